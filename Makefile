@@ -1,0 +1,26 @@
+# Entry points: make test, make demo, make bench.
+JOBS := $(shell nproc)
+GEN := -G Ninja
+
+.PHONY: test demo bench deps clean
+
+deps:
+	bash scripts/install-deps
+
+test: deps
+	cmake -S . -B build/asan $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVEX_SANITIZE=ON
+	cmake --build build/asan -j$(JOBS)
+	ctest --test-dir build/asan --output-on-failure -j$(JOBS)
+
+demo: deps
+	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVEX_SANITIZE=OFF
+	cmake --build build/release -j$(JOBS) --target palvex_cli
+	./build/release/bin/palvex
+
+bench: deps
+	cmake -S . -B build/bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DPALVEX_SANITIZE=OFF -DPALVEX_BENCH=ON
+	cmake --build build/bench -j$(JOBS)
+	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b || true; done
+
+clean:
+	rm -rf build

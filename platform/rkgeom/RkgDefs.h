@@ -1,0 +1,11 @@
+#pragma once
+// Definitions shared by the three libraries (rkgeom, rkfontmgr, palvex).
+
+#include <cstdint>
+
+// Every class and free function that plug-ins, hosts and tests call is exported
+// by name; everything else stays hidden (the libraries build with hidden visibility).
+#define PALVEX_API __attribute__((visibility("default")))
+
+// Wide text is UTF-16 code units on every platform (wchar_t is 32-bit on Linux).
+typedef char16_t RkWChar;

@@ -1,0 +1,5 @@
+#include "base/LibraryVersion.h"
+
+namespace palvex {
+const char* LibraryVersion() { return PALVEX_VERSION_STRING; }
+}  // namespace palvex

@@ -1,0 +1,7 @@
+#pragma once
+#include "rkgeom/RkgDefs.h"
+
+namespace palvex {
+// The library's version, as the build stamped it ("0.1.0").
+PALVEX_API const char* LibraryVersion();
+}  // namespace palvex
