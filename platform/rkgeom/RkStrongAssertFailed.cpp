@@ -1,0 +1,5 @@
+#include "rkgeom/RkStrongAssertFailed.h"
+
+void RaiseStrongAssert() {
+    throw RkStrongAssertFailed();
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The exception of every failed index or invariant check of the three libraries.
+
+#include "rkgeom/RkgDefs.h"
+
+// Empty on purpose: the type alone says that a check failed. It has default
+// visibility so that every library and its callers catch the same type.
+class PALVEX_API RkStrongAssertFailed {};
+
+// Throws an RkStrongAssertFailed by value; callers use it as a statement that
+// ends the operation.
+[[noreturn]] PALVEX_API void RaiseStrongAssert();

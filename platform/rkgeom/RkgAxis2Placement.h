@@ -1,0 +1,37 @@
+#pragma once
+// A right-handed frame in space: an origin and three unit axes.
+
+#include <cstdint>
+
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgPoint.h"
+
+class PALVEX_API RkgAxis2Placement {
+public:
+    // The world frame: origin 0 and the unit axes.
+    RkgAxis2Placement() noexcept;
+
+    const Point3& GetOrigin() const noexcept { return origin; }
+    const Point3& GetZDirection() const noexcept { return zDirection; }
+    const Point3& GetYDirection() const noexcept { return yDirection; }
+    const Point3& GetXDirection() const noexcept { return xDirection; }
+
+    // X = unit(first). The part of second orthogonal to X, made unit length,
+    // is Y when flag is 0 and Z otherwise; the third axis completes the
+    // right-handed frame. Answers 0, or non-zero with the placement unchanged
+    // when first has no length or second is parallel to it.
+    std::int32_t Initialize(const Point3& newOrigin, const Point3& first, const Point3& second, std::int32_t flag);
+
+    // The frame whose Z is the given direction: X = unit(W x Z), with W the
+    // world Y axis when Z lies within 1/64 of the world Z axis in x and y and
+    // the world Z axis otherwise, and Y = Z x X. Answers 0, or non-zero with
+    // the placement unchanged when the direction has no usable length.
+    std::int32_t InitializeFromAxis(const Point3& newOrigin, const Point3& direction);
+
+private:
+    // Stored in this order: origin, Z, Y, X.
+    Point3 origin;
+    Point3 zDirection;
+    Point3 yDirection;
+    Point3 xDirection;
+};

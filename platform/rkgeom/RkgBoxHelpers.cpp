@@ -1,0 +1,154 @@
+#include "rkgeom/RkgBoxHelpers.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "rkgeom/RkgVectorHelpers.h"
+
+namespace {
+
+constexpr double ContainmentTolerance = 1e-12;
+constexpr std::int32_t PlacementFailed = 301;
+
+bool IsValid(const Box3& box) {
+    return box.max.x >= box.min.x && box.max.y >= box.min.y && box.max.z >= box.min.z;
+}
+
+bool IsValid(const Box2& box) { return box.max.x >= box.min.x && box.max.y >= box.min.y; }
+
+// Lowers min or raises max on one axis; a coordinate cannot do both on a
+// valid box.
+void ExtendAxis(double& min, double& max, double value) {
+    if (min > value) {
+        min = value;
+    } else if (value > max) {
+        max = value;
+    }
+}
+
+void UniteAxis(double& min, double& max, double otherMin, double otherMax) {
+    min = std::min(min, otherMin);
+    max = std::max(max, otherMax);
+}
+
+void UniteAxes(Box2& a, const Box2& b) {
+    UniteAxis(a.min.x, a.max.x, b.min.x, b.max.x);
+    UniteAxis(a.min.y, a.max.y, b.min.y, b.max.y);
+}
+
+void UniteAxes(Box3& a, const Box3& b) {
+    UniteAxis(a.min.x, a.max.x, b.min.x, b.max.x);
+    UniteAxis(a.min.y, a.max.y, b.min.y, b.max.y);
+    UniteAxis(a.min.z, a.max.z, b.min.z, b.max.z);
+}
+
+// a becomes the union; an empty b leaves a valid a as it is, and an empty a
+// takes b (or stays the canonical empty box).
+template <class Box>
+std::int32_t UniteBoxes(Box& a, const Box& b) {
+    if (IsValid(a)) {
+        if (IsValid(b)) {
+            UniteAxes(a, b);
+        }
+        return 0;
+    }
+    if (!IsValid(b)) {
+        a = Box();
+        return -1;
+    }
+    a = b;
+    return 0;
+}
+
+}  // namespace
+
+std::int32_t Box3AddPoint(Box3& box, const Point3& point, bool extend) {
+    if (!extend || !IsValid(box)) {
+        box.min = point;
+        box.max = point;
+        return 0;
+    }
+    ExtendAxis(box.min.x, box.max.x, point.x);
+    ExtendAxis(box.min.y, box.max.y, point.y);
+    ExtendAxis(box.min.z, box.max.z, point.z);
+    return 0;
+}
+
+std::int32_t Box2AddPoint(Box2& box, const Point2& point, bool extend) {
+    if (!extend || !IsValid(box)) {
+        box.min = point;
+        box.max = point;
+        return 0;
+    }
+    ExtendAxis(box.min.x, box.max.x, point.x);
+    ExtendAxis(box.min.y, box.max.y, point.y);
+    return 0;
+}
+
+std::int32_t Box3Union(Box3& a, const Box3& b) { return UniteBoxes(a, b); }
+
+std::int32_t Box2Union(Box2& a, const Box2& b) { return UniteBoxes(a, b); }
+
+Point2 Box2ClampPoint(const Box2& box, const Point2& point) {
+    Point2 clamped = point;
+    if (clamped.x < box.min.x) {
+        clamped.x = box.min.x;
+    } else if (clamped.x > box.max.x) {
+        clamped.x = box.max.x;
+    }
+    if (clamped.y < box.min.y) {
+        clamped.y = box.min.y;
+    } else if (clamped.y > box.max.y) {
+        clamped.y = box.max.y;
+    }
+    return clamped;
+}
+
+bool IntervalContainsValue(const Interval& interval, double value, bool strict, double tolerance) {
+    if (!(interval.max >= interval.min)) {
+        return false;
+    }
+    const double low = interval.min - tolerance;
+    const double high = interval.max + tolerance;
+    return strict ? low < value && value < high : low <= value && value <= high;
+}
+
+bool IntervalContainsInterval(const Interval& a, const Interval& b, bool strict) {
+    const double tolerance = ContainmentTolerance * (1.0 + std::fabs(a.min) + std::fabs(a.max));
+    if (!IntervalContainsValue(a, b.min, false, tolerance) || !IntervalContainsValue(a, b.max, false, tolerance)) {
+        return false;
+    }
+    if (!strict) {
+        return true;
+    }
+    return IntervalContainsValue(a, b.min, true, tolerance) || IntervalContainsValue(a, b.max, true, tolerance);
+}
+
+bool Box2Contains(const Box2& a, const Box2& b, bool strict) {
+    if (!IntervalContainsInterval(Interval(a.min.x, a.max.x), Interval(b.min.x, b.max.x), false) ||
+        !IntervalContainsInterval(Interval(a.min.y, a.max.y), Interval(b.min.y, b.max.y), false)) {
+        return false;
+    }
+    if (!strict) {
+        return true;
+    }
+    return b.min.x > a.min.x || a.max.x > b.max.x || b.min.y > a.min.y || a.max.y > b.max.y;
+}
+
+std::int32_t Axis2PlacementFromAxis(RkgAxis2Placement& placement, const Point3& origin, const Point3& direction) {
+    try {
+        const double length = std::hypot(direction.x, direction.y, direction.z);
+        if (!(length > DBL_MIN)) {
+            return PlacementFailed;
+        }
+        RkgAxis2Placement frame;
+        if (frame.InitializeFromAxis(origin, Vector3Divide(direction, length)) != 0) {
+            return PlacementFailed;
+        }
+        placement = frame;
+        return 0;
+    } catch (...) {
+        return PlacementFailed;
+    }
+}

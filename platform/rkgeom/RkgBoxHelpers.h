@@ -1,0 +1,82 @@
+#pragma once
+// Operations on intervals and boxes: the empty form, growth, union and
+// containment with a tolerance scaled to the interval, and the placement from
+// one axis.
+
+#include <cstdint>
+
+#include "rkgeom/RkgAxis2Placement.h"
+#include "rkgeom/RkgBox.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgPoint.h"
+
+// The empty boxes (1, 0)/(-1, 0) and (1, 0, 0)/(-1, 0, 0), as the default
+// constructors build them.
+inline PALVEX_API Box2& Box2InitEmpty(Box2& box) { return box = Box2(); }
+inline PALVEX_API Box3& Box3InitEmpty(Box3& box) { return box = Box3(); }
+
+// Copies source into target unless they are the same box.
+inline PALVEX_API Box2& Box2Copy(Box2& target, const Box2& source) {
+    if (&target != &source) {
+        target.min = source.min;
+        target.max = source.max;
+    }
+    return target;
+}
+inline PALVEX_API Box3& Box3Copy(Box3& target, const Box3& source) {
+    if (&target != &source) {
+        target.min = source.min;
+        target.max = source.max;
+    }
+    return target;
+}
+
+// Sets both corners as passed, without ordering them. Answers 0.
+inline PALVEX_API std::int32_t Box3Set(Box3& box, const Point3& min, const Point3& max) {
+    box.min = min;
+    box.max = max;
+    return 0;
+}
+
+// With extend set on a valid box, widens it to hold the point; otherwise the
+// box becomes the point. Answers 0.
+PALVEX_API std::int32_t Box3AddPoint(Box3& box, const Point3& point, bool extend);
+PALVEX_API std::int32_t Box2AddPoint(Box2& box, const Point2& point, bool extend);
+
+// a becomes the union of a and b (an empty a takes b, or the empty form when
+// b is empty too). Answers 0 when a is valid afterwards, else -1.
+PALVEX_API std::int32_t Box3Union(Box3& a, const Box3& b);
+PALVEX_API std::int32_t Box2Union(Box2& a, const Box2& b);
+
+// max - min.
+inline PALVEX_API Point3 Box3Diagonal(const Box3& box) {
+    return Point3(box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z);
+}
+inline PALVEX_API Point2 Box2Diagonal(const Box2& box) { return Point2(box.max.x - box.min.x, box.max.y - box.min.y); }
+
+// The point at fractions s along u and t along v.
+inline PALVEX_API Point2 Box2PointAt(const Box2& box, double s, double t) {
+    return Point2((1.0 - s) * box.min.x + s * box.max.x, (1.0 - t) * box.min.y + t * box.max.y);
+}
+
+// The point with each coordinate brought into the box.
+PALVEX_API Point2 Box2ClampPoint(const Box2& box, const Point2& point);
+
+// False for an invalid interval (max below min). Otherwise
+// min - tolerance <= value <= max + tolerance, with < in place of <= when
+// strict.
+PALVEX_API bool IntervalContainsValue(const Interval& interval, double value, bool strict, double tolerance = 0.0);
+
+// Whether a contains both ends of b within t = 1e-12 (1 + |a.min| + |a.max|).
+// Strict also needs one end of b strictly inside a within t.
+PALVEX_API bool IntervalContainsInterval(const Interval& a, const Interval& b, bool strict);
+
+// Whether a contains b on both axes (within the interval tolerance). Strict
+// also needs a to reach beyond b somewhere, compared exactly.
+PALVEX_API bool Box2Contains(const Box2& a, const Box2& b, bool strict);
+
+// Replaces the placement by the frame at origin whose Z is the direction.
+// Answers 0, or 301 with the placement unchanged when the direction has no
+// length (not above the smallest normal double) or the frame cannot be built.
+PALVEX_API std::int32_t Axis2PlacementFromAxis(RkgAxis2Placement& placement, const Point3& origin,
+                                               const Point3& direction);

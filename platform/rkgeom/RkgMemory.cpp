@@ -1,0 +1,54 @@
+#include "rkgeom/RkgMemory.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr std::size_t kMinimumAlignment = 16;
+
+// The alignment of a mask: mask + 1, rounded up to a power of two, at least 16.
+std::size_t AlignmentOf(std::uint32_t alignMask) {
+    std::size_t alignment = kMinimumAlignment;
+    while (alignment < std::size_t{alignMask} + 1) {
+        alignment <<= 1;
+    }
+    return alignment;
+}
+
+// malloc(0) may answer null, which would read as a failure.
+void* AllocateBlock(std::size_t bytes) noexcept {
+    return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+}  // namespace
+
+void* AllocAligned(std::size_t bytes, std::uint32_t alignMask) {
+    if (bytes == 0) {
+        return nullptr;
+    }
+    void* block = nullptr;
+    if (posix_memalign(&block, AlignmentOf(alignMask), bytes) != 0) {
+        return nullptr;
+    }
+    return block;
+}
+
+void FreeAligned(void* block) {
+    std::free(block);
+}
+
+void* RkgMemoryObject::operator new(std::size_t bytes) noexcept {
+    return AllocateBlock(bytes);
+}
+
+void RkgMemoryObject::operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void* RkgMemoryObject::operator new[](std::size_t bytes) noexcept {
+    return AllocateBlock(bytes);
+}
+
+void RkgMemoryObject::operator delete[](void* block) noexcept {
+    std::free(block);
+}

@@ -1,0 +1,69 @@
+#include "base/DllMain.h"
+
+#include <cstdio>
+
+#include "base/PalvexException.h"
+#include "win/ThreadLocalStorage.h"
+
+namespace {
+
+// Constant-initialised, so it reads "not attached" even before any load-time
+// constructor runs.
+constinit std::uint32_t errorBlockSlot = TLS_OUT_OF_INDEXES;
+
+void OnThreadExit(void* block) { DllMain(nullptr, DLL_THREAD_DETACH, block); }
+
+int AttachProcess() {
+    const std::uint32_t slot = TlsAlloc(&OnThreadExit);
+    if (slot == TLS_OUT_OF_INDEXES) {
+        return 0;
+    }
+    errorBlockSlot = slot;
+    std::printf("PALVEX.DLL Initializing!\n");
+    std::fflush(stdout);
+    GetThreadErrorState();  // the loading thread's block
+    return 1;
+}
+
+// Blocks of threads that are still running stay theirs: the Windows entry
+// never frees them either.
+void DetachProcess() {
+    const std::uint32_t slot = errorBlockSlot;
+    if (slot == TLS_OUT_OF_INDEXES) {
+        return;
+    }
+    std::printf("PALVEX.DLL Terminating!\n");
+    std::fflush(stdout);
+    auto* const block = static_cast<PalvexException*>(TlsGetValue(slot));
+    TlsSetValue(slot, nullptr);
+    delete block;
+    TlsFree(slot);
+    // A global's clean-up that runs later must find no block.
+    errorBlockSlot = TLS_OUT_OF_INDEXES;
+}
+
+}  // namespace
+
+int DllMain(HMODULE /*module*/, std::uint32_t reason, void* reserved) {
+    switch (reason) {
+        case DLL_PROCESS_ATTACH:
+            return AttachProcess();
+        case DLL_THREAD_ATTACH:
+            GetThreadErrorState();
+            return 1;
+        case DLL_THREAD_DETACH:
+            delete static_cast<PalvexException*>(reserved);
+            return 1;
+        case DLL_PROCESS_DETACH:
+            DetachProcess();
+            return 1;
+        default:
+            return 1;
+    }
+}
+
+namespace palvex::detail {
+
+std::uint32_t ErrorBlockSlot() noexcept { return errorBlockSlot; }
+
+}  // namespace palvex::detail

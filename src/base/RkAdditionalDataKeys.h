@@ -1,0 +1,33 @@
+#pragma once
+// Keys of the additional-data entries the library hangs on its objects
+// (RkgObjectWithAdditionalData). Keys are written with the entries, so the
+// values are fixed. Later areas add their keys here.
+
+#include <cstdint>
+
+// RkPointerAttribute: an object a serializer, reader or mesher relates to the
+// entity while it works.
+constexpr std::uint32_t kRkWorkObjectKey = 10000;
+// RkPointerAttribute: the compressed-geometry object built for a topological item.
+constexpr std::uint32_t kRkCompressedGeometryKey = 10001;
+// RkPointerAttribute attached by the PRC write context; during a product-tree
+// walk, the visit mark (added and removed within one walk).
+constexpr std::uint32_t kRkVisitMarkKey = 10150;
+// RkPointerAttribute: the object attached by markups, leaders and legacy
+// features (the old-style link); on an imported solid, its product relationship.
+constexpr std::uint32_t kRkAttachedObjectKey = 10151;
+// RkPointerAttribute holding the entity's RkArrayOfCyclicReferenceFathers.
+constexpr std::uint32_t kRkCyclicReferenceFathersKey = 10200;
+// RkPHasAttribute: a private object of a representation item.
+constexpr std::uint32_t kRkRepresentationItemPrivateKey = 10301;
+// RkPHasAttribute: a private object of a product occurrence.
+constexpr std::uint32_t kRkProductOccurencePrivateKey = 10302;
+// RkArrayOfModellerAttributes: the entity's modeller attributes.
+constexpr std::uint32_t kRkModellerAttributesKey = 11000;
+
+// Physical properties derived from modeller attributes (typed base-value entries).
+constexpr std::uint32_t kRkDensityKey = 201;
+constexpr std::uint32_t kRkPhysicalPropertiesKey = 10500;
+constexpr std::uint32_t kRkCentroidKey = 10501;
+constexpr std::uint32_t kRkInertiaProductsKey = 10502;
+constexpr std::uint32_t kRkInertiaMomentsKey = 10503;

@@ -1,0 +1,86 @@
+#pragma once
+// Map from one pointer-sized value to another: old-to-new object maps and sets
+// of visited objects. A fixed number of buckets (no rehashing) and
+// associations carved from blocks, so that many entries cost one allocation
+// per block. The iteration order (bucket index, then newest first within a
+// bucket) is observable and part of the contract.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgDefs.h"
+
+class PALVEX_API RkMapPtrToPtr {
+public:
+    // An iteration position: an association, the start position, or null
+    // (no more associations).
+    using Position = const void*;
+
+    static constexpr std::uint32_t kDefaultTableSize = 4099;
+    static constexpr std::intptr_t kDefaultBlockSize = 10;
+
+    // A block size below 1 becomes 10.
+    explicit RkMapPtrToPtr(std::intptr_t blockSize = kDefaultBlockSize);
+    RkMapPtrToPtr(const RkMapPtrToPtr&) = delete;
+    RkMapPtrToPtr& operator=(const RkMapPtrToPtr&) = delete;
+    virtual ~RkMapPtrToPtr();
+
+    // For an empty map: a size of 0 means 4099. Deletes the bucket table and,
+    // with `allocate`, makes a zeroed one; the size is kept either way.
+    // Associations of a map with entries become unreachable until RemoveAll.
+    void InitHashTable(std::uint32_t tableSize, bool allocate = true);
+
+    // The value of the key, inserted as 0 when absent.
+    std::uintptr_t& operator[](std::uintptr_t key);
+    // True and the value when present; false with `value` untouched.
+    bool Lookup(std::uintptr_t key, std::uintptr_t& value) const;
+    // The value, or 0 when absent.
+    std::uintptr_t GetValue(std::uintptr_t key) const;
+    // False when absent. The association goes to the free list; the map frees
+    // its table and blocks when its last entry goes.
+    bool RemoveKey(std::uintptr_t key);
+    void RemoveAll();
+
+    // The position before the first association; start with it only when the
+    // count is not 0.
+    static Position StartPosition() noexcept;
+    // The key and value at `position`, which moves to the next association or
+    // to null after the last.
+    void GetNextAssoc(Position& position, std::uintptr_t& key, std::uintptr_t& value) const;
+    // The keys (values) in iteration order; the array's size is set to 0 first.
+    void GetKeys(RkgArray<std::uintptr_t>& keys) const;
+    void GetValues(RkgArray<std::uintptr_t>& values) const;
+
+    std::uintptr_t GetCount() const noexcept { return count; }
+    std::uint32_t GetHashTableSize() const noexcept { return hashTableSize; }
+    bool HasHashTable() const noexcept { return hashTable != nullptr; }
+    std::uintptr_t GetBlockSize() const noexcept { return blockSize; }
+    // Blocks in the chain (a walk of it).
+    std::size_t GetBlockCount() const noexcept;
+
+private:
+    struct Association {
+        Association* next;
+        std::uintptr_t key;
+        std::uintptr_t value;
+    };
+
+    std::uint32_t BucketOf(std::uintptr_t key) const noexcept;
+    Association* Find(std::uintptr_t key) const noexcept;
+    Association* FirstInBucketsFrom(std::uint32_t bucket) const noexcept;
+    Association* NewAssociation();
+    void AllocateBlock();
+    template <class Field>
+    void Collect(RkgArray<std::uintptr_t>& out, Field field) const;
+
+    Association** hashTable;
+    std::uint32_t hashTableSize;
+    std::uintptr_t count;
+    Association* freeList;
+    // The newest block; each block is one array whose first association holds
+    // (in `next`) the link to the previous block, followed by the block's
+    // associations.
+    Association* blocks;
+    std::uintptr_t blockSize;
+};

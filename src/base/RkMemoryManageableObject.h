@@ -1,0 +1,23 @@
+#pragma once
+// Base of all the library's own classes.
+
+#include <cstdint>
+
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgObjectWithAdditionalData.h"
+
+// Adds no data to RKGEOM's root: it gives the library's classes their common
+// id, under which every kind test of the library ends.
+class PALVEX_API RkMemoryManageableObject : public RkgObjectWithAdditionalData {
+public:
+    RkMemoryManageableObject() noexcept = default;
+    RkMemoryManageableObject(const RkMemoryManageableObject& other) = default;
+    RkMemoryManageableObject& operator=(const RkMemoryManageableObject& other) = default;
+    ~RkMemoryManageableObject() override;
+
+    // Slot 1: 1000040.
+    std::uint32_t GetType() const override;
+    // Slot 2: 1000040 only; RKGEOM's own test is not consulted, so no RKGEOM
+    // kind is ever accepted for a library object.
+    bool IsOfType(std::uint32_t type) const override;
+};

@@ -1,0 +1,60 @@
+#include "base/RkPRCBase.h"
+
+#include "base/RkTypeIds.h"
+
+RkPRCBase& RkPRCBase::operator=(const RkPRCBase& other) {
+    if (this == &other) {
+        return *this;
+    }
+    RkPRCAllBase::operator=(other);
+    name = other.name;
+    identifiers = other.identifiers;
+    return *this;
+}
+
+RkPRCBase::~RkPRCBase() = default;
+
+std::uint32_t RkPRCBase::GetType() const { return kRkPRCBaseType; }
+
+bool RkPRCBase::IsOfType(std::uint32_t type) const {
+    return type == kRkPRCBaseType || type == kRkMemoryManageableObjectType;
+}
+
+const RkWChar* RkPRCBase::GetName() const { return name.GetText(); }
+
+void RkPRCBase::SetName(const RkWChar* text) { name.Assign(text); }
+
+bool RkPRCBase::HasName() const { return GetName() != nullptr; }
+
+// The PRC base content is written and read with the serializers.
+void RkPRCBase::WritePRC(RkSerialization&) {}
+
+std::uint32_t RkPRCBase::PrepareWritePRC(RkSerializationWriteContext&) { return 0; }
+
+std::uint32_t RkPRCBase::ReadPRC(RkDeserialization&) { return 0; }
+
+bool RkPRCBase::operator==(const RkPRCBase& other) const noexcept {
+    if (this == &other) {
+        return true;
+    }
+    return AdditionalDataList() == other.AdditionalDataList() && name == other.name &&
+           identifiers == other.identifiers;
+}
+
+RkPRCBaseWithFileStructure& RkPRCBaseWithFileStructure::operator=(const RkPRCBaseWithFileStructure& other) {
+    if (this == &other) {
+        return *this;
+    }
+    RkPRCBase::operator=(other);
+    fileStructureUuid = other.fileStructureUuid;
+    return *this;
+}
+
+RkPRCBaseWithFileStructure::~RkPRCBaseWithFileStructure() = default;
+
+bool RkPRCBaseWithFileStructure::operator!=(const RkPRCBaseWithFileStructure& other) const noexcept {
+    if (this == &other) {
+        return false;
+    }
+    return !(RkPRCBase::operator==(other) && fileStructureUuid == other.fileStructureUuid);
+}

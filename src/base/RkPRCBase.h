@@ -1,0 +1,75 @@
+#pragma once
+// The PRC base data held inline: name and identifier triple.
+
+#include <cstdint>
+
+#include "base/RkIdentifierTriple.h"
+#include "base/RkPRCAllBase.h"
+#include "base/RkPRCName.h"
+#include "rkgeom/RkgDefs.h"
+#include "serialization/RkUuid.h"
+
+// Base of the PRC entities that are no RkStep (graphics tables, product
+// structure). Classes below it append their own slots after 16.
+class PALVEX_API RkPRCBase : public RkPRCAllBase {
+public:
+    // No name, identifiers 0.
+    RkPRCBase() noexcept = default;
+    // The root part (cloned entries, count 0), a fresh copy of the name, the identifiers.
+    RkPRCBase(const RkPRCBase& other) = default;
+    RkPRCBase& operator=(const RkPRCBase& other);
+    ~RkPRCBase() override;
+
+    // Slot 1: 1000044.
+    std::uint32_t GetType() const override;
+    // Slot 2: 1000044, then 1000040.
+    bool IsOfType(std::uint32_t type) const override;
+
+    // Slot 5: the stored text, null when none.
+    const RkWChar* GetName() const override;
+    // Slot 7.
+    void SetName(const RkWChar* name) override;
+    // Slot 9: slot 5 gives a text.
+    bool HasName() const override;
+
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+
+    RkPRCName& PRCName() noexcept { return name; }
+    const RkPRCName& PRCName() const noexcept { return name; }
+    RkIdentifierTriple& Identifiers() noexcept { return identifiers; }
+    const RkIdentifierTriple& Identifiers() const noexcept { return identifiers; }
+
+    // Requires the same additional-data list object (in practice: neither has
+    // one), so two entities with separate but equal lists differ; then equal
+    // names and identifiers.
+    bool operator==(const RkPRCBase& other) const noexcept;
+    bool operator!=(const RkPRCBase& other) const noexcept { return !(*this == other); }
+
+private:
+    RkPRCName name;
+    RkIdentifierTriple identifiers;
+};
+
+// PRC base data that also name the file structure they belong to.
+class PALVEX_API RkPRCBaseWithFileStructure : public RkPRCBase {
+public:
+    RkPRCBaseWithFileStructure() noexcept = default;
+    RkPRCBaseWithFileStructure(const RkPRCBaseWithFileStructure& other) = default;
+    RkPRCBaseWithFileStructure& operator=(const RkPRCBaseWithFileStructure& other);
+    ~RkPRCBaseWithFileStructure() override;
+
+    // All zero: no file structure.
+    const RkUuid& GetFileStructureUuid() const noexcept { return fileStructureUuid; }
+    void SetFileStructureUuid(const RkUuid& uuid) noexcept { fileStructureUuid = uuid; }
+
+    // Differ when the PRC base parts differ or the file structures do.
+    bool operator!=(const RkPRCBaseWithFileStructure& other) const noexcept;
+    // Kept as the negation, so that the base's comparison cannot answer for
+    // two bases of different file structures.
+    bool operator==(const RkPRCBaseWithFileStructure& other) const noexcept { return !(*this != other); }
+
+private:
+    RkUuid fileStructureUuid;
+};

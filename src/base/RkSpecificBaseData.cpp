@@ -1,0 +1,25 @@
+#include "base/RkSpecificBaseData.h"
+
+#include "base/RkPRCBase.h"
+
+RkSpecificBaseData::RkSpecificBaseData(const RkSpecificBaseData& other)
+    : RkGraphics(other), name(other.name), identifiers(other.identifiers) {}
+
+RkSpecificBaseData::RkSpecificBaseData(const RkPRCBase& base)
+    : name(base.PRCName()), identifiers(base.Identifiers()) {}
+
+RkSpecificBaseData& RkSpecificBaseData::operator=(const RkSpecificBaseData& other) {
+    if (this == &other) {
+        return *this;
+    }
+    RkGraphics::operator=(other);
+    name = other.name;
+    identifiers = other.identifiers;
+    return *this;
+}
+
+RkSpecificBaseData::~RkSpecificBaseData() = default;
+
+bool RkSpecificBaseData::operator==(const RkSpecificBaseData& other) const noexcept {
+    return RkGraphics::operator==(other) && identifiers == other.identifiers && name == other.name;
+}

@@ -1,0 +1,89 @@
+#include "base/RkStep.h"
+
+#include "base/RkTypeIds.h"
+
+namespace {
+
+constexpr std::uint32_t kNoWriterBound = 0xFFFFFFFF;
+
+std::unique_ptr<RkSpecificBaseData> CopyRecord(const RkSpecificBaseData* source) {
+    if (source == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<RkSpecificBaseData>(*source);
+}
+
+}  // namespace
+
+RkStep::RkStep(const RkStep& other) : RkPRCAllBase(other), specificBaseData(CopyRecord(other.GetSpecificBaseData())) {}
+
+RkStep& RkStep::operator=(const RkStep& other) {
+    if (this == &other) {
+        return *this;
+    }
+    RkPRCAllBase::operator=(other);
+    specificBaseData = CopyRecord(other.GetSpecificBaseData());
+    return *this;
+}
+
+RkStep::~RkStep() = default;
+
+std::uint32_t RkStep::GetType() const { return kRkStepType; }
+
+bool RkStep::IsOfType(std::uint32_t type) const { return type == kRkStepType || type == kRkMemoryManageableObjectType; }
+
+const RkWChar* RkStep::GetName() const {
+    return specificBaseData != nullptr ? specificBaseData->PRCName().GetText() : nullptr;
+}
+
+void RkStep::SetName(const RkWChar* name) {
+    if (specificBaseData != nullptr) {
+        specificBaseData->PRCName().Assign(name);
+        return;
+    }
+    if (name == nullptr) {
+        return;
+    }
+    // Default graphics (no layer, no line style, shown) and identifiers 0: the
+    // record a name alone gives.
+    auto record = std::make_unique<RkSpecificBaseData>();
+    record->PRCName().Assign(name);
+    SetSpecificBaseData(record.release());
+}
+
+bool RkStep::HasName() const { return specificBaseData != nullptr && !specificBaseData->PRCName().IsNull(); }
+
+void RkStep::WritePRC(RkSerialization&) {}
+
+std::uint32_t RkStep::PrepareWritePRC(RkSerializationWriteContext&) { return 0; }
+
+std::uint32_t RkStep::ReadPRC(RkDeserialization&) { return 0; }
+
+void RkStep::PrepareSerialize(RkSerializationWriteContext&) {}
+
+std::uint32_t RkStep::Write(void*) { return kNoWriterBound; }
+
+void RkStep::Serialize(RkSerialization&) {}
+
+std::uint32_t RkStep::Deserialize(RkDeserialization&) { return 0; }
+
+std::uint32_t RkStep::GetBrepModels(RkgArray<RkBrepModel*>& models) {
+    models.size = 0;
+    return 0;
+}
+
+std::uint32_t RkStep::GetPolyBrepModels(RkgArray<RkPolyBrepModel*>& models) {
+    models.size = 0;
+    return 0;
+}
+
+void RkStep::SetSpecificBaseData(RkSpecificBaseData* record) noexcept {
+    if (record == specificBaseData.get()) {
+        return;
+    }
+    specificBaseData.reset(record);
+}
+
+std::uint16_t RkStep::GetLayer() const noexcept {
+    return specificBaseData != nullptr ? specificBaseData->GetLayerIndex() : 0;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The entity root of representation items, topology, markups, features,
+// legacy solids and the session object.
+
+#include <cstdint>
+#include <memory>
+
+#include "base/RkPRCAllBase.h"
+#include "base/RkSpecificBaseData.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgDefs.h"
+
+class RkBrepModel;
+class RkPolyBrepModel;
+
+// Name, identifiers and graphics live in an optional RkSpecificBaseData record
+// created on demand, so that the many entities without them stay small.
+//
+// The native serializer and writer bodies land later: until then Write answers
+// "no writer module bound", Serialize writes nothing at this level and the
+// preparation and read slots answer failure.
+class PALVEX_API RkStep : public RkPRCAllBase {
+public:
+    RkStep() noexcept = default;
+    // The root part (cloned entries, count 0) and a separate copy of the
+    // source's record, or none.
+    RkStep(const RkStep& other);
+    // The RkPRCAllBase part, then the record replaced by a copy of the
+    // source's, or removed when the source has none.
+    RkStep& operator=(const RkStep& other);
+    ~RkStep() override;
+
+    // Slot 1: 1000041.
+    std::uint32_t GetType() const override;
+    // Slot 2: 1000041, then 1000040.
+    bool IsOfType(std::uint32_t type) const override;
+
+    // Slot 5: the record's name text; null without a record or a name.
+    const RkWChar* GetName() const override;
+    // Slot 7: with a record, its name is assigned (null clears it; the record
+    // stays). Without one, a null text does nothing and any other text, even
+    // an empty one, creates the record.
+    void SetName(const RkWChar* name) override;
+    // Slot 9: a record with a non-null name.
+    bool HasName() const override;
+
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+
+    // Slot 17: forwards to the writer module bound for the class; 0xFFFFFFFF
+    // when none is bound.
+    virtual std::uint32_t Write(void* argument);
+    // Slot 18: the native form; the RkStep level writes nothing of its own.
+    virtual void Serialize(RkSerialization& stream);
+    // Slot 19: reads the native form; 0 = failure.
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Slots 20 and 21: the B-rep or polyhedral models the entity holds. The
+    // base empties the array and answers 0; representation items override them.
+    virtual std::uint32_t GetBrepModels(RkgArray<RkBrepModel*>& models);
+    virtual std::uint32_t GetPolyBrepModels(RkgArray<RkPolyBrepModel*>& models);
+
+    // The record, null when the entity has none.
+    RkSpecificBaseData* GetSpecificBaseData() noexcept { return specificBaseData.get(); }
+    const RkSpecificBaseData* GetSpecificBaseData() const noexcept { return specificBaseData.get(); }
+    // Takes ownership of the record (or null); the record already held is
+    // destroyed unless it is the same one.
+    void SetSpecificBaseData(RkSpecificBaseData* record) noexcept;
+
+    // The record's layer index; 0 (not 0xFFFF) without a record.
+    std::uint16_t GetLayer() const noexcept;
+
+private:
+    std::unique_ptr<RkSpecificBaseData> specificBaseData;
+};

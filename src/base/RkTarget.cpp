@@ -1,0 +1,3 @@
+#include "base/RkTarget.h"
+
+RkTarget::~RkTarget() = default;

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/DllMain.h"
+#include "base/PalvexException.h"
+#include "win/ThreadLocalStorage.h"
+
+namespace {
+
+void ExpectNoBlockPath() {
+    EXPECT_EQ(GetThreadErrorState(), nullptr);
+    PalvexException::SetFlag(1);
+    EXPECT_EQ(PalvexException::IsFlagSet(), 0);
+    EXPECT_NO_THROW(RaisePalvexException(1, 2));
+}
+
+}  // namespace
+
+// Each test runs in its own process, so detaching here leaves the other tests
+// their library; the sentinel's own detach at exit must then print nothing.
+TEST(DllMain, DetachPrintsOnceAndLeavesNoBlock) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr), 1);
+    EXPECT_EQ(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "PALVEX.DLL Terminating!\n");
+    ExpectNoBlockPath();
+}
+
+TEST(DllMain, AttachAfterDetachGivesTheLoadingThreadAFreshBlock) {
+    PalvexException::SetFlag(3);
+    testing::internal::CaptureStdout();
+    DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
+    EXPECT_EQ(DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "PALVEX.DLL Terminating!\nPALVEX.DLL Initializing!\n");
+    ASSERT_NE(GetThreadErrorState(), nullptr);
+    EXPECT_EQ(PalvexException::IsFlagSet(), 0);
+}
+
+TEST(DllMain, NoFreeSlotLeavesTheLibrarySilentAndWithoutBlocks) {
+    DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
+    std::vector<std::uint32_t> taken;
+    for (std::uint32_t slot = TlsAlloc(); slot != TLS_OUT_OF_INDEXES; slot = TlsAlloc()) {
+        taken.push_back(slot);
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr), 0);
+    ExpectNoBlockPath();
+    EXPECT_EQ(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    for (const std::uint32_t slot : taken) {
+        TlsFree(slot);
+    }
+}

@@ -1,0 +1,160 @@
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "rkgeom/RkgAxis2Placement.h"
+#include "rkgeom/RkgBoxHelpers.h"
+#include "rkgeom/RkgVectorHelpers.h"
+
+namespace {
+
+void ExpectPoint(const Point3& actual, const Point3& expected, double tolerance = 1e-15) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// The exact twelve doubles, so that "unchanged" means bit for bit.
+bool SameBits(const RkgAxis2Placement& a, const RkgAxis2Placement& b) {
+    return std::memcmp(&a, &b, sizeof(RkgAxis2Placement)) == 0;
+}
+
+void ExpectRightHandedOrthonormal(const RkgAxis2Placement& placement) {
+    const Point3& x = placement.GetXDirection();
+    const Point3& y = placement.GetYDirection();
+    const Point3& z = placement.GetZDirection();
+    EXPECT_NEAR(Vector3Dot(x, x), 1.0, 1e-15);
+    EXPECT_NEAR(Vector3Dot(y, y), 1.0, 1e-15);
+    EXPECT_NEAR(Vector3Dot(z, z), 1.0, 1e-15);
+    EXPECT_NEAR(Vector3Dot(x, y), 0.0, 1e-15);
+    EXPECT_NEAR(Vector3Dot(y, z), 0.0, 1e-15);
+    EXPECT_NEAR(Vector3Dot(z, x), 0.0, 1e-15);
+    ExpectPoint(Vector3Cross(x, y), z);
+}
+
+// A placement that differs from the default everywhere.
+RkgAxis2Placement TiltedPlacement() {
+    RkgAxis2Placement placement;
+    EXPECT_EQ(placement.Initialize(Point3(4, 5, 6), Point3(1, 1, 0), Point3(0, 0, 1), 0), 0);
+    return placement;
+}
+
+}  // namespace
+
+TEST(RkgAxis2Placement, DefaultIsTheWorldFrameStoredAsOriginZYX) {
+    const RkgAxis2Placement placement;
+    ExpectPoint(placement.GetOrigin(), Point3(0, 0, 0), 0.0);
+    ExpectPoint(placement.GetXDirection(), Point3(1, 0, 0), 0.0);
+    ExpectPoint(placement.GetYDirection(), Point3(0, 1, 0), 0.0);
+    ExpectPoint(placement.GetZDirection(), Point3(0, 0, 1), 0.0);
+
+    ASSERT_EQ(sizeof(RkgAxis2Placement), 12 * sizeof(double));
+    double raw[12];
+    std::memcpy(raw, &placement, sizeof raw);
+    const double expected[12] = {0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0};
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(raw[i], expected[i]) << "double " << i;
+    }
+}
+
+TEST(RkgAxis2Placement, InitializeTakesFirstAsXAndSecondAsYOrZ) {
+    struct Case {
+        const char* name;
+        Point3 first;
+        Point3 second;
+        std::int32_t flag;
+        Point3 x;
+        Point3 y;
+        Point3 z;
+    };
+    const double h = std::sqrt(0.5);
+    const Case cases[] = {
+        {"flag 0", {2, 0, 0}, {1, 1, 0}, 0, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {"flag 1", {2, 0, 0}, {1, 1, 0}, 1, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+        {"oblique first", {1, 1, 0}, {0, 3, 0}, 0, {h, h, 0}, {-h, h, 0}, {0, 0, 1}},
+        {"second across a tilted first", {0, 0, 5}, {1, 0, 1}, 1, {0, 0, 1}, {0, -1, 0}, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RkgAxis2Placement placement;
+        EXPECT_EQ(placement.Initialize(Point3(1, 2, 3), c.first, c.second, c.flag), 0);
+        ExpectPoint(placement.GetOrigin(), Point3(1, 2, 3), 0.0);
+        ExpectPoint(placement.GetXDirection(), c.x);
+        ExpectPoint(placement.GetYDirection(), c.y);
+        ExpectPoint(placement.GetZDirection(), c.z);
+        ExpectRightHandedOrthonormal(placement);
+    }
+}
+
+TEST(RkgAxis2Placement, InitializeRefusesUnusableDirectionsAndKeepsThePlacement) {
+    struct Case {
+        const char* name;
+        Point3 first;
+        Point3 second;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"zero first", {0, 0, 0}, {0, 1, 0}},
+        {"parallel second", {2, 0, 0}, {4, 0, 0}},
+        {"opposite second", {2, 0, 0}, {-1, 0, 0}},
+        {"nearly parallel second", {1, 0, 0}, {1, 1e-14, 0}},
+        {"zero second", {1, 0, 0}, {0, 0, 0}},
+        {"NaN first", {nan, 0, 0}, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::int32_t flag : {0, 1}) {
+            RkgAxis2Placement placement = TiltedPlacement();
+            const RkgAxis2Placement before = placement;
+            EXPECT_NE(placement.Initialize(Point3(9, 9, 9), c.first, c.second, flag), 0);
+            EXPECT_TRUE(SameBits(placement, before));
+        }
+    }
+}
+
+TEST(Axis2PlacementFromAxis, BuildsTheFrameAroundTheDirection) {
+    struct Case {
+        const char* name;
+        Point3 direction;
+        Point3 x;
+        Point3 y;
+        Point3 z;
+    };
+    const double n = std::hypot(0.01, 1.0);
+    const Case cases[] = {
+        {"world Z, scaled", {0, 0, 2}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {"world X", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+        // |Zx| below 1/64: X comes from world Y.
+        {"near world Z", {0.01, 0, 1}, {1 / n, 0, -0.01 / n}, {0, 1, 0}, {0.01 / n, 0, 1 / n}},
+        // |Zx| above 1/64: X comes from world Z.
+        {"off world Z", {0.02, 0, 1}, {0, 1, 0}, {-1 / std::hypot(0.02, 1.0), 0, 0.02 / std::hypot(0.02, 1.0)},
+         {0.02 / std::hypot(0.02, 1.0), 0, 1 / std::hypot(0.02, 1.0)}},
+        // Tiny but normal: the length is taken without squaring.
+        {"tiny direction", {-1e-300, 0, 0}, {0, -1, 0}, {0, 0, 1}, {-1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RkgAxis2Placement placement = TiltedPlacement();
+        EXPECT_EQ(Axis2PlacementFromAxis(placement, Point3(1, 2, 3), c.direction), 0);
+        ExpectPoint(placement.GetOrigin(), Point3(1, 2, 3), 0.0);
+        ExpectPoint(placement.GetXDirection(), c.x);
+        ExpectPoint(placement.GetYDirection(), c.y);
+        ExpectPoint(placement.GetZDirection(), c.z);
+        ExpectRightHandedOrthonormal(placement);
+    }
+}
+
+TEST(Axis2PlacementFromAxis, DegenerateDirectionsAnswer301AndKeepThePlacement) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const Point3 directions[] = {{0, 0, 0}, {1e-310, 0, 0}, {nan, 0, 1}, {infinity, 0, 0}};
+    for (const Point3& direction : directions) {
+        SCOPED_TRACE(testing::Message() << direction.x << ", " << direction.y << ", " << direction.z);
+        RkgAxis2Placement placement = TiltedPlacement();
+        const RkgAxis2Placement before = placement;
+        EXPECT_EQ(Axis2PlacementFromAxis(placement, Point3(1, 2, 3), direction), 301);
+        EXPECT_TRUE(SameBits(placement, before));
+    }
+}
