@@ -39,10 +39,12 @@ public:
     // Slot 5: a copy of the entry, made with the class allocator (null when
     // the allocation fails).
     virtual RkgAdditionalData* Clone() const = 0;
-    // Slots 6 and 7 answer 0 (failure) until the PRC bit stream exists; the
-    // entries that persist override them then.
+    // Slots 6 and 7: the base writes and reads the key and the two flags;
+    // entries with data of their own extend them.
     virtual std::uint32_t Serialize(RkgSerialization& stream) const;
     virtual std::uint32_t Deserialize(RkgDeserialization& stream);
+    // UnsignedInteger key, then the two flags as Characters.
+    std::uint32_t SerializeData(RkgSerialization& stream) const;
 
 private:
     std::uint32_t key;

@@ -74,3 +74,39 @@ std::int32_t RkgAxis2Placement::InitializeFromAxis(const Point3& newOrigin, cons
     yDirection = Vector3Cross(z, x);
     return 0;
 }
+
+void RkgAxis2Placement::SetFrame(const Point3& newOrigin, const Point3& x, const Point3& y,
+                                 const Point3& z) noexcept {
+    origin = newOrigin;
+    xDirection = x;
+    yDirection = y;
+    zDirection = z;
+}
+
+Point3 RkgAxis2Placement::ToGlobalVector(const Point3& local) const noexcept {
+    return Point3(local.x * xDirection.x + local.y * yDirection.x + local.z * zDirection.x,
+                  local.x * xDirection.y + local.y * yDirection.y + local.z * zDirection.y,
+                  local.x * xDirection.z + local.y * yDirection.z + local.z * zDirection.z);
+}
+
+Point3 RkgAxis2Placement::ToGlobal(const Point3& local) const noexcept {
+    return Vector3Add(origin, ToGlobalVector(local));
+}
+
+Point3 RkgAxis2Placement::ToLocalVector(const Point3& global) const noexcept {
+    return Point3(Vector3Dot(global, xDirection), Vector3Dot(global, yDirection), Vector3Dot(global, zDirection));
+}
+
+Point3 RkgAxis2Placement::ToLocal(const Point3& global) const noexcept {
+    return ToLocalVector(Vector3Difference(global, origin));
+}
+
+void RkgAxis2Placement::GetMatrix(double matrix[16]) const noexcept {
+    const Point3* columns[4] = {&xDirection, &yDirection, &zDirection, &origin};
+    for (int c = 0; c < 4; ++c) {
+        matrix[c] = columns[c]->x;
+        matrix[4 + c] = columns[c]->y;
+        matrix[8 + c] = columns[c]->z;
+        matrix[12 + c] = c == 3 ? 1.0 : 0.0;
+    }
+}

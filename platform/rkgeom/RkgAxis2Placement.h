@@ -28,6 +28,23 @@ public:
     // the placement unchanged when the direction has no usable length.
     std::int32_t InitializeFromAxis(const Point3& newOrigin, const Point3& direction);
 
+    // Sets the four members as given, unchecked: transforms keep mirrored
+    // (left-handed) frames, which Initialize cannot build.
+    void SetFrame(const Point3& newOrigin, const Point3& x, const Point3& y, const Point3& z) noexcept;
+
+    // The world point of local coordinates (x along X, y along Y, z along Z),
+    // and the same for a vector (no origin).
+    Point3 ToGlobal(const Point3& local) const noexcept;
+    Point3 ToGlobalVector(const Point3& local) const noexcept;
+    // The local coordinates of a world point or vector (projections on the
+    // axes, exact for orthonormal frames).
+    Point3 ToLocal(const Point3& global) const noexcept;
+    Point3 ToLocalVector(const Point3& global) const noexcept;
+
+    // Row-major 4x4 matrix (element (r, c) at 4r + c) whose columns are X, Y,
+    // Z and the origin, bottom row 0 0 0 1.
+    void GetMatrix(double matrix[16]) const noexcept;
+
 private:
     // Stored in this order: origin, Z, Y, X.
     Point3 origin;

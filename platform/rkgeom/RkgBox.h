@@ -14,6 +14,10 @@ struct PALVEX_API Interval {
 
     constexpr Interval() noexcept : min(1.0), max(-1.0) {}
     constexpr Interval(double low, double high) noexcept : min(low), max(high) {}
+
+    // Doubles in field order; a read assigns only when all were read.
+    std::uint32_t Serialize(RkgSerialization& stream) const;
+    std::uint32_t Deserialize(RkgDeserialization& stream);
 };
 
 struct PALVEX_API Box2 {
@@ -22,6 +26,10 @@ struct PALVEX_API Box2 {
 
     constexpr Box2() noexcept : min(1.0, 0.0), max(-1.0, 0.0) {}
     constexpr Box2(const Point2& low, const Point2& high) noexcept : min(low), max(high) {}
+
+    // Doubles in field order; a read assigns only when all were read.
+    std::uint32_t Serialize(RkgSerialization& stream) const;
+    std::uint32_t Deserialize(RkgDeserialization& stream);
 };
 
 struct PALVEX_API Box3 {
@@ -30,6 +38,10 @@ struct PALVEX_API Box3 {
 
     constexpr Box3() noexcept : min(1.0, 0.0, 0.0), max(-1.0, 0.0, 0.0) {}
     constexpr Box3(const Point3& low, const Point3& high) noexcept : min(low), max(high) {}
+
+    // Doubles in field order; a read assigns only when all were read.
+    std::uint32_t Serialize(RkgSerialization& stream) const;
+    std::uint32_t Deserialize(RkgDeserialization& stream);
 };
 
 static_assert(std::is_trivially_copyable_v<Interval>);

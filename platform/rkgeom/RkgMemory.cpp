@@ -6,6 +6,8 @@ namespace {
 
 constexpr std::size_t kMinimumAlignment = 16;
 
+palvex::detail::AllocAlignedObserver allocAlignedObserver = nullptr;
+
 // The alignment of a mask: mask + 1, rounded up to a power of two, at least 16.
 std::size_t AlignmentOf(std::uint32_t alignMask) {
     std::size_t alignment = kMinimumAlignment;
@@ -22,7 +24,14 @@ void* AllocateBlock(std::size_t bytes) noexcept {
 
 }  // namespace
 
+void palvex::detail::SetAllocAlignedObserver(AllocAlignedObserver observer) noexcept {
+    allocAlignedObserver = observer;
+}
+
 void* AllocAligned(std::size_t bytes, std::uint32_t alignMask) {
+    if (allocAlignedObserver != nullptr) {
+        allocAlignedObserver(bytes);
+    }
     if (bytes == 0) {
         return nullptr;
     }

@@ -14,6 +14,14 @@ PALVEX_API void* AllocAligned(std::size_t bytes, std::uint32_t alignMask = 15);
 // Frees a block of AllocAligned; null does nothing.
 PALVEX_API void FreeAligned(void* block);
 
+namespace palvex::detail {
+// Sees the byte count of every AllocAligned request before it is served, so
+// that tests can bound the blocks a damaged input makes the library ask for.
+// Null (the default) observes nothing.
+using AllocAlignedObserver = void (*)(std::size_t bytes);
+PALVEX_API void SetAllocAlignedObserver(AllocAlignedObserver observer) noexcept;
+}  // namespace palvex::detail
+
 // Root of the allocation rules: no data and no virtual table. The operators are
 // noexcept and answer null on failure, so a new-expression of a derived class
 // yields null instead of throwing; callers test it. The element count before a

@@ -5,7 +5,12 @@
 
 #include <type_traits>
 
+#include <cstdint>
+
 #include "rkgeom/RkgDefs.h"
+
+class RkgSerialization;
+class RkgDeserialization;
 
 struct PALVEX_API Point2 {
     double x;
@@ -13,6 +18,10 @@ struct PALVEX_API Point2 {
 
     constexpr Point2() noexcept : x(0.0), y(0.0) {}
     constexpr Point2(double px, double py) noexcept : x(px), y(py) {}
+
+    // Doubles in field order; a read assigns only when all were read.
+    std::uint32_t Serialize(RkgSerialization& stream) const;
+    std::uint32_t Deserialize(RkgDeserialization& stream);
 };
 
 struct PALVEX_API Point3 {
@@ -22,6 +31,9 @@ struct PALVEX_API Point3 {
 
     constexpr Point3() noexcept : x(0.0), y(0.0), z(0.0) {}
     constexpr Point3(double px, double py, double pz) noexcept : x(px), y(py), z(pz) {}
+
+    std::uint32_t Serialize(RkgSerialization& stream) const;
+    std::uint32_t Deserialize(RkgDeserialization& stream);
 };
 
 static_assert(std::is_trivially_copyable_v<Point2> && std::is_standard_layout_v<Point2>);

@@ -1,0 +1,233 @@
+// Evaluation speed of every curve and surface kind (point, and point with
+// first derivatives), and Newton inversion on a bicubic rational NURBS patch.
+// The "allocations" counter reports operator new calls inside the timed loop.
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "rkgeom/RkgBSplineCurve.h"
+#include "rkgeom/RkgBSplineSurface.h"
+#include "rkgeom/RkgBoxHelpers.h"
+#include "rkgeom/RkgCompositeCurve.h"
+#include "rkgeom/RkgConic.h"
+#include "rkgeom/RkgElementarySurface.h"
+#include "rkgeom/RkgLine.h"
+#include "rkgeom/RkgPolyline.h"
+#include "rkgeom/RkgSurfOfExtrusion.h"
+#include "rkgeom/RkgSurfOfRevolution.h"
+#include "rkgeom/RkgVectorHelpers.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t bytes) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(bytes == 0 ? 1 : bytes)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+
+// The replacement pair is malloc/free on both sides; the analysis cannot see
+// that the two operators are replaced together.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+RkgCountedPtr<RkgCurve> MakeCurveKind(int kind) {
+    RkgCountedPtr<RkgCurve> out;
+    RkgAxis2Placement frame;
+    switch (kind) {
+        case 0:
+            MakeLineSegment(Point3(0, 0, 0), Point3(3, 4, 0), 3, out);
+            break;
+        case 1:
+            MakeCircle(frame, 2.0, out);
+            break;
+        case 2:
+            MakeEllipse(frame, 3.0, 1.0, out);
+            break;
+        case 3: {
+            RkgArray<Point3> points;
+            for (int i = 0; i < 10; ++i) {
+                points.Append(Point3(i, i % 3, 0));
+            }
+            MakePolyline(points, 3, out);
+            break;
+        }
+        case 4: {
+            RkgArray<RkgCountedPtr<RkgCurve>> members;
+            for (int i = 0; i < 4; ++i) {
+                RkgCountedPtr<RkgCurve> side;
+                MakeLineSegment(Point3(i, 0, 0), Point3(i + 1, 0, 0), 3, side);
+                members.Append(side);
+            }
+            MakeCompositeCurve(members, false, nullptr, 3, out);
+            break;
+        }
+        default: {
+            RkgArray<Point3> points;
+            RkgArray<double> weights;
+            for (int i = 0; i < 10; ++i) {
+                points.Append(Point3(i, std::sin(i), std::cos(i)));
+                weights.Append(1.0 + 0.1 * (i % 3));
+            }
+            const double k[] = {0, 1, 2, 3, 4, 5, 6, 7};
+            const std::uint32_t m[] = {4, 1, 1, 1, 1, 1, 1, 4};
+            RkgArray<double> knots(8, k);
+            RkgArray<std::uint32_t> mults(8, m);
+            MakeBSplineCurve(points, &weights, knots, mults, 3, 3, 0, out);
+            break;
+        }
+    }
+    return out;
+}
+
+const char* const kCurveNames[] = {"line", "circle", "ellipse", "polyline", "composite", "nurbs_cubic"};
+
+RkgCountedPtr<RkgSurface> RationalPatch() {
+    RkgArray<Point3> net;
+    RkgArray<double> weights;
+    for (int i = 0; i < 10; ++i) {
+        for (int j = 0; j < 10; ++j) {
+            net.Append(Point3(i, j, 0.5 * std::sin(0.7 * i) * std::cos(0.6 * j)));
+            weights.Append(1.0 + 0.2 * ((i + j) % 3));
+        }
+    }
+    const double k[] = {0, 1, 2, 3, 4, 5, 6, 7};
+    const std::uint32_t m[] = {4, 1, 1, 1, 1, 1, 1, 4};
+    RkgArray<double> knots(8, k);
+    RkgArray<std::uint32_t> mults(8, m);
+    RkgCountedPtr<RkgSurface> out;
+    MakeBSplineSurface(net, &weights, knots, knots, mults, mults, 3, 3, 0, 0, out);
+    return out;
+}
+
+RkgCountedPtr<RkgSurface> MakeSurfaceKind(int kind) {
+    RkgCountedPtr<RkgSurface> out;
+    RkgAxis2Placement frame;
+    switch (kind) {
+        case 0:
+            MakePlane(frame, out);
+            break;
+        case 1:
+            MakeCylinder(frame, 2.0, out);
+            break;
+        case 2:
+            MakeCone(frame, 10.0, 20.0, out);
+            break;
+        case 3:
+            MakeSphere(frame, 3.0, out);
+            break;
+        case 4:
+            MakeTorus(frame, 5.0, 1.0, out);
+            break;
+        case 5: {
+            RkgCountedPtr<RkgCurve> arc;
+            MakeCircle(frame, 2.0, arc);
+            MakeSurfOfExtrusion(arc.Get(), Point3(0, 0, 1), out);
+            break;
+        }
+        case 6: {
+            RkgCountedPtr<RkgCurve> segment;
+            MakeLineSegment(Point3(2, 0, 0), Point3(3, 0, 4), 3, segment);
+            out = new RkgSurfOfRevolution(frame, segment.Get());
+            break;
+        }
+        default:
+            out = RationalPatch();
+            break;
+    }
+    return out;
+}
+
+const char* const kSurfaceNames[] = {"plane", "cylinder", "cone", "sphere", "torus", "extrusion", "revolution",
+                                     "nurbs_bicubic"};
+
+void CurveEvaluate(benchmark::State& state) {
+    RkgCountedPtr<RkgCurve> curve = MakeCurveKind(static_cast<int>(state.range(0)));
+    const std::uint32_t order = static_cast<std::uint32_t>(state.range(1));
+    const Interval range = curve->GetInterval();
+    double ts[64];
+    for (int i = 0; i < 64; ++i) {
+        ts[i] = range.min + (range.max - range.min) * (i + 0.5) / 64.0;
+    }
+    Point3 out[2];
+    int i = 0;
+    const long before = allocations.load();
+    for (auto _ : state) {
+        curve->Evaluate(ts[i++ & 63], order, nullptr, 0, out);
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["allocations"] = static_cast<double>(allocations.load() - before);
+    state.SetLabel(kCurveNames[state.range(0)]);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void SurfaceEvaluate(benchmark::State& state) {
+    RkgCountedPtr<RkgSurface> surface = MakeSurfaceKind(static_cast<int>(state.range(0)));
+    const std::uint32_t order = static_cast<std::uint32_t>(state.range(1));
+    Box2 domain = surface->GetDomain();
+    if (domain.max.y - domain.min.y > 1000.0) {
+        domain = Box2(Point2(domain.min.x, 0.0), Point2(domain.max.x, 4.0));
+    }
+    Point2 uvs[64];
+    for (int i = 0; i < 64; ++i) {
+        uvs[i] = Box2PointAt(domain, (i % 8 + 0.5) / 8.0, (i / 8 + 0.5) / 8.0);
+    }
+    Point3 grid[4];
+    int i = 0;
+    const long before = allocations.load();
+    for (auto _ : state) {
+        surface->Evaluate(uvs[i++ & 63], order, nullptr, 0, grid);
+        benchmark::DoNotOptimize(grid);
+    }
+    state.counters["allocations"] = static_cast<double>(allocations.load() - before);
+    state.SetLabel(kSurfaceNames[state.range(0)]);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void NurbsInversionFromGuess(benchmark::State& state) {
+    RkgCountedPtr<RkgSurface> patch = RationalPatch();
+    const Box2 domain = patch->GetDomain();
+    std::vector<Point3> points;
+    std::vector<Point2> guesses;
+    for (int i = 0; i < 1000; ++i) {
+        const Point2 uv = Box2PointAt(domain, ((i * 37) % 1000 + 0.5) / 1000.0, ((i * 91) % 1000 + 0.5) / 1000.0);
+        Point3 p;
+        Point3 n;
+        patch->Evaluate(uv, 0, nullptr, 0, &p);
+        patch->EvaluateNormal(uv, nullptr, 0, n);
+        points.push_back(Vector3Add(p, Vector3Scale(n, 0.1 * ((i % 7) - 3) / 3.0)));
+        guesses.push_back(Point2(uv.x + 0.02, uv.y - 0.02));
+    }
+    std::size_t i = 0;
+    long found = 0;
+    for (auto _ : state) {
+        std::uint8_t ok = 0;
+        SurfaceProjectionResult foot;
+        patch->ProjectPointFrom(domain, points[i], guesses[i], nullptr, 0, ok, foot);
+        found += ok;
+        i = (i + 1) % points.size();
+    }
+    state.counters["found_ratio"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(CurveEvaluate)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}});
+BENCHMARK(SurfaceEvaluate)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}});
+BENCHMARK(NurbsInversionFromGuess);

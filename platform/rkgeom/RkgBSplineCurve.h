@@ -1,0 +1,100 @@
+#pragma once
+// B-spline and NURBS curves: degree 1 to 25, clamped or not, evaluated by de
+// Boor's derivative recurrences and, when rational, the quotient rule. The
+// curve's parameter is its knot parameter (no map, no transformation).
+
+#include <cstdint>
+
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgGeometry.h"
+
+namespace palvex::detail {
+
+constexpr std::uint32_t kMaxBSplineDegree = 25;
+
+// The span index i with knots[i] <= t < knots[i + 1] (left: knots[i] < t <=
+// knots[i + 1]) among spans degree .. pointCount - 1, clamped to them.
+std::uint32_t FindKnotSpan(const double* knots, std::uint32_t pointCount, std::uint32_t degree, double t, bool left);
+
+// ders[k * (degree + 1) + j] = k-th derivative of basis span - degree + j at
+// t, for k up to order (zero above the degree).
+void BasisDerivatives(const double* knots, std::uint32_t span, std::uint32_t degree, double t, std::uint32_t order,
+                      double* ders);
+
+// Checks a definition by distinct knots and multiplicities; fills the full
+// knot vector. Answers 0 or 9003.
+std::int32_t BuildFullKnots(const RkgArray<double>& distinct, const RkgArray<std::uint32_t>& multiplicities,
+                            std::uint32_t pointCount, std::uint32_t degree, RkgArray<double>& full);
+
+// The distinct knots and their multiplicities of a full vector.
+void SplitKnots(const RkgArray<double>& full, RkgArray<double>& distinct, RkgArray<std::uint32_t>& multiplicities);
+
+}  // namespace palvex::detail
+
+class PALVEX_API RkgBSplineCurve : public RkgCurve {
+public:
+    // Unchecked: MakeBSplineCurve validates. Weights empty when not rational.
+    RkgBSplineCurve(const RkgArray<Point3>& points, const RkgArray<double>& weights, const RkgArray<double>& knots,
+                    std::uint32_t degree, std::uint32_t dimension);
+    RkgBSplineCurve(const RkgBSplineCurve&) = default;
+    ~RkgBSplineCurve() override;
+
+    std::uint32_t GetType() const override { return RkgTypeBSplineCurve; }
+
+    std::uint32_t GetDegree() const noexcept { return degree; }
+    bool IsRational() const noexcept { return weights.size != 0; }
+    const RkgArray<Point3>& GetControlPoints() const noexcept { return points; }
+    const RkgArray<double>& GetKnots() const noexcept { return knots; }
+    std::uint8_t GetKnotType() const noexcept { return knotType; }
+    std::uint8_t GetCurveForm() const noexcept { return curveForm; }
+
+    // Points, weights (empty when not rational), distinct knots and their
+    // multiplicities, degree, dimension, rational flag.
+    std::int32_t GetDefinition(RkgArray<Point3>& controlPoints, RkgArray<double>& weightsOut,
+                               RkgArray<double>& distinctKnots, RkgArray<std::uint32_t>& multiplicities,
+                               std::uint32_t* degreeOut, std::uint32_t* dimensionOut, std::uint8_t* flag) const;
+
+    bool IsExtendable() const override { return false; }
+    // Trims the definition by knot insertion.
+    std::int32_t SetInterval(const Interval& range) override;
+    // Maps the knots.
+    std::int32_t SetParameterInterval(const Interval& range) override;
+    std::int32_t Reverse() override;
+    std::int32_t SetPlacement(const RkgAxis2Placement* placement) override;
+    bool IsPeriodic() const override;
+    double GetPeriod() const override;
+    // The control hull's box (contains the curve over any range).
+    std::int32_t ComputeBoundingBox(const Interval& range, Box3& out) const override;
+
+protected:
+    std::int32_t EvaluateImplicit(double s, std::uint32_t order, std::uint8_t leftSide, Point3* out) const override;
+    RkgCurve* CreateCopy() const override;
+    Interval GetNaturalRange() const override;
+    std::int32_t ApplyTransform(const RkgAxis2Placement& placement, const Point3* scale) override;
+
+private:
+    // Inserts t once (Boehm), in homogeneous coordinates.
+    void InsertKnot(double t);
+    std::uint32_t Multiplicity(double t) const;
+    void ResetParam();
+
+    RkgArray<Point3> points;
+    RkgArray<double> weights;
+    RkgArray<double> knots;
+    std::uint32_t degree;
+    std::uint8_t knotType;
+    std::uint8_t curveForm;
+};
+
+// Weights null: not rational. The trailing argument is reserved (0).
+PALVEX_API std::int32_t MakeBSplineCurve(const RkgArray<Point3>& points, const RkgArray<double>* weights,
+                                         const RkgArray<double>& distinctKnots,
+                                         const RkgArray<std::uint32_t>& multiplicities, std::uint32_t degree,
+                                         std::uint32_t dimension, std::uint32_t reserved, RkgCurve*& out);
+PALVEX_API std::int32_t MakeBSplineCurve(const RkgArray<Point3>& points, const RkgArray<double>* weights,
+                                         const RkgArray<double>& distinctKnots,
+                                         const RkgArray<std::uint32_t>& multiplicities, std::uint32_t degree,
+                                         std::uint32_t dimension, std::uint32_t reserved,
+                                         RkgCountedPtr<RkgCurve>& out);

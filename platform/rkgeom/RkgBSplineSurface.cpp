@@ -1,0 +1,337 @@
+#include "rkgeom/RkgBSplineSurface.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "rkgeom/RkgBSplineCurve.h"
+#include "rkgeom/RkgBoxHelpers.h"
+#include "rkgeom/RkgVectorHelpers.h"
+
+using palvex::detail::kMaxBSplineDegree;
+
+namespace {
+
+constexpr std::uint32_t kMaxOrder = kMaxBSplineDegree;
+
+double Binomial(std::uint32_t n, std::uint32_t k) {
+    double result = 1.0;
+    for (std::uint32_t i = 1; i <= k; ++i) {
+        result = result * static_cast<double>(n - k + i) / static_cast<double>(i);
+    }
+    return result;
+}
+
+std::uint32_t MultiplicitySum(const RkgArray<std::uint32_t>& multiplicities) {
+    std::uint32_t sum = 0;
+    for (std::uint32_t i = 0; i < multiplicities.size; ++i) {
+        sum += multiplicities.data[i];
+    }
+    return sum;
+}
+
+void MapKnots(RkgArray<double>& knots, std::uint32_t degree, std::uint32_t count, double lo, double hi) {
+    const double a = knots.data[degree];
+    const double b = knots.data[count];
+    for (std::uint32_t i = 0; i < knots.size; ++i) {
+        knots.data[i] = lo + (knots.data[i] - a) * (hi - lo) / (b - a);
+    }
+    knots.data[degree] = lo;
+    knots.data[count] = hi;
+}
+
+void ReverseKnots(RkgArray<double>& knots, std::uint32_t degree, std::uint32_t count) {
+    const double sum = knots.data[degree] + knots.data[count];
+    std::reverse(knots.data, knots.data + knots.size);
+    for (std::uint32_t i = 0; i < knots.size; ++i) {
+        knots.data[i] = sum - knots.data[i];
+    }
+}
+
+}  // namespace
+
+RkgBSplineSurface::RkgBSplineSurface(const RkgArray<Point3>& net, const RkgArray<double>& netWeights,
+                                     std::uint32_t countU, std::uint32_t countV, const RkgArray<double>& knotsU,
+                                     const RkgArray<double>& knotsV, std::uint32_t degreeU, std::uint32_t degreeV)
+    : points(net), weights(netWeights), uKnots(knotsU), vKnots(knotsV), uCount(countU), vCount(countV),
+      uDegree(degreeU), vDegree(degreeV), domain(), swapped(false) {
+    domain = KnotRange();
+}
+
+RkgBSplineSurface::~RkgBSplineSurface() = default;
+
+Box2 RkgBSplineSurface::KnotRange() const {
+    return Box2(Point2(uKnots.data[uDegree], vKnots.data[vDegree]), Point2(uKnots.data[uCount], vKnots.data[vCount]));
+}
+
+std::int32_t RkgBSplineSurface::Evaluate(const Point2& uv, std::uint32_t order, const double*, std::uint8_t extend,
+                                         Point3* grid, std::uint8_t uLeftSide, std::uint8_t vLeftSide) const {
+    if (grid == nullptr || !std::isfinite(uv.x) || !std::isfinite(uv.y)) {
+        return RkgStatusBadArgument;
+    }
+    if (order > kMaxOrder) {
+        return RkgStatusUndefined;
+    }
+    constexpr std::uint32_t M = kMaxBSplineDegree + 1;
+    // The net's own (u, v): the caller's pair exchanged when swapped.
+    const Point2 own = swapped ? Point2(uv.y, uv.x) : uv;
+    const bool ownULeft = (swapped ? vLeftSide : uLeftSide) != 0;
+    const bool ownVLeft = (swapped ? uLeftSide : vLeftSide) != 0;
+    const Point2 at = extend != 0 ? own : Box2ClampPoint(domain, own);
+    const std::uint32_t uSpan = palvex::detail::FindKnotSpan(uKnots.data, uCount, uDegree, at.x, ownULeft);
+    const std::uint32_t vSpan = palvex::detail::FindKnotSpan(vKnots.data, vCount, vDegree, at.y, ownVLeft);
+    const std::uint32_t uTop = std::min(order, uDegree);
+    const std::uint32_t vTop = std::min(order, vDegree);
+    double nu[M * M];
+    double nv[M * M];
+    palvex::detail::BasisDerivatives(uKnots.data, uSpan, uDegree, at.x, uTop, nu);
+    palvex::detail::BasisDerivatives(vKnots.data, vSpan, vDegree, at.y, vTop, nv);
+    const bool rational = IsRational();
+    const std::uint32_t n = order + 1;
+    double w[M * M] = {};
+    for (std::uint32_t k = 0; k < n; ++k) {
+        for (std::uint32_t l = 0; l < n; ++l) {
+            Point3 sum;
+            double weightSum = 0.0;
+            if (k <= uTop && l <= vTop) {
+                for (std::uint32_t a = 0; a <= uDegree; ++a) {
+                    const double bu = nu[k * (uDegree + 1) + a];
+                    for (std::uint32_t b = 0; b <= vDegree; ++b) {
+                        const std::uint32_t index = (uSpan - uDegree + a) * vCount + (vSpan - vDegree + b);
+                        const double weight = rational ? weights.data[index] : 1.0;
+                        const double basis = bu * nv[l * (vDegree + 1) + b] * weight;
+                        sum = Vector3Add(sum, Vector3Scale(points.data[index], basis));
+                        weightSum += basis;
+                    }
+                }
+            }
+            grid[k * n + l] = sum;
+            w[k * n + l] = weightSum;
+        }
+    }
+    if (rational) {
+        if (!(w[0] > 0.0)) {
+            return RkgStatusUndefined;
+        }
+        for (std::uint32_t k = 0; k < n; ++k) {
+            for (std::uint32_t l = 0; l < n; ++l) {
+                Point3 value = grid[k * n + l];
+                for (std::uint32_t j = 1; j <= l; ++j) {
+                    value = Vector3Difference(value, Vector3Scale(grid[k * n + l - j], Binomial(l, j) * w[j]));
+                }
+                for (std::uint32_t i = 1; i <= k; ++i) {
+                    value = Vector3Difference(value, Vector3Scale(grid[(k - i) * n + l], Binomial(k, i) * w[i * n]));
+                    Point3 inner;
+                    for (std::uint32_t j = 1; j <= l; ++j) {
+                        inner = Vector3Add(inner, Vector3Scale(grid[(k - i) * n + l - j], Binomial(l, j) * w[i * n + j]));
+                    }
+                    value = Vector3Difference(value, Vector3Scale(inner, Binomial(k, i)));
+                }
+                grid[k * n + l] = Vector3Divide(value, w[0]);
+            }
+        }
+    }
+    if (swapped) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            for (std::uint32_t j = i + 1; j < n; ++j) {
+                std::swap(grid[i * n + j], grid[j * n + i]);
+            }
+        }
+    }
+    return RkgStatusSuccess;
+}
+
+void RkgBSplineSurface::GetDomain(Box2& out) const {
+    out = swapped ? Box2(Point2(domain.min.y, domain.min.x), Point2(domain.max.y, domain.max.x)) : domain;
+}
+
+std::int32_t RkgBSplineSurface::SetDomain(const Box2& box) {
+    if (!std::isfinite(box.min.x) || !std::isfinite(box.min.y) || !std::isfinite(box.max.x) ||
+        !std::isfinite(box.max.y)) {
+        return RkgStatusBadArgument;
+    }
+    if (!(box.min.x < box.max.x) || !(box.min.y < box.max.y)) {
+        return RkgStatusEmptyInterval;
+    }
+    const Box2 own = swapped ? Box2(Point2(box.min.y, box.min.x), Point2(box.max.y, box.max.x)) : box;
+    if (!Box2Contains(KnotRange(), own, false)) {
+        return RkgStatusEmptyInterval;
+    }
+    domain = own;
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgBSplineSurface::SetParameterDomain(const Box2& box) {
+    if (!(box.min.x < box.max.x) || !(box.min.y < box.max.y)) {
+        return RkgStatusEmptyInterval;
+    }
+    const Box2 own = swapped ? Box2(Point2(box.min.y, box.min.x), Point2(box.max.y, box.max.x)) : box;
+    // The restricted domain maps onto the box; the knots follow.
+    const Box2 range = KnotRange();
+    const double ku = (own.max.x - own.min.x) / (domain.max.x - domain.min.x);
+    const double kv = (own.max.y - own.min.y) / (domain.max.y - domain.min.y);
+    MapKnots(uKnots, uDegree, uCount, own.min.x + (range.min.x - domain.min.x) * ku,
+             own.min.x + (range.max.x - domain.min.x) * ku);
+    MapKnots(vKnots, vDegree, vCount, own.min.y + (range.min.y - domain.min.y) * kv,
+             own.min.y + (range.max.y - domain.min.y) * kv);
+    domain = own;
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgBSplineSurface::Reverse(std::uint8_t direction) {
+    // Caller direction 1 is u unless swapped.
+    const bool reverseU = (direction != 0) != swapped;
+    const Box2 range = KnotRange();
+    if (reverseU) {
+        ReverseKnots(uKnots, uDegree, uCount);
+        for (std::uint32_t i = 0; i < uCount / 2; ++i) {
+            for (std::uint32_t j = 0; j < vCount; ++j) {
+                std::swap(points.data[i * vCount + j], points.data[(uCount - 1 - i) * vCount + j]);
+                if (IsRational()) {
+                    std::swap(weights.data[i * vCount + j], weights.data[(uCount - 1 - i) * vCount + j]);
+                }
+            }
+        }
+        domain = Box2(Point2(range.min.x + range.max.x - domain.max.x, domain.min.y),
+                      Point2(range.min.x + range.max.x - domain.min.x, domain.max.y));
+    } else {
+        ReverseKnots(vKnots, vDegree, vCount);
+        for (std::uint32_t i = 0; i < uCount; ++i) {
+            std::reverse(points.data + i * vCount, points.data + (i + 1) * vCount);
+            if (IsRational()) {
+                std::reverse(weights.data + i * vCount, weights.data + (i + 1) * vCount);
+            }
+        }
+        domain = Box2(Point2(domain.min.x, range.min.y + range.max.y - domain.max.y),
+                      Point2(domain.max.x, range.min.y + range.max.y - domain.min.y));
+    }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgBSplineSurface::SwapUV() {
+    swapped = !swapped;
+    return RkgStatusSuccess;
+}
+
+bool RkgBSplineSurface::IsPeriodic(std::uint8_t direction) const {
+    // Closed in that direction: the first and last rows meet.
+    const bool alongU = (direction != 0) != swapped;
+    const std::uint32_t count = alongU ? vCount : uCount;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const Point3& a = alongU ? points.data[k] : points.data[k * vCount];
+        const Point3& b = alongU ? points.data[(uCount - 1) * vCount + k] : points.data[k * vCount + vCount - 1];
+        const double size = 1.0 + std::fabs(a.x) + std::fabs(a.y) + std::fabs(a.z);
+        if (Point3Distance(a, b) > 1e-12 * size) {
+            return false;
+        }
+    }
+    return true;
+}
+
+double RkgBSplineSurface::GetPeriod(std::uint8_t direction) const {
+    if (!IsPeriodic(direction)) {
+        return 0.0;
+    }
+    const Box2 range = KnotRange();
+    const bool alongU = (direction != 0) != swapped;
+    return alongU ? range.max.x - range.min.x : range.max.y - range.min.y;
+}
+
+std::int32_t RkgBSplineSurface::ComputeBoundingBox(const Box2& box, Box3& out) const {
+    out = Box3();
+    if (!(box.min.x <= box.max.x) || !(box.min.y <= box.max.y)) {
+        return RkgStatusEmptyInterval;
+    }
+    for (std::uint32_t i = 0; i < points.size; ++i) {
+        Box3AddPoint(out, points.data[i], i != 0);
+    }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgBSplineSurface::Transform(const RkgAxis2Placement& placement, const Point3* scale) {
+    if (scale != nullptr && (scale->x == 0.0 || scale->y == 0.0 || scale->z == 0.0)) {
+        return RkgStatusBadArgument;
+    }
+    double m[9];
+    Point3 t;
+    PlacementScaleAffine(placement, scale, m, t);
+    for (std::uint32_t i = 0; i < points.size; ++i) {
+        points.data[i] = Vector3Add(AffineApply(m, points.data[i]), t);
+    }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgBSplineSurface::GetDefinition(RkgArray<Point3>& net, RkgArray<double>& weightsOut,
+                                              RkgArray<double>& uKnotsOut, RkgArray<double>& vKnotsOut,
+                                              RkgArray<std::uint32_t>& uMultiplicities,
+                                              RkgArray<std::uint32_t>& vMultiplicities, std::uint32_t* uDegreeOut,
+                                              std::uint32_t* vDegreeOut, std::uint32_t* uCountOut,
+                                              std::uint32_t* vCountOut) const {
+    net = points;
+    weightsOut = weights;
+    palvex::detail::SplitKnots(uKnots, uKnotsOut, uMultiplicities);
+    palvex::detail::SplitKnots(vKnots, vKnotsOut, vMultiplicities);
+    if (uDegreeOut != nullptr) {
+        *uDegreeOut = uDegree;
+    }
+    if (vDegreeOut != nullptr) {
+        *vDegreeOut = vDegree;
+    }
+    if (uCountOut != nullptr) {
+        *uCountOut = uCount;
+    }
+    if (vCountOut != nullptr) {
+        *vCountOut = vCount;
+    }
+    return RkgStatusSuccess;
+}
+
+RkgSurface* RkgBSplineSurface::CreateCopy() const {
+    return new RkgBSplineSurface(*this);
+}
+
+std::int32_t MakeBSplineSurface(const RkgArray<Point3>& points, const RkgArray<double>* weights,
+                                const RkgArray<double>& uKnots, const RkgArray<double>& vKnots,
+                                const RkgArray<std::uint32_t>& uMultiplicities,
+                                const RkgArray<std::uint32_t>& vMultiplicities, std::uint32_t uDegree,
+                                std::uint32_t vDegree, std::uint32_t, std::uint32_t, RkgCountedPtr<RkgSurface>& out) {
+    out = nullptr;
+    const std::uint32_t uSum = MultiplicitySum(uMultiplicities);
+    const std::uint32_t vSum = MultiplicitySum(vMultiplicities);
+    if (uSum <= uDegree + 1 || vSum <= vDegree + 1) {
+        return RkgStatusBadBSpline;
+    }
+    const std::uint32_t uCount = uSum - uDegree - 1;
+    const std::uint32_t vCount = vSum - vDegree - 1;
+    if (std::uint64_t{uCount} * vCount != points.size) {
+        return RkgStatusBadBSpline;
+    }
+    RkgArray<double> uFull;
+    RkgArray<double> vFull;
+    std::int32_t status = palvex::detail::BuildFullKnots(uKnots, uMultiplicities, uCount, uDegree, uFull);
+    if (status == RkgStatusSuccess) {
+        status = palvex::detail::BuildFullKnots(vKnots, vMultiplicities, vCount, vDegree, vFull);
+    }
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    RkgArray<double> w;
+    if (weights != nullptr) {
+        if (weights->size != points.size) {
+            return RkgStatusBadBSpline;
+        }
+        for (std::uint32_t i = 0; i < weights->size; ++i) {
+            if (!(weights->data[i] > 0.0) || !std::isfinite(weights->data[i])) {
+                return RkgStatusBadBSpline;
+            }
+        }
+        w = *weights;
+    }
+    for (std::uint32_t i = 0; i < points.size; ++i) {
+        const Point3& p = points.data[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            return RkgStatusBadArgument;
+        }
+    }
+    out = new RkgBSplineSurface(points, w, uCount, vCount, uFull, vFull, uDegree, vDegree);
+    return out ? RkgStatusSuccess : RkgStatusOutOfMemory;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// B-spline and NURBS surfaces: a u-major net (point i * vCount + j), two knot
+// vectors, evaluated by tensor-product de Boor derivatives and, when
+// rational, the two-variable quotient rule. Its parameters are its knots'.
+
+#include <cstdint>
+
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgGeometry.h"
+
+class PALVEX_API RkgBSplineSurface : public RkgSurface {
+public:
+    // Unchecked: MakeBSplineSurface validates. Weights empty when not rational.
+    RkgBSplineSurface(const RkgArray<Point3>& points, const RkgArray<double>& weights, std::uint32_t uCount,
+                      std::uint32_t vCount, const RkgArray<double>& uKnots, const RkgArray<double>& vKnots,
+                      std::uint32_t uDegree, std::uint32_t vDegree);
+    RkgBSplineSurface(const RkgBSplineSurface&) = default;
+    ~RkgBSplineSurface() override;
+
+    std::uint32_t GetType() const override { return RkgTypeBSplineSurface; }
+
+    std::int32_t Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
+                          Point3* grid, std::uint8_t uLeftSide = 0, std::uint8_t vLeftSide = 0) const override;
+    void GetDomain(Box2& out) const override;
+    using RkgSurface::GetDomain;
+    // Restricts the evaluated domain within the knot range (the net stays).
+    std::int32_t SetDomain(const Box2& box) override;
+    // Maps the knots.
+    std::int32_t SetParameterDomain(const Box2& box) override;
+    std::int32_t Reverse(std::uint8_t direction) override;
+    std::int32_t SwapUV() override;
+    bool IsUVSwapped() const override { return swapped; }
+    bool IsPeriodic(std::uint8_t direction) const override;
+    double GetPeriod(std::uint8_t direction) const override;
+    std::int32_t ComputeBoundingBox(const Box2& box, Box3& out) const override;
+    std::int32_t Transform(const RkgAxis2Placement& placement, const Point3* scale) override;
+
+    bool IsRational() const noexcept { return weights.size != 0; }
+    // Control points in direction 1 (u) or 0 (v).
+    std::uint32_t GetControlPointCount(std::uint8_t direction) const noexcept { return direction != 0 ? uCount : vCount; }
+    std::uint32_t GetDegree(std::uint8_t direction) const noexcept { return direction != 0 ? uDegree : vDegree; }
+
+    // Net, weights (empty when not rational), distinct knots and
+    // multiplicities per direction, degrees, and the point counts.
+    std::int32_t GetDefinition(RkgArray<Point3>& points, RkgArray<double>& weightsOut, RkgArray<double>& uKnotsOut,
+                               RkgArray<double>& vKnotsOut, RkgArray<std::uint32_t>& uMultiplicities,
+                               RkgArray<std::uint32_t>& vMultiplicities, std::uint32_t* uDegreeOut,
+                               std::uint32_t* vDegreeOut, std::uint32_t* uCountOut, std::uint32_t* vCountOut) const;
+    std::int32_t GetDefinitionWithFlags(RkgArray<Point3>& points, RkgArray<double>& weightsOut,
+                                        RkgArray<double>& uKnotsOut, RkgArray<double>& vKnotsOut,
+                                        RkgArray<std::uint32_t>& uMultiplicities,
+                                        RkgArray<std::uint32_t>& vMultiplicities, std::uint32_t* uDegreeOut,
+                                        std::uint32_t* vDegreeOut, std::uint32_t* uCountOut,
+                                        std::uint32_t* vCountOut) const {
+        return GetDefinition(points, weightsOut, uKnotsOut, vKnotsOut, uMultiplicities, vMultiplicities, uDegreeOut,
+                             vDegreeOut, uCountOut, vCountOut);
+    }
+
+protected:
+    RkgSurface* CreateCopy() const override;
+
+private:
+    Box2 KnotRange() const;
+
+    RkgArray<Point3> points;
+    RkgArray<double> weights;
+    RkgArray<double> uKnots;
+    RkgArray<double> vKnots;
+    std::uint32_t uCount;
+    std::uint32_t vCount;
+    std::uint32_t uDegree;
+    std::uint32_t vDegree;
+    Box2 domain;
+    bool swapped;
+};
+
+// The net is u-major: points[i * vCount + j], with vCount = points.size /
+// uCount and uCount from the u knots. The two trailing arguments are
+// reserved (0).
+PALVEX_API std::int32_t MakeBSplineSurface(const RkgArray<Point3>& points, const RkgArray<double>* weights,
+                                           const RkgArray<double>& uKnots, const RkgArray<double>& vKnots,
+                                           const RkgArray<std::uint32_t>& uMultiplicities,
+                                           const RkgArray<std::uint32_t>& vMultiplicities, std::uint32_t uDegree,
+                                           std::uint32_t vDegree, std::uint32_t reserved1, std::uint32_t reserved2,
+                                           RkgCountedPtr<RkgSurface>& out);

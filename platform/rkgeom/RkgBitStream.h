@@ -1,0 +1,136 @@
+#pragma once
+// Bit packing of the PRC stream: bits most significant first in a byte. The
+// writer and reader here know nothing of values, sections or statuses; the
+// output and input buffers put them over sinks and sources.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "rkgeom/RkgDefs.h"
+
+namespace palvex::detail {
+
+// Receives the completed bytes of a writer with a drain.
+class BitDrain {
+public:
+    virtual void Drain(const std::uint8_t* bytes, std::size_t count) = 0;
+
+protected:
+    ~BitDrain() = default;
+};
+
+class PALVEX_API BitWriter {
+public:
+    // Without a drain the writer keeps every byte; with one it hands them on in
+    // chunks of about `chunk` bytes.
+    explicit BitWriter(BitDrain* drain = nullptr, std::size_t chunk = 16384) noexcept
+        : sink(drain), chunkSize(chunk < 64 ? 64 : chunk) {}
+
+    // The low n bits of v (n at most 32, v below 2^n), most significant first.
+    void Put(std::uint32_t v, unsigned n) {
+        acc = (acc << n) | v;
+        accBits += n;
+        if (accBits >= 32) {
+            accBits -= 32;
+            EmitWord(static_cast<std::uint32_t>(acc >> accBits));
+        }
+    }
+
+    std::uint64_t BitCount() const noexcept { return (drained + used) * 8 + accBits; }
+    // Pads with 0 bits to a byte and hands everything to the drain, if any.
+    void PadAndDrain();
+    // Appends this writer's bits (no drain of its own) to another writer.
+    void CopyTo(BitWriter& target) const;
+    // Kept bytes of a writer without a drain; whole only after PadAndDrain.
+    const std::uint8_t* Bytes() const noexcept { return store.data(); }
+    std::size_t ByteCount() const noexcept { return used; }
+    void Reset() noexcept;
+
+private:
+    void EmitWord(std::uint32_t word) {
+        if (used + 4 > store.size()) {
+            MakeRoom();
+        }
+        std::uint8_t* p = store.data() + used;
+        p[0] = static_cast<std::uint8_t>(word >> 24);
+        p[1] = static_cast<std::uint8_t>(word >> 16);
+        p[2] = static_cast<std::uint8_t>(word >> 8);
+        p[3] = static_cast<std::uint8_t>(word);
+        used += 4;
+    }
+    void EmitByte(std::uint8_t byte);
+    void MakeRoom();
+
+    std::vector<std::uint8_t> store;
+    std::size_t used = 0;
+    std::uint64_t drained = 0;
+    std::uint64_t acc = 0;
+    unsigned accBits = 0;
+    BitDrain* sink;
+    std::size_t chunkSize;
+};
+
+// Supplies the bytes a reader consumes: 0 means no more (end or failure).
+class BitSupply {
+public:
+    virtual std::size_t Supply(std::uint8_t* target, std::size_t capacity) = 0;
+
+protected:
+    ~BitSupply() = default;
+};
+
+class PALVEX_API BitReader {
+public:
+    explicit BitReader(BitSupply* supply = nullptr) noexcept : source(supply) {}
+
+    void Attach(BitSupply* supply) noexcept;
+    // The next n bits (n at most 32), first bit most significant; false, with
+    // nothing consumed, when fewer are left.
+    bool Get(unsigned n, std::uint32_t& out) {
+        if (Available() < n && !Ensure(n)) {
+            return false;
+        }
+        out = n == 0 ? 0 : static_cast<std::uint32_t>(Window() >> (64 - n));
+        pos += n;
+        return true;
+    }
+    // Up to n bits (n at most 32) without consuming them, zero-filled past the
+    // end; `got` says how many are real.
+    std::uint32_t Peek(unsigned n, unsigned& got) {
+        if (Available() < n) {
+            Ensure(n);
+        }
+        const std::uint64_t left = Available();
+        got = left < n ? static_cast<unsigned>(left) : n;
+        return n == 0 || buffer.empty() ? 0 : static_cast<std::uint32_t>(Window() >> (64 - n));
+    }
+    void Skip(unsigned n) noexcept { pos += n; }
+    std::uint64_t Available() const noexcept { return std::uint64_t{end} * 8 - pos; }
+    // Reads ahead until `bits` are buffered or the supply ends.
+    bool Ensure(std::uint64_t bits);
+    std::uint64_t BitsConsumed() const noexcept { return dropped * 8 + pos; }
+
+private:
+    std::uint64_t Window() const noexcept {
+        const std::uint8_t* p = buffer.data() + (pos >> 3);
+        std::uint64_t w = 0;
+        for (int i = 0; i < 8; ++i) {
+            w = (w << 8) | p[i];
+        }
+        return w << (pos & 7);
+    }
+
+    std::vector<std::uint8_t> buffer;  // valid bytes, then 8 zero bytes of slack
+    std::size_t end = 0;
+    std::uint64_t pos = 0;      // bit position in buffer
+    std::uint64_t dropped = 0;  // bytes discarded before buffer[0]
+    BitSupply* source;
+    bool exhausted = false;
+};
+
+// The key text both buffers keep (nothing is encrypted): `kept` becomes a copy
+// of `key`; -1 for a null or empty key, else 0.
+std::int32_t KeepKeyText(const RkWChar* key, std::vector<RkWChar>& kept);
+
+}  // namespace palvex::detail

@@ -1,0 +1,233 @@
+#include "rkgeom/RkgConic.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "rkgeom/RkgBoxHelpers.h"
+#include "rkgeom/RkgElementarySurface.h"
+#include "rkgeom/RkgVectorHelpers.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+bool ValidRadius(double r) { return std::isfinite(r) && r > 0.0; }
+
+}  // namespace
+
+using palvex::detail::QuarterTurn;
+
+RkgConic::RkgConic(const RkgParam1d& param) noexcept : RkgCurve(3) {
+    SetParametrization(param);
+}
+
+RkgConic::~RkgConic() = default;
+
+// Ellipse and circle -----------------------------------------------------------
+
+RkgEllipse::RkgEllipse(const RkgAxis2Placement& placement, double rx, double ry) noexcept
+    : RkgConic(RkgDegreeParam1d(Interval(0.0, 360.0))), radiusX(rx), radiusY(ry) {
+    SetPlacement(&placement);
+}
+
+RkgEllipse::~RkgEllipse() = default;
+
+std::int32_t RkgEllipse::EvaluateImplicit(double s, std::uint32_t order, std::uint8_t, Point3* out) const {
+    for (std::uint32_t k = 0; k <= order; ++k) {
+        double c = 0.0;
+        double sn = 0.0;
+        QuarterTurn(s, k, c, sn);
+        out[k] = Point3(radiusX * c, radiusY * sn, 0.0);
+    }
+    return RkgStatusSuccess;
+}
+
+RkgCurve* RkgEllipse::CreateCopy() const {
+    return new RkgEllipse(*this);
+}
+
+void RkgEllipse::ScaleKind(double factor) {
+    radiusX *= factor;
+    radiusY *= factor;
+}
+
+template <class Critical>
+std::int32_t RkgConic::BoxFromCriticalParameters(const Interval& range, Box3& out, Critical critical) const {
+    std::int32_t status = RkgCurve::ComputeBoundingBox(range, out);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    Point3 t;
+    if (const RkgTransformation* transformation = GetTransformationData()) {
+        transformation->GetAffine(m, t);
+    }
+    const RkgParam1d& param = GetParametrization();
+    const double s0 = param.MapParameter(range.min);
+    const double s1 = param.MapParameter(range.max);
+    const double lo = std::fmin(s0, s1);
+    const double hi = std::fmax(s0, s1);
+    for (int axis = 0; axis < 3 && status == RkgStatusSuccess; ++axis) {
+        critical(m + 3 * axis, lo, hi, [&](double s) {
+            if (s < lo || s > hi || status != RkgStatusSuccess) {
+                return;
+            }
+            Point3 p;
+            status = Evaluate(param.UnmapParameter(s), 0, nullptr, 1, &p);
+            Box3AddPoint(out, p, true);
+        });
+    }
+    return status;
+}
+
+std::int32_t RkgEllipse::ComputeBoundingBox(const Interval& range, Box3& out) const {
+    // A coordinate is A cos s + B sin s + C: extremes at atan2(B, A) mod pi.
+    return BoxFromCriticalParameters(range, out, [this](const double* row, double lo, double hi, auto add) {
+        const double base = std::atan2(row[1] * radiusY, row[0] * radiusX);
+        for (double s = base + kPi * std::ceil((lo - base) / kPi); s <= hi; s += kPi) {
+            add(s);
+        }
+    });
+}
+
+RkgCircle::RkgCircle(const RkgAxis2Placement& placement, double radius) noexcept
+    : RkgEllipse(placement, radius, radius) {}
+
+RkgCircle::~RkgCircle() = default;
+
+std::int32_t RkgCircle::GetDefinition(RkgAxis2Placement& placement, double& radius) const {
+    const RkgAxis2Placement* frame = GetPlacement();
+    placement = frame != nullptr ? *frame : RkgAxis2Placement();
+    radius = radiusX;
+    return RkgStatusSuccess;
+}
+
+RkgCurve* RkgCircle::CreateCopy() const {
+    return new RkgCircle(*this);
+}
+
+std::int32_t RkgCircle::FindFeet(double lo, double hi, const Point3& localPoint, double* parameters,
+                                 std::uint32_t& count) const {
+    // The nearest and the farthest point of each turn in the range.
+    count = 0;
+    const double base = std::atan2(localPoint.y, localPoint.x);
+    for (int half = 0; half < 2; ++half) {
+        const double angle = base + half * kPi;
+        for (double s = angle + 2.0 * kPi * std::ceil((lo - angle) / (2.0 * kPi) - 1e-12);
+             s <= hi + 1e-12 * (1.0 + std::fabs(hi)) && count < kMaxFeet; s += 2.0 * kPi) {
+            parameters[count++] = s;
+        }
+    }
+    return RkgStatusSuccess;
+}
+
+// Parabola and hyperbola ------------------------------------------------------
+
+RkgParabola::RkgParabola(const RkgAxis2Placement& placement, double focal, std::uint8_t type) noexcept
+    : RkgConic(RkgParam1d()), focalLength(focal), parameterType(type) {
+    SetPlacement(&placement);
+}
+
+RkgParabola::~RkgParabola() = default;
+
+std::int32_t RkgParabola::EvaluateImplicit(double s, std::uint32_t order, std::uint8_t, Point3* out) const {
+    if (parameterType != 0) {
+        return RkgStatusNotOffered;
+    }
+    const double c = 1.0 / (4.0 * focalLength);
+    const Point3 values[3] = {Point3(c * s * s, s, 0.0), Point3(2.0 * c * s, 1.0, 0.0), Point3(2.0 * c, 0.0, 0.0)};
+    for (std::uint32_t k = 0; k <= order; ++k) {
+        out[k] = k < 3 ? values[k] : Point3();
+    }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgParabola::ComputeBoundingBox(const Interval& range, Box3& out) const {
+    // A coordinate is A s^2 / 4f + B s + C: one extreme at -2 f B / A.
+    return BoxFromCriticalParameters(range, out, [this](const double* row, double, double, auto add) {
+        if (row[0] != 0.0) {
+            add(-2.0 * focalLength * row[1] / row[0]);
+        }
+    });
+}
+
+RkgCurve* RkgParabola::CreateCopy() const {
+    return new RkgParabola(*this);
+}
+
+void RkgParabola::ScaleKind(double factor) {
+    // (s^2 / 4f, s) scaled by k is ((ks)^2 / 4kf, ks): s is a length.
+    focalLength *= factor;
+    RkgParam1d param = GetParametrization();
+    param.ScaleLengths(factor);
+    SetParametrization(param);
+}
+
+RkgHyperbola::RkgHyperbola(const RkgAxis2Placement& placement, double a, double b, std::uint8_t type) noexcept
+    : RkgConic(RkgParam1d(Interval(-1.0, 1.0))), semiAxis(a), semiImageAxis(b), parameterType(type) {
+    SetPlacement(&placement);
+}
+
+RkgHyperbola::~RkgHyperbola() = default;
+
+std::int32_t RkgHyperbola::EvaluateImplicit(double s, std::uint32_t order, std::uint8_t, Point3* out) const {
+    if (parameterType != 0) {
+        return RkgStatusNotOffered;
+    }
+    const double ch = std::cosh(s);
+    const double sh = std::sinh(s);
+    for (std::uint32_t k = 0; k <= order; ++k) {
+        out[k] = k % 2 == 0 ? Point3(semiAxis * ch, semiImageAxis * sh, 0.0)
+                            : Point3(semiAxis * sh, semiImageAxis * ch, 0.0);
+    }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgHyperbola::ComputeBoundingBox(const Interval& range, Box3& out) const {
+    // A coordinate is A cosh s + B sinh s + C: an extreme where tanh s = -B / A.
+    return BoxFromCriticalParameters(range, out, [this](const double* row, double, double, auto add) {
+        const double a = row[0] * semiAxis;
+        const double b = row[1] * semiImageAxis;
+        if (std::fabs(b) < std::fabs(a)) {
+            add(std::atanh(-b / a));
+        }
+    });
+}
+
+RkgCurve* RkgHyperbola::CreateCopy() const {
+    return new RkgHyperbola(*this);
+}
+
+void RkgHyperbola::ScaleKind(double factor) {
+    semiAxis *= factor;
+    semiImageAxis *= factor;
+}
+
+// Makers -----------------------------------------------------------------------
+
+std::int32_t MakeCircle(const RkgAxis2Placement& placement, double radius, RkgCurve*& out) {
+    out = nullptr;
+    if (!ValidRadius(radius)) {
+        return RkgStatusBadArgument;
+    }
+    out = new RkgCircle(placement, radius);
+    return out != nullptr ? RkgStatusSuccess : RkgStatusOutOfMemory;
+}
+
+std::int32_t MakeCircle(const RkgAxis2Placement& placement, double radius, RkgCountedPtr<RkgCurve>& out) {
+    out = nullptr;
+    RkgCurve* made = nullptr;
+    const std::int32_t status = MakeCircle(placement, radius, made);
+    out = made;
+    return status;
+}
+
+std::int32_t MakeEllipse(const RkgAxis2Placement& placement, double radiusX, double radiusY,
+                         RkgCountedPtr<RkgCurve>& out) {
+    out = nullptr;
+    if (!ValidRadius(radiusX) || !ValidRadius(radiusY)) {
+        return RkgStatusBadArgument;
+    }
+    out = new RkgEllipse(placement, radiusX, radiusY);
+    return out ? RkgStatusSuccess : RkgStatusOutOfMemory;
+}

@@ -1,0 +1,215 @@
+#include "rkgeom/RkgElementarySurface.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "rkgeom/RkgBoxHelpers.h"
+#include "rkgeom/RkgVectorHelpers.h"
+
+namespace palvex::detail {
+
+void QuarterTurn(double s, std::uint32_t k, double& c, double& sn) {
+    const double cs = std::cos(s);
+    const double ss = std::sin(s);
+    switch (k % 4) {
+        case 0: c = cs; sn = ss; break;
+        case 1: c = -ss; sn = cs; break;
+        case 2: c = -cs; sn = -ss; break;
+        default: c = ss; sn = -cs; break;
+    }
+}
+
+}  // namespace palvex::detail
+
+using palvex::detail::QuarterTurn;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+RkgParam1d Lengths() { return RkgParam1d(Interval(-RkgUnboundedValue, RkgUnboundedValue)); }
+
+RkgParam1d Latitude() { return RkgParam1d(Interval(-90.0, 90.0), kPi / 180.0, 0.0); }
+
+bool ValidRadius(double r) { return std::isfinite(r) && r > 0.0; }
+
+template <class Made>
+std::int32_t Hand(Made* made, RkgCountedPtr<RkgSurface>& out) {
+    out = made;
+    return made != nullptr ? RkgStatusSuccess : RkgStatusOutOfMemory;
+}
+
+}  // namespace
+
+RkgElementarySurface::RkgElementarySurface(const RkgAxis2Placement& placement, const RkgParam2d& param) noexcept {
+    MutableParam() = param;
+    SetPlacement(&placement);
+}
+
+RkgElementarySurface::~RkgElementarySurface() = default;
+
+// Plane ------------------------------------------------------------------------
+
+RkgPlane::RkgPlane(const RkgAxis2Placement& placement) noexcept
+    : RkgElementarySurface(placement, RkgParam2d(Lengths(), Lengths())) {}
+
+RkgPlane::~RkgPlane() = default;
+
+const RkgAxis2Placement* RkgPlane::GetPlacement() const {
+    static const RkgAxis2Placement world;
+    const RkgAxis2Placement* own = RkgParamSurface::GetPlacement();
+    return own != nullptr ? own : &world;
+}
+
+std::int32_t RkgPlane::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
+    const std::uint32_t n = order + 1;
+    for (std::uint32_t k = 0; k < n * n; ++k) {
+        grid[k] = Point3();
+    }
+    grid[0] = Point3(s.x, s.y, 0.0);
+    if (order >= 1) {
+        grid[1] = Point3(0, 1, 0);
+        grid[n] = Point3(1, 0, 0);
+    }
+    return RkgStatusSuccess;
+}
+
+RkgSurface* RkgPlane::CreateCopy() const {
+    return new RkgPlane(*this);
+}
+
+std::int32_t RkgPlane::FindFeet(const Point3& localPoint, Point2* feet, std::uint32_t& count) const {
+    feet[0] = Point2(localPoint.x, localPoint.y);
+    count = 1;
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgPlane::ComputeLocalBox(const Box2& b, Box3& out) const {
+    out = Box3(Point3(b.min.x, b.min.y, 0.0), Point3(b.max.x, b.max.y, 0.0));
+    return RkgStatusSuccess;
+}
+
+// Sphere -----------------------------------------------------------------------
+
+RkgSphere::RkgSphere(const RkgAxis2Placement& placement, double r) noexcept
+    : RkgElementarySurface(placement, RkgParam2d(RkgDegreeParam1d(), Latitude())), radius(r) {}
+
+RkgSphere::~RkgSphere() = default;
+
+std::int32_t RkgSphere::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
+    const std::uint32_t n = order + 1;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        double cu = 0.0;
+        double su = 0.0;
+        QuarterTurn(s.x, i, cu, su);
+        for (std::uint32_t j = 0; j < n; ++j) {
+            double cv = 0.0;
+            double sv = 0.0;
+            QuarterTurn(s.y, j, cv, sv);
+            grid[i * n + j] = Point3(radius * cv * cu, radius * cv * su, i == 0 ? radius * sv : 0.0);
+        }
+    }
+    return RkgStatusSuccess;
+}
+
+RkgSurface* RkgSphere::CreateCopy() const {
+    return new RkgSphere(*this);
+}
+
+std::int32_t RkgSphere::FindFeet(const Point3& p, Point2* feet, std::uint32_t& count) const {
+    // The point's direction and its antipode; the centre answers (0, 0) first.
+    const double u = std::atan2(p.y, p.x);
+    const double v = std::atan2(p.z, std::hypot(p.x, p.y));
+    feet[0] = Point2(u, v);
+    feet[1] = Point2(u + kPi, -v);
+    count = 2;
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgSphere::ComputeLocalBox(const Box2&, Box3& out) const {
+    out = Box3(Point3(-radius, -radius, -radius), Point3(radius, radius, radius));
+    return RkgStatusSuccess;
+}
+
+// Torus ------------------------------------------------------------------------
+
+RkgTorus::RkgTorus(const RkgAxis2Placement& placement, double major, double minor) noexcept
+    : RkgElementarySurface(placement, RkgParam2d(RkgDegreeParam1d(), RkgDegreeParam1d())), majorRadius(major),
+      minorRadius(minor) {}
+
+RkgTorus::~RkgTorus() = default;
+
+bool RkgTorus::IsOnInnerPart(const Point2& uv) const {
+    return std::cos(GetParametrization().Map(uv).y) < 0.0;
+}
+
+std::int32_t RkgTorus::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
+    const std::uint32_t n = order + 1;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        double cu = 0.0;
+        double su = 0.0;
+        QuarterTurn(s.x, i, cu, su);
+        for (std::uint32_t j = 0; j < n; ++j) {
+            double cv = 0.0;
+            double sv = 0.0;
+            QuarterTurn(s.y, j, cv, sv);
+            const double rho = (j == 0 ? majorRadius : 0.0) + minorRadius * cv;
+            grid[i * n + j] = Point3(rho * cu, rho * su, i == 0 ? minorRadius * sv : 0.0);
+        }
+    }
+    return RkgStatusSuccess;
+}
+
+RkgSurface* RkgTorus::CreateCopy() const {
+    return new RkgTorus(*this);
+}
+
+std::int32_t RkgTorus::FindFeet(const Point3& p, Point2* feet, std::uint32_t& count) const {
+    // In the meridian half-planes u and u + pi, the nearest and farthest
+    // points of the tube's circle.
+    const double u = std::atan2(p.y, p.x);
+    const double rho = std::hypot(p.x, p.y);
+    count = 0;
+    for (int half = 0; half < 2; ++half) {
+        const double radial = (half == 0 ? rho : -rho) - majorRadius;
+        const double v = std::atan2(p.z, radial);
+        feet[count++] = Point2(u + half * kPi, v);
+        feet[count++] = Point2(u + half * kPi, v + kPi);
+    }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgTorus::ComputeLocalBox(const Box2&, Box3& out) const {
+    const double outer = majorRadius + minorRadius;
+    out = Box3(Point3(-outer, -outer, -minorRadius), Point3(outer, outer, minorRadius));
+    return RkgStatusSuccess;
+}
+
+// Makers -----------------------------------------------------------------------
+
+std::int32_t MakePlane(const RkgAxis2Placement& placement, RkgSurface*& out) {
+    out = new RkgPlane(placement);
+    return out != nullptr ? RkgStatusSuccess : RkgStatusOutOfMemory;
+}
+
+std::int32_t MakePlane(const RkgAxis2Placement& placement, RkgCountedPtr<RkgSurface>& out) {
+    out = nullptr;
+    return Hand(new RkgPlane(placement), out);
+}
+
+std::int32_t MakeSphere(const RkgAxis2Placement& placement, double radius, RkgCountedPtr<RkgSurface>& out) {
+    out = nullptr;
+    if (!ValidRadius(radius)) {
+        return RkgStatusBadArgument;
+    }
+    return Hand(new RkgSphere(placement, radius), out);
+}
+
+std::int32_t MakeTorus(const RkgAxis2Placement& placement, double majorRadius, double minorRadius,
+                       RkgCountedPtr<RkgSurface>& out) {
+    out = nullptr;
+    if (!ValidRadius(majorRadius) || !ValidRadius(minorRadius)) {
+        return RkgStatusBadArgument;
+    }
+    return Hand(new RkgTorus(placement, majorRadius, minorRadius), out);
+}

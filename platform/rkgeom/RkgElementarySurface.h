@@ -1,0 +1,105 @@
+#pragma once
+// Plane (s1, s2, 0), sphere R (cos s2 cos s1, cos s2 sin s1, sin s2) and torus
+// ((R + r cos s2)(cos s1, sin s1), r sin s2), each placed by its
+// transformation. Angles are radians in the implicit form; the makers give
+// degree maps.
+
+#include <cstdint>
+
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgGeometry.h"
+
+class PALVEX_API RkgElementarySurface : public RkgParamSurface {
+public:
+    ~RkgElementarySurface() override;
+
+protected:
+    RkgElementarySurface(const RkgAxis2Placement& placement, const RkgParam2d& param) noexcept;
+    RkgElementarySurface(const RkgElementarySurface&) = default;
+};
+
+class PALVEX_API RkgPlane : public RkgElementarySurface {
+public:
+    // Domain +-12345 in both lengths.
+    explicit RkgPlane(const RkgAxis2Placement& placement = RkgAxis2Placement()) noexcept;
+    RkgPlane(const RkgPlane&) = default;
+    ~RkgPlane() override;
+
+    std::uint32_t GetType() const override { return RkgTypePlane; }
+
+    // Always present: the world frame when the plane sits there.
+    const RkgAxis2Placement* GetPlacement() const override;
+
+protected:
+    std::int32_t EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const override;
+    RkgSurface* CreateCopy() const override;
+    void ScaleKind(double) override {}
+    bool IsLengthParameter(std::uint8_t) const override { return true; }
+    std::int32_t FindFeet(const Point3& localPoint, Point2* feet, std::uint32_t& count) const override;
+    std::int32_t ComputeLocalBox(const Box2& implicitBox, Box3& out) const override;
+};
+
+class PALVEX_API RkgSphere : public RkgElementarySurface {
+public:
+    // [0, 360] x [-90, 90] degrees.
+    RkgSphere(const RkgAxis2Placement& placement, double radius) noexcept;
+    RkgSphere(const RkgSphere&) = default;
+    ~RkgSphere() override;
+
+    std::uint32_t GetType() const override { return RkgTypeSphere; }
+    double GetRadius() const noexcept { return radius; }
+
+protected:
+    std::int32_t EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const override;
+    RkgSurface* CreateCopy() const override;
+    void ScaleKind(double factor) override { radius *= factor; }
+    bool IsLengthParameter(std::uint8_t) const override { return false; }
+    std::int32_t FindFeet(const Point3& localPoint, Point2* feet, std::uint32_t& count) const override;
+    std::int32_t ComputeLocalBox(const Box2& implicitBox, Box3& out) const override;
+
+private:
+    double radius;
+};
+
+class PALVEX_API RkgTorus : public RkgElementarySurface {
+public:
+    // [0, 360] x [0, 360] degrees; v 0 on the outer equator.
+    RkgTorus(const RkgAxis2Placement& placement, double majorRadius, double minorRadius) noexcept;
+    RkgTorus(const RkgTorus&) = default;
+    ~RkgTorus() override;
+
+    std::uint32_t GetType() const override { return RkgTypeTorus; }
+    double GetMajorRadius() const noexcept { return majorRadius; }
+    double GetMinorRadius() const noexcept { return minorRadius; }
+    // Whether the point at the parameters faces the axis (cos v < 0).
+    bool IsOnInnerPart(const Point2& uv) const;
+
+protected:
+    std::int32_t EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const override;
+    RkgSurface* CreateCopy() const override;
+    void ScaleKind(double factor) override {
+        majorRadius *= factor;
+        minorRadius *= factor;
+    }
+    bool IsLengthParameter(std::uint8_t) const override { return false; }
+    std::int32_t FindFeet(const Point3& localPoint, Point2* feet, std::uint32_t& count) const override;
+    std::int32_t ComputeLocalBox(const Box2& implicitBox, Box3& out) const override;
+
+private:
+    double majorRadius;
+    double minorRadius;
+};
+
+PALVEX_API std::int32_t MakePlane(const RkgAxis2Placement& placement, RkgSurface*& out);
+PALVEX_API std::int32_t MakePlane(const RkgAxis2Placement& placement, RkgCountedPtr<RkgSurface>& out);
+PALVEX_API std::int32_t MakeSphere(const RkgAxis2Placement& placement, double radius, RkgCountedPtr<RkgSurface>& out);
+PALVEX_API std::int32_t MakeTorus(const RkgAxis2Placement& placement, double majorRadius, double minorRadius,
+                                  RkgCountedPtr<RkgSurface>& out);
+
+namespace palvex::detail {
+
+// cos and sin of s + k pi / 2.
+void QuarterTurn(double s, std::uint32_t k, double& c, double& sn);
+
+}  // namespace palvex::detail

@@ -1,0 +1,1016 @@
+#include "rkgeom/RkgGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "rkgeom/RkgBoxHelpers.h"
+#include "rkgeom/RkgVectorHelpers.h"
+
+namespace {
+
+// Relative tolerance of parameter and range comparisons.
+constexpr double kRelative = 1e-12;
+// Newton steps before a start point counts as stalled.
+constexpr int kNewtonIterations = 60;
+
+bool IsNumber(double value) { return std::isfinite(value); }
+
+double Clamp(double t, const Interval& range) { return std::min(std::max(t, range.min), range.max); }
+
+bool ValidScale(const Point3* scale) {
+    if (scale == nullptr) {
+        return true;
+    }
+    const double c[3] = {scale->x, scale->y, scale->z};
+    for (double v : c) {
+        if (!IsNumber(v) || v == 0.0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Applies the transformation to a point and its derivatives in place.
+std::int32_t TransformDerivatives(const RkgTransformation* transformation, std::uint32_t count, Point3* values,
+                                  std::uint32_t pointIndex) {
+    if (transformation == nullptr) {
+        return RkgStatusSuccess;
+    }
+    if (transformation->IsHomogeneous()) {
+        return RkgStatusUndefined;
+    }
+    double m[9];
+    Point3 t;
+    transformation->GetAffine(m, t);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        values[k] = AffineApply(m, values[k]);
+    }
+    values[pointIndex] = Vector3Add(values[pointIndex], t);
+    return RkgStatusSuccess;
+}
+
+// The inverse of a similarity on a point: rotation transposed, lengths divided.
+Point3 InverseSimilarity(const RkgTransformation& transformation, const Point3& point) {
+    double m[9];
+    Point3 t;
+    transformation.GetAffine(m, t);
+    const Point3 d = Vector3Difference(point, t);
+    const double f = transformation.GetLengthFactor();
+    return Point3((m[0] * d.x + m[3] * d.y + m[6] * d.z) / (f * f), (m[1] * d.x + m[4] * d.y + m[7] * d.z) / (f * f),
+                  (m[2] * d.x + m[5] * d.y + m[8] * d.z) / (f * f));
+}
+
+// Insertion sort: the record lists are a few entries long, and std::sort's
+// unrolled paths trip array-bounds analysis on fixed arrays.
+template <class T, class Less>
+void SortRecords(T* records, std::uint32_t count, Less less) {
+    for (std::uint32_t i = 1; i < count; ++i) {
+        const T value = records[i];
+        std::uint32_t j = i;
+        for (; j > 0 && less(value, records[j - 1]); --j) {
+            records[j] = records[j - 1];
+        }
+        records[j] = value;
+    }
+}
+
+// The frame that takes world points to the placement's coordinates.
+RkgAxis2Placement InverseFrame(const RkgAxis2Placement& frame) {
+    const Point3& x = frame.GetXDirection();
+    const Point3& y = frame.GetYDirection();
+    const Point3& z = frame.GetZDirection();
+    RkgAxis2Placement inverse;
+    inverse.SetFrame(Point3(), Point3(x.x, y.x, z.x), Point3(x.y, y.y, z.y), Point3(x.z, y.z, z.z));
+    const Point3 origin = Vector3Negate(inverse.ToGlobalVector(frame.GetOrigin()));
+    inverse.SetFrame(origin, inverse.GetXDirection(), inverse.GetYDirection(), inverse.GetZDirection());
+    return inverse;
+}
+
+// The oriented box of a local axis-aligned box in the frame.
+OrientedBox3 OrientedFromLocal(const RkgAxis2Placement& frame, const Box3& local) {
+    OrientedBox3 box;
+    box.xAxis = frame.GetXDirection();
+    box.yAxis = frame.GetYDirection();
+    box.zAxis = frame.GetZDirection();
+    const Point3& o = frame.GetOrigin();
+    box.xRange = Interval(local.min.x + Vector3Dot(o, box.xAxis), local.max.x + Vector3Dot(o, box.xAxis));
+    box.yRange = Interval(local.min.y + Vector3Dot(o, box.yAxis), local.max.y + Vector3Dot(o, box.yAxis));
+    box.zRange = Interval(local.min.z + Vector3Dot(o, box.zAxis), local.max.z + Vector3Dot(o, box.zAxis));
+    return box;
+}
+
+// Whether the frame's axes are orthonormal (a frame for an oriented box).
+bool Orthonormal(const RkgAxis2Placement& frame) {
+    const Point3& x = frame.GetXDirection();
+    const Point3& y = frame.GetYDirection();
+    const Point3& z = frame.GetZDirection();
+    const double tol = 1e-12;
+    return std::fabs(Vector3Dot(x, x) - 1.0) < tol && std::fabs(Vector3Dot(y, y) - 1.0) < tol &&
+           std::fabs(Vector3Dot(z, z) - 1.0) < tol && std::fabs(Vector3Dot(x, y)) < tol &&
+           std::fabs(Vector3Dot(y, z)) < tol && std::fabs(Vector3Dot(x, z)) < tol;
+}
+
+bool SameParameter(double a, double b) { return std::fabs(a - b) <= 1e-10 * (1.0 + std::fabs(a) + std::fabs(b)); }
+
+}  // namespace
+
+RkgGeometry::~RkgGeometry() = default;
+
+// ---------------------------------------------------------------------------
+// Curves
+
+RkgCurve::RkgCurve(std::uint32_t curveDimension) noexcept
+    : dimension(curveDimension == 2 ? 2 : 3), hasTransformation(false), reversed(false), param(), transformation() {}
+
+RkgCurve::~RkgCurve() = default;
+
+bool RkgCurve::IsOfType(std::uint32_t type) const {
+    return type == GetType() || type == RkgTypeCurve || type == RkgTypeCurveBase;
+}
+
+std::int32_t RkgCurve::Evaluate(double t, std::uint32_t order, const double*, std::uint8_t extend, Point3* out,
+                                std::uint8_t leftSide) const {
+    if (out == nullptr || !IsNumber(t)) {
+        return RkgStatusBadArgument;
+    }
+    const double callerT = extend != 0 ? t : Clamp(t, param.GetInterval());
+    const double a = param.GetCoefficient();
+    const std::uint8_t side = a < 0.0 ? static_cast<std::uint8_t>(leftSide == 0) : leftSide;
+    const std::int32_t status = EvaluateImplicit(param.MapParameter(callerT), order, side, out);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    double factor = 1.0;
+    for (std::uint32_t k = 1; k <= order; ++k) {
+        factor *= a;
+        out[k] = Vector3Scale(out[k], factor);
+    }
+    const std::int32_t transformed =
+        TransformDerivatives(hasTransformation ? &transformation : nullptr, order + 1, out, 0);
+    if (transformed == RkgStatusSuccess && dimension == 2) {
+        for (std::uint32_t k = 0; k <= order; ++k) {
+            out[k].z = 0.0;
+        }
+    }
+    return transformed;
+}
+
+void RkgCurve::GetInterval(Interval& out) const {
+    out = param.GetInterval();
+}
+
+std::int32_t RkgCurve::SetInterval(const Interval& range) {
+    if (!IsNumber(range.min) || !IsNumber(range.max)) {
+        return RkgStatusBadArgument;
+    }
+    if (!(range.min < range.max)) {
+        return RkgStatusEmptyInterval;
+    }
+    if (IsPeriodic() && range.max - range.min > GetPeriod() * (1.0 + kRelative)) {
+        return RkgStatusEmptyInterval;
+    }
+    if (!IsExtendable()) {
+        const Interval natural = GetNaturalRange();
+        const double s0 = param.MapParameter(range.min);
+        const double s1 = param.MapParameter(range.max);
+        const double tol = kRelative * (1.0 + std::fabs(natural.min) + std::fabs(natural.max));
+        if (std::min(s0, s1) < natural.min - tol || std::max(s0, s1) > natural.max + tol) {
+            return RkgStatusEmptyInterval;
+        }
+    }
+    param.SetRange(range);
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgCurve::SetParameterInterval(const Interval& range) {
+    if (!IsNumber(range.min) || !IsNumber(range.max)) {
+        return RkgStatusBadArgument;
+    }
+    return param.MapOnto(range);
+}
+
+std::int32_t RkgCurve::ComputeBoundingBox(const Interval& range, Box3& out) const {
+    out = Box3();
+    if (!(range.min <= range.max)) {
+        return RkgStatusEmptyInterval;
+    }
+    // The ends: exact for kinds without interior extremes (lines); the
+    // others override.
+    Point3 p;
+    std::int32_t status = Evaluate(range.min, 0, nullptr, 1, &p);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    Box3AddPoint(out, p, false);
+    status = Evaluate(range.max, 0, nullptr, 1, &p);
+    Box3AddPoint(out, p, true);
+    return status;
+}
+
+std::int32_t RkgCurve::ComputeOrientedBox(const Interval& range, OrientedBox3& out) const {
+    OrientedBox3InitEmpty(out);
+    const RkgAxis2Placement* placement = GetPlacement();
+    RkgAxis2Placement frame = placement != nullptr && Orthonormal(*placement) && dimension == 3 ? *placement
+                                                                                             : RkgAxis2Placement();
+    Box3 local;
+    if (placement == nullptr || !Orthonormal(*placement) || dimension != 3) {
+        const std::int32_t status = ComputeBoundingBox(range, local);
+        if (status == RkgStatusSuccess) {
+            out = OrientedFromLocal(frame, local);
+        }
+        return status;
+    }
+    // The box of a copy carried into the placement's coordinates.
+    RkgCountedPtr<RkgCurve> copy;
+    std::int32_t status = Clone(copy);
+    if (status == RkgStatusSuccess) {
+        status = copy->Transform(InverseFrame(frame), nullptr);
+    }
+    if (status == RkgStatusSuccess) {
+        status = copy->SetParameterInterval(GetInterval());
+    }
+    if (status == RkgStatusSuccess) {
+        status = copy->ComputeBoundingBox(range, local);
+    }
+    if (status == RkgStatusSuccess) {
+        out = OrientedFromLocal(frame, local);
+    }
+    return status;
+}
+
+bool RkgCurve::IsDegenerate(const double* tolerance) const {
+    Box3 box;
+    if (ComputeBoundingBox(GetInterval(), box) != RkgStatusSuccess) {
+        return false;
+    }
+    const double tol = tolerance != nullptr ? *tolerance : 1e-10 * (1.0 + std::fabs(box.min.x) + std::fabs(box.min.y) +
+                                                                     std::fabs(box.min.z));
+    const Point3 diagonal = Box3Diagonal(box);
+    return std::sqrt(Vector3Dot(diagonal, diagonal)) <= tol;
+}
+
+std::int32_t RkgCurve::FindFeet(double, double, const Point3&, double*, std::uint32_t& count) const {
+    count = 0;
+    return RkgStatusNotOffered;
+}
+
+std::int32_t RkgCurve::ProjectPoint(const Interval& range, const Point3& point, std::uint8_t all, const double* limit,
+                                    const double* tolerance, std::uint8_t, RkgArray<CurveProjectionResult>& out) const {
+    out.size = 0;
+    if (!IsNumber(point.x) || !IsNumber(point.y) || !IsNumber(point.z)) {
+        return RkgStatusBadArgument;
+    }
+    if (!(range.min <= range.max)) {
+        return RkgStatusEmptyInterval;
+    }
+    if (hasTransformation && !transformation.IsSimilarity()) {
+        return RkgStatusNotOffered;
+    }
+    const Point3 local = hasTransformation ? InverseSimilarity(transformation, point) : point;
+    const double s0 = param.MapParameter(range.min);
+    const double s1 = param.MapParameter(range.max);
+    double feet[kMaxFeet + 2];
+    std::uint32_t count = 0;
+    const std::int32_t status = FindFeet(std::min(s0, s1), std::max(s0, s1), local, feet, count);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    const double ends[2] = {range.min, range.max};
+    CurveProjectionResult records[kMaxFeet + 2];
+    std::uint32_t kept = 0;
+    auto consider = [&](double t, bool boundary) -> std::int32_t {
+        const double period = IsPeriodic() ? GetPeriod() : 0.0;
+        for (std::uint32_t k = 0; k < kept; ++k) {
+            double other = records[k].parameter;
+            // One point of a closed periodic curve answers once.
+            if (period > 0.0) {
+                other += period * std::round((t - other) / period);
+            }
+            if (SameParameter(other, t)) {
+                return RkgStatusSuccess;
+            }
+        }
+        Point3 values[3];
+        const std::int32_t evaluated = Evaluate(t, 2, tolerance, 1, values);
+        if (evaluated != RkgStatusSuccess) {
+            return evaluated;
+        }
+        const Point3 toPoint = Vector3Difference(point, values[0]);
+        if (boundary) {
+            // An end is a foot only where the distance grows inwards.
+            const double slope = Vector3Dot(values[1], toPoint);
+            if ((t == ends[0] && slope > 0.0) || (t == ends[1] && slope < 0.0)) {
+                return RkgStatusSuccess;
+            }
+        }
+        CurveProjectionResult& record = records[kept++];
+        record = CurveProjectionResult();
+        record.distance = std::sqrt(Vector3Dot(toPoint, toPoint));
+        record.parameter = t;
+        record.flag = boundary || SameParameter(t, ends[0]) || SameParameter(t, ends[1]) ? 1 : 0;
+        record.vectors[0] = values[0];
+        record.vectors[1] = values[1];
+        record.vectors[2] = values[2];
+        record.vectors[3] = toPoint;
+        return RkgStatusSuccess;
+    };
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const double t = param.UnmapParameter(feet[k]);
+        if (t < range.min - kRelative * (1.0 + std::fabs(range.min)) ||
+            t > range.max + kRelative * (1.0 + std::fabs(range.max))) {
+            continue;
+        }
+        const std::int32_t considered = consider(Clamp(t, range), false);
+        if (considered != RkgStatusSuccess) {
+            return considered;
+        }
+    }
+    for (double end : ends) {
+        if (kept < kMaxFeet + 2) {
+            const std::int32_t considered = consider(end, true);
+            if (considered != RkgStatusSuccess) {
+                return considered;
+            }
+        }
+    }
+    SortRecords(records, kept, [](const CurveProjectionResult& a, const CurveProjectionResult& b) {
+        if (a.distance != b.distance) {
+            return a.distance < b.distance;
+        }
+        return a.parameter < b.parameter;
+    });
+    const double tol = tolerance != nullptr ? *tolerance : 0.0;
+    for (std::uint32_t k = 0; k < kept; ++k) {
+        if (limit != nullptr && records[k].distance > tol + *limit) {
+            continue;
+        }
+        out.Append(records[k]);
+        if (all == 0) {
+            break;
+        }
+    }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgCurve::InvertPoint(const Interval& range, const Point3& point, const double* tolerance,
+                                   RkgArray<CurveProjectionResult>& out) const {
+    const double limit = 0.0;
+    return ProjectPoint(range, point, 1, &limit, tolerance, 0, out);
+}
+
+std::int32_t RkgCurve::ProjectPointFromGuess(const Interval& range, const Point3& point, double guess,
+                                             const double* tolerance, std::uint8_t& found,
+                                             CurveProjectionResult& out) const {
+    found = 0;
+    if (!IsNumber(guess) || !IsNumber(point.x) || !IsNumber(point.y) || !IsNumber(point.z)) {
+        return RkgStatusBadArgument;
+    }
+    const double rangeTol = kRelative * (1.0 + std::fabs(range.min) + std::fabs(range.max));
+    double t = guess;
+    for (int iteration = 0; iteration < kNewtonIterations; ++iteration) {
+        if (t < range.min - rangeTol || t > range.max + rangeTol) {
+            return RkgStatusSuccess;
+        }
+        Point3 d[3];
+        const std::int32_t status = Evaluate(t, 2, tolerance, 1, d);
+        if (status != RkgStatusSuccess) {
+            return status;
+        }
+        // f(t) = C'(t).(C(t) - p), stationary distance where it vanishes.
+        const Point3 r = Vector3Difference(d[0], point);
+        const double f = Vector3Dot(d[1], r);
+        const double slope = Vector3Dot(d[2], r) + Vector3Dot(d[1], d[1]);
+        if (!(std::fabs(slope) > 0.0)) {
+            return RkgStatusSuccess;
+        }
+        const double step = f / slope;
+        t -= step;
+        if (std::fabs(step) <= 1e-14 * (1.0 + std::fabs(t))) {
+            if (t < range.min - rangeTol || t > range.max + rangeTol) {
+                return RkgStatusSuccess;
+            }
+            t = Clamp(t, range);
+            Point3 foot[3];
+            const std::int32_t final = Evaluate(t, 2, tolerance, 1, foot);
+            if (final != RkgStatusSuccess) {
+                return final;
+            }
+            out = CurveProjectionResult();
+            out.vectors[0] = foot[0];
+            out.vectors[1] = foot[1];
+            out.vectors[2] = foot[2];
+            out.vectors[3] = Vector3Difference(point, foot[0]);
+            out.distance = std::sqrt(Vector3Dot(out.vectors[3], out.vectors[3]));
+            out.parameter = t;
+            out.flag = SameParameter(t, range.min) || SameParameter(t, range.max) ? 1 : 0;
+            found = 1;
+            return RkgStatusSuccess;
+        }
+    }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgCurve::Clone(RkgCurve*& out) const {
+    out = CreateCopy();
+    return out != nullptr ? RkgStatusSuccess : RkgStatusOutOfMemory;
+}
+
+std::int32_t RkgCurve::Clone(RkgCountedPtr<RkgCurve>& out) const {
+    out = nullptr;
+    RkgCurve* copy = nullptr;
+    const std::int32_t status = Clone(copy);
+    out = copy;
+    return status;
+}
+
+const RkgAxis2Placement* RkgCurve::GetPlacement() const noexcept {
+    return hasTransformation ? &transformation.GetPlacement() : nullptr;
+}
+
+std::int32_t RkgCurve::SetPlacement(const RkgAxis2Placement* placement) {
+    if (placement == nullptr) {
+        hasTransformation = false;
+        transformation = RkgTransformation();
+        return RkgStatusSuccess;
+    }
+    SetTransformationData(RkgTransformation(*placement));
+    return RkgStatusSuccess;
+}
+
+void RkgCurve::SetTransformationData(const RkgTransformation& data) noexcept {
+    transformation = data;
+    hasTransformation = !data.IsIdentity();
+}
+
+std::int32_t RkgCurve::Transform(const RkgAxis2Placement& placement, const Point3* scale) {
+    if (!ValidScale(scale)) {
+        return RkgStatusBadArgument;
+    }
+    if (dimension == 2 && std::fabs(std::fabs(placement.GetZDirection().z) - 1.0) > kRelative) {
+        return RkgStatusBadArgument;
+    }
+    return ApplyTransform(placement, scale);
+}
+
+std::int32_t RkgCurve::ApplyTransform(const RkgAxis2Placement& placement, const Point3* scale) {
+    RkgTransformation composed = transformation;
+    composed.ComposeWith(placement, scale);
+    const double factor = composed.ExtractUniformScale();
+    SetTransformationData(composed);
+    if (factor != 1.0) {
+        ScaleKind(factor);
+    }
+    return RkgStatusSuccess;
+}
+
+void RkgCurve::ScaleKind(double) {}
+
+std::int32_t RkgCurve::Reverse() {
+    param.Reverse();
+    reversed = !reversed;
+    return RkgStatusSuccess;
+}
+
+bool RkgCurve::IsPeriodic() const {
+    return param.IsPeriodic();
+}
+
+double RkgCurve::GetPeriod() const {
+    return param.GetPeriod();
+}
+
+bool RkgCurve::IsClosed(const double* tolerance) const {
+    const Interval range = GetInterval();
+    if (IsPeriodic() && range.max - range.min >= GetPeriod() * (1.0 - kRelative)) {
+        return true;
+    }
+    Point3 start;
+    Point3 end;
+    if (GetEndPoints(start, end) != RkgStatusSuccess) {
+        return false;
+    }
+    const double size = 1.0 + std::fabs(start.x) + std::fabs(start.y) + std::fabs(start.z);
+    const double tol = tolerance != nullptr ? *tolerance : 1e-10 * size;
+    return Point3Distance(start, end) <= tol;
+}
+
+std::int32_t RkgCurve::GetEndPoints(Point3& start, Point3& end) const {
+    const Interval range = GetInterval();
+    const std::int32_t status = Evaluate(range.min, 0, nullptr, 0, &start);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    return Evaluate(range.max, 0, nullptr, 0, &end, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Surfaces
+
+RkgSurface::~RkgSurface() = default;
+
+bool RkgSurface::IsOfType(std::uint32_t type) const {
+    return type == GetType() || type == RkgTypeSurface;
+}
+
+std::int32_t RkgSurface::EvaluateNormal(const Point2& uv, const double* tolerance, std::uint8_t extend,
+                                        Point3& out) const {
+    out = Point3();
+    Point3 grid[9];
+    std::int32_t status = Evaluate(uv, 2, tolerance, extend, grid);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    const Point3& du = grid[3];
+    const Point3& dv = grid[1];
+    const Point3& duv = grid[4];
+    const double size = 1.0 + std::fabs(grid[0].x) + std::fabs(grid[0].y) + std::fabs(grid[0].z);
+    Point3 normal = Vector3Cross(du, dv);
+    const double scaleUV = std::sqrt(Vector3Dot(du, du) * Vector3Dot(dv, dv));
+    if (std::sqrt(Vector3Dot(normal, normal)) > 1e-12 * std::max(scaleUV, size * size * 1e-6)) {
+        out = normal;
+        Vector3Normalize(out);
+        return RkgStatusSuccess;
+    }
+    // A pole or apex: du vanishes and du(v) ~ (v - v0) duv along the constant-u
+    // line, approached from inside the domain.
+    const Box2 domain = GetDomain();
+    const double sign = uv.y >= 0.5 * (domain.min.y + domain.max.y) ? -1.0 : 1.0;
+    normal = Vector3Scale(Vector3Cross(duv, dv), sign);
+    if (Vector3Normalize(normal) != 0) {
+        return RkgStatusUndefined;
+    }
+    out = normal;
+    return RkgStatusSuccess;
+}
+
+bool RkgSurface::IsClosed(std::uint8_t direction) const {
+    const Box2 domain = GetDomain();
+    const double span = direction != 0 ? domain.max.x - domain.min.x : domain.max.y - domain.min.y;
+    return IsPeriodic(direction) && span >= GetPeriod(direction) * (1.0 - kRelative);
+}
+
+std::int32_t RkgSurface::TestSingularity(const Point2& uv, const double* tolerance, bool* constantV,
+                                         bool* singular) const {
+    if (constantV == nullptr || singular == nullptr) {
+        return RkgStatusBadArgument;
+    }
+    Point3 grid[4];
+    const std::int32_t status = Evaluate(uv, 1, tolerance, 1, grid);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    const double size = 1.0 + std::fabs(grid[0].x) + std::fabs(grid[0].y) + std::fabs(grid[0].z);
+    const double tol = tolerance != nullptr ? *tolerance : 1e-9 * size;
+    const bool uDegenerate = std::sqrt(Vector3Dot(grid[2], grid[2])) <= tol;
+    const bool vDegenerate = std::sqrt(Vector3Dot(grid[1], grid[1])) <= tol;
+    *constantV = uDegenerate;
+    *singular = uDegenerate || vDegenerate;
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgSurface::ComputeBoundingBox(const Box2&, Box3& out) const {
+    out = Box3();
+    return RkgStatusNotOffered;
+}
+
+std::int32_t RkgSurface::ComputeOrientedBox(const Box2& box, OrientedBox3& out) const {
+    OrientedBox3InitEmpty(out);
+    const RkgAxis2Placement* placement = GetPlacement();
+    const bool framed = placement != nullptr && Orthonormal(*placement);
+    const RkgAxis2Placement frame = framed ? *placement : RkgAxis2Placement();
+    Box3 local;
+    if (!framed) {
+        const std::int32_t status = ComputeBoundingBox(box, local);
+        if (status == RkgStatusSuccess) {
+            out = OrientedFromLocal(frame, local);
+        }
+        return status;
+    }
+    RkgCountedPtr<RkgSurface> copy;
+    std::int32_t status = Clone(copy);
+    if (status == RkgStatusSuccess) {
+        status = copy->Transform(InverseFrame(frame), nullptr);
+    }
+    if (status == RkgStatusSuccess) {
+        status = copy->SetParameterDomain(GetDomain());
+    }
+    if (status == RkgStatusSuccess) {
+        status = copy->ComputeBoundingBox(box, local);
+    }
+    if (status == RkgStatusSuccess) {
+        out = OrientedFromLocal(frame, local);
+    }
+    return status;
+}
+
+std::int32_t RkgSurface::ProjectPoint(const Point3&, std::uint8_t, const Point2*, const double*, std::uint8_t,
+                                      RkgArray<SurfaceProjectionResult>& out) const {
+    out.size = 0;
+    return RkgStatusNotOffered;
+}
+
+std::int32_t RkgSurface::ProjectPoint(const Point3& point, Point2& out, std::uint8_t flag) const {
+    RkgArray<SurfaceProjectionResult> results;
+    const std::int32_t status = ProjectPoint(point, 0, nullptr, nullptr, flag, results);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    if (results.size == 0) {
+        return RkgStatusUndefined;
+    }
+    out = results.data[0].uv;
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgSurface::InvertPoint(const Point3& point, const double* tolerance, const double* distance,
+                                     RkgArray<SurfaceProjectionResult>& out) const {
+    const std::int32_t status = ProjectPoint(point, 1, nullptr, tolerance, 0, out);
+    if (status != RkgStatusSuccess || distance == nullptr) {
+        return status;
+    }
+    const double bound = (tolerance != nullptr ? *tolerance : 0.0) + *distance;
+    std::uint32_t kept = 0;
+    for (std::uint32_t k = 0; k < out.size; ++k) {
+        if (out.data[k].distance <= bound) {
+            out.data[kept++] = out.data[k];
+        }
+    }
+    out.size = kept;
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgSurface::ProjectPointFrom(const Box2& domain, const Point3& point, const Point2& guess,
+                                          const double* tolerance, std::uint8_t, std::uint8_t& found,
+                                          SurfaceProjectionResult& out) const {
+    found = 0;
+    if (!IsNumber(guess.x) || !IsNumber(guess.y) || !IsNumber(point.x) || !IsNumber(point.y) || !IsNumber(point.z)) {
+        return RkgStatusBadArgument;
+    }
+    const double tolU = kRelative * (1.0 + std::fabs(domain.min.x) + std::fabs(domain.max.x));
+    const double tolV = kRelative * (1.0 + std::fabs(domain.min.y) + std::fabs(domain.max.y));
+    auto outside = [&](const Point2& uv) {
+        return uv.x < domain.min.x - tolU || uv.x > domain.max.x + tolU || uv.y < domain.min.y - tolV ||
+               uv.y > domain.max.y + tolV;
+    };
+    Point2 uv = guess;
+    for (int iteration = 0; iteration < kNewtonIterations; ++iteration) {
+        if (outside(uv)) {
+            return RkgStatusSuccess;
+        }
+        Point3 g[9];
+        const std::int32_t status = Evaluate(uv, 2, tolerance, 1, g);
+        if (status != RkgStatusSuccess) {
+            return status;
+        }
+        // F = (Su.r, Sv.r) with r = S - p; J its Jacobian.
+        const Point3 r = Vector3Difference(g[0], point);
+        const Point3& su = g[3];
+        const Point3& sv = g[1];
+        const double fu = Vector3Dot(su, r);
+        const double fv = Vector3Dot(sv, r);
+        const double a = Vector3Dot(su, su) + Vector3Dot(g[6], r);
+        const double b = Vector3Dot(su, sv) + Vector3Dot(g[4], r);
+        const double d = Vector3Dot(sv, sv) + Vector3Dot(g[2], r);
+        const double det = a * d - b * b;
+        if (!(std::fabs(det) > 1e-300)) {
+            return RkgStatusSuccess;
+        }
+        const double du = (d * fu - b * fv) / det;
+        const double dv = (a * fv - b * fu) / det;
+        uv = Point2(uv.x - du, uv.y - dv);
+        if (std::fabs(du) <= 1e-14 * (1.0 + std::fabs(uv.x)) && std::fabs(dv) <= 1e-14 * (1.0 + std::fabs(uv.y))) {
+            if (outside(uv)) {
+                return RkgStatusSuccess;
+            }
+            uv = Box2ClampPoint(domain, uv);
+            Point3 foot[9];
+            const std::int32_t final = Evaluate(uv, 2, tolerance, 1, foot);
+            if (final != RkgStatusSuccess) {
+                return final;
+            }
+            out = SurfaceProjectionResult();
+            out.uv = uv;
+            out.info = 0;
+            out.vectors[0] = foot[0];
+            out.vectors[1] = foot[3];
+            out.vectors[2] = foot[1];
+            out.vectors[3] = foot[6];
+            out.vectors[4] = foot[4];
+            out.vectors[5] = foot[2];
+            EvaluateNormal(uv, tolerance, 1, out.vectors[6]);
+            out.vectors[7] = Vector3Difference(point, foot[0]);
+            out.distance = std::sqrt(Vector3Dot(out.vectors[7], out.vectors[7]));
+            found = 1;
+            return RkgStatusSuccess;
+        }
+    }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgSurface::Clone(RkgSurface*& out) const {
+    out = CreateCopy();
+    return out != nullptr ? RkgStatusSuccess : RkgStatusOutOfMemory;
+}
+
+std::int32_t RkgSurface::Clone(RkgCountedPtr<RkgSurface>& out) const {
+    out = nullptr;
+    RkgSurface* copy = nullptr;
+    const std::int32_t status = Clone(copy);
+    out = copy;
+    return status;
+}
+
+const RkgAxis2Placement* RkgSurface::GetPlacement() const {
+    return nullptr;
+}
+
+std::int32_t RkgSurface::SetPlacement(const RkgAxis2Placement*) {
+    return RkgStatusNotOffered;
+}
+
+// ---------------------------------------------------------------------------
+// Parametrised surfaces
+
+RkgParamSurface::RkgParamSurface() noexcept : hasTransformation(false), vReversed(false), param(), transformation() {}
+
+RkgParamSurface::~RkgParamSurface() = default;
+
+bool RkgParamSurface::IsOfType(std::uint32_t type) const {
+    return RkgSurface::IsOfType(type) || type == RkgTypeParamSurface;
+}
+
+std::int32_t RkgParamSurface::Evaluate(const Point2& uv, std::uint32_t order, const double*, std::uint8_t extend,
+                                       Point3* grid, std::uint8_t, std::uint8_t) const {
+    if (grid == nullptr || !IsNumber(uv.x) || !IsNumber(uv.y)) {
+        return RkgStatusBadArgument;
+    }
+    Point2 at = uv;
+    if (extend == 0) {
+        at = Box2ClampPoint(param.GetDomain(), uv);
+    }
+    const std::int32_t status = EvaluateImplicit(param.Map(at), order, grid);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    const std::uint32_t n = order + 1;
+    if (param.IsUVSwapped()) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            for (std::uint32_t j = i + 1; j < n; ++j) {
+                std::swap(grid[i * n + j], grid[j * n + i]);
+            }
+        }
+    }
+    const Point2 a = param.GetParameterScale();
+    double fu = 1.0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        double fv = 1.0;
+        for (std::uint32_t j = 0; j < n; ++j) {
+            if (i + j > 0) {
+                grid[i * n + j] = Vector3Scale(grid[i * n + j], fu * fv);
+            }
+            fv *= a.y;
+        }
+        fu *= a.x;
+    }
+    return TransformDerivatives(hasTransformation ? &transformation : nullptr, n * n, grid, 0);
+}
+
+void RkgParamSurface::GetDomain(Box2& out) const {
+    out = param.GetDomain();
+}
+
+std::int32_t RkgParamSurface::SetDomain(const Box2& box) {
+    if (!IsNumber(box.min.x) || !IsNumber(box.min.y) || !IsNumber(box.max.x) || !IsNumber(box.max.y)) {
+        return RkgStatusBadArgument;
+    }
+    if (!(box.min.x < box.max.x) || !(box.min.y < box.max.y)) {
+        return RkgStatusEmptyInterval;
+    }
+    for (std::uint8_t direction = 0; direction < 2; ++direction) {
+        const double span = direction != 0 ? box.max.x - box.min.x : box.max.y - box.min.y;
+        if (IsPeriodic(direction) && span > GetPeriod(direction) * (1.0 + kRelative)) {
+            return RkgStatusEmptyInterval;
+        }
+        // Caller direction 1 is u; the implicit direction follows the swap.
+        const std::uint8_t implicitDirection = param.IsUVSwapped() ? static_cast<std::uint8_t>(1 - direction) : direction;
+        if (!IsExtendable(implicitDirection)) {
+            const RkgParam1d& p = direction != 0 ? param.GetUParametrization() : param.GetVParametrization();
+            const Interval natural = GetNaturalRange(implicitDirection);
+            const double lo = direction != 0 ? box.min.x : box.min.y;
+            const double hi = direction != 0 ? box.max.x : box.max.y;
+            const double s0 = p.MapParameter(lo);
+            const double s1 = p.MapParameter(hi);
+            const double tol = kRelative * (1.0 + std::fabs(natural.min) + std::fabs(natural.max));
+            if (std::min(s0, s1) < natural.min - tol || std::max(s0, s1) > natural.max + tol) {
+                return RkgStatusEmptyInterval;
+            }
+        }
+    }
+    param.SetRange(box);
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgParamSurface::SetParameterDomain(const Box2& box) {
+    RkgParam1d u = param.GetUParametrization();
+    RkgParam1d v = param.GetVParametrization();
+    if (u.MapOnto(Interval(box.min.x, box.max.x)) != RkgStatusSuccess ||
+        v.MapOnto(Interval(box.min.y, box.max.y)) != RkgStatusSuccess) {
+        return RkgStatusEmptyInterval;
+    }
+    param.GetUParametrization() = u;
+    param.GetVParametrization() = v;
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgParamSurface::Reverse(std::uint8_t direction) {
+    if (direction != 0) {
+        param.GetUParametrization().Reverse();
+    } else {
+        param.GetVParametrization().Reverse();
+        vReversed = !vReversed;
+    }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgParamSurface::SwapUV() {
+    param.SwapUV();
+    return RkgStatusSuccess;
+}
+
+bool RkgParamSurface::IsPeriodic(std::uint8_t direction) const {
+    return direction != 0 ? param.GetUParametrization().IsPeriodic() : param.GetVParametrization().IsPeriodic();
+}
+
+double RkgParamSurface::GetPeriod(std::uint8_t direction) const {
+    return direction != 0 ? param.GetUParametrization().GetPeriod() : param.GetVParametrization().GetPeriod();
+}
+
+const RkgAxis2Placement* RkgParamSurface::GetPlacement() const {
+    return hasTransformation ? &transformation.GetPlacement() : nullptr;
+}
+
+std::int32_t RkgParamSurface::SetPlacement(const RkgAxis2Placement* placement) {
+    SetTransformationData(placement != nullptr ? RkgTransformation(*placement) : RkgTransformation());
+    return RkgStatusSuccess;
+}
+
+void RkgParamSurface::SetTransformationData(const RkgTransformation& data) noexcept {
+    transformation = data;
+    hasTransformation = !data.IsIdentity();
+}
+
+std::int32_t RkgParamSurface::Transform(const RkgAxis2Placement& placement, const Point3* scale) {
+    if (!ValidScale(scale)) {
+        return RkgStatusBadArgument;
+    }
+    RkgTransformation composed = transformation;
+    composed.ComposeWith(placement, scale);
+    const double factor = composed.ExtractUniformScale();
+    SetTransformationData(composed);
+    if (factor == 1.0) {
+        return RkgStatusSuccess;
+    }
+    ScaleKind(factor);
+    // Caller directions whose implicit parameter is a length follow it.
+    const bool swapped = param.IsUVSwapped();
+    if (IsLengthParameter(swapped ? 0 : 1)) {
+        param.GetUParametrization().ScaleLengths(factor);
+    }
+    if (IsLengthParameter(swapped ? 1 : 0)) {
+        param.GetVParametrization().ScaleLengths(factor);
+    }
+    return RkgStatusSuccess;
+}
+
+Point2 RkgParamSurface::GetScaledDirections() const {
+    const bool swapped = param.IsUVSwapped();
+    const double f = hasTransformation && transformation.IsSimilarity() ? transformation.GetLengthFactor() : 1.0;
+    const Point2 a = param.GetParameterScale();
+    return Point2(IsLengthParameter(swapped ? 0 : 1) ? std::fabs(a.x) * f : 0.0,
+                  IsLengthParameter(swapped ? 1 : 0) ? std::fabs(a.y) * f : 0.0);
+}
+
+std::int32_t RkgParamSurface::FindFeet(const Point3&, Point2*, std::uint32_t& count) const {
+    count = 0;
+    return RkgStatusNotOffered;
+}
+
+std::int32_t RkgParamSurface::ComputeLocalBox(const Box2&, Box3& out) const {
+    out = Box3();
+    return RkgStatusNotOffered;
+}
+
+std::int32_t RkgParamSurface::ComputeBoundingBox(const Box2& box, Box3& out) const {
+    out = Box3();
+    if (!(box.min.x <= box.max.x) || !(box.min.y <= box.max.y)) {
+        return RkgStatusEmptyInterval;
+    }
+    const Point2 s0 = param.Map(box.min);
+    const Point2 s1 = param.Map(box.max);
+    const Box2 implicitBox(Point2(std::fmin(s0.x, s1.x), std::fmin(s0.y, s1.y)),
+                           Point2(std::fmax(s0.x, s1.x), std::fmax(s0.y, s1.y)));
+    Box3 local;
+    const std::int32_t status = ComputeLocalBox(implicitBox, local);
+    if (status != RkgStatusSuccess || !hasTransformation) {
+        out = local;
+        return status;
+    }
+    for (int corner = 0; corner < 8; ++corner) {
+        const Point3 p((corner & 1) ? local.max.x : local.min.x, (corner & 2) ? local.max.y : local.min.y,
+                       (corner & 4) ? local.max.z : local.min.z);
+        Box3AddPoint(out, transformation.TransformPoint(p), corner != 0);
+    }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgParamSurface::ProjectPoint(const Point3& point, std::uint8_t all, const Point2*,
+                                           const double* tolerance, std::uint8_t,
+                                           RkgArray<SurfaceProjectionResult>& out) const {
+    out.size = 0;
+    if (!IsNumber(point.x) || !IsNumber(point.y) || !IsNumber(point.z)) {
+        return RkgStatusBadArgument;
+    }
+    if (hasTransformation && !transformation.IsSimilarity()) {
+        return RkgStatusNotOffered;
+    }
+    const Point3 local = hasTransformation ? InverseSimilarity(transformation, point) : point;
+    Point2 feet[kMaxSurfaceFeet];
+    std::uint32_t count = 0;
+    const std::int32_t status = FindFeet(local, feet, count);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    const Box2 domain = param.GetDomain();
+    SurfaceProjectionResult records[kMaxSurfaceFeet];
+    std::uint32_t kept = 0;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        Point2 uv = param.Unmap(feet[k]);
+        // Periodic directions land in the domain's first period.
+        double* values[2] = {&uv.x, &uv.y};
+        const double lows[2] = {domain.min.x, domain.min.y};
+        const double highs[2] = {domain.max.x, domain.max.y};
+        bool inside = true;
+        for (int d = 0; d < 2; ++d) {
+            const double period = GetPeriod(d == 0 ? 1 : 0);
+            double& v = *values[d];
+            const double tol = kRelative * 1e3 * (1.0 + std::fabs(lows[d]) + std::fabs(highs[d]));
+            if (period > 0.0) {
+                v -= period * std::floor((v - lows[d]) / period);
+                if (v > highs[d] + tol && v - period >= lows[d] - tol) {
+                    v -= period;
+                }
+                if (highs[d] - v <= tol && std::fabs(v - period - lows[d]) <= tol) {
+                    v = lows[d];
+                }
+            }
+            inside = inside && v >= lows[d] - tol && v <= highs[d] + tol;
+        }
+        if (!inside) {
+            continue;
+        }
+        bool duplicate = false;
+        for (std::uint32_t j = 0; j < kept && !duplicate; ++j) {
+            duplicate = SameParameter(records[j].uv.x, uv.x) && SameParameter(records[j].uv.y, uv.y);
+        }
+        if (duplicate) {
+            continue;
+        }
+        Point3 grid[9];
+        const std::int32_t evaluated = Evaluate(uv, 2, tolerance, 1, grid);
+        if (evaluated != RkgStatusSuccess) {
+            return evaluated;
+        }
+        SurfaceProjectionResult& record = records[kept++];
+        record = SurfaceProjectionResult();
+        const Point3 toPoint = Vector3Difference(point, grid[0]);
+        record.distance = std::sqrt(Vector3Dot(toPoint, toPoint));
+        record.info = 0;
+        record.uv = uv;
+        // Point, du, dv, duu, duv, dvv, normal, vector to the point.
+        record.vectors[0] = grid[0];
+        record.vectors[1] = grid[3];
+        record.vectors[2] = grid[1];
+        record.vectors[3] = grid[6];
+        record.vectors[4] = grid[4];
+        record.vectors[5] = grid[2];
+        EvaluateNormal(uv, tolerance, 1, record.vectors[6]);
+        record.vectors[7] = toPoint;
+    }
+    SortRecords(records, kept, [](const SurfaceProjectionResult& a, const SurfaceProjectionResult& b) {
+        if (a.distance != b.distance) {
+            return a.distance < b.distance;
+        }
+        if (a.uv.x != b.uv.x) {
+            return a.uv.x < b.uv.x;
+        }
+        return a.uv.y < b.uv.y;
+    });
+    for (std::uint32_t k = 0; k < kept; ++k) {
+        out.Append(records[k]);
+        if (all == 0) {
+            break;
+        }
+    }
+    return RkgStatusSuccess;
+}

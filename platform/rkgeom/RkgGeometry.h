@@ -1,0 +1,444 @@
+#pragma once
+// Bases of RKGEOM's curves and surfaces, their statuses, kind ids and query
+// records. Each kind evaluates its implicit form in its own parameters; the
+// bases map the caller's parameters (a t + b), clamp or extend, scale the
+// derivatives and apply the transformation last.
+
+#include <cstdint>
+
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgAxis2Placement.h"
+#include "rkgeom/RkgBox.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgObjectWithAdditionalData.h"
+#include "rkgeom/RkgOrientedBox.h"
+#include "rkgeom/RkgParam.h"
+#include "rkgeom/RkgPoint.h"
+#include "rkgeom/RkgTransformation.h"
+#include "rkgeom/SurfaceProjectionResult.h"
+
+// Answers of every geometry operation.
+enum RkgGeometryStatus : std::int32_t {
+    RkgStatusSuccess = 0,
+    RkgStatusBadArgument = 9001,
+    RkgStatusEmptyInterval = 9002,
+    RkgStatusBadBSpline = 9003,
+    RkgStatusUndefined = 9004,
+    RkgStatusNoConvergence = 9005,
+    RkgStatusNotOffered = 9006,
+    RkgStatusOutOfMemory = 9007,
+    RkgStatusSolverFailure = 9008,
+};
+
+// Kind ids answered by GetType and accepted by IsOfType.
+enum RkgGeometryType : std::uint32_t {
+    RkgTypeCurveBase = 14001,
+    RkgTypeBSplineCurve = 14033,
+    RkgTypeCurve = 14300,
+    RkgTypeEllipse = 14303,
+    RkgTypeCircle = 14304,
+    RkgTypeLine = 14305,
+    RkgTypeParabola = 14306,
+    RkgTypeHyperbola = 14307,
+    RkgTypeCompositeCurve = 14313,
+    RkgTypePolyline = 14316,
+    RkgTypeParam2d = 14400,
+    RkgTypeParam1d = 14410,
+    RkgTypePeriodicParam1d = 14411,
+    RkgTypeAngleParam1d = 14412,
+    RkgTypeDegreeParam1d = 14413,
+    RkgTypeRadianParam1d = 14414,
+    RkgTypeSurface = 15001,
+    RkgTypeBSplineSurface = 15002,
+    RkgTypePlane = 15011,
+    RkgTypeParamSurface = 15031,
+    RkgTypeSurfOfRevolution = 15032,
+    RkgTypeCone = 15033,
+    RkgTypeCylinder = 15034,
+    RkgTypeTorus = 15035,
+    RkgTypeSphere = 15036,
+    RkgTypeSurfOfExtrusion = 15038,
+};
+
+// The unbounded end of lines and planes.
+constexpr double RkgUnboundedValue = 12345.0;
+
+// One foot of a point on a curve.
+struct PALVEX_API CurveProjectionResult {
+    double distance;
+    // 1 when the foot lies on an end of the searched range.
+    std::uint32_t flag;
+    double parameter;
+    // Foot point, first derivative, second derivative, vector foot -> point.
+    Point3 vectors[4];
+
+    CurveProjectionResult() noexcept : distance(0.0), flag(0), parameter(0.0), vectors() {}
+};
+
+// Extend info and the kind id trunk shared by curves and surfaces.
+class PALVEX_API RkgGeometry : public RkgObjectWithAdditionalData {
+public:
+    RkgGeometry() noexcept : extendInfo(0) {}
+    RkgGeometry(const RkgGeometry&) = default;
+    RkgGeometry& operator=(const RkgGeometry&) = default;
+    ~RkgGeometry() override;
+
+    std::uint32_t GetExtendInfo() const noexcept { return extendInfo; }
+    void SetExtendInfo(std::uint32_t info) noexcept { extendInfo = info; }
+
+private:
+    std::uint32_t extendInfo;
+};
+
+class PALVEX_API RkgCurve : public RkgGeometry {
+public:
+    ~RkgCurve() override;
+
+    bool IsOfType(std::uint32_t type) const override;
+
+    std::uint32_t GetDimension() const noexcept { return dimension; }
+
+    // Point and `order` derivatives at t into out[0..order], with respect to
+    // t. extend 0 clamps t into the interval first; side 1 takes the left
+    // limit at a joint. The tolerance bounds iterative kinds only.
+    std::int32_t Evaluate(double t, std::uint32_t order, const double* tolerance, std::uint8_t extend, Point3* out,
+                          std::uint8_t leftSide = 0) const;
+    std::int32_t EvaluateDerivatives(double t, std::uint32_t order, const double* tolerance, std::uint8_t extend,
+                                     Point3* out, std::uint8_t leftSide = 0) const {
+        return Evaluate(t, order, tolerance, extend, out, leftSide);
+    }
+    std::int32_t EvaluateWithDerivatives(double t, std::uint32_t order, const double* tolerance, std::uint8_t extend,
+                                         Point3* out, std::uint8_t leftSide = 0) const {
+        return Evaluate(t, order, tolerance, extend, out, leftSide);
+    }
+    std::int32_t EvaluatePoint(double t, const double* tolerance, std::uint8_t extend, Point3& out) const {
+        return Evaluate(t, 0, tolerance, extend, &out, 0);
+    }
+
+    virtual void GetInterval(Interval& out) const;
+    Interval GetInterval() const {
+        Interval range;
+        GetInterval(range);
+        return range;
+    }
+    void GetDomain(Interval& out) const { GetInterval(out); }
+
+    // Restricts in current parameters; extendable kinds take any bounds
+    // (periodic ones a window up to one period), others stay in their range.
+    virtual std::int32_t SetInterval(const Interval& range);
+    std::int32_t SetDomain(const Interval& range) { return SetInterval(range); }
+    std::int32_t Trim(const Interval& range) { return SetInterval(range); }
+    std::int32_t TrimToInterval(const Interval& range) { return SetInterval(range); }
+
+    // Maps the current range linearly onto the new one.
+    virtual std::int32_t SetParameterInterval(const Interval& range);
+    std::int32_t Reparametrize(const Interval& range) { return SetParameterInterval(range); }
+
+    // The box of the curve over the range (within the interval); 2D curves
+    // answer their (u, v) points with z 0.
+    virtual std::int32_t ComputeBoundingBox(const Interval& range, Box3& out) const;
+    std::int32_t ComputeBox(const Interval& range, Box3& out) const { return ComputeBoundingBox(range, out); }
+    std::int32_t GetBoundingBox(const Interval& range, Box3& out) const { return ComputeBoundingBox(range, out); }
+    std::int32_t GetBox(const Interval& range, Box3& out) const { return ComputeBoundingBox(range, out); }
+    std::int32_t GetExtent(const Interval& range, Box3& out) const { return ComputeBoundingBox(range, out); }
+    // The box along the placement's axes (the world's without one).
+    std::int32_t ComputeOrientedBox(const Interval& range, OrientedBox3& out) const;
+    // Whether the curve over its interval stays within the tolerance of a point.
+    bool IsDegenerate(const double* tolerance = nullptr) const;
+
+    // Foot points of `point` over the range: the nearest (all 0) or every one
+    // (all 1) by ascending distance, then parameter. A limit keeps feet within
+    // tolerance + limit. The array is emptied first.
+    std::int32_t ProjectPoint(const Interval& range, const Point3& point, std::uint8_t all, const double* limit,
+                              const double* tolerance, std::uint8_t flag,
+                              RkgArray<CurveProjectionResult>& out) const;
+    std::int32_t ProjectPointOnCurve(const Interval& range, const Point3& point, std::uint8_t all,
+                                     const double* limit, const double* tolerance, std::uint8_t flag,
+                                     RkgArray<CurveProjectionResult>& out) const {
+        return ProjectPoint(range, point, all, limit, tolerance, flag, out);
+    }
+
+    // Every foot within the tolerance (a limit of 0).
+    std::int32_t InvertPoint(const Interval& range, const Point3& point, const double* tolerance,
+                             RkgArray<CurveProjectionResult>& out) const;
+
+    // Newton from the guess: found 1 with the foot's record when it converges
+    // inside the range, found 0 (status 0) when it leaves the range or stalls.
+    std::int32_t ProjectPointFromGuess(const Interval& range, const Point3& point, double guess,
+                                       const double* tolerance, std::uint8_t& found,
+                                       CurveProjectionResult& out) const;
+    std::int32_t FindParameter(const Interval& range, const Point3& point, double guess, const double* tolerance,
+                               std::uint8_t& found, CurveProjectionResult& out) const {
+        return ProjectPointFromGuess(range, point, guess, tolerance, found, out);
+    }
+
+    // An independent copy; the raw form hands it out with count 0.
+    std::int32_t Clone(RkgCountedPtr<RkgCurve>& out) const;
+    std::int32_t Clone(RkgCurve*& out) const;
+    std::int32_t Copy(RkgCountedPtr<RkgCurve>& out) const { return Clone(out); }
+    std::int32_t Duplicate(RkgCountedPtr<RkgCurve>& out) const { return Clone(out); }
+
+    // The placement of the transformation, null without one.
+    const RkgAxis2Placement* GetPlacement() const noexcept;
+    const RkgAxis2Placement* GetTransformation() const noexcept { return GetPlacement(); }
+    // Replaces the transformation by the rigid placement (null removes it).
+    virtual std::int32_t SetPlacement(const RkgAxis2Placement* placement);
+    const RkgTransformation* GetTransformationData() const noexcept { return hasTransformation ? &transformation : nullptr; }
+
+    // Maps points by placement o scale (scale per axis, or none).
+    std::int32_t Transform(const RkgAxis2Placement& placement, const Point3* scale);
+
+    // Same interval; t runs as lo + hi - t.
+    virtual std::int32_t Reverse();
+    bool IsReversed() const noexcept { return reversed; }
+
+    virtual bool IsPeriodic() const;
+    virtual double GetPeriod() const;
+    bool IsClosed(const double* tolerance = nullptr) const;
+    std::int32_t GetEndPoints(Point3& start, Point3& end) const;
+
+    const RkgParam1d& GetParametrization() const noexcept { return param; }
+    // Replaces the map and range (the kind stays).
+    void SetParametrization(const RkgParam1d& newParam) noexcept { param = newParam; }
+    bool HasParameterMapping() const noexcept { return param.HasParameterMapping(); }
+    double MapParameter(double t) const noexcept { return param.MapParameter(t); }
+
+protected:
+    explicit RkgCurve(std::uint32_t dimension) noexcept;
+    RkgCurve(const RkgCurve&) = default;
+    RkgCurve& operator=(const RkgCurve&) = default;
+
+    // The kind's implicit form at s with `order` derivatives in s.
+    virtual std::int32_t EvaluateImplicit(double s, std::uint32_t order, std::uint8_t leftSide,
+                                          Point3* out) const = 0;
+    // The copy of the most derived class, or null on failure.
+    virtual RkgCurve* CreateCopy() const = 0;
+public:
+    // Whether bounds may leave the kind's natural range.
+    virtual bool IsExtendable() const { return true; }
+
+protected:
+    // The natural range in the implicit parameter (non-extendable kinds).
+    virtual Interval GetNaturalRange() const { return Interval(-1e300, 1e300); }
+    // Folds the affine map (already composed for analytic kinds) into the
+    // kind's data. The default composes it into the transformation and moves
+    // a uniform scale into the kind's lengths through ScaleKind.
+    virtual std::int32_t ApplyTransform(const RkgAxis2Placement& placement, const Point3* scale);
+    // Multiplies the kind's lengths (radii, focal length) by the factor; kinds
+    // whose parameter is a length scale their parametrisation too.
+    virtual void ScaleKind(double factor);
+    // Closed-form feet in the implicit parameter over [lo, hi]; every
+    // distance minimum, unsorted.
+    virtual std::int32_t FindFeet(double lo, double hi, const Point3& localPoint, double* parameters,
+                                  std::uint32_t& count) const;
+
+    RkgParam1d& MutableParam() noexcept { return param; }
+    void SetParam(const RkgParam1d& newParam) noexcept { param = newParam; }
+    RkgTransformation& MutableTransformation() noexcept { return transformation; }
+    bool HasTransformation() const noexcept { return hasTransformation; }
+    void SetTransformationData(const RkgTransformation& data) noexcept;
+    void ToggleReversed() noexcept { reversed = !reversed; }
+
+public:
+    // Most feet a closed-form projection answers.
+    static constexpr std::uint32_t kMaxFeet = 32;
+
+private:
+    std::uint32_t dimension;
+    bool hasTransformation;
+    bool reversed;
+    RkgParam1d param;
+    RkgTransformation transformation;
+};
+
+class PALVEX_API RkgSurface : public RkgGeometry {
+public:
+    ~RkgSurface() override;
+
+    bool IsOfType(std::uint32_t type) const override;
+
+    // The (order + 1)^2 grid of partial derivatives with respect to the
+    // caller's (u, v): entry i (order + 1) + j is d^(i+j) / du^i dv^j.
+    virtual std::int32_t Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
+                                  Point3* grid, std::uint8_t uLeftSide = 0, std::uint8_t vLeftSide = 0) const = 0;
+    std::int32_t EvaluateDerivatives(const Point2& uv, std::uint32_t order, const double* tolerance,
+                                     std::uint8_t extend, Point3* grid, std::uint8_t uLeft = 0,
+                                     std::uint8_t vLeft = 0) const {
+        return Evaluate(uv, order, tolerance, extend, grid, uLeft, vLeft);
+    }
+    std::int32_t EvaluateWithTolerance(const Point2& uv, std::uint32_t order, const double* tolerance,
+                                       std::uint8_t extend, Point3* grid, std::uint8_t uLeft = 0,
+                                       std::uint8_t vLeft = 0) const {
+        return Evaluate(uv, order, tolerance, extend, grid, uLeft, vLeft);
+    }
+    std::int32_t EvaluatePoint(const Point2& uv, Point3& out) const { return Evaluate(uv, 0, nullptr, 1, &out); }
+
+    // Unit du x dv; at a pole or apex the limit along the constant-u line.
+    std::int32_t EvaluateNormal(const Point2& uv, const double* tolerance, std::uint8_t extend, Point3& out) const;
+    std::int32_t Normal(const Point2& uv, const double* tolerance, std::uint8_t extend, Point3& out) const {
+        return EvaluateNormal(uv, tolerance, extend, out);
+    }
+
+    virtual void GetDomain(Box2& out) const = 0;
+    Box2 GetDomain() const {
+        Box2 box;
+        GetDomain(box);
+        return box;
+    }
+    void GetUVDomain(Box2& out) const { GetDomain(out); }
+
+    virtual std::int32_t SetDomain(const Box2& box) = 0;
+    std::int32_t SetUVDomain(const Box2& box) { return SetDomain(box); }
+    std::int32_t Trim(const Box2& box) { return SetDomain(box); }
+    std::int32_t RestrictToBox(const Box2& box) { return SetDomain(box); }
+
+    virtual std::int32_t SetParameterDomain(const Box2& box) = 0;
+    std::int32_t Reparametrize(const Box2& box) { return SetParameterDomain(box); }
+    std::int32_t ResizeDomain(const Box2& box) { return SetParameterDomain(box); }
+    std::int32_t NormalizeDomain() { return SetParameterDomain(Box2(Point2(0, 0), Point2(1, 1))); }
+
+    // Reverses the first (direction 1) or second parameter.
+    virtual std::int32_t Reverse(std::uint8_t direction) = 0;
+    virtual std::int32_t SwapUV() = 0;
+    virtual bool IsUVSwapped() const = 0;
+    virtual bool IsPeriodic(std::uint8_t direction) const = 0;
+    virtual double GetPeriod(std::uint8_t direction) const = 0;
+    bool IsClosed(std::uint8_t direction) const;
+
+    // (degenerate line of constant v, singular).
+    virtual std::int32_t TestSingularity(const Point2& uv, const double* tolerance, bool* constantV,
+                                         bool* singular) const;
+    std::int32_t IsPointDegenerate(const Point2& uv, const double* tolerance, bool* constantV, bool* singular) const {
+        return TestSingularity(uv, tolerance, constantV, singular);
+    }
+
+    // The box of the surface over the parameter box.
+    virtual std::int32_t ComputeBoundingBox(const Box2& box, Box3& out) const;
+    // The box along the placement's axes (the world's without one).
+    std::int32_t ComputeOrientedBox(const Box2& box, OrientedBox3& out) const;
+
+    // Every foot (all 1) or the nearest: answers 9006 where no closed form
+    // is offered.
+    virtual std::int32_t ProjectPoint(const Point3& point, std::uint8_t all, const Point2* guess,
+                                      const double* tolerance, std::uint8_t flag,
+                                      RkgArray<SurfaceProjectionResult>& out) const;
+    std::int32_t ProjectPointAll(const Point3& point, std::uint8_t all, const Point2* guess, const double* tolerance,
+                                 std::uint8_t flag, RkgArray<SurfaceProjectionResult>& out) const {
+        return ProjectPoint(point, all, guess, tolerance, flag, out);
+    }
+    // The short form: the parameters of the nearest foot.
+    std::int32_t ProjectPoint(const Point3& point, Point2& out, std::uint8_t flag) const;
+    std::int32_t FindProjections(const Point3& point, std::uint8_t all, const Point2* guess, const double* tolerance,
+                                 std::uint8_t flag, RkgArray<SurfaceProjectionResult>& out) const {
+        return ProjectPoint(point, all, guess, tolerance, flag, out);
+    }
+    // Every foot whose distance is within tolerance + distance (null: all).
+    std::int32_t InvertPoint(const Point3& point, const double* tolerance, const double* distance,
+                             RkgArray<SurfaceProjectionResult>& out) const;
+
+    // Newton from the guess within the domain: found 1 with the foot's record,
+    // found 0 (status 0) when it leaves the domain or stalls.
+    std::int32_t ProjectPointFrom(const Box2& domain, const Point3& point, const Point2& guess,
+                                  const double* tolerance, std::uint8_t flag, std::uint8_t& found,
+                                  SurfaceProjectionResult& out) const;
+    std::int32_t ProjectPointNear(const Box2& domain, const Point3& point, const Point2& guess,
+                                  const double* tolerance, std::uint8_t flag, std::uint8_t& found,
+                                  SurfaceProjectionResult& out) const {
+        return ProjectPointFrom(domain, point, guess, tolerance, flag, found, out);
+    }
+    std::int32_t ProjectPointFromGuess(const Box2& domain, const Point3& point, const Point2& guess,
+                                       const double* tolerance, std::uint8_t flag, std::uint8_t& found,
+                                       SurfaceProjectionResult& out) const {
+        return ProjectPointFrom(domain, point, guess, tolerance, flag, found, out);
+    }
+
+    std::int32_t Clone(RkgCountedPtr<RkgSurface>& out) const;
+    std::int32_t Clone(RkgSurface*& out) const;
+    std::int32_t Copy(RkgCountedPtr<RkgSurface>& out) const { return Clone(out); }
+
+    virtual const RkgAxis2Placement* GetPlacement() const;
+    const RkgAxis2Placement* GetTransformation() const { return GetPlacement(); }
+    virtual std::int32_t SetPlacement(const RkgAxis2Placement* placement);
+
+    virtual std::int32_t Transform(const RkgAxis2Placement& placement, const Point3* scale) = 0;
+
+protected:
+    RkgSurface() noexcept = default;
+    RkgSurface(const RkgSurface&) = default;
+    RkgSurface& operator=(const RkgSurface&) = default;
+    virtual RkgSurface* CreateCopy() const = 0;
+};
+
+// Surfaces with an implicit form, a transformation and a 2D parametrisation.
+class PALVEX_API RkgParamSurface : public RkgSurface {
+public:
+    ~RkgParamSurface() override;
+
+    bool IsOfType(std::uint32_t type) const override;
+
+    std::int32_t Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
+                          Point3* grid, std::uint8_t uLeftSide = 0, std::uint8_t vLeftSide = 0) const override;
+    void GetDomain(Box2& out) const override;
+    using RkgSurface::GetDomain;
+    std::int32_t SetDomain(const Box2& box) override;
+    std::int32_t SetParameterDomain(const Box2& box) override;
+    std::int32_t Reverse(std::uint8_t direction) override;
+    std::int32_t SwapUV() override;
+    bool IsUVSwapped() const override { return param.IsUVSwapped(); }
+    bool IsPeriodic(std::uint8_t direction) const override;
+    double GetPeriod(std::uint8_t direction) const override;
+    const RkgAxis2Placement* GetPlacement() const override;
+    std::int32_t SetPlacement(const RkgAxis2Placement* placement) override;
+    std::int32_t Transform(const RkgAxis2Placement& placement, const Point3* scale) override;
+    bool IsVReversed() const noexcept { return vReversed; }
+    using RkgSurface::ProjectPoint;
+    // Closed-form feet for kinds that offer them, similarity transformations
+    // only; 9006 otherwise.
+    std::int32_t ProjectPoint(const Point3& point, std::uint8_t all, const Point2* guess, const double* tolerance,
+                              std::uint8_t flag, RkgArray<SurfaceProjectionResult>& out) const override;
+    std::int32_t ComputeBoundingBox(const Box2& box, Box3& out) const override;
+
+    const RkgParam2d& GetParametrization() const noexcept { return param; }
+    const RkgParam1d& GetUParametrization() const noexcept { return param.GetUParametrization(); }
+    const RkgParam1d& GetVParametrization() const noexcept { return param.GetVParametrization(); }
+    Point2 GetParameterScale() const noexcept { return param.GetParameterScale(); }
+    // The length factors of the caller's u and v (0 for angles).
+    Point2 GetScaledDirections() const;
+
+    const RkgTransformation* GetTransformationData() const noexcept {
+        return hasTransformation ? &transformation : nullptr;
+    }
+
+protected:
+    RkgParamSurface() noexcept;
+    RkgParamSurface(const RkgParamSurface&) = default;
+    RkgParamSurface& operator=(const RkgParamSurface&) = default;
+
+    // Grid of the implicit form at (s1, s2), derivatives in s1 (rows) and s2.
+    virtual std::int32_t EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const = 0;
+    virtual bool IsExtendable(std::uint8_t /*direction*/) const { return true; }
+    // Implicit range of direction 1 (first) or 0 (second) for non-extendable kinds.
+    virtual Interval GetNaturalRange(std::uint8_t /*direction*/) const { return Interval(-1e300, 1e300); }
+    // Multiplies the kind's lengths (uniform scale folded in).
+    virtual void ScaleKind(double factor) = 0;
+    // Every stationary point of the distance in implicit parameters.
+    virtual std::int32_t FindFeet(const Point3& localPoint, Point2* feet, std::uint32_t& count) const;
+    // A box of the implicit form over the implicit box (before the
+    // transformation); the default answers 9006.
+    virtual std::int32_t ComputeLocalBox(const Box2& implicitBox, Box3& out) const;
+    static constexpr std::uint32_t kMaxSurfaceFeet = 8;
+    // Whether the implicit first (1) or second (0) parameter is a length.
+    virtual bool IsLengthParameter(std::uint8_t implicitDirection) const = 0;
+
+    RkgParam2d& MutableParam() noexcept { return param; }
+    void SetTransformationData(const RkgTransformation& data) noexcept;
+    bool HasTransformation() const noexcept { return hasTransformation; }
+    const RkgTransformation& TransformationData() const noexcept { return transformation; }
+
+private:
+    bool hasTransformation;
+    bool vReversed;
+    RkgParam2d param;
+    RkgTransformation transformation;
+};

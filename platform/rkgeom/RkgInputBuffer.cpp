@@ -1,0 +1,346 @@
+#include "rkgeom/RkgInputBuffer.h"
+
+#include <zlib.h>
+
+#include "rkgeom/RkgValueCoding.h"
+
+namespace {
+constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;
+constexpr std::size_t kCompressedChunk = 16384;
+}  // namespace
+
+// The bytes of a plain section, straight from the source.
+class RkgInputBuffer::PlainSupply : public palvex::detail::BitSupply {
+public:
+    PlainSupply(RkgInputBuffer& owner, std::uint64_t from, std::uint64_t to) noexcept
+        : input(owner), cursor(from), limit(to) {}
+    std::size_t Supply(std::uint8_t* target, std::size_t capacity) override {
+        const std::uint64_t left = limit - cursor;
+        const std::uint32_t n = static_cast<std::uint32_t>(left < capacity ? left : capacity);
+        if (n == 0) {
+            return 0;
+        }
+        const std::int64_t got = input.source->ReadAt(cursor, target, n);
+        if (got < 0) {
+            input.Fail(kRkgInputSystem);
+            return 0;
+        }
+        cursor += static_cast<std::uint64_t>(got);
+        return static_cast<std::size_t>(got);
+    }
+
+private:
+    RkgInputBuffer& input;
+    std::uint64_t cursor;
+    std::uint64_t limit;
+};
+
+// The inflated bytes of a zlib section, inflated as the reader asks.
+class RkgInputBuffer::ZlibSupply : public palvex::detail::BitSupply {
+public:
+    ZlibSupply(RkgInputBuffer& owner, std::uint64_t from, std::uint64_t to) : input(owner), cursor(from), limit(to) {
+        ready = inflateInit(&stream) == Z_OK;
+        if (!ready) {
+            input.Fail(kRkgInputDecompression);
+        }
+    }
+    ~ZlibSupply() {
+        if (ready) {
+            inflateEnd(&stream);
+        }
+    }
+    ZlibSupply(const ZlibSupply&) = delete;
+    ZlibSupply& operator=(const ZlibSupply&) = delete;
+
+    std::size_t Supply(std::uint8_t* target, std::size_t capacity) override {
+        if (!ready || ended || input.status != 0) {
+            return 0;
+        }
+        stream.next_out = target;
+        stream.avail_out = static_cast<uInt>(capacity);
+        while (stream.avail_out == capacity) {
+            if (stream.avail_in == 0 && !Refill()) {
+                return 0;
+            }
+            const int rc = inflate(&stream, Z_NO_FLUSH);
+            if (rc == Z_STREAM_END) {
+                ended = true;
+                streamEnd = cursor - stream.avail_in;
+                break;
+            }
+            if (rc != Z_OK && rc != Z_BUF_ERROR) {
+                input.Fail(kRkgInputDecompression);
+                return 0;
+            }
+        }
+        const std::size_t produced = capacity - stream.avail_out;
+        inflated += produced;
+        if (inflated > kRkgInflateLimit) {
+            input.Fail(kRkgInputDecompression);
+            return 0;
+        }
+        return produced;
+    }
+    bool Ended() const noexcept { return ended; }
+    std::uint64_t StreamEnd() const noexcept { return streamEnd; }
+
+private:
+    bool Refill() {
+        const std::uint64_t left = limit - cursor;
+        const std::uint32_t n = static_cast<std::uint32_t>(left < kCompressedChunk ? left : kCompressedChunk);
+        if (n == 0) {
+            // The stream did not end within its extent.
+            input.Fail(kRkgInputDecompression);
+            return false;
+        }
+        const std::int64_t got = input.source->ReadAt(cursor, chunk, n);
+        if (got <= 0) {
+            input.Fail(got < 0 ? kRkgInputSystem : kRkgInputDecompression);
+            return false;
+        }
+        cursor += static_cast<std::uint64_t>(got);
+        stream.next_in = chunk;
+        stream.avail_in = static_cast<uInt>(got);
+        return true;
+    }
+
+    RkgInputBuffer& input;
+    std::uint64_t cursor;
+    std::uint64_t limit;
+    z_stream stream{};
+    bool ready = false;
+    bool ended = false;
+    std::uint64_t streamEnd = 0;
+    std::uint64_t inflated = 0;
+    std::uint8_t chunk[kCompressedChunk];
+};
+
+RkgInputBuffer::RkgInputBuffer(RkgInputSource* from, std::uint32_t length, std::uint8_t flag)
+    : source(from), size(0), framing(flag) {
+    const std::uint64_t whole = source != nullptr ? source->GetSize() : 0;
+    size = length == 0 || length > whole ? whole : length;
+}
+
+RkgInputBuffer::~RkgInputBuffer() = default;
+
+std::int32_t RkgInputBuffer::SetKeyText(const RkWChar* key) {
+    return palvex::detail::KeepKeyText(key, keyText);
+}
+
+palvex::detail::BitReader* RkgInputBuffer::OpenSection() {
+    if (status != 0) {
+        return nullptr;
+    }
+    if (source == nullptr) {
+        Fail(kRkgInputDamaged);
+        return nullptr;
+    }
+    sectionStart = position;
+    sectionEnd = size;
+    sectionHasExtent = false;
+    for (std::size_t i = 0; i < extentStarts.size(); ++i) {
+        if (extentStarts[i] == position) {
+            sectionEnd = extentEnds[i];
+            sectionHasExtent = true;
+            break;
+        }
+    }
+    if (sectionEnd > size || sectionStart > sectionEnd) {
+        Fail(kRkgInputDamaged);
+        return nullptr;
+    }
+    plain.reset();
+    zlib.reset();
+    if (framing != 0) {
+        zlib = std::make_unique<ZlibSupply>(*this, sectionStart, sectionEnd);
+        reader.Attach(zlib.get());
+    } else {
+        plain = std::make_unique<PlainSupply>(*this, sectionStart, sectionEnd);
+        reader.Attach(plain.get());
+    }
+    sectionOpen = true;
+    return status == 0 ? &reader : nullptr;
+}
+
+std::uint32_t RkgInputBuffer::EndSection() {
+    if (!sectionOpen) {
+        return status;
+    }
+    sectionOpen = false;
+    if (sectionHasExtent) {
+        position = sectionEnd;
+    } else if (zlib) {
+        std::uint8_t scratch[4096];
+        while (zlib->Supply(scratch, sizeof scratch) != 0) {
+        }
+        position = zlib->Ended() ? zlib->StreamEnd() : sectionEnd;
+    } else {
+        position = sectionStart + (reader.BitsConsumed() + 7) / 8;
+    }
+    reader.Attach(nullptr);
+    plain.reset();
+    zlib.reset();
+    return status;
+}
+
+void RkgInputBuffer::SetSections(std::uint32_t offset, const std::uint32_t* sizes, std::uint32_t count) {
+    EndSection();
+    position = offset;
+    extentStarts.clear();
+    extentEnds.clear();
+    std::uint64_t at = offset;
+    for (std::uint32_t i = 0; i < count && sizes != nullptr; ++i) {
+        extentStarts.push_back(at);
+        at += sizes[i];
+        extentEnds.push_back(at);
+    }
+}
+
+std::uint32_t RkgInputBuffer::Seek(std::int64_t offset, std::uint32_t mode) {
+    EndSection();
+    if (mode > 2) {
+        return kNoPosition;
+    }
+    const std::int64_t from = mode == 0 ? static_cast<std::int64_t>(position)
+                                        : (mode == 1 ? static_cast<std::int64_t>(size) : 0);
+    const std::int64_t target = from + offset;
+    if (target < 0 || target > static_cast<std::int64_t>(size) || target > 0xFFFFFFFFll) {
+        return kNoPosition;
+    }
+    position = static_cast<std::uint64_t>(target);
+    return static_cast<std::uint32_t>(position);
+}
+
+std::uint32_t RkgInputBuffer::Tell() {
+    std::uint64_t at = position;
+    if (sectionOpen) {
+        at = zlib ? sectionStart : sectionStart + (reader.BitsConsumed() + 7) / 8;
+    }
+    return at > 0xFFFFFFFFull ? kNoPosition : static_cast<std::uint32_t>(at);
+}
+
+std::uint32_t RkgInputBuffer::ReadBits(std::uint32_t n, std::uint32_t& out) {
+    if (n > 32) {
+        Fail(kRkgInputDamaged);
+        return 0;
+    }
+    palvex::detail::BitReader* r = SectionBits();
+    if (r == nullptr) {
+        return 0;
+    }
+    std::uint32_t value = 0;
+    if (!r->Get(n, value)) {
+        Fail(kRkgInputEnd);
+        return 0;
+    }
+    out = value;
+    return 1;
+}
+
+bool RkgInputBuffer::HasBytes(std::uint32_t count) {
+    if (status != 0) {
+        return false;
+    }
+    const bool enough = sectionOpen ? BitsLeft(std::uint64_t{count} * 8) >= std::uint64_t{count} * 8
+                                    : position <= size && count <= size - position;
+    if (!enough) {
+        Fail(kRkgInputEnd);
+    }
+    return enough;
+}
+
+bool RkgInputBuffer::ReadRaw(std::uint8_t* target, std::uint32_t count) {
+    if (status != 0) {
+        return false;
+    }
+    if (sectionOpen) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::uint32_t byte = 0;
+            if (!reader.Get(8, byte)) {
+                Fail(kRkgInputEnd);
+                return false;
+            }
+            target[i] = static_cast<std::uint8_t>(byte);
+        }
+        return true;
+    }
+    if (source == nullptr) {
+        Fail(kRkgInputDamaged);
+        return false;
+    }
+    if (count > size - (position < size ? position : size)) {
+        Fail(kRkgInputEnd);
+        return false;
+    }
+    const std::int64_t got = source->ReadAt(position, target, count);
+    if (got < 0) {
+        Fail(kRkgInputSystem);
+        return false;
+    }
+    if (static_cast<std::uint64_t>(got) < count) {
+        Fail(kRkgInputEnd);
+        return false;
+    }
+    position += count;
+    return true;
+}
+
+std::uint64_t RkgInputBuffer::BitsLeft(std::uint64_t wanted) {
+    palvex::detail::BitReader* r = SectionBits();
+    if (r == nullptr) {
+        return 0;
+    }
+    r->Ensure(wanted);
+    return r->Available();
+}
+
+std::uint32_t RkgInputBuffer::CopyBlockToFile(std::FILE* file, RkgBlockWriter writer) {
+    palvex::detail::BitReader* r = SectionBits();
+    if (r == nullptr || writer == nullptr) {
+        return 0;
+    }
+    std::uint32_t count = 0;
+    const std::uint32_t coded = palvex::detail::GetUnsignedInteger(*r, count);
+    if (coded != palvex::detail::kCodingOk) {
+        Fail(coded);
+        return 0;
+    }
+    if (!palvex::detail::CountFits(*this, count, 1)) {
+        Fail(kRkgInputDamaged);
+        return 0;
+    }
+    palvex::detail::BitWriter block;
+    palvex::detail::PutUnsignedInteger(block, count);
+    for (std::uint32_t left = count; left > 0;) {
+        const unsigned n = left < 32 ? left : 32;
+        std::uint32_t word = 0;
+        if (!r->Get(n, word)) {
+            Fail(kRkgInputEnd);
+            return 0;
+        }
+        block.Put(word, n);
+        left -= n;
+    }
+    block.PadAndDrain();
+    uLongf packedSize = compressBound(static_cast<uLong>(block.ByteCount()));
+    std::vector<std::uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, block.Bytes(), static_cast<uLong>(block.ByteCount()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK) {
+        return 0;
+    }
+    const std::uint32_t length = static_cast<std::uint32_t>(packedSize);
+    return writer(file, packed.data(), length) == length ? 1 : 0;
+}
+
+namespace palvex::detail {
+
+std::uint64_t BitsLeftInSection(RkgInputBuffer& input, std::uint64_t wanted) {
+    return input.BitsLeft(wanted);
+}
+
+bool CountFits(RkgInputBuffer& input, std::uint64_t count, std::uint32_t elementBits) {
+    const std::uint64_t needed = count * elementBits;
+    return input.BitsLeft(needed) >= needed;
+}
+
+}  // namespace palvex::detail

@@ -1,0 +1,114 @@
+#pragma once
+// The byte input of a deserialization: raw bytes outside sections, bits inside;
+// each section is one zlib stream (flag 1) or plain bits (flag 0).
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgBitStream.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgInputSource.h"
+
+// Input statuses.
+constexpr std::uint32_t kRkgInputFine = 0;
+constexpr std::uint32_t kRkgInputDamaged = 1;
+constexpr std::uint32_t kRkgInputMemory = 2;
+constexpr std::uint32_t kRkgInputSystem = 3;
+constexpr std::uint32_t kRkgInputEnd = 4;
+constexpr std::uint32_t kRkgInputDecompression = 5;
+
+// The largest section an input inflates.
+constexpr std::uint64_t kRkgInflateLimit = std::uint64_t{2} << 30;
+
+// Receives a copied block; answers the bytes it wrote.
+using RkgBlockWriter = std::uint32_t (*)(std::FILE* file, const std::uint8_t* bytes, std::uint32_t count);
+
+class PALVEX_API RkgInputBuffer {
+public:
+    // size 0: the whole source. Positions are those of the source.
+    RkgInputBuffer(RkgInputSource* source, std::uint32_t size, std::uint8_t flag);
+    RkgInputBuffer(const RkgInputBuffer&) = delete;
+    RkgInputBuffer& operator=(const RkgInputBuffer&) = delete;
+    virtual ~RkgInputBuffer();
+
+    // n raw bits (0-32), first read most significant: 1, else 0 with out untouched.
+    virtual std::uint32_t ReadBits(std::uint32_t n, std::uint32_t& out);
+    virtual bool LegacyCheck() { return false; }
+    virtual bool IsCurrentFormat() const { return framing != 0; }
+    virtual std::uint32_t LegacySwitch() { return 1; }
+    virtual std::uint32_t GetStatus() const { return status; }
+    virtual void SetStatus(std::uint32_t value) { status = value; }
+    void SetError(std::uint32_t value) { SetStatus(value); }
+    // Nothing is encrypted: kept; -1 for a null or empty key.
+    std::int32_t SetKeyText(const RkWChar* key);
+
+    // Places the input at `offset` with the extents of the sections that follow.
+    void SetSections(std::uint32_t offset, const std::uint32_t* sizes, std::uint32_t count);
+    void SetSections(std::uint32_t offset, const RkgArray<std::uint32_t>& sizes) {
+        SetSections(offset, sizes.data, sizes.size);
+    }
+    // Closes an open section first. mode 0: from the current position, 1: from
+    // the end, 2: from the start; 0xFFFFFFFF (no move) outside the input.
+    std::uint32_t Seek(std::int64_t offset, std::uint32_t mode);
+    // Byte position, a partly read byte counted.
+    std::uint32_t Tell();
+    // Drops the rest of the open section and moves to its end; the status.
+    std::uint32_t EndSection();
+    bool IsSectionOpen() const noexcept { return sectionOpen; }
+    // Reads an UnsignedInteger bit count N and N bits, and hands `writer` one
+    // zlib stream holding N and the bits: 1, or 0 when a read fails or the
+    // writer takes less.
+    std::uint32_t CopyBlockToFile(std::FILE* file, RkgBlockWriter writer);
+
+    // The bits of the open section, opening one at the current byte; null when
+    // nothing can be read.
+    palvex::detail::BitReader* SectionBits() { return sectionOpen && status == 0 ? &reader : OpenSection(); }
+    // Whether `count` raw bytes are left (status 4 when not), checked before a
+    // reader allocates for them.
+    bool HasBytes(std::uint32_t count);
+    // Bytes outside a section; 8-bit groups inside.
+    bool ReadRaw(std::uint8_t* target, std::uint32_t count);
+    // Sets `code` unless a status is already set.
+    void Fail(std::uint32_t code) {
+        if (status == 0) {
+            SetStatus(code);
+        }
+    }
+    // Bits left in the open section (reading ahead up to `wanted`).
+    std::uint64_t BitsLeft(std::uint64_t wanted);
+    std::uint64_t GetSize() const noexcept { return size; }
+
+private:
+    class PlainSupply;
+    class ZlibSupply;
+
+    palvex::detail::BitReader* OpenSection();
+
+    RkgInputSource* source;
+    std::uint64_t size;
+    std::uint8_t framing;
+    std::uint32_t status = 0;
+    std::uint64_t position = 0;
+    std::vector<RkWChar> keyText;
+    std::vector<std::uint64_t> extentStarts;
+    std::vector<std::uint64_t> extentEnds;
+    bool sectionOpen = false;
+    std::uint64_t sectionStart = 0;
+    std::uint64_t sectionEnd = 0;
+    bool sectionHasExtent = false;
+    std::unique_ptr<PlainSupply> plain;
+    std::unique_ptr<ZlibSupply> zlib;
+    palvex::detail::BitReader reader;
+};
+
+using RkgInput = RkgInputBuffer;
+
+namespace palvex::detail {
+// The count test for arrays sized from the stream: count x the smallest coded
+// size of one element must fit in the bits left in the open section.
+PALVEX_API std::uint64_t BitsLeftInSection(RkgInputBuffer& input, std::uint64_t wanted = ~std::uint64_t{0});
+PALVEX_API bool CountFits(RkgInputBuffer& input, std::uint64_t count, std::uint32_t elementBits);
+}  // namespace palvex::detail

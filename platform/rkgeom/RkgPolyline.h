@@ -1,0 +1,41 @@
+#pragma once
+// Polyline: point i at implicit parameter i, linear between.
+
+#include <cstdint>
+
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgGeometry.h"
+
+class PALVEX_API RkgPolyline : public RkgCurve {
+public:
+    // At least two points; the interval [0, count - 1].
+    RkgPolyline(const RkgArray<Point3>& points, std::uint32_t dimension);
+    RkgPolyline(const RkgPolyline&) = default;
+    ~RkgPolyline() override;
+
+    std::uint32_t GetType() const override { return RkgTypePolyline; }
+
+    const RkgArray<Point3>& GetDefinition() const noexcept { return points; }
+    const RkgArray<Point3>& GetPoints() const noexcept { return GetDefinition(); }
+
+    bool IsExtendable() const override { return false; }
+    std::int32_t ComputeBoundingBox(const Interval& range, Box3& out) const override;
+
+protected:
+    std::int32_t EvaluateImplicit(double s, std::uint32_t order, std::uint8_t leftSide, Point3* out) const override;
+    RkgCurve* CreateCopy() const override;
+    Interval GetNaturalRange() const override;
+    std::int32_t ApplyTransform(const RkgAxis2Placement& placement, const Point3* scale) override;
+    std::int32_t FindFeet(double lo, double hi, const Point3& localPoint, double* parameters,
+                          std::uint32_t& count) const override;
+
+private:
+    RkgArray<Point3> points;
+};
+
+typedef RkgPolyline RkgPolyLine;
+
+PALVEX_API std::int32_t MakePolyline(const RkgArray<Point3>& points, std::uint32_t dimension,
+                                     RkgCountedPtr<RkgCurve>& out);

@@ -1,0 +1,13 @@
+#include "rkgeom/RkgStreamVersion.h"
+
+std::uint32_t GetPRCVersion() {
+    return kRkgPrcVersion;
+}
+
+std::uint32_t GetPRCSecondVersion() {
+    return kRkgPrcVersion;
+}
+
+std::uint32_t GetStreamVersion() {
+    return kRkgPrcVersion;
+}

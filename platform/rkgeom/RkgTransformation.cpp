@@ -1,0 +1,199 @@
+#include "rkgeom/RkgTransformation.h"
+
+#include <cmath>
+
+#include "rkgeom/RkgGeometry.h"
+#include "rkgeom/RkgVectorHelpers.h"
+
+namespace {
+
+constexpr double kOrthoTolerance = 1e-12;
+
+Point3 Column(const double m[9], int c) { return Point3(m[c], m[3 + c], m[6 + c]); }
+
+void SetColumn(double m[9], int c, const Point3& v) {
+    m[c] = v.x;
+    m[3 + c] = v.y;
+    m[6 + c] = v.z;
+}
+
+void Multiply(const double a[9], const double b[9], double out[9]) {
+    double r[9];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            r[3 * i + j] = a[3 * i] * b[j] + a[3 * i + 1] * b[3 + j] + a[3 * i + 2] * b[6 + j];
+        }
+    }
+    for (int k = 0; k < 9; ++k) {
+        out[k] = r[k];
+    }
+}
+
+bool Near(double a, double b) { return std::fabs(a - b) <= kOrthoTolerance * (1.0 + std::fabs(a) + std::fabs(b)); }
+
+}  // namespace
+
+Point3 AffineApply(const double m[9], const Point3& v) {
+    return Point3(m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,
+                  m[6] * v.x + m[7] * v.y + m[8] * v.z);
+}
+
+void PlacementScaleAffine(const RkgAxis2Placement& placement, const Point3* scaleVector, double matrix[9],
+                          Point3& translation) {
+    const Point3 s = scaleVector != nullptr ? *scaleVector : Point3(1.0, 1.0, 1.0);
+    SetColumn(matrix, 0, Vector3Scale(placement.GetXDirection(), s.x));
+    SetColumn(matrix, 1, Vector3Scale(placement.GetYDirection(), s.y));
+    SetColumn(matrix, 2, Vector3Scale(placement.GetZDirection(), s.z));
+    translation = placement.GetOrigin();
+}
+
+RkgTransformation::RkgTransformation() noexcept
+    : behaviour(0), placement(), matrix{1, 0, 0, 0, 1, 0, 0, 0, 1}, scaleVector(1, 1, 1), scale(1.0),
+      homogeneous{0, 0, 0, 1} {}
+
+RkgTransformation::RkgTransformation(const RkgAxis2Placement& frame) noexcept : RkgTransformation() {
+    double m[9];
+    Point3 t;
+    PlacementScaleAffine(frame, nullptr, m, t);
+    SetAffine(m, t);
+}
+
+double RkgTransformation::GetLengthFactor() const noexcept {
+    return (behaviour & kUniformScale) != 0 ? std::fabs(scale) : 1.0;
+}
+
+void RkgTransformation::GetAffine(double m[9], Point3& translation) const noexcept {
+    translation = (behaviour & kTranslate) != 0 ? placement.GetOrigin() : Point3();
+    if ((behaviour & kNonOrthogonal) != 0) {
+        for (int k = 0; k < 9; ++k) {
+            m[k] = matrix[k];
+        }
+        return;
+    }
+    Point3 s(1.0, 1.0, 1.0);
+    if ((behaviour & kNonUniformScale) != 0) {
+        s = scaleVector;
+    } else if ((behaviour & kUniformScale) != 0) {
+        s = Point3(scale, scale, scale);
+    }
+    PlacementScaleAffine(placement, &s, m, translation);
+    if ((behaviour & kTranslate) == 0) {
+        translation = Point3();
+    }
+}
+
+void RkgTransformation::SetAffine(const double m[9], const Point3& translation) noexcept {
+    *this = RkgTransformation();
+    const Point3 c0 = Column(m, 0);
+    const Point3 c1 = Column(m, 1);
+    const Point3 c2 = Column(m, 2);
+    const double l0 = std::sqrt(Vector3Dot(c0, c0));
+    const double l1 = std::sqrt(Vector3Dot(c1, c1));
+    const double l2 = std::sqrt(Vector3Dot(c2, c2));
+    const bool orthogonal = std::fabs(Vector3Dot(c0, c1)) <= kOrthoTolerance * l0 * l1 &&
+                            std::fabs(Vector3Dot(c1, c2)) <= kOrthoTolerance * l1 * l2 &&
+                            std::fabs(Vector3Dot(c0, c2)) <= kOrthoTolerance * l0 * l2 && l0 > 0 && l1 > 0 && l2 > 0;
+    const bool moved = translation.x != 0.0 || translation.y != 0.0 || translation.z != 0.0;
+    Point3 origin = translation;
+    if (moved) {
+        behaviour |= kTranslate;
+    }
+    if (!orthogonal) {
+        behaviour |= kNonOrthogonal;
+        for (int k = 0; k < 9; ++k) {
+            matrix[k] = m[k];
+        }
+        placement.SetFrame(origin, Vector3Divide(c0, l0), Vector3Divide(c1, l1), Vector3Divide(c2, l2));
+        return;
+    }
+    const Point3 x = Vector3Divide(c0, l0);
+    const Point3 y = Vector3Divide(c1, l1);
+    const Point3 z = Vector3Divide(c2, l2);
+    placement.SetFrame(origin, x, y, z);
+    if (x.x != 1.0 || y.y != 1.0 || z.z != 1.0) {
+        behaviour |= kRotate;
+    }
+    if (Vector3Dot(Vector3Cross(x, y), z) < 0.0) {
+        behaviour |= kMirror;
+    }
+    if (Near(l0, l1) && Near(l1, l2)) {
+        if (!Near(l0, 1.0)) {
+            behaviour |= kUniformScale;
+            scale = l0;
+        }
+        return;
+    }
+    behaviour |= kNonUniformScale;
+    scaleVector = Point3(l0, l1, l2);
+}
+
+Point3 RkgTransformation::TransformVector(const Point3& vector) const noexcept {
+    double m[9];
+    Point3 t;
+    GetAffine(m, t);
+    return AffineApply(m, vector);
+}
+
+Point3 RkgTransformation::TransformPoint(const Point3& point) const noexcept {
+    double m[9];
+    Point3 t;
+    GetAffine(m, t);
+    return Vector3Add(AffineApply(m, point), t);
+}
+
+void RkgTransformation::ComposeWith(const RkgAxis2Placement& further, const Point3* scaleVector) noexcept {
+    double outer[9];
+    Point3 outerT;
+    PlacementScaleAffine(further, scaleVector, outer, outerT);
+    double inner[9];
+    Point3 innerT;
+    GetAffine(inner, innerT);
+    double m[9];
+    Multiply(outer, inner, m);
+    SetAffine(m, Vector3Add(AffineApply(outer, innerT), outerT));
+}
+
+double RkgTransformation::ExtractUniformScale() noexcept {
+    if ((behaviour & kUniformScale) == 0 || !IsSimilarity()) {
+        return 1.0;
+    }
+    const double factor = std::fabs(scale);
+    behaviour &= static_cast<std::uint8_t>(~kUniformScale);
+    scale = 1.0;
+    return factor;
+}
+
+namespace {
+
+bool UsableScale(const Point3& s) {
+    return std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z) && s.x != 0.0 && s.y != 0.0 &&
+           s.z != 0.0;
+}
+
+}  // namespace
+
+std::int32_t MakeScaledPlacement(RkgAxis2Placement& out, const RkgAxis2Placement& placement, const Point3& scale) {
+    if (!UsableScale(scale)) {
+        return RkgStatusBadArgument;
+    }
+    out.SetFrame(placement.GetOrigin(), Vector3Scale(placement.GetXDirection(), scale.x),
+                 Vector3Scale(placement.GetYDirection(), scale.y), Vector3Scale(placement.GetZDirection(), scale.z));
+    return RkgStatusSuccess;
+}
+
+std::int32_t CopyPlacement(RkgAxis2Placement& out, const RkgAxis2Placement& placement) {
+    out = placement;
+    return RkgStatusSuccess;
+}
+
+std::int32_t ComposePlacement(RkgAxis2Placement& placement, const RkgAxis2Placement& further, const Point3* scale) {
+    if (scale != nullptr && !UsableScale(*scale)) {
+        return RkgStatusBadArgument;
+    }
+    double m[9];
+    Point3 t;
+    PlacementScaleAffine(further, scale, m, t);
+    placement.SetFrame(Vector3Add(AffineApply(m, placement.GetOrigin()), t), AffineApply(m, placement.GetXDirection()),
+                       AffineApply(m, placement.GetYDirection()), AffineApply(m, placement.GetZDirection()));
+    return RkgStatusSuccess;
+}

@@ -1,0 +1,314 @@
+#include "rkgeom/RkgValueCoding.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <vector>
+
+#include "rkgeom/RkgDoubleCodeTable.h"
+
+namespace palvex::detail {
+
+namespace {
+
+constexpr std::uint64_t kSignBit = 0x8000000000000000ull;
+constexpr std::uint64_t kMantissaMask = 0x000FFFFFFFFFFFFFull;
+constexpr unsigned kShortBits = 11;
+constexpr std::uint16_t kNoRow = 0xFFFF;
+
+struct LongCode {
+    std::uint32_t code;
+    std::uint16_t row;
+    bool operator<(const LongCode& other) const noexcept { return code < other.code; }
+};
+
+// Lookup structures built once from the table.
+struct DoubleTables {
+    // Encoding: per biased exponent, its row and the frequent-value rows of it.
+    std::array<std::uint16_t, 2048> exponentRow{};
+    std::array<std::uint8_t, 2048> valueCount{};
+    std::array<std::uint16_t, 2048> firstValueRow{};
+    // Decoding: codes of up to 11 bits by their 11-bit window; longer codes
+    // sorted per length.
+    std::array<std::uint16_t, 1u << kShortBits> shortRow{};
+    std::array<std::vector<LongCode>, kDoubleCodeMaxLength + 1> longCodes;
+
+    DoubleTables() {
+        shortRow.fill(kNoRow);
+        std::uint16_t pendingFirst = 0;
+        std::uint8_t pendingCount = 0;
+        for (std::uint16_t i = 0; i < kDoubleCodeRowCount; ++i) {
+            const DoubleCodeRow& row = kDoubleCodeRows[i];
+            if (row.kind == 0) {
+                if (pendingCount == 0) {
+                    pendingFirst = i;
+                }
+                ++pendingCount;
+            } else {
+                const std::size_t e = static_cast<std::size_t>(row.value);
+                exponentRow[e] = i;
+                valueCount[e] = pendingCount;
+                firstValueRow[e] = pendingFirst;
+                pendingCount = 0;
+            }
+            if (row.length <= kShortBits) {
+                const unsigned spare = kShortBits - row.length;
+                const std::uint32_t base = row.code << spare;
+                for (std::uint32_t k = 0; k < (1u << spare); ++k) {
+                    shortRow[base + k] = i;
+                }
+            } else {
+                longCodes[row.length].push_back({row.code, i});
+            }
+        }
+        for (auto& list : longCodes) {
+            std::sort(list.begin(), list.end());
+        }
+    }
+};
+
+const DoubleTables& Tables() {
+    static const DoubleTables tables;
+    return tables;
+}
+
+std::uint8_t ByteOf(std::uint64_t bits, int i) {
+    return static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+// A mantissa byte: a back-reference to the nearest equal byte among those
+// already written (B5 down to B(i+1)), else a literal.
+void PutMantissaByte(BitWriter& w, const std::uint8_t* b, int i) {
+    for (int j = i + 1; j <= 5; ++j) {
+        if (b[j] == b[i]) {
+            w.Put(static_cast<std::uint32_t>(j - i), 4);  // 0 then the distance in 3 bits
+            return;
+        }
+    }
+    w.Put(0x100u | b[i], 9);
+}
+
+// Finds the row whose code starts the stream.
+std::uint32_t GetDoubleRow(BitReader& r, std::uint16_t& rowOut) {
+    const DoubleTables& t = Tables();
+    unsigned got = 0;
+    const std::uint32_t window = r.Peek(kDoubleCodeMaxLength, got);
+    const std::uint16_t shortIndex = t.shortRow[window >> (kDoubleCodeMaxLength - kShortBits)];
+    unsigned length = 0;
+    std::uint16_t row = kNoRow;
+    if (shortIndex != kNoRow) {
+        row = shortIndex;
+        length = kDoubleCodeRows[row].length;
+    } else {
+        for (unsigned len = kShortBits + 1; len <= kDoubleCodeMaxLength && row == kNoRow; ++len) {
+            const auto& list = t.longCodes[len];
+            const LongCode key{window >> (kDoubleCodeMaxLength - len), 0};
+            const auto it = std::lower_bound(list.begin(), list.end(), key);
+            if (it != list.end() && it->code == key.code) {
+                row = it->row;
+                length = len;
+            }
+        }
+    }
+    if (row == kNoRow) {
+        return got < kDoubleCodeMaxLength ? kCodingEnd : kCodingDamaged;
+    }
+    if (length > got) {
+        return kCodingEnd;
+    }
+    r.Skip(length);
+    rowOut = row;
+    return kCodingOk;
+}
+
+std::uint32_t GetMantissa(BitReader& r, std::uint8_t* b) {
+    std::uint32_t v = 0;
+    if (!r.Get(4, v)) {
+        return kCodingEnd;
+    }
+    b[6] = static_cast<std::uint8_t>((b[6] & 0xF0u) | v);
+    for (int i = 5; i >= 0; --i) {
+        if (!r.Get(1, v)) {
+            return kCodingEnd;
+        }
+        if (v == 1) {
+            if (!r.Get(8, v)) {
+                return kCodingEnd;
+            }
+            b[i] = static_cast<std::uint8_t>(v);
+            continue;
+        }
+        std::uint32_t d = 0;
+        if (!r.Get(3, d)) {
+            return kCodingEnd;
+        }
+        if (d == 0 || d == 6) {
+            for (int k = i; k >= (d == 0 ? 0 : 1); --k) {
+                b[k] = b[i + 1];
+            }
+            if (d == 6) {
+                if (!r.Get(8, v)) {
+                    return kCodingEnd;
+                }
+                b[0] = static_cast<std::uint8_t>(v);
+            }
+            return kCodingOk;
+        }
+        if (d == 7 || i + static_cast<int>(d) > 7) {
+            return kCodingDamaged;
+        }
+        b[i] = b[i + d];
+    }
+    return kCodingOk;
+}
+
+// The groups of both integer codings: at most four, low byte first.
+std::uint32_t GetByteGroups(BitReader& r, std::uint32_t& value, unsigned& groups) {
+    for (groups = 0;; ++groups) {
+        std::uint32_t more = 0;
+        if (!r.Get(1, more)) {
+            return kCodingEnd;
+        }
+        if (more == 0) {
+            return kCodingOk;
+        }
+        if (groups == 4) {
+            return kCodingDamaged;
+        }
+        std::uint32_t byte = 0;
+        if (!r.Get(8, byte)) {
+            return kCodingEnd;
+        }
+        value |= byte << (8 * groups);
+    }
+}
+
+}  // namespace
+
+void PutDouble(BitWriter& w, double v) {
+    const DoubleTables& t = Tables();
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+    const std::uint64_t magnitude = bits & ~kSignBit;
+    const std::uint32_t sign = (bits & kSignBit) != 0 ? 1u : 0u;
+    const std::size_t exponent = static_cast<std::size_t>(magnitude >> 52);
+
+    const std::uint16_t first = t.firstValueRow[exponent];
+    for (std::uint16_t i = first; i < first + t.valueCount[exponent]; ++i) {
+        const DoubleCodeRow& row = kDoubleCodeRows[i];
+        if (row.value == magnitude) {
+            w.Put(row.code, row.length);
+            if (magnitude != 0) {
+                w.Put(sign, 1);
+            }
+            return;
+        }
+    }
+    const DoubleCodeRow& row = kDoubleCodeRows[t.exponentRow[exponent]];
+    w.Put(row.code, row.length);
+    w.Put(sign, 1);
+    if ((bits & kMantissaMask) == 0) {
+        w.Put(0, 1);
+        return;
+    }
+    std::uint8_t b[8];
+    for (int i = 0; i < 8; ++i) {
+        b[i] = ByteOf(bits, i);
+    }
+    w.Put(0x10u | (b[6] & 0x0Fu), 5);
+    int run = 1;
+    while (run < 7 && b[run + 1] == b[1]) {
+        ++run;
+    }
+    if (run == 1) {
+        for (int i = 5; i >= 0; --i) {
+            PutMantissaByte(w, b, i);
+        }
+        return;
+    }
+    for (int i = 5; i >= run; --i) {
+        PutMantissaByte(w, b, i);
+    }
+    if (b[0] == b[1]) {
+        w.Put(0, 4);
+    } else {
+        w.Put((0x6u << 8) | b[0], 12);
+    }
+}
+
+std::uint32_t GetUnsignedInteger(BitReader& r, std::uint32_t& out) {
+    std::uint32_t value = 0;
+    unsigned groups = 0;
+    const std::uint32_t status = GetByteGroups(r, value, groups);
+    if (status == kCodingOk) {
+        out = value;
+    }
+    return status;
+}
+
+std::uint32_t GetInteger(BitReader& r, std::int32_t& out) {
+    std::uint32_t value = 0;
+    unsigned groups = 0;
+    const std::uint32_t status = GetByteGroups(r, value, groups);
+    if (status != kCodingOk) {
+        return status;
+    }
+    if (groups > 0 && groups < 4 && (value & (1u << (8 * groups - 1))) != 0) {
+        value |= ~0u << (8 * groups);
+    }
+    out = static_cast<std::int32_t>(value);
+    return kCodingOk;
+}
+
+std::uint32_t GetRawUInt32(BitReader& r, std::uint32_t& out) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        std::uint32_t byte = 0;
+        if (!r.Get(8, byte)) {
+            return kCodingEnd;
+        }
+        value |= byte << (8 * i);
+    }
+    out = value;
+    return kCodingOk;
+}
+
+std::uint32_t GetDouble(BitReader& r, double& out) {
+    std::uint16_t rowIndex = 0;
+    const std::uint32_t found = GetDoubleRow(r, rowIndex);
+    if (found != kCodingOk) {
+        return found;
+    }
+    const DoubleCodeRow& row = kDoubleCodeRows[rowIndex];
+    std::uint32_t sign = 0;
+    if (row.kind == 0) {
+        if (row.value != 0 && !r.Get(1, sign)) {
+            return kCodingEnd;
+        }
+        out = std::bit_cast<double>(row.value | (sign != 0 ? kSignBit : 0));
+        return kCodingOk;
+    }
+    std::uint32_t hasMantissa = 0;
+    if (!r.Get(1, sign) || !r.Get(1, hasMantissa)) {
+        return kCodingEnd;
+    }
+    const std::uint64_t head = (std::uint64_t{sign} << 63) | (row.value << 52);
+    if (hasMantissa == 0) {
+        out = std::bit_cast<double>(head);
+        return kCodingOk;
+    }
+    std::uint8_t b[8] = {};
+    b[7] = ByteOf(head, 7);
+    b[6] = ByteOf(head, 6);
+    const std::uint32_t mantissa = GetMantissa(r, b);
+    if (mantissa != kCodingOk) {
+        return mantissa;
+    }
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) {
+        bits = (bits << 8) | b[i];
+    }
+    out = std::bit_cast<double>(bits);
+    return kCodingOk;
+}
+
+}  // namespace palvex::detail

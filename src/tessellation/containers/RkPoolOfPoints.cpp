@@ -1,0 +1,43 @@
+#include "tessellation/containers/RkPoolOfPoints.h"
+
+namespace {
+
+std::uint32_t AppendTriple(RkgArray<float>& values, float x, float y, float z) {
+    const std::uint32_t index = values.size;
+    values.Append(x);
+    values.Append(y);
+    values.Append(z);
+    return index;
+}
+
+}  // namespace
+
+RkPoolOfPoints::~RkPoolOfPoints() = default;
+
+std::uint32_t RkPoolOfPoints::GetType() const { return kRkPoolOfPointsType; }
+
+bool RkPoolOfPoints::IsOfType(std::uint32_t type) const {
+    return type == kRkPoolOfPointsType || RkMemoryManageableObject::IsOfType(type);
+}
+
+std::uint32_t RkPoolOfPoints::AddPoint(float x, float y, float z) { return AppendTriple(Coordinates, x, y, z); }
+
+std::uint32_t RkPoolOfPoints::AddPoint3d(const Point3& p) {
+    return AddPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+}
+
+RkNormalizedPoolOfPoints::~RkNormalizedPoolOfPoints() = default;
+
+std::uint32_t RkNormalizedPoolOfPoints::GetType() const { return kRkNormalizedPoolOfPointsType; }
+
+bool RkNormalizedPoolOfPoints::IsOfType(std::uint32_t type) const {
+    return type == kRkNormalizedPoolOfPointsType || RkPoolOfPoints::IsOfType(type);
+}
+
+std::uint32_t RkNormalizedPoolOfPoints::AddNormal(float x, float y, float z) {
+    return AppendTriple(NormalCoordinates, x, y, z);
+}
+
+std::uint32_t RkNormalizedPoolOfPoints::AddNormal3d(const Point3& n) {
+    return AddNormal(static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z));
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Index records of triangle-based tessellation: a corner's point and normal
+// indices (offsets of the x value in a pool's arrays), and a triangle of three.
+
+#include <cstdint>
+
+#include "rkgeom/RkgDefs.h"
+
+struct PALVEX_API PointNormalIndex {
+    std::uint32_t point = 0xFFFFFFFF;
+    std::uint32_t normal = 0xFFFFFFFF;
+};
+
+struct PALVEX_API TriangleIndices {
+    PointNormalIndex corners[3];
+
+    TriangleIndices() noexcept = default;
+    // Unset first, then the three pairs copied.
+    TriangleIndices(const TriangleIndices& other) noexcept;
+    TriangleIndices& operator=(const TriangleIndices& other) noexcept = default;
+
+    void SetPoints(std::uint32_t a, std::uint32_t b, std::uint32_t c) noexcept;
+    void SetNormals(std::uint32_t a, std::uint32_t b, std::uint32_t c) noexcept;
+    // Exchanges the first and the third corner.
+    void Reverse() noexcept;
+};

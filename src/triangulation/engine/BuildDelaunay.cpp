@@ -1,0 +1,549 @@
+#include "triangulation/engine/BuildDelaunay.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "triangulation/engine/DelaunayPredicates.h"
+#include "triangulation/engine/StitchPeriodic.h"
+
+namespace {
+
+constexpr std::int64_t kFixedLoopLimit = 10000;
+
+inline const double* P(const MeshVertex* v) { return &v->u; }
+
+inline double Coordinate(const MeshVertex* v, std::int32_t axis) { return axis == 0 ? v->u : v->v; }
+
+// A sort item that carries its vertex's coordinates, so that the partitions
+// never chase the vertex pointers; it moves exactly as the pointer would.
+struct SortEntry {
+    double u;
+    double v;
+    MeshVertex* vertex;
+};
+inline double Coordinate(const SortEntry& s, std::int32_t axis) { return axis == 0 ? s.u : s.v; }
+inline double Coordinate(const SortEntry* s, std::int32_t axis) { return Coordinate(*s, axis); }
+
+// Key order of the sort and the selection: coordinate axis, then the other.
+template <class Item>
+inline bool Less(const Item& a, double p1, double p2, std::int32_t axis) {
+    const double a1 = Coordinate(a, axis);
+    return a1 < p1 || (a1 == p1 && Coordinate(a, 1 - axis) < p2);
+}
+template <class Item>
+inline bool Greater(const Item& a, double p1, double p2, std::int32_t axis) {
+    const double a1 = Coordinate(a, axis);
+    return a1 > p1 || (a1 == p1 && Coordinate(a, 1 - axis) > p2);
+}
+
+// One partition step around a random pivot; left and right end where the
+// quicksort and the selection read them.
+template <class Item>
+void Partition(Item* a, std::int32_t n, std::int32_t axis, std::int32_t& left, std::int32_t& right) {
+    const Item& pivot = a[RandomChoice(n)];
+    const double p1 = Coordinate(pivot, axis);
+    const double p2 = Coordinate(pivot, 1 - axis);
+    left = -1;
+    right = n;
+    while (left < right) {
+        do {
+            ++left;
+        } while (left <= right && Less(a[left], p1, p2, axis));
+        do {
+            --right;
+        } while (left <= right && Greater(a[right], p1, p2, axis));
+        if (left < right) {
+            std::swap(a[left], a[right]);
+        }
+    }
+}
+
+template <class Item>
+void OrderPair(Item* a, std::int32_t axis) {
+    if (Greater(a[0], Coordinate(a[1], axis), Coordinate(a[1], 1 - axis), axis)) {
+        std::swap(a[0], a[1]);
+    }
+}
+
+template <class Item>
+void SortItems(Item* a, std::int32_t n) {
+    if (n == 2) {
+        OrderPair(a, 0);
+        return;
+    }
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+    Partition(a, n, 0, left, right);
+    if (left > 1) {
+        SortItems(a, left);
+    }
+    if (right < n - 2) {
+        SortItems(a + right + 1, n - right - 1);
+    }
+}
+
+template <class Item>
+void SelectItems(Item* a, std::int32_t n, std::int32_t median, std::int32_t axis) {
+    for (;;) {
+        if (n == 2) {
+            OrderPair(a, axis);
+            return;
+        }
+        std::int32_t left = 0;
+        std::int32_t right = 0;
+        Partition(a, n, axis, left, right);
+        if (left > median) {
+            n = left;
+        } else if (right < median - 1) {
+            a += right + 1;
+            n -= right + 1;
+            median -= right + 1;
+        } else {
+            return;
+        }
+    }
+}
+
+template <class Item>
+void AlternateItems(Item* a, std::int32_t n, std::int32_t axis) {
+    const std::int32_t divider = n / 2;
+    if (n <= 3) {
+        axis = 0;
+    }
+    SelectItems(a, n, divider, axis);
+    if (n - divider >= 2) {
+        if (n >= 4) {
+            AlternateItems(a, divider, 1 - axis);
+        }
+        AlternateItems(a + divider, n - divider, 1 - axis);
+    }
+}
+
+void ThrowIfPast(std::int64_t count, std::int64_t limit) {
+    if (count > limit) {
+        throw RkDelaunayException();
+    }
+}
+
+void RecurseTwo(MeshVertex** a, TriangleHandle& farleft, TriangleHandle& farright) {
+    TriangleHandle t1;
+    TriangleHandle t2;
+    MakeTriangle(t1);
+    SetOrigin(t1, a[0]);
+    SetDestination(t1, a[1]);
+    MakeTriangle(t2);
+    SetOrigin(t2, a[1]);
+    SetDestination(t2, a[0]);
+    Bond(t1, t2);
+    t1 = PrevEdge(t1);
+    t2 = NextEdge(t2);
+    Bond(t1, t2);
+    t1 = PrevEdge(t1);
+    t2 = NextEdge(t2);
+    Bond(t1, t2);
+    farright = t2;
+    farleft = PrevEdge(farright);
+}
+
+void RecurseThree(MeshVertex** a, TriangleHandle& farleft, TriangleHandle& farright) {
+    TriangleHandle mid;
+    TriangleHandle t1;
+    TriangleHandle t2;
+    TriangleHandle t3;
+    MakeTriangle(mid);
+    MakeTriangle(t1);
+    MakeTriangle(t2);
+    MakeTriangle(t3);
+    const double area = OrientTest(P(a[0]), P(a[1]), P(a[2]));
+    if (area == 0.0) {
+        SetOrigin(mid, a[0]);
+        SetDestination(mid, a[1]);
+        SetOrigin(t1, a[1]);
+        SetDestination(t1, a[0]);
+        SetOrigin(t2, a[2]);
+        SetDestination(t2, a[1]);
+        SetOrigin(t3, a[1]);
+        SetDestination(t3, a[2]);
+        Bond(mid, t1);
+        Bond(t2, t3);
+        mid = NextEdge(mid);
+        t1 = PrevEdge(t1);
+        t2 = NextEdge(t2);
+        t3 = PrevEdge(t3);
+        Bond(mid, t3);
+        Bond(t1, t2);
+        mid = NextEdge(mid);
+        t1 = PrevEdge(t1);
+        t2 = NextEdge(t2);
+        t3 = PrevEdge(t3);
+        Bond(mid, t1);
+        Bond(t2, t3);
+        farleft = t1;
+        farright = t2;
+        return;
+    }
+    SetOrigin(mid, a[0]);
+    SetDestination(t1, a[0]);
+    SetOrigin(t3, a[0]);
+    const MeshVertex* second = area > 0.0 ? a[1] : a[2];
+    const MeshVertex* third = area > 0.0 ? a[2] : a[1];
+    SetDestination(mid, second);
+    SetOrigin(t1, second);
+    SetDestination(t2, second);
+    SetApex(mid, third);
+    SetOrigin(t2, third);
+    SetDestination(t3, third);
+    Bond(mid, t1);
+    mid = NextEdge(mid);
+    Bond(mid, t2);
+    mid = NextEdge(mid);
+    Bond(mid, t3);
+    t1 = PrevEdge(t1);
+    t2 = NextEdge(t2);
+    Bond(t1, t2);
+    t1 = PrevEdge(t1);
+    t3 = PrevEdge(t3);
+    Bond(t1, t3);
+    t2 = NextEdge(t2);
+    t3 = PrevEdge(t3);
+    Bond(t2, t3);
+    farleft = t1;
+    farright = area > 0.0 ? t2 : NextEdge(farleft);
+}
+
+// Moves the hull handles to the lowest and highest vertices before a merge
+// across a horizontal cut.
+void MoveToVerticalExtremes(TriangleHandle& farleft, TriangleHandle& innerleft, TriangleHandle& innerright,
+                            TriangleHandle& farright) {
+    while (Origin(farleft)->v > Apex(farleft)->v) {
+        farleft = Opposite(NextEdge(farleft));
+    }
+    for (TriangleHandle check = Opposite(innerleft); Apex(check)->v > Destination(innerleft)->v;
+         check = Opposite(innerleft)) {
+        innerleft = NextEdge(check);
+    }
+    while (Origin(innerright)->v > Apex(innerright)->v) {
+        innerright = Opposite(NextEdge(innerright));
+    }
+    for (TriangleHandle check = Opposite(farright); Apex(check)->v > Destination(farright)->v;
+         check = Opposite(farright)) {
+        farright = NextEdge(check);
+    }
+}
+
+void MoveToHorizontalExtremes(TriangleHandle& farleft, TriangleHandle& farright) {
+    for (TriangleHandle check = Opposite(farleft); Apex(check)->u < Origin(farleft)->u; check = Opposite(farleft)) {
+        farleft = PrevEdge(check);
+    }
+    while (Apex(farright)->u > Destination(farright)->u) {
+        farright = Opposite(PrevEdge(farright));
+    }
+}
+
+}  // namespace
+
+std::int64_t MergeRoundLimit(std::int32_t leftVertices, std::int32_t rightVertices) {
+    return std::max<std::int64_t>(kFixedLoopLimit, std::int64_t{leftVertices} + rightVertices + 1);
+}
+
+std::int64_t MergeFlipLimit(std::int32_t sideVertices) {
+    return std::max<std::int64_t>(kFixedLoopLimit, 3 * std::int64_t{sideVertices} + 3);
+}
+
+std::int32_t RandomChoice(std::int32_t n) {
+    DelaunayEngineState& e = delaunayEngine;
+    e.randomSeed = (e.randomSeed * 1366 + 150889) % 714025;
+    return e.randomSeed / (714025 / n + 1);
+}
+
+void SortVertices(MeshVertex** a, std::int32_t n) { SortItems(a, n); }
+
+void SelectMedian(MeshVertex** a, std::int32_t n, std::int32_t median, std::int32_t axis) {
+    SelectItems(a, n, median, axis);
+}
+
+void AlternateCuts(MeshVertex** a, std::int32_t n, std::int32_t axis) { AlternateItems(a, n, axis); }
+
+void DelaunayRecurse(MeshVertex** a, std::int32_t n, std::int32_t axis, TriangleHandle& farleft,
+                     TriangleHandle& farright) {
+    if (n == 2) {
+        RecurseTwo(a, farleft, farright);
+        return;
+    }
+    if (n == 3) {
+        RecurseThree(a, farleft, farright);
+        return;
+    }
+    const std::int32_t divider = n / 2;
+    TriangleHandle innerleft;
+    TriangleHandle innerright;
+    DelaunayRecurse(a, divider, 1 - axis, farleft, innerleft);
+    DelaunayRecurse(a + divider, n - divider, 1 - axis, innerright, farright);
+    MergeTriangulations(farleft, innerleft, innerright, farright, axis, divider, n - divider);
+}
+
+void MergeTriangulations(TriangleHandle& farleft, TriangleHandle& innerleft, TriangleHandle& innerright,
+                         TriangleHandle& farright, std::int32_t axis, std::int32_t leftVertices,
+                         std::int32_t rightVertices) {
+    if (axis == 1) {
+        MoveToVerticalExtremes(farleft, innerleft, innerright, farright);
+    }
+    MeshVertex* innerleftdest = Destination(innerleft);
+    MeshVertex* innerleftapex = Apex(innerleft);
+    MeshVertex* innerrightorg = Origin(innerright);
+    MeshVertex* innerrightapex = Apex(innerright);
+    for (bool moved = true; moved;) {
+        moved = false;
+        if (OrientTest(P(innerleftdest), P(innerleftapex), P(innerrightorg)) > 0.0) {
+            innerleft = Opposite(PrevEdge(innerleft));
+            innerleftdest = innerleftapex;
+            innerleftapex = Apex(innerleft);
+            moved = true;
+        }
+        if (OrientTest(P(innerrightapex), P(innerrightorg), P(innerleftdest)) > 0.0) {
+            innerright = Opposite(NextEdge(innerright));
+            innerrightorg = innerrightapex;
+            innerrightapex = Apex(innerright);
+            moved = true;
+        }
+    }
+    TriangleHandle leftcand = Opposite(innerleft);
+    TriangleHandle rightcand = Opposite(innerright);
+    TriangleHandle base;
+    MakeTriangle(base);
+    Bond(base, innerleft);
+    base = NextEdge(base);
+    Bond(base, innerright);
+    base = NextEdge(base);
+    SetOrigin(base, innerrightorg);
+    SetDestination(base, innerleftdest);
+    if (innerleftdest == Origin(farleft)) {
+        farleft = NextEdge(base);
+    }
+    if (innerrightorg == Destination(farright)) {
+        farright = PrevEdge(base);
+    }
+    MeshVertex* lowerleft = innerleftdest;
+    MeshVertex* lowerright = innerrightorg;
+    MeshVertex* upperleft = Apex(leftcand);
+    MeshVertex* upperright = Apex(rightcand);
+    const bool sized = leftVertices > 0 || rightVertices > 0;
+    const std::int64_t roundLimit = sized ? MergeRoundLimit(leftVertices, rightVertices) : kFixedLoopLimit;
+    const std::int64_t leftFlipLimit = sized ? MergeFlipLimit(leftVertices) : kFixedLoopLimit;
+    const std::int64_t rightFlipLimit = sized ? MergeFlipLimit(rightVertices) : kFixedLoopLimit;
+    for (std::int64_t round = 1;; ++round) {
+        ThrowIfPast(round, roundLimit);
+        const bool leftfinished = OrientTest(P(upperleft), P(lowerleft), P(lowerright)) <= 0.0;
+        const bool rightfinished = OrientTest(P(upperright), P(lowerleft), P(lowerright)) <= 0.0;
+        if (leftfinished && rightfinished) {
+            TriangleHandle top;
+            MakeTriangle(top);
+            SetOrigin(top, lowerleft);
+            SetDestination(top, lowerright);
+            Bond(top, base);
+            top = NextEdge(top);
+            Bond(top, rightcand);
+            top = NextEdge(top);
+            Bond(top, leftcand);
+            if (axis == 1) {
+                MoveToHorizontalExtremes(farleft, farright);
+            }
+            return;
+        }
+        if (!leftfinished) {
+            TriangleHandle nextedge = Opposite(PrevEdge(leftcand));
+            MeshVertex* nextapex = Apex(nextedge);
+            std::int64_t flips = 0;
+            while (nextapex != nullptr && IncircleTest(P(lowerleft), P(lowerright), P(upperleft), P(nextapex)) > 0.0) {
+                ThrowIfPast(++flips, leftFlipLimit);
+                nextedge = NextEdge(nextedge);
+                const TriangleHandle topcasing = Opposite(nextedge);
+                nextedge = NextEdge(nextedge);
+                const TriangleHandle sidecasing = Opposite(nextedge);
+                Bond(nextedge, topcasing);
+                Bond(leftcand, sidecasing);
+                leftcand = NextEdge(leftcand);
+                const TriangleHandle outercasing = Opposite(leftcand);
+                nextedge = PrevEdge(nextedge);
+                Bond(nextedge, outercasing);
+                SetOrigin(leftcand, lowerleft);
+                SetDestination(leftcand, nullptr);
+                SetApex(leftcand, nextapex);
+                SetOrigin(nextedge, nullptr);
+                SetDestination(nextedge, upperleft);
+                SetApex(nextedge, nextapex);
+                upperleft = nextapex;
+                nextedge = sidecasing;
+                nextapex = Apex(nextedge);
+            }
+        }
+        if (!rightfinished) {
+            TriangleHandle nextedge = Opposite(NextEdge(rightcand));
+            MeshVertex* nextapex = Apex(nextedge);
+            std::int64_t flips = 0;
+            while (nextapex != nullptr &&
+                   IncircleTest(P(lowerleft), P(lowerright), P(upperright), P(nextapex)) > 0.0) {
+                ThrowIfPast(++flips, rightFlipLimit);
+                nextedge = PrevEdge(nextedge);
+                const TriangleHandle topcasing = Opposite(nextedge);
+                nextedge = PrevEdge(nextedge);
+                const TriangleHandle sidecasing = Opposite(nextedge);
+                Bond(nextedge, topcasing);
+                Bond(rightcand, sidecasing);
+                rightcand = PrevEdge(rightcand);
+                const TriangleHandle outercasing = Opposite(rightcand);
+                nextedge = NextEdge(nextedge);
+                Bond(nextedge, outercasing);
+                SetOrigin(rightcand, nullptr);
+                SetDestination(rightcand, lowerright);
+                SetApex(rightcand, nextapex);
+                SetOrigin(nextedge, upperright);
+                SetDestination(nextedge, nullptr);
+                SetApex(nextedge, nextapex);
+                upperright = nextapex;
+                nextedge = sidecasing;
+                nextapex = Apex(nextedge);
+            }
+        }
+        if (leftfinished ||
+            (!rightfinished && IncircleTest(P(upperleft), P(lowerleft), P(lowerright), P(upperright)) > 0.0)) {
+            Bond(base, rightcand);
+            base = PrevEdge(rightcand);
+            SetDestination(base, lowerleft);
+            lowerright = upperright;
+            rightcand = Opposite(base);
+            upperright = Apex(rightcand);
+        } else {
+            Bond(base, leftcand);
+            base = NextEdge(leftcand);
+            SetOrigin(base, lowerright);
+            lowerleft = upperleft;
+            leftcand = Opposite(base);
+            upperleft = Apex(leftcand);
+        }
+    }
+}
+
+namespace {
+
+std::int32_t RemoveGhosts(const TriangleHandle& startghost) {
+    DelaunayEngineState& e = delaunayEngine;
+    const TriangleHandle searchedge = Opposite(PrevEdge(startghost));
+    e.outerTriangle->neighbor[0] = EncodeTriangle(searchedge);
+    TriangleHandle dissolveedge = startghost;
+    std::int32_t count = 0;
+    do {
+        ++count;
+        const TriangleHandle deadtri = NextEdge(dissolveedge);
+        dissolveedge = Opposite(PrevEdge(dissolveedge));
+        Dissolve(dissolveedge);
+        dissolveedge = Opposite(deadtri);
+        FreeTriangle(deadtri.tri);
+    } while (!(dissolveedge == startghost));
+    return count;
+}
+
+std::int32_t RemovePeriodicGhosts() {
+    DelaunayEngineState& e = delaunayEngine;
+    const auto outer = reinterpret_cast<std::uintptr_t>(e.outerTriangle);
+    std::vector<MeshTriangle*> ghosts;
+    BeginPoolWalk(e.trianglePool);
+    for (MeshTriangle* t = NextAnyTriangle(); t != nullptr; t = NextAnyTriangle()) {
+        if (t == e.outerTriangle) {
+            continue;
+        }
+        if (CornerVertex(t->corner[0]) != nullptr && CornerVertex(t->corner[1]) != nullptr &&
+            CornerVertex(t->corner[2]) != nullptr) {
+            continue;
+        }
+        for (int i = 0; i < 3; ++i) {
+            const TriangleHandle n = DecodeTriangle(t->neighbor[i]);
+            if (n.tri != e.outerTriangle) {
+                n.tri->neighbor[n.orient] = outer;
+                t->neighbor[i] = outer;
+            }
+        }
+        ghosts.push_back(t);
+    }
+    for (MeshTriangle* t : ghosts) {
+        FreeTriangle(t);
+    }
+    return 1;
+}
+
+}  // namespace
+
+std::int32_t DivideAndConquerDelaunay() {
+    DelaunayEngineState& e = delaunayEngine;
+    std::vector<SortEntry> entries;
+    std::vector<MeshVertex*> sorted;
+    try {
+        entries.reserve(static_cast<std::size_t>(std::max(e.vertexCount, 0)));
+    } catch (const std::bad_alloc&) {
+        throw RkDelaunayException();
+    }
+    BeginPoolWalk(e.vertexPool);
+    for (MeshVertex* v = NextLiveVertex(); v != nullptr && static_cast<std::int32_t>(entries.size()) < e.vertexCount;
+         v = NextLiveVertex()) {
+        entries.push_back({v->u, v->v, v});
+    }
+    SortEntry* s = entries.data();
+    const auto total = static_cast<std::int32_t>(entries.size());
+    if (total < 2) {
+        return 0;
+    }
+    SortItems(s, total);
+    std::int32_t i = 0;
+    for (std::int32_t j = 1; j < total; ++j) {
+        if (s[j].u == s[i].u && s[j].v == s[i].v) {
+            FreeVertex(s[j].vertex);
+        } else {
+            s[++i] = s[j];
+        }
+    }
+    const std::int32_t n = i + 1;
+    if (n < 2) {
+        return 0;
+    }
+    const std::int32_t divider = n / 2;
+    if (n - divider >= 2) {
+        if (divider >= 2) {
+            AlternateItems(s, divider, 1);
+        }
+        AlternateItems(s + divider, n - divider, 1);
+    }
+    sorted.resize(static_cast<std::size_t>(n));
+    for (std::int32_t k = 0; k < n; ++k) {
+        sorted[k] = s[k].vertex;
+    }
+    MeshVertex** a = sorted.data();
+    TriangleHandle farleft;
+    TriangleHandle farright;
+    DelaunayRecurse(a, n, 0, farleft, farright);
+    if (e.uPeriodic || e.vPeriodic) {
+        if (e.uPeriodic && e.vPeriodic) {
+            // Closing in both directions is not built yet: refuse rather
+            // than answer an open mesh for a closed domain.
+            throw RkDelaunayException();
+        }
+        TriangleHandle innerleft = farright;
+        TriangleHandle innerright = farleft;
+        StitchPeriodicSeam(farleft, innerleft, innerright, farright, e.vPeriodic != 0, n);
+        return RemovePeriodicGhosts();
+    }
+    return RemoveGhosts(farleft);
+}
+
+std::int32_t BuildDelaunay() {
+    DelaunayEngineState& e = delaunayEngine;
+    if (e.vertexCount < 3) {
+        return -1;
+    }
+    e.meshBuilt = 0;
+    e.hullSize = DivideAndConquerDelaunay();
+    if (e.hullSize == 0) {
+        return -1;
+    }
+    e.meshBuilt = 1;
+    return 0;
+}

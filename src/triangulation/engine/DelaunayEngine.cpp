@@ -1,0 +1,636 @@
+#include "triangulation/engine/DelaunayEngine.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/RkgVectorHelpers.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
+#include "triangulation/engine/DelaunayPredicates.h"
+
+DelaunayEngineState delaunayEngine;
+
+namespace palvex::detail {
+
+namespace {
+
+int poolBlockFailureCountdown = 0;
+
+// Squared scaled distance under which two parameter points are one vertex.
+constexpr double kSameVertexDistance2 = 1e-12;
+// Cell side of the vertex index and the reach searched around a query: the
+// reach covers 1e-6 and the rounding of a one-period shift.
+constexpr double kCellSize = 6e-5;
+constexpr double kReach = 1.5e-6;
+constexpr double kMaxCellCoordinate = 1e15;
+
+}  // namespace
+
+void SetPoolBlockFailureCountdown(int countdown) { poolBlockFailureCountdown = countdown; }
+
+namespace {
+
+void* AllocateBlock(std::size_t bytes) {
+    if (poolBlockFailureCountdown > 0 && --poolBlockFailureCountdown == 0) {
+        return nullptr;
+    }
+    return std::malloc(bytes);
+}
+
+}  // namespace
+
+// Hash grid of the live vertices by scaled (u, v). Candidates are confirmed by
+// the scan's own test, and the first in pool order wins, so answers equal the
+// scan's. Coordinates too large for the grid make the index step aside.
+class VertexIndex {
+public:
+    void Insert(MeshVertex* v) {
+        std::int64_t cu = 0;
+        std::int64_t cv = 0;
+        if (!Cell(v->u, v->v, cu, cv)) {
+            complete = false;
+            return;
+        }
+        if ((used + 1) * 2 > slots.size()) {
+            Grow();
+        }
+        Slot& slot = Find(Key(cu, cv));
+        entries.push_back({v, slot.head});
+        slot.head = static_cast<std::uint32_t>(entries.size());
+    }
+
+    void Remove(const MeshVertex* v) {
+        std::int64_t cu = 0;
+        std::int64_t cv = 0;
+        if (slots.empty() || !Cell(v->u, v->v, cu, cv)) {
+            return;
+        }
+        for (std::uint32_t e = Find(Key(cu, cv)).head; e != 0; e = entries[e - 1].next) {
+            if (entries[e - 1].vertex == v) {
+                entries[e - 1].vertex = nullptr;
+                return;
+            }
+        }
+    }
+
+    bool Complete() const noexcept { return complete; }
+
+    // Calls visit(vertex) for every indexed vertex whose cell meets the box of
+    // half side kReach around (u, v).
+    template <class Visit>
+    void VisitNear(double u, double v, Visit&& visit) {
+        std::int64_t lowU = 0;
+        std::int64_t lowV = 0;
+        std::int64_t highU = 0;
+        std::int64_t highV = 0;
+        if (slots.empty() || !Cell(u - kReach, v - kReach, lowU, lowV) || !Cell(u + kReach, v + kReach, highU, highV)) {
+            return;
+        }
+        for (std::int64_t cu = lowU; cu <= highU; ++cu) {
+            for (std::int64_t cv = lowV; cv <= highV; ++cv) {
+                for (std::uint32_t e = Find(Key(cu, cv)).head; e != 0; e = entries[e - 1].next) {
+                    if (entries[e - 1].vertex != nullptr) {
+                        visit(entries[e - 1].vertex);
+                    }
+                }
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint32_t head = 0;
+        bool filled = false;
+    };
+    struct Entry {
+        MeshVertex* vertex;
+        std::uint32_t next;
+    };
+
+    static bool Cell(double u, double v, std::int64_t& cu, std::int64_t& cv) {
+        const double fu = std::floor(u / kCellSize);
+        const double fv = std::floor(v / kCellSize);
+        if (!(std::fabs(fu) < kMaxCellCoordinate) || !(std::fabs(fv) < kMaxCellCoordinate)) {
+            return false;
+        }
+        cu = static_cast<std::int64_t>(fu);
+        cv = static_cast<std::int64_t>(fv);
+        return true;
+    }
+
+    static std::uint64_t Key(std::int64_t cu, std::int64_t cv) {
+        return static_cast<std::uint64_t>(cu) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(cv);
+    }
+
+    static std::uint64_t Mix(std::uint64_t k) {
+        k ^= k >> 31;
+        k *= 0xBF58476D1CE4E5B9ull;
+        k ^= k >> 29;
+        return k;
+    }
+
+    Slot& Find(std::uint64_t key) {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots[i];
+            if (!slot.filled) {
+                slot.filled = true;
+                slot.key = key;
+                ++used;
+                return slot;
+            }
+            if (slot.key == key) {
+                return slot;
+            }
+        }
+    }
+
+    void Grow() {
+        std::vector<Slot> old;
+        old.swap(slots);
+        slots.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+        used = 0;
+        for (const Slot& s : old) {
+            if (s.filled) {
+                Find(s.key).head = s.head;
+            }
+        }
+    }
+
+    std::vector<Slot> slots;
+    std::vector<Entry> entries;
+    std::size_t used = 0;
+    bool complete = true;
+};
+
+}  // namespace palvex::detail
+
+using palvex::detail::VertexIndex;
+
+namespace {
+
+DelaunayEngineState& E() { return delaunayEngine; }
+
+char* FirstAlignedItem(void* block, std::int32_t alignBytes) {
+    const auto p = reinterpret_cast<std::uintptr_t>(block) + 8;
+    return reinterpret_cast<char*>(p + static_cast<std::uintptr_t>(alignBytes) -
+                                   p % static_cast<std::uintptr_t>(alignBytes));
+}
+
+std::size_t BlockBytes(const ItemPool& pool) {
+    const std::size_t bytes = static_cast<std::size_t>(pool.itemsPerBlock) * pool.itemWords * 8 +
+                              static_cast<std::size_t>(pool.alignBytes) + 8;
+    return bytes & ~std::size_t{7};
+}
+
+void*& BlockLink(void* block) { return *static_cast<void**>(block); }
+
+// Position of an item in the pool's walk order.
+std::int64_t PoolOrdinal(const ItemPool& pool, const void* item) {
+    const auto address = reinterpret_cast<std::uintptr_t>(item);
+    std::int64_t base = 0;
+    for (void* block = pool.firstBlock; block != nullptr; block = BlockLink(block)) {
+        const auto first = reinterpret_cast<std::uintptr_t>(FirstAlignedItem(block, pool.alignBytes));
+        const std::uintptr_t span = static_cast<std::uintptr_t>(pool.itemsPerBlock) * pool.itemWords * 8;
+        if (address >= first && address < first + span) {
+            return base + static_cast<std::int64_t>((address - first) / (static_cast<std::uintptr_t>(pool.itemWords) * 8));
+        }
+        base += pool.itemsPerBlock;
+    }
+    return -1;
+}
+
+void* AllocateSentinel(std::size_t bytes, std::int32_t alignBytes, void*& block) {
+    block = palvex::detail::AllocateBlock(bytes + static_cast<std::size_t>(alignBytes) + 8);
+    if (block == nullptr) {
+        throw MemoryProblemException();
+    }
+    return FirstAlignedItem(block, alignBytes);
+}
+
+void MakeSentinels() {
+    DelaunayEngineState& e = E();
+    e.triangleWords = e.trianglePool.itemWords;
+    e.subsegmentWords = e.subsegmentPool.itemWords;
+    e.outerTriangle = static_cast<MeshTriangle*>(
+        AllocateSentinel(sizeof(MeshTriangle), e.trianglePool.alignBytes, e.outerTriangleBlock));
+    e.outerSubsegment = static_cast<MeshSubsegment*>(
+        AllocateSentinel(sizeof(MeshSubsegment), e.subsegmentPool.alignBytes, e.outerSubsegmentBlock));
+    const auto outerTri = reinterpret_cast<std::uintptr_t>(e.outerTriangle);
+    const auto outerSub = reinterpret_cast<std::uintptr_t>(e.outerSubsegment);
+    for (int i = 0; i < 3; ++i) {
+        e.outerTriangle->neighbor[i] = outerTri;
+        e.outerTriangle->corner[i] = 0;
+        e.outerTriangle->subsegment[i] = outerSub;
+    }
+    for (int i = 0; i < 2; ++i) {
+        e.outerSubsegment->adjacentSubsegment[i] = outerSub;
+        e.outerSubsegment->endpoint[i] = nullptr;
+        e.outerSubsegment->adjacentTriangle[i] = outerTri;
+    }
+    e.outerSubsegment->marker = 0;
+}
+
+void FreeBlock(void*& block) {
+    std::free(block);
+    block = nullptr;
+}
+
+bool IsFinite(double value) { return std::isfinite(value); }
+
+double PeriodReduced(double d, double period) {
+    if (std::fabs(d + period) < std::fabs(d)) {
+        d += period;
+    }
+    if (std::fabs(d - period) < std::fabs(d)) {
+        d -= period;
+    }
+    return d;
+}
+
+// The scan's test of one vertex: 1 on a parameter match, 2 on a 3D match.
+int MatchVertex(const MeshVertex* vertex, double su, double sv, double x, double y, double z,
+                const double* tolerance3d) {
+    const DelaunayEngineState& e = E();
+    double du = vertex->u - su;
+    double dv = vertex->v - sv;
+    if (e.uPeriodic) {
+        du = PeriodReduced(du, e.uPeriod * e.uScale);
+    }
+    if (e.vPeriodic) {
+        dv = PeriodReduced(dv, e.vPeriod * e.vScale);
+    }
+    if (du * du + dv * dv < palvex::detail::kSameVertexDistance2) {
+        return 1;
+    }
+    if (tolerance3d != nullptr) {
+        const double dx = vertex->x - x;
+        const double dy = vertex->y - y;
+        const double dz = vertex->z - z;
+        if (dx * dx + dy * dy + dz * dz < *tolerance3d * *tolerance3d) {
+            return 2;
+        }
+    }
+    return 0;
+}
+
+std::int32_t AnswerMatch(MeshVertex* vertex, int kind, bool* sameSurfacePoint, double x, double y, double z,
+                         MeshVertex** found) {
+    if (kind == 1 && sameSurfacePoint != nullptr && *sameSurfacePoint &&
+        (std::fabs(vertex->x - x) > 1e-8 || std::fabs(vertex->y - y) > 1e-8 || std::fabs(vertex->z - z) > 1e-8)) {
+        *sameSurfacePoint = false;
+    }
+    if (found != nullptr) {
+        *found = vertex;
+    }
+    return vertex->number;
+}
+
+std::int32_t CreateVertex(const DelaunayInputPoint& input) {
+    DelaunayEngineState& e = E();
+    auto* v = static_cast<MeshVertex*>(AllocPoolItem(e.vertexPool));
+    v->u = static_cast<double>(input.u) * e.uScale;
+    v->v = static_cast<double>(input.v) * e.vScale;
+    v->x = input.x;
+    v->y = input.y;
+    v->z = input.z;
+    v->pointIndex = static_cast<std::int32_t>(input.pointIndex);
+    v->auxIndex = -1;
+    v->refineData[0] = 0;
+    v->refineData[1] = 0;
+    e.uMin = std::fmin(e.uMin, v->u);
+    e.uMax = std::fmax(e.uMax, v->u);
+    e.vMin = std::fmin(e.vMin, v->v);
+    e.vMax = std::fmax(e.vMax, v->v);
+    e.vertexCount += 1;
+    v->number = e.vertexCount;
+    if (e.vertexIndex != nullptr) {
+        e.vertexIndex->Insert(v);
+    }
+    return v->number;
+}
+
+void RefuseNonFinite(const DelaunayInputPoint& input) {
+    if (!IsFinite(input.u) || !IsFinite(input.v) || !IsFinite(input.x) || !IsFinite(input.y) ||
+        !IsFinite(input.z)) {
+        throw RkDelaunayException();
+    }
+}
+
+}  // namespace
+
+// ---- Pools ---------------------------------------------------------------------
+
+void InitItemPool(ItemPool& pool, std::int32_t itemBytes, std::int32_t itemsPerBlock, std::int32_t wordKind,
+                  std::int32_t alignment) {
+    pool.wordKind = wordKind;
+    pool.alignBytes = alignment > 8 ? alignment : 8;
+    pool.itemWords = ((itemBytes + pool.alignBytes - 1) / pool.alignBytes) * (pool.alignBytes / 8);
+    pool.itemBytes = pool.itemWords * 8;
+    pool.itemsPerBlock = itemsPerBlock;
+    pool.firstBlock = palvex::detail::AllocateBlock(BlockBytes(pool));
+    if (pool.firstBlock == nullptr) {
+        throw MemoryProblemException();
+    }
+    BlockLink(pool.firstBlock) = nullptr;
+    ResetItemPool(pool);
+}
+
+void ResetItemPool(ItemPool& pool) {
+    pool.liveItems = 0;
+    pool.maxItems = 0;
+    pool.currentBlock = pool.firstBlock;
+    pool.nextFreeItem = FirstAlignedItem(pool.currentBlock, pool.alignBytes);
+    pool.unallocatedItems = pool.itemsPerBlock;
+    pool.deadItemStack = nullptr;
+}
+
+void ReleaseItemPool(ItemPool& pool) {
+    while (pool.firstBlock != nullptr) {
+        void* next = BlockLink(pool.firstBlock);
+        std::free(pool.firstBlock);
+        pool.firstBlock = next;
+    }
+    pool.currentBlock = nullptr;
+    pool.nextFreeItem = nullptr;
+    pool.deadItemStack = nullptr;
+    pool.walkBlock = nullptr;
+    pool.walkItem = nullptr;
+}
+
+void* AllocPoolItem(ItemPool& pool) {
+    void* item = nullptr;
+    if (pool.deadItemStack != nullptr) {
+        item = pool.deadItemStack;
+        pool.deadItemStack = *static_cast<void**>(item);
+    } else {
+        if (pool.unallocatedItems == 0) {
+            if (BlockLink(pool.currentBlock) == nullptr) {
+                void* block = palvex::detail::AllocateBlock(BlockBytes(pool));
+                if (block == nullptr) {
+                    throw MemoryProblemException();
+                }
+                BlockLink(block) = nullptr;
+                BlockLink(pool.currentBlock) = block;
+            }
+            pool.currentBlock = BlockLink(pool.currentBlock);
+            pool.nextFreeItem = FirstAlignedItem(pool.currentBlock, pool.alignBytes);
+            pool.unallocatedItems = pool.itemsPerBlock;
+        }
+        item = pool.nextFreeItem;
+        pool.nextFreeItem = static_cast<char*>(pool.nextFreeItem) + pool.itemWords * 8;
+        pool.unallocatedItems -= 1;
+        pool.maxItems += 1;
+    }
+    pool.liveItems += 1;
+    return item;
+}
+
+void FreePoolItem(ItemPool& pool, void* item) {
+    *static_cast<void**>(item) = pool.deadItemStack;
+    pool.deadItemStack = item;
+    pool.liveItems -= 1;
+}
+
+void BeginPoolWalk(ItemPool& pool) {
+    pool.walkBlock = pool.firstBlock;
+    pool.walkItem = pool.firstBlock == nullptr ? nullptr : FirstAlignedItem(pool.walkBlock, pool.alignBytes);
+    pool.walkItemsLeft = pool.itemsPerBlock;
+}
+
+void* NextPoolItem(ItemPool& pool) {
+    if (pool.walkItem == nullptr || pool.walkItem == pool.nextFreeItem) {
+        return nullptr;
+    }
+    if (pool.walkItemsLeft == 0) {
+        pool.walkBlock = BlockLink(pool.walkBlock);
+        pool.walkItem = FirstAlignedItem(pool.walkBlock, pool.alignBytes);
+        pool.walkItemsLeft = pool.itemsPerBlock;
+        if (pool.walkItem == pool.nextFreeItem) {
+            return nullptr;
+        }
+    }
+    void* item = pool.walkItem;
+    pool.walkItem = static_cast<char*>(pool.walkItem) + pool.itemWords * 8;
+    pool.walkItemsLeft -= 1;
+    return item;
+}
+
+MeshTriangle* NextLiveTriangle() {
+    for (;;) {
+        auto* t = static_cast<MeshTriangle*>(NextPoolItem(E().trianglePool));
+        if (t == nullptr || t->corner[0] != 0) {
+            return t;
+        }
+    }
+}
+
+MeshTriangle* NextAnyTriangle() {
+    for (;;) {
+        auto* t = static_cast<MeshTriangle*>(NextPoolItem(E().trianglePool));
+        if (t == nullptr || t->corner[0] != 0 || t->corner[1] != 0 || t->corner[2] != 0) {
+            return t;
+        }
+    }
+}
+
+MeshVertex* NextLiveVertex() {
+    for (;;) {
+        auto* v = static_cast<MeshVertex*>(NextPoolItem(E().vertexPool));
+        if (v == nullptr || v->number != DeadVertexMark) {
+            return v;
+        }
+    }
+}
+
+void MakeTriangle(TriangleHandle& out) {
+    DelaunayEngineState& e = E();
+    auto* t = static_cast<MeshTriangle*>(AllocPoolItem(e.trianglePool));
+    const auto outerTri = reinterpret_cast<std::uintptr_t>(e.outerTriangle);
+    const auto outerSub = reinterpret_cast<std::uintptr_t>(e.outerSubsegment);
+    for (int i = 0; i < 3; ++i) {
+        t->neighbor[i] = outerTri;
+        t->corner[i] = 0;
+        t->subsegment[i] = outerSub;
+    }
+    out.tri = t;
+    out.orient = 0;
+}
+
+void FreeTriangle(MeshTriangle* t) {
+    t->corner[0] = 0;
+    t->corner[1] = 0;
+    t->corner[2] = 0;
+    FreePoolItem(E().trianglePool, t);
+}
+
+void FreeVertex(MeshVertex* v) {
+    DelaunayEngineState& e = E();
+    if (e.vertexIndex != nullptr) {
+        e.vertexIndex->Remove(v);
+    }
+    v->number = DeadVertexMark;
+    FreePoolItem(e.vertexPool, v);
+}
+
+// ---- Start and stop -----------------------------------------------------------------
+
+void StartDelaunayEngine(bool withRefineData) {
+    DelaunayEngineState& e = E();
+    e.directionSearchCount = 0;
+    e.scoutStepCount = 0;
+    e.vertexCount = 0;
+    e.randomSeed = 1;
+    e.triangleSlotCount = 9;
+    e.vertexDoubles = withRefineData ? 8 : 6;
+    e.hullSize = 0;
+    e.meshBuilt = 0;
+    InitItemPool(e.trianglePool, static_cast<std::int32_t>(sizeof(MeshTriangle)), 4092, PoolOfPointers, 4);
+    InitItemPool(e.subsegmentPool, static_cast<std::int32_t>(sizeof(MeshSubsegment)), 508, PoolOfPointers, 4);
+    MakeSentinels();
+    InitItemPool(e.vertexPool, static_cast<std::int32_t>(sizeof(MeshVertex)), 4092, PoolOfDoubles, 0);
+    InitPredicateBounds();
+    e.uMin = DBL_MAX;
+    e.vMin = DBL_MAX;
+    e.uMax = -DBL_MAX;
+    e.vMax = -DBL_MAX;
+    BeginPoolWalk(e.vertexPool);
+    e.scoutStepCount = 0;
+    delete e.vertexIndex;
+    e.vertexIndex = new VertexIndex();
+}
+
+void StopDelaunayEngine() {
+    DelaunayEngineState& e = E();
+    if (e.trianglePool.firstBlock != nullptr) {
+        ReleaseItemPool(e.trianglePool);
+    }
+    FreeBlock(e.outerTriangleBlock);
+    e.outerTriangle = nullptr;
+    if (e.subsegmentPool.firstBlock != nullptr) {
+        ReleaseItemPool(e.subsegmentPool);
+    }
+    FreeBlock(e.outerSubsegmentBlock);
+    e.outerSubsegment = nullptr;
+    if (e.vertexPool.firstBlock != nullptr) {
+        ReleaseItemPool(e.vertexPool);
+    }
+    delete e.vertexIndex;
+    e.vertexIndex = nullptr;
+}
+
+void palvex::detail::IndexVertex(MeshVertex* v) {
+    if (delaunayEngine.vertexIndex != nullptr) {
+        delaunayEngine.vertexIndex->Insert(v);
+    }
+}
+
+// ---- Vertices -------------------------------------------------------------------------
+
+std::int32_t palvex::detail::FindVertexByScan(double u, double v, bool* sameSurfacePoint, double x, double y,
+                                              double z, MeshVertex** found, const double* tolerance3d) {
+    DelaunayEngineState& e = E();
+    const double su = u * e.uScale;
+    const double sv = v * e.vScale;
+    BeginPoolWalk(e.vertexPool);
+    for (MeshVertex* vertex = NextLiveVertex(); vertex != nullptr; vertex = NextLiveVertex()) {
+        const int kind = MatchVertex(vertex, su, sv, x, y, z, tolerance3d);
+        if (kind != 0) {
+            return AnswerMatch(vertex, kind, sameSurfacePoint, x, y, z, found);
+        }
+    }
+    return 0;
+}
+
+std::int32_t FindVertex(double u, double v, bool* sameSurfacePoint, double x, double y, double z,
+                        MeshVertex** found, const double* tolerance3d) {
+    DelaunayEngineState& e = E();
+    if (tolerance3d != nullptr || e.vertexIndex == nullptr || !e.vertexIndex->Complete()) {
+        return palvex::detail::FindVertexByScan(u, v, sameSurfacePoint, x, y, z, found, tolerance3d);
+    }
+    const double su = u * e.uScale;
+    const double sv = v * e.vScale;
+    const double pu = e.uPeriodic ? e.uPeriod * e.uScale : 0.0;
+    const double pv = e.vPeriodic ? e.vPeriod * e.vScale : 0.0;
+    MeshVertex* best = nullptr;
+    std::int64_t bestOrdinal = 0;
+    auto consider = [&](MeshVertex* vertex) {
+        if (vertex == best || MatchVertex(vertex, su, sv, x, y, z, nullptr) == 0) {
+            return;
+        }
+        const std::int64_t ordinal = PoolOrdinal(e.vertexPool, vertex);
+        if (best == nullptr || ordinal < bestOrdinal) {
+            best = vertex;
+            bestOrdinal = ordinal;
+        }
+    };
+    const int uShifts = e.uPeriodic ? 1 : 0;
+    const int vShifts = e.vPeriodic ? 1 : 0;
+    for (int i = -uShifts; i <= uShifts; ++i) {
+        for (int j = -vShifts; j <= vShifts; ++j) {
+            e.vertexIndex->VisitNear(su + i * pu, sv + j * pv, consider);
+        }
+    }
+    if (best == nullptr) {
+        return 0;
+    }
+    return AnswerMatch(best, 1, sameSurfacePoint, x, y, z, found);
+}
+
+std::int32_t AddVertex(const DelaunayInputPoint& input, bool* sameSurfacePoint) {
+    RefuseNonFinite(input);
+    const std::int32_t number = FindVertex(input.u, input.v, sameSurfacePoint, input.x, input.y, input.z, nullptr,
+                                           nullptr);
+    if (number != 0) {
+        return number;
+    }
+    if (sameSurfacePoint != nullptr) {
+        *sameSurfacePoint = false;
+    }
+    return CreateVertex(input);
+}
+
+std::int32_t AddVertexUV(const DelaunayInputPoint& input) {
+    RefuseNonFinite(input);
+    const std::int32_t number = FindVertex(input.u, input.v, nullptr, DBL_MAX, DBL_MAX, DBL_MAX, nullptr, nullptr);
+    if (number != 0) {
+        return number;
+    }
+    return CreateVertex(input);
+}
+
+std::int32_t NumberVertices() {
+    DelaunayEngineState& e = E();
+    BeginPoolWalk(e.vertexPool);
+    std::int32_t number = 0;
+    for (MeshVertex* vertex = NextLiveVertex(); vertex != nullptr; vertex = NextLiveVertex()) {
+        vertex->number = ++number;
+    }
+    return 0;
+}
+
+bool IsFlatIn3D(std::uint32_t a, std::uint32_t b, std::uint32_t c, const RkPoolOfPoints* points) {
+    if (a == b || b == c || c == a) {
+        return true;
+    }
+    if (points == nullptr) {
+        return false;
+    }
+    const RkgArray<float>& xyz = points->Coordinates;
+    auto read = [&](std::uint32_t i) {
+        if (static_cast<std::uint64_t>(i) + 2 >= xyz.size) {
+            RaiseStrongAssert();
+        }
+        return Point3(xyz.data[i], xyz.data[i + 1], xyz.data[i + 2]);
+    };
+    const Point3 pa = read(a);
+    Point3 d1 = Vector3Difference(read(b), pa);
+    Point3 d2 = Vector3Difference(read(c), pa);
+    Vector3Normalize(d1);
+    Vector3Normalize(d2);
+    return 1.0 - std::fabs(Vector3Dot(d1, d2)) < 1e-12;
+}

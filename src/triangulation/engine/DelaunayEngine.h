@@ -1,0 +1,296 @@
+#pragma once
+// The Delaunay engine's records, handles, block pools and process-wide state,
+// with starting, stopping and the creation and lookup of vertices.
+//
+// Records refer to each other by raw pointers. A triangle slot that holds a
+// neighbour stores pointer | orientation in one word; a corner slot stores the
+// vertex pointer with two tag bits (bit 0: read shifted by one period in u,
+// bit 1: in v). Everything lives in the engine's pools between one start and
+// its stop; one mesh exists at a time in the process.
+
+#include <cstdint>
+
+#include "rkgeom/RkgBox.h"
+#include "rkgeom/RkgDefs.h"
+#include "triangulation/engine/RkDelaunayException.h"
+
+constexpr std::int32_t DeadVertexMark = static_cast<std::int32_t>(0xC0000000u);
+
+struct PALVEX_API MeshVertex {
+    double u;
+    double v;
+    double x;
+    double y;
+    double z;
+    std::int32_t auxIndex;
+    std::int32_t pointIndex;
+    // Only meaningful when the engine was started for refinement.
+    std::uint64_t refineData[2];
+    std::int32_t number;
+};
+
+struct PALVEX_API MeshTriangle {
+    std::uintptr_t neighbor[3];
+    std::uintptr_t corner[3];
+    std::uintptr_t subsegment[3];
+};
+
+struct PALVEX_API MeshSubsegment {
+    std::uintptr_t adjacentSubsegment[2];
+    MeshVertex* endpoint[2];
+    std::uintptr_t adjacentTriangle[2];
+    std::int32_t marker;
+};
+
+struct PALVEX_API TriangleHandle {
+    MeshTriangle* tri = nullptr;
+    std::int32_t orient = 0;
+
+    bool operator==(const TriangleHandle& o) const noexcept { return tri == o.tri && orient == o.orient; }
+};
+
+struct PALVEX_API SubsegmentHandle {
+    MeshSubsegment* ss = nullptr;
+    std::int32_t orient = 0;
+
+    bool operator==(const SubsegmentHandle& o) const noexcept { return ss == o.ss && orient == o.orient; }
+};
+
+// The caller's point: parameters, 3D position and its index in the face's
+// pool of points (an integer, so that indices past 2^24 stay exact).
+struct PALVEX_API DelaunayInputPoint {
+    float u;
+    float v;
+    float x;
+    float y;
+    float z;
+    std::uint32_t pointIndex;
+};
+
+struct PALVEX_API ItemPool {
+    void* firstBlock = nullptr;
+    void* currentBlock = nullptr;
+    void* nextFreeItem = nullptr;
+    void* deadItemStack = nullptr;
+    void* walkBlock = nullptr;
+    void* walkItem = nullptr;
+    std::int32_t wordKind = 0;
+    std::int32_t alignBytes = 0;
+    std::int32_t itemBytes = 0;
+    std::int32_t itemWords = 0;
+    std::int32_t itemsPerBlock = 0;
+    std::int32_t liveItems = 0;
+    std::int32_t maxItems = 0;
+    std::int32_t unallocatedItems = 0;
+    std::int32_t walkItemsLeft = 0;
+};
+
+namespace palvex::detail {
+class VertexIndex;
+}
+class RkPoolOfPoints;
+
+struct PALVEX_API DelaunayEngineState {
+    ItemPool trianglePool;
+    ItemPool subsegmentPool;
+    ItemPool vertexPool;
+    MeshTriangle* outerTriangle = nullptr;
+    MeshSubsegment* outerSubsegment = nullptr;
+    void* outerTriangleBlock = nullptr;
+    void* outerSubsegmentBlock = nullptr;
+    std::int32_t triangleSlotCount = 9;
+    std::int32_t triangleWords = 9;
+    std::int32_t subsegmentWords = 7;
+    std::int32_t vertexDoubles = 6;
+    std::int32_t vertexCount = 0;
+    double uScale = 1.0;
+    double vScale = 1.0;
+    double uMin = 0.0;
+    double uMax = 0.0;
+    double vMin = 0.0;
+    double vMax = 0.0;
+    std::uint8_t uPeriodic = 0;
+    std::uint8_t vPeriodic = 0;
+    double uPeriod = 0.0;
+    double vPeriod = 0.0;
+    Box2 periodicDomain;
+    std::int32_t hullSize = 0;
+    std::int32_t meshBuilt = 0;
+    std::int32_t randomSeed = 1;
+    double epsilon = 0.0;
+    double splitter = 0.0;
+    double orientErrBoundA = 0.0;
+    double orientErrBoundB = 0.0;
+    double resultErrBound = 0.0;
+    double orientErrBoundC = 0.0;
+    double incircleErrBoundA = 0.0;
+    double incircleErrBoundB = 0.0;
+    double incircleErrBoundC = 0.0;
+    // Where the last walk ended: a hint only, detected as freed by its corners.
+    MeshTriangle* recentTriangle = nullptr;
+    // Segment insertion: the two counters, the snapping switch with its
+    // reference segment, and the crossing and periodic switches.
+    std::int32_t directionSearchCount = 0;
+    std::int32_t scoutStepCount = 0;
+    std::uint8_t snapToChord = 0;
+    MeshVertex* snapSegmentStart = nullptr;
+    MeshVertex* snapSegmentEnd = nullptr;
+    std::uint8_t loopsCrossed = 0;
+    std::uint8_t periodicInsertion = 0;
+    // Spatial index that makes FindVertex answer what its scan answers.
+    palvex::detail::VertexIndex* vertexIndex = nullptr;
+};
+
+// The engine's one state.
+extern PALVEX_API DelaunayEngineState delaunayEngine;
+
+constexpr std::int32_t NextOrientation[3] = {1, 2, 0};
+constexpr std::int32_t PrevOrientation[3] = {2, 0, 1};
+constexpr std::uintptr_t CornerTagMask = 3;
+
+// ---- Encoded slots and corners ----------------------------------------------
+
+inline std::uintptr_t EncodeTriangle(const TriangleHandle& h) noexcept {
+    return reinterpret_cast<std::uintptr_t>(h.tri) | static_cast<std::uintptr_t>(h.orient);
+}
+inline TriangleHandle DecodeTriangle(std::uintptr_t word) noexcept {
+    const auto orient = static_cast<std::int32_t>(word & 3);
+    return {reinterpret_cast<MeshTriangle*>(word ^ static_cast<std::uintptr_t>(orient)), orient};
+}
+inline std::uintptr_t EncodeSubsegment(const SubsegmentHandle& h) noexcept {
+    return reinterpret_cast<std::uintptr_t>(h.ss) | static_cast<std::uintptr_t>(h.orient);
+}
+// A triangle's subsegment slot also carries a mark in bit value 2 (the
+// infection mark in slot 0, the side bit in slot 1), so decoding drops it.
+inline SubsegmentHandle DecodeSubsegment(std::uintptr_t word) noexcept {
+    const auto orient = static_cast<std::int32_t>(word & 1);
+    return {reinterpret_cast<MeshSubsegment*>(word & ~std::uintptr_t{3}), orient};
+}
+constexpr std::uintptr_t TriangleMarkBit = 2;
+inline MeshVertex* CornerVertex(std::uintptr_t corner) noexcept {
+    return reinterpret_cast<MeshVertex*>(corner & ~CornerTagMask);
+}
+inline std::uint32_t CornerTag(std::uintptr_t corner) noexcept {
+    return static_cast<std::uint32_t>(corner & CornerTagMask);
+}
+inline std::uintptr_t TaggedCorner(const MeshVertex* v, std::uint32_t tag) noexcept {
+    return reinterpret_cast<std::uintptr_t>(v) | (tag & CornerTagMask);
+}
+
+// ---- Navigation ---------------------------------------------------------------
+
+inline MeshVertex* Origin(const TriangleHandle& h) noexcept {
+    return CornerVertex(h.tri->corner[NextOrientation[h.orient]]);
+}
+inline MeshVertex* Destination(const TriangleHandle& h) noexcept {
+    return CornerVertex(h.tri->corner[PrevOrientation[h.orient]]);
+}
+inline MeshVertex* Apex(const TriangleHandle& h) noexcept { return CornerVertex(h.tri->corner[h.orient]); }
+inline std::uintptr_t& OriginSlot(const TriangleHandle& h) noexcept {
+    return h.tri->corner[NextOrientation[h.orient]];
+}
+inline std::uintptr_t& DestinationSlot(const TriangleHandle& h) noexcept {
+    return h.tri->corner[PrevOrientation[h.orient]];
+}
+inline std::uintptr_t& ApexSlot(const TriangleHandle& h) noexcept { return h.tri->corner[h.orient]; }
+inline void SetOrigin(const TriangleHandle& h, const MeshVertex* v) noexcept { OriginSlot(h) = TaggedCorner(v, 0); }
+inline void SetDestination(const TriangleHandle& h, const MeshVertex* v) noexcept {
+    DestinationSlot(h) = TaggedCorner(v, 0);
+}
+inline void SetApex(const TriangleHandle& h, const MeshVertex* v) noexcept { ApexSlot(h) = TaggedCorner(v, 0); }
+
+inline TriangleHandle NextEdge(const TriangleHandle& h) noexcept { return {h.tri, NextOrientation[h.orient]}; }
+inline TriangleHandle PrevEdge(const TriangleHandle& h) noexcept { return {h.tri, PrevOrientation[h.orient]}; }
+inline TriangleHandle Opposite(const TriangleHandle& h) noexcept { return DecodeTriangle(h.tri->neighbor[h.orient]); }
+inline void Bond(const TriangleHandle& a, const TriangleHandle& b) noexcept {
+    a.tri->neighbor[a.orient] = EncodeTriangle(b);
+    b.tri->neighbor[b.orient] = EncodeTriangle(a);
+}
+inline void Dissolve(const TriangleHandle& h) noexcept {
+    h.tri->neighbor[h.orient] = reinterpret_cast<std::uintptr_t>(delaunayEngine.outerTriangle);
+}
+inline bool IsOuter(const TriangleHandle& h) noexcept { return h.tri == delaunayEngine.outerTriangle; }
+
+// The subsegment bonded to h's edge (the OuterSubsegment when none).
+inline SubsegmentHandle SubsegmentAt(const TriangleHandle& h) noexcept {
+    return DecodeSubsegment(h.tri->subsegment[h.orient]);
+}
+// Stores s in h's slot, keeping the slot's mark bit.
+inline void SetSubsegmentAt(const TriangleHandle& h, const SubsegmentHandle& s) noexcept {
+    std::uintptr_t& slot = h.tri->subsegment[h.orient];
+    slot = EncodeSubsegment(s) | (slot & TriangleMarkBit);
+}
+inline bool IsOuterSubsegment(const SubsegmentHandle& s) noexcept { return s.ss == delaunayEngine.outerSubsegment; }
+// Bonds triangle edge and subsegment side to each other.
+inline void BondSubsegment(const TriangleHandle& h, const SubsegmentHandle& s) noexcept {
+    SetSubsegmentAt(h, s);
+    s.ss->adjacentTriangle[s.orient] = EncodeTriangle(h);
+}
+inline bool IsInfected(const MeshTriangle* t) noexcept { return (t->subsegment[0] & TriangleMarkBit) != 0; }
+inline bool HasSideBit(const MeshTriangle* t) noexcept { return (t->subsegment[1] & TriangleMarkBit) != 0; }
+// Copies the infection mark and the side bit of `from` onto `to`.
+inline void CopyTriangleMarks(const MeshTriangle* from, MeshTriangle* to) noexcept {
+    for (int i = 0; i < 2; ++i) {
+        to->subsegment[i] = (to->subsegment[i] & ~TriangleMarkBit) | (from->subsegment[i] & TriangleMarkBit);
+    }
+}
+
+// ---- Pools --------------------------------------------------------------------
+
+// Word kinds of InitItemPool.
+constexpr std::int32_t PoolOfPointers = 0;
+constexpr std::int32_t PoolOfDoubles = 1;
+
+PALVEX_API void InitItemPool(ItemPool& pool, std::int32_t itemBytes, std::int32_t itemsPerBlock,
+                             std::int32_t wordKind, std::int32_t alignment);
+PALVEX_API void ResetItemPool(ItemPool& pool);
+PALVEX_API void ReleaseItemPool(ItemPool& pool);
+PALVEX_API void* AllocPoolItem(ItemPool& pool);
+PALVEX_API void FreePoolItem(ItemPool& pool, void* item);
+PALVEX_API void BeginPoolWalk(ItemPool& pool);
+PALVEX_API void* NextPoolItem(ItemPool& pool);
+
+PALVEX_API MeshTriangle* NextLiveTriangle();
+PALVEX_API MeshTriangle* NextAnyTriangle();
+PALVEX_API MeshVertex* NextLiveVertex();
+
+PALVEX_API void MakeTriangle(TriangleHandle& out);
+PALVEX_API void FreeTriangle(MeshTriangle* t);
+PALVEX_API void FreeVertex(MeshVertex* v);
+
+// ---- Engine and vertices ---------------------------------------------------------
+
+PALVEX_API void StartDelaunayEngine(bool withRefineData);
+PALVEX_API void StopDelaunayEngine();
+
+// Number of the vertex at (u, v) (unscaled), creating it when none is found.
+PALVEX_API std::int32_t AddVertex(const DelaunayInputPoint& input, bool* sameSurfacePoint);
+PALVEX_API std::int32_t AddVertexUV(const DelaunayInputPoint& input);
+// The first live vertex in pool order within 1e-12 squared scaled distance of
+// (u, v) (one period shift each way), else, when tolerance3d is given, the
+// first within it in 3D; 0 when none.
+PALVEX_API std::int32_t FindVertex(double u, double v, bool* sameSurfacePoint, double x, double y, double z,
+                                   MeshVertex** found, const double* tolerance3d);
+PALVEX_API std::int32_t NumberVertices();
+// True when two of the point indices are equal, or (with a pool) when the
+// three 3D points are collinear.
+PALVEX_API bool IsFlatIn3D(std::uint32_t a, std::uint32_t b, std::uint32_t c, const RkPoolOfPoints* points);
+
+// Stops the engine when it leaves scope, on every exit.
+class PALVEX_API DelaunayEngineGuard {
+public:
+    DelaunayEngineGuard() noexcept = default;
+    DelaunayEngineGuard(const DelaunayEngineGuard&) = delete;
+    DelaunayEngineGuard& operator=(const DelaunayEngineGuard&) = delete;
+    ~DelaunayEngineGuard() { StopDelaunayEngine(); }
+};
+
+namespace palvex::detail {
+// The plain scan FindVertex answers like; kept as the reference of its index.
+PALVEX_API std::int32_t FindVertexByScan(double u, double v, bool* sameSurfacePoint, double x, double y, double z,
+                                         MeshVertex** found, const double* tolerance3d);
+// Enters a vertex made outside AddVertex into FindVertex's index.
+PALVEX_API void IndexVertex(MeshVertex* v);
+// Test hook: the countdown-th pool block allocation from now fails (0: never).
+PALVEX_API void SetPoolBlockFailureCountdown(int countdown);
+}  // namespace palvex::detail

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "MeshChecks.h"
+#include "triangulation/engine/BuildDelaunay.h"
+#include "triangulation/engine/DelaunayEngine.h"
+
+using meshtest::EngineFixture;
+using meshtest::Input;
+
+namespace {
+
+using BuildTest = EngineFixture;
+
+std::int32_t TriangleCount() { return static_cast<std::int32_t>(meshtest::LiveTriangles().size()); }
+
+// Triangles as sorted triples of point indices, in pool order.
+std::vector<std::array<std::int32_t, 3>> TriangleIndices() {
+    std::vector<std::array<std::int32_t, 3>> out;
+    for (MeshTriangle* t : meshtest::LiveTriangles()) {
+        out.push_back({CornerVertex(t->corner[0])->pointIndex, CornerVertex(t->corner[1])->pointIndex,
+                       CornerVertex(t->corner[2])->pointIndex});
+    }
+    return out;
+}
+
+std::vector<std::array<std::int32_t, 3>> BuildGrid(int n) {
+    StartDelaunayEngine(false);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            AddVertexUV(Input(i, j, static_cast<std::uint32_t>(i * n + j)));
+        }
+    }
+    EXPECT_EQ(BuildDelaunay(), 0);
+    meshtest::ExpectValidMesh();
+    std::vector<std::array<std::int32_t, 3>> out = TriangleIndices();
+    StopDelaunayEngine();
+    return out;
+}
+
+}  // namespace
+
+TEST_F(BuildTest, SmallInputsGiveTheirTriangleOrNone) {
+    struct Case {
+        double pts[3][2];
+        std::int32_t result;
+        std::int32_t triangles;
+        std::int32_t hull;
+    };
+    const Case cases[] = {
+        {{{0, 0}, {1, 0}, {0, 1}}, 0, 1, 3},
+        {{{0, 0}, {0, 1}, {1, 0}}, 0, 1, 3},
+        {{{0, 0}, {1, 1}, {2, 2}}, 0, 0, 4},
+        {{{0, 0}, {1, 0}, {1, 0}}, 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        StopDelaunayEngine();
+        StartDelaunayEngine(false);
+        for (const auto& p : c.pts) {
+            // Distinct creation at equal (u, v): bypass the merge of AddVertex.
+            const std::int32_t before = delaunayEngine.vertexCount;
+            AddVertexUV(Input(p[0], p[1]));
+            if (delaunayEngine.vertexCount == before) {
+                const MeshVertex last = *meshtest::LiveVertices().back();
+                auto* v = static_cast<MeshVertex*>(AllocPoolItem(delaunayEngine.vertexPool));
+                *v = last;
+                v->number = ++delaunayEngine.vertexCount;
+            }
+        }
+        EXPECT_EQ(BuildDelaunay(), c.result);
+        EXPECT_EQ(TriangleCount(), c.triangles);
+        EXPECT_EQ(delaunayEngine.hullSize, c.hull);
+        meshtest::ExpectValidMesh();
+    }
+}
+
+TEST_F(BuildTest, ThreeVerticesAtOnePointBuildNothing) {
+    for (int i = 0; i < 3; ++i) {
+        auto* v = static_cast<MeshVertex*>(AllocPoolItem(delaunayEngine.vertexPool));
+        *v = MeshVertex{0.5, 0.5, 0, 0, 0, -1, i, {0, 0}, ++delaunayEngine.vertexCount};
+    }
+    EXPECT_EQ(BuildDelaunay(), -1);
+    EXPECT_EQ(delaunayEngine.meshBuilt, 0);
+    EXPECT_EQ(TriangleCount(), 0);
+    EXPECT_EQ(delaunayEngine.trianglePool.liveItems, 0);
+    EXPECT_EQ(meshtest::LiveVertices().size(), 1u);
+}
+
+TEST_F(BuildTest, FewerThanThreeVerticesFail) {
+    AddVertexUV(Input(0, 0));
+    AddVertexUV(Input(1, 0));
+    EXPECT_EQ(BuildDelaunay(), -1);
+    EXPECT_EQ(delaunayEngine.trianglePool.liveItems, 0);
+}
+
+TEST_F(BuildTest, RandomPointsGiveTheDelaunayTriangulation) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int n = 10000;
+    for (int i = 0; i < n; ++i) {
+        AddVertexUV(Input(unit(rng), unit(rng), static_cast<std::uint32_t>(i)));
+    }
+    ASSERT_EQ(delaunayEngine.vertexCount, n);
+    ASSERT_EQ(BuildDelaunay(), 0);
+    EXPECT_EQ(delaunayEngine.meshBuilt, 1);
+    meshtest::ExpectValidMesh();
+    EXPECT_EQ(meshtest::CountNonDelaunayEdges(), 0);
+    EXPECT_EQ(TriangleCount(), 2 * n - delaunayEngine.hullSize - 2);
+    // The hull edge kept in the outer triangle is a real edge on the outside.
+    const TriangleHandle hull = DecodeTriangle(delaunayEngine.outerTriangle->neighbor[0]);
+    EXPECT_EQ(Opposite(hull).tri, delaunayEngine.outerTriangle);
+}
+
+TEST_F(BuildTest, ExactDuplicatesAreFreed) {
+    AddVertexUV(Input(0, 0, 0));
+    AddVertexUV(Input(1, 0, 1));
+    AddVertexUV(Input(0, 1, 2));
+    AddVertexUV(Input(1, 1, 3));
+    auto* dup = static_cast<MeshVertex*>(AllocPoolItem(delaunayEngine.vertexPool));
+    *dup = MeshVertex{1, 0, 0, 0, 0, -1, 9, {0, 0}, ++delaunayEngine.vertexCount};
+    ASSERT_EQ(BuildDelaunay(), 0);
+    EXPECT_EQ(TriangleCount(), 2);
+    EXPECT_EQ(meshtest::LiveVertices().size(), 4u);
+    meshtest::ExpectValidMesh();
+}
+
+TEST(BuildGridTest, AGridIsValidAndIdenticalInTwoRuns) {
+    delaunayEngine.uScale = delaunayEngine.vScale = 1.0;
+    const auto first = BuildGrid(100);
+    const auto second = BuildGrid(100);
+    EXPECT_EQ(first.size(), 2u * 99 * 99);
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(BuildTest, ConvexPositionAndFansPassTheFixedLoopBounds) {
+    // 12,000 points on a parabola: a merge needs nL + nR rounds.
+    const int n = 12000;
+    for (int i = 0; i < n; ++i) {
+        const double x = (i - n / 2) * (1.0 / 1024);
+        AddVertexUV(Input(x, x * x / 8, static_cast<std::uint32_t>(i)));
+    }
+    ASSERT_EQ(delaunayEngine.vertexCount, n);
+    ASSERT_EQ(BuildDelaunay(), 0);
+    meshtest::ExpectValidMesh();
+    EXPECT_EQ(TriangleCount(), n - 2);
+    EXPECT_EQ(meshtest::CountNonDelaunayEdges(), 0);
+}
+
+TEST_F(BuildTest, ACentreWithManyPointsAroundItBuilds) {
+    const int n = 20000;
+    AddVertexUV(Input(0, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        const double a = i * (2 * M_PI / n);
+        AddVertexUV(Input(100 * std::cos(a), 100 * std::sin(a), static_cast<std::uint32_t>(i + 1)));
+    }
+    ASSERT_EQ(delaunayEngine.vertexCount, n + 1);
+    ASSERT_EQ(BuildDelaunay(), 0);
+    meshtest::ExpectValidMesh();
+    EXPECT_EQ(meshtest::CountNonDelaunayEdges(), 0);
+    const std::int32_t h = delaunayEngine.hullSize;
+    EXPECT_EQ(TriangleCount(), 2 * (n + 1) - h - 2);
+}
+
+TEST(MergeBounds, RaiseTheFixedBoundsForLargeSides) {
+    EXPECT_EQ(MergeRoundLimit(10, 10), 10000);
+    EXPECT_EQ(MergeRoundLimit(6000, 6000), 12001);
+    EXPECT_EQ(MergeFlipLimit(100), 10000);
+    EXPECT_EQ(MergeFlipLimit(20000), 60003);
+}
+
+TEST_F(BuildTest, CollinearPointsWithRepeatsGiveNoTriangle) {
+    std::mt19937 rng(5);
+    std::vector<int> order(1000);
+    for (int i = 0; i < 1000; ++i) {
+        order[i] = i % 700;
+    }
+    std::shuffle(order.begin(), order.end(), rng);
+    for (int k : order) {
+        AddVertexUV(Input(k * 0.25, k * 0.5, static_cast<std::uint32_t>(k)));
+    }
+    ASSERT_EQ(BuildDelaunay(), 0);
+    EXPECT_EQ(TriangleCount(), 0);
+    EXPECT_EQ(delaunayEngine.trianglePool.liveItems, 0);
+}
+
+TEST_F(BuildTest, CollinearPlusRandomPointsGiveAValidMesh) {
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 500; ++i) {
+        AddVertexUV(Input(i / 500.0, 0.5, static_cast<std::uint32_t>(i)));
+    }
+    for (int i = 0; i < 500; ++i) {
+        AddVertexUV(Input(unit(rng), unit(rng), static_cast<std::uint32_t>(500 + i)));
+    }
+    const auto n = static_cast<std::int32_t>(meshtest::LiveVertices().size());
+    ASSERT_EQ(BuildDelaunay(), 0);
+    meshtest::ExpectValidMesh();
+    EXPECT_EQ(meshtest::CountNonDelaunayEdges(), 0);
+    EXPECT_EQ(TriangleCount(), 2 * n - delaunayEngine.hullSize - 2);
+}

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "MeshChecks.h"
+#include "triangulation/engine/DelaunayEngine.h"
+#include "triangulation/engine/RkDelaunayException.h"
+
+using meshtest::EngineFixture;
+using meshtest::Input;
+
+namespace {
+
+std::vector<MeshTriangle*> AllocateTriangles(int n) {
+    std::vector<MeshTriangle*> out;
+    for (int i = 0; i < n; ++i) {
+        TriangleHandle h;
+        MakeTriangle(h);
+        out.push_back(h.tri);
+    }
+    return out;
+}
+
+using PoolTest = EngineFixture;
+using VertexTest = EngineFixture;
+
+}  // namespace
+
+TEST_F(PoolTest, ABlockHolds4092TrianglesAndFreedSlotsComeBackFirst) {
+    ItemPool& pool = delaunayEngine.trianglePool;
+    const std::vector<MeshTriangle*> tris = AllocateTriangles(4092);
+    void* first = pool.firstBlock;
+    EXPECT_EQ(pool.currentBlock, first);
+    TriangleHandle extra;
+    MakeTriangle(extra);
+    EXPECT_NE(pool.currentBlock, first);
+    EXPECT_EQ(pool.maxItems, 4093);
+    FreeTriangle(tris[10]);
+    FreeTriangle(tris[20]);
+    TriangleHandle again;
+    MakeTriangle(again);
+    EXPECT_EQ(again.tri, tris[20]);
+    MakeTriangle(again);
+    EXPECT_EQ(again.tri, tris[10]);
+    EXPECT_EQ(pool.liveItems, 4093);
+    EXPECT_EQ(pool.maxItems, 4093);
+}
+
+TEST_F(PoolTest, WalksVisitFreedSlotsAndTypedWalksSkipThem) {
+    std::vector<MeshTriangle*> tris = AllocateTriangles(5000);
+    for (MeshTriangle* t : tris) {
+        t->corner[0] = reinterpret_cast<std::uintptr_t>(t);  // any non-null corner marks it live
+    }
+    FreeTriangle(tris[4]);
+    FreeTriangle(tris[4500]);
+    int slots = 0;
+    BeginPoolWalk(delaunayEngine.trianglePool);
+    while (NextPoolItem(delaunayEngine.trianglePool) != nullptr) {
+        ++slots;
+    }
+    EXPECT_EQ(slots, 5000);
+    EXPECT_EQ(meshtest::LiveTriangles().size(), 4998u);
+    for (MeshTriangle* t : tris) {
+        t->corner[0] = 0;
+    }
+}
+
+TEST_F(PoolTest, SentinelsPointAtThemselves) {
+    const DelaunayEngineState& e = delaunayEngine;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(DecodeTriangle(e.outerTriangle->neighbor[i]).tri, e.outerTriangle);
+        EXPECT_EQ(DecodeSubsegment(e.outerTriangle->subsegment[i]).ss, e.outerSubsegment);
+        EXPECT_EQ(e.outerTriangle->corner[i], 0u);
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(DecodeSubsegment(e.outerSubsegment->adjacentSubsegment[i]).ss, e.outerSubsegment);
+        EXPECT_EQ(DecodeTriangle(e.outerSubsegment->adjacentTriangle[i]).tri, e.outerTriangle);
+    }
+}
+
+TEST_F(VertexTest, WalksSkipFreedVerticesAndNumberingIsDense) {
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(AddVertexUV(Input(i, 0, 100 + i)), i + 1);
+    }
+    std::vector<MeshVertex*> all = meshtest::LiveVertices();
+    FreeVertex(all[1]);
+    FreeVertex(all[4]);
+    NumberVertices();
+    std::vector<MeshVertex*> live = meshtest::LiveVertices();
+    ASSERT_EQ(live.size(), 4u);
+    const int indices[] = {100, 102, 103, 105};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(live[i]->number, i + 1);
+        EXPECT_EQ(live[i]->pointIndex, indices[i]);
+        EXPECT_EQ(live[i]->auxIndex, -1);
+    }
+    EXPECT_EQ(delaunayEngine.vertexCount, 6);
+}
+
+TEST(VertexRefinement, RefinementModeAddsTwoZeroWords) {
+    StartDelaunayEngine(true);
+    EXPECT_EQ(delaunayEngine.vertexDoubles, 8);
+    AddVertexUV(Input(0.5, 0.5));
+    MeshVertex* v = meshtest::LiveVertices().at(0);
+    EXPECT_EQ(v->refineData[0], 0u);
+    EXPECT_EQ(v->refineData[1], 0u);
+    StopDelaunayEngine();
+}
+
+TEST_F(VertexTest, SameParameterAnswersTheFirstNumberAndCompares3D) {
+    struct Case {
+        double dz;
+        bool sameOnEntry;
+        bool sameAfter;
+    };
+    const Case cases[] = {{0.0, true, true}, {0.5e-8, true, true}, {1e-3, true, false}, {0.0, false, false}};
+    bool created = true;
+    const std::int32_t first = AddVertex(Input(0.25, 0.75, 1, 1.0f, 2.0f, 3.0f), &created);
+    EXPECT_FALSE(created);
+    for (const Case& c : cases) {
+        bool same = c.sameOnEntry;
+        DelaunayInputPoint in = Input(0.25, 0.75, 2, 1.0f, 2.0f, 3.0f);
+        in.z = static_cast<float>(3.0 + c.dz);
+        EXPECT_EQ(AddVertex(in, &same), first);
+        EXPECT_EQ(same, c.sameAfter) << c.dz;
+    }
+    EXPECT_EQ(delaunayEngine.vertexCount, 1);
+}
+
+TEST_F(VertexTest, MergeDistanceIsAMicronInScaledUnits) {
+    const std::int32_t a = AddVertexUV(Input(0.0, 0.0));
+    EXPECT_EQ(AddVertexUV(Input(0.9e-6, 0.0)), a);
+    EXPECT_NE(AddVertexUV(Input(0.0, 1.1e-6)), a);
+    delaunayEngine.uScale = 10.0;
+    EXPECT_EQ(delaunayEngine.vertexCount, 2);
+}
+
+TEST_F(VertexTest, PeriodicMatchShiftsByOnePeriodOnly) {
+    DelaunayEngineState& e = delaunayEngine;
+    e.uPeriodic = 1;
+    e.uPeriod = 2.0;
+    const std::int32_t a = AddVertexUV(Input(0.0, 0.5));
+    EXPECT_EQ(AddVertexUV(Input(2.0, 0.5)), a);
+    EXPECT_EQ(AddVertexUV(Input(-2.0, 0.5)), a);
+    EXPECT_NE(AddVertexUV(Input(4.0, 0.5)), a);
+    e.uPeriodic = 0;
+}
+
+TEST_F(VertexTest, PointIndicesPastTwoToThe24StayExact) {
+    const std::uint32_t indices[] = {16777216, 16777217, 16777221, 0x7FFFFFF0};
+    double u = 0.0;
+    for (std::uint32_t index : indices) {
+        AddVertexUV(Input(u += 0.1, 0.5, index));
+    }
+    std::vector<MeshVertex*> live = meshtest::LiveVertices();
+    ASSERT_EQ(live.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(static_cast<std::uint32_t>(live[i]->pointIndex), indices[i]);
+    }
+}
+
+TEST_F(VertexTest, NonFiniteInputIsRefused) {
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    for (int field = 0; field < 5; ++field) {
+        for (float value : bad) {
+            DelaunayInputPoint in = Input(0.5, 0.5);
+            (&in.u)[field] = value;
+            EXPECT_THROW(AddVertexUV(in), RkDelaunayException);
+            bool same = true;
+            EXPECT_THROW(AddVertex(in, &same), RkDelaunayException);
+        }
+    }
+    EXPECT_EQ(delaunayEngine.vertexCount, 0);
+}
+
+TEST_F(VertexTest, IndexedLookupAnswersWhatTheScanAnswers) {
+    DelaunayEngineState& e = delaunayEngine;
+    e.uPeriodic = 1;
+    e.uPeriod = 1.0;
+    e.vPeriodic = 1;
+    e.vPeriod = 2.0;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<std::pair<double, double>> probes;
+    for (int i = 0; i < 3000; ++i) {
+        const double u = unit(rng);
+        const double v = 2 * unit(rng);
+        probes.push_back({u, v});
+        // Near-duplicates across seams and freed / reused slots.
+        AddVertexUV(Input(u, v, static_cast<std::uint32_t>(i)));
+        if (i % 7 == 0) {
+            AddVertexUV(Input(u + 1.0, v + 0.6e-6, 0));
+        }
+        if (i % 11 == 0) {
+            std::vector<MeshVertex*> live = meshtest::LiveVertices();
+            FreeVertex(live[rng() % live.size()]);
+        }
+    }
+    int differences = 0;
+    for (int i = 0; i < 3000; ++i) {
+        for (const double du : {0.0, 0.7e-6, -1.0, 1.0 + 0.5e-6, 2.0, 3e-6}) {
+            const double u = probes[i].first + du;
+            const double v = probes[i].second + (i % 3 == 0 ? 2.0 : 0.0);
+            const double fu = static_cast<float>(u);
+            const double fv = static_cast<float>(v);
+            MeshVertex* a = nullptr;
+            MeshVertex* b = nullptr;
+            const std::int32_t ia = FindVertex(fu, fv, nullptr, 0, 0, 0, &a, nullptr);
+            const std::int32_t ib = palvex::detail::FindVertexByScan(fu, fv, nullptr, 0, 0, 0, &b, nullptr);
+            differences += ia != ib || a != b;
+        }
+    }
+    EXPECT_EQ(differences, 0);
+    e.uPeriodic = 0;
+    e.vPeriodic = 0;
+}
+
+TEST(DelaunayEngineLifecycle, ASecondStopDoesNothing) {
+    StartDelaunayEngine(false);
+    AddVertexUV(Input(0, 0));
+    StopDelaunayEngine();
+    EXPECT_EQ(delaunayEngine.outerTriangle, nullptr);
+    EXPECT_EQ(delaunayEngine.vertexPool.firstBlock, nullptr);
+    StopDelaunayEngine();
+    StartDelaunayEngine(false);
+    EXPECT_EQ(AddVertexUV(Input(0, 0)), 1);
+    StopDelaunayEngine();
+}
+
+TEST(DelaunayEngineLifecycle, AFailingBlockThrowsTheMemoryText) {
+    StartDelaunayEngine(false);
+    palvex::detail::SetPoolBlockFailureCountdown(1);
+    try {
+        AllocateTriangles(4093);
+        FAIL() << "no exception";
+    } catch (const RkDelaunayException& ex) {
+        EXPECT_EQ(std::u16string(ex.Text()), u"Memory allocation problem\n");
+    }
+    palvex::detail::SetPoolBlockFailureCountdown(0);
+    StopDelaunayEngine();
+}
+
+TEST(DelaunayException, ReportsTheDefaultTextAndPrintsPercentLiterally) {
+    struct Case {
+        const RkWChar* text;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {nullptr, "Problem in face triangulation\n"},
+        {u"100% done %s %d\n", "100% done %s %d\n"},
+        {u"caf\u00e9\n", "caf\xc3\xa9\n"},
+    };
+    for (const Case& c : cases) {
+        const RkDelaunayException ex(c.text);
+        const RkDelaunayException copy(ex);
+        testing::internal::CaptureStdout();
+        copy.Report();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+    }
+}
