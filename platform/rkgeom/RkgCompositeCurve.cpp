@@ -81,9 +81,15 @@ std::int32_t RkgCompositeCurve::EvaluateImplicit(double s, std::uint32_t order, 
 
 RkgCurve* RkgCompositeCurve::CreateCopy() const {
     RkgCompositeCurve* copy = new RkgCompositeCurve(*this);
-    if (copy != nullptr && copy->curves.size != curves.size) {
-        delete copy;
+    if (copy == nullptr) {
         return nullptr;
+    }
+    // A member that could not be cloned leaves an empty slot: no copy then.
+    for (std::uint32_t i = 0; i < copy->curves.size; ++i) {
+        if (!copy->curves.data[i]) {
+            delete copy;
+            return nullptr;
+        }
     }
     return copy;
 }

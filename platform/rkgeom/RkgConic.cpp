@@ -13,6 +13,44 @@ constexpr double kPi = std::numbers::pi;
 
 bool ValidRadius(double r) { return std::isfinite(r) && r > 0.0; }
 
+// Roots of f on [lo, hi] where it changes sign between grid cells, refined by
+// bisection to the last bit.
+template <class F>
+void BracketRoots(F f, double lo, double hi, std::uint32_t cells, std::uint32_t capacity, double* roots,
+                  std::uint32_t& count) {
+    count = 0;
+    const double width = (hi - lo) / cells;
+    double left = lo;
+    double fLeft = f(left);
+    for (std::uint32_t i = 1; i <= cells && count < capacity; ++i) {
+        const double right = i == cells ? hi : lo + i * width;
+        const double fRight = f(right);
+        if (fLeft == 0.0) {
+            roots[count++] = left;
+        } else if (fLeft * fRight < 0.0) {
+            double x0 = left;
+            double x1 = right;
+            double f0 = fLeft;
+            for (int iteration = 0; iteration < 200 && x1 - x0 > 1e-16 * (1.0 + std::fabs(x0)); ++iteration) {
+                const double mid = 0.5 * (x0 + x1);
+                const double fm = f(mid);
+                if ((fm < 0.0) == (f0 < 0.0)) {
+                    x0 = mid;
+                    f0 = fm;
+                } else {
+                    x1 = mid;
+                }
+            }
+            roots[count++] = 0.5 * (x0 + x1);
+        }
+        left = right;
+        fLeft = fRight;
+    }
+    if (fLeft == 0.0 && count < capacity) {
+        roots[count++] = hi;
+    }
+}
+
 }  // namespace
 
 using palvex::detail::QuarterTurn;
@@ -90,6 +128,23 @@ std::int32_t RkgEllipse::ComputeBoundingBox(const Interval& range, Box3& out) co
     });
 }
 
+std::int32_t RkgEllipse::FindFeet(double lo, double hi, const Point3& p, double* parameters,
+                                  std::uint32_t& count) const {
+    // C'(s).(C(s) - p) = (b^2 - a^2) sin s cos s + a x sin s - b y cos s.
+    const double a = radiusX;
+    const double b = radiusY;
+    auto f = [&](double s) {
+        const double c = std::cos(s);
+        const double sn = std::sin(s);
+        return (b * b - a * a) * sn * c + a * p.x * sn - b * p.y * c;
+    };
+    // Four roots at most per turn: 64 cells per turn separate them unless the
+    // point sits on the evolute, where two roots merge.
+    const std::uint32_t cells = static_cast<std::uint32_t>(std::ceil((hi - lo) / (2.0 * kPi) * 64.0)) + 1;
+    BracketRoots(f, lo, hi, cells, kMaxFeet, parameters, count);
+    return RkgStatusSuccess;
+}
+
 RkgCircle::RkgCircle(const RkgAxis2Placement& placement, double radius) noexcept
     : RkgEllipse(placement, radius, radius) {}
 
@@ -142,6 +197,40 @@ std::int32_t RkgParabola::EvaluateImplicit(double s, std::uint32_t order, std::u
     return RkgStatusSuccess;
 }
 
+std::int32_t RkgParabola::FindFeet(double, double, const Point3& p, double* parameters,
+                                   std::uint32_t& count) const {
+    // C'(s).(C(s) - p) = 0 is s^3 + P s + Q = 0 with P = 8f^2 - 4 f x and
+    // Q = -8 f^2 y.
+    const double f = focalLength;
+    const double P = 8.0 * f * f - 4.0 * f * p.x;
+    const double Q = -8.0 * f * f * p.y;
+    count = 0;
+    const double discriminant = 0.25 * Q * Q + P * P * P / 27.0;
+    if (discriminant > 0.0) {
+        const double root = std::sqrt(discriminant);
+        parameters[count++] = std::cbrt(-0.5 * Q + root) + std::cbrt(-0.5 * Q - root);
+    } else if (P == 0.0) {
+        parameters[count++] = 0.0;
+    } else {
+        const double r = 2.0 * std::sqrt(-P / 3.0);
+        const double phi = std::acos(std::fmin(1.0, std::fmax(-1.0, 1.5 * Q / P * std::sqrt(-3.0 / P))));
+        for (int k = 0; k < 3; ++k) {
+            parameters[count++] = r * std::cos(phi / 3.0 - 2.0 * kPi * k / 3.0);
+        }
+    }
+    // Newton polishes what the closed form lost to cancellation.
+    for (std::uint32_t k = 0; k < count; ++k) {
+        double& s = parameters[k];
+        for (int iteration = 0; iteration < 3; ++iteration) {
+            const double slope = 3.0 * s * s + P;
+            if (slope != 0.0) {
+                s -= (s * s * s + P * s + Q) / slope;
+            }
+        }
+    }
+    return RkgStatusSuccess;
+}
+
 std::int32_t RkgParabola::ComputeBoundingBox(const Interval& range, Box3& out) const {
     // A coordinate is A s^2 / 4f + B s + C: one extreme at -2 f B / A.
     return BoxFromCriticalParameters(range, out, [this](const double* row, double, double, auto add) {
@@ -180,6 +269,20 @@ std::int32_t RkgHyperbola::EvaluateImplicit(double s, std::uint32_t order, std::
         out[k] = k % 2 == 0 ? Point3(semiAxis * ch, semiImageAxis * sh, 0.0)
                             : Point3(semiAxis * sh, semiImageAxis * ch, 0.0);
     }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgHyperbola::FindFeet(double lo, double hi, const Point3& p, double* parameters,
+                                    std::uint32_t& count) const {
+    // C'(s).(C(s) - p) = (a^2 + b^2) sinh s cosh s - a x sinh s - b y cosh s.
+    const double a = semiAxis;
+    const double b = semiImageAxis;
+    auto f = [&](double s) {
+        const double ch = std::cosh(s);
+        const double sh = std::sinh(s);
+        return (a * a + b * b) * sh * ch - a * p.x * sh - b * p.y * ch;
+    };
+    BracketRoots(f, lo, hi, 256, kMaxFeet, parameters, count);
     return RkgStatusSuccess;
 }
 

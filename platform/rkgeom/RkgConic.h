@@ -45,6 +45,9 @@ protected:
     std::int32_t EvaluateImplicit(double s, std::uint32_t order, std::uint8_t leftSide, Point3* out) const override;
     RkgCurve* CreateCopy() const override;
     void ScaleKind(double factor) override;
+    // Roots of the stationarity condition, bracketed on a fine angle grid.
+    std::int32_t FindFeet(double lo, double hi, const Point3& localPoint, double* parameters,
+                          std::uint32_t& count) const override;
 
     double radiusX;
     double radiusY;
@@ -85,6 +88,9 @@ protected:
     std::int32_t EvaluateImplicit(double s, std::uint32_t order, std::uint8_t leftSide, Point3* out) const override;
     RkgCurve* CreateCopy() const override;
     void ScaleKind(double factor) override;
+    // The real roots of the stationarity cubic.
+    std::int32_t FindFeet(double lo, double hi, const Point3& localPoint, double* parameters,
+                          std::uint32_t& count) const override;
 
 private:
     double focalLength;
@@ -109,6 +115,9 @@ protected:
     std::int32_t EvaluateImplicit(double s, std::uint32_t order, std::uint8_t leftSide, Point3* out) const override;
     RkgCurve* CreateCopy() const override;
     void ScaleKind(double factor) override;
+    // Roots of the stationarity condition, bracketed over the range.
+    std::int32_t FindFeet(double lo, double hi, const Point3& localPoint, double* parameters,
+                          std::uint32_t& count) const override;
 
 private:
     double semiAxis;

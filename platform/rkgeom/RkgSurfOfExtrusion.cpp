@@ -108,6 +108,60 @@ std::int32_t RkgSurfOfExtrusion::ComputeLocalBox(const Box2& b, Box3& out) const
     return RkgStatusSuccess;
 }
 
+std::int32_t RkgSurfOfExtrusion::FindFeet(const Point3& p, Point2* feet, std::uint32_t& count) const {
+    count = 0;
+    if (!baseCurve) {
+        return RkgStatusUndefined;
+    }
+    // The base curve in a frame whose Z is the sweep.
+    RkgAxis2Placement frame;
+    if (frame.InitializeFromAxis(Point3(), sweepVector) != 0) {
+        return RkgStatusUndefined;
+    }
+    const Point3& x = frame.GetXDirection();
+    const Point3& y = frame.GetYDirection();
+    const Point3& z = frame.GetZDirection();
+    RkgAxis2Placement inverse;
+    inverse.SetFrame(Point3(), Point3(x.x, y.x, z.x), Point3(x.y, y.y, z.y), Point3(x.z, y.z, z.z));
+    RkgCountedPtr<RkgCurve> flat;
+    std::int32_t status = baseCurve->Clone(flat);
+    if (status == RkgStatusSuccess) {
+        status = flat->Transform(inverse, nullptr);
+    }
+    if (status == RkgStatusSuccess) {
+        status = flat->SetParameterInterval(baseCurve->GetInterval());
+    }
+    Box3 box;
+    if (status == RkgStatusSuccess) {
+        status = flat->ComputeBoundingBox(flat->GetInterval(), box);
+    }
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    const double size = 1.0 + std::fabs(box.max.x - box.min.x) + std::fabs(box.max.y - box.min.y);
+    if (box.max.z - box.min.z > 1e-12 * size) {
+        return RkgStatusNotOffered;
+    }
+    const Point3 local = inverse.ToGlobalVector(p);
+    RkgArray<CurveProjectionResult> curveFeet;
+    status = flat->ProjectPoint(flat->GetInterval(), Point3(local.x, local.y, box.min.z), 1, nullptr, nullptr, 0,
+                                curveFeet);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    const double squared = Vector3Dot(sweepVector, sweepVector);
+    for (std::uint32_t k = 0; k < curveFeet.size && count < kMaxSurfaceFeet; ++k) {
+        const double u = curveFeet.data[k].parameter;
+        Point3 c;
+        status = baseCurve->Evaluate(u, 0, nullptr, 1, &c);
+        if (status != RkgStatusSuccess) {
+            return status;
+        }
+        feet[count++] = Point2(u, Vector3Dot(Vector3Difference(p, c), sweepVector) / squared);
+    }
+    return RkgStatusSuccess;
+}
+
 std::int32_t MakeSurfOfExtrusion(RkgCurve* baseCurve, const Point3& sweepVector, RkgCountedPtr<RkgSurface>& out) {
     out = nullptr;
     const double length = std::sqrt(Vector3Dot(sweepVector, sweepVector));

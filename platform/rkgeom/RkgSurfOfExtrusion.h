@@ -28,6 +28,9 @@ protected:
     bool IsExtendable(std::uint8_t implicitDirection) const override;
     Interval GetNaturalRange(std::uint8_t implicitDirection) const override;
     std::int32_t ComputeLocalBox(const Box2& implicitBox, Box3& out) const override;
+    // Offered when the base curve lies in a plane across the sweep: the feet
+    // are the base curve's feet of the point brought into that plane.
+    std::int32_t FindFeet(const Point3& localPoint, Point2* feet, std::uint32_t& count) const override;
 
 private:
     RkgCountedPtr<RkgCurve> baseCurve;

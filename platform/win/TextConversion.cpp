@@ -52,7 +52,82 @@ bool ToUtf8(const RkWChar* text, std::size_t count, std::string& out) {
     return true;
 }
 
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes one sequence at `text[i]`; a byte that starts no valid sequence
+// answers U+FFFD and moves on by one byte.
+char32_t DecodeOne(const unsigned char* text, std::size_t count, std::size_t& i) {
+    const unsigned char lead = text[i++];
+    if (lead < 0x80) {
+        return lead;
+    }
+    int trail = 0;
+    char32_t codePoint = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        trail = 1;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        trail = 2;
+        codePoint = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        trail = 3;
+        codePoint = lead & 0x07;
+    } else {
+        return kReplacement;
+    }
+    const std::size_t start = i;
+    for (int k = 0; k < trail; ++k) {
+        if (i == count || (text[i] & 0xC0) != 0x80) {
+            i = start;
+            return kReplacement;
+        }
+        codePoint = (codePoint << 6) | (text[i++] & 0x3F);
+    }
+    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (codePoint < kSmallest[trail] || codePoint > 0x10FFFF) {
+        i = start;
+        return kReplacement;
+    }
+    return codePoint;
+}
+
+void AppendUtf16(char32_t codePoint, std::u16string& out) {
+    if (codePoint < 0x10000) {
+        out.push_back(static_cast<RkWChar>(codePoint));
+        return;
+    }
+    codePoint -= 0x10000;
+    out.push_back(static_cast<RkWChar>(0xD800 | (codePoint >> 10)));
+    out.push_back(static_cast<RkWChar>(0xDC00 | (codePoint & 0x3FF)));
+}
+
 }  // namespace
+
+int MultiByteToWideChar(std::uint32_t /*codePage*/, std::uint32_t /*flags*/, const char* text, int length,
+                        RkWChar* out, int outSize) {
+    if (text == nullptr || length == 0 || length < -1 || outSize < 0) {
+        return 0;
+    }
+    const std::size_t count = length == -1 ? std::char_traits<char>::length(text) + 1 : static_cast<std::size_t>(length);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    std::u16string converted;
+    converted.reserve(count);
+    for (std::size_t i = 0; i < count;) {
+        AppendUtf16(DecodeOne(bytes, count, i), converted);
+    }
+    if (converted.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        return 0;
+    }
+    const int needed = static_cast<int>(converted.size());
+    if (outSize == 0) {
+        return needed;
+    }
+    if (out == nullptr || needed > outSize) {
+        return 0;
+    }
+    converted.copy(out, converted.size());
+    return needed;
+}
 
 int WideCharToMultiByte(std::uint32_t /*codePage*/, std::uint32_t /*flags*/, const RkWChar* text, int length,
                         char* out, int outSize, const char* /*defaultChar*/, int* usedDefaultChar) {

@@ -105,11 +105,11 @@ std::vector<CurveKind> Kinds() {
              EXPECT_EQ(MakeEllipse(rkgtest::TiltedFrame(), 3, 1, out), 0);
              return out;
          },
-         RkgTypeEllipse, Interval(0, 360), false},
+         RkgTypeEllipse, Interval(0, 360), true},
         {"parabola", [] { return Adopt(new RkgParabola(rkgtest::TiltedFrame(), 0.5)); }, RkgTypeParabola,
-         Interval(-3, 3), false},
+         Interval(-3, 3), true},
         {"hyperbola", [] { return Adopt(new RkgHyperbola(rkgtest::TiltedFrame(), 2, 1)); }, RkgTypeHyperbola,
-         Interval(-1, 1), false},
+         Interval(-1, 1), true},
         {"polyline", [] { return Polyline({Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0), Point3(3, 2, 1)}); },
          RkgTypePolyline, Interval(0, 3), true},
         {"composite", [] { return Composite(); }, RkgTypeCompositeCurve, Interval(0, 2), true},
@@ -223,6 +223,23 @@ TEST(RkgCircle, GetDefinitionAnswersFrameAndRadius) {
     EXPECT_EQ(radius, 2.0);
     EXPECT_TRUE(Near(frame.GetOrigin(), Point3(1, 2, 3), 0.0));
     EXPECT_TRUE(Near(frame.GetZDirection(), Point3(0, 0, 1), 0.0));
+}
+
+TEST(RkgEllipse, ProjectionFindsEveryFoot) {
+    RkgCountedPtr<RkgCurve> ellipse;
+    ASSERT_EQ(MakeEllipse(RkgAxis2Placement(), 3, 1, ellipse), 0);
+    RkgArray<CurveProjectionResult> feet;
+    // Inside the evolute the centre sees four feet: the two vertices on each axis.
+    ASSERT_EQ(ellipse->ProjectPoint(ellipse->GetInterval(), Point3(0, 0, 0), 1, nullptr, nullptr, 0, feet), 0);
+    ASSERT_EQ(feet.size, 4u);
+    EXPECT_NEAR(feet.data[0].distance, 1.0, 1e-14);
+    EXPECT_NEAR(feet.data[0].parameter, 90.0, 1e-9);
+    EXPECT_NEAR(feet.data[1].parameter, 270.0, 1e-9);
+    EXPECT_NEAR(feet.data[2].distance, 3.0, 1e-14);
+    ASSERT_EQ(ellipse->ProjectPoint(ellipse->GetInterval(), Point3(5, 0, 2), 0, nullptr, nullptr, 0, feet), 0);
+    ASSERT_EQ(feet.size, 1u);
+    EXPECT_NEAR(feet.data[0].parameter, 0.0, 1e-9);
+    EXPECT_NEAR(feet.data[0].distance, std::sqrt(8.0), 1e-14);
 }
 
 TEST(RkgEllipse, UsesItsTwoRadii) {
@@ -359,21 +376,22 @@ TEST(RkgCurveKinds, ProjectingAnEvaluatedPointGivesItsParameterBack) {
         const Interval range = curve->GetInterval();
         std::vector<double> ts = SampleParameters(kind.samples);
         for (int i = 0; i < 50; ++i) {
-            ts.push_back(range.min + next() * (range.max - range.min));
+            ts.push_back(kind.samples.min + next() * (kind.samples.max - kind.samples.min));
         }
         if (curve->IsPeriodic()) {
             ts.push_back(359.9999);
         }
         for (double t : ts) {
             RkgArray<CurveProjectionResult> feet;
-            ASSERT_EQ(curve->ProjectPoint(range, At(*curve, t), 0, nullptr, nullptr, 0, feet), 0) << kind.name;
+            const Point3 onCurve = At(*curve, t);
+            ASSERT_EQ(curve->ProjectPoint(range, onCurve, 0, nullptr, nullptr, 0, feet), 0) << kind.name;
             ASSERT_EQ(feet.size, 1u) << kind.name << " t " << t;
             double found = feet.data[0].parameter;
             if (curve->IsPeriodic()) {
                 found += curve->GetPeriod() * std::round((t - found) / curve->GetPeriod());
             }
             EXPECT_NEAR(found, t, 1e-9 * (1.0 + std::fabs(t))) << kind.name;
-            EXPECT_LT(feet.data[0].distance, 1e-12 * 100);
+            EXPECT_LT(feet.data[0].distance, 1e-13 * rkgtest::Size(onCurve)) << kind.name;
         }
     }
 }

@@ -116,7 +116,7 @@ std::vector<SurfaceKind> Kinds() {
         {"sphere", [tilted] { return Sphere(tilted); }, RkgTypeSphere, Box2(Point2(0, -80), Point2(360, 80)), true},
         {"torus", [tilted] { return Torus(tilted); }, RkgTypeTorus, Box2(Point2(0, 0), Point2(360, 360)), true},
         {"extrusion", [] { return QuarterCircleExtrusion(); }, RkgTypeSurfOfExtrusion,
-         Box2(Point2(0, -1), Point2(90, 3)), false},
+         Box2(Point2(0, -1), Point2(90, 3)), true},
         {"revolution", [] { return SegmentRevolution(); }, RkgTypeSurfOfRevolution,
          Box2(Point2(0, 0), Point2(360, 4)), false},
         {"nurbs", [] { return RationalPatch(); }, RkgTypeBSplineSurface, Box2(Point2(0, 0), Point2(1, 2)), false},

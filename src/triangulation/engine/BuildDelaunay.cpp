@@ -4,9 +4,15 @@
 #include <vector>
 
 #include "triangulation/engine/DelaunayPredicates.h"
+#include "triangulation/engine/HullMerge.h"
 #include "triangulation/engine/StitchPeriodic.h"
 
 namespace {
+
+using palvex::detail::FindLowerTangent;
+using palvex::detail::FlipCandidate;
+using palvex::detail::MoveToVerticalExtremes;
+using palvex::detail::ThrowIfPast;
 
 constexpr std::int64_t kFixedLoopLimit = 10000;
 
@@ -119,12 +125,6 @@ void AlternateItems(Item* a, std::int32_t n, std::int32_t axis) {
     }
 }
 
-void ThrowIfPast(std::int64_t count, std::int64_t limit) {
-    if (count > limit) {
-        throw RkDelaunayException();
-    }
-}
-
 void RecurseTwo(MeshVertex** a, TriangleHandle& farleft, TriangleHandle& farright) {
     TriangleHandle t1;
     TriangleHandle t2;
@@ -211,26 +211,6 @@ void RecurseThree(MeshVertex** a, TriangleHandle& farleft, TriangleHandle& farri
     farright = area > 0.0 ? t2 : NextEdge(farleft);
 }
 
-// Moves the hull handles to the lowest and highest vertices before a merge
-// across a horizontal cut.
-void MoveToVerticalExtremes(TriangleHandle& farleft, TriangleHandle& innerleft, TriangleHandle& innerright,
-                            TriangleHandle& farright) {
-    while (Origin(farleft)->v > Apex(farleft)->v) {
-        farleft = Opposite(NextEdge(farleft));
-    }
-    for (TriangleHandle check = Opposite(innerleft); Apex(check)->v > Destination(innerleft)->v;
-         check = Opposite(innerleft)) {
-        innerleft = NextEdge(check);
-    }
-    while (Origin(innerright)->v > Apex(innerright)->v) {
-        innerright = Opposite(NextEdge(innerright));
-    }
-    for (TriangleHandle check = Opposite(farright); Apex(check)->v > Destination(farright)->v;
-         check = Opposite(farright)) {
-        farright = NextEdge(check);
-    }
-}
-
 void MoveToHorizontalExtremes(TriangleHandle& farleft, TriangleHandle& farright) {
     for (TriangleHandle check = Opposite(farleft); Apex(check)->u < Origin(farleft)->u; check = Opposite(farleft)) {
         farleft = PrevEdge(check);
@@ -288,25 +268,12 @@ void MergeTriangulations(TriangleHandle& farleft, TriangleHandle& innerleft, Tri
     if (axis == 1) {
         MoveToVerticalExtremes(farleft, innerleft, innerright, farright);
     }
-    MeshVertex* innerleftdest = Destination(innerleft);
-    MeshVertex* innerleftapex = Apex(innerleft);
-    MeshVertex* innerrightorg = Origin(innerright);
-    MeshVertex* innerrightapex = Apex(innerright);
-    for (bool moved = true; moved;) {
-        moved = false;
-        if (OrientTest(P(innerleftdest), P(innerleftapex), P(innerrightorg)) > 0.0) {
-            innerleft = Opposite(PrevEdge(innerleft));
-            innerleftdest = innerleftapex;
-            innerleftapex = Apex(innerleft);
-            moved = true;
-        }
-        if (OrientTest(P(innerrightapex), P(innerrightorg), P(innerleftdest)) > 0.0) {
-            innerright = Opposite(NextEdge(innerright));
-            innerrightorg = innerrightapex;
-            innerrightapex = Apex(innerright);
-            moved = true;
-        }
-    }
+    const auto above = [](const MeshVertex* a, const MeshVertex* b, const MeshVertex* c) {
+        return OrientTest(P(a), P(b), P(c)) > 0.0;
+    };
+    MeshVertex* innerleftdest = nullptr;
+    MeshVertex* innerrightorg = nullptr;
+    FindLowerTangent(innerleft, innerright, innerleftdest, innerrightorg, above, above);
     TriangleHandle leftcand = Opposite(innerleft);
     TriangleHandle rightcand = Opposite(innerright);
     TriangleHandle base;
@@ -351,59 +318,16 @@ void MergeTriangulations(TriangleHandle& farleft, TriangleHandle& innerleft, Tri
             return;
         }
         if (!leftfinished) {
-            TriangleHandle nextedge = Opposite(PrevEdge(leftcand));
-            MeshVertex* nextapex = Apex(nextedge);
-            std::int64_t flips = 0;
-            while (nextapex != nullptr && IncircleTest(P(lowerleft), P(lowerright), P(upperleft), P(nextapex)) > 0.0) {
-                ThrowIfPast(++flips, leftFlipLimit);
-                nextedge = NextEdge(nextedge);
-                const TriangleHandle topcasing = Opposite(nextedge);
-                nextedge = NextEdge(nextedge);
-                const TriangleHandle sidecasing = Opposite(nextedge);
-                Bond(nextedge, topcasing);
-                Bond(leftcand, sidecasing);
-                leftcand = NextEdge(leftcand);
-                const TriangleHandle outercasing = Opposite(leftcand);
-                nextedge = PrevEdge(nextedge);
-                Bond(nextedge, outercasing);
-                SetOrigin(leftcand, lowerleft);
-                SetDestination(leftcand, nullptr);
-                SetApex(leftcand, nextapex);
-                SetOrigin(nextedge, nullptr);
-                SetDestination(nextedge, upperleft);
-                SetApex(nextedge, nextapex);
-                upperleft = nextapex;
-                nextedge = sidecasing;
-                nextapex = Apex(nextedge);
-            }
+            FlipCandidate<true>(leftcand, lowerleft, upperleft, leftFlipLimit,
+                                [&](const MeshVertex* upper, const MeshVertex* next) {
+                                    return IncircleTest(P(lowerleft), P(lowerright), P(upper), P(next));
+                                });
         }
         if (!rightfinished) {
-            TriangleHandle nextedge = Opposite(NextEdge(rightcand));
-            MeshVertex* nextapex = Apex(nextedge);
-            std::int64_t flips = 0;
-            while (nextapex != nullptr &&
-                   IncircleTest(P(lowerleft), P(lowerright), P(upperright), P(nextapex)) > 0.0) {
-                ThrowIfPast(++flips, rightFlipLimit);
-                nextedge = PrevEdge(nextedge);
-                const TriangleHandle topcasing = Opposite(nextedge);
-                nextedge = PrevEdge(nextedge);
-                const TriangleHandle sidecasing = Opposite(nextedge);
-                Bond(nextedge, topcasing);
-                Bond(rightcand, sidecasing);
-                rightcand = PrevEdge(rightcand);
-                const TriangleHandle outercasing = Opposite(rightcand);
-                nextedge = NextEdge(nextedge);
-                Bond(nextedge, outercasing);
-                SetOrigin(rightcand, nullptr);
-                SetDestination(rightcand, lowerright);
-                SetApex(rightcand, nextapex);
-                SetOrigin(nextedge, upperright);
-                SetDestination(nextedge, nullptr);
-                SetApex(nextedge, nextapex);
-                upperright = nextapex;
-                nextedge = sidecasing;
-                nextapex = Apex(nextedge);
-            }
+            FlipCandidate<false>(rightcand, lowerright, upperright, rightFlipLimit,
+                                 [&](const MeshVertex* upper, const MeshVertex* next) {
+                                     return IncircleTest(P(lowerleft), P(lowerright), P(upper), P(next));
+                                 });
         }
         if (leftfinished ||
             (!rightfinished && IncircleTest(P(upperleft), P(lowerleft), P(lowerright), P(upperright)) > 0.0)) {

@@ -184,6 +184,13 @@ int TailTerm(double tail, double d, const double* minor, const double* lift1, do
     return ExpansionSum(lc, t16c, l32, t32, out);
 }
 
+// (x + y) + z of three four-component expansions, up to 12 components.
+int SumOfThree(const double* x, const double* y, const double* z, double* out) {
+    double temp8[8];
+    const int n = ExpansionSum(4, x, 4, y, temp8);
+    return ExpansionSum(n, temp8, 4, z, out);
+}
+
 // lift(p) * cofactor scaled exactly twice by each coordinate, negated on request.
 int LiftedCofactor(const double* cofactor, int n, const double* p, bool negate, double* out) {
     double t24[24];
@@ -249,37 +256,32 @@ int ExpansionSum(int elen, const double* e, int flen, const double* f, double* h
     int hi = 0;
     double qnew = 0;
     double hh = 0;
+    // q becomes qnew; a nonzero roundoff hh is a finished component.
+    auto keep = [&]() {
+        q = qnew;
+        if (hh != 0.0) {
+            h[hi++] = hh;
+        }
+    };
     if (ei < elen && fi < flen) {
         if (eFirst()) {
             FastTwoSum(takeE(), q, qnew, hh);
         } else {
             FastTwoSum(takeF(), q, qnew, hh);
         }
-        q = qnew;
-        if (hh != 0.0) {
-            h[hi++] = hh;
-        }
+        keep();
         while (ei < elen && fi < flen) {
             TwoSum(q, eFirst() ? takeE() : takeF(), qnew, hh);
-            q = qnew;
-            if (hh != 0.0) {
-                h[hi++] = hh;
-            }
+            keep();
         }
     }
     while (ei < elen) {
         TwoSum(q, takeE(), qnew, hh);
-        q = qnew;
-        if (hh != 0.0) {
-            h[hi++] = hh;
-        }
+        keep();
     }
     while (fi < flen) {
         TwoSum(q, takeF(), qnew, hh);
-        q = qnew;
-        if (hh != 0.0) {
-            h[hi++] = hh;
-        }
+        keep();
     }
     if (q != 0.0 || hi == 0) {
         h[hi++] = q;
@@ -363,7 +365,12 @@ double OrientAdaptive(const double* a, const double* b, const double* c, double 
     const double bcxtail = TwoDiffTail(b[0], c[0], bcx);
     const double acytail = TwoDiffTail(a[1], c[1], acy);
     const double bcytail = TwoDiffTail(b[1], c[1], bcy);
-    double term[4];
+    // Adds the exact p*q - r*t to the sum.
+    auto addCross = [&sum](double p, double q, double r, double t) {
+        double term[4];
+        CrossDifference(p, q, r, t, term);
+        sum.Add(term, 4);
+    };
     const bool aExact = acxtail == 0.0 && acytail == 0.0;
     const bool bExact = bcxtail == 0.0 && bcytail == 0.0;
     if (aExact && bExact) {
@@ -374,29 +381,25 @@ double OrientAdaptive(const double* a, const double* b, const double* c, double 
             return det;
         }
         if (aExact) {
-            CrossDifference(acx, bcytail, acy, bcxtail, term);
+            addCross(acx, bcytail, acy, bcxtail);
         } else {
-            CrossDifference(acxtail, bcy, acytail, bcx, term);
+            addCross(acxtail, bcy, acytail, bcx);
         }
-        sum.Add(term, 4);
         return sum.Largest();
     }
-    CrossDifference(acxtail, bcy, acytail, bcx, term);
-    sum.Add(term, 4);
+    addCross(acxtail, bcy, acytail, bcx);
     sum.Compress();
     det = sum.Largest();
     if (Clears(det, s.resultErrBound * detsum)) {
         return det;
     }
-    CrossDifference(acx, bcytail, acy, bcxtail, term);
-    sum.Add(term, 4);
+    addCross(acx, bcytail, acy, bcxtail);
     sum.Compress();
     det = sum.Largest();
     if (Clears(det, s.orientErrBoundC * detsum)) {
         return det;
     }
-    CrossDifference(acxtail, bcytail, acytail, bcxtail, term);
-    sum.Add(term, 4);
+    addCross(acxtail, bcytail, acytail, bcxtail);
     return sum.Largest();
 }
 
@@ -543,23 +546,18 @@ double IncircleExact(const double* a, const double* b, const double* c, const do
     CrossDifference(d[0], a[1], a[0], d[1], da);
     CrossDifference(a[0], c[1], c[0], a[1], ac);
     CrossDifference(b[0], d[1], d[0], b[1], bd);
-    double temp8[8];
     double cda[12];
     double dab[12];
     double abc[12];
     double bcd[12];
-    int n = ExpansionSum(4, cd, 4, da, temp8);
-    const int cdalen = ExpansionSum(n, temp8, 4, ac, cda);
-    n = ExpansionSum(4, da, 4, ab, temp8);
-    const int dablen = ExpansionSum(n, temp8, 4, bd, dab);
+    const int cdalen = SumOfThree(cd, da, ac, cda);
+    const int dablen = SumOfThree(da, ab, bd, dab);
     for (int i = 0; i < 4; ++i) {
         bd[i] = -bd[i];
         ac[i] = -ac[i];
     }
-    n = ExpansionSum(4, ab, 4, bc, temp8);
-    const int abclen = ExpansionSum(n, temp8, 4, ac, abc);
-    n = ExpansionSum(4, bc, 4, cd, temp8);
-    const int bcdlen = ExpansionSum(n, temp8, 4, bd, bcd);
+    const int abclen = SumOfThree(ab, bc, ac, abc);
+    const int bcdlen = SumOfThree(bc, cd, bd, bcd);
     double adet[96];
     double bdet[96];
     double cdet[96];

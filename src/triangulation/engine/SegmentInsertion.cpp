@@ -6,32 +6,17 @@
 
 #include "rkgeom/RkStrongAssertFailed.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
+#include "triangulation/engine/CornerPlace.h"
 #include "triangulation/engine/DelaunayPredicates.h"
 #include "triangulation/engine/VertexInsertion.h"
 
 namespace {
 
-struct Pos {
-    double u;
-    double v;
-};
-
-struct Shift {
-    int u = 0;
-    int v = 0;
-};
-
-Shift TagShift(std::uintptr_t corner) {
-    const std::uint32_t tag = CornerTag(corner);
-    return {static_cast<int>(tag & 1), static_cast<int>((tag >> 1) & 1)};
-}
-
-Pos Place(const MeshVertex* v, Shift s) {
-    const DelaunayEngineState& e = delaunayEngine;
-    return {v->u + s.u * e.uPeriod, v->v + s.v * e.vPeriod};
-}
-
-Pos CornerPos(std::uintptr_t corner) { return Place(CornerVertex(corner), TagShift(corner)); }
+using palvex::detail::CornerPos;
+using palvex::detail::Place;
+using palvex::detail::Pos;
+using palvex::detail::Shift;
+using palvex::detail::TagShift;
 
 // The copy of x, by one period, nearest to the reference.
 double NearestCopy(double x, double reference, double period) {

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
+#include "triangulation/engine/CornerPlace.h"
 #include "triangulation/engine/DelaunayPredicates.h"
+#include "triangulation/engine/HullMerge.h"
 
 namespace {
 
-struct Pos {
-    double u;
-    double v;
-};
+using palvex::detail::FindLowerTangent;
+using palvex::detail::FlipCandidate;
+using palvex::detail::MoveToVerticalExtremes;
+using palvex::detail::Pos;
+using palvex::detail::ThrowIfPast;
 
 // The seam: the shift of the right (copied) side and the tag it is stored with.
 struct Seam {
@@ -26,33 +29,9 @@ double Incircle(const Pos& a, const Pos& b, const Pos& c, const Pos& d) {
     return IncircleTest(&a.u, &b.u, &c.u, &d.u);
 }
 
-void ThrowIfPast(std::int64_t count, std::int64_t limit) {
-    if (count > limit) {
-        throw RkDelaunayException();
-    }
-}
-
 void AddTag(std::uintptr_t& corner, std::uint32_t tag) {
     if (corner != 0) {
         corner |= tag;
-    }
-}
-
-void MoveToVerticalExtremes(TriangleHandle& farleft, TriangleHandle& innerleft, TriangleHandle& innerright,
-                            TriangleHandle& farright) {
-    while (Origin(farleft)->v > Apex(farleft)->v) {
-        farleft = Opposite(NextEdge(farleft));
-    }
-    for (TriangleHandle check = Opposite(innerleft); Apex(check)->v > Destination(innerleft)->v;
-         check = Opposite(innerleft)) {
-        innerleft = NextEdge(check);
-    }
-    while (Origin(innerright)->v > Apex(innerright)->v) {
-        innerright = Opposite(NextEdge(innerright));
-    }
-    for (TriangleHandle check = Opposite(farright); Apex(check)->v > Destination(farright)->v;
-         check = Opposite(farright)) {
-        farright = NextEdge(check);
     }
 }
 
@@ -74,25 +53,16 @@ void StitchPeriodicSeam(TriangleHandle& farleft, TriangleHandle& innerleft, Tria
     if (vSeam) {
         MoveToVerticalExtremes(farleft, innerleft, innerright, farright);
     }
-    MeshVertex* innerleftdest = Destination(innerleft);
-    MeshVertex* innerleftapex = Apex(innerleft);
-    MeshVertex* innerrightorg = Origin(innerright);
-    MeshVertex* innerrightapex = Apex(innerright);
-    for (bool moved = true; moved;) {
-        moved = false;
-        if (Orient(seam.Left(innerleftdest), seam.Left(innerleftapex), seam.Right(innerrightorg)) > 0.0) {
-            innerleft = Opposite(PrevEdge(innerleft));
-            innerleftdest = innerleftapex;
-            innerleftapex = Apex(innerleft);
-            moved = true;
-        }
-        if (Orient(seam.Right(innerrightapex), seam.Right(innerrightorg), seam.Left(innerleftdest)) > 0.0) {
-            innerright = Opposite(NextEdge(innerright));
-            innerrightorg = innerrightapex;
-            innerrightapex = Apex(innerright);
-            moved = true;
-        }
-    }
+    MeshVertex* innerleftdest = nullptr;
+    MeshVertex* innerrightorg = nullptr;
+    FindLowerTangent(
+        innerleft, innerright, innerleftdest, innerrightorg,
+        [&](const MeshVertex* dest, const MeshVertex* apex, const MeshVertex* org) {
+            return Orient(seam.Left(dest), seam.Left(apex), seam.Right(org)) > 0.0;
+        },
+        [&](const MeshVertex* apex, const MeshVertex* org, const MeshVertex* dest) {
+            return Orient(seam.Right(apex), seam.Right(org), seam.Left(dest)) > 0.0;
+        });
     TriangleHandle leftcand = Opposite(innerleft);
     TriangleHandle rightcand = Opposite(innerright);
     TriangleHandle base;
@@ -130,60 +100,18 @@ void StitchPeriodicSeam(TriangleHandle& farleft, TriangleHandle& innerleft, Tria
             break;
         }
         if (!leftfinished && !done) {
-            TriangleHandle nextedge = Opposite(PrevEdge(leftcand));
-            MeshVertex* nextapex = Apex(nextedge);
-            std::int64_t flips = 0;
-            while (nextapex != nullptr && Incircle(seam.Left(lowerleft), seam.Right(lowerright), seam.Left(upperleft),
-                                                   seam.Left(nextapex)) > 0.0) {
-                ThrowIfPast(++flips, flipLimit);
-                nextedge = NextEdge(nextedge);
-                const TriangleHandle topcasing = Opposite(nextedge);
-                nextedge = NextEdge(nextedge);
-                const TriangleHandle sidecasing = Opposite(nextedge);
-                Bond(nextedge, topcasing);
-                Bond(leftcand, sidecasing);
-                leftcand = NextEdge(leftcand);
-                const TriangleHandle outercasing = Opposite(leftcand);
-                nextedge = PrevEdge(nextedge);
-                Bond(nextedge, outercasing);
-                SetOrigin(leftcand, lowerleft);
-                SetDestination(leftcand, nullptr);
-                SetApex(leftcand, nextapex);
-                SetOrigin(nextedge, nullptr);
-                SetDestination(nextedge, upperleft);
-                SetApex(nextedge, nextapex);
-                upperleft = nextapex;
-                nextedge = sidecasing;
-                nextapex = Apex(nextedge);
-            }
+            FlipCandidate<true>(leftcand, lowerleft, upperleft, flipLimit,
+                                [&](const MeshVertex* upper, const MeshVertex* next) {
+                                    return Incircle(seam.Left(lowerleft), seam.Right(lowerright), seam.Left(upper),
+                                                    seam.Left(next));
+                                });
         }
         if (!rightfinished && !done) {
-            TriangleHandle nextedge = Opposite(NextEdge(rightcand));
-            MeshVertex* nextapex = Apex(nextedge);
-            std::int64_t flips = 0;
-            while (nextapex != nullptr && Incircle(seam.Left(lowerleft), seam.Right(lowerright),
-                                                   seam.Right(upperright), seam.Right(nextapex)) > 0.0) {
-                ThrowIfPast(++flips, flipLimit);
-                nextedge = PrevEdge(nextedge);
-                const TriangleHandle topcasing = Opposite(nextedge);
-                nextedge = PrevEdge(nextedge);
-                const TriangleHandle sidecasing = Opposite(nextedge);
-                Bond(nextedge, topcasing);
-                Bond(rightcand, sidecasing);
-                rightcand = PrevEdge(rightcand);
-                const TriangleHandle outercasing = Opposite(rightcand);
-                nextedge = NextEdge(nextedge);
-                Bond(nextedge, outercasing);
-                SetOrigin(rightcand, nullptr);
-                SetDestination(rightcand, lowerright);
-                SetApex(rightcand, nextapex);
-                SetOrigin(nextedge, upperright);
-                SetDestination(nextedge, nullptr);
-                SetApex(nextedge, nextapex);
-                upperright = nextapex;
-                nextedge = sidecasing;
-                nextapex = Apex(nextedge);
-            }
+            FlipCandidate<false>(rightcand, lowerright, upperright, flipLimit,
+                                 [&](const MeshVertex* upper, const MeshVertex* next) {
+                                     return Incircle(seam.Left(lowerleft), seam.Right(lowerright),
+                                                     seam.Right(upper), seam.Right(next));
+                                 });
         }
         if (!leftfinished && (rightfinished || !(Incircle(seam.Left(upperleft), seam.Left(lowerleft),
                                                           seam.Right(lowerright), seam.Right(upperright)) > 0.0))) {

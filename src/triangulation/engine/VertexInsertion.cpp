@@ -3,40 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include "triangulation/engine/CornerPlace.h"
 #include "triangulation/engine/DelaunayPredicates.h"
 #include "triangulation/engine/SegmentInsertion.h"
 
 namespace {
 
-struct Pos {
-    double u;
-    double v;
-};
-
-// Whole periods per direction.
-struct Shift {
-    int u = 0;
-    int v = 0;
-};
-
-Shift TagShift(std::uintptr_t corner) {
-    const std::uint32_t tag = CornerTag(corner);
-    return {static_cast<int>(tag & 1), static_cast<int>((tag >> 1) & 1)};
-}
+using palvex::detail::CornerPos;
+using palvex::detail::Place;
+using palvex::detail::Pos;
+using palvex::detail::Shift;
+using palvex::detail::TagShift;
 
 Shift Plus(Shift a, Shift b, Shift c) { return {a.u + b.u - c.u, a.v + b.v - c.v}; }
-
-Pos Place(const MeshVertex* v, Shift s) {
-    const DelaunayEngineState& e = delaunayEngine;
-    return {v->u + s.u * e.uPeriod, v->v + s.v * e.vPeriod};
-}
 
 bool SameUV(const double* p, const MeshVertex* v) { return p[0] == v->u && p[1] == v->v; }
 
 double Orient(const Pos& a, const Pos& b, const double* c) { return OrientTest(&a.u, &b.u, c); }
-
-// The corner's position in the frame of its own triangle.
-Pos CornerPos(std::uintptr_t corner) { return Place(CornerVertex(corner), TagShift(corner)); }
 
 std::uint32_t TagBits(int su, int sv) {
     return (su != 0 ? 1u : 0u) | (sv != 0 ? 2u : 0u);

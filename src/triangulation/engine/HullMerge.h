@@ -1,0 +1,112 @@
+#pragma once
+// Steps of the hull merge shared by the construction and the seam knit; the
+// callers supply the predicates, since the knit reads one side shifted.
+
+#include <cstdint>
+
+#include "triangulation/engine/DelaunayEngine.h"
+
+namespace palvex::detail {
+
+inline void ThrowIfPast(std::int64_t count, std::int64_t limit) {
+    if (count > limit) {
+        throw RkDelaunayException();
+    }
+}
+
+// Moves the hull handles to the lowest and highest vertices before a merge
+// across a horizontal cut.
+inline void MoveToVerticalExtremes(TriangleHandle& farleft, TriangleHandle& innerleft, TriangleHandle& innerright,
+                                   TriangleHandle& farright) {
+    while (Origin(farleft)->v > Apex(farleft)->v) {
+        farleft = Opposite(NextEdge(farleft));
+    }
+    for (TriangleHandle check = Opposite(innerleft); Apex(check)->v > Destination(innerleft)->v;
+         check = Opposite(innerleft)) {
+        innerleft = NextEdge(check);
+    }
+    while (Origin(innerright)->v > Apex(innerright)->v) {
+        innerright = Opposite(NextEdge(innerright));
+    }
+    for (TriangleHandle check = Opposite(farright); Apex(check)->v > Destination(farright)->v;
+         check = Opposite(farright)) {
+        farright = NextEdge(check);
+    }
+}
+
+// Walks innerleft and innerright down to the lower common tangent of the two
+// hulls. leftAbove(dest, apex, org) and rightAbove(apex, org, dest) say that
+// the side's next hull vertex lies below the tangent through the other side.
+template <class LeftAbove, class RightAbove>
+inline void FindLowerTangent(TriangleHandle& innerleft, TriangleHandle& innerright, MeshVertex*& innerleftdest,
+                             MeshVertex*& innerrightorg, LeftAbove leftAbove, RightAbove rightAbove) {
+    innerleftdest = Destination(innerleft);
+    MeshVertex* innerleftapex = Apex(innerleft);
+    innerrightorg = Origin(innerright);
+    MeshVertex* innerrightapex = Apex(innerright);
+    for (bool moved = true; moved;) {
+        moved = false;
+        if (leftAbove(innerleftdest, innerleftapex, innerrightorg)) {
+            innerleft = Opposite(PrevEdge(innerleft));
+            innerleftdest = innerleftapex;
+            innerleftapex = Apex(innerleft);
+            moved = true;
+        }
+        if (rightAbove(innerrightapex, innerrightorg, innerleftdest)) {
+            innerright = Opposite(NextEdge(innerright));
+            innerrightorg = innerrightapex;
+            innerrightapex = Apex(innerright);
+            moved = true;
+        }
+    }
+}
+
+// The hull merge's two sides are mirror images: the left side turns forward
+// with NextEdge and its edges run from the base vertex, the right side the
+// reverse.
+template <bool kLeft>
+inline TriangleHandle Forward(const TriangleHandle& h) noexcept {
+    return kLeft ? NextEdge(h) : PrevEdge(h);
+}
+template <bool kLeft>
+inline TriangleHandle Backward(const TriangleHandle& h) noexcept {
+    return kLeft ? PrevEdge(h) : NextEdge(h);
+}
+template <bool kLeft>
+inline void SetEnds(const TriangleHandle& h, const MeshVertex* nearEnd, const MeshVertex* farEnd) noexcept {
+    SetOrigin(h, kLeft ? nearEnd : farEnd);
+    SetDestination(h, kLeft ? farEnd : nearEnd);
+}
+
+// Flips the candidate edge of one side while the next apex beyond it lies in
+// the circle through the base and the candidate's top (inCircle(upper,
+// nextapex) > 0), deleting the edges that fail; upper follows the candidate.
+template <bool kLeft, class InCircle>
+inline void FlipCandidate(TriangleHandle& cand, MeshVertex* lower, MeshVertex*& upper, std::int64_t flipLimit,
+                          InCircle inCircle) {
+    TriangleHandle nextedge = Opposite(Backward<kLeft>(cand));
+    MeshVertex* nextapex = Apex(nextedge);
+    std::int64_t flips = 0;
+    while (nextapex != nullptr && inCircle(upper, nextapex) > 0.0) {
+        ThrowIfPast(++flips, flipLimit);
+        nextedge = Forward<kLeft>(nextedge);
+        const TriangleHandle topcasing = Opposite(nextedge);
+        nextedge = Forward<kLeft>(nextedge);
+        const TriangleHandle sidecasing = Opposite(nextedge);
+        Bond(nextedge, topcasing);
+        Bond(cand, sidecasing);
+        cand = Forward<kLeft>(cand);
+        const TriangleHandle outercasing = Opposite(cand);
+        nextedge = Backward<kLeft>(nextedge);
+        Bond(nextedge, outercasing);
+        SetEnds<kLeft>(cand, lower, nullptr);
+        SetApex(cand, nextapex);
+        SetEnds<kLeft>(nextedge, nullptr, upper);
+        SetApex(nextedge, nextapex);
+        upper = nextapex;
+        nextedge = sidecasing;
+        nextapex = Apex(nextedge);
+    }
+}
+
+}  // namespace palvex::detail
