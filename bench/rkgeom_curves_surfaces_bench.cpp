@@ -15,9 +15,13 @@
 #include "rkgeom/RkgBoxHelpers.h"
 #include "rkgeom/RkgCompositeCurve.h"
 #include "rkgeom/RkgConic.h"
+#include "rkgeom/RkgCurveOnSurface.h"
 #include "rkgeom/RkgElementarySurface.h"
 #include "rkgeom/RkgLine.h"
+#include "rkgeom/RkgOffsetSurface.h"
 #include "rkgeom/RkgPolyline.h"
+#include "rkgeom/RkgProceduralCurve.h"
+#include "rkgeom/RkgProceduralSurface.h"
 #include "rkgeom/RkgSurfOfExtrusion.h"
 #include "rkgeom/RkgSurfOfRevolution.h"
 #include "rkgeom/RkgVectorHelpers.h"
@@ -77,6 +81,30 @@ RkgCountedPtr<RkgCurve> MakeCurveKind(int kind) {
             MakeCompositeCurve(members, false, nullptr, 3, out);
             break;
         }
+        case 6: {
+            RkgCountedPtr<RkgCurve> circle;
+            MakeCircle(frame, 2.0, circle);
+            const double m[9] = {2, 0, 0, 0, 1, 0, 0, 0.5, 1};
+            MakeTransformedCurve(circle.Get(), RkgLinearFunction3d(m, Point3(0, 0, 1)), out);
+            break;
+        }
+        case 7: {
+            RkgCountedPtr<RkgCurve> circle;
+            MakeCircle(frame, 2.0, circle);
+            MakeOffsetCurve(circle.Get(), Point3(0, 0, 1), 1.0, out);
+            break;
+        }
+        case 8: {
+            RkgCountedPtr<RkgSurface> sphere;
+            MakeSphere(frame, 3.0, sphere);
+            RkgCountedPtr<RkgCurve> uv;
+            MakeLineSegment(Point3(10, -40, 0), Point3(200, 60, 0), 2, uv);
+            MakeCurveOnSurface(sphere, uv, out, 0);
+            break;
+        }
+        case 9:
+            MakeDegenerateCurve(Point3(1, 2, 3), 3, out);
+            break;
         default: {
             RkgArray<Point3> points;
             RkgArray<double> weights;
@@ -95,7 +123,8 @@ RkgCountedPtr<RkgCurve> MakeCurveKind(int kind) {
     return out;
 }
 
-const char* const kCurveNames[] = {"line", "circle", "ellipse", "polyline", "composite", "nurbs_cubic"};
+const char* const kCurveNames[] = {"line",        "circle",      "ellipse",     "polyline",   "composite",
+                                   "nurbs_cubic", "transformed", "offset",      "on_surface", "degenerate"};
 
 RkgCountedPtr<RkgSurface> RationalPatch() {
     RkgArray<Point3> net;
@@ -134,6 +163,36 @@ RkgCountedPtr<RkgSurface> MakeSurfaceKind(int kind) {
         case 4:
             MakeTorus(frame, 5.0, 1.0, out);
             break;
+        case 8: {
+            RkgCountedPtr<RkgSurface> sphere;
+            MakeSphere(frame, 3.0, sphere);
+            MakeOffsetSurface(sphere.Get(), 1.0, out);
+            break;
+        }
+        case 9: {
+            RkgCountedPtr<RkgCurve> first;
+            RkgCountedPtr<RkgCurve> second;
+            MakeLineSegment(Point3(), Point3(2, 0, 0), 3, first);
+            MakeCircle(frame, 1.0, second);
+            MakeRuledSurface(first.Get(), second.Get(), out);
+            break;
+        }
+        case 10: {
+            RkgCountedPtr<RkgSurface> plane;
+            RkgAxis2Placement shifted;
+            shifted.SetFrame(Point3(2, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1));
+            MakePlane(shifted, plane);
+            plane->SetDomain(Box2(Point2(-1, -2), Point2(4, 3)));
+            MakeCylindricalSurface(plane.Get(), 1e-6, out);
+            break;
+        }
+        case 11: {
+            RkgCountedPtr<RkgSurface> sphere;
+            MakeSphere(frame, 3.0, sphere);
+            const double m[9] = {1, 0, 0.5, 0, 1, 0, 0, 0, 2};
+            MakeTransformedSurface(sphere.Get(), RkgLinearFunction3d(m, Point3(1, 0, 0)), out);
+            break;
+        }
         case 5: {
             RkgCountedPtr<RkgCurve> arc;
             MakeCircle(frame, 2.0, arc);
@@ -153,8 +212,8 @@ RkgCountedPtr<RkgSurface> MakeSurfaceKind(int kind) {
     return out;
 }
 
-const char* const kSurfaceNames[] = {"plane", "cylinder", "cone", "sphere", "torus", "extrusion", "revolution",
-                                     "nurbs_bicubic"};
+const char* const kSurfaceNames[] = {"plane",      "cylinder",      "cone",   "sphere", "torus",       "extrusion",
+                                     "revolution", "nurbs_bicubic", "offset", "ruled",  "cylindrical", "transformed"};
 
 void CurveEvaluate(benchmark::State& state) {
     RkgCountedPtr<RkgCurve> curve = MakeCurveKind(static_cast<int>(state.range(0)));
@@ -228,6 +287,6 @@ void NurbsInversionFromGuess(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(CurveEvaluate)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}});
-BENCHMARK(SurfaceEvaluate)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}});
+BENCHMARK(CurveEvaluate)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1}});
+BENCHMARK(SurfaceEvaluate)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {0, 1}});
 BENCHMARK(NurbsInversionFromGuess);

@@ -88,6 +88,23 @@ void BasisDerivatives(const double* U, std::uint32_t span, std::uint32_t p, doub
     }
 }
 
+std::int32_t CopyWeights(const RkgArray<double>* weights, std::uint32_t pointCount, RkgArray<double>& out) {
+    out = RkgArray<double>();
+    if (weights == nullptr) {
+        return RkgStatusSuccess;
+    }
+    if (weights->size != pointCount) {
+        return RkgStatusBadBSpline;
+    }
+    for (std::uint32_t i = 0; i < weights->size; ++i) {
+        if (!(weights->data[i] > 0.0) || !std::isfinite(weights->data[i])) {
+            return RkgStatusBadBSpline;
+        }
+    }
+    out = *weights;
+    return RkgStatusSuccess;
+}
+
 std::int32_t BuildFullKnots(const RkgArray<double>& distinct, const RkgArray<std::uint32_t>& multiplicities,
                             std::uint32_t pointCount, std::uint32_t degree, RkgArray<double>& full) {
     full.size = 0;
@@ -408,22 +425,14 @@ std::int32_t MakeBSplineCurve(const RkgArray<Point3>& points, const RkgArray<dou
         return RkgStatusBadArgument;
     }
     RkgArray<double> full;
-    const std::int32_t status =
-        palvex::detail::BuildFullKnots(distinctKnots, multiplicities, points.size, degree, full);
+    std::int32_t status = palvex::detail::BuildFullKnots(distinctKnots, multiplicities, points.size, degree, full);
     if (status != RkgStatusSuccess) {
         return status;
     }
     RkgArray<double> w;
-    if (weights != nullptr) {
-        if (weights->size != points.size) {
-            return RkgStatusBadBSpline;
-        }
-        for (std::uint32_t i = 0; i < weights->size; ++i) {
-            if (!(weights->data[i] > 0.0) || !std::isfinite(weights->data[i])) {
-                return RkgStatusBadBSpline;
-            }
-        }
-        w = *weights;
+    status = palvex::detail::CopyWeights(weights, points.size, w);
+    if (status != RkgStatusSuccess) {
+        return status;
     }
     RkgArray<Point3> p = points;
     for (std::uint32_t i = 0; i < p.size; ++i) {

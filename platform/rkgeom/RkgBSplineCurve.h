@@ -28,6 +28,10 @@ void BasisDerivatives(const double* knots, std::uint32_t span, std::uint32_t deg
 std::int32_t BuildFullKnots(const RkgArray<double>& distinct, const RkgArray<std::uint32_t>& multiplicities,
                             std::uint32_t pointCount, std::uint32_t degree, RkgArray<double>& full);
 
+// Copies the weights (none when null) after checking there is one positive
+// finite weight per point. Answers 0 or 9003.
+std::int32_t CopyWeights(const RkgArray<double>* weights, std::uint32_t pointCount, RkgArray<double>& out);
+
 // The distinct knots and their multiplicities of a full vector.
 void SplitKnots(const RkgArray<double>& full, RkgArray<double>& distinct, RkgArray<std::uint32_t>& multiplicities);
 

@@ -315,16 +315,9 @@ std::int32_t MakeBSplineSurface(const RkgArray<Point3>& points, const RkgArray<d
         return status;
     }
     RkgArray<double> w;
-    if (weights != nullptr) {
-        if (weights->size != points.size) {
-            return RkgStatusBadBSpline;
-        }
-        for (std::uint32_t i = 0; i < weights->size; ++i) {
-            if (!(weights->data[i] > 0.0) || !std::isfinite(weights->data[i])) {
-                return RkgStatusBadBSpline;
-            }
-        }
-        w = *weights;
+    status = palvex::detail::CopyWeights(weights, points.size, w);
+    if (status != RkgStatusSuccess) {
+        return status;
     }
     for (std::uint32_t i = 0; i < points.size; ++i) {
         const Point3& p = points.data[i];
@@ -334,4 +327,16 @@ std::int32_t MakeBSplineSurface(const RkgArray<Point3>& points, const RkgArray<d
     }
     out = new RkgBSplineSurface(points, w, uCount, vCount, uFull, vFull, uDegree, vDegree);
     return out ? RkgStatusSuccess : RkgStatusOutOfMemory;
+}
+
+std::int32_t MakeBSplineSurface(const RkgArray<Point3>& points, const RkgArray<double>* weights,
+                                const RkgArray<double>& uKnots, const RkgArray<double>& vKnots,
+                                const RkgArray<std::uint32_t>& uMultiplicities,
+                                const RkgArray<std::uint32_t>& vMultiplicities, std::uint32_t uDegree,
+                                std::uint32_t vDegree, std::uint32_t reserved1, std::uint32_t reserved2,
+                                RkgSurface*& out) {
+    return palvex::detail::MakeUncounted(out, [&](RkgCountedPtr<RkgSurface>& held) {
+        return MakeBSplineSurface(points, weights, uKnots, vKnots, uMultiplicities, vMultiplicities, uDegree, vDegree,
+                                  reserved1, reserved2, held);
+    });
 }

@@ -85,3 +85,9 @@ PALVEX_API std::int32_t MakeBSplineSurface(const RkgArray<Point3>& points, const
                                            const RkgArray<std::uint32_t>& vMultiplicities, std::uint32_t uDegree,
                                            std::uint32_t vDegree, std::uint32_t reserved1, std::uint32_t reserved2,
                                            RkgCountedPtr<RkgSurface>& out);
+PALVEX_API std::int32_t MakeBSplineSurface(const RkgArray<Point3>& points, const RkgArray<double>* weights,
+                                           const RkgArray<double>& uKnots, const RkgArray<double>& vKnots,
+                                           const RkgArray<std::uint32_t>& uMultiplicities,
+                                           const RkgArray<std::uint32_t>& vMultiplicities, std::uint32_t uDegree,
+                                           std::uint32_t vDegree, std::uint32_t reserved1, std::uint32_t reserved2,
+                                           RkgSurface*& out);

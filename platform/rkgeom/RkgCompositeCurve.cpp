@@ -101,13 +101,8 @@ std::int32_t RkgCompositeCurve::ApplyTransform(const RkgAxis2Placement& placemen
     // Members shared with other holders are cloned first: a transform never
     // reaches what others see.
     for (std::uint32_t i = 0; i < curves.size; ++i) {
-        if (curves.data[i]->GetReferenceCount() > 1) {
-            RkgCountedPtr<RkgCurve> copy;
-            const std::int32_t status = curves.data[i]->Clone(copy);
-            if (status != RkgStatusSuccess) {
-                return status;
-            }
-            curves.data[i] = copy;
+        if (!palvex::detail::UnshareCurve(curves.data[i])) {
+            return RkgStatusOutOfMemory;
         }
     }
     // Member parameters may scale (lines): keep the composite's map on the
@@ -214,4 +209,11 @@ std::int32_t MakeCompositeCurve(const RkgArray<RkgCountedPtr<RkgCurve>>& curves,
     }
     out = new RkgCompositeCurve(curves, closed, senses, dimension);
     return out ? RkgStatusSuccess : RkgStatusOutOfMemory;
+}
+
+std::int32_t MakeCompositeCurve(const RkgArray<RkgCountedPtr<RkgCurve>>& curves, bool closed,
+                                const RkgArray<std::uint8_t>* senses, std::uint32_t dimension, RkgCurve*& out) {
+    return palvex::detail::MakeUncounted(out, [&](RkgCountedPtr<RkgCurve>& held) {
+        return MakeCompositeCurve(curves, closed, senses, dimension, held);
+    });
 }

@@ -51,3 +51,6 @@ private:
 PALVEX_API std::int32_t MakeCompositeCurve(const RkgArray<RkgCountedPtr<RkgCurve>>& curves, bool closed,
                                            const RkgArray<std::uint8_t>* senses, std::uint32_t dimension,
                                            RkgCountedPtr<RkgCurve>& out);
+PALVEX_API std::int32_t MakeCompositeCurve(const RkgArray<RkgCountedPtr<RkgCurve>>& curves, bool closed,
+                                           const RkgArray<std::uint8_t>* senses, std::uint32_t dimension,
+                                           RkgCurve*& out);

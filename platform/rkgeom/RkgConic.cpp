@@ -334,3 +334,8 @@ std::int32_t MakeEllipse(const RkgAxis2Placement& placement, double radiusX, dou
     out = new RkgEllipse(placement, radiusX, radiusY);
     return out ? RkgStatusSuccess : RkgStatusOutOfMemory;
 }
+
+std::int32_t MakeEllipse(const RkgAxis2Placement& placement, double radiusX, double radiusY, RkgCurve*& out) {
+    return palvex::detail::MakeUncounted(
+        out, [&](RkgCountedPtr<RkgCurve>& held) { return MakeEllipse(placement, radiusX, radiusY, held); });
+}

@@ -134,3 +134,5 @@ inline PALVEX_API std::int32_t RkgMakeCircle(const RkgAxis2Placement& placement,
 }
 PALVEX_API std::int32_t MakeEllipse(const RkgAxis2Placement& placement, double radiusX, double radiusY,
                                     RkgCountedPtr<RkgCurve>& out);
+PALVEX_API std::int32_t MakeEllipse(const RkgAxis2Placement& placement, double radiusX, double radiusY,
+                                    RkgCurve*& out);

@@ -97,18 +97,13 @@ RkgSphere::RkgSphere(const RkgAxis2Placement& placement, double r) noexcept
 RkgSphere::~RkgSphere() = default;
 
 std::int32_t RkgSphere::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
-    const std::uint32_t n = order + 1;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        double cu = 0.0;
-        double su = 0.0;
-        QuarterTurn(s.x, i, cu, su);
-        for (std::uint32_t j = 0; j < n; ++j) {
-            double cv = 0.0;
-            double sv = 0.0;
-            QuarterTurn(s.y, j, cv, sv);
-            grid[i * n + j] = Point3(radius * cv * cu, radius * cv * su, i == 0 ? radius * sv : 0.0);
-        }
-    }
+    palvex::detail::FillRevolvedGrid(s, order, grid, [&](std::uint32_t j, double& rho, double& height) {
+        double cv = 0.0;
+        double sv = 0.0;
+        QuarterTurn(s.y, j, cv, sv);
+        rho = radius * cv;
+        height = radius * sv;
+    });
     return RkgStatusSuccess;
 }
 
@@ -144,19 +139,13 @@ bool RkgTorus::IsOnInnerPart(const Point2& uv) const {
 }
 
 std::int32_t RkgTorus::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
-    const std::uint32_t n = order + 1;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        double cu = 0.0;
-        double su = 0.0;
-        QuarterTurn(s.x, i, cu, su);
-        for (std::uint32_t j = 0; j < n; ++j) {
-            double cv = 0.0;
-            double sv = 0.0;
-            QuarterTurn(s.y, j, cv, sv);
-            const double rho = (j == 0 ? majorRadius : 0.0) + minorRadius * cv;
-            grid[i * n + j] = Point3(rho * cu, rho * su, i == 0 ? minorRadius * sv : 0.0);
-        }
-    }
+    palvex::detail::FillRevolvedGrid(s, order, grid, [&](std::uint32_t j, double& rho, double& height) {
+        double cv = 0.0;
+        double sv = 0.0;
+        QuarterTurn(s.y, j, cv, sv);
+        rho = (j == 0 ? majorRadius : 0.0) + minorRadius * cv;
+        height = minorRadius * sv;
+    });
     return RkgStatusSuccess;
 }
 
@@ -212,4 +201,14 @@ std::int32_t MakeTorus(const RkgAxis2Placement& placement, double majorRadius, d
         return RkgStatusBadArgument;
     }
     return Hand(new RkgTorus(placement, majorRadius, minorRadius), out);
+}
+
+std::int32_t MakeSphere(const RkgAxis2Placement& placement, double radius, RkgSurface*& out) {
+    return palvex::detail::MakeUncounted(
+        out, [&](RkgCountedPtr<RkgSurface>& held) { return MakeSphere(placement, radius, held); });
+}
+
+std::int32_t MakeTorus(const RkgAxis2Placement& placement, double majorRadius, double minorRadius, RkgSurface*& out) {
+    return palvex::detail::MakeUncounted(
+        out, [&](RkgCountedPtr<RkgSurface>& held) { return MakeTorus(placement, majorRadius, minorRadius, held); });
 }

@@ -94,12 +94,33 @@ private:
 PALVEX_API std::int32_t MakePlane(const RkgAxis2Placement& placement, RkgSurface*& out);
 PALVEX_API std::int32_t MakePlane(const RkgAxis2Placement& placement, RkgCountedPtr<RkgSurface>& out);
 PALVEX_API std::int32_t MakeSphere(const RkgAxis2Placement& placement, double radius, RkgCountedPtr<RkgSurface>& out);
+PALVEX_API std::int32_t MakeSphere(const RkgAxis2Placement& placement, double radius, RkgSurface*& out);
 PALVEX_API std::int32_t MakeTorus(const RkgAxis2Placement& placement, double majorRadius, double minorRadius,
                                   RkgCountedPtr<RkgSurface>& out);
+PALVEX_API std::int32_t MakeTorus(const RkgAxis2Placement& placement, double majorRadius, double minorRadius,
+                                  RkgSurface*& out);
 
 namespace palvex::detail {
 
 // cos and sin of s + k pi / 2.
 void QuarterTurn(double s, std::uint32_t k, double& c, double& sn);
+
+// The grid of a surface rho(s2) (cos s1, sin s1) + height(s2) Z: radial(j, rho,
+// height) answers the j-th s2 derivatives of the radius and the height.
+template <class Radial>
+void FillRevolvedGrid(const Point2& s, std::uint32_t order, Point3* grid, Radial radial) {
+    const std::uint32_t n = order + 1;
+    for (std::uint32_t j = 0; j < n; ++j) {
+        double rho = 0.0;
+        double height = 0.0;
+        radial(j, rho, height);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            double cu = 0.0;
+            double su = 0.0;
+            QuarterTurn(s.x, i, cu, su);
+            grid[i * n + j] = Point3(rho * cu, rho * su, i == 0 ? height : 0.0);
+        }
+    }
+}
 
 }  // namespace palvex::detail

@@ -115,6 +115,42 @@ bool SameParameter(double a, double b) { return std::fabs(a - b) <= 1e-10 * (1.0
 
 }  // namespace
 
+namespace palvex::detail {
+
+bool UnshareCurve(RkgCountedPtr<RkgCurve>& curve) {
+    if (!curve || curve->GetReferenceCount() <= 1) {
+        return true;
+    }
+    RkgCountedPtr<RkgCurve> copy;
+    if (curve->Clone(copy) != RkgStatusSuccess) {
+        return false;
+    }
+    curve = copy;
+    return true;
+}
+
+bool UnshareSurface(RkgCountedPtr<RkgSurface>& surface) {
+    if (!surface || surface->GetReferenceCount() <= 1) {
+        return true;
+    }
+    RkgCountedPtr<RkgSurface> copy;
+    if (surface->Clone(copy) != RkgStatusSuccess) {
+        return false;
+    }
+    surface = copy;
+    return true;
+}
+
+void ScaleReferencedCurve(RkgCountedPtr<RkgCurve>& curve, double factor) {
+    UnshareCurve(curve);
+    const Point3 scale(factor, factor, factor);
+    if (curve) {
+        curve->Transform(RkgAxis2Placement(), &scale);
+    }
+}
+
+}  // namespace palvex::detail
+
 RkgGeometry::~RkgGeometry() = default;
 
 // ---------------------------------------------------------------------------
@@ -465,6 +501,57 @@ std::int32_t RkgCurve::ApplyTransform(const RkgAxis2Placement& placement, const 
 }
 
 void RkgCurve::ScaleKind(double) {}
+
+std::int32_t RkgCurve::ComposeTransformation(const RkgAxis2Placement& placement, const Point3* scale) {
+    RkgTransformation composed = transformation;
+    composed.ComposeWith(placement, scale);
+    SetTransformationData(composed);
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgCurve::FindSampledFeet(double lo, double hi, const Point3& p, double* parameters,
+                                       std::uint32_t& count) const {
+    count = 0;
+    constexpr int kSamples = 64;
+    double squared[kSamples + 1];
+    for (int k = 0; k <= kSamples; ++k) {
+        Point3 c;
+        const std::int32_t status = EvaluateImplicit(lo + (hi - lo) * k / kSamples, 0, 0, &c);
+        if (status != RkgStatusSuccess) {
+            return status;
+        }
+        const Point3 d = Vector3Difference(c, p);
+        squared[k] = Vector3Dot(d, d);
+    }
+    for (int k = 0; k <= kSamples && count < kMaxFeet; ++k) {
+        const bool lowerLeft = k == 0 || squared[k] <= squared[k - 1];
+        const bool lowerRight = k == kSamples || squared[k] < squared[k + 1];
+        if (!lowerLeft || !lowerRight) {
+            continue;
+        }
+        // Newton on f(s) = C'(s).(C(s) - p) from the sampled minimum.
+        double s = lo + (hi - lo) * k / kSamples;
+        for (int iteration = 0; iteration < kNewtonIterations; ++iteration) {
+            Point3 d[3];
+            const std::int32_t status = EvaluateImplicit(s, 2, 0, d);
+            if (status != RkgStatusSuccess) {
+                return status;
+            }
+            const Point3 r = Vector3Difference(d[0], p);
+            const double slope = Vector3Dot(d[2], r) + Vector3Dot(d[1], d[1]);
+            if (!(std::fabs(slope) > 0.0)) {
+                break;
+            }
+            const double step = Vector3Dot(d[1], r) / slope;
+            s = Clamp(s - step, Interval(lo, hi));
+            if (std::fabs(step) <= 1e-15 * (1.0 + std::fabs(s))) {
+                break;
+            }
+        }
+        parameters[count++] = s;
+    }
+    return RkgStatusSuccess;
+}
 
 std::int32_t RkgCurve::Reverse() {
     param.Reverse();
@@ -879,6 +966,111 @@ std::int32_t RkgParamSurface::Transform(const RkgAxis2Placement& placement, cons
     }
     if (IsLengthParameter(swapped ? 1 : 0)) {
         param.GetVParametrization().ScaleLengths(factor);
+    }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgParamSurface::ComposeTransformation(const RkgAxis2Placement& placement, const Point3* scale) {
+    if (!ValidScale(scale)) {
+        return RkgStatusBadArgument;
+    }
+    RkgTransformation composed = transformation;
+    composed.ComposeWith(placement, scale);
+    SetTransformationData(composed);
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgParamSurface::FillHighMixedEntries(const Point2& s, Point3* grid) const {
+    const double hu = 1e-4 * (1.0 + std::fabs(s.x));
+    const double hv = 1e-4 * (1.0 + std::fabs(s.y));
+    Point3 mixed[3][3];
+    for (int a = -1; a <= 1; ++a) {
+        for (int c = -1; c <= 1; ++c) {
+            if (a == 0 && c == 0) {
+                continue;
+            }
+            Point3 local[4];
+            const std::int32_t status = EvaluateImplicit(Point2(s.x + a * hu, s.y + c * hv), 1, local);
+            if (status != RkgStatusSuccess) {
+                return status;
+            }
+            mixed[a + 1][c + 1] = local[3];
+        }
+    }
+    grid[7] = Vector3Scale(Vector3Difference(mixed[2][1], mixed[0][1]), 0.5 / hu);
+    grid[5] = Vector3Scale(Vector3Difference(mixed[1][2], mixed[1][0]), 0.5 / hv);
+    const Point3 cross = Vector3Difference(Vector3Add(mixed[2][2], mixed[0][0]), Vector3Add(mixed[2][0], mixed[0][2]));
+    grid[8] = Vector3Scale(cross, 0.25 / (hu * hv));
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgParamSurface::FindSampledFeet(const Point3& p, Point2* feet, std::uint32_t& count) const {
+    count = 0;
+    const Box2 domain = param.GetDomain();
+    const Point2 s0 = param.Map(domain.min);
+    const Point2 s1 = param.Map(domain.max);
+    const Box2 b(Point2(std::fmin(s0.x, s1.x), std::fmin(s0.y, s1.y)),
+                 Point2(std::fmax(s0.x, s1.x), std::fmax(s0.y, s1.y)));
+    constexpr int kSamples = 16;
+    double squared[kSamples + 1][kSamples + 1];
+    auto at = [&](int i, int j) {
+        return Point2(b.min.x + (b.max.x - b.min.x) * i / kSamples, b.min.y + (b.max.y - b.min.y) * j / kSamples);
+    };
+    for (int i = 0; i <= kSamples; ++i) {
+        for (int j = 0; j <= kSamples; ++j) {
+            Point3 c;
+            const std::int32_t status = EvaluateImplicit(at(i, j), 0, &c);
+            if (status != RkgStatusSuccess) {
+                return status;
+            }
+            const Point3 d = Vector3Difference(c, p);
+            squared[i][j] = Vector3Dot(d, d);
+        }
+    }
+    for (int i = 0; i <= kSamples; ++i) {
+        for (int j = 0; j <= kSamples && count < kMaxSurfaceFeet; ++j) {
+            bool minimum = true;
+            for (int di = -1; di <= 1 && minimum; ++di) {
+                for (int dj = -1; dj <= 1 && minimum; ++dj) {
+                    const int ni = i + di;
+                    const int nj = j + dj;
+                    if ((di == 0 && dj == 0) || ni < 0 || nj < 0 || ni > kSamples || nj > kSamples) {
+                        continue;
+                    }
+                    // Ties go to the first sample met.
+                    const bool earlier = ni < i || (ni == i && nj < j);
+                    minimum = earlier ? squared[i][j] < squared[ni][nj] : squared[i][j] <= squared[ni][nj];
+                }
+            }
+            if (!minimum) {
+                continue;
+            }
+            Point2 s = at(i, j);
+            for (int iteration = 0; iteration < kNewtonIterations; ++iteration) {
+                Point3 g[9];
+                const std::int32_t status = EvaluateImplicit(s, 2, g);
+                if (status != RkgStatusSuccess) {
+                    return status;
+                }
+                const Point3 r = Vector3Difference(g[0], p);
+                const double fu = Vector3Dot(g[3], r);
+                const double fv = Vector3Dot(g[1], r);
+                const double a = Vector3Dot(g[3], g[3]) + Vector3Dot(g[6], r);
+                const double c = Vector3Dot(g[3], g[1]) + Vector3Dot(g[4], r);
+                const double d = Vector3Dot(g[1], g[1]) + Vector3Dot(g[2], r);
+                const double det = a * d - c * c;
+                if (!(std::fabs(det) > 1e-300)) {
+                    break;
+                }
+                const double du = (d * fu - c * fv) / det;
+                const double dv = (a * fv - c * fu) / det;
+                s = Box2ClampPoint(b, Point2(s.x - du, s.y - dv));
+                if (std::fabs(du) <= 1e-15 * (1.0 + std::fabs(s.x)) && std::fabs(dv) <= 1e-15 * (1.0 + std::fabs(s.y))) {
+                    break;
+                }
+            }
+            feet[count++] = s;
+        }
     }
     return RkgStatusSuccess;
 }

@@ -43,6 +43,11 @@ enum RkgGeometryType : std::uint32_t {
     RkgTypeHyperbola = 14307,
     RkgTypeCompositeCurve = 14313,
     RkgTypePolyline = 14316,
+    RkgTypeEquationCurve = 14318,
+    RkgTypeOffsetCurve = 14319,
+    RkgTypeTransformedCurve = 14320,
+    RkgTypeDegenerateCurve = 14321,
+    RkgTypeCurveOnSurface = 14322,
     RkgTypeParam2d = 14400,
     RkgTypeParam1d = 14410,
     RkgTypePeriodicParam1d = 14411,
@@ -58,7 +63,11 @@ enum RkgGeometryType : std::uint32_t {
     RkgTypeCylinder = 15034,
     RkgTypeTorus = 15035,
     RkgTypeSphere = 15036,
+    RkgTypeOffsetSurface = 15037,
     RkgTypeSurfOfExtrusion = 15038,
+    RkgTypeCylindricalSurface = 15041,
+    RkgTypeRuledSurface = 15042,
+    RkgTypeTransformedSurface = 15045,
 };
 
 // The unbounded end of lines and planes.
@@ -232,6 +241,14 @@ protected:
     // distance minimum, unsorted.
     virtual std::int32_t FindFeet(double lo, double hi, const Point3& localPoint, double* parameters,
                                   std::uint32_t& count) const;
+
+    // Kinds built on other geometry keep the whole map in their
+    // transformation: the referenced geometry and the parameter stay as they are.
+    std::int32_t ComposeTransformation(const RkgAxis2Placement& placement, const Point3* scale);
+    // Feet of the implicit form over [lo, hi] by sampling the distance and
+    // refining its minima with Newton steps (kinds without a closed form).
+    std::int32_t FindSampledFeet(double lo, double hi, const Point3& localPoint, double* parameters,
+                                 std::uint32_t& count) const;
 
     RkgParam1d& MutableParam() noexcept { return param; }
     void SetParam(const RkgParam1d& newParam) noexcept { param = newParam; }
@@ -431,6 +448,16 @@ protected:
     // Whether the implicit first (1) or second (0) parameter is a length.
     virtual bool IsLengthParameter(std::uint8_t implicitDirection) const = 0;
 
+    // As for curves: the whole map stays in the transformation.
+    std::int32_t ComposeTransformation(const RkgAxis2Placement& placement, const Point3* scale);
+    // Feet of the implicit form over the domain by sampling a grid and
+    // refining its distance minima with Newton steps.
+    std::int32_t FindSampledFeet(const Point3& localPoint, Point2* feet, std::uint32_t& count) const;
+    // The entries of total order 3 and 4 of an order 2 implicit grid (5, 7,
+    // 8) by central differences of the order 1 mixed entry, for kinds whose
+    // closed forms stop at second derivatives.
+    std::int32_t FillHighMixedEntries(const Point2& s, Point3* grid) const;
+
     RkgParam2d& MutableParam() noexcept { return param; }
     void SetTransformationData(const RkgTransformation& data) noexcept;
     bool HasTransformation() const noexcept { return hasTransformation; }
@@ -442,3 +469,45 @@ private:
     RkgParam2d param;
     RkgTransformation transformation;
 };
+
+namespace palvex::detail {
+
+// Replaces a curve another holder shares by a clone of it, so that changes
+// reach no one else. False when the clone fails (the slot is kept).
+bool UnshareCurve(RkgCountedPtr<RkgCurve>& curve);
+bool UnshareSurface(RkgCountedPtr<RkgSurface>& surface);
+
+// Multiplies the referenced curve's lengths by the factor, unsharing it first.
+void ScaleReferencedCurve(RkgCountedPtr<RkgCurve>& curve, double factor);
+
+// The raw form of a maker: the object handed out with count 0.
+template <class T, class Maker>
+std::int32_t MakeUncounted(T*& out, Maker maker) {
+    RkgCountedPtr<T> held;
+    const std::int32_t status = maker(held);
+    out = held.Detach();
+    return status;
+}
+
+// A deep copy of a referenced object (null stays null).
+template <class T>
+void CloneReference(const RkgCountedPtr<T>& source, RkgCountedPtr<T>& target) {
+    target = nullptr;
+    if (source) {
+        source->Clone(target);
+    }
+}
+
+// The copy of a kind holding references; null when a reference failed to
+// clone (check answers whether the copy holds all it needs).
+template <class T, class Check>
+T* CopyIfComplete(const T& source, Check check) {
+    T* copy = new T(source);
+    if (!check(*copy)) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+}  // namespace palvex::detail

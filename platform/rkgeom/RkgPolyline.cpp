@@ -111,3 +111,8 @@ std::int32_t MakePolyline(const RkgArray<Point3>& points, std::uint32_t dimensio
     out = new RkgPolyline(points, dimension);
     return out ? RkgStatusSuccess : RkgStatusOutOfMemory;
 }
+
+std::int32_t MakePolyline(const RkgArray<Point3>& points, std::uint32_t dimension, RkgCurve*& out) {
+    return palvex::detail::MakeUncounted(
+        out, [&](RkgCountedPtr<RkgCurve>& held) { return MakePolyline(points, dimension, held); });
+}

@@ -39,3 +39,4 @@ typedef RkgPolyline RkgPolyLine;
 
 PALVEX_API std::int32_t MakePolyline(const RkgArray<Point3>& points, std::uint32_t dimension,
                                      RkgCountedPtr<RkgCurve>& out);
+PALVEX_API std::int32_t MakePolyline(const RkgArray<Point3>& points, std::uint32_t dimension, RkgCurve*& out);

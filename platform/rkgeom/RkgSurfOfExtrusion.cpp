@@ -50,26 +50,12 @@ std::int32_t RkgSurfOfExtrusion::EvaluateImplicit(const Point2& s, std::uint32_t
 }
 
 RkgSurface* RkgSurfOfExtrusion::CreateCopy() const {
-    RkgSurfOfExtrusion* copy = new RkgSurfOfExtrusion(*this);
-    if (copy != nullptr && !copy->baseCurve) {
-        delete copy;
-        return nullptr;
-    }
-    return copy;
+    return palvex::detail::CopyIfComplete(*this, [](const RkgSurfOfExtrusion& copy) { return bool(copy.baseCurve); });
 }
 
 void RkgSurfOfExtrusion::ScaleKind(double factor) {
     // The sweep keeps its length: v is the length-valued parameter instead.
-    if (baseCurve && baseCurve->GetReferenceCount() > 1) {
-        RkgCountedPtr<RkgCurve> copy;
-        if (baseCurve->Clone(copy) == RkgStatusSuccess) {
-            baseCurve = copy;
-        }
-    }
-    const Point3 scale(factor, factor, factor);
-    if (baseCurve) {
-        baseCurve->Transform(RkgAxis2Placement(), &scale);
-    }
+    palvex::detail::ScaleReferencedCurve(baseCurve, factor);
 }
 
 bool RkgSurfOfExtrusion::IsLengthParameter(std::uint8_t implicitDirection) const {
@@ -170,4 +156,9 @@ std::int32_t MakeSurfOfExtrusion(RkgCurve* baseCurve, const Point3& sweepVector,
     }
     out = new RkgSurfOfExtrusion(baseCurve, sweepVector);
     return out ? RkgStatusSuccess : RkgStatusOutOfMemory;
+}
+
+std::int32_t MakeSurfOfExtrusion(RkgCurve* baseCurve, const Point3& sweepVector, RkgSurface*& out) {
+    return palvex::detail::MakeUncounted(
+        out, [&](RkgCountedPtr<RkgSurface>& held) { return MakeSurfOfExtrusion(baseCurve, sweepVector, held); });
 }

@@ -40,3 +40,4 @@ private:
 // Sweep null or of no length: 9001.
 PALVEX_API std::int32_t MakeSurfOfExtrusion(RkgCurve* baseCurve, const Point3& sweepVector,
                                             RkgCountedPtr<RkgSurface>& out);
+PALVEX_API std::int32_t MakeSurfOfExtrusion(RkgCurve* baseCurve, const Point3& sweepVector, RkgSurface*& out);

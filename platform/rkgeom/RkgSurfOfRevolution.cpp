@@ -31,6 +31,15 @@ RkgLine* GeneratingLine(double radius, double slope) {
     return line;
 }
 
+// Cylinder (slope 0) and cone: radius + s2 slope at height s2.
+std::int32_t LinearRevolvedGrid(const Point2& s, std::uint32_t order, double radius, double slope, Point3* grid) {
+    palvex::detail::FillRevolvedGrid(s, order, grid, [&](std::uint32_t j, double& rho, double& height) {
+        rho = j == 0 ? radius + s.y * slope : (j == 1 ? slope : 0.0);
+        height = j == 0 ? s.y : (j == 1 ? 1.0 : 0.0);
+    });
+    return RkgStatusSuccess;
+}
+
 // Candidate angles where a coordinate of rho (cos s, sin s) under m is extreme.
 template <class Visit>
 void VisitAngles(double lo, double hi, Visit visit) {
@@ -90,25 +99,11 @@ std::int32_t RkgSurfOfRevolution::EvaluateImplicit(const Point2& s, std::uint32_
 }
 
 RkgSurface* RkgSurfOfRevolution::CreateCopy() const {
-    RkgSurfOfRevolution* copy = new RkgSurfOfRevolution(*this);
-    if (copy != nullptr && !copy->profile) {
-        delete copy;
-        return nullptr;
-    }
-    return copy;
+    return palvex::detail::CopyIfComplete(*this, [](const RkgSurfOfRevolution& copy) { return bool(copy.profile); });
 }
 
 void RkgSurfOfRevolution::ScaleKind(double factor) {
-    if (profile && profile->GetReferenceCount() > 1) {
-        RkgCountedPtr<RkgCurve> copy;
-        if (profile->Clone(copy) == RkgStatusSuccess) {
-            profile = copy;
-        }
-    }
-    const Point3 scale(factor, factor, factor);
-    if (profile) {
-        profile->Transform(RkgAxis2Placement(), &scale);
-    }
+    palvex::detail::ScaleReferencedCurve(profile, factor);
     axis.SetFrame(Vector3Scale(axis.GetOrigin(), factor), axis.GetXDirection(), axis.GetYDirection(),
                   axis.GetZDirection());
 }
@@ -169,22 +164,7 @@ RkgCylinder::RkgCylinder(const RkgAxis2Placement& placement, double r)
 RkgCylinder::~RkgCylinder() = default;
 
 std::int32_t RkgCylinder::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
-    const std::uint32_t n = order + 1;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        double cu = 0.0;
-        double su = 0.0;
-        QuarterTurn(s.x, i, cu, su);
-        for (std::uint32_t j = 0; j < n; ++j) {
-            Point3 value;
-            if (j == 0) {
-                value = Point3(radius * cu, radius * su, i == 0 ? s.y : 0.0);
-            } else if (j == 1 && i == 0) {
-                value = Point3(0, 0, 1);
-            }
-            grid[i * n + j] = value;
-        }
-    }
-    return RkgStatusSuccess;
+    return LinearRevolvedGrid(s, order, radius, 0.0, grid);
 }
 
 RkgSurface* RkgCylinder::CreateCopy() const {
@@ -247,24 +227,7 @@ std::int32_t RkgCone::GetApexParameter(double& v, std::uint8_t& flag) const {
 }
 
 std::int32_t RkgCone::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
-    const std::uint32_t n = order + 1;
-    const double slope = std::tan(semiAngle);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        double cu = 0.0;
-        double su = 0.0;
-        QuarterTurn(s.x, i, cu, su);
-        for (std::uint32_t j = 0; j < n; ++j) {
-            Point3 value;
-            if (j == 0) {
-                const double rho = radius + s.y * slope;
-                value = Point3(rho * cu, rho * su, i == 0 ? s.y : 0.0);
-            } else if (j == 1) {
-                value = Point3(slope * cu, slope * su, i == 0 ? 1.0 : 0.0);
-            }
-            grid[i * n + j] = value;
-        }
-    }
-    return RkgStatusSuccess;
+    return LinearRevolvedGrid(s, order, radius, std::tan(semiAngle), grid);
 }
 
 RkgSurface* RkgCone::CreateCopy() const {
@@ -326,4 +289,14 @@ std::int32_t MakeCone(const RkgAxis2Placement& placement, double radius, double 
     RkgCone* made = new RkgCone(placement, radius, semiAngleDegrees * kPi / 180.0);
     out = made;
     return made != nullptr && made->GetProfileCurve() != nullptr ? RkgStatusSuccess : RkgStatusOutOfMemory;
+}
+
+std::int32_t MakeCylinder(const RkgAxis2Placement& placement, double radius, RkgSurface*& out) {
+    return palvex::detail::MakeUncounted(
+        out, [&](RkgCountedPtr<RkgSurface>& held) { return MakeCylinder(placement, radius, held); });
+}
+
+std::int32_t MakeCone(const RkgAxis2Placement& placement, double radius, double semiAngleDegrees, RkgSurface*& out) {
+    return palvex::detail::MakeUncounted(
+        out, [&](RkgCountedPtr<RkgSurface>& held) { return MakeCone(placement, radius, semiAngleDegrees, held); });
 }

@@ -94,6 +94,9 @@ private:
 
 PALVEX_API std::int32_t MakeCylinder(const RkgAxis2Placement& placement, double radius,
                                      RkgCountedPtr<RkgSurface>& out);
+PALVEX_API std::int32_t MakeCylinder(const RkgAxis2Placement& placement, double radius, RkgSurface*& out);
 // The semi-angle in degrees.
 PALVEX_API std::int32_t MakeCone(const RkgAxis2Placement& placement, double radius, double semiAngleDegrees,
                                  RkgCountedPtr<RkgSurface>& out);
+PALVEX_API std::int32_t MakeCone(const RkgAxis2Placement& placement, double radius, double semiAngleDegrees,
+                                 RkgSurface*& out);

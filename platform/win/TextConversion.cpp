@@ -84,7 +84,8 @@ char32_t DecodeOne(const unsigned char* text, std::size_t count, std::size_t& i)
         codePoint = (codePoint << 6) | (text[i++] & 0x3F);
     }
     static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (codePoint < kSmallest[trail] || codePoint > 0x10FFFF) {
+    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+    if (codePoint < kSmallest[trail] || codePoint > 0x10FFFF || surrogate) {
         i = start;
         return kReplacement;
     }
@@ -108,7 +109,8 @@ int MultiByteToWideChar(std::uint32_t /*codePage*/, std::uint32_t /*flags*/, con
     if (text == nullptr || length == 0 || length < -1 || outSize < 0) {
         return 0;
     }
-    const std::size_t count = length == -1 ? std::char_traits<char>::length(text) + 1 : static_cast<std::size_t>(length);
+    const std::size_t count =
+        length == -1 ? std::char_traits<char>::length(text) + 1 : static_cast<std::size_t>(length);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     std::u16string converted;
     converted.reserve(count);

@@ -77,28 +77,30 @@ void AppendAscii(std::u16string& out, const std::string& text) {
     }
 }
 
-// The narrow printf spec of a numeric conversion, with "*" already resolved.
-std::string NarrowSpec(const Conversion& c, const char* lengthModifier, char letter) {
-    std::string spec = "%" + c.flags;
+// The narrow printf form of a numeric conversion, with "*" already resolved.
+std::string NarrowConversion(const Conversion& c, const char* lengthModifier, char letter) {
+    std::string conversion(1, '%');
+    conversion += c.flags;
     if (c.width >= 0) {
-        spec += std::to_string(c.width);
+        conversion += std::to_string(c.width);
     }
     if (c.precision >= 0) {
-        spec += "." + std::to_string(c.precision);
+        conversion.push_back('.');
+        conversion += std::to_string(c.precision);
     }
-    spec += lengthModifier;
-    spec += letter;
-    return spec;
+    conversion += lengthModifier;
+    conversion += letter;
+    return conversion;
 }
 
 template <class T>
-void AppendNumber(std::u16string& out, const std::string& spec, T value) {
-    const int needed = std::snprintf(nullptr, 0, spec.c_str(), value);
+void AppendNumber(std::u16string& out, const std::string& conversion, T value) {
+    const int needed = std::snprintf(nullptr, 0, conversion.c_str(), value);
     if (needed <= 0) {
         return;
     }
     std::string text(static_cast<std::size_t>(needed) + 1, '\0');
-    std::snprintf(text.data(), text.size(), spec.c_str(), value);
+    std::snprintf(text.data(), text.size(), conversion.c_str(), value);
     text.resize(static_cast<std::size_t>(needed));
     AppendAscii(out, text);
 }
@@ -112,7 +114,7 @@ void AppendSigned(std::u16string& out, const Conversion& c, va_list& args) {
         case Size::SizeT: value = static_cast<long long>(va_arg(args, std::ptrdiff_t)); break;
         default: value = static_cast<std::int32_t>(va_arg(args, int)); break;
     }
-    AppendNumber(out, NarrowSpec(c, "ll", 'd'), value);
+    AppendNumber(out, NarrowConversion(c, "ll", 'd'), value);
 }
 
 void AppendUnsigned(std::u16string& out, const Conversion& c, va_list& args) {
@@ -124,15 +126,15 @@ void AppendUnsigned(std::u16string& out, const Conversion& c, va_list& args) {
         case Size::SizeT: value = va_arg(args, std::size_t); break;
         default: value = static_cast<std::uint32_t>(va_arg(args, unsigned int)); break;
     }
-    AppendNumber(out, NarrowSpec(c, "ll", static_cast<char>(c.letter)), value);
+    AppendNumber(out, NarrowConversion(c, "ll", static_cast<char>(c.letter)), value);
 }
 
 void AppendReal(std::u16string& out, const Conversion& c, va_list& args) {
     if (c.size == Size::LongDouble) {
-        AppendNumber(out, NarrowSpec(c, "L", static_cast<char>(c.letter)), va_arg(args, long double));
+        AppendNumber(out, NarrowConversion(c, "L", static_cast<char>(c.letter)), va_arg(args, long double));
         return;
     }
-    AppendNumber(out, NarrowSpec(c, "", static_cast<char>(c.letter)), va_arg(args, double));
+    AppendNumber(out, NarrowConversion(c, "", static_cast<char>(c.letter)), va_arg(args, double));
 }
 
 void AppendPadded(std::u16string& out, const Conversion& c, std::u16string_view text) {
@@ -156,7 +158,8 @@ std::u16string_view Cut(std::u16string_view text, int precision) {
 }
 
 void AppendWideText(std::u16string& out, const Conversion& c, const RkWChar* text) {
-    AppendPadded(out, c, Cut(text != nullptr ? std::u16string_view(text) : std::u16string_view(u"(null)"), c.precision));
+    const std::u16string_view shown = text != nullptr ? std::u16string_view(text) : std::u16string_view(u"(null)");
+    AppendPadded(out, c, Cut(shown, c.precision));
 }
 
 void AppendNarrowText(std::u16string& out, const Conversion& c, const char* text) {
@@ -251,7 +254,7 @@ void AppendConversion(std::u16string& out, const Conversion& c, va_list& args, s
                 AppendNarrowText(out, c, va_arg(args, const char*));
             }
             return;
-        case u'p': AppendNumber(out, NarrowSpec(c, "", 'p'), va_arg(args, void*)); return;
+        case u'p': AppendNumber(out, NarrowConversion(c, "", 'p'), va_arg(args, void*)); return;
         default: out.append(source); return;
     }
 }

@@ -12,6 +12,8 @@ public:
     static constexpr std::uint16_t kNoIndex = 0xFFFF;
     // Bit 0 of the behaviour word: the entity is shown.
     static constexpr std::uint16_t kShowBit = 0x0001;
+    // Bit 2: set by a propagated show operation to the inverse of bit 0.
+    static constexpr std::uint16_t kHiddenSonsBit = 0x0004;
 
     RkGraphics() noexcept = default;
     RkGraphics(std::uint16_t layer, std::uint16_t lineStyle, std::uint16_t behaviour) noexcept
@@ -24,6 +26,18 @@ public:
     void SetLineStyleIndex(std::uint16_t index) noexcept { lineStyleIndex = index; }
     std::uint16_t GetBehaviour() const noexcept { return behaviourBits; }
     void SetBehaviour(std::uint16_t bits) noexcept { behaviourBits = bits; }
+
+    // The least form of the show operation: sets or clears bit 0; with
+    // `propagate`, bit 2 becomes the inverse of bit 0. The rest of the
+    // behaviour operations come with the visual attributes.
+    void SetShow(bool show, bool propagate) noexcept {
+        const unsigned bits = behaviourBits;
+        unsigned updated = show ? bits | kShowBit : bits & ~unsigned{kShowBit};
+        if (propagate) {
+            updated = show ? updated & ~unsigned{kHiddenSonsBit} : updated | kHiddenSonsBit;
+        }
+        behaviourBits = static_cast<std::uint16_t>(updated);
+    }
 
     bool operator==(const RkGraphics& other) const noexcept {
         return layerIndex == other.layerIndex && lineStyleIndex == other.lineStyleIndex &&

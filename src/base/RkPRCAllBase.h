@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/RkMemoryManageableObject.h"
+#include "base/RkString.h"
 #include "rkgeom/RkgCountedPtr.h"
 #include "rkgeom/RkgDefs.h"
 
@@ -31,10 +32,12 @@ public:
 
     // Slot 5: the name text, null when the entity has none.
     virtual const RkWChar* GetName() const = 0;
-    // Slot 6, SetName from an RkString, joins here with the strings.
+    // Slot 6: sets the name from the string's text (a null text clears it).
+    virtual void SetName(const RkString& name) = 0;
     // Slot 7: sets the name from a zero-terminated text (null clears it).
     virtual void SetName(const RkWChar* name) = 0;
-    // Slot 8, GetNameCopy answering an RkString, joins here with the strings.
+    // Slot 8: a string holding a copy of the name; "" (never null) without one.
+    virtual RkString GetNameCopy() const = 0;
     // Slot 9.
     virtual bool HasName() const = 0;
 

@@ -1,5 +1,6 @@
 #include "base/RkPRCBase.h"
 
+#include "base/RkStep.h"
 #include "base/RkTypeIds.h"
 
 RkPRCBase& RkPRCBase::operator=(const RkPRCBase& other) {
@@ -22,7 +23,25 @@ bool RkPRCBase::IsOfType(std::uint32_t type) const {
 
 const RkWChar* RkPRCBase::GetName() const { return name.GetText(); }
 
+void RkPRCBase::SetName(const RkString& text) { name.Assign(text.GetText()); }
+
 void RkPRCBase::SetName(const RkWChar* text) { name.Assign(text); }
+
+RkString RkPRCBase::GetNameCopy() const {
+    const RkWChar* text = GetName();
+    return text != nullptr ? RkString(text) : RkString(u"");
+}
+
+std::uint32_t RkPRCBase::CopyFromStep(const RkStep& step) {
+    if (const RkSpecificBaseData* record = step.GetSpecificBaseData(); record != nullptr) {
+        identifiers = record->Identifiers();
+        name.Assign(step.GetName());
+    }
+    if (step.GetAdditionalDataList() != nullptr) {
+        SetAdditionalDataList(step.CloneAdditionalDataList());
+    }
+    return 0;
+}
 
 bool RkPRCBase::HasName() const { return GetName() != nullptr; }
 

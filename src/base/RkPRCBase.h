@@ -11,6 +11,8 @@
 
 // Base of the PRC entities that are no RkStep (graphics tables, product
 // structure). Classes below it append their own slots after 16.
+class RkStep;
+
 class PALVEX_API RkPRCBase : public RkPRCAllBase {
 public:
     // No name, identifiers 0.
@@ -27,10 +29,18 @@ public:
 
     // Slot 5: the stored text, null when none.
     const RkWChar* GetName() const override;
+    // Slot 6.
+    void SetName(const RkString& name) override;
     // Slot 7.
     void SetName(const RkWChar* name) override;
+    // Slot 8.
+    RkString GetNameCopy() const override;
     // Slot 9: slot 5 gives a text.
     bool HasName() const override;
+
+    // Takes the step's identifiers and name when it has a record, then a
+    // clone of its additional-data list when it has one. Answers 0.
+    std::uint32_t CopyFromStep(const RkStep& step);
 
     void WritePRC(RkSerialization& stream) override;
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;

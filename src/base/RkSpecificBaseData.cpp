@@ -2,6 +2,13 @@
 
 #include "base/RkPRCBase.h"
 
+RkSpecificBaseData::RkSpecificBaseData(std::uint32_t identifier, const RkString& text, std::uint16_t layerIndex,
+                                       std::uint16_t lineStyleIndex)
+    : RkGraphics(layerIndex, lineStyleIndex, kShowBit) {
+    name.Assign(text.GetText());
+    identifiers.CadIdentifier = identifier;
+}
+
 RkSpecificBaseData::RkSpecificBaseData(const RkSpecificBaseData& other)
     : RkGraphics(other), name(other.name), identifiers(other.identifiers) {}
 

@@ -4,18 +4,22 @@
 #include "base/RkGraphics.h"
 #include "base/RkIdentifierTriple.h"
 #include "base/RkPRCName.h"
+#include "base/RkString.h"
 #include "rkgeom/RkgDefs.h"
 
 class RkPRCBase;
 
 // Owned by one RkStep through its pointer and created only when something is
-// set, so that entities without graphics or names stay small. The values
-// constructor (identifier, name string, layer, line style) joins with the
-// strings; RkStep builds the same record from the default one meanwhile.
+// set, so that entities without graphics or names stay small.
 class PALVEX_API RkSpecificBaseData : public RkGraphics {
 public:
     // Default graphics, no name, identifiers 0.
     RkSpecificBaseData() noexcept = default;
+    // Graphics with the two indices and show set, the name's text (null for
+    // a null text) and `identifier` as the CAD identifier. RkStep's name
+    // slots build their record with (0, name, 0xFFFF, 0xFFFF).
+    RkSpecificBaseData(std::uint32_t identifier, const RkString& name, std::uint16_t layerIndex,
+                       std::uint16_t lineStyleIndex);
     RkSpecificBaseData(const RkSpecificBaseData& other);
     // Default graphics with the name and the identifiers of a PRC base.
     explicit RkSpecificBaseData(const RkPRCBase& base);

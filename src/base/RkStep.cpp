@@ -36,19 +36,32 @@ const RkWChar* RkStep::GetName() const {
     return specificBaseData != nullptr ? specificBaseData->PRCName().GetText() : nullptr;
 }
 
+void RkStep::SetName(const RkString& name) {
+    if (specificBaseData != nullptr) {
+        specificBaseData->PRCName().Assign(name.GetText());
+        return;
+    }
+    if (name.IsEmpty()) {
+        return;
+    }
+    SetSpecificBaseData(new RkSpecificBaseData(0, name, RkGraphics::kNoIndex, RkGraphics::kNoIndex));
+}
+
 void RkStep::SetName(const RkWChar* name) {
     if (specificBaseData != nullptr) {
-        specificBaseData->PRCName().Assign(name);
+        const RkString wrapped(name);
+        specificBaseData->PRCName().Assign(wrapped.GetText());
         return;
     }
     if (name == nullptr) {
         return;
     }
-    // Default graphics (no layer, no line style, shown) and identifiers 0: the
-    // record a name alone gives.
-    auto record = std::make_unique<RkSpecificBaseData>();
-    record->PRCName().Assign(name);
-    SetSpecificBaseData(record.release());
+    SetSpecificBaseData(new RkSpecificBaseData(0, RkString(name), RkGraphics::kNoIndex, RkGraphics::kNoIndex));
+}
+
+RkString RkStep::GetNameCopy() const {
+    const RkWChar* text = GetName();
+    return text != nullptr ? RkString(text) : RkString(u"");
 }
 
 bool RkStep::HasName() const { return specificBaseData != nullptr && !specificBaseData->PRCName().IsNull(); }

@@ -37,10 +37,16 @@ public:
 
     // Slot 5: the record's name text; null without a record or a name.
     const RkWChar* GetName() const override;
+    // Slot 6: with a record, its name is assigned (a null text clears it).
+    // Without one, a null or empty string does nothing; any other creates
+    // the record.
+    void SetName(const RkString& name) override;
     // Slot 7: with a record, its name is assigned (null clears it; the record
     // stays). Without one, a null text does nothing and any other text, even
     // an empty one, creates the record.
     void SetName(const RkWChar* name) override;
+    // Slot 8: a copy of the record's name; "" without a record or a name.
+    RkString GetNameCopy() const override;
     // Slot 9: a record with a non-null name.
     bool HasName() const override;
 

@@ -517,7 +517,9 @@ RkWChar* Utf8ToWide(const char* text) {
     int capacity = 0;
     int used = 0;
     while (p < end) {
-        const std::int32_t c = DecodeUtf8Char(p, static_cast<int>(end - p), &p);
+        const std::ptrdiff_t left = end - p;
+        const int available = left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left);
+        const std::int32_t c = DecodeUtf8Char(p, available, &p);
         if (c < 0 || c > 0x10FFFF || !GrowConversionBuffer(buffer, capacity, used, 2)) {
             std::free(buffer);
             return nullptr;

@@ -32,7 +32,9 @@ public:
 class BareAllBase : public RkPRCAllBase {
 public:
     const RkWChar* GetName() const override { return nullptr; }
+    void SetName(const RkString&) override {}
     void SetName(const RkWChar*) override {}
+    RkString GetNameCopy() const override { return RkString(u""); }
     bool HasName() const override { return false; }
 };
 

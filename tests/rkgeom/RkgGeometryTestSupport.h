@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "rkgeom/RkgAxis2Placement.h"
+#include "rkgeom/RkgGeometry.h"
 #include "rkgeom/RkgPoint.h"
 #include "rkgeom/RkgVectorHelpers.h"
 
@@ -51,5 +52,35 @@ inline Point3 MapPoint(const RkgAxis2Placement& frame, const Point3& scale, cons
 }
 
 inline const Point3 kScales[3] = {Point3(2.5, 2.5, 2.5), Point3(1, 2, 3), Point3(1, 1, -1)};
+
+// Checks the order 2 grid at uv against central differences of order 1 grids
+// with steps (hu, hv): first derivatives, the three second ones (the mixed
+// one both ways) and, with third, d3/du2dv and d3/dudv2.
+inline void ExpectGridMatchesDifferences(const RkgSurface& surface, const Point2& uv, double hu, double hv,
+                                         double tolerance, bool third, const char* name) {
+    Point3 grid[9];
+    ASSERT_EQ(surface.Evaluate(uv, 2, nullptr, 0, grid), 0) << name;
+    Point3 u0[4];
+    Point3 u1[4];
+    Point3 v0[4];
+    Point3 v1[4];
+    ASSERT_EQ(surface.Evaluate(Point2(uv.x - hu, uv.y), 1, nullptr, 1, u0), 0);
+    ASSERT_EQ(surface.Evaluate(Point2(uv.x + hu, uv.y), 1, nullptr, 1, u1), 0);
+    ASSERT_EQ(surface.Evaluate(Point2(uv.x, uv.y - hv), 1, nullptr, 1, v0), 0);
+    ASSERT_EQ(surface.Evaluate(Point2(uv.x, uv.y + hv), 1, nullptr, 1, v1), 0);
+    auto du = [&](int k) { return Vector3Scale(Vector3Difference(u1[k], u0[k]), 0.5 / hu); };
+    auto dv = [&](int k) { return Vector3Scale(Vector3Difference(v1[k], v0[k]), 0.5 / hv); };
+    // Order 1 grid: [0] P, [1] Pv, [2] Pu, [3] Puv.
+    EXPECT_TRUE(Near(grid[3], du(0), tolerance)) << name << " du";
+    EXPECT_TRUE(Near(grid[1], dv(0), tolerance)) << name << " dv";
+    EXPECT_TRUE(Near(grid[6], du(2), tolerance)) << name << " duu";
+    EXPECT_TRUE(Near(grid[2], dv(1), tolerance)) << name << " dvv";
+    EXPECT_TRUE(Near(grid[4], du(1), tolerance)) << name << " duv";
+    EXPECT_TRUE(Near(grid[4], dv(2), tolerance)) << name << " dvu";
+    if (third) {
+        EXPECT_TRUE(Near(grid[7], du(3), 1e3 * tolerance)) << name << " duuv";
+        EXPECT_TRUE(Near(grid[5], dv(3), 1e3 * tolerance)) << name << " duvv";
+    }
+}
 
 }  // namespace rkgtest

@@ -268,26 +268,11 @@ TEST(RkgSurfaceKinds, DerivativeGridsMatchFiniteDifferences) {
         const double hu = 1e-5 * (kind.samples.max.x - kind.samples.min.x);
         const double hv = 1e-5 * (kind.samples.max.y - kind.samples.min.y);
         for (const Point2& uv : SampleParameters(kind.samples)) {
-            Point3 grid[9];
-            ASSERT_EQ(surface->Evaluate(uv, 2, nullptr, 0, grid), 0) << kind.name;
-            Point3 u0[4];
-            Point3 u1[4];
-            Point3 v0[4];
-            Point3 v1[4];
-            ASSERT_EQ(surface->Evaluate(Point2(uv.x - hu, uv.y), 1, nullptr, 1, u0), 0);
-            ASSERT_EQ(surface->Evaluate(Point2(uv.x + hu, uv.y), 1, nullptr, 1, u1), 0);
-            ASSERT_EQ(surface->Evaluate(Point2(uv.x, uv.y - hv), 1, nullptr, 1, v0), 0);
-            ASSERT_EQ(surface->Evaluate(Point2(uv.x, uv.y + hv), 1, nullptr, 1, v1), 0);
-            auto du = [&](int k) { return Vector3Scale(Vector3Difference(u1[k], u0[k]), 0.5 / hu); };
-            auto dv = [&](int k) { return Vector3Scale(Vector3Difference(v1[k], v0[k]), 0.5 / hv); };
-            const double scale = 1.0 + std::sqrt(Vector3Dot(grid[3], grid[3])) + std::sqrt(Vector3Dot(grid[1], grid[1]));
-            // Order 1 grid: [0] P, [1] Pv, [2] Pu, [3] Puv.
-            EXPECT_TRUE(Near(grid[3], du(0), 1e-6 * scale)) << kind.name << " du";
-            EXPECT_TRUE(Near(grid[1], dv(0), 1e-6 * scale)) << kind.name << " dv";
-            EXPECT_TRUE(Near(grid[6], du(2), 1e-6 * scale)) << kind.name << " duu";
-            EXPECT_TRUE(Near(grid[2], dv(1), 1e-6 * scale)) << kind.name << " dvv";
-            EXPECT_TRUE(Near(grid[4], du(1), 1e-6 * scale)) << kind.name << " duv";
-            EXPECT_TRUE(Near(grid[4], dv(2), 1e-6 * scale)) << kind.name << " dvu";
+            Point3 first[4];
+            ASSERT_EQ(surface->Evaluate(uv, 1, nullptr, 0, first), 0) << kind.name;
+            const double scale =
+                1.0 + std::sqrt(Vector3Dot(first[2], first[2])) + std::sqrt(Vector3Dot(first[1], first[1]));
+            rkgtest::ExpectGridMatchesDifferences(*surface, uv, hu, hv, 1e-6 * scale, false, kind.name);
         }
     }
 }

@@ -9,10 +9,7 @@
 
 namespace {
 
-using palvex::detail::FindLowerTangent;
-using palvex::detail::FlipCandidate;
-using palvex::detail::MoveToVerticalExtremes;
-using palvex::detail::ThrowIfPast;
+using namespace palvex::detail;
 
 constexpr std::int64_t kFixedLoopLimit = 10000;
 
@@ -331,19 +328,9 @@ void MergeTriangulations(TriangleHandle& farleft, TriangleHandle& innerleft, Tri
         }
         if (leftfinished ||
             (!rightfinished && IncircleTest(P(upperleft), P(lowerleft), P(lowerright), P(upperright)) > 0.0)) {
-            Bond(base, rightcand);
-            base = PrevEdge(rightcand);
-            SetDestination(base, lowerleft);
-            lowerright = upperright;
-            rightcand = Opposite(base);
-            upperright = Apex(rightcand);
+            RaiseBaseRight(base, rightcand, lowerright, upperright, lowerleft, 0);
         } else {
-            Bond(base, leftcand);
-            base = NextEdge(leftcand);
-            SetOrigin(base, lowerright);
-            lowerleft = upperleft;
-            leftcand = Opposite(base);
-            upperleft = Apex(leftcand);
+            RaiseBaseLeft(base, leftcand, lowerleft, upperleft, lowerright, 0);
         }
     }
 }

@@ -420,31 +420,33 @@ void* NextPoolItem(ItemPool& pool) {
     return item;
 }
 
-MeshTriangle* NextLiveTriangle() {
+namespace {
+
+// The walk's next item that `keep` accepts; null at the walk's end.
+template <class Item, class Keep>
+Item* NextKeptItem(ItemPool& pool, Keep keep) {
     for (;;) {
-        auto* t = static_cast<MeshTriangle*>(NextPoolItem(E().trianglePool));
-        if (t == nullptr || t->corner[0] != 0) {
-            return t;
+        auto* item = static_cast<Item*>(NextPoolItem(pool));
+        if (item == nullptr || keep(*item)) {
+            return item;
         }
     }
+}
+
+}  // namespace
+
+MeshTriangle* NextLiveTriangle() {
+    return NextKeptItem<MeshTriangle>(E().trianglePool, [](const MeshTriangle& t) { return t.corner[0] != 0; });
 }
 
 MeshTriangle* NextAnyTriangle() {
-    for (;;) {
-        auto* t = static_cast<MeshTriangle*>(NextPoolItem(E().trianglePool));
-        if (t == nullptr || t->corner[0] != 0 || t->corner[1] != 0 || t->corner[2] != 0) {
-            return t;
-        }
-    }
+    return NextKeptItem<MeshTriangle>(E().trianglePool, [](const MeshTriangle& t) {
+        return t.corner[0] != 0 || t.corner[1] != 0 || t.corner[2] != 0;
+    });
 }
 
 MeshVertex* NextLiveVertex() {
-    for (;;) {
-        auto* v = static_cast<MeshVertex*>(NextPoolItem(E().vertexPool));
-        if (v == nullptr || v->number != DeadVertexMark) {
-            return v;
-        }
-    }
+    return NextKeptItem<MeshVertex>(E().vertexPool, [](const MeshVertex& v) { return v.number != DeadVertexMark; });
 }
 
 void MakeTriangle(TriangleHandle& out) {

@@ -109,4 +109,38 @@ inline void FlipCandidate(TriangleHandle& cand, MeshVertex* lower, MeshVertex*& 
     }
 }
 
+// Tags a corner that holds a vertex (0 leaves it as it is).
+inline void AddTag(std::uintptr_t& corner, std::uint32_t tag) noexcept {
+    if (corner != 0) {
+        corner |= tag;
+    }
+}
+
+// Moves the base up onto the left candidate's top: the new base triangle is
+// the left candidate's; the right end is read with rightTag (0 within one
+// period).
+inline void RaiseBaseLeft(TriangleHandle& base, TriangleHandle& leftcand, MeshVertex*& lowerleft,
+                          MeshVertex*& upperleft, const MeshVertex* lowerright, std::uint32_t rightTag) noexcept {
+    Bond(base, leftcand);
+    base = NextEdge(leftcand);
+    OriginSlot(base) = TaggedCorner(lowerright, rightTag);
+    lowerleft = upperleft;
+    leftcand = Opposite(base);
+    upperleft = Apex(leftcand);
+}
+
+// The mirror step up the right side; rightTag marks the corners the right
+// side supplies to the new base triangle.
+inline void RaiseBaseRight(TriangleHandle& base, TriangleHandle& rightcand, MeshVertex*& lowerright,
+                           MeshVertex*& upperright, const MeshVertex* lowerleft, std::uint32_t rightTag) noexcept {
+    Bond(base, rightcand);
+    base = PrevEdge(rightcand);
+    SetDestination(base, lowerleft);
+    AddTag(OriginSlot(base), rightTag);
+    AddTag(ApexSlot(base), rightTag);
+    lowerright = upperright;
+    rightcand = Opposite(base);
+    upperright = Apex(rightcand);
+}
+
 }  // namespace palvex::detail

@@ -12,11 +12,7 @@
 
 namespace {
 
-using palvex::detail::CornerPos;
-using palvex::detail::Place;
-using palvex::detail::Pos;
-using palvex::detail::Shift;
-using palvex::detail::TagShift;
+using namespace palvex::detail;
 
 // The copy of x, by one period, nearest to the reference.
 double NearestCopy(double x, double reference, double period) {

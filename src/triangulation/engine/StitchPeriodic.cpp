@@ -8,11 +8,7 @@
 
 namespace {
 
-using palvex::detail::FindLowerTangent;
-using palvex::detail::FlipCandidate;
-using palvex::detail::MoveToVerticalExtremes;
-using palvex::detail::Pos;
-using palvex::detail::ThrowIfPast;
+using namespace palvex::detail;
 
 // The seam: the shift of the right (copied) side and the tag it is stored with.
 struct Seam {
@@ -27,12 +23,6 @@ struct Seam {
 double Orient(const Pos& a, const Pos& b, const Pos& c) { return OrientTest(&a.u, &b.u, &c.u); }
 double Incircle(const Pos& a, const Pos& b, const Pos& c, const Pos& d) {
     return IncircleTest(&a.u, &b.u, &c.u, &d.u);
-}
-
-void AddTag(std::uintptr_t& corner, std::uint32_t tag) {
-    if (corner != 0) {
-        corner |= tag;
-    }
 }
 
 }  // namespace
@@ -115,21 +105,9 @@ void StitchPeriodicSeam(TriangleHandle& farleft, TriangleHandle& innerleft, Tria
         }
         if (!leftfinished && (rightfinished || !(Incircle(seam.Left(upperleft), seam.Left(lowerleft),
                                                           seam.Right(lowerright), seam.Right(upperright)) > 0.0))) {
-            Bond(base, leftcand);
-            base = NextEdge(leftcand);
-            OriginSlot(base) = TaggedCorner(lowerright, seam.tag);
-            lowerleft = upperleft;
-            leftcand = Opposite(base);
-            upperleft = Apex(leftcand);
+            RaiseBaseLeft(base, leftcand, lowerleft, upperleft, lowerright, seam.tag);
         } else {
-            Bond(base, rightcand);
-            base = PrevEdge(rightcand);
-            SetDestination(base, lowerleft);
-            AddTag(OriginSlot(base), seam.tag);
-            AddTag(ApexSlot(base), seam.tag);
-            lowerright = upperright;
-            rightcand = Opposite(base);
-            upperright = Apex(rightcand);
+            RaiseBaseRight(base, rightcand, lowerright, upperright, lowerleft, seam.tag);
         }
         if (rightcand.tri == leftcand.tri) {
             done = true;

@@ -9,11 +9,7 @@
 
 namespace {
 
-using palvex::detail::CornerPos;
-using palvex::detail::Place;
-using palvex::detail::Pos;
-using palvex::detail::Shift;
-using palvex::detail::TagShift;
+using namespace palvex::detail;
 
 Shift Plus(Shift a, Shift b, Shift c) { return {a.u + b.u - c.u, a.v + b.v - c.v}; }
 
@@ -125,6 +121,21 @@ std::uint32_t EdgeTag(const MeshVertex* v, std::uintptr_t end1, std::uintptr_t e
     return tag;
 }
 
+// The new triangle (org, dest, apex) of an edge split that takes side's place:
+// it gets side's triangle marks, its subsegment and its outer neighbour.
+TriangleHandle SplitOffSide(std::uintptr_t org, std::uintptr_t dest, std::uintptr_t apex, const TriangleHandle& side) {
+    const TriangleHandle beyond = Opposite(side);
+    TriangleHandle n;
+    MakeTriangle(n);
+    SetCorners(n, org, dest, apex);
+    CopyTriangleMarks(side.tri, n.tri);
+    if (delaunayEngine.meshBuilt) {
+        MoveSubsegment(side, n);
+    }
+    Bond(n, beyond);
+    return n;
+}
+
 void InsertOnEdge(MeshVertex* v, TriangleHandle& t, const SubsegmentHandle* split) {
     DelaunayEngineState& e = delaunayEngine;
     const std::uintptr_t r = OriginSlot(t);
@@ -134,19 +145,9 @@ void InsertOnEdge(MeshVertex* v, TriangleHandle& t, const SubsegmentHandle* spli
     const Pos lp = CornerPos(l);
     const TriangleHandle outerT = Opposite(t);
     const std::uintptr_t vt = TaggedCorner(v, EdgeTag(v, r, l, rp, lp));
-    const TriangleHandle br = PrevEdge(t);
-    const TriangleHandle outerBR = Opposite(br);
-    TriangleHandle nb;
-    MakeTriangle(nb);
-    SetCorners(nb, b, r, vt);
-    CopyTriangleMarks(t.tri, nb.tri);
-    if (e.meshBuilt) {
-        MoveSubsegment(br, nb);
-    }
+    const TriangleHandle nb = SplitOffSide(b, r, vt, PrevEdge(t));
     OriginSlot(t) = vt;
-    Bond(nb, outerBR);
     Bond(PrevEdge(t), PrevEdge(nb));
-    TriangleHandle nt;
     if (IsOuter(outerT)) {
         e.hullSize += 1;
     } else {
@@ -156,15 +157,8 @@ void InsertOnEdge(MeshVertex* v, TriangleHandle& t, const SubsegmentHandle* spli
         const std::uintptr_t lInT = OriginSlot(tt);
         const std::uintptr_t p = DestinationSlot(tp);
         const std::uintptr_t vT = TaggedCorner(v, EdgeTag(v, rInT, lInT, rp, lp));
-        const TriangleHandle outerRP = Opposite(tp);
-        MakeTriangle(nt);
-        SetCorners(nt, rInT, p, vT);
-        CopyTriangleMarks(tt.tri, nt.tri);
-        if (e.meshBuilt) {
-            MoveSubsegment(tp, nt);
-        }
+        const TriangleHandle nt = SplitOffSide(rInT, p, vT, tp);
         DestinationSlot(tt) = vT;
-        Bond(nt, outerRP);
         Bond(NextEdge(nt), NextEdge(tt));
         Bond(NextEdge(nb), PrevEdge(nt));
         NormalizeTags(tt.tri);

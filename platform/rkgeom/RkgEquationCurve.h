@@ -1,0 +1,73 @@
+#pragma once
+// The equation curve (x(s), y(s), z(s)) over its interval, each coordinate a
+// 1D function: a polynomial sum c_k s^k or the trigonometric
+// amplitude cos(frequency s + phase) + offset. Derivatives of any order are
+// exact.
+
+#include <cstdint>
+
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgGeometry.h"
+
+struct PALVEX_API RkgMathFunction1d {
+    enum Kind : std::uint8_t { kPolynomial = 0, kTrigonometric = 1 };
+
+    Kind kind;
+    // Polynomial: c_0, c_1, ... (none: the zero function).
+    RkgArray<double> coefficients;
+    // Trigonometric.
+    double amplitude;
+    double frequency;
+    double phase;
+    double offset;
+
+    RkgMathFunction1d() noexcept
+        : kind(kPolynomial), coefficients(), amplitude(0.0), frequency(0.0), phase(0.0), offset(0.0) {}
+    static RkgMathFunction1d Polynomial(const RkgArray<double>& coefficients);
+    static RkgMathFunction1d Trigonometric(double amplitude, double frequency, double phase, double offset);
+
+    // The value and `order` derivatives at s into out[0..order].
+    void Evaluate(double s, std::uint32_t order, double* out) const noexcept;
+    // A bound of |f'| over [lo, hi].
+    double SlopeBound(double lo, double hi) const noexcept;
+    bool IsFinite() const noexcept;
+};
+
+class PALVEX_API RkgEquationCurve : public RkgCurve {
+public:
+    RkgEquationCurve(const Interval& range, const RkgMathFunction1d& x, const RkgMathFunction1d& y,
+                     const RkgMathFunction1d& z);
+    RkgEquationCurve(const RkgEquationCurve&) = default;
+    ~RkgEquationCurve() override;
+
+    std::uint32_t GetType() const override { return RkgTypeEquationCurve; }
+    // The function of coordinate 0 (x), 1 (y) or 2 (z).
+    const RkgMathFunction1d& GetFunction(std::uint32_t coordinate) const noexcept {
+        return functions[coordinate < 3 ? coordinate : 2];
+    }
+    // Samples widened by each coordinate's slope bound: it holds the curve.
+    std::int32_t ComputeBoundingBox(const Interval& range, Box3& out) const override;
+
+protected:
+    std::int32_t EvaluateImplicit(double s, std::uint32_t order, std::uint8_t leftSide, Point3* out) const override;
+    RkgCurve* CreateCopy() const override;
+    std::int32_t ApplyTransform(const RkgAxis2Placement& placement, const Point3* scale) override {
+        return ComposeTransformation(placement, scale);
+    }
+    std::int32_t FindFeet(double lo, double hi, const Point3& localPoint, double* parameters,
+                          std::uint32_t& count) const override {
+        return FindSampledFeet(lo, hi, localPoint, parameters, count);
+    }
+
+private:
+    RkgMathFunction1d functions[3];
+};
+
+// An empty or inverted interval: 9002; a non-finite function: 9001.
+PALVEX_API std::int32_t MakeEquationCurve(const Interval& range, const RkgMathFunction1d& x,
+                                          const RkgMathFunction1d& y, const RkgMathFunction1d& z,
+                                          RkgCountedPtr<RkgCurve>& out);
+PALVEX_API std::int32_t MakeEquationCurve(const Interval& range, const RkgMathFunction1d& x,
+                                          const RkgMathFunction1d& y, const RkgMathFunction1d& z, RkgCurve*& out);

@@ -1,0 +1,281 @@
+#include "rkgeom/RkgProceduralSurface.h"
+
+#include <cmath>
+
+#include "rkgeom/RkgBoxHelpers.h"
+#include "rkgeom/RkgOffsetSurface.h"
+#include "rkgeom/RkgVectorHelpers.h"
+
+namespace {
+
+// Most derivatives the ruled surface takes of its curves (stack buffers).
+constexpr std::uint32_t kMaxOrder = 31;
+
+bool IsFinitePoint(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+bool IsFiniteFunction(const RkgLinearFunction3d& function) {
+    for (double v : function.matrix) {
+        if (!std::isfinite(v)) {
+            return false;
+        }
+    }
+    return IsFinitePoint(function.translation);
+}
+
+double Length(const Interval& range) { return range.max - range.min; }
+
+}  // namespace
+
+// Ruled surface ----------------------------------------------------------------
+
+RkgRuledSurface::RkgRuledSurface(RkgCurve* firstCurve, RkgCurve* secondCurve)
+    : first(firstCurve), second(secondCurve) {
+    MutableParam() = RkgParam2d(RkgParam1d(firstCurve != nullptr ? firstCurve->GetInterval() : Interval(0.0, 1.0)),
+                                RkgParam1d(Interval(0.0, 1.0)));
+}
+
+RkgRuledSurface::RkgRuledSurface(const RkgRuledSurface& other) : RkgParamSurface(other), first(), second() {
+    palvex::detail::CloneReference(other.first, first);
+    palvex::detail::CloneReference(other.second, second);
+}
+
+RkgRuledSurface::~RkgRuledSurface() = default;
+
+std::int32_t RkgRuledSurface::GetDefinition(RkgCountedPtr<RkgCurve>& firstOut,
+                                            RkgCountedPtr<RkgCurve>& secondOut) const {
+    firstOut = first;
+    secondOut = second;
+    return first && second ? RkgStatusSuccess : RkgStatusUndefined;
+}
+
+bool RkgRuledSurface::IsExtendable(std::uint8_t implicitDirection) const {
+    return implicitDirection == 0 || (first && second && first->IsExtendable() && second->IsExtendable());
+}
+
+Interval RkgRuledSurface::GetNaturalRange(std::uint8_t implicitDirection) const {
+    if (implicitDirection == 0 || !first) {
+        return Interval(-1e300, 1e300);
+    }
+    return first->GetInterval();
+}
+
+std::int32_t RkgRuledSurface::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
+    if (!first || !second || order > kMaxOrder) {
+        return RkgStatusUndefined;
+    }
+    const Interval range1 = first->GetInterval();
+    const Interval range2 = second->GetInterval();
+    const double k = Length(range1) > 0.0 ? Length(range2) / Length(range1) : 1.0;
+    Point3 c1[kMaxOrder + 1];
+    Point3 c2[kMaxOrder + 1];
+    std::int32_t status = first->Evaluate(s.x, order, nullptr, 1, c1);
+    if (status == RkgStatusSuccess) {
+        status = second->Evaluate(range2.min + (s.x - range1.min) * k, order, nullptr, 1, c2);
+    }
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    const std::uint32_t n = order + 1;
+    double factor = 1.0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Point3 scaled = Vector3Scale(c2[i], factor);
+        for (std::uint32_t j = 0; j < n; ++j) {
+            Point3 value;
+            if (j == 0) {
+                value = Vector3Add(Vector3Scale(c1[i], 1.0 - s.y), Vector3Scale(scaled, s.y));
+            } else if (j == 1) {
+                value = Vector3Difference(scaled, c1[i]);
+            }
+            grid[i * n + j] = value;
+        }
+        factor *= k;
+    }
+    return RkgStatusSuccess;
+}
+
+RkgSurface* RkgRuledSurface::CreateCopy() const {
+    return palvex::detail::CopyIfComplete(
+        *this, [](const RkgRuledSurface& copy) { return bool(copy.first) && bool(copy.second); });
+}
+
+std::int32_t RkgRuledSurface::FindFeet(const Point3& p, Point2* feet, std::uint32_t& count) const {
+    return FindSampledFeet(p, feet, count);
+}
+
+std::int32_t RkgRuledSurface::ComputeLocalBox(const Box2& b, Box3& out) const {
+    // Each ruling is affine in v: its points for v in [v0, v1] lie between
+    // those at v0 and v1, which lie in (1 - v) B1 + v B2.
+    out = Box3();
+    if (!first || !second) {
+        return RkgStatusUndefined;
+    }
+    const Interval range1 = first->GetInterval();
+    const Interval range2 = second->GetInterval();
+    const double k = Length(range1) > 0.0 ? Length(range2) / Length(range1) : 1.0;
+    Box3 box1;
+    Box3 box2;
+    std::int32_t status = first->ComputeBoundingBox(Interval(b.min.x, b.max.x), box1);
+    if (status == RkgStatusSuccess) {
+        const double t0 = range2.min + (b.min.x - range1.min) * k;
+        const double t1 = range2.min + (b.max.x - range1.min) * k;
+        status = second->ComputeBoundingBox(Interval(std::fmin(t0, t1), std::fmax(t0, t1)), box2);
+    }
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    bool started = false;
+    for (double v : {b.min.y, b.max.y}) {
+        for (int corner = 0; corner < 64; ++corner) {
+            const Point3 p1((corner & 1) ? box1.max.x : box1.min.x, (corner & 2) ? box1.max.y : box1.min.y,
+                            (corner & 4) ? box1.max.z : box1.min.z);
+            const Point3 p2((corner & 8) ? box2.max.x : box2.min.x, (corner & 16) ? box2.max.y : box2.min.y,
+                            (corner & 32) ? box2.max.z : box2.min.z);
+            Box3AddPoint(out, Vector3Add(Vector3Scale(p1, 1.0 - v), Vector3Scale(p2, v)), started);
+            started = true;
+        }
+    }
+    return RkgStatusSuccess;
+}
+
+// Cylindrical surface ----------------------------------------------------------
+
+RkgCylindricalSurface::RkgCylindricalSurface(RkgSurface* basisSurface, double tol)
+    : RkgBasedSurface(basisSurface), tolerance(tol) {}
+
+RkgCylindricalSurface::~RkgCylindricalSurface() = default;
+
+std::int32_t RkgCylindricalSurface::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
+    if (!basis || order > 2) {
+        return RkgStatusUndefined;
+    }
+    Point3 b[9];
+    const std::int32_t status = basis->Evaluate(s, 2, nullptr, 1, b);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    // b[i * 3 + j] holds (rho, theta, z) and its derivatives.
+    const double rho = b[0].x;
+    const double c = std::cos(b[0].y);
+    const double sn = std::sin(b[0].y);
+    auto first = [&](const Point3& d) {
+        return Point3(d.x * c - rho * sn * d.y, d.x * sn + rho * c * d.y, d.z);
+    };
+    auto second = [&](const Point3& da, const Point3& db, const Point3& dab) {
+        const double turn = da.x * db.y + db.x * da.y + rho * dab.y;
+        const double square = rho * da.y * db.y;
+        return Point3(dab.x * c - sn * turn - c * square, dab.x * sn + c * turn - sn * square, dab.z);
+    };
+    Point3 full[9];
+    full[0] = Point3(rho * c, rho * sn, b[0].z);
+    full[1] = first(b[1]);
+    full[3] = first(b[3]);
+    full[2] = second(b[1], b[1], b[2]);
+    full[4] = second(b[3], b[1], b[4]);
+    full[6] = second(b[3], b[3], b[6]);
+    const std::uint32_t n = order + 1;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        for (std::uint32_t j = 0; j < n; ++j) {
+            grid[i * n + j] = full[i * 3 + j];
+        }
+    }
+    return order == 2 ? FillHighMixedEntries(s, grid) : RkgStatusSuccess;
+}
+
+RkgSurface* RkgCylindricalSurface::CreateCopy() const {
+    return palvex::detail::CopyIfComplete(*this, [](const RkgCylindricalSurface& copy) { return bool(copy.basis); });
+}
+
+std::int32_t RkgCylindricalSurface::ComputeLocalBox(const Box2& implicitBox, Box3& out) const {
+    out = Box3();
+    double reach = 0.0;
+    double zLow = 1e300;
+    double zHigh = -1e300;
+    const std::int32_t status = VisitBasisBox(implicitBox, [&](const Point3& corner, bool) {
+        reach = std::fmax(reach, std::fabs(corner.x));
+        zLow = std::fmin(zLow, corner.z);
+        zHigh = std::fmax(zHigh, corner.z);
+    });
+    if (status == RkgStatusSuccess) {
+        out = Box3(Point3(-reach, -reach, zLow), Point3(reach, reach, zHigh));
+    }
+    return status;
+}
+
+// Transformed surface ----------------------------------------------------------
+
+RkgTransformedSurface::RkgTransformedSurface(RkgSurface* basisSurface, const RkgLinearFunction3d& f)
+    : RkgBasedSurface(basisSurface), function(f) {}
+
+RkgTransformedSurface::~RkgTransformedSurface() = default;
+
+std::int32_t RkgTransformedSurface::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
+    if (!basis) {
+        return RkgStatusUndefined;
+    }
+    const std::int32_t status = basis->Evaluate(s, order, nullptr, 1, grid);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    const std::uint32_t count = (order + 1) * (order + 1);
+    grid[0] = function.ApplyToPoint(grid[0]);
+    for (std::uint32_t k = 1; k < count; ++k) {
+        grid[k] = function.ApplyToVector(grid[k]);
+    }
+    return RkgStatusSuccess;
+}
+
+RkgSurface* RkgTransformedSurface::CreateCopy() const {
+    return palvex::detail::CopyIfComplete(*this, [](const RkgTransformedSurface& copy) { return bool(copy.basis); });
+}
+
+std::int32_t RkgTransformedSurface::ComputeLocalBox(const Box2& implicitBox, Box3& out) const {
+    out = Box3();
+    return VisitBasisBox(implicitBox, [&](const Point3& corner, bool grows) {
+        Box3AddPoint(out, function.ApplyToPoint(corner), grows);
+    });
+}
+
+// Makers -----------------------------------------------------------------------
+
+std::int32_t MakeRuledSurface(RkgCurve* first, RkgCurve* second, RkgCountedPtr<RkgSurface>& out) {
+    out = nullptr;
+    if (first == nullptr || second == nullptr || first->GetDimension() != 3 || second->GetDimension() != 3) {
+        return RkgStatusBadArgument;
+    }
+    out = new RkgRuledSurface(first, second);
+    return RkgStatusSuccess;
+}
+
+std::int32_t MakeRuledSurface(RkgCurve* first, RkgCurve* second, RkgSurface*& out) {
+    return palvex::detail::MakeUncounted(
+        out, [&](RkgCountedPtr<RkgSurface>& held) { return MakeRuledSurface(first, second, held); });
+}
+
+std::int32_t MakeCylindricalSurface(RkgSurface* basis, double tolerance, RkgCountedPtr<RkgSurface>& out) {
+    out = nullptr;
+    if (basis == nullptr || !std::isfinite(tolerance) || tolerance < 0.0) {
+        return RkgStatusBadArgument;
+    }
+    out = new RkgCylindricalSurface(basis, tolerance);
+    return RkgStatusSuccess;
+}
+
+std::int32_t MakeCylindricalSurface(RkgSurface* basis, double tolerance, RkgSurface*& out) {
+    return palvex::detail::MakeUncounted(
+        out, [&](RkgCountedPtr<RkgSurface>& held) { return MakeCylindricalSurface(basis, tolerance, held); });
+}
+
+std::int32_t MakeTransformedSurface(RkgSurface* basis, const RkgLinearFunction3d& function,
+                                    RkgCountedPtr<RkgSurface>& out) {
+    out = nullptr;
+    if (basis == nullptr || !IsFiniteFunction(function)) {
+        return RkgStatusBadArgument;
+    }
+    out = new RkgTransformedSurface(basis, function);
+    return RkgStatusSuccess;
+}
+
+std::int32_t MakeTransformedSurface(RkgSurface* basis, const RkgLinearFunction3d& function, RkgSurface*& out) {
+    return palvex::detail::MakeUncounted(
+        out, [&](RkgCountedPtr<RkgSurface>& held) { return MakeTransformedSurface(basis, function, held); });
+}

@@ -1,0 +1,12 @@
+#pragma once
+// A sphere around a tessellation's points; a negative radius means "not yet
+// computed". Only the record here: the computation comes with the
+// tessellation drivers.
+
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgPoint.h"
+
+struct PALVEX_API RkBoundingSphere {
+    Point3 center;
+    double radius = -1.0;
+};

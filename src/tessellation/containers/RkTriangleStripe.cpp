@@ -1,0 +1,3 @@
+#include "tessellation/containers/RkTriangleStripe.h"
+
+RkTriangleStripe::~RkTriangleStripe() = default;

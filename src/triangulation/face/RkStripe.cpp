@@ -1,0 +1,19 @@
+#include "triangulation/face/RkStripe.h"
+
+#include "rkgeom/RkStrongAssertFailed.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
+
+RkStripe::~RkStripe() = default;
+
+bool RkStripe::GetPoint(std::int32_t i, DelaunayInputPoint& out, const RkPoolOfPoints& points) const {
+    const UVFloatPair& uv = uvs[i];
+    const std::uint32_t index = pointIndices[i];
+    const RkgArray<float>& xyz = points.Coordinates;
+    if (static_cast<std::uint64_t>(index) + 2 >= xyz.size) {
+        RaiseStrongAssert();
+    }
+    out = {uv.u, uv.v, xyz.data[index], xyz.data[index + 1], xyz.data[index + 2], index};
+    return true;
+}
+
+RkArrayOfStripes::~RkArrayOfStripes() { stripes.Clear(); }

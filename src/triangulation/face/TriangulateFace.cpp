@@ -1,0 +1,194 @@
+#include "triangulation/face/TriangulateFace.h"
+
+#include "base/RkMapPtrToPtr.h"
+#include "rkgeom/RkgGeometry.h"
+#include "triangulation/engine/BuildDelaunay.h"
+#include "triangulation/engine/DelaunayEngine.h"
+#include "triangulation/engine/RkDelaunayException.h"
+#include "triangulation/face/FaceLoopInput.h"
+#include "triangulation/face/IsSurfaceClosedOnBox.h"
+#include "triangulation/face/RemoveOutsideTriangles.h"
+#include "triangulation/face/RkSolidFaceTessData.h"
+#include "triangulation/face/TriangulateFaceFaults.h"
+#include "triangulation/face/WriteFaceTessellation.h"
+
+namespace {
+
+// The surface kind whose loops never tell the outside by their direction.
+constexpr std::uint32_t kRayCastSurfaceType = 15039;
+constexpr double kExtremeAnisotropy = 1e6;
+// Answer of the steps when the loops give no triangle: nothing is written.
+constexpr std::int32_t kNoTriangle = 1;
+
+RkgArray<std::int32_t>* loopVertexList = nullptr;
+RkgArray<std::int32_t>* collapsedEdgeList = nullptr;
+void* delaunayUserSlot = nullptr;
+int faceFaultCountdown = 0;
+
+void EmptyFaceBuffers() {
+    if (loopVertexList != nullptr) {
+        loopVertexList->size = 0;
+    }
+    if (collapsedEdgeList != nullptr) {
+        collapsedEdgeList->size = 0;
+    }
+    OutsideSeedList().size = 0;
+}
+
+// Whatever way a face call ends, the next face starts from empty buffers,
+// no periodic flags and scaling allowed. Runs before the engine stops.
+class FaceCallCleanup {
+public:
+    FaceCallCleanup() noexcept = default;
+    FaceCallCleanup(const FaceCallCleanup&) = delete;
+    FaceCallCleanup& operator=(const FaceCallCleanup&) = delete;
+    ~FaceCallCleanup() {
+        delaunayEngine.uPeriodic = 0;
+        delaunayEngine.vPeriodic = 0;
+        EmptyFaceBuffers();
+        NoScalingRetry() = 0;
+    }
+};
+
+void MaybeInjectFault() {
+    if (faceFaultCountdown > 0 && --faceFaultCountdown == 0) {
+        throw RkDelaunayException();
+    }
+}
+
+bool IsExtremeAnisotropy() {
+    const double ratio = delaunayEngine.uScale / delaunayEngine.vScale;
+    return ratio > kExtremeAnisotropy || ratio < 1.0 / kExtremeAnisotropy;
+}
+
+std::int32_t TriangulateSteps(RkSolidFaceTessData& face, const RkgSurface& surface,
+                              RkgArray<Point2>* pointUVOutput, const std::uint8_t* extraPolylineFlag,
+                              RkgArray<std::uint32_t>* regionOutput) {
+    DelaunayEngineState& e = delaunayEngine;
+    SetupPeriodicDomain(surface, face.tolerance);
+    ScaleFaceParameterDomain(surface, face, face.gridCountU, face.gridCountV);
+    InsertLoopVertices(face, true, *loopVertexList, nullptr);
+    InsertLoopVertices(face, false, *loopVertexList, extraPolylineFlag);
+    InsertCollapsedEdgeVertices(face, *collapsedEdgeList);
+    ScalePeriodicDomain(surface);
+    e.periodicInsertion = 1;
+    MaybeInjectFault();
+    BuildDelaunay();
+    if (MeshHasNoTriangle()) {
+        return kNoTriangle;
+    }
+    e.snapToChord = 1;
+    e.loopsCrossed = 0;
+    RkPoolOfPoints* pool = face.pool.GetPointer();
+    InsertLoopSegments(pool, *collapsedEdgeList, *loopVertexList);
+    const bool oriented = face.hasOrientedLoop != 0 && !surface.IsOfType(kRayCastSurfaceType);
+    RemoveOutsideTriangles(oriented, face.tolerance, face.vertexTolerance);
+    RkMapPtrToPtr map(10);
+    if (extraPolylineFlag != nullptr && *extraPolylineFlag != 0) {
+        NumberMeshRegions(pool, *loopVertexList, map);
+    }
+    const std::int32_t result = WriteFaceTessellation(face, surface, face.uvShift.x, face.uvShift.y, pointUVOutput,
+                                                      regionOutput, regionOutput != nullptr ? &map : nullptr);
+    if (face.orientation == 0) {
+        ReverseFaceTriangles(face);
+    }
+    return result;
+}
+
+}  // namespace
+
+namespace palvex::detail {
+void SetFaceFaultCountdown(int countdown) { faceFaultCountdown = countdown; }
+}  // namespace palvex::detail
+
+std::int32_t TriangulateFace(RkSolidFaceTessData* face, const RkgSurface& surface, std::int32_t reserved,
+                             std::uint8_t reservedFlag, RkgArray<Point2>* pointUVOutput,
+                             const std::uint8_t* extraPolylineFlag, RkgArray<std::uint32_t>* regionOutput) {
+    // The guard comes first so that a block failing inside the start is
+    // released too.
+    const DelaunayEngineGuard guard;
+    StartDelaunayEngine(false);
+    const FaceCallCleanup cleanup;
+    delaunayEngine.recentTriangle = nullptr;
+    if (loopVertexList == nullptr) {
+        loopVertexList = new RkgArray<std::int32_t>();
+    }
+    if (collapsedEdgeList == nullptr) {
+        collapsedEdgeList = new RkgArray<std::int32_t>();
+    }
+    std::int32_t result = 0;
+    try {
+        result = TriangulateSteps(*face, surface, pointUVOutput, extraPolylineFlag, regionOutput);
+        if (result == kNoTriangle) {
+            return 0;
+        }
+    } catch (const RkDelaunayException& failure) {
+        failure.Report();
+        result = -1;
+        if (IsExtremeAnisotropy()) {
+            StopDelaunayEngine();
+            NoScalingRetry() = 1;
+            delaunayEngine.uPeriodic = 0;
+            delaunayEngine.vPeriodic = 0;
+            EmptyFaceBuffers();
+            result = TriangulateFace(face, surface, reserved, reservedFlag, pointUVOutput, extraPolylineFlag,
+                                     regionOutput);
+            StartDelaunayEngine(false);
+            NoScalingRetry() = 0;
+        }
+    }
+    // Updating the edge tessellations from this mesh belongs to the
+    // refinement mesh, whose context is never set yet.
+    return result == 0 ? 0 : -1;
+}
+
+bool MeshHasNoTriangle() {
+    BeginPoolWalk(delaunayEngine.trianglePool);
+    for (MeshTriangle* t = NextAnyTriangle(); t != nullptr; t = NextAnyTriangle()) {
+        if (t != delaunayEngine.outerTriangle) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SetupPeriodicDomain(const RkgSurface& surface, double tolerance) {
+    DelaunayEngineState& e = delaunayEngine;
+    surface.GetDomain(e.periodicDomain);
+    e.uPeriodic = IsSurfaceClosedOnBox(surface, e.periodicDomain, 1, tolerance);
+    e.vPeriodic = IsSurfaceClosedOnBox(surface, e.periodicDomain, 0, tolerance);
+    e.uPeriod = e.uPeriodic ? e.periodicDomain.max.x - e.periodicDomain.min.x : 0.0;
+    e.vPeriod = e.vPeriodic ? e.periodicDomain.max.y - e.periodicDomain.min.y : 0.0;
+}
+
+void ScalePeriodicDomain(const RkgSurface& surface) {
+    DelaunayEngineState& e = delaunayEngine;
+    const Box2 domain = surface.GetDomain();
+    if (e.uPeriodic) {
+        e.uMin = domain.min.x * e.uScale;
+        e.uMax = domain.max.x * e.uScale;
+        e.uPeriod *= e.uScale;
+    }
+    if (e.vPeriodic) {
+        e.vMin = domain.min.y * e.vScale;
+        e.vMax = domain.max.y * e.vScale;
+        e.vPeriod *= e.vScale;
+    }
+    e.periodicDomain = Box2(Point2(e.uMin, e.vMin), Point2(e.uMax, e.vMax));
+}
+
+std::int32_t InitDelaunayGlobals() { return 0; }
+
+std::int32_t ReleaseDelaunayGlobals() {
+    delete loopVertexList;
+    delete collapsedEdgeList;
+    loopVertexList = nullptr;
+    collapsedEdgeList = nullptr;
+    ReleaseOutsideSeedList();
+    return 0;
+}
+
+void** GetDelaunayUserSlot() { return &delaunayUserSlot; }
+
+RkgArray<std::int32_t>* LoopVertexList() { return loopVertexList; }
+RkgArray<std::int32_t>* CollapsedEdgeList() { return collapsedEdgeList; }

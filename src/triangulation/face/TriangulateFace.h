@@ -1,0 +1,34 @@
+#pragma once
+// The face triangulation driver: the sampled loops of a face record become a
+// constrained Delaunay mesh of its parameter domain, written back as
+// triangles or strips. Engine failures are reported once and answered -1.
+
+#include <cstdint>
+
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgPoint.h"
+
+class RkgSurface;
+class RkSolidFaceTessData;
+
+// 0 when triangulated or when the loops give no triangle; -1 on failure.
+// The reserved integer and flag carry no behaviour.
+PALVEX_API std::int32_t TriangulateFace(RkSolidFaceTessData* face, const RkgSurface& surface,
+                                        std::int32_t reserved, std::uint8_t reservedFlag,
+                                        RkgArray<Point2>* pointUVOutput, const std::uint8_t* extraPolylineFlag,
+                                        RkgArray<std::uint32_t>* regionOutput);
+
+PALVEX_API bool MeshHasNoTriangle();
+PALVEX_API void SetupPeriodicDomain(const RkgSurface& surface, double tolerance);
+PALVEX_API void ScalePeriodicDomain(const RkgSurface& surface);
+
+// Session hooks: the buffers are made on first use and freed here.
+PALVEX_API std::int32_t InitDelaunayGlobals();
+PALVEX_API std::int32_t ReleaseDelaunayGlobals();
+// A pointer-sized slot that the library itself never reads or writes.
+PALVEX_API void** GetDelaunayUserSlot();
+
+// The driver's loop vertex and collapsed edge lists; null before first use.
+PALVEX_API RkgArray<std::int32_t>* LoopVertexList();
+PALVEX_API RkgArray<std::int32_t>* CollapsedEdgeList();

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "FaceBuilder.h"
+#include "rkgeom/RkgElementarySurface.h"
+#include "rkgeom/RkgSurfOfRevolution.h"
+#include "triangulation/engine/BuildDelaunay.h"
+#include "triangulation/engine/DelaunayEngine.h"
+#include "triangulation/face/TriangulateFace.h"
+
+using facetest::LoopFace;
+using facetest::UVPoint;
+
+namespace {
+
+// A stripe of surface points at the given parameters.
+RkStripe* SurfaceStripe(LoopFace& f, const RkgSurface& surface, const std::vector<UVPoint>& uv) {
+    std::vector<std::uint32_t> indices;
+    for (const UVPoint& p : uv) {
+        Point3 q;
+        surface.EvaluatePoint(Point2(p.u, p.v), q);
+        indices.push_back(f.pool->AddPoint3d(q));
+    }
+    return LoopFace::Stripe(indices, uv);
+}
+
+TEST(TriangulateFacePeriodic, CylinderBandIsClosedAcrossTheSeam) {
+    RkgCountedPtr<RkgSurface> cylinder(new RkgCylinder(RkgAxis2Placement(), 1.0));
+    constexpr int kAround = 12;
+    for (const std::uint8_t oriented : {std::uint8_t{1}, std::uint8_t{0}}) {
+        LoopFace f;
+        std::vector<UVPoint> bottom;
+        std::vector<UVPoint> top;
+        for (int i = 0; i <= kAround; ++i) {
+            bottom.push_back({360.0 * (i % kAround) / kAround, 0.0});
+            top.push_back({360.0 * ((kAround - i) % kAround) / kAround, 1.0});
+        }
+        for (const auto& loopUV : {bottom, top}) {
+            RkArrayOfStripes loop;
+            loop.stripes.Append(RkgCountedPtr<RkStripe>(SurfaceStripe(f, *cylinder, loopUV)));
+            f.face->loopStripes.Append(loop);
+            f.face->loopFlags.Append(1);
+        }
+        f.face->hasOrientedLoop = oriented;
+        f.face->outputKind = 0x20;
+        ASSERT_EQ(TriangulateFace(f.face.Get(), *cylinder, 0, 0, nullptr, nullptr, nullptr), 0);
+        // Every vertex on the boundary of the band: T = 2n - b = n.
+        EXPECT_EQ(f.face->triangles.size, 2u * kAround) << int(oriented);
+        double area = 0.0;
+        const RkgArray<float>& xyz = f.pool->Coordinates;
+        for (std::uint32_t i = 0; i < f.face->triangles.size; ++i) {
+            const TriangleIndices& t = f.face->triangles.data[i];
+            Point3 p[3];
+            for (int k = 0; k < 3; ++k) {
+                const std::uint32_t at = t.corners[k].point;
+                p[k] = Point3(xyz.data[at], xyz.data[at + 1], xyz.data[at + 2]);
+            }
+            const Point3 a(p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z);
+            const Point3 b(p[2].x - p[0].x, p[2].y - p[0].y, p[2].z - p[0].z);
+            const Point3 n(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+            area += std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z) / 2;
+        }
+        // The prism of a regular 12-gon of radius 1 and height 1.
+        EXPECT_NEAR(area, kAround * 2 * std::sin(M_PI / kAround), 1e-5);
+    }
+}
+
+TEST(TriangulateFaceRegions, ExtraPolylineSplitsTheFaceIntoNumberedRegions) {
+    RkgCountedPtr<RkgSurface> plane(new RkgPlane());
+    LoopFace f;
+    f.AddLoop({{0, 0}, {0.5, 0}, {1, 0}, {1, 1}, {0.5, 1}, {0, 1}}, 1);
+    f.face->hasOrientedLoop = 1;
+    RkArrayOfStripes line;
+    std::vector<UVPoint> uv = {{0.5, 0}, {0.5, 0.5}, {0.5, 1}};
+    std::vector<std::uint32_t> indices = {3, f.Point(uv[1]), 12};
+    line.stripes.Append(RkgCountedPtr<RkStripe>(LoopFace::Stripe(indices, uv)));
+    f.face->fillStripes.Append(line);
+    const std::uint8_t extra = 1;
+    RkgArray<std::uint32_t> regions;
+    ASSERT_EQ(TriangulateFace(f.face.Get(), *plane, 0, 0, nullptr, &extra, &regions), 0);
+    ASSERT_EQ(regions.size, f.face->triangles.size);
+    std::set<std::uint32_t> left;
+    std::set<std::uint32_t> right;
+    const RkgArray<float>& xyz = f.pool->Coordinates;
+    for (std::uint32_t i = 0; i < regions.size; ++i) {
+        const TriangleIndices& t = f.face->triangles.data[i];
+        const double gu =
+            (xyz.data[t.corners[0].point] + xyz.data[t.corners[1].point] + xyz.data[t.corners[2].point]) / 3;
+        (gu < 0.5 ? left : right).insert(regions.data[i]);
+    }
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(right.size(), 1u);
+    EXPECT_NE(*left.begin(), *right.begin());
+    EXPECT_NE(*left.begin(), 0u);
+    EXPECT_NE(*right.begin(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TriangulateFacePeriodic, PeriodicDomainIsReadUnscaledThenScaled) {
+    RkgCountedPtr<RkgSurface> cylinder(new RkgCylinder(RkgAxis2Placement(), 1.0));
+    StartDelaunayEngine(false);
+    DelaunayEngineState& e = delaunayEngine;
+    SetupPeriodicDomain(*cylinder, 1e-6);
+    EXPECT_EQ(e.uPeriodic, 1);
+    EXPECT_EQ(e.vPeriodic, 0);
+    EXPECT_DOUBLE_EQ(e.uPeriod, 360.0);
+    EXPECT_EQ(e.vPeriod, 0.0);
+    e.uScale = 2.0;
+    e.vScale = 0.5;
+    AddVertexUV({10.0f, 4.0f, 0, 0, 0, 0});
+    AddVertexUV({20.0f, 6.0f, 0, 0, 0, 3});
+    ScalePeriodicDomain(*cylinder);
+    // u spans the whole scaled period, v the scaled extent of the vertices.
+    EXPECT_DOUBLE_EQ(e.periodicDomain.min.x, 0.0);
+    EXPECT_DOUBLE_EQ(e.periodicDomain.max.x, 720.0);
+    EXPECT_DOUBLE_EQ(e.uPeriod, 720.0);
+    EXPECT_DOUBLE_EQ(e.periodicDomain.min.y, 2.0);
+    EXPECT_DOUBLE_EQ(e.periodicDomain.max.y, 3.0);
+    e.uPeriodic = 0;
+    e.uScale = e.vScale = 1.0;
+    StopDelaunayEngine();
+}
+
+TEST(TriangulateFacePeriodic, EmptyMeshHasNoTriangle) {
+    StartDelaunayEngine(false);
+    EXPECT_TRUE(MeshHasNoTriangle());
+    AddVertexUV({0, 0, 0, 0, 0, 0});
+    AddVertexUV({1, 0, 0, 0, 0, 3});
+    AddVertexUV({0, 1, 0, 0, 0, 6});
+    delaunayEngine.recentTriangle = nullptr;
+    BuildDelaunay();
+    EXPECT_FALSE(MeshHasNoTriangle());
+    StopDelaunayEngine();
+}
+
+}  // namespace
