@@ -55,7 +55,7 @@ void BracketRoots(F f, double lo, double hi, std::uint32_t cells, std::uint32_t 
 
 using palvex::detail::QuarterTurn;
 
-RkgConic::RkgConic(const RkgParam1d& param) noexcept : RkgCurve(3) {
+RkgConic::RkgConic(const RkgParam1d& param, std::uint8_t type) noexcept : RkgCurve(3), parameterType(type) {
     SetParametrization(param);
 }
 
@@ -179,7 +179,7 @@ std::int32_t RkgCircle::FindFeet(double lo, double hi, const Point3& localPoint,
 // Parabola and hyperbola ------------------------------------------------------
 
 RkgParabola::RkgParabola(const RkgAxis2Placement& placement, double focal, std::uint8_t type) noexcept
-    : RkgConic(RkgParam1d()), focalLength(focal), parameterType(type) {
+    : RkgConic(RkgParam1d(), type), focalLength(focal) {
     SetPlacement(&placement);
 }
 
@@ -253,7 +253,7 @@ void RkgParabola::ScaleKind(double factor) {
 }
 
 RkgHyperbola::RkgHyperbola(const RkgAxis2Placement& placement, double a, double b, std::uint8_t type) noexcept
-    : RkgConic(RkgParam1d(Interval(-1.0, 1.0))), semiAxis(a), semiImageAxis(b), parameterType(type) {
+    : RkgConic(RkgParam1d(Interval(-1.0, 1.0)), type), semiAxis(a), semiImageAxis(b) {
     SetPlacement(&placement);
 }
 

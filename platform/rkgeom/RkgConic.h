@@ -14,8 +14,12 @@ class PALVEX_API RkgConic : public RkgCurve {
 public:
     ~RkgConic() override;
 
+    // The parametrisation type of parabolas and hyperbolas (0 for the
+    // others); only type 0 is evaluated.
+    std::uint8_t GetParameterType() const noexcept { return parameterType; }
+
 protected:
-    explicit RkgConic(const RkgParam1d& param) noexcept;
+    explicit RkgConic(const RkgParam1d& param, std::uint8_t parameterType = 0) noexcept;
     RkgConic(const RkgConic&) = default;
     RkgConic& operator=(const RkgConic&) = default;
 
@@ -24,6 +28,8 @@ protected:
     // row being the world axis's row of the linear map.
     template <class Critical>
     std::int32_t BoxFromCriticalParameters(const Interval& range, Box3& out, Critical critical) const;
+
+    std::uint8_t parameterType;
 };
 
 // Circle and ellipse: the box uses the trigonometric form of each coordinate.
@@ -81,7 +87,6 @@ public:
 
     std::uint32_t GetType() const override { return RkgTypeParabola; }
     double GetFocalLength() const noexcept { return focalLength; }
-    std::uint8_t GetParameterType() const noexcept { return parameterType; }
     std::int32_t ComputeBoundingBox(const Interval& range, Box3& out) const override;
 
 protected:
@@ -94,7 +99,6 @@ protected:
 
 private:
     double focalLength;
-    std::uint8_t parameterType;
 };
 
 class PALVEX_API RkgHyperbola : public RkgConic {
@@ -108,7 +112,6 @@ public:
     std::uint32_t GetType() const override { return RkgTypeHyperbola; }
     double GetSemiAxis() const noexcept { return semiAxis; }
     double GetSemiImageAxis() const noexcept { return semiImageAxis; }
-    std::uint8_t GetParameterType() const noexcept { return parameterType; }
     std::int32_t ComputeBoundingBox(const Interval& range, Box3& out) const override;
 
 protected:
@@ -122,7 +125,6 @@ protected:
 private:
     double semiAxis;
     double semiImageAxis;
-    std::uint8_t parameterType;
 };
 
 // A full circle (degrees 0 to 360) on the placement's XY plane.

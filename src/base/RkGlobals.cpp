@@ -4,8 +4,17 @@
 // exists and detaches it before any of them goes.
 
 #include "base/DllMain.h"
+#include "base/RkReportState.h"
 
 namespace {
+
+// The word whose address slot 13 hands to receivers as their context.
+constinit std::uint32_t outputContextWord = 0;
+
+// Constant-initialised: the table and the reporting state are valid before
+// any load-time constructor runs, so a global built earlier may print.
+constinit RkOutputFunctions outputFunctions = palvex::detail::MakeDefaultOutputFunctions(&outputContextWord);
+constinit palvex::detail::ReportState reportState{};
 
 // Stands in for the system loader's calls of the entry. No reason uses the
 // module handle.
@@ -20,3 +29,7 @@ public:
 const LibraryLoadSentinel loadSentinel;
 
 }  // namespace
+
+RkOutputFunctions& palvex::detail::OutputTable() { return outputFunctions; }
+palvex::detail::ReportState& palvex::detail::Reporting() { return reportState; }
+void* palvex::detail::OutputContextWord() { return &outputContextWord; }

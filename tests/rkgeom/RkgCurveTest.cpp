@@ -12,15 +12,10 @@
 #include "rkgeom/RkgPolyline.h"
 
 using rkgtest::kPi;
+using rkgtest::At;
 using rkgtest::Near;
 
 namespace {
-
-Point3 At(const RkgCurve& curve, double t, std::uint8_t extend = 0) {
-    Point3 p;
-    EXPECT_EQ(curve.Evaluate(t, 0, nullptr, extend, &p), RkgStatusSuccess);
-    return p;
-}
 
 RkgCountedPtr<RkgCurve> Segment(const Point3& p, const Point3& q, std::uint32_t dimension = 3) {
     RkgCountedPtr<RkgCurve> out;

@@ -53,6 +53,19 @@ inline Point3 MapPoint(const RkgAxis2Placement& frame, const Point3& scale, cons
 
 inline const Point3 kScales[3] = {Point3(2.5, 2.5, 2.5), Point3(1, 2, 3), Point3(1, 1, -1)};
 
+// The point of a curve at t (extend as given) or of a surface at (u, v).
+inline Point3 At(const RkgCurve& curve, double t, std::uint8_t extend = 0) {
+    Point3 p;
+    EXPECT_EQ(curve.Evaluate(t, 0, nullptr, extend, &p), 0);
+    return p;
+}
+
+inline Point3 At(const RkgSurface& surface, double u, double v) {
+    Point3 p;
+    EXPECT_EQ(surface.Evaluate(Point2(u, v), 0, nullptr, 0, &p), 0);
+    return p;
+}
+
 // Checks the order 2 grid at uv against central differences of order 1 grids
 // with steps (hu, hv): first derivatives, the three second ones (the mixed
 // one both ways) and, with third, d3/du2dv and d3/dudv2.

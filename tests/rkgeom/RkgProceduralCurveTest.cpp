@@ -18,15 +18,10 @@
 #include "rkgeom/RkgProceduralCurve.h"
 #include "rkgeom/RkgSurfOfRevolution.h"
 
+using rkgtest::At;
 using rkgtest::Near;
 
 namespace {
-
-Point3 At(const RkgCurve& curve, double t) {
-    Point3 p;
-    EXPECT_EQ(curve.Evaluate(t, 0, nullptr, 0, &p), RkgStatusSuccess);
-    return p;
-}
 
 RkgCountedPtr<RkgCurve> Circle(double radius) {
     RkgCountedPtr<RkgCurve> out;

@@ -17,15 +17,10 @@
 #include "rkgeom/RkgSurfOfRevolution.h"
 
 using rkgtest::kPi;
+using rkgtest::At;
 using rkgtest::Near;
 
 namespace {
-
-Point3 At(const RkgSurface& surface, double u, double v) {
-    Point3 p;
-    EXPECT_EQ(surface.Evaluate(Point2(u, v), 0, nullptr, 0, &p), RkgStatusSuccess);
-    return p;
-}
 
 RkgCountedPtr<RkgSurface> Sphere(double radius) {
     RkgCountedPtr<RkgSurface> out;

@@ -32,7 +32,10 @@ void NoteBlock(std::size_t bytes) noexcept {
 const bool gAlignedObserved = (palvex::detail::SetAllocAlignedObserver(&NoteBlock), true);
 }  // namespace
 
-// Counts the largest block asked for while a test watches.
+// Counts the largest block asked for while a test watches. The replacements pair
+// malloc with free; GCC's new/delete pairing check cannot see through that.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t bytes) {
     NoteBlock(bytes);
     void* block = std::malloc(bytes == 0 ? 1 : bytes);
@@ -69,6 +72,7 @@ void operator delete(void* block, std::size_t) noexcept {
 void operator delete[](void* block, std::size_t) noexcept {
     std::free(block);
 }
+#pragma GCC diagnostic pop
 
 namespace {
 

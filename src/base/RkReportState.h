@@ -1,0 +1,33 @@
+#pragma once
+// The reporting state behind the default output functions and the default
+// output table; both live among the load-time globals.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "base/RkOutputFunctions.h"
+#include "base/RkPrint.h"
+
+namespace palvex::detail {
+
+struct ReportState {
+    std::FILE* traceStream = nullptr;
+    bool traceIsOwnFile = false;  // opened by OpenTraceFile: LF written as CR LF
+    bool consoleEcho = false;
+    bool plainOutputFallback = true;
+    std::uint32_t errorCount = 0;
+    std::uint32_t warningCount = 0;
+    int indentLevel = 0;
+    std::u16string traceFileName;
+};
+
+ReportState& Reporting();
+
+constexpr RkOutputFunctions MakeDefaultOutputFunctions(void* context) {
+    return RkOutputFunctions{&PrintText,      &ReportError,    &ReportWarning, &AnswerZero, &PrintToConsole,
+                             &PrintText,      &PrintIndented,  &AddIndentLevel, &IgnoreU32, &IgnoreU32,
+                             &IgnoreU32,      &IgnoreNothing,  &IgnorePointer,  context};
+}
+
+}  // namespace palvex::detail
