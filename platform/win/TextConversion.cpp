@@ -104,19 +104,12 @@ void AppendUtf16(char32_t codePoint, std::u16string& out) {
 
 }  // namespace
 
-int MultiByteToWideChar(std::uint32_t /*codePage*/, std::uint32_t /*flags*/, const char* text, int length,
-                        RkWChar* out, int outSize) {
-    if (text == nullptr || length == 0 || length < -1 || outSize < 0) {
-        return 0;
-    }
-    const std::size_t count =
-        length == -1 ? std::char_traits<char>::length(text) + 1 : static_cast<std::size_t>(length);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    std::u16string converted;
-    converted.reserve(count);
-    for (std::size_t i = 0; i < count;) {
-        AppendUtf16(DecodeOne(bytes, count, i), converted);
-    }
+namespace {
+
+// The Windows answer of both conversions: the unit count needed when outSize is
+// 0, else the units copied, or 0 when they do not fit (or pass an int).
+template <class Text, class Unit>
+int HandOut(const Text& converted, Unit* out, int outSize) {
     if (converted.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         return 0;
     }
@@ -131,6 +124,24 @@ int MultiByteToWideChar(std::uint32_t /*codePage*/, std::uint32_t /*flags*/, con
     return needed;
 }
 
+}  // namespace
+
+int MultiByteToWideChar(std::uint32_t /*codePage*/, std::uint32_t /*flags*/, const char* text, int length,
+                        RkWChar* out, int outSize) {
+    if (text == nullptr || length == 0 || length < -1 || outSize < 0) {
+        return 0;
+    }
+    const std::size_t count =
+        length == -1 ? std::char_traits<char>::length(text) + 1 : static_cast<std::size_t>(length);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    std::u16string converted;
+    converted.reserve(count);
+    for (std::size_t i = 0; i < count;) {
+        AppendUtf16(DecodeOne(bytes, count, i), converted);
+    }
+    return HandOut(converted, out, outSize);
+}
+
 int WideCharToMultiByte(std::uint32_t /*codePage*/, std::uint32_t /*flags*/, const RkWChar* text, int length,
                         char* out, int outSize, const char* /*defaultChar*/, int* usedDefaultChar) {
     if (usedDefaultChar != nullptr) {
@@ -142,17 +153,8 @@ int WideCharToMultiByte(std::uint32_t /*codePage*/, std::uint32_t /*flags*/, con
     const std::size_t count =
         length == -1 ? std::char_traits<RkWChar>::length(text) + 1 : static_cast<std::size_t>(length);
     std::string converted;
-    constexpr std::size_t kLargestResult = std::numeric_limits<int>::max();
-    if (!ToUtf8(text, count, converted) || converted.size() > kLargestResult) {
+    if (!ToUtf8(text, count, converted)) {
         return 0;
     }
-    const int needed = static_cast<int>(converted.size());
-    if (outSize == 0) {
-        return needed;
-    }
-    if (out == nullptr || needed > outSize) {
-        return 0;
-    }
-    converted.copy(out, converted.size());
-    return needed;
+    return HandOut(converted, out, outSize);
 }
