@@ -280,9 +280,15 @@ void OpenTraceFile(const RkWChar* path) {
     state.traceFileName = wide;
 }
 
+// The library's own trace file handed back stays open and keeps its line ends.
 void SetTraceStream(std::FILE* stream) {
-    CloseOwnTraceFile();
-    StartReport(stream, false);
+    const auto& state = Reporting();
+    const bool same = stream != nullptr && stream == state.traceStream;
+    const bool ownFile = same && state.traceIsOwnFile;
+    if (!same) {
+        CloseOwnTraceFile();
+    }
+    StartReport(stream, ownFile);
 }
 
 void CloseTraceFile() {

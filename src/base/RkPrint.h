@@ -63,6 +63,6 @@ int PrintTextV(const RkWChar* format, va_list args);
 // While no trace stream is set and console echo is off, PrintText writes to
 // standard output when this is on (the default), so that the library's plain
 // messages stay visible to callers that install no host table.
-void SetPlainOutputFallback(bool on);
+PALVEX_API void SetPlainOutputFallback(bool on);
 
 }  // namespace palvex::detail

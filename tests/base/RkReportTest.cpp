@@ -8,6 +8,12 @@
 #include <string>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "base/MessageFileScrambler.h"
+#include "base/RkMessageText.h"
 #include "base/RkPrint.h"
 
 namespace {
@@ -42,6 +48,28 @@ std::u16string TakeText(RkWChar* text) {
     std::u16string copy(text);
     std::free(text);
     return copy;
+}
+
+// Writes a scrambled message file as the catalogue tools do.
+void WriteMessageFile(const std::string& file, const std::string& header, const std::u16string& body) {
+    std::uint8_t key[256];
+    palvex::detail::MessageFileKeySequence(key);
+    std::uint8_t* square = NewEncodeSquare(key, 256);
+    std::vector<std::uint8_t> bytes(256, 0);
+    std::copy(header.begin(), header.end(), bytes.begin());
+    for (const char16_t unit : body) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    for (std::size_t at = 0; at < bytes.size(); at += 256) {
+        const int length = static_cast<int>(std::min<std::size_t>(256, bytes.size() - at));
+        ScrambleBlock(bytes.data() + at, length, square, 256, bytes.data() + at);
+    }
+    std::free(square);
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
 }
 
 // A scratch trace stream, set for the test's report.
@@ -189,9 +217,11 @@ TEST(OpenTraceFile, FileGetsCrLfEndsKeepsItsWholeNameAndCloses) {
     char pattern[] = "/tmp/palvex-trace-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string folder = pattern;
-    const std::string path = folder + "/" + std::string(300, 'n') + ".txt";
+    const std::string path = folder + "/" + std::string(240, 'n');  // over 255 in all
     const std::u16string widePath(path.begin(), path.end());
+    testing::internal::CaptureStdout();
     ReportWarning(nullptr, u"old report");
+    testing::internal::GetCapturedStdout();
     OpenTraceFile(widePath.c_str());
     ASSERT_NE(GetTraceStream(), nullptr);
     EXPECT_EQ(std::u16string(GetTraceFileName()), widePath);
@@ -199,6 +229,15 @@ TEST(OpenTraceFile, FileGetsCrLfEndsKeepsItsWholeNameAndCloses) {
     std::uint32_t warnings = 1;
     GetReportCounts(errors, warnings);
     EXPECT_EQ(errors + warnings, 0u);
+    PrintText(u"a\n");
+    ReportError(nullptr, u"e");
+    SetTraceStream(GetTraceStream());  // a new report on the same open file
+    GetReportCounts(errors, warnings);
+    EXPECT_EQ(errors, 0u);
+    PrintText(u"b\n");
+    EXPECT_EQ(FileBytes(path), "a\r\n\r\n  ERROR 1 : \r\n  eb\r\n");
+    std::rewind(GetTraceStream());
+    ASSERT_EQ(ftruncate(fileno(GetTraceStream()), 0), 0);
     PrintText(u"a\nb\n");
     EXPECT_EQ(FileBytes(path), "a\r\nb\r\n");
     EXPECT_EQ(TakeText(ReadTraceText()), u"a\r\nb\r\n");
@@ -206,5 +245,27 @@ TEST(OpenTraceFile, FileGetsCrLfEndsKeepsItsWholeNameAndCloses) {
     EXPECT_EQ(GetTraceStream(), stdout);
     EXPECT_EQ(FileBytes(path), "a\r\nb\r\n");
     std::remove(path.c_str());
+    rmdir(folder.c_str());
+}
+
+TEST_F(TraceStreamTest, CatalogueHeadingsServeOnlyWhenTheyTakeTheSameArguments) {
+    char pattern[] = "/tmp/palvex-report-messages-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string file = folder + "/GENERAL.en";
+    WriteMessageFile(file, "FICHIER de MESSAGES:GENERAL:en\n",
+                     u"17:FEHLER %d [%s] \n18:WARN %s %d\n7:%s\n");
+    setenv("KOPAMSGS", folder.c_str(), 1);
+    setenv("KOPALNG", "en", 1);
+    ReportError(u"c", u"t");
+    ReportWarning(u"c", u"u");
+    EXPECT_EQ(StreamBytes(stream), "FEHLER 1 [c] t\n  WARNING 1 : [c]\nu");
+    SetTraceStream(stream);  // the summary's slot 0, PrintText, writes here
+    std::rewind(stream);
+    ASSERT_EQ(ftruncate(fileno(stream), 0), 0);
+    PrintReportSummary();
+    EXPECT_EQ(StreamBytes(stream), "\nNo error, no warning\n");
+    FreeMessageFiles();
+    std::remove(file.c_str());
     rmdir(folder.c_str());
 }
