@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "base/RkPRCAllBase.h"
-#include "base/RkSpecificBaseData.h"
+#include "base/RkGraphics.h"
 #include "rkgeom/RkgArray.h"
 #include "rkgeom/RkgDefs.h"
 

@@ -9,7 +9,6 @@
 #include "base/RkAdditionalDataKeys.h"
 #include "base/RkGraphics.h"
 #include "base/RkPRCBase.h"
-#include "base/RkSpecificBaseData.h"
 #include "base/RkStep.h"
 #include "base/RkString.h"
 #include "rkgeom/RkgAdditionalData.h"

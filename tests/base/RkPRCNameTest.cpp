@@ -9,7 +9,6 @@
 #include "base/RkIdentifierTriple.h"
 #include "base/RkPRCBase.h"
 #include "base/RkPRCName.h"
-#include "base/RkSpecificBaseData.h"
 #include "serialization/RkUuid.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "base/RkSpecificBaseData.h"
+#include "base/RkGraphics.h"
 
 #include "base/RkPRCBase.h"
 
