@@ -1,0 +1,59 @@
+#include "base/RkAttributeAccess.h"
+
+#include "base/RkAdditionalDataKeys.h"
+#include "base/RkPointerAttribute.h"
+#include "base/RkTypeIds.h"
+#include "rkgeom/RkgCountedPtr.h"
+
+std::uint32_t SetPointerAttribute(RkgObjectWithAdditionalData* object, std::uint32_t key, RkgCountedObject* pointer) {
+    if (object == nullptr) {
+        return 0;
+    }
+    // The new entry takes its reference before the old one is removed: the
+    // pointer may be kept alive by that old entry alone.
+    RkPointerAttribute* const entry = new RkPointerAttribute(key, pointer, 1, 0);
+    object->RemoveAdditionalData(key);
+    object->AddAdditionalData(entry);
+    return 0;
+}
+
+RkgCountedObject* GetPointerAttribute(const RkgObjectWithAdditionalData* object, std::uint32_t key) {
+    if (object == nullptr) {
+        return nullptr;
+    }
+    const RkgCountedPtr<RkgAdditionalData> entry = object->GetAdditionalData(key);
+    if (entry.IsNull() || !entry->IsOfType(kRkPointerAttributeType)) {
+        return nullptr;
+    }
+    return static_cast<const RkPointerAttribute*>(entry.GetPointer())->GetValue();
+}
+
+void RemovePointerAttribute(RkgObjectWithAdditionalData* object, std::uint32_t key) {
+    if (object != nullptr) {
+        object->RemoveAdditionalData(key);
+    }
+}
+
+std::uint32_t SetPointerAttribute10000(RkgObjectWithAdditionalData* object, RkgCountedObject* pointer) {
+    return SetPointerAttribute(object, kRkWorkObjectKey, pointer);
+}
+
+RkgCountedObject* GetPointerAttribute10000(const RkgObjectWithAdditionalData* object) {
+    return GetPointerAttribute(object, kRkWorkObjectKey);
+}
+
+void RemovePointerAttribute10000(RkgObjectWithAdditionalData* object) {
+    RemovePointerAttribute(object, kRkWorkObjectKey);
+}
+
+std::uint32_t SetPointerAttribute10001(RkgObjectWithAdditionalData* object, RkgCountedObject* pointer) {
+    return SetPointerAttribute(object, kRkCompressedGeometryKey, pointer);
+}
+
+RkgCountedObject* GetPointerAttribute10001(const RkgObjectWithAdditionalData* object) {
+    return GetPointerAttribute(object, kRkCompressedGeometryKey);
+}
+
+void RemovePointerAttribute10001(RkgObjectWithAdditionalData* object) {
+    RemovePointerAttribute(object, kRkCompressedGeometryKey);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Additional-data entry owning one object outright.
+
+#include <cstdint>
+
+#include "rkgeom/RkgAdditionalData.h"
+#include "rkgeom/RkgCountedObject.h"
+#include "rkgeom/RkgDefs.h"
+
+// The held object is one nobody else references: an uncounted object is
+// adopted, a shared one is replaced by its clone. While held its count reads
+// 0xFFFFFFFF, so no counted pointer can take it over.
+class PALVEX_API RkPHasAttribute : public RkgAdditionalData {
+public:
+    // Key 0, flags 1 and 0, nothing held.
+    RkPHasAttribute() noexcept : held(nullptr) {}
+    RkPHasAttribute(std::uint32_t key, RkgCountedObjectWithType* object, std::uint8_t flag1, std::uint8_t flag2);
+    // Holds a clone of the source's object.
+    RkPHasAttribute(const RkPHasAttribute& other);
+    RkPHasAttribute& operator=(const RkPHasAttribute&) = delete;
+    // Deletes the held object.
+    ~RkPHasAttribute() override;
+
+    RkgCountedObjectWithType* GetValue() const noexcept { return held; }
+
+    // Slot 1: 1001003.
+    std::uint32_t GetType() const override;
+    // Slot 2: 1001003, else the base's ids.
+    bool IsOfType(std::uint32_t type) const override;
+    // Slot 5: a copy holding a clone, null when the allocation fails.
+    RkgAdditionalData* Clone() const override;
+    // Slot 8: deletes the old object, then adopts or clones the new one as the
+    // constructor does; nothing when it is the object already held.
+    virtual void SetValue(RkgCountedObjectWithType* object);
+
+private:
+    void DeleteHeld() noexcept;
+
+    RkgCountedObjectWithType* held;
+};
+
+// A clone of the object for an owner, of the kinds that can be cloned
+// (representation items, animation libraries); null for any other kind.
+PALVEX_API RkgCountedObjectWithType* CloneOwnableObject(const RkgCountedObjectWithType* object);

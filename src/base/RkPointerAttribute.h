@@ -1,0 +1,35 @@
+#pragma once
+// Additional-data entry holding a counted reference to any counted object.
+
+#include <cstdint>
+
+#include "rkgeom/RkgAdditionalData.h"
+#include "rkgeom/RkgCountedObject.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+
+class PALVEX_API RkPointerAttribute : public RkgAdditionalData {
+public:
+    // Key 0, flags 1 and 0, no pointer.
+    RkPointerAttribute() noexcept = default;
+    // Takes one reference to a non-null pointer.
+    RkPointerAttribute(std::uint32_t key, RkgCountedObject* pointer, std::uint8_t flag1, std::uint8_t flag2) noexcept;
+    // Same key, flags and pointer (one more reference); the copy itself starts uncounted.
+    RkPointerAttribute(const RkPointerAttribute& other) noexcept = default;
+    RkPointerAttribute& operator=(const RkPointerAttribute&) = delete;
+    ~RkPointerAttribute() override;
+
+    RkgCountedObject* GetValue() const noexcept { return value.GetPointer(); }
+    // The old pointee loses its reference (deleted at 0), the new one gains one.
+    void SetValue(RkgCountedObject* pointer);
+
+    // Slot 1: 1000042.
+    std::uint32_t GetType() const override;
+    // Slot 2: 1000042, else the base's ids.
+    bool IsOfType(std::uint32_t type) const override;
+    // Slot 5: a copy, null when the allocation fails.
+    RkgAdditionalData* Clone() const override;
+
+private:
+    RkgCountedPtr<RkgCountedObject> value;
+};
