@@ -1,0 +1,123 @@
+#include "base/RkCyclicReferenceFathers.h"
+
+#include "base/RkAdditionalDataKeys.h"
+#include "base/RkPointerAttribute.h"
+#include "base/RkTypeIds.h"
+
+namespace {
+
+constexpr std::uint32_t kNoRecord = 0xFFFFFFFF;
+
+RkArrayOfCyclicReferenceFathers* RecordOf(const RkgAdditionalData* entry) {
+    if (entry == nullptr || !entry->IsOfType(kRkPointerAttributeType)) {
+        return nullptr;
+    }
+    // Only this file stores anything under key 10200, and always this class.
+    return static_cast<RkArrayOfCyclicReferenceFathers*>(static_cast<const RkPointerAttribute*>(entry)->GetValue());
+}
+
+// RkgArray::RemoveAt leaves the vacated last slot holding its element, so a
+// removed counted pointer would keep a reference alive; release that slot.
+template <class T>
+void RemoveCountedPtrAt(RkgArray<RkgCountedPtr<T>>& array, std::uint32_t index) {
+    if (index >= array.size) {
+        return;
+    }
+    array.RemoveAt(index);
+    array.data[array.size].Release();
+}
+
+}  // namespace
+
+RkArrayOfCyclicReferenceFathers::~RkArrayOfCyclicReferenceFathers() = default;
+
+std::int32_t RkArrayOfCyclicReferenceFathers::IndexOf(const RkPRCAllBase* father) const noexcept {
+    for (std::uint32_t i = 0; i < fathers.size; ++i) {
+        if (fathers.data[i].GetPointer() == father) {
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+void RkArrayOfCyclicReferenceFathers::Add(RkgCountedPtr<RkPRCAllBase> father) {
+    const std::int32_t index = IndexOf(father.GetPointer());
+    if (index >= 0) {
+        ++useCounts[index];
+        return;
+    }
+    fathers.Append(father);
+    useCounts.Append(1);
+}
+
+bool RkArrayOfCyclicReferenceFathers::Remove(const RkPRCAllBase* father) {
+    const std::int32_t index = IndexOf(father);
+    if (index < 0 || --useCounts[index] != 0) {
+        return false;
+    }
+    RemoveCountedPtrAt(fathers, static_cast<std::uint32_t>(index));
+    useCounts.RemoveAt(static_cast<std::uint32_t>(index));
+    return true;
+}
+
+RkArrayOfCyclicReferenceFathers* CyclicReferenceFathers(RkgObjectWithAdditionalData* object) {
+    return RecordOf(object->GetAdditionalData(kRkCyclicReferenceFathersKey).GetPointer());
+}
+
+const RkArrayOfCyclicReferenceFathers* CyclicReferenceFathers(const RkgObjectWithAdditionalData* object) {
+    return RecordOf(object->GetAdditionalData(kRkCyclicReferenceFathersKey).GetPointer());
+}
+
+bool HasCyclicReferenceFathers(const RkgObjectWithAdditionalData* object) {
+    return CyclicReferenceFathers(object) != nullptr;
+}
+
+std::uint32_t AddCyclicReferenceFather(RkgObjectWithAdditionalData* object, RkPRCAllBase* father) {
+    const RkgCountedPtr<RkgAdditionalData> entry = object->GetAdditionalData(kRkCyclicReferenceFathersKey);
+    RkgAdditionalData* const holder = entry.GetPointer();
+    RkArrayOfCyclicReferenceFathers* record = RecordOf(holder);
+    if (record == nullptr) {
+        record = new RkArrayOfCyclicReferenceFathers();
+        if (holder != nullptr && holder->IsOfType(kRkPointerAttributeType)) {
+            static_cast<RkPointerAttribute*>(holder)->SetValue(record);
+        } else {
+            object->AddAdditionalData(new RkPointerAttribute(kRkCyclicReferenceFathersKey, record, 0, 0));
+        }
+    }
+    record->Add(RkgCountedPtr<RkPRCAllBase>(father));
+    return 0;
+}
+
+std::uint32_t RemoveCyclicReferenceFather(RkgObjectWithAdditionalData* object, const RkPRCAllBase* father) {
+    const std::int32_t index = object->FindAdditionalData(kRkCyclicReferenceFathersKey);
+    if (index < 0) {
+        return kNoRecord;
+    }
+    RkArrayOfCyclicReferenceFathers* const record =
+        RecordOf((*object->GetAdditionalDataList())[index].GetPointer());
+    if (record == nullptr) {
+        return kNoRecord;
+    }
+    record->Remove(father);
+    if (record->GetCount() != 0) {
+        return 0;
+    }
+    object->RemoveAdditionalDataAt(static_cast<std::uint32_t>(index));
+    if (object->GetAdditionalDataList()->size == 0) {
+        object->SetAdditionalDataList(nullptr);
+    }
+    return 0;
+}
+
+bool IsCyclicReferenceFatherHolder(const RkgCountedObjectWithType* object) {
+    constexpr std::uint32_t kHolderKinds[] = {
+        kRkProductRelationshipType, kRkRepresentationItemType, kRkTopoItemType,   kRkMarkupType,
+        kRkMarkupLeaderType,        kRkReferenceOnTopoItemType, kRkProductOccurenceType, kRkPartDefinitionType,
+    };
+    for (const std::uint32_t kind : kHolderKinds) {
+        if (object->IsOfType(kind)) {
+            return true;
+        }
+    }
+    return false;
+}
