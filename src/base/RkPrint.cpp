@@ -105,8 +105,7 @@ std::u16string Indentation() {
 void Emit(std::u16string_view text) {
     const auto& state = Reporting();
     WriteToTrace(text);
-    const bool toStdout = state.consoleEcho || (state.traceStream == nullptr && state.plainOutputFallback);
-    if (toStdout) {
+    if (state.consoleEcho) {
         WriteToStdout(text);
     }
 }
@@ -209,8 +208,6 @@ int palvex::detail::PrintTextV(const RkWChar* format, va_list args) {
     Emit(formatted.text);
     return formatted.length;
 }
-
-void palvex::detail::SetPlainOutputFallback(bool on) { Reporting().plainOutputFallback = on; }
 
 int ReportError(const RkWChar* context, const RkWChar* format, ...) {
     const std::uint32_t number = ++Reporting().errorCount;

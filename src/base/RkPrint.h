@@ -60,9 +60,4 @@ namespace palvex::detail {
 // PrintText with an argument list, for its aliases.
 int PrintTextV(const RkWChar* format, va_list args);
 
-// While no trace stream is set and console echo is off, PrintText writes to
-// standard output when this is on (the default), so that the library's plain
-// messages stay visible to callers that install no host table.
-PALVEX_API void SetPlainOutputFallback(bool on);
-
 }  // namespace palvex::detail

@@ -15,7 +15,6 @@ struct ReportState {
     std::FILE* traceStream = nullptr;
     bool traceIsOwnFile = false;  // opened by OpenTraceFile: LF written as CR LF
     bool consoleEcho = false;
-    bool plainOutputFallback = true;
     std::uint32_t errorCount = 0;
     std::uint32_t warningCount = 0;
     int indentLevel = 0;

@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "base/RkPrint.h"
+#include "base/RkOutputFunctions.h"
 #include "win/TempFile.h"
 #include "win/TextConversion.h"
 
@@ -60,7 +60,8 @@ std::u16string TempFolder() {
 }
 
 std::FILE* ReportFailure() {
-    PrintText(u"%s", u"Can't create temporary file! check your temp variable or your disk access\n");
+    // Through the host's table, so that a host sees the message wherever it prints.
+    GetOutputFunctions().print(u"%s", u"Can't create temporary file! check your temp variable or your disk access\n");
     return nullptr;
 }
 

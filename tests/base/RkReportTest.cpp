@@ -191,17 +191,16 @@ TEST_F(TraceStreamTest, EchoCopiesToStdoutAndPrintToConsoleBypassesTheTrace) {
     EXPECT_EQ(StreamBytes(stream), "e-");
 }
 
-TEST(PrintText, WithoutTraceOrEchoWritesNothingOnceThePlainFallbackIsOff) {
+TEST(PrintText, WithoutTraceOrEchoWritesNothing) {
     SetTraceStream(nullptr);
+    SetConsoleEcho(0);
     testing::internal::CaptureStdout();
-    PrintText(u"plain ");
-    palvex::detail::SetPlainOutputFallback(false);
     EXPECT_EQ(PrintText(u"lost"), 4);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "plain ");
+    EXPECT_EQ(PrintIndented(u"gone"), 4);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST(OpenTraceFile, StdoutBecomesTheTraceAndAMissingFolderGivesNoStream) {
-    palvex::detail::SetPlainOutputFallback(false);
     OpenTraceFile(u"stdout");
     EXPECT_EQ(GetTraceStream(), stdout);
     EXPECT_EQ(std::u16string(GetTraceFileName()), u"stdout");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -10,8 +11,57 @@
 #include <unistd.h>
 
 #include "base/RkTempStream.h"
+#include "base/RkOutputFunctions.h"
+#include "win/TextConversion.h"
+#include "win/WideFormat.h"
 
 namespace {
+
+// Records what the library prints through slot 0 of the output table, as a
+// host would see it; the default table is back when the recorder goes.
+class PrintedText {
+public:
+    PrintedText() {
+        Buffer().clear();
+        RkOutputFunctions table = DefaultOutputFunctions();
+        table.print = &Record;
+        SetOutputFunctions(&table);
+    }
+    ~PrintedText() {
+        const RkOutputFunctions defaults = DefaultOutputFunctions();
+        SetOutputFunctions(&defaults);
+    }
+    PrintedText(const PrintedText&) = delete;
+    PrintedText& operator=(const PrintedText&) = delete;
+
+    // The text recorded so far, in UTF-8; the record starts again.
+    std::string Take() {
+        const std::u16string text = std::move(Buffer());
+        Buffer().clear();
+        if (text.empty()) {
+            return {};
+        }
+        const int length = static_cast<int>(text.size());
+        const int needed = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0);
+        std::string bytes(static_cast<std::size_t>(needed > 0 ? needed : 0), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, bytes.data(), needed);
+        return bytes;
+    }
+
+private:
+    static std::u16string& Buffer() {
+        static std::u16string text;
+        return text;
+    }
+    static int Record(const RkWChar* format, ...) {
+        va_list args;
+        va_start(args, format);
+        const std::u16string text = FormatWideV(format, args);
+        va_end(args);
+        Buffer() += text;
+        return static_cast<int>(text.size());
+    }
+};
 
 // A fresh folder, removed with everything left in it.
 class TempFolder {
@@ -76,10 +126,10 @@ TEST(CreateTempStream, ReportsAMissingFolderAndAnswersNull) {
     TempFolder folder;
     const std::string missing = folder.path + "/missing";
     ASSERT_EQ(setenv("TMPDIR", missing.c_str(), 1), 0);
+    PrintedText printed;
     testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
     std::FILE* stream = CreateTempStream();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = printed.Take();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(stream, nullptr);
     EXPECT_EQ(err.rfind("_sopen() File or path not found " + missing + "/qrv", 0), 0u) << err;
@@ -94,10 +144,9 @@ TEST(CreateTempStream, NamesTheFolderThatIsNoFolder) {
     ASSERT_NE(plain, nullptr);
     std::fclose(plain);
     ASSERT_EQ(setenv("TMPDIR", file.c_str(), 1), 0);
+    PrintedText printed;
     testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
     EXPECT_EQ(CreateTempStream(), nullptr);
-    testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("_sopen() File or path not found " + file + "/qrv", 0), 0u) << err;
 }

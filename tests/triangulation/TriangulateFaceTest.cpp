@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "FaceBuilder.h"
+#include "base/RkOutputFunctions.h"
+#include "win/TextConversion.h"
+#include "win/WideFormat.h"
 #include "rkgeom/RkStrongAssertFailed.h"
 #include "rkgeom/RkgElementarySurface.h"
 #include "rkgeom/RkgSurfOfRevolution.h"
@@ -28,6 +32,52 @@ using facetest::Rectangle;
 using facetest::UVPoint;
 
 namespace {
+
+// Records what the library prints through slot 0 of the output table, as a
+// host would see it; the default table is back when the recorder goes.
+class PrintedText {
+public:
+    PrintedText() {
+        Buffer().clear();
+        RkOutputFunctions table = DefaultOutputFunctions();
+        table.print = &Record;
+        SetOutputFunctions(&table);
+    }
+    ~PrintedText() {
+        const RkOutputFunctions defaults = DefaultOutputFunctions();
+        SetOutputFunctions(&defaults);
+    }
+    PrintedText(const PrintedText&) = delete;
+    PrintedText& operator=(const PrintedText&) = delete;
+
+    // The text recorded so far, in UTF-8; the record starts again.
+    std::string Take() {
+        const std::u16string text = std::move(Buffer());
+        Buffer().clear();
+        if (text.empty()) {
+            return {};
+        }
+        const int length = static_cast<int>(text.size());
+        const int needed = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0);
+        std::string bytes(static_cast<std::size_t>(needed > 0 ? needed : 0), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, bytes.data(), needed);
+        return bytes;
+    }
+
+private:
+    static std::u16string& Buffer() {
+        static std::u16string text;
+        return text;
+    }
+    static int Record(const RkWChar* format, ...) {
+        va_list args;
+        va_start(args, format);
+        const std::u16string text = FormatWideV(format, args);
+        va_end(args);
+        Buffer() += text;
+        return static_cast<int>(text.size());
+    }
+};
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
@@ -304,9 +354,9 @@ TEST(TriangulateFaceDriver, NonFiniteParameterIsReportedOnceAndTheNextFaceWorks)
     RkgCountedPtr<RkgSurface> plane(new RkgPlane());
     LoopFace bad;
     bad.AddLoop({{0, 0}, {1, 0}, {std::numeric_limits<double>::quiet_NaN(), 1}, {0, 1}}, 1);
-    testing::internal::CaptureStdout();
+    PrintedText printed;
     EXPECT_EQ(TriangulateFace(bad.face.Get(), *plane, 0, 0, nullptr, nullptr, nullptr), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Problem in face triangulation\n");
+    EXPECT_EQ(printed.Take(), "Problem in face triangulation\n");
     EXPECT_EQ(LoopVertexList()->size, 0u);
     LoopFace good;
     good.AddLoop(Rectangle(0, 0, 1, 1), 1);
@@ -334,14 +384,14 @@ TEST(TriangulateFaceDriver, ExtremeAnisotropyIsRedoneUnscaledInBothDirections) {
         double du;
         double dv;
     };
+    PrintedText printed;
     for (const Case c : {Case{2e-6, 4.0}, Case{4.0, 2e-6}}) {
         RkgCountedPtr<RkgSurface> plane(new RkgPlane());
         LoopFace f;
         f.AddLoop(Rectangle(0, 0, c.du, c.dv), 1);
         palvex::detail::SetFaceFaultCountdown(1);
-        testing::internal::CaptureStdout();
         EXPECT_EQ(TriangulateFace(f.face.Get(), *plane, 0, 0, nullptr, nullptr, nullptr), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Problem in face triangulation\n");
+        EXPECT_EQ(printed.Take(), "Problem in face triangulation\n");
         EXPECT_EQ(f.face->triangles.size, 2u);
         EXPECT_EQ(NoScalingRetry(), 0);
         EXPECT_EQ(LoopVertexList()->size, 0u);
@@ -351,9 +401,8 @@ TEST(TriangulateFaceDriver, ExtremeAnisotropyIsRedoneUnscaledInBothDirections) {
     LoopFace f;
     f.AddLoop(Rectangle(0, 0, 1, 1), 1);
     palvex::detail::SetFaceFaultCountdown(1);
-    testing::internal::CaptureStdout();
     EXPECT_EQ(TriangulateFace(f.face.Get(), *plane, 0, 0, nullptr, nullptr, nullptr), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Problem in face triangulation\n");
+    EXPECT_EQ(printed.Take(), "Problem in face triangulation\n");
     EXPECT_EQ(f.face->triangles.size, 0u);
 }
 
@@ -368,19 +417,19 @@ TEST(TriangulateFaceDriver, FailingPoolBlockReportsTheMemoryProblem) {
     // Blocks made by the engine's start fail outside the driver's handler
     // and escape; the first one failing inside is reported and answered -1.
     // The loop's 600 subsegments need a second block, so one exists.
+    PrintedText printed;
     bool reported = false;
     for (int countdown = 1; countdown < 12 && !reported; ++countdown) {
         palvex::detail::SetPoolBlockFailureCountdown(countdown);
-        testing::internal::CaptureStdout();
         std::int32_t result = 0;
         try {
             result = TriangulateFace(f.face.Get(), *plane, 0, 0, nullptr, nullptr, nullptr);
         } catch (const RkDelaunayException&) {
-            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+            EXPECT_EQ(printed.Take(), "");
             continue;
         }
         palvex::detail::SetPoolBlockFailureCountdown(0);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Memory allocation problem\n");
+        EXPECT_EQ(printed.Take(), "Memory allocation problem\n");
         EXPECT_EQ(result, -1);
         EXPECT_EQ(LoopVertexList()->size, 0u);
         reported = true;

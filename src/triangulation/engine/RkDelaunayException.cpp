@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/RkMessageText.h"
+#include "base/RkOutputFunctions.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void RkDelaunayException::Report() const {
     if (text == nullptr) {
         return;
     }
-    PrintMessageCallback(u"%s", text);
+    GetOutputFunctions().print(u"%s", text);
 }
 
 RkDelaunayException MemoryProblemException() {
