@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/PrintedText.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -17,51 +19,7 @@
 
 namespace {
 
-// Records what the library prints through slot 0 of the output table, as a
-// host would see it; the default table is back when the recorder goes.
-class PrintedText {
-public:
-    PrintedText() {
-        Buffer().clear();
-        RkOutputFunctions table = DefaultOutputFunctions();
-        table.print = &Record;
-        SetOutputFunctions(&table);
-    }
-    ~PrintedText() {
-        const RkOutputFunctions defaults = DefaultOutputFunctions();
-        SetOutputFunctions(&defaults);
-    }
-    PrintedText(const PrintedText&) = delete;
-    PrintedText& operator=(const PrintedText&) = delete;
-
-    // The text recorded so far, in UTF-8; the record starts again.
-    std::string Take() {
-        const std::u16string text = std::move(Buffer());
-        Buffer().clear();
-        if (text.empty()) {
-            return {};
-        }
-        const int length = static_cast<int>(text.size());
-        const int needed = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0);
-        std::string bytes(static_cast<std::size_t>(needed > 0 ? needed : 0), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, bytes.data(), needed);
-        return bytes;
-    }
-
-private:
-    static std::u16string& Buffer() {
-        static std::u16string text;
-        return text;
-    }
-    static int Record(const RkWChar* format, ...) {
-        va_list args;
-        va_start(args, format);
-        const std::u16string text = FormatWideV(format, args);
-        va_end(args);
-        Buffer() += text;
-        return static_cast<int>(text.size());
-    }
-};
+using palvex::test::PrintedText;
 
 // A fresh folder, removed with everything left in it.
 class TempFolder {
