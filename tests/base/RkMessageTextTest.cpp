@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/MessageFiles.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,28 +33,7 @@ public:
     std::string path;
 };
 
-// Writes a message file as the catalogue tools do: a header block, then the
-// UTF-16LE body, each 256-byte block scrambled with the library's key.
-void WriteMessageFile(const std::string& file, const std::string& header, const std::u16string& body) {
-    std::uint8_t key[256];
-    palvex::detail::MessageFileKeySequence(key);
-    std::uint8_t* square = NewEncodeSquare(key, 256);
-    std::vector<std::uint8_t> bytes(256, 0);
-    std::copy(header.begin(), header.end(), bytes.begin());
-    for (const char16_t unit : body) {
-        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    for (std::size_t at = 0; at < bytes.size(); at += 256) {
-        const int length = static_cast<int>(std::min<std::size_t>(256, bytes.size() - at));
-        ScrambleBlock(bytes.data() + at, length, square, 256, bytes.data() + at);
-    }
-    std::free(square);
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-}
+using palvex::test::WriteMessageFile;
 
 std::u16string Body() {
     return u"# c\n250:x\n25:y\n26:a\\tb\\\\c\\q\n27:end\\\n25:z\n28:" + std::u16string(600, u'm') +

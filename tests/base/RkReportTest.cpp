@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/MessageFiles.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,27 +52,7 @@ std::u16string TakeText(RkWChar* text) {
     return copy;
 }
 
-// Writes a scrambled message file as the catalogue tools do.
-void WriteMessageFile(const std::string& file, const std::string& header, const std::u16string& body) {
-    std::uint8_t key[256];
-    palvex::detail::MessageFileKeySequence(key);
-    std::uint8_t* square = NewEncodeSquare(key, 256);
-    std::vector<std::uint8_t> bytes(256, 0);
-    std::copy(header.begin(), header.end(), bytes.begin());
-    for (const char16_t unit : body) {
-        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    for (std::size_t at = 0; at < bytes.size(); at += 256) {
-        const int length = static_cast<int>(std::min<std::size_t>(256, bytes.size() - at));
-        ScrambleBlock(bytes.data() + at, length, square, 256, bytes.data() + at);
-    }
-    std::free(square);
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-}
+using palvex::test::WriteMessageFile;
 
 // A scratch trace stream, set for the test's report.
 class TraceStreamTest : public testing::Test {
