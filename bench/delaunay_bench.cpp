@@ -7,11 +7,15 @@
 #include <random>
 #include <vector>
 
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgElementarySurface.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "triangulation/engine/BuildDelaunay.h"
 #include "triangulation/engine/DelaunayEngine.h"
 #include "triangulation/engine/SegmentInsertion.h"
 #include "triangulation/face/RemoveOutsideTriangles.h"
+#include "triangulation/face/RkSolidFaceTessData.h"
+#include "triangulation/face/TriangulateFace.h"
 
 namespace {
 
@@ -174,5 +178,129 @@ void BM_StartAndStop(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartAndStop)->Unit(benchmark::kMicrosecond);
+
+// A face on the plane z = 0: the unit square as its loop, sampled `perSide`
+// times per side, and `interior` random points inside as a fill stripe.
+struct PlaneFace {
+    RkgCountedPtr<RkNormalizedPoolOfPoints> pool;
+    RkgCountedPtr<RkSolidFaceTessData> face;
+};
+
+RkStripe* MakeStripe(RkPoolOfPoints& pool, const std::vector<std::pair<double, double>>& uv) {
+    auto* s = new RkStripe();
+    for (const auto& [u, v] : uv) {
+        s->pointIndices.Append(pool.AddPoint(static_cast<float>(u), static_cast<float>(v), 0.0f));
+        s->uvs.Append({static_cast<float>(u), static_cast<float>(v)});
+    }
+    return s;
+}
+
+PlaneFace MakePlaneFace(std::int64_t perSide, std::int64_t interior, std::uint8_t outputKind, std::mt19937& rng) {
+    PlaneFace f{RkgCountedPtr<RkNormalizedPoolOfPoints>(new RkNormalizedPoolOfPoints()), {}};
+    f.face = new RkSolidFaceTessData(f.pool.Get(), 1, 0xFFFF, 0xFFFF);
+    const double corners[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    std::vector<std::pair<double, double>> loop;
+    for (int k = 0; k < 4; ++k) {
+        for (std::int64_t i = 0; i < perSide; ++i) {
+            const double t = static_cast<double>(i) / static_cast<double>(perSide);
+            loop.emplace_back(corners[k][0] + (corners[k + 1][0] - corners[k][0]) * t,
+                              corners[k][1] + (corners[k + 1][1] - corners[k][1]) * t);
+        }
+    }
+    RkStripe* boundary = MakeStripe(*f.pool.Get(), loop);
+    boundary->pointIndices.Append(boundary->pointIndices.data[0]);
+    boundary->uvs.Append(boundary->uvs.data[0]);
+    RkArrayOfStripes loopStripes;
+    loopStripes.stripes.Append(RkgCountedPtr<RkStripe>(boundary));
+    f.face->loopStripes.Append(loopStripes);
+    f.face->loopFlags.Append(1);
+    std::uniform_real_distribution<double> inside(0.001, 0.999);
+    std::vector<std::pair<double, double>> fill;
+    for (std::int64_t i = 0; i < interior; ++i) {
+        fill.emplace_back(inside(rng), inside(rng));
+    }
+    RkArrayOfStripes fillStripes;
+    fillStripes.stripes.Append(RkgCountedPtr<RkStripe>(MakeStripe(*f.pool.Get(), fill)));
+    f.face->fillStripes.Append(fillStripes);
+    f.face->hasOrientedLoop = 1;
+    f.face->outputKind = outputKind;
+    return f;
+}
+
+// Triangles written; in strips, the ones with three distinct points.
+std::int64_t WrittenTriangles(const RkSolidFaceTessData& face) {
+    std::int64_t n = face.triangles.size;
+    for (std::uint32_t i = 0; i < face.triangleStrips.size; ++i) {
+        const RkgArray<PointNormalIndex>& e = face.triangleStrips.data[i].Indices;
+        for (std::uint32_t k = 0; k + 2 < e.size; ++k) {
+            const std::uint32_t a = e.data[k].point;
+            const std::uint32_t b = e.data[k + 1].point;
+            const std::uint32_t c = e.data[k + 2].point;
+            n += a != b && b != c && a != c ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+// 10,000 faces of 20 to 200 points (a square loop of 4 to 40 points and
+// the rest inside) through the face driver, triangles with normals.
+void BM_ManySmallFacesThroughTheDriver(benchmark::State& state) {
+    const RkgCountedPtr<RkgSurface> plane(new RkgPlane());
+    std::int64_t triangles = 0;
+    constexpr int kFaces = 10000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::mt19937 rng(3);
+        std::vector<PlaneFace> faces;
+        faces.reserve(kFaces);
+        for (int i = 0; i < kFaces; ++i) {
+            const std::int64_t points = 20 + static_cast<std::int64_t>(rng() % 181);
+            const std::int64_t perSide = 1 + points / 20;
+            faces.push_back(MakePlaneFace(perSide, points - 4 * perSide, 2, rng));
+        }
+        state.ResumeTiming();
+        for (PlaneFace& f : faces) {
+            TriangulateFace(f.face.Get(), *plane, 0, 0, nullptr, nullptr, nullptr);
+        }
+        state.PauseTiming();
+        triangles = 0;
+        for (const PlaneFace& f : faces) {
+            triangles += WrittenTriangles(*f.face.Get());
+        }
+        faces.clear();
+        state.ResumeTiming();
+    }
+    Report(state, triangles);
+    state.counters["s_per_face"] =
+        benchmark::Counter(static_cast<double>(kFaces) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ManySmallFacesThroughTheDriver)->Unit(benchmark::kMillisecond);
+
+// One square face holding 100k points, written as triangles with normals
+// (kind 2) or as strips without normals (0x80).
+void BM_SquareFaceOutput(benchmark::State& state) {
+    const RkgCountedPtr<RkgSurface> plane(new RkgPlane());
+    const auto kind = static_cast<std::uint8_t>(state.range(1));
+    std::int64_t triangles = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::mt19937 rng(5);
+        PlaneFace f = MakePlaneFace(100, state.range(0), kind, rng);
+        state.ResumeTiming();
+        TriangulateFace(f.face.Get(), *plane, 0, 0, nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        triangles = WrittenTriangles(*f.face.Get());
+        state.counters["strips"] = static_cast<double>(f.face->triangleStrips.size);
+        f = PlaneFace{};
+        state.ResumeTiming();
+    }
+    Report(state, triangles);
+}
+BENCHMARK(BM_SquareFaceOutput)
+    ->Args({100000, 2})
+    ->Args({100000, 0x80})
+    ->Args({10000, 0x80})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "rkgeom/RkgApproximationParameters.h"
 #include "rkgeom/RkgBSplineCurve.h"
 #include "rkgeom/RkgBSplineSurface.h"
 #include "rkgeom/RkgBoxHelpers.h"
@@ -258,20 +259,26 @@ void SurfaceEvaluate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// 1000 points within 0.1 of the patch and guesses near their feet.
+void InversionPoints(const RkgSurface& patch, std::vector<Point3>& points, std::vector<Point2>& guesses) {
+    const Box2 domain = patch.GetDomain();
+    for (int i = 0; i < 1000; ++i) {
+        const Point2 uv = Box2PointAt(domain, ((i * 37) % 1000 + 0.5) / 1000.0, ((i * 91) % 1000 + 0.5) / 1000.0);
+        Point3 p;
+        Point3 n;
+        patch.Evaluate(uv, 0, nullptr, 0, &p);
+        patch.EvaluateNormal(uv, nullptr, 0, n);
+        points.push_back(Vector3Add(p, Vector3Scale(n, 0.1 * ((i % 7) - 3) / 3.0)));
+        guesses.push_back(Point2(uv.x + 0.02, uv.y - 0.02));
+    }
+}
+
 void NurbsInversionFromGuess(benchmark::State& state) {
     RkgCountedPtr<RkgSurface> patch = RationalPatch();
     const Box2 domain = patch->GetDomain();
     std::vector<Point3> points;
     std::vector<Point2> guesses;
-    for (int i = 0; i < 1000; ++i) {
-        const Point2 uv = Box2PointAt(domain, ((i * 37) % 1000 + 0.5) / 1000.0, ((i * 91) % 1000 + 0.5) / 1000.0);
-        Point3 p;
-        Point3 n;
-        patch->Evaluate(uv, 0, nullptr, 0, &p);
-        patch->EvaluateNormal(uv, nullptr, 0, n);
-        points.push_back(Vector3Add(p, Vector3Scale(n, 0.1 * ((i % 7) - 3) / 3.0)));
-        guesses.push_back(Point2(uv.x + 0.02, uv.y - 0.02));
-    }
+    InversionPoints(*patch, points, guesses);
     std::size_t i = 0;
     long found = 0;
     for (auto _ : state) {
@@ -285,8 +292,53 @@ void NurbsInversionFromGuess(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Global projection: OpenCASCADE's extrema, polished by Newton.
+void NurbsGlobalProjection(benchmark::State& state) {
+    RkgCountedPtr<RkgSurface> patch = RationalPatch();
+    std::vector<Point3> points;
+    std::vector<Point2> guesses;
+    InversionPoints(*patch, points, guesses);
+    std::size_t i = 0;
+    long found = 0;
+    RkgArray<SurfaceProjectionResult> feet;
+    for (auto _ : state) {
+        patch->ProjectPoint(points[i], 0, nullptr, nullptr, 0, feet);
+        found += feet.size != 0 ? 1 : 0;
+        i = (i + 1) % points.size();
+    }
+    state.counters["found_ratio"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Conversions at 1e-6: an ellipse (approximated) and a cylinder patch.
+void ConvertToBSpline(benchmark::State& state) {
+    RkgApproximationParameters parameters;
+    parameters.tolerance = 1e-6;
+    const bool surface = state.range(0) != 0;
+    RkgCountedPtr<RkgCurve> ellipse;
+    MakeEllipse(RkgAxis2Placement(), 3.0, 1.0, ellipse);
+    RkgCountedPtr<RkgSurface> cylinder;
+    MakeCylinder(RkgAxis2Placement(), 2.0, cylinder);
+    const Box2 box(Point2(0, 0), Point2(180, 4));
+    for (auto _ : state) {
+        if (surface) {
+            RkgCountedPtr<RkgSurface> out;
+            cylinder->ConvertToBSpline(&box, parameters, nullptr, out);
+            benchmark::DoNotOptimize(out.GetPointer());
+        } else {
+            RkgCountedPtr<RkgCurve> out;
+            ellipse->ConvertToBSpline(nullptr, parameters, nullptr, out);
+            benchmark::DoNotOptimize(out.GetPointer());
+        }
+    }
+    state.SetLabel(surface ? "cylinder_patch" : "ellipse");
+    state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(CurveEvaluate)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1}});
 BENCHMARK(SurfaceEvaluate)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {0, 1}});
 BENCHMARK(NurbsInversionFromGuess);
+BENCHMARK(NurbsGlobalProjection);
+BENCHMARK(ConvertToBSpline)->Arg(0)->Arg(1);

@@ -5,6 +5,7 @@
 
 #include "rkgeom/RkgBoxHelpers.h"
 #include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/occt/RkgOcctBridge.h"
 
 namespace palvex::detail {
 
@@ -372,6 +373,77 @@ std::int32_t RkgBSplineCurve::Reverse() {
     std::reverse(points.data, points.data + points.size);
     std::reverse(weights.data, weights.data + weights.size);
     ToggleReversed();
+    ResetParam();
+    return RkgStatusSuccess;
+}
+
+namespace {
+
+// Whether the full knot vector repeats its end knots degree + 1 times.
+bool IsClamped(const RkgArray<double>& knots, std::uint32_t degree) {
+    const std::uint32_t n = knots.size;
+    return n >= 2 * (degree + 1) && knots.data[0] == knots.data[degree] && knots.data[n - 1] == knots.data[n - 1 - degree];
+}
+
+}  // namespace
+
+std::int32_t RkgBSplineCurve::Append(const RkgCurve& next, double tolerance) {
+    if (next.GetType() != RkgTypeBSplineCurve || next.GetDimension() != GetDimension()) {
+        return RkgStatusNotOffered;
+    }
+    if (!(tolerance >= 0.0)) {
+        return RkgStatusBadArgument;
+    }
+    const RkgBSplineCurve& other = static_cast<const RkgBSplineCurve&>(next);
+    if (!IsClamped(knots, degree) || !IsClamped(other.knots, other.degree)) {
+        return RkgStatusNotOffered;
+    }
+    if (Point3Distance(points.data[points.size - 1], other.points.data[0]) > tolerance) {
+        return RkgStatusNoConvergence;
+    }
+    // Both at the larger degree; the raised copies keep their curves.
+    const std::uint32_t target = std::max(degree, other.degree);
+    RkgCountedPtr<RkgCurve> raisedThis;
+    RkgCountedPtr<RkgCurve> raisedNext;
+    std::int32_t status = degree < target ? palvex::detail::OcctRaiseDegree(*this, target, raisedThis) : Clone(raisedThis);
+    if (status == RkgStatusSuccess) {
+        status = other.degree < target ? palvex::detail::OcctRaiseDegree(other, target, raisedNext) : other.Clone(raisedNext);
+    }
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    const RkgBSplineCurve& a = static_cast<const RkgBSplineCurve&>(*raisedThis);
+    const RkgBSplineCurve& b = static_cast<const RkgBSplineCurve&>(*raisedNext);
+    const bool rational = a.IsRational() || b.IsRational();
+    // A rational curve is unchanged by scaling all its weights: scale the
+    // next one's so that the joint's two weights agree.
+    const double wa = a.IsRational() ? a.weights.data[a.points.size - 1] : 1.0;
+    const double wb = b.IsRational() ? b.weights.data[0] : 1.0;
+    RkgArray<Point3> joinedPoints = a.points;
+    RkgArray<double> joinedWeights;
+    for (std::uint32_t i = 0; rational && i < a.points.size; ++i) {
+        joinedWeights.Append(a.IsRational() ? a.weights.data[i] : 1.0);
+    }
+    const Point3 joint = Vector3Scale(Vector3Add(a.points.data[a.points.size - 1], b.points.data[0]), 0.5);
+    joinedPoints.data[joinedPoints.size - 1] = joint;
+    for (std::uint32_t i = 1; i < b.points.size; ++i) {
+        joinedPoints.Append(b.points.data[i]);
+        if (rational) {
+            joinedWeights.Append((b.IsRational() ? b.weights.data[i] : 1.0) * wa / wb);
+        }
+    }
+    RkgArray<double> joinedKnots;
+    for (std::uint32_t i = 0; i + 1 < a.knots.size; ++i) {
+        joinedKnots.Append(a.knots.data[i]);
+    }
+    const double shift = a.knots.data[a.knots.size - 1] - b.knots.data[0];
+    for (std::uint32_t i = target + 1; i < b.knots.size; ++i) {
+        joinedKnots.Append(b.knots.data[i] + shift);
+    }
+    points = joinedPoints;
+    weights = joinedWeights;
+    knots = joinedKnots;
+    degree = target;
     ResetParam();
     return RkgStatusSuccess;
 }

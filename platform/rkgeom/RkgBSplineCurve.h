@@ -69,6 +69,10 @@ public:
     std::int32_t SetPlacement(const RkgAxis2Placement* placement) override;
     bool IsPeriodic() const override;
     double GetPeriod() const override;
+    // Joins a clamped B-spline whose start meets this end within the
+    // tolerance (9005 beyond it): the lower degree is raised, the joint keeps
+    // multiplicity degree and the next curve's knots continue from this end.
+    std::int32_t Append(const RkgCurve& next, double tolerance) override;
     // The control hull's box (contains the curve over any range).
     std::int32_t ComputeBoundingBox(const Interval& range, Box3& out) const override;
 

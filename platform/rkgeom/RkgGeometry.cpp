@@ -6,6 +6,7 @@
 
 #include "rkgeom/RkgBoxHelpers.h"
 #include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/occt/RkgOcctBridge.h"
 
 namespace {
 
@@ -109,6 +110,30 @@ bool Orthonormal(const RkgAxis2Placement& frame) {
     return std::fabs(Vector3Dot(x, x) - 1.0) < tol && std::fabs(Vector3Dot(y, y) - 1.0) < tol &&
            std::fabs(Vector3Dot(z, z) - 1.0) < tol && std::fabs(Vector3Dot(x, y)) < tol &&
            std::fabs(Vector3Dot(y, z)) < tol && std::fabs(Vector3Dot(x, z)) < tol;
+}
+
+// The record of the foot at uv: point, du, dv, duu, duv, dvv, normal,
+// vector to the point.
+std::int32_t FillSurfaceRecord(const RkgSurface& surface, const Point2& uv, const Point3& point,
+                               const double* tolerance, SurfaceProjectionResult& out) {
+    Point3 foot[9];
+    const std::int32_t status = surface.Evaluate(uv, 2, tolerance, 1, foot);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    out = SurfaceProjectionResult();
+    out.uv = uv;
+    out.info = 0;
+    out.vectors[0] = foot[0];
+    out.vectors[1] = foot[3];
+    out.vectors[2] = foot[1];
+    out.vectors[3] = foot[6];
+    out.vectors[4] = foot[4];
+    out.vectors[5] = foot[2];
+    surface.EvaluateNormal(uv, tolerance, 1, out.vectors[6]);
+    out.vectors[7] = Vector3Difference(point, foot[0]);
+    out.distance = std::sqrt(Vector3Dot(out.vectors[7], out.vectors[7]));
+    return RkgStatusSuccess;
 }
 
 bool SameParameter(double a, double b) { return std::fabs(a - b) <= 1e-10 * (1.0 + std::fabs(a) + std::fabs(b)); }
@@ -300,15 +325,19 @@ std::int32_t RkgCurve::ProjectPoint(const Interval& range, const Point3& point, 
     if (!(range.min <= range.max)) {
         return RkgStatusEmptyInterval;
     }
-    if (hasTransformation && !transformation.IsSimilarity()) {
-        return RkgStatusNotOffered;
-    }
-    const Point3 local = hasTransformation ? InverseSimilarity(transformation, point) : point;
+    const bool similar = !hasTransformation || transformation.IsSimilarity();
+    const Point3 local = hasTransformation && similar ? InverseSimilarity(transformation, point) : point;
     const double s0 = param.MapParameter(range.min);
     const double s1 = param.MapParameter(range.max);
     double feet[kMaxFeet + 2];
     std::uint32_t count = 0;
-    const std::int32_t status = FindFeet(std::min(s0, s1), std::max(s0, s1), local, feet, count);
+    std::int32_t status = similar ? FindFeet(std::min(s0, s1), std::max(s0, s1), local, feet, count)
+                                  : RkgStatusNotOffered;
+    // Kinds without a closed form search globally in the caller's parameter.
+    const bool global = status == RkgStatusNotOffered;
+    if (global) {
+        status = FindGlobalFeet(range, point, tolerance, feet, count);
+    }
     if (status != RkgStatusSuccess) {
         return status;
     }
@@ -352,7 +381,7 @@ std::int32_t RkgCurve::ProjectPoint(const Interval& range, const Point3& point, 
         return RkgStatusSuccess;
     };
     for (std::uint32_t k = 0; k < count; ++k) {
-        const double t = param.UnmapParameter(feet[k]);
+        const double t = global ? feet[k] : param.UnmapParameter(feet[k]);
         if (t < range.min - kRelative * (1.0 + std::fabs(range.min)) ||
             t > range.max + kRelative * (1.0 + std::fabs(range.max))) {
             continue;
@@ -385,6 +414,31 @@ std::int32_t RkgCurve::ProjectPoint(const Interval& range, const Point3& point, 
         if (all == 0) {
             break;
         }
+    }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgCurve::FindGlobalFeet(const Interval& range, const Point3& point, const double* tolerance,
+                                      double* parameters, std::uint32_t& count) const {
+    count = 0;
+    if (range.min == range.max) {
+        return RkgStatusSuccess;
+    }
+    RkgArray<double> candidates;
+    const std::int32_t status = palvex::detail::OcctCurveFeet(*this, range, point, candidates);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    // OpenCASCADE's feet polished by our Newton to full precision.
+    for (std::uint32_t k = 0; k < candidates.size && count < kMaxFeet; ++k) {
+        std::uint8_t found = 0;
+        CurveProjectionResult record;
+        const std::int32_t polished =
+            ProjectPointFromGuess(range, point, candidates.data[k], tolerance, found, record);
+        if (polished != RkgStatusSuccess) {
+            return polished;
+        }
+        parameters[count++] = found != 0 ? record.parameter : candidates.data[k];
     }
     return RkgStatusSuccess;
 }
@@ -691,10 +745,64 @@ std::int32_t RkgSurface::ComputeOrientedBox(const Box2& box, OrientedBox3& out) 
     return status;
 }
 
-std::int32_t RkgSurface::ProjectPoint(const Point3&, std::uint8_t, const Point2*, const double*, std::uint8_t,
-                                      RkgArray<SurfaceProjectionResult>& out) const {
+std::int32_t RkgSurface::ProjectPoint(const Point3& point, std::uint8_t all, const Point2*, const double* tolerance,
+                                      std::uint8_t flag, RkgArray<SurfaceProjectionResult>& out) const {
     out.size = 0;
-    return RkgStatusNotOffered;
+    if (!IsNumber(point.x) || !IsNumber(point.y) || !IsNumber(point.z)) {
+        return RkgStatusBadArgument;
+    }
+    const Box2 domain = GetDomain();
+    RkgArray<Point2> candidates;
+    std::int32_t status = palvex::detail::OcctSurfaceFeet(*this, domain, point, candidates);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    RkgArray<SurfaceProjectionResult> records;
+    for (std::uint32_t k = 0; k < candidates.size; ++k) {
+        // OpenCASCADE's feet polished by our Newton to full precision.
+        std::uint8_t found = 0;
+        SurfaceProjectionResult record;
+        status = ProjectPointFrom(domain, point, candidates.data[k], tolerance, flag, found, record);
+        if (status != RkgStatusSuccess) {
+            return status;
+        }
+        if (found == 0) {
+            status = FillSurfaceRecord(*this, candidates.data[k], point, tolerance, record);
+        }
+        if (status != RkgStatusSuccess) {
+            return status;
+        }
+        bool duplicate = false;
+        for (std::uint32_t j = 0; j < records.size && !duplicate; ++j) {
+            const SurfaceProjectionResult& other = records.data[j];
+            const double size = 1.0 + std::fabs(other.vectors[0].x) + std::fabs(other.vectors[0].y) +
+                                std::fabs(other.vectors[0].z);
+            // One point reached twice (a seam, a pole) answers once.
+            duplicate = Point3Distance(other.vectors[0], record.vectors[0]) <= 1e-10 * size;
+            if (duplicate && (record.uv.x < other.uv.x || (record.uv.x == other.uv.x && record.uv.y < other.uv.y))) {
+                records.data[j] = record;
+            }
+        }
+        if (!duplicate) {
+            records.Append(record);
+        }
+    }
+    SortRecords(records.data, records.size, [](const SurfaceProjectionResult& a, const SurfaceProjectionResult& b) {
+        if (a.distance != b.distance) {
+            return a.distance < b.distance;
+        }
+        if (a.uv.x != b.uv.x) {
+            return a.uv.x < b.uv.x;
+        }
+        return a.uv.y < b.uv.y;
+    });
+    for (std::uint32_t k = 0; k < records.size; ++k) {
+        out.Append(records.data[k]);
+        if (all == 0) {
+            break;
+        }
+    }
+    return RkgStatusSuccess;
 }
 
 std::int32_t RkgSurface::ProjectPoint(const Point3& point, Point2& out, std::uint8_t flag) const {
@@ -770,26 +878,9 @@ std::int32_t RkgSurface::ProjectPointFrom(const Box2& domain, const Point3& poin
             if (outside(uv)) {
                 return RkgStatusSuccess;
             }
-            uv = Box2ClampPoint(domain, uv);
-            Point3 foot[9];
-            const std::int32_t final = Evaluate(uv, 2, tolerance, 1, foot);
-            if (final != RkgStatusSuccess) {
-                return final;
-            }
-            out = SurfaceProjectionResult();
-            out.uv = uv;
-            out.info = 0;
-            out.vectors[0] = foot[0];
-            out.vectors[1] = foot[3];
-            out.vectors[2] = foot[1];
-            out.vectors[3] = foot[6];
-            out.vectors[4] = foot[4];
-            out.vectors[5] = foot[2];
-            EvaluateNormal(uv, tolerance, 1, out.vectors[6]);
-            out.vectors[7] = Vector3Difference(point, foot[0]);
-            out.distance = std::sqrt(Vector3Dot(out.vectors[7], out.vectors[7]));
-            found = 1;
-            return RkgStatusSuccess;
+            const std::int32_t final = FillSurfaceRecord(*this, Box2ClampPoint(domain, uv), point, tolerance, out);
+            found = final == RkgStatusSuccess ? 1 : 0;
+            return final;
         }
     }
     return RkgStatusSuccess;
@@ -1124,12 +1215,16 @@ std::int32_t RkgParamSurface::ProjectPoint(const Point3& point, std::uint8_t all
         return RkgStatusBadArgument;
     }
     if (hasTransformation && !transformation.IsSimilarity()) {
-        return RkgStatusNotOffered;
+        return RkgSurface::ProjectPoint(point, all, nullptr, tolerance, 0, out);
     }
     const Point3 local = hasTransformation ? InverseSimilarity(transformation, point) : point;
     Point2 feet[kMaxSurfaceFeet];
     std::uint32_t count = 0;
     const std::int32_t status = FindFeet(local, feet, count);
+    if (status == RkgStatusNotOffered) {
+        // No closed form: the global search.
+        return RkgSurface::ProjectPoint(point, all, nullptr, tolerance, 0, out);
+    }
     if (status != RkgStatusSuccess) {
         return status;
     }

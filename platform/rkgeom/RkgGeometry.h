@@ -41,8 +41,10 @@ enum RkgGeometryType : std::uint32_t {
     RkgTypeLine = 14305,
     RkgTypeParabola = 14306,
     RkgTypeHyperbola = 14307,
+    RkgTypeBoundaryCurve = 14310,
     RkgTypeCompositeCurve = 14313,
     RkgTypePolyline = 14316,
+    RkgTypeWindingCurve = 14317,
     RkgTypeEquationCurve = 14318,
     RkgTypeOffsetCurve = 14319,
     RkgTypeTransformedCurve = 14320,
@@ -65,10 +67,15 @@ enum RkgGeometryType : std::uint32_t {
     RkgTypeSphere = 15036,
     RkgTypeOffsetSurface = 15037,
     RkgTypeSurfOfExtrusion = 15038,
+    RkgTypeBlendSurface = 15039,
     RkgTypeCylindricalSurface = 15041,
     RkgTypeRuledSurface = 15042,
+    RkgTypeFromCurvesSurface = 15044,
     RkgTypeTransformedSurface = 15045,
+    RkgTypePipeSurface = 15046,
 };
+
+class RkgApproximationParameters;
 
 // The unbounded end of lines and planes.
 constexpr double RkgUnboundedValue = 12345.0;
@@ -207,6 +214,27 @@ public:
     bool IsClosed(const double* tolerance = nullptr) const;
     std::int32_t GetEndPoints(Point3& start, Point3& end) const;
 
+    // A B-spline of the curve over the range (the interval when null): exact
+    // for lines, polylines, composites of those and B-splines, else within
+    // the tolerance in the curve's own parameter. deviation (or null)
+    // receives the largest distance found between the two.
+    std::int32_t ConvertToBSpline(const Interval* range, const RkgApproximationParameters& parameters,
+                                  double* deviation, RkgCountedPtr<RkgCurve>& out) const;
+    std::int32_t Approximate(const Interval* range, const RkgApproximationParameters& parameters, double* deviation,
+                             RkgCountedPtr<RkgCurve>& out) const {
+        return ConvertToBSpline(range, parameters, deviation, out);
+    }
+    // Replaces the slot's curve by its B-spline (an object cannot change
+    // class); the slot is unchanged on failure.
+    static std::int32_t ConvertInPlace(RkgCountedPtr<RkgCurve>& slot, const RkgApproximationParameters& parameters,
+                                       double* deviation);
+    // The arc length over the range (within the interval); the tolerance
+    // (null: 1e-9) bounds iterative kinds.
+    virtual std::int32_t GetLength(const Interval& range, const double* tolerance, double& out) const;
+    // Joins a B-spline whose start meets this one's end within the
+    // tolerance: degrees raised to the larger, parameter continuing.
+    virtual std::int32_t Append(const RkgCurve& next, double tolerance);
+
     const RkgParam1d& GetParametrization() const noexcept { return param; }
     // Replaces the map and range (the kind stays).
     void SetParametrization(const RkgParam1d& newParam) noexcept { param = newParam; }
@@ -249,6 +277,10 @@ protected:
     // refining its minima with Newton steps (kinds without a closed form).
     std::int32_t FindSampledFeet(double lo, double hi, const Point3& localPoint, double* parameters,
                                  std::uint32_t& count) const;
+    // Feet in the caller's parameter by a global search (OpenCASCADE's
+    // extrema refined by Newton), for kinds without a closed form.
+    std::int32_t FindGlobalFeet(const Interval& range, const Point3& point, const double* tolerance,
+                                double* parameters, std::uint32_t& count) const;
 
     RkgParam1d& MutableParam() noexcept { return param; }
     void SetParam(const RkgParam1d& newParam) noexcept { param = newParam; }
@@ -379,6 +411,27 @@ public:
     virtual std::int32_t SetPlacement(const RkgAxis2Placement* placement);
 
     virtual std::int32_t Transform(const RkgAxis2Placement& placement, const Point3* scale) = 0;
+
+    // A B-spline surface over the box (the domain when null) in the same
+    // parameters: exact for B-splines and planes, else within the tolerance.
+    std::int32_t ConvertToBSpline(const Box2* box, const RkgApproximationParameters& parameters, double* deviation,
+                                  RkgCountedPtr<RkgSurface>& out) const;
+    std::int32_t Approximate(const Box2* box, const RkgApproximationParameters& parameters, double* deviation,
+                             RkgCountedPtr<RkgSurface>& out) const {
+        return ConvertToBSpline(box, parameters, deviation, out);
+    }
+    // Replaces the slot's surface by its B-spline, parametrisation kept.
+    static std::int32_t ConvertInPlace(RkgCountedPtr<RkgSurface>& slot, const RkgApproximationParameters& parameters,
+                                       double* deviation);
+    // A 3D B-spline over the range whose point at t lies within *tolerance of
+    // S(C(t)). When degree 9 and 1000 spans cannot reach it, the tolerance is
+    // raised to the deviation achieved.
+    std::int32_t MakeSpaceCurve(const RkgCurve& uvCurve, const Interval& range, double* tolerance,
+                                RkgCountedPtr<RkgCurve>& out) const;
+    std::int32_t MakeCurve3dFromUV(const RkgCurve& uvCurve, const Interval& range, double* tolerance,
+                                   RkgCountedPtr<RkgCurve>& out) const {
+        return MakeSpaceCurve(uvCurve, range, tolerance, out);
+    }
 
 protected:
     RkgSurface() noexcept = default;

@@ -1,35 +1,202 @@
-// The library's load-time globals. C++ constructs the definitions of one file
-// in order and destroys them in reverse, so the load sentinel, which must stay
-// the last definition here, attaches the library after every global above it
-// exists and detaches it before any of them goes.
+// The library's load-time globals, in the order in which they get their
+// defaults. Every row is raw storage (LoadTimeGlobal) or constant-initialised
+// data, so none has a C++ static destructor; BuildLoadTimeGlobals builds them
+// in table order, each registering its clean-up on the library's stack.
+//
+// The library lifetime object is the only C++ static here with a constructor
+// and destructor. Its load priority puts it before every other dynamic
+// initialiser of the library, so it builds the rows and then runs the load
+// entry; being built first it is destroyed last, when it runs the unload entry
+// and then the clean-up stack in reverse.
+//
+// Adding a row: define its LoadTimeGlobal in its place below (replacing its
+// `// row N:` marker), build it in its place in BuildLoadTimeGlobals, and
+// declare its accessor in the header of the row's class.
+
+#include "base/RkGlobals.h"
 
 #include "base/DllMain.h"
 #include "base/RkReportState.h"
+#include "base/RkSessionGlobals.h"
+#include "geometry/RkMatrix.h"
+#include "visual/RkRgbColors.h"
 
 namespace {
 
-// The word whose address slot 13 hands to receivers as their context.
-constinit std::uint32_t outputContextWord = 0;
+using palvex::detail::CleanupStack;
+using palvex::detail::LoadTimeGlobal;
 
-// Constant-initialised: the table and the reporting state are valid before
-// any load-time constructor runs, so a global built earlier may print.
-constinit RkOutputFunctions outputFunctions = palvex::detail::MakeDefaultOutputFunctions(&outputContextWord);
-constinit palvex::detail::ReportState reportState{};
+constinit CleanupStack libraryCleanups;
 
-// Stands in for the system loader's calls of the entry. No reason uses the
-// module handle.
-class LibraryLoadSentinel {
+// A constant-initialised object that C++ never destroys: its registered
+// clean-up does.
+template <class T>
+class ConstantGlobal {
 public:
-    LibraryLoadSentinel() { DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr); }
-    ~LibraryLoadSentinel() { DllMain(nullptr, DLL_PROCESS_DETACH, nullptr); }
-    LibraryLoadSentinel(const LibraryLoadSentinel&) = delete;
-    LibraryLoadSentinel& operator=(const LibraryLoadSentinel&) = delete;
+    constexpr ConstantGlobal() noexcept : holder() {}
+    ConstantGlobal(const ConstantGlobal&) = delete;
+    ConstantGlobal& operator=(const ConstantGlobal&) = delete;
+
+    T& Get() noexcept { return holder.value; }
+    void Register(CleanupStack& cleanups) noexcept {
+        cleanup.run = &Destroy;
+        cleanup.owner = this;
+        cleanups.Push(cleanup);
+    }
+
+private:
+    union Holder {
+        constexpr Holder() noexcept : value() {}
+        ~Holder() {}
+        T value;
+    };
+
+    static void Destroy(void* owner) noexcept { static_cast<ConstantGlobal*>(owner)->holder.value.~T(); }
+
+    Holder holder;
+    palvex::detail::CleanupNode cleanup;
 };
 
-const LibraryLoadSentinel loadSentinel;
+// row 1: empty connex list (RkgArray of counted pointers to connexes; emptied at unload)
+
+// row 2: feature-handler list
+constinit LoadTimeGlobal<RkgArray<void*>> featureHandlerList;
+
+// row 3: reader-handler list
+constinit LoadTimeGlobal<RkgArray<void*>> readerHandlerList;
+
+// row 4: first shared list of the feature model (RkgArray of counted pointers; emptied at unload)
+
+// row 5: second shared list of the feature model (RkgArray of counted pointers; emptied at unload)
+
+// row 6: first compressed-geometry pointer list
+constinit LoadTimeGlobal<RkgArray<void*>> firstCompressedGeometryList;
+
+// row 7: second compressed-geometry pointer list
+constinit LoadTimeGlobal<RkgArray<void*>> secondCompressedGeometryList;
+
+// row 8: UV box of the triangulation engine, empty
+constinit LoadTimeGlobal<Box2> triangulationUvBox;
+
+// row 9: 3D box of the B-rep tessellation driver, empty
+constinit LoadTimeGlobal<Box3> tessellationBox;
+
+// row 10: empty point list
+constinit LoadTimeGlobal<RkgArray<Point3>> emptyPointList;
+
+// row 11: Matrix4Multiply scratch (RkMatrix, identity)
+constinit LoadTimeGlobal<RkMatrix> matrixMultiplyScratch;
+
+// row 12: plot list
+constinit LoadTimeGlobal<RkgArray<void*>> plotList;
+
+// row 13: default colour (RkRgbColor (0, 0, 0))
+constinit LoadTimeGlobal<RkRgbColor> defaultColor;
+
+// row 14: standard vector-picture pattern sizes; plain values, nothing to clean up
+constexpr Point2 kUndefinedPatternSize{-1.0, -1.0};
+constexpr Point2 kInchPatternSize{25.4, 25.4};
+constinit const std::array<Point2, palvex::detail::kStandardPatternKindCount> standardPatternSizes = {
+    kUndefinedPatternSize, kUndefinedPatternSize, kUndefinedPatternSize, kUndefinedPatternSize, kUndefinedPatternSize,
+    kUndefinedPatternSize, kUndefinedPatternSize, kInchPatternSize,      kInchPatternSize};
+
+// row 15: default drawing transformation (RkMatrix, identity)
+constinit LoadTimeGlobal<RkMatrix> defaultDrawingTransformation;
+
+// row 16: shared default B-rep model (RkBrepModel, default constructed)
+
+// row 17: output-function table. Constant-initialised with the reporting
+// state, so a print works even before the load routine; the table itself has
+// nothing to clean up, the reporting state frees its trace-file name.
+// The word whose address slot 13 hands to receivers as their context.
+constinit std::uint32_t outputContextWord = 0;
+constinit RkOutputFunctions outputFunctions = palvex::detail::MakeDefaultOutputFunctions(&outputContextWord);
+constinit ConstantGlobal<palvex::detail::ReportState> reportState;
+
+// rows 18 to 20: NURBS toolkit statics (the toolkit's own default objects)
+
+// session globals: session pointer and the session's placeholders; plain
+// pointers, null until a session sets them, with nothing to clean up
+constinit palvex::detail::SessionGlobals sessionGlobals;
+
+void BuildLoadTimeGlobals() {
+    CleanupStack& cleanups = libraryCleanups;
+    // build row 1
+    featureHandlerList.Build(cleanups);            // row 2
+    readerHandlerList.Build(cleanups);             // row 3
+    // build row 4
+    // build row 5
+    firstCompressedGeometryList.Build(cleanups);   // row 6
+    secondCompressedGeometryList.Build(cleanups);  // row 7
+    triangulationUvBox.Build(cleanups);            // row 8
+    tessellationBox.Build(cleanups);               // row 9
+    emptyPointList.Build(cleanups);                // row 10
+    matrixMultiplyScratch.Build(cleanups);         // row 11
+    plotList.Build(cleanups);                      // row 12
+    defaultColor.Build(cleanups, 0.0f, 0.0f, 0.0f);  // row 13
+    // row 14: constant
+    defaultDrawingTransformation.Build(cleanups);  // row 15
+    // build row 16
+    reportState.Register(cleanups);                // row 17
+    // build rows 18 to 20
+    // session globals: constant-initialised, nothing to build
+}
+
+class LibraryLifetime {
+public:
+    LibraryLifetime() {
+        BuildLoadTimeGlobals();
+        DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr);
+    }
+    ~LibraryLifetime() {
+        DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
+        libraryCleanups.RunAll();
+    }
+    LibraryLifetime(const LibraryLifetime&) = delete;
+    LibraryLifetime& operator=(const LibraryLifetime&) = delete;
+};
+
+// 101 is the first priority open to programs: before every unprioritised
+// initialiser of the library.
+const LibraryLifetime libraryLifetime __attribute__((init_priority(101)));
 
 }  // namespace
 
-RkOutputFunctions& palvex::detail::OutputTable() { return outputFunctions; }
-palvex::detail::ReportState& palvex::detail::Reporting() { return reportState; }
-void* palvex::detail::OutputContextWord() { return &outputContextWord; }
+namespace palvex::detail {
+
+void CleanupStack::Push(CleanupNode& node) noexcept {
+    node.next = top;
+    top = &node;
+}
+
+void CleanupStack::RunAll() noexcept {
+    while (top != nullptr) {
+        CleanupNode& node = *top;
+        top = node.next;
+        node.next = nullptr;
+        node.run(node.owner);
+    }
+}
+
+CleanupStack& LibraryCleanups() noexcept { return libraryCleanups; }
+
+RkgArray<void*>& FeatureHandlerList() { return featureHandlerList.Get(); }
+RkgArray<void*>& ReaderHandlerList() { return readerHandlerList.Get(); }
+RkgArray<void*>& FirstCompressedGeometryList() { return firstCompressedGeometryList.Get(); }
+RkgArray<void*>& SecondCompressedGeometryList() { return secondCompressedGeometryList.Get(); }
+Box2& TriangulationUvBox() { return triangulationUvBox.Get(); }
+Box3& TessellationBox() { return tessellationBox.Get(); }
+RkgArray<Point3>& EmptyPointList() { return emptyPointList.Get(); }
+RkgArray<void*>& PlotList() { return plotList.Get(); }
+RkMatrix& MatrixMultiplyScratch() noexcept { return matrixMultiplyScratch.Get(); }
+const RkMatrix& DefaultDrawingTransformation() noexcept { return defaultDrawingTransformation.Get(); }
+const RkRgbColor& DefaultRgbColor() noexcept { return defaultColor.Get(); }
+
+const std::array<Point2, kStandardPatternKindCount>& StandardPatternSizes() noexcept { return standardPatternSizes; }
+
+RkOutputFunctions& OutputTable() { return outputFunctions; }
+ReportState& Reporting() { return reportState.Get(); }
+void* OutputContextWord() { return &outputContextWord; }
+SessionGlobals& SessionState() noexcept { return sessionGlobals; }
+
+}  // namespace palvex::detail

@@ -1,6 +1,7 @@
 #include "base/RkPHasAttribute.h"
 
 #include "base/RkTypeIds.h"
+#include "geometry/RkRepresentationItem.h"
 
 namespace {
 
@@ -20,9 +21,15 @@ RkgCountedObjectWithType* TakeOwnership(RkgCountedObjectWithType* object) {
 
 }  // namespace
 
-RkgCountedObjectWithType* CloneOwnableObject(const RkgCountedObjectWithType* /*object*/) {
-    // Representation items and animation libraries bring their clone
-    // operations with their classes; until then no kind can be cloned.
+RkgCountedObjectWithType* CloneOwnableObject(const RkgCountedObjectWithType* object) {
+    if (object == nullptr) {
+        return nullptr;
+    }
+    if (object->IsOfType(kRkRepresentationItemType)) {
+        return static_cast<const RkRepresentationItem*>(object)->Clone();
+    }
+    // Animation libraries bring their clone operation with their class; until
+    // then that kind gives null like any other.
     return nullptr;
 }
 
@@ -45,6 +52,15 @@ void RkPHasAttribute::DeleteHeld() noexcept {
     held = nullptr;
     old->SetReferenceCount(0);
     delete old;
+}
+
+RkgCountedObjectWithType* RkPHasAttribute::TakeValue() noexcept {
+    RkgCountedObjectWithType* const taken = held;
+    held = nullptr;
+    if (taken != nullptr) {
+        taken->SetReferenceCount(0);
+    }
+    return taken;
 }
 
 void RkPHasAttribute::SetValue(RkgCountedObjectWithType* object) {

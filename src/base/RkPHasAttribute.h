@@ -22,6 +22,9 @@ public:
     ~RkPHasAttribute() override;
 
     RkgCountedObjectWithType* GetValue() const noexcept { return held; }
+    // Hands the held object out with its count set to 0 and holds nothing;
+    // the caller owns what it receives.
+    RkgCountedObjectWithType* TakeValue() noexcept;
 
     // Slot 1: 1001003.
     std::uint32_t GetType() const override;

@@ -1,6 +1,7 @@
 #include "base/RkPRCAllBase.h"
 
 #include "base/RkAdditionalDataKeys.h"
+#include "base/RkArrayOfModellerAttributes.h"
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/RkStrongAssertFailed.h"
@@ -76,11 +77,13 @@ RkgCountedPtr<RkMarkupLinkedItem>* RkPRCAllBase::GetLinkedItems(std::uint32_t& c
     return nullptr;
 }
 
-// An array lives under key 11000 only once the modeller attributes exist; until
-// then no entry of that kind (1001002) can be attached, so both answer null.
-RkArrayOfModellerAttributes* RkPRCAllBase::GetModellerAttributes() { return nullptr; }
+RkArrayOfModellerAttributes* RkPRCAllBase::GetModellerAttributes() {
+    return palvex::detail::ModellerAttributesOf(*this);
+}
 
-RkArrayOfModellerAttributes* RkPRCAllBase::GetModellerAttributes() const { return nullptr; }
+RkArrayOfModellerAttributes* RkPRCAllBase::GetModellerAttributes() const {
+    return palvex::detail::ModellerAttributesOf(*this);
+}
 
 bool RkPRCAllBase::HasModellerAttributes() { return GetModellerAttributes() != nullptr; }
 

@@ -24,16 +24,71 @@ constexpr std::uint32_t kRkModelFileType = 1000047;
 constexpr std::uint32_t kRkProductOccurenceType = 1000901;
 constexpr std::uint32_t kRkPartDefinitionType = 1000902;
 
+// Standards.
+constexpr std::uint32_t kRkNormeType = 1001530;
+constexpr std::uint32_t kRkStandardType = 1001531;
+constexpr std::uint32_t kRkStandardGeneralType = 1001532;
+constexpr std::uint32_t kRkStandardAttribType = 1001580;
+constexpr std::uint32_t kRkStandardAttribWithNameType = 1001581;
+constexpr std::uint32_t kRkStandardAttribDoubleType = 1001582;
+constexpr std::uint32_t kRkStandardAttribFloatType = 1001583;
+constexpr std::uint32_t kRkStandardAttribIntType = 1001584;
+constexpr std::uint32_t kRkStandardAttribUIntType = 1001585;
+constexpr std::uint32_t kRkStandardAttribStringType = 1001586;
+constexpr std::uint32_t kRkStandardAttribADoubleType = 1001587;
+constexpr std::uint32_t kRkStandardAttribAIntType = 1001588;
+
 // Representation items and topology.
 constexpr std::uint32_t kRkTopoItemType = 1000001;
 constexpr std::uint32_t kRkBrepDataType = 1000012;
 constexpr std::uint32_t kRkRepresentationItemType = 1000050;
+constexpr std::uint32_t kRkGeometricSetType = 1000054;
 constexpr std::uint32_t kRkReferenceOnTopoItemType = 1000077;
+
+// Transformations, coordinate systems, points.
+constexpr std::uint32_t kRkCartesianTransformation3dType = 1000061;
+constexpr std::uint32_t kRkGeneralTransformation3dType = 1000575;
+constexpr std::uint32_t kRkCoordinateSystemType = 1000062;
+constexpr std::uint32_t kRkPointType = 1000051;
+constexpr std::uint32_t kRkPointSetType = 1000068;
+constexpr std::uint32_t kRkPolyBrepModelType = 1000066;
+constexpr std::uint32_t kRkPolyWireType = 1000069;
+constexpr std::uint32_t kRkOldFacetedSurfaceType = 1000030;
+constexpr std::uint32_t kRkOldFacetedCsgSolidType = 1000139;
+constexpr std::uint32_t kRkAnyTessDataType = 1000211;
+
+// Legacy solid and feature model.
+constexpr std::uint32_t kRkBooleanOperandType = 1000101;
+constexpr std::uint32_t kRkCsgSelectType = 1000102;
+constexpr std::uint32_t kRkOldFeatureBasedEntityType = 1000202;
+constexpr std::uint32_t kRkCsgBooleanOperandType = 1000204;
 
 // Graphics tables.
 constexpr std::uint32_t kRkCategory1LineStyleType = 1001601;
 constexpr std::uint32_t kRkLinePatternType = 1001621;
+constexpr std::uint32_t kRkPatternType = 1001500;
+constexpr std::uint32_t kRkPictureType = 1001603;
+constexpr std::uint32_t kRkMaterialType = 1001604;
+constexpr std::uint32_t kRkTextureDefinitionType = 1001612;
 
 // Markups.
 constexpr std::uint32_t kRkMarkupType = 1000601;
 constexpr std::uint32_t kRkMarkupLeaderType = 1000618;
+constexpr std::uint32_t kRkMarkupLinkedItemType = 1000603;
+constexpr std::uint32_t kRkStepExtendedEntityReferenceType = 1000604;
+constexpr std::uint32_t kRkStepEntityReferenceType = 1000903;
+constexpr std::uint32_t kRkMarkupPositionType = 1000750;
+constexpr std::uint32_t kRkMarkupPositionReferenceType = 1000753;
+constexpr std::uint32_t kRkMarkupTessDataType = 1000230;
+
+// Annotation tree, views, filters.
+constexpr std::uint32_t kRkAnnotationEntityType = 1000700;
+constexpr std::uint32_t kRkAnnotationItemType = 1000701;
+constexpr std::uint32_t kRkAnnotationSetType = 1000702;
+constexpr std::uint32_t kRkAnnotationViewSetType = 1000703;
+constexpr std::uint32_t kRkAnnotationTolSetType = 1000704;
+constexpr std::uint32_t kRkAnnotationTreeElementType = 1000710;
+constexpr std::uint32_t kRkReferenceFrameType = 1000711;
+constexpr std::uint32_t kRkViewType = 1000079;
+constexpr std::uint32_t kRkFilterType = 1000070;
+constexpr std::uint32_t kRkSceneDisplayParametersType = 1001641;

@@ -138,8 +138,8 @@ TEST(RkPHasAttribute, AdoptsAnUncountedObjectAndDeletesItOnDestruction) {
     EXPECT_EQ(deletions, 1);
 }
 
-// No kind can be cloned yet, so a shared object is never taken: the attribute
-// holds null and the sharers keep their object untouched.
+// A shared object of a kind that cannot be cloned is never taken: the
+// attribute holds null and the sharers keep their object untouched.
 TEST(RkPHasAttribute, LeavesASharedObjectToItsSharers) {
     int deletions = 0;
     auto* const shared = new Tracked(&deletions);

@@ -10,6 +10,7 @@
 #include "rkgeom/RkgConic.h"
 #include "rkgeom/RkgLine.h"
 #include "rkgeom/RkgPolyline.h"
+#include "rkgeom/RkgWindingCurve.h"
 
 using rkgtest::kPi;
 using rkgtest::At;
@@ -86,32 +87,37 @@ struct CurveKind {
     std::uint32_t type;
     // Evaluation samples run over this part of the interval.
     Interval samples;
-    // Closed-form projection offered.
-    bool projects;
 };
 
 std::vector<CurveKind> Kinds() {
     return {
-        {"segment", [] { return Segment(Point3(1, 2, 3), Point3(4, -2, 5)); }, RkgTypeLine, Interval(0, 5), true},
-        {"circle", [] { return Circle(); }, RkgTypeCircle, Interval(0, 360), true},
+        {"segment", [] { return Segment(Point3(1, 2, 3), Point3(4, -2, 5)); }, RkgTypeLine, Interval(0, 5)},
+        {"circle", [] { return Circle(); }, RkgTypeCircle, Interval(0, 360)},
         {"ellipse",
          [] {
              RkgCountedPtr<RkgCurve> out;
              EXPECT_EQ(MakeEllipse(rkgtest::TiltedFrame(), 3, 1, out), 0);
              return out;
          },
-         RkgTypeEllipse, Interval(0, 360), true},
+         RkgTypeEllipse, Interval(0, 360)},
         {"parabola", [] { return Adopt(new RkgParabola(rkgtest::TiltedFrame(), 0.5)); }, RkgTypeParabola,
-         Interval(-3, 3), true},
+         Interval(-3, 3)},
         {"hyperbola", [] { return Adopt(new RkgHyperbola(rkgtest::TiltedFrame(), 2, 1)); }, RkgTypeHyperbola,
-         Interval(-1, 1), true},
+         Interval(-1, 1)},
         {"polyline", [] { return Polyline({Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0), Point3(3, 2, 1)}); },
-         RkgTypePolyline, Interval(0, 3), true},
-        {"composite", [] { return Composite(); }, RkgTypeCompositeCurve, Interval(0, 2), true},
-        {"nurbs", [] { return QuarterCircleNurbs(); }, RkgTypeBSplineCurve, Interval(0, 1), false},
-        {"cubic", [] { return CubicWithInteriorKnots(); }, RkgTypeBSplineCurve, Interval(0, 1.5), false},
+         RkgTypePolyline, Interval(0, 3)},
+        {"composite", [] { return Composite(); }, RkgTypeCompositeCurve, Interval(0, 2)},
+        {"nurbs", [] { return QuarterCircleNurbs(); }, RkgTypeBSplineCurve, Interval(0, 1)},
+        {"cubic", [] { return CubicWithInteriorKnots(); }, RkgTypeBSplineCurve, Interval(0, 1.5)},
         {"segment2d", [] { return Segment(Point3(0, 0, 0), Point3(3, 4, 0), 2); }, RkgTypeBSplineCurve,
-         Interval(0, 5), false},
+         Interval(0, 5)},
+        {"winding",
+         [] {
+             RkgCountedPtr<RkgCurve> out;
+             EXPECT_EQ(MakeWindingCurve(Point3(1, -2, 3), Point3(1, 1, 1), Point3(4, 0, 0), 2.5, 1.5, 1, 2, out), 0);
+             return out;
+         },
+         RkgTypeWindingCurve, Interval(0, 720)},
     };
 }
 
@@ -364,9 +370,6 @@ TEST(RkgCurveKinds, ProjectingAnEvaluatedPointGivesItsParameterBack) {
         return (seed >> 8) / static_cast<double>(1u << 24);
     };
     for (const CurveKind& kind : Kinds()) {
-        if (!kind.projects) {
-            continue;
-        }
         RkgCountedPtr<RkgCurve> curve = kind.make();
         const Interval range = curve->GetInterval();
         std::vector<double> ts = SampleParameters(kind.samples);

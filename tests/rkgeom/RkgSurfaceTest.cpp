@@ -6,9 +6,12 @@
 
 #include "RkgGeometryTestSupport.h"
 #include "rkgeom/RkgBSplineSurface.h"
+#include "rkgeom/RkgBlendSurface.h"
 #include "rkgeom/RkgBoxHelpers.h"
 #include "rkgeom/RkgConic.h"
 #include "rkgeom/RkgElementarySurface.h"
+#include "rkgeom/RkgFromCurvesSurface.h"
+#include "rkgeom/RkgPipeSurface.h"
 #include "rkgeom/RkgLine.h"
 #include "rkgeom/RkgSurfOfExtrusion.h"
 #include "rkgeom/RkgSurfOfRevolution.h"
@@ -93,28 +96,69 @@ RkgCountedPtr<RkgSurface> RationalPatch() {
     return out;
 }
 
+// A circular arc swept along a parabola through its start.
+RkgCountedPtr<RkgSurface> ArcTimesParabola() {
+    RkgCountedPtr<RkgCurve> arc;
+    EXPECT_EQ(MakeCircle(RkgAxis2Placement(), 2.0, arc), 0);
+    EXPECT_EQ(arc->SetInterval(Interval(0, 120)), 0);
+    RkgAxis2Placement upright;
+    EXPECT_EQ(upright.Initialize(Point3(2, 0, 0), Point3(0, 0, 1), Point3(1, 0, 0), 1), 0);
+    RkgCountedPtr<RkgCurve> parabola(new RkgParabola(upright, 0.5));
+    RkgCountedPtr<RkgSurface> out;
+    EXPECT_EQ(MakeFromCurvesSurface(Point3(2, 0, 0), arc.Get(), parabola.Get(), out), 0);
+    return out;
+}
+
+// Radius 1 about the arc of radius 5 over [0, 120], angle 0 outwards: a
+// part of the torus R 5, r 1.
+RkgCountedPtr<RkgSurface> BentPipe() {
+    RkgCountedPtr<RkgCurve> centre;
+    EXPECT_EQ(MakeCircle(RkgAxis2Placement(), 5.0, centre), 0);
+    EXPECT_EQ(centre->SetInterval(Interval(0, 120)), 0);
+    RkgCountedPtr<RkgCurve> outer;
+    EXPECT_EQ(MakeCircle(RkgAxis2Placement(), 6.0, outer), 0);
+    RkgCountedPtr<RkgSurface> out;
+    EXPECT_EQ(MakePipeSurface(centre.Get(), outer.Get(), 1.0, out), 0);
+    return out;
+}
+
+// Radius 1 between the planes z = 0 and x = 0 about the spine x = z = 1.
+RkgCountedPtr<RkgSurface> CornerBlend() {
+    RkgCountedPtr<RkgCurve> spine;
+    EXPECT_EQ(MakeLineSegment(Point3(1, 0, 1), Point3(1, 4, 1), 3, spine), 0);
+    RkgAxis2Placement upright;
+    EXPECT_EQ(upright.Initialize(Point3(), Point3(0, 1, 0), Point3(1, 0, 0), 1), 0);
+    RkgCountedPtr<RkgSurface> floor = Plane();
+    RkgCountedPtr<RkgSurface> wall = Plane(upright);
+    RkgCountedPtr<RkgSurface> out;
+    EXPECT_EQ(MakeBlendSurface(spine.Get(), floor.Get(), wall.Get(), 1.0, 1.0, out), 0);
+    return out;
+}
+
 struct SurfaceKind {
     const char* name;
     std::function<RkgCountedPtr<RkgSurface>()> make;
     std::uint32_t type;
     Box2 samples;
-    bool projects;
 };
 
 std::vector<SurfaceKind> Kinds() {
     const RkgAxis2Placement tilted = rkgtest::TiltedFrame();
     return {
-        {"plane", [tilted] { return Plane(tilted); }, RkgTypePlane, Box2(Point2(-3, -2), Point2(4, 5)), true},
-        {"cylinder", [tilted] { return Cylinder(tilted); }, RkgTypeCylinder, Box2(Point2(0, -3), Point2(360, 4)),
-         true},
-        {"cone", [tilted] { return Cone(tilted); }, RkgTypeCone, Box2(Point2(0, -3), Point2(360, 15)), true},
-        {"sphere", [tilted] { return Sphere(tilted); }, RkgTypeSphere, Box2(Point2(0, -80), Point2(360, 80)), true},
-        {"torus", [tilted] { return Torus(tilted); }, RkgTypeTorus, Box2(Point2(0, 0), Point2(360, 360)), true},
+        {"plane", [tilted] { return Plane(tilted); }, RkgTypePlane, Box2(Point2(-3, -2), Point2(4, 5))},
+        {"cylinder", [tilted] { return Cylinder(tilted); }, RkgTypeCylinder, Box2(Point2(0, -3), Point2(360, 4))},
+        {"cone", [tilted] { return Cone(tilted); }, RkgTypeCone, Box2(Point2(0, -3), Point2(360, 15))},
+        {"sphere", [tilted] { return Sphere(tilted); }, RkgTypeSphere, Box2(Point2(0, -80), Point2(360, 80))},
+        {"torus", [tilted] { return Torus(tilted); }, RkgTypeTorus, Box2(Point2(0, 0), Point2(360, 360))},
         {"extrusion", [] { return QuarterCircleExtrusion(); }, RkgTypeSurfOfExtrusion,
-         Box2(Point2(0, -1), Point2(90, 3)), true},
+         Box2(Point2(0, -1), Point2(90, 3))},
         {"revolution", [] { return SegmentRevolution(); }, RkgTypeSurfOfRevolution,
-         Box2(Point2(0, 0), Point2(360, 4)), false},
-        {"nurbs", [] { return RationalPatch(); }, RkgTypeBSplineSurface, Box2(Point2(0, 0), Point2(1, 2)), false},
+         Box2(Point2(0, 0), Point2(360, 4))},
+        {"nurbs", [] { return RationalPatch(); }, RkgTypeBSplineSurface, Box2(Point2(0, 0), Point2(1, 2))},
+        {"from curves", [] { return ArcTimesParabola(); }, RkgTypeFromCurvesSurface,
+         Box2(Point2(0, -1), Point2(120, 1.5))},
+        {"pipe", [] { return BentPipe(); }, RkgTypePipeSurface, Box2(Point2(0, 10), Point2(360, 110))},
+        {"blend", [] { return CornerBlend(); }, RkgTypeBlendSurface, Box2(Point2(0, 0), Point2(4, 1))},
     };
 }
 
@@ -298,9 +342,6 @@ TEST(RkgSurfaceKinds, ProjectingAnEvaluatedPointGivesItsParametersBack) {
         return (seed >> 8) / static_cast<double>(1u << 24);
     };
     for (const SurfaceKind& kind : Kinds()) {
-        if (!kind.projects) {
-            continue;
-        }
         RkgCountedPtr<RkgSurface> surface = kind.make();
         std::vector<Point2> uvs = SampleParameters(kind.samples);
         for (int i = 0; i < 50; ++i) {
@@ -364,11 +405,27 @@ TEST(RkgSurfaceKinds, ProjectionOffTheSurfaceAnswersEveryFootInOrder) {
     EXPECT_EQ(feet.data[0].uv.y, 0.0);
 }
 
-TEST(RkgSurfaceKinds, FreeformProjectionIsNotOfferedYet) {
+TEST(RkgBSplineSurface, PointOffThePatchProjectsAlongTheNormal) {
     RkgCountedPtr<RkgSurface> patch = RationalPatch();
+    const Point2 uv(0.37, 1.21);
+    Point3 normal;
+    ASSERT_EQ(patch->EvaluateNormal(uv, nullptr, 0, normal), 0);
+    const Point3 off = Vector3Add(At(*patch, uv.x, uv.y), Vector3Scale(normal, 0.1));
     RkgArray<SurfaceProjectionResult> feet;
-    EXPECT_EQ(patch->ProjectPoint(Point3(1, 1, 1), 0, nullptr, nullptr, 0, feet), RkgStatusNotOffered);
+    ASSERT_EQ(patch->ProjectPoint(off, 0, nullptr, nullptr, 0, feet), 0);
+    ASSERT_EQ(feet.size, 1u);
+    EXPECT_NEAR(feet.data[0].uv.x, uv.x, 1e-9);
+    EXPECT_NEAR(feet.data[0].uv.y, uv.y, 1e-9);
+    EXPECT_NEAR(feet.data[0].distance, 0.1, 1e-12);
+    EXPECT_TRUE(Near(feet.data[0].vectors[7], Vector3Scale(normal, 0.1), 1e-12));
+
+    // A distance value of 0 keeps only feet within the tolerance; none lifts the limit.
+    const double tolerance = 1e-6;
+    const double zero = 0.0;
+    ASSERT_EQ(patch->InvertPoint(off, &tolerance, &zero, feet), 0);
     EXPECT_EQ(feet.size, 0u);
+    ASSERT_EQ(patch->InvertPoint(off, &tolerance, nullptr, feet), 0);
+    EXPECT_EQ(feet.size, 1u);
 }
 
 TEST(RkgSurfaceKinds, TransformsCommuteWithEvaluation) {

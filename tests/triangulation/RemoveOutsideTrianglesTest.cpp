@@ -149,3 +149,82 @@ TEST(OutsideSeeds, SortLongestFirstAndReleaseTwice) {
     ReleaseOutsideSeedList();
     ReleaseOutsideSeedList();
 }
+
+namespace {
+
+struct PeriodicOutsideCase {
+    std::uint8_t uPeriodic;
+    std::uint8_t vPeriodic;
+    // The loops run around the closed direction at 0.25 and 0.75 of the
+    // other one; kept area of the unit domain.
+    double keptArea;
+};
+
+}  // namespace
+
+TEST(OutsidePeriodic, TheRayRunsAlongTheOpenDirectionAndATorusKeepsAll) {
+    const PeriodicOutsideCase cases[] = {{1, 0, 0.5}, {0, 1, 0.5}, {1, 1, 1.0}};
+    DelaunayEngineState& e = delaunayEngine;
+    for (const PeriodicOutsideCase& c : cases) {
+        SCOPED_TRACE(int(c.uPeriodic) * 10 + c.vPeriodic);
+        e.uScale = e.vScale = 1.0;
+        StartDelaunayEngine(false);
+        e.recentTriangle = nullptr;
+        e.uPeriodic = c.uPeriodic;
+        e.vPeriodic = c.vPeriodic;
+        e.uPeriod = c.uPeriodic ? 1.0 : 0.0;
+        e.vPeriod = c.vPeriodic ? 1.0 : 0.0;
+        e.periodicDomain = Box2({0.0, 0.0}, {1.0, 1.0});
+        e.periodicInsertion = 1;
+        e.loopsCrossed = 0;
+        RkPoolOfPoints pool;
+        // Along the loops s runs in the closed direction, t across it.
+        const bool alongU = c.uPeriodic != 0;
+        auto vertex = [&](double s, double t) {
+            const double u = alongU ? s : t;
+            const double v = alongU ? t : s;
+            const std::uint32_t index = pool.AddPoint(static_cast<float>(u), static_cast<float>(v), 0.0f);
+            return AddVertexUV(Input(u, v, index, u, v, 0));
+        };
+        constexpr int kAround = 20;
+        std::vector<std::int32_t> loops[2];
+        for (int k = 0; k < kAround; ++k) {
+            loops[0].push_back(vertex(k / double(kAround), 0.25));
+            loops[1].push_back(vertex(k / double(kAround), 0.75));
+        }
+        for (int i = 0; i < 10; ++i) {
+            for (int j = 0; j < 10; ++j) {
+                vertex((i + 0.37) / 10, (j + 0.43) / 10);
+            }
+        }
+        ASSERT_EQ(BuildDelaunay(), 0);
+        e.meshBuilt = 1;
+        for (const auto& loop : loops) {
+            for (int k = 0; k < kAround; ++k) {
+                InsertSegment(static_cast<std::uint32_t>(loop[k]), static_cast<std::uint32_t>(loop[(k + 1) % kAround]),
+                              &pool, nullptr);
+            }
+        }
+        RemoveOutsideTriangles(false, 1e-6, 1e-6);
+        meshtest::ExpectValidMesh();
+        double kept = 0;
+        for (MeshTriangle* t : meshtest::LiveTriangles()) {
+            if (IsInfected(t)) {
+                continue;
+            }
+            const meshtest::UV a = meshtest::CornerUV(t->corner[0]);
+            const meshtest::UV b = meshtest::CornerUV(t->corner[1]);
+            const meshtest::UV d = meshtest::CornerUV(t->corner[2]);
+            kept += ((b.u - a.u) * (d.v - a.v) - (b.v - a.v) * (d.u - a.u)) / 2;
+            const double across = alongU ? (a.v + b.v + d.v) / 3 : (a.u + b.u + d.u) / 3;
+            if (c.keptArea < 1.0) {
+                EXPECT_GT(across, 0.25);
+                EXPECT_LT(across, 0.75);
+            }
+        }
+        EXPECT_NEAR(kept, c.keptArea, 1e-9);
+        e.uPeriodic = e.vPeriodic = 0;
+        e.periodicInsertion = 0;
+        StopDelaunayEngine();
+    }
+}

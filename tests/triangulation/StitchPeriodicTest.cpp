@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <set>
 #include <vector>
@@ -140,24 +141,91 @@ TEST_P(PeriodicBuild, InsertionAcrossTheSeamKeepsTheMeshValid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seams, PeriodicBuild,
-                         ::testing::Values(PeriodicCase{true, false, 1u}, PeriodicCase{false, true, 2u}),
+                         ::testing::Values(PeriodicCase{true, false, 1u}, PeriodicCase{false, true, 2u},
+                                           PeriodicCase{true, true, 3u}),
                          [](const auto& info) {
                              return std::string(info.param.u ? "InU" : "") + (info.param.v ? "InV" : "");
                          });
 
-TEST(PeriodicBoth, IsRefusedUntilTheCornerClosingExists) {
-    DelaunayEngineState& e = delaunayEngine;
-    e.uScale = e.vScale = 1.0;
-    StartDelaunayEngine(false);
-    e.uPeriodic = e.vPeriodic = 1;
-    e.uPeriod = e.vPeriod = 1.0;
-    e.periodicDomain = Box2({0.0, 0.0}, {1.0, 1.0});
-    for (int i = 0; i < 50; ++i) {
-        AddVertexUV(Input((i % 7) / 7.0 + 0.01 * (i % 3), (i / 7) / 8.0, static_cast<std::uint32_t>(i)));
+namespace {
+
+struct TorusCase {
+    const char* name;
+    std::vector<meshtest::UV> points;
+};
+
+std::vector<meshtest::UV> RandomPoints(int n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<meshtest::UV> out;
+    for (int i = 0; i < n; ++i) {
+        out.push_back({unit(rng), 2 * unit(rng)});
     }
-    EXPECT_THROW(BuildDelaunay(), RkDelaunayException);
-    e.uPeriodic = e.vPeriodic = 0;
-    StopDelaunayEngine();
+    return out;
+}
+
+// Columns of equal u at both ends of the domain leave chains of boundary
+// edges after the v seam; jitter in v keeps the rows from being cocircular.
+std::vector<meshtest::UV> Columns(int nu, int nv, double jitter) {
+    std::vector<meshtest::UV> out;
+    for (int i = 0; i < nu; ++i) {
+        for (int j = 0; j < nv; ++j) {
+            const double wobble = jitter * std::sin(7.3 * i + 3.1 * j);
+            out.push_back({static_cast<double>(i) / nu, 2.0 * (j + 0.5 + wobble) / nv});
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(PeriodicBoth, ClosesATorusThatIsDelaunayAcrossBothSeams) {
+    const TorusCase cases[] = {
+        {"random 60", RandomPoints(60, 3)},
+        {"random 500", RandomPoints(500, 11)},
+        {"grid 12 x 16", Columns(12, 16, 0.0)},
+        {"columns 9 x 14", Columns(9, 14, 0.2)},
+        {"clustered", [] {
+             auto p = RandomPoints(300, 23);
+             for (auto& q : p) {
+                 q.u = 0.4 + 0.2 * q.u;
+             }
+             return p;
+         }()},
+    };
+    DelaunayEngineState& e = delaunayEngine;
+    for (const TorusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        e.uScale = e.vScale = 1.0;
+        StartDelaunayEngine(false);
+        e.uPeriodic = e.vPeriodic = 1;
+        e.uPeriod = 1.0;
+        e.vPeriod = 2.0;
+        e.periodicDomain = Box2({0.0, 0.0}, {1.0, 2.0});
+        e.recentTriangle = nullptr;
+        for (std::size_t i = 0; i < c.points.size(); ++i) {
+            AddVertexUV(Input(c.points[i].u, c.points[i].v, static_cast<std::uint32_t>(i)));
+        }
+        ASSERT_EQ(BuildDelaunay(), 0);
+        EXPECT_EQ(e.hullSize, 1);
+        meshtest::ExpectValidMesh();
+        const int n = static_cast<int>(meshtest::LiveVertices().size());
+        EXPECT_EQ(static_cast<int>(meshtest::LiveTriangles().size()), 2 * n);
+        EXPECT_EQ(BoundaryEdges(), 0);
+        EXPECT_EQ(meshtest::CountNonDelaunayEdges(), 0);
+        std::set<const MeshVertex*> used;
+        std::uint32_t tags = 0;
+        for (MeshTriangle* t : meshtest::LiveTriangles()) {
+            for (const std::uintptr_t corner : t->corner) {
+                used.insert(CornerVertex(corner));
+                tags |= CornerTag(corner);
+            }
+        }
+        EXPECT_EQ(static_cast<int>(used.size()), n);
+        EXPECT_EQ(tags, 3u);
+        e.uPeriodic = e.vPeriodic = 0;
+        StopDelaunayEngine();
+    }
 }
 
 TEST(SeamBounds, GrowWithTheVertexCount) {

@@ -140,3 +140,113 @@ TEST(TriangulateFacePeriodic, EmptyMeshHasNoTriangle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cylinder that also reports the kind whose loops never tell the outside
+// by their direction.
+class RayCastCylinder : public RkgCylinder {
+public:
+    RayCastCylinder() : RkgCylinder(RkgAxis2Placement(), 1.0) {}
+    bool IsOfType(std::uint32_t type) const override { return type == 15039 || RkgCylinder::IsOfType(type); }
+};
+
+// Two circles around a cylinder at heights 0.25 and 0.75, both running so
+// that the band between them lies on their right, with surface points
+// above and below the band.
+void AddBandOnTheRight(LoopFace& f, const RkgSurface& cylinder) {
+    constexpr int kAround = 24;
+    std::vector<UVPoint> bottom;
+    std::vector<UVPoint> top;
+    for (int i = 0; i <= kAround; ++i) {
+        bottom.push_back({360.0 * ((kAround - i) % kAround) / kAround, 0.25});
+        top.push_back({360.0 * (i % kAround) / kAround, 0.75});
+    }
+    for (const auto& loopUV : {bottom, top}) {
+        RkArrayOfStripes loop;
+        loop.stripes.Append(RkgCountedPtr<RkStripe>(SurfaceStripe(f, cylinder, loopUV)));
+        f.face->loopStripes.Append(loop);
+        f.face->loopFlags.Append(1);
+    }
+    std::vector<UVPoint> fill;
+    for (int i = 0; i < kAround; ++i) {
+        for (const double v : {0.0, 0.1, 0.2, 0.8, 0.9, 1.0}) {
+            fill.push_back({360.0 * (i + 0.5) / kAround, v});
+        }
+    }
+    RkArrayOfStripes points;
+    points.stripes.Append(RkgCountedPtr<RkStripe>(SurfaceStripe(f, cylinder, fill)));
+    f.face->fillStripes.Append(points);
+}
+
+}  // namespace
+
+TEST(TriangulateFacePeriodic, LoopDirectionDecidesUnlessTheSurfaceKindAsksForTheRay) {
+    struct Case {
+        bool rayCastKind;
+        std::uint8_t oriented;
+        bool keepsBand;
+    };
+    const Case cases[] = {{false, 1, false}, {false, 0, true}, {true, 1, true}, {true, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.rayCastKind) * 10 + c.oriented);
+        RkgCountedPtr<RkgSurface> cylinder(c.rayCastKind ? new RayCastCylinder()
+                                                         : new RkgCylinder(RkgAxis2Placement(), 1.0));
+        LoopFace f;
+        AddBandOnTheRight(f, *cylinder);
+        f.face->hasOrientedLoop = c.oriented;
+        f.face->outputKind = 0x20;
+        ASSERT_EQ(TriangulateFace(f.face.Get(), *cylinder, 0, 0, nullptr, nullptr, nullptr), 0);
+        ASSERT_GT(f.face->triangles.size, 0u);
+        const RkgArray<float>& xyz = f.pool->Coordinates;
+        for (std::uint32_t i = 0; i < f.face->triangles.size; ++i) {
+            const TriangleIndices& t = f.face->triangles.data[i];
+            const double z = (xyz.data[t.corners[0].point + 2] + xyz.data[t.corners[1].point + 2] +
+                              xyz.data[t.corners[2].point + 2]) / 3;
+            EXPECT_EQ(z > 0.25 && z < 0.75, c.keepsBand) << z;
+        }
+        EXPECT_EQ(delaunayEngine.uPeriodic, 0);
+    }
+}
+
+TEST(TriangulateFacePeriodic, TorusWithoutOrientedLoopsKeepsEveryTriangle) {
+    RkgCountedPtr<RkgSurface> torus(new RkgTorus(RkgAxis2Placement(), 3.0, 1.0));
+    struct Case {
+        std::uint8_t oriented;
+        bool keepsAll;
+    };
+    for (const Case c : {Case{0, true}, Case{1, false}}) {
+        LoopFace f;
+        // A small square loop and points all over the torus.
+        std::vector<UVPoint> square = {{100, 100}, {140, 100}, {140, 140}, {100, 140}, {100, 100}};
+        RkArrayOfStripes loop;
+        loop.stripes.Append(RkgCountedPtr<RkStripe>(SurfaceStripe(f, *torus, square)));
+        f.face->loopStripes.Append(loop);
+        f.face->loopFlags.Append(1);
+        std::vector<UVPoint> fill;
+        for (int i = 0; i < 30; ++i) {
+            for (int j = 0; j < 20; ++j) {
+                fill.push_back({(i + 0.3) * 12.0, (j + 0.6) * 18.0});
+            }
+        }
+        RkArrayOfStripes points;
+        points.stripes.Append(RkgCountedPtr<RkStripe>(SurfaceStripe(f, *torus, fill)));
+        f.face->fillStripes.Append(points);
+        f.face->hasOrientedLoop = c.oriented;
+        f.face->outputKind = 0x20;
+        ASSERT_EQ(TriangulateFace(f.face.Get(), *torus, 0, 0, nullptr, nullptr, nullptr), 0);
+        // A closed torus has T = 2n over its n points (the loop's corners,
+        // its conforming points and the 600 others); a disk has fewer.
+        std::set<std::uint32_t> used;
+        for (std::uint32_t i = 0; i < f.face->triangles.size; ++i) {
+            for (const PointNormalIndex& corner : f.face->triangles.data[i].corners) {
+                used.insert(corner.point);
+            }
+        }
+        EXPECT_GE(used.size(), c.keepsAll ? 604u : 4u);
+        EXPECT_EQ(f.face->triangles.size == 2 * used.size(), c.keepsAll) << f.face->triangles.size;
+        EXPECT_GT(f.face->triangles.size, 0u);
+        EXPECT_EQ(delaunayEngine.uPeriodic, 0);
+        EXPECT_EQ(delaunayEngine.vPeriodic, 0);
+    }
+}

@@ -2,6 +2,8 @@
 
 #include "support/PrintedText.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cmath>
 #include <limits>
@@ -246,6 +248,25 @@ std::vector<std::uint32_t> Points(const RkTriangleStripe& s) {
     return out;
 }
 
+// The strip's triangles with the winding they are drawn with (every second
+// one reversed), each rotated to start at its smallest entry; degenerate
+// ones left out.
+std::multiset<std::array<std::uint32_t, 3>> WoundTriangles(const std::vector<std::uint32_t>& p) {
+    std::multiset<std::array<std::uint32_t, 3>> out;
+    for (std::size_t k = 0; k + 2 < p.size(); ++k) {
+        std::array<std::uint32_t, 3> t = {p[k], p[k + 1], p[k + 2]};
+        if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) {
+            continue;
+        }
+        if (k % 2 == 1) {
+            std::swap(t[0], t[1]);
+        }
+        std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+        out.insert(t);
+    }
+    return out;
+}
+
 TEST(MergeStrips, JoinsAtMatchingEndsKeepingTheWinding) {
     struct Case {
         std::vector<std::uint32_t> existing;
@@ -254,16 +275,19 @@ TEST(MergeStrips, JoinsAtMatchingEndsKeepingTheWinding) {
         std::vector<std::uint32_t> result;
     };
     const Case cases[] = {
-        // End (a, b) = start (a, b): an odd existing length repeats s0.
-        {{1, 2, 3}, {2, 3, 4}, true, {1, 2, 3, 2, 4}},
+        // End (a, b) = start (a, b): an odd existing length repeats its last
+        // entry before the whole new strip.
+        {{1, 2, 3}, {2, 3, 4}, true, {1, 2, 3, 3, 2, 3, 4}},
+        {{1, 2, 3}, {2, 3, 4, 5}, true, {1, 2, 3, 3, 2, 3, 4, 5}},
         {{1, 2, 3, 4}, {3, 4, 5}, true, {1, 2, 3, 4, 5}},
         // End (a, b) = start (b, a).
-        {{1, 2, 3, 4}, {4, 3, 5}, true, {1, 2, 3, 4, 4, 5}},
-        {{1, 2, 3}, {3, 2, 4}, true, {1, 2, 3, 4}},
+        {{1, 2, 3, 4}, {4, 3, 5}, true, {1, 2, 3, 4, 4, 3, 5}},
+        {{1, 2, 3}, {3, 2, 4}, true, {1, 2, 3, 2, 4}},
+        {{1, 2, 3}, {3, 2, 4, 5}, true, {1, 2, 3, 2, 4, 5}},
         // Matching only at the new strip's end: it is reversed first.
-        {{1, 2, 3, 4}, {6, 7, 3, 4}, true, {1, 2, 3, 4, 4, 7, 6}},
+        {{1, 2, 3, 4}, {6, 7, 3, 4}, true, {1, 2, 3, 4, 4, 3, 7, 6}},
         // The existing strip's start meets the new end: appended to the new one.
-        {{3, 4, 5, 6}, {1, 2, 4, 3}, true, {1, 2, 4, 3, 3, 5, 6}},
+        {{3, 4, 5, 6}, {1, 2, 4, 3}, true, {1, 2, 4, 3, 3, 4, 5, 6}},
         {{1, 2, 3}, {4, 5}, false, {1, 2, 3}},
     };
     for (const Case& c : cases) {
@@ -271,6 +295,12 @@ TEST(MergeStrips, JoinsAtMatchingEndsKeepingTheWinding) {
         RkTriangleStripe s = Strip(c.fresh);
         EXPECT_EQ(MergeStrips(s, e, true), c.merged);
         EXPECT_EQ(Points(e), c.result);
+        if (c.merged) {
+            std::multiset<std::array<std::uint32_t, 3>> both = WoundTriangles(c.existing);
+            const auto fresh = WoundTriangles(c.fresh);
+            both.insert(fresh.begin(), fresh.end());
+            EXPECT_EQ(WoundTriangles(Points(e)), both);
+        }
     }
 }
 
@@ -498,20 +528,25 @@ std::vector<std::vector<std::uint32_t>> StripsOfRandomFace(int interior) {
     EXPECT_EQ(TriangulateFace(f.face.Get(), *plane, 0, 0, nullptr, nullptr, nullptr), 0);
     std::vector<std::vector<std::uint32_t>> strips;
     std::uint32_t triangles = 0;
+    double area = 0;
     for (std::uint32_t i = 0; i < f.face->triangleStrips.size; ++i) {
         strips.push_back(Points(f.face->triangleStrips.data[i]));
-        StripArea(*f.pool.Get(), f.face->triangleStrips.data[i], triangles);
+        area += StripArea(*f.pool.Get(), f.face->triangleStrips.data[i], triangles);
     }
-    // T = 2n - h - 2 with the 40 boundary points as the hull.
+    // T = 2n - h - 2 with the 40 boundary points as the hull, covering the
+    // unit square.
     EXPECT_EQ(triangles, static_cast<std::uint32_t>(2 * (interior + 40) - 40 - 2));
+    EXPECT_NEAR(area, 1.0, 1e-9);
     return strips;
 }
 
-TEST(TriangulateFaceStrips, IndexedStripStartsMatchThePlainSearch) {
+TEST(TriangulateFaceStrips, IndexedStripStartsAndMergesMatchThePlainForms) {
     palvex::detail::SetPlainStripStart(true);
-    const auto plain = StripsOfRandomFace(1000);
+    palvex::detail::SetPlainStripMerge(true);
+    const auto plain = StripsOfRandomFace(3000);
     palvex::detail::SetPlainStripStart(false);
-    const auto indexed = StripsOfRandomFace(1000);
+    palvex::detail::SetPlainStripMerge(false);
+    const auto indexed = StripsOfRandomFace(3000);
     EXPECT_GT(plain.size(), 1u);
     EXPECT_EQ(indexed, plain);
 }

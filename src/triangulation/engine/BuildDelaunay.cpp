@@ -432,14 +432,12 @@ std::int32_t DivideAndConquerDelaunay() {
     TriangleHandle farright;
     DelaunayRecurse(a, n, 0, farleft, farright);
     if (e.uPeriodic || e.vPeriodic) {
-        if (e.uPeriodic && e.vPeriodic) {
-            // Closing in both directions is not built yet: refuse rather
-            // than answer an open mesh for a closed domain.
-            throw RkDelaunayException();
-        }
         TriangleHandle innerleft = farright;
         TriangleHandle innerright = farleft;
         StitchPeriodicSeam(farleft, innerleft, innerright, farright, e.vPeriodic != 0, n);
+        if (e.uPeriodic && e.vPeriodic) {
+            StitchPeriodicCorners(innerleft, innerright);
+        }
         return RemovePeriodicGhosts();
     }
     return RemoveGhosts(farleft);

@@ -14,6 +14,12 @@
 PALVEX_API void StitchPeriodicSeam(TriangleHandle& farleft, TriangleHandle& innerleft, TriangleHandle& innerright,
                                    TriangleHandle& farright, bool vSeam, std::int32_t vertexCount = 0);
 
+// Closes a mesh already knitted across its v seam across u as well: the two
+// seam triangles left by StitchPeriodicSeam are joined around the domain's
+// corner, the two boundary chains become fans, and edge flips with a
+// period-aware in-circle test make the whole torus Delaunay.
+PALVEX_API void StitchPeriodicCorners(TriangleHandle& first, TriangleHandle& last);
+
 // Bounds of the seam knit: rounds and flips.
 PALVEX_API std::int64_t SeamRoundLimit(std::int32_t vertexCount);
 PALVEX_API std::int64_t SeamFlipLimit(std::int32_t vertexCount);

@@ -6,6 +6,7 @@
 #include "triangulation/engine/CornerPlace.h"
 #include "triangulation/engine/DelaunayPredicates.h"
 #include "triangulation/engine/SegmentInsertion.h"
+#include "triangulation/engine/TriangleFlip.h"
 
 namespace {
 
@@ -16,27 +17,6 @@ Shift Plus(Shift a, Shift b, Shift c) { return {a.u + b.u - c.u, a.v + b.v - c.v
 bool SameUV(const double* p, const MeshVertex* v) { return p[0] == v->u && p[1] == v->v; }
 
 double Orient(const Pos& a, const Pos& b, const double* c) { return OrientTest(&a.u, &b.u, c); }
-
-std::uint32_t TagBits(int su, int sv) {
-    return (su != 0 ? 1u : 0u) | (sv != 0 ? 2u : 0u);
-}
-
-// A direction's bit set on all three corners says nothing: clear it.
-void NormalizeTags(MeshTriangle* t) {
-    const std::uintptr_t common = t->corner[0] & t->corner[1] & t->corner[2] & CornerTagMask;
-    if (common == 0) {
-        return;
-    }
-    for (std::uintptr_t& c : t->corner) {
-        c &= ~common;
-    }
-}
-
-void SetCorners(const TriangleHandle& h, std::uintptr_t origin, std::uintptr_t destination, std::uintptr_t apex) {
-    OriginSlot(h) = origin;
-    DestinationSlot(h) = destination;
-    ApexSlot(h) = apex;
-}
 
 bool OutsideRange(double x, double a, double b, double c) {
     return x < std::min({a, b, c}) || x > std::max({a, b, c});
@@ -168,52 +148,6 @@ void InsertOnEdge(MeshVertex* v, TriangleHandle& t, const SubsegmentHandle* spli
     NormalizeTags(nb.tri);
     if (split != nullptr) {
         SplitSubsegmentAtVertex(*split, v, nb);
-    }
-}
-
-bool WithinOnePeriod(Shift a, Shift b) { return std::abs(a.u - b.u) <= 1 && std::abs(a.v - b.v) <= 1; }
-
-// The tags of a new triangle from shifts relative to one of its corners.
-void TagFromShifts(const TriangleHandle& h, MeshVertex* o, Shift so, MeshVertex* d, Shift sd, MeshVertex* a,
-                   Shift sa) {
-    const int raiseU = (so.u < 0 || sd.u < 0 || sa.u < 0) ? 1 : 0;
-    const int raiseV = (so.v < 0 || sd.v < 0 || sa.v < 0) ? 1 : 0;
-    auto corner = [&](MeshVertex* x, Shift s) { return TaggedCorner(x, TagBits(s.u + raiseU, s.v + raiseV)); };
-    SetCorners(h, corner(o, so), corner(d, sd), corner(a, sa));
-    NormalizeTags(h.tri);
-}
-
-// The new links of the four outer edges of a flipped pair: an outer edge that
-// was one of the pair's own edges links to that edge's new place.
-void RelinkFlip(const TriangleHandle (&oldEdges)[4], const TriangleHandle (&newEdges)[4]) {
-    TriangleHandle neighbours[4];
-    SubsegmentHandle subsegments[4];
-    for (int i = 0; i < 4; ++i) {
-        neighbours[i] = Opposite(oldEdges[i]);
-        subsegments[i] = SubsegmentAt(oldEdges[i]);
-    }
-    for (int i = 0; i < 4; ++i) {
-        TriangleHandle target = neighbours[i];
-        for (int j = 0; j < 4; ++j) {
-            if (neighbours[i] == oldEdges[j]) {
-                target = newEdges[j];
-            }
-        }
-        if (IsOuter(target)) {
-            newEdges[i].tri->neighbor[newEdges[i].orient] = EncodeTriangle({target.tri, 0});
-        } else {
-            Bond(newEdges[i], target);
-        }
-    }
-    if (!delaunayEngine.meshBuilt) {
-        return;
-    }
-    for (int i = 0; i < 4; ++i) {
-        if (IsOuterSubsegment(subsegments[i])) {
-            SetSubsegmentAt(newEdges[i], subsegments[i]);
-        } else {
-            BondSubsegment(newEdges[i], subsegments[i]);
-        }
     }
 }
 

@@ -233,10 +233,103 @@ void TakeTriangle(StripStartFinder& finder, MeshTriangle* t) {
 
 bool SamePair(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) { return a == c && b == d; }
 
+// The strips that start or end at each edge, so that a new strip is offered
+// only to strips whose end pairs can match its own: any other offer fails
+// without changing either strip. Offers still run in strip order, and a
+// refused offer may have reversed either strip, so both are read again.
+class StripEndIndex {
+public:
+    explicit StripEndIndex(RkgArray<RkTriangleStripe>& strips) : strips_(strips) {
+        for (std::uint32_t i = 0; i < strips_.size; ++i) {
+            Add(i);
+        }
+    }
+
+    // Offers s to the strips as MergeStrips is offered it in turn; true when
+    // one of them took it.
+    bool Merge(RkTriangleStripe& s) {
+        for (std::uint32_t from = 0;;) {
+            const std::uint32_t j = NextCandidate(s, from);
+            if (j == kNoIndex) {
+                return false;
+            }
+            Remove(j);
+            const bool merged = MergeStrips(s, strips_.data[j], true);
+            Add(j);
+            if (merged) {
+                return true;
+            }
+            from = j + 1;
+        }
+    }
+
+    void Appended() { Add(strips_.size - 1); }
+
+private:
+    static std::uint64_t Key(std::uint32_t a, std::uint32_t b) {
+        return (std::uint64_t{std::min(a, b)} << 32) | std::max(a, b);
+    }
+
+    // The keys of the first and the last pair; one key when they are equal.
+    static std::vector<std::uint64_t> EndKeys(const RkTriangleStripe& strip) {
+        const RkgArray<PointNormalIndex>& e = strip.Indices;
+        if (e.size < 2) {
+            return {};
+        }
+        const std::uint64_t head = Key(e.data[0].point, e.data[1].point);
+        const std::uint64_t tail = Key(e.data[e.size - 2].point, e.data[e.size - 1].point);
+        return head == tail ? std::vector<std::uint64_t>{head} : std::vector<std::uint64_t>{head, tail};
+    }
+
+    std::uint32_t NextCandidate(const RkTriangleStripe& s, std::uint32_t from) const {
+        std::uint32_t best = kNoIndex;
+        for (const std::uint64_t key : EndKeys(s)) {
+            const auto found = byEnd_.find(key);
+            if (found == byEnd_.end()) {
+                continue;
+            }
+            for (const std::uint32_t j : found->second) {
+                if (j >= from && j < best) {
+                    best = j;
+                }
+            }
+        }
+        return best;
+    }
+
+    void Add(std::uint32_t j) {
+        for (const std::uint64_t key : EndKeys(strips_.data[j])) {
+            byEnd_[key].push_back(j);
+        }
+    }
+
+    void Remove(std::uint32_t j) {
+        for (const std::uint64_t key : EndKeys(strips_.data[j])) {
+            std::vector<std::uint32_t>& list = byEnd_[key];
+            list.erase(std::remove(list.begin(), list.end(), j), list.end());
+        }
+    }
+
+    RkgArray<RkTriangleStripe>& strips_;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byEnd_;
+};
+
+bool plainStripMerge = false;
+
+// Offers the strip to every strip in turn, the reference of the index.
+bool MergeIntoAnyStrip(RkTriangleStripe& strip, RkgArray<RkTriangleStripe>& strips) {
+    bool merged = false;
+    for (std::uint32_t i = 0; i < strips.size && !merged; ++i) {
+        merged = MergeStrips(strip, strips.data[i], true);
+    }
+    return merged;
+}
+
 }  // namespace
 
 namespace palvex::detail {
 void SetPlainStripStart(bool plain) { plainStripStart = plain; }
+void SetPlainStripMerge(bool plain) { plainStripMerge = plain; }
 }  // namespace palvex::detail
 
 std::uint32_t ComputeVertexNormal(const RkgSurface& surface, double uOrigin, double vOrigin,
@@ -409,6 +502,7 @@ std::int32_t WriteFaceStrips(const RkgSurface& surface, bool withNormals, double
     const bool sense = face.orientation != 0;
     std::uint32_t capacityHint = count + 2;
     StripStartFinder finder;
+    StripEndIndex ends(face.triangleStrips);
     for (MeshTriangle* t = NextStripStart(finder); t != nullptr; t = NextStripStart(finder)) {
         const std::int32_t d = ChooseStripDirection(t);
         TriangleHandle h{t, d >= 0 ? d : 0};
@@ -440,13 +534,11 @@ std::int32_t WriteFaceStrips(const RkgSurface& surface, bool withNormals, double
         if (strip.Indices.size == 0) {
             continue;
         }
-        bool merged = false;
-        for (std::uint32_t i = 0; i < face.triangleStrips.size && !merged; ++i) {
-            merged = MergeStrips(strip, face.triangleStrips.data[i], true);
-        }
+        const bool merged = plainStripMerge ? MergeIntoAnyStrip(strip, face.triangleStrips) : ends.Merge(strip);
         if (!merged) {
             strip.Indices.SetCapacity(strip.Indices.size);
             face.triangleStrips.Append(strip);
+            ends.Appended();
         }
     }
     if (!sense) {
@@ -465,18 +557,24 @@ bool MergeStrips(RkTriangleStripe& s, RkTriangleStripe& e, bool allowReverse) {
     const auto ps = [&](std::uint32_t i) { return s.Indices.data[i].point; };
     const std::uint32_t e0 = pe(0), e1 = pe(1), eL2 = pe(n - 2), eL1 = pe(n - 1);
     const std::uint32_t s0 = ps(0), s1 = ps(1), sL2 = ps(m - 2), sL1 = ps(m - 1);
+    // s goes on with its first pair in its own order at an even position
+    // of e, so that its triangles keep their winding; repeated entries
+    // between make only degenerate triangles.
     if (SamePair(eL2, eL1, s0, s1)) {
         if (n % 2 == 1) {
-            e.Indices.Append(s.Indices.data[0]);
+            e.Indices.Append(e.Indices.data[n - 1]);
+            AppendFrom(e, s, 0);
+        } else {
+            AppendFrom(e, s, 2);
         }
-        AppendFrom(e, s, 2);
         return true;
     }
     if (SamePair(eL2, eL1, s1, s0)) {
-        if (n % 2 == 0) {
-            e.Indices.Append(s.Indices.data[0]);
+        if (n % 2 == 1) {
+            AppendFrom(e, s, 1);
+        } else {
+            AppendFrom(e, s, 0);
         }
-        AppendFrom(e, s, 2);
         return true;
     }
     if (!allowReverse) {

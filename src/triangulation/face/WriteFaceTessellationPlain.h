@@ -1,5 +1,5 @@
 #pragma once
-// Test hook of the strip writer.
+// Test hooks of the strip writer.
 
 #include "rkgeom/RkgDefs.h"
 
@@ -7,4 +7,7 @@ namespace palvex::detail {
 // True: every strip start is found by walking the pool from its start, the
 // reference the indexed search must agree with.
 PALVEX_API void SetPlainStripStart(bool plain);
+// True: every new strip is offered to every strip in turn, the reference the
+// indexed offers must agree with.
+PALVEX_API void SetPlainStripMerge(bool plain);
 }  // namespace palvex::detail

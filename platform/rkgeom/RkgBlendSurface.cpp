@@ -1,0 +1,325 @@
+#include "rkgeom/RkgBlendSurface.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "rkgeom/RkgVectorHelpers.h"
+
+namespace {
+
+// Relative step of the section's differences along the centre.
+constexpr double kSectionStep = 1e-4;
+
+double Length(const Interval& range) { return range.max - range.min; }
+
+}  // namespace
+
+// Blend -------------------------------------------------------------------------
+
+RkgBlendSurface::RkgBlendSurface(RkgCurve* centreCurve, RkgSurface* bound0, RkgSurface* bound1, double radius0,
+                                 double radius1)
+    : centre(centreCurve),
+      bounds{RkgCountedPtr<RkgSurface>(bound0), RkgCountedPtr<RkgSurface>(bound1)},
+      boundCurves(),
+      cliffs(),
+      radii{radius0, radius1},
+      centreSense(1),
+      boundSenses{1, 1},
+      parametrizationType(0),
+      pairingIdentifier(0),
+      boundaries() {
+    MutableParam() = RkgParam2d(RkgParam1d(centreCurve != nullptr ? centreCurve->GetInterval() : Interval(0, 1)),
+                                RkgParam1d(Interval(0.0, 1.0)));
+}
+
+RkgBlendSurface::RkgBlendSurface(const RkgBlendSurface& other)
+    : RkgParamSurface(other),
+      centre(),
+      bounds(),
+      boundCurves(),
+      cliffs(),
+      radii{other.radii[0], other.radii[1]},
+      centreSense(other.centreSense),
+      boundSenses{other.boundSenses[0], other.boundSenses[1]},
+      parametrizationType(other.parametrizationType),
+      pairingIdentifier(other.pairingIdentifier),
+      boundaries() {
+    palvex::detail::CloneReference(other.centre, centre);
+    for (int k = 0; k < 2; ++k) {
+        palvex::detail::CloneReference(other.bounds[k], bounds[k]);
+        palvex::detail::CloneReference(other.boundCurves[k], boundCurves[k]);
+        palvex::detail::CloneReference(other.cliffs[k], cliffs[k]);
+    }
+}
+
+RkgBlendSurface::~RkgBlendSurface() {
+    for (RkgBoundaryCurve* curve : boundaries) {
+        curve->blend = nullptr;
+    }
+}
+
+void RkgBlendSurface::SetSenses(std::uint8_t centreCurveSense, std::uint8_t bound0Sense,
+                                std::uint8_t bound1Sense) noexcept {
+    centreSense = centreCurveSense;
+    boundSenses[0] = bound0Sense;
+    boundSenses[1] = bound1Sense;
+}
+
+void RkgBlendSurface::Link(RkgBoundaryCurve* curve) const {
+    boundaries.push_back(curve);
+}
+
+void RkgBlendSurface::Unlink(RkgBoundaryCurve* curve) const {
+    boundaries.erase(std::remove(boundaries.begin(), boundaries.end(), curve), boundaries.end());
+}
+
+bool RkgBlendSurface::IsExtendable(std::uint8_t implicitDirection) const {
+    return implicitDirection == 0 || (centre && centre->IsExtendable());
+}
+
+Interval RkgBlendSurface::GetNaturalRange(std::uint8_t implicitDirection) const {
+    if (implicitDirection == 0) {
+        return Interval(0.0, 1.0);
+    }
+    return centre ? centre->GetInterval() : Interval(-1e300, 1e300);
+}
+
+std::int32_t RkgBlendSurface::Contact(std::uint32_t index, double t, const Point3& centrePoint, Point3& out) const {
+    if (boundCurves[index]) {
+        const Interval from = centre->GetInterval();
+        const Interval to = boundCurves[index]->GetInterval();
+        const double k = Length(from) > 0.0 ? Length(to) / Length(from) : 1.0;
+        return boundCurves[index]->Evaluate(to.min + (t - from.min) * k, 0, nullptr, 1, &out);
+    }
+    if (!bounds[index]) {
+        return RkgStatusUndefined;
+    }
+    Point2 foot;
+    const std::int32_t status = bounds[index]->ProjectPoint(centrePoint, foot, 0);
+    return status == RkgStatusSuccess ? bounds[index]->Evaluate(foot, 0, nullptr, 1, &out) : status;
+}
+
+std::int32_t RkgBlendSurface::SectionAt(double t, Section& out) const {
+    if (!centre) {
+        return RkgStatusUndefined;
+    }
+    const Interval range = centre->GetInterval();
+    const double along = centreSense != 0 ? t : range.min + range.max - t;
+    std::int32_t status = centre->Evaluate(along, 0, nullptr, 1, &out.centre);
+    Point3 contacts[2];
+    for (std::uint32_t k = 0; k < 2 && status == RkgStatusSuccess; ++k) {
+        status = Contact(k, t, out.centre, contacts[k]);
+    }
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    out.e0 = Vector3Difference(contacts[0], out.centre);
+    const Point3 towards1 = Vector3Difference(contacts[1], out.centre);
+    const Point3 normal = Vector3Cross(out.e0, towards1);
+    if (Vector3Normalize(out.e0) != 0) {
+        return RkgStatusUndefined;
+    }
+    out.angle = std::atan2(std::sqrt(Vector3Dot(normal, normal)), Vector3Dot(Vector3Scale(out.e0, 1.0), towards1));
+    Point3 axis = normal;
+    if (Vector3Normalize(axis) != 0) {
+        return RkgStatusUndefined;
+    }
+    out.e1 = Vector3Cross(axis, out.e0);
+    return RkgStatusSuccess;
+}
+
+void RkgBlendSurface::ArcPoint(const Section& section, double s, std::uint32_t order, Point3* out) const {
+    const double r = radii[0] + s * (radii[1] - radii[0]);
+    const double dr = radii[1] - radii[0];
+    const double w = section.angle;
+    const double phi = s * w;
+    const Point3 radial = Vector3Add(Vector3Scale(section.e0, std::cos(phi)), Vector3Scale(section.e1, std::sin(phi)));
+    const Point3 across = Vector3Add(Vector3Scale(section.e0, -std::sin(phi)), Vector3Scale(section.e1, std::cos(phi)));
+    out[0] = Vector3Add(section.centre, Vector3Scale(radial, r));
+    if (order >= 1) {
+        out[1] = Vector3Add(Vector3Scale(radial, dr), Vector3Scale(across, r * w));
+    }
+    if (order >= 2) {
+        out[2] = Vector3Add(Vector3Scale(across, 2.0 * dr * w), Vector3Scale(radial, -r * w * w));
+    }
+}
+
+std::int32_t RkgBlendSurface::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
+    if (order > 2 || !centre) {
+        return RkgStatusUndefined;
+    }
+    const std::uint32_t n = order + 1;
+    Section section;
+    std::int32_t status = SectionAt(s.x, section);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    Point3 here[3];
+    ArcPoint(section, s.y, order, here);
+    Point3 ahead[3];
+    Point3 behind[3];
+    const double h = kSectionStep * (1.0 + std::fabs(Length(centre->GetInterval())));
+    if (order > 0) {
+        Section a;
+        Section b;
+        status = SectionAt(s.x + h, a);
+        if (status == RkgStatusSuccess) {
+            status = SectionAt(s.x - h, b);
+        }
+        if (status != RkgStatusSuccess) {
+            return status;
+        }
+        ArcPoint(a, s.y, order, ahead);
+        ArcPoint(b, s.y, order, behind);
+    }
+    for (std::uint32_t j = 0; j < n; ++j) {
+        grid[j] = here[j];
+        if (order >= 1) {
+            grid[n + j] = Vector3Scale(Vector3Difference(ahead[j], behind[j]), 0.5 / h);
+        }
+        if (order >= 2) {
+            grid[2 * n + j] =
+                Vector3Scale(Vector3Add(Vector3Difference(ahead[j], Vector3Scale(here[j], 2.0)), behind[j]), 1.0 / (h * h));
+        }
+    }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgBlendSurface::EvaluateSide(std::uint32_t index, double t, std::uint32_t order, Point3* out) const {
+    if (order > 2 || index > 1 || out == nullptr) {
+        return RkgStatusUndefined;
+    }
+    const std::uint32_t n = order + 1;
+    Point3 grid[9];
+    const std::int32_t status = EvaluateImplicit(Point2(t, static_cast<double>(index)), order, grid);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    const RkgTransformation* own = GetTransformationData();
+    if (own != nullptr && own->IsHomogeneous()) {
+        return RkgStatusUndefined;
+    }
+    double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    Point3 shift;
+    if (own != nullptr) {
+        own->GetAffine(m, shift);
+    }
+    for (std::uint32_t k = 0; k < n; ++k) {
+        out[k] = AffineApply(m, grid[k * n]);
+    }
+    out[0] = Vector3Add(out[0], shift);
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgBlendSurface::ComputeLocalBox(const Box2& b, Box3& out) const {
+    // Every section lies within its largest radius of the centre.
+    out = Box3();
+    if (!centre) {
+        return RkgStatusUndefined;
+    }
+    const Interval range = centre->GetInterval();
+    const Interval along = centreSense != 0 ? Interval(b.min.x, b.max.x)
+                                            : Interval(range.min + range.max - b.max.x, range.min + range.max - b.min.x);
+    const std::int32_t status = centre->ComputeBoundingBox(along, out);
+    if (status == RkgStatusSuccess) {
+        const double r = std::max(radii[0], radii[1]);
+        out.min = Vector3Difference(out.min, Point3(r, r, r));
+        out.max = Vector3Add(out.max, Point3(r, r, r));
+    }
+    return status;
+}
+
+RkgSurface* RkgBlendSurface::CreateCopy() const {
+    return palvex::detail::CopyIfComplete(*this, [](const RkgBlendSurface& copy) { return bool(copy.centre); });
+}
+
+// Boundary curve ----------------------------------------------------------------
+
+RkgBoundaryCurve::RkgBoundaryCurve(const RkgBlendSurface& surface, std::uint32_t index)
+    : RkgCurve(3),
+      crossingPoints(),
+      chordError(0.0),
+      angleError(0.0),
+      boundSurface(),
+      boundSense(1),
+      intersectionOrder(0),
+      intersectionSense(1),
+      baseParameter(0.0),
+      baseScale(1.0),
+      limits(),
+      blend(&surface),
+      boundIndex(index) {
+    SetParam(RkgParam1d(surface.GetCentreCurve() != nullptr ? surface.GetCentreCurve()->GetInterval() : Interval(0, 1)));
+    limits = GetInterval();
+    surface.Link(this);
+}
+
+RkgBoundaryCurve::RkgBoundaryCurve(const RkgBoundaryCurve& other)
+    : RkgCurve(other),
+      crossingPoints(other.crossingPoints),
+      chordError(other.chordError),
+      angleError(other.angleError),
+      boundSurface(other.boundSurface),
+      boundSense(other.boundSense),
+      intersectionOrder(other.intersectionOrder),
+      intersectionSense(other.intersectionSense),
+      baseParameter(other.baseParameter),
+      baseScale(other.baseScale),
+      limits(other.limits),
+      blend(other.blend),
+      boundIndex(other.boundIndex) {
+    if (blend != nullptr) {
+        blend->Link(this);
+    }
+}
+
+RkgBoundaryCurve::~RkgBoundaryCurve() {
+    if (blend != nullptr) {
+        blend->Unlink(this);
+    }
+}
+
+Interval RkgBoundaryCurve::GetNaturalRange() const {
+    const RkgCurve* centre = blend != nullptr ? blend->GetCentreCurve() : nullptr;
+    return centre != nullptr ? centre->GetInterval() : Interval(-1e300, 1e300);
+}
+
+std::int32_t RkgBoundaryCurve::EvaluateImplicit(double s, std::uint32_t order, std::uint8_t, Point3* out) const {
+    if (blend == nullptr) {
+        return RkgStatusUndefined;
+    }
+    return blend->EvaluateSide(boundIndex, s, order, out);
+}
+
+RkgCurve* RkgBoundaryCurve::CreateCopy() const {
+    return new RkgBoundaryCurve(*this);
+}
+
+// Makers ------------------------------------------------------------------------
+
+std::int32_t MakeBlendSurface(RkgCurve* centre, RkgSurface* bound0, RkgSurface* bound1, double radius0,
+                              double radius1, RkgCountedPtr<RkgSurface>& out) {
+    out = nullptr;
+    if (centre == nullptr || bound0 == nullptr || bound1 == nullptr || centre->GetDimension() != 3 ||
+        !(radius0 > 0.0) || !(radius1 > 0.0) || !std::isfinite(radius0) || !std::isfinite(radius1)) {
+        return RkgStatusBadArgument;
+    }
+    out = new RkgBlendSurface(centre, bound0, bound1, radius0, radius1);
+    return RkgStatusSuccess;
+}
+
+std::int32_t MakeBlendSurface(RkgCurve* centre, RkgSurface* bound0, RkgSurface* bound1, double radius0,
+                              double radius1, RkgSurface*& out) {
+    return palvex::detail::MakeUncounted(out, [&](RkgCountedPtr<RkgSurface>& held) {
+        return MakeBlendSurface(centre, bound0, bound1, radius0, radius1, held);
+    });
+}
+
+std::int32_t MakeBoundaryCurve(const RkgBlendSurface& blend, std::uint32_t boundIndex, RkgCountedPtr<RkgCurve>& out) {
+    out = nullptr;
+    if (boundIndex > 1) {
+        return RkgStatusBadArgument;
+    }
+    out = new RkgBoundaryCurve(blend, boundIndex);
+    return RkgStatusSuccess;
+}

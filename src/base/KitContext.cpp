@@ -1,0 +1,20 @@
+#include "base/KitContext.h"
+
+#include "iw/IwRkContext.h"
+
+namespace {
+constinit IwRkContext* kitContext = nullptr;
+}  // namespace
+
+IwRkContext* CreateKitContext() {
+    kitContext = new IwRkContext(0, 0, 0, 0);
+    return kitContext;
+}
+
+void DestroyKitContext() {
+    IwRkContext* const context = kitContext;
+    kitContext = nullptr;
+    delete context;
+}
+
+IwRkContext* palvex::detail::KitContext() noexcept { return kitContext; }

@@ -1,0 +1,68 @@
+#pragma once
+// The additional-data entry (key 11000) holding an entity's modeller
+// attributes, its conversion to and from the typed physical-property entries
+// (keys 201, 10500 to 10503), and the attachment to an object.
+
+#include <cstdint>
+
+#include "base/RkModellerAttribute.h"
+#include "rkgeom/RkgAdditionalData.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgObjectWithAdditionalData.h"
+
+// Its serialization slots (6, 7) still write and read only the base part.
+class PALVEX_API RkArrayOfModellerAttributes : public RkgAdditionalData {
+public:
+    // Key 11000, flags 1 and 1, no attributes.
+    RkArrayOfModellerAttributes() noexcept;
+    RkArrayOfModellerAttributes(const RkArrayOfModellerAttributes& other) = default;
+    RkArrayOfModellerAttributes& operator=(const RkArrayOfModellerAttributes&) = delete;
+    ~RkArrayOfModellerAttributes() override;
+
+    // Slot 1: 1001002.
+    std::uint32_t GetType() const override;
+    // Slot 2: 1001002, else the base's ids.
+    bool IsOfType(std::uint32_t type) const override;
+    // Slot 5: a copy, null when the allocation fails.
+    RkgAdditionalData* Clone() const override;
+
+    // Appends a copy of every attribute to the target; with `replace`, an
+    // attribute overwrites the first target attribute of the same display
+    // title instead.
+    void CollectModellerAttributes(RkgArray<RkModellerAttribute>& target, std::uint8_t replace) const;
+    // Appends the attributes an additional-data entry stands for: a physical
+    // property entry of the right kind and count, or (unless `skipArrays`) the
+    // attributes of another attribute array. 1 when the entry was one of
+    // these (an empty array included), else 0.
+    std::uint8_t AddFromAdditionalData(const RkgAdditionalData* entry, std::uint8_t skipArrays);
+    // The inverse: physical properties become typed entries of the list, the
+    // other attributes go to its key-11000 array (created when missing).
+    void StoreAsAdditionalData(RkgAdditionalDataList& list) const;
+    void DistributeToAdditionalData(RkgAdditionalDataList& list) const { StoreAsAdditionalData(list); }
+
+    RkgArray<RkModellerAttribute> attributes;
+};
+
+// The first entry of the list with that key, counted, into `out` (null when
+// none). A null entry met before it raises RkStrongAssertFailed.
+PALVEX_API void FindAdditionalData(const RkgAdditionalDataList& list, RkgCountedPtr<RkgAdditionalData>& out,
+                                   std::uint32_t key);
+
+namespace palvex::detail {
+
+// The object's key-11000 entry when it is an attribute array, else null.
+RkArrayOfModellerAttributes* ModellerAttributesOf(const RkgObjectWithAdditionalData& object);
+
+}  // namespace palvex::detail
+
+// Attaches a copy of the attribute unless an equal one is attached; creates
+// the list and the array when needed. Returns 0.
+PALVEX_API std::uint32_t AddModellerAttribute(RkgObjectWithAdditionalData* object,
+                                              const RkModellerAttribute& attribute);
+// Removes the first equal attribute; an emptied array leaves the list, an
+// emptied list leaves the object. 0, or 0xFFFFFFFF when the object has no
+// attribute array.
+PALVEX_API std::uint32_t RemoveModellerAttribute(RkgObjectWithAdditionalData* object,
+                                                 const RkModellerAttribute& attribute);

@@ -1,0 +1,12 @@
+#pragma once
+// Double comparison and the default frame, beside RKGEOM's vector functions.
+
+#include "rkgeom/RkgAxis2Placement.h"
+#include "rkgeom/RkgDefs.h"
+
+// Equal when |a - b| < 1e-12 * (1 + max(|a|, |b|)): the tolerance grows with
+// the magnitude, so large coordinates compare as equal as small ones. Strict.
+PALVEX_API bool AreDoublesEqual(const double& a, const double& b);
+
+// Origin (0, 0, 0) and the three unit axes. Answers the placement.
+PALVEX_API RkgAxis2Placement& Frame3InitDefault(RkgAxis2Placement& placement);

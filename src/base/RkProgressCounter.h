@@ -1,0 +1,27 @@
+#pragma once
+// The counter through which long reads and writes tell the host their
+// progress; a member of the serialization contexts.
+
+#include <cstdint>
+
+#include "rkgeom/RkgDefs.h"
+
+struct RkOutputFunctions;
+
+// Plain fields: the writers and readers choose the phase and the total, the
+// long work advances `current`.
+class PALVEX_API RkProgressCounter {
+public:
+    RkProgressCounter() noexcept = default;
+    RkProgressCounter(const RkProgressCounter& other) noexcept = default;
+    // Copies all four fields; a self-assignment changes nothing.
+    RkProgressCounter& operator=(const RkProgressCounter& other) noexcept = default;
+    ~RkProgressCounter() = default;
+
+    // The host's output table, whose notification slots receive the progress;
+    // null when the host gave none.
+    RkOutputFunctions* observer = nullptr;
+    std::uint8_t phase = 0;
+    std::uint32_t total = 0;
+    std::uint32_t current = 0;
+};

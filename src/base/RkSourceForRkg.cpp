@@ -1,0 +1,3 @@
+#include "base/RkSourceForRkg.h"
+
+RkSourceForRkg::~RkSourceForRkg() = default;

@@ -1,0 +1,20 @@
+#pragma once
+// The source record a native read makes for each face of client B-rep data.
+
+#include "base/RkGraphics.h"
+#include "base/RkMemoryManageableObject.h"
+#include "rkgeom/RkgDefs.h"
+
+// Holds one specific base data record (name, graphics, identifiers) in its
+// default state until a read fills it.
+class PALVEX_API RkSourceForRkg : public RkMemoryManageableObject {
+public:
+    RkSourceForRkg() = default;
+    ~RkSourceForRkg() override;
+
+    RkSpecificBaseData& BaseData() noexcept { return baseData; }
+    const RkSpecificBaseData& BaseData() const noexcept { return baseData; }
+
+private:
+    RkSpecificBaseData baseData;
+};

@@ -1,0 +1,7 @@
+#include "base/RkThreadFlagGuard.h"
+
+#include "base/PalvexException.h"
+
+RkThreadFlagGuard::RkThreadFlagGuard() : savedFlag(PalvexException::IsFlagSet()) { PalvexException::SetFlag(1); }
+
+RkThreadFlagGuard::~RkThreadFlagGuard() { PalvexException::SetFlag(savedFlag); }

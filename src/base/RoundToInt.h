@@ -1,0 +1,11 @@
+#pragma once
+// Rounding to the nearest integer as the dimension texts and colour matching
+// need it.
+
+#include <cstdint>
+
+#include "rkgeom/RkgDefs.h"
+
+// The nearer of floor(x) and ceil(x); an exact half goes up (towards plus
+// infinity), so -1.5 gives -1 and 1.5 gives 2.
+PALVEX_API std::int32_t RoundToInt(double x) noexcept;

@@ -1,0 +1,57 @@
+#pragma once
+// The representation item that places others. Its own transformation maps its
+// local coordinates into its parent's; the parent is the item's own
+// coordinate system, so systems form chains.
+
+#include <cstdint>
+
+#include "geometry/RkMatrix.h"
+#include "geometry/RkRepresentationItem.h"
+#include "geometry/RkTransformation3d.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+
+// Shares its transformation with its copies; Transform combines in place only
+// while this system is the transformation's single holder.
+class PALVEX_API RkCoordinateSystem : public RkRepresentationItem {
+public:
+    // No transformation: the identity.
+    RkCoordinateSystem() noexcept = default;
+    // Adopts the transformation (null: none).
+    explicit RkCoordinateSystem(RkTransformation3d* transformation);
+    // The item part as the item's copy constructor gives it, the
+    // transformation shared.
+    RkCoordinateSystem(const RkCoordinateSystem& other) = default;
+    RkCoordinateSystem& operator=(const RkCoordinateSystem&) = delete;
+    ~RkCoordinateSystem() override;
+
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    // 240.
+    std::uint32_t GetPRCType() const override;
+
+    // Places the own transformation after t (t applied first); the parent is
+    // not changed. Always 0.
+    std::uint32_t Transform(const RkTransformation3d& transformation) override;
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+
+    // A new transformation (count 0) along the chain to the topmost parent;
+    // null when the chain comes back to a system already on it. Nothing is
+    // cached: each call composes anew.
+    RkTransformation3d* GetTransformation() const;
+    // The effective transformation's matrix; raises RkStrongAssertFailed when
+    // there is none.
+    std::uint32_t GetMatrix(RkMatrix& matrix) const;
+
+    // Same object, or the same record presence (and record) and effective
+    // transformations equal within the tolerance.
+    static bool IsEqual(const RkCoordinateSystem& a, const RkCoordinateSystem& b, double tolerance);
+
+    // The own transformation, null for the identity.
+    RkTransformation3d* GetOwnTransformation() const noexcept { return transformation.GetPointer(); }
+    void SetOwnTransformation(RkTransformation3d* newTransformation) { transformation = newTransformation; }
+
+private:
+    RkgCountedPtr<RkTransformation3d> transformation;
+};

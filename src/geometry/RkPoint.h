@@ -1,0 +1,70 @@
+#pragma once
+// Isolated points: one point, and a cloud of points. PRC knows only the point
+// set, so a single point travels as a set of one point.
+
+#include <cstdint>
+#include <memory>
+
+#include "geometry/RkRepresentationItem.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgPoint.h"
+
+// Owns its point, or none; copies own their own.
+class PALVEX_API RkPoint : public RkRepresentationItem {
+public:
+    // No point.
+    RkPoint() noexcept = default;
+    explicit RkPoint(const Point3& point);
+    RkPoint(const RkPoint& other);
+    RkPoint& operator=(const RkPoint&) = delete;
+    ~RkPoint() override;
+
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    // 236, as a point set.
+    std::uint32_t GetPRCType() const override;
+    // Both copy the point.
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+
+    // Null without a point.
+    const Point3* GetPoint() const noexcept { return point.get(); }
+    void SetPoint(const Point3& value) { point = std::make_unique<Point3>(value); }
+
+private:
+    std::unique_ptr<Point3> point;
+};
+
+// Points in insertion order, by value.
+class PALVEX_API RkPointSet : public RkRepresentationItem {
+public:
+    RkPointSet() noexcept = default;
+    explicit RkPointSet(const RkgArray<Point3>& points);
+    RkPointSet(const RkPointSet& other);
+    RkPointSet& operator=(const RkPointSet&) = delete;
+    ~RkPointSet() override;
+
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    // 236.
+    std::uint32_t GetPRCType() const override;
+    // Both copy the points.
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+
+    // Callers read and may change the array in place.
+    virtual RkgArray<Point3>* GetPoints();
+    // Answer 0.
+    virtual std::uint32_t AddPoint(const Point3& point);
+    // Capacity grown to exactly the new size, points copied behind in order.
+    virtual std::uint32_t AddPoints(const RkgArray<Point3>& added);
+
+    // A set of exactly one point becomes an RkPoint with the set's record,
+    // attributes and coordinate system: 0. Else 20 and a null out.
+    std::uint32_t ConvertToPoint(RkgCountedPtr<RkPoint>& out) const;
+
+private:
+    RkgArray<Point3> points;
+};

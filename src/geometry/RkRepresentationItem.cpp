@@ -1,0 +1,220 @@
+#include "geometry/RkRepresentationItem.h"
+
+#include "base/RkAdditionalDataKeys.h"
+#include "base/RkPHasAttribute.h"
+#include "base/RkStepSession.h"
+#include "base/RkTypeIds.h"
+#include "geometry/RkCoordinateSystem.h"
+#include "geometry/RkTransformation3d.h"
+#include "legacy/RkCsgSelect.h"
+#include "legacy/RkOldFeatureBasedEntity.h"
+
+namespace {
+
+constexpr std::uint32_t kNotSupported = 0xFFFFFFFF;
+
+// Kinds whose items have nothing to turn into a poly form.
+constexpr std::uint32_t kKindsWithoutPolyForm[] = {
+    kRkPointType,           kRkPointSetType,          kRkCoordinateSystemType, kRkOldFacetedCsgSolidType,
+    kRkOldFacetedSurfaceType, kRkPolyBrepModelType, kRkPolyWireType,
+};
+
+RkPHasAttribute* SourceEntry(const RkRepresentationItem& item) {
+    const RkgCountedPtr<RkgAdditionalData> entry = item.GetAdditionalData(kRkRepresentationItemPrivateKey);
+    if (!entry || !entry->IsOfType(kRkPHasAttributeType)) {
+        return nullptr;
+    }
+    return static_cast<RkPHasAttribute*>(entry.GetPointer());
+}
+
+// The table entry equal to the system, entered when new.
+RkCoordinateSystem* SharedEntry(RkCoordinateSystem* system) {
+    RkStepSession& session = palvex::detail::RequireSession();
+    const std::uint32_t index =
+        session.FindOrAddCoordinateSystem(system, palvex::detail::kCoordinateSystemTolerance);
+    return session.CoordinateSystems()[static_cast<std::int32_t>(index)].Get();
+}
+
+}  // namespace
+
+RkRepresentationItem::RkRepresentationItem(const RkRepresentationItem& other)
+    : RkStep(other), coordinateSystem(other.coordinateSystem), storedTessellation(other.storedTessellation) {
+    if (RkSpecificBaseData* record = GetSpecificBaseData()) {
+        record->SetBehaviour(static_cast<std::uint16_t>(record->GetBehaviour() & ~kRkAdoptedItemBit));
+    }
+}
+
+RkRepresentationItem::~RkRepresentationItem() = default;
+
+std::uint32_t RkRepresentationItem::GetType() const { return kRkRepresentationItemType; }
+
+bool RkRepresentationItem::IsOfType(std::uint32_t type) const {
+    return type == kRkRepresentationItemType || RkStep::IsOfType(type);
+}
+
+std::uint32_t RkRepresentationItem::GetPRCType() const { return 0; }
+
+void RkRepresentationItem::WritePRC(RkSerialization& /*stream*/) {}
+
+std::uint32_t RkRepresentationItem::PrepareWritePRC(RkSerializationWriteContext& /*context*/) { return 1; }
+
+std::uint32_t RkRepresentationItem::ReadPRC(RkDeserialization& /*stream*/) { return 1; }
+
+void RkRepresentationItem::PrepareSerialize(RkSerializationWriteContext& /*context*/) {}
+
+void RkRepresentationItem::Serialize(RkSerialization& /*stream*/) {}
+
+std::uint32_t RkRepresentationItem::Deserialize(RkDeserialization& /*stream*/) { return 1; }
+
+void RkRepresentationItem::ReservedHook(void* /*argument*/) {}
+
+std::uint32_t RkRepresentationItem::EntityCount() const { return 1; }
+
+std::uint32_t RkRepresentationItem::TessellatedEntityCount() const { return 1; }
+
+std::uint32_t RkRepresentationItem::Transform(const RkTransformation3d& transformation) {
+    if (transformation.IsOfType(kRkCartesianTransformation3dType) &&
+        static_cast<const RkCartesianTransformation3d&>(transformation).IsIdentity()) {
+        return 0;
+    }
+    RkgCountedPtr<RkCoordinateSystem> moved;
+    if (coordinateSystem != nullptr) {
+        // A copy: the current entry may be shared by other items.
+        moved = new RkCoordinateSystem(*coordinateSystem);
+        const std::uint32_t status = moved.Get()->Transform(transformation);
+        if (status != 0) {
+            return status;
+        }
+    } else {
+        moved = new RkCoordinateSystem(transformation.Clone());
+    }
+    coordinateSystem = SharedEntry(moved.Get());
+    return 0;
+}
+
+std::uint32_t RkRepresentationItem::ComputeBoundingBox(double /*box*/[6], std::uint8_t /*flag*/) {
+    return kNotSupported;
+}
+
+std::uint32_t RkRepresentationItem::GetTessellation(RkGraphicParameters& /*parameters*/) { return kNotSupported; }
+
+std::uint32_t RkRepresentationItem::MakePolyItem(std::uint8_t /*force*/, RkProductTessellation& /*tessellation*/,
+                                                 std::uint8_t* /*unused*/) {
+    for (const std::uint32_t kind : kKindsWithoutPolyForm) {
+        if (IsOfType(kind)) {
+            return 0;
+        }
+    }
+    return kNotSupported;
+}
+
+bool RkRepresentationItem::IsEmpty() const { return false; }
+
+std::uint32_t RkRepresentationItem::Extract(RkExtractParameters /*parameters*/, double /*tolerance*/,
+                                            RkgArray<RkgCountedPtr<RkRepresentationItem>>& /*output*/) {
+    return 0;
+}
+
+std::uint32_t RkRepresentationItem::ComputeGraphics(RkGraphicsRequest& /*request*/) { return 0; }
+
+std::uint32_t RkRepresentationItem::SetBaseTessData(RkBaseTessData* /*tessellation*/) { return 0; }
+
+std::uint32_t RkRepresentationItem::RemoveBaseTessData() { return 0; }
+
+RkBaseTessData* RkRepresentationItem::BaseTessData() const { return nullptr; }
+
+std::uint32_t RkRepresentationItem::CollectItems(RkgArray<RkRepresentationItem*>& items) {
+    items.Reserve(items.size + 1);
+    items.Append(this);
+    return 0;
+}
+
+std::uint32_t RkRepresentationItem::CollectGeometries(RkgArray<RkgCountedObjectWithType*>& /*geometries*/) {
+    return 0;
+}
+
+std::uint32_t RkRepresentationItem::Convert(const RkBrepConversionOptions& /*options*/,
+                                            RkgArray<RkgCountedPtr<RkReferenceOnTopoItem>>& /*references*/,
+                                            RkgArray<RkgCountedPtr<RkgCountedObjectWithType>>& /*holders*/) {
+    return 0;
+}
+
+RkCoordinateSystem* RkRepresentationItem::AssignCoordinateSystem(RkCoordinateSystem* system) {
+    if (system == nullptr) {
+        coordinateSystem = nullptr;
+        return nullptr;
+    }
+    const RkCoordinateSystem identity;
+    if (RkCoordinateSystem::IsEqual(*system, identity, palvex::detail::kCoordinateSystemTolerance)) {
+        coordinateSystem = nullptr;
+        return nullptr;
+    }
+    coordinateSystem = SharedEntry(system);
+    return coordinateSystem;
+}
+
+std::uint32_t RkRepresentationItem::MakePolyTessellation() {
+    if (!storedTessellation) {
+        return kNotSupported;
+    }
+    return storedTessellation.Get()->MakePolyFaces();
+}
+
+std::uint32_t RkRepresentationItem::SetSourceEntity(RkCsgSelect* entity) { return RecordSourceEntity(entity); }
+
+std::uint32_t RkRepresentationItem::SetSourceEntity(RkOldFeatureBasedEntity* entity) {
+    return RecordSourceEntity(entity);
+}
+
+std::uint32_t RkRepresentationItem::RecordSourceEntity(RkgCountedObjectWithType* entity) {
+    if (entity == nullptr) {
+        RemoveAdditionalData(kRkRepresentationItemPrivateKey);
+        return 0;
+    }
+    if (RkPHasAttribute* entry = SourceEntry(*this)) {
+        entry->SetValue(entity);
+        return 0;
+    }
+    AddAdditionalData(new RkPHasAttribute(kRkRepresentationItemPrivateKey, entity, 1, 1));
+    return 0;
+}
+
+RkgCountedObjectWithType* RkRepresentationItem::SourceEntityOfKind(std::uint32_t type) const {
+    const RkPHasAttribute* entry = SourceEntry(*this);
+    if (entry == nullptr || entry->GetValue() == nullptr || !entry->GetValue()->IsOfType(type)) {
+        return nullptr;
+    }
+    return entry->GetValue();
+}
+
+RkCsgSelect* RkRepresentationItem::GetSourceCsgSelect() const {
+    return static_cast<RkCsgSelect*>(SourceEntityOfKind(kRkCsgSelectType));
+}
+
+RkOldFeatureBasedEntity* RkRepresentationItem::GetSourceFeatureEntity() const {
+    return static_cast<RkOldFeatureBasedEntity*>(SourceEntityOfKind(kRkOldFeatureBasedEntityType));
+}
+
+RkOldFeatureBasedEntity* RkRepresentationItem::TakeSourceFeatureEntity() {
+    // Only a feature-based entity is taken: anything else would be dropped
+    // from the record with no owner left.
+    RkPHasAttribute* entry = SourceEntry(*this);
+    if (entry == nullptr || GetSourceFeatureEntity() == nullptr) {
+        return nullptr;
+    }
+    RkgCountedObjectWithType* const taken = entry->TakeValue();
+    RemoveAdditionalData(kRkRepresentationItemPrivateKey);
+    return static_cast<RkOldFeatureBasedEntity*>(taken);
+}
+
+std::uint32_t RkRepresentationItem::CopyItemSettings(RkRepresentationItem& target,
+                                                     const RkRepresentationItem& source) {
+    if (const RkSpecificBaseData* record = source.GetSpecificBaseData()) {
+        target.SetSpecificBaseData(new RkSpecificBaseData(*record));
+    }
+    if (source.GetAdditionalDataList() != nullptr) {
+        target.SetAdditionalDataList(source.CloneAdditionalDataList());
+    }
+    target.coordinateSystem = source.coordinateSystem;
+    return 0;
+}

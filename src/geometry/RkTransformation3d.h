@@ -1,0 +1,201 @@
+#pragma once
+// The 3D transformations of PRC: the abstract root, the Cartesian
+// transformation (placement, scale, behaviour bits) and the general one (a
+// free 4x4 matrix). Every operation is defined through the transformation's
+// matrix M, which maps p to M (p, 1).
+
+#include <cstdint>
+#include <memory>
+
+#include "base/RkMemoryManageableObject.h"
+#include "geometry/RkMatrix.h"
+#include "rkgeom/RkgAxis2Placement.h"
+#include "rkgeom/RkgDefs.h"
+
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
+
+// Behaviour bits of a transformation.
+constexpr std::uint8_t kRkTransformTranslation = 1;
+constexpr std::uint8_t kRkTransformRotation = 2;
+constexpr std::uint8_t kRkTransformMirror = 4;
+constexpr std::uint8_t kRkTransformUniformScale = 8;
+constexpr std::uint8_t kRkTransformNonUniformScale = 16;
+constexpr std::uint8_t kRkTransformNonOrthogonal = 32;
+constexpr std::uint8_t kRkTransformHomogeneous = 64;
+
+// Owns a lazily built inverse of its matrix. While present, the cached inverse
+// is the inverse of the current matrix: every change of the matrix replaces or
+// drops it.
+//
+// The PRC and native serializer bodies land with the serializers: until then
+// writes do nothing, reads answer 1 and Write answers 0xFFFFFFFF.
+class PALVEX_API RkTransformation3d : public RkMemoryManageableObject {
+public:
+    RkTransformation3d() noexcept = default;
+    // Copies the cached inverse, when the source has one.
+    RkTransformation3d(const RkTransformation3d& other);
+    RkTransformation3d& operator=(const RkTransformation3d&) = delete;
+    ~RkTransformation3d() override;
+
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+    // Writer-module dispatch; 0xFFFFFFFF while no writer module is bound.
+    virtual std::uint32_t Write(void* argument);
+    virtual void Serialize(RkSerialization& stream);
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Calls PrepareWritePRC.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context);
+    virtual void WritePRC(RkSerialization& stream);
+    virtual std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context);
+    virtual std::uint32_t ReadPRC(RkDeserialization& stream);
+
+    // 0.0 at this level.
+    virtual double GetScaleFactor() const;
+    // In place; the translation only for a point. 0xFFFFFFFF at this level.
+    virtual std::uint32_t TransformPoint(double point[3], bool isPoint) const;
+    // 0xFFFFFFFF at this level.
+    virtual std::uint32_t GetMatrix(RkMatrix& matrix) const;
+    // Identity within the tolerances (angle in degrees); false at this level.
+    virtual bool IsIdentity(const double& distanceTolerance, const double& angleTolerance,
+                            const double& scaleTolerance) const;
+    // False at this level.
+    virtual bool IsEqual(const RkTransformation3d& other, double tolerance) const;
+    // A new copy with reference count 0; null at this level.
+    virtual RkTransformation3d* Clone() const;
+    // The matrix's determinant is negative.
+    virtual bool IsMirror() const;
+    // A new transformation applying other first, then this: here a general
+    // transformation holding this matrix times the other's.
+    virtual RkTransformation3d* Compose(const RkTransformation3d& other) const;
+
+    // By the cached inverse, built on first need; -1 (point untouched) when
+    // the matrix cannot be inverted.
+    std::uint32_t InverseTransformPoint(double point[3], bool isPoint);
+    // The cached inverse, still owned by the transformation; -1 (nothing
+    // stored) when the matrix cannot be inverted.
+    std::uint32_t GetInverseMatrix(RkMatrix*& inverse);
+
+    // The best-fitting transformation for the matrix, reference count 0:
+    // Cartesian when the matrix is affine with orthogonal axes, else general;
+    // null for a degenerate column.
+    static RkTransformation3d* CreateFromMatrix(const RkMatrix& matrix);
+
+protected:
+    // Rebuilds the cached inverse from GetMatrix; -1 and no cache when the
+    // matrix cannot be inverted.
+    std::int32_t BuildInverse() const;
+    void DiscardInverse() noexcept { cachedInverse.reset(); }
+    const RkMatrix* CachedInverse() const noexcept { return cachedInverse.get(); }
+    void SetCachedInverse(std::unique_ptr<RkMatrix> inverse) noexcept { cachedInverse = std::move(inverse); }
+    void CopyCachedInverse(const RkTransformation3d& other);
+
+private:
+    // Logically part of the value: building it changes no observable state.
+    mutable std::unique_ptr<RkMatrix> cachedInverse;
+};
+
+// PRC Cartesian transformation: a placement, three stored scale factors and the
+// behaviour bits 1, 2, 4, 8 and 16. With bit 4 the matrix uses the stored third
+// factor negated, so that a mirror needs no left-handed placement.
+class PALVEX_API RkCartesianTransformation3d : public RkTransformation3d {
+public:
+    // The world frame, scale (1, 1, 1), behaviour 0.
+    RkCartesianTransformation3d() noexcept;
+    // One scale: bit 8 unless it is exactly 1.0.
+    RkCartesianTransformation3d(const RkgAxis2Placement& placement, bool mirror, double scale);
+    RkCartesianTransformation3d(const RkgAxis2Placement& placement, const double scale[3], bool mirror);
+    RkCartesianTransformation3d(const RkCartesianTransformation3d& other);
+    RkCartesianTransformation3d& operator=(const RkCartesianTransformation3d& other);
+    ~RkCartesianTransformation3d() override;
+
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+
+    // With bit 16 the largest stored factor, else the first.
+    double GetScaleFactor() const override;
+    std::uint32_t TransformPoint(double point[3], bool isPoint) const override;
+    std::uint32_t GetMatrix(RkMatrix& matrix) const override;
+    bool IsIdentity(const double& distanceTolerance, const double& angleTolerance,
+                    const double& scaleTolerance) const override;
+    bool IsEqual(const RkTransformation3d& other, double tolerance) const override;
+    RkTransformation3d* Clone() const override;
+    // Bit 4.
+    bool IsMirror() const override;
+    // Cartesian with a Cartesian other whenever the product can be one (see
+    // CombineInPlace), else the general composition.
+    RkTransformation3d* Compose(const RkTransformation3d& other) const override;
+
+    // Behaviour 0.
+    bool IsIdentity() const noexcept { return behaviour == 0; }
+    std::uint8_t Behaviour() const noexcept { return behaviour; }
+    bool IsScaled() const noexcept { return (behaviour & (kRkTransformUniformScale | kRkTransformNonUniformScale)) != 0; }
+    bool IsNonUniformScale() const noexcept { return (behaviour & kRkTransformNonUniformScale) != 0; }
+    const RkgAxis2Placement* AxisPlacement() const noexcept { return &placement; }
+    const double* Scale() const noexcept { return scale; }
+
+    // With bit 16 the largest factor and -1, else the first factor and 0.
+    std::int32_t GetUniformScale(double& value) const noexcept;
+    // The signed scale: the third factor negated for a mirror.
+    void GetScale(double signedScale[3]) const noexcept;
+    // Take a signed scale; both drop the cached inverse.
+    void SetScale(const double signedScale[3]);
+    void SetUniformScale(const double& value);
+    // Flips bit 4 and the stored third factor: the matrix stays the same.
+    void SetMirror(bool mirror) noexcept;
+
+    // this = this x other (other applied first). When the product has a
+    // degenerate or non-orthogonal axis block, or an inverse cannot be built,
+    // no Cartesian transformation can hold it and this stays unchanged.
+    RkCartesianTransformation3d& operator*=(const RkCartesianTransformation3d& other);
+    // operator*= reporting whether the product was taken.
+    bool CombineInPlace(const RkCartesianTransformation3d& other);
+
+    // From column 0, column 1, column 2 and the translation (twelve values):
+    // null when the block is singular (|det| < 1e-12) or an axis cannot be
+    // normalised. Y is made orthogonal to X; of the third column only its
+    // length and the determinant's sign are kept.
+    static RkCartesianTransformation3d* CreateFromColumns(const double values[12]);
+
+private:
+    void SetPlacementBits() noexcept;
+    void SetScaleBits(const double factors[3]) noexcept;
+    double MirrorFactor() const noexcept { return IsMirror() ? -1.0 : 1.0; }
+
+    RkgAxis2Placement placement;
+    double scale[3];
+    std::uint8_t behaviour;
+};
+
+// PRC general transformation: any 4x4 matrix.
+class PALVEX_API RkGeneralTransformation3d : public RkTransformation3d {
+public:
+    // The identity.
+    RkGeneralTransformation3d() noexcept = default;
+    explicit RkGeneralTransformation3d(const RkMatrix& matrix) noexcept;
+    RkGeneralTransformation3d(const RkGeneralTransformation3d& other) = default;
+    // Takes any transformation's matrix; drops the cached inverse.
+    RkGeneralTransformation3d& operator=(const RkTransformation3d& other);
+    ~RkGeneralTransformation3d() override;
+
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+
+    // Cube root of |det| of the block; 1.0 when that is exactly 0.
+    double GetScaleFactor() const override;
+    std::uint32_t TransformPoint(double point[3], bool isPoint) const override;
+    std::uint32_t GetMatrix(RkMatrix& matrix) const override;
+    bool IsIdentity(const double& distanceTolerance, const double& angleTolerance,
+                    const double& scaleTolerance) const override;
+    bool IsEqual(const RkTransformation3d& other, double tolerance) const override;
+    RkTransformation3d* Clone() const override;
+    // 0.
+    virtual std::uint8_t Behaviour() const;
+
+private:
+    RkMatrix matrix;
+};

@@ -1,0 +1,27 @@
+#include "legacy/RkCsgSelect.h"
+
+#include "base/RkTypeIds.h"
+
+RkBooleanOperand::~RkBooleanOperand() = default;
+
+std::uint32_t RkBooleanOperand::GetType() const { return kRkBooleanOperandType; }
+
+bool RkBooleanOperand::IsOfType(std::uint32_t type) const {
+    return type == kRkBooleanOperandType || RkStep::IsOfType(type);
+}
+
+RkCsgBooleanOperand::~RkCsgBooleanOperand() = default;
+
+std::uint32_t RkCsgBooleanOperand::GetType() const { return kRkCsgBooleanOperandType; }
+
+bool RkCsgBooleanOperand::IsOfType(std::uint32_t type) const {
+    return type == kRkCsgBooleanOperandType || RkBooleanOperand::IsOfType(type);
+}
+
+RkCsgSelect::~RkCsgSelect() = default;
+
+std::uint32_t RkCsgSelect::GetType() const { return kRkCsgSelectType; }
+
+bool RkCsgSelect::IsOfType(std::uint32_t type) const {
+    return type == kRkCsgSelectType || RkCsgBooleanOperand::IsOfType(type);
+}

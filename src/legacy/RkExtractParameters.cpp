@@ -1,0 +1,3 @@
+#include "legacy/RkExtractParameters.h"
+
+RkExtractParameters::~RkExtractParameters() = default;

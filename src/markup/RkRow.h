@@ -1,0 +1,29 @@
+#pragma once
+// Rows of a reference frame: drawing rows and datum-feature rows. Their
+// cells come with the markup model.
+
+#include "base/RkMemoryManageableObject.h"
+#include "rkgeom/RkgDefs.h"
+
+// The three answer the root's identity (1000040).
+class PALVEX_API RkRow : public RkMemoryManageableObject {
+public:
+    RkRow() noexcept = default;
+    RkRow(const RkRow& other) = default;
+    RkRow& operator=(const RkRow&) = delete;
+    ~RkRow() override;
+};
+
+class PALVEX_API RkDrwRow : public RkRow {
+public:
+    RkDrwRow() noexcept = default;
+    RkDrwRow(const RkDrwRow& other) = default;
+    ~RkDrwRow() override;
+};
+
+class PALVEX_API RkDftRow : public RkRow {
+public:
+    RkDftRow() noexcept = default;
+    RkDftRow(const RkDftRow& other) = default;
+    ~RkDftRow() override;
+};

@@ -1,0 +1,153 @@
+#include "model/RkAnnotationEntity.h"
+
+#include "base/RkTypeIds.h"
+#include "model/RkView.h"
+
+namespace {
+
+// Appends unless the same object is listed. Compared by address first: a
+// temporary counted pointer to an object nobody holds yet would delete it.
+template <class T>
+void AppendUnlessListed(RkgArray<RkgCountedPtr<T>>& list, T* object) {
+    for (std::uint32_t i = 0; i < list.size; ++i) {
+        if (list.data[i].GetPointer() == object) {
+            return;
+        }
+    }
+    list.Append(RkgCountedPtr<T>(object));
+}
+
+}  // namespace
+
+// ---- RkAnnotationEntity
+
+RkAnnotationEntity::~RkAnnotationEntity() = default;
+
+std::uint32_t RkAnnotationEntity::GetType() const { return kRkAnnotationEntityType; }
+
+bool RkAnnotationEntity::IsOfType(std::uint32_t type) const {
+    return type == kRkAnnotationEntityType || RkStep::IsOfType(type);
+}
+
+std::uint32_t RkAnnotationEntity::GetPRCType() const { return 0; }
+
+bool RkAnnotationEntity::IsSet() const { return false; }
+
+bool RkAnnotationEntity::IsViewSet() const { return false; }
+
+bool RkAnnotationEntity::IsTolSet() const { return false; }
+
+void RkAnnotationEntity::CollectMarkups(RkMarkupList& /*markups*/, RkAnnotationEntityList* /*entities*/) {}
+
+RkAnnotationEntity* RkAnnotationEntity::Clone(const RkMarkupList* /*oldMarkups*/, const RkMarkupList* /*newMarkups*/,
+                                              const RkViewList* /*oldViews*/, const RkViewList* /*newViews*/) const {
+    return nullptr;
+}
+
+RkAnnotationEntity* RkAnnotationEntity::ShallowCopy() const { return nullptr; }
+
+// ---- RkAnnotationItem
+
+RkAnnotationItem::~RkAnnotationItem() = default;
+
+std::uint32_t RkAnnotationItem::GetType() const { return kRkAnnotationItemType; }
+
+bool RkAnnotationItem::IsOfType(std::uint32_t type) const {
+    return type == kRkAnnotationItemType || RkAnnotationEntity::IsOfType(type);
+}
+
+std::uint32_t RkAnnotationItem::GetPRCType() const { return 504; }
+
+void RkAnnotationItem::CollectMarkups(RkMarkupList& markups, RkAnnotationEntityList* entities) {
+    if (markup) {
+        AppendUnlessListed(markups, markup.GetPointer());
+    }
+    if (entities != nullptr) {
+        AppendUnlessListed<RkAnnotationEntity>(*entities, this);
+    }
+}
+
+RkgCountedPtr<RkMarkup>& RkAnnotationItem::GetMarkup() { return markup; }
+
+RkgCountedPtr<RkMarkup>& RkAnnotationItem::GetMarkup(RkgCountedPtr<RkMarkup>& out) {
+    out = markup;
+    return out;
+}
+
+// ---- RkAnnotationSet
+
+RkAnnotationSet::~RkAnnotationSet() = default;
+
+std::uint32_t RkAnnotationSet::GetType() const { return kRkAnnotationSetType; }
+
+bool RkAnnotationSet::IsOfType(std::uint32_t type) const {
+    return type == kRkAnnotationSetType || RkAnnotationEntity::IsOfType(type);
+}
+
+std::uint32_t RkAnnotationSet::GetPRCType() const { return 505; }
+
+bool RkAnnotationSet::IsSet() const { return true; }
+
+void RkAnnotationSet::CollectMarkups(RkMarkupList& markups, RkAnnotationEntityList* list) {
+    if (list != nullptr) {
+        AppendUnlessListed<RkAnnotationEntity>(*list, this);
+    }
+    for (std::uint32_t i = 0; i < entities.size; ++i) {
+        entities.data[i].Get()->CollectMarkups(markups, list);
+    }
+}
+
+std::uint32_t RkAnnotationSet::AddEntity(RkAnnotationEntity* entity) {
+    for (std::uint32_t i = 0; i < entities.size; ++i) {
+        if (entities.data[i].GetPointer() == entity) {
+            return 0xFFFFFFFF;
+        }
+    }
+    return entities.Append(RkgCountedPtr<RkAnnotationEntity>(entity));
+}
+
+// ---- RkAnnotationViewSet, RkAnnotationTolSet
+
+RkAnnotationViewSet::~RkAnnotationViewSet() = default;
+
+std::uint32_t RkAnnotationViewSet::GetType() const { return kRkAnnotationViewSetType; }
+
+bool RkAnnotationViewSet::IsOfType(std::uint32_t type) const {
+    return type == kRkAnnotationViewSetType || RkAnnotationSet::IsOfType(type);
+}
+
+bool RkAnnotationViewSet::IsViewSet() const { return true; }
+
+RkAnnotationTolSet::~RkAnnotationTolSet() = default;
+
+std::uint32_t RkAnnotationTolSet::GetType() const { return kRkAnnotationTolSetType; }
+
+bool RkAnnotationTolSet::IsOfType(std::uint32_t type) const {
+    return type == kRkAnnotationTolSetType || RkAnnotationSet::IsOfType(type);
+}
+
+bool RkAnnotationTolSet::IsTolSet() const { return true; }
+
+// ---- RkAnnotationTreeElement, RkReferenceFrame
+
+RkAnnotationTreeElement::~RkAnnotationTreeElement() = default;
+
+std::uint32_t RkAnnotationTreeElement::GetType() const { return kRkAnnotationTreeElementType; }
+
+bool RkAnnotationTreeElement::IsOfType(std::uint32_t type) const {
+    return type == kRkAnnotationTreeElementType || RkAnnotationEntity::IsOfType(type);
+}
+
+std::uint32_t RkAnnotationTreeElement::GetPRCType() const { return 506; }
+
+bool RkAnnotationTreeElement::IsReferenceFrame() const { return false; }
+
+RkReferenceFrame::~RkReferenceFrame() = default;
+
+std::uint32_t RkReferenceFrame::GetType() const { return kRkReferenceFrameType; }
+
+bool RkReferenceFrame::IsOfType(std::uint32_t type) const {
+    return type == kRkReferenceFrameType || RkAnnotationTreeElement::IsOfType(type);
+}
+
+bool RkReferenceFrame::IsReferenceFrame() const { return true; }

@@ -1,0 +1,165 @@
+#pragma once
+// The annotation tree of a product part: items that stand for one markup,
+// sets that group entities (with the view and tolerance kinds), tree elements
+// that carry links, and reference frames. Created empty and filled by the
+// readers; copies and the remaining set operations come with the product
+// structure.
+
+#include <cstdint>
+
+#include "base/RkStep.h"
+#include "base/RkString.h"
+#include "markup/RkMarkup.h"
+#include "markup/RkMarkupLinkedItem.h"
+#include "markup/RkRow.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+
+class RkView;
+
+class RkAnnotationEntity;
+using RkMarkupList = RkgArray<RkgCountedPtr<RkMarkup>>;
+using RkAnnotationEntityList = RkgArray<RkgCountedPtr<RkAnnotationEntity>>;
+using RkViewList = RkgArray<RkgCountedPtr<RkView>>;
+
+class PALVEX_API RkAnnotationEntity : public RkStep {
+public:
+    RkAnnotationEntity() noexcept = default;
+    RkAnnotationEntity(const RkAnnotationEntity& other) = default;
+    RkAnnotationEntity& operator=(const RkAnnotationEntity&) = delete;
+    ~RkAnnotationEntity() override;
+
+    // 1000700; never written as a PRC entity of its own (code 0).
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+
+    virtual bool IsSet() const;
+    virtual bool IsViewSet() const;
+    virtual bool IsTolSet() const;
+    // Appends the distinct markups below the entity to `markups` and, when
+    // `entities` is given, the items and sets leading to them. Nothing here.
+    virtual void CollectMarkups(RkMarkupList& markups, RkAnnotationEntityList* entities);
+    // The copies: null until the product structure brings them.
+    virtual RkAnnotationEntity* Clone(const RkMarkupList* oldMarkups, const RkMarkupList* newMarkups,
+                                      const RkViewList* oldViews, const RkViewList* newViews) const;
+    virtual RkAnnotationEntity* ShallowCopy() const;
+};
+
+// Stands for one markup, shared with the holder's markup list.
+class PALVEX_API RkAnnotationItem : public RkAnnotationEntity {
+public:
+    RkAnnotationItem() noexcept = default;
+    ~RkAnnotationItem() override;
+
+    // 1000701, PRC 504.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+
+    // The markup unless already listed; the item itself (when `entities` is
+    // given) unless already listed, with or without a markup.
+    void CollectMarkups(RkMarkupList& markups, RkAnnotationEntityList* entities) override;
+
+    // The stored pointer itself: no reference is added.
+    virtual RkgCountedPtr<RkMarkup>& GetMarkup();
+    // `out` takes the markup (one reference added when there is one).
+    virtual RkgCountedPtr<RkMarkup>& GetMarkup(RkgCountedPtr<RkMarkup>& out);
+
+private:
+    RkgCountedPtr<RkMarkup> markup;
+};
+
+// Groups entities through counted pointers, so an entity may sit in several sets.
+class PALVEX_API RkAnnotationSet : public RkAnnotationEntity {
+public:
+    RkAnnotationSet() noexcept = default;
+    ~RkAnnotationSet() override;
+
+    // 1000702, PRC 505.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+
+    bool IsSet() const override;
+    // The set unless already listed, then each member in order; a null member
+    // raises RkStrongAssertFailed.
+    void CollectMarkups(RkMarkupList& markups, RkAnnotationEntityList* entities) override;
+
+    // The new index, or 0xFFFFFFFF when the same entity is a member already.
+    std::uint32_t AddEntity(RkAnnotationEntity* entity);
+    const RkAnnotationEntityList& Entities() const noexcept { return entities; }
+
+private:
+    RkAnnotationEntityList entities;
+};
+
+// The set a view shows; it refers to its view by a plain pointer (the view
+// holds the set counted).
+class PALVEX_API RkAnnotationViewSet : public RkAnnotationSet {
+public:
+    RkAnnotationViewSet() noexcept = default;
+    ~RkAnnotationViewSet() override;
+
+    // 1000703.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool IsViewSet() const override;
+
+    RkView* GetView() const noexcept { return view; }
+
+private:
+    RkView* view = nullptr;
+};
+
+class PALVEX_API RkAnnotationTolSet : public RkAnnotationSet {
+public:
+    RkAnnotationTolSet() noexcept = default;
+    ~RkAnnotationTolSet() override;
+
+    // 1000704.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool IsTolSet() const override;
+
+    const RkgArray<RkString>& Strings() const noexcept { return strings; }
+
+private:
+    RkgArray<RkString> strings;
+};
+
+// Carries links to model entities; contributes no markup.
+class PALVEX_API RkAnnotationTreeElement : public RkAnnotationEntity {
+public:
+    RkAnnotationTreeElement() noexcept = default;
+    ~RkAnnotationTreeElement() override;
+
+    // 1000710, PRC 506 (its own PRC write does nothing).
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+
+    virtual bool IsReferenceFrame() const;
+
+    const RkgArray<RkgCountedPtr<RkMarkupLinkedItem>>& LinkedItems() const noexcept { return linkedItems; }
+
+private:
+    RkgArray<RkgCountedPtr<RkMarkupLinkedItem>> linkedItems;
+};
+
+class PALVEX_API RkReferenceFrame : public RkAnnotationTreeElement {
+public:
+    RkReferenceFrame() noexcept = default;
+    ~RkReferenceFrame() override;
+
+    // 1000711, PRC 506.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool IsReferenceFrame() const override;
+
+    const RkgArray<RkgCountedPtr<RkRow>>& Rows() const noexcept { return rows; }
+
+private:
+    RkgArray<RkgCountedPtr<RkRow>> rows;
+};

@@ -1,0 +1,63 @@
+#pragma once
+// The representation item that groups loose geometry into one set.
+
+#include <cstdint>
+
+#include "geometry/RkRepresentationItem.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgBox.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+
+// Members are sorted into points, curves, surfaces and other entities; each
+// member is held by one reference. The box is a cache, valid only with its
+// flag. Adding members by kind, the box and the tessellation passes come
+// with the other set operations.
+class PALVEX_API RkGeometricSet : public RkRepresentationItem {
+public:
+    using MemberList = RkgArray<RkgCountedPtr<RkRepresentationItem>>;
+
+    // Four empty lists, empty box, box not computed.
+    RkGeometricSet() noexcept = default;
+    // The item part, the members shared, the box and its flag.
+    RkGeometricSet(const RkGeometricSet& other);
+    RkGeometricSet& operator=(const RkGeometricSet&) = delete;
+    ~RkGeometricSet() override;
+
+    // 1000054, then the representation item's chain.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    // 239: written as a PRC set.
+    std::uint32_t GetPRCType() const override;
+
+    // One per point, curve and surface, plus each entity's own count; a null
+    // entity raises RkStrongAssertFailed.
+    std::uint32_t EntityCount() const override;
+    std::uint32_t TessellatedEntityCount() const override;
+
+    // Both a copy by the copy constructor; reference count 0.
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+
+    MemberList& Points() noexcept { return points; }
+    MemberList& Curves() noexcept { return curves; }
+    MemberList& Surfaces() noexcept { return surfaces; }
+    MemberList& Entities() noexcept { return entities; }
+    const MemberList& Points() const noexcept { return points; }
+    const MemberList& Curves() const noexcept { return curves; }
+    const MemberList& Surfaces() const noexcept { return surfaces; }
+    const MemberList& Entities() const noexcept { return entities; }
+
+    const Box3& BoundingBox() const noexcept { return boundingBox; }
+    bool IsBoxComputed() const noexcept { return boxComputed != 0; }
+
+private:
+    std::uint32_t CountWith(std::uint32_t (RkRepresentationItem::*entityCount)() const) const;
+
+    MemberList points;
+    MemberList curves;
+    MemberList surfaces;
+    MemberList entities;
+    Box3 boundingBox;
+    std::uint8_t boxComputed = 0;
+};

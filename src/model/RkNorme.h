@@ -1,0 +1,46 @@
+#pragma once
+// A product's standards, as positions in the session's standards map.
+
+#include <cstdint>
+
+#include "base/RkMemoryManageableObject.h"
+#include "base/RkString.h"
+#include "model/RkStandard.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+
+// The standards stay alive through the session's map; a norm holds no
+// reference of its own. Both operations raise RkStrongAssertFailed outside a
+// session. The native-format slots come with the native serializer.
+class PALVEX_API RkNorme : public RkMemoryManageableObject {
+public:
+    static constexpr std::uint32_t kNoStandard = 0xFFFFFFFF;
+
+    // Empty name, no slots.
+    RkNorme() noexcept = default;
+    // Shares the name.
+    explicit RkNorme(const RkString& normName) noexcept : name(normName) {}
+    ~RkNorme() override;
+
+    // 1001530, and only it.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    // Pools `standard` in the session's map and keeps its position in `slot`;
+    // slots added on the way hold kNoStandard. Answers 0.
+    std::uint32_t SetStandard(std::uint32_t slot, const RkgCountedPtr<RkStandard>& standard);
+    // The first slot's standard whose name matches, null for an empty name
+    // (no slot read) or when none does. Empty slots are passed over; any other
+    // position outside the map raises RkStrongAssertFailed.
+    RkStandard* FindStandard(const RkString& wanted) const;
+
+    const RkString& GetName() const noexcept { return name; }
+    void SetName(const RkString& newName) noexcept { name = newName; }
+    // One map position per slot.
+    const RkgArray<std::uint32_t>& Slots() const noexcept { return standards; }
+
+private:
+    RkString name;
+    RkgArray<std::uint32_t> standards;
+};

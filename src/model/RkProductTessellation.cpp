@@ -1,0 +1,8 @@
+#include "model/RkProductTessellation.h"
+
+RkProductTessellation::RkProductTessellation(const RkProductTessellation& other)
+    : RkMemoryManageableObject(other), results(other.results) {
+    record = other.record;
+}
+
+RkProductTessellation::~RkProductTessellation() = default;

@@ -1,0 +1,35 @@
+#pragma once
+// The tessellation settings and results a definition keeps when it was
+// tessellated after its read.
+
+#include "base/RkMemoryManageableObject.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "tessellation/RkGraphicParameters.h"
+#include "tessellation/containers/RkAnyTessData.h"
+
+// A definition owns its product tessellation alone; copies share the
+// results, the stored tessellations made with the record.
+class PALVEX_API RkProductTessellation : public RkMemoryManageableObject {
+public:
+    using ResultList = RkgArray<RkgCountedPtr<RkAnyTessData>>;
+
+    // The record at its defaults, no result.
+    RkProductTessellation() = default;
+    // The record assigned, each result shared.
+    RkProductTessellation(const RkProductTessellation& other);
+    RkProductTessellation& operator=(const RkProductTessellation&) = delete;
+    // The results, then the record.
+    ~RkProductTessellation() override;
+
+    RkTessellationRecord& Record() noexcept { return record; }
+    const RkTessellationRecord& Record() const noexcept { return record; }
+    // Empty until something was tessellated.
+    ResultList& Results() noexcept { return results; }
+    const ResultList& Results() const noexcept { return results; }
+
+private:
+    RkTessellationRecord record;
+    ResultList results;
+};

@@ -1,0 +1,147 @@
+#pragma once
+// Typed, named attributes of a general standard.
+
+#include <cstdint>
+
+#include "base/RkString.h"
+#include "base/RkTypeIds.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedObject.h"
+#include "rkgeom/RkgDefs.h"
+
+// Root of the attributes: no data. Its slots keep the places of the
+// standards' IsEqual and GetName, so that both families are compared and
+// named the same way. The native-format slots come with the native serializer.
+class PALVEX_API RkStandardAttrib : public RkgCountedObjectWithType {
+public:
+    RkStandardAttrib() noexcept = default;
+    ~RkStandardAttrib() override;
+
+    // 1001580, and only it.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    // Another attribute of the same type.
+    virtual bool IsEqual(const RkStandardAttrib* other) const;
+    // The root has no name: null.
+    virtual const RkString* GetName() const;
+};
+
+class PALVEX_API RkStandardAttribWithName : public RkStandardAttrib {
+public:
+    // No text.
+    RkStandardAttribWithName() noexcept = default;
+    // Shares the name.
+    explicit RkStandardAttribWithName(const RkString& attributeName) noexcept : name(attributeName) {}
+    ~RkStandardAttribWithName() override;
+
+    // 1001581, then 1001580.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    // The root's test, then the names match as the standards' lookups do.
+    bool IsEqual(const RkStandardAttrib* other) const override;
+    const RkString* GetName() const override { return &name; }
+
+private:
+    RkString name;
+};
+
+namespace palvex::detail {
+
+// The value comparisons of the attribute kinds: NaN is never equal, texts
+// match as names do, arrays element by element.
+PALVEX_API bool StandardValuesEqual(double a, double b) noexcept;
+PALVEX_API bool StandardValuesEqual(float a, float b) noexcept;
+PALVEX_API bool StandardValuesEqual(std::int32_t a, std::int32_t b) noexcept;
+PALVEX_API bool StandardValuesEqual(std::uint32_t a, std::uint32_t b) noexcept;
+PALVEX_API bool StandardValuesEqual(const RkString& a, const RkString& b) noexcept;
+PALVEX_API bool StandardValuesEqual(const RkgArray<double>& a, const RkgArray<double>& b) noexcept;
+PALVEX_API bool StandardValuesEqual(const RkgArray<std::uint32_t>& a, const RkgArray<std::uint32_t>& b) noexcept;
+
+}  // namespace palvex::detail
+
+// One value kind: a named attribute with one value member. The kinds are
+// not kinds of one another: IsOfType accepts the kind's own id and the root's,
+// never the named attribute's.
+template <class V, std::uint32_t KindId>
+class RkStandardAttribValue : public RkStandardAttribWithName {
+public:
+    // A zero value (the kinds leave it to the caller to set).
+    RkStandardAttribValue() : value() {}
+    explicit RkStandardAttribValue(const RkString& attributeName) : RkStandardAttribWithName(attributeName), value() {}
+
+    std::uint32_t GetType() const override { return KindId; }
+    bool IsOfType(std::uint32_t type) const override { return type == KindId || type == kRkStandardAttribType; }
+
+    bool IsEqual(const RkStandardAttrib* other) const override {
+        if (!RkStandardAttribWithName::IsEqual(other)) {
+            return false;
+        }
+        return palvex::detail::StandardValuesEqual(
+            value, static_cast<const RkStandardAttribValue*>(other)->value);
+    }
+
+    V& Value() noexcept { return value; }
+    const V& Value() const noexcept { return value; }
+    void SetValue(const V& newValue) { value = newValue; }
+
+private:
+    V value;
+};
+
+class PALVEX_API RkStandardAttribDouble final
+    : public RkStandardAttribValue<double, kRkStandardAttribDoubleType> {
+public:
+    using RkStandardAttribValue::RkStandardAttribValue;
+    ~RkStandardAttribDouble() override;
+};
+
+class PALVEX_API RkStandardAttribFloat final : public RkStandardAttribValue<float, kRkStandardAttribFloatType> {
+public:
+    using RkStandardAttribValue::RkStandardAttribValue;
+    ~RkStandardAttribFloat() override;
+};
+
+class PALVEX_API RkStandardAttribInt final
+    : public RkStandardAttribValue<std::int32_t, kRkStandardAttribIntType> {
+public:
+    using RkStandardAttribValue::RkStandardAttribValue;
+    ~RkStandardAttribInt() override;
+};
+
+class PALVEX_API RkStandardAttribUInt final
+    : public RkStandardAttribValue<std::uint32_t, kRkStandardAttribUIntType> {
+public:
+    using RkStandardAttribValue::RkStandardAttribValue;
+    ~RkStandardAttribUInt() override;
+};
+
+class PALVEX_API RkStandardAttribString final
+    : public RkStandardAttribValue<RkString, kRkStandardAttribStringType> {
+public:
+    using RkStandardAttribValue::RkStandardAttribValue;
+    ~RkStandardAttribString() override;
+};
+
+class PALVEX_API RkStandardAttribADouble final
+    : public RkStandardAttribValue<RkgArray<double>, kRkStandardAttribADoubleType> {
+public:
+    using RkStandardAttribValue::RkStandardAttribValue;
+    ~RkStandardAttribADouble() override;
+};
+
+class PALVEX_API RkStandardAttribAInt final
+    : public RkStandardAttribValue<RkgArray<std::uint32_t>, kRkStandardAttribAIntType> {
+public:
+    using RkStandardAttribValue::RkStandardAttribValue;
+    ~RkStandardAttribAInt() override;
+};
+
+namespace palvex::detail {
+
+// A new attribute of the kind with that id (1001582 to 1001588) named
+// `name` (shared); null for any other id or when memory runs out.
+RkStandardAttrib* CreateStandardAttrib(std::uint32_t kindId, const RkString& name);
+
+}  // namespace palvex::detail

@@ -1,0 +1,49 @@
+#pragma once
+// The PRC entity reference: a counted reference to an entity, with the local
+// coordinate system in which the entity is seen.
+
+#include <cstdint>
+
+#include "base/RkStep.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+
+class RkCoordinateSystem;
+
+// The coordinate system is not counted: it is null or an entry of the
+// session's coordinate-system table, which keeps it alive. The coordinate
+// assignment, the transformation slot and the serialization slots come with
+// the product structure.
+class PALVEX_API RkStepEntityReference : public RkStep {
+public:
+    // No entity, no coordinate system.
+    RkStepEntityReference() noexcept = default;
+    // References the entity (counted).
+    explicit RkStepEntityReference(RkPRCAllBase* entity) noexcept;
+    RkStepEntityReference(const RkStepEntityReference&) = delete;
+    RkStepEntityReference& operator=(const RkStepEntityReference&) = delete;
+    // Releases the entity, then the RkStep part.
+    ~RkStepEntityReference() override;
+
+    // Slot 1: 1000903.
+    std::uint32_t GetType() const override;
+    // Slot 2: 1000903, 1000041, 1000040.
+    bool IsOfType(std::uint32_t type) const override;
+    // Slot 4: 203.
+    std::uint32_t GetPRCType() const override;
+
+    RkPRCAllBase* GetReferencedEntity() const noexcept { return referencedEntity.GetPointer(); }
+    // The new entity gains a reference, the old one loses one (deleted at 0).
+    void SetReferencedEntity(RkPRCAllBase* entity);
+    // Empties the reference by one decrement and never deletes: the entity
+    // may be the very object being destroyed or assigned.
+    void ForgetReferencedEntity() noexcept;
+
+    RkCoordinateSystem* GetCoordinateSystem() const noexcept { return coordinateSystem; }
+    // Stores the pointer unchanged.
+    void SetCoordinateSystem(RkCoordinateSystem* system) noexcept { coordinateSystem = system; }
+
+private:
+    RkgCountedPtr<RkPRCAllBase> referencedEntity;
+    RkCoordinateSystem* coordinateSystem = nullptr;
+};

@@ -1,0 +1,83 @@
+#pragma once
+// A markup view: a named arrangement of annotation sets, with an optional
+// plane, scene display parameters, display filters and links to model
+// entities. Created empty here; the copy, the plane setters and the
+// tessellation come with the product structure.
+
+#include <cstdint>
+#include <memory>
+
+#include "base/RkStep.h"
+#include "markup/RkMarkupLinkedItem.h"
+#include "markup/RkMarkupTessData.h"
+#include "model/RkAnnotationEntity.h"
+#include "model/RkFilter.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgAxis2Placement.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgGeometry.h"
+#include "rkgeom/RkgOwnedPtr.h"
+#include "visual/RkSceneDisplayParameters.h"
+
+// Owns its plane and scene display parameters; shares its linked items,
+// tessellation, filters and annotation sets. Its sets point back to it by a
+// plain pointer.
+class PALVEX_API RkView : public RkStep {
+public:
+    // Annotation and default view flags 0; trailing values 0, 1, 0; no plane;
+    // every list empty.
+    RkView() noexcept = default;
+    RkView(const RkView&) = delete;
+    RkView& operator=(const RkView&) = delete;
+    // The plane first; the view leaves the referencing fathers of its linked
+    // items' targets; then the members in reverse order.
+    ~RkView() override;
+
+    // 1000079, PRC 501.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+
+    // The linked items' storage and count.
+    RkgCountedPtr<RkMarkupLinkedItem>* GetLinkedItems(std::uint32_t& count) override;
+
+    std::uint8_t IsAnnotationView() const noexcept { return annotationView; }
+    void SetAnnotationView(std::uint8_t value) noexcept { annotationView = value; }
+    std::uint8_t IsDefaultView() const noexcept { return defaultView; }
+    void SetDefaultView(std::uint8_t value) noexcept { defaultView = value; }
+    // Stored and serialized after the view's user data.
+    std::uint32_t FirstTrailingValue() const noexcept { return firstTrailingValue; }
+    std::uint8_t SecondTrailingValue() const noexcept { return secondTrailingValue; }
+    std::uint8_t ThirdTrailingValue() const noexcept { return thirdTrailingValue; }
+
+    // Replaces the plane by one made from the placement: 0; 200 when none is
+    // made, 301 when making it throws. The view has no plane on failure.
+    std::uint32_t SetPlaneFromPlacement(const RkgAxis2Placement& placement);
+    const RkgSurface* GetPlane() const noexcept { return plane.get(); }
+
+    // Takes the parameters (a shared object is copied).
+    void SetSceneDisplayParameters(RkSceneDisplayParameters* parameters) { sceneDisplayParameters = parameters; }
+    const RkSceneDisplayParameters* GetSceneDisplayParameters() const noexcept { return sceneDisplayParameters.Get(); }
+
+    const RkgArray<RkgCountedPtr<RkAnnotationViewSet>>& AnnotationSets() const noexcept { return annotationSets; }
+    const RkgCountedPtr<RkMarkupTessData>& GetTessellation() const noexcept { return tessellation; }
+    const RkgArray<RkgCountedPtr<RkFilter>>& Filters() const noexcept { return filters; }
+
+    // The markups of every annotation set in order (no entity list); a null
+    // set raises RkStrongAssertFailed. Answers 0.
+    std::uint32_t CollectMarkups(RkMarkupList& markups);
+
+private:
+    std::uint8_t annotationView = 0;
+    std::uint8_t defaultView = 0;
+    std::uint32_t firstTrailingValue = 0;
+    std::uint8_t secondTrailingValue = 1;
+    std::uint8_t thirdTrailingValue = 0;
+    std::unique_ptr<RkgSurface> plane;
+    RkgArray<RkgCountedPtr<RkAnnotationViewSet>> annotationSets;
+    RkgArray<RkgCountedPtr<RkMarkupLinkedItem>> linkedItems;
+    RkgCountedPtr<RkMarkupTessData> tessellation;
+    RkgOwnedPtr<RkSceneDisplayParameters> sceneDisplayParameters;
+    RkgArray<RkgCountedPtr<RkFilter>> filters;
+};

@@ -1,0 +1,3 @@
+#include "plugins/RkAssemblySearchOptions.h"
+
+RkAssemblySearchItem::~RkAssemblySearchItem() = default;

@@ -1,0 +1,5 @@
+#include "plugins/RkReadParameters.h"
+
+RkReadParameters::~RkReadParameters() = default;
+
+std::uint32_t RkReadParameters::GetReaderType() const { return 0; }

@@ -1,0 +1,44 @@
+#include "tessellation/RkGraphicParameters.h"
+
+RkGraphicParameters::RkGraphicParameters() : Results(new RkArrayOfTessData) {}
+
+RkGraphicParameters::RkGraphicParameters(double ratio, double angle, std::uint32_t options)
+    : SizeToChordRatio(ratio),
+      Angle(angle),
+      RefinementDistance(1.0),
+      Options(options),
+      Results(new RkArrayOfTessData) {}
+
+RkGraphicParameters::RkGraphicParameters(const RkGraphicParameters& other)
+    : RkMemoryManageableObject(other), Auxiliary(other.Auxiliary), Results(other.Results), EdgeMap(other.EdgeMap) {
+    CopyScalars(other);
+}
+
+RkGraphicParameters& RkGraphicParameters::operator=(const RkGraphicParameters& other) {
+    if (this == &other) {
+        return *this;
+    }
+    RkMemoryManageableObject::operator=(other);
+    CopyScalars(other);
+    Auxiliary = other.Auxiliary;
+    Results = other.Results;
+    EdgeMap = other.EdgeMap;
+    return *this;
+}
+
+RkGraphicParameters::~RkGraphicParameters() = default;
+
+void RkGraphicParameters::CopyScalars(const RkGraphicParameters& other) noexcept {
+    SizeToChordRatio = other.SizeToChordRatio;
+    ModelBox = other.ModelBox;
+    ChordHeight = other.ChordHeight;
+    Angle = other.Angle;
+    MinimumAngle = other.MinimumAngle;
+    RefinementDistance = other.RefinementDistance;
+    FacesSkipped = other.FacesSkipped;
+    Options = other.Options;
+    ExtraBandsFirst = other.ExtraBandsFirst;
+    ExtraBandsSecond = other.ExtraBandsSecond;
+}
+
+RkTessellationRecord::~RkTessellationRecord() = default;

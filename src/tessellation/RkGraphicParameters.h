@@ -1,0 +1,77 @@
+#pragma once
+// The parameter set of a tessellation request and the read options kept
+// beside it.
+
+#include <cstdint>
+
+#include "base/RkMemoryManageableObject.h"
+#include "rkgeom/RkgBox.h"
+#include "rkgeom/RkgCountedObject.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "tessellation/containers/RkArrayOfTessData.h"
+#include "tessellation/containers/RkEdgeTessellationMap.h"
+
+// How fine the triangles must be, which passes run, and where the results go.
+// Copies share the result array and the edge map, so several copies of one
+// request fill one result array. Scaling, boxes and the native layout join
+// with the tessellation drivers and the serializer.
+class PALVEX_API RkGraphicParameters : public RkMemoryManageableObject {
+public:
+    // Option bits as the tessellation drivers read them.
+    static constexpr std::uint32_t kFirstPass = 1;
+    static constexpr std::uint32_t kLastPass = 2;
+    static constexpr std::uint32_t kSecondPass = 4;
+
+    // Ratio 600, angle 40, refinement distance 0.5, options 1, a new empty
+    // result array.
+    RkGraphicParameters();
+    // As the default, with the given ratio, angle (degrees) and options, and
+    // refinement distance 1.0.
+    RkGraphicParameters(double ratio, double angle, std::uint32_t options);
+    // Every scalar and the box; the three counted pointers shared.
+    RkGraphicParameters(const RkGraphicParameters& other);
+    RkGraphicParameters& operator=(const RkGraphicParameters& other);
+    // Releases the edge map, the results, then the auxiliary object.
+    ~RkGraphicParameters() override;
+
+    // Divides the model size into a chord height when ChordHeight is 0.
+    double SizeToChordRatio = 600.0;
+    Box3 ModelBox;
+    // 0: derived from the model size.
+    double ChordHeight = 0.0;
+    // Degrees.
+    double Angle = 40.0;
+    // Degrees; the Delaunay quality bound.
+    double MinimumAngle = 10.0;
+    double RefinementDistance = 0.5;
+    // Output: 1 when a tessellation skipped faces.
+    std::uint32_t FacesSkipped = 0;
+    std::uint32_t Options = kFirstPass;
+    std::uint8_t ExtraBandsFirst = 0;
+    std::uint8_t ExtraBandsSecond = 0;
+    // Declared in reverse of their release order.
+    RkgCountedPtr<RkgCountedObject> Auxiliary;
+    RkgCountedPtr<RkArrayOfTessData> Results;
+    RkgCountedPtr<RkEdgeTessellationMap> EdgeMap;
+
+private:
+    void CopyScalars(const RkGraphicParameters& other) noexcept;
+};
+
+// A parameter set with the read options that readers keep beside it.
+class PALVEX_API RkTessellationRecord : public RkGraphicParameters {
+public:
+    RkTessellationRecord() = default;
+    RkTessellationRecord(const RkTessellationRecord& other) = default;
+    RkTessellationRecord& operator=(const RkTessellationRecord& other) = default;
+    ~RkTessellationRecord() override;
+
+    // 1: a part definition tessellates its items when its read ends.
+    std::uint8_t TessellateAfterRead = 1;
+    std::uint8_t ByteOption2 = 0;
+    // 0 and 1: the reader delivers exact B-rep; 2 and above: tessellation.
+    std::uint32_t ReadMode = 0;
+    std::uint32_t IntOption1 = 8;
+    std::uint32_t IntOption2 = 0;
+};

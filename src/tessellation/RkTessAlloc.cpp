@@ -1,0 +1,3 @@
+#include "tessellation/RkTessAlloc.h"
+
+RkTessAlloc::~RkTessAlloc() = default;

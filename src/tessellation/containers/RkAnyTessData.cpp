@@ -1,0 +1,13 @@
+#include "tessellation/containers/RkAnyTessData.h"
+
+#include "base/RkTypeIds.h"
+
+RkAnyTessData::~RkAnyTessData() = default;
+
+std::uint32_t RkAnyTessData::GetType() const { return kRkAnyTessDataType; }
+
+bool RkAnyTessData::IsOfType(std::uint32_t type) const {
+    return type == kRkAnyTessDataType || RkMemoryManageableObject::IsOfType(type);
+}
+
+std::uint32_t RkAnyTessData::MakePolyFaces() { return 0xFFFFFFFF; }

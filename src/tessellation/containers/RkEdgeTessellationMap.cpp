@@ -1,0 +1,16 @@
+#include "tessellation/containers/RkEdgeTessellationMap.h"
+
+RkEdgeTessellationMap::~RkEdgeTessellationMap() {
+    // Edge records come with the B-rep tessellation, which makes the maps;
+    // until then no map can hold one.
+    if (EdgeRecordMap != nullptr) {
+        EdgeRecordMap->RemoveAll();
+    }
+    if (KeyMap != nullptr) {
+        KeyMap->RemoveAll();
+    }
+    delete EdgeRecordMap;
+    delete KeyMap;
+    EdgeRecordMap = nullptr;
+    KeyMap = nullptr;
+}

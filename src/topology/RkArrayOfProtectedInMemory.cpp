@@ -1,0 +1,3 @@
+#include "topology/RkArrayOfProtectedInMemory.h"
+
+RkArrayOfProtectedInMemory::~RkArrayOfProtectedInMemory() { entries.Clear(); }

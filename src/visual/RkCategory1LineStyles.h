@@ -1,0 +1,57 @@
+#pragma once
+// The session's line-style table.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/RkMemoryManageableObject.h"
+#include "base/RkPRCBaseDataList.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgDefs.h"
+#include "serialization/RkUuid.h"
+#include "visual/RkCategory1LineStyle.h"
+
+// Each distinct style once, with one PRC base data list per style. Style
+// indices are 16-bit: at most 65535 styles, 0xFFFF meaning no style. The write
+// and read slots join with the serializers.
+class PALVEX_API RkCategory1LineStyles : public RkMemoryManageableObject {
+public:
+    static constexpr std::uint16_t kNoStyle = 0xFFFF;
+    static constexpr std::uint32_t kMaxStyles = 65535;
+
+    RkCategory1LineStyles() noexcept = default;
+    RkCategory1LineStyles(const RkCategory1LineStyles&) = delete;
+    RkCategory1LineStyles& operator=(const RkCategory1LineStyles&) = delete;
+    ~RkCategory1LineStyles() override;
+
+    // The index of the first entry with the style's data, appended when none;
+    // with an id, the style's PRC base part is kept in the entry's list under
+    // it. A full table with no equal entry answers 0xFFFF and adds nothing.
+    std::uint16_t FindOrAdd(const RkCategory1LineStyle& style, const RkUuid* fileStructureId);
+    // The same where the caller holds PRC base data: the style takes the
+    // record's PRC base part and the record's UUID is the id; null gives no id.
+    std::uint16_t FindOrAdd(const RkCategory1LineStyle& style, const RkPRCBaseWithFileStructure* baseData);
+    std::uint16_t FindOrAdd(const RkCategory1LineStyle& style, std::nullptr_t) {
+        return FindOrAdd(style, static_cast<const RkUuid*>(nullptr));
+    }
+
+    // A copy of entry `index`, dressed in the record the id has in the entry's
+    // list, else in the entry's own PRC base part. An index outside the table
+    // raises RkStrongAssertFailed; `out` is then unchanged.
+    void GetLineStyleCopy(RkCategory1LineStyle& out, std::int32_t index, const RkUuid* fileStructureId) const;
+    // Index of the first entry with the style's data after adding the style's
+    // record for the id to its list; -1 when none. A null id raises
+    // RkStrongAssertFailed.
+    std::int32_t FindAndAddPRCBase(const RkCategory1LineStyle& style, const RkUuid* fileStructureId);
+
+    // Both arrays emptied and their storage freed.
+    void Clear() noexcept;
+
+    const RkgArray<RkCategory1LineStyle>& Styles() const noexcept { return styles; }
+    const RkgArray<RkPRCBaseDataList>& BaseDataLists() const noexcept { return baseDataLists; }
+    std::uint32_t Count() const noexcept { return styles.size; }
+
+private:
+    RkgArray<RkCategory1LineStyle> styles;
+    RkgArray<RkPRCBaseDataList> baseDataLists;
+};

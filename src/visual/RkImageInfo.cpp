@@ -1,0 +1,3 @@
+#include "visual/RkImageInfo.h"
+
+RkImageInfo::~RkImageInfo() = default;

@@ -1,0 +1,3 @@
+#include "visual/RkMaterials.h"
+
+RkMaterials::~RkMaterials() = default;

@@ -1,0 +1,3 @@
+#include "visual/RkPatterns.h"
+
+RkPatterns::~RkPatterns() = default;

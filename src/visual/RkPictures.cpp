@@ -1,0 +1,3 @@
+#include "visual/RkPictures.h"
+
+RkPictures::~RkPictures() = default;

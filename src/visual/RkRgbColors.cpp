@@ -1,0 +1,92 @@
+#include "visual/RkRgbColors.h"
+
+#include <cstdlib>
+
+#include "base/RoundToInt.h"
+#include "rkgeom/RkStrongAssertFailed.h"
+
+namespace {
+
+// Within one 8-bit step: the scaled difference, computed in f32 and rounded
+// with halves going up, is -1, 0 or 1. So -1.5 steps match and +1.5 do not.
+bool ChannelsMatch(float given, float stored) noexcept {
+    const float difference = given * 255.0f - stored * 255.0f;
+    return std::abs(RoundToInt(static_cast<double>(difference))) <= 1;
+}
+
+bool ColorsMatch(const float* stored, float red, float green, float blue) noexcept {
+    return ChannelsMatch(red, stored[0]) && ChannelsMatch(green, stored[1]) && ChannelsMatch(blue, stored[2]);
+}
+
+struct ColorCode {
+    float red;
+    float green;
+    float blue;
+    std::uint32_t code;
+};
+
+constexpr ColorCode kStandardColors[] = {
+    {0, 0, 0, 1}, {1, 0, 0, 2}, {0, 1, 0, 3}, {0, 0, 1, 4},
+    {1, 1, 0, 5}, {1, 0, 1, 6}, {0, 1, 1, 7}, {1, 1, 1, 8},
+};
+
+constexpr std::uint32_t kOtherColorCode = 1000;
+
+}  // namespace
+
+RkRgbColor::~RkRgbColor() = default;
+
+bool RkRgbColor::operator==(const RkRgbColor& other) const noexcept {
+    return ChannelsMatch(blue, other.blue) && ChannelsMatch(red, other.red) && ChannelsMatch(green, other.green);
+}
+
+std::uint32_t RkRgbColor::StandardColorCode() const noexcept {
+    for (const ColorCode& standard : kStandardColors) {
+        if (red == standard.red && green == standard.green && blue == standard.blue) {
+            return standard.code;
+        }
+    }
+    return kOtherColorCode;
+}
+
+RkRgbColors::~RkRgbColors() = default;
+
+std::uint32_t RkRgbColors::StoreColor(const RkRgbColor& color) { return StoreColor(color.red, color.green, color.blue); }
+
+std::uint32_t RkRgbColors::StoreColor(float red, float green, float blue) {
+    const std::int32_t found = FindColor(red, green, blue);
+    if (found >= 0) {
+        return static_cast<std::uint32_t>(found);
+    }
+    const std::uint32_t index = values.size;
+    values.Append(red);
+    values.Append(green);
+    values.Append(blue);
+    return index;
+}
+
+std::int32_t RkRgbColors::StoreColors(const RkgArray<float>& colours, RkgArray<std::uint32_t>& indices) {
+    values.Reserve(values.size + colours.size);
+    // Zeroed slots: a partial colour raises before every index is written.
+    indices = RkgArray<std::uint32_t>(colours.size / 3);
+    for (std::uint32_t j = 0; j < colours.size; j += 3) {
+        if (j + 3 > colours.size) {
+            RaiseStrongAssert();
+        }
+        indices.data[j / 3] = StoreColor(colours.data[j], colours.data[j + 1], colours.data[j + 2]);
+    }
+    return 0;
+}
+
+std::int32_t RkRgbColors::FindColor(const RkRgbColor& color) const noexcept {
+    return FindColor(color.red, color.green, color.blue);
+}
+
+std::int32_t RkRgbColors::FindColor(float red, float green, float blue) const noexcept {
+    for (std::uint32_t i = 0; i + 2 < values.size; i += 3) {
+        if (ColorsMatch(values.data + i, red, green, blue)) {
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    return -1;
+}

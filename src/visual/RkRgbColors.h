@@ -1,0 +1,71 @@
+#pragma once
+// Colours and the session colour table: colours that differ by at most one
+// step of an 8-bit channel count as the same colour.
+
+#include <cstdint>
+
+#include "base/RkMemoryManageableObject.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgDefs.h"
+
+class PALVEX_API RkRgbColor : public RkMemoryManageableObject {
+public:
+    // Black.
+    RkRgbColor() noexcept = default;
+    RkRgbColor(float r, float g, float b) noexcept : red(r), green(g), blue(b) {}
+    // Red, green, blue read from `rgb` in that order.
+    explicit RkRgbColor(const float* rgb) noexcept : red(rgb[0]), green(rgb[1]), blue(rgb[2]) {}
+    RkRgbColor(const RkRgbColor& other) = default;
+    RkRgbColor& operator=(const RkRgbColor& other) = default;
+    ~RkRgbColor() override;
+
+    // All three channels within one 8-bit step (blue, red, green in that order).
+    bool operator==(const RkRgbColor& other) const noexcept;
+    bool operator!=(const RkRgbColor& other) const noexcept { return !(*this == other); }
+
+    // 1 black, 2 red, 3 green, 4 blue, 5 yellow, 6 magenta, 7 cyan, 8 white
+    // (channels exactly 0.0 or 1.0); 1000 for any other colour.
+    std::uint32_t StandardColorCode() const noexcept;
+
+    float red = 0.0f;
+    float green = 0.0f;
+    float blue = 0.0f;
+};
+
+// The session's colours, three floats each; a colour index is the position of
+// its red float (0, 3, 6, ...), 0xFFFFFFFF none. Colours are only appended;
+// Clear empties the table. The writer slot joins with the writer modules.
+class PALVEX_API RkRgbColors : public RkMemoryManageableObject {
+public:
+    RkRgbColors() noexcept = default;
+    RkRgbColors(const RkRgbColors&) = delete;
+    RkRgbColors& operator=(const RkRgbColors&) = delete;
+    ~RkRgbColors() override;
+
+    // Frees the storage; the next colour gets index 0.
+    void Clear() noexcept { values.Clear(); }
+
+    // Index of the first matching colour in table order; appended when none.
+    std::uint32_t StoreColor(const RkRgbColor& color);
+    std::uint32_t StoreColor(float red, float green, float blue);
+    // Stores every colour of `colours` (three floats each), one index per
+    // colour into `indices`; answers 0. A trailing partial colour raises
+    // RkStrongAssertFailed once the complete colours before it are stored.
+    std::int32_t StoreColors(const RkgArray<float>& colours, RkgArray<std::uint32_t>& indices);
+    // Index of the first matching colour; -1 when none (never appends).
+    std::int32_t FindColor(const RkRgbColor& color) const noexcept;
+
+    // The floats, red, green, blue per colour.
+    const RkgArray<float>& Values() const noexcept { return values; }
+    std::uint32_t ColorCount() const noexcept { return values.size / 3; }
+
+private:
+    std::int32_t FindColor(float red, float green, float blue) const noexcept;
+
+    RkgArray<float> values;
+};
+
+namespace palvex::detail {
+// The process-wide default colour, black; valid from load to unload.
+PALVEX_API const RkRgbColor& DefaultRgbColor() noexcept;
+}  // namespace palvex::detail

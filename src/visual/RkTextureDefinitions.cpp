@@ -1,0 +1,3 @@
+#include "visual/RkTextureDefinitions.h"
+
+RkTextureDefinitions::~RkTextureDefinitions() = default;

@@ -1,0 +1,3 @@
+// Every test process of this area runs inside one session.
+
+#include "support/SessionEnvironment.h"
