@@ -298,9 +298,10 @@ void BM_SquareFaceOutput(benchmark::State& state) {
     Report(state, triangles);
 }
 BENCHMARK(BM_SquareFaceOutput)
+    ->Args({10000, 2})
+    ->Args({10000, 0x80})
     ->Args({100000, 2})
     ->Args({100000, 0x80})
-    ->Args({10000, 0x80})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

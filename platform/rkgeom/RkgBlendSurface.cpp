@@ -12,6 +12,114 @@ constexpr double kSectionStep = 1e-4;
 
 double Length(const Interval& range) { return range.max - range.min; }
 
+// An arc section: centre, unit radial directions of s 0 and of the quarter
+// turn after it, the arc's angle and the radii at its two ends.
+struct ArcSection {
+    Point3 centre;
+    Point3 e0;
+    Point3 e1;
+    double angle;
+    double radius0;
+    double radius1;
+};
+
+std::int32_t MakeArcSection(const Point3& centre, const Point3* contacts, double radius0, double radius1,
+                            ArcSection& out) {
+    out.centre = centre;
+    out.radius0 = radius0;
+    out.radius1 = radius1;
+    out.e0 = Vector3Difference(contacts[0], centre);
+    const Point3 towards1 = Vector3Difference(contacts[1], centre);
+    Point3 axis = Vector3Cross(out.e0, towards1);
+    if (Vector3Normalize(out.e0) != 0) {
+        return RkgStatusUndefined;
+    }
+    out.angle = std::atan2(std::sqrt(Vector3Dot(axis, axis)), Vector3Dot(out.e0, towards1));
+    if (Vector3Normalize(axis) != 0) {
+        return RkgStatusUndefined;
+    }
+    out.e1 = Vector3Cross(axis, out.e0);
+    return RkgStatusSuccess;
+}
+
+// The arc point at s and its derivatives in s, up to `order` (at most 2).
+void ArcPoint(const ArcSection& section, double s, std::uint32_t order, Point3* out) {
+    const double r = section.radius0 + s * (section.radius1 - section.radius0);
+    const double dr = section.radius1 - section.radius0;
+    const double w = section.angle;
+    const double phi = s * w;
+    const Point3 radial = Vector3Add(Vector3Scale(section.e0, std::cos(phi)), Vector3Scale(section.e1, std::sin(phi)));
+    const Point3 across = Vector3Add(Vector3Scale(section.e0, -std::sin(phi)), Vector3Scale(section.e1, std::cos(phi)));
+    out[0] = Vector3Add(section.centre, Vector3Scale(radial, r));
+    if (order >= 1) {
+        out[1] = Vector3Add(Vector3Scale(radial, dr), Vector3Scale(across, r * w));
+    }
+    if (order >= 2) {
+        out[2] = Vector3Add(Vector3Scale(across, 2.0 * dr * w), Vector3Scale(radial, -r * w * w));
+    }
+}
+
+// The (order + 1)^2 grid of a surface swept by arc sections: exact across,
+// along t by central differences of step h. sectionAt(t, section) builds the
+// section at t.
+template <class SectionAt>
+std::int32_t SectionGrid(SectionAt sectionAt, const Point2& s, std::uint32_t order, double h, Point3* grid) {
+    if (order > 2) {
+        return RkgStatusUndefined;
+    }
+    const std::uint32_t n = order + 1;
+    ArcSection section;
+    std::int32_t status = sectionAt(s.x, section);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    Point3 here[3];
+    ArcPoint(section, s.y, order, here);
+    Point3 ahead[3];
+    Point3 behind[3];
+    if (order > 0) {
+        ArcSection a;
+        ArcSection b;
+        status = sectionAt(s.x + h, a);
+        if (status == RkgStatusSuccess) {
+            status = sectionAt(s.x - h, b);
+        }
+        if (status != RkgStatusSuccess) {
+            return status;
+        }
+        ArcPoint(a, s.y, order, ahead);
+        ArcPoint(b, s.y, order, behind);
+    }
+    for (std::uint32_t j = 0; j < n; ++j) {
+        grid[j] = here[j];
+        if (order >= 1) {
+            grid[n + j] = Vector3Scale(Vector3Difference(ahead[j], behind[j]), 0.5 / h);
+        }
+        if (order >= 2) {
+            grid[2 * n + j] =
+                Vector3Scale(Vector3Add(Vector3Difference(ahead[j], Vector3Scale(here[j], 2.0)), behind[j]), 1.0 / (h * h));
+        }
+    }
+    return RkgStatusSuccess;
+}
+
+// The point of `curve` at the parameter matching t of the centre's range.
+std::int32_t Matching(const RkgCurve& curve, const Interval& centreRange, double t, Point3& out) {
+    const Interval to = curve.GetInterval();
+    const double k = Length(centreRange) > 0.0 ? Length(to) / Length(centreRange) : 1.0;
+    return curve.Evaluate(to.min + (t - centreRange.min) * k, 0, nullptr, 1, &out);
+}
+
+// The box of the centre over the range widened by the largest radius.
+std::int32_t CentreBox(const RkgCurve& centre, const Interval& range, double radius, Box3& out) {
+    const std::int32_t status = centre.ComputeBoundingBox(range, out);
+    if (status == RkgStatusSuccess) {
+        out.min = Vector3Difference(out.min, Point3(radius, radius, radius));
+        out.max = Vector3Add(out.max, Point3(radius, radius, radius));
+    }
+    return status;
+}
+
 }  // namespace
 
 // Blend -------------------------------------------------------------------------
@@ -86,10 +194,7 @@ Interval RkgBlendSurface::GetNaturalRange(std::uint8_t implicitDirection) const 
 
 std::int32_t RkgBlendSurface::Contact(std::uint32_t index, double t, const Point3& centrePoint, Point3& out) const {
     if (boundCurves[index]) {
-        const Interval from = centre->GetInterval();
-        const Interval to = boundCurves[index]->GetInterval();
-        const double k = Length(from) > 0.0 ? Length(to) / Length(from) : 1.0;
-        return boundCurves[index]->Evaluate(to.min + (t - from.min) * k, 0, nullptr, 1, &out);
+        return Matching(*boundCurves[index], centre->GetInterval(), t, out);
     }
     if (!bounds[index]) {
         return RkgStatusUndefined;
@@ -99,90 +204,32 @@ std::int32_t RkgBlendSurface::Contact(std::uint32_t index, double t, const Point
     return status == RkgStatusSuccess ? bounds[index]->Evaluate(foot, 0, nullptr, 1, &out) : status;
 }
 
-std::int32_t RkgBlendSurface::SectionAt(double t, Section& out) const {
+std::int32_t RkgBlendSurface::SectionPoints(double t, Point3& centrePoint, Point3* contacts) const {
     if (!centre) {
         return RkgStatusUndefined;
     }
     const Interval range = centre->GetInterval();
     const double along = centreSense != 0 ? t : range.min + range.max - t;
-    std::int32_t status = centre->Evaluate(along, 0, nullptr, 1, &out.centre);
-    Point3 contacts[2];
+    std::int32_t status = centre->Evaluate(along, 0, nullptr, 1, &centrePoint);
     for (std::uint32_t k = 0; k < 2 && status == RkgStatusSuccess; ++k) {
-        status = Contact(k, t, out.centre, contacts[k]);
+        status = Contact(k, t, centrePoint, contacts[k]);
     }
-    if (status != RkgStatusSuccess) {
-        return status;
-    }
-    out.e0 = Vector3Difference(contacts[0], out.centre);
-    const Point3 towards1 = Vector3Difference(contacts[1], out.centre);
-    const Point3 normal = Vector3Cross(out.e0, towards1);
-    if (Vector3Normalize(out.e0) != 0) {
-        return RkgStatusUndefined;
-    }
-    out.angle = std::atan2(std::sqrt(Vector3Dot(normal, normal)), Vector3Dot(Vector3Scale(out.e0, 1.0), towards1));
-    Point3 axis = normal;
-    if (Vector3Normalize(axis) != 0) {
-        return RkgStatusUndefined;
-    }
-    out.e1 = Vector3Cross(axis, out.e0);
-    return RkgStatusSuccess;
-}
-
-void RkgBlendSurface::ArcPoint(const Section& section, double s, std::uint32_t order, Point3* out) const {
-    const double r = radii[0] + s * (radii[1] - radii[0]);
-    const double dr = radii[1] - radii[0];
-    const double w = section.angle;
-    const double phi = s * w;
-    const Point3 radial = Vector3Add(Vector3Scale(section.e0, std::cos(phi)), Vector3Scale(section.e1, std::sin(phi)));
-    const Point3 across = Vector3Add(Vector3Scale(section.e0, -std::sin(phi)), Vector3Scale(section.e1, std::cos(phi)));
-    out[0] = Vector3Add(section.centre, Vector3Scale(radial, r));
-    if (order >= 1) {
-        out[1] = Vector3Add(Vector3Scale(radial, dr), Vector3Scale(across, r * w));
-    }
-    if (order >= 2) {
-        out[2] = Vector3Add(Vector3Scale(across, 2.0 * dr * w), Vector3Scale(radial, -r * w * w));
-    }
+    return status;
 }
 
 std::int32_t RkgBlendSurface::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
-    if (order > 2 || !centre) {
+    if (!centre) {
         return RkgStatusUndefined;
     }
-    const std::uint32_t n = order + 1;
-    Section section;
-    std::int32_t status = SectionAt(s.x, section);
-    if (status != RkgStatusSuccess) {
-        return status;
-    }
-    Point3 here[3];
-    ArcPoint(section, s.y, order, here);
-    Point3 ahead[3];
-    Point3 behind[3];
     const double h = kSectionStep * (1.0 + std::fabs(Length(centre->GetInterval())));
-    if (order > 0) {
-        Section a;
-        Section b;
-        status = SectionAt(s.x + h, a);
-        if (status == RkgStatusSuccess) {
-            status = SectionAt(s.x - h, b);
-        }
-        if (status != RkgStatusSuccess) {
-            return status;
-        }
-        ArcPoint(a, s.y, order, ahead);
-        ArcPoint(b, s.y, order, behind);
-    }
-    for (std::uint32_t j = 0; j < n; ++j) {
-        grid[j] = here[j];
-        if (order >= 1) {
-            grid[n + j] = Vector3Scale(Vector3Difference(ahead[j], behind[j]), 0.5 / h);
-        }
-        if (order >= 2) {
-            grid[2 * n + j] =
-                Vector3Scale(Vector3Add(Vector3Difference(ahead[j], Vector3Scale(here[j], 2.0)), behind[j]), 1.0 / (h * h));
-        }
-    }
-    return RkgStatusSuccess;
+    return SectionGrid(
+        [this](double t, ArcSection& section) {
+            Point3 c;
+            Point3 contacts[2];
+            const std::int32_t status = SectionPoints(t, c, contacts);
+            return status == RkgStatusSuccess ? MakeArcSection(c, contacts, radii[0], radii[1], section) : status;
+        },
+        s, order, h, grid);
 }
 
 std::int32_t RkgBlendSurface::EvaluateSide(std::uint32_t index, double t, std::uint32_t order, Point3* out) const {
@@ -220,17 +267,102 @@ std::int32_t RkgBlendSurface::ComputeLocalBox(const Box2& b, Box3& out) const {
     const Interval range = centre->GetInterval();
     const Interval along = centreSense != 0 ? Interval(b.min.x, b.max.x)
                                             : Interval(range.min + range.max - b.max.x, range.min + range.max - b.min.x);
-    const std::int32_t status = centre->ComputeBoundingBox(along, out);
-    if (status == RkgStatusSuccess) {
-        const double r = std::max(radii[0], radii[1]);
-        out.min = Vector3Difference(out.min, Point3(r, r, r));
-        out.max = Vector3Add(out.max, Point3(r, r, r));
-    }
-    return status;
+    return CentreBox(*centre, along, std::max(radii[0], radii[1]), out);
 }
 
 RkgSurface* RkgBlendSurface::CreateCopy() const {
     return palvex::detail::CopyIfComplete(*this, [](const RkgBlendSurface& copy) { return bool(copy.centre); });
+}
+
+// Three-curve blend -------------------------------------------------------------
+
+RkgBlend01Surface::RkgBlend01Surface(RkgCurve* centre, RkgCurve* origin, RkgCurve* tangent)
+    : curves{RkgCountedPtr<RkgCurve>(centre), RkgCountedPtr<RkgCurve>(origin), RkgCountedPtr<RkgCurve>(tangent)} {
+    MutableParam() = RkgParam2d(RkgParam1d(centre != nullptr ? centre->GetInterval() : Interval(0, 1)),
+                                RkgParam1d(Interval(0.0, 1.0)));
+}
+
+RkgBlend01Surface::RkgBlend01Surface(const RkgBlend01Surface& other) : RkgParamSurface(other), curves() {
+    for (int k = 0; k < 3; ++k) {
+        palvex::detail::CloneReference(other.curves[k], curves[k]);
+    }
+}
+
+RkgBlend01Surface::~RkgBlend01Surface() = default;
+
+std::int32_t RkgBlend01Surface::GetDefinition(RkgCountedPtr<RkgCurve>& centreOut, RkgCountedPtr<RkgCurve>& originOut,
+                                              RkgCountedPtr<RkgCurve>& tangentOut) const {
+    centreOut = curves[0];
+    originOut = curves[1];
+    tangentOut = curves[2];
+    return curves[0] && curves[1] && curves[2] ? RkgStatusSuccess : RkgStatusUndefined;
+}
+
+Interval RkgBlend01Surface::GetNaturalRange(std::uint8_t implicitDirection) const {
+    if (implicitDirection == 0) {
+        return Interval(0.0, 1.0);
+    }
+    return curves[0] ? curves[0]->GetInterval() : Interval(-1e300, 1e300);
+}
+
+std::int32_t RkgBlend01Surface::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
+    if (!curves[0] || !curves[1] || !curves[2]) {
+        return RkgStatusUndefined;
+    }
+    const Interval range = curves[0]->GetInterval();
+    const double h = kSectionStep * (1.0 + std::fabs(Length(range)));
+    return SectionGrid(
+        [this, &range](double t, ArcSection& section) {
+            Point3 c;
+            Point3 contacts[2];
+            std::int32_t status = curves[0]->Evaluate(t, 0, nullptr, 1, &c);
+            for (int k = 0; k < 2 && status == RkgStatusSuccess; ++k) {
+                status = Matching(*curves[k + 1], range, t, contacts[k]);
+            }
+            if (status != RkgStatusSuccess) {
+                return status;
+            }
+            return MakeArcSection(c, contacts, Point3Distance(contacts[0], c), Point3Distance(contacts[1], c), section);
+        },
+        s, order, h, grid);
+}
+
+RkgSurface* RkgBlend01Surface::CreateCopy() const {
+    return palvex::detail::CopyIfComplete(
+        *this, [](const RkgBlend01Surface& copy) { return bool(copy.curves[0]) && bool(copy.curves[1]) && bool(copy.curves[2]); });
+}
+
+std::int32_t RkgBlend01Surface::ComputeLocalBox(const Box2& b, Box3& out) const {
+    // The radius never exceeds the larger of the end distances, which the
+    // boxes of the curves bound.
+    out = Box3();
+    if (!curves[0] || !curves[1] || !curves[2]) {
+        return RkgStatusUndefined;
+    }
+    const Interval range = curves[0]->GetInterval();
+    Box3 boxes[3];
+    for (int k = 0; k < 3; ++k) {
+        const Interval own = curves[k]->GetInterval();
+        const double scale = Length(range) > 0.0 ? Length(own) / Length(range) : 1.0;
+        const std::int32_t status = curves[k]->ComputeBoundingBox(
+            Interval(own.min + (b.min.x - range.min) * scale, own.min + (b.max.x - range.min) * scale), boxes[k]);
+        if (status != RkgStatusSuccess) {
+            return status;
+        }
+    }
+    double reach = 0.0;
+    for (int k = 1; k < 3; ++k) {
+        for (int corner = 0; corner < 8; ++corner) {
+            const Point3 p((corner & 1) ? boxes[k].max.x : boxes[k].min.x, (corner & 2) ? boxes[k].max.y : boxes[k].min.y,
+                           (corner & 4) ? boxes[k].max.z : boxes[k].min.z);
+            for (int other = 0; other < 8; ++other) {
+                const Point3 q((other & 1) ? boxes[0].max.x : boxes[0].min.x, (other & 2) ? boxes[0].max.y : boxes[0].min.y,
+                               (other & 4) ? boxes[0].max.z : boxes[0].min.z);
+                reach = std::max(reach, Point3Distance(p, q));
+            }
+        }
+    }
+    return CentreBox(*curves[0], Interval(b.min.x, b.max.x), reach, out);
 }
 
 // Boundary curve ----------------------------------------------------------------
@@ -313,6 +445,18 @@ std::int32_t MakeBlendSurface(RkgCurve* centre, RkgSurface* bound0, RkgSurface* 
     return palvex::detail::MakeUncounted(out, [&](RkgCountedPtr<RkgSurface>& held) {
         return MakeBlendSurface(centre, bound0, bound1, radius0, radius1, held);
     });
+}
+
+std::int32_t MakeBlend01Surface(RkgCurve* centre, RkgCurve* origin, RkgCurve* tangent,
+                                RkgCountedPtr<RkgSurface>& out) {
+    out = nullptr;
+    for (const RkgCurve* curve : {centre, origin, tangent}) {
+        if (curve == nullptr || curve->GetDimension() != 3) {
+            return RkgStatusBadArgument;
+        }
+    }
+    out = new RkgBlend01Surface(centre, origin, tangent);
+    return RkgStatusSuccess;
 }
 
 std::int32_t MakeBoundaryCurve(const RkgBlendSurface& blend, std::uint32_t boundIndex, RkgCountedPtr<RkgCurve>& out) {

@@ -69,18 +69,9 @@ protected:
 private:
     friend class RkgBoundaryCurve;
 
-    // Centre, unit radial directions towards the two contacts, and the arc's
-    // angle at t.
-    struct Section {
-        Point3 centre;
-        Point3 e0;
-        Point3 e1;
-        double angle;
-    };
-    std::int32_t SectionAt(double t, Section& out) const;
+    // The section's centre and its two contact points at t.
+    std::int32_t SectionPoints(double t, Point3& centrePoint, Point3* contacts) const;
     std::int32_t Contact(std::uint32_t index, double t, const Point3& centrePoint, Point3& out) const;
-    // The arc point and its derivatives in s, up to `order`.
-    void ArcPoint(const Section& section, double s, std::uint32_t order, Point3* out) const;
     void Link(RkgBoundaryCurve* curve) const;
     void Unlink(RkgBoundaryCurve* curve) const;
 
@@ -95,6 +86,40 @@ private:
     std::uint32_t pairingIdentifier;
     // Boundary curves linked here (not counted).
     mutable std::vector<RkgBoundaryCurve*> boundaries;
+};
+
+// The blend of three curves (PRC Blend01): at t the circular arc about the
+// centre curve's point from the origin curve's point (s 0) to the tangent
+// curve's (s 1), the radius running between their distances from the centre.
+// The other curves' intervals map linearly onto the centre's.
+class PALVEX_API RkgBlend01Surface : public RkgParamSurface {
+public:
+    // u over the centre curve's interval, v over [0, 1].
+    RkgBlend01Surface(RkgCurve* centre, RkgCurve* origin, RkgCurve* tangent);
+    // Deep: the copy owns clones of the curves.
+    RkgBlend01Surface(const RkgBlend01Surface& other);
+    ~RkgBlend01Surface() override;
+
+    std::uint32_t GetType() const override { return RkgTypeBlend01Surface; }
+    // The centre, origin and tangent curves (counted references).
+    std::int32_t GetDefinition(RkgCountedPtr<RkgCurve>& centreOut, RkgCountedPtr<RkgCurve>& originOut,
+                               RkgCountedPtr<RkgCurve>& tangentOut) const;
+    std::int32_t Transform(const RkgAxis2Placement& placement, const Point3* scale) override {
+        return ComposeTransformation(placement, scale);
+    }
+
+protected:
+    // As the two-surface blend's.
+    std::int32_t EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const override;
+    RkgSurface* CreateCopy() const override;
+    void ScaleKind(double) override {}
+    bool IsLengthParameter(std::uint8_t) const override { return false; }
+    bool IsExtendable(std::uint8_t implicitDirection) const override { return implicitDirection == 0; }
+    Interval GetNaturalRange(std::uint8_t implicitDirection) const override;
+    std::int32_t ComputeLocalBox(const Box2& implicitBox, Box3& out) const override;
+
+private:
+    RkgCountedPtr<RkgCurve> curves[3];
 };
 
 // A side of a blend: the blend's points at s = bound index, t the curve's
@@ -149,6 +174,9 @@ PALVEX_API std::int32_t MakeBlendSurface(RkgCurve* centre, RkgSurface* bound0, R
                                          double radius1, RkgCountedPtr<RkgSurface>& out);
 PALVEX_API std::int32_t MakeBlendSurface(RkgCurve* centre, RkgSurface* bound0, RkgSurface* bound1, double radius0,
                                          double radius1, RkgSurface*& out);
+// Null or 2D curves: 9001.
+PALVEX_API std::int32_t MakeBlend01Surface(RkgCurve* centre, RkgCurve* origin, RkgCurve* tangent,
+                                           RkgCountedPtr<RkgSurface>& out);
 // Index above 1: 9001.
 PALVEX_API std::int32_t MakeBoundaryCurve(const RkgBlendSurface& blend, std::uint32_t boundIndex,
                                           RkgCountedPtr<RkgCurve>& out);

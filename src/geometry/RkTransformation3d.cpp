@@ -375,7 +375,7 @@ bool RkCartesianTransformation3d::CombineInPlace(const RkCartesianTransformation
     if (!other.CachedInverse() && other.BuildInverse() != 0) {
         return false;
     }
-    // (A B)^-1 = B^-1 A^-1; the product itself is its inverse.
+    // (A B)^-1 = B^-1 A^-1; inverting that gives the product A B.
     auto inverse = std::make_unique<RkMatrix>(*other.CachedInverse());
     Matrix4Multiply(*inverse, *CachedInverse());
     RkMatrix product;

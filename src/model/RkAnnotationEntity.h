@@ -35,6 +35,11 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
 
+    // The serializer bodies land with the PRC and native serializers: until
+    // then reads answer 1.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+
     virtual bool IsSet() const;
     virtual bool IsViewSet() const;
     virtual bool IsTolSet() const;

@@ -39,6 +39,11 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
 
+    // The serializer bodies land with the PRC and native serializers: until
+    // then reads answer 1.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+
     // The linked items' storage and count.
     RkgCountedPtr<RkMarkupLinkedItem>* GetLinkedItems(std::uint32_t& count) override;
 

@@ -19,6 +19,7 @@
 #include "rkgeom/RkgLine.h"
 #include "rkgeom/RkgPipeSurface.h"
 #include "rkgeom/RkgPolyline.h"
+#include "rkgeom/RkgSpineCurve.h"
 #include "rkgeom/RkgSurfOfExtrusion.h"
 #include "rkgeom/RkgSurfOfRevolution.h"
 #include "rkgeom/RkgWindingCurve.h"
@@ -480,11 +481,73 @@ TEST(RkgBlendSurface, RollsFromTheFloorToTheWallAtItsRadius) {
     Point3 p;
     EXPECT_EQ(side0->Evaluate(1, 0, nullptr, 0, &p), RkgStatusUndefined);
 
+    // The same corner from three curves; a tangent curve twice as far out
+    // widens the arc's radius from 1 to 2 across.
+    RkgCountedPtr<RkgSurface> three;
+    ASSERT_EQ(MakeBlend01Surface(Segment(Point3(1, 0, 1), Point3(1, 4, 1)).Get(),
+                                 Segment(Point3(1, 0, 0), Point3(1, 4, 0)).Get(),
+                                 Segment(Point3(-1, 0, 1), Point3(-1, 4, 1)).Get(), three),
+              0);
+    EXPECT_EQ(three->GetType(), static_cast<std::uint32_t>(RkgTypeBlend01Surface));
+    EXPECT_FALSE(three->IsOfType(RkgTypeBlendSurface));
+    EXPECT_TRUE(Near(At(*three, 1, 0), Point3(1, 1, 0), 1e-14));
+    EXPECT_TRUE(Near(At(*three, 1, 1), Point3(-1, 1, 1), 1e-14));
+    EXPECT_TRUE(Near(At(*three, 3, 0.5), Point3(1 - 1.5 * h, 3, 1 - 1.5 * h), 1e-14));
+
     RkgCountedPtr<RkgSurface> out;
+    EXPECT_EQ(MakeBlend01Surface(nullptr, nullptr, nullptr, out), RkgStatusBadArgument);
     EXPECT_EQ(MakeBlendSurface(Segment(Point3(1, 0, 1), Point3(1, 4, 1)).Get(), floor.Get(), nullptr, 1, 1, out),
               RkgStatusBadArgument);
     EXPECT_EQ(MakeBlendSurface(Segment(Point3(1, 0, 1), Point3(1, 4, 1)).Get(), floor.Get(), wall.Get(), 0, 1, out),
               RkgStatusBadArgument);
+    EXPECT_FALSE(out);
+}
+
+TEST(RkgSpineCurve, RecordsArcsCarriedOntoBothSurfaces) {
+    // The equator of the sphere of radius 3, where the plane z = 0 cuts it.
+    RkgCountedPtr<RkgSurface> plane;
+    ASSERT_EQ(MakePlane(RkgAxis2Placement(), plane), 0);
+    RkgCountedPtr<RkgSurface> sphere;
+    ASSERT_EQ(MakeSphere(RkgAxis2Placement(), 3.0, sphere), 0);
+    RkgArray<RkgSpineRecord> records;
+    for (double angle : {0.0, kPi / 2, kPi}) {
+        RkgSpineRecord r;
+        r.position = Point3(3 * std::cos(angle), 3 * std::sin(angle), 0);
+        r.tangent = Point3(-std::sin(angle), std::cos(angle), 0);
+        r.scale = 3.0;
+        r.parameter = angle;
+        r.uv[0] = Point2(r.position.x, r.position.y);
+        r.uv[1] = Point2(angle * 180 / kPi, 0);
+        records.Append(r);
+    }
+    RkgCountedPtr<RkgCurve> spine;
+    ASSERT_EQ(MakeSpineCurve(plane.Get(), sphere.Get(), records, spine), 0);
+    EXPECT_EQ(spine->GetType(), static_cast<std::uint32_t>(RkgTypeSpineCurve));
+    EXPECT_EQ(spine->GetInterval().max, kPi);
+    RkgCountedPtr<RkgCurve> arcs;
+    ASSERT_EQ(MakeSpineCurve(nullptr, nullptr, records, arcs), 0);
+    const RkgSpineCurve& onBoth = static_cast<const RkgSpineCurve&>(*spine);
+    double arcGap = 0.0;
+    for (double t : {0.3, 1.0, 2.2, 2.9}) {
+        const Point3 p = At(*spine, t);
+        EXPECT_NEAR(std::sqrt(Vector3Dot(p, p)), 3.0, 1e-12) << t;
+        EXPECT_NEAR(p.z, 0.0, 1e-12) << t;
+        EXPECT_NEAR(onBoth.GetLastUV(0).x, p.x, 1e-12) << t;
+        EXPECT_NEAR(onBoth.GetLastUV(1).y, 0.0, 1e-9) << t;
+        EXPECT_NEAR(onBoth.GetLastUV(1).x, std::atan2(p.y, p.x) * 180 / kPi, 1e-9) << t;
+        const Point3 q = At(*arcs, t);
+        arcGap = std::max(arcGap, std::fabs(std::sqrt(Vector3Dot(q, q)) - 3.0));
+    }
+    // The bare Hermite arcs pass the records but leave the circle between them.
+    EXPECT_TRUE(Near(At(*arcs, kPi / 2), Point3(0, 3, 0), 1e-14));
+    EXPECT_GT(arcGap, 1e-4);
+
+    RkgArray<RkgSpineRecord> one;
+    one.Append(records.data[0]);
+    RkgCountedPtr<RkgCurve> out;
+    EXPECT_EQ(MakeSpineCurve(nullptr, nullptr, one, out), RkgStatusBadArgument);
+    std::swap(records.data[0], records.data[1]);
+    EXPECT_EQ(MakeSpineCurve(nullptr, nullptr, records, out), RkgStatusBadArgument);
     EXPECT_FALSE(out);
 }
 

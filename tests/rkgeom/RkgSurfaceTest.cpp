@@ -135,6 +135,19 @@ RkgCountedPtr<RkgSurface> CornerBlend() {
     return out;
 }
 
+// About the spine x = z = 1 from the floor to a wall drawn away as y grows.
+RkgCountedPtr<RkgSurface> WideningBlend01() {
+    RkgCountedPtr<RkgCurve> spine;
+    RkgCountedPtr<RkgCurve> origin;
+    RkgCountedPtr<RkgCurve> tangent;
+    EXPECT_EQ(MakeLineSegment(Point3(1, 0, 1), Point3(1, 4, 1), 3, spine), 0);
+    EXPECT_EQ(MakeLineSegment(Point3(1, 0, 0), Point3(1, 4, 0), 3, origin), 0);
+    EXPECT_EQ(MakeLineSegment(Point3(0, 0, 1), Point3(-1, 4, 1), 3, tangent), 0);
+    RkgCountedPtr<RkgSurface> out;
+    EXPECT_EQ(MakeBlend01Surface(spine.Get(), origin.Get(), tangent.Get(), out), 0);
+    return out;
+}
+
 struct SurfaceKind {
     const char* name;
     std::function<RkgCountedPtr<RkgSurface>()> make;
@@ -159,6 +172,7 @@ std::vector<SurfaceKind> Kinds() {
          Box2(Point2(0, -1), Point2(120, 1.5))},
         {"pipe", [] { return BentPipe(); }, RkgTypePipeSurface, Box2(Point2(0, 10), Point2(360, 110))},
         {"blend", [] { return CornerBlend(); }, RkgTypeBlendSurface, Box2(Point2(0, 0), Point2(4, 1))},
+        {"blend01", [] { return WideningBlend01(); }, RkgTypeBlend01Surface, Box2(Point2(0, 0), Point2(4, 1))},
     };
 }
 

@@ -1,0 +1,159 @@
+#include "rkgeom/RkgSpineCurve.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "rkgeom/RkgVectorHelpers.h"
+
+namespace {
+
+// Steps of the alternating projection onto the two surfaces.
+constexpr int kCarrySteps = 40;
+
+bool Finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+Point2 Lerp(const Point2& a, const Point2& b, double f) { return Point2(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f); }
+
+}  // namespace
+
+RkgSpineCurve::RkgSpineCurve(RkgSurface* first, RkgSurface* second, const RkgArray<RkgSpineRecord>& spineRecords)
+    : RkgCurve(3),
+      senses{1, 1, 1},
+      startLimit(),
+      endLimit(),
+      startLimitType(0),
+      endLimitType(0),
+      chordError(0.0),
+      angleError(0.0),
+      parameterRespected(0),
+      surfaces{RkgCountedPtr<RkgSurface>(first), RkgCountedPtr<RkgSurface>(second)},
+      records(spineRecords),
+      lastUV() {
+    SetParam(RkgParam1d(GetNaturalRange()));
+    startLimit = records.data[0].position;
+    endLimit = records.data[records.size - 1].position;
+}
+
+RkgSpineCurve::RkgSpineCurve(const RkgSpineCurve& other)
+    : RkgCurve(other),
+      senses{other.senses[0], other.senses[1], other.senses[2]},
+      startLimit(other.startLimit),
+      endLimit(other.endLimit),
+      startLimitType(other.startLimitType),
+      endLimitType(other.endLimitType),
+      chordError(other.chordError),
+      angleError(other.angleError),
+      parameterRespected(other.parameterRespected),
+      surfaces(),
+      records(other.records),
+      lastUV{other.lastUV[0], other.lastUV[1]} {
+    palvex::detail::CloneReference(other.surfaces[0], surfaces[0]);
+    palvex::detail::CloneReference(other.surfaces[1], surfaces[1]);
+}
+
+RkgSpineCurve::~RkgSpineCurve() = default;
+
+Interval RkgSpineCurve::GetNaturalRange() const {
+    return Interval(records.data[0].parameter, records.data[records.size - 1].parameter);
+}
+
+std::int32_t RkgSpineCurve::CarryOntoSurfaces(const Point3& tangent, Point3& p, Point2* uv) const {
+    Point3 across = tangent;
+    if (Vector3Normalize(across) != 0) {
+        return RkgStatusUndefined;
+    }
+    const Point3 anchor = p;
+    for (int step = 0; step < kCarrySteps; ++step) {
+        Point3 feet[2];
+        for (int k = 0; k < 2; ++k) {
+            std::uint8_t found = 0;
+            SurfaceProjectionResult foot;
+            const std::int32_t status =
+                surfaces[k]->ProjectPointFrom(surfaces[k]->GetDomain(), p, uv[k], nullptr, 0, found, foot);
+            if (status != RkgStatusSuccess) {
+                return status;
+            }
+            if (found == 0) {
+                return RkgStatusNoConvergence;
+            }
+            uv[k] = foot.uv;
+            feet[k] = foot.vectors[0];
+        }
+        // The middle of the two feet, kept in the plane across the arc.
+        Point3 next = Vector3Scale(Vector3Add(feet[0], feet[1]), 0.5);
+        next = Vector3Difference(next, Vector3Scale(across, Vector3Dot(Vector3Difference(next, anchor), across)));
+        const double moved = Point3Distance(next, p);
+        p = next;
+        if (Point3Distance(feet[0], feet[1]) <= 1e-13 * (1.0 + std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z)) &&
+            moved <= 1e-13 * (1.0 + std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z))) {
+            return RkgStatusSuccess;
+        }
+    }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgSpineCurve::EvaluateImplicit(double s, std::uint32_t order, std::uint8_t leftSide,
+                                             Point3* out) const {
+    if (order > 2) {
+        return RkgStatusUndefined;
+    }
+    // The span [k, k + 1] holding s (the left one at a record when asked).
+    std::uint32_t k = 0;
+    while (k + 2 < records.size &&
+           (leftSide != 0 ? s > records.data[k + 1].parameter : s >= records.data[k + 1].parameter)) {
+        ++k;
+    }
+    const RkgSpineRecord& a = records.data[k];
+    const RkgSpineRecord& b = records.data[k + 1];
+    const double h = b.parameter - a.parameter;
+    const double x = (s - a.parameter) / h;
+    // Hermite basis and its derivatives in x.
+    const double h00[3] = {2 * x * x * x - 3 * x * x + 1, 6 * x * x - 6 * x, 12 * x - 6};
+    const double h10[3] = {x * x * x - 2 * x * x + x, 3 * x * x - 4 * x + 1, 6 * x - 4};
+    const double h01[3] = {-2 * x * x * x + 3 * x * x, -6 * x * x + 6 * x, -12 * x + 6};
+    const double h11[3] = {x * x * x - x * x, 3 * x * x - 2 * x, 6 * x - 2};
+    const Point3 ta = Vector3Scale(a.tangent, a.scale * h);
+    const Point3 tb = Vector3Scale(b.tangent, b.scale * h);
+    double factor = 1.0;
+    Point3 arc[3];
+    for (std::uint32_t d = 0; d <= 2; ++d) {
+        Point3 v = Vector3Add(Vector3Scale(a.position, h00[d]), Vector3Scale(ta, h10[d]));
+        v = Vector3Add(v, Vector3Add(Vector3Scale(b.position, h01[d]), Vector3Scale(tb, h11[d])));
+        arc[d] = Vector3Scale(v, factor);
+        factor /= h;
+    }
+    for (std::uint32_t d = 0; d <= order; ++d) {
+        out[d] = arc[d];
+    }
+    if (!surfaces[0] || !surfaces[1]) {
+        return RkgStatusSuccess;
+    }
+    Point2 uv[2] = {Lerp(a.uv[0], b.uv[0], x), Lerp(a.uv[1], b.uv[1], x)};
+    const std::int32_t status = CarryOntoSurfaces(arc[1], out[0], uv);
+    if (status == RkgStatusSuccess) {
+        lastUV[0] = uv[0];
+        lastUV[1] = uv[1];
+    }
+    return status;
+}
+
+RkgCurve* RkgSpineCurve::CreateCopy() const {
+    return new RkgSpineCurve(*this);
+}
+
+std::int32_t MakeSpineCurve(RkgSurface* first, RkgSurface* second, const RkgArray<RkgSpineRecord>& records,
+                            RkgCountedPtr<RkgCurve>& out) {
+    out = nullptr;
+    if (records.size < 2) {
+        return RkgStatusBadArgument;
+    }
+    for (std::uint32_t i = 0; i < records.size; ++i) {
+        const RkgSpineRecord& r = records.data[i];
+        if (!Finite(r.position) || !Finite(r.tangent) || !std::isfinite(r.parameter) || !std::isfinite(r.scale) ||
+            (i > 0 && !(r.parameter > records.data[i - 1].parameter))) {
+            return RkgStatusBadArgument;
+        }
+    }
+    out = new RkgSpineCurve(first, second, records);
+    return RkgStatusSuccess;
+}
