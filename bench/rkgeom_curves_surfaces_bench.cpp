@@ -13,11 +13,14 @@
 #include "rkgeom/RkgApproximationParameters.h"
 #include "rkgeom/RkgBSplineCurve.h"
 #include "rkgeom/RkgBSplineSurface.h"
+#include "rkgeom/RkgBlendSurface.h"
 #include "rkgeom/RkgBoxHelpers.h"
 #include "rkgeom/RkgCompositeCurve.h"
 #include "rkgeom/RkgConic.h"
 #include "rkgeom/RkgCurveOnSurface.h"
 #include "rkgeom/RkgElementarySurface.h"
+#include "rkgeom/RkgFromCurvesSurface.h"
+#include "rkgeom/RkgPipeSurface.h"
 #include "rkgeom/RkgLine.h"
 #include "rkgeom/RkgOffsetSurface.h"
 #include "rkgeom/RkgPolyline.h"
@@ -26,6 +29,7 @@
 #include "rkgeom/RkgSurfOfExtrusion.h"
 #include "rkgeom/RkgSurfOfRevolution.h"
 #include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/RkgWindingCurve.h"
 
 namespace {
 
@@ -106,6 +110,9 @@ RkgCountedPtr<RkgCurve> MakeCurveKind(int kind) {
         case 9:
             MakeDegenerateCurve(Point3(1, 2, 3), 3, out);
             break;
+        case 10:
+            MakeWindingCurve(Point3(), Point3(0, 0, 1), Point3(2, 0, 0), 1.5, 2.0, 1, 3, out);
+            break;
         default: {
             RkgArray<Point3> points;
             RkgArray<double> weights;
@@ -124,8 +131,8 @@ RkgCountedPtr<RkgCurve> MakeCurveKind(int kind) {
     return out;
 }
 
-const char* const kCurveNames[] = {"line",        "circle",      "ellipse",     "polyline",   "composite",
-                                   "nurbs_cubic", "transformed", "offset",      "on_surface", "degenerate"};
+const char* const kCurveNames[] = {"line",        "circle",      "ellipse",     "polyline",   "composite",  "nurbs_cubic",
+                                   "transformed", "offset",      "on_surface", "degenerate", "winding"};
 
 RkgCountedPtr<RkgSurface> RationalPatch() {
     RkgArray<Point3> net;
@@ -194,6 +201,42 @@ RkgCountedPtr<RkgSurface> MakeSurfaceKind(int kind) {
             MakeTransformedSurface(sphere.Get(), RkgLinearFunction3d(m, Point3(1, 0, 0)), out);
             break;
         }
+        case 12:
+        case 13: {
+            RkgCountedPtr<RkgCurve> arc;
+            MakeCircle(frame, 5.0, arc);
+            arc->SetInterval(Interval(0, 120));
+            RkgCountedPtr<RkgCurve> outer;
+            MakeCircle(frame, 6.0, outer);
+            outer->SetInterval(Interval(0, 120));
+            if (kind == 12) {
+                MakeFromCurvesSurface(Point3(5, 0, 0), arc.Get(), outer.Get(), out);
+            } else {
+                MakePipeSurface(arc.Get(), outer.Get(), 1.0, out);
+            }
+            break;
+        }
+        case 14:
+        case 15: {
+            RkgCountedPtr<RkgCurve> spine;
+            RkgCountedPtr<RkgCurve> origin;
+            RkgCountedPtr<RkgCurve> tangent;
+            MakeLineSegment(Point3(1, 0, 1), Point3(1, 4, 1), 3, spine);
+            MakeLineSegment(Point3(1, 0, 0), Point3(1, 4, 0), 3, origin);
+            MakeLineSegment(Point3(0, 0, 1), Point3(0, 4, 1), 3, tangent);
+            RkgAxis2Placement upright;
+            upright.Initialize(Point3(), Point3(0, 1, 0), Point3(1, 0, 0), 1);
+            RkgCountedPtr<RkgSurface> floor;
+            RkgCountedPtr<RkgSurface> wall;
+            MakePlane(frame, floor);
+            MakePlane(upright, wall);
+            if (kind == 14) {
+                MakeBlendSurface(spine.Get(), floor.Get(), wall.Get(), 1.0, 1.0, out);
+            } else {
+                MakeBlend01Surface(spine.Get(), origin.Get(), tangent.Get(), out);
+            }
+            break;
+        }
         case 5: {
             RkgCountedPtr<RkgCurve> arc;
             MakeCircle(frame, 2.0, arc);
@@ -213,8 +256,9 @@ RkgCountedPtr<RkgSurface> MakeSurfaceKind(int kind) {
     return out;
 }
 
-const char* const kSurfaceNames[] = {"plane",      "cylinder",      "cone",   "sphere", "torus",       "extrusion",
-                                     "revolution", "nurbs_bicubic", "offset", "ruled",  "cylindrical", "transformed"};
+const char* const kSurfaceNames[] = {"plane",  "cylinder",    "cone",        "sphere",      "torus", "extrusion",
+                                     "revolution", "nurbs_bicubic", "offset", "ruled", "cylindrical", "transformed",
+                                     "from_curves", "pipe",        "blend",       "blend01"};
 
 void CurveEvaluate(benchmark::State& state) {
     RkgCountedPtr<RkgCurve> curve = MakeCurveKind(static_cast<int>(state.range(0)));
@@ -337,8 +381,8 @@ void ConvertToBSpline(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(CurveEvaluate)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1}});
-BENCHMARK(SurfaceEvaluate)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {0, 1}});
+BENCHMARK(CurveEvaluate)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 1}});
+BENCHMARK(SurfaceEvaluate)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {0, 1}});
 BENCHMARK(NurbsInversionFromGuess);
 BENCHMARK(NurbsGlobalProjection);
 BENCHMARK(ConvertToBSpline)->Arg(0)->Arg(1);

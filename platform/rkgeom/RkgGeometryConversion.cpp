@@ -12,6 +12,7 @@
 #include "rkgeom/RkgCompositeCurve.h"
 #include "rkgeom/RkgGeometry.h"
 #include "rkgeom/RkgPolyline.h"
+#include "rkgeom/RkgSurfOfExtrusion.h"
 #include "rkgeom/RkgVectorHelpers.h"
 #include "rkgeom/occt/RkgOcctBridge.h"
 
@@ -427,9 +428,79 @@ std::int32_t BilinearPatch(const RkgSurface& surface, const Box2& box, RkgCounte
     return MakeBSplineSurface(net, nullptr, uKnots, vKnots, ends, ends, 1, 1, 0, 0, out);
 }
 
-// B-splines (restricted to the box when one is asked) and planes.
+// The extrusion's u rows as its base curve's B-spline (exact for exact
+// bases, else within the tolerance), swept linearly in v: the tensor net of
+// that curve and a degree-1 v.
+std::int32_t ExtrusionBSpline(const RkgSurfOfExtrusion& extrusion, const Box2& box,
+                              const RkgApproximationParameters& parameters, RkgCountedPtr<RkgSurface>& out) {
+    const RkgTransformation* own = extrusion.GetTransformationData();
+    const RkgCurve* base = extrusion.GetBaseCurve();
+    if (base == nullptr || extrusion.IsUVSwapped() || (own != nullptr && own->IsHomogeneous())) {
+        return RkgStatusNotOffered;
+    }
+    const RkgParam1d& u = extrusion.GetUParametrization();
+    const RkgParam1d& v = extrusion.GetVParametrization();
+    const double s0 = u.MapParameter(box.min.x);
+    const double s1 = u.MapParameter(box.max.x);
+    const Interval implicit(std::min(s0, s1), std::max(s0, s1));
+    RkgApproximationParameters kept = parameters;
+    kept.keepParameters = 1;
+    RkgCountedPtr<RkgCurve> row;
+    std::int32_t status = base->ConvertToBSpline(&implicit, kept, nullptr, row);
+    if (status == RkgStatusSuccess && s0 > s1) {
+        status = row->Reverse();
+    }
+    if (status == RkgStatusSuccess) {
+        status = row->SetParameterInterval(Interval(box.min.x, box.max.x));
+    }
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    RkgArray<Point3> points;
+    RkgArray<double> weights;
+    RkgArray<double> uKnots;
+    RkgArray<std::uint32_t> uMultiplicities;
+    std::uint32_t degree = 0;
+    static_cast<const RkgBSplineCurve&>(*row).GetDefinition(points, weights, uKnots, uMultiplicities, &degree, nullptr,
+                                                            nullptr);
+    double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    Point3 shift;
+    if (own != nullptr) {
+        own->GetAffine(m, shift);
+    }
+    const double heights[2] = {v.MapParameter(box.min.y), v.MapParameter(box.max.y)};
+    RkgArray<Point3> net;
+    RkgArray<double> netWeights;
+    for (std::uint32_t i = 0; i < points.size; ++i) {
+        for (double height : heights) {
+            const Point3 local = Vector3Add(points.data[i], Vector3Scale(extrusion.GetSweepVector(), height));
+            net.Append(Vector3Add(AffineApply(m, local), shift));
+            if (weights.size != 0) {
+                netWeights.Append(weights.data[i]);
+            }
+        }
+    }
+    RkgArray<double> vKnots;
+    vKnots.Append(box.min.y);
+    vKnots.Append(box.max.y);
+    RkgArray<std::uint32_t> ends;
+    ends.Append(2);
+    ends.Append(2);
+    return MakeBSplineSurface(net, weights.size != 0 ? &netWeights : nullptr, uKnots, vKnots, uMultiplicities, ends,
+                              degree, 1, 0, 0, out);
+}
+
+// B-splines (restricted to the box when one is asked), planes and
+// extrusions.
 std::int32_t ExactBSpline(const RkgSurface& surface, const Box2* asked, const Box2& box,
-                          RkgCountedPtr<RkgSurface>& out) {
+                          const RkgApproximationParameters& parameters, RkgCountedPtr<RkgSurface>& out) {
+    if (surface.GetType() == RkgTypeSurfOfExtrusion) {
+        const std::int32_t status =
+            ExtrusionBSpline(static_cast<const RkgSurfOfExtrusion&>(surface), box, parameters, out);
+        if (status != RkgStatusNotOffered) {
+            return status;
+        }
+    }
     if (surface.GetType() == RkgTypeBSplineSurface) {
         std::int32_t status = surface.Clone(out);
         if (status == RkgStatusSuccess && asked != nullptr) {
@@ -594,7 +665,7 @@ std::int32_t RkgSurface::ConvertToBSpline(const Box2* box, const RkgApproximatio
     const palvex::detail::ApproximationLimits limits = LimitsOf(parameters, 0);
     RkgCountedPtr<RkgSurface> approximation;
     double estimate = 0.0;
-    std::int32_t status = ExactBSpline(*this, box != nullptr ? &over : nullptr, over, approximation);
+    std::int32_t status = ExactBSpline(*this, box != nullptr ? &over : nullptr, over, parameters, approximation);
     if (status == RkgStatusNotOffered) {
         status = palvex::detail::OcctApproximateSurface(*this, over, limits, approximation, estimate);
     }

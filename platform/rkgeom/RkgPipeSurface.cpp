@@ -49,7 +49,11 @@ std::int32_t RkgPipeSurface::Frame(double s2, Point3& x, Point3& y) const {
     Point3 o;
     std::int32_t status = centre->Evaluate(s2, 1, nullptr, 1, c);
     if (status == RkgStatusSuccess) {
-        status = origin->Evaluate(s2, 0, nullptr, 1, &o);
+        // The origin curve's interval maps linearly onto the centre's.
+        const Interval from = centre->GetInterval();
+        const Interval to = origin->GetInterval();
+        const double k = from.max > from.min ? (to.max - to.min) / (from.max - from.min) : 1.0;
+        status = origin->Evaluate(to.min + (s2 - from.min) * k, 0, nullptr, 1, &o);
     }
     if (status != RkgStatusSuccess) {
         return status;

@@ -1,8 +1,9 @@
 #pragma once
 // The pipe: a circle of the radius about the centre curve C(s2), in the
 // plane across its tangent, angle s1 (radians) measured from the direction
-// towards the origin curve O(s2): C + r (cos s1 X + sin s1 Y), X the part of
-// O - C across the unit tangent T, Y = T x X. Both curves are shared
+// towards the origin curve O (its interval mapped linearly onto the
+// centre's): C + r (cos s1 X + sin s1 Y), X the part of O - C across the
+// unit tangent T, Y = T x X. Both curves are shared
 // (counted); a transform stays in the surface's transformation.
 
 #include <cstdint>

@@ -20,6 +20,9 @@ constexpr std::uint32_t kRkArrayOfModellerAttributesType = 1001002;
 
 // Model and product structure.
 constexpr std::uint32_t kRkProductRelationshipType = 1000046;
+constexpr std::uint32_t kRkLinkedItemType = 1000043;
+constexpr std::uint32_t kRkProductRelationshipItemType = 1000076;
+constexpr std::uint32_t kRkLinkedItemDataType = 1000078;
 constexpr std::uint32_t kRkModelFileType = 1000047;
 constexpr std::uint32_t kRkProductOccurenceType = 1000901;
 constexpr std::uint32_t kRkPartDefinitionType = 1000902;
@@ -75,6 +78,7 @@ constexpr std::uint32_t kRkTextureDefinitionType = 1001612;
 constexpr std::uint32_t kRkMarkupType = 1000601;
 constexpr std::uint32_t kRkMarkupLeaderType = 1000618;
 constexpr std::uint32_t kRkMarkupLinkedItemType = 1000603;
+constexpr std::uint32_t kRkOldMarkupLinkedItemType = 1000602;
 constexpr std::uint32_t kRkStepExtendedEntityReferenceType = 1000604;
 constexpr std::uint32_t kRkStepEntityReferenceType = 1000903;
 constexpr std::uint32_t kRkMarkupPositionType = 1000750;
@@ -91,4 +95,21 @@ constexpr std::uint32_t kRkAnnotationTreeElementType = 1000710;
 constexpr std::uint32_t kRkReferenceFrameType = 1000711;
 constexpr std::uint32_t kRkViewType = 1000079;
 constexpr std::uint32_t kRkFilterType = 1000070;
+constexpr std::uint32_t kRkFilterItemType = 1000071;
+constexpr std::uint32_t kRkColorFilterItemType = 1000072;
+constexpr std::uint32_t kRkLayerFilterItemType = 1000073;
+constexpr std::uint32_t kRkTypeFilterItemType = 1000074;
+constexpr std::uint32_t kRkEntityFilterItemType = 1000075;
 constexpr std::uint32_t kRkSceneDisplayParametersType = 1001641;
+constexpr std::uint32_t kRkCameraType = 1001642;
+constexpr std::uint32_t kRkLightType = 1001631;  // all four light kinds
+
+// Drawings.
+constexpr std::uint32_t kRkDrawingType = 1000550;
+constexpr std::uint32_t kRkDrawingSheetType = 1000551;
+
+// Animation.
+constexpr std::uint32_t kRkBaseAnimationType = 1001800;
+constexpr std::uint32_t kRkAnimationLibraryType = 1001801;
+constexpr std::uint32_t kRkAnimationType = 1001802;
+constexpr std::uint32_t kRkAnimatedType = 1001804;

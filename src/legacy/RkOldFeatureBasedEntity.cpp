@@ -1,6 +1,25 @@
 #include "legacy/RkOldFeatureBasedEntity.h"
 
+#include <array>
+
 #include "base/RkTypeIds.h"
+
+namespace {
+
+constexpr std::uint32_t kAbsent = 0xFFFFFFFF;
+
+// Legacy solids and surface models, B-rep models, points, curves, legacy
+// surfaces, coordinate systems, geometric sets and sets.
+constexpr std::array<std::uint32_t, 9> kAcceptedKinds{1000025, 1000027, 1000065, 1000051, 1000052,
+                                                     1000053, 1000062, 1000054, 1000067};
+
+}  // namespace
+
+RkOldFeatureBasedEntity::RkOldFeatureBasedEntity(const RkOldFeatureBasedEntity& other)
+    : RkRepresentationItem(other),
+      resultItems(other.resultItems),
+      referenceItems(other.referenceItems),
+      auxiliary(other.auxiliary) {}
 
 RkOldFeatureBasedEntity::~RkOldFeatureBasedEntity() = default;
 
@@ -20,4 +39,41 @@ RkRepresentationItem* RkOldFeatureBasedEntity::ShallowCopy() const {
         CopyItemSettings(*copy, *this);
     }
     return copy;
+}
+
+bool RkOldFeatureBasedEntity::IsAcceptedResultItem(const RkRepresentationItem* item) {
+    if (item == nullptr) {
+        return false;
+    }
+    for (const std::uint32_t kind : kAcceptedKinds) {
+        if (item->IsOfType(kind)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint32_t RkOldFeatureBasedEntity::AddResultItem(const RkgCountedPtr<RkRepresentationItem>& item,
+                                                     std::uint32_t* fromReferences) {
+    if (fromReferences != nullptr) {
+        *fromReferences = kAbsent;
+    }
+    if (!IsAcceptedResultItem(item.GetPointer())) {
+        return kAbsent;
+    }
+    const std::uint32_t former = referenceItems.Remove(item);
+    if (fromReferences != nullptr) {
+        *fromReferences = former;
+    }
+    const std::int32_t found = resultItems.Find(item);
+    if (found >= 0) {
+        return static_cast<std::uint32_t>(found);
+    }
+    return resultItems.Append(item);
+}
+
+std::uint32_t RkOldFeatureBasedEntity::RemoveRepresentationItem(const RkgCountedPtr<RkRepresentationItem>& /*item*/,
+                                                                std::uint8_t /*flag*/) {
+    // Without a feature tree nothing can outlive the item.
+    return featureParameters.size == 0 ? 1 : 0;
 }

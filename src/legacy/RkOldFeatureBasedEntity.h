@@ -1,16 +1,25 @@
 #pragma once
-// A legacy feature-based entity, recorded on the items made from it. Its
-// feature content and extraction come with the legacy feature model.
+// A legacy feature-based entity: feature trees, the items that make up its
+// result and the items its features only refer to. The feature operations and
+// the extraction come with the legacy feature model.
 
 #include <cstdint>
 
 #include "geometry/RkRepresentationItem.h"
+#include "legacy/RkFeatureParameter.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedPtr.h"
 #include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgOwnedPtr.h"
 
 class PALVEX_API RkOldFeatureBasedEntity : public RkRepresentationItem {
 public:
+    using ItemList = RkgArray<RkgCountedPtr<RkRepresentationItem>>;
+
     RkOldFeatureBasedEntity() noexcept = default;
-    RkOldFeatureBasedEntity(const RkOldFeatureBasedEntity& other) = default;
+    // The item part, the result and reference items shared. No feature tree
+    // can be added yet, so there are none to copy.
+    RkOldFeatureBasedEntity(const RkOldFeatureBasedEntity& other);
     ~RkOldFeatureBasedEntity() override;
 
     // 1000202.
@@ -20,4 +29,25 @@ public:
     std::uint32_t GetPRCType() const override;
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
+
+    // `fromReferences` (when given) receives the item's former index among the
+    // reference items, or 0xFFFFFFFF. Answers the item's result index, or
+    // 0xFFFFFFFF when the item is not of an accepted kind.
+    std::uint32_t AddResultItem(const RkgCountedPtr<RkRepresentationItem>& item, std::uint32_t* fromReferences);
+    // Answers 1 with nothing changed when every feature tree depends on the
+    // item, which holds while there is none.
+    std::uint32_t RemoveRepresentationItem(const RkgCountedPtr<RkRepresentationItem>& item, std::uint8_t flag);
+
+    const RkgArray<RkgOwnedPtr<RkFeatureParameter>>& FeatureParameters() const noexcept { return featureParameters; }
+    const ItemList& ResultItems() const noexcept { return resultItems; }
+    const ItemList& ReferenceItems() const noexcept { return referenceItems; }
+
+    // Whether the entity may hold the item as a result or reference.
+    static bool IsAcceptedResultItem(const RkRepresentationItem* item);
+
+private:
+    RkgArray<RkgOwnedPtr<RkFeatureParameter>> featureParameters;
+    ItemList resultItems;
+    ItemList referenceItems;
+    RkgCountedPtr<RkgCountedObject> auxiliary;
 };

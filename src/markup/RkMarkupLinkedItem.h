@@ -1,36 +1,57 @@
 #pragma once
-// A link from a markup, leader or view to a model entity. The holder of a
-// linked item registers itself as a referencing father of the item's targets,
-// so that a dying target can clear the links to it.
+// A link from a markup, leader or view to a model entity: an extended entity
+// reference whose second target is the product occurrence in whose context
+// the entity is meant. The holder of a linked item registers itself as a
+// referencing father of the item's targets, so that a dying target can clear
+// the links to it; the item itself never registers or unregisters anyone on
+// construction or destruction.
 
 #include <cstdint>
 
 #include "base/RkPRCAllBase.h"
-#include "base/RkStep.h"
+#include "model/RkStepExtendedEntityReference.h"
 #include "rkgeom/RkgCountedPtr.h"
 #include "rkgeom/RkgDefs.h"
 
-// Holds its main and second targets as the entity-reference classes will;
-// until those exist it derives from RkStep directly and answers their ids in
-// its kind test. Flags, value byte and symbol come with the markup model.
-class PALVEX_API RkMarkupLinkedItem : public RkStep {
+class RkLeaderSymbol;
+class RkMarkup;
+class RkMarkupLeader;
+class RkRepresentationItem;
+
+class PALVEX_API RkMarkupLinkedItem : public RkStepExtendedEntityReference {
 public:
     RkMarkupLinkedItem() noexcept = default;
+    // One constructor per target kind, all alike: the main target referenced,
+    // no second target, no coordinate system, flags and value 0, no symbol.
     explicit RkMarkupLinkedItem(const RkgCountedPtr<RkPRCAllBase>& mainTarget);
-    // Both targets shared; no father is registered.
-    RkMarkupLinkedItem(const RkMarkupLinkedItem& other) = default;
+    explicit RkMarkupLinkedItem(const RkgCountedPtr<RkRepresentationItem>& mainTarget);
+    explicit RkMarkupLinkedItem(const RkgCountedPtr<RkMarkup>& mainTarget);
+    explicit RkMarkupLinkedItem(const RkgCountedPtr<RkMarkupLeader>& mainTarget);
+    // Both targets shared, the coordinate system, flags and value copied; a
+    // copy carries no symbol. No father is registered.
+    RkMarkupLinkedItem(const RkMarkupLinkedItem& other);
     RkMarkupLinkedItem& operator=(const RkMarkupLinkedItem&) = delete;
+    // Releases the symbol, then the base.
     ~RkMarkupLinkedItem() override;
 
-    // 1000603; also 1000604 and 1000903.
+    // 1000603; also 1000604, 1000903, 1000041 and 1000040.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     // 204.
     std::uint32_t GetPRCType() const override;
 
-    RkPRCAllBase* GetMainTarget() const noexcept { return mainTarget.GetPointer(); }
-    RkPRCAllBase* GetSecondTarget() const noexcept { return secondTarget.GetPointer(); }
-    void SetSecondTarget(RkPRCAllBase* target) { secondTarget = target; }
+    RkPRCAllBase* GetMainTarget() const noexcept { return GetReferencedEntity(); }
+
+    // Bits 0 to 3 are the four flags of a PRC markup linked item.
+    std::uint8_t GetFlags() const noexcept { return flags; }
+    void SetFlagBit0(bool on) noexcept { SetFlagBit(0, on); }
+    void SetFlagBit1(bool on) noexcept { SetFlagBit(1, on); }
+    void SetFlagBit2(bool on) noexcept { SetFlagBit(2, on); }
+    void SetFlagBit3(bool on) noexcept { SetFlagBit(3, on); }
+    std::uint8_t GetValue() const noexcept { return value; }
+    void SetValue(std::uint8_t newValue) noexcept { value = newValue; }
+    RkLeaderSymbol* GetSymbol() const noexcept { return symbol.GetPointer(); }
+    void SetSymbol(RkLeaderSymbol* newSymbol);
 
     // Registers the father on the targets (the second one only with
     // `alsoSecond`). 0xFFFFFFFF without a main target or when it keeps no
@@ -38,8 +59,15 @@ public:
     std::uint32_t AddReferenceFather(RkPRCAllBase* father, bool alsoSecond);
     // The counterpart; 0 without a main target.
     std::uint32_t RemoveReferenceFather(RkPRCAllBase* father, bool alsoSecond);
+    // Moves the father's registration from the current targets to the new
+    // ones (both counted); with both null it only detaches. Answers the
+    // registration's result.
+    std::uint32_t SetTargets(RkPRCAllBase* secondTarget, RkPRCAllBase* mainTarget, RkPRCAllBase* father);
 
 private:
-    RkgCountedPtr<RkPRCAllBase> mainTarget;
-    RkgCountedPtr<RkPRCAllBase> secondTarget;
+    void SetFlagBit(unsigned bit, bool on) noexcept;
+
+    std::uint8_t flags = 0;
+    std::uint8_t value = 0;
+    RkgCountedPtr<RkLeaderSymbol> symbol;
 };

@@ -2,6 +2,7 @@
 
 #include "base/RkTypeIds.h"
 #include "model/RkView.h"
+#include "model/RkWalkDepth.h"
 
 namespace {
 
@@ -110,9 +111,79 @@ std::uint32_t RkAnnotationSet::AddEntity(RkAnnotationEntity* entity) {
     return entities.Append(RkgCountedPtr<RkAnnotationEntity>(entity));
 }
 
+bool RkAnnotationSet::RemoveEntity(RkAnnotationEntity* entity, bool prune) { return RemoveEntityAt(entity, prune, 0); }
+
+bool RkAnnotationSet::RemoveEntityAt(RkAnnotationEntity* entity, bool prune, std::uint32_t depth) {
+    palvex::detail::CheckWalkDepth(depth);
+    for (std::uint32_t i = 0; i < entities.size; ++i) {
+        RkAnnotationEntity* const member = entities.data[i].Get();
+        if (member == entity) {
+            entities.RemoveAt(i);
+            return true;
+        }
+        if (!member->IsSet()) {
+            continue;
+        }
+        auto* const inner = static_cast<RkAnnotationSet*>(member);
+        if (!inner->RemoveEntityAt(entity, prune, depth + 1)) {
+            continue;
+        }
+        if (prune && inner->entities.size == 0) {
+            entities.RemoveAt(i);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool RkAnnotationSet::FindPath(RkAnnotationEntity* entity, RkgArray<std::uint32_t>& path) {
+    return FindPathAt(entity, path, 0);
+}
+
+bool RkAnnotationSet::FindPathAt(RkAnnotationEntity* entity, RkgArray<std::uint32_t>& path, std::uint32_t depth) {
+    palvex::detail::CheckWalkDepth(depth);
+    for (std::uint32_t i = 0; i < entities.size; ++i) {
+        if (entities.data[i].Get() == entity) {
+            path.Append(i);
+            return true;
+        }
+    }
+    for (std::uint32_t i = 0; i < entities.size; ++i) {
+        RkAnnotationEntity* const member = entities.data[i].GetPointer();
+        if (member->IsSet() && static_cast<RkAnnotationSet*>(member)->FindPathAt(entity, path, depth + 1)) {
+            path.InsertAt(0, i);
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---- RkAnnotationViewSet, RkAnnotationTolSet
 
-RkAnnotationViewSet::~RkAnnotationViewSet() = default;
+RkAnnotationViewSet::~RkAnnotationViewSet() {
+    if (view != nullptr) {
+        view->ForgetReferringSet(this);
+    }
+}
+
+void RkAnnotationViewSet::SetView(RkView* newView) {
+    if (newView == view) {
+        return;
+    }
+    // Leaving the old view's list may drop the last counted reference: a
+    // plain increment holds the set without ever deleting it here.
+    AddReference();
+    if (view != nullptr) {
+        view->RemoveAnnotationSet(this);
+        view->ForgetReferringSet(this);
+    }
+    view = newView;
+    if (view != nullptr) {
+        view->AddAnnotationSet(this);
+        view->NoteReferringSet(this);
+    }
+    RemoveReference();
+}
 
 std::uint32_t RkAnnotationViewSet::GetType() const { return kRkAnnotationViewSetType; }
 

@@ -94,14 +94,27 @@ public:
 
     // The new index, or 0xFFFFFFFF when the same entity is a member already.
     std::uint32_t AddEntity(RkAnnotationEntity* entity);
+    // Removes the first occurrence of the entity, here or in a nested set
+    // (depth first, in order). With `prune`, a nested set left empty by the
+    // removal goes too. False, with nothing changed, when absent. A null
+    // member, or nesting past the walk bound, raises RkStrongAssertFailed.
+    bool RemoveEntity(RkAnnotationEntity* entity, bool prune);
+    // Appends the entity's index at each level, outermost first; false with
+    // the path unchanged when absent.
+    bool FindPath(RkAnnotationEntity* entity, RkgArray<std::uint32_t>& path);
     const RkAnnotationEntityList& Entities() const noexcept { return entities; }
 
 private:
+    bool RemoveEntityAt(RkAnnotationEntity* entity, bool prune, std::uint32_t depth);
+    bool FindPathAt(RkAnnotationEntity* entity, RkgArray<std::uint32_t>& path, std::uint32_t depth);
+
     RkAnnotationEntityList entities;
 };
 
 // The set a view shows; it refers to its view by a plain pointer (the view
-// holds the set counted).
+// holds the set counted). The view keeps an uncounted list of the sets that
+// point at it and clears their pointers when it dies, so the pointer never
+// dangles; a dying set takes itself off that list.
 class PALVEX_API RkAnnotationViewSet : public RkAnnotationSet {
 public:
     RkAnnotationViewSet() noexcept = default;
@@ -113,8 +126,13 @@ public:
     bool IsViewSet() const override;
 
     RkView* GetView() const noexcept { return view; }
+    // Leaves the current view's annotation list and joins the new view's
+    // (counted, once). The same view does nothing; null only leaves.
+    void SetView(RkView* newView);
 
 private:
+    friend class RkView;
+
     RkView* view = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "model/RkStepEntityReference.h"
 
 #include "base/RkTypeIds.h"
+#include "geometry/RkCoordinateSystemEntries.h"
 
 namespace {
 
@@ -9,6 +10,9 @@ constexpr std::uint32_t kEntityReferencePRCType = 203;
 }  // namespace
 
 RkStepEntityReference::RkStepEntityReference(RkPRCAllBase* entity) noexcept : referencedEntity(entity) {}
+
+RkStepEntityReference::RkStepEntityReference(const RkStepEntityReference& other)
+    : RkStep(other), referencedEntity(other.referencedEntity), coordinateSystem(other.coordinateSystem) {}
 
 RkStepEntityReference::~RkStepEntityReference() { referencedEntity.Release(); }
 
@@ -31,4 +35,16 @@ void RkStepEntityReference::ForgetReferencedEntity() noexcept {
     entity->AddReference();
     referencedEntity.Release();
     entity->RemoveReference();
+}
+
+RkCoordinateSystem* RkStepEntityReference::AssignCoordinateSystem(RkCoordinateSystem* system) {
+    coordinateSystem = palvex::detail::AssignedCoordinateSystemEntry(system);
+    return coordinateSystem;
+}
+
+std::uint32_t RkStepEntityReference::Transform(const RkTransformation3d& transformation) {
+    RkCoordinateSystem* moved = nullptr;
+    const std::uint32_t status = palvex::detail::MovedCoordinateSystemEntry(coordinateSystem, transformation, moved);
+    coordinateSystem = moved;
+    return status;
 }

@@ -9,18 +9,21 @@
 #include "rkgeom/RkgDefs.h"
 
 class RkCoordinateSystem;
+class RkTransformation3d;
 
 // The coordinate system is not counted: it is null or an entry of the
-// session's coordinate-system table, which keeps it alive. The coordinate
-// assignment, the transformation slot and the serialization slots come with
-// the product structure.
+// session's coordinate-system table, which keeps it alive. A reference is no
+// chain; callers that want one follow RkLinkedItem::GetFinalTarget. The
+// serialization slots keep the RkStep bodies until the serializers land.
 class PALVEX_API RkStepEntityReference : public RkStep {
 public:
     // No entity, no coordinate system.
     RkStepEntityReference() noexcept = default;
     // References the entity (counted).
     explicit RkStepEntityReference(RkPRCAllBase* entity) noexcept;
-    RkStepEntityReference(const RkStepEntityReference&) = delete;
+    // The RkStep part, the entity shared (one more reference), the same
+    // coordinate system.
+    RkStepEntityReference(const RkStepEntityReference& other);
     RkStepEntityReference& operator=(const RkStepEntityReference&) = delete;
     // Releases the entity, then the RkStep part.
     ~RkStepEntityReference() override;
@@ -42,6 +45,16 @@ public:
     RkCoordinateSystem* GetCoordinateSystem() const noexcept { return coordinateSystem; }
     // Stores the pointer unchanged.
     void SetCoordinateSystem(RkCoordinateSystem* system) noexcept { coordinateSystem = system; }
+    // Null for null or the identity; else the session table's entry equal to
+    // the system (entered when new), shared with representation items.
+    // Answers the pointer stored.
+    RkCoordinateSystem* AssignCoordinateSystem(RkCoordinateSystem* system);
+
+    // Slot 22: moves the reference to a coordinate system placed by the
+    // transformation after its own. The identity answers 0 and changes
+    // nothing; a failing system transform answers its status and keeps the
+    // system.
+    virtual std::uint32_t Transform(const RkTransformation3d& transformation);
 
 private:
     RkgCountedPtr<RkPRCAllBase> referencedEntity;

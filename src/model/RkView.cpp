@@ -4,6 +4,10 @@
 #include "rkgeom/RkgElementarySurface.h"
 
 RkView::~RkView() {
+    for (std::uint32_t i = 0; i < referringSets.size; ++i) {
+        referringSets.data[i]->view = nullptr;
+    }
+    referringSets.Clear();
     plane.reset();
     // No raise from here: a null entry is skipped instead.
     for (std::uint32_t i = 0; i < linkedItems.size; ++i) {
@@ -26,6 +30,48 @@ std::uint32_t RkView::Deserialize(RkDeserialization& /*stream*/) { return 1; }
 RkgCountedPtr<RkMarkupLinkedItem>* RkView::GetLinkedItems(std::uint32_t& count) {
     count = linkedItems.size;
     return linkedItems.data;
+}
+
+void RkView::AddLinkedItem(const RkgCountedPtr<RkMarkupLinkedItem>& item) {
+    if (!item) {
+        return;
+    }
+    for (std::uint32_t i = 0; i < linkedItems.size; ++i) {
+        if (linkedItems.data[i] == item) {
+            return;
+        }
+    }
+    linkedItems.Append(item);
+    item->AddReferenceFather(this, true);
+}
+
+void RkView::AddAnnotationSet(RkAnnotationViewSet* set) {
+    for (std::uint32_t i = 0; i < annotationSets.size; ++i) {
+        if (annotationSets.data[i].GetPointer() == set) {
+            return;
+        }
+    }
+    annotationSets.Append(RkgCountedPtr<RkAnnotationViewSet>(set));
+}
+
+void RkView::RemoveAnnotationSet(RkAnnotationViewSet* set) {
+    for (std::uint32_t i = 0; i < annotationSets.size; ++i) {
+        if (annotationSets.data[i].GetPointer() == set) {
+            annotationSets.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+void RkView::NoteReferringSet(RkAnnotationViewSet* set) { referringSets.AppendUnique(set); }
+
+void RkView::ForgetReferringSet(RkAnnotationViewSet* set) noexcept {
+    for (std::uint32_t i = 0; i < referringSets.size; ++i) {
+        if (referringSets.data[i] == set) {
+            referringSets.RemoveAt(i);
+            return;
+        }
+    }
 }
 
 std::uint32_t RkView::SetPlaneFromPlacement(const RkgAxis2Placement& placement) {

@@ -22,7 +22,7 @@
 
 // Owns its plane and scene display parameters; shares its linked items,
 // tessellation, filters and annotation sets. Its sets point back to it by a
-// plain pointer.
+// plain pointer, which the view clears when it dies.
 class PALVEX_API RkView : public RkStep {
 public:
     // Annotation and default view flags 0; trailing values 0, 1, 0; no plane;
@@ -44,8 +44,12 @@ public:
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
 
-    // The linked items' storage and count.
+    // Slot 10: the linked items' storage and count.
     RkgCountedPtr<RkMarkupLinkedItem>* GetLinkedItems(std::uint32_t& count) override;
+    // Null does nothing; an item already listed changes and registers
+    // nothing; else it is appended and the view becomes a referencing father
+    // of its targets.
+    void AddLinkedItem(const RkgCountedPtr<RkMarkupLinkedItem>& item);
 
     std::uint8_t IsAnnotationView() const noexcept { return annotationView; }
     void SetAnnotationView(std::uint8_t value) noexcept { annotationView = value; }
@@ -74,6 +78,13 @@ public:
     std::uint32_t CollectMarkups(RkMarkupList& markups);
 
 private:
+    // Joining and leaving go through RkAnnotationViewSet::SetView only.
+    friend class RkAnnotationViewSet;
+    void AddAnnotationSet(RkAnnotationViewSet* set);
+    void RemoveAnnotationSet(RkAnnotationViewSet* set);
+    void NoteReferringSet(RkAnnotationViewSet* set);
+    void ForgetReferringSet(RkAnnotationViewSet* set) noexcept;
+
     std::uint8_t annotationView = 0;
     std::uint8_t defaultView = 0;
     std::uint32_t firstTrailingValue = 0;
@@ -85,4 +96,6 @@ private:
     RkgCountedPtr<RkMarkupTessData> tessellation;
     RkgOwnedPtr<RkSceneDisplayParameters> sceneDisplayParameters;
     RkgArray<RkgCountedPtr<RkFilter>> filters;
+    // Every set whose view pointer is this view, uncounted; never written.
+    RkgArray<RkAnnotationViewSet*> referringSets;
 };

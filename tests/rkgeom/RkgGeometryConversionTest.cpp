@@ -764,6 +764,35 @@ std::vector<SurfaceCase> SurfaceCases() {
                  new RkgSurfOfRevolution(RkgAxis2Placement(), Segment(Point3(2, 0, 0), Point3(3, 0, 4)).Get()));
          },
          Box2(Point2(0, 0), Point2(270, 4)), false},
+        {"cone",
+         [tilted] {
+             RkgCountedPtr<RkgSurface> out;
+             EXPECT_EQ(MakeCone(tilted, 2.0, 20.0, out), 0);
+             return out;
+         },
+         Box2(Point2(30, -1), Point2(300, 3)), false},
+        {"extrusion",
+         [] {
+             RkgCountedPtr<RkgSurface> out;
+             EXPECT_EQ(MakeSurfOfExtrusion(Ellipse().Get(), Point3(0, 1, 2), out), 0);
+             return out;
+         },
+         Box2(Point2(0, 0), Point2(200, 2)), false},
+        {"extrusion of a cubic",
+         [] {
+             RkgCountedPtr<RkgSurface> out;
+             EXPECT_EQ(MakeSurfOfExtrusion(Cubic().Get(), Point3(0, 1, 2), out), 0);
+             EXPECT_EQ(out->Transform(rkgtest::TiltedFrame(), &rkgtest::kScales[1]), 0);
+             return out;
+         },
+         Box2(Point2(0.1, -1), Point2(1.4, 2)), true},
+        {"pipe",
+         [] {
+             RkgCountedPtr<RkgSurface> out;
+             EXPECT_EQ(MakePipeSurface(Helix().Get(), Segment(Point3(0, 0, 0), Point3(0, 0, 2)).Get(), 0.25, out), 0);
+             return out;
+         },
+         Box2(Point2(0, 0.5), Point2(360, 5)), false},
     };
 }
 

@@ -117,6 +117,7 @@ RkgCountedPtr<RkgSurface> BentPipe() {
     EXPECT_EQ(centre->SetInterval(Interval(0, 120)), 0);
     RkgCountedPtr<RkgCurve> outer;
     EXPECT_EQ(MakeCircle(RkgAxis2Placement(), 6.0, outer), 0);
+    EXPECT_EQ(outer->SetInterval(Interval(0, 120)), 0);
     RkgCountedPtr<RkgSurface> out;
     EXPECT_EQ(MakePipeSurface(centre.Get(), outer.Get(), 1.0, out), 0);
     return out;

@@ -450,7 +450,12 @@ std::int32_t OcctApproximateSurface(const RkgSurface& surface, const Box2& box, 
     return Guarded([&]() -> std::int32_t {
         const Handle(SurfaceAdaptor) adaptor = new SurfaceAdaptor(surface, box);
         const Standard_Integer degree = Limit(limits.maxDegree, 11);
-        GeomConvert_ApproxSurface approx(adaptor, limits.tolerance, GeomAbs_C2, GeomAbs_C2, degree, degree,
+        // C2 asks third derivatives, which kinds built on other geometry do
+        // not offer.
+        Point3 grid[16];
+        const GeomAbs_Shape continuity =
+            surface.Evaluate(box.min, 3, nullptr, 1, grid) == RkgStatusSuccess ? GeomAbs_C2 : GeomAbs_C1;
+        GeomConvert_ApproxSurface approx(adaptor, limits.tolerance, continuity, continuity, degree, degree,
                                          Limit(limits.maxSegments, 100), 1);
         if (!approx.HasResult()) {
             return RkgStatusNoConvergence;

@@ -41,3 +41,13 @@ std::uint32_t RkNormalizedPoolOfPoints::AddNormal(float x, float y, float z) {
 std::uint32_t RkNormalizedPoolOfPoints::AddNormal3d(const Point3& n) {
     return AddNormal(static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z));
 }
+
+void RkNormalizedPoolOfPoints::FlipNormal(std::uint32_t i) {
+    // All three checked before any changes, so a refused flip leaves the pool as it was.
+    float& x = NormalCoordinates[static_cast<std::int32_t>(i)];
+    float& y = NormalCoordinates[static_cast<std::int32_t>(i + 1)];
+    float& z = NormalCoordinates[static_cast<std::int32_t>(i + 2)];
+    x = -x;
+    y = -y;
+    z = -z;
+}

@@ -42,6 +42,8 @@ public:
     // Offset of the new normal's x value; stored as given, not normalised.
     std::uint32_t AddNormal(float x, float y, float z);
     std::uint32_t AddNormal3d(const Point3& n);
+    // Negates normal floats i, i + 1 and i + 2; each index is bounds-checked.
+    void FlipNormal(std::uint32_t i);
 
     RkgArray<float> NormalCoordinates;
 };

@@ -24,3 +24,12 @@ void TriangleIndices::SetNormals(std::uint32_t a, std::uint32_t b, std::uint32_t
 }
 
 void TriangleIndices::Reverse() noexcept { std::swap(corners[0], corners[2]); }
+
+IndexTriple& IndexTriple::operator=(const IndexTriple& other) noexcept {
+    if (this != &other) {
+        values[0] = other.values[0];
+        values[1] = other.values[1];
+        values[2] = other.values[2];
+    }
+    return *this;
+}

@@ -11,6 +11,15 @@ struct PALVEX_API PointNormalIndex {
     std::uint32_t normal = 0xFFFFFFFF;
 };
 
+// Three indices copied as one value.
+struct PALVEX_API IndexTriple {
+    std::uint32_t values[3] = {0, 0, 0};
+
+    IndexTriple() noexcept = default;
+    IndexTriple(const IndexTriple& other) noexcept = default;
+    IndexTriple& operator=(const IndexTriple& other) noexcept;
+};
+
 struct PALVEX_API TriangleIndices {
     PointNormalIndex corners[3];
 

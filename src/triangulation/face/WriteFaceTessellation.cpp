@@ -64,9 +64,8 @@ void FlipNormalsFrom(RkNormalizedPoolOfPoints* normals, std::uint32_t base) {
     if (normals == nullptr) {
         return;
     }
-    RkgArray<float>& n = normals->NormalCoordinates;
-    for (std::uint32_t i = base; i < n.size; ++i) {
-        n.data[i] = -n.data[i];
+    for (std::uint32_t i = base; i + 2 < normals->NormalCoordinates.size; i += 3) {
+        normals->FlipNormal(i);
     }
 }
 

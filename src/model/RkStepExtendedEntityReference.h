@@ -1,0 +1,34 @@
+#pragma once
+// An entity reference with a second target: for markup linked items, the
+// product occurrence in whose context the referenced entity is meant.
+
+#include <cstdint>
+
+#include "model/RkStepEntityReference.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+
+class PALVEX_API RkStepExtendedEntityReference : public RkStepEntityReference {
+public:
+    RkStepExtendedEntityReference() noexcept = default;
+    // Both referenced (counted); either may be null.
+    RkStepExtendedEntityReference(RkPRCAllBase* entity, RkPRCAllBase* secondTarget) noexcept;
+    // The base copy and the second target shared.
+    RkStepExtendedEntityReference(const RkStepExtendedEntityReference& other) = default;
+    RkStepExtendedEntityReference& operator=(const RkStepExtendedEntityReference&) = delete;
+    // Releases the second target, then the base.
+    ~RkStepExtendedEntityReference() override;
+
+    // Slot 1: 1000604.
+    std::uint32_t GetType() const override;
+    // Slot 2: 1000604, 1000903, 1000041, 1000040.
+    bool IsOfType(std::uint32_t type) const override;
+    // Slot 4: 0.
+    std::uint32_t GetPRCType() const override;
+
+    RkPRCAllBase* GetSecondTarget() const noexcept { return secondTarget.GetPointer(); }
+    void SetSecondTarget(RkPRCAllBase* target) { secondTarget = target; }
+
+private:
+    RkgCountedPtr<RkPRCAllBase> secondTarget;
+};

@@ -1,0 +1,38 @@
+#include "plugins/WriterEntryTable.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr std::uint32_t kUnbound = 0xFFFFFFFF;
+
+}  // namespace
+
+std::uint32_t UnboundWriterEntry(void* /*object*/, std::uint64_t /*argument*/) { return kUnbound; }
+
+// Constant-initialised, so it holds its defaults before any load-time code.
+RkWriterEntry WriterEntryTable[kRkWriterEntryCount] = {
+    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
+    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
+    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
+    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
+    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
+    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
+    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
+    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
+    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
+    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
+    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
+    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
+    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
+    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
+    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
+    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
+};
+
+std::uint32_t CallWriterEntry(std::uint32_t index, void* object, void* argument) {
+    if (index >= kRkWriterEntryCount || WriterEntryTable[index] == nullptr) {
+        return kUnbound;
+    }
+    return WriterEntryTable[index](object, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(argument)));
+}
