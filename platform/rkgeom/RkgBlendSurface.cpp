@@ -10,7 +10,9 @@ namespace {
 // Relative step of the section's differences along the centre.
 constexpr double kSectionStep = 1e-4;
 
-double Length(const Interval& range) { return range.max - range.min; }
+double Length(const Interval& range) {
+    return range.max - range.min;
+}
 
 // An arc section: centre, unit radial directions of s 0 and of the quarter
 // turn after it, the arc's angle and the radii at its two ends.
@@ -96,8 +98,8 @@ std::int32_t SectionGrid(SectionAt sectionAt, const Point2& s, std::uint32_t ord
             grid[n + j] = Vector3Scale(Vector3Difference(ahead[j], behind[j]), 0.5 / h);
         }
         if (order >= 2) {
-            grid[2 * n + j] =
-                Vector3Scale(Vector3Add(Vector3Difference(ahead[j], Vector3Scale(here[j], 2.0)), behind[j]), 1.0 / (h * h));
+            grid[2 * n + j] = Vector3Scale(
+                Vector3Add(Vector3Difference(ahead[j], Vector3Scale(here[j], 2.0)), behind[j]), 1.0 / (h * h));
         }
     }
     return RkgStatusSuccess;
@@ -265,8 +267,9 @@ std::int32_t RkgBlendSurface::ComputeLocalBox(const Box2& b, Box3& out) const {
         return RkgStatusUndefined;
     }
     const Interval range = centre->GetInterval();
-    const Interval along = centreSense != 0 ? Interval(b.min.x, b.max.x)
-                                            : Interval(range.min + range.max - b.max.x, range.min + range.max - b.min.x);
+    const Interval along = centreSense != 0
+                               ? Interval(b.min.x, b.max.x)
+                               : Interval(range.min + range.max - b.max.x, range.min + range.max - b.min.x);
     return CentreBox(*centre, along, std::max(radii[0], radii[1]), out);
 }
 
@@ -328,8 +331,9 @@ std::int32_t RkgBlend01Surface::EvaluateImplicit(const Point2& s, std::uint32_t 
 }
 
 RkgSurface* RkgBlend01Surface::CreateCopy() const {
-    return palvex::detail::CopyIfComplete(
-        *this, [](const RkgBlend01Surface& copy) { return bool(copy.curves[0]) && bool(copy.curves[1]) && bool(copy.curves[2]); });
+    return palvex::detail::CopyIfComplete(*this, [](const RkgBlend01Surface& copy) {
+        return bool(copy.curves[0]) && bool(copy.curves[1]) && bool(copy.curves[2]);
+    });
 }
 
 std::int32_t RkgBlend01Surface::ComputeLocalBox(const Box2& b, Box3& out) const {
@@ -353,10 +357,12 @@ std::int32_t RkgBlend01Surface::ComputeLocalBox(const Box2& b, Box3& out) const 
     double reach = 0.0;
     for (int k = 1; k < 3; ++k) {
         for (int corner = 0; corner < 8; ++corner) {
-            const Point3 p((corner & 1) ? boxes[k].max.x : boxes[k].min.x, (corner & 2) ? boxes[k].max.y : boxes[k].min.y,
+            const Point3 p((corner & 1) ? boxes[k].max.x : boxes[k].min.x,
+                           (corner & 2) ? boxes[k].max.y : boxes[k].min.y,
                            (corner & 4) ? boxes[k].max.z : boxes[k].min.z);
             for (int other = 0; other < 8; ++other) {
-                const Point3 q((other & 1) ? boxes[0].max.x : boxes[0].min.x, (other & 2) ? boxes[0].max.y : boxes[0].min.y,
+                const Point3 q((other & 1) ? boxes[0].max.x : boxes[0].min.x,
+                               (other & 2) ? boxes[0].max.y : boxes[0].min.y,
                                (other & 4) ? boxes[0].max.z : boxes[0].min.z);
                 reach = std::max(reach, Point3Distance(p, q));
             }
@@ -381,7 +387,8 @@ RkgBoundaryCurve::RkgBoundaryCurve(const RkgBlendSurface& surface, std::uint32_t
       limits(),
       blend(&surface),
       boundIndex(index) {
-    SetParam(RkgParam1d(surface.GetCentreCurve() != nullptr ? surface.GetCentreCurve()->GetInterval() : Interval(0, 1)));
+    SetParam(
+        RkgParam1d(surface.GetCentreCurve() != nullptr ? surface.GetCentreCurve()->GetInterval() : Interval(0, 1)));
     limits = GetInterval();
     surface.Link(this);
 }
@@ -429,8 +436,8 @@ RkgCurve* RkgBoundaryCurve::CreateCopy() const {
 
 // Makers ------------------------------------------------------------------------
 
-std::int32_t MakeBlendSurface(RkgCurve* centre, RkgSurface* bound0, RkgSurface* bound1, double radius0,
-                              double radius1, RkgCountedPtr<RkgSurface>& out) {
+std::int32_t MakeBlendSurface(RkgCurve* centre, RkgSurface* bound0, RkgSurface* bound1, double radius0, double radius1,
+                              RkgCountedPtr<RkgSurface>& out) {
     out = nullptr;
     if (centre == nullptr || bound0 == nullptr || bound1 == nullptr || centre->GetDimension() != 3 ||
         !(radius0 > 0.0) || !(radius1 > 0.0) || !std::isfinite(radius0) || !std::isfinite(radius1)) {
@@ -440,15 +447,14 @@ std::int32_t MakeBlendSurface(RkgCurve* centre, RkgSurface* bound0, RkgSurface* 
     return RkgStatusSuccess;
 }
 
-std::int32_t MakeBlendSurface(RkgCurve* centre, RkgSurface* bound0, RkgSurface* bound1, double radius0,
-                              double radius1, RkgSurface*& out) {
+std::int32_t MakeBlendSurface(RkgCurve* centre, RkgSurface* bound0, RkgSurface* bound1, double radius0, double radius1,
+                              RkgSurface*& out) {
     return palvex::detail::MakeUncounted(out, [&](RkgCountedPtr<RkgSurface>& held) {
         return MakeBlendSurface(centre, bound0, bound1, radius0, radius1, held);
     });
 }
 
-std::int32_t MakeBlend01Surface(RkgCurve* centre, RkgCurve* origin, RkgCurve* tangent,
-                                RkgCountedPtr<RkgSurface>& out) {
+std::int32_t MakeBlend01Surface(RkgCurve* centre, RkgCurve* origin, RkgCurve* tangent, RkgCountedPtr<RkgSurface>& out) {
     out = nullptr;
     for (const RkgCurve* curve : {centre, origin, tangent}) {
         if (curve == nullptr || curve->GetDimension() != 3) {

@@ -152,3 +152,22 @@ std::int32_t Axis2PlacementFromAxis(RkgAxis2Placement& placement, const Point3& 
         return PlacementFailed;
     }
 }
+
+Point3& Box3Corner(const Box3& box, Point3& out, std::int32_t sx, std::int32_t sy, std::int32_t sz) {
+    out.x = sx > 0 ? box.max.x : box.min.x;
+    out.y = sy > 0 ? box.max.y : box.min.y;
+    out.z = sz > 0 ? box.max.z : box.min.z;
+    return out;
+}
+
+std::uint32_t Box3Corners(const Box3& box, Point3 corners[8]) {
+    if (box.max.x < box.min.x || box.max.y < box.min.y || box.max.z < box.min.z) {
+        return 0xFFFFFFFF;
+    }
+    static constexpr std::int32_t kEnds[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                                 {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    for (int i = 0; i < 8; ++i) {
+        Box3Corner(box, corners[i], kEnds[i][0], kEnds[i][1], kEnds[i][2]);
+    }
+    return 0;
+}

@@ -43,6 +43,14 @@ inline PALVEX_API std::int32_t Box3Set(Box3& box, const Point3& min, const Point
 PALVEX_API std::int32_t Box3AddPoint(Box3& box, const Point3& point, bool extend);
 PALVEX_API std::int32_t Box2AddPoint(Box2& box, const Point2& point, bool extend);
 
+// The eight corners of a valid box, x varying fastest around the bottom face
+// then the top: (0,0,0) (1,0,0) (1,1,0) (0,1,0) (0,0,1) (1,0,1) (1,1,1)
+// (0,1,1), 1 taking the maximum. 0; 0xFFFFFFFF with nothing written for an
+// invalid box.
+PALVEX_API std::uint32_t Box3Corners(const Box3& box, Point3 corners[8]);
+// Per axis the maximum for a selector above 0, else the minimum.
+PALVEX_API Point3& Box3Corner(const Box3& box, Point3& out, std::int32_t sx, std::int32_t sy, std::int32_t sz);
+
 // a becomes the union of a and b (an empty a takes b, or the empty form when
 // b is empty too). Answers 0 when a is valid afterwards, else -1.
 PALVEX_API std::int32_t Box3Union(Box3& a, const Box3& b);

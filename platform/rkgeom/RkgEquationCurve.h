@@ -1,10 +1,13 @@
 #pragma once
 // The equation curve (x(s), y(s), z(s)) over its interval, each coordinate a
-// 1D function: a polynomial sum c_k s^k or the trigonometric
-// amplitude cos(frequency s + phase) + offset. Derivatives of any order are
-// exact.
+// 1D function: a polynomial sum c_k s^k, the trigonometric
+// amplitude cos(frequency s + phase) + offset, the arctan-cos
+// amplitude atan(factor cos(frequency s + phase)), the fraction
+// (a N(s)) / (b D(s)) of two functions, or the combination sum c_i f_i(s).
+// Derivatives are exact (orders up to 31 for the last three).
 
 #include <cstdint>
+#include <vector>
 
 #include "rkgeom/RkgArray.h"
 #include "rkgeom/RkgCountedPtr.h"
@@ -12,26 +15,43 @@
 #include "rkgeom/RkgGeometry.h"
 
 struct PALVEX_API RkgMathFunction1d {
-    enum Kind : std::uint8_t { kPolynomial = 0, kTrigonometric = 1 };
+    enum Kind : std::uint8_t { kPolynomial = 0, kTrigonometric = 1, kFraction = 2, kArctanCos = 3, kCombination = 4 };
+
+    // Most derivatives the fraction, arctan-cos and combination take.
+    static constexpr std::uint32_t kMaxCompositeOrder = 31;
 
     Kind kind;
-    // Polynomial: c_0, c_1, ... (none: the zero function).
+    // Polynomial: c_0, c_1, ... (none: the zero function). Fraction: the
+    // numerator and denominator factors a, b. Combination: c_i per operand.
     RkgArray<double> coefficients;
-    // Trigonometric.
+    // Trigonometric and arctan-cos.
     double amplitude;
     double frequency;
     double phase;
     double offset;
+    double factor;
+    // Fraction: numerator, denominator. Combination: the summed functions.
+    std::vector<RkgMathFunction1d> operands;
 
     RkgMathFunction1d() noexcept
-        : kind(kPolynomial), coefficients(), amplitude(0.0), frequency(0.0), phase(0.0), offset(0.0) {}
+        : kind(kPolynomial), coefficients(), amplitude(0.0), frequency(0.0), phase(0.0), offset(0.0), factor(0.0) {}
     static RkgMathFunction1d Polynomial(const RkgArray<double>& coefficients);
     static RkgMathFunction1d Trigonometric(double amplitude, double frequency, double phase, double offset);
+    static RkgMathFunction1d ArctanCos(double amplitude, double factor, double frequency, double phase);
+    static RkgMathFunction1d Fraction(const RkgMathFunction1d& numerator, const RkgMathFunction1d& denominator,
+                                      double numeratorFactor = 1.0, double denominatorFactor = 1.0);
+    // One coefficient per function (extra ones on either side are ignored).
+    static RkgMathFunction1d Combination(const RkgArray<double>& coefficients,
+                                         const std::vector<RkgMathFunction1d>& functions);
 
-    // The value and `order` derivatives at s into out[0..order].
+    // The value and `order` derivatives at s into out[0..order]; NaN where
+    // undefined (a zero denominator, an order above the composite limit).
     void Evaluate(double s, std::uint32_t order, double* out) const noexcept;
-    // A bound of |f'| over [lo, hi].
+    // A bound of |f'| over [lo, hi] (infinite where a fraction's denominator
+    // may vanish).
     double SlopeBound(double lo, double hi) const noexcept;
+    // Finite values and well-formed operands (two for a fraction, with a
+    // non-zero denominator factor; one coefficient per combined function).
     bool IsFinite() const noexcept;
 };
 
@@ -65,7 +85,7 @@ private:
     RkgMathFunction1d functions[3];
 };
 
-// An empty or inverted interval: 9002; a non-finite function: 9001.
+// An empty or inverted interval: 9002; a non-finite or malformed function: 9001.
 PALVEX_API std::int32_t MakeEquationCurve(const Interval& range, const RkgMathFunction1d& x,
                                           const RkgMathFunction1d& y, const RkgMathFunction1d& z,
                                           RkgCountedPtr<RkgCurve>& out);

@@ -745,8 +745,9 @@ std::int32_t RkgSurface::ComputeOrientedBox(const Box2& box, OrientedBox3& out) 
     return status;
 }
 
-std::int32_t RkgSurface::ProjectPoint(const Point3& point, std::uint8_t all, const Point2*, const double* tolerance,
-                                      std::uint8_t flag, RkgArray<SurfaceProjectionResult>& out) const {
+std::int32_t RkgSurface::ProjectPoint(const Point3& point, std::uint8_t all, const Point2* guess,
+                                      const double* tolerance, std::uint8_t flag,
+                                      RkgArray<SurfaceProjectionResult>& out) const {
     out.size = 0;
     if (!IsNumber(point.x) || !IsNumber(point.y) || !IsNumber(point.z)) {
         return RkgStatusBadArgument;
@@ -756,6 +757,10 @@ std::int32_t RkgSurface::ProjectPoint(const Point3& point, std::uint8_t all, con
     std::int32_t status = palvex::detail::OcctSurfaceFeet(*this, domain, point, candidates);
     if (status != RkgStatusSuccess) {
         return status;
+    }
+    // The caller's guess joins the search's seeds.
+    if (guess != nullptr && IsNumber(guess->x) && IsNumber(guess->y)) {
+        candidates.Append(Box2ClampPoint(domain, *guess));
     }
     RkgArray<SurfaceProjectionResult> records;
     for (std::uint32_t k = 0; k < candidates.size; ++k) {
@@ -1207,7 +1212,7 @@ std::int32_t RkgParamSurface::ComputeBoundingBox(const Box2& box, Box3& out) con
     return RkgStatusSuccess;
 }
 
-std::int32_t RkgParamSurface::ProjectPoint(const Point3& point, std::uint8_t all, const Point2*,
+std::int32_t RkgParamSurface::ProjectPoint(const Point3& point, std::uint8_t all, const Point2* guess,
                                            const double* tolerance, std::uint8_t,
                                            RkgArray<SurfaceProjectionResult>& out) const {
     out.size = 0;
@@ -1215,7 +1220,7 @@ std::int32_t RkgParamSurface::ProjectPoint(const Point3& point, std::uint8_t all
         return RkgStatusBadArgument;
     }
     if (hasTransformation && !transformation.IsSimilarity()) {
-        return RkgSurface::ProjectPoint(point, all, nullptr, tolerance, 0, out);
+        return RkgSurface::ProjectPoint(point, all, guess, tolerance, 0, out);
     }
     const Point3 local = hasTransformation ? InverseSimilarity(transformation, point) : point;
     Point2 feet[kMaxSurfaceFeet];
@@ -1223,7 +1228,7 @@ std::int32_t RkgParamSurface::ProjectPoint(const Point3& point, std::uint8_t all
     const std::int32_t status = FindFeet(local, feet, count);
     if (status == RkgStatusNotOffered) {
         // No closed form: the global search.
-        return RkgSurface::ProjectPoint(point, all, nullptr, tolerance, 0, out);
+        return RkgSurface::ProjectPoint(point, all, guess, tolerance, 0, out);
     }
     if (status != RkgStatusSuccess) {
         return status;

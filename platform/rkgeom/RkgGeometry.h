@@ -75,6 +75,7 @@ enum RkgGeometryType : std::uint32_t {
     RkgTypeFromCurvesSurface = 15044,
     RkgTypeTransformedSurface = 15045,
     RkgTypePipeSurface = 15046,
+    RkgTypeFilletSurface = 15047,
 };
 
 class RkgApproximationParameters;
@@ -369,8 +370,9 @@ public:
     // The box along the placement's axes (the world's without one).
     std::int32_t ComputeOrientedBox(const Box2& box, OrientedBox3& out) const;
 
-    // Every foot (all 1) or the nearest: answers 9006 where no closed form
-    // is offered.
+    // Every foot (all 1) or the nearest, by a global search over the domain
+    // (OpenCASCADE's extrema refined by Newton; a guess, when given, seeds
+    // it too).
     virtual std::int32_t ProjectPoint(const Point3& point, std::uint8_t all, const Point2* guess,
                                       const double* tolerance, std::uint8_t flag,
                                       RkgArray<SurfaceProjectionResult>& out) const;
@@ -435,6 +437,38 @@ public:
         return MakeSpaceCurve(uvCurve, range, tolerance, out);
     }
 
+    // The curve of constant u (direction 1) or constant v (direction 0) at the
+    // value, parametrised by the other parameter over the domain: a circle or
+    // line where the kind has one, else an exact curve on a copy of the
+    // surface. The tolerance is unused (every answer is exact).
+    virtual std::int32_t CreateIsoCurve(const double* value, const double* tolerance, std::uint8_t direction,
+                                        RkgCountedPtr<RkgCurve>& out) const;
+    std::int32_t GetIsoCurve(const double* value, const double* tolerance, bool direction,
+                             RkgCountedPtr<RkgCurve>& out) const {
+        return CreateIsoCurve(value, tolerance, direction ? 1 : 0, out);
+    }
+    // Whether every point lies in one plane (planes; B-spline nets and
+    // extrusions of lines that do).
+    virtual bool IsPlanar() const;
+    // A defining length or angle of the kind by index (radius, then a second
+    // radius or the cone's semi-angle in radians), lengths in model space;
+    // 0 where the kind has none.
+    virtual double GetDefiningValue(std::uint32_t index) const;
+    // Whether the surface is a revolution whose profile and axis are usable
+    // as they stand: a 3D profile and no transformation beyond a similarity.
+    virtual bool PassesRevolutionPrecheck() const;
+    // Sets the orientation flag: a change reverses the second parameter, which
+    // flips the normal (9006 for kinds without the flag).
+    virtual std::int32_t SetReversed(bool reversed);
+    // The surface at the signed distance along the normal (an offset surface
+    // over a copy of this one, in the same parameters).
+    virtual std::int32_t MakeOffset(double distance, RkgCountedPtr<RkgSurface>& out) const;
+    // A copy whose parameters are the kind's own when the caller's are a pure
+    // scale of them (no offsets, no swap): rescale 1 and the factors that take
+    // old (u, v) to new. Otherwise no surface, rescale 0 and factors 1.
+    virtual std::int32_t GetReplacement(RkgCountedPtr<RkgSurface>& out, std::uint8_t& rescale, double& uFactor,
+                                        double& vFactor) const;
+
 protected:
     RkgSurface() noexcept = default;
     RkgSurface(const RkgSurface&) = default;
@@ -465,8 +499,8 @@ public:
     std::int32_t Transform(const RkgAxis2Placement& placement, const Point3* scale) override;
     bool IsVReversed() const noexcept { return vReversed; }
     using RkgSurface::ProjectPoint;
-    // Closed-form feet for kinds that offer them, similarity transformations
-    // only; 9006 otherwise.
+    // Closed-form feet for kinds that offer them under similarity
+    // transformations; the global search otherwise.
     std::int32_t ProjectPoint(const Point3& point, std::uint8_t all, const Point2* guess, const double* tolerance,
                               std::uint8_t flag, RkgArray<SurfaceProjectionResult>& out) const override;
     std::int32_t ComputeBoundingBox(const Box2& box, Box3& out) const override;

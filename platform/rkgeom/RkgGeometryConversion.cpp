@@ -5,14 +5,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "rkgeom/RkgApproximationParameters.h"
 #include "rkgeom/RkgBSplineCurve.h"
 #include "rkgeom/RkgBSplineSurface.h"
 #include "rkgeom/RkgCompositeCurve.h"
+#include "rkgeom/RkgConic.h"
+#include "rkgeom/RkgElementarySurface.h"
 #include "rkgeom/RkgGeometry.h"
+#include "rkgeom/RkgLine.h"
 #include "rkgeom/RkgPolyline.h"
 #include "rkgeom/RkgSurfOfExtrusion.h"
+#include "rkgeom/RkgSurfOfRevolution.h"
 #include "rkgeom/RkgVectorHelpers.h"
 #include "rkgeom/occt/RkgOcctBridge.h"
 
@@ -27,7 +32,9 @@ constexpr std::uint32_t kSpaceCurveSpans = 1000;
 constexpr double kSpaceCurveFloor = 1e-14;
 constexpr double kDefaultLengthTolerance = 1e-9;
 
-bool Finite(const Interval& range) { return std::isfinite(range.min) && std::isfinite(range.max); }
+bool Finite(const Interval& range) {
+    return std::isfinite(range.min) && std::isfinite(range.max);
+}
 
 // Whether every piece of the curve is a straight segment under an affine map.
 bool IsPiecewiseLinear(const RkgCurve& curve) {
@@ -36,22 +43,23 @@ bool IsPiecewiseLinear(const RkgCurve& curve) {
         return false;
     }
     switch (curve.GetType()) {
-    case RkgTypeLine:
-    case RkgTypePolyline:
-        return true;
-    case RkgTypeBSplineCurve:
-        return static_cast<const RkgBSplineCurve&>(curve).GetDegree() == 1;
-    case RkgTypeCompositeCurve: {
-        const RkgArray<RkgCountedPtr<RkgCurve>>& members = static_cast<const RkgCompositeCurve&>(curve).GetDefinition();
-        for (std::uint32_t i = 0; i < members.size; ++i) {
-            if (!IsPiecewiseLinear(*members.data[i])) {
-                return false;
+        case RkgTypeLine:
+        case RkgTypePolyline:
+            return true;
+        case RkgTypeBSplineCurve:
+            return static_cast<const RkgBSplineCurve&>(curve).GetDegree() == 1;
+        case RkgTypeCompositeCurve: {
+            const RkgArray<RkgCountedPtr<RkgCurve>>& members =
+                static_cast<const RkgCompositeCurve&>(curve).GetDefinition();
+            for (std::uint32_t i = 0; i < members.size; ++i) {
+                if (!IsPiecewiseLinear(*members.data[i])) {
+                    return false;
+                }
             }
+            return true;
         }
-        return true;
-    }
-    default:
-        return false;
+        default:
+            return false;
     }
 }
 
@@ -69,50 +77,50 @@ void CollectMemberBreaks(const RkgCurve& member, RkgArray<double>& out) {
 
 void CollectImplicitBreaks(const RkgCurve& curve, RkgArray<double>& out) {
     switch (curve.GetType()) {
-    case RkgTypePolyline: {
-        const RkgArray<Point3>& points = static_cast<const RkgPolyline&>(curve).GetDefinition();
-        for (std::uint32_t i = 1; i + 1 < points.size; ++i) {
-            out.Append(static_cast<double>(i));
+        case RkgTypePolyline: {
+            const RkgArray<Point3>& points = static_cast<const RkgPolyline&>(curve).GetDefinition();
+            for (std::uint32_t i = 1; i + 1 < points.size; ++i) {
+                out.Append(static_cast<double>(i));
+            }
+            return;
         }
-        return;
-    }
-    case RkgTypeBSplineCurve: {
-        const RkgBSplineCurve& bspline = static_cast<const RkgBSplineCurve&>(curve);
-        const RkgArray<double>& knots = bspline.GetKnots();
-        const std::uint32_t degree = bspline.GetDegree();
-        for (std::uint32_t i = degree + 1; i + degree + 1 < knots.size; ++i) {
-            std::uint32_t multiplicity = 1;
-            while (i + multiplicity < knots.size && knots.data[i + multiplicity] == knots.data[i]) {
-                ++multiplicity;
+        case RkgTypeBSplineCurve: {
+            const RkgBSplineCurve& bspline = static_cast<const RkgBSplineCurve&>(curve);
+            const RkgArray<double>& knots = bspline.GetKnots();
+            const std::uint32_t degree = bspline.GetDegree();
+            for (std::uint32_t i = degree + 1; i + degree + 1 < knots.size; ++i) {
+                std::uint32_t multiplicity = 1;
+                while (i + multiplicity < knots.size && knots.data[i + multiplicity] == knots.data[i]) {
+                    ++multiplicity;
+                }
+                if (multiplicity >= degree) {
+                    out.Append(knots.data[i]);
+                }
+                i += multiplicity - 1;
             }
-            if (multiplicity >= degree) {
-                out.Append(knots.data[i]);
-            }
-            i += multiplicity - 1;
+            return;
         }
-        return;
-    }
-    case RkgTypeCompositeCurve: {
-        const RkgCompositeCurve& composite = static_cast<const RkgCompositeCurve&>(curve);
-        const RkgArray<RkgCountedPtr<RkgCurve>>& members = composite.GetDefinition();
-        double offset = 0.0;
-        for (std::uint32_t i = 0; i < members.size; ++i) {
-            const Interval member = members.data[i]->GetInterval();
-            const bool forward = composite.GetSenses().data[i] != 0;
-            RkgArray<double> inner;
-            CollectMemberBreaks(*members.data[i], inner);
-            for (std::uint32_t k = 0; k < inner.size; ++k) {
-                out.Append(offset + (forward ? inner.data[k] - member.min : member.max - inner.data[k]));
+        case RkgTypeCompositeCurve: {
+            const RkgCompositeCurve& composite = static_cast<const RkgCompositeCurve&>(curve);
+            const RkgArray<RkgCountedPtr<RkgCurve>>& members = composite.GetDefinition();
+            double offset = 0.0;
+            for (std::uint32_t i = 0; i < members.size; ++i) {
+                const Interval member = members.data[i]->GetInterval();
+                const bool forward = composite.GetSenses().data[i] != 0;
+                RkgArray<double> inner;
+                CollectMemberBreaks(*members.data[i], inner);
+                for (std::uint32_t k = 0; k < inner.size; ++k) {
+                    out.Append(offset + (forward ? inner.data[k] - member.min : member.max - inner.data[k]));
+                }
+                offset += member.max - member.min;
+                if (i + 1 < members.size) {
+                    out.Append(offset);
+                }
             }
-            offset += member.max - member.min;
-            if (i + 1 < members.size) {
-                out.Append(offset);
-            }
+            return;
         }
-        return;
-    }
-    default:
-        return;
+        default:
+            return;
     }
 }
 
@@ -144,10 +152,11 @@ std::int32_t MeasureDistance(const RkgCurve& converted, const RkgCurve& source, 
     deviation = 0.0;
     const Interval result = converted.GetInterval();
     RkgArray<CurveProjectionResult> feet;
-    constexpr int kSamples = 200;
+    constexpr int kSamples = 64;
     for (int k = 0; k <= kSamples; ++k) {
         Point3 p;
-        std::int32_t status = converted.Evaluate(result.min + (result.max - result.min) * k / kSamples, 0, nullptr, 1, &p);
+        std::int32_t status =
+            converted.Evaluate(result.min + (result.max - result.min) * k / kSamples, 0, nullptr, 1, &p);
         if (status == RkgStatusSuccess) {
             status = source.ProjectPoint(range, p, 0, nullptr, nullptr, 0, feet);
         }
@@ -158,6 +167,34 @@ std::int32_t MeasureDistance(const RkgCurve& converted, const RkgCurve& source, 
             return RkgStatusUndefined;
         }
         deviation = std::max(deviation, feet.data[0].distance);
+    }
+    return RkgStatusSuccess;
+}
+
+// The largest distance from a grid of points of the conversion to the
+// source surface (the parameters of the two may differ).
+std::int32_t MeasureDistance(const RkgSurface& converted, const RkgSurface& source, double& deviation) {
+    deviation = 0.0;
+    const Box2 box = converted.GetDomain();
+    RkgArray<SurfaceProjectionResult> feet;
+    constexpr int kSamples = 16;
+    for (int i = 0; i <= kSamples; ++i) {
+        for (int j = 0; j <= kSamples; ++j) {
+            const Point2 uv(box.min.x + (box.max.x - box.min.x) * i / kSamples,
+                            box.min.y + (box.max.y - box.min.y) * j / kSamples);
+            Point3 p;
+            std::int32_t status = converted.Evaluate(uv, 0, nullptr, 1, &p);
+            if (status == RkgStatusSuccess) {
+                status = source.ProjectPoint(p, 0, &uv, nullptr, 0, feet);
+            }
+            if (status != RkgStatusSuccess) {
+                return status;
+            }
+            if (feet.size == 0) {
+                return RkgStatusUndefined;
+            }
+            deviation = std::max(deviation, feet.data[0].distance);
+        }
     }
     return RkgStatusSuccess;
 }
@@ -228,26 +265,28 @@ struct ConicArcs {
 
 bool ConicArcsOf(const RkgCurve& curve, ConicArcs& arcs) {
     switch (curve.GetType()) {
-    case RkgTypeCircle:
-    case RkgTypeEllipse:
-        arcs = ConicArcs{[](double d) { return std::tan(0.5 * d); }, [](double d) { return std::cos(0.5 * d); },
-                         0.5 * 3.14159265358979323846};
-        return true;
-    case RkgTypeHyperbola:
-        arcs = ConicArcs{[](double d) { return std::tanh(0.5 * d); }, [](double d) { return std::cosh(0.5 * d); },
-                         1.0};
-        return true;
-    case RkgTypeParabola:
-        arcs = ConicArcs{[](double d) { return 0.5 * d; }, [](double) { return 1.0; }, 1e300};
-        return true;
-    default:
-        return false;
+        case RkgTypeCircle:
+        case RkgTypeEllipse:
+            arcs = ConicArcs{[](double d) { return std::tan(0.5 * d); }, [](double d) { return std::cos(0.5 * d); },
+                             0.5 * std::numbers::pi};
+            return true;
+        case RkgTypeHyperbola:
+            arcs = ConicArcs{[](double d) { return std::tanh(0.5 * d); }, [](double d) { return std::cosh(0.5 * d); },
+                             1.0};
+            return true;
+        case RkgTypeParabola:
+            arcs = ConicArcs{[](double d) { return 0.5 * d; }, [](double) { return 1.0; }, 1e300};
+            return true;
+        default:
+            return false;
     }
 }
 
 // Whether the conic's B-spline runs in the conic's own parameter (the
 // parabola's polynomial form does; rational arcs do only at their ends).
-bool ArcsKeepParameter(const RkgCurve& curve) { return curve.GetType() == RkgTypeParabola; }
+bool ArcsKeepParameter(const RkgCurve& curve) {
+    return curve.GetType() == RkgTypeParabola;
+}
 
 // The conic over the range as rational quadratic arcs, knots at the arcs'
 // ends in the caller's parameter.
@@ -255,7 +294,8 @@ std::int32_t ConicBSpline(const RkgCurve& curve, const Interval& range, const Co
                           RkgCountedPtr<RkgCurve>& out) {
     const double a = curve.GetParametrization().GetCoefficient();
     const double implicitSpan = std::fabs(a * (range.max - range.min));
-    const std::uint32_t count = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::ceil(implicitSpan / arcs.span - 1e-12)));
+    const std::uint32_t count =
+        std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::ceil(implicitSpan / arcs.span - 1e-12)));
     const double d = a * (range.max - range.min) / count;
     RkgArray<Point3> points;
     RkgArray<double> weights;
@@ -428,11 +468,33 @@ std::int32_t BilinearPatch(const RkgSurface& surface, const Box2& box, RkgCounte
     return MakeBSplineSurface(net, nullptr, uKnots, vKnots, ends, ends, 1, 1, 0, 0, out);
 }
 
+// The largest singular value of the 3 x 3 matrix (row-major), by power
+// iteration on its normal matrix.
+double LargestStretch(const double* m) {
+    Point3 x(1.0, 0.7, 0.3);
+    double stretch = 1.0;
+    for (int step = 0; step < 60; ++step) {
+        const Point3 y = AffineApply(m, x);
+        // Transpose applied to y.
+        const Point3 z(m[0] * y.x + m[3] * y.y + m[6] * y.z, m[1] * y.x + m[4] * y.y + m[7] * y.z,
+                       m[2] * y.x + m[5] * y.y + m[8] * y.z);
+        const double length = std::sqrt(Vector3Dot(z, z));
+        if (!(length > 0.0)) {
+            return 1.0;
+        }
+        stretch = std::sqrt(length / std::sqrt(Vector3Dot(x, x)));
+        x = Vector3Scale(z, 1.0 / length);
+    }
+    // A margin for the iteration's shortfall.
+    return stretch * (1.0 + 1e-6);
+}
+
 // The extrusion's u rows as its base curve's B-spline (exact for exact
 // bases, else within the tolerance), swept linearly in v: the tensor net of
 // that curve and a degree-1 v.
 std::int32_t ExtrusionBSpline(const RkgSurfOfExtrusion& extrusion, const Box2& box,
-                              const RkgApproximationParameters& parameters, RkgCountedPtr<RkgSurface>& out) {
+                              const RkgApproximationParameters& parameters, RkgCountedPtr<RkgSurface>& out,
+                              double& estimate) {
     const RkgTransformation* own = extrusion.GetTransformationData();
     const RkgCurve* base = extrusion.GetBaseCurve();
     if (base == nullptr || extrusion.IsUVSwapped() || (own != nullptr && own->IsHomogeneous())) {
@@ -443,10 +505,21 @@ std::int32_t ExtrusionBSpline(const RkgSurfOfExtrusion& extrusion, const Box2& b
     const double s0 = u.MapParameter(box.min.x);
     const double s1 = u.MapParameter(box.max.x);
     const Interval implicit(std::min(s0, s1), std::max(s0, s1));
+    double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    Point3 shift;
+    if (own != nullptr) {
+        own->GetAffine(m, shift);
+    }
+    // The placed surface strays from the placed curve's B-spline by at most
+    // the curve's deviation times the map's largest stretch.
+    const double stretch = LargestStretch(m);
     RkgApproximationParameters kept = parameters;
     kept.keepParameters = 1;
+    kept.tolerance = parameters.GetEffectiveTolerance() / stretch;
     RkgCountedPtr<RkgCurve> row;
-    std::int32_t status = base->ConvertToBSpline(&implicit, kept, nullptr, row);
+    double curveDeviation = 0.0;
+    std::int32_t status = base->ConvertToBSpline(&implicit, kept, &curveDeviation, row);
+    estimate = curveDeviation * stretch;
     if (status == RkgStatusSuccess && s0 > s1) {
         status = row->Reverse();
     }
@@ -463,11 +536,6 @@ std::int32_t ExtrusionBSpline(const RkgSurfOfExtrusion& extrusion, const Box2& b
     std::uint32_t degree = 0;
     static_cast<const RkgBSplineCurve&>(*row).GetDefinition(points, weights, uKnots, uMultiplicities, &degree, nullptr,
                                                             nullptr);
-    double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    Point3 shift;
-    if (own != nullptr) {
-        own->GetAffine(m, shift);
-    }
     const double heights[2] = {v.MapParameter(box.min.y), v.MapParameter(box.max.y)};
     RkgArray<Point3> net;
     RkgArray<double> netWeights;
@@ -490,13 +558,147 @@ std::int32_t ExtrusionBSpline(const RkgSurfOfExtrusion& extrusion, const Box2& b
                               degree, 1, 0, 0, out);
 }
 
-// B-splines (restricted to the box when one is asked), planes and
-// extrusions.
+// The meridian of a revolution-like kind at angle 0, in the coordinates
+// where the kind turns about Z through the origin, over its implicit v
+// range; the map from those coordinates to the kind's implicit space.
+std::int32_t Meridian(const RkgParamSurface& surface, const Interval& implicitV, RkgCountedPtr<RkgCurve>& out,
+                      RkgAxis2Placement& axisFrame) {
+    out = nullptr;
+    axisFrame = RkgAxis2Placement();
+    const double lo = implicitV.min;
+    const double hi = implicitV.max;
+    // The XZ half-plane as a frame: X along x, Y along z.
+    RkgAxis2Placement upright;
+    upright.SetFrame(Point3(), Point3(1, 0, 0), Point3(0, 0, 1), Point3(0, -1, 0));
+    switch (surface.GetType()) {
+        case RkgTypeCylinder:
+        case RkgTypeCone: {
+            double radius = 0.0;
+            double slope = 0.0;
+            if (surface.GetType() == RkgTypeCone) {
+                double angle = 0.0;
+                static_cast<const RkgCone&>(surface).GetDefinition(radius, angle);
+                slope = std::tan(angle);
+            } else {
+                radius = static_cast<const RkgCylinder&>(surface).GetRadius();
+            }
+            return MakeLineSegment(Point3(radius + lo * slope, 0, lo), Point3(radius + hi * slope, 0, hi), 3, out);
+        }
+        case RkgTypeSphere:
+        case RkgTypeTorus: {
+            const bool sphere = surface.GetType() == RkgTypeSphere;
+            const RkgTorus* torus = sphere ? nullptr : &static_cast<const RkgTorus&>(surface);
+            upright.SetFrame(Point3(sphere ? 0.0 : torus->GetMajorRadius(), 0, 0), upright.GetXDirection(),
+                             upright.GetYDirection(), upright.GetZDirection());
+            std::int32_t status = MakeCircle(
+                upright, sphere ? static_cast<const RkgSphere&>(surface).GetRadius() : torus->GetMinorRadius(), out);
+            if (status == RkgStatusSuccess) {
+                status = out->SetInterval(Interval(lo * 180.0 / std::numbers::pi, hi * 180.0 / std::numbers::pi));
+            }
+            return status;
+        }
+        case RkgTypeSurfOfRevolution: {
+            const RkgSurfOfRevolution& revolution = static_cast<const RkgSurfOfRevolution&>(surface);
+            if (revolution.GetProfileCurve() == nullptr) {
+                return RkgStatusUndefined;
+            }
+            // The profile in the axis frame: its inverse carries it there.
+            axisFrame = revolution.GetAxis();
+            std::int32_t status = revolution.GetProfileCurve()->Clone(out);
+            if (status == RkgStatusSuccess) {
+                status = out->SetInterval(implicitV);
+            }
+            return status;
+        }
+        default:
+            return RkgStatusNotOffered;
+    }
+}
+
+// Revolution-like kinds turned exactly: the meridian's exact B-spline times
+// the rational quadratic arcs of the turn (the parameters change).
+std::int32_t RevolutionBSpline(const RkgParamSurface& surface, const Box2& box, RkgCountedPtr<RkgSurface>& out) {
+    const RkgTransformation* own = surface.GetTransformationData();
+    if (surface.IsUVSwapped() || (own != nullptr && own->IsHomogeneous())) {
+        return RkgStatusNotOffered;
+    }
+    const RkgParam1d& u = surface.GetUParametrization();
+    const RkgParam1d& v = surface.GetVParametrization();
+    const double theta0 = u.MapParameter(box.min.x);
+    const double theta1 = u.MapParameter(box.max.x);
+    const double v0 = v.MapParameter(box.min.y);
+    const double v1 = v.MapParameter(box.max.y);
+    RkgCountedPtr<RkgCurve> meridian;
+    RkgAxis2Placement axisFrame;
+    std::int32_t status = Meridian(surface, Interval(std::min(v0, v1), std::max(v0, v1)), meridian, axisFrame);
+    RkgCountedPtr<RkgCurve> exact;
+    if (status == RkgStatusSuccess) {
+        status = ExactBSpline(*meridian, meridian->GetInterval(), false, exact);
+    }
+    if (status == RkgStatusSuccess && v0 > v1) {
+        status = exact->Reverse();
+    }
+    if (status == RkgStatusSuccess) {
+        status = exact->SetParameterInterval(Interval(box.min.y, box.max.y));
+    }
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    RkgArray<Point3> points;
+    RkgArray<double> weights;
+    RkgArray<double> vKnots;
+    RkgArray<std::uint32_t> vMultiplicities;
+    std::uint32_t vDegree = 0;
+    static_cast<const RkgBSplineCurve&>(*exact).GetDefinition(points, weights, vKnots, vMultiplicities, &vDegree,
+                                                              nullptr, nullptr);
+    double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    Point3 shift;
+    if (own != nullptr) {
+        own->GetAffine(m, shift);
+    }
+    const std::uint32_t arcs = std::max<std::uint32_t>(
+        1, static_cast<std::uint32_t>(std::ceil(std::fabs(theta1 - theta0) / (0.5 * std::numbers::pi) - 1e-12)));
+    const double step = (theta1 - theta0) / arcs;
+    RkgArray<Point3> net;
+    RkgArray<double> netWeights;
+    RkgArray<double> uKnots;
+    RkgArray<std::uint32_t> uMultiplicities;
+    for (std::uint32_t k = 0; k <= 2 * arcs; ++k) {
+        // Even k: an arc end; odd k: the corner of the arc's two tangents.
+        const double angle = theta0 + 0.5 * step * k;
+        const double widen = k % 2 == 0 ? 1.0 : 1.0 / std::cos(0.5 * step);
+        const double weight = k % 2 == 0 ? 1.0 : std::cos(0.5 * step);
+        for (std::uint32_t j = 0; j < points.size; ++j) {
+            const Point3 q = axisFrame.ToLocal(points.data[j]);
+            const Point3 turned((q.x * std::cos(angle) - q.y * std::sin(angle)) * widen,
+                                (q.x * std::sin(angle) + q.y * std::cos(angle)) * widen, q.z);
+            net.Append(Vector3Add(AffineApply(m, axisFrame.ToGlobal(turned)), shift));
+            netWeights.Append(weight * (weights.size != 0 ? weights.data[j] : 1.0));
+        }
+        if (k % 2 == 0) {
+            uKnots.Append(box.min.x + (box.max.x - box.min.x) * (k / 2) / arcs);
+            uMultiplicities.Append(k == 0 || k == 2 * arcs ? 3 : 2);
+        }
+    }
+    return MakeBSplineSurface(net, &netWeights, uKnots, vKnots, uMultiplicities, vMultiplicities, 2, vDegree, 0, 0,
+                              out);
+}
+
+// B-splines (restricted to the box when one is asked), planes,
+// extrusions and, when the parameters may change, revolutions.
 std::int32_t ExactBSpline(const RkgSurface& surface, const Box2* asked, const Box2& box,
-                          const RkgApproximationParameters& parameters, RkgCountedPtr<RkgSurface>& out) {
+                          const RkgApproximationParameters& parameters, RkgCountedPtr<RkgSurface>& out,
+                          double& estimate) {
+    estimate = 0.0;
     if (surface.GetType() == RkgTypeSurfOfExtrusion) {
         const std::int32_t status =
-            ExtrusionBSpline(static_cast<const RkgSurfOfExtrusion&>(surface), box, parameters, out);
+            ExtrusionBSpline(static_cast<const RkgSurfOfExtrusion&>(surface), box, parameters, out, estimate);
+        if (status != RkgStatusNotOffered) {
+            return status;
+        }
+    }
+    if (parameters.keepParameters == 0 && surface.IsOfType(RkgTypeParamSurface)) {
+        const std::int32_t status = RevolutionBSpline(static_cast<const RkgParamSurface&>(surface), box, out);
         if (status != RkgStatusNotOffered) {
             return status;
         }
@@ -521,8 +723,7 @@ std::int32_t ExactBSpline(const RkgSurface& surface, const Box2* asked, const Bo
 }
 
 bool ValidBox(const Box2& box) {
-    return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) &&
-           std::isfinite(box.max.y);
+    return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) && std::isfinite(box.max.y);
 }
 
 }  // namespace
@@ -573,9 +774,9 @@ std::int32_t RkgCurve::ConvertToBSpline(const Interval* range, const RkgApproxim
         return status;
     }
     double measured = 0.0;
-    status = keep ? MeasureDeviation([this](double t, std::uint32_t order, Point3* values) {
-        return Evaluate(t, order, nullptr, 1, values);
-    }, *approximation, over, measured)
+    status = keep ? MeasureDeviation([this](double t, std::uint32_t order,
+                                            Point3* values) { return Evaluate(t, order, nullptr, 1, values); },
+                                     *approximation, over, measured)
                   : MeasureDistance(*approximation, *this, over, measured);
     if (status != RkgStatusSuccess) {
         return status;
@@ -665,7 +866,8 @@ std::int32_t RkgSurface::ConvertToBSpline(const Box2* box, const RkgApproximatio
     const palvex::detail::ApproximationLimits limits = LimitsOf(parameters, 0);
     RkgCountedPtr<RkgSurface> approximation;
     double estimate = 0.0;
-    std::int32_t status = ExactBSpline(*this, box != nullptr ? &over : nullptr, over, parameters, approximation);
+    std::int32_t status =
+        ExactBSpline(*this, box != nullptr ? &over : nullptr, over, parameters, approximation, estimate);
     if (status == RkgStatusNotOffered) {
         status = palvex::detail::OcctApproximateSurface(*this, over, limits, approximation, estimate);
     }
@@ -673,7 +875,8 @@ std::int32_t RkgSurface::ConvertToBSpline(const Box2* box, const RkgApproximatio
         return status;
     }
     double measured = 0.0;
-    status = MeasureDeviation(*this, *approximation, over, measured);
+    status = parameters.keepParameters != 0 ? MeasureDeviation(*this, *approximation, over, measured)
+                                            : MeasureDistance(*approximation, *this, measured);
     if (status != RkgStatusSuccess) {
         return status;
     }
@@ -723,8 +926,7 @@ std::int32_t RkgSurface::MakeSpaceCurve(const RkgCurve& uvCurve, const Interval&
         return status;
     }
     const double floor = kSpaceCurveFloor * (1.0 + std::fabs(start.x) + std::fabs(start.y) + std::fabs(start.z));
-    const palvex::detail::ApproximationLimits limits{std::max(*tolerance, floor), kSpaceCurveDegree,
-                                                     kSpaceCurveSpans};
+    const palvex::detail::ApproximationLimits limits{std::max(*tolerance, floor), kSpaceCurveDegree, kSpaceCurveSpans};
     RkgCountedPtr<RkgCurve> curve;
     double estimate = 0.0;
     status = palvex::detail::OcctApproximateCurve(onSurface, range, breaks, 3, limits, curve, estimate);

@@ -122,3 +122,15 @@ Point2 RkgParam2d::Unmap(const Point2& implicit) const noexcept {
     const Point2 pq = swapped ? Point2(implicit.y, implicit.x) : implicit;
     return Point2(uParam.UnmapParameter(pq.x), vParam.UnmapParameter(pq.y));
 }
+
+std::int32_t RkgParam2d::Normalize() noexcept {
+    RkgParam1d u = uParam;
+    RkgParam1d v = vParam;
+    const Interval unit(0.0, 1.0);
+    if (u.MapOnto(unit) != RkgStatusSuccess || v.MapOnto(unit) != RkgStatusSuccess) {
+        return RkgStatusEmptyInterval;
+    }
+    uParam = u;
+    vParam = v;
+    return RkgStatusSuccess;
+}

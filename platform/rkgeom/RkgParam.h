@@ -118,6 +118,10 @@ public:
     Point2 Map(const Point2& uv) const noexcept;
     // The caller's (u, v) of an implicit pair.
     Point2 Unmap(const Point2& implicit) const noexcept;
+    Point2 Apply(const Point2& uv) const noexcept { return Map(uv); }
+    // Maps the domain linearly onto the unit square (the implicit pairs stay
+    // where they were); 9002 for an empty domain.
+    std::int32_t Normalize() noexcept;
 
 private:
     RkgParam1d uParam;

@@ -13,8 +13,8 @@ constexpr double kFrameStep = 1e-4;
 
 RkgPipeSurface::RkgPipeSurface(RkgCurve* centreCurve, RkgCurve* originCurve, double pipeRadius)
     : centre(centreCurve), origin(originCurve), radius(pipeRadius) {
-    MutableParam() =
-        RkgParam2d(RkgDegreeParam1d(), RkgParam1d(centreCurve != nullptr ? centreCurve->GetInterval() : Interval(0, 1)));
+    MutableParam() = RkgParam2d(RkgDegreeParam1d(),
+                                RkgParam1d(centreCurve != nullptr ? centreCurve->GetInterval() : Interval(0, 1)));
 }
 
 RkgPipeSurface::RkgPipeSurface(const RkgPipeSurface& other)
@@ -107,7 +107,8 @@ std::int32_t RkgPipeSurface::EvaluateImplicit(const Point2& s, std::uint32_t ord
     const std::uint32_t n = order + 1;
     for (std::uint32_t i = 0; i < n; ++i) {
         for (std::uint32_t j = 0; j < n; ++j) {
-            Point3 value = Vector3Add(Vector3Scale(x[j], radius * cycle[i][0]), Vector3Scale(y[j], radius * cycle[i][1]));
+            Point3 value =
+                Vector3Add(Vector3Scale(x[j], radius * cycle[i][0]), Vector3Scale(y[j], radius * cycle[i][1]));
             if (i == 0) {
                 value = Vector3Add(value, c[j]);
             }
@@ -139,8 +140,8 @@ std::int32_t RkgPipeSurface::ComputeLocalBox(const Box2& b, Box3& out) const {
 
 std::int32_t MakePipeSurface(RkgCurve* centre, RkgCurve* originCurve, double radius, RkgCountedPtr<RkgSurface>& out) {
     out = nullptr;
-    if (centre == nullptr || originCurve == nullptr || centre->GetDimension() != 3 || originCurve->GetDimension() != 3 ||
-        !(radius > 0.0) || !std::isfinite(radius)) {
+    if (centre == nullptr || originCurve == nullptr || centre->GetDimension() != 3 ||
+        originCurve->GetDimension() != 3 || !(radius > 0.0) || !std::isfinite(radius)) {
         return RkgStatusBadArgument;
     }
     out = new RkgPipeSurface(centre, originCurve, radius);

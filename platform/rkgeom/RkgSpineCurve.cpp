@@ -10,9 +10,13 @@ namespace {
 // Steps of the alternating projection onto the two surfaces.
 constexpr int kCarrySteps = 40;
 
-bool Finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool Finite(const Point3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
-Point2 Lerp(const Point2& a, const Point2& b, double f) { return Point2(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f); }
+Point2 Lerp(const Point2& a, const Point2& b, double f) {
+    return Point2(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f);
+}
 
 }  // namespace
 
@@ -92,8 +96,7 @@ std::int32_t RkgSpineCurve::CarryOntoSurfaces(const Point3& tangent, Point3& p, 
     return RkgStatusSuccess;
 }
 
-std::int32_t RkgSpineCurve::EvaluateImplicit(double s, std::uint32_t order, std::uint8_t leftSide,
-                                             Point3* out) const {
+std::int32_t RkgSpineCurve::EvaluateImplicit(double s, std::uint32_t order, std::uint8_t leftSide, Point3* out) const {
     if (order > 2) {
         return RkgStatusUndefined;
     }
@@ -155,5 +158,64 @@ std::int32_t MakeSpineCurve(RkgSurface* first, RkgSurface* second, const RkgArra
         }
     }
     out = new RkgSpineCurve(first, second, records);
+    return RkgStatusSuccess;
+}
+
+std::uint32_t RkgSpineCurve::FindRecord(double parameter) const noexcept {
+    if (records.size < 2) {
+        return 0;
+    }
+    std::uint32_t lo = 0;
+    std::uint32_t hi = records.size - 2;
+    // The last span whose start is at most the parameter.
+    while (lo < hi) {
+        const std::uint32_t mid = (lo + hi + 1) / 2;
+        if (records.data[mid].parameter <= parameter) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return lo;
+}
+
+std::int32_t RkgSpineCurve::ListPointsAndTangents(const Interval& range, RkgArray<Point3>& points,
+                                                  RkgArray<Point3>& tangents) const {
+    points.Clear();
+    tangents.Clear();
+    if (!std::isfinite(range.min) || !std::isfinite(range.max)) {
+        return RkgStatusBadArgument;
+    }
+    if (!(range.min <= range.max)) {
+        return RkgStatusEmptyInterval;
+    }
+    const RkgParam1d& map = GetParametrization();
+    RkgArray<double> at;
+    at.Append(range.min);
+    // Records in the caller's parameter t = (s - b) / a, ascending either way.
+    RkgArray<double> inside;
+    for (std::uint32_t i = 0; i < records.size; ++i) {
+        const double t = (records.data[i].parameter - map.GetOffset()) / map.GetCoefficient();
+        if (t > range.min && t < range.max) {
+            inside.Append(t);
+        }
+    }
+    std::sort(inside.data, inside.data + inside.size);
+    at.AppendArray(inside);
+    if (range.max > range.min) {
+        at.Append(range.max);
+    }
+    for (std::uint32_t i = 0; i < at.size; ++i) {
+        Point3 d[2];
+        const std::int32_t status = Evaluate(at.data[i], 1, nullptr, 0, d);
+        const double length = std::sqrt(Vector3Dot(d[1], d[1]));
+        if (status != RkgStatusSuccess || !(length > 0.0)) {
+            points.Clear();
+            tangents.Clear();
+            return status != RkgStatusSuccess ? status : RkgStatusUndefined;
+        }
+        points.Append(d[0]);
+        tangents.Append(Vector3Scale(d[1], 1.0 / length));
+    }
     return RkgStatusSuccess;
 }

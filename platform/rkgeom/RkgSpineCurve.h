@@ -41,6 +41,14 @@ public:
     // The UV on surface 0 or 1 of the last point evaluated on both surfaces.
     const Point2& GetLastUV(std::uint32_t index) const noexcept { return lastUV[index & 1]; }
 
+    // The index of the record whose span [t_i, t_i+1) holds the parameter
+    // (in the records' parameters), clamped to the first and last spans.
+    std::uint32_t FindRecord(double parameter) const noexcept;
+    // The curve's points and unit tangents at both ends of the range and at
+    // every record strictly inside it, in increasing parameter.
+    std::int32_t ListPointsAndTangents(const Interval& range, RkgArray<Point3>& points,
+                                       RkgArray<Point3>& tangents) const;
+
     // The published entity's further fields, kept for its stream.
     std::uint8_t senses[3];
     Point3 startLimit;

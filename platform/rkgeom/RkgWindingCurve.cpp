@@ -10,10 +10,14 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-bool Finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool Finite(const Point3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 // The part of v across the unit axis.
-Point3 Across(const Point3& v, const Point3& axis) { return Vector3Difference(v, Vector3Scale(axis, Vector3Dot(v, axis))); }
+Point3 Across(const Point3& v, const Point3& axis) {
+    return Vector3Difference(v, Vector3Scale(axis, Vector3Dot(v, axis)));
+}
 
 Point3 Unit(Point3 v) {
     Vector3Normalize(v);
@@ -160,8 +164,8 @@ std::int32_t RkgWindingCurve::ComputeBoundingBox(const Interval& range, Box3& ou
 std::int32_t MakeWindingCurve(const Point3& origin, const Point3& direction, const Point3& startPoint, double pitch,
                               double radius, std::uint8_t orientation, double turns, RkgCountedPtr<RkgCurve>& out) {
     out = nullptr;
-    if (!Finite(origin) || !Finite(direction) || !Finite(startPoint) || !std::isfinite(pitch) ||
-        !(radius > 0.0) || !std::isfinite(radius) || !(turns > 0.0) || !std::isfinite(turns)) {
+    if (!Finite(origin) || !Finite(direction) || !Finite(startPoint) || !std::isfinite(pitch) || !(radius > 0.0) ||
+        !std::isfinite(radius) || !(turns > 0.0) || !std::isfinite(turns)) {
         return RkgStatusBadArgument;
     }
     Point3 axis = direction;

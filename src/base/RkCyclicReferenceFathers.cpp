@@ -1,8 +1,10 @@
 #include "base/RkCyclicReferenceFathers.h"
 
 #include "base/RkAdditionalDataKeys.h"
+#include "base/RkCountedArrayRemoval.h"
 #include "base/RkPointerAttribute.h"
 #include "base/RkTypeIds.h"
+#include "markup/RkMarkupLinkedItem.h"
 
 namespace {
 
@@ -14,17 +16,6 @@ RkArrayOfCyclicReferenceFathers* RecordOf(const RkgAdditionalData* entry) {
     }
     // Only this file stores anything under key 10200, and always this class.
     return static_cast<RkArrayOfCyclicReferenceFathers*>(static_cast<const RkPointerAttribute*>(entry)->GetValue());
-}
-
-// RkgArray::RemoveAt leaves the vacated last slot holding its element, so a
-// removed counted pointer would keep a reference alive; release that slot.
-template <class T>
-void RemoveCountedPtrAt(RkgArray<RkgCountedPtr<T>>& array, std::uint32_t index) {
-    if (index >= array.size) {
-        return;
-    }
-    array.RemoveAt(index);
-    array.data[array.size].Release();
 }
 
 }  // namespace
@@ -55,7 +46,7 @@ bool RkArrayOfCyclicReferenceFathers::Remove(const RkPRCAllBase* father) {
     if (index < 0 || --useCounts[index] != 0) {
         return false;
     }
-    RemoveCountedPtrAt(fathers, static_cast<std::uint32_t>(index));
+    palvex::detail::RemoveCountedPtrAt(fathers, static_cast<std::uint32_t>(index));
     useCounts.RemoveAt(static_cast<std::uint32_t>(index));
     return true;
 }
@@ -116,6 +107,20 @@ bool IsCyclicReferenceFatherHolder(const RkgCountedObjectWithType* object) {
     };
     for (const std::uint32_t kind : kHolderKinds) {
         if (object->IsOfType(kind)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsLinkedFrom(const RkPRCAllBase* object, RkPRCAllBase* other) {
+    if (other == nullptr) {
+        return false;
+    }
+    std::uint32_t count = 0;
+    const RkgCountedPtr<RkMarkupLinkedItem>* const items = other->GetLinkedItems(count);
+    for (std::uint32_t i = 0; items != nullptr && i < count; ++i) {
+        if (!items[i].IsNull() && items[i].GetPointer()->GetReferencedEntity() == object) {
             return true;
         }
     }

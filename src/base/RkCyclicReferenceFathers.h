@@ -47,3 +47,7 @@ PALVEX_API std::uint32_t RemoveCyclicReferenceFather(RkgObjectWithAdditionalData
 
 // Whether the object is of a kind that records its fathers.
 PALVEX_API bool IsCyclicReferenceFatherHolder(const RkgCountedObjectWithType* object);
+
+// Whether one of `other`'s linked items has `object` as its main target;
+// false for a null `other`.
+PALVEX_API bool IsLinkedFrom(const RkPRCAllBase* object, RkPRCAllBase* other);

@@ -238,6 +238,8 @@ RkModellerAttribute& RkModellerAttribute::operator=(const RkModellerAttribute& o
     return *this;
 }
 
+RkModellerAttribute::RkModellerAttribute(std::uint32_t value) { AddIntegerValue(value); }
+
 RkModellerAttribute::~RkModellerAttribute() = default;
 
 void RkModellerAttribute::AddIntegerValue(std::uint32_t number) {

@@ -103,6 +103,8 @@ private:
 class PALVEX_API RkModellerAttribute : public RkAttributeEntry {
 public:
     RkModellerAttribute() noexcept = default;
+    // Empty title, one integer value.
+    explicit RkModellerAttribute(std::uint32_t value);
     RkModellerAttribute(const RkModellerAttribute& other) = default;
     RkModellerAttribute& operator=(const RkModellerAttribute& other);
     ~RkModellerAttribute() override;

@@ -4,6 +4,7 @@
 #include "base/RkArrayOfModellerAttributes.h"
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkTypeIds.h"
+#include "markup/RkMarkupLinkedItem.h"
 #include "rkgeom/RkStrongAssertFailed.h"
 
 namespace {
@@ -22,11 +23,10 @@ bool AcceptsEntry(bool isNull, NullEntries nullEntries) {
     return false;
 }
 
-// Looks at each father's linked items. Clearing the links that target this
-// object waits for the linked-item class, which no father can yet return with
-// a target; the null checks already hold. The destructor passes Skip, because
-// a destructor never throws.
-void CheckFathersLinks(const RkArrayOfCyclicReferenceFathers& record, NullEntries nullEntries) {
+// Empties every link of a father that targets this object. The object may be
+// in its destructor or assignment, so the link lets go by a plain decrement
+// and never deletes it. The destructor passes Skip: a destructor never throws.
+void ClearFathersLinks(RkPRCAllBase& object, const RkArrayOfCyclicReferenceFathers& record, NullEntries nullEntries) {
     for (std::uint32_t i = 0; i < record.GetCount(); ++i) {
         RkPRCAllBase* const father = record.GetFather(i);
         if (!AcceptsEntry(father == nullptr, nullEntries)) {
@@ -35,7 +35,13 @@ void CheckFathersLinks(const RkArrayOfCyclicReferenceFathers& record, NullEntrie
         std::uint32_t count = 0;
         const RkgCountedPtr<RkMarkupLinkedItem>* const items = father->GetLinkedItems(count);
         for (std::uint32_t j = 0; items != nullptr && j < count; ++j) {
-            AcceptsEntry(items[j].IsNull(), nullEntries);
+            if (!AcceptsEntry(items[j].IsNull(), nullEntries)) {
+                continue;
+            }
+            RkMarkupLinkedItem* const item = items[j].GetPointer();
+            if (item->GetReferencedEntity() == &object) {
+                item->ForgetReferencedEntity();
+            }
         }
     }
 }
@@ -52,7 +58,7 @@ void DetachFromFathers(RkPRCAllBase& object, NullEntries nullEntries) {
     if (record == nullptr) {
         return;
     }
-    CheckFathersLinks(*record, nullEntries);
+    ClearFathersLinks(object, *record, nullEntries);
     object.RemoveAdditionalDataAt(static_cast<std::uint32_t>(index));
     if (object.GetAdditionalDataList()->size == 0) {
         object.SetAdditionalDataList(nullptr);

@@ -10,6 +10,7 @@
 #include "geometry/RkCoordinateSystem.h"
 #include "legacy/FeatureFunctionsHandlers.h"
 #include "markup/SymbolFontName.h"
+#include "model/RkModelFile.h"
 #include "plugins/ReaderRegistry.h"
 #include "plugins/RkReadParameters.h"
 #include "rkgeom/RkgInit.h"
@@ -185,20 +186,37 @@ std::uint16_t RkStepSession::FindOrAddLineStyle(const RkgArray<float>& colours,
     return lineStyles.FindOrAdd(style, baseData);
 }
 
-// The model file's own values join with RkModelFile; until then no model
-// file can be current but a placeholder, and every getter answers what a new
-// model file holds.
-RkString RkStepSession::CurrentModelName() const { return RkString(u""); }
+// The current model file's values; without one, what a new model file holds.
+RkString RkStepSession::CurrentModelName() const {
+    const RkModelFile* model = CurrentModelFile();
+    const RkWChar* name = model != nullptr ? model->ModelName() : nullptr;
+    return RkString(name != nullptr ? name : u"");
+}
 
-double RkStepSession::CurrentSmallestFaceThickness() const { return kDefaultSmallestFaceThickness; }
+double RkStepSession::CurrentSmallestFaceThickness() const {
+    const RkModelFile* model = CurrentModelFile();
+    return model != nullptr ? model->DoubleValue1() : kDefaultSmallestFaceThickness;
+}
 
-double RkStepSession::CurrentDoubleValue2() const { return kDefaultDoubleValue2; }
+double RkStepSession::CurrentDoubleValue2() const {
+    const RkModelFile* model = CurrentModelFile();
+    return model != nullptr ? model->DoubleValue2() : kDefaultDoubleValue2;
+}
 
-double RkStepSession::CurrentGranularity() const { return kDefaultGranularity; }
+double RkStepSession::CurrentGranularity() const {
+    const RkModelFile* model = CurrentModelFile();
+    return model != nullptr ? model->DoubleValue16() : kDefaultGranularity;
+}
 
-double RkStepSession::CurrentDoubleValue32() const { return kDefaultDoubleValue32; }
+double RkStepSession::CurrentDoubleValue32() const {
+    const RkModelFile* model = CurrentModelFile();
+    return model != nullptr ? model->DoubleValue32() : kDefaultDoubleValue32;
+}
 
-std::uint16_t RkStepSession::CurrentFlagValue() const { return kDefaultFlagValue; }
+std::uint16_t RkStepSession::CurrentFlagValue() const {
+    const RkModelFile* model = CurrentModelFile();
+    return model != nullptr ? model->FlagValue() : kDefaultFlagValue;
+}
 
 void RkStepSession::ResetTables() {
     // coordinate systems:

@@ -26,6 +26,10 @@ constexpr std::uint32_t kRkLinkedItemDataType = 1000078;
 constexpr std::uint32_t kRkModelFileType = 1000047;
 constexpr std::uint32_t kRkProductOccurenceType = 1000901;
 constexpr std::uint32_t kRkPartDefinitionType = 1000902;
+constexpr std::uint32_t kRkProductDefinitionType = 1000045;
+constexpr std::uint32_t kRkImportedSolidType = 1000124;
+constexpr std::uint32_t kRkFeatureType = 1000251;
+constexpr std::uint32_t kRkFeatureParameterType = 1000252;
 
 // Standards.
 constexpr std::uint32_t kRkNormeType = 1001530;
@@ -112,4 +116,5 @@ constexpr std::uint32_t kRkDrawingSheetType = 1000551;
 constexpr std::uint32_t kRkBaseAnimationType = 1001800;
 constexpr std::uint32_t kRkAnimationLibraryType = 1001801;
 constexpr std::uint32_t kRkAnimationType = 1001802;
+constexpr std::uint32_t kRkAnimationChannelType = 1001803;
 constexpr std::uint32_t kRkAnimatedType = 1001804;

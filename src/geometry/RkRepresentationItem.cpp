@@ -2,9 +2,9 @@
 
 #include "base/RkAdditionalDataKeys.h"
 #include "base/RkPHasAttribute.h"
-#include "base/RkStepSession.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkCoordinateSystem.h"
+#include "geometry/RkCoordinateSystemEntries.h"
 #include "geometry/RkTransformation3d.h"
 #include "legacy/RkCsgSelect.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
@@ -25,14 +25,6 @@ RkPHasAttribute* SourceEntry(const RkRepresentationItem& item) {
         return nullptr;
     }
     return static_cast<RkPHasAttribute*>(entry.GetPointer());
-}
-
-// The table entry equal to the system, entered when new.
-RkCoordinateSystem* SharedEntry(RkCoordinateSystem* system) {
-    RkStepSession& session = palvex::detail::RequireSession();
-    const std::uint32_t index =
-        session.FindOrAddCoordinateSystem(system, palvex::detail::kCoordinateSystemTolerance);
-    return session.CoordinateSystems()[static_cast<std::int32_t>(index)].Get();
 }
 
 }  // namespace
@@ -73,23 +65,10 @@ std::uint32_t RkRepresentationItem::EntityCount() const { return 1; }
 std::uint32_t RkRepresentationItem::TessellatedEntityCount() const { return 1; }
 
 std::uint32_t RkRepresentationItem::Transform(const RkTransformation3d& transformation) {
-    if (transformation.IsOfType(kRkCartesianTransformation3dType) &&
-        static_cast<const RkCartesianTransformation3d&>(transformation).IsIdentity()) {
-        return 0;
-    }
-    RkgCountedPtr<RkCoordinateSystem> moved;
-    if (coordinateSystem != nullptr) {
-        // A copy: the current entry may be shared by other items.
-        moved = new RkCoordinateSystem(*coordinateSystem);
-        const std::uint32_t status = moved.Get()->Transform(transformation);
-        if (status != 0) {
-            return status;
-        }
-    } else {
-        moved = new RkCoordinateSystem(transformation.Clone());
-    }
-    coordinateSystem = SharedEntry(moved.Get());
-    return 0;
+    RkCoordinateSystem* moved = nullptr;
+    const std::uint32_t status = palvex::detail::MovedCoordinateSystemEntry(coordinateSystem, transformation, moved);
+    coordinateSystem = moved;
+    return status;
 }
 
 std::uint32_t RkRepresentationItem::ComputeBoundingBox(double /*box*/[6], std::uint8_t /*flag*/) {
@@ -140,16 +119,7 @@ std::uint32_t RkRepresentationItem::Convert(const RkBrepConversionOptions& /*opt
 }
 
 RkCoordinateSystem* RkRepresentationItem::AssignCoordinateSystem(RkCoordinateSystem* system) {
-    if (system == nullptr) {
-        coordinateSystem = nullptr;
-        return nullptr;
-    }
-    const RkCoordinateSystem identity;
-    if (RkCoordinateSystem::IsEqual(*system, identity, palvex::detail::kCoordinateSystemTolerance)) {
-        coordinateSystem = nullptr;
-        return nullptr;
-    }
-    coordinateSystem = SharedEntry(system);
+    coordinateSystem = palvex::detail::AssignedCoordinateSystemEntry(system);
     return coordinateSystem;
 }
 

@@ -1,8 +1,6 @@
 #include "legacy/RkFeature.h"
 
-namespace {
-constexpr std::uint32_t kRkFeatureType = 1000251;
-}  // namespace
+#include "base/RkTypeIds.h"
 
 RkFeature::~RkFeature() = default;
 

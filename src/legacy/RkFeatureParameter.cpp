@@ -1,8 +1,6 @@
 #include "legacy/RkFeatureParameter.h"
 
-namespace {
-constexpr std::uint32_t kRkFeatureParameterType = 1000252;
-}  // namespace
+#include "base/RkTypeIds.h"
 
 RkFeatureParameter::~RkFeatureParameter() = default;
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/RkTypeIds.h"
+#include "model/RkCountedListRemoval.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ std::uint32_t RkOldFeatureBasedEntity::AddResultItem(const RkgCountedPtr<RkRepre
     if (!IsAcceptedResultItem(item.GetPointer())) {
         return kAbsent;
     }
-    const std::uint32_t former = referenceItems.Remove(item);
+    const std::uint32_t former = palvex::detail::RemoveCountedPtr(referenceItems, item.GetPointer());
     if (fromReferences != nullptr) {
         *fromReferences = former;
     }

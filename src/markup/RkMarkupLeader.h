@@ -60,10 +60,13 @@ public:
 
     const RkgArray<RkgCountedPtr<RkMarkupPosition>>& Positions() const noexcept { return positions; }
     RkMarkupLinkedItem* GetLinkedItem() const noexcept { return linkedItem; }
+    // The anchor: one of the markup's linked items, not counted, or null.
+    void SetLinkedItem(RkMarkupLinkedItem* item) noexcept { linkedItem = item; }
     std::uint32_t GetEndSymbolCode() const noexcept { return endSymbolCode; }
     const RkgArray<double>& Parameters() const noexcept { return parameters; }
     const RkgCountedPtr<RkLeaderSymbol>& GetEndSymbol() const noexcept { return endSymbol; }
     const RkgCountedPtr<RkMarkupLeader>& GetNextLeader() const noexcept { return nextLeader; }
+    void SetNextLeader(RkMarkupLeader* leader) { nextLeader = leader; }
     std::uint32_t GetStubSelector() const noexcept { return stubSelector; }
     const RkgCountedPtr<RkMarkupLeaderStub>& GetStub() const noexcept { return stub; }
     const RkgCountedPtr<RkMarkupTessData>& GetTessellation() const noexcept { return tessellation; }

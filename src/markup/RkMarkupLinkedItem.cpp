@@ -1,6 +1,7 @@
 #include "markup/RkMarkupLinkedItem.h"
 
 #include "base/RkCyclicReferenceFathers.h"
+#include "base/RkReferenceOnTopoItem.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkRepresentationItem.h"
 #include "markup/RkMarkup.h"
@@ -13,10 +14,15 @@ constexpr std::uint32_t kMarkupLinkedItemPRCType = 204;
 
 }  // namespace
 
+RkMarkupLinkedItem::RkMarkupLinkedItem() noexcept = default;
+
 RkMarkupLinkedItem::RkMarkupLinkedItem(const RkgCountedPtr<RkPRCAllBase>& target)
     : RkStepExtendedEntityReference(target.GetPointer(), nullptr) {}
 
 RkMarkupLinkedItem::RkMarkupLinkedItem(const RkgCountedPtr<RkRepresentationItem>& target)
+    : RkStepExtendedEntityReference(target.GetPointer(), nullptr) {}
+
+RkMarkupLinkedItem::RkMarkupLinkedItem(const RkgCountedPtr<RkReferenceOnTopoItem>& target)
     : RkStepExtendedEntityReference(target.GetPointer(), nullptr) {}
 
 RkMarkupLinkedItem::RkMarkupLinkedItem(const RkgCountedPtr<RkMarkup>& target)

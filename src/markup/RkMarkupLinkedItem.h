@@ -16,15 +16,17 @@
 class RkLeaderSymbol;
 class RkMarkup;
 class RkMarkupLeader;
+class RkReferenceOnTopoItem;
 class RkRepresentationItem;
 
 class PALVEX_API RkMarkupLinkedItem : public RkStepExtendedEntityReference {
 public:
-    RkMarkupLinkedItem() noexcept = default;
+    RkMarkupLinkedItem() noexcept;
     // One constructor per target kind, all alike: the main target referenced,
     // no second target, no coordinate system, flags and value 0, no symbol.
     explicit RkMarkupLinkedItem(const RkgCountedPtr<RkPRCAllBase>& mainTarget);
     explicit RkMarkupLinkedItem(const RkgCountedPtr<RkRepresentationItem>& mainTarget);
+    explicit RkMarkupLinkedItem(const RkgCountedPtr<RkReferenceOnTopoItem>& mainTarget);
     explicit RkMarkupLinkedItem(const RkgCountedPtr<RkMarkup>& mainTarget);
     explicit RkMarkupLinkedItem(const RkgCountedPtr<RkMarkupLeader>& mainTarget);
     // Both targets shared, the coordinate system, flags and value copied; a

@@ -1,6 +1,6 @@
 #pragma once
 // The drawing buffer of a markup, a leader or a view. The buffer and its
-// base tessellation class come with the markup model.
+// base tessellation class come with the markup model; the flag byte is here.
 
 #include <cstdint>
 
@@ -17,4 +17,12 @@ public:
     // 1000230.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    // Bit 0 keeps a markup's tessellation out of a view tessellation.
+    std::uint8_t GetFlags() const noexcept { return flags; }
+    void SetFlags(std::uint8_t value) noexcept { flags = value; }
+    bool IsKeptOutOfViews() const noexcept { return (flags & 0x01) != 0; }
+
+private:
+    std::uint8_t flags = 0;
 };

@@ -12,6 +12,9 @@ public:
     RkRow(const RkRow& other) = default;
     RkRow& operator=(const RkRow&) = delete;
     ~RkRow() override;
+
+    // Slot 10: a new copy of the row's own class (count 0).
+    virtual RkRow* Clone() const;
 };
 
 class PALVEX_API RkDrwRow : public RkRow {
@@ -19,6 +22,8 @@ public:
     RkDrwRow() noexcept = default;
     RkDrwRow(const RkDrwRow& other) = default;
     ~RkDrwRow() override;
+
+    RkDrwRow* Clone() const override;
 };
 
 class PALVEX_API RkDftRow : public RkRow {
@@ -26,4 +31,6 @@ public:
     RkDftRow() noexcept = default;
     RkDftRow(const RkDftRow& other) = default;
     ~RkDftRow() override;
+
+    RkDftRow* Clone() const override;
 };

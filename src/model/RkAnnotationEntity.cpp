@@ -1,5 +1,6 @@
 #include "model/RkAnnotationEntity.h"
 
+#include "base/RkCountedArrayRemoval.h"
 #include "base/RkTypeIds.h"
 #include "model/RkView.h"
 #include "model/RkWalkDepth.h"
@@ -118,7 +119,7 @@ bool RkAnnotationSet::RemoveEntityAt(RkAnnotationEntity* entity, bool prune, std
     for (std::uint32_t i = 0; i < entities.size; ++i) {
         RkAnnotationEntity* const member = entities.data[i].Get();
         if (member == entity) {
-            entities.RemoveAt(i);
+            palvex::detail::RemoveCountedPtrAt(entities, i);
             return true;
         }
         if (!member->IsSet()) {
@@ -129,7 +130,7 @@ bool RkAnnotationSet::RemoveEntityAt(RkAnnotationEntity* entity, bool prune, std
             continue;
         }
         if (prune && inner->entities.size == 0) {
-            entities.RemoveAt(i);
+            palvex::detail::RemoveCountedPtrAt(entities, i);
         }
         return true;
     }

@@ -1,22 +1,111 @@
 #pragma once
-// An entity filter of a model, an occurrence or a view. Its filter items
-// come with the product structure; a view holds filters already.
+// An entity filter of a model, an occurrence, a relationship or a view: by
+// colour, layer, entity type and explicit entity references, each criterion
+// either keeping or leaving out what it lists. The library creates, copies,
+// edits and writes filters; it never evaluates one.
 
 #include <cstdint>
 
+#include "base/RkMemoryManageableObject.h"
 #include "base/RkPRCBase.h"
+#include "model/RkStepEntityReference.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedPtr.h"
 #include "rkgeom/RkgDefs.h"
+
+// Base of the four criteria; no PRC entity of its own. `inclusive` true means
+// the list names what is kept, false what is left out.
+class PALVEX_API RkFilterItem : public RkMemoryManageableObject {
+public:
+    RkFilterItem() noexcept = default;
+    RkFilterItem(const RkFilterItem& other) = default;
+    RkFilterItem& operator=(const RkFilterItem&) = delete;
+    ~RkFilterItem() override;
+
+    // 1000071; also 1000040. PRC type 0.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    std::uint8_t inclusive = 0;
+};
+
+class PALVEX_API RkColorFilterItem : public RkFilterItem {
+public:
+    RkColorFilterItem() noexcept = default;
+    RkColorFilterItem(const RkColorFilterItem& other) = default;
+    ~RkColorFilterItem() override;
+
+    // 1000072; also 1000071 and 1000040.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    // Colours as the filling reader codes them.
+    RkgArray<std::uint32_t> colors;
+};
+
+class PALVEX_API RkLayerFilterItem : public RkFilterItem {
+public:
+    RkLayerFilterItem() noexcept = default;
+    RkLayerFilterItem(const RkLayerFilterItem& other) = default;
+    ~RkLayerFilterItem() override;
+
+    // 1000073; also 1000071 and 1000040.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    RkgArray<std::uint16_t> layers;
+};
+
+class PALVEX_API RkTypeFilterItem : public RkFilterItem {
+public:
+    RkTypeFilterItem() noexcept = default;
+    RkTypeFilterItem(const RkTypeFilterItem& other) = default;
+    ~RkTypeFilterItem() override;
+
+    // 1000074; also 1000071 and 1000040.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    // Entity types as the filling reader codes them.
+    RkgArray<std::uint32_t> types;
+};
+
+// Holds one reference to each of its entity references.
+class PALVEX_API RkEntityFilterItem : public RkFilterItem {
+public:
+    RkEntityFilterItem() noexcept = default;
+    // New references to the same entities (one more reference each), with the
+    // source's RkStep parts and coordinate systems. A null entry raises
+    // RkStrongAssertFailed; what was made before it is released.
+    RkEntityFilterItem(const RkEntityFilterItem& other);
+    ~RkEntityFilterItem() override;
+
+    // 1000075; also 1000071 and 1000040.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    RkgArray<RkgCountedPtr<RkStepEntityReference>> entities;
+};
 
 class PALVEX_API RkFilter : public RkPRCBase {
 public:
+    // Inactive; every item exclusive with an empty list.
     RkFilter() noexcept = default;
+    // The PRC base part, each item with its flag and list (entity references
+    // made anew), the active flag.
     RkFilter(const RkFilter& other) = default;
     RkFilter& operator=(const RkFilter&) = delete;
     ~RkFilter() override;
 
-    // 1000070.
+    // 1000070; also 1000044 and 1000040.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     // 320.
     std::uint32_t GetPRCType() const override;
+
+    RkColorFilterItem colorItem;
+    RkLayerFilterItem layerItem;
+    RkTypeFilterItem typeItem;
+    RkEntityFilterItem entityItem;
+    std::uint8_t active = 0;
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/RkCountedArrayRemoval.h"
 #include "base/RkStep.h"
 #include "geometry/RkTransformation3d.h"
 #include "model/RkFilter.h"
@@ -46,7 +47,7 @@ public:
     void Remove(const T* object) {
         const std::uint32_t at = Find(object);
         if (at != kAbsent) {
-            entries.RemoveAt(at);
+            palvex::detail::RemoveCountedPtrAt(entries, at);
         }
     }
     std::uint32_t Find(const T* object) {

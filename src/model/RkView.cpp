@@ -1,5 +1,6 @@
 #include "model/RkView.h"
 
+#include "base/RkCountedArrayRemoval.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/RkgElementarySurface.h"
 
@@ -57,7 +58,7 @@ void RkView::AddAnnotationSet(RkAnnotationViewSet* set) {
 void RkView::RemoveAnnotationSet(RkAnnotationViewSet* set) {
     for (std::uint32_t i = 0; i < annotationSets.size; ++i) {
         if (annotationSets.data[i].GetPointer() == set) {
-            annotationSets.RemoveAt(i);
+            palvex::detail::RemoveCountedPtrAt(annotationSets, i);
             return;
         }
     }

@@ -1,20 +1,67 @@
 #pragma once
-// Display settings of a view (lights, background, camera). Their content
-// comes with the visual attributes; a view owns one already.
+// Display settings of a scene or a view: active flag, owned lights and
+// camera, rotation centre, clipping planes and line styles (background,
+// default, and per entity type).
 
 #include <cstdint>
+#include <memory>
 
 #include "base/RkPRCBase.h"
+#include "rkgeom/RkgArray.h"
 #include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgElementarySurface.h"
+#include "rkgeom/RkgOwnedPtr.h"
+#include "rkgeom/RkgPoint.h"
+#include "visual/RkCamera.h"
+#include "visual/RkLight.h"
 
+// Lights, camera and planes are owned one by one: copies are deep.
 class PALVEX_API RkSceneDisplayParameters : public RkPRCBase {
 public:
+    static constexpr std::uint16_t kNoStyle = 0xFFFF;
+
+    // Inactive; no light, camera, rotation centre or plane; styles 0xFFFF.
     RkSceneDisplayParameters() noexcept = default;
-    RkSceneDisplayParameters(const RkSceneDisplayParameters& other) = default;
-    RkSceneDisplayParameters& operator=(const RkSceneDisplayParameters&) = delete;
+    // Lights cloned, the camera, rotation centre and planes copied.
+    RkSceneDisplayParameters(const RkSceneDisplayParameters& other);
+    // Releases what this held, then copies as the copy constructor.
+    RkSceneDisplayParameters& operator=(const RkSceneDisplayParameters& other);
     ~RkSceneDisplayParameters() override;
 
-    // 1001641.
+    // 1001641; also 1000044 and 1000040.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // 741.
+    std::uint32_t GetPRCType() const override;
+
+    // Null does nothing. A light nobody holds (count 0) is taken over and
+    // must not be used again by the caller; a held one is cloned.
+    void AddLight(RkLight* light);
+    const RkgArray<RkgOwnedPtr<RkLight>>& Lights() const noexcept { return lights; }
+    // The old camera goes; one nobody holds is adopted, a held one copied.
+    void SetCamera(RkCamera* newCamera) { camera = newCamera; }
+    RkCamera* GetCamera() const noexcept { return camera.Get(); }
+    // A copy of the three values, or none.
+    void SetRotationCenter(const double* center);
+    const Point3* GetRotationCenter() const noexcept { return rotationCenter.get(); }
+    // Appends an owned copy; answers its index.
+    std::uint32_t AddClippingPlane(const RkgPlane& plane);
+    const RkgArray<RkgOwnedPtr<RkgPlane>>& ClippingPlanes() const noexcept { return clippingPlanes; }
+
+    std::uint8_t active = 0;
+    // Written from format version 8137 on.
+    std::uint8_t secondFlag = 0;
+    std::uint16_t backgroundStyle = kNoStyle;
+    std::uint16_t defaultStyle = kNoStyle;
+    // Parallel lists: a line style for each entity type.
+    RkgArray<std::uint16_t> stylesPerType;
+    RkgArray<std::uint32_t> types;
+
+private:
+    void CopyOwnedMembers(const RkSceneDisplayParameters& other);
+
+    RkgArray<RkgOwnedPtr<RkLight>> lights;
+    RkgOwnedPtr<RkCamera> camera;
+    std::unique_ptr<Point3> rotationCenter;
+    RkgArray<RkgOwnedPtr<RkgPlane>> clippingPlanes;
 };

@@ -15,8 +15,8 @@ namespace {
 
 constexpr std::uint32_t kNoRecord = 0xFFFFFFFF;
 
-// A father that records its destruction and can show linked items (all empty:
-// the linked-item class does not exist yet, so only null entries can be shown).
+// A father that records its destruction and shows null linked items, the
+// damaged entries the walk must stand (real links: RkLinkedFathersTest.cpp).
 class Father : public RkPRCBase {
 public:
     explicit Father(int* deletions, std::uint32_t linkCount = 0) : deletions(deletions), linkCount(linkCount) {

@@ -140,7 +140,8 @@ std::vector<CurveCase> CurveCases() {
         {"circle", [] { return Circle(rkgtest::TiltedFrame(), 2.0); }, false, true},
         {"ellipse", [] { return Ellipse(); }, false, true},
         {"parabola", [] { return RkgCountedPtr<RkgCurve>(new RkgParabola(rkgtest::TiltedFrame(), 0.5)); }, true, true},
-        {"hyperbola", [] { return RkgCountedPtr<RkgCurve>(new RkgHyperbola(rkgtest::TiltedFrame(), 2, 1)); }, false, true},
+        {"hyperbola", [] { return RkgCountedPtr<RkgCurve>(new RkgHyperbola(rkgtest::TiltedFrame(), 2, 1)); }, false,
+         true},
         {"arc composite",
          [] {
              RkgCountedPtr<RkgCurve> arc = Circle(RkgAxis2Placement(), 1.0);
@@ -403,8 +404,8 @@ TEST(RkgPipeSurface, CirclesAboutTheCentreFromTheOriginCurve) {
     RkgCountedPtr<RkgSurface> torus;
     ASSERT_EQ(MakeTorus(RkgAxis2Placement(), 5.0, 1.0, torus), 0);
     for (const Point2 uv : {Point2(0, 0), Point2(90, 2.5), Point2(200, 3), Point2(300, 4)}) {
-        EXPECT_TRUE(Near(At(*straight, uv.x, uv.y), Point3(std::cos(uv.x * kPi / 180), std::sin(uv.x * kPi / 180), uv.y),
-                         1e-14))
+        EXPECT_TRUE(Near(At(*straight, uv.x, uv.y),
+                         Point3(std::cos(uv.x * kPi / 180), std::sin(uv.x * kPi / 180), uv.y), 1e-14))
             << uv.x;
         const double along = uv.y * 80;
         EXPECT_TRUE(Near(At(*bent, uv.x, along), At(*torus, along, 360 - uv.x), 1e-13)) << uv.x;
@@ -590,8 +591,8 @@ TEST(RkgSpaceCurve, UVSegmentOnTheCylinderIsItsCircleAtHeightFive) {
 }
 
 TEST(RkgBSplineCurve, AppendJoinsAtTheLargerDegreeWithTheParameterContinuing) {
-    RkgCountedPtr<RkgCurve> first = BSpline({Point3(0, 0, 0), Point3(1, 1, 0), Point3(2, 0, 0)}, {1, 2, 1}, {0, 2},
-                                            {3, 3}, 2);
+    RkgCountedPtr<RkgCurve> first =
+        BSpline({Point3(0, 0, 0), Point3(1, 1, 0), Point3(2, 0, 0)}, {1, 2, 1}, {0, 2}, {3, 3}, 2);
     const RkgCountedPtr<RkgCurve> second = Cubic();
     RkgCountedPtr<RkgCurve> moved;
     ASSERT_EQ(second->Clone(moved), 0);
@@ -633,9 +634,8 @@ TEST(RkgCurveMerging, CurvesWithinTheToleranceMergeIntoOne) {
         {1e-5, 0, false, RkgStatusNoConvergence},
     };
     for (const auto& c : cases) {
-        RkgCountedPtr<RkgCurve> copy =
-            c.reversed ? Segment(Point3(4, 3, c.offset), Point3(0, 0, c.offset)) : Segment(Point3(0, 0, c.offset),
-                                                                                           Point3(4, 3, c.offset));
+        RkgCountedPtr<RkgCurve> copy = c.reversed ? Segment(Point3(4, 3, c.offset), Point3(0, 0, c.offset))
+                                                  : Segment(Point3(0, 0, c.offset), Point3(4, 3, c.offset));
         RkgCountedPtr<RkgCurve> merged;
         EXPECT_EQ(MergeCurves(*segment, *copy, 1e-4, c.sameSense, merged), c.status) << c.offset;
         if (c.status == 0) {
@@ -647,8 +647,8 @@ TEST(RkgCurveMerging, CurvesWithinTheToleranceMergeIntoOne) {
         }
     }
     // Same ends, different paths.
-    RkgCountedPtr<RkgCurve> bent = Composite(
-        {Segment(Point3(0, 0, 0), Point3(2, 2, 0)), Segment(Point3(2, 2, 0), Point3(4, 3, 0))}, {1, 1});
+    RkgCountedPtr<RkgCurve> bent =
+        Composite({Segment(Point3(0, 0, 0), Point3(2, 2, 0)), Segment(Point3(2, 2, 0), Point3(4, 3, 0))}, {1, 1});
     RkgCountedPtr<RkgCurve> merged;
     EXPECT_EQ(MergeCurves(*segment, *bent, 1e-4, 1, merged), RkgStatusNoConvergence);
 }
@@ -829,6 +829,72 @@ TEST(RkgSurfaceConversion, KindsConvertWithinTheToleranceInTheirOwnParameters) {
                 EXPECT_LT(measured, 1e-12 * 10) << c.name;
             }
         }
+    }
+}
+
+TEST(RkgSurfaceConversion, FreedParametersTurnRevolutionsExactly) {
+    const struct {
+        const char* name;
+        std::function<RkgCountedPtr<RkgSurface>()> make;
+        Box2 box;
+    } cases[] = {
+        {"cylinder", [] { return Cylinder(); }, Box2(Point2(10, -1), Point2(350, 4))},
+        {"cone",
+         [] {
+             RkgCountedPtr<RkgSurface> out;
+             EXPECT_EQ(MakeCone(rkgtest::TiltedFrame(), 2.0, 20.0, out), 0);
+             return out;
+         },
+         Box2(Point2(30, -1), Point2(300, 3))},
+        {"sphere",
+         [] {
+             RkgCountedPtr<RkgSurface> out;
+             EXPECT_EQ(MakeSphere(rkgtest::TiltedFrame(), 3.0, out), 0);
+             return out;
+         },
+         Box2(Point2(0, -90), Point2(360, 90))},
+        {"torus",
+         [] {
+             RkgCountedPtr<RkgSurface> out;
+             EXPECT_EQ(MakeTorus(RkgAxis2Placement(), 5.0, 1.0, out), 0);
+             EXPECT_EQ(out->Transform(rkgtest::TiltedFrame(), &rkgtest::kScales[0]), 0);
+             return out;
+         },
+         Box2(Point2(0, 0), Point2(360, 360))},
+        {"revolution of a cubic",
+         [] {
+             RkgAxis2Placement axis;
+             axis.SetFrame(Point3(0, 0, -1), Point3(0, 1, 0), Point3(0, 0, 1), Point3(1, 0, 0));
+             return RkgCountedPtr<RkgSurface>(new RkgSurfOfRevolution(axis, Cubic().Get()));
+         },
+         Box2(Point2(0, 0.2), Point2(200, 1.2))},
+    };
+    for (const auto& c : cases) {
+        RkgCountedPtr<RkgSurface> surface = c.make();
+        RkgCountedPtr<RkgSurface> bspline;
+        double reported = -1.0;
+        ASSERT_EQ(surface->ConvertToBSpline(&c.box, WithTolerance(1e-6, 0), &reported, bspline), 0) << c.name;
+        EXPECT_EQ(bspline->GetType(), static_cast<std::uint32_t>(RkgTypeBSplineSurface)) << c.name;
+        const Box2 domain = bspline->GetDomain();
+        const double size = rkgtest::Size(At(*surface, c.box.min.x, c.box.min.y)) + 10.0;
+        // The corners stay; every point lies on the source.
+        for (const Point2 corner : {c.box.min, c.box.max}) {
+            EXPECT_TRUE(Near(At(*bspline, corner.x, corner.y), At(*surface, corner.x, corner.y), 1e-12 * size))
+                << c.name;
+        }
+        double largest = 0.0;
+        RkgArray<SurfaceProjectionResult> feet;
+        for (int i = 0; i <= 12; ++i) {
+            for (int j = 0; j <= 12; ++j) {
+                const Point3 p = At(*bspline, domain.min.x + (domain.max.x - domain.min.x) * i / 12.0,
+                                    domain.min.y + (domain.max.y - domain.min.y) * j / 12.0);
+                ASSERT_EQ(surface->ProjectPoint(p, 0, nullptr, nullptr, 0, feet), 0) << c.name;
+                ASSERT_EQ(feet.size, 1u) << c.name;
+                largest = std::max(largest, feet.data[0].distance);
+            }
+        }
+        EXPECT_LE(largest, 1e-12 * size) << c.name;
+        EXPECT_LE(reported, 1e-12 * size) << c.name;
     }
 }
 

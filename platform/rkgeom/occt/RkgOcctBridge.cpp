@@ -13,9 +13,9 @@
 #include <Extrema_POnCurv.hxx>
 #include <Extrema_POnSurf.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
+#include <GeomConvert_ApproxSurface.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
-#include <GeomConvert_ApproxSurface.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -34,9 +34,15 @@ namespace {
 // Samples per direction of the surface search grid.
 constexpr Standard_Integer kSurfaceGrid = 16;
 
-gp_Pnt ToPnt(const Point3& p) { return gp_Pnt(p.x, p.y, p.z); }
-gp_Vec ToVec(const Point3& p) { return gp_Vec(p.x, p.y, p.z); }
-Point3 FromXYZ(const gp_XYZ& p) { return Point3(p.X(), p.Y(), p.Z()); }
+gp_Pnt ToPnt(const Point3& p) {
+    return gp_Pnt(p.x, p.y, p.z);
+}
+gp_Vec ToVec(const Point3& p) {
+    return gp_Vec(p.x, p.y, p.z);
+}
+Point3 FromXYZ(const gp_XYZ& p) {
+    return Point3(p.X(), p.Y(), p.Z());
+}
 
 // Our evaluation failed under OpenCASCADE: unwinds through it as its own
 // failure, caught at the bridge's edge.
@@ -171,10 +177,12 @@ public:
         out(out.Lower()) = domain.min.y;
         out(out.Lower() + 1) = domain.max.y;
     }
-    Handle(Adaptor3d_Surface) UTrim(const Standard_Real lo, const Standard_Real hi, const Standard_Real) const override {
+    Handle(Adaptor3d_Surface)
+        UTrim(const Standard_Real lo, const Standard_Real hi, const Standard_Real) const override {
         return new SurfaceAdaptor(surface, Box2(Point2(lo, domain.min.y), Point2(hi, domain.max.y)));
     }
-    Handle(Adaptor3d_Surface) VTrim(const Standard_Real lo, const Standard_Real hi, const Standard_Real) const override {
+    Handle(Adaptor3d_Surface)
+        VTrim(const Standard_Real lo, const Standard_Real hi, const Standard_Real) const override {
         return new SurfaceAdaptor(surface, Box2(Point2(domain.min.x, lo), Point2(domain.max.x, hi)));
     }
     Standard_Boolean IsUClosed() const override { return Standard_False; }
@@ -200,8 +208,8 @@ public:
         du = ToVec(g[2]);
         dv = ToVec(g[1]);
     }
-    void D2(const Standard_Real u, const Standard_Real v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv, gp_Vec& duu,
-            gp_Vec& dvv, gp_Vec& duv) const override {
+    void D2(const Standard_Real u, const Standard_Real v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv, gp_Vec& duu, gp_Vec& dvv,
+            gp_Vec& duv) const override {
         Point3 g[9];
         Check(surface.Evaluate(Point2(u, v), 2, nullptr, 1, g));
         p = ToPnt(g[0]);
@@ -211,8 +219,8 @@ public:
         dvv = ToVec(g[2]);
         duv = ToVec(g[4]);
     }
-    void D3(const Standard_Real u, const Standard_Real v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv, gp_Vec& duu,
-            gp_Vec& dvv, gp_Vec& duv, gp_Vec& duuu, gp_Vec& dvvv, gp_Vec& duuv, gp_Vec& duvv) const override {
+    void D3(const Standard_Real u, const Standard_Real v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv, gp_Vec& duu, gp_Vec& dvv,
+            gp_Vec& duv, gp_Vec& duuu, gp_Vec& dvvv, gp_Vec& duuv, gp_Vec& duvv) const override {
         Point3 g[16];
         Check(surface.Evaluate(Point2(u, v), 3, nullptr, 1, g));
         p = ToPnt(g[0]);
@@ -241,7 +249,8 @@ private:
     // |du| (entry 2) or |dv| (entry 1) along the box's diagonal.
     double PartialSpeed(double f, int entry) const {
         Point3 g[4];
-        const Point2 uv(domain.min.x + (domain.max.x - domain.min.x) * f, domain.min.y + (domain.max.y - domain.min.y) * f);
+        const Point2 uv(domain.min.x + (domain.max.x - domain.min.x) * f,
+                        domain.min.y + (domain.max.y - domain.min.y) * f);
         Check(surface.Evaluate(uv, 1, nullptr, 1, g));
         return std::sqrt(Vector3Dot(g[entry], g[entry]));
     }
@@ -271,9 +280,7 @@ std::vector<double> BreaksOf(const RkgCurve& curve, const Interval& range) {
 }
 
 palvex::detail::CurveEvaluator EvaluatorOf(const RkgCurve& curve) {
-    return [&curve](double t, std::uint32_t order, Point3* out) {
-        return curve.Evaluate(t, order, nullptr, 1, out);
-    };
+    return [&curve](double t, std::uint32_t order, Point3* out) { return curve.Evaluate(t, order, nullptr, 1, out); };
 }
 
 // Distinct knots and multiplicities of an OpenCASCADE knot sequence.

@@ -1,0 +1,37 @@
+#pragma once
+// Free geometry tools on points, segments and curves: segment crossings,
+// the least-squares line of a point set, the Frenet frame of a curve and the
+// combination of check statuses.
+
+#include <cstdint>
+
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgGeometry.h"
+#include "rkgeom/RkgPoint.h"
+
+// The points where segment p1-p2 meets segment q1-q2 within the tolerance:
+// none, the point on p1-p2 nearest the other segment, or both ends of the
+// overlap of collinear segments (one when it shrinks to a point). The array
+// is emptied first; 9001 for non-finite points or a negative tolerance.
+PALVEX_API std::int32_t RkgIntersectSegments(const Point3& p1, const Point3& p2, const Point3& q1, const Point3& q2,
+                                             double tolerance, RkgArray<Point3>& out);
+
+// The least-squares line through the points: their centroid, the unit
+// direction of largest spread and, when asked, the largest distance of a
+// point from the line. 9001 for fewer than two points or non-finite ones;
+// 9004 when no direction stands out (coincident points, or a spread equal
+// in two directions).
+PALVEX_API std::int32_t RkgFitLine(const RkgArray<Point3>& points, Point3& origin, Point3& direction,
+                                   double* maxDistance);
+
+// Point, unit tangent, principal normal, binormal and curvature at t (side 1
+// takes the left limit). On a straight piece the normal and binormal are
+// zero with curvature 0; 9004 where the first derivative vanishes.
+PALVEX_API std::int32_t RkgCurveFrenetFrame(const RkgCurve& curve, double t, const double* tolerance,
+                                            std::uint8_t side, Point3& point, Point3& tangent, Point3& normal,
+                                            Point3& binormal, double& curvature);
+
+// Combines check statuses: 0 only when both are 0; the acceptable status 6
+// gives way to any other failure; otherwise the first failure stays.
+PALVEX_API std::int32_t MergeCheckStatus(std::int32_t previous, std::int32_t status) noexcept;

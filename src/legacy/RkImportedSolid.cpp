@@ -1,0 +1,54 @@
+#include "legacy/RkImportedSolid.h"
+
+#include "base/RkAdditionalDataKeys.h"
+#include "base/RkPointerAttribute.h"
+#include "base/RkTypeIds.h"
+#include "model/RkProductOccurence.h"
+
+namespace {
+
+constexpr std::uint32_t kRkCsgPrimitiveType = 1000103;
+
+RkPointerAttribute* OldLinksAttribute(const RkgObjectWithAdditionalData& object) {
+    const RkgCountedPtr<RkgAdditionalData> entry = object.GetAdditionalData(kRkAttachedObjectKey);
+    if (entry.IsNull() || !entry->IsOfType(kRkPointerAttributeType)) {
+        return nullptr;
+    }
+    return static_cast<RkPointerAttribute*>(entry.GetPointer());
+}
+
+}  // namespace
+
+RkImportedSolid::RkImportedSolid() noexcept = default;
+
+RkImportedSolid::RkImportedSolid(const RkImportedSolid& other)
+    : RkCsgSelect(other), importedOccurrence(other.importedOccurrence) {}
+
+RkImportedSolid::~RkImportedSolid() = default;
+
+std::uint32_t RkImportedSolid::GetType() const { return kRkImportedSolidType; }
+
+bool RkImportedSolid::IsOfType(std::uint32_t type) const {
+    return type == kRkImportedSolidType || type == kRkCsgPrimitiveType || RkCsgSelect::IsOfType(type);
+}
+
+RkProductOccurence* RkImportedSolid::ImportedOccurrence() const noexcept { return importedOccurrence.GetPointer(); }
+
+void RkImportedSolid::SetImportedOccurrence(RkProductOccurence* occurrence) { importedOccurrence = occurrence; }
+
+RkgCountedPtr<RkgCountedObject> OldMarkupLinkedItems(const RkgObjectWithAdditionalData& object) {
+    const RkPointerAttribute* attribute = OldLinksAttribute(object);
+    return RkgCountedPtr<RkgCountedObject>(attribute != nullptr ? attribute->GetValue() : nullptr);
+}
+
+void SetOldMarkupLinkedItems(RkgObjectWithAdditionalData& object, RkgCountedObject* target) {
+    if (RkPointerAttribute* attribute = OldLinksAttribute(object)) {
+        attribute->SetValue(target);
+        return;
+    }
+    object.AddAdditionalData(new RkPointerAttribute(kRkAttachedObjectKey, target, 1, 0));
+}
+
+void RemoveOldMarkupLinkedItems(RkgObjectWithAdditionalData& object) {
+    object.RemoveAdditionalData(kRkAttachedObjectKey);
+}

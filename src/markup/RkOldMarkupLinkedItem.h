@@ -1,0 +1,58 @@
+#pragma once
+// Old-style markup links: light links (not entity references) that older
+// files keep on markups, leaders, definitions and model files as an array
+// under key 10151.
+
+#include <cstdint>
+
+#include "base/RkMemoryManageableObject.h"
+#include "model/RkLinkedItem.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgObjectWithAdditionalData.h"
+
+class RkMarkup;
+class RkMarkupLeader;
+
+// May also sit in a product relationship's markup-link list.
+class PALVEX_API RkOldMarkupLinkedItem : public RkLinkedItem {
+public:
+    RkOldMarkupLinkedItem() noexcept = default;
+    ~RkOldMarkupLinkedItem() override;
+
+    // 1000602; also 1000043 and 1000040.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+};
+
+// The array held inside the key-10151 pointer attribute.
+class PALVEX_API RkArrayOfOldMarkupLinkedItem : public RkMemoryManageableObject {
+public:
+    RkArrayOfOldMarkupLinkedItem() noexcept = default;
+    // The items shared (references added).
+    RkArrayOfOldMarkupLinkedItem(const RkArrayOfOldMarkupLinkedItem& other) = default;
+    RkArrayOfOldMarkupLinkedItem& operator=(const RkArrayOfOldMarkupLinkedItem&) = delete;
+    ~RkArrayOfOldMarkupLinkedItem() override;
+
+    RkgArray<RkgCountedPtr<RkOldMarkupLinkedItem>>& Items() noexcept { return items; }
+    const RkgArray<RkgCountedPtr<RkOldMarkupLinkedItem>>& Items() const noexcept { return items; }
+
+private:
+    RkgArray<RkgCountedPtr<RkOldMarkupLinkedItem>> items;
+};
+
+// The object's old-style links, copied (references added) into `items`;
+// empty when it keeps none or the key-10151 entry holds something else.
+PALVEX_API void CopyOldMarkupLinkedItems(const RkgObjectWithAdditionalData* object,
+                                         RkgArray<RkgCountedPtr<RkOldMarkupLinkedItem>>& items);
+// Appends the item once, creating the array and its holder when absent.
+PALVEX_API void AddOldMarkupLinkedItem(RkgObjectWithAdditionalData* object,
+                                       const RkgCountedPtr<RkOldMarkupLinkedItem>& item);
+// Drops the key-10151 entry.
+PALVEX_API void RemoveOldMarkupLinkedItems(RkgObjectWithAdditionalData* object);
+// Drops the key-10151 record of every leader of the markup, then its own.
+PALVEX_API void DetachOldMarkupLinks(RkMarkup* markup);
+// The old-style link the leader points at (the first of its key-10151
+// record), or null.
+PALVEX_API RkOldMarkupLinkedItem* LeaderOldLinkedItem(const RkMarkupLeader* leader);

@@ -1,0 +1,173 @@
+#include "model/RkFileStructure.h"
+
+#include "base/RkArrayOfModellerAttributes.h"
+#include "base/RkModellerAttribute.h"
+#include "base/RkTypeIds.h"
+#include "model/RkModellerAttributeMaintenance.h"
+#include "model/RkOccurrenceWalk.h"
+#include "plugins/RkReadParameters.h"
+#include "serialization/RkApplicationUuid.h"
+#include "topology/SwapOutEntity.h"
+
+namespace {
+
+constexpr std::uint32_t kSectionType = 1001700;
+constexpr std::uint32_t kNoSwapFile = 2;
+constexpr std::uint32_t kIntegerAttribute = 1;
+
+bool IsReserved(const RkModellerAttribute& attribute) {
+    return attribute.GetTitle() == RkString(kPRCInternalVersionAttributeTitle);
+}
+
+// Walks the entity's attributes, handing each reserved one to `take` before
+// removing it.
+template <class Take>
+void RemoveReservedAttributes(RkPRCAllBase& entity, Take take) {
+    RkArrayOfModellerAttributes* array = entity.GetModellerAttributes();
+    if (array == nullptr) {
+        return;
+    }
+    for (std::uint32_t i = 0; i < array->attributes.size;) {
+        if (!IsReserved(array->attributes.data[i])) {
+            ++i;
+            continue;
+        }
+        take(array->attributes.data[i]);
+        RemoveModellerAttributeAt(array->attributes, i);
+    }
+}
+
+}  // namespace
+
+const char* const kPRCInternalVersionAttributeTitle = "__PRC_RESERVED_ATTRIBUTE_PRCInternalVersion";
+
+RkFileStructureSection::~RkFileStructureSection() = default;
+std::uint32_t RkFileStructureSection::GetType() const { return kSectionType; }
+bool RkFileStructureSection::IsOfType(std::uint32_t type) const {
+    return type == kSectionType || RkPRCBase::IsOfType(type);
+}
+std::uint32_t RkFileStructureSection::GetPRCType() const { return 0; }
+
+RkFileStructureGlobals::~RkFileStructureGlobals() = default;
+std::uint32_t RkFileStructureGlobals::GetType() const { return 1001701; }
+bool RkFileStructureGlobals::IsOfType(std::uint32_t type) const {
+    return type == 1001701 || RkFileStructureSection::IsOfType(type);
+}
+std::uint32_t RkFileStructureGlobals::GetPRCType() const { return 303; }
+
+RkFileStructureTree::~RkFileStructureTree() = default;
+std::uint32_t RkFileStructureTree::GetType() const { return 1001702; }
+bool RkFileStructureTree::IsOfType(std::uint32_t type) const {
+    return type == 1001702 || RkFileStructureSection::IsOfType(type);
+}
+std::uint32_t RkFileStructureTree::GetPRCType() const { return 304; }
+
+RkFileStructureTessellation::~RkFileStructureTessellation() = default;
+std::uint32_t RkFileStructureTessellation::GetType() const { return 1001703; }
+bool RkFileStructureTessellation::IsOfType(std::uint32_t type) const {
+    return type == 1001703 || RkFileStructureSection::IsOfType(type);
+}
+std::uint32_t RkFileStructureTessellation::GetPRCType() const { return 305; }
+
+RkFileStructureGeometry::~RkFileStructureGeometry() = default;
+std::uint32_t RkFileStructureGeometry::GetType() const { return 1001704; }
+bool RkFileStructureGeometry::IsOfType(std::uint32_t type) const {
+    return type == 1001704 || RkFileStructureSection::IsOfType(type);
+}
+std::uint32_t RkFileStructureGeometry::GetPRCType() const { return 306; }
+
+RkFileStructureExtraGeometry::~RkFileStructureExtraGeometry() = default;
+std::uint32_t RkFileStructureExtraGeometry::GetType() const { return 1001705; }
+bool RkFileStructureExtraGeometry::IsOfType(std::uint32_t type) const {
+    return type == 1001705 || RkFileStructureSection::IsOfType(type);
+}
+std::uint32_t RkFileStructureExtraGeometry::GetPRCType() const { return 307; }
+
+RkFileStructure::RkFileStructure() { AdoptSections(); }
+
+RkFileStructure::RkFileStructure(RkgCountedPtr<RkProductOccurence> occurrence) {
+    AdoptSections();
+    if (occurrence) {
+        occurrences.SetCapacity(1);
+        occurrences.Append(occurrence);
+    }
+}
+
+RkFileStructure::~RkFileStructure() = default;
+
+void RkFileStructure::AdoptSections() noexcept {
+    globals.SetOwner(this);
+    tree.SetOwner(this);
+    tessellation.SetOwner(this);
+    geometry.SetOwner(this);
+    extraGeometry.SetOwner(this);
+    MakeOwnApplicationUuid(applicationUuid);
+}
+
+std::uint32_t RkFileStructure::GetType() const { return kRkModelFileType; }
+
+bool RkFileStructure::IsOfType(std::uint32_t type) const {
+    return type == kRkModelFileType || RkPRCBase::IsOfType(type);
+}
+
+std::uint32_t RkFileStructure::GetPRCType() const { return 302; }
+
+void RkFileStructure::CollectProductOccurences(RkProductOccurenceList& list, RkgArray<std::uint32_t>* indices) {
+    palvex::detail::VisitMarkScope marks;
+    for (std::uint32_t i = 0; i < occurrences.size; ++i) {
+        CollectOccurencesRecursively(occurrences.data[i].GetPointer(), list, indices, false, true, marks);
+    }
+}
+
+void RkFileStructure::ProcessAfterRead(const RkReadParameters& parameters) {
+    const RkTessellationRecord& record = parameters.Tessellation;
+    if (record.TessellateAfterRead == 0) {
+        return;
+    }
+    globals.TessellationParameters() = static_cast<const RkGraphicParameters&>(record);
+
+    RkProductOccurenceList list;
+    RkgArray<std::uint32_t> indices;
+    CollectProductOccurences(list, &indices);
+    RkgArray<RkProductTessellation*> tessellations;
+    bool keep = false;
+    for (std::uint32_t i = 0; i < list.size; ++i) {
+        RkPartDefinition* const part = list.data[i]->GetPartDefinition();
+        if (indices.data[i] != i || part == nullptr) {
+            continue;
+        }
+        if (part->GetTessellation() == nullptr) {
+            part->ProcessAfterRead(parameters);
+        }
+        if (RkProductTessellation* made = part->GetTessellation()) {
+            tessellations.Append(made);
+            keep = keep || made->Results().size != 0;
+        }
+    }
+    if (!keep || record.IntOption2 == kNoSwapFile) {
+        return;
+    }
+    RkString name;
+    if (MakeSwapFileName(this, u"pmt", name) == 0) {
+        SwapOutEntityList(name, tessellations);
+    }
+}
+
+std::int32_t SetPRCInternalVersionAttribute(const RkSerializationFileInfo& info, RkPRCAllBase& entity) {
+    RemoveReservedAttributes(entity, [](const RkModellerAttribute&) {});
+    RkModellerAttribute attribute(info.SecondVersion);
+    attribute.SetTitle(RkString(kPRCInternalVersionAttributeTitle));
+    AddModellerAttribute(&entity, attribute);
+    return 0;
+}
+
+std::int32_t TakePRCInternalVersionAttribute(RkPRCAllBase& entity, RkSerializationFileInfo& info) {
+    RemoveReservedAttributes(entity, [&info](const RkModellerAttribute& attribute) {
+        for (std::uint32_t i = 0; i < attribute.values.size; ++i) {
+            if (attribute.values.data[i].kind == kIntegerAttribute) {
+                info.SecondVersion = attribute.values.data[i].value.word;
+            }
+        }
+    });
+    return 0;
+}

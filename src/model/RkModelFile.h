@@ -1,0 +1,121 @@
+#pragma once
+// The root of a model: root occurrences, file structures, product
+// definitions, filters, the modeller information, the model-wide product
+// information (tolerances and unit) and the name. A live model file is
+// listed in the session, which answers the current one's values to topology
+// and tessellation.
+
+#include <cstdint>
+
+#include "base/RkPRCBase.h"
+#include "base/RkString.h"
+#include "model/RkFileStructure.h"
+#include "model/RkFilter.h"
+#include "model/RkModellerInformation.h"
+#include "model/RkProductDefinition.h"
+#include "model/RkProductInformationGeneric.h"
+#include "model/RkProductOccurence.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgOwnedPtr.h"
+
+// Destruction breaks every cycle the structure forms: definitions lose their
+// fathers and sons, and every occurrence reached from the roots and the file
+// structures loses its father and the links of its markups and views and of
+// its part's, whatever those links name as context.
+class PALVEX_API RkModelFile : public RkPRCBase {
+public:
+    using DefinitionList = RkgArray<RkgCountedPtr<RkProductDefinition>>;
+    using FileStructureList = RkgArray<RkgCountedPtr<RkFileStructure>>;
+    using FilterList = RkgArray<RkgCountedPtr<RkFilter>>;
+
+    // Empty name and lists, an empty modeller information, the default
+    // values; registered with the running session, if any.
+    RkModelFile();
+    // The information adopted (a shared one copied; null gives an empty one),
+    // the name (empty when it holds no text), the six doubles and the flag.
+    RkModelFile(RkModellerInformation* modellerInformation, const RkString& name, double value1, double value2,
+                double unit, double value8, double value16, double value32, std::uint16_t flagValue);
+    RkModelFile(const RkModelFile&) = delete;
+    RkModelFile& operator=(const RkModelFile&) = delete;
+    ~RkModelFile() override;
+
+    // 1000047, PRC 301.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+    // Slot 17: the model-file writer entry.
+    virtual std::uint32_t Write(void* argument);
+
+    // Slot 20.
+    virtual void SetNameOrDefault(const RkString& name);
+    // Slot 21.
+    virtual const RkWChar* ModelName() const;
+    // Slot 22. A null information leaves none and keeps the modeller type;
+    // else the type becomes the information's first.
+    virtual void SetModellerInformation(RkModellerInformation* modellerInformation, const RkString& name,
+                                        double value1, double value2, double unit, double value8, double value16,
+                                        double value32, std::uint16_t flagValue);
+    // Slots 23 to 29: the product information's values, read directly.
+    virtual double DoubleValue1() const;
+    virtual double DoubleValue2() const;
+    virtual double DoubleValue16() const;
+    virtual double Unit() const;
+    virtual double DoubleValue8() const;
+    virtual double DoubleValue32() const;
+    virtual std::uint16_t FlagValue() const;
+
+    // Slot 35.
+    virtual DefinitionList& ProductDefinitions();
+    // Slot 36: once each, then (through this slot) the definitions its sons
+    // use, so shared and cyclic structures end.
+    virtual void AddProductDefinition(RkProductDefinition* definition);
+    // Slot 37: the former position, or 0xFFFFFFFF.
+    virtual std::uint32_t RemoveProductDefinition(const RkgCountedPtr<RkProductDefinition>& definition);
+    // Slot 38.
+    virtual std::uint32_t GetProductDefinitionIndex(const RkProductDefinition* definition) const;
+    // Slot 48: strips the old markup-link records, breaks the definitions'
+    // cycles and releases them all (capacity 0).
+    virtual void ReleaseProductDefinitions();
+    // Slot 53.
+    virtual RkProductOccurenceList& ProductOccurences();
+    // Slot 54: with the flag the new position is recorded.
+    virtual void AddProductOccurence(RkProductOccurence* occurrence, bool flag);
+    // Slot 55: the flagged positions follow the roots that move down.
+    virtual void RemoveProductOccurence(const RkgCountedPtr<RkProductOccurence>& occurrence);
+    // Slot 56: every occurrence reached from the roots once, at its first
+    // visit; `indices` as the occurrence walk gives them. No mark stays.
+    virtual void CollectProductOccurences(RkProductOccurenceList& list, RkgArray<std::uint32_t>* indices,
+                                          bool effective);
+    // Slot 58: storage and flagged positions kept.
+    virtual void ClearProductOccurences();
+    // Slot 62: an object already listed is not added again.
+    virtual void AddFilter(RkgCountedPtr<RkFilter> filter);
+    // Slot 63.
+    virtual FilterList& Filters();
+
+    // Breaks the definitions' cycles and releases them all.
+    void ClearProductDefinitions();
+
+    const RkgArray<std::uint32_t>& FlaggedRootPositions() const noexcept { return flaggedRoots; }
+    FileStructureList& FileStructures() noexcept { return fileStructures; }
+    RkFileStructure* GetPresetFileStructure() const noexcept { return presetFileStructure.GetPointer(); }
+    void SetPresetFileStructure(RkFileStructure* fileStructure) { presetFileStructure = fileStructure; }
+    RkModellerInformation* GetModellerInformation() const noexcept { return modellerInformation.Get(); }
+    RkProductInformationGeneric& ProductInformation() noexcept { return productInformation; }
+    const RkProductInformationGeneric& ProductInformation() const noexcept { return productInformation; }
+
+private:
+    void Register();
+    void BreakCycles() noexcept;
+
+    RkProductOccurenceList roots;
+    RkgArray<std::uint32_t> flaggedRoots;
+    RkgCountedPtr<RkFileStructure> presetFileStructure;
+    FileStructureList fileStructures;
+    DefinitionList productDefinitions;
+    RkgOwnedPtr<RkModellerInformation> modellerInformation;
+    RkProductInformationGeneric productInformation;
+    FilterList filters;
+};

@@ -1,0 +1,7 @@
+#include "model/RkModellerAttributeMaintenance.h"
+
+void RemoveModellerAttributeAt(RkgArray<RkModellerAttribute>& attributes, std::uint32_t index) {
+    if (index < attributes.size) {
+        attributes.RemoveAt(index);
+    }
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Maintenance of attribute lists held by value.
+
+#include <cstdint>
+
+#include "base/RkModellerAttribute.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgDefs.h"
+
+// Later attributes move one place down; an index past the end does nothing.
+PALVEX_API void RemoveModellerAttributeAt(RkgArray<RkModellerAttribute>& attributes, std::uint32_t index);

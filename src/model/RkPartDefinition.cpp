@@ -1,0 +1,252 @@
+#include "model/RkPartDefinition.h"
+
+#include "base/RkGraphics.h"
+#include "base/RkReferenceOnTopoItem.h"
+#include "base/RkTypeIds.h"
+#include "model/RkAnnotationHolder.h"
+#include "model/RkCountedListRemoval.h"
+#include "model/RkBrepConversionOptions.h"
+#include "plugins/RkReadParameters.h"
+#include "plugins/WriterEntryTable.h"
+#include "rkgeom/RkgBoxHelpers.h"
+#include "tessellation/TessellateDefinitionItems.h"
+#include "topology/SwapOutEntity.h"
+#include "visual/RkDrawing.h"
+
+namespace {
+
+bool CarriesAdoptionBit(const RkStep& item) {
+    const RkSpecificBaseData* record = item.GetSpecificBaseData();
+    return record != nullptr && (record->GetBehaviour() & kRkAdoptedItemBit) != 0;
+}
+
+void SetAdoptionBit(RkStep& item) {
+    RkSpecificBaseData* record = item.GetSpecificBaseData();
+    record->SetBehaviour(static_cast<std::uint16_t>(record->GetBehaviour() | kRkAdoptedItemBit));
+}
+
+// The item to append under the mark: the item itself, marked, unless another
+// holder marked it already; then a marked clone, so that each holder keeps
+// its own adopted item.
+RkgCountedPtr<RkRepresentationItem> MarkedItem(const RkgCountedPtr<RkRepresentationItem>& item) {
+    if (!CarriesAdoptionBit(*item)) {
+        SetAdoptionBit(*item);
+        return item;
+    }
+    RkgCountedPtr<RkRepresentationItem> clone(item->Clone());
+    if (clone->GetSpecificBaseData() == nullptr) {
+        clone->SetSpecificBaseData(new RkSpecificBaseData(*item->GetSpecificBaseData()));
+    }
+    SetAdoptionBit(*clone);
+    return clone;
+}
+
+bool ListsResultItem(const RkOldFeatureBasedEntity& entity, const RkRepresentationItem* item) {
+    return entity.ResultItems().Find(RkgCountedPtr<RkRepresentationItem>(const_cast<RkRepresentationItem*>(item))) >= 0;
+}
+
+bool TargetsTopology(const RkMarkupLinkedItem& link) {
+    const RkPRCAllBase* target = link.GetMainTarget();
+    return target != nullptr && target->IsOfType(kRkReferenceOnTopoItemType);
+}
+
+void AppendLinks(RkPRCAllBase& holder, RkgArray<RkgCountedPtr<RkMarkupLinkedItem>>& out, bool topologyOnly) {
+    std::uint32_t count = 0;
+    RkgCountedPtr<RkMarkupLinkedItem>* const links = holder.GetLinkedItems(count);
+    for (std::uint32_t i = 0; links != nullptr && i < count; ++i) {
+        RkMarkupLinkedItem* const link = links[i].GetPointer();
+        if (link == nullptr || (topologyOnly && !TargetsTopology(*link))) {
+            continue;
+        }
+        out.Append(links[i]);
+    }
+}
+
+}  // namespace
+
+RkPartDefinition::RkPartDefinition() noexcept { Box3InitEmpty(box); }
+
+RkPartDefinition::~RkPartDefinition() {
+    palvex::detail::DetachAnnotationLinks(annotationEntities, views);
+}
+
+std::uint32_t RkPartDefinition::GetType() const { return kRkPartDefinitionType; }
+
+bool RkPartDefinition::IsOfType(std::uint32_t type) const {
+    return type == kRkPartDefinitionType || RkStep::IsOfType(type);
+}
+
+std::uint32_t RkPartDefinition::GetPRCType() const { return 311; }
+
+std::uint32_t RkPartDefinition::Write(void* argument) {
+    return CallWriterEntry(kRkPartDefinitionWriter, this, argument);
+}
+
+void RkPartDefinition::AddRepresentationItem(const RkgCountedPtr<RkRepresentationItem>& item, bool mark) {
+    if (item.IsNull()) {
+        return;
+    }
+    if (item->GetSpecificBaseData() == nullptr) {
+        item->SetSpecificBaseData(new RkSpecificBaseData());
+    }
+    items.Append(mark ? MarkedItem(item) : item);
+}
+
+std::int32_t RkPartDefinition::RemoveRepresentationItemAt(std::uint32_t index) {
+    if (index >= items.size) {
+        return -1;
+    }
+    const RkgCountedPtr<RkRepresentationItem> item = items[static_cast<std::int32_t>(index)];
+    for (std::uint32_t i = 0; i < featureBasedEntities.size;) {
+        RkOldFeatureBasedEntity& entity = *featureBasedEntities[static_cast<std::int32_t>(i)];
+        const bool isResult = ListsResultItem(entity, item.GetPointer());
+        const std::uint32_t answer = entity.RemoveRepresentationItem(item, isResult ? 0 : 1);
+        if (isResult && answer == 1) {
+            palvex::detail::RemoveCountedPtrAt(featureBasedEntities, i);
+            continue;
+        }
+        ++i;
+    }
+    palvex::detail::RemoveCountedPtrAt(items, index);
+    items.SetCapacity(items.size);
+    featureBasedEntities.SetCapacity(featureBasedEntities.size);
+    return 0;
+}
+
+std::uint32_t RkPartDefinition::EntityCount() const {
+    std::uint32_t sum = 0;
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        sum += items[static_cast<std::int32_t>(i)]->EntityCount();
+    }
+    return sum;
+}
+
+std::uint32_t RkPartDefinition::TessellatedEntityCount() const {
+    std::uint32_t sum = 0;
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        sum += items[static_cast<std::int32_t>(i)]->TessellatedEntityCount();
+    }
+    return sum;
+}
+
+void RkPartDefinition::AddPointToBox(double x, double y, double z) { Box3AddPoint(box, Point3(x, y, z), true); }
+
+void RkPartDefinition::ReservedSlot() {}
+
+void RkPartDefinition::CollectGeometries(RkgArray<RkgCountedObjectWithType*>& geometries) {
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        items[static_cast<std::int32_t>(i)]->CollectGeometries(geometries);
+    }
+}
+
+bool RkPartDefinition::IsBoundingBoxValid() const noexcept {
+    return box.max.x >= box.min.x && box.max.y >= box.min.y && box.max.z >= box.min.z;
+}
+
+void RkPartDefinition::AddAnnotationEntity(const RkgCountedPtr<RkAnnotationEntity>& entity) {
+    annotationEntities.AppendUnique(entity);
+}
+
+bool RkPartDefinition::RemoveAnnotationEntity(const RkgCountedPtr<RkAnnotationEntity>& entity, bool pruneEmptySets) {
+    return palvex::detail::RemoveAnnotationEntity(annotationEntities, entity.GetPointer(), pruneEmptySets);
+}
+
+bool RkPartDefinition::FindAnnotationEntityPath(const RkgCountedPtr<RkAnnotationEntity>& entity,
+                                                RkgArray<std::uint32_t>& path) const {
+    return palvex::detail::FindAnnotationEntityPath(annotationEntities, entity.GetPointer(), path);
+}
+
+void RkPartDefinition::GetAnnotationEntityByPath(RkgCountedPtr<RkAnnotationEntity>& out,
+                                                 const RkgArray<std::uint32_t>& path) const {
+    palvex::detail::GetAnnotationEntityByPath(annotationEntities, out, path);
+}
+
+void RkPartDefinition::CollectMarkups(RkMarkupList& markups, RkAnnotationEntityList* entities) const {
+    palvex::detail::CollectTreeMarkups(annotationEntities, markups, entities);
+}
+
+std::uint32_t RkPartDefinition::AddDrawing(const RkgCountedPtr<RkDrawing>& drawing) {
+    if (drawing.IsNull()) {
+        return 200;
+    }
+    drawings.Append(drawing);
+    return 0;
+}
+
+std::uint32_t RkPartDefinition::ProcessAfterRead(const RkReadParameters& parameters) {
+    if (parameters.StandardOptions.OptionNumber2 != 0) {
+        ConvertItems();
+    }
+    if (parameters.Tessellation.TessellateAfterRead == 0) {
+        return 0;
+    }
+    auto* made = new RkProductTessellation();
+    made->Record() = parameters.Tessellation;
+    const std::uint32_t result = TessellatePartDefinitionItems(*made, *this);
+    if (result == 0) {
+        tessellation = made;
+    } else {
+        delete made;
+    }
+    if (parameters.Tessellation.ReadMode == 1) {
+        for (std::uint32_t i = 0; i < items.size; ++i) {
+            SwapOutEntityTree(items[static_cast<std::int32_t>(i)].GetPointer(), true);
+        }
+    }
+    return result;
+}
+
+void RkPartDefinition::CollectTopologyLinks(RkgArray<RkgCountedPtr<RkMarkupLinkedItem>>& out,
+                                            bool topologyOnly) const {
+    for (std::uint32_t i = 0; i < views.size; ++i) {
+        AppendLinks(*views[static_cast<std::int32_t>(i)], out, topologyOnly);
+    }
+    RkMarkupList markups;
+    CollectMarkups(markups, nullptr);
+    for (std::uint32_t i = 0; i < markups.size; ++i) {
+        AppendLinks(*markups[static_cast<std::int32_t>(i)], out, topologyOnly);
+    }
+}
+
+std::uint32_t RkPartDefinition::ConvertItems() {
+    RkBrepConversionOptions options;
+    options.Field7 = options.Field9 = options.Field10 = options.Field11 = 1;
+    options.Field13 = options.Field14 = options.Field18 = 1;
+    options.Field2 = options.Field17 = 0;
+    options.Field6 = options.Field15 = options.Field16 = 0.0;
+    options.Field22 = options.Field23 = 3;
+
+    RkgArray<RkgCountedPtr<RkMarkupLinkedItem>> links;
+    CollectTopologyLinks(links, true);
+    RkgArray<RkgCountedPtr<RkReferenceOnTopoItem>> references;
+    for (std::uint32_t i = 0; i < links.size; ++i) {
+        references.Append(RkgCountedPtr<RkReferenceOnTopoItem>(
+            static_cast<RkReferenceOnTopoItem*>(links.data[i]->GetMainTarget())));
+    }
+    RkgArray<RkgCountedPtr<RkgCountedObjectWithType>> results;
+    if (featureBasedEntities.size == 0) {
+        RkgArray<RkRepresentationItem*> listed;
+        for (std::uint32_t i = 0; i < items.size; ++i) {
+            items[static_cast<std::int32_t>(i)]->CollectItems(listed);
+        }
+        for (std::uint32_t i = 0; i < listed.size; ++i) {
+            listed.data[i]->Convert(options, references, results);
+        }
+        return 0;
+    }
+    for (std::uint32_t i = 0; i < featureBasedEntities.size; ++i) {
+        featureBasedEntities[static_cast<std::int32_t>(i)]->Convert(options, references, results);
+    }
+    return 0;
+}
+
+void RkPartDefinition::SetLoadStatus(std::int32_t status) {
+    if (status != -2 && status != 5) {
+        return;
+    }
+    items.Clear();
+    views.Clear();
+    palvex::detail::RemoveAllAnnotationEntities(annotationEntities);
+    Box3InitEmpty(box);
+    tessellation = nullptr;
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The geometric content of one part of the product tree: representation
+// items, the annotation tree of its markups, views, drawings, feature-based
+// entities, a box and, after a read, the tessellation it was made with.
+
+#include <cstdint>
+
+#include "base/RkStep.h"
+#include "geometry/RkRepresentationItem.h"
+#include "legacy/RkOldFeatureBasedEntity.h"
+#include "model/RkAnnotationEntity.h"
+#include "model/RkProductTessellation.h"
+#include "model/RkView.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgBox.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgOwnedPtr.h"
+#include "visual/RkDrawing.h"
+
+class RkReadParameters;
+class RkgCountedObjectWithType;
+
+class PALVEX_API RkPartDefinition : public RkStep {
+public:
+    using ItemList = RkgArray<RkgCountedPtr<RkRepresentationItem>>;
+    using DrawingList = RkgArray<RkgCountedPtr<RkDrawing>>;
+    using FeatureBasedList = RkgArray<RkgCountedPtr<RkOldFeatureBasedEntity>>;
+
+    RkPartDefinition() noexcept;
+    RkPartDefinition(const RkPartDefinition&) = delete;
+    RkPartDefinition& operator=(const RkPartDefinition&) = delete;
+    // Detaches the links of its markups and views first, so their former
+    // targets no longer list them as fathers.
+    ~RkPartDefinition() override;
+
+    // 1000902, PRC 311.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+    // Slot 17: the part-definition writer entry.
+    std::uint32_t Write(void* argument) override;
+
+    // Slot 22. Null is ignored. With mark the item carries the adoption bit;
+    // an item that carries it already is cloned and the clone appended.
+    virtual void AddRepresentationItem(const RkgCountedPtr<RkRepresentationItem>& item, bool mark);
+    // Slot 23: -1 for an index past the items, else 0. Feature-based entities
+    // that no longer have a reason to exist leave the part with the item.
+    virtual std::int32_t RemoveRepresentationItemAt(std::uint32_t index);
+    // Slots 24 and 25: sums over the items.
+    virtual std::uint32_t EntityCount() const;
+    virtual std::uint32_t TessellatedEntityCount() const;
+    // Slot 26.
+    virtual void AddPointToBox(double x, double y, double z);
+    // Slot 27: no effect.
+    virtual void ReservedSlot();
+
+    void CollectGeometries(RkgArray<RkgCountedObjectWithType*>& geometries);
+    bool IsBoundingBoxValid() const noexcept;
+    Box3& BoundingBox() noexcept { return box; }
+    const Box3& BoundingBox() const noexcept { return box; }
+
+    // Unique append.
+    void AddAnnotationEntity(const RkgCountedPtr<RkAnnotationEntity>& entity);
+    bool RemoveAnnotationEntity(const RkgCountedPtr<RkAnnotationEntity>& entity, bool pruneEmptySets);
+    bool FindAnnotationEntityPath(const RkgCountedPtr<RkAnnotationEntity>& entity, RkgArray<std::uint32_t>& path) const;
+    void GetAnnotationEntityByPath(RkgCountedPtr<RkAnnotationEntity>& out, const RkgArray<std::uint32_t>& path) const;
+    void CollectMarkups(RkMarkupList& markups, RkAnnotationEntityList* items) const;
+
+    // 200 for null, else 0.
+    std::uint32_t AddDrawing(const RkgCountedPtr<RkDrawing>& drawing);
+    FeatureBasedList& FeatureBasedEntities() noexcept { return featureBasedEntities; }
+    const FeatureBasedList& FeatureBasedEntities() const noexcept { return featureBasedEntities; }
+
+    // Converts the items when the read asks for it, then tessellates them when
+    // the read tessellates after reading. Answers the tessellation's result.
+    std::uint32_t ProcessAfterRead(const RkReadParameters& parameters);
+    // Unknown (-2) and error (5) empty the content; drawings and
+    // feature-based entities stay. Other statuses do nothing.
+    void SetLoadStatus(std::int32_t status);
+    // The linked items of views and markups (only those targeting a topology
+    // reference with topologyOnly), one reference each.
+    void CollectTopologyLinks(RkgArray<RkgCountedPtr<RkMarkupLinkedItem>>& out, bool topologyOnly) const;
+    std::uint32_t ConvertItems();
+
+    const ItemList& RepresentationItems() const noexcept { return items; }
+    const RkAnnotationEntityList& AnnotationEntities() const noexcept { return annotationEntities; }
+    const RkViewList& Views() const noexcept { return views; }
+    void AddView(const RkgCountedPtr<RkView>& view) { views.Append(view); }
+    const DrawingList& Drawings() const noexcept { return drawings; }
+    RkProductTessellation* GetTessellation() const noexcept { return tessellation.Get(); }
+    // Takes the tessellation (a shared one is copied); null destroys it.
+    void SetTessellation(RkProductTessellation* newTessellation) { tessellation = newTessellation; }
+
+private:
+    ItemList items;
+    RkAnnotationEntityList annotationEntities;
+    RkViewList views;
+    Box3 box;
+    RkgOwnedPtr<RkProductTessellation> tessellation;
+    DrawingList drawings;
+    FeatureBasedList featureBasedEntities;
+};

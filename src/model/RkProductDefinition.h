@@ -1,0 +1,172 @@
+#pragma once
+// One node of the product-definition tree that readers build before the
+// model file turns it into occurrences: its own content, the relationships
+// to its son definitions, the entities that use it, its product information,
+// its load status and, after a read, its tessellation.
+
+#include <cstdint>
+
+#include "base/RkReferenceOnTopoItem.h"
+#include "base/RkStep.h"
+#include "base/RkString.h"
+#include "geometry/RkRepresentationItem.h"
+#include "legacy/RkFeature.h"
+#include "model/RkAnnotationEntity.h"
+#include "model/RkFilter.h"
+#include "model/RkOwnedCopies.h"
+#include "model/RkProductInformation.h"
+#include "model/RkProductRelationship.h"
+#include "model/RkProductStatus.h"
+#include "model/RkProductTessellation.h"
+#include "model/RkView.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgBox.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgOwnedPtr.h"
+#include "visual/RkDrawing.h"
+
+class RkReadParameters;
+
+// Fathers and sons are counted both ways, so a definition tree is a cycle of
+// references: the model file clears fathers and sons before it lets go of its
+// definitions, and a tree built outside a model must do the same.
+class PALVEX_API RkProductDefinition : public RkStep {
+public:
+    using ItemList = RkgArray<RkgCountedPtr<RkRepresentationItem>>;
+    using SonList = RkgArray<RkgCountedPtr<RkProductRelationship>>;
+    using FatherList = RkgArray<RkgCountedPtr<RkStep>>;
+    using FeatureList = RkgArray<RkgCountedPtr<RkFeature>>;
+    using TopologyReferenceList = RkgArray<RkgCountedPtr<RkReferenceOnTopoItem>>;
+    using FilterList = RkgArray<RkgCountedPtr<RkFilter>>;
+    using DrawingList = RkgArray<RkgCountedPtr<RkDrawing>>;
+
+    // A new generic product information.
+    RkProductDefinition();
+    // Takes the information over (a shared one is cloned); null gives a new
+    // generic one.
+    explicit RkProductDefinition(RkProductInformation* information);
+    RkProductDefinition(const RkProductDefinition&) = delete;
+    RkProductDefinition& operator=(const RkProductDefinition&) = delete;
+    // Detaches the links of its markups and views; fathers and sons are left
+    // to the owner.
+    ~RkProductDefinition() override;
+
+    // 1000045; PRC 0 (never a PRC entity of its own).
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    // Slot 17: the product-definition writer entry.
+    std::uint32_t Write(void* argument) override;
+
+    // Slot 22: plain append.
+    virtual void AddRepresentationItem(const RkgCountedPtr<RkRepresentationItem>& item);
+    virtual std::uint32_t EntityCount() const;
+    virtual std::uint32_t TessellatedEntityCount() const;
+    virtual FatherList& Fathers();
+    // 0 without fathers, else 1 + the deepest product-definition father.
+    virtual std::uint32_t Depth() const;
+    // Raises RkStrongAssertFailed when the relationship has no son definition.
+    virtual void AddSon(const RkgCountedPtr<RkProductRelationship>& relationship);
+    // Product definitions and imported solids only, once each.
+    virtual void AddFather(const RkgCountedPtr<RkStep>& father);
+    virtual void ClearSons();
+    virtual void ClearFathers();
+    virtual void RemoveSon(const RkgCountedPtr<RkProductRelationship>& relationship);
+    virtual void RemoveFather(const RkStep* father);
+    virtual FeatureList& Features();
+    virtual const FeatureList& Features() const;
+    virtual TopologyReferenceList& TopologyReferences();
+    virtual const TopologyReferenceList& TopologyReferences() const;
+    virtual void AddFilter(RkgCountedPtr<RkFilter> filter);
+    virtual FilterList& Filters();
+    virtual std::uint32_t ModellerType() const;
+    virtual void ReservedSlot();
+    virtual bool IsContainer(bool* isDefault) const;
+    virtual bool IsConfig(bool* isDefault) const;
+
+    // 200 for null, else 0.
+    std::uint32_t AddDrawing(const RkgCountedPtr<RkDrawing>& drawing);
+
+    void AddAnnotationEntity(const RkgCountedPtr<RkAnnotationEntity>& entity);
+    bool RemoveAnnotationEntity(const RkgCountedPtr<RkAnnotationEntity>& entity, bool pruneEmptySets);
+    bool FindAnnotationEntityPath(const RkgCountedPtr<RkAnnotationEntity>& entity, RkgArray<std::uint32_t>& path) const;
+    void GetAnnotationEntityByPath(RkgCountedPtr<RkAnnotationEntity>& out, const RkgArray<std::uint32_t>& path) const;
+    void CollectMarkups(RkMarkupList& markups) const;
+    void AddView(const RkgCountedPtr<RkView>& view) { views.Append(view); }
+
+    void AddPointToBox(double x, double y, double z);
+    void ResetBoundingBox() noexcept;
+    bool IsBoundingBoxValid() const noexcept;
+    // The own box grown by every son's box, all eight corners placed; empty
+    // when some definition at or below holds items with an invalid own box.
+    void ComputeBoundingBox(Box3& out) const;
+    void SetBoundingBoxFlag(bool flag);
+    Box3& BoundingBox() noexcept { return box; }
+    const Box3& BoundingBox() const noexcept { return box; }
+
+    double DoubleValue1() const;
+    double DoubleValue2() const;
+    double Unit() const;
+    double DoubleValue16() const;
+
+    bool HasNoEntities() const;
+    bool HasNoDrawingContent() const;
+    bool HasNoContent() const;
+    bool IsNotInError() const;
+
+    RkProductStatus& Status() noexcept { return status; }
+    const RkProductStatus& Status() const noexcept { return status; }
+    void SetLoaded() noexcept { status.SetLoaded(); }
+    void UpdateAfterLoad(const RkReadParameters& parameters, RkgArray<RkgCountedPtr<RkProductDefinition>>* modified);
+    // Unknown (-2) and error (5) unload the content and cut the links that
+    // the fathers' relationships make into it.
+    void SetLoadStatus(std::int32_t newStatus);
+
+    RkgCountedPtr<RkProductDefinition> FindByProductInformation(const RkProductInformation& information,
+                                                                std::uint8_t* modified);
+    RkgCountedPtr<RkProductDefinition> FindByFile(const RkString& path, std::uint8_t* modified);
+
+    std::uint32_t TessellateAfterRead(const RkReadParameters& parameters);
+    // Moves the source's content here; fathers, drawings, status and standard
+    // stay. Answers 0.
+    std::uint32_t TakeContentFrom(RkProductDefinition& source);
+
+    const ItemList& RepresentationItems() const noexcept { return items; }
+    const SonList& Sons() const noexcept { return sons; }
+    const RkAnnotationEntityList& AnnotationEntities() const noexcept { return annotationEntities; }
+    const RkViewList& Views() const noexcept { return views; }
+    const DrawingList& Drawings() const noexcept { return drawings; }
+    RkProductInformation* GetProductInformation() const noexcept { return productInformation.Get(); }
+    RkProductTessellation* GetTessellation() const noexcept { return tessellation.Get(); }
+    void SetTessellation(RkProductTessellation* newTessellation) { tessellation = newTessellation; }
+    RkStep* GetStandard() const noexcept { return standard.GetPointer(); }
+    void SetStandard(RkStep* newStandard) { standard = newStandard; }
+
+    // The relationship's son definition when it is one, else null.
+    static RkProductDefinition* SonDefinition(const RkProductRelationship& relationship);
+
+private:
+    std::uint32_t DepthAt(std::uint32_t level) const;
+    // Whether some definition at or below holds items and an invalid own box.
+    bool HasInvalidContentBox(std::uint32_t level) const;
+    void ComputeBoundingBoxAt(Box3& out, std::uint32_t level) const;
+    RkgCountedPtr<RkProductDefinition> FindAt(const RkProductInformation& information, std::uint8_t* modified,
+                                              std::uint32_t level);
+    bool HasNoEntitiesAt(std::uint32_t level) const;
+    void CutLinksIntoContent();
+
+    ItemList items;
+    SonList sons;
+    FatherList fathers;
+    FeatureList features;
+    RkAnnotationEntityList annotationEntities;
+    RkViewList views;
+    TopologyReferenceList topologyReferences;
+    Box3 box;
+    RkgOwnedPtr<RkProductInformation> productInformation;
+    RkProductStatus status;
+    FilterList filters;
+    RkgOwnedPtr<RkProductTessellation> tessellation;
+    DrawingList drawings;
+    RkgCountedPtr<RkStep> standard;
+};

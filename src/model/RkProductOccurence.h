@@ -1,0 +1,199 @@
+#pragma once
+// A node of the product tree: a use of a part in an assembly, with its
+// placement, source-file information, filters, scenes, entity references,
+// markup tree and views, and its sons. Most content can come from the
+// prototype it instantiates or the external data standing for another file;
+// the effective accessors follow those links on demand.
+
+#include <cstdint>
+
+#include "base/RkArrayOfModellerAttributes.h"
+#include "base/RkStep.h"
+#include "geometry/RkTransformation3d.h"
+#include "model/RkAnnotationEntity.h"
+#include "model/RkFilter.h"
+#include "model/RkNorme.h"
+#include "model/RkOwnedCopies.h"
+#include "model/RkPartDefinition.h"
+#include "model/RkProductInformation.h"
+#include "model/RkProductStatus.h"
+#include "model/RkStepEntityReference.h"
+#include "model/RkView.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgOwnedPtr.h"
+#include "visual/RkAnimationLibrary.h"
+#include "visual/RkSceneDisplayParameters.h"
+
+class RkProductOccurence;
+using RkProductOccurenceList = RkgArray<RkgCountedPtr<RkProductOccurence>>;
+
+// A son holds its father counted, so a tree keeps itself alive: the model
+// file clears the fathers of every occurrence it reaches, and a tree built
+// outside a model must do the same.
+class PALVEX_API RkProductOccurence : public RkStep {
+public:
+    static constexpr std::uint32_t kBehaviourFlag = 0x40;
+    static constexpr std::uint32_t kRemovedWithFatherFlag = 0x80;
+
+    using ReferenceList = RkgArray<RkgCountedPtr<RkStepEntityReference>>;
+    using FilterList = RkgArray<RkgCountedPtr<RkFilter>>;
+
+    RkProductOccurence() noexcept = default;
+    // Each given object is owned: a shared one is copied, an unshared one
+    // adopted. Any may be null.
+    RkProductOccurence(RkProductInformation* information, RkTransformation3d* location, RkFilter* filter);
+    RkProductOccurence(RkProductInformation* information, const RkgCountedPtr<RkPartDefinition>& part,
+                       RkTransformation3d* location, RkFilter* filter);
+    RkProductOccurence(const RkProductOccurence&) = delete;
+    RkProductOccurence& operator=(const RkProductOccurence&) = delete;
+    // Detaches the links of its own markups and views first.
+    ~RkProductOccurence() override;
+
+    // 1000901, PRC 310.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+    // Slots 11 and 12: the own attributes, else the prototype's.
+    RkArrayOfModellerAttributes* GetModellerAttributes() override;
+    RkArrayOfModellerAttributes* GetModellerAttributes() const override;
+    // Slot 17: the occurrence writer entry.
+    std::uint32_t Write(void* argument) override;
+
+    // Slot 22: a null son raises RkStrongAssertFailed. Answers the index.
+    virtual std::uint32_t AddProductOccurence(const RkgCountedPtr<RkProductOccurence>& son);
+    // The removed son keeps its father. The former index, or 0xFFFFFFFF.
+    virtual std::uint32_t RemoveProductOccurence(const RkgCountedPtr<RkProductOccurence>& son);
+    // Capacity kept; the sons' fathers untouched.
+    virtual void ClearProductOccurences();
+    // The distinct parts of the subtree's effective content, first use first.
+    virtual void CollectPartDefinitions(RkgArray<RkgCountedPtr<RkPartDefinition>>& parts);
+    virtual void AddDisplayFilter(const RkgCountedPtr<RkFilter>& filter);
+    virtual FilterList& DisplayFilters();
+    virtual const FilterList& DisplayFilters() const;
+    virtual ReferenceList& GetEffectiveEntityReferences();
+    virtual const ReferenceList& GetEffectiveEntityReferences() const;
+    virtual ReferenceList& EntityReferences();
+    virtual const ReferenceList& EntityReferences() const;
+    virtual void AddEntityReference(const RkgCountedPtr<RkStepEntityReference>& reference);
+    virtual void RemoveEntityReference(const RkgCountedPtr<RkStepEntityReference>& reference);
+    // Raises RkStrongAssertFailed without effective product information.
+    virtual std::uint32_t ModellerType() const;
+    // The final occurrence's flags; `isDefault` gets the default bit.
+    virtual bool IsContainer(std::uint8_t* isDefault) const;
+    virtual bool IsConfig(std::uint8_t* isDefault) const;
+    virtual bool GetBehaviourFlag() const;
+    // Shares the part, copies record, product information and load status,
+    // and deep-copies the sons.
+    virtual void Duplicate(const RkProductOccurence& source);
+
+    // Occurrences and imported solids only; null clears.
+    void SetFather(const RkgCountedPtr<RkStep>& father);
+    void ClearFather() { father = nullptr; }
+    RkStep* GetFather() const noexcept { return father.GetPointer(); }
+    void SetPrototype(const RkgCountedPtr<RkProductOccurence>& newPrototype) { prototype = newPrototype; }
+    RkProductOccurence* GetPrototype() const noexcept { return prototype.GetPointer(); }
+    // Mirrors the prototype's external data, and with `instantiate` its
+    // effective sons, by new occurrences instantiating them.
+    void InstantiatePrototype(const RkgCountedPtr<RkProductOccurence>& newPrototype, bool instantiate);
+    // The data's father becomes this occurrence; null raises after the
+    // assignment.
+    void SetExternalData(const RkgCountedPtr<RkProductOccurence>& data);
+    RkProductOccurence* GetExternalData() const noexcept { return externalData.GetPointer(); }
+    void SetBehaviourFlag(bool on) noexcept;
+
+    RkgCountedPtr<RkPartDefinition>& GetEffectivePartDefinition();
+    RkgCountedPtr<RkProductOccurence>& GetEffectiveExternalData();
+    RkgOwnedPtr<RkProductInformation>& GetEffectiveProductInformation();
+    const RkgOwnedPtr<RkProductInformation>& GetEffectiveProductInformation() const;
+    RkgOwnedPtr<RkProductInformation>& GetProductInformationOfPrototypes();
+    RkProductOccurence* GetFinalOccurrence();
+    const RkProductOccurence* GetFinalOccurrence() const;
+    // The address of the placement that applies; the pointer it holds may be
+    // null.
+    RkgOwnedPtr<RkTransformation3d>* GetEffectiveLocation();
+    RkProductOccurenceList& GetEffectiveSons();
+    // The effective sons, then the effective external data: itself when
+    // there are sons, else its own collected sons.
+    void CollectSons(RkProductOccurenceList& sonsOut);
+    const RkWChar* GetEffectiveName() const;
+
+    RkArrayOfModellerAttributes* GetOwnModellerAttributes();
+    const RkArrayOfModellerAttributes* GetOwnModellerAttributes() const;
+    // The part's attributes, then the prototype chain's, then the own; with
+    // replace a later attribute overwrites one of the same title.
+    void CollectModellerAttributes(RkArrayOfModellerAttributes& collector, bool replace);
+
+    std::uint32_t AddAnnotationEntity(const RkgCountedPtr<RkAnnotationEntity>& entity);
+    bool RemoveAnnotationEntity(const RkgCountedPtr<RkAnnotationEntity>& entity, bool removeEmptied);
+    bool FindAnnotationEntityPath(const RkgCountedPtr<RkAnnotationEntity>& entity, RkgArray<std::uint32_t>& path) const;
+    RkgCountedPtr<RkAnnotationEntity> GetAnnotationEntityByPath(const RkgArray<std::uint32_t>& path) const;
+    // The own tree's markups, or the prototype's when the own tree is empty.
+    std::uint32_t CollectMarkups(RkMarkupList& markups, RkAnnotationEntityList* entities) const;
+    void AddView(const RkgCountedPtr<RkView>& view) { views.Append(view); }
+
+    double DoubleValue1() const;
+    double DoubleValue2() const;
+    double Unit() const;
+    double DoubleValue8() const;
+    double DoubleValue16() const;
+    double DoubleValue32() const;
+    std::uint16_t FlagValue() const;
+
+    // Held under key 10302: an unshared library is adopted, a shared one
+    // cloned; null removes the entry.
+    void SetAnimationLibrary(RkAnimationLibrary* library);
+    RkAnimationLibrary* GetAnimationLibrary() const;
+
+    const RkProductOccurenceList& Sons() const noexcept { return sons; }
+    RkPartDefinition* GetPartDefinition() const noexcept { return partDefinition.GetPointer(); }
+    void SetPartDefinition(RkPartDefinition* part) { partDefinition = part; }
+    RkgOwnedPtr<RkTransformation3d>& Location() noexcept { return location; }
+    RkProductInformation* GetProductInformation() const noexcept { return productInformation.Get(); }
+    void SetProductInformation(RkProductInformation* information) { productInformation = information; }
+    RkFilter* GetEntityFilter() const noexcept { return entityFilter.Get(); }
+    RkgArray<RkSceneDisplayParameters>& SceneDisplayParameters() noexcept { return sceneDisplayParameters; }
+    const RkAnnotationEntityList& AnnotationEntities() const noexcept { return annotationEntities; }
+    const RkViewList& Views() const noexcept { return views; }
+    RkProductStatus& Status() noexcept { return status; }
+    const RkProductStatus& Status() const noexcept { return status; }
+    RkNorme* GetStandard() const noexcept { return standard.GetPointer(); }
+    void SetStandard(RkNorme* newStandard) { standard = newStandard; }
+
+private:
+    RkgCountedPtr<RkPartDefinition>& EffectivePartAt(std::uint32_t level);
+    RkgCountedPtr<RkProductOccurence>& EffectiveExternalDataAt(std::uint32_t level);
+    const RkgOwnedPtr<RkProductInformation>& EffectiveInformationAt(std::uint32_t level) const;
+    RkgOwnedPtr<RkProductInformation>& InformationOfPrototypesAt(std::uint32_t level);
+    const RkProductOccurence* FinalAt(std::uint32_t level) const;
+    RkgOwnedPtr<RkTransformation3d>* EffectiveLocationAt(std::uint32_t level);
+    RkProductOccurenceList& EffectiveSonsAt(std::uint32_t level);
+    void CollectSonsAt(RkProductOccurenceList& sonsOut, std::uint32_t level);
+    const ReferenceList& EffectiveReferencesAt(std::uint32_t level) const;
+    RkArrayOfModellerAttributes* AttributesAt(std::uint32_t level) const;
+    const RkWChar* EffectiveNameAt(std::uint32_t level) const;
+    void CollectAttributesAt(RkArrayOfModellerAttributes& collector, bool replace, std::uint32_t level);
+    std::uint32_t CollectMarkupsAt(RkMarkupList& markups, RkAnnotationEntityList* entities,
+                                   std::uint32_t level) const;
+    void InstantiateAt(const RkgCountedPtr<RkProductOccurence>& newPrototype, bool instantiate, std::uint32_t level);
+    void DuplicateAt(const RkProductOccurence& source, std::uint32_t level);
+    void CollectPartsAt(RkgArray<RkgCountedPtr<RkPartDefinition>>& parts, std::uint32_t level);
+    double InformationValue(double (RkProductInformation::*value)() const, double fallback) const;
+
+    RkProductOccurenceList sons;
+    RkgCountedPtr<RkStep> father;
+    RkgCountedPtr<RkPartDefinition> partDefinition;
+    RkgOwnedPtr<RkTransformation3d> location;
+    RkgOwnedPtr<RkProductInformation> productInformation;
+    RkgOwnedPtr<RkFilter> entityFilter;
+    FilterList displayFilters;
+    RkgArray<RkSceneDisplayParameters> sceneDisplayParameters;
+    ReferenceList entityReferences;
+    RkAnnotationEntityList annotationEntities;
+    RkViewList views;
+    RkgCountedPtr<RkProductOccurence> prototype;
+    RkgCountedPtr<RkProductOccurence> externalData;
+    RkProductStatus status;
+    RkgCountedPtr<RkNorme> standard;
+};

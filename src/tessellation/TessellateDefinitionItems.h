@@ -1,0 +1,23 @@
+#pragma once
+// Tessellating all items of a part or product definition with one request.
+// The guards, the edge map and drawing tessellation come with the
+// tessellation walks; drawings are counted in the reserve only.
+
+#include <cstdint>
+
+#include "rkgeom/RkgDefs.h"
+
+class RkPartDefinition;
+class RkProductDefinition;
+class RkProductTessellation;
+
+// Empties and reserves the request's results, then asks every item for its
+// poly form (force 0) in order. Answers 0.
+PALVEX_API std::uint32_t TessellatePartDefinitionItems(RkProductTessellation& request, RkPartDefinition& part);
+
+// The same for a definition; a sub-product (internal flag) is left to its
+// parent's walk unless forced. Its parent's walk gives each sub-product below
+// it a tessellation of its own (a copy of the request's record when it has
+// none) and walks it forced. Answers 0.
+PALVEX_API std::uint32_t TessellateProductDefinitionItems(RkProductTessellation& request,
+                                                          RkProductDefinition& definition, std::uint8_t force);

@@ -1,0 +1,49 @@
+#pragma once
+// The animations of a product occurrence (held under key 10302): the
+// animated items (motion resources) and the animations that play them.
+
+#include <cstdint>
+
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "visual/RkBaseAnimation.h"
+
+class PALVEX_API RkAnimationLibrary : public RkBaseAnimation {
+public:
+    static constexpr std::uint32_t kAlreadyPresent = 0xFFFFFFFF;
+
+    RkAnimationLibrary() noexcept = default;
+    // Both lists shared with the source (references added).
+    RkAnimationLibrary(const RkAnimationLibrary& other) = default;
+    // The animations, then the animated items.
+    ~RkAnimationLibrary() override;
+
+    // 1001801; also 1001800, 1000044 and 1000040.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    // A new library (count 0) whose every element is its source element's
+    // own clone; a null clone leaves a null element. A null element raises
+    // RkStrongAssertFailed.
+    RkAnimationLibrary* Clone() const override;
+    // Each animation's collection in order, with the same lists; their
+    // results are not looked at. 0; a null element raises.
+    virtual std::uint32_t CollectLinkedItems(RkgArray<RkAnimationChannel*>& channels,
+                                             RkgArray<RkgCountedPtr<RkMarkupLinkedItem>>& linkedItems);
+
+    // Appends the animation (with `unique`, only when not listed) and lets it
+    // register its motions here. The index, or 0xFFFFFFFF when `unique` found
+    // it listed. A null animation raises RkStrongAssertFailed.
+    std::uint32_t AddAnimation(RkgCountedPtr<RkAnimation> animation, bool unique);
+    // Appends the other's animated items, then its animations, shared. 0.
+    std::uint32_t Append(const RkAnimationLibrary& other);
+
+    RkgArray<RkgCountedPtr<RkAnimated>>& AnimatedItems() noexcept { return animatedItems; }
+    const RkgArray<RkgCountedPtr<RkAnimated>>& AnimatedItems() const noexcept { return animatedItems; }
+    const RkgArray<RkgCountedPtr<RkAnimation>>& Animations() const noexcept { return animations; }
+
+private:
+    RkgArray<RkgCountedPtr<RkAnimated>> animatedItems;
+    RkgArray<RkgCountedPtr<RkAnimation>> animations;
+};

@@ -1,0 +1,46 @@
+#include "visual/RkDrawing.h"
+
+
+#include "base/RkTypeIds.h"
+
+namespace {
+
+constexpr std::uint32_t kBadArgument = 20;
+constexpr std::uint32_t kMissing = 200;
+
+}  // namespace
+
+RkDrawing::~RkDrawing() = default;
+
+std::uint32_t RkDrawing::GetType() const { return kRkDrawingType; }
+
+bool RkDrawing::IsOfType(std::uint32_t type) const { return type == kRkDrawingType || RkStep::IsOfType(type); }
+
+std::uint32_t RkDrawing::Create(RkDrawing*& drawing) {
+    drawing = new RkDrawing();
+    return drawing == nullptr ? kMissing : 0;
+}
+
+std::uint32_t RkDrawing::AddSheet(const RkgCountedPtr<RkDrawingSheet>& sheet) {
+    if (!sheet) {
+        return kMissing;
+    }
+    sheets.Append(sheet);
+    return 0;
+}
+
+std::uint32_t RkDrawing::SetActiveSheet(std::uint32_t index) {
+    if (index >= sheets.size) {
+        return kBadArgument;
+    }
+    activeSheet = index;
+    return 0;
+}
+
+std::uint32_t RkDrawing::ElementCount() const {
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; i < sheets.size; ++i) {
+        count += sheets.data[i].Get()->TessellatedEntityCount() + 1;
+    }
+    return count;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A 2D drawing of a model: its sheets in order and the active one. Part and
+// product definitions hold drawings in arrays.
+
+#include <cstdint>
+
+#include "base/RkStep.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "visual/RkDrawingSheet.h"
+
+class PALVEX_API RkDrawing : public RkStep {
+public:
+    static constexpr std::uint32_t kNoSheet = 0xFFFFFFFF;
+
+    RkDrawing() noexcept = default;
+    RkDrawing(const RkDrawing&) = delete;
+    RkDrawing& operator=(const RkDrawing&) = delete;
+    ~RkDrawing() override;
+
+    // 1000550; also 1000041 and 1000040. PRC type 0.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    // A new empty drawing: 0, or 200 with a null result when allocation fails.
+    static std::uint32_t Create(RkDrawing*& drawing);
+
+    // 200 for null; else appended (counted), 0.
+    std::uint32_t AddSheet(const RkgCountedPtr<RkDrawingSheet>& sheet);
+    // 20 unless the index is below the sheet count; else stored, 0.
+    std::uint32_t SetActiveSheet(std::uint32_t index);
+    std::uint32_t GetActiveSheet() const noexcept { return activeSheet; }
+    const RkgArray<RkgCountedPtr<RkDrawingSheet>>& Sheets() const noexcept { return sheets; }
+    // Released with the drawing; nothing fills it yet.
+    const RkgArray<RkgCountedPtr<RkgCountedObjectWithType>>& SecondList() const noexcept { return secondList; }
+
+    // Sum over the sheets of (the sheet's elements + 1): 0 only for a drawing
+    // without sheets, which the emptiness checks rely on.
+    std::uint32_t ElementCount() const;
+
+private:
+    RkgArray<RkgCountedPtr<RkDrawingSheet>> sheets;
+    std::uint32_t activeSheet = kNoSheet;
+    RkgArray<RkgCountedPtr<RkgCountedObjectWithType>> secondList;
+};

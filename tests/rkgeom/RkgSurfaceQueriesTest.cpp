@@ -1,0 +1,268 @@
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RkgGeometryTestSupport.h"
+#include "rkgeom/RkgBSplineMakers.h"
+#include "rkgeom/RkgBlendSurface.h"
+#include "rkgeom/RkgConic.h"
+#include "rkgeom/RkgElementarySurface.h"
+#include "rkgeom/RkgLine.h"
+#include "rkgeom/RkgOffsetSurface.h"
+#include "rkgeom/RkgPipeSurface.h"
+#include "rkgeom/RkgSurfOfExtrusion.h"
+#include "rkgeom/RkgSurfOfRevolution.h"
+
+using rkgtest::Near;
+
+namespace {
+
+using Maker = std::function<RkgCountedPtr<RkgSurface>()>;
+
+RkgCountedPtr<RkgSurface> Cylinder(const RkgAxis2Placement& frame = RkgAxis2Placement()) {
+    RkgCountedPtr<RkgSurface> out;
+    EXPECT_EQ(MakeCylinder(frame, 2.0, out), 0);
+    return out;
+}
+
+RkgCountedPtr<RkgSurface> Sphere() {
+    RkgCountedPtr<RkgSurface> out;
+    EXPECT_EQ(MakeSphere(RkgAxis2Placement(), 3.0, out), 0);
+    return out;
+}
+
+RkgCountedPtr<RkgSurface> Transformed(RkgCountedPtr<RkgSurface> surface, const Point3& scale) {
+    EXPECT_EQ(surface->Transform(rkgtest::TiltedFrame(), &scale), 0);
+    return surface;
+}
+
+RkgCountedPtr<RkgCurve> Segment(const Point3& a, const Point3& b) {
+    RkgCountedPtr<RkgCurve> out;
+    EXPECT_EQ(MakeLineSegment(a, b, 3, out), 0);
+    return out;
+}
+
+RkgCountedPtr<RkgSurface> Extrusion(RkgCountedPtr<RkgCurve> base) {
+    RkgCountedPtr<RkgSurface> out;
+    EXPECT_EQ(MakeSurfOfExtrusion(base.Get(), Point3(0, 0, 1), out), 0);
+    return out;
+}
+
+RkgCountedPtr<RkgCurve> QuarterCircle() {
+    RkgCountedPtr<RkgCurve> arc;
+    EXPECT_EQ(MakeCircle(RkgAxis2Placement(), 2.0, arc), 0);
+    EXPECT_EQ(arc->SetInterval(Interval(0, 90)), 0);
+    return arc;
+}
+
+RkgCountedPtr<RkgSurface> Patch(double bend) {
+    RkgArray<Point3> net;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            net.Append(Point3(i, j, i == 1 && j == 1 ? bend : 0.0));
+        }
+    }
+    RkgArray<double> knots;
+    for (double k : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0}) {
+        knots.Append(k);
+    }
+    RkgCountedPtr<RkgSurface> out;
+    EXPECT_EQ(MakeBSplineSurfaceFromKnots(net, nullptr, knots, knots, 2, 2, out), 0);
+    return out;
+}
+
+RkgCountedPtr<RkgSurface> CornerBlend(double radius0, double radius1) {
+    RkgAxis2Placement upright;
+    EXPECT_EQ(upright.Initialize(Point3(), Point3(0, 1, 0), Point3(1, 0, 0), 1), 0);
+    RkgCountedPtr<RkgSurface> floor;
+    RkgCountedPtr<RkgSurface> wall;
+    EXPECT_EQ(MakePlane(RkgAxis2Placement(), floor), 0);
+    EXPECT_EQ(MakePlane(upright, wall), 0);
+    RkgCountedPtr<RkgCurve> spine = Segment(Point3(1, 0, 1), Point3(1, 4, 1));
+    RkgCountedPtr<RkgSurface> out;
+    EXPECT_EQ(MakeBlendSurface(spine.Get(), floor.Get(), wall.Get(), radius0, radius1, out), 0);
+    return out;
+}
+
+struct IsoCase {
+    const char* name;
+    Maker make;
+    std::uint8_t direction;
+    double value;
+    std::uint32_t kind;
+};
+
+}  // namespace
+
+TEST(RkgSurface, IsoCurvesFollowTheSurfaceInTheOtherParameter) {
+    const Point3 uniform(2.5, 2.5, 2.5);
+    const Point3 stretched(1, 2, 3);
+    const IsoCase cases[] = {
+        {"plane, fixed u", [] { RkgCountedPtr<RkgSurface> p; MakePlane(rkgtest::TiltedFrame(), p); return p; }, 1,
+         3.0, RkgTypeLine},
+        {"plane, fixed v", [] { RkgCountedPtr<RkgSurface> p; MakePlane(rkgtest::TiltedFrame(), p); return p; }, 0,
+         -2.0, RkgTypeLine},
+        {"cylinder, fixed u", [] { return Cylinder(rkgtest::TiltedFrame()); }, 1, 40.0, RkgTypeLine},
+        {"cylinder, fixed v", [] { return Cylinder(rkgtest::TiltedFrame()); }, 0, 5.0, RkgTypeCircle},
+        {"scaled cylinder, fixed v", [&] { return Transformed(Cylinder(), uniform); }, 0, 1.0, RkgTypeCircle},
+        {"stretched cylinder, fixed v", [&] { return Transformed(Cylinder(), stretched); }, 0, 1.0,
+         RkgTypeCurveOnSurface},
+        {"stretched cylinder, fixed u", [&] { return Transformed(Cylinder(), stretched); }, 1, 10.0, RkgTypeLine},
+        {"reversed cylinder, fixed v",
+         [] {
+             RkgCountedPtr<RkgSurface> c = Cylinder();
+             EXPECT_EQ(c->Reverse(1), 0);
+             return c;
+         },
+         0, 2.0, RkgTypeCircle},
+        {"remapped cylinder, fixed v",
+         [] {
+             RkgCountedPtr<RkgSurface> c = Cylinder();
+             EXPECT_EQ(c->SetDomain(Box2(Point2(30, 0), Point2(200, 4))), 0);
+             EXPECT_EQ(c->SetParameterDomain(Box2(Point2(0, 0), Point2(1, 1))), 0);
+             return c;
+         },
+         0, 0.5, RkgTypeCircle},
+        {"cone, fixed v", [] { RkgCountedPtr<RkgSurface> c; MakeCone(RkgAxis2Placement(), 10, -26.56505117707799, c); return c; },
+         0, 5.0, RkgTypeCircle},
+        {"cone, fixed u", [] { RkgCountedPtr<RkgSurface> c; MakeCone(RkgAxis2Placement(), 10, -26.56505117707799, c); return c; },
+         1, 45.0, RkgTypeLine},
+        {"cone, at its apex", [] { RkgCountedPtr<RkgSurface> c; MakeCone(RkgAxis2Placement(), 10, -26.56505117707799, c); return c; },
+         0, 20.0, RkgTypeCurveOnSurface},
+        {"sphere, meridian", [] { return Sphere(); }, 1, 37.0, RkgTypeCircle},
+        {"sphere, parallel", [] { return Sphere(); }, 0, 30.0, RkgTypeCircle},
+        {"sphere, pole", [] { return Sphere(); }, 0, 90.0, RkgTypeCurveOnSurface},
+        {"swapped sphere, fixed latitude",
+         [] {
+             RkgCountedPtr<RkgSurface> s = Sphere();
+             EXPECT_EQ(s->SwapUV(), 0);
+             return s;
+         },
+         1, -20.0, RkgTypeCircle},
+        {"torus, fixed u", [] { RkgCountedPtr<RkgSurface> t; MakeTorus(rkgtest::TiltedFrame(), 5, 1, t); return t; },
+         1, 100.0, RkgTypeCircle},
+        {"torus, fixed v", [] { RkgCountedPtr<RkgSurface> t; MakeTorus(rkgtest::TiltedFrame(), 5, 1, t); return t; },
+         0, 200.0, RkgTypeCircle},
+        {"revolution, parallel",
+         [] { return RkgCountedPtr<RkgSurface>(new RkgSurfOfRevolution(RkgAxis2Placement(), Segment(Point3(2, 0, 0), Point3(3, 0, 4)).Get())); },
+         0, 1.5, RkgTypeCircle},
+        {"revolution, profile",
+         [] { return RkgCountedPtr<RkgSurface>(new RkgSurfOfRevolution(RkgAxis2Placement(), Segment(Point3(2, 0, 0), Point3(3, 0, 4)).Get())); },
+         1, 60.0, RkgTypeCurveOnSurface},
+        {"extrusion, ruling", [] { return Extrusion(QuarterCircle()); }, 1, 30.0, RkgTypeLine},
+        {"extrusion, section", [] { return Extrusion(QuarterCircle()); }, 0, 0.5, RkgTypeCurveOnSurface},
+        {"B-spline", [] { return Patch(1.0); }, 0, 0.3, RkgTypeCurveOnSurface},
+    };
+    for (const IsoCase& c : cases) {
+        const RkgCountedPtr<RkgSurface> surface = c.make();
+        ASSERT_TRUE(surface) << c.name;
+        RkgCountedPtr<RkgCurve> iso;
+        ASSERT_EQ(surface->CreateIsoCurve(&c.value, nullptr, c.direction, iso), 0) << c.name;
+        EXPECT_EQ(iso->GetType(), c.kind) << c.name;
+        const Box2 domain = surface->GetDomain();
+        const Interval expected = c.direction ? Interval(domain.min.y, domain.max.y) : Interval(domain.min.x, domain.max.x);
+        const Interval range = iso->GetInterval();
+        EXPECT_NEAR(range.min, expected.min, 1e-12 * (1 + std::fabs(expected.min))) << c.name;
+        EXPECT_NEAR(range.max, expected.max, 1e-12 * (1 + std::fabs(expected.max))) << c.name;
+        for (int k = 0; k <= 8; ++k) {
+            const double t = expected.min + (expected.max - expected.min) * k / 8.0;
+            const Point3 onSurface = c.direction ? rkgtest::At(*surface, c.value, t) : rkgtest::At(*surface, t, c.value);
+            EXPECT_TRUE(Near(rkgtest::At(*iso, t), onSurface, 1e-11 * rkgtest::Size(onSurface))) << c.name << " t " << t;
+        }
+    }
+    // The alias, and a value that is not a number.
+    const RkgCountedPtr<RkgSurface> cylinder = Cylinder();
+    RkgCountedPtr<RkgCurve> iso;
+    const double v = 5.0;
+    ASSERT_EQ(cylinder->GetIsoCurve(&v, nullptr, false, iso), 0);
+    EXPECT_EQ(iso->GetType(), RkgTypeCircle);
+    const double nan = std::nan("");
+    EXPECT_EQ(cylinder->CreateIsoCurve(&nan, nullptr, 0, iso), 9001);
+    EXPECT_FALSE(iso);
+    EXPECT_EQ(cylinder->CreateIsoCurve(nullptr, nullptr, 1, iso), 9001);
+}
+
+TEST(RkgSurface, IsPlanarOnlyWhereEveryPointLiesInOnePlane) {
+    struct Case {
+        const char* name;
+        Maker make;
+        bool planar;
+    };
+    const Case cases[] = {
+        {"tilted plane", [] { RkgCountedPtr<RkgSurface> p; MakePlane(rkgtest::TiltedFrame(), p); return p; }, true},
+        {"flat B-spline", [] { return Patch(0.0); }, true},
+        {"bent B-spline", [] { return Patch(1e-6); }, false},
+        {"extruded segment", [] { return Extrusion(Segment(Point3(0, 0, 0), Point3(1, 2, 0))); }, true},
+        {"extruded arc", [] { return Extrusion(QuarterCircle()); }, false},
+        {"cylinder", [] { return Cylinder(); }, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.make()->IsPlanar(), c.planar) << c.name;
+    }
+}
+
+TEST(RkgSurface, DefiningValuesAreModelSpaceRadiiAndAngles) {
+    const Point3 uniform(2.5, 2.5, 2.5);
+    struct Case {
+        const char* name;
+        Maker make;
+        double values[3];
+    };
+    const Case cases[] = {
+        {"cylinder", [] { return Cylinder(); }, {2, 0, 0}},
+        {"scaled cylinder", [&] { return Transformed(Cylinder(), uniform); }, {5, 0, 0}},
+        {"cone", [] { RkgCountedPtr<RkgSurface> c; MakeCone(RkgAxis2Placement(), 10, -30, c); return c; },
+         {10, -rkgtest::kPi / 6, 0}},
+        {"sphere", [] { return Sphere(); }, {3, 0, 0}},
+        {"torus", [] { RkgCountedPtr<RkgSurface> t; MakeTorus(RkgAxis2Placement(), 5, 1, t); return t; }, {5, 1, 0}},
+        {"blend", [] { return CornerBlend(1.0, 2.0); }, {1, 2, 0}},
+        {"scaled blend", [&] { return Transformed(CornerBlend(1.0, 2.0), uniform); }, {2.5, 5, 0}},
+        {"scaled offset",
+         [&] {
+             RkgCountedPtr<RkgSurface> basis = Sphere();
+             RkgCountedPtr<RkgSurface> offset;
+             EXPECT_EQ(MakeOffsetSurface(basis.Get(), 1.0, offset), 0);
+             return Transformed(offset, uniform);
+         },
+         {2.5, 0, 0}},
+        {"pipe",
+         [] {
+             RkgCountedPtr<RkgCurve> centre = Segment(Point3(0, 0, 0), Point3(0, 0, 5));
+             RkgCountedPtr<RkgCurve> origin = Segment(Point3(1, 0, 0), Point3(1, 0, 5));
+             RkgCountedPtr<RkgSurface> pipe;
+             EXPECT_EQ(MakePipeSurface(centre.Get(), origin.Get(), 0.75, pipe), 0);
+             return pipe;
+         },
+         {0.75, 0, 0}},
+        {"plane", [] { RkgCountedPtr<RkgSurface> p; MakePlane(RkgAxis2Placement(), p); return p; }, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const RkgCountedPtr<RkgSurface> surface = c.make();
+        for (std::uint32_t index = 0; index < 3; ++index) {
+            EXPECT_NEAR(surface->GetDefiningValue(index), c.values[index], 1e-12) << c.name << " " << index;
+        }
+    }
+}
+
+TEST(RkgSurface, RevolutionPrecheckWantsARevolutionWithAUsableAxis) {
+    struct Case {
+        const char* name;
+        Maker make;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"revolution",
+         [] { return RkgCountedPtr<RkgSurface>(new RkgSurfOfRevolution(RkgAxis2Placement(), Segment(Point3(2, 0, 0), Point3(3, 0, 4)).Get())); },
+         true},
+        {"cylinder", [] { return Cylinder(rkgtest::TiltedFrame()); }, true},
+        {"scaled cylinder", [] { return Transformed(Cylinder(), Point3(2.5, 2.5, 2.5)); }, true},
+        {"stretched cylinder", [] { return Transformed(Cylinder(), Point3(1, 2, 3)); }, false},
+        {"sphere", [] { return Sphere(); }, false},
+        {"extrusion", [] { return Extrusion(QuarterCircle()); }, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.make()->PassesRevolutionPrecheck(), c.passes) << c.name;
+    }
+}
