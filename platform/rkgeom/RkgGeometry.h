@@ -238,6 +238,11 @@ public:
     // tolerance: degrees raised to the larger, parameter continuing.
     virtual std::int32_t Append(const RkgCurve& next, double tolerance);
 
+    // The points and unit tangents the kind itself knows along the range
+    // (the ends and its records); 9006 for kinds without such a list.
+    virtual std::int32_t ListPointsAndTangents(const Interval& range, RkgArray<Point3>& points,
+                                               RkgArray<Point3>& tangents) const;
+
     const RkgParam1d& GetParametrization() const noexcept { return param; }
     // Replaces the map and range (the kind stays).
     void SetParametrization(const RkgParam1d& newParam) noexcept { param = newParam; }
@@ -468,6 +473,11 @@ public:
     // old (u, v) to new. Otherwise no surface, rescale 0 and factors 1.
     virtual std::int32_t GetReplacement(RkgCountedPtr<RkgSurface>& out, std::uint8_t& rescale, double& uFactor,
                                         double& vFactor) const;
+    // The nearest foot's (u, v) and its twin across a seam: on a periodic
+    // direction's domain end the same point also sits one period on, inside
+    // the domain. Without a twin, second is (-12345, -12345).
+    std::int32_t ProjectPointWithAlternative(const Point3& point, Point2& out, const double* tolerance,
+                                             std::uint8_t flag, const Point2* guess, Point2& second) const;
 
 protected:
     RkgSurface() noexcept = default;

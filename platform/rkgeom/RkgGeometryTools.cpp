@@ -82,7 +82,8 @@ std::int32_t RkgIntersectSegments(const Point3& p1, const Point3& p2, const Poin
     if (a <= tiny || e <= tiny) {
         // A point: its distance to the other segment decides.
         const Point3 point = a <= tiny ? p1 : q1;
-        const Point3 foot = a <= tiny ? RkgProjectPointOnSegment(q1, q2, point) : RkgProjectPointOnSegment(p1, p2, point);
+        const Point3 foot =
+            a <= tiny ? RkgProjectPointOnSegment(q1, q2, point) : RkgProjectPointOnSegment(p1, p2, point);
         if (Point3Distance(point, foot) <= tolerance) {
             out.Append(a <= tiny ? p1 : foot);
         }

@@ -1,5 +1,6 @@
 #include "rkgeom/RkgProceduralCurve.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "rkgeom/RkgBoxHelpers.h"
@@ -77,7 +78,10 @@ void RkgBasedCurve::PlaceBox(const Box3& local, Box3& out) const {
 // Transformed curve ------------------------------------------------------------
 
 RkgTransformedCurve::RkgTransformedCurve(RkgCurve* baseCurve, const RkgLinearFunction3d& f)
-    : RkgBasedCurve(baseCurve), function(f) {}
+    : RkgBasedCurve(baseCurve), function(f), nonLinear(false), nonLinearFunction() {}
+
+RkgTransformedCurve::RkgTransformedCurve(RkgCurve* baseCurve, const RkgNonLinearFunction3d& f)
+    : RkgBasedCurve(baseCurve), function(), nonLinear(true), nonLinearFunction(f) {}
 
 RkgTransformedCurve::~RkgTransformedCurve() = default;
 
@@ -86,9 +90,17 @@ std::int32_t RkgTransformedCurve::EvaluateImplicit(double s, std::uint32_t order
     if (!base) {
         return RkgStatusUndefined;
     }
+    if (nonLinear && order > RkgNonLinearFunction3d::kMaxOrder) {
+        return RkgStatusUndefined;
+    }
     const std::int32_t status = base->Evaluate(s, order, nullptr, 1, out, leftSide);
     if (status != RkgStatusSuccess) {
         return status;
+    }
+    if (nonLinear) {
+        Point3 along[RkgNonLinearFunction3d::kMaxOrder + 1];
+        std::copy(out, out + order + 1, along);
+        return nonLinearFunction.ApplyAlongCurve(along, order, out) ? RkgStatusSuccess : RkgStatusUndefined;
     }
     out[0] = function.ApplyToPoint(out[0]);
     for (std::uint32_t k = 1; k <= order; ++k) {
@@ -105,7 +117,10 @@ std::int32_t RkgTransformedCurve::ComputeBoundingBox(const Interval& range, Box3
         return status;
     }
     Box3 local;
-    for (int corner = 0; corner < 8; ++corner) {
+    if (nonLinear) {
+        local = nonLinearFunction.ApplyToBox(baseBox);
+    }
+    for (int corner = 0; corner < 8 && !nonLinear; ++corner) {
         const Point3 p((corner & 1) ? baseBox.max.x : baseBox.min.x, (corner & 2) ? baseBox.max.y : baseBox.min.y,
                        (corner & 4) ? baseBox.max.z : baseBox.min.z);
         Box3AddPoint(local, function.ApplyToPoint(p), corner != 0);
@@ -245,6 +260,16 @@ std::int32_t MakeTransformedCurve(RkgCurve* base, const RkgLinearFunction3d& fun
 std::int32_t MakeTransformedCurve(RkgCurve* base, const RkgLinearFunction3d& function, RkgCurve*& out) {
     return palvex::detail::MakeUncounted(
         out, [&](RkgCountedPtr<RkgCurve>& held) { return MakeTransformedCurve(base, function, held); });
+}
+
+std::int32_t MakeTransformedCurve(RkgCurve* base, const RkgNonLinearFunction3d& function,
+                                  RkgCountedPtr<RkgCurve>& out) {
+    out = nullptr;
+    if (base == nullptr || !function.IsFinite()) {
+        return RkgStatusBadArgument;
+    }
+    out = new RkgTransformedCurve(base, function);
+    return RkgStatusSuccess;
 }
 
 std::int32_t MakeOffsetCurve(RkgCurve* base, const Point3& planeNormal, double distance,

@@ -23,6 +23,32 @@ struct PALVEX_API RkgLinearFunction3d {
     Point3 ApplyToVector(const Point3& v) const noexcept;
 };
 
+// The non-linear 3D function left(N(right(p))), N the bend (x, y, z + d2 (x^2
+// + y^2)) of the published format's reading here: smooth, with exact
+// derivatives of any order along a curve.
+struct PALVEX_API RkgNonLinearFunction3d {
+    RkgLinearFunction3d right;
+    double d2;
+    RkgLinearFunction3d left;
+
+    RkgNonLinearFunction3d() noexcept : right(), d2(0.0), left() {}
+
+    Point3 ApplyToPoint(const Point3& p) const noexcept;
+    // The point and derivatives of F(c(s)) from c's point and derivatives
+    // (in[0..order]); false above the order limit.
+    bool ApplyAlongCurve(const Point3* in, std::uint32_t order, Point3* out) const noexcept;
+    // The grid of F(S(u, v)) from S's grid of partial derivatives (entry
+    // i (order + 1) + j, as surfaces give them), in place; false above the
+    // grid order limit.
+    bool ApplyOverSurface(std::uint32_t order, Point3* grid) const noexcept;
+    // A box holding the image of the box.
+    Box3 ApplyToBox(const Box3& box) const noexcept;
+    bool IsFinite() const noexcept;
+
+    static constexpr std::uint32_t kMaxOrder = 31;
+    static constexpr std::uint32_t kMaxGridOrder = 15;
+};
+
 // A curve on one base curve (counted) whose parameter it keeps: its interval
 // and bounds follow the base's; the whole map of a transform stays in its
 // transformation.
@@ -58,11 +84,15 @@ class PALVEX_API RkgTransformedCurve : public RkgBasedCurve {
 public:
     // Over the base's interval, the parameter the base's.
     RkgTransformedCurve(RkgCurve* base, const RkgLinearFunction3d& function);
+    RkgTransformedCurve(RkgCurve* base, const RkgNonLinearFunction3d& function);
     RkgTransformedCurve(const RkgTransformedCurve&) = default;
     ~RkgTransformedCurve() override;
 
     std::uint32_t GetType() const override { return RkgTypeTransformedCurve; }
+    // The linear function (the identity when the curve's is non-linear).
     const RkgLinearFunction3d& GetFunction() const noexcept { return function; }
+    bool IsNonLinear() const noexcept { return nonLinear; }
+    const RkgNonLinearFunction3d& GetNonLinearFunction() const noexcept { return nonLinearFunction; }
     // The base's box carried through the function.
     std::int32_t ComputeBoundingBox(const Interval& range, Box3& out) const override;
 
@@ -72,6 +102,8 @@ protected:
 
 private:
     RkgLinearFunction3d function;
+    bool nonLinear;
+    RkgNonLinearFunction3d nonLinearFunction;
 };
 
 class PALVEX_API RkgOffsetCurve : public RkgBasedCurve {
@@ -126,6 +158,9 @@ private:
 PALVEX_API std::int32_t MakeTransformedCurve(RkgCurve* base, const RkgLinearFunction3d& function,
                                              RkgCountedPtr<RkgCurve>& out);
 PALVEX_API std::int32_t MakeTransformedCurve(RkgCurve* base, const RkgLinearFunction3d& function, RkgCurve*& out);
+// Null base: 9001; a non-finite function: 9001.
+PALVEX_API std::int32_t MakeTransformedCurve(RkgCurve* base, const RkgNonLinearFunction3d& function,
+                                             RkgCountedPtr<RkgCurve>& out);
 // Base null or 2D, zero normal, NaN distance: 9001.
 PALVEX_API std::int32_t MakeOffsetCurve(RkgCurve* base, const Point3& planeNormal, double distance,
                                         RkgCountedPtr<RkgCurve>& out);

@@ -204,7 +204,10 @@ std::int32_t RkgCylindricalSurface::ComputeLocalBox(const Box2& implicitBox, Box
 // Transformed surface ----------------------------------------------------------
 
 RkgTransformedSurface::RkgTransformedSurface(RkgSurface* basisSurface, const RkgLinearFunction3d& f)
-    : RkgBasedSurface(basisSurface), function(f) {}
+    : RkgBasedSurface(basisSurface), function(f), nonLinear(false), nonLinearFunction() {}
+
+RkgTransformedSurface::RkgTransformedSurface(RkgSurface* basisSurface, const RkgNonLinearFunction3d& f)
+    : RkgBasedSurface(basisSurface), function(), nonLinear(true), nonLinearFunction(f) {}
 
 RkgTransformedSurface::~RkgTransformedSurface() = default;
 
@@ -212,9 +215,15 @@ std::int32_t RkgTransformedSurface::EvaluateImplicit(const Point2& s, std::uint3
     if (!basis) {
         return RkgStatusUndefined;
     }
+    if (nonLinear && order > RkgNonLinearFunction3d::kMaxGridOrder) {
+        return RkgStatusUndefined;
+    }
     const std::int32_t status = basis->Evaluate(s, order, nullptr, 1, grid);
     if (status != RkgStatusSuccess) {
         return status;
+    }
+    if (nonLinear) {
+        return nonLinearFunction.ApplyOverSurface(order, grid) ? RkgStatusSuccess : RkgStatusUndefined;
     }
     const std::uint32_t count = (order + 1) * (order + 1);
     grid[0] = function.ApplyToPoint(grid[0]);
@@ -230,6 +239,15 @@ RkgSurface* RkgTransformedSurface::CreateCopy() const {
 
 std::int32_t RkgTransformedSurface::ComputeLocalBox(const Box2& implicitBox, Box3& out) const {
     out = Box3();
+    if (nonLinear) {
+        Box3 basisBox;
+        const std::int32_t status = VisitBasisBox(
+            implicitBox, [&](const Point3& corner, bool grows) { Box3AddPoint(basisBox, corner, grows); });
+        if (status == RkgStatusSuccess) {
+            out = nonLinearFunction.ApplyToBox(basisBox);
+        }
+        return status;
+    }
     return VisitBasisBox(implicitBox, [&](const Point3& corner, bool grows) {
         Box3AddPoint(out, function.ApplyToPoint(corner), grows);
     });
@@ -269,6 +287,16 @@ std::int32_t MakeTransformedSurface(RkgSurface* basis, const RkgLinearFunction3d
                                     RkgCountedPtr<RkgSurface>& out) {
     out = nullptr;
     if (basis == nullptr || !IsFiniteFunction(function)) {
+        return RkgStatusBadArgument;
+    }
+    out = new RkgTransformedSurface(basis, function);
+    return RkgStatusSuccess;
+}
+
+std::int32_t MakeTransformedSurface(RkgSurface* basis, const RkgNonLinearFunction3d& function,
+                                    RkgCountedPtr<RkgSurface>& out) {
+    out = nullptr;
+    if (basis == nullptr || !function.IsFinite()) {
         return RkgStatusBadArgument;
     }
     out = new RkgTransformedSurface(basis, function);

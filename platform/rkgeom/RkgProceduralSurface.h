@@ -65,11 +65,15 @@ private:
 class PALVEX_API RkgTransformedSurface : public RkgBasedSurface {
 public:
     RkgTransformedSurface(RkgSurface* basis, const RkgLinearFunction3d& function);
+    RkgTransformedSurface(RkgSurface* basis, const RkgNonLinearFunction3d& function);
     RkgTransformedSurface(const RkgTransformedSurface&) = default;
     ~RkgTransformedSurface() override;
 
     std::uint32_t GetType() const override { return RkgTypeTransformedSurface; }
+    // The linear function (the identity when the surface's is non-linear).
     const RkgLinearFunction3d& GetFunction() const noexcept { return function; }
+    bool IsNonLinear() const noexcept { return nonLinear; }
+    const RkgNonLinearFunction3d& GetNonLinearFunction() const noexcept { return nonLinearFunction; }
 
 protected:
     std::int32_t EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const override;
@@ -79,6 +83,8 @@ protected:
 
 private:
     RkgLinearFunction3d function;
+    bool nonLinear;
+    RkgNonLinearFunction3d nonLinearFunction;
 };
 
 // A null reference: 9001; curves must be 3D.
@@ -90,3 +96,6 @@ PALVEX_API std::int32_t MakeTransformedSurface(RkgSurface* basis, const RkgLinea
                                                RkgCountedPtr<RkgSurface>& out);
 PALVEX_API std::int32_t MakeTransformedSurface(RkgSurface* basis, const RkgLinearFunction3d& function,
                                                RkgSurface*& out);
+// Null basis or a non-finite function: 9001.
+PALVEX_API std::int32_t MakeTransformedSurface(RkgSurface* basis, const RkgNonLinearFunction3d& function,
+                                               RkgCountedPtr<RkgSurface>& out);

@@ -47,7 +47,7 @@ public:
     // The curve's points and unit tangents at both ends of the range and at
     // every record strictly inside it, in increasing parameter.
     std::int32_t ListPointsAndTangents(const Interval& range, RkgArray<Point3>& points,
-                                       RkgArray<Point3>& tangents) const;
+                                       RkgArray<Point3>& tangents) const override;
 
     // The published entity's further fields, kept for its stream.
     std::uint8_t senses[3];

@@ -342,24 +342,20 @@ std::int32_t RkgSurface::GetReplacement(RkgCountedPtr<RkgSurface>& out, std::uin
     }
     const RkgParam1d& u = param->GetUParametrization();
     const RkgParam1d& v = param->GetVParametrization();
-    const bool scaled = u.GetCoefficient() != 1.0 || v.GetCoefficient() != 1.0;
-    if (!scaled || u.GetOffset() != 0.0 || v.GetOffset() != 0.0) {
+    const double a = u.GetCoefficient();
+    const double b = v.GetCoefficient();
+    // Offsets or a reversed direction would need more than a product.
+    const bool pureScale = u.GetOffset() == 0.0 && v.GetOffset() == 0.0 && a > 0.0 && b > 0.0;
+    if (!pureScale || (a == 1.0 && b == 1.0)) {
         return RkgStatusSuccess;
     }
     RkgCountedPtr<RkgSurface> copy;
     std::int32_t status = Clone(copy);
-    const Box2 domain = GetDomain();
-    const double a = u.GetCoefficient();
-    const double b = v.GetCoefficient();
-    // s = a u: the new domain is the implicit one, in increasing order.
-    const Box2 implicitDomain(Point2(std::fmin(a * domain.min.x, a * domain.max.x), std::fmin(b * domain.min.y, b * domain.max.y)),
-                              Point2(std::fmax(a * domain.min.x, a * domain.max.x), std::fmax(b * domain.min.y, b * domain.max.y)));
-    if (status == RkgStatusSuccess && (a < 0.0 || b < 0.0)) {
-        // A negative scale runs backwards: keep old -> new a plain product.
-        return RkgStatusSuccess;
-    }
     if (status == RkgStatusSuccess) {
-        status = copy->SetParameterDomain(implicitDomain);
+        // s = a u: the new domain is the implicit one.
+        const Box2 domain = GetDomain();
+        status = copy->SetParameterDomain(
+            Box2(Point2(a * domain.min.x, b * domain.min.y), Point2(a * domain.max.x, b * domain.max.y)));
     }
     if (status != RkgStatusSuccess) {
         return status;
@@ -368,5 +364,42 @@ std::int32_t RkgSurface::GetReplacement(RkgCountedPtr<RkgSurface>& out, std::uin
     rescale = 1;
     uFactor = a;
     vFactor = b;
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgSurface::ProjectPointWithAlternative(const Point3& point, Point2& out, const double* tolerance,
+                                                     std::uint8_t flag, const Point2* guess, Point2& second) const {
+    second = Point2(-RkgUnboundedValue, -RkgUnboundedValue);
+    RkgArray<SurfaceProjectionResult> feet;
+    const std::int32_t status = ProjectPoint(point, 0, guess, tolerance, flag, feet);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    if (feet.size == 0) {
+        return RkgStatusUndefined;
+    }
+    out = feet.data[0].uv;
+    const Box2 domain = GetDomain();
+    // Direction 1 is u, 0 is v.
+    for (const std::uint8_t direction : {std::uint8_t{1}, std::uint8_t{0}}) {
+        if (!IsPeriodic(direction)) {
+            continue;
+        }
+        const double period = GetPeriod(direction);
+        const double value = direction != 0 ? out.x : out.y;
+        const double lo = direction != 0 ? domain.min.x : domain.min.y;
+        const double hi = direction != 0 ? domain.max.x : domain.max.y;
+        const double slack = 1e-9 * period;
+        double twin = value;
+        if (std::fabs(value - lo) <= slack && lo + period <= hi + slack) {
+            twin = value + period;
+        } else if (std::fabs(value - hi) <= slack && hi - period >= lo - slack) {
+            twin = value - period;
+        }
+        if (twin != value) {
+            second = direction != 0 ? Point2(twin, out.y) : Point2(out.x, twin);
+            return RkgStatusSuccess;
+        }
+    }
     return RkgStatusSuccess;
 }

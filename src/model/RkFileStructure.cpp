@@ -9,6 +9,8 @@
 #include "serialization/RkApplicationUuid.h"
 #include "topology/SwapOutEntity.h"
 
+using palvex::detail::kPRCInternalVersionAttributeTitle;
+
 namespace {
 
 constexpr std::uint32_t kSectionType = 1001700;
@@ -39,7 +41,11 @@ void RemoveReservedAttributes(RkPRCAllBase& entity, Take take) {
 
 }  // namespace
 
+namespace palvex::detail {
+
 const char* const kPRCInternalVersionAttributeTitle = "__PRC_RESERVED_ATTRIBUTE_PRCInternalVersion";
+
+}  // namespace palvex::detail
 
 RkFileStructureSection::~RkFileStructureSection() = default;
 std::uint32_t RkFileStructureSection::GetType() const { return kSectionType; }

@@ -152,8 +152,12 @@ private:
     RkFileStructureExtraGeometry extraGeometry;
 };
 
-// The reserved attribute recording the PRC internal version.
+namespace palvex::detail {
+
+// The title of the reserved attribute recording the PRC internal version.
 PALVEX_API extern const char* const kPRCInternalVersionAttributeTitle;
+
+}  // namespace palvex::detail
 
 // Replaces every reserved attribute of the entity by one holding the info's
 // internal version. Answers 0.

@@ -44,11 +44,18 @@ void StripOldLinkRecords(const RkProductDefinition& definition) {
     }
 }
 
-void ClearDefinitionCycles(RkModelFile::DefinitionList& definitions) {
+// A null entry raises, except in teardown, which skips it.
+void ClearDefinitionCycles(RkModelFile::DefinitionList& definitions, bool skipNull) {
     for (std::uint32_t i = 0; i < definitions.size; ++i) {
-        RkProductDefinition& definition = *definitions[static_cast<std::int32_t>(i)];
-        definition.ClearFathers();
-        definition.ClearSons();
+        RkProductDefinition* const definition = definitions.data[i].GetPointer();
+        if (definition == nullptr) {
+            if (skipNull) {
+                continue;
+            }
+            RaiseStrongAssert();
+        }
+        definition->ClearFathers();
+        definition->ClearSons();
     }
 }
 
@@ -96,11 +103,7 @@ RkModelFile::~RkModelFile() {
 }
 
 void RkModelFile::BreakCycles() noexcept {
-    try {
-        ClearDefinitionCycles(productDefinitions);
-    } catch (...) {
-        // A null definition: the others are still cleared by the release.
-    }
+    ClearDefinitionCycles(productDefinitions, true);
     // One marked walk over everything the model reaches, the occurrences only
     // a file structure holds included; the list keeps them alive while their
     // cycles are cut.
@@ -108,7 +111,7 @@ void RkModelFile::BreakCycles() noexcept {
     try {
         palvex::detail::VisitMarkScope marks;
         for (std::uint32_t i = 0; i < roots.size; ++i) {
-            CollectOccurencesRecursively(roots.data[i].GetPointer(), reached, nullptr, false, false, marks);
+            palvex::detail::CollectOccurencesForTeardown(roots.data[i].GetPointer(), reached, marks);
         }
         RkgArray<RkFileStructure*> structures;
         if (presetFileStructure) {
@@ -122,11 +125,12 @@ void RkModelFile::BreakCycles() noexcept {
         for (std::uint32_t s = 0; s < structures.size; ++s) {
             const RkProductOccurenceList& held = structures.data[s]->ProductOccurences();
             for (std::uint32_t i = 0; i < held.size; ++i) {
-                CollectOccurencesRecursively(held.data[i].GetPointer(), reached, nullptr, false, false, marks);
+                palvex::detail::CollectOccurencesForTeardown(held.data[i].GetPointer(), reached, marks);
             }
         }
     } catch (...) {
-        // A damaged tree: what was reached is still released below.
+        // Only running out of memory or a tree past the depth bound ends up
+        // here: what was reached is still released below.
     }
     for (std::uint32_t i = 0; i < reached.size; ++i) {
         ReleaseOccurrenceCycles(*reached.data[i]);
@@ -204,7 +208,7 @@ void RkModelFile::ReleaseProductDefinitions() {
 }
 
 void RkModelFile::ClearProductDefinitions() {
-    ClearDefinitionCycles(productDefinitions);
+    ClearDefinitionCycles(productDefinitions, false);
     productDefinitions.SetCapacity(0);
 }
 

@@ -79,3 +79,29 @@ void CollectOccurencesRecursively(RkProductOccurence* occurrence, RkProductOccur
     Walk walk{occurrences, indices, effective, internalOnly, marks};
     walk.Visit(occurrence, 0);
 }
+
+namespace palvex::detail {
+
+// Iterative, so no depth of tree can stop a teardown; the order does not
+// matter there. Everything pending is held by an occurrence already listed
+// or by the caller.
+void CollectOccurencesForTeardown(RkProductOccurence* occurrence, RkProductOccurenceList& occurrences,
+                                  VisitMarkScope& marks) {
+    RkgArray<RkProductOccurence*> pending;
+    pending.Append(occurrence);
+    while (pending.size != 0) {
+        RkProductOccurence* const next = pending.data[--pending.size];
+        if (next == nullptr || !marks.Mark(next, kWalkedMark)) {
+            continue;
+        }
+        occurrences.Append(RkgCountedPtr<RkProductOccurence>(next));
+        pending.Append(next->GetPrototype());
+        pending.Append(next->GetExternalData());
+        const RkProductOccurenceList& sons = next->Sons();
+        for (std::uint32_t i = 0; i < sons.size; ++i) {
+            pending.Append(sons.data[i].GetPointer());
+        }
+    }
+}
+
+}  // namespace palvex::detail

@@ -20,3 +20,12 @@
 PALVEX_API void CollectOccurencesRecursively(RkProductOccurence* occurrence, RkProductOccurenceList& occurrences,
                                              RkgArray<std::uint32_t>* indices, bool effective, bool internalOnly,
                                              palvex::detail::VisitMarkScope& marks);
+
+namespace palvex::detail {
+
+// The walk as teardown needs it: stored structure, prototypes and external
+// data followed, null sons skipped, no depth bound.
+void CollectOccurencesForTeardown(RkProductOccurence* occurrence, RkProductOccurenceList& occurrences,
+                                  VisitMarkScope& marks);
+
+}  // namespace palvex::detail

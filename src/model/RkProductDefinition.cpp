@@ -233,16 +233,16 @@ std::uint32_t RkProductDefinition::ModellerType() const {
 
 void RkProductDefinition::ReservedSlot() {}
 
-bool RkProductDefinition::IsContainer(bool* isDefault) const {
+bool RkProductDefinition::IsContainer(std::uint8_t* isDefault) const {
     if (isDefault != nullptr) {
-        *isDefault = (status.flags & RkProductStatus::kDefaultFlag) != 0;
+        *isDefault = (status.flags & RkProductStatus::kDefaultFlag) != 0 ? 1 : 0;
     }
     return (status.flags & RkProductStatus::kContainerFlag) != 0;
 }
 
-bool RkProductDefinition::IsConfig(bool* isDefault) const {
+bool RkProductDefinition::IsConfig(std::uint8_t* isDefault) const {
     if (isDefault != nullptr) {
-        *isDefault = (status.flags & RkProductStatus::kDefaultFlag) != 0;
+        *isDefault = (status.flags & RkProductStatus::kDefaultFlag) != 0 ? 1 : 0;
     }
     return (status.flags & RkProductStatus::kConfigurationFlag) != 0;
 }

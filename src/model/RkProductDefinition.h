@@ -81,8 +81,8 @@ public:
     virtual FilterList& Filters();
     virtual std::uint32_t ModellerType() const;
     virtual void ReservedSlot();
-    virtual bool IsContainer(bool* isDefault) const;
-    virtual bool IsConfig(bool* isDefault) const;
+    virtual bool IsContainer(std::uint8_t* isDefault) const;
+    virtual bool IsConfig(std::uint8_t* isDefault) const;
 
     // 200 for null, else 0.
     std::uint32_t AddDrawing(const RkgCountedPtr<RkDrawing>& drawing);

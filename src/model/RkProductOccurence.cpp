@@ -6,6 +6,7 @@
 #include "base/RkTypeIds.h"
 #include "model/RkAnnotationHolder.h"
 #include "model/RkCountedListRemoval.h"
+#include "model/RkOccurrenceWalk.h"
 #include "model/RkWalkDepth.h"
 #include "plugins/WriterEntryTable.h"
 #include "rkgeom/RkStrongAssertFailed.h"
@@ -106,19 +107,21 @@ void RkProductOccurence::ClearProductOccurences() {
 }
 
 void RkProductOccurence::CollectPartDefinitions(RkgArray<RkgCountedPtr<RkPartDefinition>>& parts) {
-    CollectPartsAt(parts, 0);
-}
-
-void RkProductOccurence::CollectPartsAt(RkgArray<RkgCountedPtr<RkPartDefinition>>& parts, std::uint32_t level) {
-    CheckWalkDepth(level);
-    const RkgCountedPtr<RkPartDefinition>& part = GetEffectivePartDefinition();
-    if (part) {
-        parts.AppendUnique(part);
+    RkProductOccurenceList list;
+    RkgArray<std::uint32_t> indices;
+    {
+        palvex::detail::VisitMarkScope marks;
+        CollectOccurencesRecursively(this, list, &indices, false, false, marks);
     }
-    RkProductOccurenceList collected;
-    CollectSons(collected);
-    for (std::uint32_t i = 0; i < collected.size; ++i) {
-        collected[static_cast<std::int32_t>(i)]->CollectPartsAt(parts, level + 1);
+    for (std::uint32_t k = 0; k < list.size; ++k) {
+        RkPartDefinition* const part = list.data[k]->GetPartDefinition();
+        if (indices.data[k] == k && part != nullptr) {
+            parts.Append(RkgCountedPtr<RkPartDefinition>(part));
+        }
+    }
+    // The walk's list must not delete an occurrence nobody else holds.
+    if (list.size != 0 && list.data[0].GetPointer() == this && GetReferenceCount() == 1) {
+        list.data[0].Detach();
     }
 }
 

@@ -67,7 +67,8 @@ public:
     virtual std::uint32_t RemoveProductOccurence(const RkgCountedPtr<RkProductOccurence>& son);
     // Capacity kept; the sons' fathers untouched.
     virtual void ClearProductOccurences();
-    // The distinct parts of the subtree's effective content, first use first.
+    // The distinct own parts of the stored subtree (prototypes and external
+    // data included), first use first.
     virtual void CollectPartDefinitions(RkgArray<RkgCountedPtr<RkPartDefinition>>& parts);
     virtual void AddDisplayFilter(const RkgCountedPtr<RkFilter>& filter);
     virtual FilterList& DisplayFilters();
@@ -178,7 +179,6 @@ private:
                                    std::uint32_t level) const;
     void InstantiateAt(const RkgCountedPtr<RkProductOccurence>& newPrototype, bool instantiate, std::uint32_t level);
     void DuplicateAt(const RkProductOccurence& source, std::uint32_t level);
-    void CollectPartsAt(RkgArray<RkgCountedPtr<RkPartDefinition>>& parts, std::uint32_t level);
     double InformationValue(double (RkProductInformation::*value)() const, double fallback) const;
 
     RkProductOccurenceList sons;

@@ -90,8 +90,9 @@ private:
 
 }  // namespace palvex::detail
 
-// The related definition is held as an RkStep until the product definition
-// class lands; GetRelatedProductDefinition then answers it typed.
+// The related (son) definition is held as an RkStep: product definitions
+// include this header for their son lists, so the member cannot name their
+// class; RkProductDefinition narrows it.
 class PALVEX_API RkProductRelationship : public RkStep {
 public:
     static constexpr std::uint32_t kAbsent = 0xFFFFFFFF;

@@ -2,6 +2,8 @@
 
 #include "plugins/RkReadParameters.h"
 
+namespace palvex::detail {
+
 std::int32_t ProductLoadLevel(const RkReadParameters& parameters) noexcept {
     return parameters.StandardOptions.ResultMode;
 }
@@ -9,6 +11,11 @@ std::int32_t ProductLoadLevel(const RkReadParameters& parameters) noexcept {
 std::uint32_t ProductReadingMode(const RkReadParameters& parameters) noexcept {
     return parameters.Tessellation.ReadMode;
 }
+
+}  // namespace palvex::detail
+
+using palvex::detail::ProductLoadLevel;
+using palvex::detail::ProductReadingMode;
 
 std::uint8_t RkProductStatus::GetPRCLoadStatus() const noexcept {
     if ((flags & kNotLoadableFlag) != 0) {

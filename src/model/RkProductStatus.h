@@ -40,7 +40,11 @@ public:
     std::uint32_t readingMode = 3;
 };
 
+namespace palvex::detail {
+
 // The product load level of a read and its reading mode, as the status
 // compares and stores them.
-PALVEX_API std::int32_t ProductLoadLevel(const RkReadParameters& parameters) noexcept;
-PALVEX_API std::uint32_t ProductReadingMode(const RkReadParameters& parameters) noexcept;
+std::int32_t ProductLoadLevel(const RkReadParameters& parameters) noexcept;
+std::uint32_t ProductReadingMode(const RkReadParameters& parameters) noexcept;
+
+}  // namespace palvex::detail

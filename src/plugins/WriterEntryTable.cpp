@@ -8,7 +8,13 @@ constexpr std::uint32_t kUnbound = 0xFFFFFFFF;
 
 }  // namespace
 
+namespace palvex::detail {
+
 std::uint32_t UnboundWriterEntry(void* /*object*/, std::uint64_t /*argument*/) { return kUnbound; }
+
+}  // namespace palvex::detail
+
+using palvex::detail::UnboundWriterEntry;
 
 // Constant-initialised, so it holds its defaults before any load-time code.
 RkWriterEntry WriterEntryTable[kRkWriterEntryCount] = {

@@ -22,11 +22,15 @@ enum RkWriterEntryIndex : std::uint32_t {
 
 constexpr std::uint32_t kRkWriterEntryCount = 79;
 
-// Every entry starts as UnboundWriterEntry.
+// Every entry starts as the unbound entry.
 PALVEX_API extern RkWriterEntry WriterEntryTable[kRkWriterEntryCount];
+
+namespace palvex::detail {
 
 // Ignores its arguments: 0xFFFFFFFF.
 PALVEX_API std::uint32_t UnboundWriterEntry(void* object, std::uint64_t argument);
+
+}  // namespace palvex::detail
 
 // The entry's answer for the object; 0xFFFFFFFF for an index past the table.
 PALVEX_API std::uint32_t CallWriterEntry(std::uint32_t index, void* object, void* argument);

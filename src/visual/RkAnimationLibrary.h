@@ -7,6 +7,7 @@
 #include "rkgeom/RkgArray.h"
 #include "rkgeom/RkgCountedPtr.h"
 #include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgOwnedPtr.h"
 #include "visual/RkBaseAnimation.h"
 
 class PALVEX_API RkAnimationLibrary : public RkBaseAnimation {
@@ -46,4 +47,10 @@ public:
 private:
     RkgArray<RkgCountedPtr<RkAnimated>> animatedItems;
     RkgArray<RkgCountedPtr<RkAnimation>> animations;
+};
+
+// An owner handed a shared library keeps a deep copy.
+template <>
+struct RkgOwnedCopy<RkAnimationLibrary> {
+    static RkAnimationLibrary* Copy(const RkAnimationLibrary& source) { return source.Clone(); }
 };

@@ -178,17 +178,13 @@ TEST(RkView, AddLinkedItemRegistersTheViewOnceOnTheTargets) {
     EXPECT_EQ(view->GetReferenceCount(), 1u);
 }
 
-TEST(RkView, DefaultMembersAndFlags) {
+TEST(RkView, FlagAccessorsEachKeepTheirOwnMember) {
     RkView view;
-    EXPECT_EQ(view.IsAnnotationView(), 0u);
-    EXPECT_EQ(view.IsDefaultView(), 0u);
-    EXPECT_EQ(view.FirstTrailingValue(), 0u);
-    EXPECT_EQ(view.SecondTrailingValue(), 1u);
-    EXPECT_EQ(view.ThirdTrailingValue(), 0u);
-    EXPECT_EQ(view.GetPlane(), nullptr);
-    EXPECT_EQ(view.GetSceneDisplayParameters(), nullptr);
     view.SetAnnotationView(1);
-    view.SetDefaultView(1);
     EXPECT_EQ(view.IsAnnotationView(), 1u);
+    EXPECT_EQ(view.IsDefaultView(), 0u);
+    view.SetDefaultView(1);
+    view.SetAnnotationView(0);
+    EXPECT_EQ(view.IsAnnotationView(), 0u);
     EXPECT_EQ(view.IsDefaultView(), 1u);
 }

@@ -11,6 +11,7 @@
 #include "plugins/RkReadParameters.h"
 #include "serialization/RkApplicationUuid.h"
 
+using palvex::detail::kPRCInternalVersionAttributeTitle;
 using palvex::test::Probe;
 using palvex::test::Probes;
 using palvex::test::ResetProbes;

@@ -7,9 +7,11 @@
 #include "base/RkArrayOfModellerAttributes.h"
 #include "base/RkTypeIds.h"
 #include "legacy/RkImportedSolid.h"
+#include "markup/RkMarkup.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
+#include "model/RkVisitMarks.h"
 #include "rkgeom/RkStrongAssertFailed.h"
 
 namespace {
@@ -280,4 +282,64 @@ TEST(RkProductOccurence, EffectiveLocationPrefersExternalDataThenOwnThenPrototyp
     }
     const OccurrencePtr root = NewOccurrence();
     EXPECT_EQ(root->GetEffectiveLocation(), &root->Location()) << "no prototype: the own, even empty";
+}
+
+TEST(RkProductOccurence, AnnotationTreeFallsBackToThePrototypeOnlyWhenEmpty) {
+    const OccurrencePtr prototype = NewOccurrence();
+    RkAnnotationSet* set = new RkAnnotationSet;
+    RkgCountedPtr<RkAnnotationEntity> item(new RkAnnotationItem);
+    static_cast<RkAnnotationItem&>(*item).GetMarkup() = new RkMarkup;
+    set->AddEntity(item.GetPointer());
+    prototype->AddAnnotationEntity(RkgCountedPtr<RkAnnotationEntity>(set));
+    const OccurrencePtr instance = NewOccurrence();
+    instance->SetPrototype(prototype);
+
+    RkMarkupList markups;
+    instance->CollectMarkups(markups, nullptr);
+    EXPECT_EQ(markups.size, 1u);
+    RkgArray<std::uint32_t> throughItem;
+    throughItem.Append(0);
+    throughItem.Append(0);
+    EXPECT_EQ(prototype->GetAnnotationEntityByPath(throughItem).GetPointer(), item.GetPointer());
+    throughItem.Append(0);
+    EXPECT_TRUE(prototype->GetAnnotationEntityByPath(throughItem).IsNull()) << "an item is no set";
+
+    const RkgCountedPtr<RkAnnotationEntity> own(new RkAnnotationItem);
+    EXPECT_EQ(instance->AddAnnotationEntity(own), 0u);
+    EXPECT_EQ(instance->AddAnnotationEntity(own), 0xFFFFFFFFu);
+    RkMarkupList ownMarkups;
+    instance->CollectMarkups(ownMarkups, nullptr);
+    EXPECT_EQ(ownMarkups.size, 0u) << "an own tree hides the prototype's";
+    EXPECT_TRUE(prototype->RemoveAnnotationEntity(item, true));
+    EXPECT_EQ(prototype->AnnotationEntities().size, 0u) << "the emptied set goes too";
+}
+
+TEST(RkProductOccurence, CollectsTheSubtreesPartsOnceAndSparesAnUnheldOccurrence) {
+    const PartPtr shared(new RkPartDefinition);
+    const PartPtr own(new RkPartDefinition);
+    auto* top = new RkProductOccurence(nullptr, own, nullptr, nullptr);
+    const OccurrencePtr prototype(new RkProductOccurence(nullptr, shared, nullptr, nullptr));
+    for (int i = 0; i < 2; ++i) {
+        const OccurrencePtr instance(new RkProductOccurence(nullptr, shared, nullptr, nullptr));
+        instance->SetPrototype(prototype);
+        top->AddProductOccurence(instance);
+    }
+    top->AddProductOccurence(NewOccurrence());
+
+    RkgArray<RkgCountedPtr<RkPartDefinition>> parts;
+    top->CollectPartDefinitions(parts);
+    ASSERT_EQ(parts.size, 2u);
+    EXPECT_EQ(parts.data[0].GetPointer(), own.GetPointer());
+    EXPECT_EQ(parts.data[1].GetPointer(), shared.GetPointer());
+    EXPECT_FALSE(GetVisitMark(shared.GetPointer(), nullptr));
+    EXPECT_EQ(top->GetReferenceCount(), 3u) << "only its sons hold it, as before";
+    const OccurrencePtr held(top);
+    ClearFathers(*held);
+
+    auto* lone = new RkProductOccurence(nullptr, own, nullptr, nullptr);
+    RkgArray<RkgCountedPtr<RkPartDefinition>> loneParts;
+    lone->CollectPartDefinitions(loneParts);
+    EXPECT_EQ(loneParts.size, 1u);
+    EXPECT_EQ(lone->GetReferenceCount(), 0u) << "still nobody's, still alive";
+    delete lone;
 }

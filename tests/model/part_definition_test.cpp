@@ -2,11 +2,13 @@
 
 #include <cstdint>
 
+#include "base/RkAdditionalDataKeys.h"
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkGraphics.h"
 #include "base/RkTypeIds.h"
 #include "legacy/RkFeatureParameter.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
+#include "markup/RkMarkup.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/ProductStructureTestItems.h"
 #include "model/RkGeometricSet.h"
@@ -210,6 +212,23 @@ TEST(RkPartDefinition, PathsLeadToNestedEntitiesAndNowhereElse) {
         part.GetAnnotationEntityByPath(out, c.path);
         EXPECT_EQ(out.GetPointer(), c.expected) << c.path.size;
     }
+}
+
+TEST(RkPartDefinition, DestructionDetachesTheLinksOfItsMarkups) {
+    const ItemPtr target = Probe();
+    RkgCountedPtr<RkMarkup> markup(new RkMarkup);
+    RkgCountedPtr<RkMarkupLinkedItem> link(new RkMarkupLinkedItem(target));
+    markup->AddLinkedItem(link.GetPointer());
+    {
+        RkPartDefinition part;
+        part.AddRepresentationItem(target, false);
+        const EntityPtr item(new RkAnnotationItem);
+        static_cast<RkAnnotationItem&>(*item).GetMarkup() = markup.GetPointer();
+        part.AddAnnotationEntity(item);
+        ASSERT_TRUE(HasCyclicReferenceFathers(target.GetPointer()));
+    }
+    EXPECT_LT(target->FindAdditionalData(kRkCyclicReferenceFathersKey), 0) << "no key-10200 entry is left";
+    EXPECT_EQ(link->GetMainTarget(), nullptr);
 }
 
 TEST(RkPartDefinition, DestructionDetachesTheLinksOfItsViews) {

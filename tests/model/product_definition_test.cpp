@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "base/RkTypeIds.h"
+#include "legacy/RkImportedSolid.h"
 #include "model/ProductStructureTestItems.h"
 #include "model/RkGeometricSet.h"
 #include "model/RkProductDefinition.h"
@@ -148,6 +149,12 @@ TEST(RkProductDefinition, KeepsFathersAndSonsInStep) {
     EXPECT_EQ(root.Sons().size, 1u);
     EXPECT_EQ(son->Fathers().size, 0u);
 
+    root.Status().flags = RkProductStatus::kContainerFlag | RkProductStatus::kDefaultFlag;
+    std::uint8_t isDefault = 0;
+    EXPECT_TRUE(root.IsContainer(&isDefault));
+    EXPECT_EQ(isDefault, 1);
+    EXPECT_FALSE(root.IsConfig(nullptr));
+
     RkgCountedPtr<RkFilter> filter(new RkFilter);
     root.AddFilter(filter);
     root.AddFilter(filter);
@@ -166,7 +173,40 @@ TEST(RkProductDefinition, DepthFollowsTheDeepestDefinitionFather) {
     EXPECT_EQ(top.Depth(), 0u);
     EXPECT_EQ(middle->Depth(), 1u);
     EXPECT_EQ(bottom->Depth(), 2u);
-    BreakCycles({&top, middle.GetPointer(), bottom.GetPointer()});
+
+    DefinitionPtr used(new RkProductDefinition);
+    Link(top, *used);
+    used->AddFather(RkgCountedPtr<RkStep>(new RkImportedSolid));
+    EXPECT_EQ(used->Fathers().size, 2u);
+    EXPECT_EQ(used->Depth(), 1u) << "an imported solid counts 0";
+    BreakCycles({&top, middle.GetPointer(), bottom.GetPointer(), used.GetPointer()});
+}
+
+TEST(RkProductDefinition, TessellatesSubProductsWithTessellationsOfTheirOwn) {
+    palvex::test::ResetProbes();
+    const DefinitionPtr rootHeld(new RkProductDefinition);
+    RkProductDefinition& root = *rootHeld;
+    root.AddRepresentationItem(Probe());
+    DefinitionPtr sub(new RkProductDefinition);
+    sub->Status().flags = RkProductStatus::kInternalFlag;
+    sub->AddRepresentationItem(Probe());
+    sub->AddRepresentationItem(Probe());
+    DefinitionPtr external(new RkProductDefinition);
+    external->AddRepresentationItem(Probe());
+    Link(root, *sub);
+    Link(root, *external);
+
+    RkReadParameters parameters;
+    parameters.Tessellation.Angle = 12.0;
+    EXPECT_EQ(sub->TessellateAfterRead(parameters), 0u);
+    EXPECT_EQ(palvex::test::Probes().polyItems, 0) << "a sub-product waits for its parent";
+    EXPECT_EQ(root.TessellateAfterRead(parameters), 0u);
+    EXPECT_EQ(palvex::test::Probes().polyItems, 3) << "the root's item and the sub-product's two";
+    ASSERT_NE(root.GetTessellation(), nullptr);
+    ASSERT_NE(sub->GetTessellation(), nullptr);
+    EXPECT_EQ(sub->GetTessellation()->Record().Angle, 12.0);
+    EXPECT_EQ(external->GetTessellation(), nullptr) << "other sons are tessellated on their own";
+    BreakCycles({&root, sub.GetPointer(), external.GetPointer()});
 }
 
 TEST(RkProductDefinition, BoxOfARotatedSonUsesAllEightCorners) {

@@ -41,7 +41,8 @@ const double kSections[3] = {0.0, 1.0, 2.5};
 
 // Derivative i of the quadratic Bernstein polynomial j at u.
 double Bernstein(int j, int i, double u) {
-    const double table[3][3] = {{(1 - u) * (1 - u), -2 * (1 - u), 2}, {2 * u * (1 - u), 2 - 4 * u, -4}, {u * u, 2 * u, 2}};
+    const double table[3][3] = {
+        {(1 - u) * (1 - u), -2 * (1 - u), 2}, {2 * u * (1 - u), 2 - 4 * u, -4}, {u * u, 2 * u, 2}};
     return i > 2 ? 0.0 : table[j][i];
 }
 

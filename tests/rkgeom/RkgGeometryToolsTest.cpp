@@ -179,6 +179,14 @@ TEST(RkgSpineCurve, ListsEndsAndInnerRecordsWithUnitTangents) {
         EXPECT_TRUE(Near(points[1], Point3(1, 0.25, 0), 1e-12));
         EXPECT_EQ(spine.ListPointsAndTangents(Interval(3, 1), points, tangents), 9002);
         EXPECT_EQ(points.size, 0u);
+        // Through the curve base as well; other kinds keep no such list.
+        const RkgCurve& asCurve = spine;
+        EXPECT_EQ(asCurve.ListPointsAndTangents(range, points, tangents), 0);
+        EXPECT_EQ(points.size, 4u);
+        RkgCountedPtr<RkgCurve> line;
+        ASSERT_EQ(MakeLineSegment(Point3(), Point3(1, 0, 0), 3, line), 0);
+        EXPECT_EQ(line->ListPointsAndTangents(Interval(0, 1), points, tangents), 9006);
+        EXPECT_EQ(points.size, 0u);
     }
 }
 

@@ -44,6 +44,29 @@ RkgCountedPtr<RkgCurve> Segment(const Point3& a, const Point3& b) {
     return out;
 }
 
+RkgCountedPtr<RkgSurface> Plane(const RkgAxis2Placement& frame = RkgAxis2Placement()) {
+    RkgCountedPtr<RkgSurface> out;
+    EXPECT_EQ(MakePlane(frame, out), 0);
+    return out;
+}
+
+RkgCountedPtr<RkgSurface> Cone() {
+    RkgCountedPtr<RkgSurface> out;
+    EXPECT_EQ(MakeCone(RkgAxis2Placement(), 10, -26.56505117707799, out), 0);
+    return out;
+}
+
+RkgCountedPtr<RkgSurface> Torus(const RkgAxis2Placement& frame = RkgAxis2Placement()) {
+    RkgCountedPtr<RkgSurface> out;
+    EXPECT_EQ(MakeTorus(frame, 5, 1, out), 0);
+    return out;
+}
+
+RkgCountedPtr<RkgSurface> Revolution() {
+    return RkgCountedPtr<RkgSurface>(
+        new RkgSurfOfRevolution(RkgAxis2Placement(), Segment(Point3(2, 0, 0), Point3(3, 0, 4)).Get()));
+}
+
 RkgCountedPtr<RkgSurface> Extrusion(RkgCountedPtr<RkgCurve> base) {
     RkgCountedPtr<RkgSurface> out;
     EXPECT_EQ(MakeSurfOfExtrusion(base.Get(), Point3(0, 0, 1), out), 0);
@@ -100,9 +123,9 @@ TEST(RkgSurface, IsoCurvesFollowTheSurfaceInTheOtherParameter) {
     const Point3 uniform(2.5, 2.5, 2.5);
     const Point3 stretched(1, 2, 3);
     const IsoCase cases[] = {
-        {"plane, fixed u", [] { RkgCountedPtr<RkgSurface> p; MakePlane(rkgtest::TiltedFrame(), p); return p; }, 1,
+        {"plane, fixed u", [] { return Plane(rkgtest::TiltedFrame()); }, 1,
          3.0, RkgTypeLine},
-        {"plane, fixed v", [] { RkgCountedPtr<RkgSurface> p; MakePlane(rkgtest::TiltedFrame(), p); return p; }, 0,
+        {"plane, fixed v", [] { return Plane(rkgtest::TiltedFrame()); }, 0,
          -2.0, RkgTypeLine},
         {"cylinder, fixed u", [] { return Cylinder(rkgtest::TiltedFrame()); }, 1, 40.0, RkgTypeLine},
         {"cylinder, fixed v", [] { return Cylinder(rkgtest::TiltedFrame()); }, 0, 5.0, RkgTypeCircle},
@@ -125,12 +148,9 @@ TEST(RkgSurface, IsoCurvesFollowTheSurfaceInTheOtherParameter) {
              return c;
          },
          0, 0.5, RkgTypeCircle},
-        {"cone, fixed v", [] { RkgCountedPtr<RkgSurface> c; MakeCone(RkgAxis2Placement(), 10, -26.56505117707799, c); return c; },
-         0, 5.0, RkgTypeCircle},
-        {"cone, fixed u", [] { RkgCountedPtr<RkgSurface> c; MakeCone(RkgAxis2Placement(), 10, -26.56505117707799, c); return c; },
-         1, 45.0, RkgTypeLine},
-        {"cone, at its apex", [] { RkgCountedPtr<RkgSurface> c; MakeCone(RkgAxis2Placement(), 10, -26.56505117707799, c); return c; },
-         0, 20.0, RkgTypeCurveOnSurface},
+        {"cone, fixed v", [] { return Cone(); },  0, 5.0, RkgTypeCircle},
+        {"cone, fixed u", [] { return Cone(); },  1, 45.0, RkgTypeLine},
+        {"cone, at its apex", [] { return Cone(); },  0, 20.0, RkgTypeCurveOnSurface},
         {"sphere, meridian", [] { return Sphere(); }, 1, 37.0, RkgTypeCircle},
         {"sphere, parallel", [] { return Sphere(); }, 0, 30.0, RkgTypeCircle},
         {"sphere, pole", [] { return Sphere(); }, 0, 90.0, RkgTypeCurveOnSurface},
@@ -141,16 +161,12 @@ TEST(RkgSurface, IsoCurvesFollowTheSurfaceInTheOtherParameter) {
              return s;
          },
          1, -20.0, RkgTypeCircle},
-        {"torus, fixed u", [] { RkgCountedPtr<RkgSurface> t; MakeTorus(rkgtest::TiltedFrame(), 5, 1, t); return t; },
-         1, 100.0, RkgTypeCircle},
-        {"torus, fixed v", [] { RkgCountedPtr<RkgSurface> t; MakeTorus(rkgtest::TiltedFrame(), 5, 1, t); return t; },
-         0, 200.0, RkgTypeCircle},
+        {"torus, fixed u", [] { return Torus(rkgtest::TiltedFrame()); }, 1, 100.0, RkgTypeCircle},
+        {"torus, fixed v", [] { return Torus(rkgtest::TiltedFrame()); }, 0, 200.0, RkgTypeCircle},
         {"revolution, parallel",
-         [] { return RkgCountedPtr<RkgSurface>(new RkgSurfOfRevolution(RkgAxis2Placement(), Segment(Point3(2, 0, 0), Point3(3, 0, 4)).Get())); },
-         0, 1.5, RkgTypeCircle},
+         [] { return Revolution(); }, 0, 1.5, RkgTypeCircle},
         {"revolution, profile",
-         [] { return RkgCountedPtr<RkgSurface>(new RkgSurfOfRevolution(RkgAxis2Placement(), Segment(Point3(2, 0, 0), Point3(3, 0, 4)).Get())); },
-         1, 60.0, RkgTypeCurveOnSurface},
+         [] { return Revolution(); }, 1, 60.0, RkgTypeCurveOnSurface},
         {"extrusion, ruling", [] { return Extrusion(QuarterCircle()); }, 1, 30.0, RkgTypeLine},
         {"extrusion, section", [] { return Extrusion(QuarterCircle()); }, 0, 0.5, RkgTypeCurveOnSurface},
         {"B-spline", [] { return Patch(1.0); }, 0, 0.3, RkgTypeCurveOnSurface},
@@ -162,14 +178,17 @@ TEST(RkgSurface, IsoCurvesFollowTheSurfaceInTheOtherParameter) {
         ASSERT_EQ(surface->CreateIsoCurve(&c.value, nullptr, c.direction, iso), 0) << c.name;
         EXPECT_EQ(iso->GetType(), c.kind) << c.name;
         const Box2 domain = surface->GetDomain();
-        const Interval expected = c.direction ? Interval(domain.min.y, domain.max.y) : Interval(domain.min.x, domain.max.x);
+        const Interval expected =
+            c.direction ? Interval(domain.min.y, domain.max.y) : Interval(domain.min.x, domain.max.x);
         const Interval range = iso->GetInterval();
         EXPECT_NEAR(range.min, expected.min, 1e-12 * (1 + std::fabs(expected.min))) << c.name;
         EXPECT_NEAR(range.max, expected.max, 1e-12 * (1 + std::fabs(expected.max))) << c.name;
         for (int k = 0; k <= 8; ++k) {
             const double t = expected.min + (expected.max - expected.min) * k / 8.0;
-            const Point3 onSurface = c.direction ? rkgtest::At(*surface, c.value, t) : rkgtest::At(*surface, t, c.value);
-            EXPECT_TRUE(Near(rkgtest::At(*iso, t), onSurface, 1e-11 * rkgtest::Size(onSurface))) << c.name << " t " << t;
+            const Point3 onSurface =
+                c.direction ? rkgtest::At(*surface, c.value, t) : rkgtest::At(*surface, t, c.value);
+            EXPECT_TRUE(Near(rkgtest::At(*iso, t), onSurface, 1e-11 * rkgtest::Size(onSurface)))
+                << c.name << " t " << t;
         }
     }
     // The alias, and a value that is not a number.
@@ -191,7 +210,7 @@ TEST(RkgSurface, IsPlanarOnlyWhereEveryPointLiesInOnePlane) {
         bool planar;
     };
     const Case cases[] = {
-        {"tilted plane", [] { RkgCountedPtr<RkgSurface> p; MakePlane(rkgtest::TiltedFrame(), p); return p; }, true},
+        {"tilted plane", [] { return Plane(rkgtest::TiltedFrame()); }, true},
         {"flat B-spline", [] { return Patch(0.0); }, true},
         {"bent B-spline", [] { return Patch(1e-6); }, false},
         {"extruded segment", [] { return Extrusion(Segment(Point3(0, 0, 0), Point3(1, 2, 0))); }, true},
@@ -216,7 +235,7 @@ TEST(RkgSurface, DefiningValuesAreModelSpaceRadiiAndAngles) {
         {"cone", [] { RkgCountedPtr<RkgSurface> c; MakeCone(RkgAxis2Placement(), 10, -30, c); return c; },
          {10, -rkgtest::kPi / 6, 0}},
         {"sphere", [] { return Sphere(); }, {3, 0, 0}},
-        {"torus", [] { RkgCountedPtr<RkgSurface> t; MakeTorus(RkgAxis2Placement(), 5, 1, t); return t; }, {5, 1, 0}},
+        {"torus", [] { return Torus(); }, {5, 1, 0}},
         {"blend", [] { return CornerBlend(1.0, 2.0); }, {1, 2, 0}},
         {"scaled blend", [&] { return Transformed(CornerBlend(1.0, 2.0), uniform); }, {2.5, 5, 0}},
         {"scaled offset",
@@ -236,7 +255,7 @@ TEST(RkgSurface, DefiningValuesAreModelSpaceRadiiAndAngles) {
              return pipe;
          },
          {0.75, 0, 0}},
-        {"plane", [] { RkgCountedPtr<RkgSurface> p; MakePlane(RkgAxis2Placement(), p); return p; }, {0, 0, 0}},
+        {"plane", [] { return Plane(); }, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         const RkgCountedPtr<RkgSurface> surface = c.make();
@@ -254,8 +273,7 @@ TEST(RkgSurface, RevolutionPrecheckWantsARevolutionWithAUsableAxis) {
     };
     const Case cases[] = {
         {"revolution",
-         [] { return RkgCountedPtr<RkgSurface>(new RkgSurfOfRevolution(RkgAxis2Placement(), Segment(Point3(2, 0, 0), Point3(3, 0, 4)).Get())); },
-         true},
+         [] { return Revolution(); }, true},
         {"cylinder", [] { return Cylinder(rkgtest::TiltedFrame()); }, true},
         {"scaled cylinder", [] { return Transformed(Cylinder(), Point3(2.5, 2.5, 2.5)); }, true},
         {"stretched cylinder", [] { return Transformed(Cylinder(), Point3(1, 2, 3)); }, false},
@@ -264,5 +282,125 @@ TEST(RkgSurface, RevolutionPrecheckWantsARevolutionWithAUsableAxis) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.make()->PassesRevolutionPrecheck(), c.passes) << c.name;
+    }
+}
+
+TEST(RkgSurface, MakeOffsetMovesAlongTheNormalInTheSameParameters) {
+    const RkgCountedPtr<RkgSurface> sphere = Sphere();
+    RkgCountedPtr<RkgSurface> offset;
+    ASSERT_EQ(sphere->MakeOffset(1.0, offset), 0);
+    EXPECT_EQ(offset->GetType(), RkgTypeOffsetSurface);
+    for (const Point2 uv : {Point2(0, 0), Point2(75, -40), Point2(300, 10)}) {
+        const Point3 p = rkgtest::At(*sphere, uv.x, uv.y);
+        EXPECT_TRUE(Near(rkgtest::At(*offset, uv.x, uv.y), Vector3Scale(p, 4.0 / 3.0), 1e-12 * 5));
+    }
+    // The offset holds its own copy: moving the source leaves it in place.
+    const Point3 before = rkgtest::At(*offset, 10, 10);
+    ASSERT_EQ(sphere->Transform(rkgtest::TiltedFrame(), nullptr), 0);
+    EXPECT_TRUE(Near(rkgtest::At(*offset, 10, 10), before, 1e-15));
+    EXPECT_EQ(sphere->MakeOffset(std::nan(""), offset), 9001);
+    EXPECT_FALSE(offset);
+}
+
+TEST(RkgSurface, ReplacementTakesTheKindsOwnParametersWhenTheyAreAPureScale) {
+    struct Case {
+        const char* name;
+        Maker make;
+        std::uint8_t rescale;
+        double uFactor;
+        double vFactor;
+    };
+    const double radian = rkgtest::kPi / 180.0;
+    const Case cases[] = {
+        {"cylinder in degrees", [] { return Cylinder(); }, 1, radian, 1.0},
+        {"restricted sphere",
+         [] {
+             RkgCountedPtr<RkgSurface> s = Sphere();
+             EXPECT_EQ(s->SetDomain(Box2(Point2(10, -30), Point2(100, 60))), 0);
+             return s;
+         },
+         1, radian, radian},
+        {"plane", [] { return Plane(); }, 0, 1, 1},
+        {"cylinder mapped onto the unit square",
+         [] {
+             RkgCountedPtr<RkgSurface> c = Cylinder();
+             EXPECT_EQ(c->SetDomain(Box2(Point2(30, 1), Point2(120, 3))), 0);
+             EXPECT_EQ(c->NormalizeDomain(), 0);
+             return c;
+         },
+         0, 1, 1},
+        {"swapped sphere",
+         [] {
+             RkgCountedPtr<RkgSurface> s = Sphere();
+             EXPECT_EQ(s->SwapUV(), 0);
+             return s;
+         },
+         0, 1, 1},
+        {"B-spline", [] { return Patch(0.5); }, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const RkgCountedPtr<RkgSurface> surface = c.make();
+        RkgCountedPtr<RkgSurface> replacement;
+        std::uint8_t rescale = 9;
+        double uFactor = 0.0;
+        double vFactor = 0.0;
+        ASSERT_EQ(surface->GetReplacement(replacement, rescale, uFactor, vFactor), 0) << c.name;
+        EXPECT_EQ(rescale, c.rescale) << c.name;
+        EXPECT_NEAR(uFactor, c.uFactor, 1e-15) << c.name;
+        EXPECT_NEAR(vFactor, c.vFactor, 1e-15) << c.name;
+        EXPECT_EQ(bool(replacement), c.rescale == 1) << c.name;
+        if (!replacement) {
+            continue;
+        }
+        const Box2 domain = surface->GetDomain();
+        for (double f : {0.0, 0.3, 1.0}) {
+            const Point2 uv(domain.min.x + f * (domain.max.x - domain.min.x),
+                            domain.min.y + (1 - f) * (domain.max.y - domain.min.y));
+            const Point3 expected = rkgtest::At(*surface, uv.x, uv.y);
+            EXPECT_TRUE(Near(rkgtest::At(*replacement, uv.x * uFactor, uv.y * vFactor), expected,
+                             1e-12 * rkgtest::Size(expected)))
+                << c.name;
+        }
+    }
+}
+
+TEST(RkgSurface, ProjectionWithAlternativeOffersTheTwinAcrossASeam) {
+    struct Case {
+        const char* name;
+        Maker make;
+        Point2 at;
+        int twin;  // the direction of the twin (1 u, 0 v), -1 for none
+    };
+    const Case cases[] = {
+        {"cylinder seam", [] { return Cylinder(); }, Point2(0, 3), 1},
+        {"cylinder inside", [] { return Cylinder(); }, Point2(120, 3), -1},
+        {"torus, both seams (u first)", [] { return Torus(); }, Point2(0, 0), 1},
+        {"torus, v seam", [] { return Torus(); }, Point2(80, 0), 0},
+        {"half cylinder edge",
+         [] {
+             RkgCountedPtr<RkgSurface> c = Cylinder();
+             EXPECT_EQ(c->SetDomain(Box2(Point2(0, -5), Point2(180, 5))), 0);
+             return c;
+         },
+         Point2(0, 1), -1},
+        {"plane", [] { return Plane(); }, Point2(-3, 4), -1},
+    };
+    for (const Case& c : cases) {
+        const RkgCountedPtr<RkgSurface> surface = c.make();
+        const Point3 p = rkgtest::At(*surface, c.at.x, c.at.y);
+        Point2 first;
+        Point2 second;
+        ASSERT_EQ(surface->ProjectPointWithAlternative(p, first, nullptr, 0, nullptr, second), 0) << c.name;
+        EXPECT_TRUE(Near(rkgtest::At(*surface, first.x, first.y), p, 1e-9)) << c.name;
+        if (c.twin < 0) {
+            EXPECT_EQ(second.x, -12345.0) << c.name;
+            EXPECT_EQ(second.y, -12345.0) << c.name;
+            continue;
+        }
+        // The same point, one period on in the twin's direction only.
+        EXPECT_TRUE(Near(rkgtest::At(*surface, second.x, second.y), p, 1e-9)) << c.name;
+        const Point2 step(std::fabs(second.x - first.x), std::fabs(second.y - first.y));
+        EXPECT_NEAR(c.twin == 1 ? step.x : step.y, 360.0, 1e-9) << c.name;
+        EXPECT_NEAR(c.twin == 1 ? step.y : step.x, 0.0, 1e-9) << c.name;
     }
 }

@@ -106,3 +106,17 @@ TEST(RkAnimationLibrary, CollectsThroughItsAnimationsAndAppendsShared) {
     EXPECT_EQ(library.AnimatedItems().data[2], other.AnimatedItems().data[0]);
     EXPECT_EQ(library.Animations().size, 2u);
 }
+
+TEST(RkAnimationLibrary, OwnerAdoptsAnUnheldLibraryAndDeepCopiesAHeldOne) {
+    auto* unheld = new RkAnimationLibrary();
+    RkgOwnedPtr<RkAnimationLibrary> adopting(unheld);
+    EXPECT_EQ(adopting.Get(), unheld);
+    EXPECT_EQ(unheld->GetReferenceCount(), 0xFFFFFFFFu);
+
+    const RkgCountedPtr<RkAnimationLibrary> held(new RkAnimationLibrary());
+    held->AddAnimation(RkgCountedPtr<RkAnimation>(new TestModifier()), true);
+    const RkgOwnedPtr<RkAnimationLibrary> copying(held.GetPointer());
+    ASSERT_NE(copying.Get(), held.GetPointer());
+    ASSERT_EQ(copying->Animations().size, 1u);
+    EXPECT_NE(copying->Animations().data[0], held->Animations().data[0]);
+}
