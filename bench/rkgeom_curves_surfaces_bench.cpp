@@ -19,6 +19,8 @@
 #include "rkgeom/RkgConic.h"
 #include "rkgeom/RkgCurveOnSurface.h"
 #include "rkgeom/RkgElementarySurface.h"
+#include "rkgeom/RkgEquationCurve.h"
+#include "rkgeom/RkgFilletSurface.h"
 #include "rkgeom/RkgFromCurvesSurface.h"
 #include "rkgeom/RkgPipeSurface.h"
 #include "rkgeom/RkgLine.h"
@@ -113,6 +115,26 @@ RkgCountedPtr<RkgCurve> MakeCurveKind(int kind) {
         case 10:
             MakeWindingCurve(Point3(), Point3(0, 0, 1), Point3(2, 0, 0), 1.5, 2.0, 1, 3, out);
             break;
+        case 11: {
+            RkgCountedPtr<RkgCurve> circle;
+            MakeCircle(frame, 2.0, circle);
+            RkgNonLinearFunction3d bend;
+            bend.d2 = 0.2;
+            MakeTransformedCurve(circle.Get(), bend, out);
+            break;
+        }
+        case 12: {
+            const double n[] = {1.0, 1.0};
+            const double d[] = {2.0, 0.0, 1.0};
+            const RkgMathFunction1d fraction =
+                RkgMathFunction1d::Fraction(RkgMathFunction1d::Polynomial(RkgArray<double>(2, n)),
+                                            RkgMathFunction1d::Polynomial(RkgArray<double>(3, d)));
+            const RkgMathFunction1d arctan = RkgMathFunction1d::ArctanCos(1.5, 2.0, 0.8, 0.3);
+            const double c[] = {1.0, 0.5};
+            const RkgMathFunction1d sum = RkgMathFunction1d::Combination(RkgArray<double>(2, c), {fraction, arctan});
+            MakeEquationCurve(Interval(0.0, 4.0), fraction, arctan, sum, out);
+            break;
+        }
         default: {
             RkgArray<Point3> points;
             RkgArray<double> weights;
@@ -132,7 +154,8 @@ RkgCountedPtr<RkgCurve> MakeCurveKind(int kind) {
 }
 
 const char* const kCurveNames[] = {"line",        "circle",      "ellipse",     "polyline",   "composite",  "nurbs_cubic",
-                                   "transformed", "offset",      "on_surface", "degenerate", "winding"};
+                                   "transformed", "offset",      "on_surface", "degenerate", "winding",
+                                   "bent",        "equation_fraction"};
 
 RkgCountedPtr<RkgSurface> RationalPatch() {
     RkgArray<Point3> net;
@@ -249,6 +272,20 @@ RkgCountedPtr<RkgSurface> MakeSurfaceKind(int kind) {
             out = new RkgSurfOfRevolution(frame, segment.Get());
             break;
         }
+        case 16: {
+            RkgFilletDefinition fillet;
+            fillet.pointsPerSection = 4;
+            for (int i = 0; i < 5; ++i) {
+                fillet.parameters.Append(i);
+                for (int j = 0; j < 4; ++j) {
+                    fillet.positions.Append(Point3(i, std::cos(0.5 * j), std::sin(0.5 * j) + 0.1 * i));
+                    fillet.tangents.Append(Point3(1, 0.05 * j, 0.1));
+                    fillet.secondDerivatives.Append(Point3(0, 0.01 * j, 0));
+                }
+            }
+            MakeFilletSurface(fillet, out);
+            break;
+        }
         default:
             out = RationalPatch();
             break;
@@ -258,7 +295,7 @@ RkgCountedPtr<RkgSurface> MakeSurfaceKind(int kind) {
 
 const char* const kSurfaceNames[] = {"plane",  "cylinder",    "cone",        "sphere",      "torus", "extrusion",
                                      "revolution", "nurbs_bicubic", "offset", "ruled", "cylindrical", "transformed",
-                                     "from_curves", "pipe",        "blend",       "blend01"};
+                                     "from_curves", "pipe",        "blend",       "blend01", "fillet"};
 
 void CurveEvaluate(benchmark::State& state) {
     RkgCountedPtr<RkgCurve> curve = MakeCurveKind(static_cast<int>(state.range(0)));
@@ -381,8 +418,8 @@ void ConvertToBSpline(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(CurveEvaluate)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 1}});
-BENCHMARK(SurfaceEvaluate)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {0, 1}});
+BENCHMARK(CurveEvaluate)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {0, 1}});
+BENCHMARK(SurfaceEvaluate)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, {0, 1}});
 BENCHMARK(NurbsInversionFromGuess);
 BENCHMARK(NurbsGlobalProjection);
 BENCHMARK(ConvertToBSpline)->Arg(0)->Arg(1);

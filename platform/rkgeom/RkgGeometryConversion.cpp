@@ -726,6 +726,36 @@ bool ValidBox(const Box2& box) {
     return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) && std::isfinite(box.max.y);
 }
 
+// An approximation is kept only within the caller's tolerance; the deviation
+// reported is the worse of the fitter's estimate and our own measurement.
+template <class Geometry>
+std::int32_t AcceptApproximation(const RkgCountedPtr<Geometry>& approximation, double achieved, double tolerance,
+                                 double* deviation, RkgCountedPtr<Geometry>& out) {
+    if (achieved > tolerance) {
+        return RkgStatusNoConvergence;
+    }
+    if (deviation != nullptr) {
+        *deviation = achieved;
+    }
+    out = approximation;
+    return RkgStatusSuccess;
+}
+
+// The slot changes only when the conversion succeeds.
+template <class Geometry>
+std::int32_t ConvertSlotInPlace(RkgCountedPtr<Geometry>& slot, const RkgApproximationParameters& parameters,
+                                double* deviation) {
+    if (!slot) {
+        return RkgStatusBadArgument;
+    }
+    RkgCountedPtr<Geometry> converted;
+    const std::int32_t status = slot->ConvertToBSpline(nullptr, parameters, deviation, converted);
+    if (status == RkgStatusSuccess) {
+        slot = converted;
+    }
+    return status;
+}
+
 }  // namespace
 
 namespace palvex::detail {
@@ -781,28 +811,12 @@ std::int32_t RkgCurve::ConvertToBSpline(const Interval* range, const RkgApproxim
     if (status != RkgStatusSuccess) {
         return status;
     }
-    const double achieved = std::max(estimate, measured);
-    if (achieved > limits.tolerance) {
-        return RkgStatusNoConvergence;
-    }
-    if (deviation != nullptr) {
-        *deviation = achieved;
-    }
-    out = approximation;
-    return RkgStatusSuccess;
+    return AcceptApproximation(approximation, std::max(estimate, measured), limits.tolerance, deviation, out);
 }
 
 std::int32_t RkgCurve::ConvertInPlace(RkgCountedPtr<RkgCurve>& slot, const RkgApproximationParameters& parameters,
                                       double* deviation) {
-    if (!slot) {
-        return RkgStatusBadArgument;
-    }
-    RkgCountedPtr<RkgCurve> converted;
-    const std::int32_t status = slot->ConvertToBSpline(nullptr, parameters, deviation, converted);
-    if (status == RkgStatusSuccess) {
-        slot = converted;
-    }
-    return status;
+    return ConvertSlotInPlace(slot, parameters, deviation);
 }
 
 std::int32_t RkgCurve::GetLength(const Interval& range, const double* tolerance, double& out) const {
@@ -880,28 +894,12 @@ std::int32_t RkgSurface::ConvertToBSpline(const Box2* box, const RkgApproximatio
     if (status != RkgStatusSuccess) {
         return status;
     }
-    const double achieved = std::max(estimate, measured);
-    if (achieved > limits.tolerance) {
-        return RkgStatusNoConvergence;
-    }
-    if (deviation != nullptr) {
-        *deviation = achieved;
-    }
-    out = approximation;
-    return RkgStatusSuccess;
+    return AcceptApproximation(approximation, std::max(estimate, measured), limits.tolerance, deviation, out);
 }
 
 std::int32_t RkgSurface::ConvertInPlace(RkgCountedPtr<RkgSurface>& slot, const RkgApproximationParameters& parameters,
                                         double* deviation) {
-    if (!slot) {
-        return RkgStatusBadArgument;
-    }
-    RkgCountedPtr<RkgSurface> converted;
-    const std::int32_t status = slot->ConvertToBSpline(nullptr, parameters, deviation, converted);
-    if (status == RkgStatusSuccess) {
-        slot = converted;
-    }
-    return status;
+    return ConvertSlotInPlace(slot, parameters, deviation);
 }
 
 std::int32_t RkgSurface::MakeSpaceCurve(const RkgCurve& uvCurve, const Interval& range, double* tolerance,

@@ -1,6 +1,7 @@
 #include "model/RkProductRelationship.h"
 
 #include "base/RkTypeIds.h"
+#include "plugins/WriterEntryTable.h"
 
 RkProductRelationship::RkProductRelationship(const RkgCountedPtr<RkStep>& definition,
                                              RkCartesianTransformation3d* newPlacement, RkFilter* newFilter)
@@ -12,6 +13,10 @@ RkProductRelationship::~RkProductRelationship() {
 }
 
 std::uint32_t RkProductRelationship::GetType() const { return kRkProductRelationshipType; }
+
+std::uint32_t RkProductRelationship::Write(void* argument) {
+    return CallWriterEntry(kRkProductRelationshipWriter, this, argument);
+}
 
 bool RkProductRelationship::IsOfType(std::uint32_t type) const {
     return type == kRkProductRelationshipType || RkStep::IsOfType(type);

@@ -112,6 +112,8 @@ public:
     std::uint32_t GetType() const override;
     // Slot 2: 1000046, 1000041, 1000040.
     bool IsOfType(std::uint32_t type) const override;
+    // Slot 17: the relationship writer's entry; 0xFFFFFFFF while none is bound.
+    std::uint32_t Write(void* argument) override;
 
     RkStep* GetRelatedDefinition() const noexcept { return relatedDefinition.GetPointer(); }
     void SetRelatedDefinition(RkStep* definition) { relatedDefinition = definition; }

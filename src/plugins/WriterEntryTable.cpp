@@ -14,27 +14,18 @@ std::uint32_t UnboundWriterEntry(void* /*object*/, std::uint64_t /*argument*/) {
 
 }  // namespace palvex::detail
 
-using palvex::detail::UnboundWriterEntry;
+namespace {
+
+constexpr std::array<RkWriterEntry, kRkWriterEntryCount> UnboundTable() {
+    std::array<RkWriterEntry, kRkWriterEntryCount> table{};
+    table.fill(&palvex::detail::UnboundWriterEntry);
+    return table;
+}
+
+}  // namespace
 
 // Constant-initialised, so it holds its defaults before any load-time code.
-RkWriterEntry WriterEntryTable[kRkWriterEntryCount] = {
-    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
-    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
-    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
-    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
-    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
-    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
-    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
-    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
-    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
-    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
-    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
-    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
-    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
-    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
-    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
-    UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry, UnboundWriterEntry,
-};
+constinit std::array<RkWriterEntry, kRkWriterEntryCount> WriterEntryTable = UnboundTable();
 
 std::uint32_t CallWriterEntry(std::uint32_t index, void* object, void* argument) {
     if (index >= kRkWriterEntryCount || WriterEntryTable[index] == nullptr) {

@@ -4,6 +4,7 @@
 // 0xFFFFFFFF. Entries are added in the table's fixed order as their classes
 // land; the binding operations come with the writer framework.
 
+#include <array>
 #include <cstdint>
 
 #include "rkgeom/RkgDefs.h"
@@ -23,7 +24,7 @@ enum RkWriterEntryIndex : std::uint32_t {
 constexpr std::uint32_t kRkWriterEntryCount = 79;
 
 // Every entry starts as the unbound entry.
-PALVEX_API extern RkWriterEntry WriterEntryTable[kRkWriterEntryCount];
+PALVEX_API extern std::array<RkWriterEntry, kRkWriterEntryCount> WriterEntryTable;
 
 namespace palvex::detail {
 

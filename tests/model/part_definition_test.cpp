@@ -14,7 +14,9 @@
 #include "model/RkGeometricSet.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkView.h"
+#include "model/RkProductOccurence.h"
 #include "plugins/RkReadParameters.h"
+#include "plugins/WriterEntryTable.h"
 
 using palvex::test::Probe;
 using palvex::test::Probes;
@@ -244,4 +246,19 @@ TEST(RkPartDefinition, DestructionDetachesTheLinksOfItsViews) {
     }
     EXPECT_FALSE(HasCyclicReferenceFathers(target.GetPointer())) << "the view outlives the part";
     EXPECT_EQ(link->GetMainTarget(), nullptr);
+}
+
+TEST(RkPartDefinition, WriteForwardsToItsOwnWriterEntry) {
+    static void* seen = nullptr;
+    WriterEntryTable[kRkPartDefinitionWriter] = [](void* object, std::uint64_t argument) -> std::uint32_t {
+        seen = object;
+        return static_cast<std::uint32_t>(argument);
+    };
+    RkPartDefinition part;
+    int argument = 0;
+    const std::uint32_t answer = part.Write(&argument);
+    WriterEntryTable[kRkPartDefinitionWriter] = palvex::detail::UnboundWriterEntry;
+    EXPECT_EQ(seen, &part);
+    EXPECT_EQ(answer, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&argument)));
+    EXPECT_EQ(RkProductOccurence().Write(nullptr), 0xFFFFFFFFu) << "other entries stay unbound";
 }

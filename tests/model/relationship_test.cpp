@@ -10,6 +10,7 @@
 #include "base/RkCyclicReferenceFathers.h"
 #include "markup/RkMarkup.h"
 #include "model/RkLinkedItem.h"
+#include "plugins/WriterEntryTable.h"
 #include "rkgeom/RkStrongAssertFailed.h"
 
 namespace {
@@ -181,7 +182,20 @@ TEST(RkProductRelationship, BehaviourFlagIsBitZeroAlone) {
     EXPECT_EQ(relationship.GetFlags(), 1u);
     relationship.SetBehaviourFlag(false);
     EXPECT_EQ(relationship.GetFlags(), 0u);
-    EXPECT_EQ(relationship.Write(nullptr), 0xFFFFFFFFu);
+}
+
+TEST(RkProductRelationship, WriteGoesThroughTheRelationshipWriterEntry) {
+    RkProductRelationship relationship;
+    EXPECT_EQ(relationship.Write(nullptr), 0xFFFFFFFFu) << "unbound";
+    static void* seen = nullptr;
+    WriterEntryTable[kRkProductRelationshipWriter] = [](void* object, std::uint64_t) -> std::uint32_t {
+        seen = object;
+        return 7;
+    };
+    const std::uint32_t answer = relationship.Write(nullptr);
+    WriterEntryTable[kRkProductRelationshipWriter] = palvex::detail::UnboundWriterEntry;
+    EXPECT_EQ(answer, 7u);
+    EXPECT_EQ(seen, &relationship);
 }
 
 TEST(RkLinkedItem, KindTestsOfTheLinkFamily) {
