@@ -188,3 +188,12 @@ std::uint32_t RkRepresentationItem::CopyItemSettings(RkRepresentationItem& targe
     target.coordinateSystem = source.coordinateSystem;
     return 0;
 }
+
+std::uint32_t palvex::detail::SumItemCounts(const RkgArray<RkgCountedPtr<RkRepresentationItem>>& items,
+                                            std::uint32_t (RkRepresentationItem::*count)() const) {
+    std::uint32_t sum = 0;
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        sum += (items.data[i].Get()->*count)();
+    }
+    return sum;
+}

@@ -126,4 +126,9 @@ namespace palvex::detail {
 // Tolerance of every coordinate-system comparison of items.
 constexpr double kCoordinateSystemTolerance = 1e-12;
 
+// One of the items' counts (EntityCount, TessellatedEntityCount) summed over
+// a list; a null entry raises RkStrongAssertFailed.
+PALVEX_API std::uint32_t SumItemCounts(const RkgArray<RkgCountedPtr<RkRepresentationItem>>& items,
+                                       std::uint32_t (RkRepresentationItem::*count)() const);
+
 }  // namespace palvex::detail

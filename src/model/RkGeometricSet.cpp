@@ -28,11 +28,7 @@ bool RkGeometricSet::IsOfType(std::uint32_t type) const {
 std::uint32_t RkGeometricSet::GetPRCType() const { return kPrcSetType; }
 
 std::uint32_t RkGeometricSet::CountWith(std::uint32_t (RkRepresentationItem::*entityCount)() const) const {
-    std::uint32_t count = points.size + curves.size + surfaces.size;
-    for (std::uint32_t i = 0; i < entities.size; ++i) {
-        count += (entities.data[i].Get()->*entityCount)();
-    }
-    return count;
+    return points.size + curves.size + surfaces.size + palvex::detail::SumItemCounts(entities, entityCount);
 }
 
 std::uint32_t RkGeometricSet::EntityCount() const { return CountWith(&RkRepresentationItem::EntityCount); }

@@ -114,19 +114,11 @@ std::int32_t RkPartDefinition::RemoveRepresentationItemAt(std::uint32_t index) {
 }
 
 std::uint32_t RkPartDefinition::EntityCount() const {
-    std::uint32_t sum = 0;
-    for (std::uint32_t i = 0; i < items.size; ++i) {
-        sum += items[static_cast<std::int32_t>(i)]->EntityCount();
-    }
-    return sum;
+    return palvex::detail::SumItemCounts(items, &RkRepresentationItem::EntityCount);
 }
 
 std::uint32_t RkPartDefinition::TessellatedEntityCount() const {
-    std::uint32_t sum = 0;
-    for (std::uint32_t i = 0; i < items.size; ++i) {
-        sum += items[static_cast<std::int32_t>(i)]->TessellatedEntityCount();
-    }
-    return sum;
+    return palvex::detail::SumItemCounts(items, &RkRepresentationItem::TessellatedEntityCount);
 }
 
 void RkPartDefinition::AddPointToBox(double x, double y, double z) { Box3AddPoint(box, Point3(x, y, z), true); }

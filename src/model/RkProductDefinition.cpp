@@ -147,19 +147,11 @@ void RkProductDefinition::AddRepresentationItem(const RkgCountedPtr<RkRepresenta
 }
 
 std::uint32_t RkProductDefinition::EntityCount() const {
-    std::uint32_t sum = 0;
-    for (std::uint32_t i = 0; i < items.size; ++i) {
-        sum += items[static_cast<std::int32_t>(i)]->EntityCount();
-    }
-    return sum;
+    return palvex::detail::SumItemCounts(items, &RkRepresentationItem::EntityCount);
 }
 
 std::uint32_t RkProductDefinition::TessellatedEntityCount() const {
-    std::uint32_t sum = 0;
-    for (std::uint32_t i = 0; i < items.size; ++i) {
-        sum += items[static_cast<std::int32_t>(i)]->TessellatedEntityCount();
-    }
-    return sum;
+    return palvex::detail::SumItemCounts(items, &RkRepresentationItem::TessellatedEntityCount);
 }
 
 RkProductDefinition::FatherList& RkProductDefinition::Fathers() { return fathers; }
