@@ -1,5 +1,7 @@
-// Curve queries that kinds offer one by one.
+// Curve queries that kinds offer one by one, and forms of the canonical
+// operations that callers name otherwise.
 
+#include "rkgeom/RkgApproximationParameters.h"
 #include "rkgeom/RkgGeometry.h"
 
 std::int32_t RkgCurve::ListPointsAndTangents(const Interval&, RkgArray<Point3>& points,
@@ -7,4 +9,13 @@ std::int32_t RkgCurve::ListPointsAndTangents(const Interval&, RkgArray<Point3>& 
     points.Clear();
     tangents.Clear();
     return RkgStatusNotOffered;
+}
+
+std::int32_t RkgCurve::ConvertWithinTolerance(const Interval& range, const RkgApproximationParameters* parameters,
+                                              const double* tolerance, RkgCountedPtr<RkgCurve>& out) const {
+    RkgApproximationParameters settings = parameters != nullptr ? *parameters : RkgApproximationParameters();
+    if (tolerance != nullptr) {
+        settings.tolerance = *tolerance;
+    }
+    return ConvertToBSpline(&range, settings, nullptr, out);
 }

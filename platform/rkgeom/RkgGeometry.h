@@ -238,6 +238,11 @@ public:
     // tolerance: degrees raised to the larger, parameter continuing.
     virtual std::int32_t Append(const RkgCurve& next, double tolerance);
 
+    // ConvertToBSpline over the range with the parameters (null: defaults)
+    // and, when given, the tolerance in place of theirs.
+    std::int32_t ConvertWithinTolerance(const Interval& range, const RkgApproximationParameters* parameters,
+                                        const double* tolerance, RkgCountedPtr<RkgCurve>& out) const;
+
     // The points and unit tangents the kind itself knows along the range
     // (the ends and its records); 9006 for kinds without such a list.
     virtual std::int32_t ListPointsAndTangents(const Interval& range, RkgArray<Point3>& points,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "RkgGeometryTestSupport.h"
+#include "rkgeom/RkgApproximationParameters.h"
 #include "rkgeom/RkgConic.h"
 #include "rkgeom/RkgElementarySurface.h"
 #include "rkgeom/RkgGeometryTools.h"
@@ -210,5 +211,30 @@ TEST(RkgSurface, SetReversedFlipsTheNormalOnlyOnAChange) {
         ASSERT_EQ(sphere->EvaluateNormal(Point2(uv.x, v), nullptr, 0, normal), 0);
         EXPECT_TRUE(Near(normal, Vector3Scale(outward, step.sign), 1e-12)) << step.flag;
         EXPECT_TRUE(Near(rkgtest::At(*sphere, uv.x, v), before, 1e-12)) << step.flag;
+    }
+}
+
+TEST(RkgCurve, ConvertWithinToleranceIsTheBSplineConversionAtThatTolerance) {
+    RkgCountedPtr<RkgCurve> circle;
+    ASSERT_EQ(MakeCircle(RkgAxis2Placement(), 2.0, circle), 0);
+    const Interval range(0, 90);
+    for (double tolerance : {1e-3, 1e-6}) {
+        RkgCountedPtr<RkgCurve> converted;
+        ASSERT_EQ(circle->ConvertWithinTolerance(range, nullptr, &tolerance, converted), 0) << tolerance;
+        EXPECT_EQ(converted->GetType(), 14033u);
+        RkgApproximationParameters settings;
+        settings.tolerance = tolerance;
+        RkgCountedPtr<RkgCurve> canonical;
+        ASSERT_EQ(circle->ConvertToBSpline(&range, settings, nullptr, canonical), 0);
+        const Interval span = converted->GetInterval();
+        for (int k = 0; k <= 200; ++k) {
+            const double t = span.min + (span.max - span.min) * k / 200.0;
+            const Point3 p = rkgtest::At(*converted, t);
+            EXPECT_LE(std::fabs(std::sqrt(Vector3Dot(p, p)) - 2.0), tolerance) << t;
+            EXPECT_LE(p.x, 2.0 + tolerance);
+            EXPECT_GE(p.x, -tolerance);
+            EXPECT_GE(p.y, -tolerance);
+            EXPECT_TRUE(Near(p, rkgtest::At(*canonical, t), 0.0)) << t;
+        }
     }
 }
