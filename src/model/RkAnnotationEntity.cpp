@@ -45,13 +45,6 @@ bool RkAnnotationEntity::IsTolSet() const { return false; }
 
 void RkAnnotationEntity::CollectMarkups(RkMarkupList& /*markups*/, RkAnnotationEntityList* /*entities*/) {}
 
-RkAnnotationEntity* RkAnnotationEntity::Clone(const RkMarkupList* /*oldMarkups*/, const RkMarkupList* /*newMarkups*/,
-                                              const RkViewList* /*oldViews*/, const RkViewList* /*newViews*/) const {
-    return nullptr;
-}
-
-RkAnnotationEntity* RkAnnotationEntity::ShallowCopy() const { return nullptr; }
-
 // ---- RkAnnotationItem
 
 RkAnnotationItem::~RkAnnotationItem() = default;
@@ -160,6 +153,12 @@ bool RkAnnotationSet::FindPathAt(RkAnnotationEntity* entity, RkgArray<std::uint3
 }
 
 // ---- RkAnnotationViewSet, RkAnnotationTolSet
+
+RkAnnotationViewSet::RkAnnotationViewSet(const RkAnnotationViewSet& other) : RkAnnotationSet(other), view(other.view) {
+    if (view != nullptr) {
+        view->NoteReferringSet(this);
+    }
+}
 
 RkAnnotationViewSet::~RkAnnotationViewSet() {
     if (view != nullptr) {

@@ -46,7 +46,10 @@ public:
     // Appends the distinct markups below the entity to `markups` and, when
     // `entities` is given, the items and sets leading to them. Nothing here.
     virtual void CollectMarkups(RkMarkupList& markups, RkAnnotationEntityList* entities);
-    // The copies: null until the product structure brings them.
+    // Slot 26: a copy pointing at new markups and views: the entry of the
+    // new list at the old one's index when both lists match in length, else
+    // a new copy. Slot 27: a copy sharing them. Copies are handed out
+    // unreferenced (RkAnnotationCopies.cpp).
     virtual RkAnnotationEntity* Clone(const RkMarkupList* oldMarkups, const RkMarkupList* newMarkups,
                                       const RkViewList* oldViews, const RkViewList* newViews) const;
     virtual RkAnnotationEntity* ShallowCopy() const;
@@ -71,6 +74,10 @@ public:
     virtual RkgCountedPtr<RkMarkup>& GetMarkup();
     // `out` takes the markup (one reference added when there is one).
     virtual RkgCountedPtr<RkMarkup>& GetMarkup(RkgCountedPtr<RkMarkup>& out);
+
+    RkAnnotationEntity* Clone(const RkMarkupList* oldMarkups, const RkMarkupList* newMarkups,
+                              const RkViewList* oldViews, const RkViewList* newViews) const override;
+    RkAnnotationEntity* ShallowCopy() const override;
 
 private:
     RkgCountedPtr<RkMarkup> markup;
@@ -104,6 +111,20 @@ public:
     bool FindPath(RkAnnotationEntity* entity, RkgArray<std::uint32_t>& path);
     const RkAnnotationEntityList& Entities() const noexcept { return entities; }
 
+    // Deep: every member cloned in turn; a set nested past the walk bound
+    // (one containing itself) raises RkStrongAssertFailed.
+    RkAnnotationEntity* Clone(const RkMarkupList* oldMarkups, const RkMarkupList* newMarkups,
+                              const RkViewList* oldViews, const RkViewList* newViews) const override;
+    RkAnnotationEntity* ShallowCopy() const override;
+    // Takes the other set's entities (leaving it empty, without storage), a
+    // copy of its specific base data and of its additional data. Answers 0.
+    std::uint32_t TakeContentFrom(RkAnnotationSet& other);
+
+protected:
+    // Replaces every member of this copy by its clone.
+    void CloneEntities(const RkMarkupList* oldMarkups, const RkMarkupList* newMarkups, const RkViewList* oldViews,
+                       const RkViewList* newViews);
+
 private:
     bool RemoveEntityAt(RkAnnotationEntity* entity, bool prune, std::uint32_t depth);
     bool FindPathAt(RkAnnotationEntity* entity, RkgArray<std::uint32_t>& path, std::uint32_t depth);
@@ -118,6 +139,9 @@ private:
 class PALVEX_API RkAnnotationViewSet : public RkAnnotationSet {
 public:
     RkAnnotationViewSet() noexcept = default;
+    // Points at the same view without joining its list; the view still
+    // learns of the copy, so its pointer never dangles.
+    RkAnnotationViewSet(const RkAnnotationViewSet& other);
     ~RkAnnotationViewSet() override;
 
     // 1000703.
@@ -129,6 +153,12 @@ public:
     // Leaves the current view's annotation list and joins the new view's
     // (counted, once). The same view does nothing; null only leaves.
     void SetView(RkView* newView);
+
+    // The new view at the old one's index, else a new copy of the view that
+    // nobody holds: the caller adopts it (it is the copy's GetView()).
+    RkAnnotationEntity* Clone(const RkMarkupList* oldMarkups, const RkMarkupList* newMarkups,
+                              const RkViewList* oldViews, const RkViewList* newViews) const override;
+    RkAnnotationEntity* ShallowCopy() const override;
 
 private:
     friend class RkView;
@@ -146,7 +176,13 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     bool IsTolSet() const override;
 
+    RkAnnotationEntity* Clone(const RkMarkupList* oldMarkups, const RkMarkupList* newMarkups,
+                              const RkViewList* oldViews, const RkViewList* newViews) const override;
+    // The entities shared, no strings.
+    RkAnnotationEntity* ShallowCopy() const override;
+
     const RkgArray<RkString>& Strings() const noexcept { return strings; }
+    RkgArray<RkString>& Strings() noexcept { return strings; }
 
 private:
     RkgArray<RkString> strings;
@@ -165,7 +201,18 @@ public:
 
     virtual bool IsReferenceFrame() const;
 
+    // New copies of the linked items.
+    RkAnnotationEntity* Clone(const RkMarkupList* oldMarkups, const RkMarkupList* newMarkups,
+                              const RkViewList* oldViews, const RkViewList* newViews) const override;
+    // Without linked items.
+    RkAnnotationEntity* ShallowCopy() const override;
+
     const RkgArray<RkgCountedPtr<RkMarkupLinkedItem>>& LinkedItems() const noexcept { return linkedItems; }
+    void AddLinkedItem(const RkgCountedPtr<RkMarkupLinkedItem>& item) { linkedItems.Append(item); }
+
+protected:
+    RkAnnotationTreeElement(const RkAnnotationTreeElement& other) : RkAnnotationEntity(other) {}
+    void CopyLinkedItemsFrom(const RkAnnotationTreeElement& source);
 
 private:
     RkgArray<RkgCountedPtr<RkMarkupLinkedItem>> linkedItems;
@@ -181,7 +228,14 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     bool IsReferenceFrame() const override;
 
+    // New copies of the linked items and of the rows.
+    RkAnnotationEntity* Clone(const RkMarkupList* oldMarkups, const RkMarkupList* newMarkups,
+                              const RkViewList* oldViews, const RkViewList* newViews) const override;
+    // The rows shared, no linked items.
+    RkAnnotationEntity* ShallowCopy() const override;
+
     const RkgArray<RkgCountedPtr<RkRow>>& Rows() const noexcept { return rows; }
+    void AddRow(const RkgCountedPtr<RkRow>& row) { rows.Append(row); }
 
 private:
     RkgArray<RkgCountedPtr<RkRow>> rows;

@@ -129,8 +129,8 @@ void RkModelFile::BreakCycles() noexcept {
             }
         }
     } catch (...) {
-        // Only running out of memory or a tree past the depth bound ends up
-        // here: what was reached is still released below.
+        // Only running out of memory ends up here (the walk is iterative and
+        // has no depth bound): what was reached is still released below.
     }
     for (std::uint32_t i = 0; i < reached.size; ++i) {
         ReleaseOccurrenceCycles(*reached.data[i]);

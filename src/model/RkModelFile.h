@@ -95,6 +95,54 @@ public:
     // Slot 63.
     virtual FilterList& Filters();
 
+    // Walks, counts, boxes and searches (RkModelFileQueries.cpp). Result
+    // lists are first cut to the number of candidates (the definitions, or
+    // the roots); matches follow in list order and the size is answered.
+    // Every part of the stored structure once, first use first. No mark stays.
+    virtual void CollectPartDefinitions(RkgArray<RkgCountedPtr<RkPartDefinition>>& parts);
+    // The roots without a father.
+    virtual std::uint32_t GetRootProductOccurences(RkProductOccurenceList& list);
+    // Roots: definitions without fathers; root products: roots that are
+    // neither containers nor configurations; containers and configurations:
+    // all definitions with the flag.
+    virtual std::uint32_t NumberOfRootProductDefinitions();
+    virtual std::uint32_t NumberOfRootProducts();
+    virtual std::uint32_t NumberOfContainerProductDefinitions();
+    virtual std::uint32_t NumberOfConfigProductDefinitions();
+    virtual std::uint32_t GetRootProductDefinitions(DefinitionList& list);
+    virtual std::uint32_t RootProducts(DefinitionList& list);
+    virtual std::uint32_t ContainerProductDefinitions(DefinitionList& list);
+    virtual std::uint32_t ConfigProductDefinitions(DefinitionList& list);
+    // The definitions' counts plus those of the collected parts.
+    virtual std::uint32_t EntityCount();
+    // The definitions' counts only.
+    virtual std::uint32_t TessellatedEntityCount();
+    virtual bool HasNoEntities();
+    virtual bool HasNoDrawingContent();
+    virtual bool HasNoContent();
+    // The largest extent of the computed box; DoubleValue32 when the boxes
+    // or the computed box are invalid.
+    virtual double ModelSize();
+    // The union of the root definitions' boxes; empty when the boxes are
+    // invalid or a root's box is.
+    virtual Box3* ComputeBoundingBox(Box3* box);
+    virtual void SetBoundingBoxes(bool flag);
+    // False without definitions, or when one holding items has an invalid box.
+    virtual bool IsBoundingBoxValid();
+    virtual void ResetBoundingBoxes();
+    // `modified`, when given, tells whether the found file's size or time
+    // differ. A definition without information raises RkStrongAssertFailed.
+    virtual RkgCountedPtr<RkProductDefinition> FindProductDefinition(const RkProductInformation* information,
+                                                                     bool* modified);
+    virtual RkgCountedPtr<RkProductDefinition> FindProductDefinitionByFileName(const RkString& fileName,
+                                                                               bool* modified);
+    // A root of the same file, else a match among its effective sons, else
+    // its effective external data when that has the same file name.
+    virtual RkgCountedPtr<RkProductOccurence> FindProductOccurence(const RkProductInformation* information,
+                                                                   bool* modified);
+    virtual RkgCountedPtr<RkProductOccurence> FindProductOccurenceByFileName(const RkString& fileName,
+                                                                             bool* modified);
+
     // Breaks the definitions' cycles and releases them all.
     void ClearProductDefinitions();
 
@@ -119,3 +167,10 @@ private:
     RkProductInformationGeneric productInformation;
     FilterList filters;
 };
+
+// The model search's steps over every son the occurrence collects, in
+// order: a son of the same file, else a match among its own sons, else its
+// effective external data when that has the same file name. Null when none.
+PALVEX_API RkgCountedPtr<RkProductOccurence> FindOccurenceInSons(RkProductOccurence* occurrence,
+                                                                 const RkProductInformation& information,
+                                                                 bool* modified);

@@ -88,6 +88,10 @@ public:
     const RkViewList& Views() const noexcept { return views; }
     void AddView(const RkgCountedPtr<RkView>& view) { views.Append(view); }
     const DrawingList& Drawings() const noexcept { return drawings; }
+    // Every element released, capacity 0.
+    void ClearDrawings() noexcept { drawings.Clear(); }
+    void ClearAnnotationEntities() noexcept { annotationEntities.Clear(); }
+    void ClearViews() noexcept { views.Clear(); }
     RkProductTessellation* GetTessellation() const noexcept { return tessellation.Get(); }
     // Takes the tessellation (a shared one is copied); null destroys it.
     void SetTessellation(RkProductTessellation* newTessellation) { tessellation = newTessellation; }

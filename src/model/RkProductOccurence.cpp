@@ -107,7 +107,18 @@ void RkProductOccurence::ClearProductOccurences() {
 }
 
 void RkProductOccurence::CollectPartDefinitions(RkgArray<RkgCountedPtr<RkPartDefinition>>& parts) {
-    RkProductOccurenceList list;
+    // The walk's list must not delete an occurrence nobody else holds, also
+    // when the walk raises.
+    struct DetachUnheld {
+        RkProductOccurence* self;
+        RkProductOccurenceList list;
+        ~DetachUnheld() {
+            if (list.size != 0 && list.data[0].GetPointer() == self && self->GetReferenceCount() == 1) {
+                list.data[0].Detach();
+            }
+        }
+    } walked{this, {}};
+    RkProductOccurenceList& list = walked.list;
     RkgArray<std::uint32_t> indices;
     {
         palvex::detail::VisitMarkScope marks;
@@ -118,10 +129,6 @@ void RkProductOccurence::CollectPartDefinitions(RkgArray<RkgCountedPtr<RkPartDef
         if (indices.data[k] == k && part != nullptr) {
             parts.Append(RkgCountedPtr<RkPartDefinition>(part));
         }
-    }
-    // The walk's list must not delete an occurrence nobody else holds.
-    if (list.size != 0 && list.data[0].GetPointer() == this && GetReferenceCount() == 1) {
-        list.data[0].Detach();
     }
 }
 

@@ -26,6 +26,7 @@
 #include "visual/RkAnimationLibrary.h"
 #include "visual/RkSceneDisplayParameters.h"
 
+class RkReadParameters;
 class RkProductOccurence;
 using RkProductOccurenceList = RkgArray<RkgCountedPtr<RkProductOccurence>>;
 
@@ -147,6 +148,41 @@ public:
     void SetAnimationLibrary(RkAnimationLibrary* library);
     RkAnimationLibrary* GetAnimationLibrary() const;
 
+    // Load state, content tests and matching (RkOccurrenceLoading.cpp). The
+    // status read is the final occurrence's unless said otherwise.
+    // The final status asks for a load, or some effective son's does.
+    bool NeedsLoading(const RkReadParameters& parameters);
+    // Lists the occurrence in `modified` (once) when its file changed, moves
+    // its own and its prototypes' statuses on, and records the file's
+    // present state.
+    void UpdateAfterLoad(const RkReadParameters& parameters, RkProductOccurenceList* modified);
+    void SetLoaded();
+    // Unknown (-2) and error (5) unload; others do nothing. A root also
+    // drops its views, annotations, filters and references.
+    void SetLoadStatus(std::int32_t newStatus);
+    bool HasNoEntities();
+    bool HasNoDrawingContent();
+    bool HasNoContent();
+    bool IsNotInError();
+    // Same file and compatible information, and the same status flags.
+    bool IsSameProduct(const RkProductInformation& information, const RkProductStatus& otherStatus, bool effective,
+                       std::uint8_t* modified);
+    // options[0]: effective on this side, [1]: on the other's, [2]: the
+    // specific base data identifiers must agree as well.
+    bool IsSameOccurrence(RkProductOccurence& other, const std::uint8_t* options, std::uint8_t* modified);
+    bool IsFromSameFile(const RkProductInformation& information, std::uint8_t* modified);
+    // Depth first, this occurrence before its effective sons; `flags`, when
+    // given, must equal the final status's flags.
+    RkgCountedPtr<RkProductOccurence> FindByProductInformation(const RkProductInformation& information,
+                                                               const std::uint32_t* flags, std::uint8_t* modified);
+    RkgCountedPtr<RkProductOccurence> FindByFile(const RkString& path, std::uint8_t* modified);
+    // For an occurrence with a father: every linked item of a markup or view
+    // registered as its cyclic-reference father whose second target is this
+    // occurrence and that has specific base data, with that father (once
+    // per item). Answers 0.
+    std::uint32_t CollectReferringLinkedItems(RkgArray<RkgCountedPtr<RkPRCAllBase>>& fathers,
+                                              RkgArray<RkgCountedPtr<RkMarkupLinkedItem>>& items);
+
     const RkProductOccurenceList& Sons() const noexcept { return sons; }
     RkPartDefinition* GetPartDefinition() const noexcept { return partDefinition.GetPointer(); }
     void SetPartDefinition(RkPartDefinition* part) { partDefinition = part; }
@@ -180,6 +216,7 @@ private:
     void InstantiateAt(const RkgCountedPtr<RkProductOccurence>& newPrototype, bool instantiate, std::uint32_t level);
     void DuplicateAt(const RkProductOccurence& source, std::uint32_t level);
     double InformationValue(double (RkProductInformation::*value)() const, double fallback) const;
+    void SetLoadStatusAt(std::int32_t newStatus, std::uint32_t level);
 
     RkProductOccurenceList sons;
     RkgCountedPtr<RkStep> father;

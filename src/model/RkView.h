@@ -28,7 +28,10 @@ public:
     // Annotation and default view flags 0; trailing values 0, 1, 0; no plane;
     // every list empty.
     RkView() noexcept = default;
-    RkView(const RkView&) = delete;
+    // Own copies of the scene parameters, plane, linked items (the copy
+    // registered as their targets' father), tessellation and filters; no
+    // annotation sets (RkViewCopies.cpp).
+    RkView(const RkView& other);
     RkView& operator=(const RkView&) = delete;
     // The plane first; the view leaves the referencing fathers of its linked
     // items' targets; then the members in reverse order.
@@ -63,11 +66,16 @@ public:
     // Replaces the plane by one made from the placement: 0; 200 when none is
     // made, 301 when making it throws. The view has no plane on failure.
     std::uint32_t SetPlaneFromPlacement(const RkgAxis2Placement& placement);
+    // Replaces the plane by one made from the given plane's placement: 0;
+    // 0xFFFFFFFF without a placement, 200 when none is made, 301 when making
+    // it throws. The view has no plane on failure.
+    std::uint32_t SetPlane(const RkgSurface& newPlane);
     const RkgSurface* GetPlane() const noexcept { return plane.get(); }
 
     // Takes the parameters (a shared object is copied).
     void SetSceneDisplayParameters(RkSceneDisplayParameters* parameters) { sceneDisplayParameters = parameters; }
     const RkSceneDisplayParameters* GetSceneDisplayParameters() const noexcept { return sceneDisplayParameters.Get(); }
+    RkSceneDisplayParameters* GetSceneDisplayParameters() noexcept { return sceneDisplayParameters.Get(); }
 
     const RkgArray<RkgCountedPtr<RkAnnotationViewSet>>& AnnotationSets() const noexcept { return annotationSets; }
     const RkgCountedPtr<RkMarkupTessData>& GetTessellation() const noexcept { return tessellation; }

@@ -54,7 +54,8 @@ TEST_F(AnnotationTree, IdentitiesAndKindQueries) {
         EXPECT_EQ(c.entity->IsSet(), c.isSet) << c.type;
         EXPECT_EQ(c.entity->IsViewSet(), c.isViewSet) << c.type;
         EXPECT_EQ(c.entity->IsTolSet(), c.isTolSet) << c.type;
-        EXPECT_EQ(c.entity->ShallowCopy(), nullptr);
+        const RkgCountedPtr<RkAnnotationEntity> copy(c.entity->ShallowCopy());
+        EXPECT_EQ(copy->GetType(), c.type);
     }
     EXPECT_FALSE(RkAnnotationTreeElement().IsReferenceFrame());
     EXPECT_TRUE(RkReferenceFrame().IsReferenceFrame());

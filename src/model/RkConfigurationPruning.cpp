@@ -1,0 +1,192 @@
+#include "model/RkConfigurationPruning.h"
+
+#include <cstdint>
+
+#include "base/RkCountedArrayRemoval.h"
+#include "model/RkModelFileHelper.h"
+#include "model/RkWalkDepth.h"
+#include "rkgeom/RkStrongAssertFailed.h"
+
+namespace {
+
+constexpr std::uint32_t kCatiaReader = 2;
+constexpr std::uint32_t kIdeasReader = 19;
+constexpr std::uint32_t kSolidWorksReader = 22;
+
+using SonRule = bool (*)(const RkgCountedPtr<RkProductOccurence>&, std::uint32_t);
+
+const RkgCountedPtr<RkProductOccurence>& Checked(const RkgCountedPtr<RkProductOccurence>& occurrence) {
+    if (!occurrence) {
+        RaiseStrongAssert();
+    }
+    return occurrence;
+}
+
+std::int32_t LoadStatus(const RkProductOccurence& occurrence) { return occurrence.GetFinalOccurrence()->Status().status; }
+
+bool HasInformation(RkProductOccurence& occurrence) { return occurrence.GetEffectiveProductInformation().Get() != nullptr; }
+
+// Sons the rule takes leave the occurrence's own list; a son that is not in
+// it (taken from a prototype) is passed.
+void PruneSons(const RkgCountedPtr<RkProductOccurence>& occurrence, SonRule leaves, std::uint32_t depth) {
+    std::uint32_t index = 0;
+    while (index < occurrence->GetEffectiveSons().size) {
+        const RkgCountedPtr<RkProductOccurence> son =
+            Checked(occurrence->GetEffectiveSons()[static_cast<std::int32_t>(index)]);
+        if (!leaves(son, depth + 1) || occurrence->RemoveProductOccurence(son) == 0xFFFFFFFF) {
+            ++index;
+        }
+    }
+}
+
+void ClearAt(const RkgCountedPtr<RkProductOccurence>& occurrence, std::uint32_t depth) {
+    palvex::detail::CheckWalkDepth(depth);
+    Checked(occurrence);
+    RkProductOccurenceList& sons = occurrence->GetEffectiveSons();
+    for (std::uint32_t index = 0; index < sons.size; ++index) {
+        ClearAt(sons[static_cast<std::int32_t>(index)], depth + 1);
+    }
+    // The sons may come from a prototype: its list is the one emptied.
+    RkProductOccurence* holder = occurrence.GetPointer();
+    for (std::uint32_t steps = 0; &holder->Sons() != &sons && holder->GetPrototype() != nullptr; ++steps) {
+        palvex::detail::CheckWalkDepth(steps);
+        holder = holder->GetPrototype();
+    }
+    if (&holder->Sons() == &sons) {
+        holder->ClearProductOccurences();
+    }
+}
+
+bool PruneUnloadedAt(const RkgCountedPtr<RkProductOccurence>& occurrence, std::uint32_t depth) {
+    palvex::detail::CheckWalkDepth(depth);
+    if (!IsOccurrenceKept(Checked(occurrence))) {
+        ClearAt(occurrence, depth);
+        return true;
+    }
+    PruneSons(occurrence, PruneUnloadedAt, depth);
+    return false;
+}
+
+bool HasLoadedConfigurationAt(const RkgCountedPtr<RkProductOccurence>& occurrence, std::uint32_t depth) {
+    palvex::detail::CheckWalkDepth(depth);
+    if (Checked(occurrence)->IsConfig(nullptr)) {
+        return HasInformation(*occurrence) && occurrence->ModellerType() == kIdeasReader &&
+               LoadStatus(*occurrence) >= RkProductStatus::kNotLoaded;
+    }
+    const RkProductOccurenceList& sons = occurrence->GetEffectiveSons();
+    for (std::uint32_t index = 0; index < sons.size; ++index) {
+        if (HasLoadedConfigurationAt(sons[static_cast<std::int32_t>(index)], depth + 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PruneToConfigurationsAt(const RkgCountedPtr<RkProductOccurence>& occurrence, std::uint32_t depth) {
+    palvex::detail::CheckWalkDepth(depth);
+    if (Checked(occurrence)->IsConfig(nullptr)) {
+        return false;
+    }
+    if (!occurrence->IsContainer(nullptr)) {
+        ClearAt(occurrence, depth);
+        return true;
+    }
+    PruneSons(occurrence, PruneToConfigurationsAt, depth);
+    return IsEmptyLeafOccurrence(occurrence);
+}
+
+void RemoveFileStructureOf(RkModelFile& file, const RkProductOccurence* root) {
+    RkModelFile::FileStructureList& structures = file.FileStructures();
+    for (std::uint32_t index = 0; index < structures.size; ++index) {
+        RkFileStructure* structure = structures[static_cast<std::int32_t>(index)].GetPointer();
+        if (structure != nullptr && structure->ProductOccurences().Find(RkgCountedPtr<RkProductOccurence>(
+                                        const_cast<RkProductOccurence*>(root))) >= 0) {
+            palvex::detail::RemoveCountedPtrAt(structures, index);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+bool PruneUnloadedOccurrence(const RkgCountedPtr<RkProductOccurence>& occurrence) {
+    return PruneUnloadedAt(occurrence, 0);
+}
+
+bool IsOccurrenceKept(const RkgCountedPtr<RkProductOccurence>& occurrence) {
+    if (!HasInformation(*Checked(occurrence))) {
+        return true;
+    }
+    const std::uint32_t reader = occurrence->ModellerType();
+    const std::int32_t status = LoadStatus(*occurrence);
+    if (reader == kCatiaReader && status == RkProductStatus::kUnknown) {
+        return false;
+    }
+    if (reader == kSolidWorksReader && status == RkProductStatus::kNotLoaded) {
+        return false;
+    }
+    if (reader == kIdeasReader && status == RkProductStatus::kUnknown) {
+        return occurrence->IsConfig(nullptr);
+    }
+    return true;
+}
+
+void ClearOccurrenceSubtree(const RkgCountedPtr<RkProductOccurence>& occurrence) { ClearAt(occurrence, 0); }
+
+bool HasLoadedConfiguration(const RkgCountedPtr<RkProductOccurence>& occurrence) {
+    return HasLoadedConfigurationAt(occurrence, 0);
+}
+
+bool AnyRootHasLoadedConfiguration(RkModelFile* file) {
+    if (file == nullptr) {
+        RaiseStrongAssert();
+    }
+    const RkProductOccurenceList& roots = file->ProductOccurences();
+    for (std::uint32_t index = 0; index < roots.size; ++index) {
+        if (HasLoadedConfiguration(roots[static_cast<std::int32_t>(index)])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PruneToConfigurations(const RkgCountedPtr<RkProductOccurence>& occurrence) {
+    return PruneToConfigurationsAt(occurrence, 0);
+}
+
+bool IsEmptyLeafOccurrence(const RkgCountedPtr<RkProductOccurence>& occurrence) {
+    if (Checked(occurrence)->GetEffectiveSons().size != 0) {
+        return false;
+    }
+    const RkgCountedPtr<RkPartDefinition>& part = occurrence->GetEffectivePartDefinition();
+    return !part || part->RepresentationItems().size == 0;
+}
+
+void RkModelFileHelper::PruneConfigurations() {
+    if (modelFile == nullptr) {
+        RaiseStrongAssert();
+    }
+    RkProductOccurenceList& roots = modelFile->ProductOccurences();
+    std::uint32_t index = 0;
+    while (index < roots.size) {
+        const RkgCountedPtr<RkProductOccurence> root = Checked(roots[static_cast<std::int32_t>(index)]);
+        if (!PruneUnloadedOccurrence(root)) {
+            ++index;
+            continue;
+        }
+        modelFile->RemoveProductOccurence(root);
+        RemoveFileStructureOf(*modelFile, root.GetPointer());
+    }
+    if (!AnyRootHasLoadedConfiguration(modelFile)) {
+        return;
+    }
+    index = 0;
+    while (index < roots.size) {
+        const RkgCountedPtr<RkProductOccurence> root = Checked(roots[static_cast<std::int32_t>(index)]);
+        if (PruneToConfigurations(root)) {
+            modelFile->RemoveProductOccurence(root);
+        } else {
+            ++index;
+        }
+    }
+}

@@ -1,0 +1,3 @@
+#include "model/RkNotifyInterestingFileHandler.h"
+
+RkNotifyInterestingFileHandler::~RkNotifyInterestingFileHandler() = default;

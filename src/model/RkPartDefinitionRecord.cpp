@@ -1,0 +1,5 @@
+#include "model/RkPartDefinitionRecord.h"
+
+void RkPartDefinitionRecord::AddRemovedEntity(RkPRCAllBase* entity) {
+    removedEntities.AppendUnique(RkgCountedPtr<RkPRCAllBase>(entity));
+}

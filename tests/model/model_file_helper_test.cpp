@@ -1,0 +1,489 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "base/RkArrayOfModellerAttributes.h"
+#include "base/RkPointerAttribute.h"
+#include "markup/RkMarkup.h"
+#include "markup/RkMarkupLinkedItem.h"
+#include "model/ProductStructureTestItems.h"
+#include "model/RkGeometricSet.h"
+#include "model/RkModelFile.h"
+#include "model/RkModelFileHelper.h"
+#include "model/RkStepEntityReference.h"
+#include "model/RkVisitMarks.h"
+#include "plugins/RkReadParameters.h"
+#include "rkgeom/RkStrongAssertFailed.h"
+#include "visual/RkDrawing.h"
+
+namespace {
+
+using Helper = RkModelFileHelper;
+using OccurrencePtr = RkgCountedPtr<RkProductOccurence>;
+using PartPtr = RkgCountedPtr<RkPartDefinition>;
+using ItemPtr = RkgCountedPtr<RkRepresentationItem>;
+
+constexpr std::uint32_t kCurve = 1000052;
+constexpr std::uint32_t kPoint = 1000051;
+constexpr std::uint32_t kPointSet = 1000068;
+constexpr std::uint32_t kPolyWire = 1000069;
+constexpr std::uint32_t kDirection = 1000064;
+constexpr std::uint32_t kCoordinateSystem = 1000062;
+constexpr std::uint32_t kPlane = 1000055;
+constexpr std::uint32_t kNoKind = 0;
+
+// Stands for item classes that come later: answers a kind id and, when
+// given one, an own box.
+class KindItem : public palvex::test::ProbeItem {
+public:
+    explicit KindItem(std::uint32_t kindId, const double* ownBox = nullptr) : kind(kindId) {
+        if (ownBox != nullptr) {
+            hasBox = true;
+            for (int index = 0; index < 6; ++index) {
+                box[index] = ownBox[index];
+            }
+        }
+    }
+    bool IsOfType(std::uint32_t type) const override {
+        return (kind != kNoKind && type == kind) || ProbeItem::IsOfType(type);
+    }
+    std::uint32_t ComputeBoundingBox(double out[6], std::uint8_t /*flag*/) override {
+        if (!hasBox) {
+            return 0xFFFFFFFF;
+        }
+        for (int index = 0; index < 6; ++index) {
+            out[index] = box[index];
+        }
+        return 0;
+    }
+
+private:
+    std::uint32_t kind;
+    bool hasBox = false;
+    double box[6] = {};
+};
+
+ItemPtr Kind(std::uint32_t kind, const double* box = nullptr) { return ItemPtr(new KindItem(kind, box)); }
+
+void SetShown(RkRepresentationItem& item, bool shown) {
+    item.SetSpecificBaseData(new RkSpecificBaseData());
+    item.GetSpecificBaseData()->SetBehaviour(shown ? RkGraphics::kShowBit : 0);
+}
+
+RkModellerAttribute Titled(const RkWChar* title) {
+    RkModellerAttribute attribute;
+    attribute.SetTitle(RkString(title));
+    return attribute;
+}
+
+RkgCountedPtr<RkAnnotationItem> AnnotationOf(RkPartDefinition& part, const RkgCountedPtr<RkMarkup>& markup) {
+    RkgCountedPtr<RkAnnotationItem> item(new RkAnnotationItem);
+    item->GetMarkup() = markup;
+    part.AddAnnotationEntity(RkgCountedPtr<RkAnnotationEntity>(item.GetPointer()));
+    return item;
+}
+
+// A model of roots over parts; the model file breaks the father links.
+struct ModelBuilder {
+    RkgCountedPtr<RkModelFile> file{new RkModelFile};
+
+    static PartPtr Part() { return PartPtr(new RkPartDefinition); }
+    OccurrencePtr Root(const PartPtr& part) {
+        OccurrencePtr root(new RkProductOccurence(nullptr, part, nullptr, nullptr));
+        file->AddProductOccurence(root.GetPointer(), false);
+        return root;
+    }
+    static OccurrencePtr Son(const OccurrencePtr& father, const PartPtr& part) {
+        OccurrencePtr son(new RkProductOccurence(nullptr, part, nullptr, nullptr));
+        father->AddProductOccurence(son);
+        return son;
+    }
+};
+
+struct OptionCase {
+    const char* name;
+    std::uint8_t hidden;
+    std::uint8_t construction;
+    std::uint32_t pmi;
+    std::uint8_t attributes;
+    std::uint32_t conversion;
+    std::uint8_t recentre;
+    std::vector<std::uint32_t> types;
+    std::uint8_t excludes;
+    std::uint32_t expected;
+};
+
+TEST(RkModelFileHelper, DefaultReadOptionsRemoveHiddenItemsOnly) {
+    RkReadParameters parameters;
+    Helper helper;
+    helper.SetOptionsFromReadParameters(parameters.StandardOptions);
+    EXPECT_EQ(helper.GetOptions(), Helper::RemoveHidden);
+}
+
+TEST(RkModelFileHelper, OptionWordFollowsTheReadOptions) {
+    const OptionCase cases[] = {
+        {"all on", 1, 1, 2, 1, 0, 0, {}, 1, 0x0},
+        {"hidden off", 0, 1, 2, 1, 0, 0, {}, 1, 0x1},
+        {"markups off", 1, 1, 0, 1, 0, 0, {}, 1, 0x20},
+        {"all four off", 0, 0, 0, 0, 0, 0, {}, 1, 0xA9},
+        {"curves and solids excluded", 1, 1, 2, 1, 0, 0, {1000052, 1000025}, 1, 0x42},
+        {"curves and solids included", 1, 1, 2, 1, 0, 0, {1000052, 1000025}, 0, 0x0},
+        {"surfaces excluded", 1, 1, 2, 1, 0, 0, {1000053}, 1, 0x4},
+        {"other type excluded", 1, 1, 2, 1, 0, 0, {1000601}, 1, 0x0},
+        {"conversion 2", 1, 1, 2, 1, 2, 0, {}, 1, 0x400},
+        {"conversion 5", 1, 1, 2, 1, 5, 0, {}, 1, 0xA00},
+        {"recentre", 1, 1, 2, 1, 0, 1, {}, 1, 0x100},
+    };
+    for (const OptionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandardReadOptions options;
+        options.HiddenObjects = c.hidden;
+        options.ConstructionAndReferences = c.construction;
+        options.PMI3D = c.pmi;
+        options.Attributes = c.attributes;
+        options.OptionNumber2 = c.conversion;
+        options.OptionFlag4 = c.recentre;
+        options.FilterExcludes = c.excludes;
+        for (std::uint32_t type : c.types) {
+            options.FilteredTypes.Append(type);
+        }
+        // A word set before is replaced.
+        Helper helper(nullptr, 0xFFFFFFFF);
+        helper.SetOptionsFromReadParameters(options);
+        EXPECT_EQ(helper.GetOptions(), c.expected);
+    }
+}
+
+TEST(RkModelFileHelper, ZeroWordChangesNothing) {
+    ModelBuilder model;
+    PartPtr part = ModelBuilder::Part();
+    ItemPtr curve = Kind(kCurve);
+    SetShown(*curve, false);
+    part->AddRepresentationItem(curve, false);
+    AddModellerAttribute(curve.GetPointer(), Titled(u"Density"));
+    model.Root(part);
+    const std::uint32_t partCount = part->GetReferenceCount();
+    const std::uint32_t curveCount = curve->GetReferenceCount();
+
+    Helper helper(model.file.GetPointer(), 0);
+    EXPECT_EQ(helper.ApplyOptions(), 0u);
+    EXPECT_EQ(part->RepresentationItems().size, 1u);
+    EXPECT_NE(curve->GetModellerAttributes(), nullptr);
+    EXPECT_EQ(part->GetReferenceCount(), partCount);
+    EXPECT_EQ(curve->GetReferenceCount(), curveCount);
+    EXPECT_EQ(Helper(nullptr, 0).ApplyOptions(), 0u);
+}
+
+TEST(RkModelFileHelper, WordWithoutModelFileRaises) {
+    Helper helper(nullptr, Helper::RemoveHidden);
+    EXPECT_THROW(helper.ApplyOptions(), RkStrongAssertFailed);
+}
+
+TEST(RkModelFileHelper, PlaceholdersDoNothing) {
+    Helper helper(nullptr, 0x3);
+    EXPECT_EQ(helper.ReservedOperation(), 0xFFFFFFFFu);
+    EXPECT_EQ(helper.ReservedOperation(nullptr, nullptr), 0xFFFFFFFFu);
+    EXPECT_EQ(helper.GetOptions(), 0x3u);
+}
+
+TEST(CollectPartDefinitionRecords, SharedPartGetsOneRecordWithEveryUse) {
+    ModelBuilder model;
+    PartPtr shared = ModelBuilder::Part();
+    PartPtr other = ModelBuilder::Part();
+    OccurrencePtr first = model.Root(other);
+    OccurrencePtr firstUse = ModelBuilder::Son(first, shared);
+    OccurrencePtr second = model.Root(nullptr);
+    OccurrencePtr secondUse = ModelBuilder::Son(second, shared);
+    const std::uint32_t sharedCount = shared->GetReferenceCount();
+
+    Helper helper(model.file.GetPointer(), Helper::RemoveHidden);
+    {
+        RkPartDefinitionRecordList records;
+        RkViewList views;
+        EXPECT_EQ(CollectPartDefinitionRecords(helper, records, views), 0u);
+        ASSERT_EQ(records.size, 2u);
+        EXPECT_EQ(records[0].partDefinition.GetPointer(), other.GetPointer());
+        const RkPartDefinitionRecord& record = records[1];
+        EXPECT_EQ(record.partDefinition.GetPointer(), shared.GetPointer());
+        EXPECT_EQ(record.owner, &helper);
+        ASSERT_EQ(record.occurrences.size, 2u);
+        EXPECT_EQ(record.occurrences[0].GetPointer(), firstUse.GetPointer());
+        EXPECT_EQ(record.occurrences[1].GetPointer(), secondUse.GetPointer());
+        EXPECT_EQ(shared->GetReferenceCount(), sharedCount + 1);
+        EXPECT_EQ(views.size, 0u);
+    }
+    EXPECT_EQ(shared->GetReferenceCount(), sharedCount);
+}
+
+RkgCountedPtr<RkView> ViewWithParameters(bool second) {
+    RkgCountedPtr<RkView> view(new RkView);
+    auto* parameters = new RkSceneDisplayParameters;
+    parameters->secondFlag = second ? 1 : 0;
+    view->SetSceneDisplayParameters(parameters);
+    return view;
+}
+
+TEST(CollectPartDefinitionRecords, RecentringGathersFlaggedViewsOnly) {
+    ModelBuilder model;
+    PartPtr part = ModelBuilder::Part();
+    OccurrencePtr bare = model.Root(nullptr);
+    RkgCountedPtr<RkView> flagged = ViewWithParameters(true);
+    bare->AddView(flagged);
+    bare->AddView(ViewWithParameters(false));
+    bare->AddView(RkgCountedPtr<RkView>(new RkView));
+    model.Root(part);
+    RkgCountedPtr<RkView> partView = ViewWithParameters(true);
+    part->AddView(partView);
+    part->AddView(ViewWithParameters(false));
+
+    const struct {
+        std::uint32_t options;
+        std::uint32_t views;
+    } cases[] = {{Helper::RecentreModel, 2}, {Helper::RemoveHidden, 0}};
+    for (const auto& c : cases) {
+        Helper helper(model.file.GetPointer(), c.options);
+        RkPartDefinitionRecordList records;
+        RkViewList views;
+        CollectPartDefinitionRecords(helper, records, views);
+        EXPECT_EQ(records.size, 1u);
+        ASSERT_EQ(views.size, c.views);
+        if (c.views == 2) {
+            EXPECT_EQ(views[0].GetPointer(), flagged.GetPointer());
+            EXPECT_EQ(views[1].GetPointer(), partView.GetPointer());
+        }
+    }
+}
+
+class FilterTest : public ::testing::Test {
+protected:
+    bool Leaves(std::uint32_t options, const ItemPtr& item) {
+        helper.SetOptions(options);
+        RkPartDefinitionRecord record(ModelBuilder::Part(), &helper);
+        const bool leaves = FilterRepresentationItem(record, item.GetPointer());
+        const bool listed = record.removedEntities.Find(RkgCountedPtr<RkPRCAllBase>(item.GetPointer())) >= 0;
+        EXPECT_EQ(listed, leaves);
+        return leaves;
+    }
+    Helper helper;
+};
+
+TEST_F(FilterTest, ItemsLeaveByKindAndOption) {
+    const double small[6] = {0, 0, 0, 24690.0, 0, 0};
+    const double large[6] = {0, 0, 0, 24690.5, 0, 0};
+    ItemPtr hidden = Kind(kNoKind);
+    SetShown(*hidden, false);
+    ItemPtr shown = Kind(kNoKind);
+    SetShown(*shown, true);
+    const struct {
+        const char* name;
+        std::uint32_t options;
+        ItemPtr item;
+        bool leaves;
+    } cases[] = {
+        {"hidden", Helper::RemoveHidden, hidden, true},
+        {"hidden kept without the option", Helper::RemoveWireframe, hidden, false},
+        {"shown", Helper::RemoveHidden, shown, false},
+        {"no base data", Helper::RemoveHidden, Kind(kNoKind), false},
+        {"point", Helper::RemoveWireframe, Kind(kPoint), true},
+        {"point set", Helper::RemoveWireframe, Kind(kPointSet), true},
+        {"curve", Helper::RemoveWireframe, Kind(kCurve), true},
+        {"poly wire", Helper::RemoveWireframe, Kind(kPolyWire), true},
+        {"markup item", Helper::RemoveMarkups, Kind(1000601), true},
+        {"markup item kept", Helper::RemoveWireframe, Kind(1000601), false},
+        {"direction", Helper::RemoveConstruction, Kind(kDirection), true},
+        {"coordinate system", Helper::RemoveConstruction, Kind(kCoordinateSystem), true},
+        {"plane", Helper::RemoveConstruction, Kind(kPlane), true},
+        {"plane kept", Helper::RemoveWireframe, Kind(kPlane), false},
+        {"curve at the limit", Helper::RemoveConstruction, Kind(kCurve, small), false},
+        {"curve past the limit", Helper::RemoveConstruction, Kind(kCurve, large), true},
+        {"curve without box", Helper::RemoveConstruction, Kind(kCurve), false},
+        {"other kind", 0x1FF, Kind(kNoKind), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Leaves(c.options, c.item), c.leaves);
+    }
+}
+
+RkgCountedPtr<RkGeometricSet> SetOfPointsAndCurves() {
+    RkgCountedPtr<RkGeometricSet> set(new RkGeometricSet);
+    set->Points().Append(Kind(kPoint));
+    set->Curves().Append(Kind(kCurve));
+    set->Curves().Append(Kind(kCurve));
+    return set;
+}
+
+TEST_F(FilterTest, EmptiedGeometricSetLeavesUnlessItHasAttributes) {
+    for (const bool withAttribute : {false, true}) {
+        SCOPED_TRACE(withAttribute);
+        RkgCountedPtr<RkGeometricSet> set = SetOfPointsAndCurves();
+        std::vector<RkRepresentationItem*> members = {set->Points()[0].GetPointer(), set->Curves()[0].GetPointer(),
+                                                      set->Curves()[1].GetPointer()};
+        if (withAttribute) {
+            AddModellerAttribute(set.GetPointer(), Titled(u"Density"));
+        }
+        helper.SetOptions(Helper::RemoveWireframe);
+        RkPartDefinitionRecord record(ModelBuilder::Part(), &helper);
+        EXPECT_EQ(FilterRepresentationItem(record, set.GetPointer()), !withAttribute);
+        EXPECT_EQ(set->Points().capacity, 0u);
+        EXPECT_EQ(set->Curves().capacity, 0u);
+        for (RkRepresentationItem* member : members) {
+            EXPECT_GE(record.removedEntities.Find(RkgCountedPtr<RkPRCAllBase>(member)), 0);
+        }
+        EXPECT_EQ(record.removedEntities.size, withAttribute ? 3u : 4u);
+    }
+}
+
+TEST_F(FilterTest, HiddenOnlyMemberTakesItsSetAlong) {
+    for (const bool withAttribute : {false, true}) {
+        SCOPED_TRACE(withAttribute);
+        RkgCountedPtr<RkGeometricSet> set(new RkGeometricSet);
+        ItemPtr member = Kind(kNoKind);
+        SetShown(*member, false);
+        set->Entities().Append(member);
+        if (withAttribute) {
+            AddModellerAttribute(set.GetPointer(), Titled(u"Density"));
+        }
+        helper.SetOptions(Helper::RemoveHidden);
+        RkPartDefinitionRecord record(ModelBuilder::Part(), &helper);
+        EXPECT_EQ(FilterRepresentationItem(record, set.GetPointer()), !withAttribute);
+        EXPECT_EQ(set->Entities().size, 0u);
+        EXPECT_EQ(record.removedEntities[0].GetPointer(), member.GetPointer());
+    }
+}
+
+TEST_F(FilterTest, DamagedSetsRaiseAndLeaveNoMark) {
+    RkgCountedPtr<RkGeometricSet> looped(new RkGeometricSet);
+    looped->Entities().Append(ItemPtr(looped.GetPointer()));
+    RkgCountedPtr<RkGeometricSet> holed(new RkGeometricSet);
+    holed->Entities().Append(ItemPtr());
+    helper.SetOptions(Helper::RemoveHidden);
+    for (RkGeometricSet* set : {looped.GetPointer(), holed.GetPointer()}) {
+        RkPartDefinitionRecord record(ModelBuilder::Part(), &helper);
+        EXPECT_THROW(FilterRepresentationItem(record, set), RkStrongAssertFailed);
+        EXPECT_FALSE(GetVisitMark(set, nullptr));
+    }
+    looped->Entities().Clear();
+}
+
+// A concrete entry with a chosen key and second flag.
+RkgAdditionalData* Entry(std::uint32_t key, std::uint8_t second) {
+    return new RkPointerAttribute(key, nullptr, 1, second);
+}
+
+RkArrayOfModellerAttributes* AttributesTitled(std::initializer_list<const RkWChar*> titles) {
+    auto* array = new RkArrayOfModellerAttributes;
+    for (const RkWChar* title : titles) {
+        array->attributes.Append(Titled(title));
+    }
+    return array;
+}
+
+TEST(StripNonReservedAttributes, KeepsReservedAndWorkingEntries) {
+    RkStep object;
+    object.AddAdditionalData(Entry(201, 1));
+    object.AddAdditionalData(Entry(10500, 1));
+    object.AddAdditionalData(Entry(10503, 0));
+    object.AddAdditionalData(Entry(10000, 1));
+    object.AddAdditionalData(AttributesTitled(
+        {u"__PRC_RESERVED_ATTRIBUTE_PRCInternalVersion", u"Density", u"", u"x__PRC_RESERVED_ATTRIBUTE"}));
+    StripNonReservedAttributes(&object);
+
+    const RkgAdditionalDataList* list = object.AdditionalDataList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->size, 3u);
+    EXPECT_EQ((*list)[0]->GetKey(), 10503u);
+    EXPECT_EQ((*list)[1]->GetKey(), 10000u);
+    EXPECT_EQ((*list)[2]->GetKey(), 11000u);
+    const auto& kept = static_cast<const RkArrayOfModellerAttributes&>(*(*list)[2]).attributes;
+    ASSERT_EQ(kept.size, 1u);
+    EXPECT_EQ(kept[0].GetTitle().Compare(u"__PRC_RESERVED_ATTRIBUTE_PRCInternalVersion"), 0);
+}
+
+TEST(StripNonReservedAttributes, EmptiedListLeavesTheObject) {
+    RkStep object;
+    object.AddAdditionalData(Entry(10501, 1));
+    object.AddAdditionalData(AttributesTitled({u"Density", u"Mass"}));
+    StripNonReservedAttributes(&object);
+    EXPECT_EQ(object.AdditionalDataList(), nullptr);
+}
+
+TEST(RkModelFileHelper, StrippingReachesPartItemsMembersMarkupsAndOccurrences) {
+    ModelBuilder model;
+    PartPtr part = ModelBuilder::Part();
+    RkgCountedPtr<RkGeometricSet> set(new RkGeometricSet);
+    ItemPtr member = Kind(kCurve);
+    set->Curves().Append(member);
+    part->AddRepresentationItem(ItemPtr(set.GetPointer()), false);
+    RkgCountedPtr<RkMarkup> markup(new RkMarkup);
+    RkgCountedPtr<RkAnnotationItem> annotation = AnnotationOf(*part, markup);
+    OccurrencePtr root = model.Root(part);
+    std::vector<RkgObjectWithAdditionalData*> objects = {part.GetPointer(), set.GetPointer(), member.GetPointer(),
+                                                         markup.GetPointer(), annotation.GetPointer(),
+                                                         root.GetPointer()};
+    for (RkgObjectWithAdditionalData* object : objects) {
+        AddModellerAttribute(object, Titled(u"Density"));
+    }
+
+    Helper helper(model.file.GetPointer(), Helper::StripAttributes);
+    EXPECT_EQ(helper.ApplyOptions(), 0u);
+    for (RkgObjectWithAdditionalData* object : objects) {
+        EXPECT_EQ(object->AdditionalDataList(), nullptr);
+    }
+    EXPECT_EQ(set->Curves().size, 1u);
+}
+
+TEST(RkModelFileHelper, RemovedMarkupLosesTheLinksToIt) {
+    ModelBuilder model;
+    PartPtr part = ModelBuilder::Part();
+    RkgCountedPtr<RkMarkup> markup(new RkMarkup);
+    RkgCountedPtr<RkAnnotationItem> annotation = AnnotationOf(*part, markup);
+    part->AddView(RkgCountedPtr<RkView>(new RkView));
+    part->AddDrawing(RkgCountedPtr<RkDrawing>(new RkDrawing));
+    auto* filter = new RkFilter;
+    filter->entityItem.entities.Append(
+        RkgCountedPtr<RkStepEntityReference>(new RkStepEntityReference(markup.GetPointer())));
+    OccurrencePtr root(new RkProductOccurence(nullptr, part, nullptr, filter));
+    model.file->AddProductOccurence(root.GetPointer(), false);
+    RkgCountedPtr<RkView> views[2] = {RkgCountedPtr<RkView>(new RkView), RkgCountedPtr<RkView>(new RkView)};
+    RkgCountedPtr<RkMarkupLinkedItem> links[2];
+    for (int index = 0; index < 2; ++index) {
+        links[index] = RkgCountedPtr<RkMarkupLinkedItem>(
+            new RkMarkupLinkedItem(RkgCountedPtr<RkPRCAllBase>(markup.GetPointer())));
+        views[index]->AddLinkedItem(links[index]);
+    }
+    root->AddEntityReference(RkgCountedPtr<RkStepEntityReference>(new RkStepEntityReference(markup.GetPointer())));
+    root->AddEntityReference(RkgCountedPtr<RkStepEntityReference>(new RkStepEntityReference(part.GetPointer())));
+
+    Helper helper(model.file.GetPointer(), Helper::RemoveMarkups | Helper::RemoveDrawings);
+    helper.ApplyOptions();
+    EXPECT_EQ(part->AnnotationEntities().capacity, 0u);
+    EXPECT_EQ(part->Views().capacity, 0u);
+    EXPECT_EQ(part->Drawings().capacity, 0u);
+    ASSERT_EQ(root->EntityReferences().size, 1u);
+    EXPECT_EQ(root->EntityReferences()[0]->GetReferencedEntity(), part.GetPointer());
+    EXPECT_EQ(root->GetEntityFilter()->entityItem.entities.size, 0u);
+    for (const RkgCountedPtr<RkMarkupLinkedItem>& link : links) {
+        EXPECT_EQ(link->GetReferencedEntity(), nullptr);
+    }
+    // The records held both until the call ended; the test and the item hold them now.
+    EXPECT_EQ(markup->GetReferenceCount(), 2u);
+    EXPECT_EQ(annotation->GetReferenceCount(), 1u);
+}
+
+TEST(RkModelFileHelper, FilteringTakesItemsOutInOneWalk) {
+    ModelBuilder model;
+    PartPtr part = ModelBuilder::Part();
+    ItemPtr kept = Kind(kPlane);
+    for (const ItemPtr& item : {Kind(kCurve), Kind(kPoint), kept, Kind(kPolyWire)}) {
+        part->AddRepresentationItem(item, false);
+    }
+    model.Root(part);
+    Helper helper(model.file.GetPointer(), Helper::RemoveWireframe);
+    helper.ApplyOptions();
+    ASSERT_EQ(part->RepresentationItems().size, 1u);
+    EXPECT_EQ(part->RepresentationItems()[0].GetPointer(), kept.GetPointer());
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "geometry/RkTransformation3d.h"
+#include "model/ProductStructureTestItems.h"
+#include "model/RkModelFile.h"
+#include "model/RkModelFileHelper.h"
+#include "model/RkModelRecentring.h"
+#include "model/RkVisitMarks.h"
+#include "rkgeom/RkStrongAssertFailed.h"
+#include "visual/RkCamera.h"
+
+namespace {
+
+using Helper = RkModelFileHelper;
+using OccurrencePtr = RkgCountedPtr<RkProductOccurence>;
+using PartPtr = RkgCountedPtr<RkPartDefinition>;
+
+// Stands for an item whose own box operation is not built yet.
+class BoxedItem : public palvex::test::ProbeItem {
+public:
+    BoxedItem(const Point3& low, const Point3& high, std::uint32_t answer) : min(low), max(high), result(answer) {}
+    std::uint32_t ComputeBoundingBox(double out[6], std::uint8_t /*flag*/) override {
+        const double values[6] = {min.x, min.y, min.z, max.x, max.y, max.z};
+        for (int index = 0; index < 6; ++index) {
+            out[index] = values[index];
+        }
+        return result;
+    }
+
+private:
+    Point3 min;
+    Point3 max;
+    std::uint32_t result;
+};
+
+PartPtr PartWithBox(const Point3& low, const Point3& high, std::uint32_t answer = 0) {
+    PartPtr part(new RkPartDefinition);
+    part->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(new BoxedItem(low, high, answer)), false);
+    return part;
+}
+
+RkCartesianTransformation3d* Translation(double x, double y, double z) {
+    RkgAxis2Placement placement;
+    placement.Initialize(Point3(x, y, z), Point3(1, 0, 0), Point3(0, 1, 0), 0);
+    return new RkCartesianTransformation3d(placement, false, 1.0);
+}
+
+Point3 Moved(RkProductOccurence& occurrence, const Point3& point) {
+    double values[3] = {point.x, point.y, point.z};
+    EXPECT_NE(occurrence.Location().Get(), nullptr);
+    if (occurrence.Location().Get() != nullptr) {
+        occurrence.Location()->TransformPoint(values, true);
+    }
+    return Point3(values[0], values[1], values[2]);
+}
+
+void ExpectPoint(const Point3& actual, double x, double y, double z) {
+    EXPECT_NEAR(actual.x, x, 1e-9);
+    EXPECT_NEAR(actual.y, y, 1e-9);
+    EXPECT_NEAR(actual.z, z, 1e-9);
+}
+
+struct Model {
+    RkgCountedPtr<RkModelFile> file{new RkModelFile};
+    OccurrencePtr Root(const PartPtr& part, RkTransformation3d* location = nullptr) {
+        OccurrencePtr root(new RkProductOccurence(nullptr, part, location, nullptr));
+        file->AddProductOccurence(root.GetPointer(), false);
+        return root;
+    }
+    void Recentre() { Helper(file.GetPointer(), Helper::RecentreModel).ApplyOptions(); }
+};
+
+RkSceneDisplayParameters ParametersWithCamera() {
+    RkSceneDisplayParameters parameters;
+    const double position[3] = {105, 5, 15};
+    const double target[3] = {105, 5, 5};
+    const double up[3] = {0, 1, 0};
+    parameters.SetCamera(new RkCamera(position, target, up, 0.5, 0.5, 1.0, 0.0, 100.0, 1.0, false));
+    const double centre[3] = {105, 5, 5};
+    parameters.SetRotationCenter(centre);
+    return parameters;
+}
+
+TEST(ModelRecentring, LocatedRootMovesWithItsScenesAndFlaggedViews) {
+    Model model;
+    PartPtr part = PartWithBox(Point3(0, 0, 0), Point3(10, 10, 10));
+    OccurrencePtr root = model.Root(part, Translation(100, 0, 0));
+    root->SceneDisplayParameters().Append(ParametersWithCamera());
+    RkgCountedPtr<RkView> flagged(new RkView);
+    RkgCountedPtr<RkView> plain(new RkView);
+    RkSceneDisplayParameters flaggedParameters = ParametersWithCamera();
+    flaggedParameters.secondFlag = 1;
+    flagged->SetSceneDisplayParameters(new RkSceneDisplayParameters(flaggedParameters));
+    plain->SetSceneDisplayParameters(new RkSceneDisplayParameters(ParametersWithCamera()));
+    root->AddView(flagged);
+    part->AddView(plain);
+
+    model.Recentre();
+    ExpectPoint(Moved(*root, Point3(0, 0, 0)), -5, -5, -5);
+    const RkCamera* camera = root->SceneDisplayParameters()[0].GetCamera();
+    ExpectPoint(camera->position, 0, 0, 10);
+    ExpectPoint(camera->target, 0, 0, 0);
+    ExpectPoint(camera->up, 0, 1, 0);
+    ExpectPoint(*root->SceneDisplayParameters()[0].GetRotationCenter(), 0, 0, 0);
+    ExpectPoint(flagged->GetSceneDisplayParameters()->GetCamera()->target, 0, 0, 0);
+    ExpectPoint(plain->GetSceneDisplayParameters()->GetCamera()->target, 105, 5, 5);
+}
+
+TEST(ModelRecentring, NoPartBoxMovesNothing) {
+    Model model;
+    // One item answers a failure; the other part has no item.
+    OccurrencePtr first = model.Root(PartWithBox(Point3(0, 0, 0), Point3(1, 1, 1), 0xFFFFFFFF));
+    OccurrencePtr second = model.Root(PartPtr(new RkPartDefinition));
+    model.Recentre();
+    EXPECT_EQ(first->Location().Get(), nullptr);
+    EXPECT_EQ(second->Location().Get(), nullptr);
+}
+
+TEST(ModelRecentring, FailingItemsAndRemovedItemsDoNotCount) {
+    Model model;
+    PartPtr part = PartWithBox(Point3(0, 0, 0), Point3(2, 2, 2));
+    part->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(
+                                    new BoxedItem(Point3(100, 100, 100), Point3(200, 200, 200), 0xFFFFFFFF)),
+                                false);
+    OccurrencePtr root = model.Root(part);
+    model.Recentre();
+    ExpectPoint(Moved(*root, Point3(0, 0, 0)), -1, -1, -1);
+}
+
+TEST(ModelRecentring, CentredRootsStillGetOwnLocations) {
+    Model model;
+    OccurrencePtr first = model.Root(PartWithBox(Point3(-1, -1, -1), Point3(1, 1, 1)));
+    OccurrencePtr second = model.Root(PartPtr(new RkPartDefinition));
+    model.Recentre();
+    ExpectPoint(Moved(*first, Point3(3, 4, 5)), 3, 4, 5);
+    ExpectPoint(Moved(*second, Point3(3, 4, 5)), 3, 4, 5);
+}
+
+TEST(ModelRecentring, ContainerPassesTheMoveToItsConfigurations) {
+    Model model;
+    PartPtr part = PartWithBox(Point3(0, 0, 0), Point3(2, 2, 2));
+    OccurrencePtr container = model.Root(nullptr);
+    container->Status().flags = RkProductStatus::kContainerFlag;
+    OccurrencePtr configurations[2];
+    for (OccurrencePtr& configuration : configurations) {
+        configuration = OccurrencePtr(new RkProductOccurence(nullptr, part, nullptr, nullptr));
+        configuration->Status().flags = RkProductStatus::kConfigurationFlag;
+        container->AddProductOccurence(configuration);
+    }
+    model.Recentre();
+    EXPECT_EQ(container->Location().Get(), nullptr);
+    for (OccurrencePtr& configuration : configurations) {
+        ExpectPoint(Moved(*configuration, Point3(0, 0, 0)), -1, -1, -1);
+    }
+}
+
+TEST(ModelRecentring, PartBelowNoRootAddsNothing) {
+    Model model;
+    OccurrencePtr root = model.Root(PartWithBox(Point3(0, 0, 0), Point3(2, 2, 2)));
+    OccurrencePtr prototype(new RkProductOccurence(nullptr, nullptr, nullptr, nullptr));
+    OccurrencePtr son(new RkProductOccurence(nullptr, PartWithBox(Point3(50, 50, 50), Point3(60, 60, 60)), nullptr,
+                                             nullptr));
+    prototype->AddProductOccurence(son);
+    root->SetPrototype(prototype);
+
+    Helper helper(model.file.GetPointer(), Helper::RecentreModel);
+    RkPartDefinitionRecord record(son->GetEffectivePartDefinition(), &helper);
+    record.occurrences.Append(son);
+    palvex::detail::ComputePartBox(record);
+    Box3 world;
+    EXPECT_EQ(ComputeRecordWorldBox(record, world), 0);
+    EXPECT_GT(world.min.x, world.max.x);
+    son->ClearFather();
+}
+
+TEST(ModelRecentring, RotatedPartKeepsItsWidth) {
+    Model model;
+    const double half = std::sqrt(0.5);
+    RkgAxis2Placement rotation;
+    rotation.Initialize(Point3(0, 0, 0), Point3(half, half, 0), Point3(-half, half, 0), 0);
+    OccurrencePtr root = model.Root(nullptr, new RkCartesianTransformation3d(rotation, false, 1.0));
+    Helper helper(model.file.GetPointer(), Helper::RecentreModel);
+    RkPartDefinitionRecord record(PartPtr(new RkPartDefinition), &helper);
+    record.occurrences.Append(root);
+    record.box = Box3(Point3(0, 0, 0), Point3(10, 10, 1));
+    Box3 world;
+    ASSERT_EQ(ComputeRecordWorldBox(record, world), 0);
+    EXPECT_NEAR(world.min.x, -7.0710678, 1e-7);
+    EXPECT_NEAR(world.max.x, 7.0710678, 1e-7);
+    EXPECT_NEAR(world.min.y, 0.0, 1e-7);
+    EXPECT_NEAR(world.max.y, 14.1421356, 1e-7);
+    EXPECT_NEAR(world.min.z, 0.0, 1e-7);
+    EXPECT_NEAR(world.max.z, 1.0, 1e-7);
+    record.box = Box3();
+    EXPECT_EQ(ComputeRecordWorldBox(record, world), -1);
+}
+
+TEST(ModelRecentring, LoopingFathersRaise) {
+    Model model;
+    OccurrencePtr root = model.Root(nullptr);
+    OccurrencePtr son(new RkProductOccurence(nullptr, PartWithBox(Point3(0, 0, 0), Point3(1, 1, 1)), nullptr,
+                                             nullptr));
+    root->AddProductOccurence(son);
+    root->SetFather(RkgCountedPtr<RkStep>(son.GetPointer()));
+    EXPECT_THROW(model.Recentre(), RkStrongAssertFailed);
+    root->ClearFather();
+    EXPECT_FALSE(GetVisitMark(root.GetPointer(), nullptr));
+    EXPECT_FALSE(GetVisitMark(son.GetPointer(), nullptr));
+}
+
+}  // namespace
