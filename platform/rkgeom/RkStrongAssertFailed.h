@@ -10,3 +10,16 @@ class PALVEX_API RkStrongAssertFailed {};
 // Throws an RkStrongAssertFailed by value; callers use it as a statement that
 // ends the operation.
 [[noreturn]] PALVEX_API void RaiseStrongAssert();
+
+namespace palvex::detail {
+
+// The object behind a pointer an operation requires; a null pointer raises.
+template <typename T>
+T& NonNull(T* pointer) {
+    if (pointer == nullptr) {
+        RaiseStrongAssert();
+    }
+    return *pointer;
+}
+
+}  // namespace palvex::detail

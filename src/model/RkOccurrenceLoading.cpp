@@ -15,13 +15,7 @@ namespace {
 
 constexpr std::int32_t kLoadedFloor = 0;
 
-template <typename T>
-T& NonNull(T* pointer) {
-    if (pointer == nullptr) {
-        RaiseStrongAssert();
-    }
-    return *pointer;
-}
+using palvex::detail::NonNull;
 
 RkProductStatus& FinalStatus(RkProductOccurence& occurrence) {
     return NonNull(occurrence.GetFinalOccurrence()).Status();

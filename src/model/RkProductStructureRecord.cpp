@@ -16,13 +16,7 @@ constexpr std::uint32_t kFound = 1;
 constexpr std::uint32_t kFoundWithExternalSon = 2;
 constexpr std::uint32_t kVisited = 0xFFFFFFFF;
 
-template <typename T>
-T& NonNull(T* pointer) {
-    if (pointer == nullptr) {
-        RaiseStrongAssert();
-    }
-    return *pointer;
-}
+using palvex::detail::NonNull;
 
 bool NamesFile(const RkProductInformation* information, const RkString& fileName) {
     return NonNull(information).GetFileName()->CompareNoCase(fileName.GetText()) == 0;

@@ -367,6 +367,24 @@ TEST_F(FilterTest, DamagedSetsRaiseAndLeaveNoMark) {
     looped->Entities().Clear();
 }
 
+TEST(RkModelFileHelper, SetHoldingItselfRaisesOutOfApplyOptions) {
+    ModelBuilder model;
+    PartPtr part = ModelBuilder::Part();
+    RkgCountedPtr<RkGeometricSet> looped(new RkGeometricSet);
+    looped->Entities().Append(ItemPtr(looped.GetPointer()));
+    part->AddRepresentationItem(ItemPtr(looped.GetPointer()), false);
+    OccurrencePtr root = model.Root(part);
+    Helper helper(model.file.GetPointer(), Helper::RemoveHidden);
+    EXPECT_THROW(helper.ApplyOptions(), RkStrongAssertFailed);
+    for (RkgObjectWithAdditionalData* object : {static_cast<RkgObjectWithAdditionalData*>(root.GetPointer()),
+                                                static_cast<RkgObjectWithAdditionalData*>(part.GetPointer()),
+                                                static_cast<RkgObjectWithAdditionalData*>(looped.GetPointer())}) {
+        EXPECT_FALSE(GetVisitMark(object, nullptr));
+    }
+    EXPECT_EQ(part->RepresentationItems().size, 1u);
+    looped->Entities().Clear();
+}
+
 // A concrete entry with a chosen key and second flag.
 RkgAdditionalData* Entry(std::uint32_t key, std::uint8_t second) {
     return new RkPointerAttribute(key, nullptr, 1, second);
