@@ -492,6 +492,29 @@ double LargestStretch(const double* m) {
 // The extrusion's u rows as its base curve's B-spline (exact for exact
 // bases, else within the tolerance), swept linearly in v: the tensor net of
 // that curve and a degree-1 v.
+// A converted profile's B-spline definition, once it runs along its box side.
+struct ProfileDefinition {
+    RkgArray<Point3> points;
+    RkgArray<double> weights;
+    RkgArray<double> knots;
+    RkgArray<std::uint32_t> multiplicities;
+    std::uint32_t degree = 0;
+};
+
+// Turns the profile (a B-spline) to run with the box side when `reversed`,
+// gives it the side's parameters and reads its definition.
+std::int32_t ReadProfile(RkgCurve& profile, bool reversed, const Interval& side, ProfileDefinition& out) {
+    std::int32_t status = reversed ? profile.Reverse() : RkgStatusSuccess;
+    if (status == RkgStatusSuccess) {
+        status = profile.SetParameterInterval(side);
+    }
+    if (status == RkgStatusSuccess) {
+        static_cast<const RkgBSplineCurve&>(profile).GetDefinition(out.points, out.weights, out.knots,
+                                                                   out.multiplicities, &out.degree, nullptr, nullptr);
+    }
+    return status;
+}
+
 std::int32_t ExtrusionBSpline(const RkgSurfOfExtrusion& extrusion, const Box2& box,
                               const RkgApproximationParameters& parameters, RkgCountedPtr<RkgSurface>& out,
                               double& estimate) {
@@ -520,22 +543,15 @@ std::int32_t ExtrusionBSpline(const RkgSurfOfExtrusion& extrusion, const Box2& b
     double curveDeviation = 0.0;
     std::int32_t status = base->ConvertToBSpline(&implicit, kept, &curveDeviation, row);
     estimate = curveDeviation * stretch;
-    if (status == RkgStatusSuccess && s0 > s1) {
-        status = row->Reverse();
-    }
+    ProfileDefinition profile;
     if (status == RkgStatusSuccess) {
-        status = row->SetParameterInterval(Interval(box.min.x, box.max.x));
+        status = ReadProfile(*row, s0 > s1, Interval(box.min.x, box.max.x), profile);
     }
     if (status != RkgStatusSuccess) {
         return status;
     }
-    RkgArray<Point3> points;
-    RkgArray<double> weights;
-    RkgArray<double> uKnots;
-    RkgArray<std::uint32_t> uMultiplicities;
-    std::uint32_t degree = 0;
-    static_cast<const RkgBSplineCurve&>(*row).GetDefinition(points, weights, uKnots, uMultiplicities, &degree, nullptr,
-                                                            nullptr);
+    const RkgArray<Point3>& points = profile.points;
+    const RkgArray<double>& weights = profile.weights;
     const double heights[2] = {v.MapParameter(box.min.y), v.MapParameter(box.max.y)};
     RkgArray<Point3> net;
     RkgArray<double> netWeights;
@@ -554,8 +570,8 @@ std::int32_t ExtrusionBSpline(const RkgSurfOfExtrusion& extrusion, const Box2& b
     RkgArray<std::uint32_t> ends;
     ends.Append(2);
     ends.Append(2);
-    return MakeBSplineSurface(net, weights.size != 0 ? &netWeights : nullptr, uKnots, vKnots, uMultiplicities, ends,
-                              degree, 1, 0, 0, out);
+    return MakeBSplineSurface(net, weights.size != 0 ? &netWeights : nullptr, profile.knots, vKnots,
+                              profile.multiplicities, ends, profile.degree, 1, 0, 0, out);
 }
 
 // The meridian of a revolution-like kind at angle 0, in the coordinates
@@ -635,22 +651,15 @@ std::int32_t RevolutionBSpline(const RkgParamSurface& surface, const Box2& box, 
     if (status == RkgStatusSuccess) {
         status = ExactBSpline(*meridian, meridian->GetInterval(), false, exact);
     }
-    if (status == RkgStatusSuccess && v0 > v1) {
-        status = exact->Reverse();
-    }
+    ProfileDefinition profile;
     if (status == RkgStatusSuccess) {
-        status = exact->SetParameterInterval(Interval(box.min.y, box.max.y));
+        status = ReadProfile(*exact, v0 > v1, Interval(box.min.y, box.max.y), profile);
     }
     if (status != RkgStatusSuccess) {
         return status;
     }
-    RkgArray<Point3> points;
-    RkgArray<double> weights;
-    RkgArray<double> vKnots;
-    RkgArray<std::uint32_t> vMultiplicities;
-    std::uint32_t vDegree = 0;
-    static_cast<const RkgBSplineCurve&>(*exact).GetDefinition(points, weights, vKnots, vMultiplicities, &vDegree,
-                                                              nullptr, nullptr);
+    const RkgArray<Point3>& points = profile.points;
+    const RkgArray<double>& weights = profile.weights;
     double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     Point3 shift;
     if (own != nullptr) {
@@ -680,8 +689,8 @@ std::int32_t RevolutionBSpline(const RkgParamSurface& surface, const Box2& box, 
             uMultiplicities.Append(k == 0 || k == 2 * arcs ? 3 : 2);
         }
     }
-    return MakeBSplineSurface(net, &netWeights, uKnots, vKnots, uMultiplicities, vMultiplicities, 2, vDegree, 0, 0,
-                              out);
+    return MakeBSplineSurface(net, &netWeights, uKnots, profile.knots, uMultiplicities, profile.multiplicities, 2,
+                              profile.degree, 0, 0, out);
 }
 
 // B-splines (restricted to the box when one is asked), planes,
