@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "geometry/RkPoint.h"
 #include "markup/RkMarkup.h"
 #include "model/RkAnnotationEntity.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductInformationGeneric.h"
+#include "plugins/RkInfoLoadFile.h"
+#include "plugins/RkReadParameters.h"
 
 namespace {
 
@@ -47,5 +50,44 @@ void FindOccurrenceByFileNameOverTenThousandOccurrences(benchmark::State& state)
     }
 }
 BENCHMARK(FindOccurrenceByFileNameOverTenThousandOccurrences)->Unit(benchmark::kMillisecond);
+
+// A root definition using each of 1,000 part definitions ten times.
+RkgCountedPtr<RkModelFile> ModelOfSharedParts() {
+    constexpr int kParts = 1000;
+    constexpr int kUses = 10;
+    const RkgCountedPtr<RkModelFile> model(new RkModelFile);
+    auto* rootInformation = new RkProductInformationGeneric;
+    rootInformation->SetFileName(RkString("root.asm"));
+    auto* root = new RkProductDefinition(rootInformation);
+    model->AddProductDefinition(root);
+    for (int i = 0; i < kParts; ++i) {
+        auto* information = new RkProductInformationGeneric;
+        information->SetFileName(RkString(("part" + std::to_string(i) + ".prt").c_str()));
+        auto* part = new RkProductDefinition(information);
+        part->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(new RkPoint));
+        model->AddProductDefinition(part);
+        for (int use = 0; use < kUses; ++use) {
+            root->AddSon(RkgCountedPtr<RkProductRelationship>(
+                new RkProductRelationship(RkgCountedPtr<RkStep>(part), nullptr, nullptr)));
+        }
+    }
+    return model;
+}
+
+void BuildAssemblyTreeOverTenThousandOccurrences(benchmark::State& state) {
+    RkReadParameters parameters;
+    const RkInfoLoadFile record(RkString("root.asm"), &parameters);
+    for (auto _ : state) {
+        state.PauseTiming();
+        RkgCountedPtr<RkModelFile> model = ModelOfSharedParts();
+        state.ResumeTiming();
+        model->BuildAssemblyTree(record, false);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(model->ProductOccurences()[0]->Sons().size);
+        model = nullptr;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BuildAssemblyTreeOverTenThousandOccurrences)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -354,8 +354,13 @@ std::int32_t RkgBSplineCurve::SetParameterInterval(const Interval& range) {
     }
     const Interval natural = GetNaturalRange();
     const double k = (range.max - range.min) / (natural.max - natural.min);
+    // Knots on the range's ends land exactly on the new ends, so that
+    // clamped ends keep their multiplicity through rounding.
     for (std::uint32_t i = 0; i < knots.size; ++i) {
-        knots.data[i] = range.min + (knots.data[i] - natural.min) * k;
+        const double knot = knots.data[i];
+        knots.data[i] = knot == natural.min   ? range.min
+                        : knot == natural.max ? range.max
+                                              : range.min + (knot - natural.min) * k;
     }
     knots.data[degree] = range.min;
     knots.data[points.size] = range.max;

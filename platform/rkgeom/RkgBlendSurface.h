@@ -46,12 +46,17 @@ public:
     void SetSenses(std::uint8_t centreCurveSense, std::uint8_t bound0Sense, std::uint8_t bound1Sense) noexcept;
     void SetParametrizationType(std::uint8_t type) noexcept { parametrizationType = type; }
     void SetPairingIdentifier(std::uint32_t identifier) noexcept { pairingIdentifier = identifier; }
+    // The B-spline RkgApproximateBlendSurface left here, null when none;
+    // copies and transforms drop it.
+    const RkgSurface* GetApproximation() const noexcept { return approximation.GetPointer(); }
+    void SetApproximation(RkgSurface* surface) { approximation = surface; }
 
     // The side s = index (0 or 1) at the implicit t with `order` derivatives
     // in t, placed by the blend's transformation.
     std::int32_t EvaluateSide(std::uint32_t index, double t, std::uint32_t order, Point3* out) const;
 
     std::int32_t Transform(const RkgAxis2Placement& placement, const Point3* scale) override {
+        approximation = nullptr;
         return ComposeTransformation(placement, scale);
     }
 
@@ -79,6 +84,7 @@ private:
     RkgCountedPtr<RkgSurface> bounds[2];
     RkgCountedPtr<RkgCurve> boundCurves[2];
     RkgCountedPtr<RkgSurface> cliffs[2];
+    RkgCountedPtr<RkgSurface> approximation;
     double radii[2];
     std::uint8_t centreSense;
     std::uint8_t boundSenses[2];

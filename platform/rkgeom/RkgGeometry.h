@@ -149,6 +149,10 @@ public:
     std::int32_t SetDomain(const Interval& range) { return SetInterval(range); }
     std::int32_t Trim(const Interval& range) { return SetInterval(range); }
     std::int32_t TrimToInterval(const Interval& range) { return SetInterval(range); }
+    // The interval becomes the range in the current parameter, the map kept:
+    // after SetParameterInterval has stretched the parameter, this puts the
+    // nominal bounds back, so the curve reaches as far in the new unit.
+    std::int32_t ScaleParameterization(const Interval& range) { return SetInterval(range); }
 
     // Maps the current range linearly onto the new one.
     virtual std::int32_t SetParameterInterval(const Interval& range);
@@ -253,6 +257,10 @@ public:
     void SetParametrization(const RkgParam1d& newParam) noexcept { param = newParam; }
     bool HasParameterMapping() const noexcept { return param.HasParameterMapping(); }
     double MapParameter(double t) const noexcept { return param.MapParameter(t); }
+    // A copy in the kind's own parameter when the caller's is a pure positive
+    // scale of it (no offset): reparametrized 1 and the factor taking old t
+    // to new. Otherwise no curve, reparametrized 0 and factor 1.
+    std::int32_t GetReplacement(RkgCountedPtr<RkgCurve>& out, std::uint8_t& reparametrized, double& factor) const;
 
 protected:
     explicit RkgCurve(std::uint32_t dimension) noexcept;
@@ -478,11 +486,50 @@ public:
     // old (u, v) to new. Otherwise no surface, rescale 0 and factors 1.
     virtual std::int32_t GetReplacement(RkgCountedPtr<RkgSurface>& out, std::uint8_t& rescale, double& uFactor,
                                         double& vFactor) const;
+    // A (u, v) read through a parametrisation: toImplicit 1 takes the
+    // caller's pair to the kind's implicit one (a t + b, then the swap), 0
+    // takes an implicit pair back. Curves along blends report their UVs in
+    // the blend's implicit form; these move them between the two.
+    static Point2 ConvertUV(const RkgParam2d& parametrization, const Point2& uv, std::uint8_t toImplicit);
+    // In place through the surface's own parametrisation, caller to implicit
+    // (B-spline surfaces have none: unchanged); 9001 for non-finite values.
+    std::int32_t MapParameters(double& u, double& v) const;
+    // The same, implicit to caller.
+    std::int32_t MapUV(Point2& uv) const;
+    // Each caller direction that is a pure positive scale of the kind's own
+    // parameter (no offset, a factor more than the tolerance away from 1)
+    // takes the kind's parameter: old (u, v) times the factors address the
+    // same points. Factors (1, 1) when nothing changed; 9006 for kinds
+    // without a parametrisation.
+    std::int32_t ConvertParametrization(double tolerance, Point2& factors);
     // The nearest foot's (u, v) and its twin across a seam: on a periodic
     // direction's domain end the same point also sits one period on, inside
     // the domain. Without a twin, second is (-12345, -12345).
     std::int32_t ProjectPointWithAlternative(const Point3& point, Point2& out, const double* tolerance,
                                              std::uint8_t flag, const Point2* guess, Point2& second) const;
+
+    // A solver lent by the caller for point inversion: the (u, v) of the
+    // point's foot, 0 on success.
+    using PointProjectionCallback = std::int32_t (*)(const RkgSurface& surface, const Point3& point, void* context,
+                                                     Point2& out);
+    // A parameter box holding the parameters of every surface point inside
+    // the space box (empty when the surface misses it); 9002 for an empty
+    // space box.
+    std::int32_t SpaceBoxToParameterBox(const Box3& space, Box2& out) const;
+    // The foot's (u, v) from the solver, polished by Newton within the
+    // domain; without a solver, or when it fails, the nearest foot of
+    // ProjectPoint.
+    std::int32_t ProjectPointWithSolver(const Point3& point, PointProjectionCallback solver, void* context,
+                                        Point2& out) const;
+    // A copy without the transformation's scale, in the same parameters:
+    // the rigid part (rotation, mirror, translation) stays, the scale goes
+    // (a non-orthogonal map keeps the frame Gram-Schmidt makes of its
+    // columns). Kinds without a transformation copy as they are; 9006 for
+    // homogeneous transformations.
+    std::int32_t RemoveScaling(RkgCountedPtr<RkgSurface>& out) const;
+    // The point at uv into out; true when it is a pole: the whole line of
+    // constant u or of constant v through uv stays within the tolerance of it.
+    bool TestPoint(const Point2& uv, Point3& out, double tolerance) const;
 
 protected:
     RkgSurface() noexcept = default;

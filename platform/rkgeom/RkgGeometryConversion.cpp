@@ -13,6 +13,7 @@
 #include "rkgeom/RkgCompositeCurve.h"
 #include "rkgeom/RkgConic.h"
 #include "rkgeom/RkgElementarySurface.h"
+#include "rkgeom/RkgExactSurfaceConversion.h"
 #include "rkgeom/RkgGeometry.h"
 #include "rkgeom/RkgLine.h"
 #include "rkgeom/RkgPolyline.h"
@@ -699,6 +700,9 @@ std::int32_t ExactBSpline(const RkgSurface& surface, const Box2* asked, const Bo
                           const RkgApproximationParameters& parameters, RkgCountedPtr<RkgSurface>& out,
                           double& estimate) {
     estimate = 0.0;
+    if (palvex::detail::ExactBuiltSurfaceBSpline(surface, box, parameters, out, estimate) == RkgStatusSuccess) {
+        return RkgStatusSuccess;
+    }
     if (surface.GetType() == RkgTypeSurfOfExtrusion) {
         const std::int32_t status =
             ExtrusionBSpline(static_cast<const RkgSurfOfExtrusion&>(surface), box, parameters, out, estimate);
@@ -768,6 +772,11 @@ std::int32_t ConvertSlotInPlace(RkgCountedPtr<Geometry>& slot, const RkgApproxim
 }  // namespace
 
 namespace palvex::detail {
+
+std::int32_t ExactCurveBSpline(const RkgCurve& curve, const Interval& range, bool keepParameters,
+                               RkgCountedPtr<RkgCurve>& out) {
+    return ExactBSpline(curve, range, keepParameters, out);
+}
 
 void CollectCurveBreaks(const RkgCurve& curve, const Interval& range, RkgArray<double>& breaks) {
     breaks.size = 0;

@@ -18,6 +18,7 @@
 #include "base/DllMain.h"
 #include "base/RkReportState.h"
 #include "base/RkSessionGlobals.h"
+#include "geometry/RkBrepModel.h"
 #include "geometry/RkMatrix.h"
 #include "visual/RkRgbColors.h"
 
@@ -104,6 +105,7 @@ constinit const std::array<Point2, palvex::detail::kStandardPatternKindCount> st
 constinit LoadTimeGlobal<RkMatrix> defaultDrawingTransformation;
 
 // row 16: shared default B-rep model (RkBrepModel, default constructed)
+constinit LoadTimeGlobal<RkBrepModel> defaultBrepModel;
 
 // row 17: output-function table. Constant-initialised with the reporting
 // state, so a print works even before the load routine; the table itself has
@@ -136,7 +138,7 @@ void BuildLoadTimeGlobals() {
     defaultColor.Build(cleanups, 0.0f, 0.0f, 0.0f);  // row 13
     // row 14: constant
     defaultDrawingTransformation.Build(cleanups);  // row 15
-    // build row 16
+    defaultBrepModel.Build(cleanups);              // row 16
     reportState.Register(cleanups);                // row 17
     // build rows 18 to 20
     // session globals: constant-initialised, nothing to build
@@ -191,6 +193,7 @@ RkgArray<void*>& PlotList() { return plotList.Get(); }
 RkMatrix& MatrixMultiplyScratch() noexcept { return matrixMultiplyScratch.Get(); }
 const RkMatrix& DefaultDrawingTransformation() noexcept { return defaultDrawingTransformation.Get(); }
 const RkRgbColor& DefaultRgbColor() noexcept { return defaultColor.Get(); }
+const RkBrepModel& DefaultBrepModel() noexcept { return defaultBrepModel.Get(); }
 
 const std::array<Point2, kStandardPatternKindCount>& StandardPatternSizes() noexcept { return standardPatternSizes; }
 

@@ -47,7 +47,18 @@ constexpr std::uint32_t kRkStandardAttribAIntType = 1001588;
 
 // Representation items and topology.
 constexpr std::uint32_t kRkTopoItemType = 1000001;
+constexpr std::uint32_t kRkEdgeType = 1000006;
+constexpr std::uint32_t kRkCoEdgeType = 1000007;
+constexpr std::uint32_t kRkLoopType = 1000008;
+constexpr std::uint32_t kRkFaceType = 1000009;
+constexpr std::uint32_t kRkShellType = 1000010;
+constexpr std::uint32_t kRkConnexType = 1000011;
 constexpr std::uint32_t kRkBrepDataType = 1000012;
+constexpr std::uint32_t kRkTopoContextType = 1000014;
+constexpr std::uint32_t kRkWireEdgeType = 1000017;
+constexpr std::uint32_t kRkSingleWireBodyType = 1000018;
+constexpr std::uint32_t kRkWireBodyType = 1000019;
+constexpr std::uint32_t kRkBodyType = 1000020;
 constexpr std::uint32_t kRkRepresentationItemType = 1000050;
 constexpr std::uint32_t kRkGeometricSetType = 1000054;
 constexpr std::uint32_t kRkReferenceOnTopoItemType = 1000077;
@@ -63,6 +74,15 @@ constexpr std::uint32_t kRkPolyWireType = 1000069;
 constexpr std::uint32_t kRkOldFacetedSurfaceType = 1000030;
 constexpr std::uint32_t kRkOldFacetedCsgSolidType = 1000139;
 constexpr std::uint32_t kRkAnyTessDataType = 1000211;
+constexpr std::uint32_t kRkBaseTessDataType = 1000227;
+constexpr std::uint32_t kRk3DTessDataType = 1000228;
+constexpr std::uint32_t kRk3DWireTessDataType = 1000229;
+
+// Curves, sets and B-rep models.
+constexpr std::uint32_t kRkCurveType = 1000052;
+constexpr std::uint32_t kRkBrepModelType = 1000065;
+constexpr std::uint32_t kRkSetType = 1000067;
+constexpr std::uint32_t kRkOldFacetedSolidBrepType = 1000029;
 
 // Legacy solid and feature model.
 constexpr std::uint32_t kRkBooleanOperandType = 1000101;

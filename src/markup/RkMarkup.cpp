@@ -18,6 +18,12 @@ std::int32_t IndexOf(const RkgArray<RkgCountedPtr<T>>& list, const T* object) {
     return -1;
 }
 
+// Whether the item's main target is a model entity (no markup).
+bool LinksToEntity(const RkMarkupLinkedItem* item) {
+    const RkPRCAllBase* const main = item == nullptr ? nullptr : item->GetMainTarget();
+    return main != nullptr && !main->IsOfType(kRkMarkupType);
+}
+
 }  // namespace
 
 RkMarkup::RkMarkup() noexcept = default;
@@ -79,8 +85,7 @@ std::uint32_t RkMarkup::AddLinkedItem(RkMarkupLinkedItem* item) {
         linkedItems.Append(RkgCountedPtr<RkMarkupLinkedItem>(item));
         item->AddReferenceFather(this, true);
     }
-    const RkPRCAllBase* const main = item->GetMainTarget();
-    if (linkedToEntity == 0 && main != nullptr && !main->IsOfType(kRkMarkupType)) {
+    if (LinksToEntity(item)) {
         linkedToEntity = 1;
     }
     return 0;
@@ -102,6 +107,34 @@ std::uint32_t RkMarkup::AddLeader(RkMarkupLeader* leader) {
     }
     leaders.Append(RkgCountedPtr<RkMarkupLeader>(leader));
     return 0;
+}
+
+void RkMarkup::SetLinkedItemCount(std::uint32_t count) {
+    for (std::uint32_t i = count; i < linkedItems.size; ++i) {
+        if (RkMarkupLinkedItem* item = linkedItems.data[i].GetPointer()) {
+            item->RemoveReferenceFather(this, true);
+        }
+    }
+    while (linkedItems.size > count) {
+        palvex::detail::RemoveCountedPtrAt(linkedItems, linkedItems.size - 1);
+    }
+    while (linkedItems.size < count) {
+        linkedItems.Append(RkgCountedPtr<RkMarkupLinkedItem>());
+    }
+}
+
+void RkMarkup::SetLinkedItemAt(std::uint32_t index, RkMarkupLinkedItem* item) {
+    RkgCountedPtr<RkMarkupLinkedItem>& slot = linkedItems[static_cast<std::int32_t>(index)];
+    if (slot.GetPointer() == item) {
+        return;
+    }
+    if (RkMarkupLinkedItem* old = slot.GetPointer()) {
+        old->RemoveReferenceFather(this, true);
+    }
+    slot = item;
+    if (LinksToEntity(item)) {
+        linkedToEntity = 1;
+    }
 }
 
 void RkMarkup::SetTessellation(RkMarkupTessData* newTessellation) { tessellation = newTessellation; }

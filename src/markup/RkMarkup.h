@@ -51,6 +51,13 @@ public:
     std::uint32_t RemoveLinkedItem(RkMarkupLinkedItem* item);
     // Null or already held: 0xFFFFFFFF; else appended, 0.
     std::uint32_t AddLeader(RkMarkupLeader* leader);
+    // Gives the linked-item list exactly `count` slots: items cut off leave
+    // their targets' fathers, new slots are empty.
+    void SetLinkedItemCount(std::uint32_t count);
+    // Stores the item in the slot (out of range raises RkStrongAssertFailed);
+    // an item it replaces leaves its targets' fathers. The caller registers
+    // the markup on the new item's targets (RkMarkupLinkedItem::SetTargets).
+    void SetLinkedItemAt(std::uint32_t index, RkMarkupLinkedItem* item);
 
     const RkgArray<RkgCountedPtr<RkMarkupLinkedItem>>& LinkedItems() const noexcept { return linkedItems; }
     const RkgArray<RkgCountedPtr<RkMarkupLeader>>& Leaders() const noexcept { return leaders; }

@@ -2,24 +2,9 @@
 
 #include "base/RkCountedArrayRemoval.h"
 #include "base/RkTypeIds.h"
+#include "model/RkMarkupCollection.h"
 #include "model/RkView.h"
 #include "model/RkWalkDepth.h"
-
-namespace {
-
-// Appends unless the same object is listed. Compared by address first: a
-// temporary counted pointer to an object nobody holds yet would delete it.
-template <class T>
-void AppendUnlessListed(RkgArray<RkgCountedPtr<T>>& list, T* object) {
-    for (std::uint32_t i = 0; i < list.size; ++i) {
-        if (list.data[i].GetPointer() == object) {
-            return;
-        }
-    }
-    list.Append(RkgCountedPtr<T>(object));
-}
-
-}  // namespace
 
 // ---- RkAnnotationEntity
 
@@ -58,12 +43,7 @@ bool RkAnnotationItem::IsOfType(std::uint32_t type) const {
 std::uint32_t RkAnnotationItem::GetPRCType() const { return 504; }
 
 void RkAnnotationItem::CollectMarkups(RkMarkupList& markups, RkAnnotationEntityList* entities) {
-    if (markup) {
-        AppendUnlessListed(markups, markup.GetPointer());
-    }
-    if (entities != nullptr) {
-        AppendUnlessListed<RkAnnotationEntity>(*entities, this);
-    }
+    palvex::detail::MarkupCollection(markups, entities).Add(*this);
 }
 
 RkgCountedPtr<RkMarkup>& RkAnnotationItem::GetMarkup() { return markup; }
@@ -88,12 +68,7 @@ std::uint32_t RkAnnotationSet::GetPRCType() const { return 505; }
 bool RkAnnotationSet::IsSet() const { return true; }
 
 void RkAnnotationSet::CollectMarkups(RkMarkupList& markups, RkAnnotationEntityList* list) {
-    if (list != nullptr) {
-        AppendUnlessListed<RkAnnotationEntity>(*list, this);
-    }
-    for (std::uint32_t i = 0; i < entities.size; ++i) {
-        entities.data[i].Get()->CollectMarkups(markups, list);
-    }
+    palvex::detail::MarkupCollection(markups, list).Add(*this);
 }
 
 std::uint32_t RkAnnotationSet::AddEntity(RkAnnotationEntity* entity) {

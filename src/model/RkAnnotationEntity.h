@@ -95,8 +95,9 @@ public:
     std::uint32_t GetPRCType() const override;
 
     bool IsSet() const override;
-    // The set unless already listed, then each member in order; a null member
-    // raises RkStrongAssertFailed.
+    // The set unless already listed, then each member in order; a null member,
+    // or nesting past the walk bound (a set inside itself), raises
+    // RkStrongAssertFailed.
     void CollectMarkups(RkMarkupList& markups, RkAnnotationEntityList* entities) override;
 
     // The new index, or 0xFFFFFFFF when the same entity is a member already.

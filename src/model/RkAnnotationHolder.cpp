@@ -3,6 +3,7 @@
 #include "base/RkPRCAllBase.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/RkCountedListRemoval.h"
+#include "model/RkMarkupCollection.h"
 #include "model/RkView.h"
 
 namespace palvex::detail {
@@ -27,9 +28,10 @@ void DetachLinkedItems(RkPRCAllBase* holder) noexcept {
 void DetachAnnotationLinks(const RkAnnotationEntityList& entities, const RkViewList& views) noexcept {
     try {
         RkMarkupList markups;
+        MarkupCollection collection(markups, nullptr);
         for (std::uint32_t i = 0; i < entities.size; ++i) {
             if (RkAnnotationEntity* entity = entities.data[i].GetPointer()) {
-                entity->CollectMarkups(markups, nullptr);
+                collection.Add(*entity);
             }
         }
         for (std::uint32_t i = 0; i < markups.size; ++i) {
@@ -45,8 +47,9 @@ void DetachAnnotationLinks(const RkAnnotationEntityList& entities, const RkViewL
 
 void CollectTreeMarkups(const RkAnnotationEntityList& entities, RkMarkupList& markups,
                         RkAnnotationEntityList* items) {
+    MarkupCollection collection(markups, items);
     for (std::uint32_t i = 0; i < entities.size; ++i) {
-        entities[static_cast<std::int32_t>(i)].Get()->CollectMarkups(markups, items);
+        collection.Add(*entities[static_cast<std::int32_t>(i)].Get());
     }
 }
 

@@ -1,10 +1,19 @@
 #include "model/RkGeometricSet.h"
 
 #include "base/RkTypeIds.h"
+#include "model/RkAdoptedItem.h"
+#include "model/RkWalkDepth.h"
 
 namespace {
 
 constexpr std::uint32_t kPrcSetType = 239;
+
+void AppendMember(RkGeometricSet::MemberList& list, const RkgCountedPtr<RkRepresentationItem>& item, bool mark) {
+    if (item.IsNull()) {
+        return;
+    }
+    list.Append(mark ? palvex::detail::AdoptedItem(item) : item);
+}
 
 }  // namespace
 
@@ -40,3 +49,40 @@ std::uint32_t RkGeometricSet::TessellatedEntityCount() const {
 RkRepresentationItem* RkGeometricSet::Clone() const { return new RkGeometricSet(*this); }
 
 RkRepresentationItem* RkGeometricSet::ShallowCopy() const { return new RkGeometricSet(*this); }
+
+std::uint32_t RkGeometricSet::GetBrepModels(RkgArray<RkBrepModel*>& models) {
+    models.Clear();
+    return GatherBrepModels(models, 0);
+}
+
+std::uint32_t RkGeometricSet::GatherBrepModels(RkgArray<RkBrepModel*>& models, std::uint32_t depth) {
+    palvex::detail::CheckWalkDepth(depth);
+    RkgArray<RkBrepModel*> found;
+    for (std::uint32_t i = 0; i < surfaces.size; ++i) {
+        surfaces[static_cast<std::int32_t>(i)].Get()->GetBrepModels(found);
+        models.AppendArray(found);
+    }
+    for (std::uint32_t i = 0; i < entities.size; ++i) {
+        RkRepresentationItem* const entity = entities[static_cast<std::int32_t>(i)].Get();
+        if (entity->IsOfType(kRkGeometricSetType)) {
+            static_cast<RkGeometricSet*>(entity)->GatherBrepModels(models, depth + 1);
+        }
+    }
+    return 0;
+}
+
+void RkGeometricSet::AddPoint(const RkgCountedPtr<RkRepresentationItem>& item, bool mark) {
+    AppendMember(points, item, mark);
+}
+
+void RkGeometricSet::AddCurve(const RkgCountedPtr<RkRepresentationItem>& item, bool mark) {
+    AppendMember(curves, item, mark);
+}
+
+void RkGeometricSet::AddSurface(const RkgCountedPtr<RkRepresentationItem>& item, bool mark) {
+    AppendMember(surfaces, item, mark);
+}
+
+void RkGeometricSet::AddItem(const RkgCountedPtr<RkRepresentationItem>& item, bool mark) {
+    AppendMember(entities, item, mark);
+}

@@ -11,8 +11,8 @@
 
 // Members are sorted into points, curves, surfaces and other entities; each
 // member is held by one reference. The box is a cache, valid only with its
-// flag. Adding members by kind, the box and the tessellation passes come
-// with the other set operations.
+// flag. The box and the tessellation passes come with the other set
+// operations.
 class PALVEX_API RkGeometricSet : public RkRepresentationItem {
 public:
     using MemberList = RkgArray<RkgCountedPtr<RkRepresentationItem>>;
@@ -38,6 +38,18 @@ public:
     // Both a copy by the copy constructor; reference count 0.
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
+    // Slot 20: the array emptied, then the B-rep models of the surfaces and,
+    // recursively, of the nested geometric sets among the other entities.
+    // A set nested in itself raises RkStrongAssertFailed. 0.
+    std::uint32_t GetBrepModels(RkgArray<RkBrepModel*>& models) override;
+
+    // Append the item to the point, curve, surface or other-entity list; null
+    // does nothing. With the mark the item carries the adoption bit; one that
+    // another holder marked already is cloned and the marked clone appended.
+    void AddPoint(const RkgCountedPtr<RkRepresentationItem>& item, bool mark);
+    void AddCurve(const RkgCountedPtr<RkRepresentationItem>& item, bool mark);
+    void AddSurface(const RkgCountedPtr<RkRepresentationItem>& item, bool mark);
+    void AddItem(const RkgCountedPtr<RkRepresentationItem>& item, bool mark);
 
     MemberList& Points() noexcept { return points; }
     MemberList& Curves() noexcept { return curves; }
@@ -53,6 +65,7 @@ public:
 
 private:
     std::uint32_t CountWith(std::uint32_t (RkRepresentationItem::*entityCount)() const) const;
+    std::uint32_t GatherBrepModels(RkgArray<RkBrepModel*>& models, std::uint32_t depth);
 
     MemberList points;
     MemberList curves;

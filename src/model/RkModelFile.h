@@ -20,6 +20,8 @@
 #include "rkgeom/RkgDefs.h"
 #include "rkgeom/RkgOwnedPtr.h"
 
+class RkInfoLoadFile;
+
 // Destruction breaks every cycle the structure forms: definitions lose their
 // fathers and sons, and every occurrence reached from the roots and the file
 // structures loses its father and the links of its markups and views and of
@@ -145,6 +147,26 @@ public:
 
     // Breaks the definitions' cycles and releases them all.
     void ClearProductDefinitions();
+
+    // Geometry maintenance (RkGeometryMaintenance.cpp). The function is called
+    // with the context and the geometry owner of every item of every
+    // definition, in order; a geometric set reports its curves, surfaces and
+    // other items, not itself nor its points.
+    using GeometryOwnerFunction = void (*)(void* context, RkgCountedObjectWithType* owner);
+    void ForEachGeometryOwner(void* context, GeometryOwnerFunction function);
+    // Gives every topological context its own surfaces and curves: the first
+    // context that uses one keeps it, every other B-rep data gets a copy.
+    void CloneSharedGeometry();
+    // Replaces every set item of the parts by a geometric set. 0.
+    std::uint32_t BuildGeometricSets();
+
+    // Turns the product definitions into file structures, root occurrences
+    // with prototypes and instances, and part definitions; every new file
+    // structure's globals take the record's graphic parameters (the defaults
+    // without read parameters). With `release` the definitions go afterwards.
+    // Answers 0 (RkAssemblyTreeBuild.cpp). A definition cycle raises
+    // RkStrongAssertFailed and leaves roots and file structures as they were.
+    std::uint32_t BuildAssemblyTree(const RkInfoLoadFile& record, bool release);
 
     const RkgArray<std::uint32_t>& FlaggedRootPositions() const noexcept { return flaggedRoots; }
     FileStructureList& FileStructures() noexcept { return fileStructures; }

@@ -7,13 +7,19 @@
 #include "base/RkCountedArrayRemoval.h"
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkTypeIds.h"
+#include "geometry/RkBrepModel.h"
+#include "geometry/RkPolyBrepModel.h"
+#include "geometry/RkSet.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLinkedItem.h"
+#include "model/RkBrepConversionOptions.h"
 #include "model/RkGeometricSet.h"
 #include "model/RkModellerAttributeMaintenance.h"
 #include "model/RkModelRecentring.h"
 #include "model/RkWalkDepth.h"
 #include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/RkgBoxHelpers.h"
+#include "tessellation/RkBaseTessData.h"
 
 namespace {
 
@@ -97,14 +103,27 @@ bool IsConstructionKind(const RkRepresentationItem& item) {
     return item.IsOfType(kDirectionType) || item.IsOfType(kCoordinateSystemType) || item.IsOfType(kPlaneType);
 }
 
-// The diagonal of the curve's own box; -1 when the curve cannot give one.
+double Diagonal(const Point3& min, const Point3& max) {
+    const double dx = max.x - min.x;
+    const double dy = max.y - min.y;
+    const double dz = max.z - min.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The diagonal of the curve's own box, else of its PRC tessellation's points
+// (the empty box, 2.0, without coordinates); -1 when it has neither.
 double CurveSize(RkRepresentationItem& curve) {
-    double box[6] = {};
-    if (curve.ComputeBoundingBox(box, 0) != 0) {
+    double box[6] = {1.0, 0.0, 0.0, -1.0, 0.0, 0.0};
+    if (curve.ComputeBoundingBox(box, 0) == 0) {
+        return Diagonal(Point3(box[0], box[1], box[2]), Point3(box[3], box[4], box[5]));
+    }
+    const RkBaseTessData* tessellation = curve.BaseTessData();
+    if (tessellation == nullptr) {
         return -1.0;
     }
-    return std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
-                     (box[5] - box[2]) * (box[5] - box[2]));
+    Box3 points;
+    tessellation->ComputeBoundingBox(points, 0);
+    return Diagonal(points.min, points.max);
 }
 
 bool FilterAt(RkPartDefinitionRecord& record, RkRepresentationItem* item, std::uint32_t depth);
@@ -166,6 +185,40 @@ bool Remove(RkPartDefinitionRecord& record, RkRepresentationItem* item) {
     return true;
 }
 
+// One walk that stays at a removed position takes the same members, in the
+// same order, as restarting after each removal.
+bool FilterSet(RkPartDefinitionRecord& record, RkSet& set, std::uint32_t depth) {
+    RkSet::ItemList& members = set.Items();
+    std::uint32_t index = 0;
+    while (index < members.size) {
+        if (FilterAt(record, MemberAt(members, index), depth + 1)) {
+            palvex::detail::RemoveCountedPtrAt(members, index);
+        } else {
+            ++index;
+        }
+    }
+    if (members.size != 0 || set.HasModellerAttributes()) {
+        return false;
+    }
+    return Remove(record, &set);
+}
+
+bool FilterBrepModel(RkPartDefinitionRecord& record, RkBrepModel& model) {
+    const std::uint32_t options = OptionsOf(record);
+    if (Has(options, RkModelFileHelper::RemoveSurfaces) && (model.IsSurface() || model.IsShell())) {
+        return Remove(record, &model);
+    }
+    return Has(options, RkModelFileHelper::RemoveSolids) && model.IsSolid() && Remove(record, &model);
+}
+
+bool FilterPolyBrepModel(RkPartDefinitionRecord& record, RkPolyBrepModel& model) {
+    const std::uint32_t options = OptionsOf(record);
+    if (Has(options, RkModelFileHelper::RemoveSurfaces) && model.IsFacetedShell()) {
+        return Remove(record, &model);
+    }
+    return Has(options, RkModelFileHelper::RemoveSolids) && model.IsFacetedSolid() && Remove(record, &model);
+}
+
 bool FilterAt(RkPartDefinitionRecord& record, RkRepresentationItem* item, std::uint32_t depth) {
     palvex::detail::CheckWalkDepth(depth);
     if (item == nullptr) {
@@ -193,6 +246,15 @@ bool FilterAt(RkPartDefinitionRecord& record, RkRepresentationItem* item, std::u
     }
     if (item->IsOfType(kGeometricSetType)) {
         return FilterGeometricSet(record, *static_cast<RkGeometricSet*>(item), depth);
+    }
+    if (item->IsOfType(kRkSetType)) {
+        return FilterSet(record, *static_cast<RkSet*>(item), depth);
+    }
+    if (item->IsOfType(kRkBrepModelType)) {
+        return FilterBrepModel(record, *static_cast<RkBrepModel*>(item));
+    }
+    if (item->IsOfType(kRkPolyBrepModelType)) {
+        return FilterPolyBrepModel(record, *static_cast<RkPolyBrepModel*>(item));
     }
     return false;
 }
@@ -268,6 +330,40 @@ void FilterPartItems(RkPartDefinitionRecord& record, RkPartDefinition& part) {
         } else {
             ++index;
         }
+    }
+}
+
+RkBrepConversionOptions ConversionRequestOptions() {
+    RkBrepConversionOptions options;
+    options.Field7 = options.Field9 = options.Field10 = options.Field11 = 1;
+    options.Field13 = options.Field14 = options.Field18 = 1;
+    options.Field2 = options.Field17 = 0;
+    options.Field6 = options.Field15 = options.Field16 = 0.0;
+    return options;
+}
+
+// Every B-rep model among the part's items and their sub-items is converted;
+// the results replace nothing and die with the step (reads replace through
+// RkPartDefinition::ConvertItems). Parts with feature-based entities are left.
+void ConvertRequestedModels(RkPartDefinition& part) {
+    if (part.FeatureBasedEntities().size != 0) {
+        return;
+    }
+    RkgArray<RkRepresentationItem*> listed;
+    const RkPartDefinition::ItemList& items = part.RepresentationItems();
+    for (std::uint32_t index = 0; index < items.size; ++index) {
+        items[static_cast<std::int32_t>(index)].Get()->CollectItems(listed);
+    }
+    const RkBrepConversionOptions options = ConversionRequestOptions();
+    RkgArray<RkgCountedPtr<RkBrepModel>> converted(listed.size);
+    for (std::uint32_t index = 0; index < listed.size; ++index) {
+        RkRepresentationItem& item = palvex::detail::NonNull(listed[static_cast<std::int32_t>(index)]);
+        if (!item.IsOfType(kRkBrepModelType)) {
+            continue;
+        }
+        RkBrepModel* made = nullptr;
+        static_cast<RkBrepModel&>(item).CreateConverted(options, made);
+        converted[static_cast<std::int32_t>(index)] = made;
     }
 }
 
@@ -417,6 +513,9 @@ std::uint32_t ProcessPartDefinitionRecord(RkPartDefinitionRecord& record) {
         part->ClearViews();
     }
     FilterPartItems(record, *part);
+    if ((options & RkModelFileHelper::ConversionRequest) != 0) {
+        ConvertRequestedModels(*part);
+    }
     if (Has(options, RkModelFileHelper::RecentreModel)) {
         palvex::detail::ComputePartBox(record);
     }

@@ -8,6 +8,8 @@
 #include "rkgeom/RkgBoxHelpers.h"
 #include "rkgeom/RkgOwnedPtr.h"
 #include "rkgeom/RkStrongAssertFailed.h"
+#include "tessellation/RkBaseTessData.h"
+#include "visual/RkLights.h"
 
 namespace {
 
@@ -71,7 +73,40 @@ Box3 TransformedBox(const Box3& box, const RkTransformation3d* transformation) {
     return result;
 }
 
+// The first source the item has decides, even when it cannot answer: its
+// PRC tessellation, else its stored tessellation, else its own box. True
+// when that source answered 0.
+bool ItemBox(RkRepresentationItem& item, Box3& box) {
+    if (const RkBaseTessData* tessellation = item.BaseTessData()) {
+        return tessellation->ComputeBoundingBox(box, 0) == 0;
+    }
+    if (RkAnyTessData* stored = item.GetStoredTessellation().GetPointer()) {
+        return stored->EvaluateBox(&box, nullptr) == 0;
+    }
+    double values[6] = {1.0, 0.0, 0.0, -1.0, 0.0, 0.0};
+    if (item.ComputeBoundingBox(values, 0) != 0) {
+        return false;
+    }
+    box = Box3(Point3(values[0], values[1], values[2]), Point3(values[3], values[4], values[5]));
+    return true;
+}
+
 void Place(Point3& point, const RkgAxis2Placement& placement) { point = placement.ToGlobal(point); }
+
+// Point and spot lights have a location; ambient and directional ones have
+// nothing to move. A light claiming a located kind without being a point
+// light class is left alone.
+void MoveLight(RkLight& light, const RkgAxis2Placement& placement) {
+    constexpr std::uint32_t kPointLightKind = 1;
+    constexpr std::uint32_t kSpotLightKind = 3;
+    const std::uint32_t kind = light.GetLightType();
+    if (kind != kPointLightKind && kind != kSpotLightKind) {
+        return;
+    }
+    if (auto* located = dynamic_cast<RkPointLight*>(&light)) {
+        located->SetLocation(placement.ToGlobal(located->GetLocation()));
+    }
+}
 
 std::uint32_t RecentreAt(const RkgCountedPtr<RkProductOccurence>& occurrence, const RkgAxis2Placement& placement,
                          std::uint32_t depth) {
@@ -131,6 +166,10 @@ std::uint32_t RecentreOccurrence(const RkgCountedPtr<RkProductOccurence>& occurr
 
 std::uint32_t TranslateSceneDisplayParameters(RkSceneDisplayParameters& parameters,
                                               const RkgAxis2Placement& placement) {
+    const RkgArray<RkgOwnedPtr<RkLight>>& lights = parameters.Lights();
+    for (std::uint32_t index = 0; index < lights.size; ++index) {
+        MoveLight(palvex::detail::NonNull(lights.data[index].Get()), placement);
+    }
     if (RkCamera* camera = parameters.GetCamera()) {
         Place(camera->position, placement);
         Place(camera->target, placement);
@@ -153,11 +192,10 @@ void ComputePartBox(RkPartDefinitionRecord& record) {
         if (item == nullptr) {
             RaiseStrongAssert();
         }
-        double values[6] = {1.0, 0.0, 0.0, -1.0, 0.0, 0.0};
-        if (item->ComputeBoundingBox(values, 0) != 0) {
-            continue;
+        Box3 box;
+        if (ItemBox(*item, box)) {
+            Box3Union(record.box, box);
         }
-        Box3Union(record.box, Box3(Point3(values[0], values[1], values[2]), Point3(values[3], values[4], values[5])));
     }
 }
 

@@ -25,8 +25,10 @@ PALVEX_API std::int32_t ComputeRecordWorldBox(const RkPartDefinitionRecord& reco
 // location) and its scenes move. Always 0.
 PALVEX_API std::uint32_t RecentreOccurrence(const RkgCountedPtr<RkProductOccurence>& occurrence,
                                             const RkgAxis2Placement& placement);
-// Camera position and target and the rotation centre are placed by the
-// placement; the up direction is a direction and stays. Always 0.
+// Point and spot light locations, camera position and target and the
+// rotation centre are placed by the placement; directional lights and the
+// up direction are directions and stay. A null light raises
+// RkStrongAssertFailed. Always 0.
 PALVEX_API std::uint32_t TranslateSceneDisplayParameters(RkSceneDisplayParameters& parameters,
                                                          const RkgAxis2Placement& placement);
 

@@ -3,6 +3,7 @@
 #include "base/RkGraphics.h"
 #include "base/RkReferenceOnTopoItem.h"
 #include "base/RkTypeIds.h"
+#include "model/RkAdoptedItem.h"
 #include "model/RkAnnotationHolder.h"
 #include "model/RkCountedListRemoval.h"
 #include "model/RkBrepConversionOptions.h"
@@ -14,32 +15,6 @@
 #include "visual/RkDrawing.h"
 
 namespace {
-
-bool CarriesAdoptionBit(const RkStep& item) {
-    const RkSpecificBaseData* record = item.GetSpecificBaseData();
-    return record != nullptr && (record->GetBehaviour() & kRkAdoptedItemBit) != 0;
-}
-
-void SetAdoptionBit(RkStep& item) {
-    RkSpecificBaseData* record = item.GetSpecificBaseData();
-    record->SetBehaviour(static_cast<std::uint16_t>(record->GetBehaviour() | kRkAdoptedItemBit));
-}
-
-// The item to append under the mark: the item itself, marked, unless another
-// holder marked it already; then a marked clone, so that each holder keeps
-// its own adopted item.
-RkgCountedPtr<RkRepresentationItem> MarkedItem(const RkgCountedPtr<RkRepresentationItem>& item) {
-    if (!CarriesAdoptionBit(*item)) {
-        SetAdoptionBit(*item);
-        return item;
-    }
-    RkgCountedPtr<RkRepresentationItem> clone(item->Clone());
-    if (clone->GetSpecificBaseData() == nullptr) {
-        clone->SetSpecificBaseData(new RkSpecificBaseData(*item->GetSpecificBaseData()));
-    }
-    SetAdoptionBit(*clone);
-    return clone;
-}
 
 bool ListsResultItem(const RkOldFeatureBasedEntity& entity, const RkRepresentationItem* item) {
     return entity.ResultItems().Find(RkgCountedPtr<RkRepresentationItem>(const_cast<RkRepresentationItem*>(item))) >= 0;
@@ -89,7 +64,7 @@ void RkPartDefinition::AddRepresentationItem(const RkgCountedPtr<RkRepresentatio
     if (item->GetSpecificBaseData() == nullptr) {
         item->SetSpecificBaseData(new RkSpecificBaseData());
     }
-    items.Append(mark ? MarkedItem(item) : item);
+    items.Append(mark ? palvex::detail::AdoptedItem(item) : item);
 }
 
 std::int32_t RkPartDefinition::RemoveRepresentationItemAt(std::uint32_t index) {

@@ -84,6 +84,11 @@ public:
     std::uint32_t ConvertItems();
 
     const ItemList& RepresentationItems() const noexcept { return items; }
+    // Counted assignment in the item's place; an index past the items raises
+    // RkStrongAssertFailed.
+    void ReplaceRepresentationItemAt(std::uint32_t index, const RkgCountedPtr<RkRepresentationItem>& item) {
+        items[static_cast<std::int32_t>(index)] = item;
+    }
     const RkAnnotationEntityList& AnnotationEntities() const noexcept { return annotationEntities; }
     const RkViewList& Views() const noexcept { return views; }
     void AddView(const RkgCountedPtr<RkView>& view) { views.Append(view); }

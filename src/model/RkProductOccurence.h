@@ -190,6 +190,8 @@ public:
     RkProductInformation* GetProductInformation() const noexcept { return productInformation.Get(); }
     void SetProductInformation(RkProductInformation* information) { productInformation = information; }
     RkFilter* GetEntityFilter() const noexcept { return entityFilter.Get(); }
+    // A shared filter is copied; null clears.
+    void SetEntityFilter(RkFilter* filter) { entityFilter = filter; }
     RkgArray<RkSceneDisplayParameters>& SceneDisplayParameters() noexcept { return sceneDisplayParameters; }
     const RkAnnotationEntityList& AnnotationEntities() const noexcept { return annotationEntities; }
     const RkViewList& Views() const noexcept { return views; }

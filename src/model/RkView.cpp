@@ -2,6 +2,7 @@
 
 #include "base/RkCountedArrayRemoval.h"
 #include "base/RkTypeIds.h"
+#include "model/RkMarkupCollection.h"
 #include "rkgeom/RkgElementarySurface.h"
 
 RkView::~RkView() {
@@ -90,8 +91,9 @@ std::uint32_t RkView::SetPlaneFromPlacement(const RkgAxis2Placement& placement) 
 }
 
 std::uint32_t RkView::CollectMarkups(RkMarkupList& markups) {
+    palvex::detail::MarkupCollection collection(markups, nullptr);
     for (std::uint32_t i = 0; i < annotationSets.size; ++i) {
-        annotationSets.data[i].Get()->CollectMarkups(markups, nullptr);
+        collection.Add(*annotationSets.data[i].Get());
     }
     return 0;
 }

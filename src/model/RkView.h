@@ -1,8 +1,7 @@
 #pragma once
 // A markup view: a named arrangement of annotation sets, with an optional
 // plane, scene display parameters, display filters and links to model
-// entities. Created empty here; the copy, the plane setters and the
-// tessellation come with the product structure.
+// entities. It can lay all its markups out into one markup tessellation.
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +9,8 @@
 #include "base/RkStep.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "markup/RkMarkupTessData.h"
+#include "markup/RkMarkupTessParam.h"
+#include "markup/RkMarkupTessScope.h"
 #include "model/RkAnnotationEntity.h"
 #include "model/RkFilter.h"
 #include "rkgeom/RkgArray.h"
@@ -84,6 +85,12 @@ public:
     // The markups of every annotation set in order (no entity list); a null
     // set raises RkStrongAssertFailed. Answers 0.
     std::uint32_t CollectMarkups(RkMarkupList& markups);
+    // Lays the view's markups out into the view's tessellation (made when
+    // absent, else emptied and reused) through the representation engine, in
+    // the view's plane when it has a placed one; answers the engine's status.
+    // A markup without tessellation raises RkStrongAssertFailed
+    // (RkViewTessellation.cpp).
+    std::uint32_t Tessellate(RkMarkupTessParam& parameters);
 
 private:
     // Joining and leaving go through RkAnnotationViewSet::SetView only.
@@ -107,3 +114,12 @@ private:
     // Every set whose view pointer is this view, uncounted; never written.
     RkgArray<RkAnnotationViewSet*> referringSets;
 };
+
+namespace palvex::detail {
+
+// Appends the tessellation of each markup in order, leaving out those kept
+// out of views (flag bit 0). A null markup or a markup without tessellation
+// raises RkStrongAssertFailed.
+PALVEX_API void CollectViewTessellations(const RkMarkupList& markups, RkMarkupTessDataList& kept);
+
+}  // namespace palvex::detail

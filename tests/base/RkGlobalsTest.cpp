@@ -8,6 +8,8 @@
 #include <string>
 
 #include "base/RkGlobals.h"
+#include "base/RkTypeIds.h"
+#include "geometry/RkBrepModel.h"
 
 namespace {
 
@@ -60,6 +62,14 @@ TEST(LoadTimeGlobals, RowsHoldTheirDefaultsAfterLoad) {
         EXPECT_EQ(list->data, nullptr);
     }
     EXPECT_EQ(palvex::detail::EmptyPointList().size, 0u);
+}
+
+TEST(LoadTimeGlobals, SharedBrepModelIsAnEmptyDefaultModel) {
+    const RkBrepModel& model = palvex::detail::DefaultBrepModel();
+    EXPECT_EQ(model.GetType(), kRkBrepModelType);
+    EXPECT_EQ(model.GetBrepData(), nullptr);
+    EXPECT_EQ(model.GetSourceType(), 0u);
+    EXPECT_EQ(model.GetReferenceCount(), 0u);
 }
 
 TEST(LoadTimeGlobals, PatternSizesAreUndefinedButForTheInchKinds) {

@@ -5,6 +5,8 @@
 
 #include "base/RkArrayOfModellerAttributes.h"
 #include "base/RkPointerAttribute.h"
+#include "geometry/RkPoint.h"
+#include "geometry/RkSet.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/ProductStructureTestItems.h"
@@ -15,6 +17,7 @@
 #include "model/RkVisitMarks.h"
 #include "plugins/RkReadParameters.h"
 #include "rkgeom/RkStrongAssertFailed.h"
+#include "support/RepresentationTestItems.h"
 #include "visual/RkDrawing.h"
 
 namespace {
@@ -24,9 +27,6 @@ using OccurrencePtr = RkgCountedPtr<RkProductOccurence>;
 using PartPtr = RkgCountedPtr<RkPartDefinition>;
 using ItemPtr = RkgCountedPtr<RkRepresentationItem>;
 
-constexpr std::uint32_t kCurve = 1000052;
-constexpr std::uint32_t kPoint = 1000051;
-constexpr std::uint32_t kPointSet = 1000068;
 constexpr std::uint32_t kPolyWire = 1000069;
 constexpr std::uint32_t kDirection = 1000064;
 constexpr std::uint32_t kCoordinateSystem = 1000062;
@@ -65,6 +65,16 @@ private:
 };
 
 ItemPtr Kind(std::uint32_t kind, const double* box = nullptr) { return ItemPtr(new KindItem(kind, box)); }
+
+using palvex::test::BrepOfSource;
+using palvex::test::CurveWithPoints;
+using palvex::test::PolyFrom;
+
+ItemPtr Curve() { return ItemPtr(new RkCurve); }
+ItemPtr Point() { return ItemPtr(new RkPoint(Point3(1, 2, 3))); }
+ItemPtr CurveWithBox(double length) {
+    return ItemPtr(new palvex::test::BoxedCurve(Box3(Point3(0, 0, 0), Point3(length, 0, 0))));
+}
 
 void SetShown(RkRepresentationItem& item, bool shown) {
     item.SetSpecificBaseData(new RkSpecificBaseData());
@@ -158,7 +168,7 @@ TEST(RkModelFileHelper, OptionWordFollowsTheReadOptions) {
 TEST(RkModelFileHelper, ZeroWordChangesNothing) {
     ModelBuilder model;
     PartPtr part = ModelBuilder::Part();
-    ItemPtr curve = Kind(kCurve);
+    ItemPtr curve = Curve();
     SetShown(*curve, false);
     part->AddRepresentationItem(curve, false);
     AddModellerAttribute(curve.GetPointer(), Titled(u"Density"));
@@ -269,8 +279,6 @@ protected:
 };
 
 TEST_F(FilterTest, ItemsLeaveByKindAndOption) {
-    const double small[6] = {0, 0, 0, 24690.0, 0, 0};
-    const double large[6] = {0, 0, 0, 24690.5, 0, 0};
     ItemPtr hidden = Kind(kNoKind);
     SetShown(*hidden, false);
     ItemPtr shown = Kind(kNoKind);
@@ -285,9 +293,10 @@ TEST_F(FilterTest, ItemsLeaveByKindAndOption) {
         {"hidden kept without the option", Helper::RemoveWireframe, hidden, false},
         {"shown", Helper::RemoveHidden, shown, false},
         {"no base data", Helper::RemoveHidden, Kind(kNoKind), false},
-        {"point", Helper::RemoveWireframe, Kind(kPoint), true},
-        {"point set", Helper::RemoveWireframe, Kind(kPointSet), true},
-        {"curve", Helper::RemoveWireframe, Kind(kCurve), true},
+        {"point", Helper::RemoveWireframe, Point(), true},
+        {"point set", Helper::RemoveWireframe, ItemPtr(new RkPointSet), true},
+        {"curve", Helper::RemoveWireframe, Curve(), true},
+        {"curve kept", Helper::RemoveSurfaces | Helper::RemoveSolids, Curve(), false},
         {"poly wire", Helper::RemoveWireframe, Kind(kPolyWire), true},
         {"markup item", Helper::RemoveMarkups, Kind(1000601), true},
         {"markup item kept", Helper::RemoveWireframe, Kind(1000601), false},
@@ -295,9 +304,26 @@ TEST_F(FilterTest, ItemsLeaveByKindAndOption) {
         {"coordinate system", Helper::RemoveConstruction, Kind(kCoordinateSystem), true},
         {"plane", Helper::RemoveConstruction, Kind(kPlane), true},
         {"plane kept", Helper::RemoveWireframe, Kind(kPlane), false},
-        {"curve at the limit", Helper::RemoveConstruction, Kind(kCurve, small), false},
-        {"curve past the limit", Helper::RemoveConstruction, Kind(kCurve, large), true},
-        {"curve without box", Helper::RemoveConstruction, Kind(kCurve), false},
+        {"curve box at the limit", Helper::RemoveConstruction, CurveWithBox(24690.0), false},
+        {"curve box past the limit", Helper::RemoveConstruction, CurveWithBox(24690.5), true},
+        {"curve points at the limit", Helper::RemoveConstruction, CurveWithPoints({0, 0, 0, 24690, 0, 0}), false},
+        {"curve points past the limit", Helper::RemoveConstruction, CurveWithPoints({0, 0, 0, 24690.5, 0, 0}),
+         true},
+        {"curve without box or points", Helper::RemoveConstruction, CurveWithPoints({}, false), false},
+        {"curve tessellation without coordinates", Helper::RemoveConstruction, CurveWithPoints({}), false},
+        {"untrimmed surface model", Helper::RemoveSurfaces, BrepOfSource(1000057), true},
+        {"trimmed surface model", Helper::RemoveSurfaces, BrepOfSource(1000058), true},
+        {"shell model", Helper::RemoveSurfaces, BrepOfSource(1000028), true},
+        {"solid model kept by surfaces", Helper::RemoveSurfaces, BrepOfSource(1000026), false},
+        {"solid model", Helper::RemoveSolids, BrepOfSource(1000026), true},
+        {"shell model kept by solids", Helper::RemoveSolids, BrepOfSource(1000028), false},
+        {"model of no shape class", Helper::RemoveSurfaces | Helper::RemoveSolids, BrepOfSource(0), false},
+        {"faceted surface", Helper::RemoveSurfaces, PolyFrom(1000030), true},
+        {"faceted surface kept by solids", Helper::RemoveSolids, PolyFrom(1000030), false},
+        {"faceted solid", Helper::RemoveSolids, PolyFrom(1000029), true},
+        {"faceted csg solid", Helper::RemoveSolids, PolyFrom(1000139), true},
+        {"faceted solid kept by surfaces", Helper::RemoveSurfaces, PolyFrom(1000029), false},
+        {"poly model of no source", Helper::RemoveSurfaces | Helper::RemoveSolids, PolyFrom(0), false},
         {"other kind", 0x1FF, Kind(kNoKind), false},
     };
     for (const auto& c : cases) {
@@ -308,9 +334,9 @@ TEST_F(FilterTest, ItemsLeaveByKindAndOption) {
 
 RkgCountedPtr<RkGeometricSet> SetOfPointsAndCurves() {
     RkgCountedPtr<RkGeometricSet> set(new RkGeometricSet);
-    set->Points().Append(Kind(kPoint));
-    set->Curves().Append(Kind(kCurve));
-    set->Curves().Append(Kind(kCurve));
+    set->Points().Append(Point());
+    set->Curves().Append(Curve());
+    set->Curves().Append(Curve());
     return set;
 }
 
@@ -353,6 +379,84 @@ TEST_F(FilterTest, HiddenOnlyMemberTakesItsSetAlong) {
     }
 }
 
+ItemPtr Hidden(const ItemPtr& item) {
+    SetShown(*item, false);
+    return item;
+}
+
+TEST_F(FilterTest, SetLeavesOnceItsMembersHaveLeft) {
+    const struct {
+        const char* name;
+        std::uint32_t options;
+        std::vector<ItemPtr> members;
+        std::vector<bool> memberLeaves;
+        bool withAttribute;
+        bool setLeaves;
+    } cases[] = {
+        {"wireframe empties it", Helper::RemoveWireframe, {Point(), Curve(), Point()}, {true, true, true}, false, true},
+        {"attribute keeps it empty", Helper::RemoveWireframe, {Point(), Curve()}, {true, true}, true, false},
+        {"kept member keeps it",
+         Helper::RemoveWireframe,
+         {Curve(), BrepOfSource(1000026), Point()},
+         {true, false, true},
+         false,
+         false},
+        {"hidden only member", Helper::RemoveHidden, {Hidden(Kind(kNoKind))}, {true}, false, true},
+        {"hidden only member, attribute", Helper::RemoveHidden, {Hidden(Kind(kNoKind))}, {true}, true, false},
+        {"nothing to remove", Helper::RemoveHidden, {Curve()}, {false}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RkgCountedPtr<RkSet> set(new RkSet);
+        for (const ItemPtr& member : c.members) {
+            set->AddItem(member.GetPointer());
+        }
+        if (c.withAttribute) {
+            AddModellerAttribute(set.GetPointer(), Titled(u"Density"));
+        }
+        helper.SetOptions(c.options);
+        RkPartDefinitionRecord record(ModelBuilder::Part(), &helper);
+        EXPECT_EQ(FilterRepresentationItem(record, set.GetPointer()), c.setLeaves);
+
+        std::vector<RkPRCAllBase*> removed;
+        std::vector<RkRepresentationItem*> kept;
+        for (std::size_t i = 0; i < c.members.size(); ++i) {
+            if (c.memberLeaves[i]) {
+                removed.push_back(c.members[i].GetPointer());
+            } else {
+                kept.push_back(c.members[i].GetPointer());
+            }
+        }
+        if (c.setLeaves) {
+            removed.push_back(set.GetPointer());
+        }
+        ASSERT_EQ(record.removedEntities.size, removed.size());
+        for (std::size_t i = 0; i < removed.size(); ++i) {
+            EXPECT_EQ(record.removedEntities[static_cast<std::int32_t>(i)].GetPointer(), removed[i]) << i;
+        }
+        ASSERT_EQ(set->Items().size, kept.size());
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(set->Items()[static_cast<std::int32_t>(i)].GetPointer(), kept[i]) << i;
+        }
+    }
+}
+
+TEST_F(FilterTest, NestedSetsLeaveInnermostFirst) {
+    RkgCountedPtr<RkSet> outer(new RkSet);
+    RkgCountedPtr<RkSet> inner(new RkSet);
+    ItemPtr curve = Curve();
+    inner->AddItem(curve.GetPointer());
+    outer->AddItem(inner.GetPointer());
+    helper.SetOptions(Helper::RemoveWireframe);
+    RkPartDefinitionRecord record(ModelBuilder::Part(), &helper);
+    EXPECT_TRUE(FilterRepresentationItem(record, outer.GetPointer()));
+    const RkPRCAllBase* expected[] = {curve.GetPointer(), inner.GetPointer(), outer.GetPointer()};
+    ASSERT_EQ(record.removedEntities.size, 3u);
+    for (std::int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(record.removedEntities[i].GetPointer(), expected[i]) << i;
+    }
+}
+
 TEST_F(FilterTest, DamagedSetsRaiseAndLeaveNoMark) {
     RkgCountedPtr<RkGeometricSet> looped(new RkGeometricSet);
     looped->Entities().Append(ItemPtr(looped.GetPointer()));
@@ -383,6 +487,64 @@ TEST(RkModelFileHelper, SetHoldingItselfRaisesOutOfApplyOptions) {
     }
     EXPECT_EQ(part->RepresentationItems().size, 1u);
     looped->Entities().Clear();
+}
+
+TEST(RkModelFileHelper, DamagedPlainSetsRaiseOutOfApplyOptions) {
+    for (const bool looped : {true, false}) {
+        SCOPED_TRACE(looped ? "set holding itself" : "null member");
+        ModelBuilder model;
+        PartPtr part = ModelBuilder::Part();
+        RkgCountedPtr<RkSet> set(new RkSet);
+        set->AddItem(new RkCurve);
+        if (looped) {
+            set->AddItem(set.GetPointer());
+        } else {
+            set->Items().Append(ItemPtr());
+        }
+        part->AddRepresentationItem(ItemPtr(set.GetPointer()), false);
+        OccurrencePtr root = model.Root(part);
+        Helper helper(model.file.GetPointer(), Helper::RemoveHidden);
+        EXPECT_THROW(helper.ApplyOptions(), RkStrongAssertFailed);
+        for (RkgObjectWithAdditionalData* object : {static_cast<RkgObjectWithAdditionalData*>(root.GetPointer()),
+                                                    static_cast<RkgObjectWithAdditionalData*>(part.GetPointer()),
+                                                    static_cast<RkgObjectWithAdditionalData*>(set.GetPointer())}) {
+            EXPECT_FALSE(GetVisitMark(object, nullptr));
+        }
+        set->Items().Clear();
+    }
+}
+
+TEST(RkModelFileHelper, ConversionRequestLeavesItemsAsTheyAre) {
+    for (const std::uint32_t request : {0x200u, 0x400u, 0x600u}) {
+        SCOPED_TRACE(request);
+        ModelBuilder model;
+        PartPtr part = ModelBuilder::Part();
+        ItemPtr solid = BrepOfSource(1000026);
+        ItemPtr surface = BrepOfSource(1000057);
+        RkgCountedPtr<RkSet> set(new RkSet);
+        set->AddItem(solid.GetPointer());
+        set->AddItem(new RkCurve);
+        ItemPtr curve = set->Items()[1];
+        part->AddRepresentationItem(ItemPtr(set.GetPointer()), false);
+        part->AddRepresentationItem(surface, false);
+        model.Root(part);
+        const std::uint32_t counts[] = {solid->GetReferenceCount(), surface->GetReferenceCount(),
+                                        set->GetReferenceCount(), curve->GetReferenceCount()};
+
+        Helper helper(model.file.GetPointer(), request);
+        EXPECT_EQ(helper.ApplyOptions(), 0u);
+        ASSERT_EQ(part->RepresentationItems().size, 2u);
+        EXPECT_EQ(part->RepresentationItems()[0].GetPointer(), set.GetPointer());
+        EXPECT_EQ(part->RepresentationItems()[1].GetPointer(), surface.GetPointer());
+        ASSERT_EQ(set->Items().size, 2u);
+        EXPECT_EQ(set->Items()[0].GetPointer(), solid.GetPointer());
+        EXPECT_EQ(set->Items()[1].GetPointer(), curve.GetPointer());
+        const std::uint32_t after[] = {solid->GetReferenceCount(), surface->GetReferenceCount(),
+                                       set->GetReferenceCount(), curve->GetReferenceCount()};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(after[i], counts[i]) << i;
+        }
+    }
 }
 
 // A concrete entry with a chosen key and second flag.
@@ -431,7 +593,7 @@ TEST(RkModelFileHelper, StrippingReachesPartItemsMembersMarkupsAndOccurrences) {
     ModelBuilder model;
     PartPtr part = ModelBuilder::Part();
     RkgCountedPtr<RkGeometricSet> set(new RkGeometricSet);
-    ItemPtr member = Kind(kCurve);
+    ItemPtr member = Curve();
     set->Curves().Append(member);
     part->AddRepresentationItem(ItemPtr(set.GetPointer()), false);
     RkgCountedPtr<RkMarkup> markup(new RkMarkup);
@@ -494,7 +656,7 @@ TEST(RkModelFileHelper, FilteringTakesItemsOutInOneWalk) {
     ModelBuilder model;
     PartPtr part = ModelBuilder::Part();
     ItemPtr kept = Kind(kPlane);
-    for (const ItemPtr& item : {Kind(kCurve), Kind(kPoint), kept, Kind(kPolyWire)}) {
+    for (const ItemPtr& item : {Curve(), Point(), kept, Kind(kPolyWire)}) {
         part->AddRepresentationItem(item, false);
     }
     model.Root(part);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 #include "geometry/RkTransformation3d.h"
 #include "model/ProductStructureTestItems.h"
@@ -10,7 +12,9 @@
 #include "model/RkModelRecentring.h"
 #include "model/RkVisitMarks.h"
 #include "rkgeom/RkStrongAssertFailed.h"
+#include "support/RepresentationTestItems.h"
 #include "visual/RkCamera.h"
+#include "visual/RkLights.h"
 
 namespace {
 
@@ -107,6 +111,98 @@ TEST(ModelRecentring, LocatedRootMovesWithItsScenesAndFlaggedViews) {
     ExpectPoint(*root->SceneDisplayParameters()[0].GetRotationCenter(), 0, 0, 0);
     ExpectPoint(flagged->GetSceneDisplayParameters()->GetCamera()->target, 0, 0, 0);
     ExpectPoint(plain->GetSceneDisplayParameters()->GetCamera()->target, 105, 5, 5);
+}
+
+TEST(ModelRecentring, PointAndSpotLightsMoveWhileAmbientAndDirectionalOnesStay) {
+    Model model;
+    PartPtr part = PartWithBox(Point3(0, 0, 0), Point3(10, 10, 10));
+    OccurrencePtr root = model.Root(part, Translation(100, 0, 0));
+    const double at[3] = {105, 5, 5};
+    const double down[3] = {0, 0, -1};
+    auto* spot = new RkSpotLight(1, 2, 3, down, 0.5, 1.0);
+    spot->SetLocation(Point3(105, 5, 5));
+    RkSceneDisplayParameters scene;
+    scene.AddLight(new RkPointLight(1, 2, 3, at, 1.0, 0.0, 0.0));
+    scene.AddLight(spot);
+    scene.AddLight(new RkDirectionalLight(1, 2, 3, down, 1.0));
+    scene.AddLight(new RkLight(1, 2, 3));
+    root->SceneDisplayParameters().Append(scene);
+
+    model.Recentre();
+    const RkgArray<RkgOwnedPtr<RkLight>>& lights = root->SceneDisplayParameters()[0].Lights();
+    ASSERT_EQ(lights.size, 4u);
+    ExpectPoint(static_cast<const RkPointLight*>(lights.data[0].Get())->GetLocation(), 0, 0, 0);
+    const auto* movedSpot = static_cast<const RkSpotLight*>(lights.data[1].Get());
+    ExpectPoint(movedSpot->GetLocation(), 0, 0, 0);
+    ExpectPoint(movedSpot->GetDirection(), 0, 0, -1);
+    ExpectPoint(static_cast<const RkDirectionalLight*>(lights.data[2].Get())->GetDirection(), 0, 0, -1);
+    EXPECT_EQ(lights.data[3]->GetLightType(), 0u);
+    // The scene given in was copied: it stays where it was.
+    ExpectPoint(static_cast<const RkPointLight*>(scene.Lights().data[0].Get())->GetLocation(), 105, 5, 5);
+}
+
+// A curve with a PRC tessellation over these points, a stored tessellation
+// with this box and answer, or both.
+RkgCountedPtr<RkRepresentationItem> CurveWith(std::initializer_list<float> points, bool withPoints,
+                                              const Box3* stored = nullptr, std::uint32_t storedAnswer = 0) {
+    RkgCountedPtr<RkRepresentationItem> curve = palvex::test::CurveWithPoints(points, withPoints);
+    if (stored != nullptr) {
+        curve->SetStoredTessellation(new palvex::test::BoxedStoredTessellation(*stored, storedAnswer));
+    }
+    return curve;
+}
+
+TEST(ModelRecentring, PartBoxTakesTheFirstSourceEachItemHas) {
+    const Box3 unit(Point3(0, 0, 0), Point3(1, 1, 1));
+    const Box3 far(Point3(5, 5, 5), Point3(6, 6, 6));
+    const Box3 own(Point3(2, 2, 2), Point3(3, 4, 5));
+    const auto boxed = [](const Box3& box, std::uint32_t answer = 0) {
+        return RkgCountedPtr<RkRepresentationItem>(new BoxedItem(box.min, box.max, answer));
+    };
+    const struct {
+        const char* name;
+        std::vector<RkgCountedPtr<RkRepresentationItem>> items;
+        bool valid;
+        Box3 box;
+    } cases[] = {
+        {"PRC tessellation before the stored one", {CurveWith({0, 0, 0, 1, 1, 1}, true, &far)}, true, unit},
+        {"stored tessellation alone", {CurveWith({}, false, &far)}, true, far},
+        {"own box alone", {boxed(own)}, true, own},
+        {"failing PRC tessellation hides the stored one", {CurveWith({}, true, &far), boxed(own)}, true, own},
+        {"failing stored tessellation hides the own box", {CurveWith({}, false, &far, 0xFFFFFFFF), boxed(own)}, true,
+         own},
+        {"failing own box", {boxed(far, 0xFFFFFFFF), boxed(own)}, true, own},
+        {"sources united", {CurveWith({0, 0, 0, 1, 1, 1}, true), boxed(own)}, true,
+         Box3(Point3(0, 0, 0), Point3(3, 4, 5))},
+        {"nothing answers", {CurveWith({}, true), CurveWith({}, false)}, false, Box3()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartPtr part(new RkPartDefinition);
+        for (const auto& item : c.items) {
+            part->AddRepresentationItem(item, false);
+        }
+        Helper helper(nullptr, Helper::RecentreModel);
+        RkPartDefinitionRecord record(part, &helper);
+        record.box = Box3(Point3(-9, -9, -9), Point3(9, 9, 9));
+        palvex::detail::ComputePartBox(record);
+        if (!c.valid) {
+            EXPECT_GT(record.box.min.x, record.box.max.x);
+            continue;
+        }
+        ExpectPoint(record.box.min, c.box.min.x, c.box.min.y, c.box.min.z);
+        ExpectPoint(record.box.max, c.box.max.x, c.box.max.y, c.box.max.z);
+    }
+}
+
+TEST(ModelRecentring, FilteredItemsGiveNoBox) {
+    Model model;
+    PartPtr part = PartWithBox(Point3(0, 0, 0), Point3(2, 2, 2));
+    part->AddRepresentationItem(CurveWith({100, 100, 100, 200, 200, 200}, true), false);
+    OccurrencePtr root = model.Root(part);
+    Helper(model.file.GetPointer(), Helper::RecentreModel | Helper::RemoveWireframe).ApplyOptions();
+    EXPECT_EQ(part->RepresentationItems().size, 1u);
+    ExpectPoint(Moved(*root, Point3(0, 0, 0)), -1, -1, -1);
 }
 
 TEST(ModelRecentring, NoPartBoxMovesNothing) {

@@ -66,16 +66,7 @@ RkgCountedPtr<RkgCurve> Helix() {
     return out;
 }
 
-RkgCountedPtr<RkgCurve> BSpline(std::vector<Point3> pts, std::vector<double> w, std::vector<double> knots,
-                                std::vector<std::uint32_t> mults, std::uint32_t degree) {
-    RkgArray<Point3> p(static_cast<std::uint32_t>(pts.size()), pts.data());
-    RkgArray<double> weights(static_cast<std::uint32_t>(w.size()), w.data());
-    RkgArray<double> k(static_cast<std::uint32_t>(knots.size()), knots.data());
-    RkgArray<std::uint32_t> m(static_cast<std::uint32_t>(mults.size()), mults.data());
-    RkgCountedPtr<RkgCurve> out;
-    EXPECT_EQ(MakeBSplineCurve(p, w.empty() ? nullptr : &weights, k, m, degree, 3, 0, out), 0);
-    return out;
-}
+using rkgtest::BSpline;
 
 RkgCountedPtr<RkgCurve> Cubic() {
     return BSpline({Point3(0, 0, 0), Point3(1, 2, 0), Point3(2, -1, 1), Point3(3, 3, 2), Point3(4, 0, 1)},

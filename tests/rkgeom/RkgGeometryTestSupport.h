@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "rkgeom/RkgAxis2Placement.h"
+#include "rkgeom/RkgBSplineCurve.h"
 #include "rkgeom/RkgGeometry.h"
 #include "rkgeom/RkgPoint.h"
 #include "rkgeom/RkgVectorHelpers.h"
@@ -58,6 +61,18 @@ inline Point3 At(const RkgCurve& curve, double t, std::uint8_t extend = 0) {
     Point3 p;
     EXPECT_EQ(curve.Evaluate(t, 0, nullptr, extend, &p), 0);
     return p;
+}
+
+// A 3D B-spline from plain lists; no weights: not rational.
+inline RkgCountedPtr<RkgCurve> BSpline(std::vector<Point3> pts, std::vector<double> w, std::vector<double> knots,
+                                       std::vector<std::uint32_t> mults, std::uint32_t degree) {
+    RkgArray<Point3> p(static_cast<std::uint32_t>(pts.size()), pts.data());
+    RkgArray<double> weights(static_cast<std::uint32_t>(w.size()), w.data());
+    RkgArray<double> k(static_cast<std::uint32_t>(knots.size()), knots.data());
+    RkgArray<std::uint32_t> m(static_cast<std::uint32_t>(mults.size()), mults.data());
+    RkgCountedPtr<RkgCurve> out;
+    EXPECT_EQ(MakeBSplineCurve(p, w.empty() ? nullptr : &weights, k, m, degree, 3, 0, out), 0);
+    return out;
 }
 
 inline Point3 At(const RkgSurface& surface, double u, double v) {

@@ -5,11 +5,14 @@
 #include <cstdint>
 
 #include "base/RkMemoryManageableObject.h"
+#include "rkgeom/RkgBox.h"
 #include "rkgeom/RkgDefs.h"
 
+class RkMatrix;
+
 // Counted. The concrete tessellation classes come with the tessellation
-// containers; until then this root answers "not supported" for the
-// poly-face conversion.
+// containers; until then this root answers "not supported" for the box and
+// the poly-face conversion.
 class PALVEX_API RkAnyTessData : public RkMemoryManageableObject {
 public:
     RkAnyTessData() noexcept = default;
@@ -21,6 +24,9 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
+    // The box of every coordinate, each placed by the matrix when one is
+    // given: 0 when computed. 0xFFFFFFFF here, where there are no points.
+    virtual std::uint32_t EvaluateBox(Box3* box, const RkMatrix* matrix);
     // Builds the poly-face form where the class supports it; 0xFFFFFFFF here.
     virtual std::uint32_t MakePolyFaces();
 };

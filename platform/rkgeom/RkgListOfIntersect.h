@@ -1,0 +1,55 @@
+#pragma once
+// The edges of a closed UV polygon and the places where they meet one
+// another. The loop code fills the segments in polygon order; the test finds
+// every contact that is not the shared end of two neighbours, so that a loop
+// whose polygon crosses, touches or folds back on itself is known before its
+// orientation is trusted.
+
+#include <cstdint>
+
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgPoint.h"
+
+// One edge of a UV polygon: its number, its two ends and a value its owner
+// may attach (copied with the record, never read here).
+class PALVEX_API CSegment {
+public:
+    CSegment() noexcept;
+    CSegment(std::uint32_t number, const Point2& first, const Point2& second) noexcept;
+    CSegment(const CSegment&) noexcept = default;
+    CSegment& operator=(const CSegment&) noexcept = default;
+    virtual ~CSegment();
+
+    std::uint32_t index;
+    Point2 start;
+    Point2 end;
+    double value;
+};
+
+class PALVEX_API RkgListOfIntersect {
+public:
+    RkgListOfIntersect() noexcept = default;
+    RkgListOfIntersect(const RkgListOfIntersect&) = delete;
+    RkgListOfIntersect& operator=(const RkgListOfIntersect&) = delete;
+    virtual ~RkgListOfIntersect();
+
+    // Both arrays become copies of the other's; storage already large enough
+    // is kept.
+    virtual void Assign(const RkgListOfIntersect& other);
+
+    // Reads the segments as one closed polygon in array order (each one's end
+    // is the next one's start, the last one's the first one's) and lists in
+    // `intersections` every contact beyond the tolerance (0: 1e-12 of the
+    // polygon's extent): a crossing or touch of two segments that are not
+    // neighbours, and a fold of neighbours back along each other. Each
+    // record holds the first segment's position as index, the contact (both
+    // ends of an overlap, else the point twice) and the second segment's
+    // position as value. Segments shorter than the tolerance are skipped, so
+    // repeated points do not count; a segment with a non-finite end is its
+    // own record. Answers the number of records.
+    std::uint32_t HasIntersections(double tolerance = 0.0);
+
+    RkgArray<CSegment> segments;
+    RkgArray<CSegment> intersections;
+};

@@ -1,0 +1,92 @@
+#pragma once
+// The representation item carrying exact solid and surface geometry through
+// one B-rep data.
+
+#include <cstdint>
+
+#include "geometry/RkRepresentationItem.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "tessellation/RkBaseTessData.h"
+
+class RkBrepConversionOptions;
+class RkBrepData;
+
+// The model shares its B-rep data with its copies and records itself as the
+// data's owner whenever it sets the data. Face references, scale, checks,
+// boxes and the legacy creations join with the B-rep services; until then
+// their slots keep the base answers.
+class PALVEX_API RkBrepModel : public RkRepresentationItem {
+public:
+    // Shape classes answered by GetModelKind.
+    static constexpr std::int32_t kUnknownKind = -1;
+    static constexpr std::int32_t kUntrimmedSurfaceKind = 0;
+    static constexpr std::int32_t kTrimmedSurfaceKind = 1;
+    static constexpr std::int32_t kShellKind = 2;
+    static constexpr std::int32_t kSolidKind = 3;
+
+    // No B-rep data, no PRC tessellation, source type 0.
+    RkBrepModel() noexcept;
+    // The item part, the B-rep data shared and the source type copied; the
+    // PRC tessellation is not copied.
+    RkBrepModel(const RkBrepModel& other);
+    RkBrepModel& operator=(const RkBrepModel&) = delete;
+    ~RkBrepModel() override;
+
+    // 1000065, then the item chain.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    // 232.
+    std::uint32_t GetPRCType() const override;
+    // Slot 20: the array holds exactly this model. 0.
+    std::uint32_t GetBrepModels(RkgArray<RkBrepModel*>& models) override;
+    // True without B-rep data or when it has no connex.
+    bool IsEmpty() const override;
+    // Both through the copy constructor: the B-rep data stays shared.
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+    // Only a mesh tessellation (kind 1000228) is stored: 0; another kind is
+    // refused with 200 and nothing changes; null removes.
+    std::uint32_t SetBaseTessData(RkBaseTessData* tessellation) override;
+    // 0 without a PRC tessellation; 200 while it is the only tessellation of
+    // the item (it is kept); else released and 0.
+    std::uint32_t RemoveBaseTessData() override;
+    RkBaseTessData* BaseTessData() const override;
+
+    // Stores the data and makes this model its owner. 0.
+    virtual std::uint32_t SetBrepData(const RkgCountedPtr<RkBrepData>& data);
+    // Slot 44: the holder itself, so that walks can read or replace the data.
+    virtual RkgCountedPtr<RkBrepData>* BrepData();
+    virtual RkBrepData* GetBrepData() const;
+
+    std::uint32_t GetSourceType() const noexcept { return sourceType; }
+    void SetSourceType(std::uint32_t type) noexcept { sourceType = type; }
+
+    // The shape class of a model of this source type over this data: the
+    // source type decides when it names a shape (manifold solid 3, shell
+    // model 2, plane and untrimmed surface 0, trimmed surface 1); else no
+    // data gives -1, a closed first shell of the first connex 3, two or more
+    // faces 2, one face 1 with loops and 0 without, no face -1.
+    static std::int32_t GetModelKind(RkgCountedPtr<RkBrepData>* data, std::uint32_t sourceType);
+    bool IsSolid();
+    bool IsShell();
+    // Trimmed or untrimmed.
+    bool IsSurface();
+    bool IsTrimmedSurface();
+
+    // A new model made from this one by the B-rep services, handed out with
+    // count 0; this model is not changed. The services are not built yet: the
+    // out model is set to null and 0xFFFFFFFF answered.
+    std::uint32_t CreateConverted(const RkBrepConversionOptions& options, RkBrepModel*& converted) const;
+
+private:
+    RkgCountedPtr<RkBrepData> brepData;
+    RkgCountedPtr<RkBaseTessData> baseTessellation;
+    std::uint32_t sourceType = 0;
+};
+
+namespace palvex::detail {
+// The process-wide default-constructed B-rep model; valid from load to unload.
+PALVEX_API const RkBrepModel& DefaultBrepModel() noexcept;
+}  // namespace palvex::detail

@@ -1,0 +1,61 @@
+#pragma once
+// A solid or shell that exists only as a mesh.
+
+#include <cstdint>
+
+#include "geometry/RkRepresentationItem.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "tessellation/RkBaseTessData.h"
+
+// Carries the stored tessellation of the item part and, beside it, a PRC
+// mesh tessellation; remembers the type id of the legacy faceted item it was
+// made from. The creations and the mesh conversions join with the mesh
+// classes.
+class PALVEX_API RkPolyBrepModel : public RkRepresentationItem {
+public:
+    RkPolyBrepModel() noexcept = default;
+    // The item part (stored tessellation shared), the PRC tessellation
+    // shared, the source type copied.
+    RkPolyBrepModel(const RkPolyBrepModel& other);
+    RkPolyBrepModel& operator=(const RkPolyBrepModel&) = delete;
+    ~RkPolyBrepModel() override;
+
+    // 1000066, then the item chain.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    // 237.
+    std::uint32_t GetPRCType() const override;
+    // Slot 21: the array holds exactly this model. 0.
+    std::uint32_t GetPolyBrepModels(RkgArray<RkPolyBrepModel*>& models) override;
+    // Always true: no exact geometry.
+    bool IsEmpty() const override;
+    // Both through the copy constructor.
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+    // The B-rep model's rules: a mesh tessellation (kind 1000228) only, and
+    // never released while it is the item's only tessellation.
+    std::uint32_t SetBaseTessData(RkBaseTessData* tessellation) override;
+    std::uint32_t RemoveBaseTessData() override;
+    RkBaseTessData* BaseTessData() const override;
+
+    std::uint32_t GetSourceType() const noexcept { return sourceType; }
+    // Only the faceted solid (1000029) and faceted surface (1000030) ids are
+    // stored; any other value leaves the field unchanged.
+    void SetSourceType(std::uint32_t type) noexcept;
+    // Made from a faceted solid B-rep (1000029) or a faceted CSG solid
+    // (1000139).
+    bool IsFacetedSolid() const noexcept;
+    // Made from a faceted surface (1000030).
+    bool IsFacetedShell() const noexcept;
+
+protected:
+    // The creation from a legacy item records the item's own id, the faceted
+    // CSG solid's included, which SetSourceType refuses.
+    void StoreSourceType(std::uint32_t type) noexcept { sourceType = type; }
+
+private:
+    RkgCountedPtr<RkBaseTessData> baseTessellation;
+    std::uint32_t sourceType = 0;
+};

@@ -1,0 +1,81 @@
+#include "geometry/RkSet.h"
+
+#include "base/RkTypeIds.h"
+#include "model/RkWalkDepth.h"
+
+namespace {
+
+constexpr std::uint32_t kSetPRCType = 239;
+
+RkSet* AsSet(RkRepresentationItem& item) { return item.IsOfType(kRkSetType) ? static_cast<RkSet*>(&item) : nullptr; }
+
+}  // namespace
+
+RkSet::RkSet(const RkSet& other) : RkRepresentationItem(other), items(other.items), sourceType(other.sourceType) {}
+
+RkSet::~RkSet() = default;
+
+std::uint32_t RkSet::GetType() const { return kRkSetType; }
+
+bool RkSet::IsOfType(std::uint32_t type) const { return type == kRkSetType || RkRepresentationItem::IsOfType(type); }
+
+std::uint32_t RkSet::GetPRCType() const { return kSetPRCType; }
+
+std::uint32_t RkSet::GetBrepModels(RkgArray<RkBrepModel*>& models) {
+    models.Clear();
+    return GatherBrepModels(models, 0);
+}
+
+std::uint32_t RkSet::GatherBrepModels(RkgArray<RkBrepModel*>& models, std::uint32_t depth) {
+    palvex::detail::CheckWalkDepth(depth);
+    RkgArray<RkBrepModel*> found;
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        RkRepresentationItem* const member = items[static_cast<std::int32_t>(i)].Get();
+        if (RkSet* const nested = AsSet(*member)) {
+            nested->GatherBrepModels(models, depth + 1);
+            continue;
+        }
+        member->GetBrepModels(found);
+        models.AppendArray(found);
+    }
+    return 0;
+}
+
+std::uint32_t RkSet::EntityCount() const { return items.size; }
+
+std::uint32_t RkSet::TessellatedEntityCount() const { return items.size; }
+
+RkRepresentationItem* RkSet::Clone() const { return new RkSet(*this); }
+
+RkRepresentationItem* RkSet::ShallowCopy() const { return new RkSet(*this); }
+
+std::uint32_t RkSet::CollectItems(RkgArray<RkRepresentationItem*>& collected) {
+    GatherItems(collected, 0);
+    return 0;
+}
+
+void RkSet::GatherItems(RkgArray<RkRepresentationItem*>& collected, std::uint32_t depth) {
+    palvex::detail::CheckWalkDepth(depth);
+    collected.Append(this);
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        RkRepresentationItem* const member = items[static_cast<std::int32_t>(i)].Get();
+        if (RkSet* const nested = AsSet(*member)) {
+            nested->GatherItems(collected, depth + 1);
+            continue;
+        }
+        member->CollectItems(collected);
+    }
+}
+
+std::uint32_t RkSet::AddItem(RkRepresentationItem* item) {
+    if (item == nullptr) {
+        return 0;
+    }
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        if (items[static_cast<std::int32_t>(i)].GetPointer() == item) {
+            return 0;
+        }
+    }
+    items.Append(RkgCountedPtr<RkRepresentationItem>(item));
+    return 0;
+}

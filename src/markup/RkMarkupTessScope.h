@@ -1,0 +1,26 @@
+#pragma once
+// The entry points of the markup representation engine. A caller makes a
+// scope on its stack for one request; the scope holds no state.
+
+#include <cstdint>
+
+#include "markup/RkKRiView.h"
+#include "markup/RkMarkupTessData.h"
+#include "markup/RkMarkupTessParam.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+
+using RkMarkupTessDataList = RkgArray<RkgCountedPtr<RkMarkupTessData>>;
+
+class PALVEX_API RkMarkupTessScope {
+public:
+    RkMarkupTessScope() noexcept = default;
+
+    // View form: the output buffer is created when null, else emptied and
+    // kept (the same object survives between requests). A null view
+    // representation raises RkStrongAssertFailed. Answers 0. The frame around
+    // the markup buffers is drawn once the representation engine lands.
+    std::int32_t ComputeMarkupTessellation(RkgCountedPtr<RkKRiView> view, const RkMarkupTessDataList& markupBuffers,
+                                           RkMarkupTessParam& parameters, RkgCountedPtr<RkMarkupTessData>& buffer);
+};

@@ -1,0 +1,6 @@
+#include "plugins/RkInfoLoadFile.h"
+
+RkInfoLoadFile::RkInfoLoadFile(const RkString& filePath, RkReadParameters* readParameters)
+    : FilePath(filePath), ReadParameters(readParameters) {}
+
+RkInfoLoadFile::~RkInfoLoadFile() = default;

@@ -1,0 +1,11 @@
+#include "tessellation/Rk3DWireTessData.h"
+
+#include "base/RkTypeIds.h"
+
+Rk3DWireTessData::~Rk3DWireTessData() = default;
+
+std::uint32_t Rk3DWireTessData::GetType() const { return kRk3DWireTessDataType; }
+
+bool Rk3DWireTessData::IsOfType(std::uint32_t type) const {
+    return type == kRk3DWireTessDataType || RkBaseTessData::IsOfType(type);
+}

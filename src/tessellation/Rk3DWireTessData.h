@@ -1,0 +1,28 @@
+#pragma once
+// The PRC tessellation of a wire: polylines over the shared points.
+
+#include <cstdint>
+
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgDefs.h"
+#include "tessellation/RkBaseTessData.h"
+
+// Counted. The wire runs and their flags are filled by the wire tessellator
+// and the PRC reader; the class itself only holds them.
+class PALVEX_API Rk3DWireTessData : public RkBaseTessData {
+public:
+    Rk3DWireTessData() noexcept = default;
+    ~Rk3DWireTessData() override;
+
+    // 1000229, then 1000227 and 1000040.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    // Per wire a count word, then that many float indices into the points.
+    RkgArray<std::uint32_t>& WireIndices() noexcept { return wireIndices; }
+    RkgArray<std::uint8_t>& WireFlags() noexcept { return wireFlags; }
+
+private:
+    RkgArray<std::uint32_t> wireIndices;
+    RkgArray<std::uint8_t> wireFlags;
+};

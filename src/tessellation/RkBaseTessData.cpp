@@ -1,0 +1,64 @@
+#include "tessellation/RkBaseTessData.h"
+
+#include "base/RkTypeIds.h"
+#include "rkgeom/RkgBoxHelpers.h"
+
+namespace {
+
+constexpr std::uint32_t kRefused = 200;
+
+}  // namespace
+
+RkBaseTessData::~RkBaseTessData() {
+    if ((borrowed & kBorrowedStorage) != 0) {
+        ForgetStorage(coordinates);
+    }
+}
+
+std::uint32_t RkBaseTessData::GetType() const { return kRkBaseTessDataType; }
+
+bool RkBaseTessData::IsOfType(std::uint32_t type) const {
+    return type == kRkBaseTessDataType || RkMemoryManageableObject::IsOfType(type);
+}
+
+std::uint32_t RkBaseTessData::GetFaceCount() const { return 0; }
+
+std::int32_t RkBaseTessData::ComputeBoundingBox(Box3& box, std::uint8_t /*flag*/) const {
+    const std::uint32_t pointCount = coordinates.size / 3;
+    if (pointCount == 0) {
+        return -1;
+    }
+    Box3InitEmpty(box);
+    for (std::uint32_t i = 0; i < pointCount; ++i) {
+        const std::int32_t at = static_cast<std::int32_t>(3 * i);
+        Box3AddPoint(box, Point3(coordinates[at], coordinates[at + 1], coordinates[at + 2]), true);
+    }
+    return 0;
+}
+
+namespace palvex::detail {
+
+std::uint32_t ReleaseBaseTessData(RkgCountedPtr<RkBaseTessData>& held, bool mayGo) {
+    if (!held) {
+        return 0;
+    }
+    if (!mayGo) {
+        return kRefused;
+    }
+    held.Release();
+    return 0;
+}
+
+std::uint32_t OfferBaseTessData(RkgCountedPtr<RkBaseTessData>& held, RkBaseTessData* offered,
+                                std::uint32_t acceptedKind, bool mayGo) {
+    if (offered == nullptr) {
+        return ReleaseBaseTessData(held, mayGo);
+    }
+    if (!offered->IsOfType(acceptedKind)) {
+        return kRefused;
+    }
+    held = offered;
+    return 0;
+}
+
+}  // namespace palvex::detail

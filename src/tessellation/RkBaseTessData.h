@@ -1,0 +1,74 @@
+#pragma once
+// Root of the PRC tessellations a representation item carries beside its
+// stored one: the points they share and two flag bytes.
+
+#include <cstdint>
+
+#include "base/RkMemoryManageableObject.h"
+#include "rkgeom/RkgArray.h"
+#include "rkgeom/RkgBox.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+
+// Counted. Mesh content, normals and face records come with the mesh classes.
+class PALVEX_API RkBaseTessData : public RkMemoryManageableObject {
+public:
+    // Flag bits.
+    static constexpr std::uint8_t kHasFaces = 0x01;
+    static constexpr std::uint8_t kCalculated = 0x02;
+    static constexpr std::uint8_t kHasLoops = 0x04;
+    static constexpr std::uint8_t kCompressed = 0x80;
+    // Borrowed bit: the coordinate storage belongs to a stored tessellation
+    // that lent it, so destruction lets go of it without freeing it.
+    static constexpr std::uint8_t kBorrowedStorage = 0x01;
+
+    RkBaseTessData() noexcept = default;
+    RkBaseTessData(const RkBaseTessData&) = delete;
+    RkBaseTessData& operator=(const RkBaseTessData&) = delete;
+    ~RkBaseTessData() override;
+
+    // 1000227, then 1000040.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    // The number of face tessellations; none at this level.
+    virtual std::uint32_t GetFaceCount() const;
+    // -1 without coordinates; else the box of the points (three floats per
+    // point, a trailing partial point ignored) and 0. The flag is unused.
+    virtual std::int32_t ComputeBoundingBox(Box3& box, std::uint8_t flag) const;
+
+    // x, y, z of every point; callers fill and read it in place.
+    RkgArray<float>& Coordinates() noexcept { return coordinates; }
+    const RkgArray<float>& Coordinates() const noexcept { return coordinates; }
+
+    std::uint8_t GetFlags() const noexcept { return flags; }
+    void SetFlags(std::uint8_t value) noexcept { flags = value; }
+    std::uint8_t GetBorrowed() const noexcept { return borrowed; }
+    void SetBorrowed(std::uint8_t value) noexcept { borrowed = value; }
+
+protected:
+    // Lets go of lent storage without freeing it.
+    template <class T>
+    static void ForgetStorage(RkgArray<T>& array) noexcept {
+        array.data = nullptr;
+        array.size = 0;
+        array.capacity = 0;
+    }
+
+private:
+    RkgArray<float> coordinates;
+    std::uint8_t flags = 0;
+    std::uint8_t borrowed = 0;
+};
+
+namespace palvex::detail {
+
+// The rules of the items' PRC tessellation slot. Release: 0 when nothing is
+// held, 200 (kept) when it may not go, else released and 0.
+PALVEX_API std::uint32_t ReleaseBaseTessData(RkgCountedPtr<RkBaseTessData>& held, bool mayGo);
+// Offer: null releases as above; a tessellation of the accepted kind replaces
+// the held one, 0; any other kind is refused with 200.
+PALVEX_API std::uint32_t OfferBaseTessData(RkgCountedPtr<RkBaseTessData>& held, RkBaseTessData* offered,
+                                           std::uint32_t acceptedKind, bool mayGo);
+
+}  // namespace palvex::detail

@@ -1,0 +1,23 @@
+#pragma once
+// The base of every element of the exact topology: bodies, B-rep data,
+// connexes, shells, faces, loops, coedges, edges and vertices.
+
+#include <cstdint>
+
+#include "base/RkStep.h"
+#include "rkgeom/RkgDefs.h"
+
+// Adds nothing to the entity base but its identity; the topology classes test
+// kinds with these ids, never with RTTI.
+class PALVEX_API RkTopoItem : public RkStep {
+public:
+    RkTopoItem() noexcept = default;
+    RkTopoItem(const RkTopoItem&) = delete;
+    RkTopoItem& operator=(const RkTopoItem&) = delete;
+    ~RkTopoItem() override;
+
+    // 1000001, then the entity chain; PRC 140.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+};

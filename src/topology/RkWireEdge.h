@@ -1,0 +1,34 @@
+#pragma once
+// A piece of a 3D curve: the curve and the parameter interval used from it.
+// The unit of the wire bodies and the base of the B-rep edge.
+
+#include <cstdint>
+
+#include "rkgeom/RkgBox.h"
+#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/RkgDefs.h"
+#include "rkgeom/RkgGeometry.h"
+#include "topology/RkTopoItem.h"
+
+// The empty interval (minimum above maximum) means the curve's own range.
+class PALVEX_API RkWireEdge : public RkTopoItem {
+public:
+    RkWireEdge() noexcept = default;
+    // Both stored as given; the curve gains a reference.
+    RkWireEdge(RkgCurve* curve, const Interval& interval);
+    ~RkWireEdge() override;
+
+    // 1000017, then the topology chain; PRC 145.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+
+    const RkgCountedPtr<RkgCurve>& Curve() const noexcept { return curve; }
+    // Counted assignment; the same curve changes nothing.
+    void SetCurve(RkgCurve* newCurve) { curve = newCurve; }
+    const Interval& StoredInterval() const noexcept { return interval; }
+
+private:
+    RkgCountedPtr<RkgCurve> curve;
+    Interval interval;
+};

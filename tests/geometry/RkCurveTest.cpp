@@ -1,0 +1,83 @@
+#include "geometry/RkCurve.h"
+
+#include <gtest/gtest.h>
+
+#include "rkgeom/RkgLine.h"
+#include "tessellation/Rk3DWireTessData.h"
+
+namespace {
+
+RkgCountedPtr<RkgCurve> Line() { return RkgCountedPtr<RkgCurve>(new RkgLine(Point3(0, 0, 0), Point3(1, 0, 0))); }
+
+}  // namespace
+
+TEST(RkCurve, KindTestClimbsTheItemChain) {
+    const RkCurve curve;
+    EXPECT_EQ(curve.GetType(), 1000052u);
+    EXPECT_EQ(curve.GetPRCType(), 233u);
+    for (const std::uint32_t kind : {1000052u, 1000050u, 1000041u, 1000040u}) {
+        EXPECT_TRUE(curve.IsOfType(kind)) << kind;
+    }
+    for (const std::uint32_t kind : {1000051u, 1000064u, 1000065u, 1000067u}) {
+        EXPECT_FALSE(curve.IsOfType(kind)) << kind;
+    }
+}
+
+TEST(RkCurve, HoldsItsCurveThroughTheUnderlyingHolder) {
+    const RkgCountedPtr<RkgCurve> line = Line();
+    RkCurve curve(line.GetPointer());
+    EXPECT_FALSE(curve.IsEmpty());
+    EXPECT_EQ(curve.GetCurve(), line.GetPointer());
+    EXPECT_EQ(line->GetReferenceCount(), 2u);
+
+    // Walks swap the geometry through the holder.
+    const RkgCountedPtr<RkgCurve> other = Line();
+    *curve.UnderlyingCurve() = other;
+    EXPECT_EQ(curve.GetCurve(), other.GetPointer());
+    EXPECT_EQ(line->GetReferenceCount(), 1u);
+
+    curve.SetCurve(nullptr);
+    EXPECT_TRUE(curve.IsEmpty());
+    EXPECT_EQ(other->GetReferenceCount(), 1u);
+}
+
+TEST(RkCurve, BaseTessellationTakesOnlyWireTessellations) {
+    RkCurve curve;
+    const RkgCountedPtr<RkBaseTessData> wire(new Rk3DWireTessData);
+    const RkgCountedPtr<RkBaseTessData> plain(new RkBaseTessData);
+
+    EXPECT_EQ(curve.SetBaseTessData(plain.GetPointer()), 200u);
+    EXPECT_EQ(curve.BaseTessData(), nullptr);
+    EXPECT_EQ(curve.SetBaseTessData(wire.GetPointer()), 0u);
+    EXPECT_EQ(curve.BaseTessData(), wire.GetPointer());
+    EXPECT_EQ(wire->GetReferenceCount(), 2u);
+    // A refused kind leaves the stored one.
+    EXPECT_EQ(curve.SetBaseTessData(plain.GetPointer()), 200u);
+    EXPECT_EQ(curve.BaseTessData(), wire.GetPointer());
+
+    EXPECT_EQ(curve.SetBaseTessData(nullptr), 0u);
+    EXPECT_EQ(curve.BaseTessData(), nullptr);
+    EXPECT_EQ(wire->GetReferenceCount(), 1u);
+    EXPECT_EQ(curve.RemoveBaseTessData(), 0u);
+}
+
+TEST(RkCurve, CopiesShareTheCurveButNotTheTessellation) {
+    const RkgCountedPtr<RkgCurve> line = Line();
+    RkCurve curve(line.GetPointer());
+    curve.SetBaseTessData(new Rk3DWireTessData);
+    curve.SetSpecificBaseData(new RkSpecificBaseData());
+    curve.GetSpecificBaseData()->SetBehaviour(0x8001);
+    for (RkRepresentationItem* raw : {curve.Clone(), curve.ShallowCopy()}) {
+        const RkgCountedPtr<RkRepresentationItem> copy(raw);
+        ASSERT_TRUE(copy->IsOfType(1000052));
+        const auto& copied = static_cast<const RkCurve&>(*copy);
+        EXPECT_EQ(copied.GetCurve(), line.GetPointer());
+        EXPECT_EQ(copied.BaseTessData(), nullptr);
+        ASSERT_NE(copied.GetSpecificBaseData(), nullptr);
+        EXPECT_EQ(copied.GetSpecificBaseData()->GetBehaviour(), 0x0001);
+    }
+    EXPECT_EQ(line->GetReferenceCount(), 2u);
+    // The box waits for the curve tessellation.
+    double box[6] = {};
+    EXPECT_EQ(curve.ComputeBoundingBox(box, 0), 0xFFFFFFFFu);
+}
