@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/RkPoint.h"
 #include "model/ProductStructureTestItems.h"
+#include "model/RkGeometricSet.h"
 #include "model/RkModelFile.h"
 #include "model/RkVisitMarks.h"
 #include "rkgeom/RkStrongAssertFailed.h"
@@ -430,6 +432,98 @@ TEST(RkModelFileSearches, SearchThroughACycleOfSonsRaises) {
     b->ClearProductOccurences();
     a->ClearFather();
     b->ClearFather();
+}
+
+// Two points and a surface, plus a nested set of three points: 6 entities.
+RkgCountedPtr<RkRepresentationItem> GeometricSetOfSix() {
+    auto* nested = new RkGeometricSet;
+    const RkgCountedPtr<RkRepresentationItem> nestedHeld(nested);
+    for (int i = 0; i < 3; ++i) {
+        nested->AddPoint(RkgCountedPtr<RkRepresentationItem>(new RkPoint), false);
+    }
+    auto* set = new RkGeometricSet;
+    const RkgCountedPtr<RkRepresentationItem> held(set);
+    set->AddPoint(RkgCountedPtr<RkRepresentationItem>(new RkPoint), false);
+    set->AddPoint(RkgCountedPtr<RkRepresentationItem>(new RkPoint), false);
+    set->AddSurface(Probe(), false);
+    set->AddItem(nestedHeld, false);
+    return held;
+}
+
+TEST(RkModelFileCounts, GeometricSetsAddTheirMembersAndNestedCountsWhereverTheySit) {
+    struct Case {
+        const char* name;
+        bool inDefinition;
+        bool inPart;
+        std::uint32_t entities;
+        std::uint32_t tessellated;
+    };
+    const Case cases[] = {
+        {"in a definition", true, false, 6, 6},
+        {"in a part", false, true, 6, 0},
+        {"in both", true, true, 12, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ModelPtr model(new RkModelFile);
+        if (c.inDefinition) {
+            const DefinitionPtr definition = Definition(u"d");
+            definition->AddRepresentationItem(GeometricSetOfSix());
+            model->AddProductDefinition(definition.GetPointer());
+        }
+        if (c.inPart) {
+            const PartPtr part(new RkPartDefinition);
+            part->AddRepresentationItem(GeometricSetOfSix(), false);
+            model->AddProductOccurence(Occurrence(part.GetPointer()).GetPointer(), false);
+        }
+        EXPECT_EQ(model->EntityCount(), c.entities);
+        EXPECT_EQ(model->TessellatedEntityCount(), c.tessellated);
+    }
+}
+
+// A model whose own default size differs from the library's.
+class SizedModel : public RkModelFile {
+public:
+    double DoubleValue32() const override { return 250.0; }
+};
+
+TEST(RkModelFileBoxes, WithoutAUsableBoxTheSizeIsTheModelsOwnDefault) {
+    struct Case {
+        const char* name;
+        std::uint32_t definitions;
+        bool fatherEveryDefinition;
+        bool emptyBox;
+        double size;
+    };
+    const Case cases[] = {
+        {"no definitions", 0, false, false, 250.0},
+        {"every definition fathered", 2, true, false, 250.0},
+        {"a root with an empty box", 2, false, true, 250.0},
+        {"valid roots", 2, false, false, 4.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RkgCountedPtr<SizedModel> model(new SizedModel);
+        std::vector<DefinitionPtr> definitions;
+        for (std::uint32_t i = 0; i < c.definitions; ++i) {
+            definitions.push_back(Definition(u"d"));
+            SetBox(*definitions.back(), Point3(0, 0, 0), Point3(1, 4, 2));
+            model->AddProductDefinition(definitions.back().GetPointer());
+        }
+        if (c.emptyBox) {
+            SetBox(*definitions.back(), Point3(1, 0, 0), Point3(-1, 0, 0));
+        }
+        if (c.fatherEveryDefinition) {
+            definitions[0]->AddFather(RkgCountedPtr<RkStep>(definitions[1].GetPointer()));
+            definitions[1]->AddFather(RkgCountedPtr<RkStep>(definitions[0].GetPointer()));
+        }
+        EXPECT_EQ(model->ModelSize(), c.size);
+        model->SetBoundingBoxes(true);
+        EXPECT_EQ(model->ModelSize(), c.size) << "setting the boxes' flag changes no box";
+        for (const DefinitionPtr& definition : definitions) {
+            definition->ClearFathers();
+        }
+    }
 }
 
 }  // namespace

@@ -562,9 +562,10 @@ TEST(RkgSurfaceConversion, RuledSurfacesOfExactCurvesConvertExactlyInTheirParame
          Box2(Point2(0.3, 0.2), Point2(2.6, 0.7)), 0},
         {"cubic and segment",
          [] {
-             return Ruled(BSpline({Point3(0, 0, 0), Point3(1, 2, 0), Point3(2, -1, 1), Point3(3, 3, 2), Point3(4, 0, 1)},
-                                  {}, {0, 0.3, 1.5}, {4, 1, 4}, 3),
-                          Segment(Point3(0, 5, 5), Point3(4, 5, 6)));
+             const RkgCountedPtr<RkgCurve> cubic = BSpline(
+                 {Point3(0, 0, 0), Point3(1, 2, 0), Point3(2, -1, 1), Point3(3, 3, 2), Point3(4, 0, 1)}, {},
+                 {0, 0.3, 1.5}, {4, 1, 4}, 3);
+             return Ruled(cubic, Segment(Point3(0, 5, 5), Point3(4, 5, 6)));
          },
          Box2(Point2(0.2, 0), Point2(1.1, 1)), 0},
         {"two quarter circles", [] { return Ruled(QuarterArc(1, 0), QuarterArc(2, 1)); },
