@@ -20,6 +20,7 @@
 #include "base/RkSessionGlobals.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkMatrix.h"
+#include "topology/RkBrepData.h"
 #include "visual/RkRgbColors.h"
 
 namespace {
@@ -58,7 +59,8 @@ private:
     palvex::detail::CleanupNode cleanup;
 };
 
-// row 1: empty connex list (RkgArray of counted pointers to connexes; emptied at unload)
+// row 1: empty connex list
+constinit LoadTimeGlobal<RkBrepData::ConnexList> emptyConnexList;
 
 // row 2: feature-handler list
 constinit LoadTimeGlobal<RkgArray<void*>> featureHandlerList;
@@ -123,7 +125,7 @@ constinit palvex::detail::SessionGlobals sessionGlobals;
 
 void BuildLoadTimeGlobals() {
     CleanupStack& cleanups = libraryCleanups;
-    // build row 1
+    emptyConnexList.Build(cleanups);               // row 1
     featureHandlerList.Build(cleanups);            // row 2
     readerHandlerList.Build(cleanups);             // row 3
     // build row 4
@@ -194,6 +196,7 @@ RkMatrix& MatrixMultiplyScratch() noexcept { return matrixMultiplyScratch.Get();
 const RkMatrix& DefaultDrawingTransformation() noexcept { return defaultDrawingTransformation.Get(); }
 const RkRgbColor& DefaultRgbColor() noexcept { return defaultColor.Get(); }
 const RkBrepModel& DefaultBrepModel() noexcept { return defaultBrepModel.Get(); }
+const RkBrepData::ConnexList& EmptyConnexList() noexcept { return emptyConnexList.Get(); }
 
 const std::array<Point2, kStandardPatternKindCount>& StandardPatternSizes() noexcept { return standardPatternSizes; }
 

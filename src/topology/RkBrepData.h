@@ -52,3 +52,9 @@ public:
 private:
     ConnexList connexes;
 };
+
+namespace palvex::detail {
+// The process-wide empty connex list, answered for B-rep data whose content
+// is not in memory; valid from load to unload.
+PALVEX_API const RkBrepData::ConnexList& EmptyConnexList() noexcept;
+}  // namespace palvex::detail

@@ -10,6 +10,7 @@
 #include "base/RkGlobals.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
+#include "topology/RkBrepData.h"
 
 namespace {
 
@@ -62,6 +63,8 @@ TEST(LoadTimeGlobals, RowsHoldTheirDefaultsAfterLoad) {
         EXPECT_EQ(list->data, nullptr);
     }
     EXPECT_EQ(palvex::detail::EmptyPointList().size, 0u);
+    EXPECT_EQ(palvex::detail::EmptyConnexList().size, 0u);
+    EXPECT_EQ(palvex::detail::EmptyConnexList().data, nullptr);
 }
 
 TEST(LoadTimeGlobals, SharedBrepModelIsAnEmptyDefaultModel) {
