@@ -7,25 +7,23 @@
 #include <cstdint>
 
 #include "base/RkArrayOfModellerAttributes.h"
+#include "geometry/RkCurve.h"
 #include "model/RkModelFile.h"
 #include "model/RkModelFileHelper.h"
 #include "model/RkProductInformationGeneric.h"
 #include "rkgeom/RkgCountedPtr.h"
+#include "tessellation/Rk3DWireTessData.h"
 
 namespace {
 
 constexpr int kParts = 1000;
 constexpr int kItemsPerPart = 20;
 constexpr int kSons = 10000;
-constexpr std::uint32_t kCurveType = 1000052;
 
-// A box-answering item; with `curve` it is of the curve kind.
-class BenchItem : public RkRepresentationItem {
+// Stands for the solid and surface items, whose own box comes later.
+class BoxedItem : public RkRepresentationItem {
 public:
-    explicit BenchItem(bool isCurve, double offset) : curve(isCurve), shift(offset) {}
-    bool IsOfType(std::uint32_t type) const override {
-        return (curve && type == kCurveType) || RkRepresentationItem::IsOfType(type);
-    }
+    explicit BoxedItem(double offset) : shift(offset) {}
     std::uint32_t ComputeBoundingBox(double box[6], std::uint8_t /*flag*/) override {
         const double values[6] = {shift, 0, 0, shift + 1, 1, 1};
         for (int index = 0; index < 6; ++index) {
@@ -33,13 +31,23 @@ public:
         }
         return 0;
     }
-    RkRepresentationItem* Clone() const override { return new BenchItem(*this); }
-    RkRepresentationItem* ShallowCopy() const override { return new BenchItem(*this); }
+    RkRepresentationItem* Clone() const override { return new BoxedItem(*this); }
+    RkRepresentationItem* ShallowCopy() const override { return new BoxedItem(*this); }
 
 private:
-    bool curve;
     double shift;
 };
+
+// A curve with a two-point wire tessellation, as a reader leaves it.
+RkRepresentationItem* TessellatedCurve(double offset) {
+    auto* curve = new RkCurve;
+    auto* wire = new Rk3DWireTessData;
+    for (const double value : {offset, 0.0, 0.0, offset + 1, 1.0, 1.0}) {
+        wire->Coordinates().Append(static_cast<float>(value));
+    }
+    curve->SetBaseTessData(wire);
+    return curve;
+}
 
 RkgCountedPtr<RkModelFile> PartsModel() {
     RkgCountedPtr<RkModelFile> model(new RkModelFile);
@@ -48,7 +56,7 @@ RkgCountedPtr<RkModelFile> PartsModel() {
     for (int p = 0; p < kParts; ++p) {
         RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition);
         for (int i = 0; i < kItemsPerPart; ++i) {
-            RkgCountedPtr<RkRepresentationItem> item(new BenchItem(i % 2 == 0, p));
+            RkgCountedPtr<RkRepresentationItem> item(i % 2 == 0 ? TessellatedCurve(p) : new BoxedItem(p));
             AddModellerAttribute(item.GetPointer(), attribute);
             part->AddRepresentationItem(item, false);
         }

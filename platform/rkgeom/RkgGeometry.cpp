@@ -1142,31 +1142,95 @@ std::int32_t RkgParamSurface::FindSampledFeet(const Point3& p, Point2* feet, std
                 continue;
             }
             Point2 s = at(i, j);
-            for (int iteration = 0; iteration < kNewtonIterations; ++iteration) {
-                Point3 g[9];
-                const std::int32_t status = EvaluateImplicit(s, 2, g);
+            bool converged = false;
+            std::int32_t status = PolishSampledFoot(b, p, s, converged);
+            if (status != RkgStatusSuccess) {
+                return status;
+            }
+            feet[count++] = s;
+            // On a row that collapses to a pole every sample ties and the
+            // pole's u is arbitrary: a foot near it needs its own meridian.
+            const double tie = 1e-12 * (1.0 + squared[i][j]);
+            if ((j == 0 || j == kSamples) && count < kMaxSurfaceFeet &&
+                std::fabs(squared[0][j] - squared[kSamples / 2][j]) <= tie &&
+                std::fabs(squared[0][j] - squared[kSamples / 4][j]) <= tie) {
+                Point2 off = at(i, j);
+                status = SeedOffPole(b, off, p);
+                if (status == RkgStatusSuccess) {
+                    status = PolishSampledFoot(b, p, off, converged);
+                }
                 if (status != RkgStatusSuccess) {
                     return status;
                 }
-                const Point3 r = Vector3Difference(g[0], p);
-                const double fu = Vector3Dot(g[3], r);
-                const double fv = Vector3Dot(g[1], r);
-                const double a = Vector3Dot(g[3], g[3]) + Vector3Dot(g[6], r);
-                const double c = Vector3Dot(g[3], g[1]) + Vector3Dot(g[4], r);
-                const double d = Vector3Dot(g[1], g[1]) + Vector3Dot(g[2], r);
-                const double det = a * d - c * c;
-                if (!(std::fabs(det) > 1e-300)) {
-                    break;
-                }
-                const double du = (d * fu - c * fv) / det;
-                const double dv = (a * fv - c * fu) / det;
-                s = Box2ClampPoint(b, Point2(s.x - du, s.y - dv));
-                if (std::fabs(du) <= 1e-15 * (1.0 + std::fabs(s.x)) && std::fabs(dv) <= 1e-15 * (1.0 + std::fabs(s.y))) {
-                    break;
+                if (converged) {
+                    feet[count++] = off;
                 }
             }
-            feet[count++] = s;
         }
+    }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgParamSurface::PolishSampledFoot(const Box2& b, const Point3& p, Point2& s, bool& converged) const {
+    converged = false;
+    for (int iteration = 0; iteration < kNewtonIterations; ++iteration) {
+        Point3 g[9];
+        const std::int32_t status = EvaluateImplicit(s, 2, g);
+        if (status != RkgStatusSuccess) {
+            return status;
+        }
+        const Point3 r = Vector3Difference(g[0], p);
+        const double fu = Vector3Dot(g[3], r);
+        const double fv = Vector3Dot(g[1], r);
+        const double a = Vector3Dot(g[3], g[3]) + Vector3Dot(g[6], r);
+        const double c = Vector3Dot(g[3], g[1]) + Vector3Dot(g[4], r);
+        const double d = Vector3Dot(g[1], g[1]) + Vector3Dot(g[2], r);
+        const double det = a * d - c * c;
+        if (!(std::fabs(det) > 1e-300)) {
+            break;
+        }
+        const double du = (d * fu - c * fv) / det;
+        const double dv = (a * fv - c * fu) / det;
+        s = Box2ClampPoint(b, Point2(s.x - du, s.y - dv));
+        if (std::fabs(du) <= 1e-15 * (1.0 + std::fabs(s.x)) && std::fabs(dv) <= 1e-15 * (1.0 + std::fabs(s.y))) {
+            converged = true;
+            break;
+        }
+    }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgParamSurface::SeedOffPole(const Box2& b, Point2& seed, const Point3& p) const {
+    // Every u names the pole and Newton's system is singular there; the foot
+    // lies along the meridian that leaves the pole towards p.
+    const double inward = seed.y <= b.min.y ? 1.0 : -1.0;
+    Point3 pole;
+    std::int32_t status = EvaluateImplicit(seed, 0, &pole);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    const Point3 toPoint = Vector3Difference(p, pole);
+    constexpr int kMeridians = 64;
+    double best = -1.0;
+    double speed = 0.0;
+    for (int k = 0; k < kMeridians; ++k) {
+        const double u = b.min.x + (b.max.x - b.min.x) * k / kMeridians;
+        Point3 g[4];
+        status = EvaluateImplicit(Point2(u, seed.y), 1, g);
+        if (status != RkgStatusSuccess) {
+            return status;
+        }
+        const double length = std::sqrt(Vector3Dot(g[1], g[1]));
+        const double heading = length > 0.0 ? inward * Vector3Dot(g[1], toPoint) / length : -1.0;
+        if (heading > best) {
+            best = heading;
+            speed = length;
+            seed.x = u;
+        }
+    }
+    if (speed > 0.0) {
+        const double along = std::fmin(std::sqrt(Vector3Dot(toPoint, toPoint)) / speed, 0.5 * (b.max.y - b.min.y));
+        seed.y += inward * along;
     }
     return RkgStatusSuccess;
 }

@@ -222,9 +222,11 @@ public:
     std::int32_t GetEndPoints(Point3& start, Point3& end) const;
 
     // A B-spline of the curve over the range (the interval when null): exact
-    // for lines, polylines, composites of those and B-splines, else within
-    // the tolerance in the curve's own parameter. deviation (or null)
-    // receives the largest distance found between the two.
+    // for lines, polylines, parabolas, B-splines and composites of those;
+    // when the parameters may change, also for circles, ellipses, hyperbolas
+    // and composites of them (rational forms). Else within the tolerance in
+    // the curve's own parameter. deviation (or null) receives the largest
+    // distance found between the two.
     std::int32_t ConvertToBSpline(const Interval* range, const RkgApproximationParameters& parameters,
                                   double* deviation, RkgCountedPtr<RkgCurve>& out) const;
     std::int32_t Approximate(const Interval* range, const RkgApproximationParameters& parameters, double* deviation,
@@ -362,6 +364,8 @@ public:
     std::int32_t SetUVDomain(const Box2& box) { return SetDomain(box); }
     std::int32_t Trim(const Box2& box) { return SetDomain(box); }
     std::int32_t RestrictToBox(const Box2& box) { return SetDomain(box); }
+    std::int32_t SetParametrizationDomain(const Box2& box) { return SetDomain(box); }
+    std::int32_t RestrictParametrization(const Box2& box) { return SetDomain(box); }
 
     virtual std::int32_t SetParameterDomain(const Box2& box) = 0;
     std::int32_t Reparametrize(const Box2& box) { return SetParameterDomain(box); }
@@ -380,6 +384,15 @@ public:
     virtual std::int32_t TestSingularity(const Point2& uv, const double* tolerance, bool* constantV,
                                          bool* singular) const;
     std::int32_t IsPointDegenerate(const Point2& uv, const double* tolerance, bool* constantV, bool* singular) const {
+        return TestSingularity(uv, tolerance, constantV, singular);
+    }
+    std::int32_t GetSingularity(const Point2& uv, const double* tolerance, bool* constantV, bool* singular) const {
+        return TestSingularity(uv, tolerance, constantV, singular);
+    }
+    std::int32_t IsSingularPoint(const Point2& uv, const double* tolerance, bool* constantV, bool* singular) const {
+        return TestSingularity(uv, tolerance, constantV, singular);
+    }
+    std::int32_t TestParameterPoint(const Point2& uv, const double* tolerance, bool* constantV, bool* singular) const {
         return TestSingularity(uv, tolerance, constantV, singular);
     }
 
@@ -434,8 +447,15 @@ public:
 
     virtual std::int32_t Transform(const RkgAxis2Placement& placement, const Point3* scale) = 0;
 
-    // A B-spline surface over the box (the domain when null) in the same
-    // parameters: exact for B-splines and planes, else within the tolerance.
+    // A B-spline surface over the box (the domain when null), checked against
+    // the surface before it is handed out; with keep-parameters it runs in
+    // the surface's own parameters. Exact: B-splines, planes, offsets of
+    // planes, and extrusions and ruled surfaces of curves whose B-splines
+    // keep their parameter (lines, polylines, parabolas, B-splines and
+    // composites of them). When the parameters may change, also revolutions
+    // of any of those or of conics (so cylinders, cones, spheres, tori),
+    // ruled surfaces of arcs that match, and offsets of those quadrics and
+    // tori. Everything else is approximated within the tolerance.
     std::int32_t ConvertToBSpline(const Box2* box, const RkgApproximationParameters& parameters, double* deviation,
                                   RkgCountedPtr<RkgSurface>& out) const;
     std::int32_t Approximate(const Box2* box, const RkgApproximationParameters& parameters, double* deviation,
@@ -604,6 +624,11 @@ protected:
     // Feet of the implicit form over the domain by sampling a grid and
     // refining its distance minima with Newton steps.
     std::int32_t FindSampledFeet(const Point3& localPoint, Point2* feet, std::uint32_t& count) const;
+    // Newton steps towards the foot of p from s, kept within the implicit box b.
+    std::int32_t PolishSampledFoot(const Box2& b, const Point3& p, Point2& s, bool& converged) const;
+    // Moves a seed on a collapsed row of the implicit box b (a pole) onto the
+    // meridian heading to p, about p's distance inside.
+    std::int32_t SeedOffPole(const Box2& b, Point2& seed, const Point3& p) const;
     // The entries of total order 3 and 4 of an order 2 implicit grid (5, 7,
     // 8) by central differences of the order 1 mixed entry, for kinds whose
     // closed forms stop at second derivatives.

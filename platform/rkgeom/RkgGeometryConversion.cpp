@@ -1,7 +1,8 @@
 // Conversions of curves and surfaces into B-splines, space curves of UV
-// curves and lengths. Piecewise linear curves, B-splines and planes convert
-// exactly here; the rest goes to OpenCASCADE's approximation, whose result
-// is checked against our own evaluation before it is handed out.
+// curves and lengths. The kinds with an exact B-spline form (see
+// ConvertToBSpline in RkgGeometry.h) convert exactly here; the rest goes to
+// OpenCASCADE's approximation, whose result is checked against our own
+// evaluation before it is handed out.
 
 #include <algorithm>
 #include <cmath>

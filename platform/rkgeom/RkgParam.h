@@ -103,6 +103,10 @@ public:
     RkgParam1d& GetVParametrization() noexcept { return vParam; }
     const RkgParam1d& GetUParam() const noexcept { return GetUParametrization(); }
     const RkgParam1d& GetVParam() const noexcept { return GetVParametrization(); }
+    const RkgParam1d& GetUMapping() const noexcept { return GetUParametrization(); }
+    const RkgParam1d& GetVMapping() const noexcept { return GetVParametrization(); }
+    const RkgParam1d& UParameterization() const noexcept { return GetUParametrization(); }
+    const RkgParam1d& VParameterization() const noexcept { return GetVParametrization(); }
 
     Box2 GetDomain() const noexcept;
     void SetRange(const Box2& domain) noexcept;
@@ -128,3 +132,9 @@ private:
     RkgParam1d vParam;
     bool swapped;
 };
+
+// The names other callers use for the two parametrisations.
+using RkgParameterMapping = RkgParam1d;
+using RkgParameterization = RkgParam1d;
+using RkgUVParameterization = RkgParam2d;
+using RkgParameterTransform2D = RkgParam2d;

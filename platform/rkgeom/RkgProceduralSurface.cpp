@@ -1,6 +1,8 @@
 #include "rkgeom/RkgProceduralSurface.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "rkgeom/RkgBoxHelpers.h"
 #include "rkgeom/RkgOffsetSurface.h"
@@ -23,6 +25,160 @@ bool IsFiniteFunction(const RkgLinearFunction3d& function) {
 }
 
 double Length(const Interval& range) { return range.max - range.min; }
+
+// Rulings sampled along the curves when looking for feet.
+constexpr int kRulingSamples = 64;
+constexpr int kRootSteps = 200;
+
+// Halvings of the samples clustered on a singular ruling.
+constexpr int kClusterSteps = 44;
+// Twist (a sine) below which rulings count as parallel to their neighbours.
+constexpr double kFlatTwist = 1e-9;
+
+// The foot of a point on one ruling, and the slope of the squared distance
+// along the curves there. Along the ruling the normal is a + v b (a, b
+// across it); twist, the sine from a to b about the ruling, changes sign
+// where they turn parallel; pinch is the height where the normal is least.
+struct RulingFoot {
+    double u = 0.0;
+    double v = 0.0;
+    double squared = 0.0;
+    double slope = 0.0;
+    double twist = 0.0;
+    double pinch = 0.0;
+};
+
+// Whether the distance has a minimum strictly inside [a, b]: it falls from
+// one end and, if it does not rise into the other, comes back up to it. The
+// second and third forms catch a dip that sampling stepped over.
+bool HoldsMinimum(const RulingFoot& a, const RulingFoot& b) {
+    const bool fromA = a.slope < 0.0;
+    const bool fromB = b.slope > 0.0;
+    return (fromA && fromB) || (fromA && b.squared >= a.squared) || (fromB && a.squared >= b.squared);
+}
+
+// A minimum inside [a, b] (HoldsMinimum): regula falsi with the Illinois rule
+// on the slope once it changes sign, bisection until then or when a step
+// stalls. Either half kept still holds a minimum.
+template <class Foot>
+std::int32_t RefineFoot(RulingFoot a, RulingFoot b, Foot foot, RulingFoot& out) {
+    int kept = 0;
+    for (int step = 0; step < kRootSteps; ++step) {
+        if (b.u - a.u <= 4e-16 * (1.0 + std::fabs(a.u) + std::fabs(b.u))) {
+            break;
+        }
+        const bool bracket = a.slope < 0.0 && b.slope > 0.0;
+        double u = bracket ? (a.u * b.slope - b.u * a.slope) / (b.slope - a.slope) : 0.5 * (a.u + b.u);
+        if (!(u > a.u && u < b.u) || std::abs(kept) > 2) {
+            u = 0.5 * (a.u + b.u);
+            kept = 0;
+        }
+        RulingFoot m;
+        const std::int32_t status = foot(u, m);
+        if (status != RkgStatusSuccess) {
+            return status;
+        }
+        if (m.slope == 0.0) {
+            out = m;
+            return RkgStatusSuccess;
+        }
+        // Illinois: halve the slope of the end that stays twice running.
+        if (HoldsMinimum(a, m)) {
+            b = m;
+            kept = kept > 0 ? kept + 1 : 1;
+            if (kept > 1) {
+                a.slope *= 0.5;
+            }
+        } else {
+            a = m;
+            kept = kept < 0 ? kept - 1 : -1;
+            if (kept < -1) {
+                b.slope *= 0.5;
+            }
+        }
+    }
+    out = a.squared <= b.squared ? a : b;
+    return RkgStatusSuccess;
+}
+
+// Near a singular ruling the distance has a minimum on either side of it,
+// closer together the closer the point is to the singular point: samples
+// that halve towards the ruling from both sides keep the two apart. The
+// regular samples come first in `samples`; the new ones are appended.
+template <class Foot>
+std::int32_t ClusterOnSingularRulings(Foot foot, const Interval& along, const Interval& heights,
+                                      std::vector<RulingFoot>& samples) {
+    const int regular = static_cast<int>(samples.size()) - 1;
+    const double spacing = Length(along) / regular;
+    double previous = along.min - 2.0 * spacing;
+    for (int k = 0; k < regular; ++k) {
+        RulingFoot lo = samples[k];
+        RulingFoot hi = samples[k + 1];
+        if (!(lo.twist * hi.twist <= 0.0) || std::fmax(std::fabs(lo.twist), std::fabs(hi.twist)) < kFlatTwist) {
+            continue;
+        }
+        for (int step = 0; step < kRootSteps && hi.u - lo.u > 4e-16 * (1.0 + std::fabs(hi.u)); ++step) {
+            RulingFoot m;
+            const std::int32_t status = foot(0.5 * (lo.u + hi.u), m);
+            if (status != RkgStatusSuccess) {
+                return status;
+            }
+            (m.twist * lo.twist > 0.0 ? lo : hi) = m;
+        }
+        const double singular = lo.u;
+        if (lo.pinch < heights.min || lo.pinch > heights.max || singular - previous < 1e-9 * spacing) {
+            continue;
+        }
+        previous = singular;
+        samples.push_back(lo);
+        for (int j = 1; j <= kClusterSteps; ++j) {
+            for (const double side : {-1.0, 1.0}) {
+                const double u = singular + side * std::ldexp(spacing, -j);
+                if (u <= along.min || u >= along.max) {
+                    continue;
+                }
+                RulingFoot extra;
+                const std::int32_t status = foot(u, extra);
+                if (status != RkgStatusSuccess) {
+                    return status;
+                }
+                samples.push_back(extra);
+            }
+        }
+    }
+    return RkgStatusSuccess;
+}
+
+// Minima of the distance along the curves over samples sorted by u: the
+// slope turning from negative to positive (or a dip between), or pointing
+// out at an end.
+template <class Foot>
+std::int32_t CollectMinima(const std::vector<RulingFoot>& samples, Foot foot, std::vector<RulingFoot>& found) {
+    const std::size_t last = samples.size() - 1;
+    if (samples[0].slope >= 0.0) {
+        found.push_back(samples[0]);
+    }
+    for (std::size_t k = 0; k < last; ++k) {
+        const RulingFoot& sample = samples[k];
+        // A sample exactly on a foot (no sign to its slope).
+        if (k > 0 && sample.slope == 0.0 && sample.squared <= samples[k - 1].squared &&
+            sample.squared <= samples[k + 1].squared) {
+            found.push_back(sample);
+        }
+        if (samples[k + 1].u > sample.u && HoldsMinimum(sample, samples[k + 1])) {
+            RulingFoot refined;
+            const std::int32_t status = RefineFoot(sample, samples[k + 1], foot, refined);
+            if (status != RkgStatusSuccess) {
+                return status;
+            }
+            found.push_back(refined);
+        }
+    }
+    if (samples[last].slope <= 0.0) {
+        found.push_back(samples[last]);
+    }
+    return RkgStatusSuccess;
+}
 
 }  // namespace
 
@@ -99,7 +255,73 @@ RkgSurface* RkgRuledSurface::CreateCopy() const {
 }
 
 std::int32_t RkgRuledSurface::FindFeet(const Point3& p, Point2* feet, std::uint32_t& count) const {
-    return FindSampledFeet(p, feet, count);
+    // Each ruling is a segment, whose nearest point is closed form; what is
+    // left is a search along the curves. A two-parameter Newton misses near a
+    // singular ruling, where it is drawn to saddles of the distance.
+    count = 0;
+    const RkgParam2d& param = GetParametrization();
+    const Box2 domain = param.GetDomain();
+    const Point2 s0 = param.Map(domain.min);
+    const Point2 s1 = param.Map(domain.max);
+    const Interval along(std::fmin(s0.x, s1.x), std::fmax(s0.x, s1.x));
+    const Interval heights(std::fmin(s0.y, s1.y), std::fmax(s0.y, s1.y));
+    auto foot = [&](double u, RulingFoot& out) -> std::int32_t {
+        // g: C1, C2 - C1, C1' and k C2' - C1'.
+        Point3 g[4];
+        const std::int32_t status = EvaluateImplicit(Point2(u, 0.0), 1, g);
+        if (status != RkgStatusSuccess) {
+            return status;
+        }
+        const double length = Vector3Dot(g[1], g[1]);
+        const double v = length > 0.0 ? Vector3Dot(Vector3Difference(p, g[0]), g[1]) / length : heights.min;
+        out.u = u;
+        out.v = std::fmin(std::fmax(v, heights.min), heights.max);
+        const Point3 r = Vector3Difference(Vector3Add(g[0], Vector3Scale(g[1], out.v)), p);
+        out.squared = Vector3Dot(r, r);
+        // The height is optimal (or held at a bound), so only the move along
+        // the curves changes the distance to first order.
+        out.slope = Vector3Dot(r, Vector3Add(g[2], Vector3Scale(g[3], out.v)));
+        const Point3 a = Vector3Cross(g[2], g[1]);
+        const Point3 b = Vector3Cross(g[3], g[1]);
+        // As a sine, so that a developable surface's rounding stays small.
+        const double scale = std::sqrt(Vector3Dot(a, a) * Vector3Dot(b, b) * length);
+        out.twist = scale > 0.0 ? Vector3Dot(Vector3Cross(a, b), g[1]) / scale : 0.0;
+        const double bb = Vector3Dot(b, b);
+        out.pinch = bb > 0.0 ? -Vector3Dot(a, b) / bb : heights.min - 1.0;
+        return RkgStatusSuccess;
+    };
+    std::vector<RulingFoot> samples(kRulingSamples + 1);
+    for (int k = 0; k <= kRulingSamples; ++k) {
+        const std::int32_t status = foot(along.min + Length(along) * k / kRulingSamples, samples[k]);
+        if (status != RkgStatusSuccess) {
+            return status;
+        }
+    }
+    const double spacing = Length(along) / kRulingSamples;
+    std::int32_t status = ClusterOnSingularRulings(foot, along, heights, samples);
+    std::vector<RulingFoot> found;
+    if (status == RkgStatusSuccess) {
+        std::sort(samples.begin(), samples.end(),
+                  [](const RulingFoot& a, const RulingFoot& b) { return a.u < b.u; });
+        status = CollectMinima(samples, foot, found);
+    }
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    std::sort(found.begin(), found.end(),
+              [](const RulingFoot& a, const RulingFoot& b) { return a.squared < b.squared; });
+    for (std::size_t k = 0; k < found.size() && count < kMaxSurfaceFeet; ++k) {
+        // Rounding about a maximum can yield the same foot more than once.
+        const Point2 uv(found[k].u, found[k].v);
+        bool repeated = false;
+        for (std::uint32_t j = 0; j < count && !repeated; ++j) {
+            repeated = std::fabs(feet[j].x - uv.x) <= 1e-9 * spacing && std::fabs(feet[j].y - uv.y) <= 1e-9;
+        }
+        if (!repeated) {
+            feet[count++] = uv;
+        }
+    }
+    return RkgStatusSuccess;
 }
 
 std::int32_t RkgRuledSurface::ComputeLocalBox(const Box2& b, Box3& out) const {

@@ -34,6 +34,8 @@ protected:
     bool IsLengthParameter(std::uint8_t) const override { return false; }
     bool IsExtendable(std::uint8_t implicitDirection) const override;
     Interval GetNaturalRange(std::uint8_t implicitDirection) const override;
+    // Closed form across each ruling, a search along the curves that
+    // resolves the two nearby minima beside a singular ruling.
     std::int32_t FindFeet(const Point3& localPoint, Point2* feet, std::uint32_t& count) const override;
     std::int32_t ComputeLocalBox(const Box2& implicitBox, Box3& out) const override;
 

@@ -18,6 +18,34 @@ Point2 Lerp(const Point2& a, const Point2& b, double f) {
     return Point2(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f);
 }
 
+// The derivative of the carried point c: it runs along the section line
+// n0 x n1 and stays in the plane across the arc (c - a(s)).t(s) = 0, so
+// c'.t = |a'| - (c - a).t'.
+std::int32_t CarriedTangent(const RkgSurface* const surfaces[2], const Point2 uv[2], const Point3 arc[3],
+                            const Point3& carried, Point3& out) {
+    Point3 normals[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::int32_t status = surfaces[k]->EvaluateNormal(uv[k], nullptr, 1, normals[k]);
+        if (status != RkgStatusSuccess) {
+            return status;
+        }
+    }
+    Point3 line = Vector3Cross(normals[0], normals[1]);
+    const double speed = std::sqrt(Vector3Dot(arc[1], arc[1]));
+    if (Vector3Normalize(line) != 0 || !(speed > 0.0)) {
+        return RkgStatusUndefined;
+    }
+    const Point3 t = Vector3Scale(arc[1], 1.0 / speed);
+    const Point3 turn = Vector3Scale(Vector3Difference(arc[2], Vector3Scale(t, Vector3Dot(arc[2], t))), 1.0 / speed);
+    const double along = Vector3Dot(line, t);
+    if (!(std::fabs(along) > 1e-12)) {
+        return RkgStatusUndefined;
+    }
+    const double rate = (speed - Vector3Dot(Vector3Difference(carried, arc[0]), turn)) / along;
+    out = Vector3Scale(line, rate);
+    return RkgStatusSuccess;
+}
+
 }  // namespace
 
 RkgSpineCurve::RkgSpineCurve(RkgSurface* first, RkgSurface* second, const RkgArray<RkgSpineRecord>& spineRecords)
@@ -132,7 +160,30 @@ std::int32_t RkgSpineCurve::EvaluateImplicit(double s, std::uint32_t order, std:
         return RkgStatusSuccess;
     }
     Point2 uv[2] = {Lerp(a.uv[0], b.uv[0], x), Lerp(a.uv[1], b.uv[1], x)};
-    const std::int32_t status = CarryOntoSurfaces(arc[1], out[0], uv);
+    std::int32_t status = CarryOntoSurfaces(arc[1], out[0], uv);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    // Derivatives are the carried curve's, not the bare arc's.
+    if (order >= 1) {
+        const RkgSurface* const both[2] = {surfaces[0].GetPointer(), surfaces[1].GetPointer()};
+        status = CarriedTangent(both, uv, arc, out[0], out[1]);
+    }
+    if (status == RkgStatusSuccess && order == 2) {
+        // Differences of the carried tangent, kept within the records: the
+        // surfaces' domains may end there.
+        const Interval natural = GetNaturalRange();
+        const double step = 1e-5 * (natural.max - natural.min);
+        const double below = std::max(s - step, natural.min);
+        const double above = std::min(below + 2.0 * step, natural.max);
+        Point3 lo[2];
+        Point3 hi[2];
+        status = EvaluateImplicit(below, 1, leftSide, lo);
+        if (status == RkgStatusSuccess) {
+            status = EvaluateImplicit(above, 1, leftSide, hi);
+        }
+        out[2] = Vector3Scale(Vector3Difference(hi[1], lo[1]), 1.0 / (above - below));
+    }
     if (status == RkgStatusSuccess) {
         lastUV[0] = uv[0];
         lastUV[1] = uv[1];

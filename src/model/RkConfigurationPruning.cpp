@@ -1,6 +1,8 @@
 #include "model/RkConfigurationPruning.h"
 
 #include <cstdint>
+#include <unordered_set>
+#include <vector>
 
 #include "base/RkCountedArrayRemoval.h"
 #include "model/RkModelFileHelper.h"
@@ -26,15 +28,54 @@ std::int32_t LoadStatus(const RkProductOccurence& occurrence) { return occurrenc
 
 bool HasInformation(RkProductOccurence& occurrence) { return occurrence.GetEffectiveProductInformation().Get() != nullptr; }
 
-// Sons the rule takes leave the occurrence's own list; a son that is not in
-// it (taken from a prototype) is passed.
+// The rule runs on every effective son in order. Those it takes then leave
+// the occurrence's own list together, in one pass, so pruning many sons stays
+// linear; a son that is not in it (taken from a prototype) is passed. Once
+// every own son has left, the prototype's sons are the effective ones and
+// the rule runs on them as well.
+void PassSons(const RkProductOccurenceList& list, SonRule rule, std::uint32_t depth) {
+    const std::vector<RkgCountedPtr<RkProductOccurence>> walked(list.data, list.data + list.size);
+    for (const RkgCountedPtr<RkProductOccurence>& son : walked) {
+        rule(Checked(son), depth + 1);
+    }
+}
+
 void PruneSons(const RkgCountedPtr<RkProductOccurence>& occurrence, SonRule leaves, std::uint32_t depth) {
-    std::uint32_t index = 0;
-    while (index < occurrence->GetEffectiveSons().size) {
-        const RkgCountedPtr<RkProductOccurence> son =
-            Checked(occurrence->GetEffectiveSons()[static_cast<std::int32_t>(index)]);
-        if (!leaves(son, depth + 1) || occurrence->RemoveProductOccurence(son) == 0xFFFFFFFF) {
-            ++index;
+    RkProductOccurenceList& effective = occurrence->GetEffectiveSons();
+    if (&effective != &occurrence->Sons()) {
+        PassSons(effective, leaves, depth);
+        return;
+    }
+    // Held here until the end, so a son leaving keeps living while the rule
+    // runs on its brothers.
+    const std::vector<RkgCountedPtr<RkProductOccurence>> walked(effective.data, effective.data + effective.size);
+    std::unordered_set<const RkProductOccurence*> leaving;
+    for (const RkgCountedPtr<RkProductOccurence>& son : walked) {
+        if (leaves(Checked(son), depth + 1)) {
+            leaving.insert(son.GetPointer());
+        }
+    }
+    if (leaving.empty()) {
+        return;
+    }
+    RkProductOccurenceList& own = occurrence->GetEffectiveSons();
+    if (&own != &occurrence->Sons()) {
+        return;
+    }
+    std::uint32_t kept = 0;
+    for (std::uint32_t index = 0; index < own.size; ++index) {
+        if (leaving.erase(own.data[index].GetPointer()) == 0) {
+            own.data[kept++] = own.data[index];
+        }
+    }
+    for (std::uint32_t index = kept; index < own.size; ++index) {
+        own.data[index].Release();
+    }
+    own.size = kept;
+    if (kept == 0) {
+        RkProductOccurenceList& inherited = occurrence->GetEffectiveSons();
+        if (&inherited != &occurrence->Sons()) {
+            PassSons(inherited, leaves, depth);
         }
     }
 }

@@ -81,6 +81,7 @@ public:
     const RkgArray<RkgCountedPtr<RkAnnotationViewSet>>& AnnotationSets() const noexcept { return annotationSets; }
     const RkgCountedPtr<RkMarkupTessData>& GetTessellation() const noexcept { return tessellation; }
     const RkgArray<RkgCountedPtr<RkFilter>>& Filters() const noexcept { return filters; }
+    RkgArray<RkgCountedPtr<RkFilter>>& Filters() noexcept { return filters; }
 
     // The markups of every annotation set in order (no entity list); a null
     // set raises RkStrongAssertFailed. Answers 0.

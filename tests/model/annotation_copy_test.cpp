@@ -4,11 +4,15 @@
 
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkGraphics.h"
+#include "base/RkPointerAttribute.h"
 #include "base/RkTypeIds.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLinkedItem.h"
+#include "markup/RkMarkupTessData.h"
+#include "markup/RkMarkupTessParam.h"
 #include "markup/RkRow.h"
 #include "model/RkAnnotationEntity.h"
+#include "model/RkFilter.h"
 #include "model/RkView.h"
 #include "rkgeom/RkgElementarySurface.h"
 #include "rkgeom/RkStrongAssertFailed.h"
@@ -306,6 +310,86 @@ TEST(RkViewCopies, CopyOwnsItsLinksSceneFiltersAndPlaneButNoSets) {
     EXPECT_NE(scene->GetCamera(), nullptr);
     EXPECT_EQ(source->AnnotationSets().size, 1u);
     DetachLinkedItems(*source);
+}
+
+TEST(RkAnnotationCopies, TakeContentFromCopiesWhatTheSourceCarriesAndKeepsTheRest) {
+    struct Case {
+        const char* name;
+        bool sourceData;
+        bool sourceAttributes;
+    };
+    const Case cases[] = {
+        {"base data and attributes", true, true},
+        {"base data only", true, false},
+        {"attributes only", false, true},
+        {"neither", false, false},
+    };
+    constexpr std::uint32_t kSourceKey = 12345;
+    constexpr std::uint32_t kOwnKey = 12346;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RkgCountedPtr<RkAnnotationSet> source(new RkAnnotationSet);
+        const RkgCountedPtr<RkAnnotationSet> target(new RkAnnotationSet);
+        target->SetSpecificBaseData(new RkSpecificBaseData(1, RkString("own"), 0, 0));
+        target->AddAdditionalData(new RkPointerAttribute(kOwnKey, nullptr, 1, 0));
+        if (c.sourceData) {
+            source->SetSpecificBaseData(new RkSpecificBaseData(7, RkString("named"), 1, 2));
+        }
+        if (c.sourceAttributes) {
+            source->AddAdditionalData(new RkPointerAttribute(kSourceKey, nullptr, 1, 0));
+        }
+        const RkSpecificBaseData* const own = target->GetSpecificBaseData();
+
+        EXPECT_EQ(target->TakeContentFrom(*source), 0u);
+
+        if (c.sourceData) {
+            ASSERT_NE(target->GetSpecificBaseData(), nullptr);
+            EXPECT_NE(target->GetSpecificBaseData(), source->GetSpecificBaseData());
+            EXPECT_TRUE(*target->GetSpecificBaseData() == *source->GetSpecificBaseData());
+        } else {
+            EXPECT_EQ(target->GetSpecificBaseData(), own);
+        }
+        // The source's whole list replaces the target's.
+        EXPECT_EQ(target->FindAdditionalData(kSourceKey) >= 0, c.sourceAttributes);
+        EXPECT_EQ(target->FindAdditionalData(kOwnKey) >= 0, !c.sourceAttributes);
+        if (c.sourceAttributes) {
+            EXPECT_NE(target->GetAdditionalDataList(), source->GetAdditionalDataList());
+            EXPECT_GE(source->FindAdditionalData(kSourceKey), 0);
+        }
+    }
+}
+
+TEST(RkViewCopies, CopyHasItsOwnFiltersAndTessellation) {
+    const ViewPtr source(new RkView);
+    for (std::uint8_t inclusive = 0; inclusive < 2; ++inclusive) {
+        auto* filter = new RkFilter;
+        filter->entityItem.inclusive = inclusive;
+        filter->layerItem.layers.Append(static_cast<std::uint16_t>(4 + inclusive));
+        source->Filters().Append(RkgCountedPtr<RkFilter>(filter));
+    }
+    RkMarkupTessParam parameters;
+    ASSERT_EQ(source->Tessellate(parameters), 0u);
+    const RkMarkupTessData* const tessellation = source->GetTessellation().GetPointer();
+    ASSERT_NE(tessellation, nullptr);
+    {
+        const ViewPtr copy(new RkView(*source));
+        ASSERT_EQ(copy->Filters().size, 2u);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const RkFilter& made = *copy->Filters().data[i];
+            EXPECT_NE(&made, source->Filters().data[i].GetPointer());
+            EXPECT_EQ(static_cast<std::uint32_t>(made.entityItem.inclusive), i);
+            ASSERT_EQ(made.layerItem.layers.size, 1u);
+            EXPECT_EQ(static_cast<std::uint32_t>(made.layerItem.layers.data[0]), 4u + i);
+        }
+        ASSERT_NE(copy->GetTessellation().GetPointer(), nullptr);
+        EXPECT_NE(copy->GetTessellation().GetPointer(), tessellation);
+    }
+    ASSERT_EQ(source->Filters().size, 2u);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(source->Filters().data[i]->GetReferenceCount(), 1u);
+    }
+    EXPECT_EQ(source->GetTessellation().GetPointer(), tessellation);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "plugins/RkInfoLoadFile.h"
 #include "plugins/RkReadParameters.h"
 #include "rkgeom/RkStrongAssertFailed.h"
+#include "visual/RkDrawing.h"
 
 namespace {
 
@@ -559,6 +560,98 @@ TEST(BuildAssemblyTree, AnnotationSetHoldingItselfRaises) {
     const RkInfoLoadFile record(RkString("leaf.prt"), &tree.parameters);
     EXPECT_THROW(tree.model->BuildAssemblyTree(record, false), RkStrongAssertFailed);
     set->RemoveEntity(set.GetPointer(), false);
+}
+
+TEST(BuildAssemblyTree, OnlyItemsDrawingsOrLeafAnnotationsGiveAPart) {
+    struct Case {
+        const char* name;
+        bool item;
+        bool drawing;
+        bool annotation;
+        bool ownSon;  // an assembly: its annotations go to its prototype
+        bool part;
+    };
+    const Case cases[] = {
+        {"nothing", false, false, false, false, false},
+        {"an item", true, false, false, false, true},
+        {"a drawing", false, true, false, false, true},
+        {"an annotation on a leaf", false, false, true, false, true},
+        {"an annotation on an assembly", false, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DefinitionTree tree;
+        RkProductDefinition* const top = tree.Definition("top.asm");
+        RkProductDefinition* const son = c.item ? tree.Part("son.prt") : tree.Definition("son.prt");
+        DefinitionTree::Use(top, son);
+        if (c.drawing) {
+            son->AddDrawing(RkgCountedPtr<RkDrawing>(new RkDrawing));
+        }
+        if (c.annotation) {
+            Annotate(son, new RkMarkup);
+        }
+        if (c.ownSon) {
+            DefinitionTree::Use(son, tree.Definition("inner.prt"));
+        }
+        tree.Build();
+
+        const RkProductOccurence& prototype = *DefinitionTree::Son(tree.Root(), 0).GetPrototype();
+        const RkPartDefinition* const part = prototype.GetPartDefinition();
+        ASSERT_EQ(part != nullptr, c.part);
+        if (part != nullptr) {
+            EXPECT_EQ(part->Drawings().size, c.drawing ? 1u : 0u);
+            EXPECT_EQ(part->AnnotationEntities().size, c.annotation ? 1u : 0u);
+        } else {
+            EXPECT_EQ(prototype.AnnotationEntities().size, c.annotation ? 1u : 0u);
+        }
+    }
+}
+
+TEST(BuildAssemblyTree, ConfigurationMetTwiceBuildsTheSubtreeOfEachOccurrence) {
+    DefinitionTree tree;
+    RkProductDefinition* const assembly = tree.Definition("asm.prt");
+    RkProductDefinition* const configuration = tree.Definition("config.prt");
+    configuration->Status().flags = RkProductStatus::kConfigurationFlag;
+    DefinitionTree::Use(configuration, tree.Part("bolt.prt"));
+    DefinitionTree::Use(assembly, configuration);
+    DefinitionTree::Use(assembly, configuration);
+    tree.Build();
+
+    const RkProductOccurence& first = DefinitionTree::Son(tree.Root(), 0);
+    const RkProductOccurence& second = DefinitionTree::Son(tree.Root(), 1);
+    ASSERT_EQ(first.Sons().size, 1u);
+    ASSERT_EQ(second.Sons().size, 1u);
+    const RkProductOccurence& firstBolt = DefinitionTree::Son(first, 0);
+    const RkProductOccurence& secondBolt = DefinitionTree::Son(second, 0);
+    EXPECT_NE(&firstBolt, &secondBolt);
+    EXPECT_EQ(firstBolt.GetFather(), &first);
+    EXPECT_EQ(secondBolt.GetFather(), &second);
+    // The bolt is mapped once: both sons instantiate its one prototype.
+    ASSERT_NE(firstBolt.GetPrototype(), nullptr);
+    EXPECT_EQ(firstBolt.GetPrototype(), secondBolt.GetPrototype());
+    EXPECT_NE(firstBolt.GetPrototype()->GetPartDefinition(), nullptr);
+}
+
+TEST(BuildAssemblyTree, InstancesMirrorTheRemovalMarkOfTheirPrototype) {
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "marked" : "unmarked");
+        DefinitionTree tree;
+        RkProductDefinition* const assembly = tree.Definition("asm.prt");
+        RkProductDefinition* const bolt = tree.Part("bolt.prt");
+        const std::uint32_t mark = marked ? RkProductOccurence::kRemovedWithFatherFlag : 0u;
+        bolt->Status().flags = mark;
+        DefinitionTree::Use(assembly, bolt);
+        DefinitionTree::Use(assembly, bolt);
+        tree.Build();
+
+        const RkProductOccurence& prototype = *DefinitionTree::Son(tree.Root(), 0).GetPrototype();
+        EXPECT_EQ(prototype.Status().flags & RkProductOccurence::kRemovedWithFatherFlag, mark);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(DefinitionTree::Son(tree.Root(), i).Status().flags & RkProductOccurence::kRemovedWithFatherFlag,
+                      mark);
+        }
+    }
 }
 
 }  // namespace

@@ -5,56 +5,29 @@
 #include <string>
 #include <vector>
 
+#include "model/ModelFixture.h"
 #include "model/ProductStructureTestItems.h"
 #include "model/RkConfigurationPruning.h"
-#include "model/RkFileStructure.h"
-#include "model/RkModelFile.h"
-#include "model/RkModelFileHelper.h"
-#include "model/RkProductInformationGeneric.h"
-#include "model/RkVisitMarks.h"
 #include "rkgeom/RkStrongAssertFailed.h"
 
 namespace {
 
-using OccurrencePtr = RkgCountedPtr<RkProductOccurence>;
+using palvex::test::AddSon;
+using palvex::test::BreakLinks;
+using palvex::test::ExpectNoVisitMarks;
+using palvex::test::OccurrencePtr;
+using palvex::test::SonCycle;
+using palvex::test::ModelFixture;
+using palvex::test::ReaderOccurrence;
 
 constexpr std::uint32_t kPlain = 0;
 constexpr std::uint32_t kContainer = RkProductStatus::kContainerFlag;
 constexpr std::uint32_t kConfiguration = RkProductStatus::kConfigurationFlag;
 
-OccurrencePtr Occurrence(std::uint32_t reader, std::int32_t status, std::uint32_t flags = kPlain) {
-    auto* information = new RkProductInformationGeneric;
-    information->SetModellerType(reader);
-    OccurrencePtr occurrence(new RkProductOccurence(information, nullptr, nullptr, nullptr));
-    occurrence->Status().status = status;
-    occurrence->Status().flags = flags;
-    return occurrence;
-}
-
-struct Model {
-    RkgCountedPtr<RkModelFile> file{new RkModelFile};
-    // Each root gets a file structure of its own.
-    OccurrencePtr Root(const OccurrencePtr& root) {
-        file->AddProductOccurence(root.GetPointer(), false);
-        RkgCountedPtr<RkFileStructure> structure(new RkFileStructure);
-        structure->ProductOccurences().Append(root);
-        file->FileStructures().Append(structure);
-        return root;
-    }
-    void Prune() { RkModelFileHelper(file.GetPointer(), 0).PruneConfigurations(); }
-    std::vector<RkProductOccurence*> Roots() {
-        std::vector<RkProductOccurence*> roots;
-        for (std::uint32_t index = 0; index < file->ProductOccurences().size; ++index) {
-            roots.push_back(file->ProductOccurences()[static_cast<std::int32_t>(index)].GetPointer());
-        }
-        return roots;
-    }
-};
-
 struct PruneCase {
     const char* name;
     // Builds the model; answers the roots expected to stay, in order.
-    std::function<std::vector<OccurrencePtr>(Model&)> build;
+    std::function<std::vector<OccurrencePtr>(ModelFixture&)> build;
     std::uint32_t fileStructures;
     std::uint32_t firstRootSons;
 };
@@ -62,56 +35,63 @@ struct PruneCase {
 TEST(PruneConfigurations, RemovesByReaderTypeAndLoadStatus) {
     const PruneCase cases[] = {
         {"unknown status of another reader",
-         [](Model& m) {
-             OccurrencePtr root = m.Root(Occurrence(5, -2));
-             root->AddProductOccurence(Occurrence(5, -2));
+         [](ModelFixture& m) {
+             OccurrencePtr root = m.AddRootWithStructure(ReaderOccurrence(5, -2));
+             root->AddProductOccurence(ReaderOccurrence(5, -2));
              return std::vector<OccurrencePtr>{root};
          },
          1, 1},
         {"unknown type-2 root goes with its file structure",
-         [](Model& m) {
-             m.Root(Occurrence(2, -2));
-             return std::vector<OccurrencePtr>{m.Root(Occurrence(5, 4))};
+         [](ModelFixture& m) {
+             OccurrencePtr kept = m.AddRootWithStructure(ReaderOccurrence(5, 4));
+             m.AddRootWithStructure(ReaderOccurrence(2, -2));
+             return std::vector<OccurrencePtr>{kept};
          },
          1, 0},
         {"every root unknown type 2",
-         [](Model& m) {
-             m.Root(Occurrence(2, -2));
-             m.Root(Occurrence(2, -2));
+         [](ModelFixture& m) {
+             m.AddRootWithStructure(ReaderOccurrence(2, -2));
+             m.AddRootWithStructure(ReaderOccurrence(2, -2));
              return std::vector<OccurrencePtr>{};
          },
          0, 0},
         {"type 22 not loaded goes, unknown stays",
-         [](Model& m) {
-             m.Root(Occurrence(22, -1));
-             return std::vector<OccurrencePtr>{m.Root(Occurrence(22, -2))};
+         [](ModelFixture& m) {
+             m.AddRootWithStructure(ReaderOccurrence(22, -1));
+             return std::vector<OccurrencePtr>{m.AddRootWithStructure(ReaderOccurrence(22, -2))};
          },
          1, 0},
         {"type-19 unknown plain root goes",
-         [](Model& m) {
-             m.Root(Occurrence(19, -2));
-             return std::vector<OccurrencePtr>{m.Root(Occurrence(5, 4))};
+         [](ModelFixture& m) {
+             m.AddRootWithStructure(ReaderOccurrence(19, -2));
+             return std::vector<OccurrencePtr>{m.AddRootWithStructure(ReaderOccurrence(5, 4))};
          },
          1, 0},
         {"no product information stays",
-         [](Model& m) {
+         [](ModelFixture& m) {
              OccurrencePtr bare(new RkProductOccurence);
              bare->Status().status = -1;
-             return std::vector<OccurrencePtr>{m.Root(bare)};
+             return std::vector<OccurrencePtr>{m.AddRootWithStructure(bare)};
          },
          1, 0},
     };
     for (const PruneCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Model model;
+        ModelFixture model;
         const std::vector<OccurrencePtr> expected = c.build(model);
-        model.Prune();
+        model.PruneConfigurations();
         std::vector<RkProductOccurence*> wanted;
         for (const OccurrencePtr& root : expected) {
             wanted.push_back(root.GetPointer());
         }
         EXPECT_EQ(model.Roots(), wanted);
-        EXPECT_EQ(model.file->FileStructures().size, c.fileStructures);
+        ASSERT_EQ(model.file->FileStructures().size, c.fileStructures);
+        // The file structures left are those of the roots left.
+        for (std::uint32_t index = 0; index < c.fileStructures && index < wanted.size(); ++index) {
+            const RkFileStructure& structure = *model.file->FileStructures()[static_cast<std::int32_t>(index)];
+            ASSERT_EQ(structure.ProductOccurences().size, 1u);
+            EXPECT_EQ(structure.ProductOccurences()[0].GetPointer(), wanted[index]) << index;
+        }
         if (!expected.empty()) {
             EXPECT_EQ(expected[0]->Sons().size, c.firstRootSons);
         }
@@ -119,14 +99,14 @@ TEST(PruneConfigurations, RemovesByReaderTypeAndLoadStatus) {
 }
 
 TEST(PruneConfigurations, LoadedConfigurationKeepsOnlyConfigurationsAndContainers) {
-    Model model;
-    OccurrencePtr container = model.Root(Occurrence(19, 4, kContainer));
-    OccurrencePtr loaded = Occurrence(19, 4, kConfiguration);
-    OccurrencePtr unknown = Occurrence(19, -2, kConfiguration);
+    ModelFixture model;
+    OccurrencePtr container = model.AddRootWithStructure(ReaderOccurrence(19, 4, kContainer));
+    OccurrencePtr loaded = ReaderOccurrence(19, 4, kConfiguration);
+    OccurrencePtr unknown = ReaderOccurrence(19, -2, kConfiguration);
     container->AddProductOccurence(loaded);
     container->AddProductOccurence(unknown);
-    model.Root(Occurrence(19, 4));
-    model.Prune();
+    model.AddRootWithStructure(ReaderOccurrence(19, 4));
+    model.PruneConfigurations();
     EXPECT_EQ(model.Roots(), std::vector<RkProductOccurence*>{container.GetPointer()});
     ASSERT_EQ(container->Sons().size, 2u);
     EXPECT_EQ(container->Sons()[0].GetPointer(), loaded.GetPointer());
@@ -137,16 +117,19 @@ TEST(PruneConfigurations, LoadedConfigurationKeepsOnlyConfigurationsAndContainer
 TEST(PruneConfigurations, EmptiedContainerGoesUnlessItsPartHoldsItems) {
     for (const bool withItem : {false, true}) {
         SCOPED_TRACE(withItem);
-        Model model;
-        OccurrencePtr configuration = model.Root(Occurrence(19, 4, kConfiguration));
-        OccurrencePtr container = model.Root(Occurrence(19, 4, kContainer));
+        ModelFixture model;
+        OccurrencePtr configuration = model.AddRootWithStructure(ReaderOccurrence(19, 4, kConfiguration));
+        OccurrencePtr container = model.AddRootWithStructure(ReaderOccurrence(19, 4, kContainer));
         RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition);
         if (withItem) {
             part->AddRepresentationItem(palvex::test::Probe(), false);
         }
         container->SetPartDefinition(part.GetPointer());
-        container->AddProductOccurence(Occurrence(19, 4));
-        model.Prune();
+        OccurrencePtr plain = ReaderOccurrence(19, 4);
+        container->AddProductOccurence(plain);
+        model.PruneConfigurations();
+        // A son that leaves keeps its father link.
+        EXPECT_EQ(plain->GetFather(), container.GetPointer());
         std::vector<RkProductOccurence*> wanted{configuration.GetPointer()};
         if (withItem) {
             wanted.push_back(container.GetPointer());
@@ -157,16 +140,16 @@ TEST(PruneConfigurations, EmptiedContainerGoesUnlessItsPartHoldsItems) {
 }
 
 TEST(PruneConfigurations, PrototypeSonsArePassedAndTheWalkGoesOn) {
-    Model model;
-    OccurrencePtr root = model.Root(Occurrence(5, 4));
-    OccurrencePtr prototype = Occurrence(5, 4);
-    OccurrencePtr first = Occurrence(2, -2);
-    OccurrencePtr second = Occurrence(2, -2);
-    second->AddProductOccurence(Occurrence(5, 4));
+    ModelFixture model;
+    OccurrencePtr root = model.AddRootWithStructure(ReaderOccurrence(5, 4));
+    OccurrencePtr prototype = ReaderOccurrence(5, 4);
+    OccurrencePtr first = ReaderOccurrence(2, -2);
+    OccurrencePtr second = ReaderOccurrence(2, -2);
+    second->AddProductOccurence(ReaderOccurrence(5, 4));
     prototype->AddProductOccurence(first);
     prototype->AddProductOccurence(second);
     root->SetPrototype(prototype);
-    model.Prune();
+    model.PruneConfigurations();
     EXPECT_EQ(prototype->Sons().size, 2u);
     // The second son was reached: its subtree is emptied.
     EXPECT_EQ(second->Sons().size, 0u);
@@ -175,14 +158,14 @@ TEST(PruneConfigurations, PrototypeSonsArePassedAndTheWalkGoesOn) {
 }
 
 TEST(PruneConfigurations, DamagedTreesRaiseAndLeaveNoMark) {
-    Model model;
-    OccurrencePtr root = model.Root(Occurrence(5, 4));
-    OccurrencePtr son = Occurrence(5, 4);
-    OccurrencePtr grandson = Occurrence(5, 4);
+    ModelFixture model;
+    OccurrencePtr root = model.AddRootWithStructure(ReaderOccurrence(5, 4));
+    OccurrencePtr son = ReaderOccurrence(5, 4);
+    OccurrencePtr grandson = ReaderOccurrence(5, 4);
     root->AddProductOccurence(son);
     son->AddProductOccurence(grandson);
     grandson->AddProductOccurence(son);
-    EXPECT_THROW(model.Prune(), RkStrongAssertFailed);
+    EXPECT_THROW(model.PruneConfigurations(), RkStrongAssertFailed);
     for (const OccurrencePtr& occurrence : {root, son, grandson}) {
         EXPECT_FALSE(GetVisitMark(occurrence.GetPointer(), nullptr));
     }
@@ -190,6 +173,46 @@ TEST(PruneConfigurations, DamagedTreesRaiseAndLeaveNoMark) {
     son->ClearFather();
     grandson->ClearFather();
     EXPECT_THROW(RkModelFileHelper().PruneConfigurations(), RkStrongAssertFailed);
+}
+
+TEST(PruneConfigurations, EveryRecursiveWalkRaisesOnACycle) {
+    const struct {
+        const char* name;
+        std::uint32_t flags;
+        std::function<void(const OccurrencePtr&)> walk;
+    } cases[] = {
+        {"subtree clearing", kPlain, ClearOccurrenceSubtree},
+        {"loaded configuration search", kPlain, HasLoadedConfiguration},
+        {"pruning to configurations", kContainer, PruneToConfigurations},
+        {"pruning unloaded occurrences", kPlain, PruneUnloadedOccurrence},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OccurrencePtr first = ReaderOccurrence(19, 4, c.flags);
+        OccurrencePtr second = ReaderOccurrence(19, 4, c.flags);
+        first->AddProductOccurence(second);
+        second->AddProductOccurence(first);
+        EXPECT_THROW(c.walk(first), RkStrongAssertFailed);
+        for (const OccurrencePtr& occurrence : {first, second}) {
+            EXPECT_FALSE(GetVisitMark(occurrence.GetPointer(), nullptr));
+            occurrence->ClearProductOccurences();
+            occurrence->ClearFather();
+        }
+    }
+}
+
+TEST(PruneConfigurations, NullSonRaisesAndLeavesNoMark) {
+    ModelFixture model;
+    OccurrencePtr root = model.AddRootWithStructure(ReaderOccurrence(5, 4));
+    OccurrencePtr son = ReaderOccurrence(5, 4);
+    root->AddProductOccurence(son);
+    son->GetEffectiveSons().Append(OccurrencePtr());
+    EXPECT_THROW(model.PruneConfigurations(), RkStrongAssertFailed);
+    EXPECT_EQ(model.Roots(), std::vector<RkProductOccurence*>{root.GetPointer()});
+    for (const OccurrencePtr& occurrence : {root, son}) {
+        EXPECT_FALSE(GetVisitMark(occurrence.GetPointer(), nullptr));
+    }
+    son->ClearProductOccurences();
 }
 
 }  // namespace

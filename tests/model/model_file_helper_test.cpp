@@ -5,8 +5,11 @@
 
 #include "base/RkArrayOfModellerAttributes.h"
 #include "base/RkPointerAttribute.h"
+#include "base/RkSessionGlobals.h"
+#include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkPoint.h"
 #include "geometry/RkSet.h"
+#include "geometry/RkTransformation3d.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/ProductStructureTestItems.h"
@@ -18,6 +21,7 @@
 #include "plugins/RkReadParameters.h"
 #include "rkgeom/RkStrongAssertFailed.h"
 #include "support/RepresentationTestItems.h"
+#include "support/SessionTest.h"
 #include "visual/RkDrawing.h"
 
 namespace {
@@ -29,7 +33,6 @@ using ItemPtr = RkgCountedPtr<RkRepresentationItem>;
 
 constexpr std::uint32_t kPolyWire = 1000069;
 constexpr std::uint32_t kDirection = 1000064;
-constexpr std::uint32_t kCoordinateSystem = 1000062;
 constexpr std::uint32_t kPlane = 1000055;
 constexpr std::uint32_t kNoKind = 0;
 
@@ -76,9 +79,11 @@ ItemPtr CurveWithBox(double length) {
     return ItemPtr(new palvex::test::BoxedCurve(Box3(Point3(0, 0, 0), Point3(length, 0, 0))));
 }
 
+// Only bit 0 tells: the other bits are set the other way round.
 void SetShown(RkRepresentationItem& item, bool shown) {
     item.SetSpecificBaseData(new RkSpecificBaseData());
-    item.GetSpecificBaseData()->SetBehaviour(shown ? RkGraphics::kShowBit : 0);
+    constexpr std::uint16_t kOtherBits = 0xFFFE;
+    item.GetSpecificBaseData()->SetBehaviour(shown ? RkGraphics::kShowBit : kOtherBits);
 }
 
 RkModellerAttribute Titled(const RkWChar* title) {
@@ -124,10 +129,13 @@ struct OptionCase {
     std::uint32_t expected;
 };
 
-TEST(RkModelFileHelper, DefaultReadOptionsRemoveHiddenItemsOnly) {
-    RkReadParameters parameters;
+using SessionOptions = palvex::test::SessionTest;
+
+TEST_F(SessionOptions, DefaultReadOptionsRemoveHiddenItemsOnly) {
+    const RkReadParameters* parameters = palvex::detail::DefaultReadParameters();
+    ASSERT_NE(parameters, nullptr);
     Helper helper;
-    helper.SetOptionsFromReadParameters(parameters.StandardOptions);
+    helper.SetOptionsFromReadParameters(parameters->StandardOptions);
     EXPECT_EQ(helper.GetOptions(), Helper::RemoveHidden);
 }
 
@@ -172,16 +180,32 @@ TEST(RkModelFileHelper, ZeroWordChangesNothing) {
     SetShown(*curve, false);
     part->AddRepresentationItem(curve, false);
     AddModellerAttribute(curve.GetPointer(), Titled(u"Density"));
-    model.Root(part);
+    RkgCountedPtr<RkMarkup> markup(new RkMarkup);
+    AnnotationOf(*part, markup);
+    part->AddView(RkgCountedPtr<RkView>(new RkView));
+    part->AddDrawing(RkgCountedPtr<RkDrawing>(new RkDrawing));
+    RkgAxis2Placement away;
+    away.Initialize(Point3(100, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0);
+    auto* location = new RkCartesianTransformation3d(away, false, 1.0);
+    OccurrencePtr root(new RkProductOccurence(nullptr, part, location, nullptr));
+    model.file->AddProductOccurence(root.GetPointer(), false);
+    OccurrencePtr bare = model.Root(nullptr);
     const std::uint32_t partCount = part->GetReferenceCount();
     const std::uint32_t curveCount = curve->GetReferenceCount();
+    const std::uint32_t markupCount = markup->GetReferenceCount();
 
     Helper helper(model.file.GetPointer(), 0);
     EXPECT_EQ(helper.ApplyOptions(), 0u);
     EXPECT_EQ(part->RepresentationItems().size, 1u);
+    EXPECT_EQ(part->AnnotationEntities().size, 1u);
+    EXPECT_EQ(part->Views().size, 1u);
+    EXPECT_EQ(part->Drawings().size, 1u);
+    EXPECT_EQ(root->Location().Get(), location);
+    EXPECT_EQ(bare->Location().Get(), nullptr);
     EXPECT_NE(curve->GetModellerAttributes(), nullptr);
     EXPECT_EQ(part->GetReferenceCount(), partCount);
     EXPECT_EQ(curve->GetReferenceCount(), curveCount);
+    EXPECT_EQ(markup->GetReferenceCount(), markupCount);
     EXPECT_EQ(Helper(nullptr, 0).ApplyOptions(), 0u);
 }
 
@@ -224,6 +248,47 @@ TEST(CollectPartDefinitionRecords, SharedPartGetsOneRecordWithEveryUse) {
         EXPECT_EQ(views.size, 0u);
     }
     EXPECT_EQ(shared->GetReferenceCount(), sharedCount);
+}
+
+TEST(RkPartDefinitionRecord, CopiesShareThePartAndTheListedObjects) {
+    const RkPartDefinitionRecord empty;
+    EXPECT_EQ(empty.partDefinition.GetPointer(), nullptr);
+    EXPECT_EQ(empty.owner, nullptr);
+    EXPECT_EQ(empty.occurrences.size + empty.removedEntities.size, 0u);
+    EXPECT_GT(empty.box.min.x, empty.box.max.x);
+
+    Helper helper;
+    PartPtr part = ModelBuilder::Part();
+    OccurrencePtr occurrence(new RkProductOccurence);
+    ItemPtr removed = Curve();
+    const std::uint32_t before[] = {part->GetReferenceCount(), occurrence->GetReferenceCount(),
+                                    removed->GetReferenceCount()};
+    {
+        RkPartDefinitionRecordList records;
+        RkPartDefinitionRecord record(part, &helper);
+        record.occurrences.Append(occurrence);
+        record.AddRemovedEntity(removed.GetPointer());
+        record.AddRemovedEntity(removed.GetPointer());
+        record.box = Box3(Point3(1, 2, 3), Point3(4, 5, 6));
+        // Enough copies to move the list's storage more than once.
+        for (int copy = 0; copy < 12; ++copy) {
+            records.Append(record);
+        }
+        const RkPartDefinitionRecord& last = records[11];
+        EXPECT_EQ(last.partDefinition.GetPointer(), part.GetPointer());
+        EXPECT_EQ(last.owner, &helper);
+        ASSERT_EQ(last.occurrences.size, 1u);
+        EXPECT_EQ(last.occurrences[0].GetPointer(), occurrence.GetPointer());
+        ASSERT_EQ(last.removedEntities.size, 1u);
+        EXPECT_EQ(last.removedEntities[0].GetPointer(), removed.GetPointer());
+        EXPECT_EQ(last.box.max.z, 6.0);
+        EXPECT_EQ(part->GetReferenceCount(), before[0] + 13);
+        EXPECT_EQ(occurrence->GetReferenceCount(), before[1] + 13);
+        EXPECT_EQ(removed->GetReferenceCount(), before[2] + 13);
+    }
+    EXPECT_EQ(part->GetReferenceCount(), before[0]);
+    EXPECT_EQ(occurrence->GetReferenceCount(), before[1]);
+    EXPECT_EQ(removed->GetReferenceCount(), before[2]);
 }
 
 RkgCountedPtr<RkView> ViewWithParameters(bool second) {
@@ -281,6 +346,8 @@ protected:
 TEST_F(FilterTest, ItemsLeaveByKindAndOption) {
     ItemPtr hidden = Kind(kNoKind);
     SetShown(*hidden, false);
+    ItemPtr hiddenCurve = Curve();
+    SetShown(*hiddenCurve, false);
     ItemPtr shown = Kind(kNoKind);
     SetShown(*shown, true);
     const struct {
@@ -291,6 +358,7 @@ TEST_F(FilterTest, ItemsLeaveByKindAndOption) {
     } cases[] = {
         {"hidden", Helper::RemoveHidden, hidden, true},
         {"hidden kept without the option", Helper::RemoveWireframe, hidden, false},
+        {"hidden curve kept without the option", Helper::RemoveSurfaces | Helper::RemoveSolids, hiddenCurve, false},
         {"shown", Helper::RemoveHidden, shown, false},
         {"no base data", Helper::RemoveHidden, Kind(kNoKind), false},
         {"point", Helper::RemoveWireframe, Point(), true},
@@ -298,10 +366,11 @@ TEST_F(FilterTest, ItemsLeaveByKindAndOption) {
         {"curve", Helper::RemoveWireframe, Curve(), true},
         {"curve kept", Helper::RemoveSurfaces | Helper::RemoveSolids, Curve(), false},
         {"poly wire", Helper::RemoveWireframe, Kind(kPolyWire), true},
+        {"B-rep model kept by wireframe", Helper::RemoveWireframe, BrepOfSource(1000026), false},
         {"markup item", Helper::RemoveMarkups, Kind(1000601), true},
         {"markup item kept", Helper::RemoveWireframe, Kind(1000601), false},
         {"direction", Helper::RemoveConstruction, Kind(kDirection), true},
-        {"coordinate system", Helper::RemoveConstruction, Kind(kCoordinateSystem), true},
+        {"coordinate system", Helper::RemoveConstruction, ItemPtr(new RkCoordinateSystem), true},
         {"plane", Helper::RemoveConstruction, Kind(kPlane), true},
         {"plane kept", Helper::RemoveWireframe, Kind(kPlane), false},
         {"curve box at the limit", Helper::RemoveConstruction, CurveWithBox(24690.0), false},
@@ -375,6 +444,7 @@ TEST_F(FilterTest, HiddenOnlyMemberTakesItsSetAlong) {
         RkPartDefinitionRecord record(ModelBuilder::Part(), &helper);
         EXPECT_EQ(FilterRepresentationItem(record, set.GetPointer()), !withAttribute);
         EXPECT_EQ(set->Entities().size, 0u);
+        ASSERT_EQ(record.removedEntities.size, withAttribute ? 1u : 2u);
         EXPECT_EQ(record.removedEntities[0].GetPointer(), member.GetPointer());
     }
 }
@@ -439,6 +509,22 @@ TEST_F(FilterTest, SetLeavesOnceItsMembersHaveLeft) {
             EXPECT_EQ(set->Items()[static_cast<std::int32_t>(i)].GetPointer(), kept[i]) << i;
         }
     }
+}
+
+TEST_F(FilterTest, PointListIsNotFilteredMemberByMember) {
+    RkgCountedPtr<RkGeometricSet> set(new RkGeometricSet);
+    ItemPtr point = Hidden(Point());
+    set->Points().Append(point);
+    ItemPtr curve = Hidden(Curve());
+    set->Curves().Append(curve);
+    helper.SetOptions(Helper::RemoveHidden);
+    RkPartDefinitionRecord record(ModelBuilder::Part(), &helper);
+    EXPECT_FALSE(FilterRepresentationItem(record, set.GetPointer()));
+    ASSERT_EQ(set->Points().size, 1u);
+    EXPECT_EQ(set->Points()[0].GetPointer(), point.GetPointer());
+    EXPECT_EQ(set->Curves().size, 0u);
+    ASSERT_EQ(record.removedEntities.size, 1u);
+    EXPECT_EQ(record.removedEntities[0].GetPointer(), curve.GetPointer());
 }
 
 TEST_F(FilterTest, NestedSetsLeaveInnermostFirst) {
@@ -512,6 +598,19 @@ TEST(RkModelFileHelper, DamagedPlainSetsRaiseOutOfApplyOptions) {
         }
         set->Items().Clear();
     }
+}
+
+TEST(RkModelFileHelper, NullSonRaisesOutOfApplyOptions) {
+    ModelBuilder model;
+    OccurrencePtr root = model.Root(ModelBuilder::Part());
+    OccurrencePtr son = ModelBuilder::Son(root, ModelBuilder::Part());
+    son->GetEffectiveSons().Append(OccurrencePtr());
+    Helper helper(model.file.GetPointer(), Helper::RemoveHidden | Helper::RecentreModel);
+    EXPECT_THROW(helper.ApplyOptions(), RkStrongAssertFailed);
+    for (const OccurrencePtr& occurrence : {root, son}) {
+        EXPECT_FALSE(GetVisitMark(occurrence.GetPointer(), nullptr));
+    }
+    son->ClearProductOccurences();
 }
 
 TEST(RkModelFileHelper, ConversionRequestLeavesItemsAsTheyAre) {
@@ -589,6 +688,19 @@ TEST(StripNonReservedAttributes, EmptiedListLeavesTheObject) {
     EXPECT_EQ(object.AdditionalDataList(), nullptr);
 }
 
+TEST(StripNonReservedAttributes, ReservedOnlyAttributesStayAsTheyAre) {
+    RkStep object;
+    RkArrayOfModellerAttributes* array =
+        AttributesTitled({u"__PRC_RESERVED_ATTRIBUTE_PRCInternalVersion", u"__PRC_RESERVED_ATTRIBUTE"});
+    object.AddAdditionalData(array);
+    StripNonReservedAttributes(&object);
+    const RkgAdditionalDataList* list = object.AdditionalDataList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->size, 1u);
+    EXPECT_EQ((*list)[0].GetPointer(), array);
+    EXPECT_EQ(array->attributes.size, 2u);
+}
+
 TEST(RkModelFileHelper, StrippingReachesPartItemsMembersMarkupsAndOccurrences) {
     ModelBuilder model;
     PartPtr part = ModelBuilder::Part();
@@ -596,12 +708,22 @@ TEST(RkModelFileHelper, StrippingReachesPartItemsMembersMarkupsAndOccurrences) {
     ItemPtr member = Curve();
     set->Curves().Append(member);
     part->AddRepresentationItem(ItemPtr(set.GetPointer()), false);
+    RkgCountedPtr<RkSet> plainSet(new RkSet);
+    ItemPtr plainMember = Point();
+    plainSet->AddItem(plainMember.GetPointer());
+    part->AddRepresentationItem(ItemPtr(plainSet.GetPointer()), false);
     RkgCountedPtr<RkMarkup> markup(new RkMarkup);
     RkgCountedPtr<RkAnnotationItem> annotation = AnnotationOf(*part, markup);
     OccurrencePtr root = model.Root(part);
-    std::vector<RkgObjectWithAdditionalData*> objects = {part.GetPointer(), set.GetPointer(), member.GetPointer(),
-                                                         markup.GetPointer(), annotation.GetPointer(),
-                                                         root.GetPointer()};
+    PartPtr sonPart = ModelBuilder::Part();
+    ItemPtr sonItem = Curve();
+    sonPart->AddRepresentationItem(sonItem, false);
+    OccurrencePtr son = ModelBuilder::Son(root, sonPart);
+    OccurrencePtr bareSon = ModelBuilder::Son(root, nullptr);
+    std::vector<RkgObjectWithAdditionalData*> objects = {
+        part.GetPointer(), set.GetPointer(), member.GetPointer(), plainSet.GetPointer(),
+        plainMember.GetPointer(), markup.GetPointer(), annotation.GetPointer(), root.GetPointer(),
+        sonPart.GetPointer(), sonItem.GetPointer(), son.GetPointer(), bareSon.GetPointer()};
     for (RkgObjectWithAdditionalData* object : objects) {
         AddModellerAttribute(object, Titled(u"Density"));
     }
@@ -612,6 +734,7 @@ TEST(RkModelFileHelper, StrippingReachesPartItemsMembersMarkupsAndOccurrences) {
         EXPECT_EQ(object->AdditionalDataList(), nullptr);
     }
     EXPECT_EQ(set->Curves().size, 1u);
+    EXPECT_EQ(plainSet->Items().size, 1u);
 }
 
 TEST(RkModelFileHelper, RemovedMarkupLosesTheLinksToIt) {
@@ -650,6 +773,41 @@ TEST(RkModelFileHelper, RemovedMarkupLosesTheLinksToIt) {
     // The records held both until the call ended; the test and the item hold them now.
     EXPECT_EQ(markup->GetReferenceCount(), 2u);
     EXPECT_EQ(annotation->GetReferenceCount(), 1u);
+}
+
+// Tells when it dies.
+class WatchedMarkup : public RkMarkup {
+public:
+    explicit WatchedMarkup(bool& flag) : destroyed(flag) {}
+    ~WatchedMarkup() override { destroyed = true; }
+
+private:
+    bool& destroyed;
+};
+
+TEST(ProcessPartDefinitionRecord, RemovedMarkupsPrecedeAnnotationItemsAndLiveWithTheRecord) {
+    bool destroyed = false;
+    ModelBuilder model;
+    PartPtr part = ModelBuilder::Part();
+    auto* markup = new WatchedMarkup(destroyed);
+    RkAnnotationItem* annotation = AnnotationOf(*part, RkgCountedPtr<RkMarkup>(markup)).GetPointer();
+    RkgCountedPtr<RkView> view(new RkView);
+    RkgCountedPtr<RkMarkupLinkedItem> link(new RkMarkupLinkedItem(RkgCountedPtr<RkPRCAllBase>(markup)));
+    view->AddLinkedItem(link);
+    OccurrencePtr root = model.Root(part);
+    Helper helper(model.file.GetPointer(), Helper::RemoveMarkups);
+    {
+        RkPartDefinitionRecord record(part, &helper);
+        record.occurrences.Append(root);
+        EXPECT_EQ(ProcessPartDefinitionRecord(record), 0u);
+        ASSERT_EQ(record.removedEntities.size, 2u);
+        EXPECT_EQ(record.removedEntities[0].GetPointer(), markup);
+        EXPECT_EQ(record.removedEntities[1].GetPointer(), annotation);
+        EXPECT_EQ(link->GetReferencedEntity(), nullptr);
+        EXPECT_EQ(part->AnnotationEntities().size, 0u);
+        EXPECT_FALSE(destroyed);
+    }
+    EXPECT_TRUE(destroyed);
 }
 
 TEST(RkModelFileHelper, FilteringTakesItemsOutInOneWalk) {

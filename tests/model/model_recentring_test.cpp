@@ -93,14 +93,21 @@ TEST(ModelRecentring, LocatedRootMovesWithItsScenesAndFlaggedViews) {
     PartPtr part = PartWithBox(Point3(0, 0, 0), Point3(10, 10, 10));
     OccurrencePtr root = model.Root(part, Translation(100, 0, 0));
     root->SceneDisplayParameters().Append(ParametersWithCamera());
-    RkgCountedPtr<RkView> flagged(new RkView);
-    RkgCountedPtr<RkView> plain(new RkView);
-    RkSceneDisplayParameters flaggedParameters = ParametersWithCamera();
-    flaggedParameters.secondFlag = 1;
-    flagged->SetSceneDisplayParameters(new RkSceneDisplayParameters(flaggedParameters));
-    plain->SetSceneDisplayParameters(new RkSceneDisplayParameters(ParametersWithCamera()));
+    const auto viewWith = [](bool second) {
+        RkgCountedPtr<RkView> view(new RkView);
+        auto* parameters = new RkSceneDisplayParameters(ParametersWithCamera());
+        parameters->secondFlag = second ? 1 : 0;
+        view->SetSceneDisplayParameters(parameters);
+        return view;
+    };
+    RkgCountedPtr<RkView> flagged = viewWith(true);
+    RkgCountedPtr<RkView> plain = viewWith(false);
+    RkgCountedPtr<RkView> flaggedOfPart = viewWith(true);
+    RkgCountedPtr<RkView> plainOfRoot = viewWith(false);
     root->AddView(flagged);
+    root->AddView(plainOfRoot);
     part->AddView(plain);
+    part->AddView(flaggedOfPart);
 
     model.Recentre();
     ExpectPoint(Moved(*root, Point3(0, 0, 0)), -5, -5, -5);
@@ -110,7 +117,10 @@ TEST(ModelRecentring, LocatedRootMovesWithItsScenesAndFlaggedViews) {
     ExpectPoint(camera->up, 0, 1, 0);
     ExpectPoint(*root->SceneDisplayParameters()[0].GetRotationCenter(), 0, 0, 0);
     ExpectPoint(flagged->GetSceneDisplayParameters()->GetCamera()->target, 0, 0, 0);
+    ExpectPoint(flaggedOfPart->GetSceneDisplayParameters()->GetCamera()->position, 0, 0, 10);
+    ExpectPoint(*flaggedOfPart->GetSceneDisplayParameters()->GetRotationCenter(), 0, 0, 0);
     ExpectPoint(plain->GetSceneDisplayParameters()->GetCamera()->target, 105, 5, 5);
+    ExpectPoint(plainOfRoot->GetSceneDisplayParameters()->GetCamera()->position, 105, 5, 15);
 }
 
 TEST(ModelRecentring, PointAndSpotLightsMoveWhileAmbientAndDirectionalOnesStay) {
@@ -226,6 +236,18 @@ TEST(ModelRecentring, FailingItemsAndRemovedItemsDoNotCount) {
     ExpectPoint(Moved(*root, Point3(0, 0, 0)), -1, -1, -1);
 }
 
+TEST(ModelRecentring, ManyPartsMoveByTheCentreOfTheirUnion) {
+    Model model;
+    std::vector<OccurrencePtr> roots;
+    for (int index = 0; index < 12; ++index) {
+        roots.push_back(model.Root(PartWithBox(Point3(index, 0, 0), Point3(index + 1, 1, 1))));
+    }
+    model.Recentre();
+    for (const OccurrencePtr& root : roots) {
+        ExpectPoint(Moved(*root, Point3(0, 0, 0)), -6, -0.5, -0.5);
+    }
+}
+
 TEST(ModelRecentring, CentredRootsStillGetOwnLocations) {
     Model model;
     OccurrencePtr first = model.Root(PartWithBox(Point3(-1, -1, -1), Point3(1, 1, 1)));
@@ -294,6 +316,37 @@ TEST(ModelRecentring, RotatedPartKeepsItsWidth) {
     EXPECT_EQ(ComputeRecordWorldBox(record, world), -1);
 }
 
+// (x, y, z) to (-y, x, z).
+RkCartesianTransformation3d* QuarterTurn() {
+    RkgAxis2Placement placement;
+    placement.Initialize(Point3(0, 0, 0), Point3(0, 1, 0), Point3(-1, 0, 0), 0);
+    return new RkCartesianTransformation3d(placement, false, 1.0);
+}
+
+TEST(ModelRecentring, FatherLocationsApplyAfterTheSonsOwn) {
+    Model model;
+    OccurrencePtr root = model.Root(nullptr, QuarterTurn());
+    OccurrencePtr son(new RkProductOccurence(nullptr, nullptr, Translation(10, 0, 0), nullptr));
+    root->AddProductOccurence(son);
+    Helper helper(model.file.GetPointer(), Helper::RecentreModel);
+    RkPartDefinitionRecord record(PartPtr(new RkPartDefinition), &helper);
+    record.occurrences.Append(son);
+    record.box = Box3(Point3(0, 0, 0), Point3(1, 1, 1));
+    Box3 world;
+    ASSERT_EQ(ComputeRecordWorldBox(record, world), 0);
+    ExpectPoint(world.min, -1, 10, 0);
+    ExpectPoint(world.max, 0, 11, 1);
+}
+
+TEST(ModelRecentring, TranslationAppliesAfterARotatedLocation) {
+    Model model;
+    OccurrencePtr root = model.Root(PartWithBox(Point3(0, 0, 0), Point3(2, 4, 6)), QuarterTurn());
+    model.Recentre();
+    // World box x [-4, 0], y [0, 2], z [0, 6]: centre (-2, 1, 3).
+    ExpectPoint(Moved(*root, Point3(0, 0, 0)), 2, -1, -3);
+    ExpectPoint(Moved(*root, Point3(1, 0, 0)), 2, 0, -3);
+}
+
 TEST(ModelRecentring, LoopingFathersRaise) {
     Model model;
     OccurrencePtr root = model.Root(nullptr);
@@ -305,6 +358,25 @@ TEST(ModelRecentring, LoopingFathersRaise) {
     root->ClearFather();
     EXPECT_FALSE(GetVisitMark(root.GetPointer(), nullptr));
     EXPECT_FALSE(GetVisitMark(son.GetPointer(), nullptr));
+}
+
+TEST(ModelRecentring, ContainersHoldingEachOtherRaise) {
+    OccurrencePtr first(new RkProductOccurence);
+    OccurrencePtr second(new RkProductOccurence);
+    for (const OccurrencePtr& container : {first, second}) {
+        container->Status().flags = RkProductStatus::kContainerFlag;
+    }
+    first->AddProductOccurence(second);
+    second->AddProductOccurence(first);
+    RkgAxis2Placement placement;
+    placement.Initialize(Point3(-1, -2, -3), Point3(1, 0, 0), Point3(0, 1, 0), 0);
+    EXPECT_THROW(RecentreOccurrence(first, placement), RkStrongAssertFailed);
+    for (const OccurrencePtr& container : {first, second}) {
+        EXPECT_EQ(container->Location().Get(), nullptr);
+        EXPECT_FALSE(GetVisitMark(container.GetPointer(), nullptr));
+        container->ClearProductOccurences();
+        container->ClearFather();
+    }
 }
 
 }  // namespace

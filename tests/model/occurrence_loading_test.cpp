@@ -10,14 +10,21 @@
 #include <string>
 
 #include "base/RkGraphics.h"
+#include "base/RkReferenceOnTopoItem.h"
+#include "geometry/RkPoint.h"
 #include "markup/RkMarkup.h"
+#include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/ProductStructureTestItems.h"
 #include "model/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
 #include "model/RkProductStructureRecord.h"
+#include "model/RkView.h"
+#include "model/RkVisitMarks.h"
 #include "plugins/RkReadParameters.h"
 #include "rkgeom/RkStrongAssertFailed.h"
+#include "visual/RkDrawing.h"
+#include "visual/RkDrawingSheet.h"
 
 using palvex::test::Probe;
 
@@ -407,9 +414,10 @@ TEST(RkProductStructureRecord, WithoutRootsNothingIsClassified) {
     RkProductOccurenceList found;
     found.Append(Occurrence(0));
     RkProductOccurenceList notFound;
+    notFound.Append(Occurrence(0));
     EXPECT_EQ(record.ClassifyModifiedOccurrences(found, notFound), 0u);
     EXPECT_EQ(found.size, 1u);
-    EXPECT_EQ(notFound.size, 0u);
+    EXPECT_EQ(notFound.size, 1u);
     RkProductStructureRecord::DefinitionList definitionsFound;
     RkProductStructureRecord::DefinitionList definitionsNotFound;
     EXPECT_EQ(record.ClassifyModifiedProductDefinitions(definitionsFound, definitionsNotFound), 0u);
@@ -439,6 +447,249 @@ TEST(RkProductStructureRecord, ClassifiesModifiedDefinitionsBelowTheRoot) {
     for (RkProductDefinition* definition : {root.GetPointer(), changed.GetPointer(), son.GetPointer()}) {
         definition->ClearSons();
         definition->ClearFathers();
+    }
+}
+
+TEST(RkOccurrenceLoading, UnloadingClearsOnlyReferencesToItemsTopologyAndMarkups) {
+    struct Case {
+        const char* name;
+        RkgCountedPtr<RkPRCAllBase> entity;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"representation item", RkgCountedPtr<RkPRCAllBase>(new RkPoint), true},
+        {"topology reference", RkgCountedPtr<RkPRCAllBase>(new RkReferenceOnTopoItem), true},
+        {"markup", RkgCountedPtr<RkPRCAllBase>(new RkMarkup), true},
+        {"markup leader", RkgCountedPtr<RkPRCAllBase>(new RkMarkupLeader), false},
+        {"occurrence", RkgCountedPtr<RkPRCAllBase>(new RkProductOccurence), false},
+        {"view", RkgCountedPtr<RkPRCAllBase>(new RkView), false},
+    };
+    for (const std::int32_t status : {RkProductStatus::kUnknown, RkProductStatus::kError}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(status));
+            // A son keeps its reference list: only the referenced entities
+            // change. It is at the new status already: no comparison stops it.
+            const OccurrencePtr father = Occurrence(0);
+            const OccurrencePtr occurrence = Occurrence(status);
+            father->AddProductOccurence(occurrence);
+            const RkgCountedPtr<RkStepEntityReference> reference(new RkStepEntityReference(c.entity.GetPointer()));
+            occurrence->AddEntityReference(reference);
+            occurrence->SetLoadStatus(status);
+            ASSERT_EQ(occurrence->EntityReferences().size, 1u);
+            EXPECT_EQ(reference->GetReferencedEntity(), c.cleared ? nullptr : c.entity.GetPointer());
+            Unlink(*father);
+        }
+    }
+}
+
+TEST(RkOccurrenceLoading, DrawingContentAsksInformationStatusAndThePartsDrawingsButNoSons) {
+    struct Case {
+        const char* name;
+        bool information;
+        std::int32_t status;
+        int part;  // 0 none, 1 a drawing without sheet, 2 a drawing with a sheet
+        bool sonWithSheet;
+        bool empty;
+    };
+    const Case cases[] = {
+        {"no part", true, 0, 0, false, true},
+        {"drawing without sheet", true, 0, 1, false, true},
+        {"drawing with a sheet", true, 0, 2, false, false},
+        {"only a son has a sheet", true, 0, 0, true, true},
+        {"no information", false, 0, 0, false, false},
+        {"not loaded", true, RkProductStatus::kNotLoaded, 0, false, false},
+    };
+    const auto partWith = [](int drawing) {
+        const RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition);
+        const RkgCountedPtr<RkDrawing> sheetless(new RkDrawing);
+        part->AddDrawing(sheetless);
+        if (drawing == 2) {
+            const RkgCountedPtr<RkDrawing> sheeted(new RkDrawing);
+            sheeted->AddSheet(RkgCountedPtr<RkDrawingSheet>(new RkDrawingSheet));
+            part->AddDrawing(sheeted);
+        }
+        return part;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OccurrencePtr occurrence =
+            Occurrence(c.status, c.information ? Information(RkString("drawn.prt"), false) : nullptr);
+        if (c.part != 0) {
+            occurrence->SetPartDefinition(partWith(c.part).GetPointer());
+        }
+        if (c.sonWithSheet) {
+            const OccurrencePtr son = Occurrence(0, Information(RkString("son.prt"), false));
+            son->SetPartDefinition(partWith(2).GetPointer());
+            occurrence->AddProductOccurence(son);
+        }
+        EXPECT_EQ(occurrence->HasNoDrawingContent(), c.empty);
+        Unlink(*occurrence);
+    }
+}
+
+// a and b each the other's son: damaged input that only the depth bound stops.
+struct SonCycle {
+    SonCycle() {
+        for (const OccurrencePtr* o : {&a, &b}) {
+            (*o)->Status().readingMode = 3;
+        }
+        a->AddProductOccurence(b);
+        b->AddProductOccurence(a);
+    }
+    ~SonCycle() {
+        for (const OccurrencePtr* o : {&a, &b}) {
+            (*o)->ClearProductOccurences();
+        }
+        for (const OccurrencePtr* o : {&a, &b}) {
+            (*o)->ClearFather();
+        }
+    }
+    OccurrencePtr a = Occurrence(RkProductStatus::kLoaded, Information(RkString("a.prt"), false));
+    OccurrencePtr b = Occurrence(RkProductStatus::kLoaded, Information(RkString("b.prt"), false));
+};
+
+TEST(RkOccurrenceLoading, WalksThroughACycleOfSonsRaise) {
+    const struct {
+        const char* name;
+        void (*walk)(RkProductOccurence&);
+    } walks[] = {
+        {"NeedsLoading", [](RkProductOccurence& o) { o.NeedsLoading(Parameters(0, 0)); }},
+        {"HasNoEntities", [](RkProductOccurence& o) { o.HasNoEntities(); }},
+        {"FindByProductInformation",
+         [](RkProductOccurence& o) {
+             const RkgOwnedPtr<RkProductInformation> absent(Information(RkString("c.prt"), false));
+             o.FindByProductInformation(*absent, nullptr, nullptr);
+         }},
+        {"FindByFile", [](RkProductOccurence& o) { o.FindByFile(RkString("c.prt"), nullptr); }},
+    };
+    for (const auto& w : walks) {
+        SCOPED_TRACE(w.name);
+        const SonCycle cycle;
+        EXPECT_THROW(w.walk(*cycle.a), RkStrongAssertFailed);
+    }
+}
+
+TEST(RkOccurrenceLoading, UnloadingThroughACycleOfExternalDataRaises) {
+    const OccurrencePtr a = Occurrence(RkProductStatus::kLoaded);
+    const OccurrencePtr b = Occurrence(RkProductStatus::kLoaded);
+    a->SetExternalData(b);
+    b->SetExternalData(a);
+    EXPECT_THROW(a->SetLoadStatus(RkProductStatus::kUnknown), RkStrongAssertFailed);
+    // External data cannot be cleared: a spare one breaks the cycle, and the
+    // fathers that external data hold go too.
+    const OccurrencePtr spare = Occurrence(0);
+    b->SetExternalData(spare);
+    for (const OccurrencePtr* o : {&a, &b, &spare}) {
+        (*o)->ClearFather();
+    }
+}
+
+TEST(RkProductStructureRecord, ClassifyingACycleListsEachModifiedOccurrenceOnceAndLeavesNoMark) {
+    const FixtureFile fileA("cycle_a.prt", 10);
+    const FixtureFile fileB("cycle_b.prt", 10);
+    const SonCycle cycle;
+    // Recorded sizes that differ from the files': both count as changed.
+    cycle.a->SetProductInformation(Information(fileA.Name()));
+    cycle.b->SetProductInformation(Information(fileB.Name()));
+    cycle.a->GetProductInformation()->SetFileSize(99);
+    cycle.b->GetProductInformation()->SetFileSize(99);
+    RkProductStructureRecord record;
+    record.RootOccurrence = cycle.a;
+    record.Occurrences.Append(cycle.a);
+
+    RkProductOccurenceList found;
+    RkProductOccurenceList notFound;
+    // Each has a son without the internal flag.
+    EXPECT_EQ(record.ClassifyModifiedOccurrences(found, notFound), 2u);
+    ASSERT_EQ(found.size, 2u);
+    EXPECT_EQ(found.data[0].GetPointer(), cycle.a.GetPointer());
+    EXPECT_EQ(found.data[1].GetPointer(), cycle.b.GetPointer());
+    EXPECT_EQ(notFound.size, 0u);
+    EXPECT_FALSE(GetVisitMark(cycle.a.GetPointer(), nullptr));
+    EXPECT_FALSE(GetVisitMark(cycle.b.GetPointer(), nullptr));
+}
+
+RkProductInformation* SizedInformation(const char* name, std::uint32_t size) {
+    RkProductInformation* const information = Information(RkString(name), false);
+    information->SetFileSize(size);
+    return information;
+}
+
+TEST(RkOccurrenceMatching, SameFileComparesTheEffectiveOrThePrototypesInformationByContent) {
+    enum External { kNone, kLoadedData, kDataInError };
+    struct Case {
+        const char* name;
+        bool instance;  // own "own.prt", prototype "proto.prt"
+        bool part;
+        External external;
+        const char* file;
+        std::uint32_t size;
+        bool same;
+        std::uint8_t modified;
+    };
+    const Case cases[] = {
+        {"no content: own name", false, false, kNone, "OWN.PRT", 10, true, 0},
+        {"no content: own name, another size", false, false, kNone, "own.prt", 11, true, 1},
+        {"no content: another name", false, false, kNone, "ext.prt", 10, false, 0},
+        {"instance without content: own name", true, false, kNone, "own.prt", 10, true, 0},
+        {"instance without content: prototype's name", true, false, kNone, "proto.prt", 30, false, 0},
+        {"instance with a part: prototype's name", true, true, kNone, "Proto.prt", 30, true, 0},
+        {"instance with a part: own name", true, true, kNone, "own.prt", 10, false, 0},
+        {"loaded external data: own name", false, false, kLoadedData, "own.prt", 10, true, 0},
+        {"loaded external data: its name", false, false, kLoadedData, "ext.prt", 20, false, 0},
+        {"external data in error: its name", false, false, kDataInError, "EXT.prt", 20, true, 0},
+        {"external data in error: own name", false, false, kDataInError, "own.prt", 10, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OccurrencePtr occurrence = Occurrence(0, SizedInformation("own.prt", 10));
+        if (c.instance) {
+            occurrence->SetPrototype(Occurrence(0, SizedInformation("proto.prt", 30)));
+        }
+        if (c.part) {
+            occurrence->SetPartDefinition(RkgCountedPtr<RkPartDefinition>(new RkPartDefinition).GetPointer());
+        }
+        const OccurrencePtr data = Occurrence(c.external == kDataInError ? RkProductStatus::kError : 0,
+                                              SizedInformation("ext.prt", 20));
+        if (c.external != kNone) {
+            occurrence->SetExternalData(data);
+        }
+        const RkgOwnedPtr<RkProductInformation> asked(SizedInformation(c.file, c.size));
+        std::uint8_t modified = 7;
+        EXPECT_EQ(occurrence->IsFromSameFile(*asked, &modified), c.same);
+        if (c.same) {
+            EXPECT_EQ(modified, c.modified);
+        }
+        data->ClearFather();
+    }
+}
+
+TEST(RkOccurrenceMatching, NotInErrorNeedsInformationAndAFinalStatusOtherThanError) {
+    struct Case {
+        const char* name;
+        bool information;
+        std::int32_t own;
+        std::int32_t prototype;  // 0x7FFFFFFF: no prototype
+        bool notInError;
+    };
+    constexpr std::int32_t kNoPrototype = 0x7FFFFFFF;
+    const Case cases[] = {
+        {"loaded", true, RkProductStatus::kLoaded, kNoPrototype, true},
+        {"unknown", true, RkProductStatus::kUnknown, kNoPrototype, true},
+        {"in error", true, RkProductStatus::kError, kNoPrototype, false},
+        {"no information", false, RkProductStatus::kLoaded, kNoPrototype, false},
+        {"prototype in error", true, RkProductStatus::kLoaded, RkProductStatus::kError, false},
+        {"own error, prototype loaded", true, RkProductStatus::kError, RkProductStatus::kLoaded, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OccurrencePtr occurrence =
+            Occurrence(c.own, c.information ? Information(RkString("own.prt"), false) : nullptr);
+        if (c.prototype != kNoPrototype) {
+            // An instance's effective information is its prototype's.
+            occurrence->SetPrototype(Occurrence(c.prototype, Information(RkString("proto.prt"), false)));
+        }
+        EXPECT_EQ(occurrence->IsNotInError(), c.notInError);
     }
 }
 

@@ -1,16 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "base/RkString.h"
+#include "model/ModelFixture.h"
 #include "model/RkProductTreePlot.h"
+#include "rkgeom/RkStrongAssertFailed.h"
 
 namespace {
 
-using OccurrencePtr = RkgCountedPtr<RkProductOccurence>;
+using palvex::test::BreakLinks;
+using palvex::test::Occurrence;
+using palvex::test::OccurrencePtr;
+using palvex::test::Son;
+using palvex::test::SonCycle;
 
 RkString WidePath(const std::string& path) {
     RkString wide;
@@ -19,16 +27,11 @@ RkString WidePath(const std::string& path) {
 }
 
 TEST(PlotProductTree, WritesANodePerOccurrenceAndALinkPerSon) {
-    OccurrencePtr root(new RkProductOccurence);
-    OccurrencePtr sons[2] = {OccurrencePtr(new RkProductOccurence), OccurrencePtr(new RkProductOccurence)};
-    for (const OccurrencePtr& son : sons) {
-        root->AddProductOccurence(son);
-    }
+    OccurrencePtr root = Occurrence();
+    const OccurrencePtr sons[2] = {Son(root), Son(root)};
     const std::string path = ::testing::TempDir() + "product_tree_plot.txt";
     PlotProductTree(&root, WidePath(path).GetText());
-    for (const OccurrencePtr& son : sons) {
-        son->ClearFather();
-    }
+    BreakLinks({sons[0], sons[1]});
 
     std::ifstream in(path);
     ASSERT_TRUE(in.good());
@@ -56,8 +59,58 @@ TEST(PlotProductTree, WritesANodePerOccurrenceAndALinkPerSon) {
     std::remove(path.c_str());
 }
 
+std::string Contents(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(PlotProductTree, EveryCallDrawsAfreshUnderTheUtf8Path) {
+    OccurrencePtr root = Occurrence();
+    OccurrencePtr son = Son(root);
+    const std::string plain = ::testing::TempDir() + "product_tree_again.txt";
+    const std::string accented = ::testing::TempDir() + "product_tree_\xc3\xa9\xe2\x82\xac.txt";
+    PlotProductTree(&root, WidePath(plain).GetText());
+    const std::string first = Contents(plain);
+    PlotProductTree(&root, WidePath(plain).GetText());
+    PlotProductTree(&root, WidePath(accented).GetText());
+    BreakLinks({son});
+    EXPECT_EQ(first.rfind("P ", 0), 0u) << first;
+    EXPECT_EQ(Contents(plain), first);
+    EXPECT_EQ(Contents(accented), first);
+    std::remove(plain.c_str());
+    std::remove(accented.c_str());
+}
+
+std::size_t OpenFileCount() {
+    const std::filesystem::path descriptors("/proc/self/fd");
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(descriptors), std::filesystem::directory_iterator()));
+}
+
+TEST(PlotProductTree, CyclesRaiseAndCloseTheFile) {
+    for (const bool throughPrototype : {false, true}) {
+        SCOPED_TRACE(throughPrototype ? "prototypes" : "sons");
+        OccurrencePtr first = Occurrence();
+        OccurrencePtr second = Occurrence();
+        if (throughPrototype) {
+            first->SetPrototype(second);
+            second->SetPrototype(first);
+        } else {
+            SonCycle(first, second);
+        }
+        const std::string path = ::testing::TempDir() + "product_tree_cycle.txt";
+        const std::size_t open = OpenFileCount();
+        EXPECT_THROW(PlotProductTree(&first, WidePath(path).GetText()), RkStrongAssertFailed);
+        EXPECT_EQ(OpenFileCount(), open);
+        BreakLinks({first, second});
+        std::remove(path.c_str());
+    }
+}
+
 TEST(PlotProductTree, UnopenablePathCreatesNothing) {
-    OccurrencePtr root(new RkProductOccurence);
+    OccurrencePtr root = Occurrence();
     const std::string path = ::testing::TempDir() + "no_such_folder_for_plots/plot.txt";
     PlotProductTree(&root, WidePath(path).GetText());
     EXPECT_FALSE(std::ifstream(path).good());

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "RkgGeometryTestSupport.h"
+#include "rkgeom/RkgApproximationParameters.h"
 #include "rkgeom/RkgFilletSurface.h"
 
 using rkgtest::Near;
@@ -218,5 +220,44 @@ TEST(RkgFilletSurface, MakerRefusesBadDefinitions) {
         RkgCountedPtr<RkgSurface> out = CubicFillet();
         EXPECT_EQ(MakeFilletSurface(d, out), c.status) << c.name;
         EXPECT_FALSE(out) << c.name;
+    }
+}
+
+TEST(RkgFilletSurface, InvertsRandomPointsAndConvertsWithinTheTolerance) {
+    const RkgCountedPtr<RkgSurface> fillet = CubicFillet();
+    ASSERT_TRUE(fillet);
+    const Box2 domain = fillet->GetDomain();
+    std::uint32_t seed = 1234;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) / static_cast<double>(1u << 24);
+    };
+    for (int i = 0; i < 50; ++i) {
+        const Point2 uv(domain.min.x + next() * (domain.max.x - domain.min.x),
+                        domain.min.y + next() * (domain.max.y - domain.min.y));
+        RkgArray<SurfaceProjectionResult> feet;
+        ASSERT_EQ(fillet->ProjectPoint(rkgtest::At(*fillet, uv.x, uv.y), 0, nullptr, nullptr, 0, feet), 0);
+        ASSERT_EQ(feet.size, 1u);
+        EXPECT_NEAR(feet.data[0].uv.x, uv.x, 1e-9) << uv.x << "," << uv.y;
+        EXPECT_NEAR(feet.data[0].uv.y, uv.y, 1e-9 * (1.0 + uv.y)) << uv.x << "," << uv.y;
+    }
+    for (double tolerance : {1e-6, 1e-3}) {
+        RkgApproximationParameters parameters;
+        parameters.tolerance = tolerance;
+        parameters.keepParameters = 1;
+        RkgCountedPtr<RkgSurface> bspline;
+        double reported = -1.0;
+        ASSERT_EQ(fillet->ConvertToBSpline(nullptr, parameters, &reported, bspline), 0) << tolerance;
+        ASSERT_EQ(bspline->GetType(), 15002u);
+        double largest = 0.0;
+        for (int i = 0; i <= 40; ++i) {
+            for (int k = 0; k <= 25; ++k) {
+                const double u = domain.min.x + (domain.max.x - domain.min.x) * i / 40.0;
+                const double v = domain.min.y + (domain.max.y - domain.min.y) * k / 25.0;
+                largest = std::max(largest, Point3Distance(rkgtest::At(*fillet, u, v), rkgtest::At(*bspline, u, v)));
+            }
+        }
+        EXPECT_LT(largest, tolerance);
+        EXPECT_LE(largest, reported + 1e-15);
     }
 }

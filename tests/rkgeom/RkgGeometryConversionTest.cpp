@@ -19,6 +19,7 @@
 #include "rkgeom/RkgLine.h"
 #include "rkgeom/RkgPipeSurface.h"
 #include "rkgeom/RkgPolyline.h"
+#include "rkgeom/RkgProceduralSurface.h"
 #include "rkgeom/RkgSpineCurve.h"
 #include "rkgeom/RkgSurfOfExtrusion.h"
 #include "rkgeom/RkgSurfOfRevolution.h"
@@ -901,4 +902,105 @@ TEST(RkgSurfaceConversion, ConvertInPlaceLeavesABSplineSurfaceInTheSlot) {
     const Box2 empty(Point2(1, 0), Point2(-1, 1));
     EXPECT_EQ(original->ConvertToBSpline(&empty, WithTolerance(1e-6), nullptr, out), RkgStatusEmptyInterval);
     EXPECT_FALSE(out);
+}
+
+namespace {
+
+// A full unit circle about Z ruled to a segment above it: where the circle's
+// tangent runs against the segment, one ruling holds a singular point.
+struct SingularRuledCase {
+    const char* name;
+    Point3 start;
+    Point3 end;
+    // The parameters of the singular point.
+    Point2 singular;
+};
+
+const SingularRuledCase kSingularRuled[] = {
+    {"segment along x", Point3(-1, 0, 1), Point3(1, 0, 1), Point2(90, kPi / (kPi + 1))},
+    {"long low segment along x", Point3(-3, 0, 0.5), Point3(3, 0, 0.5), Point2(90, kPi / (kPi + 3))},
+    {"segment along y", Point3(0, -1, 1), Point3(0, 1, 1), Point2(180, kPi / (kPi + 1))},
+};
+
+RkgCountedPtr<RkgSurface> SingularRuled(const SingularRuledCase& c) {
+    RkgCountedPtr<RkgSurface> out;
+    EXPECT_EQ(MakeRuledSurface(Circle(RkgAxis2Placement(), 1.0).Get(), Segment(c.start, c.end).Get(), out), 0);
+    return out;
+}
+
+// The largest distance from 1000 points of the conversion to the source.
+double SurfaceDistance(const RkgSurface& converted, const RkgSurface& source) {
+    const Box2 domain = converted.GetDomain();
+    double largest = 0.0;
+    RkgArray<SurfaceProjectionResult> feet;
+    for (int i = 0; i < 40; ++i) {
+        for (int j = 0; j < 25; ++j) {
+            const Point3 p = At(converted, domain.min.x + (domain.max.x - domain.min.x) * (i + 0.29) / 39.58,
+                                domain.min.y + (domain.max.y - domain.min.y) * (j + 0.43) / 24.86);
+            EXPECT_EQ(source.ProjectPoint(p, 0, nullptr, nullptr, 0, feet), 0);
+            largest = std::max(largest, feet.size != 0 ? feet.data[0].distance : 1e300);
+        }
+    }
+    return largest;
+}
+
+}  // namespace
+
+TEST(RkgRuledSurface, PointsNearASingularRulingProjectOntoThemselves) {
+    for (const SingularRuledCase& c : kSingularRuled) {
+        const RkgCountedPtr<RkgSurface> surface = SingularRuled(c);
+        // The table's point is singular: no move along the curves there.
+        Point3 grid[4];
+        ASSERT_EQ(surface->Evaluate(c.singular, 1, nullptr, 1, grid), 0) << c.name;
+        EXPECT_LT(std::sqrt(Vector3Dot(grid[2], grid[2])), 1e-15) << c.name;
+        // The whole domain, a fine grid across the singular ruling, and
+        // points ever closer to the singular point (where the distance has a
+        // second, shallow minimum on the far side of the ruling).
+        std::vector<Point2> uvs;
+        for (int i = 0; i <= 48; ++i) {
+            for (int j = 0; j <= 40; ++j) {
+                uvs.push_back(Point2(360.0 * i / 48.0, j / 40.0));
+                uvs.push_back(Point2(c.singular.x - 12.0 + 24.0 * i / 48.0, j / 40.0));
+            }
+        }
+        for (const double du : {-3.0, -0.4, -0.02, 1e-3, 0.05, 2.7, 5.0}) {
+            for (const double dv : {-1e-2, -1e-3, -1e-5, 0.0, 1e-4, 1e-3, 3e-2}) {
+                uvs.push_back(Point2(c.singular.x + du, c.singular.y + dv));
+            }
+        }
+        RkgArray<SurfaceProjectionResult> feet;
+        for (const Point2& uv : uvs) {
+            const Point3 p = At(*surface, uv.x, uv.y);
+            ASSERT_EQ(surface->ProjectPoint(p, 0, nullptr, nullptr, 0, feet), 0) << c.name;
+            ASSERT_EQ(feet.size, 1u) << c.name;
+            EXPECT_LE(Point3Distance(feet.data[0].vectors[0], p), 1e-9)
+                << c.name << " at " << uv.x << ", " << uv.y << ": foot " << feet.data[0].uv.x << ", "
+                << feet.data[0].uv.y;
+            EXPECT_LE(feet.data[0].distance, 1e-9) << c.name;
+        }
+    }
+}
+
+TEST(RkgSurfaceConversion, RuledSurfaceWithASingularRulingConvertsWhetherOrNotParametersMayChange) {
+    const Box2 inner(Point2(10, 0.1), Point2(300, 0.9));
+    for (const SingularRuledCase& c : kSingularRuled) {
+        const RkgCountedPtr<RkgSurface> surface = SingularRuled(c);
+        for (const Box2* box : {static_cast<const Box2*>(nullptr), &inner}) {
+            for (const double tolerance : {1e-3, 1e-6}) {
+                for (const std::uint8_t keep : {0, 1}) {
+                    RkgCountedPtr<RkgSurface> bspline;
+                    double reported = -1.0;
+                    ASSERT_EQ(surface->ConvertToBSpline(box, WithTolerance(tolerance, keep), &reported, bspline), 0)
+                        << c.name << " tolerance " << tolerance << " keep " << int(keep);
+                    // Kept parameters are compared point for point, others
+                    // through projections onto the source.
+                    const Box2 over = box != nullptr ? *box : surface->GetDomain();
+                    const double measured = keep != 0 ? SurfaceDeviation(*surface, *bspline, over)
+                                                      : SurfaceDistance(*bspline, *surface);
+                    EXPECT_LT(measured, tolerance) << c.name;
+                    EXPECT_LE(measured, reported + 1e-15) << c.name;
+                }
+            }
+        }
+    }
 }

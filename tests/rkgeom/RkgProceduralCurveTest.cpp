@@ -272,6 +272,35 @@ TEST(RkgProceduralCurves, ProjectingAnEvaluatedPointGivesItsParameterBack) {
     EXPECT_NEAR(feet.data[0].distance, 4.0, 1e-15);
 }
 
+TEST(RkgProceduralCurves, InversionGivesRandomParametersBackWithinTheLimit) {
+    std::uint32_t seed = 2718;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) / static_cast<double>(1u << 24);
+    };
+    for (const CurveKind& kind : Kinds()) {
+        RkgCountedPtr<RkgCurve> curve = kind.make();
+        const Interval range = curve->GetInterval();
+        std::vector<double> ts;
+        for (int i = 0; i < 50; ++i) {
+            ts.push_back(range.min + next() * (range.max - range.min));
+        }
+        if (curve->IsPeriodic()) {
+            ts.push_back(359.9999);
+        }
+        for (double t : ts) {
+            RkgArray<CurveProjectionResult> feet;
+            ASSERT_EQ(curve->ProjectPoint(range, At(*curve, t), 0, nullptr, nullptr, 0, feet), 0) << kind.name;
+            ASSERT_EQ(feet.size, 1u) << kind.name << " t " << t;
+            double found = feet.data[0].parameter;
+            if (curve->IsPeriodic()) {
+                found += curve->GetPeriod() * std::round((t - found) / curve->GetPeriod());
+            }
+            EXPECT_NEAR(found, t, 1e-9 * (1.0 + std::fabs(t))) << kind.name;
+        }
+    }
+}
+
 TEST(RkgProceduralCurves, BoxesHoldTheCurve) {
     std::vector<CurveKind> kinds = Kinds();
     kinds.push_back({"point", RkgTypeDegenerateCurve, PointCurve, Interval(0.0, 0.0), 0});

@@ -8,6 +8,7 @@
 
 #include "RkgGeometryTestSupport.h"
 #include "rkgeom/RkgBSplineSurface.h"
+#include "rkgeom/RkgBoxHelpers.h"
 #include "rkgeom/RkgElementarySurface.h"
 #include "rkgeom/RkgLine.h"
 #include "rkgeom/RkgOffsetSurface.h"
@@ -195,6 +196,41 @@ TEST(RkgProceduralSurfaces, ProjectingAnEvaluatedPointGivesItsPoint) {
     ASSERT_EQ(feet.size, 2u);
     EXPECT_NEAR(feet.data[0].distance, 6.0, 1e-12);
     EXPECT_NEAR(feet.data[1].distance, 14.0, 1e-12);
+}
+
+TEST(RkgProceduralSurfaces, InversionGivesRandomParametersBackWithinTheLimit) {
+    std::uint32_t seed = 9001;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) / static_cast<double>(1u << 24);
+    };
+    for (const SurfaceKind& kind : Kinds()) {
+        RkgCountedPtr<RkgSurface> surface = kind.make();
+        std::vector<Point2> uvs;
+        for (int i = 0; i < 50; ++i) {
+            uvs.push_back(Box2PointAt(kind.samples, next(), next()));
+        }
+        if (surface->IsPeriodic(1)) {
+            uvs.emplace_back(359.9999, 20.0);
+        }
+        if (kind.type == RkgTypeOffsetSurface || kind.type == RkgTypeTransformedSurface) {
+            // Near both poles of the sphere they are built on.
+            uvs.emplace_back(123.0, 89.999);
+            uvs.emplace_back(10.0, -89.999);
+        }
+        for (const Point2& uv : uvs) {
+            RkgArray<SurfaceProjectionResult> feet;
+            ASSERT_EQ(surface->ProjectPoint(At(*surface, uv.x, uv.y), 0, nullptr, nullptr, 0, feet), 0) << kind.name;
+            ASSERT_EQ(feet.size, 1u) << kind.name;
+            double du = feet.data[0].uv.x - uv.x;
+            if (surface->IsPeriodic(1)) {
+                du -= surface->GetPeriod(1) * std::round(du / surface->GetPeriod(1));
+            }
+            EXPECT_NEAR(du, 0.0, 1e-9 * (1.0 + std::fabs(uv.x))) << kind.name << " " << uv.x << "," << uv.y;
+            EXPECT_NEAR(feet.data[0].uv.y, uv.y, 1e-9 * (1.0 + std::fabs(uv.y))) << kind.name << " " << uv.x << ","
+                                                                                  << uv.y;
+        }
+    }
 }
 
 TEST(RkgProceduralSurfaces, TransformsCommuteAndSpareTheSharedBasis) {
