@@ -16,13 +16,9 @@ using rkgtest::kPi;
 using rkgtest::At;
 using rkgtest::Near;
 
-namespace {
+using rkgtest::Segment;
 
-RkgCountedPtr<RkgCurve> Segment(const Point3& p, const Point3& q, std::uint32_t dimension = 3) {
-    RkgCountedPtr<RkgCurve> out;
-    EXPECT_EQ(MakeLineSegment(p, q, dimension, out), RkgStatusSuccess);
-    return out;
-}
+namespace {
 
 RkgAxis2Placement CircleFrame() {
     RkgAxis2Placement frame;
@@ -364,11 +360,7 @@ TEST(RkgCurveKinds, AnswerTheirOwnIdAndTheCurveBasesOnly) {
 }
 
 TEST(RkgCurveKinds, ProjectingAnEvaluatedPointGivesItsParameterBack) {
-    std::uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) / static_cast<double>(1u << 24);
-    };
+    rkgtest::UnitRandom next(12345);
     for (const CurveKind& kind : Kinds()) {
         RkgCountedPtr<RkgCurve> curve = kind.make();
         const Interval range = curve->GetInterval();

@@ -227,11 +227,7 @@ TEST(RkgFilletSurface, InvertsRandomPointsAndConvertsWithinTheTolerance) {
     const RkgCountedPtr<RkgSurface> fillet = CubicFillet();
     ASSERT_TRUE(fillet);
     const Box2 domain = fillet->GetDomain();
-    std::uint32_t seed = 1234;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) / static_cast<double>(1u << 24);
-    };
+    rkgtest::UnitRandom next(1234);
     for (int i = 0; i < 50; ++i) {
         const Point2 uv(domain.min.x + next() * (domain.max.x - domain.min.x),
                         domain.min.y + next() * (domain.max.y - domain.min.y));

@@ -29,19 +29,10 @@ using rkgtest::At;
 using rkgtest::kPi;
 using rkgtest::Near;
 
+using rkgtest::Segment;
+using rkgtest::Circle;
+
 namespace {
-
-RkgCountedPtr<RkgCurve> Segment(const Point3& p, const Point3& q, std::uint32_t dimension = 3) {
-    RkgCountedPtr<RkgCurve> out;
-    EXPECT_EQ(MakeLineSegment(p, q, dimension, out), 0);
-    return out;
-}
-
-RkgCountedPtr<RkgCurve> Circle(const RkgAxis2Placement& frame, double radius) {
-    RkgCountedPtr<RkgCurve> out;
-    EXPECT_EQ(MakeCircle(frame, radius, out), 0);
-    return out;
-}
 
 RkgCountedPtr<RkgCurve> Ellipse() {
     RkgCountedPtr<RkgCurve> out;
@@ -502,17 +493,7 @@ TEST(RkgSpineCurve, RecordsArcsCarriedOntoBothSurfaces) {
     ASSERT_EQ(MakePlane(RkgAxis2Placement(), plane), 0);
     RkgCountedPtr<RkgSurface> sphere;
     ASSERT_EQ(MakeSphere(RkgAxis2Placement(), 3.0, sphere), 0);
-    RkgArray<RkgSpineRecord> records;
-    for (double angle : {0.0, kPi / 2, kPi}) {
-        RkgSpineRecord r;
-        r.position = Point3(3 * std::cos(angle), 3 * std::sin(angle), 0);
-        r.tangent = Point3(-std::sin(angle), std::cos(angle), 0);
-        r.scale = 3.0;
-        r.parameter = angle;
-        r.uv[0] = Point2(r.position.x, r.position.y);
-        r.uv[1] = Point2(angle * 180 / kPi, 0);
-        records.Append(r);
-    }
+    const RkgArray<RkgSpineRecord> records = rkgtest::SphereEquatorRecords();
     RkgCountedPtr<RkgCurve> spine;
     ASSERT_EQ(MakeSpineCurve(plane.Get(), sphere.Get(), records, spine), 0);
     EXPECT_EQ(spine->GetType(), static_cast<std::uint32_t>(RkgTypeSpineCurve));

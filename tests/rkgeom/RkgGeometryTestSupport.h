@@ -3,6 +3,7 @@
 // placements and scales the transform tables use.
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -11,8 +12,11 @@
 
 #include "rkgeom/RkgAxis2Placement.h"
 #include "rkgeom/RkgBSplineCurve.h"
+#include "rkgeom/RkgConic.h"
 #include "rkgeom/RkgGeometry.h"
+#include "rkgeom/RkgLine.h"
 #include "rkgeom/RkgPoint.h"
+#include "rkgeom/RkgSpineCurve.h"
 #include "rkgeom/RkgVectorHelpers.h"
 
 namespace rkgtest {
@@ -110,5 +114,49 @@ inline void ExpectGridMatchesDifferences(const RkgSurface& surface, const Point2
         EXPECT_TRUE(Near(grid[5], dv(3), 1e3 * tolerance)) << name << " duvv";
     }
 }
+
+inline RkgCountedPtr<RkgCurve> Segment(const Point3& p, const Point3& q, std::uint32_t dimension = 3) {
+    RkgCountedPtr<RkgCurve> out;
+    EXPECT_EQ(MakeLineSegment(p, q, dimension, out), 0);
+    return out;
+}
+
+inline RkgCountedPtr<RkgCurve> Circle(const RkgAxis2Placement& frame, double radius) {
+    RkgCountedPtr<RkgCurve> out;
+    EXPECT_EQ(MakeCircle(frame, radius, out), 0);
+    return out;
+}
+
+// Records of the equator of the sphere of radius 3 about the origin, where
+// the plane z = 0 cuts it, at 0, 90 and 180 degrees; the first UV is on the
+// plane, the second on the sphere.
+inline RkgArray<RkgSpineRecord> SphereEquatorRecords() {
+    RkgArray<RkgSpineRecord> records;
+    for (double angle : {0.0, kPi / 2, kPi}) {
+        RkgSpineRecord r;
+        r.position = Point3(3 * std::cos(angle), 3 * std::sin(angle), 0);
+        r.tangent = Point3(-std::sin(angle), std::cos(angle), 0);
+        r.scale = 3.0;
+        r.parameter = angle;
+        r.uv[0] = Point2(r.position.x, r.position.y);
+        r.uv[1] = Point2(angle * 180 / kPi, 0);
+        records.Append(r);
+    }
+    return records;
+}
+
+// A fixed sequence of values in [0, 1) from its seed, so random cases repeat
+// from run to run.
+class UnitRandom {
+public:
+    explicit UnitRandom(std::uint32_t seed) : seed(seed) {}
+    double operator()() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) / static_cast<double>(1u << 24);
+    }
+
+private:
+    std::uint32_t seed;
+};
 
 }  // namespace rkgtest

@@ -273,11 +273,7 @@ TEST(RkgProceduralCurves, ProjectingAnEvaluatedPointGivesItsParameterBack) {
 }
 
 TEST(RkgProceduralCurves, InversionGivesRandomParametersBackWithinTheLimit) {
-    std::uint32_t seed = 2718;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) / static_cast<double>(1u << 24);
-    };
+    rkgtest::UnitRandom next(2718);
     for (const CurveKind& kind : Kinds()) {
         RkgCountedPtr<RkgCurve> curve = kind.make();
         const Interval range = curve->GetInterval();

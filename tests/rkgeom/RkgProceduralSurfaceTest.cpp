@@ -21,6 +21,8 @@ using rkgtest::kPi;
 using rkgtest::At;
 using rkgtest::Near;
 
+using rkgtest::Segment;
+
 namespace {
 
 RkgCountedPtr<RkgSurface> Sphere(double radius) {
@@ -32,12 +34,6 @@ RkgCountedPtr<RkgSurface> Sphere(double radius) {
 RkgCountedPtr<RkgSurface> OffsetSphere() {
     RkgCountedPtr<RkgSurface> out;
     EXPECT_EQ(MakeOffsetSurface(Sphere(3.0).GetPointer(), 1.0, out), 0);
-    return out;
-}
-
-RkgCountedPtr<RkgCurve> Segment(const Point3& a, const Point3& b) {
-    RkgCountedPtr<RkgCurve> out;
-    EXPECT_EQ(MakeLineSegment(a, b, 3, out), 0);
     return out;
 }
 
@@ -199,11 +195,7 @@ TEST(RkgProceduralSurfaces, ProjectingAnEvaluatedPointGivesItsPoint) {
 }
 
 TEST(RkgProceduralSurfaces, InversionGivesRandomParametersBackWithinTheLimit) {
-    std::uint32_t seed = 9001;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) / static_cast<double>(1u << 24);
-    };
+    rkgtest::UnitRandom next(9001);
     for (const SurfaceKind& kind : Kinds()) {
         RkgCountedPtr<RkgSurface> surface = kind.make();
         std::vector<Point2> uvs;

@@ -17,6 +17,8 @@
 
 using rkgtest::Near;
 
+using rkgtest::Segment;
+
 namespace {
 
 using Maker = std::function<RkgCountedPtr<RkgSurface>()>;
@@ -36,12 +38,6 @@ RkgCountedPtr<RkgSurface> Sphere() {
 RkgCountedPtr<RkgSurface> Transformed(RkgCountedPtr<RkgSurface> surface, const Point3& scale) {
     EXPECT_EQ(surface->Transform(rkgtest::TiltedFrame(), &scale), 0);
     return surface;
-}
-
-RkgCountedPtr<RkgCurve> Segment(const Point3& a, const Point3& b) {
-    RkgCountedPtr<RkgCurve> out;
-    EXPECT_EQ(MakeLineSegment(a, b, 3, out), 0);
-    return out;
 }
 
 RkgCountedPtr<RkgSurface> Plane(const RkgAxis2Placement& frame = RkgAxis2Placement()) {

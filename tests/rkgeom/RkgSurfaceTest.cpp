@@ -351,11 +351,7 @@ TEST(RkgSurfaceKinds, AnswerTheirIdsAndBases) {
 }
 
 TEST(RkgSurfaceKinds, ProjectingAnEvaluatedPointGivesItsParametersBack) {
-    std::uint32_t seed = 777;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) / static_cast<double>(1u << 24);
-    };
+    rkgtest::UnitRandom next(777);
     for (const SurfaceKind& kind : Kinds()) {
         RkgCountedPtr<RkgSurface> surface = kind.make();
         std::vector<Point2> uvs = SampleParameters(kind.samples);

@@ -38,19 +38,10 @@ using rkgtest::At;
 using rkgtest::kPi;
 using rkgtest::Near;
 
+using rkgtest::Segment;
+using rkgtest::Circle;
+
 namespace {
-
-RkgCountedPtr<RkgCurve> Segment(const Point3& p, const Point3& q, std::uint32_t dimension = 3) {
-    RkgCountedPtr<RkgCurve> out;
-    EXPECT_EQ(MakeLineSegment(p, q, dimension, out), 0);
-    return out;
-}
-
-RkgCountedPtr<RkgCurve> Circle(const RkgAxis2Placement& frame, double radius) {
-    RkgCountedPtr<RkgCurve> out;
-    EXPECT_EQ(MakeCircle(frame, radius, out), 0);
-    return out;
-}
 
 // The length factor of a direction under a scale vector.
 double Stretch(const Point3& scale, const Point3& from, const Point3& to) {
@@ -269,17 +260,7 @@ RkgCountedPtr<RkgCurve> Equator(bool onSurfaces) {
     EXPECT_EQ(MakePlane(RkgAxis2Placement(), plane), 0);
     RkgCountedPtr<RkgSurface> sphere;
     EXPECT_EQ(MakeSphere(RkgAxis2Placement(), 3.0, sphere), 0);
-    RkgArray<RkgSpineRecord> records;
-    for (double angle : {0.0, kPi / 2, kPi}) {
-        RkgSpineRecord r;
-        r.position = Point3(3 * std::cos(angle), 3 * std::sin(angle), 0);
-        r.tangent = Point3(-std::sin(angle), std::cos(angle), 0);
-        r.scale = 3.0;
-        r.parameter = angle;
-        r.uv[0] = Point2(r.position.x, r.position.y);
-        r.uv[1] = Point2(angle * 180 / kPi, 0);
-        records.Append(r);
-    }
+    const RkgArray<RkgSpineRecord> records = rkgtest::SphereEquatorRecords();
     RkgCountedPtr<RkgCurve> out;
     EXPECT_EQ(MakeSpineCurve(onSurfaces ? plane.Get() : nullptr, onSurfaces ? sphere.Get() : nullptr, records, out),
               0);
@@ -380,11 +361,7 @@ TEST(RkgDependentCurves, ProjectingAnEvaluatedPointGivesItsParameterBack) {
         {"blend side 0", sides.side[0]},
         {"blend side 1", sides.side[1]},
     };
-    std::uint32_t seed = 4242;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) / static_cast<double>(1u << 24);
-    };
+    rkgtest::UnitRandom next(4242);
     for (const auto& c : cases) {
         const Interval range = c.curve->GetInterval();
         std::vector<double> ts;

@@ -27,16 +27,12 @@ using rkgtest::At;
 using rkgtest::kPi;
 using rkgtest::Near;
 
+using rkgtest::Segment;
+
 namespace {
 
 using SurfaceMaker = std::function<RkgCountedPtr<RkgSurface>()>;
 using CurveMaker = std::function<RkgCountedPtr<RkgCurve>()>;
-
-RkgCountedPtr<RkgCurve> Segment(const Point3& p, const Point3& q) {
-    RkgCountedPtr<RkgCurve> out;
-    EXPECT_EQ(MakeLineSegment(p, q, 3, out), 0);
-    return out;
-}
 
 RkgCountedPtr<RkgCurve> Circle(const Point3& centre, double radius) {
     RkgAxis2Placement frame;
