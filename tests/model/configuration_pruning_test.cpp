@@ -8,6 +8,9 @@
 #include "model/ModelFixture.h"
 #include "model/ProductStructureTestItems.h"
 #include "model/RkConfigurationPruning.h"
+#include "model/RkFileStructure.h"
+#include "model/RkModelFile.h"
+#include "model/RkModelFileHelper.h"
 #include "rkgeom/RkStrongAssertFailed.h"
 
 namespace {
@@ -16,6 +19,7 @@ using palvex::test::AddSon;
 using palvex::test::BreakLinks;
 using palvex::test::ExpectNoVisitMarks;
 using palvex::test::OccurrencePtr;
+using palvex::test::Part;
 using palvex::test::SonCycle;
 using palvex::test::ModelFixture;
 using palvex::test::ReaderOccurrence;
@@ -37,7 +41,7 @@ TEST(PruneConfigurations, RemovesByReaderTypeAndLoadStatus) {
         {"unknown status of another reader",
          [](ModelFixture& m) {
              OccurrencePtr root = m.AddRootWithStructure(ReaderOccurrence(5, -2));
-             root->AddProductOccurence(ReaderOccurrence(5, -2));
+             AddSon(root, ReaderOccurrence(5, -2));
              return std::vector<OccurrencePtr>{root};
          },
          1, 1},
@@ -103,8 +107,8 @@ TEST(PruneConfigurations, LoadedConfigurationKeepsOnlyConfigurationsAndContainer
     OccurrencePtr container = model.AddRootWithStructure(ReaderOccurrence(19, 4, kContainer));
     OccurrencePtr loaded = ReaderOccurrence(19, 4, kConfiguration);
     OccurrencePtr unknown = ReaderOccurrence(19, -2, kConfiguration);
-    container->AddProductOccurence(loaded);
-    container->AddProductOccurence(unknown);
+    AddSon(container, loaded);
+    AddSon(container, unknown);
     model.AddRootWithStructure(ReaderOccurrence(19, 4));
     model.PruneConfigurations();
     EXPECT_EQ(model.Roots(), std::vector<RkProductOccurence*>{container.GetPointer()});
@@ -120,13 +124,9 @@ TEST(PruneConfigurations, EmptiedContainerGoesUnlessItsPartHoldsItems) {
         ModelFixture model;
         OccurrencePtr configuration = model.AddRootWithStructure(ReaderOccurrence(19, 4, kConfiguration));
         OccurrencePtr container = model.AddRootWithStructure(ReaderOccurrence(19, 4, kContainer));
-        RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition);
-        if (withItem) {
-            part->AddRepresentationItem(palvex::test::Probe(), false);
-        }
+        const palvex::test::PartPtr part = withItem ? Part({palvex::test::Probe()}) : Part();
         container->SetPartDefinition(part.GetPointer());
-        OccurrencePtr plain = ReaderOccurrence(19, 4);
-        container->AddProductOccurence(plain);
+        OccurrencePtr plain = AddSon(container, ReaderOccurrence(19, 4));
         model.PruneConfigurations();
         // A son that leaves keeps its father link.
         EXPECT_EQ(plain->GetFather(), container.GetPointer());
@@ -145,33 +145,60 @@ TEST(PruneConfigurations, PrototypeSonsArePassedAndTheWalkGoesOn) {
     OccurrencePtr prototype = ReaderOccurrence(5, 4);
     OccurrencePtr first = ReaderOccurrence(2, -2);
     OccurrencePtr second = ReaderOccurrence(2, -2);
-    second->AddProductOccurence(ReaderOccurrence(5, 4));
-    prototype->AddProductOccurence(first);
-    prototype->AddProductOccurence(second);
+    AddSon(second, ReaderOccurrence(5, 4));
+    AddSon(prototype, first);
+    AddSon(prototype, second);
     root->SetPrototype(prototype);
     model.PruneConfigurations();
     EXPECT_EQ(prototype->Sons().size, 2u);
     // The second son was reached: its subtree is emptied.
     EXPECT_EQ(second->Sons().size, 0u);
-    first->ClearFather();
-    second->ClearFather();
+    BreakLinks({first, second});
+}
+
+TEST(PruneConfigurations, LeavingSonsGoTogetherAndTheKeptOnesKeepTheirOrder) {
+    ModelFixture model;
+    OccurrencePtr root = model.AddRootWithStructure(ReaderOccurrence(5, 4));
+    const OccurrencePtr sons[] = {ReaderOccurrence(2, -2), ReaderOccurrence(5, 4), ReaderOccurrence(2, -2),
+                                  ReaderOccurrence(5, 4), ReaderOccurrence(2, -2)};
+    for (const OccurrencePtr& son : sons) {
+        AddSon(root, son);
+    }
+    model.PruneConfigurations();
+    ASSERT_EQ(root->Sons().size, 2u);
+    EXPECT_EQ(root->Sons()[0].GetPointer(), sons[1].GetPointer());
+    EXPECT_EQ(root->Sons()[1].GetPointer(), sons[3].GetPointer());
+    // The list keeps no reference to the sons that left.
+    for (const std::uint32_t gone : {0u, 2u, 4u}) {
+        EXPECT_EQ(sons[gone]->GetReferenceCount(), 1u) << gone;
+    }
+}
+
+TEST(PruneConfigurations, OnceEveryOwnSonHasLeftThePrototypesSonsAreWalked) {
+    ModelFixture model;
+    OccurrencePtr root = model.AddRootWithStructure(ReaderOccurrence(5, 4));
+    AddSon(root, ReaderOccurrence(2, -2));
+    OccurrencePtr prototype = ReaderOccurrence(5, 4);
+    OccurrencePtr inherited = AddSon(prototype, ReaderOccurrence(2, -2));
+    AddSon(inherited, ReaderOccurrence(5, 4));
+    root->SetPrototype(prototype);
+    model.PruneConfigurations();
+    EXPECT_EQ(root->Sons().size, 0u);
+    // The prototype's son cannot leave from here, but the rule reached it.
+    ASSERT_EQ(prototype->Sons().size, 1u);
+    EXPECT_EQ(inherited->Sons().size, 0u);
+    BreakLinks({inherited});
 }
 
 TEST(PruneConfigurations, DamagedTreesRaiseAndLeaveNoMark) {
     ModelFixture model;
     OccurrencePtr root = model.AddRootWithStructure(ReaderOccurrence(5, 4));
-    OccurrencePtr son = ReaderOccurrence(5, 4);
+    OccurrencePtr son = AddSon(root, ReaderOccurrence(5, 4));
     OccurrencePtr grandson = ReaderOccurrence(5, 4);
-    root->AddProductOccurence(son);
-    son->AddProductOccurence(grandson);
-    grandson->AddProductOccurence(son);
+    SonCycle(son, grandson);
     EXPECT_THROW(model.PruneConfigurations(), RkStrongAssertFailed);
-    for (const OccurrencePtr& occurrence : {root, son, grandson}) {
-        EXPECT_FALSE(GetVisitMark(occurrence.GetPointer(), nullptr));
-    }
-    grandson->ClearProductOccurences();
-    son->ClearFather();
-    grandson->ClearFather();
+    ExpectNoVisitMarks({root.GetPointer(), son.GetPointer(), grandson.GetPointer()});
+    BreakLinks({son, grandson});
     EXPECT_THROW(RkModelFileHelper().PruneConfigurations(), RkStrongAssertFailed);
 }
 
@@ -190,29 +217,22 @@ TEST(PruneConfigurations, EveryRecursiveWalkRaisesOnACycle) {
         SCOPED_TRACE(c.name);
         OccurrencePtr first = ReaderOccurrence(19, 4, c.flags);
         OccurrencePtr second = ReaderOccurrence(19, 4, c.flags);
-        first->AddProductOccurence(second);
-        second->AddProductOccurence(first);
+        SonCycle(first, second);
         EXPECT_THROW(c.walk(first), RkStrongAssertFailed);
-        for (const OccurrencePtr& occurrence : {first, second}) {
-            EXPECT_FALSE(GetVisitMark(occurrence.GetPointer(), nullptr));
-            occurrence->ClearProductOccurences();
-            occurrence->ClearFather();
-        }
+        ExpectNoVisitMarks({first.GetPointer(), second.GetPointer()});
+        BreakLinks({first, second});
     }
 }
 
 TEST(PruneConfigurations, NullSonRaisesAndLeavesNoMark) {
     ModelFixture model;
     OccurrencePtr root = model.AddRootWithStructure(ReaderOccurrence(5, 4));
-    OccurrencePtr son = ReaderOccurrence(5, 4);
-    root->AddProductOccurence(son);
+    OccurrencePtr son = AddSon(root, ReaderOccurrence(5, 4));
     son->GetEffectiveSons().Append(OccurrencePtr());
     EXPECT_THROW(model.PruneConfigurations(), RkStrongAssertFailed);
     EXPECT_EQ(model.Roots(), std::vector<RkProductOccurence*>{root.GetPointer()});
-    for (const OccurrencePtr& occurrence : {root, son}) {
-        EXPECT_FALSE(GetVisitMark(occurrence.GetPointer(), nullptr));
-    }
-    son->ClearProductOccurences();
+    ExpectNoVisitMarks({root.GetPointer(), son.GetPointer()});
+    BreakLinks({son});
 }
 
 }  // namespace

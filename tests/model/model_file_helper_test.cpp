@@ -12,12 +12,12 @@
 #include "geometry/RkTransformation3d.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLinkedItem.h"
+#include "model/ModelFixture.h"
 #include "model/ProductStructureTestItems.h"
 #include "model/RkGeometricSet.h"
 #include "model/RkModelFile.h"
 #include "model/RkModelFileHelper.h"
 #include "model/RkStepEntityReference.h"
-#include "model/RkVisitMarks.h"
 #include "plugins/RkReadParameters.h"
 #include "rkgeom/RkStrongAssertFailed.h"
 #include "support/RepresentationTestItems.h"
@@ -27,9 +27,19 @@
 namespace {
 
 using Helper = RkModelFileHelper;
-using OccurrencePtr = RkgCountedPtr<RkProductOccurence>;
-using PartPtr = RkgCountedPtr<RkPartDefinition>;
-using ItemPtr = RkgCountedPtr<RkRepresentationItem>;
+using palvex::test::Annotate;
+using palvex::test::BreakLinks;
+using palvex::test::ExpectNoVisitMarks;
+using palvex::test::ItemPtr;
+using palvex::test::ModelFixture;
+using palvex::test::Occurrence;
+using palvex::test::OccurrencePtr;
+using palvex::test::Part;
+using palvex::test::PartPtr;
+using palvex::test::Record;
+using palvex::test::Son;
+using palvex::test::Translation;
+using palvex::test::ViewWithParameters;
 
 constexpr std::uint32_t kPolyWire = 1000069;
 constexpr std::uint32_t kDirection = 1000064;
@@ -92,30 +102,6 @@ RkModellerAttribute Titled(const RkWChar* title) {
     return attribute;
 }
 
-RkgCountedPtr<RkAnnotationItem> AnnotationOf(RkPartDefinition& part, const RkgCountedPtr<RkMarkup>& markup) {
-    RkgCountedPtr<RkAnnotationItem> item(new RkAnnotationItem);
-    item->GetMarkup() = markup;
-    part.AddAnnotationEntity(RkgCountedPtr<RkAnnotationEntity>(item.GetPointer()));
-    return item;
-}
-
-// A model of roots over parts; the model file breaks the father links.
-struct ModelBuilder {
-    RkgCountedPtr<RkModelFile> file{new RkModelFile};
-
-    static PartPtr Part() { return PartPtr(new RkPartDefinition); }
-    OccurrencePtr Root(const PartPtr& part) {
-        OccurrencePtr root(new RkProductOccurence(nullptr, part, nullptr, nullptr));
-        file->AddProductOccurence(root.GetPointer(), false);
-        return root;
-    }
-    static OccurrencePtr Son(const OccurrencePtr& father, const PartPtr& part) {
-        OccurrencePtr son(new RkProductOccurence(nullptr, part, nullptr, nullptr));
-        father->AddProductOccurence(son);
-        return son;
-    }
-};
-
 struct OptionCase {
     const char* name;
     std::uint8_t hidden;
@@ -174,28 +160,24 @@ TEST(RkModelFileHelper, OptionWordFollowsTheReadOptions) {
 }
 
 TEST(RkModelFileHelper, ZeroWordChangesNothing) {
-    ModelBuilder model;
-    PartPtr part = ModelBuilder::Part();
+    ModelFixture model;
+    PartPtr part = Part();
     ItemPtr curve = Curve();
     SetShown(*curve, false);
     part->AddRepresentationItem(curve, false);
     AddModellerAttribute(curve.GetPointer(), Titled(u"Density"));
     RkgCountedPtr<RkMarkup> markup(new RkMarkup);
-    AnnotationOf(*part, markup);
+    Annotate(*part, markup);
     part->AddView(RkgCountedPtr<RkView>(new RkView));
     part->AddDrawing(RkgCountedPtr<RkDrawing>(new RkDrawing));
-    RkgAxis2Placement away;
-    away.Initialize(Point3(100, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0);
-    auto* location = new RkCartesianTransformation3d(away, false, 1.0);
-    OccurrencePtr root(new RkProductOccurence(nullptr, part, location, nullptr));
-    model.file->AddProductOccurence(root.GetPointer(), false);
+    RkCartesianTransformation3d* location = Translation(100, 0, 0);
+    OccurrencePtr root = model.Root(part, location);
     OccurrencePtr bare = model.Root(nullptr);
     const std::uint32_t partCount = part->GetReferenceCount();
     const std::uint32_t curveCount = curve->GetReferenceCount();
     const std::uint32_t markupCount = markup->GetReferenceCount();
 
-    Helper helper(model.file.GetPointer(), 0);
-    EXPECT_EQ(helper.ApplyOptions(), 0u);
+    EXPECT_EQ(model.Apply(0), 0u);
     EXPECT_EQ(part->RepresentationItems().size, 1u);
     EXPECT_EQ(part->AnnotationEntities().size, 1u);
     EXPECT_EQ(part->Views().size, 1u);
@@ -222,13 +204,13 @@ TEST(RkModelFileHelper, PlaceholdersDoNothing) {
 }
 
 TEST(CollectPartDefinitionRecords, SharedPartGetsOneRecordWithEveryUse) {
-    ModelBuilder model;
-    PartPtr shared = ModelBuilder::Part();
-    PartPtr other = ModelBuilder::Part();
+    ModelFixture model;
+    PartPtr shared = Part();
+    PartPtr other = Part();
     OccurrencePtr first = model.Root(other);
-    OccurrencePtr firstUse = ModelBuilder::Son(first, shared);
+    OccurrencePtr firstUse = Son(first, shared);
     OccurrencePtr second = model.Root(nullptr);
-    OccurrencePtr secondUse = ModelBuilder::Son(second, shared);
+    OccurrencePtr secondUse = Son(second, shared);
     const std::uint32_t sharedCount = shared->GetReferenceCount();
 
     Helper helper(model.file.GetPointer(), Helper::RemoveHidden);
@@ -258,8 +240,8 @@ TEST(RkPartDefinitionRecord, CopiesShareThePartAndTheListedObjects) {
     EXPECT_GT(empty.box.min.x, empty.box.max.x);
 
     Helper helper;
-    PartPtr part = ModelBuilder::Part();
-    OccurrencePtr occurrence(new RkProductOccurence);
+    PartPtr part = Part();
+    OccurrencePtr occurrence = Occurrence();
     ItemPtr removed = Curve();
     const std::uint32_t before[] = {part->GetReferenceCount(), occurrence->GetReferenceCount(),
                                     removed->GetReferenceCount()};
@@ -291,17 +273,9 @@ TEST(RkPartDefinitionRecord, CopiesShareThePartAndTheListedObjects) {
     EXPECT_EQ(removed->GetReferenceCount(), before[2]);
 }
 
-RkgCountedPtr<RkView> ViewWithParameters(bool second) {
-    RkgCountedPtr<RkView> view(new RkView);
-    auto* parameters = new RkSceneDisplayParameters;
-    parameters->secondFlag = second ? 1 : 0;
-    view->SetSceneDisplayParameters(parameters);
-    return view;
-}
-
 TEST(CollectPartDefinitionRecords, RecentringGathersFlaggedViewsOnly) {
-    ModelBuilder model;
-    PartPtr part = ModelBuilder::Part();
+    ModelFixture model;
+    PartPtr part = Part();
     OccurrencePtr bare = model.Root(nullptr);
     RkgCountedPtr<RkView> flagged = ViewWithParameters(true);
     bare->AddView(flagged);
@@ -332,9 +306,13 @@ TEST(CollectPartDefinitionRecords, RecentringGathersFlaggedViewsOnly) {
 
 class FilterTest : public ::testing::Test {
 protected:
-    bool Leaves(std::uint32_t options, const ItemPtr& item) {
+    // A record of a new part, filtered by these options.
+    RkPartDefinitionRecord RecordWith(std::uint32_t options) {
         helper.SetOptions(options);
-        RkPartDefinitionRecord record(ModelBuilder::Part(), &helper);
+        return Record(helper);
+    }
+    bool Leaves(std::uint32_t options, const ItemPtr& item) {
+        RkPartDefinitionRecord record = RecordWith(options);
         const bool leaves = FilterRepresentationItem(record, item.GetPointer());
         const bool listed = record.removedEntities.Find(RkgCountedPtr<RkPRCAllBase>(item.GetPointer())) >= 0;
         EXPECT_EQ(listed, leaves);
@@ -418,8 +396,7 @@ TEST_F(FilterTest, EmptiedGeometricSetLeavesUnlessItHasAttributes) {
         if (withAttribute) {
             AddModellerAttribute(set.GetPointer(), Titled(u"Density"));
         }
-        helper.SetOptions(Helper::RemoveWireframe);
-        RkPartDefinitionRecord record(ModelBuilder::Part(), &helper);
+        RkPartDefinitionRecord record = RecordWith(Helper::RemoveWireframe);
         EXPECT_EQ(FilterRepresentationItem(record, set.GetPointer()), !withAttribute);
         EXPECT_EQ(set->Points().capacity, 0u);
         EXPECT_EQ(set->Curves().capacity, 0u);
@@ -440,8 +417,7 @@ TEST_F(FilterTest, HiddenOnlyMemberTakesItsSetAlong) {
         if (withAttribute) {
             AddModellerAttribute(set.GetPointer(), Titled(u"Density"));
         }
-        helper.SetOptions(Helper::RemoveHidden);
-        RkPartDefinitionRecord record(ModelBuilder::Part(), &helper);
+        RkPartDefinitionRecord record = RecordWith(Helper::RemoveHidden);
         EXPECT_EQ(FilterRepresentationItem(record, set.GetPointer()), !withAttribute);
         EXPECT_EQ(set->Entities().size, 0u);
         ASSERT_EQ(record.removedEntities.size, withAttribute ? 1u : 2u);
@@ -484,8 +460,7 @@ TEST_F(FilterTest, SetLeavesOnceItsMembersHaveLeft) {
         if (c.withAttribute) {
             AddModellerAttribute(set.GetPointer(), Titled(u"Density"));
         }
-        helper.SetOptions(c.options);
-        RkPartDefinitionRecord record(ModelBuilder::Part(), &helper);
+        RkPartDefinitionRecord record = RecordWith(c.options);
         EXPECT_EQ(FilterRepresentationItem(record, set.GetPointer()), c.setLeaves);
 
         std::vector<RkPRCAllBase*> removed;
@@ -517,8 +492,7 @@ TEST_F(FilterTest, PointListIsNotFilteredMemberByMember) {
     set->Points().Append(point);
     ItemPtr curve = Hidden(Curve());
     set->Curves().Append(curve);
-    helper.SetOptions(Helper::RemoveHidden);
-    RkPartDefinitionRecord record(ModelBuilder::Part(), &helper);
+    RkPartDefinitionRecord record = RecordWith(Helper::RemoveHidden);
     EXPECT_FALSE(FilterRepresentationItem(record, set.GetPointer()));
     ASSERT_EQ(set->Points().size, 1u);
     EXPECT_EQ(set->Points()[0].GetPointer(), point.GetPointer());
@@ -533,8 +507,7 @@ TEST_F(FilterTest, NestedSetsLeaveInnermostFirst) {
     ItemPtr curve = Curve();
     inner->AddItem(curve.GetPointer());
     outer->AddItem(inner.GetPointer());
-    helper.SetOptions(Helper::RemoveWireframe);
-    RkPartDefinitionRecord record(ModelBuilder::Part(), &helper);
+    RkPartDefinitionRecord record = RecordWith(Helper::RemoveWireframe);
     EXPECT_TRUE(FilterRepresentationItem(record, outer.GetPointer()));
     const RkPRCAllBase* expected[] = {curve.GetPointer(), inner.GetPointer(), outer.GetPointer()};
     ASSERT_EQ(record.removedEntities.size, 3u);
@@ -548,29 +521,23 @@ TEST_F(FilterTest, DamagedSetsRaiseAndLeaveNoMark) {
     looped->Entities().Append(ItemPtr(looped.GetPointer()));
     RkgCountedPtr<RkGeometricSet> holed(new RkGeometricSet);
     holed->Entities().Append(ItemPtr());
-    helper.SetOptions(Helper::RemoveHidden);
     for (RkGeometricSet* set : {looped.GetPointer(), holed.GetPointer()}) {
-        RkPartDefinitionRecord record(ModelBuilder::Part(), &helper);
+        RkPartDefinitionRecord record = RecordWith(Helper::RemoveHidden);
         EXPECT_THROW(FilterRepresentationItem(record, set), RkStrongAssertFailed);
-        EXPECT_FALSE(GetVisitMark(set, nullptr));
+        ExpectNoVisitMarks({set});
     }
     looped->Entities().Clear();
 }
 
 TEST(RkModelFileHelper, SetHoldingItselfRaisesOutOfApplyOptions) {
-    ModelBuilder model;
-    PartPtr part = ModelBuilder::Part();
+    ModelFixture model;
+    PartPtr part = Part();
     RkgCountedPtr<RkGeometricSet> looped(new RkGeometricSet);
     looped->Entities().Append(ItemPtr(looped.GetPointer()));
     part->AddRepresentationItem(ItemPtr(looped.GetPointer()), false);
     OccurrencePtr root = model.Root(part);
-    Helper helper(model.file.GetPointer(), Helper::RemoveHidden);
-    EXPECT_THROW(helper.ApplyOptions(), RkStrongAssertFailed);
-    for (RkgObjectWithAdditionalData* object : {static_cast<RkgObjectWithAdditionalData*>(root.GetPointer()),
-                                                static_cast<RkgObjectWithAdditionalData*>(part.GetPointer()),
-                                                static_cast<RkgObjectWithAdditionalData*>(looped.GetPointer())}) {
-        EXPECT_FALSE(GetVisitMark(object, nullptr));
-    }
+    EXPECT_THROW(model.Apply(Helper::RemoveHidden), RkStrongAssertFailed);
+    ExpectNoVisitMarks({root.GetPointer(), part.GetPointer(), looped.GetPointer()});
     EXPECT_EQ(part->RepresentationItems().size, 1u);
     looped->Entities().Clear();
 }
@@ -578,8 +545,8 @@ TEST(RkModelFileHelper, SetHoldingItselfRaisesOutOfApplyOptions) {
 TEST(RkModelFileHelper, DamagedPlainSetsRaiseOutOfApplyOptions) {
     for (const bool looped : {true, false}) {
         SCOPED_TRACE(looped ? "set holding itself" : "null member");
-        ModelBuilder model;
-        PartPtr part = ModelBuilder::Part();
+        ModelFixture model;
+        PartPtr part = Part();
         RkgCountedPtr<RkSet> set(new RkSet);
         set->AddItem(new RkCurve);
         if (looped) {
@@ -589,35 +556,27 @@ TEST(RkModelFileHelper, DamagedPlainSetsRaiseOutOfApplyOptions) {
         }
         part->AddRepresentationItem(ItemPtr(set.GetPointer()), false);
         OccurrencePtr root = model.Root(part);
-        Helper helper(model.file.GetPointer(), Helper::RemoveHidden);
-        EXPECT_THROW(helper.ApplyOptions(), RkStrongAssertFailed);
-        for (RkgObjectWithAdditionalData* object : {static_cast<RkgObjectWithAdditionalData*>(root.GetPointer()),
-                                                    static_cast<RkgObjectWithAdditionalData*>(part.GetPointer()),
-                                                    static_cast<RkgObjectWithAdditionalData*>(set.GetPointer())}) {
-            EXPECT_FALSE(GetVisitMark(object, nullptr));
-        }
+        EXPECT_THROW(model.Apply(Helper::RemoveHidden), RkStrongAssertFailed);
+        ExpectNoVisitMarks({root.GetPointer(), part.GetPointer(), set.GetPointer()});
         set->Items().Clear();
     }
 }
 
 TEST(RkModelFileHelper, NullSonRaisesOutOfApplyOptions) {
-    ModelBuilder model;
-    OccurrencePtr root = model.Root(ModelBuilder::Part());
-    OccurrencePtr son = ModelBuilder::Son(root, ModelBuilder::Part());
+    ModelFixture model;
+    OccurrencePtr root = model.Root(Part());
+    OccurrencePtr son = Son(root, Part());
     son->GetEffectiveSons().Append(OccurrencePtr());
-    Helper helper(model.file.GetPointer(), Helper::RemoveHidden | Helper::RecentreModel);
-    EXPECT_THROW(helper.ApplyOptions(), RkStrongAssertFailed);
-    for (const OccurrencePtr& occurrence : {root, son}) {
-        EXPECT_FALSE(GetVisitMark(occurrence.GetPointer(), nullptr));
-    }
-    son->ClearProductOccurences();
+    EXPECT_THROW(model.Apply(Helper::RemoveHidden | Helper::RecentreModel), RkStrongAssertFailed);
+    ExpectNoVisitMarks({root.GetPointer(), son.GetPointer()});
+    BreakLinks({son});
 }
 
 TEST(RkModelFileHelper, ConversionRequestLeavesItemsAsTheyAre) {
     for (const std::uint32_t request : {0x200u, 0x400u, 0x600u}) {
         SCOPED_TRACE(request);
-        ModelBuilder model;
-        PartPtr part = ModelBuilder::Part();
+        ModelFixture model;
+        PartPtr part = Part();
         ItemPtr solid = BrepOfSource(1000026);
         ItemPtr surface = BrepOfSource(1000057);
         RkgCountedPtr<RkSet> set(new RkSet);
@@ -630,8 +589,7 @@ TEST(RkModelFileHelper, ConversionRequestLeavesItemsAsTheyAre) {
         const std::uint32_t counts[] = {solid->GetReferenceCount(), surface->GetReferenceCount(),
                                         set->GetReferenceCount(), curve->GetReferenceCount()};
 
-        Helper helper(model.file.GetPointer(), request);
-        EXPECT_EQ(helper.ApplyOptions(), 0u);
+        EXPECT_EQ(model.Apply(request), 0u);
         ASSERT_EQ(part->RepresentationItems().size, 2u);
         EXPECT_EQ(part->RepresentationItems()[0].GetPointer(), set.GetPointer());
         EXPECT_EQ(part->RepresentationItems()[1].GetPointer(), surface.GetPointer());
@@ -702,8 +660,8 @@ TEST(StripNonReservedAttributes, ReservedOnlyAttributesStayAsTheyAre) {
 }
 
 TEST(RkModelFileHelper, StrippingReachesPartItemsMembersMarkupsAndOccurrences) {
-    ModelBuilder model;
-    PartPtr part = ModelBuilder::Part();
+    ModelFixture model;
+    PartPtr part = Part();
     RkgCountedPtr<RkGeometricSet> set(new RkGeometricSet);
     ItemPtr member = Curve();
     set->Curves().Append(member);
@@ -713,13 +671,13 @@ TEST(RkModelFileHelper, StrippingReachesPartItemsMembersMarkupsAndOccurrences) {
     plainSet->AddItem(plainMember.GetPointer());
     part->AddRepresentationItem(ItemPtr(plainSet.GetPointer()), false);
     RkgCountedPtr<RkMarkup> markup(new RkMarkup);
-    RkgCountedPtr<RkAnnotationItem> annotation = AnnotationOf(*part, markup);
+    RkgCountedPtr<RkAnnotationItem> annotation = Annotate(*part, markup);
     OccurrencePtr root = model.Root(part);
-    PartPtr sonPart = ModelBuilder::Part();
+    PartPtr sonPart = Part();
     ItemPtr sonItem = Curve();
     sonPart->AddRepresentationItem(sonItem, false);
-    OccurrencePtr son = ModelBuilder::Son(root, sonPart);
-    OccurrencePtr bareSon = ModelBuilder::Son(root, nullptr);
+    OccurrencePtr son = Son(root, sonPart);
+    OccurrencePtr bareSon = Son(root, nullptr);
     std::vector<RkgObjectWithAdditionalData*> objects = {
         part.GetPointer(), set.GetPointer(), member.GetPointer(), plainSet.GetPointer(),
         plainMember.GetPointer(), markup.GetPointer(), annotation.GetPointer(), root.GetPointer(),
@@ -728,8 +686,7 @@ TEST(RkModelFileHelper, StrippingReachesPartItemsMembersMarkupsAndOccurrences) {
         AddModellerAttribute(object, Titled(u"Density"));
     }
 
-    Helper helper(model.file.GetPointer(), Helper::StripAttributes);
-    EXPECT_EQ(helper.ApplyOptions(), 0u);
+    EXPECT_EQ(model.Apply(Helper::StripAttributes), 0u);
     for (RkgObjectWithAdditionalData* object : objects) {
         EXPECT_EQ(object->AdditionalDataList(), nullptr);
     }
@@ -738,17 +695,16 @@ TEST(RkModelFileHelper, StrippingReachesPartItemsMembersMarkupsAndOccurrences) {
 }
 
 TEST(RkModelFileHelper, RemovedMarkupLosesTheLinksToIt) {
-    ModelBuilder model;
-    PartPtr part = ModelBuilder::Part();
+    ModelFixture model;
+    PartPtr part = Part();
     RkgCountedPtr<RkMarkup> markup(new RkMarkup);
-    RkgCountedPtr<RkAnnotationItem> annotation = AnnotationOf(*part, markup);
+    RkgCountedPtr<RkAnnotationItem> annotation = Annotate(*part, markup);
     part->AddView(RkgCountedPtr<RkView>(new RkView));
     part->AddDrawing(RkgCountedPtr<RkDrawing>(new RkDrawing));
     auto* filter = new RkFilter;
     filter->entityItem.entities.Append(
         RkgCountedPtr<RkStepEntityReference>(new RkStepEntityReference(markup.GetPointer())));
-    OccurrencePtr root(new RkProductOccurence(nullptr, part, nullptr, filter));
-    model.file->AddProductOccurence(root.GetPointer(), false);
+    OccurrencePtr root = model.AddRoot(Occurrence(part, nullptr, filter));
     RkgCountedPtr<RkView> views[2] = {RkgCountedPtr<RkView>(new RkView), RkgCountedPtr<RkView>(new RkView)};
     RkgCountedPtr<RkMarkupLinkedItem> links[2];
     for (int index = 0; index < 2; ++index) {
@@ -759,8 +715,7 @@ TEST(RkModelFileHelper, RemovedMarkupLosesTheLinksToIt) {
     root->AddEntityReference(RkgCountedPtr<RkStepEntityReference>(new RkStepEntityReference(markup.GetPointer())));
     root->AddEntityReference(RkgCountedPtr<RkStepEntityReference>(new RkStepEntityReference(part.GetPointer())));
 
-    Helper helper(model.file.GetPointer(), Helper::RemoveMarkups | Helper::RemoveDrawings);
-    helper.ApplyOptions();
+    model.Apply(Helper::RemoveMarkups | Helper::RemoveDrawings);
     EXPECT_EQ(part->AnnotationEntities().capacity, 0u);
     EXPECT_EQ(part->Views().capacity, 0u);
     EXPECT_EQ(part->Drawings().capacity, 0u);
@@ -787,18 +742,17 @@ private:
 
 TEST(ProcessPartDefinitionRecord, RemovedMarkupsPrecedeAnnotationItemsAndLiveWithTheRecord) {
     bool destroyed = false;
-    ModelBuilder model;
-    PartPtr part = ModelBuilder::Part();
+    ModelFixture model;
+    PartPtr part = Part();
     auto* markup = new WatchedMarkup(destroyed);
-    RkAnnotationItem* annotation = AnnotationOf(*part, RkgCountedPtr<RkMarkup>(markup)).GetPointer();
+    RkAnnotationItem* annotation = Annotate(*part, RkgCountedPtr<RkMarkup>(markup)).GetPointer();
     RkgCountedPtr<RkView> view(new RkView);
     RkgCountedPtr<RkMarkupLinkedItem> link(new RkMarkupLinkedItem(RkgCountedPtr<RkPRCAllBase>(markup)));
     view->AddLinkedItem(link);
     OccurrencePtr root = model.Root(part);
     Helper helper(model.file.GetPointer(), Helper::RemoveMarkups);
     {
-        RkPartDefinitionRecord record(part, &helper);
-        record.occurrences.Append(root);
+        RkPartDefinitionRecord record = Record(helper, part, {root});
         EXPECT_EQ(ProcessPartDefinitionRecord(record), 0u);
         ASSERT_EQ(record.removedEntities.size, 2u);
         EXPECT_EQ(record.removedEntities[0].GetPointer(), markup);
@@ -811,15 +765,11 @@ TEST(ProcessPartDefinitionRecord, RemovedMarkupsPrecedeAnnotationItemsAndLiveWit
 }
 
 TEST(RkModelFileHelper, FilteringTakesItemsOutInOneWalk) {
-    ModelBuilder model;
-    PartPtr part = ModelBuilder::Part();
+    ModelFixture model;
     ItemPtr kept = Kind(kPlane);
-    for (const ItemPtr& item : {Curve(), Point(), kept, Kind(kPolyWire)}) {
-        part->AddRepresentationItem(item, false);
-    }
+    PartPtr part = Part({Curve(), Point(), kept, Kind(kPolyWire)});
     model.Root(part);
-    Helper helper(model.file.GetPointer(), Helper::RemoveWireframe);
-    helper.ApplyOptions();
+    model.Apply(Helper::RemoveWireframe);
     ASSERT_EQ(part->RepresentationItems().size, 1u);
     EXPECT_EQ(part->RepresentationItems()[0].GetPointer(), kept.GetPointer());
 }

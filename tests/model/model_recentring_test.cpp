@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "geometry/RkTransformation3d.h"
+#include "model/ModelFixture.h"
 #include "model/ProductStructureTestItems.h"
 #include "model/RkModelFile.h"
 #include "model/RkModelFileHelper.h"
 #include "model/RkModelRecentring.h"
-#include "model/RkVisitMarks.h"
 #include "rkgeom/RkStrongAssertFailed.h"
 #include "support/RepresentationTestItems.h"
 #include "visual/RkCamera.h"
@@ -19,8 +19,20 @@
 namespace {
 
 using Helper = RkModelFileHelper;
-using OccurrencePtr = RkgCountedPtr<RkProductOccurence>;
-using PartPtr = RkgCountedPtr<RkPartDefinition>;
+using palvex::test::AddSon;
+using palvex::test::BreakLinks;
+using palvex::test::ExpectNoVisitMarks;
+using palvex::test::ModelFixture;
+using palvex::test::Occurrence;
+using palvex::test::OccurrencePtr;
+using palvex::test::Part;
+using palvex::test::PartPtr;
+using palvex::test::Placement;
+using palvex::test::Record;
+using palvex::test::Son;
+using palvex::test::SonCycle;
+using palvex::test::Translation;
+using palvex::test::ViewWith;
 
 // Stands for an item whose own box operation is not built yet.
 class BoxedItem : public palvex::test::ProbeItem {
@@ -41,15 +53,7 @@ private:
 };
 
 PartPtr PartWithBox(const Point3& low, const Point3& high, std::uint32_t answer = 0) {
-    PartPtr part(new RkPartDefinition);
-    part->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(new BoxedItem(low, high, answer)), false);
-    return part;
-}
-
-RkCartesianTransformation3d* Translation(double x, double y, double z) {
-    RkgAxis2Placement placement;
-    placement.Initialize(Point3(x, y, z), Point3(1, 0, 0), Point3(0, 1, 0), 0);
-    return new RkCartesianTransformation3d(placement, false, 1.0);
+    return Part({RkgCountedPtr<RkRepresentationItem>(new BoxedItem(low, high, answer))});
 }
 
 Point3 Moved(RkProductOccurence& occurrence, const Point3& point) {
@@ -67,16 +71,6 @@ void ExpectPoint(const Point3& actual, double x, double y, double z) {
     EXPECT_NEAR(actual.z, z, 1e-9);
 }
 
-struct Model {
-    RkgCountedPtr<RkModelFile> file{new RkModelFile};
-    OccurrencePtr Root(const PartPtr& part, RkTransformation3d* location = nullptr) {
-        OccurrencePtr root(new RkProductOccurence(nullptr, part, location, nullptr));
-        file->AddProductOccurence(root.GetPointer(), false);
-        return root;
-    }
-    void Recentre() { Helper(file.GetPointer(), Helper::RecentreModel).ApplyOptions(); }
-};
-
 RkSceneDisplayParameters ParametersWithCamera() {
     RkSceneDisplayParameters parameters;
     const double position[3] = {105, 5, 15};
@@ -89,27 +83,21 @@ RkSceneDisplayParameters ParametersWithCamera() {
 }
 
 TEST(ModelRecentring, LocatedRootMovesWithItsScenesAndFlaggedViews) {
-    Model model;
+    ModelFixture model;
     PartPtr part = PartWithBox(Point3(0, 0, 0), Point3(10, 10, 10));
     OccurrencePtr root = model.Root(part, Translation(100, 0, 0));
     root->SceneDisplayParameters().Append(ParametersWithCamera());
-    const auto viewWith = [](bool second) {
-        RkgCountedPtr<RkView> view(new RkView);
-        auto* parameters = new RkSceneDisplayParameters(ParametersWithCamera());
-        parameters->secondFlag = second ? 1 : 0;
-        view->SetSceneDisplayParameters(parameters);
-        return view;
-    };
-    RkgCountedPtr<RkView> flagged = viewWith(true);
-    RkgCountedPtr<RkView> plain = viewWith(false);
-    RkgCountedPtr<RkView> flaggedOfPart = viewWith(true);
-    RkgCountedPtr<RkView> plainOfRoot = viewWith(false);
+    const RkSceneDisplayParameters parameters = ParametersWithCamera();
+    RkgCountedPtr<RkView> flagged = ViewWith(parameters, true);
+    RkgCountedPtr<RkView> plain = ViewWith(parameters, false);
+    RkgCountedPtr<RkView> flaggedOfPart = ViewWith(parameters, true);
+    RkgCountedPtr<RkView> plainOfRoot = ViewWith(parameters, false);
     root->AddView(flagged);
     root->AddView(plainOfRoot);
     part->AddView(plain);
     part->AddView(flaggedOfPart);
 
-    model.Recentre();
+    model.Apply(Helper::RecentreModel);
     ExpectPoint(Moved(*root, Point3(0, 0, 0)), -5, -5, -5);
     const RkCamera* camera = root->SceneDisplayParameters()[0].GetCamera();
     ExpectPoint(camera->position, 0, 0, 10);
@@ -124,7 +112,7 @@ TEST(ModelRecentring, LocatedRootMovesWithItsScenesAndFlaggedViews) {
 }
 
 TEST(ModelRecentring, PointAndSpotLightsMoveWhileAmbientAndDirectionalOnesStay) {
-    Model model;
+    ModelFixture model;
     PartPtr part = PartWithBox(Point3(0, 0, 0), Point3(10, 10, 10));
     OccurrencePtr root = model.Root(part, Translation(100, 0, 0));
     const double at[3] = {105, 5, 5};
@@ -138,7 +126,7 @@ TEST(ModelRecentring, PointAndSpotLightsMoveWhileAmbientAndDirectionalOnesStay) 
     scene.AddLight(new RkLight(1, 2, 3));
     root->SceneDisplayParameters().Append(scene);
 
-    model.Recentre();
+    model.Apply(Helper::RecentreModel);
     const RkgArray<RkgOwnedPtr<RkLight>>& lights = root->SceneDisplayParameters()[0].Lights();
     ASSERT_EQ(lights.size, 4u);
     ExpectPoint(static_cast<const RkPointLight*>(lights.data[0].Get())->GetLocation(), 0, 0, 0);
@@ -188,12 +176,12 @@ TEST(ModelRecentring, PartBoxTakesTheFirstSourceEachItemHas) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PartPtr part(new RkPartDefinition);
+        PartPtr part = Part();
         for (const auto& item : c.items) {
             part->AddRepresentationItem(item, false);
         }
         Helper helper(nullptr, Helper::RecentreModel);
-        RkPartDefinitionRecord record(part, &helper);
+        RkPartDefinitionRecord record = Record(helper, part);
         record.box = Box3(Point3(-9, -9, -9), Point3(9, 9, 9));
         palvex::detail::ComputePartBox(record);
         if (!c.valid) {
@@ -206,69 +194,69 @@ TEST(ModelRecentring, PartBoxTakesTheFirstSourceEachItemHas) {
 }
 
 TEST(ModelRecentring, FilteredItemsGiveNoBox) {
-    Model model;
+    ModelFixture model;
     PartPtr part = PartWithBox(Point3(0, 0, 0), Point3(2, 2, 2));
     part->AddRepresentationItem(CurveWith({100, 100, 100, 200, 200, 200}, true), false);
     OccurrencePtr root = model.Root(part);
-    Helper(model.file.GetPointer(), Helper::RecentreModel | Helper::RemoveWireframe).ApplyOptions();
+    model.Apply(Helper::RecentreModel | Helper::RemoveWireframe);
     EXPECT_EQ(part->RepresentationItems().size, 1u);
     ExpectPoint(Moved(*root, Point3(0, 0, 0)), -1, -1, -1);
 }
 
 TEST(ModelRecentring, NoPartBoxMovesNothing) {
-    Model model;
+    ModelFixture model;
     // One item answers a failure; the other part has no item.
     OccurrencePtr first = model.Root(PartWithBox(Point3(0, 0, 0), Point3(1, 1, 1), 0xFFFFFFFF));
-    OccurrencePtr second = model.Root(PartPtr(new RkPartDefinition));
-    model.Recentre();
+    OccurrencePtr second = model.Root(Part());
+    model.Apply(Helper::RecentreModel);
     EXPECT_EQ(first->Location().Get(), nullptr);
     EXPECT_EQ(second->Location().Get(), nullptr);
 }
 
 TEST(ModelRecentring, FailingItemsAndRemovedItemsDoNotCount) {
-    Model model;
+    ModelFixture model;
     PartPtr part = PartWithBox(Point3(0, 0, 0), Point3(2, 2, 2));
     part->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(
                                     new BoxedItem(Point3(100, 100, 100), Point3(200, 200, 200), 0xFFFFFFFF)),
                                 false);
     OccurrencePtr root = model.Root(part);
-    model.Recentre();
+    model.Apply(Helper::RecentreModel);
     ExpectPoint(Moved(*root, Point3(0, 0, 0)), -1, -1, -1);
 }
 
 TEST(ModelRecentring, ManyPartsMoveByTheCentreOfTheirUnion) {
-    Model model;
+    ModelFixture model;
     std::vector<OccurrencePtr> roots;
     for (int index = 0; index < 12; ++index) {
         roots.push_back(model.Root(PartWithBox(Point3(index, 0, 0), Point3(index + 1, 1, 1))));
     }
-    model.Recentre();
+    model.Apply(Helper::RecentreModel);
     for (const OccurrencePtr& root : roots) {
         ExpectPoint(Moved(*root, Point3(0, 0, 0)), -6, -0.5, -0.5);
     }
 }
 
 TEST(ModelRecentring, CentredRootsStillGetOwnLocations) {
-    Model model;
+    ModelFixture model;
     OccurrencePtr first = model.Root(PartWithBox(Point3(-1, -1, -1), Point3(1, 1, 1)));
-    OccurrencePtr second = model.Root(PartPtr(new RkPartDefinition));
-    model.Recentre();
+    OccurrencePtr second = model.Root(Part());
+    model.Apply(Helper::RecentreModel);
     ExpectPoint(Moved(*first, Point3(3, 4, 5)), 3, 4, 5);
     ExpectPoint(Moved(*second, Point3(3, 4, 5)), 3, 4, 5);
 }
 
 TEST(ModelRecentring, ContainerPassesTheMoveToItsConfigurations) {
-    Model model;
+    ModelFixture model;
     PartPtr part = PartWithBox(Point3(0, 0, 0), Point3(2, 2, 2));
     OccurrencePtr container = model.Root(nullptr);
     container->Status().flags = RkProductStatus::kContainerFlag;
     OccurrencePtr configurations[2];
     for (OccurrencePtr& configuration : configurations) {
-        configuration = OccurrencePtr(new RkProductOccurence(nullptr, part, nullptr, nullptr));
+        configuration = Occurrence(part);
         configuration->Status().flags = RkProductStatus::kConfigurationFlag;
-        container->AddProductOccurence(configuration);
+        AddSon(container, configuration);
     }
-    model.Recentre();
+    model.Apply(Helper::RecentreModel);
     EXPECT_EQ(container->Location().Get(), nullptr);
     for (OccurrencePtr& configuration : configurations) {
         ExpectPoint(Moved(*configuration, Point3(0, 0, 0)), -1, -1, -1);
@@ -276,33 +264,27 @@ TEST(ModelRecentring, ContainerPassesTheMoveToItsConfigurations) {
 }
 
 TEST(ModelRecentring, PartBelowNoRootAddsNothing) {
-    Model model;
+    ModelFixture model;
     OccurrencePtr root = model.Root(PartWithBox(Point3(0, 0, 0), Point3(2, 2, 2)));
-    OccurrencePtr prototype(new RkProductOccurence(nullptr, nullptr, nullptr, nullptr));
-    OccurrencePtr son(new RkProductOccurence(nullptr, PartWithBox(Point3(50, 50, 50), Point3(60, 60, 60)), nullptr,
-                                             nullptr));
-    prototype->AddProductOccurence(son);
+    OccurrencePtr prototype = Occurrence();
+    OccurrencePtr son = Son(prototype, PartWithBox(Point3(50, 50, 50), Point3(60, 60, 60)));
     root->SetPrototype(prototype);
 
     Helper helper(model.file.GetPointer(), Helper::RecentreModel);
-    RkPartDefinitionRecord record(son->GetEffectivePartDefinition(), &helper);
-    record.occurrences.Append(son);
+    RkPartDefinitionRecord record = Record(helper, son->GetEffectivePartDefinition(), {son});
     palvex::detail::ComputePartBox(record);
     Box3 world;
     EXPECT_EQ(ComputeRecordWorldBox(record, world), 0);
     EXPECT_GT(world.min.x, world.max.x);
-    son->ClearFather();
+    BreakLinks({son});
 }
 
 TEST(ModelRecentring, RotatedPartKeepsItsWidth) {
-    Model model;
+    ModelFixture model;
     const double half = std::sqrt(0.5);
-    RkgAxis2Placement rotation;
-    rotation.Initialize(Point3(0, 0, 0), Point3(half, half, 0), Point3(-half, half, 0), 0);
-    OccurrencePtr root = model.Root(nullptr, new RkCartesianTransformation3d(rotation, false, 1.0));
+    OccurrencePtr root = model.Root(nullptr, Placement(Point3(0, 0, 0), Point3(half, half, 0), Point3(-half, half, 0)));
     Helper helper(model.file.GetPointer(), Helper::RecentreModel);
-    RkPartDefinitionRecord record(PartPtr(new RkPartDefinition), &helper);
-    record.occurrences.Append(root);
+    RkPartDefinitionRecord record = Record(helper, Part(), {root});
     record.box = Box3(Point3(0, 0, 0), Point3(10, 10, 1));
     Box3 world;
     ASSERT_EQ(ComputeRecordWorldBox(record, world), 0);
@@ -317,20 +299,14 @@ TEST(ModelRecentring, RotatedPartKeepsItsWidth) {
 }
 
 // (x, y, z) to (-y, x, z).
-RkCartesianTransformation3d* QuarterTurn() {
-    RkgAxis2Placement placement;
-    placement.Initialize(Point3(0, 0, 0), Point3(0, 1, 0), Point3(-1, 0, 0), 0);
-    return new RkCartesianTransformation3d(placement, false, 1.0);
-}
+RkCartesianTransformation3d* QuarterTurn() { return Placement(Point3(0, 0, 0), Point3(0, 1, 0), Point3(-1, 0, 0)); }
 
 TEST(ModelRecentring, FatherLocationsApplyAfterTheSonsOwn) {
-    Model model;
+    ModelFixture model;
     OccurrencePtr root = model.Root(nullptr, QuarterTurn());
-    OccurrencePtr son(new RkProductOccurence(nullptr, nullptr, Translation(10, 0, 0), nullptr));
-    root->AddProductOccurence(son);
+    OccurrencePtr son = AddSon(root, Occurrence(nullptr, Translation(10, 0, 0)));
     Helper helper(model.file.GetPointer(), Helper::RecentreModel);
-    RkPartDefinitionRecord record(PartPtr(new RkPartDefinition), &helper);
-    record.occurrences.Append(son);
+    RkPartDefinitionRecord record = Record(helper, Part(), {son});
     record.box = Box3(Point3(0, 0, 0), Point3(1, 1, 1));
     Box3 world;
     ASSERT_EQ(ComputeRecordWorldBox(record, world), 0);
@@ -339,44 +315,38 @@ TEST(ModelRecentring, FatherLocationsApplyAfterTheSonsOwn) {
 }
 
 TEST(ModelRecentring, TranslationAppliesAfterARotatedLocation) {
-    Model model;
+    ModelFixture model;
     OccurrencePtr root = model.Root(PartWithBox(Point3(0, 0, 0), Point3(2, 4, 6)), QuarterTurn());
-    model.Recentre();
+    model.Apply(Helper::RecentreModel);
     // World box x [-4, 0], y [0, 2], z [0, 6]: centre (-2, 1, 3).
     ExpectPoint(Moved(*root, Point3(0, 0, 0)), 2, -1, -3);
     ExpectPoint(Moved(*root, Point3(1, 0, 0)), 2, 0, -3);
 }
 
 TEST(ModelRecentring, LoopingFathersRaise) {
-    Model model;
+    ModelFixture model;
     OccurrencePtr root = model.Root(nullptr);
-    OccurrencePtr son(new RkProductOccurence(nullptr, PartWithBox(Point3(0, 0, 0), Point3(1, 1, 1)), nullptr,
-                                             nullptr));
-    root->AddProductOccurence(son);
+    OccurrencePtr son = Son(root, PartWithBox(Point3(0, 0, 0), Point3(1, 1, 1)));
     root->SetFather(RkgCountedPtr<RkStep>(son.GetPointer()));
-    EXPECT_THROW(model.Recentre(), RkStrongAssertFailed);
+    EXPECT_THROW(model.Apply(Helper::RecentreModel), RkStrongAssertFailed);
     root->ClearFather();
-    EXPECT_FALSE(GetVisitMark(root.GetPointer(), nullptr));
-    EXPECT_FALSE(GetVisitMark(son.GetPointer(), nullptr));
+    ExpectNoVisitMarks({root.GetPointer(), son.GetPointer()});
 }
 
 TEST(ModelRecentring, ContainersHoldingEachOtherRaise) {
-    OccurrencePtr first(new RkProductOccurence);
-    OccurrencePtr second(new RkProductOccurence);
+    OccurrencePtr first = Occurrence();
+    OccurrencePtr second = Occurrence();
     for (const OccurrencePtr& container : {first, second}) {
         container->Status().flags = RkProductStatus::kContainerFlag;
     }
-    first->AddProductOccurence(second);
-    second->AddProductOccurence(first);
+    SonCycle(first, second);
     RkgAxis2Placement placement;
     placement.Initialize(Point3(-1, -2, -3), Point3(1, 0, 0), Point3(0, 1, 0), 0);
     EXPECT_THROW(RecentreOccurrence(first, placement), RkStrongAssertFailed);
-    for (const OccurrencePtr& container : {first, second}) {
-        EXPECT_EQ(container->Location().Get(), nullptr);
-        EXPECT_FALSE(GetVisitMark(container.GetPointer(), nullptr));
-        container->ClearProductOccurences();
-        container->ClearFather();
-    }
+    EXPECT_EQ(first->Location().Get(), nullptr);
+    EXPECT_EQ(second->Location().Get(), nullptr);
+    ExpectNoVisitMarks({first.GetPointer(), second.GetPointer()});
+    BreakLinks({first, second});
 }
 
 }  // namespace
