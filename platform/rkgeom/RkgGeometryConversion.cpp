@@ -126,101 +126,106 @@ void CollectImplicitBreaks(const RkgCurve& curve, RkgArray<double>& out) {
     }
 }
 
+// The largest value `measure` gives at evenly spaced parameters of the
+// range, ends included; the first status other than success stops it.
+template <class Measure>
+std::int32_t LargestOverRange(const Interval& range, int samples, double& largest, Measure measure) {
+    largest = 0.0;
+    for (int k = 0; k <= samples; ++k) {
+        double value = 0.0;
+        const std::int32_t status = measure(range.min + (range.max - range.min) * k / samples, value);
+        if (status != RkgStatusSuccess) {
+            return status;
+        }
+        largest = std::max(largest, value);
+    }
+    return RkgStatusSuccess;
+}
+
+// The same over a samples × samples grid of the box.
+template <class Measure>
+std::int32_t LargestOverGrid(const Box2& box, int samples, double& largest, Measure measure) {
+    largest = 0.0;
+    for (int i = 0; i <= samples; ++i) {
+        for (int j = 0; j <= samples; ++j) {
+            const Point2 uv(box.min.x + (box.max.x - box.min.x) * i / samples,
+                            box.min.y + (box.max.y - box.min.y) * j / samples);
+            double value = 0.0;
+            const std::int32_t status = measure(uv, value);
+            if (status != RkgStatusSuccess) {
+                return status;
+            }
+            largest = std::max(largest, value);
+        }
+    }
+    return RkgStatusSuccess;
+}
+
 // The largest distance between the curve and its conversion at evenly
 // spaced parameters of the range.
 std::int32_t MeasureDeviation(const palvex::detail::CurveEvaluator& source, const RkgCurve& converted,
                               const Interval& range, double& deviation) {
-    deviation = 0.0;
-    for (int k = 0; k <= kCurveSamples; ++k) {
-        const double t = range.min + (range.max - range.min) * k / kCurveSamples;
+    return LargestOverRange(range, kCurveSamples, deviation, [&](double t, double& distance) {
         Point3 a;
         Point3 b;
         std::int32_t status = source(t, 0, &a);
         if (status == RkgStatusSuccess) {
             status = converted.Evaluate(t, 0, nullptr, 1, &b);
         }
-        if (status != RkgStatusSuccess) {
-            return status;
-        }
-        deviation = std::max(deviation, Point3Distance(a, b));
-    }
-    return RkgStatusSuccess;
+        distance = Point3Distance(a, b);
+        return status;
+    });
 }
 
 // The largest distance from points of the conversion to the source (the
 // parameters of the two may differ).
 std::int32_t MeasureDistance(const RkgCurve& converted, const RkgCurve& source, const Interval& range,
                              double& deviation) {
-    deviation = 0.0;
-    const Interval result = converted.GetInterval();
     RkgArray<CurveProjectionResult> feet;
-    constexpr int kSamples = 64;
-    for (int k = 0; k <= kSamples; ++k) {
+    return LargestOverRange(converted.GetInterval(), 64, deviation, [&](double t, double& distance) {
         Point3 p;
-        std::int32_t status =
-            converted.Evaluate(result.min + (result.max - result.min) * k / kSamples, 0, nullptr, 1, &p);
+        std::int32_t status = converted.Evaluate(t, 0, nullptr, 1, &p);
         if (status == RkgStatusSuccess) {
             status = source.ProjectPoint(range, p, 0, nullptr, nullptr, 0, feet);
         }
-        if (status != RkgStatusSuccess) {
-            return status;
+        if (status == RkgStatusSuccess && feet.size == 0) {
+            status = RkgStatusUndefined;
         }
-        if (feet.size == 0) {
-            return RkgStatusUndefined;
-        }
-        deviation = std::max(deviation, feet.data[0].distance);
-    }
-    return RkgStatusSuccess;
+        distance = status == RkgStatusSuccess ? feet.data[0].distance : 0.0;
+        return status;
+    });
 }
 
 // The largest distance from a grid of points of the conversion to the
 // source surface (the parameters of the two may differ).
 std::int32_t MeasureDistance(const RkgSurface& converted, const RkgSurface& source, double& deviation) {
-    deviation = 0.0;
-    const Box2 box = converted.GetDomain();
     RkgArray<SurfaceProjectionResult> feet;
-    constexpr int kSamples = 16;
-    for (int i = 0; i <= kSamples; ++i) {
-        for (int j = 0; j <= kSamples; ++j) {
-            const Point2 uv(box.min.x + (box.max.x - box.min.x) * i / kSamples,
-                            box.min.y + (box.max.y - box.min.y) * j / kSamples);
-            Point3 p;
-            std::int32_t status = converted.Evaluate(uv, 0, nullptr, 1, &p);
-            if (status == RkgStatusSuccess) {
-                status = source.ProjectPoint(p, 0, &uv, nullptr, 0, feet);
-            }
-            if (status != RkgStatusSuccess) {
-                return status;
-            }
-            if (feet.size == 0) {
-                return RkgStatusUndefined;
-            }
-            deviation = std::max(deviation, feet.data[0].distance);
+    return LargestOverGrid(converted.GetDomain(), 16, deviation, [&](const Point2& uv, double& distance) {
+        Point3 p;
+        std::int32_t status = converted.Evaluate(uv, 0, nullptr, 1, &p);
+        if (status == RkgStatusSuccess) {
+            status = source.ProjectPoint(p, 0, &uv, nullptr, 0, feet);
         }
-    }
-    return RkgStatusSuccess;
+        if (status == RkgStatusSuccess && feet.size == 0) {
+            status = RkgStatusUndefined;
+        }
+        distance = status == RkgStatusSuccess ? feet.data[0].distance : 0.0;
+        return status;
+    });
 }
 
 std::int32_t MeasureDeviation(const RkgSurface& source, const RkgSurface& converted, const Box2& box,
                               double& deviation) {
-    deviation = 0.0;
-    for (int i = 0; i <= kSurfaceSamples; ++i) {
-        for (int j = 0; j <= kSurfaceSamples; ++j) {
-            const Point2 uv(box.min.x + (box.max.x - box.min.x) * i / kSurfaceSamples,
-                            box.min.y + (box.max.y - box.min.y) * j / kSurfaceSamples);
-            Point3 a;
-            Point3 b;
-            std::int32_t status = source.Evaluate(uv, 0, nullptr, 1, &a);
-            if (status == RkgStatusSuccess) {
-                status = converted.Evaluate(uv, 0, nullptr, 1, &b);
-            }
-            if (status != RkgStatusSuccess) {
-                return status;
-            }
-            deviation = std::max(deviation, Point3Distance(a, b));
+    return LargestOverGrid(box, kSurfaceSamples, deviation, [&](const Point2& uv, double& distance) {
+        Point3 a;
+        Point3 b;
+        std::int32_t status = source.Evaluate(uv, 0, nullptr, 1, &a);
+        if (status == RkgStatusSuccess) {
+            status = converted.Evaluate(uv, 0, nullptr, 1, &b);
         }
-    }
-    return RkgStatusSuccess;
+        distance = Point3Distance(a, b);
+        return status;
+    });
 }
 
 // The sorted breaks strictly inside the range, with the range's ends.
