@@ -677,59 +677,36 @@ std::vector<std::string> SystemIncludes(const std::filesystem::path& file) {
     return names;
 }
 
-bool IncludesText(const std::filesystem::path& file, const std::string& text) {
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.find("#include") != std::string::npos && line.find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
-// OpenCASCADE's headers (*.hxx) stay inside the occt folder: no header the
-// library's users or its other sources include names one.
-TEST(RkgOpenCascadeBoundary, NoHeaderOutsideTheBridgeIncludesOpenCascade) {
+// OpenCASCADE's headers (*.hxx) are included by .cpp files only, so no header
+// of ours, the bridge's own included, can carry its types to another file.
+TEST(RkgOpenCascadeBoundary, NoHeaderIncludesOpenCascade) {
     namespace fs = std::filesystem;
     const fs::path root = fs::path(PALVEX_TEST_FIXTURES) / ".." / ".." / "platform" / "rkgeom";
     ASSERT_TRUE(fs::is_directory(root)) << root;
-    std::vector<fs::path> sources;
-    std::vector<std::string> bridgeHeadersWithOcct;
     std::size_t headers = 0;
+    std::size_t bridgeSources = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
         const fs::path& file = entry.path();
-        if (file.extension() != ".h" && file.extension() != ".cpp") {
+        const bool header = file.extension() == ".h";
+        if (!header && file.extension() != ".cpp") {
             continue;
         }
-        sources.push_back(file);
-        if (file.extension() != ".h") {
-            continue;
-        }
-        ++headers;
-        const bool inBridge = file.parent_path().filename() == "occt";
+        bool namesOcct = false;
         for (const std::string& name : SystemIncludes(file)) {
-            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".hxx") != 0) {
-                continue;
-            }
-            EXPECT_TRUE(inBridge) << file << " includes <" << name << ">";
-            if (inBridge) {
-                bridgeHeadersWithOcct.push_back("occt/" + file.filename().string());
-            }
+            namesOcct = namesOcct || (name.size() >= 4 && name.compare(name.size() - 4, 4, ".hxx") == 0);
+        }
+        if (header) {
+            ++headers;
+            EXPECT_FALSE(namesOcct) << file;
+        } else if (namesOcct) {
+            ++bridgeSources;
+            EXPECT_EQ(file.parent_path().filename(), "occt") << file;
         }
     }
     EXPECT_GT(headers, 50u);
-    // A bridge header that names OpenCASCADE serves the bridge's sources only.
-    for (const fs::path& file : sources) {
-        if (file.parent_path().filename() == "occt") {
-            continue;
-        }
-        for (const std::string& header : bridgeHeadersWithOcct) {
-            EXPECT_FALSE(IncludesText(file, header)) << file << " includes " << header;
-        }
-    }
+    EXPECT_GT(bridgeSources, 0u);
 }
 
 TEST(RkgSurfaceMakers, DefaultDomainsAreTheKindsNaturalRanges) {
