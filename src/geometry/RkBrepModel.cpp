@@ -2,6 +2,7 @@
 
 #include "base/RkTypeIds.h"
 #include "topology/RkBrepData.h"
+#include "rkgeom/RkStrongAssertFailed.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ bool IsClosedSolid(const RkBrepData& data) {
     if (connexes.size == 0) {
         return false;
     }
-    const RkConnex& first = *connexes[0].Get();
+    const RkConnex& first = palvex::detail::NonNull(connexes[0].Get());
     return first.Shells().size != 0 && first.Shells()[0].Get()->IsClosed();
 }
 

@@ -5,6 +5,7 @@
 #include "model/RkCountedListRemoval.h"
 #include "model/RkMarkupCollection.h"
 #include "model/RkView.h"
+#include "rkgeom/RkStrongAssertFailed.h"
 
 namespace palvex::detail {
 
@@ -49,7 +50,7 @@ void CollectTreeMarkups(const RkAnnotationEntityList& entities, RkMarkupList& ma
                         RkAnnotationEntityList* items) {
     MarkupCollection collection(markups, items);
     for (std::uint32_t i = 0; i < entities.size; ++i) {
-        collection.Add(*entities[static_cast<std::int32_t>(i)].Get());
+        collection.Add(palvex::detail::NonNull(entities[static_cast<std::int32_t>(i)].Get()));
     }
 }
 

@@ -130,7 +130,7 @@ RkMarkup* FindMarkupEndingAt(RkMemoryManageableObject& target, const RkLinkedIte
         oldLinks.Clear();
         CopyOldMarkupLinkedItems(markup, oldLinks);
         for (std::uint32_t j = 0; j < oldLinks.size; ++j) {
-            if (LastLink(*oldLinks[static_cast<std::int32_t>(j)].Get()) == &terminal) {
+            if (LastLink(NonNull(oldLinks[static_cast<std::int32_t>(j)].Get())) == &terminal) {
                 index = static_cast<std::int32_t>(j);
                 return markup;
             }
@@ -192,7 +192,7 @@ void SplitMarkupLinks(const RkProductDefinition& definition, LinkSplit& split) {
         oldLinks.Clear();
         CopyOldMarkupLinkedItems(markups[static_cast<std::int32_t>(i)].Get(), oldLinks);
         for (std::uint32_t j = 0; j < oldLinks.size; ++j) {
-            split.Add(*oldLinks[static_cast<std::int32_t>(j)].Get());
+            split.Add(NonNull(oldLinks[static_cast<std::int32_t>(j)].Get()));
         }
     }
 }
@@ -372,7 +372,7 @@ void InstantiateKnown(const RkProductDefinition& son, const RkProductOccurence& 
 void ApplyLinkOverrides(const LinkList& designating, const LinkList& overriding,
                         const RkProductDefinition& son, RkProductOccurence& occurrence) {
     for (std::uint32_t i = 0; i < designating.size; ++i) {
-        const RkLinkedItem& link = *designating[static_cast<std::int32_t>(i)].Get();
+        const RkLinkedItem& link = NonNull(designating[static_cast<std::int32_t>(i)].Get());
         const RkLinkedItemData* const data = overriding[static_cast<std::int32_t>(i)].Get()->GetData();
         const RkSpecificBaseData* const record = data == nullptr ? nullptr : data->GetSpecificBaseData();
         if (record == nullptr || NextLink(link) != nullptr) {
@@ -475,7 +475,7 @@ RkgCountedPtr<RkPartDefinition> MakePartDefinition(RkProductDefinition& definiti
 void BuildRoots(RkModelFile& model, const RkGraphicParameters& parameters, DefinitionPairMap& map) {
     RkModelFile::DefinitionList& definitions = model.ProductDefinitions();
     for (std::uint32_t i = 0; i < definitions.size; ++i) {
-        RkProductDefinition& definition = *definitions[static_cast<std::int32_t>(i)].Get();
+        RkProductDefinition& definition = NonNull(definitions[static_cast<std::int32_t>(i)].Get());
         if (definition.Fathers().size != 0) {
             continue;
         }
@@ -626,7 +626,7 @@ void ConvertMarkupLinks(const RkAnnotationEntityList& entities) {
     palvex::detail::CollectTreeMarkups(entities, markups, nullptr);
     OldLinkList oldLinks;
     for (std::uint32_t i = 0; i < markups.size; ++i) {
-        RkMarkup& markup = *markups[static_cast<std::int32_t>(i)].Get();
+        RkMarkup& markup = NonNull(markups[static_cast<std::int32_t>(i)].Get());
         oldLinks.Clear();
         CopyOldMarkupLinkedItems(&markup, oldLinks);
         if (oldLinks.size == 0) {
@@ -657,7 +657,7 @@ void BuildOccurenceSubtree(const RkGraphicParameters& parameters, RkProductDefin
 
     LinkSplit split;
     for (std::uint32_t i = 0; i < pendingLinks.size; ++i) {
-        split.Add(*pendingLinks[static_cast<std::int32_t>(i)].Get());
+        split.Add(NonNull(pendingLinks[static_cast<std::int32_t>(i)].Get()));
     }
     if (leaf) {
         ConvertMarkupLinks(definition.AnnotationEntities());

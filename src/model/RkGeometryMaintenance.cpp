@@ -25,7 +25,7 @@ void VisitGeometryOwner(RkRepresentationItem& item, void* context, RkModelFile::
 void VisitMembers(const RkGeometricSet::MemberList& members, void* context,
                   RkModelFile::GeometryOwnerFunction function, std::uint32_t depth) {
     for (std::uint32_t i = 0; i < members.size; ++i) {
-        VisitGeometryOwner(*members[static_cast<std::int32_t>(i)].Get(), context, function, depth);
+        VisitGeometryOwner(NonNull(members[static_cast<std::int32_t>(i)].Get()), context, function, depth);
     }
 }
 
@@ -87,7 +87,7 @@ template <typename T, typename GeometryOf, typename Give, typename Accept>
 void UnshareEach(RkMapPtrToPtr& map, const RkgArray<RkgCountedPtr<T>>& items, const RkTopoContext* context,
                  GeometryOf&& geometryOf, Give&& give, Accept&& accept) {
     for (std::uint32_t i = 0; i < items.size; ++i) {
-        T& item = *items[static_cast<std::int32_t>(i)].Get();
+        T& item = NonNull(items[static_cast<std::int32_t>(i)].Get());
         const auto geometry = geometryOf(item);
         if (geometry) {
             give(item, OwnGeometry(map, geometry, context, accept));
@@ -119,7 +119,7 @@ void UnshareBrepData(RkMapPtrToPtr& map, RkBrepData& data) {
 ItemPtr ConvertedSet(const RkSet& set, std::uint32_t depth);
 
 void AddConverted(RkGeometricSet& target, const ItemPtr& item, std::uint32_t depth) {
-    RkRepresentationItem& member = *item.Get();
+    RkRepresentationItem& member = NonNull(item.Get());
     if (member.IsOfType(kRkPointType)) {
         target.AddPoint(item, false);
     } else if (member.IsOfType(kRkCurveType)) {
@@ -195,10 +195,10 @@ RkGeometricSet* ConvertSetToGeometricSet(const RkSet& set) {
 void RkModelFile::ForEachGeometryOwner(void* context, GeometryOwnerFunction function) {
     const DefinitionList& definitions = ProductDefinitions();
     for (std::uint32_t i = 0; i < definitions.size; ++i) {
-        const RkProductDefinition& definition = *definitions[static_cast<std::int32_t>(i)].Get();
+        const RkProductDefinition& definition = NonNull(definitions[static_cast<std::int32_t>(i)].Get());
         const RkProductDefinition::ItemList& items = definition.RepresentationItems();
         for (std::uint32_t j = 0; j < items.size; ++j) {
-            VisitGeometryOwner(*items[static_cast<std::int32_t>(j)].Get(), context, function, 0);
+            VisitGeometryOwner(NonNull(items[static_cast<std::int32_t>(j)].Get()), context, function, 0);
         }
     }
 }
@@ -213,9 +213,9 @@ std::uint32_t RkModelFile::BuildGeometricSets() {
     CollectPartDefinitions(parts);
     for (std::uint32_t i = 0; i < parts.size; ++i) {
         const RkgCountedPtr<RkPartDefinition> part = parts[static_cast<std::int32_t>(i)];
-        const RkPartDefinition::ItemList& items = part.Get()->RepresentationItems();
+        const RkPartDefinition::ItemList& items = NonNull(part.Get()).RepresentationItems();
         for (std::uint32_t j = 0; j < items.size; ++j) {
-            RkRepresentationItem& item = *items[static_cast<std::int32_t>(j)].Get();
+            RkRepresentationItem& item = NonNull(items[static_cast<std::int32_t>(j)].Get());
             if (!item.IsOfType(kRkSetType)) {
                 continue;
             }

@@ -379,6 +379,13 @@ TEST(ConvertSetToGeometricSet, ASetHoldingItselfRaises) {
     set->Items().Clear();  // breaks the cycle for the leak check
 }
 
+TEST(ConvertSetToGeometricSet, ANullMemberRaises) {
+    RkSet set;
+    set.AddItem(new RkPoint(Point3(0, 0, 0)));
+    set.Items().Append(ItemPtr());
+    EXPECT_THROW(ConvertSetToGeometricSet(set), RkStrongAssertFailed);
+}
+
 TEST_F(BuildGeometricSets, ASetPlacedByATableEntryGivesItsGeometricSetThatEntry) {
     const RkgCountedPtr<RkCoordinateSystem> system = Shifted(2.0);
     RkSet set;
