@@ -1,3 +1,0 @@
-// Every test process of this area runs inside one session.
-
-#include "support/SessionEnvironment.h"
