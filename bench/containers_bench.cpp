@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/RkMapPtrToPtr.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedObject.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedObject.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgPoint.h"
 
 namespace {
 

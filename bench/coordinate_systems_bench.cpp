@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "base/RkStepSession.h"
+#include "session/RkStepSession.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkMatrix.h"
 #include "geometry/RkTransformation3d.h"

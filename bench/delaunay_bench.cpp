@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgElementarySurface.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "triangulation/engine/BuildDelaunay.h"
 #include "triangulation/engine/DelaunayEngine.h"

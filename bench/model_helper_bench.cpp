@@ -11,7 +11,7 @@
 #include "model/RkModelFile.h"
 #include "model/RkModelFileHelper.h"
 #include "model/RkProductInformationGeneric.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "tessellation/Rk3DWireTessData.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "model/RkLinkedItem.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductRelationship.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "model/RkLinkedItem.h"
 #include "model/RkProductRelationship.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "rkgeom/RkgDeserialization.h"
-#include "rkgeom/RkgSerialization.h"
+#include "rkgeom/stream/RkgDeserialization.h"
+#include "rkgeom/stream/RkgSerialization.h"
 
 namespace {
 

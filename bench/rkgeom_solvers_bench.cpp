@@ -7,10 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "rkgeom/RkgBSplineSurface.h"
-#include "rkgeom/RkgElementarySurface.h"
-#include "rkgeom/RkgSolverOperations.h"
-#include "rkgeom/RkgSurfOfRevolution.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/operations/RkgSolverOperations.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "model/RkStandard.h"
 #include "model/RkStandardAttrib.h"
 #include "model/RkStandardsMap.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // What a font manager is made from; everything empty by default.
 struct PALVEX_API RkFontMgrInitializationData {

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class IwMemPool;
 

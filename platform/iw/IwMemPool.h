@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "iw/IwObject.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API IwMemPool : public IwObject {
 public:

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class IwContext;
 

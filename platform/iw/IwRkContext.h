@@ -6,7 +6,7 @@
 
 #include "iw/IwContext.h"
 #include "iw/IwMemPool.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Keeps the toolkit pool's behaviour; the library's allocations route
 // through it.

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "win/WinTypes.h"
 
 // Windows searches the module's own folder for its dependencies under this

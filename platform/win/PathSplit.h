@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Splits `path` into drive ("X:" when the path begins with a letter and a
 // colon), directory (up to and with the last '/' or '\\'), file name (up to

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // The temporary folder, ending in '/': TMPDIR when it is set and not empty,
 // else P_tmpdir. Writes it with its terminator into `buffer` and answers its

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 inline constexpr std::uint32_t CP_ACP = 0;
 inline constexpr std::uint32_t CP_UTF8 = 65001;

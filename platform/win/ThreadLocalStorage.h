@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // The index TlsAlloc answers when no slot is left.
 inline constexpr std::uint32_t TLS_OUT_OF_INDEXES = 0xFFFFFFFF;

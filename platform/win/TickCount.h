@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Milliseconds of CLOCK_MONOTONIC, truncated to 32 bits: it wraps about every
 // 49.7 days, so callers take differences as unsigned 32-bit values.

@@ -9,7 +9,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // The complete formatted text; never cut. A null format gives "".
 PALVEX_API std::u16string FormatWideV(const RkWChar* format, va_list args);

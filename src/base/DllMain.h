@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "win/WinTypes.h"
 
 inline constexpr std::uint32_t DLL_PROCESS_DETACH = 0;

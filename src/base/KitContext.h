@@ -2,7 +2,7 @@
 // The one process-wide context of the NURBS toolkit, alive from session start
 // to session end.
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class IwRkContext;
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 namespace palvex {
 // The library's version, as the build stamped it ("0.1.0").

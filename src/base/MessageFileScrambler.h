@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Square entry (r, c) = key[(r + c) mod n].
 PALVEX_API void EncodeSquare(std::uint8_t* square, const std::uint8_t* key, int n);

@@ -2,8 +2,8 @@
 
 #include "base/RkAdditionalDataKeys.h"
 #include "base/RkTypeIds.h"
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "rkgeom/RkgAdditionalDataBaseTypes.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "base/RkModellerAttribute.h"
-#include "rkgeom/RkgAdditionalData.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgObjectWithAdditionalData.h"
+#include "rkgeom/core/RkgAdditionalData.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgObjectWithAdditionalData.h"
 
 // Its serialization slots (6, 7) still write and read only the base part.
 class PALVEX_API RkArrayOfModellerAttributes : public RkgAdditionalData {

@@ -3,7 +3,7 @@
 #include "base/RkAdditionalDataKeys.h"
 #include "base/RkPointerAttribute.h"
 #include "base/RkTypeIds.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 
 std::uint32_t SetPointerAttribute(RkgObjectWithAdditionalData* object, std::uint32_t key, RkgCountedObject* pointer) {
     if (object == nullptr) {

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgCountedObject.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgObjectWithAdditionalData.h"
+#include "rkgeom/core/RkgCountedObject.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgObjectWithAdditionalData.h"
 
 // Replaces the object's entry with that key by a pointer attribute (flags 1
 // and 0) holding the pointer. Returns 0.

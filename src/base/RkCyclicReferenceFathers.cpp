@@ -2,9 +2,9 @@
 
 #include "base/RkAdditionalDataKeys.h"
 #include "base/RkCountedArrayRemoval.h"
+#include "base/RkLinkedItemAccess.h"
 #include "base/RkPointerAttribute.h"
 #include "base/RkTypeIds.h"
-#include "markup/RkMarkupLinkedItem.h"
 
 namespace {
 
@@ -119,8 +119,9 @@ bool IsLinkedFrom(const RkPRCAllBase* object, RkPRCAllBase* other) {
     }
     std::uint32_t count = 0;
     const RkgCountedPtr<RkMarkupLinkedItem>* const items = other->GetLinkedItems(count);
+    const palvex::detail::LinkedItemAccess& access = palvex::detail::LinkedItems();
     for (std::uint32_t i = 0; items != nullptr && i < count; ++i) {
-        if (!items[i].IsNull() && items[i].GetPointer()->GetReferencedEntity() == object) {
+        if (!items[i].IsNull() && access.target(*items[i].GetPointer()) == object) {
             return true;
         }
     }

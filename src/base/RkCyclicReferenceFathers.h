@@ -6,10 +6,10 @@
 
 #include "base/RkMemoryManageableObject.h"
 #include "base/RkPRCAllBase.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgObjectWithAdditionalData.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgObjectWithAdditionalData.h"
 
 // Distinct fathers in order of first registration, each with the number of
 // registrations it holds (always at least 1).

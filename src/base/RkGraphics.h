@@ -7,7 +7,7 @@
 #include "base/RkIdentifierTriple.h"
 #include "base/RkPRCName.h"
 #include "base/RkString.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // No virtual table: it is the first part of every RkSpecificBaseData. The
 // operations on the behaviour bits come with the visual attributes.

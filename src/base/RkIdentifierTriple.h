@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // CAD identifier, CAD persistent identifier and PRC unique identifier, in the
 // order the PRC base data of a referencable entity carries them; 0 = unset.

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API RkMapPtrToPtr {
 public:

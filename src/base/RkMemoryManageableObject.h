@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgObjectWithAdditionalData.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgObjectWithAdditionalData.h"
 
 // Adds no data to RKGEOM's root: it gives the library's classes their common
 // id, under which every kind test of the library ends.

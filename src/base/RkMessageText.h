@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // The entry a message module exports: a result of at least 1 means `buffer`
 // (of `size` units) holds the text.

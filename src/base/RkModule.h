@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "win/WinTypes.h"
 
 // Units of every path buffer the splitting functions fill, terminating null

@@ -1,8 +1,8 @@
 #pragma once
 // Double comparison and the default frame, beside RKGEOM's vector functions.
 
-#include "rkgeom/RkgAxis2Placement.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Equal when |a - b| < 1e-12 * (1 + max(|a|, |b|)): the tolerance grows with
 // the magnitude, so large coordinates compare as equal as small ones. Strict.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 struct PALVEX_API RkOutputFunctions {
     using PrintFunction = int (*)(const RkWChar* format, ...);

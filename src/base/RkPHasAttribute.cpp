@@ -1,11 +1,21 @@
 #include "base/RkPHasAttribute.h"
 
+#include <array>
+
 #include "base/RkTypeIds.h"
-#include "geometry/RkRepresentationItem.h"
 
 namespace {
 
 constexpr std::uint32_t kOwnedCount = 0xFFFFFFFF;
+
+struct ClonerEntry {
+    std::uint32_t kind = 0;
+    palvex::detail::OwnableCloner clone = nullptr;
+};
+
+// Representation items and animation libraries: room to spare.
+constexpr std::size_t kClonerCapacity = 4;
+constinit std::array<ClonerEntry, kClonerCapacity> cloners{};
 
 // The object itself when nobody references it, else an owned clone (or null).
 RkgCountedObjectWithType* TakeOwnership(RkgCountedObjectWithType* object) {
@@ -25,13 +35,34 @@ RkgCountedObjectWithType* CloneOwnableObject(const RkgCountedObjectWithType* obj
     if (object == nullptr) {
         return nullptr;
     }
-    if (object->IsOfType(kRkRepresentationItemType)) {
-        return static_cast<const RkRepresentationItem*>(object)->Clone();
+    for (const ClonerEntry& entry : cloners) {
+        if (entry.clone != nullptr && object->IsOfType(entry.kind)) {
+            return entry.clone(*object);
+        }
     }
-    // Animation libraries bring their clone operation with their class; until
-    // then that kind gives null like any other.
     return nullptr;
 }
+
+namespace palvex::detail {
+
+void RegisterOwnableCloner(std::uint32_t kind, OwnableCloner cloner) noexcept {
+    ClonerEntry* free = nullptr;
+    for (ClonerEntry& entry : cloners) {
+        if (entry.clone != nullptr && entry.kind == kind) {
+            entry.clone = cloner;
+            return;
+        }
+        if (entry.clone == nullptr && free == nullptr) {
+            free = &entry;
+        }
+    }
+    // A fixed table: the kinds are the library's own, fewer than it holds.
+    if (free != nullptr) {
+        *free = ClonerEntry{kind, cloner};
+    }
+}
+
+}  // namespace palvex::detail
 
 RkPHasAttribute::RkPHasAttribute(std::uint32_t key, RkgCountedObjectWithType* object, std::uint8_t flag1,
                                  std::uint8_t flag2)

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgAdditionalData.h"
-#include "rkgeom/RkgCountedObject.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgAdditionalData.h"
+#include "rkgeom/core/RkgCountedObject.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // The held object is one nobody else references: an uncounted object is
 // adopted, a shared one is replaced by its clone. While held its count reads
@@ -45,3 +45,15 @@ private:
 // A clone of the object for an owner, of the kinds that can be cloned
 // (representation items, animation libraries); null for any other kind.
 PALVEX_API RkgCountedObjectWithType* CloneOwnableObject(const RkgCountedObjectWithType* object);
+
+namespace palvex::detail {
+
+// Clones an object of a registered kind; null when the allocation fails.
+using OwnableCloner = RkgCountedObjectWithType* (*)(const RkgCountedObjectWithType& object);
+
+// The classes that can be cloned live above base: the session registers the
+// clone of each such kind at load (a kind answers every object for which
+// IsOfType holds). Registering a kind again replaces its clone.
+void RegisterOwnableCloner(std::uint32_t kind, OwnableCloner cloner) noexcept;
+
+}  // namespace palvex::detail

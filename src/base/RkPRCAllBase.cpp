@@ -3,9 +3,9 @@
 #include "base/RkAdditionalDataKeys.h"
 #include "base/RkArrayOfModellerAttributes.h"
 #include "base/RkCyclicReferenceFathers.h"
+#include "base/RkLinkedItemAccess.h"
 #include "base/RkTypeIds.h"
-#include "markup/RkMarkupLinkedItem.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
 
@@ -34,13 +34,14 @@ void ClearFathersLinks(RkPRCAllBase& object, const RkArrayOfCyclicReferenceFathe
         }
         std::uint32_t count = 0;
         const RkgCountedPtr<RkMarkupLinkedItem>* const items = father->GetLinkedItems(count);
+        const palvex::detail::LinkedItemAccess& access = palvex::detail::LinkedItems();
         for (std::uint32_t j = 0; items != nullptr && j < count; ++j) {
             if (!AcceptsEntry(items[j].IsNull(), nullEntries)) {
                 continue;
             }
-            RkMarkupLinkedItem* const item = items[j].GetPointer();
-            if (item->GetReferencedEntity() == &object) {
-                item->ForgetReferencedEntity();
+            RkMarkupLinkedItem& item = *items[j].GetPointer();
+            if (access.target(item) == &object) {
+                access.forgetTarget(item);
             }
         }
     }

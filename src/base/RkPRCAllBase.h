@@ -6,8 +6,8 @@
 
 #include "base/RkMemoryManageableObject.h"
 #include "base/RkString.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkArrayOfModellerAttributes;
 class RkDeserialization;

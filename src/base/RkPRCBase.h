@@ -6,8 +6,8 @@
 #include "base/RkIdentifierTriple.h"
 #include "base/RkPRCAllBase.h"
 #include "base/RkPRCName.h"
-#include "rkgeom/RkgDefs.h"
-#include "serialization/RkUuid.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "base/RkUuid.h"
 
 // Base of the PRC entities that are no RkStep (graphics tables, product
 // structure). Classes below it append their own slots after 16.

@@ -1,6 +1,6 @@
 #include "base/RkPRCBaseDataList.h"
 
-#include "base/RkGlobals.h"
+#include "base/RkLoadTimeGlobal.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "base/RkPRCBase.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
-#include "serialization/RkUuid.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "base/RkUuid.h"
 
 // Records sorted by ascending file-structure UUID (four unsigned words, the
 // first most significant); an all-zero UUID is never stored. A shared entry (a line

@@ -1,7 +1,7 @@
 #pragma once
 // The owned name text of a PRC entity.
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Holds a zero-terminated UTF-16 text allocated with new RkWChar[length + 1],
 // or null for "no name". An empty text is a name, distinct from null.

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgAdditionalData.h"
-#include "rkgeom/RkgCountedObject.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgAdditionalData.h"
+#include "rkgeom/core/RkgCountedObject.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API RkPointerAttribute : public RkgAdditionalData {
 public:

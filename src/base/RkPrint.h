@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Writes the text to the trace stream when set and, with console echo, to
 // standard output. Answers the formatted length, negative when it was cut.

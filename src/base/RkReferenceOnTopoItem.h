@@ -8,7 +8,7 @@
 
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API RkReferenceOnTopoItem : public RkStep {
 public:

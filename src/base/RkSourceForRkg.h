@@ -3,7 +3,7 @@
 
 #include "base/RkGraphics.h"
 #include "base/RkMemoryManageableObject.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Holds one specific base data record (name, graphics, identifiers) in its
 // default state until a read fills it.

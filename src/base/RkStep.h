@@ -7,8 +7,8 @@
 
 #include "base/RkPRCAllBase.h"
 #include "base/RkGraphics.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkBrepModel;
 class RkPolyBrepModel;

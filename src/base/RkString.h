@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "rkgeom/RkgArrayStorage.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArrayStorage.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // A handle to a shared, counted block holding a UTF-16 text, so that a copy
 // costs one increment; a holder copies the text only when it changes it. A

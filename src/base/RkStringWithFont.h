@@ -2,7 +2,7 @@
 // A text with the name of the font it is written in.
 
 #include "base/RkString.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // The base part is the text; an empty font name (null or zero length) means no
 // font. The reserved font name "QRV_RTF_CODE" marks a text that is RTF code.

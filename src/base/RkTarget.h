@@ -2,7 +2,7 @@
 // Root of the compressed-geometry objects.
 
 #include "base/RkMemoryManageableObject.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // No data and no id of its own at this level: it answers 1000040 like its
 // base. The compressed-geometry classes derive from it.

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // A binary read-write stream over a new file in the temporary folder (TMPDIR
 // when set and not empty), which no other process can open by name and which

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Saves the flag and sets it to 1; the destructor puts the saved value back,
 // also when an exception leaves the block. Destroy it on the thread that

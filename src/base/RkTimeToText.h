@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/RkString.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Seconds since 1970-01-01 00:00:00 UTC as "Thu Jan 01 00:00:00 1970"
 // (English names, two-digit day, no line feed). False, `out` unchanged, for a

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/RkString.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Millimetres per unit of the code (0 points, 1 inch, 2 mm, 3 cm, 4 picas,
 // 5 ft, 6 yd, 7 m, 8 km, 9 mi); 1.0 for any other code.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Four u32 words in order; all zero means "no file structure". Ordering
 // (Compare), the stream forms and the library's own application UUID join

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // The nearer of floor(x) and ceil(x); an exact half goes up (towards plus
 // infinity), so -1.5 gives -1 and 1.5 gives 2.

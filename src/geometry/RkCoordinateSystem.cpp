@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/RkTypeIds.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 RkCoordinateSystem::RkCoordinateSystem(RkTransformation3d* newTransformation) : transformation(newTransformation) {}
 

@@ -8,8 +8,8 @@
 #include "geometry/RkMatrix.h"
 #include "geometry/RkRepresentationItem.h"
 #include "geometry/RkTransformation3d.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Shares its transformation with its copies; Transform combines in place only
 // while this system is the transformation's single holder.

@@ -1,21 +1,14 @@
 #include "geometry/RkCoordinateSystemEntries.h"
 
-#include "base/RkStepSession.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkRepresentationItem.h"
 #include "geometry/RkTransformation3d.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 
 namespace palvex::detail {
 
 namespace {
-
-RkCoordinateSystem* TableEntry(RkCoordinateSystem* system) {
-    RkStepSession& session = RequireSession();
-    const std::uint32_t index = session.FindOrAddCoordinateSystem(system, kCoordinateSystemTolerance);
-    return session.CoordinateSystems()[static_cast<std::int32_t>(index)].Get();
-}
 
 bool IsIdentity(const RkTransformation3d& transformation) {
     return transformation.IsOfType(kRkCartesianTransformation3dType) &&
@@ -32,7 +25,7 @@ RkCoordinateSystem* AssignedCoordinateSystemEntry(RkCoordinateSystem* system) {
     if (RkCoordinateSystem::IsEqual(*system, identity, kCoordinateSystemTolerance)) {
         return nullptr;
     }
-    return TableEntry(system);
+    return SessionCoordinateSystemEntry(system, kCoordinateSystemTolerance);
 }
 
 std::uint32_t MovedCoordinateSystemEntry(RkCoordinateSystem* current, const RkTransformation3d& transformation,
@@ -52,7 +45,7 @@ std::uint32_t MovedCoordinateSystemEntry(RkCoordinateSystem* current, const RkTr
     } else {
         candidate = new RkCoordinateSystem(transformation.Clone());
     }
-    moved = TableEntry(candidate.Get());
+    moved = SessionCoordinateSystemEntry(candidate.Get(), kCoordinateSystemTolerance);
     return 0;
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkCoordinateSystem;
 class RkTransformation3d;
@@ -23,5 +23,10 @@ RkCoordinateSystem* AssignedCoordinateSystemEntry(RkCoordinateSystem* system);
 // `moved` as `current` too.
 std::uint32_t MovedCoordinateSystemEntry(RkCoordinateSystem* current, const RkTransformation3d& transformation,
                                          RkCoordinateSystem*& moved);
+
+// The session table's entry for `system`: the same system, else the first
+// entry equal to it within `tolerance`, else `system` itself, entered. Raises
+// RkStrongAssertFailed outside a session.
+RkCoordinateSystem* SessionCoordinateSystemEntry(RkCoordinateSystem* system, double tolerance);
 
 }  // namespace palvex::detail

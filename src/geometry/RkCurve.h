@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "geometry/RkRepresentationItem.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgGeometry.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/curves/RkgGeometry.h"
 #include "tessellation/RkBaseTessData.h"
 
 // Holds its RKGEOM curve directly (one reference) until the wire-body form

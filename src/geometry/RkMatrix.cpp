@@ -5,9 +5,9 @@
 
 #include "base/RkNumericHelpers.h"
 #include "geometry/RkTransformation3d.h"
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "rkgeom/RkgMatrixHelpers.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgMatrixHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "geometry/RkRepresentationItem.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 
 // Owns its point, or none; copies own their own.
 class PALVEX_API RkPoint : public RkRepresentationItem {

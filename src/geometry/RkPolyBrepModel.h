@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "geometry/RkRepresentationItem.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "tessellation/RkBaseTessData.h"
 
 // Carries the stored tessellation of the item part and, beside it, a PRC

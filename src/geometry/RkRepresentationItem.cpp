@@ -197,3 +197,7 @@ std::uint32_t palvex::detail::SumItemCounts(const RkgArray<RkgCountedPtr<RkRepre
     }
     return sum;
 }
+
+RkgCountedObjectWithType* palvex::detail::CloneRepresentationItem(const RkgCountedObjectWithType& item) {
+    return static_cast<const RkRepresentationItem&>(item).Clone();
+}

@@ -7,9 +7,9 @@
 
 #include "base/RkStep.h"
 #include "legacy/RkExtractParameters.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "tessellation/containers/RkAnyTessData.h"
 
 class RkBaseTessData;
@@ -125,6 +125,9 @@ namespace palvex::detail {
 
 // Tolerance of every coordinate-system comparison of items.
 constexpr double kCoordinateSystemTolerance = 1e-12;
+
+// The owned clone of an item that an attribute takes (registered at load).
+RkgCountedObjectWithType* CloneRepresentationItem(const RkgCountedObjectWithType& item);
 
 // One of the items' counts (EntityCount, TessellatedEntityCount) summed over
 // a list; a null entry raises RkStrongAssertFailed.

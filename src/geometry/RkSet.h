@@ -5,9 +5,9 @@
 
 #include "base/RkTypeIds.h"
 #include "geometry/RkRepresentationItem.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Members are counted, each at most once. The set remembers the type id of
 // the class it stands for (a geometric set by default). Nested sets are

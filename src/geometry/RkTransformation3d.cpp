@@ -5,8 +5,8 @@
 
 #include "base/RkNumericHelpers.h"
 #include "base/RkTypeIds.h"
-#include "rkgeom/RkgMatrixHelpers.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgMatrixHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "base/RkMemoryManageableObject.h"
 #include "geometry/RkMatrix.h"
-#include "rkgeom/RkgAxis2Placement.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkDeserialization;
 class RkSerialization;

@@ -1,7 +1,5 @@
 #include "legacy/FeatureFunctionsHandlers.h"
 
-#include "base/RkGlobals.h"
-
 RkgArray<void*>& FeatureFunctionsHandlers() { return palvex::detail::FeatureHandlerList(); }
 
 std::int32_t LoadFeatureFunctionHandlers() { return 0; }

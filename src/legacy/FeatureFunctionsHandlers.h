@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // The registered handlers; the list owns them. A load-time global.
 PALVEX_API RkgArray<void*>& FeatureFunctionsHandlers();
@@ -17,3 +17,10 @@ PALVEX_API RkgArray<void*>& FeatureFunctionsHandlers();
 PALVEX_API std::int32_t LoadFeatureFunctionHandlers();
 // Deletes every handler and frees the list's storage; answers 0.
 PALVEX_API std::int32_t UnloadFeatureFunctionHandlers();
+
+namespace palvex::detail {
+
+// Row 2 of the load-time globals: the feature-handler list.
+PALVEX_API RkgArray<void*>& FeatureHandlerList();
+
+}  // namespace palvex::detail

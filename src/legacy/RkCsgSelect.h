@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/RkStep.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API RkBooleanOperand : public RkStep {
 public:

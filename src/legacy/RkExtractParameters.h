@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/RkMemoryManageableObject.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Answers the root's identity (1000040). Passed by value to every Extract: the
 // callee owns its copy.

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "legacy/RkCsgSelect.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API RkFeature : public RkBooleanOperand {
 public:

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "legacy/RkCsgSelect.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkProductOccurence;
 

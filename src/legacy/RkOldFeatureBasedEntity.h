@@ -7,10 +7,10 @@
 
 #include "geometry/RkRepresentationItem.h"
 #include "legacy/RkFeatureParameter.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgOwnedPtr.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
 
 class PALVEX_API RkOldFeatureBasedEntity : public RkRepresentationItem {
 public:

@@ -10,9 +10,9 @@
 #include "base/RkStep.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "markup/RkMarkupTessData.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkMarkupLeader;
 

@@ -10,9 +10,9 @@
 #include "markup/RkMarkupLinkedItem.h"
 #include "markup/RkMarkupPosition.h"
 #include "markup/RkMarkupTessData.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Kind, size and angle of a leader's end symbol; no type id of its own.
 class PALVEX_API RkLeaderSymbol : public RkMemoryManageableObject {

@@ -92,3 +92,14 @@ std::uint32_t RkMarkupLinkedItem::SetTargets(RkPRCAllBase* secondTarget, RkPRCAl
     SetReferencedEntity(mainTarget);
     return AddReferenceFather(father, true);
 }
+
+namespace palvex::detail {
+
+LinkedItemAccess MarkupLinkedItemAccess() noexcept {
+    LinkedItemAccess access;
+    access.target = [](const RkMarkupLinkedItem& item) noexcept { return item.GetReferencedEntity(); };
+    access.forgetTarget = [](RkMarkupLinkedItem& item) noexcept { item.ForgetReferencedEntity(); };
+    return access;
+}
+
+}  // namespace palvex::detail

@@ -8,10 +8,11 @@
 
 #include <cstdint>
 
+#include "base/RkLinkedItemAccess.h"
 #include "base/RkPRCAllBase.h"
 #include "model/RkStepExtendedEntityReference.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkLeaderSymbol;
 class RkMarkup;
@@ -73,3 +74,10 @@ private:
     std::uint8_t value = 0;
     RkgCountedPtr<RkLeaderSymbol> symbol;
 };
+
+namespace palvex::detail {
+
+// The access to linked items that base entities use, installed at load.
+LinkedItemAccess MarkupLinkedItemAccess() noexcept;
+
+}  // namespace palvex::detail

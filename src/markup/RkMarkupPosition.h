@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/RkMemoryManageableObject.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Counted, no RkStep: positions are no PRC entities of their own.
 class PALVEX_API RkMarkupPosition : public RkMemoryManageableObject {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/RkMemoryManageableObject.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API RkMarkupTessData : public RkMemoryManageableObject {
 public:

@@ -3,7 +3,7 @@
 // and writes them during a request; until its layout lands the record only
 // travels from the caller to the entry points.
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API RkMarkupTessParam {
 public:

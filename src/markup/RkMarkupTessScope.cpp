@@ -1,6 +1,6 @@
 #include "markup/RkMarkupTessScope.h"
 
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 std::int32_t RkMarkupTessScope::ComputeMarkupTessellation(RkgCountedPtr<RkKRiView> view,
                                                           const RkMarkupTessDataList& /*markupBuffers*/,

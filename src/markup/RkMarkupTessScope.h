@@ -7,9 +7,9 @@
 #include "markup/RkKRiView.h"
 #include "markup/RkMarkupTessData.h"
 #include "markup/RkMarkupTessParam.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 using RkMarkupTessDataList = RkgArray<RkgCountedPtr<RkMarkupTessData>>;
 

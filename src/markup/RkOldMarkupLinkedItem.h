@@ -7,10 +7,10 @@
 
 #include "base/RkMemoryManageableObject.h"
 #include "model/RkLinkedItem.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgObjectWithAdditionalData.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgObjectWithAdditionalData.h"
 
 class RkMarkup;
 class RkMarkupLeader;

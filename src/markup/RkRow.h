@@ -3,7 +3,7 @@
 // cells come with the markup model.
 
 #include "base/RkMemoryManageableObject.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // The three answer the root's identity (1000040).
 class PALVEX_API RkRow : public RkMemoryManageableObject {

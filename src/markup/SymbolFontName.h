@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/RkString.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // The library's own symbol font family.
 inline constexpr RkWChar kDefaultSymbolFontName[] = u"QRV SYMBOLS";

@@ -3,7 +3,7 @@
 // geometric set takes under its own care.
 
 #include "geometry/RkRepresentationItem.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 
 namespace palvex::detail {
 

@@ -4,7 +4,7 @@
 #include "model/RkAnnotationEntity.h"
 #include "model/RkView.h"
 #include "model/RkWalkDepth.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
 

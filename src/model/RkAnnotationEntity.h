@@ -12,9 +12,9 @@
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "markup/RkRow.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkView;
 

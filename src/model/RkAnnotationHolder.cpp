@@ -5,7 +5,7 @@
 #include "model/RkCountedListRemoval.h"
 #include "model/RkMarkupCollection.h"
 #include "model/RkView.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace palvex::detail {
 

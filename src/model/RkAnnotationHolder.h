@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "model/RkAnnotationEntity.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 
 class RkPRCAllBase;
 

@@ -21,7 +21,7 @@
 #include "model/RkWalkDepth.h"
 #include "plugins/RkInfoLoadFile.h"
 #include "plugins/RkReadParameters.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "serialization/RkImportedSolidCollection.h"
 #include "tessellation/RkGraphicParameters.h"
 

@@ -11,9 +11,9 @@
 #include "model/RkProductDefinition.h"
 #include "model/RkProductOccurence.h"
 #include "model/RkProductRelationship.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "visual/RkCascadedAttributes.h"
 
 class RkFilter;

@@ -7,7 +7,7 @@
 #include "base/RkCountedArrayRemoval.h"
 #include "model/RkModelFileHelper.h"
 #include "model/RkWalkDepth.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "model/RkModelFile.h"
 #include "model/RkProductOccurence.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // True when the occurrence is to leave its holder (its subtree is emptied);
 // otherwise it has pruned its own sons. Sons taken from a prototype cannot

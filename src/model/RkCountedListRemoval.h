@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "base/RkCountedArrayRemoval.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 
 namespace palvex::detail {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "base/RkMemoryManageableObject.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 
 class RkBrepData;

@@ -8,10 +8,10 @@
 
 #include "base/RkPRCBase.h"
 #include "model/RkProductOccurence.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "serialization/RkSerializationFileInfo.h"
-#include "serialization/RkUuid.h"
+#include "base/RkUuid.h"
 #include "tessellation/RkGraphicParameters.h"
 
 class RkFileStructure;

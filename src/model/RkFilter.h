@@ -9,9 +9,9 @@
 #include "base/RkMemoryManageableObject.h"
 #include "base/RkPRCBase.h"
 #include "model/RkStepEntityReference.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Base of the four criteria; no PRC entity of its own. `inclusive` true means
 // the list names what is kept, false what is left out.

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "geometry/RkRepresentationItem.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgBox.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Members are sorted into points, curves, surfaces and other entities; each
 // member is held by one reference. The box is a cache, valid only with its

@@ -3,8 +3,8 @@
 // (ForEachGeometryOwner, CloneSharedGeometry, BuildGeometricSets).
 
 #include "base/RkMapPtrToPtr.h"
-#include "rkgeom/RkgCountedObject.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgCountedObject.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkGeometricSet;
 class RkSet;

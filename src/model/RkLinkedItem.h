@@ -7,8 +7,8 @@
 
 #include "base/RkMemoryManageableObject.h"
 #include "base/RkStep.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkPRCAllBase;
 

@@ -1,7 +1,6 @@
 #include "model/RkModelFile.h"
 
 #include "base/RkAdditionalDataKeys.h"
-#include "base/RkStepSession.h"
 #include "base/RkTypeIds.h"
 #include "legacy/RkImportedSolid.h"
 #include "markup/RkMarkup.h"
@@ -10,7 +9,7 @@
 #include "model/RkCountedListRemoval.h"
 #include "model/RkOccurrenceWalk.h"
 #include "plugins/WriterEntryTable.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "serialization/RkImportedSolidCollection.h"
 
 namespace {
@@ -90,15 +89,11 @@ RkModelFile::RkModelFile(RkModellerInformation* information, const RkString& nam
 }
 
 void RkModelFile::Register() {
-    if (RkStepSession* session = palvex::detail::CurrentSession()) {
-        session->AddModelFile(this);
-    }
+    palvex::detail::AddToSessionModelFiles(this);
 }
 
 RkModelFile::~RkModelFile() {
-    if (RkStepSession* session = palvex::detail::CurrentSession()) {
-        session->RemoveModelFile(this);
-    }
+    palvex::detail::RemoveFromSessionModelFiles(this);
     BreakCycles();
 }
 

@@ -15,10 +15,10 @@
 #include "model/RkProductDefinition.h"
 #include "model/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgOwnedPtr.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
 
 class RkInfoLoadFile;
 
@@ -196,3 +196,12 @@ private:
 PALVEX_API RkgCountedPtr<RkProductOccurence> FindOccurenceInSons(RkProductOccurence* occurrence,
                                                                  const RkProductInformation& information,
                                                                  bool* modified);
+
+namespace palvex::detail {
+
+// The session's list of live model files: a model file enters it when built
+// and leaves it when destroyed. Outside a session both do nothing.
+void AddToSessionModelFiles(RkModelFile* modelFile);
+void RemoveFromSessionModelFiles(RkModelFile* modelFile) noexcept;
+
+}  // namespace palvex::detail

@@ -17,8 +17,8 @@
 #include "model/RkModellerAttributeMaintenance.h"
 #include "model/RkModelRecentring.h"
 #include "model/RkWalkDepth.h"
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "rkgeom/RkgBoxHelpers.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
 #include "tessellation/RkBaseTessData.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "model/RkPartDefinitionRecord.h"
 #include "model/RkView.h"
 #include "plugins/RkReadParameters.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // A value object: the model file is not held; the caller keeps it alive.
 class PALVEX_API RkModelFileHelper {

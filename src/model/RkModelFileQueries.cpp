@@ -8,8 +8,8 @@
 #include "model/RkOccurrenceWalk.h"
 #include "model/RkVisitMarks.h"
 #include "model/RkWalkDepth.h"
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 using palvex::detail::CheckWalkDepth;
 

@@ -5,9 +5,9 @@
 #include "geometry/RkTransformation3d.h"
 #include "model/RkModelFileHelper.h"
 #include "model/RkWalkDepth.h"
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgOwnedPtr.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "tessellation/RkBaseTessData.h"
 #include "visual/RkLights.h"
 

@@ -8,10 +8,10 @@
 #include "model/RkPartDefinitionRecord.h"
 #include "model/RkProductOccurence.h"
 #include "model/RkView.h"
-#include "rkgeom/RkgAxis2Placement.h"
-#include "rkgeom/RkgBox.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "visual/RkSceneDisplayParameters.h"
 
 // The part's box in world coordinates, united over those of its occurrences

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "base/RkModellerAttribute.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Later attributes move one place down; an index past the end does nothing.
 PALVEX_API void RemoveModellerAttributeAt(RkgArray<RkModellerAttribute>& attributes, std::uint32_t index);

@@ -5,8 +5,8 @@
 
 #include "base/RkMemoryManageableObject.h"
 #include "base/RkString.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Each model file owns one. The native-format slots come with the native
 // serializer.

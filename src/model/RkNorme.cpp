@@ -1,15 +1,8 @@
 #include "model/RkNorme.h"
 
-#include "base/RkStepSession.h"
 #include "base/RkTypeIds.h"
 #include "model/RkStandardsMap.h"
-#include "rkgeom/RkStrongAssertFailed.h"
-
-namespace {
-
-RkStandardsMap& SessionStandards() { return palvex::detail::RequireSession().Standards(); }
-
-}  // namespace
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 RkNorme::~RkNorme() = default;
 
@@ -21,7 +14,7 @@ std::uint32_t RkNorme::SetStandard(std::uint32_t slot, const RkgCountedPtr<RkSta
     if (slot == kNoStandard) {
         RaiseStrongAssert();
     }
-    const auto position = static_cast<std::uint32_t>(FindOrAddEqualEntry(SessionStandards(), standard));
+    const auto position = static_cast<std::uint32_t>(FindOrAddEqualEntry(palvex::detail::SessionStandards(), standard));
     if (slot >= standards.size) {
         standards.Reserve(slot + 1);
         while (standards.size <= slot) {
@@ -38,7 +31,7 @@ RkStandard* RkNorme::FindStandard(const RkString& wanted) const {
     if (wanted.IsEmpty()) {
         return nullptr;
     }
-    const RkStandardsMap& map = SessionStandards();
+    const RkStandardsMap& map = palvex::detail::SessionStandards();
     for (std::uint32_t i = 0; i < standards.size; ++i) {
         const std::uint32_t position = standards.data[i];
         if (position == kNoStandard) {

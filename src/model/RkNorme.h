@@ -6,9 +6,9 @@
 #include "base/RkMemoryManageableObject.h"
 #include "base/RkString.h"
 #include "model/RkStandard.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // The standards stay alive through the session's map; a norm holds no
 // reference of its own. Both operations raise RkStrongAssertFailed outside a

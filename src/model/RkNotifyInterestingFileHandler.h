@@ -2,7 +2,7 @@
 // A hook reader modules may derive from to hear about files worth noting;
 // the library holds none and calls none.
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API RkNotifyInterestingFileHandler {
 public:

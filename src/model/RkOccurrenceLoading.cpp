@@ -6,7 +6,7 @@
 #include "model/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
 #include "model/RkWalkDepth.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "visual/RkDrawing.h"
 
 using palvex::detail::CheckWalkDepth;

@@ -1,7 +1,7 @@
 #include "model/RkOccurrenceWalk.h"
 
 #include "model/RkWalkDepth.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "model/RkProductOccurence.h"
 #include "model/RkVisitMarks.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Lists the occurrence and its subtree. With `indices`, entry k is the
 // position of the first listed occurrence sharing occurrence k's part, or

@@ -4,7 +4,7 @@
 
 #include "geometry/RkTransformation3d.h"
 #include "model/RkProductInformation.h"
-#include "rkgeom/RkgOwnedPtr.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
 
 template <>
 struct RkgOwnedCopy<RkProductInformation> {

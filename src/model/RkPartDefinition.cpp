@@ -9,7 +9,7 @@
 #include "model/RkBrepConversionOptions.h"
 #include "plugins/RkReadParameters.h"
 #include "plugins/WriterEntryTable.h"
-#include "rkgeom/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
 #include "tessellation/TessellateDefinitionItems.h"
 #include "topology/SwapOutEntity.h"
 #include "visual/RkDrawing.h"

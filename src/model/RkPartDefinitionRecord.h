@@ -5,10 +5,10 @@
 #include "base/RkPRCAllBase.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductOccurence.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgBox.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkModelFileHelper;
 

@@ -19,11 +19,11 @@
 #include "model/RkProductStatus.h"
 #include "model/RkProductTessellation.h"
 #include "model/RkView.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgBox.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgOwnedPtr.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
 #include "visual/RkDrawing.h"
 
 class RkReadParameters;

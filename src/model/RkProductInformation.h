@@ -6,8 +6,8 @@
 
 #include "base/RkMemoryManageableObject.h"
 #include "base/RkString.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkOldProductInformation;
 class RkOldReaderSpecificAdditionalInfo;

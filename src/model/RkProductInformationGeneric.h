@@ -5,7 +5,7 @@
 
 #include "base/RkString.h"
 #include "model/RkProductInformation.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // The model file's own information and the fallback of the PRC reader. The
 // raw accessors and the setters leave the flag word alone: a value counts as

@@ -9,7 +9,7 @@
 #include "model/RkOccurrenceWalk.h"
 #include "model/RkWalkDepth.h"
 #include "plugins/WriterEntryTable.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 using palvex::detail::CheckWalkDepth;
 

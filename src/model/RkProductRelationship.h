@@ -12,10 +12,10 @@
 #include "geometry/RkTransformation3d.h"
 #include "model/RkFilter.h"
 #include "model/RkLinkedItem.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgOwnedPtr.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
 
 namespace palvex::detail {
 

@@ -4,7 +4,7 @@
 
 #include "model/RkVisitMarks.h"
 #include "model/RkWalkDepth.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 using palvex::detail::CheckWalkDepth;
 using palvex::detail::VisitMarkScope;

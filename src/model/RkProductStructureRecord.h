@@ -8,9 +8,9 @@
 #include "base/RkString.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductOccurence.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 struct PALVEX_API RkProductStructureRecord {
     using DefinitionList = RkgArray<RkgCountedPtr<RkProductDefinition>>;

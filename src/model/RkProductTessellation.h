@@ -3,9 +3,9 @@
 // tessellated after its read.
 
 #include "base/RkMemoryManageableObject.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/containers/RkAnyTessData.h"
 

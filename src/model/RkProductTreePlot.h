@@ -4,8 +4,8 @@
 
 #include "base/RkString.h"
 #include "model/RkProductOccurence.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // "P x y z" per node, "L x1 y1 z1 x2 y2 z2" per segment: son links spread by
 // the leaves below each son, a prototype drawn 100 units deeper with a

@@ -1,7 +1,7 @@
 #include "model/RkStandard.h"
 
 #include "base/RkTypeIds.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
 

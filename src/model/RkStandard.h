@@ -5,10 +5,10 @@
 
 #include "base/RkString.h"
 #include "model/RkStandardAttrib.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedObject.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedObject.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // A standard holds sub-standards in insertion order, one reference each. The
 // native-format slots come with the native serializer.

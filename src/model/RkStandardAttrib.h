@@ -5,9 +5,9 @@
 
 #include "base/RkString.h"
 #include "base/RkTypeIds.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedObject.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedObject.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Root of the attributes: no data. Its slots keep the places of the
 // standards' IsEqual and GetName, so that both families are compared and

@@ -1,6 +1,6 @@
 #include "model/RkStandardsMap.h"
 
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 RkStandardsMap::~RkStandardsMap() = default;
 

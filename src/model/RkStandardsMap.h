@@ -5,9 +5,9 @@
 
 #include "base/RkMemoryManageableObject.h"
 #include "model/RkStandard.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // A position, once given out, keeps its standard until the map is cleared;
 // norms hold positions only, so clearing invalidates every norm.
@@ -37,3 +37,10 @@ private:
 // asked), else appends it and answers its new position. A null entry met on
 // the way, or a null `standard`, raises RkStrongAssertFailed.
 PALVEX_API std::int32_t FindOrAddEqualEntry(RkStandardsMap& map, const RkgCountedPtr<RkStandard>& standard);
+
+namespace palvex::detail {
+
+// The session's standards map; raises RkStrongAssertFailed outside a session.
+RkStandardsMap& SessionStandards();
+
+}  // namespace palvex::detail

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "base/RkStep.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkCoordinateSystem;
 class RkTransformation3d;

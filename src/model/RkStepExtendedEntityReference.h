@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "model/RkStepEntityReference.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API RkStepExtendedEntityReference : public RkStepEntityReference {
 public:

@@ -3,7 +3,7 @@
 #include "base/RkCountedArrayRemoval.h"
 #include "base/RkTypeIds.h"
 #include "model/RkMarkupCollection.h"
-#include "rkgeom/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 
 RkView::~RkView() {
     for (std::uint32_t i = 0; i < referringSets.size; ++i) {

@@ -13,12 +13,12 @@
 #include "markup/RkMarkupTessScope.h"
 #include "model/RkAnnotationEntity.h"
 #include "model/RkFilter.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgAxis2Placement.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgGeometry.h"
-#include "rkgeom/RkgOwnedPtr.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
 #include "visual/RkSceneDisplayParameters.h"
 
 // Owns its plane and scene display parameters; shares its linked items,

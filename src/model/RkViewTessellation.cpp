@@ -2,7 +2,7 @@
 
 #include "model/RkView.h"
 #include "markup/RkKRiView.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace palvex::detail {
 

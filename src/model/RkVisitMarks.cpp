@@ -1,7 +1,7 @@
 #include "model/RkVisitMarks.h"
 
 #include "base/RkAdditionalDataKeys.h"
-#include "rkgeom/RkgAdditionalDataBaseTypes.h"
+#include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 
 namespace {
 

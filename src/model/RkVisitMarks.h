@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgObjectWithAdditionalData.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgObjectWithAdditionalData.h"
 
 // Marks the object with the value unless it carries a mark already. True
 // when a mark was set.

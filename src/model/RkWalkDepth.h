@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace palvex::detail {
 

@@ -1,7 +1,5 @@
 #include "plugins/ReaderRegistry.h"
 
-#include "base/RkGlobals.h"
-
 RkgArray<void*>& ReaderRegistry() { return palvex::detail::ReaderHandlerList(); }
 
 std::int32_t RegisterReaderHandlers() { return 0; }

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // The registered handlers (RkReaderHandler pointers) in registration order;
 // the list owns them. A load-time global, so it exists before and after every
@@ -19,3 +19,10 @@ PALVEX_API RkgArray<void*>& ReaderRegistry();
 PALVEX_API std::int32_t RegisterReaderHandlers();
 // Deletes every registered handler and frees the list's storage; answers 0.
 PALVEX_API std::int32_t ReleaseReaderHandlers();
+
+namespace palvex::detail {
+
+// Row 3 of the load-time globals: the reader-handler list.
+PALVEX_API RkgArray<void*>& ReaderHandlerList();
+
+}  // namespace palvex::detail

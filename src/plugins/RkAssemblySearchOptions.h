@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "base/RkString.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // One search directory.
 class PALVEX_API RkAssemblySearchItem {

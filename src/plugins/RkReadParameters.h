@@ -9,9 +9,9 @@
 #include "base/RkStep.h"
 #include "base/RkString.h"
 #include "plugins/RkAssemblySearchOptions.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "tessellation/RkGraphicParameters.h"
 
 // The options the read log prints as "Standard read options", with the

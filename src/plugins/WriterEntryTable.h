@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 using RkWriterEntry = std::uint32_t (*)(void* object, std::uint64_t argument);
 

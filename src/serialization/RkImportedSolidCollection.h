@@ -4,8 +4,8 @@
 // own item walk; imported solids appear there once legacy CSG solids can
 // hold them.
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkImportedSolid;
 class RkProductDefinition;

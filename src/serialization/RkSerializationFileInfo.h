@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API RkSerializationFileInfo {
 public:

@@ -13,13 +13,19 @@
 // `// row N:` marker), build it in its place in BuildLoadTimeGlobals, and
 // declare its accessor in the header of the row's class.
 
-#include "base/RkGlobals.h"
+#include "session/RkGlobals.h"
 
 #include "base/DllMain.h"
+#include "base/RkLinkedItemAccess.h"
+#include "base/RkLoadTimeGlobal.h"
+#include "base/RkPHasAttribute.h"
 #include "base/RkReportState.h"
-#include "base/RkSessionGlobals.h"
+#include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkMatrix.h"
+#include "geometry/RkRepresentationItem.h"
+#include "markup/RkMarkupLinkedItem.h"
+#include "session/RkSessionGlobals.h"
 #include "topology/RkBrepData.h"
 #include "visual/RkRgbColors.h"
 
@@ -27,8 +33,6 @@ namespace {
 
 using palvex::detail::CleanupStack;
 using palvex::detail::LoadTimeGlobal;
-
-constinit CleanupStack libraryCleanups;
 
 // A constant-initialised object that C++ never destroys: its registered
 // clean-up does.
@@ -123,8 +127,16 @@ constinit ConstantGlobal<palvex::detail::ReportState> reportState;
 // pointers, null until a session sets them, with nothing to clean up
 constinit palvex::detail::SessionGlobals sessionGlobals;
 
+// The base entities reach the classes above them through these; installed
+// before any row is built, since rows are entities.
+void InstallBaseHooks() {
+    palvex::detail::InstallLinkedItemAccess(palvex::detail::MarkupLinkedItemAccess());
+    palvex::detail::RegisterOwnableCloner(kRkRepresentationItemType, &palvex::detail::CloneRepresentationItem);
+}
+
 void BuildLoadTimeGlobals() {
-    CleanupStack& cleanups = libraryCleanups;
+    InstallBaseHooks();
+    CleanupStack& cleanups = palvex::detail::LibraryCleanups();
     emptyConnexList.Build(cleanups);               // row 1
     featureHandlerList.Build(cleanups);            // row 2
     readerHandlerList.Build(cleanups);             // row 3
@@ -154,7 +166,7 @@ public:
     }
     ~LibraryLifetime() {
         DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
-        libraryCleanups.RunAll();
+        palvex::detail::LibraryCleanups().RunAll();
     }
     LibraryLifetime(const LibraryLifetime&) = delete;
     LibraryLifetime& operator=(const LibraryLifetime&) = delete;
@@ -167,22 +179,6 @@ const LibraryLifetime libraryLifetime __attribute__((init_priority(101)));
 }  // namespace
 
 namespace palvex::detail {
-
-void CleanupStack::Push(CleanupNode& node) noexcept {
-    node.next = top;
-    top = &node;
-}
-
-void CleanupStack::RunAll() noexcept {
-    while (top != nullptr) {
-        CleanupNode& node = *top;
-        top = node.next;
-        node.next = nullptr;
-        node.run(node.owner);
-    }
-}
-
-CleanupStack& LibraryCleanups() noexcept { return libraryCleanups; }
 
 RkgArray<void*>& FeatureHandlerList() { return featureHandlerList.Get(); }
 RkgArray<void*>& ReaderHandlerList() { return readerHandlerList.Get(); }

@@ -1,6 +1,6 @@
 // The session's table of shared coordinate systems.
 
-#include "base/RkStepSession.h"
+#include "session/RkStepSession.h"
 #include "geometry/RkCoordinateSystem.h"
 
 std::uint32_t RkStepSession::FindOrAddCoordinateSystem(RkCoordinateSystem* system, double tolerance) {

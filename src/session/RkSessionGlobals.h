@@ -3,7 +3,7 @@
 // starts. All null outside a session; the session constructor sets them and
 // its destructor clears them.
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkReadParameters;
 class RkStepSession;

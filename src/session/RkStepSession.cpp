@@ -1,11 +1,11 @@
-#include "base/RkStepSession.h"
+#include "session/RkStepSession.h"
 
 #include <new>
 
 #include "base/KitContext.h"
 #include "base/RkMessageText.h"
 #include "base/RkOutputFunctions.h"
-#include "base/RkSessionGlobals.h"
+#include "session/RkSessionGlobals.h"
 #include "fontmgr/RkFontMgr.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "legacy/FeatureFunctionsHandlers.h"
@@ -13,8 +13,8 @@
 #include "model/RkModelFile.h"
 #include "plugins/ReaderRegistry.h"
 #include "plugins/RkReadParameters.h"
-#include "rkgeom/RkgInit.h"
-#include "rkgeom/RkgMemory.h"
+#include "rkgeom/core/RkgInit.h"
+#include "rkgeom/core/RkgMemory.h"
 #include "tessellation/RkTessAlloc.h"
 #include "triangulation/face/TriangulateFace.h"
 #include "visual/RkCategory1LineStyle.h"

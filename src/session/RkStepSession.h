@@ -8,9 +8,9 @@
 
 #include "base/RkStep.h"
 #include "base/RkString.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "model/RkStandardsMap.h"
 #include "topology/SwapSettings.h"
 #include "visual/RkCategory1LineStyles.h"

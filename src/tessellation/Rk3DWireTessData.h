@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "tessellation/RkBaseTessData.h"
 
 // Counted. The wire runs and their flags are filled by the wire tessellator

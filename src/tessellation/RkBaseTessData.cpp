@@ -1,7 +1,7 @@
 #include "tessellation/RkBaseTessData.h"
 
 #include "base/RkTypeIds.h"
-#include "rkgeom/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "base/RkMemoryManageableObject.h"
-#include "rkgeom/RkgBox.h"
-#include "rkgeom/RkgCountedObject.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgCountedObject.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "tessellation/containers/RkEdgeTessellationMap.h"
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "base/RkMemoryManageableObject.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgArrayStorage.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgArrayStorage.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 #include "triangulation/face/RkStripe.h"
 
 // One sample of an edge or a loop. Aligned to 64 bytes so that sample arrays

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkPartDefinition;
 class RkProductDefinition;

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "topology/RkTopoContext.h"
 #include "topology/RkTopoItem.h"
 

@@ -1,7 +1,7 @@
 #include "topology/RkBrepData.h"
 
 #include "base/RkTypeIds.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "topology/RkShell.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "topology/RkShell.h"
 #include "topology/RkTopoItem.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "topology/RkWireEdge.h"
 
 // Its kind test does not accept the wire edge's id, so an edge is refused

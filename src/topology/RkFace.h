@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgGeometry.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/curves/RkgGeometry.h"
 #include "topology/RkLoop.h"
 #include "topology/RkTopoItem.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/RkStep.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Adds nothing to the entity base but its identity; the topology classes test
 // kinds with these ids, never with RTTI.

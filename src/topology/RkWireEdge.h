@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgBox.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgGeometry.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/curves/RkgGeometry.h"
 #include "topology/RkTopoItem.h"
 
 // The empty interval (minimum above maximum) means the curve's own range.

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/RkString.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Swapping starts off (threshold 0xFFFFFFFF). The folder, made on first use,
 // is the settings' own; the prefix is the host's pointer, kept unchanged.

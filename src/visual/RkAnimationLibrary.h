@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgOwnedPtr.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
 #include "visual/RkBaseAnimation.h"
 
 class PALVEX_API RkAnimationLibrary : public RkBaseAnimation {

@@ -1,7 +1,7 @@
 #include "visual/RkCamera.h"
 
 #include "base/RkTypeIds.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "base/RkPRCBase.h"
-#include "rkgeom/RkgAxis2Placement.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 
 class PALVEX_API RkCamera : public RkPRCBase {
 public:

@@ -2,7 +2,7 @@
 
 #include "base/RkTypeIds.h"
 #include "model/RkProductRelationship.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
 

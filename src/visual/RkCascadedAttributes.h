@@ -12,9 +12,9 @@
 #include "base/RkString.h"
 #include "model/RkLinkedItem.h"
 #include "model/RkStepEntityReference.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "visual/RkCategory1LineStyle.h"
 
 class RkPRCAllBase;

@@ -1,6 +1,5 @@
 #include "visual/RkCategory1LineStyle.h"
 
-#include "base/RkStepSession.h"
 #include "base/RkTypeIds.h"
 #include "visual/RkLinePattern.h"
 #include "visual/RkStoreScheme.h"
@@ -135,7 +134,7 @@ const RkgArray<float>& RkCategory1LineStyle::GetDashPatternByKind(std::int32_t k
 }
 
 void RkCategory1LineStyle::StorePatternOf(const RkLinePattern& pattern) {
-    RkLinePatternTable& table = palvex::detail::RequireSession().LinePatterns();
+    RkLinePatternTable& table = palvex::detail::SessionLinePatterns();
     SetLinePatternIndex(RkLinePattern::StorePattern(table, pattern, nullptr));
 }
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "base/RkPRCBase.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
-#include "serialization/RkUuid.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "base/RkUuid.h"
 
 class RkLinePattern;
 

@@ -6,9 +6,9 @@
 
 #include "base/RkMemoryManageableObject.h"
 #include "base/RkPRCBaseDataList.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
-#include "serialization/RkUuid.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "base/RkUuid.h"
 #include "visual/RkCategory1LineStyle.h"
 
 // Each distinct style once, with one PRC base data list per style. Style
@@ -55,3 +55,10 @@ private:
     RkgArray<RkCategory1LineStyle> styles;
     RkgArray<RkPRCBaseDataList> baseDataLists;
 };
+
+namespace palvex::detail {
+
+// The session's line styles; null outside a session.
+const RkCategory1LineStyles* SessionLineStyles() noexcept;
+
+}  // namespace palvex::detail

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "base/RkStep.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "visual/RkDrawingSheet.h"
 
 class PALVEX_API RkDrawing : public RkStep {

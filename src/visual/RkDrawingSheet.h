@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "base/RkStep.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 
 class PALVEX_API RkDrawingSheet : public RkStep {
 public:

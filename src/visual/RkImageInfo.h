@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Starts with no format and no data; the picture code fills it.
 class PALVEX_API RkImageInfo {

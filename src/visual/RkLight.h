@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "base/RkPRCBase.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgOwnedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
 
 class PALVEX_API RkLight : public RkPRCBase {
 public:

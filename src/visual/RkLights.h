@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 #include "visual/RkLight.h"
 
 class PALVEX_API RkPointLight : public RkLight {

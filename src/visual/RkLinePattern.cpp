@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "base/RkTypeIds.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "visual/RkStoreScheme.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "base/RkPRCBase.h"
 #include "base/RkPRCBaseDataList.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
-#include "serialization/RkUuid.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "base/RkUuid.h"
 
 class RkLinePatternTable;
 
@@ -118,3 +118,10 @@ private:
     RkgArray<RkLinePattern> patterns;
     RkgArray<RkPRCBaseDataList> baseDataLists;
 };
+
+namespace palvex::detail {
+
+// The session's line patterns; raises RkStrongAssertFailed outside a session.
+RkLinePatternTable& SessionLinePatterns();
+
+}  // namespace palvex::detail

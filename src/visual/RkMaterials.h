@@ -1,7 +1,7 @@
 #pragma once
 // The session's material table.
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "visual/RkMaterial.h"
 #include "visual/RkSharedEntryTable.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The session's fill-pattern table.
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "visual/RkPattern.h"
 #include "visual/RkSharedEntryTable.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/RkPRCBase.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Kind tests only so far; its data and operations join with its own subsystem.
 class PALVEX_API RkPicture : public RkPRCBase {

@@ -1,7 +1,7 @@
 #pragma once
 // The session's picture table.
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "visual/RkPicture.h"
 #include "visual/RkSharedEntryTable.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "base/RoundToInt.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
 

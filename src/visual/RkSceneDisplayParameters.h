@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "base/RkPRCBase.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgElementarySurface.h"
-#include "rkgeom/RkgOwnedPtr.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
+#include "rkgeom/core/RkgPoint.h"
 #include "visual/RkCamera.h"
 #include "visual/RkLight.h"
 

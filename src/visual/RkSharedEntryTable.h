@@ -6,8 +6,8 @@
 
 #include "base/RkMemoryManageableObject.h"
 #include "base/RkPRCBaseDataList.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 
 namespace palvex::detail {
 

@@ -8,9 +8,9 @@
 
 #include "base/RkPRCBase.h"
 #include "base/RkPRCBaseDataList.h"
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "rkgeom/RkgArray.h"
-#include "serialization/RkUuid.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgArray.h"
+#include "base/RkUuid.h"
 
 namespace palvex::detail {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The session's texture-definition table.
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "visual/RkTextureDefinition.h"
 #include "visual/RkSharedEntryTable.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/PalvexException.h"
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "rkgeom/RkgArray.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgArray.h"
 
 TEST(PalvexException, LoadingThreadHasItsBlockAndItLastsForTheThread) {
     PalvexException* const block = GetThreadErrorState();

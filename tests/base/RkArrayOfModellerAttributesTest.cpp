@@ -10,8 +10,8 @@
 #include "base/RkPointerAttribute.h"
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "rkgeom/RkgAdditionalDataBaseTypes.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "base/RkPHasAttribute.h"
 #include "base/RkPointerAttribute.h"
 #include "base/RkTypeIds.h"
-#include "rkgeom/RkgObjectWithAdditionalData.h"
+#include "rkgeom/core/RkgObjectWithAdditionalData.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "base/RkPHasAttribute.h"
 #include "base/RkPRCBase.h"
 #include "base/RkTypeIds.h"
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkPRCBase.h"
 #include "markup/RkMarkupLinkedItem.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 
 namespace {
 

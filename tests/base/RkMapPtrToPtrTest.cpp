@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/RkMapPtrToPtr.h"
-#include "rkgeom/RkgArray.h"
+#include "rkgeom/core/RkgArray.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "base/RkPRCBase.h"
 #include "base/RkStep.h"
 #include "base/RkString.h"
-#include "rkgeom/RkgAdditionalData.h"
+#include "rkgeom/core/RkgAdditionalData.h"
 
 namespace {
 

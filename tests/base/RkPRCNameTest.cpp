@@ -9,7 +9,7 @@
 #include "base/RkIdentifierTriple.h"
 #include "base/RkPRCBase.h"
 #include "base/RkPRCName.h"
-#include "serialization/RkUuid.h"
+#include "base/RkUuid.h"
 
 namespace {
 

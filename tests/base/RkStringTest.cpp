@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/RkString.h"
-#include "rkgeom/RkgArray.h"
+#include "rkgeom/core/RkgArray.h"
 
 namespace {
 

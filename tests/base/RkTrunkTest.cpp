@@ -15,9 +15,9 @@
 #include "base/RkStep.h"
 #include "base/RkTarget.h"
 #include "base/RkTypeIds.h"
-#include "rkgeom/RkgAdditionalData.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkgAdditionalData.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/RkMatrix.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgPoint.h"
 
 namespace palvex::test {
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "base/RkStepSession.h"
+#include "session/RkStepSession.h"
 #include "geometry/GeometryTestSupport.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 using namespace palvex::test;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "rkgeom/RkgLine.h"
+#include "rkgeom/curves/RkgLine.h"
 #include "tessellation/Rk3DWireTessData.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "geometry/GeometryTestSupport.h"
 #include "geometry/RkTransformation3d.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 using namespace palvex::test;
 

@@ -4,7 +4,7 @@
 
 #include "base/RkAdditionalDataKeys.h"
 #include "base/RkPointerAttribute.h"
-#include "base/RkStepSession.h"
+#include "session/RkStepSession.h"
 #include "geometry/GeometryTestSupport.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkPoint.h"

@@ -5,7 +5,7 @@
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"
 #include "geometry/RkPoint.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
 

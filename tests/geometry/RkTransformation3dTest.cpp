@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/GeometryTestSupport.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 
 using namespace palvex::test;
 

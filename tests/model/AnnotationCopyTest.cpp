@@ -14,8 +14,8 @@
 #include "model/RkAnnotationEntity.h"
 #include "model/RkFilter.h"
 #include "model/RkView.h"
-#include "rkgeom/RkgElementarySurface.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "visual/RkCamera.h"
 
 namespace {

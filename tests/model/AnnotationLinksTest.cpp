@@ -8,7 +8,7 @@
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/RkAnnotationEntity.h"
 #include "model/RkView.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "model/RkView.h"
 #include "plugins/RkInfoLoadFile.h"
 #include "plugins/RkReadParameters.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "visual/RkDrawing.h"
 
 namespace {

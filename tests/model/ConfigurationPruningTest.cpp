@@ -11,7 +11,7 @@
 #include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"
 #include "model/RkModelFileHelper.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
 

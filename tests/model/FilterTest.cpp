@@ -7,7 +7,7 @@
 
 #include "geometry/RkCoordinateSystem.h"
 #include "markup/RkMarkup.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 TEST(RkFilter, DefaultIsInactiveWithExclusiveEmptyItems) {
     const RkFilter filter;

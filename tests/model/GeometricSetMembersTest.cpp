@@ -8,8 +8,8 @@
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkPoint.h"
 #include "model/RkGeometricSet.h"
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "base/RkTypeIds.h"
 #include "model/RkGeometricSet.h"
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 
 namespace {
 

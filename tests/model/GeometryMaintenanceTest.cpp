@@ -17,7 +17,7 @@
 #include "model/RkGeometryMaintenance.h"
 #include "model/RkModelFile.h"
 #include "model/RkPartDefinition.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"
 #include "topology/RkWireBody.h"

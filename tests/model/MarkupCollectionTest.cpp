@@ -7,7 +7,7 @@
 #include "model/RkAnnotationEntity.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkView.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "base/RkArrayOfModellerAttributes.h"
 #include "base/RkPointerAttribute.h"
-#include "base/RkSessionGlobals.h"
+#include "session/RkSessionGlobals.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkPoint.h"
 #include "geometry/RkSet.h"
@@ -19,7 +19,7 @@
 #include "model/RkModelFileHelper.h"
 #include "model/RkStepEntityReference.h"
 #include "plugins/RkReadParameters.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/RepresentationTestItems.h"
 #include "support/SessionTest.h"
 #include "visual/RkDrawing.h"

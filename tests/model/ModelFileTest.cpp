@@ -4,7 +4,7 @@
 
 #include "base/RkAdditionalDataKeys.h"
 #include "base/RkPointerAttribute.h"
-#include "base/RkStepSession.h"
+#include "session/RkStepSession.h"
 #include "base/RkTypeIds.h"
 #include "legacy/RkImportedSolid.h"
 #include "markup/RkMarkup.h"
@@ -13,7 +13,7 @@
 #include "model/ProductStructureTestItems.h"
 #include "model/RkModelFile.h"
 #include "model/RkVisitMarks.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/SessionTest.h"
 
 using palvex::test::Probe;

@@ -25,9 +25,9 @@
 #include "model/RkProductOccurence.h"
 #include "model/RkView.h"
 #include "model/RkVisitMarks.h"
-#include "rkgeom/RkgAxis2Placement.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgPoint.h"
 
 namespace palvex::test {
 

@@ -11,7 +11,7 @@
 #include "model/RkModelFile.h"
 #include "model/RkModelFileHelper.h"
 #include "model/RkModelRecentring.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/RepresentationTestItems.h"
 #include "visual/RkCamera.h"
 #include "visual/RkLights.h"

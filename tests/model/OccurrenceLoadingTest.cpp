@@ -22,7 +22,7 @@
 #include "model/RkView.h"
 #include "model/RkVisitMarks.h"
 #include "plugins/RkReadParameters.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "visual/RkDrawing.h"
 #include "visual/RkDrawingSheet.h"
 

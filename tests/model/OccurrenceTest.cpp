@@ -12,7 +12,7 @@
 #include "model/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
 #include "model/RkVisitMarks.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
 

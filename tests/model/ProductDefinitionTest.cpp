@@ -12,7 +12,7 @@
 #include "model/RkProductInformationGeneric.h"
 #include "model/RkProductStatus.h"
 #include "plugins/RkReadParameters.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 using palvex::test::Probe;
 

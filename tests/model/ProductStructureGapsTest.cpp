@@ -19,7 +19,7 @@
 #include "model/RkView.h"
 #include "model/RkVisitMarks.h"
 #include "model/RkWalkDepth.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
 

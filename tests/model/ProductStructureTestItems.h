@@ -6,7 +6,7 @@
 #include "geometry/RkRepresentationItem.h"
 #include "model/RkBrepConversionOptions.h"
 #include "model/RkProductTessellation.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 
 namespace palvex::test {
 

@@ -10,7 +10,7 @@
 #include "base/RkString.h"
 #include "model/ModelFixture.h"
 #include "model/RkProductTreePlot.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
 

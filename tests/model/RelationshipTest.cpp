@@ -11,7 +11,7 @@
 #include "markup/RkMarkup.h"
 #include "model/RkLinkedItem.h"
 #include "plugins/WriterEntryTable.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "model/RkView.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/SessionTest.h"
 
 namespace {

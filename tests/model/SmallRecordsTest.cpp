@@ -7,8 +7,8 @@
 #include "model/RkDelayedItem.h"
 #include "model/RkModellerInformation.h"
 #include "model/RkProductTessellation.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <limits>
 #include <vector>
 
-#include "base/RkStepSession.h"
+#include "session/RkStepSession.h"
 #include "base/RkString.h"
 #include "base/RkTypeIds.h"
 #include "model/RkNorme.h"
 #include "model/RkStandard.h"
 #include "model/RkStandardAttrib.h"
 #include "model/RkStandardsMap.h"
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "markup/RkMarkupTessScope.h"
 #include "model/RkAnnotationEntity.h"
 #include "model/RkView.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "model/RkGeometricSet.h"
 #include "model/RkModelFile.h"
 #include "model/RkVisitMarks.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "visual/RkDrawing.h"
 #include "visual/RkDrawingSheet.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "rkgeom/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
 
 TEST(Box3Corners, WalksTheBottomFaceThenTheTop) {
     Box3 box;

@@ -10,18 +10,18 @@
 #include <gtest/gtest.h>
 
 #include "RkgGeometryTestSupport.h"
-#include "rkgeom/RkgApproximationParameters.h"
-#include "rkgeom/RkgBSplineCurve.h"
-#include "rkgeom/RkgBSplineSurface.h"
-#include "rkgeom/RkgBlendSurface.h"
-#include "rkgeom/RkgConic.h"
-#include "rkgeom/RkgElementarySurface.h"
-#include "rkgeom/RkgLine.h"
-#include "rkgeom/RkgListOfIntersect.h"
-#include "rkgeom/RkgOffsetSurface.h"
-#include "rkgeom/RkgPolyline.h"
-#include "rkgeom/RkgProceduralSurface.h"
-#include "rkgeom/RkgSurfOfRevolution.h"
+#include "rkgeom/operations/RkgApproximationParameters.h"
+#include "rkgeom/curves/RkgBSplineCurve.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
+#include "rkgeom/curves/RkgConic.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/operations/RkgListOfIntersect.h"
+#include "rkgeom/surfaces/RkgOffsetSurface.h"
+#include "rkgeom/curves/RkgPolyline.h"
+#include "rkgeom/surfaces/RkgProceduralSurface.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 
 using rkgtest::At;
 using rkgtest::kPi;

@@ -1,6 +1,6 @@
 // RkgArray: growth, operations, bounds, the 32-bit size check and storage kinds.
 
-#include "rkgeom/RkgArray.h"
+#include "rkgeom/core/RkgArray.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "rkgeom/RkgBox.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgOwnedPtr.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
+#include "rkgeom/core/RkgPoint.h"
 #include "RkgCoreTestObjects.h"
 
 using rkgtest::Probe;

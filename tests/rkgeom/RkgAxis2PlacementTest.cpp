@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "rkgeom/RkgAxis2Placement.h"
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "RkgGeometryTestSupport.h"
-#include "rkgeom/RkgBSplineMakers.h"
+#include "rkgeom/operations/RkgBSplineMakers.h"
 
 using rkgtest::Near;
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgBitStream.h"
-#include "rkgeom/RkgOutputBuffer.h"
-#include "rkgeom/RkgOutputSink.h"
-#include "rkgeom/RkgSerialization.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/stream/RkgBitStream.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
+#include "rkgeom/stream/RkgOutputSink.h"
+#include "rkgeom/stream/RkgSerialization.h"
 
 inline std::vector<std::uint8_t> LoadFixture(const std::string& name) {
     std::ifstream in(std::string(PALVEX_TEST_FIXTURES) + "/prc/" + name, std::ios::binary);

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "rkgeom/RkgAdditionalData.h"
-#include "rkgeom/RkgCountedObject.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgMemory.h"
+#include "rkgeom/core/RkgAdditionalData.h"
+#include "rkgeom/core/RkgCountedObject.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgMemory.h"
 
 namespace rkgtest {
 

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "RkgGeometryTestSupport.h"
-#include "rkgeom/RkgBSplineCurve.h"
-#include "rkgeom/RkgCompositeCurve.h"
-#include "rkgeom/RkgConic.h"
-#include "rkgeom/RkgLine.h"
-#include "rkgeom/RkgPolyline.h"
-#include "rkgeom/RkgWindingCurve.h"
+#include "rkgeom/curves/RkgBSplineCurve.h"
+#include "rkgeom/curves/RkgCompositeCurve.h"
+#include "rkgeom/curves/RkgConic.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/curves/RkgPolyline.h"
+#include "rkgeom/curves/RkgWindingCurve.h"
 
 using rkgtest::kPi;
 using rkgtest::At;

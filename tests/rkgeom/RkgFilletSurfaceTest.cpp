@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "RkgGeometryTestSupport.h"
-#include "rkgeom/RkgApproximationParameters.h"
-#include "rkgeom/RkgFilletSurface.h"
+#include "rkgeom/operations/RkgApproximationParameters.h"
+#include "rkgeom/surfaces/RkgFilletSurface.h"
 
 using rkgtest::Near;
 

@@ -10,14 +10,14 @@
 
 #include <vector>
 
-#include "rkgeom/RkgAxis2Placement.h"
-#include "rkgeom/RkgBSplineCurve.h"
-#include "rkgeom/RkgConic.h"
-#include "rkgeom/RkgGeometry.h"
-#include "rkgeom/RkgLine.h"
-#include "rkgeom/RkgPoint.h"
-#include "rkgeom/RkgSpineCurve.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/curves/RkgBSplineCurve.h"
+#include "rkgeom/curves/RkgConic.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/core/RkgPoint.h"
+#include "rkgeom/curves/RkgSpineCurve.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace rkgtest {
 

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "RkgGeometryTestSupport.h"
-#include "rkgeom/RkgApproximationParameters.h"
-#include "rkgeom/RkgConic.h"
-#include "rkgeom/RkgElementarySurface.h"
-#include "rkgeom/RkgGeometryTools.h"
-#include "rkgeom/RkgLine.h"
-#include "rkgeom/RkgProceduralCurve.h"
-#include "rkgeom/RkgSpineCurve.h"
+#include "rkgeom/operations/RkgApproximationParameters.h"
+#include "rkgeom/curves/RkgConic.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/operations/RkgGeometryTools.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/curves/RkgProceduralCurve.h"
+#include "rkgeom/curves/RkgSpineCurve.h"
 
 using rkgtest::Near;
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "RkgGeometryTestSupport.h"
-#include "rkgeom/RkgEquationCurve.h"
+#include "rkgeom/curves/RkgEquationCurve.h"
 
 namespace {
 

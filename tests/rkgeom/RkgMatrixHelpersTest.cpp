@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "rkgeom/RkgMatrixHelpers.h"
+#include "rkgeom/core/RkgMatrixHelpers.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "RkgGeometryTestSupport.h"
-#include "rkgeom/RkgConic.h"
-#include "rkgeom/RkgElementarySurface.h"
-#include "rkgeom/RkgProceduralSurface.h"
-#include "rkgeom/RkgProceduralCurve.h"
+#include "rkgeom/curves/RkgConic.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgProceduralSurface.h"
+#include "rkgeom/curves/RkgProceduralCurve.h"
 
 using rkgtest::Near;
 

@@ -1,6 +1,6 @@
 // RKGEOM's root: allocator, counted objects, kinds and additional data.
 
-#include "rkgeom/RkgObjectWithAdditionalData.h"
+#include "rkgeom/core/RkgObjectWithAdditionalData.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "rkgeom/RkgAdditionalData.h"
-#include "rkgeom/RkgCountedObject.h"
-#include "rkgeom/RkgMemory.h"
+#include "rkgeom/core/RkgAdditionalData.h"
+#include "rkgeom/core/RkgCountedObject.h"
+#include "rkgeom/core/RkgMemory.h"
 #include "RkgCoreTestObjects.h"
 
 using rkgtest::KeyedNote;

@@ -1,14 +1,14 @@
 // RkgCountedPtr, RkgOwnedPtr and the arrays that hold them.
 
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgOwnedPtr.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "rkgeom/RkgArray.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgArray.h"
 #include "RkgCoreTestObjects.h"
 
 using rkgtest::Probe;

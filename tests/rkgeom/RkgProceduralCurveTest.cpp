@@ -8,15 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "RkgGeometryTestSupport.h"
-#include "rkgeom/RkgCompositeCurve.h"
-#include "rkgeom/RkgConic.h"
-#include "rkgeom/RkgCurveOnSurface.h"
-#include "rkgeom/RkgElementarySurface.h"
-#include "rkgeom/RkgEquationCurve.h"
-#include "rkgeom/RkgLine.h"
-#include "rkgeom/RkgPolyline.h"
-#include "rkgeom/RkgProceduralCurve.h"
-#include "rkgeom/RkgSurfOfRevolution.h"
+#include "rkgeom/curves/RkgCompositeCurve.h"
+#include "rkgeom/curves/RkgConic.h"
+#include "rkgeom/curves/RkgCurveOnSurface.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/curves/RkgEquationCurve.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/curves/RkgPolyline.h"
+#include "rkgeom/curves/RkgProceduralCurve.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 
 using rkgtest::At;
 using rkgtest::Near;

@@ -7,15 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "RkgGeometryTestSupport.h"
-#include "rkgeom/RkgBSplineSurface.h"
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgElementarySurface.h"
-#include "rkgeom/RkgLine.h"
-#include "rkgeom/RkgOffsetSurface.h"
-#include "rkgeom/RkgPolyline.h"
-#include "rkgeom/RkgProceduralSurface.h"
-#include "rkgeom/RkgSurfOfExtrusion.h"
-#include "rkgeom/RkgSurfOfRevolution.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/surfaces/RkgOffsetSurface.h"
+#include "rkgeom/curves/RkgPolyline.h"
+#include "rkgeom/surfaces/RkgProceduralSurface.h"
+#include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 
 using rkgtest::kPi;
 using rkgtest::At;

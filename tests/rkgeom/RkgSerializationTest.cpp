@@ -15,10 +15,10 @@
 #include <zlib.h>
 
 #include "RkgBitStreamTestSupport.h"
-#include "rkgeom/RkgBox.h"
-#include "rkgeom/RkgDeserialization.h"
-#include "rkgeom/RkgSerialization.h"
-#include "rkgeom/RkgStreamVersion.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/stream/RkgDeserialization.h"
+#include "rkgeom/stream/RkgSerialization.h"
+#include "rkgeom/stream/RkgStreamVersion.h"
 
 namespace {
 

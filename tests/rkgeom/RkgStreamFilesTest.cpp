@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "RkgBitStreamTestSupport.h"
-#include "rkgeom/RkgCompressor.h"
-#include "rkgeom/RkgDeserialization.h"
+#include "rkgeom/stream/RkgCompressor.h"
+#include "rkgeom/stream/RkgDeserialization.h"
 
 namespace {
 

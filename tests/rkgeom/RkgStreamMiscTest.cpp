@@ -11,12 +11,12 @@
 
 #include "RkgBitStreamTestSupport.h"
 #include "RkgCoreTestObjects.h"
-#include "rkgeom/RkgAdditionalDataBaseTypes.h"
-#include "rkgeom/RkgCompressor.h"
-#include "rkgeom/RkgDeserialization.h"
-#include "rkgeom/RkgMemory.h"
-#include "rkgeom/RkgSchema.h"
-#include "rkgeom/RkgSerialization.h"
+#include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
+#include "rkgeom/stream/RkgCompressor.h"
+#include "rkgeom/stream/RkgDeserialization.h"
+#include "rkgeom/core/RkgMemory.h"
+#include "rkgeom/stream/RkgSchema.h"
+#include "rkgeom/stream/RkgSerialization.h"
 
 namespace {
 bool gCounting = false;

@@ -5,15 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "RkgGeometryTestSupport.h"
-#include "rkgeom/RkgBSplineMakers.h"
-#include "rkgeom/RkgBlendSurface.h"
-#include "rkgeom/RkgConic.h"
-#include "rkgeom/RkgElementarySurface.h"
-#include "rkgeom/RkgLine.h"
-#include "rkgeom/RkgOffsetSurface.h"
-#include "rkgeom/RkgPipeSurface.h"
-#include "rkgeom/RkgSurfOfExtrusion.h"
-#include "rkgeom/RkgSurfOfRevolution.h"
+#include "rkgeom/operations/RkgBSplineMakers.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
+#include "rkgeom/curves/RkgConic.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/surfaces/RkgOffsetSurface.h"
+#include "rkgeom/surfaces/RkgPipeSurface.h"
+#include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 
 using rkgtest::Near;
 

@@ -5,16 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "RkgGeometryTestSupport.h"
-#include "rkgeom/RkgBSplineSurface.h"
-#include "rkgeom/RkgBlendSurface.h"
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgConic.h"
-#include "rkgeom/RkgElementarySurface.h"
-#include "rkgeom/RkgFromCurvesSurface.h"
-#include "rkgeom/RkgPipeSurface.h"
-#include "rkgeom/RkgLine.h"
-#include "rkgeom/RkgSurfOfExtrusion.h"
-#include "rkgeom/RkgSurfOfRevolution.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/curves/RkgConic.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgFromCurvesSurface.h"
+#include "rkgeom/surfaces/RkgPipeSurface.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 
 using rkgtest::kPi;
 using rkgtest::At;

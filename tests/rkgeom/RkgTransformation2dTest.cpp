@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "RkgGeometryTestSupport.h"
-#include "rkgeom/RkgParam.h"
-#include "rkgeom/RkgTransformation2d.h"
+#include "rkgeom/core/RkgParam.h"
+#include "rkgeom/core/RkgTransformation2d.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "RkgGeometryTestSupport.h"
-#include "rkgeom/RkgGeometry.h"
-#include "rkgeom/RkgParam.h"
-#include "rkgeom/RkgTransformation.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/core/RkgParam.h"
+#include "rkgeom/core/RkgTransformation.h"
 
 using rkgtest::Near;
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "RkgBitStreamTestSupport.h"
-#include "rkgeom/RkgDeserialization.h"
-#include "rkgeom/RkgDoubleCodeTable.h"
-#include "rkgeom/RkgSerialization.h"
-#include "rkgeom/RkgValueCoding.h"
+#include "rkgeom/stream/RkgDeserialization.h"
+#include "rkgeom/stream/RkgDoubleCodeTable.h"
+#include "rkgeom/stream/RkgSerialization.h"
+#include "rkgeom/stream/RkgValueCoding.h"
 
 using palvex::detail::BitWriter;
 

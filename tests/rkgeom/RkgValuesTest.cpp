@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgBox.h"
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgPoint.h"
-#include "rkgeom/RkgVectorHelpers.h"
-#include "rkgeom/SurfaceProjectionResult.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgPoint.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/surfaces/SurfaceProjectionResult.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <gtest/gtest.h>
 
 #include "RkgGeometryTestSupport.h"
-#include "rkgeom/RkgApproximationParameters.h"
-#include "rkgeom/RkgBSplineSurface.h"
-#include "rkgeom/RkgBlendSurface.h"
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgConic.h"
-#include "rkgeom/RkgElementarySurface.h"
-#include "rkgeom/RkgLine.h"
-#include "rkgeom/RkgSolverOperations.h"
-#include "rkgeom/RkgSurfOfExtrusion.h"
-#include "rkgeom/RkgSurfOfRevolution.h"
+#include "rkgeom/operations/RkgApproximationParameters.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/curves/RkgConic.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/operations/RkgSolverOperations.h"
+#include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 
 namespace {
 

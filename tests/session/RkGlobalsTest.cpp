@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/RkGlobals.h"
+#include "session/RkGlobals.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
 #include "topology/RkBrepData.h"

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "base/RkPRCBase.h"
-#include "base/RkStepSession.h"
+#include "session/RkStepSession.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "model/RkNorme.h"
 #include "model/RkStandard.h"
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "serialization/RkUuid.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "base/RkUuid.h"
 #include "visual/RkCategory1LineStyle.h"
 #include "visual/RkLinePattern.h"
 

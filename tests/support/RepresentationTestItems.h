@@ -9,8 +9,8 @@
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"
 #include "geometry/RkPolyBrepModel.h"
-#include "rkgeom/RkgBox.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "tessellation/Rk3DWireTessData.h"
 #include "tessellation/containers/RkAnyTessData.h"
 

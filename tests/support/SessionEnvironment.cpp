@@ -1,3 +1,3 @@
-// Every test process of this area runs inside one session.
+// Every test program that links this runs inside one session.
 
 #include "support/SessionEnvironment.h"

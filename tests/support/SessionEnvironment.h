@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/RkStepSession.h"
+#include "session/RkStepSession.h"
 
 namespace palvex::test {
 

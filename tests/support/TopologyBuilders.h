@@ -6,12 +6,12 @@
 
 #include <initializer_list>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgAxis2Placement.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgElementarySurface.h"
-#include "rkgeom/RkgLine.h"
-#include "rkgeom/RkgPolyline.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/curves/RkgPolyline.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkTopoContext.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/RkMapPtrToPtr.h"
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "tessellation/containers/RkEdgeTessellationMap.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/RkTypeIds.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/TopologyBuilders.h"
 
 using namespace palvex::test;

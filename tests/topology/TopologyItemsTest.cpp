@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "base/RkTypeIds.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/TopologyBuilders.h"
 #include "topology/RkWireBody.h"
 

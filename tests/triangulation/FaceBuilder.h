@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "rkgeom/RkgCountedPtr.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "triangulation/face/RkSolidFaceTessData.h"
 

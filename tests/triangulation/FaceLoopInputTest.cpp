@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "FaceBuilder.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgElementarySurface.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "triangulation/engine/BuildDelaunay.h"
 #include "triangulation/engine/SegmentInsertion.h"

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "base/RkStepSession.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "session/RkStepSession.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/containers/TriangleIndices.h"
 #include "triangulation/face/LineStyleTransparency.h"

@@ -12,7 +12,7 @@
 
 #include "FaceBuilder.h"
 #include "MeshChecks.h"
-#include "rkgeom/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "triangulation/engine/BuildDelaunay.h"
 #include "triangulation/engine/SegmentInsertion.h"

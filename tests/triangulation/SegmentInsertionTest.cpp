@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "MeshChecks.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "triangulation/engine/BuildDelaunay.h"
 #include "triangulation/engine/SegmentInsertion.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "FaceBuilder.h"
-#include "rkgeom/RkgElementarySurface.h"
-#include "rkgeom/RkgSurfOfRevolution.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "triangulation/engine/BuildDelaunay.h"
 #include "triangulation/engine/DelaunayEngine.h"
 #include "triangulation/face/TriangulateFace.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "MeshChecks.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "triangulation/engine/DelaunayEngine.h"
 #include "triangulation/face/TriangulatePlanarPolygon.h"
 

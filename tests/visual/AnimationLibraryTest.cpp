@@ -4,7 +4,7 @@
 
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLinkedItem.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
 

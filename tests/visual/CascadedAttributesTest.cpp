@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/RkProductRelationship.h"
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
 

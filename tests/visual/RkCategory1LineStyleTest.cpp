@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/RkPRCBaseDataList.h"
-#include "base/RkStepSession.h"
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "rkgeom/RkgArray.h"
+#include "session/RkStepSession.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgArray.h"
 #include "visual/RkCategory1LineStyle.h"
 #include "visual/RkCategory1LineStyles.h"
 #include "visual/RkLinePattern.h"

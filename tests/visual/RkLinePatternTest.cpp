@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/RkPRCBaseDataList.h"
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "rkgeom/RkgArray.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgArray.h"
 #include "visual/RkCategory1LineStyle.h"
 #include "visual/RkLinePattern.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "rkgeom/RkgArray.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgArray.h"
 #include "visual/RkRgbColors.h"
 
 namespace {

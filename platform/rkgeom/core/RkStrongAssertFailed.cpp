@@ -1,4 +1,4 @@
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 void RaiseStrongAssert() {
     throw RkStrongAssertFailed();

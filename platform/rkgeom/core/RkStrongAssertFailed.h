@@ -1,7 +1,7 @@
 #pragma once
 // The exception of every failed index or invariant check of the three libraries.
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Empty on purpose: the type alone says that a check failed. It has default
 // visibility so that every library and its callers catch the same type.

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgCountedObject.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgCountedObject.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkgSerialization;
 class RkgDeserialization;

@@ -1,18 +1,4 @@
-#include "rkgeom/RkgAdditionalDataBaseTypes.h"
-
-#include <new>
-
-#include "rkgeom/RkgDeserialization.h"
-#include "rkgeom/RkgSerialization.h"
-
-namespace {
-
-// Smallest coded sizes: an UnsignedInteger 1 bit, a Double 2, a Character 8.
-constexpr std::uint32_t kWordBits = 1;
-constexpr std::uint32_t kDoubleBits = 2;
-constexpr std::uint32_t kByteBits = 8;
-
-}  // namespace
+#include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 
 RkgAdditionalDataBaseTypes::~RkgAdditionalDataBaseTypes() = default;
 
@@ -26,58 +12,4 @@ bool RkgAdditionalDataBaseTypes::IsOfType(std::uint32_t type) const {
 
 RkgAdditionalData* RkgAdditionalDataBaseTypes::Clone() const {
     return new RkgAdditionalDataBaseTypes(*this);
-}
-
-std::uint32_t RkgAdditionalDataBaseTypes::Serialize(RkgSerialization& stream) const {
-    stream.WriteTypeId(RkgAdditionalDataBaseTypesType);
-    SerializeData(stream);
-    palvex::detail::WriteCountedList(stream, words, &RkgSerialization::WriteUnsignedInteger);
-    palvex::detail::WriteCountedList(stream, doubles, &RkgSerialization::WriteDouble);
-    palvex::detail::WriteCountedList(stream, bytes, &RkgSerialization::WriteCharacter);
-    return stream.GetStatus() == 0 ? 1 : 0;
-}
-
-std::uint32_t RkgAdditionalDataBaseTypes::Deserialize(RkgDeserialization& stream) {
-    using palvex::detail::ReadCountedList;
-    RkgAdditionalDataBaseTypes read(GetKey(), GetFlag1(), GetFlag2());
-    if (stream.GetInput() == nullptr || read.RkgAdditionalData::Deserialize(stream) == 0 ||
-        !ReadCountedList(stream, kWordBits, &RkgDeserialization::ReadUnsignedInteger, read.words) ||
-        !ReadCountedList(stream, kDoubleBits, &RkgDeserialization::ReadDouble, read.doubles) ||
-        !ReadCountedList(stream, kByteBits, &RkgDeserialization::ReadCharacter, read.bytes)) {
-        return 0;
-    }
-    SetKey(read.GetKey());
-    SetFlag1(read.GetFlag1());
-    SetFlag2(read.GetFlag2());
-    words = read.words;
-    doubles = read.doubles;
-    bytes = read.bytes;
-    return 1;
-}
-
-std::uint32_t RkgDeserialization::ReadBaseTypeValue1(RkgAdditionalDataBaseTypes& entry) {
-    std::uint32_t v = 0;
-    if (ReadUnsignedInteger(v) == 0) {
-        return 0;
-    }
-    entry.words.Append(v);
-    return 1;
-}
-
-std::uint32_t RkgDeserialization::ReadBaseTypeValue2(RkgAdditionalDataBaseTypes& entry) {
-    double v = 0;
-    if (ReadDouble(v) == 0) {
-        return 0;
-    }
-    entry.doubles.Append(v);
-    return 1;
-}
-
-std::uint32_t RkgDeserialization::ReadBaseTypeValue3(RkgAdditionalDataBaseTypes& entry) {
-    RkgArray<std::uint8_t> read;
-    if (!palvex::detail::ReadCountedList(*this, kByteBits, &RkgDeserialization::ReadCharacter, read)) {
-        return 0;
-    }
-    entry.bytes.AppendArray(read);
-    return 1;
 }

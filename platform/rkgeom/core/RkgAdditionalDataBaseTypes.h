@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgAdditionalData.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgAdditionalData.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
 
 constexpr std::uint32_t RkgAdditionalDataBaseTypesType = 12073;
 // Stream ids of the single-value forms that read into such an entry.

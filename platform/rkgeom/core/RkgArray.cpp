@@ -1,4 +1,4 @@
-#include "rkgeom/RkgArray.h"
+#include "rkgeom/core/RkgArray.h"
 
 namespace {
 

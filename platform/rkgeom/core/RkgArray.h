@@ -7,10 +7,10 @@
 #include <functional>
 #include <new>
 
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "rkgeom/RkgArrayStorage.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgMemory.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgArrayStorage.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgMemory.h"
 
 // The capacity of a full array after growth: 5 below 5 elements, size + 5
 // below 50, else capacity + capacity / 10 (saturating at 0xFFFFFFFF).

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "rkgeom/RkgMemory.h"
+#include "rkgeom/core/RkgMemory.h"
 
 template <class T> class RkgArray;
 template <class T> class RkgCountedPtr;

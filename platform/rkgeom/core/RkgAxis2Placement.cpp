@@ -1,9 +1,9 @@
-#include "rkgeom/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
 
 #include <cfloat>
 #include <cmath>
 
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 
 class PALVEX_API RkgAxis2Placement {
 public:

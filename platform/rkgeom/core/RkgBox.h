@@ -5,8 +5,8 @@
 
 #include <type_traits>
 
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 
 struct PALVEX_API Interval {
     double min;

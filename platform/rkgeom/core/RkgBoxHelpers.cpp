@@ -1,10 +1,10 @@
-#include "rkgeom/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

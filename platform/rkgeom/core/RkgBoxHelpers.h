@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgAxis2Placement.h"
-#include "rkgeom/RkgBox.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 
 // The empty boxes (1, 0)/(-1, 0) and (1, 0, 0)/(-1, 0, 0), as the default
 // constructors build them.

@@ -1,4 +1,4 @@
-#include "rkgeom/RkgCountedObject.h"
+#include "rkgeom/core/RkgCountedObject.h"
 
 RkgCountedObject::~RkgCountedObject() = default;
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgMemory.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgMemory.h"
 
 class RkgSchemaRegistry;
 

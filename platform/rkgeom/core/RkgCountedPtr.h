@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 // One field, no virtual table: arrays of counted pointers are arrays of
 // addresses. Counts are plain u32, used from one thread at a time.

@@ -1,4 +1,4 @@
-#include "rkgeom/RkgInit.h"
+#include "rkgeom/core/RkgInit.h"
 
 namespace {
 constinit std::uint32_t sessionLevel = 0;

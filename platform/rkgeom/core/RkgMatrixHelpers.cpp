@@ -1,4 +1,4 @@
-#include "rkgeom/RkgMatrixHelpers.h"
+#include "rkgeom/core/RkgMatrixHelpers.h"
 
 #include <cfloat>
 #include <cmath>

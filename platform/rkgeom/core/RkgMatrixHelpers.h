@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Determinant of the 3x3 matrix whose three columns are m[0..2], m[3..5] and
 // m[6..8], expanded along the first row.

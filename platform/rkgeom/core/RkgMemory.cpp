@@ -1,4 +1,4 @@
-#include "rkgeom/RkgMemory.h"
+#include "rkgeom/core/RkgMemory.h"
 
 #include <cstdlib>
 

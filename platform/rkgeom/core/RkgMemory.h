@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // A block of `bytes` bytes aligned to alignMask + 1 (at least 16; the mask is
 // rounded up to a power of two minus one). Null for 0 bytes or on failure.

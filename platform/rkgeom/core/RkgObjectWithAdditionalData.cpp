@@ -1,8 +1,8 @@
-#include "rkgeom/RkgObjectWithAdditionalData.h"
+#include "rkgeom/core/RkgObjectWithAdditionalData.h"
 
 #include <new>
 
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 RkgObjectWithAdditionalData::RkgObjectWithAdditionalData(const RkgObjectWithAdditionalData& other)
     : RkgCountedObjectWithType(other), additionalDataList(other.CloneAdditionalDataList()) {}

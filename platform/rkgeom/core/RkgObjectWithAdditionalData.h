@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgAdditionalData.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedObject.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgAdditionalData.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedObject.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 typedef RkgArray<RkgCountedPtr<RkgAdditionalData>> RkgAdditionalDataList;
 

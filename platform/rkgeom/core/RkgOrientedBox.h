@@ -4,9 +4,9 @@
 
 #include <type_traits>
 
-#include "rkgeom/RkgBox.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 
 struct PALVEX_API OrientedBox3 {
     Point3 xAxis;

@@ -1,10 +1,10 @@
-#include "rkgeom/RkgParam.h"
+#include "rkgeom/core/RkgParam.h"
 
 #include <cmath>
 #include <numbers>
 #include <utility>
 
-#include "rkgeom/RkgGeometry.h"
+#include "rkgeom/core/RkgGeometryCodes.h"
 
 RkgParam1d::RkgParam1d(const Interval& range, double a, double b) noexcept
     : RkgParam1d(RkgTypeParam1d, range, a, b, 0.0) {}

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgBox.h"
-#include "rkgeom/RkgCountedObject.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgCountedObject.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // One direction. The subclasses only pick the kind id and the period; they add
 // no data, so curves hold this class by value and keep the kind through copies.

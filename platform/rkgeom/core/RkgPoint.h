@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkgSerialization;
 class RkgDeserialization;

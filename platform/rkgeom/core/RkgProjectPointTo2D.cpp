@@ -1,4 +1,4 @@
-#include "rkgeom/RkgProjectPointTo2D.h"
+#include "rkgeom/core/RkgProjectPointTo2D.h"
 
 // Weak, so that the geometry layer's own definition replaces this one.
 Point2 RkgProjectPointTo2D(const RkgAxis2Placement& frame, const Point3& point) {

@@ -1,9 +1,9 @@
-#include "rkgeom/RkgTransformation.h"
+#include "rkgeom/core/RkgTransformation.h"
 
 #include <cmath>
 
-#include "rkgeom/RkgGeometry.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgGeometryCodes.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

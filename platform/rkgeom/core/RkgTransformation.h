@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgAxis2Placement.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 
 class PALVEX_API RkgTransformation {
 public:

@@ -1,8 +1,8 @@
-#include "rkgeom/RkgTransformation2d.h"
+#include "rkgeom/core/RkgTransformation2d.h"
 
 #include <cmath>
 
-#include "rkgeom/RkgGeometry.h"
+#include "rkgeom/core/RkgGeometryCodes.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgPoint.h"
-#include "rkgeom/RkgTransformation.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
+#include "rkgeom/core/RkgTransformation.h"
 
 class PALVEX_API RkgTransformation2d {
 public:

@@ -1,4 +1,4 @@
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 #include <algorithm>
 

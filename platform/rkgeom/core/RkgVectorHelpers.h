@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 
 // Constructors and copies. Point2Copy/Point3Copy take (source, target), the
 // reverse of the assignments.

@@ -1,10 +1,10 @@
-#include "rkgeom/RkgBSplineCurve.h"
+#include "rkgeom/curves/RkgBSplineCurve.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/occt/RkgOcctBridge.h"
 
 namespace palvex::detail {

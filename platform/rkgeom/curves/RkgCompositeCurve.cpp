@@ -1,9 +1,9 @@
-#include "rkgeom/RkgCompositeCurve.h"
+#include "rkgeom/curves/RkgCompositeCurve.h"
 
 #include <cmath>
 
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "rkgeom/RkgConic.h"
+#include "rkgeom/curves/RkgConic.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgElementarySurface.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "rkgeom/RkgCurveOnSurface.h"
+#include "rkgeom/curves/RkgCurveOnSurface.h"
 
-#include "rkgeom/RkgProceduralCurve.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgProceduralCurve.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 RkgCurveOnSurface::RkgCurveOnSurface(RkgSurface* onSurface, RkgCurve* curve, double tol)
     : RkgBasedCurve(curve), surface(onSurface), uvDomain(), tolerance(tol) {

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgBox.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgGeometry.h"
-#include "rkgeom/RkgProceduralCurve.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/curves/RkgProceduralCurve.h"
 
 // The base is the UV curve.
 class PALVEX_API RkgCurveOnSurface : public RkgBasedCurve {

@@ -1,10 +1,10 @@
-#include "rkgeom/RkgEquationCurve.h"
+#include "rkgeom/curves/RkgEquationCurve.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgTransformation.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgTransformation.h"
 
 namespace {
 

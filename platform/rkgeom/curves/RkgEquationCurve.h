@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgGeometry.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/curves/RkgGeometry.h"
 
 struct PALVEX_API RkgMathFunction1d {
     enum Kind : std::uint8_t { kPolynomial = 0, kTrigonometric = 1, kFraction = 2, kArctanCos = 3, kCombination = 4 };

@@ -1,11 +1,11 @@
-#include "rkgeom/RkgGeometry.h"
+#include "rkgeom/curves/RkgGeometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/occt/RkgOcctBridge.h"
 
 namespace {

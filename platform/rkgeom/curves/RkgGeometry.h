@@ -1,82 +1,23 @@
 #pragma once
-// Bases of RKGEOM's curves and surfaces, their statuses, kind ids and query
-// records. Each kind evaluates its implicit form in its own parameters; the
-// bases map the caller's parameters (a t + b), clamp or extend, scale the
-// derivatives and apply the transformation last.
+// Bases of RKGEOM's curves and surfaces and their query records (statuses and
+// kind ids in RkgGeometryCodes.h). Each kind evaluates its implicit form in its
+// own parameters; the bases map the caller's parameters (a t + b), clamp or
+// extend, scale the derivatives and apply the transformation last.
 
 #include <cstdint>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgAxis2Placement.h"
-#include "rkgeom/RkgBox.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgObjectWithAdditionalData.h"
-#include "rkgeom/RkgOrientedBox.h"
-#include "rkgeom/RkgParam.h"
-#include "rkgeom/RkgPoint.h"
-#include "rkgeom/RkgTransformation.h"
-#include "rkgeom/SurfaceProjectionResult.h"
-
-// Answers of every geometry operation.
-enum RkgGeometryStatus : std::int32_t {
-    RkgStatusSuccess = 0,
-    RkgStatusBadArgument = 9001,
-    RkgStatusEmptyInterval = 9002,
-    RkgStatusBadBSpline = 9003,
-    RkgStatusUndefined = 9004,
-    RkgStatusNoConvergence = 9005,
-    RkgStatusNotOffered = 9006,
-    RkgStatusOutOfMemory = 9007,
-    RkgStatusSolverFailure = 9008,
-};
-
-// Kind ids answered by GetType and accepted by IsOfType.
-enum RkgGeometryType : std::uint32_t {
-    RkgTypeCurveBase = 14001,
-    RkgTypeBSplineCurve = 14033,
-    RkgTypeCurve = 14300,
-    RkgTypeEllipse = 14303,
-    RkgTypeCircle = 14304,
-    RkgTypeLine = 14305,
-    RkgTypeParabola = 14306,
-    RkgTypeHyperbola = 14307,
-    RkgTypeSpineCurve = 14308,
-    RkgTypeBoundaryCurve = 14310,
-    RkgTypeCompositeCurve = 14313,
-    RkgTypePolyline = 14316,
-    RkgTypeWindingCurve = 14317,
-    RkgTypeEquationCurve = 14318,
-    RkgTypeOffsetCurve = 14319,
-    RkgTypeTransformedCurve = 14320,
-    RkgTypeDegenerateCurve = 14321,
-    RkgTypeCurveOnSurface = 14322,
-    RkgTypeParam2d = 14400,
-    RkgTypeParam1d = 14410,
-    RkgTypePeriodicParam1d = 14411,
-    RkgTypeAngleParam1d = 14412,
-    RkgTypeDegreeParam1d = 14413,
-    RkgTypeRadianParam1d = 14414,
-    RkgTypeSurface = 15001,
-    RkgTypeBSplineSurface = 15002,
-    RkgTypePlane = 15011,
-    RkgTypeParamSurface = 15031,
-    RkgTypeSurfOfRevolution = 15032,
-    RkgTypeCone = 15033,
-    RkgTypeCylinder = 15034,
-    RkgTypeTorus = 15035,
-    RkgTypeSphere = 15036,
-    RkgTypeOffsetSurface = 15037,
-    RkgTypeSurfOfExtrusion = 15038,
-    RkgTypeBlendSurface = 15039,
-    RkgTypeBlend01Surface = 15040,
-    RkgTypeCylindricalSurface = 15041,
-    RkgTypeRuledSurface = 15042,
-    RkgTypeFromCurvesSurface = 15044,
-    RkgTypeTransformedSurface = 15045,
-    RkgTypePipeSurface = 15046,
-    RkgTypeFilletSurface = 15047,
-};
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgGeometryCodes.h"
+#include "rkgeom/core/RkgObjectWithAdditionalData.h"
+#include "rkgeom/core/RkgOrientedBox.h"
+#include "rkgeom/core/RkgParam.h"
+#include "rkgeom/core/RkgPoint.h"
+#include "rkgeom/core/RkgTransformation.h"
+#include "rkgeom/surfaces/SurfaceProjectionResult.h"
 
 class RkgApproximationParameters;
 

@@ -1,9 +1,9 @@
-#include "rkgeom/RkgLine.h"
+#include "rkgeom/curves/RkgLine.h"
 
 #include <cmath>
 
-#include "rkgeom/RkgBSplineCurve.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgBSplineCurve.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgGeometry.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/core/RkgPoint.h"
 
 class PALVEX_API RkgLine : public RkgCurve {
 public:

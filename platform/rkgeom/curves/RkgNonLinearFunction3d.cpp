@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgProceduralCurve.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/curves/RkgProceduralCurve.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

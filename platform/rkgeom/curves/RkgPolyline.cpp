@@ -1,9 +1,9 @@
-#include "rkgeom/RkgPolyline.h"
+#include "rkgeom/curves/RkgPolyline.h"
 
 #include <cmath>
 
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 RkgPolyline::RkgPolyline(const RkgArray<Point3>& vertices, std::uint32_t dimension)
     : RkgCurve(dimension), points(vertices) {

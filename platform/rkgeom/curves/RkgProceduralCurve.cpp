@@ -1,11 +1,11 @@
-#include "rkgeom/RkgProceduralCurve.h"
+#include "rkgeom/curves/RkgProceduralCurve.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgTransformation.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgTransformation.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgGeometry.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/curves/RkgGeometry.h"
 
 // The linear 3D function matrix . p + translation (matrix row-major).
 struct PALVEX_API RkgLinearFunction3d {

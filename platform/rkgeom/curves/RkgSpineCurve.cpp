@@ -1,9 +1,9 @@
-#include "rkgeom/RkgSpineCurve.h"
+#include "rkgeom/curves/RkgSpineCurve.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "rkgeom/RkgWindingCurve.h"
+#include "rkgeom/curves/RkgWindingCurve.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

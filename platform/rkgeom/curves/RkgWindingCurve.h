@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgEquationCurve.h"
-#include "rkgeom/RkgGeometry.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/curves/RkgEquationCurve.h"
+#include "rkgeom/curves/RkgGeometry.h"
 
 class PALVEX_API RkgWindingCurve : public RkgCurve {
 public:

@@ -38,10 +38,10 @@
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
 
-#include "rkgeom/RkgBSplineCurve.h"
-#include "rkgeom/RkgBSplineSurface.h"
-#include "rkgeom/RkgGeometry.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgBSplineCurve.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace palvex::detail {
 

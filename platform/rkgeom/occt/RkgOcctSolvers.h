@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgGeometry.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/core/RkgPoint.h"
 
 namespace palvex::detail {
 

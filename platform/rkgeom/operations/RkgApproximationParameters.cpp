@@ -1,4 +1,4 @@
-#include "rkgeom/RkgApproximationParameters.h"
+#include "rkgeom/operations/RkgApproximationParameters.h"
 
 RkgApproximationParameters::RkgApproximationParameters() noexcept
     : keepParameters(0),

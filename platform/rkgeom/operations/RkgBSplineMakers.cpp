@@ -1,9 +1,9 @@
-#include "rkgeom/RkgBSplineMakers.h"
+#include "rkgeom/operations/RkgBSplineMakers.h"
 
 #include <cmath>
 
-#include "rkgeom/RkgBSplineCurve.h"
-#include "rkgeom/RkgBSplineSurface.h"
+#include "rkgeom/curves/RkgBSplineCurve.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
 
 std::int32_t SplitKnotVector(const RkgArray<double>& knots, RkgArray<double>& distinctOut,
                              RkgArray<std::uint32_t>& multiplicitiesOut) {

@@ -1,11 +1,11 @@
-#include "rkgeom/RkgCurveChaining.h"
+#include "rkgeom/operations/RkgCurveChaining.h"
 
 #include <cmath>
 #include <deque>
 #include <vector>
 
-#include "rkgeom/RkgCompositeCurve.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgCompositeCurve.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Curve queries that kinds offer one by one, and forms of the canonical
 // operations that callers name otherwise.
 
-#include "rkgeom/RkgApproximationParameters.h"
-#include "rkgeom/RkgGeometry.h"
+#include "rkgeom/operations/RkgApproximationParameters.h"
+#include "rkgeom/curves/RkgGeometry.h"
 
 std::int32_t RkgCurve::ListPointsAndTangents(const Interval&, RkgArray<Point3>& points,
                                              RkgArray<Point3>& tangents) const {

@@ -1,4 +1,4 @@
-#include "rkgeom/RkgExactSurfaceConversion.h"
+#include "rkgeom/operations/RkgExactSurfaceConversion.h"
 
 #include <algorithm>
 #include <array>
@@ -6,14 +6,14 @@
 #include <numbers>
 #include <vector>
 
-#include "rkgeom/RkgBSplineCurve.h"
-#include "rkgeom/RkgBSplineSurface.h"
-#include "rkgeom/RkgElementarySurface.h"
-#include "rkgeom/RkgOffsetSurface.h"
-#include "rkgeom/RkgProceduralSurface.h"
-#include "rkgeom/RkgSurfOfRevolution.h"
-#include "rkgeom/RkgTransformation.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgBSplineCurve.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgOffsetSurface.h"
+#include "rkgeom/surfaces/RkgProceduralSurface.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "rkgeom/core/RkgTransformation.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/occt/RkgOcctBridge.h"
 
 namespace {

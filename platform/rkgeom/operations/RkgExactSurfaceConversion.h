@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgApproximationParameters.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgGeometry.h"
+#include "rkgeom/operations/RkgApproximationParameters.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/curves/RkgGeometry.h"
 
 namespace palvex::detail {
 

@@ -8,19 +8,19 @@
 #include <cmath>
 #include <numbers>
 
-#include "rkgeom/RkgApproximationParameters.h"
-#include "rkgeom/RkgBSplineCurve.h"
-#include "rkgeom/RkgBSplineSurface.h"
-#include "rkgeom/RkgCompositeCurve.h"
-#include "rkgeom/RkgConic.h"
-#include "rkgeom/RkgElementarySurface.h"
-#include "rkgeom/RkgExactSurfaceConversion.h"
-#include "rkgeom/RkgGeometry.h"
-#include "rkgeom/RkgLine.h"
-#include "rkgeom/RkgPolyline.h"
-#include "rkgeom/RkgSurfOfExtrusion.h"
-#include "rkgeom/RkgSurfOfRevolution.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/operations/RkgApproximationParameters.h"
+#include "rkgeom/curves/RkgBSplineCurve.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "rkgeom/curves/RkgCompositeCurve.h"
+#include "rkgeom/curves/RkgConic.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/operations/RkgExactSurfaceConversion.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/curves/RkgPolyline.h"
+#include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/occt/RkgOcctBridge.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "rkgeom/RkgGeometryTools.h"
+#include "rkgeom/operations/RkgGeometryTools.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "rkgeom/RkgLine.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

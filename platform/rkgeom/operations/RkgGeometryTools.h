@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgGeometry.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/core/RkgPoint.h"
 
 // The points where segment p1-p2 meets segment q1-q2 within the tolerance:
 // none, the point on p1-p2 nearest the other segment, or both ends of the

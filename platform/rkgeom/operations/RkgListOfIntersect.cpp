@@ -1,11 +1,11 @@
-#include "rkgeom/RkgListOfIntersect.h"
+#include "rkgeom/operations/RkgListOfIntersect.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "rkgeom/RkgGeometryTools.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/operations/RkgGeometryTools.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

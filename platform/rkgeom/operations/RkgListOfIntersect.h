@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 
 // One edge of a UV polygon: its number, its two ends and a value its owner
 // may attach (copied with the record, never read here).

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "rkgeom/RkgGeometry.h"
-#include "rkgeom/RkgParam.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/core/RkgParam.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "rkgeom/RkgApproximationParameters.h"
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgConic.h"
-#include "rkgeom/RkgElementarySurface.h"
-#include "rkgeom/RkgLine.h"
-#include "rkgeom/RkgSolverOperations.h"
-#include "rkgeom/RkgSurfOfRevolution.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/operations/RkgApproximationParameters.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/curves/RkgConic.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/operations/RkgSolverOperations.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/occt/RkgOcctSolvers.h"
 
 namespace {

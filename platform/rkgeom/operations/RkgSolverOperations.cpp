@@ -1,14 +1,14 @@
-#include "rkgeom/RkgSolverOperations.h"
+#include "rkgeom/operations/RkgSolverOperations.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "rkgeom/RkgApproximationParameters.h"
-#include "rkgeom/RkgBSplineSurface.h"
-#include "rkgeom/RkgBlendSurface.h"
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/operations/RkgApproximationParameters.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

@@ -4,18 +4,18 @@
 #include <cmath>
 #include <numbers>
 
-#include "rkgeom/RkgBSplineSurface.h"
-#include "rkgeom/RkgBlendSurface.h"
-#include "rkgeom/RkgConic.h"
-#include "rkgeom/RkgCurveOnSurface.h"
-#include "rkgeom/RkgElementarySurface.h"
-#include "rkgeom/RkgGeometry.h"
-#include "rkgeom/RkgLine.h"
-#include "rkgeom/RkgOffsetSurface.h"
-#include "rkgeom/RkgPipeSurface.h"
-#include "rkgeom/RkgSurfOfExtrusion.h"
-#include "rkgeom/RkgSurfOfRevolution.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
+#include "rkgeom/curves/RkgConic.h"
+#include "rkgeom/curves/RkgCurveOnSurface.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/surfaces/RkgOffsetSurface.h"
+#include "rkgeom/surfaces/RkgPipeSurface.h"
+#include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

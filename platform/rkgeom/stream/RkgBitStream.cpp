@@ -1,4 +1,4 @@
-#include "rkgeom/RkgBitStream.h"
+#include "rkgeom/stream/RkgBitStream.h"
 
 #include <cstring>
 

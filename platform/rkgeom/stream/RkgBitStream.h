@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 namespace palvex::detail {
 

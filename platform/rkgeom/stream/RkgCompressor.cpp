@@ -1,4 +1,4 @@
-#include "rkgeom/RkgCompressor.h"
+#include "rkgeom/stream/RkgCompressor.h"
 
 #include <zlib.h>
 

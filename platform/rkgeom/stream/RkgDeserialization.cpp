@@ -1,10 +1,10 @@
-#include "rkgeom/RkgDeserialization.h"
+#include "rkgeom/stream/RkgDeserialization.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "rkgeom/RkgStreamVersion.h"
-#include "rkgeom/RkgValueCoding.h"
+#include "rkgeom/stream/RkgStreamVersion.h"
+#include "rkgeom/stream/RkgValueCoding.h"
 
 RkgDeserialization::RkgDeserialization(RkgInputBuffer* other) : input(other) {}
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgInputBuffer.h"
-#include "rkgeom/RkgInputSource.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/stream/RkgInputBuffer.h"
+#include "rkgeom/stream/RkgInputSource.h"
 
 class RkgAdditionalDataBaseTypes;
 

@@ -1,8 +1,8 @@
-#include "rkgeom/RkgInputBuffer.h"
+#include "rkgeom/stream/RkgInputBuffer.h"
 
 #include <zlib.h>
 
-#include "rkgeom/RkgValueCoding.h"
+#include "rkgeom/stream/RkgValueCoding.h"
 
 namespace {
 constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgBitStream.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgInputSource.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/stream/RkgBitStream.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/stream/RkgInputSource.h"
 
 // Input statuses.
 constexpr std::uint32_t kRkgInputFine = 0;

@@ -1,4 +1,4 @@
-#include "rkgeom/RkgInputSource.h"
+#include "rkgeom/stream/RkgInputSource.h"
 
 #include <sys/stat.h>
 

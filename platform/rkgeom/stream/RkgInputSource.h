@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API RkgInputSource {
 public:

@@ -1,4 +1,4 @@
-#include "rkgeom/RkgOutputBuffer.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
 
 #include <zlib.h>
 

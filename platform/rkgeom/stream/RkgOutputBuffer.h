@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgBitStream.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgOutputSink.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/stream/RkgBitStream.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/stream/RkgOutputSink.h"
 
 // Output statuses.
 constexpr std::uint32_t kRkgOutputFine = 0;

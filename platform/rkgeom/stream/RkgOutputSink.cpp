@@ -1,4 +1,4 @@
-#include "rkgeom/RkgOutputSink.h"
+#include "rkgeom/stream/RkgOutputSink.h"
 
 #include <sys/stat.h>
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API RkgOutputSink {
 public:

@@ -1,9 +1,9 @@
-#include "rkgeom/RkgSchema.h"
+#include "rkgeom/stream/RkgSchema.h"
 
 #include <cstring>
 
-#include "rkgeom/RkgDeserialization.h"
-#include "rkgeom/RkgSerialization.h"
+#include "rkgeom/stream/RkgDeserialization.h"
+#include "rkgeom/stream/RkgSerialization.h"
 
 namespace {
 

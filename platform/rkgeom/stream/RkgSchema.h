@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkgSerialization;
 class RkgDeserialization;

@@ -1,7 +1,7 @@
-#include "rkgeom/RkgSerialization.h"
+#include "rkgeom/stream/RkgSerialization.h"
 
-#include "rkgeom/RkgStreamVersion.h"
-#include "rkgeom/RkgValueCoding.h"
+#include "rkgeom/stream/RkgStreamVersion.h"
+#include "rkgeom/stream/RkgValueCoding.h"
 
 namespace palvex::detail {
 

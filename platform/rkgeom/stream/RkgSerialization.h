@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgOutputBuffer.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
 
 class RkgCurve;
 class RkgSurface;

@@ -1,4 +1,4 @@
-#include "rkgeom/RkgStreamVersion.h"
+#include "rkgeom/stream/RkgStreamVersion.h"
 
 std::uint32_t GetPRCVersion() {
     return kRkgPrcVersion;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // The highest version gate of any writer, so that every field they know is written.
 constexpr std::uint32_t kRkgPrcVersion = 8227;

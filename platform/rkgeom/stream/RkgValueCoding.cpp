@@ -1,11 +1,11 @@
-#include "rkgeom/RkgValueCoding.h"
+#include "rkgeom/stream/RkgValueCoding.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <vector>
 
-#include "rkgeom/RkgDoubleCodeTable.h"
+#include "rkgeom/stream/RkgDoubleCodeTable.h"
 
 namespace palvex::detail {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgBitStream.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/stream/RkgBitStream.h"
+#include "rkgeom/core/RkgDefs.h"
 
 namespace palvex::detail {
 

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <initializer_list>
 
-#include "rkgeom/RkgBox.h"
-#include "rkgeom/RkgDeserialization.h"
-#include "rkgeom/RkgPoint.h"
-#include "rkgeom/RkgSerialization.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/stream/RkgDeserialization.h"
+#include "rkgeom/core/RkgPoint.h"
+#include "rkgeom/stream/RkgSerialization.h"
 
 namespace {
 

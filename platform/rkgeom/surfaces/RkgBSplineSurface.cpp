@@ -1,11 +1,11 @@
-#include "rkgeom/RkgBSplineSurface.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "rkgeom/RkgBSplineCurve.h"
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgBSplineCurve.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 using palvex::detail::kMaxBSplineDegree;
 

@@ -1,9 +1,9 @@
-#include "rkgeom/RkgBlendSurface.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "rkgeom/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace palvex::detail {
 

@@ -1,10 +1,10 @@
-#include "rkgeom/RkgFilletSurface.h"
+#include "rkgeom/surfaces/RkgFilletSurface.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

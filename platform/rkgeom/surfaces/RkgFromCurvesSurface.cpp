@@ -1,8 +1,8 @@
-#include "rkgeom/RkgFromCurvesSurface.h"
+#include "rkgeom/surfaces/RkgFromCurvesSurface.h"
 
 #include <cmath>
 
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "rkgeom/RkgOffsetSurface.h"
+#include "rkgeom/surfaces/RkgOffsetSurface.h"
 
 #include <cmath>
 
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgGeometry.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/curves/RkgGeometry.h"
 
 // A surface on one basis surface (counted) in the basis's own parameters:
 // its domain, periods and bounds follow the basis's; the whole map of a

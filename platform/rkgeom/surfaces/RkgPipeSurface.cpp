@@ -1,8 +1,8 @@
-#include "rkgeom/RkgPipeSurface.h"
+#include "rkgeom/surfaces/RkgPipeSurface.h"
 
 #include <cmath>
 
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "rkgeom/RkgProceduralSurface.h"
+#include "rkgeom/surfaces/RkgProceduralSurface.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgOffsetSurface.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/surfaces/RkgOffsetSurface.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgGeometry.h"
-#include "rkgeom/RkgOffsetSurface.h"
-#include "rkgeom/RkgProceduralCurve.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/surfaces/RkgOffsetSurface.h"
+#include "rkgeom/curves/RkgProceduralCurve.h"
 
 class PALVEX_API RkgRuledSurface : public RkgParamSurface {
 public:

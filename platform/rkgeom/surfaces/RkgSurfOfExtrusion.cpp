@@ -1,9 +1,9 @@
-#include "rkgeom/RkgSurfOfExtrusion.h"
+#include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
 
 #include <cmath>
 
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
 

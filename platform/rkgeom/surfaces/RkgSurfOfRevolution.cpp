@@ -1,12 +1,12 @@
-#include "rkgeom/RkgSurfOfRevolution.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "rkgeom/RkgBoxHelpers.h"
-#include "rkgeom/RkgElementarySurface.h"
-#include "rkgeom/RkgLine.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 using palvex::detail::QuarterTurn;
 

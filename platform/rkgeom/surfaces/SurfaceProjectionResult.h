@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 
 struct PALVEX_API SurfaceProjectionResult {
     // Distance from the queried point to its projection; callers compare it

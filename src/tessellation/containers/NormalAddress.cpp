@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 float* NormalAddress(const PointNormalIndex& record, RkNormalizedPoolOfPoints& pool) {
     RkgArray<float>& normals = pool.NormalCoordinates;

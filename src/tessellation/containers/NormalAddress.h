@@ -1,7 +1,7 @@
 #pragma once
 // Where a corner's normal lives in a normal pool.
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/containers/TriangleIndices.h"
 

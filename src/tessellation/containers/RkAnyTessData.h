@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "base/RkMemoryManageableObject.h"
-#include "rkgeom/RkgBox.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkMatrix;
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "base/RkMemoryManageableObject.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "tessellation/containers/RkBoundingSphere.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/containers/RkTessData.h"

@@ -3,8 +3,8 @@
 // computed". Only the record here: the computation comes with the
 // tessellation drivers.
 
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 
 struct PALVEX_API RkBoundingSphere {
     Point3 center;

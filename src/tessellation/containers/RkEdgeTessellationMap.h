@@ -5,7 +5,7 @@
 
 #include "base/RkMapPtrToPtr.h"
 #include "base/RkMemoryManageableObject.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // The container only: its two maps are made, filled and read by the B-rep
 // tessellation, which also defines the edge records.

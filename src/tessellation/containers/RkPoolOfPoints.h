@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "base/RkMemoryManageableObject.h"
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 
 constexpr std::uint32_t kRkPoolOfPointsType = 1000085;
 constexpr std::uint32_t kRkNormalizedPoolOfPointsType = 1000086;

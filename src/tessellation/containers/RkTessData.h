@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "base/RkMemoryManageableObject.h"
-#include "rkgeom/RkgCountedPtr.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 
 constexpr std::uint32_t kRkTessDataType = 1000081;

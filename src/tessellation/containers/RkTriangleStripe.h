@@ -2,8 +2,8 @@
 // A triangle strip of a tessellation: entries k, k + 1, k + 2 form a
 // triangle, the winding alternating from one to the next.
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "tessellation/containers/RkBoundingSphere.h"
 #include "tessellation/containers/TriangleIndices.h"
 

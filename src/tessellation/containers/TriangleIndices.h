@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 struct PALVEX_API PointNormalIndex {
     std::uint32_t point = 0xFFFFFFFF;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "triangulation/engine/DelaunayEngine.h"
 
 // 0 on success; -1 with fewer than three vertices or fewer than two distinct.

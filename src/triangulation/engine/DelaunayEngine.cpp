@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "triangulation/engine/DelaunayPredicates.h"
 

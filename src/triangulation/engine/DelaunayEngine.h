@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgBox.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "triangulation/engine/RkDelaunayException.h"
 
 constexpr std::int32_t DeadVertexMark = static_cast<std::int32_t>(0xC0000000u);

@@ -3,7 +3,7 @@
 // parameter plane (two consecutive doubles, u then v), by adaptive
 // floating-point expansion arithmetic. Only the sign of a result is meant.
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // Sets epsilon, the splitter and the error bounds in the engine state.
 PALVEX_API void InitPredicateBounds();

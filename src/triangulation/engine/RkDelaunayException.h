@@ -2,7 +2,7 @@
 // The one exception of the Delaunay engine: thrown by value, caught by
 // reference by the face drivers, which report it once and answer -1.
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API RkDelaunayException {
 public:

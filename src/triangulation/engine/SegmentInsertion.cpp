@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "triangulation/engine/CornerPlace.h"
 #include "triangulation/engine/DelaunayPredicates.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "triangulation/engine/DelaunayEngine.h"
 
 class RkPoolOfPoints;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "rkgeom/RkgArray.h"
+#include "rkgeom/core/RkgArray.h"
 
 #include "triangulation/engine/CornerPlace.h"
 #include "triangulation/engine/DelaunayPredicates.h"

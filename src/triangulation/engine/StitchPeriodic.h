@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "triangulation/engine/DelaunayEngine.h"
 
 // innerleft a copy of farright, innerright a copy of farleft; on return they

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/RkMapPtrToPtr.h"
-#include "rkgeom/RkgGeometry.h"
+#include "rkgeom/curves/RkgGeometry.h"
 #include "triangulation/engine/SegmentInsertion.h"
 #include "triangulation/engine/VertexInsertion.h"
 #include "triangulation/face/RemoveOutsideTriangles.h"

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 
 // Reverses elements from .. to - 1 in place when from < size and to <= size;
 // otherwise nothing.

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "rkgeom/RkgGeometry.h"
+#include "rkgeom/curves/RkgGeometry.h"
 
 std::uint8_t IsSurfaceClosedOnBox(const RkgSurface& surface, const Box2& box, std::uint8_t direction,
                                   double /*tolerance*/) {

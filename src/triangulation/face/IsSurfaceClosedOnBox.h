@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgBox.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkgSurface;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/RkGraphics.h"
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 // The transparency of the session's line style at the graphics record's
 // line-style index; 0xFF (opaque) when the index is outside the table or no

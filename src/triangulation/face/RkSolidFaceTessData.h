@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "rkgeom/RkgArray.h"
-#include "rkgeom/RkgDefs.h"
-#include "rkgeom/RkgPoint.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 #include "tessellation/containers/RkBoundingSphere.h"
 #include "tessellation/containers/RkTessData.h"
 #include "tessellation/containers/RkTriangleStripe.h"

@@ -1,6 +1,6 @@
 #include "triangulation/face/RkStripe.h"
 
-#include "rkgeom/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 
 RkStripe::~RkStripe() = default;

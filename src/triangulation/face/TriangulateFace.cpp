@@ -1,7 +1,7 @@
 #include "triangulation/face/TriangulateFace.h"
 
 #include "base/RkMapPtrToPtr.h"
-#include "rkgeom/RkgGeometry.h"
+#include "rkgeom/curves/RkgGeometry.h"
 #include "triangulation/engine/BuildDelaunay.h"
 #include "triangulation/engine/DelaunayEngine.h"
 #include "triangulation/engine/RkDelaunayException.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Test hook of the face driver.
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 namespace palvex::detail {
 // The countdown-th face call from now throws the engine's exception just

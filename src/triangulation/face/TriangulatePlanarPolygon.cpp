@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "rkgeom/RkgAxis2Placement.h"
-#include "rkgeom/RkgProjectPointTo2D.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgProjectPointTo2D.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 #include "triangulation/engine/BuildDelaunay.h"
 #include "triangulation/engine/DelaunayEngine.h"
 #include "triangulation/engine/SegmentInsertion.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/RkMapPtrToPtr.h"
-#include "rkgeom/RkStrongAssertFailed.h"
-#include "rkgeom/RkgGeometry.h"
-#include "rkgeom/RkgVectorHelpers.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/containers/RkTriangleStripe.h"
 #include "triangulation/face/RkSolidFaceTessData.h"

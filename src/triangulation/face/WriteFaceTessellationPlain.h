@@ -1,7 +1,7 @@
 #pragma once
 // Test hooks of the strip writer.
 
-#include "rkgeom/RkgDefs.h"
+#include "rkgeom/core/RkgDefs.h"
 
 namespace palvex::detail {
 // True: every strip start is found by walking the pool from its start, the

@@ -1,0 +1,40 @@
+// The accessors through which the areas below the session reach its tables;
+// each area declares its own, so none of them includes the session.
+
+#include "geometry/RkCoordinateSystemEntries.h"
+#include "model/RkModelFile.h"
+#include "model/RkStandardsMap.h"
+#include "session/RkStepSession.h"
+#include "visual/RkCategory1LineStyles.h"
+#include "visual/RkLinePattern.h"
+
+namespace palvex::detail {
+
+RkStandardsMap& SessionStandards() { return RequireSession().Standards(); }
+
+void AddToSessionModelFiles(RkModelFile* modelFile) {
+    if (RkStepSession* const session = CurrentSession()) {
+        session->AddModelFile(modelFile);
+    }
+}
+
+void RemoveFromSessionModelFiles(RkModelFile* modelFile) noexcept {
+    if (RkStepSession* const session = CurrentSession()) {
+        session->RemoveModelFile(modelFile);
+    }
+}
+
+const RkCategory1LineStyles* SessionLineStyles() noexcept {
+    RkStepSession* const session = CurrentSession();
+    return session != nullptr ? &session->LineStyles() : nullptr;
+}
+
+RkLinePatternTable& SessionLinePatterns() { return RequireSession().LinePatterns(); }
+
+RkCoordinateSystem* SessionCoordinateSystemEntry(RkCoordinateSystem* system, double tolerance) {
+    RkStepSession& session = RequireSession();
+    const std::uint32_t index = session.FindOrAddCoordinateSystem(system, tolerance);
+    return session.CoordinateSystems()[static_cast<std::int32_t>(index)].Get();
+}
+
+}  // namespace palvex::detail
