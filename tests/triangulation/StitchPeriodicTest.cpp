@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <set>
 #include <vector>
@@ -19,6 +20,12 @@ struct PeriodicCase {
     bool v;
     std::uint32_t tagBits;
 };
+
+// Printed by its fields: the default byte dump shows the padding, which makes
+// the test names differ from build to build.
+void PrintTo(const PeriodicCase& c, std::ostream* os) {
+    *os << "{u " << c.u << ", v " << c.v << ", tags " << c.tagBits << "}";
+}
 
 class PeriodicBuild : public ::testing::TestWithParam<PeriodicCase> {
 protected:
