@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <new>
 #include <random>
 #include <string>
@@ -17,10 +18,13 @@
 #include "rkgeom/core/RkgMemory.h"
 #include "rkgeom/stream/RkgSchema.h"
 #include "rkgeom/stream/RkgSerialization.h"
+#include "rkgeom/stream/RkgValueCoding.h"
 
 namespace {
 bool gCounting = false;
 std::size_t gLargest = 0;
+// Nonzero: blocks of at least this many bytes fail (throwing allocations only).
+std::size_t gFailFrom = 0;
 
 void NoteBlock(std::size_t bytes) noexcept {
     if (gCounting && bytes > gLargest) {
@@ -28,8 +32,15 @@ void NoteBlock(std::size_t bytes) noexcept {
     }
 }
 
+void NoteOrFailBlock(std::size_t bytes) {
+    NoteBlock(bytes);
+    if (gFailFrom != 0 && bytes >= gFailFrom) {
+        throw std::bad_alloc();
+    }
+}
+
 // Array storage comes from AllocAligned, which the global operators below do not see.
-const bool gAlignedObserved = (palvex::detail::SetAllocAlignedObserver(&NoteBlock), true);
+const bool gAlignedObserved = (palvex::detail::SetAllocAlignedObserver(&NoteOrFailBlock), true);
 }  // namespace
 
 // Counts the largest block asked for while a test watches. The replacements pair
@@ -37,7 +48,7 @@ const bool gAlignedObserved = (palvex::detail::SetAllocAlignedObserver(&NoteBloc
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t bytes) {
-    NoteBlock(bytes);
+    NoteOrFailBlock(bytes);
     void* block = std::malloc(bytes == 0 ? 1 : bytes);
     if (block == nullptr) {
         throw std::bad_alloc();
@@ -420,6 +431,280 @@ TEST(RkgDamagedInput, TheCountTestIsExactAtTheBitsLeft) {
         EXPECT_TRUE(palvex::detail::CountFits(input, 11, 7));   // 77 bits = 80 - 3
         EXPECT_FALSE(palvex::detail::CountFits(input, 78, 1));
         EXPECT_EQ(input.GetStatus(), 0u);
+    }
+}
+
+namespace {
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// A present String of a length, or a count, then nothing.
+std::vector<std::uint8_t> CountBits(std::initializer_list<std::uint32_t> values, bool presentBit = false) {
+    return WrittenBits([&](palvex::detail::BitWriter& w) {
+        if (presentBit) {
+            w.Put(1, 1);
+        }
+        for (std::uint32_t v : values) {
+            palvex::detail::PutUnsignedInteger(w, v);
+        }
+    });
+}
+
+}  // namespace
+
+TEST(RkgHostileInput, CountsFromTheFileBuyNoMemoryAheadOfTheData) {
+    const auto readString = [](RkgDeserialization& d) {
+        std::unique_ptr<char16_t[]> text;
+        const std::uint32_t read = d.ReadString(text);
+        EXPECT_EQ(text, nullptr);
+        return read;
+    };
+    const auto loadSchemas = [](RkgDeserialization& d) {
+        RkgSchemaRegistry registry;
+        const std::uint32_t read = registry.Load(d);
+        EXPECT_FALSE(registry.HasSchema(5));
+        return read;
+    };
+    const auto readDoubles = [](RkgDeserialization& d) {
+        RkgArray<double> list;
+        const bool read = palvex::detail::ReadCountedList(d, 2, &RkgDeserialization::ReadDouble, list);
+        EXPECT_EQ(list.size, 0u);
+        return read ? 1u : 0u;
+    };
+    const auto readWords = [](RkgDeserialization& d) {
+        RkgArray<std::uint32_t> list;
+        return palvex::detail::ReadCountedList(d, 1, &RkgDeserialization::ReadUnsignedInteger, list) ? 1u : 0u;
+    };
+    const auto readEntry = [](RkgDeserialization& d) {
+        RkgAdditionalDataBaseTypes entry(3, 1, 1);
+        entry.doubles.Append(2.5);
+        const std::uint32_t read = entry.Deserialize(d);
+        EXPECT_TRUE(entry.doubles.size == 1 && entry.GetKey() == 3u);
+        return read;
+    };
+    // Key 0, flags 0 and 0, no words, then a double count.
+    const auto entryPrefix = [](std::uint32_t doubles) {
+        return WrittenBits([&](palvex::detail::BitWriter& w) {
+            w.Put(0, 1 + 8 + 8 + 1);
+            palvex::detail::PutUnsignedInteger(w, doubles);
+        });
+    };
+    std::vector<std::uint8_t> plainList = CountBits({1u << 30});
+    plainList.resize(plainList.size() + 100, 0xAA);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::uint8_t legacy;  // 1: a plain stream, 0: zlib sections
+        std::function<std::uint32_t(RkgDeserialization&)> read;
+    };
+    const Case cases[] = {
+        {"string of 0xFFFFFFFF bytes", DeflatePrefixAndZeros(CountBits({0xFFFFFFFFu}, true), 64 * kMiB), 0,
+         readString},
+        {"string one past the limit", DeflatePrefixAndZeros(CountBits({kRkgStringByteLimit + 1}, true), kMiB), 0,
+         readString},
+        {"string at the limit, its bytes cut",
+         DeflatePrefixAndZeros(CountBits({kRkgStringByteLimit}, true), kMiB), 0, readString},
+        {"schema of 0x3FFFFFFF tokens",
+         DeflatePrefixAndZeros({0x80, 0xA0, 0xAF, 0xFF, 0xFF, 0xFF, 0x3F, 0x00}, kMiB), 0, loadSchemas},
+        {"schema of 0x40000000 tokens", DeflatePrefixAndZeros(CountBits({1, 5, 0x40000000u}), kMiB), 0,
+         loadSchemas},
+        {"schema one token past the limit", DeflatePrefixAndZeros(CountBits({1, 5, kRkgSchemaTokenLimit + 1}), kMiB),
+         0, loadSchemas},
+        {"2^26 doubles over 1 MiB", DeflatePrefixAndZeros(CountBits({1u << 26}), kMiB), 0, readDoubles},
+        {"base-type doubles of 0x20000000", DeflatePrefixAndZeros(entryPrefix(0x20000000u), kMiB), 0, readEntry},
+        {"base-type doubles of 0xFFFFFFFF", DeflatePrefixAndZeros(entryPrefix(0xFFFFFFFFu), kMiB), 0, readEntry},
+        {"plain list of 2^30 over 100 bytes", plainList, 1, readWords},
+    };
+    for (const Case& c : cases) {
+        RkgDeserialization d(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()), c.legacy);
+        gLargest = 0;
+        gCounting = true;
+        const std::uint32_t read = c.read(d);
+        gCounting = false;
+        EXPECT_EQ(read, 0u) << c.name;
+        EXPECT_EQ(d.GetStatus(), 1u) << c.name;
+        // The reader holds its chunk and the count look-ahead, never the section.
+        EXPECT_LE(d.GetInput()->BufferedHighWater(), kRkgCountLookAheadBytes + 32 * 1024) << c.name;
+        EXPECT_LE(gLargest, 16 * kMiB) << c.name;
+    }
+}
+
+TEST(RkgDamagedInput, AReadAnswersZeroOnceItsInputFailed) {
+    // One 0x00 byte (the Double 1.0), the last Adler-32 byte cut.
+    const std::vector<std::uint8_t> cut = {0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00};
+    {
+        RkgDeserialization d(cut.data(), static_cast<std::uint32_t>(cut.size()), 0);
+        double x = 7.0;
+        EXPECT_EQ(d.ReadDouble(x), 0u);
+        EXPECT_EQ(d.GetStatus(), 5u);
+        EXPECT_EQ(x, 7.0);
+    }
+    {
+        RkgDeserialization d(cut.data(), static_cast<std::uint32_t>(cut.size()), 0);
+        std::uint32_t v = 7;
+        EXPECT_EQ(d.ReadUnsignedInteger(v), 0u);
+        EXPECT_NE(d.GetStatus(), 0u);
+        EXPECT_EQ(v, 7u);
+    }
+    // A double whose code bits are buffered when the look-ahead of the code
+    // table reaches the cut end: the bits decode, the read still fails.
+    std::vector<std::uint8_t> inflated(16384, 0);
+    inflated.back() = 0x55;  // 01 01 01 01: four 0.0
+    std::vector<std::uint8_t> packed = DeflatePrefixAndZeros(inflated, 0);
+    packed.pop_back();
+    RkgMemoryInputSource source(packed.data(), static_cast<std::uint32_t>(packed.size()));
+    RkgInputBuffer input(&source, 0, 1);
+    RkgDeserialization d(&input);
+    for (std::size_t i = 0; i + 1 < inflated.size(); ++i) {
+        std::uint32_t byte = 0;
+        ASSERT_EQ(input.ReadBits(8, byte), 1u);
+    }
+    double x = 7.0;
+    EXPECT_EQ(d.ReadDouble(x), 0u);
+    EXPECT_EQ(d.GetStatus(), 5u);
+    EXPECT_EQ(x, 7.0);
+}
+
+TEST(RkgDamagedInput, EveryTypedReadFailsWhenItsSectionEndsInsideTheValue) {
+    // Each kind written twice; the section is cut inside the second value.
+    struct Kind {
+        const char* name;
+        std::function<void(RkgSerialization&)> write;
+        // Reads one value into a fresh target: 1 and the written value, or 0
+        // with the target untouched.
+        std::function<std::uint32_t(RkgDeserialization&, bool& intact)> read;
+        // The status of a cut value: 4, or 1 for a length that promises more
+        // than the section holds.
+        std::uint32_t cutStatus = 4;
+    };
+    const Kind kinds[] = {
+        {"UnsignedInteger", [](RkgSerialization& s) { s.WriteUnsignedInteger(0x12345678u); },
+         [](RkgDeserialization& d, bool& intact) {
+             std::uint32_t v = 9;
+             const std::uint32_t ok = d.ReadUnsignedInteger(v);
+             intact = ok ? v == 0x12345678u : v == 9;
+             return ok;
+         }},
+        {"Integer", [](RkgSerialization& s) { s.WriteInteger(-1234567); },
+         [](RkgDeserialization& d, bool& intact) {
+             std::int32_t v = 9;
+             const std::uint32_t ok = d.ReadInteger(v);
+             intact = ok ? v == -1234567 : v == 9;
+             return ok;
+         }},
+        {"Double", [](RkgSerialization& s) { s.WriteDouble(3.14159265358979); },
+         [](RkgDeserialization& d, bool& intact) {
+             double v = 9;
+             const std::uint32_t ok = d.ReadDouble(v);
+             intact = ok ? v == 3.14159265358979 : v == 9;
+             return ok;
+         }},
+        {"Character", [](RkgSerialization& s) { s.WriteCharacter('x'); },
+         [](RkgDeserialization& d, bool& intact) {
+             std::uint8_t v = 9;
+             const std::uint32_t ok = d.ReadCharacter(v);
+             intact = ok ? v == 'x' : v == 9;
+             return ok;
+         }},
+        {"String", [](RkgSerialization& s) { s.WriteString(u"name"); },
+         [](RkgDeserialization& d, bool& intact) {
+             auto v = std::make_unique<char16_t[]>(1);
+             v[0] = u'?';
+             const std::uint32_t ok = d.ReadString(v);
+             intact = ok ? std::u16string(v.get()) == u"name" : v != nullptr && v[0] == u'?';
+             return ok;
+         },
+         1},
+    };
+    for (const Kind& k : kinds) {
+        MemorySerialization s;
+        k.write(s);
+        k.write(s);
+        s.EndSection();
+        std::vector<std::uint8_t> plain = ToVector(s.bytes);
+        plain.pop_back();  // padding is under a byte: the last byte holds value bits
+        std::vector<std::uint8_t> whole = DeflatePrefixAndZeros(ToVector(s.bytes), 0);
+        whole.pop_back();
+        struct Form {
+            const char* name;
+            std::vector<std::uint8_t> bytes;
+            std::uint8_t legacy;
+            bool firstReads;
+            std::uint32_t status;
+        };
+        const Form forms[] = {
+            {"plain", plain, 1, true, k.cutStatus},
+            {"zlib", DeflatePrefixAndZeros(plain, 0), 0, true, k.cutStatus},
+            {"zlib without its checksum end", whole, 0, false, 5},
+        };
+        for (const Form& f : forms) {
+            RkgDeserialization d(f.bytes.data(), static_cast<std::uint32_t>(f.bytes.size()), f.legacy);
+            bool intact = false;
+            EXPECT_EQ(k.read(d, intact), f.firstReads ? 1u : 0u) << k.name << " " << f.name;
+            EXPECT_TRUE(intact) << k.name << " " << f.name;
+            EXPECT_EQ(k.read(d, intact), 0u) << k.name << " " << f.name;
+            EXPECT_TRUE(intact) << k.name << " " << f.name;
+            EXPECT_EQ(d.GetStatus(), f.status) << k.name << " " << f.name;
+        }
+    }
+}
+
+TEST(RkgDamagedInput, AFailedAllocationInsideAReadSetsStatusTwoAndKeepsTheOutput) {
+    MemorySerialization s;
+    // A list of 40000 words, a schema of 40000 tokens, a string of 100000 bytes.
+    s.WriteUnsignedInteger(40000);
+    for (std::uint32_t i = 0; i < 40000; ++i) {
+        s.WriteUnsignedInteger(i);
+    }
+    s.WriteUnsignedInteger(1);
+    s.WriteUnsignedInteger(7);
+    s.WriteUnsignedInteger(40000);
+    for (std::uint32_t i = 0; i < 40000; ++i) {
+        s.WriteUnsignedInteger(i);
+    }
+    const std::string longText(100000, 'a');
+    std::u16string wide(longText.begin(), longText.end());
+    s.WriteString(wide.c_str());
+    s.EndSection();
+    const auto listRead = [](RkgDeserialization& d) {
+        RkgArray<std::uint32_t> list;
+        list.Append(42);
+        gFailFrom = 100 * 1024;
+        const bool read = palvex::detail::ReadCountedList(d, 1, &RkgDeserialization::ReadUnsignedInteger, list);
+        gFailFrom = 0;
+        EXPECT_TRUE(list.size == 1 && list.data[0] == 42u);
+        return read;
+    };
+    const auto schemaRead = [](RkgDeserialization& d) {
+        RkgSchemaRegistry registry;
+        registry.AddSchema(7, MakeSchema({1, 2}));
+        gFailFrom = 100 * 1024;
+        const bool read = registry.Load(d) != 0;
+        gFailFrom = 0;
+        EXPECT_TRUE(registry.GetSchema(7) != nullptr && registry.GetSchema(7)->tokens.size == 2);
+        return read;
+    };
+    const auto stringRead = [](RkgDeserialization& d) {
+        std::unique_ptr<char16_t[]> text;
+        gFailFrom = 100 * 1024;
+        const bool read = d.ReadString(text) != 0;
+        gFailFrom = 0;
+        EXPECT_EQ(text, nullptr);
+        return read;
+    };
+    const std::function<bool(RkgDeserialization&)> reads[] = {listRead, schemaRead, stringRead};
+    for (std::size_t skip = 0; skip < 3; ++skip) {
+        RkgDeserialization d(s.bytes.data, s.bytes.size, 1);
+        // Reach the read under test with allocations allowed.
+        if (skip >= 1) {
+            RkgArray<std::uint32_t> list;
+            ASSERT_TRUE(palvex::detail::ReadCountedList(d, 1, &RkgDeserialization::ReadUnsignedInteger, list));
+        }
+        if (skip >= 2) {
+            ASSERT_EQ(RkgSchemaRegistry().Load(d), 1u);
+        }
+        EXPECT_FALSE(reads[skip](d)) << skip;
+        EXPECT_EQ(d.GetStatus(), 2u) << skip;
     }
 }
 

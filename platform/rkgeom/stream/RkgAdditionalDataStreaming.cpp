@@ -57,12 +57,13 @@ std::uint32_t RkgAdditionalDataBaseTypes::Deserialize(RkgDeserialization& stream
         !ReadCountedList(stream, kByteBits, &RkgDeserialization::ReadCharacter, read.bytes)) {
         return 0;
     }
+    // The lists are taken over whole: nothing is copied, so nothing can fail.
     SetKey(read.GetKey());
     SetFlag1(read.GetFlag1());
     SetFlag2(read.GetFlag2());
-    words = read.words;
-    doubles = read.doubles;
-    bytes = read.bytes;
+    palvex::detail::TakeArray(words, read.words);
+    palvex::detail::TakeArray(doubles, read.doubles);
+    palvex::detail::TakeArray(bytes, read.bytes);
     return 1;
 }
 
@@ -71,8 +72,7 @@ std::uint32_t RkgDeserialization::ReadBaseTypeValue1(RkgAdditionalDataBaseTypes&
     if (ReadUnsignedInteger(v) == 0) {
         return 0;
     }
-    entry.words.Append(v);
-    return 1;
+    return palvex::detail::GuardAllocation(*this, [&] { return entry.words.Append(v), true; }) ? 1 : 0;
 }
 
 std::uint32_t RkgDeserialization::ReadBaseTypeValue2(RkgAdditionalDataBaseTypes& entry) {
@@ -80,15 +80,9 @@ std::uint32_t RkgDeserialization::ReadBaseTypeValue2(RkgAdditionalDataBaseTypes&
     if (ReadDouble(v) == 0) {
         return 0;
     }
-    entry.doubles.Append(v);
-    return 1;
+    return palvex::detail::GuardAllocation(*this, [&] { return entry.doubles.Append(v), true; }) ? 1 : 0;
 }
 
 std::uint32_t RkgDeserialization::ReadBaseTypeValue3(RkgAdditionalDataBaseTypes& entry) {
-    RkgArray<std::uint8_t> read;
-    if (!palvex::detail::ReadCountedList(*this, kByteBits, &RkgDeserialization::ReadCharacter, read)) {
-        return 0;
-    }
-    entry.bytes.AppendArray(read);
-    return 1;
+    return palvex::detail::ReadCountedList(*this, kByteBits, &RkgDeserialization::ReadCharacter, entry.bytes) ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "rkgeom/stream/RkgBitStream.h"
 
 #include <cstring>
+#include <new>
 
 namespace palvex::detail {
 
@@ -91,10 +92,19 @@ bool BitReader::Ensure(std::uint64_t bits) {
         }
         const std::size_t needed = end + kReadChunk + kSlack;
         if (buffer.size() < needed) {
-            buffer.resize(needed > buffer.size() * 2 ? needed : buffer.size() * 2);
+            try {
+                buffer.resize(needed > buffer.size() * 2 ? needed : buffer.size() * 2);
+            } catch (const std::bad_alloc&) {
+                exhausted = true;
+                source->OutOfMemory();
+                return false;
+            }
         }
         const std::size_t got = source->Supply(buffer.data() + end, kReadChunk);
         end += got;
+        if (end > highWater) {
+            highWater = end;
+        }
         std::memset(buffer.data() + end, 0, kSlack);
         if (got == 0) {
             exhausted = true;

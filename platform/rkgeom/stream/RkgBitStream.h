@@ -75,6 +75,8 @@ private:
 class BitSupply {
 public:
     virtual std::size_t Supply(std::uint8_t* target, std::size_t capacity) = 0;
+    // The reader could not grow its buffer; it reads no further.
+    virtual void OutOfMemory() {}
 
 protected:
     ~BitSupply() = default;
@@ -110,6 +112,8 @@ public:
     // Reads ahead until `bits` are buffered or the supply ends.
     bool Ensure(std::uint64_t bits);
     std::uint64_t BitsConsumed() const noexcept { return dropped * 8 + pos; }
+    // The most bytes ever buffered at once, kept across Attach.
+    std::size_t HighWater() const noexcept { return highWater; }
 
 private:
     std::uint64_t Window() const noexcept {
@@ -125,6 +129,7 @@ private:
     std::size_t end = 0;
     std::uint64_t pos = 0;      // bit position in buffer
     std::uint64_t dropped = 0;  // bytes discarded before buffer[0]
+    std::size_t highWater = 0;
     BitSupply* source;
     bool exhausted = false;
 };

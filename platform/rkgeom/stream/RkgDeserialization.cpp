@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "rkgeom/core/RkgUtf8.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
 #include "rkgeom/stream/RkgValueCoding.h"
 
@@ -41,46 +42,54 @@ palvex::detail::BitReader* RkgDeserialization::Bits() {
 }
 
 std::uint32_t RkgDeserialization::Finish(std::uint32_t code) {
-    if (code == palvex::detail::kCodingOk) {
-        return 1;
-    }
-    input->Fail(code);
-    return 0;
-}
-
-std::uint32_t RkgDeserialization::ReadUnsignedInteger(std::uint32_t& out, std::uint32_t) {
-    palvex::detail::BitReader* r = Bits();
-    return r != nullptr ? Finish(palvex::detail::GetUnsignedInteger(*r, out)) : 0;
-}
-
-std::uint32_t RkgDeserialization::ReadInteger(std::int32_t& out, std::uint32_t) {
-    palvex::detail::BitReader* r = Bits();
-    return r != nullptr ? Finish(palvex::detail::GetInteger(*r, out)) : 0;
-}
-
-std::uint32_t RkgDeserialization::ReadDouble(double& out, std::uint32_t) {
-    palvex::detail::BitReader* r = Bits();
-    return r != nullptr ? Finish(palvex::detail::GetDouble(*r, out)) : 0;
-}
-
-std::uint32_t RkgDeserialization::ReadCharacter(std::uint8_t& out, std::uint32_t) {
-    palvex::detail::BitReader* r = Bits();
-    std::uint32_t v = 0;
-    if (r == nullptr || Finish(palvex::detail::GetBitsCoded(*r, 8, v)) == 0) {
+    if (code != palvex::detail::kCodingOk) {
+        input->Fail(code);
         return 0;
     }
-    out = static_cast<std::uint8_t>(v);
-    return 1;
+    // Reading ahead may have failed the input after the value's bits arrived.
+    return input->GetStatus() == 0 ? 1 : 0;
 }
 
-std::uint32_t RkgDeserialization::ReadBoolean(std::uint32_t& out, std::uint32_t) {
+template <class T, class Get>
+std::uint32_t RkgDeserialization::ReadCoded(T& out, Get get) {
     palvex::detail::BitReader* r = Bits();
-    std::uint32_t v = 0;
-    if (r == nullptr || Finish(palvex::detail::GetBitsCoded(*r, 1, v)) == 0) {
+    T v{};
+    if (r == nullptr || Finish(get(*r, v)) == 0) {
         return 0;
     }
     out = v;
     return 1;
+}
+
+std::uint32_t RkgDeserialization::ReadUnsignedInteger(std::uint32_t& out, std::uint32_t) {
+    return ReadCoded(out, [](palvex::detail::BitReader& r, std::uint32_t& v) {
+        return palvex::detail::GetUnsignedInteger(r, v);
+    });
+}
+
+std::uint32_t RkgDeserialization::ReadInteger(std::int32_t& out, std::uint32_t) {
+    return ReadCoded(out, [](palvex::detail::BitReader& r, std::int32_t& v) {
+        return palvex::detail::GetInteger(r, v);
+    });
+}
+
+std::uint32_t RkgDeserialization::ReadDouble(double& out, std::uint32_t) {
+    return ReadCoded(out, [](palvex::detail::BitReader& r, double& v) { return palvex::detail::GetDouble(r, v); });
+}
+
+std::uint32_t RkgDeserialization::ReadCharacter(std::uint8_t& out, std::uint32_t) {
+    return ReadCoded(out, [](palvex::detail::BitReader& r, std::uint8_t& v) {
+        std::uint32_t bits = 0;
+        const std::uint32_t code = palvex::detail::GetBitsCoded(r, 8, bits);
+        v = static_cast<std::uint8_t>(bits);
+        return code;
+    });
+}
+
+std::uint32_t RkgDeserialization::ReadBoolean(std::uint32_t& out, std::uint32_t) {
+    return ReadCoded(out, [](palvex::detail::BitReader& r, std::uint32_t& v) {
+        return palvex::detail::GetBitsCoded(r, 1, v);
+    });
 }
 
 std::uint32_t RkgDeserialization::ReadBool(std::uint8_t& out, std::uint32_t flag) {
@@ -95,7 +104,7 @@ std::uint32_t RkgDeserialization::ReadBool(std::uint8_t& out, std::uint32_t flag
 std::uint32_t RkgDeserialization::ReadUncompressedUnsignedInteger(std::uint32_t& out, std::uint32_t) {
     // Read straight into the local bytes: they already keep `out` untouched on failure.
     std::uint8_t b[4];
-    if (!CanReadBytes(4) || !input->ReadRaw(b, 4)) {
+    if (!CanReadBytes(4) || !input->ReadRaw(b, 4) || input->GetStatus() != 0) {
         return 0;
     }
     out = std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[3]} << 24);
@@ -110,62 +119,27 @@ std::uint32_t RkgDeserialization::ReadBytes(std::uint32_t count, std::uint8_t* o
     if ((count != 0 && out == nullptr) || !CanReadBytes(count)) {
         return 0;
     }
-    std::vector<std::uint8_t> bytes(count);
-    if (!input->ReadRaw(bytes.data(), count)) {
-        return 0;
-    }
-    std::copy(bytes.begin(), bytes.end(), out);
-    return 1;
-}
-
-namespace {
-
-// UTF-8 to UTF-16; false on a malformed sequence.
-bool FromUtf8(const std::vector<std::uint8_t>& in, std::vector<char16_t>& out) {
-    for (std::size_t i = 0; i < in.size();) {
-        const std::uint8_t lead = in[i];
-        std::size_t extra = 0;
-        std::uint32_t c = 0;
-        if (lead < 0x80) {
-            c = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1;
-            c = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2;
-            c = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3;
-            c = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= in.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if ((in[i + k] & 0xC0) != 0x80) {
+    // In a zlib section the count was checked only as far as the look-ahead:
+    // the copy grows as bytes arrive.
+    return palvex::detail::GuardAllocation(*this, [&] {
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(std::min(count, palvex::detail::kFirstReservationBytes));
+        std::uint8_t chunk[4096];
+        for (std::uint32_t done = 0; done < count;) {
+            const std::uint32_t n = std::min<std::uint32_t>(count - done, sizeof chunk);
+            if (!input->ReadRaw(chunk, n)) {
                 return false;
             }
-            c = (c << 6) | (in[i + k] & 0x3F);
+            bytes.insert(bytes.end(), chunk, chunk + n);
+            done += n;
         }
-        i += extra + 1;
-        if (c >= 0x10000) {
-            if (c > 0x10FFFF) {
-                return false;
-            }
-            c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            // A surrogate coded on its own passes through; two of them pair up.
-            out.push_back(static_cast<char16_t>(c));
+        if (input->GetStatus() != 0) {
+            return false;
         }
-    }
-    return true;
+        std::copy(bytes.begin(), bytes.end(), out);
+        return true;
+    }) ? 1 : 0;
 }
-
-}  // namespace
 
 std::uint32_t RkgDeserialization::ReadString(std::unique_ptr<char16_t[]>& out, std::uint32_t flag) {
     std::uint32_t present = 0;
@@ -177,38 +151,57 @@ std::uint32_t RkgDeserialization::ReadString(std::unique_ptr<char16_t[]>& out, s
         return 1;
     }
     std::uint32_t length = 0;
-    if (!palvex::detail::ReadCount(*this, 8, length)) {
+    if (!palvex::detail::ReadCount(*this, 8, length, kRkgStringByteLimit)) {
         return 0;
     }
-    std::vector<std::uint8_t> bytes(length);
-    for (std::uint32_t i = 0; i < length; ++i) {
-        if (ReadCharacter(bytes[i], flag) == 0) {
-            return 0;
+    return palvex::detail::GuardAllocation(*this, [&] {
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(std::min(length, palvex::detail::kFirstReservationBytes));
+        for (std::uint32_t i = 0; i < length; ++i) {
+            std::uint8_t c = 0;
+            if (ReadCharacter(c, flag) == 0) {
+                palvex::detail::ListElementFailed(*this);
+                return false;
+            }
+            bytes.push_back(c);
         }
-    }
-    std::vector<char16_t> units;
-    if (!FromUtf8(bytes, units)) {
-        input->Fail(kRkgInputDamaged);
-        return 0;
-    }
-    auto text = std::make_unique<char16_t[]>(units.size() + 1);
-    std::copy(units.begin(), units.end(), text.get());
-    text[units.size()] = 0;
-    out = std::move(text);
-    return 1;
+        std::vector<char16_t> units;
+        units.reserve(bytes.size());
+        palvex::detail::AppendUtf8AsUtf16(bytes.data(), bytes.size(), units);
+        auto text = std::make_unique<char16_t[]>(units.size() + 1);
+        std::copy(units.begin(), units.end(), text.get());
+        text[units.size()] = 0;
+        out = std::move(text);
+        return true;
+    }) ? 1 : 0;
 }
 
 namespace palvex::detail {
 
-bool ReadCount(RkgDeserialization& stream, std::uint32_t elementBits, std::uint32_t& count) {
-    if (stream.ReadUnsignedInteger(count) == 0) {
+bool ReadCount(RkgDeserialization& stream, std::uint32_t elementBits, std::uint32_t& count, std::uint32_t limit) {
+    std::uint32_t read = 0;
+    if (stream.ReadUnsignedInteger(read) == 0) {
         return false;
     }
-    if (!CountFits(*stream.GetInput(), count, elementBits)) {
+    if (read > limit || !CountFits(*stream.GetInput(), read, elementBits)) {
         stream.GetInput()->Fail(kRkgInputDamaged);
         return false;
     }
+    count = read;
     return true;
+}
+
+void ListElementFailed(RkgDeserialization& stream) {
+    RkgInputBuffer* input = stream.GetInput();
+    if (input != nullptr && input->GetStatus() == kRkgInputEnd) {
+        input->SetStatus(kRkgInputDamaged);
+    }
+}
+
+void AllocationFailed(RkgDeserialization& stream) {
+    if (stream.GetInput() != nullptr) {
+        stream.GetInput()->Fail(kRkgInputMemory);
+    }
 }
 
 ReadErrorTrace& LastReadError() {

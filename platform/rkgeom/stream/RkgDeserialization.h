@@ -1,10 +1,14 @@
 #pragma once
 // The bit-stream reader every PRC and native reader reads through. Reads take
 // (out, flag), answer 1 on success, else 0 with out untouched and a status set
-// on the input; once the status is nonzero every read answers 0.
+// on the input; once the status is nonzero every read answers 0, also when the
+// value's bits had been buffered before the input failed. No exception leaves
+// a read: a failed allocation sets status 2.
 
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -12,6 +16,10 @@
 #include "rkgeom/stream/RkgInputSource.h"
 
 class RkgAdditionalDataBaseTypes;
+
+// The longest String a reader takes: strings hold names and texts, while bulk
+// data travels as byte blocks, so a longer length can only be damage.
+constexpr std::uint32_t kRkgStringByteLimit = std::uint32_t{1} << 24;
 
 class PALVEX_API RkgDeserialization {
 public:
@@ -48,7 +56,9 @@ public:
     std::uint32_t ReadUncompressedUnsignedInteger(std::uint32_t& out, std::uint32_t flag = 1);
     std::uint32_t ReadBytes(std::uint32_t count, std::uint8_t* out, std::uint32_t flag = 1);
     // A string slot: null when absent (presence bit 0), else UTF-16 with a
-    // terminating 0. Accepts surrogates coded as two 3-byte sequences.
+    // terminating 0. Accepts surrogates coded as two 3-byte sequences; each
+    // ill-formed sequence reads as U+FFFD. A length over kRkgStringByteLimit
+    // fails with status 1.
     std::uint32_t ReadString(std::unique_ptr<char16_t[]>& out, std::uint32_t flag = 1);
     // The single-value forms 12071 (an UnsignedInteger), 12072 (a Double) and
     // 12074 (a count and Characters), appended to the entry's lists.
@@ -58,7 +68,10 @@ public:
 
 private:
     palvex::detail::BitReader* Bits();
+    // 1 when the coding read a value and the input is still fine.
     std::uint32_t Finish(std::uint32_t code);
+    template <class T, class Get>
+    std::uint32_t ReadCoded(T& out, Get get);
     // Whether `count` raw bytes can be read (status 4 when too few are left),
     // checked before anything is allocated for them.
     bool CanReadBytes(std::uint32_t count);
@@ -81,27 +94,82 @@ struct ReadErrorTrace {
 };
 PALVEX_API ReadErrorTrace& LastReadError();
 
-// Reads an element count and checks it against the bits left in the section,
-// before anything is allocated for it: false, with status 1 when they cannot
-// hold `count` elements of at least `elementBits` each.
-PALVEX_API bool ReadCount(RkgDeserialization& stream, std::uint32_t elementBits, std::uint32_t& count);
+// The most a reader reserves for a list before its elements arrive; past it
+// the list doubles as they do, so a false count costs at most twice the data.
+constexpr std::uint32_t kFirstReservationBytes = std::uint32_t{64} << 10;
+
+// Reads an element count and checks it before anything is allocated for it:
+// false, with status 1, above `limit` or when the section cannot hold `count`
+// elements of at least `elementBits` each.
+PALVEX_API bool ReadCount(RkgDeserialization& stream, std::uint32_t elementBits, std::uint32_t& count,
+                          std::uint32_t limit = 0xFFFFFFFFu);
+// After a list element failed: elements that ran out before the count was
+// reached mean a damaged count (status 1).
+PALVEX_API void ListElementFailed(RkgDeserialization& stream);
+// Sets status 2 on the stream's input.
+PALVEX_API void AllocationFailed(RkgDeserialization& stream);
+
+// The first reservation of a list of `count` elements of `elementSize` bytes,
+// or its doubling once full, never past `count`.
+constexpr std::uint32_t NextListCapacity(std::uint32_t capacity, std::uint32_t count, std::size_t elementSize) {
+    const std::uint64_t first = kFirstReservationBytes / elementSize;
+    const std::uint64_t next = capacity == 0 ? (first > 0 ? first : 1) : std::uint64_t{capacity} * 2;
+    return next < count ? static_cast<std::uint32_t>(next) : count;
+}
+
+// Gives `target` the storage of `source` and `source` that of `target`;
+// allocates nothing.
+template <class T>
+void TakeArray(RkgArray<T>& target, RkgArray<T>& source) noexcept {
+    std::swap(target.data, source.data);
+    std::swap(target.size, source.size);
+    std::swap(target.capacity, source.capacity);
+}
+
+// Runs `body`, which grows or copies what a read made: a failed allocation
+// (RkgArray raises RkStrongAssertFailed for a block it cannot get) sets status
+// 2 and answers false.
+template <class Body>
+bool GuardAllocation(RkgDeserialization& stream, Body body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+    } catch (const RkStrongAssertFailed&) {
+    }
+    AllocationFailed(stream);
+    return false;
+}
 
 // A checked count, then that many values, each with `read`, appended to `list`.
+// On failure `list` is unchanged: status 1 when the elements ran out, 2 when
+// memory did.
 template <class T>
 bool ReadCountedList(RkgDeserialization& stream, std::uint32_t elementBits,
-                     std::uint32_t (RkgDeserialization::*read)(T&, std::uint32_t), RkgArray<T>& list) {
+                     std::uint32_t (RkgDeserialization::*read)(T&, std::uint32_t), RkgArray<T>& list,
+                     std::uint32_t limit = 0xFFFFFFFFu) {
     std::uint32_t count = 0;
-    if (!ReadCount(stream, elementBits, count)) {
+    if (!ReadCount(stream, elementBits, count, limit)) {
         return false;
     }
-    list.Reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        T v{};
-        if ((stream.*read)(v, 1) == 0) {
-            return false;
+    return GuardAllocation(stream, [&] {
+        RkgArray<T> items;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            T v{};
+            if ((stream.*read)(v, 1) == 0) {
+                ListElementFailed(stream);
+                return false;
+            }
+            if (items.size == items.capacity) {
+                items.Reserve(NextListCapacity(items.capacity, count, sizeof(T)));
+            }
+            items.Append(v);
         }
-        list.Append(v);
-    }
-    return true;
+        if (list.size == 0) {
+            TakeArray(list, items);
+        } else {
+            list.AppendArray(items);
+        }
+        return true;
+    });
 }
 }  // namespace palvex::detail

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <new>
+
 #include "rkgeom/stream/RkgValueCoding.h"
 
 namespace {
@@ -28,6 +30,7 @@ public:
         cursor += static_cast<std::uint64_t>(got);
         return static_cast<std::size_t>(got);
     }
+    void OutOfMemory() override { input.Fail(kRkgInputMemory); }
 
 private:
     RkgInputBuffer& input;
@@ -58,7 +61,9 @@ public:
         }
         stream.next_out = target;
         stream.avail_out = static_cast<uInt>(capacity);
-        while (stream.avail_out == capacity) {
+        // Fills the whole target: a damaged end shows as soon as the bytes
+        // before it are asked for, not one call later.
+        while (stream.avail_out > 0) {
             if (stream.avail_in == 0 && !Refill()) {
                 return 0;
             }
@@ -81,6 +86,7 @@ public:
         }
         return produced;
     }
+    void OutOfMemory() override { input.Fail(kRkgInputMemory); }
     bool Ended() const noexcept { return ended; }
     std::uint64_t StreamEnd() const noexcept { return streamEnd; }
 
@@ -128,6 +134,18 @@ std::int32_t RkgInputBuffer::SetKeyText(const RkWChar* key) {
 }
 
 palvex::detail::BitReader* RkgInputBuffer::OpenSection() {
+    try {
+        return StartSection();
+    } catch (const std::bad_alloc&) {
+        plain.reset();
+        zlib.reset();
+        sectionOpen = false;
+        Fail(kRkgInputMemory);
+        return nullptr;
+    }
+}
+
+palvex::detail::BitReader* RkgInputBuffer::StartSection() {
     if (status != 0) {
         return nullptr;
     }
@@ -241,8 +259,7 @@ bool RkgInputBuffer::HasBytes(std::uint32_t count) {
     if (status != 0) {
         return false;
     }
-    const bool enough = sectionOpen ? BitsLeft(std::uint64_t{count} * 8) >= std::uint64_t{count} * 8
-                                    : position <= size && count <= size - position;
+    const bool enough = sectionOpen ? MayHold(std::uint64_t{count} * 8) : position <= size && count <= size - position;
     if (!enough) {
         Fail(kRkgInputEnd);
     }
@@ -290,8 +307,21 @@ std::uint64_t RkgInputBuffer::BitsLeft(std::uint64_t wanted) {
     if (r == nullptr) {
         return 0;
     }
+    if (!zlib) {
+        const std::uint64_t sectionBits = (sectionEnd - sectionStart) * 8;
+        const std::uint64_t consumed = r->BitsConsumed();
+        return consumed < sectionBits ? sectionBits - consumed : 0;
+    }
     r->Ensure(wanted);
     return r->Available();
+}
+
+bool RkgInputBuffer::MayHold(std::uint64_t bits) {
+    if (SectionBits() == nullptr) {
+        return false;
+    }
+    const std::uint64_t look = zlib && bits > kRkgCountLookAheadBytes * 8 ? kRkgCountLookAheadBytes * 8 : bits;
+    return BitsLeft(look) >= look;
 }
 
 std::uint32_t RkgInputBuffer::CopyBlockToFile(std::FILE* file, RkgBlockWriter writer) {
@@ -339,8 +369,7 @@ std::uint64_t BitsLeftInSection(RkgInputBuffer& input, std::uint64_t wanted) {
 }
 
 bool CountFits(RkgInputBuffer& input, std::uint64_t count, std::uint32_t elementBits) {
-    const std::uint64_t needed = count * elementBits;
-    return input.BitsLeft(needed) >= needed;
+    return input.MayHold(count * elementBits);
 }
 
 }  // namespace palvex::detail

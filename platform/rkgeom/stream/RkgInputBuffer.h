@@ -22,6 +22,9 @@ constexpr std::uint32_t kRkgInputDecompression = 5;
 
 // The largest section an input inflates.
 constexpr std::uint64_t kRkgInflateLimit = std::uint64_t{2} << 30;
+// How far a count test reads ahead in a zlib section, where the bits left are
+// unknown until inflated: a count from the file never buys more buffer.
+constexpr std::uint64_t kRkgCountLookAheadBytes = std::uint64_t{64} << 10;
 
 // Receives a copied block; answers the bytes it wrote.
 using RkgBlockWriter = std::uint32_t (*)(std::FILE* file, const std::uint8_t* bytes, std::uint32_t count);
@@ -77,15 +80,22 @@ public:
             SetStatus(code);
         }
     }
-    // Bits left in the open section (reading ahead up to `wanted`).
+    // Bits left in the open section: exact in a plain section, else what is
+    // buffered after reading ahead up to `wanted`.
     std::uint64_t BitsLeft(std::uint64_t wanted);
+    // Whether the open section may hold `bits` more: exact in a plain section;
+    // in a zlib section only the first kRkgCountLookAheadBytes are looked at.
+    bool MayHold(std::uint64_t bits);
     std::uint64_t GetSize() const noexcept { return size; }
+    // The most inflated or raw section bytes ever buffered at once (for tests).
+    std::uint64_t BufferedHighWater() const noexcept { return reader.HighWater(); }
 
 private:
     class PlainSupply;
     class ZlibSupply;
 
     palvex::detail::BitReader* OpenSection();
+    palvex::detail::BitReader* StartSection();
 
     RkgInputSource* source;
     std::uint64_t size;
@@ -108,7 +118,8 @@ using RkgInput = RkgInputBuffer;
 
 namespace palvex::detail {
 // The count test for arrays sized from the stream: count x the smallest coded
-// size of one element must fit in the bits left in the open section.
+// size of one element must fit in the bits left in the open section (in a zlib
+// section, in the bounded look-ahead; readers then grow as elements arrive).
 PALVEX_API std::uint64_t BitsLeftInSection(RkgInputBuffer& input, std::uint64_t wanted = ~std::uint64_t{0});
 PALVEX_API bool CountFits(RkgInputBuffer& input, std::uint64_t count, std::uint32_t elementBits);
 }  // namespace palvex::detail

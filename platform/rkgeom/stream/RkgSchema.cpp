@@ -1,6 +1,9 @@
 #include "rkgeom/stream/RkgSchema.h"
 
 #include <cstring>
+#include <map>
+#include <new>
+#include <utility>
 
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgSerialization.h"
@@ -75,15 +78,32 @@ std::uint32_t RkgSchemaRegistry::Load(RkgDeserialization& stream) {
     if (!palvex::detail::ReadCount(stream, kSchemaEntryBits, count)) {
         return 0;
     }
-    for (std::uint32_t k = 0; k < count; ++k) {
-        std::uint32_t type = 0;
-        auto schema = std::make_unique<RkgSchema>(0);
-        if (stream.ReadUnsignedInteger(type) == 0 ||
-            !palvex::detail::ReadCountedList(stream, kTokenBits, &RkgDeserialization::ReadUnsignedInteger,
-                                             schema->tokens)) {
-            return 0;
+    std::map<std::uint32_t, std::unique_ptr<RkgSchema>> read;
+    const bool whole = palvex::detail::GuardAllocation(stream, [&] {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            std::uint32_t type = 0;
+            auto schema = std::make_unique<RkgSchema>(0);
+            if (stream.ReadUnsignedInteger(type) == 0 ||
+                !palvex::detail::ReadCountedList(stream, kTokenBits, &RkgDeserialization::ReadUnsignedInteger,
+                                                 schema->tokens, kRkgSchemaTokenLimit)) {
+                return false;
+            }
+            read[type] = std::move(schema);
         }
-        AddSchema(type, schema.release());
+        return true;
+    });
+    if (!whole) {
+        return 0;
+    }
+    // Moving the nodes over allocates nothing, so the registry changes whole.
+    while (!read.empty()) {
+        auto node = read.extract(read.begin());
+        const auto it = schemas.find(node.key());
+        if (it != schemas.end()) {
+            it->second = std::move(node.mapped());
+        } else {
+            schemas.insert(std::move(node));
+        }
     }
     return 1;
 }

@@ -12,6 +12,10 @@
 class RkgSerialization;
 class RkgDeserialization;
 
+// The most tokens a schema read from a stream may have: a schema describes
+// the fields later versions added to one entity type, a few dozen tokens.
+constexpr std::uint32_t kRkgSchemaTokenLimit = std::uint32_t{1} << 16;
+
 class PALVEX_API RkgSchema {
 public:
     explicit RkgSchema(std::uint8_t flag = 0) noexcept : overridable(flag) {}
@@ -46,7 +50,8 @@ public:
 
     // Count, then per type ascending: type, token count, tokens (UnsignedIntegers).
     std::uint32_t Save(RkgSerialization& stream) const;
-    // Reads that form into schemas of flag 0; 1, or 0 with a status set.
+    // Reads that form into schemas of flag 0; 1, or 0 with a status set and
+    // the registry unchanged (status 1 past kRkgSchemaTokenLimit tokens).
     std::uint32_t Load(RkgDeserialization& stream);
     // 1 without a schema for the type (nothing consumed), else the stream's ExecuteSchema.
     std::uint32_t ApplySchema(std::uint32_t type, RkgDeserialization& stream) const;
