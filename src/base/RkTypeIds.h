@@ -47,6 +47,10 @@ constexpr std::uint32_t kRkStandardAttribAIntType = 1001588;
 
 // Representation items and topology.
 constexpr std::uint32_t kRkTopoItemType = 1000001;
+constexpr std::uint32_t kRkVertexType = 1000002;
+constexpr std::uint32_t kRkMultipleVertexType = 1000003;
+constexpr std::uint32_t kRkUniqueVertexType = 1000004;
+constexpr std::uint32_t kRkMultipleParamVertexType = 1000005;
 constexpr std::uint32_t kRkEdgeType = 1000006;
 constexpr std::uint32_t kRkCoEdgeType = 1000007;
 constexpr std::uint32_t kRkLoopType = 1000008;
@@ -55,6 +59,8 @@ constexpr std::uint32_t kRkShellType = 1000010;
 constexpr std::uint32_t kRkConnexType = 1000011;
 constexpr std::uint32_t kRkBrepDataType = 1000012;
 constexpr std::uint32_t kRkTopoContextType = 1000014;
+constexpr std::uint32_t kRkComputedLoopType = 1000015;
+constexpr std::uint32_t kRkOuterLoopType = 1000016;
 constexpr std::uint32_t kRkWireEdgeType = 1000017;
 constexpr std::uint32_t kRkSingleWireBodyType = 1000018;
 constexpr std::uint32_t kRkWireBodyType = 1000019;

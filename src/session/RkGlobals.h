@@ -13,6 +13,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
+#include "topology/RkVertex.h"
 
 namespace palvex::detail {
 
@@ -24,7 +25,7 @@ PALVEX_API RkgArray<void*>& FirstCompressedGeometryList();          // row 6
 PALVEX_API RkgArray<void*>& SecondCompressedGeometryList();         // row 7
 PALVEX_API Box2& TriangulationUvBox();                              // row 8
 PALVEX_API Box3& TessellationBox();                                 // row 9
-PALVEX_API RkgArray<Point3>& EmptyPointList();                      // row 10
+// Row 10, EmptyPointList, is declared with the vertices.
 PALVEX_API RkgArray<void*>& PlotList();                             // row 12
 
 // Row 14: the vector-picture pattern sizes, indexed by pattern kind 0 to 8.

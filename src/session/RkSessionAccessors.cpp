@@ -5,6 +5,7 @@
 #include "model/RkModelFile.h"
 #include "model/RkStandardsMap.h"
 #include "session/RkStepSession.h"
+#include "topology/RkTopoContext.h"
 #include "visual/RkCategory1LineStyles.h"
 #include "visual/RkLinePattern.h"
 
@@ -36,5 +37,13 @@ RkCoordinateSystem* SessionCoordinateSystemEntry(RkCoordinateSystem* system, dou
     const std::uint32_t index = session.FindOrAddCoordinateSystem(system, tolerance);
     return session.CoordinateSystems()[static_cast<std::int32_t>(index)].Get();
 }
+
+}  // namespace palvex::detail
+
+namespace palvex::detail {
+
+double SessionGranularity() { return RequireSession().CurrentGranularity(); }
+
+double SessionSmallestFaceThickness() { return RequireSession().CurrentSmallestFaceThickness(); }
 
 }  // namespace palvex::detail

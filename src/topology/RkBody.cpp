@@ -1,6 +1,7 @@
 #include "topology/RkBody.h"
 
 #include "base/RkTypeIds.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 RkBody::~RkBody() {
     if (RkTopoContext* const current = context.GetPointer()) {
@@ -34,12 +35,66 @@ std::int32_t RkBody::SetTopoContext(const RkgCountedPtr<RkTopoContext>& newConte
     return 0;
 }
 
+std::int32_t RkBody::InitTopoContext(RkTopoContext* newContext, std::uint8_t behaviour) {
+    if (newContext != nullptr && newContext->Behaviour() != behaviour) {
+        return -1;
+    }
+    const RkgCountedPtr<RkTopoContext> chosen(newContext != nullptr ? newContext : new RkTopoContext(behaviour));
+    return SetTopoContext(chosen);
+}
+
+std::uint8_t RkBody::Behaviour() const { return palvex::detail::NonNull(context.GetPointer()).Behaviour(); }
+
+bool RkBody::IsBehaviourBit0Set() const { return palvex::detail::NonNull(context.GetPointer()).IsBehaviourBit0Set(); }
+
+bool RkBody::IsBehaviourBit1Set() const { return palvex::detail::NonNull(context.GetPointer()).IsBehaviourBit1Set(); }
+
+bool RkBody::IsBehaviourBit2Set() const { return palvex::detail::NonNull(context.GetPointer()).IsBehaviourBit2Set(); }
+
+bool RkBody::IsBehaviourBit3Set() const { return palvex::detail::NonNull(context.GetPointer()).IsBehaviourBit3Set(); }
+
+std::uint8_t RkBody::GetNoSwapFlag() const { return palvex::detail::NonNull(context.GetPointer()).GetNoSwapFlag(); }
+
+double RkBody::GetTolerance() const { return context.IsNull() ? 0.0 : context->GetTolerance(); }
+
+double RkBody::GetScale() const { return context.IsNull() ? 1.0 : context->GetScale(); }
+
+std::int32_t RkBody::SetShared(double value, double current, void (RkTopoContext::*set)(double) noexcept) {
+    RkTopoContext* const shared = context.GetPointer();
+    if (shared == nullptr) {
+        return 0;
+    }
+    const RkgArray<RkBody*>& bodies = shared->Bodies();
+    if (bodies.size != 1) {
+        return current == value ? 0 : -1;
+    }
+    if (bodies.data[0] != this) {
+        return -1;
+    }
+    (shared->*set)(value);
+    return 0;
+}
+
+std::int32_t RkBody::SetTolerance(double value) {
+    return SetShared(value, GetTolerance(), &RkTopoContext::SetTolerance);
+}
+
+std::int32_t RkBody::SetScale(const double& value) { return SetShared(value, GetScale(), &RkTopoContext::SetScale); }
+
+std::uint32_t RkBody::SerializeCompressed(RkSerialization& /*stream*/) { return 0; }
+
+std::uint32_t RkBody::GetPRCCompressedType() const { return 140; }
+
+bool RkBody::IsEmpty() const { return true; }
+
 void RkBody::SetFlagBit7(bool set) noexcept {
     flags = static_cast<std::uint8_t>(set ? (flags | kFlagBit7) : (flags & ~kFlagBit7));
 }
 
 void RkBody::PrepareChange() noexcept {
     if (RkTopoContext* const current = context.GetPointer()) {
+        (void)SwapInEntity(*current);
+        SetEntityModified(*current, true);
         current->SetBehaviourBit7(false);
     }
     SetFlagBit7(false);

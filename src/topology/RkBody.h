@@ -10,9 +10,12 @@
 #include "topology/RkTopoItem.h"
 
 class RkRepresentationItem;
+class RkSerialization;
 
 // The owner is the representation item holding the body, not counted; null
-// until an item takes the body.
+// until an item takes the body, and cleared again by that item when it lets
+// the body go. The shared tolerance and scale of the context can be changed
+// through a body only while it is the context's one body.
 class PALVEX_API RkBody : public RkTopoItem {
 public:
     RkBody() noexcept = default;
@@ -30,6 +33,34 @@ public:
     // left first, then the new one's joined. The status of either list
     // operation; after a failed join the body has no context.
     std::int32_t SetTopoContext(const RkgCountedPtr<RkTopoContext>& newContext);
+    // Gives a new body its context: the given one, which must have the
+    // behaviour byte (else -1, nothing changes), or a new one with it.
+    std::int32_t InitTopoContext(RkTopoContext* newContext, std::uint8_t behaviour);
+
+    // The context's behaviour byte, its bits 0 to 3 and its no-swap flag;
+    // without a context these raise RkStrongAssertFailed.
+    std::uint8_t Behaviour() const;
+    bool IsBehaviourBit0Set() const;
+    bool IsBehaviourBit1Set() const;
+    bool IsBehaviourBit2Set() const;
+    bool IsBehaviourBit3Set() const;
+    std::uint8_t GetNoSwapFlag() const;
+
+    // The context's values; 0.0 and 1.0 without context.
+    double GetTolerance() const;
+    double GetScale() const;
+    // Without context 0 and nothing changes. Alone in its context the body
+    // sets the value (0); with other bodies only the current value is
+    // accepted (0, else -1).
+    std::int32_t SetTolerance(double value);
+    std::int32_t SetScale(const double& value);
+
+    // The compressed form: nothing at this level, 0.
+    virtual std::uint32_t SerializeCompressed(RkSerialization& stream);
+    // 140.
+    virtual std::uint32_t GetPRCCompressedType() const;
+    // True.
+    virtual bool IsEmpty() const;
 
     RkRepresentationItem* GetOwner() const noexcept { return owner; }
     void SetOwner(RkRepresentationItem* item) noexcept { owner = item; }
@@ -40,12 +71,18 @@ public:
 
 protected:
     // What every modifying accessor does first: the context (when there is
-    // one) and the body lose bit 7. Swapping is off, so there is nothing to
-    // bring back or mark.
+    // one) is swapped in and marked modified, and it and the body lose bit 7.
     void PrepareChange() noexcept;
+
+    // The flag byte: bits 4 and 5 hold the B-rep data's box state.
+    std::uint8_t Flags() const noexcept { return flags; }
+    void SetFlags(std::uint8_t value) noexcept { flags = value; }
 
 private:
     static constexpr std::uint8_t kFlagBit7 = 0x80;
+
+    // Shared rule of SetTolerance and SetScale.
+    std::int32_t SetShared(double value, double current, void (RkTopoContext::*set)(double) noexcept);
 
     RkRepresentationItem* owner = nullptr;
     RkgCountedPtr<RkTopoContext> context;

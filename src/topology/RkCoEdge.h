@@ -36,6 +36,10 @@ public:
     const RkgCountedPtr<RkEdge>& Edge() const noexcept { return edge; }
     void SetEdge(const RkgCountedPtr<RkEdge>& newEdge) { edge = newEdge; }
 
+    // The start and end vertex of its edge; null without edge or vertex.
+    RkgCountedPtr<RkVertex> StartVertex() const;
+    RkgCountedPtr<RkVertex> EndVertex() const;
+
 private:
     RkLoop* loop = nullptr;
     RkgCountedPtr<RkgCurve> curveUV;

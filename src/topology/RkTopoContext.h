@@ -1,24 +1,35 @@
 #pragma once
-// The topological context that the bodies of one B-rep share: the behaviour
-// bits their topology is built with, and the list of those bodies.
+// The topological context that the bodies of one B-rep share: the settings
+// and behaviour bits their topology is built with, the list of those bodies,
+// the walks over their topology and the swap state.
 
 #include <cstdint>
 
+#include "base/RkMapPtrToPtr.h"
 #include "base/RkPRCBase.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "topology/RkSwapState.h"
 
 class RkBody;
 class RkCoEdge;
 class RkEdge;
+class RkFace;
+class RkLoop;
+class RkVertex;
 
 // Bodies hold their context by a counted pointer; the context lists them by
 // plain pointers, so it lives as long as some body (or caller) holds it.
-// Swapping is off: the context is always in memory, and the swap-in that the
-// body-list operations and the collections start with does nothing.
+// Granularity and smallest face thickness are stored divided by the scale and
+// handed out multiplied by it. Every walk swaps the context in and marks it
+// modified, even when it only reads: callers may change the topology through
+// the counted pointers it hands out.
 class PALVEX_API RkTopoContext : public RkPRCBase {
 public:
+    // One index path per result of a collection.
+    using PathList = RkgArray<RkgArray<std::uint32_t>>;
+
     explicit RkTopoContext(std::uint8_t behaviour = 0) noexcept : behaviour(behaviour) {}
     RkTopoContext(const RkTopoContext&) = delete;
     RkTopoContext& operator=(const RkTopoContext&) = delete;
@@ -30,29 +41,141 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
 
+    // Null source: a new context of behaviour 0. Else the source's behaviour,
+    // no-swap flag and four doubles (parameters set). Out is replaced. 0.
+    static std::int32_t CreateTopoContext(const RkgCountedPtr<RkTopoContext>& source,
+                                          RkgCountedPtr<RkTopoContext>& out);
+
+    // The four doubles as given, in field order; marks the parameters set.
+    void SetContextParameters(double newGranularity, double newTolerance, double newThickness, double newScale);
+    // Granularity and smallest face thickness from the session's current
+    // values divided by the scale; marks the parameters set.
+    void SetDefaultParameters();
+    bool AreParametersSet() const noexcept { return parametersSet != 0; }
+    double GetGranularity() const noexcept { return granularity * scale; }
+    double GetSmallestFaceThickness() const noexcept { return smallestFaceThickness * scale; }
+    // The stored values, as they are kept.
+    double StoredGranularity() const noexcept { return granularity; }
+    double StoredSmallestFaceThickness() const noexcept { return smallestFaceThickness; }
+    double GetTolerance() const noexcept { return tolerance; }
+    void SetTolerance(double value) noexcept { tolerance = value; }
+    double GetScale() const noexcept { return scale; }
+    void SetScale(double value) noexcept { scale = value; }
+
     std::uint8_t Behaviour() const noexcept { return behaviour; }
     void SetBehaviour(std::uint8_t value) noexcept { behaviour = value; }
+    bool IsBehaviourBit0Set() const noexcept { return (behaviour & kBit0) != 0; }
+    bool IsBehaviourBit1Set() const noexcept { return (behaviour & kBit1) != 0; }
+    bool IsBehaviourBit2Set() const noexcept { return (behaviour & kBit2) != 0; }
+    bool IsBehaviourBit3Set() const noexcept { return (behaviour & kBit3) != 0; }
     bool IsBehaviourBit7Set() const noexcept { return (behaviour & kBit7) != 0; }
-    void SetBehaviourBit7(bool set) noexcept;
+    void SetBehaviourBit0(bool set) noexcept { SetBit(kBit0, set); }
+    void SetBehaviourBit1(bool set) noexcept { SetBit(kBit1, set); }
+    void SetBehaviourBit2(bool set) noexcept { SetBit(kBit2, set); }
+    void SetBehaviourBit3(bool set) noexcept { SetBit(kBit3, set); }
+    void SetBehaviourBit7(bool set) noexcept { SetBit(kBit7, set); }
+    std::uint8_t GetNoSwapFlag() const noexcept { return noSwapFlag; }
+    void SetNoSwapFlag(std::uint8_t value) noexcept { noSwapFlag = value; }
 
-    // -1 when the body already has another context; else appended unless
-    // listed already. 0 otherwise.
+    // -1 when the body already has another context; else appended (swapped
+    // in, marked modified) unless listed already. 0 otherwise.
     std::int32_t AddBody(RkBody* body);
     // -1 when the body is not listed; else its first entry goes, 0.
     std::int32_t RemoveBody(RkBody* body);
     const RkgArray<RkBody*>& Bodies() const noexcept { return bodies; }
 
-    // The distinct coedges, or the distinct edges of the coedges (coedges
-    // without edge skipped), of the listed B-rep data bodies at their
-    // first-visit positions: connexes, shells, faces, loops and coedges in
-    // stored order, null entries skipped. With a body only that body is
-    // visited. The output is replaced. 0.
-    std::int32_t CollectCoEdges(RkgArray<RkgCountedPtr<RkCoEdge>>& out, const RkBody* body);
-    std::int32_t CollectEdges(RkgArray<RkgCountedPtr<RkEdge>>& out, const RkBody* body);
+    // The same context: 0. Else -1 when the scales differ (nothing else
+    // changes); otherwise the larger tolerance is kept, bits 1 to 3 are
+    // ORed in and bit 0 is kept only when both have it. 0.
+    std::int32_t MergeParameters(RkTopoContext& other);
+    // Merges the parameters, then moves the other context's bodies here, from
+    // its last to its first. The other context is held for the whole move, so
+    // that it outlives the departure of its last body.
+    std::int32_t MergeContext(RkTopoContext& other);
+
+    // The walks visit the listed B-rep data bodies (others add nothing):
+    // connexes, shells, faces, loops and coedges in stored order, null
+    // entries skipped. Results are distinct, at their first-visit positions,
+    // and replace the output.
+    //
+    // The distinct faces. With a body and onlyThis 0 that body is left out,
+    // with onlyThis nonzero only it is visited, with null all are. 0.
+    std::int32_t MapTopoItems(RkgArray<RkgCountedPtr<RkFace>>& out, const RkBody* body, std::uint8_t onlyThis);
+    // With bodies given, each must be attached here (else 20, out untouched)
+    // and they are visited in place of the list. perBody 0: the distinct
+    // faces. Else each B-rep data's faces from the sum of the face counts of
+    // those before it, a face shared by two bodies once per body. 0.
+    std::int32_t CollectTopoItems(RkgArray<RkgCountedPtr<RkFace>>& out, std::uint8_t perBody,
+                                  const RkgArray<RkBody*>* bodyList = nullptr);
+    // With a body only that body is visited. 0.
+    std::int32_t CollectLoops(RkgArray<RkgCountedPtr<RkLoop>>& out, const RkBody* body);
+    // Paths: face in shell, loop in face, coedge in loop of the first visit.
+    std::int32_t CollectCoEdges(RkgArray<RkgCountedPtr<RkCoEdge>>& out, const RkBody* body,
+                                PathList* paths = nullptr);
+    // The coedges' edges (coedges without edge skipped), with the path of the
+    // first coedge met on each.
+    std::int32_t CollectEdges(RkgArray<RkgCountedPtr<RkEdge>>& out, const RkBody* body, PathList* paths = nullptr);
+    // Each coedge's start vertex, then its end vertex; the path adds 0 for a
+    // start and 1 for an end.
+    std::int32_t CollectVertices(RkgArray<RkgCountedPtr<RkVertex>>& out, const RkBody* body,
+                                 PathList* paths = nullptr);
+    // Appends the coedges of every body whose edge is the given one. 0.
+    std::int32_t CollectCoEdgesOfEdge(const RkEdge* edge, RkgArray<RkgCountedPtr<RkCoEdge>>& out);
+
+    RkSwapState& SwapState() noexcept { return swapState; }
+    const RkSwapState& SwapState() const noexcept { return swapState; }
 
 private:
+    static constexpr std::uint8_t kBit0 = 0x01;
+    static constexpr std::uint8_t kBit1 = 0x02;
+    static constexpr std::uint8_t kBit2 = 0x04;
+    static constexpr std::uint8_t kBit3 = 0x08;
     static constexpr std::uint8_t kBit7 = 0x80;
 
+    void SetBit(std::uint8_t bit, bool set) noexcept {
+        behaviour = static_cast<std::uint8_t>(set ? (behaviour | bit) : (behaviour & ~bit));
+    }
+    // What every walk starts with.
+    void PrepareWalk() noexcept;
+
     RkgArray<RkBody*> bodies;
+    double granularity = 0.001;
+    double tolerance = 0.001;
+    double smallestFaceThickness = 0.1;
+    double scale = 1.0;
     std::uint8_t behaviour;
+    std::uint8_t noSwapFlag = 0;
+    std::uint8_t parametersSet = 0;
+    RkSwapState swapState;
 };
+
+// The two maps of a topology copy: each source item to its copy, and items
+// to 32-bit indices.
+class PALVEX_API RkTopoCopyMap {
+public:
+    RkTopoCopyMap();
+    RkTopoCopyMap(const RkTopoCopyMap&) = delete;
+    RkTopoCopyMap& operator=(const RkTopoCopyMap&) = delete;
+    ~RkTopoCopyMap();
+
+    std::int32_t SetCopy(const void* item, void* copy);
+    // Null when the item has no copy.
+    void* GetCopy(const void* item) const;
+    bool LookupCopy(const void* item, void*& out) const;
+    std::int32_t SetIndex(const void* item, std::int32_t index);
+    // 0 and the index, or -1 with out untouched.
+    std::int32_t GetIndex(const void* item, std::uint32_t& out) const;
+    bool LookupIndex(const void* item, std::int32_t& out) const;
+    // Empties both maps. 0.
+    std::int32_t Clear();
+
+private:
+    RkMapPtrToPtr copies;
+    RkMapPtrToPtr indices;
+};
+
+namespace palvex::detail {
+// The session's current granularity and smallest face thickness.
+PALVEX_API double SessionGranularity();
+PALVEX_API double SessionSmallestFaceThickness();
+}  // namespace palvex::detail

@@ -10,7 +10,8 @@
 #include "rkgeom/curves/RkgGeometry.h"
 #include "topology/RkTopoItem.h"
 
-// The empty interval (minimum above maximum) means the curve's own range.
+// The empty interval (minimum above maximum) means the curve's own range, as
+// does a stored interval equal to it within 1e-12.
 class PALVEX_API RkWireEdge : public RkTopoItem {
 public:
     RkWireEdge() noexcept = default;
@@ -27,6 +28,17 @@ public:
     // Counted assignment; the same curve changes nothing.
     void SetCurve(RkgCurve* newCurve) { curve = newCurve; }
     const Interval& StoredInterval() const noexcept { return interval; }
+
+    // Without curve the interval is stored. With one: stored when the curve's
+    // interval contains it; one that contains the curve's interval asks for
+    // the whole curve, so the trim becomes unset. 0, or -1 for an interval
+    // that neither holds nor is held by the curve's (nothing changes).
+    std::int32_t SetInterval(const Interval& range);
+    // True when the edge uses its curve's whole range.
+    bool IsIntervalUnset() const;
+    // The curve's own interval when there is a curve and the trim is unset;
+    // else the stored one. Written to out and returned.
+    Interval& GetInterval(Interval& out) const;
 
 private:
     RkgCountedPtr<RkgCurve> curve;
