@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "base/RkString.h"
+#include "plugins/RkReadLogManager.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
 class RkReadParameters;
 
-// The per-entry records and the read log join with the read entry.
+// The per-entry records join with the read entry.
 class PALVEX_API RkInfoLoadFile {
 public:
     static constexpr std::int32_t kNotRead = -1001;
@@ -32,4 +33,5 @@ public:
     std::uint64_t CallerContext = 0;
     std::uint32_t CallerValue = 0;
     std::uint64_t ExtraValue = 0;
+    RkReadLogManager Log;
 };

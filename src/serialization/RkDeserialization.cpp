@@ -1,0 +1,354 @@
+#include "serialization/RkDeserialization.h"
+
+#include <vector>
+
+#include "base/RkMessageText.h"
+#include "base/RkOutputFunctions.h"
+#include "base/RkPRCAllBase.h"
+#include "plugins/RkInfoLoadFile.h"
+#include "plugins/RkReadParameters.h"
+#include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
+#include "rkgeom/core/RkgObjectWithAdditionalData.h"
+#include "serialization/RkDeserializationContext.h"
+
+namespace {
+
+constexpr std::uint32_t kModelFileKind = 1000047;
+constexpr std::uint32_t kCurrentFormVersion = 6300;
+
+}  // namespace
+
+RkDeserialization::RkDeserialization() : RkgDeserialization(static_cast<RkgInputBuffer*>(nullptr)) { BindMembers(); }
+
+RkDeserialization::RkDeserialization(RkgInputBuffer* input) : RkgDeserialization(input) { BindMembers(); }
+
+RkDeserialization::RkDeserialization(RkgInputSource* source) : RkgDeserialization(source) { BindMembers(); }
+
+RkDeserialization::RkDeserialization(RkgInputSource* source, std::uint32_t size, std::uint8_t legacy)
+    : RkgDeserialization(source, size, legacy) {
+    BindMembers();
+}
+
+RkDeserialization::RkDeserialization(const std::uint8_t* bytes, std::uint32_t size, std::uint8_t legacy)
+    : RkgDeserialization(bytes, size, legacy) {
+    BindMembers();
+}
+
+RkDeserialization::~RkDeserialization() = default;
+
+void RkDeserialization::BindMembers() noexcept { xkDeserialization.Bind(this); }
+
+void RkDeserialization::Fail(std::uint32_t code) {
+    if (GetInput() != nullptr) {
+        GetInput()->Fail(code);
+    }
+}
+
+bool RkDeserialization::IsLegacyOptionSet() const {
+    if (readContext == nullptr) {
+        return false;
+    }
+    const RkSerializationFileInfo& info = readContext->FileInfo();
+    return info.Version != 0 && info.Version < kCurrentFormVersion && (info.Flags & 1) != 0;
+}
+
+bool RkDeserialization::IsFileOptionSet() const {
+    return readContext != nullptr && (readContext->FileInfo().Flags & 2) != 0;
+}
+
+bool RkDeserialization::IsImmediateResolution() const {
+    return readContext != nullptr && readContext->ImmediateResolution != 0;
+}
+
+std::uint32_t RkDeserialization::ReadGeometryObject(RkgCountedPtr<RkgCountedObject>& out) {
+    out.Release();
+    Fail(kRkgInputDamaged);
+    return PALVEX_TRACE_READ();
+}
+
+char* RkDeserialization::GetHeaderTextBuffer() { return headerRecord.KeyText; }
+
+std::uint32_t RkDeserialization::EndSection() {
+    const std::uint32_t result = RkgDeserialization::EndSection();
+    currentName = RkString();
+    currentGraphics = RkGraphics();
+    return result;
+}
+
+std::uint32_t RkDeserialization::GetVersion() const { return readContext != nullptr ? readContext->GetVersion() : 0; }
+
+std::uint32_t RkDeserialization::StoreListEntity2(RkPRCAllBase* entity, std::uint32_t index) {
+    return readContext != nullptr ? readContext->GeometryReferences().StoreEntity2(entity, index) : 0;
+}
+
+std::uint32_t RkDeserialization::StoreListEntity3(RkPRCAllBase* entity, std::uint32_t index) {
+    return readContext != nullptr ? readContext->GeometryReferences().StoreEntity3(entity, index) : 0;
+}
+
+RkPRCAllBase* RkDeserialization::GetListEntity2(std::uint32_t index) {
+    return readContext != nullptr ? readContext->GeometryReferences().GetEntity2(index) : nullptr;
+}
+
+RkPRCAllBase* RkDeserialization::GetListEntity3(std::uint32_t index) {
+    return readContext != nullptr ? readContext->GeometryReferences().GetEntity3(index) : nullptr;
+}
+
+std::uint32_t RkDeserialization::ReadBaseDataWithAttributes(RkPRCAllBase&) {
+    Fail(kRkgInputDamaged);
+    return PALVEX_TRACE_READ();
+}
+
+void RkDeserialization::FlagReadParameters(std::uint8_t flag) {
+    RkInfoLoadFile* record = GetStatusRecord();
+    if (record != nullptr && flag != 0 && record->ReadParameters != nullptr) {
+        record->ReadParameters->Tessellation.ReadMode = 2;
+    }
+}
+
+std::uint32_t RkDeserialization::GetSecondVersion() const {
+    return readContext != nullptr ? readContext->GetSecondVersion() : 0;
+}
+
+std::uint32_t RkDeserialization::GetReadVersion() const {
+    if (readContext == nullptr) {
+        return 0;
+    }
+    const RkSerializationFileInfo& info = readContext->FileInfo();
+    return info.Version < kCurrentFormVersion ? info.CompressionVersion : info.Version;
+}
+
+std::uint32_t RkDeserialization::GetThirdVersion() const {
+    return readContext != nullptr ? readContext->GetThirdVersion() : 0;
+}
+
+bool RkDeserialization::IsSpareQueryA() const { return false; }
+
+bool RkDeserialization::IsSpareQueryB() const { return false; }
+
+std::uint32_t RkDeserialization::StoreListEntity1(RkPRCAllBase* entity, std::uint32_t index) {
+    return readContext != nullptr ? readContext->GeometryReferences().StoreEntity1(entity, index) : 0;
+}
+
+RkPRCAllBase* RkDeserialization::GetListEntity1(std::uint32_t index) {
+    return readContext != nullptr ? readContext->GeometryReferences().GetEntity1(index) : nullptr;
+}
+
+std::uint32_t RkDeserialization::ReadFileStructureReference(RkgCountedPtr<RkPRCAllBase>& out) {
+    out.Release();
+    Fail(kRkgInputDamaged);
+    return PALVEX_TRACE_READ();
+}
+
+std::uint32_t RkDeserialization::ReadGraphics(RkGraphics&) {
+    Fail(kRkgInputDamaged);
+    return PALVEX_TRACE_READ();
+}
+
+std::uint32_t RkDeserialization::ReadObjectByTypeId(RkgCountedPtr<RkgCountedObject>& out) {
+    out.Release();
+    Fail(kRkgInputDamaged);
+    return PALVEX_TRACE_READ();
+}
+
+std::uint32_t RkDeserialization::ReadFileStructureSections() {
+    Fail(kRkgInputDamaged);
+    return PALVEX_TRACE_READ();
+}
+
+std::uint32_t RkDeserialization::InheritFrom(const RkDeserialization& other, RkDeserializationContext* context) {
+    headerRecord = other.headerRecord;
+    owner = other.owner;
+    outputCallbacks = other.outputCallbacks;
+    statusRecord = other.statusRecord;
+    SpareFlag = other.SpareFlag;
+    readContext = context;
+    return 1;
+}
+
+RkPRCAllBase* RkDeserialization::GetModelFile() const {
+    return owner != nullptr && owner->IsOfType(kModelFileKind) ? owner : nullptr;
+}
+
+bool RkDeserialization::IsInterrupted() const {
+    const RkOutputFunctions* table = outputCallbacks.Table;
+    if (table == nullptr || table->context == nullptr) {
+        return false;
+    }
+    return *static_cast<const std::uint32_t*>(table->context) != 0;
+}
+
+void RkDeserialization::SetOutputCallbacks(const RkOutputFunctions* table) {
+    outputCallbacks.Table = table;
+    SetOutputFunctions(table);
+}
+
+std::int32_t RkDeserialization::GetReadStatusCode() const { return palvex::detail::PrcReadStatusCode(GetStatus()); }
+
+void RkDeserialization::BeginReadLog() {
+    RkInfoLoadFile* record = GetStatusRecord();
+    if (record == nullptr || statusRecord.Attached == 0) {
+        return;
+    }
+    record->Log.PrintReaderHeader(RkString(u"PRC"), record->FilePath, RkString(u""));
+    record->Log.PrintReadingPhaseBanner();
+}
+
+void RkDeserialization::EndReadLog() {
+    RkInfoLoadFile* record = GetStatusRecord();
+    if (record == nullptr || statusRecord.Attached == 0 || GetStatus() != 0) {
+        return;
+    }
+    record->Log.PrintSummary();
+    record->Log.PrintReaderStatistics();
+}
+
+bool RkDeserialization::IsBitArrayOnly() const { return readContext == nullptr || readContext->UserDataOpaque != 0; }
+
+namespace palvex::detail {
+
+std::int32_t PrcReadStatusCode(std::uint32_t inputStatus) {
+    switch (inputStatus) {
+        case 0:
+            return kPrcReadFine;
+        case 1:
+        case 4:
+        case 6:
+            return kPrcReadCorrupted;
+        case 2:
+            return kPrcReadNoMemory;
+        case 3:
+            return kPrcReadSystemError;
+        case 5:
+            return kPrcReadDecompression;
+        default:
+            return kPrcReadUndocumented;
+    }
+}
+
+}  // namespace palvex::detail
+
+void ReportPrcReadError(RkDeserialization& deserialization) {
+    if (deserialization.IsInterrupted()) {
+        return;
+    }
+    RkInfoLoadFile* record = deserialization.GetStatusRecord();
+    if (record == nullptr) {
+        return;
+    }
+    record->Status = deserialization.GetReadStatusCode();
+    struct Message {
+        const RkWChar* key;
+        const RkWChar* text;
+    };
+    static constexpr Message kMessages[] = {
+        {u"STEP:2550", u"PRC file is corrupted\n"},
+        {u"STEP:2551", u"Not enough memory to read PRC file\n"},
+        {u"STEP:2552", u"System error when reading file\n"},
+        {u"STEP:2553", u"Unexpected end of file\n"},
+        {u"STEP:2554", u"File decompression failed\n"},
+        {u"STEP:2555", u"Invalid password\n"},
+        {u"STEP:2556", u"Undocumented PRC read error\n"},
+    };
+    const std::uint32_t status = deserialization.GetStatus();
+    if (status == 0) {
+        return;
+    }
+    const Message& message = status <= 6 ? kMessages[status - 1] : kMessages[6];
+    GetOutputFunctions().reportError(u"PRC", u"%s", GetMsgText(message.key, message.text));
+}
+
+std::uint32_t ReadBitArray(RkDeserialization& deserialization, std::uint32_t key, RkgObjectWithAdditionalData* object) {
+    std::uint32_t count = 0;
+    if (deserialization.ReadUnsignedInteger(count) == 0) {
+        return PALVEX_TRACE_READ();
+    }
+    if (count == 0) {
+        return 1;
+    }
+    RkgInputBuffer* input = deserialization.GetInput();
+    // The bits themselves must be there before words are made for them.
+    if (!palvex::detail::CountFits(*input, count, 1)) {
+        deserialization.Fail(kRkgInputDamaged);
+        return PALVEX_TRACE_READ();
+    }
+    RkgArray<std::uint32_t> words;
+    words.Reserve(count / 32 + 2);
+    words.Append(count);
+    for (std::uint32_t i = 0; i < count / 32; ++i) {
+        std::uint32_t word = 0;
+        if (input->ReadBits(32, word) == 0) {
+            deserialization.Fail(kRkgInputDamaged);
+            return PALVEX_TRACE_READ();
+        }
+        words.Append(word);
+    }
+    if (count % 32 != 0) {
+        std::uint32_t word = 0;
+        if (input->ReadBits(count % 32, word) == 0) {
+            deserialization.Fail(kRkgInputDamaged);
+            return PALVEX_TRACE_READ();
+        }
+        words.Append(word);
+    }
+    if (object == nullptr) {
+        return 1;
+    }
+    const RkgCountedPtr<RkgAdditionalData> existing = object->GetAdditionalData(key);
+    if (existing.GetPointer() != nullptr && existing.GetPointer()->IsOfType(RkgAdditionalDataBaseTypesType)) {
+        return 1;
+    }
+    auto* entry = new RkgAdditionalDataBaseTypes(key, 1, 0);
+    entry->words = words;
+    object->AddAdditionalData(entry);
+    return 1;
+}
+
+std::uint32_t WriteBigEndianUInt32(std::uint32_t value, std::uint8_t* bytes) {
+    bytes[0] = static_cast<std::uint8_t>(value >> 24);
+    bytes[1] = static_cast<std::uint8_t>(value >> 16);
+    bytes[2] = static_cast<std::uint8_t>(value >> 8);
+    bytes[3] = static_cast<std::uint8_t>(value);
+    return 0;
+}
+
+std::uint32_t ReadBigEndianUInt32(const std::uint8_t* bytes) {
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
+           std::uint32_t{bytes[3]};
+}
+
+std::uint32_t RkDeserialization::ReadSchemaForType(std::uint32_t type) {
+    if (readContext == nullptr) {
+        return 0;
+    }
+    if (readContext->SchemaRegistry().ApplySchema(type, *this) == 0) {
+        Fail(kRkgInputDamaged);
+        return PALVEX_TRACE_READ();
+    }
+    return 1;
+}
+
+std::uint32_t RkDeserialization::ExecuteSchema(const RkgArray<std::uint32_t>&) {
+    Fail(kRkgInputDamaged);
+    return PALVEX_TRACE_READ();
+}
+
+std::uint32_t RkDeserialization::ReadFatherEntity(std::uint32_t* type, RkgCountedPtr<RkPRCAllBase>& out) {
+    out.Release();
+    std::uint32_t code = 0;
+    if (ReadUnsignedInteger(code) == 0) {
+        return PALVEX_TRACE_READ();
+    }
+    if (type != nullptr) {
+        *type = code;
+    }
+    if (code == 0) {
+        return 1;
+    }
+    Fail(kRkgInputDamaged);
+    return PALVEX_TRACE_READ();
+}
+
+std::uint32_t RkDeserialization::ReadPrcHeader() {
+    Fail(kRkgInputDamaged);
+    return PALVEX_TRACE_READ();
+}

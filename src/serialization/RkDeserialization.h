@@ -1,0 +1,166 @@
+#pragma once
+// The reader every PRC stream of the library is read through: RKGEOM's bit
+// stream with what the entity readers share while they read (the read
+// context, the object being filled, the header record, the name and graphics
+// the next entity may take over, the caller's load record and output table).
+
+#include <cstdint>
+
+#include "base/RkGraphics.h"
+#include "base/RkString.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/stream/RkgDeserialization.h"
+#include "serialization/RkStringCodingBlock.h"
+#include "xk/RkXKDeserialization.h"
+
+class RkDeserializationContext;
+class RkInfoLoadFile;
+class RkPRCAllBase;
+class RkgCountedObject;
+class RkgObjectWithAdditionalData;
+struct RkOutputFunctions;
+
+// Read status codes of a load request.
+constexpr std::int32_t kPrcReadFine = 0;
+constexpr std::int32_t kPrcReadSystemError = -1002;
+constexpr std::int32_t kPrcReadNotPrc = -1003;
+constexpr std::int32_t kPrcReadNoMemory = -1004;
+constexpr std::int32_t kPrcReadCorrupted = -1006;
+constexpr std::int32_t kPrcReadVersionNotSupported = -1007;
+constexpr std::int32_t kPrcReadDecompression = -1011;
+constexpr std::int32_t kPrcReadUndocumented = -1099;
+
+// The additional-data key under which an entity keeps its unread user data.
+constexpr std::uint32_t kPrcUserDataKey = 10152;
+
+class PALVEX_API RkDeserialization : public RkgDeserialization {
+public:
+    // The load request a read reports into, and whether it is attached.
+    struct StatusRecordSlot {
+        RkInfoLoadFile* Record = nullptr;
+        std::uint8_t Attached = 0;
+    };
+    // Only the table is used.
+    struct OutputCallbackRecord {
+        const RkOutputFunctions* Table = nullptr;
+        std::uint8_t Flag = 0;
+        std::uint32_t Value1 = 0;
+        std::uint32_t Value2 = 0;
+    };
+
+    RkDeserialization();
+    explicit RkDeserialization(RkgInputBuffer* input);
+    explicit RkDeserialization(RkgInputSource* source);
+    RkDeserialization(RkgInputSource* source, std::uint32_t size, std::uint8_t legacy);
+    RkDeserialization(const std::uint8_t* bytes, std::uint32_t size, std::uint8_t legacy);
+
+    // Neither the read context nor the owner is deleted.
+    ~RkDeserialization() override;
+
+    virtual bool IsLegacyOptionSet() const;
+    virtual bool IsFileOptionSet() const;
+    virtual bool IsImmediateResolution() const;
+    // A geometry object introduced by its own-format type id.
+    virtual std::uint32_t ReadGeometryObject(RkgCountedPtr<RkgCountedObject>& out);
+    // The key text carried from a file to the deserializations of its sub-files.
+    virtual char* GetHeaderTextBuffer();
+    // Also forgets the current name and graphics.
+    std::uint32_t EndSection() override;
+    std::uint32_t GetVersion() const override;
+    virtual std::uint32_t StoreListEntity2(RkPRCAllBase* entity, std::uint32_t index);
+    virtual std::uint32_t StoreListEntity3(RkPRCAllBase* entity, std::uint32_t index);
+    virtual RkPRCAllBase* GetListEntity2(std::uint32_t index);
+    virtual RkPRCAllBase* GetListEntity3(std::uint32_t index);
+    // The base data of an entity and its attributes.
+    virtual std::uint32_t ReadBaseDataWithAttributes(RkPRCAllBase& entity);
+    // What the stream's schema of the type describes, after the known fields.
+    virtual std::uint32_t ReadSchemaForType(std::uint32_t type);
+    std::uint32_t ExecuteSchema(const RkgArray<std::uint32_t>& tokens) override;
+    // A narrow optional text into a new[] buffer the caller owns (null when absent).
+    virtual std::uint32_t ReadAnsiString(char*& out);
+    std::uint32_t ReadOptionalText(char*& out) { return ReadAnsiString(out); }
+    virtual std::uint32_t ReadString(RkString& out);
+    virtual void FlagReadParameters(std::uint8_t flag);
+    virtual std::uint32_t GetSecondVersion() const;
+    // The compression version below 6300, else the version.
+    virtual std::uint32_t GetReadVersion() const;
+    virtual std::uint32_t GetThirdVersion() const;
+    virtual bool IsSpareQueryA() const;
+    virtual bool IsSpareQueryB() const;
+    virtual std::uint32_t StoreListEntity1(RkPRCAllBase* entity, std::uint32_t index);
+    virtual RkPRCAllBase* GetListEntity1(std::uint32_t index);
+    virtual std::uint32_t ReadFileStructureReference(RkgCountedPtr<RkPRCAllBase>& out);
+    virtual std::uint32_t ReadGraphics(RkGraphics& out);
+    // The model file's header and its file-structure table.
+    virtual std::uint32_t ReadPrcHeader();
+    std::uint32_t ReadModelFileStructures() { return ReadPrcHeader(); }
+    virtual std::uint32_t ReadObjectByTypeId(RkgCountedPtr<RkgCountedObject>& out);
+    // A type code, then the entity of that type; 0 is no entity and success.
+    virtual std::uint32_t ReadFatherEntity(std::uint32_t* type, RkgCountedPtr<RkPRCAllBase>& out);
+    virtual std::uint32_t ReadFileStructureSections();
+
+    // Header record, owner, output table, load record and spare flag from the
+    // other; binds `context`.
+    std::uint32_t InheritFrom(const RkDeserialization& other, RkDeserializationContext* context);
+    // The owner when it is a model file or a file structure.
+    RkPRCAllBase* GetModelFile() const;
+    RkInfoLoadFile* GetStatusRecord() const noexcept { return statusRecord.Record; }
+    StatusRecordSlot* GetStatusRecordSlot() noexcept { return &statusRecord; }
+    bool IsInterrupted() const;
+    // Also installs the table as the process-wide output functions.
+    void SetOutputCallbacks(const RkOutputFunctions* table);
+    void SetPrintFunctions(const RkOutputFunctions* table) { SetOutputCallbacks(table); }
+    std::int32_t GetReadStatusCode() const;
+    void BeginReadLog();
+    void BeginPrcReadLog() { BeginReadLog(); }
+    void EndReadLog();
+    // True without a read context.
+    bool IsBitArrayOnly() const;
+    bool AllowsSwapDuringRead() const noexcept { return true; }
+
+    RkDeserializationContext* GetReadContext() const noexcept { return readContext; }
+    void SetReadContext(RkDeserializationContext* context) noexcept { readContext = context; }
+    RkPRCAllBase* GetOwner() const noexcept { return owner; }
+    void SetOwner(RkPRCAllBase* entity) noexcept { owner = entity; }
+    PrcHeaderRecord& HeaderRecord() noexcept { return headerRecord; }
+    const PrcHeaderRecord& HeaderRecord() const noexcept { return headerRecord; }
+    RkXKDeserialization& XKDeserialization() noexcept { return xkDeserialization; }
+    RkString& CurrentName() noexcept { return currentName; }
+    RkGraphics& CurrentGraphics() noexcept { return currentGraphics; }
+    // Sets `code` on the input unless a status is already set.
+    void Fail(std::uint32_t code);
+
+    std::uint8_t SpareFlag = 0;
+
+private:
+    void BindMembers() noexcept;
+
+    RkXKDeserialization xkDeserialization;
+    PrcHeaderRecord headerRecord;
+    RkPRCAllBase* owner = nullptr;
+    RkDeserializationContext* readContext = nullptr;
+    OutputCallbackRecord outputCallbacks;
+    RkString currentName;
+    RkGraphics currentGraphics;
+    StatusRecordSlot statusRecord;
+};
+
+// Reports the input status into the attached load request: its code and one
+// message through the error-print function. Nothing on a cancel or without
+// a request.
+PALVEX_API void ReportPrcReadError(RkDeserialization& deserialization);
+// An entity's user data (a bit count and the bits) kept unread on `object`
+// under `key`; 1, or 0 on a read failure.
+PALVEX_API std::uint32_t ReadBitArray(RkDeserialization& deserialization, std::uint32_t key,
+                                      RkgObjectWithAdditionalData* object);
+PALVEX_API std::uint32_t WriteBigEndianUInt32(std::uint32_t value, std::uint8_t* bytes);
+PALVEX_API std::uint32_t ReadBigEndianUInt32(const std::uint8_t* bytes);
+
+namespace palvex::detail {
+// The read status code of an input status.
+PALVEX_API std::int32_t PrcReadStatusCode(std::uint32_t inputStatus);
+// Traces a read failure where it happens; answers 0.
+#define PALVEX_TRACE_READ() TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__))
+}  // namespace palvex::detail
