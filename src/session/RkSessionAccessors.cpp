@@ -7,6 +7,10 @@
 #include "session/RkStepSession.h"
 #include "visual/RkCategory1LineStyles.h"
 #include "visual/RkLinePattern.h"
+#include "visual/RkMaterials.h"
+#include "visual/RkPictures.h"
+#include "visual/RkRgbColors.h"
+#include "visual/RkTextureDefinitions.h"
 
 namespace palvex::detail {
 
@@ -30,6 +34,14 @@ const RkCategory1LineStyles* SessionLineStyles() noexcept {
 }
 
 RkLinePatternTable& SessionLinePatterns() { return RequireSession().LinePatterns(); }
+
+RkRgbColors& SessionColors() { return RequireSession().Colors(); }
+
+RkMaterials& SessionMaterials() { return RequireSession().Materials(); }
+
+RkPictures& SessionPictures() { return RequireSession().Pictures(); }
+
+RkTextureDefinitions& SessionTextureDefinitions() { return RequireSession().TextureDefinitions(); }
 
 RkCoordinateSystem* SessionCoordinateSystemEntry(RkCoordinateSystem* system, double tolerance) {
     RkStepSession& session = RequireSession();
