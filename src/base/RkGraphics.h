@@ -9,15 +9,29 @@
 #include "base/RkString.h"
 #include "rkgeom/core/RkgDefs.h"
 
-// No virtual table: it is the first part of every RkSpecificBaseData. The
-// operations on the behaviour bits come with the visual attributes.
+// No virtual table: it is the first part of every RkSpecificBaseData.
+// Behaviour bits: 0x0001 show; then son/father priority pairs for show
+// (0x0002/0x0004), colour (0x0008/0x0010), layer (0x0020/0x0040),
+// transparency (0x0080/0x0100), line pattern (0x0200/0x0400) and line width
+// (0x0800/0x1000); 0x2000 removed; 0x4000 the entity-filter mark.
 class PALVEX_API RkGraphics {
 public:
     static constexpr std::uint16_t kNoIndex = 0xFFFF;
-    // Bit 0 of the behaviour word: the entity is shown.
     static constexpr std::uint16_t kShowBit = 0x0001;
-    // Bit 2: set by a propagated show operation to the inverse of bit 0.
-    static constexpr std::uint16_t kHiddenSonsBit = 0x0004;
+    static constexpr std::uint16_t kShowSonPriorityBit = 0x0002;
+    static constexpr std::uint16_t kShowFatherPriorityBit = 0x0004;
+    static constexpr std::uint16_t kColorSonPriorityBit = 0x0008;
+    static constexpr std::uint16_t kColorFatherPriorityBit = 0x0010;
+    static constexpr std::uint16_t kLayerSonPriorityBit = 0x0020;
+    static constexpr std::uint16_t kLayerFatherPriorityBit = 0x0040;
+    static constexpr std::uint16_t kTransparencySonPriorityBit = 0x0080;
+    static constexpr std::uint16_t kTransparencyFatherPriorityBit = 0x0100;
+    static constexpr std::uint16_t kLinePatternSonPriorityBit = 0x0200;
+    static constexpr std::uint16_t kLinePatternFatherPriorityBit = 0x0400;
+    static constexpr std::uint16_t kLineWidthSonPriorityBit = 0x0800;
+    static constexpr std::uint16_t kLineWidthFatherPriorityBit = 0x1000;
+    static constexpr std::uint16_t kRemovedBit = 0x2000;
+    static constexpr std::uint16_t kFilterMarkBit = 0x4000;
 
     RkGraphics() noexcept = default;
     RkGraphics(std::uint16_t layer, std::uint16_t lineStyle, std::uint16_t behaviour) noexcept
@@ -31,16 +45,33 @@ public:
     std::uint16_t GetBehaviour() const noexcept { return behaviourBits; }
     void SetBehaviour(std::uint16_t bits) noexcept { behaviourBits = bits; }
 
-    // The least form of the show operation: sets or clears bit 0; with
-    // `propagate`, bit 2 becomes the inverse of bit 0. The rest of the
-    // behaviour operations come with the visual attributes.
+    // Sets or clears the show bit; with `propagate` a hidden entity also takes
+    // father priority for show (so its hidden state binds its sons) and a
+    // shown one drops it.
     void SetShow(bool show, bool propagate) noexcept {
-        const unsigned bits = behaviourBits;
-        unsigned updated = show ? bits | kShowBit : bits & ~unsigned{kShowBit};
+        SetBit(kShowBit, show);
         if (propagate) {
-            updated = show ? updated & ~unsigned{kHiddenSonsBit} : updated | kHiddenSonsBit;
+            SetFatherShowPriority(!show);
         }
-        behaviourBits = static_cast<std::uint16_t>(updated);
+    }
+    // Bit 0x0004 only.
+    void SetFatherShowPriority(bool flag) noexcept { SetBit(kShowFatherPriorityBit, flag); }
+
+    // Each reads the son or the father bit of its pair, nothing else.
+    bool ColorPriority(bool son) const noexcept {
+        return HasBit(son ? kColorSonPriorityBit : kColorFatherPriorityBit);
+    }
+    bool LayerPriority(bool son) const noexcept {
+        return HasBit(son ? kLayerSonPriorityBit : kLayerFatherPriorityBit);
+    }
+    bool TransparencyPriority(bool son) const noexcept {
+        return HasBit(son ? kTransparencySonPriorityBit : kTransparencyFatherPriorityBit);
+    }
+    bool LinePatternPriority(bool son) const noexcept {
+        return HasBit(son ? kLinePatternSonPriorityBit : kLinePatternFatherPriorityBit);
+    }
+    bool LineWidthPriority(bool son) const noexcept {
+        return HasBit(son ? kLineWidthSonPriorityBit : kLineWidthFatherPriorityBit);
     }
 
     bool operator==(const RkGraphics& other) const noexcept {
@@ -50,6 +81,11 @@ public:
     bool operator!=(const RkGraphics& other) const noexcept { return !(*this == other); }
 
 private:
+    bool HasBit(std::uint16_t bit) const noexcept { return (behaviourBits & bit) != 0; }
+    void SetBit(std::uint16_t bit, bool on) noexcept {
+        behaviourBits = static_cast<std::uint16_t>(on ? behaviourBits | bit : behaviourBits & ~unsigned{bit});
+    }
+
     std::uint16_t layerIndex = kNoIndex;
     std::uint16_t lineStyleIndex = kNoIndex;
     std::uint16_t behaviourBits = kShowBit;

@@ -102,6 +102,7 @@ constexpr std::uint32_t kRkLinePatternType = 1001621;
 constexpr std::uint32_t kRkPatternType = 1001500;
 constexpr std::uint32_t kRkPictureType = 1001603;
 constexpr std::uint32_t kRkMaterialType = 1001604;
+constexpr std::uint32_t kRkMaterialGenericType = 1001602;
 constexpr std::uint32_t kRkTextureDefinitionType = 1001612;
 
 // Markups.

@@ -17,10 +17,27 @@
 // Kind, size and angle of a leader's end symbol; no type id of its own.
 class PALVEX_API RkLeaderSymbol : public RkMemoryManageableObject {
 public:
+    // Kind 14, size 0.0, angle 30.0.
     RkLeaderSymbol() noexcept = default;
+    RkLeaderSymbol(std::uint32_t kind, double size, double angle) noexcept : kind(kind), size(size), angle(angle) {}
     RkLeaderSymbol(const RkLeaderSymbol& other) = default;
     RkLeaderSymbol& operator=(const RkLeaderSymbol&) = delete;
     ~RkLeaderSymbol() override;
+
+    std::uint32_t Kind() const noexcept { return kind; }
+    double Size() const noexcept { return size; }
+    double Angle() const noexcept { return angle; }
+
+    // Equal kinds and exactly equal sizes and angles.
+    bool operator==(const RkLeaderSymbol& other) const noexcept {
+        return kind == other.kind && size == other.size && angle == other.angle;
+    }
+    bool operator!=(const RkLeaderSymbol& other) const noexcept { return !(*this == other); }
+
+private:
+    std::uint32_t kind = 14;
+    double size = 0.0;
+    double angle = 30.0;
 };
 
 // (code, value) pairs; codes are group x 32 + kind.

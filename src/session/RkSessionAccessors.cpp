@@ -8,6 +8,10 @@
 #include "topology/RkTopoContext.h"
 #include "visual/RkCategory1LineStyles.h"
 #include "visual/RkLinePattern.h"
+#include "visual/RkMaterials.h"
+#include "visual/RkPictures.h"
+#include "visual/RkRgbColors.h"
+#include "visual/RkTextureDefinitions.h"
 
 namespace palvex::detail {
 
@@ -31,6 +35,14 @@ const RkCategory1LineStyles* SessionLineStyles() noexcept {
 }
 
 RkLinePatternTable& SessionLinePatterns() { return RequireSession().LinePatterns(); }
+
+RkRgbColors& SessionColors() { return RequireSession().Colors(); }
+
+RkMaterials& SessionMaterials() { return RequireSession().Materials(); }
+
+RkPictures& SessionPictures() { return RequireSession().Pictures(); }
+
+RkTextureDefinitions& SessionTextureDefinitions() { return RequireSession().TextureDefinitions(); }
 
 RkCoordinateSystem* SessionCoordinateSystemEntry(RkCoordinateSystem* system, double tolerance) {
     RkStepSession& session = RequireSession();

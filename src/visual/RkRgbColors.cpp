@@ -90,3 +90,19 @@ std::int32_t RkRgbColors::FindColor(float red, float green, float blue) const no
     }
     return -1;
 }
+
+namespace palvex::detail {
+
+bool ReadSessionColor(std::uint32_t index, float rgb[3]) {
+    const RkgArray<float>& values = SessionColors().Values();
+    const auto signedIndex = static_cast<std::int32_t>(index);
+    if (signedIndex < 0 || index % 3 != 0 || values.size < 3 || index > values.size - 3) {
+        return false;
+    }
+    rgb[0] = values.data[index];
+    rgb[1] = values.data[index + 1];
+    rgb[2] = values.data[index + 2];
+    return true;
+}
+
+}  // namespace palvex::detail

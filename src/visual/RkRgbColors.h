@@ -68,4 +68,12 @@ private:
 namespace palvex::detail {
 // The process-wide default colour, black; valid from load to unload.
 PALVEX_API const RkRgbColor& DefaultRgbColor() noexcept;
+
+// The session's colours; raises RkStrongAssertFailed outside a session.
+RkRgbColors& SessionColors();
+
+// The colour at `index` of the session's table into `rgb` when the index names
+// one (at least 0 as a signed value, a multiple of 3, below the float count);
+// else false and `rgb` untouched.
+bool ReadSessionColor(std::uint32_t index, float rgb[3]);
 }  // namespace palvex::detail
