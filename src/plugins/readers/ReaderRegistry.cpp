@@ -1,4 +1,4 @@
-#include "plugins/ReaderRegistry.h"
+#include "plugins/readers/ReaderRegistry.h"
 
 RkgArray<void*>& ReaderRegistry() { return palvex::detail::ReaderHandlerList(); }
 
