@@ -7,8 +7,8 @@
 #include "model/RkAnnotationEntity.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductInformationGeneric.h"
-#include "plugins/RkInfoLoadFile.h"
-#include "plugins/RkReadParameters.h"
+#include "plugins/readers/RkInfoLoadFile.h"
+#include "plugins/readers/RkReadParameters.h"
 
 namespace {
 

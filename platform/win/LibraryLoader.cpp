@@ -109,3 +109,23 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
 bool FreeLibrary(HMODULE module) {
     return module != nullptr && dlclose(module) == 0;
 }
+
+namespace palvex::detail {
+
+HMODULE OwnLibraryModule() {
+    static HMODULE const own = [] {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&OwnLibraryModule), &info) == 0 || info.dli_fname == nullptr) {
+            return static_cast<HMODULE>(nullptr);
+        }
+        void* const module = dlopen(info.dli_fname, kLoadMode | RTLD_NOLOAD);
+        if (module != nullptr) {
+            // The library holds itself in memory; the probe's reference goes.
+            dlclose(module);
+        }
+        return module;
+    }();
+    return own;
+}
+
+}  // namespace palvex::detail

@@ -33,3 +33,11 @@ PALVEX_API FARPROC GetProcAddress(HMODULE module, const char* name);
 
 // Drops one reference; the module unloads at its last one.
 PALVEX_API bool FreeLibrary(HMODULE module);
+
+namespace palvex::detail {
+
+// The library's own module, found once from one of its own symbols; null if
+// the process cannot tell.
+HMODULE OwnLibraryModule();
+
+}  // namespace palvex::detail

@@ -12,6 +12,25 @@ using Traits = std::char_traits<RkWChar>;
 
 constexpr std::size_t kDriveUnits = 3;  // "X:" and the null
 
+// The library's own module name, in lower case: the PRC reader's module
+// file ("Palvex.dll") names it.
+constexpr RkWChar kLibraryBaseName[] = u"palvex";
+
+bool IsLibraryName(const RkWChar* baseName) {
+    const std::size_t length = Traits::length(kLibraryBaseName);
+    if (Traits::length(baseName) != length) {
+        return false;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        const RkWChar unit = baseName[i];
+        const RkWChar lowered = unit >= u'A' && unit <= u'Z' ? static_cast<RkWChar>(unit - u'A' + u'a') : unit;
+        if (lowered != kLibraryBaseName[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IsSeparator(RkWChar unit) { return unit == u'/' || unit == u'\\'; }
 
 void Store(RkWChar* out, const RkWChar* text, std::size_t length) {
@@ -66,6 +85,11 @@ bool GetFileBaseName(const RkWChar* path, RkWChar* name) {
 HMODULE LoadModule(const RkWChar* path) {
     std::u16string baseName(RkMaxPath, u'\0');
     if (GetFileBaseName(path, baseName.data())) {
+        // The library answers for its own name wherever the path points, so
+        // no file of that name elsewhere is ever loaded in its place.
+        if (IsLibraryName(baseName.c_str())) {
+            return palvex::detail::OwnLibraryModule();
+        }
         if (HMODULE loaded = GetModuleHandleW(baseName.c_str())) {
             return loaded;
         }

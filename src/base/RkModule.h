@@ -15,6 +15,8 @@ inline constexpr std::uint32_t RkMaxPath = 4096;
 // reference. Else the path is loaded as a module name (mapped to its Linux
 // file), then as the file given. Null on failure, with standard output
 // flushed and nothing printed.
+// The base name "Palvex" (any case) is the library itself, wherever the path
+// points.
 PALVEX_API HMODULE LoadModule(const RkWChar* path);
 
 // Splits `path` into folder (drive and directory, one final '/' or '\\'

@@ -9,3 +9,5 @@ std::int32_t UnloadFeatureFunctionHandlers() {
     FeatureFunctionsHandlers().SetCapacity(0);
     return 0;
 }
+
+void* GetLoadedFeatureHandler(const RkString& /*name*/, const RkString& /*messageModule*/) { return nullptr; }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "base/RkString.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
@@ -17,6 +18,11 @@ PALVEX_API RkgArray<void*>& FeatureFunctionsHandlers();
 PALVEX_API std::int32_t LoadFeatureFunctionHandlers();
 // Deletes every handler and frees the list's storage; answers 0.
 PALVEX_API std::int32_t UnloadFeatureFunctionHandlers();
+
+// The feature handler of the named reader, loaded, with its message module
+// set. No handler exists yet, so the answer is null: there is no generic
+// handler to fall back on either.
+PALVEX_API void* GetLoadedFeatureHandler(const RkString& name, const RkString& messageModule);
 
 namespace palvex::detail {
 

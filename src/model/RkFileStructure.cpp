@@ -5,7 +5,7 @@
 #include "base/RkTypeIds.h"
 #include "model/RkModellerAttributeMaintenance.h"
 #include "model/RkOccurrenceWalk.h"
-#include "plugins/RkReadParameters.h"
+#include "plugins/readers/RkReadParameters.h"
 #include "serialization/RkApplicationUuid.h"
 #include "topology/SwapOutEntity.h"
 

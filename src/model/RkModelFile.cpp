@@ -8,7 +8,7 @@
 #include "model/RkAnnotationHolder.h"
 #include "model/RkCountedListRemoval.h"
 #include "model/RkOccurrenceWalk.h"
-#include "plugins/WriterEntryTable.h"
+#include "plugins/writers/WriterEntryTable.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "serialization/RkImportedSolidCollection.h"
 

@@ -8,7 +8,7 @@
 #include "model/RkCountedListRemoval.h"
 #include "model/RkOccurrenceWalk.h"
 #include "model/RkWalkDepth.h"
-#include "plugins/WriterEntryTable.h"
+#include "plugins/writers/WriterEntryTable.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 using palvex::detail::CheckWalkDepth;

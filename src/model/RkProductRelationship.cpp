@@ -1,7 +1,7 @@
 #include "model/RkProductRelationship.h"
 
 #include "base/RkTypeIds.h"
-#include "plugins/WriterEntryTable.h"
+#include "plugins/writers/WriterEntryTable.h"
 
 RkProductRelationship::RkProductRelationship(const RkgCountedPtr<RkStep>& definition,
                                              RkCartesianTransformation3d* newPlacement, RkFilter* newFilter)

@@ -1,6 +1,6 @@
 #include "model/RkProductStatus.h"
 
-#include "plugins/RkReadParameters.h"
+#include "plugins/readers/RkReadParameters.h"
 
 namespace palvex::detail {
 

@@ -70,7 +70,7 @@ constinit LoadTimeGlobal<RkBrepData::ConnexList> emptyConnexList;
 constinit LoadTimeGlobal<RkgArray<void*>> featureHandlerList;
 
 // row 3: reader-handler list
-constinit LoadTimeGlobal<RkgArray<void*>> readerHandlerList;
+constinit LoadTimeGlobal<RkgArray<RkReaderHandler*>> readerHandlerList;
 
 // row 4: first shared list of the feature model (RkgArray of counted pointers; emptied at unload)
 
@@ -181,7 +181,7 @@ const LibraryLifetime libraryLifetime __attribute__((init_priority(101)));
 namespace palvex::detail {
 
 RkgArray<void*>& FeatureHandlerList() { return featureHandlerList.Get(); }
-RkgArray<void*>& ReaderHandlerList() { return readerHandlerList.Get(); }
+RkgArray<RkReaderHandler*>& ReaderHandlerList() { return readerHandlerList.Get(); }
 RkgArray<void*>& FirstCompressedGeometryList() { return firstCompressedGeometryList.Get(); }
 RkgArray<void*>& SecondCompressedGeometryList() { return secondCompressedGeometryList.Get(); }
 Box2& TriangulationUvBox() { return triangulationUvBox.Get(); }

@@ -8,7 +8,7 @@
 
 #include "base/RkLoadTimeGlobal.h"
 #include "legacy/FeatureFunctionsHandlers.h"
-#include "plugins/ReaderRegistry.h"
+#include "plugins/readers/ReaderRegistry.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgDefs.h"

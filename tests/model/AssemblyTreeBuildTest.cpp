@@ -16,8 +16,8 @@
 #include "model/RkProductDefinition.h"
 #include "model/RkProductInformationGeneric.h"
 #include "model/RkView.h"
-#include "plugins/RkInfoLoadFile.h"
-#include "plugins/RkReadParameters.h"
+#include "plugins/readers/RkInfoLoadFile.h"
+#include "plugins/readers/RkReadParameters.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "visual/RkDrawing.h"
 

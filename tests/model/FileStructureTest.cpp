@@ -8,7 +8,7 @@
 #include "model/RkFileStructure.h"
 #include "model/RkModellerAttributeMaintenance.h"
 #include "model/RkVisitMarks.h"
-#include "plugins/RkReadParameters.h"
+#include "plugins/readers/RkReadParameters.h"
 #include "serialization/RkApplicationUuid.h"
 
 using palvex::detail::kPRCInternalVersionAttributeTitle;

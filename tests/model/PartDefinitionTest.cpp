@@ -15,8 +15,8 @@
 #include "model/RkPartDefinition.h"
 #include "model/RkView.h"
 #include "model/RkProductOccurence.h"
-#include "plugins/RkReadParameters.h"
-#include "plugins/WriterEntryTable.h"
+#include "plugins/readers/RkReadParameters.h"
+#include "plugins/writers/WriterEntryTable.h"
 
 using palvex::test::Probe;
 using palvex::test::Probes;

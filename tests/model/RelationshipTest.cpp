@@ -10,7 +10,7 @@
 #include "base/RkCyclicReferenceFathers.h"
 #include "markup/RkMarkup.h"
 #include "model/RkLinkedItem.h"
-#include "plugins/WriterEntryTable.h"
+#include "plugins/writers/WriterEntryTable.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {

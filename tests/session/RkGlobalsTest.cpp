@@ -54,10 +54,13 @@ TEST(LoadTimeGlobals, RowsHoldTheirDefaultsAfterLoad) {
     EXPECT_EQ(box.max.x, -1.0);
     EXPECT_EQ(box.min.y + box.min.z + box.max.y + box.max.z, 0.0);
     const RkgArray<void*>* lists[] = {
-        &palvex::detail::FeatureHandlerList(),          &palvex::detail::ReaderHandlerList(),
-        &palvex::detail::FirstCompressedGeometryList(), &palvex::detail::SecondCompressedGeometryList(),
+        &palvex::detail::FeatureHandlerList(),
+        &palvex::detail::FirstCompressedGeometryList(),
+        &palvex::detail::SecondCompressedGeometryList(),
         &palvex::detail::PlotList(),
     };
+    EXPECT_EQ(palvex::detail::ReaderHandlerList().size, 0u);
+    EXPECT_EQ(palvex::detail::ReaderHandlerList().data, nullptr);
     for (const RkgArray<void*>* list : lists) {
         EXPECT_EQ(list->size, 0u);
         EXPECT_EQ(list->data, nullptr);

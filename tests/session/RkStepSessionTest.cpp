@@ -23,8 +23,8 @@
 #include "iw/IwRkContext.h"
 #include "legacy/FeatureFunctionsHandlers.h"
 #include "markup/SymbolFontName.h"
-#include "plugins/ReaderRegistry.h"
-#include "plugins/RkReadParameters.h"
+#include "plugins/readers/ReaderRegistry.h"
+#include "plugins/readers/RkReadParameters.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgInit.h"
 #include "support/MessageFiles.h"
@@ -109,7 +109,7 @@ void ExpectFreshSession(RkStepSession& session) {
 
     ASSERT_NE(palvex::detail::KitContext(), nullptr);
     EXPECT_TRUE(RkLinePattern::StandardDashArraysExist());
-    EXPECT_EQ(ReaderRegistry().size, 0u);
+    EXPECT_EQ(ReaderRegistry().size, 36u);
     EXPECT_EQ(FeatureFunctionsHandlers().size, 0u);
     EXPECT_EQ(RkgSessionLevel(), 1u);
 }
@@ -135,6 +135,7 @@ TEST(RkStepSession, EndingReleasesEveryServiceAndIsHarmlessWithoutASession) {
     EXPECT_EQ(palvex::detail::KitContext(), nullptr);
     EXPECT_FALSE(RkLinePattern::StandardDashArraysExist());
     EXPECT_EQ(ReaderRegistry().data, nullptr);
+    EXPECT_EQ(NullReaderHandler, nullptr);
     EXPECT_EQ(RkgSessionLevel(), 0u);
     const palvex::detail::SessionGlobals& globals = palvex::detail::SessionState();
     EXPECT_EQ(globals.readerRegistry, nullptr);

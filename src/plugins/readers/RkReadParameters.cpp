@@ -1,4 +1,4 @@
-#include "plugins/RkReadParameters.h"
+#include "plugins/readers/RkReadParameters.h"
 
 RkReadParameters::~RkReadParameters() = default;
 

@@ -1,4 +1,4 @@
-#include "plugins/WriterEntryTable.h"
+#include "plugins/writers/WriterEntryTable.h"
 
 #include <cstdint>
 

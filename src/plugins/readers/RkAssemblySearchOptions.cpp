@@ -1,3 +1,3 @@
-#include "plugins/RkAssemblySearchOptions.h"
+#include "plugins/readers/RkAssemblySearchOptions.h"
 
 RkAssemblySearchItem::~RkAssemblySearchItem() = default;

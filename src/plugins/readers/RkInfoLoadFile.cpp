@@ -1,4 +1,4 @@
-#include "plugins/RkInfoLoadFile.h"
+#include "plugins/readers/RkInfoLoadFile.h"
 
 RkInfoLoadFile::RkInfoLoadFile(const RkString& filePath, RkReadParameters* readParameters)
     : FilePath(filePath), ReadParameters(readParameters) {}

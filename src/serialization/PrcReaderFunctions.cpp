@@ -1,0 +1,41 @@
+#include "serialization/PrcReaderFunctions.h"
+
+#include "base/RkMessageText.h"
+#include "base/RkOutputFunctions.h"
+#include "plugins/readers/RkInfoFastCheck.h"
+#include "plugins/readers/RkReaderHandler.h"
+
+namespace {
+
+constexpr std::int32_t kNotInitialised = -1001;
+
+}  // namespace
+
+std::int32_t PrcLoadFunctions(RkReaderHandler* handler) {
+    if (handler == nullptr) {
+        return -2;
+    }
+    handler->FastCheck = &PrcFastCheck;
+    handler->SetPrintFunctions = &PrcSetPrintFunctions;
+    handler->LoadFile = &PrcLoadFile;
+    RkReaderData& data = handler->Data;
+    if (data.MessageModuleLoaded == 0 && !data.MessageModule.IsEmpty()) {
+        LoadMessageDll(data.MessageModule.GetText());
+        data.MessageModuleLoaded = 1;
+    }
+    return 0;
+}
+
+std::int32_t PrcSetPrintFunctions(const RkOutputFunctions* table) {
+    SetOutputFunctions(table);
+    return 0;
+}
+
+std::int32_t PrcFastCheck(RkInfoFastCheck* record) {
+    if (record != nullptr) {
+        record->Status = kNotInitialised;
+    }
+    return -1;
+}
+
+std::int32_t PrcLoadFile(RkInfoLoadFile* /*record*/, RkModelFile* /*modelFile*/) { return kNotInitialised; }

@@ -1,0 +1,23 @@
+#pragma once
+// The reader tests' probe: the fake reader modules and the tests link it, so
+// both see one ordered record of what happened (module initialisers, entry
+// calls, load callbacks, fast checks, what a load saw).
+
+#include <string>
+#include <vector>
+
+#define READER_PROBE_API __attribute__((visibility("default")))
+
+namespace readerprobe {
+
+READER_PROBE_API void Record(const std::string& event);
+READER_PROBE_API const std::vector<std::string>& Events();
+READER_PROBE_API void Clear();
+// Initialiser runs of one module root since the process started.
+READER_PROBE_API int InitialiserCount(const std::string& root);
+READER_PROBE_API void CountInitialiser(const std::string& root);
+// The output table a module's SetPrintFunctions last kept.
+READER_PROBE_API void KeepTable(const void* table);
+READER_PROBE_API const void* KeptTable();
+
+}  // namespace readerprobe
