@@ -53,5 +53,9 @@ TEST(FakeFontManager, ReplacesTheBackendOfAManagerAlreadyMade) {
     ASSERT_TRUE(FontLibFindFontKey(u"QRV UNKNOWN", 10, 1, key, PRCCharSetDefault));
     EXPECT_EQ(std::u16string(key.GetFontFamilyName()), u"Default Face");
     EXPECT_EQ(FontLibCreateTextByVector(key, u"abcd", nullptr), 2.0f);
-    FontLibDeleteFontMgr();
+    // No backend is no manager, never one that cannot answer.
+    rkfontmgr::detail::InstallFontBackend(nullptr);
+    EXPECT_EQ(rkfontmgr::detail::CurrentFontMgrData(), nullptr);
+    EXPECT_FALSE(FontLibFindFontKey(u"Any", 10, 1, key, PRCCharSetDefault));
+    EXPECT_EQ(FontLibCreateTextByVector(key, u"abcd", nullptr), 0.0f);
 }
