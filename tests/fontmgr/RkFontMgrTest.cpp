@@ -161,6 +161,20 @@ TEST_F(RkFontMgrLifetime, AFaceDamagedAfterRegistrationAnswersAsAnInvalidKey) {
     EXPECT_FALSE(FontLibCreateTextByBmp(key, u"a"));
 }
 
+TEST_F(RkFontMgrLifetime, AnOpenFaceOutlivesItsFileBeingCut) {
+    const std::filesystem::path copy = TempFolder() / "DejaVuSans.ttf";
+    std::filesystem::copy_file(kSansFile, copy);
+    CreateManager({copy.string()});
+    RkFontKey key;
+    ASSERT_TRUE(FontLibFindFontKey(u"DejaVu Sans", 12, 1, key, PRCCharSetDefault));
+    ASSERT_EQ(FontLibCreateTextByVector(key, u"A", nullptr), 0.68408203125f);
+    // Glyphs not loaded yet come from the bytes read at open, not the file.
+    std::filesystem::resize_file(copy, 0);
+    bool missing = true;
+    EXPECT_EQ(FontLibCreateTextByVector(key, u"W\u2220", &missing), 0.98876953125f + 0.896484375f);
+    EXPECT_FALSE(missing);
+}
+
 TEST_F(RkFontMgrLifetime, AFolderAddsItsFontsAndAMissingOneNothing) {
     const std::filesystem::path folder = TempFolder();
     std::filesystem::copy_file(kSansMonoFile, folder / "DejaVuSansMono.ttf");
