@@ -41,6 +41,7 @@ public:
 
 // Replaces the current manager's backend, making a manager (with empty
 // initialisation data) when there is none; FontLibDeleteFontMgr deletes it.
+// A null backend deletes the manager.
 PALVEX_API void InstallFontBackend(std::unique_ptr<FontBackend> backend);
 
 }  // namespace rkfontmgr::detail

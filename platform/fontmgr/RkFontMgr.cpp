@@ -193,6 +193,11 @@ const std::vector<std::u16string>& RejectedFontFiles() noexcept {
 }
 
 void InstallFontBackend(std::unique_ptr<FontBackend> backend) {
+    // A manager without a backend could answer nothing: none is no manager.
+    if (!backend) {
+        fontManager.reset();
+        return;
+    }
     if (!fontManager) {
         fontManager = std::make_unique<FontManager>();
     }

@@ -59,6 +59,19 @@ using palvex::test::U16;
 
 using RkFontMgrLifetime = palvex::test::PinnedFontTest;
 
+// Over a copy of the pinned file that a test then damages.
+class RkFontMgrCopiedFont : public palvex::test::PinnedFontTest {
+protected:
+    // A manager over a copy of DejaVu Sans at `copy`, and its family's key.
+    static RkFontKey KeyOverACopy(const std::filesystem::path& copy) {
+        std::filesystem::copy_file(kSansFile, copy);
+        CreateManager({copy.string()});
+        RkFontKey key;
+        FontLibFindFontKey(u"DejaVu Sans", 12, 1, key, PRCCharSetDefault);
+        return key;
+    }
+};
+
 namespace {
 
 // Every call, and every query of a key found earlier, answers harmlessly.
@@ -141,12 +154,10 @@ TEST_F(RkFontMgrLifetime, FilesThatDoNotRegisterAreSkippedAndListed) {
     EXPECT_EQ(Advance(u"DejaVu Sans", u"Ax"), 1.27587890625f);
 }
 
-TEST_F(RkFontMgrLifetime, AFaceDamagedAfterRegistrationAnswersAsAnInvalidKey) {
+TEST_F(RkFontMgrCopiedFont, AFaceDamagedAfterRegistrationAnswersAsAnInvalidKey) {
     const std::filesystem::path copy = TempFolder() / "DejaVuSans.ttf";
-    std::filesystem::copy_file(kSansFile, copy);
-    CreateManager({copy.string()});
-    RkFontKey key;
-    ASSERT_TRUE(FontLibFindFontKey(u"DejaVu Sans", 12, 1, key, PRCCharSetDefault));
+    const RkFontKey key = KeyOverACopy(copy);
+    ASSERT_TRUE(key.IsValid());
     {
         std::ofstream junk(copy, std::ios::binary | std::ios::trunc);
         junk << std::string(8192, '\x5A');
@@ -159,6 +170,18 @@ TEST_F(RkFontMgrLifetime, AFaceDamagedAfterRegistrationAnswersAsAnInvalidKey) {
     // The failure is kept: restoring the file does not bring the face back.
     std::filesystem::copy_file(kSansFile, copy, std::filesystem::copy_options::overwrite_existing);
     EXPECT_FALSE(FontLibCreateTextByBmp(key, u"a"));
+}
+
+TEST_F(RkFontMgrCopiedFont, AnOpenFaceOutlivesItsFileBeingCut) {
+    const std::filesystem::path copy = TempFolder() / "DejaVuSans.ttf";
+    const RkFontKey key = KeyOverACopy(copy);
+    ASSERT_TRUE(key.IsValid());
+    ASSERT_EQ(FontLibCreateTextByVector(key, u"A", nullptr), 0.68408203125f);
+    // Glyphs not loaded yet come from the bytes read at open, not the file.
+    std::filesystem::resize_file(copy, 0);
+    bool missing = true;
+    EXPECT_EQ(FontLibCreateTextByVector(key, u"W\u2220", &missing), 0.98876953125f + 0.896484375f);
+    EXPECT_FALSE(missing);
 }
 
 TEST_F(RkFontMgrLifetime, AFolderAddsItsFontsAndAMissingOneNothing) {
