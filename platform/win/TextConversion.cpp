@@ -3,6 +3,8 @@
 #include <limits>
 #include <string>
 
+#include "rkgeom/core/RkgUtf8.h"
+
 namespace {
 
 bool IsHighSurrogate(RkWChar unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -52,56 +54,6 @@ bool ToUtf8(const RkWChar* text, std::size_t count, std::string& out) {
     return true;
 }
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes one sequence at `text[i]`; a byte that starts no valid sequence
-// answers U+FFFD and moves on by one byte.
-char32_t DecodeOne(const unsigned char* text, std::size_t count, std::size_t& i) {
-    const unsigned char lead = text[i++];
-    if (lead < 0x80) {
-        return lead;
-    }
-    int trail = 0;
-    char32_t codePoint = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        trail = 1;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        trail = 2;
-        codePoint = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        trail = 3;
-        codePoint = lead & 0x07;
-    } else {
-        return kReplacement;
-    }
-    const std::size_t start = i;
-    for (int k = 0; k < trail; ++k) {
-        if (i == count || (text[i] & 0xC0) != 0x80) {
-            i = start;
-            return kReplacement;
-        }
-        codePoint = (codePoint << 6) | (text[i++] & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-    if (codePoint < kSmallest[trail] || codePoint > 0x10FFFF || surrogate) {
-        i = start;
-        return kReplacement;
-    }
-    return codePoint;
-}
-
-void AppendUtf16(char32_t codePoint, std::u16string& out) {
-    if (codePoint < 0x10000) {
-        out.push_back(static_cast<RkWChar>(codePoint));
-        return;
-    }
-    codePoint -= 0x10000;
-    out.push_back(static_cast<RkWChar>(0xD800 | (codePoint >> 10)));
-    out.push_back(static_cast<RkWChar>(0xDC00 | (codePoint & 0x3FF)));
-}
-
 }  // namespace
 
 namespace {
@@ -133,12 +85,9 @@ int MultiByteToWideChar(std::uint32_t /*codePage*/, std::uint32_t /*flags*/, con
     }
     const std::size_t count =
         length == -1 ? std::char_traits<char>::length(text) + 1 : static_cast<std::size_t>(length);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     std::u16string converted;
     converted.reserve(count);
-    for (std::size_t i = 0; i < count;) {
-        AppendUtf16(DecodeOne(bytes, count, i), converted);
-    }
+    palvex::detail::AppendUtf8AsUtf16(reinterpret_cast<const std::uint8_t*>(text), count, converted);
     return HandOut(converted, out, outSize);
 }
 

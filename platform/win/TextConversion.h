@@ -23,8 +23,9 @@ PALVEX_API int WideCharToMultiByte(std::uint32_t codePage, std::uint32_t flags, 
 // MultiByteToWideChar in Linux form: every code page is read as UTF-8. Converts
 // `length` bytes of `text` (-1: through its terminating null, which the result
 // then counts) to UTF-16 in `out` of `outSize` units; with `outSize` 0 it
-// answers the units needed and writes nothing. A byte that starts no valid
-// sequence becomes U+FFFD, so a non-empty input never fails to convert.
+// answers the units needed and writes nothing. Each ill-formed sequence
+// becomes one U+FFFD (palvex::detail::DecodeUtf8), so a non-empty input never
+// fails to convert.
 // Answers 0 for a null text, `length` 0, or an `out` too small.
 PALVEX_API int MultiByteToWideChar(std::uint32_t codePage, std::uint32_t flags, const char* text, int length,
                                    RkWChar* out, int outSize);

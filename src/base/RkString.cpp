@@ -8,6 +8,7 @@
 #include <string>
 #include <wctype.h>
 
+#include "rkgeom/core/RkgUtf8.h"
 #include "win/TextConversion.h"
 #include "win/WideFormat.h"
 
@@ -477,34 +478,11 @@ std::int32_t DecodeUtf8Char(const char* in, int available, const char** next) {
     if (available <= 0) {
         return -1;
     }
-    const auto lead = static_cast<unsigned char>(in[0]);
-    if (lead < 0x80) {
-        *next = in + 1;
-        return lead;
-    }
-    if ((lead & 0xC0) == 0x80) {
-        return -2;
-    }
-    int trail = 0;
-    for (unsigned bit = 0x40; (lead & bit) != 0 && trail < 5; bit >>= 1) {
-        ++trail;
-    }
-    std::uint32_t c = lead;
-    for (int i = 1; i <= trail; ++i) {
-        if (i >= available) {
-            *next = in + i;
-            return -1;
-        }
-        const auto byte = static_cast<unsigned char>(in[i]);
-        if ((byte & 0xC0) != 0x80) {
-            *next = in + i;
-            return -3;
-        }
-        c = (c << 6) | (byte & 0x3Fu);
-    }
-    static constexpr int kBits[] = {0, 11, 16, 21, 26, 31};
-    *next = in + trail + 1;
-    return static_cast<std::int32_t>(c & ((1u << kBits[trail]) - 1u));
+    std::size_t i = 0;
+    const char32_t c = palvex::detail::DecodeUtf8(reinterpret_cast<const std::uint8_t*>(in),
+                                                  static_cast<std::size_t>(available), i);
+    *next = in + i;
+    return static_cast<std::int32_t>(c);
 }
 
 RkWChar* Utf8ToWide(const char* text) {
@@ -520,7 +498,7 @@ RkWChar* Utf8ToWide(const char* text) {
         const std::ptrdiff_t left = end - p;
         const int available = left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left);
         const std::int32_t c = DecodeUtf8Char(p, available, &p);
-        if (c < 0 || c > 0x10FFFF || !GrowConversionBuffer(buffer, capacity, used, 2)) {
+        if (!GrowConversionBuffer(buffer, capacity, used, 2)) {
             std::free(buffer);
             return nullptr;
         }

@@ -105,13 +105,14 @@ private:
     Block* data;
 };
 
-// Assigns the decoded text, or the null text for a null or undecodable text.
+// Assigns the decoded text (Utf8ToWide), or the null text for a null text.
 PALVEX_API void Utf8ToRkString(const char* text, RkString& target);
 // A new[] UTF-8 copy owned by the caller, null for a null text.
 PALVEX_API char* RkStringToNarrow(const RkString& text);
 
-// Decodes zero-terminated UTF-8 (3-byte surrogate halves accepted); the result
-// is malloc'ed and owned by the caller; null on any decoding error.
+// Decodes zero-terminated UTF-8 (3-byte surrogate halves that pair up accepted,
+// each ill-formed sequence one U+FFFD); the result is malloc'ed and owned by
+// the caller; null for a null text or when memory runs out.
 PALVEX_API RkWChar* Utf8ToWide(const char* text);
 // Encodes UTF-16 text: a valid surrogate pair gives one 4-byte sequence, a lone
 // surrogate 3 bytes. The result is malloc'ed and owned by the caller.
@@ -122,8 +123,9 @@ PALVEX_API int WideToUtf8Buffer(const RkWChar* text, char* buffer);
 // Writes the sequence of code point `c` (up to six bytes, 31 bits) at `out`;
 // `next` is set past it. 0 on success, 2 when it does not fit in `available`.
 PALVEX_API int EncodeUtf8Char(std::uint32_t c, char* out, int available, char** next);
-// The code point at `in`: -1 when bytes run out, -2 at a stray continuation
-// byte, -3 at a bad continuation byte. `next` is set past what was read.
+// The character at `in`, decoded as every UTF-8 route decodes it
+// (palvex::detail::DecodeUtf8): U+FFFD for an ill-formed sequence, -1 when no
+// byte is available. `next` is set past what was read.
 PALVEX_API std::int32_t DecodeUtf8Char(const char* in, int available, const char** next);
 
 // Array slots hold constructed strings: a fresh slot is the null text and a

@@ -201,31 +201,30 @@ TEST(RkString, FormatHasNoWritingConversion) {
 TEST(RkStringUtf8, DecodesFourByteAndSurrogatePairForms) {
     struct Case {
         const char* bytes;
-        const RkWChar* expected;  // null: the decoding fails
+        const RkWChar* expected;
     };
     const Case cases[] = {
         {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
         {"\xED\xA0\xBD\xED\xB8\x80", u"\xD83D\xDE00"},
         {"a\xC3\xA9", u"a\x00E9"},
-        {"\xC1\x81", u"A"},  // over-long forms are accepted
+        {"\xC1\x81", u"\xFFFD\xFFFD"},  // over-long forms are refused
         {"", u""},
-        {"\x80" "abc", nullptr},
-        {"a\xC3", nullptr},
-        {"a\xC3" "b", nullptr},
-        {"\xF4\x90\x80\x80", nullptr},  // above U+10FFFF
+        {"\x80" "abc", u"\xFFFD" u"abc"},
+        {"a\xC3", u"a\xFFFD"},
+        {"a\xC3" "b", u"a\xFFFD" u"b"},
+        {"\xF4\x90\x80\x80", u"\xFFFD\xFFFD\xFFFD\xFFFD"},  // above U+10FFFF
     };
     for (const Case& c : cases) {
         RkWChar* wide = Utf8ToWide(c.bytes);
-        if (c.expected == nullptr) {
-            EXPECT_EQ(wide, nullptr) << c.bytes;
-        } else {
-            ASSERT_NE(wide, nullptr) << c.bytes;
-            EXPECT_EQ(std::u16string(wide), c.expected);
-        }
+        ASSERT_NE(wide, nullptr) << c.bytes;
+        EXPECT_EQ(std::u16string(wide), c.expected);
         std::free(wide);
     }
+    EXPECT_EQ(Utf8ToWide(nullptr), nullptr);
     RkString target(u"old");
     Utf8ToRkString("\x80", target);
+    EXPECT_EQ(TextOf(target), u"\xFFFD");
+    Utf8ToRkString(nullptr, target);
     EXPECT_EQ(target.GetText(), nullptr);
     Utf8ToRkString("ok", target);
     EXPECT_EQ(TextOf(target), u"ok");
@@ -275,22 +274,33 @@ TEST(RkStringUtf8, CodesSingleCharactersUpToThirtyOneBits) {
         int length;
     };
     const Case cases[] = {{0x7F, 1}, {0x80, 2}, {0x7FF, 2}, {0x800, 3}, {0xFFFF, 3},
-                          {0x10000, 4}, {0x1FFFFF, 4}, {0x200000, 5}, {0x3FFFFFF, 5}, {0x7FFFFFFF, 6}};
+                          {0x10000, 4}, {0x10FFFF, 4}, {0x1FFFFF, 4}, {0x200000, 5}, {0x3FFFFFF, 5}, {0x7FFFFFFF, 6}};
     for (const Case& c : cases) {
         char buffer[8] = {};
         char* next = nullptr;
         EXPECT_EQ(EncodeUtf8Char(c.c, buffer, c.length - 1, &next), 2);
         EXPECT_EQ(next, buffer + c.length);
         ASSERT_EQ(EncodeUtf8Char(c.c, buffer, 8, &next), 0);
+        // Reading takes only what UTF-8 allows: up to U+10FFFF in four bytes;
+        // a longer form is U+FFFD for its lead byte alone.
+        const bool readable = c.c <= 0x10FFFF;
         const char* after = nullptr;
-        EXPECT_EQ(DecodeUtf8Char(buffer, c.length, &after), static_cast<std::int32_t>(c.c));
-        EXPECT_EQ(after, buffer + c.length);
+        EXPECT_EQ(DecodeUtf8Char(buffer, c.length, &after), readable ? static_cast<std::int32_t>(c.c) : 0xFFFD);
+        EXPECT_EQ(after, buffer + (readable ? c.length : 1));
     }
-    const char* after = nullptr;
-    EXPECT_EQ(DecodeUtf8Char("", 0, &after), -1);
-    EXPECT_EQ(DecodeUtf8Char("\x80", 1, &after), -2);
-    EXPECT_EQ(DecodeUtf8Char("\xC3", 1, &after), -1);
-    EXPECT_EQ(DecodeUtf8Char("\xC3" "a", 2, &after), -3);
+    struct Bad {
+        const char* bytes;
+        int available;
+        std::int32_t c;
+        int read;
+    };
+    const Bad bad[] = {{"", 0, -1, 0}, {"\x80", 1, 0xFFFD, 1}, {"\xC3", 1, 0xFFFD, 1}, {"\xC3" "a", 2, 0xFFFD, 1},
+                       {"\xE2\x82" "a", 3, 0xFFFD, 2}};
+    for (const Bad& b : bad) {
+        const char* after = nullptr;
+        EXPECT_EQ(DecodeUtf8Char(b.bytes, b.available, &after), b.c) << b.available;
+        EXPECT_EQ(after, b.bytes + b.read);
+    }
 }
 
 TEST(RkStringUtf8, GivesOwnedCopiesAndNullForNullText) {

@@ -44,7 +44,7 @@ TEST(MultiByteToWideChar, ReadsUtf8AndReplacesBadBytes) {
         {"a\xC3", u"a\xFFFD"},
         {"\xC3" "a", u"\xFFFD" u"a"},
         {"\xC0\xAF", u"\xFFFD\xFFFD"},      // over-long
-        {"\xED\xA0\x80", u"\xFFFD\xFFFD\xFFFD"},  // surrogate half
+        {"\xED\xA0\x80", u"\xFFFD"},  // an unpaired surrogate half
         {"", u""},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,123 @@
+// Every route that reads UTF-8 (PRC strings, the code-page conversion, the
+// string helpers and constructors) reads the same characters from the same
+// bytes, damaged ones included.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/RkString.h"
+#include "rkgeom/core/RkgUtf8.h"
+#include "rkgeom/stream/RkgBitStream.h"
+#include "rkgeom/stream/RkgDeserialization.h"
+#include "rkgeom/stream/RkgValueCoding.h"
+#include "win/TextConversion.h"
+
+namespace {
+
+std::u16string ViaUtf8ToWide(const std::string& bytes) {
+    RkWChar* wide = Utf8ToWide(bytes.c_str());
+    const std::u16string text = wide != nullptr ? wide : u"<null>";
+    std::free(wide);
+    return text;
+}
+
+std::u16string ViaDecodeUtf8Char(const std::string& bytes) {
+    std::u16string text;
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    while (p < end) {
+        const std::int32_t c = DecodeUtf8Char(p, static_cast<int>(end - p), &p);
+        if (c < 0) {
+            return u"<failed>";
+        }
+        palvex::detail::AppendUtf16(static_cast<char32_t>(c), text);
+    }
+    return text;
+}
+
+std::u16string ViaMultiByteToWideChar(const std::string& bytes) {
+    const int length = static_cast<int>(bytes.size());
+    if (length == 0) {
+        return u"";
+    }
+    const int needed = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, nullptr, 0);
+    std::u16string text(static_cast<std::size_t>(needed), u'?');
+    if (MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, text.data(), needed) != needed) {
+        return u"<failed>";
+    }
+    return text;
+}
+
+std::u16string ViaRkString(const std::string& bytes) {
+    const RkString s(bytes.c_str());
+    return s.GetText() != nullptr ? s.GetText() : u"<null>";
+}
+
+// The bytes as a present PRC String in a plain stream.
+std::u16string ViaPrcString(const std::string& bytes) {
+    palvex::detail::BitWriter w;
+    w.Put(1, 1);
+    palvex::detail::PutUnsignedInteger(w, static_cast<std::uint32_t>(bytes.size()));
+    for (char c : bytes) {
+        w.Put(static_cast<std::uint8_t>(c), 8);
+    }
+    w.PadAndDrain();
+    RkgDeserialization d(w.Bytes(), static_cast<std::uint32_t>(w.ByteCount()), 1);
+    std::unique_ptr<char16_t[]> text;
+    if (d.ReadString(text) == 0 || text == nullptr) {
+        return u"<failed>";
+    }
+    return text.get();
+}
+
+}  // namespace
+
+TEST(Utf8Routes, EveryRouteReadsTheSameCharactersFromTheSameBytes) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::u16string expected;
+    };
+    // Each ill-formed sequence is one U+FFFD by the maximal-subpart rule: a
+    // byte that can start or continue no well-formed sequence is one on its
+    // own, so an over-long form gives one per byte and never its character.
+    const Case cases[] = {
+        {"over-long NUL inside a name", "a\xC0\x80z", u"a\xFFFD\xFFFDz"},
+        {"over-long slash, 2 bytes", "\xC0\xAF", u"\xFFFD\xFFFD"},
+        {"over-long slash, 3 bytes", "\xE0\x80\xAF", u"\xFFFD\xFFFD\xFFFD"},
+        {"over-long slash, 4 bytes", "\xF0\x80\x80\xAF", u"\xFFFD\xFFFD\xFFFD\xFFFD"},
+        {"5-byte form", "\xF8\x80\x80\x80\xAF", u"\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", u"\xFFFD\xFFFD\xFFFD\xFFFD"},
+        {"CESU-8 pair", "\xED\xA0\xBD\xED\xB8\x80", u"\xD83D\xDE00"},
+        {"lone high surrogate", "\xED\xA0\xBD", u"\xFFFD"},
+        {"lone low surrogate", "\xED\xB8\x80" "a", u"\xFFFD" u"a"},
+        {"high surrogate before a letter", "\xED\xA0\xBD" "a", u"\xFFFD" u"a"},
+        {"two high surrogates", "\xED\xA0\xBD\xED\xA0\xBD", u"\xFFFD\xFFFD"},
+        {"cut surrogate", "\xED\xA0", u"\xFFFD"},
+        {"cut 3-byte form", "\xE2\x82" "A", u"\xFFFD" u"A"},
+        {"stray continuation", "\x80" "b", u"\xFFFD" u"b"},
+        {"bytes that start nothing", "\xFE\xFF\xC1", u"\xFFFD\xFFFD\xFFFD"},
+        {"1 byte", "A/", u"A/"},
+        {"2 bytes", "\xC3\xA9\xDF\xBF", u"\x00E9\x07FF"},
+        {"3 bytes", "\xE0\xA0\x80\xE2\x82\xAC\xEF\xBF\xBF\xED\x9F\xBF", u"\x0800\x20AC\xFFFF\xD7FF"},
+        {"4 bytes", "\xF0\x90\x80\x80\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", u"\xD800\xDC00\xD83D\xDE00\xDBFF\xDFFF"},
+        {"empty", "", u""},
+    };
+    const std::pair<const char*, std::function<std::u16string(const std::string&)>> routes[] = {
+        {"Utf8ToWide", ViaUtf8ToWide},
+        {"DecodeUtf8Char", ViaDecodeUtf8Char},
+        {"MultiByteToWideChar", ViaMultiByteToWideChar},
+        {"RkString(const char*)", ViaRkString},
+        {"PRC String", ViaPrcString},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [route, read] : routes) {
+            EXPECT_EQ(read(c.bytes), c.expected) << c.name << " via " << route;
+        }
+    }
+}
