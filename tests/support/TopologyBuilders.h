@@ -74,8 +74,8 @@ inline CoEdgePtr CoEdge(const EdgePtr& edge, RkgCurve* curveUV = nullptr) {
     return coedge;
 }
 
-inline LoopPtr Loop(std::initializer_list<CoEdgePtr> coedges) {
-    LoopPtr loop(new RkLoop);
+inline LoopPtr Loop(std::initializer_list<CoEdgePtr> coedges, std::uint8_t orientation = 2) {
+    LoopPtr loop(new RkLoop(orientation));
     for (const CoEdgePtr& coedge : coedges) {
         EXPECT_EQ(loop->AddCoEdge(coedge), 0);
     }
@@ -168,7 +168,7 @@ inline SolidFixture UnitCube(bool withUVCurves = false) {
                                                           origin | (1u << yAxis)};
             const SurfacePtr plane = PlaneThrough(corner(origin), axes[xAxis], axes[yAxis]);
             const std::array<Point3, 4> uv = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 1, 0)};
-            LoopPtr loop(new RkLoop);
+            LoopPtr loop(new RkLoop(1));
             for (std::uint32_t k = 0; k < 4; ++k) {
                 const std::uint32_t from = corners[k], to = corners[(k + 1) % 4];
                 const auto key = std::make_pair(from < to ? from : to, from < to ? to : from);
@@ -223,16 +223,16 @@ inline SolidFixture ClosedCylinder() {
     const CoEdgePtr lateralTop(new RkCoEdge(0, nullptr, nullptr, 2, top));
     const CoEdgePtr seamDown(new RkCoEdge(0, seamUp.GetPointer(), nullptr, 2, seam));
     const FacePtr lateral(new RkFace(lateralSurface.GetPointer()));
-    lateral->AddLoop(Loop({lateralBottom, seamUp, lateralTop, seamDown}));
+    lateral->AddLoop(Loop({lateralBottom, seamUp, lateralTop, seamDown}, 1));
 
     // The bottom disc faces down, so its loop runs against the circle.
     const CoEdgePtr bottomRim(new RkCoEdge(0, lateralBottom.GetPointer(), nullptr, 2, bottom));
     const SurfacePtr bottomPlane = PlaneThrough(Point3(0, 0, 0), Point3(0, 1, 0), Point3(1, 0, 0));
     const FacePtr bottomDisc(new RkFace(bottomPlane.GetPointer()));
-    bottomDisc->AddLoop(Loop({bottomRim}));
+    bottomDisc->AddLoop(Loop({bottomRim}, 1));
     const CoEdgePtr topRim(new RkCoEdge(1, lateralTop.GetPointer(), nullptr, 2, top));
     const FacePtr topDisc(new RkFace(Plane(2.0).GetPointer()));
-    topDisc->AddLoop(Loop({topRim}));
+    topDisc->AddLoop(Loop({topRim}, 1));
 
     cylinder.faces = {lateral, topDisc, bottomDisc};
     ShellPtr shell(new RkShell(1));
@@ -271,7 +271,7 @@ inline SolidFixture SquareGrid(std::uint32_t n) {
             const CoEdgePtr leftSide(
                 new RkCoEdge(0, leftNeighbour.GetPointer(), nullptr, 2, vertical[j * (n + 1) + i]));
             const FacePtr face(new RkFace(plane.GetPointer()));
-            face->AddLoop(Loop({bottom, right, top, leftSide}));
+            face->AddLoop(Loop({bottom, right, top, leftSide}, 1));
             EXPECT_EQ(shell->AddFace(face, 1), 0);
             grid.faces.push_back(face);
             below[i] = top;
