@@ -1,23 +1,34 @@
 #pragma once
 // The use of an edge by a loop, with its own curve in the parameter space of
-// the face's surface (the UV curve).
+// the face's surface (the UV curve), and the ring that joins the coedges of
+// one edge.
 
 #include <cstdint>
 
+#include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "topology/RkEdge.h"
 #include "topology/RkTopoItem.h"
 
 class RkLoop;
 
-// The loop owns the coedge; the back-pointer to it holds no reference. The
-// orientations and the neighbour ring of the coedges of one edge join with
-// the checks and repairs that read them.
+// The loop owns the coedge; the back-pointer to it holds no reference.
+// Orientations: 1 same sense, 0 against, 2 unknown. With orientation 1 the
+// coedge starts at its edge's start vertex and at its UV curve's interval
+// minimum. The neighbour links hold no references and are written only by
+// AddNeighbour and ClearNeighbours, so every ring is one cycle (null for a
+// coedge in none); a destroyed coedge leaves its ring closed.
 class PALVEX_API RkCoEdge : public RkTopoItem {
 public:
     RkCoEdge() noexcept = default;
+    // The bytes and the UV curve stored; the neighbour joined into one ring
+    // with this coedge, then the edge applied with SetEdge.
+    RkCoEdge(std::uint8_t orientation, RkCoEdge* neighbour, RkgCurve* curve, std::uint8_t orientationUV,
+             const RkgCountedPtr<RkEdge>& edge);
+    // Leaves its ring, then releases the edge and the UV curve.
     ~RkCoEdge() override;
 
     // 1000007, then the topology chain; PRC 147.
@@ -32,16 +43,79 @@ public:
     const RkgCountedPtr<RkgCurve>& CurveUV() const noexcept { return curveUV; }
     // Counted assignment (null allowed); the same curve changes nothing.
     void SetCurveUV(RkgCurve* curve) { curveUV = curve; }
+    // SetCurveUV, then the byte as the UV orientation; answers the byte.
+    std::uint8_t SetCurveUVAndOrientation(RkgCurve* curve, std::uint8_t orientation);
+    std::uint8_t GetOrientationUV() const noexcept { return orientationUV; }
+    std::uint8_t GetOrientationWithLoop() const noexcept { return orientationWithLoop; }
+    // Stored as given.
+    void SetOrientationWithLoop(std::uint8_t orientation) noexcept { orientationWithLoop = orientation; }
 
     const RkgCountedPtr<RkEdge>& Edge() const noexcept { return edge; }
-    void SetEdge(const RkgCountedPtr<RkEdge>& newEdge) { edge = newEdge; }
+    // Stores the edge and hands it on along the ring to members without
+    // edge, up to the first member that holds one: 0 when that is the same
+    // edge (or none is met), -1 when it is another (nothing is undone).
+    std::int32_t SetEdge(const RkgCountedPtr<RkEdge>& newEdge);
+    // Releases this coedge's edge, then that of each following member as
+    // long as it holds one. 0.
+    std::int32_t ClearEdge();
 
     // The start and end vertex of its edge; null without edge or vertex.
     RkgCountedPtr<RkVertex> StartVertex() const;
     RkgCountedPtr<RkVertex> EndVertex() const;
+    // Stored on the edge; nothing without edge.
+    void SetStartVertex(const RkgCountedPtr<RkVertex>& vertex);
+    void SetEndVertex(const RkgCountedPtr<RkVertex>& vertex);
+    // The edge's 3D curve; null without edge.
+    RkgCountedPtr<RkgCurve> Curve3d() const;
+    // The edge's tolerance; 0.0 without edge.
+    double GetTolerance() const noexcept;
+
+    // The coedges around this one in its loop, wrapping around; null without
+    // loop or when the loop does not list it.
+    RkCoEdge* GetNextInLoop() const;
+    RkCoEdge* GetPreviousInLoop() const;
+
+    RkCoEdge* GetNeighbour() const noexcept { return neighbour; }
+    // Splices the other coedge's ring into this one's (nothing for null, for
+    // itself or when already linked), then reconciles the edges: without
+    // edge this one takes the other's, else the other gets this one's.
+    void AddNeighbour(RkCoEdge* other);
+    // Takes this coedge out of its ring. 0, or -1 when the ring does not
+    // lead back to it.
+    std::int32_t ClearNeighbours();
+    // The other members in ring order after this one. 0.
+    std::int32_t GetNeighbours(RkgArray<RkgCountedPtr<RkCoEdge>>& out) const;
+
+    // The UV point where the coedge starts or ends: 200 without UV curve, -1
+    // when the UV orientation is 2 (out untouched), else 0.
+    std::int32_t EvaluateStartPoint(Point2& out) const;
+    std::int32_t EvaluateEndPoint(Point2& out) const;
+    // The surface at that point; the status of the failed step.
+    std::int32_t EvaluateStartPointOnSurface(const RkgSurface& surface, Point3& out) const;
+    std::int32_t EvaluateEndPointOnSurface(const RkgSurface& surface, Point3& out) const;
+    // The edge curve at both ends of the edge's interval; 200 without edge or
+    // 3D curve.
+    std::int32_t GetEndPoints3d(Point3& start, Point3& end) const;
+    // The orientation with the loop from the images of the UV ends on the
+    // surface. 0, or -1 when it stays unknown (2). Without edge
+    // RkStrongAssertFailed is raised.
+    std::int32_t SetOrientationFromSurface(const RkgSurface& surface);
+    // 1 when the UV start image p0 and end image p1 follow the edge's
+    // direction, 0 when against it, 2 without edge end points.
+    std::uint8_t ComputeOrientationWithEdge(const Point3& p0, const Point3& p1) const;
+
+    // The coedge step of the item search: kinds 1000002 and 1000006 ask the
+    // edge, 1000007 answers this coedge, 1000008 its loop, when the item is
+    // this coedge or found on its edge. 20 for other kinds.
+    std::int32_t FindItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out);
 
 private:
+    std::int32_t EvaluateEnd(bool start, Point2& out) const;
+
     RkLoop* loop = nullptr;
+    std::uint8_t orientationWithLoop = 2;
+    RkCoEdge* neighbour = nullptr;
+    std::uint8_t orientationUV = 2;
     RkgCountedPtr<RkgCurve> curveUV;
     RkgCountedPtr<RkEdge> edge;
 };

@@ -1,6 +1,9 @@
 #include "topology/RkLoop.h"
 
+#include <cmath>
+
 #include "base/RkTypeIds.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "topology/RkFace.h"
 
 RkLoop::~RkLoop() = default;
@@ -11,6 +14,24 @@ bool RkLoop::IsOfType(std::uint32_t type) const { return type == kRkLoopType || 
 
 std::uint32_t RkLoop::GetPRCType() const { return 148; }
 
+std::int32_t RkLoop::GetTessellationUV(RkTopoContext* /*context*/, const RkgSurface* /*surface*/,
+                                       void* /*parameters*/, std::int8_t& orientation) {
+    orientation = 2;
+    return -1;
+}
+
+std::int32_t RkLoop::GetUVPolygon(RkTopoContext* /*context*/, const RkgSurface* /*surface*/, std::uint32_t /*flag*/,
+                                  const Box2& /*domain*/, void* /*pointPool*/, void* /*parameters*/, bool /*outer*/,
+                                  void* /*stripes*/, std::int8_t& orientation, std::uintptr_t /*passThrough*/,
+                                  double& /*measure*/) {
+    orientation = 2;
+    return -1;
+}
+
+bool RkLoop::IsComputed() const { return false; }
+
+bool RkLoop::IsNotSurfaceBoundary() const { return true; }
+
 std::int32_t RkLoop::AddCoEdge(const RkgCountedPtr<RkCoEdge>& coedge) {
     if (coedge.IsNull()) {
         return 200;
@@ -20,7 +41,213 @@ std::int32_t RkLoop::AddCoEdge(const RkgCountedPtr<RkCoEdge>& coedge) {
     return 0;
 }
 
+std::int32_t RkLoop::InsertCoEdge(std::uint32_t position, const RkgCountedPtr<RkCoEdge>& coedge) {
+    if (coedge.IsNull()) {
+        return 200;
+    }
+    if (position > coedges.size) {
+        return -1;
+    }
+    if (position == coedges.size) {
+        return AddCoEdge(coedge);
+    }
+    coedges.InsertAt(position, coedge);
+    coedge->SetLoop(this);
+    return 0;
+}
+
+std::uint32_t RkLoop::SetCoEdge(std::uint32_t position, const RkgCountedPtr<RkCoEdge>& coedge) {
+    if (coedge.IsNull()) {
+        return 200;
+    }
+    if (position >= coedges.size) {
+        return 0xFFFFFFFFu;
+    }
+    coedges.data[position] = coedge;
+    coedge->SetLoop(this);
+    return 0;
+}
+
+bool RkLoop::GetCoEdgeIndex(const RkgCountedPtr<RkCoEdge>& coedge, std::uint32_t& position) const {
+    const std::int32_t index = coedges.Find(coedge);
+    if (index < 0) {
+        return false;
+    }
+    position = static_cast<std::uint32_t>(index);
+    return true;
+}
+
 std::int32_t RkLoop::AttachToFace(const RkFace& face) {
     surface = face.Surface().GetPointer();
     return 0;
 }
+
+bool RkLoop::HasUVCurves() const {
+    for (std::uint32_t i = 0; i < coedges.size; ++i) {
+        if (palvex::detail::NonNull(coedges.data[i].GetPointer()).CurveUV().IsNull()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RkLoop::IsSingular() const {
+    if (coedges.size != 1) {
+        return false;
+    }
+    const RkCoEdge& coedge = palvex::detail::NonNull(coedges.data[0].GetPointer());
+    return coedge.StartVertex().GetPointer() == coedge.EndVertex().GetPointer() && coedge.CurveUV().IsNull() &&
+           coedge.Curve3d().IsNull();
+}
+
+std::int32_t RkLoop::FindTopoItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out,
+                                  RkgArray<std::uint32_t>* path) {
+    out = nullptr;
+    if (kind == kRkLoopType && item != nullptr) {
+        const bool isThis = item == this && item->GetType() == GetType();
+        const bool isOwnCoEdge = item->GetType() == kRkCoEdgeType &&
+                                 static_cast<const RkCoEdge*>(item)->GetLoop() == this;
+        if (isThis || isOwnCoEdge) {
+            out = this;
+            return 0;
+        }
+    }
+    const std::uint32_t asked = kind == kRkFaceType ? kRkCoEdgeType : kind;
+    std::int32_t result = 0;
+    for (std::uint32_t i = 0; i < coedges.size; ++i) {
+        RkTopoItem* found = nullptr;
+        const std::int32_t status = palvex::detail::NonNull(coedges.data[i].GetPointer()).FindItem(asked, item, found);
+        if (status != 0) {
+            result = status;
+            continue;
+        }
+        if (found != nullptr) {
+            if (path != nullptr) {
+                path->InsertAt(0, i);
+            }
+            out = kind == kRkFaceType ? this : found;
+            return 0;
+        }
+    }
+    return result;
+}
+
+namespace {
+
+// Brings the other point's coordinate next to the reference across whole
+// periods, as the shift of the later coedge.
+double SeamShift(double reference, double other, double period, double half) {
+    double d = other - reference;
+    if (std::fabs(d) >= half) {
+        d = std::floor(d / period) * period;
+        if (reference - (other - d) > half) {
+            d -= period;
+        } else if (reference - (other - d) < -half) {
+            d += period;
+        }
+    }
+    return std::fabs(d) < half ? 0.0 : d;
+}
+
+}  // namespace
+
+std::int32_t RkLoop::CheckUVClosure(std::uint8_t& closed, const double* periodU, const double* periodV,
+                                    std::uint8_t* direction, Point2* start, Point2* end) const {
+    if (surface == nullptr) {
+        return 200;
+    }
+    Box2 domain;
+    surface->GetDomain(domain);
+    const double period[2] = {periodU != nullptr ? *periodU : domain.max.x - domain.min.x,
+                              periodV != nullptr ? *periodV : domain.max.y - domain.min.y};
+    const bool periodic[2] = {periodU != nullptr, periodV != nullptr};
+    if (coedges.size == 0) {
+        return -1;
+    }
+    RkgArray<double> shifts[2];
+    for (RkgArray<double>& shift : shifts) {
+        for (std::uint32_t i = 0; i < coedges.size; ++i) {
+            shift.Append(0.0);
+        }
+    }
+    bool open = false;
+    std::uint8_t lastDirection = 0;
+    Point2 p, q;
+    for (std::uint32_t i = 0; i < coedges.size && !open; ++i) {
+        const std::uint32_t j = i + 1 < coedges.size ? i + 1 : 0;
+        const RkCoEdge& current = palvex::detail::NonNull(coedges.data[i].GetPointer());
+        const RkCoEdge& next = palvex::detail::NonNull(coedges.data[j].GetPointer());
+        if (current.CurveUV().IsNull() || next.CurveUV().IsNull()) {
+            return 200;
+        }
+        std::int32_t status = current.EvaluateEndPoint(p);
+        if (status == 0) {
+            status = next.EvaluateStartPoint(q);
+        }
+        if (status != 0) {
+            return status;
+        }
+        // u first, then v; direction 1 marks u.
+        for (std::uint32_t axis = 0; axis < 2 && !open; ++axis) {
+            double& pc = axis == 0 ? p.x : p.y;
+            double& qc = axis == 0 ? q.x : q.y;
+            const double half = period[axis] / 2.0;
+            RkgArray<double>& shift = shifts[axis];
+            if (std::fabs(pc - qc) >= half || j == 0) {
+                lastDirection = axis == 0 ? 1 : 0;
+                if (periodic[axis]) {
+                    pc -= shift.data[i];
+                    if (j != 0) {
+                        shift.data[j] = SeamShift(pc, qc, period[axis], half);
+                    }
+                    qc -= shift.data[j];
+                }
+                open = std::fabs(pc - qc) > period[axis] / 10.0;
+            } else {
+                shift.data[j] = shift.data[i];
+            }
+        }
+    }
+    closed = open ? 0 : 1;
+    if (direction != nullptr) {
+        *direction = lastDirection;
+    }
+    if (open) {
+        if (start != nullptr) {
+            *start = p;
+        }
+        if (end != nullptr) {
+            *end = q;
+        }
+        return 0;
+    }
+    if (start != nullptr) {
+        (void)coedges.data[0]->EvaluateStartPoint(*start);
+    }
+    if (end != nullptr) {
+        (void)coedges.data[coedges.size - 1]->EvaluateEndPoint(*end);
+    }
+    return 0;
+}
+
+RkComputedLoop::~RkComputedLoop() = default;
+
+std::uint32_t RkComputedLoop::GetType() const { return kRkComputedLoopType; }
+
+bool RkComputedLoop::IsOfType(std::uint32_t type) const {
+    return type == kRkComputedLoopType || RkLoop::IsOfType(type);
+}
+
+bool RkComputedLoop::IsComputed() const { return true; }
+
+RkOuterLoop::~RkOuterLoop() = default;
+
+std::uint32_t RkOuterLoop::GetType() const { return kRkOuterLoopType; }
+
+bool RkOuterLoop::IsOfType(std::uint32_t type) const {
+    return type == kRkOuterLoopType || RkComputedLoop::IsOfType(type);
+}
+
+std::uint32_t RkOuterLoop::GetPRCType() const { return 140; }
+
+bool RkOuterLoop::IsNotSurfaceBoundary() const { return false; }

@@ -1,24 +1,30 @@
 #pragma once
-// The ordered cycle of coedges that bounds a face.
+// The ordered cycle of coedges that bounds a face, and the loops that the
+// library computes: the computed loop and the outer loop built from a
+// surface's domain.
 
 #include <cstdint>
 
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkTopoItem.h"
 
 class RkFace;
+class RkTopoContext;
 
-// Holds one reference to each coedge and a plain pointer to its face's
-// surface, which the face keeps current whenever its surface changes.
+// Holds one reference to each coedge, each pointing back to the loop, and a
+// plain pointer to its face's surface, which the face keeps current whenever
+// its surface changes.
 class PALVEX_API RkLoop : public RkTopoItem {
 public:
     using CoEdgeList = RkgArray<RkgCountedPtr<RkCoEdge>>;
 
-    RkLoop() noexcept = default;
+    explicit RkLoop(std::uint8_t orientation = 2) noexcept : orientationWithSurface(orientation) {}
     ~RkLoop() override;
 
     // 1000008, then the topology chain; PRC 148.
@@ -26,16 +32,93 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
 
+    // The parameter-space polygon of the loop, made by the UV loop processing;
+    // until it lands both answer -1 with orientation 2.
+    virtual std::int32_t GetTessellationUV(RkTopoContext* context, const RkgSurface* surface, void* parameters,
+                                           std::int8_t& orientation);
+    virtual std::int32_t GetUVPolygon(RkTopoContext* context, const RkgSurface* surface, std::uint32_t flag,
+                                      const Box2& domain, void* pointPool, void* parameters, bool outer,
+                                      void* stripes, std::int8_t& orientation, std::uintptr_t passThrough,
+                                      double& measure);
+    // False; true for the loops the library computes.
+    virtual bool IsComputed() const;
+    // True; false for the outer loop, which no file holds.
+    virtual bool IsNotSurfaceBoundary() const;
+
+    std::uint8_t GetOrientationWithSurface() const noexcept { return orientationWithSurface; }
+    void SetOrientationWithSurface(std::uint8_t orientation) noexcept { orientationWithSurface = orientation; }
+
     // 200 for null. Appended unless listed already; the coedge's loop
     // becomes this one either way. 0.
     std::int32_t AddCoEdge(const RkgCountedPtr<RkCoEdge>& coedge);
+    // 200 for null; -1 above the count; at the count as AddCoEdge; else
+    // inserted (no duplicate test). 0.
+    std::int32_t InsertCoEdge(std::uint32_t position, const RkgCountedPtr<RkCoEdge>& coedge);
+    // 200 for null; 0xFFFFFFFF from the count on; else the entry is replaced
+    // (the old coedge keeps its back-pointer). 0.
+    std::uint32_t SetCoEdge(std::uint32_t position, const RkgCountedPtr<RkCoEdge>& coedge);
+    // True and the first position of the coedge; false, position untouched.
+    bool GetCoEdgeIndex(const RkgCountedPtr<RkCoEdge>& coedge, std::uint32_t& position) const;
     const CoEdgeList& CoEdges() const noexcept { return coedges; }
 
     // Takes the face's current surface. 0.
     std::int32_t AttachToFace(const RkFace& face);
     RkgSurface* GetSurface() const noexcept { return surface; }
 
+    // Every coedge has its own UV curve (true for an empty loop); a null
+    // entry raises RkStrongAssertFailed.
+    bool HasUVCurves() const;
+    // One coedge on an edge whose two vertices are one (or both null), with
+    // neither UV nor 3D curve.
+    bool IsSingular() const;
+
+    // The loop step of the item search: for kind 1000008 the loop itself when
+    // the item is it or one of its coedges; else the coedges are asked (with
+    // the coedge kind for the face kind) and the index of the one that found
+    // the item goes to the front of the path. A failed status of a coedge
+    // step is answered when nothing is found.
+    std::int32_t FindTopoItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out,
+                              RkgArray<std::uint32_t>* path = nullptr);
+
+    // Whether the loop closes in the parameter plane of its face's surface,
+    // allowing whole periods across a seam when the periods are given (else
+    // the domain's extents are used). A gap is more than a tenth of the
+    // period. On a gap: closed 0, start and end the two points around it,
+    // direction 1 when found in u. Closed: start of coedge 0, end of the
+    // last. 200 without surface or when a UV curve is missing, -1 without
+    // coedges, the status of a failed UV evaluation; outputs are written only
+    // on success.
+    std::int32_t CheckUVClosure(std::uint8_t& closed, const double* periodU, const double* periodV,
+                                std::uint8_t* direction, Point2* start, Point2* end) const;
+
 private:
     CoEdgeList coedges;
+    std::uint8_t orientationWithSurface;
     RkgSurface* surface = nullptr;
+};
+
+class PALVEX_API RkComputedLoop : public RkLoop {
+public:
+    RkComputedLoop() noexcept = default;
+    ~RkComputedLoop() override;
+
+    // 1000015, then the loop chain; PRC 148.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    bool IsComputed() const override;
+};
+
+// The face's last loop, computed from its surface's domain.
+class PALVEX_API RkOuterLoop : public RkComputedLoop {
+public:
+    RkOuterLoop() noexcept = default;
+    ~RkOuterLoop() override;
+
+    // 1000016, then the computed loop chain; PRC 140.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+
+    bool IsNotSurfaceBoundary() const override;
 };

@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <initializer_list>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "rkgeom/curves/RkgConic.h"
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/curves/RkgPolyline.h"
 #include "topology/RkBrepData.h"
@@ -68,8 +74,8 @@ inline CoEdgePtr CoEdge(const EdgePtr& edge, RkgCurve* curveUV = nullptr) {
     return coedge;
 }
 
-inline LoopPtr Loop(std::initializer_list<CoEdgePtr> coedges) {
-    LoopPtr loop(new RkLoop);
+inline LoopPtr Loop(std::initializer_list<CoEdgePtr> coedges, std::uint8_t orientation = 2) {
+    LoopPtr loop(new RkLoop(orientation));
     for (const CoEdgePtr& coedge : coedges) {
         EXPECT_EQ(loop->AddCoEdge(coedge), 0);
     }
@@ -112,6 +118,168 @@ inline BrepPtr Brep(const ContextPtr& context, std::initializer_list<ConnexPtr> 
 // One connex of one shell holding the faces.
 inline BrepPtr Brep(const ContextPtr& context, std::initializer_list<FacePtr> faces, std::uint8_t closed = 1) {
     return Brep(context, {Connex({Shell(faces, closed)})});
+}
+
+// The faces of a solid built through the exported classes, as one connex of
+// one closed shell in its own context.
+struct SolidFixture {
+    ContextPtr context{new RkTopoContext};
+    BrepPtr data;
+    std::vector<FacePtr> faces;
+    std::vector<EdgePtr> edges;
+};
+
+inline CurvePtr Segment(const Point3& from, const Point3& to, std::uint32_t dimension) {
+    CurvePtr segment;
+    EXPECT_EQ(MakeLineSegment(from, to, dimension, segment), 0);
+    return segment;
+}
+
+inline SurfacePtr PlaneThrough(const Point3& origin, const Point3& x, const Point3& y) {
+    RkgAxis2Placement placement;
+    EXPECT_EQ(placement.Initialize(origin, x, y, 0), 0);
+    SurfacePtr plane;
+    EXPECT_EQ(MakePlane(placement, plane), 0);
+    return plane;
+}
+
+// The unit cube [0, 1]^3: six planes with outward normals, twelve line edges
+// from the lower to the higher corner, four coedges per loop run counter-
+// clockwise seen from outside, each with its orientation to its edge, and
+// the two coedges of each edge joined in a ring. With UV curves each coedge
+// also has its 2D segment in the plane's parameters (UV orientation 1).
+inline SolidFixture UnitCube(bool withUVCurves = false) {
+    SolidFixture cube;
+    const auto corner = [](std::uint32_t index) {
+        return Point3(index & 1, (index >> 1) & 1, (index >> 2) & 1);
+    };
+    std::map<std::pair<std::uint32_t, std::uint32_t>, EdgePtr> edgeOf;
+    std::map<RkEdge*, CoEdgePtr> firstUse;
+    const Point3 axes[3] = {Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1)};
+    ShellPtr shell(new RkShell(1));
+    for (std::uint32_t axis = 0; axis < 3; ++axis) {
+        for (std::uint32_t side = 0; side < 2; ++side) {
+            // X, Y in the face with X x Y outward.
+            const std::uint32_t a = (axis + 1) % 3, b = (axis + 2) % 3;
+            const std::uint32_t xAxis = side == 1 ? a : b, yAxis = side == 1 ? b : a;
+            const std::uint32_t origin = side << axis;
+            const std::array<std::uint32_t, 4> corners = {origin, origin | (1u << xAxis),
+                                                          origin | (1u << xAxis) | (1u << yAxis),
+                                                          origin | (1u << yAxis)};
+            const SurfacePtr plane = PlaneThrough(corner(origin), axes[xAxis], axes[yAxis]);
+            const std::array<Point3, 4> uv = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 1, 0)};
+            LoopPtr loop(new RkLoop(1));
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                const std::uint32_t from = corners[k], to = corners[(k + 1) % 4];
+                const auto key = std::make_pair(from < to ? from : to, from < to ? to : from);
+                EdgePtr& edge = edgeOf[key];
+                if (edge.IsNull()) {
+                    edge = EdgePtr(new RkEdge(Segment(corner(key.first), corner(key.second), 3).GetPointer(),
+                                              Interval()));
+                    cube.edges.push_back(edge);
+                }
+                const CurvePtr curveUV = withUVCurves ? Segment(uv[k], uv[(k + 1) % 4], 2) : CurvePtr();
+                const CoEdgePtr coedge(new RkCoEdge(from < to ? 1 : 0, nullptr, curveUV.GetPointer(),
+                                                    withUVCurves ? 1 : 2, edge));
+                CoEdgePtr& other = firstUse[edge.GetPointer()];
+                if (other.IsNull()) {
+                    other = coedge;
+                } else {
+                    coedge->AddNeighbour(other.GetPointer());
+                }
+                EXPECT_EQ(loop->AddCoEdge(coedge), 0);
+            }
+            const FacePtr face(new RkFace(plane.GetPointer()));
+            face->AddLoop(loop);
+            EXPECT_EQ(shell->AddFace(face, 1), 0);
+            cube.faces.push_back(face);
+        }
+    }
+    cube.data = Brep(cube.context, {Connex({shell})});
+    return cube;
+}
+
+// The closed cylinder of radius 1 and height 2 about the z axis: the lateral
+// face bounded by the bottom circle (1), the seam up (1), the top circle (0)
+// and the seam down (0), and the bottom and top discs, each bounded by one
+// coedge on its circle.
+inline SolidFixture ClosedCylinder() {
+    SolidFixture cylinder;
+    RkgAxis2Placement bottomFrame, topFrame;
+    EXPECT_EQ(topFrame.Initialize(Point3(0, 0, 2), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+    CurvePtr bottomCircle, topCircle;
+    EXPECT_EQ(MakeCircle(bottomFrame, 1.0, bottomCircle), 0);
+    EXPECT_EQ(MakeCircle(topFrame, 1.0, topCircle), 0);
+    SurfacePtr lateralSurface;
+    EXPECT_EQ(MakeCylinder(bottomFrame, 1.0, lateralSurface), 0);
+
+    const EdgePtr bottom(new RkEdge(bottomCircle.GetPointer(), Interval()));
+    const EdgePtr top(new RkEdge(topCircle.GetPointer(), Interval()));
+    const EdgePtr seam(new RkEdge(Segment(Point3(1, 0, 0), Point3(1, 0, 2), 3).GetPointer(), Interval()));
+    cylinder.edges = {bottom, seam, top};
+
+    const CoEdgePtr lateralBottom(new RkCoEdge(1, nullptr, nullptr, 2, bottom));
+    const CoEdgePtr seamUp(new RkCoEdge(1, nullptr, nullptr, 2, seam));
+    const CoEdgePtr lateralTop(new RkCoEdge(0, nullptr, nullptr, 2, top));
+    const CoEdgePtr seamDown(new RkCoEdge(0, seamUp.GetPointer(), nullptr, 2, seam));
+    const FacePtr lateral(new RkFace(lateralSurface.GetPointer()));
+    lateral->AddLoop(Loop({lateralBottom, seamUp, lateralTop, seamDown}, 1));
+
+    // The bottom disc faces down, so its loop runs against the circle.
+    const CoEdgePtr bottomRim(new RkCoEdge(0, lateralBottom.GetPointer(), nullptr, 2, bottom));
+    const SurfacePtr bottomPlane = PlaneThrough(Point3(0, 0, 0), Point3(0, 1, 0), Point3(1, 0, 0));
+    const FacePtr bottomDisc(new RkFace(bottomPlane.GetPointer()));
+    bottomDisc->AddLoop(Loop({bottomRim}, 1));
+    const CoEdgePtr topRim(new RkCoEdge(1, lateralTop.GetPointer(), nullptr, 2, top));
+    const FacePtr topDisc(new RkFace(Plane(2.0).GetPointer()));
+    topDisc->AddLoop(Loop({topRim}, 1));
+
+    cylinder.faces = {lateral, topDisc, bottomDisc};
+    ShellPtr shell(new RkShell(1));
+    for (const FacePtr& face : cylinder.faces) {
+        EXPECT_EQ(shell->AddFace(face, 1), 0);
+    }
+    cylinder.data = Brep(cylinder.context, {Connex({shell})});
+    return cylinder;
+}
+
+// n x n unit squares on the plane z = 0, neighbours sharing their edges:
+// n^2 faces, 2n(n + 1) edges, 4n^2 coedges.
+inline SolidFixture SquareGrid(std::uint32_t n) {
+    SolidFixture grid;
+    const SurfacePtr plane = Plane();
+    const auto point = [](std::uint32_t i, std::uint32_t j) { return Point3(i, j, 0); };
+    // Horizontal edge (i, j)-(i + 1, j) and vertical edge (i, j)-(i, j + 1).
+    std::vector<EdgePtr> horizontal(static_cast<std::size_t>(n) * (n + 1));
+    std::vector<EdgePtr> vertical(static_cast<std::size_t>(n + 1) * n);
+    for (std::uint32_t j = 0; j <= n; ++j) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            horizontal[j * n + i] =
+                EdgePtr(new RkEdge(Segment(point(i, j), point(i + 1, j), 3).GetPointer(), Interval()));
+            vertical[i * (n + 1) + j] =
+                EdgePtr(new RkEdge(Segment(point(j, i), point(j, i + 1), 3).GetPointer(), Interval()));
+        }
+    }
+    ShellPtr shell(new RkShell(0));
+    std::vector<CoEdgePtr> below(n);
+    for (std::uint32_t j = 0; j < n; ++j) {
+        CoEdgePtr leftNeighbour;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const CoEdgePtr bottom(new RkCoEdge(1, below[i].GetPointer(), nullptr, 2, horizontal[j * n + i]));
+            const CoEdgePtr right(new RkCoEdge(1, nullptr, nullptr, 2, vertical[j * (n + 1) + i + 1]));
+            const CoEdgePtr top(new RkCoEdge(0, nullptr, nullptr, 2, horizontal[(j + 1) * n + i]));
+            const CoEdgePtr leftSide(
+                new RkCoEdge(0, leftNeighbour.GetPointer(), nullptr, 2, vertical[j * (n + 1) + i]));
+            const FacePtr face(new RkFace(plane.GetPointer()));
+            face->AddLoop(Loop({bottom, right, top, leftSide}, 1));
+            EXPECT_EQ(shell->AddFace(face, 1), 0);
+            grid.faces.push_back(face);
+            below[i] = top;
+            leftNeighbour = right;
+        }
+    }
+    grid.data = Brep(grid.context, {Connex({shell})});
+    return grid;
 }
 
 }  // namespace palvex::test

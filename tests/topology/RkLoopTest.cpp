@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/RkTypeIds.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "support/TopologyBuilders.h"
+
+using namespace palvex::test;
+
+namespace {
+
+// A loop of UV segments through the corners, closing back to the first,
+// on the face's surface.
+LoopPtr UVPolygonLoop(const FacePtr& face, const std::vector<Point3>& corners, bool close = true) {
+    const LoopPtr loop(new RkLoop(1));
+    const std::size_t count = close ? corners.size() : corners.size() - 1;
+    for (std::size_t k = 0; k < count; ++k) {
+        const CoEdgePtr coedge(new RkCoEdge);
+        coedge->SetCurveUVAndOrientation(Segment(corners[k], corners[(k + 1) % corners.size()], 2).GetPointer(), 1);
+        EXPECT_EQ(loop->AddCoEdge(coedge), 0);
+    }
+    face->AddLoop(loop);
+    return loop;
+}
+
+SurfacePtr UnitCylinder() {
+    SurfacePtr cylinder;
+    EXPECT_EQ(MakeCylinder(RkgAxis2Placement(), 1.0, cylinder), 0);
+    return cylinder;
+}
+
+}  // namespace
+
+TEST(RkLoop, KindsOfTheComputedLoops) {
+    struct Case {
+        const char* name;
+        std::unique_ptr<RkLoop> loop;
+        std::uint32_t type, prcType;
+        bool computed, notBoundary;
+    };
+    Case cases[] = {
+        {"loop", std::make_unique<RkLoop>(), kRkLoopType, 148, false, true},
+        {"computed", std::make_unique<RkComputedLoop>(), kRkComputedLoopType, 148, true, true},
+        {"outer", std::make_unique<RkOuterLoop>(), kRkOuterLoopType, 140, true, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.loop->GetType(), c.type) << c.name;
+        EXPECT_EQ(c.loop->GetPRCType(), c.prcType) << c.name;
+        EXPECT_EQ(c.loop->IsComputed(), c.computed) << c.name;
+        EXPECT_EQ(c.loop->IsNotSurfaceBoundary(), c.notBoundary) << c.name;
+        EXPECT_EQ(c.loop->GetOrientationWithSurface(), 2) << c.name;
+        EXPECT_TRUE(c.loop->IsOfType(kRkLoopType)) << c.name;
+        EXPECT_TRUE(c.loop->IsOfType(kRkTopoItemType)) << c.name;
+    }
+    EXPECT_TRUE(RkOuterLoop().IsOfType(kRkComputedLoopType));
+    EXPECT_FALSE(RkComputedLoop().IsOfType(kRkOuterLoopType));
+    EXPECT_FALSE(RkLoop().IsOfType(kRkComputedLoopType));
+
+    RkLoop loop;
+    std::int8_t orientation = 0;
+    double measure = 0.0;
+    EXPECT_EQ(loop.GetTessellationUV(nullptr, nullptr, nullptr, orientation), -1);
+    EXPECT_EQ(orientation, 2);
+    orientation = 0;
+    EXPECT_EQ(loop.GetUVPolygon(nullptr, nullptr, 0, Box2(), nullptr, nullptr, true, nullptr, orientation, 0, measure),
+              -1);
+    EXPECT_EQ(orientation, 2);
+}
+
+TEST(RkLoop, CoEdgeListOperations) {
+    const LoopPtr loop(new RkLoop);
+    const CoEdgePtr a = CoEdge(Edge()), b = CoEdge(Edge()), c = CoEdge(Edge());
+    EXPECT_EQ(loop->AddCoEdge(a), 0);
+    EXPECT_EQ(loop->AddCoEdge(a), 0);
+    EXPECT_EQ(loop->CoEdges().size, 1u) << "listed once";
+    EXPECT_EQ(loop->InsertCoEdge(1, b), 0) << "at the count: appended";
+    EXPECT_EQ(loop->InsertCoEdge(3, c), -1);
+    EXPECT_EQ(loop->InsertCoEdge(0, CoEdgePtr()), 200);
+    EXPECT_EQ(loop->InsertCoEdge(0, c), 0);
+    EXPECT_EQ(loop->CoEdges().data[0].GetPointer(), c.GetPointer());
+    EXPECT_EQ(c->GetLoop(), loop.GetPointer());
+
+    EXPECT_EQ(loop->SetCoEdge(3, a), 0xFFFFFFFFu) << "at the count";
+    EXPECT_EQ(loop->SetCoEdge(0, CoEdgePtr()), 200u);
+    const LoopPtr other(new RkLoop);
+    const CoEdgePtr d = CoEdge(Edge());
+    EXPECT_EQ(loop->SetCoEdge(0, d), 0u);
+    EXPECT_EQ(d->GetLoop(), loop.GetPointer());
+    EXPECT_EQ(c->GetLoop(), loop.GetPointer()) << "the replaced coedge keeps its back-pointer";
+    EXPECT_EQ(c->GetReferenceCount(), 1u);
+
+    std::uint32_t position = 99;
+    EXPECT_TRUE(loop->GetCoEdgeIndex(b, position));
+    EXPECT_EQ(position, 2u);
+    position = 99;
+    EXPECT_FALSE(loop->GetCoEdgeIndex(c, position));
+    EXPECT_EQ(position, 99u);
+}
+
+TEST(RkLoop, SingularLoopsAndUVCurves) {
+    const FacePtr face = Face(Plane().GetPointer());
+    const LoopPtr empty(new RkLoop);
+    face->AddLoop(empty);
+    EXPECT_FALSE(empty->IsSingular());
+    EXPECT_TRUE(empty->HasUVCurves());
+    std::uint8_t closed = 7;
+    EXPECT_EQ(empty->CheckUVClosure(closed, nullptr, nullptr, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(closed, 7);
+
+    EXPECT_TRUE(Loop({CoEdge(Edge())})->IsSingular()) << "an edge without vertices or curves";
+    EXPECT_FALSE(Loop({CoEdge(Edge(Line3d().GetPointer()))})->IsSingular()) << "a 3D curve";
+    EXPECT_FALSE(Loop({CoEdge(Edge(), SegmentUV().GetPointer())})->IsSingular()) << "a UV curve";
+    const RkgCountedPtr<RkVertex> p(new RkUniqueVertex), q(new RkUniqueVertex);
+    EXPECT_FALSE(Loop({CoEdge(EdgePtr(new RkEdge(p, q, nullptr, Interval(), 0.0)))})->IsSingular());
+    EXPECT_TRUE(Loop({CoEdge(EdgePtr(new RkEdge(p, p, nullptr, Interval(), 0.0)))})->IsSingular());
+    EXPECT_FALSE(Loop({CoEdge(Edge()), CoEdge(Edge())})->IsSingular());
+
+    EXPECT_FALSE(Loop({CoEdge(Edge(), SegmentUV().GetPointer()), CoEdge(Edge())})->HasUVCurves());
+    EXPECT_TRUE(Loop({CoEdge(Edge(), SegmentUV().GetPointer())})->HasUVCurves());
+}
+
+TEST(RkLoop, UVClosureOnAPlaneAndAroundACylinder) {
+    const FacePtr plane = Face(Plane().GetPointer());
+    const LoopPtr rectangle =
+        UVPolygonLoop(plane, {Point3(0, 0, 0), Point3(2, 0, 0), Point3(2, 1, 0), Point3(0, 1, 0)});
+    std::uint8_t closed = 7, direction = 7;
+    Point2 start(9, 9), end(9, 9);
+    ASSERT_EQ(rectangle->CheckUVClosure(closed, nullptr, nullptr, &direction, &start, &end), 0);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(direction, 0);
+    EXPECT_NEAR(start.x, 0.0, 1e-12);
+    EXPECT_NEAR(end.y, 0.0, 1e-12) << "the end of the last coedge, back at (0, 0)";
+
+    const FacePtr other = Face(Plane().GetPointer());
+    const LoopPtr gap = UVPolygonLoop(other,
+                                      {Point3(0, 0, 0), Point3(2, 0, 0), Point3(2, 1, 0), Point3(0, 1, 0)}, false);
+    ASSERT_EQ(gap->CheckUVClosure(closed, nullptr, nullptr, &direction, &start, &end), 0);
+    EXPECT_EQ(closed, 1) << "a gap far below a tenth of the unbounded plane's extent";
+
+    const double period = 360.0;
+    const FacePtr lateral = Face(UnitCylinder().GetPointer());
+    const LoopPtr around = UVPolygonLoop(
+        lateral, {Point3(0, 1, 0), Point3(90, 1, 0), Point3(180, 1, 0), Point3(270, 1, 0), Point3(360, 1, 0)},
+        false);
+    for (const double* pu : {&period, static_cast<const double*>(nullptr)}) {
+        closed = 7;
+        direction = 7;
+        ASSERT_EQ(around->CheckUVClosure(closed, pu, nullptr, &direction, &start, &end), 0);
+        EXPECT_EQ(closed, 0) << (pu != nullptr ? "with" : "without") << " the period";
+        EXPECT_EQ(direction, 1);
+        EXPECT_NEAR(start.x, 360.0, 1e-9);
+        EXPECT_NEAR(end.x, 0.0, 1e-9);
+    }
+}
+
+TEST(RkLoop, UVClosureFailuresLeaveTheOutputsUntouched) {
+    const CoEdgePtr withCurve = CoEdge(Edge(), SegmentUV().GetPointer());
+    withCurve->SetCurveUVAndOrientation(withCurve->CurveUV().GetPointer(), 1);
+    const LoopPtr detached = Loop({withCurve});
+    std::uint8_t closed = 7, direction = 7;
+    Point2 start(9, 9);
+    EXPECT_EQ(detached->CheckUVClosure(closed, nullptr, nullptr, &direction, &start, nullptr), 200)
+        << "not attached to a face";
+
+    const FacePtr face = Face(Plane().GetPointer());
+    const LoopPtr missing = Loop({withCurve, CoEdge(Edge())});
+    face->AddLoop(missing);
+    EXPECT_EQ(missing->CheckUVClosure(closed, nullptr, nullptr, &direction, &start, nullptr), 200);
+    const LoopPtr unknown = Loop({CoEdge(Edge(), SegmentUV().GetPointer())});
+    face->AddLoop(unknown);
+    EXPECT_EQ(unknown->CheckUVClosure(closed, nullptr, nullptr, &direction, &start, nullptr), -1)
+        << "UV orientation 2";
+    EXPECT_EQ(closed, 7);
+    EXPECT_EQ(direction, 7);
+    EXPECT_EQ(start.x, 9.0);
+}
+
+TEST(RkLoop, ItemSearchPutsTheCoEdgeIndexFirst) {
+    const RkgCountedPtr<RkVertex> v(new RkUniqueVertex);
+    const EdgePtr edge(new RkEdge(v, v, nullptr, Interval(), 0.0));
+    const CoEdgePtr first = CoEdge(Edge()), second = CoEdge(edge);
+    const LoopPtr loop = Loop({first, second});
+    RkgArray<std::uint32_t> path;
+    path.Append(7);
+    RkTopoItem* found = nullptr;
+    ASSERT_EQ(loop->FindTopoItem(kRkLoopType, v.GetPointer(), found, &path), 0);
+    EXPECT_EQ(found, loop.GetPointer());
+    ASSERT_EQ(path.size, 2u);
+    EXPECT_EQ(path.data[0], 1u);
+    EXPECT_EQ(path.data[1], 7u);
+
+    ASSERT_EQ(loop->FindTopoItem(kRkLoopType, first.GetPointer(), found, nullptr), 0);
+    EXPECT_EQ(found, loop.GetPointer()) << "its own coedge";
+    ASSERT_EQ(loop->FindTopoItem(kRkCoEdgeType, edge.GetPointer(), found, nullptr), 0);
+    EXPECT_EQ(found, second.GetPointer());
+    ASSERT_EQ(loop->FindTopoItem(kRkFaceType, edge.GetPointer(), found, nullptr), 0);
+    EXPECT_EQ(found, loop.GetPointer()) << "the face level replaces it by the face";
+    EXPECT_EQ(loop->FindTopoItem(kRkShellType, edge.GetPointer(), found, nullptr), 20);
+    EXPECT_EQ(found, nullptr);
+}
