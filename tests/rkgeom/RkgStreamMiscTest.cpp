@@ -772,8 +772,9 @@ TEST(RkgBadUse, OutputFaultsSetTheirStatusAndDropLaterWrites) {
         EXPECT_EQ(v.EndSection(), 1u);
     }
     RkgSerialization w;
-    EXPECT_EQ(w.SerializeCurve(nullptr), 0u);
+    EXPECT_EQ(w.WriteBits(1, 40), 0u);
     EXPECT_EQ(w.GetStatus(), 1u);
+    EXPECT_EQ(w.SerializeCurve(nullptr), 0u);
     EXPECT_EQ(w.GetOutput()->SetKeyText(u""), -1);
     EXPECT_EQ(w.GetOutput()->SetKeyText(u"key"), 0);
 }

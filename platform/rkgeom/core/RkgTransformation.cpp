@@ -58,6 +58,23 @@ RkgTransformation::RkgTransformation(const RkgAxis2Placement& frame) noexcept : 
     SetAffine(m, t);
 }
 
+RkgTransformation RkgTransformation::FromMembers(std::uint8_t bits, const RkgAxis2Placement& frame,
+                                                 const double columns[9], const Point3& scales, double factor,
+                                                 const double terms[4]) noexcept {
+    RkgTransformation t;
+    t.behaviour = bits;
+    t.placement = frame;
+    for (int k = 0; k < 9; ++k) {
+        t.matrix[k] = columns[k];
+    }
+    t.scaleVector = scales;
+    t.scale = factor;
+    for (int k = 0; k < 4; ++k) {
+        t.homogeneous[k] = terms[k];
+    }
+    return t;
+}
+
 double RkgTransformation::GetLengthFactor() const noexcept {
     return (behaviour & kUniformScale) != 0 ? std::fabs(scale) : 1.0;
 }

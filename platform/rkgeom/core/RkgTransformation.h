@@ -51,6 +51,16 @@ public:
     // and stay whole.
     double ExtractUniformScale() noexcept;
 
+    // The members as a stream stores them: the non-orthogonal columns X, Y, Z
+    // (row-major storage) and the four homogeneous terms.
+    const double* GetMatrix() const noexcept { return matrix; }
+    const double* GetHomogeneous() const noexcept { return homogeneous; }
+    // The behaviour byte with its members as given, unchecked: a stream's
+    // transformation is kept as stored, never recomputed.
+    static RkgTransformation FromMembers(std::uint8_t behaviour, const RkgAxis2Placement& placement,
+                                         const double matrix[9], const Point3& scaleVector, double scale,
+                                         const double homogeneous[4]) noexcept;
+
 private:
     std::uint8_t behaviour;
     RkgAxis2Placement placement;

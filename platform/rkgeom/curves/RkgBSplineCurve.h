@@ -38,6 +38,8 @@ void SplitKnots(const RkgArray<double>& full, RkgArray<double>& distinct, RkgArr
 }  // namespace palvex::detail
 
 class PALVEX_API RkgBSplineCurve : public RkgCurve {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     // Unchecked: MakeBSplineCurve validates. Weights empty when not rational.
     RkgBSplineCurve(const RkgArray<Point3>& points, const RkgArray<double>& weights, const RkgArray<double>& knots,

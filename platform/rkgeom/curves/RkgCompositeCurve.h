@@ -10,6 +10,8 @@
 #include "rkgeom/curves/RkgGeometry.h"
 
 class PALVEX_API RkgCompositeCurve : public RkgCurve {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     // Senses null: every member forward.
     RkgCompositeCurve(const RkgArray<RkgCountedPtr<RkgCurve>>& curves, bool closed,

@@ -11,6 +11,8 @@
 #include "rkgeom/curves/RkgGeometry.h"
 
 class PALVEX_API RkgConic : public RkgCurve {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     ~RkgConic() override;
 
@@ -34,6 +36,8 @@ protected:
 
 // Circle and ellipse: the box uses the trigonometric form of each coordinate.
 class PALVEX_API RkgEllipse : public RkgConic {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     // Over [0, 360] degrees, centred on the placement.
     RkgEllipse(const RkgAxis2Placement& placement, double radiusX, double radiusY) noexcept;
@@ -79,6 +83,8 @@ protected:
 };
 
 class PALVEX_API RkgParabola : public RkgConic {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     // Parameter type 0 only: s is the y coordinate, a length.
     RkgParabola(const RkgAxis2Placement& placement, double focalLength, std::uint8_t parameterType = 0) noexcept;
@@ -102,6 +108,8 @@ private:
 };
 
 class PALVEX_API RkgHyperbola : public RkgConic {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     // Parameter type 0 only: (a cosh s, b sinh s).
     RkgHyperbola(const RkgAxis2Placement& placement, double semiAxis, double semiImageAxis,

@@ -20,6 +20,13 @@
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 
 class RkgApproximationParameters;
+class RkgSerialization;
+
+namespace palvex::detail {
+// The PRC readers and writers of the kinds (RkgGeometryStream.cpp and the
+// PrcForm sources) set what the makers would otherwise check.
+struct GeometryStreamAccess;
+}
 
 // The unbounded end of lines and planes.
 constexpr double RkgUnboundedValue = 12345.0;
@@ -47,15 +54,26 @@ public:
     std::uint32_t GetExtendInfo() const noexcept { return extendInfo; }
     void SetExtendInfo(std::uint32_t info) noexcept { extendInfo = info; }
 
+    // The PRC entity form: the type code with its name, then the content; 1
+    // while the output is fine.
+    virtual std::uint32_t SerializePRC(RkgSerialization& stream) const;
+    // The geometry's own serialization: the pointer form, read back by
+    // RkgDeserialization::DeserializeGeometry (curves) or DeserializeSurface.
+    std::uint32_t Serialize(RkgSerialization& stream) const;
+
 private:
     std::uint32_t extendInfo;
 };
 
 class PALVEX_API RkgCurve : public RkgGeometry {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     ~RkgCurve() override;
 
     bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+    std::uint32_t SerializePRC(RkgSerialization& stream) const override;
 
     std::uint32_t GetDimension() const noexcept { return dimension; }
 
@@ -270,6 +288,8 @@ public:
     ~RkgSurface() override;
 
     bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+    std::uint32_t SerializePRC(RkgSerialization& stream) const override;
 
     // The (order + 1)^2 grid of partial derivatives with respect to the
     // caller's (u, v): entry i (order + 1) + j is d^(i+j) / du^i dv^j.
@@ -501,6 +521,8 @@ protected:
 
 // Surfaces with an implicit form, a transformation and a 2D parametrisation.
 class PALVEX_API RkgParamSurface : public RkgSurface {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     ~RkgParamSurface() override;
 

@@ -9,6 +9,8 @@
 #include "rkgeom/curves/RkgGeometry.h"
 
 class PALVEX_API RkgPolyline : public RkgCurve {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     // At least two points; the interval [0, count - 1].
     RkgPolyline(const RkgArray<Point3>& points, std::uint32_t dimension);

@@ -133,6 +133,8 @@ private:
 
 // One point over [0, 0]; every derivative zero.
 class PALVEX_API RkgDegenerateCurve : public RkgCurve {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     RkgDegenerateCurve(const Point3& point, std::uint32_t dimension) noexcept;
     RkgDegenerateCurve(const RkgDegenerateCurve&) = default;

@@ -176,6 +176,18 @@ std::uint32_t RkgDeserialization::ReadString(std::unique_ptr<char16_t[]>& out, s
     }) ? 1 : 0;
 }
 
+std::uint32_t RkgDeserialization::RegisterReadGeometry(RkgCountedObjectWithType* object) {
+    if (object == nullptr) {
+        return 0;
+    }
+    readGeometry.emplace_back(object);
+    return static_cast<std::uint32_t>(readGeometry.size());
+}
+
+RkgCountedObjectWithType* RkgDeserialization::FindReadGeometry(std::uint32_t index) {
+    return index >= 1 && index <= readGeometry.size() ? readGeometry[index - 1].GetPointer() : nullptr;
+}
+
 namespace palvex::detail {
 
 bool ReadCount(RkgDeserialization& stream, std::uint32_t elementBits, std::uint32_t& count, std::uint32_t limit) {

@@ -9,13 +9,23 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedObject.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgInputSource.h"
 
 class RkgAdditionalDataBaseTypes;
+class RkgCurve;
+class RkgGeometry;
+class RkgSurface;
+
+namespace palvex::detail {
+struct GeometryStreamAccess;
+}
 
 // The longest String a reader takes: strings hold names and texts, while bulk
 // data travels as byte blocks, so a longer length can only be damage.
@@ -33,11 +43,42 @@ public:
     RkgDeserialization(const RkgDeserialization&) = delete;
     RkgDeserialization& operator=(const RkgDeserialization&) = delete;
 
+    // A curve or surface in the entity form (code 0: none, and success).
+    virtual std::uint32_t ReadGeometryObject(RkgCountedPtr<RkgGeometry>& out);
     virtual ~RkgDeserialization();
     virtual std::uint32_t EndSection();
     virtual std::uint32_t GetVersion() const;
+    // The table of geometry read in full, for pointers that share it: each
+    // curve or surface read is registered in read order and answers its
+    // index, from 1 (0 when it could not be kept); Find answers null for an
+    // index not given. The base keeps one list per stream; a read context
+    // puts them in its own item tables.
+    virtual std::uint32_t RegisterReadGeometry(RkgCountedObjectWithType* object);
+    virtual RkgCountedObjectWithType* FindReadGeometry(std::uint32_t index);
+    // The base information of a curve or surface just made. RKGEOM holds
+    // none: the base accepts bit 0 and refuses 1 with status 1.
+    virtual std::uint32_t ReadBaseDataWithAttributes(RkgGeometry* object);
     // Runs a schema's tokens; the base has no interpreter: 0 with status 1.
     virtual std::uint32_t ExecuteSchema(const RkgArray<std::uint32_t>& tokens);
+    // An entity of a family: 10 a curve and 75 a surface in the pointer
+    // form, handed out plainly (count 0 when nobody else holds it); any other
+    // family answers 0 with status 1.
+    virtual std::uint32_t ReadEntity(std::uint32_t family, RkgCountedObjectWithType*& out, void* extra);
+
+    // Readers of geometry: 1 with the object (or none for the null entity),
+    // else 0, out null and the input status set. Pointer form:
+    static std::uint32_t DeserializeCurve(RkgDeserialization& stream, RkgCountedPtr<RkgCurve>& out);
+    static std::uint32_t DeserializeGeometry(RkgDeserialization& stream, RkgCountedPtr<RkgCurve>& out);
+    static std::uint32_t DeserializeSurface(RkgDeserialization& stream, RkgCountedPtr<RkgSurface>& out);
+    // Entity form (the flags are kept and ignored):
+    static std::uint32_t DeserializeSurface(RkgDeserialization& stream, RkgCountedPtr<RkgSurface>& out,
+                                            std::uint32_t flags);
+    static std::uint32_t DeserializeGeometryWithFlags(RkgDeserialization& stream, RkgCountedPtr<RkgCurve>& out,
+                                                      std::uint32_t flags);
+    // After a type code read by the entity factory: a curve or surface code
+    // reads the content and drops the object, code 0 reads nothing; both set
+    // handled and answer 1. Any other code answers 0, handled clear, nothing read.
+    static std::uint32_t DeserializeByPrcType(RkgDeserialization& stream, std::uint32_t type, std::uint8_t& handled);
 
     RkgInputBuffer* GetInput() const noexcept { return input; }
     void SetInput(RkgInputBuffer* other) noexcept { input = other; }
@@ -76,9 +117,14 @@ private:
     // checked before anything is allocated for them.
     bool CanReadBytes(std::uint32_t count);
 
+    friend struct palvex::detail::GeometryStreamAccess;
+
     std::unique_ptr<RkgInputSource> ownedSource;
     std::unique_ptr<RkgInputBuffer> ownedInput;
     RkgInputBuffer* input;
+    std::vector<RkgCountedPtr<RkgCountedObjectWithType>> readGeometry;
+    // Nesting of the geometry being read (bounded against runaway input).
+    std::uint32_t geometryDepth = 0;
 };
 
 // Keeps the last failing (file, line) and a count for tests; prints nothing, returns 0.

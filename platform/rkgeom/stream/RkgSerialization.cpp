@@ -143,20 +143,8 @@ std::uint32_t RkgSerialization::RegisterTopoItemCategory1(const void*) {
     return 0;
 }
 
-std::uint32_t RkgSerialization::SerializeSurface(const RkgSurface*) {
-    Fail(kRkgOutputCorrupted);
-    return 0;
-}
-
-std::uint32_t RkgSerialization::SerializeCurve(const RkgCurve*) {
-    Fail(kRkgOutputCorrupted);
-    return 0;
-}
-
-std::uint32_t RkgSerialization::WriteBaseData(const void*) {
-    Fail(kRkgOutputCorrupted);
-    return 0;
-}
+// SerializeSurface, SerializeCurve and WriteBaseData come with the curve
+// classes (curves/RkgGeometryStream.cpp).
 
 std::uint32_t RkgSerialization::WriteAnsiString(const char16_t* text) {
     return WriteUtf16(text);

@@ -35,9 +35,13 @@ public:
     virtual bool IsItemBlockMode() const;
     virtual std::uint32_t RegisterTopoItemCategory2(const void* item);
     virtual std::uint32_t RegisterTopoItemCategory1(const void* item);
-    // The PRC forms of curves and surfaces come with the curve classes: status 1 until then.
+    // The pointer form of a curve or surface: Boolean already-stored (always
+    // 0: every member is written in full), then the entity form, or
+    // UnsignedInteger 0 for none. Defined with the curve classes.
     virtual std::uint32_t SerializeSurface(const RkgSurface* surface);
     virtual std::uint32_t SerializeCurve(const RkgCurve* curve);
+    // The base information of a curve or surface: RKGEOM holds none and
+    // writes Boolean 0; the library's serialization writes its own.
     virtual std::uint32_t WriteBaseData(const void* object);
     // Texts in UTF-16, null = absent: presence bit, UTF-8 byte count, the bytes.
     virtual std::uint32_t WriteAnsiString(const char16_t* text);

@@ -11,6 +11,8 @@
 #include "rkgeom/curves/RkgGeometry.h"
 
 class PALVEX_API RkgBSplineSurface : public RkgSurface {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     // Unchecked: MakeBSplineSurface validates. Weights empty when not rational.
     RkgBSplineSurface(const RkgArray<Point3>& points, const RkgArray<double>& weights, std::uint32_t uCount,

@@ -41,6 +41,8 @@ protected:
 };
 
 class PALVEX_API RkgSphere : public RkgElementarySurface {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     // [0, 360] x [-90, 90] degrees.
     RkgSphere(const RkgAxis2Placement& placement, double radius) noexcept;
@@ -63,6 +65,8 @@ private:
 };
 
 class PALVEX_API RkgTorus : public RkgElementarySurface {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     // [0, 360] x [0, 360] degrees; v 0 on the outer equator.
     RkgTorus(const RkgAxis2Placement& placement, double majorRadius, double minorRadius) noexcept;

@@ -42,6 +42,8 @@ protected:
 };
 
 class PALVEX_API RkgCylinder : public RkgSurfOfRevolution {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     // u [0, 360] degrees, v +-12345.
     RkgCylinder(const RkgAxis2Placement& placement, double radius);
@@ -65,6 +67,8 @@ private:
 };
 
 class PALVEX_API RkgCone : public RkgSurfOfRevolution {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     // Semi-angle in radians; a positive one widens the cone along +Z.
     RkgCone(const RkgAxis2Placement& placement, double radius, double semiAngle);

@@ -1,0 +1,265 @@
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RkgGeometryStreamTestSupport.h"
+#include "RkgGeometryTestSupport.h"
+#include "rkgeom/curves/RkgCompositeCurve.h"
+#include "rkgeom/curves/RkgPolyline.h"
+
+using namespace rkgtest;
+
+namespace {
+
+RkgCountedPtr<RkgCurve> Composite(std::vector<RkgCountedPtr<RkgCurve>> members) {
+    RkgArray<RkgCountedPtr<RkgCurve>> list;
+    for (auto& m : members) {
+        list.Append(m);
+    }
+    RkgCountedPtr<RkgCurve> out;
+    EXPECT_EQ(MakeCompositeCurve(list, false, nullptr, 3, out), 0);
+    return out;
+}
+
+RkgDeserialization Over(const std::vector<std::uint8_t>& bytes) {
+    return RkgDeserialization(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+}
+
+// A stream of hand-written values.
+std::vector<std::uint8_t> Hand(const std::function<void(RkgSerialization&)>& write) {
+    MemorySerialization s;
+    write(s);
+    return Finished(s);
+}
+
+void CircleContent(RkgSerialization& s, double radius) {
+    s.WriteBoolean(0);
+    s.WriteUnsignedInteger(0);
+    s.WriteBoolean(1);
+    s.WriteBoolean(0);
+    for (double v : {0.0, 360.0, kPi / 180.0, 0.0, radius}) {
+        s.WriteDouble(v);
+    }
+}
+
+}  // namespace
+
+TEST(RkgGeometryStream, EntityFactoryReadsOrDeclinesByCode) {
+    const RkgCountedPtr<RkgCurve> circle = Circle(TiltedFrame(), 1.5);
+    const std::vector<std::uint8_t> bytes = WriteGeometry(*circle, GeometryForm::Entity, 0x5EED);
+    {
+        RkgDeserialization d = Over(bytes);
+        std::uint32_t code = 0;
+        ASSERT_EQ(d.ReadUnsignedInteger(code), 1u);
+        std::uint8_t handled = 0;
+        EXPECT_EQ(RkgDeserialization::DeserializeByPrcType(d, code, handled), 1u);
+        EXPECT_EQ(handled, 1u);
+        std::uint32_t sentinel = 0;
+        EXPECT_EQ(d.ReadUnsignedInteger(sentinel), 1u);
+        EXPECT_EQ(sentinel, 0x5EEDu);
+    }
+    for (std::uint32_t other : {155u, 156u, 173u, 300u}) {
+        RkgDeserialization d = Over(bytes);
+        std::uint8_t handled = 7;
+        EXPECT_EQ(RkgDeserialization::DeserializeByPrcType(d, other, handled), 0u) << other;
+        EXPECT_EQ(handled, 0u);
+        std::uint32_t code = 0;
+        EXPECT_EQ(d.ReadUnsignedInteger(code), 1u);
+        EXPECT_EQ(code, 14u) << "nothing consumed";
+    }
+    {
+        RkgDeserialization d = Over(bytes);
+        std::uint8_t handled = 0;
+        EXPECT_EQ(RkgDeserialization::DeserializeByPrcType(d, 0, handled), 1u);
+        EXPECT_EQ(handled, 1u);
+        std::uint32_t code = 0;
+        EXPECT_EQ(d.ReadUnsignedInteger(code), 1u);
+        EXPECT_EQ(code, 14u);
+    }
+}
+
+TEST(RkgGeometryStream, GeometryObjectAndEntityHookHandOutWhatTheyRead) {
+    const RkgCountedPtr<RkgCurve> circle = Circle(TiltedFrame(), 1.5);
+    {
+        const std::vector<std::uint8_t> bytes = WriteGeometry(*circle, GeometryForm::Entity);
+        RkgDeserialization d = Over(bytes);
+        RkgCountedPtr<RkgGeometry> out;
+        ASSERT_EQ(d.ReadGeometryObject(out), 1u);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->GetType(), static_cast<std::uint32_t>(RkgTypeCircle));
+    }
+    {
+        const std::vector<std::uint8_t> bytes = Hand([](RkgSerialization& s) { s.WriteUnsignedInteger(0); });
+        RkgDeserialization d = Over(bytes);
+        RkgCountedPtr<RkgGeometry> out = circle;
+        EXPECT_EQ(d.ReadGeometryObject(out), 1u);
+        EXPECT_FALSE(out);
+        EXPECT_EQ(d.GetStatus(), 0u);
+    }
+    {
+        const std::vector<std::uint8_t> bytes = WriteGeometry(*circle, GeometryForm::Pointer);
+        RkgDeserialization d = Over(bytes);
+        RkgCountedObjectWithType* out = nullptr;
+        ASSERT_EQ(d.ReadEntity(10, out, nullptr), 1u);
+        ASSERT_NE(out, nullptr);
+        EXPECT_TRUE(out->IsOfType(RkgTypeCircle));
+        // The stream's table of read geometry holds it as well.
+        EXPECT_EQ(out->GetReferenceCount(), 1u);
+        EXPECT_EQ(d.FindReadGeometry(1), out);
+    }
+    {
+        const std::vector<std::uint8_t> bytes = WriteGeometry(*circle, GeometryForm::Pointer);
+        RkgDeserialization d = Over(bytes);
+        RkgCountedObjectWithType* out = nullptr;
+        EXPECT_EQ(d.ReadEntity(230, out, nullptr), 0u);
+        EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(d.GetStatus(), 1u);
+    }
+}
+
+TEST(RkgGeometryStream, StoredPointersFindTheEntityReadBefore) {
+    // Two coedges' curves: the circle in full, then already-stored index 1.
+    const std::vector<std::uint8_t> bytes = Hand([](RkgSerialization& s) {
+        s.WriteBoolean(0);
+        s.WriteUnsignedInteger(14);
+        CircleContent(s, 3.0);
+        s.WriteBoolean(1);
+        s.WriteUnsignedInteger(1);
+    });
+    RkgDeserialization d = Over(bytes);
+    RkgCountedPtr<RkgCurve> first, second;
+    ASSERT_EQ(RkgDeserialization::DeserializeCurve(d, first), 1u);
+    ASSERT_EQ(RkgDeserialization::DeserializeCurve(d, second), 1u);
+    EXPECT_EQ(first.GetPointer(), second.GetPointer());
+    EXPECT_EQ(first->GetReferenceCount(), 3u);
+
+    // A curve index in a surface slot is of the wrong family.
+    const std::vector<std::uint8_t> wrong = Hand([](RkgSerialization& s) {
+        s.WriteBoolean(0);
+        s.WriteUnsignedInteger(14);
+        CircleContent(s, 3.0);
+        s.WriteBoolean(1);
+        s.WriteUnsignedInteger(1);
+    });
+    RkgDeserialization w = Over(wrong);
+    RkgCountedPtr<RkgCurve> curve;
+    RkgCountedPtr<RkgSurface> surface;
+    ASSERT_EQ(RkgDeserialization::DeserializeCurve(w, curve), 1u);
+    EXPECT_EQ(RkgDeserialization::DeserializeSurface(w, surface), 0u);
+    EXPECT_EQ(w.GetStatus(), 1u);
+}
+
+namespace {
+
+struct BadCase {
+    const char* name;
+    std::function<void(RkgSerialization&)> write;
+    bool surface = false;
+};
+
+RkgCountedPtr<RkgCurve> Nested(std::uint32_t depth) {
+    RkgCountedPtr<RkgCurve> curve = Segment(Point3(), Point3(1, 0, 0));
+    for (std::uint32_t i = 0; i < depth; ++i) {
+        curve = Composite({curve});
+    }
+    return curve;
+}
+
+}  // namespace
+
+TEST(RkgGeometryStream, DamagedInputFailsWithAStatusAndNoObject) {
+    const std::vector<BadCase> cases = {
+        {"code 11", [](RkgSerialization& s) { s.WriteBoolean(0), s.WriteUnsignedInteger(11); }},
+        {"code 10", [](RkgSerialization& s) { s.WriteBoolean(0), s.WriteUnsignedInteger(10); }},
+        {"surface code in a curve slot", [](RkgSerialization& s) { s.WriteBoolean(0), s.WriteUnsignedInteger(88); }},
+        {"code 94", [](RkgSerialization& s) { s.WriteBoolean(0), s.WriteUnsignedInteger(94); }, true},
+        {"curve code in a surface slot", [](RkgSerialization& s) { s.WriteBoolean(0), s.WriteUnsignedInteger(14); },
+         true},
+        {"index never registered", [](RkgSerialization& s) { s.WriteBoolean(1), s.WriteUnsignedInteger(7); }},
+        {"index 0", [](RkgSerialization& s) { s.WriteBoolean(1), s.WriteUnsignedInteger(0); }},
+        {"circle of radius 0",
+         [](RkgSerialization& s) {
+             s.WriteBoolean(0);
+             s.WriteUnsignedInteger(14);
+             CircleContent(s, 0.0);
+         }},
+        {"polyline of 2^31 points in a short stream",
+         [](RkgSerialization& s) {
+             s.WriteBoolean(0);
+             s.WriteUnsignedInteger(25);
+             s.WriteBoolean(0);
+             s.WriteUnsignedInteger(0);
+             s.WriteBoolean(1);
+             s.WriteBoolean(0);
+             for (double v : {0.0, 2.0, 1.0, 0.0}) {
+                 s.WriteDouble(v);
+             }
+             s.WriteUnsignedInteger(0x80000000u);
+             s.WriteDouble(1.0);
+         }},
+        {"bspline whose knot count misses degree + points + 1",
+         [](RkgSerialization& s) {
+             s.WriteBoolean(0);
+             s.WriteUnsignedInteger(13);
+             s.WriteBoolean(0);
+             s.WriteUnsignedInteger(0);
+             s.WriteBoolean(1);
+             s.WriteBoolean(0);         // not rational
+             s.WriteUnsignedInteger(1);  // degree
+             s.WriteUnsignedInteger(1);  // two points
+             s.WriteUnsignedInteger(4);  // five knots, not four
+             for (int i = 0; i < 11; ++i) {
+                 s.WriteDouble(i);
+             }
+             s.WriteUnsignedInteger(1);
+             s.WriteUnsignedInteger(0);
+         }},
+        {"composite nested 65 deep", [](RkgSerialization& s) { s.SerializeCurve(Nested(65).GetPointer()); }},
+    };
+    for (const BadCase& c : cases) {
+        const std::vector<std::uint8_t> bytes = Hand(c.write);
+        RkgDeserialization d = Over(bytes);
+        std::uint32_t ok = 9;
+        bool got = false;
+        if (c.surface) {
+            RkgCountedPtr<RkgSurface> out;
+            ok = RkgDeserialization::DeserializeSurface(d, out);
+            got = static_cast<bool>(out);
+        } else {
+            RkgCountedPtr<RkgCurve> out = Segment(Point3(), Point3(1, 1, 1));
+            ok = RkgDeserialization::DeserializeCurve(d, out);
+            got = static_cast<bool>(out);
+        }
+        EXPECT_EQ(ok, 0u) << c.name;
+        EXPECT_FALSE(got) << c.name;
+        EXPECT_EQ(d.GetStatus(), 1u) << c.name;
+    }
+
+    // One level less than the bound still reads.
+    const std::vector<std::uint8_t> deep = Hand([](RkgSerialization& s) { s.SerializeCurve(Nested(63).GetPointer()); });
+    RkgDeserialization d = Over(deep);
+    RkgCountedPtr<RkgCurve> out;
+    EXPECT_EQ(RkgDeserialization::DeserializeCurve(d, out), 1u);
+    EXPECT_TRUE(out);
+}
+
+TEST(RkgGeometryStream, EveryCutOfAWrittenCompositeFails) {
+    const RkgCountedPtr<RkgCurve> composite =
+        Composite({BSpline({Point3(0, 0, 0), Point3(1, 2, 3), Point3(3, 1, 0)}, {1, 2, 1}, {0, 1}, {3, 3}, 2),
+                   Circle(TiltedFrame(), 2.0)});
+    MemorySerialization s;
+    ASSERT_EQ(s.SerializeCurve(composite.GetPointer()), 1u);
+    const std::vector<std::uint8_t> bytes = Finished(s);
+    ASSERT_GT(bytes.size(), 2u);
+    for (std::size_t size = 0; size + 1 < bytes.size(); ++size) {
+        const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+        RkgDeserialization d(cut.data(), static_cast<std::uint32_t>(cut.size()), 1);
+        RkgCountedPtr<RkgCurve> out;
+        EXPECT_EQ(RkgDeserialization::DeserializeCurve(d, out), 0u) << size;
+        EXPECT_FALSE(out) << size;
+        EXPECT_NE(d.GetStatus(), 0u) << size;
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+// Helpers of the PRC geometry stream tests: writing an object in one of its
+// three forms, reading it back, comparing evaluations.
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RkgBitStreamTestSupport.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/stream/RkgDeserialization.h"
+
+enum class GeometryForm { Pointer, Entity, Plain };
+
+inline const char* FormName(GeometryForm form) {
+    return form == GeometryForm::Pointer ? "pointer" : form == GeometryForm::Entity ? "entity" : "plain";
+}
+
+inline std::vector<std::uint8_t> Finished(MemorySerialization& s) {
+    s.EndSection();
+    return ToVector(s.bytes);
+}
+
+// The bytes of one geometry in a form, followed by a sentinel.
+inline std::vector<std::uint8_t> WriteGeometry(const RkgGeometry& geometry, GeometryForm form,
+                                               std::uint32_t sentinel = 0xBEEF) {
+    MemorySerialization s;
+    if (form == GeometryForm::Entity) {
+        EXPECT_EQ(geometry.SerializePRC(s), 1u);
+    } else if (form == GeometryForm::Plain) {
+        EXPECT_EQ(geometry.Serialize(s), 1u);
+    } else if (geometry.IsOfType(RkgTypeCurve)) {
+        EXPECT_EQ(s.SerializeCurve(static_cast<const RkgCurve*>(&geometry)), 1u);
+    } else {
+        EXPECT_EQ(s.SerializeSurface(static_cast<const RkgSurface*>(&geometry)), 1u);
+    }
+    s.WriteUnsignedInteger(sentinel);
+    return Finished(s);
+}
+
+// Reads one geometry of the form back, then checks the sentinel.
+inline RkgCountedPtr<RkgGeometry> ReadGeometry(const std::vector<std::uint8_t>& bytes, GeometryForm form,
+                                               bool surface, std::uint32_t sentinel = 0xBEEF) {
+    RkgDeserialization d(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+    RkgCountedPtr<RkgGeometry> out;
+    std::uint32_t ok = 0;
+    if (surface) {
+        RkgCountedPtr<RkgSurface> read;
+        ok = form == GeometryForm::Entity ? RkgDeserialization::DeserializeSurface(d, read, 0)
+                                          : RkgDeserialization::DeserializeSurface(d, read);
+        out = read;
+    } else {
+        RkgCountedPtr<RkgCurve> read;
+        ok = form == GeometryForm::Entity   ? RkgDeserialization::DeserializeGeometryWithFlags(d, read, 0)
+             : form == GeometryForm::Plain ? RkgDeserialization::DeserializeGeometry(d, read)
+                                           : RkgDeserialization::DeserializeCurve(d, read);
+        out = read;
+    }
+    EXPECT_EQ(ok, 1u) << FormName(form);
+    EXPECT_EQ(d.GetStatus(), 0u) << FormName(form);
+    std::uint32_t tail = 0;
+    EXPECT_EQ(d.ReadUnsignedInteger(tail), 1u);
+    EXPECT_EQ(tail, sentinel) << FormName(form);
+    return out;
+}
+
+inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+inline ::testing::AssertionResult SameBits(const Point3& a, const Point3& b) {
+    if (SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                         << ", " << b.z << ")";
+}
