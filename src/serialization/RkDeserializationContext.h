@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "base/RkUuid.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/stream/RkgSchema.h"
@@ -37,6 +38,18 @@ public:
     RkDeserializationContext* GetMaster() const noexcept { return master; }
     void SetMaster(RkDeserializationContext* context) noexcept { master = context; }
 
+    // One context per file structure of the model file, owned; a context with
+    // a master asks the master.
+    std::uint32_t GetFileStructureContextCount() const noexcept;
+    RkDeserializationContext* GetFileStructureContext(std::uint32_t position) const;
+    std::int32_t FindFileStructureContext(const RkUuid& uuid) const;
+    // Appends an owned context; the UUID index is rebuilt from the contexts.
+    void AddFileStructureContext(RkDeserializationContext* context);
+    void SortFileStructureIndex();
+
+    // The uncompressed files of the header read last, each as its bytes.
+    RkgArray<RkgArray<std::uint8_t>>& UncompressedFiles() noexcept { return uncompressedFiles; }
+
     std::uint8_t ImmediateResolution = 0;
     // Set: entity readers keep each entity's user data as unread bits.
     std::uint8_t UserDataOpaque = 1;
@@ -46,9 +59,17 @@ public:
     std::int32_t FileStructurePosition = -1;
 
 private:
+    struct UuidIndexEntry {
+        RkUuid Uuid;
+        std::int32_t Position = -1;
+    };
+
     RkContextSerializationHelper geometryReferences;
     RkSerializationFileInfo fileInfo;
     RkFileStructureContext fileStructureRecord;
+    RkgArray<RkDeserializationContext*> fileStructureContexts;
+    RkgArray<UuidIndexEntry> uuidIndex;
     RkDeserializationContext* master = nullptr;
     RkgSchemaRegistry schemaRegistry;
+    RkgArray<RkgArray<std::uint8_t>> uncompressedFiles;
 };
