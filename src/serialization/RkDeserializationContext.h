@@ -13,6 +13,7 @@
 #include "serialization/RkContextSerializationHelper.h"
 #include "serialization/RkFileStructureContext.h"
 #include "serialization/RkSerializationFileInfo.h"
+#include "serialization/SubFileTable.h"
 
 class PALVEX_API RkDeserializationContext {
 public:
@@ -32,6 +33,7 @@ public:
     RkContextSerializationHelper& GeometryReferences() noexcept { return geometryReferences; }
     RkFileStructureContext& FileStructureRecord() noexcept { return fileStructureRecord; }
     const RkFileStructureContext& FileStructureRecord() const noexcept { return fileStructureRecord; }
+    SubFileTable& SubFiles() noexcept { return subFiles; }
     RkgSchemaRegistry& SchemaRegistry() noexcept { return schemaRegistry; }
     const RkgSchemaRegistry& SchemaRegistry() const noexcept { return schemaRegistry; }
 
@@ -70,6 +72,7 @@ private:
     RkgArray<RkDeserializationContext*> fileStructureContexts;
     RkgArray<UuidIndexEntry> uuidIndex;
     RkDeserializationContext* master = nullptr;
+    SubFileTable subFiles;
     RkgSchemaRegistry schemaRegistry;
     RkgArray<RkgArray<std::uint8_t>> uncompressedFiles;
 };
