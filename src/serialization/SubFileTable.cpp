@@ -98,6 +98,8 @@ std::string FindInFolder(const std::string& folder, const std::string& relative)
 
 }  // namespace
 
+SubFileRecord::Handle::~Handle() { std::fclose(file); }
+
 namespace palvex::detail {
 
 RkString SafeSubFileName(const RkString& stored) {
@@ -135,9 +137,11 @@ RkString SafeSubFileName(const RkString& stored) {
 
 SubFileRecord::~SubFileRecord() { Close(); }
 
+std::FILE* SubFileRecord::GetFile() const noexcept { return file.GetPointer() != nullptr ? file.GetPointer()->Get() : nullptr; }
+
 void SubFileRecord::Close() {
-    if (file) {
-        file.reset();
+    if (file.GetPointer() != nullptr) {
+        file.Release();
         Version = 0;
     }
 }
@@ -183,8 +187,8 @@ void SubFileRecord::ResolvePath(RkString& out, RkDeserialization& stream) {
 }
 
 std::FILE* SubFileRecord::Open(RkDeserialization& stream) {
-    if (file) {
-        return file.get();
+    if (file.GetPointer() != nullptr) {
+        return GetFile();
     }
     RkString path;
     ResolvePath(path, stream);
@@ -203,15 +207,15 @@ std::FILE* SubFileRecord::Open(RkDeserialization& stream) {
         close(fd);
         return nullptr;
     }
-    std::shared_ptr<std::FILE> held(opened, &std::fclose);
+    RkgCountedPtr<Handle> held(new Handle(opened));
     RkInfoFastCheck check(path);
     RkSerializationFileInfo fileInfo;
     if (palvex::detail::PrcFastCheckFile(opened, check, fileInfo) != 0) {
         return nullptr;
     }
     Version = fileInfo.Version;
-    file = std::move(held);
-    return file.get();
+    file = held;
+    return GetFile();
 }
 
 bool SameCountedObject(const RkgCountedPtr<RkPRCAllBase>& a, RkgCountedPtr<RkPRCAllBase> b) {
@@ -286,10 +290,10 @@ std::uint32_t SubFileTable::TakeOpenFiles(SubFileTable& other) {
         return 0xFFFFFFFF;
     }
     const auto take = [](SubFileRecord& into, SubFileRecord& from) {
-        if (!into.file) {
-            into.file = std::move(from.file);
+        if (into.file.GetPointer() == nullptr) {
+            into.file = from.file;
             into.Version = from.Version;
-            from.file.reset();
+            from.file.Release();
         }
     };
     for (std::uint32_t i = 0; i < Entries.size; ++i) {

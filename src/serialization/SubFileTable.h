@@ -11,11 +11,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 
 #include "base/RkPRCAllBase.h"
 #include "base/RkString.h"
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
@@ -38,7 +38,7 @@ public:
     // This record's handle released; version 0.
     void Close();
     void CloseReferencedFile() { Close(); }
-    std::FILE* GetFile() const noexcept { return file.get(); }
+    std::FILE* GetFile() const noexcept;
     // The stored path, else the first folder holding the file: the load
     // request's, the table's, then the read parameters' search directories.
     void ResolvePath(RkString& out, RkDeserialization& stream);
@@ -52,7 +52,17 @@ public:
 
 private:
     friend class SubFileTable;
-    std::shared_ptr<std::FILE> file;
+    // An open file shared by the copies of a record, closed with the last.
+    class Handle : public RkgCountedObject {
+    public:
+        explicit Handle(std::FILE* opened) noexcept : file(opened) {}
+        ~Handle() override;
+        std::FILE* Get() const noexcept { return file; }
+
+    private:
+        std::FILE* file;
+    };
+    RkgCountedPtr<Handle> file;
 };
 
 struct PALVEX_API SubFileEntry {

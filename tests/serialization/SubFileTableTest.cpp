@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,11 @@
 
 namespace {
 
+// A fresh folder of this run.
 std::string MakeFolder(const std::string& name) {
-    const std::string path = ::testing::TempDir() + "subfiles_" + name;
-    mkdir(path.c_str(), 0755);
+    const std::string path = ::testing::TempDir() + "subfiles_" + std::to_string(getpid()) + "_" + name;
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
     return path;
 }
 
