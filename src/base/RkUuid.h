@@ -5,9 +5,10 @@
 
 #include "rkgeom/core/RkgDefs.h"
 
-// Four u32 words in order; all zero means "no file structure". Ordering
-// (Compare), the stream forms and the library's own application UUID join
-// with the serializer.
+class RkgDeserialization;
+
+// Four u32 words in order; all zero means "no file structure". The write
+// form joins with the serializer.
 struct PALVEX_API RkUuid {
     std::uint32_t Words[4] = {0, 0, 0, 0};
 
@@ -23,4 +24,16 @@ struct PALVEX_API RkUuid {
                Words[3] == other.Words[3];
     }
     constexpr bool operator!=(const RkUuid& other) const noexcept { return !(*this == other); }
+
+    // Word 0 first, each as an unsigned value: -1, 0 or 1.
+    constexpr int Compare(const RkUuid& other) const noexcept {
+        for (int i = 0; i < 4; ++i) {
+            if (Words[i] != other.Words[i]) {
+                return Words[i] < other.Words[i] ? -1 : 1;
+            }
+        }
+        return 0;
+    }
+    // Four UnsignedIntegers; 0, with status 1 unless one is set, when a read fails.
+    std::uint32_t Read(RkgDeserialization& stream);
 };

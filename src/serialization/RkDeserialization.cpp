@@ -48,8 +48,7 @@ bool RkDeserialization::IsLegacyOptionSet() const {
     if (readContext == nullptr) {
         return false;
     }
-    const RkSerializationFileInfo& info = readContext->FileInfo();
-    return info.Version != 0 && info.Version < kCurrentFormVersion && (info.Flags & 1) != 0;
+    return readContext->FileInfo().IsLegacyOption();
 }
 
 bool RkDeserialization::IsFileOptionSet() const {
@@ -344,11 +343,6 @@ std::uint32_t RkDeserialization::ReadFatherEntity(std::uint32_t* type, RkgCounte
     if (code == 0) {
         return 1;
     }
-    Fail(kRkgInputDamaged);
-    return PALVEX_TRACE_READ();
-}
-
-std::uint32_t RkDeserialization::ReadPrcHeader() {
     Fail(kRkgInputDamaged);
     return PALVEX_TRACE_READ();
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "rkgeom/RkgBitStreamTestSupport.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
@@ -32,3 +34,63 @@ struct PlainReader {
     RkDeserializationContext context;
     RkDeserialization stream;
 };
+
+#include <fstream>
+#include <string>
+
+#include "serialization/RkPrcHeader.h"
+
+// Little-endian word at a byte position of a file image.
+inline std::uint32_t WordAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} | (std::uint32_t{bytes[at + 1]} << 8) | (std::uint32_t{bytes[at + 2]} << 16) |
+           (std::uint32_t{bytes[at + 3]} << 24);
+}
+
+inline void PutWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+// Writes the bytes to a file of the test's temporary folder; its path.
+inline std::string WriteTempFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+// A current-form file image read through a root context.
+struct CurrentReader {
+    explicit CurrentReader(std::vector<std::uint8_t> data)
+        : bytes(std::move(data)), stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0) {
+        stream.SetReadContext(&context);
+    }
+
+    std::vector<std::uint8_t> bytes;
+    RkDeserializationContext context;
+    RkDeserialization stream;
+};
+
+// The old-form header fields, written as plain bits.
+struct LegacyHeaderFields {
+    std::uint32_t Seed = 1234;
+    std::uint32_t Version = 6100;
+    bool WriteFlag = true;
+    bool Compressed = false;
+    std::uint32_t CompressionVersion = 0;
+    std::uint8_t Flags = 0;
+};
+
+inline void WriteLegacyHeader(RkgSerialization& out, const LegacyHeaderFields& f) {
+    out.WriteUnsignedInteger(kPrcLegacyMagic);
+    out.WriteUnsignedInteger(f.Seed);
+    out.WriteUnsignedInteger(f.Version);
+    if (f.WriteFlag) {
+        out.WriteBoolean(f.Compressed ? 1 : 0);
+        if (f.Compressed) {
+            out.WriteUnsignedInteger(f.CompressionVersion);
+        }
+    }
+    out.WriteCharacter(f.Flags);
+}

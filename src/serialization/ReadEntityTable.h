@@ -1,0 +1,47 @@
+#pragma once
+// The referable entities of a file structure in the order they were read (a
+// reference's index is a position here), and the filter items whose
+// references wait for them.
+
+#include <cstdint>
+
+#include "base/RkPRCAllBase.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+
+class RkDeserialization;
+
+class PALVEX_API ReadEntityTable {
+public:
+    ReadEntityTable() = default;
+    ReadEntityTable(const ReadEntityTable&) = delete;
+    ReadEntityTable& operator=(const ReadEntityTable&) = delete;
+
+    void Clear();
+    std::uint32_t AddEntity(const RkgCountedPtr<RkPRCAllBase>& entity);
+    // The key's slot gets the entity; appended when the key is absent.
+    std::uint32_t RecordEntity(const RkgCountedPtr<RkPRCAllBase>& entity, const RkgCountedPtr<RkPRCAllBase>& key);
+    // 0xFFFFFFFF when the holder is already listed.
+    std::uint32_t AddHolder(RkPRCAllBase* holder);
+    // Null outside the entities.
+    RkPRCAllBase* GetEntityAtIndex(std::int32_t index) const;
+    // Fills the holders' reference records from the stream; the filter item
+    // records come with the product-structure readers: 1 without holders,
+    // else status 1 and 0.
+    std::uint32_t ResolveReferences(RkDeserialization& stream);
+
+    std::uint32_t GetEntityCount() const noexcept { return entities.size; }
+    std::uint32_t GetHolderCount() const noexcept { return holders.size; }
+
+    std::uint8_t KeepEntities = 0;
+
+private:
+    RkgArray<RkPRCAllBase*> holders;
+    RkgArray<RkgCountedPtr<RkPRCAllBase>> entities;
+};
+
+// The entity at `index` of a read entity table.
+inline RkPRCAllBase* GetEntityAtIndex(const ReadEntityTable& table, std::int32_t index) {
+    return table.GetEntityAtIndex(index);
+}

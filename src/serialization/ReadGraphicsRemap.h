@@ -1,0 +1,45 @@
+#pragma once
+// For the file structure being read: the session index each of its graphics
+// entities became, by kind and file index.
+
+#include <cstdint>
+
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+
+class PALVEX_API ReadGraphicsRemap {
+public:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+    ReadGraphicsRemap() = default;
+    ReadGraphicsRemap(const ReadGraphicsRemap&) = delete;
+    ReadGraphicsRemap& operator=(const ReadGraphicsRemap&) = delete;
+
+    // Every kind but the texture definitions, whose entries stay.
+    void Clear();
+    // kNone for an index outside the kind's entries.
+    std::uint32_t GetReadMaterialIndex(std::int32_t fileIndex) const { return Lookup(Materials, fileIndex); }
+    std::uint32_t GetReadPatternIndex(std::int32_t fileIndex) const { return Lookup(Patterns, fileIndex); }
+    std::uint32_t GetReadPictureIndex(std::int32_t fileIndex) const { return Lookup(Pictures, fileIndex); }
+    std::uint32_t GetReadStandardIndex(std::int32_t fileIndex) const { return Lookup(Standards, fileIndex); }
+    std::uint32_t GetReadTextureDefinitionIndex(std::int32_t fileIndex) const {
+        return Lookup(TextureDefinitions, fileIndex);
+    }
+
+    RkgArray<std::uint32_t> LineStyles;
+    RkgArray<std::uint32_t> Materials;
+    RkgArray<std::uint32_t> Patterns;
+    RkgArray<std::uint32_t> Pictures;
+    RkgArray<std::uint32_t> Standards;
+    RkgArray<std::uint32_t> TextureDefinitions;
+
+private:
+    static std::uint32_t Lookup(const RkgArray<std::uint32_t>& entries, std::int32_t fileIndex) {
+        return fileIndex < 0 || static_cast<std::uint32_t>(fileIndex) >= entries.size ? kNone : entries.data[fileIndex];
+    }
+};
+
+// The same lookup, under the name its readers call.
+inline std::uint32_t GetReadPatternIndex(const ReadGraphicsRemap& remap, std::int32_t fileIndex) {
+    return remap.GetReadPatternIndex(fileIndex);
+}

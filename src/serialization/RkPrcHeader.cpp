@@ -1,0 +1,189 @@
+#include "serialization/RkPrcHeader.h"
+
+#include "base/MessageFileScrambler.h"
+#include "plugins/RkInfoLoadFile.h"
+#include "rkgeom/stream/RkgStreamVersion.h"
+#include "serialization/RkApplicationUuid.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
+#include "xk/RkXKDeserialization.h"
+
+namespace {
+
+constexpr std::uint32_t kPrcHeaderSize = 27;
+constexpr std::uint32_t kLegacyHeaderSize = 21;
+constexpr std::uint32_t kCompressionFlagVersion = 3094;
+constexpr std::uint32_t kUnshiftedVersionLimit = 100000;
+constexpr std::uint32_t kLegacyCheckVersion = 4195;
+constexpr std::uint32_t kLegacySwitchVersion = 3136;
+
+void Refuse(RkDeserialization& stream, std::int32_t code) {
+    if (RkInfoLoadFile* record = stream.GetStatusRecord()) {
+        record->Status = code;
+    }
+}
+
+bool ReadRawUuid(RkDeserialization& stream, RkUuid& out) {
+    for (std::uint32_t& word : out.Words) {
+        if (stream.ReadUncompressedUnsignedInteger(word) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t GetPrcHeaderSize() { return kPrcHeaderSize; }
+
+std::uint32_t GetLegacyHeaderSize() { return kLegacyHeaderSize; }
+
+void BuildScrambleTable(std::uint8_t* table, std::int32_t seed) {
+    std::uint8_t base[RkStringCodingBlock::kTableSize];
+    palvex::detail::MessageFileKeySequence(base);
+    const std::int32_t remainder = seed % 256;
+    const std::uint32_t shift = remainder > 0 ? static_cast<std::uint32_t>(remainder) : 0;
+    for (std::uint32_t i = 0; i < RkStringCodingBlock::kTableSize; ++i) {
+        table[i] = base[(i + shift) % RkStringCodingBlock::kTableSize];
+    }
+}
+
+std::uint32_t ReadPrcHeaderBytes(RkStringCodingBlock& block, RkDeserialization& stream) {
+    RkDeserializationContext* context = stream.GetReadContext();
+    std::uint8_t letters[3];
+    if (context == nullptr || stream.ReadBytes(3, letters) == 0) {
+        stream.Fail(kRkgInputDamaged);
+        return 0;
+    }
+    if (letters[0] != 'P' || letters[1] != 'R' || letters[2] != 'C') {
+        Refuse(stream, kPrcReadCorrupted);
+        return 0;
+    }
+    std::uint32_t minimal = 0;
+    if (stream.ReadUncompressedUnsignedInteger(minimal) == 0 || minimal < RkSerializationFileInfo::kCurrentFormVersion) {
+        Refuse(stream, kPrcReadCorrupted);
+        return 0;
+    }
+    // Any authoring version is read; only what the stream asks of its reader is refused.
+    if (minimal > GetPRCVersion()) {
+        Refuse(stream, kPrcReadVersionNotSupported);
+        return 0;
+    }
+    std::uint32_t authoring = 0;
+    if (stream.ReadUncompressedUnsignedInteger(authoring) == 0 || authoring < minimal) {
+        Refuse(stream, kPrcReadCorrupted);
+        return 0;
+    }
+    RkSerializationFileInfo& info = context->FileInfo();
+    info.Version = authoring;
+    info.MinimalVersionForRead = minimal;
+    info.SecondVersion = authoring;
+    RkUuid uuid;
+    if (!ReadRawUuid(stream, uuid)) {
+        Refuse(stream, kPrcReadCorrupted);
+        return 0;
+    }
+    context->FileStructureRecord().SetFileStructureUuid(uuid);
+    block.Seed = uuid.Words[3];
+    return 1;
+}
+
+std::uint32_t ReadPrcHeaderWithApplication(RkStringCodingBlock& block, RkDeserialization& stream) {
+    if (ReadPrcHeaderBytes(block, stream) == 0 ||
+        stream.GetReadContext()->FileInfo().Version < RkSerializationFileInfo::kCurrentFormVersion) {
+        stream.Fail(kRkgInputDamaged);
+        return 0;
+    }
+    RkDeserializationContext* context = stream.GetReadContext();
+    RkUuid application;
+    if (!ReadRawUuid(stream, application)) {
+        return 0;
+    }
+    RkFileStructureContext& record = context->FileStructureRecord();
+    record.SetApplicationUuid(application);
+    // A cleared flag (of the root, or of a child's master) lets the
+    // application decide: user data of other writers stays unread bits.
+    const RkDeserializationContext* governing = context->GetMaster() != nullptr ? context->GetMaster() : context;
+    if (governing->UserDataOpaque == 0) {
+        context->UserDataOpaque = IsOwnApplicationUuid(application) ? 0 : 1;
+    }
+    context->FileStructurePosition = context->FindFileStructureContext(*record.GetFileStructureUuid());
+    return 1;
+}
+
+std::uint32_t ReadLegacyHeader(RkStringCodingBlock& block, RkDeserialization& stream) {
+    RkDeserializationContext* context = stream.GetReadContext();
+    if (context == nullptr) {
+        return 0;
+    }
+    std::uint32_t magic = 0;
+    std::uint32_t seed = 0;
+    std::uint32_t version = 0;
+    if (stream.ReadUnsignedInteger(magic) == 0 || magic != kPrcLegacyMagic || stream.ReadUnsignedInteger(seed) == 0 ||
+        stream.ReadUnsignedInteger(version) == 0) {
+        return 0;
+    }
+    block.Seed = seed;
+    RkSerializationFileInfo& info = context->FileInfo();
+    info.Version = version;
+    info.MinimalVersionForRead = version;
+    info.SecondVersion = version;
+    if (stream.GetVersion() >= kCompressionFlagVersion) {
+        std::uint32_t compressed = 0;
+        if (stream.ReadBoolean(compressed) == 0) {
+            return 0;
+        }
+        std::uint32_t compression = version;
+        if (compressed != 0 && stream.ReadUnsignedInteger(compression) == 0) {
+            return 0;
+        }
+        info.CompressionVersion = compression;
+        SetXKReadVersion(compression);
+        info.SetBrepCompressed(compressed != 0);
+    }
+    if (version > kUnshiftedVersionLimit) {
+        // Between the two the subtraction would wrap: no writer stores that.
+        if (version < kPrcLegacyVersionOffset) {
+            stream.Fail(kRkgInputDamaged);
+            return 0;
+        }
+        version -= kPrcLegacyVersionOffset;
+        info.Version = version;
+        info.MinimalVersionForRead = version;
+        info.SecondVersion = version;
+    }
+    std::uint8_t flags = 0;
+    if (stream.ReadCharacter(flags) == 0) {
+        return 0;
+    }
+    info.SetFlags(flags);
+    BuildScrambleTable(block.Table, static_cast<std::int32_t>(seed));
+    block.MakeDecodingScrambler();
+    return 1;
+}
+
+std::uint32_t ReadAnyPrcHeader(RkStringCodingBlock& block, RkDeserialization& stream) {
+    RkgInputBuffer* input = stream.GetInput();
+    const bool current = input != nullptr && input->IsCurrentFormat();
+    if ((current ? ReadPrcHeaderWithApplication(block, stream) : ReadLegacyHeader(block, stream)) == 0) {
+        stream.Fail(kRkgInputDamaged);
+        return 0;
+    }
+    return 1;
+}
+
+std::int32_t ReadStreamPreamble(RkDeserialization& stream) {
+    const std::int32_t result = static_cast<std::int32_t>(ReadAnyPrcHeader(stream.HeaderRecord(), stream));
+    if (result <= 0) {
+        return result;
+    }
+    const RkSerializationFileInfo& info = stream.GetReadContext()->FileInfo();
+    RkgInputBuffer* input = stream.GetInput();
+    if (info.IsLegacyCheckRequested() && info.Version < kLegacyCheckVersion && input->LegacyCheck()) {
+        return 0;
+    }
+    if (info.Version >= kLegacySwitchVersion && info.HasItemBlocks()) {
+        return static_cast<std::int32_t>(input->LegacySwitch());
+    }
+    return result;
+}
