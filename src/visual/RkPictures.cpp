@@ -40,3 +40,11 @@ std::int32_t RkPictures::FindAndAddPRCBase(const RkPicture& picture, const RkUui
 std::int32_t RkPictures::FindPicture(const RkgCountedPtr<RkPicture>& picture) const {
     return FindEntry(*picture.Get());
 }
+
+std::uint32_t RkPictures::StorePictureFromData(std::uint32_t format, const RkgArray<std::uint8_t>& bytes,
+                                               std::uint32_t width, std::uint32_t height, std::uint32_t& index) {
+    if (format >= 4 && format <= 7) {
+        return RkPicture::Create(format, bytes, width, height, index);
+    }
+    return RkPicture::Create(format, bytes, index);
+}

@@ -37,6 +37,12 @@ public:
     std::int32_t FindAndAddPRCBase(const RkPicture& picture, const RkUuid* fileStructureId);
     // The equal entry's index, -1 when none; a null picture raises.
     std::int32_t FindPicture(const RkgCountedPtr<RkPicture>& picture) const;
+
+    // A picture made from `bytes` and stored in the session's table: the
+    // bitmap form of RkPicture::Create for formats 4 to 7, else the compressed
+    // form (bytes kept as they are, width and height 0). Its status.
+    static std::uint32_t StorePictureFromData(std::uint32_t format, const RkgArray<std::uint8_t>& bytes,
+                                              std::uint32_t width, std::uint32_t height, std::uint32_t& index);
 };
 
 namespace palvex::detail {

@@ -13,9 +13,16 @@
 
 namespace palvex::detail {
 
+// The data equality of a table's entries (PRC base parts left out); a kind
+// whose comparison has another name specialises it.
+template <class Entry>
+struct SharedEntryData {
+    static bool Same(const Entry& value, const Entry& entry) { return value.IsSame(entry, true); }
+};
+
 // Both arrays always have the same size and no entry is null; an entry lives
 // while the table or anyone else holds a reference. Entries give
-// IsSame(other, ignorePRCBase) and SplitPRCBase(id, copy out, record).
+// SplitPRCBase(id, copy out, record).
 template <class Entry>
 class SharedEntryTable : public RkMemoryManageableObject {
 public:
@@ -40,7 +47,7 @@ protected:
     // when none.
     std::int32_t FindEntry(const Entry& value) const {
         for (std::uint32_t i = 0; i < entries.size; ++i) {
-            if (value.IsSame(*entries.data[i].Get(), true)) {
+            if (SharedEntryData<Entry>::Same(value, *entries.data[i].Get())) {
                 return static_cast<std::int32_t>(i);
             }
         }
