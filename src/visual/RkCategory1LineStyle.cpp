@@ -1,7 +1,12 @@
 #include "visual/RkCategory1LineStyle.h"
 
 #include "base/RkTypeIds.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "visual/RkLinePattern.h"
+#include "visual/RkMaterial.h"
+#include "visual/RkMaterials.h"
+#include "visual/RkRgbColors.h"
 #include "visual/RkStoreScheme.h"
 
 namespace {
@@ -100,6 +105,102 @@ std::uint32_t RkCategory1LineStyle::GetLinePatternIndex() const noexcept {
 
 std::uint32_t RkCategory1LineStyle::GetVPictureIndex() const noexcept {
     return IsVPicture() ? (patternField & kVPictureIndexMask) : 0;
+}
+
+std::uint32_t RkCategory1LineStyle::GetLineColorIndex() const {
+    if (!IsLineMaterial()) {
+        return colorField;
+    }
+    const RkMaterials& materials = palvex::detail::SessionMaterials();
+    const std::uint32_t index = GetLineMaterialIndex();
+    return index < materials.Count() ? materials.Entries().data[index]->GetColorIndex() : kNoColor;
+}
+
+void RkCategory1LineStyle::GetRgbColor(RkRgbColor& color) const {
+    float rgb[3];
+    color = palvex::detail::ReadSessionColor(GetLineColorIndex(), rgb) ? RkRgbColor(rgb) : RkRgbColor();
+}
+
+std::uint32_t RkCategory1LineStyle::GetStandardColorCode() const {
+    if (GetLineColorIndex() == kNoColor) {
+        return 0;
+    }
+    RkRgbColor color;
+    GetRgbColor(color);
+    return color.StandardColorCode();
+}
+
+namespace {
+
+// The style's material index when the session's material table holds it, -1
+// when past it; a style without a material raises.
+std::int32_t MaterialPosition(const RkCategory1LineStyle& style, const RkMaterials& materials) {
+    if (!style.IsLineMaterial()) {
+        RaiseStrongAssert();
+    }
+    const std::uint32_t index = style.GetLineMaterialIndex();
+    return index < materials.Count() ? static_cast<std::int32_t>(index) : -1;
+}
+
+}  // namespace
+
+void RkCategory1LineStyle::GetLineMaterial(RkgCountedPtr<RkMaterial>& material) const {
+    const RkMaterials& materials = palvex::detail::SessionMaterials();
+    const std::int32_t index = MaterialPosition(*this, materials);
+    if (index < 0) {
+        material = nullptr;
+        return;
+    }
+    materials.GetMaterial(index, material);
+}
+
+void RkCategory1LineStyle::GetLineMaterial(RkgCountedPtr<RkMaterial>& material, const RkUuid* fileStructureId) const {
+    const RkMaterials& materials = palvex::detail::SessionMaterials();
+    const std::int32_t index = MaterialPosition(*this, materials);
+    if (index < 0) {
+        material = nullptr;
+        return;
+    }
+    materials.GetMaterialCopy(material, index, fileStructureId);
+}
+
+const RkLinePattern& RkCategory1LineStyle::GetLinePattern() const {
+    return palvex::detail::SessionLinePatterns().Patterns()[static_cast<std::int32_t>(GetLinePatternIndex())];
+}
+
+void RkCategory1LineStyle::GetLinePattern(RkLinePattern& pattern, const RkUuid* fileStructureId) const {
+    palvex::detail::SessionLinePatterns().GetPatternCopy(pattern, static_cast<std::int32_t>(GetLinePatternIndex()),
+                                                         fileStructureId);
+}
+
+std::uint32_t RkCategory1LineStyle::ClassifyDashPattern() const {
+    const RkgArray<float>& lengths = GetLinePattern().Lengths();
+    const auto same = [&lengths](const RkgArray<float>& standard) {
+        if (lengths.size != standard.size) {
+            return false;
+        }
+        for (std::uint32_t i = 0; i < lengths.size; ++i) {
+            if (lengths.data[i] != standard.data[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    struct Dash {
+        const RkgArray<float>& lengths;
+        std::uint32_t kind;
+    };
+    const Dash dashes[] = {
+        {RkLinePattern::Solid(), 1},          {RkLinePattern::GetDotted(), 5},
+        {RkLinePattern::GetLongDash(), 2},    {RkLinePattern::GetDashDot(), 4},
+        {RkLinePattern::GetDashDotDot(), 3},
+    };
+    for (const Dash& dash : dashes) {
+        if (same(dash.lengths)) {
+            return dash.kind;
+        }
+    }
+    return 0;
 }
 
 std::uint32_t RkCategory1LineStyle::GetStandardPatternIndex() const noexcept {

@@ -10,13 +10,16 @@
 #include "base/RkUuid.h"
 
 class RkLinePattern;
+class RkMaterial;
+class RkRgbColor;
+template <class T>
+class RkgCountedPtr;
 
 // Entries of the session's line-style table, by value. The colour field holds a
 // colour index (bit 31 clear), a material index (bit 31 set) or 0xFFFFFFFF for
 // neither; the pattern field a line-pattern index (bit 30 clear) or a
 // vector-picture index (bit 30 set), and in bit 31 whether the transparency is
-// defined. The getters that read the colour, material and pattern tables and
-// the serialization slots join with those tables and the serializers.
+// defined. The serialization slots join with the serializers.
 class PALVEX_API RkCategory1LineStyle : public RkPRCBase {
 public:
     static constexpr std::uint32_t kNoColor = 0xFFFFFFFF;
@@ -72,6 +75,18 @@ public:
     std::uint32_t GetLineMaterialIndex() const noexcept;
     // The raw colour field (colour index, material index with bit 31, or none).
     std::uint32_t ColorField() const noexcept { return colorField; }
+    // The colour index as stored; for a material, the material's colour index
+    // when the session's material table holds it, else 0xFFFFFFFF.
+    std::uint32_t GetLineColorIndex() const;
+    // The session colour at GetLineColorIndex; black when it names none.
+    void GetRgbColor(RkRgbColor& color) const;
+    // 0 without a colour, else the standard code of GetRgbColor.
+    std::uint32_t GetStandardColorCode() const;
+    // The session's material, or null for a material index past its table. A
+    // style holding no material raises RkStrongAssertFailed.
+    void GetLineMaterial(RkgCountedPtr<RkMaterial>& material) const;
+    // The same as a copy dressed in the id's record (RkMaterials::GetMaterialCopy).
+    void GetLineMaterial(RkgCountedPtr<RkMaterial>& material, const RkUuid* fileStructureId) const;
 
     // Keep bit 31; bit 30 cleared or set.
     void SetLinePatternIndex(std::uint32_t index) noexcept;
@@ -85,6 +100,14 @@ public:
     std::uint32_t GetStandardPatternIndex() const noexcept;
     // The raw pattern field.
     std::uint32_t PatternField() const noexcept { return patternField; }
+    // The session's line pattern at GetLinePatternIndex (the solid entry for a
+    // vector picture); RkStrongAssertFailed past the table.
+    const RkLinePattern& GetLinePattern() const;
+    // A copy of that entry dressed in the id's record.
+    void GetLinePattern(RkLinePattern& pattern, const RkUuid* fileStructureId) const;
+    // The style's pattern as a standard dash: 1 solid, 5 dotted, 2 long dash,
+    // 4 dash-dot, 3 dash-dot-dot, 0 anything else.
+    std::uint32_t ClassifyDashPattern() const;
 
     bool TransparencyDefined() const noexcept { return (patternField & kTransparencyDefinedBit) != 0; }
     void SetTransparencyDefined(bool defined) noexcept;

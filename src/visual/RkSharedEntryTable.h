@@ -6,13 +6,23 @@
 
 #include "base/RkMemoryManageableObject.h"
 #include "base/RkPRCBaseDataList.h"
+#include "base/RkUuid.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 
 namespace palvex::detail {
 
-// Both arrays always have the same size; an entry lives while the table or
-// anyone else holds a reference.
+// The data equality of a table's entries (PRC base parts left out); a kind
+// whose comparison has another name specialises it.
+template <class Entry>
+struct SharedEntryData {
+    static bool Same(const Entry& value, const Entry& entry) { return value.IsSame(entry, true); }
+};
+
+// Both arrays always have the same size and no entry is null; an entry lives
+// while the table or anyone else holds a reference. Entries give
+// SplitPRCBase(id, copy out, record).
 template <class Entry>
 class SharedEntryTable : public RkMemoryManageableObject {
 public:
@@ -33,6 +43,99 @@ public:
     std::uint32_t Count() const noexcept { return entries.size; }
 
 protected:
+    // The first entry with the value's data (PRC base parts left out), -1
+    // when none.
+    std::int32_t FindEntry(const Entry& value) const {
+        for (std::uint32_t i = 0; i < entries.size; ++i) {
+            if (SharedEntryData<Entry>::Same(value, *entries.data[i].Get())) {
+                return static_cast<std::int32_t>(i);
+            }
+        }
+        return -1;
+    }
+
+    // The store scheme: an equal entry's index (its list takes the value's
+    // record under the id); else without an id the value itself is appended,
+    // shared with the caller, and with one its data-only copy with a list
+    // holding the record. A null value raises RkStrongAssertFailed.
+    std::uint32_t StoreEntry(Entry* value, const RkUuid* fileStructureId) {
+        if (value == nullptr) {
+            RaiseStrongAssert();
+        }
+        const std::int32_t found = FindEntry(*value);
+        if (found >= 0) {
+            if (fileStructureId != nullptr) {
+                AddRecord(static_cast<std::uint32_t>(found), *value, *fileStructureId);
+            }
+            return static_cast<std::uint32_t>(found);
+        }
+        const std::uint32_t index = entries.size;
+        RkgCountedPtr<Entry> stored;
+        RkPRCBaseDataList list;
+        if (fileStructureId == nullptr) {
+            stored = value;
+        } else {
+            Entry* copy = nullptr;
+            RkPRCBaseWithFileStructure record;
+            value->SplitPRCBase(fileStructureId, &copy, record);
+            stored = copy;
+            list.Set(record);
+        }
+        // The list goes first so that a failed entry append leaves one list
+        // too many to drop, never an entry without a list.
+        baseDataLists.Append(list);
+        try {
+            entries.Append(stored);
+        } catch (...) {
+            baseDataLists.RemoveAt(index);
+            throw;
+        }
+        return index;
+    }
+
+    // Room for `more` entries beyond the count; the lists to exactly that.
+    void ReserveMore(std::uint32_t more) {
+        entries.Reserve(entries.size + more);
+        baseDataLists.Reserve(baseDataLists.size + more);
+    }
+
+    // The record of the value under the id joins list `index`; an all-zero id
+    // or one already there stores nothing.
+    void AddRecord(std::uint32_t index, const Entry& value, const RkUuid& fileStructureId) {
+        RkPRCBaseWithFileStructure record;
+        value.SplitPRCBase(&fileStructureId, nullptr, record);
+        baseDataLists.data[index].Set(record);
+    }
+
+    // The equal entry's index after its list took the value's record; -1 when
+    // none. A null id raises RkStrongAssertFailed.
+    std::int32_t FindAndAddRecord(const Entry& value, const RkUuid* fileStructureId) {
+        if (fileStructureId == nullptr) {
+            RaiseStrongAssert();
+        }
+        const std::int32_t found = FindEntry(value);
+        if (found >= 0) {
+            AddRecord(static_cast<std::uint32_t>(found), value, *fileStructureId);
+        }
+        return found;
+    }
+
+    // Entry `index` (RkStrongAssertFailed outside the table).
+    const RkgCountedPtr<Entry>& EntryAt(std::int32_t index) const { return entries[index]; }
+
+    // The copy takes the record the id has in list `index`; a null id (as all
+    // zero) or one without a record leaves it as it is.
+    void DressCopy(Entry& copy, std::int32_t index, const RkUuid* fileStructureId) const {
+        if (fileStructureId == nullptr) {
+            return;
+        }
+        const RkPRCBaseDataList& list = baseDataLists[index];
+        const std::uint32_t found = list.Find(*fileStructureId);
+        if (found != 0xFFFFFFFF) {
+            static_cast<RkPRCBase&>(copy) = static_cast<const RkPRCBase&>(list.GetAt(static_cast<std::int32_t>(found)));
+        }
+    }
+
     RkgArray<RkgCountedPtr<Entry>> entries;
     RkgArray<RkPRCBaseDataList> baseDataLists;
 };
