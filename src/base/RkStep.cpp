@@ -6,6 +6,8 @@ namespace {
 
 constexpr std::uint32_t kNoWriterBound = 0xFFFFFFFF;
 
+constinit palvex::detail::StepWriterHook stepWriter = nullptr;
+
 std::unique_ptr<RkSpecificBaseData> CopyRecord(const RkSpecificBaseData* source) {
     if (source == nullptr) {
         return nullptr;
@@ -74,7 +76,9 @@ std::uint32_t RkStep::ReadPRC(RkDeserialization&) { return 0; }
 
 void RkStep::PrepareSerialize(RkSerializationWriteContext&) {}
 
-std::uint32_t RkStep::Write(void*) { return kNoWriterBound; }
+std::uint32_t RkStep::Write(void* argument) {
+    return stepWriter == nullptr ? kNoWriterBound : stepWriter(this, argument);
+}
 
 void RkStep::Serialize(RkSerialization&) {}
 
@@ -100,3 +104,9 @@ void RkStep::SetSpecificBaseData(RkSpecificBaseData* record) noexcept {
 std::uint16_t RkStep::GetLayer() const noexcept {
     return specificBaseData != nullptr ? specificBaseData->GetLayerIndex() : 0;
 }
+
+namespace palvex::detail {
+
+void InstallStepWriter(StepWriterHook hook) noexcept { stepWriter = hook; }
+
+}  // namespace palvex::detail

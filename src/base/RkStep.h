@@ -80,3 +80,13 @@ public:
 private:
     std::unique_ptr<RkSpecificBaseData> specificBaseData;
 };
+
+namespace palvex::detail {
+
+// The writer entry table lives above base: the load installs the function
+// through which RkStep::Write reaches the entry of RkStep. Until then, and
+// for null, Write answers 0xFFFFFFFF.
+using StepWriterHook = std::uint32_t (*)(RkStep* object, void* argument);
+void InstallStepWriter(StepWriterHook hook) noexcept;
+
+}  // namespace palvex::detail

@@ -3,6 +3,7 @@
 #include "base/RkTypeIds.h"
 #include "topology/RkBrepData.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "plugins/writers/WriterEntryTable.h"
 
 namespace {
 
@@ -132,3 +133,5 @@ std::uint32_t RkBrepModel::CreateConverted(const RkBrepConversionOptions& /*opti
     converted = nullptr;
     return kNotBuilt;
 }
+
+std::uint32_t RkBrepModel::Write(void* argument) { return CallWriterEntry(kRkBrepModelWriter, this, argument); }

@@ -33,6 +33,8 @@ public:
     RkBrepModel(const RkBrepModel& other);
     RkBrepModel& operator=(const RkBrepModel&) = delete;
     ~RkBrepModel() override;
+    // Forwards to the BrepModel writer entry.
+    std::uint32_t Write(void* argument) override;
 
     // 1000065, then the item chain.
     std::uint32_t GetType() const override;

@@ -5,6 +5,7 @@
 
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "plugins/writers/WriterEntryTable.h"
 
 RkCoordinateSystem::RkCoordinateSystem(RkTransformation3d* newTransformation) : transformation(newTransformation) {}
 
@@ -97,3 +98,5 @@ bool RkCoordinateSystem::IsEqual(const RkCoordinateSystem& a, const RkCoordinate
     const RkgCountedPtr<RkTransformation3d> second(b.GetTransformation());
     return first.Get()->IsEqual(*second.Get(), tolerance);
 }
+
+std::uint32_t RkCoordinateSystem::Write(void* argument) { return CallWriterEntry(kRkCoordinateSystemWriter, this, argument); }

@@ -24,6 +24,8 @@ public:
     RkCoordinateSystem(const RkCoordinateSystem& other) = default;
     RkCoordinateSystem& operator=(const RkCoordinateSystem&) = delete;
     ~RkCoordinateSystem() override;
+    // Forwards to the CoordinateSystem writer entry.
+    std::uint32_t Write(void* argument) override;
 
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;

@@ -1,6 +1,7 @@
 #include "geometry/RkCurve.h"
 
 #include "base/RkTypeIds.h"
+#include "plugins/writers/WriterEntryTable.h"
 
 namespace {
 
@@ -35,3 +36,5 @@ std::uint32_t RkCurve::SetBaseTessData(RkBaseTessData* tessellation) {
 std::uint32_t RkCurve::RemoveBaseTessData() { return palvex::detail::ReleaseBaseTessData(baseTessellation, true); }
 
 RkBaseTessData* RkCurve::BaseTessData() const { return baseTessellation.GetPointer(); }
+
+std::uint32_t RkCurve::Write(void* argument) { return CallWriterEntry(kRkCurveWriter, this, argument); }

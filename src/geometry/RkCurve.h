@@ -21,6 +21,8 @@ public:
     RkCurve(const RkCurve& other);
     RkCurve& operator=(const RkCurve&) = delete;
     ~RkCurve() override;
+    // Forwards to the Curve writer entry.
+    std::uint32_t Write(void* argument) override;
 
     // 1000052, then the item chain.
     std::uint32_t GetType() const override;

@@ -1,6 +1,7 @@
 #include "geometry/RkPoint.h"
 
 #include "base/RkTypeIds.h"
+#include "plugins/writers/WriterEntryTable.h"
 
 namespace {
 
@@ -72,3 +73,7 @@ std::uint32_t RkPointSet::ConvertToPoint(RkgCountedPtr<RkPoint>& out) const {
     out = converted;
     return 0;
 }
+
+std::uint32_t RkPoint::Write(void* argument) { return CallWriterEntry(kRkPointWriter, this, argument); }
+
+std::uint32_t RkPointSet::Write(void* argument) { return CallWriterEntry(kRkPointSetWriter, this, argument); }

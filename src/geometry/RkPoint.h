@@ -20,6 +20,8 @@ public:
     RkPoint(const RkPoint& other);
     RkPoint& operator=(const RkPoint&) = delete;
     ~RkPoint() override;
+    // Forwards to the Point writer entry.
+    std::uint32_t Write(void* argument) override;
 
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
@@ -45,6 +47,8 @@ public:
     RkPointSet(const RkPointSet& other);
     RkPointSet& operator=(const RkPointSet&) = delete;
     ~RkPointSet() override;
+    // Forwards to the PointSet writer entry.
+    std::uint32_t Write(void* argument) override;
 
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;

@@ -1,6 +1,7 @@
 #include "geometry/RkPolyBrepModel.h"
 
 #include "base/RkTypeIds.h"
+#include "plugins/writers/WriterEntryTable.h"
 
 namespace {
 
@@ -55,3 +56,5 @@ bool RkPolyBrepModel::IsFacetedSolid() const noexcept {
 }
 
 bool RkPolyBrepModel::IsFacetedShell() const noexcept { return sourceType == kRkOldFacetedSurfaceType; }
+
+std::uint32_t RkPolyBrepModel::Write(void* argument) { return CallWriterEntry(kRkPolyBrepModelWriter, this, argument); }

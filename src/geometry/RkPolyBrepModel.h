@@ -21,6 +21,8 @@ public:
     RkPolyBrepModel(const RkPolyBrepModel& other);
     RkPolyBrepModel& operator=(const RkPolyBrepModel&) = delete;
     ~RkPolyBrepModel() override;
+    // Forwards to the PolyBrepModel writer entry.
+    std::uint32_t Write(void* argument) override;
 
     // 1000066, then the item chain.
     std::uint32_t GetType() const override;

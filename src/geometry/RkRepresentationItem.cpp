@@ -8,6 +8,7 @@
 #include "geometry/RkTransformation3d.h"
 #include "legacy/RkCsgSelect.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
+#include "plugins/writers/WriterEntryTable.h"
 
 namespace {
 
@@ -201,3 +202,5 @@ std::uint32_t palvex::detail::SumItemCounts(const RkgArray<RkgCountedPtr<RkRepre
 RkgCountedObjectWithType* palvex::detail::CloneRepresentationItem(const RkgCountedObjectWithType& item) {
     return static_cast<const RkRepresentationItem&>(item).Clone();
 }
+
+std::uint32_t RkRepresentationItem::Write(void* argument) { return CallWriterEntry(kRkRepresentationItemWriter, this, argument); }

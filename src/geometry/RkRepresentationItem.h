@@ -41,6 +41,8 @@ public:
     RkRepresentationItem(const RkRepresentationItem& other);
     RkRepresentationItem& operator=(const RkRepresentationItem&) = delete;
     ~RkRepresentationItem() override;
+    // Forwards to the RepresentationItem writer entry.
+    std::uint32_t Write(void* argument) override;
 
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;

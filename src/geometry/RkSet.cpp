@@ -2,6 +2,7 @@
 
 #include "base/RkTypeIds.h"
 #include "model/RkWalkDepth.h"
+#include "plugins/writers/WriterEntryTable.h"
 
 namespace {
 
@@ -79,3 +80,5 @@ std::uint32_t RkSet::AddItem(RkRepresentationItem* item) {
     items.Append(RkgCountedPtr<RkRepresentationItem>(item));
     return 0;
 }
+
+std::uint32_t RkSet::Write(void* argument) { return CallWriterEntry(kRkSetWriter, this, argument); }

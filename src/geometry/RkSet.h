@@ -22,6 +22,8 @@ public:
     RkSet(const RkSet& other);
     RkSet& operator=(const RkSet&) = delete;
     ~RkSet() override;
+    // Forwards to the Set writer entry.
+    std::uint32_t Write(void* argument) override;
 
     // 1000067, then the item chain.
     std::uint32_t GetType() const override;

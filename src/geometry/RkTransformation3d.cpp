@@ -7,6 +7,7 @@
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkgMatrixHelpers.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
+#include "plugins/writers/WriterEntryTable.h"
 
 namespace {
 
@@ -42,7 +43,9 @@ bool RkTransformation3d::IsOfType(std::uint32_t type) const { return type == kRk
 
 std::uint32_t RkTransformation3d::GetPRCType() const { return 0; }
 
-std::uint32_t RkTransformation3d::Write(void* /*argument*/) { return kNotSupported; }
+std::uint32_t RkTransformation3d::Write(void* argument) {
+    return CallWriterEntry(kRkTransformation3dWriter, this, argument);
+}
 
 void RkTransformation3d::Serialize(RkSerialization& /*stream*/) {}
 
@@ -482,3 +485,7 @@ RkTransformation3d* RkGeneralTransformation3d::Clone() const {
 }
 
 std::uint8_t RkGeneralTransformation3d::Behaviour() const { return 0; }
+
+std::uint32_t RkCartesianTransformation3d::Write(void* argument) { return CallWriterEntry(kRkCartesianTransformation3dWriter, this, argument); }
+
+std::uint32_t RkGeneralTransformation3d::Write(void* argument) { return CallWriterEntry(kRkGeneralTransformation3dWriter, this, argument); }

@@ -30,7 +30,7 @@ constexpr std::uint8_t kRkTransformHomogeneous = 64;
 // drops it.
 //
 // The PRC and native serializer bodies land with the serializers: until then
-// writes do nothing, reads answer 1 and Write answers 0xFFFFFFFF.
+// writes do nothing and reads answer 1. Write forwards to the writer entry.
 class PALVEX_API RkTransformation3d : public RkMemoryManageableObject {
 public:
     RkTransformation3d() noexcept = default;
@@ -110,6 +110,8 @@ public:
     RkCartesianTransformation3d(const RkCartesianTransformation3d& other);
     RkCartesianTransformation3d& operator=(const RkCartesianTransformation3d& other);
     ~RkCartesianTransformation3d() override;
+    // Forwards to the CartesianTransformation3d writer entry.
+    std::uint32_t Write(void* argument) override;
 
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
@@ -180,6 +182,8 @@ public:
     // Takes any transformation's matrix; drops the cached inverse.
     RkGeneralTransformation3d& operator=(const RkTransformation3d& other);
     ~RkGeneralTransformation3d() override;
+    // Forwards to the GeneralTransformation3d writer entry.
+    std::uint32_t Write(void* argument) override;
 
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;

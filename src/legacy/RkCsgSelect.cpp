@@ -1,6 +1,7 @@
 #include "legacy/RkCsgSelect.h"
 
 #include "base/RkTypeIds.h"
+#include "plugins/writers/WriterEntryTable.h"
 
 RkBooleanOperand::~RkBooleanOperand() = default;
 
@@ -25,3 +26,5 @@ std::uint32_t RkCsgSelect::GetType() const { return kRkCsgSelectType; }
 bool RkCsgSelect::IsOfType(std::uint32_t type) const {
     return type == kRkCsgSelectType || RkCsgBooleanOperand::IsOfType(type);
 }
+
+std::uint32_t RkCsgBooleanOperand::Write(void* argument) { return CallWriterEntry(kRkCsgBooleanOperandWriter, this, argument); }

@@ -25,6 +25,8 @@ public:
     RkCsgBooleanOperand() noexcept = default;
     RkCsgBooleanOperand(const RkCsgBooleanOperand& other) = default;
     ~RkCsgBooleanOperand() override;
+    // Forwards to the CsgBooleanOperand writer entry.
+    std::uint32_t Write(void* argument) override;
 
     // 1000204.
     std::uint32_t GetType() const override;

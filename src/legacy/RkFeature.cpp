@@ -1,6 +1,7 @@
 #include "legacy/RkFeature.h"
 
 #include "base/RkTypeIds.h"
+#include "plugins/writers/WriterEntryTable.h"
 
 RkFeature::~RkFeature() = default;
 
@@ -9,3 +10,5 @@ std::uint32_t RkFeature::GetType() const { return kRkFeatureType; }
 bool RkFeature::IsOfType(std::uint32_t type) const {
     return type == kRkFeatureType || RkBooleanOperand::IsOfType(type);
 }
+
+std::uint32_t RkFeature::Write(void* argument) { return CallWriterEntry(kRkFeatureWriter, this, argument); }

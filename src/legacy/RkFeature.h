@@ -12,6 +12,8 @@ public:
     RkFeature() noexcept = default;
     RkFeature(const RkFeature& other) = default;
     ~RkFeature() override;
+    // Forwards to the Feature writer entry.
+    std::uint32_t Write(void* argument) override;
 
     // 1000251.
     std::uint32_t GetType() const override;

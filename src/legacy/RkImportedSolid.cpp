@@ -4,6 +4,7 @@
 #include "base/RkPointerAttribute.h"
 #include "base/RkTypeIds.h"
 #include "model/RkProductOccurence.h"
+#include "plugins/writers/WriterEntryTable.h"
 
 namespace {
 
@@ -52,3 +53,5 @@ void SetOldMarkupLinkedItems(RkgObjectWithAdditionalData& object, RkgCountedObje
 void RemoveOldMarkupLinkedItems(RkgObjectWithAdditionalData& object) {
     object.RemoveAdditionalData(kRkAttachedObjectKey);
 }
+
+std::uint32_t RkImportedSolid::Write(void* argument) { return CallWriterEntry(kRkImportedSolidWriter, this, argument); }

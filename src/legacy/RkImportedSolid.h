@@ -18,6 +18,8 @@ public:
     RkImportedSolid(const RkImportedSolid& other);
     RkImportedSolid& operator=(const RkImportedSolid&) = delete;
     ~RkImportedSolid() override;
+    // Forwards to the ImportedSolid writer entry.
+    std::uint32_t Write(void* argument) override;
 
     // 1000124; also the primitive id 1000103 and the CSG chain.
     std::uint32_t GetType() const override;

@@ -3,6 +3,7 @@
 #include "base/RkTypeIds.h"
 #include "model/RkAdoptedItem.h"
 #include "model/RkWalkDepth.h"
+#include "plugins/writers/WriterEntryTable.h"
 
 namespace {
 
@@ -86,3 +87,5 @@ void RkGeometricSet::AddSurface(const RkgCountedPtr<RkRepresentationItem>& item,
 void RkGeometricSet::AddItem(const RkgCountedPtr<RkRepresentationItem>& item, bool mark) {
     AppendMember(entities, item, mark);
 }
+
+std::uint32_t RkGeometricSet::Write(void* argument) { return CallWriterEntry(kRkGeometricSetWriter, this, argument); }

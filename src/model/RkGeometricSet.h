@@ -23,6 +23,8 @@ public:
     RkGeometricSet(const RkGeometricSet& other);
     RkGeometricSet& operator=(const RkGeometricSet&) = delete;
     ~RkGeometricSet() override;
+    // Forwards to the GeometricSet writer entry.
+    std::uint32_t Write(void* argument) override;
 
     // 1000054, then the representation item's chain.
     std::uint32_t GetType() const override;

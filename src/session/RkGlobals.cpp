@@ -25,6 +25,7 @@
 #include "geometry/RkMatrix.h"
 #include "geometry/RkRepresentationItem.h"
 #include "markup/RkMarkupLinkedItem.h"
+#include "plugins/writers/WriterEntryTable.h"
 #include "session/RkSessionGlobals.h"
 #include "topology/RkBrepData.h"
 #include "visual/RkRgbColors.h"
@@ -132,6 +133,8 @@ constinit palvex::detail::SessionGlobals sessionGlobals;
 void InstallBaseHooks() {
     palvex::detail::InstallLinkedItemAccess(palvex::detail::MarkupLinkedItemAccess());
     palvex::detail::RegisterOwnableCloner(kRkRepresentationItemType, &palvex::detail::CloneRepresentationItem);
+    palvex::detail::InstallStepWriter(
+        [](RkStep* object, void* argument) { return CallWriterEntry(kRkStepWriter, object, argument); });
 }
 
 void BuildLoadTimeGlobals() {

@@ -4,6 +4,7 @@
 
 #include "base/RoundToInt.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "plugins/writers/WriterEntryTable.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ std::int32_t RkRgbColors::FindColor(float red, float green, float blue) const no
     }
     return -1;
 }
+
+std::uint32_t RkRgbColors::Write(void* argument) { return CallWriterEntry(kRkRgbColorsWriter, this, argument); }
 
 namespace palvex::detail {
 

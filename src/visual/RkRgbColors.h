@@ -34,13 +34,16 @@ public:
 
 // The session's colours, three floats each; a colour index is the position of
 // its red float (0, 3, 6, ...), 0xFFFFFFFF none. Colours are only appended;
-// Clear empties the table. The writer slot joins with the writer modules.
+// Clear empties the table.
 class PALVEX_API RkRgbColors : public RkMemoryManageableObject {
 public:
     RkRgbColors() noexcept = default;
     RkRgbColors(const RkRgbColors&) = delete;
     RkRgbColors& operator=(const RkRgbColors&) = delete;
     ~RkRgbColors() override;
+    // The first slot after the object root's: forwards to the RgbColors
+    // writer entry; 0xFFFFFFFF while no writer module binds it.
+    virtual std::uint32_t Write(void* argument);
 
     // Frees the storage; the next colour gets index 0.
     void Clear() noexcept { values.Clear(); }

@@ -10,6 +10,7 @@
 #include "plugins/readers/RkInfoFastCheck.h"
 #include "plugins/readers/RkReaderHandler.h"
 #include "serialization/PrcReaderFunctions.h"
+#include "support/RkStringText.h"
 #include "support/SessionTest.h"
 
 namespace {
@@ -36,12 +37,7 @@ constexpr std::array<Row, 36> kRows{{
     {"Objvek", "dccvek30.dll", 38},      {"Daevek", "dccvek30.dll", 40},    {"Kmzvek", "dccvek30.dll", 39},
 }};
 
-std::string Narrow(const RkString& text) {
-    char* const bytes = RkStringToNarrow(text);
-    std::string result = bytes == nullptr ? std::string() : std::string(bytes);
-    delete[] bytes;
-    return result;
-}
+using palvex::test::Utf8;
 
 RkReaderHandler* Load(const char* name) { return GetLoadedReaderHandler(RkString(name), RkString(u"")); }
 
@@ -73,8 +69,8 @@ void ExpectRegisteredInOrderWithDefaultSlots() {
     for (std::size_t i = 0; i < kRows.size(); ++i) {
         const RkReaderHandler& handler = *registry[static_cast<std::int32_t>(i)];
         SCOPED_TRACE(kRows[i].name);
-        EXPECT_EQ(Narrow(handler.Data.Name), kRows[i].name);
-        EXPECT_EQ(Narrow(handler.Data.ModuleFile), kRows[i].moduleFile);
+        EXPECT_EQ(Utf8(handler.Data.Name), kRows[i].name);
+        EXPECT_EQ(Utf8(handler.Data.ModuleFile), kRows[i].moduleFile);
         EXPECT_EQ(handler.Data.ReaderType, kRows[i].type);
         EXPECT_TRUE(handler.Data.MessageModule.IsEmpty());
         EXPECT_TRUE(HasDefaultSlots(handler));
@@ -101,8 +97,8 @@ TEST_F(ReaderRegistryTest, TypesOfNoReaderGiveTheNullHandler) {
         EXPECT_EQ(FindReaderHandlerByType(type), NullReaderHandler) << type;
     }
     const RkReaderHandler* const ifc = FindReaderHandlerByType(34);
-    EXPECT_EQ(Narrow(ifc->Data.Name), "Ifcvek");
-    EXPECT_EQ(Narrow(ifc->Data.ModuleFile), "stepvek30.dll");
+    EXPECT_EQ(Utf8(ifc->Data.Name), "Ifcvek");
+    EXPECT_EQ(Utf8(ifc->Data.ModuleFile), "stepvek30.dll");
 }
 
 TEST_F(ReaderRegistryTest, LoadsEveryReaderWhoseModuleAndEntryAnswer) {

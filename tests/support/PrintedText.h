@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 #include "base/RkOutputFunctions.h"
 #include "win/TextConversion.h"
@@ -16,6 +17,7 @@ class PrintedText {
 public:
     PrintedText() {
         Buffer().clear();
+        Calls().clear();
         RkOutputFunctions table = DefaultOutputFunctions();
         table.print = &Record;
         SetOutputFunctions(&table);
@@ -31,6 +33,24 @@ public:
     std::string Take() {
         const std::u16string text = std::move(Buffer());
         Buffer().clear();
+        Calls().clear();
+        return Utf8(text);
+    }
+
+    // What each print call printed, in order, in UTF-8; the record starts
+    // again.
+    std::vector<std::string> TakeCalls() {
+        std::vector<std::string> calls;
+        for (const std::u16string& call : Calls()) {
+            calls.push_back(Utf8(call));
+        }
+        Buffer().clear();
+        Calls().clear();
+        return calls;
+    }
+
+private:
+    static std::string Utf8(const std::u16string& text) {
         if (text.empty()) {
             return {};
         }
@@ -40,8 +60,10 @@ public:
         WideCharToMultiByte(CP_UTF8, 0, text.data(), length, bytes.data(), needed);
         return bytes;
     }
-
-private:
+    static std::vector<std::u16string>& Calls() {
+        static std::vector<std::u16string> calls;
+        return calls;
+    }
     static std::u16string& Buffer() {
         static std::u16string text;
         return text;
@@ -52,6 +74,7 @@ private:
         const std::u16string text = FormatWideV(format, args);
         va_end(args);
         Buffer() += text;
+        Calls().push_back(text);
         return static_cast<int>(text.size());
     }
 };

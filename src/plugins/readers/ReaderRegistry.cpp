@@ -7,6 +7,7 @@
 #include "base/RkModule.h"
 #include "legacy/FeatureFunctionsHandlers.h"
 #include "plugins/readers/ReaderHandlers.h"
+#include "plugins/readers/RkAssemblySearchOptions.h"
 #include "serialization/PrcReaderFunctions.h"
 
 namespace {
@@ -54,10 +55,6 @@ constexpr std::array<RegistryRow, 36> kRows{{
 std::u16string& ModuleFileNameBuffer() {
     static std::u16string buffer;
     return buffer;
-}
-
-bool SameName(const RkString& a, const RkString& b) {
-    return a.GetText() != nullptr && b.GetText() != nullptr && a.Compare(b.GetText()) == 0;
 }
 
 void VisitModuleFile(const RkWChar* /*moduleFile*/) {}
@@ -116,7 +113,7 @@ RkReaderHandler* GetLoadedReaderHandler(const RkString& name, const RkString& me
     const RkgArray<RkReaderHandler*>& registry = ReaderRegistry();
     RkReaderHandler* handler = nullptr;
     for (std::uint32_t i = 0; i < registry.size && handler == nullptr; ++i) {
-        if (SameName(registry[static_cast<std::int32_t>(i)]->Data.Name, name)) {
+        if (palvex::detail::SameRkText(registry[static_cast<std::int32_t>(i)]->Data.Name, name)) {
             handler = registry[static_cast<std::int32_t>(i)];
         }
     }

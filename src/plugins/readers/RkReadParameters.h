@@ -17,6 +17,9 @@
 // The options the read log prints as "Standard read options", with the
 // reader modules' own unprinted options among them.
 struct PALVEX_API StandardReadOptions {
+    // Sets Factor; 0 sets 1.0.
+    void SetFactor(double value);
+
     // Entity type ids; with FilterExcludes set they name kinds left out.
     RkgArray<std::uint32_t> FilteredTypes;
     std::uint8_t FilterExcludes = 1;
@@ -72,12 +75,40 @@ struct PALVEX_API RkReadTarget {
 class PALVEX_API RkReadParameters {
 public:
     RkReadParameters() = default;
-    RkReadParameters(const RkReadParameters&) = delete;
+    // Every general field of the source (AssignGeneral), with no version rule.
+    RkReadParameters(const RkReadParameters& other);
     RkReadParameters& operator=(const RkReadParameters&) = delete;
     // Slot 0.
     virtual ~RkReadParameters();
     // Slot 1: the reader type the parameters belong to; 0 for the general set.
     virtual std::uint32_t GetReaderType() const;
+    // Slot 2: takes a caller's options over for one read: the result mode,
+    // the option blocks, the tessellation and the version, and, unless the
+    // source's version lies between 1 and 6008, the filter and the standard
+    // flags. Never the caller's reader type, assembly options or targets.
+    // Answers 0.
+    virtual std::int32_t CopyFrom(const RkReadParameters& source);
+
+    // Assigns every general field, assembly options and read targets
+    // included.
+    void AssignGeneral(const RkReadParameters& source);
+
+    // The three general sections of a read log; they print the sections
+    // below with their flags unchanged.
+    void PrintStandardReadOptions(bool flag1, bool flag2, bool flag3, bool flag4, bool flag5) const;
+    void PrintGeneralReadOptions(bool flag1, bool flag2, bool flag3, bool flag4) const;
+    void PrintAssemblyReadOptions(bool flag1, bool flag2, bool showSpecificOptions, bool showDirectories) const;
+
+    // "Standard read options"; the flags change nothing.
+    static void PrintStandardReadOptionsPage(const StandardReadOptions& options, bool flag1, bool flag2, bool flag3,
+                                             bool flag4, bool flag5);
+    // "General read options"; the flags change nothing.
+    static void PrintGeneralReadOptionsPage(const RkTessellationRecord& tessellation, bool flag1, bool flag2,
+                                            bool flag3, bool flag4);
+    // "General assembly read options", then the search options with the
+    // last two flags.
+    static void PrintAssemblyReadOptionsPage(const AssemblyReadOptions& options, bool flag1, bool flag2,
+                                             bool showSpecificOptions, bool showDirectories);
 
     StandardReadOptions StandardOptions;
     RkReadOptionBlock OptionBlock1;
@@ -89,3 +120,8 @@ public:
     // PRC version of the parameter set; 0 means current.
     std::uint32_t ParametersVersion = 0;
 };
+
+// A new parameter object of the reader type's class (the general class for a
+// type without one of its own), filled from `caller` by CopyFrom. The caller
+// deletes it.
+PALVEX_API RkReadParameters* MakeReadParametersForType(std::uint32_t readerType, const RkReadParameters& caller);

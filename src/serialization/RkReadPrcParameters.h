@@ -1,0 +1,22 @@
+#pragma once
+// The read parameters of the in-process PRC reader.
+
+#include <cstdint>
+
+#include "plugins/readers/RkReadParameters.h"
+#include "rkgeom/core/RkgDefs.h"
+
+class PALVEX_API RkReadPrcParameters : public RkReadParameters {
+public:
+    RkReadPrcParameters() = default;
+    RkReadPrcParameters(const RkReadPrcParameters& other) = default;
+    ~RkReadPrcParameters() override;
+
+    // 24.
+    std::uint32_t GetReaderType() const override;
+    // The general part, and both flags when the source is a PRC set.
+    std::int32_t CopyFrom(const RkReadParameters& source) override;
+
+    std::uint8_t Flag1 = 0;
+    std::uint8_t Flag2 = 1;
+};
