@@ -4,6 +4,7 @@
 #include "base/RkOutputFunctions.h"
 #include "plugins/readers/RkInfoFastCheck.h"
 #include "plugins/readers/RkReaderHandler.h"
+#include "serialization/RkPrcFastCheck.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ std::int32_t PrcLoadFunctions(RkReaderHandler* handler) {
     if (handler == nullptr) {
         return -2;
     }
-    handler->FastCheck = &PrcFastCheck;
+    handler->FastCheck = &PrcReaderFastCheck;
     handler->SetPrintFunctions = &PrcSetPrintFunctions;
     handler->LoadFile = &PrcLoadFile;
     RkReaderData& data = handler->Data;
@@ -29,13 +30,6 @@ std::int32_t PrcLoadFunctions(RkReaderHandler* handler) {
 std::int32_t PrcSetPrintFunctions(const RkOutputFunctions* table) {
     SetOutputFunctions(table);
     return 0;
-}
-
-std::int32_t PrcFastCheck(RkInfoFastCheck* record) {
-    if (record != nullptr) {
-        record->Status = kNotInitialised;
-    }
-    return -1;
 }
 
 std::int32_t PrcLoadFile(RkInfoLoadFile* /*record*/, RkModelFile* /*modelFile*/) { return kNotInitialised; }

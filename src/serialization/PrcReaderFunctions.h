@@ -12,13 +12,12 @@ class RkModelFile;
 class RkReaderHandler;
 struct RkOutputFunctions;
 
-// Stores PrcFastCheck, PrcSetPrintFunctions and PrcLoadFile in the handler's
-// first three slots and loads its message module once (when one is named).
+// Stores PrcReaderFastCheck, PrcSetPrintFunctions and PrcLoadFile in the
+// handler's first three slots and loads its message module once (when one is
+// named).
 // -2 for a null handler, else 0.
 PALVEX_API std::int32_t PrcLoadFunctions(RkReaderHandler* handler);
 // Copies the table over the library's output table; 0.
 PALVEX_API std::int32_t PrcSetPrintFunctions(const RkOutputFunctions* table);
-// Recognises no file yet: -1, with Status -1001.
-PALVEX_API std::int32_t PrcFastCheck(RkInfoFastCheck* record);
 // Reads nothing yet: -1001.
 PALVEX_API std::int32_t PrcLoadFile(RkInfoLoadFile* record, RkModelFile* modelFile);

@@ -4,8 +4,8 @@
 #include <memory>
 #include <new>
 
-#include "plugins/RkInfoFastCheck.h"
-#include "plugins/RkInfoLoadFile.h"
+#include "plugins/readers/RkInfoFastCheck.h"
+#include "plugins/readers/RkInfoLoadFile.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkPrcHeader.h"

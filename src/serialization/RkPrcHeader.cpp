@@ -1,7 +1,7 @@
 #include "serialization/RkPrcHeader.h"
 
 #include "base/MessageFileScrambler.h"
-#include "plugins/RkInfoLoadFile.h"
+#include "plugins/readers/RkInfoLoadFile.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
 #include "serialization/RkApplicationUuid.h"
 #include "serialization/RkDeserialization.h"

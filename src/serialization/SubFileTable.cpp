@@ -9,9 +9,9 @@
 #include <string>
 
 #include "base/RkModule.h"
-#include "plugins/RkInfoFastCheck.h"
-#include "plugins/RkInfoLoadFile.h"
-#include "plugins/RkReadParameters.h"
+#include "plugins/readers/RkInfoFastCheck.h"
+#include "plugins/readers/RkInfoLoadFile.h"
+#include "plugins/readers/RkReadParameters.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkPrcFastCheck.h"

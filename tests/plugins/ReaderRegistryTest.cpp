@@ -10,6 +10,7 @@
 #include "plugins/readers/RkInfoFastCheck.h"
 #include "plugins/readers/RkReaderHandler.h"
 #include "serialization/PrcReaderFunctions.h"
+#include "serialization/RkPrcFastCheck.h"
 #include "support/RkStringText.h"
 #include "support/SessionTest.h"
 
@@ -153,16 +154,21 @@ TEST_F(ReaderRegistryTest, ThePrcReaderIsFilledInProcessFromTheLibraryItself) {
     SetReaderLoadCallback(&RecordCallback);
     ASSERT_EQ(Load("Prcvek"), prc);
     EXPECT_EQ(readerprobe::Events(), std::vector<std::string>{"callback 24"});
-    EXPECT_EQ(prc->FastCheck, &PrcFastCheck);
+    EXPECT_EQ(prc->FastCheck, &PrcReaderFastCheck);
     EXPECT_EQ(prc->SetPrintFunctions, &PrcSetPrintFunctions);
     EXPECT_EQ(prc->LoadFile, &PrcLoadFile);
     EXPECT_EQ(prc->ReaderFunction4, DefaultReaderFunctions.ReaderFunction4);
     EXPECT_TRUE(IsReaderHandlerLoaded(prc));
 
-    RkInfoFastCheck record(RkString("a.prc"));
+    // The slot is the library's own fast check: a missing file is refused
+    // with the status the check gives it directly.
+    RkInfoFastCheck record(RkString("no-such-file.prc"));
     record.Status = 0;
     EXPECT_EQ(prc->FastCheck(&record), -1);
-    EXPECT_EQ(record.Status, -1001);
+    RkInfoFastCheck direct(RkString("no-such-file.prc"));
+    EXPECT_EQ(PrcReaderFastCheck(&direct), -1);
+    EXPECT_EQ(record.Status, direct.Status);
+    EXPECT_NE(record.Status, 0);
     EXPECT_EQ(PrcLoadFunctions(nullptr), -2);
 }
 

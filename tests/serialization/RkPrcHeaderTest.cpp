@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "SerializationTestSupport.h"
-#include "plugins/RkInfoFastCheck.h"
-#include "plugins/RkInfoLoadFile.h"
+#include "plugins/readers/RkInfoFastCheck.h"
+#include "plugins/readers/RkInfoLoadFile.h"
 #include "serialization/RkApplicationUuid.h"
 #include "serialization/RkPrcFastCheck.h"
 #include "serialization/RkPrcHeader.h"

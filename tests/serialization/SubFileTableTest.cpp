@@ -11,8 +11,8 @@
 
 #include "SerializationTestSupport.h"
 #include "base/RkPRCBase.h"
-#include "plugins/RkInfoLoadFile.h"
-#include "plugins/RkReadParameters.h"
+#include "plugins/readers/RkInfoLoadFile.h"
+#include "plugins/readers/RkReadParameters.h"
 #include "serialization/SubFileTable.h"
 
 namespace {
