@@ -112,22 +112,29 @@ void ReloadCallingReader(std::uint32_t callerReaderType) {
     }
 }
 
-}  // namespace
+// A path's base name and extension, split once for every reader it is
+// matched against.
+struct SplitName {
+    explicit SplitName(const RkString& filePath)
+        : name(RkMaxPath, u'\0'), extension(RkMaxPath, u'\0') {
+        valid = SplitFilePath(filePath.GetText(), nullptr, name.data(), extension.data());
+    }
+    std::u16string name;
+    std::u16string extension;
+    bool valid = false;
+};
 
-bool ReaderMatchesFileExtension(const RkString& filePath, const RkString& readerName) {
-    std::u16string name(RkMaxPath, u'\0');
-    std::u16string extension(RkMaxPath, u'\0');
-    if (readerName.GetText() == nullptr ||
-        !SplitFilePath(filePath.GetText(), nullptr, name.data(), extension.data())) {
+bool MatchesExtension(const SplitName& split, const RkString& readerName) {
+    if (readerName.GetText() == nullptr) {
         return false;
     }
     const std::u16string_view reader(readerName.GetText());
-    const std::u16string_view fileExtension(extension.c_str());
+    const std::u16string_view fileExtension(split.extension.c_str());
     for (const ExtensionRow& row : kExtensionRows) {
         if (reader != row.reader) {
             continue;
         }
-        if (row.pdBaseName && std::u16string_view(name.c_str()) == u"_pd") {
+        if (row.pdBaseName && std::u16string_view(split.name.c_str()) == u"_pd") {
             return true;
         }
         for (const RkWChar* candidate : row.extensions) {
@@ -140,13 +147,21 @@ bool ReaderMatchesFileExtension(const RkString& filePath, const RkString& reader
     return false;
 }
 
+}  // namespace
+
+bool ReaderMatchesFileExtension(const RkString& filePath, const RkString& readerName) {
+    const SplitName split(filePath);
+    return split.valid && MatchesExtension(split, readerName);
+}
+
 std::int32_t FindReaderForFile(const RkString& filePath, RkString& readerName) {
     RkInfoFastCheck record(filePath);
+    const SplitName split(filePath);
     const RkgArray<RkReaderHandler*>& registry = ReaderRegistry();
     for (const bool byExtension : {true, false}) {
         for (std::uint32_t i = 0; i < registry.size; ++i) {
             RkReaderHandler* const handler = registry[static_cast<std::int32_t>(i)];
-            if (byExtension && !ReaderMatchesFileExtension(filePath, handler->Data.Name)) {
+            if (byExtension && !(split.valid && MatchesExtension(split, handler->Data.Name))) {
                 continue;
             }
             if (Recognises(handler, record)) {
