@@ -198,7 +198,7 @@ void RkDeserialization::EndReadLog() {
         return;
     }
     record->Log.PrintSummary();
-    record->Log.PrintReaderStatistics();
+    record->Log.PrintStatistics();
 }
 
 bool RkDeserialization::IsBitArrayOnly() const { return readContext == nullptr || readContext->UserDataOpaque != 0; }

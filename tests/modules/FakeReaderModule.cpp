@@ -2,18 +2,34 @@
 // FAKE_MODULE_ROOT names the root; FAKE_READER_NAMES lists the readers it
 // serves as FAKE_READER(Name) items, each exporting "<Name>LoadFunctions".
 //
-// A fast check accepts a file whose first line is "FAKE <Name>". Per-name
-// switches: Daevek's entry fills only LoadFile; r3dsvek's entry fills every
-// slot, then answers 7.
+// A fast check accepts a file whose first line is "FAKE <Name>". A load reads
+// the second line:
+//   "OK n"              n root occurrences (after a read target) and one file
+//                       structure holding them, which becomes the model
+//                       file's own, with format name "fake"; n more to be
+//                       processed on the record's log;
+//   "FAIL -1006"        answers -1006;
+//   "NEST <path> <t>"   reads <path> through the read entry, as the caller,
+//                       with type <t> (0: by detection).
+// Per-name switches: Daevek's entry fills only LoadFile; r3dsvek's entry
+// fills every slot, then answers 7.
 
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "ReaderProbe.h"
 #include "base/RkString.h"
+#include "model/RkFileStructure.h"
+#include "model/RkModelFile.h"
+#include "model/RkProductOccurence.h"
+#include "plugins/logs/RkReadLogManager.h"
+#include "plugins/readers/ReadFileWithReader.h"
 #include "plugins/readers/RkInfoFastCheck.h"
+#include "plugins/readers/RkInfoLoadFile.h"
+#include "plugins/readers/RkReadParameters.h"
 #include "plugins/readers/RkReaderHandler.h"
 
 namespace {
@@ -25,17 +41,76 @@ std::string Narrow(const RkString& text) {
     return result;
 }
 
-std::string FirstLine(const RkString& path) {
+std::string Line(const RkString& path, int number) {
     std::ifstream file(Narrow(path));
     std::string line;
-    std::getline(file, line);
+    for (int i = 0; i <= number; ++i) {
+        line.clear();
+        std::getline(file, line);
+    }
     return line;
+}
+
+std::uintptr_t Address(const void* pointer) { return reinterpret_cast<std::uintptr_t>(pointer); }
+
+// What the load saw of its record and its model file.
+void NoteRecord(const RkInfoLoadFile& record, RkModelFile& modelFile) {
+    readerprobe::Note("callerContext", record.CallerContext);
+    readerprobe::Note("callerValue", record.CallerValue);
+    readerprobe::Note("callerReaderType", record.ReadParameters->StandardOptions.CallerReaderType);
+    readerprobe::Note("recordLogSilent", record.Log.Silent);
+    readerprobe::Note("readTargets", record.ReadParameters->ReadTargets.size);
+    if (const auto* const watched = static_cast<const RkLogManager*>(readerprobe::WatchedLog())) {
+        readerprobe::Note("watchedLogSilent", watched->Silent);
+    }
+    RkProductOccurenceList& roots = modelFile.ProductOccurences();
+    readerprobe::Note("firstRoot", roots.size == 0 ? 0 : Address(roots[0].GetPointer()));
+}
+
+// "OK n": n roots, one file structure holding them.
+std::int32_t LoadRoots(RkInfoLoadFile& record, RkModelFile& modelFile, std::uint32_t count) {
+    RkgCountedPtr<RkFileStructure> structure(new RkFileStructure());
+    RkProductOccurenceList& roots = modelFile.ProductOccurences();
+    if (roots.size != 0) {
+        structure->ProductOccurences().Append(roots[0]);
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        RkProductOccurence* const occurrence = new RkProductOccurence();
+        modelFile.AddProductOccurence(occurrence, true);
+        structure->ProductOccurences().Append(RkgCountedPtr<RkProductOccurence>(occurrence));
+    }
+    modelFile.FileStructures().Append(structure);
+    modelFile.SetPresetFileStructure(structure.GetPointer());
+    modelFile.ProductInformation().SetFormatName(RkString("fake"));
+    record.Log.AddCount(0, 0, count);
+    return 0;
+}
+
+// The reader's own type id, from the handler its entry filled.
+template <const char* Name>
+std::uint32_t& OwnType() {
+    static std::uint32_t type = 0;
+    return type;
+}
+
+template <const char* Name>
+std::int32_t Nest(RkInfoLoadFile& record, RkModelFile& modelFile, const std::string& path, std::uint32_t type) {
+    RkFileStructureList structures;
+    std::uint32_t readerType = type;
+    std::uint32_t status = 0;
+    const std::int32_t result =
+        ReadFileWithReader(*record.ReadParameters, nullptr, modelFile, record.Log,
+                           OwnType<Name>(),
+                           RkString(path.c_str()), type == 0 ? nullptr : &record, 0, false, structures, readerType,
+                           status, true, false);
+    readerprobe::Record(std::string("nested ") + Name + " " + std::to_string(result) + " " + std::to_string(status));
+    return 0;
 }
 
 template <const char* Name>
 std::int32_t FastCheck(RkInfoFastCheck* record) {
     readerprobe::Record(std::string("fastcheck ") + Name);
-    if (record == nullptr || FirstLine(record->FilePath) != std::string("FAKE ") + Name) {
+    if (record == nullptr || Line(record->FilePath, 0) != std::string("FAKE ") + Name) {
         return -1;
     }
     record->Status = 0;
@@ -48,8 +123,28 @@ std::int32_t SetPrintFunctions(const RkOutputFunctions* table) {
 }
 
 template <const char* Name>
-std::int32_t LoadFile(RkInfoLoadFile* /*record*/, RkModelFile* /*modelFile*/) {
+std::int32_t LoadFile(RkInfoLoadFile* record, RkModelFile* modelFile) {
     readerprobe::Record(std::string("loadfile ") + Name);
+    NoteRecord(*record, *modelFile);
+    std::istringstream words(Line(record->FilePath, 1));
+    std::string verb;
+    words >> verb;
+    if (verb == "OK") {
+        std::uint32_t count = 0;
+        words >> count;
+        return LoadRoots(*record, *modelFile, count);
+    }
+    if (verb == "FAIL") {
+        std::int32_t code = 0;
+        words >> code;
+        return code;
+    }
+    if (verb == "NEST") {
+        std::string path;
+        std::uint32_t type = 0;
+        words >> path >> type;
+        return Nest<Name>(*record, *modelFile, path, type);
+    }
     return 0;
 }
 
@@ -59,6 +154,7 @@ std::int32_t Function5() { return 0; }
 template <const char* Name>
 std::int32_t LoadFunctionsFor(RkReaderHandler* handler) {
     readerprobe::Record(std::string("entry ") + Name + "LoadFunctions");
+    OwnType<Name>() = handler->Data.ReaderType;
     handler->LoadFile = &LoadFile<Name>;
     if (std::strcmp(Name, "Daevek") == 0) {
         return 0;

@@ -20,11 +20,24 @@ const void*& Table() {
     return table;
 }
 
+std::map<std::string, std::uintptr_t>& Notes() {
+    static std::map<std::string, std::uintptr_t> notes;
+    return notes;
+}
+
+const void*& Watched() {
+    static const void* log = nullptr;
+    return log;
+}
+
 }  // namespace
 
 void Record(const std::string& event) { Log().push_back(event); }
 const std::vector<std::string>& Events() { return Log(); }
-void Clear() { Log().clear(); }
+void Clear() {
+    Log().clear();
+    Notes().clear();
+}
 
 int InitialiserCount(const std::string& root) {
     const auto found = Initialisers().find(root);
@@ -38,5 +51,15 @@ void CountInitialiser(const std::string& root) {
 
 void KeepTable(const void* table) { Table() = table; }
 const void* KeptTable() { return Table(); }
+
+void Note(const std::string& key, std::uintptr_t value) { Notes()[key] = value; }
+
+std::uintptr_t Noted(const std::string& key) {
+    const auto found = Notes().find(key);
+    return found == Notes().end() ? 0 : found->second;
+}
+
+void WatchLog(const void* log) { Watched() = log; }
+const void* WatchedLog() { return Watched(); }
 
 }  // namespace readerprobe

@@ -3,6 +3,7 @@
 // both see one ordered record of what happened (module initialisers, entry
 // calls, load callbacks, fast checks, what a load saw).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,11 @@ READER_PROBE_API void CountInitialiser(const std::string& root);
 // The output table a module's SetPrintFunctions last kept.
 READER_PROBE_API void KeepTable(const void* table);
 READER_PROBE_API const void* KeptTable();
+// Values a module noted during a load, by name; 0 when never noted.
+READER_PROBE_API void Note(const std::string& key, std::uintptr_t value);
+READER_PROBE_API std::uintptr_t Noted(const std::string& key);
+// A log the test watches: a module notes its Silent flag during a load.
+READER_PROBE_API void WatchLog(const void* log);
+READER_PROBE_API const void* WatchedLog();
 
 }  // namespace readerprobe

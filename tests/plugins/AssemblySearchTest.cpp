@@ -86,6 +86,12 @@ TEST_F(AssemblySearchTest, FindsAFileUnchangedOrUnderTheItems) {
     EXPECT_EQ(Utf8(found), Dir("t/sub/deep/noext"));
 
     found = RkString("kept");
+    // An item without folder searches nowhere, not the root folder.
+    RkgArray<RkAssemblySearchItem> bare;
+    AddSearchDirectory(bare, RkString("p.prt"), RkString("b"), true);
+    ASSERT_EQ(bare.size, 1u);
+    EXPECT_EQ(Utf8(bare[0].Directory), "");
+    EXPECT_EQ(FindFileInSearchDirectories(bare, RkString("bin"), found), -1);
     EXPECT_EQ(FindFileInSearchDirectories(options.SearchItems, RkString(""), found), -1);
     EXPECT_EQ(FindFileInSearchDirectories(options.SearchItems, RkString(), found), -1);
     EXPECT_EQ(FindFileInSearchDirectories(options.SearchItems, RkString("absent.prt"), found), -1);

@@ -12,6 +12,7 @@
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/core/RkgObjectWithAdditionalData.h"
 #include "support/CountingAllocator.h"
+#include "support/PrintedText.h"
 
 namespace {
 
@@ -103,24 +104,24 @@ TEST_F(ReadErrorTest, NoRecordOrACancelPrintsNothingAndKeepsTheCode) {
 }
 
 TEST(RkDeserializationLogTest, TheLogIsWrittenOnlyForAnAttachedRecordAndAFineEnd) {
+    palvex::test::PrintedText printed;
     const std::uint8_t byte = 0;
     RkDeserialization stream(&byte, 1, 1);
     RkInfoLoadFile record(RkString(u"a.prc"));
     stream.GetStatusRecordSlot()->Record = &record;
     stream.BeginReadLog();
-    EXPECT_EQ(record.Log.ReaderHeaderCount, 0u);
+    EXPECT_EQ(printed.Take(), "");
     stream.GetStatusRecordSlot()->Attached = 1;
     stream.BeginReadLog();
-    EXPECT_EQ(record.Log.ReaderHeaderCount, 1u);
-    EXPECT_EQ(record.Log.ReadingPhaseCount, 1u);
-    EXPECT_TRUE(record.Log.FormatName == RkString(u"PRC"));
-    EXPECT_TRUE(record.Log.FilePath == RkString(u"a.prc"));
+    const std::string header = printed.Take();
+    EXPECT_NE(header.find("PRC file reader."), std::string::npos) << header;
+    EXPECT_NE(header.find("Reading data from file  : a.prc"), std::string::npos) << header;
+    EXPECT_NE(header.find("Reading phase"), std::string::npos) << header;
     stream.EndReadLog();
-    EXPECT_EQ(record.Log.SummaryCount, 1u);
-    EXPECT_EQ(record.Log.StatisticsCount, 1u);
+    EXPECT_NE(printed.Take().find("Summary"), std::string::npos);
     stream.GetInput()->SetStatus(4);
     stream.EndReadLog();
-    EXPECT_EQ(record.Log.SummaryCount, 1u);
+    EXPECT_EQ(printed.Take(), "");
 }
 
 class Holder : public RkgObjectWithAdditionalData {};

@@ -168,7 +168,9 @@ bool ExistsInFolder(const RkString& folder, const RkString& name, const RkString
         candidate.Append(1, u".");
         candidate.Append(extension.GetLength(), extension.GetText());
     }
-    return Exists(candidate);
+    // An item without a folder (a bare name or an empty path was added)
+    // would make "/name": it never sends the search to the root folder.
+    return !folder.IsEmpty() && Exists(candidate);
 }
 
 }  // namespace palvex::detail

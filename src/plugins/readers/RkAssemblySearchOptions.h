@@ -76,7 +76,8 @@ PALVEX_API void CollectSubfolders(const RkString& folder, RkgArray<RkString>& su
 // Appends the files of `folder` and, when recursive, of its subfolders.
 PALVEX_API void CollectFilesInTree(const RkString& folder, RkgArray<RkString>& files, bool recursive);
 // Whether folder/name[.extension] exists (no dot for an empty extension:
-// "name." names another file); `candidate` receives the path tried.
+// "name." names another file); `candidate` receives the path tried. An empty
+// folder holds nothing.
 PALVEX_API bool ExistsInFolder(const RkString& folder, const RkString& name, const RkString& extension,
                                RkString& candidate);
 
