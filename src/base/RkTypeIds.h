@@ -104,6 +104,7 @@ constexpr std::uint32_t kRkPictureType = 1001603;
 constexpr std::uint32_t kRkMaterialType = 1001604;
 constexpr std::uint32_t kRkMaterialGenericType = 1001602;
 constexpr std::uint32_t kRkTextureDefinitionType = 1001612;
+constexpr std::uint32_t kRkTextureApplicationType = 1001611;
 
 // Markups.
 constexpr std::uint32_t kRkMarkupType = 1000601;

@@ -1,8 +1,19 @@
 #include "visual/RkCascadedAttributes.h"
 
+#include <cwchar>
+
+#include "base/RkGraphics.h"
+#include "base/RkStep.h"
 #include "base/RkTypeIds.h"
+#include "legacy/RkOldFeatureBasedEntity.h"
+#include "model/RkGeometricSet.h"
+#include "model/RkPartDefinition.h"
+#include "model/RkProductDefinition.h"
+#include "model/RkProductOccurence.h"
 #include "model/RkProductRelationship.h"
+#include "model/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "visual/RkCategory1LineStyles.h"
 
 namespace {
 
@@ -87,4 +98,324 @@ bool RkCascadedAttributes::EnterRelationship(RkProductRelationship& relationship
     relationshipLinks = links.size != 0 ? &links : nullptr;
     linkOrigins = origins.size != 0 ? &origins : nullptr;
     return true;
+}
+
+namespace {
+
+// The priority rule of one attribute: whether the record's value is taken.
+// The flags only go from false to true along a path.
+bool TakesValue(std::uint8_t& sonMet, std::uint8_t& fatherMet, std::uint16_t behaviour, std::uint16_t sonBit,
+                std::uint16_t fatherBit) noexcept {
+    const bool son = (behaviour & sonBit) != 0;
+    if (sonMet == 0) {
+        if (son) {
+            sonMet = 1;
+            return true;
+        }
+        if (fatherMet == 0) {
+            fatherMet = (behaviour & fatherBit) != 0 ? 1 : 0;
+            return true;
+        }
+        return false;
+    }
+    return son;
+}
+
+void TakeColor(RkCategory1LineStyle& target, const RkCategory1LineStyle& style) noexcept {
+    if (style.ColorField() != RkCategory1LineStyle::kNoColor) {
+        target.SetLineColorIndex(style.ColorField());
+    }
+}
+
+void TakePattern(RkCategory1LineStyle& target, const RkCategory1LineStyle& style) noexcept {
+    if (style.IsVPicture()) {
+        target.SetVPictureIndex(style.GetVPictureIndex());
+    } else {
+        target.SetLinePatternIndex(style.GetLinePatternIndex());
+    }
+}
+
+void TakeTransparency(RkCategory1LineStyle& target, const RkCategory1LineStyle& style) noexcept {
+    if (style.TransparencyDefined()) {
+        target.SetTransparency(style.Transparency());
+        target.SetTransparencyDefined(true);
+    }
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        target.SetAdditionalByte(i, style.AdditionalByte(i));
+    }
+}
+
+// The session style at the record's index, or null.
+const RkCategory1LineStyle* StyleOf(const RkGraphics& record) noexcept {
+    const RkCategory1LineStyles* const styles = palvex::detail::SessionLineStyles();
+    const std::uint16_t index = record.GetLineStyleIndex();
+    if (styles == nullptr || index >= styles->Count()) {
+        return nullptr;
+    }
+    return &styles->Styles().data[index];
+}
+
+RkString NameOf(const RkSpecificBaseData& record) {
+    return record.PRCName().IsNull() ? RkString(u"") : RkString(record.PRCName().GetText());
+}
+
+// `local` becomes a copy of `source` carrying the filter mark of the record
+// chosen so far (when there is one); answers `local`.
+const RkSpecificBaseData* OverrideWith(RkSpecificBaseData& local, const RkSpecificBaseData& source,
+                                       const RkSpecificBaseData* chosen) {
+    const bool hasChosen = chosen != nullptr;
+    const bool marked = hasChosen && (chosen->GetBehaviour() & RkGraphics::kFilterMarkBit) != 0;
+    local = source;
+    if (hasChosen) {
+        const unsigned bits = local.GetBehaviour();
+        local.SetBehaviour(static_cast<std::uint16_t>(marked ? bits | RkGraphics::kFilterMarkBit
+                                                             : bits & ~unsigned{RkGraphics::kFilterMarkBit}));
+    }
+    return &local;
+}
+
+bool DesignatedBy(const RkPRCAllBase* entity, const RkCascadedAttributes::ReferenceList& references) {
+    for (std::uint32_t i = 0; i < references.size; ++i) {
+        if (palvex::detail::NonNull(references.data[i].GetPointer()).GetReferencedEntity() == entity) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MarkBelow(RkPRCAllBase* entity, const RkCascadedAttributes::ReferenceList& references, bool set,
+               std::uint32_t depth);
+
+template <class List>
+bool MarkEach(const List& list, const RkCascadedAttributes::ReferenceList& references, bool set, std::uint32_t depth) {
+    bool found = false;
+    for (std::uint32_t i = 0; i < list.size; ++i) {
+        if (MarkBelow(list.data[i].GetPointer(), references, set, depth + 1)) {
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool MarkBelow(RkPRCAllBase* entity, const RkCascadedAttributes::ReferenceList& references, bool set,
+               std::uint32_t depth) {
+    palvex::detail::CheckWalkDepth(depth);
+    if (entity == nullptr) {
+        return false;
+    }
+    bool found = DesignatedBy(entity, references);
+    if (!found) {
+        if (entity->IsOfType(kRkProductRelationshipType)) {
+            found = MarkBelow(static_cast<RkProductRelationship*>(entity)->GetRelatedDefinition(), references, set,
+                              depth + 1);
+        } else if (entity->IsOfType(kRkProductDefinitionType)) {
+            auto* const definition = static_cast<RkProductDefinition*>(entity);
+            found = MarkEach(definition->RepresentationItems(), references, set, depth);
+            const RkProductDefinition::SonList& sons = definition->Sons();
+            for (std::uint32_t i = 0; i < sons.size; ++i) {
+                RkProductRelationship* const son = sons.data[i].GetPointer();
+                if (son != nullptr && DesignatedBy(son, references)) {
+                    RkCascadedAttributes::SetFilterMark(*son, set);
+                    found = true;
+                }
+            }
+        } else if (entity->IsOfType(kRkPartDefinitionType)) {
+            found = MarkEach(static_cast<RkPartDefinition*>(entity)->RepresentationItems(), references, set, depth);
+        } else if (entity->IsOfType(kRkProductOccurenceType)) {
+            auto* const occurrence = static_cast<RkProductOccurence*>(entity);
+            RkPartDefinition* const part = occurrence->GetEffectivePartDefinition().GetPointer();
+            found = part != nullptr && MarkBelow(part, references, set, depth + 1);
+            if (MarkEach(occurrence->Sons(), references, set, depth)) {
+                found = true;
+            }
+        } else if (entity->IsOfType(kRkGeometricSetType)) {
+            const auto* const group = static_cast<const RkGeometricSet*>(entity);
+            for (const auto* list : {&group->Points(), &group->Curves(), &group->Surfaces(), &group->Entities()}) {
+                if (MarkEach(*list, references, set, depth)) {
+                    found = true;
+                }
+            }
+        } else if (entity->IsOfType(kRkOldFeatureBasedEntityType)) {
+            found = MarkEach(static_cast<RkOldFeatureBasedEntity*>(entity)->ResultItems(), references, set, depth);
+        }
+    }
+    if (found) {
+        auto* const step = dynamic_cast<RkStep*>(entity);
+        if (step != nullptr) {
+            RkCascadedAttributes::SetFilterMark(*step, set);
+        }
+    }
+    return found;
+}
+
+void SetMarkAt(RkStep& entity, bool set, std::uint32_t depth) {
+    palvex::detail::CheckWalkDepth(depth);
+    if (entity.IsOfType(kRkGeometricSetType)) {
+        const auto& group = static_cast<const RkGeometricSet&>(entity);
+        for (const auto* list : {&group.Points(), &group.Curves(), &group.Surfaces(), &group.Entities()}) {
+            for (std::uint32_t i = list->size; i-- > 0;) {
+                if (RkRepresentationItem* const member = list->data[i].GetPointer()) {
+                    SetMarkAt(*member, set, depth + 1);
+                }
+            }
+        }
+    }
+    RkSpecificBaseData* record = entity.GetSpecificBaseData();
+    if (record == nullptr) {
+        record = new RkSpecificBaseData;
+        entity.SetSpecificBaseData(record);
+    }
+    const unsigned bits = record->GetBehaviour();
+    record->SetBehaviour(static_cast<std::uint16_t>(set ? bits | RkGraphics::kFilterMarkBit
+                                                        : bits & ~unsigned{RkGraphics::kFilterMarkBit}));
+}
+
+// The entity-filter references of the relationship, or null.
+const RkCascadedAttributes::ReferenceList* FilterReferences(const RkProductRelationship& relationship) {
+    const RkFilter* const filter = relationship.GetFilter();
+    return filter != nullptr ? &filter->entityItem.entities : nullptr;
+}
+
+}  // namespace
+
+bool RkCascadedAttributes::operator==(const RkCascadedAttributes& other) const {
+    if (show != other.show || removed != other.removed || layer != other.layer || lineStyle != other.lineStyle) {
+        return false;
+    }
+    const RkWChar* const mine = name.GetText();
+    const RkWChar* const theirs = other.name.GetText();
+    if (mine == theirs) {
+        return true;
+    }
+    return mine != nullptr && theirs != nullptr && name.Compare(theirs) == 0;
+}
+
+void RkCascadedAttributes::ApplyGraphics(const RkGraphics* record, const RkCascadedAttributes& father,
+                                         bool applyFilter, bool legacyStyle) {
+    CopyFrom(father);
+    if (record != nullptr) {
+        const std::uint16_t bits = record->GetBehaviour();
+        if (removed == 0) {
+            removed = (bits & RkGraphics::kRemovedBit) != 0 ? 1 : 0;
+        }
+        if (flags[kShowFixed] == 0 &&
+            TakesValue(flags[kShowSonMet], flags[kShowSonMet + 1], bits, RkGraphics::kShowSonPriorityBit,
+                       RkGraphics::kShowFatherPriorityBit)) {
+            show = (bits & RkGraphics::kShowBit) != 0 ? 1 : 0;
+        }
+        if (record->GetLayerIndex() != kNoLayer &&
+            TakesValue(flags[kLayerSonMet], flags[kLayerSonMet + 1], bits, RkGraphics::kLayerSonPriorityBit,
+                       RkGraphics::kLayerFatherPriorityBit)) {
+            layer = record->GetLayerIndex();
+        }
+        if (const RkCategory1LineStyle* const style = StyleOf(*record)) {
+            if (!legacyStyle) {
+                if (TakesValue(flags[kColorSonMet], flags[kColorSonMet + 1], bits, RkGraphics::kColorSonPriorityBit,
+                               RkGraphics::kColorFatherPriorityBit)) {
+                    TakeColor(lineStyle, *style);
+                }
+                if (TakesValue(flags[kLinePatternSonMet], flags[kLinePatternSonMet + 1], bits,
+                               RkGraphics::kLinePatternSonPriorityBit, RkGraphics::kLinePatternFatherPriorityBit)) {
+                    TakePattern(lineStyle, *style);
+                }
+                if (TakesValue(flags[kLineWidthSonMet], flags[kLineWidthSonMet + 1], bits,
+                               RkGraphics::kLineWidthSonPriorityBit, RkGraphics::kLineWidthFatherPriorityBit)) {
+                    lineStyle.SetWidth(style->Width());
+                }
+            } else {
+                const bool colorSon = (bits & RkGraphics::kColorSonPriorityBit) != 0;
+                if (flags[kColorSonMet] == 0 || colorSon) {
+                    flags[kColorSonMet] = flags[kLinePatternSonMet] = flags[kLineWidthSonMet] = colorSon ? 1 : 0;
+                    TakeColor(lineStyle, *style);
+                    TakePattern(lineStyle, *style);
+                    lineStyle.SetWidth(style->Width());
+                }
+            }
+            if (TakesValue(flags[kTransparencySonMet], flags[kTransparencySonMet + 1], bits,
+                           RkGraphics::kTransparencySonPriorityBit, RkGraphics::kTransparencyFatherPriorityBit)) {
+                TakeTransparency(lineStyle, *style);
+            }
+        }
+    }
+    if (applyFilter && flags[kEntityFilterActive] != 0) {
+        const bool marked = record != nullptr && (record->GetBehaviour() & RkGraphics::kFilterMarkBit) != 0;
+        const bool keep = flags[kEntityFilterInclusive] != 0 ? marked : !marked;
+        show = show != 0 && keep ? 1 : 0;
+        if (!keep) {
+            flags[kShowFixed] = 1;
+        }
+    }
+}
+
+void RkCascadedAttributes::ComputeForEntity(const RkStep& entity, const RkCascadedAttributes& father,
+                                            bool applyFilter, bool legacyStyle) {
+    const RkSpecificBaseData* record = entity.GetSpecificBaseData();
+    RkString chosenName = record != nullptr ? NameOf(*record) : RkString(u"");
+    RkPRCAllBase* matched = nullptr;
+    RkSpecificBaseData local;
+    if (father.relationshipLinks == nullptr && father.entityReferences != nullptr) {
+        const ReferenceList& references = *father.entityReferences;
+        for (std::uint32_t i = 0; i < references.size; ++i) {
+            const RkStepEntityReference& reference = palvex::detail::NonNull(references.data[i].GetPointer());
+            if (reference.GetReferencedEntity() != &entity) {
+                continue;
+            }
+            matched = reference.GetReferencedEntity();
+            const RkSpecificBaseData* const own = reference.GetSpecificBaseData();
+            if (own == nullptr) {
+                record = nullptr;
+                continue;
+            }
+            record = OverrideWith(local, *own, record);
+            if (!own->PRCName().IsNull()) {
+                chosenName = NameOf(*own);
+            }
+        }
+    } else if (father.relationshipLinks != nullptr) {
+        LinkList& links = *father.relationshipLinks;
+        for (std::uint32_t i = 0; i < links.size; ++i) {
+            const RkLinkedItem& link = palvex::detail::NonNull(links.data[i].GetPointer());
+            if (link.GetFinalTarget() != &entity || link.GetData() == nullptr) {
+                continue;
+            }
+            LinkList& origins = palvex::detail::NonNull(father.linkOrigins);
+            const RkLinkedItem& origin = palvex::detail::NonNull(origins[static_cast<std::int32_t>(i)].GetPointer());
+            const RkStep& holder = palvex::detail::NonNull(static_cast<const RkStep*>(origin.GetData()));
+            const RkSpecificBaseData* const holderRecord = holder.GetSpecificBaseData();
+            record = holderRecord != nullptr ? OverrideWith(local, *holderRecord, record) : nullptr;
+            const RkMemoryManageableObject* const target = link.GetTarget();
+            if (target == nullptr || !target->IsOfType(kRkProductRelationshipType)) {
+                links.RemoveAt(i);
+                origins.RemoveAt(i);
+            }
+            break;
+        }
+    }
+    ApplyGraphics(record, father, applyFilter, legacyStyle);
+    name = chosenName;
+    matchedTarget = matched;
+}
+
+bool RkCascadedAttributes::MarkFilteredEntities(RkPRCAllBase* entity, const ReferenceList& references, bool set) {
+    return MarkBelow(entity, references, set, 0);
+}
+
+void RkCascadedAttributes::SetFilterMark(RkStep& entity, bool set) { SetMarkAt(entity, set, 0); }
+
+std::uint32_t RkCascadedAttributes::BeginEntityFilter(RkProductRelationship& relationship) {
+    const ReferenceList* const references = FilterReferences(relationship);
+    if (references == nullptr || references->size == 0) {
+        flags[kEntityFilterActive] = 0;
+        return 0;
+    }
+    flags[kEntityFilterActive] = 1;
+    flags[kEntityFilterInclusive] = relationship.GetFilter()->entityItem.inclusive != 0 ? 1 : 0;
+    MarkFilteredEntities(&relationship, *references, true);
+    return references->size;
+}
+
+void RkCascadedAttributes::EndEntityFilter(RkProductRelationship& relationship) {
+    if (const ReferenceList* const references = FilterReferences(relationship)) {
+        MarkFilteredEntities(&relationship, *references, false);
+    }
 }

@@ -17,13 +17,20 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "visual/RkCategory1LineStyle.h"
 
+class RkGraphics;
 class RkPRCAllBase;
 class RkProductRelationship;
+class RkStep;
 
 // The three list pointers never own their lists: the walker owns them and
 // keeps them alive while the attributes that point at them are in use, and a
-// copy copies the pointers. Applying graphics records and the entity filter
-// come with the rest of the visual attributes.
+// copy copies the pointers.
+//
+// Each attribute (show, colour, layer, transparency, line pattern, line
+// width) follows one priority rule with its pair of behaviour bits and its
+// pair of flags: by default every level overrides its father; a level with
+// father priority binds its descendants but those with son priority; a level
+// with son priority overrides even a binding ancestor and then binds in turn.
 class PALVEX_API RkCascadedAttributes {
 public:
     using LinkList = RkgArray<RkgCountedPtr<RkLinkedItem>>;
@@ -36,6 +43,13 @@ public:
     static constexpr std::uint32_t kEntityFilterActive = 2;
     static constexpr std::uint32_t kEntityFilterInclusive = 3;
     static constexpr std::uint32_t kShowFixed = 4;
+    // Son-priority flag of each attribute; its father-priority flag follows.
+    static constexpr std::uint32_t kShowSonMet = 5;
+    static constexpr std::uint32_t kColorSonMet = 7;
+    static constexpr std::uint32_t kLayerSonMet = 9;
+    static constexpr std::uint32_t kTransparencySonMet = 11;
+    static constexpr std::uint32_t kLinePatternSonMet = 13;
+    static constexpr std::uint32_t kLineWidthSonMet = 15;
 
     // Shown, not removed, no layer, the default line style, no flag, an
     // empty name, no lists and no matched target.
@@ -63,6 +77,47 @@ public:
     bool EnterRelationship(RkProductRelationship& relationship, LinkList& links, LinkList& origins,
                            const RkCascadedAttributes& father);
 
+    // Equal show, removed, layer, line style (PRC base part included) and
+    // name (a missing text differs from an empty one); flags and pointers are
+    // not compared.
+    bool operator==(const RkCascadedAttributes& other) const;
+    bool operator!=(const RkCascadedAttributes& other) const { return !(*this == other); }
+
+    // The son's attributes from the father's and one record (null: a copy of
+    // the father). Removed sticks; show, layer, colour, line pattern, width
+    // and transparency follow the priority rule, the last four from the
+    // record's session line style when its index names one. In legacy mode
+    // colour, pattern and width go together under the colour bit. With
+    // `applyFilter` and an active entity filter, an entity the filter drops
+    // is hidden for good.
+    void ApplyGraphics(const RkGraphics* record, const RkCascadedAttributes& father, bool applyFilter,
+                       bool legacyStyle);
+    // ApplyGraphics with the entity's record, or with that of an override:
+    // the last entity reference designating the entity (when the father
+    // follows no relationship links), else the first relationship link
+    // whose final target it is (its origin's holder gives the record; the
+    // link and its origin leave the father's lists unless the link targets
+    // a relationship). Overrides keep the entity's filter mark and never
+    // change any entity's record. A null list element, or a matching link
+    // whose origin has no holder, raises RkStrongAssertFailed first.
+    void ComputeForEntity(const RkStep& entity, const RkCascadedAttributes& father, bool applyFilter,
+                          bool legacyStyle);
+
+    // Sets or clears the filter mark of the entities the references
+    // designate and of every entity above them, down from `entity`; true
+    // when something at or below it is designated. Raises
+    // RkStrongAssertFailed past the walk-depth bound.
+    static bool MarkFilteredEntities(RkPRCAllBase* entity, const ReferenceList& references, bool set);
+    // The mark on the entity (a default record made when it has none) and,
+    // for a geometric set, on all its members first.
+    static void SetFilterMark(RkStep& entity, bool set);
+    // Activates the relationship's entity filter and marks what it
+    // designates; the number of references, 0 (filter inactive) without
+    // any.
+    std::uint32_t BeginEntityFilter(RkProductRelationship& relationship);
+    // Clears the marks again; default records made for them stay.
+    void EndEntityFilter(RkProductRelationship& relationship);
+
     std::uint8_t show = 1;
     // Once removed, always removed below.
     std::uint8_t removed = 0;
@@ -79,4 +134,25 @@ public:
     ReferenceList* entityReferences = nullptr;
     // The raw target of the entity reference that applied last.
     RkPRCAllBase* matchedTarget = nullptr;
+};
+
+// Writes a pointer variable's value back when the scope ends, also through an
+// exception.
+class PALVEX_API RkPointerRestorer {
+public:
+    RkPointerRestorer() noexcept = default;
+    // Keeps the address and the value it holds now (none for null).
+    explicit RkPointerRestorer(void** address) noexcept
+        : address(address), value(address != nullptr ? *address : nullptr) {}
+    RkPointerRestorer(const RkPointerRestorer&) = delete;
+    RkPointerRestorer& operator=(const RkPointerRestorer&) = delete;
+    ~RkPointerRestorer() {
+        if (address != nullptr) {
+            *address = value;
+        }
+    }
+
+private:
+    void** address = nullptr;
+    void* value = nullptr;
 };

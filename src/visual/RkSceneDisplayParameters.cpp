@@ -1,6 +1,10 @@
 #include "visual/RkSceneDisplayParameters.h"
 
+#include "base/RkLoadTimeGlobal.h"
+#include "base/RkNumericHelpers.h"
 #include "base/RkTypeIds.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 
 namespace {
 
@@ -96,4 +100,32 @@ void RkSceneDisplayParameters::SetRotationCenter(const double* center) {
 
 std::uint32_t RkSceneDisplayParameters::AddClippingPlane(const RkgPlane& plane) {
     return AppendOwned(clippingPlanes, new RkgPlane(plane));
+}
+
+namespace {
+
+constinit palvex::detail::LoadTimeGlobal<RkgCountedPtr<RkgSurface>> defaultClippingPlane;
+
+const RkgPlane& DefaultClippingPlane() {
+    if (!defaultClippingPlane.IsBuilt()) {
+        RkgAxis2Placement placement;
+        RkgCountedPtr<RkgSurface> plane;
+        if (MakePlane(Frame3InitDefault(placement), plane) != 0 || plane.IsNull()) {
+            RaiseStrongAssert();
+        }
+        defaultClippingPlane.Build(palvex::detail::LibraryCleanups(), plane);
+    }
+    return static_cast<const RkgPlane&>(*defaultClippingPlane.Get());
+}
+
+}  // namespace
+
+const RkgPlane& RkSceneDisplayParameters::GetClippingPlane(std::int32_t index) const {
+    if (index < 0) {
+        RaiseStrongAssert();
+    }
+    if (static_cast<std::uint32_t>(index) < clippingPlanes.size) {
+        return *clippingPlanes.data[index];
+    }
+    return DefaultClippingPlane();
 }

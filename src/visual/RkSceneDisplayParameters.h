@@ -47,6 +47,11 @@ public:
     // Appends an owned copy; answers its index.
     std::uint32_t AddClippingPlane(const RkgPlane& plane);
     const RkgArray<RkgOwnedPtr<RkgPlane>>& ClippingPlanes() const noexcept { return clippingPlanes; }
+    // The scene's own plane at the index; past its planes one process-wide
+    // default plane (the default frame's), built on first use and released
+    // with the library's load-time objects. A negative index raises
+    // RkStrongAssertFailed.
+    const RkgPlane& GetClippingPlane(std::int32_t index) const;
 
     std::uint8_t active = 0;
     // Written from format version 8137 on.

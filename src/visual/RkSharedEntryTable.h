@@ -57,7 +57,8 @@ protected:
     // The store scheme: an equal entry's index (its list takes the value's
     // record under the id); else without an id the value itself is appended,
     // shared with the caller, and with one its data-only copy with a list
-    // holding the record. A null value raises RkStrongAssertFailed.
+    // holding the record. A null value, or one that makes no data-only copy,
+    // raises RkStrongAssertFailed.
     std::uint32_t StoreEntry(Entry* value, const RkUuid* fileStructureId) {
         if (value == nullptr) {
             RaiseStrongAssert();
@@ -78,6 +79,11 @@ protected:
             Entry* copy = nullptr;
             RkPRCBaseWithFileStructure record;
             value->SplitPRCBase(fileStructureId, &copy, record);
+            // A kind that cannot split (the bare material base) would leave a
+            // null entry.
+            if (copy == nullptr) {
+                RaiseStrongAssert();
+            }
             stored = copy;
             list.Set(record);
         }

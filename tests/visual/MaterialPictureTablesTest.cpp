@@ -158,6 +158,11 @@ TEST_F(MaterialPictureTablesTest, EdgesOfTheTables) {
     RkgCountedPtr<RkPicture> pictureOut;
     EXPECT_THROW(picturesTable->GetPictureCopy(pictureOut, 5, &kIdA), RkStrongAssertFailed);
     EXPECT_THROW(materialsTable->StoreMaterial(RkgCountedPtr<RkMaterial>(), false, nullptr), RkStrongAssertFailed);
+    // The bare base makes no data-only copy: no null entry is stored.
+    const std::uint32_t countBefore = materialsTable->Count();
+    EXPECT_THROW(materialsTable->StoreMaterial(new RkMaterial, false, &kIdA), RkStrongAssertFailed);
+    EXPECT_EQ(materialsTable->Count(), countBefore);
+    EXPECT_EQ(materialsTable->BaseDataLists().size, countBefore);
     EXPECT_THROW(picturesTable->StorePicture(RkgCountedPtr<RkPicture>(), nullptr), RkStrongAssertFailed);
     EXPECT_THROW(materialsTable->FindMaterial(RkgCountedPtr<RkMaterial>()), RkStrongAssertFailed);
     EXPECT_THROW(materialsTable->FindAndAddPRCBase(*Generic(3), nullptr), RkStrongAssertFailed);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "geometry/RkTransformation3d.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
@@ -229,10 +230,12 @@ TEST_F(TextureDefinitionTest, TableStoresOneEntryPerContent) {
 
 TEST_F(TextureDefinitionTest, MappingTypes) {
     RkTextureDefinition definition;
-    EXPECT_EQ(definition.SetMappingType(3, 5, nullptr), 0u);
+    auto* const placement = new RkCartesianTransformation3d;
+    EXPECT_EQ(definition.SetMappingType(3, 5, placement), 0u);
     const auto* const op = dynamic_cast<const RkMappingOperator*>(definition.GetMappingType().Get());
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(op->GetMappingOperator(), 5u);
+    EXPECT_EQ(op->GetTransformation().Get(), placement);
     EXPECT_EQ(definition.SetMappingType(2, 5, nullptr), 0u);
     EXPECT_EQ(dynamic_cast<const RkMappingOperator*>(definition.GetMappingType().Get()), nullptr);
     EXPECT_EQ(definition.GetMappingType()->GetMappingType(), 2u);
