@@ -151,25 +151,30 @@ bool ReadCountedList(RkgDeserialization& stream, std::uint32_t elementBits,
     if (!ReadCount(stream, elementBits, count, limit)) {
         return false;
     }
+    RkgArray<T> items;
+    const auto grow = [&] {
+        items.Reserve(NextListCapacity(items.capacity, count, sizeof(T)));
+        return true;
+    };
+    for (std::uint32_t i = 0; i < count; ++i) {
+        T v{};
+        if ((stream.*read)(v, 1) == 0) {
+            ListElementFailed(stream);
+            return false;
+        }
+        if (items.size == items.capacity && !GuardAllocation(stream, grow)) {
+            return false;
+        }
+        items.Append(v);  // into reserved room: nothing is allocated
+    }
+    if (list.size == 0) {
+        TakeArray(list, items);
+        return true;
+    }
     return GuardAllocation(stream, [&] {
-        RkgArray<T> items;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            T v{};
-            if ((stream.*read)(v, 1) == 0) {
-                ListElementFailed(stream);
-                return false;
-            }
-            if (items.size == items.capacity) {
-                items.Reserve(NextListCapacity(items.capacity, count, sizeof(T)));
-            }
-            items.Append(v);
-        }
-        if (list.size == 0) {
-            TakeArray(list, items);
-        } else {
-            list.AppendArray(items);
-        }
+        list.AppendArray(items);
         return true;
     });
 }
+
 }  // namespace palvex::detail
