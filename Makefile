@@ -1,8 +1,9 @@
-# Entry points: make test, make demo, make bench.
+# Entry points: make test, make demo, make bench, make fuzz.
 JOBS := $(shell nproc)
 GEN := -G Ninja
+FUZZ_SECONDS ?= 60
 
-.PHONY: test demo bench deps clean
+.PHONY: test demo bench fuzz deps clean
 
 deps:
 	bash scripts/install-deps
@@ -21,6 +22,11 @@ bench: deps
 	cmake -S . -B build/bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DPALVEX_SANITIZE=OFF -DPALVEX_BENCH=ON
 	cmake --build build/bench -j$(JOBS)
 	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b || true; done
+
+fuzz: deps
+	CXX=clang++-14 CC=clang-14 cmake -S . -B build/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVEX_FUZZ=ON
+	cmake --build build/fuzz -j$(JOBS) --target palvex_fuzzers
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/run-fuzzers build/fuzz
 
 clean:
 	rm -rf build

@@ -1,11 +1,13 @@
 // Writes then reads 10 million mixed values through the PRC bit stream in
 // memory, plain and zlib: 45 % UnsignedInteger below 2^16, 15 % Integer, 25 %
 // Double (three-decimal coordinates and frequent values), 10 % Boolean, 5 %
-// Character.
+// Character; and reads a million names.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "rkgeom/stream/RkgDeserialization.h"
@@ -107,18 +109,23 @@ std::uint64_t PlainSize() {
     return bytes.size;
 }
 
+// The bytes `write` puts through an output of the framing.
+void WriteInto(RkgArray<std::uint8_t>& bytes, std::uint8_t framing, void (*write)(RkgSerialization&)) {
+    RkgMemoryOutputSink sink(bytes);
+    RkgOutputBuffer out(&sink, 1 << 20, framing);
+    RkgSerialization s;
+    s.SetOutput(&out);
+    write(s);
+    out.Flush();
+}
+
 void BM_Write(benchmark::State& state) {
     const std::uint8_t framing = static_cast<std::uint8_t>(state.range(0));
     Pattern();
     std::uint64_t size = 0;
     for (auto _ : state) {
         RkgArray<std::uint8_t> bytes;
-        RkgMemoryOutputSink sink(bytes);
-        RkgOutputBuffer out(&sink, 1 << 20, framing);
-        RkgSerialization s;
-        s.SetOutput(&out);
-        WriteAll(s);
-        out.Flush();
+        WriteInto(bytes, framing, WriteAll);
         size = bytes.size;
         benchmark::DoNotOptimize(bytes.data);
     }
@@ -128,14 +135,7 @@ void BM_Write(benchmark::State& state) {
 void BM_Read(benchmark::State& state) {
     const std::uint8_t framing = static_cast<std::uint8_t>(state.range(0));
     RkgArray<std::uint8_t> bytes;
-    RkgMemoryOutputSink sink(bytes);
-    {
-        RkgOutputBuffer out(&sink, 1 << 20, framing);
-        RkgSerialization s;
-        s.SetOutput(&out);
-        WriteAll(s);
-        out.Flush();
-    }
+    WriteInto(bytes, framing, WriteAll);
     for (auto _ : state) {
         RkgMemoryInputSource source(bytes.data, bytes.size);
         RkgInputBuffer input(&source, 0, framing);
@@ -148,7 +148,58 @@ void BM_Read(benchmark::State& state) {
     Report(state, bytes.size, framing != 0 ? PlainSize() : bytes.size);
 }
 
+// One million names of 4 to 40 units, one in eight with a non-ASCII letter
+// and one in 64 with a character beyond the BMP.
+const std::vector<std::u16string>& Names() {
+    static const std::vector<std::u16string> names = [] {
+        std::vector<std::u16string> v(1000000);
+        std::mt19937 engine(7);
+        for (std::u16string& name : v) {
+            const std::uint32_t length = 4 + engine() % 37;
+            for (std::uint32_t k = 0; k < length; ++k) {
+                name += static_cast<char16_t>(u'a' + engine() % 26);
+            }
+            if (engine() % 8 == 0) {
+                name += u"\x00E9\x20AC";
+            }
+            if (engine() % 64 == 0) {
+                name += u"\xD83D\xDE00";
+            }
+        }
+        return v;
+    }();
+    return names;
+}
+
+void BM_ReadStrings(benchmark::State& state) {
+    const std::uint8_t framing = static_cast<std::uint8_t>(state.range(0));
+    RkgArray<std::uint8_t> bytes;
+    WriteInto(bytes, framing, [](RkgSerialization& s) {
+        for (const std::u16string& name : Names()) {
+            s.WriteString(name.c_str());
+        }
+        s.EndSection();
+    });
+    for (auto _ : state) {
+        RkgMemoryInputSource source(bytes.data, bytes.size);
+        RkgInputBuffer input(&source, 0, framing);
+        RkgDeserialization d(&input);
+        std::uint64_t units = 0;
+        for (std::size_t i = 0; i < Names().size(); ++i) {
+            std::unique_ptr<char16_t[]> text;
+            d.ReadString(text);
+            units += text != nullptr ? text[0] : 0;
+        }
+        benchmark::DoNotOptimize(units);
+        if (input.GetStatus() != 0) {
+            state.SkipWithError("read failed");
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Write)->Arg(0)->Arg(1)->ArgName("zlib")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read)->Arg(0)->Arg(1)->ArgName("zlib")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStrings)->Arg(0)->Arg(1)->ArgName("zlib")->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -253,19 +254,30 @@ int AddIndentLevel(int amount) {
     return state.indentLevel;
 }
 
+namespace {
+
+void SetTraceFileName(palvex::detail::ReportState& state, std::u16string_view name) {
+    auto copy = std::make_unique<RkWChar[]>(name.size() + 1);
+    name.copy(copy.get(), name.size());
+    copy[name.size()] = 0;
+    state.traceFileName = std::move(copy);
+}
+
+}  // namespace
+
 void OpenTraceFile(const RkWChar* path) {
     CloseOwnTraceFile();
     StartReport(nullptr, false);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     auto& state = Reporting();
-    state.traceFileName = kNoTraceFileName;
+    SetTraceFileName(state, kNoTraceFileName);
     if (path == nullptr) {
         return;
     }
     const std::u16string_view wide(path);
     if (wide == u"stdout") {
         StartReport(stdout, false);
-        state.traceFileName = wide;
+        SetTraceFileName(state, wide);
         return;
     }
     // Read and write, so that the trace text can be read back.
@@ -274,7 +286,7 @@ void OpenTraceFile(const RkWChar* path) {
         return;
     }
     StartReport(file, true);
-    state.traceFileName = wide;
+    SetTraceFileName(state, wide);
 }
 
 // The library's own trace file handed back stays open and keeps its line ends.
@@ -299,7 +311,10 @@ void CloseTraceFile() {
 
 std::FILE* GetTraceStream() { return Reporting().traceStream; }
 
-const RkWChar* GetTraceFileName() { return Reporting().traceFileName.c_str(); }
+const RkWChar* GetTraceFileName() {
+    const auto& name = Reporting().traceFileName;
+    return name != nullptr ? name.get() : u"";
+}
 
 void SetConsoleEcho(std::uint8_t echo) { Reporting().consoleEcho = echo != 0; }
 
@@ -322,7 +337,7 @@ void PrintReportSummary() {
     print(GetMsgFormat(u"GENERAL:5", u"  %d WARNINGS\n"), static_cast<int>(state.warningCount));
     print(u"\n");
     print(GetMsgFormat(u"GENERAL:6", u"  See details in file :\n"));
-    print(u"  %s\n", state.traceFileName.c_str());
+    print(u"  %s\n", GetTraceFileName());
     print(rule);
 }
 

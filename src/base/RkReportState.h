@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
+#include <memory>
 
 #include "base/RkOutputFunctions.h"
 #include "base/RkPrint.h"
@@ -18,7 +18,9 @@ struct ReportState {
     std::uint32_t errorCount = 0;
     std::uint32_t warningCount = 0;
     int indentLevel = 0;
-    std::u16string traceFileName;
+    // Null until a trace file is opened. Not a std::u16string: the state is
+    // constant-initialised, which libstdc++'s string allows only under GCC.
+    std::unique_ptr<RkWChar[]> traceFileName;
 };
 
 ReportState& Reporting();

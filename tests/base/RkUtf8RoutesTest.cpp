@@ -4,78 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "base/RkString.h"
-#include "rkgeom/core/RkgUtf8.h"
-#include "rkgeom/stream/RkgBitStream.h"
-#include "rkgeom/stream/RkgDeserialization.h"
-#include "rkgeom/stream/RkgValueCoding.h"
-#include "win/TextConversion.h"
-
-namespace {
-
-std::u16string ViaUtf8ToWide(const std::string& bytes) {
-    RkWChar* wide = Utf8ToWide(bytes.c_str());
-    const std::u16string text = wide != nullptr ? wide : u"<null>";
-    std::free(wide);
-    return text;
-}
-
-std::u16string ViaDecodeUtf8Char(const std::string& bytes) {
-    std::u16string text;
-    const char* p = bytes.data();
-    const char* end = p + bytes.size();
-    while (p < end) {
-        const std::int32_t c = DecodeUtf8Char(p, static_cast<int>(end - p), &p);
-        if (c < 0) {
-            return u"<failed>";
-        }
-        palvex::detail::AppendUtf16(static_cast<char32_t>(c), text);
-    }
-    return text;
-}
-
-std::u16string ViaMultiByteToWideChar(const std::string& bytes) {
-    const int length = static_cast<int>(bytes.size());
-    if (length == 0) {
-        return u"";
-    }
-    const int needed = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, nullptr, 0);
-    std::u16string text(static_cast<std::size_t>(needed), u'?');
-    if (MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, text.data(), needed) != needed) {
-        return u"<failed>";
-    }
-    return text;
-}
-
-std::u16string ViaRkString(const std::string& bytes) {
-    const RkString s(bytes.c_str());
-    return s.GetText() != nullptr ? s.GetText() : u"<null>";
-}
-
-// The bytes as a present PRC String in a plain stream.
-std::u16string ViaPrcString(const std::string& bytes) {
-    palvex::detail::BitWriter w;
-    w.Put(1, 1);
-    palvex::detail::PutUnsignedInteger(w, static_cast<std::uint32_t>(bytes.size()));
-    for (char c : bytes) {
-        w.Put(static_cast<std::uint8_t>(c), 8);
-    }
-    w.PadAndDrain();
-    RkgDeserialization d(w.Bytes(), static_cast<std::uint32_t>(w.ByteCount()), 1);
-    std::unique_ptr<char16_t[]> text;
-    if (d.ReadString(text) == 0 || text == nullptr) {
-        return u"<failed>";
-    }
-    return text.get();
-}
-
-}  // namespace
+#include "support/Utf8Routes.h"
 
 TEST(Utf8Routes, EveryRouteReadsTheSameCharactersFromTheSameBytes) {
     struct Case {
@@ -108,15 +39,8 @@ TEST(Utf8Routes, EveryRouteReadsTheSameCharactersFromTheSameBytes) {
         {"4 bytes", "\xF0\x90\x80\x80\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", u"\xD800\xDC00\xD83D\xDE00\xDBFF\xDFFF"},
         {"empty", "", u""},
     };
-    const std::pair<const char*, std::function<std::u16string(const std::string&)>> routes[] = {
-        {"Utf8ToWide", ViaUtf8ToWide},
-        {"DecodeUtf8Char", ViaDecodeUtf8Char},
-        {"MultiByteToWideChar", ViaMultiByteToWideChar},
-        {"RkString(const char*)", ViaRkString},
-        {"PRC String", ViaPrcString},
-    };
     for (const Case& c : cases) {
-        for (const auto& [route, read] : routes) {
+        for (const auto& [route, read] : palvex::test::kUtf8Routes) {
             EXPECT_EQ(read(c.bytes), c.expected) << c.name << " via " << route;
         }
     }

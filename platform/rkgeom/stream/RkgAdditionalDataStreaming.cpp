@@ -72,7 +72,11 @@ std::uint32_t RkgDeserialization::ReadBaseTypeValue1(RkgAdditionalDataBaseTypes&
     if (ReadUnsignedInteger(v) == 0) {
         return 0;
     }
-    return palvex::detail::GuardAllocation(*this, [&] { return entry.words.Append(v), true; }) ? 1 : 0;
+    const bool kept = palvex::detail::GuardAllocation(*this, [&] {
+        entry.words.Append(v);
+        return true;
+    });
+    return kept ? 1 : 0;
 }
 
 std::uint32_t RkgDeserialization::ReadBaseTypeValue2(RkgAdditionalDataBaseTypes& entry) {
@@ -80,7 +84,11 @@ std::uint32_t RkgDeserialization::ReadBaseTypeValue2(RkgAdditionalDataBaseTypes&
     if (ReadDouble(v) == 0) {
         return 0;
     }
-    return palvex::detail::GuardAllocation(*this, [&] { return entry.doubles.Append(v), true; }) ? 1 : 0;
+    const bool kept = palvex::detail::GuardAllocation(*this, [&] {
+        entry.doubles.Append(v);
+        return true;
+    });
+    return kept ? 1 : 0;
 }
 
 std::uint32_t RkgDeserialization::ReadBaseTypeValue3(RkgAdditionalDataBaseTypes& entry) {

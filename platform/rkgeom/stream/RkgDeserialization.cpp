@@ -47,7 +47,7 @@ std::uint32_t RkgDeserialization::Finish(std::uint32_t code) {
         return 0;
     }
     // Reading ahead may have failed the input after the value's bits arrived.
-    return input->GetStatus() == 0 ? 1 : 0;
+    return input->HasFailed() ? 0 : 1;
 }
 
 template <class T, class Get>
@@ -104,7 +104,7 @@ std::uint32_t RkgDeserialization::ReadBool(std::uint8_t& out, std::uint32_t flag
 std::uint32_t RkgDeserialization::ReadUncompressedUnsignedInteger(std::uint32_t& out, std::uint32_t) {
     // Read straight into the local bytes: they already keep `out` untouched on failure.
     std::uint8_t b[4];
-    if (!CanReadBytes(4) || !input->ReadRaw(b, 4) || input->GetStatus() != 0) {
+    if (!CanReadBytes(4) || !input->ReadRaw(b, 4) || input->HasFailed()) {
         return 0;
     }
     out = std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[3]} << 24);
@@ -133,7 +133,7 @@ std::uint32_t RkgDeserialization::ReadBytes(std::uint32_t count, std::uint8_t* o
             bytes.insert(bytes.end(), chunk, chunk + n);
             done += n;
         }
-        if (input->GetStatus() != 0) {
+        if (input->HasFailed()) {
             return false;
         }
         std::copy(bytes.begin(), bytes.end(), out);

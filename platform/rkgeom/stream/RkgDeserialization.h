@@ -5,6 +5,7 @@
 // value's bits had been buffered before the input failed. No exception leaves
 // a read: a failed allocation sets status 2.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -141,12 +142,14 @@ struct ReadErrorTrace {
 PALVEX_API ReadErrorTrace& LastReadError();
 
 // The most a reader reserves for a list before its elements arrive; past it
-// the list doubles as they do, so a false count costs at most twice the data.
+// the list doubles as they do, so a false count costs at most twice what the
+// elements that really arrived take.
 constexpr std::uint32_t kFirstReservationBytes = std::uint32_t{64} << 10;
 
 // Reads an element count and checks it before anything is allocated for it:
 // false, with status 1, above `limit` or when the section cannot hold `count`
-// elements of at least `elementBits` each.
+// elements of at least `elementBits` each (in a zlib section, as far as the
+// bounded look-ahead shows: the list must then grow as elements arrive).
 PALVEX_API bool ReadCount(RkgDeserialization& stream, std::uint32_t elementBits, std::uint32_t& count,
                           std::uint32_t limit = 0xFFFFFFFFu);
 // After a list element failed: elements that ran out before the count was
@@ -197,25 +200,30 @@ bool ReadCountedList(RkgDeserialization& stream, std::uint32_t elementBits,
     if (!ReadCount(stream, elementBits, count, limit)) {
         return false;
     }
+    RkgArray<T> items;
+    const auto grow = [&] {
+        items.Reserve(NextListCapacity(items.capacity, count, sizeof(T)));
+        return true;
+    };
+    for (std::uint32_t i = 0; i < count; ++i) {
+        T v{};
+        if ((stream.*read)(v, 1) == 0) {
+            ListElementFailed(stream);
+            return false;
+        }
+        if (items.size == items.capacity && !GuardAllocation(stream, grow)) {
+            return false;
+        }
+        items.Append(v);  // into reserved room: nothing is allocated
+    }
+    if (list.size == 0) {
+        TakeArray(list, items);
+        return true;
+    }
     return GuardAllocation(stream, [&] {
-        RkgArray<T> items;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            T v{};
-            if ((stream.*read)(v, 1) == 0) {
-                ListElementFailed(stream);
-                return false;
-            }
-            if (items.size == items.capacity) {
-                items.Reserve(NextListCapacity(items.capacity, count, sizeof(T)));
-            }
-            items.Append(v);
-        }
-        if (list.size == 0) {
-            TakeArray(list, items);
-        } else {
-            list.AppendArray(items);
-        }
+        list.AppendArray(items);
         return true;
     });
 }
+
 }  // namespace palvex::detail

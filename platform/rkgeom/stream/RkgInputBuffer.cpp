@@ -137,6 +137,7 @@ palvex::detail::BitReader* RkgInputBuffer::OpenSection() {
     try {
         return StartSection();
     } catch (const std::bad_alloc&) {
+        reader.Attach(nullptr);
         plain.reset();
         zlib.reset();
         sectionOpen = false;

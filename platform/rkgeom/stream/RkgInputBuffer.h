@@ -43,6 +43,8 @@ public:
     virtual bool IsCurrentFormat() const { return framing != 0; }
     virtual std::uint32_t LegacySwitch() { return 1; }
     virtual std::uint32_t GetStatus() const { return status; }
+    // The status test of every read, without a virtual call.
+    bool HasFailed() const noexcept { return status != 0; }
     virtual void SetStatus(std::uint32_t value) { status = value; }
     void SetError(std::uint32_t value) { SetStatus(value); }
     // Nothing is encrypted: kept; -1 for a null or empty key.

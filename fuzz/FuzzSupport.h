@@ -1,0 +1,50 @@
+#pragma once
+// What every fuzz entry function shares: the contract check that stops the
+// run, and the reader over memory that the stream targets read through.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/stream/RkgDeserialization.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
+#include "rkgeom/stream/RkgOutputSink.h"
+#include "rkgeom/stream/RkgSerialization.h"
+
+// A broken contract is a finding: abort, so that libFuzzer keeps the input and
+// the replay test fails.
+#define PALVEX_FUZZ_CHECK(condition)                                                              \
+    do {                                                                                          \
+        if (!(condition)) {                                                                       \
+            std::fprintf(stderr, "%s:%d: contract broken: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                         \
+        }                                                                                         \
+    } while (0)
+
+namespace palvex::fuzz {
+
+// A serialization into memory: what a value re-encodes to.
+class MemoryWriter : public RkgSerialization {
+public:
+    explicit MemoryWriter(std::uint8_t framing) : out(&sink, 0, framing) { SetOutput(&out); }
+    // Ends the section and answers the bytes written.
+    std::vector<std::uint8_t> Finish() {
+        EndSection();
+        return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
+    }
+
+    RkgArray<std::uint8_t> bytes;
+    RkgMemoryOutputSink sink{bytes};
+    RkgOutputBuffer out;
+};
+
+// The read contract: 1 with the input fine, or 0 with a status set.
+inline void CheckAnswer(RkgDeserialization& d, std::uint32_t answer) {
+    PALVEX_FUZZ_CHECK(answer == 0 || answer == 1);
+    PALVEX_FUZZ_CHECK((answer == 1) == (d.GetStatus() == 0));
+}
+
+}  // namespace palvex::fuzz
