@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/core/RkgObjectWithAdditionalData.h"
 #include "serialization/RkDeserializationContext.h"
+#include "serialization/RkPrcEntityFactory.h"
 
 namespace {
 
@@ -343,6 +344,8 @@ std::uint32_t RkDeserialization::ReadFatherEntity(std::uint32_t* type, RkgCounte
     if (code == 0) {
         return 1;
     }
-    Fail(kRkgInputDamaged);
-    return PALVEX_TRACE_READ();
+    // The entity is read and dropped; the read context keeps what the factory made.
+    SchemaExecutorState state(*this);
+    std::uint64_t value = 0;
+    return ReadPrcEntityByType(state, code, &value) != 0 ? 1 : PALVEX_TRACE_READ();
 }

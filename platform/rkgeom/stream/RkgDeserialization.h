@@ -12,6 +12,10 @@
 #include "rkgeom/stream/RkgInputSource.h"
 
 class RkgAdditionalDataBaseTypes;
+class RkgCurve;
+class RkgSurface;
+template <class T>
+class RkgCountedPtr;
 
 class PALVEX_API RkgDeserialization {
 public:
@@ -55,6 +59,12 @@ public:
     std::uint32_t ReadBaseTypeValue1(RkgAdditionalDataBaseTypes& entry);
     std::uint32_t ReadBaseTypeValue2(RkgAdditionalDataBaseTypes& entry);
     std::uint32_t ReadBaseTypeValue3(RkgAdditionalDataBaseTypes& entry);
+    // The PRC forms of curves and surfaces, and of the geometry entities by
+    // PRC type, come with the curve and surface classes: 0 with status 1
+    // until then, `out` untouched.
+    std::uint32_t DeserializeCurve(RkgCountedPtr<RkgCurve>& out);
+    std::uint32_t DeserializeSurface(RkgCountedPtr<RkgSurface>& out);
+    std::uint32_t DeserializeByPrcType(std::uint32_t type, std::uint8_t* out);
 
 private:
     palvex::detail::BitReader* Bits();
