@@ -327,11 +327,6 @@ std::uint32_t RkDeserialization::ReadSchemaForType(std::uint32_t type) {
     return 1;
 }
 
-std::uint32_t RkDeserialization::ExecuteSchema(const RkgArray<std::uint32_t>&) {
-    Fail(kRkgInputDamaged);
-    return PALVEX_TRACE_READ();
-}
-
 std::uint32_t RkDeserialization::ReadFatherEntity(std::uint32_t* type, RkgCountedPtr<RkPRCAllBase>& out) {
     out.Release();
     std::uint32_t code = 0;

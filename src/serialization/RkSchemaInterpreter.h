@@ -17,6 +17,15 @@ class SchemaScope;
 // Statements and expressions nest at most this deep.
 constexpr std::uint32_t kSchemaMaxDepth = 128;
 
+// What the runs over one stream may still do. A description may read
+// entities whose descriptions run in turn: the work and the nesting of all
+// of them count together.
+struct PALVEX_API SchemaRunBounds {
+    std::uint64_t StepsLeft = 0;
+    std::uint32_t Depth = 0;
+    std::uint32_t Runs = 0;
+};
+
 struct PALVEX_API SchemaExecutorState {
     explicit SchemaExecutorState(RkDeserialization& stream) noexcept : Deserialization(&stream) {}
 
@@ -24,12 +33,8 @@ struct PALVEX_API SchemaExecutorState {
     RkgArray<std::uint32_t> Spare;
     // What token 28 answers.
     std::uint8_t Flag = 1;
-
-    // The run's bounds: its tokens, the statements it may still execute and
-    // the current nesting.
+    // The description being run.
     const RkgArray<std::uint32_t>* Tokens = nullptr;
-    std::uint64_t StepsLeft = 0;
-    std::uint32_t Depth = 0;
 };
 
 // One statement of a description; the cursor moves past it. 1, or 0 with
