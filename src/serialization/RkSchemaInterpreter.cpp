@@ -63,7 +63,7 @@ constexpr std::uint64_t kStepsPerBit = 64;
 constexpr std::uint64_t kStepsPerToken = 16;
 constexpr std::uint64_t kStepFloor = 65536;
 // The data counted for the budget is read ahead at most this far.
-constexpr std::uint64_t kBudgetBitsLookahead = std::uint64_t{1} << 20;
+constexpr std::uint64_t kBudgetBitsLookahead = std::uint64_t{1} << 24;
 
 std::uint32_t Fail(SchemaExecutorState& state, std::uint32_t line) {
     state.Deserialization->Fail(kRkgInputDamaged);
