@@ -29,6 +29,8 @@ const std::vector<std::uint8_t>& DoubleStream() {
         RkgOutputBuffer buffer(&sink, 0, 0);
         RkgSerialization stream;
         stream.SetOutput(&buffer);
+        // The entity's type code, which its reader reads before its description runs.
+        stream.WriteUnsignedInteger(999);
         stream.WriteUnsignedInteger(kDoubles);
         for (std::uint32_t i = 0; i < kDoubles; ++i) {
             stream.WriteDouble(static_cast<double>(i % 2000) * 0.001 - 1.0);
@@ -62,7 +64,9 @@ void BM_DoublesThroughSchema(benchmark::State& state) {
         context.SchemaRegistry().AddSchema(999, schema);
         RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
         stream.SetReadContext(&context);
-        if (stream.ReadSchemaForType(999) != 1) {
+        std::uint32_t type = 0;
+        stream.ReadUnsignedInteger(type);
+        if (stream.ReadSchemaForType(type) != 1) {
             state.SkipWithError("the description did not read the Doubles");
             break;
         }
@@ -75,7 +79,9 @@ void BM_DoublesDirect(benchmark::State& state) {
     const std::vector<std::uint8_t>& bytes = DoubleStream();
     for (auto _ : state) {
         RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+        std::uint32_t type = 0;
         std::uint32_t count = 0;
+        stream.ReadUnsignedInteger(type);
         stream.ReadUnsignedInteger(count);
         double d = 0;
         for (std::uint32_t i = 0; i < count; ++i) {

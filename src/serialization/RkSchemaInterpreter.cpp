@@ -440,8 +440,11 @@ std::uint32_t RunSchema(SchemaExecutorState& state, const RkgArray<std::uint32_t
     SchemaRunBounds& bounds = stream.SchemaBounds;
     const bool outermost = bounds.Runs == 0;
     if (outermost) {
+        // Only an open section is measured: opening one here could fail
+        // and set a status that the run itself would not.
         RkgInputBuffer* input = stream.GetInput();
-        const std::uint64_t bits = input != nullptr ? palvex::detail::BitsLeftInSection(*input, kBudgetBitsLookahead) : 0;
+        const bool measurable = input != nullptr && input->IsSectionOpen() && input->GetStatus() == 0;
+        const std::uint64_t bits = measurable ? palvex::detail::BitsLeftInSection(*input, kBudgetBitsLookahead) : 0;
         bounds.StepsLeft = kStepsPerBit * bits + kStepsPerToken * tokens.size + kStepFloor;
         bounds.Depth = 0;
     }

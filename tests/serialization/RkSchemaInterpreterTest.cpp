@@ -157,6 +157,7 @@ TEST(SchemaHostileProgramTest, BoundsEndEveryRunQuickly) {
     nested.insert(nested.end(), 10000, 21);
     const std::vector<std::uint8_t> kilobyte(1024, 0);
     const std::vector<std::uint8_t> hugeCount = PlainBits([](RkgSerialization& out) {
+        out.WriteUnsignedInteger(0);
         out.WriteUnsignedInteger(0xFFFFFFFF);
     });
     struct Case {
@@ -172,12 +173,46 @@ TEST(SchemaHostileProgramTest, BoundsEndEveryRunQuickly) {
     };
     for (const Case& c : cases) {
         PlainReader reader(c.bytes);
+        // Inside the section, as an entity's description runs.
+        std::uint32_t type = 1;
+        ASSERT_EQ(reader.stream.ReadUnsignedInteger(type), 1u);
+        ASSERT_EQ(type, 0u);
         const RkgArray<std::uint32_t> tokens = Tokens(c.tokens);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(reader.stream.ExecuteSchema(tokens), 0u);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
         EXPECT_EQ(reader.stream.GetStatus(), 1u);
     }
+}
+
+TEST(SchemaRunTest, MeasuringTheWorkBudgetSetsNoStatus) {
+    // Current-form bytes that do not inflate: a run that reads nothing succeeds.
+    const std::uint8_t notZlib[] = {0, 1, 2};
+    RkDeserializationContext context(8137);
+    RkDeserialization stream(notZlib, sizeof notZlib, 0);
+    stream.SetReadContext(&context);
+    const RkgArray<std::uint32_t> tokens = Tokens({19, 24, 1, 31, 26, 2, 26, 3, 21});
+    EXPECT_EQ(stream.ExecuteSchema(tokens), 1u);
+    EXPECT_EQ(stream.GetStatus(), 0u);
+}
+
+TEST(SchemaRunTest, ALongDescribedListInsideASectionReadsToItsEnd) {
+    constexpr std::uint32_t kCount = 200000;
+    PlainReader reader(PlainBits([](RkgSerialization& out) {
+        out.WriteUnsignedInteger(999);
+        out.WriteUnsignedInteger(kCount);
+        for (std::uint32_t i = 0; i < kCount; ++i) {
+            out.WriteUnsignedInteger(i & 0xFF);
+        }
+        out.WriteUnsignedInteger(77);
+    }));
+    std::uint32_t type = 0;
+    ASSERT_EQ(reader.stream.ReadUnsignedInteger(type), 1u);
+    const RkgArray<std::uint32_t> tokens = Tokens({19, 16, 3, 21});
+    ASSERT_EQ(reader.stream.ExecuteSchema(tokens), 1u);
+    std::uint32_t sentinel = 0;
+    ASSERT_EQ(reader.stream.ReadUnsignedInteger(sentinel), 1u);
+    EXPECT_EQ(sentinel, 77u);
 }
 
 TEST(SchemaHostileProgramTest, DescriptionsThatReadThemselvesEnd) {
