@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/core/RkgObjectWithAdditionalData.h"
 #include "serialization/RkDeserializationContext.h"
+#include "serialization/RkPrcEntityFactory.h"
 
 namespace {
 
@@ -326,11 +327,6 @@ std::uint32_t RkDeserialization::ReadSchemaForType(std::uint32_t type) {
     return 1;
 }
 
-std::uint32_t RkDeserialization::ExecuteSchema(const RkgArray<std::uint32_t>&) {
-    Fail(kRkgInputDamaged);
-    return PALVEX_TRACE_READ();
-}
-
 std::uint32_t RkDeserialization::ReadFatherEntity(std::uint32_t* type, RkgCountedPtr<RkPRCAllBase>& out) {
     out.Release();
     std::uint32_t code = 0;
@@ -343,6 +339,8 @@ std::uint32_t RkDeserialization::ReadFatherEntity(std::uint32_t* type, RkgCounte
     if (code == 0) {
         return 1;
     }
-    Fail(kRkgInputDamaged);
-    return PALVEX_TRACE_READ();
+    // The entity is read and dropped; the read context keeps what the factory made.
+    SchemaExecutorState state(*this);
+    std::uint64_t value = 0;
+    return ReadPrcEntityByType(state, code, &value) != 0 ? 1 : PALVEX_TRACE_READ();
 }

@@ -12,6 +12,7 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/stream/RkgDeserialization.h"
+#include "serialization/RkSchemaInterpreter.h"
 #include "serialization/RkStringCodingBlock.h"
 #include "xk/RkXKDeserialization.h"
 
@@ -133,6 +134,7 @@ public:
     void Fail(std::uint32_t code);
 
     std::uint8_t SpareFlag = 0;
+    SchemaRunBounds SchemaBounds;
 
 private:
     void BindMembers() noexcept;

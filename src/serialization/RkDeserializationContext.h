@@ -107,7 +107,7 @@ public:
     void* SetExtraPointer(void* pointer) noexcept { return extraPointer = pointer; }
     void* GetExtraPointer() const noexcept { return extraPointer; }
     // Held until this context dies, whatever its read answered.
-    void HoldFactoryEntity(RkPRCAllBase* entity) { factoryEntities.Append(RkgCountedPtr<RkPRCAllBase>(entity)); }
+    void HoldFactoryEntity(RkgCountedObject* entity) { factoryEntities.Append(RkgCountedPtr<RkgCountedObject>(entity)); }
     std::uint32_t GetFactoryEntityCount() const noexcept { return factoryEntities.size; }
 
     RkSerializationFileInfo& FileInfo() noexcept { return fileInfo; }
@@ -151,7 +151,7 @@ private:
     bool IsReferable(const RkPRCAllBase& entity) const;
 
     // First, so that it is destroyed last.
-    RkgArray<RkgCountedPtr<RkPRCAllBase>> factoryEntities;
+    RkgArray<RkgCountedPtr<RkgCountedObject>> factoryEntities;
     ReadGraphicsRemap graphicsRemap;
     RkgArray<std::uint32_t> spareArray;
     ReadEntityTable entityTable;

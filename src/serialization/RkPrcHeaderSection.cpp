@@ -2,6 +2,7 @@
 
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
+#include "model/RkModelFile.h"
 #include "serialization/RkPrcHeader.h"
 
 namespace {
@@ -9,6 +10,12 @@ namespace {
 // The smallest file-structure descriptor: UUID, reserved word, offset count.
 constexpr std::uint32_t kSmallestDescriptor = 24;
 constexpr std::uint64_t kLargestFile = 0xFFFFFFFFull;
+// Old-form header section: the reserved flag, then the referenced files.
+constexpr std::uint32_t kReservedFlagFrom = 6103;
+constexpr std::uint32_t kReservedFlagBelow = 6174;
+constexpr std::uint32_t kSubFilesFrom = 6003;
+// A string takes at least its presence bit.
+constexpr std::uint32_t kSmallestStringBits = 1;
 
 // Whether `count` raw items of `unit` bytes can be read from here on. A
 // count no PRC file could hold is damage (status 1); fewer bytes left than
@@ -47,6 +54,76 @@ bool OffsetsAreOrdered(const RkgArray<std::uint32_t>& offsets, std::uint32_t lim
 }
 
 }  // namespace
+
+std::int32_t ReadPrcFileStructureHeaders(RkDeserialization& stream, RkDeserializationContext* context,
+                                         RkPRCAllBase* owner) {
+    stream.SetReadContext(context);
+    stream.SetOwner(owner);
+    RkgInputBuffer* input = stream.GetInput();
+    if (input == nullptr || context == nullptr) {
+        stream.Fail(kRkgInputDamaged);
+        return 0;
+    }
+    if (input->IsCurrentFormat()) {
+        return 1;
+    }
+    const std::int32_t prefix = ReadPrcHeaderPrefix(stream);
+    if (prefix != 1) {
+        return prefix;
+    }
+    const auto fail = [&stream]() -> std::int32_t {
+        stream.Fail(kRkgInputDamaged);
+        return static_cast<std::int32_t>(PALVEX_TRACE_READ());
+    };
+    std::uint32_t count = 0;
+    if (!palvex::detail::ReadCount(stream, kSmallestStringBits, count)) {
+        return fail();
+    }
+    RkgArray<RkString>& names = stream.HeaderRecord().Names;
+    names.Clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        RkString name;
+        if (stream.ReadString(name) == 0) {
+            return fail();
+        }
+        names.Append(name);
+    }
+    const std::uint32_t v = context->GetVersion();
+    if (v >= kReservedFlagFrom && v < kReservedFlagBelow) {
+        std::uint8_t reserved = 0;
+        if (stream.ReadBool(reserved) == 0 || reserved != 0) {
+            return fail();
+        }
+    }
+    if (v < kSubFilesFrom) {
+        return 1;
+    }
+    std::uint32_t files = 0;
+    if (!palvex::detail::ReadCount(stream, kSmallestStringBits, files)) {
+        return fail();
+    }
+    SubFileTable& table = context->SubFiles();
+    for (std::uint32_t i = 0; i < files; ++i) {
+        SubFileEntry entry;
+        if (stream.ReadString(entry.Record.Name) == 0) {
+            return fail();
+        }
+        table.AddEntry(entry, nullptr);
+    }
+    // Each file named gets the model file it is read into and its context.
+    for (std::uint32_t i = 0; i < table.Entries.size; ++i) {
+        if (table.Entries.data[i].Carried.GetPointer() == nullptr) {
+            table.Entries.data[i].Carried = new RkModelFile();
+        }
+        if (table.ChildReadContexts.data[i] == nullptr) {
+            table.ChildReadContexts.data[i] = new RkDeserializationContext();
+        }
+    }
+    if (files == 0) {
+        return 1;
+    }
+    return stream.ReadString(table.Folder) != 0 ? 1 : fail();
+}
 
 std::uint32_t ReadUncompressedFiles(RkDeserialization& stream) {
     RkDeserializationContext* context = stream.GetReadContext();

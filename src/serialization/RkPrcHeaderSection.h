@@ -8,6 +8,16 @@
 #include "rkgeom/core/RkgDefs.h"
 
 class RkDeserialization;
+class RkDeserializationContext;
+class RkPRCAllBase;
+
+// Binds the stream to its read context and owner (they stay bound). A
+// current-form stream reads nothing here: 1. An old-form one reads its fixed
+// header, then the names and the referenced files: 1, 0 on a failure (the
+// input status says why; what was read stays), or the fixed header's other
+// result.
+PALVEX_API std::int32_t ReadPrcFileStructureHeaders(RkDeserialization& stream, RkDeserializationContext* context,
+                                                    RkPRCAllBase* owner);
 
 // The header block of one file structure, then its uncompressed files: 1,
 // 0, or the header block's own other result.

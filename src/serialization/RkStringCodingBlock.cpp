@@ -1,6 +1,7 @@
 #include "serialization/RkStringCodingBlock.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/MessageFileScrambler.h"
 
@@ -69,4 +70,16 @@ void RkStringCodingBlock::Unscramble(const std::uint8_t* in, std::uint32_t count
         return;
     }
     UnscrambleBlock(in, static_cast<int>(count), scrambler, static_cast<int>(kTableSize), out);
+}
+
+std::int32_t RkStringCodingBlock::SetKeyText(const RkString& text) {
+    if (text.IsEmpty()) {
+        return -1;
+    }
+    const std::unique_ptr<char[]> narrow(RkStringToNarrow(text));
+    if (!narrow || std::strlen(narrow.get()) >= kTableSize) {
+        return -1;
+    }
+    std::strcpy(KeyText, narrow.get());
+    return 0;
 }

@@ -25,6 +25,10 @@ public:
     std::uint8_t* GetBuffer1(std::uint32_t n);
     std::uint8_t* GetBuffer2(std::uint32_t n);
 
+    // The key text handed on to sub-files: -1 for a null or empty text, or
+    // one whose narrow form does not fit the 256-byte text; else 0.
+    std::int32_t SetKeyText(const RkString& text);
+
     // Builds the decoding square from the table; the previous one is freed.
     void MakeDecodingScrambler();
     bool HasScrambler() const noexcept { return scrambler != nullptr; }

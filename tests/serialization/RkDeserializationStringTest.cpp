@@ -1,6 +1,7 @@
 // Strings in their three stream forms, and narrow optional texts.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +119,29 @@ TEST(RkDeserializationStringTest, NarrowTextsAreOptionalAndCounted) {
     EXPECT_EQ(reader.stream.ReadAnsiString(huge), 0u);
     EXPECT_EQ(huge, nullptr);
     EXPECT_EQ(reader.stream.GetStatus(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RkStringCodingBlockTest, KeyTextsUpTo255CharactersAreKeptAndCopiesHaveNoScrambler) {
+    RkStringCodingBlock block;
+    EXPECT_EQ(block.SetKeyText(RkString()), -1);
+    EXPECT_EQ(block.SetKeyText(RkString(std::string(255, 'k').c_str())), 0);
+    EXPECT_EQ(std::string(block.KeyText), std::string(255, 'k'));
+    EXPECT_EQ(block.SetKeyText(RkString(std::string(256, 'z').c_str())), -1);
+    EXPECT_EQ(std::string(block.KeyText), std::string(255, 'k'));
+    BuildScrambleTable(block.Table, 5);
+    block.MakeDecodingScrambler();
+    block.Names.Append(RkString(u"n"));
+    std::memset(block.GetBuffer1(8), 7, 8);
+    const RkStringCodingBlock copy(block);
+    EXPECT_FALSE(copy.HasScrambler());
+    EXPECT_TRUE(block.HasScrambler());
+    EXPECT_EQ(std::string(copy.KeyText), std::string(255, 'k'));
+    EXPECT_EQ(copy.Names.size, 1u);
+    EXPECT_EQ(copy.Table[0], block.Table[0]);
 }
 
 }  // namespace

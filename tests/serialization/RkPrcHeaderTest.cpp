@@ -209,9 +209,22 @@ TEST(PrcDamagedHeaderTest, MissingAndShortFilesAreToldApart) {
     const std::vector<std::uint8_t> tetra = LoadFixture("tess_tetra.prc");
     {
         RkInfoFastCheck check(RkString(WriteTempFile("short20.prc", {tetra.begin(), tetra.begin() + 20}).c_str()));
-        palvex::test::LargestBlockWatch watch;
         EXPECT_EQ(PrcFastCheck(&check, &info), -1);
         EXPECT_EQ(check.Status, -1003);
+        // Through an open file: refused before any buffer is made.
+        std::vector<std::uint8_t> twenty(tetra.begin(), tetra.begin() + 20);
+        std::FILE* file = fmemopen(twenty.data(), twenty.size(), "rb");
+        ASSERT_NE(file, nullptr);
+        RkInfoFastCheck direct;
+        std::size_t largest = 1;
+        {
+            palvex::test::LargestBlockWatch watch;
+            EXPECT_EQ(palvex::detail::PrcFastCheckFile(file, direct, info), -1);
+            largest = watch.Largest();
+        }
+        std::fclose(file);
+        EXPECT_EQ(direct.Status, -1003);
+        EXPECT_EQ(largest, 0u);
     }
     // 24 bytes hold only the old form: a current header there is no PRC, an
     // old one is read.

@@ -107,6 +107,11 @@ public:
     std::uint32_t ReadBaseTypeValue1(RkgAdditionalDataBaseTypes& entry);
     std::uint32_t ReadBaseTypeValue2(RkgAdditionalDataBaseTypes& entry);
     std::uint32_t ReadBaseTypeValue3(RkgAdditionalDataBaseTypes& entry);
+    // The readers above on this stream; `out` of the by-type form receives
+    // whether the code was a geometry code.
+    std::uint32_t DeserializeCurve(RkgCountedPtr<RkgCurve>& out);
+    std::uint32_t DeserializeSurface(RkgCountedPtr<RkgSurface>& out);
+    std::uint32_t DeserializeByPrcType(std::uint32_t type, std::uint8_t* out);
 
 private:
     palvex::detail::BitReader* Bits();
