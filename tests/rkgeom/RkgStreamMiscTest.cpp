@@ -1,6 +1,7 @@
 // Schemas, compression, additional data, and damaged input or bad use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "RkgBitStreamTestSupport.h"
 #include "RkgCoreTestObjects.h"
+#include "support/CountingAllocator.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/stream/RkgCompressor.h"
 #include "rkgeom/stream/RkgDeserialization.h"
@@ -19,71 +21,6 @@
 #include "rkgeom/stream/RkgSchema.h"
 #include "rkgeom/stream/RkgSerialization.h"
 #include "rkgeom/stream/RkgValueCoding.h"
-
-namespace {
-bool gCounting = false;
-std::size_t gLargest = 0;
-// Nonzero: blocks of at least this many bytes fail (throwing allocations only).
-std::size_t gFailFrom = 0;
-
-void NoteBlock(std::size_t bytes) noexcept {
-    if (gCounting && bytes > gLargest) {
-        gLargest = bytes;
-    }
-}
-
-void NoteOrFailBlock(std::size_t bytes) {
-    NoteBlock(bytes);
-    if (gFailFrom != 0 && bytes >= gFailFrom) {
-        throw std::bad_alloc();
-    }
-}
-
-// Array storage comes from AllocAligned, which the global operators below do not see.
-const bool gAlignedObserved = (palvex::detail::SetAllocAlignedObserver(&NoteOrFailBlock), true);
-}  // namespace
-
-// Counts the largest block asked for while a test watches. The replacements pair
-// malloc with free; GCC's new/delete pairing check cannot see through that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t bytes) {
-    NoteOrFailBlock(bytes);
-    void* block = std::malloc(bytes == 0 ? 1 : bytes);
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    return block;
-}
-void* operator new[](std::size_t bytes) {
-    return operator new(bytes);
-}
-void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
-    NoteBlock(bytes);
-    return std::malloc(bytes == 0 ? 1 : bytes);
-}
-void* operator new[](std::size_t bytes, const std::nothrow_t& tag) noexcept {
-    return operator new(bytes, tag);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    std::free(block);
-}
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    std::free(block);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -399,6 +336,7 @@ TEST(RkgDamagedInput, HugeCountsFailBeforeAnyLargeAllocation) {
          },
          1},
     };
+    std::size_t largest = 0;
     for (const Case& c : cases) {
         const std::vector<std::uint8_t> bytes = FromBits(c.bits);
         RkgDeserialization d(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
@@ -406,13 +344,16 @@ TEST(RkgDamagedInput, HugeCountsFailBeforeAnyLargeAllocation) {
         if (c.inSection) {
             ASSERT_EQ(d.ReadBoolean(bit), 1u) << c.name;
         }
-        gCounting = true;
-        const std::uint32_t read = c.read(d);
-        gCounting = false;
+        std::uint32_t read = 0;
+        {
+            const palvex::test::LargestBlockWatch watch;
+            read = c.read(d);
+            largest = std::max(largest, watch.Largest());
+        }
         EXPECT_EQ(read, 0u) << c.name;
         EXPECT_EQ(d.GetStatus(), c.status) << c.name;
     }
-    EXPECT_LE(gLargest, 64u * 1024u);
+    EXPECT_LE(largest, 64u * 1024u);
 }
 
 TEST(RkgDamagedInput, TheCountTestIsExactAtTheBitsLeft) {
@@ -517,15 +458,18 @@ TEST(RkgHostileInput, CountsFromTheFileBuyNoMemoryAheadOfTheData) {
     };
     for (const Case& c : cases) {
         RkgDeserialization d(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()), c.legacy);
-        gLargest = 0;
-        gCounting = true;
-        const std::uint32_t read = c.read(d);
-        gCounting = false;
+        std::uint32_t read = 0;
+        std::size_t largest = 0;
+        {
+            const palvex::test::LargestBlockWatch watch;
+            read = c.read(d);
+            largest = watch.Largest();
+        }
         EXPECT_EQ(read, 0u) << c.name;
         EXPECT_EQ(d.GetStatus(), 1u) << c.name;
         // The reader holds its chunk and the count look-ahead, never the section.
         EXPECT_LE(d.GetInput()->BufferedHighWater(), kRkgCountLookAheadBytes + 32 * 1024) << c.name;
-        EXPECT_LE(gLargest, 16 * kMiB) << c.name;
+        EXPECT_LE(largest, 16 * kMiB) << c.name;
     }
 }
 
@@ -669,26 +613,32 @@ TEST(RkgDamagedInput, AFailedAllocationInsideAReadSetsStatusTwoAndKeepsTheOutput
     const auto listRead = [](RkgDeserialization& d) {
         RkgArray<std::uint32_t> list;
         list.Append(42);
-        gFailFrom = 100 * 1024;
-        const bool read = palvex::detail::ReadCountedList(d, 1, &RkgDeserialization::ReadUnsignedInteger, list);
-        gFailFrom = 0;
+        bool read = false;
+        {
+            const palvex::test::FailingBlocksFrom failing(100 * 1024);
+            read = palvex::detail::ReadCountedList(d, 1, &RkgDeserialization::ReadUnsignedInteger, list);
+        }
         EXPECT_TRUE(list.size == 1 && list.data[0] == 42u);
         return read;
     };
     const auto schemaRead = [](RkgDeserialization& d) {
         RkgSchemaRegistry registry;
         registry.AddSchema(7, MakeSchema({1, 2}));
-        gFailFrom = 100 * 1024;
-        const bool read = registry.Load(d) != 0;
-        gFailFrom = 0;
+        bool read = false;
+        {
+            const palvex::test::FailingBlocksFrom failing(100 * 1024);
+            read = registry.Load(d) != 0;
+        }
         EXPECT_TRUE(registry.GetSchema(7) != nullptr && registry.GetSchema(7)->tokens.size == 2);
         return read;
     };
     const auto stringRead = [](RkgDeserialization& d) {
         std::unique_ptr<char16_t[]> text;
-        gFailFrom = 100 * 1024;
-        const bool read = d.ReadString(text) != 0;
-        gFailFrom = 0;
+        bool read = false;
+        {
+            const palvex::test::FailingBlocksFrom failing(100 * 1024);
+            read = d.ReadString(text) != 0;
+        }
         EXPECT_EQ(text, nullptr);
         return read;
     };

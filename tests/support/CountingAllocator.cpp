@@ -9,6 +9,8 @@ namespace {
 
 bool gCounting = false;
 std::size_t gLargest = 0;
+// Nonzero: blocks of at least this many bytes fail (throwing allocations only).
+std::size_t gFailFrom = 0;
 
 void NoteBlock(std::size_t bytes) noexcept {
     if (gCounting && bytes > gLargest) {
@@ -16,22 +18,32 @@ void NoteBlock(std::size_t bytes) noexcept {
     }
 }
 
+void NoteOrFailBlock(std::size_t bytes) {
+    NoteBlock(bytes);
+    if (gFailFrom != 0 && bytes >= gFailFrom) {
+        throw std::bad_alloc();
+    }
+}
+
+// Array storage comes from AllocAligned, which the global operators do not see.
+const bool gAlignedObserved = (palvex::detail::SetAllocAlignedObserver(&NoteOrFailBlock), true);
+
 }  // namespace
 
 namespace palvex::test {
 
 LargestBlockWatch::LargestBlockWatch() {
-    palvex::detail::SetAllocAlignedObserver(&NoteBlock);
     gLargest = 0;
     gCounting = true;
 }
 
-LargestBlockWatch::~LargestBlockWatch() {
-    gCounting = false;
-    palvex::detail::SetAllocAlignedObserver(nullptr);
-}
+LargestBlockWatch::~LargestBlockWatch() { gCounting = false; }
 
 std::size_t LargestBlockWatch::Largest() const { return gLargest; }
+
+FailingBlocksFrom::FailingBlocksFrom(std::size_t bytes) { gFailFrom = bytes; }
+
+FailingBlocksFrom::~FailingBlocksFrom() { gFailFrom = 0; }
 
 }  // namespace palvex::test
 
@@ -40,7 +52,7 @@ std::size_t LargestBlockWatch::Largest() const { return gLargest; }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t bytes) {
-    NoteBlock(bytes);
+    NoteOrFailBlock(bytes);
     void* block = std::malloc(bytes == 0 ? 1 : bytes);
     if (block == nullptr) {
         throw std::bad_alloc();

@@ -1,7 +1,7 @@
 #pragma once
-// The largest block asked for while a test watches, through the global
-// operators new and RKGEOM's aligned allocator. Link CountingAllocator.cpp
-// into one test program only: it replaces the global operators.
+// The largest block asked for while a test watches, and blocks made to fail,
+// through the global operators new and RKGEOM's aligned allocator. A program
+// links CountingAllocator.cpp at most once: it replaces the global operators.
 
 #include <cstddef>
 
@@ -15,6 +15,17 @@ public:
     LargestBlockWatch& operator=(const LargestBlockWatch&) = delete;
 
     std::size_t Largest() const;
+};
+
+// While it lives, every throwing allocation of at least `bytes` (RKGEOM's
+// aligned blocks included) fails with std::bad_alloc: how a test makes a read
+// run out of memory.
+class FailingBlocksFrom {
+public:
+    explicit FailingBlocksFrom(std::size_t bytes);
+    ~FailingBlocksFrom();
+    FailingBlocksFrom(const FailingBlocksFrom&) = delete;
+    FailingBlocksFrom& operator=(const FailingBlocksFrom&) = delete;
 };
 
 }  // namespace palvex::test
