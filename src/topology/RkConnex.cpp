@@ -80,18 +80,9 @@ std::int32_t RkConnex::GetFaces(RkgArray<RkgCountedPtr<RkFace>>& out, RkgArray<s
 
 std::int32_t RkConnex::FindItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out,
                                 RkgArray<std::uint32_t>* path) {
-    out = nullptr;
-    if (kind == kRkConnexType && item == this) {
-        out = this;
-        return 0;
-    }
-    const std::uint32_t asked = kind == kRkConnexType ? kRkShellType : kind;
-    RkTopoItem* found = nullptr;
-    const std::int32_t status = palvex::detail::SearchChildren(
-        shells, path, found,
-        [&](RkShell& shell, RkTopoItem*& answer) { return shell.FindTopoItem(asked, item, answer, path); });
-    if (found != nullptr) {
-        out = kind == kRkConnexType ? this : found;
-    }
-    return status;
+    return palvex::detail::SearchLevel(
+        this, kRkConnexType, kRkShellType, kind, item, out, shells, path,
+        [&](RkShell& shell, std::uint32_t asked, RkTopoItem*& answer) {
+            return shell.FindTopoItem(asked, item, answer, path);
+        });
 }

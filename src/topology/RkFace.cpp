@@ -255,19 +255,9 @@ std::int32_t RkFace::GetLoopCurves(RkgArray<std::uint32_t>& counts, CurveList& c
 
 std::int32_t RkFace::FindItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out,
                               RkgArray<std::uint32_t>* path) {
-    out = nullptr;
-    if (kind == kRkFaceType && item == this) {
-        out = this;
-        return 0;
-    }
-    const std::uint32_t asked = kind == kRkFaceType ? kRkLoopType : kind;
-    RkTopoItem* found = nullptr;
-    const std::int32_t status = palvex::detail::SearchChildren(
-        loops, path, found, [&](RkLoop& loop, RkTopoItem*& answer) {
+    return palvex::detail::SearchLevel(
+        this, kRkFaceType, kRkLoopType, kind, item, out, loops, path,
+        [&](RkLoop& loop, std::uint32_t asked, RkTopoItem*& answer) {
             return loop.FindTopoItem(asked, item, answer, path);
         });
-    if (found != nullptr) {
-        out = kind == kRkFaceType ? this : found;
-    }
-    return status;
 }

@@ -38,4 +38,27 @@ std::int32_t SearchChildren(const RkgArray<RkgCountedPtr<T>>& children, RkgArray
     return result;
 }
 
+// A container level: itself for its own kind when the item is it; else its
+// children are asked, with the children's kind for its own, and a find
+// stands for this container when its own kind was asked.
+// `ask(child, kind, found)` runs the child's step.
+template <typename T, typename Ask>
+std::int32_t SearchLevel(RkTopoItem* self, std::uint32_t ownKind, std::uint32_t childKind, std::uint32_t kind,
+                         const RkTopoItem* item, RkTopoItem*& out, const RkgArray<RkgCountedPtr<T>>& children,
+                         RkgArray<std::uint32_t>* path, Ask&& ask) {
+    out = nullptr;
+    if (kind == ownKind && item == self) {
+        out = self;
+        return 0;
+    }
+    const std::uint32_t asked = kind == ownKind ? childKind : kind;
+    RkTopoItem* found = nullptr;
+    const std::int32_t status = SearchChildren(children, path, found,
+                                               [&](T& child, RkTopoItem*& answer) { return ask(child, asked, answer); });
+    if (found != nullptr) {
+        out = kind == ownKind ? self : found;
+    }
+    return status;
+}
+
 }  // namespace palvex::detail

@@ -77,19 +77,9 @@ void RkShell::MapCoEdgesToFaces(RkMapPtrToPtr& map) const {
 
 std::int32_t RkShell::FindTopoItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out,
                                    RkgArray<std::uint32_t>* path) {
-    out = nullptr;
-    if (kind == kRkShellType && item == this) {
-        out = this;
-        return 0;
-    }
-    const std::uint32_t asked = kind == kRkShellType ? kRkFaceType : kind;
-    RkTopoItem* found = nullptr;
-    const std::int32_t status = palvex::detail::SearchChildren(
-        faces, path, found, [&](RkFace& face, RkTopoItem*& answer) { return face.FindItem(asked, item, answer, path); });
-    if (found != nullptr) {
-        out = kind == kRkShellType ? this : found;
-    }
-    return status;
+    return palvex::detail::SearchLevel(
+        this, kRkShellType, kRkFaceType, kind, item, out, faces, path,
+        [&](RkFace& face, std::uint32_t asked, RkTopoItem*& answer) { return face.FindItem(asked, item, answer, path); });
 }
 
 std::int32_t RkShell::ConnectCoEdges() {
