@@ -19,6 +19,7 @@ enum RkWriterEntryIndex : std::uint32_t {
     kRkProductDefinitionWriter = 4,
     kRkProductOccurenceWriter = 5,
     kRkPartDefinitionWriter = 6,
+    kRkNewPureFaceWriter = 78,
 };
 
 constexpr std::uint32_t kRkWriterEntryCount = 79;

@@ -1,6 +1,7 @@
 #include "topology/RkBrepData.h"
 
 #include "base/RkMapPtrToPtr.h"
+#include "geometry/RkBrepModel.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "tessellation/ComputeBrepDataBox.h"
@@ -127,7 +128,13 @@ std::uint32_t RkBrepData::NumberOfConnexes() const {
     return connexes.size;
 }
 
-std::uint32_t RkBrepData::EntityCount() const { return FaceCount(); }
+std::uint32_t RkBrepData::EntityCount() const {
+    const RkRepresentationItem* const owner = GetOwner();
+    if (owner != nullptr && owner->IsOfType(kRkBrepModelType)) {
+        return static_cast<const RkBrepModel*>(owner)->FaceCount();
+    }
+    return FaceCount();
+}
 
 bool RkBrepData::IsSolid() const {
     const palvex::detail::ReadingScope reading(TopoContext().GetPointer());
