@@ -132,6 +132,7 @@ constinit palvex::detail::SessionGlobals sessionGlobals;
 void InstallBaseHooks() {
     palvex::detail::InstallLinkedItemAccess(palvex::detail::MarkupLinkedItemAccess());
     palvex::detail::RegisterOwnableCloner(kRkRepresentationItemType, &palvex::detail::CloneRepresentationItem);
+    palvex::detail::InstallBrepFaceAccess(palvex::detail::BrepDataFaceAccess());
 }
 
 void BuildLoadTimeGlobals() {

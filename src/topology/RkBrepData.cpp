@@ -439,3 +439,15 @@ std::int32_t RkBrepData::CreateFromFace(const RkgCountedPtr<RkFace>& face, std::
     const std::int32_t status = MakeSingleFaceConnex(face, orientation, connex);
     return status != 0 ? status : HandOutSingleConnexData(used, connex, out);
 }
+
+namespace palvex::detail {
+
+BrepFaceAccess BrepDataFaceAccess() noexcept {
+    BrepFaceAccess access;
+    access.faceAt = [](RkStep& data, std::uint32_t number) -> RkStep* {
+        return data.IsOfType(kRkBrepDataType) ? static_cast<RkBrepData&>(data).GetFace(number) : nullptr;
+    };
+    return access;
+}
+
+}  // namespace palvex::detail

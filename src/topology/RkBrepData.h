@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/RkBrepFaceAccess.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
@@ -140,6 +141,9 @@ private:
 };
 
 namespace palvex::detail {
+// The face access that the load installs for base: RkBrepData::GetFace.
+PALVEX_API BrepFaceAccess BrepDataFaceAccess() noexcept;
+
 // The process-wide empty connex list, answered for B-rep data whose content
 // is not in memory; valid from load to unload.
 PALVEX_API const RkBrepData::ConnexList& EmptyConnexList() noexcept;
