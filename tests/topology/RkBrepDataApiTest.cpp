@@ -202,3 +202,65 @@ TEST_F(RkBrepDataTest, BoxOfAFaceWithOnlyUVCurves) {
     EXPECT_GT(box.min.x, box.max.x) << "an empty box is handed out";
     EXPECT_FALSE(nothing.IsBoundingBoxSet()) << "and not stored";
 }
+
+TEST_F(RkBrepDataTest, ReadingAccessorsSwapInAndModifyingOnesAlsoMarkAndClearBit7) {
+    struct Case {
+        const char* name;
+        bool modifies;
+        void (*access)(RkBrepData& data);
+    };
+    static const Case cases[] = {
+        {"NumberOfConnexes", false, [](RkBrepData& d) { (void)d.NumberOfConnexes(); }},
+        {"IsSolid", false, [](RkBrepData& d) { (void)d.IsSolid(); }},
+        {"HasSingleConnex", false, [](RkBrepData& d) { (void)d.HasSingleConnex(); }},
+        {"FaceCount", false, [](RkBrepData& d) { (void)d.FaceCount(); }},
+        {"GetFace (read)", false, [](RkBrepData& d) { (void)static_cast<const RkBrepData&>(d).GetFace(0); }},
+        {"GetFaces (read)",
+         false,
+         [](RkBrepData& d) {
+             RkgArray<RkFace*> faces;
+             static_cast<const RkBrepData&>(d).GetFaces(faces, nullptr);
+         }},
+        {"FindItem",
+         false,
+         [](RkBrepData& d) {
+             RkTopoItem* found = nullptr;
+             d.FindItem(kRkFaceType, &d, found);
+         }},
+        {"GetFace", true, [](RkBrepData& d) { (void)d.GetFace(0); }},
+        {"SetConnex", true,
+         [](RkBrepData& d) { d.SetConnex(0, static_cast<const RkBrepData&>(d).Connexes().data[0]); }},
+        {"BuildVertices", true, [](RkBrepData& d) { d.BuildVertices(); }},
+        {"GetVertices",
+         true,
+         [](RkBrepData& d) {
+             RkgArray<RkgCountedPtr<RkVertex>> vertices;
+             d.GetVertices(vertices);
+         }},
+        {"GetCurves",
+         true,
+         [](RkBrepData& d) {
+             RkgArray<RkgCurve*> curves;
+             d.GetCurves(curves);
+         }},
+        {"GetSurfaces",
+         true,
+         [](RkBrepData& d) {
+             RkgArray<RkgSurface*> surfaces;
+             d.GetSurfaces(surfaces);
+         }},
+        {"IsManifold (collects through the coedge list)", true, [](RkBrepData& d) { (void)d.IsManifold(); }},
+    };
+    for (const Case& c : cases) {
+        const ContextPtr context(new RkTopoContext(0x81));
+        const BrepPtr data = Brep(context, {Face(Plane().GetPointer())});
+        data->SetFlagBit7(true);
+        SetEntityModified(*context, false);
+        SetEntityInMemoryFlag(*context, false);
+        c.access(*data);
+        EXPECT_TRUE(IsEntityInMemory(*context)) << c.name << ": swapped in";
+        EXPECT_EQ(IsEntityModified(*context), c.modifies) << c.name;
+        EXPECT_EQ(context->IsBehaviourBit7Set(), !c.modifies) << c.name;
+        EXPECT_EQ(data->IsFlagBit7Set(), !c.modifies) << c.name;
+    }
+}
