@@ -119,7 +119,7 @@ std::uint32_t RkBrepModel::ComputeBoundingBox(double box[6], std::uint8_t flag) 
     return 0;
 }
 
-bool RkBrepModel::IsEmpty() const { return !brepData || brepData->Connexes().size == 0; }
+bool RkBrepModel::IsEmpty() const { return !brepData || brepData->IsEmpty(); }
 
 RkRepresentationItem* RkBrepModel::Clone() const { return new RkBrepModel(*this); }
 

@@ -51,7 +51,8 @@ public:
     // The stored tessellation's box when it has one; else the data's box
     // (200 without data), scaled by the context's scale.
     std::uint32_t ComputeBoundingBox(double box[6], std::uint8_t flag) override;
-    // True without B-rep data or when it has no connex.
+    // True without B-rep data or when it has no connex; a swapped-out data is
+    // not read back to tell.
     bool IsEmpty() const override;
     // Both through the copy constructor: the B-rep data stays shared.
     RkRepresentationItem* Clone() const override;

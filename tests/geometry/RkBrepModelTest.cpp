@@ -5,6 +5,7 @@
 #include "legacy/RkNewPureFace.h"
 #include "model/RkBrepConversionOptions.h"
 #include "support/TopologyBuilders.h"
+#include "topology/RkSwapState.h"
 #include "support/RepresentationTestItems.h"
 #include "tessellation/Rk3DWireTessData.h"
 #include "tessellation/containers/RkAnyTessData.h"
@@ -181,6 +182,14 @@ TEST(RkBrepModel, CreatedOverACubeWithOneReferencePerFace) {
     EXPECT_EQ(model->CurrentScale(), 1.0);
     EXPECT_EQ(model->GetTolerance(), 0.001);
     EXPECT_EQ(cube.data->EntityCount(), 6u);
+    EXPECT_FALSE(model->IsEmpty());
+    const SolidFixture emptyCube = UnitCube();
+    emptyCube.data->Connexes().Clear();
+    const RkgCountedPtr<RkBrepModel> emptyModel = ModelOf(emptyCube.data);
+    EXPECT_TRUE(emptyModel->IsEmpty());
+    SetEntityInMemoryFlag(*emptyCube.context, false);
+    EXPECT_FALSE(emptyModel->IsEmpty()) << "a swapped-out data is not read back to tell";
+    SetEntityInMemoryFlag(*emptyCube.context, true);
 
     made = reinterpret_cast<RkBrepModel*>(&made);
     EXPECT_EQ(RkBrepModel::CreateFromBrepData(nullptr, 0, made), 200u);
