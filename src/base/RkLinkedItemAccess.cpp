@@ -1,15 +1,11 @@
 #include "base/RkLinkedItemAccess.h"
 
-namespace {
-
-constinit palvex::detail::LinkedItemAccess linkedItemAccess;
-
-}  // namespace
+#include "base/RkInstalledHook.h"
 
 namespace palvex::detail {
 
-void InstallLinkedItemAccess(const LinkedItemAccess& access) noexcept { linkedItemAccess = access; }
+void InstallLinkedItemAccess(const LinkedItemAccess& access) noexcept { InstalledHook<LinkedItemAccess>() = access; }
 
-const LinkedItemAccess& LinkedItems() noexcept { return linkedItemAccess; }
+const LinkedItemAccess& LinkedItems() noexcept { return InstalledHook<LinkedItemAccess>(); }
 
 }  // namespace palvex::detail

@@ -1,24 +1,53 @@
 #pragma once
-// An entity designating topological items (faces, edges) of a B-rep by index.
-// Only its identity is here so far: its fields and retargeting come with the
-// topology references; part definitions already hand lists of them to the
-// item conversions.
+// An entity designating topological items (faces, edges) of a B-rep, by the
+// items themselves and by their indices in the B-rep data.
 
+#include <array>
 #include <cstdint>
 
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+// The B-rep data is held as the entity it is; the two further pointers are
+// created, released and cleared here only. The serialization slots come
+// with the topology serializers.
 class PALVEX_API RkReferenceOnTopoItem : public RkStep {
 public:
     RkReferenceOnTopoItem() noexcept = default;
     RkReferenceOnTopoItem(const RkReferenceOnTopoItem&) = delete;
     RkReferenceOnTopoItem& operator=(const RkReferenceOnTopoItem&) = delete;
+    // The lists, then the third, second and B-rep data pointers.
     ~RkReferenceOnTopoItem() override;
 
     // 1000077, PRC 206.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+
+    // Face references only: each old face's key-106 record (the faces it
+    // became) designates faces of the new data, for the items and for the
+    // indices alike; the reference then designates the new data and its two
+    // further pointers are cleared. Other kinds change nothing. 0. A null
+    // item raises RkStrongAssertFailed.
+    std::uint32_t RetargetFaces(const RkgCountedPtr<RkStep>& newBrepData);
+
+    RkgCountedPtr<RkStep>& BrepData() noexcept { return brepData; }
+    RkgCountedPtr<RkgCountedObjectWithType>& Second() noexcept { return second; }
+    RkgCountedPtr<RkgCountedObjectWithType>& Third() noexcept { return third; }
+    RkgArray<RkStep*>& Items() noexcept { return items; }
+    std::uint32_t GetItemKind() const noexcept { return itemKind; }
+    void SetItemKind(std::uint32_t kind) noexcept { itemKind = kind; }
+    RkgArray<std::uint32_t>& Indices() noexcept { return indices; }
+
+private:
+    RkgCountedPtr<RkStep> brepData;
+    RkgCountedPtr<RkgCountedObjectWithType> second;
+    RkgCountedPtr<RkgCountedObjectWithType> third;
+    RkgArray<RkStep*> items;
+    std::uint32_t itemKind = kRkTopoItemType;
+    RkgArray<std::uint32_t> indices;
+    std::array<std::uint8_t, 12> reserved{};
 };

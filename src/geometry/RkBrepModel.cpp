@@ -1,9 +1,15 @@
 #include "geometry/RkBrepModel.h"
 
+#include <algorithm>
+
 #include "base/RkTypeIds.h"
-#include "topology/RkBrepData.h"
-#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "legacy/RkNewPureFace.h"
 #include "plugins/writers/WriterEntryTable.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "rkgeom/surfaces/RkgOffsetSurface.h"
+#include "tessellation/containers/RkAnyTessData.h"
+#include "topology/RkBrepData.h"
 
 namespace {
 
@@ -48,9 +54,33 @@ bool IsClosedSolid(const RkBrepData& data) {
 RkBrepModel::RkBrepModel() noexcept = default;
 
 RkBrepModel::RkBrepModel(const RkBrepModel& other)
-    : RkRepresentationItem(other), brepData(other.brepData), sourceType(other.sourceType) {}
+    : RkRepresentationItem(other), brepData(other.brepData), sourceType(other.sourceType) {
+    BuildFaceReferences(0xFFFFFFFF);
+}
 
-RkBrepModel::~RkBrepModel() = default;
+RkBrepModel::~RkBrepModel() { LetGoOfBrepData(); }
+
+void RkBrepModel::LetGoOfBrepData() noexcept {
+    if (brepData && brepData->GetOwner() == this) {
+        brepData->SetOwner(nullptr);
+    }
+}
+
+std::uint32_t RkBrepModel::CreateFromBrepData(RkBrepData* data, std::uint32_t sourceType, RkBrepModel*& out) {
+    out = nullptr;
+    if (data == nullptr) {
+        return 200;
+    }
+    RkgCountedPtr<RkBrepModel> model(new RkBrepModel);
+    const std::uint32_t status = model->SetBrepData(RkgCountedPtr<RkBrepData>(data));
+    if (status != 0) {
+        return status;
+    }
+    model->sourceType = sourceType;
+    model->BuildFaceReferences(0xFFFFFFFF);
+    out = model.Detach();
+    return 0;
+}
 
 std::uint32_t RkBrepModel::GetType() const { return kRkBrepModelType; }
 
@@ -66,7 +96,31 @@ std::uint32_t RkBrepModel::GetBrepModels(RkgArray<RkBrepModel*>& models) {
     return 0;
 }
 
-bool RkBrepModel::IsEmpty() const { return !brepData || brepData->Connexes().size == 0; }
+std::uint32_t RkBrepModel::ComputeBoundingBox(double box[6], std::uint8_t flag) {
+    Box3 computed;
+    if (GetStoredTessellation() && GetStoredTessellation()->EvaluateBox(&computed, nullptr) == 0) {
+        const double corners[6] = {computed.min.x, computed.min.y, computed.min.z,
+                                   computed.max.x, computed.max.y, computed.max.z};
+        std::copy(corners, corners + 6, box);
+        return 0;
+    }
+    if (!brepData) {
+        return 200;
+    }
+    const std::int32_t status = brepData->ComputeBoundingBox(computed, flag, nullptr);
+    if (status != 0) {
+        return static_cast<std::uint32_t>(status);
+    }
+    const double scale = brepData->GetScale();
+    const double corners[6] = {computed.min.x, computed.min.y, computed.min.z,
+                               computed.max.x, computed.max.y, computed.max.z};
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        box[i] = scale == 1.0 ? corners[i] : corners[i] * scale;
+    }
+    return 0;
+}
+
+bool RkBrepModel::IsEmpty() const { return !brepData || brepData->IsEmpty(); }
 
 RkRepresentationItem* RkBrepModel::Clone() const { return new RkBrepModel(*this); }
 
@@ -83,12 +137,106 @@ std::uint32_t RkBrepModel::RemoveBaseTessData() {
 
 RkBaseTessData* RkBrepModel::BaseTessData() const { return baseTessellation.GetPointer(); }
 
+double RkBrepModel::CurrentScale() const { return brepData ? brepData->GetScale() : 1.0; }
+
+double RkBrepModel::GetTolerance() const { return brepData ? brepData->GetTolerance() * CurrentScale() : 0.0; }
+
 std::uint32_t RkBrepModel::SetBrepData(const RkgCountedPtr<RkBrepData>& data) {
+    const bool replaced = brepData.GetPointer() != data.GetPointer();
+    if (replaced) {
+        LetGoOfBrepData();
+    }
     brepData = data;
     if (brepData) {
         brepData->SetOwner(this);
     }
+    // References built over other data would index the wrong faces.
+    if (replaced) {
+        faceReferences.Clear();
+        if (brepData) {
+            BuildFaceReferences(0xFFFFFFFF);
+        }
+    }
     return 0;
+}
+
+RkgArray<RkgCountedPtr<RkNewPureFace>>* RkBrepModel::FaceReferences() { return &faceReferences; }
+
+void RkBrepModel::GetFace(RkgCountedPtr<RkNewPureFace>& out, std::int32_t index) const {
+    out.Release();
+    if (faceReferences.size == 0) {
+        BuildFaceReferencesOf(0xFFFFFFFF);
+    }
+    if (index >= 0 && static_cast<std::uint32_t>(index) < faceReferences.size) {
+        out = faceReferences.data[index];
+    }
+}
+
+void RkBrepModel::GetFace(RkgCountedPtr<RkNewPureFace>& out, std::int32_t index) {
+    static_cast<const RkBrepModel&>(*this).GetFace(out, index);
+}
+
+std::uint32_t RkBrepModel::FaceCount() const {
+    if (faceReferences.size != 0) {
+        return faceReferences.size;
+    }
+    if (GetStoredTessellation()) {
+        return GetStoredTessellation()->GetFaceCount();
+    }
+    return baseTessellation ? baseTessellation->GetFaceCount() : 0;
+}
+
+void RkBrepModel::BuildFaceReferences(std::uint32_t count) { BuildFaceReferencesOf(count); }
+
+void RkBrepModel::BuildFaceReferencesOf(std::uint32_t count) const {
+    if (!brepData) {
+        return;
+    }
+    faceReferences.Clear();
+    if (count == 0xFFFFFFFF) {
+        count = brepData->FaceCount();
+    }
+    auto* const owner = const_cast<RkBrepModel*>(this);
+    if (count == 1) {
+        RkBrepData::FaceList faces;
+        brepData->GetFaces(faces, nullptr);
+        const RkFace& face = palvex::detail::NonNull(faces.size != 0 ? faces.data[0].GetPointer() : nullptr);
+        const RkgSurface* const surface = face.Surface().GetPointer();
+        RkNewPureFace* reference = nullptr;
+        if (!IsUsableSurface(surface)) {
+            reference = new RkNewPureVoidFace(owner, 0);
+        } else if (surface->GetType() == RkgTypePlane) {
+            if (face.Loops().size == 0 && surface->IsUntrimmed()) {
+                reference = new RkNewPureUntrimmedPlanarFace(owner, 0);
+            } else {
+                reference = new RkNewPureTrimmedPlanarFace(owner, 0);
+            }
+        } else {
+            reference = new RkNewPureFace(owner, 0);
+        }
+        faceReferences.Append(RkgCountedPtr<RkNewPureFace>(reference));
+        return;
+    }
+    faceReferences.Reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        faceReferences.Append(RkgCountedPtr<RkNewPureFace>(new RkNewPureFace(owner, i)));
+    }
+}
+
+bool RkBrepModel::IsUsableSurface(const RkgSurface* surface) {
+    if (surface == nullptr) {
+        return false;
+    }
+    if (surface->GetType() == RkgTypeBSplineSurface) {
+        return static_cast<const RkgBSplineSurface*>(surface)->IsUsable();
+    }
+    if (surface->GetType() == RkgTypeOffsetSurface) {
+        const RkgSurface* const basis = static_cast<const RkgOffsetSurface*>(surface)->GetBasisSurface();
+        if (basis != nullptr && basis->GetType() == RkgTypeBSplineSurface) {
+            return static_cast<const RkgBSplineSurface*>(basis)->IsUsable();
+        }
+    }
+    return true;
 }
 
 RkgCountedPtr<RkBrepData>* RkBrepModel::BrepData() { return &brepData; }

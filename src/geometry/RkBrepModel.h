@@ -12,11 +12,15 @@
 
 class RkBrepConversionOptions;
 class RkBrepData;
+class RkNewPureFace;
+class RkgSurface;
 
 // The model shares its B-rep data with its copies and records itself as the
-// data's owner whenever it sets the data. Face references, scale, checks,
-// boxes and the legacy creations join with the B-rep services; until then
-// their slots keep the base answers.
+// data's owner whenever it sets the data; when it lets the data go (replaced
+// or at its end) it clears that owner again if it still names this model.
+// The face list holds one reference per face of the data and is rebuilt
+// whenever the data is replaced. Checks, the legacy creations and the
+// conversion join with the B-rep services.
 class PALVEX_API RkBrepModel : public RkRepresentationItem {
 public:
     // Shape classes answered by GetModelKind.
@@ -31,6 +35,9 @@ public:
     // The item part, the B-rep data shared and the source type copied; the
     // PRC tessellation is not copied.
     RkBrepModel(const RkBrepModel& other);
+    // 200 for null data (out null). Else a model over the data with the
+    // source type and its face list, handed out with count 0.
+    static std::uint32_t CreateFromBrepData(RkBrepData* data, std::uint32_t sourceType, RkBrepModel*& out);
     RkBrepModel& operator=(const RkBrepModel&) = delete;
     ~RkBrepModel() override;
     // Forwards to the BrepModel writer entry.
@@ -43,7 +50,11 @@ public:
     std::uint32_t GetPRCType() const override;
     // Slot 20: the array holds exactly this model. 0.
     std::uint32_t GetBrepModels(RkgArray<RkBrepModel*>& models) override;
-    // True without B-rep data or when it has no connex.
+    // The stored tessellation's box when it has one; else the data's box
+    // (200 without data), scaled by the context's scale.
+    std::uint32_t ComputeBoundingBox(double box[6], std::uint8_t flag) override;
+    // True without B-rep data or when it has no connex; a swapped-out data is
+    // not read back to tell.
     bool IsEmpty() const override;
     // Both through the copy constructor: the B-rep data stays shared.
     RkRepresentationItem* Clone() const override;
@@ -56,11 +67,31 @@ public:
     std::uint32_t RemoveBaseTessData() override;
     RkBaseTessData* BaseTessData() const override;
 
-    // Stores the data and makes this model its owner. 0.
+    // The scale of the data's context; 1.0 without data.
+    virtual double CurrentScale() const;
+    // Stores the data and makes this model its owner; the face list is
+    // emptied and, for new data, rebuilt. 0.
     virtual std::uint32_t SetBrepData(const RkgCountedPtr<RkBrepData>& data);
     // Slot 44: the holder itself, so that walks can read or replace the data.
     virtual RkgCountedPtr<RkBrepData>* BrepData();
     virtual RkBrepData* GetBrepData() const;
+    virtual RkgArray<RkgCountedPtr<RkNewPureFace>>* FaceReferences();
+    // The reference at the index, after building the list when it is empty;
+    // null outside it.
+    virtual void GetFace(RkgCountedPtr<RkNewPureFace>& out, std::int32_t index) const;
+    virtual void GetFace(RkgCountedPtr<RkNewPureFace>& out, std::int32_t index);
+    // The list size; else the stored, then the PRC tessellation's face count.
+    virtual std::uint32_t FaceCount() const;
+    // One reference per face (0xFFFFFFFF: the data's face count); a lone face
+    // gets the class of its nature: void without usable surface, trimmed or
+    // untrimmed planar on a plane, else plain. Nothing without data.
+    virtual void BuildFaceReferences(std::uint32_t count);
+
+    // The data's tolerance times the scale; 0.0 without data.
+    double GetTolerance() const;
+    // False for null; a B-spline surface, or one offset from a B-spline
+    // surface, only when it is usable; true otherwise.
+    static bool IsUsableSurface(const RkgSurface* surface);
 
     std::uint32_t GetSourceType() const noexcept { return sourceType; }
     void SetSourceType(std::uint32_t type) noexcept { sourceType = type; }
@@ -83,9 +114,15 @@ public:
     std::uint32_t CreateConverted(const RkBrepConversionOptions& options, RkBrepModel*& converted) const;
 
 private:
+    // Clears the data's owner when it still names this model.
+    void LetGoOfBrepData() noexcept;
+    void BuildFaceReferencesOf(std::uint32_t count) const;
+
     RkgCountedPtr<RkBrepData> brepData;
     RkgCountedPtr<RkBaseTessData> baseTessellation;
     std::uint32_t sourceType = 0;
+    // Built on first access by the read form of GetFace as well.
+    mutable RkgArray<RkgCountedPtr<RkNewPureFace>> faceReferences;
 };
 
 namespace palvex::detail {

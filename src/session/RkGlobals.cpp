@@ -135,6 +135,7 @@ void InstallBaseHooks() {
     palvex::detail::RegisterOwnableCloner(kRkRepresentationItemType, &palvex::detail::CloneRepresentationItem);
     palvex::detail::InstallStepWriter(
         [](RkStep* object, void* argument) { return CallWriterEntry(kRkStepWriter, object, argument); });
+    palvex::detail::InstallBrepFaceAccess(palvex::detail::BrepDataFaceAccess());
 }
 
 void BuildLoadTimeGlobals() {

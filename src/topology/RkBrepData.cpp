@@ -1,11 +1,17 @@
 #include "topology/RkBrepData.h"
 
+#include "base/RkMapPtrToPtr.h"
+#include "geometry/RkBrepModel.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "tessellation/ComputeBrepDataBox.h"
+#include "topology/RkInMemoryStateGuard.h"
+#include "topology/RkItemSearch.h"
 #include "topology/RkShell.h"
 
 namespace {
 
+using palvex::detail::AppendFirstMet;
 using palvex::detail::NonNull;
 
 template <typename Visit>
@@ -18,6 +24,80 @@ void ForEachShell(const RkBrepData::ConnexList& connexes, Visit&& visit) {
     }
 }
 
+// The face of the global number, with its byte and shell.
+RkFace* FaceByNumber(const RkBrepData::ConnexList& connexes, std::uint32_t number, std::uint8_t* orientation,
+                     RkShell** shellOut) {
+    std::uint32_t passed = 0;
+    RkFace* found = nullptr;
+    bool done = false;
+    ForEachShell(connexes, [&](RkShell& shell) {
+        if (done) {
+            return;
+        }
+        const std::uint32_t count = shell.Faces().size;
+        if (number - passed < count && number >= passed) {
+            const std::uint32_t index = number - passed;
+            found = shell.Faces().data[index].GetPointer();
+            if (orientation != nullptr) {
+                *orientation = shell.FaceOrientations().data[index];
+            }
+            if (shellOut != nullptr) {
+                *shellOut = &shell;
+            }
+            done = true;
+            return;
+        }
+        passed += count;
+    });
+    if (!done && orientation != nullptr) {
+        *orientation = 2;
+    }
+    return found;
+}
+
+// Fills the list (and the orientations) with the faces in numbering order.
+template <typename Element, typename Make>
+void FillFaces(const RkBrepData::ConnexList& connexes, RkgArray<Element>& faces, RkgArray<std::uint8_t>* orientations,
+               Make&& make) {
+    faces.Clear();
+    if (orientations != nullptr) {
+        orientations->Clear();
+    }
+    ForEachShell(connexes, [&](const RkShell& shell) {
+        for (std::uint32_t i = 0; i < shell.Faces().size; ++i) {
+            faces.Append(make(shell.Faces().data[i]));
+        }
+        if (orientations != nullptr) {
+            orientations->AppendArray(shell.FaceOrientations());
+        }
+    });
+}
+
+// Appends the geometry unless already listed.
+template <typename T>
+void AppendDistinctGeometry(RkMapPtrToPtr& seen, RkgArray<T*>& out, T* geometry) {
+    std::uintptr_t ignored = 0;
+    const auto key = reinterpret_cast<std::uintptr_t>(geometry);
+    if (geometry == nullptr || seen.Lookup(key, ignored)) {
+        return;
+    }
+    seen[key] = out.size;
+    out.Append(geometry);
+}
+
+void AppendOnce(RkgArray<RkTopoItemReference>& list, RkTopoItem* item) {
+    for (std::uint32_t i = 0; i < list.size; ++i) {
+        if (list.data[i].item.GetPointer() == item) {
+            return;
+        }
+    }
+    RkTopoItemReference reference;
+    reference.item = item;
+    list.Append(reference);
+}
+
+bool IsEmptyInX(const Box3& box) { return box.min.x > box.max.x; }
+
 }  // namespace
 
 RkBrepData::~RkBrepData() = default;
@@ -28,9 +108,203 @@ bool RkBrepData::IsOfType(std::uint32_t type) const { return type == kRkBrepData
 
 std::uint32_t RkBrepData::GetPRCType() const { return 154; }
 
+std::uint32_t RkBrepData::GetPRCCompressedType() const { return 156; }
+
+bool RkBrepData::IsEmpty() const {
+    const RkTopoContext* const context = TopoContext().GetPointer();
+    if (context != nullptr && !IsEntityInMemory(*context)) {
+        return false;
+    }
+    return connexes.size == 0;
+}
+
 RkBrepData::ConnexList& RkBrepData::Connexes() {
     PrepareChange();
     return connexes;
+}
+
+std::uint32_t RkBrepData::NumberOfConnexes() const {
+    const palvex::detail::ReadingScope reading(TopoContext().GetPointer());
+    return connexes.size;
+}
+
+std::uint32_t RkBrepData::EntityCount() const {
+    const RkRepresentationItem* const owner = GetOwner();
+    if (owner != nullptr && owner->IsOfType(kRkBrepModelType)) {
+        return static_cast<const RkBrepModel*>(owner)->FaceCount();
+    }
+    return FaceCount();
+}
+
+bool RkBrepData::IsSolid() const {
+    const palvex::detail::ReadingScope reading(TopoContext().GetPointer());
+    return connexes.size > 0 && NonNull(connexes.data[0].GetPointer()).IsSolid();
+}
+
+bool RkBrepData::IsManifold(RkgArray<RkTopoItemReference>* offending) {
+    const palvex::detail::ReadingScope reading(TopoContext().GetPointer());
+    RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
+    GetCoEdges(coedges);
+    RkMapPtrToPtr uses;
+    const auto key = [](const void* item) { return reinterpret_cast<std::uintptr_t>(item); };
+    for (std::uint32_t i = 0; i < coedges.size; ++i) {
+        uses[key(coedges.data[i].GetPointer())] = 0;
+    }
+    bool result = true;
+    // One more use of the coedge; false once the walk is to stop.
+    const auto use = [&](RkCoEdge* coedge) {
+        std::uintptr_t& count = uses[key(coedge)];
+        if (count > 1) {
+            result = false;
+            if (offending == nullptr) {
+                return false;
+            }
+            AppendOnce(*offending, coedge);
+        }
+        ++count;
+        return true;
+    };
+    for (std::uint32_t i = 0; i < coedges.size; ++i) {
+        RkCoEdge* const coedge = coedges.data[i].GetPointer();
+        if (!use(coedge)) {
+            return false;
+        }
+        RkgArray<RkgCountedPtr<RkCoEdge>> ring;
+        coedge->GetNeighbours(ring);
+        for (std::uint32_t k = 0; k < ring.size; ++k) {
+            std::uintptr_t ignored = 0;
+            if (uses.Lookup(key(ring.data[k].GetPointer()), ignored) && !use(ring.data[k].GetPointer())) {
+                return false;
+            }
+        }
+    }
+    if (!result && offending == nullptr) {
+        return false;
+    }
+    RkMapPtrToPtr vertices;
+    for (std::uint32_t c = 0; c < connexes.size; ++c) {
+        RkgArray<RkgCountedPtr<RkVertex>> ofConnex;
+        NonNull(connexes.data[c].GetPointer()).GetVertices(ofConnex);
+        for (std::uint32_t v = 0; v < ofConnex.size; ++v) {
+            std::uintptr_t ignored = 0;
+            RkVertex* const vertex = ofConnex.data[v].GetPointer();
+            if (vertices.Lookup(key(vertex), ignored)) {
+                result = false;
+                if (offending == nullptr) {
+                    return false;
+                }
+                AppendOnce(*offending, vertex);
+            }
+        }
+        for (std::uint32_t v = 0; v < ofConnex.size; ++v) {
+            vertices[key(ofConnex.data[v].GetPointer())] = 1;
+        }
+    }
+    return result;
+}
+
+bool RkBrepData::HasSingleConnex() const {
+    const palvex::detail::ReadingScope reading(TopoContext().GetPointer());
+    return connexes.size == 1;
+}
+
+std::int32_t RkBrepData::GetFaces(RkgArray<RkFace*>& faces, RkgArray<std::uint8_t>* orientations) const {
+    const palvex::detail::ReadingScope reading(TopoContext().GetPointer());
+    FillFaces(connexes, faces, orientations, [](const RkgCountedPtr<RkFace>& face) { return face.GetPointer(); });
+    return 0;
+}
+
+std::int32_t RkBrepData::GetFaces(FaceList& faces, RkgArray<std::uint8_t>* orientations) {
+    PrepareChange();
+    FillFaces(connexes, faces, orientations, [](const RkgCountedPtr<RkFace>& face) { return face; });
+    return 0;
+}
+
+RkFace* RkBrepData::GetFace(std::uint32_t number, std::uint8_t* orientation, RkShell** shell) const {
+    const palvex::detail::ReadingScope reading(TopoContext().GetPointer());
+    return FaceByNumber(connexes, number, orientation, shell);
+}
+
+RkFace* RkBrepData::GetFace(std::uint32_t number, std::uint8_t* orientation, RkShell** shell) {
+    PrepareChange();
+    return FaceByNumber(connexes, number, orientation, shell);
+}
+
+std::uint32_t RkBrepData::FaceCount() const {
+    const palvex::detail::ReadingScope reading(TopoContext().GetPointer());
+    std::uint32_t count = 0;
+    ForEachShell(connexes, [&](const RkShell& shell) { count += shell.Faces().size; });
+    return count;
+}
+
+std::int32_t RkBrepData::BuildVertices() {
+    PrepareChange();
+    RkTopoContext& context = NonNull(TopoContext().GetPointer());
+    std::int32_t result = 0;
+    for (std::uint32_t i = 0; i < connexes.size; ++i) {
+        const std::int32_t status = NonNull(connexes.data[i].GetPointer()).BuildVertices(&context);
+        if (status != 0 && result != -1) {
+            result = status;
+        }
+    }
+    return result;
+}
+
+std::int32_t RkBrepData::GetVertices(RkgArray<RkgCountedPtr<RkVertex>>& vertices, RkTopoContext::PathList* paths) {
+    PrepareChange();
+    return TopoContext().Get()->CollectVertices(vertices, this, paths);
+}
+
+std::int32_t RkBrepData::GetEdges(RkgArray<RkgCountedPtr<RkEdge>>& edges, RkTopoContext::PathList* paths) {
+    PrepareChange();
+    return TopoContext().Get()->CollectEdges(edges, this, paths);
+}
+
+std::int32_t RkBrepData::GetCoEdges(RkgArray<RkgCountedPtr<RkCoEdge>>& coedges, RkTopoContext::PathList* paths) {
+    PrepareChange();
+    return TopoContext().Get()->CollectCoEdges(coedges, this, paths);
+}
+
+std::int32_t RkBrepData::GetCurves(RkgArray<RkgCurve*>& curves) {
+    PrepareChange();
+    curves.Clear();
+    RkMapPtrToPtr seen;
+    for (std::uint32_t i = 0; i < connexes.size; ++i) {
+        palvex::detail::ForEachCoEdgeOfShells(NonNull(connexes.data[i].GetPointer()).Shells(),
+                                              [&](const RkCoEdge& coedge) {
+                                                  AppendDistinctGeometry(seen, curves, coedge.CurveUV().GetPointer());
+                                                  AppendDistinctGeometry(seen, curves, coedge.Curve3d().GetPointer());
+                                              });
+    }
+    return 0;
+}
+
+std::int32_t RkBrepData::GetSurfaces(RkgArray<RkgSurface*>& surfaces) {
+    PrepareChange();
+    surfaces.Clear();
+    RkMapPtrToPtr seen;
+    ForEachShell(connexes, [&](const RkShell& shell) {
+        for (std::uint32_t i = 0; i < shell.Faces().size; ++i) {
+            if (const RkFace* const face = shell.Faces().data[i].GetPointer()) {
+                AppendDistinctGeometry(seen, surfaces, face->Surface().GetPointer());
+            }
+        }
+    });
+    return 0;
+}
+
+std::uint32_t RkBrepData::GetTessellation(RkGraphicParameters& /*parameters*/,
+                                          RkgCountedPtr<RkArrayOfTessData>& /*result*/) {
+    return 0xFFFFFFFFu;
+}
+
+std::int32_t RkBrepData::SetConnex(std::uint32_t index, const RkgCountedPtr<RkConnex>& connex) {
+    ConnexList& list = Connexes();
+    if (index >= list.size) {
+        return -1;
+    }
+    list.data[index] = connex;
+    return 0;
 }
 
 std::int32_t RkBrepData::AddConnex(const RkgCountedPtr<RkConnex>& connex) {
@@ -38,33 +312,142 @@ std::int32_t RkBrepData::AddConnex(const RkgCountedPtr<RkConnex>& connex) {
     return 0;
 }
 
-std::uint32_t RkBrepData::FaceCount() const {
-    std::uint32_t count = 0;
-    ForEachShell(connexes, [&](const RkShell& shell) { count += shell.Faces().size; });
-    return count;
-}
-
-std::int32_t RkBrepData::GetFaces(FaceList& faces, RkgArray<std::uint8_t>* orientations) {
-    PrepareChange();
-    faces.Clear();
-    if (orientations != nullptr) {
-        orientations->Clear();
+std::int32_t RkBrepData::SetBoundingBox(std::uint32_t state, const Box3& newBox) {
+    if ((state & kBoxStateMask) == 0 || IsEmptyInX(newBox)) {
+        return -1;
     }
-    ForEachShell(connexes, [&](const RkShell& shell) {
-        faces.AppendArray(shell.Faces());
-        if (orientations != nullptr) {
-            orientations->AppendArray(shell.FaceOrientations());
-        }
-    });
+    const std::uint32_t stored = BoxState();
+    if (stored != 0 && !(stored == kComputedBox && state == kTessellationBox)) {
+        return -1;
+    }
+    SetFlags(static_cast<std::uint8_t>((Flags() & ~kBoxStateMask) | (state & kBoxStateMask)));
+    const double values[6] = {newBox.min.x, newBox.min.y, newBox.min.z, newBox.max.x, newBox.max.y, newBox.max.z};
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        box[i] = static_cast<float>(values[i]);
+    }
     return 0;
 }
 
-std::int32_t RkBrepData::GetEdges(RkgArray<RkgCountedPtr<RkEdge>>& edges) {
-    PrepareChange();
-    return TopoContext().Get()->CollectEdges(edges, this);
+std::int32_t RkBrepData::GetBoundingBox(std::uint32_t state, Box3& out) {
+    const std::uint32_t stored = BoxState();
+    if (stored == kFixedBox || stored == kTessellationBox) {
+        return ComputeBoundingBox(out, 0);
+    }
+    if (state == kFixedBox) {
+        return 100;
+    }
+    if (state == kTessellationBox) {
+        return -1;
+    }
+    return ComputeBoundingBox(out, 0);
 }
 
-std::int32_t RkBrepData::GetCoEdges(RkgArray<RkgCountedPtr<RkCoEdge>>& coedges) {
-    PrepareChange();
-    return TopoContext().Get()->CollectCoEdges(coedges, this);
+std::int32_t RkBrepData::ComputeBoundingBox(Box3& out, std::uint8_t option, std::uint32_t* state) {
+    if (BoxState() != 0) {
+        out = Box3(Point3(box[0], box[1], box[2]), Point3(box[3], box[4], box[5]));
+        if (state != nullptr) {
+            *state = BoxState();
+        }
+        return 0;
+    }
+    const palvex::detail::ReadingScope reading(TopoContext().GetPointer());
+    Box3 computed;
+    const std::int32_t status = ComputeBrepDataBox(*this, computed, option);
+    if (status != 0) {
+        return status;
+    }
+    // An empty box is handed out but not stored.
+    (void)SetBoundingBox(kComputedBox, computed);
+    out = computed;
+    if (state != nullptr) {
+        *state = kComputedBox;
+    }
+    return 0;
 }
+
+std::int32_t RkBrepData::FindItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out,
+                                  RkgArray<std::uint32_t>* path) {
+    const palvex::detail::ReadingScope reading(TopoContext().GetPointer());
+    return palvex::detail::SearchLevel(
+        this, kRkBrepDataType, kRkConnexType, kind, item, out, connexes, path,
+        [&](RkConnex& connex, std::uint32_t asked, RkTopoItem*& answer) {
+            return connex.FindItem(asked, item, answer, path);
+        });
+}
+
+std::int32_t RkBrepData::CreateEmpty(RkTopoContext* context, std::uint8_t behaviour, RkBrepData*& out) {
+    out = nullptr;
+    RkgCountedPtr<RkBrepData> data(new RkBrepData);
+    const std::int32_t status = data->InitTopoContext(context, behaviour);
+    if (status != 0) {
+        return status;
+    }
+    out = data.Detach();
+    return 0;
+}
+
+namespace {
+
+// One open shell holding the face, in a connex; -1 for a bad orientation.
+std::int32_t MakeSingleFaceConnex(const RkgCountedPtr<RkFace>& face, std::uint8_t orientation,
+                                  RkgCountedPtr<RkConnex>& connex) {
+    const RkgCountedPtr<RkShell> shell(new RkShell(0));
+    const std::int32_t status = shell->AddFace(face, orientation);
+    if (status != 0) {
+        return status;
+    }
+    connex = RkgCountedPtr<RkConnex>(new RkConnex);
+    return connex->AddShell(shell);
+}
+
+// The data on the context with the connex, handed out only when every step
+// succeeded.
+std::int32_t HandOutSingleConnexData(const RkgCountedPtr<RkTopoContext>& context,
+                                     const RkgCountedPtr<RkConnex>& connex, RkBrepData*& out) {
+    RkgCountedPtr<RkBrepData> data(new RkBrepData);
+    std::int32_t status = data->SetTopoContext(context);
+    if (status == 0) {
+        status = data->AddConnex(connex);
+    }
+    if (status == 0) {
+        out = data.Detach();
+    }
+    return status;
+}
+
+}  // namespace
+
+std::int32_t RkBrepData::CreateFromSurface(RkgSurface* surface, RkTopoContext* context, std::uint8_t behaviour,
+                                           RkBrepData*& out) {
+    out = nullptr;
+    const RkgCountedPtr<RkTopoContext> used(context != nullptr ? context : new RkTopoContext(behaviour));
+    RkgCountedPtr<RkConnex> connex;
+    const std::int32_t status =
+        MakeSingleFaceConnex(RkgCountedPtr<RkFace>(new RkFace(surface, 1, -1, Box2(), 0.0)), 1, connex);
+    return status != 0 ? status : HandOutSingleConnexData(used, connex, out);
+}
+
+std::int32_t RkBrepData::CreateFromFace(const RkgCountedPtr<RkFace>& face, std::uint8_t orientation,
+                                        RkTopoContext* context, std::uint8_t behaviour, RkBrepData*& out) {
+    out = nullptr;
+    RkgCountedPtr<RkTopoContext> used(context);
+    if (used.IsNull()) {
+        used = RkgCountedPtr<RkTopoContext>(new RkTopoContext(behaviour));
+        used->SetTolerance(NonNull(face.GetPointer()).GetTolerance());
+    }
+    RkgCountedPtr<RkConnex> connex;
+    const std::int32_t status = MakeSingleFaceConnex(face, orientation, connex);
+    return status != 0 ? status : HandOutSingleConnexData(used, connex, out);
+}
+
+namespace palvex::detail {
+
+BrepFaceAccess BrepDataFaceAccess() noexcept {
+    BrepFaceAccess access;
+    access.faceAt = [](RkStep& data, std::uint32_t number) -> RkStep* {
+        return data.IsOfType(kRkBrepDataType) ? static_cast<RkBrepData&>(data).GetFace(number) : nullptr;
+    };
+    return access;
+}
+
+}  // namespace palvex::detail

@@ -1,10 +1,13 @@
 #pragma once
 // The root of the exact topology of a B-rep model: its connexes, then their
-// shells, faces, loops, coedges and edges.
+// shells, faces, loops, coedges, edges and vertices, with the box of the
+// whole.
 
 #include <cstdint>
 
+#include "base/RkBrepFaceAccess.h"
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "topology/RkBody.h"
@@ -13,47 +16,134 @@
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
 
+class RkArrayOfTessData;
+class RkGraphicParameters;
+
+// One item met by the manifold test; the word is always 1.
+struct PALVEX_API RkTopoItemReference {
+    RkgCountedPtr<RkTopoItem> item;
+    std::uint64_t word = 1;
+};
+
 // Faces are numbered from 0 over the whole data: connex after connex, shell
-// after shell, face after face. The modifying accessors clear bit 7 of the
-// context's behaviour and of the body's flags. Swapping is off, so no
-// accessor has anything to bring back. The box, the checks and the creation
-// operations join with the B-rep services.
+// after shell, face after face. Reading accessors keep the context's
+// in-memory state and swap it in; modifying ones swap it in, mark it
+// modified and clear bit 7 of the context's behaviour and of the body's
+// flags. The box is kept in single precision with its state in bits 4 and 5
+// of the body's flags: 16 computed, 32 from a tessellation, 48 answered for
+// every request.
 class PALVEX_API RkBrepData : public RkBody {
 public:
     using ConnexList = RkgArray<RkgCountedPtr<RkConnex>>;
     using FaceList = RkgArray<RkgCountedPtr<RkFace>>;
 
+    static constexpr std::uint32_t kComputedBox = 16;
+    static constexpr std::uint32_t kTessellationBox = 32;
+    static constexpr std::uint32_t kFixedBox = 48;
+
     RkBrepData() noexcept = default;
     ~RkBrepData() override;
 
-    // 1000012, then the body chain; PRC 154.
+    // 1000012, then the body chain; PRC 154, compressed 156.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    std::uint32_t GetPRCCompressedType() const override;
 
-    // Modifiable and read forms of the connex list.
-    ConnexList& Connexes();
-    const ConnexList& Connexes() const noexcept { return connexes; }
+    // False while the context is swapped out; else no connex.
+    bool IsEmpty() const override;
+    // Modifiable and read forms of the connex list (the read form without
+    // swap-in).
+    virtual ConnexList& Connexes();
+    virtual const ConnexList& Connexes() const noexcept { return connexes; }
+    virtual std::uint32_t NumberOfConnexes() const;
+    // The owner model's face count when an RkBrepModel owns the data, else
+    // FaceCount.
+    virtual std::uint32_t EntityCount() const;
+    // A first connex that is solid.
+    virtual bool IsSolid() const;
+    // No edge carries more than two coedges of this data and no vertex is
+    // shared by two connexes; the offending coedges and vertices are listed
+    // once each, in the order they are met.
+    virtual bool IsManifold(RkgArray<RkTopoItemReference>* offending = nullptr);
+    virtual bool HasSingleConnex() const;
+    // The list (and the orientations, when given) sized to the face count
+    // and filled in numbering order. 0.
+    virtual std::int32_t GetFaces(RkgArray<RkFace*>& faces, RkgArray<std::uint8_t>* orientations) const;
+    virtual std::int32_t GetFaces(FaceList& faces, RkgArray<std::uint8_t>* orientations);
+    // The face by global number with its byte and shell; null and byte 2
+    // beyond the last face.
+    virtual RkFace* GetFace(std::uint32_t number, std::uint8_t* orientation = nullptr,
+                            RkShell** shell = nullptr) const;
+    virtual RkFace* GetFace(std::uint32_t number, std::uint8_t* orientation = nullptr, RkShell** shell = nullptr);
+    // Faces over all connexes and shells; a null connex or shell raises
+    // RkStrongAssertFailed.
+    virtual std::uint32_t FaceCount() const;
+    // Each connex's vertex building: the latest failed status, -1 once met.
+    // Needs a context.
+    virtual std::int32_t BuildVertices();
+    // The context's distinct vertices, edges and coedges of this data, in the
+    // order of first visit, with their paths when asked. Without a context
+    // RkStrongAssertFailed is raised.
+    virtual std::int32_t GetVertices(RkgArray<RkgCountedPtr<RkVertex>>& vertices,
+                                     RkTopoContext::PathList* paths = nullptr);
+    virtual std::int32_t GetEdges(RkgArray<RkgCountedPtr<RkEdge>>& edges, RkTopoContext::PathList* paths = nullptr);
+    virtual std::int32_t GetCoEdges(RkgArray<RkgCountedPtr<RkCoEdge>>& coedges,
+                                    RkTopoContext::PathList* paths = nullptr);
+    // The distinct UV and 3D curves (UV curve, then edge curve, per coedge)
+    // and the distinct surfaces, in the order first met. 0.
+    virtual std::int32_t GetCurves(RkgArray<RkgCurve*>& curves);
+    virtual std::int32_t GetSurfaces(RkgArray<RkgSurface*>& surfaces);
+    // The face tessellations, made by the B-rep tessellation drivers; until
+    // they land 0xFFFFFFFF.
+    virtual std::uint32_t GetTessellation(RkGraphicParameters& parameters, RkgCountedPtr<RkArrayOfTessData>& result);
+
+    // -1 for an index not below the count; else the entry is replaced. 0.
+    std::int32_t SetConnex(std::uint32_t index, const RkgCountedPtr<RkConnex>& connex);
     // Appends (modifying). 0.
     std::int32_t AddConnex(const RkgCountedPtr<RkConnex>& connex);
 
-    // Faces over all connexes and shells; a null connex or shell raises
-    // RkStrongAssertFailed.
-    std::uint32_t FaceCount() const;
-    // Slot 34 (modifying): the list (and the orientations, when given)
-    // replaced by the faces in numbering order and their orientation bytes. 0.
-    virtual std::int32_t GetFaces(FaceList& faces, RkgArray<std::uint8_t>* orientations);
-    // Slots 41 and 42 (modifying): the context's distinct edges and coedges
-    // of this data, in the order of first visit; the list is replaced.
-    // Without a context RkStrongAssertFailed is raised.
-    virtual std::int32_t GetEdges(RkgArray<RkgCountedPtr<RkEdge>>& edges);
-    virtual std::int32_t GetCoEdges(RkgArray<RkgCountedPtr<RkCoEdge>>& coedges);
+    // -1 for a state without bit 4 or 5, a box whose minimum x exceeds its
+    // maximum x, or a stored box unless 32 comes over 16; else stored. 0.
+    std::int32_t SetBoundingBox(std::uint32_t state, const Box3& box);
+    bool IsBoundingBoxSet() const noexcept { return BoxState() != 0; }
+    std::uint32_t BoxState() const noexcept { return Flags() & kBoxStateMask; }
+    // A stored box of state 48 or 32; 100 for 48 and -1 for 32 when not so
+    // stored; else the computed box.
+    std::int32_t GetBoundingBox(std::uint32_t state, Box3& out);
+    // The stored box, or the box computed from the topology and stored with
+    // state 16 (not stored, status 0, when it is empty in x).
+    std::int32_t ComputeBoundingBox(Box3& out, std::uint8_t option, std::uint32_t* state = nullptr);
+
+    // The data step of the item search: the data itself for kind 1000012;
+    // else the connexes are asked (with the connex kind for the data kind)
+    // and the connex index goes to the front of the path.
+    std::int32_t FindItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out,
+                          RkgArray<std::uint32_t>* path = nullptr);
+
+    // New data handed out with count 0 on success only; out is null on
+    // failure. The given context must have the behaviour byte.
+    static std::int32_t CreateEmpty(RkTopoContext* context, std::uint8_t behaviour, RkBrepData*& out);
+    // One open shell with one face on the surface (orientation 1), in the
+    // given context or a new one with the behaviour byte.
+    static std::int32_t CreateFromSurface(RkgSurface* surface, RkTopoContext* context, std::uint8_t behaviour,
+                                          RkBrepData*& out);
+    // One open shell with the face; a new context takes the face's tolerance.
+    // -1 for an orientation other than 0, 1 or 2.
+    static std::int32_t CreateFromFace(const RkgCountedPtr<RkFace>& face, std::uint8_t orientation,
+                                       RkTopoContext* context, std::uint8_t behaviour, RkBrepData*& out);
 
 private:
+    static constexpr std::uint8_t kBoxStateMask = 0x30;
+
     ConnexList connexes;
+    float box[6] = {12345.0f, 12345.0f, 12345.0f, -12345.0f, -12345.0f, -12345.0f};
 };
 
 namespace palvex::detail {
+// The face access that the load installs for base: RkBrepData::GetFace.
+PALVEX_API BrepFaceAccess BrepDataFaceAccess() noexcept;
+
 // The process-wide empty connex list, answered for B-rep data whose content
 // is not in memory; valid from load to unload.
 PALVEX_API const RkBrepData::ConnexList& EmptyConnexList() noexcept;

@@ -13,7 +13,10 @@
 #include "topology/RkEdge.h"
 #include "topology/RkTopoItem.h"
 
+class RkFace;
 class RkLoop;
+class RkMapPtrToPtr;
+class RkShell;
 
 // The loop owns the coedge; the back-pointer to it holds no reference.
 // Orientations: 1 same sense, 0 against, 2 unknown. With orientation 1 the
@@ -85,6 +88,38 @@ public:
     std::int32_t ClearNeighbours();
     // The other members in ring order after this one. 0.
     std::int32_t GetNeighbours(RkgArray<RkgCountedPtr<RkCoEdge>>& out) const;
+    // The ring members on faces of the shell, with their faces when asked:
+    // by the coedge-to-face-index map when given, else by the shell's item
+    // search (whose last failed status is answered). With stopAtFirst only
+    // the first.
+    std::int32_t GetNeighboursInShell(RkShell& shell, const RkMapPtrToPtr* faceIndices, std::uint8_t stopAtFirst,
+                                      RkgArray<RkgCountedPtr<RkCoEdge>>& out,
+                                      RkgArray<RkgCountedPtr<RkFace>>* faces) const;
+
+    // Vertex sharing around a corner. The coedge of the same loop meeting
+    // this one at its edge's start (end): by the orientation with the loop,
+    // none while it is unknown.
+    RkCoEdge* GetLoopNeighbourAtEdgeStart() const;
+    RkCoEdge* GetLoopNeighbourAtEdgeEnd() const;
+    // One step of the corner walk from `at`, standing at the start (end) side
+    // of its edge: `found` the vertex met on the loop neighbour's edge, or
+    // `next` the ring neighbour to go on with and `side` its side (1 start,
+    // 0 end), recorded in `visited`. -1 for an unknown orientation, or a
+    // coedge entered again at the other side.
+    static std::int32_t StepAroundStartVertex(RkMapPtrToPtr& visited, const RkCoEdge& at, RkCoEdge*& next,
+                                              std::uint8_t& side, RkVertex*& found);
+    static std::int32_t StepAroundEndVertex(RkMapPtrToPtr& visited, const RkCoEdge& at, RkCoEdge*& next,
+                                            std::uint8_t& side, RkVertex*& found);
+    // The edge's own start (end) vertex, else the one the corner walks from
+    // each ring member find; null when none.
+    RkVertex* FindStartVertex() const;
+    RkVertex* FindEndVertex() const;
+    // Gives the edge its start (end) vertex when it has none (the one found
+    // around the corner, else a new multiple vertex) and appends the point to
+    // it when it is a kind that keeps points. Without edge
+    // RkStrongAssertFailed is raised. 0.
+    std::int32_t AddStartPoint(const Point3& point);
+    std::int32_t AddEndPoint(const Point3& point);
 
     // The UV point where the coedge starts or ends: 200 without UV curve, -1
     // when the UV orientation is 2 (out untouched), else 0.

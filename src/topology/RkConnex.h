@@ -1,14 +1,21 @@
 #pragma once
-// A connected component of a B-rep: an ordered list of shells.
+// A connected component of a B-rep: an ordered list of shells, and the
+// distinct items below them.
 
 #include <cstdint>
 
+#include "base/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "topology/RkShell.h"
 #include "topology/RkTopoItem.h"
 
+class RkTopoContext;
+
+// A null shell, face, loop or coedge met by the walks raises
+// RkStrongAssertFailed. The collections list distinct items in the order of
+// their first meeting.
 class PALVEX_API RkConnex : public RkTopoItem {
 public:
     using ShellList = RkgArray<RkgCountedPtr<RkShell>>;
@@ -23,8 +30,59 @@ public:
 
     // Appends the shell. 0.
     std::int32_t AddShell(const RkgCountedPtr<RkShell>& shell);
+    // -1 for an index not below the count; else the slot takes the shell. 0.
+    std::int32_t SetShell(std::int32_t index, const RkgCountedPtr<RkShell>& shell);
     const ShellList& Shells() const noexcept { return shells; }
+
+    // A first shell that is closed.
+    bool IsSolid() const;
+    // Each shell's vertex building: the latest failed status, -1 once met.
+    std::int32_t BuildVertices(const RkTopoContext* context);
+    // The vertices at the ends of the edges, start then end of each coedge. 0.
+    std::int32_t GetVertices(RkgArray<RkgCountedPtr<RkVertex>>& out) const;
+    std::int32_t GetEdges(RkgArray<RkgCountedPtr<RkEdge>>& out) const;
+    // Every face of every shell with its byte; a face of two shells twice. 0.
+    std::int32_t GetFaces(RkgArray<RkgCountedPtr<RkFace>>& out, RkgArray<std::uint8_t>* orientations) const;
+    // The connex step of the item search: the connex itself for kind
+    // 1000011; else each shell is asked (with the shell kind for the connex
+    // kind) and the shell index goes to the front of the path.
+    std::int32_t FindItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out,
+                          RkgArray<std::uint32_t>* path = nullptr);
 
 private:
     ShellList shells;
 };
+
+namespace palvex::detail {
+// Calls visit(coedge) for every coedge below the shells, in shell, face,
+// loop, coedge order; null entries raise RkStrongAssertFailed.
+template <typename Visit>
+void ForEachCoEdgeOfShells(const RkConnex::ShellList& shells, Visit&& visit) {
+    for (std::uint32_t s = 0; s < shells.size; ++s) {
+        const RkShell::FaceList& faces = NonNull(shells.data[s].GetPointer()).Faces();
+        for (std::uint32_t f = 0; f < faces.size; ++f) {
+            const RkFace::LoopList& loops = NonNull(faces.data[f].GetPointer()).Loops();
+            for (std::uint32_t l = 0; l < loops.size; ++l) {
+                const RkLoop::CoEdgeList& coedges = NonNull(loops.data[l].GetPointer()).CoEdges();
+                for (std::uint32_t c = 0; c < coedges.size; ++c) {
+                    visit(NonNull(coedges.data[c].GetPointer()));
+                }
+            }
+        }
+    }
+}
+
+// Appends the item unless the map has seen it (null adds nothing); true when
+// it was appended.
+template <typename T>
+bool AppendFirstMet(RkMapPtrToPtr& seen, RkgArray<RkgCountedPtr<T>>& out, T* item) {
+    std::uintptr_t ignored = 0;
+    const auto key = reinterpret_cast<std::uintptr_t>(item);
+    if (item == nullptr || seen.Lookup(key, ignored)) {
+        return false;
+    }
+    seen[key] = out.size;
+    out.Append(RkgCountedPtr<T>(item));
+    return true;
+}
+}  // namespace palvex::detail

@@ -1,24 +1,30 @@
 #pragma once
-// A bounded part of one surface, given by its loops.
+// A bounded part of one surface, given by its loops, with the rectangle of
+// the surface's parameters that it occupies and a tolerance.
 
 #include <cstdint>
 
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "topology/RkLoop.h"
 #include "topology/RkTopoItem.h"
 
-// Every loop refers to the face's surface: each loop added receives it and a
-// change of surface refreshes them all. The UV domain, the tolerance and the
-// outer-loop index join with the face algorithms that read them.
+// Every loop refers to the face's surface: each loop added or set receives
+// it and a change of surface refreshes them all. The stored UV domain is an
+// answer only where it differs from the surface's own domain. In the walks a
+// null loop or coedge raises RkStrongAssertFailed.
 class PALVEX_API RkFace : public RkTopoItem {
 public:
     using LoopList = RkgArray<RkgCountedPtr<RkLoop>>;
+    using CurveList = RkgArray<RkgCurve*>;
 
     RkFace() noexcept = default;
     explicit RkFace(RkgSurface* surface) : surface(surface) {}
+    RkFace(RkgSurface* surface, std::uint8_t surfaceOrientation, std::int16_t outerLoopIndex, const Box2& uvDomain,
+           double tolerance);
     ~RkFace() override;
 
     // 1000009, then the topology chain; PRC 149.
@@ -29,14 +35,68 @@ public:
     const RkgCountedPtr<RkgSurface>& Surface() const noexcept { return surface; }
     // Nothing for the current surface; else stored and the loops re-attached.
     void SetSurface(const RkgCountedPtr<RkgSurface>& newSurface);
+    std::uint8_t GetSurfaceOrientation() const noexcept { return surfaceOrientation; }
     // Attaches every non-null loop to the surface; answers the loop count.
     std::uint32_t UpdateLoops();
 
-    // Appends and attaches the loop; null raises RkStrongAssertFailed. 0.
+    // Appends and attaches the loop (no duplicate test); null raises
+    // RkStrongAssertFailed. 0.
     std::int32_t AddLoop(const RkgCountedPtr<RkLoop>& loop);
+    // Replaces and attaches; an index out of range or a null loop raises. 0.
+    std::int32_t SetLoop(std::uint32_t index, const RkgCountedPtr<RkLoop>& loop);
+    // Room for n loops, the count set to n; new entries are null.
+    void SetLoopCount(std::uint32_t count);
+    // Appends a new outer loop as the last loop.
+    void AddOuterLoop();
     const LoopList& Loops() const noexcept { return loops; }
+    // -1 while not determined.
+    std::int16_t GetOuterLoopIndex() const noexcept { return outerLoopIndex; }
+    void SetOuterLoopIndex(std::int16_t index) noexcept { outerLoopIndex = index; }
+
+    // The coedges of all loops, loop after loop. 0.
+    std::int32_t GetCoEdges(RkgArray<RkgCountedPtr<RkCoEdge>>& out) const;
+    std::int32_t GetCoEdgePointers(RkgArray<RkCoEdge*>& out) const;
+
+    double GetTolerance() const noexcept { return tolerance; }
+    void SetTolerance(double value) noexcept { tolerance = value; }
+
+    // The surface's own domain while the stored box is default (empty, or
+    // within 1e-12 of that domain); else the stored box.
+    Box2& GetUVDomain(Box2& out) const;
+    bool IsUVDomainDefault() const;
+    // Stored as given; without surface RkStrongAssertFailed is raised. 0.
+    std::int32_t SetUVDomain(const Box2& box);
+
+    // Every coedge has a UV curve / reaches a 3D curve (true without loops);
+    // at least one does.
+    bool HasUVCurves() const;
+    bool HasCurves3d() const;
+    bool HasSomeUVCurve() const;
+    bool HasSomeCurve3d() const;
+
+    // The curves of the coedges loop by loop, one count per loop, as clones
+    // the caller owns, with their senses. A coedge without the curve, or
+    // with an unknown orientation, gives -1 with every output empty and the
+    // clones made so far released.
+    std::int32_t GetUVCurves(RkgArray<std::uint32_t>& counts, CurveList& curves, RkgArray<bool>& senses) const;
+    std::int32_t GetCurves3d(RkgArray<std::uint32_t>& counts, CurveList& curves, RkgArray<bool>& senses) const;
+    // Both curves of each coedge (null entries for missing ones; the 3D curve
+    // restricted to the edge's interval) and both senses; -1 only for an
+    // unknown orientation with the loop.
+    std::int32_t GetLoopCurves(RkgArray<std::uint32_t>& counts, CurveList& curves3d, CurveList& curvesUV,
+                               RkgArray<bool>& sensesWithLoop, RkgArray<bool>& sensesUV) const;
+
+    // The face step of the item search: the face itself for kind 1000009;
+    // else each loop is asked (with the loop kind for the face kind) and the
+    // index of the one that found the item goes to the front of the path.
+    std::int32_t FindItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out,
+                          RkgArray<std::uint32_t>* path = nullptr);
 
 private:
     LoopList loops;
     RkgCountedPtr<RkgSurface> surface;
+    std::uint8_t surfaceOrientation = 1;
+    std::int16_t outerLoopIndex = -1;
+    Box2 uvDomain;
+    double tolerance = 0.0;
 };

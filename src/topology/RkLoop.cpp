@@ -5,6 +5,7 @@
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "topology/RkFace.h"
+#include "topology/RkItemSearch.h"
 
 RkLoop::~RkLoop() = default;
 
@@ -113,23 +114,14 @@ std::int32_t RkLoop::FindTopoItem(std::uint32_t kind, const RkTopoItem* item, Rk
         }
     }
     const std::uint32_t asked = kind == kRkFaceType ? kRkCoEdgeType : kind;
-    std::int32_t result = 0;
-    for (std::uint32_t i = 0; i < coedges.size; ++i) {
-        RkTopoItem* found = nullptr;
-        const std::int32_t status = palvex::detail::NonNull(coedges.data[i].GetPointer()).FindItem(asked, item, found);
-        if (status != 0) {
-            result = status;
-            continue;
-        }
-        if (found != nullptr) {
-            if (path != nullptr) {
-                path->InsertAt(0, i);
-            }
-            out = kind == kRkFaceType ? this : found;
-            return 0;
-        }
+    RkTopoItem* found = nullptr;
+    const std::int32_t status = palvex::detail::SearchChildren(
+        coedges, path, found,
+        [&](RkCoEdge& coedge, RkTopoItem*& answer) { return coedge.FindItem(asked, item, answer); });
+    if (found != nullptr) {
+        out = kind == kRkFaceType ? this : found;
     }
-    return result;
+    return status;
 }
 
 namespace {

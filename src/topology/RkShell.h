@@ -1,16 +1,23 @@
 #pragma once
 // An ordered list of faces, each with the orientation of its surface in the
-// shell, and a closed flag.
+// shell, and a closed flag; the shell-level queries and the building of the
+// vertices of its coedges.
 
 #include <cstdint>
 
+#include "base/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "topology/RkFace.h"
 #include "topology/RkTopoItem.h"
 
+class RkTopoContext;
+
 // The two lists always have the same length; a face may be listed twice.
+// Closed: every coedge of every non-singular loop has a neighbour coedge in
+// the shell (settled by ConnectCoEdges). A null face in a walk raises
+// RkStrongAssertFailed.
 class PALVEX_API RkShell : public RkTopoItem {
 public:
     using FaceList = RkgArray<RkgCountedPtr<RkFace>>;
@@ -23,12 +30,49 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
 
+    // Room for the faces and their bytes; never shrinks.
+    void Allocate(std::uint32_t count);
+    // Both lists take the count; new faces are null with orientation 2.
+    void SetFaceCount(std::uint32_t count);
+    // -1 for an index not below the count (unsigned); else the slot takes the
+    // face and the byte as given. 0.
+    std::int32_t SetFace(std::int32_t index, const RkgCountedPtr<RkFace>& face, std::uint8_t orientation);
     // -1 for an orientation other than 0, 1 or 2 (nothing changes); else the
     // face and its orientation are appended. 0.
     std::int32_t AddFace(const RkgCountedPtr<RkFace>& face, std::uint8_t orientation);
     const FaceList& Faces() const noexcept { return faces; }
     const RkgArray<std::uint8_t>& FaceOrientations() const noexcept { return orientations; }
     bool IsClosed() const noexcept { return closed != 0; }
+
+    // map[coedge] = index of its face (a later face wins); not emptied first.
+    void MapCoEdgesToFaces(RkMapPtrToPtr& map) const;
+    // The shell step of the item search: the shell itself for kind 1000010;
+    // else each face is asked (with the face kind for the shell kind) and
+    // the face index goes to the front of the path.
+    std::int32_t FindTopoItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out,
+                              RkgArray<std::uint32_t>* path = nullptr);
+    // Stores whether every coedge of the non-singular loops has a ring
+    // neighbour in the shell. 0.
+    std::int32_t ConnectCoEdges();
+    // The coedges that start or else end at the vertex, in face, loop,
+    // coedge order; 20 for null (the list emptied).
+    std::int32_t GetCoEdgesAtVertex(const RkVertex* vertex, RkgArray<RkCoEdge*>& out) const;
+    // Manifold: no coedge is met more than once, as itself or as the ring
+    // neighbour of another. With a list the offending coedges are listed once
+    // each; the map (emptied) receives the coedge-to-face map. 0.
+    std::int32_t IsManifold(std::uint8_t& manifold, RkgArray<RkCoEdge*>* offending = nullptr,
+                            RkMapPtrToPtr* map = nullptr);
+    // A coedge of each face on one edge.
+    static bool FacesShareEdge(RkgCountedPtr<RkFace> first, RkgCountedPtr<RkFace> second, const RkShell* shell);
+
+    // Numbers the vertices present, starting and end vertex of each coedge
+    // in walk order, from 0; the map is emptied first. 0.
+    std::int32_t MapVertices(RkMapPtrToPtr& map) const;
+    // Gives every coedge end without a vertex present before the call one,
+    // with the points of its 3D curve and of its UV curve on the face's
+    // surface. 0, 2 when a UV orientation is unknown, -1 when an evaluation
+    // fails (never replaced by 2).
+    std::int32_t BuildVertices(const RkTopoContext* context);
 
 private:
     FaceList faces;

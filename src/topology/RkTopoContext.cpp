@@ -68,19 +68,6 @@ auto OnlyBody(const RkBody* only) {
     return [only](const RkBody* body) { return only == nullptr || body == only; };
 }
 
-// Appends the object unless already seen; true when it was new.
-template <typename T>
-bool AppendDistinct(RkMapPtrToPtr& seen, RkgArray<RkgCountedPtr<T>>& out, T* object) {
-    std::uintptr_t ignored = 0;
-    const auto key = reinterpret_cast<std::uintptr_t>(object);
-    if (object == nullptr || seen.Lookup(key, ignored)) {
-        return false;
-    }
-    seen[key] = out.size;
-    out.Append(RkgCountedPtr<T>(object));
-    return true;
-}
-
 void AppendPath(RkTopoContext::PathList* paths, const WalkPosition& position, const std::uint32_t* extra = nullptr) {
     if (paths == nullptr) {
         return;
@@ -114,7 +101,7 @@ void CollectFrom(const RkgArray<RkBody*>& bodies, RkgArray<RkgCountedPtr<T>>& ou
             data, [](RkFace&, const WalkPosition&) {}, [](RkLoop&, const WalkPosition&) {},
             [&](RkCoEdge& coedge, const WalkPosition& position) {
                 pick(coedge, [&](T* item, const std::uint32_t* extra) {
-                    if (AppendDistinct(seen, out, item)) {
+                    if (palvex::detail::AppendFirstMet(seen, out, item)) {
                         AppendPath(paths, position, extra);
                     }
                 });
@@ -250,7 +237,7 @@ std::int32_t RkTopoContext::MapTopoItems(RkgArray<RkgCountedPtr<RkFace>>& out, c
     };
     ForEachBrepData(bodies, keep, [&](RkBrepData& data) {
         WalkBrepData(
-            data, [&](RkFace& face, const WalkPosition&) { AppendDistinct(seen, out, &face); },
+            data, [&](RkFace& face, const WalkPosition&) { palvex::detail::AppendFirstMet(seen, out, &face); },
             [](RkLoop&, const WalkPosition&) {}, [](RkCoEdge&, const WalkPosition&) {});
     });
     return 0;
@@ -273,7 +260,7 @@ std::int32_t RkTopoContext::CollectTopoItems(RkgArray<RkgCountedPtr<RkFace>>& ou
         RkMapPtrToPtr seen;
         ForEachBrepData(visited, all, [&](RkBrepData& data) {
             WalkBrepData(
-                data, [&](RkFace& face, const WalkPosition&) { AppendDistinct(seen, out, &face); },
+                data, [&](RkFace& face, const WalkPosition&) { palvex::detail::AppendFirstMet(seen, out, &face); },
                 [](RkLoop&, const WalkPosition&) {}, [](RkCoEdge&, const WalkPosition&) {});
         });
         return 0;
@@ -296,7 +283,7 @@ std::int32_t RkTopoContext::CollectLoops(RkgArray<RkgCountedPtr<RkLoop>>& out, c
     ForEachBrepData(bodies, OnlyBody(body), [&](RkBrepData& data) {
         WalkBrepData(
             data, [](RkFace&, const WalkPosition&) {},
-            [&](RkLoop& loop, const WalkPosition&) { AppendDistinct(seen, out, &loop); },
+            [&](RkLoop& loop, const WalkPosition&) { palvex::detail::AppendFirstMet(seen, out, &loop); },
             [](RkCoEdge&, const WalkPosition&) {});
     });
     return 0;

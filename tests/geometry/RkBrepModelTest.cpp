@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "legacy/RkNewPureFace.h"
 #include "model/RkBrepConversionOptions.h"
+#include "support/TopologyBuilders.h"
+#include "topology/RkSwapState.h"
 #include "support/RepresentationTestItems.h"
 #include "tessellation/Rk3DWireTessData.h"
 #include "tessellation/containers/RkAnyTessData.h"
@@ -141,4 +144,165 @@ TEST(RkBrepModel, ConversionWaitsForTheBrepServices) {
     RkBrepModel* converted = &other;
     EXPECT_NE(model.CreateConverted(RkBrepConversionOptions(), converted), 0u);
     EXPECT_EQ(converted, nullptr);
+}
+
+namespace {
+
+using namespace palvex::test;
+
+// A model adopting data that a builder made.
+RkgCountedPtr<RkBrepModel> ModelOf(const BrepPtr& data, std::uint32_t sourceType = 0) {
+    RkBrepModel* made = nullptr;
+    EXPECT_EQ(RkBrepModel::CreateFromBrepData(data.GetPointer(), sourceType, made), 0u);
+    return RkgCountedPtr<RkBrepModel>(made);
+}
+
+}  // namespace
+
+TEST(RkBrepModel, CreatedOverACubeWithOneReferencePerFace) {
+    const SolidFixture cube = UnitCube();
+    RkBrepModel* made = nullptr;
+    ASSERT_EQ(RkBrepModel::CreateFromBrepData(cube.data.GetPointer(), 0, made), 0u);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetReferenceCount(), 0u) << "handed out for the caller to adopt";
+    const RkgCountedPtr<RkBrepModel> model(made);
+    EXPECT_EQ(cube.data->GetOwner(), made);
+    ASSERT_EQ(model->FaceCount(), 6u);
+    for (std::int32_t i = 0; i < 6; ++i) {
+        RkgCountedPtr<RkNewPureFace> face;
+        model->GetFace(face, i);
+        ASSERT_FALSE(face.IsNull());
+        EXPECT_EQ(face->FaceIndex(), static_cast<std::uint32_t>(i));
+        EXPECT_EQ(face->Owner(), made);
+        std::uint8_t planar = 7;
+        EXPECT_FALSE(face->IsUntrimmed(&planar)) << "plain references";
+        EXPECT_EQ(planar, 0);
+    }
+    EXPECT_EQ(RkBrepModel::GetModelKind(model->BrepData(), model->GetSourceType()), 3);
+    EXPECT_EQ(model->CurrentScale(), 1.0);
+    EXPECT_EQ(model->GetTolerance(), 0.001);
+    EXPECT_EQ(cube.data->EntityCount(), 6u);
+    EXPECT_FALSE(model->IsEmpty());
+    const SolidFixture emptyCube = UnitCube();
+    emptyCube.data->Connexes().Clear();
+    const RkgCountedPtr<RkBrepModel> emptyModel = ModelOf(emptyCube.data);
+    EXPECT_TRUE(emptyModel->IsEmpty());
+    SetEntityInMemoryFlag(*emptyCube.context, false);
+    EXPECT_FALSE(emptyModel->IsEmpty()) << "a swapped-out data is not read back to tell";
+    SetEntityInMemoryFlag(*emptyCube.context, true);
+
+    made = reinterpret_cast<RkBrepModel*>(&made);
+    EXPECT_EQ(RkBrepModel::CreateFromBrepData(nullptr, 0, made), 200u);
+    EXPECT_EQ(made, nullptr);
+}
+
+TEST(RkBrepModel, BoxAndToleranceFollowTheContextScale) {
+    const SolidFixture cube = UnitCube();
+    cube.context->SetScale(2.0);
+    const RkgCountedPtr<RkBrepModel> model = ModelOf(cube.data);
+    double box[6] = {};
+    ASSERT_EQ(model->ComputeBoundingBox(box, 0), 0u);
+    const double expected[6] = {0, 0, 0, 2, 2, 2};
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        EXPECT_NEAR(box[i], expected[i], 1e-6) << i;
+    }
+    EXPECT_DOUBLE_EQ(model->GetTolerance(), 0.002);
+    EXPECT_EQ(RkBrepModel().ComputeBoundingBox(box, 0), 200u);
+    EXPECT_EQ(RkBrepModel().GetTolerance(), 0.0);
+    EXPECT_EQ(RkBrepModel().CurrentScale(), 1.0);
+}
+
+TEST(RkBrepModel, ACylinderIsASolidOfThreeFaces) {
+    const SolidFixture cylinder = ClosedCylinder();
+    const RkgCountedPtr<RkBrepModel> model = ModelOf(cylinder.data);
+    EXPECT_EQ(model->FaceCount(), 3u);
+    EXPECT_EQ(RkBrepModel::GetModelKind(model->BrepData(), 0), 3);
+}
+
+TEST(RkBrepModel, AOneFaceModelsReferenceTellsTheFacesNature) {
+    SurfacePtr cylinder;
+    ASSERT_EQ(MakeCylinder(RkgAxis2Placement(), 1.0, cylinder), 0);
+    struct Case {
+        const char* name;
+        FacePtr face;
+        bool untrimmed;
+        std::uint8_t planar;
+    };
+    const ContextPtr context(new RkTopoContext);
+    const Case cases[] = {
+        {"plane without loop", Face(Plane().GetPointer()), true, 1},
+        {"plane with a loop", Face(Plane().GetPointer(), {Loop({})}), false, 1},
+        {"cylinder", Face(cylinder.GetPointer()), false, 0},
+        {"no surface", Face(nullptr), true, 0},
+    };
+    for (const Case& c : cases) {
+        const RkgCountedPtr<RkBrepModel> model = ModelOf(Brep(context, {c.face}, 0));
+        RkgCountedPtr<RkNewPureFace> reference;
+        model->GetFace(reference, 0);
+        ASSERT_FALSE(reference.IsNull()) << c.name;
+        std::uint8_t planar = 7;
+        EXPECT_EQ(reference->IsUntrimmed(&planar), c.untrimmed) << c.name;
+        EXPECT_EQ(planar, c.planar) << c.name;
+    }
+    const SurfacePtr bounded = Plane();
+    ASSERT_EQ(bounded->SetDomain(Box2(Point2(0, 0), Point2(1, 1))), 0);
+    const RkgCountedPtr<RkBrepModel> model = ModelOf(Brep(context, {Face(bounded.GetPointer())}, 0));
+    RkgCountedPtr<RkNewPureFace> reference;
+    model->GetFace(reference, 0);
+    EXPECT_FALSE(reference->IsUntrimmed(nullptr)) << "a bounded plane without loop is trimmed";
+}
+
+TEST(RkBrepModel, TheDataForgetsAModelThatLetsItGo) {
+    const SolidFixture cube = UnitCube();
+    {
+        const RkgCountedPtr<RkBrepModel> model = ModelOf(cube.data);
+        EXPECT_EQ(cube.data->GetOwner(), model.GetPointer());
+    }
+    EXPECT_EQ(cube.data->GetOwner(), nullptr);
+    EXPECT_EQ(cube.data->EntityCount(), 6u) << "its own face count, no destroyed model read";
+
+    const SolidFixture cylinder = ClosedCylinder();
+    const RkgCountedPtr<RkBrepModel> model = ModelOf(cube.data);
+    RkgCountedPtr<RkNewPureFace> reference;
+    model->GetFace(reference, 5);
+    ASSERT_FALSE(reference.IsNull());
+    ASSERT_EQ(model->SetBrepData(cylinder.data), 0u);
+    EXPECT_EQ(cube.data->GetOwner(), nullptr) << "the replaced data is let go";
+    EXPECT_EQ(cylinder.data->GetOwner(), model.GetPointer());
+    EXPECT_EQ(model->FaceCount(), 3u) << "the references follow the new data";
+    model->GetFace(reference, 5);
+    EXPECT_TRUE(reference.IsNull());
+
+    const RkBrepModel copy(*model);
+    EXPECT_EQ(copy.FaceCount(), 3u);
+    EXPECT_EQ(cylinder.data->GetOwner(), model.GetPointer()) << "a copy shares without taking the data";
+}
+
+TEST(RkNewPureFace, WithoutOwnerTheDefaultsAnswer) {
+    const RkNewPureFace face;
+    EXPECT_EQ(face.Owner(), nullptr);
+    EXPECT_EQ(face.FaceIndex(), 0xFFFFFFFFu);
+    EXPECT_EQ(face.GetTolerance(), 1e-5);
+    EXPECT_EQ(face.CurrentScale(), 1.0);
+    EXPECT_EQ(face.BrepData(), nullptr);
+    RkNewPureFace writable;
+    EXPECT_EQ(writable.Write(nullptr), 0xFFFFFFFFu) << "no writer module bound";
+    struct Case {
+        const char* name;
+        RkgCountedPtr<RkNewPureFace> face;
+        bool untrimmed;
+        std::uint8_t planar;
+    };
+    const Case cases[] = {
+        {"plain", RkgCountedPtr<RkNewPureFace>(new RkNewPureFace), false, 0},
+        {"void", RkgCountedPtr<RkNewPureFace>(new RkNewPureVoidFace), true, 0},
+        {"trimmed planar", RkgCountedPtr<RkNewPureFace>(new RkNewPureTrimmedPlanarFace), false, 1},
+        {"untrimmed planar", RkgCountedPtr<RkNewPureFace>(new RkNewPureUntrimmedPlanarFace), true, 1},
+    };
+    for (const Case& c : cases) {
+        std::uint8_t planar = 7;
+        EXPECT_EQ(c.face->IsUntrimmed(&planar), c.untrimmed) << c.name;
+        EXPECT_EQ(planar, c.planar) << c.name;
+        EXPECT_EQ(c.face->GetType(), 1000040u) << c.name;
+    }
 }

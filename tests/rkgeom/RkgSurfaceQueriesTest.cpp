@@ -6,6 +6,7 @@
 
 #include "RkgGeometryTestSupport.h"
 #include "rkgeom/operations/RkgBSplineMakers.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/RkgBlendSurface.h"
 #include "rkgeom/curves/RkgConic.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
@@ -216,6 +217,49 @@ TEST(RkgSurface, IsPlanarOnlyWhereEveryPointLiesInOnePlane) {
     for (const Case& c : cases) {
         EXPECT_EQ(c.make()->IsPlanar(), c.planar) << c.name;
     }
+}
+
+TEST(RkgSurface, OnlyAPlaneOverTheUnboundedRangesIsUntrimmed) {
+    EXPECT_TRUE(Plane()->IsUntrimmed());
+    const RkgCountedPtr<RkgSurface> bounded = Plane();
+    ASSERT_EQ(bounded->SetDomain(Box2(Point2(0, 0), Point2(1, 1))), 0);
+    EXPECT_FALSE(bounded->IsUntrimmed());
+    const RkgCountedPtr<RkgSurface> halfBounded = Plane();
+    ASSERT_EQ(halfBounded->SetDomain(Box2(Point2(-RkgUnboundedValue, 0), Point2(RkgUnboundedValue, 1))), 0);
+    EXPECT_FALSE(halfBounded->IsUntrimmed());
+    EXPECT_FALSE(Patch(0.0)->IsUntrimmed()) << "a flat B-spline";
+    EXPECT_FALSE(Cylinder()->IsUntrimmed());
+}
+
+TEST(RkgBSplineSurface, UsableOnlyWithFiniteControlPointsAndADomain) {
+    EXPECT_TRUE(static_cast<const RkgBSplineSurface&>(*Patch(0.0)).IsUsable());
+    // The maker refuses such nets; the constructor takes them unchecked.
+    RkgArray<double> knots;
+    for (double k : {0.0, 0.0, 1.0, 1.0}) {
+        knots.Append(k);
+    }
+    for (const double bad : {0.0, std::nan(""), static_cast<double>(INFINITY)}) {
+        RkgArray<Point3> net;
+        for (const Point3& point : {Point3(0, 0, 0), Point3(0, 1, 0), Point3(1, 0, bad), Point3(1, 1, 0)}) {
+            net.Append(point);
+        }
+        const RkgCountedPtr<RkgSurface> unchecked(
+            new RkgBSplineSurface(net, RkgArray<double>(), 2, 2, knots, knots, 1, 1));
+        EXPECT_EQ(static_cast<const RkgBSplineSurface&>(*unchecked).IsUsable(), bad == 0.0) << bad;
+    }
+    RkgArray<double> falling;
+    for (double k : {1.0, 1.0, 0.0, 0.0}) {
+        falling.Append(k);
+    }
+    RkgArray<Point3> net;
+    for (const Point3& point : {Point3(0, 0, 0), Point3(0, 1, 0), Point3(1, 0, 0), Point3(1, 1, 0)}) {
+        net.Append(point);
+    }
+    const RkgBSplineSurface emptyInU(net, RkgArray<double>(), 2, 2, falling, knots, 1, 1);
+    Box2 domain;
+    emptyInU.GetDomain(domain);
+    ASSERT_GT(domain.min.x, domain.max.x) << "knots that leave no u range";
+    EXPECT_FALSE(emptyInU.IsUsable());
 }
 
 TEST(RkgSurface, DefiningValuesAreModelSpaceRadiiAndAngles) {

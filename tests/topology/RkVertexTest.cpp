@@ -100,6 +100,7 @@ TEST(RkUniqueVertex, ToleranceIsStoredAndPointsStayTheSharedEmptyList) {
 
 TEST(RkMultipleParamVertex, AddPointKeepsTheThreeListsOfOneLength) {
     RkMultipleParamVertex vertex;
+    EXPECT_EQ(vertex.Points().size + vertex.Objects().size + vertex.Parameters().size, 0u) << "starts empty";
     int object = 0;
     EXPECT_EQ(vertex.AddPoint(nullptr, 0.5, Point3(1, 0, 0)), 200);
     EXPECT_EQ(vertex.AddPoint(&object, 0.25, Point3(1, 0, 0)), 0);

@@ -449,6 +449,9 @@ public:
     // Whether every point lies in one plane (planes; B-spline nets and
     // extrusions of lines that do).
     virtual bool IsPlanar() const;
+    // A plane over the makers' unbounded ranges (+-12345 in both
+    // directions); false for every other surface.
+    virtual bool IsUntrimmed() const;
     // A defining length or angle of the kind by index (radius, then a second
     // radius or the cone's semi-angle in radians), lengths in model space;
     // 0 where the kind has none.

@@ -231,6 +231,8 @@ std::int32_t RkgSurface::CreateIsoCurve(const double* value, const double*, std:
     return MakeIsoCurveOnSurface(iso, out);
 }
 
+bool RkgSurface::IsUntrimmed() const { return false; }
+
 bool RkgSurface::IsPlanar() const {
     switch (GetType()) {
         case RkgTypePlane:

@@ -140,6 +140,18 @@ std::int32_t RkgBSplineSurface::Evaluate(const Point2& uv, std::uint32_t order, 
     return RkgStatusSuccess;
 }
 
+bool RkgBSplineSurface::IsUsable() const {
+    for (std::uint32_t i = 0; i < points.size; ++i) {
+        const Point3& point = points.data[i];
+        if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) {
+            return false;
+        }
+    }
+    Box2 own;
+    GetDomain(own);
+    return own.min.x <= own.max.x && own.min.y <= own.max.y;
+}
+
 void RkgBSplineSurface::GetDomain(Box2& out) const {
     out = swapped ? Box2(Point2(domain.min.y, domain.min.x), Point2(domain.max.y, domain.max.x)) : domain;
 }

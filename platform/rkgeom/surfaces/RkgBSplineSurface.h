@@ -40,6 +40,9 @@ public:
     std::int32_t Transform(const RkgAxis2Placement& placement, const Point3* scale) override;
 
     bool IsRational() const noexcept { return weights.size != 0; }
+    // False when a control coordinate is not finite or the domain is empty
+    // in a direction.
+    bool IsUsable() const;
     // Control points in direction 1 (u) or 0 (v).
     std::uint32_t GetControlPointCount(std::uint8_t direction) const noexcept { return direction != 0 ? uCount : vCount; }
     std::uint32_t GetDegree(std::uint8_t direction) const noexcept { return direction != 0 ? uDegree : vDegree; }

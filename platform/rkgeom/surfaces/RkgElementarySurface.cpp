@@ -61,6 +61,13 @@ const RkgAxis2Placement* RkgPlane::GetPlacement() const {
     return own != nullptr ? own : &world;
 }
 
+bool RkgPlane::IsUntrimmed() const {
+    Box2 domain;
+    GetDomain(domain);
+    return domain.min.x == -RkgUnboundedValue && domain.max.x == RkgUnboundedValue &&
+           domain.min.y == -RkgUnboundedValue && domain.max.y == RkgUnboundedValue;
+}
+
 std::int32_t RkgPlane::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
     const std::uint32_t n = order + 1;
     for (std::uint32_t k = 0; k < n * n; ++k) {

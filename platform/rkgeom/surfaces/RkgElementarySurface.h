@@ -30,6 +30,7 @@ public:
 
     // Always present: the world frame when the plane sits there.
     const RkgAxis2Placement* GetPlacement() const override;
+    bool IsUntrimmed() const override;
 
 protected:
     std::int32_t EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const override;

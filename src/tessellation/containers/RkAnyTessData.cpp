@@ -13,3 +13,5 @@ bool RkAnyTessData::IsOfType(std::uint32_t type) const {
 std::uint32_t RkAnyTessData::EvaluateBox(Box3* /*box*/, const RkMatrix* /*matrix*/) { return 0xFFFFFFFF; }
 
 std::uint32_t RkAnyTessData::MakePolyFaces() { return 0xFFFFFFFF; }
+
+std::uint32_t RkAnyTessData::GetFaceCount() const { return 0; }

@@ -29,4 +29,6 @@ public:
     virtual std::uint32_t EvaluateBox(Box3* box, const RkMatrix* matrix);
     // Builds the poly-face form where the class supports it; 0xFFFFFFFF here.
     virtual std::uint32_t MakePolyFaces();
+    // The number of face tessellations; none at this level.
+    virtual std::uint32_t GetFaceCount() const;
 };

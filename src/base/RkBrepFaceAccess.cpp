@@ -1,0 +1,11 @@
+#include "base/RkBrepFaceAccess.h"
+
+#include "base/RkInstalledHook.h"
+
+namespace palvex::detail {
+
+void InstallBrepFaceAccess(const BrepFaceAccess& access) noexcept { InstalledHook<BrepFaceAccess>() = access; }
+
+const BrepFaceAccess& BrepFaces() noexcept { return InstalledHook<BrepFaceAccess>(); }
+
+}  // namespace palvex::detail
