@@ -9,6 +9,7 @@
 #include "RkgGeometryTestSupport.h"
 #include "rkgeom/curves/RkgCompositeCurve.h"
 #include "rkgeom/curves/RkgPolyline.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 
 using namespace rkgtest;
 
@@ -121,34 +122,42 @@ TEST(RkgGeometryStream, GeometryObjectAndEntityHookHandOutWhatTheyRead) {
 }
 
 TEST(RkgGeometryStream, StoredPointersFindTheEntityReadBefore) {
-    // Two coedges' curves: the circle in full, then already-stored index 1.
-    const std::vector<std::uint8_t> bytes = Hand([](RkgSerialization& s) {
+    // Two faces share a plane and their coedges a circle: each is written in
+    // full once, then referred to by the index it was read under (one
+    // numbering for curves and surfaces, from 1).
+    RkgCountedPtr<RkgSurface> plane;
+    ASSERT_EQ(MakePlane(TiltedFrame(), plane), 0);
+    const std::vector<std::uint8_t> bytes = Hand([&](RkgSerialization& s) {
+        s.SerializeSurface(plane.GetPointer());
         s.WriteBoolean(0);
         s.WriteUnsignedInteger(14);
         CircleContent(s, 3.0);
+        s.WriteBoolean(1);
+        s.WriteUnsignedInteger(2);
         s.WriteBoolean(1);
         s.WriteUnsignedInteger(1);
     });
     RkgDeserialization d = Over(bytes);
-    RkgCountedPtr<RkgCurve> first, second;
-    ASSERT_EQ(RkgDeserialization::DeserializeCurve(d, first), 1u);
-    ASSERT_EQ(RkgDeserialization::DeserializeCurve(d, second), 1u);
-    EXPECT_EQ(first.GetPointer(), second.GetPointer());
-    EXPECT_EQ(first->GetReferenceCount(), 3u);
+    RkgCountedPtr<RkgSurface> face1, face2;
+    RkgCountedPtr<RkgCurve> coedge1, coedge2;
+    ASSERT_EQ(RkgDeserialization::DeserializeSurface(d, face1), 1u);
+    ASSERT_EQ(RkgDeserialization::DeserializeCurve(d, coedge1), 1u);
+    ASSERT_EQ(RkgDeserialization::DeserializeCurve(d, coedge2), 1u);
+    ASSERT_EQ(RkgDeserialization::DeserializeSurface(d, face2), 1u);
+    EXPECT_EQ(coedge1.GetPointer(), coedge2.GetPointer());
+    EXPECT_EQ(face1.GetPointer(), face2.GetPointer());
+    EXPECT_EQ(face1->GetType(), static_cast<std::uint32_t>(RkgTypePlane));
+    EXPECT_EQ(coedge1->GetReferenceCount(), 3u);
 
-    // A curve index in a surface slot is of the wrong family.
-    const std::vector<std::uint8_t> wrong = Hand([](RkgSerialization& s) {
-        s.WriteBoolean(0);
-        s.WriteUnsignedInteger(14);
-        CircleContent(s, 3.0);
-        s.WriteBoolean(1);
-        s.WriteUnsignedInteger(1);
-    });
-    RkgDeserialization w = Over(wrong);
-    RkgCountedPtr<RkgCurve> curve;
+    // The plane's index in a curve slot is of the wrong family.
+    RkgDeserialization w = Over(bytes);
     RkgCountedPtr<RkgSurface> surface;
+    RkgCountedPtr<RkgCurve> curve;
+    ASSERT_EQ(RkgDeserialization::DeserializeSurface(w, surface), 1u);
     ASSERT_EQ(RkgDeserialization::DeserializeCurve(w, curve), 1u);
-    EXPECT_EQ(RkgDeserialization::DeserializeSurface(w, surface), 0u);
+    ASSERT_EQ(RkgDeserialization::DeserializeCurve(w, curve), 1u);
+    EXPECT_EQ(RkgDeserialization::DeserializeCurve(w, curve), 0u);
+    EXPECT_FALSE(curve);
     EXPECT_EQ(w.GetStatus(), 1u);
 }
 
@@ -217,6 +226,32 @@ TEST(RkgGeometryStream, DamagedInputFailsWithAStatusAndNoObject) {
              s.WriteUnsignedInteger(1);
              s.WriteUnsignedInteger(0);
          }},
+        {"bspline surface of 2^16 x 2^16 poles in a short stream",
+         [](RkgSerialization& s) {
+             s.WriteBoolean(0);
+             s.WriteUnsignedInteger(80);
+             s.WriteBoolean(0);
+             s.WriteUnsignedInteger(0);
+             s.WriteBoolean(1);
+             for (std::uint32_t v : {1u, 1u, 0xFFFFu, 0xFFFFu, 0x10001u, 0x10001u}) {
+                 s.WriteUnsignedInteger(v);
+             }
+             s.WriteDouble(1.0);
+         },
+         true},
+        {"sphere with a zero rotation axis",
+         [](RkgSerialization& s) {
+             s.WriteBoolean(0);
+             s.WriteUnsignedInteger(88);
+             s.WriteBoolean(0);
+             s.WriteUnsignedInteger(0);
+             s.WriteBoolean(1);
+             s.WriteCharacter(RkgTransformation::kRotate);
+             for (double v : {0.0, 0.0, 0.0, 0.0, 1.0, 0.0}) {
+                 s.WriteDouble(v);
+             }
+         },
+         true},
         {"composite nested 65 deep", [](RkgSerialization& s) { s.SerializeCurve(Nested(65).GetPointer()); }},
     };
     for (const BadCase& c : cases) {

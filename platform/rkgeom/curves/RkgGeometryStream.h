@@ -19,7 +19,9 @@
 #include "rkgeom/stream/RkgSerialization.h"
 
 class RkgBSplineCurve;
+class RkgBSplineSurface;
 class RkgCompositeCurve;
+class RkgPlane;
 class RkgPolyline;
 
 namespace palvex::detail {
@@ -51,6 +53,18 @@ struct GeometryStreamAccess {
     static void WriteCurveHead(RkgSerialization& stream, const RkgCurve& curve, std::uint32_t prcType);
     static void WriteSurfaceHead(RkgSerialization& stream, const RkgParamSurface& surface, std::uint32_t prcType);
     static void WritePoint(RkgSerialization& stream, const Point3& point, bool is3d);
+
+    static void WritePole(RkgSerialization& stream, const Point3& point, double weight, bool rational, bool is3d);
+    // B-spline poles (divided by their positive weights), the degree and
+    // knot-count invariant, non-decreasing knots with a non-empty range, and
+    // the knot type and form.
+    static bool ReadPoles(RkgDeserialization& stream, bool is3d, bool rational, std::uint64_t count,
+                          RkgArray<Point3>& points, RkgArray<double>& weights);
+    static bool CheckDegree(RkgDeserialization& stream, std::uint32_t degree, std::uint32_t lastPoint,
+                            std::uint32_t lastKnot);
+    static bool ReadKnots(RkgDeserialization& stream, std::uint32_t degree, std::uint32_t lastPoint,
+                          std::uint32_t lastKnot, RkgArray<double>& knots);
+    static bool ReadKnotTypeAndForm(RkgDeserialization& stream, std::uint8_t& knotType, std::uint8_t& form);
 
     // Each kind family's writer; false when the kind has no layout here.
     static bool WriteCurveFields(RkgSerialization& stream, const RkgCurve& curve);
@@ -96,9 +110,25 @@ struct GeometryStreamAccess {
     static void SetBSplineDefinition(RkgBSplineCurve& bspline, const RkgArray<Point3>& points,
                                      const RkgArray<double>& weights, const RkgArray<double>& knots,
                                      std::uint32_t degree, std::uint8_t knotType, std::uint8_t form);
+    static void SetBSplineSurfaceDefinition(RkgBSplineSurface& net, const RkgArray<Point3>& points,
+                                            const RkgArray<double>& weights, std::uint32_t uCount,
+                                            std::uint32_t vCount, const RkgArray<double>& uKnots,
+                                            const RkgArray<double>& vKnots, std::uint32_t uDegree,
+                                            std::uint32_t vDegree, std::uint8_t knotType, std::uint8_t form);
+    static void SetParam(RkgParamSurface& surface, const RkgParam2d& param) { surface.param = param; }
+    static void WritePlane(RkgSerialization& stream, const RkgPlane& plane);
+    static void WriteBSplineSurface(RkgSerialization& stream, const RkgBSplineSurface& net);
     static void SetConicValues(RkgCurve& curve, double first, double second, std::uint8_t type);
     // Base part, extend info, transformation and map of one curve onto another.
     static void CopyHead(RkgCurve& target, const RkgCurve& source) {
+        static_cast<RkgObjectWithAdditionalData&>(target) = source;
+        target.SetExtendInfo(source.GetExtendInfo());
+        target.hasTransformation = source.hasTransformation;
+        target.transformation = source.transformation;
+        target.param = source.param;
+    }
+
+    static void CopyHead(RkgParamSurface& target, const RkgParamSurface& source) {
         static_cast<RkgObjectWithAdditionalData&>(target) = source;
         target.SetExtendInfo(source.GetExtendInfo());
         target.hasTransformation = source.hasTransformation;
