@@ -12,6 +12,8 @@
 #include "rkgeom/curves/RkgCompositeCurve.h"
 #include "rkgeom/curves/RkgPolyline.h"
 #include "rkgeom/curves/RkgProceduralCurve.h"
+#include "rkgeom/curves/RkgCurveOnSurface.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 
 namespace {
 
@@ -83,6 +85,21 @@ std::vector<CurveCase> CurveCases() {
                                       Composite({Segment(Point3(4, 0, 1), Point3(5, 5, 5))}, false, {1})},
                                      false, {1, 0, 1}),
                            Interval(1, 3));
+         }},
+        {"offset curve",
+         [=] {
+             RkgCountedPtr<RkgCurve> o;
+             EXPECT_EQ(MakeOffsetCurve(Circle(RkgAxis2Placement(), 2.0).GetPointer(), Point3(0, 0, 1), 0.5, o), 0);
+             return Mapped(o, Interval(0, 2));
+         }},
+        {"curve on surface",
+         [=] {
+             RkgCountedPtr<RkgSurface> sphere;
+             EXPECT_EQ(MakeSphere(tilted, 2.0, sphere), 0);
+             RkgCountedPtr<RkgCurve> uv = Segment(Point3(10, -20, 0), Point3(200, 40, 0), 2);
+             RkgCountedPtr<RkgCurve> c;
+             EXPECT_EQ(MakeCurveOnSurface(sphere, uv, c), 0);
+             return Mapped(c, Interval(-1, 1));
          }},
         {"bspline", [=] { return BSpline({Point3(0, 0, 0), Point3(1, 2, 0), Point3(3, 1, 2), Point3(4, 4, 4),
                                           Point3(5, 0, 1)},

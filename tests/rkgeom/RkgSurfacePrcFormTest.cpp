@@ -13,6 +13,11 @@
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "rkgeom/surfaces/RkgFromCurvesSurface.h"
+#include "rkgeom/surfaces/RkgOffsetSurface.h"
+#include "rkgeom/surfaces/RkgPipeSurface.h"
+#include "rkgeom/surfaces/RkgProceduralSurface.h"
+#include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
 
 using namespace rkgtest;
 
@@ -96,6 +101,56 @@ std::vector<SurfaceCase> SurfaceCases() {
              return Mapped(s, &unit);
          }},
         {"bspline surface", [=] { return Mapped(Net(false, 5), nullptr); }},
+        {"revolution",
+         [=] {
+             RkgCountedPtr<RkgCurve> profile = Segment(Point3(1, 0, 0), Point3(2, 0, 3));
+             return Mapped(Held(new RkgSurfOfRevolution(tilted, profile.GetPointer())), &unit);
+         }},
+        {"extrusion",
+         [=] {
+             RkgCountedPtr<RkgSurface> s;
+             RkgCountedPtr<RkgCurve> base = Circle(tilted, 1.5);
+             EXPECT_EQ(MakeSurfOfExtrusion(base.GetPointer(), Point3(0.5, 0, 2), s), 0);
+             return Mapped(s, &wide);
+         }},
+        {"offset",
+         [=] {
+             RkgCountedPtr<RkgSurface> s;
+             EXPECT_EQ(MakeOffsetSurface(Net(true).GetPointer(), 0.25, s), 0);
+             return Mapped(s, nullptr);
+         }},
+        {"ruled",
+         [=] {
+             RkgCountedPtr<RkgSurface> s;
+             EXPECT_EQ(MakeRuledSurface(Circle(tilted, 1.0).GetPointer(),
+                                        Segment(Point3(0, 0, 3), Point3(2, 1, 3)).GetPointer(), s),
+                       0);
+             return Mapped(s, &unit);
+         }},
+        {"cylindrical",
+         [=] {
+             RkgCountedPtr<RkgSurface> plane, s;
+             EXPECT_EQ(MakePlane(RkgAxis2Placement(), plane), 0);
+             EXPECT_EQ(MakeCylindricalSurface(plane.GetPointer(), 1e-4, s), 0);
+             const Box2 small(Point2(1, 0), Point2(2, 1));
+             return Mapped(s, &small);
+         }},
+        {"pipe",
+         [=] {
+             RkgCountedPtr<RkgSurface> s;
+             EXPECT_EQ(MakePipeSurface(Segment(Point3(0, 0, 0), Point3(0, 0, 4)).GetPointer(),
+                                       Segment(Point3(1, 0, 0), Point3(1, 0, 4)).GetPointer(), 0.5, s),
+                       0);
+             return Mapped(s, &unit);
+         }},
+        {"from curves",
+         [=] {
+             RkgCountedPtr<RkgSurface> s;
+             EXPECT_EQ(MakeFromCurvesSurface(Point3(0, 0, 0), Segment(Point3(0, 0, 0), Point3(2, 0, 0)).GetPointer(),
+                                             Circle(tilted, 1.0).GetPointer(), s),
+                       0);
+             return Mapped(s, &unit);
+         }},
         {"rational bspline surface", [=] { return Mapped(Net(true), nullptr); }},
     };
 }

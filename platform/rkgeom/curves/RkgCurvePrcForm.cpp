@@ -22,11 +22,10 @@ bool Positive(double value) { return value > 0.0; }
 std::uint32_t PointBits(bool is3d, bool rational) { return 2u * ((is3d ? 3u : 2u) + (rational ? 1u : 0u)); }
 
 // The object the reader fills, made before its content so that the base
-// information reaches it; registered for later shared references.
+// information reaches it.
 template <class T>
-T* Adopt(RkgDeserialization& stream, RkgCountedPtr<RkgCurve>& out, T* made) {
+T* Adopt(RkgCountedPtr<RkgCurve>& out, T* made) {
     out = made;
-    stream.RegisterReadGeometry(made);
     return made;
 }
 
@@ -113,7 +112,7 @@ bool GeometryStreamAccess::WriteCurveFields(RkgSerialization& stream, const RkgC
         return true;
     }
     default:
-        return false;
+        return WriteBuiltCurveFields(stream, curve);
     }
 }
 
@@ -148,17 +147,17 @@ bool ReadPolyline(RkgDeserialization& stream, RkgCountedPtr<RkgCurve>& out) {
         auto* point = new RkgDegenerateCurve(points.data[0], polyline->GetDimension());
         RkgCountedPtr<RkgCurve> degenerate = point;
         GeometryStreamAccess::CopyHead(*point, *polyline);
-        Adopt(stream, out, point);
+        Adopt(out, point);
         return true;
     }
     GeometryStreamAccess::SetPolylinePoints(*polyline, points);
-    Adopt(stream, out, polyline);
+    Adopt(out, polyline);
     return true;
 }
 
 bool ReadComposite(RkgDeserialization& stream, RkgCountedPtr<RkgCurve>& out) {
     auto* composite =
-        Adopt(stream, out, new RkgCompositeCurve(RkgArray<RkgCountedPtr<RkgCurve>>(), false, nullptr, 3));
+        Adopt(out, new RkgCompositeCurve(RkgArray<RkgCountedPtr<RkgCurve>>(), false, nullptr, 3));
     if (!GeometryStreamAccess::ReadCurveContent(stream, *composite) ||
         !GeometryStreamAccess::ReadCurveHead(stream, *composite, ParamKind::Plain)) {
         return false;
@@ -203,7 +202,7 @@ bool ReadBSpline(RkgDeserialization& stream, RkgCountedPtr<RkgCurve>& out) {
     for (double k : {0.0, 0.0, 1.0, 1.0}) {
         seedKnots.Append(k);
     }
-    auto* bspline = Adopt(stream, out, new RkgBSplineCurve(seedPoints, RkgArray<double>(), seedKnots, 1, 3));
+    auto* bspline = Adopt(out, new RkgBSplineCurve(seedPoints, RkgArray<double>(), seedKnots, 1, 3));
     if (!GeometryStreamAccess::ReadCurveContent(stream, *bspline)) {
         return false;
     }
@@ -254,7 +253,7 @@ bool ReadAnalytic(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedP
         curve = new RkgHyperbola(world, 1.0, 1.0);
         break;
     }
-    Adopt(stream, out, curve);
+    Adopt(out, curve);
     if (!GeometryStreamAccess::ReadCurveContent(stream, *curve) ||
         !GeometryStreamAccess::ReadCurveHead(stream, *curve, kind)) {
         return false;
@@ -314,6 +313,9 @@ bool GeometryStreamAccess::ReadCurveKind(RkgDeserialization& stream, std::uint32
         return ReadComposite(stream, out);
     case 13:
         return ReadBSpline(stream, out);
+    case 23:
+    case 16:
+        return ReadBuiltCurve(stream, prcType, out);
     default:
         known = false;
         return false;

@@ -664,6 +664,8 @@ bool ReadEntityOf(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedP
     if (!ok || !object) {
         return false;
     }
+    // Numbered as each is completed: members before what is built on them.
+    stream.RegisterReadGeometry(object.GetPointer());
     out = object;
     return true;
 }

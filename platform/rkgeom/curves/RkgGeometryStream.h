@@ -69,6 +69,8 @@ struct GeometryStreamAccess {
     // Each kind family's writer; false when the kind has no layout here.
     static bool WriteCurveFields(RkgSerialization& stream, const RkgCurve& curve);
     static bool WriteSurfaceFields(RkgSerialization& stream, const RkgSurface& surface);
+    static bool WriteBuiltCurveFields(RkgSerialization& stream, const RkgCurve& curve);
+    static bool WriteBuiltSurfaceFields(RkgSerialization& stream, const RkgSurface& surface);
 
     // Read side. Each answers false once the input status is set.
     static bool ReadTransformation3d(RkgDeserialization& stream, RkgTransformation& out);
@@ -102,6 +104,10 @@ struct GeometryStreamAccess {
                               bool& known);
     static bool ReadSurfaceKind(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedPtr<RkgSurface>& out,
                                 bool& known);
+
+    // The kinds built on other geometry, from their content on.
+    static bool ReadBuiltCurve(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedPtr<RkgCurve>& out);
+    static bool ReadBuiltSurface(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedPtr<RkgSurface>& out);
 
     // What the kinds' readers set once their fields have passed the checks.
     static void SetPolylinePoints(RkgPolyline& polyline, const RkgArray<Point3>& points);

@@ -122,7 +122,7 @@ bool GeometryStreamAccess::WriteSurfaceFields(RkgSerialization& stream, const Rk
         WriteBSplineSurface(stream, static_cast<const RkgBSplineSurface&>(surface));
         return true;
     default:
-        return false;
+        return WriteBuiltSurfaceFields(stream, surface);
     }
 }
 
@@ -130,12 +130,11 @@ namespace {
 
 // The kind's object, made once its fields have passed the checks, takes over
 // what was read into the one made first.
-bool Complete(RkgDeserialization& stream, RkgCountedPtr<RkgSurface>& out, RkgParamSurface& read,
+bool Complete(RkgCountedPtr<RkgSurface>& out, RkgParamSurface& read,
               RkgParamSurface* made) {
     RkgCountedPtr<RkgSurface> held = made;
     GeometryStreamAccess::CopyHead(*made, read);
     out = held;
-    stream.RegisterReadGeometry(made);
     return true;
 }
 
@@ -160,7 +159,6 @@ bool ReadPlane(RkgDeserialization& stream, RkgCountedPtr<RkgSurface>& out) {
     GeometryStreamAccess::SetParam(plane, RkgParam2d(RkgParam1d(Interval(values[0], values[2]), values[4], values[6]),
                                                      RkgParam1d(Interval(values[1], values[3]), values[5], values[7])));
     out = made;
-    stream.RegisterReadGeometry(&plane);
     return true;
 }
 
@@ -176,7 +174,6 @@ bool ReadBSplineSurface(RkgDeserialization& stream, RkgCountedPtr<RkgSurface>& o
     RkgCountedPtr<RkgSurface> made = new RkgBSplineSurface(seed, RkgArray<double>(), 2, 2, seedKnots, seedKnots, 1, 1);
     auto& net = static_cast<RkgBSplineSurface&>(*made.GetPointer());
     out = made;
-    stream.RegisterReadGeometry(&net);
     if (!GeometryStreamAccess::ReadSurfaceContent(stream, net)) {
         return false;
     }
@@ -242,15 +239,15 @@ bool ReadElementary(RkgDeserialization& stream, std::uint32_t prcType, RkgCounte
     }
     switch (prcType) {
     case 88:
-        return Positive(a) ? Complete(stream, out, read, new RkgSphere(world, a)) : GeometryDamaged(stream, __LINE__);
+        return Positive(a) ? Complete(out, read, new RkgSphere(world, a)) : GeometryDamaged(stream, __LINE__);
     case 92:
-        return Positive(a) && Positive(b) ? Complete(stream, out, read, new RkgTorus(world, a, b))
+        return Positive(a) && Positive(b) ? Complete(out, read, new RkgTorus(world, a, b))
                                           : GeometryDamaged(stream, __LINE__);
     case 82:
-        return Positive(a) ? Complete(stream, out, read, new RkgCylinder(world, a))
+        return Positive(a) ? Complete(out, read, new RkgCylinder(world, a))
                            : GeometryDamaged(stream, __LINE__);
     default:
-        return a >= 0.0 && std::fabs(b) < kHalfPi ? Complete(stream, out, read, new RkgCone(world, a, b))
+        return a >= 0.0 && std::fabs(b) < kHalfPi ? Complete(out, read, new RkgCone(world, a, b))
                                                   : GeometryDamaged(stream, __LINE__);
     }
 }
@@ -270,6 +267,14 @@ bool GeometryStreamAccess::ReadSurfaceKind(RkgDeserialization& stream, std::uint
         return ReadElementary(stream, prcType, out);
     case 80:
         return ReadBSplineSurface(stream, out);
+    case 89:
+    case 90:
+    case 84:
+    case 87:
+    case 83:
+    case 85:
+    case 91:
+        return ReadBuiltSurface(stream, prcType, out);
     default:
         known = false;
         return false;

@@ -1,0 +1,254 @@
+// PRC entity forms of the kinds built on other geometry: surfaces of
+// revolution and extrusion, offset, ruled, cylindrical, pipe and from-curves
+// surfaces, offset curves and curves on surfaces. Their members are written
+// in full in the pointer form; a read builds the kind with its maker, so the
+// maker's checks hold for what a file holds.
+
+#include <cmath>
+#include <cstdint>
+
+#include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgCurveOnSurface.h"
+#include "rkgeom/curves/RkgGeometryStream.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/curves/RkgProceduralCurve.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgFromCurvesSurface.h"
+#include "rkgeom/surfaces/RkgOffsetSurface.h"
+#include "rkgeom/surfaces/RkgPipeSurface.h"
+#include "rkgeom/surfaces/RkgProceduralSurface.h"
+#include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+
+namespace palvex::detail {
+
+namespace {
+
+void WriteV3(RkgSerialization& stream, const Point3& p) { GeometryStreamAccess::WritePoint(stream, p, true); }
+
+}  // namespace
+
+bool GeometryStreamAccess::WriteBuiltSurfaceFields(RkgSerialization& stream, const RkgSurface& surface) {
+    switch (surface.GetType()) {
+    case RkgTypeSurfOfRevolution: {
+        const auto& revolution = static_cast<const RkgSurfOfRevolution&>(surface);
+        WriteSurfaceHead(stream, revolution, 89);
+        stream.WriteDouble(revolution.GetTolerance());
+        WriteV3(stream, revolution.GetAxis().GetOrigin());
+        WriteV3(stream, revolution.GetAxis().GetXDirection());
+        WriteV3(stream, revolution.GetAxis().GetYDirection());
+        stream.SerializeCurve(revolution.GetProfileCurve());
+        return true;
+    }
+    case RkgTypeSurfOfExtrusion: {
+        const auto& extrusion = static_cast<const RkgSurfOfExtrusion&>(surface);
+        WriteSurfaceHead(stream, extrusion, 90);
+        WriteV3(stream, extrusion.GetSweepVector());
+        stream.SerializeCurve(extrusion.GetBaseCurve());
+        return true;
+    }
+    case RkgTypeOffsetSurface: {
+        const auto& offset = static_cast<const RkgOffsetSurface&>(surface);
+        WriteSurfaceHead(stream, offset, 84);
+        stream.SerializeSurface(offset.GetBasisSurface());
+        stream.WriteDouble(offset.GetDistance());
+        return true;
+    }
+    case RkgTypeRuledSurface: {
+        const auto& ruled = static_cast<const RkgRuledSurface&>(surface);
+        WriteSurfaceHead(stream, ruled, 87);
+        stream.SerializeCurve(ruled.first.GetPointer());
+        stream.SerializeCurve(ruled.second.GetPointer());
+        return true;
+    }
+    case RkgTypeCylindricalSurface: {
+        const auto& cylindrical = static_cast<const RkgCylindricalSurface&>(surface);
+        WriteSurfaceHead(stream, cylindrical, 83);
+        stream.SerializeSurface(cylindrical.GetBasisSurface());
+        stream.WriteDouble(cylindrical.tolerance);
+        return true;
+    }
+    case RkgTypePipeSurface: {
+        const auto& pipe = static_cast<const RkgPipeSurface&>(surface);
+        WriteSurfaceHead(stream, pipe, 85);
+        stream.SerializeCurve(pipe.centre.GetPointer());
+        stream.SerializeCurve(pipe.origin.GetPointer());
+        stream.WriteDouble(pipe.radius);
+        return true;
+    }
+    case RkgTypeFromCurvesSurface: {
+        const auto& fromCurves = static_cast<const RkgFromCurvesSurface&>(surface);
+        WriteSurfaceHead(stream, fromCurves, 91);
+        WriteV3(stream, fromCurves.origin);
+        stream.SerializeCurve(fromCurves.first.GetPointer());
+        stream.SerializeCurve(fromCurves.second.GetPointer());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool GeometryStreamAccess::WriteBuiltCurveFields(RkgSerialization& stream, const RkgCurve& curve) {
+    switch (curve.GetType()) {
+    case RkgTypeOffsetCurve: {
+        const auto& offset = static_cast<const RkgOffsetCurve&>(curve);
+        WriteCurveHead(stream, offset, 23);
+        stream.SerializeCurve(offset.GetBaseCurve());
+        WriteV3(stream, offset.GetPlaneNormal());
+        stream.WriteDouble(offset.GetDistance());
+        return true;
+    }
+    case RkgTypeCurveOnSurface: {
+        const auto& onSurface = static_cast<const RkgCurveOnSurface&>(curve);
+        const Box2& domain = onSurface.GetUVDomain();
+        WriteCurveHead(stream, onSurface, 16);
+        stream.WriteDouble(onSurface.tolerance);
+        stream.SerializeCurve(onSurface.GetUVCurve());
+        stream.SerializeSurface(onSurface.GetSurface());
+        for (double v : {domain.min.x, domain.min.y, domain.max.x, domain.max.y}) {
+            stream.WriteDouble(v);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// A maker's answer: the object, or the input marked damaged.
+template <class T>
+bool Made(RkgDeserialization& stream, std::int32_t status, const RkgCountedPtr<T>& made) {
+    return (status == RkgStatusSuccess && made) || GeometryDamaged(stream, __LINE__);
+}
+
+bool ReadAxis(RkgDeserialization& stream, RkgAxis2Placement& out) {
+    Point3 origin;
+    Point3 x;
+    Point3 y;
+    if (!GeometryStreamAccess::ReadPoint(stream, true, origin) || !GeometryStreamAccess::ReadPoint(stream, true, x) ||
+        !GeometryStreamAccess::ReadPoint(stream, true, y)) {
+        return false;
+    }
+    const Point3 z = Vector3Cross(x, y);
+    if (!(Vector3Dot(z, z) > 0.0) || !std::isfinite(Vector3Dot(z, z))) {
+        return GeometryDamaged(stream, __LINE__);
+    }
+    out.SetFrame(origin, x, y, z);
+    return true;
+}
+
+}  // namespace
+
+bool GeometryStreamAccess::ReadBuiltSurface(RkgDeserialization& stream, std::uint32_t prcType,
+                                            RkgCountedPtr<RkgSurface>& out) {
+    // The head goes to a stand-in first: the kind's maker needs its members.
+    RkgPlane head;
+    const bool angular = prcType == 89 || prcType == 85;
+    if (!ReadSurfaceContent(stream, head) ||
+        !ReadSurfaceHead(stream, head, angular ? ParamKind::PeriodicAngle : ParamKind::Plain, ParamKind::Plain)) {
+        return false;
+    }
+    RkgCountedPtr<RkgSurface> made;
+    RkgCountedPtr<RkgSurface> basis;
+    RkgCountedPtr<RkgCurve> first;
+    RkgCountedPtr<RkgCurve> second;
+    Point3 vector;
+    double value = 0.0;
+    switch (prcType) {
+    case 89: {
+        RkgAxis2Placement axis;
+        if (!ReadFinite(stream, value) || !ReadAxis(stream, axis) || !ReadCurvePointer(stream, first)) {
+            return false;
+        }
+        if (!first || !(value >= 0.0)) {
+            return GeometryDamaged(stream, __LINE__);
+        }
+        auto* revolution = new RkgSurfOfRevolution(axis, first.GetPointer());
+        made = revolution;
+        revolution->tolerance = value;
+        break;
+    }
+    case 90:
+        if (!ReadPoint(stream, true, vector) || !ReadCurvePointer(stream, first) ||
+            !Made(stream, MakeSurfOfExtrusion(first.GetPointer(), vector, made), made)) {
+            return false;
+        }
+        break;
+    case 84:
+        if (!ReadSurfacePointer(stream, basis) || !ReadFinite(stream, value) ||
+            !Made(stream, MakeOffsetSurface(basis.GetPointer(), value, made), made)) {
+            return false;
+        }
+        break;
+    case 87:
+        if (!ReadCurvePointer(stream, first) || !ReadCurvePointer(stream, second) ||
+            !Made(stream, MakeRuledSurface(first.GetPointer(), second.GetPointer(), made), made)) {
+            return false;
+        }
+        break;
+    case 83:
+        if (!ReadSurfacePointer(stream, basis) || !ReadFinite(stream, value) ||
+            !Made(stream, MakeCylindricalSurface(basis.GetPointer(), value, made), made)) {
+            return false;
+        }
+        break;
+    case 85:
+        if (!ReadCurvePointer(stream, first) || !ReadCurvePointer(stream, second) || !ReadFinite(stream, value) ||
+            !Made(stream, MakePipeSurface(first.GetPointer(), second.GetPointer(), value, made), made)) {
+            return false;
+        }
+        break;
+    default:
+        if (!ReadPoint(stream, true, vector) || !ReadCurvePointer(stream, first) ||
+            !ReadCurvePointer(stream, second) ||
+            !Made(stream, MakeFromCurvesSurface(vector, first.GetPointer(), second.GetPointer(), made), made)) {
+            return false;
+        }
+        break;
+    }
+    CopyHead(static_cast<RkgParamSurface&>(*made.GetPointer()), head);
+    out = made;
+    return true;
+}
+
+bool GeometryStreamAccess::ReadBuiltCurve(RkgDeserialization& stream, std::uint32_t prcType,
+                                          RkgCountedPtr<RkgCurve>& out) {
+    RkgLine head;
+    if (!ReadCurveContent(stream, head) || !ReadCurveHead(stream, head, ParamKind::Plain)) {
+        return false;
+    }
+    RkgCountedPtr<RkgCurve> made;
+    RkgCountedPtr<RkgCurve> base;
+    if (prcType == 23) {
+        Point3 normal;
+        double distance = 0.0;
+        if (!ReadCurvePointer(stream, base) || !ReadPoint(stream, true, normal) || !ReadFinite(stream, distance) ||
+            !Made(stream, MakeOffsetCurve(base.GetPointer(), normal, distance, made), made)) {
+            return false;
+        }
+    } else {
+        double tolerance = 0.0;
+        RkgCountedPtr<RkgSurface> surface;
+        Box2 domain;
+        if (!ReadFinite(stream, tolerance) || !ReadCurvePointer(stream, base) || !ReadSurfacePointer(stream, surface) ||
+            !ReadFinite(stream, domain.min.x) || !ReadFinite(stream, domain.min.y) ||
+            !ReadFinite(stream, domain.max.x) || !ReadFinite(stream, domain.max.y) ||
+            !Made(stream, MakeCurveOnSurface(surface, base, made), made)) {
+            return false;
+        }
+        auto& onSurface = static_cast<RkgCurveOnSurface&>(*made.GetPointer());
+        onSurface.tolerance = tolerance;
+        onSurface.uvDomain = domain;
+    }
+    if (made->GetDimension() != head.GetDimension()) {
+        return GeometryDamaged(stream, __LINE__);
+    }
+    CopyHead(*made.GetPointer(), head);
+    out = made;
+    return true;
+}
+
+}  // namespace palvex::detail
