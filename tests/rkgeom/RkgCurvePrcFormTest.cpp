@@ -13,6 +13,8 @@
 #include "rkgeom/curves/RkgPolyline.h"
 #include "rkgeom/curves/RkgProceduralCurve.h"
 #include "rkgeom/curves/RkgCurveOnSurface.h"
+#include "rkgeom/curves/RkgEquationCurve.h"
+#include "rkgeom/curves/RkgWindingCurve.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 
 namespace {
@@ -100,6 +102,56 @@ std::vector<CurveCase> CurveCases() {
              RkgCountedPtr<RkgCurve> c;
              EXPECT_EQ(MakeCurveOnSurface(sphere, uv, c), 0);
              return Mapped(c, Interval(-1, 1));
+         }},
+        {"equation",
+         [=] {
+             RkgArray<double> cubic;
+             for (double c : {1.0, -0.5, 0.25, 0.125}) {
+                 cubic.Append(c);
+             }
+             const RkgMathFunction1d poly = RkgMathFunction1d::Polynomial(cubic);
+             const RkgMathFunction1d trig = RkgMathFunction1d::Trigonometric(2.0, 1.5, 0.25, -1.0);
+             const RkgMathFunction1d atan = RkgMathFunction1d::ArctanCos(0.5, 2.0, 1.0, 0.1);
+             RkgArray<double> weights;
+             weights.Append(2.0);
+             weights.Append(-1.0);
+             const RkgMathFunction1d sum = RkgMathFunction1d::Combination(weights, {trig, atan});
+             const RkgMathFunction1d ratio = RkgMathFunction1d::Fraction(poly, trig, 3.0, 1.0);
+             RkgCountedPtr<RkgCurve> e;
+             EXPECT_EQ(MakeEquationCurve(Interval(0, 1), sum, ratio, poly, e), 0);
+             return Mapped(e, Interval(2, 5));
+         }},
+        {"transformed curve",
+         [=] {
+             const double m[9] = {1, 0.5, 0, 0, 2, 0, 0.25, 0, 1};
+             RkgCountedPtr<RkgCurve> t;
+             EXPECT_EQ(MakeTransformedCurve(RationalCubic().GetPointer(), RkgLinearFunction3d(m, Point3(1, 2, 3)), t), 0);
+             return Mapped(t, Interval(0, 4));
+         }},
+        {"bent curve",
+         [=] {
+             const double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 2};
+             RkgNonLinearFunction3d bend;
+             bend.left = RkgLinearFunction3d(m, Point3(0, 0, 1));
+             bend.d2 = 0.125;
+             RkgCountedPtr<RkgCurve> t;
+             EXPECT_EQ(MakeTransformedCurve(Circle(tilted, 1.0).GetPointer(), bend, t), 0);
+             return t;
+         }},
+        {"helix",
+         [=] {
+             RkgCountedPtr<RkgCurve> h;
+             EXPECT_EQ(MakeWindingCurve(Point3(1, 2, 3), Point3(0, 0, 1), Point3(3, 2, 3), 0.5, 2.0, 1, 3.0, h), 0);
+             return Mapped(h, Interval(0, 10));
+         }},
+        {"helix of laws",
+         [=] {
+             RkgArray<double> c;
+             c.Append(1.0);
+             c.Append(0.25);
+             const RkgMathFunction1d radius = RkgMathFunction1d::Polynomial(c);
+             return Held(new RkgWindingCurve(Point3(0, 1, 0), Point3(0, 0, 1), Point3(1, 0, 0), 0, Interval(0, 6),
+                                             radius, radius, RkgMathFunction1d::Trigonometric(1, 1, 0, 0)));
          }},
         {"bspline", [=] { return BSpline({Point3(0, 0, 0), Point3(1, 2, 0), Point3(3, 1, 2), Point3(4, 4, 4),
                                           Point3(5, 0, 1)},

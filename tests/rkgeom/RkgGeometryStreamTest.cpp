@@ -46,6 +46,19 @@ void CircleContent(RkgSerialization& s, double radius) {
     }
 }
 
+// A 2D equation curve's head and interval [0, 1], up to its first function.
+void EquationHead(RkgSerialization& s) {
+    s.WriteBoolean(0);
+    s.WriteUnsignedInteger(18);
+    s.WriteBoolean(0);
+    s.WriteUnsignedInteger(0);
+    s.WriteBoolean(0);
+    s.WriteBoolean(0);
+    for (double v : {0.0, 1.0, 1.0, 0.0, 0.0, 1.0}) {
+        s.WriteDouble(v);
+    }
+}
+
 }  // namespace
 
 TEST(RkgGeometryStream, EntityFactoryReadsOrDeclinesByCode) {
@@ -252,6 +265,18 @@ TEST(RkgGeometryStream, DamagedInputFailsWithAStatusAndNoObject) {
              }
          },
          true},
+        {"equation curve with the abstract function 901",
+         [](RkgSerialization& s) {
+             EquationHead(s);
+             s.WriteUnsignedInteger(901);
+         }},
+        {"equation curve with fractions nested 70 deep",
+         [](RkgSerialization& s) {
+             EquationHead(s);
+             for (int i = 0; i < 70; ++i) {
+                 s.WriteUnsignedInteger(904);
+             }
+         }},
         {"composite nested 65 deep", [](RkgSerialization& s) { s.SerializeCurve(Nested(65).GetPointer()); }},
     };
     for (const BadCase& c : cases) {

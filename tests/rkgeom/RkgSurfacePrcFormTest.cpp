@@ -143,6 +143,22 @@ std::vector<SurfaceCase> SurfaceCases() {
                        0);
              return Mapped(s, &unit);
          }},
+        {"transformed",
+         [=] {
+             const double m[9] = {2, 0, 0, 0.5, 1, 0, 0, 0, 1};
+             RkgCountedPtr<RkgSurface> sphere, s;
+             EXPECT_EQ(MakeSphere(tilted, 1.0, sphere), 0);
+             EXPECT_EQ(MakeTransformedSurface(sphere.GetPointer(), RkgLinearFunction3d(m, Point3(0, 1, 0)), s), 0);
+             return Mapped(s, &unit);
+         }},
+        {"bent",
+         [=] {
+             RkgNonLinearFunction3d bend;
+             bend.d2 = -0.25;
+             RkgCountedPtr<RkgSurface> s;
+             EXPECT_EQ(MakeTransformedSurface(Net(false).GetPointer(), bend, s), 0);
+             return Mapped(s, nullptr);
+         }},
         {"from curves",
          [=] {
              RkgCountedPtr<RkgSurface> s;

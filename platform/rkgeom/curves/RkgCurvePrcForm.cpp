@@ -316,6 +316,10 @@ bool GeometryStreamAccess::ReadCurveKind(RkgDeserialization& stream, std::uint32
     case 23:
     case 16:
         return ReadBuiltCurve(stream, prcType, out);
+    case 18:
+    case 19:
+    case 26:
+        return ReadFunctionCurve(stream, prcType, out);
     default:
         known = false;
         return false;

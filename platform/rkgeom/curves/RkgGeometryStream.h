@@ -71,6 +71,8 @@ struct GeometryStreamAccess {
     static bool WriteSurfaceFields(RkgSerialization& stream, const RkgSurface& surface);
     static bool WriteBuiltCurveFields(RkgSerialization& stream, const RkgCurve& curve);
     static bool WriteBuiltSurfaceFields(RkgSerialization& stream, const RkgSurface& surface);
+    static bool WriteFunctionCurveFields(RkgSerialization& stream, const RkgCurve& curve);
+    static bool WriteTransformedSurface(RkgSerialization& stream, const RkgSurface& surface);
 
     // Read side. Each answers false once the input status is set.
     static bool ReadTransformation3d(RkgDeserialization& stream, RkgTransformation& out);
@@ -108,6 +110,9 @@ struct GeometryStreamAccess {
     // The kinds built on other geometry, from their content on.
     static bool ReadBuiltCurve(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedPtr<RkgCurve>& out);
     static bool ReadBuiltSurface(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedPtr<RkgSurface>& out);
+    // Equation curves, helices and transformed curves and surfaces.
+    static bool ReadFunctionCurve(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedPtr<RkgCurve>& out);
+    static bool ReadTransformedSurface(RkgDeserialization& stream, RkgCountedPtr<RkgSurface>& out);
 
     // What the kinds' readers set once their fields have passed the checks.
     static void SetPolylinePoints(RkgPolyline& polyline, const RkgArray<Point3>& points);

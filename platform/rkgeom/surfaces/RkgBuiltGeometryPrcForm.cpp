@@ -85,7 +85,7 @@ bool GeometryStreamAccess::WriteBuiltSurfaceFields(RkgSerialization& stream, con
         return true;
     }
     default:
-        return false;
+        return WriteTransformedSurface(stream, surface);
     }
 }
 
@@ -112,7 +112,7 @@ bool GeometryStreamAccess::WriteBuiltCurveFields(RkgSerialization& stream, const
         return true;
     }
     default:
-        return false;
+        return WriteFunctionCurveFields(stream, curve);
     }
 }
 

@@ -275,6 +275,8 @@ bool GeometryStreamAccess::ReadSurfaceKind(RkgDeserialization& stream, std::uint
     case 85:
     case 91:
         return ReadBuiltSurface(stream, prcType, out);
+    case 93:
+        return ReadTransformedSurface(stream, out);
     default:
         known = false;
         return false;
