@@ -54,9 +54,9 @@ RkgCountedPtr<RkgGeometry> Make(int kind) {
         }
         RkgArray<double> knots;
         RkgArray<std::uint32_t> mults;
-        for (int k = 0; k <= 6; ++k) {
+        for (int k = 0; k <= 7; ++k) {
             knots.Append(k);
-            mults.Append(k == 0 || k == 6 ? 4 : 1);
+            mults.Append(k == 0 || k == 7 ? 4 : 1);
         }
         MakeBSplineSurface(points, &weights, knots, knots, mults, mults, 3, 3, 0, 0, surface);
         return surface;

@@ -153,6 +153,20 @@ std::vector<CurveCase> CurveCases() {
              return Held(new RkgWindingCurve(Point3(0, 1, 0), Point3(0, 0, 1), Point3(1, 0, 0), 0, Interval(0, 6),
                                              radius, radius, RkgMathFunction1d::Trigonometric(1, 1, 0, 0)));
          }},
+        {"intersection",
+         [=] {
+             RkgCountedPtr<RkgSurface> plane, sphere;
+             EXPECT_EQ(MakePlane(RkgAxis2Placement(), plane), 0);
+             EXPECT_EQ(MakeSphere(RkgAxis2Placement(), 3.0, sphere), 0);
+             RkgCountedPtr<RkgCurve> spine;
+             EXPECT_EQ(MakeSpineCurve(plane.GetPointer(), sphere.GetPointer(), SphereEquatorRecords(), spine), 0);
+             auto& s = static_cast<RkgSpineCurve&>(*spine.GetPointer());
+             s.senses[1] = 1;
+             s.startLimit = Point3(3, 0, 0);
+             s.endLimitType = 2;
+             s.chordError = 1e-3;
+             return Mapped(spine, Interval(0, 1));
+         }},
         {"bspline", [=] { return BSpline({Point3(0, 0, 0), Point3(1, 2, 0), Point3(3, 1, 2), Point3(4, 4, 4),
                                           Point3(5, 0, 1)},
                                          {}, {0, 0.5, 2}, {4, 1, 4}, 3); }},

@@ -18,6 +18,7 @@
 #include "rkgeom/surfaces/RkgPipeSurface.h"
 #include "rkgeom/surfaces/RkgProceduralSurface.h"
 #include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
 
 using namespace rkgtest;
 
@@ -158,6 +159,15 @@ std::vector<SurfaceCase> SurfaceCases() {
              RkgCountedPtr<RkgSurface> s;
              EXPECT_EQ(MakeTransformedSurface(Net(false).GetPointer(), bend, s), 0);
              return Mapped(s, nullptr);
+         }},
+        {"three-curve blend",
+         [=] {
+             RkgCountedPtr<RkgSurface> s;
+             EXPECT_EQ(MakeBlend01Surface(Segment(Point3(1, 0, 1), Point3(1, 4, 1)).GetPointer(),
+                                          Segment(Point3(1, 0, 0), Point3(1, 4, 0)).GetPointer(),
+                                          Segment(Point3(-1, 0, 1), Point3(-1, 4, 1)).GetPointer(), s),
+                       0);
+             return Mapped(s, &unit);
          }},
         {"from curves",
          [=] {

@@ -315,6 +315,7 @@ bool GeometryStreamAccess::ReadCurveKind(RkgDeserialization& stream, std::uint32
         return ReadBSpline(stream, out);
     case 23:
     case 16:
+    case 21:
         return ReadBuiltCurve(stream, prcType, out);
     case 18:
     case 19:

@@ -110,6 +110,7 @@ struct GeometryStreamAccess {
     // The kinds built on other geometry, from their content on.
     static bool ReadBuiltCurve(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedPtr<RkgCurve>& out);
     static bool ReadBuiltSurface(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedPtr<RkgSurface>& out);
+    static bool ReadSpine(RkgDeserialization& stream, RkgCountedPtr<RkgCurve>& out);
     // Equation curves, helices and transformed curves and surfaces.
     static bool ReadFunctionCurve(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedPtr<RkgCurve>& out);
     static bool ReadTransformedSurface(RkgDeserialization& stream, RkgCountedPtr<RkgSurface>& out);

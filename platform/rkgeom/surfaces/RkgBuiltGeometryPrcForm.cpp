@@ -1,6 +1,7 @@
 // PRC entity forms of the kinds built on other geometry: surfaces of
-// revolution and extrusion, offset, ruled, cylindrical, pipe and from-curves
-// surfaces, offset curves and curves on surfaces. Their members are written
+// revolution and extrusion, offset, ruled, cylindrical, pipe, from-curves and
+// three-curve blend surfaces, offset curves, curves on surfaces and
+// intersection (spine) curves. Their members are written
 // in full in the pointer form; a read builds the kind with its maker, so the
 // maker's checks hold for what a file holds.
 
@@ -12,6 +13,8 @@
 #include "rkgeom/curves/RkgGeometryStream.h"
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/curves/RkgProceduralCurve.h"
+#include "rkgeom/curves/RkgSpineCurve.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgFromCurvesSurface.h"
 #include "rkgeom/surfaces/RkgOffsetSurface.h"
@@ -84,6 +87,16 @@ bool GeometryStreamAccess::WriteBuiltSurfaceFields(RkgSerialization& stream, con
         stream.SerializeCurve(fromCurves.second.GetPointer());
         return true;
     }
+    case RkgTypeBlend01Surface: {
+        const auto& blend = static_cast<const RkgBlend01Surface&>(surface);
+        RkgCountedPtr<RkgCurve> curves[3];
+        blend.GetDefinition(curves[0], curves[1], curves[2]);
+        WriteSurfaceHead(stream, blend, 77);
+        for (const RkgCountedPtr<RkgCurve>& curve : curves) {
+            stream.SerializeCurve(curve.GetPointer());
+        }
+        return true;
+    }
     default:
         return WriteTransformedSurface(stream, surface);
     }
@@ -109,6 +122,37 @@ bool GeometryStreamAccess::WriteBuiltCurveFields(RkgSerialization& stream, const
         for (double v : {domain.min.x, domain.min.y, domain.max.x, domain.max.y}) {
             stream.WriteDouble(v);
         }
+        return true;
+    }
+    case RkgTypeSpineCurve: {
+        const auto& spine = static_cast<const RkgSpineCurve&>(curve);
+        const RkgArray<RkgSpineRecord>& records = spine.GetRecords();
+        WriteCurveHead(stream, spine, 21);
+        stream.SerializeSurface(spine.GetSurface(0));
+        stream.SerializeSurface(spine.GetSurface(1));
+        for (std::uint8_t sense : spine.senses) {
+            stream.WriteBoolean(sense != 0 ? 1 : 0);
+        }
+        stream.WriteUnsignedInteger(records.size);
+        for (std::uint32_t i = 0; i < records.size; ++i) {
+            const RkgSpineRecord& r = records.data[i];
+            WriteV3(stream, r.position);
+            for (const Point2& uv : r.uv) {
+                stream.WriteDouble(uv.x);
+                stream.WriteDouble(uv.y);
+            }
+            WriteV3(stream, r.tangent);
+            stream.WriteDouble(r.parameter);
+            stream.WriteDouble(r.scale);
+            stream.WriteCharacter(static_cast<std::uint8_t>(r.flags));
+        }
+        WriteV3(stream, spine.startLimit);
+        stream.WriteUnsignedInteger(spine.startLimitType);
+        WriteV3(stream, spine.endLimit);
+        stream.WriteUnsignedInteger(spine.endLimitType);
+        stream.WriteDouble(spine.chordError);
+        stream.WriteDouble(spine.angleError);
+        stream.WriteBoolean(spine.parameterRespected != 0 ? 1 : 0);
         return true;
     }
     default:
@@ -141,6 +185,62 @@ bool ReadAxis(RkgDeserialization& stream, RkgAxis2Placement& out) {
 }
 
 }  // namespace
+
+bool GeometryStreamAccess::ReadSpine(RkgDeserialization& stream, RkgCountedPtr<RkgCurve>& out) {
+    RkgCountedPtr<RkgSurface> surfaces[2];
+    std::uint32_t senses[3] = {};
+    std::uint32_t count = 0;
+    if (!ReadSurfacePointer(stream, surfaces[0]) || !ReadSurfacePointer(stream, surfaces[1]) ||
+        stream.ReadBoolean(senses[0]) == 0 || stream.ReadBoolean(senses[1]) == 0 ||
+        stream.ReadBoolean(senses[2]) == 0 || !ReadCount(stream, 2 * 12 + 8, count)) {
+        return false;
+    }
+    RkgArray<RkgSpineRecord> records;
+    records.Reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        RkgSpineRecord r;
+        Point3 uv[2];
+        std::uint8_t flags = 0;
+        if (!ReadPoint(stream, true, r.position) || !ReadPoint(stream, false, uv[0]) ||
+            !ReadPoint(stream, false, uv[1]) || !ReadPoint(stream, true, r.tangent) ||
+            !ReadFinite(stream, r.parameter) || !ReadFinite(stream, r.scale) || stream.ReadCharacter(flags) == 0) {
+            return false;
+        }
+        r.uv[0] = Point2(uv[0].x, uv[0].y);
+        r.uv[1] = Point2(uv[1].x, uv[1].y);
+        r.flags = flags;
+        records.Append(r);
+    }
+    Point3 limits[2];
+    std::uint32_t types[2] = {};
+    double errors[2] = {};
+    std::uint32_t respected = 0;
+    if (!ReadPoint(stream, true, limits[0]) || stream.ReadUnsignedInteger(types[0]) == 0 ||
+        !ReadPoint(stream, true, limits[1]) || stream.ReadUnsignedInteger(types[1]) == 0 ||
+        !ReadFinite(stream, errors[0]) || !ReadFinite(stream, errors[1]) || stream.ReadBoolean(respected) == 0) {
+        return false;
+    }
+    if (types[0] > 255 || types[1] > 255) {
+        return GeometryDamaged(stream, __LINE__);
+    }
+    RkgCountedPtr<RkgCurve> made;
+    if (!Made(stream, MakeSpineCurve(surfaces[0].GetPointer(), surfaces[1].GetPointer(), records, made), made)) {
+        return false;
+    }
+    auto& spine = static_cast<RkgSpineCurve&>(*made.GetPointer());
+    for (int k = 0; k < 3; ++k) {
+        spine.senses[k] = static_cast<std::uint8_t>(senses[k]);
+    }
+    spine.startLimit = limits[0];
+    spine.endLimit = limits[1];
+    spine.startLimitType = static_cast<std::uint8_t>(types[0]);
+    spine.endLimitType = static_cast<std::uint8_t>(types[1]);
+    spine.chordError = errors[0];
+    spine.angleError = errors[1];
+    spine.parameterRespected = static_cast<std::uint8_t>(respected);
+    out = made;
+    return true;
+}
 
 bool GeometryStreamAccess::ReadBuiltSurface(RkgDeserialization& stream, std::uint32_t prcType,
                                             RkgCountedPtr<RkgSurface>& out) {
@@ -201,6 +301,16 @@ bool GeometryStreamAccess::ReadBuiltSurface(RkgDeserialization& stream, std::uin
             return false;
         }
         break;
+    case 77: {
+        RkgCountedPtr<RkgCurve> tangent;
+        if (!ReadCurvePointer(stream, first) || !ReadCurvePointer(stream, second) ||
+            !ReadCurvePointer(stream, tangent) ||
+            !Made(stream, MakeBlend01Surface(first.GetPointer(), second.GetPointer(), tangent.GetPointer(), made),
+                  made)) {
+            return false;
+        }
+        break;
+    }
     default:
         if (!ReadPoint(stream, true, vector) || !ReadCurvePointer(stream, first) ||
             !ReadCurvePointer(stream, second) ||
@@ -227,6 +337,10 @@ bool GeometryStreamAccess::ReadBuiltCurve(RkgDeserialization& stream, std::uint3
         double distance = 0.0;
         if (!ReadCurvePointer(stream, base) || !ReadPoint(stream, true, normal) || !ReadFinite(stream, distance) ||
             !Made(stream, MakeOffsetCurve(base.GetPointer(), normal, distance, made), made)) {
+            return false;
+        }
+    } else if (prcType == 21) {
+        if (!ReadSpine(stream, made)) {
             return false;
         }
     } else {

@@ -274,6 +274,7 @@ bool GeometryStreamAccess::ReadSurfaceKind(RkgDeserialization& stream, std::uint
     case 83:
     case 85:
     case 91:
+    case 77:
         return ReadBuiltSurface(stream, prcType, out);
     case 93:
         return ReadTransformedSurface(stream, out);
