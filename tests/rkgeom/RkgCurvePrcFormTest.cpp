@@ -213,6 +213,11 @@ TEST(RkgCurvePrcForm, EveryKindReadsBackInEachFormAndWritesTheSameBytes) {
         for (GeometryForm form : {GeometryForm::Pointer, GeometryForm::Entity, GeometryForm::Plain}) {
             const std::string context = std::string(c.name) + ", " + FormName(form);
             const std::vector<std::uint8_t> bytes = WriteGeometry(*curve, form);
+            if (form == GeometryForm::Entity) {
+                EXPECT_NE(ExpectedPrcType(curve->GetType()), 0u);
+                EXPECT_EQ(curve->GetPRCType(), ExpectedPrcType(curve->GetType()));
+                EXPECT_EQ(LeadingCode(bytes), curve->GetPRCType());
+            }
             const RkgCountedPtr<RkgGeometry> read = ReadGeometry(bytes, form, false);
             ASSERT_TRUE(read) << context;
             const auto& back = static_cast<const RkgCurve&>(*read.GetPointer());

@@ -10,6 +10,7 @@
 #include "rkgeom/curves/RkgCompositeCurve.h"
 #include "rkgeom/curves/RkgPolyline.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
 
 using namespace rkgtest;
 
@@ -62,8 +63,9 @@ void EquationHead(RkgSerialization& s) {
 }  // namespace
 
 TEST(RkgGeometryStream, EntityFactoryReadsOrDeclinesByCode) {
-    const RkgCountedPtr<RkgCurve> circle = Circle(TiltedFrame(), 1.5);
-    const std::vector<std::uint8_t> bytes = WriteGeometry(*circle, GeometryForm::Entity, 0x5EED);
+    RkgCountedPtr<RkgSurface> sphere;
+    ASSERT_EQ(MakeSphere(TiltedFrame(), 1.5, sphere), 0);
+    const std::vector<std::uint8_t> bytes = WriteGeometry(*sphere, GeometryForm::Entity, 0x5EED);
     {
         RkgDeserialization d = Over(bytes);
         std::uint32_t code = 0;
@@ -82,7 +84,7 @@ TEST(RkgGeometryStream, EntityFactoryReadsOrDeclinesByCode) {
         EXPECT_EQ(handled, 0u);
         std::uint32_t code = 0;
         EXPECT_EQ(d.ReadUnsignedInteger(code), 1u);
-        EXPECT_EQ(code, 14u) << "nothing consumed";
+        EXPECT_EQ(code, 88u) << "nothing consumed";
     }
     {
         RkgDeserialization d = Over(bytes);
@@ -91,7 +93,7 @@ TEST(RkgGeometryStream, EntityFactoryReadsOrDeclinesByCode) {
         EXPECT_EQ(handled, 1u);
         std::uint32_t code = 0;
         EXPECT_EQ(d.ReadUnsignedInteger(code), 1u);
-        EXPECT_EQ(code, 14u);
+        EXPECT_EQ(code, 88u);
     }
 }
 
@@ -321,5 +323,26 @@ TEST(RkgGeometryStream, EveryCutOfAWrittenCompositeFails) {
         EXPECT_EQ(RkgDeserialization::DeserializeCurve(d, out), 0u) << size;
         EXPECT_FALSE(out) << size;
         EXPECT_NE(d.GetStatus(), 0u) << size;
+    }
+}
+
+TEST(RkgGeometryStream, KindsWithoutAWrittenFormAnswerTheirCodeAndFailTheWrite) {
+    RkgCountedPtr<RkgSurface> floor, wall, blend;
+    RkgAxis2Placement upright;
+    ASSERT_EQ(upright.Initialize(Point3(), Point3(0, 1, 0), Point3(0, 0, 1), 0), 0);
+    ASSERT_EQ(MakePlane(RkgAxis2Placement(), floor), 0);
+    ASSERT_EQ(MakePlane(upright, wall), 0);
+    ASSERT_EQ(MakeBlendSurface(Segment(Point3(1, 0, 1), Point3(1, 4, 1)).GetPointer(), floor.GetPointer(),
+                               wall.GetPointer(), 1.0, 1.0, blend),
+              0);
+    RkgCountedPtr<RkgCurve> side;
+    ASSERT_EQ(MakeBoundaryCurve(static_cast<const RkgBlendSurface&>(*blend.GetPointer()), 0, side), 0);
+    EXPECT_EQ(blend->GetPRCType(), ExpectedPrcType(RkgTypeBlendSurface));
+    EXPECT_EQ(side->GetPRCType(), ExpectedPrcType(RkgTypeBoundaryCurve));
+    for (const RkgGeometry* geometry : {static_cast<const RkgGeometry*>(blend.GetPointer()),
+                                        static_cast<const RkgGeometry*>(side.GetPointer())}) {
+        MemorySerialization s;
+        EXPECT_EQ(geometry->Serialize(s), 0u);
+        EXPECT_EQ(s.GetStatus(), 1u);
     }
 }

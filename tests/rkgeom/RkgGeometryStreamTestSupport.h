@@ -76,3 +76,37 @@ inline ::testing::AssertionResult SameBits(const Point3& a, const Point3& b) {
     return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
                                          << ", " << b.z << ")";
 }
+
+// The PRC type code of each kind id, as the published numbering has it.
+inline std::uint32_t ExpectedPrcType(std::uint32_t kind) {
+    struct Row {
+        std::uint32_t kind, code;
+    };
+    static const Row rows[] = {
+        {RkgTypeLine, 22},          {RkgTypeCircle, 14},         {RkgTypeEllipse, 17},
+        {RkgTypeParabola, 24},      {RkgTypeHyperbola, 20},      {RkgTypePolyline, 25},
+        {RkgTypeCompositeCurve, 15}, {RkgTypeBSplineCurve, 13},   {RkgTypeSpineCurve, 21},
+        {RkgTypeBoundaryCurve, 12}, {RkgTypeWindingCurve, 19},   {RkgTypeCurveOnSurface, 16},
+        {RkgTypeEquationCurve, 18}, {RkgTypeOffsetCurve, 23},    {RkgTypeTransformedCurve, 26},
+        {RkgTypeDegenerateCurve, 25}, {RkgTypePlane, 86},        {RkgTypeSphere, 88},
+        {RkgTypeTorus, 92},         {RkgTypeCylinder, 82},       {RkgTypeCone, 81},
+        {RkgTypeSurfOfRevolution, 89}, {RkgTypeSurfOfExtrusion, 90}, {RkgTypeOffsetSurface, 84},
+        {RkgTypeBSplineSurface, 80}, {RkgTypeBlendSurface, 78},  {RkgTypeBlend01Surface, 77},
+        {RkgTypeFilletSurface, 79}, {RkgTypeRuledSurface, 87},   {RkgTypePipeSurface, 85},
+        {RkgTypeCylindricalSurface, 83}, {RkgTypeFromCurvesSurface, 91}, {RkgTypeTransformedSurface, 93},
+    };
+    for (const Row& row : rows) {
+        if (row.kind == kind) {
+            return row.code;
+        }
+    }
+    return 0;
+}
+
+// The type code that opens an entity form.
+inline std::uint32_t LeadingCode(const std::vector<std::uint8_t>& bytes) {
+    RkgDeserialization d(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+    std::uint32_t code = 0;
+    EXPECT_EQ(d.ReadUnsignedInteger(code), 1u);
+    return code;
+}

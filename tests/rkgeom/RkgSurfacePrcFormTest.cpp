@@ -214,6 +214,11 @@ TEST(RkgSurfacePrcForm, EveryKindReadsBackInEachFormAndWritesTheSameBytes) {
         for (GeometryForm form : {GeometryForm::Pointer, GeometryForm::Entity, GeometryForm::Plain}) {
             SCOPED_TRACE(std::string(c.name) + ", " + FormName(form));
             const std::vector<std::uint8_t> bytes = WriteGeometry(*surface, form);
+            if (form == GeometryForm::Entity) {
+                EXPECT_NE(ExpectedPrcType(surface->GetType()), 0u);
+                EXPECT_EQ(surface->GetPRCType(), ExpectedPrcType(surface->GetType()));
+                EXPECT_EQ(LeadingCode(bytes), surface->GetPRCType());
+            }
             const RkgCountedPtr<RkgGeometry> read = ReadGeometry(bytes, form, true);
             ASSERT_TRUE(read);
             const auto& back = static_cast<const RkgSurface&>(*read.GetPointer());
