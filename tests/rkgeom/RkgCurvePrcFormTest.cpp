@@ -429,3 +429,10 @@ TEST(RkgCurvePrcForm, BaseDataHookRunsOncePerObjectBeforeExtendInfo) {
     EXPECT_FALSE(refused);
     EXPECT_EQ(plain.GetStatus(), 1u);
 }
+
+TEST(RkgCurvePrcForm, DamagedBitsOfEveryKindReadCleanly) {
+    for (const CurveCase& c : CurveCases()) {
+        const RkgCountedPtr<RkgCurve> curve = c.make();
+        ExpectFlippedBitsReadCleanly(WriteGeometry(*curve, GeometryForm::Pointer), false, c.name);
+    }
+}

@@ -110,3 +110,33 @@ inline std::uint32_t LeadingCode(const std::vector<std::uint8_t>& bytes) {
     EXPECT_EQ(d.ReadUnsignedInteger(code), 1u);
     return code;
 }
+
+// Flips single bits of a written pointer form and reads it back: each read
+// either succeeds with a fine status or fails with no object and a status
+// (the sanitizers judge the rest).
+inline void ExpectFlippedBitsReadCleanly(const std::vector<std::uint8_t>& bytes, bool surface,
+                                         const std::string& context) {
+    const std::size_t bits = bytes.size() * 8;
+    for (std::size_t bit = 0; bit < bits; bit += bit < 512 ? 1 : 5) {
+        std::vector<std::uint8_t> damaged = bytes;
+        damaged[bit / 8] ^= static_cast<std::uint8_t>(0x80u >> (bit % 8));
+        RkgDeserialization d(damaged.data(), static_cast<std::uint32_t>(damaged.size()), 1);
+        std::uint32_t ok = 0;
+        bool got = false;
+        if (surface) {
+            RkgCountedPtr<RkgSurface> out;
+            ok = RkgDeserialization::DeserializeSurface(d, out);
+            got = static_cast<bool>(out);
+        } else {
+            RkgCountedPtr<RkgCurve> out;
+            ok = RkgDeserialization::DeserializeCurve(d, out);
+            got = static_cast<bool>(out);
+        }
+        if (ok != 0) {
+            EXPECT_EQ(d.GetStatus(), 0u) << context << ", bit " << bit;
+        } else {
+            EXPECT_FALSE(got) << context << ", bit " << bit;
+            EXPECT_NE(d.GetStatus(), 0u) << context << ", bit " << bit;
+        }
+    }
+}

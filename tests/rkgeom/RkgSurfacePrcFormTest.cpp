@@ -579,3 +579,10 @@ TEST(RkgSurfacePrcForm, FixtureGeometrySectionsReadWithTheirValuesAndWriteBackBy
         EXPECT_EQ(Finished(s), std::vector<std::uint8_t>(inflated.data, inflated.data + inflated.size));
     }
 }
+
+TEST(RkgSurfacePrcForm, DamagedBitsOfEveryKindReadCleanly) {
+    for (const SurfaceCase& c : SurfaceCases()) {
+        const RkgCountedPtr<RkgSurface> surface = c.make();
+        ExpectFlippedBitsReadCleanly(WriteGeometry(*surface, GeometryForm::Pointer), true, c.name);
+    }
+}

@@ -263,7 +263,7 @@ bool GeometryStreamAccess::ReadBuiltSurface(RkgDeserialization& stream, std::uin
         if (!ReadFinite(stream, value) || !ReadAxis(stream, axis) || !ReadCurvePointer(stream, first)) {
             return false;
         }
-        if (!first || !(value >= 0.0)) {
+        if (!first || first->GetDimension() != 3 || !(value >= 0.0)) {
             return GeometryDamaged(stream, __LINE__);
         }
         auto* revolution = new RkgSurfOfRevolution(axis, first.GetPointer());
