@@ -326,23 +326,59 @@ TEST(RkgGeometryStream, EveryCutOfAWrittenCompositeFails) {
     }
 }
 
-TEST(RkgGeometryStream, KindsWithoutAWrittenFormAnswerTheirCodeAndFailTheWrite) {
-    RkgCountedPtr<RkgSurface> floor, wall, blend;
-    RkgAxis2Placement upright;
-    ASSERT_EQ(upright.Initialize(Point3(), Point3(0, 1, 0), Point3(0, 0, 1), 0), 0);
-    ASSERT_EQ(MakePlane(RkgAxis2Placement(), floor), 0);
-    ASSERT_EQ(MakePlane(upright, wall), 0);
-    ASSERT_EQ(MakeBlendSurface(Segment(Point3(1, 0, 1), Point3(1, 4, 1)).GetPointer(), floor.GetPointer(),
-                               wall.GetPointer(), 1.0, 1.0, blend),
-              0);
+TEST(RkgGeometryStream, BlendSidesTravelWithTheirBlend) {
+    RkgCountedPtr<RkgSurface> blend = CornerBlend();
+    auto& surface = static_cast<RkgBlendSurface&>(*blend.GetPointer());
+    RkgCountedPtr<RkgCurve> own;
+    ASSERT_EQ(MakeBoundaryCurve(surface, 0, own), 0);
+    surface.SetBoundCurve(0, own.GetPointer());
     RkgCountedPtr<RkgCurve> side;
-    ASSERT_EQ(MakeBoundaryCurve(static_cast<const RkgBlendSurface&>(*blend.GetPointer()), 0, side), 0);
-    EXPECT_EQ(blend->GetPRCType(), ExpectedPrcType(RkgTypeBlendSurface));
-    EXPECT_EQ(side->GetPRCType(), ExpectedPrcType(RkgTypeBoundaryCurve));
-    for (const RkgGeometry* geometry : {static_cast<const RkgGeometry*>(blend.GetPointer()),
-                                        static_cast<const RkgGeometry*>(side.GetPointer())}) {
-        MemorySerialization s;
-        EXPECT_EQ(geometry->Serialize(s), 0u);
-        EXPECT_EQ(s.GetStatus(), 1u);
+    ASSERT_EQ(MakeBoundaryCurve(surface, 1, side), 0);
+    static_cast<RkgBoundaryCurve&>(*side.GetPointer()).startLimit = Point3(1, 2, 3);
+    static_cast<RkgBoundaryCurve&>(*side.GetPointer()).endLimitType = 4;
+
+    // A side written on its own carries its blend, whose own side comes back
+    // linked to the blend read.
+    const std::vector<std::uint8_t> bytes = WriteGeometry(*side, GeometryForm::Pointer);
+    RkgCountedPtr<RkgGeometry> read = ReadGeometry(bytes, GeometryForm::Pointer, false);
+    ASSERT_TRUE(read);
+    const auto& back = static_cast<const RkgBoundaryCurve&>(*read.GetPointer());
+    const RkgBlendSurface* readBlend = back.GetBlendSurface();
+    ASSERT_NE(readBlend, nullptr);
+    const auto* readOwn = static_cast<const RkgBoundaryCurve*>(readBlend->GetBoundCurve(0));
+    ASSERT_NE(readOwn, nullptr);
+    EXPECT_EQ(readOwn->GetBlendSurface(), readBlend);
+    for (double t : {0.0, 1.5, 4.0}) {
+        EXPECT_TRUE(Near(At(back, t), At(*side, t), 1e-12));
+        EXPECT_TRUE(Near(At(*readOwn, t), At(*own, t), 1e-12));
     }
+    EXPECT_TRUE(SameBits(back.startLimit, Point3(1, 2, 3)));
+    EXPECT_EQ(back.endLimitType, 4u);
+    EXPECT_EQ(WriteGeometry(back, GeometryForm::Pointer), bytes);
+
+    // A side whose blend is gone writes no surface: read on its own, outside
+    // any blend, it is refused.
+    RkgCountedPtr<RkgCurve> orphan;
+    {
+        RkgCountedPtr<RkgSurface> gone = CornerBlend();
+        ASSERT_EQ(MakeBoundaryCurve(static_cast<const RkgBlendSurface&>(*gone.GetPointer()), 0, orphan), 0);
+    }
+    MemorySerialization s;
+    ASSERT_EQ(s.SerializeCurve(orphan.GetPointer()), 1u);
+    const std::vector<std::uint8_t> orphanBytes = Finished(s);
+    RkgDeserialization d = Over(orphanBytes);
+    RkgCountedPtr<RkgCurve> refused;
+    EXPECT_EQ(RkgDeserialization::DeserializeCurve(d, refused), 0u);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(d.GetStatus(), 1u);
+}
+
+TEST(RkgGeometryStream, FilletsBeyondThePublishedFormFailTheirWrite) {
+    // Four points per section: the published fillet holds three.
+    RkgCountedPtr<RkgSurface> fillet;
+    ASSERT_EQ(MakeFilletSurface(FilletSections(4), fillet), 0);
+    EXPECT_EQ(fillet->GetPRCType(), ExpectedPrcType(RkgTypeFilletSurface));
+    MemorySerialization s;
+    EXPECT_EQ(fillet->Serialize(s), 0u);
+    EXPECT_EQ(s.GetStatus(), 1u);
 }

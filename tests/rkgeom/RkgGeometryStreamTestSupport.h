@@ -12,6 +12,10 @@
 #include "RkgBitStreamTestSupport.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/stream/RkgDeserialization.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgFilletSurface.h"
 
 enum class GeometryForm { Pointer, Entity, Plain };
 
@@ -139,4 +143,36 @@ inline void ExpectFlippedBitsReadCleanly(const std::vector<std::uint8_t>& bytes,
             EXPECT_NE(d.GetStatus(), 0u) << context << ", bit " << bit;
         }
     }
+}
+
+// A fillet of three sections of `points` points each: rows j at height j,
+// sweeping along x with a bend in z.
+inline RkgFilletDefinition FilletSections(std::uint32_t points) {
+    RkgFilletDefinition d;
+    d.pointsPerSection = points;
+    for (double t : {0.0, 1.0, 2.5}) {
+        d.parameters.Append(t);
+        for (std::uint32_t j = 0; j < points; ++j) {
+            d.positions.Append(Point3(t, j, 0.1 * t * t * j));
+            d.tangents.Append(Point3(1, 0, 0.2 * t * j));
+            d.secondDerivatives.Append(Point3(0, 0, 0.2 * j));
+        }
+    }
+    d.trim = Interval(0.25, 0.75);
+    d.reserved.Append(7.0);
+    return d;
+}
+
+// The blend of radius 1 between the floor z = 0 and the wall x = 0 along
+// the line x = 1, z = 1 (its bound surfaces held by it alone).
+inline RkgCountedPtr<RkgSurface> CornerBlend() {
+    RkgCountedPtr<RkgSurface> floor, wall, blend;
+    RkgCountedPtr<RkgCurve> centre;
+    RkgAxis2Placement upright;
+    EXPECT_EQ(upright.Initialize(Point3(), Point3(0, 1, 0), Point3(0, 0, 1), 0), 0);
+    EXPECT_EQ(MakePlane(RkgAxis2Placement(), floor), 0);
+    EXPECT_EQ(MakePlane(upright, wall), 0);
+    EXPECT_EQ(MakeLineSegment(Point3(1, 0, 1), Point3(1, 4, 1), 3, centre), 0);
+    EXPECT_EQ(MakeBlendSurface(centre.GetPointer(), floor.GetPointer(), wall.GetPointer(), 1.0, 1.0, blend), 0);
+    return blend;
 }

@@ -160,6 +160,28 @@ std::vector<SurfaceCase> SurfaceCases() {
              EXPECT_EQ(MakeTransformedSurface(Net(false).GetPointer(), bend, s), 0);
              return Mapped(s, nullptr);
          }},
+        {"blend with its sides",
+         [=] {
+             RkgCountedPtr<RkgSurface> s = CornerBlend();
+             auto& blend = static_cast<RkgBlendSurface&>(*s.GetPointer());
+             for (std::uint32_t k = 0; k < 2; ++k) {
+                 RkgCountedPtr<RkgCurve> side;
+                 EXPECT_EQ(MakeBoundaryCurve(blend, k, side), 0);
+                 static_cast<RkgBoundaryCurve&>(*side.GetPointer()).baseScale = 2.0 + k;
+                 blend.SetBoundCurve(k, side.GetPointer());
+             }
+             blend.SetSenses(1, 0, 1);
+             RkgCountedPtr<RkgSurface> cliff;
+             EXPECT_EQ(MakePlane(tilted, cliff), 0);
+             blend.SetCliffSurface(1, cliff.GetPointer());
+             return Mapped(s, &unit);
+         }},
+        {"fillet",
+         [=] {
+             RkgCountedPtr<RkgSurface> s;
+             EXPECT_EQ(MakeFilletSurface(FilletSections(3), s), 0);
+             return Mapped(s, nullptr);
+         }},
         {"three-curve blend",
          [=] {
              RkgCountedPtr<RkgSurface> s;

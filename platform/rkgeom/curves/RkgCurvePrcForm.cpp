@@ -316,6 +316,7 @@ bool GeometryStreamAccess::ReadCurveKind(RkgDeserialization& stream, std::uint32
     case 23:
     case 16:
     case 21:
+    case 12:
         return ReadBuiltCurve(stream, prcType, out);
     case 18:
     case 19:

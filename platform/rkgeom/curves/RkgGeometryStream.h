@@ -18,6 +18,9 @@
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgSerialization.h"
 
+class RkgBlendSurface;
+class RkgFilletSurface;
+class RkgBoundaryCurve;
 class RkgBSplineCurve;
 class RkgBSplineSurface;
 class RkgCompositeCurve;
@@ -110,6 +113,15 @@ struct GeometryStreamAccess {
     // The kinds built on other geometry, from their content on.
     static bool ReadBuiltCurve(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedPtr<RkgCurve>& out);
     static bool ReadBuiltSurface(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedPtr<RkgSurface>& out);
+    // The two-surface blend and its sides (cycles: a side inside its blend
+    // carries no surface and is linked back on reading).
+    static void WriteBlend(RkgSerialization& stream, const RkgBlendSurface& blend);
+    static void WriteBoundary(RkgSerialization& stream, const RkgBoundaryCurve& side);
+    static bool ReadBlend(RkgDeserialization& stream, RkgCountedPtr<RkgSurface>& out);
+    static bool ReadBoundary(RkgDeserialization& stream, const RkgCurve& head, RkgCountedPtr<RkgCurve>& out);
+    // Fillets of three points per section (false: no form for the kind's data).
+    static bool WriteFillet(RkgSerialization& stream, const RkgFilletSurface& fillet);
+    static bool ReadFillet(RkgDeserialization& stream, RkgCountedPtr<RkgSurface>& out);
     static bool ReadSpine(RkgDeserialization& stream, RkgCountedPtr<RkgCurve>& out);
     // Equation curves, helices and transformed curves and surfaces.
     static bool ReadFunctionCurve(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedPtr<RkgCurve>& out);

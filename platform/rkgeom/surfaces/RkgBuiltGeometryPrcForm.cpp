@@ -16,6 +16,7 @@
 #include "rkgeom/curves/RkgSpineCurve.h"
 #include "rkgeom/surfaces/RkgBlendSurface.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgFilletSurface.h"
 #include "rkgeom/surfaces/RkgFromCurvesSurface.h"
 #include "rkgeom/surfaces/RkgOffsetSurface.h"
 #include "rkgeom/surfaces/RkgPipeSurface.h"
@@ -29,7 +30,201 @@ namespace {
 
 void WriteV3(RkgSerialization& stream, const Point3& p) { GeometryStreamAccess::WritePoint(stream, p, true); }
 
+// A maker's answer: the object, or the input marked damaged.
+template <class T>
+bool Made(RkgDeserialization& stream, std::int32_t status, const RkgCountedPtr<T>& made) {
+    return (status == RkgStatusSuccess && made) || GeometryDamaged(stream, __LINE__);
+}
+
+// The blend being written: its own sides write their surface as none, so
+// that the blend is not written again inside itself.
+thread_local const RkgBlendSurface* writingBlend = nullptr;
+// How many blends are being read: a side without a surface belongs to one.
+thread_local std::uint32_t readingBlends = 0;
+
+class Scoped {
+public:
+    Scoped(const RkgBlendSurface* blend) : saved(writingBlend) { writingBlend = blend; }
+    ~Scoped() { writingBlend = saved; }
+    Scoped(const Scoped&) = delete;
+    Scoped& operator=(const Scoped&) = delete;
+
+private:
+    const RkgBlendSurface* saved;
+};
+
+class Counted {
+public:
+    Counted() { ++readingBlends; }
+    ~Counted() { --readingBlends; }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+};
+
 }  // namespace
+
+void GeometryStreamAccess::WriteBlend(RkgSerialization& stream, const RkgBlendSurface& blend) {
+    const Scoped inside(&blend);
+    WriteSurfaceHead(stream, blend, 78);
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        stream.SerializeSurface(blend.GetBoundSurface(k));
+        stream.SerializeCurve(blend.GetBoundCurve(k));
+    }
+    stream.SerializeCurve(blend.GetCentreCurve());
+    stream.WriteBoolean(blend.GetCentreSense() != 0 ? 1 : 0);
+    stream.WriteBoolean(blend.GetBoundSense(0) != 0 ? 1 : 0);
+    stream.WriteBoolean(blend.GetBoundSense(1) != 0 ? 1 : 0);
+    stream.WriteDouble(blend.GetRadius(0));
+    stream.WriteDouble(blend.GetRadius(1));
+    stream.SerializeSurface(blend.GetCliffSurface(0));
+    stream.SerializeSurface(blend.GetCliffSurface(1));
+    stream.WriteCharacter(blend.GetParametrizationType());
+}
+
+bool GeometryStreamAccess::WriteFillet(RkgSerialization& stream, const RkgFilletSurface& fillet) {
+    const RkgFilletDefinition& d = fillet.GetDefinition();
+    const std::uint32_t n = d.parameters.size;
+    // The format holds three points per section, and no rail-2 data here.
+    if (d.pointsPerSection != 3 || d.positions.size != 3 * n || d.tangents.size != 3 * n ||
+        d.secondDerivatives.size != 3 * n) {
+        return false;
+    }
+    WriteSurfaceHead(stream, fillet, 79);
+    stream.WriteUnsignedInteger(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        stream.WriteDouble(d.parameters.data[i]);
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+        stream.WriteInteger(1);
+    }
+    for (const RkgArray<Point3>* rows : {&d.positions, &d.tangents, &d.secondDerivatives}) {
+        for (std::uint32_t i = 0; i < rows->size; ++i) {
+            WriteV3(stream, rows->data[i]);
+        }
+        for (std::uint32_t i = 0; i < n; ++i) {
+            stream.WriteDouble(0.0);
+        }
+    }
+    stream.WriteDouble(0.0);
+    stream.WriteDouble(d.trim.min);
+    stream.WriteDouble(d.trim.max);
+    for (int k = 0; k < 6; ++k) {
+        stream.WriteInteger(0);
+    }
+    for (int k = 0; k < 3; ++k) {
+        stream.WriteCharacter(0);
+    }
+    stream.WriteUnsignedInteger(d.reserved.size);
+    for (std::uint32_t i = 0; i < d.reserved.size; ++i) {
+        stream.WriteDouble(d.reserved.data[i]);
+    }
+    return true;
+}
+
+bool GeometryStreamAccess::ReadFillet(RkgDeserialization& stream, RkgCountedPtr<RkgSurface>& out) {
+    RkgPlane head;
+    std::uint32_t n = 0;
+    // A section is at least a Double, an Integer, nine points and three Doubles.
+    if (!ReadSurfaceContent(stream, head) || !ReadSurfaceHead(stream, head, ParamKind::Plain, ParamKind::Plain) ||
+        !ReadCount(stream, 2 + 9 + 9 * 3 * 2 + 3 * 2, n)) {
+        return false;
+    }
+    RkgFilletDefinition d;
+    d.pointsPerSection = 3;
+    double value = 0.0;
+    std::int32_t word = 0;
+    d.parameters.Reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (!ReadFinite(stream, value)) {
+            return false;
+        }
+        d.parameters.Append(value);
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (stream.ReadInteger(word) == 0) {
+            return false;
+        }
+        if (word != 1) {
+            // Multiplicities other than 1 have no form here.
+            return GeometryDamaged(stream, __LINE__);
+        }
+    }
+    for (RkgArray<Point3>* rows : {&d.positions, &d.tangents, &d.secondDerivatives}) {
+        rows->Reserve(3 * n);
+        for (std::uint32_t i = 0; i < 3 * n; ++i) {
+            Point3 p;
+            if (!ReadPoint(stream, true, p)) {
+                return false;
+            }
+            rows->Append(p);
+        }
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (!ReadFinite(stream, value)) {
+                return false;
+            }
+            if (value != 0.0) {
+                // Nor has rail-2 data.
+                return GeometryDamaged(stream, __LINE__);
+            }
+        }
+    }
+    std::uint8_t byte = 0;
+    std::uint32_t extra = 0;
+    if (!ReadFinite(stream, value) || !ReadFinite(stream, d.trim.min) || !ReadFinite(stream, d.trim.max)) {
+        return false;
+    }
+    for (int k = 0; k < 6; ++k) {
+        if (stream.ReadInteger(word) == 0) {
+            return false;
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (stream.ReadCharacter(byte) == 0) {
+            return false;
+        }
+    }
+    if (!ReadCount(stream, 2, extra)) {
+        return false;
+    }
+    d.reserved.Reserve(extra);
+    for (std::uint32_t i = 0; i < extra; ++i) {
+        double x = 0.0;
+        if (!ReadFinite(stream, x)) {
+            return false;
+        }
+        d.reserved.Append(x);
+    }
+    RkgCountedPtr<RkgSurface> made;
+    if (!Made(stream, MakeFilletSurface(d, made), made)) {
+        return false;
+    }
+    CopyHead(static_cast<RkgParamSurface&>(*made.GetPointer()), head);
+    out = made;
+    return true;
+}
+
+void GeometryStreamAccess::WriteBoundary(RkgSerialization& stream, const RkgBoundaryCurve& side) {
+    WriteCurveHead(stream, side, 12);
+    const RkgBlendSurface* blend = side.GetBlendSurface();
+    stream.SerializeSurface(blend == writingBlend ? nullptr : blend);
+    stream.WriteInteger(static_cast<std::int32_t>(side.GetBoundIndex()));
+    stream.WriteUnsignedInteger(side.crossingPoints.size);
+    for (std::uint32_t i = 0; i < side.crossingPoints.size; ++i) {
+        WriteV3(stream, side.crossingPoints.data[i]);
+    }
+    stream.WriteDouble(side.chordError);
+    stream.WriteDouble(side.angleError);
+    stream.SerializeSurface(side.boundSurface.GetPointer());
+    stream.WriteBoolean(side.boundSense != 0 ? 1 : 0);
+    stream.WriteBoolean(side.intersectionOrder != 0 ? 1 : 0);
+    stream.WriteBoolean(side.intersectionSense != 0 ? 1 : 0);
+    stream.WriteDouble(side.baseParameter);
+    stream.WriteDouble(side.baseScale);
+    WriteV3(stream, side.startLimit);
+    stream.WriteUnsignedInteger(side.startLimitType);
+    WriteV3(stream, side.endLimit);
+    stream.WriteUnsignedInteger(side.endLimitType);
+}
 
 bool GeometryStreamAccess::WriteBuiltSurfaceFields(RkgSerialization& stream, const RkgSurface& surface) {
     switch (surface.GetType()) {
@@ -87,6 +282,11 @@ bool GeometryStreamAccess::WriteBuiltSurfaceFields(RkgSerialization& stream, con
         stream.SerializeCurve(fromCurves.second.GetPointer());
         return true;
     }
+    case RkgTypeBlendSurface:
+        WriteBlend(stream, static_cast<const RkgBlendSurface&>(surface));
+        return true;
+    case RkgTypeFilletSurface:
+        return WriteFillet(stream, static_cast<const RkgFilletSurface&>(surface));
     case RkgTypeBlend01Surface: {
         const auto& blend = static_cast<const RkgBlend01Surface&>(surface);
         RkgCountedPtr<RkgCurve> curves[3];
@@ -124,6 +324,9 @@ bool GeometryStreamAccess::WriteBuiltCurveFields(RkgSerialization& stream, const
         }
         return true;
     }
+    case RkgTypeBoundaryCurve:
+        WriteBoundary(stream, static_cast<const RkgBoundaryCurve&>(curve));
+        return true;
     case RkgTypeSpineCurve: {
         const auto& spine = static_cast<const RkgSpineCurve&>(curve);
         const RkgArray<RkgSpineRecord>& records = spine.GetRecords();
@@ -161,12 +364,6 @@ bool GeometryStreamAccess::WriteBuiltCurveFields(RkgSerialization& stream, const
 }
 
 namespace {
-
-// A maker's answer: the object, or the input marked damaged.
-template <class T>
-bool Made(RkgDeserialization& stream, std::int32_t status, const RkgCountedPtr<T>& made) {
-    return (status == RkgStatusSuccess && made) || GeometryDamaged(stream, __LINE__);
-}
 
 bool ReadAxis(RkgDeserialization& stream, RkgAxis2Placement& out) {
     Point3 origin;
@@ -238,6 +435,107 @@ bool GeometryStreamAccess::ReadSpine(RkgDeserialization& stream, RkgCountedPtr<R
     spine.chordError = errors[0];
     spine.angleError = errors[1];
     spine.parameterRespected = static_cast<std::uint8_t>(respected);
+    out = made;
+    return true;
+}
+
+bool GeometryStreamAccess::ReadBlend(RkgDeserialization& stream, RkgCountedPtr<RkgSurface>& out) {
+    const Counted inside;
+    RkgPlane head;
+    RkgCountedPtr<RkgSurface> bounds[2];
+    RkgCountedPtr<RkgCurve> sides[2];
+    RkgCountedPtr<RkgCurve> centre;
+    RkgCountedPtr<RkgSurface> cliffs[2];
+    std::uint32_t senses[3] = {};
+    double radii[2] = {};
+    std::uint8_t type = 0;
+    if (!ReadSurfaceContent(stream, head) || !ReadSurfaceHead(stream, head, ParamKind::Plain, ParamKind::Plain) ||
+        !ReadSurfacePointer(stream, bounds[0]) || !ReadCurvePointer(stream, sides[0]) ||
+        !ReadSurfacePointer(stream, bounds[1]) || !ReadCurvePointer(stream, sides[1]) ||
+        !ReadCurvePointer(stream, centre) || stream.ReadBoolean(senses[0]) == 0 ||
+        stream.ReadBoolean(senses[1]) == 0 || stream.ReadBoolean(senses[2]) == 0 || !ReadFinite(stream, radii[0]) ||
+        !ReadFinite(stream, radii[1]) || !ReadSurfacePointer(stream, cliffs[0]) ||
+        !ReadSurfacePointer(stream, cliffs[1]) || stream.ReadCharacter(type) == 0) {
+        return false;
+    }
+    RkgCountedPtr<RkgSurface> made;
+    if (!Made(stream,
+              MakeBlendSurface(centre.GetPointer(), bounds[0].GetPointer(), bounds[1].GetPointer(), radii[0],
+                               radii[1], made),
+              made)) {
+        return false;
+    }
+    auto& blend = static_cast<RkgBlendSurface&>(*made.GetPointer());
+    blend.SetSenses(static_cast<std::uint8_t>(senses[0]), static_cast<std::uint8_t>(senses[1]),
+                    static_cast<std::uint8_t>(senses[2]));
+    blend.SetParametrizationType(type);
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        blend.SetCliffSurface(k, cliffs[k].GetPointer());
+        blend.SetBoundCurve(k, sides[k].GetPointer());
+        // Its own sides were written without it: they link back to it.
+        if (sides[k] && sides[k]->GetType() == RkgTypeBoundaryCurve) {
+            auto& side = static_cast<RkgBoundaryCurve&>(*sides[k].GetPointer());
+            if (side.blend == nullptr) {
+                side.blend = &blend;
+                blend.Link(&side);
+            }
+        }
+    }
+    CopyHead(blend, head);
+    out = made;
+    return true;
+}
+
+bool GeometryStreamAccess::ReadBoundary(RkgDeserialization& stream, const RkgCurve& head,
+                                        RkgCountedPtr<RkgCurve>& out) {
+    RkgCountedPtr<RkgSurface> surface;
+    std::int32_t index = 0;
+    std::uint32_t count = 0;
+    if (!ReadSurfacePointer(stream, surface) || stream.ReadInteger(index) == 0 || !ReadCount(stream, 6, count)) {
+        return false;
+    }
+    if (index < 0 || index > 1 || (surface && surface->GetType() != RkgTypeBlendSurface) ||
+        (!surface && readingBlends == 0)) {
+        return GeometryDamaged(stream, __LINE__);
+    }
+    RkgCountedPtr<RkgCurve> made;
+    if (surface) {
+        MakeBoundaryCurve(static_cast<const RkgBlendSurface&>(*surface.GetPointer()), static_cast<std::uint32_t>(index),
+                          made);
+    } else {
+        // A side of the blend being read: linked once the blend is made.
+        const RkgBlendSurface unlinked(nullptr, nullptr, nullptr, 1.0, 1.0);
+        MakeBoundaryCurve(unlinked, static_cast<std::uint32_t>(index), made);
+        auto& side = static_cast<RkgBoundaryCurve&>(*made.GetPointer());
+        unlinked.Unlink(&side);
+        side.blend = nullptr;
+    }
+    auto& side = static_cast<RkgBoundaryCurve&>(*made.GetPointer());
+    side.keptBlend = surface;
+    side.crossingPoints.Reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Point3 p;
+        if (!ReadPoint(stream, true, p)) {
+            return false;
+        }
+        side.crossingPoints.Append(p);
+    }
+    std::uint32_t bits[3] = {};
+    if (!ReadFinite(stream, side.chordError) || !ReadFinite(stream, side.angleError) ||
+        !ReadSurfacePointer(stream, side.boundSurface) || stream.ReadBoolean(bits[0]) == 0 ||
+        stream.ReadBoolean(bits[1]) == 0 || stream.ReadBoolean(bits[2]) == 0 ||
+        !ReadFinite(stream, side.baseParameter) || !ReadFinite(stream, side.baseScale) ||
+        !ReadPoint(stream, true, side.startLimit) || stream.ReadUnsignedInteger(side.startLimitType) == 0 ||
+        !ReadPoint(stream, true, side.endLimit) || stream.ReadUnsignedInteger(side.endLimitType) == 0) {
+        return false;
+    }
+    side.boundSense = static_cast<std::uint8_t>(bits[0]);
+    side.intersectionOrder = bits[1];
+    side.intersectionSense = static_cast<std::uint8_t>(bits[2]);
+    if (head.GetDimension() != 3) {
+        return GeometryDamaged(stream, __LINE__);
+    }
+    CopyHead(side, head);
     out = made;
     return true;
 }
@@ -343,6 +641,8 @@ bool GeometryStreamAccess::ReadBuiltCurve(RkgDeserialization& stream, std::uint3
         if (!ReadSpine(stream, made)) {
             return false;
         }
+    } else if (prcType == 12) {
+        return ReadBoundary(stream, head, out);
     } else {
         double tolerance = 0.0;
         RkgCountedPtr<RkgSurface> surface;

@@ -278,6 +278,10 @@ bool GeometryStreamAccess::ReadSurfaceKind(RkgDeserialization& stream, std::uint
         return ReadBuiltSurface(stream, prcType, out);
     case 93:
         return ReadTransformedSurface(stream, out);
+    case 78:
+        return ReadBlend(stream, out);
+    case 79:
+        return ReadFillet(stream, out);
     default:
         known = false;
         return false;
