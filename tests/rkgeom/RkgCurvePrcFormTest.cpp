@@ -79,6 +79,11 @@ std::vector<CurveCase> CurveCases() {
          [=] {
              RkgCountedPtr<RkgCurve> p;
              EXPECT_EQ(MakePolyline(Points({Point3(0, 0, 0), Point3(1, 1, 0), Point3(3, 0, 0)}), 2, p), 0);
+             // Turned in its plane and moved: a 2D transformation.
+             RkgAxis2Placement turn;
+             EXPECT_EQ(turn.Initialize(Point3(2, -1, 0), Point3(0.6, 0.8, 0), Point3(-0.8, 0.6, 0), 0), 0);
+             EXPECT_EQ(p->SetPlacement(&turn), 0);
+             EXPECT_NE(p->GetTransformationData(), nullptr);
              return Mapped(p, Interval(0, 1));
          }},
         {"composite",
@@ -171,6 +176,18 @@ std::vector<CurveCase> CurveCases() {
                                           Point3(5, 0, 1)},
                                          {}, {0, 0.5, 2}, {4, 1, 4}, 3); }},
         {"rational bspline", [=] { return RationalCubic(); }},
+        {"rational bspline 2d",
+         [=] {
+             std::vector<Point3> pts = {Point3(0, 0, 0), Point3(1, 2, 0), Point3(3, 1, 0)};
+             std::vector<double> w = {1, 0.5, 2}, knots = {0, 2};
+             std::vector<std::uint32_t> mults = {3, 3};
+             RkgArray<Point3> p(3, pts.data());
+             RkgArray<double> weights(3, w.data()), k(2, knots.data());
+             RkgArray<std::uint32_t> m(2, mults.data());
+             RkgCountedPtr<RkgCurve> out;
+             EXPECT_EQ(MakeBSplineCurve(p, &weights, k, m, 2, 2, 0, out), 0);
+             return out;
+         }},
     };
 }
 
