@@ -364,6 +364,15 @@ TEST(RkgCurvePrcForm, RationalPolesTravelHomogeneous) {
         ASSERT_EQ(d.ReadDouble(v), 1u);
     }
     EXPECT_EQ(std::vector<double>(pole + 4, pole + 8), (std::vector<double>{2, 4, 6, 2}));
+    // The other poles, the eight knots, then knot type 1 (unspecified) and form 0.
+    double rest = 0;
+    for (int i = 0; i < 8 + 8; ++i) {
+        ASSERT_EQ(d.ReadDouble(rest), 1u);
+    }
+    std::uint32_t knotType = 9, form = 9;
+    ASSERT_TRUE(d.ReadUnsignedInteger(knotType) && d.ReadUnsignedInteger(form));
+    EXPECT_EQ(knotType, 1u);
+    EXPECT_EQ(form, 0u);
 
     const RkgCountedPtr<RkgGeometry> read = ReadGeometry(WriteGeometry(*curve, GeometryForm::Entity),
                                                          GeometryForm::Entity, false);
