@@ -344,6 +344,36 @@ TEST(RkgCurvePrcForm, CircleWritesItsFieldsInLayoutOrder) {
     EXPECT_EQ(BitString(null.bytes.data, 8), "00000000");
 }
 
+TEST(RkgCurvePrcForm, TurnedPlaneCurveWritesOneRotationVector) {
+    RkgCountedPtr<RkgCurve> p;
+    ASSERT_EQ(MakePolyline(Points({Point3(0, 0, 0), Point3(1, 0, 0)}), 2, p), 0);
+    RkgAxis2Placement turn;
+    ASSERT_EQ(turn.Initialize(Point3(2, -1, 0), Point3(0, 1, 0), Point3(-1, 0, 0), 0), 0);
+    ASSERT_EQ(p->SetPlacement(&turn), 0);
+    MemorySerialization expected;
+    expected.WriteUnsignedInteger(25);
+    expected.WriteBoolean(0);
+    expected.WriteUnsignedInteger(0);
+    expected.WriteBoolean(0);  // 2D
+    expected.WriteBoolean(1);
+    expected.WriteCharacter(RkgTransformation::kTranslate | RkgTransformation::kRotate);
+    // Translation, then the X axis alone: Y is X turned by +90 degrees.
+    for (double v : {2.0, -1.0, 0.0, 1.0}) {
+        expected.WriteDouble(v);
+    }
+    for (double v : {0.0, 1.0, 1.0, 0.0}) {
+        expected.WriteDouble(v);
+    }
+    expected.WriteUnsignedInteger(2);
+    for (double v : {0.0, 0.0, 1.0, 0.0}) {
+        expected.WriteDouble(v);
+    }
+    expected.WriteUnsignedInteger(0xBEEF);
+    EXPECT_EQ(WriteGeometry(*p, GeometryForm::Entity), Finished(expected));
+    const RkgCountedPtr<RkgGeometry> read = ReadGeometry(Finished(expected), GeometryForm::Entity, false);
+    EXPECT_TRUE(Near(At(static_cast<const RkgCurve&>(*read.GetPointer()), 1.0), Point3(2, 0, 0), 1e-15));
+}
+
 TEST(RkgCurvePrcForm, RationalPolesTravelHomogeneous) {
     const RkgCountedPtr<RkgCurve> curve = RationalCubic();
     MemorySerialization s;

@@ -5,8 +5,10 @@
 // in full in the pointer form; a read builds the kind with its maker, so the
 // maker's checks hold for what a file holds.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgCurveOnSurface.h"
@@ -36,22 +38,23 @@ bool Made(RkgDeserialization& stream, std::int32_t status, const RkgCountedPtr<T
     return (status == RkgStatusSuccess && made) || GeometryDamaged(stream, __LINE__);
 }
 
-// The blend being written: its own sides write their surface as none, so
-// that the blend is not written again inside itself.
-thread_local const RkgBlendSurface* writingBlend = nullptr;
+// The blends being written, innermost last: a side of any of them writes its
+// surface as none, so that no blend is written again inside itself.
+thread_local std::vector<const RkgBlendSurface*> writingBlends;
 // How many blends are being read: a side without a surface belongs to one.
 thread_local std::uint32_t readingBlends = 0;
 
 class Scoped {
 public:
-    Scoped(const RkgBlendSurface* blend) : saved(writingBlend) { writingBlend = blend; }
-    ~Scoped() { writingBlend = saved; }
+    explicit Scoped(const RkgBlendSurface* blend) { writingBlends.push_back(blend); }
+    ~Scoped() { writingBlends.pop_back(); }
     Scoped(const Scoped&) = delete;
     Scoped& operator=(const Scoped&) = delete;
-
-private:
-    const RkgBlendSurface* saved;
 };
+
+bool BeingWritten(const RkgBlendSurface* blend) {
+    return blend == nullptr || std::find(writingBlends.begin(), writingBlends.end(), blend) != writingBlends.end();
+}
 
 class Counted {
 public:
@@ -206,7 +209,7 @@ bool GeometryStreamAccess::ReadFillet(RkgDeserialization& stream, RkgCountedPtr<
 void GeometryStreamAccess::WriteBoundary(RkgSerialization& stream, const RkgBoundaryCurve& side) {
     WriteCurveHead(stream, side, 12);
     const RkgBlendSurface* blend = side.GetBlendSurface();
-    stream.SerializeSurface(blend == writingBlend ? nullptr : blend);
+    stream.SerializeSurface(BeingWritten(blend) ? nullptr : blend);
     stream.WriteInteger(static_cast<std::int32_t>(side.GetBoundIndex()));
     stream.WriteUnsignedInteger(side.crossingPoints.size);
     for (std::uint32_t i = 0; i < side.crossingPoints.size; ++i) {
