@@ -7,6 +7,9 @@
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/stream/RkgDeserialization.h"
+
+#include "RkgBitStreamTestSupport.h"
 
 namespace {
 
@@ -156,5 +159,71 @@ TEST(Axis2PlacementFromAxis, DegenerateDirectionsAnswer301AndKeepThePlacement) {
         const RkgAxis2Placement before = placement;
         EXPECT_EQ(Axis2PlacementFromAxis(placement, Point3(1, 2, 3), direction), 301);
         EXPECT_TRUE(SameBits(placement, before));
+    }
+}
+
+namespace {
+
+RkgAxis2Placement Frame(const Point3& o, const Point3& x, const Point3& y, const Point3& z) {
+    RkgAxis2Placement p;
+    p.SetFrame(o, x, y, z);
+    return p;
+}
+
+}  // namespace
+
+TEST(RkgAxis2PlacementStream, TwelveDoublesInMemberOrderReadBackBitForBit) {
+    const double s = std::sqrt(0.5);
+    // Right-handed, then left-handed (Z = -(X x Y)).
+    for (const RkgAxis2Placement& p : {Frame(Point3(1.5, -2, 1e-300), Point3(s, s, 0), Point3(-s, s, 0), Point3(0, 0, 1)),
+                                       Frame(Point3(0, 3, -7), Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, -1))}) {
+        MemorySerialization w;
+        ASSERT_EQ(p.Serialize(w), 1u);
+        w.EndSection();
+        RkgDeserialization d(w.bytes.data, w.bytes.size, 1);
+        double v[12];
+        for (double& x : v) {
+            ASSERT_EQ(d.ReadDouble(x), 1u);
+        }
+        const Point3 members[4] = {p.GetOrigin(), p.GetZDirection(), p.GetYDirection(), p.GetXDirection()};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(v[3 * k], members[k].x);
+            EXPECT_EQ(v[3 * k + 1], members[k].y);
+            EXPECT_EQ(v[3 * k + 2], members[k].z);
+        }
+        RkgDeserialization again(w.bytes.data, w.bytes.size, 1);
+        RkgAxis2Placement read;
+        ASSERT_EQ(read.Deserialize(again), 1u);
+        EXPECT_TRUE(SameBits(read, p));
+    }
+}
+
+TEST(RkgAxis2PlacementStream, UnusableFramesLeaveThePlacementUnchanged) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const RkgAxis2Placement before = Frame(Point3(1, 2, 3), Point3(0, 1, 0), Point3(-1, 0, 0), Point3(0, 0, 1));
+    struct Case {
+        const char* name;
+        RkgAxis2Placement written;
+        bool truncated;
+    };
+    const Case cases[] = {
+        {"zero Z axis", Frame(Point3(), Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 0)), false},
+        {"zero X axis", Frame(Point3(), Point3(0, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1)), false},
+        {"not finite", Frame(Point3(nan, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1)), false},
+        {"cut short", Frame(Point3(), Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1)), true},
+    };
+    for (const Case& c : cases) {
+        MemorySerialization w;
+        ASSERT_EQ(c.written.Serialize(w), 1u);
+        w.EndSection();
+        const std::uint32_t size = c.truncated ? w.bytes.size / 2 : w.bytes.size;
+        RkgDeserialization d(w.bytes.data, size, 1);
+        RkgAxis2Placement target = before;
+        EXPECT_EQ(target.Deserialize(d), 0u) << c.name;
+        EXPECT_TRUE(SameBits(target, before)) << c.name;
+        EXPECT_NE(d.GetStatus(), 0u) << c.name;
+        if (!c.truncated) {
+            EXPECT_EQ(d.GetStatus(), 1u) << c.name;
+        }
     }
 }

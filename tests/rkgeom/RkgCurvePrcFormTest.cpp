@@ -12,6 +12,10 @@
 #include "rkgeom/curves/RkgCompositeCurve.h"
 #include "rkgeom/curves/RkgPolyline.h"
 #include "rkgeom/curves/RkgProceduralCurve.h"
+#include "rkgeom/curves/RkgCurveOnSurface.h"
+#include "rkgeom/curves/RkgEquationCurve.h"
+#include "rkgeom/curves/RkgWindingCurve.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 
 namespace {
 
@@ -75,6 +79,11 @@ std::vector<CurveCase> CurveCases() {
          [=] {
              RkgCountedPtr<RkgCurve> p;
              EXPECT_EQ(MakePolyline(Points({Point3(0, 0, 0), Point3(1, 1, 0), Point3(3, 0, 0)}), 2, p), 0);
+             // Turned in its plane and moved: a 2D transformation.
+             RkgAxis2Placement turn;
+             EXPECT_EQ(turn.Initialize(Point3(2, -1, 0), Point3(0.6, 0.8, 0), Point3(-0.8, 0.6, 0), 0), 0);
+             EXPECT_EQ(p->SetPlacement(&turn), 0);
+             EXPECT_NE(p->GetTransformationData(), nullptr);
              return Mapped(p, Interval(0, 1));
          }},
         {"composite",
@@ -84,10 +93,101 @@ std::vector<CurveCase> CurveCases() {
                                      false, {1, 0, 1}),
                            Interval(1, 3));
          }},
+        {"offset curve",
+         [=] {
+             RkgCountedPtr<RkgCurve> o;
+             EXPECT_EQ(MakeOffsetCurve(Circle(RkgAxis2Placement(), 2.0).GetPointer(), Point3(0, 0, 1), 0.5, o), 0);
+             return Mapped(o, Interval(0, 2));
+         }},
+        {"curve on surface",
+         [=] {
+             RkgCountedPtr<RkgSurface> sphere;
+             EXPECT_EQ(MakeSphere(tilted, 2.0, sphere), 0);
+             RkgCountedPtr<RkgCurve> uv = Segment(Point3(10, -20, 0), Point3(200, 40, 0), 2);
+             RkgCountedPtr<RkgCurve> c;
+             EXPECT_EQ(MakeCurveOnSurface(sphere, uv, c), 0);
+             return Mapped(c, Interval(-1, 1));
+         }},
+        {"equation",
+         [=] {
+             RkgArray<double> cubic;
+             for (double c : {1.0, -0.5, 0.25, 0.125}) {
+                 cubic.Append(c);
+             }
+             const RkgMathFunction1d poly = RkgMathFunction1d::Polynomial(cubic);
+             const RkgMathFunction1d trig = RkgMathFunction1d::Trigonometric(2.0, 1.5, 0.25, -1.0);
+             const RkgMathFunction1d atan = RkgMathFunction1d::ArctanCos(0.5, 2.0, 1.0, 0.1);
+             RkgArray<double> weights;
+             weights.Append(2.0);
+             weights.Append(-1.0);
+             const RkgMathFunction1d sum = RkgMathFunction1d::Combination(weights, {trig, atan});
+             const RkgMathFunction1d ratio = RkgMathFunction1d::Fraction(poly, trig, 3.0, 1.0);
+             RkgCountedPtr<RkgCurve> e;
+             EXPECT_EQ(MakeEquationCurve(Interval(0, 1), sum, ratio, poly, e), 0);
+             return Mapped(e, Interval(2, 5));
+         }},
+        {"transformed curve",
+         [=] {
+             const double m[9] = {1, 0.5, 0, 0, 2, 0, 0.25, 0, 1};
+             RkgCountedPtr<RkgCurve> t;
+             EXPECT_EQ(MakeTransformedCurve(RationalCubic().GetPointer(), RkgLinearFunction3d(m, Point3(1, 2, 3)), t), 0);
+             return Mapped(t, Interval(0, 4));
+         }},
+        {"bent curve",
+         [=] {
+             const double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 2};
+             RkgNonLinearFunction3d bend;
+             bend.left = RkgLinearFunction3d(m, Point3(0, 0, 1));
+             bend.d2 = 0.125;
+             RkgCountedPtr<RkgCurve> t;
+             EXPECT_EQ(MakeTransformedCurve(Circle(tilted, 1.0).GetPointer(), bend, t), 0);
+             return t;
+         }},
+        {"helix",
+         [=] {
+             RkgCountedPtr<RkgCurve> h;
+             EXPECT_EQ(MakeWindingCurve(Point3(1, 2, 3), Point3(0, 0, 1), Point3(3, 2, 3), 0.5, 2.0, 1, 3.0, h), 0);
+             return Mapped(h, Interval(0, 10));
+         }},
+        {"helix of laws",
+         [=] {
+             RkgArray<double> c;
+             c.Append(1.0);
+             c.Append(0.25);
+             const RkgMathFunction1d radius = RkgMathFunction1d::Polynomial(c);
+             return Held(new RkgWindingCurve(Point3(0, 1, 0), Point3(0, 0, 1), Point3(1, 0, 0), 0, Interval(0, 6),
+                                             radius, radius, RkgMathFunction1d::Trigonometric(1, 1, 0, 0)));
+         }},
+        {"intersection",
+         [=] {
+             RkgCountedPtr<RkgSurface> plane, sphere;
+             EXPECT_EQ(MakePlane(RkgAxis2Placement(), plane), 0);
+             EXPECT_EQ(MakeSphere(RkgAxis2Placement(), 3.0, sphere), 0);
+             RkgCountedPtr<RkgCurve> spine;
+             EXPECT_EQ(MakeSpineCurve(plane.GetPointer(), sphere.GetPointer(), SphereEquatorRecords(), spine), 0);
+             auto& s = static_cast<RkgSpineCurve&>(*spine.GetPointer());
+             s.senses[1] = 1;
+             s.startLimit = Point3(3, 0, 0);
+             s.endLimitType = 2;
+             s.chordError = 1e-3;
+             return Mapped(spine, Interval(0, 1));
+         }},
         {"bspline", [=] { return BSpline({Point3(0, 0, 0), Point3(1, 2, 0), Point3(3, 1, 2), Point3(4, 4, 4),
                                           Point3(5, 0, 1)},
                                          {}, {0, 0.5, 2}, {4, 1, 4}, 3); }},
         {"rational bspline", [=] { return RationalCubic(); }},
+        {"rational bspline 2d",
+         [=] {
+             std::vector<Point3> pts = {Point3(0, 0, 0), Point3(1, 2, 0), Point3(3, 1, 0)};
+             std::vector<double> w = {1, 0.5, 2}, knots = {0, 2};
+             std::vector<std::uint32_t> mults = {3, 3};
+             RkgArray<Point3> p(3, pts.data());
+             RkgArray<double> weights(3, w.data()), k(2, knots.data());
+             RkgArray<std::uint32_t> m(2, mults.data());
+             RkgCountedPtr<RkgCurve> out;
+             EXPECT_EQ(MakeBSplineCurve(p, &weights, k, m, 2, 2, 0, out), 0);
+             return out;
+         }},
     };
 }
 
@@ -130,6 +230,11 @@ TEST(RkgCurvePrcForm, EveryKindReadsBackInEachFormAndWritesTheSameBytes) {
         for (GeometryForm form : {GeometryForm::Pointer, GeometryForm::Entity, GeometryForm::Plain}) {
             const std::string context = std::string(c.name) + ", " + FormName(form);
             const std::vector<std::uint8_t> bytes = WriteGeometry(*curve, form);
+            if (form == GeometryForm::Entity) {
+                EXPECT_NE(ExpectedPrcType(curve->GetType()), 0u);
+                EXPECT_EQ(curve->GetPRCType(), ExpectedPrcType(curve->GetType()));
+                EXPECT_EQ(LeadingCode(bytes), curve->GetPRCType());
+            }
             const RkgCountedPtr<RkgGeometry> read = ReadGeometry(bytes, form, false);
             ASSERT_TRUE(read) << context;
             const auto& back = static_cast<const RkgCurve&>(*read.GetPointer());
@@ -239,6 +344,36 @@ TEST(RkgCurvePrcForm, CircleWritesItsFieldsInLayoutOrder) {
     EXPECT_EQ(BitString(null.bytes.data, 8), "00000000");
 }
 
+TEST(RkgCurvePrcForm, TurnedPlaneCurveWritesOneRotationVector) {
+    RkgCountedPtr<RkgCurve> p;
+    ASSERT_EQ(MakePolyline(Points({Point3(0, 0, 0), Point3(1, 0, 0)}), 2, p), 0);
+    RkgAxis2Placement turn;
+    ASSERT_EQ(turn.Initialize(Point3(2, -1, 0), Point3(0, 1, 0), Point3(-1, 0, 0), 0), 0);
+    ASSERT_EQ(p->SetPlacement(&turn), 0);
+    MemorySerialization expected;
+    expected.WriteUnsignedInteger(25);
+    expected.WriteBoolean(0);
+    expected.WriteUnsignedInteger(0);
+    expected.WriteBoolean(0);  // 2D
+    expected.WriteBoolean(1);
+    expected.WriteCharacter(RkgTransformation::kTranslate | RkgTransformation::kRotate);
+    // Translation, then the X axis alone: Y is X turned by +90 degrees.
+    for (double v : {2.0, -1.0, 0.0, 1.0}) {
+        expected.WriteDouble(v);
+    }
+    for (double v : {0.0, 1.0, 1.0, 0.0}) {
+        expected.WriteDouble(v);
+    }
+    expected.WriteUnsignedInteger(2);
+    for (double v : {0.0, 0.0, 1.0, 0.0}) {
+        expected.WriteDouble(v);
+    }
+    expected.WriteUnsignedInteger(0xBEEF);
+    EXPECT_EQ(WriteGeometry(*p, GeometryForm::Entity), Finished(expected));
+    const RkgCountedPtr<RkgGeometry> read = ReadGeometry(Finished(expected), GeometryForm::Entity, false);
+    EXPECT_TRUE(Near(At(static_cast<const RkgCurve&>(*read.GetPointer()), 1.0), Point3(2, 0, 0), 1e-15));
+}
+
 TEST(RkgCurvePrcForm, RationalPolesTravelHomogeneous) {
     const RkgCountedPtr<RkgCurve> curve = RationalCubic();
     MemorySerialization s;
@@ -259,6 +394,15 @@ TEST(RkgCurvePrcForm, RationalPolesTravelHomogeneous) {
         ASSERT_EQ(d.ReadDouble(v), 1u);
     }
     EXPECT_EQ(std::vector<double>(pole + 4, pole + 8), (std::vector<double>{2, 4, 6, 2}));
+    // The other poles, the eight knots, then knot type 1 (unspecified) and form 0.
+    double rest = 0;
+    for (int i = 0; i < 8 + 8; ++i) {
+        ASSERT_EQ(d.ReadDouble(rest), 1u);
+    }
+    std::uint32_t knotType = 9, form = 9;
+    ASSERT_TRUE(d.ReadUnsignedInteger(knotType) && d.ReadUnsignedInteger(form));
+    EXPECT_EQ(knotType, 1u);
+    EXPECT_EQ(form, 0u);
 
     const RkgCountedPtr<RkgGeometry> read = ReadGeometry(WriteGeometry(*curve, GeometryForm::Entity),
                                                          GeometryForm::Entity, false);
@@ -340,4 +484,11 @@ TEST(RkgCurvePrcForm, BaseDataHookRunsOncePerObjectBeforeExtendInfo) {
     EXPECT_EQ(RkgDeserialization::DeserializeCurve(plain, refused), 0u);
     EXPECT_FALSE(refused);
     EXPECT_EQ(plain.GetStatus(), 1u);
+}
+
+TEST(RkgCurvePrcForm, DamagedBitsOfEveryKindReadCleanly) {
+    for (const CurveCase& c : CurveCases()) {
+        const RkgCountedPtr<RkgCurve> curve = c.make();
+        ExpectFlippedBitsReadCleanly(WriteGeometry(*curve, GeometryForm::Pointer), false, c.name);
+    }
 }

@@ -9,6 +9,8 @@
 #include "RkgGeometryTestSupport.h"
 #include "rkgeom/curves/RkgCompositeCurve.h"
 #include "rkgeom/curves/RkgPolyline.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
 
 using namespace rkgtest;
 
@@ -45,11 +47,25 @@ void CircleContent(RkgSerialization& s, double radius) {
     }
 }
 
+// A 2D equation curve's head and interval [0, 1], up to its first function.
+void EquationHead(RkgSerialization& s) {
+    s.WriteBoolean(0);
+    s.WriteUnsignedInteger(18);
+    s.WriteBoolean(0);
+    s.WriteUnsignedInteger(0);
+    s.WriteBoolean(0);
+    s.WriteBoolean(0);
+    for (double v : {0.0, 1.0, 1.0, 0.0, 0.0, 1.0}) {
+        s.WriteDouble(v);
+    }
+}
+
 }  // namespace
 
 TEST(RkgGeometryStream, EntityFactoryReadsOrDeclinesByCode) {
-    const RkgCountedPtr<RkgCurve> circle = Circle(TiltedFrame(), 1.5);
-    const std::vector<std::uint8_t> bytes = WriteGeometry(*circle, GeometryForm::Entity, 0x5EED);
+    RkgCountedPtr<RkgSurface> sphere;
+    ASSERT_EQ(MakeSphere(TiltedFrame(), 1.5, sphere), 0);
+    const std::vector<std::uint8_t> bytes = WriteGeometry(*sphere, GeometryForm::Entity, 0x5EED);
     {
         RkgDeserialization d = Over(bytes);
         std::uint32_t code = 0;
@@ -68,7 +84,7 @@ TEST(RkgGeometryStream, EntityFactoryReadsOrDeclinesByCode) {
         EXPECT_EQ(handled, 0u);
         std::uint32_t code = 0;
         EXPECT_EQ(d.ReadUnsignedInteger(code), 1u);
-        EXPECT_EQ(code, 14u) << "nothing consumed";
+        EXPECT_EQ(code, 88u) << "nothing consumed";
     }
     {
         RkgDeserialization d = Over(bytes);
@@ -77,7 +93,7 @@ TEST(RkgGeometryStream, EntityFactoryReadsOrDeclinesByCode) {
         EXPECT_EQ(handled, 1u);
         std::uint32_t code = 0;
         EXPECT_EQ(d.ReadUnsignedInteger(code), 1u);
-        EXPECT_EQ(code, 14u);
+        EXPECT_EQ(code, 88u);
     }
 }
 
@@ -121,34 +137,42 @@ TEST(RkgGeometryStream, GeometryObjectAndEntityHookHandOutWhatTheyRead) {
 }
 
 TEST(RkgGeometryStream, StoredPointersFindTheEntityReadBefore) {
-    // Two coedges' curves: the circle in full, then already-stored index 1.
-    const std::vector<std::uint8_t> bytes = Hand([](RkgSerialization& s) {
+    // Two faces share a plane and their coedges a circle: each is written in
+    // full once, then referred to by the index it was read under (one
+    // numbering for curves and surfaces, from 1).
+    RkgCountedPtr<RkgSurface> plane;
+    ASSERT_EQ(MakePlane(TiltedFrame(), plane), 0);
+    const std::vector<std::uint8_t> bytes = Hand([&](RkgSerialization& s) {
+        s.SerializeSurface(plane.GetPointer());
         s.WriteBoolean(0);
         s.WriteUnsignedInteger(14);
         CircleContent(s, 3.0);
+        s.WriteBoolean(1);
+        s.WriteUnsignedInteger(2);
         s.WriteBoolean(1);
         s.WriteUnsignedInteger(1);
     });
     RkgDeserialization d = Over(bytes);
-    RkgCountedPtr<RkgCurve> first, second;
-    ASSERT_EQ(RkgDeserialization::DeserializeCurve(d, first), 1u);
-    ASSERT_EQ(RkgDeserialization::DeserializeCurve(d, second), 1u);
-    EXPECT_EQ(first.GetPointer(), second.GetPointer());
-    EXPECT_EQ(first->GetReferenceCount(), 3u);
+    RkgCountedPtr<RkgSurface> face1, face2;
+    RkgCountedPtr<RkgCurve> coedge1, coedge2;
+    ASSERT_EQ(RkgDeserialization::DeserializeSurface(d, face1), 1u);
+    ASSERT_EQ(RkgDeserialization::DeserializeCurve(d, coedge1), 1u);
+    ASSERT_EQ(RkgDeserialization::DeserializeCurve(d, coedge2), 1u);
+    ASSERT_EQ(RkgDeserialization::DeserializeSurface(d, face2), 1u);
+    EXPECT_EQ(coedge1.GetPointer(), coedge2.GetPointer());
+    EXPECT_EQ(face1.GetPointer(), face2.GetPointer());
+    EXPECT_EQ(face1->GetType(), static_cast<std::uint32_t>(RkgTypePlane));
+    EXPECT_EQ(coedge1->GetReferenceCount(), 3u);
 
-    // A curve index in a surface slot is of the wrong family.
-    const std::vector<std::uint8_t> wrong = Hand([](RkgSerialization& s) {
-        s.WriteBoolean(0);
-        s.WriteUnsignedInteger(14);
-        CircleContent(s, 3.0);
-        s.WriteBoolean(1);
-        s.WriteUnsignedInteger(1);
-    });
-    RkgDeserialization w = Over(wrong);
-    RkgCountedPtr<RkgCurve> curve;
+    // The plane's index in a curve slot is of the wrong family.
+    RkgDeserialization w = Over(bytes);
     RkgCountedPtr<RkgSurface> surface;
+    RkgCountedPtr<RkgCurve> curve;
+    ASSERT_EQ(RkgDeserialization::DeserializeSurface(w, surface), 1u);
     ASSERT_EQ(RkgDeserialization::DeserializeCurve(w, curve), 1u);
-    EXPECT_EQ(RkgDeserialization::DeserializeSurface(w, surface), 0u);
+    ASSERT_EQ(RkgDeserialization::DeserializeCurve(w, curve), 1u);
+    EXPECT_EQ(RkgDeserialization::DeserializeCurve(w, curve), 0u);
+    EXPECT_FALSE(curve);
     EXPECT_EQ(w.GetStatus(), 1u);
 }
 
@@ -217,6 +241,44 @@ TEST(RkgGeometryStream, DamagedInputFailsWithAStatusAndNoObject) {
              s.WriteUnsignedInteger(1);
              s.WriteUnsignedInteger(0);
          }},
+        {"bspline surface of 2^16 x 2^16 poles in a short stream",
+         [](RkgSerialization& s) {
+             s.WriteBoolean(0);
+             s.WriteUnsignedInteger(80);
+             s.WriteBoolean(0);
+             s.WriteUnsignedInteger(0);
+             s.WriteBoolean(1);
+             for (std::uint32_t v : {1u, 1u, 0xFFFFu, 0xFFFFu, 0x10001u, 0x10001u}) {
+                 s.WriteUnsignedInteger(v);
+             }
+             s.WriteDouble(1.0);
+         },
+         true},
+        {"sphere with a zero rotation axis",
+         [](RkgSerialization& s) {
+             s.WriteBoolean(0);
+             s.WriteUnsignedInteger(88);
+             s.WriteBoolean(0);
+             s.WriteUnsignedInteger(0);
+             s.WriteBoolean(1);
+             s.WriteCharacter(RkgTransformation::kRotate);
+             for (double v : {0.0, 0.0, 0.0, 0.0, 1.0, 0.0}) {
+                 s.WriteDouble(v);
+             }
+         },
+         true},
+        {"equation curve with the abstract function 901",
+         [](RkgSerialization& s) {
+             EquationHead(s);
+             s.WriteUnsignedInteger(901);
+         }},
+        {"equation curve with fractions nested 70 deep",
+         [](RkgSerialization& s) {
+             EquationHead(s);
+             for (int i = 0; i < 70; ++i) {
+                 s.WriteUnsignedInteger(904);
+             }
+         }},
         {"composite nested 65 deep", [](RkgSerialization& s) { s.SerializeCurve(Nested(65).GetPointer()); }},
     };
     for (const BadCase& c : cases) {
@@ -262,4 +324,61 @@ TEST(RkgGeometryStream, EveryCutOfAWrittenCompositeFails) {
         EXPECT_FALSE(out) << size;
         EXPECT_NE(d.GetStatus(), 0u) << size;
     }
+}
+
+TEST(RkgGeometryStream, BlendSidesTravelWithTheirBlend) {
+    RkgCountedPtr<RkgSurface> blend = CornerBlend();
+    auto& surface = static_cast<RkgBlendSurface&>(*blend.GetPointer());
+    RkgCountedPtr<RkgCurve> own;
+    ASSERT_EQ(MakeBoundaryCurve(surface, 0, own), 0);
+    surface.SetBoundCurve(0, own.GetPointer());
+    RkgCountedPtr<RkgCurve> side;
+    ASSERT_EQ(MakeBoundaryCurve(surface, 1, side), 0);
+    static_cast<RkgBoundaryCurve&>(*side.GetPointer()).startLimit = Point3(1, 2, 3);
+    static_cast<RkgBoundaryCurve&>(*side.GetPointer()).endLimitType = 4;
+
+    // A side written on its own carries its blend, whose own side comes back
+    // linked to the blend read.
+    const std::vector<std::uint8_t> bytes = WriteGeometry(*side, GeometryForm::Pointer);
+    RkgCountedPtr<RkgGeometry> read = ReadGeometry(bytes, GeometryForm::Pointer, false);
+    ASSERT_TRUE(read);
+    const auto& back = static_cast<const RkgBoundaryCurve&>(*read.GetPointer());
+    const RkgBlendSurface* readBlend = back.GetBlendSurface();
+    ASSERT_NE(readBlend, nullptr);
+    const auto* readOwn = static_cast<const RkgBoundaryCurve*>(readBlend->GetBoundCurve(0));
+    ASSERT_NE(readOwn, nullptr);
+    EXPECT_EQ(readOwn->GetBlendSurface(), readBlend);
+    for (double t : {0.0, 1.5, 4.0}) {
+        EXPECT_TRUE(Near(At(back, t), At(*side, t), 1e-12));
+        EXPECT_TRUE(Near(At(*readOwn, t), At(*own, t), 1e-12));
+    }
+    EXPECT_TRUE(SameBits(back.startLimit, Point3(1, 2, 3)));
+    EXPECT_EQ(back.endLimitType, 4u);
+    EXPECT_EQ(WriteGeometry(back, GeometryForm::Pointer), bytes);
+
+    // A side whose blend is gone writes no surface: read on its own, outside
+    // any blend, it is refused.
+    RkgCountedPtr<RkgCurve> orphan;
+    {
+        RkgCountedPtr<RkgSurface> gone = CornerBlend();
+        ASSERT_EQ(MakeBoundaryCurve(static_cast<const RkgBlendSurface&>(*gone.GetPointer()), 0, orphan), 0);
+    }
+    MemorySerialization s;
+    ASSERT_EQ(s.SerializeCurve(orphan.GetPointer()), 1u);
+    const std::vector<std::uint8_t> orphanBytes = Finished(s);
+    RkgDeserialization d = Over(orphanBytes);
+    RkgCountedPtr<RkgCurve> refused;
+    EXPECT_EQ(RkgDeserialization::DeserializeCurve(d, refused), 0u);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(d.GetStatus(), 1u);
+}
+
+TEST(RkgGeometryStream, FilletsBeyondThePublishedFormFailTheirWrite) {
+    // Four points per section: the published fillet holds three.
+    RkgCountedPtr<RkgSurface> fillet;
+    ASSERT_EQ(MakeFilletSurface(FilletSections(4), fillet), 0);
+    EXPECT_EQ(fillet->GetPRCType(), ExpectedPrcType(RkgTypeFilletSurface));
+    MemorySerialization s;
+    EXPECT_EQ(fillet->Serialize(s), 0u);
+    EXPECT_EQ(s.GetStatus(), 1u);
 }

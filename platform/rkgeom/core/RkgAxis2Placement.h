@@ -6,6 +6,9 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
 
+class RkgDeserialization;
+class RkgSerialization;
+
 class PALVEX_API RkgAxis2Placement {
 public:
     // The world frame: origin 0 and the unit axes.
@@ -44,6 +47,12 @@ public:
     // Row-major 4x4 matrix (element (r, c) at 4r + c) whose columns are X, Y,
     // Z and the origin, bottom row 0 0 0 1.
     void GetMatrix(double matrix[16]) const noexcept;
+
+    // Twelve Doubles in member order: origin, Z, Y, X. A read assigns only
+    // when all were read, finite, with axes of non-zero length; else it
+    // answers 0 with the input status set (1 for values no frame can hold).
+    std::uint32_t Serialize(RkgSerialization& stream) const;
+    std::uint32_t Deserialize(RkgDeserialization& stream);
 
 private:
     // Stored in this order: origin, Z, Y, X.

@@ -167,7 +167,7 @@ double Binomial(std::uint32_t n, std::uint32_t k) {
 RkgBSplineCurve::RkgBSplineCurve(const RkgArray<Point3>& controlPoints, const RkgArray<double>& controlWeights,
                                  const RkgArray<double>& fullKnots, std::uint32_t curveDegree, std::uint32_t dimension)
     : RkgCurve(dimension), points(controlPoints), weights(controlWeights), knots(fullKnots), degree(curveDegree),
-      knotType(0), curveForm(0) {
+      knotType(1), curveForm(0) {
     ResetParam();
 }
 

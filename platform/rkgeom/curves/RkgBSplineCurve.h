@@ -53,6 +53,7 @@ public:
     bool IsRational() const noexcept { return weights.size != 0; }
     const RkgArray<Point3>& GetControlPoints() const noexcept { return points; }
     const RkgArray<double>& GetKnots() const noexcept { return knots; }
+    // The PRC knot type and curve form, kept as read (1 and 0 for new curves).
     std::uint8_t GetKnotType() const noexcept { return knotType; }
     std::uint8_t GetCurveForm() const noexcept { return curveForm; }
 

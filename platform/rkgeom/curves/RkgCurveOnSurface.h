@@ -11,6 +11,8 @@
 
 // The base is the UV curve.
 class PALVEX_API RkgCurveOnSurface : public RkgBasedCurve {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     // Both shared (counted); the UV domain is the surface's.
     RkgCurveOnSurface(RkgSurface* surface, RkgCurve* uvCurve, double tolerance = 1e-6);

@@ -22,11 +22,10 @@ bool Positive(double value) { return value > 0.0; }
 std::uint32_t PointBits(bool is3d, bool rational) { return 2u * ((is3d ? 3u : 2u) + (rational ? 1u : 0u)); }
 
 // The object the reader fills, made before its content so that the base
-// information reaches it; registered for later shared references.
+// information reaches it.
 template <class T>
-T* Adopt(RkgDeserialization& stream, RkgCountedPtr<RkgCurve>& out, T* made) {
+T* Adopt(RkgCountedPtr<RkgCurve>& out, T* made) {
     out = made;
-    stream.RegisterReadGeometry(made);
     return made;
 }
 
@@ -103,13 +102,7 @@ bool GeometryStreamAccess::WriteCurveFields(RkgSerialization& stream, const RkgC
         stream.WriteUnsignedInteger(points.size - 1);
         stream.WriteUnsignedInteger(knots.size - 1);
         for (std::uint32_t i = 0; i < points.size; ++i) {
-            // Rational poles in homogeneous form, as other PRC writers store them.
-            const double w = rational ? bspline.weights.data[i] : 1.0;
-            const Point3& p = points.data[i];
-            WritePoint(stream, rational ? Point3(p.x * w, p.y * w, p.z * w) : p, is3d);
-            if (rational) {
-                stream.WriteDouble(w);
-            }
+            WritePole(stream, points.data[i], rational ? bspline.weights.data[i] : 1.0, rational, is3d);
         }
         for (std::uint32_t i = 0; i < knots.size; ++i) {
             stream.WriteDouble(knots.data[i]);
@@ -119,7 +112,7 @@ bool GeometryStreamAccess::WriteCurveFields(RkgSerialization& stream, const RkgC
         return true;
     }
     default:
-        return false;
+        return WriteBuiltCurveFields(stream, curve);
     }
 }
 
@@ -154,17 +147,17 @@ bool ReadPolyline(RkgDeserialization& stream, RkgCountedPtr<RkgCurve>& out) {
         auto* point = new RkgDegenerateCurve(points.data[0], polyline->GetDimension());
         RkgCountedPtr<RkgCurve> degenerate = point;
         GeometryStreamAccess::CopyHead(*point, *polyline);
-        Adopt(stream, out, point);
+        Adopt(out, point);
         return true;
     }
     GeometryStreamAccess::SetPolylinePoints(*polyline, points);
-    Adopt(stream, out, polyline);
+    Adopt(out, polyline);
     return true;
 }
 
 bool ReadComposite(RkgDeserialization& stream, RkgCountedPtr<RkgCurve>& out) {
     auto* composite =
-        Adopt(stream, out, new RkgCompositeCurve(RkgArray<RkgCountedPtr<RkgCurve>>(), false, nullptr, 3));
+        Adopt(out, new RkgCompositeCurve(RkgArray<RkgCountedPtr<RkgCurve>>(), false, nullptr, 3));
     if (!GeometryStreamAccess::ReadCurveContent(stream, *composite) ||
         !GeometryStreamAccess::ReadCurveHead(stream, *composite, ParamKind::Plain)) {
         return false;
@@ -209,7 +202,7 @@ bool ReadBSpline(RkgDeserialization& stream, RkgCountedPtr<RkgCurve>& out) {
     for (double k : {0.0, 0.0, 1.0, 1.0}) {
         seedKnots.Append(k);
     }
-    auto* bspline = Adopt(stream, out, new RkgBSplineCurve(seedPoints, RkgArray<double>(), seedKnots, 1, 3));
+    auto* bspline = Adopt(out, new RkgBSplineCurve(seedPoints, RkgArray<double>(), seedKnots, 1, 3));
     if (!GeometryStreamAccess::ReadCurveContent(stream, *bspline)) {
         return false;
     }
@@ -218,62 +211,21 @@ bool ReadBSpline(RkgDeserialization& stream, RkgCountedPtr<RkgCurve>& out) {
     std::uint32_t degree = 0;
     std::uint32_t lastPoint = 0;
     std::uint32_t lastKnot = 0;
-    if (stream.ReadBoolean(rational) == 0 || stream.ReadUnsignedInteger(degree) == 0 ||
-        !ReadCount(stream, PointBits(is3d, rational != 0), lastPoint) || !ReadCount(stream, 2, lastKnot)) {
-        return false;
-    }
-    if (degree < 1 || degree > kMaxBSplineDegree || lastPoint < degree ||
-        std::uint64_t{lastKnot} + 1 != std::uint64_t{degree} + lastPoint + 2) {
-        return GeometryDamaged(stream, __LINE__);
-    }
-    const std::uint32_t count = lastPoint + 1;
     RkgArray<Point3> points;
     RkgArray<double> weights;
     RkgArray<double> knots;
-    points.Reserve(count);
-    if (rational != 0) {
-        weights.Reserve(count);
-    }
-    for (std::uint32_t i = 0; i < count; ++i) {
-        Point3 p;
-        double w = 1.0;
-        if (!GeometryStreamAccess::ReadPoint(stream, is3d, p) ||
-            (rational != 0 && !GeometryStreamAccess::ReadFinite(stream, w))) {
-            return false;
-        }
-        if (rational != 0) {
-            if (!Positive(w)) {
-                return GeometryDamaged(stream, __LINE__);
-            }
-            p = Point3(p.x / w, p.y / w, p.z / w);
-            weights.Append(w);
-        }
-        points.Append(p);
-    }
-    knots.Reserve(lastKnot + 1);
-    for (std::uint32_t i = 0; i <= lastKnot; ++i) {
-        double k = 0.0;
-        if (!GeometryStreamAccess::ReadFinite(stream, k)) {
-            return false;
-        }
-        if (i > 0 && k < knots.data[i - 1]) {
-            return GeometryDamaged(stream, __LINE__);
-        }
-        knots.Append(k);
-    }
-    if (!(knots.data[degree] < knots.data[count])) {
-        return GeometryDamaged(stream, __LINE__);
-    }
-    std::uint32_t knotType = 0;
-    std::uint32_t form = 0;
-    if (stream.ReadUnsignedInteger(knotType) == 0 || stream.ReadUnsignedInteger(form) == 0) {
+    std::uint8_t knotType = 0;
+    std::uint8_t form = 0;
+    if (stream.ReadBoolean(rational) == 0 || stream.ReadUnsignedInteger(degree) == 0 ||
+        !ReadCount(stream, PointBits(is3d, rational != 0), lastPoint) || !ReadCount(stream, 2, lastKnot) ||
+        !GeometryStreamAccess::CheckDegree(stream, degree, lastPoint, lastKnot) ||
+        !GeometryStreamAccess::ReadPoles(stream, is3d, rational != 0, std::uint64_t{lastPoint} + 1, points,
+                                         weights) ||
+        !GeometryStreamAccess::ReadKnots(stream, degree, lastPoint, lastKnot, knots) ||
+        !GeometryStreamAccess::ReadKnotTypeAndForm(stream, knotType, form)) {
         return false;
     }
-    if (knotType > 255 || form > 255) {
-        return GeometryDamaged(stream, __LINE__);
-    }
-    GeometryStreamAccess::SetBSplineDefinition(*bspline, points, weights, knots, degree,
-                                               static_cast<std::uint8_t>(knotType), static_cast<std::uint8_t>(form));
+    GeometryStreamAccess::SetBSplineDefinition(*bspline, points, weights, knots, degree, knotType, form);
     return true;
 }
 
@@ -301,7 +253,7 @@ bool ReadAnalytic(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedP
         curve = new RkgHyperbola(world, 1.0, 1.0);
         break;
     }
-    Adopt(stream, out, curve);
+    Adopt(out, curve);
     if (!GeometryStreamAccess::ReadCurveContent(stream, *curve) ||
         !GeometryStreamAccess::ReadCurveHead(stream, *curve, kind)) {
         return false;
@@ -361,6 +313,15 @@ bool GeometryStreamAccess::ReadCurveKind(RkgDeserialization& stream, std::uint32
         return ReadComposite(stream, out);
     case 13:
         return ReadBSpline(stream, out);
+    case 23:
+    case 16:
+    case 21:
+    case 12:
+        return ReadBuiltCurve(stream, prcType, out);
+    case 18:
+    case 19:
+    case 26:
+        return ReadFunctionCurve(stream, prcType, out);
     default:
         known = false;
         return false;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgBSplineCurve.h"
 
 using palvex::detail::GeometryStreamAccess;
 using palvex::detail::ParamKind;
@@ -565,6 +566,83 @@ bool GeometryStreamAccess::ReadSurfaceHead(RkgDeserialization& stream, RkgParamS
     return ReadUVParam(stream, uKind, vKind, surface.param);
 }
 
+void GeometryStreamAccess::WritePole(RkgSerialization& stream, const Point3& p, double w, bool rational, bool is3d) {
+    // Rational poles in homogeneous form, as other PRC writers store them.
+    WritePoint(stream, rational ? Point3(p.x * w, p.y * w, p.z * w) : p, is3d);
+    if (rational) {
+        stream.WriteDouble(w);
+    }
+}
+
+bool GeometryStreamAccess::ReadPoles(RkgDeserialization& stream, bool is3d, bool rational, std::uint64_t count,
+                                     RkgArray<Point3>& points, RkgArray<double>& weights) {
+    // At least two bits per stored Double.
+    const std::uint64_t bits = 2u * ((is3d ? 3u : 2u) + (rational ? 1u : 0u));
+    if (count > 0xFFFFFFFFu || BitsLeftInSection(*stream.GetInput()) < count * bits) {
+        return GeometryDamaged(stream, __LINE__);
+    }
+    points.Reserve(static_cast<std::uint32_t>(count));
+    if (rational) {
+        weights.Reserve(static_cast<std::uint32_t>(count));
+    }
+    for (std::uint64_t i = 0; i < count; ++i) {
+        Point3 p;
+        double w = 1.0;
+        if (!ReadPoint(stream, is3d, p) || (rational && !ReadFinite(stream, w))) {
+            return false;
+        }
+        if (rational) {
+            if (!(w > 0.0)) {
+                return GeometryDamaged(stream, __LINE__);
+            }
+            p = Point3(p.x / w, p.y / w, p.z / w);
+            weights.Append(w);
+        }
+        points.Append(p);
+    }
+    return true;
+}
+
+bool GeometryStreamAccess::CheckDegree(RkgDeserialization& stream, std::uint32_t degree, std::uint32_t lastPoint,
+                                       std::uint32_t lastKnot) {
+    if (degree < 1 || degree > kMaxBSplineDegree || lastPoint < degree ||
+        std::uint64_t{lastKnot} + 1 != std::uint64_t{degree} + lastPoint + 2) {
+        return GeometryDamaged(stream, __LINE__);
+    }
+    return true;
+}
+
+bool GeometryStreamAccess::ReadKnots(RkgDeserialization& stream, std::uint32_t degree, std::uint32_t lastPoint,
+                                     std::uint32_t lastKnot, RkgArray<double>& knots) {
+    knots.Reserve(lastKnot + 1);
+    for (std::uint32_t i = 0; i <= lastKnot; ++i) {
+        double k = 0.0;
+        if (!ReadFinite(stream, k)) {
+            return false;
+        }
+        if (i > 0 && k < knots.data[i - 1]) {
+            return GeometryDamaged(stream, __LINE__);
+        }
+        knots.Append(k);
+    }
+    return knots.data[degree] < knots.data[lastPoint + 1] || GeometryDamaged(stream, __LINE__);
+}
+
+bool GeometryStreamAccess::ReadKnotTypeAndForm(RkgDeserialization& stream, std::uint8_t& knotType,
+                                               std::uint8_t& form) {
+    std::uint32_t type = 0;
+    std::uint32_t shape = 0;
+    if (stream.ReadUnsignedInteger(type) == 0 || stream.ReadUnsignedInteger(shape) == 0) {
+        return false;
+    }
+    if (type > 255 || shape > 255) {
+        return GeometryDamaged(stream, __LINE__);
+    }
+    knotType = static_cast<std::uint8_t>(type);
+    form = static_cast<std::uint8_t>(shape);
+    return true;
+}
+
 namespace {
 
 template <class T>
@@ -586,6 +664,8 @@ bool ReadEntityOf(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedP
     if (!ok || !object) {
         return false;
     }
+    // Numbered as each is completed: members before what is built on them.
+    stream.RegisterReadGeometry(object.GetPointer());
     out = object;
     return true;
 }

@@ -18,8 +18,13 @@
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgSerialization.h"
 
+class RkgBlendSurface;
+class RkgFilletSurface;
+class RkgBoundaryCurve;
 class RkgBSplineCurve;
+class RkgBSplineSurface;
 class RkgCompositeCurve;
+class RkgPlane;
 class RkgPolyline;
 
 namespace palvex::detail {
@@ -52,9 +57,25 @@ struct GeometryStreamAccess {
     static void WriteSurfaceHead(RkgSerialization& stream, const RkgParamSurface& surface, std::uint32_t prcType);
     static void WritePoint(RkgSerialization& stream, const Point3& point, bool is3d);
 
+    static void WritePole(RkgSerialization& stream, const Point3& point, double weight, bool rational, bool is3d);
+    // B-spline poles (divided by their positive weights), the degree and
+    // knot-count invariant, non-decreasing knots with a non-empty range, and
+    // the knot type and form.
+    static bool ReadPoles(RkgDeserialization& stream, bool is3d, bool rational, std::uint64_t count,
+                          RkgArray<Point3>& points, RkgArray<double>& weights);
+    static bool CheckDegree(RkgDeserialization& stream, std::uint32_t degree, std::uint32_t lastPoint,
+                            std::uint32_t lastKnot);
+    static bool ReadKnots(RkgDeserialization& stream, std::uint32_t degree, std::uint32_t lastPoint,
+                          std::uint32_t lastKnot, RkgArray<double>& knots);
+    static bool ReadKnotTypeAndForm(RkgDeserialization& stream, std::uint8_t& knotType, std::uint8_t& form);
+
     // Each kind family's writer; false when the kind has no layout here.
     static bool WriteCurveFields(RkgSerialization& stream, const RkgCurve& curve);
     static bool WriteSurfaceFields(RkgSerialization& stream, const RkgSurface& surface);
+    static bool WriteBuiltCurveFields(RkgSerialization& stream, const RkgCurve& curve);
+    static bool WriteBuiltSurfaceFields(RkgSerialization& stream, const RkgSurface& surface);
+    static bool WriteFunctionCurveFields(RkgSerialization& stream, const RkgCurve& curve);
+    static bool WriteTransformedSurface(RkgSerialization& stream, const RkgSurface& surface);
 
     // Read side. Each answers false once the input status is set.
     static bool ReadTransformation3d(RkgDeserialization& stream, RkgTransformation& out);
@@ -89,6 +110,23 @@ struct GeometryStreamAccess {
     static bool ReadSurfaceKind(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedPtr<RkgSurface>& out,
                                 bool& known);
 
+    // The kinds built on other geometry, from their content on.
+    static bool ReadBuiltCurve(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedPtr<RkgCurve>& out);
+    static bool ReadBuiltSurface(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedPtr<RkgSurface>& out);
+    // The two-surface blend and its sides (cycles: a side inside its blend
+    // carries no surface and is linked back on reading).
+    static void WriteBlend(RkgSerialization& stream, const RkgBlendSurface& blend);
+    static void WriteBoundary(RkgSerialization& stream, const RkgBoundaryCurve& side);
+    static bool ReadBlend(RkgDeserialization& stream, RkgCountedPtr<RkgSurface>& out);
+    static bool ReadBoundary(RkgDeserialization& stream, const RkgCurve& head, RkgCountedPtr<RkgCurve>& out);
+    // Fillets of three points per section (false: no form for the kind's data).
+    static bool WriteFillet(RkgSerialization& stream, const RkgFilletSurface& fillet);
+    static bool ReadFillet(RkgDeserialization& stream, RkgCountedPtr<RkgSurface>& out);
+    static bool ReadSpine(RkgDeserialization& stream, RkgCountedPtr<RkgCurve>& out);
+    // Equation curves, helices and transformed curves and surfaces.
+    static bool ReadFunctionCurve(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedPtr<RkgCurve>& out);
+    static bool ReadTransformedSurface(RkgDeserialization& stream, RkgCountedPtr<RkgSurface>& out);
+
     // What the kinds' readers set once their fields have passed the checks.
     static void SetPolylinePoints(RkgPolyline& polyline, const RkgArray<Point3>& points);
     static void SetCompositeMembers(RkgCompositeCurve& composite, const RkgArray<RkgCountedPtr<RkgCurve>>& members,
@@ -96,9 +134,25 @@ struct GeometryStreamAccess {
     static void SetBSplineDefinition(RkgBSplineCurve& bspline, const RkgArray<Point3>& points,
                                      const RkgArray<double>& weights, const RkgArray<double>& knots,
                                      std::uint32_t degree, std::uint8_t knotType, std::uint8_t form);
+    static void SetBSplineSurfaceDefinition(RkgBSplineSurface& net, const RkgArray<Point3>& points,
+                                            const RkgArray<double>& weights, std::uint32_t uCount,
+                                            std::uint32_t vCount, const RkgArray<double>& uKnots,
+                                            const RkgArray<double>& vKnots, std::uint32_t uDegree,
+                                            std::uint32_t vDegree, std::uint8_t knotType, std::uint8_t form);
+    static void SetParam(RkgParamSurface& surface, const RkgParam2d& param) { surface.param = param; }
+    static void WritePlane(RkgSerialization& stream, const RkgPlane& plane);
+    static void WriteBSplineSurface(RkgSerialization& stream, const RkgBSplineSurface& net);
     static void SetConicValues(RkgCurve& curve, double first, double second, std::uint8_t type);
     // Base part, extend info, transformation and map of one curve onto another.
     static void CopyHead(RkgCurve& target, const RkgCurve& source) {
+        static_cast<RkgObjectWithAdditionalData&>(target) = source;
+        target.SetExtendInfo(source.GetExtendInfo());
+        target.hasTransformation = source.hasTransformation;
+        target.transformation = source.transformation;
+        target.param = source.param;
+    }
+
+    static void CopyHead(RkgParamSurface& target, const RkgParamSurface& source) {
         static_cast<RkgObjectWithAdditionalData&>(target) = source;
         target.SetExtendInfo(source.GetExtendInfo());
         target.hasTransformation = source.hasTransformation;

@@ -1,8 +1,10 @@
 // The stream forms of points, intervals and boxes: their doubles in field order.
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <initializer_list>
 
+#include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/core/RkgPoint.h"
@@ -76,4 +78,32 @@ std::uint32_t Box3::Deserialize(RkgDeserialization& stream) {
     return ReadDoubles<6>(stream, *this, [](const auto& v) {
         return Box3(Point3(v[0], v[1], v[2]), Point3(v[3], v[4], v[5]));
     });
+}
+
+std::uint32_t RkgAxis2Placement::Serialize(RkgSerialization& stream) const {
+    return WriteDoubles(stream, {origin.x, origin.y, origin.z, zDirection.x, zDirection.y, zDirection.z, yDirection.x,
+                                 yDirection.y, yDirection.z, xDirection.x, xDirection.y, xDirection.z});
+}
+
+std::uint32_t RkgAxis2Placement::Deserialize(RkgDeserialization& stream) {
+    std::array<double, 12> v{};
+    for (double& x : v) {
+        if (stream.ReadDouble(x) == 0) {
+            return 0;
+        }
+    }
+    bool usable = true;
+    for (double x : v) {
+        usable = usable && std::isfinite(x);
+    }
+    for (std::size_t axis = 3; axis < 12; axis += 3) {
+        usable = usable && v[axis] * v[axis] + v[axis + 1] * v[axis + 1] + v[axis + 2] * v[axis + 2] > 0.0;
+    }
+    if (!usable) {
+        stream.GetInput()->Fail(kRkgInputDamaged);
+        TraceReadError(kRkgInputDamaged, __FILE__, __LINE__, "placement");
+        return 0;
+    }
+    SetFrame(Point3(v[0], v[1], v[2]), Point3(v[9], v[10], v[11]), Point3(v[6], v[7], v[8]), Point3(v[3], v[4], v[5]));
+    return 1;
 }

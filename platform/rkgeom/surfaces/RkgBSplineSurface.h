@@ -46,6 +46,9 @@ public:
     // Control points in direction 1 (u) or 0 (v).
     std::uint32_t GetControlPointCount(std::uint8_t direction) const noexcept { return direction != 0 ? uCount : vCount; }
     std::uint32_t GetDegree(std::uint8_t direction) const noexcept { return direction != 0 ? uDegree : vDegree; }
+    // The PRC knot type and surface form, kept as read (1 and 9 for new nets).
+    std::uint8_t GetKnotType() const noexcept { return knotType; }
+    std::uint8_t GetSurfaceForm() const noexcept { return surfaceForm; }
 
     // Net, weights (empty when not rational), distinct knots and
     // multiplicities per direction, degrees, and the point counts.
@@ -79,6 +82,8 @@ private:
     std::uint32_t vDegree;
     Box2 domain;
     bool swapped;
+    std::uint8_t knotType = 1;
+    std::uint8_t surfaceForm = 9;
 };
 
 // The net is u-major: points[i * vCount + j], with vCount = points.size /

@@ -195,7 +195,9 @@ Interval RkgBlendSurface::GetNaturalRange(std::uint8_t implicitDirection) const 
 }
 
 std::int32_t RkgBlendSurface::Contact(std::uint32_t index, double t, const Point3& centrePoint, Point3& out) const {
-    if (boundCurves[index]) {
+    // A blend's side as its bound curve (as files hold it) evaluates through
+    // a blend again: the foot on the bound surface is the same contact.
+    if (boundCurves[index] && boundCurves[index]->GetType() != RkgTypeBoundaryCurve) {
         return Matching(*boundCurves[index], centre->GetInterval(), t, out);
     }
     if (!bounds[index]) {
@@ -405,8 +407,13 @@ RkgBoundaryCurve::RkgBoundaryCurve(const RkgBoundaryCurve& other)
       baseParameter(other.baseParameter),
       baseScale(other.baseScale),
       limits(other.limits),
+      startLimit(other.startLimit),
+      endLimit(other.endLimit),
+      startLimitType(other.startLimitType),
+      endLimitType(other.endLimitType),
       blend(other.blend),
-      boundIndex(other.boundIndex) {
+      boundIndex(other.boundIndex),
+      keptBlend(other.keptBlend) {
     if (blend != nullptr) {
         blend->Link(this);
     }

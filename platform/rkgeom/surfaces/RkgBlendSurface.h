@@ -19,6 +19,8 @@
 class RkgBoundaryCurve;
 
 class PALVEX_API RkgBlendSurface : public RkgParamSurface {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     // u over the centre curve's interval, v over [0, 1].
     RkgBlendSurface(RkgCurve* centre, RkgSurface* bound0, RkgSurface* bound1, double radius0, double radius1);
@@ -133,6 +135,8 @@ private:
 // count and reads as unlinked once the blend dies (evaluation then answers
 // 9004).
 class PALVEX_API RkgBoundaryCurve : public RkgCurve {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     // t over the blend's centre interval.
     RkgBoundaryCurve(const RkgBlendSurface& blend, std::uint32_t boundIndex);
@@ -158,6 +162,11 @@ public:
     double baseParameter;
     double baseScale;
     Interval limits;
+    // The limit points and their types.
+    Point3 startLimit;
+    Point3 endLimit;
+    std::uint32_t startLimitType = 0;
+    std::uint32_t endLimitType = 0;
 
 protected:
     std::int32_t EvaluateImplicit(double s, std::uint32_t order, std::uint8_t leftSide, Point3* out) const override;
@@ -173,6 +182,9 @@ private:
 
     const RkgBlendSurface* blend;
     std::uint32_t boundIndex;
+    // A curve read on its own keeps the blend it was read with, which
+    // nothing else holds; a blend's own sides hold none (no cycle).
+    RkgCountedPtr<RkgSurface> keptBlend;
 };
 
 // Null references, 2D centre, radii <= 0: 9001.

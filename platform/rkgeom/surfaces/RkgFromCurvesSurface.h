@@ -10,6 +10,8 @@
 #include "rkgeom/curves/RkgGeometry.h"
 
 class PALVEX_API RkgFromCurvesSurface : public RkgParamSurface {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     // u over the first curve's interval, v over the second's.
     RkgFromCurvesSurface(const Point3& origin, RkgCurve* first, RkgCurve* second);

@@ -13,6 +13,8 @@
 #include "rkgeom/curves/RkgGeometry.h"
 
 class PALVEX_API RkgPipeSurface : public RkgParamSurface {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     // u in degrees over [0, 360]; v over the centre curve's interval.
     RkgPipeSurface(RkgCurve* centre, RkgCurve* originCurve, double radius);

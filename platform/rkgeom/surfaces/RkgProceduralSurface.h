@@ -13,6 +13,8 @@
 #include "rkgeom/curves/RkgProceduralCurve.h"
 
 class PALVEX_API RkgRuledSurface : public RkgParamSurface {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     // u over the first curve's interval (the second's mapped linearly onto
     // it), v over [0, 1] from the first curve to the second.
@@ -45,6 +47,8 @@ private:
 };
 
 class PALVEX_API RkgCylindricalSurface : public RkgBasedSurface {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     RkgCylindricalSurface(RkgSurface* basis, double tolerance = 1e-6);
     RkgCylindricalSurface(const RkgCylindricalSurface&) = default;

@@ -11,6 +11,8 @@
 #include "rkgeom/curves/RkgGeometry.h"
 
 class PALVEX_API RkgSurfOfRevolution : public RkgParamSurface {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
     // u in degrees over [0, 360]; v over the profile's interval. The profile
     // is shared (counted).
