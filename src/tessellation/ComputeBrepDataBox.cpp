@@ -123,9 +123,20 @@ void AddParameterSamples(const RkMapPtrToPtr& chosen, Box3& box) {
     }
 }
 
+// Reads the B-spline definition; false when it cannot be read.
+bool ReadDefinition(const RkgSurface& surface, RkgArray<Point3>& points, std::uint32_t& uDegree,
+                    std::uint32_t& vDegree) {
+    RkgArray<double> weights, uKnots, vKnots;
+    RkgArray<std::uint32_t> uMultiplicities, vMultiplicities;
+    return static_cast<const RkgBSplineSurface&>(surface).GetDefinition(points, weights, uKnots, vKnots,
+                                                                        uMultiplicities, vMultiplicities, &uDegree,
+                                                                        &vDegree, nullptr, nullptr) == 0;
+}
+
 bool IsLinearInADirection(const RkgSurface& surface) {
-    const auto& bspline = static_cast<const RkgBSplineSurface&>(surface);
-    return bspline.GetDegree(1) == 1 || bspline.GetDegree(0) == 1;
+    RkgArray<Point3> points;
+    std::uint32_t uDegree = 0, vDegree = 0;
+    return ReadDefinition(surface, points, uDegree, vDegree) && (uDegree == 1 || vDegree == 1);
 }
 
 // One surface pass; the first leaves out linear B-splines, cones and
@@ -185,11 +196,8 @@ std::int32_t BoxFromControlPoints(const RkgSurface& surface, Box3& box, std::uin
         return -1;
     }
     RkgArray<Point3> points;
-    RkgArray<double> weights, uKnots, vKnots;
-    RkgArray<std::uint32_t> uMultiplicities, vMultiplicities;
-    if (static_cast<const RkgBSplineSurface&>(surface).GetDefinition(points, weights, uKnots, vKnots, uMultiplicities,
-                                                                     vMultiplicities, nullptr, nullptr, nullptr,
-                                                                     nullptr) != 0) {
+    std::uint32_t uDegree = 0, vDegree = 0;
+    if (!ReadDefinition(surface, points, uDegree, vDegree)) {
         return -1;
     }
     for (std::uint32_t i = 0; i < points.size; ++i) {

@@ -71,7 +71,8 @@ public:
     // Gives every coedge end without a vertex present before the call one,
     // with the points of its 3D curve and of its UV curve on the face's
     // surface. 0, 2 when a UV orientation is unknown, -1 when an evaluation
-    // fails (never replaced by 2).
+    // fails (never replaced by 2). A coedge without edge has no end to give a
+    // vertex and is passed over.
     std::int32_t BuildVertices(const RkTopoContext* context);
 
 private:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/RkTypeIds.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/TopologyBuilders.h"
 
 using namespace palvex::test;
@@ -175,6 +176,14 @@ TEST(RkShell, VertexBuildingFromUVCurves) {
     coedge.SetCurveUVAndOrientation(coedge.CurveUV().GetPointer(), 2);
     EXPECT_EQ(OnlyShell(unknown).BuildVertices(unknown.context.GetPointer()), 2);
     EXPECT_EQ(coedge.StartVertex()->Points().size, 11u) << "no point from that UV curve";
+}
+
+TEST(RkShell, VertexBuildingPassesOverCoEdgesWithoutEdge) {
+    const CoEdgePtr bare(new RkCoEdge(1, nullptr, SegmentUV().GetPointer(), 1, EdgePtr()));
+    RkShell shell;
+    shell.AddFace(Face(Plane().GetPointer(), {Loop({bare})}), 1);
+    EXPECT_EQ(shell.BuildVertices(nullptr), 0) << "no edge to give a vertex, and no raise";
+    EXPECT_THROW(bare->AddStartPoint(Point3()), RkStrongAssertFailed);
 }
 
 TEST(RkCoEdge, UniqueVerticesTakeNoPoint) {
