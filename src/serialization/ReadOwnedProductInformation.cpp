@@ -4,7 +4,12 @@
 #include <new>
 
 #include "model/RkProductInformationGeneric.h"
+#include "plugins/options/RkProductInformation3dxmlvek.h"
 #include "plugins/options/RkProductInformationCatvek.h"
+#include "plugins/options/RkProductInformationCgrvek.h"
+#include "plugins/options/RkProductInformationCv5vek.h"
+#include "plugins/options/RkProductInformationIdeasvek.h"
+#include "plugins/options/RkProductInformationInvvek.h"
 #include "serialization/ProductInformationStreaming.h"
 #include "serialization/ProductStatusRecord.h"
 #include "serialization/RkDeserialization.h"
@@ -13,6 +18,16 @@ RkProductInformation* CreateProductInformationForType(std::uint32_t modellerType
     switch (modellerType) {
         case 2:
             return new RkProductInformationCatvek();
+        case 3:
+            return new RkProductInformationCv5vek();
+        case 19:
+            return new RkProductInformationIdeasvek();
+        case 23:
+            return new RkProductInformationCgrvek();
+        case 29:
+            return new RkProductInformation3dxmlvek();
+        case 30:
+            return new RkProductInformationInvvek();
         default:
             return nullptr;
     }

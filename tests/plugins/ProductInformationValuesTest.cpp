@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/RkProductInformationGeneric.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "support/FilledProductInformations.h"
 
 namespace {
@@ -48,6 +49,60 @@ std::vector<ValueRow> Rows() {
           {8, true, 2.0, true, 2.0, true},
           {16, true, 0.005, true, 0.005, true},
           {32, true, 5000.0, true, 5000.0, true}}},
+        {"Cv5",
+         [] { return palvex::test::FilledCv5(); },
+         52,
+         true,
+         {{1, true, 0.1, false, 0, false},
+          {2, true, 0.1, false, 0, false},
+          {4, true, 1.0, true, 1.0, true},
+          {8, true, 1.0, false, 0, false},
+          {16, true, 0.001, true, 0.001, true},
+          {32, true, 100000.0, true, 100000.0, true}}},
+        {"Cv5UnitUnknown",
+         [] {
+             auto cv5 = palvex::test::FilledCv5();
+             cv5->UnitKnown = false;
+             return cv5;
+         },
+         0,
+         true,
+         {{1, false, 0, false, 0, false}, {4, false, 0, false, 0, false}, {32, false, 0, false, 0, false}}},
+        {"Ideas",
+         [] { return palvex::test::FilledIdeas(); },
+         5,
+         true,
+         {{1, true, 1e-5, true, 1e-5, true},
+          {2, true, 1e-5, false, 0, false},
+          {4, true, 1000.0, true, 1000.0, true},
+          {8, true, 1.0, false, 0, false},
+          {16, true, 1e-7, false, 0, false},
+          {32, true, 10000.0, false, 0, false}}},
+        {"Inv",
+         [] { return palvex::test::FilledInv(); },
+         4,
+         true,
+         {{1, true, 0.001, false, 0, false},
+          {2, true, 0.001, false, 0, false},
+          {4, true, 10.0, true, 10.0, true},
+          {8, true, 1.0, false, 0, false},
+          {16, true, 1e-5, false, 0, false},
+          {32, true, 10000.0, false, 0, false}}},
+        {"R3dxml",
+         [] { return palvex::test::Filled3dxml(); },
+         4,
+         true,
+         {{1, true, 0.001, false, 0, false},
+          {2, true, 0.001, false, 0, false},
+          {4, true, 1.0, false, 0, false},
+          {8, true, 1.0, false, 0, false},
+          {16, true, 1e-5, false, 0, false},
+          {32, true, 10000.0, false, 0, false}}},
+        {"Cgr",
+         [] { return palvex::test::FilledCgr(); },
+         128,
+         true,
+         {{1, false, 0, false, 0, false}, {4, false, 0, false, 0, false}, {32, false, 0, false, 0, false}}},
     };
 }
 
@@ -131,6 +186,47 @@ TEST(ProductInformationValues, CatTakesNamesFileAndMeasuresFromAGeneric) {
         EXPECT_DOUBLE_EQ(cat.Measures[i], expected[i]);
     }
     EXPECT_DOUBLE_EQ(cat.Unit(), 25.4);
+}
+
+TEST(ProductInformationValues, EffectiveValuesFallBackToTheBaseDefaults) {
+    RkProductInformationCv5vek cv5;
+    EXPECT_DOUBLE_EQ(cv5.Unit(), 1.0);
+    cv5.UnitKnown = true;
+    cv5.UnitValue = 1.0;
+    EXPECT_DOUBLE_EQ(cv5.DoubleValue1(), 0.1);
+    const RkProductInformationIdeasvek ideas;
+    EXPECT_DOUBLE_EQ(ideas.Unit(), 1000.0);
+    EXPECT_DOUBLE_EQ(ideas.DoubleValue16(), 1e-7);
+    RkProductInformationInvvek inv;
+    EXPECT_DOUBLE_EQ(inv.Unit(), 10.0);
+    const RkProductInformation3dxmlvek r3dxml;
+    EXPECT_DOUBLE_EQ(r3dxml.Unit(), 1.0);
+    EXPECT_DOUBLE_EQ(r3dxml.DoubleValue16(), 1e-5);
+    EXPECT_FALSE(r3dxml.HasValue(4));
+}
+
+TEST(ProductInformationValues, ACgrFromACatKeepsTheFileButNoMeasure) {
+    const auto cat = palvex::test::FilledCat();
+    const RkProductInformationCgrvek cgr(*cat);
+    EXPECT_EQ(*cgr.GetFileName(), *cat->GetFileName());
+    EXPECT_EQ(cgr.FileTime(), cat->FileTime());
+    EXPECT_EQ(cgr.FileSize(), cat->FileSize());
+    EXPECT_DOUBLE_EQ(cgr.Unit(), RkProductInformation::DefaultUnit());
+    EXPECT_DOUBLE_EQ(cgr.DoubleValue1(), RkProductInformation::DefaultDoubleValue1());
+}
+
+TEST(ProductInformationValues, AnIdeasCloneStartsWithoutTheSecondObjectsOrTheGeneric) {
+    const auto ideas = palvex::test::FilledIdeas();
+    ideas->Additional.FirstObjects.Append(RkgCountedPtr<RkgCountedObject>(new RkProductInformationGeneric()));
+    ideas->Additional.SecondObjects.Append(RkgCountedPtr<RkgCountedObject>(new RkProductInformationGeneric()));
+    ideas->Generic.SetModellerType(7);
+    const std::unique_ptr<RkProductInformation> clone(ideas->Clone());
+    const auto& copy = dynamic_cast<const RkProductInformationIdeasvek&>(*clone);
+    EXPECT_EQ(copy.Additional.Numbers.size, 1u);
+    EXPECT_EQ(copy.Additional.FirstObjects.size, 1u);
+    EXPECT_EQ(copy.Additional.SecondObjects.size, 0u);
+    EXPECT_EQ(copy.Generic.ModellerType(), 0u);
+    EXPECT_EQ(clone->OldReaderSpecificAdditionalInfo(), &copy.Additional);
 }
 
 }  // namespace

@@ -13,6 +13,22 @@ namespace palvex::detail {
 PALVEX_API bool FileNameValue(const RkProductInformation& self, std::uint16_t code, RkString& out);
 // The other is a product information of the same reader, and not generic.
 PALVEX_API bool IsSameReader(const RkProductInformation& self, const RkProductInformation* other);
+// The slot (0 to 5) of a measure code 1 to 32, -1 for any other code.
+PALVEX_API int MeasureSlot(std::uint16_t code) noexcept;
+// A measure of a fixed table: `values` for codes 1 to 32 in order, answered
+// only for the codes of `answered`.
+PALVEX_API bool FixedMeasure(const double (&values)[6], std::uint16_t answered, std::uint16_t code, double& out);
+// The names and the file name of an old record, the stamp kept.
+PALVEX_API void TakeNamesAndFile(RkProductInformation& self, const RkOldProductInformation& record);
+// The reduced old record: names, file name, the six effective measures and
+// the value flags; its texts and short value keep their defaults.
+PALVEX_API void FillReducedRecord(const RkProductInformation& self, RkOldProductInformation& record);
+// -1, 0 or 1 as `a` sorts before, with or after `b`.
+template <class T>
+std::int32_t Order(T a, T b) noexcept {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
 // The other as the own class when IsSameReader holds, else null.
 template <class T>
 const T* SameReaderAs(const T& self, const RkProductInformation* other) {

@@ -13,16 +13,6 @@ constexpr std::uint32_t kCatReaderType = 2;
 constexpr std::uint16_t kStoredCodes = 1 | 4 | 8 | 16 | 32;
 constexpr std::uint16_t kCatValueFlags = kStoredCodes | RkProductValueCode::kFileName;
 
-// The measure slot of a double code, -1 for any other code.
-int MeasureSlot(std::uint16_t code) noexcept {
-    for (int slot = 0; slot < 6; ++slot) {
-        if (code == (1u << slot)) {
-            return slot;
-        }
-    }
-    return -1;
-}
-
 }  // namespace
 
 RkProductInformationCatvek::RkProductInformationCatvek()
@@ -95,7 +85,7 @@ bool RkProductInformationCatvek::GetDefaultValue(std::uint16_t code, std::uint16
 }
 
 bool RkProductInformationCatvek::GetDefaultValue(std::uint16_t code, double& out) const {
-    const int slot = MeasureSlot(code);
+    const int slot = palvex::detail::MeasureSlot(code);
     if (slot < 0) {
         return false;
     }
@@ -106,8 +96,7 @@ bool RkProductInformationCatvek::GetDefaultValue(std::uint16_t code, double& out
 std::uint32_t RkProductInformationCatvek::ModellerType() const { return kCatReaderType; }
 
 std::uint32_t RkProductInformationCatvek::CopyFromRecord(const RkOldProductInformation& record) {
-    Strings() = record.Strings();
-    SetFileName(record.GetFileName());
+    palvex::detail::TakeNamesAndFile(*this, record);
     Measures = {record.Value1(), record.Value2(), record.Unit(), record.Value8(), record.Value16(), record.Value32()};
     return 0;
 }
