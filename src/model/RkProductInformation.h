@@ -9,8 +9,11 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkDeserialization;
 class RkOldProductInformation;
 class RkOldReaderSpecificAdditionalInfo;
+class RkSerialization;
+struct ProductStatusRecord;
 
 // Value codes: bits of the flag word that says which values an information
 // holds as set.
@@ -28,8 +31,8 @@ constexpr std::uint16_t kFormatName = 256;
 
 // The abstract base: file identity (name, low 32 bits of the modification
 // time and of the size, 0 meaning not recorded) and the value interface that
-// each reader answers from its own options. The native-format slots come with
-// the native serializer.
+// each reader answers from its own options. It is written inside its owner,
+// never as an entity of its own.
 class PALVEX_API RkProductInformation : public RkMemoryManageableObject {
 public:
     // Empty strings, time, size and the old-format value 0.
@@ -39,6 +42,17 @@ public:
     RkProductInformation& operator=(const RkProductInformation& other);
     ~RkProductInformation() override;
 
+    // Slot 5: the base content of the stream's version, the owner's words 2
+    // and 3 among it; a subclass writes its own fields after it. Answers the
+    // result of the last write (0 below version 4113, whose old-record form is
+    // not written yet).
+    virtual std::uint32_t Serialize(RkSerialization& stream, const ProductStatusRecord& status) const;
+    // Slot 6: the base content from word 2 on (the owner has read the generic
+    // flag and the modeller type); 1, or 0 with input status 1 when none is
+    // recorded, the fields read so far kept.
+    virtual std::uint32_t Deserialize(RkDeserialization& stream, ProductStatusRecord& status);
+    // Slot 7: nothing to prepare.
+    virtual void PrepareSerialize();
     // Slot 8: a new copy of the own class; null when memory runs out.
     virtual RkProductInformation* Clone() const = 0;
     // Slots 9 to 11: the value of a code the information holds as set.

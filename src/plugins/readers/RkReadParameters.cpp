@@ -1,6 +1,8 @@
 #include "plugins/readers/RkReadParameters.h"
 
 #include "plugins/logs/LogLines.h"
+#include "plugins/options/RkReadCv5Parameters.h"
+#include "plugins/options/RkReadIdeasParameters.h"
 #include "serialization/RkReadPrcParameters.h"
 
 namespace {
@@ -128,9 +130,27 @@ void RkReadParameters::PrintAssemblyReadOptionsPage(const AssemblyReadOptions& o
     PrintSearchOptions(options.SearchOptions, showSpecificOptions, showDirectories);
 }
 
+namespace {
+
+// The parameter object of a reader type's own class; the general class for
+// a type without one.
+RkReadParameters* NewReadParameters(std::uint32_t readerType) {
+    switch (readerType) {
+        case 3:
+            return new RkReadCv5Parameters();
+        case 19:
+            return new RkReadIdeasParameters();
+        case kPrcReaderType:
+            return new RkReadPrcParameters();
+        default:
+            return new RkReadParameters();
+    }
+}
+
+}  // namespace
+
 RkReadParameters* MakeReadParametersForType(std::uint32_t readerType, const RkReadParameters& caller) {
-    RkReadParameters* const parameters =
-        readerType == kPrcReaderType ? new RkReadPrcParameters() : new RkReadParameters();
+    RkReadParameters* const parameters = NewReadParameters(readerType);
     parameters->CopyFrom(caller);
     return parameters;
 }

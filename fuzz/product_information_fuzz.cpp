@@ -1,0 +1,37 @@
+// The product-information read of the owners over arbitrary bytes. The first
+// two bytes pick the version of the read context (4000 to 8227, so streams
+// older than the reader classes are reached too) and the next two its third
+// version; the rest is the plain-bit stream. A read answers 1 with the input
+// fine and an information made, or 0 with a status and nothing made.
+#include <cstdint>
+
+#include "FuzzSupport.h"
+#include "serialization/ProductStatusRecord.h"
+#include "serialization/ReadOwnedProductInformation.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 4) {
+        return 0;
+    }
+    const std::uint32_t span = 8227 - 4000 + 1;
+    const std::uint32_t version = 4000 + (std::uint32_t{data[0]} << 8 | data[1]) % span;
+    const std::uint32_t third = 4000 + (std::uint32_t{data[2]} << 8 | data[3]) % span;
+    RkDeserializationContext context(version);
+    context.FileInfo().SecondVersion = third;
+    RkDeserialization stream(data + 4, static_cast<std::uint32_t>(size - 4), 1);
+    stream.SetReadContext(&context);
+    ProductStatusRecord status;
+    RkgOwnedPtr<RkProductInformation> information;
+    const std::uint32_t result = ReadOwnedProductInformation(stream, status, information);
+    if (result != 0) {
+        PALVEX_FUZZ_CHECK(stream.GetStatus() == 0 && information.Get() != nullptr);
+        RkgOwnedPtr<RkProductInformation> copy;
+        copy = information->Clone();
+        PALVEX_FUZZ_CHECK(copy.Get() != nullptr && copy->IsCompatibleWith(information.Get(), nullptr));
+    } else {
+        PALVEX_FUZZ_CHECK(stream.GetStatus() != 0 && information.Get() == nullptr);
+    }
+    return 0;
+}

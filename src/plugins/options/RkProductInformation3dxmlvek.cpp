@@ -1,0 +1,78 @@
+#include "plugins/options/RkProductInformation3dxmlvek.h"
+
+#include "plugins/options/ProductInformationRules.h"
+#include "serialization/ProductInformationStreaming.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkSerialization.h"
+
+namespace {
+
+constexpr std::uint32_t k3dxmlReaderType = 29;
+constexpr std::uint32_t kNumberVersion = 5026;
+constexpr double k3dxmlMeasures[6] = {0.001, 0.001, 1.0, 1.0, 1e-5, 10000.0};
+
+}  // namespace
+
+RkProductInformation3dxmlvek::RkProductInformation3dxmlvek(const RkProductInformation3dxmlvek& other) = default;
+
+RkProductInformation3dxmlvek::~RkProductInformation3dxmlvek() = default;
+
+std::uint32_t RkProductInformation3dxmlvek::Serialize(RkSerialization& stream,
+                                                     const ProductStatusRecord& status) const {
+    std::uint32_t result = RkProductInformation::Serialize(stream, status);
+    if (stream.GetVersion() >= kNumberVersion) {
+        stream.WriteInteger(static_cast<std::int32_t>(Number));
+        result = palvex::detail::WriteLegacyStatusBool(stream, status);
+    }
+    return result;
+}
+
+std::uint32_t RkProductInformation3dxmlvek::Deserialize(RkDeserialization& stream, ProductStatusRecord& status) {
+    using namespace palvex::detail;
+    if (stream.GetVersion() < kNumberVersion) {
+        return ProductReadFailed(stream);
+    }
+    std::int32_t number = 0;
+    if (RkProductInformation::Deserialize(stream, status) == 0 || ReadProductInteger(stream, number) == 0) {
+        return 0;
+    }
+    Number = static_cast<std::uint32_t>(number);
+    return ReadLegacyStatusBool(stream, status);
+}
+
+RkProductInformation* RkProductInformation3dxmlvek::Clone() const { return palvex::detail::CloneOf(*this); }
+
+bool RkProductInformation3dxmlvek::GetValue(std::uint16_t code, RkString& out) const {
+    return palvex::detail::FileNameValue(*this, code, out);
+}
+
+bool RkProductInformation3dxmlvek::GetValue(std::uint16_t, std::uint16_t&) const { return false; }
+
+bool RkProductInformation3dxmlvek::GetValue(std::uint16_t, double&) const { return false; }
+
+bool RkProductInformation3dxmlvek::HasValue(std::uint16_t) const { return false; }
+
+std::uint16_t RkProductInformation3dxmlvek::GetValueFlags() const { return 4; }
+
+bool RkProductInformation3dxmlvek::GetDefaultValue(std::uint16_t, std::uint16_t&) const { return false; }
+
+bool RkProductInformation3dxmlvek::GetDefaultValue(std::uint16_t code, double& out) const {
+    return palvex::detail::FixedMeasure(k3dxmlMeasures, 63, code, out);
+}
+
+std::uint32_t RkProductInformation3dxmlvek::ModellerType() const { return k3dxmlReaderType; }
+
+std::uint32_t RkProductInformation3dxmlvek::CopyFromRecord(const RkOldProductInformation& record) {
+    palvex::detail::TakeNamesAndFile(*this, record);
+    return 0;
+}
+
+std::uint32_t RkProductInformation3dxmlvek::CopyToRecord(RkOldProductInformation& record) const {
+    palvex::detail::FillReducedRecord(*this, record);
+    return 0;
+}
+
+bool RkProductInformation3dxmlvek::IsCompatibleWith(const RkProductInformation* other, const void*) const {
+    const auto* const found = palvex::detail::SameReaderAs(*this, other);
+    return found != nullptr && Number == found->Number;
+}

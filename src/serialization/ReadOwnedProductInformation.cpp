@@ -1,0 +1,72 @@
+#include "serialization/ReadOwnedProductInformation.h"
+
+#include <memory>
+#include <new>
+
+#include "model/RkProductInformationGeneric.h"
+#include "plugins/options/RkProductInformation3dxmlvek.h"
+#include "plugins/options/RkProductInformationCatvek.h"
+#include "plugins/options/RkProductInformationCgrvek.h"
+#include "plugins/options/RkProductInformationCv5vek.h"
+#include "plugins/options/RkProductInformationIdeasvek.h"
+#include "plugins/options/RkProductInformationInvvek.h"
+#include "serialization/ProductInformationStreaming.h"
+#include "serialization/ProductStatusRecord.h"
+#include "serialization/RkDeserialization.h"
+
+RkProductInformation* CreateProductInformationForType(std::uint32_t modellerType) {
+    switch (modellerType) {
+        case 2:
+            return new RkProductInformationCatvek();
+        case 3:
+            return new RkProductInformationCv5vek();
+        case 19:
+            return new RkProductInformationIdeasvek();
+        case 23:
+            return new RkProductInformationCgrvek();
+        case 29:
+            return new RkProductInformation3dxmlvek();
+        case 30:
+            return new RkProductInformationInvvek();
+        default:
+            return nullptr;
+    }
+}
+
+std::uint32_t ReadOwnedProductInformation(RkDeserialization& stream, ProductStatusRecord& status,
+                                          RkgOwnedPtr<RkProductInformation>& out) {
+    using namespace palvex::detail;
+    // The old-record form of streams below 4113 is not read yet.
+    if (stream.GetVersion() < kProductInformationClassVersion) {
+        return ProductReadFailed(stream);
+    }
+    bool generic = false;
+    if (ReadProductBool(stream, generic) == 0) {
+        return 0;
+    }
+    std::int32_t type = 0;
+    if (!generic && ReadProductInteger(stream, type) == 0) {
+        return 0;
+    }
+    std::unique_ptr<RkProductInformation> information;
+    try {
+        if (!generic) {
+            information.reset(CreateProductInformationForType(static_cast<std::uint32_t>(type)));
+        }
+        if (information == nullptr) {
+            auto* const fallback = new RkProductInformationGeneric();
+            if (!generic) {
+                fallback->SetModellerType(static_cast<std::uint32_t>(type));
+            }
+            information.reset(fallback);
+        }
+    } catch (const std::bad_alloc&) {
+        AllocationFailed(stream);
+        return 0;
+    }
+    if (information->Deserialize(stream, status) == 0) {
+        return ProductReadFailed(stream);
+    }
+    out = information.release();
+    return 1;
+}

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/RkProductInformationGeneric.h"
+#include "rkgeom/stream/RkgInputBuffer.h"
+#include "support/FilledProductInformations.h"
+#include "support/ProductInformationStream.h"
+
+namespace {
+
+using palvex::test::InformationReadBack;
+using palvex::test::WriteInformation;
+
+constexpr std::uint32_t kCurrentVersion = 8227;
+
+// The base content every class carries at the version of the read.
+void ExpectSameBase(const RkProductInformation& read, const RkProductInformation& written, std::uint32_t version) {
+    EXPECT_EQ(read.TolerancingStandard(), written.TolerancingStandard());
+    if (version < 7085) {
+        ASSERT_EQ(read.Strings().size, written.Strings().size);
+        for (std::uint32_t i = 0; i < read.Strings().size; ++i) {
+            EXPECT_EQ(read.Strings()[i], written.Strings()[i]);
+        }
+        EXPECT_EQ(*read.GetFileName(), *written.GetFileName());
+        EXPECT_EQ(read.FileTime(), written.FileTime());
+        EXPECT_EQ(read.FileSize(), written.FileSize());
+    } else {
+        EXPECT_EQ(read.Strings().size, 0u);
+        EXPECT_TRUE(read.GetFileName()->IsEmpty());
+    }
+}
+
+template <class T>
+const T& As(const RkgOwnedPtr<RkProductInformation>& information) {
+    const T* const typed = dynamic_cast<const T*>(information.Get());
+    EXPECT_NE(typed, nullptr);
+    return *typed;
+}
+
+void ExpectSameCat(const RkProductInformationCatvek& read, const RkProductInformationCatvek& written) {
+    EXPECT_EQ(read.FirstNumber, written.FirstNumber);
+    EXPECT_EQ(read.SecondNumber, written.SecondNumber);
+    EXPECT_EQ(read.FirstKey, written.FirstKey);
+    EXPECT_EQ(read.SecondKey, written.SecondKey);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(read.SourceStrings[i], written.SourceStrings[i]);
+        EXPECT_DOUBLE_EQ(read.Measures[i], written.Measures[i]);
+    }
+}
+
+// Bits written straight into a stream of the current version.
+std::vector<std::uint8_t> RawBits(const std::function<void(RkSerialization&)>& write) {
+    RkgArray<std::uint8_t> bytes;
+    RkgMemoryOutputSink sink{bytes};
+    RkgOutputBuffer out(&sink, 0, 0);
+    RkSerializationWriteContext context(kCurrentVersion);
+    RkSerialization stream;
+    stream.SetOutput(&out);
+    stream.SetWriteContext(&context);
+    write(stream);
+    stream.EndSection();
+    stream.SetOutput(nullptr);
+    return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
+}
+
+void ExpectSameCv5(const RkProductInformationCv5vek& read, const RkProductInformationCv5vek& written) {
+    EXPECT_EQ(read.FirstString, written.FirstString);
+    EXPECT_EQ(read.VersionMajor, written.VersionMajor);
+    EXPECT_EQ(read.VersionMinor, written.VersionMinor);
+    EXPECT_EQ(read.FirstIdentifierBlock, written.FirstIdentifierBlock);
+    EXPECT_EQ(read.FirstIdentifierNumber, written.FirstIdentifierNumber);
+    EXPECT_EQ(read.ExtraNumber, written.ExtraNumber);
+    EXPECT_EQ(read.SecondIdentifierBlock, written.SecondIdentifierBlock);
+    EXPECT_EQ(read.SecondIdentifierNumber, written.SecondIdentifierNumber);
+    EXPECT_EQ(read.FirstFlag, written.FirstFlag);
+    EXPECT_EQ(read.UnitKnown, written.UnitKnown);
+    EXPECT_DOUBLE_EQ(read.UnitValue, written.UnitValue);
+    EXPECT_EQ(read.SecondString, written.SecondString);
+    EXPECT_TRUE(read.ThirdString.IsEmpty());
+    EXPECT_EQ(read.LastFlag, written.LastFlag);
+}
+
+void ExpectSameIdeas(const RkProductInformationIdeasvek& read, const RkProductInformationIdeasvek& written) {
+    EXPECT_EQ(read.Additional.Name, written.Additional.Name);
+    EXPECT_EQ(read.Additional.FirstNumber, written.Additional.FirstNumber);
+    EXPECT_EQ(read.Additional.SecondNumber, written.Additional.SecondNumber);
+    EXPECT_EQ(read.Additional.ThirdNumber, written.Additional.ThirdNumber);
+    EXPECT_EQ(read.Additional.Numbers.size, 0u);
+    EXPECT_EQ(read.FirstValue, written.FirstValue);
+    EXPECT_EQ(read.SecondValue, written.SecondValue);
+    EXPECT_EQ(read.ThirdValue, written.ThirdValue);
+}
+
+void ExpectSameInv(const RkProductInformationInvvek& read, const RkProductInformationInvvek& written) {
+    EXPECT_EQ(read.Flag, written.Flag);
+    EXPECT_EQ(read.Number, written.Number);
+    EXPECT_EQ(read.Identifier, written.Identifier);
+    EXPECT_TRUE(read.IsCompatibleWith(&written, nullptr));
+}
+
+// Every class at the current version: each streamed field comes back.
+struct RoundTripRow {
+    std::string name;
+    std::function<std::unique_ptr<RkProductInformation>()> make;
+    std::function<void(const RkProductInformation&, const RkProductInformation&)> expectSame;
+};
+
+template <class T>
+std::function<void(const RkProductInformation&, const RkProductInformation&)> Same(
+    void (*expect)(const T&, const T&)) {
+    return [expect](const RkProductInformation& read, const RkProductInformation& written) {
+        const T* const typed = dynamic_cast<const T*>(&read);
+        ASSERT_NE(typed, nullptr);
+        expect(*typed, dynamic_cast<const T&>(written));
+    };
+}
+
+void ExpectSameNumber3dxml(const RkProductInformation3dxmlvek& read, const RkProductInformation3dxmlvek& written) {
+    EXPECT_EQ(read.Number, written.Number);
+}
+
+void ExpectCgr(const RkProductInformationCgrvek&, const RkProductInformationCgrvek&) {}
+
+std::vector<RoundTripRow> RoundTripRows() {
+    return {
+        {"Cat", [] { return palvex::test::FilledCat(); }, Same(&ExpectSameCat)},
+        {"Cv5", [] { return palvex::test::FilledCv5(); }, Same(&ExpectSameCv5)},
+        {"Ideas", [] { return palvex::test::FilledIdeas(); }, Same(&ExpectSameIdeas)},
+        {"Inv", [] { return palvex::test::FilledInv(); }, Same(&ExpectSameInv)},
+        {"R3dxml", [] { return palvex::test::Filled3dxml(); }, Same(&ExpectSameNumber3dxml)},
+        {"Cgr", [] { return palvex::test::FilledCgr(); }, Same(&ExpectCgr)},
+    };
+}
+
+class RoundTrips : public ::testing::TestWithParam<RoundTripRow> {};
+
+TEST_P(RoundTrips, EveryStreamedFieldComesBack) {
+    const std::unique_ptr<RkProductInformation> written = GetParam().make();
+    InformationReadBack back(WriteInformation(*written, kCurrentVersion), kCurrentVersion);
+    ASSERT_EQ(back.result, 1u);
+    EXPECT_EQ(back.InputStatus(), 0u);
+    EXPECT_EQ(back.information->ModellerType(), written->ModellerType());
+    ExpectSameBase(*back.information, *written, kCurrentVersion);
+    GetParam().expectSame(*back.information, *written);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClass, RoundTrips, ::testing::ValuesIn(RoundTripRows()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(ProductInformationStream, Cv5Before4281HasTheFirstGroupButNoExtraNumber) {
+    const auto cv5 = palvex::test::FilledCv5();
+    InformationReadBack back(WriteInformation(*cv5, 4279), 4279);
+    ASSERT_EQ(back.result, 1u);
+    const auto& read = As<RkProductInformationCv5vek>(back.information);
+    EXPECT_EQ(read.FirstIdentifierBlock, cv5->FirstIdentifierBlock);
+    EXPECT_EQ(read.FirstIdentifierNumber, cv5->FirstIdentifierNumber);
+    EXPECT_EQ(read.ExtraNumber, 0);
+    EXPECT_FALSE(read.LastFlag);
+}
+
+TEST(ProductInformationStream, IdeasCarriesStatusBitsFourAndOneOnlyUpTo7042) {
+    const auto ideas = palvex::test::FilledIdeas();
+    struct Row {
+        std::uint32_t version;
+        std::uint32_t word1;
+        std::uint32_t expected;
+    };
+    // Bits other than 4 and 1 never travel: the reader's record starts at 0.
+    const Row rows[] = {{4253, 4 | 1 | 8, 4 | 1}, {6000, 4, 4}, {7042, 1, 1}, {7043, 4 | 1, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.version);
+        ProductStatusRecord status;
+        status.Word1 = row.word1;
+        InformationReadBack back(WriteInformation(*ideas, row.version, status), row.version);
+        ASSERT_EQ(back.result, 1u);
+        EXPECT_EQ(back.status.Word1, row.expected);
+        ExpectSameIdeas(As<RkProductInformationIdeasvek>(back.information), *ideas);
+    }
+    InformationReadBack old(WriteInformation(*ideas, 4200), 4200);
+    ASSERT_EQ(old.result, 1u);
+    const auto& read = As<RkProductInformationIdeasvek>(old.information);
+    EXPECT_EQ(read.FirstValue, 0);
+    EXPECT_EQ(read.ThirdValue, -1);
+    EXPECT_EQ(read.Additional.SecondNumber, 0xFFFFFFFFu);
+}
+
+TEST(ProductInformationStream, LegacyStatusBoolIsWrittenSoThatOldThirdVersionsReadBack) {
+    const auto inv = palvex::test::FilledInv();
+    struct Row {
+        std::uint32_t third;
+        std::uint32_t word1;
+        std::uint32_t expected;
+    };
+    // Below 6300 the bool carries bit value 2; from 6300 it is written false
+    // and dropped; from 7092 there is none.
+    const Row rows[] = {{5000, 2, 2}, {5000, 0, 0}, {6500, 2, 0}, {7092, 2, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.third);
+        ProductStatusRecord status;
+        status.Word1 = row.word1;
+        InformationReadBack back(WriteInformation(*inv, kCurrentVersion, status, row.third), kCurrentVersion,
+                                 row.third);
+        ASSERT_EQ(back.result, 1u);
+        EXPECT_EQ(back.status.Word1, row.expected);
+        ExpectSameInv(As<RkProductInformationInvvek>(back.information), *inv);
+    }
+}
+
+TEST(ProductInformationStream, R3dxmlBefore5026CannotBeReadBack) {
+    const auto info = palvex::test::Filled3dxml();
+    InformationReadBack back(WriteInformation(*info, 4200), 4200);
+    EXPECT_EQ(back.result, 0u);
+    EXPECT_EQ(back.InputStatus(), 1u);
+    EXPECT_EQ(back.information.Get(), nullptr);
+}
+
+TEST(ProductInformationStream, AHugeInvListCountIsRefusedBeforeAnyAllocation) {
+    // An Inv information at the current version with no names: base content,
+    // legacy bool absent, flag, number, block, then a first list of 2^30.
+    const std::vector<std::uint8_t> bits = RawBits([](RkSerialization& out) {
+        out.WriteBool(0);
+        out.WriteInteger(30);
+        out.WriteInteger(0);
+        out.WriteString(RkString(u"ISO"));
+        out.WriteInteger(0);
+        out.WriteBool(1);
+        out.WriteInteger(5);
+        for (int i = 0; i < 4; ++i) {
+            out.WriteInteger(i);
+        }
+        out.WriteUnsignedInteger(1u << 30);
+        out.WriteInteger(1);
+    });
+    InformationReadBack back(bits, kCurrentVersion);
+    EXPECT_EQ(back.result, 0u);
+    EXPECT_EQ(back.InputStatus(), 1u);
+}
+
+TEST(ProductInformationStream, BaseContentCarriesTheStatusWordsAndTheFileFieldsOfOldThirdVersions) {
+    const auto cat = palvex::test::FilledCat();
+    ProductStatusRecord status;
+    status.Word2 = -7;
+    status.Word3 = 42;
+    for (std::uint32_t version : {4200u, 5400u, 6100u, 7084u, 7085u, kCurrentVersion}) {
+        SCOPED_TRACE(version);
+        cat->SetOldFormatValue(99);
+        InformationReadBack back(WriteInformation(*cat, version, status), version);
+        ASSERT_EQ(back.result, 1u);
+        EXPECT_EQ(back.InputStatus(), 0u);
+        ExpectSameBase(*back.information, *cat, version);
+        EXPECT_EQ(back.status.Word2, -7);
+        EXPECT_EQ(back.status.Word3, version >= 6055 ? 42 : 0);
+        EXPECT_EQ(back.information->OldFormatValue(), version >= 5326 && version <= 7042 ? 99u : 0u);
+    }
+}
+
+TEST(ProductInformationStream, CatFieldsSurviveTheCurrentVersion) {
+    const auto cat = palvex::test::FilledCat();
+    InformationReadBack back(WriteInformation(*cat, kCurrentVersion), kCurrentVersion);
+    ASSERT_EQ(back.result, 1u);
+    ExpectSameCat(As<RkProductInformationCatvek>(back.information), *cat);
+    EXPECT_TRUE(back.information->IsCompatibleWith(cat.get(), nullptr));
+}
+
+TEST(ProductInformationStream, GenericAndUnknownTypesComeBackAsGeneric) {
+    RkProductInformationGeneric generic;
+    generic.SetTolerancingStandard(RkString(u"ANSI"));
+    InformationReadBack back(WriteInformation(generic, kCurrentVersion), kCurrentVersion);
+    ASSERT_EQ(back.result, 1u);
+    EXPECT_TRUE(back.information->IsGeneric());
+    EXPECT_EQ(back.information->TolerancingStandard(), RkString(u"ANSI"));
+
+    generic.SetModellerType(4);
+    InformationReadBack unknown(WriteInformation(generic, kCurrentVersion), kCurrentVersion);
+    ASSERT_EQ(unknown.result, 1u);
+    EXPECT_TRUE(unknown.information->IsGeneric());
+}
+
+TEST(ProductInformationStream, StreamsBelowTheClassVersionFailCleanly) {
+    const auto cat = palvex::test::FilledCat();
+    InformationReadBack back(WriteInformation(*cat, kCurrentVersion), 4100);
+    EXPECT_EQ(back.result, 0u);
+    EXPECT_EQ(back.InputStatus(), 1u);
+    EXPECT_EQ(back.information.Get(), nullptr);
+}
+
+TEST(ProductInformationStream, AHugeNameCountIsRefusedBeforeAnyAllocation) {
+    // Generic flag, Cat type, word 2, then 2^30 names in a few bytes; the
+    // third version keeps the names in the base content.
+    const std::vector<std::uint8_t> bits = RawBits([](RkSerialization& out) {
+        out.WriteBool(0);
+        out.WriteInteger(2);
+        out.WriteInteger(0);
+        out.WriteUnsignedInteger(1u << 30);
+        out.WriteString(RkString(u"only one"));
+    });
+    InformationReadBack back(bits, 7000);
+    EXPECT_EQ(back.result, 0u);
+    EXPECT_EQ(back.InputStatus(), 1u);
+    EXPECT_EQ(back.information.Get(), nullptr);
+}
+
+// A failed read leaves the status the input recorded: its own end status
+// when a value ran past the data, else 1 (a count past the data, a version
+// without the class).
+bool IsReadFailureStatus(std::uint32_t status) { return status == kRkgInputDamaged || status == kRkgInputEnd; }
+
+// Every class, written at the current version and cut short anywhere: a
+// clean failure.
+using Make = std::function<std::unique_ptr<RkProductInformation>()>;
+
+struct CutRow {
+    std::string name;
+    Make make;
+};
+
+class CutStreams : public ::testing::TestWithParam<CutRow> {};
+
+TEST_P(CutStreams, FailCleanlyWherever) {
+    const std::unique_ptr<RkProductInformation> information = GetParam().make();
+    const std::vector<std::uint8_t> full = WriteInformation(*information, kCurrentVersion);
+    ASSERT_GT(full.size(), 2u);
+    for (std::size_t length = 0; length + 1 < full.size(); ++length) {
+        SCOPED_TRACE(length);
+        InformationReadBack back(std::vector<std::uint8_t>(full.begin(), full.begin() + length), kCurrentVersion);
+        EXPECT_EQ(back.result, 0u);
+        EXPECT_TRUE(IsReadFailureStatus(back.InputStatus())) << back.InputStatus();
+        EXPECT_EQ(back.information.Get(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClass, CutStreams,
+                         ::testing::Values(CutRow{"Cat", [] { return palvex::test::FilledCat(); }},
+                                           CutRow{"Cv5", [] { return palvex::test::FilledCv5(); }},
+                                           CutRow{"Ideas", [] { return palvex::test::FilledIdeas(); }},
+                                           CutRow{"Inv", [] { return palvex::test::FilledInv(); }},
+                                           CutRow{"R3dxml", [] { return palvex::test::Filled3dxml(); }},
+                                           CutRow{"Cgr", [] { return palvex::test::FilledCgr(); }}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(ProductInformationStream, ACutStreamKeepsTheFieldsReadSoFar) {
+    const auto cat = palvex::test::FilledCat();
+    std::vector<std::uint8_t> bits = WriteInformation(*cat, kCurrentVersion);
+    bits.resize(bits.size() - 3);
+    RkDeserializationContext context(kCurrentVersion);
+    RkDeserialization stream(bits.data(), static_cast<std::uint32_t>(bits.size()), 1);
+    stream.SetReadContext(&context);
+    std::uint8_t generic = 1;
+    std::int32_t type = 0;
+    ASSERT_EQ(stream.ReadBool(generic), 1u);
+    ASSERT_EQ(stream.ReadInteger(type), 1u);
+    RkProductInformationCatvek read;
+    ProductStatusRecord status;
+    EXPECT_EQ(read.Deserialize(stream, status), 0u);
+    EXPECT_TRUE(IsReadFailureStatus(stream.GetStatus()));
+    EXPECT_EQ(read.FirstNumber, cat->FirstNumber);
+    EXPECT_EQ(read.SourceStrings[5], cat->SourceStrings[5]);
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#pragma once
+// One product information of each reader class, every own field away from
+// its default, for the value and round-trip tables.
+
+#include <memory>
+
+#include "plugins/options/RkProductInformation3dxmlvek.h"
+#include "plugins/options/RkProductInformationCatvek.h"
+#include "plugins/options/RkProductInformationCgrvek.h"
+#include "plugins/options/RkProductInformationCv5vek.h"
+#include "plugins/options/RkProductInformationIdeasvek.h"
+#include "plugins/options/RkProductInformationInvvek.h"
+
+namespace palvex::test {
+
+inline void FillBase(RkProductInformation& information, const char16_t* fileName) {
+    information.Strings().Append(RkString(u"first name"));
+    information.Strings().Append(RkString(u"second name"));
+    information.SetFileName(RkString(fileName));
+    information.SetFileTime(1700000000u);
+    information.SetFileSize(4096u);
+    information.SetTolerancingStandard(RkString(u"ISO"));
+}
+
+inline std::unique_ptr<RkProductInformationCatvek> FilledCat() {
+    auto cat = std::make_unique<RkProductInformationCatvek>();
+    FillBase(*cat, u"/models/part.CATPart");
+    cat->FirstNumber = 12;
+    cat->SecondNumber = 3;
+    cat->FirstKey = 77;
+    cat->SecondKey = -5;
+    cat->SourceStrings = {RkString(u"s1"), RkString(u"s2"), RkString(u"s3"),
+                          RkString(u"s4"), RkString(u"s5"), RkString(u"s6")};
+    cat->Measures = {0.01, 2e-6, 25.4, 2.0, 0.005, 5000.0};
+    return cat;
+}
+
+inline std::unique_ptr<RkProductInformationCv5vek> FilledCv5() {
+    auto cv5 = std::make_unique<RkProductInformationCv5vek>();
+    FillBase(*cv5, u"/models/part.model");
+    cv5->FirstString = RkString(u"first");
+    cv5->VersionMajor = 5;
+    cv5->VersionMinor = 2;
+    cv5->FirstIdentifierBlock = {1, 2, 3, 4};
+    cv5->FirstIdentifierNumber = 9;
+    cv5->ExtraNumber = 11;
+    cv5->SecondIdentifierBlock = {-1, -2, -3, -4};
+    cv5->SecondIdentifierNumber = 13;
+    cv5->FirstFlag = false;
+    cv5->UnitKnown = true;
+    cv5->UnitValue = 1.0;
+    cv5->SecondString = RkString(u"second");
+    cv5->ThirdString = RkString(u"third");
+    cv5->LastFlag = true;
+    return cv5;
+}
+
+inline std::unique_ptr<RkProductInformationIdeasvek> FilledIdeas() {
+    auto ideas = std::make_unique<RkProductInformationIdeasvek>();
+    FillBase(*ideas, u"/models/part.mf1");
+    ideas->Additional.Name = RkString(u"ideas name");
+    ideas->Additional.FirstNumber = 1;
+    ideas->Additional.SecondNumber = 2;
+    ideas->Additional.ThirdNumber = 3;
+    ideas->Additional.Numbers.Append(17);
+    ideas->FirstValue = 21;
+    ideas->SecondValue = 22;
+    ideas->ThirdValue = 23;
+    return ideas;
+}
+
+inline std::unique_ptr<RkProductInformationInvvek> FilledInv() {
+    RkgArray<std::int32_t> first;
+    first.Append(3);
+    first.Append(-4);
+    const std::uint8_t identifier[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    auto inv = std::make_unique<RkProductInformationInvvek>(true, 8, identifier, first);
+    FillBase(*inv, u"/models/part.ipt");
+    inv->SecondList.Append(99);
+    return inv;
+}
+
+inline std::unique_ptr<RkProductInformation3dxmlvek> Filled3dxml() {
+    auto info = std::make_unique<RkProductInformation3dxmlvek>(314u);
+    FillBase(*info, u"/models/part.3dxml");
+    return info;
+}
+
+inline std::unique_ptr<RkProductInformationCgrvek> FilledCgr() {
+    auto info = std::make_unique<RkProductInformationCgrvek>();
+    FillBase(*info, u"/models/part.cgr");
+    return info;
+}
+
+}  // namespace palvex::test

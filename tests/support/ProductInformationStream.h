@@ -1,0 +1,63 @@
+#pragma once
+// Product informations written through a context of a given version and read
+// back through the owners' reader.
+
+#include <cstdint>
+#include <vector>
+
+#include "model/RkProductInformation.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
+#include "rkgeom/stream/RkgOutputSink.h"
+#include "serialization/ProductStatusRecord.h"
+#include "serialization/ReadOwnedProductInformation.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
+#include "serialization/RkSerialization.h"
+
+namespace palvex::test {
+
+// The plain bits `information` writes at `version` (and `third`, 0: the same).
+inline std::vector<std::uint8_t> WriteInformation(const RkProductInformation& information, std::uint32_t version,
+                                                  const ProductStatusRecord& status = {}, std::uint32_t third = 0) {
+    RkgArray<std::uint8_t> bytes;
+    RkgMemoryOutputSink sink{bytes};
+    RkgOutputBuffer out(&sink, 0, 0);
+    RkSerializationWriteContext context(version);
+    if (third != 0) {
+        context.SetThirdVersion(third);
+    }
+    RkSerialization stream;
+    stream.SetOutput(&out);
+    stream.SetWriteContext(&context);
+    information.Serialize(stream, status);
+    stream.EndSection();
+    stream.SetOutput(nullptr);
+    return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
+}
+
+// One read of such bits through a context of `version` (and `third`).
+struct InformationReadBack {
+    InformationReadBack(std::vector<std::uint8_t> data, std::uint32_t version, std::uint32_t third = 0)
+        : bytes(std::move(data)),
+          context(version),
+          stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1) {
+        if (third != 0) {
+            context.FileInfo().SecondVersion = third;
+        }
+        stream.SetReadContext(&context);
+        result = ReadOwnedProductInformation(stream, status, information);
+    }
+
+    std::uint32_t InputStatus() const { return stream.GetStatus(); }
+
+    std::vector<std::uint8_t> bytes;
+    RkDeserializationContext context;
+    RkDeserialization stream;
+    ProductStatusRecord status;
+    RkgOwnedPtr<RkProductInformation> information;
+    std::uint32_t result = 0;
+};
+
+}  // namespace palvex::test
