@@ -41,13 +41,15 @@ std::int32_t TransformDerivatives(const RkgTransformation* transformation, std::
     if (transformation->IsHomogeneous()) {
         return RkgStatusUndefined;
     }
-    double m[9];
-    Point3 t;
-    transformation->GetAffine(m, t);
+    // Read once into locals: the values cannot alias them, so they stay in
+    // registers across the loop.
+    const double* m = transformation->GetLinearPart();
+    const double m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7], m8 = m[8];
     for (std::uint32_t k = 0; k < count; ++k) {
-        values[k] = AffineApply(m, values[k]);
+        const Point3 v = values[k];
+        values[k] = Point3(m0 * v.x + m1 * v.y + m2 * v.z, m3 * v.x + m4 * v.y + m5 * v.z, m6 * v.x + m7 * v.y + m8 * v.z);
     }
-    values[pointIndex] = Vector3Add(values[pointIndex], t);
+    values[pointIndex] = Vector3Add(values[pointIndex], transformation->GetTranslation());
     return RkgStatusSuccess;
 }
 
@@ -202,13 +204,16 @@ std::int32_t RkgCurve::Evaluate(double t, std::uint32_t order, const double*, st
     if (status != RkgStatusSuccess) {
         return status;
     }
-    double factor = 1.0;
-    for (std::uint32_t k = 1; k <= order; ++k) {
-        factor *= a;
-        out[k] = Vector3Scale(out[k], factor);
+    // Scaling by powers of 1 changes nothing: the identity map skips it.
+    if (a != 1.0) {
+        double factor = 1.0;
+        for (std::uint32_t k = 1; k <= order; ++k) {
+            factor *= a;
+            out[k] = Vector3Scale(out[k], factor);
+        }
     }
     const std::int32_t transformed =
-        TransformDerivatives(hasTransformation ? &transformation : nullptr, order + 1, out, 0);
+        hasTransformation ? TransformDerivatives(&transformation, order + 1, out, 0) : RkgStatusSuccess;
     if (transformed == RkgStatusSuccess && dimension == 2) {
         for (std::uint32_t k = 0; k <= order; ++k) {
             out[k].z = 0.0;
@@ -928,35 +933,47 @@ std::int32_t RkgParamSurface::Evaluate(const Point2& uv, std::uint32_t order, co
     if (grid == nullptr || !IsNumber(uv.x) || !IsNumber(uv.y)) {
         return RkgStatusBadArgument;
     }
+    // Clamp (as Box2ClampPoint does) and map inline: this runs per sample.
+    const RkgParam1d& uParam = param.GetUParametrization();
+    const RkgParam1d& vParam = param.GetVParametrization();
     Point2 at = uv;
     if (extend == 0) {
-        at = Box2ClampPoint(param.GetDomain(), uv);
+        const Interval& uRange = uParam.GetInterval();
+        const Interval& vRange = vParam.GetInterval();
+        at.x = at.x < uRange.min ? uRange.min : (at.x > uRange.max ? uRange.max : at.x);
+        at.y = at.y < vRange.min ? vRange.min : (at.y > vRange.max ? vRange.max : at.y);
     }
-    const std::int32_t status = EvaluateImplicit(param.Map(at), order, grid);
+    const double p = uParam.MapParameter(at.x);
+    const double q = vParam.MapParameter(at.y);
+    const bool swapped = param.IsUVSwapped();
+    const std::int32_t status = EvaluateImplicit(swapped ? Point2(q, p) : Point2(p, q), order, grid);
     if (status != RkgStatusSuccess) {
         return status;
     }
     const std::uint32_t n = order + 1;
-    if (param.IsUVSwapped()) {
+    if (swapped) {
         for (std::uint32_t i = 0; i < n; ++i) {
             for (std::uint32_t j = i + 1; j < n; ++j) {
                 std::swap(grid[i * n + j], grid[j * n + i]);
             }
         }
     }
-    const Point2 a = param.GetParameterScale();
-    double fu = 1.0;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        double fv = 1.0;
-        for (std::uint32_t j = 0; j < n; ++j) {
-            if (i + j > 0) {
-                grid[i * n + j] = Vector3Scale(grid[i * n + j], fu * fv);
+    // Scaling by powers of 1 changes nothing: identity maps skip it.
+    const Point2 a(uParam.GetCoefficient(), vParam.GetCoefficient());
+    if (order > 0 && (a.x != 1.0 || a.y != 1.0)) {
+        double fu = 1.0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            double fv = 1.0;
+            for (std::uint32_t j = 0; j < n; ++j) {
+                if (i + j > 0) {
+                    grid[i * n + j] = Vector3Scale(grid[i * n + j], fu * fv);
+                }
+                fv *= a.y;
             }
-            fv *= a.y;
+            fu *= a.x;
         }
-        fu *= a.x;
     }
-    return TransformDerivatives(hasTransformation ? &transformation : nullptr, n * n, grid, 0);
+    return hasTransformation ? TransformDerivatives(&transformation, n * n, grid, 0) : RkgStatusSuccess;
 }
 
 void RkgParamSurface::GetDomain(Box2& out) const {
