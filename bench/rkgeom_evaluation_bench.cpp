@@ -429,7 +429,7 @@ void CurveLength(benchmark::State& state) {
         if (ours) {
             c.ours->GetLength(c.ours->GetInterval(), nullptr, length);
         } else {
-            length = GCPnts_AbscissaPoint::Length(adaptor);
+            length = GCPnts_AbscissaPoint::Length(adaptor, adaptor.FirstParameter(), adaptor.LastParameter());
         }
         benchmark::DoNotOptimize(length);
     }
@@ -452,6 +452,7 @@ void CurveLength(benchmark::State& state) {
         }
     }
     state.counters["relative_error"] = std::fabs(length - reference) / reference;
+    state.counters["length"] = length;
     state.SetItemsProcessed(state.iterations());
 }
 
