@@ -4,7 +4,8 @@
 // powers, then the frame and any later transform applied point by point. The
 // table crosses world and rotated frames, rigid, non-uniform and uniform
 // scales, stretched, reversed and swapped parameters, and parameters at and
-// beyond the ends (clamped, or extended across the period).
+// beyond the ends (clamped, or extended across the period). B-splines of
+// degrees 1 to 5, plain and rational, against the Cox-de Boor recursion.
 
 #include <cmath>
 #include <functional>
@@ -15,8 +16,10 @@
 
 #include "RkgGeometryTestSupport.h"
 #include "rkgeom/core/RkgParam.h"
+#include "rkgeom/curves/RkgBSplineCurve.h"
 #include "rkgeom/curves/RkgConic.h"
 #include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 
@@ -335,6 +338,181 @@ std::vector<SurfaceCase> SurfaceCases() {
 TEST(RkgPlacedEvaluation, SurfacesMatchTheClosedFormThroughTheirMapAndTransform) {
     for (const SurfaceCase& c : SurfaceCases()) {
         CheckSurface(c);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// B-splines
+
+// The d-th derivative of the basis function N(i, p) at t by the recursion.
+double Basis(const std::vector<double>& U, int i, int p, double t, int d) {
+    const double a = U[i + p] - U[i];
+    const double b = U[i + p + 1] - U[i + 1];
+    if (d > 0) {
+        if (p == 0) {
+            return 0.0;
+        }
+        return p * ((a != 0.0 ? Basis(U, i, p - 1, t, d - 1) / a : 0.0) -
+                    (b != 0.0 ? Basis(U, i + 1, p - 1, t, d - 1) / b : 0.0));
+    }
+    if (p == 0) {
+        return U[i] <= t && t < U[i + 1] ? 1.0 : 0.0;
+    }
+    return (a != 0.0 ? (t - U[i]) / a * Basis(U, i, p - 1, t, 0) : 0.0) +
+           (b != 0.0 ? (U[i + p + 1] - t) / b * Basis(U, i + 1, p - 1, t, 0) : 0.0);
+}
+
+// Clamped, with interior knots of multiplicity 1 except a double one.
+struct Knots {
+    std::vector<double> distinct;
+    std::vector<std::uint32_t> multiplicities;
+    std::vector<double> full;
+};
+
+Knots MakeKnots(int degree, int points) {
+    Knots k;
+    const int interior = points - degree - 1;
+    // One interior knot doubled when there is room (a span of lower continuity).
+    const int doubled = interior >= 3 && degree >= 2 ? 1 : 0;
+    const int distinctInterior = interior - doubled;
+    for (int j = 0; j <= distinctInterior + 1; ++j) {
+        const double value = j + 0.37 * (j % 2);
+        const std::uint32_t m = j == 0 || j == distinctInterior + 1 ? degree + 1 : (j == 1 && doubled != 0 ? 2 : 1);
+        k.distinct.push_back(value);
+        k.multiplicities.push_back(m);
+        for (std::uint32_t r = 0; r < m; ++r) {
+            k.full.push_back(value);
+        }
+    }
+    return k;
+}
+
+// Homogeneous sums A(d) and w(d) of the d-th derivatives at t.
+void CurveSums(const std::vector<Point3>& P, const std::vector<double>& W, const std::vector<double>& U, int p,
+               double t, int d, Point3& a, double& w) {
+    a = Point3();
+    w = 0.0;
+    for (int i = 0; i < static_cast<int>(P.size()); ++i) {
+        const double n = Basis(U, i, p, t, d) * W[i];
+        a = Vector3Add(a, Vector3Scale(P[i], n));
+        w += n;
+    }
+}
+
+TEST(RkgBSplineEvaluation, CurvesMatchTheRecursiveBasisAtEveryDegree) {
+    for (int degree = 1; degree <= 5; ++degree) {
+        for (bool rational : {false, true}) {
+            const int count = degree + 5;
+            std::vector<Point3> points;
+            std::vector<double> weights;
+            for (int i = 0; i < count; ++i) {
+                points.push_back(Point3(i, std::sin(1.3 * i), std::cos(0.7 * i) + 0.1 * i * i));
+                weights.push_back(rational ? 1.0 + 0.3 * std::sin(2.0 * i) : 1.0);
+            }
+            const Knots k = MakeKnots(degree, count);
+            RkgArray<Point3> pa(static_cast<std::uint32_t>(points.size()), points.data());
+            RkgArray<double> wa(static_cast<std::uint32_t>(weights.size()), weights.data());
+            RkgArray<double> ka(static_cast<std::uint32_t>(k.distinct.size()), k.distinct.data());
+            RkgArray<std::uint32_t> ma(static_cast<std::uint32_t>(k.multiplicities.size()), k.multiplicities.data());
+            RkgCountedPtr<RkgCurve> curve;
+            ASSERT_EQ(MakeBSplineCurve(pa, rational ? &wa : nullptr, ka, ma, degree, 3, 0, curve), 0);
+            const double end = k.distinct.back();
+            for (double f : {0.013, 0.29, 0.5001, 0.77, 0.991}) {
+                const double t = f * end;
+                Point3 out[3];
+                ASSERT_EQ(curve->Evaluate(t, 2, nullptr, 0, out), 0);
+                Point3 a[3];
+                double w[3];
+                for (int d = 0; d < 3; ++d) {
+                    CurveSums(points, weights, k.full, degree, t, d, a[d], w[d]);
+                }
+                const Point3 c0 = Vector3Scale(a[0], 1.0 / w[0]);
+                const Point3 c1 = Vector3Scale(Vector3Difference(a[1], Vector3Scale(c0, w[1])), 1.0 / w[0]);
+                const Point3 c2 = Vector3Scale(
+                    Vector3Difference(Vector3Difference(a[2], Vector3Scale(c1, 2.0 * w[1])), Vector3Scale(c0, w[2])),
+                    1.0 / w[0]);
+                const std::string at = "degree " + std::to_string(degree) + (rational ? " rational" : "") + " at " +
+                                       std::to_string(t);
+                EXPECT_TRUE(Same(out[0], c0)) << at;
+                EXPECT_TRUE(Same(out[1], c1, 10.0)) << at;
+                EXPECT_TRUE(Same(out[2], c2, 100.0)) << at;
+            }
+        }
+    }
+}
+
+TEST(RkgBSplineEvaluation, SurfacesMatchTheRecursiveBasisAtEveryDegreePair) {
+    const int pairs[][2] = {{1, 1}, {2, 3}, {3, 3}, {3, 1}, {4, 2}, {5, 3}};
+    for (const auto& pair : pairs) {
+        for (bool rational : {false, true}) {
+            const int pu = pair[0];
+            const int pv = pair[1];
+            const int nu = pu + 4;
+            const int nv = pv + 3;
+            std::vector<Point3> points;
+            std::vector<double> weights;
+            for (int i = 0; i < nu; ++i) {
+                for (int j = 0; j < nv; ++j) {
+                    points.push_back(Point3(i + 0.1 * j, j, std::sin(0.9 * i) * std::cos(0.6 * j)));
+                    weights.push_back(rational ? 1.0 + 0.25 * std::cos(1.7 * i + 0.9 * j) : 1.0);
+                }
+            }
+            const Knots ku = MakeKnots(pu, nu);
+            const Knots kv = MakeKnots(pv, nv);
+            auto array = [](const auto& v) {
+                using T = typename std::decay_t<decltype(v)>::value_type;
+                return RkgArray<T>(static_cast<std::uint32_t>(v.size()), v.data());
+            };
+            const RkgArray<Point3> pa = array(points);
+            const RkgArray<double> wa = array(weights);
+            RkgCountedPtr<RkgSurface> surface;
+            ASSERT_EQ(MakeBSplineSurface(pa, rational ? &wa : nullptr, array(ku.distinct), array(kv.distinct),
+                                         array(ku.multiplicities), array(kv.multiplicities), pu, pv, 0, 0, surface),
+                      0);
+            for (const Point2 f : {Point2(0.11, 0.83), Point2(0.5003, 0.27), Point2(0.93, 0.61)}) {
+                const Point2 uv(f.x * ku.distinct.back(), f.y * kv.distinct.back());
+                Point3 grid[9];
+                ASSERT_EQ(surface->Evaluate(uv, 2, nullptr, 0, grid), 0);
+                // Homogeneous sums of every (i, j) derivative, then the
+                // quotient rule entry by entry.
+                Point3 a[3][3];
+                double w[3][3];
+                for (int i = 0; i < 3; ++i) {
+                    for (int j = 0; j < 3; ++j) {
+                        a[i][j] = Point3();
+                        w[i][j] = 0.0;
+                        for (int r = 0; r < nu; ++r) {
+                            const double bu = Basis(ku.full, r, pu, uv.x, i);
+                            for (int c = 0; c < nv; ++c) {
+                                const double n = bu * Basis(kv.full, c, pv, uv.y, j) * weights[r * nv + c];
+                                a[i][j] = Vector3Add(a[i][j], Vector3Scale(points[r * nv + c], n));
+                                w[i][j] += n;
+                            }
+                        }
+                    }
+                }
+                const double binomial[3][3] = {{1, 0, 0}, {1, 1, 0}, {1, 2, 1}};
+                Point3 s[3][3];
+                for (int i = 0; i < 3; ++i) {
+                    for (int j = 0; j < 3; ++j) {
+                        Point3 v = a[i][j];
+                        for (int k = 0; k <= i; ++k) {
+                            for (int l = 0; l <= j; ++l) {
+                                if (k + l > 0) {
+                                    v = Vector3Difference(
+                                        v, Vector3Scale(s[i - k][j - l], binomial[i][k] * binomial[j][l] * w[k][l]));
+                                }
+                            }
+                        }
+                        s[i][j] = Vector3Scale(v, 1.0 / w[0][0]);
+                        const std::string at = "degrees " + std::to_string(pu) + ", " + std::to_string(pv) +
+                                               (rational ? " rational" : "") + " entry (" + std::to_string(i) + ", " +
+                                               std::to_string(j) + ")";
+                        EXPECT_TRUE(Same(grid[i * 3 + j], s[i][j], std::pow(10.0, i + j))) << at;
+                    }
+                }
+            }
+        }
     }
 }
 

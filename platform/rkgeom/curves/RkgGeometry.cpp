@@ -32,8 +32,9 @@ bool ValidScale(const Point3* scale) {
     return true;
 }
 
-// Applies the transformation to a point and its derivatives in place.
-std::int32_t TransformDerivatives(const RkgTransformation* transformation, std::uint32_t count, Point3* values,
+// Applies the transformation to a point and its derivatives in place. Inline
+// in the evaluations: a call costs as much as the product for a point.
+[[gnu::always_inline]] inline std::int32_t TransformDerivatives(const RkgTransformation* transformation, std::uint32_t count, Point3* values,
                                   std::uint32_t pointIndex) {
     if (transformation == nullptr) {
         return RkgStatusSuccess;

@@ -87,7 +87,32 @@ std::int32_t RkgBSplineSurface::Evaluate(const Point2& uv, std::uint32_t order, 
     palvex::detail::BasisDerivatives(vKnots.data, vSpan, vDegree, at.y, vTop, nv);
     const bool rational = IsRational();
     const std::uint32_t n = order + 1;
-    double w[M * M] = {};
+    // The net's v direction first, row by row of the span's poles, then u:
+    // (p + 1)(q + 1)(top_v + 1) + (p + 1)(top_u + 1)(top_v + 1) products in
+    // place of (p + 1)(q + 1)(top_u + 1)(top_v + 1).
+    // Uninitialised: every entry read is written first.
+    double partial[M * M * 4];
+    const std::uint32_t columns = vTop + 1;
+    for (std::uint32_t a = 0; a <= uDegree; ++a) {
+        const std::uint32_t row = (uSpan - uDegree + a) * vCount + (vSpan - vDegree);
+        for (std::uint32_t l = 0; l <= vTop; ++l) {
+            Point3 sum;
+            double weightSum = 0.0;
+            for (std::uint32_t b = 0; b <= vDegree; ++b) {
+                const double weight = rational ? weights.data[row + b] : 1.0;
+                const double basis = nv[l * (vDegree + 1) + b] * weight;
+                sum = Vector3Add(sum, Vector3Scale(points.data[row + b], basis));
+                weightSum += basis;
+            }
+            double* entry = partial + 4 * (a * columns + l);
+            entry[0] = sum.x;
+            entry[1] = sum.y;
+            entry[2] = sum.z;
+            entry[3] = weightSum;
+        }
+    }
+    // Every one of the n * n entries is written below.
+    double w[M * M];
     for (std::uint32_t k = 0; k < n; ++k) {
         for (std::uint32_t l = 0; l < n; ++l) {
             Point3 sum;
@@ -95,13 +120,9 @@ std::int32_t RkgBSplineSurface::Evaluate(const Point2& uv, std::uint32_t order, 
             if (k <= uTop && l <= vTop) {
                 for (std::uint32_t a = 0; a <= uDegree; ++a) {
                     const double bu = nu[k * (uDegree + 1) + a];
-                    for (std::uint32_t b = 0; b <= vDegree; ++b) {
-                        const std::uint32_t index = (uSpan - uDegree + a) * vCount + (vSpan - vDegree + b);
-                        const double weight = rational ? weights.data[index] : 1.0;
-                        const double basis = bu * nv[l * (vDegree + 1) + b] * weight;
-                        sum = Vector3Add(sum, Vector3Scale(points.data[index], basis));
-                        weightSum += basis;
-                    }
+                    const double* entry = partial + 4 * (a * columns + l);
+                    sum = Vector3Add(sum, Vector3Scale(Point3(entry[0], entry[1], entry[2]), bu));
+                    weightSum += bu * entry[3];
                 }
             }
             grid[k * n + l] = sum;
