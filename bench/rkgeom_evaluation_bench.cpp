@@ -423,15 +423,21 @@ void SurfaceEvaluate(benchmark::State& state) {
 void CurveLength(benchmark::State& state) {
     const CurveCase c = MakeCurveCase(2);
     const bool ours = state.range(0) == 0;
-    GeomAdaptor_Curve adaptor(c.theirs);
+    const double first = c.theirs->FirstParameter();
+    const double last = c.theirs->LastParameter();
     double length = 0.0;
     for (auto _ : state) {
+        double measured = 0.0;
         if (ours) {
-            c.ours->GetLength(c.ours->GetInterval(), nullptr, length);
+            c.ours->GetLength(c.ours->GetInterval(), nullptr, measured);
         } else {
-            length = GCPnts_AbscissaPoint::Length(adaptor, adaptor.FirstParameter(), adaptor.LastParameter());
+            // A fresh adaptor per call: repeated calls on one adaptor
+            // answered 0 here.
+            const GeomAdaptor_Curve fresh(c.theirs);
+            measured = GCPnts_AbscissaPoint::Length(fresh, first, last);
         }
-        benchmark::DoNotOptimize(length);
+        benchmark::DoNotOptimize(measured);
+        length = measured;
     }
     double reference = 0.0;
     for (int span = 0; span < 97; ++span) {
