@@ -6,6 +6,7 @@
 
 #include "RkgGeometryTestSupport.h"
 #include "rkgeom/operations/RkgBSplineMakers.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/RkgBlendSurface.h"
 #include "rkgeom/curves/RkgConic.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
@@ -114,6 +115,60 @@ struct IsoCase {
 };
 
 }  // namespace
+
+// Far points over a wavy bicubic net of 17 x 17 spans whose nearest point a
+// uniform seeding grid straddles: the projection answers a point no farther
+// than the nearest of a dense sampling, also with u and v exchanged.
+TEST(RkgSurface, ProjectionOfFarPointsFindsTheNearestFoot) {
+    RkgArray<Point3> net;
+    RkgArray<double> knots;
+    RkgArray<std::uint32_t> mults;
+    for (int i = 0; i < 20; ++i) {
+        for (int j = 0; j < 20; ++j) {
+            net.Append(Point3(i, j, std::sin(0.5 * i) * std::cos(0.4 * j)));
+        }
+    }
+    for (int k = 0; k <= 17; ++k) {
+        knots.Append(k);
+        mults.Append(k == 0 || k == 17 ? 4 : 1);
+    }
+    const Point3 points[] = {
+        Point3(8.619297240382247, 17.28430432862282, 5.4051832790970487),
+        Point3(15.77372387645014, 16.47700850195244, -5.6905762930683306),
+        Point3(15.695433302965267, 16.550911119590111, -5.7117507634729172),
+        Point3(3.5, 9.25, 12.0),
+    };
+    for (bool swap : {false, true}) {
+        RkgCountedPtr<RkgSurface> patch;
+        ASSERT_EQ(MakeBSplineSurface(net, nullptr, knots, knots, mults, mults, 3, 3, 0, 0, patch), 0);
+        if (swap) {
+            ASSERT_EQ(patch->SwapUV(), 0);
+        }
+        constexpr int kDense = 170;
+        std::vector<Point3> samples;
+        for (int i = 0; i <= kDense; ++i) {
+            for (int j = 0; j <= kDense; ++j) {
+                Point3 p;
+                ASSERT_EQ(patch->Evaluate(Point2(17.0 * i / kDense, 17.0 * j / kDense), 0, nullptr, 0, &p), 0);
+                samples.push_back(p);
+            }
+        }
+        for (const Point3& p : points) {
+            double dense = 1e300;
+            for (const Point3& q : samples) {
+                dense = std::fmin(dense, Point3Distance(p, q));
+            }
+            RkgArray<SurfaceProjectionResult> feet;
+            ASSERT_EQ(patch->ProjectPoint(p, 0, nullptr, nullptr, 0, feet), 0);
+            ASSERT_EQ(feet.size, 1u);
+            Point3 at;
+            ASSERT_EQ(patch->Evaluate(feet.data[0].uv, 0, nullptr, 0, &at), 0);
+            EXPECT_NEAR(Point3Distance(p, at), feet.data[0].distance, 1e-12);
+            EXPECT_LE(feet.data[0].distance, dense + 1e-12)
+                << (swap ? "swapped " : "") << "(" << p.x << ", " << p.y << ", " << p.z << ")";
+        }
+    }
+}
 
 TEST(RkgSurface, IsoCurvesFollowTheSurfaceInTheOtherParameter) {
     const Point3 uniform(2.5, 2.5, 2.5);

@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/occt/RkgOcctBridge.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ namespace {
 constexpr double kRelative = 1e-12;
 // Newton steps before a start point counts as stalled.
 constexpr int kNewtonIterations = 60;
+// Span centres that seed a B-spline surface's nearest foot.
+constexpr std::uint32_t kSpanSeeds = 4;
 
 bool IsNumber(double value) { return std::isfinite(value); }
 
@@ -767,6 +770,12 @@ std::int32_t RkgSurface::ProjectPoint(const Point3& point, std::uint8_t all, con
     // The caller's guess joins the search's seeds.
     if (guess != nullptr && IsNumber(guess->x) && IsNumber(guess->y)) {
         candidates.Append(Box2ClampPoint(domain, *guess));
+    }
+    // A B-spline's variation follows its knots, which a uniform grid can
+    // straddle: the spans that can hold the nearest point seed it too.
+    if (GetType() == RkgTypeBSplineSurface) {
+        palvex::detail::AppendSpanSeeds(static_cast<const RkgBSplineSurface&>(*this), domain, point, kSpanSeeds,
+                                        candidates);
     }
     RkgArray<SurfaceProjectionResult> records;
     for (std::uint32_t k = 0; k < candidates.size; ++k) {
