@@ -3,7 +3,9 @@
 // parameters (point, D1, D2), B-splines at sorted parameters against
 // GeomAdaptor's cached spans, and the B-spline curve's length against
 // GCPnts_AbscissaPoint. After the runs a table gives each pair's rates and
-// the ratio ours / OpenCASCADE (above 1: ours is faster). Each case checks
+// the ratio ours / OpenCASCADE (above 1: ours is faster). Projection: 10^4
+// points near the rotated torus and far over the bicubic patch, ours against
+// GeomAPI_ProjectPointOnSurf initialised once on the surface. Each case checks
 // once that both answer the same points; "deviation" is the largest distance
 // seen. The "allocations" counter reports operator new calls in timed loops.
 
@@ -23,6 +25,7 @@
 
 #include <BSplCLib.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -46,6 +49,7 @@
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "rkgeom/surfaces/SurfaceProjectionResult.h"
 
 namespace {
 
@@ -462,6 +466,53 @@ void CurveLength(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// range(0): 0 torus, 1 bicubic far points; range(1): 0 ours, 1 OpenCASCADE.
+// "farther" counts the answers farther than the other side's by 1e-9.
+void Projection(benchmark::State& state) {
+    const bool torus = state.range(0) == 0;
+    const bool ours = state.range(1) == 0;
+    const SurfaceCase c = MakeSurfaceCase(torus ? 7 : 8);
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<Point3> points;
+    for (int k = 0; k < 10000; ++k) {
+        const Point2 uv(c.box.min.x + unit(random) * (c.box.max.x - c.box.min.x),
+                        c.box.min.y + unit(random) * (c.box.max.y - c.box.min.y));
+        Point3 g[4];
+        c.ours->Evaluate(uv, 1, nullptr, 0, g);
+        Point3 normal = Vector3Cross(g[2], g[1]);
+        Vector3Normalize(normal);
+        const double offset = torus ? 2.0 * (unit(random) - 0.5) : (unit(random) < 0.5 ? -1.0 : 1.0) * (3.0 + 17.0 * unit(random));
+        points.push_back(Vector3Add(g[0], Vector3Scale(normal, offset)));
+    }
+    GeomAPI_ProjectPointOnSurf projector;
+    projector.Init(c.theirs, c.box.min.x * c.scale.x, c.box.max.x * c.scale.x, c.box.min.y * c.scale.y,
+                   c.box.max.y * c.scale.y);
+    RkgArray<SurfaceProjectionResult> feet;
+    auto ourDistance = [&](const Point3& p) {
+        c.ours->ProjectPoint(p, 0, nullptr, nullptr, 0, feet);
+        return feet.size != 0 ? feet.data[0].distance : 1e300;
+    };
+    auto theirDistance = [&](const Point3& p) {
+        projector.Perform(gp_Pnt(p.x, p.y, p.z));
+        return projector.NbPoints() != 0 ? projector.LowerDistance() : 1e300;
+    };
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const double d = ours ? ourDistance(points[i]) : theirDistance(points[i]);
+        benchmark::DoNotOptimize(d);
+        i = i + 1 == points.size() ? 0 : i + 1;
+    }
+    long farther = 0;
+    for (std::size_t k = 0; k < points.size(); k += 10) {
+        const double mine = ours ? ourDistance(points[k]) : theirDistance(points[k]);
+        const double other = ours ? theirDistance(points[k]) : ourDistance(points[k]);
+        farther += mine > other + 1e-9 ? 1 : 0;
+    }
+    state.counters["farther_of_1000"] = static_cast<double>(farther);
+    state.SetItemsProcessed(state.iterations());
+}
+
 void RegisterAll() {
     for (int kind = 0; kind < 3; ++kind) {
         for (int order = 0; order < 3; ++order) {
@@ -493,6 +544,13 @@ void RegisterAll() {
             std::string name = std::string("Surface/") + kSurfaceNames[8] + "_sorted/D" + std::to_string(order) +
                                (side == 0 ? "/ours" : "/occt");
             benchmark::RegisterBenchmark(name.c_str(), SurfaceEvaluate)->Args({8, order, side, 1});
+        }
+    }
+    for (int kind = 0; kind < 2; ++kind) {
+        for (int side = 0; side < 2; ++side) {
+            std::string name = std::string("Projection/") + (kind == 0 ? "torus_rotated" : "bspline_bicubic_far") +
+                               (side == 0 ? "/ours" : "/occt");
+            benchmark::RegisterBenchmark(name.c_str(), Projection)->Args({kind, side});
         }
     }
     benchmark::RegisterBenchmark("Length/bspline_cubic_100/ours", CurveLength)->Arg(0);
