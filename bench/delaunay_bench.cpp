@@ -25,8 +25,11 @@ struct Input {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> segments;
 };
 
-DelaunayInputPoint Point(double u, double v, std::uint32_t index) {
-    return {static_cast<float>(u), static_cast<float>(v), static_cast<float>(u), static_cast<float>(v), 0.0f, index};
+// The point numbered ordinal; its pool index is its offset in the pool's
+// coordinates (three per point), as the pool's AddPoint answers it.
+DelaunayInputPoint Point(double u, double v, std::uint32_t ordinal) {
+    return {static_cast<float>(u), static_cast<float>(v), static_cast<float>(u), static_cast<float>(v), 0.0f,
+            3 * ordinal};
 }
 
 Input Uniform(std::int64_t n) {
