@@ -120,6 +120,10 @@ bool Orthonormal(const RkgAxis2Placement& frame) {
 
 // The record of the foot at uv: point, du, dv, duu, duv, dvv, normal,
 // vector to the point.
+// The unit normal of an order 2 grid at uv (poles and apices from the mixed
+// derivative); EvaluateNormal's answer without evaluating again.
+std::int32_t NormalFromGrid(const RkgSurface& surface, const Point2& uv, const Point3* grid, Point3& out);
+
 std::int32_t FillSurfaceRecord(const RkgSurface& surface, const Point2& uv, const Point3& point,
                                const double* tolerance, SurfaceProjectionResult& out) {
     Point3 foot[9];
@@ -136,7 +140,7 @@ std::int32_t FillSurfaceRecord(const RkgSurface& surface, const Point2& uv, cons
     out.vectors[3] = foot[6];
     out.vectors[4] = foot[4];
     out.vectors[5] = foot[2];
-    surface.EvaluateNormal(uv, tolerance, 1, out.vectors[6]);
+    NormalFromGrid(surface, uv, foot, out.vectors[6]);
     out.vectors[7] = Vector3Difference(point, foot[0]);
     out.distance = std::sqrt(Vector3Dot(out.vectors[7], out.vectors[7]));
     return RkgStatusSuccess;
@@ -671,6 +675,13 @@ std::int32_t RkgSurface::EvaluateNormal(const Point2& uv, const double* toleranc
     if (status != RkgStatusSuccess) {
         return status;
     }
+    return NormalFromGrid(*this, uv, grid, out);
+}
+
+namespace {
+
+std::int32_t NormalFromGrid(const RkgSurface& surface, const Point2& uv, const Point3* grid, Point3& out) {
+    out = Point3();
     const Point3& du = grid[3];
     const Point3& dv = grid[1];
     const Point3& duv = grid[4];
@@ -684,7 +695,7 @@ std::int32_t RkgSurface::EvaluateNormal(const Point2& uv, const double* toleranc
     }
     // A pole or apex: du vanishes and du(v) ~ (v - v0) duv along the constant-u
     // line, approached from inside the domain.
-    const Box2 domain = GetDomain();
+    const Box2 domain = surface.GetDomain();
     const double sign = uv.y >= 0.5 * (domain.min.y + domain.max.y) ? -1.0 : 1.0;
     normal = Vector3Scale(Vector3Cross(duv, dv), sign);
     if (Vector3Normalize(normal) != 0) {
@@ -693,6 +704,8 @@ std::int32_t RkgSurface::EvaluateNormal(const Point2& uv, const double* toleranc
     out = normal;
     return RkgStatusSuccess;
 }
+
+}  // namespace
 
 bool RkgSurface::IsClosed(std::uint8_t direction) const {
     const Box2 domain = GetDomain();
@@ -1359,12 +1372,42 @@ std::int32_t RkgParamSurface::ProjectPoint(const Point3& point, std::uint8_t all
         if (duplicate) {
             continue;
         }
+        records[kept] = SurfaceProjectionResult();
+        records[kept++].uv = uv;
+    }
+    auto before = [](const SurfaceProjectionResult& a, const SurfaceProjectionResult& b) {
+        if (a.distance != b.distance) {
+            return a.distance < b.distance;
+        }
+        if (a.uv.x != b.uv.x) {
+            return a.uv.x < b.uv.x;
+        }
+        return a.uv.y < b.uv.y;
+    };
+    // The nearest alone needs only the candidates' points; the rest of its
+    // record follows for it alone.
+    if (all == 0 && kept > 1) {
+        std::uint32_t nearest = 0;
+        for (std::uint32_t k = 0; k < kept; ++k) {
+            Point3 p;
+            const std::int32_t evaluated = Evaluate(records[k].uv, 0, tolerance, 1, &p);
+            if (evaluated != RkgStatusSuccess) {
+                return evaluated;
+            }
+            records[k].distance = Point3Distance(point, p);
+            nearest = before(records[k], records[nearest]) ? k : nearest;
+        }
+        records[0] = records[nearest];
+        kept = 1;
+    }
+    for (std::uint32_t k = 0; k < kept; ++k) {
+        const Point2 uv = records[k].uv;
         Point3 grid[9];
         const std::int32_t evaluated = Evaluate(uv, 2, tolerance, 1, grid);
         if (evaluated != RkgStatusSuccess) {
             return evaluated;
         }
-        SurfaceProjectionResult& record = records[kept++];
+        SurfaceProjectionResult& record = records[k];
         record = SurfaceProjectionResult();
         const Point3 toPoint = Vector3Difference(point, grid[0]);
         record.distance = std::sqrt(Vector3Dot(toPoint, toPoint));
@@ -1377,18 +1420,10 @@ std::int32_t RkgParamSurface::ProjectPoint(const Point3& point, std::uint8_t all
         record.vectors[3] = grid[6];
         record.vectors[4] = grid[4];
         record.vectors[5] = grid[2];
-        EvaluateNormal(uv, tolerance, 1, record.vectors[6]);
+        NormalFromGrid(*this, uv, grid, record.vectors[6]);
         record.vectors[7] = toPoint;
     }
-    SortRecords(records, kept, [](const SurfaceProjectionResult& a, const SurfaceProjectionResult& b) {
-        if (a.distance != b.distance) {
-            return a.distance < b.distance;
-        }
-        if (a.uv.x != b.uv.x) {
-            return a.uv.x < b.uv.x;
-        }
-        return a.uv.y < b.uv.y;
-    });
+    SortRecords(records, kept, before);
     for (std::uint32_t k = 0; k < kept; ++k) {
         out.Append(records[k]);
         if (all == 0) {
