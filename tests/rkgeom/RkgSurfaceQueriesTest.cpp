@@ -170,6 +170,39 @@ TEST(RkgSurface, ProjectionOfFarPointsFindsTheNearestFoot) {
     }
 }
 
+// The nearest foot alone is the first of every foot, record for record
+// (point, derivatives, normal), for the closed-form kinds.
+TEST(RkgSurface, NearestFootIsTheFirstOfAllFeet) {
+    const RkgAxis2Placement frame = rkgtest::TiltedFrame();
+    const std::vector<Maker> makers = {
+        [&] { RkgCountedPtr<RkgSurface> s; MakeTorus(frame, 5.0, 1.5, s); return s; },
+        [&] { RkgCountedPtr<RkgSurface> s; MakeSphere(frame, 3.0, s); return s; },
+        [&] { RkgCountedPtr<RkgSurface> s; MakeCylinder(frame, 2.0, s); return s; },
+        [&] { RkgCountedPtr<RkgSurface> s; MakeCone(frame, 2.0, 20.0, s); return s; },
+    };
+    const Point3 points[] = {Point3(4, 3, 1), Point3(1, -2, 3.5), Point3(-6, 0.5, 2), Point3(0.2, 0.1, -0.3)};
+    for (std::size_t m = 0; m < makers.size(); ++m) {
+        const RkgCountedPtr<RkgSurface> surface = makers[m]();
+        for (const Point3& p : points) {
+            RkgArray<SurfaceProjectionResult> nearest;
+            RkgArray<SurfaceProjectionResult> every;
+            ASSERT_EQ(surface->ProjectPoint(p, 0, nullptr, nullptr, 0, nearest), 0);
+            ASSERT_EQ(surface->ProjectPoint(p, 1, nullptr, nullptr, 0, every), 0);
+            ASSERT_EQ(nearest.size, 1u) << m;
+            ASSERT_GE(every.size, 1u) << m;
+            EXPECT_EQ(nearest.data[0].uv.x, every.data[0].uv.x) << m;
+            EXPECT_EQ(nearest.data[0].uv.y, every.data[0].uv.y) << m;
+            EXPECT_EQ(nearest.data[0].distance, every.data[0].distance) << m;
+            for (int k = 0; k < 8; ++k) {
+                EXPECT_TRUE(Near(nearest.data[0].vectors[k], every.data[0].vectors[k], 0.0)) << m << " vector " << k;
+            }
+            for (std::uint32_t k = 1; k < every.size; ++k) {
+                EXPECT_LE(every.data[0].distance, every.data[k].distance) << m;
+            }
+        }
+    }
+}
+
 TEST(RkgSurface, IsoCurvesFollowTheSurfaceInTheOtherParameter) {
     const Point3 uniform(2.5, 2.5, 2.5);
     const Point3 stretched(1, 2, 3);
