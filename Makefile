@@ -19,6 +19,7 @@ demo: deps
 	./build/release/bin/palvex
 
 bench: deps
+	bash scripts/install-bench-deps
 	cmake -S . -B build/bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DPALVEX_SANITIZE=OFF -DPALVEX_BENCH=ON
 	cmake --build build/bench -j$(JOBS)
 	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b || true; done

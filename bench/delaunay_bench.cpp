@@ -1,11 +1,20 @@
 // Delaunay engine throughput: output triangles per second on one core, each
 // case timed from engine start to engine stop with its input made beforehand.
+// With CGAL present (scripts/install-bench-deps), its Delaunay_triangulation_2
+// and Constrained_Delaunay_triangulation_2 on the exact-predicates kernel run
+// the same inputs as the Cgal* rows.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#ifdef PALVEX_BENCH_CGAL
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#endif
 
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
@@ -25,8 +34,11 @@ struct Input {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> segments;
 };
 
-DelaunayInputPoint Point(double u, double v, std::uint32_t index) {
-    return {static_cast<float>(u), static_cast<float>(v), static_cast<float>(u), static_cast<float>(v), 0.0f, index};
+// The point numbered ordinal; its pool index is its offset in the pool's
+// coordinates (three per point), as the pool's AddPoint answers it.
+DelaunayInputPoint Point(double u, double v, std::uint32_t ordinal) {
+    return {static_cast<float>(u), static_cast<float>(v), static_cast<float>(u), static_cast<float>(v), 0.0f,
+            3 * ordinal};
 }
 
 Input Uniform(std::int64_t n) {
@@ -170,6 +182,85 @@ void BM_ManySmallFaces(benchmark::State& state) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ManySmallFaces)->Unit(benchmark::kMillisecond);
+
+#ifdef PALVEX_BENCH_CGAL
+using CgalKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using CgalDelaunay = CGAL::Delaunay_triangulation_2<CgalKernel>;
+using CgalConstrained = CGAL::Constrained_Delaunay_triangulation_2<CgalKernel, CGAL::Default, CGAL::Exact_predicates_tag>;
+
+// The same parameters as ours read them (floats widened).
+std::vector<CgalKernel::Point_2> CgalPoints(const Input& in) {
+    std::vector<CgalKernel::Point_2> out;
+    out.reserve(in.points.size());
+    for (const DelaunayInputPoint& p : in.points) {
+        out.emplace_back(static_cast<double>(p.u), static_cast<double>(p.v));
+    }
+    return out;
+}
+
+std::int64_t CgalTriangulate(const std::vector<CgalKernel::Point_2>& points) {
+    CgalDelaunay dt;
+    dt.insert(points.begin(), points.end());
+    return static_cast<std::int64_t>(dt.number_of_faces());
+}
+
+void BM_CgalUniformUnconstrained(benchmark::State& state) {
+    const std::vector<CgalKernel::Point_2> points = CgalPoints(Uniform(state.range(0)));
+    std::int64_t triangles = 0;
+    for (auto _ : state) {
+        triangles = CgalTriangulate(points);
+    }
+    Report(state, triangles);
+}
+BENCHMARK(BM_CgalUniformUnconstrained)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_CgalGrid(benchmark::State& state) {
+    const std::vector<CgalKernel::Point_2> points = CgalPoints(Grid(state.range(0)));
+    std::int64_t triangles = 0;
+    for (auto _ : state) {
+        triangles = CgalTriangulate(points);
+    }
+    Report(state, triangles);
+}
+BENCHMARK(BM_CgalGrid)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The circle's polygon is convex: every face of the constrained
+// triangulation lies inside, as ours keeps after outside removal.
+void BM_CgalCircleWithSegments(benchmark::State& state) {
+    const Input in = CircleWithInterior(state.range(0), state.range(1));
+    const std::vector<CgalKernel::Point_2> points = CgalPoints(in);
+    std::vector<std::pair<std::size_t, std::size_t>> segments;
+    for (const auto& [a, b] : in.segments) {
+        segments.emplace_back(a, b);
+    }
+    std::int64_t triangles = 0;
+    for (auto _ : state) {
+        CgalConstrained cdt;
+        cdt.insert_constraints(points.begin(), points.end(), segments.begin(), segments.end());
+        cdt.insert(points.begin() + static_cast<std::ptrdiff_t>(state.range(0)), points.end());
+        triangles = static_cast<std::int64_t>(cdt.number_of_faces());
+    }
+    Report(state, triangles);
+}
+BENCHMARK(BM_CgalCircleWithSegments)->Args({1000, 20000})->Args({10000, 200000})->Unit(benchmark::kMillisecond);
+
+void BM_CgalManySmallFaces(benchmark::State& state) {
+    std::mt19937 rng(3);
+    std::vector<std::vector<CgalKernel::Point_2>> faces;
+    for (int i = 0; i < 10000; ++i) {
+        faces.push_back(CgalPoints(Uniform(20 + static_cast<std::int64_t>(rng() % 181))));
+    }
+    std::int64_t triangles = 0;
+    for (auto _ : state) {
+        triangles = 0;
+        for (const auto& face : faces) {
+            triangles += CgalTriangulate(face);
+        }
+    }
+    Report(state, triangles);
+}
+BENCHMARK(BM_CgalManySmallFaces)->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_StartAndStop(benchmark::State& state) {
     for (auto _ : state) {

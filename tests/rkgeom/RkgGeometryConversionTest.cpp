@@ -305,6 +305,96 @@ TEST(RkgCurveLength, ClosedFormsAndIntegralsMatchKnownLengths) {
     EXPECT_EQ(Ellipse()->GetLength(Interval(1, -1), nullptr, length), RkgStatusEmptyInterval);
 }
 
+// A composite Gauss-Legendre sum (16 panels of 8 points per unit of t) of
+// the speed: a high-order reference for the smooth spans below.
+double ReferenceLength(const RkgCurve& curve, const Interval& range, double unit) {
+    static const double x[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363};
+    static const double w[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
+    const int panels = static_cast<int>(std::lround(16.0 * (range.max - range.min) / unit));
+    const double h = 0.5 * (range.max - range.min) / panels;
+    double sum = 0.0;
+    for (int panel = 0; panel < panels; ++panel) {
+        const double centre = range.min + (2 * panel + 1) * h;
+        for (int k = 0; k < 4; ++k) {
+            for (double sign : {-1.0, 1.0}) {
+                Point3 d[2];
+                EXPECT_EQ(curve.Evaluate(centre + sign * h * x[k], 1, nullptr, 1, d), 0);
+                sum += h * w[k] * std::sqrt(Vector3Dot(d[1], d[1]));
+            }
+        }
+    }
+    return sum;
+}
+
+TEST(RkgCurveLength, BSplinesSumTheirSpansToTheRoundingFloor) {
+    const double h = std::sqrt(0.5);
+    auto wavy = [] {
+        std::vector<Point3> points;
+        std::vector<double> knots;
+        std::vector<std::uint32_t> mults;
+        for (int i = 0; i < 100; ++i) {
+            points.push_back(Point3(i, 3.0 * std::sin(0.4 * i), 2.0 * std::cos(0.3 * i)));
+        }
+        for (int k = 0; k <= 97; ++k) {
+            knots.push_back(k);
+            mults.push_back(k == 0 || k == 97 ? 4 : 1);
+        }
+        return BSpline(points, {}, knots, mults, 3);
+    };
+    auto parabola = [] { return BSpline({Point3(-1, 1, 0), Point3(0, -1, 0), Point3(1, 1, 0)}, {}, {0, 1}, {3, 3}, 2); };
+    auto circle = [h] {
+        return BSpline({Point3(2, 0, 0), Point3(2, 2, 0), Point3(0, 2, 0), Point3(-2, 2, 0), Point3(-2, 0, 0),
+                        Point3(-2, -2, 0), Point3(0, -2, 0), Point3(2, -2, 0), Point3(2, 0, 0)},
+                       {1, h, 1, h, 1, h, 1, h, 1}, {0, 0.25, 0.5, 0.75, 1}, {3, 2, 2, 2, 3}, 2);
+    };
+    const double parabolaLength = std::sqrt(5.0) + 0.5 * std::asinh(2.0);
+    const struct {
+        const char* name;
+        std::function<RkgCountedPtr<RkgCurve>()> make;
+        Interval range;
+        double length;  // < 0: against the reference sum
+    } cases[] = {
+        {"quarter circle r 2 (rational)",
+         [h] { return BSpline({Point3(2, 0, 0), Point3(2, 2, 0), Point3(0, 2, 0)}, {1, h, 1}, {0, 1}, {3, 3}, 2); },
+         Interval(0, 1), kPi},
+        {"whole circle r 2 in four spans", circle, Interval(0, 1), 4.0 * kPi},
+        {"half of it, ends on knots", circle, Interval(0.25, 0.75), 2.0 * kPi},
+        {"straight cubic, uneven poles",
+         [] {
+             return BSpline({Point3(0, 0, 0), Point3(1, 1, 0), Point3(1.5, 1.5, 0), Point3(4, 4, 0)}, {}, {0, 1}, {4, 4},
+                            3);
+         },
+         Interval(0, 1), 4.0 * std::sqrt(2.0)},
+        {"parabola y = x^2 over [-1, 1]", parabola, Interval(0, 1), parabolaLength},
+        {"parabola reversed on [10, 30]",
+         [&] {
+             RkgCountedPtr<RkgCurve> c = parabola();
+             EXPECT_EQ(c->SetParameterInterval(Interval(10, 30)), 0);
+             EXPECT_EQ(c->Reverse(), 0);
+             return c;
+         },
+         Interval(10, 30), parabolaLength},
+        {"parabola's right half", parabola, Interval(0.5, 1), 0.5 * parabolaLength},
+        {"cubic of 100 poles", wavy, Interval(0, 97), -1.0},
+        {"cubic of 100 poles between knots", wavy, Interval(10.25, 42.5), -1.0},
+        {"cubic of 100 poles, stretched by a transform",
+         [&] {
+             RkgCountedPtr<RkgCurve> c = wavy();
+             const Point3 scale(1, 2, 0.5);
+             EXPECT_EQ(c->Transform(rkgtest::TiltedFrame(), &scale), 0);
+             return c;
+         },
+         Interval(0, 97), -1.0},
+    };
+    for (const auto& c : cases) {
+        const RkgCountedPtr<RkgCurve> curve = c.make();
+        double length = -1.0;
+        ASSERT_EQ(curve->GetLength(c.range, nullptr, length), 0) << c.name;
+        const double expected = c.length > 0.0 ? c.length : ReferenceLength(*curve, c.range, 1.0);
+        EXPECT_LE(std::fabs(length - expected), 1e-13 * expected) << c.name << ": " << length << " vs " << expected;
+    }
+}
+
 TEST(RkgWindingCurve, WindsInDegreesAboutItsAxisFromTheStartPoint) {
     const RkgCountedPtr<RkgCurve> left = Winding(2.0);
     const RkgCountedPtr<RkgCurve> right = Winding(2.0, 0);

@@ -116,6 +116,93 @@ struct IsoCase {
 
 }  // namespace
 
+// Far points over a wavy bicubic net of 17 x 17 spans whose nearest point a
+// uniform seeding grid straddles: the projection answers a point no farther
+// than the nearest of a dense sampling, also with u and v exchanged.
+TEST(RkgSurface, ProjectionOfFarPointsFindsTheNearestFoot) {
+    RkgArray<Point3> net;
+    RkgArray<double> knots;
+    RkgArray<std::uint32_t> mults;
+    for (int i = 0; i < 20; ++i) {
+        for (int j = 0; j < 20; ++j) {
+            net.Append(Point3(i, j, std::sin(0.5 * i) * std::cos(0.4 * j)));
+        }
+    }
+    for (int k = 0; k <= 17; ++k) {
+        knots.Append(k);
+        mults.Append(k == 0 || k == 17 ? 4 : 1);
+    }
+    const Point3 points[] = {
+        Point3(8.619297240382247, 17.28430432862282, 5.4051832790970487),
+        Point3(15.77372387645014, 16.47700850195244, -5.6905762930683306),
+        Point3(15.695433302965267, 16.550911119590111, -5.7117507634729172),
+        Point3(3.5, 9.25, 12.0),
+    };
+    for (bool swap : {false, true}) {
+        RkgCountedPtr<RkgSurface> patch;
+        ASSERT_EQ(MakeBSplineSurface(net, nullptr, knots, knots, mults, mults, 3, 3, 0, 0, patch), 0);
+        if (swap) {
+            ASSERT_EQ(patch->SwapUV(), 0);
+        }
+        constexpr int kDense = 170;
+        std::vector<Point3> samples;
+        for (int i = 0; i <= kDense; ++i) {
+            for (int j = 0; j <= kDense; ++j) {
+                Point3 p;
+                ASSERT_EQ(patch->Evaluate(Point2(17.0 * i / kDense, 17.0 * j / kDense), 0, nullptr, 0, &p), 0);
+                samples.push_back(p);
+            }
+        }
+        for (const Point3& p : points) {
+            double dense = 1e300;
+            for (const Point3& q : samples) {
+                dense = std::fmin(dense, Point3Distance(p, q));
+            }
+            RkgArray<SurfaceProjectionResult> feet;
+            ASSERT_EQ(patch->ProjectPoint(p, 0, nullptr, nullptr, 0, feet), 0);
+            ASSERT_EQ(feet.size, 1u);
+            Point3 at;
+            ASSERT_EQ(patch->Evaluate(feet.data[0].uv, 0, nullptr, 0, &at), 0);
+            EXPECT_NEAR(Point3Distance(p, at), feet.data[0].distance, 1e-12);
+            EXPECT_LE(feet.data[0].distance, dense + 1e-12)
+                << (swap ? "swapped " : "") << "(" << p.x << ", " << p.y << ", " << p.z << ")";
+        }
+    }
+}
+
+// The nearest foot alone is the first of every foot, record for record
+// (point, derivatives, normal), for the closed-form kinds.
+TEST(RkgSurface, NearestFootIsTheFirstOfAllFeet) {
+    const RkgAxis2Placement frame = rkgtest::TiltedFrame();
+    const std::vector<Maker> makers = {
+        [&] { RkgCountedPtr<RkgSurface> s; MakeTorus(frame, 5.0, 1.5, s); return s; },
+        [&] { RkgCountedPtr<RkgSurface> s; MakeSphere(frame, 3.0, s); return s; },
+        [&] { RkgCountedPtr<RkgSurface> s; MakeCylinder(frame, 2.0, s); return s; },
+        [&] { RkgCountedPtr<RkgSurface> s; MakeCone(frame, 2.0, 20.0, s); return s; },
+    };
+    const Point3 points[] = {Point3(4, 3, 1), Point3(1, -2, 3.5), Point3(-6, 0.5, 2), Point3(0.2, 0.1, -0.3)};
+    for (std::size_t m = 0; m < makers.size(); ++m) {
+        const RkgCountedPtr<RkgSurface> surface = makers[m]();
+        for (const Point3& p : points) {
+            RkgArray<SurfaceProjectionResult> nearest;
+            RkgArray<SurfaceProjectionResult> every;
+            ASSERT_EQ(surface->ProjectPoint(p, 0, nullptr, nullptr, 0, nearest), 0);
+            ASSERT_EQ(surface->ProjectPoint(p, 1, nullptr, nullptr, 0, every), 0);
+            ASSERT_EQ(nearest.size, 1u) << m;
+            ASSERT_GE(every.size, 1u) << m;
+            EXPECT_EQ(nearest.data[0].uv.x, every.data[0].uv.x) << m;
+            EXPECT_EQ(nearest.data[0].uv.y, every.data[0].uv.y) << m;
+            EXPECT_EQ(nearest.data[0].distance, every.data[0].distance) << m;
+            for (int k = 0; k < 8; ++k) {
+                EXPECT_TRUE(Near(nearest.data[0].vectors[k], every.data[0].vectors[k], 0.0)) << m << " vector " << k;
+            }
+            for (std::uint32_t k = 1; k < every.size; ++k) {
+                EXPECT_LE(every.data[0].distance, every.data[k].distance) << m;
+            }
+        }
+    }
+}
+
 TEST(RkgSurface, IsoCurvesFollowTheSurfaceInTheOtherParameter) {
     const Point3 uniform(2.5, 2.5, 2.5);
     const Point3 stretched(1, 2, 3);

@@ -158,3 +158,28 @@ TEST_F(Predicates, ExactStagesAgreeWithTheOracleOnLargeOffsets) {
     }
     EXPECT_EQ(mismatches, 0);
 }
+
+TEST_F(Predicates, GridCellsOfFloatCoordinatesAgreeWithTheOracle) {
+    // A tessellator's grid: float parameters k / 1000 widened to double, so
+    // the differences are exact and the adaptive stage alone decides; every
+    // cell is cocircular and its neighbours are not.
+    auto at = [](int i, int j) {
+        return UV{static_cast<double>(static_cast<float>(0.3 + i / 1000.0)),
+                  static_cast<double>(static_cast<float>(0.7 + j / 1000.0))};
+    };
+    int mismatches = 0;
+    int cocircular = 0;
+    for (int i = 0; i < 40; ++i) {
+        for (int j = 0; j < 40; ++j) {
+            const UV a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            const int exact = ExactIncircle(a, b, c, d);
+            cocircular += exact == 0 ? 1 : 0;
+            mismatches += SignOf(Incircle(a, b, c, d)) != exact;
+            for (const UV& e : {at(i + 2, j + 1), at(i - 1, j), at(i + 2, j + 2)}) {
+                mismatches += SignOf(Incircle(a, b, c, e)) != ExactIncircle(a, b, c, e);
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(cocircular, 0) << "no cocircular cell";
+}

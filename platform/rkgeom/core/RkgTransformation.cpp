@@ -33,10 +33,7 @@ bool Near(double a, double b) { return std::fabs(a - b) <= kOrthoTolerance * (1.
 
 }  // namespace
 
-Point3 AffineApply(const double m[9], const Point3& v) {
-    return Point3(m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,
-                  m[6] * v.x + m[7] * v.y + m[8] * v.z);
-}
+Point3 AffineApply(const double m[9], const Point3& v) { return palvex::detail::LinearApply(m, v); }
 
 void PlacementScaleAffine(const RkgAxis2Placement& placement, const Point3* scaleVector, double matrix[9],
                           Point3& translation) {
@@ -80,23 +77,21 @@ double RkgTransformation::GetLengthFactor() const noexcept {
 }
 
 void RkgTransformation::GetAffine(double m[9], Point3& translation) const noexcept {
-    translation = (behaviour & kTranslate) != 0 ? placement.GetOrigin() : Point3();
-    if ((behaviour & kNonOrthogonal) != 0) {
-        for (int k = 0; k < 9; ++k) {
-            m[k] = matrix[k];
-        }
-        return;
+    translation = GetTranslation();
+    for (int k = 0; k < 9; ++k) {
+        m[k] = matrix[k];
     }
+}
+
+void RkgTransformation::CacheLinearPart() noexcept {
     Point3 s(1.0, 1.0, 1.0);
     if ((behaviour & kNonUniformScale) != 0) {
         s = scaleVector;
     } else if ((behaviour & kUniformScale) != 0) {
         s = Point3(scale, scale, scale);
     }
-    PlacementScaleAffine(placement, &s, m, translation);
-    if ((behaviour & kTranslate) == 0) {
-        translation = Point3();
-    }
+    Point3 unused;
+    PlacementScaleAffine(placement, &s, matrix, unused);
 }
 
 void RkgTransformation::SetAffine(const double m[9], const Point3& translation) noexcept {
@@ -138,24 +133,19 @@ void RkgTransformation::SetAffine(const double m[9], const Point3& translation) 
             behaviour |= kUniformScale;
             scale = l0;
         }
-        return;
+    } else {
+        behaviour |= kNonUniformScale;
+        scaleVector = Point3(l0, l1, l2);
     }
-    behaviour |= kNonUniformScale;
-    scaleVector = Point3(l0, l1, l2);
+    CacheLinearPart();
 }
 
 Point3 RkgTransformation::TransformVector(const Point3& vector) const noexcept {
-    double m[9];
-    Point3 t;
-    GetAffine(m, t);
-    return AffineApply(m, vector);
+    return palvex::detail::LinearApply(matrix, vector);
 }
 
 Point3 RkgTransformation::TransformPoint(const Point3& point) const noexcept {
-    double m[9];
-    Point3 t;
-    GetAffine(m, t);
-    return Vector3Add(AffineApply(m, point), t);
+    return Vector3Add(palvex::detail::LinearApply(matrix, point), GetTranslation());
 }
 
 void RkgTransformation::ComposeWith(const RkgAxis2Placement& further, const Point3* scaleVector) noexcept {
@@ -177,6 +167,7 @@ double RkgTransformation::ExtractUniformScale() noexcept {
     const double factor = std::fabs(scale);
     behaviour &= static_cast<std::uint8_t>(~kUniformScale);
     scale = 1.0;
+    CacheLinearPart();
     return factor;
 }
 

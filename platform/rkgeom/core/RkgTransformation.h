@@ -37,6 +37,11 @@ public:
 
     // Row-major 3x3 linear part and translation.
     void GetAffine(double matrix[9], Point3& translation) const noexcept;
+    // The same linear part and translation, kept ready for evaluation loops.
+    const double* GetLinearPart() const noexcept { return matrix; }
+    Point3 GetTranslation() const noexcept {
+        return (behaviour & kTranslate) != 0 ? placement.GetOrigin() : Point3();
+    }
     // Sets the members from an affine map, choosing the narrowest behaviour.
     void SetAffine(const double matrix[9], const Point3& translation) noexcept;
 
@@ -62,9 +67,14 @@ public:
                                          const double homogeneous[4]) noexcept;
 
 private:
+    // Fills matrix from the members of an orthogonal form.
+    void CacheLinearPart() noexcept;
+
     std::uint8_t behaviour;
     RkgAxis2Placement placement;
-    // Columns X, Y, Z of the non-orthogonal form (row-major storage).
+    // The linear part, row-major: columns X, Y, Z of the non-orthogonal form
+    // as given, else the axes times their scales (derived, kept in step by
+    // every member that changes the others).
     double matrix[9];
     Point3 scaleVector;
     double scale;
@@ -76,6 +86,16 @@ private:
 PALVEX_API void PlacementScaleAffine(const RkgAxis2Placement& placement, const Point3* scaleVector, double matrix[9],
                                      Point3& translation);
 PALVEX_API Point3 AffineApply(const double matrix[9], const Point3& vector);
+
+namespace palvex::detail {
+
+// AffineApply's product, inline for the evaluation loops.
+inline Point3 LinearApply(const double m[9], const Point3& v) {
+    return Point3(m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,
+                  m[6] * v.x + m[7] * v.y + m[8] * v.z);
+}
+
+}  // namespace palvex::detail
 
 // Placements that scale: their axes carry the scale, so ToGlobal scales then
 // places. Each answers 0, or 9001 for a zero or non-finite scale.

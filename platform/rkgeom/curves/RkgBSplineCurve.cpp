@@ -27,9 +27,16 @@ std::uint32_t FindKnotSpan(const double* knots, std::uint32_t pointCount, std::u
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(index, lo, hi));
 }
 
-void BasisDerivatives(const double* U, std::uint32_t span, std::uint32_t p, double t, std::uint32_t order,
-                      double* ders) {
-    constexpr std::uint32_t M = kMaxBSplineDegree + 1;
+namespace {
+
+// The body of BasisDerivatives; Fixed, when not 0, is the degree, so that the
+// common low degrees run with every loop bound known (the same operations in
+// the same order as the general form).
+template <std::uint32_t Fixed>
+void BasisDerivativesOf(const double* U, std::uint32_t span, std::uint32_t degree, double t, std::uint32_t order,
+                        double* ders) {
+    constexpr std::uint32_t M = Fixed != 0 ? Fixed + 1 : kMaxBSplineDegree + 1;
+    const std::uint32_t p = Fixed != 0 ? Fixed : degree;
     double ndu[M][M];
     double left[M];
     double right[M];
@@ -86,6 +93,18 @@ void BasisDerivatives(const double* U, std::uint32_t span, std::uint32_t p, doub
             ders[k * n + j] *= factor;
         }
         factor *= static_cast<double>(p - k);
+    }
+}
+
+}  // namespace
+
+void BasisDerivatives(const double* U, std::uint32_t span, std::uint32_t p, double t, std::uint32_t order,
+                      double* ders) {
+    switch (p) {
+        case 1: return BasisDerivativesOf<1>(U, span, p, t, order, ders);
+        case 2: return BasisDerivativesOf<2>(U, span, p, t, order, ders);
+        case 3: return BasisDerivativesOf<3>(U, span, p, t, order, ders);
+        default: return BasisDerivativesOf<0>(U, span, p, t, order, ders);
     }
 }
 

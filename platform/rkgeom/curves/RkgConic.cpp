@@ -53,8 +53,6 @@ void BracketRoots(F f, double lo, double hi, std::uint32_t cells, std::uint32_t 
 
 }  // namespace
 
-using palvex::detail::QuarterTurn;
-
 RkgConic::RkgConic(const RkgParam1d& param, std::uint8_t type) noexcept : RkgCurve(3), parameterType(type) {
     SetParametrization(param);
 }
@@ -71,10 +69,12 @@ RkgEllipse::RkgEllipse(const RkgAxis2Placement& placement, double rx, double ry)
 RkgEllipse::~RkgEllipse() = default;
 
 std::int32_t RkgEllipse::EvaluateImplicit(double s, std::uint32_t order, std::uint8_t, Point3* out) const {
+    const double cs = std::cos(s);
+    const double ss = std::sin(s);
     for (std::uint32_t k = 0; k <= order; ++k) {
         double c = 0.0;
         double sn = 0.0;
-        QuarterTurn(s, k, c, sn);
+        palvex::detail::QuarterTurnOf(cs, ss, k, c, sn);
         out[k] = Point3(radiusX * c, radiusY * sn, 0.0);
     }
     return RkgStatusSuccess;

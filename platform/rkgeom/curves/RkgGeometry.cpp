@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/occt/RkgOcctBridge.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ namespace {
 constexpr double kRelative = 1e-12;
 // Newton steps before a start point counts as stalled.
 constexpr int kNewtonIterations = 60;
+// Span centres that seed a B-spline surface's nearest foot.
+constexpr std::uint32_t kSpanSeeds = 4;
 
 bool IsNumber(double value) { return std::isfinite(value); }
 
@@ -32,8 +35,9 @@ bool ValidScale(const Point3* scale) {
     return true;
 }
 
-// Applies the transformation to a point and its derivatives in place.
-std::int32_t TransformDerivatives(const RkgTransformation* transformation, std::uint32_t count, Point3* values,
+// Applies the transformation to a point and its derivatives in place. Inline
+// in the evaluations: a call costs as much as the product for a point.
+[[gnu::always_inline]] inline std::int32_t TransformDerivatives(const RkgTransformation* transformation, std::uint32_t count, Point3* values,
                                   std::uint32_t pointIndex) {
     if (transformation == nullptr) {
         return RkgStatusSuccess;
@@ -41,13 +45,15 @@ std::int32_t TransformDerivatives(const RkgTransformation* transformation, std::
     if (transformation->IsHomogeneous()) {
         return RkgStatusUndefined;
     }
-    double m[9];
-    Point3 t;
-    transformation->GetAffine(m, t);
+    // Read once into locals: the values cannot alias them, so they stay in
+    // registers across the loop.
+    const double* m = transformation->GetLinearPart();
+    const double m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7], m8 = m[8];
     for (std::uint32_t k = 0; k < count; ++k) {
-        values[k] = AffineApply(m, values[k]);
+        const Point3 v = values[k];
+        values[k] = Point3(m0 * v.x + m1 * v.y + m2 * v.z, m3 * v.x + m4 * v.y + m5 * v.z, m6 * v.x + m7 * v.y + m8 * v.z);
     }
-    values[pointIndex] = Vector3Add(values[pointIndex], t);
+    values[pointIndex] = Vector3Add(values[pointIndex], transformation->GetTranslation());
     return RkgStatusSuccess;
 }
 
@@ -114,6 +120,10 @@ bool Orthonormal(const RkgAxis2Placement& frame) {
 
 // The record of the foot at uv: point, du, dv, duu, duv, dvv, normal,
 // vector to the point.
+// The unit normal of an order 2 grid at uv (poles and apices from the mixed
+// derivative); EvaluateNormal's answer without evaluating again.
+std::int32_t NormalFromGrid(const RkgSurface& surface, const Point2& uv, const Point3* grid, Point3& out);
+
 std::int32_t FillSurfaceRecord(const RkgSurface& surface, const Point2& uv, const Point3& point,
                                const double* tolerance, SurfaceProjectionResult& out) {
     Point3 foot[9];
@@ -130,7 +140,7 @@ std::int32_t FillSurfaceRecord(const RkgSurface& surface, const Point2& uv, cons
     out.vectors[3] = foot[6];
     out.vectors[4] = foot[4];
     out.vectors[5] = foot[2];
-    surface.EvaluateNormal(uv, tolerance, 1, out.vectors[6]);
+    NormalFromGrid(surface, uv, foot, out.vectors[6]);
     out.vectors[7] = Vector3Difference(point, foot[0]);
     out.distance = std::sqrt(Vector3Dot(out.vectors[7], out.vectors[7]));
     return RkgStatusSuccess;
@@ -202,13 +212,16 @@ std::int32_t RkgCurve::Evaluate(double t, std::uint32_t order, const double*, st
     if (status != RkgStatusSuccess) {
         return status;
     }
-    double factor = 1.0;
-    for (std::uint32_t k = 1; k <= order; ++k) {
-        factor *= a;
-        out[k] = Vector3Scale(out[k], factor);
+    // Scaling by powers of 1 changes nothing: the identity map skips it.
+    if (a != 1.0) {
+        double factor = 1.0;
+        for (std::uint32_t k = 1; k <= order; ++k) {
+            factor *= a;
+            out[k] = Vector3Scale(out[k], factor);
+        }
     }
     const std::int32_t transformed =
-        TransformDerivatives(hasTransformation ? &transformation : nullptr, order + 1, out, 0);
+        hasTransformation ? TransformDerivatives(&transformation, order + 1, out, 0) : RkgStatusSuccess;
     if (transformed == RkgStatusSuccess && dimension == 2) {
         for (std::uint32_t k = 0; k <= order; ++k) {
             out[k].z = 0.0;
@@ -662,6 +675,13 @@ std::int32_t RkgSurface::EvaluateNormal(const Point2& uv, const double* toleranc
     if (status != RkgStatusSuccess) {
         return status;
     }
+    return NormalFromGrid(*this, uv, grid, out);
+}
+
+namespace {
+
+std::int32_t NormalFromGrid(const RkgSurface& surface, const Point2& uv, const Point3* grid, Point3& out) {
+    out = Point3();
     const Point3& du = grid[3];
     const Point3& dv = grid[1];
     const Point3& duv = grid[4];
@@ -675,7 +695,7 @@ std::int32_t RkgSurface::EvaluateNormal(const Point2& uv, const double* toleranc
     }
     // A pole or apex: du vanishes and du(v) ~ (v - v0) duv along the constant-u
     // line, approached from inside the domain.
-    const Box2 domain = GetDomain();
+    const Box2 domain = surface.GetDomain();
     const double sign = uv.y >= 0.5 * (domain.min.y + domain.max.y) ? -1.0 : 1.0;
     normal = Vector3Scale(Vector3Cross(duv, dv), sign);
     if (Vector3Normalize(normal) != 0) {
@@ -684,6 +704,8 @@ std::int32_t RkgSurface::EvaluateNormal(const Point2& uv, const double* toleranc
     out = normal;
     return RkgStatusSuccess;
 }
+
+}  // namespace
 
 bool RkgSurface::IsClosed(std::uint8_t direction) const {
     const Box2 domain = GetDomain();
@@ -761,6 +783,12 @@ std::int32_t RkgSurface::ProjectPoint(const Point3& point, std::uint8_t all, con
     // The caller's guess joins the search's seeds.
     if (guess != nullptr && IsNumber(guess->x) && IsNumber(guess->y)) {
         candidates.Append(Box2ClampPoint(domain, *guess));
+    }
+    // A B-spline's variation follows its knots, which a uniform grid can
+    // straddle: the spans that can hold the nearest point seed it too.
+    if (GetType() == RkgTypeBSplineSurface) {
+        palvex::detail::AppendSpanSeeds(static_cast<const RkgBSplineSurface&>(*this), domain, point, kSpanSeeds,
+                                        candidates);
     }
     RkgArray<SurfaceProjectionResult> records;
     for (std::uint32_t k = 0; k < candidates.size; ++k) {
@@ -928,35 +956,47 @@ std::int32_t RkgParamSurface::Evaluate(const Point2& uv, std::uint32_t order, co
     if (grid == nullptr || !IsNumber(uv.x) || !IsNumber(uv.y)) {
         return RkgStatusBadArgument;
     }
+    // Clamp (as Box2ClampPoint does) and map inline: this runs per sample.
+    const RkgParam1d& uParam = param.GetUParametrization();
+    const RkgParam1d& vParam = param.GetVParametrization();
     Point2 at = uv;
     if (extend == 0) {
-        at = Box2ClampPoint(param.GetDomain(), uv);
+        const Interval& uRange = uParam.GetInterval();
+        const Interval& vRange = vParam.GetInterval();
+        at.x = at.x < uRange.min ? uRange.min : (at.x > uRange.max ? uRange.max : at.x);
+        at.y = at.y < vRange.min ? vRange.min : (at.y > vRange.max ? vRange.max : at.y);
     }
-    const std::int32_t status = EvaluateImplicit(param.Map(at), order, grid);
+    const double p = uParam.MapParameter(at.x);
+    const double q = vParam.MapParameter(at.y);
+    const bool swapped = param.IsUVSwapped();
+    const std::int32_t status = EvaluateImplicit(swapped ? Point2(q, p) : Point2(p, q), order, grid);
     if (status != RkgStatusSuccess) {
         return status;
     }
     const std::uint32_t n = order + 1;
-    if (param.IsUVSwapped()) {
+    if (swapped) {
         for (std::uint32_t i = 0; i < n; ++i) {
             for (std::uint32_t j = i + 1; j < n; ++j) {
                 std::swap(grid[i * n + j], grid[j * n + i]);
             }
         }
     }
-    const Point2 a = param.GetParameterScale();
-    double fu = 1.0;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        double fv = 1.0;
-        for (std::uint32_t j = 0; j < n; ++j) {
-            if (i + j > 0) {
-                grid[i * n + j] = Vector3Scale(grid[i * n + j], fu * fv);
+    // Scaling by powers of 1 changes nothing: identity maps skip it.
+    const Point2 a(uParam.GetCoefficient(), vParam.GetCoefficient());
+    if (order > 0 && (a.x != 1.0 || a.y != 1.0)) {
+        double fu = 1.0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            double fv = 1.0;
+            for (std::uint32_t j = 0; j < n; ++j) {
+                if (i + j > 0) {
+                    grid[i * n + j] = Vector3Scale(grid[i * n + j], fu * fv);
+                }
+                fv *= a.y;
             }
-            fv *= a.y;
+            fu *= a.x;
         }
-        fu *= a.x;
     }
-    return TransformDerivatives(hasTransformation ? &transformation : nullptr, n * n, grid, 0);
+    return hasTransformation ? TransformDerivatives(&transformation, n * n, grid, 0) : RkgStatusSuccess;
 }
 
 void RkgParamSurface::GetDomain(Box2& out) const {
@@ -1332,12 +1372,42 @@ std::int32_t RkgParamSurface::ProjectPoint(const Point3& point, std::uint8_t all
         if (duplicate) {
             continue;
         }
+        records[kept] = SurfaceProjectionResult();
+        records[kept++].uv = uv;
+    }
+    auto before = [](const SurfaceProjectionResult& a, const SurfaceProjectionResult& b) {
+        if (a.distance != b.distance) {
+            return a.distance < b.distance;
+        }
+        if (a.uv.x != b.uv.x) {
+            return a.uv.x < b.uv.x;
+        }
+        return a.uv.y < b.uv.y;
+    };
+    // The nearest alone needs only the candidates' points; the rest of its
+    // record follows for it alone.
+    if (all == 0 && kept > 1) {
+        std::uint32_t nearest = 0;
+        for (std::uint32_t k = 0; k < kept; ++k) {
+            Point3 p;
+            const std::int32_t evaluated = Evaluate(records[k].uv, 0, tolerance, 1, &p);
+            if (evaluated != RkgStatusSuccess) {
+                return evaluated;
+            }
+            records[k].distance = Point3Distance(point, p);
+            nearest = before(records[k], records[nearest]) ? k : nearest;
+        }
+        records[0] = records[nearest];
+        kept = 1;
+    }
+    for (std::uint32_t k = 0; k < kept; ++k) {
+        const Point2 uv = records[k].uv;
         Point3 grid[9];
         const std::int32_t evaluated = Evaluate(uv, 2, tolerance, 1, grid);
         if (evaluated != RkgStatusSuccess) {
             return evaluated;
         }
-        SurfaceProjectionResult& record = records[kept++];
+        SurfaceProjectionResult& record = records[k];
         record = SurfaceProjectionResult();
         const Point3 toPoint = Vector3Difference(point, grid[0]);
         record.distance = std::sqrt(Vector3Dot(toPoint, toPoint));
@@ -1350,18 +1420,10 @@ std::int32_t RkgParamSurface::ProjectPoint(const Point3& point, std::uint8_t all
         record.vectors[3] = grid[6];
         record.vectors[4] = grid[4];
         record.vectors[5] = grid[2];
-        EvaluateNormal(uv, tolerance, 1, record.vectors[6]);
+        NormalFromGrid(*this, uv, grid, record.vectors[6]);
         record.vectors[7] = toPoint;
     }
-    SortRecords(records, kept, [](const SurfaceProjectionResult& a, const SurfaceProjectionResult& b) {
-        if (a.distance != b.distance) {
-            return a.distance < b.distance;
-        }
-        if (a.uv.x != b.uv.x) {
-            return a.uv.x < b.uv.x;
-        }
-        return a.uv.y < b.uv.y;
-    });
+    SortRecords(records, kept, before);
     for (std::uint32_t k = 0; k < kept; ++k) {
         out.Append(records[k]);
         if (all == 0) {

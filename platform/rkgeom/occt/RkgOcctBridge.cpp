@@ -542,20 +542,14 @@ using palvex::detail::ToPnt;
 
 // OpenCASCADE's copy of our B-spline surface, cut down to its domain.
 Handle(Geom_BSplineSurface) ToOcctSurface(const RkgBSplineSurface& surface) {
-    RkgArray<Point3> points;
-    RkgArray<double> weights;
-    RkgArray<double> uKnots;
-    RkgArray<double> vKnots;
-    RkgArray<std::uint32_t> uMults;
-    RkgArray<std::uint32_t> vMults;
-    std::uint32_t uDegree = 0;
-    std::uint32_t vDegree = 0;
-    std::uint32_t uCount = 0;
-    std::uint32_t vCount = 0;
-    if (surface.GetDefinition(points, weights, uKnots, vKnots, uMults, vMults, &uDegree, &vDegree, &uCount,
-                              &vCount) != RkgStatusSuccess) {
+    palvex::detail::BSplineSurfaceDefinition definition;
+    if (definition.Read(surface) != RkgStatusSuccess) {
         throw Standard_Failure("B-spline definition unavailable");
     }
+    const RkgArray<Point3>& points = definition.points;
+    const RkgArray<double>& weights = definition.weights;
+    const std::uint32_t uCount = definition.uCount;
+    const std::uint32_t vCount = definition.vCount;
     const Standard_Integer nu = static_cast<Standard_Integer>(uCount);
     const Standard_Integer nv = static_cast<Standard_Integer>(vCount);
     TColgp_Array2OfPnt poles(1, nu, 1, nv);
@@ -568,9 +562,11 @@ Handle(Geom_BSplineSurface) ToOcctSurface(const RkgBSplineSurface& surface) {
         }
     }
     Handle(Geom_BSplineSurface) result =
-        new Geom_BSplineSurface(poles, weightGrid, KnotArray(uKnots), KnotArray(vKnots), MultiplicityArray(uMults),
-                                MultiplicityArray(vMults), static_cast<Standard_Integer>(uDegree),
-                                static_cast<Standard_Integer>(vDegree));
+        new Geom_BSplineSurface(poles, weightGrid, KnotArray(definition.uKnots), KnotArray(definition.vKnots),
+                                MultiplicityArray(definition.uMultiplicities),
+                                MultiplicityArray(definition.vMultiplicities),
+                                static_cast<Standard_Integer>(definition.uDegree),
+                                static_cast<Standard_Integer>(definition.vDegree));
     const Box2 domain = surface.GetDomain();
     result->CheckAndSegment(domain.min.x, domain.max.x, domain.min.y, domain.max.y);
     return result;

@@ -242,17 +242,10 @@ bool RkgSurface::IsPlanar() const {
             return base != nullptr && base->GetType() == RkgTypeLine;
         }
         case RkgTypeBSplineSurface: {
-            RkgArray<Point3> points;
-            RkgArray<double> weights;
-            RkgArray<double> uKnots;
-            RkgArray<double> vKnots;
-            RkgArray<std::uint32_t> uMultiplicities;
-            RkgArray<std::uint32_t> vMultiplicities;
-            const std::int32_t status = static_cast<const RkgBSplineSurface*>(this)->GetDefinition(
-                points, weights, uKnots, vKnots, uMultiplicities, vMultiplicities, nullptr, nullptr, nullptr,
-                nullptr);
+            palvex::detail::BSplineSurfaceDefinition definition;
+            const std::int32_t status = definition.Read(*static_cast<const RkgBSplineSurface*>(this));
             // Positive weights keep every point in the hull of the net.
-            return status == RkgStatusSuccess && ArePointsCoplanar(points);
+            return status == RkgStatusSuccess && ArePointsCoplanar(definition.points);
         }
         default:
             return false;

@@ -87,7 +87,32 @@ std::int32_t RkgBSplineSurface::Evaluate(const Point2& uv, std::uint32_t order, 
     palvex::detail::BasisDerivatives(vKnots.data, vSpan, vDegree, at.y, vTop, nv);
     const bool rational = IsRational();
     const std::uint32_t n = order + 1;
-    double w[M * M] = {};
+    // The net's v direction first, row by row of the span's poles, then u:
+    // (p + 1)(q + 1)(top_v + 1) + (p + 1)(top_u + 1)(top_v + 1) products in
+    // place of (p + 1)(q + 1)(top_u + 1)(top_v + 1).
+    // Uninitialised: every entry read is written first.
+    double partial[M * M * 4];
+    const std::uint32_t columns = vTop + 1;
+    for (std::uint32_t a = 0; a <= uDegree; ++a) {
+        const std::uint32_t row = (uSpan - uDegree + a) * vCount + (vSpan - vDegree);
+        for (std::uint32_t l = 0; l <= vTop; ++l) {
+            Point3 sum;
+            double weightSum = 0.0;
+            for (std::uint32_t b = 0; b <= vDegree; ++b) {
+                const double weight = rational ? weights.data[row + b] : 1.0;
+                const double basis = nv[l * (vDegree + 1) + b] * weight;
+                sum = Vector3Add(sum, Vector3Scale(points.data[row + b], basis));
+                weightSum += basis;
+            }
+            double* entry = partial + 4 * (a * columns + l);
+            entry[0] = sum.x;
+            entry[1] = sum.y;
+            entry[2] = sum.z;
+            entry[3] = weightSum;
+        }
+    }
+    // Every one of the n * n entries is written below.
+    double w[M * M];
     for (std::uint32_t k = 0; k < n; ++k) {
         for (std::uint32_t l = 0; l < n; ++l) {
             Point3 sum;
@@ -95,13 +120,9 @@ std::int32_t RkgBSplineSurface::Evaluate(const Point2& uv, std::uint32_t order, 
             if (k <= uTop && l <= vTop) {
                 for (std::uint32_t a = 0; a <= uDegree; ++a) {
                     const double bu = nu[k * (uDegree + 1) + a];
-                    for (std::uint32_t b = 0; b <= vDegree; ++b) {
-                        const std::uint32_t index = (uSpan - uDegree + a) * vCount + (vSpan - vDegree + b);
-                        const double weight = rational ? weights.data[index] : 1.0;
-                        const double basis = bu * nv[l * (vDegree + 1) + b] * weight;
-                        sum = Vector3Add(sum, Vector3Scale(points.data[index], basis));
-                        weightSum += basis;
-                    }
+                    const double* entry = partial + 4 * (a * columns + l);
+                    sum = Vector3Add(sum, Vector3Scale(Point3(entry[0], entry[1], entry[2]), bu));
+                    weightSum += bu * entry[3];
                 }
             }
             grid[k * n + l] = sum;
@@ -352,3 +373,165 @@ std::int32_t MakeBSplineSurface(const RkgArray<Point3>& points, const RkgArray<d
                                   reserved1, reserved2, held);
     });
 }
+
+namespace palvex::detail {
+
+namespace {
+
+// Distinct spans [lo, hi] of a full knot vector with the index of their last
+// knot (the span's poles end there).
+struct Span {
+    double lo;
+    double hi;
+    std::uint32_t last;
+};
+
+RkgArray<Span> SpansOf(const RkgArray<double>& distinct, const RkgArray<std::uint32_t>& multiplicities,
+                       double from, double to) {
+    RkgArray<Span> out;
+    std::uint32_t index = 0;
+    for (std::uint32_t k = 0; k + 1 < distinct.size; ++k) {
+        index += multiplicities.data[k];
+        const double lo = distinct.data[k];
+        const double hi = distinct.data[k + 1];
+        if (hi > from && lo < to) {
+            out.Append(Span{std::fmax(lo, from), std::fmin(hi, to), index - 1});
+        }
+    }
+    return out;
+}
+
+double DistanceToBox(const Box3& box, const Point3& p) {
+    const double dx = std::fmax(0.0, std::fmax(box.min.x - p.x, p.x - box.max.x));
+    const double dy = std::fmax(0.0, std::fmax(box.min.y - p.y, p.y - box.max.y));
+    const double dz = std::fmax(0.0, std::fmax(box.min.z - p.z, p.z - box.max.z));
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+struct SpanBound {
+    double bound;
+    Point2 centre;
+};
+
+// Descends the squared distance from seed within the domain: Newton steps
+// where the Hessian is positive definite, Gauss-Newton steps elsewhere,
+// halved until the distance falls. Far from the surface the plain Newton
+// step of the foot equations can climb to a saddle; this cannot.
+Point2 Descend(const RkgSurface& surface, const Box2& domain, const Point3& point, Point2 uv) {
+    Point3 g[9];
+    if (surface.Evaluate(uv, 2, nullptr, 0, g) != RkgStatusSuccess) {
+        return uv;
+    }
+    for (int iteration = 0; iteration < 50; ++iteration) {
+        const Point3 r = Vector3Difference(g[0], point);
+        const double f = Vector3Dot(r, r);
+        const Point3& su = g[3];
+        const Point3& sv = g[1];
+        const double gu = Vector3Dot(su, r);
+        const double gv = Vector3Dot(sv, r);
+        double a = Vector3Dot(su, su) + Vector3Dot(g[6], r);
+        double b = Vector3Dot(su, sv) + Vector3Dot(g[4], r);
+        double d = Vector3Dot(sv, sv) + Vector3Dot(g[2], r);
+        if (!(a > 0.0 && a * d - b * b > 0.0)) {
+            a = Vector3Dot(su, su);
+            b = Vector3Dot(su, sv);
+            d = Vector3Dot(sv, sv);
+        }
+        const double det = a * d - b * b;
+        if (!(det > 0.0)) {
+            return uv;
+        }
+        const Point2 step((b * gv - d * gu) / det, (b * gu - a * gv) / det);
+        bool moved = false;
+        for (double t = 1.0; t > 1e-6 && !moved; t *= 0.5) {
+            const Point2 next = Box2ClampPoint(domain, Point2(uv.x + t * step.x, uv.y + t * step.y));
+            Point3 h[9];
+            if (surface.Evaluate(next, 2, nullptr, 0, h) != RkgStatusSuccess) {
+                return uv;
+            }
+            const Point3 q = Vector3Difference(h[0], point);
+            if (Vector3Dot(q, q) < f) {
+                moved = next.x != uv.x || next.y != uv.y;
+                uv = next;
+                for (int k = 0; k < 9; ++k) {
+                    g[k] = h[k];
+                }
+                if (!moved) {
+                    return uv;
+                }
+            }
+        }
+        if (!moved || (std::fabs(step.x) <= 1e-12 * (1.0 + std::fabs(uv.x)) &&
+                       std::fabs(step.y) <= 1e-12 * (1.0 + std::fabs(uv.y)))) {
+            return uv;
+        }
+    }
+    return uv;
+}
+
+}  // namespace
+
+void AppendSpanSeeds(const RkgBSplineSurface& surface, const Box2& domain, const Point3& point,
+                     std::uint32_t capacity, RkgArray<Point2>& seeds) {
+    BSplineSurfaceDefinition definition;
+    if (capacity == 0 || definition.Read(surface) != RkgStatusSuccess) {
+        return;
+    }
+    const RkgArray<Point3>& net = definition.points;
+    const std::uint32_t p = definition.uDegree;
+    const std::uint32_t q = definition.vDegree;
+    const std::uint32_t vCount = definition.vCount;
+    // The net's own directions: the caller's exchanged when swapped.
+    const bool swapped = surface.IsUVSwapped();
+    const Box2 own = swapped ? Box2(Point2(domain.min.y, domain.min.x), Point2(domain.max.y, domain.max.x)) : domain;
+    const RkgArray<Span> uSpans = SpansOf(definition.uKnots, definition.uMultiplicities, own.min.x, own.max.x);
+    const RkgArray<Span> vSpans = SpansOf(definition.vKnots, definition.vMultiplicities, own.min.y, own.max.y);
+    RkgArray<SpanBound> bounds;
+    for (std::uint32_t a = 0; a < uSpans.size; ++a) {
+        for (std::uint32_t b = 0; b < vSpans.size; ++b) {
+            const Span& su = uSpans.data[a];
+            const Span& sv = vSpans.data[b];
+            Box3 box(net.data[(su.last - p) * vCount + sv.last - q], net.data[(su.last - p) * vCount + sv.last - q]);
+            for (std::uint32_t i = su.last - p; i <= su.last; ++i) {
+                for (std::uint32_t j = sv.last - q; j <= sv.last; ++j) {
+                    const Point3& pole = net.data[i * vCount + j];
+                    box.min = Point3(std::fmin(box.min.x, pole.x), std::fmin(box.min.y, pole.y), std::fmin(box.min.z, pole.z));
+                    box.max = Point3(std::fmax(box.max.x, pole.x), std::fmax(box.max.y, pole.y), std::fmax(box.max.z, pole.z));
+                }
+            }
+            const Point2 centre(0.5 * (su.lo + su.hi), 0.5 * (sv.lo + sv.hi));
+            bounds.Append(SpanBound{DistanceToBox(box, point), swapped ? Point2(centre.y, centre.x) : centre});
+        }
+    }
+    std::sort(bounds.data, bounds.data + bounds.size,
+              [](const SpanBound& x, const SpanBound& y) { return x.bound < y.bound; });
+    // Sample the centres nearest-bound first; stop once a bound passes the
+    // capacity-th best sampled distance.
+    RkgArray<SpanBound> best;
+    for (std::uint32_t k = 0; k < bounds.size; ++k) {
+        if (best.size == capacity && bounds.data[k].bound >= best.data[best.size - 1].bound) {
+            break;
+        }
+        Point3 c;
+        if (surface.Evaluate(bounds.data[k].centre, 0, nullptr, 0, &c) != RkgStatusSuccess) {
+            continue;
+        }
+        const SpanBound sampled{Point3Distance(c, point), bounds.data[k].centre};
+        std::uint32_t at = best.size < capacity ? best.size : capacity - 1;
+        if (best.size < capacity) {
+            best.Append(sampled);
+        } else if (sampled.bound < best.data[at].bound) {
+            best.data[at] = sampled;
+        } else {
+            continue;
+        }
+        for (; at > 0 && best.data[at].bound < best.data[at - 1].bound; --at) {
+            std::swap(best.data[at], best.data[at - 1]);
+        }
+    }
+    for (std::uint32_t k = 0; k < best.size; ++k) {
+        seeds.Append(Descend(surface, domain, point, best.data[k].centre));
+    }
+}
+
+}  // namespace palvex::detail

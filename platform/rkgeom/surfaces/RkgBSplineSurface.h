@@ -101,3 +101,34 @@ PALVEX_API std::int32_t MakeBSplineSurface(const RkgArray<Point3>& points, const
                                            const RkgArray<std::uint32_t>& vMultiplicities, std::uint32_t uDegree,
                                            std::uint32_t vDegree, std::uint32_t reserved1, std::uint32_t reserved2,
                                            RkgSurface*& out);
+
+namespace palvex::detail {
+
+// A surface's whole definition as GetDefinition answers it, in one place.
+struct BSplineSurfaceDefinition {
+    RkgArray<Point3> points;
+    RkgArray<double> weights;
+    RkgArray<double> uKnots;
+    RkgArray<double> vKnots;
+    RkgArray<std::uint32_t> uMultiplicities;
+    RkgArray<std::uint32_t> vMultiplicities;
+    std::uint32_t uDegree = 0;
+    std::uint32_t vDegree = 0;
+    std::uint32_t uCount = 0;
+    std::uint32_t vCount = 0;
+
+    std::int32_t Read(const RkgBSplineSurface& surface) {
+        return surface.GetDefinition(points, weights, uKnots, vKnots, uMultiplicities, vMultiplicities, &uDegree,
+                                     &vDegree, &uCount, &vCount);
+    }
+};
+
+// Seeds for the nearest foot of point: the centres (caller parameters, within
+// the domain) of the knot spans whose pole boxes could hold the nearest point,
+// best first, at most capacity of them. The convex hull of a span's poles
+// holds its patch, so a span whose box lies farther than a sampled point
+// cannot hold the nearest one.
+PALVEX_API void AppendSpanSeeds(const RkgBSplineSurface& surface, const Box2& domain, const Point3& point,
+                                std::uint32_t capacity, RkgArray<Point2>& seeds);
+
+}  // namespace palvex::detail

@@ -6,23 +6,6 @@
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 
-namespace palvex::detail {
-
-void QuarterTurn(double s, std::uint32_t k, double& c, double& sn) {
-    const double cs = std::cos(s);
-    const double ss = std::sin(s);
-    switch (k % 4) {
-        case 0: c = cs; sn = ss; break;
-        case 1: c = -ss; sn = cs; break;
-        case 2: c = -cs; sn = -ss; break;
-        default: c = ss; sn = -cs; break;
-    }
-}
-
-}  // namespace palvex::detail
-
-using palvex::detail::QuarterTurn;
-
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -104,10 +87,12 @@ RkgSphere::RkgSphere(const RkgAxis2Placement& placement, double r) noexcept
 RkgSphere::~RkgSphere() = default;
 
 std::int32_t RkgSphere::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
+    const double cs = std::cos(s.y);
+    const double ss = std::sin(s.y);
     palvex::detail::FillRevolvedGrid(s, order, grid, [&](std::uint32_t j, double& rho, double& height) {
         double cv = 0.0;
         double sv = 0.0;
-        QuarterTurn(s.y, j, cv, sv);
+        palvex::detail::QuarterTurnOf(cs, ss, j, cv, sv);
         rho = radius * cv;
         height = radius * sv;
     });
@@ -146,10 +131,12 @@ bool RkgTorus::IsOnInnerPart(const Point2& uv) const {
 }
 
 std::int32_t RkgTorus::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
+    const double cs = std::cos(s.y);
+    const double ss = std::sin(s.y);
     palvex::detail::FillRevolvedGrid(s, order, grid, [&](std::uint32_t j, double& rho, double& height) {
         double cv = 0.0;
         double sv = 0.0;
-        QuarterTurn(s.y, j, cv, sv);
+        palvex::detail::QuarterTurnOf(cs, ss, j, cv, sv);
         rho = (j == 0 ? majorRadius : 0.0) + minorRadius * cv;
         height = minorRadius * sv;
     });

@@ -4,6 +4,7 @@
 // transformation. Angles are radians in the implicit form; the makers give
 // degree maps.
 
+#include <cmath>
 #include <cstdint>
 
 #include "rkgeom/core/RkgCountedPtr.h"
@@ -107,14 +108,23 @@ PALVEX_API std::int32_t MakeTorus(const RkgAxis2Placement& placement, double maj
 
 namespace palvex::detail {
 
-// cos and sin of s + k pi / 2.
-void QuarterTurn(double s, std::uint32_t k, double& c, double& sn);
+// cos and sin of s + k pi / 2 from cos s and sin s: one sincos serves every order.
+inline void QuarterTurnOf(double cs, double ss, std::uint32_t k, double& c, double& sn) {
+    switch (k % 4) {
+        case 0: c = cs; sn = ss; break;
+        case 1: c = -ss; sn = cs; break;
+        case 2: c = -cs; sn = -ss; break;
+        default: c = ss; sn = -cs; break;
+    }
+}
 
 // The grid of a surface rho(s2) (cos s1, sin s1) + height(s2) Z: radial(j, rho,
 // height) answers the j-th s2 derivatives of the radius and the height.
 template <class Radial>
 void FillRevolvedGrid(const Point2& s, std::uint32_t order, Point3* grid, Radial radial) {
     const std::uint32_t n = order + 1;
+    const double cs = std::cos(s.x);
+    const double ss = std::sin(s.x);
     for (std::uint32_t j = 0; j < n; ++j) {
         double rho = 0.0;
         double height = 0.0;
@@ -122,7 +132,7 @@ void FillRevolvedGrid(const Point2& s, std::uint32_t order, Point3* grid, Radial
         for (std::uint32_t i = 0; i < n; ++i) {
             double cu = 0.0;
             double su = 0.0;
-            QuarterTurn(s.x, i, cu, su);
+            QuarterTurnOf(cs, ss, i, cu, su);
             grid[i * n + j] = Point3(rho * cu, rho * su, i == 0 ? height : 0.0);
         }
     }

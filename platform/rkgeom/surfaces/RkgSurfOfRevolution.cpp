@@ -8,8 +8,6 @@
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 
-using palvex::detail::QuarterTurn;
-
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -84,13 +82,15 @@ std::int32_t RkgSurfOfRevolution::EvaluateImplicit(const Point2& s, std::uint32_
         return status;
     }
     const std::uint32_t n = order + 1;
+    const double cs = std::cos(s.x);
+    const double ss = std::sin(s.x);
     for (std::uint32_t j = 0; j < n; ++j) {
         // Profile derivative in the axis frame.
         const Point3 q = j == 0 ? axis.ToLocal(c[0]) : axis.ToLocalVector(c[j]);
         for (std::uint32_t i = 0; i < n; ++i) {
             double cu = 0.0;
             double su = 0.0;
-            QuarterTurn(s.x, i, cu, su);
+            palvex::detail::QuarterTurnOf(cs, ss, i, cu, su);
             const Point3 turned(q.x * cu - q.y * su, q.x * su + q.y * cu, i == 0 ? q.z : 0.0);
             grid[i * n + j] = i == 0 && j == 0 ? axis.ToGlobal(turned) : axis.ToGlobalVector(turned);
         }

@@ -451,10 +451,9 @@ double IncircleTest(const double* a, const double* b, const double* c, const dou
     if (Clears(det, s.incircleErrBoundA * permanent)) {
         return det;
     }
-    if (Clears(det, s.incircleErrBoundB * permanent)) {
-        return IncircleAdaptive(a, b, c, d, permanent);
-    }
-    return IncircleExact(a, b, c, d);
+    // The adaptive stages next: with exact coordinate differences (every
+    // cocircular test on a grid) their first one is already exact.
+    return IncircleAdaptive(a, b, c, d, permanent);
 }
 
 double IncircleAdaptive(const double* a, const double* b, const double* c, const double* d, double permanent) {
