@@ -69,6 +69,11 @@ RkgTransformation RkgTransformation::FromMembers(std::uint8_t bits, const RkgAxi
     for (int k = 0; k < 4; ++k) {
         t.homogeneous[k] = terms[k];
     }
+    // An orthogonal form's linear part follows from its frame and scales; the
+    // stored columns belong to the non-orthogonal form only.
+    if ((bits & kNonOrthogonal) == 0) {
+        t.CacheLinearPart();
+    }
     return t;
 }
 

@@ -61,7 +61,8 @@ public:
     const double* GetMatrix() const noexcept { return matrix; }
     const double* GetHomogeneous() const noexcept { return homogeneous; }
     // The behaviour byte with its members as given, unchecked: a stream's
-    // transformation is kept as stored, never recomputed.
+    // transformation is kept as stored, never recomputed (an orthogonal
+    // form's linear part is derived from its frame and scales).
     static RkgTransformation FromMembers(std::uint8_t behaviour, const RkgAxis2Placement& placement,
                                          const double matrix[9], const Point3& scaleVector, double scale,
                                          const double homogeneous[4]) noexcept;
