@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/RkProductInformationGeneric.h"
+#include "plugins/options/RkProductInformationPdfvek.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "support/FilledProductInformations.h"
 #include "support/ProductInformationStream.h"
@@ -126,6 +127,56 @@ void ExpectSameNumber3dxml(const RkProductInformation3dxmlvek& read, const RkPro
 
 void ExpectCgr(const RkProductInformationCgrvek&, const RkProductInformationCgrvek&) {}
 
+void ExpectSamePdf(const RkProductInformationPdfvek& read, const RkProductInformationPdfvek& written) {
+    EXPECT_EQ(read.FirstNumber, written.FirstNumber);
+    EXPECT_EQ(read.SecondNumber, written.SecondNumber);
+    EXPECT_EQ(read.ThirdNumber, written.ThirdNumber);
+    EXPECT_EQ(read.Text, written.Text);
+}
+
+void ExpectSamePro(const RkProductInformationProevek& read, const RkProductInformationProevek& written) {
+    EXPECT_DOUBLE_EQ(read.Value1, written.Value1);
+    EXPECT_DOUBLE_EQ(read.UnitValue, written.UnitValue);
+    EXPECT_EQ(read.BaseName, written.BaseName);
+    EXPECT_EQ(read.FileKind, written.FileKind);
+}
+
+void ExpectSameSd(const RkProductInformationSdvek& read, const RkProductInformationSdvek& written) {
+    EXPECT_EQ(read.Numbers, written.Numbers);
+}
+
+void ExpectSe(const RkProductInformationSevek&, const RkProductInformationSevek&) {}
+
+// The unit is not streamed.
+void ExpectU3d(const RkProductInformationU3dvek& read, const RkProductInformationU3dvek&) {
+    EXPECT_DOUBLE_EQ(read.UnitValue, 1.0);
+    EXPECT_FALSE(read.UnitAbsent);
+}
+
+void ExpectSameStep(const RkProductInformationStepvek& read, const RkProductInformationStepvek& written) {
+    EXPECT_DOUBLE_EQ(read.UnitValue, written.UnitValue);
+    EXPECT_DOUBLE_EQ(read.Value1, written.Value1);
+    EXPECT_EQ(read.Number, written.Number);
+}
+
+void ExpectSameTop(const RkProductInformationTopvek& read, const RkProductInformationTopvek& written) {
+    EXPECT_DOUBLE_EQ(read.UnitValue, written.UnitValue);
+}
+
+// The name is not streamed: two read-back objects are the same.
+void ExpectXvl(const RkProductInformationXvlvek& read, const RkProductInformationXvlvek&) {
+    EXPECT_TRUE(read.Name.IsEmpty());
+    const RkProductInformationXvlvek fresh;
+    EXPECT_TRUE(read.IsCompatibleWith(&fresh, nullptr));
+}
+
+void ExpectSameUg(const RkProductInformationUgvek& read, const RkProductInformationUgvek& written) {
+    EXPECT_EQ(read.Name1, written.Name1);
+    EXPECT_EQ(read.Name2, written.Name2);
+    EXPECT_DOUBLE_EQ(read.UnitValue, written.UnitValue);
+    EXPECT_EQ(read.Number, 0);
+}
+
 std::vector<RoundTripRow> RoundTripRows() {
     return {
         {"Cat", [] { return palvex::test::FilledCat(); }, Same(&ExpectSameCat)},
@@ -134,6 +185,15 @@ std::vector<RoundTripRow> RoundTripRows() {
         {"Inv", [] { return palvex::test::FilledInv(); }, Same(&ExpectSameInv)},
         {"R3dxml", [] { return palvex::test::Filled3dxml(); }, Same(&ExpectSameNumber3dxml)},
         {"Cgr", [] { return palvex::test::FilledCgr(); }, Same(&ExpectCgr)},
+        {"Pdf", [] { return palvex::test::FilledPdf(); }, Same(&ExpectSamePdf)},
+        {"Pro", [] { return palvex::test::FilledPro(); }, Same(&ExpectSamePro)},
+        {"Sd", [] { return palvex::test::FilledSd(); }, Same(&ExpectSameSd)},
+        {"Se", [] { return palvex::test::FilledSe(); }, Same(&ExpectSe)},
+        {"U3d", [] { return palvex::test::FilledU3d(); }, Same(&ExpectU3d)},
+        {"Step", [] { return palvex::test::FilledStep(); }, Same(&ExpectSameStep)},
+        {"Top", [] { return palvex::test::FilledTop(); }, Same(&ExpectSameTop)},
+        {"Xvl", [] { return palvex::test::FilledXvl(); }, Same(&ExpectXvl)},
+        {"Ug", [] { return palvex::test::FilledUg(); }, Same(&ExpectSameUg)},
     };
 }
 
@@ -211,12 +271,70 @@ TEST(ProductInformationStream, LegacyStatusBoolIsWrittenSoThatOldThirdVersionsRe
     }
 }
 
-TEST(ProductInformationStream, R3dxmlBefore5026CannotBeReadBack) {
-    const auto info = palvex::test::Filled3dxml();
-    InformationReadBack back(WriteInformation(*info, 4200), 4200);
-    EXPECT_EQ(back.result, 0u);
-    EXPECT_EQ(back.InputStatus(), 1u);
-    EXPECT_EQ(back.information.Get(), nullptr);
+TEST(ProductInformationStream, R3dxmlAndSdBefore5026CannotBeReadBack) {
+    const std::unique_ptr<RkProductInformation> written[] = {palvex::test::Filled3dxml(), palvex::test::FilledSd()};
+    for (const auto& info : written) {
+        InformationReadBack back(WriteInformation(*info, 4200), 4200);
+        EXPECT_EQ(back.result, 0u);
+        EXPECT_EQ(back.InputStatus(), 1u);
+        EXPECT_EQ(back.information.Get(), nullptr);
+    }
+}
+
+TEST(ProductInformationStream, ProBefore4253DerivesNameAndKindFromTheFileName) {
+    const auto pro = palvex::test::FilledPro();
+    InformationReadBack old(WriteInformation(*pro, 4200), 4200);
+    ASSERT_EQ(old.result, 1u);
+    const auto& derived = As<RkProductInformationProevek>(old.information);
+    EXPECT_DOUBLE_EQ(derived.Value1, pro->Value1);
+    EXPECT_DOUBLE_EQ(derived.UnitValue, pro->UnitValue);
+    EXPECT_EQ(derived.BaseName, RkString(u"bracket"));
+    EXPECT_EQ(derived.FileKind, 2u);
+    InformationReadBack current(WriteInformation(*pro, 4253), 4253);
+    ASSERT_EQ(current.result, 1u);
+    ExpectSamePro(As<RkProductInformationProevek>(current.information), *pro);
+}
+
+TEST(ProductInformationStream, StepNumbersBefore5123AreInTheirOldForm) {
+    struct Row {
+        std::uint32_t stored;
+        std::int32_t expected;
+    };
+    const Row rows[] = {{0x7FFFFFFFu, -1}, {0x7FFFFFFEu, -2}, {0x7FFFFFFCu, -4}, {0x80000005u, 5}, {12, 12}};
+    for (const Row& row : rows) {
+        RkProductInformationStepvek step;
+        step.Number = static_cast<std::int32_t>(row.stored);
+        InformationReadBack back(WriteInformation(step, 5000), 5000);
+        ASSERT_EQ(back.result, 1u);
+        EXPECT_EQ(As<RkProductInformationStepvek>(back.information).Number, row.expected) << row.stored;
+    }
+    RkProductInformationStepvek step;
+    step.Number = -2;
+    InformationReadBack back(WriteInformation(step, 5123), 5123);
+    ASSERT_EQ(back.result, 1u);
+    EXPECT_EQ(As<RkProductInformationStepvek>(back.information).Number, -2);
+}
+
+TEST(ProductInformationStream, TopStatusBoolFollowsTheThirdVersion) {
+    const auto top = palvex::test::FilledTop();
+    struct Row {
+        std::uint32_t third;
+        std::uint32_t word1;
+        std::uint32_t expected;
+    };
+    // 4200 is below the Top bool; 5000 carries bit 2 both ways; 6500 drops
+    // it; 7092 has none. The version stays current for the rest.
+    const Row rows[] = {{4200, 2, 0}, {5000, 2, 2}, {5000, 0, 0}, {6500, 2, 0}, {7092, 2, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.third);
+        const std::uint32_t version = row.third < 4281 ? row.third : kCurrentVersion;
+        ProductStatusRecord status;
+        status.Word1 = row.word1;
+        InformationReadBack back(WriteInformation(*top, version, status, row.third), version, row.third);
+        ASSERT_EQ(back.result, 1u);
+        EXPECT_EQ(back.status.Word1, row.expected);
+        ExpectSameTop(As<RkProductInformationTopvek>(back.information), *top);
+    }
 }
 
 TEST(ProductInformationStream, AHugeInvListCountIsRefusedBeforeAnyAllocation) {
@@ -340,7 +458,16 @@ INSTANTIATE_TEST_SUITE_P(EveryClass, CutStreams,
                                            CutRow{"Ideas", [] { return palvex::test::FilledIdeas(); }},
                                            CutRow{"Inv", [] { return palvex::test::FilledInv(); }},
                                            CutRow{"R3dxml", [] { return palvex::test::Filled3dxml(); }},
-                                           CutRow{"Cgr", [] { return palvex::test::FilledCgr(); }}),
+                                           CutRow{"Cgr", [] { return palvex::test::FilledCgr(); }},
+                                           CutRow{"Pdf", [] { return palvex::test::FilledPdf(); }},
+                                           CutRow{"Pro", [] { return palvex::test::FilledPro(); }},
+                                           CutRow{"Sd", [] { return palvex::test::FilledSd(); }},
+                                           CutRow{"Se", [] { return palvex::test::FilledSe(); }},
+                                           CutRow{"U3d", [] { return palvex::test::FilledU3d(); }},
+                                           CutRow{"Step", [] { return palvex::test::FilledStep(); }},
+                                           CutRow{"Top", [] { return palvex::test::FilledTop(); }},
+                                           CutRow{"Xvl", [] { return palvex::test::FilledXvl(); }},
+                                           CutRow{"Ug", [] { return palvex::test::FilledUg(); }}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(ProductInformationStream, ACutStreamKeepsTheFieldsReadSoFar) {
