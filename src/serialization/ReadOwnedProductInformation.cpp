@@ -13,6 +13,7 @@
 #include "plugins/options/RkProductInformationPdfvek.h"
 #include "plugins/options/RkProductInformationProevek.h"
 #include "plugins/options/RkProductInformationSdvek.h"
+#include "plugins/options/RkProductInformationSlwvek.h"
 #include "plugins/options/RkProductInformationStepvek.h"
 #include "plugins/options/RkProductInformationUgvek.h"
 #include "serialization/ProductInformationStreaming.h"
@@ -33,6 +34,8 @@ RkProductInformation* CreateProductInformationForType(std::uint32_t modellerType
             return new RkProductInformationStepvek();
         case 19:
             return new RkProductInformationIdeasvek();
+        case 22:
+            return new RkProductInformationSlwvek();
         case 23:
             return new RkProductInformationCgrvek();
         case 24:

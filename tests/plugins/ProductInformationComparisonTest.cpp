@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "model/RkProductInformationGeneric.h"
+#include "plugins/options/RkProductInformationSlwvek.h"
 #include "support/FilledProductInformations.h"
 
 namespace {
@@ -216,13 +217,49 @@ TEST(ProductInformationComparison, UgNumbersCountOnlyInTheTwoArgumentForm) {
     EXPECT_FALSE(a.IsSameAs(&generic, &b, nullptr));
 }
 
+RkSlwEntry Entry(std::uint32_t value, const char16_t* name) {
+    RkSlwEntry entry;
+    entry.Value = value;
+    entry.Name = RkString(name);
+    return entry;
+}
+
+TEST(ProductInformationComparison, SlwComparesBlocksThenEntriesInOrder) {
+    auto a = palvex::test::FilledSlw();
+    auto b = palvex::test::FilledSlw();
+    b->Additional.Number = 1000;
+    EXPECT_TRUE(a->IsCompatibleWith(b.get(), nullptr));
+    EXPECT_EQ(a->Compare(*b), 0);
+    b->Additional.Text2 = RkString(u"T2");
+    EXPECT_FALSE(a->IsCompatibleWith(b.get(), nullptr));
+
+    RkProductInformationSlwvek shorter;
+    RkProductInformationSlwvek longer;
+    shorter.Entries.Append(Entry(5, u"a"));
+    longer.Entries.Append(Entry(5, u"a"));
+    longer.Entries.Append(Entry(6, u"b"));
+    EXPECT_FALSE(shorter.IsCompatibleWith(&longer, nullptr));
+    EXPECT_LT(shorter.Compare(longer), 0);
+    EXPECT_GT(longer.Compare(shorter), 0);
+
+    RkProductInformationSlwvek lowValue;
+    RkProductInformationSlwvek highValue;
+    lowValue.Entries.Append(Entry(1, u"z"));
+    highValue.Entries.Append(Entry(2, u"a"));
+    EXPECT_LT(lowValue.Compare(highValue), 0);
+    RkProductInformationSlwvek otherCase;
+    otherCase.Entries.Append(Entry(1, u"Z"));
+    EXPECT_FALSE(lowValue.IsCompatibleWith(&otherCase, nullptr));
+}
+
 TEST(ProductInformationComparison, NoClassIsTheSameAsAGenericOrAnotherReader) {
     const std::unique_ptr<RkProductInformation> all[] = {
         palvex::test::FilledCat(), palvex::test::FilledCv5(),   palvex::test::FilledIdeas(),
         palvex::test::FilledInv(), palvex::test::Filled3dxml(), palvex::test::FilledCgr(),
         palvex::test::FilledPdf(), palvex::test::FilledPro(),   palvex::test::FilledSd(),
         palvex::test::FilledSe(),  palvex::test::FilledU3d(),   palvex::test::FilledStep(),
-        palvex::test::FilledTop(), palvex::test::FilledXvl(),   palvex::test::FilledUg()};
+        palvex::test::FilledTop(), palvex::test::FilledXvl(),   palvex::test::FilledUg(),
+        palvex::test::FilledSlw()};
     RkProductInformationGeneric generic;
     for (const auto& a : all) {
         generic.SetModellerType(a->ModellerType());

@@ -69,6 +69,17 @@ std::vector<std::uint8_t> RawBits(const std::function<void(RkSerialization&)>& w
     return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
 }
 
+// What the owner and the base content write at the current version for a
+// reader's information without names: generic flag, type, word 2, the
+// standard, word 3.
+void WriteCurrentHead(RkSerialization& out, std::int32_t type) {
+    out.WriteBool(0);
+    out.WriteInteger(type);
+    out.WriteInteger(0);
+    out.WriteString(RkString(u"ISO"));
+    out.WriteInteger(0);
+}
+
 void ExpectSameCv5(const RkProductInformationCv5vek& read, const RkProductInformationCv5vek& written) {
     EXPECT_EQ(read.FirstString, written.FirstString);
     EXPECT_EQ(read.VersionMajor, written.VersionMajor);
@@ -170,6 +181,16 @@ void ExpectXvl(const RkProductInformationXvlvek& read, const RkProductInformatio
     EXPECT_TRUE(read.IsCompatibleWith(&fresh, nullptr));
 }
 
+void ExpectSameSlw(const RkProductInformationSlwvek& read, const RkProductInformationSlwvek& written) {
+    EXPECT_TRUE(read.Additional.IsEqual(written.Additional));
+    EXPECT_EQ(read.Additional.Number, written.Additional.Number);
+    ASSERT_EQ(read.Entries.Size(), written.Entries.Size());
+    for (std::uint32_t i = 0; i < read.Entries.Size(); ++i) {
+        EXPECT_TRUE(read.Entries[i] == written.Entries[i]);
+        EXPECT_FALSE(read.Entries[i].HasSecondValue);
+    }
+}
+
 void ExpectSameUg(const RkProductInformationUgvek& read, const RkProductInformationUgvek& written) {
     EXPECT_EQ(read.Name1, written.Name1);
     EXPECT_EQ(read.Name2, written.Name2);
@@ -194,6 +215,7 @@ std::vector<RoundTripRow> RoundTripRows() {
         {"Top", [] { return palvex::test::FilledTop(); }, Same(&ExpectSameTop)},
         {"Xvl", [] { return palvex::test::FilledXvl(); }, Same(&ExpectXvl)},
         {"Ug", [] { return palvex::test::FilledUg(); }, Same(&ExpectSameUg)},
+        {"Slw", [] { return palvex::test::FilledSlw(); }, Same(&ExpectSameSlw)},
     };
 }
 
@@ -315,6 +337,54 @@ TEST(ProductInformationStream, StepNumbersBefore5123AreInTheirOldForm) {
     EXPECT_EQ(As<RkProductInformationStepvek>(back.information).Number, -2);
 }
 
+TEST(ProductInformationStream, SlwCarriesItsStatusBitsUpTo7042) {
+    const auto slw = palvex::test::FilledSlw();
+    struct Row {
+        std::uint32_t version;
+        std::uint32_t word1;
+        std::uint32_t expected;
+    };
+    // Bits 32, 8, 2 and 4 up to 7042, bit 1 from 6055; bit 32 travels as a
+    // bool that says it is clear. A reader's record starts at 0.
+    const Row rows[] = {{4200, 32 | 8 | 2 | 4 | 1, 32 | 8 | 2 | 4},
+                        {4200, 0, 0},
+                        {6100, 32 | 1, 32 | 1},
+                        {6100, 8 | 4, 8 | 4},
+                        {7043, 32 | 8 | 2 | 4 | 1, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.version);
+        ProductStatusRecord status;
+        status.Word1 = row.word1;
+        InformationReadBack back(WriteInformation(*slw, row.version, status), row.version);
+        ASSERT_EQ(back.result, 1u);
+        EXPECT_EQ(back.status.Word1, row.expected);
+        ExpectSameSlw(As<RkProductInformationSlwvek>(back.information), *slw);
+    }
+}
+
+TEST(ProductInformationStream, AHugeSlwEntryCountIsRefusedBeforeAnyAllocation) {
+    // The same bits read fine with the true count of one entry.
+    const auto bits = [](std::uint32_t count) {
+        return RawBits([count](RkSerialization& out) {
+            WriteCurrentHead(out, 22);
+            out.WriteString(RkString(u"t1"));
+            out.WriteString(RkString(u"t2"));
+            out.WriteInteger(-1);
+            out.WriteString(RkString(u"t3"));
+            out.WriteUnsignedInteger(0);
+            out.WriteUnsignedInteger(count);
+            out.WriteUnsignedInteger(5);
+            out.WriteString(RkString(u"a"));
+        });
+    };
+    InformationReadBack fine(bits(1), kCurrentVersion);
+    ASSERT_EQ(fine.result, 1u);
+    EXPECT_EQ(As<RkProductInformationSlwvek>(fine.information).Entries.Size(), 1u);
+    InformationReadBack back(bits(1u << 30), kCurrentVersion);
+    EXPECT_EQ(back.result, 0u);
+    EXPECT_EQ(back.InputStatus(), 1u);
+}
+
 TEST(ProductInformationStream, TopStatusBoolFollowsTheThirdVersion) {
     const auto top = palvex::test::FilledTop();
     struct Row {
@@ -338,23 +408,25 @@ TEST(ProductInformationStream, TopStatusBoolFollowsTheThirdVersion) {
 }
 
 TEST(ProductInformationStream, AHugeInvListCountIsRefusedBeforeAnyAllocation) {
-    // An Inv information at the current version with no names: base content,
-    // legacy bool absent, flag, number, block, then a first list of 2^30.
-    const std::vector<std::uint8_t> bits = RawBits([](RkSerialization& out) {
-        out.WriteBool(0);
-        out.WriteInteger(30);
-        out.WriteInteger(0);
-        out.WriteString(RkString(u"ISO"));
-        out.WriteInteger(0);
-        out.WriteBool(1);
-        out.WriteInteger(5);
-        for (int i = 0; i < 4; ++i) {
-            out.WriteInteger(i);
-        }
-        out.WriteUnsignedInteger(1u << 30);
-        out.WriteInteger(1);
-    });
-    InformationReadBack back(bits, kCurrentVersion);
+    // Flag, number, block, then the first list; with the true count of one
+    // element and an empty second list the same bits read fine.
+    const auto bits = [](std::uint32_t count) {
+        return RawBits([count](RkSerialization& out) {
+            WriteCurrentHead(out, 30);
+            out.WriteBool(1);
+            out.WriteInteger(5);
+            for (int i = 0; i < 4; ++i) {
+                out.WriteInteger(i);
+            }
+            out.WriteUnsignedInteger(count);
+            out.WriteInteger(1);
+            out.WriteUnsignedInteger(0);
+        });
+    };
+    InformationReadBack fine(bits(1), kCurrentVersion);
+    ASSERT_EQ(fine.result, 1u);
+    EXPECT_EQ(As<RkProductInformationInvvek>(fine.information).FirstList.size, 1u);
+    InformationReadBack back(bits(1u << 30), kCurrentVersion);
     EXPECT_EQ(back.result, 0u);
     EXPECT_EQ(back.InputStatus(), 1u);
 }
@@ -467,7 +539,8 @@ INSTANTIATE_TEST_SUITE_P(EveryClass, CutStreams,
                                            CutRow{"Step", [] { return palvex::test::FilledStep(); }},
                                            CutRow{"Top", [] { return palvex::test::FilledTop(); }},
                                            CutRow{"Xvl", [] { return palvex::test::FilledXvl(); }},
-                                           CutRow{"Ug", [] { return palvex::test::FilledUg(); }}),
+                                           CutRow{"Ug", [] { return palvex::test::FilledUg(); }},
+                                           CutRow{"Slw", [] { return palvex::test::FilledSlw(); }}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(ProductInformationStream, ACutStreamKeepsTheFieldsReadSoFar) {

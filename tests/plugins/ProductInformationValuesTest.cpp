@@ -183,6 +183,16 @@ std::vector<ValueRow> Rows() {
           {8, true, 1.0, false, 0, false},
           {16, true, 1e-5, false, 0, false},
           {32, false, 0, false, 0, false}}},
+        {"Slw",
+         [] { return palvex::test::FilledSlw(); },
+         52,
+         false,
+         {{1, true, 1e-5, false, 0, false},
+          {2, true, 1e-5, false, 0, false},
+          {4, true, 1.0, true, 1.0, true},
+          {8, true, 1.0, false, 0, false},
+          {16, true, 1e-7, true, 1e-7, true},
+          {32, true, 10000.0, true, 10000.0, true}}},
         {"Ug",
          [] { return palvex::test::FilledUg(); },
          4,
@@ -333,6 +343,20 @@ TEST(ProductInformationValues, FixedTablesAndDefaultsAsTheFormatsSay) {
     const auto top = palvex::test::FilledTop();
     const std::unique_ptr<RkProductInformation> clone(top->Clone());
     EXPECT_DOUBLE_EQ(clone->Unit(), 25.4);
+}
+
+TEST(ProductInformationValues, AU3dFromAGenericOffersTheUnitOnlyWhenTheGenericHeldOne) {
+    RkProductInformationGeneric generic(0.1, 0.2, 25.4, 8.0, 0.016, 320.0, 9);
+    generic.SetFileName(RkString(u"part.u3d"));
+    generic.SetValueFlag(4, true);
+    const RkProductInformationU3dvek withUnit(generic);
+    EXPECT_EQ(withUnit.GetValueFlags(), 132);
+    EXPECT_DOUBLE_EQ(withUnit.Unit(), 1.0);
+    EXPECT_EQ(*withUnit.GetFileName(), RkString(u"part.u3d"));
+    generic.SetValueFlag(4, false);
+    const RkProductInformationU3dvek withoutUnit(generic);
+    EXPECT_EQ(withoutUnit.GetValueFlags(), 128);
+    EXPECT_FALSE(withoutUnit.HasValue(4));
 }
 
 TEST(ProductInformationValues, ProDerivesBaseNameAndKindFromTheFileName) {

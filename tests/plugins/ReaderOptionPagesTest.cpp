@@ -10,6 +10,7 @@
 #include "plugins/options/RkReadCv5Parameters.h"
 #include "plugins/options/RkProductInformationProevek.h"
 #include "plugins/options/RkProductInformationSdvek.h"
+#include "plugins/options/RkProductInformationSlwvek.h"
 #include "plugins/options/RkProductInformationUgvek.h"
 #include "plugins/options/RkReadDxfParameters.h"
 #include "plugins/options/RkReadIdeasParameters.h"
@@ -34,6 +35,7 @@ TEST(ReaderParameters, TheFactoryMakesEachReaderTypesOwnClass) {
         {12, typeid(RkReadSTLParameters)},  {13, typeid(RkReadWrlParameters)},
         {14, typeid(RkReadDxfParameters)},  {16, typeid(RkReadProParameters)},
         {19, typeid(RkReadIdeasParameters)}, {20, typeid(RkReadJtParameters)},
+        {22, typeid(RkReadSlwParameters)},
         {32, typeid(RkReadPdfParameters)},  {33, typeid(RkReadU3DParameters)},
         {34, typeid(RkReadIfcParameters)},
         {24, typeid(RkReadPrcParameters)},
@@ -109,6 +111,15 @@ TEST(ReaderParameters, OwnOptionsStayWhenTheSourceIsOfAnotherType) {
     pro.Flag1 = true;
     CopyWithGeneralPart(pro, ugSource);
     EXPECT_TRUE(pro.Flag1);
+
+    RkReadSlwParameters slw;
+    slw.Flag1 = true;
+    slw.Text = RkString(u"slw");
+    CopyWithGeneralPart(slw, RkReadProParameters());
+    EXPECT_TRUE(slw.Flag1);
+    EXPECT_EQ(slw.Text, RkString(u"slw"));
+    CopyWithGeneralPart(slw, RkReadSlwParameters());
+    EXPECT_FALSE(slw.Flag1);
 
     RkReadWrlParameters wrl;
     wrl.DetailLevel = 1;

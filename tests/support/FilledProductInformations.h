@@ -13,6 +13,7 @@
 #include "plugins/options/RkProductInformationPdfvek.h"
 #include "plugins/options/RkProductInformationProevek.h"
 #include "plugins/options/RkProductInformationSdvek.h"
+#include "plugins/options/RkProductInformationSlwvek.h"
 #include "plugins/options/RkProductInformationStepvek.h"
 #include "plugins/options/RkProductInformationUgvek.h"
 
@@ -165,6 +166,26 @@ inline std::unique_ptr<RkProductInformationUgvek> FilledUg() {
     info->Name2 = RkString(u"rev1");
     info->UnitValue = 25.4;
     info->Number = 7;
+    return info;
+}
+
+inline std::unique_ptr<RkProductInformationSlwvek> FilledSlw() {
+    auto info = std::make_unique<RkProductInformationSlwvek>();
+    FillBase(*info, u"/models/part.sldprt");
+    info->Additional.Text1 = RkString(u"t1");
+    info->Additional.Text2 = RkString(u"t2");
+    info->Additional.Number = 44;
+    info->Additional.Text3 = RkString(u"t3");
+    info->Additional.Code = 0xBEEF;
+    RkSlwEntry first;
+    first.Name = RkString(u"a");
+    first.Value = 5;
+    first.SetSecondValue(8);
+    RkSlwEntry second;
+    second.Name = RkString(u"b");
+    second.Value = 6;
+    info->Entries.Append(first);
+    info->Entries.Append(second);
     return info;
 }
 

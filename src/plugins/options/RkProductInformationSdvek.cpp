@@ -125,6 +125,9 @@ bool RkProductInformationSevek::IsCompatibleWith(const RkProductInformation* oth
     return palvex::detail::IsSameReader(*this, other);
 }
 
+RkProductInformationU3dvek::RkProductInformationU3dvek(const RkProductInformation& other)
+    : RkProductInformation(other), UnitAbsent(!other.HasValue(kUnitCode)) {}
+
 RkProductInformationU3dvek::RkProductInformationU3dvek(const RkProductInformationU3dvek& other) = default;
 
 RkProductInformationU3dvek::~RkProductInformationU3dvek() = default;

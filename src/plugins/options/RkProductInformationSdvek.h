@@ -63,6 +63,8 @@ public:
 class PALVEX_API RkProductInformationU3dvek : public RkProductInformation {
 public:
     RkProductInformationU3dvek() = default;
+    // The other's base part; unit 1.0, absent when the other holds none.
+    explicit RkProductInformationU3dvek(const RkProductInformation& other);
     RkProductInformationU3dvek(const RkProductInformationU3dvek& other);
     ~RkProductInformationU3dvek() override;
 

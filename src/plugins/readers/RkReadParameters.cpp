@@ -3,6 +3,7 @@
 #include "plugins/logs/LogLines.h"
 #include "plugins/options/RkProductInformationProevek.h"
 #include "plugins/options/RkProductInformationSdvek.h"
+#include "plugins/options/RkProductInformationSlwvek.h"
 #include "plugins/options/RkProductInformationUgvek.h"
 #include "plugins/options/RkReadCv5Parameters.h"
 #include "plugins/options/RkReadDxfParameters.h"
@@ -158,6 +159,8 @@ RkReadParameters* NewReadParameters(std::uint32_t readerType) {
             return new RkReadIdeasParameters();
         case 20:
             return new RkReadJtParameters();
+        case 22:
+            return new RkReadSlwParameters();
         case kPrcReaderType:
             return new RkReadPrcParameters();
         case 32:
