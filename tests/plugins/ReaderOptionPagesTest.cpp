@@ -67,10 +67,16 @@ TEST(ReaderParameters, CopyFromTakesOwnOptionsOnlyFromTheSameReaderType) {
     RkReadIdeasParameters ideas;
     ideas.StandardOptions.ResultMode = 3;
     ideas.Flag1 = false;
-    CopyWithGeneralPart(cv5, ideas);
-    EXPECT_EQ(cv5.OptionValue, 5u);
-    EXPECT_TRUE(cv5.OptionFlag);
-    EXPECT_EQ(cv5.OptionText, RkString(u"kept"));
+    RkReadJtParameters jt;
+    jt.StandardOptions.ResultMode = 2;
+    for (const RkReadParameters* other : {static_cast<const RkReadParameters*>(&ideas),
+                                          static_cast<const RkReadParameters*>(&jt)}) {
+        cv5.CopyFrom(*other);
+        EXPECT_EQ(cv5.StandardOptions.ResultMode, other->StandardOptions.ResultMode);
+        EXPECT_EQ(cv5.OptionValue, 5u);
+        EXPECT_TRUE(cv5.OptionFlag);
+        EXPECT_EQ(cv5.OptionText, RkString(u"kept"));
+    }
 
     RkReadCv5Parameters source;
     source.OptionValue = 9;
