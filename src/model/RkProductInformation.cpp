@@ -229,15 +229,21 @@ std::uint32_t RkProductInformation::Deserialize(RkDeserialization& stream, Produ
         if (!ReadCount(stream, 1, count)) {
             return ProductReadFailed(stream);
         }
-        RkgArray<RkString> names;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            RkString name;
-            if (ReadProductString(stream, name) == 0) {
-                return 0;
+        const bool complete = GuardAllocation(stream, [&] {
+            RkgArray<RkString> names;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                RkString name;
+                if (ReadProductString(stream, name) == 0) {
+                    return false;
+                }
+                names.Append(name);
             }
-            names.Append(name);
+            strings = names;
+            return true;
+        });
+        if (!complete) {
+            return ProductReadFailed(stream);
         }
-        strings = names;
         if (ReadProductString(stream, fileName) == 0 || ReadProductUnsigned(stream, fileTime) == 0 ||
             ReadProductUnsigned(stream, fileSize) == 0) {
             return 0;

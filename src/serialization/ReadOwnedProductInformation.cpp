@@ -10,6 +10,12 @@
 #include "plugins/options/RkProductInformationCv5vek.h"
 #include "plugins/options/RkProductInformationIdeasvek.h"
 #include "plugins/options/RkProductInformationInvvek.h"
+#include "plugins/options/RkProductInformationPdfvek.h"
+#include "plugins/options/RkProductInformationProevek.h"
+#include "plugins/options/RkProductInformationSdvek.h"
+#include "plugins/options/RkProductInformationSlwvek.h"
+#include "plugins/options/RkProductInformationStepvek.h"
+#include "plugins/options/RkProductInformationUgvek.h"
 #include "serialization/ProductInformationStreaming.h"
 #include "serialization/ProductStatusRecord.h"
 #include "serialization/RkDeserialization.h"
@@ -20,14 +26,36 @@ RkProductInformation* CreateProductInformationForType(std::uint32_t modellerType
             return new RkProductInformationCatvek();
         case 3:
             return new RkProductInformationCv5vek();
+        case 5:
+            return new RkProductInformationUgvek();
+        case 16:
+            return new RkProductInformationProevek();
+        case 18:
+            return new RkProductInformationStepvek();
         case 19:
             return new RkProductInformationIdeasvek();
+        case 22:
+            return new RkProductInformationSlwvek();
         case 23:
             return new RkProductInformationCgrvek();
+        case 24:
+        case 25:
+            return new RkProductInformationXvlvek();
+        case 26:
+        case 27:
+            return new RkProductInformationTopvek();
+        case 28:
+            return new RkProductInformationSdvek();
         case 29:
             return new RkProductInformation3dxmlvek();
         case 30:
             return new RkProductInformationInvvek();
+        case 32:
+            return new RkProductInformationPdfvek();
+        case 33:
+            return new RkProductInformationU3dvek();
+        case 37:
+            return new RkProductInformationSevek();
         default:
             return nullptr;
     }

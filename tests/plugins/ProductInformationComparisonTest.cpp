@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "model/RkProductInformationGeneric.h"
+#include "plugins/options/RkProductInformationSlwvek.h"
 #include "support/FilledProductInformations.h"
 
 namespace {
@@ -147,6 +148,128 @@ TEST(ProductInformationComparison, CompareSortsACatBeforeACv5WhateverTheNames) {
     cv5.SetFileName(RkString(u"aaa"));
     EXPECT_LT(cat.Compare(cv5), 0);
     EXPECT_GT(cv5.Compare(cat), 0);
+}
+
+TEST(ProductInformationComparison, TheSmallerFormatsCompareTheirOwnFields) {
+    auto pdf = palvex::test::FilledPdf();
+    auto otherPdf = palvex::test::FilledPdf();
+    otherPdf->Text = RkString(u"PDF TEXT");
+    EXPECT_TRUE(pdf->IsCompatibleWith(otherPdf.get(), nullptr));
+    otherPdf->ThirdNumber = 0;
+    EXPECT_FALSE(pdf->IsCompatibleWith(otherPdf.get(), nullptr));
+
+    RkProductInformationProevek pro;
+    RkProductInformationProevek otherPro;
+    pro.BaseName = RkString(u"Bracket");
+    otherPro.BaseName = RkString(u"BRACKET");
+    pro.FileKind = otherPro.FileKind = 1;
+    EXPECT_TRUE(pro.IsCompatibleWith(&otherPro, nullptr));
+    otherPro.FileKind = 2;
+    EXPECT_FALSE(pro.IsCompatibleWith(&otherPro, nullptr));
+
+    auto sd = palvex::test::FilledSd();
+    RkProductInformationSdvek otherSd(1, 2, 3, 5);
+    EXPECT_FALSE(sd->IsCompatibleWith(&otherSd, nullptr));
+    RkProductInformationSdvek sameNumbers(1, 2, 3, 4);
+    sameNumbers.SetFileName(RkString(u"elsewhere.sd"));
+    EXPECT_TRUE(sd->IsCompatibleWith(&sameNumbers, nullptr));
+
+    const RkProductInformationSevek se;
+    const RkProductInformationU3dvek u3d;
+    EXPECT_TRUE(se.IsCompatibleWith(palvex::test::FilledSe().get(), nullptr));
+    EXPECT_FALSE(se.IsCompatibleWith(&u3d, nullptr));
+    EXPECT_TRUE(u3d.IsCompatibleWith(palvex::test::FilledU3d().get(), nullptr));
+
+    RkProductInformationStepvek step;
+    RkProductInformationStepvek otherStep;
+    step.Number = otherStep.Number = 3;
+    otherStep.UnitValue = 25.4;
+    EXPECT_TRUE(step.IsCompatibleWith(&otherStep, nullptr));
+    otherStep.Number = 4;
+    EXPECT_FALSE(step.IsCompatibleWith(&otherStep, nullptr));
+
+    EXPECT_TRUE(palvex::test::FilledTop()->IsCompatibleWith(palvex::test::FilledTop().get(), nullptr));
+
+    RkProductInformationXvlvek xvl;
+    RkProductInformationXvlvek otherXvl;
+    EXPECT_TRUE(xvl.IsCompatibleWith(&otherXvl, nullptr));
+    otherXvl.Name = RkString(u"");
+    EXPECT_FALSE(xvl.IsCompatibleWith(&otherXvl, nullptr));
+    xvl.Name = RkString(u"Name");
+    otherXvl.Name = RkString(u"name");
+    EXPECT_FALSE(xvl.IsCompatibleWith(&otherXvl, nullptr));
+}
+
+TEST(ProductInformationComparison, UgNumbersCountOnlyInTheTwoArgumentForm) {
+    RkProductInformationUgvek a;
+    RkProductInformationUgvek b;
+    a.Name1 = RkString(u"Part-A");
+    a.Name2 = RkString(u"rev1");
+    b.Name1 = RkString(u"part-a");
+    b.Name2 = RkString(u"REV1");
+    a.Number = 1;
+    b.Number = 2;
+    EXPECT_TRUE(a.IsSameAs(&b, &b, nullptr));
+    EXPECT_FALSE(a.IsCompatibleWith(&b, nullptr));
+    b.Number = 1;
+    EXPECT_TRUE(a.IsCompatibleWith(&b, nullptr));
+    const RkProductInformationGeneric generic;
+    EXPECT_FALSE(a.IsSameAs(&generic, &b, nullptr));
+}
+
+RkSlwEntry Entry(std::uint32_t value, const char16_t* name) {
+    RkSlwEntry entry;
+    entry.Value = value;
+    entry.Name = RkString(name);
+    return entry;
+}
+
+TEST(ProductInformationComparison, SlwComparesBlocksThenEntriesInOrder) {
+    auto a = palvex::test::FilledSlw();
+    auto b = palvex::test::FilledSlw();
+    b->Additional.Number = 1000;
+    EXPECT_TRUE(a->IsCompatibleWith(b.get(), nullptr));
+    EXPECT_EQ(a->Compare(*b), 0);
+    b->Additional.Text2 = RkString(u"T2");
+    EXPECT_FALSE(a->IsCompatibleWith(b.get(), nullptr));
+
+    RkProductInformationSlwvek shorter;
+    RkProductInformationSlwvek longer;
+    shorter.Entries.Append(Entry(5, u"a"));
+    longer.Entries.Append(Entry(5, u"a"));
+    longer.Entries.Append(Entry(6, u"b"));
+    EXPECT_FALSE(shorter.IsCompatibleWith(&longer, nullptr));
+    EXPECT_LT(shorter.Compare(longer), 0);
+    EXPECT_GT(longer.Compare(shorter), 0);
+
+    RkProductInformationSlwvek lowValue;
+    RkProductInformationSlwvek highValue;
+    lowValue.Entries.Append(Entry(1, u"z"));
+    highValue.Entries.Append(Entry(2, u"a"));
+    EXPECT_LT(lowValue.Compare(highValue), 0);
+    RkProductInformationSlwvek otherCase;
+    otherCase.Entries.Append(Entry(1, u"Z"));
+    EXPECT_FALSE(lowValue.IsCompatibleWith(&otherCase, nullptr));
+}
+
+TEST(ProductInformationComparison, NoClassIsTheSameAsAGenericOrAnotherReader) {
+    const std::unique_ptr<RkProductInformation> all[] = {
+        palvex::test::FilledCat(), palvex::test::FilledCv5(),   palvex::test::FilledIdeas(),
+        palvex::test::FilledInv(), palvex::test::Filled3dxml(), palvex::test::FilledCgr(),
+        palvex::test::FilledPdf(), palvex::test::FilledPro(),   palvex::test::FilledSd(),
+        palvex::test::FilledSe(),  palvex::test::FilledU3d(),   palvex::test::FilledStep(),
+        palvex::test::FilledTop(), palvex::test::FilledXvl(),   palvex::test::FilledUg(),
+        palvex::test::FilledSlw()};
+    RkProductInformationGeneric generic;
+    for (const auto& a : all) {
+        generic.SetModellerType(a->ModellerType());
+        EXPECT_FALSE(a->IsCompatibleWith(&generic, nullptr)) << a->ModellerType();
+        for (const auto& b : all) {
+            if (a != b) {
+                EXPECT_FALSE(a->IsCompatibleWith(b.get(), nullptr)) << a->ModellerType() << " " << b->ModellerType();
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/RkProductInformationGeneric.h"
+#include "plugins/options/RkProductInformationPdfvek.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "support/FilledProductInformations.h"
 #include "support/ProductInformationStream.h"
@@ -68,6 +69,17 @@ std::vector<std::uint8_t> RawBits(const std::function<void(RkSerialization&)>& w
     return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
 }
 
+// What the owner and the base content write at the current version for a
+// reader's information without names: generic flag, type, word 2, the
+// standard, word 3.
+void WriteCurrentHead(RkSerialization& out, std::int32_t type) {
+    out.WriteBool(0);
+    out.WriteInteger(type);
+    out.WriteInteger(0);
+    out.WriteString(RkString(u"ISO"));
+    out.WriteInteger(0);
+}
+
 void ExpectSameCv5(const RkProductInformationCv5vek& read, const RkProductInformationCv5vek& written) {
     EXPECT_EQ(read.FirstString, written.FirstString);
     EXPECT_EQ(read.VersionMajor, written.VersionMajor);
@@ -126,6 +138,66 @@ void ExpectSameNumber3dxml(const RkProductInformation3dxmlvek& read, const RkPro
 
 void ExpectCgr(const RkProductInformationCgrvek&, const RkProductInformationCgrvek&) {}
 
+void ExpectSamePdf(const RkProductInformationPdfvek& read, const RkProductInformationPdfvek& written) {
+    EXPECT_EQ(read.FirstNumber, written.FirstNumber);
+    EXPECT_EQ(read.SecondNumber, written.SecondNumber);
+    EXPECT_EQ(read.ThirdNumber, written.ThirdNumber);
+    EXPECT_EQ(read.Text, written.Text);
+}
+
+void ExpectSamePro(const RkProductInformationProevek& read, const RkProductInformationProevek& written) {
+    EXPECT_DOUBLE_EQ(read.Value1, written.Value1);
+    EXPECT_DOUBLE_EQ(read.UnitValue, written.UnitValue);
+    EXPECT_EQ(read.BaseName, written.BaseName);
+    EXPECT_EQ(read.FileKind, written.FileKind);
+}
+
+void ExpectSameSd(const RkProductInformationSdvek& read, const RkProductInformationSdvek& written) {
+    EXPECT_EQ(read.Numbers, written.Numbers);
+}
+
+void ExpectSe(const RkProductInformationSevek&, const RkProductInformationSevek&) {}
+
+// The unit is not streamed.
+void ExpectU3d(const RkProductInformationU3dvek& read, const RkProductInformationU3dvek&) {
+    EXPECT_DOUBLE_EQ(read.UnitValue, 1.0);
+    EXPECT_FALSE(read.UnitAbsent);
+}
+
+void ExpectSameStep(const RkProductInformationStepvek& read, const RkProductInformationStepvek& written) {
+    EXPECT_DOUBLE_EQ(read.UnitValue, written.UnitValue);
+    EXPECT_DOUBLE_EQ(read.Value1, written.Value1);
+    EXPECT_EQ(read.Number, written.Number);
+}
+
+void ExpectSameTop(const RkProductInformationTopvek& read, const RkProductInformationTopvek& written) {
+    EXPECT_DOUBLE_EQ(read.UnitValue, written.UnitValue);
+}
+
+// The name is not streamed: two read-back objects are the same.
+void ExpectXvl(const RkProductInformationXvlvek& read, const RkProductInformationXvlvek&) {
+    EXPECT_TRUE(read.Name.IsEmpty());
+    const RkProductInformationXvlvek fresh;
+    EXPECT_TRUE(read.IsCompatibleWith(&fresh, nullptr));
+}
+
+void ExpectSameSlw(const RkProductInformationSlwvek& read, const RkProductInformationSlwvek& written) {
+    EXPECT_TRUE(read.Additional.IsEqual(written.Additional));
+    EXPECT_EQ(read.Additional.Number, written.Additional.Number);
+    ASSERT_EQ(read.Entries.Size(), written.Entries.Size());
+    for (std::uint32_t i = 0; i < read.Entries.Size(); ++i) {
+        EXPECT_TRUE(read.Entries[i] == written.Entries[i]);
+        EXPECT_FALSE(read.Entries[i].HasSecondValue);
+    }
+}
+
+void ExpectSameUg(const RkProductInformationUgvek& read, const RkProductInformationUgvek& written) {
+    EXPECT_EQ(read.Name1, written.Name1);
+    EXPECT_EQ(read.Name2, written.Name2);
+    EXPECT_DOUBLE_EQ(read.UnitValue, written.UnitValue);
+    EXPECT_EQ(read.Number, 0);
+}
+
 std::vector<RoundTripRow> RoundTripRows() {
     return {
         {"Cat", [] { return palvex::test::FilledCat(); }, Same(&ExpectSameCat)},
@@ -134,6 +206,16 @@ std::vector<RoundTripRow> RoundTripRows() {
         {"Inv", [] { return palvex::test::FilledInv(); }, Same(&ExpectSameInv)},
         {"R3dxml", [] { return palvex::test::Filled3dxml(); }, Same(&ExpectSameNumber3dxml)},
         {"Cgr", [] { return palvex::test::FilledCgr(); }, Same(&ExpectCgr)},
+        {"Pdf", [] { return palvex::test::FilledPdf(); }, Same(&ExpectSamePdf)},
+        {"Pro", [] { return palvex::test::FilledPro(); }, Same(&ExpectSamePro)},
+        {"Sd", [] { return palvex::test::FilledSd(); }, Same(&ExpectSameSd)},
+        {"Se", [] { return palvex::test::FilledSe(); }, Same(&ExpectSe)},
+        {"U3d", [] { return palvex::test::FilledU3d(); }, Same(&ExpectU3d)},
+        {"Step", [] { return palvex::test::FilledStep(); }, Same(&ExpectSameStep)},
+        {"Top", [] { return palvex::test::FilledTop(); }, Same(&ExpectSameTop)},
+        {"Xvl", [] { return palvex::test::FilledXvl(); }, Same(&ExpectXvl)},
+        {"Ug", [] { return palvex::test::FilledUg(); }, Same(&ExpectSameUg)},
+        {"Slw", [] { return palvex::test::FilledSlw(); }, Same(&ExpectSameSlw)},
     };
 }
 
@@ -211,32 +293,140 @@ TEST(ProductInformationStream, LegacyStatusBoolIsWrittenSoThatOldThirdVersionsRe
     }
 }
 
-TEST(ProductInformationStream, R3dxmlBefore5026CannotBeReadBack) {
-    const auto info = palvex::test::Filled3dxml();
-    InformationReadBack back(WriteInformation(*info, 4200), 4200);
+TEST(ProductInformationStream, R3dxmlAndSdBefore5026CannotBeReadBack) {
+    const std::unique_ptr<RkProductInformation> written[] = {palvex::test::Filled3dxml(), palvex::test::FilledSd()};
+    for (const auto& info : written) {
+        InformationReadBack back(WriteInformation(*info, 4200), 4200);
+        EXPECT_EQ(back.result, 0u);
+        EXPECT_EQ(back.InputStatus(), 1u);
+        EXPECT_EQ(back.information.Get(), nullptr);
+    }
+}
+
+TEST(ProductInformationStream, ProBefore4253DerivesNameAndKindFromTheFileName) {
+    const auto pro = palvex::test::FilledPro();
+    InformationReadBack old(WriteInformation(*pro, 4200), 4200);
+    ASSERT_EQ(old.result, 1u);
+    const auto& derived = As<RkProductInformationProevek>(old.information);
+    EXPECT_DOUBLE_EQ(derived.Value1, pro->Value1);
+    EXPECT_DOUBLE_EQ(derived.UnitValue, pro->UnitValue);
+    EXPECT_EQ(derived.BaseName, RkString(u"bracket"));
+    EXPECT_EQ(derived.FileKind, 2u);
+    InformationReadBack current(WriteInformation(*pro, 4253), 4253);
+    ASSERT_EQ(current.result, 1u);
+    ExpectSamePro(As<RkProductInformationProevek>(current.information), *pro);
+}
+
+TEST(ProductInformationStream, StepNumbersBefore5123AreInTheirOldForm) {
+    struct Row {
+        std::uint32_t stored;
+        std::int32_t expected;
+    };
+    const Row rows[] = {{0x7FFFFFFFu, -1}, {0x7FFFFFFEu, -2}, {0x7FFFFFFCu, -4}, {0x80000005u, 5}, {12, 12}};
+    for (const Row& row : rows) {
+        RkProductInformationStepvek step;
+        step.Number = static_cast<std::int32_t>(row.stored);
+        InformationReadBack back(WriteInformation(step, 5000), 5000);
+        ASSERT_EQ(back.result, 1u);
+        EXPECT_EQ(As<RkProductInformationStepvek>(back.information).Number, row.expected) << row.stored;
+    }
+    RkProductInformationStepvek step;
+    step.Number = -2;
+    InformationReadBack back(WriteInformation(step, 5123), 5123);
+    ASSERT_EQ(back.result, 1u);
+    EXPECT_EQ(As<RkProductInformationStepvek>(back.information).Number, -2);
+}
+
+TEST(ProductInformationStream, SlwCarriesItsStatusBitsUpTo7042) {
+    const auto slw = palvex::test::FilledSlw();
+    struct Row {
+        std::uint32_t version;
+        std::uint32_t word1;
+        std::uint32_t expected;
+    };
+    // Bits 32, 8, 2 and 4 up to 7042, bit 1 from 6055; bit 32 travels as a
+    // bool that says it is clear. A reader's record starts at 0.
+    const Row rows[] = {{4200, 32 | 8 | 2 | 4 | 1, 32 | 8 | 2 | 4},
+                        {4200, 0, 0},
+                        {6100, 32 | 1, 32 | 1},
+                        {6100, 8 | 4, 8 | 4},
+                        {7043, 32 | 8 | 2 | 4 | 1, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.version);
+        ProductStatusRecord status;
+        status.Word1 = row.word1;
+        InformationReadBack back(WriteInformation(*slw, row.version, status), row.version);
+        ASSERT_EQ(back.result, 1u);
+        EXPECT_EQ(back.status.Word1, row.expected);
+        ExpectSameSlw(As<RkProductInformationSlwvek>(back.information), *slw);
+    }
+}
+
+TEST(ProductInformationStream, AHugeSlwEntryCountIsRefusedBeforeAnyAllocation) {
+    // The same bits read fine with the true count of one entry.
+    const auto bits = [](std::uint32_t count) {
+        return RawBits([count](RkSerialization& out) {
+            WriteCurrentHead(out, 22);
+            out.WriteString(RkString(u"t1"));
+            out.WriteString(RkString(u"t2"));
+            out.WriteInteger(-1);
+            out.WriteString(RkString(u"t3"));
+            out.WriteUnsignedInteger(0);
+            out.WriteUnsignedInteger(count);
+            out.WriteUnsignedInteger(5);
+            out.WriteString(RkString(u"a"));
+        });
+    };
+    InformationReadBack fine(bits(1), kCurrentVersion);
+    ASSERT_EQ(fine.result, 1u);
+    EXPECT_EQ(As<RkProductInformationSlwvek>(fine.information).Entries.Size(), 1u);
+    InformationReadBack back(bits(1u << 30), kCurrentVersion);
     EXPECT_EQ(back.result, 0u);
     EXPECT_EQ(back.InputStatus(), 1u);
-    EXPECT_EQ(back.information.Get(), nullptr);
+}
+
+TEST(ProductInformationStream, TopStatusBoolFollowsTheThirdVersion) {
+    const auto top = palvex::test::FilledTop();
+    struct Row {
+        std::uint32_t third;
+        std::uint32_t word1;
+        std::uint32_t expected;
+    };
+    // 4200 is below the Top bool; 5000 carries bit 2 both ways; 6500 drops
+    // it; 7092 has none. The version stays current for the rest.
+    const Row rows[] = {{4200, 2, 0}, {5000, 2, 2}, {5000, 0, 0}, {6500, 2, 0}, {7092, 2, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.third);
+        const std::uint32_t version = row.third < 4281 ? row.third : kCurrentVersion;
+        ProductStatusRecord status;
+        status.Word1 = row.word1;
+        InformationReadBack back(WriteInformation(*top, version, status, row.third), version, row.third);
+        ASSERT_EQ(back.result, 1u);
+        EXPECT_EQ(back.status.Word1, row.expected);
+        ExpectSameTop(As<RkProductInformationTopvek>(back.information), *top);
+    }
 }
 
 TEST(ProductInformationStream, AHugeInvListCountIsRefusedBeforeAnyAllocation) {
-    // An Inv information at the current version with no names: base content,
-    // legacy bool absent, flag, number, block, then a first list of 2^30.
-    const std::vector<std::uint8_t> bits = RawBits([](RkSerialization& out) {
-        out.WriteBool(0);
-        out.WriteInteger(30);
-        out.WriteInteger(0);
-        out.WriteString(RkString(u"ISO"));
-        out.WriteInteger(0);
-        out.WriteBool(1);
-        out.WriteInteger(5);
-        for (int i = 0; i < 4; ++i) {
-            out.WriteInteger(i);
-        }
-        out.WriteUnsignedInteger(1u << 30);
-        out.WriteInteger(1);
-    });
-    InformationReadBack back(bits, kCurrentVersion);
+    // Flag, number, block, then the first list; with the true count of one
+    // element and an empty second list the same bits read fine.
+    const auto bits = [](std::uint32_t count) {
+        return RawBits([count](RkSerialization& out) {
+            WriteCurrentHead(out, 30);
+            out.WriteBool(1);
+            out.WriteInteger(5);
+            for (int i = 0; i < 4; ++i) {
+                out.WriteInteger(i);
+            }
+            out.WriteUnsignedInteger(count);
+            out.WriteInteger(1);
+            out.WriteUnsignedInteger(0);
+        });
+    };
+    InformationReadBack fine(bits(1), kCurrentVersion);
+    ASSERT_EQ(fine.result, 1u);
+    EXPECT_EQ(As<RkProductInformationInvvek>(fine.information).FirstList.size, 1u);
+    InformationReadBack back(bits(1u << 30), kCurrentVersion);
     EXPECT_EQ(back.result, 0u);
     EXPECT_EQ(back.InputStatus(), 1u);
 }
@@ -340,7 +530,17 @@ INSTANTIATE_TEST_SUITE_P(EveryClass, CutStreams,
                                            CutRow{"Ideas", [] { return palvex::test::FilledIdeas(); }},
                                            CutRow{"Inv", [] { return palvex::test::FilledInv(); }},
                                            CutRow{"R3dxml", [] { return palvex::test::Filled3dxml(); }},
-                                           CutRow{"Cgr", [] { return palvex::test::FilledCgr(); }}),
+                                           CutRow{"Cgr", [] { return palvex::test::FilledCgr(); }},
+                                           CutRow{"Pdf", [] { return palvex::test::FilledPdf(); }},
+                                           CutRow{"Pro", [] { return palvex::test::FilledPro(); }},
+                                           CutRow{"Sd", [] { return palvex::test::FilledSd(); }},
+                                           CutRow{"Se", [] { return palvex::test::FilledSe(); }},
+                                           CutRow{"U3d", [] { return palvex::test::FilledU3d(); }},
+                                           CutRow{"Step", [] { return palvex::test::FilledStep(); }},
+                                           CutRow{"Top", [] { return palvex::test::FilledTop(); }},
+                                           CutRow{"Xvl", [] { return palvex::test::FilledXvl(); }},
+                                           CutRow{"Ug", [] { return palvex::test::FilledUg(); }},
+                                           CutRow{"Slw", [] { return palvex::test::FilledSlw(); }}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(ProductInformationStream, ACutStreamKeepsTheFieldsReadSoFar) {

@@ -9,6 +9,7 @@
 #include "model/RkProductInformationGeneric.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "support/FilledProductInformations.h"
+#include "support/RkStringText.h"
 
 namespace {
 
@@ -103,6 +104,105 @@ std::vector<ValueRow> Rows() {
          128,
          true,
          {{1, false, 0, false, 0, false}, {4, false, 0, false, 0, false}, {32, false, 0, false, 0, false}}},
+        {"Pdf",
+         [] { return palvex::test::FilledPdf(); },
+         0,
+         false,
+         {{1, false, 0, false, 0, false}, {4, false, 0, false, 0, false}, {32, false, 0, false, 0, false}}},
+        {"Pro",
+         [] { return palvex::test::FilledPro(); },
+         149,
+         true,
+         {{1, true, 0.02, true, 0.02, true},
+          {2, false, 0, false, 0, false},
+          {4, true, 25.4, true, 25.4, true},
+          {8, false, 0, false, 0, false},
+          {16, true, 0.0002, true, 0.0002, true},
+          {32, false, 0, false, 0, false}}},
+        {"Sd",
+         [] { return palvex::test::FilledSd(); },
+         4,
+         true,
+         {{1, true, 0.001, false, 0, false},
+          {2, true, 0.001, false, 0, false},
+          {4, true, 1.0, false, 0, false},
+          {8, true, 1.0, false, 0, false},
+          {16, true, 1e-5, false, 0, false},
+          {32, true, 10000.0, false, 0, false}}},
+        {"Se",
+         [] { return palvex::test::FilledSe(); },
+         4,
+         true,
+         {{1, true, 0.001, false, 0, false},
+          {2, true, 0.001, false, 0, false},
+          {4, true, 1000.0, true, 1000.0, true},
+          {8, true, 1.0, false, 0, false},
+          {16, true, 1e-5, false, 0, false},
+          {32, true, 10000.0, false, 0, false}}},
+        {"U3d",
+         [] { return palvex::test::FilledU3d(); },
+         132,
+         true,
+         {{1, false, 0, false, 0, false}, {4, true, 2.5, true, 2.5, true}, {16, false, 0, false, 0, false}}},
+        {"U3dUnitAbsent",
+         [] {
+             auto info = palvex::test::FilledU3d();
+             info->UnitAbsent = true;
+             return info;
+         },
+         128,
+         true,
+         {{4, true, 2.5, false, 0, false}}},
+        {"Step",
+         [] { return palvex::test::FilledStep(); },
+         21,
+         false,
+         {{1, true, 0.005, true, 0.005, true},
+          {2, true, 1e-6, false, 0, false},
+          {4, true, 25.4, true, 25.4, true},
+          {8, true, 1.0, false, 0, false},
+          {16, true, 0.005, true, 0.005, true},
+          {32, true, 10000.0, false, 0, false}}},
+        {"Top",
+         [] { return palvex::test::FilledTop(); },
+         4,
+         true,
+         {{1, true, 0.001, false, 0, false},
+          {2, true, 0.001, false, 0, false},
+          {4, true, 25.4, true, 25.4, true},
+          {8, true, 1.0, false, 0, false},
+          {16, true, 1e-5, false, 0, false},
+          {32, true, 10000.0, false, 0, false}}},
+        {"Xvl",
+         [] { return palvex::test::FilledXvl(); },
+         0,
+         false,
+         {{1, true, 0.001, false, 0, false},
+          {2, true, 1e-5, false, 0, false},
+          {4, true, 1.0, false, 0, false},
+          {8, true, 1.0, false, 0, false},
+          {16, true, 1e-5, false, 0, false},
+          {32, false, 0, false, 0, false}}},
+        {"Slw",
+         [] { return palvex::test::FilledSlw(); },
+         52,
+         false,
+         {{1, true, 1e-5, false, 0, false},
+          {2, true, 1e-5, false, 0, false},
+          {4, true, 1.0, true, 1.0, true},
+          {8, true, 1.0, false, 0, false},
+          {16, true, 1e-7, true, 1e-7, true},
+          {32, true, 10000.0, true, 10000.0, true}}},
+        {"Ug",
+         [] { return palvex::test::FilledUg(); },
+         4,
+         true,
+         {{1, true, 0.001, false, 0, false},
+          {2, true, 0.001, false, 0, false},
+          {4, true, 25.4, true, 25.4, true},
+          {8, true, 1.0, false, 0, false},
+          {16, true, 1e-5, false, 0, false},
+          {32, true, 10000.0, false, 0, false}}},
     };
 }
 
@@ -227,6 +327,64 @@ TEST(ProductInformationValues, AnIdeasCloneStartsWithoutTheSecondObjectsOrTheGen
     EXPECT_EQ(copy.Additional.SecondObjects.size, 0u);
     EXPECT_EQ(copy.Generic.ModellerType(), 0u);
     EXPECT_EQ(clone->OldReaderSpecificAdditionalInfo(), &copy.Additional);
+}
+
+TEST(ProductInformationValues, FixedTablesAndDefaultsAsTheFormatsSay) {
+    const RkProductInformationProevek pro;
+    EXPECT_DOUBLE_EQ(pro.DoubleValue16(), 0.00001);
+    EXPECT_TRUE(pro.HasValue(128));
+    EXPECT_DOUBLE_EQ(RkProductInformationXvlvek().DoubleValue32(), 10000.0);
+    const RkProductInformationUgvek ug;
+    EXPECT_DOUBLE_EQ(ug.DoubleValue1(), 0.001);
+    EXPECT_DOUBLE_EQ(ug.DoubleValue16(), 0.00001);
+    EXPECT_DOUBLE_EQ(RkProductInformationSdvek().Unit(), 1.0);
+    EXPECT_DOUBLE_EQ(RkProductInformationSevek().Unit(), 1000.0);
+    EXPECT_DOUBLE_EQ(RkProductInformationPdfvek().Unit(), 1.0);
+    const auto top = palvex::test::FilledTop();
+    const std::unique_ptr<RkProductInformation> clone(top->Clone());
+    EXPECT_DOUBLE_EQ(clone->Unit(), 25.4);
+}
+
+TEST(ProductInformationValues, AU3dFromAGenericOffersTheUnitOnlyWhenTheGenericHeldOne) {
+    RkProductInformationGeneric generic(0.1, 0.2, 25.4, 8.0, 0.016, 320.0, 9);
+    generic.SetFileName(RkString(u"part.u3d"));
+    generic.SetValueFlag(4, true);
+    const RkProductInformationU3dvek withUnit(generic);
+    EXPECT_EQ(withUnit.GetValueFlags(), 132);
+    EXPECT_DOUBLE_EQ(withUnit.Unit(), 1.0);
+    EXPECT_EQ(*withUnit.GetFileName(), RkString(u"part.u3d"));
+    generic.SetValueFlag(4, false);
+    const RkProductInformationU3dvek withoutUnit(generic);
+    EXPECT_EQ(withoutUnit.GetValueFlags(), 128);
+    EXPECT_FALSE(withoutUnit.HasValue(4));
+}
+
+TEST(ProductInformationValues, ProDerivesBaseNameAndKindFromTheFileName) {
+    struct Row {
+        const char16_t* file;
+        const char* base;
+        std::uint32_t kind;
+    };
+    // The kind starts at 9 so that an unchanged kind shows.
+    const Row rows[] = {{u"/m/bracket.prt.5", "bracket", 2}, {u"/m/top.asm", "top", 1},
+                        {u"top.ASM.2", "top", 9},         {u"readme.txt", "readme", 9},
+                        {u"nodot", "nodot", 9},            {u"", "", 9}};
+    for (const Row& row : rows) {
+        RkProductInformationProevek pro;
+        pro.FileKind = 9;
+        pro.SetFileName(RkString(row.file));
+        pro.DeriveNameAndKind();
+        EXPECT_EQ(palvex::test::Utf8(pro.BaseName), row.base);
+        EXPECT_EQ(pro.FileKind, row.kind);
+    }
+    // A name far past any path buffer is taken whole.
+    std::u16string longName(5000, u'x');
+    longName += u".prt.12";
+    RkProductInformationProevek pro;
+    pro.SetFileName(RkString(longName.c_str()));
+    pro.DeriveNameAndKind();
+    EXPECT_EQ(pro.BaseName.GetLength(), 5000);
+    EXPECT_EQ(pro.FileKind, 2u);
 }
 
 }  // namespace

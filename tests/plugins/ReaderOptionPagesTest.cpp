@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -7,7 +8,14 @@
 
 #include "plugins/options/RkProductInformationCv5vek.h"
 #include "plugins/options/RkReadCv5Parameters.h"
+#include "plugins/options/RkProductInformationProevek.h"
+#include "plugins/options/RkProductInformationSdvek.h"
+#include "plugins/options/RkProductInformationSlwvek.h"
+#include "plugins/options/RkProductInformationUgvek.h"
+#include "plugins/options/RkReadDxfParameters.h"
 #include "plugins/options/RkReadIdeasParameters.h"
+#include "plugins/options/RkReadPdfParameters.h"
+#include "plugins/options/RkReadWrlParameters.h"
 #include "plugins/readers/RkReadParameters.h"
 #include "serialization/RkReadPrcParameters.h"
 #include "support/PrintedText.h"
@@ -23,8 +31,13 @@ struct FactoryRow {
 
 TEST(ReaderParameters, TheFactoryMakesEachReaderTypesOwnClass) {
     const FactoryRow rows[] = {
-        {3, typeid(RkReadCv5Parameters)},
-        {19, typeid(RkReadIdeasParameters)},
+        {3, typeid(RkReadCv5Parameters)},   {5, typeid(RkReadUgParameters)},
+        {12, typeid(RkReadSTLParameters)},  {13, typeid(RkReadWrlParameters)},
+        {14, typeid(RkReadDxfParameters)},  {16, typeid(RkReadProParameters)},
+        {19, typeid(RkReadIdeasParameters)}, {20, typeid(RkReadJtParameters)},
+        {22, typeid(RkReadSlwParameters)},
+        {32, typeid(RkReadPdfParameters)},  {33, typeid(RkReadU3DParameters)},
+        {34, typeid(RkReadIfcParameters)},
         {24, typeid(RkReadPrcParameters)},
         {2, typeid(RkReadParameters)},
     };
@@ -54,10 +67,16 @@ TEST(ReaderParameters, CopyFromTakesOwnOptionsOnlyFromTheSameReaderType) {
     RkReadIdeasParameters ideas;
     ideas.StandardOptions.ResultMode = 3;
     ideas.Flag1 = false;
-    CopyWithGeneralPart(cv5, ideas);
-    EXPECT_EQ(cv5.OptionValue, 5u);
-    EXPECT_TRUE(cv5.OptionFlag);
-    EXPECT_EQ(cv5.OptionText, RkString(u"kept"));
+    RkReadJtParameters jt;
+    jt.StandardOptions.ResultMode = 2;
+    for (const RkReadParameters* other : {static_cast<const RkReadParameters*>(&ideas),
+                                          static_cast<const RkReadParameters*>(&jt)}) {
+        cv5.CopyFrom(*other);
+        EXPECT_EQ(cv5.StandardOptions.ResultMode, other->StandardOptions.ResultMode);
+        EXPECT_EQ(cv5.OptionValue, 5u);
+        EXPECT_TRUE(cv5.OptionFlag);
+        EXPECT_EQ(cv5.OptionText, RkString(u"kept"));
+    }
 
     RkReadCv5Parameters source;
     source.OptionValue = 9;
@@ -76,6 +95,152 @@ TEST(ReaderParameters, CopyFromTakesOwnOptionsOnlyFromTheSameReaderType) {
     CopyWithGeneralPart(otherIdeas, ideas);
     EXPECT_FALSE(otherIdeas.Flag1);
     EXPECT_TRUE(otherIdeas.Flag2);
+}
+
+TEST(ReaderParameters, OwnOptionsStayWhenTheSourceIsOfAnotherType) {
+    RkReadJtParameters jt;
+    jt.DetailLevel = 2;
+    jt.Flag = true;
+    jt.Factor = 0.5f;
+    RkReadIfcParameters ifc;
+    ifc.StandardOptions.ResultMode = 6;
+    CopyWithGeneralPart(jt, ifc);
+    EXPECT_EQ(jt.DetailLevel, 2u);
+    EXPECT_TRUE(jt.Flag);
+    EXPECT_FLOAT_EQ(jt.Factor, 0.5f);
+
+    RkReadProParameters pro;
+    EXPECT_EQ((std::vector<std::uint64_t>{pro.Flag1, pro.Number1, pro.Value64, pro.Flag2, pro.Flag3, pro.Flag4}),
+              (std::vector<std::uint64_t>{0, 0, 0, 1, 1, 0}));
+    RkReadUgParameters ugSource;
+    ugSource.Names.Append(RkString(u"from ug"));
+    pro.Flag1 = true;
+    CopyWithGeneralPart(pro, ugSource);
+    EXPECT_TRUE(pro.Flag1);
+
+    RkReadSlwParameters slw;
+    slw.Flag1 = true;
+    slw.Text = RkString(u"slw");
+    CopyWithGeneralPart(slw, RkReadProParameters());
+    EXPECT_TRUE(slw.Flag1);
+    EXPECT_EQ(slw.Text, RkString(u"slw"));
+    CopyWithGeneralPart(slw, RkReadSlwParameters());
+    EXPECT_FALSE(slw.Flag1);
+
+    RkReadWrlParameters wrl;
+    wrl.DetailLevel = 1;
+    CopyWithGeneralPart(wrl, RkReadSTLParameters());
+    EXPECT_EQ(wrl.DetailLevel, 1u);
+
+    RkReadUgParameters ug;
+    ug.Names.Append(RkString(u"own"));
+    ug.Names.Append(RkString(u"second"));
+    CopyWithGeneralPart(ug, ugSource);
+    ASSERT_EQ(ug.Names.size, 1u);
+    EXPECT_EQ(ug.Names[0], RkString(u"from ug"));
+    CopyWithGeneralPart(ug, RkReadCv5Parameters());
+    EXPECT_EQ(ug.Names.size, 1u);
+}
+
+TEST(ReaderParameters, PdfAndDxfCopyOnlyTheirCopiedOptions) {
+    RkReadPdfParameters pdf;
+    pdf.SecondFlag = false;
+    pdf.ThirdFlag = true;
+    pdf.OptionValue = 8;
+    RkReadPdfParameters source;
+    source.Datum = true;
+    source.OptionValue = 99;
+    pdf.CopyFrom(source);
+    EXPECT_TRUE(pdf.Datum);
+    EXPECT_FALSE(pdf.SecondFlag);
+    EXPECT_TRUE(pdf.ThirdFlag);
+    EXPECT_EQ(pdf.OptionValue, 8u);
+
+    RkReadDxfParameters dxf;
+    dxf.FirstNames.Append(RkString(u"a"));
+    dxf.SecondNames.Append(RkString(u"b"));
+    dxf.CopyFrom(RkReadDxfParameters());
+    EXPECT_EQ(dxf.FirstNames.size, 0u);
+    EXPECT_EQ(dxf.SecondNames.size, 0u);
+}
+
+TEST(ReaderParameters, APdfFastCheckStartsAsTheDefaultRecord) {
+    const RkPDFInfoFastCheck check;
+    EXPECT_EQ(check.Status, RkInfoFastCheck::kNotChecked);
+    EXPECT_EQ(check.Details.size, 0u);
+    EXPECT_TRUE(check.Payload.IsNull());
+    EXPECT_TRUE(check.FilePath.IsEmpty());
+    EXPECT_EQ(check.Value, 0u);
+}
+
+template <class T>
+Strings PageOf(const T& parameters) {
+    palvex::test::PrintedText printed;
+    parameters.PrintOptions();
+    return printed.TakeCalls();
+}
+
+Strings StandardSection(const RkReadParameters& parameters) {
+    palvex::test::PrintedText printed;
+    parameters.PrintStandardReadOptions(true, false, false, false, false);
+    return printed.TakeCalls();
+}
+
+Strings Joined(Strings first, const Strings& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+TEST(ReaderOptionPages, DetailLevelsFollowTheStandardSection) {
+    struct Row {
+        std::uint32_t level;
+        const char* text;
+    };
+    const Row rows[] = {{0, "High"}, {1, "Medium"}, {2, "Low"}, {7, ""}};
+    for (const Row& row : rows) {
+        RkReadJtParameters jt;
+        jt.DetailLevel = row.level;
+        const Strings line{std::string("Detail level            : ") + row.text + "\n"};
+        EXPECT_EQ(PageOf(jt), Joined(StandardSection(jt), line));
+        RkReadWrlParameters wrl;
+        wrl.DetailLevel = row.level;
+        EXPECT_EQ(PageOf(wrl), Joined(StandardSection(wrl), line));
+    }
+}
+
+TEST(ReaderOptionPages, PdfShowsTheDisplayLineOnlyWithTheDatum) {
+    RkReadPdfParameters pdf;
+    Strings page = PageOf(pdf);
+    const auto has = [&page](const std::string& line) {
+        return std::find(page.begin(), page.end(), line) != page.end();
+    };
+    EXPECT_TRUE(has("---- Specific read options                 ------------------------\n"));
+    EXPECT_TRUE(has("Datum                         : No\n"));
+    EXPECT_FALSE(has("Display visible datum         : No\n"));
+    pdf.Datum = true;
+    page = PageOf(pdf);
+    EXPECT_TRUE(has("Datum                         : Yes\n"));
+    EXPECT_TRUE(has("Display visible datum         : No\n"));
+    pdf.DisplaySetting = 1;
+    page = PageOf(pdf);
+    EXPECT_TRUE(has("Display visible datum         : Yes\n"));
+}
+
+TEST(ReaderOptionPages, UgDrawingLineIsYesOnlyForOne) {
+    for (std::uint32_t drawing : {0u, 1u, 2u}) {
+        RkReadUgParameters ug;
+        ug.StandardOptions.DrawingReading = drawing;
+        const Strings page = PageOf(ug);
+        ASSERT_FALSE(page.empty());
+        EXPECT_EQ(page.back(), std::string("Drawing reading               : ") + (drawing == 1 ? "Yes" : "No") + "\n");
+    }
+}
+
+TEST(ReaderOptionPages, DxfPrintsNothingAndIfcTheStandardSection) {
+    const RkReadDxfParameters dxf;
+    EXPECT_EQ(PageOf(dxf), Strings{});
+    const RkReadIfcParameters ifc;
+    EXPECT_EQ(PageOf(ifc), StandardSection(ifc));
 }
 
 Strings Cv5Page(const RkProductInformationCv5vek& information) {

@@ -10,6 +10,12 @@
 #include "plugins/options/RkProductInformationCv5vek.h"
 #include "plugins/options/RkProductInformationIdeasvek.h"
 #include "plugins/options/RkProductInformationInvvek.h"
+#include "plugins/options/RkProductInformationPdfvek.h"
+#include "plugins/options/RkProductInformationProevek.h"
+#include "plugins/options/RkProductInformationSdvek.h"
+#include "plugins/options/RkProductInformationSlwvek.h"
+#include "plugins/options/RkProductInformationStepvek.h"
+#include "plugins/options/RkProductInformationUgvek.h"
 
 namespace palvex::test {
 
@@ -89,6 +95,97 @@ inline std::unique_ptr<RkProductInformation3dxmlvek> Filled3dxml() {
 inline std::unique_ptr<RkProductInformationCgrvek> FilledCgr() {
     auto info = std::make_unique<RkProductInformationCgrvek>();
     FillBase(*info, u"/models/part.cgr");
+    return info;
+}
+
+inline std::unique_ptr<RkProductInformationPdfvek> FilledPdf() {
+    auto info = std::make_unique<RkProductInformationPdfvek>();
+    FillBase(*info, u"/models/doc.pdf");
+    info->FirstNumber = 1;
+    info->SecondNumber = -2;
+    info->ThirdNumber = 3;
+    info->Text = RkString(u"Pdf Text");
+    return info;
+}
+
+inline std::unique_ptr<RkProductInformationProevek> FilledPro() {
+    auto info = std::make_unique<RkProductInformationProevek>();
+    FillBase(*info, u"/models/bracket.prt.5");
+    info->Value1 = 0.02;
+    info->UnitValue = 25.4;
+    info->BaseName = RkString(u"streamed");
+    info->FileKind = 1;
+    return info;
+}
+
+inline std::unique_ptr<RkProductInformationSdvek> FilledSd() {
+    auto info = std::make_unique<RkProductInformationSdvek>(1, 2, 3, 4);
+    FillBase(*info, u"/models/part.sd");
+    return info;
+}
+
+inline std::unique_ptr<RkProductInformationSevek> FilledSe() {
+    auto info = std::make_unique<RkProductInformationSevek>();
+    FillBase(*info, u"/models/part.par");
+    return info;
+}
+
+inline std::unique_ptr<RkProductInformationU3dvek> FilledU3d() {
+    auto info = std::make_unique<RkProductInformationU3dvek>();
+    FillBase(*info, u"/models/part.u3d");
+    info->UnitValue = 2.5;
+    return info;
+}
+
+inline std::unique_ptr<RkProductInformationStepvek> FilledStep() {
+    auto info = std::make_unique<RkProductInformationStepvek>();
+    FillBase(*info, u"/models/part.stp");
+    info->UnitValue = 25.4;
+    info->Value1 = 0.005;
+    info->Number = -3;
+    return info;
+}
+
+inline std::unique_ptr<RkProductInformationTopvek> FilledTop() {
+    auto info = std::make_unique<RkProductInformationTopvek>(25.4);
+    FillBase(*info, u"/models/part.top");
+    return info;
+}
+
+inline std::unique_ptr<RkProductInformationXvlvek> FilledXvl() {
+    auto info = std::make_unique<RkProductInformationXvlvek>();
+    FillBase(*info, u"/models/part.xv3");
+    info->Name = RkString(u"xvl name");
+    return info;
+}
+
+inline std::unique_ptr<RkProductInformationUgvek> FilledUg() {
+    auto info = std::make_unique<RkProductInformationUgvek>();
+    FillBase(*info, u"/models/part.prt");
+    info->Name1 = RkString(u"Part-A");
+    info->Name2 = RkString(u"rev1");
+    info->UnitValue = 25.4;
+    info->Number = 7;
+    return info;
+}
+
+inline std::unique_ptr<RkProductInformationSlwvek> FilledSlw() {
+    auto info = std::make_unique<RkProductInformationSlwvek>();
+    FillBase(*info, u"/models/part.sldprt");
+    info->Additional.Text1 = RkString(u"t1");
+    info->Additional.Text2 = RkString(u"t2");
+    info->Additional.Number = 44;
+    info->Additional.Text3 = RkString(u"t3");
+    info->Additional.Code = 0xBEEF;
+    RkSlwEntry first;
+    first.Name = RkString(u"a");
+    first.Value = 5;
+    first.SetSecondValue(8);
+    RkSlwEntry second;
+    second.Name = RkString(u"b");
+    second.Value = 6;
+    info->Entries.Append(first);
+    info->Entries.Append(second);
     return info;
 }
 

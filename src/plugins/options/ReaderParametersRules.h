@@ -19,4 +19,13 @@ std::int32_t CopyReaderParameters(T& self, const RkReadParameters& source, CopyO
     return 0;
 }
 
+// The general and standard sections as the format pages print them, then
+// the title of the format's own section.
+PALVEX_API void PrintSpecificOptionsStart(const RkReadParameters& parameters);
+
+// "Detail level            : %s\n" under `lineKey`, with the catalogue text of
+// High, Medium or Low for levels 0 to 2 under `levelKeys`, empty for others.
+PALVEX_API void PrintDetailLevelLine(std::uint32_t level, const RkWChar* const (&levelKeys)[3],
+                                     const RkWChar* lineKey);
+
 }  // namespace palvex::detail

@@ -1,8 +1,15 @@
 #include "plugins/readers/RkReadParameters.h"
 
 #include "plugins/logs/LogLines.h"
+#include "plugins/options/RkProductInformationProevek.h"
+#include "plugins/options/RkProductInformationSdvek.h"
+#include "plugins/options/RkProductInformationSlwvek.h"
+#include "plugins/options/RkProductInformationUgvek.h"
 #include "plugins/options/RkReadCv5Parameters.h"
+#include "plugins/options/RkReadDxfParameters.h"
 #include "plugins/options/RkReadIdeasParameters.h"
+#include "plugins/options/RkReadPdfParameters.h"
+#include "plugins/options/RkReadWrlParameters.h"
 #include "serialization/RkReadPrcParameters.h"
 
 namespace {
@@ -138,10 +145,30 @@ RkReadParameters* NewReadParameters(std::uint32_t readerType) {
     switch (readerType) {
         case 3:
             return new RkReadCv5Parameters();
+        case 5:
+            return new RkReadUgParameters();
+        case 12:
+            return new RkReadSTLParameters();
+        case 13:
+            return new RkReadWrlParameters();
+        case 14:
+            return new RkReadDxfParameters();
+        case 16:
+            return new RkReadProParameters();
         case 19:
             return new RkReadIdeasParameters();
+        case 20:
+            return new RkReadJtParameters();
+        case 22:
+            return new RkReadSlwParameters();
         case kPrcReaderType:
             return new RkReadPrcParameters();
+        case 32:
+            return new RkReadPdfParameters();
+        case 33:
+            return new RkReadU3DParameters();
+        case 34:
+            return new RkReadIfcParameters();
         default:
             return new RkReadParameters();
     }

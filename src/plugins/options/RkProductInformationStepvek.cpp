@@ -1,0 +1,216 @@
+#include "plugins/options/RkProductInformationStepvek.h"
+
+#include "model/RkOldProductInformation.h"
+#include "plugins/options/ProductInformationRules.h"
+#include "serialization/ProductInformationStreaming.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkSerialization.h"
+
+namespace {
+
+constexpr std::uint16_t kUnitCode = RkProductValueCode::kUnit;
+// From this version the Step number is stored as it is, and Step and Xvl
+// streams carry the legacy status bool.
+constexpr std::uint32_t kPlainNumberVersion = 5123;
+constexpr std::uint32_t kTopStatusBoolVersion = 4281;
+constexpr double kTopMeasures[6] = {0.001, 0.001, 1.0, 1.0, 1e-5, 10000.0};
+constexpr double kXvlMeasures[6] = {0.001, 1e-5, 1.0, 1.0, 1e-5, 0.0};
+
+// The old form of the number: the four top values stand for -1 to -4, any
+// other value loses its top bit.
+std::int32_t OldFormNumber(std::int32_t stored) {
+    const auto bits = static_cast<std::uint32_t>(stored);
+    if (bits >= 0x7FFFFFFCu && bits <= 0x7FFFFFFFu) {
+        return -static_cast<std::int32_t>(0x80000000u - bits);
+    }
+    return static_cast<std::int32_t>(bits & 0x7FFFFFFFu);
+}
+
+// The legacy status bool, for streams from the class's version on.
+std::uint32_t ReadStatusBoolFrom(RkDeserialization& stream, ProductStatusRecord& status, std::uint32_t from) {
+    return stream.GetVersion() >= from ? palvex::detail::ReadLegacyStatusBool(stream, status) : 1;
+}
+
+std::uint32_t WriteStatusBoolFrom(RkSerialization& stream, const ProductStatusRecord& status, std::uint32_t from) {
+    return stream.GetVersion() >= from ? palvex::detail::WriteLegacyStatusBool(stream, status) : 1;
+}
+
+}  // namespace
+
+RkProductInformationStepvek::RkProductInformationStepvek(const RkProductInformationStepvek& other) = default;
+
+RkProductInformationStepvek::~RkProductInformationStepvek() = default;
+
+std::uint32_t RkProductInformationStepvek::Serialize(RkSerialization& stream, const ProductStatusRecord& status) const {
+    std::uint32_t result = RkProductInformation::Serialize(stream, status);
+    if (stream.GetVersion() < palvex::detail::kProductInformationClassVersion) {
+        return result;
+    }
+    stream.WriteDouble(UnitValue);
+    stream.WriteDouble(Value1);
+    stream.WriteInteger(Number);
+    return WriteStatusBoolFrom(stream, status, kPlainNumberVersion);
+}
+
+std::uint32_t RkProductInformationStepvek::Deserialize(RkDeserialization& stream, ProductStatusRecord& status) {
+    using namespace palvex::detail;
+    std::int32_t number = 0;
+    if (RkProductInformation::Deserialize(stream, status) == 0 || ReadProductDouble(stream, UnitValue) == 0 ||
+        ReadProductDouble(stream, Value1) == 0 || ReadProductInteger(stream, number) == 0) {
+        return 0;
+    }
+    Number = stream.GetVersion() < kPlainNumberVersion ? OldFormNumber(number) : number;
+    return ReadStatusBoolFrom(stream, status, kPlainNumberVersion);
+}
+
+RkProductInformation* RkProductInformationStepvek::Clone() const { return palvex::detail::CloneOf(*this); }
+
+bool RkProductInformationStepvek::GetValue(std::uint16_t, RkString&) const { return false; }
+
+bool RkProductInformationStepvek::GetValue(std::uint16_t, std::uint16_t&) const { return false; }
+
+bool RkProductInformationStepvek::GetValue(std::uint16_t code, double& out) const {
+    const double values[6] = {Value1, 0.0, UnitValue, 0.0, Value1, 0.0};
+    return palvex::detail::FixedMeasure(values, GetValueFlags(), code, out);
+}
+
+bool RkProductInformationStepvek::HasValue(std::uint16_t code) const {
+    return code != 0 && (code & GetValueFlags()) == code;
+}
+
+std::uint16_t RkProductInformationStepvek::GetValueFlags() const { return 1 | 4 | 16; }
+
+bool RkProductInformationStepvek::GetDefaultValue(std::uint16_t, std::uint16_t&) const { return false; }
+
+bool RkProductInformationStepvek::GetDefaultValue(std::uint16_t code, double& out) const {
+    const double values[6] = {Value1, DefaultDoubleValue2(), UnitValue, DefaultDoubleValue8(), Value1,
+                              DefaultDoubleValue32()};
+    return palvex::detail::FixedMeasure(values, 63, code, out);
+}
+
+std::uint32_t RkProductInformationStepvek::ModellerType() const { return 18; }
+
+std::uint32_t RkProductInformationStepvek::CopyFromRecord(const RkOldProductInformation& record) {
+    palvex::detail::TakeNamesAndFile(*this, record);
+    UnitValue = record.Unit();
+    Value1 = record.Value16();
+    return 0;
+}
+
+bool RkProductInformationStepvek::IsCompatibleWith(const RkProductInformation* other, const void*) const {
+    const auto* const step = palvex::detail::SameReaderAs(*this, other);
+    return step != nullptr && Number == step->Number;
+}
+
+RkProductInformationTopvek::RkProductInformationTopvek(const RkProductInformationTopvek& other) = default;
+
+RkProductInformationTopvek::~RkProductInformationTopvek() = default;
+
+std::uint32_t RkProductInformationTopvek::Serialize(RkSerialization& stream, const ProductStatusRecord& status) const {
+    std::uint32_t result = RkProductInformation::Serialize(stream, status);
+    if (stream.GetVersion() < palvex::detail::kProductInformationClassVersion) {
+        return result;
+    }
+    stream.WriteDouble(UnitValue);
+    return WriteStatusBoolFrom(stream, status, kTopStatusBoolVersion);
+}
+
+std::uint32_t RkProductInformationTopvek::Deserialize(RkDeserialization& stream, ProductStatusRecord& status) {
+    if (RkProductInformation::Deserialize(stream, status) == 0 ||
+        palvex::detail::ReadProductDouble(stream, UnitValue) == 0) {
+        return 0;
+    }
+    return ReadStatusBoolFrom(stream, status, kTopStatusBoolVersion);
+}
+
+RkProductInformation* RkProductInformationTopvek::Clone() const { return palvex::detail::CloneOf(*this); }
+
+bool RkProductInformationTopvek::GetValue(std::uint16_t code, RkString& out) const {
+    return palvex::detail::FileNameValue(*this, code, out);
+}
+
+bool RkProductInformationTopvek::GetValue(std::uint16_t, std::uint16_t&) const { return false; }
+
+bool RkProductInformationTopvek::GetValue(std::uint16_t code, double& out) const {
+    return code == kUnitCode && GetDefaultValue(code, out);
+}
+
+bool RkProductInformationTopvek::HasValue(std::uint16_t code) const { return code == kUnitCode; }
+
+std::uint16_t RkProductInformationTopvek::GetValueFlags() const { return kUnitCode; }
+
+bool RkProductInformationTopvek::GetDefaultValue(std::uint16_t, std::uint16_t&) const { return false; }
+
+bool RkProductInformationTopvek::GetDefaultValue(std::uint16_t code, double& out) const {
+    const double values[6] = {kTopMeasures[0], kTopMeasures[1], UnitValue,
+                              kTopMeasures[3], kTopMeasures[4], kTopMeasures[5]};
+    return palvex::detail::FixedMeasure(values, 63, code, out);
+}
+
+std::uint32_t RkProductInformationTopvek::ModellerType() const { return 27; }
+
+std::uint32_t RkProductInformationTopvek::CopyFromRecord(const RkOldProductInformation& record) {
+    palvex::detail::TakeNamesAndFile(*this, record);
+    UnitValue = record.Unit();
+    return 0;
+}
+
+std::uint32_t RkProductInformationTopvek::CopyToRecord(RkOldProductInformation& record) const {
+    palvex::detail::FillReducedRecord(*this, record);
+    return 0;
+}
+
+bool RkProductInformationTopvek::IsCompatibleWith(const RkProductInformation* other, const void*) const {
+    return palvex::detail::IsSameReader(*this, other);
+}
+
+RkProductInformationXvlvek::RkProductInformationXvlvek(const RkProductInformationXvlvek& other) = default;
+
+RkProductInformationXvlvek::~RkProductInformationXvlvek() = default;
+
+std::uint32_t RkProductInformationXvlvek::Serialize(RkSerialization& stream, const ProductStatusRecord& status) const {
+    const std::uint32_t result = RkProductInformation::Serialize(stream, status);
+    return result != 0 ? WriteStatusBoolFrom(stream, status, kPlainNumberVersion) : result;
+}
+
+std::uint32_t RkProductInformationXvlvek::Deserialize(RkDeserialization& stream, ProductStatusRecord& status) {
+    if (RkProductInformation::Deserialize(stream, status) == 0) {
+        return 0;
+    }
+    return ReadStatusBoolFrom(stream, status, kPlainNumberVersion);
+}
+
+RkProductInformation* RkProductInformationXvlvek::Clone() const { return palvex::detail::CloneOf(*this); }
+
+bool RkProductInformationXvlvek::GetValue(std::uint16_t, RkString&) const { return false; }
+
+bool RkProductInformationXvlvek::GetValue(std::uint16_t, std::uint16_t&) const { return false; }
+
+bool RkProductInformationXvlvek::GetValue(std::uint16_t, double&) const { return false; }
+
+bool RkProductInformationXvlvek::HasValue(std::uint16_t) const { return false; }
+
+std::uint16_t RkProductInformationXvlvek::GetValueFlags() const { return 0; }
+
+bool RkProductInformationXvlvek::GetDefaultValue(std::uint16_t, std::uint16_t&) const { return false; }
+
+bool RkProductInformationXvlvek::GetDefaultValue(std::uint16_t code, double& out) const {
+    return palvex::detail::FixedMeasure(kXvlMeasures, 1 | 2 | 4 | 8 | 16, code, out);
+}
+
+std::uint32_t RkProductInformationXvlvek::ModellerType() const { return 25; }
+
+std::uint32_t RkProductInformationXvlvek::CopyFromRecord(const RkOldProductInformation& record) {
+    palvex::detail::TakeNamesAndFile(*this, record);
+    return 0;
+}
+
+bool RkProductInformationXvlvek::IsCompatibleWith(const RkProductInformation* other, const void*) const {
+    const auto* const xvl = palvex::detail::SameReaderAs(*this, other);
+    if (xvl == nullptr) {
+        return false;
+    }
+    // The same text (two absent names included), else both present and equal.
+    return Name.GetText() == xvl->Name.GetText() ||
+           (Name.GetText() != nullptr && xvl->Name.GetText() != nullptr && Name.Compare(xvl->Name.GetText()) == 0);
+}
