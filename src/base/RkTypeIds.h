@@ -139,6 +139,12 @@ constexpr std::uint32_t kRkLightType = 1001631;  // all four light kinds
 // Drawings.
 constexpr std::uint32_t kRkDrawingType = 1000550;
 constexpr std::uint32_t kRkDrawingSheetType = 1000551;
+constexpr std::uint32_t kRkDrwEntityType = 1000164;
+constexpr std::uint32_t kRkDrwCurveType = 1000165;
+constexpr std::uint32_t kRkDrwVerticesType = 1000166;
+constexpr std::uint32_t kRkDrwPictureType = 1000167;
+constexpr std::uint32_t kRkDrwFilledAreaType = 1000168;
+constexpr std::uint32_t kRkDrwCurve3DType = 1000170;
 
 // Animation.
 constexpr std::uint32_t kRkBaseAnimationType = 1001800;
