@@ -25,6 +25,8 @@
 #include "visual/drawing/RkDottingPattern.h"
 #include "visual/drawing/RkHatchingPattern.h"
 #include "visual/drawing/RkSolidPattern.h"
+#include "visual/drawing/RkVPicturePattern.h"
+#include "markup/RkMarkupTessData.h"
 
 namespace {
 
@@ -291,6 +293,115 @@ TEST(FillPattern, CopiesOfTheKinds) {
     RkHatchingPattern shorter;
     ASSERT_EQ(shorter.AddLine(Line(Point2(0, 0), Point2(0, 1), 0.0f)), 0u);
     EXPECT_FALSE(hatching.IsSame(shorter));
+}
+
+}  // namespace
+
+namespace {
+
+struct PictureCounts {
+    std::uint32_t polylines = 0;
+    std::uint32_t points = 0;
+};
+
+// Walks a picture made of polylines only.
+PictureCounts CountPolylines(const RkMarkupTessData& picture) {
+    PictureCounts counts;
+    const RkgArray<std::uint32_t>& codes = picture.Codes();
+    for (std::uint32_t i = 0; i + 1 < codes.size; i += 2) {
+        EXPECT_EQ(codes.data[i], 0u);
+        ++counts.polylines;
+        counts.points += codes.data[i + 1] / 3;
+    }
+    return counts;
+}
+
+TEST(VPicturePattern, StandardPictures) {
+    RkVPicturePattern* out = reinterpret_cast<RkVPicturePattern*>(&out);
+    EXPECT_EQ(RkVPicturePattern::CreateStandard(9, out), 20u);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(RkVPicturePattern::CreateStandard(3, out), 0xFFFFFFFFu);
+    EXPECT_EQ(out, nullptr);
+
+    struct Case {
+        std::uint32_t kind, polylines, points;
+        float first[6];
+    };
+    const Case cases[] = {
+        {7, 17, 54, {1.4632f, 12.2428f, 0.0f, 1.9712f, 16.378f, 0.0f}},
+        {8, 8, 46, {25.4003f, 27.7468f, 0.0f, 23.4064f, 27.0102f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(RkVPicturePattern::CreateStandard(c.kind, out), 0u);
+        const RkgCountedPtr<RkVPicturePattern> pattern(out);
+        EXPECT_EQ(pattern->GetReferenceCount(), 1u);
+        EXPECT_EQ(pattern->GetKind(), c.kind);
+        EXPECT_EQ(pattern->GetSize().x, 25.4);
+        EXPECT_EQ(pattern->GetSize().y, 25.4);
+        ASSERT_FALSE(pattern->GetPicture().IsNull());
+        const RkMarkupTessData& picture = *pattern->GetPicture();
+        const PictureCounts counts = CountPolylines(picture);
+        EXPECT_EQ(counts.polylines, c.polylines);
+        EXPECT_EQ(counts.points, c.points);
+        const RkgArray<float>& floats = picture.Floats();
+        ASSERT_EQ(floats.size, 3 * c.points);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(floats.data[i], c.first[i]) << c.kind << " " << i;
+        }
+        for (std::uint32_t i = 0; i < floats.size; i += 3) {
+            EXPECT_TRUE(floats.data[i] >= 0.0f && floats.data[i] <= 25.44f) << i;
+            EXPECT_TRUE(floats.data[i + 1] >= 0.0f && floats.data[i + 1] <= 29.97f) << i;
+        }
+    }
+    ASSERT_EQ(RkVPicturePattern::CreateStandard(8, out), 0u);
+    const RkgCountedPtr<RkVPicturePattern> eight(out);
+    EXPECT_EQ(eight->GetPicture()->Floats().data[6], 19.5252f);
+}
+
+TEST(VPicturePattern, GivenPicturesAndEquality) {
+    RkVPicturePattern* out = nullptr;
+    ASSERT_EQ(RkVPicturePattern::CreateStandard(7, out), 0u);
+    const RkgCountedPtr<RkVPicturePattern> inch(out);
+    RkVPicturePattern small(*inch);
+    EXPECT_EQ(small.GetPicture(), inch->GetPicture()) << "the copy shares the picture";
+    EXPECT_TRUE(small.IsSame(*inch));
+
+    const RkgCountedPtr<RkMarkupTessData> none;
+    EXPECT_EQ(RkVPicturePattern::CreateFromPicture(none, Point2(1, 1), out), 200u);
+    RkgCountedPtr<RkMarkupTessData> picture(new RkMarkupTessData());
+    picture->BeginPolyLine();
+    picture->AddPolyLinePoint(Point3(0, 0, 0));
+    picture->AddPolyLinePoint(Point3(1, 0.5, 0));
+    picture->EndPolyLine();
+    EXPECT_EQ(RkVPicturePattern::CreateFromPicture(picture, Point2(0, 5), out), 0xFFFFFFFFu);
+    EXPECT_EQ(out, nullptr);
+    ASSERT_EQ(RkVPicturePattern::CreateFromPicture(picture, Point2(2, 5), out), 0u);
+    const RkgCountedPtr<RkVPicturePattern> given(out);
+    EXPECT_EQ(given->GetKind(), 9u);
+    EXPECT_EQ(given->GetPicture(), picture);
+
+    RkgCountedPtr<RkMarkupTessData> same(new RkMarkupTessData(*picture));
+    ASSERT_EQ(RkVPicturePattern::CreateVPicturePattern(same, Point2(7, 7), out), 0u);
+    const RkgCountedPtr<RkVPicturePattern> equal(out);
+    EXPECT_TRUE(given->IsSame(*equal)) << "equal floats, size not compared";
+    RkgCountedPtr<RkMarkupTessData> other(new RkMarkupTessData());
+    other->BeginPolyLine();
+    other->AddPolyLinePoint(Point3(0, 0, 0));
+    other->AddPolyLinePoint(Point3(1, 0.75, 0));
+    other->EndPolyLine();
+    ASSERT_EQ(RkVPicturePattern::CreateFromPicture(other, Point2(2, 5), out), 0u);
+    const RkgCountedPtr<RkVPicturePattern> differing(out);
+    EXPECT_FALSE(given->IsSame(*differing));
+    EXPECT_FALSE(given->IsSame(*inch));
+
+    RkVPicturePattern empty;
+    RkPattern* copy = nullptr;
+    RkPRCBaseWithFileStructure record;
+    ASSERT_EQ(given->SplitPRCBase(nullptr, &copy, record), 0u);
+    const RkgCountedPtr<RkPattern> owned(copy);
+    EXPECT_TRUE(given->IsSame(*copy));
+    EXPECT_EQ(static_cast<const RkVPicturePattern&>(*copy).GetPicture(), picture);
+    EXPECT_FALSE(empty.IsSame(*given));
 }
 
 }  // namespace
