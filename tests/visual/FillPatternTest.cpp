@@ -27,6 +27,10 @@
 #include "visual/drawing/RkSolidPattern.h"
 #include "visual/drawing/RkVPicturePattern.h"
 #include "markup/RkMarkupTessData.h"
+#include "visual/RkTextureApplication.h"
+#include "visual/RkTextureDefinition.h"
+#include "visual/RkMappingType.h"
+#include "visual/drawing/RkDrwPicture.h"
 
 namespace {
 
@@ -402,6 +406,60 @@ TEST(VPicturePattern, GivenPicturesAndEquality) {
     EXPECT_TRUE(given->IsSame(*copy));
     EXPECT_EQ(static_cast<const RkVPicturePattern&>(*copy).GetPicture(), picture);
     EXPECT_FALSE(empty.IsSame(*given));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FillPatternTest, TexturedSolidPatternOnADrawingPicture) {
+    RkgArray<std::uint8_t> bytes;
+    for (std::uint8_t b : {1, 2, 3, 4, 5, 6, 7, 8}) {
+        bytes.Append(b);
+    }
+    RkDrwPicture* drawn = nullptr;
+    ASSERT_EQ(RkDrwPicture::Create(2, bytes, Point2(10, 5), drawn), 0u);
+    const RkgCountedPtr<RkDrwPicture> picture(drawn);
+    const double translation[2] = {1, 2};
+
+    RkSolidPattern* out = nullptr;
+    ASSERT_EQ(RkSolidPattern::CreateTextured(picture, translation, 0.0, 2.0, out), 0u);
+    const RkgCountedPtr<RkSolidPattern> pattern(out);
+    ASSERT_TRUE(pattern->IsMaterial());
+    const RkMaterials& materials = Session().Materials();
+    const std::uint32_t n = pattern->GetMaterialIndex();
+    ASSERT_LT(n, materials.Count());
+    const RkMaterial& entry = *materials.Entries().data[n];
+    ASSERT_TRUE(entry.IsTextureApplication());
+    const auto& application = static_cast<const RkTextureApplication&>(entry);
+    const std::uint32_t m = application.GetMaterialGenericIndex();
+    ASSERT_LT(m, materials.Count());
+    const auto& generic = static_cast<const RkMaterialGeneric&>(*materials.Entries().data[m]);
+    EXPECT_EQ(generic.GetColorIndex(), 0xFFFFFFFFu);
+    EXPECT_EQ(generic.DiffuseIntensity(), 1.0f);
+    EXPECT_EQ(generic.SpecularIntensity(), 1.0f);
+
+    const RkTextureDefinition& definition = *application.GetTextureDefinition();
+    EXPECT_EQ(definition.GetPictureIndex(), picture->GetPictureIndex());
+    EXPECT_EQ(definition.GetTextureDimension(), 2);
+    ASSERT_FALSE(definition.GetMappingType().IsNull());
+    EXPECT_EQ(definition.GetMappingType()->GetMappingType(), 1u);
+    EXPECT_EQ(definition.GetMappingAttribute(), 1u);
+    EXPECT_EQ(definition.GetTextureFunction(), 2u);
+    EXPECT_EQ(definition.GetWrappingModeS(), 1u);
+    EXPECT_EQ(definition.GetWrappingModeT(), 1u);
+    EXPECT_DOUBLE_EQ(definition.GetScaleS(), 20.0) << "the drawing width times the scale";
+    EXPECT_DOUBLE_EQ(definition.GetScaleT(), 10.0);
+    EXPECT_DOUBLE_EQ(definition.GetMatrix().GetTranslation().x, 20.0);
+    EXPECT_DOUBLE_EQ(definition.GetMatrix().GetTranslation().y, 20.0);
+
+    ASSERT_EQ(RkSolidPattern::CreateTextured(picture, translation, 0.0, 2.0, out), 0u);
+    const RkgCountedPtr<RkSolidPattern> again(out);
+    EXPECT_EQ(again->GetMaterialIndex(), n) << "the same application, stored once";
+    EXPECT_EQ(materials.Count(), 2u);
+    EXPECT_THROW(RkSolidPattern::CreateTextured(RkgCountedPtr<RkDrwPicture>(), translation, 0.0, 2.0, out),
+                 RkStrongAssertFailed);
+    EXPECT_EQ(out, nullptr);
 }
 
 }  // namespace

@@ -2,12 +2,25 @@
 
 #include "base/RkTypeIds.h"
 #include "visual/RkMaterial.h"
+#include "visual/RkMaterialGeneric.h"
 #include "visual/RkMaterials.h"
+#include "visual/RkTextureApplication.h"
+#include "visual/RkTextureTransformation.h"
+#include "visual/drawing/RkDrwPicture.h"
 
 namespace {
 
 constexpr std::uint32_t kBadArgument = 20;
 constexpr std::uint32_t kMissing = 200;
+constexpr std::uint32_t kNoColor = 0xFFFFFFFF;
+
+// The texture of a filled area: a 2D image mapped once over the tile,
+// modulating the material, repeated in both directions.
+constexpr std::uint8_t kTextureDimension = 2;
+constexpr std::uint32_t kMappingType = 1;
+constexpr std::uint32_t kMappingAttribute = 1;
+constexpr std::uint32_t kTextureFunction = 2;
+constexpr std::uint32_t kRepeat = 1;
 
 }  // namespace
 
@@ -74,5 +87,40 @@ std::uint32_t RkSolidPattern::Create(std::uint32_t colorIndex, RkSolidPattern*& 
         return kMissing;
     }
     out->field = colorIndex;
+    return 0;
+}
+
+std::uint32_t RkSolidPattern::CreateTextured(const RkgCountedPtr<RkDrwPicture>& picture, const double translation[2],
+                                             double angle, double scale, RkSolidPattern*& out) {
+    out = nullptr;
+    const RkDrwPicture& image = *picture.Get();
+    RkMaterials& materials = palvex::detail::SessionMaterials();
+    const std::uint32_t generic = materials.StoreMaterial(
+        RkgCountedPtr<RkMaterial>(new RkMaterialGeneric(kNoColor, kNoColor, kNoColor, kNoColor, 0.0f, 1.0f, 1.0f,
+                                                        1.0f, 1.0f)),
+        false, nullptr);
+
+    // Held here, so that the creator copies it and nothing is left over
+    // whatever it answers.
+    const RkgCountedPtr<RkTextureTransformation> transformation(new RkTextureTransformation());
+    transformation->Set2DParameters(translation[0], translation[1], 0.0, 0.0, angle, image.GetSize().x * scale,
+                                    image.GetSize().y * scale, false, false);
+    RkTextureApplication* made = nullptr;
+    const RkgArray<double> noIntensities;
+    const RkgArray<std::uint8_t> noComponents;
+    if (const std::uint32_t status = RkTextureApplication::Create(
+            generic, image.GetPictureIndex(), kTextureDimension, kMappingType, 0, nullptr, kMappingAttribute,
+            noIntensities, noComponents, kTextureFunction, 0.0, 0.0, 0.0, 0.0, 0, 0, 0, 0, 0, 0, 0.0, kRepeat,
+            kRepeat, transformation.GetPointer(), made);
+        status != 0) {
+        return status;
+    }
+    const std::uint32_t application = materials.StoreMaterial(RkgCountedPtr<RkMaterial>(made), false, nullptr);
+    RkSolidPattern* const pattern = new RkSolidPattern();
+    if (pattern == nullptr) {
+        return kMissing;
+    }
+    pattern->SetMaterialIndex(application);
+    out = pattern;
     return 0;
 }

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "visual/RkPattern.h"
+
+class RkDrwPicture;
 
 class PALVEX_API RkSolidPattern : public RkPattern {
 public:
@@ -35,6 +38,14 @@ public:
 
     // The field as given, bit 31 included; 200 when allocation fails. Count 0.
     static std::uint32_t Create(std::uint32_t colorIndex, RkSolidPattern*& out);
+    // A pattern on a texture application of the drawing picture's image over
+    // a new generic material, both stored in the session's material table;
+    // the texture is scaled by the picture's drawing size times `scale`. The
+    // creator's refusal is returned with no pattern; a null picture raises
+    // RkStrongAssertFailed. Count 0.
+    static std::uint32_t CreateTextured(const RkgCountedPtr<RkDrwPicture>& picture, const double translation[2],
+                                        double angle, double scale, RkSolidPattern*& out);
+
     void SetColorIndex(std::uint32_t value) noexcept { field = value; }
     // Bit 31 set over the index unless it is 0xFFFFFFFF.
     void SetMaterialIndex(std::uint32_t value) noexcept { field = value == kNone ? kNone : value | kMaterialBit; }
