@@ -143,6 +143,9 @@ constexpr std::uint32_t kRkLightType = 1001631;  // all four light kinds
 // Drawings.
 constexpr std::uint32_t kRkDrawingType = 1000550;
 constexpr std::uint32_t kRkDrawingSheetType = 1000551;
+constexpr std::uint32_t kRkDrawingRepresentationItemType = 1000162;
+constexpr std::uint32_t kRkDrawingBlockType = 1000163;
+constexpr std::uint32_t kRkDrwOperatorType = 1000169;
 constexpr std::uint32_t kRkDrwEntityType = 1000164;
 constexpr std::uint32_t kRkDrwCurveType = 1000165;
 constexpr std::uint32_t kRkDrwVerticesType = 1000166;
