@@ -100,6 +100,10 @@ constexpr std::uint32_t kRkCsgBooleanOperandType = 1000204;
 constexpr std::uint32_t kRkCategory1LineStyleType = 1001601;
 constexpr std::uint32_t kRkLinePatternType = 1001621;
 constexpr std::uint32_t kRkPatternType = 1001500;
+constexpr std::uint32_t kRkHatchingPatternType = 1001501;
+constexpr std::uint32_t kRkSolidPatternType = 1001502;
+constexpr std::uint32_t kRkDottingPatternType = 1001503;
+constexpr std::uint32_t kRkVPicturePatternType = 1001504;
 constexpr std::uint32_t kRkPictureType = 1001603;
 constexpr std::uint32_t kRkMaterialType = 1001604;
 constexpr std::uint32_t kRkMaterialGenericType = 1001602;
@@ -139,6 +143,15 @@ constexpr std::uint32_t kRkLightType = 1001631;  // all four light kinds
 // Drawings.
 constexpr std::uint32_t kRkDrawingType = 1000550;
 constexpr std::uint32_t kRkDrawingSheetType = 1000551;
+constexpr std::uint32_t kRkDrawingRepresentationItemType = 1000162;
+constexpr std::uint32_t kRkDrawingBlockType = 1000163;
+constexpr std::uint32_t kRkDrwOperatorType = 1000169;
+constexpr std::uint32_t kRkDrwEntityType = 1000164;
+constexpr std::uint32_t kRkDrwCurveType = 1000165;
+constexpr std::uint32_t kRkDrwVerticesType = 1000166;
+constexpr std::uint32_t kRkDrwPictureType = 1000167;
+constexpr std::uint32_t kRkDrwFilledAreaType = 1000168;
+constexpr std::uint32_t kRkDrwCurve3DType = 1000170;
 
 // Animation.
 constexpr std::uint32_t kRkBaseAnimationType = 1001800;

@@ -2,6 +2,13 @@
 
 #include "base/RkTypeIds.h"
 
+namespace {
+
+constexpr std::uint32_t kPolyLineCode = 0x00000000;
+constexpr std::uint32_t kPointsCode = 0x05E00000;
+
+}  // namespace
+
 RkMarkupTessData::~RkMarkupTessData() = default;
 
 std::uint32_t RkMarkupTessData::GetType() const { return kRkMarkupTessDataType; }
@@ -9,3 +16,38 @@ std::uint32_t RkMarkupTessData::GetType() const { return kRkMarkupTessDataType; 
 bool RkMarkupTessData::IsOfType(std::uint32_t type) const {
     return type == kRkMarkupTessDataType || RkMemoryManageableObject::IsOfType(type);
 }
+
+void RkMarkupTessData::OpenPrimitive(std::uint32_t code) {
+    codes.Append(code);
+    pendingFloatCount = 0;
+}
+
+void RkMarkupTessData::ClosePrimitive() {
+    codes.Append(pendingFloatCount);
+    pendingFloatCount = 0;
+}
+
+std::uint32_t RkMarkupTessData::AppendPoint(float x, float y, float z) {
+    const std::uint32_t first = floats.size;
+    floats.Append(x);
+    floats.Append(y);
+    floats.Append(z);
+    pendingFloatCount += 3;
+    return first;
+}
+
+void RkMarkupTessData::BeginPoints() { OpenPrimitive(kPointsCode); }
+
+void RkMarkupTessData::AddPoint(const Point3& point) {
+    AppendPoint(static_cast<float>(point.x), static_cast<float>(point.y), static_cast<float>(point.z));
+}
+
+void RkMarkupTessData::EndPoints() { ClosePrimitive(); }
+
+void RkMarkupTessData::BeginPolyLine() { OpenPrimitive(kPolyLineCode); }
+
+void RkMarkupTessData::AddPolyLinePoint(const Point3& point) { AddPoint(point); }
+
+std::uint32_t RkMarkupTessData::AddPolyLinePoint(float x, float y, float z) { return AppendPoint(x, y, z); }
+
+void RkMarkupTessData::EndPolyLine() { ClosePrimitive(); }

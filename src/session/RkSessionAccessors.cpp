@@ -42,6 +42,8 @@ RkMaterials& SessionMaterials() { return RequireSession().Materials(); }
 
 RkPictures& SessionPictures() { return RequireSession().Pictures(); }
 
+RkPatterns& SessionPatterns() { return RequireSession().Patterns(); }
+
 RkTextureDefinitions& SessionTextureDefinitions() { return RequireSession().TextureDefinitions(); }
 
 RkCoordinateSystem* SessionCoordinateSystemEntry(RkCoordinateSystem* system, double tolerance) {

@@ -1,15 +1,24 @@
 #pragma once
-// A fill pattern of the session's pattern table.
+// A fill pattern of the session's pattern table: dotting, hatching, solid
+// colour or material, or a repeated vector picture.
 
 #include <cstdint>
 
 #include "base/RkPRCBase.h"
+#include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
-// Kind tests only so far; its data and operations join with its own subsystem.
+class RkPRCBaseWithFileStructure;
+class RkUuid;
+
+// The PRC write, prepare and read slots stay the PRC base's until the
+// graphics serializers come.
 class PALVEX_API RkPattern : public RkPRCBase {
 public:
+    static constexpr std::uint32_t kNoPattern = 0xFFFFFFFF;
+
     RkPattern() noexcept = default;
+    // The PRC base part and the next pattern index.
     RkPattern(const RkPattern& other) = default;
     RkPattern& operator=(const RkPattern& other) = default;
     ~RkPattern() override;
@@ -17,4 +26,55 @@ public:
     std::uint32_t GetType() const override;
     // Its own id, 1000044, 1000040.
     bool IsOfType(std::uint32_t type) const override;
+
+    // Same kind and pattern values; neither the PRC base part nor the next
+    // pattern index is compared.
+    virtual bool IsSame(const RkPattern& other) const = 0;
+    // With `copy`, a new pattern of the same kind with the pattern values and
+    // the next pattern index but no PRC base part; `record` takes this PRC
+    // base part under the id. 0; the base answers 0xFFFFFFFF and does nothing.
+    virtual std::uint32_t SplitPRCBase(const RkUuid* fileStructureId, RkPattern** copy,
+                                       RkPRCBaseWithFileStructure& record) const;
+    // The colour-table indices the pattern uses, none left out as
+    // 0xFFFFFFFF; the array is emptied first.
+    virtual std::uint32_t GetColorIndices(RkgArray<std::uint32_t>& indices) const;
+    // The colour index at position k of `oldIndices` becomes entry k of
+    // `newIndices`. The base changes nothing and answers 0.
+    virtual std::uint32_t UpdateColorIndices(const RkgArray<std::uint32_t>& oldIndices,
+                                             const RkgArray<std::uint32_t>& newIndices);
+    // A full copy, PRC base part and next pattern index included; count 0.
+    virtual RkPattern* Clone() const = 0;
+
+    std::uint32_t GetNextPatternIndex() const noexcept { return nextPatternIndex; }
+    std::uint32_t SetNextPatternIndex(std::uint32_t index) noexcept {
+        nextPatternIndex = index;
+        return 0;
+    }
+
+protected:
+    // The values-only copy of SplitPRCBase: the next pattern index goes with
+    // the pattern data, the PRC base part stays behind.
+    std::uint32_t SplitInto(RkPattern* bare, const RkUuid* fileStructureId, RkPattern** copy,
+                            RkPRCBaseWithFileStructure& record) const;
+
+private:
+    std::uint32_t nextPatternIndex = kNoPattern;
 };
+
+namespace palvex::detail {
+
+template <class Entry>
+struct SharedEntryData;
+
+template <>
+struct SharedEntryData<RkPattern> {
+    static bool Same(const RkPattern& value, const RkPattern& entry) { return value.IsSame(entry); }
+};
+
+// Position of the first `value` in `oldIndices`, then `value` replaced by the
+// entry there of `newIndices` (RkStrongAssertFailed past its end): 0; 20 and
+// no change when `oldIndices` does not hold it.
+std::uint32_t ReplaceColorIndex(std::uint32_t& value, const RkgArray<std::uint32_t>& oldIndices,
+                                const RkgArray<std::uint32_t>& newIndices);
+
+}  // namespace palvex::detail

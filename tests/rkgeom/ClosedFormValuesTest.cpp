@@ -809,3 +809,14 @@ TEST(RkgDependentSurfaces, FeetNearAPoleKeepTheirMeridian) {
     EXPECT_NEAR(feet.data[0].distance, 2.0, 1e-12);
     EXPECT_NEAR(feet.data[0].uv.y, 90.0, 1e-9);
 }
+
+TEST(ConicAngles, ReadTheDegreeInterval) {
+    RkgCountedPtr<RkgCurve> circle;
+    ASSERT_EQ(MakeCircle(RkgAxis2Placement(), 2.0, circle), 0);
+    const RkgConic& conic = static_cast<const RkgConic&>(*circle);
+    EXPECT_EQ(conic.GetStartAngle(), 0.0);
+    EXPECT_EQ(conic.GetEndAngle(), 360.0);
+    ASSERT_EQ(circle->SetInterval(Interval(30, 120)), 0);
+    EXPECT_DOUBLE_EQ(conic.GetStartAngle(), 30.0);
+    EXPECT_DOUBLE_EQ(conic.GetEndAngle(), 120.0);
+}

@@ -17,6 +17,13 @@
 
 namespace {
 
+// The pattern base's own kind test, through a kind that adds none.
+class BarePattern : public RkPattern {
+public:
+    bool IsSame(const RkPattern&) const override { return false; }
+    RkPattern* Clone() const override { return nullptr; }
+};
+
 TEST(GraphicsTableEntries, AnswerTheirOwnKindAndTheirBasesOnly) {
     struct Case {
         std::unique_ptr<RkPRCBase> entry;
@@ -26,7 +33,7 @@ TEST(GraphicsTableEntries, AnswerTheirOwnKindAndTheirBasesOnly) {
     cases.push_back({std::make_unique<RkMaterial>(), 1001604});
     cases.push_back({std::make_unique<RkPicture>(), 1001603});
     cases.push_back({std::make_unique<RkTextureDefinition>(), 1001612});
-    cases.push_back({std::make_unique<RkPattern>(), 1001500});
+    cases.push_back({std::make_unique<BarePattern>(), 1001500});
     cases.push_back({std::make_unique<RkLinePattern>(), 1001621});
     cases.push_back({std::make_unique<RkCategory1LineStyle>(), 1001601});
     for (const Case& c : cases) {

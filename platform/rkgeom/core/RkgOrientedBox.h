@@ -2,6 +2,7 @@
 // A box along three orthonormal axes: each range holds dot(point, axis) of
 // the points it bounds.
 
+#include <cstdint>
 #include <type_traits>
 
 #include "rkgeom/core/RkgBox.h"
@@ -24,3 +25,9 @@ struct PALVEX_API OrientedBox3 {
 static_assert(std::is_trivially_copyable_v<OrientedBox3>);
 
 inline PALVEX_API OrientedBox3& OrientedBox3InitEmpty(OrientedBox3& box) { return box = OrientedBox3(); }
+
+// The eight corners X (xmin + i dx) + Y (ymin + j dy) + Z (zmin + k dz) in the
+// order of Box3Corners: (i, j, k) = (0,0,0) (1,0,0) (1,1,0) (0,1,0) (0,0,1)
+// (1,0,1) (1,1,1) (0,1,1). 0; 0xFFFFFFFF with nothing written when a range
+// is empty.
+PALVEX_API std::uint32_t OrientedBox3Corners(const OrientedBox3& box, Point3 corners[8]);

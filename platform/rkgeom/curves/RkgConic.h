@@ -20,6 +20,10 @@ public:
     // others); only type 0 is evaluated.
     std::uint8_t GetParameterType() const noexcept { return parameterType; }
 
+    // The ends of the parameter interval, which the makers give in degrees.
+    double GetStartAngle() const { return GetInterval().min; }
+    double GetEndAngle() const { return GetInterval().max; }
+
 protected:
     explicit RkgConic(const RkgParam1d& param, std::uint8_t parameterType = 0) noexcept;
     RkgConic(const RkgConic&) = default;
