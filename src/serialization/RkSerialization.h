@@ -12,6 +12,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/stream/RkgSerialization.h"
+#include "serialization/RkFileStructureContext.h"
 #include "serialization/RkSerializationFileInfo.h"
 #include "serialization/RkStringCodingBlock.h"
 #include "xk/RkXKSerialization.h"
@@ -29,9 +30,9 @@ public:
     static constexpr std::uint32_t kMinimalVersionForRead = 7094;
 
     // Version 8227, readable from 7094, second version 8227.
-    RkSerializationWriteContext() noexcept : RkSerializationWriteContext(kDefaultVersion) {}
+    RkSerializationWriteContext() : RkSerializationWriteContext(kDefaultVersion) {}
     // Version and second version `version`, readable from 7094.
-    explicit RkSerializationWriteContext(std::uint32_t version) noexcept {
+    explicit RkSerializationWriteContext(std::uint32_t version) {
         fileInfo.Version = version;
         fileInfo.MinimalVersionForRead = kMinimalVersionForRead;
         fileInfo.SecondVersion = version;
@@ -43,11 +44,16 @@ public:
     // The third version field of the file information.
     std::uint32_t GetSecondVersion() const noexcept { return fileInfo.SecondVersion; }
 
+    // The file structure written, its UUIDs and section offsets.
+    RkFileStructureContext& FileStructureRecord() noexcept { return fileStructureRecord; }
+    const RkFileStructureContext& FileStructureRecord() const noexcept { return fileStructureRecord; }
+
     // Entities are written as item blocks, each on its own.
     bool ItemBlockMode = false;
 
 private:
     RkSerializationFileInfo fileInfo;
+    RkFileStructureContext fileStructureRecord;
 };
 
 class PALVEX_API RkSerialization : public RkgSerialization {
