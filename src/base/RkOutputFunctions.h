@@ -29,7 +29,7 @@ struct PALVEX_API RkOutputFunctions {
     U32Function notify10;            // 10
     PlainFunction notify11;          // 11
     PointerFunction notify12;        // 12
-    void* context;                   // 13: for receivers only; the library never reads it
+    void* context;                   // 13: a serialization observing the table reads a set int32 here as a cancel
 };
 
 static_assert(sizeof(RkOutputFunctions) == 14 * sizeof(void*), "fourteen pointer-sized slots");

@@ -194,7 +194,7 @@ std::uint32_t RkProductInformation::Serialize(RkSerialization& stream, const Pro
         result = stream.WriteInteger(static_cast<std::int32_t>(ModellerType()));
     }
     result = stream.WriteInteger(status.Word2);
-    if (stream.GetThirdVersion() < kFileFieldsDroppedVersion) {
+    if (stream.GetSecondVersion() < kFileFieldsDroppedVersion) {
         result = stream.WriteUnsignedInteger(strings.size);
         for (std::uint32_t i = 0; i < strings.size; ++i) {
             result = stream.WriteString(strings[i]);

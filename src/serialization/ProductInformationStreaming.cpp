@@ -75,7 +75,7 @@ std::uint32_t ReadLegacyStatusBool(RkDeserialization& stream, ProductStatusRecor
 }
 
 std::uint32_t WriteLegacyStatusBool(RkSerialization& stream, const ProductStatusRecord& status) {
-    const std::uint32_t third = stream.GetThirdVersion();
+    const std::uint32_t third = stream.GetSecondVersion();
     if (third >= kLegacyStatusBoolVersion) {
         return 1;
     }

@@ -6,7 +6,10 @@
 #include "serialization/RkApplicationUuid.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
+#include "serialization/RkSerialization.h"
+#include "serialization/WriteClock.h"
 #include "xk/RkXKDeserialization.h"
+#include "xk/RkXKSerialization.h"
 
 namespace {
 
@@ -21,6 +24,22 @@ void Refuse(RkDeserialization& stream, std::int32_t code) {
     if (RkInfoLoadFile* record = stream.GetStatusRecord()) {
         record->Status = code;
     }
+}
+
+constexpr std::uint32_t kPrcHeaderBytes = 43;
+
+std::uint8_t* PutWord(std::uint8_t* at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        *at++ = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    return at;
+}
+
+std::uint8_t* PutUuid(std::uint8_t* at, const RkUuid* uuid) {
+    for (int i = 0; i < 4; ++i) {
+        at = PutWord(at, uuid != nullptr ? uuid->Words[i] : 0);
+    }
+    return at;
 }
 
 bool ReadRawUuid(RkDeserialization& stream, RkUuid& out) {
@@ -45,6 +64,61 @@ void BuildScrambleTable(std::uint8_t* table, std::int32_t seed) {
     const std::uint32_t shift = remainder > 0 ? static_cast<std::uint32_t>(remainder) : 0;
     for (std::uint32_t i = 0; i < RkStringCodingBlock::kTableSize; ++i) {
         table[i] = base[(i + shift) % RkStringCodingBlock::kTableSize];
+    }
+}
+
+std::uint32_t WritePrcHeaderBytes(RkStringCodingBlock& block, RkSerialization& stream) {
+    RkSerializationWriteContext* context = stream.GetWriteContext();
+    if (context == nullptr) {
+        return 0;
+    }
+    const RkSerializationFileInfo& info = context->FileInfo();
+    const RkFileStructureContext& record = context->FileStructureRecord();
+    const RkUuid* structure = record.GetFileStructureUuid();
+    std::uint8_t bytes[kPrcHeaderBytes] = {'P', 'R', 'C'};
+    std::uint8_t* at = PutWord(bytes + 3, info.MinimalVersionForRead);
+    at = PutWord(at, info.Version);
+    at = PutUuid(at, structure);
+    PutUuid(at, record.GetApplicationUuid());
+    block.Seed = structure != nullptr ? structure->Words[3] : 0;
+    stream.WriteBytes(kPrcHeaderBytes, bytes, nullptr, 1);
+    return kPrcHeaderBytes;
+}
+
+std::uint32_t WriteLegacyHeader(RkStringCodingBlock& block, RkSerialization& stream) {
+    const RkSerializationWriteContext* context = stream.GetWriteContext();
+    if (context == nullptr || stream.GetVersion() >= RkSerializationFileInfo::kCurrentFormVersion) {
+        return 0;
+    }
+    const RkSerializationFileInfo& info = context->FileInfo();
+    stream.WriteUnsignedInteger(kPrcLegacyMagic);
+    block.Seed = static_cast<std::uint64_t>(palvex::detail::WriteClockSeconds());
+    const auto seed = static_cast<std::uint32_t>(block.Seed);
+    stream.WriteUnsignedInteger(seed);
+    stream.WriteUnsignedInteger(info.Version);
+    if (info.Version >= kCompressionFlagVersion) {
+        const bool compressed = stream.IsBrepCompressed();
+        stream.WriteBoolean(compressed ? 1 : 0);
+        if (compressed) {
+            stream.WriteUnsignedInteger(GetXKWriteVersion());
+        }
+    }
+    const std::uint32_t result = stream.WriteCharacter(info.Flags);
+    BuildScrambleTable(block.Table, static_cast<std::int32_t>(seed));
+    block.MakeEncodingScrambler();
+    return result;
+}
+
+void WriteStreamPreamble(RkSerialization& stream) {
+    const RkSerializationWriteContext* context = stream.GetWriteContext();
+    const std::uint32_t version = stream.GetVersion();
+    if (context != nullptr && context->ItemBlockMode && version < kLegacyCheckVersion && stream.StreamQuery()) {
+        return;
+    }
+    WriteLegacyHeader(stream.CodingBlock(), stream);
+    if (version >= kLegacySwitchVersion && version < RkSerializationFileInfo::kCurrentFormVersion &&
+        stream.HasItemBlocks() && stream.GetOutput() != nullptr) {
+        stream.GetOutput()->LegacySwitch();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "serialization/RkStringCodingBlock.h"
 
 class RkDeserialization;
+class RkSerialization;
 
 constexpr std::uint32_t kPrcLegacyMagic = 9121966;
 // Stored old-form versions from this one on carry this offset.
@@ -21,6 +22,16 @@ PALVEX_API std::uint32_t GetLegacyHeaderSize();
 // The base arrangement rotated left by the seed's signed remainder modulo 256
 // (a negative remainder leaves it as it is).
 PALVEX_API void BuildScrambleTable(std::uint8_t* table, std::int32_t seed);
+
+// "PRC", the two versions and the file structure's two UUIDs of the write
+// context, least significant byte first; the fourth structure UUID word
+// becomes the block's seed. The byte count, 43 (0 without a write context).
+PALVEX_API std::uint32_t WritePrcHeaderBytes(RkStringCodingBlock& block, RkSerialization& stream);
+// The old form, below 6300 only: seeded by the write clock, which then builds
+// the block's table and encoding scrambler. 1 or 0.
+PALVEX_API std::uint32_t WriteLegacyHeader(RkStringCodingBlock& block, RkSerialization& stream);
+// What an old-form stream starts with.
+PALVEX_API void WriteStreamPreamble(RkSerialization& stream);
 
 // The 27-byte prefix; refusals go to the attached load record (-1006 damage,
 // -1007 a minimal version for read above the library's). 1 or 0.

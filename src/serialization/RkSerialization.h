@@ -1,48 +1,176 @@
 #pragma once
-// The writer every PRC stream of the library is written through: RKGEOM's bit
-// stream with the write context that says which version is being written.
-// Only the version fields and the string write exist so far; the write
-// context's entity tables and the section writers come with the PRC writer.
+// The writer every PRC and native stream of the library is written through:
+// RKGEOM's bit stream with the write context that says which version is being
+// written, the object and writer data of the write, its progress, and the
+// name and graphics that PRC writes by difference.
 
 #include <cstdint>
 
+#include "base/RkGraphics.h"
+#include "base/RkProgressCounter.h"
 #include "base/RkString.h"
+#include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/stream/RkgSerialization.h"
+#include "serialization/RkFileStructureContext.h"
+#include "serialization/RkSerializationFileInfo.h"
+#include "serialization/RkStringCodingBlock.h"
+#include "xk/RkXKSerialization.h"
 
-// The write context of one PRC file.
+class RkgCountedObjectWithType;
+class RkModelFile;
+class RkModelFileWriterDataPrc;
+class RkPRCAllBase;
+struct RkOutputFunctions;
+
+// The write context of one PRC file structure.
 class PALVEX_API RkSerializationWriteContext {
 public:
-    // Both version fields receive `version`.
-    explicit RkSerializationWriteContext(std::uint32_t version) noexcept
-        : version(version), thirdVersion(version) {}
+    static constexpr std::uint32_t kDefaultVersion = 8227;
+    static constexpr std::uint32_t kMinimalVersionForRead = 7094;
 
-    std::uint32_t GetVersion() const noexcept { return version; }
-    std::uint32_t GetThirdVersion() const noexcept { return thirdVersion; }
-    void SetThirdVersion(std::uint32_t value) noexcept { thirdVersion = value; }
+    // Version 8227, readable from 7094, second version 8227.
+    RkSerializationWriteContext() : RkSerializationWriteContext(kDefaultVersion) {}
+    // Version and second version `version`, readable from 7094.
+    explicit RkSerializationWriteContext(std::uint32_t version) {
+        fileInfo.Version = version;
+        fileInfo.MinimalVersionForRead = kMinimalVersionForRead;
+        fileInfo.SecondVersion = version;
+    }
+
+    RkSerializationFileInfo& FileInfo() noexcept { return fileInfo; }
+    const RkSerializationFileInfo& FileInfo() const noexcept { return fileInfo; }
+    std::uint32_t GetVersion() const noexcept { return fileInfo.Version; }
+    // The third version field of the file information.
+    std::uint32_t GetSecondVersion() const noexcept { return fileInfo.SecondVersion; }
+
+    // The file structure written, its UUIDs and section offsets.
+    RkFileStructureContext& FileStructureRecord() noexcept { return fileStructureRecord; }
+    const RkFileStructureContext& FileStructureRecord() const noexcept { return fileStructureRecord; }
+
+    // Entities are written as item blocks, each on its own.
+    bool ItemBlockMode = false;
 
 private:
-    std::uint32_t version;
-    std::uint32_t thirdVersion;
+    RkSerializationFileInfo fileInfo;
+    RkFileStructureContext fileStructureRecord;
 };
 
 class PALVEX_API RkSerialization : public RkgSerialization {
 public:
-    RkSerialization() = default;
-    ~RkSerialization() override;
+    static constexpr std::uint32_t kModelFileType = 1000047;
+    // The tessellation tolerance the write log reports, in millimetres.
+    static constexpr double kTessellationTolerance = 0.01;
 
-    // The context's version; 0 without a context.
+    RkSerialization();
+    explicit RkSerialization(RkgCountedObjectWithType* object);
+    // A fresh serialization: nothing of `other` is taken over.
+    RkSerialization(const RkSerialization& other);
+    RkSerialization& operator=(const RkSerialization&) = delete;
+
+    // Slots, continuing RKGEOM's in this order.
+    ~RkSerialization() override;
+    // The write context's version; RKGEOM's 8227 without a context.
     std::uint32_t GetVersion() const override;
-    // The context's third version; 0 without a context.
-    std::uint32_t GetThirdVersion() const;
+    // Closes the section; the next name and graphics are written in full.
+    std::uint32_t EndSection() override;
+    // The narrow key text kept by SetOutputKey; empty when none was set.
+    const char* GetOutputKeyText() const override;
+    // The collected-geometry map of the current topology item table; null
+    // until the write context keeps topology item tables.
+    void* GetCollectedGeometry() const override;
+    bool HasLegacyOption() const override;
+    bool HasItemBlocks() const override;
+    bool IsItemBlockMode() const override;
+    // The text through WriteWideString.
+    std::uint32_t WriteString(const char16_t* text) override;
+    virtual double GetBrepCompressionTolerance() const;
+    // The third version field of the write context's file information; 0
+    // without a context.
+    virtual std::uint32_t GetSecondVersion() const;
+    virtual bool DelaysBrepData() const;
+    virtual void SetDelayBrepData(bool delay);
+    virtual void* GetServerModel() const;
+    virtual bool IsTessellationSerialization() const;
+    virtual bool IsGeometrySerialization() const;
+    virtual std::uint32_t WriteEntityKey(const RkPRCAllBase* entity);
+    virtual std::uint32_t RegisterTopoItem(const void* item, std::uint8_t* isNew);
+    virtual std::uint32_t FindTopoItemIndex(const void* item) const;
+    virtual std::uint32_t WriteTopoItemReference(const void* item);
+    virtual std::uint32_t WriteName(const RkString& name);
+    virtual std::uint32_t WriteGraphics(const RkGraphics& graphics);
+    virtual std::uint32_t WritePrcHeader();
+    virtual std::uint32_t WriteTypeCode(std::uint32_t type);
+
     using RkgSerialization::WriteString;
     // A string as RkDeserialization::ReadString reads it back.
     std::uint32_t WriteString(const RkString& text);
 
+    // Makes this serialization write a sub-file of `parent` through `context`.
+    void InitFromParent(const RkSerialization& parent, RkSerializationWriteContext* context);
+
+    RkgCountedObjectWithType* GetBoundObject() const noexcept { return boundObject; }
+    // The bound object when it is a model file, else null.
+    RkModelFile* GetModelFile() const;
+    RkSerializationWriteContext* GetRootWriteContext() const noexcept { return rootWriteContext; }
     RkSerializationWriteContext* GetWriteContext() const noexcept { return writeContext; }
     // The context is not owned.
     void SetWriteContext(RkSerializationWriteContext* context) noexcept { writeContext = context; }
+    RkModelFileWriterDataPrc* GetWriterData() const noexcept { return writerData; }
+    // Not owned.
+    void SetWriterData(RkModelFileWriterDataPrc* data) noexcept { writerData = data; }
+    RkProgressCounter& Progress() noexcept { return progress; }
+    const RkProgressCounter& Progress() const noexcept { return progress; }
+    RkXKSerialization& XKSerialization() noexcept { return xkSerialization; }
+    const RkXKSerialization& XKSerialization() const noexcept { return xkSerialization; }
+    RkStringCodingBlock& CodingBlock() noexcept { return codingBlock; }
+    const RkString& GetCurrentName() const noexcept { return currentName; }
+    const RkGraphics& GetCurrentGraphics() const noexcept { return currentGraphics; }
+    double GetItemScale() const noexcept { return itemScale; }
+    double GetUnitScale() const noexcept { return unitScale; }
+    void SetScales(double item, double unit) noexcept {
+        itemScale = item;
+        unitScale = unit;
+    }
+
+    // The caller's table gives a cancel flag that is set.
+    bool IsCancelRequested() const;
+    // The caller's cancel flag is set, or the output failed.
+    bool IsInterrupted() const;
+    // 0, or the library's result code for the output's failure.
+    std::int32_t GetWriteResultCode() const;
+    // The caller's table observes the progress and becomes the process-wide
+    // output table; its last entry, when not null, points at the cancel flag.
+    void SetPrintFunctions(RkOutputFunctions* table);
+
+    bool IsBrepCompressed() const;
+    bool IsTessellationCompressed() const;
+    bool AlwaysWriteTessellation() const;
+    bool IsNoBrep() const;
 
 private:
+    // Null without a write context.
+    const RkSerializationFileInfo* Info() const noexcept {
+        return writeContext != nullptr ? &writeContext->FileInfo() : nullptr;
+    }
+    void ResetCurrentRecords();
+
+    RkXKSerialization xkSerialization;
+    RkStringCodingBlock codingBlock;
+    RkgCountedObjectWithType* boundObject = nullptr;
+    RkSerializationWriteContext* rootWriteContext = nullptr;
     RkSerializationWriteContext* writeContext = nullptr;
+    RkModelFileWriterDataPrc* writerData = nullptr;
+    RkProgressCounter progress;
+    double itemScale = 1.0;
+    double unitScale = 1.0;
+    RkString currentName;
+    RkGraphics currentGraphics;
 };
+
+// Prints, through the error output, the message of the output's failure.
+PALVEX_API void ReportPrcWriteError(const RkSerialization& stream);
+// Prints the write log's header and the options the write uses.
+PALVEX_API void LogPrcWriteSettings(const RkSerialization& stream, const RkString& modelName);
+// Prints the write log's summary and statistics after a good write.
+PALVEX_API void LogPrcWriteStatistics(const RkSerialization& stream);

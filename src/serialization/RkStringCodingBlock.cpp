@@ -64,6 +64,19 @@ void RkStringCodingBlock::MakeDecodingScrambler() {
     scrambler = NewDecodeSquare(Table, static_cast<int>(kTableSize));
 }
 
+void RkStringCodingBlock::MakeEncodingScrambler() {
+    FreeScrambler();
+    scrambler = NewEncodeSquare(Table, static_cast<int>(kTableSize));
+}
+
+void RkStringCodingBlock::Scramble(const std::uint8_t* in, std::uint32_t count, std::uint8_t* out) const {
+    if (scrambler == nullptr) {
+        std::copy(in, in + count, out);
+        return;
+    }
+    ScrambleBlock(in, static_cast<int>(count), scrambler, static_cast<int>(kTableSize), out);
+}
+
 void RkStringCodingBlock::Unscramble(const std::uint8_t* in, std::uint32_t count, std::uint8_t* out) const {
     if (scrambler == nullptr) {
         std::copy(in, in + count, out);

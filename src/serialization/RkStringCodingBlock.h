@@ -31,9 +31,14 @@ public:
 
     // Builds the decoding square from the table; the previous one is freed.
     void MakeDecodingScrambler();
+    // The same with the encoding square, for a write.
+    void MakeEncodingScrambler();
     bool HasScrambler() const noexcept { return scrambler != nullptr; }
     // `count` bytes unscrambled into `out` (which may be `in`).
     void Unscramble(const std::uint8_t* in, std::uint32_t count, std::uint8_t* out) const;
+    // `count` bytes scrambled into `out` (which may be `in`); copied as they
+    // are without a scrambler.
+    void Scramble(const std::uint8_t* in, std::uint32_t count, std::uint8_t* out) const;
 
     std::uint64_t Seed = 0;
     std::uint8_t Table[kTableSize] = {};

@@ -26,7 +26,7 @@ inline std::vector<std::uint8_t> WriteInformation(const RkProductInformation& in
     RkgOutputBuffer out(&sink, 0, 0);
     RkSerializationWriteContext context(version);
     if (third != 0) {
-        context.SetThirdVersion(third);
+        context.FileInfo().SecondVersion = third;
     }
     RkSerialization stream;
     stream.SetOutput(&out);

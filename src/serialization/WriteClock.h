@@ -1,0 +1,18 @@
+#pragma once
+// The calendar time the writers stamp into old-form seeds and file-structure
+// UUIDs; replaceable so that a write can be repeated byte for byte.
+
+#include <cstdint>
+
+#include "rkgeom/core/RkgDefs.h"
+
+namespace palvex::detail {
+
+using WriteClockFunction = std::int64_t (*)();
+
+// Seconds since 1970 from the installed clock (the system's by default).
+PALVEX_API std::int64_t WriteClockSeconds();
+// Installs `clock` (null: the system's); answers the previous one.
+PALVEX_API WriteClockFunction SetWriteClock(WriteClockFunction clock) noexcept;
+
+}  // namespace palvex::detail

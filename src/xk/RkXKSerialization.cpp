@@ -1,0 +1,5 @@
+#include "xk/RkXKSerialization.h"
+
+RkXKSerialization::~RkXKSerialization() = default;
+
+std::uint32_t GetXKWriteVersion() noexcept { return 8227; }
