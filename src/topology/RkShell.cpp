@@ -172,6 +172,20 @@ bool RkShell::FacesShareEdge(RkgCountedPtr<RkFace> first, RkgCountedPtr<RkFace> 
     return false;
 }
 
+std::int32_t RkShell::ReportStatus(RkgArray<RkTopoCheckRecord>* report, std::int32_t status) {
+    if (report == nullptr) {
+        return status;
+    }
+    if (report->size == 0) {
+        RaiseStrongAssert();
+    }
+    // A copy first: the append may move the storage record 0 lives in.
+    RkTopoCheckRecord record = report->data[0];
+    record.status = status;
+    report->Append(record);
+    return status;
+}
+
 std::int32_t RkShell::MapVertices(RkMapPtrToPtr& map) const {
     map.RemoveAll();
     std::uintptr_t next = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // An ordered list of faces, each with the orientation of its surface in the
-// shell, and a closed flag; the shell-level queries and the building of the
-// vertices of its coedges.
+// shell, and a closed flag; the shell-level queries, the building of the
+// vertices of its coedges and the appending to a check report.
 
 #include <cstdint>
 
@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "topology/RkFace.h"
+#include "topology/RkTopoCheckRecord.h"
 #include "topology/RkTopoItem.h"
 
 class RkTopoContext;
@@ -64,6 +65,11 @@ public:
                             RkMapPtrToPtr* map = nullptr);
     // A coedge of each face on one edge.
     static bool FacesShareEdge(RkgCountedPtr<RkFace> first, RkgCountedPtr<RkFace> second, const RkShell* shell);
+
+    // Answers the status; with a report, first appends a copy of its record
+    // 0 holding the status. A report without record 0 raises
+    // RkStrongAssertFailed.
+    static std::int32_t ReportStatus(RkgArray<RkTopoCheckRecord>* report, std::int32_t status);
 
     // Numbers the vertices present, starting and end vertex of each coedge
     // in walk order, from 0; the map is emptied first. 0.

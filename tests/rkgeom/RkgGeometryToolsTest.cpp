@@ -1,4 +1,5 @@
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -237,4 +238,142 @@ TEST(RkgCurve, ConvertWithinToleranceIsTheBSplineConversionAtThatTolerance) {
             EXPECT_TRUE(Near(p, rkgtest::At(*canonical, t), 0.0)) << t;
         }
     }
+}
+
+namespace {
+
+// A plane whose copies fail, as a geometry that cannot be duplicated does.
+class UncopyablePlane : public RkgPlane {
+protected:
+    RkgSurface* CreateCopy() const override { return nullptr; }
+};
+
+template <class G>
+RkgArray<RkgCountedPtr<G>*> SlotList(std::initializer_list<RkgCountedPtr<G>*> slots) {
+    RkgArray<RkgCountedPtr<G>*> out;
+    for (RkgCountedPtr<G>* slot : slots) {
+        out.Append(slot);
+    }
+    return out;
+}
+
+RkgCountedPtr<RkgSurface> Plane() {
+    RkgCountedPtr<RkgSurface> out;
+    EXPECT_EQ(MakePlane(RkgAxis2Placement(), out), 0);
+    return out;
+}
+
+}  // namespace
+
+TEST(MakeGeometriesUnique, ClonesOnlyWhatHoldersOutsideTheListShare) {
+    struct Case {
+        const char* name;
+        bool listSecondSlot;  // else the first slot is listed twice
+        bool outsideHolder;
+        bool cloned;
+    };
+    const Case cases[] = {
+        {"held by the listed slots only", true, false, false},
+        {"also held outside the list", true, true, true},
+        {"one slot listed twice, held outside", false, true, true},
+        {"one slot listed twice, held by it alone", false, false, false},
+    };
+    for (const Case& c : cases) {
+        RkgCountedPtr<RkgSurface> first = Plane();
+        const RkgSurface* const held = first.GetPointer();
+        RkgCountedPtr<RkgSurface> second = c.listSecondSlot ? first : RkgCountedPtr<RkgSurface>();
+        RkgCountedPtr<RkgSurface> outside = c.outsideHolder ? first : RkgCountedPtr<RkgSurface>();
+        RkgCountedPtr<RkgSurface> own = Plane();
+        RkgCountedPtr<RkgSurface> empty;
+        const RkgArray<RkgCountedPtr<RkgSurface>*> slots =
+            SlotList<RkgSurface>({&first, c.listSecondSlot ? &second : &first, &empty, &own});
+        RkgSurface* const ownBefore = own.GetPointer();
+        RkgArray<RkgSurface*> out;
+        out.Append(nullptr);
+        ASSERT_EQ(MakeGeometriesUnique(slots, out), 0) << c.name;
+        ASSERT_EQ(out.size, 2u) << c.name;
+        EXPECT_EQ(out[0], first.GetPointer()) << c.name;
+        EXPECT_EQ(out[1], ownBefore) << c.name;
+        EXPECT_EQ(own.GetPointer(), ownBefore) << c.name;
+        EXPECT_TRUE(empty.IsNull()) << c.name;
+        EXPECT_EQ(first.GetPointer() != held, c.cloned) << c.name;
+        if (c.listSecondSlot) {
+            EXPECT_EQ(second.GetPointer(), first.GetPointer()) << c.name;
+        }
+        if (c.outsideHolder) {
+            EXPECT_EQ(outside.GetPointer(), held) << c.name;
+        }
+        EXPECT_EQ(first->GetReferenceCount(), c.listSecondSlot ? 2u : 1u) << c.name;
+    }
+}
+
+TEST(MakeGeometriesUnique, ClonesASharedCurveOnceForAllItsListedSlots) {
+    const RkgCountedPtr<RkgCurve> outside = rkgtest::Segment(Point3(0, 0, 0), Point3(1, 0, 0));
+    RkgCountedPtr<RkgCurve> a = outside;
+    RkgCountedPtr<RkgCurve> b = outside;
+    const RkgArray<RkgCountedPtr<RkgCurve>*> slots = SlotList<RkgCurve>({&a, &b});
+    RkgArray<RkgCurve*> out;
+    ASSERT_EQ(MakeGeometriesUnique(slots, out), 0);
+    ASSERT_EQ(out.size, 1u);
+    EXPECT_NE(a.GetPointer(), outside.GetPointer());
+    EXPECT_EQ(a.GetPointer(), b.GetPointer());
+    EXPECT_EQ(out[0], a.GetPointer());
+    // The clone is the geometry to change: the outside holder stays as it was.
+    const Point3 scale(2, 2, 2);
+    ASSERT_EQ(out[0]->Transform(RkgAxis2Placement(), &scale), 0);
+    EXPECT_TRUE(Near(rkgtest::At(*a, a->GetInterval().max), Point3(2, 0, 0), 1e-12));
+    EXPECT_TRUE(Near(rkgtest::At(*outside, outside->GetInterval().max), Point3(1, 0, 0), 1e-12));
+}
+
+TEST(MakeGeometriesUnique, AFailedCloneOrANullSlotChangesNothing) {
+    const RkgCountedPtr<RkgSurface> sharedPlane = Plane();
+    const RkgCountedPtr<RkgSurface> uncopyable(new UncopyablePlane());
+    RkgCountedPtr<RkgSurface> a = sharedPlane;
+    RkgCountedPtr<RkgSurface> b = uncopyable;
+    RkgArray<RkgCountedPtr<RkgSurface>*> slots = SlotList<RkgSurface>({&a, &b});
+    RkgArray<RkgSurface*> out;
+    out.Append(nullptr);
+    EXPECT_EQ(MakeGeometriesUnique(slots, out), 9007);
+    EXPECT_EQ(out.size, 0u);
+    EXPECT_EQ(a.GetPointer(), sharedPlane.GetPointer());
+    EXPECT_EQ(b.GetPointer(), uncopyable.GetPointer());
+
+    slots.Append(nullptr);
+    slots.data[1] = &a;
+    EXPECT_EQ(MakeGeometriesUnique(slots, out), 9001);
+    EXPECT_EQ(a.GetPointer(), sharedPlane.GetPointer());
+}
+
+TEST(MakeGeometryUnique, PrivatisesASharedSlotAndKeepsAPrivateOne) {
+    const RkgCountedPtr<RkgSurface> outside = Plane();
+    RkgCountedPtr<RkgSurface> slot = outside;
+    RkgSurface* out = nullptr;
+    ASSERT_EQ(MakeGeometryUnique(slot, out), 0);
+    EXPECT_NE(out, outside.GetPointer());
+    EXPECT_EQ(out, slot.GetPointer());
+    EXPECT_EQ(slot->GetReferenceCount(), 1u);
+    EXPECT_EQ(outside->GetReferenceCount(), 1u);
+
+    RkgSurface* again = nullptr;
+    ASSERT_EQ(MakeGeometryUnique(slot, again), 0);
+    EXPECT_EQ(again, out);
+
+    RkgCountedPtr<RkgSurface> empty;
+    again = out;
+    EXPECT_EQ(MakeGeometryUnique(empty, again), 0);
+    EXPECT_EQ(again, nullptr);
+
+    const RkgCountedPtr<RkgSurface> uncopyable(new UncopyablePlane());
+    RkgCountedPtr<RkgSurface> failing = uncopyable;
+    again = out;
+    EXPECT_EQ(MakeGeometryUnique(failing, again), 9007);
+    EXPECT_EQ(again, nullptr);
+    EXPECT_EQ(failing.GetPointer(), uncopyable.GetPointer());
+
+    const RkgCountedPtr<RkgCurve> line = rkgtest::Segment(Point3(0, 0, 0), Point3(1, 0, 0));
+    RkgCountedPtr<RkgCurve> curveSlot = line;
+    RkgCurve* curve = nullptr;
+    ASSERT_EQ(MakeGeometryUnique(curveSlot, curve), 0);
+    EXPECT_NE(curve, line.GetPointer());
+    EXPECT_EQ(curve, curveSlot.GetPointer());
 }

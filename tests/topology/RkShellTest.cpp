@@ -199,3 +199,31 @@ TEST(RkCoEdge, UniqueVerticesTakeNoPoint) {
     EXPECT_EQ(coedge->EndVertex()->GetType(), kRkMultipleVertexType);
     EXPECT_EQ(coedge->EndVertex()->Points().size, 1u);
 }
+
+TEST(RkShell, ReportStatusAppendsACopyOfThePositionWithTheStatus) {
+    EXPECT_EQ(RkShell::ReportStatus(nullptr, 4), 4);
+
+    RkgArray<RkTopoCheckRecord> report;
+    RkTopoCheckRecord position;
+    position.connex = 0;
+    position.shell = 1;
+    position.face = 2;
+    position.loop = 3;
+    position.coedge = 4;
+    position.last = 5;
+    report.Append(position);
+    // Enough records that the append moves the storage record 0 lives in.
+    for (std::int32_t status : {4, -1, 21, 6, 2, 5}) {
+        const std::uint32_t before = report.size;
+        EXPECT_EQ(RkShell::ReportStatus(&report, status), status);
+        ASSERT_EQ(report.size, before + 1);
+        RkTopoCheckRecord expected = position;
+        expected.status = status;
+        EXPECT_EQ(report[before], expected) << status;
+        EXPECT_EQ(report[0], position);
+    }
+
+    RkgArray<RkTopoCheckRecord> withoutPosition;
+    EXPECT_THROW(RkShell::ReportStatus(&withoutPosition, 4), RkStrongAssertFailed);
+    EXPECT_EQ(withoutPosition.size, 0u);
+}

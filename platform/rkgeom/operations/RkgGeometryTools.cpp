@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
@@ -62,6 +65,69 @@ double LargestEigenvalue(const double c[3][3]) {
                        b[0][2] * (b[1][0] * b[2][1] - b[1][1] * b[2][0]);
     const double phi = std::acos(std::clamp(det / 2.0, -1.0, 1.0)) / 3.0;
     return q + 2.0 * p * std::cos(phi);
+}
+
+// The geometries of the slots with the number of distinct listed slots
+// holding each; first listing order kept for the out list.
+template <class G>
+std::int32_t MakeSlotsUnique(const RkgArray<RkgCountedPtr<G>*>& slots, RkgArray<G*>& out) {
+    out.Clear();
+    std::unordered_set<const RkgCountedPtr<G>*> seenSlots;
+    std::unordered_map<G*, std::uint32_t> holders;
+    std::vector<G*> order;
+    std::vector<RkgCountedPtr<G>*> distinctSlots;
+    for (std::uint32_t i = 0; i < slots.size; ++i) {
+        RkgCountedPtr<G>* const slot = slots.data[i];
+        if (slot == nullptr) {
+            return RkgStatusBadArgument;
+        }
+        if (!seenSlots.insert(slot).second || slot->IsNull()) {
+            continue;
+        }
+        distinctSlots.push_back(slot);
+        G* const geometry = slot->GetPointer();
+        if (holders[geometry]++ == 0) {
+            order.push_back(geometry);
+        }
+    }
+    std::unordered_map<G*, RkgCountedPtr<G>> clones;
+    for (G* geometry : order) {
+        if (geometry->GetReferenceCount() <= holders[geometry]) {
+            continue;
+        }
+        RkgCountedPtr<G> copy;
+        const std::int32_t status = geometry->Clone(copy);
+        if (status != RkgStatusSuccess) {
+            return status;
+        }
+        clones.emplace(geometry, copy);
+    }
+    for (RkgCountedPtr<G>* slot : distinctSlots) {
+        const auto found = clones.find(slot->GetPointer());
+        if (found != clones.end()) {
+            *slot = found->second;
+        }
+    }
+    for (G* geometry : order) {
+        const auto found = clones.find(geometry);
+        out.Append(found != clones.end() ? found->second.GetPointer() : geometry);
+    }
+    return RkgStatusSuccess;
+}
+
+template <class G>
+std::int32_t MakeSlotUnique(RkgCountedPtr<G>& slot, G*& out) {
+    out = nullptr;
+    if (slot && slot->GetReferenceCount() > 1) {
+        RkgCountedPtr<G> copy;
+        const std::int32_t status = slot->Clone(copy);
+        if (status != RkgStatusSuccess) {
+            return status;
+        }
+        slot = copy;
+    }
+    out = slot.GetPointer();
+    return RkgStatusSuccess;
 }
 
 }  // namespace
@@ -212,4 +278,20 @@ std::int32_t MergeCheckStatus(std::int32_t previous, std::int32_t status) noexce
         return status;
     }
     return previous;
+}
+
+std::int32_t MakeGeometriesUnique(const RkgArray<RkgCountedPtr<RkgSurface>*>& slots, RkgArray<RkgSurface*>& out) {
+    return MakeSlotsUnique(slots, out);
+}
+
+std::int32_t MakeGeometriesUnique(const RkgArray<RkgCountedPtr<RkgCurve>*>& slots, RkgArray<RkgCurve*>& out) {
+    return MakeSlotsUnique(slots, out);
+}
+
+std::int32_t MakeGeometryUnique(RkgCountedPtr<RkgSurface>& slot, RkgSurface*& out) {
+    return MakeSlotUnique(slot, out);
+}
+
+std::int32_t MakeGeometryUnique(RkgCountedPtr<RkgCurve>& slot, RkgCurve*& out) {
+    return MakeSlotUnique(slot, out);
 }

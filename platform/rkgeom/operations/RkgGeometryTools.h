@@ -1,11 +1,12 @@
 #pragma once
 // Free geometry tools on points, segments and curves: segment crossings,
-// the least-squares line of a point set, the Frenet frame of a curve and the
-// combination of check statuses.
+// the least-squares line of a point set, the Frenet frame of a curve, the
+// combination of check statuses and the unsharing of geometry slots.
 
 #include <cstdint>
 
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/core/RkgPoint.h"
@@ -35,3 +36,22 @@ PALVEX_API std::int32_t RkgCurveFrenetFrame(const RkgCurve& curve, double t, con
 // Combines check statuses: 0 only when both are 0; the acceptable status 6
 // gives way to any other failure; otherwise the first failure stays.
 PALVEX_API std::int32_t MergeCheckStatus(std::int32_t previous, std::int32_t status) noexcept;
+
+// Makes the geometries of the listed slots private to them before they are
+// changed in place: a geometry held by more references than the listed slots
+// that hold it is cloned once and the clone put in each of those slots, so
+// holders outside the list keep the original. A slot listed twice counts
+// once; empty slots are skipped. out gets each distinct resulting geometry
+// once, in the order of first listing. Every clone is made before any slot
+// changes: a failed clone answers its status with the slots as they were and
+// out empty. 9001 for a null slot address.
+PALVEX_API std::int32_t MakeGeometriesUnique(const RkgArray<RkgCountedPtr<RkgSurface>*>& slots,
+                                             RkgArray<RkgSurface*>& out);
+PALVEX_API std::int32_t MakeGeometriesUnique(const RkgArray<RkgCountedPtr<RkgCurve>*>& slots,
+                                             RkgArray<RkgCurve*>& out);
+
+// The one-slot form: out is the slot's geometry, cloned into the slot first
+// when another holder shares it; null for an empty slot. A failed clone
+// answers its status with the slot unchanged and out null.
+PALVEX_API std::int32_t MakeGeometryUnique(RkgCountedPtr<RkgSurface>& slot, RkgSurface*& out);
+PALVEX_API std::int32_t MakeGeometryUnique(RkgCountedPtr<RkgCurve>& slot, RkgCurve*& out);
