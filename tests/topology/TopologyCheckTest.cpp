@@ -295,3 +295,111 @@ TEST(RkCoEdgeCheck, MergeEndVertexMovesTheShellOntoTheStartAndCoversTheEnd) {
     const ShellPtr shell = Shell({Face(Plane().GetPointer(), {Loop({open}, 1)})});
     EXPECT_THROW(open->MergeEndVertex(&context, *shell), RkStrongAssertFailed);
 }
+
+namespace {
+
+// Coedges on segment edges between the vertices, in order and sense 1.
+std::vector<CoEdgePtr> Chain(const std::vector<std::pair<VertexPtr, VertexPtr>>& ends) {
+    std::vector<CoEdgePtr> out;
+    for (const auto& [from, to] : ends) {
+        Point3 a, b;
+        out.push_back(Oriented(EdgeBetween(from, to, Segment(from->Point(a), to->Point(b), 3)), 1));
+    }
+    return out;
+}
+
+LoopPtr LoopOf(const std::vector<CoEdgePtr>& coedges, std::uint8_t orientation) {
+    LoopPtr loop(new RkLoop(orientation));
+    for (const CoEdgePtr& coedge : coedges) {
+        EXPECT_EQ(loop->AddCoEdge(coedge), 0);
+    }
+    return loop;
+}
+
+}  // namespace
+
+TEST(RkLoopCheck, ChainOrientationAndBackPointers) {
+    RkTopoContext context;
+    const VertexPtr a = Unique(Point3(0, 0, 0), 0.001), b = Unique(Point3(1, 0, 0), 0.001),
+                    c = Unique(Point3(1, 1, 0), 0.001), d = Unique(Point3(0, 1, 0), 0.001);
+
+    RkgArray<RkTopoCheckRecord> report = FreshReport();
+    EXPECT_EQ(LoopOf({}, 2)->CheckValidity(&context, nullptr, nullptr, 0, &report), 4);
+    EXPECT_EQ(Reported(report), std::vector<std::int32_t>({4}));
+
+    const LoopPtr closed = LoopOf(Chain({{a, b}, {b, c}, {c, a}}), 1);
+    report = FreshReport();
+    EXPECT_EQ(closed->CheckValidity(&context, nullptr, nullptr, 0, &report), 0);
+    EXPECT_EQ(report.size, 1u);
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<VertexPtr, VertexPtr>> ends;
+        std::int32_t coedgeField;
+    };
+    const Case broken[] = {
+        {"second coedge starts elsewhere", {{a, b}, {c, d}, {d, a}}, 1},
+        {"last coedge ends elsewhere", {{a, b}, {b, c}, {c, d}}, 2},
+    };
+    for (const Case& k : broken) {
+        const LoopPtr loop = LoopOf(Chain(k.ends), 1);
+        report = FreshReport();
+        EXPECT_EQ(loop->CheckValidity(&context, nullptr, nullptr, 0, &report), 2) << k.name;
+        ASSERT_EQ(report.size, 2u) << k.name;
+        EXPECT_EQ(report[1].coedge, k.coedgeField) << k.name;
+        EXPECT_EQ(report[0].coedge, -1) << k.name;
+    }
+
+    // A coedge listed here but pointing to another loop.
+    const std::vector<CoEdgePtr> shared = Chain({{a, b}, {b, a}});
+    const LoopPtr listing = LoopOf(shared, 1);
+    const LoopPtr owner = LoopOf({shared[1]}, 1);
+    report = FreshReport();
+    EXPECT_EQ(listing->CheckValidity(&context, nullptr, nullptr, 0, &report), -1);
+    EXPECT_EQ(report.size, 1u);
+}
+
+TEST(RkLoopCheck, StopEarlyEndsAtTheFirstFailureUnlessItIsAcceptable) {
+    RkTopoContext context;
+    const VertexPtr a = Unique(Point3(0, 0, 0), 0.001), b = Unique(Point3(1, 0, 0), 0.001);
+    struct Case {
+        const char* name;
+        bool unknownSense;  // else a UV curve that cannot be evaluated: 6
+        std::uint8_t flags;
+        std::vector<std::int32_t> reported;
+    };
+    const Case cases[] = {
+        {"unknown senses, full walk", true, 0, {2, 2}},
+        {"unknown senses, stop early", true, 0x20, {2}},
+        {"acceptable misses, stop early", false, 0x20, {6, 6}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<CoEdgePtr> coedges = Chain({{a, b}, {b, a}});
+        for (const CoEdgePtr& coedge : coedges) {
+            if (c.unknownSense) {
+                coedge->SetOrientationWithLoop(2);
+            } else {
+                coedge->SetCurveUVAndOrientation(new UnevaluableLine, 1);
+            }
+        }
+        const LoopPtr loop = LoopOf(coedges, 1);
+        RkgArray<RkTopoCheckRecord> report = FreshReport();
+        EXPECT_EQ(loop->CheckValidity(&context, nullptr, nullptr, c.flags, &report), c.reported[0]) << c.name;
+        EXPECT_EQ(Reported(report), c.reported) << c.name;
+    }
+}
+
+TEST(RkFaceCheck, ALoopOnAnotherSurfaceFailsUnlessTheTestIsSkipped) {
+    RkTopoContext context;
+    const VertexPtr a = Unique(Point3(0, 0, 0), 0.001), b = Unique(Point3(1, 0, 0), 0.001);
+    const FacePtr face = Face(Plane().GetPointer(), {LoopOf(Chain({{a, b}, {b, a}}), 1)});
+    RkgArray<RkTopoCheckRecord> report = FreshReport();
+    EXPECT_EQ(face->CheckValidity(&context, nullptr, nullptr, 0, &report), 0);
+    // The loop stands on another face's surface.
+    const FacePtr other = Face(Plane(1.0).GetPointer());
+    face->Loops().data[0]->AttachToFace(*other);
+    EXPECT_EQ(face->CheckValidity(&context, nullptr, nullptr, 0, &report), -1);
+    EXPECT_EQ(face->CheckValidity(&context, nullptr, nullptr, 0x01, &report), 0);
+    EXPECT_EQ(report.size, 1u);
+    EXPECT_EQ(report[0].loop, -1);
+}
