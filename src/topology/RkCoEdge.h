@@ -17,6 +17,8 @@ class RkFace;
 class RkLoop;
 class RkMapPtrToPtr;
 class RkShell;
+class RkTopoContext;
+struct RkTopoCheckRecord;
 
 // The loop owns the coedge; the back-pointer to it holds no reference.
 // Orientations: 1 same sense, 0 against, 2 unknown. With orientation 1 the
@@ -143,6 +145,29 @@ public:
     // edge, 1000007 answers this coedge, 1000008 its loop, when the item is
     // this coedge or found on its edge. 20 for other kinds.
     std::int32_t FindItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out);
+
+    // Checks this coedge of the shell (may be null): edge and curves, its
+    // orientation bytes, its sense against the one other coedge of its edge
+    // in the shell, and whether its curve ends meet the edge's vertices.
+    // Flags: 1 report only (conflicts at once, no geometric test), 2 vertices
+    // optional, 4 repair (turn a coedge on an edge closed within tolerance
+    // round, merge that edge's vertices, drop the one curve that misses),
+    // 8 neighbour test, 16 closed shell. The map (may be null) gives each
+    // coedge's face index in the shell. Status 0, -1, 1, 2, 3, 6 or 200;
+    // every status but the loopless -1 and the failed merge is reported.
+    // The context's tolerance (0 without context) bounds every tolerance
+    // from below; a failed evaluation counts as a miss.
+    std::int32_t CheckValidity(const RkTopoContext* context, RkShell* shell, const RkMapPtrToPtr* faceIndices,
+                               std::uint8_t flags, RkgArray<RkTopoCheckRecord>* report);
+    // Moves every coedge of the shell from the edge's end vertex to its start
+    // vertex and widens the start vertex to cover the end one. The edge must
+    // have both; 0 or the vertex search's status.
+    std::int32_t MergeEndVertex(const RkTopoContext* context, RkShell& shell);
+    // Widens the edge's vertices (a unique one's tolerance to 1.1 times the
+    // distance, never below what it was; a multiple one by the point) until
+    // they cover the ends of the 3D and UV curves. 7 when one was widened,
+    // else 0.
+    std::int32_t FitVertexTolerances(double minimumTolerance);
 
 private:
     std::int32_t EvaluateEnd(bool start, Point2& out) const;

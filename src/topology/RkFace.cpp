@@ -4,6 +4,7 @@
 
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "topology/RkCheckWalk.h"
 #include "topology/RkItemSearch.h"
 
 namespace {
@@ -260,4 +261,17 @@ std::int32_t RkFace::FindItem(std::uint32_t kind, const RkTopoItem* item, RkTopo
         [&](RkLoop& loop, std::uint32_t asked, RkTopoItem*& answer) {
             return loop.FindTopoItem(asked, item, answer, path);
         });
+}
+
+std::int32_t RkFace::CheckValidity(const RkTopoContext* context, RkShell* shell, const RkMapPtrToPtr* faceIndices,
+                                   std::uint8_t flags, RkgArray<RkTopoCheckRecord>* report) {
+    return palvex::detail::CheckChildren(loops.size, flags, report, &RkTopoCheckRecord::loop, [&](std::uint32_t i) {
+        RkLoop& loop = palvex::detail::NonNull(loops.data[i].GetPointer());
+        const std::int32_t status = loop.CheckValidity(context, shell, faceIndices, flags, report);
+        if (status == 0 && (flags & RkTopoCheckFlags::kSkipLoopSurface) == 0 &&
+            loop.GetSurface() != surface.GetPointer()) {
+            return -1;
+        }
+        return status;
+    });
 }

@@ -53,6 +53,12 @@ public:
     std::int16_t GetOuterLoopIndex() const noexcept { return outerLoopIndex; }
     void SetOuterLoopIndex(std::int16_t index) noexcept { outerLoopIndex = index; }
 
+    // Checks every loop (the arguments passed on to RkLoop::CheckValidity);
+    // unless flag 0x01 is set a loop that passes but stands on another
+    // surface than the face's fails with -1 (not reported).
+    std::int32_t CheckValidity(const RkTopoContext* context, RkShell* shell, const RkMapPtrToPtr* faceIndices,
+                               std::uint8_t flags, RkgArray<RkTopoCheckRecord>* report);
+
     // The coedges of all loops, loop after loop. 0.
     std::int32_t GetCoEdges(RkgArray<RkgCountedPtr<RkCoEdge>>& out) const;
     std::int32_t GetCoEdgePointers(RkgArray<RkCoEdge*>& out) const;

@@ -6,6 +6,8 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "topology/RkFace.h"
 #include "topology/RkItemSearch.h"
+#include "topology/RkCheckWalk.h"
+#include "topology/RkShell.h"
 
 RkLoop::~RkLoop() = default;
 
@@ -243,3 +245,55 @@ bool RkOuterLoop::IsOfType(std::uint32_t type) const {
 std::uint32_t RkOuterLoop::GetPRCType() const { return 140; }
 
 bool RkOuterLoop::IsNotSurfaceBoundary() const { return false; }
+
+namespace {
+
+// The coedge's first and last vertex in loop direction.
+RkVertex* StartInLoop(const RkCoEdge& coedge) {
+    return (coedge.GetOrientationWithLoop() == 0 ? coedge.EndVertex() : coedge.StartVertex()).GetPointer();
+}
+
+RkVertex* EndInLoop(const RkCoEdge& coedge) {
+    return (coedge.GetOrientationWithLoop() == 0 ? coedge.StartVertex() : coedge.EndVertex()).GetPointer();
+}
+
+bool Differ(const RkVertex* a, const RkVertex* b) { return a != nullptr && b != nullptr && a != b; }
+
+}  // namespace
+
+std::int32_t RkLoop::CheckValidity(const RkTopoContext* context, RkShell* shell, const RkMapPtrToPtr* faceIndices,
+                                   std::uint8_t flags, RkgArray<RkTopoCheckRecord>* report) {
+    using palvex::detail::NonNull;
+    using palvex::detail::SetCheckPosition;
+    constexpr auto field = &RkTopoCheckRecord::coedge;
+    std::int32_t status = palvex::detail::CheckChildren(coedges.size, flags, report, field, [&](std::uint32_t i) {
+        RkCoEdge& coedge = NonNull(coedges.data[i].GetPointer());
+        const std::int32_t own = coedge.CheckValidity(context, shell, faceIndices, flags, report);
+        return own == 0 && coedge.GetLoop() != this ? -1 : own;
+    });
+    if (status != 0 && status != 6) {
+        return status;
+    }
+    if (coedges.size > 0) {
+        RkVertex* const first = StartInLoop(NonNull(coedges.data[0].GetPointer()));
+        RkVertex* previous = EndInLoop(*coedges.data[0]);
+        for (std::uint32_t i = 1; i < coedges.size; ++i) {
+            SetCheckPosition(report, field, static_cast<std::int32_t>(i));
+            const RkCoEdge& coedge = NonNull(coedges.data[i].GetPointer());
+            if (Differ(previous, StartInLoop(coedge))) {
+                status = RkShell::ReportStatus(report, 2);
+                break;
+            }
+            previous = EndInLoop(coedge);
+            if (i + 1 == coedges.size && Differ(previous, first)) {
+                status = RkShell::ReportStatus(report, 2);
+                break;
+            }
+        }
+        SetCheckPosition(report, field, -1);
+    }
+    if (orientationWithSurface == 2) {
+        status = MergeCheckStatus(status, RkShell::ReportStatus(report, 4));
+    }
+    return status;
+}

@@ -80,6 +80,14 @@ public:
     std::int32_t FindTopoItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out,
                               RkgArray<std::uint32_t>* path = nullptr);
 
+    // Checks every coedge (the arguments passed on to RkCoEdge::CheckValidity;
+    // a coedge that does not point back here fails with -1), then that the
+    // coedges chain end to start in loop direction (2, reported) and that the
+    // orientation with the surface is known (4, reported). A failing coedge
+    // other than the acceptable 6 ends the check before the chain test.
+    std::int32_t CheckValidity(const RkTopoContext* context, RkShell* shell, const RkMapPtrToPtr* faceIndices,
+                               std::uint8_t flags, RkgArray<RkTopoCheckRecord>* report);
+
     // Whether the loop closes in the parameter plane of its face's surface,
     // allowing whole periods across a seam when the periods are given (else
     // the domain's extents are used). A gap is more than a tenth of the

@@ -57,6 +57,7 @@ public:
     double SquaredTolerance() const override;
     // The stored tolerance.
     double Tolerance() const override;
+    void SetTolerance(double value) noexcept { tolerance = value; }
     std::int32_t Scale(double factor) override;
     std::int32_t Transform(const RkgAxis2Placement& placement, double factor) override;
 

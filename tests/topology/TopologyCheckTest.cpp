@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "base/RkMapPtrToPtr.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
+#include "support/TopologyBuilders.h"
+#include "topology/RkTopoCheckRecord.h"
+
+using namespace palvex::test;
+
+namespace {
+
+using VertexPtr = RkgCountedPtr<RkVertex>;
+
+// A line whose every evaluation fails.
+class UnevaluableLine : public RkgLine {
+public:
+    UnevaluableLine() : RkgLine(Point3(0, 0, 0), Point3(1, 0, 0), Interval(0, 1)) {}
+
+protected:
+    std::int32_t EvaluateImplicit(double, std::uint32_t, std::uint8_t, Point3*) const override { return 9004; }
+};
+
+RkShell& OnlyShell(const SolidFixture& solid) {
+    return *solid.data->Connexes().data[0]->Shells().data[0].GetPointer();
+}
+
+VertexPtr Unique(const Point3& point, double tolerance) { return VertexPtr(new RkUniqueVertex(point, tolerance)); }
+
+EdgePtr EdgeBetween(const VertexPtr& start, const VertexPtr& end, const CurvePtr& curve = CurvePtr()) {
+    return EdgePtr(new RkEdge(start, end, curve.GetPointer(), Interval(), 0.0));
+}
+
+CoEdgePtr Oriented(const EdgePtr& edge, std::uint8_t orientation, const CurvePtr& curveUV = CurvePtr()) {
+    const CoEdgePtr coedge = CoEdge(edge, curveUV.GetPointer());
+    coedge->SetOrientationWithLoop(orientation);
+    return coedge;
+}
+
+// A unique vertex of tolerance 0.1, or a multiple one of the one point.
+VertexPtr StartAtOrigin(bool multiple) {
+    if (!multiple) {
+        return Unique(Point3(0, 0, 0), 0.1);
+    }
+    RkMultipleVertex* const vertex = new RkMultipleVertex;
+    vertex->ModifiablePoints().Append(Point3(0, 0, 0));
+    return VertexPtr(vertex);
+}
+
+RkgArray<RkTopoCheckRecord> FreshReport() {
+    RkgArray<RkTopoCheckRecord> report;
+    report.Append(RkTopoCheckRecord());
+    return report;
+}
+
+// The statuses of the records after record 0.
+std::vector<std::int32_t> Reported(const RkgArray<RkTopoCheckRecord>& report) {
+    std::vector<std::int32_t> out;
+    for (std::uint32_t i = 1; i < report.size; ++i) {
+        out.push_back(report[i].status);
+    }
+    return out;
+}
+
+// The coedges of one edge, each alone in a loop of its own face of one open
+// shell; the edge's vertices lie far from its curve and from the coedges' UV
+// curves, so every geometric test misses.
+struct EdgeInShell {
+    RkTopoContext context;
+    EdgePtr edge = EdgeBetween(Unique(Point3(5, 5, 5), 0.001), Unique(Point3(6, 5, 5), 0.001),
+                               Segment(Point3(0, 0, 0), Point3(1, 0, 0), 3));
+    std::vector<CoEdgePtr> coedges;
+    ShellPtr shell{new RkShell(0)};
+
+    EdgeInShell(std::vector<std::uint8_t> senses, std::vector<std::uint8_t> faceBytes,
+                std::vector<std::uint8_t> loopBytes) {
+        for (std::size_t i = 0; i < senses.size(); ++i) {
+            coedges.push_back(Oriented(edge, senses[i]));
+            coedges[i]->SetCurveUVAndOrientation(Segment(Point3(0, 0, 0), Point3(1, 0, 0), 2).GetPointer(), 1);
+            if (i > 0) {
+                coedges[0]->AddNeighbour(coedges[i].GetPointer());
+            }
+            shell->AddFace(Face(Plane().GetPointer(), {Loop({coedges[i]}, loopBytes[i])}), faceBytes[i]);
+        }
+    }
+};
+
+}  // namespace
+
+TEST(RkCoEdgeCheck, StructuralFaults) {
+    RkTopoContext context;
+    RkgArray<RkTopoCheckRecord> report = FreshReport();
+
+    const CoEdgePtr loopless = Oriented(Edge(), 1);
+    EXPECT_EQ(loopless->CheckValidity(&context, nullptr, nullptr, 0, &report), -1);
+    EXPECT_EQ(report.size, 1u);
+
+    const CoEdgePtr edgeless(new RkCoEdge);
+    const LoopPtr edgelessLoop = Loop({edgeless}, 1);
+    EXPECT_EQ(edgeless->CheckValidity(&context, nullptr, nullptr, 0, &report), 200);
+    EXPECT_EQ(Reported(report), std::vector<std::int32_t>({-1}));
+
+    const VertexPtr point = Unique(Point3(0, 0, 0), 0.001);
+    const CoEdgePtr closed = Oriented(EdgeBetween(point, point), 1);
+    const LoopPtr alone = Loop({closed}, 1);
+    report = FreshReport();
+    EXPECT_EQ(closed->CheckValidity(&context, nullptr, nullptr, 0, &report), 0);
+    EXPECT_EQ(alone->AddCoEdge(Oriented(EdgeBetween(point, point), 1)), 0);
+    EXPECT_EQ(closed->CheckValidity(&context, nullptr, nullptr, 0, &report), 3);
+
+    const CoEdgePtr open = Oriented(EdgeBetween(point, Unique(Point3(1, 0, 0), 0.001)), 1);
+    const LoopPtr openLoop = Loop({open}, 1);
+    EXPECT_EQ(open->CheckValidity(&context, nullptr, nullptr, 0, &report), -1);
+    EXPECT_EQ(Reported(report), std::vector<std::int32_t>({3, -1}));
+}
+
+TEST(RkCoEdgeCheck, SenseAgainstTheNeighbourInTheShell) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> senses, faceBytes, loopBytes;
+        std::uint8_t flags;
+        std::int32_t status;
+    };
+    const Case cases[] = {
+        {"equal bytes, same sense: conflict", {1, 1}, {1, 1}, {1, 1}, 8 | 1, 2},
+        {"equal bytes, opposite senses", {1, 0}, {1, 1}, {1, 1}, 8 | 1, 0},
+        {"one face byte differs, same sense", {1, 1}, {1, 0}, {1, 1}, 8 | 1, 0},
+        {"one face byte differs, opposite senses: conflict", {1, 0}, {1, 0}, {1, 1}, 8 | 1, 2},
+        {"one loop byte differs, opposite senses: conflict", {0, 1}, {1, 1}, {0, 1}, 8 | 1, 2},
+        {"a conflict without the neighbour test", {1, 1}, {1, 1}, {1, 1}, 1, 0},
+        {"three coedges skip the neighbour test", {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, 8 | 1, 0},
+        {"no conflict, the geometric test runs", {1, 0}, {1, 1}, {1, 1}, 8, 6},
+        {"a conflict left unrepaired", {1, 1}, {1, 1}, {1, 1}, 8, 2},
+        {"closed shell, a lone coedge off a singular loop", {1}, {1}, {1}, 8 | 16 | 1, -1},
+        {"unknown sense", {2, 0}, {1, 1}, {1, 1}, 8 | 1, 2},
+    };
+    for (const Case& c : cases) {
+        EdgeInShell fixture(c.senses, c.faceBytes, c.loopBytes);
+        for (const bool withMap : {false, true}) {
+            RkMapPtrToPtr map;
+            fixture.shell->MapCoEdgesToFaces(map);
+            RkgArray<RkTopoCheckRecord> report = FreshReport();
+            EXPECT_EQ(fixture.coedges[0]->CheckValidity(&fixture.context, fixture.shell.GetPointer(),
+                                                        withMap ? &map : nullptr, c.flags, &report),
+                      c.status)
+                << c.name;
+            EXPECT_EQ(Reported(report), c.status == 0 ? std::vector<std::int32_t>()
+                                                      : std::vector<std::int32_t>({c.status}))
+                << c.name;
+        }
+    }
+
+    // A singular loop has no neighbour to need in a closed shell.
+    RkTopoContext context;
+    const VertexPtr point = Unique(Point3(0, 0, 0), 0.001);
+    const CoEdgePtr singular = Oriented(EdgeBetween(point, point), 1);
+    const ShellPtr shell = Shell({Face(Plane().GetPointer(), {Loop({singular}, 1)})});
+    EXPECT_EQ(singular->CheckValidity(&context, shell.GetPointer(), nullptr, 8 | 16, nullptr), 0);
+}
+
+TEST(RkCoEdgeCheck, RepairTurnsACoEdgeOnAClosedEdgeRoundAndMergesItsVertices) {
+    for (const std::uint8_t sense : {std::uint8_t(1), std::uint8_t(0)}) {
+        RkTopoContext context;
+        const VertexPtr start = Unique(Point3(0, 0, 0), 0.001);
+        const VertexPtr end = Unique(Point3(0.0002, 0, 0), 0.001);
+        const EdgePtr edge = EdgeBetween(start, end, Segment(Point3(0, 0, 0), Point3(0.0002, 0, 0), 3));
+        const CoEdgePtr first = Oriented(edge, sense), second = Oriented(edge, sense);
+        first->AddNeighbour(second.GetPointer());
+        const ShellPtr shell =
+            Shell({Face(Plane().GetPointer(), {Loop({first}, 1)}), Face(Plane().GetPointer(), {Loop({second}, 1)})});
+        RkgArray<RkTopoCheckRecord> report = FreshReport();
+        EXPECT_EQ(first->CheckValidity(&context, shell.GetPointer(), nullptr, 8 | 4, &report), 0) << int(sense);
+        EXPECT_EQ(first->GetOrientationWithLoop(), sense == 1 ? 0 : 1);
+        EXPECT_EQ(edge->StartVertex(), start);
+        EXPECT_EQ(edge->EndVertex(), start);
+        EXPECT_EQ(report.size, 1u);
+        // The merged start covers the end: distance plus the end's tolerance.
+        EXPECT_NEAR(start->Tolerance(), 0.0012, 1e-12);
+    }
+}
+
+TEST(RkCoEdgeCheck, CurveEndsMissingTheVertices) {
+    const CurvePtr offUV = Segment(Point3(0, 0.5, 0), Point3(1, 0.5, 0), 2);
+    struct Case {
+        const char* name;
+        bool move3d, moveUV, inShell, unevaluableUV;
+        std::uint8_t flags;
+        std::int32_t status;
+        bool keeps3d, keepsUV;
+    };
+    const Case cases[] = {
+        {"3D misses, neighbour with UV, repair", true, false, true, false, 4 | 8, 0, false, true},
+        {"3D misses, no neighbour, repair", true, false, false, false, 4, 6, true, true},
+        {"3D misses, no repair", true, false, true, false, 8, 0, true, true},
+        {"UV misses, repair", false, true, true, false, 4 | 8, 0, true, false},
+        {"UV misses, no repair", false, true, true, false, 8, 6, true, true},
+        {"both meet", false, false, true, false, 4 | 8, 0, true, true},
+        {"UV evaluation fails, no repair", false, false, true, true, 8, 6, true, true},
+    };
+    for (const Case& c : cases) {
+        SolidFixture cube = UnitCube(true);
+        ASSERT_EQ(cube.data->BuildVertices(), 0);
+        RkShell& shell = OnlyShell(cube);
+        RkCoEdge& coedge = *cube.faces[0]->Loops().data[0]->CoEdges().data[0];
+        RkEdge& edge = *coedge.Edge();
+        if (c.move3d) {
+            // The first face's first edge runs from (0, 0, 0) to (0, 0, 1).
+            edge.SetCurve(Segment(Point3(0.5, 0, 0), Point3(0.5, 0, 1), 3).GetPointer());
+        }
+        if (c.moveUV) {
+            coedge.SetCurveUV(offUV.GetPointer());
+        }
+        if (c.unevaluableUV) {
+            coedge.SetCurveUV(new UnevaluableLine);
+        }
+        RkgCurve* const curve3d = edge.Curve().GetPointer();
+        RkgCurve* const curveUV = coedge.CurveUV().GetPointer();
+        EXPECT_EQ(coedge.CheckValidity(cube.context.GetPointer(), c.inShell ? &shell : nullptr, nullptr, c.flags,
+                                       nullptr),
+                  c.status)
+            << c.name;
+        EXPECT_EQ(edge.Curve().GetPointer(), c.keeps3d ? curve3d : nullptr) << c.name;
+        EXPECT_EQ(coedge.CurveUV().GetPointer(), c.keepsUV ? curveUV : nullptr) << c.name;
+    }
+}
+
+TEST(RkCoEdgeCheck, FitVertexTolerancesWidensTheVerticesToTheCurveEnds) {
+    struct Case {
+        const char* name;
+        Point3 start3d;        // the 3D curve runs from here to (1.5, 0, 0)
+        const Point3* startUV;  // the UV curve (when any) from here to (1.5, 0)
+        bool multipleStart;
+        std::int32_t status;
+        double startTolerance;  // of the unique start vertex
+        std::uint32_t startPoints;  // of the multiple start vertex
+    };
+    const Point3 farUV(0.2, 0, 0), nearUV(0, 0, 0);
+    const Case cases[] = {
+        {"3D end 0.5 away", Point3(0.5, 0, 0), nullptr, false, 7, 0.55, 0},
+        // A later, smaller widening keeps what the earlier one needed.
+        {"3D end 0.5 away, UV end 0.2 away", Point3(0.5, 0, 0), &farUV, false, 7, 0.55, 0},
+        {"UV end 0.2 away", Point3(0, 0, 0), &farUV, false, 7, 0.22, 0},
+        {"both meet", Point3(0, 0, 0), &nearUV, false, 0, 0.1, 0},
+        {"a multiple start takes the end point", Point3(0.5, 0, 0), nullptr, true, 7, 0.0, 2},
+    };
+    for (const Case& c : cases) {
+        const VertexPtr start = StartAtOrigin(c.multipleStart);
+        const VertexPtr end = Unique(Point3(1.5, 0, 0), 0.1);
+        const CoEdgePtr coedge = Oriented(EdgeBetween(start, end, Segment(c.start3d, Point3(1.5, 0, 0), 3)), 1);
+        if (c.startUV != nullptr) {
+            coedge->SetCurveUVAndOrientation(Segment(*c.startUV, Point3(1.5, 0, 0), 2).GetPointer(), 1);
+        }
+        const FacePtr face = Face(Plane().GetPointer(), {Loop({coedge}, 1)});
+        EXPECT_EQ(coedge->FitVertexTolerances(0.001), c.status) << c.name;
+        if (c.multipleStart) {
+            ASSERT_EQ(start->Points().size, c.startPoints) << c.name;
+            EXPECT_LT(Point3Distance(start->Points()[1], c.start3d), 1e-12) << c.name;
+        } else {
+            EXPECT_NEAR(start->Tolerance(), c.startTolerance, 1e-12) << c.name;
+        }
+        EXPECT_EQ(end->Tolerance(), 0.1) << c.name;
+    }
+}
+
+TEST(RkCoEdgeCheck, MergeEndVertexMovesTheShellOntoTheStartAndCoversTheEnd) {
+    RkTopoContext context;
+    struct Case {
+        const char* name;
+        bool multipleStart;
+        double expectedTolerance;
+    };
+    // A multiple start widens by a point on the far side of the end vertex,
+    // at its distance plus its tolerance: 0.2 + 0.05.
+    const Case cases[] = {{"unique start", false, 0.25}, {"multiple start", true, 0.25}};
+    for (const Case& c : cases) {
+        const VertexPtr start = StartAtOrigin(c.multipleStart);
+        const VertexPtr end = Unique(Point3(0.2, 0, 0), 0.05);
+        const VertexPtr other = Unique(Point3(1, 0, 0), 0.001);
+        const EdgePtr closing = EdgeBetween(start, end);
+        // Another edge of the shell ends at the end vertex.
+        const EdgePtr arriving = EdgeBetween(other, end);
+        const CoEdgePtr first = Oriented(closing, 1), second = Oriented(arriving, 1);
+        const ShellPtr shell = Shell({Face(Plane().GetPointer(), {Loop({first, second}, 1)})});
+        EXPECT_EQ(first->MergeEndVertex(&context, *shell), 0) << c.name;
+        EXPECT_EQ(closing->StartVertex(), start) << c.name;
+        EXPECT_EQ(closing->EndVertex(), start) << c.name;
+        EXPECT_EQ(arriving->StartVertex(), other) << c.name;
+        EXPECT_EQ(arriving->EndVertex(), start) << c.name;
+        EXPECT_NEAR(start->Tolerance(), c.expectedTolerance, 1e-12) << c.name;
+    }
+    const CoEdgePtr open = Oriented(EdgeBetween(Unique(Point3(), 0.1), VertexPtr()), 1);
+    const ShellPtr shell = Shell({Face(Plane().GetPointer(), {Loop({open}, 1)})});
+    EXPECT_THROW(open->MergeEndVertex(&context, *shell), RkStrongAssertFailed);
+}
+
+namespace {
+
+// Coedges on segment edges between the vertices, in order and sense 1.
+std::vector<CoEdgePtr> Chain(const std::vector<std::pair<VertexPtr, VertexPtr>>& ends) {
+    std::vector<CoEdgePtr> out;
+    for (const auto& [from, to] : ends) {
+        Point3 a, b;
+        out.push_back(Oriented(EdgeBetween(from, to, Segment(from->Point(a), to->Point(b), 3)), 1));
+    }
+    return out;
+}
+
+LoopPtr LoopOf(const std::vector<CoEdgePtr>& coedges, std::uint8_t orientation) {
+    LoopPtr loop(new RkLoop(orientation));
+    for (const CoEdgePtr& coedge : coedges) {
+        EXPECT_EQ(loop->AddCoEdge(coedge), 0);
+    }
+    return loop;
+}
+
+}  // namespace
+
+TEST(RkLoopCheck, ChainOrientationAndBackPointers) {
+    RkTopoContext context;
+    const VertexPtr a = Unique(Point3(0, 0, 0), 0.001), b = Unique(Point3(1, 0, 0), 0.001),
+                    c = Unique(Point3(1, 1, 0), 0.001), d = Unique(Point3(0, 1, 0), 0.001);
+
+    RkgArray<RkTopoCheckRecord> report = FreshReport();
+    EXPECT_EQ(LoopOf({}, 2)->CheckValidity(&context, nullptr, nullptr, 0, &report), 4);
+    EXPECT_EQ(Reported(report), std::vector<std::int32_t>({4}));
+
+    const LoopPtr closed = LoopOf(Chain({{a, b}, {b, c}, {c, a}}), 1);
+    report = FreshReport();
+    EXPECT_EQ(closed->CheckValidity(&context, nullptr, nullptr, 0, &report), 0);
+    EXPECT_EQ(report.size, 1u);
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<VertexPtr, VertexPtr>> ends;
+        std::int32_t coedgeField;
+    };
+    const Case broken[] = {
+        {"second coedge starts elsewhere", {{a, b}, {c, d}, {d, a}}, 1},
+        {"last coedge ends elsewhere", {{a, b}, {b, c}, {c, d}}, 2},
+    };
+    for (const Case& k : broken) {
+        const LoopPtr loop = LoopOf(Chain(k.ends), 1);
+        report = FreshReport();
+        EXPECT_EQ(loop->CheckValidity(&context, nullptr, nullptr, 0, &report), 2) << k.name;
+        ASSERT_EQ(report.size, 2u) << k.name;
+        EXPECT_EQ(report[1].coedge, k.coedgeField) << k.name;
+        EXPECT_EQ(report[0].coedge, -1) << k.name;
+    }
+
+    // A coedge listed here but pointing to another loop.
+    const std::vector<CoEdgePtr> shared = Chain({{a, b}, {b, a}});
+    const LoopPtr listing = LoopOf(shared, 1);
+    const LoopPtr owner = LoopOf({shared[1]}, 1);
+    report = FreshReport();
+    EXPECT_EQ(listing->CheckValidity(&context, nullptr, nullptr, 0, &report), -1);
+    EXPECT_EQ(report.size, 1u);
+}
+
+TEST(RkLoopCheck, StopEarlyEndsAtTheFirstFailureUnlessItIsAcceptable) {
+    RkTopoContext context;
+    const VertexPtr a = Unique(Point3(0, 0, 0), 0.001), b = Unique(Point3(1, 0, 0), 0.001);
+    struct Case {
+        const char* name;
+        bool unknownSense;  // else a UV curve that cannot be evaluated: 6
+        std::uint8_t flags;
+        std::vector<std::int32_t> reported;
+    };
+    const Case cases[] = {
+        {"unknown senses, full walk", true, 0, {2, 2}},
+        {"unknown senses, stop early", true, 0x20, {2}},
+        {"acceptable misses, stop early", false, 0x20, {6, 6}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<CoEdgePtr> coedges = Chain({{a, b}, {b, a}});
+        for (const CoEdgePtr& coedge : coedges) {
+            if (c.unknownSense) {
+                coedge->SetOrientationWithLoop(2);
+            } else {
+                coedge->SetCurveUVAndOrientation(new UnevaluableLine, 1);
+            }
+        }
+        const LoopPtr loop = LoopOf(coedges, 1);
+        RkgArray<RkTopoCheckRecord> report = FreshReport();
+        EXPECT_EQ(loop->CheckValidity(&context, nullptr, nullptr, c.flags, &report), c.reported[0]) << c.name;
+        EXPECT_EQ(Reported(report), c.reported) << c.name;
+    }
+}
+
+TEST(RkFaceCheck, ALoopOnAnotherSurfaceFailsUnlessTheTestIsSkipped) {
+    RkTopoContext context;
+    const VertexPtr a = Unique(Point3(0, 0, 0), 0.001), b = Unique(Point3(1, 0, 0), 0.001);
+    const FacePtr face = Face(Plane().GetPointer(), {LoopOf(Chain({{a, b}, {b, a}}), 1)});
+    RkgArray<RkTopoCheckRecord> report = FreshReport();
+    EXPECT_EQ(face->CheckValidity(&context, nullptr, nullptr, 0, &report), 0);
+    // The loop stands on another face's surface.
+    const FacePtr other = Face(Plane(1.0).GetPointer());
+    face->Loops().data[0]->AttachToFace(*other);
+    EXPECT_EQ(face->CheckValidity(&context, nullptr, nullptr, 0, &report), -1);
+    EXPECT_EQ(face->CheckValidity(&context, nullptr, nullptr, 0x01, &report), 0);
+    EXPECT_EQ(report.size, 1u);
+    EXPECT_EQ(report[0].loop, -1);
+}
