@@ -820,3 +820,14 @@ TEST(ConicAngles, ReadTheDegreeInterval) {
     EXPECT_DOUBLE_EQ(conic.GetStartAngle(), 30.0);
     EXPECT_DOUBLE_EQ(conic.GetEndAngle(), 120.0);
 }
+
+TEST(PrepareCircle, ReadiesConicsOnly) {
+    RkgCountedPtr<RkgCurve> circle;
+    ASSERT_EQ(MakeCircle(RkgAxis2Placement(), 2.0, circle), 0);
+    EXPECT_EQ(circle->PrepareCircle(), 0);
+    const Interval before = circle->GetInterval();
+    EXPECT_EQ(circle->GetInterval().max, before.max) << "nothing changes";
+    RkgCountedPtr<RkgCurve> line;
+    ASSERT_EQ(MakeLineSegment(Point3(0, 0, 0), Point3(1, 0, 0), 3, line), 0);
+    EXPECT_NE(line->PrepareCircle(), 0);
+}

@@ -16,6 +16,7 @@
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
+#include "support/DrawingCurves.h"
 #include "rkgeom/curves/RkgCompositeCurve.h"
 #include "rkgeom/curves/RkgConic.h"
 #include "rkgeom/curves/RkgLine.h"
@@ -42,21 +43,7 @@ RkgCountedPtr<RkgCurve> Segment(const Point3& a, const Point3& b, std::uint32_t 
     return curve;
 }
 
-// A degree-1 B-spline through the points, uniform knots.
-RkgCountedPtr<RkgCurve> Spline2D(std::initializer_list<Point3> list) {
-    RkgArray<Point3> points;
-    RkgArray<double> knots;
-    RkgArray<std::uint32_t> multiplicities;
-    for (const Point3& p : list) {
-        multiplicities.Append(points.size == 0 ? 2u : 1u);
-        knots.Append(static_cast<double>(points.size));
-        points.Append(p);
-    }
-    multiplicities.data[multiplicities.size - 1] = 2;
-    RkgCountedPtr<RkgCurve> curve;
-    EXPECT_EQ(MakeBSplineCurve(points, nullptr, knots, multiplicities, 1, 2, 0, curve), 0);
-    return curve;
-}
+using palvex::test::Spline2D;
 
 // The closed rectangle of the two corners.
 RkgCountedPtr<RkgCurve> Rectangle(double x0, double y0, double x1, double y1) {

@@ -339,3 +339,8 @@ std::int32_t MakeEllipse(const RkgAxis2Placement& placement, double radiusX, dou
     return palvex::detail::MakeUncounted(
         out, [&](RkgCountedPtr<RkgCurve>& held) { return MakeEllipse(placement, radiusX, radiusY, held); });
 }
+
+std::int32_t RkgCurve::PrepareCircle() const {
+    const std::uint32_t type = GetType();
+    return type == RkgTypeCircle || type == RkgTypeEllipse ? RkgStatusSuccess : RkgStatusUndefined;
+}

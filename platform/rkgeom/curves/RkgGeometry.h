@@ -178,6 +178,10 @@ public:
     virtual bool IsPeriodic() const;
     virtual double GetPeriod() const;
     bool IsClosed(const double* tolerance = nullptr) const;
+    // Readies a circle for repeated drawing: 0 for circles and ellipses,
+    // whose closed form needs nothing more, RkgStatusUndefined for any other
+    // kind. Nothing changes either way.
+    std::int32_t PrepareCircle() const;
     std::int32_t GetEndPoints(Point3& start, Point3& end) const;
 
     // A B-spline of the curve over the range (the interval when null): exact

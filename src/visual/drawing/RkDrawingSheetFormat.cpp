@@ -1,0 +1,51 @@
+#include "visual/drawing/RkDrawingSheetFormat.h"
+
+#include <utility>
+
+#include "base/RkTypeIds.h"
+
+namespace {
+
+constexpr std::uint32_t kBadArgument = 20;
+constexpr std::uint32_t kMissing = 200;
+
+}  // namespace
+
+RkDrawingSheetFormat::~RkDrawingSheetFormat() = default;
+
+std::uint32_t RkDrawingSheetFormat::GetType() const { return kRkDrawingSheetFormatType; }
+
+bool RkDrawingSheetFormat::IsOfType(std::uint32_t type) const {
+    return type == kRkDrawingSheetFormatType || RkMemoryManageableObject::IsOfType(type);
+}
+
+void RkDrawingSheetFormat::Serialize(RkSerialization& /*stream*/) const {}
+
+std::uint32_t RkDrawingSheetFormat::Deserialize(RkDeserialization& /*stream*/) { return 0; }
+
+void RkDrawingSheetFormat::PrepareSerialize(RkSerializationWriteContext& /*context*/) const {}
+
+std::uint32_t RkDrawingSheetFormat::Create(const RkString& name, bool portrait, const Point2& size,
+                                           RkDrawingSheetFormat*& out) {
+    out = nullptr;
+    if (!(size.x > 0.0 && size.y > 0.0)) {
+        return kBadArgument;
+    }
+    RkDrawingSheetFormat* const format = new RkDrawingSheetFormat();
+    if (format == nullptr) {
+        return kMissing;
+    }
+    format->name = name;
+    format->size = size;
+    if (portrait) {
+        format->SetPortrait(true);
+    }
+    out = format;
+    return 0;
+}
+
+void RkDrawingSheetFormat::SetPortrait(bool portrait) noexcept {
+    if (portrait ? size.x > size.y : size.y > size.x) {
+        std::swap(size.x, size.y);
+    }
+}

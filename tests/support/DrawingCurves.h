@@ -1,0 +1,31 @@
+#pragma once
+// Curves the drawing tests are built from.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/curves/RkgBSplineCurve.h"
+
+namespace palvex::test {
+
+// The 2D degree-1 B-spline through the points, uniform clamped knots.
+inline RkgCountedPtr<RkgCurve> Spline2D(std::initializer_list<Point3> list) {
+    RkgArray<Point3> points;
+    RkgArray<double> knots;
+    RkgArray<std::uint32_t> multiplicities;
+    for (const Point3& p : list) {
+        multiplicities.Append(points.size == 0 ? 2u : 1u);
+        knots.Append(static_cast<double>(points.size));
+        points.Append(p);
+    }
+    multiplicities.data[multiplicities.size - 1] = 2;
+    RkgCountedPtr<RkgCurve> curve;
+    EXPECT_EQ(MakeBSplineCurve(points, nullptr, knots, multiplicities, 1, 2, 0, curve), 0);
+    return curve;
+}
+
+}  // namespace palvex::test
