@@ -2,6 +2,8 @@
 // Helpers of the read-core tests: plain-bit streams written with RKGEOM and
 // read back through a deserialization bound to a context of a given version.
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,7 +56,9 @@ inline void PutWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint3
 
 // Writes the bytes to a file of the test's temporary folder; its path.
 inline std::string WriteTempFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    const std::string path = ::testing::TempDir() + name;
+    // The process id keeps test programs that run at once apart: they share
+    // the temporary folder.
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
