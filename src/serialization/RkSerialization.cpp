@@ -1,13 +1,23 @@
 #include "serialization/RkSerialization.h"
 
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
 #include "base/RkMessageText.h"
 #include "base/RkOutputFunctions.h"
 #include "model/RkModelFile.h"
 #include "plugins/writers/RkWriterData.h"
+#include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
+#include "rkgeom/core/RkgObjectWithAdditionalData.h"
 
 namespace {
 
 constexpr std::uint32_t kRkgeomVersion = 8227;
+constexpr std::uint32_t kUtf8StringVersion = 4190;
+constexpr std::uint32_t kPresenceCategory = 9;
+constexpr std::uint32_t kBitArrayCategory = 11;
+constexpr std::uint32_t kByteBits = 8;
 
 struct WriteFailure {
     std::int32_t code;
@@ -80,7 +90,85 @@ bool RkSerialization::HasItemBlocks() const { return Info() != nullptr && Info()
 
 bool RkSerialization::IsItemBlockMode() const { return writeContext != nullptr && writeContext->ItemBlockMode; }
 
+std::uint32_t RkSerialization::WriteAnsiString(const char16_t* text) {
+    if (text == nullptr) {
+        return WriteAnsiString(static_cast<const char*>(nullptr));
+    }
+    const std::unique_ptr<char, decltype(&std::free)> narrow(WideToUtf8(text), &std::free);
+    if (narrow == nullptr) {
+        GetOutput()->SetStatus(kRkgOutputMemory);
+        return 0;
+    }
+    return WriteAnsiString(narrow.get());
+}
+
 std::uint32_t RkSerialization::WriteString(const char16_t* text) { return WriteWideString(text); }
+
+std::uint32_t RkSerialization::WriteWideString(const char16_t* text) {
+    const std::uint32_t version = GetVersion();
+    const bool scrambled = codingBlock.HasScrambler() && version < RkSerializationFileInfo::kCurrentFormVersion;
+    if (text == nullptr || (version >= kUtf8StringVersion && !scrambled)) {
+        return RkgSerialization::WriteWideString(text);
+    }
+    WriteBits(1, 1, kPresenceCategory);
+    const std::u16string_view units(text);
+    const auto n = static_cast<std::uint32_t>(units.size());
+    if (version < kUtf8StringVersion) {
+        WriteUnsignedIntegerWithBitCount(2 * n, kByteBits);
+        if (n == 0) {
+            return 1;
+        }
+        std::uint8_t* bytes = codingBlock.GetBuffer1(2 * n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            bytes[2 * i] = static_cast<std::uint8_t>(units[i] & 0xFF);
+            bytes[2 * i + 1] = static_cast<std::uint8_t>(units[i] >> 8);
+        }
+        const std::uint8_t* out = Scrambled(bytes, 2 * n);
+        std::uint32_t result = 1;
+        for (std::uint32_t i = 0; i < 2 * n; ++i) {
+            result = WriteUnsignedIntegerWithBitCount(out[i], kByteBits);
+        }
+        return result;
+    }
+    // Three bytes for a unit at most (a surrogate pair gives four for two).
+    char* utf8 = reinterpret_cast<char*>(codingBlock.GetBuffer1(3 * n + 1));
+    const auto m = static_cast<std::uint32_t>(WideToUtf8Buffer(text, utf8));
+    std::uint32_t result = WriteUnsignedInteger(m);
+    const std::uint8_t* out = Scrambled(reinterpret_cast<const std::uint8_t*>(utf8), m);
+    for (std::uint32_t i = 0; i < m; ++i) {
+        result = WriteCharacter(out[i]);
+    }
+    return result;
+}
+
+const std::uint8_t* RkSerialization::Scrambled(const std::uint8_t* bytes, std::uint32_t count) {
+    if (!codingBlock.HasScrambler()) {
+        return bytes;
+    }
+    std::uint8_t* out = codingBlock.GetBuffer2(count);
+    codingBlock.Scramble(bytes, count, out);
+    return out;
+}
+
+std::uint32_t RkSerialization::WriteAnsiString(const char* text) {
+    if (text == nullptr) {
+        return WriteBoolean(0);
+    }
+    const std::string_view bytes(text);
+    WriteBoolean(1);
+    std::uint32_t result = WriteUnsignedInteger(static_cast<std::uint32_t>(bytes.size()));
+    for (const char c : bytes) {
+        result = WriteCharacter(static_cast<std::uint8_t>(c));
+    }
+    return result;
+}
+
+std::int32_t RkSerialization::SetOutputKey(const RkString& text) {
+    if (GetOutput()->SetKeyText(text.GetText()) != 0) {
+        return -1;
+    }
+    return codingBlock.SetKeyText(text);
+}
 
 double RkSerialization::GetBrepCompressionTolerance() const { return xkSerialization.Tolerance; }
 
@@ -175,6 +263,36 @@ void RkSerialization::ResetCurrentRecords() {
     currentName = RkString();
     currentGraphics = RkGraphics(RkGraphics::kNoIndex, RkGraphics::kNoIndex, 0);
     currentGraphics.SetShow(true, true);
+}
+
+bool WriteBitArray(RkSerialization& stream, std::uint32_t key, const RkgObjectWithAdditionalData* object) {
+    if (object == nullptr) {
+        return false;
+    }
+    const RkgCountedPtr<RkgAdditionalData> data = object->GetAdditionalData(key);
+    const RkgAdditionalData* entry = data.GetPointer();
+    if (entry == nullptr || entry->GetType() != RkgAdditionalDataBaseTypesType) {
+        return false;
+    }
+    const RkgArray<std::uint32_t>& words = static_cast<const RkgAdditionalDataBaseTypes*>(entry)->words;
+    if (words.size == 0) {
+        return false;
+    }
+    const std::uint32_t bits = words.data[0];
+    const std::uint32_t full = bits / 32;
+    const std::uint32_t rest = bits % 32;
+    // An entry shorter than its own count is no bit array to copy.
+    if (words.size - 1 < full + (rest != 0 ? 1 : 0)) {
+        return false;
+    }
+    stream.WriteUnsignedInteger(bits);
+    for (std::uint32_t i = 0; i < full; ++i) {
+        stream.WriteBits(words.data[1 + i], 32, kBitArrayCategory);
+    }
+    if (rest != 0) {
+        stream.WriteBits(words.data[1 + full], rest, kBitArrayCategory);
+    }
+    return true;
 }
 
 void ReportPrcWriteError(const RkSerialization& stream) {
