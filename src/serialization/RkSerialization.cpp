@@ -3,9 +3,12 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "base/RkMessageText.h"
 #include "base/RkOutputFunctions.h"
+#include "geometry/RkBrepModel.h"
+#include "geometry/RkPolyBrepModel.h"
 #include "model/RkModelFile.h"
 #include "plugins/writers/RkWriterData.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
@@ -43,6 +46,34 @@ const WriteFailure& FailureOf(std::uint32_t status) {
 RkWriteLogManager* WriteLogOf(const RkSerialization& stream) {
     const RkModelFileWriterDataPrc* data = stream.GetWriterData();
     return data != nullptr ? data->WriteLog.GetPointer() : nullptr;
+}
+
+// Statistics rows, in the log manager's order.
+enum StatisticsCategory : std::uint32_t {
+    kSolidRow = 0,
+    kOpenShellRow = 1,
+    kSurfaceRow = 2,
+    kFacetedSolidRow = 3,
+    kFacetedSurfaceRow = 4,
+    kCurveRow = 5,
+    kPointRow = 6,
+    kCoordinateSystemRow = 7,
+    kPlaneRow = 8,
+    kNoteRow = 9,
+};
+constexpr std::uint32_t kNoValue = 0xFFFFFFFF;
+
+// The kinds that count by their kind alone, in the order they are tested.
+constexpr std::pair<std::uint32_t, std::uint32_t> kKindRows[] = {
+    {1000062, kCoordinateSystemRow}, {1000051, kPointRow}, {1000052, kCurveRow},
+    {1000055, kPlaneRow},            {1000601, kNoteRow},
+};
+constexpr std::uint32_t kPolyBrepModelType = 1000066;
+constexpr std::uint32_t kBrepModelType = 1000065;
+
+void CountRow(RkLogManager& log, std::uint32_t row, std::uint32_t value) {
+    log.AddTypeCount(row, 1, value);
+    log.AddStatusCount(row, row, 1, static_cast<std::int32_t>(value));
 }
 
 void PrintLine(const RkWChar* key, const RkWChar* format) { GetOutputFunctions().print(GetMsgFormat(key, format)); }
@@ -293,6 +324,59 @@ bool WriteBitArray(RkSerialization& stream, std::uint32_t key, const RkgObjectWi
         stream.WriteBits(words.data[1 + full], rest, kBitArrayCategory);
     }
     return true;
+}
+
+RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context) {
+    auto linked = std::make_unique<RkSerializationWriteContext>();
+    linked->fileInfo = context.fileInfo;
+    linked->rootContext = context.rootContext;
+    linked->fileStructureRecord.SetFileStructure(context.fileStructureRecord.FileStructure(),
+                                                 context.fileStructureRecord.IsExisting() ? 1 : 0);
+    context.linkedContext = std::move(linked);
+    return context.linkedContext.get();
+}
+
+void CountEntityForStatistics(RkSerialization& stream, RkgCountedObjectWithType* entity) {
+    RkWriteLogManager* log = WriteLogOf(stream);
+    const RkSerializationWriteContext* context = stream.GetWriteContext();
+    if (entity == nullptr || log == nullptr || (context != nullptr && context->GetLinkedContext() == nullptr)) {
+        return;
+    }
+    for (const auto& [kind, row] : kKindRows) {
+        if (entity->IsOfType(kind)) {
+            CountRow(*log, row, kNoValue);
+            return;
+        }
+    }
+    if (entity->IsOfType(kPolyBrepModelType)) {
+        const auto* poly = static_cast<const RkPolyBrepModel*>(entity);
+        if (poly->IsFacetedSolid()) {
+            CountRow(*log, kFacetedSolidRow, kNoValue);
+        } else if (poly->IsFacetedShell()) {
+            CountRow(*log, kFacetedSurfaceRow, kNoValue);
+        }
+        return;
+    }
+    if (!entity->IsOfType(kBrepModelType)) {
+        return;
+    }
+    auto* model = static_cast<RkBrepModel*>(entity);
+    const bool solid = model->IsSolid();
+    const bool shell = !solid && model->IsShell();
+    const bool surface = !solid && !shell && model->IsSurface();
+    if (model->IsEmpty()) {
+        if (solid) {
+            CountRow(*log, kFacetedSolidRow, kNoValue);
+        } else if (shell || surface) {
+            CountRow(*log, kFacetedSurfaceRow, kNoValue);
+        }
+    } else if (solid) {
+        CountRow(*log, kSolidRow, model->FaceCount());
+    } else if (shell) {
+        CountRow(*log, kOpenShellRow, model->FaceCount());
+    } else if (surface) {
+        CountRow(*log, kSurfaceRow, kNoValue);
+    }
 }
 
 void ReportPrcWriteError(const RkSerialization& stream) {

@@ -5,6 +5,7 @@
 // name and graphics that PRC writes by difference.
 
 #include <cstdint>
+#include <memory>
 
 #include "base/RkGraphics.h"
 #include "base/RkProgressCounter.h"
@@ -49,13 +50,27 @@ public:
     RkFileStructureContext& FileStructureRecord() noexcept { return fileStructureRecord; }
     const RkFileStructureContext& FileStructureRecord() const noexcept { return fileStructureRecord; }
 
+    // The root context of a sub-file's context; null in the root context.
+    RkSerializationWriteContext* GetRootContext() const noexcept { return rootContext; }
+    void SetRootContext(RkSerializationWriteContext* root) noexcept { rootContext = root; }
+    // The second context of the same file structure, owned; null until made.
+    RkSerializationWriteContext* GetLinkedContext() const noexcept { return linkedContext.get(); }
+
     // Entities are written as item blocks, each on its own.
     bool ItemBlockMode = false;
 
 private:
+    friend PALVEX_API RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context);
+
     RkSerializationFileInfo fileInfo;
     RkFileStructureContext fileStructureRecord;
+    RkSerializationWriteContext* rootContext = nullptr;
+    std::unique_ptr<RkSerializationWriteContext> linkedContext;
 };
+
+// Makes the linked context of `context` (a previous one goes): the same file
+// information, root context and file structure. Answers it.
+PALVEX_API RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context);
 
 class PALVEX_API RkSerialization : public RkgSerialization {
 public:
@@ -188,6 +203,11 @@ private:
 // entry of base type 12073): UnsignedInteger bit count, then the bits by
 // 32-bit words. False, writing nothing, when there is none.
 PALVEX_API bool WriteBitArray(RkSerialization& stream, std::uint32_t key, const RkgObjectWithAdditionalData* object);
+
+// Counts a written entity in the first statistics category it falls in, on
+// the writer data's write log; nothing without a log, or while the write
+// context has no linked context.
+PALVEX_API void CountEntityForStatistics(RkSerialization& stream, RkgCountedObjectWithType* entity);
 
 // Prints, through the error output, the message of the output's failure.
 PALVEX_API void ReportPrcWriteError(const RkSerialization& stream);
