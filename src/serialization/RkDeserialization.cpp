@@ -4,7 +4,9 @@
 
 #include "base/RkMessageText.h"
 #include "base/RkOutputFunctions.h"
+#include "base/RkArrayOfModellerAttributes.h"
 #include "base/RkPRCAllBase.h"
+#include "base/RkPointerAttribute.h"
 #include "plugins/readers/RkInfoLoadFile.h"
 #include "plugins/readers/RkReadParameters.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
@@ -255,6 +257,58 @@ void ReportPrcReadError(RkDeserialization& deserialization) {
     }
     const Message& message = status <= 6 ? kMessages[status - 1] : kMessages[6];
     GetOutputFunctions().reportError(u"PRC", u"%s", GetMsgText(message.key, message.text));
+}
+
+std::uint32_t RkDeserialization::ReadAdditionalData(RkgCountedPtr<RkgAdditionalData>& out) {
+    constexpr std::uint32_t kFailedCreationId = 12070;
+    constexpr std::uint32_t kPointerAttributeId = 1000042;
+    constexpr std::uint32_t kModellerAttributesId = 1001002;
+    out = nullptr;
+    std::uint32_t type = 0;
+    if (ReadTypeId(type) == 0) {
+        Fail(kRkgInputDamaged);
+        return PALVEX_TRACE_READ();
+    }
+    RkgCountedPtr<RkgAdditionalData> entry;
+    std::uint32_t read = 0;
+    switch (type) {
+    case 0:
+        return 1;
+    case kFailedCreationId:
+        Fail(kRkgInputMemory);
+        return PALVEX_TRACE_READ();
+    case RkgBaseTypeWordId:
+    case RkgBaseTypeDoubleId:
+    case RkgBaseTypeBytesId: {
+        auto* value = new RkgAdditionalDataBaseTypes(0, 1, 0);
+        entry = value;
+        read = type == RkgBaseTypeWordId     ? ReadBaseTypeValue1(*value)
+               : type == RkgBaseTypeDoubleId ? ReadBaseTypeValue2(*value)
+                                             : ReadBaseTypeValue3(*value);
+        break;
+    }
+    case RkgAdditionalDataBaseTypesType:
+        entry = new RkgAdditionalDataBaseTypes(0, 1, 1);
+        read = entry.GetPointer()->Deserialize(*this);
+        break;
+    case kPointerAttributeId:
+        entry = new RkPointerAttribute(0, nullptr, 1, 0);
+        read = entry.GetPointer()->Deserialize(*this);
+        break;
+    case kModellerAttributesId:
+        entry = new RkArrayOfModellerAttributes();
+        read = entry.GetPointer()->Deserialize(*this);
+        break;
+    default:
+        Fail(kRkgInputDamaged);
+        return PALVEX_TRACE_READ();
+    }
+    if (read == 0) {
+        Fail(kRkgInputDamaged);
+        return PALVEX_TRACE_READ();
+    }
+    out = entry;
+    return 1;
 }
 
 std::uint32_t ReadBitArray(RkDeserialization& deserialization, std::uint32_t key, RkgObjectWithAdditionalData* object) {

@@ -17,6 +17,7 @@
 #include "xk/RkXKDeserialization.h"
 
 class RkDeserializationContext;
+class RkgAdditionalData;
 class RkInfoLoadFile;
 class RkPRCAllBase;
 class RkgCountedObject;
@@ -132,6 +133,9 @@ public:
     RkGraphics& CurrentGraphics() noexcept { return currentGraphics; }
     // Sets `code` on the input unless a status is already set.
     void Fail(std::uint32_t code);
+    // One additional-data entry by its type id; type 0 is no entry. 1, or 0
+    // with status 1 (2 for the id that stands for a failed creation).
+    std::uint32_t ReadAdditionalData(RkgCountedPtr<RkgAdditionalData>& out);
 
     std::uint8_t SpareFlag = 0;
     SchemaRunBounds SchemaBounds;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "serialization/RkDeserialization.h"
+#include "serialization/RkSerializationFileInfo.h"
 
 namespace {
 
@@ -44,7 +45,9 @@ std::uint32_t RkDeserialization::ReadAnsiString(char*& out) {
 
 std::uint32_t RkDeserialization::ReadString(RkString& out) {
     const std::uint32_t version = GetVersion();
-    if (version >= kUtf8StringVersion && !headerRecord.HasScrambler()) {
+    // Streams from 6300 are never scrambled, whatever the block holds.
+    if (version >= kUtf8StringVersion &&
+        (version >= RkSerializationFileInfo::kCurrentFormVersion || !headerRecord.HasScrambler())) {
         std::unique_ptr<char16_t[]> text;
         if (RkgDeserialization::ReadString(text) == 0) {
             Fail(kRkgInputDamaged);

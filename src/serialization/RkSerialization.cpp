@@ -1,13 +1,26 @@
 #include "serialization/RkSerialization.h"
 
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <utility>
+
 #include "base/RkMessageText.h"
 #include "base/RkOutputFunctions.h"
+#include "geometry/RkBrepModel.h"
+#include "geometry/RkPolyBrepModel.h"
 #include "model/RkModelFile.h"
 #include "plugins/writers/RkWriterData.h"
+#include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
+#include "rkgeom/core/RkgObjectWithAdditionalData.h"
 
 namespace {
 
 constexpr std::uint32_t kRkgeomVersion = 8227;
+constexpr std::uint32_t kUtf8StringVersion = 4190;
+constexpr std::uint32_t kPresenceCategory = 9;
+constexpr std::uint32_t kBitArrayCategory = 11;
+constexpr std::uint32_t kByteBits = 8;
 
 struct WriteFailure {
     std::int32_t code;
@@ -33,6 +46,34 @@ const WriteFailure& FailureOf(std::uint32_t status) {
 RkWriteLogManager* WriteLogOf(const RkSerialization& stream) {
     const RkModelFileWriterDataPrc* data = stream.GetWriterData();
     return data != nullptr ? data->WriteLog.GetPointer() : nullptr;
+}
+
+// Statistics rows, in the log manager's order.
+enum StatisticsCategory : std::uint32_t {
+    kSolidRow = 0,
+    kOpenShellRow = 1,
+    kSurfaceRow = 2,
+    kFacetedSolidRow = 3,
+    kFacetedSurfaceRow = 4,
+    kCurveRow = 5,
+    kPointRow = 6,
+    kCoordinateSystemRow = 7,
+    kPlaneRow = 8,
+    kNoteRow = 9,
+};
+constexpr std::uint32_t kNoValue = 0xFFFFFFFF;
+
+// The kinds that count by their kind alone, in the order they are tested.
+constexpr std::pair<std::uint32_t, std::uint32_t> kKindRows[] = {
+    {1000062, kCoordinateSystemRow}, {1000051, kPointRow}, {1000052, kCurveRow},
+    {1000055, kPlaneRow},            {1000601, kNoteRow},
+};
+constexpr std::uint32_t kPolyBrepModelType = 1000066;
+constexpr std::uint32_t kBrepModelType = 1000065;
+
+void CountRow(RkLogManager& log, std::uint32_t row, std::uint32_t value) {
+    log.AddTypeCount(row, 1, value);
+    log.AddStatusCount(row, row, 1, static_cast<std::int32_t>(value));
 }
 
 void PrintLine(const RkWChar* key, const RkWChar* format) { GetOutputFunctions().print(GetMsgFormat(key, format)); }
@@ -80,7 +121,85 @@ bool RkSerialization::HasItemBlocks() const { return Info() != nullptr && Info()
 
 bool RkSerialization::IsItemBlockMode() const { return writeContext != nullptr && writeContext->ItemBlockMode; }
 
+std::uint32_t RkSerialization::WriteAnsiString(const char16_t* text) {
+    if (text == nullptr) {
+        return WriteAnsiString(static_cast<const char*>(nullptr));
+    }
+    const std::unique_ptr<char, decltype(&std::free)> narrow(WideToUtf8(text), &std::free);
+    if (narrow == nullptr) {
+        GetOutput()->SetStatus(kRkgOutputMemory);
+        return 0;
+    }
+    return WriteAnsiString(narrow.get());
+}
+
 std::uint32_t RkSerialization::WriteString(const char16_t* text) { return WriteWideString(text); }
+
+std::uint32_t RkSerialization::WriteWideString(const char16_t* text) {
+    const std::uint32_t version = GetVersion();
+    const bool scrambled = codingBlock.HasScrambler() && version < RkSerializationFileInfo::kCurrentFormVersion;
+    if (text == nullptr || (version >= kUtf8StringVersion && !scrambled)) {
+        return RkgSerialization::WriteWideString(text);
+    }
+    WriteBits(1, 1, kPresenceCategory);
+    const std::u16string_view units(text);
+    const auto n = static_cast<std::uint32_t>(units.size());
+    if (version < kUtf8StringVersion) {
+        WriteUnsignedIntegerWithBitCount(2 * n, kByteBits);
+        if (n == 0) {
+            return 1;
+        }
+        std::uint8_t* bytes = codingBlock.GetBuffer1(2 * n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            bytes[2 * i] = static_cast<std::uint8_t>(units[i] & 0xFF);
+            bytes[2 * i + 1] = static_cast<std::uint8_t>(units[i] >> 8);
+        }
+        const std::uint8_t* out = Scrambled(bytes, 2 * n);
+        std::uint32_t result = 1;
+        for (std::uint32_t i = 0; i < 2 * n; ++i) {
+            result = WriteUnsignedIntegerWithBitCount(out[i], kByteBits);
+        }
+        return result;
+    }
+    // Three bytes for a unit at most (a surrogate pair gives four for two).
+    char* utf8 = reinterpret_cast<char*>(codingBlock.GetBuffer1(3 * n + 1));
+    const auto m = static_cast<std::uint32_t>(WideToUtf8Buffer(text, utf8));
+    std::uint32_t result = WriteUnsignedInteger(m);
+    const std::uint8_t* out = Scrambled(reinterpret_cast<const std::uint8_t*>(utf8), m);
+    for (std::uint32_t i = 0; i < m; ++i) {
+        result = WriteCharacter(out[i]);
+    }
+    return result;
+}
+
+const std::uint8_t* RkSerialization::Scrambled(const std::uint8_t* bytes, std::uint32_t count) {
+    if (!codingBlock.HasScrambler()) {
+        return bytes;
+    }
+    std::uint8_t* out = codingBlock.GetBuffer2(count);
+    codingBlock.Scramble(bytes, count, out);
+    return out;
+}
+
+std::uint32_t RkSerialization::WriteAnsiString(const char* text) {
+    if (text == nullptr) {
+        return WriteBoolean(0);
+    }
+    const std::string_view bytes(text);
+    WriteBoolean(1);
+    std::uint32_t result = WriteUnsignedInteger(static_cast<std::uint32_t>(bytes.size()));
+    for (const char c : bytes) {
+        result = WriteCharacter(static_cast<std::uint8_t>(c));
+    }
+    return result;
+}
+
+std::int32_t RkSerialization::SetOutputKey(const RkString& text) {
+    if (GetOutput()->SetKeyText(text.GetText()) != 0) {
+        return -1;
+    }
+    return codingBlock.SetKeyText(text);
+}
 
 double RkSerialization::GetBrepCompressionTolerance() const { return xkSerialization.Tolerance; }
 
@@ -175,6 +294,89 @@ void RkSerialization::ResetCurrentRecords() {
     currentName = RkString();
     currentGraphics = RkGraphics(RkGraphics::kNoIndex, RkGraphics::kNoIndex, 0);
     currentGraphics.SetShow(true, true);
+}
+
+bool WriteBitArray(RkSerialization& stream, std::uint32_t key, const RkgObjectWithAdditionalData* object) {
+    if (object == nullptr) {
+        return false;
+    }
+    const RkgCountedPtr<RkgAdditionalData> data = object->GetAdditionalData(key);
+    const RkgAdditionalData* entry = data.GetPointer();
+    if (entry == nullptr || entry->GetType() != RkgAdditionalDataBaseTypesType) {
+        return false;
+    }
+    const RkgArray<std::uint32_t>& words = static_cast<const RkgAdditionalDataBaseTypes*>(entry)->words;
+    if (words.size == 0) {
+        return false;
+    }
+    const std::uint32_t bits = words.data[0];
+    const std::uint32_t full = bits / 32;
+    const std::uint32_t rest = bits % 32;
+    // An entry shorter than its own count is no bit array to copy.
+    if (words.size - 1 < full + (rest != 0 ? 1 : 0)) {
+        return false;
+    }
+    stream.WriteUnsignedInteger(bits);
+    for (std::uint32_t i = 0; i < full; ++i) {
+        stream.WriteBits(words.data[1 + i], 32, kBitArrayCategory);
+    }
+    if (rest != 0) {
+        stream.WriteBits(words.data[1 + full], rest, kBitArrayCategory);
+    }
+    return true;
+}
+
+RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context) {
+    auto linked = std::make_unique<RkSerializationWriteContext>();
+    linked->fileInfo = context.fileInfo;
+    linked->rootContext = context.rootContext;
+    linked->fileStructureRecord.SetFileStructure(context.fileStructureRecord.FileStructure(),
+                                                 context.fileStructureRecord.IsExisting() ? 1 : 0);
+    context.linkedContext = std::move(linked);
+    return context.linkedContext.get();
+}
+
+void CountEntityForStatistics(RkSerialization& stream, RkgCountedObjectWithType* entity) {
+    RkWriteLogManager* log = WriteLogOf(stream);
+    const RkSerializationWriteContext* context = stream.GetWriteContext();
+    if (entity == nullptr || log == nullptr || (context != nullptr && context->GetLinkedContext() == nullptr)) {
+        return;
+    }
+    for (const auto& [kind, row] : kKindRows) {
+        if (entity->IsOfType(kind)) {
+            CountRow(*log, row, kNoValue);
+            return;
+        }
+    }
+    if (entity->IsOfType(kPolyBrepModelType)) {
+        const auto* poly = static_cast<const RkPolyBrepModel*>(entity);
+        if (poly->IsFacetedSolid()) {
+            CountRow(*log, kFacetedSolidRow, kNoValue);
+        } else if (poly->IsFacetedShell()) {
+            CountRow(*log, kFacetedSurfaceRow, kNoValue);
+        }
+        return;
+    }
+    if (!entity->IsOfType(kBrepModelType)) {
+        return;
+    }
+    auto* model = static_cast<RkBrepModel*>(entity);
+    const bool solid = model->IsSolid();
+    const bool shell = !solid && model->IsShell();
+    const bool surface = !solid && !shell && model->IsSurface();
+    if (model->IsEmpty()) {
+        if (solid) {
+            CountRow(*log, kFacetedSolidRow, kNoValue);
+        } else if (shell || surface) {
+            CountRow(*log, kFacetedSurfaceRow, kNoValue);
+        }
+    } else if (solid) {
+        CountRow(*log, kSolidRow, model->FaceCount());
+    } else if (shell) {
+        CountRow(*log, kOpenShellRow, model->FaceCount());
+    } else if (surface) {
+        CountRow(*log, kSurfaceRow, kNoValue);
+    }
 }
 
 void ReportPrcWriteError(const RkSerialization& stream) {

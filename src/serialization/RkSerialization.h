@@ -5,6 +5,7 @@
 // name and graphics that PRC writes by difference.
 
 #include <cstdint>
+#include <memory>
 
 #include "base/RkGraphics.h"
 #include "base/RkProgressCounter.h"
@@ -18,6 +19,7 @@
 #include "xk/RkXKSerialization.h"
 
 class RkgCountedObjectWithType;
+class RkgObjectWithAdditionalData;
 class RkModelFile;
 class RkModelFileWriterDataPrc;
 class RkPRCAllBase;
@@ -48,13 +50,27 @@ public:
     RkFileStructureContext& FileStructureRecord() noexcept { return fileStructureRecord; }
     const RkFileStructureContext& FileStructureRecord() const noexcept { return fileStructureRecord; }
 
+    // The root context of a sub-file's context; null in the root context.
+    RkSerializationWriteContext* GetRootContext() const noexcept { return rootContext; }
+    void SetRootContext(RkSerializationWriteContext* root) noexcept { rootContext = root; }
+    // The second context of the same file structure, owned; null until made.
+    RkSerializationWriteContext* GetLinkedContext() const noexcept { return linkedContext.get(); }
+
     // Entities are written as item blocks, each on its own.
     bool ItemBlockMode = false;
 
 private:
+    friend PALVEX_API RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context);
+
     RkSerializationFileInfo fileInfo;
     RkFileStructureContext fileStructureRecord;
+    RkSerializationWriteContext* rootContext = nullptr;
+    std::unique_ptr<RkSerializationWriteContext> linkedContext;
 };
+
+// Makes the linked context of `context` (a previous one goes): the same file
+// information, root context and file structure. Answers it.
+PALVEX_API RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context);
 
 class PALVEX_API RkSerialization : public RkgSerialization {
 public:
@@ -82,8 +98,14 @@ public:
     bool HasLegacyOption() const override;
     bool HasItemBlocks() const override;
     bool IsItemBlockMode() const override;
+    // The UTF-8 form of the text as a narrow string.
+    std::uint32_t WriteAnsiString(const char16_t* text) override;
     // The text through WriteWideString.
     std::uint32_t WriteString(const char16_t* text) override;
+    // A presence bit, then below 4190 the UTF-16 code units as bytes (low
+    // byte first), each an UnsignedInteger; from 4190 the UTF-8 byte count
+    // and bytes. Old-form streams with a scrambler scramble the bytes.
+    std::uint32_t WriteWideString(const char16_t* text) override;
     virtual double GetBrepCompressionTolerance() const;
     // The third version field of the write context's file information; 0
     // without a context.
@@ -102,9 +124,16 @@ public:
     virtual std::uint32_t WritePrcHeader();
     virtual std::uint32_t WriteTypeCode(std::uint32_t type);
 
+    using RkgSerialization::WriteAnsiString;
+    // A narrow text or null, as RkDeserialization::ReadAnsiString reads it:
+    // Boolean present, UnsignedInteger byte count, one Character per byte.
+    std::uint32_t WriteAnsiString(const char* text);
     using RkgSerialization::WriteString;
     // A string as RkDeserialization::ReadString reads it back.
     std::uint32_t WriteString(const RkString& text);
+    // Hands the key to the output and keeps its narrow copy: 0, or -1 when
+    // the output or the block refuses it.
+    std::int32_t SetOutputKey(const RkString& text);
 
     // Makes this serialization write a sub-file of `parent` through `context`.
     void InitFromParent(const RkSerialization& parent, RkSerializationWriteContext* context);
@@ -154,6 +183,8 @@ private:
         return writeContext != nullptr ? &writeContext->FileInfo() : nullptr;
     }
     void ResetCurrentRecords();
+    // The bytes scrambled when the block has a scrambler, in a work buffer.
+    const std::uint8_t* Scrambled(const std::uint8_t* bytes, std::uint32_t count);
 
     RkXKSerialization xkSerialization;
     RkStringCodingBlock codingBlock;
@@ -167,6 +198,16 @@ private:
     RkString currentName;
     RkGraphics currentGraphics;
 };
+
+// The stored bit array that `object` keeps under `key` (an additional-data
+// entry of base type 12073): UnsignedInteger bit count, then the bits by
+// 32-bit words. False, writing nothing, when there is none.
+PALVEX_API bool WriteBitArray(RkSerialization& stream, std::uint32_t key, const RkgObjectWithAdditionalData* object);
+
+// Counts a written entity in the first statistics category it falls in, on
+// the writer data's write log; nothing without a log, or while the write
+// context has no linked context.
+PALVEX_API void CountEntityForStatistics(RkSerialization& stream, RkgCountedObjectWithType* entity);
 
 // Prints, through the error output, the message of the output's failure.
 PALVEX_API void ReportPrcWriteError(const RkSerialization& stream);

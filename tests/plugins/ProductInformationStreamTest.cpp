@@ -11,6 +11,7 @@
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "support/FilledProductInformations.h"
 #include "support/ProductInformationStream.h"
+#include "support/SerializedBits.h"
 
 namespace {
 
@@ -56,17 +57,8 @@ void ExpectSameCat(const RkProductInformationCatvek& read, const RkProductInform
 
 // Bits written straight into a stream of the current version.
 std::vector<std::uint8_t> RawBits(const std::function<void(RkSerialization&)>& write) {
-    RkgArray<std::uint8_t> bytes;
-    RkgMemoryOutputSink sink{bytes};
-    RkgOutputBuffer out(&sink, 0, 0);
     RkSerializationWriteContext context(kCurrentVersion);
-    RkSerialization stream;
-    stream.SetOutput(&out);
-    stream.SetWriteContext(&context);
-    write(stream);
-    stream.EndSection();
-    stream.SetOutput(nullptr);
-    return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
+    return palvex::test::SerializedBits(context, write);
 }
 
 // What the owner and the base content write at the current version for a

@@ -7,22 +7,10 @@
 #include "SerializationTestSupport.h"
 #include "serialization/RkPrcHeader.h"
 #include "serialization/RkSerialization.h"
-#include "serialization/WriteClock.h"
 #include "xk/RkXKDeserialization.h"
 #include "xk/RkXKSerialization.h"
 
 namespace {
-
-constexpr std::int64_t kPinnedClock = 1767225600;
-
-std::int64_t PinnedClock() { return kPinnedClock; }
-
-// Pins the write clock while it lives.
-struct PinnedWriteClock {
-    PinnedWriteClock() : previous(palvex::detail::SetWriteClock(&PinnedClock)) {}
-    ~PinnedWriteClock() { palvex::detail::SetWriteClock(previous); }
-    palvex::detail::WriteClockFunction previous;
-};
 
 // A serialization over a memory output of the given framing (0: old form).
 struct MemoryWrite {
@@ -108,7 +96,7 @@ TEST(PrcHeaderWriteTest, LegacyHeaderReadsBackWithItsFields) {
         MemoryWrite write(context);
         RkStringCodingBlock& block = write.stream.CodingBlock();
         ASSERT_EQ(WriteLegacyHeader(block, write.stream), 1u);
-        EXPECT_EQ(block.Seed, static_cast<std::uint64_t>(kPinnedClock));
+        EXPECT_EQ(block.Seed, static_cast<std::uint64_t>(PinnedWriteClock::kSeconds));
         EXPECT_TRUE(block.HasScrambler());
 
         PlainReader reader(write.Finish(), 0);

@@ -98,3 +98,18 @@ inline void WriteLegacyHeader(RkgSerialization& out, const LegacyHeaderFields& f
     }
     out.WriteCharacter(f.Flags);
 }
+
+#include "serialization/WriteClock.h"
+
+// The write clock pinned at 2026-01-01 00:00:00 UTC while it lives.
+struct PinnedWriteClock {
+    static constexpr std::int64_t kSeconds = 1767225600;
+    static std::int64_t Seconds() { return kSeconds; }
+
+    PinnedWriteClock() : previous(palvex::detail::SetWriteClock(&Seconds)) {}
+    ~PinnedWriteClock() { palvex::detail::SetWriteClock(previous); }
+    PinnedWriteClock(const PinnedWriteClock&) = delete;
+    PinnedWriteClock& operator=(const PinnedWriteClock&) = delete;
+
+    palvex::detail::WriteClockFunction previous;
+};

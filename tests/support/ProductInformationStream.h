@@ -15,26 +15,18 @@
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkSerialization.h"
+#include "support/SerializedBits.h"
 
 namespace palvex::test {
 
 // The plain bits `information` writes at `version` (and `third`, 0: the same).
 inline std::vector<std::uint8_t> WriteInformation(const RkProductInformation& information, std::uint32_t version,
                                                   const ProductStatusRecord& status = {}, std::uint32_t third = 0) {
-    RkgArray<std::uint8_t> bytes;
-    RkgMemoryOutputSink sink{bytes};
-    RkgOutputBuffer out(&sink, 0, 0);
     RkSerializationWriteContext context(version);
     if (third != 0) {
         context.FileInfo().SecondVersion = third;
     }
-    RkSerialization stream;
-    stream.SetOutput(&out);
-    stream.SetWriteContext(&context);
-    information.Serialize(stream, status);
-    stream.EndSection();
-    stream.SetOutput(nullptr);
-    return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
+    return SerializedBits(context, [&](RkSerialization& stream) { information.Serialize(stream, status); });
 }
 
 // One read of such bits through a context of `version` (and `third`).

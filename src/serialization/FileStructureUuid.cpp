@@ -1,0 +1,22 @@
+#include "serialization/FileStructureUuid.h"
+
+#include "serialization/Md5.h"
+#include "serialization/WriteClock.h"
+
+std::uint32_t MakeFileStructureUuid(RkUuid& out, const RkgArray<std::uint8_t>& bytes, std::uint32_t counter) {
+    Md5Context context;
+    Md5Init(context);
+    Md5Update(context, bytes.data, bytes.size);
+    std::uint8_t digest[16];
+    Md5Final(digest, context);
+    std::uint32_t words[4];
+    for (int i = 0; i < 4; ++i) {
+        words[i] = std::uint32_t{digest[4 * i]} | (std::uint32_t{digest[4 * i + 1]} << 8) |
+                   (std::uint32_t{digest[4 * i + 2]} << 16) | (std::uint32_t{digest[4 * i + 3]} << 24);
+    }
+    out.Words[0] = words[0] ^ words[1];
+    out.Words[1] = words[2] ^ words[3];
+    out.Words[2] = counter;
+    out.Words[3] = static_cast<std::uint32_t>(palvex::detail::WriteClockSeconds());
+    return 0;
+}
