@@ -35,12 +35,16 @@ public:
     std::uint32_t RetargetFaces(const RkgCountedPtr<RkStep>& newBrepData);
 
     RkgCountedPtr<RkStep>& BrepData() noexcept { return brepData; }
+    const RkgCountedPtr<RkStep>& BrepData() const noexcept { return brepData; }
     RkgCountedPtr<RkgCountedObjectWithType>& Second() noexcept { return second; }
+    const RkgCountedPtr<RkgCountedObjectWithType>& Second() const noexcept { return second; }
     RkgCountedPtr<RkgCountedObjectWithType>& Third() noexcept { return third; }
+    const RkgCountedPtr<RkgCountedObjectWithType>& Third() const noexcept { return third; }
     RkgArray<RkStep*>& Items() noexcept { return items; }
     std::uint32_t GetItemKind() const noexcept { return itemKind; }
     void SetItemKind(std::uint32_t kind) noexcept { itemKind = kind; }
     RkgArray<std::uint32_t>& Indices() noexcept { return indices; }
+    const RkgArray<std::uint32_t>& Indices() const noexcept { return indices; }
 
 private:
     RkgCountedPtr<RkStep> brepData;

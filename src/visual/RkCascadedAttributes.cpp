@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "base/RkGraphics.h"
+#include "base/RkReferenceOnTopoItem.h"
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
@@ -27,6 +28,28 @@ RkProductRelationshipItem* NextRelationshipItem(const RkLinkedItem* link) {
         return nullptr;
     }
     return dynamic_cast<RkProductRelationshipItem*>(next);
+}
+
+// A reference onto exactly one face, by one index equal to `faceIndex`.
+bool DesignatesFace(const RkMemoryManageableObject* target, std::uint32_t faceIndex) {
+    if (target == nullptr || !target->IsOfType(kRkReferenceOnTopoItemType)) {
+        return false;
+    }
+    const auto& reference = static_cast<const RkReferenceOnTopoItem&>(*target);
+    const RkgArray<std::uint32_t>& indices = reference.Indices();
+    return reference.GetItemKind() == kRkFaceType && indices.size == 1 && indices.data[0] == faceIndex;
+}
+
+// The owners match by the first pointer both hold: the B-rep data, else the
+// second pointer; the third only when both hold it and it is the same.
+bool SameOwner(const RkReferenceOnTopoItem& reference, const RkReferenceOnTopoItem& other) {
+    if (!reference.BrepData().IsNull() && !other.BrepData().IsNull()) {
+        return reference.BrepData().GetPointer() == other.BrepData().GetPointer();
+    }
+    if (!reference.Second().IsNull() && !other.Second().IsNull()) {
+        return reference.Second().GetPointer() == other.Second().GetPointer();
+    }
+    return !reference.Third().IsNull() && reference.Third().GetPointer() == other.Third().GetPointer();
 }
 
 }  // namespace
@@ -394,6 +417,39 @@ void RkCascadedAttributes::ComputeForEntity(const RkStep& entity, const RkCascad
     ApplyGraphics(record, father, applyFilter, legacyStyle);
     name = chosenName;
     matchedTarget = matched;
+}
+
+void RkCascadedAttributes::ComputeForFace(const RkGraphics* record, const RkReferenceOnTopoItem& owner,
+                                          std::uint32_t faceIndex, const RkCascadedAttributes& father,
+                                          bool applyFilter, bool legacyStyle) {
+    if (record != nullptr && father.relationshipLinks != nullptr) {
+        LinkList& links = *father.relationshipLinks;
+        for (std::uint32_t i = 0; i < links.size; ++i) {
+            const RkLinkedItem& link = palvex::detail::NonNull(links.data[i].GetPointer());
+            if (!DesignatesFace(link.GetTarget(), faceIndex)) {
+                continue;
+            }
+            LinkList& origins = palvex::detail::NonNull(father.linkOrigins);
+            const RkLinkedItem& origin = palvex::detail::NonNull(origins[static_cast<std::int32_t>(i)].GetPointer());
+            const RkStep* const holder = static_cast<const RkStep*>(origin.GetData());
+            record = holder != nullptr ? holder->GetSpecificBaseData() : nullptr;
+            links.RemoveAt(i);
+            origins.RemoveAt(i);
+            break;
+        }
+    } else if (record != nullptr && father.entityReferences != nullptr) {
+        const ReferenceList& references = *father.entityReferences;
+        for (std::uint32_t i = 0; i < references.size; ++i) {
+            const RkStepEntityReference& reference = palvex::detail::NonNull(references.data[i].GetPointer());
+            RkPRCAllBase* const target = reference.GetReferencedEntity();
+            if (DesignatesFace(target, faceIndex) &&
+                SameOwner(static_cast<const RkReferenceOnTopoItem&>(*target), owner)) {
+                record = reference.GetSpecificBaseData();
+                break;
+            }
+        }
+    }
+    ApplyGraphics(record, father, applyFilter, legacyStyle);
 }
 
 bool RkCascadedAttributes::MarkFilteredEntities(RkPRCAllBase* entity, const ReferenceList& references, bool set) {

@@ -20,6 +20,7 @@
 class RkGraphics;
 class RkPRCAllBase;
 class RkProductRelationship;
+class RkReferenceOnTopoItem;
 class RkStep;
 
 // The three list pointers never own their lists: the walker owns them and
@@ -102,6 +103,16 @@ public:
     // whose origin has no holder, raises RkStrongAssertFailed first.
     void ComputeForEntity(const RkStep& entity, const RkCascadedAttributes& father, bool applyFilter,
                           bool legacyStyle);
+    // ApplyGraphics for one face of a B-rep: the record given, unless (only
+    // when one is given) an override designates exactly this face by one
+    // index — the first relationship link whose raw target does (its
+    // origin's holder gives the record, or none; the link and its origin
+    // leave the father's lists), else, without links, the first entity
+    // reference onto such a face whose owner matches `owner` (its own
+    // record). Name and matched target stay the father's. A null list
+    // element raises RkStrongAssertFailed.
+    void ComputeForFace(const RkGraphics* record, const RkReferenceOnTopoItem& owner, std::uint32_t faceIndex,
+                        const RkCascadedAttributes& father, bool applyFilter, bool legacyStyle);
 
     // Sets or clears the filter mark of the entities the references
     // designate and of every entity above them, down from `entity`; true

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "base/RkGraphics.h"
+#include "base/RkReferenceOnTopoItem.h"
+#include "base/RkTypeIds.h"
 #include "model/RkFilter.h"
 #include "model/RkGeometricSet.h"
 #include "model/RkLinkedItem.h"
@@ -436,3 +438,126 @@ TEST_F(CascadedGraphicsTest, EqualityAndThePointerRestorer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reference onto faces of the B-rep data `owner`, by indices.
+RkgCountedPtr<RkReferenceOnTopoItem> FaceReference(RkStep* owner, std::initializer_list<std::uint32_t> indices,
+                                                   std::uint32_t kind = kRkFaceType) {
+    RkgCountedPtr<RkReferenceOnTopoItem> reference(new RkReferenceOnTopoItem);
+    reference->BrepData() = RkgCountedPtr<RkStep>(owner);
+    reference->SetItemKind(kind);
+    for (const std::uint32_t index : indices) {
+        reference->Indices().Append(index);
+    }
+    return reference;
+}
+
+}  // namespace
+
+TEST_F(CascadedGraphicsTest, FaceOverridesDesignateExactlyOneFaceOfTheSameOwner) {
+    RkgCountedPtr<RkStep> data(new RkPartDefinition);
+    RkgCountedPtr<RkStep> otherData(new RkPartDefinition);
+    const RkgCountedPtr<RkReferenceOnTopoItem> owner = FaceReference(data.GetPointer(), {});
+    const RkGraphics faceRecord(0xFFFF, kNoStyle, 0x0001);
+
+    // Each candidate reference carries a record that hides the face.
+    struct Row {
+        const char* name;
+        RkgCountedPtr<RkReferenceOnTopoItem> target;
+        std::uint32_t faceIndex;
+        bool overrides;
+    };
+    const Row rows[] = {
+        {"the face by its one index", FaceReference(data.GetPointer(), {2}), 2, true},
+        {"another face", FaceReference(data.GetPointer(), {2}), 3, false},
+        {"two indices", FaceReference(data.GetPointer(), {2, 3}), 2, false},
+        {"not faces", FaceReference(data.GetPointer(), {2}, kRkTopoItemType), 2, false},
+        {"another owner", FaceReference(otherData.GetPointer(), {2}), 2, false},
+    };
+    for (const Row& row : rows) {
+        RkgCountedPtr<RkStepEntityReference> reference(new RkStepEntityReference(row.target.GetPointer()));
+        auto* const hiding = new RkSpecificBaseData;
+        hiding->SetBehaviour(0x0000);
+        reference->SetSpecificBaseData(hiding);
+        RkCascadedAttributes::ReferenceList references;
+        references.Append(reference);
+        RkCascadedAttributes father;
+        father.entityReferences = &references;
+        father.name = RkString(u"father");
+        RkCascadedAttributes son;
+        son.ComputeForFace(&faceRecord, *owner, row.faceIndex, father, false, false);
+        EXPECT_EQ(son.show, row.overrides ? 0 : 1) << row.name;
+        EXPECT_EQ(son.name.Compare(u"father"), 0) << row.name;
+        // Without a record of its own, no override is looked for.
+        RkCascadedAttributes bare;
+        bare.ComputeForFace(nullptr, *owner, row.faceIndex, father, false, false);
+        EXPECT_TRUE(bare == father) << row.name;
+    }
+
+    // Owners match by the second pointer when either lacks B-rep data.
+    RkgCountedPtr<RkgCountedObjectWithType> shared(new RkPartDefinition);
+    const RkgCountedPtr<RkReferenceOnTopoItem> bySecond = FaceReference(nullptr, {4});
+    bySecond->Second() = shared;
+    owner->Second() = shared;
+    RkgCountedPtr<RkStepEntityReference> reference(new RkStepEntityReference(bySecond.GetPointer()));
+    auto* const hiding = new RkSpecificBaseData;
+    hiding->SetBehaviour(0x0000);
+    reference->SetSpecificBaseData(hiding);
+    RkCascadedAttributes::ReferenceList references;
+    references.Append(reference);
+    RkCascadedAttributes father;
+    father.entityReferences = &references;
+    RkCascadedAttributes son;
+    son.ComputeForFace(&faceRecord, *owner, 4, father, false, false);
+    EXPECT_EQ(son.show, 0);
+}
+
+TEST_F(CascadedGraphicsTest, AFaceLinkIsUsedUpAndItsHolderGivesTheRecord) {
+    RkgCountedPtr<RkStep> data(new RkPartDefinition);
+    const RkgCountedPtr<RkReferenceOnTopoItem> owner = FaceReference(data.GetPointer(), {});
+    const RkgCountedPtr<RkReferenceOnTopoItem> face = FaceReference(data.GetPointer(), {1});
+    const RkgCountedPtr<RkReferenceOnTopoItem> otherFace = FaceReference(data.GetPointer(), {7});
+    const RkGraphics faceRecord(0xFFFF, kNoStyle, 0x0001);
+    RkgCountedPtr<RkLinkedItemData> holder(new RkLinkedItemData);
+    auto* const hiding = new RkSpecificBaseData;
+    hiding->SetBehaviour(0x0000);
+    holder->SetSpecificBaseData(hiding);
+    const auto makeLink = [](RkMemoryManageableObject* target, RkLinkedItemData* data) {
+        RkgCountedPtr<RkLinkedItem> link(new RkLinkedItem);
+        link->SetTarget(target);
+        link->SetData(data);
+        return link;
+    };
+
+    // The origin's holder hides the face; an origin without holder leaves no
+    // record at all, so the son is the father's copy. Either way the link and
+    // its origin are used up.
+    struct Row {
+        RkLinkedItemData* holder;
+        std::uint8_t show;
+    };
+    for (const Row row : {Row{holder.GetPointer(), 0}, Row{nullptr, 1}}) {
+        RkCascadedAttributes::LinkList links;
+        RkCascadedAttributes::LinkList origins;
+        links.Append(makeLink(otherFace.GetPointer(), nullptr));
+        origins.Append(makeLink(nullptr, holder.GetPointer()));
+        links.Append(makeLink(face.GetPointer(), nullptr));
+        origins.Append(makeLink(nullptr, row.holder));
+        RkCascadedAttributes father;
+        father.relationshipLinks = &links;
+        father.linkOrigins = &origins;
+        RkCascadedAttributes son;
+        son.ComputeForFace(&faceRecord, *owner, 1, father, false, false);
+        EXPECT_EQ(son.show, row.show);
+        EXPECT_EQ(links.size, 1u);
+        EXPECT_EQ(origins.size, 1u);
+    }
+
+    RkCascadedAttributes::LinkList links;
+    links.Append(RkgCountedPtr<RkLinkedItem>());
+    RkCascadedAttributes father;
+    father.relationshipLinks = &links;
+    RkCascadedAttributes son;
+    EXPECT_THROW(son.ComputeForFace(&faceRecord, *owner, 1, father, false, false), RkStrongAssertFailed);
+}
