@@ -513,39 +513,32 @@ void Projection(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Every kind at orders 0 to 2 on both sides, then the last kind at sorted
+// parameters against OpenCASCADE's cached adaptor (side 2).
+void RegisterEvaluations(const char* family, const char* const* names, int kinds,
+                         void (*run)(benchmark::State&)) {
+    for (int kind = 0; kind < kinds; ++kind) {
+        for (int order = 0; order < 3; ++order) {
+            for (int side = 0; side < 2; ++side) {
+                std::string name = std::string(family) + names[kind] + "/D" + std::to_string(order) +
+                                   (side == 0 ? "/ours" : "/occt");
+                benchmark::RegisterBenchmark(name.c_str(), run)->Args({kind, order, side, 0});
+            }
+        }
+    }
+    const int sorted = kinds - 1;
+    for (int order = 0; order < 3; ++order) {
+        for (int side : {0, 2}) {
+            std::string name = std::string(family) + names[sorted] + "_sorted/D" + std::to_string(order) +
+                               (side == 0 ? "/ours" : "/occt");
+            benchmark::RegisterBenchmark(name.c_str(), run)->Args({sorted, order, side, 1});
+        }
+    }
+}
+
 void RegisterAll() {
-    for (int kind = 0; kind < 3; ++kind) {
-        for (int order = 0; order < 3; ++order) {
-            for (int side = 0; side < 2; ++side) {
-                std::string name = std::string("Curve/") + kCurveNames[kind] + "/D" + std::to_string(order) +
-                                   (side == 0 ? "/ours" : "/occt");
-                benchmark::RegisterBenchmark(name.c_str(), CurveEvaluate)->Args({kind, order, side, 0});
-            }
-        }
-    }
-    for (int order = 0; order < 3; ++order) {
-        for (int side : {0, 2}) {
-            std::string name = std::string("Curve/") + kCurveNames[2] + "_sorted/D" + std::to_string(order) +
-                               (side == 0 ? "/ours" : "/occt");
-            benchmark::RegisterBenchmark(name.c_str(), CurveEvaluate)->Args({2, order, side, 1});
-        }
-    }
-    for (int kind = 0; kind < 9; ++kind) {
-        for (int order = 0; order < 3; ++order) {
-            for (int side = 0; side < 2; ++side) {
-                std::string name = std::string("Surface/") + kSurfaceNames[kind] + "/D" + std::to_string(order) +
-                                   (side == 0 ? "/ours" : "/occt");
-                benchmark::RegisterBenchmark(name.c_str(), SurfaceEvaluate)->Args({kind, order, side, 0});
-            }
-        }
-    }
-    for (int order = 0; order < 3; ++order) {
-        for (int side : {0, 2}) {
-            std::string name = std::string("Surface/") + kSurfaceNames[8] + "_sorted/D" + std::to_string(order) +
-                               (side == 0 ? "/ours" : "/occt");
-            benchmark::RegisterBenchmark(name.c_str(), SurfaceEvaluate)->Args({8, order, side, 1});
-        }
-    }
+    RegisterEvaluations("Curve/", kCurveNames, 3, CurveEvaluate);
+    RegisterEvaluations("Surface/", kSurfaceNames, 9, SurfaceEvaluate);
     for (int kind = 0; kind < 2; ++kind) {
         for (int side = 0; side < 2; ++side) {
             std::string name = std::string("Projection/") + (kind == 0 ? "torus_rotated" : "bspline_bicubic_far") +
