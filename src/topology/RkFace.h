@@ -58,6 +58,15 @@ public:
     // surface than the face's fails with -1 (not reported).
     std::int32_t CheckValidity(const RkTopoContext* context, RkShell* shell, const RkMapPtrToPtr* faceIndices,
                                std::uint8_t flags, RkgArray<RkTopoCheckRecord>* report);
+    // Sets the stripe tessellator's tolerances from the context (its default
+    // parameters first when unset); then, with behaviour bit 0 of the
+    // context, each loop's orientation with the surface from its UV polygon.
+    // A loop whose polygon call fails keeps its byte. changed: an answered
+    // orientation differs from the old one; minimum (when given): the
+    // smallest absolute polygon measure, the largest double without one.
+    // The pass-through value goes to RkLoop::GetUVPolygon. 0.
+    std::int32_t ComputeLoopOrientations(RkTopoContext& context, bool& changed, std::uintptr_t passThrough,
+                                         double* minimum);
 
     // The coedges of all loops, loop after loop. 0.
     std::int32_t GetCoEdges(RkgArray<RkgCountedPtr<RkCoEdge>>& out) const;
