@@ -107,6 +107,13 @@ public:
     // they land 0xFFFFFFFF.
     virtual std::uint32_t GetTessellation(RkGraphicParameters& parameters, RkgCountedPtr<RkArrayOfTessData>& result);
 
+    // An independent copy (count 0, set on success only) in a new context
+    // made from this one's, with the stored box: new connexes, shells,
+    // faces, loops, coedges, edges, vertices and curve clones, each shared
+    // item copied once; the surfaces are shared. A 3D curve whose clone is
+    // no curve, or a UV curve whose clone is no B-spline, is left out. The
+    // status of a failed clone or vertex copy, else 0.
+    std::int32_t CopyTopology(RkBrepData*& out) const;
     // Widens the vertices to the curve ends of every coedge, the context
     // tolerance as the least (modifying); 7 when a vertex changed, else 0.
     std::int32_t FitVertexTolerances();

@@ -31,6 +31,11 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    // A face standing alone: its surface cloned (orientation byte 1), the
+    // effective UV domain, new loops, coedges, edges, vertices and curve
+    // clones, rings joining only its own coedges. out (count 0) is set on
+    // success only. The status of a failed clone or vertex copy, else 0.
+    virtual std::int32_t CopyTopology(RkFace*& out) const;
 
     const RkgCountedPtr<RkgSurface>& Surface() const noexcept { return surface; }
     // Nothing for the current surface; else stored and the loops re-attached.
@@ -78,6 +83,8 @@ public:
     // The surface's own domain while the stored box is default (empty, or
     // within 1e-12 of that domain); else the stored box.
     Box2& GetUVDomain(Box2& out) const;
+    // The box as stored (empty while the surface's domain holds).
+    const Box2& StoredUVDomain() const noexcept { return uvDomain; }
     bool IsUVDomainDefault() const;
     // Stored as given; without surface RkStrongAssertFailed is raised. 0.
     std::int32_t SetUVDomain(const Box2& box);
