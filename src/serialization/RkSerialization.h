@@ -15,6 +15,7 @@
 #include "rkgeom/stream/RkgSerialization.h"
 #include "serialization/RkFileStructureContext.h"
 #include "serialization/RkSerializationFileInfo.h"
+#include "serialization/RkSerializationWriteContext.h"
 #include "serialization/RkStringCodingBlock.h"
 #include "xk/RkXKSerialization.h"
 
@@ -24,53 +25,6 @@ class RkModelFile;
 class RkModelFileWriterDataPrc;
 class RkPRCAllBase;
 struct RkOutputFunctions;
-
-// The write context of one PRC file structure.
-class PALVEX_API RkSerializationWriteContext {
-public:
-    static constexpr std::uint32_t kDefaultVersion = 8227;
-    static constexpr std::uint32_t kMinimalVersionForRead = 7094;
-
-    // Version 8227, readable from 7094, second version 8227.
-    RkSerializationWriteContext() : RkSerializationWriteContext(kDefaultVersion) {}
-    // Version and second version `version`, readable from 7094.
-    explicit RkSerializationWriteContext(std::uint32_t version) {
-        fileInfo.Version = version;
-        fileInfo.MinimalVersionForRead = kMinimalVersionForRead;
-        fileInfo.SecondVersion = version;
-    }
-
-    RkSerializationFileInfo& FileInfo() noexcept { return fileInfo; }
-    const RkSerializationFileInfo& FileInfo() const noexcept { return fileInfo; }
-    std::uint32_t GetVersion() const noexcept { return fileInfo.Version; }
-    // The third version field of the file information.
-    std::uint32_t GetSecondVersion() const noexcept { return fileInfo.SecondVersion; }
-
-    // The file structure written, its UUIDs and section offsets.
-    RkFileStructureContext& FileStructureRecord() noexcept { return fileStructureRecord; }
-    const RkFileStructureContext& FileStructureRecord() const noexcept { return fileStructureRecord; }
-
-    // The root context of a sub-file's context; null in the root context.
-    RkSerializationWriteContext* GetRootContext() const noexcept { return rootContext; }
-    void SetRootContext(RkSerializationWriteContext* root) noexcept { rootContext = root; }
-    // The second context of the same file structure, owned; null until made.
-    RkSerializationWriteContext* GetLinkedContext() const noexcept { return linkedContext.get(); }
-
-    // Entities are written as item blocks, each on its own.
-    bool ItemBlockMode = false;
-
-private:
-    friend PALVEX_API RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context);
-
-    RkSerializationFileInfo fileInfo;
-    RkFileStructureContext fileStructureRecord;
-    RkSerializationWriteContext* rootContext = nullptr;
-    std::unique_ptr<RkSerializationWriteContext> linkedContext;
-};
-
-// Makes the linked context of `context` (a previous one goes): the same file
-// information, root context and file structure. Answers it.
-PALVEX_API RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context);
 
 class PALVEX_API RkSerialization : public RkgSerialization {
 public:
@@ -121,7 +75,12 @@ public:
     virtual std::uint32_t WriteTopoItemReference(const void* item);
     virtual std::uint32_t WriteName(const RkString& name);
     virtual std::uint32_t WriteGraphics(const RkGraphics& graphics);
-    virtual std::uint32_t WritePrcHeader();
+    // The header block, the file structures' descriptions, the model-file
+    // start and `endOffset`; with an end of 0 (the first write) the
+    // uncompressed files follow.
+    virtual std::uint32_t WritePrcHeader(std::uint32_t endOffset);
+    // From 6300 the PRC type code of the type id (0, traced, for a type
+    // without one); below 6300 the type id itself.
     virtual std::uint32_t WriteTypeCode(std::uint32_t type);
 
     using RkgSerialization::WriteAnsiString;
@@ -215,3 +174,9 @@ PALVEX_API void ReportPrcWriteError(const RkSerialization& stream);
 PALVEX_API void LogPrcWriteSettings(const RkSerialization& stream, const RkString& modelName);
 // Prints the write log's summary and statistics after a good write.
 PALVEX_API void LogPrcWriteStatistics(const RkSerialization& stream);
+
+// The header block of one file structure, then its uncompressed files.
+PALVEX_API void WritePrcFileStructureHeader(RkSerialization& stream);
+// The write context's uncompressed files: raw count, then per file raw size
+// and bytes; a raw bitmap deflated (size 0 when that fails).
+PALVEX_API void WriteUncompressedFiles(RkSerialization& stream);
