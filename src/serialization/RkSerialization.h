@@ -137,6 +137,11 @@ public:
     bool IsNoBrep() const;
 
 private:
+    friend PALVEX_API std::uint32_t AttachSerializationContext(RkSerialization& stream,
+                                                               RkSerializationWriteContext* context,
+                                                               RkgCountedObjectWithType* object,
+                                                               const RkgArray<RkString>* strings);
+
     // Null without a write context.
     const RkSerializationFileInfo* Info() const noexcept {
         return writeContext != nullptr ? &writeContext->FileInfo() : nullptr;
@@ -180,3 +185,11 @@ PALVEX_API void WritePrcFileStructureHeader(RkSerialization& stream);
 // The write context's uncompressed files: raw count, then per file raw size
 // and bytes; a raw bitmap deflated (size 0 when that fails).
 PALVEX_API void WriteUncompressedFiles(RkSerialization& stream);
+
+// Binds the serialization to its write context and the object written before
+// anything is written. From 6300 a model file's product tree is split into
+// sub-files (unless the context writes item blocks); below 6300 the old-form
+// preamble, the strings and the referenced files follow. Answers 1.
+PALVEX_API std::uint32_t AttachSerializationContext(RkSerialization& stream, RkSerializationWriteContext* context,
+                                                    RkgCountedObjectWithType* object,
+                                                    const RkgArray<RkString>* strings);
