@@ -246,8 +246,8 @@ void RkSerialization::InitFromParent(const RkSerialization& parent, RkSerializat
     writeContext = context;
 }
 
-RkModelFile* RkSerialization::GetModelFile() const {
-    return boundObject != nullptr && boundObject->IsOfType(kModelFileType) ? static_cast<RkModelFile*>(boundObject)
+RkPRCAllBase* RkSerialization::GetModelFile() const {
+    return boundObject != nullptr && boundObject->IsOfType(kModelFileType) ? static_cast<RkPRCAllBase*>(boundObject)
                                                                              : nullptr;
 }
 
@@ -317,6 +317,10 @@ bool WriteBitArray(RkSerialization& stream, std::uint32_t key, const RkgObjectWi
         stream.WriteBits(words.data[1 + full], rest, kBitArrayCategory);
     }
     return true;
+}
+
+bool CanReuseSwappedData(const RkSerialization& stream) {
+    return stream.StreamQuery() && stream.GetWriteContext() != nullptr && stream.GetWriteContext()->AllowsSwapCopy();
 }
 
 void CountEntityForStatistics(RkSerialization& stream, RkgCountedObjectWithType* entity) {

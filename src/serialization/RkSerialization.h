@@ -98,8 +98,9 @@ public:
     void InitFromParent(const RkSerialization& parent, RkSerializationWriteContext* context);
 
     RkgCountedObjectWithType* GetBoundObject() const noexcept { return boundObject; }
-    // The bound object when it is a model file, else null.
-    RkModelFile* GetModelFile() const;
+    // The bound object when it is a model file or a file structure (they share
+    // the kind), else null.
+    RkPRCAllBase* GetModelFile() const;
     RkSerializationWriteContext* GetRootWriteContext() const noexcept { return rootWriteContext; }
     RkSerializationWriteContext* GetWriteContext() const noexcept { return writeContext; }
     // The context is not owned.
@@ -167,6 +168,9 @@ private:
 // entry of base type 12073): UnsignedInteger bit count, then the bits by
 // 32-bit words. False, writing nothing, when there is none.
 PALVEX_API bool WriteBitArray(RkSerialization& stream, std::uint32_t key, const RkgObjectWithAdditionalData* object);
+
+// The swapped-out bytes of a B-rep can be copied into this stream as they are.
+PALVEX_API bool CanReuseSwappedData(const RkSerialization& stream);
 
 // Counts a written entity in the first statistics category it falls in, on
 // the writer data's write log; nothing without a log, or while the write

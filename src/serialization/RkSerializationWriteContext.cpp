@@ -6,6 +6,7 @@
 #include "geometry/RkRepresentationItem.h"
 #include "geometry/RkTransformation3d.h"
 #include "model/RkFileStructure.h"
+#include "model/RkFilter.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
 #include "serialization/ReadEntityTable.h"
@@ -85,6 +86,15 @@ std::uint32_t RkSerializationWriteContext::RegisterEntity(RkPRCAllBase* object) 
         return 0;
     }
     return uniqueIdTables.GetOrAssignUniqueId(object, fileStructureRecord.IsExisting(), *structure);
+}
+
+void RkSerializationWriteContext::AddReferencedItems(const RkEntityFilterItem& item) {
+    for (std::uint32_t i = 0; i < item.entities.size; ++i) {
+        const RkStepEntityReference* reference = item.entities.data[i].GetPointer();
+        if (reference != nullptr && reference->GetReferencedEntity() != nullptr) {
+            entityTable.AddReferencedObject(reference->GetReferencedEntity());
+        }
+    }
 }
 
 std::uint32_t RkSerializationWriteContext::AssignWriteIndex(const RkPRCAllBase* object, const RkPRCAllBase* previous) {

@@ -92,6 +92,8 @@ public:
     std::uint32_t RegisterEntity(RkPRCAllBase* object);
     // The position of a new entry, 0xFFFFFFFF when the object is listed.
     std::uint32_t AddReferencedObject(RkPRCAllBase* object) { return entityTable.AddReferencedObject(object); }
+    // Adds the target of each of the filter item's references.
+    void AddReferencedItems(const RkEntityFilterItem& item);
     std::uint32_t AddFilterReference(RkEntityFilterItem* holder, std::uint32_t fileStructureIndex) {
         return entityTable.AddHolder(holder, fileStructureIndex);
     }

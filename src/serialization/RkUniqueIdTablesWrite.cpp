@@ -17,6 +17,17 @@ constexpr std::uint32_t kDigestBudget = 100;
 // Written without tracking: their items are tracked instead.
 bool IsUntrackedType(std::uint32_t prcType) { return prcType == 232 || prcType == 237 || prcType == 239; }
 
+// Appending keeps the array's growth steps; an insertion at the end would
+// reserve one more slot each time.
+template <class T>
+void InsertSorted(RkgArray<T>& list, std::uint32_t at, const T& value) {
+    if (at == list.size) {
+        list.Append(value);
+    } else {
+        list.InsertAt(at, value);
+    }
+}
+
 bool ByAddress(const RkUniqueIdEntry& entry, const RkPRCAllBase* entity) {
     return std::less<const RkPRCAllBase*>()(entry.Entity, entity);
 }
@@ -40,7 +51,7 @@ void RkUniqueIdTypeTable::RecordAssigned(std::uint32_t identifier) {
     while (at > 0 && assigned.data[at - 1] > identifier) {
         --at;
     }
-    assigned.InsertAt(at, identifier);
+    InsertSorted(assigned, at, identifier);
 }
 
 std::uint32_t RkUniqueIdTypeTable::GetOrAssignUniqueId(RkPRCAllBase* entity, bool keepExisting,
@@ -67,8 +78,8 @@ std::uint32_t RkUniqueIdTypeTable::GetOrAssignUniqueId(RkPRCAllBase* entity, boo
     while (at > 0 && std::less<const RkPRCAllBase*>()(entity, byEntity.data[at - 1].Entity)) {
         --at;
     }
-    byEntity.InsertAt(at, RkUniqueIdEntry{entity, identifier});
-    writtenFlags.InsertAt(at, 0);
+    InsertSorted(byEntity, at, RkUniqueIdEntry{entity, identifier});
+    InsertSorted(writtenFlags, at, std::uint8_t{0});
     return identifier;
 }
 

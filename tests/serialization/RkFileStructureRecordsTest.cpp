@@ -207,6 +207,19 @@ struct FilterReferenceRun {
     bool consumedExactly = false;
 };
 
+TEST(RkFileStructureRecordsTest, AFilterItemReferencesEachTargetOnce) {
+    RkSerializationWriteContext context;
+    RkgCountedPtr<RkProductOccurence> target(new RkProductOccurence());
+    RkEntityFilterItem item;
+    item.entities.Append(RkgCountedPtr<RkStepEntityReference>(new RkStepEntityReference(target.GetPointer())));
+    item.entities.Append(RkgCountedPtr<RkStepEntityReference>(new RkStepEntityReference(target.GetPointer())));
+    item.entities.Append(RkgCountedPtr<RkStepEntityReference>(new RkStepEntityReference()));
+    context.AddReferencedItems(item);
+    EXPECT_EQ(context.EntityTable().GetObjectCount(), 1u);
+    EXPECT_EQ(context.EntityTable().IndexOfObject(target.GetPointer()), 0);
+    EXPECT_EQ(context.FindWriteIndex(target.GetPointer()), -1) << "not written yet";
+}
+
 TEST(RkFileStructureRecordsTest, FilterReferencesRoundTripInBothForms) {
     for (const std::uint32_t version : {6009u, 6008u, 6000u}) {
         SCOPED_TRACE(version);

@@ -15,6 +15,8 @@
 #include "model/RkFileStructure.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductRelationship.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "serialization/RkReferencableTypes.h"
 #include "serialization/RkSerialization.h"
 #include "support/SerializedBits.h"
 
@@ -320,6 +322,99 @@ TEST(RkSerializationWriteContextTest, TextPropertiesAreListedOnce) {
     EXPECT_EQ(AddTextPropertiesToTable(context, second.GetPointer()), 1);
     EXPECT_EQ(AddTextPropertiesToTable(context, first.GetPointer()), 0);
     EXPECT_EQ(context.TextPropertiesTable().size, 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RkSerializationWriteContextTest, ReferencableTypesAreTheListedRanges) {
+    const std::uint32_t referencable[] = {203, 204, 232, 236, 240, 310, 311, 320, 501, 506,
+                                          701, 702, 711, 712, 721, 723, 726, 731, 734, 741, 742};
+    const std::uint32_t others[] = {0, 202, 205, 231, 241, 302, 309, 312, 321, 500, 507,
+                                    700, 703, 710, 713, 720, 722, 727, 730, 735, 740, 743};
+    for (const std::uint32_t type : referencable) {
+        EXPECT_TRUE(IsReferencablePrcType(type)) << type;
+    }
+    for (const std::uint32_t type : others) {
+        EXPECT_FALSE(IsReferencablePrcType(type)) << type;
+    }
+    RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
+    RkgCountedPtr<RkFileStructure> structure(new RkFileStructure());
+    EXPECT_TRUE(IsReferencableEntity(occurrence.GetPointer()));
+    EXPECT_FALSE(IsReferencableEntity(structure.GetPointer()));
+    EXPECT_FALSE(IsReferencableEntity(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RkSerializationWriteContextTest, SwappedBytesAreCopiedOnlyIntoPlainCurrentStreamsOfTheOwnVersion) {
+    struct Case {
+        std::uint32_t version;
+        bool brepCompressed;
+        bool noBrep;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {8227, false, false, true}, {8137, false, false, false}, {6299, false, false, false},
+        {8227, true, false, false}, {8227, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        RkSerializationWriteContext context(c.version);
+        context.FileInfo().SetBrepCompressed(c.brepCompressed);
+        context.FileInfo().SetNoBrep(c.noBrep);
+        EXPECT_EQ(context.AllowsSwapCopy(), c.allowed);
+        RkSerialization stream;
+        stream.SetWriteContext(&context);
+        // RKGEOM's streams never answer the stream query.
+        EXPECT_FALSE(CanReuseSwappedData(stream));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Records the order of the preparations and the product record current then.
+struct PreparationLog {
+    std::vector<std::pair<const void*, const RkProductOccurenceRecord*>> calls;
+};
+
+template <class Entity>
+class Logged : public Entity {
+public:
+    explicit Logged(PreparationLog& log) : log(log) {}
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override {
+        log.calls.emplace_back(this, context.CurrentProductRecord);
+        return 0;
+    }
+    PreparationLog& log;
+};
+using LoggedOccurrence = Logged<RkProductOccurence>;
+using LoggedPart = Logged<RkPartDefinition>;
+
+TEST(RkSerializationWriteContextTest, RecordsArePreparedPartsFirstWithTheirRecordCurrent) {
+    PreparationLog log;
+    RkgCountedPtr<LoggedOccurrence> occurrence(new LoggedOccurrence(log));
+    RkgCountedPtr<LoggedPart> part(new LoggedPart(log));
+    occurrence->SetPartDefinition(part.GetPointer());
+    RkSerializationWriteContext context;
+    EXPECT_THROW(PrepareFileStructureRecords(context), RkStrongAssertFailed) << "no file structure";
+    RkgCountedPtr<RkFileStructure> structure(new RkFileStructure());
+    context.FileStructureRecord().SetFileStructure(structure.GetPointer());
+    context.OccurrenceRecords().Append(RkProductOccurenceRecord(occurrence.GetPointer()));
+    context.PartDefinitionRecords().Append(RkProductOccurenceRecord(occurrence.GetPointer()));
+    context.PartDefinitionRecords().Append(RkProductOccurenceRecord());
+    PrepareFileStructureRecords(context);
+    ASSERT_EQ(log.calls.size(), 2u);
+    EXPECT_EQ(log.calls[0].first, part.GetPointer());
+    EXPECT_EQ(log.calls[0].second, &context.PartDefinitionRecords().data[0]);
+    EXPECT_EQ(log.calls[1].first, occurrence.GetPointer());
+    EXPECT_EQ(log.calls[1].second, &context.OccurrenceRecords().data[0]);
+    EXPECT_EQ(context.CurrentProductRecord, nullptr);
 }
 
 }  // namespace

@@ -317,6 +317,17 @@ TEST(SubFileSplitTest, AttachingBindsAndSplitsAModelOnce) {
         EXPECT_EQ(context.GetChildCount(), 2u);
     }
     {
+        // A file structure shares the model file's kind but has no product tree to split.
+        RkgCountedPtr<RkFileStructure> structure(new RkFileStructure(model.ProductOccurences().data[0]));
+        RkSerializationWriteContext context;
+        RkSerialization stream;
+        ASSERT_EQ(AttachSerializationContext(stream, &context, structure.GetPointer(), nullptr), 1u);
+        EXPECT_EQ(stream.GetRootWriteContext(), &context);
+        EXPECT_EQ(stream.GetModelFile(), structure.GetPointer());
+        EXPECT_EQ(context.RootRecords().size, 0u);
+        EXPECT_EQ(context.GetChildCount(), 0u);
+    }
+    {
         RkSerializationWriteContext context;
         context.ItemBlockMode = true;
         context.FileInfo().SetCompressed(true);
