@@ -382,3 +382,27 @@ TEST(SubFileSplitTest, AttachingBelow6300WritesTheOldFormHeaderSection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SubFileSplitTest, RootRecordsAreMarkedAtTheModelsFlaggedPositions) {
+    RkModelFile model;
+    RkProductOccurence* flagged = AddRoot(model);
+    RkProductOccurence* plain = Occurrence();
+    model.AddProductOccurence(plain, false);
+    RkProductOccurenceRecord record(plain);
+    record.RootFlag = 1;
+    MarkRootOccurrenceRecord(record, model);
+    EXPECT_FALSE(IsRootOccurrenceRecord(record));
+    record.Occurrence = flagged;
+    MarkRootOccurrenceRecord(record, model);
+    EXPECT_TRUE(IsRootOccurrenceRecord(record));
+    const RkProductOccurenceRecord copy(record);
+    EXPECT_TRUE(IsRootOccurrenceRecord(copy));
+    EXPECT_EQ(copy.Occurrence.GetPointer(), flagged);
+    record.Occurrence = RkgCountedPtr<RkProductOccurence>(Occurrence());
+    MarkRootOccurrenceRecord(record, model);
+    EXPECT_FALSE(IsRootOccurrenceRecord(record)) << "not a root at all";
+}
+
+}  // namespace
