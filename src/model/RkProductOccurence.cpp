@@ -500,3 +500,16 @@ RkAnimationLibrary* RkProductOccurence::GetAnimationLibrary() const {
     }
     return static_cast<RkAnimationLibrary*>(held);
 }
+
+RkProductOccurence* GetChainEndOccurrence(RkProductOccurence* occurrence) {
+    for (std::uint32_t depth = 0; occurrence != nullptr; ++depth) {
+        RkProductOccurence* next =
+            occurrence->GetPrototype() != nullptr ? occurrence->GetPrototype() : occurrence->GetExternalData();
+        if (next == nullptr) {
+            return occurrence;
+        }
+        palvex::detail::CheckWalkDepth(depth);
+        occurrence = next;
+    }
+    return nullptr;
+}

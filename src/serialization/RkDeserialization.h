@@ -147,6 +147,15 @@ public:
     // One additional-data entry by its type id; type 0 is no entry. 1, or 0
     // with status 1 (2 for the id that stands for a failed creation).
     std::uint32_t ReadAdditionalData(RkgCountedPtr<RkgAdditionalData>& out);
+    // The key bytes of an entity of another file structure (UnsignedInteger
+    // count, one Character per byte) and the entity they name there: 1 (also
+    // when nothing matches, `out` then null), or 0 with status 1.
+    // A type written by type: below 6300 the type id, from 6300 a PRC type
+    // code turned into its type id. 1, or 0 (traced) for a failed read, an
+    // unknown code or a type other than `expected` (when not 0).
+    std::uint32_t ReadTypeCode(std::uint32_t* type, std::uint32_t expected);
+    std::uint32_t ReadEntityKey(std::int32_t fileStructureIndex, std::uint32_t entityIndex,
+                                RkgCountedPtr<RkPRCAllBase>& out);
 
     std::uint8_t SpareFlag = 0;
     SchemaRunBounds SchemaBounds;

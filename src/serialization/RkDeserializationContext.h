@@ -75,7 +75,7 @@ public:
     // `fileIndex` counts from 1 (0: none); 0xFFFF for none, a missing entry
     // or one that a 16-bit index cannot name.
     std::uint16_t GetReadLineStyleIndex(std::uint32_t fileIndex) const;
-    std::uint32_t AddHolder(RkPRCAllBase* filterItem) { return entityTable.AddHolder(filterItem); }
+    std::uint32_t AddHolder(RkEntityFilterItem* filterItem) { return entityTable.AddHolder(filterItem); }
     // Appends the entity when its kind is referable at this version; 0.
     std::uint32_t AddEntityForReferences(RkPRCAllBase* entity);
     std::uint32_t ResolveFilterReferences(RkDeserialization& stream) { return entityTable.ResolveReferences(stream); }

@@ -217,11 +217,8 @@ bool RkSerialization::IsTessellationSerialization() const { return false; }
 
 bool RkSerialization::IsGeometrySerialization() const { return false; }
 
-// The entity key needs the entity-key computation of the filters.
-std::uint32_t RkSerialization::WriteEntityKey(const RkPRCAllBase* /*entity*/) { return 0; }
-
-// The topology item tables, the name and graphics forms and the file header
-// come with their writers.
+// The topology item tables and the name and graphics forms come with their
+// writers.
 std::uint32_t RkSerialization::RegisterTopoItem(const void* /*item*/, std::uint8_t* isNew) {
     if (isNew != nullptr) {
         *isNew = 0;
@@ -235,10 +232,6 @@ std::uint32_t RkSerialization::WriteTopoItemReference(const void* /*item*/) { re
 
 std::uint32_t RkSerialization::WriteGraphics(const RkGraphics& /*graphics*/) { return 0; }
 
-std::uint32_t RkSerialization::WritePrcHeader() { return 0; }
-
-std::uint32_t RkSerialization::WriteTypeCode(std::uint32_t /*type*/) { return 0; }
-
 std::uint32_t RkSerialization::WriteString(const RkString& text) { return WriteString(text.GetText()); }
 
 void RkSerialization::InitFromParent(const RkSerialization& parent, RkSerializationWriteContext* context) {
@@ -251,8 +244,8 @@ void RkSerialization::InitFromParent(const RkSerialization& parent, RkSerializat
     writeContext = context;
 }
 
-RkModelFile* RkSerialization::GetModelFile() const {
-    return boundObject != nullptr && boundObject->IsOfType(kModelFileType) ? static_cast<RkModelFile*>(boundObject)
+RkPRCAllBase* RkSerialization::GetModelFile() const {
+    return boundObject != nullptr && boundObject->IsOfType(kModelFileType) ? static_cast<RkPRCAllBase*>(boundObject)
                                                                              : nullptr;
 }
 
@@ -324,14 +317,8 @@ bool WriteBitArray(RkSerialization& stream, std::uint32_t key, const RkgObjectWi
     return true;
 }
 
-RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context) {
-    auto linked = std::make_unique<RkSerializationWriteContext>();
-    linked->fileInfo = context.fileInfo;
-    linked->rootContext = context.rootContext;
-    linked->fileStructureRecord.SetFileStructure(context.fileStructureRecord.FileStructure(),
-                                                 context.fileStructureRecord.IsExisting() ? 1 : 0);
-    context.linkedContext = std::move(linked);
-    return context.linkedContext.get();
+bool CanReuseSwappedData(const RkSerialization& stream) {
+    return stream.StreamQuery() && stream.GetWriteContext() != nullptr && stream.GetWriteContext()->AllowsSwapCopy();
 }
 
 void CountEntityForStatistics(RkSerialization& stream, RkgCountedObjectWithType* entity) {
