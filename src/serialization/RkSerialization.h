@@ -23,6 +23,7 @@ class RkgObjectWithAdditionalData;
 class RkModelFile;
 class RkModelFileWriterDataPrc;
 class RkPRCAllBase;
+class RkProductMarkupSerializationHelper;
 struct RkOutputFunctions;
 
 // The write context of one PRC file structure.
@@ -58,6 +59,9 @@ public:
 
     // Entities are written as item blocks, each on its own.
     bool ItemBlockMode = false;
+    // The markups block being written, for the annotation items inside it;
+    // set by MarkupHelperScope.
+    RkProductMarkupSerializationHelper* CurrentMarkupHelper = nullptr;
 
 private:
     friend PALVEX_API RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context);

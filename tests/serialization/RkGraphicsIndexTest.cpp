@@ -98,8 +98,8 @@ TEST(RkGraphicsIndexTest, LineStyleReferencesGoThroughTheReadMap) {
 }
 
 TEST(RkGraphicsIndexTest, BehaviourFormFollowsTheReadVersion) {
-    const auto content = [](std::initializer_list<std::uint8_t> behaviour) {
-        return [behaviour](RkgSerialization& o) {
+    const auto content = [](std::initializer_list<std::uint8_t> list) {
+        return [behaviour = std::vector<std::uint8_t>(list)](RkgSerialization& o) {
             o.WriteUnsignedInteger(4);
             o.WriteUnsignedInteger(0);
             for (const std::uint8_t c : behaviour) {
