@@ -141,11 +141,6 @@ std::uint32_t RkDeserialization::ReadFileStructureReference(RkgCountedPtr<RkPRCA
     return PALVEX_TRACE_READ();
 }
 
-std::uint32_t RkDeserialization::ReadGraphics(RkGraphics&) {
-    Fail(kRkgInputDamaged);
-    return PALVEX_TRACE_READ();
-}
-
 std::uint32_t RkDeserialization::ReadObjectByTypeId(RkgCountedPtr<RkgCountedObject>& out) {
     out.Release();
     Fail(kRkgInputDamaged);

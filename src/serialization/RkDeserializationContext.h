@@ -26,6 +26,7 @@
 #include "serialization/SubFileTable.h"
 
 class RkDeserialization;
+class RkProductMarkupSerializationHelper;
 
 // A reference to an entity that may lie in another file structure.
 struct PALVEX_API RkReferenceUniqueIdentifier {
@@ -141,6 +142,9 @@ public:
     std::uint8_t RenameEntities = 0;
     // Set: attribute lists are read entry by entry in their native form.
     std::uint8_t ItemBlockMode = 0;
+    // The markups block being read, for the linked items read inside it;
+    // set by MarkupHelperScope.
+    RkProductMarkupSerializationHelper* CurrentMarkupHelper = nullptr;
     // Position of this file structure among the master's contexts.
     std::int32_t FileStructurePosition = -1;
 

@@ -25,6 +25,7 @@ class RkgObjectWithAdditionalData;
 class RkModelFile;
 class RkModelFileWriterDataPrc;
 class RkPRCAllBase;
+class RkProductMarkupSerializationHelper;
 struct RkOutputFunctions;
 
 class PALVEX_API RkSerialization : public RkgSerialization {

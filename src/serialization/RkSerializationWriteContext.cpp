@@ -35,7 +35,7 @@ RkSerializationWriteContext::~RkSerializationWriteContext() {
 void RkSerializationWriteContext::Reset() {
     preparedObjects.size = 0;
     entityTable.Reset();
-    CurrentMarkupRecord = nullptr;
+    CurrentMarkupHelper = nullptr;
     CurrentProductRecord = nullptr;
     CurrentItemRecord = nullptr;
     primaryBody = 1;
@@ -220,24 +220,24 @@ ScaleFactorGuard::~ScaleFactorGuard() { SetCurrentScale(Context, SavedScale); }
 CurrentRecordsGuard::CurrentRecordsGuard(RkSerializationWriteContext& context,
                                          RkProductMarkupSerializationHelper* markup)
     : Context(&context),
-      SavedMarkup(context.CurrentMarkupRecord),
+      SavedMarkup(context.CurrentMarkupHelper),
       SavedProduct(context.CurrentProductRecord),
       SavedItem(context.CurrentItemRecord) {
-    context.CurrentMarkupRecord = markup;
+    context.CurrentMarkupHelper = markup;
 }
 
 CurrentRecordsGuard::CurrentRecordsGuard(RkSerializationWriteContext& context, RkProductOccurenceRecord* product)
-    : CurrentRecordsGuard(context, context.CurrentMarkupRecord) {
+    : CurrentRecordsGuard(context, context.CurrentMarkupHelper) {
     context.CurrentProductRecord = product;
 }
 
 CurrentRecordsGuard::CurrentRecordsGuard(RkSerializationWriteContext& context, RkRepresentationItem* item)
-    : CurrentRecordsGuard(context, context.CurrentMarkupRecord) {
+    : CurrentRecordsGuard(context, context.CurrentMarkupHelper) {
     context.CurrentItemRecord = item;
 }
 
 CurrentRecordsGuard::~CurrentRecordsGuard() {
-    Context->CurrentMarkupRecord = SavedMarkup;
+    Context->CurrentMarkupHelper = SavedMarkup;
     Context->CurrentProductRecord = SavedProduct;
     Context->CurrentItemRecord = SavedItem;
 }

@@ -130,7 +130,7 @@ public:
     void DestroyChildren();
 
     // The records of the writers at work; not owned.
-    RkProductMarkupSerializationHelper* CurrentMarkupRecord = nullptr;
+    RkProductMarkupSerializationHelper* CurrentMarkupHelper = nullptr;
     RkProductOccurenceRecord* CurrentProductRecord = nullptr;
     RkRepresentationItem* CurrentItemRecord = nullptr;
 
