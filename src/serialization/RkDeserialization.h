@@ -22,6 +22,7 @@ class RkInfoLoadFile;
 class RkPRCAllBase;
 class RkgCountedObject;
 class RkgObjectWithAdditionalData;
+class RkTopoContext;
 struct RkOutputFunctions;
 
 // Read status codes of a load request.
@@ -102,6 +103,22 @@ public:
     // A type code, then the entity of that type; 0 is no entity and success.
     virtual std::uint32_t ReadFatherEntity(std::uint32_t* type, RkgCountedPtr<RkPRCAllBase>& out);
     virtual std::uint32_t ReadFileStructureSections();
+
+    // The topology item tables of the context being read under the names of
+    // the geometry-section registry.
+    RkPRCAllBase* GetTopoItem(std::uint32_t index) { return GetListEntity1(index); }
+    RkPRCAllBase* GetTopoItemCategory1(std::uint32_t index) { return GetListEntity2(index); }
+    RkPRCAllBase* GetTopoItemCategory2(std::uint32_t index) { return GetListEntity3(index); }
+    std::uint32_t AddTopoItem(RkPRCAllBase* item, std::uint32_t position) { return StoreListEntity1(item, position); }
+    std::uint32_t AddTopoItemCategory1(RkPRCAllBase* item, std::uint32_t position) {
+        return StoreListEntity2(item, position);
+    }
+    std::uint32_t AddTopoItemCategory2(RkPRCAllBase* item, std::uint32_t position) {
+        return StoreListEntity3(item, position);
+    }
+    // The context whose content is being read: from 6300 the current
+    // geometry record's; null without one.
+    RkTopoContext* TopoContext() const;
 
     // Header record, owner, output table, load record and spare flag from the
     // other; binds `context`.

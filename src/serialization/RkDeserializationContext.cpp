@@ -267,8 +267,11 @@ void RkDeserializationContext::SortFileStructureIndex() {
 }
 
 void RkDeserializationContext::AttachGeometry(std::uint32_t firstIndex, std::uint32_t secondIndex, RkPRCAllBase* item) {
-    // Resolution of either kind comes with the geometry section reader: both record.
-    geometryReferences.RecordGeometry(firstIndex, secondIndex, item);
+    if (ImmediateResolution != 0) {
+        geometryReferences.ResolveBodyReference(nullptr, firstIndex, secondIndex, item, 0);
+        return;
+    }
+    geometryReferences.AddPendingBodyReference(firstIndex, secondIndex, item);
 }
 
 void RkDeserializationContext::GetTessellation(std::uint32_t tessellationIndex, RkPRCAllBase* item) {
