@@ -81,6 +81,7 @@ std::uint32_t RkDeserializationContext::Clear() {
     dimensionParts.Clear();
     topoContexts.Clear();
     tessellationReferences.Clear();
+    tessellationReferences.ClearPendingLinks();
     return 0;
 }
 
@@ -275,7 +276,7 @@ void RkDeserializationContext::AttachGeometry(std::uint32_t firstIndex, std::uin
 }
 
 void RkDeserializationContext::GetTessellation(std::uint32_t tessellationIndex, RkPRCAllBase* item) {
-    tessellationReferences.RecordLink(tessellationIndex, item);
+    tessellationReferences.AddPendingLink(tessellationIndex, item);
 }
 
 RkDeserializationContext* RkDeserializationContext::CreateLinkedContext() {

@@ -17,6 +17,7 @@
 #include "serialization/RkFileStructureContext.h"
 #include "serialization/RkSerializationFileInfo.h"
 #include "serialization/RkStringCodingBlock.h"
+#include "serialization/RkTessellationIndexTable.h"
 #include "xk/RkXKSerialization.h"
 
 class RkgCountedObjectWithType;
@@ -60,6 +61,9 @@ public:
     // The topological contexts written in this file structure.
     RkContextSerializationHelper& ContextHelper() noexcept { return contextHelper; }
     const RkContextSerializationHelper& ContextHelper() const noexcept { return contextHelper; }
+    // The tessellations written in this file structure, by index.
+    RkTessellationIndexTable& Tessellations() noexcept { return tessellations; }
+    const RkTessellationIndexTable& Tessellations() const noexcept { return tessellations; }
 
     // Entities are written as item blocks, each on its own.
     bool ItemBlockMode = false;
@@ -69,6 +73,7 @@ private:
 
     RkSerializationFileInfo fileInfo;
     RkContextSerializationHelper contextHelper;
+    RkTessellationIndexTable tessellations;
     RkFileStructureContext fileStructureRecord;
     RkSerializationWriteContext* rootContext = nullptr;
     std::unique_ptr<RkSerializationWriteContext> linkedContext;

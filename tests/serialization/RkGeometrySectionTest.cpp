@@ -48,11 +48,10 @@ TEST(RkGeometrySectionTest, NoContextsWriteZeroAndTheFixtureReadsWithNoRecords) 
               PlainBits([](RkgSerialization& out) { out.WriteUnsignedInteger(0); }));
 
     const auto& tetra = palvex::test::kFixtureSections[0];
-    auto bytes = palvex::test::FixtureBytes(tetra.file, tetra.geometry, tetra.extraGeometry);
-    ASSERT_FALSE(bytes.empty());
-    RkDeserializationContext readContext(8137);
-    RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
-    stream.SetReadContext(&readContext);
+    palvex::test::SectionReader reader(tetra.file, tetra.geometry, tetra.extraGeometry);
+    ASSERT_FALSE(reader.bytes.empty());
+    RkDeserialization& stream = reader.stream;
+    RkDeserializationContext& readContext = reader.context;
     ASSERT_TRUE(palvex::test::ReadSectionOpening(stream, 306));
     EXPECT_EQ(readContext.GeometryReferences().ReadTopoContexts(stream), 1u);
     EXPECT_TRUE(palvex::test::ReadSectionClosing(stream));

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
 #include "serialization/RkSerialization.h"
 
 namespace palvex::test {
 
 struct FixtureSections {
     const char* file;
+    std::uint32_t tessellation;
     std::uint32_t geometry;
     std::uint32_t extraGeometry;
     std::uint32_t modelFile;
@@ -22,9 +24,9 @@ struct FixtureSections {
 
 // Section offsets as the fixtures' README gives them.
 inline constexpr FixtureSections kFixtureSections[] = {
-    {"tess_tetra.prc", 391, 402, 413},       {"brep_analytic.prc", 465, 597, 616},
-    {"brep_compressed.prc", 376, 499, 515}, {"assembly_two_parts.prc", 535, 614, 630},
-    {"nurbs_wire_points.prc", 426, 558, 576},
+    {"tess_tetra.prc", 337, 391, 402, 413},         {"brep_analytic.prc", 454, 465, 597, 616},
+    {"brep_compressed.prc", 365, 376, 499, 515},   {"assembly_two_parts.prc", 435, 535, 614, 630},
+    {"nurbs_wire_points.prc", 415, 426, 558, 576},
 };
 
 inline std::vector<std::uint8_t> FixtureBytes(const char* name, std::uint32_t begin, std::uint32_t end) {
@@ -42,6 +44,21 @@ inline void WriteSectionOpening(RkgSerialization& out, std::uint32_t code) {
     out.WriteUnsignedInteger(0);
     out.WriteBoolean(1);
 }
+
+// A deserialization over one zlib section of a fixture, bound to a context
+// of the fixtures' version.
+struct SectionReader {
+    SectionReader(const char* file, std::uint32_t begin, std::uint32_t end)
+        : bytes(FixtureBytes(file, begin, end)),
+          context(8137),
+          stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0) {
+        stream.SetReadContext(&context);
+    }
+
+    std::vector<std::uint8_t> bytes;
+    RkDeserializationContext context;
+    RkDeserialization stream;
+};
 
 // Reads what WriteSectionOpening writes; true when it is there.
 inline bool ReadSectionOpening(RkgDeserialization& in, std::uint32_t code) {
