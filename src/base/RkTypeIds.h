@@ -85,6 +85,16 @@ constexpr std::uint32_t kRkBaseTessDataType = 1000227;
 constexpr std::uint32_t kRk3DTessDataType = 1000228;
 constexpr std::uint32_t kRk3DWireTessDataType = 1000229;
 
+// Legacy B-reps and surfaces, and the plane item, that hold B-rep data.
+constexpr std::uint32_t kRkOldManifoldSolidBrepType = 1000026;
+constexpr std::uint32_t kRkOldShellBasedSurfaceModelType = 1000028;
+constexpr std::uint32_t kRkOldPureBrepType = 1000031;
+constexpr std::uint32_t kRkPlaneType = 1000055;
+constexpr std::uint32_t kRkOldUntrimmedSurfaceType = 1000057;
+constexpr std::uint32_t kRkOldTrimmedSurfaceType = 1000058;
+constexpr std::uint32_t kRkOldCsgSolidType = 1000105;
+constexpr std::uint32_t kRkOldFeatureBasedSolidType = 1000200;
+
 // Curves, sets and B-rep models.
 constexpr std::uint32_t kRkCurveType = 1000052;
 constexpr std::uint32_t kRkBrepModelType = 1000065;

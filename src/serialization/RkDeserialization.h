@@ -22,6 +22,7 @@ class RkInfoLoadFile;
 class RkPRCAllBase;
 class RkgCountedObject;
 class RkgObjectWithAdditionalData;
+class RkTopoContext;
 struct RkOutputFunctions;
 
 // Read status codes of a load request.
@@ -106,6 +107,22 @@ public:
     virtual std::uint32_t ReadFileStructureSections();
     // A name as RkSerialization::WriteName wrote it; 1, or 0 with status 1.
     virtual std::uint32_t ReadName(RkString& out);
+
+    // The topology item tables of the context being read under the names of
+    // the geometry-section registry.
+    RkPRCAllBase* GetTopoItem(std::uint32_t index) { return GetListEntity1(index); }
+    RkPRCAllBase* GetTopoItemCategory1(std::uint32_t index) { return GetListEntity2(index); }
+    RkPRCAllBase* GetTopoItemCategory2(std::uint32_t index) { return GetListEntity3(index); }
+    std::uint32_t AddTopoItem(RkPRCAllBase* item, std::uint32_t position) { return StoreListEntity1(item, position); }
+    std::uint32_t AddTopoItemCategory1(RkPRCAllBase* item, std::uint32_t position) {
+        return StoreListEntity2(item, position);
+    }
+    std::uint32_t AddTopoItemCategory2(RkPRCAllBase* item, std::uint32_t position) {
+        return StoreListEntity3(item, position);
+    }
+    // The context whose content is being read: from 6300 the current
+    // geometry record's; null without one.
+    RkTopoContext* TopoContext() const;
 
     // Header record, owner, output table, load record and spare flag from the
     // other; binds `context`.

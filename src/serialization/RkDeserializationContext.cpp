@@ -78,6 +78,7 @@ std::uint32_t RkDeserializationContext::Clear() {
     dimensionParts.Clear();
     topoContexts.Clear();
     tessellationReferences.Clear();
+    tessellationReferences.ClearPendingLinks();
     return 0;
 }
 
@@ -250,12 +251,15 @@ void RkDeserializationContext::SortFileStructureIndex() {
 }
 
 void RkDeserializationContext::AttachGeometry(std::uint32_t firstIndex, std::uint32_t secondIndex, RkPRCAllBase* item) {
-    // Resolution of either kind comes with the geometry section reader: both record.
-    geometryReferences.RecordGeometry(firstIndex, secondIndex, item);
+    if (ImmediateResolution != 0) {
+        geometryReferences.ResolveBodyReference(nullptr, firstIndex, secondIndex, item, 0);
+        return;
+    }
+    geometryReferences.AddPendingBodyReference(firstIndex, secondIndex, item);
 }
 
 void RkDeserializationContext::GetTessellation(std::uint32_t tessellationIndex, RkPRCAllBase* item) {
-    tessellationReferences.RecordLink(tessellationIndex, item);
+    tessellationReferences.AddPendingLink(tessellationIndex, item);
 }
 
 RkDeserializationContext* RkDeserializationContext::CreateLinkedContext() {

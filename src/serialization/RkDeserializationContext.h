@@ -167,7 +167,7 @@ private:
     TopoContextTables topoContexts;
     MarkupGlobalsTables markupGlobals;
     RkContextSerializationHelper geometryReferences;
-    RkTessellationIndexTable tessellationReferences;
+    RkTessellationIndexTable tessellationReferences{RkTessellationIndexTable::kRead};
     RkSerializationFileInfo fileInfo;
     std::unique_ptr<PendingArrays> pendingArrays;
     RkFileStructureContext fileStructureRecord;

@@ -13,10 +13,12 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/stream/RkgSerialization.h"
+#include "serialization/RkContextSerializationHelper.h"
 #include "serialization/RkFileStructureContext.h"
 #include "serialization/RkSerializationFileInfo.h"
 #include "serialization/RkSerializationWriteContext.h"
 #include "serialization/RkStringCodingBlock.h"
+#include "serialization/RkTessellationIndexTable.h"
 #include "serialization/RkWriteGraphicsTables.h"
 #include "xk/RkXKSerialization.h"
 
@@ -75,9 +77,14 @@ public:
     virtual bool IsTessellationSerialization() const;
     virtual bool IsGeometrySerialization() const;
     virtual std::uint32_t WriteEntityKey(const RkPRCAllBase* entity);
-    virtual std::uint32_t RegisterTopoItem(const void* item, std::uint8_t* isNew);
-    virtual std::uint32_t FindTopoItemIndex(const void* item) const;
-    virtual std::uint32_t WriteTopoItemReference(const void* item);
+    // The item's index in the current context's tables (from 1), entered
+    // in table 0 when new (isNew 1). Null, or no current context: 0, isNew 1.
+    virtual std::uint32_t RegisterTopoItem(RkPRCAllBase* item, std::uint8_t* isNew);
+    // 0 when not registered; enters nothing.
+    virtual std::uint32_t FindTopoItemIndex(const RkPRCAllBase* item) const;
+    // Boolean already-stored, then the index, or the item's PRC form when
+    // new, or UnsignedInteger 0 for null.
+    virtual std::uint32_t WriteTopoItemReference(RkPRCAllBase* item);
     virtual std::uint32_t WriteName(const RkString& name);
     virtual std::uint32_t WriteGraphics(const RkGraphics& graphics);
     // The header block, the file structures' descriptions, the model-file
@@ -87,6 +94,11 @@ public:
     // From 6300 the PRC type code of the type id (0, traced, for a type
     // without one); below 6300 the type id itself.
     virtual std::uint32_t WriteTypeCode(std::uint32_t type);
+    // As RegisterTopoItem, in tables 1 and 2.
+    virtual std::uint32_t RegisterTopoItemCategory1(RkPRCAllBase* item, std::uint8_t* isNew);
+    virtual std::uint32_t RegisterTopoItemCategory2(RkPRCAllBase* item, std::uint8_t* isNew);
+    using RkgSerialization::RegisterTopoItemCategory1;
+    using RkgSerialization::RegisterTopoItemCategory2;
 
     using RkgSerialization::WriteAnsiString;
     // A narrow text or null, as RkDeserialization::ReadAnsiString reads it:

@@ -14,9 +14,11 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/stream/RkgSchema.h"
+#include "serialization/RkContextSerializationHelper.h"
 #include "serialization/RkFileStructureContext.h"
 #include "serialization/RkProductOccurenceRecord.h"
 #include "serialization/RkSerializationFileInfo.h"
+#include "serialization/RkTessellationIndexTable.h"
 #include "serialization/RkUniqueIdTables.h"
 #include "serialization/RkWriteGraphicsTables.h"
 #include "serialization/WriteEntityTable.h"
@@ -134,6 +136,13 @@ public:
     RkProductOccurenceRecord* CurrentProductRecord = nullptr;
     RkRepresentationItem* CurrentItemRecord = nullptr;
 
+    // The topological contexts written in this file structure.
+    RkContextSerializationHelper& ContextHelper() noexcept { return contextHelper; }
+    const RkContextSerializationHelper& ContextHelper() const noexcept { return contextHelper; }
+    // The tessellations written in this file structure, by index.
+    RkTessellationIndexTable& Tessellations() noexcept { return tessellations; }
+    const RkTessellationIndexTable& Tessellations() const noexcept { return tessellations; }
+
     // Entities are written as item blocks, each on its own.
     bool ItemBlockMode = false;
 
@@ -192,6 +201,8 @@ private:
     std::unique_ptr<RkSerializationWriteContext> linkedContext;
     RkgSchemaRegistry schemaRegistry;
     WriteGraphicsTables graphicsTables;
+    RkContextSerializationHelper contextHelper;
+    RkTessellationIndexTable tessellations;
 };
 
 // Makes the linked context of `context` (a previous one goes): the same file

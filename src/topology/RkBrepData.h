@@ -127,6 +127,10 @@ public:
     // maximum x, or a stored box unless 32 comes over 16; else stored. 0.
     std::int32_t SetBoundingBox(std::uint32_t state, const Box3& box);
     bool IsBoundingBoxSet() const noexcept { return BoxState() != 0; }
+    // Whether a face holds geometry beyond planes, cylinders and lines in UV
+    // (the test after which a read context keeps behaviour bit 3): false at
+    // once while the context lacks that bit.
+    bool TestFacesForBehaviourBit3() const;
     std::uint32_t BoxState() const noexcept { return Flags() & kBoxStateMask; }
     // A stored box of state 48 or 32; 100 for 48 and -1 for 32 when not so
     // stored; else the computed box.
