@@ -114,6 +114,18 @@ public:
     // no curve, or a UV curve whose clone is no B-spline, is left out. The
     // status of a failed clone or vertex copy, else 0.
     std::int32_t CopyTopology(RkBrepData*& out) const;
+    // Every non-null face has a UV curve / reaches a 3D curve on every
+    // coedge (true without faces).
+    bool HasUVCurves();
+    bool HasCurves3d();
+    // Some face has one coedge with a UV curve / a 3D curve; a null face
+    // raises RkStrongAssertFailed.
+    bool HasSomeUVCurve();
+    bool HasSomeCurve3d();
+    // Exchanges the whole topology with the other data: connexes, flags,
+    // box and contexts (each body ends listed in the other's former context
+    // only). Both need a context. 0.
+    std::int32_t SwapContents(RkBrepData& other);
     // Widens the vertices to the curve ends of every coedge, the context
     // tolerance as the least (modifying); 7 when a vertex changed, else 0.
     std::int32_t FitVertexTolerances();
