@@ -126,6 +126,11 @@ public:
     // box and contexts (each body ends listed in the other's former context
     // only). Both need a context. 0.
     std::int32_t SwapContents(RkBrepData& other);
+    // The context's Scale and Transform; a context shared with other bodies
+    // is first left for a copy of this data's topology in a context of its
+    // own, so the other bodies stay as they are. Needs a context.
+    std::uint32_t Scale(double factor);
+    std::uint32_t Transform(const RkgAxis2Placement& placement, double factor);
     // Widens the vertices to the curve ends of every coedge, the context
     // tolerance as the least (modifying); 7 when a vertex changed, else 0.
     std::int32_t FitVertexTolerances();
@@ -166,6 +171,11 @@ public:
                                        RkTopoContext* context, std::uint8_t behaviour, RkBrepData*& out);
 
 private:
+    // A resize of the context scales the stored box under its state (past
+    // the refusal of a second box); a move unsets it (null factor).
+    friend class RkTopoContext;
+    void MoveStoredBox(const double* factor);
+
     static constexpr std::uint8_t kBoxStateMask = 0x30;
 
     ConnexList connexes;
