@@ -102,24 +102,12 @@ struct Move {
         return WireEdge(edge, visited);
     }
 
-    // With slots the surface is left for the context step, which makes all
-    // of them private at once; without, it is made private and moved here.
-    std::int32_t Face(RkFace& face, RkTopoCopyMap& visited, RkgArray<RkgCountedPtr<RkgSurface>*>* slots) const {
+    // The surface slot is left for the context step, which makes all of the
+    // surfaces private at once and moves each once.
+    std::int32_t Face(RkFace& face, RkTopoCopyMap& visited, RkgArray<RkgCountedPtr<RkgSurface>*>& slots) const {
         face.SetTolerance(face.GetTolerance() * factor);
-        if (slots != nullptr) {
-            if (!face.Surface().IsNull()) {
-                slots->Append(&face.SurfaceSlot());
-            }
-        } else if (!face.Surface().IsNull() && Visit(visited, face.Surface().GetPointer())) {
-            RkgSurface* own = nullptr;
-            std::int32_t status = MakeGeometryUnique(face.SurfaceSlot(), own);
-            if (status == 0 && own != nullptr) {
-                status = Surface(*own);
-                Visit(visited, own);
-            }
-            if (status != 0) {
-                return status;
-            }
+        if (!face.Surface().IsNull()) {
+            slots.Append(&face.SurfaceSlot());
         }
         for (std::uint32_t l = 0; l < face.Loops().size; ++l) {
             const RkLoop& loop = NonNull(face.Loops().data[l].GetPointer());
@@ -145,7 +133,7 @@ struct Move {
         RkTopoCopyMap visited;
         RkgArray<RkgCountedPtr<RkgSurface>*> slots;
         for (std::uint32_t i = 0; i < faces.size; ++i) {
-            status = Face(NonNull(faces.data[i].GetPointer()), visited, &slots);
+            status = Face(NonNull(faces.data[i].GetPointer()), visited, slots);
             if (status != 0) {
                 return status;
             }
