@@ -54,8 +54,12 @@ public:
     std::int32_t SetLoop(std::uint32_t index, const RkgCountedPtr<RkLoop>& loop);
     // Room for n loops, the count set to n; new entries are null.
     void SetLoopCount(std::uint32_t count);
-    // Appends a new outer loop as the last loop.
-    void AddOuterLoop();
+    // Appends the outer loop of the surface's parameter domain and names it
+    // the outer loop: four sides counter-clockwise with 2D line curves, the
+    // far side of a closed direction on its near side's edge (orientation 0),
+    // sides that map to one 3D point dropped. 200 without surface, or the
+    // line's status; the face is unchanged on failure. 0.
+    std::int32_t AddSurfaceBoundaryLoop();
     const LoopList& Loops() const noexcept { return loops; }
     // -1 while not determined.
     std::int16_t GetOuterLoopIndex() const noexcept { return outerLoopIndex; }
