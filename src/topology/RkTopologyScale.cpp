@@ -12,6 +12,7 @@
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/operations/RkgGeometryTools.h"
 #include "topology/RkBrepData.h"
+#include "topology/RkWireBody.h"
 
 namespace {
 
@@ -173,26 +174,38 @@ void ForEachBrepData(RkTopoContext& context, Move&& move) {
     }
 }
 
-// The operation on the data's context when it serves this data alone, else
-// on a copy of the topology in a context of its own, whose contents are then
-// exchanged with this data's.
-template <typename Operation>
-std::uint32_t OnOwnContext(RkBrepData& data, Operation&& operation) {
-    RkTopoContext& context = NonNull(data.TopoContext().GetPointer());
-    if (context.Bodies().size == 1 && context.Bodies().data[0] == &data) {
-        return operation(context);
+// The operation on the body when its context serves it alone, else on a
+// copy of its topology in a context of its own, whose contents are then
+// exchanged with the body's.
+template <typename Body, typename Operation>
+std::uint32_t OnOwnContext(Body& body, Operation&& operation) {
+    const RkTopoContext& context = NonNull(body.TopoContext().GetPointer());
+    if (context.Bodies().size == 1 && context.Bodies().data[0] == &body) {
+        return operation(body);
     }
-    RkBrepData* made = nullptr;
-    const std::int32_t copied = data.CopyTopology(made);
+    Body* made = nullptr;
+    const std::int32_t copied = body.CopyTopology(made);
     if (copied != 0) {
         return static_cast<std::uint32_t>(copied);
     }
-    const RkgCountedPtr<RkBrepData> copy(made);
-    const std::uint32_t status = operation(NonNull(copy->TopoContext().GetPointer()));
+    const RkgCountedPtr<Body> copy(made);
+    const std::uint32_t status = operation(*copy);
     if (status != 0) {
         return status;
     }
-    return static_cast<std::uint32_t>(data.SwapContents(*copy));
+    return static_cast<std::uint32_t>(body.SwapContents(*copy));
+}
+
+// The single wire body's edge, as an edge (with its vertices) when it is one.
+std::uint32_t MoveWireEdge(RkSingleWireBody& body, const Move& move) {
+    RkWireEdge* const edge = body.WireEdge().GetPointer();
+    if (edge == nullptr) {
+        return 0;
+    }
+    RkTopoCopyMap visited;
+    const std::int32_t status = edge->IsOfType(kRkEdgeType) ? move.Edge(*static_cast<RkEdge*>(edge), visited)
+                                                             : move.WireEdge(*edge, visited);
+    return static_cast<std::uint32_t>(status);
 }
 
 }  // namespace
@@ -239,12 +252,31 @@ std::uint32_t RkBrepData::Scale(double factor) {
     if (!UsableFactor(factor)) {
         return kBadFactor;
     }
-    return OnOwnContext(*this, [&](RkTopoContext& context) { return context.Scale(factor); });
+    return OnOwnContext(*this, [&](RkBrepData& data) { return NonNull(data.TopoContext().GetPointer()).Scale(factor); });
 }
 
 std::uint32_t RkBrepData::Transform(const RkgAxis2Placement& placement, double factor) {
     if (!UsableFactor(factor)) {
         return kBadFactor;
     }
-    return OnOwnContext(*this, [&](RkTopoContext& context) { return context.Transform(placement, factor); });
+    return OnOwnContext(*this, [&](RkBrepData& data) {
+        return NonNull(data.TopoContext().GetPointer()).Transform(placement, factor);
+    });
+}
+
+std::uint32_t RkSingleWireBody::Scale(double factor) {
+    if (!UsableFactor(factor)) {
+        return kBadFactor;
+    }
+    const RkgAxis2Placement identity = Identity();
+    return OnOwnContext(*this,
+                        [&](RkSingleWireBody& body) { return MoveWireEdge(body, Move{identity, factor, false}); });
+}
+
+std::uint32_t RkSingleWireBody::Transform(const RkgAxis2Placement& placement, double factor) {
+    if (!UsableFactor(factor)) {
+        return kBadFactor;
+    }
+    return OnOwnContext(*this,
+                        [&](RkSingleWireBody& body) { return MoveWireEdge(body, Move{placement, factor, true}); });
 }
