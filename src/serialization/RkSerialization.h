@@ -16,6 +16,7 @@
 #include "serialization/RkFileStructureContext.h"
 #include "serialization/RkSerializationFileInfo.h"
 #include "serialization/RkStringCodingBlock.h"
+#include "serialization/RkWriteGraphicsTables.h"
 #include "xk/RkXKSerialization.h"
 
 class RkgCountedObjectWithType;
@@ -59,6 +60,22 @@ public:
     // Entities are written as item blocks, each on its own.
     bool ItemBlockMode = false;
 
+    // The file structure's own graphics tables; the operations below forward
+    // to them.
+    WriteGraphicsTables& GraphicsTables() noexcept { return graphicsTables; }
+    const WriteGraphicsTables& GraphicsTables() const noexcept { return graphicsTables; }
+    std::uint32_t PrepareWriteLineStyle(std::uint16_t sessionIndex);
+    std::uint32_t PrepareWriteMaterial(std::int32_t sessionIndex);
+    std::int32_t GetWriteMaterialIndex(std::int32_t sessionIndex) const;
+    std::uint32_t PrepareWritePattern(std::uint32_t sessionIndex);
+    std::int32_t GetWritePatternIndex(std::int32_t sessionIndex) const;
+    std::uint32_t PrepareWritePicture(std::uint32_t sessionIndex);
+    std::int32_t GetWritePictureIndex(std::int32_t sessionIndex) const;
+    std::uint32_t PrepareWriteTextureDefinition(std::int32_t sessionIndex);
+    std::int32_t GetWriteTextureDefinitionIndex(std::int32_t sessionIndex) const;
+    std::uint32_t PrepareWriteStandard(std::int32_t sessionIndex);
+    std::int32_t GetWriteStandardIndex(std::int32_t sessionIndex) const;
+
 private:
     friend PALVEX_API RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context);
 
@@ -66,6 +83,7 @@ private:
     RkFileStructureContext fileStructureRecord;
     RkSerializationWriteContext* rootContext = nullptr;
     std::unique_ptr<RkSerializationWriteContext> linkedContext;
+    WriteGraphicsTables graphicsTables;
 };
 
 // Makes the linked context of `context` (a previous one goes): the same file
@@ -106,6 +124,9 @@ public:
     // byte first), each an UnsignedInteger; from 4190 the UTF-8 byte count
     // and bytes. Old-form streams with a scrambler scramble the bytes.
     std::uint32_t WriteWideString(const char16_t* text) override;
+    // The PRC base data of a curve or surface, from the RkSourceForRkg
+    // attached to it: Bool has, then its attributes, name and identifier.
+    std::uint32_t WriteBaseData(const void* object) override;
     virtual double GetBrepCompressionTolerance() const;
     // The third version field of the write context's file information; 0
     // without a context.
@@ -154,6 +175,8 @@ public:
     const RkXKSerialization& XKSerialization() const noexcept { return xkSerialization; }
     RkStringCodingBlock& CodingBlock() noexcept { return codingBlock; }
     const RkString& GetCurrentName() const noexcept { return currentName; }
+    // The next name equal to `name` is written as the shortcut.
+    void SetCurrentName(const RkString& name) noexcept { currentName = name; }
     const RkGraphics& GetCurrentGraphics() const noexcept { return currentGraphics; }
     double GetItemScale() const noexcept { return itemScale; }
     double GetUnitScale() const noexcept { return unitScale; }

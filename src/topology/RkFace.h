@@ -31,6 +31,11 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    // A face standing alone: its surface cloned (orientation byte 1), the
+    // effective UV domain, new loops, coedges, edges, vertices and curve
+    // clones, rings joining only its own coedges. out (count 0) is set on
+    // success only. The status of a failed clone or vertex copy, else 0.
+    virtual std::int32_t CopyTopology(RkFace*& out) const;
 
     const RkgCountedPtr<RkgSurface>& Surface() const noexcept { return surface; }
     // Nothing for the current surface; else stored and the loops re-attached.
@@ -62,6 +67,15 @@ public:
     // surface than the face's fails with -1 (not reported).
     std::int32_t CheckValidity(const RkTopoContext* context, RkShell* shell, const RkMapPtrToPtr* faceIndices,
                                std::uint8_t flags, RkgArray<RkTopoCheckRecord>* report);
+    // Sets the stripe tessellator's tolerances from the context (its default
+    // parameters first when unset); then, with behaviour bit 0 of the
+    // context, each loop's orientation with the surface from its UV polygon.
+    // A loop whose polygon call fails keeps its byte. changed: an answered
+    // orientation differs from the old one; minimum (when given): the
+    // smallest absolute polygon measure, the largest double without one.
+    // The pass-through value goes to RkLoop::GetUVPolygon. 0.
+    std::int32_t ComputeLoopOrientations(RkTopoContext& context, bool& changed, std::uintptr_t passThrough,
+                                         double* minimum);
 
     // The coedges of all loops, loop after loop. 0.
     std::int32_t GetCoEdges(RkgArray<RkgCountedPtr<RkCoEdge>>& out) const;
@@ -73,6 +87,8 @@ public:
     // The surface's own domain while the stored box is default (empty, or
     // within 1e-12 of that domain); else the stored box.
     Box2& GetUVDomain(Box2& out) const;
+    // The box as stored (empty while the surface's domain holds).
+    const Box2& StoredUVDomain() const noexcept { return uvDomain; }
     bool IsUVDomainDefault() const;
     // Stored as given; without surface RkStrongAssertFailed is raised. 0.
     std::int32_t SetUVDomain(const Box2& box);
