@@ -302,6 +302,11 @@ std::uint32_t RkBrepModel::SetScale(double scale) {
     return brepData ? static_cast<std::uint32_t>(brepData->SetScale(scale)) : 200;
 }
 
+std::uint32_t RkBrepModel::CheckValidity(std::uint8_t markModified) {
+    constexpr std::uint8_t kRepair = 0x04;
+    return brepData ? brepData->CheckValidity(markModified != 0 ? kRepair : 0, nullptr) : 200;
+}
+
 std::uint32_t RkBrepModel::GetFaceSurfaces(RkgArray<RkgSurface*>& surfaces) {
     surfaces.Clear();
     surfaces.Reserve(faceReferences.size);

@@ -98,6 +98,9 @@ public:
     virtual double CurrentScale() const;
     // The data's scale setter and its status; 200 without data.
     virtual std::uint32_t SetScale(double scale);
+    // The data's check without report, repairing (flag 4) when markModified
+    // is set; 200 without data.
+    virtual std::uint32_t CheckValidity(std::uint8_t markModified);
     // Stores the data and makes this model its owner; the face list is
     // emptied and, for new data, rebuilt. 0.
     virtual std::uint32_t SetBrepData(const RkgCountedPtr<RkBrepData>& data);

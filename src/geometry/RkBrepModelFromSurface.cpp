@@ -290,6 +290,9 @@ std::uint32_t RkBrepModel::CreateFromBoundaries(RkgSurface* surface, const RkgAr
     }
     if ((behaviour & 0x01) != 0 || face.Loops().size == 1) {
         face.SetOuterLoopIndex(0);
+    } else {
+        bool changed = false;
+        (void)face.ComputeLoopOrientations(NonNull(data->TopoContext().GetPointer()), changed, 0, nullptr);
     }
     return CreateFromBrepData(data.GetPointer(), kTrimmedSurfaceSource, out);
 }

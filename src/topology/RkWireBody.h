@@ -43,6 +43,11 @@ public:
     // list for the other's) and flag bytes. Both contexts are held across
     // the exchange, so one held only by its body survives it. 0.
     std::int32_t SwapContents(RkSingleWireBody& other);
+    // Marks the body changed; then a wire edge that uses part of its curve
+    // is replaced by a copy whose curve is restricted to that part (the
+    // source edge, perhaps shared, is left alone). The flag is not read. 0,
+    // the copy's status, or -1 when the restriction fails.
+    std::int32_t TrimCurveToInterval(std::uint8_t flag);
 
 private:
     RkgCountedPtr<RkWireEdge> wireEdge;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 
@@ -10,6 +11,7 @@
 #include "rkgeom/curves/RkgCompositeCurve.h"
 #include "rkgeom/operations/RkgBSplineMakers.h"
 #include "support/TopologyBuilders.h"
+#include "tessellation/TessSettings.h"
 #include "topology/RkVertex.h"
 
 using namespace palvex::test;
@@ -153,14 +155,19 @@ TEST(RkBrepModelFromSurface, LoopsForTheDomainAndEachBoundary) {
         std::uint8_t behaviour;
         std::uint32_t loops;
         std::int16_t outerLoop;
+        bool computed;
     };
     const Case cases[] = {
-        {"domain alone", nullptr, nullptr, true, 8, 1, 0},
-        {"two boundaries, bit 0", &boundaries, nullptr, false, 9, 2, 0},
-        {"two boundaries, computed", &boundaries, nullptr, false, 8, 2, -1},
-        {"domain and two paired boundaries", &boundaries, &parameterCurves, true, 9, 3, 0},
+        {"domain alone", nullptr, nullptr, true, 8, 1, 0, false},
+        {"two boundaries, bit 0", &boundaries, nullptr, false, 9, 2, 0, false},
+        // The loop orientations run (their polygons fail, so no loop is
+        // named outer); they set the stripe tessellator from the context.
+        {"two boundaries, computed", &boundaries, nullptr, false, 8, 2, -1, true},
+        {"domain and two paired boundaries", &boundaries, &parameterCurves, true, 9, 3, 0, false},
     };
+    constexpr double kMarker = 0.0002;
     for (const Case& c : cases) {
+        SetTessGranularity(kMarker);
         RkBrepModel* made = nullptr;
         ASSERT_EQ(RkBrepModel::CreateFromBoundaries(plane.GetPointer(), c.curves3d, c.curvesUV, c.withDomain,
                                                     c.behaviour, made),
@@ -170,6 +177,9 @@ TEST(RkBrepModelFromSurface, LoopsForTheDomainAndEachBoundary) {
         const RkFace& face = OnlyFace(*model);
         ASSERT_EQ(face.Loops().size, c.loops) << c.name;
         EXPECT_EQ(face.GetOuterLoopIndex(), c.outerLoop) << c.name;
+        const double contextGranularity = std::min(model->GetBrepData()->TopoContext()->GetGranularity(), 0.001);
+        ASSERT_NE(contextGranularity, kMarker);
+        EXPECT_EQ(*GetTessGranularity(), c.computed ? contextGranularity : kMarker) << c.name;
         const std::uint32_t firstBoundary = c.withDomain ? 1 : 0;
         if (c.withDomain) {
             const RkLoop& rectangle = *face.Loops().data[0];

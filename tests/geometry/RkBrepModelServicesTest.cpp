@@ -174,3 +174,17 @@ TEST(RkPlane, AnUntrimmedPlanarFaceOwnedByThePlane) {
     }
     EXPECT_TRUE(RkPlane(nullptr).IsEmpty());
 }
+
+TEST(RkBrepModel, CheckValidityRepairsOnlyWhenAskedToMarkModified) {
+    const SolidFixture cube = UnitCube();
+    ASSERT_EQ(cube.data->BuildVertices(), 0);
+    const ModelPtr model = ModelOf(cube.data);
+    EXPECT_EQ(model->CheckValidity(0), 0u);
+    RkLoop& loop = *cube.faces[3]->Loops().data[0];
+    loop.SetOrientationWithSurface(2);
+    EXPECT_EQ(model->CheckValidity(0), 2u);
+    EXPECT_EQ(loop.GetOrientationWithSurface(), 2) << "no repair without the mark";
+    EXPECT_EQ(model->CheckValidity(1), 0u);
+    EXPECT_EQ(loop.GetOrientationWithSurface(), 1);
+    EXPECT_EQ(RkBrepModel().CheckValidity(1), 200u);
+}
