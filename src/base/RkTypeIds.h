@@ -99,6 +99,10 @@ constexpr std::uint32_t kRkOldFeatureBasedSolidType = 1000200;
 constexpr std::uint32_t kRkCurveType = 1000052;
 constexpr std::uint32_t kRkBrepModelType = 1000065;
 constexpr std::uint32_t kRkSetType = 1000067;
+constexpr std::uint32_t kRkOldCompositeCurveType = 1000060;
+constexpr std::uint32_t kRkOldPolyLineType = 1000063;
+constexpr std::uint32_t kRkDirectionType = 1000064;
+constexpr std::uint32_t kRkPlaneType = 1000055;
 constexpr std::uint32_t kRkOldFacetedSolidBrepType = 1000029;
 
 // Legacy solid and feature model.

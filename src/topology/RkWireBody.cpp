@@ -2,6 +2,7 @@
 
 #include "base/RkTypeIds.h"
 #include "topology/RkInMemoryStateGuard.h"
+#include "topology/RkTopologyCopy.h"
 
 namespace {
 
@@ -66,6 +67,26 @@ std::int32_t RkSingleWireBody::SwapContents(RkSingleWireBody& other) {
     const std::uint8_t flags = Flags();
     SetFlags(other.Flags());
     other.SetFlags(flags);
+    return 0;
+}
+
+std::int32_t RkSingleWireBody::TrimCurveToInterval(std::uint8_t /*flag*/) {
+    PrepareChange();
+    if (!wireEdge || wireEdge->IsIntervalUnset()) {
+        return 0;
+    }
+    RkTopoCopyMap map;
+    RkgCountedPtr<RkWireEdge> copy;
+    const std::int32_t status = CopyWireEdgeWithContext(*wireEdge, map, copy);
+    if (status != 0) {
+        return status;
+    }
+    Interval range;
+    wireEdge->GetInterval(range);
+    if (!copy->Curve() || copy->Curve()->SetInterval(range) != 0) {
+        return -1;
+    }
+    wireEdge = copy;
     return 0;
 }
 

@@ -57,6 +57,11 @@ public:
     // nothing changed. Needs a context.
     std::uint32_t Scale(double factor);
     std::uint32_t Transform(const RkgAxis2Placement& placement, double factor);
+    // Marks the body changed; then a wire edge that uses part of its curve
+    // is replaced by a copy whose curve is restricted to that part (the
+    // source edge, perhaps shared, is left alone). The flag is not read. 0,
+    // the copy's status, or -1 when the restriction fails.
+    std::int32_t TrimCurveToInterval(std::uint8_t flag);
 
 private:
     RkgCountedPtr<RkWireEdge> wireEdge;

@@ -147,3 +147,34 @@ TEST(RkSingleWireBody, SwapContentsExchangesEdgesContextsAndFlags) {
         }
     }
 }
+
+TEST(RkSingleWireBody, TrimCurveToIntervalRestrictsACopyOfATrimmedEdge) {
+    const SingleWireBodyPtr body = NewSingleWireBody(nullptr, 0);
+    RkTopoContext& context = *body->TopoContext();
+    const CurvePtr line = Segment(Point3(0, 0, 0), Point3(10, 0, 0), 3);
+    const WireEdgePtr whole = WireEdgeOn(line);
+    body->SetWireEdge(whole);
+
+    SetEntityModified(context, false);
+    body->SetFlagBit7(true);
+    EXPECT_EQ(body->TrimCurveToInterval(1), 0);
+    EXPECT_TRUE(IsEntityModified(context));
+    EXPECT_FALSE(body->IsFlagBit7Set());
+    EXPECT_EQ(static_cast<const RkSingleWireBody&>(*body).WireEdge().GetPointer(), whole.GetPointer())
+        << "an untrimmed edge stays";
+
+    const WireEdgePtr trimmed = WireEdgeOn(line);
+    ASSERT_EQ(trimmed->SetInterval(Interval(2, 5)), 0);
+    body->SetWireEdge(trimmed);
+    EXPECT_EQ(body->TrimCurveToInterval(0), 0);
+    const RkWireEdge& copy = *static_cast<const RkSingleWireBody&>(*body).WireEdge();
+    EXPECT_NE(&copy, trimmed.GetPointer());
+    ASSERT_TRUE(copy.Curve());
+    EXPECT_NE(copy.Curve().GetPointer(), line.GetPointer());
+    const Interval range = copy.Curve()->GetInterval();
+    EXPECT_EQ(range.min, 2.0);
+    EXPECT_EQ(range.max, 5.0);
+    EXPECT_TRUE(copy.IsIntervalUnset()) << "the copy uses its whole, restricted curve";
+    EXPECT_EQ(line->GetInterval().max, 10.0) << "the source curve is untouched";
+    EXPECT_EQ(trimmed->StoredInterval().min, 2.0);
+}
