@@ -144,6 +144,7 @@ constexpr std::uint32_t kRkLightType = 1001631;  // all four light kinds
 constexpr std::uint32_t kRkDrawingType = 1000550;
 constexpr std::uint32_t kRkDrawingSheetType = 1000551;
 constexpr std::uint32_t kRkDrawingSheetFormatType = 1000552;
+constexpr std::uint32_t kRkDrawingViewType = 1000553;
 constexpr std::uint32_t kRkDrawingRepresentationItemType = 1000162;
 constexpr std::uint32_t kRkDrawingBlockType = 1000163;
 constexpr std::uint32_t kRkDrwOperatorType = 1000169;
