@@ -161,3 +161,6 @@ constexpr std::uint32_t kRkAnimationLibraryType = 1001801;
 constexpr std::uint32_t kRkAnimationType = 1001802;
 constexpr std::uint32_t kRkAnimationChannelType = 1001803;
 constexpr std::uint32_t kRkAnimatedType = 1001804;
+constexpr std::uint32_t kRkU3DAnimationModifierType = 1001830;
+constexpr std::uint32_t kRkU3DMotionResourceType = 1001831;
+constexpr std::uint32_t kRkU3DMotionInformationType = 1001832;
