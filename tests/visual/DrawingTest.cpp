@@ -21,6 +21,8 @@ TEST(RkDrawing, EntityCountIsOnePerSheetAndZeroWithoutSheets) {
     const RkgCountedPtr<RkDrawing> held(drawing);
     EXPECT_EQ(drawing->GetType(), 1000550u);
     EXPECT_TRUE(drawing->IsOfType(1000041));
+    EXPECT_TRUE(drawing->IsOfType(1000040));
+    EXPECT_FALSE(drawing->IsOfType(1000551));
     EXPECT_EQ(drawing->EntityCount(), 0u);
     EXPECT_EQ(drawing->GetActiveSheet(), 0xFFFFFFFFu);
     EXPECT_EQ(drawing->AddSheet(RkgCountedPtr<RkDrawingSheet>()), 200u);
