@@ -482,14 +482,13 @@ void RkProductOccurence::SetAnimationLibrary(RkAnimationLibrary* library) {
         RemoveAdditionalData(kRkProductOccurencePrivateKey);
         return;
     }
-    // The holder owns what it holds: a library someone else references is
-    // cloned here, one nobody references is adopted.
-    RkAnimationLibrary* const held = library->GetReferenceCount() == 0 ? library : library->Clone();
+    // The holder owns what it holds: it adopts a library nobody references
+    // and clones one someone else does.
     if (RkPHasAttribute* holder = AnimationHolder(*this)) {
-        holder->SetValue(held);
+        holder->SetValue(library);
         return;
     }
-    AddAdditionalData(new RkPHasAttribute(kRkProductOccurencePrivateKey, held, 1, 1));
+    AddAdditionalData(new RkPHasAttribute(kRkProductOccurencePrivateKey, library, 1, 1));
 }
 
 RkAnimationLibrary* RkProductOccurence::GetAnimationLibrary() const {
