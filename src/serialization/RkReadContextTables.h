@@ -1,14 +1,13 @@
 #pragma once
 // Tables of a read context that the serializers fill: feature module data,
-// shared dimension parts, markup globals and the topology item tables by
-// topological context. They hold nothing until those readers land; the read
-// context only clears them.
+// shared dimension parts and markup globals, beside the topology item tables
+// by topological context. The first three hold nothing until their readers
+// land; the read context only clears them.
 
 #include <cstdint>
 
 #include "rkgeom/core/RkgDefs.h"
-
-class RkTopoContext;
+#include "serialization/TopoContextTables.h"
 
 class PALVEX_API FeatureModuleState {
 public:
@@ -23,13 +22,4 @@ public:
 class PALVEX_API MarkupGlobalsTables {
 public:
     void Clear() noexcept {}
-};
-
-// The topology item-table list, one table per topological context.
-class PALVEX_API TopoContextTables {
-public:
-    void Clear() noexcept {}
-    std::uint32_t GetTableCount() const noexcept { return 0; }
-    // The table being filled; none yet.
-    void* GetCurrentTable() const noexcept { return nullptr; }
 };

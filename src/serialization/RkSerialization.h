@@ -17,9 +17,13 @@
 #include "serialization/RkSerializationFileInfo.h"
 #include "serialization/RkStringCodingBlock.h"
 #include "serialization/RkWriteGraphicsTables.h"
+#include "serialization/TopoContextTables.h"
 #include "xk/RkXKSerialization.h"
 
 class RkgCountedObjectWithType;
+class RkMapPtrToPtr;
+class RkShell;
+class RkTopoContext;
 class RkgObjectWithAdditionalData;
 class RkModelFile;
 class RkModelFileWriterDataPrc;
@@ -76,6 +80,10 @@ public:
     std::uint32_t PrepareWriteStandard(std::int32_t sessionIndex);
     std::int32_t GetWriteStandardIndex(std::int32_t sessionIndex) const;
 
+    // The topology item tables by topological context.
+    TopoContextTables& TopoContexts() noexcept { return topoContexts; }
+    const TopoContextTables& TopoContexts() const noexcept { return topoContexts; }
+
 private:
     friend PALVEX_API RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context);
 
@@ -84,6 +92,7 @@ private:
     RkSerializationWriteContext* rootContext = nullptr;
     std::unique_ptr<RkSerializationWriteContext> linkedContext;
     WriteGraphicsTables graphicsTables;
+    TopoContextTables topoContexts;
 };
 
 // Makes the linked context of `context` (a previous one goes): the same file
@@ -152,6 +161,25 @@ public:
     // Hands the key to the output and keeps its narrow copy: 0, or -1 when
     // the output or the block refuses it.
     std::int32_t SetOutputKey(const RkString& text);
+
+    // Topology items numbered per kind in the write context's current item
+    // table; without a write context or a current table nothing happens,
+    // lookups give -1, null or orientation 0.
+    void RegisterWrittenVertex(const void* item);
+    void RegisterWrittenEdge(const void* item);
+    void RegisterWrittenCoEdge(const void* item);
+    void RegisterWrittenCurve(const void* item);
+    void RegisterWrittenSurface(const void* item);
+    void RegisterWrittenLoop(const void* item);
+    void RegisterWrittenFace(const void* item);
+    void RegisterWrittenShell(const void* item);
+    void RegisterWrittenConnex(const void* item);
+    std::int32_t FindWrittenTopoIndex(const void* item) const;
+    std::int32_t FindWrittenTopoIndex(std::uint8_t kind, const void* item) const;
+    RkTopoContext* GetCurrentTopoContext() const;
+    RkShell* GetCurrentShell() const;
+    RkMapPtrToPtr* GetCurrentCoEdgeToFaceMap() const;
+    std::uint8_t GetCurrentFaceOrientation() const;
 
     // Makes this serialization write a sub-file of `parent` through `context`.
     void InitFromParent(const RkSerialization& parent, RkSerializationWriteContext* context);

@@ -1,0 +1,34 @@
+// The tables of a file structure's globals section over arbitrary plain bits:
+// the first byte picks the table and the stream version, the rest is read.
+// Every read answers 1 with the input fine, or 0 with a status set.
+#include <cstdint>
+
+#include "FuzzSupport.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
+#include "serialization/TopoContextTables.h"
+
+namespace {
+
+constexpr std::uint32_t kVersions[] = {3279, 5000, 5272, 6000, 6299};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::uint8_t pick = data[0];
+    RkDeserializationContext context(kVersions[(pick >> 4) % 5]);
+    RkDeserialization stream(data + 1, static_cast<std::uint32_t>(size - 1), 1);
+    stream.SetReadContext(&context);
+    switch (pick & 0x0F) {
+    default: {
+        const std::int32_t answer = ReadTopoItemTableList(context.TopoContexts(), stream);
+        palvex::fuzz::CheckAnswer(stream, static_cast<std::uint32_t>(answer));
+        PALVEX_FUZZ_CHECK(context.TopoContexts().GetCurrentTopoItemTable() == nullptr);
+        break;
+    }
+    }
+    return 0;
+}
