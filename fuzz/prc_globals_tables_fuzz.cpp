@@ -1,11 +1,15 @@
 // The tables of a file structure's globals section over arbitrary plain bits:
-// the first byte picks the table and the stream version, the rest is read.
+// the first byte picks the table (low four bits: 0 topology item tables, 1 and
+// 2 the markup globals of both layouts, 3 dimension parts, 4 font families)
+// and the stream version (high four bits); the rest is read.
 // Every read answers 1 with the input fine, or 0 with a status set.
 #include <cstdint>
 
 #include "FuzzSupport.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
+#include "serialization/DimensionPartTables.h"
+#include "serialization/MarkupGlobalsTables.h"
 #include "serialization/TopoContextTables.h"
 
 namespace {
@@ -23,6 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RkDeserialization stream(data + 1, static_cast<std::uint32_t>(size - 1), 1);
     stream.SetReadContext(&context);
     switch (pick & 0x0F) {
+    case 1:
+        palvex::fuzz::CheckAnswer(stream, context.MarkupGlobals().ReadV6300(stream));
+        break;
+    case 2:
+        palvex::fuzz::CheckAnswer(stream, context.MarkupGlobals().ReadLegacy(stream));
+        break;
+    case 3:
+        palvex::fuzz::CheckAnswer(stream, context.DimensionParts().Read(stream));
+        break;
+    case 4:
+        palvex::fuzz::CheckAnswer(stream, context.MarkupGlobals().ReadFontFamilies(stream));
+        break;
     default: {
         const std::int32_t answer = ReadTopoItemTableList(context.TopoContexts(), stream);
         palvex::fuzz::CheckAnswer(stream, static_cast<std::uint32_t>(answer));

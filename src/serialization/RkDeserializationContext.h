@@ -119,6 +119,8 @@ public:
     RkContextSerializationHelper& GeometryReferences() noexcept { return geometryReferences; }
     RkTessellationIndexTable& TessellationReferences() noexcept { return tessellationReferences; }
     TopoContextTables& TopoContexts() noexcept { return topoContexts; }
+    MarkupGlobalsTables& MarkupGlobals() noexcept { return markupGlobals; }
+    DimensionPartTables& DimensionParts() noexcept { return dimensionParts; }
     RkFileStructureContext& FileStructureRecord() noexcept { return fileStructureRecord; }
     const RkFileStructureContext& FileStructureRecord() const noexcept { return fileStructureRecord; }
     SubFileTable& SubFiles() noexcept { return subFiles; }

@@ -1,25 +1,17 @@
 #pragma once
-// Tables of a read context that the serializers fill: feature module data,
-// shared dimension parts and markup globals, beside the topology item tables
-// by topological context. The first three hold nothing until their readers
-// land; the read context only clears them.
+// Tables of a read context that the serializers fill: feature module data
+// beside the shared dimension parts, the markup globals and the topology
+// item tables by topological context. The first holds nothing until its
+// reader lands.
 
 #include <cstdint>
 
 #include "rkgeom/core/RkgDefs.h"
+#include "serialization/DimensionPartTables.h"
+#include "serialization/MarkupGlobalsTables.h"
 #include "serialization/TopoContextTables.h"
 
 class PALVEX_API FeatureModuleState {
 public:
     void ReleaseSession() noexcept {}
-};
-
-class PALVEX_API DimensionPartTables {
-public:
-    void Clear() noexcept {}
-};
-
-class PALVEX_API MarkupGlobalsTables {
-public:
-    void Clear() noexcept {}
 };

@@ -16,6 +16,8 @@
 #include "serialization/RkFileStructureContext.h"
 #include "serialization/RkSerializationFileInfo.h"
 #include "serialization/RkStringCodingBlock.h"
+#include "serialization/DimensionPartTables.h"
+#include "serialization/MarkupGlobalsTables.h"
 #include "serialization/RkWriteGraphicsTables.h"
 #include "serialization/TopoContextTables.h"
 #include "xk/RkXKSerialization.h"
@@ -80,6 +82,10 @@ public:
     std::uint32_t PrepareWriteStandard(std::int32_t sessionIndex);
     std::int32_t GetWriteStandardIndex(std::int32_t sessionIndex) const;
 
+    // The markup parts and fonts of the globals section.
+    MarkupGlobalsTables& MarkupGlobals() noexcept { return markupGlobals; }
+    DimensionPartTables& DimensionParts() noexcept { return dimensionParts; }
+
     // The topology item tables by topological context.
     TopoContextTables& TopoContexts() noexcept { return topoContexts; }
     const TopoContextTables& TopoContexts() const noexcept { return topoContexts; }
@@ -93,6 +99,8 @@ private:
     std::unique_ptr<RkSerializationWriteContext> linkedContext;
     WriteGraphicsTables graphicsTables;
     TopoContextTables topoContexts;
+    MarkupGlobalsTables markupGlobals;
+    DimensionPartTables dimensionParts;
 };
 
 // Makes the linked context of `context` (a previous one goes): the same file
