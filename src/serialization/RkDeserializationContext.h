@@ -121,6 +121,7 @@ public:
     TopoContextTables& TopoContexts() noexcept { return topoContexts; }
     MarkupGlobalsTables& MarkupGlobals() noexcept { return markupGlobals; }
     DimensionPartTables& DimensionParts() noexcept { return dimensionParts; }
+    FeatureModuleState& FeatureModules() noexcept { return featureModuleState; }
     RkFileStructureContext& FileStructureRecord() noexcept { return fileStructureRecord; }
     const RkFileStructureContext& FileStructureRecord() const noexcept { return fileStructureRecord; }
     SubFileTable& SubFiles() noexcept { return subFiles; }

@@ -17,6 +17,7 @@
 #include "serialization/RkSerializationFileInfo.h"
 #include "serialization/RkStringCodingBlock.h"
 #include "serialization/DimensionPartTables.h"
+#include "serialization/FeatureModuleState.h"
 #include "serialization/MarkupGlobalsTables.h"
 #include "serialization/RkWriteGraphicsTables.h"
 #include "serialization/TopoContextTables.h"
@@ -82,6 +83,8 @@ public:
     std::uint32_t PrepareWriteStandard(std::int32_t sessionIndex);
     std::int32_t GetWriteStandardIndex(std::int32_t sessionIndex) const;
 
+    FeatureModuleState& FeatureModules() noexcept { return featureModules; }
+
     // The markup parts and fonts of the globals section.
     MarkupGlobalsTables& MarkupGlobals() noexcept { return markupGlobals; }
     DimensionPartTables& DimensionParts() noexcept { return dimensionParts; }
@@ -101,6 +104,7 @@ private:
     TopoContextTables topoContexts;
     MarkupGlobalsTables markupGlobals;
     DimensionPartTables dimensionParts;
+    FeatureModuleState featureModules;
 };
 
 // Makes the linked context of `context` (a previous one goes): the same file
