@@ -22,6 +22,8 @@ class RkInfoLoadFile;
 class RkPRCAllBase;
 class RkgCountedObject;
 class RkgObjectWithAdditionalData;
+class RkMapPtrToPtr;
+class RkShell;
 class RkTopoContext;
 struct RkOutputFunctions;
 
@@ -161,6 +163,31 @@ public:
     RkGraphics& CurrentGraphics() noexcept { return currentGraphics; }
     // Sets `code` on the input unless a status is already set.
     void Fail(std::uint32_t code);
+    // Topology items by kind in the read context's current item table;
+    // without a read context or a current table nothing is appended and the
+    // lookups give null or orientation 0.
+    void AddVertex(void* item);
+    void AddEdge(void* item);
+    void AddCoEdge(void* item);
+    void AddCurve(void* item);
+    void AddSurface(void* item);
+    void AddLoop(void* item);
+    void AddFace(void* item);
+    void AddShell(void* item);
+    void AddConnex(void* item);
+    void* GetVertexByIndex(std::uint32_t index) const;
+    void* GetEdgeByIndex(std::uint32_t index) const;
+    void* GetCoEdgeByIndex(std::uint32_t index) const;
+    void* GetCurveByIndex(std::uint32_t index) const;
+    void* GetSurfaceByIndex(std::uint32_t index) const;
+    void* GetLoopByIndex(std::uint32_t index) const;
+    void* GetFaceByIndex(std::uint32_t index) const;
+    void* GetShellByIndex(std::uint32_t index) const;
+    void* GetConnexByIndex(std::uint32_t index) const;
+    RkShell* GetCurrentShell() const;
+    RkMapPtrToPtr* GetCurrentCoEdgeToFaceMap() const;
+    std::uint8_t GetCurrentFaceOrientation() const;
+
     // One additional-data entry by its type id; type 0 is no entry. 1, or 0
     // with status 1 (2 for the id that stands for a failed creation).
     std::uint32_t ReadAdditionalData(RkgCountedPtr<RkgAdditionalData>& out);

@@ -120,6 +120,9 @@ public:
     RkContextSerializationHelper& GeometryReferences() noexcept { return geometryReferences; }
     RkTessellationIndexTable& TessellationReferences() noexcept { return tessellationReferences; }
     TopoContextTables& TopoContexts() noexcept { return topoContexts; }
+    MarkupGlobalsTables& MarkupGlobals() noexcept { return markupGlobals; }
+    DimensionPartTables& DimensionParts() noexcept { return dimensionParts; }
+    FeatureModuleState& FeatureModules() noexcept { return featureModuleState; }
     RkFileStructureContext& FileStructureRecord() noexcept { return fileStructureRecord; }
     const RkFileStructureContext& FileStructureRecord() const noexcept { return fileStructureRecord; }
     SubFileTable& SubFiles() noexcept { return subFiles; }

@@ -23,6 +23,9 @@
 #include "xk/RkXKSerialization.h"
 
 class RkgCountedObjectWithType;
+class RkMapPtrToPtr;
+class RkShell;
+class RkTopoContext;
 class RkgObjectWithAdditionalData;
 class RkModelFile;
 class RkModelFileWriterDataPrc;
@@ -110,6 +113,25 @@ public:
     // Hands the key to the output and keeps its narrow copy: 0, or -1 when
     // the output or the block refuses it.
     std::int32_t SetOutputKey(const RkString& text);
+
+    // Topology items numbered per kind in the write context's current item
+    // table; without a write context or a current table nothing happens,
+    // lookups give -1, null or orientation 0.
+    void RegisterWrittenVertex(const void* item);
+    void RegisterWrittenEdge(const void* item);
+    void RegisterWrittenCoEdge(const void* item);
+    void RegisterWrittenCurve(const void* item);
+    void RegisterWrittenSurface(const void* item);
+    void RegisterWrittenLoop(const void* item);
+    void RegisterWrittenFace(const void* item);
+    void RegisterWrittenShell(const void* item);
+    void RegisterWrittenConnex(const void* item);
+    std::int32_t FindWrittenTopoIndex(const void* item) const;
+    std::int32_t FindWrittenTopoIndex(std::uint8_t kind, const void* item) const;
+    RkTopoContext* GetCurrentTopoContext() const;
+    RkShell* GetCurrentShell() const;
+    RkMapPtrToPtr* GetCurrentCoEdgeToFaceMap() const;
+    std::uint8_t GetCurrentFaceOrientation() const;
 
     // Makes this serialization write a sub-file of `parent` through `context`.
     void InitFromParent(const RkSerialization& parent, RkSerializationWriteContext* context);

@@ -14,6 +14,9 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/stream/RkgSchema.h"
+#include "serialization/DimensionPartTables.h"
+#include "serialization/FeatureModuleState.h"
+#include "serialization/MarkupGlobalsTables.h"
 #include "serialization/RkContextSerializationHelper.h"
 #include "serialization/RkFileStructureContext.h"
 #include "serialization/RkProductOccurenceRecord.h"
@@ -21,6 +24,7 @@
 #include "serialization/RkTessellationIndexTable.h"
 #include "serialization/RkUniqueIdTables.h"
 #include "serialization/RkWriteGraphicsTables.h"
+#include "serialization/TopoContextTables.h"
 #include "serialization/WriteEntityTable.h"
 
 class RkEntityFilterItem;
@@ -162,6 +166,16 @@ public:
     std::uint32_t PrepareWriteStandard(std::int32_t sessionIndex);
     std::int32_t GetWriteStandardIndex(std::int32_t sessionIndex) const;
 
+    FeatureModuleState& FeatureModules() noexcept { return featureModules; }
+
+    // The markup parts and fonts of the globals section.
+    MarkupGlobalsTables& MarkupGlobals() noexcept { return markupGlobals; }
+    DimensionPartTables& DimensionParts() noexcept { return dimensionParts; }
+
+    // The topology item tables by topological context.
+    TopoContextTables& TopoContexts() noexcept { return topoContexts; }
+    const TopoContextTables& TopoContexts() const noexcept { return topoContexts; }
+
 private:
     friend PALVEX_API RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context);
     friend PALVEX_API std::uint32_t AddChildContext(RkSerializationWriteContext& context,
@@ -203,6 +217,10 @@ private:
     WriteGraphicsTables graphicsTables;
     RkContextSerializationHelper contextHelper;
     RkTessellationIndexTable tessellations;
+    TopoContextTables topoContexts;
+    MarkupGlobalsTables markupGlobals;
+    DimensionPartTables dimensionParts;
+    FeatureModuleState featureModules;
 };
 
 // Makes the linked context of `context` (a previous one goes): the same file
