@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,23 @@ std::vector<CurveCase> CurveCases() {
     circle("circle tilted, uniform scale", tilted, Uniform(), false, false);
     circle("circle reversed", tilted, Applied(), true, false);
     circle("circle on [0, 1], reversed, non-uniform scale", tilted, Stretched(), true, true);
+
+    // An ellipse's two radii must not trade places in any frame.
+    for (const Applied& applied : {Applied(), Rigid()}) {
+        CurveCase c;
+        c.name = applied.any ? "ellipse tilted, moved" : "ellipse tilted";
+        EXPECT_EQ(MakeEllipse(tilted, 3.0, 1.25, c.object), 0);
+        c.frame = tilted;
+        if (applied.any) {
+            EXPECT_EQ(c.object->Transform(applied.further, nullptr), 0);
+            c.applied = applied;
+        }
+        c.local = [](double s, std::uint32_t k) { return Point3(3.0 * CosTurn(s, k), 1.25 * SinTurn(s, k), 0.0); };
+        for (double d : degrees) {
+            c.at.push_back(d);
+        }
+        cases.push_back(c);
+    }
     return cases;
 }
 
@@ -338,6 +356,55 @@ std::vector<SurfaceCase> SurfaceCases() {
 TEST(RkgPlacedEvaluation, SurfacesMatchTheClosedFormThroughTheirMapAndTransform) {
     for (const SurfaceCase& c : SurfaceCases()) {
         CheckSurface(c);
+    }
+}
+
+// A kind's subclass that brings its own implicit form is evaluated through
+// it: the closed forms that skip the implicit call serve the kinds' own
+// classes only.
+constexpr std::int32_t kOwnFormStatus = 9004;
+
+template <class Kind>
+class OwnCurveForm : public Kind {
+public:
+    using Kind::Kind;
+
+protected:
+    std::int32_t EvaluateImplicit(double, std::uint32_t, std::uint8_t, Point3*) const override {
+        return kOwnFormStatus;
+    }
+};
+
+template <class Kind>
+class OwnSurfaceForm : public Kind {
+public:
+    using Kind::Kind;
+
+protected:
+    std::int32_t EvaluateImplicit(const Point2&, std::uint32_t, Point3*) const override { return kOwnFormStatus; }
+};
+
+TEST(RkgPlacedEvaluation, SubclassesWithTheirOwnImplicitFormAreEvaluatedThroughIt) {
+    const RkgAxis2Placement tilted = TiltedFrame();
+    const OwnCurveForm<RkgLine> line(Point3(1, 2, 3), Point3(0, 1, 0));
+    const OwnCurveForm<RkgCircle> circle(tilted, 2.0);
+    const OwnCurveForm<RkgEllipse> ellipse(tilted, 2.0, 1.0);
+    for (const RkgCurve* curve : std::initializer_list<const RkgCurve*>{&line, &circle, &ellipse}) {
+        for (std::uint32_t order = 0; order <= 2; ++order) {
+            Point3 out[3];
+            EXPECT_EQ(curve->Evaluate(0.5, order, nullptr, 0, out), kOwnFormStatus) << curve->GetType() << " " << order;
+        }
+    }
+    const OwnSurfaceForm<RkgPlane> plane(tilted);
+    const OwnSurfaceForm<RkgCylinder> cylinder(tilted, 2.0);
+    const OwnSurfaceForm<RkgSphere> sphere(tilted, 2.0);
+    const OwnSurfaceForm<RkgTorus> torus(tilted, 3.0, 1.0);
+    for (const RkgSurface* surface : std::initializer_list<const RkgSurface*>{&plane, &cylinder, &sphere, &torus}) {
+        for (std::uint32_t order = 0; order <= 2; ++order) {
+            Point3 grid[9];
+            EXPECT_EQ(surface->Evaluate(Point2(10.0, 0.5), order, nullptr, 0, grid), kOwnFormStatus)
+                << surface->GetType() << " " << order;
+        }
     }
 }
 
