@@ -80,6 +80,7 @@ constexpr std::uint32_t kRkPolyWireType = 1000069;
 constexpr std::uint32_t kRkOldFacetedSurfaceType = 1000030;
 constexpr std::uint32_t kRkOldFacetedCsgSolidType = 1000139;
 constexpr std::uint32_t kRkAnyTessDataType = 1000211;
+constexpr std::uint32_t kRkStoredWTessDataType = 1000219;
 constexpr std::uint32_t kRkBaseTessDataType = 1000227;
 constexpr std::uint32_t kRk3DTessDataType = 1000228;
 constexpr std::uint32_t kRk3DWireTessDataType = 1000229;

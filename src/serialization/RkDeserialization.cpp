@@ -206,6 +206,8 @@ void RkDeserialization::EndReadLog() {
 
 bool RkDeserialization::IsBitArrayOnly() const { return readContext == nullptr || readContext->UserDataOpaque != 0; }
 
+bool RkDeserialization::IsItemBlockMode() const { return readContext != nullptr && readContext->ItemBlockMode != 0; }
+
 namespace palvex::detail {
 
 std::int32_t PrcReadStatusCode(std::uint32_t inputStatus) {

@@ -77,6 +77,8 @@ public:
     virtual RkPRCAllBase* GetListEntity3(std::uint32_t index);
     // The base data of an entity and its attributes.
     virtual std::uint32_t ReadBaseDataWithAttributes(RkPRCAllBase& entity);
+    // The base data of a curve or surface, through ReadBaseData.
+    std::uint32_t ReadBaseDataWithAttributes(RkgGeometry* object) override;
     // What the stream's schema of the type describes, after the known fields.
     virtual std::uint32_t ReadSchemaForType(std::uint32_t type);
     std::uint32_t ExecuteSchema(const RkgArray<std::uint32_t>& tokens) override;
@@ -102,6 +104,8 @@ public:
     // A type code, then the entity of that type; 0 is no entity and success.
     virtual std::uint32_t ReadFatherEntity(std::uint32_t* type, RkgCountedPtr<RkPRCAllBase>& out);
     virtual std::uint32_t ReadFileStructureSections();
+    // A name as RkSerialization::WriteName wrote it; 1, or 0 with status 1.
+    virtual std::uint32_t ReadName(RkString& out);
 
     // Header record, owner, output table, load record and spare flag from the
     // other; binds `context`.
@@ -118,8 +122,14 @@ public:
     void BeginReadLog();
     void BeginPrcReadLog() { BeginReadLog(); }
     void EndReadLog();
+    // What RkSerialization::WriteBaseData wrote: the attributes become the
+    // object's list and the rest an RkSourceForRkg attached to it. 1, or 0
+    // after a trace; nothing attached before is removed on failure.
+    std::uint32_t ReadBaseData(RkgGeometry* object);
     // True without a read context.
     bool IsBitArrayOnly() const;
+    // The read context's item-block flag; false without a context.
+    bool IsItemBlockMode() const;
     bool AllowsSwapDuringRead() const noexcept { return true; }
 
     RkDeserializationContext* GetReadContext() const noexcept { return readContext; }
@@ -130,6 +140,7 @@ public:
     const PrcHeaderRecord& HeaderRecord() const noexcept { return headerRecord; }
     RkXKDeserialization& XKDeserialization() noexcept { return xkDeserialization; }
     RkString& CurrentName() noexcept { return currentName; }
+    void SetCurrentName(const RkString& name) noexcept { currentName = name; }
     RkGraphics& CurrentGraphics() noexcept { return currentGraphics; }
     // Sets `code` on the input unless a status is already set.
     void Fail(std::uint32_t code);

@@ -139,6 +139,8 @@ public:
     std::uint8_t UserDataOpaque = 1;
     std::uint8_t TessellationOption = 1;
     std::uint8_t RenameEntities = 0;
+    // Set: attribute lists are read entry by entry in their native form.
+    std::uint8_t ItemBlockMode = 0;
     // Position of this file structure among the master's contexts.
     std::int32_t FileStructurePosition = -1;
 

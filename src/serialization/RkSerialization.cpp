@@ -230,8 +230,6 @@ std::uint32_t RkSerialization::FindTopoItemIndex(const void* /*item*/) const { r
 
 std::uint32_t RkSerialization::WriteTopoItemReference(const void* /*item*/) { return 0; }
 
-std::uint32_t RkSerialization::WriteName(const RkString& /*name*/) { return 0; }
-
 std::uint32_t RkSerialization::WriteGraphics(const RkGraphics& /*graphics*/) { return 0; }
 
 std::uint32_t RkSerialization::WriteString(const RkString& text) { return WriteString(text.GetText()); }

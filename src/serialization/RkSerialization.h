@@ -60,6 +60,9 @@ public:
     // byte first), each an UnsignedInteger; from 4190 the UTF-8 byte count
     // and bytes. Old-form streams with a scrambler scramble the bytes.
     std::uint32_t WriteWideString(const char16_t* text) override;
+    // The PRC base data of a curve or surface, from the RkSourceForRkg
+    // attached to it: Bool has, then its attributes, name and identifier.
+    std::uint32_t WriteBaseData(const void* object) override;
     virtual double GetBrepCompressionTolerance() const;
     // The third version field of the write context's file information; 0
     // without a context.
@@ -114,6 +117,8 @@ public:
     const RkXKSerialization& XKSerialization() const noexcept { return xkSerialization; }
     RkStringCodingBlock& CodingBlock() noexcept { return codingBlock; }
     const RkString& GetCurrentName() const noexcept { return currentName; }
+    // The next name equal to `name` is written as the shortcut.
+    void SetCurrentName(const RkString& name) noexcept { currentName = name; }
     const RkGraphics& GetCurrentGraphics() const noexcept { return currentGraphics; }
     double GetItemScale() const noexcept { return itemScale; }
     double GetUnitScale() const noexcept { return unitScale; }

@@ -18,6 +18,7 @@
 #include "serialization/RkProductOccurenceRecord.h"
 #include "serialization/RkSerializationFileInfo.h"
 #include "serialization/RkUniqueIdTables.h"
+#include "serialization/RkWriteGraphicsTables.h"
 #include "serialization/WriteEntityTable.h"
 
 class RkEntityFilterItem;
@@ -104,6 +105,22 @@ public:
     // the reader records takes its place back. Answers 0.
     std::uint32_t AssignWriteIndex(const RkPRCAllBase* object, const RkPRCAllBase* previous);
 
+    // The file structure's own graphics tables; the operations below forward
+    // to them.
+    WriteGraphicsTables& GraphicsTables() noexcept { return graphicsTables; }
+    const WriteGraphicsTables& GraphicsTables() const noexcept { return graphicsTables; }
+    std::uint32_t PrepareWriteLineStyle(std::uint16_t sessionIndex);
+    std::uint32_t PrepareWriteMaterial(std::int32_t sessionIndex);
+    std::int32_t GetWriteMaterialIndex(std::int32_t sessionIndex) const;
+    std::uint32_t PrepareWritePattern(std::uint32_t sessionIndex);
+    std::int32_t GetWritePatternIndex(std::int32_t sessionIndex) const;
+    std::uint32_t PrepareWritePicture(std::uint32_t sessionIndex);
+    std::int32_t GetWritePictureIndex(std::int32_t sessionIndex) const;
+    std::uint32_t PrepareWriteTextureDefinition(std::int32_t sessionIndex);
+    std::int32_t GetWriteTextureDefinitionIndex(std::int32_t sessionIndex) const;
+    std::uint32_t PrepareWriteStandard(std::int32_t sessionIndex);
+    std::int32_t GetWriteStandardIndex(std::int32_t sessionIndex) const;
+
     WriteEntityTable& EntityTable() noexcept { return entityTable; }
     const WriteEntityTable& EntityTable() const noexcept { return entityTable; }
     RkUniqueIdTables& UniqueIdTables() noexcept { return uniqueIdTables; }
@@ -157,6 +174,7 @@ public:
 
 private:
     RkgArray<RkPRCAllBase*> preparedObjects;
+    WriteGraphicsTables graphicsTables;
     WriteEntityTable entityTable;
     RkUniqueIdTables uniqueIdTables;
     RkgArray<RkgCountedPtr<RkgCountedObject>> textProperties;

@@ -50,6 +50,10 @@ public:
     const RkgArray<RkCategory1LineStyle>& Styles() const noexcept { return styles; }
     const RkgArray<RkPRCBaseDataList>& BaseDataLists() const noexcept { return baseDataLists; }
     std::uint32_t Count() const noexcept { return styles.size; }
+    // Entry `index` to change in place, for a file structure's own table whose
+    // indices are rewritten once it is complete; RkStrongAssertFailed outside
+    // the table.
+    RkCategory1LineStyle& StyleAt(std::uint32_t index) { return styles[static_cast<std::int32_t>(index)]; }
 
 private:
     RkgArray<RkCategory1LineStyle> styles;
