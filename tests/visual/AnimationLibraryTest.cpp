@@ -312,6 +312,20 @@ TEST(RkU3DAnimation, MotionInformationRegistersOnItsLinkedItem) {
     EXPECT_EQ(source->GetReferenceCount(), 1u);
 }
 
+// The registration may hold the last reference: dropping it leaves the
+// motion information alive and unheld, as a new one is.
+TEST(RkU3DAnimation, UnlinkingSurvivesTheRegistrationsLastReference) {
+    const RkgCountedPtr<RkMarkup> target(new RkMarkup());
+    auto* const motion = new RkU3DMotionInformation();
+    motion->SetLinkedItem(LinkTo(target));
+    EXPECT_EQ(motion->GetReferenceCount(), 1u) << "held by the target's record only";
+    motion->SetLinkedItem(Item());
+    EXPECT_EQ(motion->GetReferenceCount(), 0u);
+    EXPECT_EQ(motion->GetLinkedItem(), nullptr);
+    EXPECT_FALSE(HasCyclicReferenceFathers(target.GetPointer()));
+    delete motion;
+}
+
 TEST(RkU3DAnimation, DestroyedModifierUnlinksItsMotionInformations) {
     const RkgCountedPtr<RkMarkup> target(new RkMarkup());
     Motion kept = NewMotion(NewResource(0), LinkTo(target));

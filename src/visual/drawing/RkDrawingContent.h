@@ -30,8 +30,7 @@ inline std::uint32_t StoreDrawingScale(double value, double& scale) noexcept {
 class DrawingContent {
 public:
     DrawingContent() noexcept = default;
-    // A copy starts without content.
-    DrawingContent(const DrawingContent&) noexcept {}
+    DrawingContent(const DrawingContent&) = delete;
     DrawingContent& operator=(const DrawingContent&) = delete;
 
     // The own block is made first (its failure answered); then the block's
