@@ -176,6 +176,7 @@ std::int32_t RkBrepData::CopyTopology(RkBrepData*& out) const {
             const RkShell& sourceShell = NonNull(sourceConnex.Shells().data[s].GetPointer());
             const RkgCountedPtr<RkShell> shell(new RkShell(sourceShell.IsClosed() ? 1 : 0));
             connex->AddShell(shell);
+            shell->SetFaceCount(sourceShell.Faces().size);
             for (std::uint32_t f = 0; f < sourceShell.Faces().size; ++f) {
                 const RkFace& sourceFace = NonNull(sourceShell.Faces().data[f].GetPointer());
                 const RkgCountedPtr<RkFace> face(new RkFace(sourceFace.Surface().GetPointer(),
@@ -185,7 +186,6 @@ std::int32_t RkBrepData::CopyTopology(RkBrepData*& out) const {
                 CopyAttributes(sourceFace, *face);
                 // The byte is the source's as it stands, even one AddFace
                 // would refuse.
-                shell->SetFaceCount(f + 1);
                 shell->SetFace(static_cast<std::int32_t>(f), face, sourceShell.FaceOrientations().data[f]);
                 CopyBaseData(sourceFace, *face);
                 for (std::uint32_t l = 0; l < sourceFace.Loops().size; ++l) {

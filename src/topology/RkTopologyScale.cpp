@@ -20,8 +20,6 @@ using palvex::detail::NonNull;
 
 constexpr std::uint32_t kBadFactor = 20;
 
-bool UsableFactor(double factor) { return std::isfinite(factor) && factor > 0.0; }
-
 // The visited set: an item is done once it has an index.
 bool Visit(RkTopoCopyMap& visited, const void* item) {
     std::int32_t ignored = 0;
@@ -211,7 +209,7 @@ std::uint32_t MoveWireEdge(RkSingleWireBody& body, const Move& move) {
 }  // namespace
 
 std::uint32_t RkTopoContext::Scale(double factor) {
-    if (!UsableFactor(factor)) {
+    if (!palvex::detail::IsUsableScaleFactor(factor)) {
         return kBadFactor;
     }
     SetContextParameters(granularity * factor, tolerance * factor, smallestFaceThickness * factor, scale);
@@ -225,7 +223,7 @@ std::uint32_t RkTopoContext::Scale(double factor) {
 }
 
 std::uint32_t RkTopoContext::Transform(const RkgAxis2Placement& placement, double factor) {
-    if (!UsableFactor(factor)) {
+    if (!palvex::detail::IsUsableScaleFactor(factor)) {
         return kBadFactor;
     }
     const std::int32_t status = Move{placement, factor, true}.Context(*this);
@@ -249,14 +247,14 @@ void RkBrepData::MoveStoredBox(const double* factor) {
 }
 
 std::uint32_t RkBrepData::Scale(double factor) {
-    if (!UsableFactor(factor)) {
+    if (!palvex::detail::IsUsableScaleFactor(factor)) {
         return kBadFactor;
     }
     return OnOwnContext(*this, [&](RkBrepData& data) { return NonNull(data.TopoContext().GetPointer()).Scale(factor); });
 }
 
 std::uint32_t RkBrepData::Transform(const RkgAxis2Placement& placement, double factor) {
-    if (!UsableFactor(factor)) {
+    if (!palvex::detail::IsUsableScaleFactor(factor)) {
         return kBadFactor;
     }
     return OnOwnContext(*this, [&](RkBrepData& data) {
@@ -265,7 +263,7 @@ std::uint32_t RkBrepData::Transform(const RkgAxis2Placement& placement, double f
 }
 
 std::uint32_t RkSingleWireBody::Scale(double factor) {
-    if (!UsableFactor(factor)) {
+    if (!palvex::detail::IsUsableScaleFactor(factor)) {
         return kBadFactor;
     }
     const RkgAxis2Placement identity = Identity();
@@ -274,7 +272,7 @@ std::uint32_t RkSingleWireBody::Scale(double factor) {
 }
 
 std::uint32_t RkSingleWireBody::Transform(const RkgAxis2Placement& placement, double factor) {
-    if (!UsableFactor(factor)) {
+    if (!palvex::detail::IsUsableScaleFactor(factor)) {
         return kBadFactor;
     }
     return OnOwnContext(*this,

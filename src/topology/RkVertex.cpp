@@ -1,7 +1,5 @@
 #include "topology/RkVertex.h"
 
-#include <cmath>
-
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
@@ -61,12 +59,18 @@ double RkUniqueVertex::SquaredTolerance() const { return tolerance * tolerance; 
 double RkUniqueVertex::Tolerance() const { return tolerance; }
 
 std::int32_t RkUniqueVertex::Scale(double factor) {
+    if (!palvex::detail::IsUsableScaleFactor(factor)) {
+        return 20;
+    }
     point = Scaled(point, factor);
     tolerance *= factor;
     return 0;
 }
 
 std::int32_t RkUniqueVertex::Transform(const RkgAxis2Placement& placement, double factor) {
+    if (!palvex::detail::IsUsableScaleFactor(factor)) {
+        return 20;
+    }
     if (factor != 1.0) {
         Scale(factor);
     }
@@ -120,6 +124,9 @@ double RkMultipleVertex::SquaredTolerance() const {
 }
 
 std::int32_t RkMultipleVertex::Scale(double factor) {
+    if (!palvex::detail::IsUsableScaleFactor(factor)) {
+        return 20;
+    }
     for (std::uint32_t i = 0; i < points.size; ++i) {
         points.data[i] = Scaled(points.data[i], factor);
     }
@@ -127,6 +134,9 @@ std::int32_t RkMultipleVertex::Scale(double factor) {
 }
 
 std::int32_t RkMultipleVertex::Transform(const RkgAxis2Placement& placement, double factor) {
+    if (!palvex::detail::IsUsableScaleFactor(factor)) {
+        return 20;
+    }
     for (std::uint32_t i = 0; i < points.size; ++i) {
         Point3& point = points.data[i];
         if (factor != 1.0) {

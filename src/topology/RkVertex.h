@@ -4,6 +4,7 @@
 // there) and the multiple vertex that also keeps an object and a parameter
 // per point.
 
+#include <cmath>
 #include <cstdint>
 
 #include "rkgeom/core/RkgArray.h"
@@ -34,9 +35,11 @@ public:
     // The shared empty list for kinds without points of their own; it is
     // read-only, so no caller can put a point into it.
     virtual const RkgArray<Point3>& Points() const;
-    // Positions (and a unique vertex's tolerance) times the factor. 0.
+    // Positions (and a unique vertex's tolerance) times the factor. 0; 20
+    // for a factor that is not finite and above 0, nothing changed.
     virtual std::int32_t Scale(double factor) = 0;
-    // Scaled when the factor is not exactly 1, then mapped by the placement.
+    // Scaled when the factor is not exactly 1, then mapped by the placement;
+    // the factor is refused as by Scale.
     virtual std::int32_t Transform(const RkgAxis2Placement& placement, double factor) = 0;
 };
 
@@ -128,4 +131,7 @@ namespace palvex::detail {
 // The process-wide empty point list (load-time row 10), valid from load to
 // unload.
 PALVEX_API RkgArray<Point3>& EmptyPointList();
+// A resize by 0, below 0 or not finite would fold the topology or turn it
+// round (and divide parameter ranges by 0): every scale and move refuses it.
+inline bool IsUsableScaleFactor(double factor) { return std::isfinite(factor) && factor > 0.0; }
 }  // namespace palvex::detail

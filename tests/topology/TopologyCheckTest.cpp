@@ -825,3 +825,37 @@ TEST(RkShellCheck, RepairGivesUpTheLoopsOfTheSmallestFaceOfAGroup) {
         EXPECT_EQ(Reported(report), std::vector<std::int32_t>({2, 2})) << c.name;
     }
 }
+
+TEST(RkShellCheck, ARepairNeverHidesAFaceByteOutOfRange) {
+    // Faces 0 and 1 disagree across edge a-b; face 2, of byte 7, agrees with
+    // face 0 across edge b-a. The repair derives face 1's loop again; the
+    // second check still refuses face 2's byte.
+    RkTopoContext context(1);
+    context.SetContextParameters(0.001, 0.001, 0.1, 1.0);
+    const VertexPtr a = Unique(Point3(0, 0, 0), 0.001), b = Unique(Point3(1, 0, 0), 0.001);
+    const EdgePtr ab = EdgeBetween(a, b, Segment(Point3(0, 0, 0), Point3(1, 0, 0), 3));
+    const EdgePtr ba = EdgeBetween(b, a, Segment(Point3(1, 0, 0), Point3(0, 0, 0), 3));
+    const CoEdgePtr first = Oriented(ab, 1), back = Oriented(ba, 1);
+    const CoEdgePtr across = Oriented(ab, 0), beside = Oriented(ba, 1);
+    first->AddNeighbour(across.GetPointer());
+    back->AddNeighbour(beside.GetPointer());
+    const LoopPtr loop0(new PolygonLoop(1, 0, 1, 5.0)), loop1(new PolygonLoop(0, 0, 0, 1.0)),
+        loop2(new PolygonLoop(1, 0, 1, 3.0));
+    ASSERT_EQ(loop0->AddCoEdge(first), 0);
+    ASSERT_EQ(loop0->AddCoEdge(back), 0);
+    ASSERT_EQ(loop1->AddCoEdge(across), 0);
+    ASSERT_EQ(loop2->AddCoEdge(beside), 0);
+    const ShellPtr shell = Shell({Face(Plane().GetPointer(), {loop0}), Face(Plane().GetPointer(), {loop1}),
+                                  Face(Plane().GetPointer(), {loop2})},
+                                 0);
+    ASSERT_EQ(shell->SetFace(2, shell->Faces().data[2], 7), 0);
+
+    EXPECT_EQ(shell->CheckValidity(&context, 0, nullptr), 2);
+    RkgArray<RkTopoCheckRecord> report = FreshReport();
+    EXPECT_EQ(shell->CheckValidity(&context, 0x04, &report), -1);
+    EXPECT_EQ(loop1->GetOrientationWithSurface(), 1);
+    // The first pass: the two disagreeing faces and the byte; the second:
+    // the byte alone.
+    EXPECT_EQ(Reported(report), std::vector<std::int32_t>({2, 2, -1, -1}));
+    EXPECT_EQ(report[4].face, 2);
+}

@@ -302,3 +302,20 @@ TEST(TopologyItemCopies, ThroughTheCopyMap) {
     EXPECT_EQ(CopyEdgeWithContext(*failing, map, none), RkgStatusOutOfMemory);
     EXPECT_TRUE(none.IsNull());
 }
+
+TEST(RkBrepDataCopy, EveryFaceKeepsItsPlaceAndByte) {
+    SolidFixture cube = UnitCube();
+    RkShell& shell = *cube.data->Connexes().data[0]->Shells().data[0];
+    // A byte the shell's AddFace would refuse: the face must not be lost.
+    ASSERT_EQ(shell.SetFace(3, cube.faces[3], 7), 0);
+    ASSERT_EQ(shell.SetFace(4, cube.faces[4], 0), 0);
+    RkBrepData* made = nullptr;
+    ASSERT_EQ(cube.data->CopyTopology(made), 0);
+    const BrepPtr copy(made);
+    const RkShell& copied = *copy->Connexes().data[0]->Shells().data[0];
+    ASSERT_EQ(copied.Faces().size, 6u);
+    const RkgArray<std::uint8_t>& bytes = copied.FaceOrientations();
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size),
+              std::vector<std::uint8_t>({1, 1, 1, 7, 0, 1}));
+    EXPECT_TRUE(copied.IsClosed());
+}

@@ -196,3 +196,19 @@ TEST(TopologyScale, AFactorThatIsNotPositiveAndFiniteChangesNothing) {
         EXPECT_EQ(Point3Distance(At(*cube.edges[11]->Curve(), 1.0), lineEnd), 0.0) << factor;
     }
 }
+
+TEST(TopologyScale, VerticesRefuseAFactorThatIsNotPositiveAndFinite) {
+    const RkgAxis2Placement identity = Identity();
+    for (const double factor : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN()}) {
+        RkUniqueVertex unique(Point3(1, 2, 3), 0.01);
+        EXPECT_EQ(unique.Scale(factor), 20) << factor;
+        EXPECT_EQ(unique.Transform(identity, factor), 20) << factor;
+        EXPECT_EQ(Point3Distance(PointOf(unique), Point3(1, 2, 3)), 0.0) << factor;
+        EXPECT_EQ(unique.Tolerance(), 0.01) << factor;
+        RkMultipleVertex multiple;
+        multiple.ModifiablePoints().Append(Point3(1, 0, 0));
+        EXPECT_EQ(multiple.Scale(factor), 20) << factor;
+        EXPECT_EQ(multiple.Transform(identity, factor), 20) << factor;
+        EXPECT_EQ(Point3Distance(multiple.Points()[0], Point3(1, 0, 0)), 0.0) << factor;
+    }
+}
