@@ -273,22 +273,28 @@ std::int32_t RkgCurve::Evaluate(double t, std::uint32_t order, const double*, st
         return RkgStatusBadArgument;
     }
     const double callerT = extend != 0 ? t : Clamp(t, param.GetInterval());
+    // Lines of exactly that class (a subclass may evaluate otherwise) answer
+    // here in closed form in the world frame, with no call and no frame.
+    if (order <= 2 && &typeid(*this) == &typeid(RkgLine) && (!hasTransformation || !transformation.IsHomogeneous())) {
+        LineInWorld(param.MapParameter(callerT), param.GetCoefficient(), order,
+                    hasTransformation ? &transformation : nullptr, out);
+        FlattenIfPlanar(dimension, order, out);
+        return RkgStatusSuccess;
+    }
+    return EvaluateOtherKinds(callerT, order, leftSide, out);
+}
+
+std::int32_t RkgCurve::EvaluateOtherKinds(double callerT, std::uint32_t order, std::uint8_t leftSide,
+                                          Point3* out) const {
     const double a = param.GetCoefficient();
-    // Lines and ellipses of exactly those classes (a subclass may evaluate
-    // otherwise) answer in closed form in the world frame: no virtual call,
-    // no loops over orders, no identity products.
+    // Ellipses of exactly their classes answer in closed form too: no
+    // virtual call, no loops over orders, no identity products.
     if (order <= 2 && (!hasTransformation || !transformation.IsHomogeneous())) {
-        const RkgTransformation* placed = hasTransformation ? &transformation : nullptr;
         const std::type_info& kind = typeid(*this);
-        if (&kind == &typeid(RkgLine)) {
-            LineInWorld(param.MapParameter(callerT), a, order, placed, out);
-            FlattenIfPlanar(dimension, order, out);
-            return RkgStatusSuccess;
-        }
         if (&kind == &typeid(RkgCircle) || &kind == &typeid(RkgEllipse)) {
             const RkgEllipse& ellipse = static_cast<const RkgEllipse&>(*this);
-            EllipseInWorld(param.MapParameter(callerT), a, ellipse.GetRadiusX(), ellipse.GetRadiusY(), order, placed,
-                           out);
+            EllipseInWorld(param.MapParameter(callerT), a, ellipse.GetRadiusX(), ellipse.GetRadiusY(), order,
+                           hasTransformation ? &transformation : nullptr, out);
             FlattenIfPlanar(dimension, order, out);
             return RkgStatusSuccess;
         }

@@ -280,6 +280,12 @@ public:
     static constexpr std::uint32_t kMaxFeet = 32;
 
 private:
+    // Evaluate past its argument checks and the line's closed form: the
+    // caller's parameter already clamped unless extended.
+    [[gnu::visibility("hidden"), gnu::noinline]] std::int32_t EvaluateOtherKinds(double callerT, std::uint32_t order,
+                                                                                 std::uint8_t leftSide,
+                                                                                 Point3* out) const;
+
     std::uint32_t dimension;
     bool hasTransformation;
     bool reversed;

@@ -89,12 +89,17 @@ struct ClosedFormFrame {
     if (order == 0) {
         return;
     }
-    const std::uint32_t n = order + 1;
-    for (std::uint32_t k = 1; k < n * n; ++k) {
+    grid[1] = Scaled(f.y, f.a.y);
+    if (order == 1) {
+        grid[2] = Scaled(f.x, f.a.x);
+        grid[3] = Point3();
+        return;
+    }
+    grid[2] = Point3();
+    grid[3] = Scaled(f.x, f.a.x);
+    for (std::uint32_t k = 4; k < 9; ++k) {
         grid[k] = Point3();
     }
-    grid[1] = Scaled(f.y, f.a.y);
-    grid[n] = Scaled(f.x, f.a.x);
 }
 
 // A surface rho(s2) (cos s1, sin s1) + height(s2) Z, rho and height with
