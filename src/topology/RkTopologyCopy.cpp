@@ -175,6 +175,9 @@ std::int32_t RkBrepData::CopyTopology(RkBrepData*& out) const {
             const RkShell& sourceShell = NonNull(sourceConnex.Shells().data[s].GetPointer());
             const RkgCountedPtr<RkShell> shell(new RkShell(sourceShell.IsClosed() ? 1 : 0));
             connex->AddShell(shell);
+            // Room for every face at once: growing one slot at a time
+            // would move the whole list at each face.
+            shell->Allocate(sourceShell.Faces().size);
             for (std::uint32_t f = 0; f < sourceShell.Faces().size; ++f) {
                 const RkFace& sourceFace = NonNull(sourceShell.Faces().data[f].GetPointer());
                 const RkgCountedPtr<RkFace> face(new RkFace(sourceFace.Surface().GetPointer(),
