@@ -50,6 +50,8 @@ public:
 
     const RkgArray<double>& Values() const noexcept { return values; }
     const RkgArray<std::uint32_t>& Codes() const noexcept { return codes; }
+    RkgArray<double>& Values() noexcept { return values; }
+    RkgArray<std::uint32_t>& Codes() noexcept { return codes; }
 
 private:
     RkgArray<double> values;
@@ -87,6 +89,7 @@ public:
     std::uint32_t GetStubSelector() const noexcept { return stubSelector; }
     const RkgCountedPtr<RkMarkupLeaderStub>& GetStub() const noexcept { return stub; }
     const RkgCountedPtr<RkMarkupTessData>& GetTessellation() const noexcept { return tessellation; }
+    void SetTessellation(RkMarkupTessData* newTessellation) { tessellation = newTessellation; }
 
 private:
     RkgArray<RkgCountedPtr<RkMarkupPosition>> positions;

@@ -22,6 +22,9 @@ class RkInfoLoadFile;
 class RkPRCAllBase;
 class RkgCountedObject;
 class RkgObjectWithAdditionalData;
+class RkMapPtrToPtr;
+class RkShell;
+class RkTopoContext;
 struct RkOutputFunctions;
 
 // Read status codes of a load request.
@@ -107,6 +110,22 @@ public:
     // A name as RkSerialization::WriteName wrote it; 1, or 0 with status 1.
     virtual std::uint32_t ReadName(RkString& out);
 
+    // The topology item tables of the context being read under the names of
+    // the geometry-section registry.
+    RkPRCAllBase* GetTopoItem(std::uint32_t index) { return GetListEntity1(index); }
+    RkPRCAllBase* GetTopoItemCategory1(std::uint32_t index) { return GetListEntity2(index); }
+    RkPRCAllBase* GetTopoItemCategory2(std::uint32_t index) { return GetListEntity3(index); }
+    std::uint32_t AddTopoItem(RkPRCAllBase* item, std::uint32_t position) { return StoreListEntity1(item, position); }
+    std::uint32_t AddTopoItemCategory1(RkPRCAllBase* item, std::uint32_t position) {
+        return StoreListEntity2(item, position);
+    }
+    std::uint32_t AddTopoItemCategory2(RkPRCAllBase* item, std::uint32_t position) {
+        return StoreListEntity3(item, position);
+    }
+    // The context whose content is being read: from 6300 the current
+    // geometry record's; null without one.
+    RkTopoContext* TopoContext() const;
+
     // Header record, owner, output table, load record and spare flag from the
     // other; binds `context`.
     std::uint32_t InheritFrom(const RkDeserialization& other, RkDeserializationContext* context);
@@ -144,9 +163,43 @@ public:
     RkGraphics& CurrentGraphics() noexcept { return currentGraphics; }
     // Sets `code` on the input unless a status is already set.
     void Fail(std::uint32_t code);
+    // Topology items by kind in the read context's current item table;
+    // without a read context or a current table nothing is appended and the
+    // lookups give null or orientation 0.
+    void AddVertex(void* item);
+    void AddEdge(void* item);
+    void AddCoEdge(void* item);
+    void AddCurve(void* item);
+    void AddSurface(void* item);
+    void AddLoop(void* item);
+    void AddFace(void* item);
+    void AddShell(void* item);
+    void AddConnex(void* item);
+    void* GetVertexByIndex(std::uint32_t index) const;
+    void* GetEdgeByIndex(std::uint32_t index) const;
+    void* GetCoEdgeByIndex(std::uint32_t index) const;
+    void* GetCurveByIndex(std::uint32_t index) const;
+    void* GetSurfaceByIndex(std::uint32_t index) const;
+    void* GetLoopByIndex(std::uint32_t index) const;
+    void* GetFaceByIndex(std::uint32_t index) const;
+    void* GetShellByIndex(std::uint32_t index) const;
+    void* GetConnexByIndex(std::uint32_t index) const;
+    RkShell* GetCurrentShell() const;
+    RkMapPtrToPtr* GetCurrentCoEdgeToFaceMap() const;
+    std::uint8_t GetCurrentFaceOrientation() const;
+
     // One additional-data entry by its type id; type 0 is no entry. 1, or 0
     // with status 1 (2 for the id that stands for a failed creation).
     std::uint32_t ReadAdditionalData(RkgCountedPtr<RkgAdditionalData>& out);
+    // The key bytes of an entity of another file structure (UnsignedInteger
+    // count, one Character per byte) and the entity they name there: 1 (also
+    // when nothing matches, `out` then null), or 0 with status 1.
+    // A type written by type: below 6300 the type id, from 6300 a PRC type
+    // code turned into its type id. 1, or 0 (traced) for a failed read, an
+    // unknown code or a type other than `expected` (when not 0).
+    std::uint32_t ReadTypeCode(std::uint32_t* type, std::uint32_t expected);
+    std::uint32_t ReadEntityKey(std::int32_t fileStructureIndex, std::uint32_t entityIndex,
+                                RkgCountedPtr<RkPRCAllBase>& out);
 
     std::uint8_t SpareFlag = 0;
     SchemaRunBounds SchemaBounds;

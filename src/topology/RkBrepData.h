@@ -114,6 +114,23 @@ public:
     // no curve, or a UV curve whose clone is no B-spline, is left out. The
     // status of a failed clone or vertex copy, else 0.
     std::int32_t CopyTopology(RkBrepData*& out) const;
+    // Every non-null face has a UV curve / reaches a 3D curve on every
+    // coedge (true without faces).
+    bool HasUVCurves();
+    bool HasCurves3d();
+    // Some face has one coedge with a UV curve / a 3D curve; a null face
+    // raises RkStrongAssertFailed.
+    bool HasSomeUVCurve();
+    bool HasSomeCurve3d();
+    // Exchanges the whole topology with the other data: connexes, flags,
+    // box and contexts (each body ends listed in the other's former context
+    // only). Both need a context. 0.
+    std::int32_t SwapContents(RkBrepData& other);
+    // The context's Scale and Transform; a context shared with other bodies
+    // is first left for a copy of this data's topology in a context of its
+    // own, so the other bodies stay as they are. Needs a context.
+    std::uint32_t Scale(double factor);
+    std::uint32_t Transform(const RkgAxis2Placement& placement, double factor);
     // Widens the vertices to the curve ends of every coedge, the context
     // tolerance as the least (modifying); 7 when a vertex changed, else 0.
     std::int32_t FitVertexTolerances();
@@ -127,6 +144,10 @@ public:
     // maximum x, or a stored box unless 32 comes over 16; else stored. 0.
     std::int32_t SetBoundingBox(std::uint32_t state, const Box3& box);
     bool IsBoundingBoxSet() const noexcept { return BoxState() != 0; }
+    // Whether a face holds geometry beyond planes, cylinders and lines in UV
+    // (the test after which a read context keeps behaviour bit 3): false at
+    // once while the context lacks that bit.
+    bool TestFacesForBehaviourBit3() const;
     std::uint32_t BoxState() const noexcept { return Flags() & kBoxStateMask; }
     // A stored box of state 48 or 32; 100 for 48 and -1 for 32 when not so
     // stored; else the computed box.
@@ -154,6 +175,11 @@ public:
                                        RkTopoContext* context, std::uint8_t behaviour, RkBrepData*& out);
 
 private:
+    // A resize of the context scales the stored box under its state (past
+    // the refusal of a second box); a move unsets it (null factor).
+    friend class RkTopoContext;
+    void MoveStoredBox(const double* factor);
+
     static constexpr std::uint8_t kBoxStateMask = 0x30;
 
     ConnexList connexes;

@@ -38,6 +38,9 @@ public:
     virtual std::int32_t CopyTopology(RkFace*& out) const;
 
     const RkgCountedPtr<RkgSurface>& Surface() const noexcept { return surface; }
+    // The slot itself, for the operations that make the surface private
+    // before changing it; UpdateLoops re-attaches the loops afterwards.
+    RkgCountedPtr<RkgSurface>& SurfaceSlot() noexcept { return surface; }
     // Nothing for the current surface; else stored and the loops re-attached.
     void SetSurface(const RkgCountedPtr<RkgSurface>& newSurface);
     std::uint8_t GetSurfaceOrientation() const noexcept { return surfaceOrientation; }

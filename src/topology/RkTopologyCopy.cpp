@@ -13,6 +13,7 @@
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkInMemoryStateGuard.h"
+#include "topology/RkWireBody.h"
 
 namespace {
 
@@ -393,5 +394,84 @@ std::int32_t CopyLoopWithContext(const RkLoop& source, RkTopoCopyMap& map, RkgCo
         loop->AddCoEdge(coedge);
     }
     out = loop;
+    return 0;
+}
+
+namespace {
+
+// A new body of the source's kind in a new context of the source context's
+// behaviour and four parameters (not its no-swap flag).
+template <typename Body>
+std::int32_t MakeWireBodyLike(const RkTopoContext& source, RkgCountedPtr<Body>& out) {
+    Body* made = nullptr;
+    const std::int32_t status = Body::Create(nullptr, source.Behaviour(), made);
+    if (status != 0) {
+        return status;
+    }
+    out = RkgCountedPtr<Body>(made);
+    RkTopoContext& context = *out->TopoContext();
+    context.SetContextParameters(source.StoredGranularity(), source.GetTolerance(),
+                                 source.StoredSmallestFaceThickness(), source.GetScale());
+    context.SetBehaviour(source.Behaviour());
+    return 0;
+}
+
+// An edge held as a wire edge is copied as the edge it is, so its vertices
+// and tolerance come along.
+std::int32_t CopyHeldWireEdge(const RkWireEdge& source, RkTopoCopyMap& map, RkgCountedPtr<RkWireEdge>& out) {
+    if (!source.IsOfType(kRkEdgeType)) {
+        return CopyWireEdgeWithContext(source, map, out);
+    }
+    RkgCountedPtr<RkEdge> edge;
+    const std::int32_t status = CopyEdgeWithContext(static_cast<const RkEdge&>(source), map, edge);
+    out = RkgCountedPtr<RkWireEdge>(edge.GetPointer());
+    return status;
+}
+
+}  // namespace
+
+std::int32_t RkSingleWireBody::CopyTopology(RkSingleWireBody*& out) const {
+    out = nullptr;
+    const RkTopoContext& source = NonNull(TopoContext().GetPointer());
+    const palvex::detail::ReadingScope reading(TopoContext().GetPointer());
+    RkTopoCopyMap map;
+    RkgCountedPtr<RkSingleWireBody> copy;
+    std::int32_t status = MakeWireBodyLike(source, copy);
+    if (status != 0) {
+        return status;
+    }
+    if (const RkWireEdge* const edge = wireEdge.GetPointer()) {
+        RkgCountedPtr<RkWireEdge> edgeCopy;
+        status = CopyHeldWireEdge(*edge, map, edgeCopy);
+        if (status != 0) {
+            return status;
+        }
+        copy->wireEdge = edgeCopy;
+    }
+    out = copy.Detach();
+    return 0;
+}
+
+std::int32_t RkWireBody::CopyTopology(RkWireBody*& out) const {
+    const RkTopoContext& source = NonNull(TopoContext().GetPointer());
+    const palvex::detail::ReadingScope reading(TopoContext().GetPointer());
+    RkTopoCopyMap map;
+    RkgCountedPtr<RkWireBody> copy;
+    std::int32_t status = MakeWireBodyLike(source, copy);
+    if (status != 0) {
+        return status;
+    }
+    copy->wireEdges.Reserve(wireEdges.size);
+    for (std::uint32_t i = 0; i < wireEdges.size; ++i) {
+        RkgCountedPtr<RkWireEdge> edgeCopy;
+        if (const RkWireEdge* const edge = wireEdges.data[i].GetPointer()) {
+            status = CopyHeldWireEdge(*edge, map, edgeCopy);
+            if (status != 0) {
+                return status;
+            }
+        }
+        copy->wireEdges.Append(edgeCopy);
+    }
+    out = copy.Detach();
     return 0;
 }

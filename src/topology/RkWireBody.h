@@ -10,6 +10,8 @@
 #include "topology/RkBody.h"
 #include "topology/RkWireEdge.h"
 
+class RkgAxis2Placement;
+
 // Wire edges are counted and may be shared by several bodies. The modifiable
 // accessors swap the context in, mark it modified and clear bit 7 of its
 // behaviour and of the body's flags, before anything else.
@@ -43,6 +45,18 @@ public:
     // list for the other's) and flag bytes. Both contexts are held across
     // the exchange, so one held only by its body survives it. 0.
     std::int32_t SwapContents(RkSingleWireBody& other);
+    // A copy (count 0, out cleared first and set on success only) in a new
+    // context of this one's behaviour and four parameters, not its no-swap
+    // flag; the wire edge copied with a clone of its curve, its stored
+    // interval as it stands (an edge with copies of its vertices). The status
+    // of a failed clone or vertex copy, else 0.
+    std::int32_t CopyTopology(RkSingleWireBody*& out) const;
+    // The wire edge resized or moved (with its vertices when it is an edge);
+    // a context shared with other bodies is first left for a copy in a
+    // context of its own. 20 for a factor that is not finite and above 0,
+    // nothing changed. Needs a context.
+    std::uint32_t Scale(double factor);
+    std::uint32_t Transform(const RkgAxis2Placement& placement, double factor);
     // Marks the body changed; then a wire edge that uses part of its curve
     // is replaced by a copy whose curve is restricted to that part (the
     // source edge, perhaps shared, is left alone). The flag is not read. 0,
@@ -78,6 +92,9 @@ public:
     // The slot takes the edge: 0; an index from the count on gives -1, the
     // context marked modified all the same.
     std::int32_t SetWireEdge(std::uint32_t index, const RkgCountedPtr<RkWireEdge>& edge);
+    // As RkSingleWireBody::CopyTopology, every wire edge at its index, a
+    // curve used twice cloned once (out set on success only).
+    std::int32_t CopyTopology(RkWireBody*& out) const;
 
 private:
     WireEdgeList wireEdges;

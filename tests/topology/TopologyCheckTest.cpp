@@ -787,3 +787,41 @@ TEST(RkFaceLoopOrientations, PolygonsSetTheLoopsAndAFailedOneKeepsItsByte) {
         }
     }
 }
+
+TEST(RkShellCheck, RepairGivesUpTheLoopsOfTheSmallestFaceOfAGroup) {
+    struct Case {
+        const char* name;
+        double measure0, measure1;
+        std::uint8_t loop0, loop1;
+    };
+    // Face 0's loop is 1, face 1's 0 and the senses opposite: the two faces
+    // disagree, and the polygons confirm both loops. The smaller face's loop
+    // is derived again from the other one.
+    const Case cases[] = {
+        {"face 1 is smaller", 5.0, 1.0, 1, 1},
+        {"face 0 is smaller", -1.0, 3.0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        RkTopoContext context(1);
+        context.SetContextParameters(0.001, 0.001, 0.1, 1.0);
+        const EdgePtr edge = EdgeBetween(Unique(Point3(0, 0, 0), 0.001), Unique(Point3(1, 0, 0), 0.001),
+                                         Segment(Point3(0, 0, 0), Point3(1, 0, 0), 3));
+        const CoEdgePtr first = Oriented(edge, 1), second = Oriented(edge, 0);
+        first->AddNeighbour(second.GetPointer());
+        const LoopPtr loop0(new PolygonLoop(1, 0, 1, c.measure0));
+        const LoopPtr loop1(new PolygonLoop(0, 0, 0, c.measure1));
+        ASSERT_EQ(loop0->AddCoEdge(first), 0);
+        ASSERT_EQ(loop1->AddCoEdge(second), 0);
+        const ShellPtr shell = Shell({Face(Plane().GetPointer(), {loop0}), Face(Plane().GetPointer(), {loop1})}, 0);
+
+        RkgArray<RkTopoCheckRecord> report = FreshReport();
+        EXPECT_EQ(shell->CheckValidity(&context, 0, &report), 2) << c.name;
+        EXPECT_EQ(Reported(report), std::vector<std::int32_t>({2, 2})) << c.name;
+        report = FreshReport();
+        EXPECT_EQ(shell->CheckValidity(&context, 0x04, &report), 0) << c.name;
+        EXPECT_EQ(loop0->GetOrientationWithSurface(), c.loop0) << c.name;
+        EXPECT_EQ(loop1->GetOrientationWithSurface(), c.loop1) << c.name;
+        // The first pass reported both faces; the second found them sound.
+        EXPECT_EQ(Reported(report), std::vector<std::int32_t>({2, 2})) << c.name;
+    }
+}
