@@ -1,12 +1,14 @@
 // Topology services on grids of n x n unit squares sharing their edges,
-// after vertex building: the whole copy, the copy of every face, the check
-// without repair and the orientation propagation over unknown face bytes.
+// after vertex building: the whole copy, the copy of every face, the scale
+// and move of the context, the check without repair and the orientation
+// propagation over unknown face bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "GridFixtures.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
 #include "support/TopologyBuilders.h"
 
 namespace {
@@ -54,6 +56,38 @@ void BM_CopyEveryFace(benchmark::State& state) {
     CountFaces(state, n);
 }
 
+// Each measured change is undone untimed, so every round starts alike.
+void BM_ContextScale(benchmark::State& state) {
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    RkTopoContext& context = *PreparedGrid(n).context;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(context.Scale(2.0));
+        state.PauseTiming();
+        context.Scale(0.5);
+        state.ResumeTiming();
+    }
+    CountFaces(state, n);
+}
+
+RkgAxis2Placement Shift(double x) {
+    RkgAxis2Placement placement;
+    placement.Initialize(Point3(x, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0);
+    return placement;
+}
+
+void BM_ContextTransform(benchmark::State& state) {
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    RkTopoContext& context = *PreparedGrid(n).context;
+    const RkgAxis2Placement forward = Shift(3.0), back = Shift(-3.0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(context.Transform(forward, 1.0));
+        state.PauseTiming();
+        context.Transform(back, 1.0);
+        state.ResumeTiming();
+    }
+    CountFaces(state, n);
+}
+
 void BM_CheckValidity(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
     const SolidFixture& grid = PreparedGrid(n);
@@ -82,5 +116,7 @@ void BM_ComputeCoEdgeOrientations(benchmark::State& state) {
 
 BENCHMARK(BM_CopyTopology)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyEveryFace)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContextScale)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContextTransform)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckValidity)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComputeCoEdgeOrientations)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
