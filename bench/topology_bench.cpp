@@ -5,13 +5,14 @@
 
 #include <cstdint>
 
+#include "GridFixtures.h"
 #include "support/TopologyBuilders.h"
 
 namespace {
 
 using namespace palvex::test;
-
-RkShell& OnlyShell(const SolidFixture& grid) { return *grid.data->Connexes().data[0]->Shells().data[0].GetPointer(); }
+using palvex::bench::OnlyShell;
+using palvex::bench::PreparedGrid;
 
 void BM_BuildGrid(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
@@ -32,17 +33,6 @@ void BM_BuildVertices(benchmark::State& state) {
         grid = SolidFixture();
         state.ResumeTiming();
     }
-}
-
-// A grid with its vertices, built once per size.
-const SolidFixture& PreparedGrid(std::uint32_t n) {
-    static SolidFixture grids[2];
-    SolidFixture& grid = grids[n > 100 ? 1 : 0];
-    if (grid.data.IsNull()) {
-        grid = SquareGrid(n);
-        grid.data->BuildVertices();
-    }
-    return grid;
 }
 
 void BM_ConnectCoEdges(benchmark::State& state) {

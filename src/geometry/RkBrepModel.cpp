@@ -359,6 +359,14 @@ std::uint32_t RkBrepModel::GetCoEdgesOfCommonEdge(std::uint32_t faceA, std::uint
     return 0;
 }
 
+bool RkBrepModel::HasUVCurves() const { return brepData && brepData->HasUVCurves(); }
+
+bool RkBrepModel::HasCurves3d() const { return brepData && brepData->HasCurves3d(); }
+
+bool RkBrepModel::HasSomeUVCurve() const { return brepData && brepData->HasSomeUVCurve(); }
+
+bool RkBrepModel::HasSomeCurve3d() const { return brepData && brepData->HasSomeCurve3d(); }
+
 std::uint32_t RkBrepModel::DeriveSourceType() {
     switch (sourceType) {
         case kManifoldSolidSource:

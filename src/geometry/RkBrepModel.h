@@ -143,6 +143,13 @@ public:
     // with loops or 1000057 without; no face -1 with the type unchanged.
     std::uint32_t DeriveSourceType();
 
+    // False without data; else the data's answer: every face has all its
+    // UV curves, all its 3D curves; some face has a UV curve, a 3D curve.
+    bool HasUVCurves() const;
+    bool HasCurves3d() const;
+    bool HasSomeUVCurve() const;
+    bool HasSomeCurve3d() const;
+
     std::uint32_t GetSourceType() const noexcept { return sourceType; }
     void SetSourceType(std::uint32_t type) noexcept { sourceType = type; }
 

@@ -1,27 +1,45 @@
 #pragma once
-// A representation item placing one exact curve of the model.
+// A representation item placing one exact curve of the model, held through a
+// one-edge wire body of the topology.
 
 #include <cstdint>
 
 #include "geometry/RkRepresentationItem.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "tessellation/RkBaseTessData.h"
 #include "topology/RkWireBody.h"
 
-// Holds its RKGEOM curve directly (one reference) until the wire-body form
-// with its topological context lands; copies then share the curve. The box,
-// tessellation and extraction slots keep the base answers for now.
+class RkgAxis2Placement;
+class RkTopoContext;
+
+// The wire body gives the curve a topological context (unit scale,
+// granularity, swap and copy machinery); its one wire edge holds the RKGEOM
+// curve and an optional trimming interval. A body the item copied records
+// the item as its owner; one made by the constructor or by SetCurve records
+// none. Replacing the curve keeps the body (context, scale, owner) and
+// starts the new edge untrimmed. The box, tessellation and extraction slots
+// keep the base answers for now.
 class PALVEX_API RkCurve : public RkRepresentationItem {
 public:
     RkCurve() noexcept = default;
-    // Null builds an empty item.
-    explicit RkCurve(RkgCurve* curve);
-    // The item part and the curve shared; the PRC tessellation is not copied.
+    // Null builds an empty item. Else a body made in the context (or a new
+    // one of behaviour 0) holding a new untrimmed edge over the curve.
+    explicit RkCurve(RkgCurve* curve, RkTopoContext* context = nullptr);
+    // The item part; the body copied (its owner this copy); no tessellation.
     RkCurve(const RkCurve& other);
     RkCurve& operator=(const RkCurve&) = delete;
+    // Clears the body's owner when it still names this item.
     ~RkCurve() override;
+    // Out null first; 200 for a null curve. An interval, when given, is
+    // applied to the new edge and its refusal answered (no item). 0 with the
+    // item handed out at count 0.
+    static std::uint32_t CreateFromCurve(RkgCurve* curve, const Interval* interval, RkTopoContext* context,
+                                         RkCurve*& out);
     // Forwards to the Curve writer entry.
     std::uint32_t Write(void* argument) override;
 
@@ -30,32 +48,105 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // 233.
     std::uint32_t GetPRCType() const override;
-    // True without a curve.
+    // True without a body, else the body's own test.
     bool IsEmpty() const override;
     // Both through the copy constructor.
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
 
-    // Slots 34 to 36. Only a wire tessellation (kind 1000229) is stored: 0;
-    // any other kind is refused with 200 and nothing changes; null removes.
+    // Only a wire tessellation (kind 1000229) is stored: 0; any other kind is
+    // refused with 200 and nothing changes; null removes.
     std::uint32_t SetBaseTessData(RkBaseTessData* tessellation) override;
     // Always 0.
     std::uint32_t RemoveBaseTessData() override;
     RkBaseTessData* BaseTessData() const override;
+    // Appends the wire body (not its curve) when there is one. 0.
+    std::uint32_t CollectGeometries(RkgArray<RkgCountedObjectWithType*>& geometries) override;
 
-    // Replaces the held curve; null empties the item.
-    void SetCurve(RkgCurve* curve) { underlyingCurve = curve; }
-    RkgCurve* GetCurve() const noexcept { return underlyingCurve.GetPointer(); }
-    // The holder itself, so that the geometry-owner walks can read or swap it.
-    RkgCountedPtr<RkgCurve>* UnderlyingCurve() noexcept { return &underlyingCurve; }
-    const RkgCountedPtr<RkgCurve>* UnderlyingCurve() const noexcept { return &underlyingCurve; }
+    // Null lets the body go (0); the held curve changes nothing (0). Else a
+    // new untrimmed edge over the curve goes into the body, made without
+    // context when there is none; a failing creation or setter answers.
+    virtual std::uint32_t SetCurve(RkgCurve* curve);
+    // Null without body or edge.
+    virtual RkgCurve* GetCurve() const;
+    // The context's scale; 1.0 without body.
+    virtual double CurrentScale() const;
+    // The body's scale setter and its status; 200 without body.
+    virtual std::uint32_t SetScale(double scale);
 
-    // The wire body the geometry section gives the curve; null until then.
-    RkgCountedPtr<RkSingleWireBody>& WireBody() noexcept { return wireBody; }
-    const RkgCountedPtr<RkSingleWireBody>& WireBody() const noexcept { return wireBody; }
+    // The holder itself, so that callers can read or replace the body.
+    RkgCountedPtr<RkSingleWireBody>* SingleWireBody() noexcept { return &wireBody; }
+    const RkgCountedPtr<RkSingleWireBody>* SingleWireBody() const noexcept { return &wireBody; }
+
+    bool IsComposite() const;
+    bool IsPolyline() const;
+    // A wire edge whose interval is set.
+    bool IsTrimmed() const;
+    // The edge's effective interval; the empty one without body or edge.
+    Interval& GetTrimInterval(Interval& out) const;
+
+    // The body trimmed to its interval; 200 without body.
+    std::uint32_t Shrink();
+    // The factor times the current scale: nothing (0) when that is 1 within
+    // 1e-12, else the body scaled by it. 200 without body.
+    std::uint32_t Scale(double factor);
+    // The body moved by the placement and scaled; 200 without body.
+    std::uint32_t Transform(const RkgAxis2Placement& placement, double scale);
+    using RkRepresentationItem::Transform;
+    // On the body's context when there is one.
+    void SetNoSwapFlag(std::uint8_t flag);
 
 private:
-    RkgCountedPtr<RkgCurve> underlyingCurve;
+    const RkWireEdge* HeldWireEdge() const;
+
     RkgCountedPtr<RkSingleWireBody> wireBody;
     RkgCountedPtr<RkBaseTessData> baseTessellation;
+};
+
+// The legacy curve items keep their own type ids for the native format and
+// behave as RkCurve otherwise.
+class PALVEX_API RkOldPolyLine : public RkCurve {
+public:
+    RkOldPolyLine() noexcept = default;
+    explicit RkOldPolyLine(RkgCurve* curve) : RkCurve(curve) {}
+    RkOldPolyLine(const RkOldPolyLine& other) = default;
+    ~RkOldPolyLine() override;
+
+    // 1000063, then the curve chain.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+
+    // Emptied, then the points of the curve when it is a polyline.
+    void GetPoints(RkgArray<Point3>& points) const;
+};
+
+class PALVEX_API RkOldCompositeCurve : public RkCurve {
+public:
+    RkOldCompositeCurve() noexcept = default;
+    explicit RkOldCompositeCurve(RkgCurve* curve) : RkCurve(curve) {}
+    RkOldCompositeCurve(const RkOldCompositeCurve& other) = default;
+    ~RkOldCompositeCurve() override;
+
+    // 1000060, then the curve chain.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+};
+
+// What the curve tessellation and the extraction read from a curve item:
+// the edge's curve, its effective interval and the body's context; defaults
+// (null, empty, null) when the item has no edge.
+struct PALVEX_API RkCurveParameterization {
+    RkCurveParameterization() noexcept = default;
+    explicit RkCurveParameterization(const RkCurve& item);
+
+    // The context's scale; 1.0 without context.
+    double Scale() const;
+
+    RkgCurve* curve = nullptr;
+    Interval interval;
+    RkTopoContext* context = nullptr;
 };

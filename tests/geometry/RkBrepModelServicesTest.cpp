@@ -188,3 +188,24 @@ TEST(RkBrepModel, CheckValidityRepairsOnlyWhenAskedToMarkModified) {
     EXPECT_EQ(loop.GetOrientationWithSurface(), 1);
     EXPECT_EQ(RkBrepModel().CheckValidity(1), 200u);
 }
+
+TEST(RkBrepModel, CurvePresenceComesFromTheData) {
+    struct Case {
+        const char* name;
+        bool withUVSegments;
+        bool uvCurves;
+    };
+    for (const Case& c : {Case{"cube", false, false}, Case{"cube with UV segments", true, true}}) {
+        const SolidFixture cube = UnitCube(c.withUVSegments);
+        const ModelPtr model = ModelOf(cube.data);
+        EXPECT_EQ(model->HasUVCurves(), c.uvCurves) << c.name;
+        EXPECT_TRUE(model->HasCurves3d()) << c.name;
+        EXPECT_EQ(model->HasSomeUVCurve(), c.uvCurves) << c.name;
+        EXPECT_TRUE(model->HasSomeCurve3d()) << c.name;
+    }
+    const RkBrepModel empty;
+    EXPECT_FALSE(empty.HasUVCurves());
+    EXPECT_FALSE(empty.HasCurves3d());
+    EXPECT_FALSE(empty.HasSomeUVCurve());
+    EXPECT_FALSE(empty.HasSomeCurve3d());
+}

@@ -23,22 +23,33 @@ TEST(RkCurve, KindTestClimbsTheItemChain) {
     }
 }
 
-TEST(RkCurve, HoldsItsCurveThroughTheUnderlyingHolder) {
+TEST(RkCurve, HoldsItsCurveThroughItsSingleWireBody) {
     const RkgCountedPtr<RkgCurve> line = Line();
     RkCurve curve(line.GetPointer());
     EXPECT_FALSE(curve.IsEmpty());
     EXPECT_EQ(curve.GetCurve(), line.GetPointer());
     EXPECT_EQ(line->GetReferenceCount(), 2u);
+    ASSERT_TRUE(*curve.SingleWireBody());
+    RkSingleWireBody& body = **curve.SingleWireBody();
+    EXPECT_EQ(body.GetOwner(), nullptr) << "a body the constructor made records no owner";
+    ASSERT_TRUE(body.TopoContext());
+    EXPECT_EQ(body.Behaviour(), 0);
+    EXPECT_TRUE(static_cast<const RkSingleWireBody&>(body).WireEdge()->IsIntervalUnset());
 
-    // Walks swap the geometry through the holder.
+    // Walks swap the geometry through the body's wire edge.
     const RkgCountedPtr<RkgCurve> other = Line();
-    *curve.UnderlyingCurve() = other;
+    body.WireEdge()->SetCurve(other.GetPointer());
     EXPECT_EQ(curve.GetCurve(), other.GetPointer());
     EXPECT_EQ(line->GetReferenceCount(), 1u);
 
-    curve.SetCurve(nullptr);
+    EXPECT_EQ(curve.SetCurve(nullptr), 0u);
     EXPECT_TRUE(curve.IsEmpty());
+    EXPECT_FALSE(*curve.SingleWireBody());
     EXPECT_EQ(other->GetReferenceCount(), 1u);
+
+    const RkgCountedPtr<RkTopoContext> context(new RkTopoContext(9));
+    const RkCurve placed(line.GetPointer(), context.GetPointer());
+    EXPECT_EQ(placed.SingleWireBody()->GetPointer()->TopoContext().GetPointer(), context.GetPointer());
 }
 
 TEST(RkCurve, BaseTessellationTakesOnlyWireTessellations) {
@@ -61,7 +72,7 @@ TEST(RkCurve, BaseTessellationTakesOnlyWireTessellations) {
     EXPECT_EQ(curve.RemoveBaseTessData(), 0u);
 }
 
-TEST(RkCurve, CopiesShareTheCurveButNotTheTessellation) {
+TEST(RkCurve, CopiesOwnAWireBodyOfTheirOwnButNotTheTessellation) {
     const RkgCountedPtr<RkgCurve> line = Line();
     RkCurve curve(line.GetPointer());
     curve.SetBaseTessData(new Rk3DWireTessData);
@@ -71,12 +82,21 @@ TEST(RkCurve, CopiesShareTheCurveButNotTheTessellation) {
         const RkgCountedPtr<RkRepresentationItem> copy(raw);
         ASSERT_TRUE(copy->IsOfType(1000052));
         const auto& copied = static_cast<const RkCurve&>(*copy);
-        EXPECT_EQ(copied.GetCurve(), line.GetPointer());
+        const RkSingleWireBody* const body = copied.SingleWireBody()->GetPointer();
+        ASSERT_NE(body, nullptr);
+        EXPECT_NE(body, curve.SingleWireBody()->GetPointer());
+        EXPECT_EQ(body->GetOwner(), &copied);
+        EXPECT_NE(body->TopoContext().GetPointer(), curve.SingleWireBody()->GetPointer()->TopoContext().GetPointer());
+        ASSERT_NE(copied.GetCurve(), nullptr);
+        EXPECT_NE(copied.GetCurve(), line.GetPointer()) << "the copied wire edge holds a clone";
         EXPECT_EQ(copied.BaseTessData(), nullptr);
         ASSERT_NE(copied.GetSpecificBaseData(), nullptr);
         EXPECT_EQ(copied.GetSpecificBaseData()->GetBehaviour(), 0x0001);
     }
     EXPECT_EQ(line->GetReferenceCount(), 2u);
+    const RkCurve empty;
+    const RkgCountedPtr<RkRepresentationItem> emptyCopy(empty.Clone());
+    EXPECT_TRUE(emptyCopy->IsEmpty());
     // The box waits for the curve tessellation.
     double box[6] = {};
     EXPECT_EQ(curve.ComputeBoundingBox(box, 0), 0xFFFFFFFFu);

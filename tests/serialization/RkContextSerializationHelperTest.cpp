@@ -208,7 +208,7 @@ TEST(RkContextSerializationHelperTest, ReferencesResolveToBodiesOfTheirItemsKind
         bool linked = false;
         if (item->IsOfType(kRkCurveType)) {
             auto& curve = static_cast<RkCurve&>(*item);
-            linked = curve.WireBody().GetPointer() == setup.wire.GetPointer();
+            linked = curve.SingleWireBody()->GetPointer() == setup.wire.GetPointer();
             EXPECT_EQ(linked, setup.wire->GetOwner() == &curve);
         } else if (item->IsOfType(kRkBrepModelType)) {
             linked = static_cast<RkBrepModel&>(*item).GetBrepData() == setup.brep.GetPointer();
@@ -227,8 +227,8 @@ TEST(RkContextSerializationHelperTest, CreationMakesTheBodyTheItemHolds) {
     EXPECT_EQ(setup.helper.ResolveBodyReference(nullptr, 1, 4, curve.GetPointer(), 1), 1u);
     ASSERT_NE(model->GetBrepData(), nullptr);
     EXPECT_EQ(model->GetBrepData()->TopoContext().GetPointer(), setup.topo.GetPointer());
-    ASSERT_TRUE(curve->WireBody());
-    EXPECT_EQ(setup.helper.GetBody(1, 4), curve->WireBody().GetPointer());
+    ASSERT_TRUE(*curve->SingleWireBody());
+    EXPECT_EQ(setup.helper.GetBody(1, 4), curve->SingleWireBody()->GetPointer());
     // No record there: nothing made.
     EXPECT_EQ(setup.helper.ResolveBodyReference(nullptr, 2, 1, model.GetPointer(), 1), 1u);
     EXPECT_EQ(setup.helper.GetBody(2, 1), nullptr);

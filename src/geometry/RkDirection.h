@@ -1,0 +1,54 @@
+#pragma once
+// A direction, optionally anchored at an origin, shown as a line.
+
+#include <cstdint>
+
+#include "geometry/RkCurve.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
+
+class RkBrepModel;
+
+// The vector is stored as given (not normalised); the origin is the item's
+// own heap block of three doubles, duplicated by copies. Without a curve the
+// item shows the line from the origin ((0, 0, 0) without one) along the
+// direction.
+class PALVEX_API RkDirection : public RkCurve {
+public:
+    // Direction (0, 0, 0), no origin, no geometry.
+    RkDirection() noexcept = default;
+    // The origin block (or null) is taken over.
+    RkDirection(const double direction[3], double* origin, RkgCurve* curve);
+    RkDirection(const RkDirection& other);
+    RkDirection& operator=(const RkDirection&) = delete;
+    ~RkDirection() override;
+    // Forwards to the Direction writer entry.
+    std::uint32_t Write(void* argument) override;
+
+    // 1000064, then the curve chain; PRC 234.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+    // Both a new direction through the copy constructor.
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+
+    const double* GetDirection() const noexcept { return direction; }
+    // Null without origin.
+    const double* GetOrigin() const noexcept { return origin; }
+
+    // As RkCurve::Shrink and RkCurve::Scale.
+    std::uint32_t Shrink();
+    std::uint32_t Scale(double factor);
+    // The body moved by the placement with its origin divided by the current
+    // scale, and scaled by the given scale; 200 without body, 20 while the
+    // current scale is 0 or not finite (nothing changed).
+    std::uint32_t Transform(const RkgAxis2Placement& placement, double scale);
+    using RkCurve::Transform;
+    // Directions are not converted: 0xFFFFFFFF, out untouched.
+    std::uint32_t CreateConverted(const RkBrepConversionOptions& options, RkBrepModel*& out) const;
+
+private:
+    double direction[3] = {0.0, 0.0, 0.0};
+    double* origin = nullptr;
+};
