@@ -91,6 +91,10 @@ private:
     std::uint16_t behaviourBits = kShowBit;
 };
 
+// Layer and line style equal, behaviour equal in its published bits 0 to 13:
+// the library's bits 14 and 15 never make two records differ.
+PALVEX_API bool GraphicsRecordEquals(const RkGraphics& a, const RkGraphics& b) noexcept;
+
 // The optional record of an RkStep: graphics, name and identifiers.
 class RkPRCBase;
 

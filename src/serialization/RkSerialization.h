@@ -176,6 +176,7 @@ public:
     RkStringCodingBlock& CodingBlock() noexcept { return codingBlock; }
     const RkString& GetCurrentName() const noexcept { return currentName; }
     const RkGraphics& GetCurrentGraphics() const noexcept { return currentGraphics; }
+    void SetCurrentGraphics(const RkGraphics& graphics) noexcept { currentGraphics = graphics; }
     double GetItemScale() const noexcept { return itemScale; }
     double GetUnitScale() const noexcept { return unitScale; }
     void SetScales(double item, double unit) noexcept {
