@@ -97,6 +97,8 @@ PALVEX_API bool GraphicsRecordEquals(const RkGraphics& a, const RkGraphics& b) n
 
 // The optional record of an RkStep: graphics, name and identifiers.
 class RkPRCBase;
+class RkDeserialization;
+class RkSerialization;
 
 // Owned by one RkStep through its pointer and created only when something is
 // set, so that entities without graphics or names stay small.
@@ -119,6 +121,11 @@ public:
     const RkPRCName& PRCName() const noexcept { return name; }
     RkIdentifierTriple& Identifiers() noexcept { return identifiers; }
     const RkIdentifierTriple& Identifiers() const noexcept { return identifiers; }
+
+    // The name alone, by difference with the stream's current name; the
+    // stream forms are defined with the serializers.
+    std::uint32_t WriteNameField(RkSerialization& stream) const;
+    std::uint32_t ReadNameField(RkDeserialization& stream);
 
     // Graphics first, then identifiers, then names (the cheap tests first).
     bool operator==(const RkSpecificBaseData& other) const noexcept;

@@ -99,6 +99,10 @@ constexpr std::uint32_t kRkOldFeatureBasedSolidType = 1000200;
 constexpr std::uint32_t kRkCurveType = 1000052;
 constexpr std::uint32_t kRkBrepModelType = 1000065;
 constexpr std::uint32_t kRkSetType = 1000067;
+constexpr std::uint32_t kRkOldCompositeCurveType = 1000060;
+constexpr std::uint32_t kRkOldPolyLineType = 1000063;
+constexpr std::uint32_t kRkDirectionType = 1000064;
+constexpr std::uint32_t kRkPlaneType = 1000055;
 constexpr std::uint32_t kRkOldFacetedSolidBrepType = 1000029;
 
 // Legacy solid and feature model.
@@ -155,6 +159,7 @@ constexpr std::uint32_t kRkLightType = 1001631;  // all four light kinds
 constexpr std::uint32_t kRkDrawingType = 1000550;
 constexpr std::uint32_t kRkDrawingSheetType = 1000551;
 constexpr std::uint32_t kRkDrawingSheetFormatType = 1000552;
+constexpr std::uint32_t kRkDrawingViewType = 1000553;
 constexpr std::uint32_t kRkDrawingRepresentationItemType = 1000162;
 constexpr std::uint32_t kRkDrawingBlockType = 1000163;
 constexpr std::uint32_t kRkDrwOperatorType = 1000169;
@@ -171,3 +176,6 @@ constexpr std::uint32_t kRkAnimationLibraryType = 1001801;
 constexpr std::uint32_t kRkAnimationType = 1001802;
 constexpr std::uint32_t kRkAnimationChannelType = 1001803;
 constexpr std::uint32_t kRkAnimatedType = 1001804;
+constexpr std::uint32_t kRkU3DAnimationModifierType = 1001830;
+constexpr std::uint32_t kRkU3DMotionResourceType = 1001831;
+constexpr std::uint32_t kRkU3DMotionInformationType = 1001832;

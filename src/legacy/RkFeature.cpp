@@ -12,3 +12,17 @@ bool RkFeature::IsOfType(std::uint32_t type) const {
 }
 
 std::uint32_t RkFeature::Write(void* argument) { return CallWriterEntry(kRkFeatureWriter, this, argument); }
+
+namespace {
+
+constexpr std::uint32_t kFeatureAtomEnumType = 1000279;
+
+}  // namespace
+
+RkFeatureAtomEnum::~RkFeatureAtomEnum() = default;
+
+std::uint32_t RkFeatureAtomEnum::GetType() const { return kFeatureAtomEnumType; }
+
+bool RkFeatureAtomEnum::IsOfType(std::uint32_t type) const {
+    return type == kFeatureAtomEnumType || RkFeature::IsOfType(type);
+}

@@ -7,6 +7,8 @@
 #include "legacy/RkCsgSelect.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkFeatureFunctionsHandler;
+
 class PALVEX_API RkFeature : public RkBooleanOperand {
 public:
     RkFeature() noexcept = default;
@@ -16,6 +18,29 @@ public:
     std::uint32_t Write(void* argument) override;
 
     // 1000251.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    // The functions of the module that made the feature; null when the
+    // feature has no module data. Not owned.
+    RkFeatureFunctionsHandler* GetHandler() const noexcept { return handler; }
+    void SetHandler(RkFeatureFunctionsHandler* value) noexcept { handler = value; }
+    // The module's own object; only the module knows it.
+    void* GetModuleObject() const noexcept { return moduleObject; }
+    void SetModuleObject(void* object) noexcept { moduleObject = object; }
+
+private:
+    RkFeatureFunctionsHandler* handler = nullptr;
+    void* moduleObject = nullptr;
+};
+
+// An atom of enumerated values, whose value names the module lists.
+class PALVEX_API RkFeatureAtomEnum : public RkFeature {
+public:
+    RkFeatureAtomEnum() noexcept = default;
+    ~RkFeatureAtomEnum() override;
+
+    // 1000279, then the feature's.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 };

@@ -9,3 +9,8 @@ std::uint32_t RkFeatureParameter::GetType() const { return kRkFeatureParameterTy
 bool RkFeatureParameter::IsOfType(std::uint32_t type) const {
     return type == kRkFeatureParameterType || RkMemoryManageableObject::IsOfType(type);
 }
+
+RkgCountedPtr<RkFeature> RkFeatureParameter::GetOwningFeature(bool& present) const {
+    present = owningFeature != nullptr;
+    return RkgCountedPtr<RkFeature>(owningFeature);
+}

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "base/RkMemoryManageableObject.h"
+#include "legacy/RkFeature.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API RkFeatureParameter : public RkMemoryManageableObject {
@@ -21,6 +23,17 @@ public:
 
     std::uint64_t GetValue() const noexcept { return value; }
 
+    // The feature the parameter belongs to; `present` tells whether it has
+    // one. The owner is set by the feature that holds the parameter.
+    virtual RkgCountedPtr<RkFeature> GetOwningFeature(bool& present) const;
+    void SetOwningFeature(RkFeature* feature) noexcept { owningFeature = feature; }
+    // The module's own object; only the module knows it.
+    void* GetModuleObject() const noexcept { return moduleObject; }
+    void SetModuleObject(void* object) noexcept { moduleObject = object; }
+
 private:
     std::uint64_t value;
+    // Not counted: the feature holds its parameters.
+    RkFeature* owningFeature = nullptr;
+    void* moduleObject = nullptr;
 };

@@ -50,6 +50,8 @@ public:
 
     const RkgArray<double>& Values() const noexcept { return values; }
     const RkgArray<std::uint32_t>& Codes() const noexcept { return codes; }
+    RkgArray<double>& Values() noexcept { return values; }
+    RkgArray<std::uint32_t>& Codes() noexcept { return codes; }
 
 private:
     RkgArray<double> values;

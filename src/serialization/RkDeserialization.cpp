@@ -150,11 +150,6 @@ std::uint32_t RkDeserialization::ReadFileStructureReference(RkgCountedPtr<RkPRCA
     return PALVEX_TRACE_READ();
 }
 
-std::uint32_t RkDeserialization::ReadGraphics(RkGraphics&) {
-    Fail(kRkgInputDamaged);
-    return PALVEX_TRACE_READ();
-}
-
 std::uint32_t RkDeserialization::ReadObjectByTypeId(RkgCountedPtr<RkgCountedObject>& out) {
     out.Release();
     Fail(kRkgInputDamaged);
@@ -214,6 +209,8 @@ void RkDeserialization::EndReadLog() {
 }
 
 bool RkDeserialization::IsBitArrayOnly() const { return readContext == nullptr || readContext->UserDataOpaque != 0; }
+
+bool RkDeserialization::IsItemBlockMode() const { return readContext != nullptr && readContext->ItemBlockMode != 0; }
 
 namespace palvex::detail {
 

@@ -12,9 +12,6 @@
 namespace {
 
 constexpr std::uint16_t kNoLineStyle = 0xFFFF;
-constexpr std::uint32_t kLinkedItemVersion = 3336;
-constexpr std::uint32_t kMarkupVersion = 4191;
-constexpr std::uint32_t kOccurrenceVersion = 6131;
 
 }  // namespace
 
@@ -103,21 +100,7 @@ std::uint16_t RkDeserializationContext::GetReadLineStyleIndex(std::uint32_t file
 }
 
 bool RkDeserializationContext::IsReferable(const RkPRCAllBase& entity) const {
-    const std::uint32_t v = GetVersion();
-    if (entity.IsOfType(kRkRepresentationItemType)) {
-        return true;
-    }
-    if (v >= kOccurrenceVersion) {
-        return entity.IsOfType(kRkReferenceOnTopoItemType) || entity.IsOfType(kRkMarkupType) ||
-               entity.IsOfType(kRkMarkupLeaderType) || entity.IsOfType(kRkProductOccurenceType);
-    }
-    if (entity.IsOfType(kRkProductDefinitionType) || entity.IsOfType(kRkProductRelationshipType)) {
-        return true;
-    }
-    if (v >= kLinkedItemVersion && (entity.IsOfType(kRkLinkedItemType) || entity.IsOfType(kRkReferenceOnTopoItemType))) {
-        return true;
-    }
-    return v >= kMarkupVersion && (entity.IsOfType(kRkMarkupType) || entity.IsOfType(kRkMarkupLeaderType));
+    return palvex::detail::IsRecordedForReferences(entity, GetVersion());
 }
 
 std::uint32_t RkDeserializationContext::AddEntityForReferences(RkPRCAllBase* entity) {

@@ -217,11 +217,7 @@ bool RkSerialization::IsTessellationSerialization() const { return false; }
 
 bool RkSerialization::IsGeometrySerialization() const { return false; }
 
-// The entity key needs the entity-key computation of the filters.
-std::uint32_t RkSerialization::WriteEntityKey(const RkPRCAllBase* /*entity*/) { return 0; }
-
-// The topology item tables, the name and graphics forms and the file header
-// come with their writers.
+// Topology items are numbered by the current topological context.
 namespace {
 
 std::uint32_t RegisterInTable(RkSerializationWriteContext* context, std::uint32_t table, RkPRCAllBase* item,
@@ -269,13 +265,7 @@ std::uint32_t RkSerialization::WriteTopoItemReference(RkPRCAllBase* item) {
     return result;
 }
 
-std::uint32_t RkSerialization::WriteName(const RkString& /*name*/) { return 0; }
-
 std::uint32_t RkSerialization::WriteGraphics(const RkGraphics& /*graphics*/) { return 0; }
-
-std::uint32_t RkSerialization::WritePrcHeader() { return 0; }
-
-std::uint32_t RkSerialization::WriteTypeCode(std::uint32_t /*type*/) { return 0; }
 
 std::uint32_t RkSerialization::WriteString(const RkString& text) { return WriteString(text.GetText()); }
 
@@ -289,8 +279,8 @@ void RkSerialization::InitFromParent(const RkSerialization& parent, RkSerializat
     writeContext = context;
 }
 
-RkModelFile* RkSerialization::GetModelFile() const {
-    return boundObject != nullptr && boundObject->IsOfType(kModelFileType) ? static_cast<RkModelFile*>(boundObject)
+RkPRCAllBase* RkSerialization::GetModelFile() const {
+    return boundObject != nullptr && boundObject->IsOfType(kModelFileType) ? static_cast<RkPRCAllBase*>(boundObject)
                                                                              : nullptr;
 }
 
@@ -362,14 +352,8 @@ bool WriteBitArray(RkSerialization& stream, std::uint32_t key, const RkgObjectWi
     return true;
 }
 
-RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context) {
-    auto linked = std::make_unique<RkSerializationWriteContext>();
-    linked->fileInfo = context.fileInfo;
-    linked->rootContext = context.rootContext;
-    linked->fileStructureRecord.SetFileStructure(context.fileStructureRecord.FileStructure(),
-                                                 context.fileStructureRecord.IsExisting() ? 1 : 0);
-    context.linkedContext = std::move(linked);
-    return context.linkedContext.get();
+bool CanReuseSwappedData(const RkSerialization& stream) {
+    return stream.StreamQuery() && stream.GetWriteContext() != nullptr && stream.GetWriteContext()->AllowsSwapCopy();
 }
 
 void CountEntityForStatistics(RkSerialization& stream, RkgCountedObjectWithType* entity) {

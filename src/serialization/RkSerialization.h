@@ -16,72 +16,22 @@
 #include "serialization/RkContextSerializationHelper.h"
 #include "serialization/RkFileStructureContext.h"
 #include "serialization/RkSerializationFileInfo.h"
+#include "serialization/RkSerializationWriteContext.h"
 #include "serialization/RkStringCodingBlock.h"
 #include "serialization/RkTessellationIndexTable.h"
+#include "serialization/RkWriteGraphicsTables.h"
 #include "xk/RkXKSerialization.h"
 
 class RkgCountedObjectWithType;
+class RkMapPtrToPtr;
+class RkShell;
+class RkTopoContext;
 class RkgObjectWithAdditionalData;
 class RkModelFile;
 class RkModelFileWriterDataPrc;
 class RkPRCAllBase;
+class RkProductMarkupSerializationHelper;
 struct RkOutputFunctions;
-
-// The write context of one PRC file structure.
-class PALVEX_API RkSerializationWriteContext {
-public:
-    static constexpr std::uint32_t kDefaultVersion = 8227;
-    static constexpr std::uint32_t kMinimalVersionForRead = 7094;
-
-    // Version 8227, readable from 7094, second version 8227.
-    RkSerializationWriteContext() : RkSerializationWriteContext(kDefaultVersion) {}
-    // Version and second version `version`, readable from 7094.
-    explicit RkSerializationWriteContext(std::uint32_t version) {
-        fileInfo.Version = version;
-        fileInfo.MinimalVersionForRead = kMinimalVersionForRead;
-        fileInfo.SecondVersion = version;
-    }
-
-    RkSerializationFileInfo& FileInfo() noexcept { return fileInfo; }
-    const RkSerializationFileInfo& FileInfo() const noexcept { return fileInfo; }
-    std::uint32_t GetVersion() const noexcept { return fileInfo.Version; }
-    // The third version field of the file information.
-    std::uint32_t GetSecondVersion() const noexcept { return fileInfo.SecondVersion; }
-
-    // The file structure written, its UUIDs and section offsets.
-    RkFileStructureContext& FileStructureRecord() noexcept { return fileStructureRecord; }
-    const RkFileStructureContext& FileStructureRecord() const noexcept { return fileStructureRecord; }
-
-    // The root context of a sub-file's context; null in the root context.
-    RkSerializationWriteContext* GetRootContext() const noexcept { return rootContext; }
-    void SetRootContext(RkSerializationWriteContext* root) noexcept { rootContext = root; }
-    // The second context of the same file structure, owned; null until made.
-    RkSerializationWriteContext* GetLinkedContext() const noexcept { return linkedContext.get(); }
-
-    // The topological contexts written in this file structure.
-    RkContextSerializationHelper& ContextHelper() noexcept { return contextHelper; }
-    const RkContextSerializationHelper& ContextHelper() const noexcept { return contextHelper; }
-    // The tessellations written in this file structure, by index.
-    RkTessellationIndexTable& Tessellations() noexcept { return tessellations; }
-    const RkTessellationIndexTable& Tessellations() const noexcept { return tessellations; }
-
-    // Entities are written as item blocks, each on its own.
-    bool ItemBlockMode = false;
-
-private:
-    friend PALVEX_API RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context);
-
-    RkSerializationFileInfo fileInfo;
-    RkContextSerializationHelper contextHelper;
-    RkTessellationIndexTable tessellations;
-    RkFileStructureContext fileStructureRecord;
-    RkSerializationWriteContext* rootContext = nullptr;
-    std::unique_ptr<RkSerializationWriteContext> linkedContext;
-};
-
-// Makes the linked context of `context` (a previous one goes): the same file
-// information, root context and file structure. Answers it.
-PALVEX_API RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context);
 
 class PALVEX_API RkSerialization : public RkgSerialization {
 public:
@@ -117,6 +67,9 @@ public:
     // byte first), each an UnsignedInteger; from 4190 the UTF-8 byte count
     // and bytes. Old-form streams with a scrambler scramble the bytes.
     std::uint32_t WriteWideString(const char16_t* text) override;
+    // The PRC base data of a curve or surface, from the RkSourceForRkg
+    // attached to it: Bool has, then its attributes, name and identifier.
+    std::uint32_t WriteBaseData(const void* object) override;
     virtual double GetBrepCompressionTolerance() const;
     // The third version field of the write context's file information; 0
     // without a context.
@@ -137,7 +90,12 @@ public:
     virtual std::uint32_t WriteTopoItemReference(RkPRCAllBase* item);
     virtual std::uint32_t WriteName(const RkString& name);
     virtual std::uint32_t WriteGraphics(const RkGraphics& graphics);
-    virtual std::uint32_t WritePrcHeader();
+    // The header block, the file structures' descriptions, the model-file
+    // start and `endOffset`; with an end of 0 (the first write) the
+    // uncompressed files follow.
+    virtual std::uint32_t WritePrcHeader(std::uint32_t endOffset);
+    // From 6300 the PRC type code of the type id (0, traced, for a type
+    // without one); below 6300 the type id itself.
     virtual std::uint32_t WriteTypeCode(std::uint32_t type);
     // As RegisterTopoItem, in tables 1 and 2.
     virtual std::uint32_t RegisterTopoItemCategory1(RkPRCAllBase* item, std::uint8_t* isNew);
@@ -156,12 +114,32 @@ public:
     // the output or the block refuses it.
     std::int32_t SetOutputKey(const RkString& text);
 
+    // Topology items numbered per kind in the write context's current item
+    // table; without a write context or a current table nothing happens,
+    // lookups give -1, null or orientation 0.
+    void RegisterWrittenVertex(const void* item);
+    void RegisterWrittenEdge(const void* item);
+    void RegisterWrittenCoEdge(const void* item);
+    void RegisterWrittenCurve(const void* item);
+    void RegisterWrittenSurface(const void* item);
+    void RegisterWrittenLoop(const void* item);
+    void RegisterWrittenFace(const void* item);
+    void RegisterWrittenShell(const void* item);
+    void RegisterWrittenConnex(const void* item);
+    std::int32_t FindWrittenTopoIndex(const void* item) const;
+    std::int32_t FindWrittenTopoIndex(std::uint8_t kind, const void* item) const;
+    RkTopoContext* GetCurrentTopoContext() const;
+    RkShell* GetCurrentShell() const;
+    RkMapPtrToPtr* GetCurrentCoEdgeToFaceMap() const;
+    std::uint8_t GetCurrentFaceOrientation() const;
+
     // Makes this serialization write a sub-file of `parent` through `context`.
     void InitFromParent(const RkSerialization& parent, RkSerializationWriteContext* context);
 
     RkgCountedObjectWithType* GetBoundObject() const noexcept { return boundObject; }
-    // The bound object when it is a model file, else null.
-    RkModelFile* GetModelFile() const;
+    // The bound object when it is a model file or a file structure (they share
+    // the kind), else null.
+    RkPRCAllBase* GetModelFile() const;
     RkSerializationWriteContext* GetRootWriteContext() const noexcept { return rootWriteContext; }
     RkSerializationWriteContext* GetWriteContext() const noexcept { return writeContext; }
     // The context is not owned.
@@ -175,6 +153,8 @@ public:
     const RkXKSerialization& XKSerialization() const noexcept { return xkSerialization; }
     RkStringCodingBlock& CodingBlock() noexcept { return codingBlock; }
     const RkString& GetCurrentName() const noexcept { return currentName; }
+    // The next name equal to `name` is written as the shortcut.
+    void SetCurrentName(const RkString& name) noexcept { currentName = name; }
     const RkGraphics& GetCurrentGraphics() const noexcept { return currentGraphics; }
     void SetCurrentGraphics(const RkGraphics& graphics) noexcept { currentGraphics = graphics; }
     double GetItemScale() const noexcept { return itemScale; }
@@ -200,6 +180,11 @@ public:
     bool IsNoBrep() const;
 
 private:
+    friend PALVEX_API std::uint32_t AttachSerializationContext(RkSerialization& stream,
+                                                               RkSerializationWriteContext* context,
+                                                               RkgCountedObjectWithType* object,
+                                                               const RkgArray<RkString>* strings);
+
     // Null without a write context.
     const RkSerializationFileInfo* Info() const noexcept {
         return writeContext != nullptr ? &writeContext->FileInfo() : nullptr;
@@ -226,6 +211,9 @@ private:
 // 32-bit words. False, writing nothing, when there is none.
 PALVEX_API bool WriteBitArray(RkSerialization& stream, std::uint32_t key, const RkgObjectWithAdditionalData* object);
 
+// The swapped-out bytes of a B-rep can be copied into this stream as they are.
+PALVEX_API bool CanReuseSwappedData(const RkSerialization& stream);
+
 // Counts a written entity in the first statistics category it falls in, on
 // the writer data's write log; nothing without a log, or while the write
 // context has no linked context.
@@ -237,3 +225,17 @@ PALVEX_API void ReportPrcWriteError(const RkSerialization& stream);
 PALVEX_API void LogPrcWriteSettings(const RkSerialization& stream, const RkString& modelName);
 // Prints the write log's summary and statistics after a good write.
 PALVEX_API void LogPrcWriteStatistics(const RkSerialization& stream);
+
+// The header block of one file structure, then its uncompressed files.
+PALVEX_API void WritePrcFileStructureHeader(RkSerialization& stream);
+// The write context's uncompressed files: raw count, then per file raw size
+// and bytes; a raw bitmap deflated (size 0 when that fails).
+PALVEX_API void WriteUncompressedFiles(RkSerialization& stream);
+
+// Binds the serialization to its write context and the object written before
+// anything is written. From 6300 a model file's product tree is split into
+// sub-files (unless the context writes item blocks); below 6300 the old-form
+// preamble, the strings and the referenced files follow. Answers 1.
+PALVEX_API std::uint32_t AttachSerializationContext(RkSerialization& stream, RkSerializationWriteContext* context,
+                                                    RkgCountedObjectWithType* object,
+                                                    const RkgArray<RkString>* strings);

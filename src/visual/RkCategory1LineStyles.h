@@ -50,6 +50,10 @@ public:
     const RkgArray<RkCategory1LineStyle>& Styles() const noexcept { return styles; }
     const RkgArray<RkPRCBaseDataList>& BaseDataLists() const noexcept { return baseDataLists; }
     std::uint32_t Count() const noexcept { return styles.size; }
+    // Entry `index` to change in place, for a file structure's own table whose
+    // indices are rewritten once it is complete; RkStrongAssertFailed outside
+    // the table.
+    RkCategory1LineStyle& StyleAt(std::uint32_t index) { return styles[static_cast<std::int32_t>(index)]; }
 
 private:
     RkgArray<RkCategory1LineStyle> styles;
@@ -60,5 +64,7 @@ namespace palvex::detail {
 
 // The session's line styles; null outside a session.
 const RkCategory1LineStyles* SessionLineStyles() noexcept;
+// The same table for additions; null outside a session.
+RkCategory1LineStyles* SessionLineStylesForUpdate() noexcept;
 
 }  // namespace palvex::detail

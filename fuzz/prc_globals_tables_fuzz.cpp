@@ -1,0 +1,64 @@
+// The tables of a file structure's globals section over arbitrary plain bits:
+// the first byte picks the table (low four bits: 0 topology item tables, 1 and
+// 2 the markup globals of both layouts, 3 dimension parts, 4 font families, 5
+// and 6 feature module blocks of a feature and of an enumerated atom)
+// and the stream version (high four bits); the rest is read.
+// Every read answers 1 with the input fine, or 0 with a status set.
+#include <cstdint>
+
+#include "FuzzSupport.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
+#include "legacy/RkFeature.h"
+#include "legacy/RkFeatureFunctionsHandler.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "serialization/DimensionPartTables.h"
+#include "serialization/MarkupGlobalsTables.h"
+#include "serialization/TopoContextTables.h"
+
+namespace {
+
+constexpr std::uint32_t kVersions[] = {3279, 5000, 5272, 6000, 6299};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::uint8_t pick = data[0];
+    RkDeserializationContext context(kVersions[(pick >> 4) % 5]);
+    RkDeserialization stream(data + 1, static_cast<std::uint32_t>(size - 1), 1);
+    stream.SetReadContext(&context);
+    switch (pick & 0x0F) {
+    case 1:
+        palvex::fuzz::CheckAnswer(stream, context.MarkupGlobals().ReadV6300(stream));
+        break;
+    case 2:
+        palvex::fuzz::CheckAnswer(stream, context.MarkupGlobals().ReadLegacy(stream));
+        break;
+    case 3:
+        palvex::fuzz::CheckAnswer(stream, context.DimensionParts().Read(stream));
+        break;
+    case 4:
+        palvex::fuzz::CheckAnswer(stream, context.MarkupGlobals().ReadFontFamilies(stream));
+        break;
+    case 5:
+    case 6: {
+        // A module that cannot be loaded: its blocks are read and skipped.
+        RkFeatureFunctionsHandler handler;
+        RkgCountedPtr<RkFeature> feature((pick & 0x0F) == 5 ? new RkFeature : new RkFeatureAtomEnum);
+        feature->SetHandler(&handler);
+        palvex::fuzz::CheckAnswer(stream, context.FeatureModules().ReadFeatureData(stream, *feature));
+        PALVEX_FUZZ_CHECK(feature->GetModuleObject() == nullptr);
+        break;
+    }
+    default: {
+        const std::int32_t answer = ReadTopoItemTableList(context.TopoContexts(), stream);
+        palvex::fuzz::CheckAnswer(stream, static_cast<std::uint32_t>(answer));
+        PALVEX_FUZZ_CHECK(context.TopoContexts().GetCurrentTopoItemTable() == nullptr);
+        break;
+    }
+    }
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "markup/RkMarkupTextProperties.h"
+
+RkMarkupTextProperties::~RkMarkupTextProperties() = default;
