@@ -16,6 +16,12 @@
 namespace {
 
 constexpr std::uint32_t kSummaryVersion = 7045;
+
+// Every failed read leaves a status and a trace.
+std::uint32_t TracedFailure(RkDeserialization& stream) {
+    stream.Fail(kRkgInputDamaged);
+    return PALVEX_TRACE_READ();
+}
 constexpr std::uint32_t kFaceKind = 149;
 constexpr std::uint32_t kCompressionToleranceKey = 110;
 
@@ -100,14 +106,14 @@ std::uint32_t RkTopoContextRecord::WriteGraphics(RkSerialization& stream) const 
 std::uint32_t RkTopoContextRecord::ReadGeometrySummary(RkDeserialization& stream) {
     std::uint32_t count = 0;
     if (!palvex::detail::ReadCount(stream, 1, count)) {
-        return PALVEX_TRACE_READ();
+        return TracedFailure(stream);
     }
     if (count == 0) {
         return 1;
     }
     if (GeometryRead != 0) {
         if (count != BodyTypes.size) {
-            return PALVEX_TRACE_READ();
+            return TracedFailure(stream);
         }
     } else {
         BodyTypes.Clear();
@@ -123,11 +129,11 @@ std::uint32_t RkTopoContextRecord::ReadGeometrySummary(RkDeserialization& stream
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t type = 0;
         if (stream.ReadUnsignedInteger(type) == 0) {
-            return PALVEX_TRACE_READ();
+            return TracedFailure(stream);
         }
         if (GeometryRead != 0) {
             if (type != 0 && type != BodyTypes.data[i]) {
-                return PALVEX_TRACE_READ();
+                return TracedFailure(stream);
             }
         } else if (type != 0 && GetBody(i + 1) == nullptr) {
             RkgCountedPtr<RkBody> body;
@@ -139,7 +145,7 @@ std::uint32_t RkTopoContextRecord::ReadGeometrySummary(RkDeserialization& stream
         }
         BodyTypes.data[i] = type;
         if (IsCompressedBodyType(type) && stream.ReadDouble(BodyTolerances.data[i]) == 0) {
-            return PALVEX_TRACE_READ();
+            return TracedFailure(stream);
         }
     }
     return 1;
@@ -148,13 +154,13 @@ std::uint32_t RkTopoContextRecord::ReadGeometrySummary(RkDeserialization& stream
 std::uint32_t RkTopoContextRecord::ReadGraphics(RkDeserialization& stream) {
     std::uint32_t kinds = 0;
     if (stream.ReadUnsignedInteger(kinds) == 0) {
-        return PALVEX_TRACE_READ();
+        return TracedFailure(stream);
     }
     for (std::uint32_t k = 0; k < kinds; ++k) {
         std::uint32_t kind = 0;
         std::uint32_t count = 0;
         if (stream.ReadUnsignedInteger(kind) == 0 || !palvex::detail::ReadCount(stream, 1, count)) {
-            return PALVEX_TRACE_READ();
+            return TracedFailure(stream);
         }
         const bool faces = kind == kFaceKind;
         if (faces) {
@@ -166,10 +172,10 @@ std::uint32_t RkTopoContextRecord::ReadGraphics(RkDeserialization& stream) {
         for (std::uint32_t i = 0; i < count; ++i) {
             std::uint8_t has = 0;
             if (stream.ReadBool(has) == 0) {
-                return PALVEX_TRACE_READ();
+                return TracedFailure(stream);
             }
             if (has != 0 && stream.ReadGraphics(working) == 0) {
-                return PALVEX_TRACE_READ();
+                return TracedFailure(stream);
             }
             if (faces) {
                 FaceGraphicsFlags.Append(has);
@@ -207,7 +213,7 @@ std::uint32_t RkContextSerializationHelper::WriteExtraGeometry(RkSerialization& 
 std::uint32_t RkContextSerializationHelper::ReadExtraGeometry(RkDeserialization& stream) {
     std::uint32_t count = 0;
     if (!palvex::detail::ReadCount(stream, 1, count)) {
-        return PALVEX_TRACE_READ();
+        return TracedFailure(stream);
     }
     GrowRecords(count);
     const bool summaries = stream.GetVersion() >= kSummaryVersion;
@@ -218,11 +224,11 @@ std::uint32_t RkContextSerializationHelper::ReadExtraGeometry(RkDeserialization&
                           (!summaries || currentRecord->ApplyGraphics() != 0);
         currentRecord = nullptr;
         if (!read) {
-            return PALVEX_TRACE_READ();
+            return TracedFailure(stream);
         }
     }
     if (summaries && ApplySummaryToPendingReferences(stream) == 0) {
-        return PALVEX_TRACE_READ();
+        return TracedFailure(stream);
     }
     return 1;
 }
@@ -244,7 +250,7 @@ std::uint32_t RkContextSerializationHelper::ApplySummaryToPendingReferences(RkDe
         std::uint32_t type = 0;
         double tolerance = -1.0;
         if (records.data[reference.ContextIndex - 1]->GetBodySummary(reference.BodyIndex, type, tolerance) == 0) {
-            return PALVEX_TRACE_READ();
+            return TracedFailure(stream);
         }
         if (type != 0) {
             AttachCompressionTolerance(reference.Item, tolerance);

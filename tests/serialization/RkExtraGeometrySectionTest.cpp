@@ -202,6 +202,83 @@ TEST(RkExtraGeometrySectionTest, FaceGraphicsAreWrittenOnlyWhenAFaceHasSome) {
     EXPECT_EQ(second.Written(), expected);
 }
 
+// Exposes the record list of the read side.
+struct ReadHelper : RkContextSerializationHelper {
+    using RkContextSerializationHelper::GrowRecords;
+    using RkContextSerializationHelper::ReadRecordAt;
+};
+
+TEST(RkExtraGeometrySectionTest, FaceGraphicsReadAfterTheGeometryGoOntoTheFaces) {
+    PlainReader reader(PlainBits([](RkgSerialization& out) {
+        out.WriteUnsignedInteger(1);
+        out.WriteUnsignedInteger(1);  // summary: one B-rep data
+        out.WriteUnsignedInteger(154);
+        out.WriteUnsignedInteger(1);  // one treated kind: faces
+        out.WriteUnsignedInteger(149);
+        out.WriteUnsignedInteger(3);
+        out.WriteBoolean(1);  // the default record, by the shortcut
+        out.WriteBoolean(1);
+        out.WriteBoolean(1);  // a record in full: layer 2, no style, 0x0009
+        out.WriteBoolean(0);
+        out.WriteUnsignedInteger(3);
+        out.WriteUnsignedInteger(0);
+        out.WriteCharacter(0x09);
+        out.WriteCharacter(0x00);
+        out.WriteBoolean(1);  // the same again
+        out.WriteBoolean(1);
+        out.WriteUnsignedInteger(77);
+    }));
+    palvex::test::ContextPtr topo(new RkTopoContext());
+    palvex::test::FacePtr faces[3] = {palvex::test::Face(nullptr), palvex::test::Face(nullptr),
+                                      palvex::test::Face(nullptr)};
+    palvex::test::BrepPtr body = palvex::test::Brep(topo, {faces[0], faces[1], faces[2]});
+    ReadHelper helper;
+    helper.GrowRecords(1);
+    RkTopoContextRecord& record = *helper.ReadRecordAt(0);
+    record.GeometryRead = 1;
+    record.Context = topo;
+    record.BodyTypes.Append(154);
+    record.StoreBody(1, body.GetPointer());
+    // Left over from another context: the face list starts from the default.
+    reader.stream.CurrentGraphics() = RkGraphics(5, 5, 5);
+
+    ASSERT_EQ(helper.ReadExtraGeometry(reader.stream), 1u);
+    std::uint32_t next = 0;
+    EXPECT_EQ(reader.stream.ReadUnsignedInteger(next), 1u);
+    EXPECT_EQ(next, 77u);
+    const RkGraphics expected[] = {DefaultFaceGraphics(), RkGraphics(2, RkGraphics::kNoIndex, 0x0009),
+                                   RkGraphics(2, RkGraphics::kNoIndex, 0x0009)};
+    for (int i = 0; i < 3; ++i) {
+        const RkSpecificBaseData* given = faces[i]->GetSpecificBaseData();
+        ASSERT_NE(given, nullptr) << i;
+        EXPECT_TRUE(static_cast<const RkGraphics&>(*given) == expected[i]) << i;
+    }
+    EXPECT_EQ(record.FaceGraphics.size, 0u) << "applied and emptied";
+}
+
+TEST(RkExtraGeometrySectionTest, FaceGraphicsOfAnotherFaceCountFailTheRead) {
+    PlainReader reader(PlainBits([](RkgSerialization& out) {
+        out.WriteUnsignedInteger(1);
+        out.WriteUnsignedInteger(0);
+        out.WriteUnsignedInteger(1);
+        out.WriteUnsignedInteger(149);
+        out.WriteUnsignedInteger(2);
+        out.WriteBoolean(0);
+        out.WriteBoolean(0);
+    }));
+    palvex::test::ContextPtr topo(new RkTopoContext());
+    palvex::test::BrepPtr body = palvex::test::Brep(topo, {palvex::test::Face(nullptr)});
+    ReadHelper helper;
+    helper.GrowRecords(1);
+    RkTopoContextRecord& record = *helper.ReadRecordAt(0);
+    record.GeometryRead = 1;
+    record.Context = topo;
+    record.StoreBody(1, body.GetPointer());
+    const std::uint64_t traced = palvex::detail::LastReadError().count;
+    EXPECT_EQ(helper.ReadExtraGeometry(reader.stream), 0u);
+    EXPECT_GT(palvex::detail::LastReadError().count, traced);
+}
+
 TEST(RkExtraGeometrySectionTest, From7045TheSummaryGivesWaitingModelsEmptyBodiesAndTolerances) {
     for (std::uint32_t version : {7045u, 7044u}) {
         SCOPED_TRACE(version);

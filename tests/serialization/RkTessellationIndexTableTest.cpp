@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/RkTypeIds.h"
 #include "geometry/RkCurve.h"
 #include "serialization/RkTessellationIndexTable.h"
 #include "serialization/SectionFixtures.h"
@@ -27,10 +28,11 @@ public:
 };
 
 TEST(RkTessellationIndexTableTest, ATessellationIsRegisteredOnce) {
-    RkTessellationIndexTable table;
+    RkSerializationWriteContext context(8137);
+    RkTessellationIndexTable& table = context.Tessellations();
     RkgCountedPtr<RecordingStored> first(new RecordingStored());
     RkgCountedPtr<RecordingStored> never(new RecordingStored());
-    table.Add(first.GetPointer(), 1.0, 1.0, 1.0);
+    table.Add(first.GetPointer(), context);
     table.Add(first.GetPointer(), 2.0, 2.0, 2.0);
     EXPECT_EQ(table.GetCount(), 1u);
     EXPECT_EQ(table.IndexOf(first.GetPointer()), 0);
@@ -59,8 +61,11 @@ TEST(RkTessellationIndexTableTest, TheListFollowsTheVersionForms) {
             if (c.version < 6300) {
                 out.WriteBoolean(0);
             }
-            // Below 6300 a PRC tessellation goes with its class, which the
-            // type-code write gives once it lands.
+            // Below 6300 a PRC tessellation goes with its class id, which
+            // the globals-list reader reads back.
+            if (!c.stored && c.version < 6300) {
+                out.WriteUnsignedInteger(kRkBaseTessDataType);
+            }
             out.WriteUnsignedInteger(c.stored ? 5001 : 5002);
             if (c.version < 6261) {
                 out.WriteUnsignedInteger(0);
