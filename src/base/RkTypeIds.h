@@ -85,11 +85,11 @@ constexpr std::uint32_t kRkBaseTessDataType = 1000227;
 constexpr std::uint32_t kRk3DTessDataType = 1000228;
 constexpr std::uint32_t kRk3DWireTessDataType = 1000229;
 
-// Legacy B-reps and surfaces that hold B-rep data (the plane item with the
-// curves below).
+// Legacy B-reps and surfaces, and the plane item, that hold B-rep data.
 constexpr std::uint32_t kRkOldManifoldSolidBrepType = 1000026;
 constexpr std::uint32_t kRkOldShellBasedSurfaceModelType = 1000028;
 constexpr std::uint32_t kRkOldPureBrepType = 1000031;
+constexpr std::uint32_t kRkPlaneType = 1000055;
 constexpr std::uint32_t kRkOldUntrimmedSurfaceType = 1000057;
 constexpr std::uint32_t kRkOldTrimmedSurfaceType = 1000058;
 constexpr std::uint32_t kRkOldCsgSolidType = 1000105;
@@ -102,7 +102,6 @@ constexpr std::uint32_t kRkSetType = 1000067;
 constexpr std::uint32_t kRkOldCompositeCurveType = 1000060;
 constexpr std::uint32_t kRkOldPolyLineType = 1000063;
 constexpr std::uint32_t kRkDirectionType = 1000064;
-constexpr std::uint32_t kRkPlaneType = 1000055;
 constexpr std::uint32_t kRkOldFacetedSolidBrepType = 1000029;
 
 // Legacy solid and feature model.

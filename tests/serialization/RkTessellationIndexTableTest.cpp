@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/RkTypeIds.h"
 #include "geometry/RkCurve.h"
 #include "serialization/RkTessellationIndexTable.h"
 #include "serialization/SectionFixtures.h"
@@ -28,11 +27,10 @@ public:
 };
 
 TEST(RkTessellationIndexTableTest, ATessellationIsRegisteredOnce) {
-    RkSerializationWriteContext context(8137);
-    RkTessellationIndexTable& table = context.Tessellations();
+    RkTessellationIndexTable table;
     RkgCountedPtr<RecordingStored> first(new RecordingStored());
     RkgCountedPtr<RecordingStored> never(new RecordingStored());
-    table.Add(first.GetPointer(), context);
+    table.Add(first.GetPointer(), 1.0, 1.0, 1.0);
     table.Add(first.GetPointer(), 2.0, 2.0, 2.0);
     EXPECT_EQ(table.GetCount(), 1u);
     EXPECT_EQ(table.IndexOf(first.GetPointer()), 0);
@@ -61,10 +59,10 @@ TEST(RkTessellationIndexTableTest, TheListFollowsTheVersionForms) {
             if (c.version < 6300) {
                 out.WriteBoolean(0);
             }
-            // Below 6300 a PRC tessellation goes with its class id, which
-            // the globals-list reader reads back.
+            // Below 6300 a PRC tessellation goes with its class: the type
+            // id itself in these versions.
             if (!c.stored && c.version < 6300) {
-                out.WriteUnsignedInteger(kRkBaseTessDataType);
+                out.WriteUnsignedInteger(tessellation->GetType());
             }
             out.WriteUnsignedInteger(c.stored ? 5001 : 5002);
             if (c.version < 6261) {

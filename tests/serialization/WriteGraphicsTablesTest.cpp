@@ -164,6 +164,17 @@ TEST_F(WriteGraphicsTablesTest, MaterialsOfStylesAndRegistrationsShareOneLocalIn
     EXPECT_EQ(tables.Materials().Count(), 2u);
 }
 
+TEST_F(WriteGraphicsTablesTest, TheWriteContextsResetEmptiesItsTables) {
+    const std::uint32_t material = AddMaterial(Generic(Color(0.3f, 0.3f, 0.3f)));
+    RkSerializationWriteContext context;
+    context.PrepareWriteMaterial(static_cast<std::int32_t>(material));
+    ASSERT_EQ(context.GraphicsTables().Build(nullptr), 0u);
+    ASSERT_EQ(context.GraphicsTables().Materials().Count(), 1u);
+    context.Reset();
+    EXPECT_EQ(context.GraphicsTables().Materials().Count(), 0u);
+    EXPECT_EQ(context.GetWriteMaterialIndex(static_cast<std::int32_t>(material)), -1);
+}
+
 TEST_F(WriteGraphicsTablesTest, GenericColoursBecomeLocalAndTextureApplicationsKeepTheirIndices) {
     Color(0.1f, 0.1f, 0.1f);
     Color(0.2f, 0.2f, 0.2f);
