@@ -41,6 +41,13 @@ public:
     RkgOutputBuffer out;
 };
 
+// A stream version from 3000 to 8227 picked by the input's first two bytes,
+// so that every version form is reached.
+inline std::uint32_t PickVersion(const std::uint8_t* data) {
+    constexpr std::uint32_t span = 8227 - 3000 + 1;
+    return 3000 + (std::uint32_t{data[0]} << 8 | data[1]) % span;
+}
+
 // The read contract: 1 with the input fine, or 0 with a status set.
 inline void CheckAnswer(RkgDeserialization& d, std::uint32_t answer) {
     PALVEX_FUZZ_CHECK(answer == 0 || answer == 1);

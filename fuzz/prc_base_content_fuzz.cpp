@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) {
         return 0;
     }
-    const std::uint32_t span = 8227 - 3000 + 1;
-    const std::uint32_t version = 3000 + (std::uint32_t{data[0]} << 8 | data[1]) % span;
+    const std::uint32_t version = palvex::fuzz::PickVersion(data);
     const std::uint8_t choice = data[2];
     RkDeserializationContext context(version);
     context.ItemBlockMode = (choice & 0x10) != 0 ? 1 : 0;

@@ -109,6 +109,12 @@ public:
     // The geometry section's list of contexts and their bodies.
     std::uint32_t WriteTopoContexts(RkSerialization& stream);
     std::uint32_t ReadTopoContexts(RkDeserialization& stream);
+    // The extra-geometry section's content: per context its summary and its
+    // face graphics. From 7045 the read gives the references that wait their
+    // bodies from the summary when the geometry has not been read.
+    std::uint32_t WriteExtraGeometry(RkSerialization& stream);
+    std::uint32_t ReadExtraGeometry(RkDeserialization& stream);
+    std::uint32_t ApplySummaryToPendingReferences(RkDeserialization& stream);
     // The one context of a swap file, into a helper without records.
     std::uint32_t ReadSingleTopoContext(RkDeserialization& stream);
 

@@ -96,7 +96,7 @@ std::uint32_t ReadBody(RkDeserialization& stream, RkgCountedPtr<RkBody>& out, st
     out.Release();
     std::uint32_t code = 0;
     if (stream.ReadUnsignedInteger(code) == 0) {
-        return PALVEX_TRACE_READ();
+        return TracedFailure(stream);
     }
     RkgCountedPtr<RkBody> body;
     switch (code) {
@@ -131,7 +131,7 @@ std::uint32_t ReadBody(RkDeserialization& stream, RkgCountedPtr<RkBody>& out, st
         read = body->ReadPRC(stream);
     }
     if (read == 0) {
-        return PALVEX_TRACE_READ();
+        return TracedFailure(stream);
     }
     if ((code == kPrcBrepDataCompressed || code == kPrcSingleWireBodyCompressed) && context != nullptr) {
         context->SetNoSwapFlag(1);
@@ -175,19 +175,19 @@ std::uint32_t RkTopoContextRecord::Read(RkDeserialization& stream) {
     GeometryRead = 1;
     std::uint32_t code = 0;
     if (stream.ReadUnsignedInteger(code) == 0) {
-        return PALVEX_TRACE_READ();
+        return TracedFailure(stream);
     }
     if (code != kPrcTopoContext) {
-        return palvex::detail::SkipPrcEntity(stream, code) == 1 ? 1 : 0;
+        return palvex::detail::SkipPrcEntity(stream, code) == 1 ? 1 : TracedFailure(stream);
     }
     Context = new RkTopoContext(0);
     if (Context->ReadPRC(stream) == 0) {
-        return PALVEX_TRACE_READ();
+        return TracedFailure(stream);
     }
     Context->SetBehaviourBit3(true);
     std::uint32_t count = 0;
     if (!palvex::detail::ReadCount(stream, 1, count)) {
-        return PALVEX_TRACE_READ();
+        return TracedFailure(stream);
     }
     SizeMapForCount(BodyMap, count, true);
     BodyTypes.Clear();
@@ -198,7 +198,7 @@ std::uint32_t RkTopoContextRecord::Read(RkDeserialization& stream) {
     for (std::uint32_t i = 0; i < count; ++i) {
         RkgCountedPtr<RkBody> body;
         if (ReadBody(stream, body, BodyTypes.data[i]) == 0) {
-            return PALVEX_TRACE_READ();
+            return TracedFailure(stream);
         }
         if (body) {
             if (body->TopoContext().GetPointer() != Context.GetPointer()) {
@@ -217,7 +217,7 @@ std::uint32_t RkTopoContextRecord::Read(RkDeserialization& stream) {
         Context->SetBehaviourBit3(false);
     }
     if (ApplyGraphics() == 0) {
-        return PALVEX_TRACE_READ();
+        return TracedFailure(stream);
     }
     ClearItems();
     return 1;
@@ -240,22 +240,22 @@ std::uint32_t RkContextSerializationHelper::WriteTopoContexts(RkSerialization& s
 std::uint32_t RkContextSerializationHelper::ReadTopoContexts(RkDeserialization& stream) {
     std::uint32_t count = 0;
     if (!palvex::detail::ReadCount(stream, 1, count)) {
-        return PALVEX_TRACE_READ();
+        return TracedFailure(stream);
     }
     GrowRecords(count);
     if (ValidatePendingBodyReferences(pending, count) == 0) {
-        return PALVEX_TRACE_READ();
+        return TracedFailure(stream);
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         currentRecord = ReadRecordAt(i);
         const std::uint32_t read = currentRecord->Read(stream);
         currentRecord = nullptr;
         if (read == 0) {
-            return PALVEX_TRACE_READ();
+            return TracedFailure(stream);
         }
     }
     if (ResolvePendingBodyReferences(&stream) == 0) {
-        return PALVEX_TRACE_READ();
+        return TracedFailure(stream);
     }
     return 1;
 }
@@ -266,18 +266,18 @@ std::uint32_t RkContextSerializationHelper::ReadSingleTopoContext(RkDeserializat
     }
     GrowRecords(1);
     if (ValidatePendingBodyReferences(pending, 1) == 0) {
-        return PALVEX_TRACE_READ();
+        return TracedFailure(stream);
     }
     currentRecord = ReadRecordAt(0);
     std::uint32_t leading = 0;
     if (stream.ReadUnsignedInteger(leading) == 0) {
         currentRecord = nullptr;
-        return PALVEX_TRACE_READ();
+        return TracedFailure(stream);
     }
     const std::uint32_t read = currentRecord->Read(stream);
     currentRecord = nullptr;
     if (read == 0) {
-        return PALVEX_TRACE_READ();
+        return TracedFailure(stream);
     }
-    return ResolvePendingBodyReferences(&stream) != 0 ? 1 : PALVEX_TRACE_READ();
+    return ResolvePendingBodyReferences(&stream) != 0 ? 1 : TracedFailure(stream);
 }

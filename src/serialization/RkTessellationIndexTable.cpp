@@ -10,6 +10,7 @@
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkSerialization.h"
+#include "serialization/RkSerializationWriteContext.h"
 #include "tessellation/Rk3DTessData.h"
 #include "tessellation/Rk3DWireTessData.h"
 #include "tessellation/RkGraphicParameters.h"
@@ -35,6 +36,12 @@ void Drop(RkMemoryManageableObject* object) {
 RkMemoryManageableObject* AsObject(std::uintptr_t value) { return reinterpret_cast<RkMemoryManageableObject*>(value); }
 
 std::uintptr_t AsValue(const RkMemoryManageableObject* object) { return reinterpret_cast<std::uintptr_t>(object); }
+
+// Every failed read leaves a status and a trace.
+std::uint32_t TracedFailure(RkDeserialization& stream) {
+    stream.Fail(kRkgInputDamaged);
+    return PALVEX_TRACE_READ();
+}
 
 // A failure that the stream's status reports on its own.
 std::uint32_t Damaged(RkDeserialization& stream) {
@@ -74,6 +81,12 @@ void RkTessellationIndexTable::Add(RkMemoryManageableObject* tessellation, doubl
     unitFactors.Append(unitFactor);
     treeScales.Append(treeScale);
     currentScales.Append(currentScale);
+}
+
+void RkTessellationIndexTable::Add(RkMemoryManageableObject* tessellation, const RkSerializationWriteContext& context) {
+    // Settings values 4, 5 and 6: unit factor, tree scale, current scale.
+    const double* settings = context.GetWriteSettings();
+    Add(tessellation, settings[4], settings[5], settings[6]);
 }
 
 std::int32_t RkTessellationIndexTable::IndexOf(const RkMemoryManageableObject* tessellation) const {
@@ -257,12 +270,12 @@ std::uint32_t RkTessellationIndexTable::Read(RkDeserialization& stream) {
     if (version < kLeadingInteger) {
         std::int32_t ignored = 0;
         if (stream.ReadInteger(ignored) == 0) {
-            return PALVEX_TRACE_READ();
+            return TracedFailure(stream);
         }
     }
     std::uint32_t count = 0;
     if (!palvex::detail::ReadCount(stream, 1, count)) {
-        return PALVEX_TRACE_READ();
+        return TracedFailure(stream);
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         if (version < kOldFlag) {
@@ -284,24 +297,24 @@ std::uint32_t RkTessellationIndexTable::Read(RkDeserialization& stream) {
             mesh->SetFlags(static_cast<std::uint8_t>(mesh->GetFlags() | RkBaseTessData::kCompressed));
             tessellation = mesh.GetPointer();
         } else if (ReadTessellationByTypeCode(stream, 0, tessellation) == 0) {
-            return PALVEX_TRACE_READ();
+            return TracedFailure(stream);
         }
         std::uint32_t key = i;
         if (version < kIndexAfterTessellation && stream.ReadUnsignedInteger(key) == 0) {
-            return PALVEX_TRACE_READ();
+            return TracedFailure(stream);
         }
         Store(key, tessellation.GetPointer());
         if (stream.IsInterrupted()) {
             return Damaged(stream);
         }
     }
-    return ResolvePendingLinks(KeepPrcForm(stream));
+    return ResolvePendingLinks(KeepPrcForm(stream)) != 0 ? 1 : TracedFailure(stream);
 }
 
 std::uint32_t RkTessellationIndexTable::ReadAndConvert(RkDeserialization& stream) {
     std::uint32_t count = 0;
     if (!palvex::detail::ReadCount(stream, 1, count)) {
-        return PALVEX_TRACE_READ();
+        return TracedFailure(stream);
     }
     const std::uint8_t keep = KeepPrcForm(stream);
     // The positions a poly wire refers to keep their PRC form.
@@ -317,7 +330,7 @@ std::uint32_t RkTessellationIndexTable::ReadAndConvert(RkDeserialization& stream
     for (std::uint32_t i = 0; i < count; ++i) {
         RkgCountedPtr<RkMemoryManageableObject> tessellation;
         if (ReadPRCTessellation(stream, 0, tessellation) == 0) {
-            return PALVEX_TRACE_READ();
+            return TracedFailure(stream);
         }
         RkgCountedPtr<RkAnyTessData> stored;
         const bool convert = keep == 0 && keptPositions.Find(i) < 0 && tessellation &&
@@ -332,7 +345,7 @@ std::uint32_t RkTessellationIndexTable::ReadAndConvert(RkDeserialization& stream
             return Damaged(stream);
         }
     }
-    return ResolvePendingLinks(keep);
+    return ResolvePendingLinks(keep) != 0 ? 1 : TracedFailure(stream);
 }
 
 std::int32_t ConvertToStoredTessellation(RkBaseTessData* /*tessellation*/, RkgCountedPtr<RkAnyTessData>& out) {

@@ -16,6 +16,7 @@ class RkAnyTessData;
 class RkBaseTessData;
 class RkDeserialization;
 class RkSerialization;
+class RkSerializationWriteContext;
 
 struct PALVEX_API RkPendingTessellationLink {
     // The stored index minus one.
@@ -45,6 +46,8 @@ public:
     // settings' unit factor, tree scale and current scale; a known one
     // changes nothing.
     void Add(RkMemoryManageableObject* tessellation, double unitFactor, double treeScale, double currentScale);
+    // The same with the context's write settings.
+    void Add(RkMemoryManageableObject* tessellation, const RkSerializationWriteContext& context);
     // -1 when absent.
     std::int32_t IndexOf(const RkMemoryManageableObject* tessellation) const;
     // Read side; null when absent.

@@ -11,9 +11,11 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
 
 class RkBody;
 class RkDeserialization;
+class RkGraphicsInMemory;
 class RkSerialization;
 class RkTopoContext;
 
@@ -56,6 +58,24 @@ public:
     // read (nothing to do without them, before the geometry or without
     // context): 0 with a trace when the face count differs.
     std::uint32_t ApplyGraphics();
+    // The extra-geometry section's per-context content: the summary of the
+    // bodies the geometry write recorded, and the face graphics.
+    std::uint32_t WriteGeometrySummary(RkSerialization& stream) const;
+    std::uint32_t WriteGraphics(RkSerialization& stream) const;
+    // A summary read after the geometry must agree with it; read before, it
+    // gives the record a new context and empty bodies of the types read.
+    std::uint32_t ReadGeometrySummary(RkDeserialization& stream);
+    // The face graphics, kept until ApplyGraphics; other kinds are dropped.
+    std::uint32_t ReadGraphics(RkDeserialization& stream);
+    // The type of the body under the index (from 1) and, for a compressed
+    // type, its tolerance (else -1.0). Without summary: type 0. 0 with a
+    // trace for an index outside the summary.
+    std::uint32_t GetBodySummary(std::uint32_t index, std::uint32_t& type, double& tolerance) const;
+    // The kept graphics of the context, null when no face has any: from the
+    // face graphics read, or (write side) from the faces. 0.
+    std::uint32_t BuildGraphicsInMemory(RkgOwnedPtr<RkGraphicsInMemory>& out) const;
+    // The kept graphics become the face graphics that ApplyGraphics gives.
+    void LoadGraphicsInMemory(const RkGraphicsInMemory& kept);
 
     std::uint8_t Direction;
     RkgCountedPtr<RkTopoContext> Context;
@@ -81,3 +101,12 @@ PALVEX_API std::uint32_t WriteBodyWithFallback(RkSerialization& stream, RkBody* 
 // Reads one body by its type code: 0 is none; an unknown code goes to the
 // end-of-entity step, and reads as none when that accepts it.
 PALVEX_API std::uint32_t ReadBody(RkDeserialization& stream, RkgCountedPtr<RkBody>& out, std::uint32_t& type);
+
+// The body types whose summary carries a tolerance: 155, 156 and 173.
+PALVEX_API bool IsCompressedBodyType(std::uint32_t type) noexcept;
+// An empty body of a summary type: 153 and 155 a single wire body, 154 and
+// 156 B-rep data, 157 a wire body, none for any other. 1.
+PALVEX_API std::uint32_t CreateBodyOfType(std::uint32_t type, RkgCountedPtr<RkBody>& out);
+// Gives the item an additional-data entry of key 110 holding the tolerance
+// (empty when it is negative). 1.
+PALVEX_API std::uint32_t AttachCompressionTolerance(RkPRCAllBase* item, double tolerance);

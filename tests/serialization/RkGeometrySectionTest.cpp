@@ -149,9 +149,9 @@ TEST(RkGeometrySectionTest, PendingReferencesOutsideTheContextsFailBeforeAnyCont
         const std::uint64_t traced = palvex::detail::LastReadError().count;
         EXPECT_EQ(helper.ReadTopoContexts(reader.stream), 0u);
         EXPECT_GT(palvex::detail::LastReadError().count, traced);
-        std::uint32_t next = 0;
-        EXPECT_EQ(reader.stream.ReadUnsignedInteger(next), 1u);
-        EXPECT_EQ(next, 141u) << "no context was read";
+        EXPECT_EQ(reader.stream.GetStatus(), 1u);
+        ASSERT_EQ(helper.Records().size, 1u);
+        EXPECT_EQ(helper.Records().data[0], nullptr) << "no context was read";
     }
 }
 
