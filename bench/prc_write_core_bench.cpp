@@ -1,10 +1,14 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "model/RkFileStructure.h"
+#include "model/RkModelFile.h"
 #include "serialization/RkSerialization.h"
+#include "serialization/SubFileSplit.h"
 
 namespace {
 
@@ -51,5 +55,58 @@ void WriteWideStringOfAMillionNames(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kNameCount);
 }
 BENCHMARK(WriteWideStringOfAMillionNames)->Unit(benchmark::kMillisecond);
+
+// Identifiers for 10^5 occurrences registered in allocation order (argument
+// 0) or shuffled (argument 1): the insertion scans from the end, so a
+// shuffled order makes it quadratic.
+void GetOrAssignUniqueIdOfAHundredThousandEntities(benchmark::State& state) {
+    constexpr int kCount = 100000;
+    std::vector<RkgCountedPtr<RkProductOccurence>> entities;
+    entities.reserve(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        entities.emplace_back(new RkProductOccurence());
+    }
+    std::vector<RkPRCAllBase*> order;
+    for (const auto& entity : entities) {
+        order.push_back(entity.GetPointer());
+    }
+    std::sort(order.begin(), order.end());
+    if (state.range(0) != 0) {
+        std::shuffle(order.begin(), order.end(), std::mt19937(21));
+    }
+    for (auto _ : state) {
+        RkgCountedPtr<RkFileStructure> structure(new RkFileStructure());
+        RkUniqueIdTables tables;
+        for (RkPRCAllBase* entity : order) {
+            benchmark::DoNotOptimize(tables.GetOrAssignUniqueId(entity, false, *structure));
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kCount);
+}
+BENCHMARK(GetOrAssignUniqueIdOfAHundredThousandEntities)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The split of a model of 100 prototypes, each instantiated 100 times under
+// one root.
+void WriteProductSubFilesOfTenThousandInstances(benchmark::State& state) {
+    constexpr int kPrototypes = 100;
+    constexpr int kInstances = 100;
+    RkModelFile model;
+    auto* root = new RkProductOccurence();
+    model.AddProductOccurence(root, true);
+    for (int p = 0; p < kPrototypes; ++p) {
+        RkgCountedPtr<RkProductOccurence> prototype(new RkProductOccurence());
+        for (int i = 0; i < kInstances; ++i) {
+            RkgCountedPtr<RkProductOccurence> instance(new RkProductOccurence());
+            instance->SetPrototype(prototype);
+            root->AddProductOccurence(instance);
+        }
+    }
+    for (auto _ : state) {
+        RkSerializationWriteContext context;
+        benchmark::DoNotOptimize(WriteProductSubFiles(context, nullptr, model, nullptr));
+        model.FileStructures().Clear();
+    }
+}
+BENCHMARK(WriteProductSubFilesOfTenThousandInstances)->Unit(benchmark::kMillisecond);
 
 }  // namespace

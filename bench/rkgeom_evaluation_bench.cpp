@@ -1,7 +1,7 @@
 // Evaluation speed of the analytic kinds and the B-splines against
 // OpenCASCADE's Geom_* classes on the same objects and the same 10^6
-// parameters (point, D1, D2), B-splines at sorted parameters against
-// GeomAdaptor's cached spans, and the B-spline curve's length against
+// parameters (point, D1, D2), B-splines at sorted parameters through our
+// span-keeping evaluators against GeomAdaptor's cached spans, and the B-spline curve's length against
 // GCPnts_AbscissaPoint. After the runs a table gives each pair's rates and
 // the ratio ours / OpenCASCADE (above 1: ours is faster). Projection: 10^4
 // points near the rotated torus and far over the bicubic patch, ours against
@@ -44,9 +44,11 @@
 
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
+#include "rkgeom/curves/RkgBSplineCurveEvaluator.h"
 #include "rkgeom/curves/RkgConic.h"
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "rkgeom/surfaces/RkgBSplineSurfaceEvaluator.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
@@ -344,6 +346,10 @@ void CurveEvaluate(benchmark::State& state) {
         theirs[i] = ts[i] * c.scale;
     }
     GeomAdaptor_Curve adaptor(c.theirs);
+    // Sorted parameters go through our caller-owned span cache, as the
+    // adaptor's go through its own.
+    const bool sorted = state.range(3) != 0;
+    RkgBSplineCurveEvaluator evaluator(*c.ours);
     std::size_t i = 0;
     Point3 out[3];
     gp_Pnt p;
@@ -352,7 +358,11 @@ void CurveEvaluate(benchmark::State& state) {
     const long before = allocations.load();
     for (auto _ : state) {
         if (side == 0) {
-            c.ours->Evaluate(ts[i], static_cast<std::uint32_t>(order), nullptr, 0, out);
+            if (sorted) {
+                evaluator.Evaluate(ts[i], static_cast<std::uint32_t>(order), 0, out);
+            } else {
+                c.ours->Evaluate(ts[i], static_cast<std::uint32_t>(order), nullptr, 0, out);
+            }
             benchmark::DoNotOptimize(out);
         } else if (side == 1) {
             const double t = theirs[i];
@@ -384,6 +394,8 @@ void SurfaceEvaluate(benchmark::State& state) {
         theirs[i] = Point2(uvs[i].x * c.scale.x, uvs[i].y * c.scale.y);
     }
     GeomAdaptor_Surface adaptor(c.theirs);
+    const bool sorted = state.range(3) != 0;
+    RkgBSplineSurfaceEvaluator evaluator(*c.ours);
     std::size_t i = 0;
     Point3 grid[9];
     gp_Pnt p;
@@ -395,7 +407,11 @@ void SurfaceEvaluate(benchmark::State& state) {
     const long before = allocations.load();
     for (auto _ : state) {
         if (side == 0) {
-            c.ours->Evaluate(uvs[i], static_cast<std::uint32_t>(order), nullptr, 0, grid);
+            if (sorted) {
+                evaluator.Evaluate(uvs[i], static_cast<std::uint32_t>(order), 0, grid);
+            } else {
+                c.ours->Evaluate(uvs[i], static_cast<std::uint32_t>(order), nullptr, 0, grid);
+            }
             benchmark::DoNotOptimize(grid);
         } else {
             const double u = theirs[i].x;

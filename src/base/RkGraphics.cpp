@@ -30,3 +30,9 @@ RkSpecificBaseData::~RkSpecificBaseData() = default;
 bool RkSpecificBaseData::operator==(const RkSpecificBaseData& other) const noexcept {
     return RkGraphics::operator==(other) && identifiers == other.identifiers && name == other.name;
 }
+
+bool GraphicsRecordEquals(const RkGraphics& a, const RkGraphics& b) noexcept {
+    constexpr std::uint16_t kPublishedBits = 0x3FFF;
+    return a.GetLayerIndex() == b.GetLayerIndex() && a.GetLineStyleIndex() == b.GetLineStyleIndex() &&
+           ((a.GetBehaviour() ^ b.GetBehaviour()) & kPublishedBits) == 0;
+}

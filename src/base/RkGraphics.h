@@ -91,8 +91,14 @@ private:
     std::uint16_t behaviourBits = kShowBit;
 };
 
+// Layer and line style equal, behaviour equal in its published bits 0 to 13:
+// the library's bits 14 and 15 never make two records differ.
+PALVEX_API bool GraphicsRecordEquals(const RkGraphics& a, const RkGraphics& b) noexcept;
+
 // The optional record of an RkStep: graphics, name and identifiers.
 class RkPRCBase;
+class RkDeserialization;
+class RkSerialization;
 
 // Owned by one RkStep through its pointer and created only when something is
 // set, so that entities without graphics or names stay small.
@@ -115,6 +121,11 @@ public:
     const RkPRCName& PRCName() const noexcept { return name; }
     RkIdentifierTriple& Identifiers() noexcept { return identifiers; }
     const RkIdentifierTriple& Identifiers() const noexcept { return identifiers; }
+
+    // The name alone, by difference with the stream's current name; the
+    // stream forms are defined with the serializers.
+    std::uint32_t WriteNameField(RkSerialization& stream) const;
+    std::uint32_t ReadNameField(RkDeserialization& stream);
 
     // Graphics first, then identifiers, then names (the cheap tests first).
     bool operator==(const RkSpecificBaseData& other) const noexcept;

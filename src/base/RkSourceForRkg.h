@@ -1,5 +1,7 @@
 #pragma once
-// The source record a native read makes for each face of client B-rep data.
+// The PRC base data of an RKGEOM curve or surface, kept beside it under the
+// work-object key; a native read also makes one for each face of client
+// B-rep data.
 
 #include "base/RkGraphics.h"
 #include "base/RkMemoryManageableObject.h"

@@ -80,14 +80,29 @@ constexpr std::uint32_t kRkPolyWireType = 1000069;
 constexpr std::uint32_t kRkOldFacetedSurfaceType = 1000030;
 constexpr std::uint32_t kRkOldFacetedCsgSolidType = 1000139;
 constexpr std::uint32_t kRkAnyTessDataType = 1000211;
+constexpr std::uint32_t kRkStoredWTessDataType = 1000219;
 constexpr std::uint32_t kRkBaseTessDataType = 1000227;
 constexpr std::uint32_t kRk3DTessDataType = 1000228;
 constexpr std::uint32_t kRk3DWireTessDataType = 1000229;
+
+// Legacy B-reps and surfaces, and the plane item, that hold B-rep data.
+constexpr std::uint32_t kRkOldManifoldSolidBrepType = 1000026;
+constexpr std::uint32_t kRkOldShellBasedSurfaceModelType = 1000028;
+constexpr std::uint32_t kRkOldPureBrepType = 1000031;
+constexpr std::uint32_t kRkPlaneType = 1000055;
+constexpr std::uint32_t kRkOldUntrimmedSurfaceType = 1000057;
+constexpr std::uint32_t kRkOldTrimmedSurfaceType = 1000058;
+constexpr std::uint32_t kRkOldCsgSolidType = 1000105;
+constexpr std::uint32_t kRkOldFeatureBasedSolidType = 1000200;
 
 // Curves, sets and B-rep models.
 constexpr std::uint32_t kRkCurveType = 1000052;
 constexpr std::uint32_t kRkBrepModelType = 1000065;
 constexpr std::uint32_t kRkSetType = 1000067;
+constexpr std::uint32_t kRkOldCompositeCurveType = 1000060;
+constexpr std::uint32_t kRkOldPolyLineType = 1000063;
+constexpr std::uint32_t kRkDirectionType = 1000064;
+constexpr std::uint32_t kRkPlaneType = 1000055;
 constexpr std::uint32_t kRkOldFacetedSolidBrepType = 1000029;
 
 // Legacy solid and feature model.
@@ -144,6 +159,7 @@ constexpr std::uint32_t kRkLightType = 1001631;  // all four light kinds
 constexpr std::uint32_t kRkDrawingType = 1000550;
 constexpr std::uint32_t kRkDrawingSheetType = 1000551;
 constexpr std::uint32_t kRkDrawingSheetFormatType = 1000552;
+constexpr std::uint32_t kRkDrawingViewType = 1000553;
 constexpr std::uint32_t kRkDrawingRepresentationItemType = 1000162;
 constexpr std::uint32_t kRkDrawingBlockType = 1000163;
 constexpr std::uint32_t kRkDrwOperatorType = 1000169;
@@ -160,3 +176,6 @@ constexpr std::uint32_t kRkAnimationLibraryType = 1001801;
 constexpr std::uint32_t kRkAnimationType = 1001802;
 constexpr std::uint32_t kRkAnimationChannelType = 1001803;
 constexpr std::uint32_t kRkAnimatedType = 1001804;
+constexpr std::uint32_t kRkU3DAnimationModifierType = 1001830;
+constexpr std::uint32_t kRkU3DMotionResourceType = 1001831;
+constexpr std::uint32_t kRkU3DMotionInformationType = 1001832;

@@ -1,6 +1,7 @@
 #include "base/RkUuid.h"
 
 #include "rkgeom/stream/RkgDeserialization.h"
+#include "rkgeom/stream/RkgSerialization.h"
 
 std::uint32_t RkUuid::Read(RkgDeserialization& stream) {
     RkUuid read;
@@ -14,4 +15,11 @@ std::uint32_t RkUuid::Read(RkgDeserialization& stream) {
     }
     *this = read;
     return 1;
+}
+
+std::uint32_t RkUuid::Write(RkgSerialization& stream) const {
+    for (int i = 0; i < 3; ++i) {
+        stream.WriteUnsignedInteger(Words[i], nullptr, 1);
+    }
+    return stream.WriteUnsignedInteger(Words[3], nullptr, 0);
 }

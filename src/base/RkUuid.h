@@ -6,9 +6,9 @@
 #include "rkgeom/core/RkgDefs.h"
 
 class RkgDeserialization;
+class RkgSerialization;
 
-// Four u32 words in order; all zero means "no file structure". The write
-// form joins with the serializer.
+// Four u32 words in order; all zero means "no file structure".
 struct PALVEX_API RkUuid {
     std::uint32_t Words[4] = {0, 0, 0, 0};
 
@@ -36,4 +36,6 @@ struct PALVEX_API RkUuid {
     }
     // Four UnsignedIntegers; 0, with status 1 unless one is set, when a read fails.
     std::uint32_t Read(RkgDeserialization& stream);
+    // Four UnsignedIntegers.
+    std::uint32_t Write(RkgSerialization& stream) const;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/RkReferenceOnTopoItem.h"
 #include "base/RkTypeIds.h"
 #include "legacy/RkNewPureFace.h"
 #include "plugins/writers/WriterEntryTable.h"
@@ -21,6 +22,12 @@ constexpr std::uint32_t kShellModelSource = 1000028;
 constexpr std::uint32_t kPlaneSource = 1000055;
 constexpr std::uint32_t kUntrimmedSurfaceSource = 1000057;
 constexpr std::uint32_t kTrimmedSurfaceSource = 1000058;
+constexpr std::uint32_t kCsgSolidSource = 1000105;
+constexpr std::uint32_t kFeatureBasedSolidSource = 1000200;
+
+constexpr std::uint32_t kPlanePRCType = 235;
+// The context behaviour of one-face data on a surface other than a B-spline.
+constexpr std::uint8_t kOtherSurfaceBehaviour = 8;
 
 // The shape class a source type names, or -1 when it names none.
 std::int32_t KindOfSource(std::uint32_t sourceType) {
@@ -283,3 +290,164 @@ std::uint32_t RkBrepModel::CreateConverted(const RkBrepConversionOptions& /*opti
 }
 
 std::uint32_t RkBrepModel::Write(void* argument) { return CallWriterEntry(kRkBrepModelWriter, this, argument); }
+
+std::uint32_t RkBrepModel::CollectGeometries(RkgArray<RkgCountedObjectWithType*>& geometries) {
+    if (brepData) {
+        geometries.Append(brepData.GetPointer());
+    }
+    return 0;
+}
+
+std::uint32_t RkBrepModel::SetScale(double scale) {
+    return brepData ? static_cast<std::uint32_t>(brepData->SetScale(scale)) : 200;
+}
+
+std::uint32_t RkBrepModel::CheckValidity(std::uint8_t markModified) {
+    constexpr std::uint8_t kRepair = 0x04;
+    return brepData ? brepData->CheckValidity(markModified != 0 ? kRepair : 0, nullptr) : 200;
+}
+
+std::uint32_t RkBrepModel::GetFaceSurfaces(RkgArray<RkgSurface*>& surfaces) {
+    surfaces.Clear();
+    surfaces.Reserve(faceReferences.size);
+    for (std::uint32_t i = 0; i < faceReferences.size; ++i) {
+        const RkNewPureFace& reference = palvex::detail::NonNull(faceReferences.data[i].GetPointer());
+        const RkFace* const face = palvex::detail::NonNull(brepData.GetPointer()).GetFace(reference.FaceIndex());
+        surfaces.Append(palvex::detail::NonNull(face).Surface().GetPointer());
+    }
+    return 0;
+}
+
+bool RkBrepModel::IsUnbounded(std::uint8_t* isPlanar) const {
+    std::uint8_t planar = 0;
+    const bool unbounded =
+        faceReferences.size == 0 || palvex::detail::NonNull(faceReferences.data[0].GetPointer()).IsUntrimmed(&planar);
+    if (isPlanar != nullptr) {
+        *isPlanar = planar;
+    }
+    return unbounded;
+}
+
+std::uint32_t RkBrepModel::GetCoEdgesOfCommonEdge(std::uint32_t faceA, std::uint32_t loopA, std::uint32_t faceB,
+                                                 std::uint32_t loopB, std::uint32_t& coedgeA,
+                                                 std::uint32_t& coedgeB) {
+    coedgeA = coedgeB = 0xFFFFFFFF;
+    if (!brepData) {
+        return 200;
+    }
+    RkBrepData::FaceList faces;
+    brepData->GetFaces(faces, nullptr);
+    const auto loopOf = [&](std::uint32_t face, std::uint32_t loop) -> const RkLoop& {
+        const RkFace& held = palvex::detail::NonNull(faces[static_cast<std::int32_t>(face)].GetPointer());
+        return palvex::detail::NonNull(held.Loops()[static_cast<std::int32_t>(loop)].GetPointer());
+    };
+    const RkLoop::CoEdgeList& first = loopOf(faceA, loopA).CoEdges();
+    const RkLoop::CoEdgeList& second = loopOf(faceB, loopB).CoEdges();
+    for (std::uint32_t i = 0; i < first.size; ++i) {
+        const RkEdge* const edge = palvex::detail::NonNull(first.data[i].GetPointer()).Edge().GetPointer();
+        if (edge == nullptr) {
+            continue;
+        }
+        for (std::uint32_t j = 0; j < second.size; ++j) {
+            if (palvex::detail::NonNull(second.data[j].GetPointer()).Edge().GetPointer() == edge) {
+                coedgeA = i;
+                coedgeB = j;
+                return 0;
+            }
+        }
+    }
+    return 0;
+}
+
+std::uint32_t RkBrepModel::DeriveSourceType() {
+    switch (sourceType) {
+        case kManifoldSolidSource:
+        case kShellModelSource:
+        case kUntrimmedSurfaceSource:
+        case kTrimmedSurfaceSource:
+        case kCsgSolidSource:
+        case kFeatureBasedSolidSource:
+            return 0;
+        default:
+            break;
+    }
+    if (!brepData) {
+        return 200;
+    }
+    if (brepData->IsSolid()) {
+        sourceType = kManifoldSolidSource;
+        return 0;
+    }
+    RkgArray<RkFace*> faces;
+    const std::int32_t status = static_cast<const RkBrepData&>(*brepData).GetFaces(faces, nullptr);
+    if (status != 0) {
+        return static_cast<std::uint32_t>(status);
+    }
+    if (faces.size >= 2) {
+        sourceType = kShellModelSource;
+    } else if (faces.size == 1) {
+        sourceType = palvex::detail::NonNull(faces.data[0]).Loops().size != 0 ? kTrimmedSurfaceSource
+                                                                                : kUntrimmedSurfaceSource;
+    } else {
+        return kNotBuilt;
+    }
+    return 0;
+}
+
+std::uint32_t RkBrepModel::Convert(const RkBrepConversionOptions& options,
+                                   RkgArray<RkgCountedPtr<RkReferenceOnTopoItem>>& references,
+                                   RkgArray<RkgCountedPtr<RkgCountedObjectWithType>>& /*referenceHolders*/) {
+    if (IsEmpty()) {
+        return 0;
+    }
+    RkBrepModel* made = nullptr;
+    const std::uint32_t status = CreateConverted(options, made);
+    if (status != 0) {
+        return status;
+    }
+    const RkgCountedPtr<RkBrepModel> converted(made);
+    const RkgCountedPtr<RkBrepData> old = brepData;
+    const RkgCountedPtr<RkBrepData> replacement = converted->brepData;
+    SetBrepData(replacement);
+    SetStoredTessellation(nullptr);
+    (void)SetBaseTessData(nullptr);
+    const RkgCountedPtr<RkStep> target(replacement.GetPointer());
+    for (std::uint32_t i = references.size; i-- > 0;) {
+        RkReferenceOnTopoItem& reference = palvex::detail::NonNull(references.data[i].GetPointer());
+        if (reference.BrepData().GetPointer() == old.GetPointer()) {
+            (void)reference.RetargetFaces(target);
+            references.RemoveAt(i);
+        }
+    }
+    return 0;
+}
+
+// ---- RkPlane
+
+RkPlane::RkPlane(RkgSurface* plane) {
+    SetSourceType(kPlaneSource);
+    RkBrepData* made = nullptr;
+    if (plane != nullptr && RkBrepData::CreateFromSurface(plane, nullptr, kOtherSurfaceBehaviour, made) == 0) {
+        SetBrepData(RkgCountedPtr<RkBrepData>(made));
+    }
+}
+
+RkPlane::~RkPlane() = default;
+
+std::uint32_t RkPlane::GetType() const { return kRkPlaneType; }
+
+bool RkPlane::IsOfType(std::uint32_t type) const { return type == kRkPlaneType || RkBrepModel::IsOfType(type); }
+
+std::uint32_t RkPlane::GetPRCType() const { return kPlanePRCType; }
+
+RkRepresentationItem* RkPlane::Clone() const { return new RkPlane(*this); }
+
+RkRepresentationItem* RkPlane::ShallowCopy() const { return new RkPlane(*this); }
+
+std::uint32_t RkPlane::Convert(const RkBrepConversionOptions& /*options*/,
+                               RkgArray<RkgCountedPtr<RkReferenceOnTopoItem>>& /*references*/,
+                               RkgArray<RkgCountedPtr<RkgCountedObjectWithType>>& /*referenceHolders*/) {
+    return 0;
+}
+
+std::uint32_t RkPlane::Write(void* argument) { return CallWriterEntry(kRkPlaneWriter, this, argument); }

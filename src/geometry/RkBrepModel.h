@@ -13,6 +13,7 @@
 class RkBrepConversionOptions;
 class RkBrepData;
 class RkNewPureFace;
+class RkgCurve;
 class RkgSurface;
 
 // The model shares its B-rep data with its copies and records itself as the
@@ -38,6 +39,23 @@ public:
     // 200 for null data (out null). Else a model over the data with the
     // source type and its face list, handed out with count 0.
     static std::uint32_t CreateFromBrepData(RkBrepData* data, std::uint32_t sourceType, RkBrepModel*& out);
+    // One untrimmed face on the surface in a new context (behaviour 0 for a
+    // B-spline surface, else 8); source type 1000057. Out null first.
+    static std::uint32_t CreateFromSurface(RkgSurface* surface, RkBrepModel*& out);
+    // One trimmed face on the surface: a loop per boundary (the domain
+    // rectangle first when asked), a coedge and a new edge per curve or
+    // segment, UV curves beside 3D ones only where the two match piece for
+    // piece, and a multiple vertex at every junction holding both curve
+    // ends. Source type 1000058. A null boundary entry gives 200, a UV-only
+    // piece that is no B-spline -1; nothing is handed out on failure.
+    static std::uint32_t CreateFromBoundaries(RkgSurface* surface, const RkgArray<RkgCurve*>* curves3d,
+                                              const RkgArray<RkgCurve*>* curvesUV, bool withDomain,
+                                              std::uint8_t behaviour, RkBrepModel*& out);
+    // The one surface every face reference of the model stands on; null for
+    // none, for two, or for a null model.
+    static RkgSurface* FindCommonSurface(RkBrepModel* model);
+    // The same with the model's contexts kept in memory for the call.
+    static RkgSurface* GetCommonSurface(RkBrepModel* model);
     RkBrepModel& operator=(const RkBrepModel&) = delete;
     ~RkBrepModel() override;
     // Forwards to the BrepModel writer entry.
@@ -66,9 +84,23 @@ public:
     // the item (it is kept); else released and 0.
     std::uint32_t RemoveBaseTessData() override;
     RkBaseTessData* BaseTessData() const override;
+    // Appends the B-rep data when there is one. 0.
+    std::uint32_t CollectGeometries(RkgArray<RkgCountedObjectWithType*>& geometries) override;
+    // An empty model: 0. Else the B-rep services' conversion replaces the
+    // data (both tessellations dropped) and the references of array A that
+    // designated the old data are moved to the new one and taken out of A;
+    // a failing conversion answers its status with the model unchanged.
+    std::uint32_t Convert(const RkBrepConversionOptions& options,
+                          RkgArray<RkgCountedPtr<RkReferenceOnTopoItem>>& references,
+                          RkgArray<RkgCountedPtr<RkgCountedObjectWithType>>& referenceHolders) override;
 
     // The scale of the data's context; 1.0 without data.
     virtual double CurrentScale() const;
+    // The data's scale setter and its status; 200 without data.
+    virtual std::uint32_t SetScale(double scale);
+    // The data's check without report, repairing (flag 4) when markModified
+    // is set; 200 without data.
+    virtual std::uint32_t CheckValidity(std::uint8_t markModified);
     // Stores the data and makes this model its owner; the face list is
     // emptied and, for new data, rebuilt. 0.
     virtual std::uint32_t SetBrepData(const RkgCountedPtr<RkBrepData>& data);
@@ -86,12 +118,30 @@ public:
     // gets the class of its nature: void without usable surface, trimmed or
     // untrimmed planar on a plane, else plain. Nothing without data.
     virtual void BuildFaceReferences(std::uint32_t count);
+    // The surface of each referenced face, in list order. A null reference
+    // raises RkStrongAssertFailed. 0.
+    virtual std::uint32_t GetFaceSurfaces(RkgArray<RkgSurface*>& surfaces);
 
     // The data's tolerance times the scale; 0.0 without data.
     double GetTolerance() const;
     // False for null; a B-spline surface, or one offset from a B-spline
     // surface, only when it is usable; true otherwise.
     static bool IsUsableSurface(const RkgSurface* surface);
+
+    // What the first face reference says: true and not planar without
+    // references; else true for an untrimmed plane or a void face, planar
+    // for both plane classes. isPlanar may be null.
+    bool IsUnbounded(std::uint8_t* isPlanar) const;
+    // The first coedge of loop a of face a, in order, whose edge some coedge
+    // of loop b of face b shares (its first): both indices and 0. No such
+    // pair: 0 with both 0xFFFFFFFF. 200 without data; indices outside the
+    // lists raise RkStrongAssertFailed.
+    std::uint32_t GetCoEdgesOfCommonEdge(std::uint32_t faceA, std::uint32_t loopA, std::uint32_t faceB,
+                                         std::uint32_t loopB, std::uint32_t& coedgeA, std::uint32_t& coedgeB);
+    // A source type that names a shape stays (0). Else from the data: 200
+    // without, a solid 1000026, two or more faces 1000028, one face 1000058
+    // with loops or 1000057 without; no face -1 with the type unchanged.
+    std::uint32_t DeriveSourceType();
 
     std::uint32_t GetSourceType() const noexcept { return sourceType; }
     void SetSourceType(std::uint32_t type) noexcept { sourceType = type; }
@@ -123,6 +173,29 @@ private:
     std::uint32_t sourceType = 0;
     // Built on first access by the read form of GetFace as well.
     mutable RkgArray<RkgCountedPtr<RkNewPureFace>> faceReferences;
+};
+
+// A plane item: a model over one face on the plane, without loops.
+class PALVEX_API RkPlane : public RkBrepModel {
+public:
+    // Source type 1000055 over one-face data on the surface (none for null).
+    explicit RkPlane(RkgSurface* plane);
+    RkPlane(const RkPlane& other) = default;
+    ~RkPlane() override;
+    // Forwards to the Plane writer entry.
+    std::uint32_t Write(void* argument) override;
+
+    // 1000055, then the model chain; PRC 235.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+    // Both a new plane through the copy constructor.
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+    // A plane is not converted: 0.
+    std::uint32_t Convert(const RkBrepConversionOptions& options,
+                          RkgArray<RkgCountedPtr<RkReferenceOnTopoItem>>& references,
+                          RkgArray<RkgCountedPtr<RkgCountedObjectWithType>>& referenceHolders) override;
 };
 
 namespace palvex::detail {

@@ -13,7 +13,12 @@ RkCurve::RkCurve(RkgCurve* curve) : underlyingCurve(curve) {}
 
 RkCurve::RkCurve(const RkCurve& other) : RkRepresentationItem(other), underlyingCurve(other.underlyingCurve) {}
 
-RkCurve::~RkCurve() = default;
+RkCurve::~RkCurve() {
+    // The body may outlive the curve in its context's list.
+    if (wireBody && wireBody->GetOwner() == this) {
+        wireBody->SetOwner(nullptr);
+    }
+}
 
 std::uint32_t RkCurve::GetType() const { return kRkCurveType; }
 

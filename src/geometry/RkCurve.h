@@ -8,6 +8,7 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "tessellation/RkBaseTessData.h"
+#include "topology/RkWireBody.h"
 
 // Holds its RKGEOM curve directly (one reference) until the wire-body form
 // with its topological context lands; copies then share the curve. The box,
@@ -49,7 +50,12 @@ public:
     RkgCountedPtr<RkgCurve>* UnderlyingCurve() noexcept { return &underlyingCurve; }
     const RkgCountedPtr<RkgCurve>* UnderlyingCurve() const noexcept { return &underlyingCurve; }
 
+    // The wire body the geometry section gives the curve; null until then.
+    RkgCountedPtr<RkSingleWireBody>& WireBody() noexcept { return wireBody; }
+    const RkgCountedPtr<RkSingleWireBody>& WireBody() const noexcept { return wireBody; }
+
 private:
     RkgCountedPtr<RkgCurve> underlyingCurve;
+    RkgCountedPtr<RkSingleWireBody> wireBody;
     RkgCountedPtr<RkBaseTessData> baseTessellation;
 };

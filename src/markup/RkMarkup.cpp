@@ -138,3 +138,14 @@ void RkMarkup::SetLinkedItemAt(std::uint32_t index, RkMarkupLinkedItem* item) {
 }
 
 void RkMarkup::SetTessellation(RkMarkupTessData* newTessellation) { tessellation = newTessellation; }
+
+bool RkMarkup::RefersToMarkup() const {
+    for (std::uint32_t i = 0; i < linkedItems.size; ++i) {
+        const RkMarkupLinkedItem* item = linkedItems.data[i].GetPointer();
+        const RkPRCAllBase* target = item != nullptr ? item->GetMainTarget() : nullptr;
+        if (target != nullptr && target->IsOfType(kRkMarkupType)) {
+            return true;
+        }
+    }
+    return false;
+}

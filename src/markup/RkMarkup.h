@@ -62,6 +62,8 @@ public:
     const RkgArray<RkgCountedPtr<RkMarkupLinkedItem>>& LinkedItems() const noexcept { return linkedItems; }
     const RkgArray<RkgCountedPtr<RkMarkupLeader>>& Leaders() const noexcept { return leaders; }
     bool IsLinkedToEntity() const noexcept { return linkedToEntity != 0; }
+    // Whether one of its linked items has a markup as its main target.
+    bool RefersToMarkup() const;
     const RkgCountedPtr<RkMarkupTessData>& GetTessellation() const noexcept { return tessellation; }
     void SetTessellation(RkMarkupTessData* newTessellation);
 

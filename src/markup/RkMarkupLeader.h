@@ -89,6 +89,7 @@ public:
     std::uint32_t GetStubSelector() const noexcept { return stubSelector; }
     const RkgCountedPtr<RkMarkupLeaderStub>& GetStub() const noexcept { return stub; }
     const RkgCountedPtr<RkMarkupTessData>& GetTessellation() const noexcept { return tessellation; }
+    void SetTessellation(RkMarkupTessData* newTessellation) { tessellation = newTessellation; }
 
 private:
     RkgArray<RkgCountedPtr<RkMarkupPosition>> positions;

@@ -193,7 +193,7 @@ bool RkProductOccurence::HasNoDrawingContent() {
     }
     const RkPartDefinition::DrawingList& drawings = part->Drawings();
     for (std::uint32_t i = 0; i < drawings.size; ++i) {
-        if (NonNull(drawings.data[i].GetPointer()).ElementCount() != 0) {
+        if (NonNull(drawings.data[i].GetPointer()).EntityCount() != 0) {
             return false;
         }
     }

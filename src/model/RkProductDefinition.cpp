@@ -380,7 +380,7 @@ bool RkProductDefinition::HasNoDrawingContent() const {
         return false;
     }
     for (std::uint32_t i = 0; i < drawings.size; ++i) {
-        if (drawings[static_cast<std::int32_t>(i)]->ElementCount() != 0) {
+        if (drawings[static_cast<std::int32_t>(i)]->EntityCount() != 0) {
             return false;
         }
     }

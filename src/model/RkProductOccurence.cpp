@@ -482,14 +482,13 @@ void RkProductOccurence::SetAnimationLibrary(RkAnimationLibrary* library) {
         RemoveAdditionalData(kRkProductOccurencePrivateKey);
         return;
     }
-    // The holder owns what it holds: a library someone else references is
-    // cloned here, one nobody references is adopted.
-    RkAnimationLibrary* const held = library->GetReferenceCount() == 0 ? library : library->Clone();
+    // The holder owns what it holds: it adopts a library nobody references
+    // and clones one someone else does.
     if (RkPHasAttribute* holder = AnimationHolder(*this)) {
-        holder->SetValue(held);
+        holder->SetValue(library);
         return;
     }
-    AddAdditionalData(new RkPHasAttribute(kRkProductOccurencePrivateKey, held, 1, 1));
+    AddAdditionalData(new RkPHasAttribute(kRkProductOccurencePrivateKey, library, 1, 1));
 }
 
 RkAnimationLibrary* RkProductOccurence::GetAnimationLibrary() const {
@@ -499,4 +498,17 @@ RkAnimationLibrary* RkProductOccurence::GetAnimationLibrary() const {
         return nullptr;
     }
     return static_cast<RkAnimationLibrary*>(held);
+}
+
+RkProductOccurence* GetChainEndOccurrence(RkProductOccurence* occurrence) {
+    for (std::uint32_t depth = 0; occurrence != nullptr; ++depth) {
+        RkProductOccurence* next =
+            occurrence->GetPrototype() != nullptr ? occurrence->GetPrototype() : occurrence->GetExternalData();
+        if (next == nullptr) {
+            return occurrence;
+        }
+        palvex::detail::CheckWalkDepth(depth);
+        occurrence = next;
+    }
+    return nullptr;
 }

@@ -236,3 +236,8 @@ private:
     RkProductStatus status;
     RkgCountedPtr<RkNorme> standard;
 };
+
+// The occurrence reached by following the prototype when there is one, else
+// the external data, until neither is set; a chain as long as the walk bound
+// raises RkStrongAssertFailed.
+PALVEX_API RkProductOccurence* GetChainEndOccurrence(RkProductOccurence* occurrence);

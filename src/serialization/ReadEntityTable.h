@@ -11,6 +11,7 @@
 #include "rkgeom/core/RkgDefs.h"
 
 class RkDeserialization;
+class RkEntityFilterItem;
 
 class PALVEX_API ReadEntityTable {
 public:
@@ -23,12 +24,12 @@ public:
     // The key's slot gets the entity; appended when the key is absent.
     std::uint32_t RecordEntity(const RkgCountedPtr<RkPRCAllBase>& entity, const RkgCountedPtr<RkPRCAllBase>& key);
     // 0xFFFFFFFF when the holder is already listed.
-    std::uint32_t AddHolder(RkPRCAllBase* holder);
+    std::uint32_t AddHolder(RkEntityFilterItem* holder);
     // Null outside the entities.
     RkPRCAllBase* GetEntityAtIndex(std::int32_t index) const;
-    // Fills the holders' reference records from the stream; the filter item
-    // records come with the product-structure readers: 1 without holders,
-    // else status 1 and 0.
+    // Fills the holders' reference records from the stream, in holder order:
+    // 1, or 0 with status 1 on a failed read. From 6009 a reference that
+    // names no entity leaves its holder; up to 6008 it stays, with no target.
     std::uint32_t ResolveReferences(RkDeserialization& stream);
 
     std::uint32_t GetEntityCount() const noexcept { return entities.size; }
@@ -37,7 +38,7 @@ public:
     std::uint8_t KeepEntities = 0;
 
 private:
-    RkgArray<RkPRCAllBase*> holders;
+    RkgArray<RkEntityFilterItem*> holders;
     RkgArray<RkgCountedPtr<RkPRCAllBase>> entities;
 };
 
@@ -45,3 +46,11 @@ private:
 inline RkPRCAllBase* GetEntityAtIndex(const ReadEntityTable& table, std::int32_t index) {
     return table.GetEntityAtIndex(index);
 }
+
+namespace palvex::detail {
+
+// Whether the reader records the entity for references at that version; the
+// writer's entity counter follows the same rule.
+PALVEX_API bool IsRecordedForReferences(const RkPRCAllBase& entity, std::uint32_t version);
+
+}  // namespace palvex::detail

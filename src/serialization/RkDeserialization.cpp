@@ -80,19 +80,28 @@ std::uint32_t RkDeserialization::EndSection() {
 std::uint32_t RkDeserialization::GetVersion() const { return readContext != nullptr ? readContext->GetVersion() : 0; }
 
 std::uint32_t RkDeserialization::StoreListEntity2(RkPRCAllBase* entity, std::uint32_t index) {
-    return readContext != nullptr ? readContext->GeometryReferences().StoreEntity2(entity, index) : 0;
+    return readContext != nullptr ? readContext->GeometryReferences().AddTopoItemCategory1(entity, index) : 0;
 }
 
 std::uint32_t RkDeserialization::StoreListEntity3(RkPRCAllBase* entity, std::uint32_t index) {
-    return readContext != nullptr ? readContext->GeometryReferences().StoreEntity3(entity, index) : 0;
+    return readContext != nullptr ? readContext->GeometryReferences().AddTopoItemCategory2(entity, index) : 0;
 }
 
 RkPRCAllBase* RkDeserialization::GetListEntity2(std::uint32_t index) {
-    return readContext != nullptr ? readContext->GeometryReferences().GetEntity2(index) : nullptr;
+    return readContext != nullptr ? readContext->GeometryReferences().GetTopoItemCategory1(index) : nullptr;
 }
 
 RkPRCAllBase* RkDeserialization::GetListEntity3(std::uint32_t index) {
-    return readContext != nullptr ? readContext->GeometryReferences().GetEntity3(index) : nullptr;
+    return readContext != nullptr ? readContext->GeometryReferences().GetTopoItemCategory2(index) : nullptr;
+}
+
+RkTopoContext* RkDeserialization::TopoContext() const {
+    // Below 6300 the context comes from the current topology item table; no
+    // table list exists yet.
+    if (readContext == nullptr || GetVersion() < kCurrentFormVersion) {
+        return nullptr;
+    }
+    return readContext->GeometryReferences().CurrentTopoContext();
 }
 
 std::uint32_t RkDeserialization::ReadBaseDataWithAttributes(RkPRCAllBase&) {
@@ -128,20 +137,15 @@ bool RkDeserialization::IsSpareQueryA() const { return false; }
 bool RkDeserialization::IsSpareQueryB() const { return false; }
 
 std::uint32_t RkDeserialization::StoreListEntity1(RkPRCAllBase* entity, std::uint32_t index) {
-    return readContext != nullptr ? readContext->GeometryReferences().StoreEntity1(entity, index) : 0;
+    return readContext != nullptr ? readContext->GeometryReferences().AddTopoItem(entity, index) : 0;
 }
 
 RkPRCAllBase* RkDeserialization::GetListEntity1(std::uint32_t index) {
-    return readContext != nullptr ? readContext->GeometryReferences().GetEntity1(index) : nullptr;
+    return readContext != nullptr ? readContext->GeometryReferences().GetTopoItem(index) : nullptr;
 }
 
 std::uint32_t RkDeserialization::ReadFileStructureReference(RkgCountedPtr<RkPRCAllBase>& out) {
     out.Release();
-    Fail(kRkgInputDamaged);
-    return PALVEX_TRACE_READ();
-}
-
-std::uint32_t RkDeserialization::ReadGraphics(RkGraphics&) {
     Fail(kRkgInputDamaged);
     return PALVEX_TRACE_READ();
 }
@@ -205,6 +209,8 @@ void RkDeserialization::EndReadLog() {
 }
 
 bool RkDeserialization::IsBitArrayOnly() const { return readContext == nullptr || readContext->UserDataOpaque != 0; }
+
+bool RkDeserialization::IsItemBlockMode() const { return readContext != nullptr && readContext->ItemBlockMode != 0; }
 
 namespace palvex::detail {
 

@@ -24,6 +24,7 @@ class RkgCountedObject;
 class RkgObjectWithAdditionalData;
 class RkMapPtrToPtr;
 class RkShell;
+class RkTopoContext;
 struct RkOutputFunctions;
 
 // Read status codes of a load request.
@@ -79,6 +80,8 @@ public:
     virtual RkPRCAllBase* GetListEntity3(std::uint32_t index);
     // The base data of an entity and its attributes.
     virtual std::uint32_t ReadBaseDataWithAttributes(RkPRCAllBase& entity);
+    // The base data of a curve or surface, through ReadBaseData.
+    std::uint32_t ReadBaseDataWithAttributes(RkgGeometry* object) override;
     // What the stream's schema of the type describes, after the known fields.
     virtual std::uint32_t ReadSchemaForType(std::uint32_t type);
     std::uint32_t ExecuteSchema(const RkgArray<std::uint32_t>& tokens) override;
@@ -104,6 +107,24 @@ public:
     // A type code, then the entity of that type; 0 is no entity and success.
     virtual std::uint32_t ReadFatherEntity(std::uint32_t* type, RkgCountedPtr<RkPRCAllBase>& out);
     virtual std::uint32_t ReadFileStructureSections();
+    // A name as RkSerialization::WriteName wrote it; 1, or 0 with status 1.
+    virtual std::uint32_t ReadName(RkString& out);
+
+    // The topology item tables of the context being read under the names of
+    // the geometry-section registry.
+    RkPRCAllBase* GetTopoItem(std::uint32_t index) { return GetListEntity1(index); }
+    RkPRCAllBase* GetTopoItemCategory1(std::uint32_t index) { return GetListEntity2(index); }
+    RkPRCAllBase* GetTopoItemCategory2(std::uint32_t index) { return GetListEntity3(index); }
+    std::uint32_t AddTopoItem(RkPRCAllBase* item, std::uint32_t position) { return StoreListEntity1(item, position); }
+    std::uint32_t AddTopoItemCategory1(RkPRCAllBase* item, std::uint32_t position) {
+        return StoreListEntity2(item, position);
+    }
+    std::uint32_t AddTopoItemCategory2(RkPRCAllBase* item, std::uint32_t position) {
+        return StoreListEntity3(item, position);
+    }
+    // The context whose content is being read: from 6300 the current
+    // geometry record's; null without one.
+    RkTopoContext* TopoContext() const;
 
     // Header record, owner, output table, load record and spare flag from the
     // other; binds `context`.
@@ -120,8 +141,14 @@ public:
     void BeginReadLog();
     void BeginPrcReadLog() { BeginReadLog(); }
     void EndReadLog();
+    // What RkSerialization::WriteBaseData wrote: the attributes become the
+    // object's list and the rest an RkSourceForRkg attached to it. 1, or 0
+    // after a trace; nothing attached before is removed on failure.
+    std::uint32_t ReadBaseData(RkgGeometry* object);
     // True without a read context.
     bool IsBitArrayOnly() const;
+    // The read context's item-block flag; false without a context.
+    bool IsItemBlockMode() const;
     bool AllowsSwapDuringRead() const noexcept { return true; }
 
     RkDeserializationContext* GetReadContext() const noexcept { return readContext; }
@@ -132,6 +159,7 @@ public:
     const PrcHeaderRecord& HeaderRecord() const noexcept { return headerRecord; }
     RkXKDeserialization& XKDeserialization() noexcept { return xkDeserialization; }
     RkString& CurrentName() noexcept { return currentName; }
+    void SetCurrentName(const RkString& name) noexcept { currentName = name; }
     RkGraphics& CurrentGraphics() noexcept { return currentGraphics; }
     // Sets `code` on the input unless a status is already set.
     void Fail(std::uint32_t code);
@@ -163,6 +191,15 @@ public:
     // One additional-data entry by its type id; type 0 is no entry. 1, or 0
     // with status 1 (2 for the id that stands for a failed creation).
     std::uint32_t ReadAdditionalData(RkgCountedPtr<RkgAdditionalData>& out);
+    // The key bytes of an entity of another file structure (UnsignedInteger
+    // count, one Character per byte) and the entity they name there: 1 (also
+    // when nothing matches, `out` then null), or 0 with status 1.
+    // A type written by type: below 6300 the type id, from 6300 a PRC type
+    // code turned into its type id. 1, or 0 (traced) for a failed read, an
+    // unknown code or a type other than `expected` (when not 0).
+    std::uint32_t ReadTypeCode(std::uint32_t* type, std::uint32_t expected);
+    std::uint32_t ReadEntityKey(std::int32_t fileStructureIndex, std::uint32_t entityIndex,
+                                RkgCountedPtr<RkPRCAllBase>& out);
 
     std::uint8_t SpareFlag = 0;
     SchemaRunBounds SchemaBounds;

@@ -13,9 +13,6 @@
 namespace {
 
 constexpr std::uint16_t kNoLineStyle = 0xFFFF;
-constexpr std::uint32_t kLinkedItemVersion = 3336;
-constexpr std::uint32_t kMarkupVersion = 4191;
-constexpr std::uint32_t kOccurrenceVersion = 6131;
 
 }  // namespace
 
@@ -82,6 +79,7 @@ std::uint32_t RkDeserializationContext::Clear() {
     dimensionParts.Clear();
     topoContexts.Clear();
     tessellationReferences.Clear();
+    tessellationReferences.ClearPendingLinks();
     return 0;
 }
 
@@ -103,21 +101,7 @@ std::uint16_t RkDeserializationContext::GetReadLineStyleIndex(std::uint32_t file
 }
 
 bool RkDeserializationContext::IsReferable(const RkPRCAllBase& entity) const {
-    const std::uint32_t v = GetVersion();
-    if (entity.IsOfType(kRkRepresentationItemType)) {
-        return true;
-    }
-    if (v >= kOccurrenceVersion) {
-        return entity.IsOfType(kRkReferenceOnTopoItemType) || entity.IsOfType(kRkMarkupType) ||
-               entity.IsOfType(kRkMarkupLeaderType) || entity.IsOfType(kRkProductOccurenceType);
-    }
-    if (entity.IsOfType(kRkProductDefinitionType) || entity.IsOfType(kRkProductRelationshipType)) {
-        return true;
-    }
-    if (v >= kLinkedItemVersion && (entity.IsOfType(kRkLinkedItemType) || entity.IsOfType(kRkReferenceOnTopoItemType))) {
-        return true;
-    }
-    return v >= kMarkupVersion && (entity.IsOfType(kRkMarkupType) || entity.IsOfType(kRkMarkupLeaderType));
+    return palvex::detail::IsRecordedForReferences(entity, GetVersion());
 }
 
 std::uint32_t RkDeserializationContext::AddEntityForReferences(RkPRCAllBase* entity) {
@@ -268,12 +252,15 @@ void RkDeserializationContext::SortFileStructureIndex() {
 }
 
 void RkDeserializationContext::AttachGeometry(std::uint32_t firstIndex, std::uint32_t secondIndex, RkPRCAllBase* item) {
-    // Resolution of either kind comes with the geometry section reader: both record.
-    geometryReferences.RecordGeometry(firstIndex, secondIndex, item);
+    if (ImmediateResolution != 0) {
+        geometryReferences.ResolveBodyReference(nullptr, firstIndex, secondIndex, item, 0);
+        return;
+    }
+    geometryReferences.AddPendingBodyReference(firstIndex, secondIndex, item);
 }
 
 void RkDeserializationContext::GetTessellation(std::uint32_t tessellationIndex, RkPRCAllBase* item) {
-    tessellationReferences.RecordLink(tessellationIndex, item);
+    tessellationReferences.AddPendingLink(tessellationIndex, item);
 }
 
 RkDeserializationContext* RkDeserializationContext::CreateLinkedContext() {

@@ -26,6 +26,7 @@
 #include "serialization/SubFileTable.h"
 
 class RkDeserialization;
+class RkProductMarkupSerializationHelper;
 
 // A reference to an entity that may lie in another file structure.
 struct PALVEX_API RkReferenceUniqueIdentifier {
@@ -75,7 +76,7 @@ public:
     // `fileIndex` counts from 1 (0: none); 0xFFFF for none, a missing entry
     // or one that a 16-bit index cannot name.
     std::uint16_t GetReadLineStyleIndex(std::uint32_t fileIndex) const;
-    std::uint32_t AddHolder(RkPRCAllBase* filterItem) { return entityTable.AddHolder(filterItem); }
+    std::uint32_t AddHolder(RkEntityFilterItem* filterItem) { return entityTable.AddHolder(filterItem); }
     // Appends the entity when its kind is referable at this version; 0.
     std::uint32_t AddEntityForReferences(RkPRCAllBase* entity);
     std::uint32_t ResolveFilterReferences(RkDeserialization& stream) { return entityTable.ResolveReferences(stream); }
@@ -142,6 +143,11 @@ public:
     std::uint8_t UserDataOpaque = 1;
     std::uint8_t TessellationOption = 1;
     std::uint8_t RenameEntities = 0;
+    // Set: attribute lists are read entry by entry in their native form.
+    std::uint8_t ItemBlockMode = 0;
+    // The markups block being read, for the linked items read inside it;
+    // set by MarkupHelperScope.
+    RkProductMarkupSerializationHelper* CurrentMarkupHelper = nullptr;
     // Position of this file structure among the master's contexts.
     std::int32_t FileStructurePosition = -1;
 
@@ -164,7 +170,7 @@ private:
     TopoContextTables topoContexts;
     MarkupGlobalsTables markupGlobals;
     RkContextSerializationHelper geometryReferences;
-    RkTessellationIndexTable tessellationReferences;
+    RkTessellationIndexTable tessellationReferences{RkTessellationIndexTable::kRead};
     RkSerializationFileInfo fileInfo;
     std::unique_ptr<PendingArrays> pendingArrays;
     RkFileStructureContext fileStructureRecord;

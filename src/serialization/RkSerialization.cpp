@@ -217,29 +217,55 @@ bool RkSerialization::IsTessellationSerialization() const { return false; }
 
 bool RkSerialization::IsGeometrySerialization() const { return false; }
 
-// The entity key needs the entity-key computation of the filters.
-std::uint32_t RkSerialization::WriteEntityKey(const RkPRCAllBase* /*entity*/) { return 0; }
+// Topology items are numbered by the current topological context.
+namespace {
 
-// The topology item tables, the name and graphics forms and the file header
-// come with their writers.
-std::uint32_t RkSerialization::RegisterTopoItem(const void* /*item*/, std::uint8_t* isNew) {
+std::uint32_t RegisterInTable(RkSerializationWriteContext* context, std::uint32_t table, RkPRCAllBase* item,
+                              std::uint8_t* isNew) {
+    std::uint8_t fresh = 1;
+    const std::uint32_t index = context != nullptr ? context->ContextHelper().RegisterItem(table, item, fresh) : 0;
     if (isNew != nullptr) {
-        *isNew = 0;
+        *isNew = fresh;
     }
-    return 0;
+    return index;
 }
 
-std::uint32_t RkSerialization::FindTopoItemIndex(const void* /*item*/) const { return 0; }
+}  // namespace
 
-std::uint32_t RkSerialization::WriteTopoItemReference(const void* /*item*/) { return 0; }
+std::uint32_t RkSerialization::RegisterTopoItem(RkPRCAllBase* item, std::uint8_t* isNew) {
+    return RegisterInTable(writeContext, 0, item, isNew);
+}
 
-std::uint32_t RkSerialization::WriteName(const RkString& /*name*/) { return 0; }
+std::uint32_t RkSerialization::RegisterTopoItemCategory1(RkPRCAllBase* item, std::uint8_t* isNew) {
+    return RegisterInTable(writeContext, 1, item, isNew);
+}
+
+std::uint32_t RkSerialization::RegisterTopoItemCategory2(RkPRCAllBase* item, std::uint8_t* isNew) {
+    return RegisterInTable(writeContext, 2, item, isNew);
+}
+
+std::uint32_t RkSerialization::FindTopoItemIndex(const RkPRCAllBase* item) const {
+    return writeContext != nullptr ? writeContext->ContextHelper().FindItemIndex(item) : 0;
+}
+
+std::uint32_t RkSerialization::WriteTopoItemReference(RkPRCAllBase* item) {
+    std::uint8_t isNew = 1;
+    const std::uint32_t index = RegisterTopoItem(item, &isNew);
+    std::uint32_t result = WriteBoolean(isNew == 0 ? 1 : 0);
+    if (isNew == 0) {
+        result = WriteUnsignedInteger(index);
+    } else if (item != nullptr) {
+        // The item is in its table first: met again inside its own content,
+        // it is written as a reference.
+        item->WritePRC(*this);
+        result = GetStatus() == 0 ? 1 : 0;
+    } else {
+        result = WriteUnsignedInteger(0, "PRC_TYPE_ROOT");
+    }
+    return result;
+}
 
 std::uint32_t RkSerialization::WriteGraphics(const RkGraphics& /*graphics*/) { return 0; }
-
-std::uint32_t RkSerialization::WritePrcHeader() { return 0; }
-
-std::uint32_t RkSerialization::WriteTypeCode(std::uint32_t /*type*/) { return 0; }
 
 std::uint32_t RkSerialization::WriteString(const RkString& text) { return WriteString(text.GetText()); }
 
@@ -253,8 +279,8 @@ void RkSerialization::InitFromParent(const RkSerialization& parent, RkSerializat
     writeContext = context;
 }
 
-RkModelFile* RkSerialization::GetModelFile() const {
-    return boundObject != nullptr && boundObject->IsOfType(kModelFileType) ? static_cast<RkModelFile*>(boundObject)
+RkPRCAllBase* RkSerialization::GetModelFile() const {
+    return boundObject != nullptr && boundObject->IsOfType(kModelFileType) ? static_cast<RkPRCAllBase*>(boundObject)
                                                                              : nullptr;
 }
 
@@ -326,14 +352,8 @@ bool WriteBitArray(RkSerialization& stream, std::uint32_t key, const RkgObjectWi
     return true;
 }
 
-RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context) {
-    auto linked = std::make_unique<RkSerializationWriteContext>();
-    linked->fileInfo = context.fileInfo;
-    linked->rootContext = context.rootContext;
-    linked->fileStructureRecord.SetFileStructure(context.fileStructureRecord.FileStructure(),
-                                                 context.fileStructureRecord.IsExisting() ? 1 : 0);
-    context.linkedContext = std::move(linked);
-    return context.linkedContext.get();
+bool CanReuseSwappedData(const RkSerialization& stream) {
+    return stream.StreamQuery() && stream.GetWriteContext() != nullptr && stream.GetWriteContext()->AllowsSwapCopy();
 }
 
 void CountEntityForStatistics(RkSerialization& stream, RkgCountedObjectWithType* entity) {

@@ -13,14 +13,13 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/stream/RkgSerialization.h"
+#include "serialization/RkContextSerializationHelper.h"
 #include "serialization/RkFileStructureContext.h"
 #include "serialization/RkSerializationFileInfo.h"
+#include "serialization/RkSerializationWriteContext.h"
 #include "serialization/RkStringCodingBlock.h"
-#include "serialization/DimensionPartTables.h"
-#include "serialization/FeatureModuleState.h"
-#include "serialization/MarkupGlobalsTables.h"
+#include "serialization/RkTessellationIndexTable.h"
 #include "serialization/RkWriteGraphicsTables.h"
-#include "serialization/TopoContextTables.h"
 #include "xk/RkXKSerialization.h"
 
 class RkgCountedObjectWithType;
@@ -31,85 +30,8 @@ class RkgObjectWithAdditionalData;
 class RkModelFile;
 class RkModelFileWriterDataPrc;
 class RkPRCAllBase;
+class RkProductMarkupSerializationHelper;
 struct RkOutputFunctions;
-
-// The write context of one PRC file structure.
-class PALVEX_API RkSerializationWriteContext {
-public:
-    static constexpr std::uint32_t kDefaultVersion = 8227;
-    static constexpr std::uint32_t kMinimalVersionForRead = 7094;
-
-    // Version 8227, readable from 7094, second version 8227.
-    RkSerializationWriteContext() : RkSerializationWriteContext(kDefaultVersion) {}
-    // Version and second version `version`, readable from 7094.
-    explicit RkSerializationWriteContext(std::uint32_t version) {
-        fileInfo.Version = version;
-        fileInfo.MinimalVersionForRead = kMinimalVersionForRead;
-        fileInfo.SecondVersion = version;
-    }
-
-    RkSerializationFileInfo& FileInfo() noexcept { return fileInfo; }
-    const RkSerializationFileInfo& FileInfo() const noexcept { return fileInfo; }
-    std::uint32_t GetVersion() const noexcept { return fileInfo.Version; }
-    // The third version field of the file information.
-    std::uint32_t GetSecondVersion() const noexcept { return fileInfo.SecondVersion; }
-
-    // The file structure written, its UUIDs and section offsets.
-    RkFileStructureContext& FileStructureRecord() noexcept { return fileStructureRecord; }
-    const RkFileStructureContext& FileStructureRecord() const noexcept { return fileStructureRecord; }
-
-    // The root context of a sub-file's context; null in the root context.
-    RkSerializationWriteContext* GetRootContext() const noexcept { return rootContext; }
-    void SetRootContext(RkSerializationWriteContext* root) noexcept { rootContext = root; }
-    // The second context of the same file structure, owned; null until made.
-    RkSerializationWriteContext* GetLinkedContext() const noexcept { return linkedContext.get(); }
-
-    // Entities are written as item blocks, each on its own.
-    bool ItemBlockMode = false;
-
-    // The file structure's own graphics tables; the operations below forward
-    // to them.
-    WriteGraphicsTables& GraphicsTables() noexcept { return graphicsTables; }
-    const WriteGraphicsTables& GraphicsTables() const noexcept { return graphicsTables; }
-    std::uint32_t PrepareWriteLineStyle(std::uint16_t sessionIndex);
-    std::uint32_t PrepareWriteMaterial(std::int32_t sessionIndex);
-    std::int32_t GetWriteMaterialIndex(std::int32_t sessionIndex) const;
-    std::uint32_t PrepareWritePattern(std::uint32_t sessionIndex);
-    std::int32_t GetWritePatternIndex(std::int32_t sessionIndex) const;
-    std::uint32_t PrepareWritePicture(std::uint32_t sessionIndex);
-    std::int32_t GetWritePictureIndex(std::int32_t sessionIndex) const;
-    std::uint32_t PrepareWriteTextureDefinition(std::int32_t sessionIndex);
-    std::int32_t GetWriteTextureDefinitionIndex(std::int32_t sessionIndex) const;
-    std::uint32_t PrepareWriteStandard(std::int32_t sessionIndex);
-    std::int32_t GetWriteStandardIndex(std::int32_t sessionIndex) const;
-
-    FeatureModuleState& FeatureModules() noexcept { return featureModules; }
-
-    // The markup parts and fonts of the globals section.
-    MarkupGlobalsTables& MarkupGlobals() noexcept { return markupGlobals; }
-    DimensionPartTables& DimensionParts() noexcept { return dimensionParts; }
-
-    // The topology item tables by topological context.
-    TopoContextTables& TopoContexts() noexcept { return topoContexts; }
-    const TopoContextTables& TopoContexts() const noexcept { return topoContexts; }
-
-private:
-    friend PALVEX_API RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context);
-
-    RkSerializationFileInfo fileInfo;
-    RkFileStructureContext fileStructureRecord;
-    RkSerializationWriteContext* rootContext = nullptr;
-    std::unique_ptr<RkSerializationWriteContext> linkedContext;
-    WriteGraphicsTables graphicsTables;
-    TopoContextTables topoContexts;
-    MarkupGlobalsTables markupGlobals;
-    DimensionPartTables dimensionParts;
-    FeatureModuleState featureModules;
-};
-
-// Makes the linked context of `context` (a previous one goes): the same file
-// information, root context and file structure. Answers it.
-PALVEX_API RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context);
 
 class PALVEX_API RkSerialization : public RkgSerialization {
 public:
@@ -145,6 +67,9 @@ public:
     // byte first), each an UnsignedInteger; from 4190 the UTF-8 byte count
     // and bytes. Old-form streams with a scrambler scramble the bytes.
     std::uint32_t WriteWideString(const char16_t* text) override;
+    // The PRC base data of a curve or surface, from the RkSourceForRkg
+    // attached to it: Bool has, then its attributes, name and identifier.
+    std::uint32_t WriteBaseData(const void* object) override;
     virtual double GetBrepCompressionTolerance() const;
     // The third version field of the write context's file information; 0
     // without a context.
@@ -155,13 +80,28 @@ public:
     virtual bool IsTessellationSerialization() const;
     virtual bool IsGeometrySerialization() const;
     virtual std::uint32_t WriteEntityKey(const RkPRCAllBase* entity);
-    virtual std::uint32_t RegisterTopoItem(const void* item, std::uint8_t* isNew);
-    virtual std::uint32_t FindTopoItemIndex(const void* item) const;
-    virtual std::uint32_t WriteTopoItemReference(const void* item);
+    // The item's index in the current context's tables (from 1), entered
+    // in table 0 when new (isNew 1). Null, or no current context: 0, isNew 1.
+    virtual std::uint32_t RegisterTopoItem(RkPRCAllBase* item, std::uint8_t* isNew);
+    // 0 when not registered; enters nothing.
+    virtual std::uint32_t FindTopoItemIndex(const RkPRCAllBase* item) const;
+    // Boolean already-stored, then the index, or the item's PRC form when
+    // new, or UnsignedInteger 0 for null.
+    virtual std::uint32_t WriteTopoItemReference(RkPRCAllBase* item);
     virtual std::uint32_t WriteName(const RkString& name);
     virtual std::uint32_t WriteGraphics(const RkGraphics& graphics);
-    virtual std::uint32_t WritePrcHeader();
+    // The header block, the file structures' descriptions, the model-file
+    // start and `endOffset`; with an end of 0 (the first write) the
+    // uncompressed files follow.
+    virtual std::uint32_t WritePrcHeader(std::uint32_t endOffset);
+    // From 6300 the PRC type code of the type id (0, traced, for a type
+    // without one); below 6300 the type id itself.
     virtual std::uint32_t WriteTypeCode(std::uint32_t type);
+    // As RegisterTopoItem, in tables 1 and 2.
+    virtual std::uint32_t RegisterTopoItemCategory1(RkPRCAllBase* item, std::uint8_t* isNew);
+    virtual std::uint32_t RegisterTopoItemCategory2(RkPRCAllBase* item, std::uint8_t* isNew);
+    using RkgSerialization::RegisterTopoItemCategory1;
+    using RkgSerialization::RegisterTopoItemCategory2;
 
     using RkgSerialization::WriteAnsiString;
     // A narrow text or null, as RkDeserialization::ReadAnsiString reads it:
@@ -197,8 +137,9 @@ public:
     void InitFromParent(const RkSerialization& parent, RkSerializationWriteContext* context);
 
     RkgCountedObjectWithType* GetBoundObject() const noexcept { return boundObject; }
-    // The bound object when it is a model file, else null.
-    RkModelFile* GetModelFile() const;
+    // The bound object when it is a model file or a file structure (they share
+    // the kind), else null.
+    RkPRCAllBase* GetModelFile() const;
     RkSerializationWriteContext* GetRootWriteContext() const noexcept { return rootWriteContext; }
     RkSerializationWriteContext* GetWriteContext() const noexcept { return writeContext; }
     // The context is not owned.
@@ -212,6 +153,8 @@ public:
     const RkXKSerialization& XKSerialization() const noexcept { return xkSerialization; }
     RkStringCodingBlock& CodingBlock() noexcept { return codingBlock; }
     const RkString& GetCurrentName() const noexcept { return currentName; }
+    // The next name equal to `name` is written as the shortcut.
+    void SetCurrentName(const RkString& name) noexcept { currentName = name; }
     const RkGraphics& GetCurrentGraphics() const noexcept { return currentGraphics; }
     double GetItemScale() const noexcept { return itemScale; }
     double GetUnitScale() const noexcept { return unitScale; }
@@ -236,6 +179,11 @@ public:
     bool IsNoBrep() const;
 
 private:
+    friend PALVEX_API std::uint32_t AttachSerializationContext(RkSerialization& stream,
+                                                               RkSerializationWriteContext* context,
+                                                               RkgCountedObjectWithType* object,
+                                                               const RkgArray<RkString>* strings);
+
     // Null without a write context.
     const RkSerializationFileInfo* Info() const noexcept {
         return writeContext != nullptr ? &writeContext->FileInfo() : nullptr;
@@ -262,6 +210,9 @@ private:
 // 32-bit words. False, writing nothing, when there is none.
 PALVEX_API bool WriteBitArray(RkSerialization& stream, std::uint32_t key, const RkgObjectWithAdditionalData* object);
 
+// The swapped-out bytes of a B-rep can be copied into this stream as they are.
+PALVEX_API bool CanReuseSwappedData(const RkSerialization& stream);
+
 // Counts a written entity in the first statistics category it falls in, on
 // the writer data's write log; nothing without a log, or while the write
 // context has no linked context.
@@ -273,3 +224,17 @@ PALVEX_API void ReportPrcWriteError(const RkSerialization& stream);
 PALVEX_API void LogPrcWriteSettings(const RkSerialization& stream, const RkString& modelName);
 // Prints the write log's summary and statistics after a good write.
 PALVEX_API void LogPrcWriteStatistics(const RkSerialization& stream);
+
+// The header block of one file structure, then its uncompressed files.
+PALVEX_API void WritePrcFileStructureHeader(RkSerialization& stream);
+// The write context's uncompressed files: raw count, then per file raw size
+// and bytes; a raw bitmap deflated (size 0 when that fails).
+PALVEX_API void WriteUncompressedFiles(RkSerialization& stream);
+
+// Binds the serialization to its write context and the object written before
+// anything is written. From 6300 a model file's product tree is split into
+// sub-files (unless the context writes item blocks); below 6300 the old-form
+// preamble, the strings and the referenced files follow. Answers 1.
+PALVEX_API std::uint32_t AttachSerializationContext(RkSerialization& stream, RkSerializationWriteContext* context,
+                                                    RkgCountedObjectWithType* object,
+                                                    const RkgArray<RkString>* strings);

@@ -1,15 +1,341 @@
 #include "serialization/RkTessellationIndexTable.h"
 
-#include "serialization/RkDeserialization.h"
+#include <algorithm>
 
-bool RkTessellationIndexTable::RecordLink(std::uint32_t storedIndex, RkPRCAllBase* item) {
-    if (storedIndex == 0 || item == nullptr) {
-        PALVEX_TRACE_READ();
-        return false;
+#include "base/RkTypeIds.h"
+#include "geometry/RkRepresentationItem.h"
+#include "markup/RkMarkup.h"
+#include "markup/RkMarkupLeader.h"
+#include "markup/RkMarkupTessData.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
+#include "serialization/RkSerialization.h"
+#include "tessellation/Rk3DTessData.h"
+#include "tessellation/Rk3DWireTessData.h"
+#include "tessellation/RkGraphicParameters.h"
+#include "tessellation/TessellationStreaming.h"
+#include "tessellation/containers/RkAnyTessData.h"
+
+namespace {
+
+constexpr std::uint32_t kCurrentForm = 6300;
+constexpr std::uint32_t kIndexAfterTessellation = 6261;
+constexpr std::uint32_t kCompressedFlag = 6166;
+constexpr std::uint32_t kLeadingInteger = 6174;
+constexpr std::uint32_t kOldFlag = 4267;
+
+void Hold(RkMemoryManageableObject* object) { object->AddReference(); }
+
+void Drop(RkMemoryManageableObject* object) {
+    if (object != nullptr && object->RemoveReference() == 0) {
+        delete object;
+    }
+}
+
+RkMemoryManageableObject* AsObject(std::uintptr_t value) { return reinterpret_cast<RkMemoryManageableObject*>(value); }
+
+std::uintptr_t AsValue(const RkMemoryManageableObject* object) { return reinterpret_cast<std::uintptr_t>(object); }
+
+// A failure that the stream's status reports on its own.
+std::uint32_t Damaged(RkDeserialization& stream) {
+    stream.Fail(kRkgInputDamaged);
+    return 0;
+}
+
+}  // namespace
+
+RkTessellationIndexTable::RkTessellationIndexTable(std::uint8_t tableDirection) : direction(tableDirection) {}
+
+RkTessellationIndexTable::~RkTessellationIndexTable() { ReleaseAll(); }
+
+void RkTessellationIndexTable::ReleaseAll() {
+    RkgArray<std::uintptr_t> held;
+    if (direction == kWrite) {
+        map.GetKeys(held);
+    } else {
+        map.GetValues(held);
+    }
+    map.RemoveAll();
+    for (std::uint32_t i = 0; i < held.size; ++i) {
+        Drop(AsObject(held.data[i]));
+    }
+}
+
+void RkTessellationIndexTable::Clear() { ReleaseAll(); }
+
+void RkTessellationIndexTable::Add(RkMemoryManageableObject* tessellation, double unitFactor, double treeScale,
+                                   double currentScale) {
+    std::uintptr_t known = 0;
+    if (tessellation == nullptr || direction != kWrite || map.Lookup(AsValue(tessellation), known)) {
+        return;
+    }
+    map[AsValue(tessellation)] = map.GetCount();
+    Hold(tessellation);
+    unitFactors.Append(unitFactor);
+    treeScales.Append(treeScale);
+    currentScales.Append(currentScale);
+}
+
+std::int32_t RkTessellationIndexTable::IndexOf(const RkMemoryManageableObject* tessellation) const {
+    std::uintptr_t index = 0;
+    if (direction != kWrite || !map.Lookup(AsValue(tessellation), index)) {
+        return -1;
+    }
+    return static_cast<std::int32_t>(index);
+}
+
+RkMemoryManageableObject* RkTessellationIndexTable::GetAt(std::uint32_t index) const {
+    return direction == kRead ? AsObject(map.GetValue(index)) : nullptr;
+}
+
+void RkTessellationIndexTable::Store(std::uint32_t index, RkMemoryManageableObject* tessellation) {
+    std::uintptr_t old = 0;
+    const bool had = map.Lookup(index, old);
+    if (tessellation == nullptr || (had && old == AsValue(tessellation))) {
+        return;
+    }
+    Hold(tessellation);
+    map[index] = AsValue(tessellation);
+    if (had) {
+        Drop(AsObject(old));
+    }
+}
+
+std::uint32_t RkTessellationIndexTable::AddPendingLink(std::uint32_t reference, RkPRCAllBase* object) {
+    if (reference == 0 || object == nullptr) {
+        return PALVEX_TRACE_READ();
     }
     RkPendingTessellationLink link;
-    link.Index = storedIndex - 1;
-    link.Item = item;
+    link.Index = reference - 1;
+    link.Item = object;
     pending.Append(link);
-    return true;
+    return 1;
+}
+
+std::uint32_t RkTessellationIndexTable::ReplacePendingObject(const RkPRCAllBase* oldObject, RkPRCAllBase* newObject) {
+    if (pending.size == 0 || pending.data[pending.size - 1].Item.GetPointer() != oldObject) {
+        return 0;
+    }
+    pending.data[pending.size - 1].Item = newObject;
+    return 1;
+}
+
+std::uint32_t RkTessellationIndexTable::ResolvePendingLinks(std::uint8_t keepPrcForm) {
+    for (std::uint32_t i = 0; i < pending.size; ++i) {
+        if (AttachTessellation(pending.data[i].Index, pending.data[i].Item.GetPointer(), keepPrcForm) == 0) {
+            return PALVEX_TRACE_READ();
+        }
+    }
+    return 1;
+}
+
+std::uint32_t RkTessellationIndexTable::AttachTessellation(std::uint32_t index, RkPRCAllBase* object,
+                                                           std::uint8_t keepPrcForm) {
+    RkMemoryManageableObject* tessellation = GetAt(index);
+    if (tessellation == nullptr) {
+        return PALVEX_TRACE_READ();
+    }
+    if (object == nullptr) {
+        return 1;
+    }
+    if (object->IsOfType(kRkRepresentationItemType)) {
+        auto* item = static_cast<RkRepresentationItem*>(object);
+        if (tessellation->IsOfType(kRkAnyTessDataType)) {
+            item->SetStoredTessellation(static_cast<RkAnyTessData*>(tessellation));
+        } else if (tessellation->IsOfType(kRkBaseTessDataType)) {
+            item->SetBaseTessData(static_cast<RkBaseTessData*>(tessellation));
+            if (keepPrcForm == 0 && !item->IsOfType(kRkPolyWireType) && item->BaseTessData() != nullptr) {
+                RkgCountedPtr<RkAnyTessData> stored;
+                if (ConvertToStoredTessellation(item->BaseTessData(), stored) == 0) {
+                    item->SetStoredTessellation(stored.GetPointer());
+                    item->RemoveBaseTessData();
+                }
+            }
+        }
+    } else if (tessellation->IsOfType(kRkMarkupTessDataType)) {
+        auto* markupTessellation = static_cast<RkMarkupTessData*>(tessellation);
+        if (object->IsOfType(kRkMarkupType)) {
+            static_cast<RkMarkup*>(object)->SetTessellation(markupTessellation);
+        } else if (object->IsOfType(kRkMarkupLeaderType)) {
+            static_cast<RkMarkupLeader*>(object)->SetTessellation(markupTessellation);
+        }
+    }
+    return 1;
+}
+
+std::uint32_t RkTessellationIndexTable::CountTriangles() const {
+    RkgArray<std::uintptr_t> held;
+    if (direction == kWrite) {
+        map.GetKeys(held);
+    } else {
+        map.GetValues(held);
+    }
+    std::uint32_t total = 0;
+    for (std::uint32_t i = 0; i < held.size; ++i) {
+        const RkMemoryManageableObject* tessellation = AsObject(held.data[i]);
+        if (tessellation->IsOfType(kRkAnyTessDataType)) {
+            total += static_cast<const RkAnyTessData*>(tessellation)->GetNumberOfTriangles();
+        } else if (tessellation->IsOfType(kRkBaseTessDataType)) {
+            total += static_cast<const RkBaseTessData*>(tessellation)->GetNumberOfTriangles();
+        }
+    }
+    return total;
+}
+
+void RkTessellationIndexTable::Write(RkSerialization& stream) const {
+    RkgArray<RkMemoryManageableObject*> ordered;
+    for (std::uint32_t i = 0; i < map.GetCount(); ++i) {
+        ordered.Append(nullptr);
+    }
+    RkMapPtrToPtr::Position at = map.GetCount() != 0 ? RkMapPtrToPtr::StartPosition() : nullptr;
+    while (at != nullptr) {
+        std::uintptr_t key = 0;
+        std::uintptr_t value = 0;
+        map.GetNextAssoc(at, key, value);
+        if (direction == kWrite && value < ordered.size) {
+            ordered.data[value] = AsObject(key);
+        }
+    }
+    const std::uint32_t version = stream.GetVersion();
+    const bool prcForms = version >= kCurrentForm && !stream.IsItemBlockMode();
+    stream.WriteUnsignedInteger(ordered.size);
+    const RkGraphicParameters parameters;
+    for (std::uint32_t i = 0; i < ordered.size; ++i) {
+        if (stream.IsInterrupted()) {
+            return;
+        }
+        RkMemoryManageableObject* tessellation = ordered.data[i];
+        stream.SetScales(currentScales.data[i] * treeScales.data[i], unitFactors.data[i]);
+        const bool stored = tessellation->IsOfType(kRkAnyTessDataType);
+        RkgCountedPtr<RkBaseTessData> form;
+        if (prcForms && stored) {
+            auto* storedTessellation = static_cast<RkAnyTessData*>(tessellation);
+            if (storedTessellation->MakeTessData(parameters, form) == 0 && form) {
+                form->SetFlags(static_cast<std::uint8_t>(form->GetFlags() | RkBaseTessData::kHasFaces));
+            } else if (storedTessellation->IsOfType(kRkStoredWTessDataType)) {
+                form = new Rk3DWireTessData();
+            } else {
+                form = new Rk3DTessData();
+            }
+        } else if (!stored && tessellation->IsOfType(kRkBaseTessDataType)) {
+            form = static_cast<RkBaseTessData*>(tessellation);
+        }
+        if (form && form->IsOfType(kRk3DTessDataType) &&
+            (stream.IsTessellationCompressed() || (form->GetFlags() & RkBaseTessData::kCompressed) != 0)) {
+            const RkCompressedTessSettings settings{form->GetCompressionByte(),
+                                                    static_cast<double>(form->GetCompressionTolerance())};
+            if (WriteCompressedTess3D(stream, static_cast<Rk3DTessData&>(*form), settings) == 1) {
+                continue;
+            }
+        }
+        if (version < kCurrentForm) {
+            stream.WriteBool(0);
+        }
+        if (stored && !prcForms) {
+            static_cast<RkAnyTessData*>(tessellation)->Serialize(stream);
+        } else if (form) {
+            // A PRC tessellation in a list without PRC forms travels as its
+            // class and its content, which the globals-list reader reads.
+            if (!prcForms) {
+                stream.WriteTypeCode(form->GetType());
+            }
+            form->WritePRC(stream);
+        }
+        if (version < kIndexAfterTessellation) {
+            stream.WriteUnsignedInteger(i);
+        }
+    }
+}
+
+std::uint8_t RkTessellationIndexTable::KeepPrcForm(const RkDeserialization& stream) {
+    const RkDeserializationContext* context = stream.GetReadContext();
+    return context == nullptr || context->TessellationOption != 0 ? 1 : 0;
+}
+
+std::uint32_t RkTessellationIndexTable::Read(RkDeserialization& stream) {
+    const std::uint32_t version = stream.GetVersion();
+    if (version < kLeadingInteger) {
+        std::int32_t ignored = 0;
+        if (stream.ReadInteger(ignored) == 0) {
+            return PALVEX_TRACE_READ();
+        }
+    }
+    std::uint32_t count = 0;
+    if (!palvex::detail::ReadCount(stream, 1, count)) {
+        return PALVEX_TRACE_READ();
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (version < kOldFlag) {
+            std::uint8_t old = 0;
+            if (stream.ReadBool(old) == 0) {
+                return Damaged(stream);
+            }
+        }
+        std::uint8_t compressed = 0;
+        if (version >= kCompressedFlag && stream.ReadBool(compressed) == 0) {
+            compressed = 0;
+        }
+        RkgCountedPtr<RkMemoryManageableObject> tessellation;
+        if (compressed != 0) {
+            RkgCountedPtr<Rk3DTessData> mesh(new Rk3DTessData());
+            if (ReadCompressedTess3D(stream, *mesh) != 1) {
+                return Damaged(stream);
+            }
+            mesh->SetFlags(static_cast<std::uint8_t>(mesh->GetFlags() | RkBaseTessData::kCompressed));
+            tessellation = mesh.GetPointer();
+        } else if (ReadTessellationByTypeCode(stream, 0, tessellation) == 0) {
+            return PALVEX_TRACE_READ();
+        }
+        std::uint32_t key = i;
+        if (version < kIndexAfterTessellation && stream.ReadUnsignedInteger(key) == 0) {
+            return PALVEX_TRACE_READ();
+        }
+        Store(key, tessellation.GetPointer());
+        if (stream.IsInterrupted()) {
+            return Damaged(stream);
+        }
+    }
+    return ResolvePendingLinks(KeepPrcForm(stream));
+}
+
+std::uint32_t RkTessellationIndexTable::ReadAndConvert(RkDeserialization& stream) {
+    std::uint32_t count = 0;
+    if (!palvex::detail::ReadCount(stream, 1, count)) {
+        return PALVEX_TRACE_READ();
+    }
+    const std::uint8_t keep = KeepPrcForm(stream);
+    // The positions a poly wire refers to keep their PRC form.
+    RkgArray<std::uint32_t> keptPositions;
+    if (keep == 0) {
+        for (std::uint32_t i = 0; i < pending.size; ++i) {
+            const RkPRCAllBase* item = pending.data[i].Item.GetPointer();
+            if (item != nullptr && item->IsOfType(kRkPolyWireType)) {
+                keptPositions.Append(pending.data[i].Index);
+            }
+        }
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        RkgCountedPtr<RkMemoryManageableObject> tessellation;
+        if (ReadPRCTessellation(stream, 0, tessellation) == 0) {
+            return PALVEX_TRACE_READ();
+        }
+        RkgCountedPtr<RkAnyTessData> stored;
+        const bool convert = keep == 0 && keptPositions.Find(i) < 0 && tessellation &&
+                             tessellation->IsOfType(kRkBaseTessDataType);
+        if (convert && ConvertToStoredTessellation(static_cast<RkBaseTessData*>(tessellation.GetPointer()),
+                                                   stored) == 0) {
+            Store(i, stored.GetPointer());
+        } else {
+            Store(i, tessellation.GetPointer());
+        }
+        if (stream.IsInterrupted()) {
+            return Damaged(stream);
+        }
+    }
+    return ResolvePendingLinks(keep);
+}
+
+std::int32_t ConvertToStoredTessellation(RkBaseTessData* /*tessellation*/, RkgCountedPtr<RkAnyTessData>& out) {
+    out.Release();
+    return -1;
 }

@@ -22,6 +22,9 @@ RkUniqueIdTypeTable& RkUniqueIdTypeTable::operator=(const RkUniqueIdTypeTable& o
         return *this;
     }
     type = other.type;
+    byEntity = other.byEntity;
+    writtenFlags = other.writtenFlags;
+    assigned = other.assigned;
     byIdentifier.reset();
     byIdentifierMap.reset();
     if (other.byIdentifier) {

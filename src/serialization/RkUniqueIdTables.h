@@ -10,7 +10,9 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkFileStructure;
 class RkPRCAllBase;
+class RkSerialization;
 
 struct PALVEX_API RkUniqueIdEntry {
     RkPRCAllBase* Entity = nullptr;
@@ -35,12 +37,35 @@ public:
     std::int32_t ReplaceByUniqueId(std::uint32_t identifier, RkPRCAllBase* entity);
     bool IsMapForm() const noexcept { return byIdentifierMap != nullptr; }
 
+    // Write side. The entity's identifier for writing, given on its first
+    // registration from the file structure's counter; a stored identifier is
+    // kept (with `keepExisting`) when it lies below the counter and no other
+    // entity of the type has it. 0xFFFFFFFF for an entity that cannot be
+    // referenced.
+    std::uint32_t GetOrAssignUniqueId(RkPRCAllBase* entity, bool keepExisting, RkFileStructure& counter);
+    // With `mark` the registered entity is recorded as written. 0 when
+    // registered, -1 otherwise.
+    std::int32_t MarkWritten(const RkPRCAllBase* entity, bool mark);
+    // Every registered entity written; types that are never tracked always are.
+    bool IsComplete() const;
+    // Name and identifier of each registered entity in identifier order while
+    // `budget` lasts, which each pair takes one from.
+    void WriteDigest(RkSerialization& stream, std::uint32_t& budget);
+    std::uint32_t GetRegisteredCount() const noexcept { return byEntity.size; }
+
 private:
     void MoveToMap();
+    std::int32_t FindEntity(const RkPRCAllBase* entity) const;
+    bool IsAssigned(std::uint32_t identifier) const;
+    void RecordAssigned(std::uint32_t identifier);
 
     std::uint32_t type;
     std::unique_ptr<RkgArray<RkUniqueIdEntry>> byIdentifier;
     std::unique_ptr<RkMapPtrToPtr> byIdentifierMap;
+    RkgArray<RkUniqueIdEntry> byEntity;
+    RkgArray<std::uint8_t> writtenFlags;
+    // Every identifier given out, sorted: no two entities share one.
+    RkgArray<std::uint32_t> assigned;
 };
 
 class PALVEX_API RkUniqueIdTables {
@@ -67,6 +92,17 @@ public:
         return ReplaceReadEntity(entity, old, noIdentifier);
     }
     const RkUniqueIdTypeTable* GetTypeTable(std::uint32_t prcType) const;
+
+    // Write side, by the entity's PRC type (a table made when a type is met).
+    std::uint32_t GetOrAssignUniqueId(RkPRCAllBase* entity, bool keepExisting, RkFileStructure& counter);
+    // B-rep models, poly B-rep models, sets and topological bodies are
+    // accepted untracked with `mark`; else 0 for a registered entity, -1
+    // otherwise.
+    std::int32_t MarkWritten(const RkPRCAllBase* entity, bool mark);
+    bool AllWritten() const;
+    // At most 100 names and identifiers of registered entities, each table
+    // opened by its PRC type, for the file structure's UUID.
+    void WriteDigest(RkSerialization& stream);
 
 private:
     RkUniqueIdTypeTable* TableFor(std::uint32_t prcType, bool create);

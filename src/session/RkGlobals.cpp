@@ -28,6 +28,7 @@
 #include "plugins/writers/WriterEntryTable.h"
 #include "session/RkSessionGlobals.h"
 #include "topology/RkBrepData.h"
+#include "visual/RkAnimationLibrary.h"
 #include "visual/RkRgbColors.h"
 
 namespace {
@@ -133,6 +134,7 @@ constinit palvex::detail::SessionGlobals sessionGlobals;
 void InstallBaseHooks() {
     palvex::detail::InstallLinkedItemAccess(palvex::detail::MarkupLinkedItemAccess());
     palvex::detail::RegisterOwnableCloner(kRkRepresentationItemType, &palvex::detail::CloneRepresentationItem);
+    palvex::detail::RegisterOwnableCloner(kRkAnimationLibraryType, &palvex::detail::CloneAnimationLibrary);
     palvex::detail::InstallStepWriter(
         [](RkStep* object, void* argument) { return CallWriterEntry(kRkStepWriter, object, argument); });
     palvex::detail::InstallBrepFaceAccess(palvex::detail::BrepDataFaceAccess());

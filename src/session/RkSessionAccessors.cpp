@@ -34,6 +34,11 @@ const RkCategory1LineStyles* SessionLineStyles() noexcept {
     return session != nullptr ? &session->LineStyles() : nullptr;
 }
 
+RkCategory1LineStyles* SessionLineStylesForUpdate() noexcept {
+    RkStepSession* const session = CurrentSession();
+    return session != nullptr ? &session->LineStyles() : nullptr;
+}
+
 RkLinePatternTable& SessionLinePatterns() { return RequireSession().LinePatterns(); }
 
 RkRgbColors& SessionColors() { return RequireSession().Colors(); }

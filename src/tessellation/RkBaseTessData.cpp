@@ -2,6 +2,7 @@
 
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
+#include "serialization/RkDeserialization.h"
 
 namespace {
 
@@ -22,6 +23,17 @@ bool RkBaseTessData::IsOfType(std::uint32_t type) const {
 }
 
 std::uint32_t RkBaseTessData::GetFaceCount() const { return 0; }
+
+std::uint32_t RkBaseTessData::GetNumberOfTriangles() const { return 0; }
+
+std::uint32_t RkBaseTessData::WritePRC(RkSerialization& /*stream*/) { return 0; }
+
+std::uint32_t RkBaseTessData::ReadPRC(RkDeserialization& stream) {
+    stream.Fail(kRkgInputDamaged);
+    return PALVEX_TRACE_READ();
+}
+
+std::uint32_t RkBaseTessData::PrepareWritePRC(RkSerializationWriteContext& /*context*/) { return 1; }
 
 std::int32_t RkBaseTessData::ComputeBoundingBox(Box3& box, std::uint8_t /*flag*/) const {
     const std::uint32_t pointCount = coordinates.size / 3;

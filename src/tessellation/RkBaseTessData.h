@@ -10,6 +10,10 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
+
 // Counted. Mesh content, normals and face records come with the mesh classes.
 class PALVEX_API RkBaseTessData : public RkMemoryManageableObject {
 public:
@@ -33,6 +37,14 @@ public:
 
     // The number of face tessellations; none at this level.
     virtual std::uint32_t GetFaceCount() const;
+    // The number of triangles of the mesh; none at this level.
+    virtual std::uint32_t GetNumberOfTriangles() const;
+    // The PRC content comes with the tessellation serializers: until then the
+    // write writes nothing and answers 0, the read fails with status 1.
+    virtual std::uint32_t WritePRC(RkSerialization& stream);
+    virtual std::uint32_t ReadPRC(RkDeserialization& stream);
+    // Registers what the PRC write needs; nothing at this level. 1.
+    virtual std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context);
     // -1 without coordinates; else the box of the points (three floats per
     // point, a trailing partial point ignored) and 0. The flag is unused.
     virtual std::int32_t ComputeBoundingBox(Box3& box, std::uint8_t flag) const;
@@ -45,6 +57,12 @@ public:
     void SetFlags(std::uint8_t value) noexcept { flags = value; }
     std::uint8_t GetBorrowed() const noexcept { return borrowed; }
     void SetBorrowed(std::uint8_t value) noexcept { borrowed = value; }
+    // The settings a compressed write of the mesh was read with (or is to be
+    // written with): the compression byte and the tolerance.
+    std::uint8_t GetCompressionByte() const noexcept { return compressionByte; }
+    void SetCompressionByte(std::uint8_t value) noexcept { compressionByte = value; }
+    float GetCompressionTolerance() const noexcept { return compressionTolerance; }
+    void SetCompressionTolerance(float value) noexcept { compressionTolerance = value; }
 
 protected:
     // Lets go of lent storage without freeing it.
@@ -59,6 +77,8 @@ private:
     RkgArray<float> coordinates;
     std::uint8_t flags = 0;
     std::uint8_t borrowed = 0;
+    std::uint8_t compressionByte = 0;
+    float compressionTolerance = 0.0f;
 };
 
 namespace palvex::detail {

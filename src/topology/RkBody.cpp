@@ -35,6 +35,17 @@ std::int32_t RkBody::SetTopoContext(const RkgCountedPtr<RkTopoContext>& newConte
     return 0;
 }
 
+std::int32_t RkBody::SwapTopoContexts(RkBody& other) {
+    const RkgCountedPtr<RkTopoContext> mine = context;
+    const RkgCountedPtr<RkTopoContext> theirs = other.context;
+    if (mine.GetPointer() == theirs.GetPointer()) {
+        return 0;
+    }
+    const std::int32_t status = SetTopoContext(theirs);
+    const std::int32_t otherStatus = other.SetTopoContext(mine);
+    return status != 0 ? status : otherStatus;
+}
+
 std::int32_t RkBody::InitTopoContext(RkTopoContext* newContext, std::uint8_t behaviour) {
     if (newContext != nullptr && newContext->Behaviour() != behaviour) {
         return -1;

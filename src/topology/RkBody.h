@@ -74,6 +74,12 @@ protected:
     // one) is swapped in and marked modified, and it and the body lose bit 7.
     void PrepareChange() noexcept;
 
+    // Each body moves to the other's former context (the old list left, the
+    // new one joined). Both contexts are held across the move, so that one
+    // held only by its body outlives its departure. The first failing list
+    // operation's status, else 0.
+    std::int32_t SwapTopoContexts(RkBody& other);
+
     // The flag byte: bits 4 and 5 hold the B-rep data's box state.
     std::uint8_t Flags() const noexcept { return flags; }
     void SetFlags(std::uint8_t value) noexcept { flags = value; }
@@ -88,3 +94,20 @@ private:
     RkgCountedPtr<RkTopoContext> context;
     std::uint8_t flags = 0;
 };
+
+namespace palvex::detail {
+// The creators of the bodies: out is cleared, a new body is given the
+// context (or a new one of the behaviour, RkBody::InitTopoContext) and handed
+// out with count 0; on failure the body is destroyed and the status returned.
+template <typename Body>
+std::int32_t CreateBodyInContext(RkTopoContext* context, std::uint8_t behaviour, Body*& out) {
+    out = nullptr;
+    RkgCountedPtr<Body> body(new Body);
+    const std::int32_t status = body->InitTopoContext(context, behaviour);
+    if (status != 0) {
+        return status;
+    }
+    out = body.Detach();
+    return 0;
+}
+}  // namespace palvex::detail

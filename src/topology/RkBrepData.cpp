@@ -376,14 +376,7 @@ std::int32_t RkBrepData::FindItem(std::uint32_t kind, const RkTopoItem* item, Rk
 }
 
 std::int32_t RkBrepData::CreateEmpty(RkTopoContext* context, std::uint8_t behaviour, RkBrepData*& out) {
-    out = nullptr;
-    RkgCountedPtr<RkBrepData> data(new RkBrepData);
-    const std::int32_t status = data->InitTopoContext(context, behaviour);
-    if (status != 0) {
-        return status;
-    }
-    out = data.Detach();
-    return 0;
+    return palvex::detail::CreateBodyInContext(context, behaviour, out);
 }
 
 namespace {

@@ -57,6 +57,12 @@ public:
     virtual ConnexList& Connexes();
     virtual const ConnexList& Connexes() const noexcept { return connexes; }
     virtual std::uint32_t NumberOfConnexes() const;
+    // Checks every connex into the report (when given: a working record is
+    // put in front for the walk and taken out again, so the report gains
+    // only the error records). Flag 0x04 lets the shells repair and marks
+    // the context modified; 0x20 stops after a failing connex unless the
+    // merged status is 6; every bit is handed down. Needs a context.
+    virtual std::uint32_t CheckValidity(std::uint8_t flags, RkgArray<RkTopoCheckRecord>* report = nullptr);
     // The owner model's face count when an RkBrepModel owns the data, else
     // FaceCount.
     virtual std::uint32_t EntityCount() const;
@@ -82,6 +88,9 @@ public:
     // Each connex's vertex building: the latest failed status, -1 once met.
     // Needs a context.
     virtual std::int32_t BuildVertices();
+    // Each shell's orientation propagation; the first failure is answered.
+    // Needs a context.
+    virtual std::int32_t ComputeCoEdgeOrientations();
     // The context's distinct vertices, edges and coedges of this data, in the
     // order of first visit, with their paths when asked. Without a context
     // RkStrongAssertFailed is raised.
@@ -98,6 +107,34 @@ public:
     // they land 0xFFFFFFFF.
     virtual std::uint32_t GetTessellation(RkGraphicParameters& parameters, RkgCountedPtr<RkArrayOfTessData>& result);
 
+    // An independent copy (count 0, set on success only) in a new context
+    // made from this one's, with the stored box: new connexes, shells,
+    // faces, loops, coedges, edges, vertices and curve clones, each shared
+    // item copied once; the surfaces are shared. A 3D curve whose clone is
+    // no curve, or a UV curve whose clone is no B-spline, is left out. The
+    // status of a failed clone or vertex copy, else 0.
+    std::int32_t CopyTopology(RkBrepData*& out) const;
+    // Every non-null face has a UV curve / reaches a 3D curve on every
+    // coedge (true without faces).
+    bool HasUVCurves();
+    bool HasCurves3d();
+    // Some face has one coedge with a UV curve / a 3D curve; a null face
+    // raises RkStrongAssertFailed.
+    bool HasSomeUVCurve();
+    bool HasSomeCurve3d();
+    // Exchanges the whole topology with the other data: connexes, flags,
+    // box and contexts (each body ends listed in the other's former context
+    // only). Both need a context. 0.
+    std::int32_t SwapContents(RkBrepData& other);
+    // The context's Scale and Transform; a context shared with other bodies
+    // is first left for a copy of this data's topology in a context of its
+    // own, so the other bodies stay as they are. Needs a context.
+    std::uint32_t Scale(double factor);
+    std::uint32_t Transform(const RkgAxis2Placement& placement, double factor);
+    // Widens the vertices to the curve ends of every coedge, the context
+    // tolerance as the least (modifying); 7 when a vertex changed, else 0.
+    std::int32_t FitVertexTolerances();
+
     // -1 for an index not below the count; else the entry is replaced. 0.
     std::int32_t SetConnex(std::uint32_t index, const RkgCountedPtr<RkConnex>& connex);
     // Appends (modifying). 0.
@@ -107,6 +144,10 @@ public:
     // maximum x, or a stored box unless 32 comes over 16; else stored. 0.
     std::int32_t SetBoundingBox(std::uint32_t state, const Box3& box);
     bool IsBoundingBoxSet() const noexcept { return BoxState() != 0; }
+    // Whether a face holds geometry beyond planes, cylinders and lines in UV
+    // (the test after which a read context keeps behaviour bit 3): false at
+    // once while the context lacks that bit.
+    bool TestFacesForBehaviourBit3() const;
     std::uint32_t BoxState() const noexcept { return Flags() & kBoxStateMask; }
     // A stored box of state 48 or 32; 100 for 48 and -1 for 32 when not so
     // stored; else the computed box.
@@ -134,6 +175,11 @@ public:
                                        RkTopoContext* context, std::uint8_t behaviour, RkBrepData*& out);
 
 private:
+    // A resize of the context scales the stored box under its state (past
+    // the refusal of a second box); a move unsets it (null factor).
+    friend class RkTopoContext;
+    void MoveStoredBox(const double* factor);
+
     static constexpr std::uint8_t kBoxStateMask = 0x30;
 
     ConnexList connexes;

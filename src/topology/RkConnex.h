@@ -36,6 +36,10 @@ public:
 
     // A first shell that is closed.
     bool IsSolid() const;
+    // Checks every shell (its index in field 2 of record 0), stopping after
+    // a failing shell with stop-early unless the merged status is 6. The
+    // merged status.
+    std::int32_t CheckValidity(RkTopoContext* context, std::uint8_t flags, RkgArray<RkTopoCheckRecord>* report);
     // Each shell's vertex building: the latest failed status, -1 once met.
     std::int32_t BuildVertices(const RkTopoContext* context);
     // The vertices at the ends of the edges, start then end of each coedge. 0.

@@ -136,8 +136,6 @@ void RkFace::SetLoopCount(std::uint32_t count) {
     }
 }
 
-void RkFace::AddOuterLoop() { AddLoop(RkgCountedPtr<RkLoop>(new RkOuterLoop)); }
-
 std::int32_t RkFace::GetCoEdges(RkgArray<RkgCountedPtr<RkCoEdge>>& out) const {
     out.Clear();
     EveryCoEdge(loops, [&](RkCoEdge& coedge) {

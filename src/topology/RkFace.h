@@ -31,8 +31,16 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    // A face standing alone: its surface cloned (orientation byte 1), the
+    // effective UV domain, new loops, coedges, edges, vertices and curve
+    // clones, rings joining only its own coedges. out (count 0) is set on
+    // success only. The status of a failed clone or vertex copy, else 0.
+    virtual std::int32_t CopyTopology(RkFace*& out) const;
 
     const RkgCountedPtr<RkgSurface>& Surface() const noexcept { return surface; }
+    // The slot itself, for the operations that make the surface private
+    // before changing it; UpdateLoops re-attaches the loops afterwards.
+    RkgCountedPtr<RkgSurface>& SurfaceSlot() noexcept { return surface; }
     // Nothing for the current surface; else stored and the loops re-attached.
     void SetSurface(const RkgCountedPtr<RkgSurface>& newSurface);
     std::uint8_t GetSurfaceOrientation() const noexcept { return surfaceOrientation; }
@@ -46,8 +54,12 @@ public:
     std::int32_t SetLoop(std::uint32_t index, const RkgCountedPtr<RkLoop>& loop);
     // Room for n loops, the count set to n; new entries are null.
     void SetLoopCount(std::uint32_t count);
-    // Appends a new outer loop as the last loop.
-    void AddOuterLoop();
+    // Appends the outer loop of the surface's parameter domain and names it
+    // the outer loop: four sides counter-clockwise with 2D line curves, the
+    // far side of a closed direction on its near side's edge (orientation 0),
+    // sides that map to one 3D point dropped. 200 without surface, or the
+    // line's status; the face is unchanged on failure. 0.
+    std::int32_t AddSurfaceBoundaryLoop();
     const LoopList& Loops() const noexcept { return loops; }
     // -1 while not determined.
     std::int16_t GetOuterLoopIndex() const noexcept { return outerLoopIndex; }
@@ -58,6 +70,15 @@ public:
     // surface than the face's fails with -1 (not reported).
     std::int32_t CheckValidity(const RkTopoContext* context, RkShell* shell, const RkMapPtrToPtr* faceIndices,
                                std::uint8_t flags, RkgArray<RkTopoCheckRecord>* report);
+    // Sets the stripe tessellator's tolerances from the context (its default
+    // parameters first when unset); then, with behaviour bit 0 of the
+    // context, each loop's orientation with the surface from its UV polygon.
+    // A loop whose polygon call fails keeps its byte. changed: an answered
+    // orientation differs from the old one; minimum (when given): the
+    // smallest absolute polygon measure, the largest double without one.
+    // The pass-through value goes to RkLoop::GetUVPolygon. 0.
+    std::int32_t ComputeLoopOrientations(RkTopoContext& context, bool& changed, std::uintptr_t passThrough,
+                                         double* minimum);
 
     // The coedges of all loops, loop after loop. 0.
     std::int32_t GetCoEdges(RkgArray<RkgCountedPtr<RkCoEdge>>& out) const;
@@ -69,6 +90,8 @@ public:
     // The surface's own domain while the stored box is default (empty, or
     // within 1e-12 of that domain); else the stored box.
     Box2& GetUVDomain(Box2& out) const;
+    // The box as stored (empty while the surface's domain holds).
+    const Box2& StoredUVDomain() const noexcept { return uvDomain; }
     bool IsUVDomainDefault() const;
     // Stored as given; without surface RkStrongAssertFailed is raised. 0.
     std::int32_t SetUVDomain(const Box2& box);

@@ -3,6 +3,7 @@
 // shell, and a closed flag; the shell-level queries, the building of the
 // vertices of its coedges and the appending to a check report.
 
+#include <array>
 #include <cstdint>
 
 #include "base/RkMapPtrToPtr.h"
@@ -81,8 +82,35 @@ public:
     // vertex and is passed over.
     std::int32_t BuildVertices(const RkTopoContext* context);
 
+    // Checks every face with the flags handed down (0x08 set, 0x10 as the
+    // shell is closed), the face index in field 3 of record 0; a face byte
+    // other than 0, 1 or 2 gives -1, an unknown byte on a passing face 5,
+    // both reported. Faces not all connected: 21, reported, nothing else
+    // checked. With repair (0x04) the loops of failing faces are oriented
+    // again from their polygons and from neighbouring faces, and the faces
+    // are checked once more. The merged status.
+    std::int32_t CheckValidity(RkTopoContext* context, std::uint8_t flags, RkgArray<RkTopoCheckRecord>* report);
+    // 21 when a face is not reached from face 0 across shared edges, else 0;
+    // visited (when given) holds one flag per face.
+    std::int32_t CheckConnectivity(const RkMapPtrToPtr& faceIndices, RkgArray<std::uint8_t>* visited = nullptr);
+    // Each loop of the face takes the orientation that its first coedge with
+    // exactly one neighbour in the shell, on a loop of known orientation,
+    // implies; -1 when a loop stays unknown, else 0.
+    std::int32_t DeriveLoopOrientations(std::int32_t faceIndex);
+    // From the first known face byte (face 0 takes 1 when none is known) the
+    // later bytes are propagated across shared edges; where two known faces
+    // meet the coedge check repairs. -1 on a coedge or loop of unknown
+    // orientation between a known and an unknown face, or a failed repair.
+    std::int32_t ComputeCoEdgeOrientations(const RkTopoContext* context);
+
 private:
     FaceList faces;
     RkgArray<std::uint8_t> orientations;
     std::uint8_t closed;
 };
+
+// The orientation of the face across an edge from a face of orientation
+// face: the two coedges' orientations with their loops and the two loops'
+// orientations with their surfaces make the exclusive-or of all six bits 1.
+PALVEX_API std::uint8_t PropagateFaceOrientation(std::uint8_t face, std::array<std::uint8_t, 2> coedges,
+                                                 std::array<std::uint8_t, 2> loops);

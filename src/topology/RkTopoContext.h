@@ -12,6 +12,8 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "topology/RkSwapState.h"
 
+class RkgAxis2Placement;
+
 class RkBody;
 class RkCoEdge;
 class RkEdge;
@@ -88,6 +90,18 @@ public:
     // changes); otherwise the larger tolerance is kept, bits 1 to 3 are
     // ORed in and bit 0 is kept only when both have it. 0.
     std::int32_t MergeParameters(RkTopoContext& other);
+
+    // Resizes everything the bodies reach, each shared item once: the
+    // granularity, tolerance and smallest face thickness, faces, edges,
+    // vertices, curves and surfaces (made private to this context first),
+    // and each B-rep data's stored box. Parameter ranges are mapped so that
+    // the UV curves stay on their edges and lines reach their scaled ends.
+    // 20 for a factor that is not finite and above 0 (nothing changed); else
+    // the first failure met, without roll-back; 0.
+    std::uint32_t Scale(double factor);
+    // The same move by the placement and the factor, the parameters kept;
+    // every B-rep data's box counts as unset afterwards.
+    std::uint32_t Transform(const RkgAxis2Placement& placement, double factor);
     // Merges the parameters, then moves the other context's bodies here, from
     // its last to its first. The other context is held for the whole move, so
     // that it outlives the departure of its last body.

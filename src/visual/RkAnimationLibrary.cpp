@@ -61,3 +61,7 @@ std::uint32_t RkAnimationLibrary::Append(const RkAnimationLibrary& other) {
     }
     return 0;
 }
+
+RkgCountedObjectWithType* palvex::detail::CloneAnimationLibrary(const RkgCountedObjectWithType& library) {
+    return static_cast<const RkAnimationLibrary&>(library).Clone();
+}

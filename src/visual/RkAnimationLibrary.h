@@ -49,6 +49,13 @@ private:
     RkgArray<RkgCountedPtr<RkAnimation>> animations;
 };
 
+namespace palvex::detail {
+
+// The owned clone of a library that an attribute takes (registered at load).
+RkgCountedObjectWithType* CloneAnimationLibrary(const RkgCountedObjectWithType& library);
+
+}  // namespace palvex::detail
+
 // An owner handed a shared library keeps a deep copy.
 template <>
 struct RkgOwnedCopy<RkAnimationLibrary> {

@@ -64,5 +64,7 @@ namespace palvex::detail {
 
 // The session's line styles; null outside a session.
 const RkCategory1LineStyles* SessionLineStyles() noexcept;
+// The same table for additions; null outside a session.
+RkCategory1LineStyles* SessionLineStylesForUpdate() noexcept;
 
 }  // namespace palvex::detail

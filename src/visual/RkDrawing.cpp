@@ -37,10 +37,12 @@ std::uint32_t RkDrawing::SetActiveSheet(std::uint32_t index) {
     return 0;
 }
 
-std::uint32_t RkDrawing::ElementCount() const {
+std::uint32_t RkDrawing::EntityCount() const { return TessellatedEntityCount() + sheets.size; }
+
+std::uint32_t RkDrawing::TessellatedEntityCount() const {
     std::uint32_t count = 0;
     for (std::uint32_t i = 0; i < sheets.size; ++i) {
-        count += sheets.data[i].Get()->TessellatedEntityCount() + 1;
+        count += sheets.data[i].Get()->TessellatedEntityCount();
     }
     return count;
 }

@@ -35,9 +35,12 @@ public:
     // Released with the drawing; nothing fills it yet.
     const RkgArray<RkgCountedPtr<RkgCountedObjectWithType>>& SecondList() const noexcept { return secondList; }
 
-    // Sum over the sheets of (the sheet's elements + 1): 0 only for a drawing
-    // without sheets, which the emptiness checks rely on.
-    std::uint32_t ElementCount() const;
+    // The sheets' tessellated entities plus one per sheet: 0 only for a
+    // drawing without sheets, which the emptiness checks rely on. A null
+    // sheet raises RkStrongAssertFailed, as in the next.
+    std::uint32_t EntityCount() const;
+    // The sum of the sheets' tessellated entities.
+    std::uint32_t TessellatedEntityCount() const;
 
 private:
     RkgArray<RkgCountedPtr<RkDrawingSheet>> sheets;

@@ -1,17 +1,26 @@
 #include "visual/RkDrawingSheet.h"
 
-#include <cmath>
 
 #include "base/RkTypeIds.h"
 
 namespace {
 
 constexpr double kSmallestLength = 1e-12;
-constexpr std::uint32_t kBadArgument = 20;
 constexpr std::uint32_t kMissing = 200;
 constexpr std::uint32_t kRefused = 0xFFFFFFFF;
 
 }  // namespace
+
+RkDrawingSheet::RkDrawingSheet(const RkDrawingSheet& other)
+    : RkStep(other),
+      views(other.views),
+      format(other.format),
+      size(other.size),
+      referencePoint(other.referencePoint),
+      scale(other.scale),
+      flag(other.flag),
+      firstGraphicsIndex(other.firstGraphicsIndex),
+      secondGraphicsIndex(other.secondGraphicsIndex) {}
 
 RkDrawingSheet::~RkDrawingSheet() = default;
 
@@ -21,9 +30,31 @@ bool RkDrawingSheet::IsOfType(std::uint32_t type) const {
     return type == kRkDrawingSheetType || RkStep::IsOfType(type);
 }
 
-std::uint32_t RkDrawingSheet::Create(RkDrawingSheet*& sheet) {
+void RkDrawingSheet::PrepareSerialize(RkSerializationWriteContext& /*context*/) {}
+
+void RkDrawingSheet::Serialize(RkSerialization& /*stream*/) {}
+
+std::uint32_t RkDrawingSheet::Deserialize(RkDeserialization& /*stream*/) { return 0; }
+
+std::uint32_t RkDrawingSheet::Create(RkDrawingSheetFormat* format, RkDrawingSheet*& sheet) {
     sheet = new RkDrawingSheet();
-    return sheet == nullptr ? kMissing : 0;
+    if (sheet == nullptr) {
+        return kMissing;
+    }
+    sheet->format = format;
+    return 0;
+}
+
+std::uint32_t RkDrawingSheet::AddView(const RkgCountedPtr<RkDrawingView>& view) {
+    if (view.IsNull()) {
+        return kMissing;
+    }
+    views.Append(view);
+    return 0;
+}
+
+std::uint32_t RkDrawingSheet::TessellatedEntityCount() const noexcept {
+    return views.size + (content.HasContent() ? 1 : 0);
 }
 
 std::uint32_t RkDrawingSheet::SetSize(const Point2& newSize) {
@@ -34,14 +65,8 @@ std::uint32_t RkDrawingSheet::SetSize(const Point2& newSize) {
     return 0;
 }
 
-std::uint32_t RkDrawingSheet::SetScale(double newScale) {
-    if (std::fabs(newScale) < kSmallestLength) {
-        return kBadArgument;
-    }
-    scale = newScale;
-    return 0;
-}
+std::uint32_t RkDrawingSheet::SetScale(double newScale) { return palvex::detail::StoreDrawingScale(newScale, scale); }
 
 std::uint32_t RkDrawingSheet::CheckDefinition() const {
-    return size.x * size.x + size.y * size.y >= kSmallestLength ? 0 : kMissing;
+    return size.x * size.x + size.y * size.y >= kSmallestLength || format ? 0 : kMissing;
 }

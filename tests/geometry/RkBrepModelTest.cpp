@@ -7,6 +7,7 @@
 #include "support/TopologyBuilders.h"
 #include "topology/RkSwapState.h"
 #include "support/RepresentationTestItems.h"
+#include "tessellation/Rk3DTessData.h"
 #include "tessellation/Rk3DWireTessData.h"
 #include "tessellation/containers/RkAnyTessData.h"
 #include "topology/RkBrepData.h"
@@ -120,7 +121,7 @@ TEST(RkBrepModel, SettingTheDataMakesTheModelItsOwner) {
 
 TEST(RkBrepModel, MeshTessellationIsKeptWhileItIsTheOnlyOne) {
     RkBrepModel model;
-    const RkgCountedPtr<RkBaseTessData> mesh(new MeshTessellation);
+    const RkgCountedPtr<RkBaseTessData> mesh(new Rk3DTessData);
     EXPECT_EQ(model.RemoveBaseTessData(), 0u);
     const RkgCountedPtr<RkBaseTessData> wire(new Rk3DWireTessData);
     EXPECT_EQ(model.SetBaseTessData(wire.GetPointer()), 200u);

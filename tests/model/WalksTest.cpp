@@ -527,3 +527,27 @@ TEST(RkModelFileBoxes, WithoutAUsableBoxTheSizeIsTheModelsOwnDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RkOccurrenceChainEnd, FollowsThePrototypeBeforeTheExternalDataUntilNeither) {
+    OccurrencePtr start(new RkProductOccurence());
+    OccurrencePtr prototype(new RkProductOccurence());
+    OccurrencePtr skipped(new RkProductOccurence());
+    OccurrencePtr external(new RkProductOccurence());
+    EXPECT_EQ(GetChainEndOccurrence(start.GetPointer()), start.GetPointer());
+    EXPECT_EQ(GetChainEndOccurrence(nullptr), nullptr);
+    start->SetPrototype(prototype);
+    start->SetExternalData(skipped);
+    prototype->SetExternalData(external);
+    EXPECT_EQ(GetChainEndOccurrence(start.GetPointer()), external.GetPointer());
+    // A chain that comes back on itself meets the walk bound.
+    external->SetPrototype(start);
+    EXPECT_THROW(GetChainEndOccurrence(start.GetPointer()), RkStrongAssertFailed);
+    external->SetPrototype(OccurrencePtr());
+    for (RkProductOccurence* o : {skipped.GetPointer(), external.GetPointer()}) {
+        o->ClearFather();
+    }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,11 @@
 #include "RkgGeometryTestSupport.h"
 #include "rkgeom/core/RkgParam.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
+#include "rkgeom/curves/RkgBSplineCurveEvaluator.h"
 #include "rkgeom/curves/RkgConic.h"
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "rkgeom/surfaces/RkgBSplineSurfaceEvaluator.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 
@@ -194,6 +197,23 @@ std::vector<CurveCase> CurveCases() {
     circle("circle tilted, uniform scale", tilted, Uniform(), false, false);
     circle("circle reversed", tilted, Applied(), true, false);
     circle("circle on [0, 1], reversed, non-uniform scale", tilted, Stretched(), true, true);
+
+    // An ellipse's two radii must not trade places in any frame.
+    for (const Applied& applied : {Applied(), Rigid()}) {
+        CurveCase c;
+        c.name = applied.any ? "ellipse tilted, moved" : "ellipse tilted";
+        EXPECT_EQ(MakeEllipse(tilted, 3.0, 1.25, c.object), 0);
+        c.frame = tilted;
+        if (applied.any) {
+            EXPECT_EQ(c.object->Transform(applied.further, nullptr), 0);
+            c.applied = applied;
+        }
+        c.local = [](double s, std::uint32_t k) { return Point3(3.0 * CosTurn(s, k), 1.25 * SinTurn(s, k), 0.0); };
+        for (double d : degrees) {
+            c.at.push_back(d);
+        }
+        cases.push_back(c);
+    }
     return cases;
 }
 
@@ -338,6 +358,55 @@ std::vector<SurfaceCase> SurfaceCases() {
 TEST(RkgPlacedEvaluation, SurfacesMatchTheClosedFormThroughTheirMapAndTransform) {
     for (const SurfaceCase& c : SurfaceCases()) {
         CheckSurface(c);
+    }
+}
+
+// A kind's subclass that brings its own implicit form is evaluated through
+// it: the closed forms that skip the implicit call serve the kinds' own
+// classes only.
+constexpr std::int32_t kOwnFormStatus = 9004;
+
+template <class Kind>
+class OwnCurveForm : public Kind {
+public:
+    using Kind::Kind;
+
+protected:
+    std::int32_t EvaluateImplicit(double, std::uint32_t, std::uint8_t, Point3*) const override {
+        return kOwnFormStatus;
+    }
+};
+
+template <class Kind>
+class OwnSurfaceForm : public Kind {
+public:
+    using Kind::Kind;
+
+protected:
+    std::int32_t EvaluateImplicit(const Point2&, std::uint32_t, Point3*) const override { return kOwnFormStatus; }
+};
+
+TEST(RkgPlacedEvaluation, SubclassesWithTheirOwnImplicitFormAreEvaluatedThroughIt) {
+    const RkgAxis2Placement tilted = TiltedFrame();
+    const OwnCurveForm<RkgLine> line(Point3(1, 2, 3), Point3(0, 1, 0));
+    const OwnCurveForm<RkgCircle> circle(tilted, 2.0);
+    const OwnCurveForm<RkgEllipse> ellipse(tilted, 2.0, 1.0);
+    for (const RkgCurve* curve : std::initializer_list<const RkgCurve*>{&line, &circle, &ellipse}) {
+        for (std::uint32_t order = 0; order <= 2; ++order) {
+            Point3 out[3];
+            EXPECT_EQ(curve->Evaluate(0.5, order, nullptr, 0, out), kOwnFormStatus) << curve->GetType() << " " << order;
+        }
+    }
+    const OwnSurfaceForm<RkgPlane> plane(tilted);
+    const OwnSurfaceForm<RkgCylinder> cylinder(tilted, 2.0);
+    const OwnSurfaceForm<RkgSphere> sphere(tilted, 2.0);
+    const OwnSurfaceForm<RkgTorus> torus(tilted, 3.0, 1.0);
+    for (const RkgSurface* surface : std::initializer_list<const RkgSurface*>{&plane, &cylinder, &sphere, &torus}) {
+        for (std::uint32_t order = 0; order <= 2; ++order) {
+            Point3 grid[9];
+            EXPECT_EQ(surface->Evaluate(Point2(10.0, 0.5), order, nullptr, 0, grid), kOwnFormStatus)
+                << surface->GetType() << " " << order;
+        }
     }
 }
 
@@ -514,6 +583,165 @@ TEST(RkgBSplineEvaluation, SurfacesMatchTheRecursiveBasisAtEveryDegreePair) {
             }
         }
     }
+}
+
+
+// ---------------------------------------------------------------------------
+// Evaluators that keep a span's polynomial
+
+// Parameters over [lo - w/5, hi + w/5]: every distinct knot, then a walk up,
+// the same walk down, and a scattered order, so that the kept span is both
+// reused and left in each direction.
+std::vector<double> Walk(const std::vector<double>& distinct) {
+    const double lo = distinct.front();
+    const double hi = distinct.back();
+    const double w = hi - lo;
+    std::vector<double> up;
+    for (int k = 0; k <= 60; ++k) {
+        up.push_back(lo - 0.2 * w + 1.4 * w * k / 60.0);
+    }
+    std::vector<double> out(distinct);
+    out.insert(out.end(), up.begin(), up.end());
+    out.insert(out.end(), up.rbegin(), up.rend());
+    for (std::size_t k = 0; k < up.size(); ++k) {
+        out.push_back(up[(k * 37) % up.size()]);
+        out.push_back(distinct[(k * 5) % distinct.size()]);
+    }
+    return out;
+}
+
+// The evaluator's answer against the object's own, derivative by derivative:
+// the same status, and values within rounding of the polynomial's terms.
+::testing::AssertionResult SameAnswer(std::int32_t status, std::int32_t expectedStatus, const Point3* actual,
+                                      const Point3* expected, std::uint32_t count, double size) {
+    if (status != expectedStatus) {
+        return ::testing::AssertionFailure() << "status " << status << " against " << expectedStatus;
+    }
+    for (std::uint32_t k = 0; status == RkgStatusSuccess && k < count; ++k) {
+        ::testing::AssertionResult near = Near(actual[k], expected[k], 1e-13 * size * std::pow(8.0, k));
+        if (!near) {
+            return near << " at entry " << k;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(RkgBSplineEvaluators, CurvesAnswerAsTheCurveAlongAnyWalk) {
+    for (int degree = 1; degree <= 5; ++degree) {
+        const int count = degree + 5;
+        std::vector<Point3> points;
+        for (int i = 0; i < count; ++i) {
+            points.push_back(Point3(i, std::sin(1.3 * i), std::cos(0.7 * i) + 0.1 * i * i));
+        }
+        const Knots k = MakeKnots(degree, count);
+        RkgArray<Point3> pa(static_cast<std::uint32_t>(points.size()), points.data());
+        RkgArray<double> ka(static_cast<std::uint32_t>(k.distinct.size()), k.distinct.data());
+        RkgArray<std::uint32_t> ma(static_cast<std::uint32_t>(k.multiplicities.size()), k.multiplicities.data());
+        RkgCountedPtr<RkgCurve> curve;
+        ASSERT_EQ(MakeBSplineCurve(pa, nullptr, ka, ma, degree, 3, 0, curve), 0);
+        RkgBSplineCurveEvaluator evaluator(*curve);
+        for (double t : Walk(k.distinct)) {
+            for (std::uint8_t extend : {0, 1}) {
+                for (std::uint8_t side : {0, 1}) {
+                    for (std::uint32_t order = 0; order <= 3; ++order) {
+                        Point3 expected[4];
+                        Point3 actual[4];
+                        const std::int32_t status = curve->Evaluate(t, order, nullptr, extend, expected, side);
+                        EXPECT_TRUE(SameAnswer(evaluator.Evaluate(t, order, extend, actual, side), status, actual,
+                                               expected, order + 1, 1.0 + count))
+                            << "degree " << degree << " t " << t << " extend " << int(extend) << " side "
+                            << int(side) << " order " << order;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(RkgBSplineEvaluators, SurfacesAnswerAsTheSurfaceAlongAnyWalk) {
+    const int pairs[][2] = {{1, 1}, {2, 3}, {3, 3}, {5, 2}};
+    for (const auto& pair : pairs) {
+        const int pu = pair[0];
+        const int pv = pair[1];
+        const int nu = pu + 4;
+        const int nv = pv + 4;
+        std::vector<Point3> points;
+        for (int i = 0; i < nu; ++i) {
+            for (int j = 0; j < nv; ++j) {
+                points.push_back(Point3(i + 0.1 * j, j, std::sin(0.9 * i) * std::cos(0.6 * j)));
+            }
+        }
+        const Knots ku = MakeKnots(pu, nu);
+        const Knots kv = MakeKnots(pv, nv);
+        auto array = [](const auto& v) {
+            using T = typename std::decay_t<decltype(v)>::value_type;
+            return RkgArray<T>(static_cast<std::uint32_t>(v.size()), v.data());
+        };
+        RkgCountedPtr<RkgSurface> surface;
+        ASSERT_EQ(MakeBSplineSurface(array(points), nullptr, array(ku.distinct), array(kv.distinct),
+                                     array(ku.multiplicities), array(kv.multiplicities), pu, pv, 0, 0, surface),
+                  0);
+        RkgBSplineSurfaceEvaluator evaluator(*surface);
+        const std::vector<double> us = Walk(ku.distinct);
+        const std::vector<double> vs = Walk(kv.distinct);
+        // Rows of constant v as a tessellator walks them, with every u.
+        for (std::size_t r = 0; r < vs.size(); r += 3) {
+            for (std::size_t c = 0; c < us.size(); ++c) {
+                const Point2 uv(us[c], vs[r]);
+                const std::uint8_t extend = (r + c) % 3 == 0 ? 1 : 0;
+                for (std::uint8_t sides = 0; sides < 4; ++sides) {
+                    const std::uint8_t uSide = sides & 1;
+                    const std::uint8_t vSide = sides >> 1;
+                    const std::uint32_t order = static_cast<std::uint32_t>((r + c + sides) % 4);
+                    const std::uint32_t n = order + 1;
+                    Point3 expected[16];
+                    Point3 actual[16];
+                    const std::int32_t status = surface->Evaluate(uv, order, nullptr, extend, expected, uSide, vSide);
+                    EXPECT_TRUE(SameAnswer(evaluator.Evaluate(uv, order, extend, actual, uSide, vSide), status,
+                                           actual, expected, n * n, 1.0 + nu + nv))
+                        << "degrees " << pu << ", " << pv << " at (" << uv.x << ", " << uv.y << ") extend "
+                        << int(extend) << " sides " << int(uSide) << int(vSide) << " order " << order;
+                }
+            }
+        }
+    }
+}
+
+// Objects the polynomial does not stand for are evaluated by the object, so
+// every answer is its own, bad arguments included.
+TEST(RkgBSplineEvaluators, OtherObjectsAnswerThemselves) {
+    RkgCountedPtr<RkgCurve> rational = rkgtest::BSpline({Point3(0, 0, 0), Point3(1, 1, 0), Point3(2, 0, 1)},
+                                                        {1.0, 0.5, 1.0}, {0.0, 1.0}, {3, 3}, 2);
+    RkgCountedPtr<RkgCurve> circle;
+    ASSERT_EQ(MakeCircle(TiltedFrame(), 2.0, circle), 0);
+    for (const RkgCurve* curve : {rational.GetPointer(), circle.GetPointer()}) {
+        RkgBSplineCurveEvaluator evaluator(*curve);
+        for (double t : {-1.0, 0.25, 0.5, 90.0, 400.0, std::nan("")}) {
+            Point3 expected[3];
+            Point3 actual[3];
+            const std::int32_t status = curve->Evaluate(t, 2, nullptr, 0, expected);
+            ASSERT_EQ(evaluator.Evaluate(t, 2, 0, actual), status) << t;
+            for (int k = 0; k < 3 && status == RkgStatusSuccess; ++k) {
+                EXPECT_EQ(Point3Distance(actual[k], expected[k]), 0.0) << t;
+            }
+        }
+    }
+    RkgCountedPtr<RkgCurve> plain =
+        rkgtest::BSpline({Point3(0, 0, 0), Point3(1, 1, 0), Point3(2, 0, 1)}, {}, {0.0, 1.0}, {3, 3}, 2);
+    RkgBSplineCurveEvaluator evaluator(*plain);
+    Point3 out[1];
+    EXPECT_EQ(evaluator.Evaluate(std::nan(""), 0, 0, out), RkgStatusBadArgument);
+    EXPECT_EQ(evaluator.Evaluate(0.5, 0, 0, nullptr), RkgStatusBadArgument);
+    RkgCountedPtr<RkgSurface> sphere;
+    ASSERT_EQ(MakeSphere(TiltedFrame(), 2.0, sphere), 0);
+    RkgBSplineSurfaceEvaluator onSphere(*sphere);
+    Point3 expected[9];
+    Point3 actual[9];
+    ASSERT_EQ(onSphere.Evaluate(Point2(30.0, 20.0), 2, 0, actual), sphere->Evaluate(Point2(30.0, 20.0), 2, nullptr, 0, expected));
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_EQ(Point3Distance(actual[k], expected[k]), 0.0);
+    }
+    EXPECT_EQ(onSphere.Evaluate(Point2(std::nan(""), 0.0), 0, 0, actual), RkgStatusBadArgument);
 }
 
 }  // namespace

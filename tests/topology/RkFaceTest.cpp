@@ -95,7 +95,7 @@ TEST(RkFace, LoopsFollowTheSurface) {
     EXPECT_EQ(set->GetSurface(), second.GetPointer());
     EXPECT_EQ(face->Loops().data[0]->GetSurface(), second.GetPointer());
     face->SetLoopCount(2);
-    face->AddOuterLoop();
+    EXPECT_EQ(face->AddSurfaceBoundaryLoop(), 0);
     ASSERT_EQ(face->Loops().size, 3u);
     EXPECT_EQ(face->Loops().data[2]->GetType(), kRkOuterLoopType);
     EXPECT_EQ(face->Loops().data[2]->GetSurface(), second.GetPointer());

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
+#include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"
+#include "tessellation/TessSettings.h"
+#include "topology/RkSwapState.h"
 #include "topology/RkTopoCheckRecord.h"
 
 using namespace palvex::test;
@@ -66,20 +73,24 @@ std::vector<std::int32_t> Reported(const RkgArray<RkTopoCheckRecord>& report) {
 }
 
 // The coedges of one edge, each alone in a loop of its own face of one open
-// shell; the edge's vertices lie far from its curve and from the coedges' UV
-// curves, so every geometric test misses.
+// shell; unless meeting, the edge's vertices lie far from its curve and from
+// the coedges' UV curves, so every geometric test misses.
 struct EdgeInShell {
     RkTopoContext context;
-    EdgePtr edge = EdgeBetween(Unique(Point3(5, 5, 5), 0.001), Unique(Point3(6, 5, 5), 0.001),
-                               Segment(Point3(0, 0, 0), Point3(1, 0, 0), 3));
+    EdgePtr edge;
     std::vector<CoEdgePtr> coedges;
     ShellPtr shell{new RkShell(0)};
 
     EdgeInShell(std::vector<std::uint8_t> senses, std::vector<std::uint8_t> faceBytes,
-                std::vector<std::uint8_t> loopBytes) {
+                std::vector<std::uint8_t> loopBytes, bool meeting = false) {
+        const Point3 start = meeting ? Point3(0, 0, 0) : Point3(5, 5, 5);
+        edge = EdgeBetween(Unique(start, 0.001), Unique(Vector3Add(start, Point3(1, 0, 0)), 0.001),
+                           Segment(Point3(0, 0, 0), Point3(1, 0, 0), 3));
         for (std::size_t i = 0; i < senses.size(); ++i) {
             coedges.push_back(Oriented(edge, senses[i]));
-            coedges[i]->SetCurveUVAndOrientation(Segment(Point3(0, 0, 0), Point3(1, 0, 0), 2).GetPointer(), 1);
+            // Meeting UV curves run along the edge.
+            coedges[i]->SetCurveUVAndOrientation(Segment(Point3(0, 0, 0), Point3(1, 0, 0), 2).GetPointer(),
+                                                 meeting ? senses[i] : 1);
             if (i > 0) {
                 coedges[0]->AddNeighbour(coedges[i].GetPointer());
             }
@@ -402,4 +413,415 @@ TEST(RkFaceCheck, ALoopOnAnotherSurfaceFailsUnlessTheTestIsSkipped) {
     EXPECT_EQ(face->CheckValidity(&context, nullptr, nullptr, 0x01, &report), 0);
     EXPECT_EQ(report.size, 1u);
     EXPECT_EQ(report[0].loop, -1);
+}
+
+TEST(RkShellCheck, PropagateFaceOrientationMakesTheSixBitsOfAnEdgeOdd) {
+    for (std::uint32_t bits = 0; bits < 32; ++bits) {
+        const auto bit = [&](std::uint32_t k) { return static_cast<std::uint8_t>((bits >> k) & 1); };
+        const std::uint8_t r = PropagateFaceOrientation(bit(0), {bit(1), bit(2)}, {bit(3), bit(4)});
+        ASSERT_LE(r, 1) << bits;
+        EXPECT_EQ(bit(0) ^ r ^ bit(1) ^ bit(2) ^ bit(3) ^ bit(4), 1) << bits;
+    }
+}
+
+TEST(RkShellCheck, FaceBytesConnectivityAndTheReport) {
+    // Opposite senses are consistent across equal faces, equal senses across
+    // faces of different bytes.
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> senses;
+        std::uint8_t secondFaceByte;
+        bool shared;  // else each face has an edge of its own
+        std::int32_t status;
+        std::vector<std::int32_t> reported;
+        std::int32_t reportedFace;
+    };
+    const Case cases[] = {
+        {"consistent faces", {1, 0}, 1, true, 0, {}, -1},
+        {"a byte out of range", {1, 1}, 7, true, -1, {-1}, 1},
+        {"an unknown byte on a passing face", {1, 1}, 2, true, 5, {5}, 1},
+        {"faces without a shared edge", {1, 0}, 1, false, 21, {21}, -1},
+    };
+    for (const Case& c : cases) {
+        EdgeInShell fixture(c.senses, {1, 1}, {1, 1}, true);
+        if (!c.shared) {
+            fixture.coedges[1]->ClearNeighbours();
+        }
+        ASSERT_EQ(fixture.shell->SetFace(1, fixture.shell->Faces().data[1], c.secondFaceByte), 0);
+        RkgArray<RkTopoCheckRecord> report = FreshReport();
+        EXPECT_EQ(fixture.shell->CheckValidity(&fixture.context, 0, &report), c.status) << c.name;
+        EXPECT_EQ(Reported(report), c.reported) << c.name;
+        if (!c.reported.empty()) {
+            EXPECT_EQ(report[1].face, c.reportedFace) << c.name;
+        }
+        EXPECT_EQ(report[0].face, -1) << c.name;
+    }
+}
+
+TEST(RkShellCheck, ConnectivityMarksTheFacesReached) {
+    EdgeInShell joined({1, 0}, {1, 1}, {1, 1});
+    EdgeInShell apart({1, 0}, {1, 1}, {1, 1});
+    apart.coedges[1]->ClearNeighbours();
+    RkgArray<std::uint8_t> visited;
+    RkMapPtrToPtr map;
+    joined.shell->MapCoEdgesToFaces(map);
+    EXPECT_EQ(joined.shell->CheckConnectivity(map, &visited), 0);
+    EXPECT_EQ(std::vector<std::uint8_t>(visited.data, visited.data + visited.size), std::vector<std::uint8_t>({1, 1}));
+    RkMapPtrToPtr apartMap;
+    apart.shell->MapCoEdgesToFaces(apartMap);
+    EXPECT_EQ(apart.shell->CheckConnectivity(apartMap, &visited), 21);
+    EXPECT_EQ(std::vector<std::uint8_t>(visited.data, visited.data + visited.size), std::vector<std::uint8_t>({1, 0}));
+}
+
+TEST(RkShellCheck, DeriveLoopOrientationsFromTheOnlyNeighbour) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> senses, faceBytes, loopBytes;
+        std::int32_t status;
+        std::uint8_t derived;
+    };
+    const Case cases[] = {
+        {"opposite senses across equal faces", {1, 0}, {1, 1}, {2, 1}, 0, 1},
+        {"equal senses across equal faces", {1, 1}, {1, 1}, {2, 1}, 0, 0},
+        {"equal senses across opposite faces", {1, 1}, {1, 0}, {2, 1}, 0, 1},
+        {"a neighbour loop of unknown orientation", {1, 0}, {1, 1}, {2, 2}, -1, 2},
+        {"an edge used three times", {1, 0, 1}, {1, 1, 1}, {2, 1, 1}, -1, 2},
+        {"a known loop without usable coedge keeps its byte", {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EdgeInShell fixture(c.senses, c.faceBytes, c.loopBytes);
+        EXPECT_EQ(fixture.shell->DeriveLoopOrientations(0), c.status) << c.name;
+        EXPECT_EQ(fixture.coedges[0]->GetLoop()->GetOrientationWithSurface(), c.derived) << c.name;
+    }
+}
+
+TEST(RkShellCheck, ComputeCoEdgeOrientationsPropagatesFromTheFirstKnownFace) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> senses, faceBytes;
+        std::int32_t status;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"face 1 from face 0", {1, 1}, {1, 2}, 0, {1, 0}},
+        {"a later known byte is derived again", {1, 0}, {1, 0}, 0, {1, 1}},
+        {"none known: face 0 takes 1", {1, 1}, {2, 2}, 0, {1, 0}},
+        {"a coedge of unknown sense", {1, 2}, {1, 2}, -1, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        EdgeInShell fixture(c.senses, c.faceBytes, {1, 1}, true);
+        EXPECT_EQ(fixture.shell->ComputeCoEdgeOrientations(&fixture.context), c.status) << c.name;
+        const RkgArray<std::uint8_t>& bytes = fixture.shell->FaceOrientations();
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size), c.bytes) << c.name;
+    }
+
+    // Two faces that share no edge: the second takes its own byte back.
+    EdgeInShell apart({1, 1}, {1, 0}, {1, 1}, true);
+    apart.coedges[1]->ClearNeighbours();
+    EXPECT_EQ(apart.shell->ComputeCoEdgeOrientations(&apart.context), 0);
+    EXPECT_EQ(apart.shell->FaceOrientations()[1], 0);
+}
+
+namespace {
+
+// A shell of one face whose one coedge gives the status asked: 6 (a UV curve
+// that cannot be evaluated) or 2 (an unknown sense).
+ShellPtr ShellFailingWith(std::int32_t status) {
+    const CoEdgePtr coedge = Oriented(EdgeBetween(Unique(Point3(0, 0, 0), 0.001), Unique(Point3(1, 0, 0), 0.001),
+                                                  Segment(Point3(0, 0, 0), Point3(1, 0, 0), 3)),
+                                      status == 2 ? 2 : 1);
+    if (status == 6) {
+        coedge->SetCurveUVAndOrientation(new UnevaluableLine, 1);
+    }
+    return Shell({Face(Plane().GetPointer(), {Loop({coedge}, 1)})}, 0);
+}
+
+std::vector<std::pair<std::int32_t, std::int32_t>> StatusAndShell(const RkgArray<RkTopoCheckRecord>& report) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> out;
+    for (std::uint32_t i = 1; i < report.size; ++i) {
+        out.emplace_back(report[i].status, report[i].shell);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(RkConnexCheck, StopEarlyGoesOnPastAnAcceptableShell) {
+    using Records = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    struct Case {
+        const char* name;
+        std::int32_t first, second;
+        std::uint8_t flags;
+        std::int32_t status;
+        Records reported;
+    };
+    const Case cases[] = {
+        {"6 then 2, stop early", 6, 2, 0x20, 2, {{6, 0}, {2, 1}}},
+        {"2 then 6, stop early", 2, 6, 0x20, 2, {{2, 0}}},
+        {"2 then 6, full walk", 2, 6, 0, 2, {{2, 0}, {6, 1}}},
+    };
+    for (const Case& c : cases) {
+        RkTopoContext context;
+        const ConnexPtr connex = Connex({ShellFailingWith(c.first), ShellFailingWith(c.second)});
+        RkgArray<RkTopoCheckRecord> report = FreshReport();
+        EXPECT_EQ(connex->CheckValidity(&context, c.flags, &report), c.status) << c.name;
+        EXPECT_EQ(StatusAndShell(report), c.reported) << c.name;
+        EXPECT_EQ(report[0].shell, -1) << c.name;
+    }
+}
+
+namespace {
+
+struct Position {
+    std::int32_t status, connex, shell, face, loop, coedge, last;
+    bool operator<(const Position& o) const {
+        return std::tie(face, coedge, status) < std::tie(o.face, o.coedge, o.status);
+    }
+    bool operator==(const Position&) const = default;
+};
+
+std::vector<Position> Positions(const RkgArray<RkTopoCheckRecord>& report) {
+    std::vector<Position> out;
+    for (std::uint32_t i = 0; i < report.size; ++i) {
+        const RkTopoCheckRecord& r = report[i];
+        out.push_back({r.status, r.connex, r.shell, r.face, r.loop, r.coedge, r.last});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The cube's coedges on face 3's edges: face 3's own and their neighbours,
+// as (face, coedge index in its loop).
+std::vector<std::pair<std::int32_t, std::int32_t>> CoEdgesOnEdgesOfFace(const SolidFixture& cube, std::uint32_t face) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> out;
+    const auto positionOf = [&](const RkCoEdge* coedge) {
+        for (std::uint32_t f = 0; f < cube.faces.size(); ++f) {
+            const RkLoop& loop = *cube.faces[f]->Loops().data[0];
+            const std::int32_t k = loop.CoEdges().Find(CoEdgePtr(const_cast<RkCoEdge*>(coedge)));
+            if (k >= 0) {
+                return std::make_pair(static_cast<std::int32_t>(f), k);
+            }
+        }
+        return std::make_pair(-1, -1);
+    };
+    const RkLoop& loop = *cube.faces[face]->Loops().data[0];
+    for (std::uint32_t c = 0; c < loop.CoEdges().size; ++c) {
+        out.push_back(positionOf(loop.CoEdges().data[c].GetPointer()));
+        out.push_back(positionOf(loop.CoEdges().data[c]->GetNeighbour()));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(RkBrepDataCheck, TheCoreSolidsPassWithAnEmptyReport) {
+    for (const bool cylinder : {false, true}) {
+        SolidFixture solid = cylinder ? ClosedCylinder() : UnitCube();
+        ASSERT_EQ(solid.data->BuildVertices(), 0);
+        RkgArray<RkTopoCheckRecord> report;
+        EXPECT_EQ(solid.data->CheckValidity(0, &report), 0u) << cylinder;
+        EXPECT_EQ(report.size, 0u) << cylinder;
+        EXPECT_EQ(solid.data->CheckValidity(0x04 | 0x20), 0u) << cylinder;
+        EXPECT_EQ(solid.data->FitVertexTolerances(), 0) << cylinder;
+    }
+}
+
+TEST(RkBrepDataCheck, ATurnedCubeFaceIsLocatedAndRepaired) {
+    SolidFixture cube = UnitCube();
+    ASSERT_EQ(cube.data->BuildVertices(), 0);
+    RkShell& shell = OnlyShell(cube);
+    ASSERT_EQ(shell.SetFace(3, cube.faces[3], 0), 0);
+
+    std::vector<Position> expected;
+    for (const auto& [face, coedge] : CoEdgesOnEdgesOfFace(cube, 3)) {
+        expected.push_back({2, 0, 0, face, 0, coedge, -1});
+    }
+    std::sort(expected.begin(), expected.end());
+    RkgArray<RkTopoCheckRecord> report;
+    EXPECT_EQ(cube.data->CheckValidity(0, &report), 2u);
+    EXPECT_EQ(Positions(report), expected);
+
+    // Each loop stops at its first failing coedge; the shell still checks
+    // every face: face 3 and its four neighbours.
+    report.Clear();
+    EXPECT_EQ(cube.data->CheckValidity(0x20, &report), 2u);
+    ASSERT_EQ(report.size, 5u);
+    std::vector<std::int32_t> faces;
+    for (std::uint32_t i = 0; i < report.size; ++i) {
+        EXPECT_EQ(report[i].status, 2);
+        faces.push_back(report[i].face);
+    }
+    std::sort(faces.begin(), faces.end());
+    EXPECT_EQ(std::adjacent_find(faces.begin(), faces.end()), faces.end());
+    EXPECT_NE(std::find(faces.begin(), faces.end(), 3), faces.end());
+
+    EXPECT_EQ(cube.data->ComputeCoEdgeOrientations(), 0);
+    EXPECT_EQ(shell.FaceOrientations()[3], 1);
+    report.Clear();
+    EXPECT_EQ(cube.data->CheckValidity(0, &report), 0u);
+    EXPECT_EQ(report.size, 0u);
+}
+
+namespace {
+class RkBrepDataRepair : public SessionTest {};
+}  // namespace
+
+TEST_F(RkBrepDataRepair, RepairDerivesAnUnknownLoopFromItsNeighbours) {
+    SolidFixture cube = UnitCube();
+    ASSERT_EQ(cube.data->BuildVertices(), 0);
+    RkLoop& loop = *cube.faces[3]->Loops().data[0];
+    loop.SetOrientationWithSurface(2);
+    EXPECT_EQ(cube.data->CheckValidity(0), 2u);
+    EXPECT_EQ(loop.GetOrientationWithSurface(), 2);
+    SetEntityModified(*cube.context, false);
+    EXPECT_EQ(cube.data->CheckValidity(0x04), 0u);
+    EXPECT_EQ(loop.GetOrientationWithSurface(), 1);
+    EXPECT_TRUE(IsEntityModified(*cube.context));
+
+    // A loop turned the wrong way is no unknown one: the repair has nothing
+    // to derive from and the failure stays.
+    loop.SetOrientationWithSurface(0);
+    RkgArray<RkTopoCheckRecord> report;
+    EXPECT_EQ(cube.data->CheckValidity(0x04, &report), 2u);
+    EXPECT_EQ(loop.GetOrientationWithSurface(), 0);
+    EXPECT_FALSE(report.size == 0);
+}
+
+TEST(RkBrepDataCheck, AReportKeepsWhatItHeld) {
+    SolidFixture cube = UnitCube();
+    ASSERT_EQ(cube.data->BuildVertices(), 0);
+    cube.faces[0]->Loops().data[0]->CoEdges().data[0]->SetOrientationWithLoop(2);
+    RkgArray<RkTopoCheckRecord> report;
+    RkTopoCheckRecord earlier;
+    earlier.status = 99;
+    report.Append(earlier);
+    EXPECT_EQ(cube.data->CheckValidity(0x20, &report), 2u);
+    ASSERT_EQ(report.size, 2u);
+    EXPECT_EQ(report[0], earlier);
+    EXPECT_EQ(report[1].status, 2);
+    EXPECT_EQ(report[1].face, 0);
+    EXPECT_EQ(report[1].coedge, 0);
+}
+
+TEST(RkBrepDataCheck, FitVertexTolerancesWidensAVertexOffItsCurves) {
+    SolidFixture cube = UnitCube();
+    ASSERT_EQ(cube.data->BuildVertices(), 0);
+    cube.context->SetTolerance(0.001);
+    // The first edge's curve now ends 0.5 away from its end vertex.
+    RkEdge& edge = *cube.edges[0];
+    Point3 start, end;
+    edge.StartVertex()->Point(start);
+    edge.EndVertex()->Point(end);
+    edge.SetCurve(Segment(start, Vector3Add(end, Point3(0.5, 0.0, 0.0)), 3).GetPointer());
+    const double before = edge.EndVertex()->Tolerance();
+    EXPECT_EQ(cube.data->FitVertexTolerances(), 7);
+    EXPECT_GT(edge.EndVertex()->Tolerance(), before);
+    EXPECT_EQ(cube.data->FitVertexTolerances(), 0);
+}
+
+namespace {
+
+// A loop whose parameter-space polygon answers as told.
+class PolygonLoop : public RkLoop {
+public:
+    PolygonLoop(std::uint8_t orientation, std::int32_t status, std::int8_t answer, double measure)
+        : RkLoop(orientation), status(status), answer(answer), measure(measure) {}
+
+    std::int32_t GetUVPolygon(RkTopoContext*, const RkgSurface*, std::uint32_t, const Box2&, void*, void*, bool,
+                              void*, std::int8_t& orientation, std::uintptr_t, double& out) override {
+        orientation = answer;
+        out = measure;
+        return status;
+    }
+
+private:
+    std::int32_t status;
+    std::int8_t answer;
+    double measure;
+};
+
+}  // namespace
+
+TEST(RkFaceLoopOrientations, PolygonsSetTheLoopsAndAFailedOneKeepsItsByte) {
+    struct LoopCase {
+        std::uint8_t before;
+        std::int32_t status;
+        std::int8_t answer;
+        double measure;
+        std::uint8_t after;
+    };
+    struct Case {
+        const char* name;
+        bool bit0;
+        std::vector<LoopCase> loops;
+        bool changed;
+        double minimum;
+    };
+    constexpr double kNone = std::numeric_limits<double>::max();
+    const Case cases[] = {
+        {"behaviour bit 0 clear", false, {{1, 0, 0, -3.0, 1}}, false, -1.0},
+        {"failing polygons keep every byte", true, {{1, -1, 2, 0.0, 1}, {0, -1, 2, 0.0, 0}}, false, kNone},
+        {"answers set the loops", true, {{1, 0, 0, -3.0, 0}, {2, 0, 1, 2.0, 1}}, true, 2.0},
+        {"no answer leaves the loop unknown", true, {{1, 0, 2, 5.0, 2}}, true, 5.0},
+        {"the same answer changes nothing", true, {{1, 0, 1, 4.0, 1}, {0, -1, 1, 1.0, 0}}, false, 4.0},
+    };
+    for (const Case& c : cases) {
+        for (const double granularity : {0.0005, 0.01}) {
+            RkTopoContext context(c.bit0 ? 1 : 0);
+            context.SetContextParameters(granularity, 0.001, 0.1, 1.0);
+            const FacePtr face = Face(Plane().GetPointer());
+            for (const LoopCase& l : c.loops) {
+                face->AddLoop(LoopPtr(new PolygonLoop(l.before, l.status, l.answer, l.measure)));
+            }
+            bool changed = !c.changed;
+            double minimum = -1.0;
+            EXPECT_EQ(face->ComputeLoopOrientations(context, changed, 0, &minimum), 0) << c.name;
+            EXPECT_EQ(changed, c.changed) << c.name;
+            EXPECT_EQ(minimum, c.minimum) << c.name;
+            for (std::size_t i = 0; i < c.loops.size(); ++i) {
+                EXPECT_EQ(face->Loops()[static_cast<std::int32_t>(i)]->GetOrientationWithSurface(), c.loops[i].after)
+                    << c.name << " loop " << i;
+            }
+            // The stripe tessellator's granularity follows the context, capped.
+            EXPECT_EQ(*GetTessGranularity(), std::min(granularity, 0.001)) << c.name;
+        }
+    }
+}
+
+TEST(RkShellCheck, RepairGivesUpTheLoopsOfTheSmallestFaceOfAGroup) {
+    struct Case {
+        const char* name;
+        double measure0, measure1;
+        std::uint8_t loop0, loop1;
+    };
+    // Face 0's loop is 1, face 1's 0 and the senses opposite: the two faces
+    // disagree, and the polygons confirm both loops. The smaller face's loop
+    // is derived again from the other one.
+    const Case cases[] = {
+        {"face 1 is smaller", 5.0, 1.0, 1, 1},
+        {"face 0 is smaller", -1.0, 3.0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        RkTopoContext context(1);
+        context.SetContextParameters(0.001, 0.001, 0.1, 1.0);
+        const EdgePtr edge = EdgeBetween(Unique(Point3(0, 0, 0), 0.001), Unique(Point3(1, 0, 0), 0.001),
+                                         Segment(Point3(0, 0, 0), Point3(1, 0, 0), 3));
+        const CoEdgePtr first = Oriented(edge, 1), second = Oriented(edge, 0);
+        first->AddNeighbour(second.GetPointer());
+        const LoopPtr loop0(new PolygonLoop(1, 0, 1, c.measure0));
+        const LoopPtr loop1(new PolygonLoop(0, 0, 0, c.measure1));
+        ASSERT_EQ(loop0->AddCoEdge(first), 0);
+        ASSERT_EQ(loop1->AddCoEdge(second), 0);
+        const ShellPtr shell = Shell({Face(Plane().GetPointer(), {loop0}), Face(Plane().GetPointer(), {loop1})}, 0);
+
+        RkgArray<RkTopoCheckRecord> report = FreshReport();
+        EXPECT_EQ(shell->CheckValidity(&context, 0, &report), 2) << c.name;
+        EXPECT_EQ(Reported(report), std::vector<std::int32_t>({2, 2})) << c.name;
+        report = FreshReport();
+        EXPECT_EQ(shell->CheckValidity(&context, 0x04, &report), 0) << c.name;
+        EXPECT_EQ(loop0->GetOrientationWithSurface(), c.loop0) << c.name;
+        EXPECT_EQ(loop1->GetOrientationWithSurface(), c.loop1) << c.name;
+        // The first pass reported both faces; the second found them sound.
+        EXPECT_EQ(Reported(report), std::vector<std::int32_t>({2, 2})) << c.name;
+    }
 }

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <typeinfo>
 
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgConic.h"
+#include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/occt/RkgOcctBridge.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "rkgeom/surfaces/RkgClosedFormGrid.h"
 
 namespace {
 
@@ -55,6 +59,69 @@ bool ValidScale(const Point3* scale) {
     }
     values[pointIndex] = Vector3Add(values[pointIndex], transformation->GetTranslation());
     return RkgStatusSuccess;
+}
+
+// A 2D curve's values keep z 0.
+void FlattenIfPlanar(std::uint32_t dimension, std::uint32_t order, Point3* out) {
+    if (dimension == 2) {
+        for (std::uint32_t k = 0; k <= order; ++k) {
+            out[k].z = 0.0;
+        }
+    }
+}
+
+// Closed forms of the line and the ellipse (orders up to 2) at the implicit
+// parameter s, the map's coefficient a and the transformation (null for
+// none): the implicit values scaled by powers of a and mapped by the linear
+// part, as the general path does, without the terms of zero coordinates.
+[[gnu::always_inline]] inline void LineInWorld(double s, double a, std::uint32_t order,
+                                               const RkgTransformation* placed, Point3* out) {
+    if (placed == nullptr) {
+        out[0] = Point3(s, 0.0, 0.0);
+        if (order >= 1) {
+            out[1] = Point3(a, 0.0, 0.0);
+        }
+    } else {
+        const double* m = placed->GetLinearPart();
+        out[0] = Vector3Add(Point3(m[0] * s, m[3] * s, m[6] * s), placed->GetTranslation());
+        if (order >= 1) {
+            out[1] = Point3(m[0] * a, m[3] * a, m[6] * a);
+        }
+    }
+    if (order >= 2) {
+        out[2] = Point3();
+    }
+}
+
+[[gnu::always_inline]] inline void EllipseInWorld(double s, double a, double rx, double ry, std::uint32_t order,
+                                                  const RkgTransformation* placed, Point3* out) {
+    const double cs = std::cos(s);
+    const double ss = std::sin(s);
+    Point3 local[3] = {Point3(rx * cs, ry * ss, 0.0), Point3(), Point3()};
+    if (order >= 1) {
+        local[1] = Point3(rx * -ss, ry * cs, 0.0);
+        if (a != 1.0) {
+            local[1] = Vector3Scale(local[1], a);
+        }
+    }
+    if (order >= 2) {
+        local[2] = Point3(rx * -cs, ry * -ss, 0.0);
+        if (a != 1.0) {
+            local[2] = Vector3Scale(local[2], a * a);
+        }
+    }
+    if (placed == nullptr) {
+        for (std::uint32_t k = 0; k <= order; ++k) {
+            out[k] = local[k];
+        }
+        return;
+    }
+    const double* m = placed->GetLinearPart();
+    for (std::uint32_t k = 0; k <= order; ++k) {
+        const Point3& v = local[k];
+        out[k] = Point3(m[0] * v.x + m[1] * v.y, m[3] * v.x + m[4] * v.y, m[6] * v.x + m[7] * v.y);
+    }
+    out[0] = Vector3Add(out[0], placed->GetTranslation());
 }
 
 // The inverse of a similarity on a point: rotation transposed, lengths divided.
@@ -207,6 +274,25 @@ std::int32_t RkgCurve::Evaluate(double t, std::uint32_t order, const double*, st
     }
     const double callerT = extend != 0 ? t : Clamp(t, param.GetInterval());
     const double a = param.GetCoefficient();
+    // Lines and ellipses of exactly those classes (a subclass may evaluate
+    // otherwise) answer in closed form in the world frame: no virtual call,
+    // no loops over orders, no identity products.
+    if (order <= 2 && (!hasTransformation || !transformation.IsHomogeneous())) {
+        const RkgTransformation* placed = hasTransformation ? &transformation : nullptr;
+        const std::type_info& kind = typeid(*this);
+        if (&kind == &typeid(RkgLine)) {
+            LineInWorld(param.MapParameter(callerT), a, order, placed, out);
+            FlattenIfPlanar(dimension, order, out);
+            return RkgStatusSuccess;
+        }
+        if (&kind == &typeid(RkgCircle) || &kind == &typeid(RkgEllipse)) {
+            const RkgEllipse& ellipse = static_cast<const RkgEllipse&>(*this);
+            EllipseInWorld(param.MapParameter(callerT), a, ellipse.GetRadiusX(), ellipse.GetRadiusY(), order, placed,
+                           out);
+            FlattenIfPlanar(dimension, order, out);
+            return RkgStatusSuccess;
+        }
+    }
     const std::uint8_t side = a < 0.0 ? static_cast<std::uint8_t>(leftSide == 0) : leftSide;
     const std::int32_t status = EvaluateImplicit(param.MapParameter(callerT), order, side, out);
     if (status != RkgStatusSuccess) {
@@ -222,10 +308,8 @@ std::int32_t RkgCurve::Evaluate(double t, std::uint32_t order, const double*, st
     }
     const std::int32_t transformed =
         hasTransformation ? TransformDerivatives(&transformation, order + 1, out, 0) : RkgStatusSuccess;
-    if (transformed == RkgStatusSuccess && dimension == 2) {
-        for (std::uint32_t k = 0; k <= order; ++k) {
-            out[k].z = 0.0;
-        }
+    if (transformed == RkgStatusSuccess) {
+        FlattenIfPlanar(dimension, order, out);
     }
     return transformed;
 }
@@ -959,15 +1043,9 @@ std::int32_t RkgParamSurface::Evaluate(const Point2& uv, std::uint32_t order, co
     // Clamp (as Box2ClampPoint does) and map inline: this runs per sample.
     const RkgParam1d& uParam = param.GetUParametrization();
     const RkgParam1d& vParam = param.GetVParametrization();
-    Point2 at = uv;
-    if (extend == 0) {
-        const Interval& uRange = uParam.GetInterval();
-        const Interval& vRange = vParam.GetInterval();
-        at.x = at.x < uRange.min ? uRange.min : (at.x > uRange.max ? uRange.max : at.x);
-        at.y = at.y < vRange.min ? vRange.min : (at.y > vRange.max ? vRange.max : at.y);
-    }
-    const double p = uParam.MapParameter(at.x);
-    const double q = vParam.MapParameter(at.y);
+    const Point2 mapped = palvex::detail::MapIntoImplicit(param, uv, extend);
+    const double p = mapped.x;
+    const double q = mapped.y;
     const bool swapped = param.IsUVSwapped();
     const std::int32_t status = EvaluateImplicit(swapped ? Point2(q, p) : Point2(p, q), order, grid);
     if (status != RkgStatusSuccess) {

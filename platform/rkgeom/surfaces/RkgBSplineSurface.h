@@ -12,6 +12,7 @@
 
 class PALVEX_API RkgBSplineSurface : public RkgSurface {
     friend struct palvex::detail::GeometryStreamAccess;
+    friend class RkgBSplineSurfaceEvaluator;
 
 public:
     // Unchecked: MakeBSplineSurface validates. Weights empty when not rational.

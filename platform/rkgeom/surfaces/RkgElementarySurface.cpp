@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <typeinfo>
 
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/surfaces/RkgClosedFormGrid.h"
 
 namespace {
 
@@ -51,6 +53,17 @@ bool RkgPlane::IsUntrimmed() const {
            domain.min.y == -RkgUnboundedValue && domain.max.y == RkgUnboundedValue;
 }
 
+std::int32_t RkgPlane::Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
+                               Point3* grid, std::uint8_t uLeftSide, std::uint8_t vLeftSide) const {
+    palvex::detail::ClosedFormFrame f;
+    // A subclass may evaluate otherwise: only this class answers here.
+    if (&typeid(*this) != &typeid(RkgPlane) || !palvex::detail::PrepareClosedForm(*this, uv, order, extend, grid, f)) {
+        return RkgParamSurface::Evaluate(uv, order, tolerance, extend, grid, uLeftSide, vLeftSide);
+    }
+    palvex::detail::PlaneGrid(f, order, grid);
+    return RkgStatusSuccess;
+}
+
 std::int32_t RkgPlane::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
     const std::uint32_t n = order + 1;
     for (std::uint32_t k = 0; k < n * n; ++k) {
@@ -85,6 +98,20 @@ RkgSphere::RkgSphere(const RkgAxis2Placement& placement, double r) noexcept
     : RkgElementarySurface(placement, RkgParam2d(RkgDegreeParam1d(), Latitude())), radius(r) {}
 
 RkgSphere::~RkgSphere() = default;
+
+std::int32_t RkgSphere::Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
+                                Point3* grid, std::uint8_t uLeftSide, std::uint8_t vLeftSide) const {
+    palvex::detail::ClosedFormFrame f;
+    if (&typeid(*this) != &typeid(RkgSphere) || !palvex::detail::PrepareClosedForm(*this, uv, order, extend, grid, f)) {
+        return RkgParamSurface::Evaluate(uv, order, tolerance, extend, grid, uLeftSide, vLeftSide);
+    }
+    const double cv = std::cos(f.s.y);
+    const double sv = std::sin(f.s.y);
+    const double rho[3] = {radius * cv, radius * -sv, radius * -cv};
+    const double height[3] = {radius * sv, radius * cv, radius * -sv};
+    palvex::detail::RevolvedGrid(f, order, rho, height, grid);
+    return RkgStatusSuccess;
+}
 
 std::int32_t RkgSphere::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
     const double cs = std::cos(s.y);
@@ -128,6 +155,20 @@ RkgTorus::~RkgTorus() = default;
 
 bool RkgTorus::IsOnInnerPart(const Point2& uv) const {
     return std::cos(GetParametrization().Map(uv).y) < 0.0;
+}
+
+std::int32_t RkgTorus::Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
+                               Point3* grid, std::uint8_t uLeftSide, std::uint8_t vLeftSide) const {
+    palvex::detail::ClosedFormFrame f;
+    if (&typeid(*this) != &typeid(RkgTorus) || !palvex::detail::PrepareClosedForm(*this, uv, order, extend, grid, f)) {
+        return RkgParamSurface::Evaluate(uv, order, tolerance, extend, grid, uLeftSide, vLeftSide);
+    }
+    const double cv = std::cos(f.s.y);
+    const double sv = std::sin(f.s.y);
+    const double rho[3] = {majorRadius + minorRadius * cv, minorRadius * -sv, minorRadius * -cv};
+    const double height[3] = {minorRadius * sv, minorRadius * cv, minorRadius * -sv};
+    palvex::detail::RevolvedGrid(f, order, rho, height, grid);
+    return RkgStatusSuccess;
 }
 
 std::int32_t RkgTorus::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {

@@ -28,6 +28,10 @@ public:
     ~RkgPlane() override;
 
     std::uint32_t GetType() const override { return RkgTypePlane; }
+    // In closed form in the caller's frame where the general path's answer
+    // allows it (the same values and statuses), else through it.
+    std::int32_t Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
+                          Point3* grid, std::uint8_t uLeftSide = 0, std::uint8_t vLeftSide = 0) const override;
 
     // Always present: the world frame when the plane sits there.
     const RkgAxis2Placement* GetPlacement() const override;
@@ -53,6 +57,10 @@ public:
 
     std::uint32_t GetType() const override { return RkgTypeSphere; }
     double GetRadius() const noexcept { return radius; }
+    // In closed form in the caller's frame where the general path's answer
+    // allows it (the same values and statuses), else through it.
+    std::int32_t Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
+                          Point3* grid, std::uint8_t uLeftSide = 0, std::uint8_t vLeftSide = 0) const override;
 
 protected:
     std::int32_t EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const override;
@@ -80,6 +88,10 @@ public:
     double GetMinorRadius() const noexcept { return minorRadius; }
     // Whether the point at the parameters faces the axis (cos v < 0).
     bool IsOnInnerPart(const Point2& uv) const;
+    // In closed form in the caller's frame where the general path's answer
+    // allows it (the same values and statuses), else through it.
+    std::int32_t Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
+                          Point3* grid, std::uint8_t uLeftSide = 0, std::uint8_t vLeftSide = 0) const override;
 
 protected:
     std::int32_t EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const override;

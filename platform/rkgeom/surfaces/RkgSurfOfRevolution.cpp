@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <numbers>
+#include <typeinfo>
 
 #include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/surfaces/RkgClosedFormGrid.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
@@ -162,6 +164,20 @@ RkgCylinder::RkgCylinder(const RkgAxis2Placement& placement, double r)
 }
 
 RkgCylinder::~RkgCylinder() = default;
+
+std::int32_t RkgCylinder::Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
+                                  Point3* grid, std::uint8_t uLeftSide, std::uint8_t vLeftSide) const {
+    palvex::detail::ClosedFormFrame f;
+    // A subclass may evaluate otherwise: only this class answers here.
+    if (&typeid(*this) != &typeid(RkgCylinder) ||
+        !palvex::detail::PrepareClosedForm(*this, uv, order, extend, grid, f)) {
+        return RkgParamSurface::Evaluate(uv, order, tolerance, extend, grid, uLeftSide, vLeftSide);
+    }
+    const double rho[3] = {radius, 0.0, 0.0};
+    const double height[3] = {f.s.y, 1.0, 0.0};
+    palvex::detail::RevolvedGrid(f, order, rho, height, grid);
+    return RkgStatusSuccess;
+}
 
 std::int32_t RkgCylinder::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
     return LinearRevolvedGrid(s, order, radius, 0.0, grid);

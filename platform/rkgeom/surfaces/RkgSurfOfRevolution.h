@@ -54,6 +54,10 @@ public:
 
     std::uint32_t GetType() const override { return RkgTypeCylinder; }
     double GetRadius() const noexcept { return radius; }
+    // In closed form in the caller's frame where the general path's answer
+    // allows it (the same values and statuses), else through it.
+    std::int32_t Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
+                          Point3* grid, std::uint8_t uLeftSide = 0, std::uint8_t vLeftSide = 0) const override;
 
 protected:
     std::int32_t EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const override;

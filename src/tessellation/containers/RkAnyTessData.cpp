@@ -1,6 +1,7 @@
 #include "tessellation/containers/RkAnyTessData.h"
 
 #include "base/RkTypeIds.h"
+#include "tessellation/RkBaseTessData.h"
 
 RkAnyTessData::~RkAnyTessData() = default;
 
@@ -15,3 +16,16 @@ std::uint32_t RkAnyTessData::EvaluateBox(Box3* /*box*/, const RkMatrix* /*matrix
 std::uint32_t RkAnyTessData::MakePolyFaces() { return 0xFFFFFFFF; }
 
 std::uint32_t RkAnyTessData::GetFaceCount() const { return 0; }
+
+std::uint32_t RkAnyTessData::GetNumberOfTriangles() const { return 0; }
+
+std::int32_t RkAnyTessData::MakeTessData(const RkGraphicParameters& /*parameters*/,
+                                         RkgCountedPtr<RkBaseTessData>& /*out*/) {
+    return -1;
+}
+
+std::int32_t RkAnyTessData::CopyInto(const Rk3DTessData& /*tessellation*/) { return -1; }
+
+std::uint32_t RkAnyTessData::Serialize(RkSerialization& /*stream*/) { return 0; }
+
+void RkAnyTessData::PrepareSerialize(RkSerializationWriteContext& /*context*/) {}

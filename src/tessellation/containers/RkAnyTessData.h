@@ -6,9 +6,15 @@
 
 #include "base/RkMemoryManageableObject.h"
 #include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class Rk3DTessData;
+class RkBaseTessData;
+class RkGraphicParameters;
 class RkMatrix;
+class RkSerialization;
+class RkSerializationWriteContext;
 
 // Counted. The concrete tessellation classes come with the tessellation
 // containers; until then this root answers "not supported" for the box and
@@ -31,4 +37,16 @@ public:
     virtual std::uint32_t MakePolyFaces();
     // The number of face tessellations; none at this level.
     virtual std::uint32_t GetFaceCount() const;
+    // The number of triangles; none at this level.
+    virtual std::uint32_t GetNumberOfTriangles() const;
+    // The PRC form of the tessellation, and the tessellation filled from a
+    // PRC 3D tessellation: 0 on success. Both come with the stored
+    // tessellation classes; until then -1, nothing made or changed.
+    virtual std::int32_t MakeTessData(const RkGraphicParameters& parameters, RkgCountedPtr<RkBaseTessData>& out);
+    virtual std::int32_t CopyInto(const Rk3DTessData& tessellation);
+    // The native record; the content comes with the stored tessellation
+    // classes: nothing is written here and 0 answered.
+    virtual std::uint32_t Serialize(RkSerialization& stream);
+    // Registers what the native write needs; nothing at this level.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context);
 };

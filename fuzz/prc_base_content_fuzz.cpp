@@ -1,0 +1,79 @@
+// Seeds: tests/fixtures/prc
+// The pieces of the PRC base content over arbitrary bytes: the identifier
+// pair, a name, an attributes block, the base data of a curve and graphics
+// records in both forms. The first
+// two bytes pick the version (3000 to 8227, so every identifier form is
+// reached), the third the reader and the read context's item-block and
+// keep-raw switches; the rest is the plain-bit stream.
+#include <cstdint>
+#include <memory>
+
+#include "FuzzSupport.h"
+#include "base/RkAttributeAccess.h"
+#include "base/RkIdentifierTriple.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "serialization/RkAttributeList.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
+#include "serialization/RkGraphicsIndex.h"
+#include "serialization/RkStepIdentifier.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) {
+        return 0;
+    }
+    const std::uint32_t span = 8227 - 3000 + 1;
+    const std::uint32_t version = 3000 + (std::uint32_t{data[0]} << 8 | data[1]) % span;
+    const std::uint8_t choice = data[2];
+    RkDeserializationContext context(version);
+    context.ItemBlockMode = (choice & 0x10) != 0 ? 1 : 0;
+    context.UserDataOpaque = (choice & 0x20) != 0 ? 1 : 0;
+    RkDeserialization stream(data + 3, static_cast<std::uint32_t>(size - 3), 1);
+    stream.SetReadContext(&context);
+    context.GraphicsRemap().LineStyles.Append(0);
+    context.GraphicsRemap().LineStyles.Append(0x12345);
+    switch (choice % 6) {
+        case 0: {
+            RkIdentifierTriple pair;
+            palvex::fuzz::CheckAnswer(stream, ReadStepIdentifier(pair, stream));
+            break;
+        }
+        case 1: {
+            RkString name;
+            palvex::fuzz::CheckAnswer(stream, stream.ReadName(name));
+            break;
+        }
+        case 2: {
+            std::unique_ptr<RkgAdditionalDataList> list;
+            const int answer = ReadAttributeList(list, stream);
+            palvex::fuzz::CheckAnswer(stream, static_cast<std::uint32_t>(answer));
+            PALVEX_FUZZ_CHECK(answer == 0 || list == nullptr || list->size > 0 || context.ItemBlockMode != 0);
+            break;
+        }
+        case 3: {
+            RkGraphics record(1, 2, 3);
+            const std::uint32_t answer = stream.ReadGraphics(record);
+            palvex::fuzz::CheckAnswer(stream, answer);
+            PALVEX_FUZZ_CHECK(answer == 1 || record == RkGraphics(1, 2, 3));
+            PALVEX_FUZZ_CHECK(record.GetLineStyleIndex() == 0 || record.GetLineStyleIndex() == 0xFFFF ||
+                              answer == 0);
+            break;
+        }
+        case 4: {
+            RkGraphics record(1, 2, 3);
+            const int answer = ReadLegacyGraphicsContent(record, stream);
+            palvex::fuzz::CheckAnswer(stream, static_cast<std::uint32_t>(answer));
+            PALVEX_FUZZ_CHECK(answer == 1 || record == RkGraphics(1, 2, 3));
+            break;
+        }
+        default: {
+            RkgLine line(Point3(), Point3(1, 0, 0));
+            const std::uint32_t answer = stream.ReadBaseData(&line);
+            palvex::fuzz::CheckAnswer(stream, answer);
+            // A failed read attaches nothing.
+            PALVEX_FUZZ_CHECK(answer == 1 || line.GetAdditionalDataList() == nullptr);
+            break;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,124 @@
+#pragma once
+// A caller's own evaluator of one curve for parameters that come in order
+// (a tessellator's walk): a B-spline's current knot span is kept as its
+// polynomial, so evaluations within the span are a Horner sum, with neither
+// the span search nor the basis recurrences. The curve itself stays const
+// and shared; the evaluator is the only state, so each thread keeps its own.
+
+#include <cstdint>
+
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
+#include "rkgeom/curves/RkgBSplineCurve.h"
+
+namespace palvex::detail {
+
+// A point without a constructor, for scratch arrays that need no clearing.
+struct RawPoint {
+    double x;
+    double y;
+    double z;
+};
+
+// out[k] = d^k/dx^k of sum_j a[j] x^j at x for k up to order (0 above the
+// degree). Degree, when not 0, is the degree known at compile time.
+template <std::uint32_t Degree, class In, class Out>
+[[gnu::always_inline]] inline void PolynomialDerivativesOf(const In* a, std::uint32_t runtimeDegree, double x,
+                                                           std::uint32_t order, Out* out) {
+    const std::uint32_t degree = Degree != 0 ? Degree : runtimeDegree;
+    const std::uint32_t top = order < degree ? order : degree;
+    for (std::uint32_t k = 1; k <= order; ++k) {
+        out[k] = Out{0.0, 0.0, 0.0};
+    }
+    Out value{a[degree].x, a[degree].y, a[degree].z};
+    for (std::uint32_t j = degree; j-- > 0;) {
+        const std::uint32_t reach = top < degree - j ? top : degree - j;
+        for (std::uint32_t k = reach; k >= 2; --k) {
+            out[k] = Out{out[k].x * x + out[k - 1].x, out[k].y * x + out[k - 1].y, out[k].z * x + out[k - 1].z};
+        }
+        if (reach >= 1) {
+            out[1] = Out{out[1].x * x + value.x, out[1].y * x + value.y, out[1].z * x + value.z};
+        }
+        value = Out{value.x * x + a[j].x, value.y * x + a[j].y, value.z * x + a[j].z};
+    }
+    out[0] = value;
+    double factorial = 1.0;
+    for (std::uint32_t k = 2; k <= top; ++k) {
+        factorial *= k;
+        out[k] = Out{out[k].x * factorial, out[k].y * factorial, out[k].z * factorial};
+    }
+}
+
+// The same with the common low degrees unrolled.
+template <class In, class Out>
+[[gnu::always_inline]] inline void PolynomialDerivatives(const In* a, std::uint32_t degree, double x,
+                                                         std::uint32_t order, Out* out) {
+    switch (degree) {
+        case 1: PolynomialDerivativesOf<1>(a, degree, x, order, out); break;
+        case 2: PolynomialDerivativesOf<2>(a, degree, x, order, out); break;
+        case 3: PolynomialDerivativesOf<3>(a, degree, x, order, out); break;
+        default: PolynomialDerivativesOf<0>(a, degree, x, order, out); break;
+    }
+}
+
+// The first and last spans FindKnotSpan answers at all (the outermost
+// non-empty ones, which extend the curve).
+struct OuterSpans {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+
+    void Find(const double* knots, std::uint32_t pointCount, std::uint32_t degree);
+};
+
+// One knot span of a knot vector, as FindKnotSpan answers it.
+struct CachedSpan {
+    std::uint32_t index = 0;
+    double lo = 0.0;
+    double hi = 0.0;
+    // The first and last spans extend the curve beyond their ends.
+    bool first = false;
+    bool last = false;
+    bool left = false;
+    double centre = 0.0;
+    double inverseHalf = 1.0;
+
+    // Whether FindKnotSpan would answer this span for t on that side.
+    bool Covers(double t, bool leftSide) const {
+        if (leftSide != left) {
+            return t > lo && t < hi;
+        }
+        return leftSide ? (t > lo || first) && (t <= hi || last) : (t >= lo || first) && (t < hi || last);
+    }
+    // The span FindKnotSpan answers for t, with its ends.
+    void Find(const double* knots, std::uint32_t pointCount, std::uint32_t degree, const OuterSpans& outer, double t,
+              bool leftSide);
+};
+
+}  // namespace palvex::detail
+
+class PALVEX_API RkgBSplineCurveEvaluator {
+public:
+    // The curve must outlive the evaluator and stay unchanged while it is
+    // used. Any curve is taken: those that are not plain B-splines (rational,
+    // mapped, transformed or of another kind) are evaluated by the curve.
+    explicit RkgBSplineCurveEvaluator(const RkgCurve& curve) noexcept;
+
+    // As the curve's Evaluate (the same statuses; values within rounding).
+    std::int32_t Evaluate(double t, std::uint32_t order, std::uint8_t extend, Point3* out,
+                          std::uint8_t leftSide = 0);
+
+private:
+    std::int32_t Load(double t, bool left);
+
+    const RkgCurve& curve;
+    // Null when the curve evaluates every call itself.
+    const RkgBSplineCurve* spline;
+    Interval range;
+    bool planar;
+    bool loaded;
+    palvex::detail::OuterSpans outer;
+    palvex::detail::CachedSpan span;
+    // Taylor coefficients of the span in x = (t - centre) / half.
+    palvex::detail::RawPoint coefficients[palvex::detail::kMaxBSplineDegree + 1];
+};

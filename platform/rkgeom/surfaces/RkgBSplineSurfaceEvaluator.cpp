@@ -1,0 +1,122 @@
+#include "rkgeom/surfaces/RkgBSplineSurfaceEvaluator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+using palvex::detail::RawPoint;
+
+RkgBSplineSurfaceEvaluator::RkgBSplineSurfaceEvaluator(const RkgSurface& evaluated) noexcept
+    : surface(evaluated), net(nullptr), domain(evaluated.GetDomain()), loaded(false) {
+    // Only the class's own evaluation is a polynomial per patch; a subclass
+    // may evaluate otherwise.
+    if (typeid(evaluated) == typeid(RkgBSplineSurface)) {
+        const auto& candidate = static_cast<const RkgBSplineSurface&>(evaluated);
+        if (!candidate.IsRational() && !candidate.IsUVSwapped() &&
+            candidate.uDegree <= palvex::detail::kMaxBSplineDegree &&
+            candidate.vDegree <= palvex::detail::kMaxBSplineDegree) {
+            net = &candidate;
+            uOuter.Find(candidate.uKnots.data, candidate.uCount, candidate.uDegree);
+            vOuter.Find(candidate.vKnots.data, candidate.vCount, candidate.vDegree);
+        }
+    }
+}
+
+void RkgBSplineSurfaceEvaluator::TakeCoefficients(const Point3* grid, std::uint32_t n) {
+    // a_ij = S_(i, j)(centre) hu^i hv^j / (i! j!).
+    const std::uint32_t p = net->uDegree;
+    const std::uint32_t q = net->vDegree;
+    double uFactor = 1.0;
+    for (std::uint32_t i = 0; i <= p; ++i) {
+        if (i > 0) {
+            uFactor /= uSpan.inverseHalf * i;
+        }
+        double factor = uFactor;
+        for (std::uint32_t j = 0; j <= q; ++j) {
+            if (j > 0) {
+                factor /= vSpan.inverseHalf * j;
+            }
+            const Point3& d = grid[i * n + j];
+            coefficients[i * (q + 1) + j] = RawPoint{d.x * factor, d.y * factor, d.z * factor};
+        }
+    }
+}
+
+std::int32_t RkgBSplineSurfaceEvaluator::Load(const Point2& at, bool uLeft, bool vLeft) {
+    uSpan.Find(net->uKnots.data, net->uCount, net->uDegree, uOuter, at.x, uLeft);
+    vSpan.Find(net->vKnots.data, net->vCount, net->vDegree, vOuter, at.y, vLeft);
+    const std::uint32_t n = std::max(net->uDegree, net->vDegree) + 1;
+    const Point2 centre(uSpan.centre, vSpan.centre);
+    // A grid sized for the common degrees keeps the clearing short.
+    constexpr std::uint32_t kSmall = 8;
+    std::int32_t status = RkgStatusSuccess;
+    if (n <= kSmall) {
+        Point3 grid[kSmall * kSmall];
+        status = surface.Evaluate(centre, n - 1, nullptr, 1, grid);
+        if (status == RkgStatusSuccess) {
+            TakeCoefficients(grid, n);
+        }
+    } else {
+        Point3 grid[kSide * kSide];
+        status = surface.Evaluate(centre, n - 1, nullptr, 1, grid);
+        if (status == RkgStatusSuccess) {
+            TakeCoefficients(grid, n);
+        }
+    }
+    loaded = status == RkgStatusSuccess;
+    return status;
+}
+
+std::int32_t RkgBSplineSurfaceEvaluator::Evaluate(const Point2& uv, std::uint32_t order, std::uint8_t extend,
+                                                  Point3* grid, std::uint8_t uLeftSide, std::uint8_t vLeftSide) {
+    if (net == nullptr || grid == nullptr || order > kMaxCachedOrder || !std::isfinite(uv.x) ||
+        !std::isfinite(uv.y)) {
+        return surface.Evaluate(uv, order, nullptr, extend, grid, uLeftSide, vLeftSide);
+    }
+    Point2 at = uv;
+    if (extend == 0) {
+        at.x = std::min(std::max(at.x, domain.min.x), domain.max.x);
+        at.y = std::min(std::max(at.y, domain.min.y), domain.max.y);
+    }
+    const bool uLeft = uLeftSide != 0;
+    const bool vLeft = vLeftSide != 0;
+    if (!loaded || !uSpan.Covers(at.x, uLeft) || !vSpan.Covers(at.y, vLeft)) {
+        if (Load(at, uLeft, vLeft) != RkgStatusSuccess) {
+            return surface.Evaluate(uv, order, nullptr, extend, grid, uLeftSide, vLeftSide);
+        }
+    }
+    const std::uint32_t p = net->uDegree;
+    const std::uint32_t q = net->vDegree;
+    const std::uint32_t n = order + 1;
+    const std::uint32_t vTop = std::min(order, q);
+    const double x = (at.x - uSpan.centre) * uSpan.inverseHalf;
+    const double y = (at.y - vSpan.centre) * vSpan.inverseHalf;
+    // Along v for each row of the patch (rows[m][i]: the m-th v derivative of
+    // row i), then along u for each v order.
+    RawPoint rows[kMaxCachedOrder + 1][kSide];
+    for (std::uint32_t i = 0; i <= p; ++i) {
+        RawPoint along[kMaxCachedOrder + 1];
+        palvex::detail::PolynomialDerivatives(coefficients + i * (q + 1), q, y, vTop, along);
+        for (std::uint32_t m = 0; m <= vTop; ++m) {
+            rows[m][i] = along[m];
+        }
+    }
+    double vScale = 1.0;
+    for (std::uint32_t m = 0; m < n; ++m) {
+        if (m > vTop) {
+            for (std::uint32_t k = 0; k < n; ++k) {
+                grid[k * n + m] = Point3();
+            }
+            continue;
+        }
+        RawPoint along[kMaxCachedOrder + 1];
+        palvex::detail::PolynomialDerivatives(rows[m], p, x, order, along);
+        double scale = vScale;
+        for (std::uint32_t k = 0; k < n; ++k) {
+            grid[k * n + m] = Point3(along[k].x * scale, along[k].y * scale, along[k].z * scale);
+            scale *= uSpan.inverseHalf;
+        }
+        vScale *= vSpan.inverseHalf;
+    }
+    return RkgStatusSuccess;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The single-value form in which a modeller attribute travels in the native
+// format: a title and at most one value.
+
+#include <cstdint>
+
+#include "base/RkMemoryManageableObject.h"
+#include "base/RkModellerAttribute.h"
+#include "base/RkString.h"
+#include "rkgeom/core/RkgDefs.h"
+
+// Reports its base's type id: it has none of its own.
+class PALVEX_API RkOldModellerAttribute : public RkMemoryManageableObject {
+public:
+    // Empty title, flag 0, a value of kind 0.
+    RkOldModellerAttribute() noexcept = default;
+    // The title part, and the value when the attribute holds exactly one: an
+    // attribute of several values keeps only its title.
+    explicit RkOldModellerAttribute(const RkModellerAttribute& attribute);
+    ~RkOldModellerAttribute() override;
+
+    bool IsTitleId() const noexcept { return titleIsId != 0; }
+    void SetTitleId(std::uint32_t id) noexcept {
+        titleIsId = 1;
+        titleId = id;
+    }
+    std::uint32_t GetTitleId() const noexcept { return titleId; }
+    void SetTitle(const RkString& text) {
+        titleIsId = 0;
+        title = text;
+    }
+    RkString GetTitle() const { return title; }
+    std::uint32_t GetValueType() const noexcept { return single.kind; }
+    void SetValueType(std::uint32_t kind) noexcept { single.kind = kind; }
+    // The raw 8 bytes; a kind-4 text must come from new[].
+    void SetValue(RkSingleModellerAttribute::Value value) noexcept { single.value = value; }
+    RkSingleModellerAttribute::Value GetValue() const noexcept { return single.value; }
+    RkSingleModellerAttribute& Single() noexcept { return single; }
+    const RkSingleModellerAttribute& Single() const noexcept { return single; }
+
+private:
+    std::uint32_t titleId = 0;
+    RkString title;
+    std::uint8_t titleIsId = 0;
+    RkSingleModellerAttribute single;
+};

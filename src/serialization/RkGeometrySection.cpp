@@ -1,0 +1,283 @@
+// The geometry section's content: the topological contexts of a file
+// structure, each followed by its bodies.
+
+#include "base/RkArrayOfModellerAttributes.h"
+#include "base/RkModellerAttribute.h"
+#include "model/RkModellerAttributeMaintenance.h"
+#include "serialization/RkContextSerializationHelper.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkPrcEntityFactory.h"
+#include "serialization/RkSerialization.h"
+#include "serialization/RkTopoContextRecord.h"
+#include "topology/RkBody.h"
+#include "topology/RkBrepData.h"
+#include "topology/RkInMemoryStateGuard.h"
+#include "topology/RkTopoContext.h"
+#include "topology/RkWireBody.h"
+#include "xk/RkCompressedBodyReads.h"
+
+namespace {
+
+constexpr std::uint32_t kPrcTopoContext = 141;
+constexpr std::uint32_t kPrcSingleWireBody = 153;
+constexpr std::uint32_t kPrcBrepData = 154;
+constexpr std::uint32_t kPrcSingleWireBodyCompressed = 155;
+constexpr std::uint32_t kPrcBrepDataCompressed = 156;
+constexpr std::uint32_t kPrcWireBody = 157;
+
+constexpr char16_t kCompressionErrorTitle[] = u"__PRC_RESERVED_ATTRIBUTE_PRCCompressionError";
+
+bool IsCompressionErrorAttribute(const RkModellerAttribute& attribute) {
+    return attribute.GetTitle().Compare(kCompressionErrorTitle) == 0;
+}
+
+bool HasCompressionErrorAttribute(const RkBody& body) {
+    const RkArrayOfModellerAttributes* array = body.GetModellerAttributes();
+    if (array == nullptr) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < array->attributes.size; ++i) {
+        if (IsCompressionErrorAttribute(array->attributes.data[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The marks of a body that had been compressed become its context's flag.
+void TakeCompressionErrorAttributes(RkBody& body, RkTopoContext* context) {
+    RkArrayOfModellerAttributes* array = body.GetModellerAttributes();
+    if (array == nullptr) {
+        return;
+    }
+    for (std::uint32_t i = array->attributes.size; i-- > 0;) {
+        if (IsCompressionErrorAttribute(array->attributes.data[i])) {
+            if (context != nullptr) {
+                context->SetNoSwapFlag(1);
+            }
+            RemoveModellerAttributeAt(array->attributes, i);
+        }
+    }
+}
+
+std::uint32_t TracedFailure(RkDeserialization& stream) {
+    stream.Fail(kRkgInputDamaged);
+    return PALVEX_TRACE_READ();
+}
+
+}  // namespace
+
+std::uint32_t WriteBodyWithFallback(RkSerialization& stream, RkBody* body, std::uint32_t& type, double& tolerance) {
+    if (body == nullptr) {
+        return stream.WriteUnsignedInteger(0, "PRC_TYPE_ROOT");
+    }
+    const bool compressedOrigin = body->TopoContext() && body->GetNoSwapFlag() != 0;
+    const bool compress = stream.IsBrepCompressed() || compressedOrigin;
+    const bool noType = body->IsEmpty() || stream.IsNoBrep();
+    if (compress) {
+        if (body->SerializeCompressed(stream) == 1) {
+            tolerance = stream.GetBrepCompressionTolerance();
+            type = noType ? 0 : body->GetPRCCompressedType();
+            return 1;
+        }
+        // The mark that carries the origin through the plain form, once.
+        if (compressedOrigin && !HasCompressionErrorAttribute(*body)) {
+            RkModellerAttribute mark(1);
+            mark.SetTitle(RkString(kCompressionErrorTitle));
+            AddModellerAttribute(body, mark);
+        }
+    }
+    body->WritePRC(stream);
+    type = noType ? 0 : body->GetPRCType();
+    return stream.GetStatus() == 0 ? 1 : 0;
+}
+
+std::uint32_t ReadBody(RkDeserialization& stream, RkgCountedPtr<RkBody>& out, std::uint32_t& type) {
+    out.Release();
+    std::uint32_t code = 0;
+    if (stream.ReadUnsignedInteger(code) == 0) {
+        return PALVEX_TRACE_READ();
+    }
+    RkgCountedPtr<RkBody> body;
+    switch (code) {
+        case 0:
+            type = 0;
+            return 1;
+        case kPrcSingleWireBody:
+        case kPrcSingleWireBodyCompressed:
+            body = new RkSingleWireBody();
+            break;
+        case kPrcBrepData:
+        case kPrcBrepDataCompressed:
+            body = new RkBrepData();
+            break;
+        case kPrcWireBody:
+            body = new RkWireBody();
+            break;
+        default:
+            if (palvex::detail::SkipPrcEntity(stream, code) == 1) {
+                type = code;
+                return 1;
+            }
+            return TracedFailure(stream);
+    }
+    RkTopoContext* context = stream.TopoContext();
+    std::uint32_t read = 0;
+    if (code == kPrcBrepDataCompressed) {
+        read = ReadCompressedBrep(stream, static_cast<RkBrepData&>(*body));
+    } else if (code == kPrcSingleWireBodyCompressed) {
+        read = ReadCompressedWireBody(stream, static_cast<RkSingleWireBody&>(*body));
+    } else {
+        read = body->ReadPRC(stream);
+    }
+    if (read == 0) {
+        return PALVEX_TRACE_READ();
+    }
+    if ((code == kPrcBrepDataCompressed || code == kPrcSingleWireBodyCompressed) && context != nullptr) {
+        context->SetNoSwapFlag(1);
+    }
+    TakeCompressionErrorAttributes(*body, context);
+    type = code;
+    out = body;
+    return 1;
+}
+
+std::uint32_t RkTopoContextRecord::Write(RkSerialization& stream) {
+    RkInMemoryStateGuard guard(Context.GetPointer());
+    if (Context) {
+        SwapInEntity(*Context);
+        RkgArray<RkgCountedPtr<RkFace>> items;
+        Context->MapTopoItems(items, nullptr, 0);
+        SizeMapForCount(ItemMap, 50 * items.size, false);
+        Context->WritePRC(stream);
+    }
+    RkgArray<RkBody*> bodies;
+    GetBodiesInOrder(bodies);
+    stream.WriteUnsignedInteger(bodies.size);
+    BodyTypes.Clear();
+    BodyTolerances.Clear();
+    for (std::uint32_t i = 0; i < bodies.size; ++i) {
+        BodyTypes.Append(0);
+        BodyTolerances.Append(0.0);
+    }
+    for (std::uint32_t i = 0; i < bodies.size; ++i) {
+        if (stream.IsInterrupted()) {
+            break;
+        }
+        stream.SetScales(i < BodyScales.size ? BodyScales.data[i] : 1.0, UnitFactor);
+        WriteBodyWithFallback(stream, bodies.data[i], BodyTypes.data[i], BodyTolerances.data[i]);
+    }
+    ItemMap.RemoveAll();
+    return stream.GetStatus() == 0 ? 1 : 0;
+}
+
+std::uint32_t RkTopoContextRecord::Read(RkDeserialization& stream) {
+    GeometryRead = 1;
+    std::uint32_t code = 0;
+    if (stream.ReadUnsignedInteger(code) == 0) {
+        return PALVEX_TRACE_READ();
+    }
+    if (code != kPrcTopoContext) {
+        return palvex::detail::SkipPrcEntity(stream, code) == 1 ? 1 : 0;
+    }
+    Context = new RkTopoContext(0);
+    if (Context->ReadPRC(stream) == 0) {
+        return PALVEX_TRACE_READ();
+    }
+    Context->SetBehaviourBit3(true);
+    std::uint32_t count = 0;
+    if (!palvex::detail::ReadCount(stream, 1, count)) {
+        return PALVEX_TRACE_READ();
+    }
+    SizeMapForCount(BodyMap, count, true);
+    BodyTypes.Clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        BodyTypes.Append(0);
+    }
+    bool passed = false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        RkgCountedPtr<RkBody> body;
+        if (ReadBody(stream, body, BodyTypes.data[i]) == 0) {
+            return PALVEX_TRACE_READ();
+        }
+        if (body) {
+            if (body->TopoContext().GetPointer() != Context.GetPointer()) {
+                body->SetTopoContext(Context);
+            }
+            StoreBody(i + 1, body.GetPointer());
+            if (!passed && body->IsOfType(kRkBrepDataType)) {
+                passed = static_cast<RkBrepData&>(*body).TestFacesForBehaviourBit3();
+            }
+        }
+        if (stream.IsInterrupted()) {
+            return TracedFailure(stream);
+        }
+    }
+    if (!passed) {
+        Context->SetBehaviourBit3(false);
+    }
+    if (ApplyGraphics() == 0) {
+        return PALVEX_TRACE_READ();
+    }
+    ClearItems();
+    return 1;
+}
+
+std::uint32_t RkContextSerializationHelper::WriteTopoContexts(RkSerialization& stream) {
+    stream.WriteUnsignedInteger(records.size);
+    for (std::uint32_t i = 0; i < records.size; ++i) {
+        currentRecord = records.data[i];
+        // Swapping is off, so no context is ever copied from a swap file.
+        currentRecord->Write(stream);
+        currentRecord = nullptr;
+        if (stream.IsInterrupted()) {
+            break;
+        }
+    }
+    return stream.GetStatus() == 0 ? 1 : 0;
+}
+
+std::uint32_t RkContextSerializationHelper::ReadTopoContexts(RkDeserialization& stream) {
+    std::uint32_t count = 0;
+    if (!palvex::detail::ReadCount(stream, 1, count)) {
+        return PALVEX_TRACE_READ();
+    }
+    GrowRecords(count);
+    if (ValidatePendingBodyReferences(pending, count) == 0) {
+        return PALVEX_TRACE_READ();
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        currentRecord = ReadRecordAt(i);
+        const std::uint32_t read = currentRecord->Read(stream);
+        currentRecord = nullptr;
+        if (read == 0) {
+            return PALVEX_TRACE_READ();
+        }
+    }
+    if (ResolvePendingBodyReferences(&stream) == 0) {
+        return PALVEX_TRACE_READ();
+    }
+    return 1;
+}
+
+std::uint32_t RkContextSerializationHelper::ReadSingleTopoContext(RkDeserialization& stream) {
+    if (records.size != 0) {
+        return 0;
+    }
+    GrowRecords(1);
+    if (ValidatePendingBodyReferences(pending, 1) == 0) {
+        return PALVEX_TRACE_READ();
+    }
+    currentRecord = ReadRecordAt(0);
+    std::uint32_t leading = 0;
+    if (stream.ReadUnsignedInteger(leading) == 0) {
+        currentRecord = nullptr;
+        return PALVEX_TRACE_READ();
+    }
+    const std::uint32_t read = currentRecord->Read(stream);
+    currentRecord = nullptr;
+    if (read == 0) {
+        return PALVEX_TRACE_READ();
+    }
+    return ResolvePendingBodyReferences(&stream) != 0 ? 1 : PALVEX_TRACE_READ();
+}

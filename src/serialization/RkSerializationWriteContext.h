@@ -1,0 +1,329 @@
+#pragma once
+// Everything a write knows about the file structure it writes: versions and
+// options, the file structure with its UUIDs and offsets, the tables that
+// give written entities their indices, the product records of the sub-file
+// split, the sub-files' contexts (root context only) and a linked context.
+// Preparation passes register what the write will reference; the writing
+// pass looks the indices up.
+
+#include <cstdint>
+#include <memory>
+
+#include "base/RkUuid.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/stream/RkgSchema.h"
+#include "serialization/DimensionPartTables.h"
+#include "serialization/FeatureModuleState.h"
+#include "serialization/MarkupGlobalsTables.h"
+#include "serialization/RkContextSerializationHelper.h"
+#include "serialization/RkFileStructureContext.h"
+#include "serialization/RkProductOccurenceRecord.h"
+#include "serialization/RkSerializationFileInfo.h"
+#include "serialization/RkTessellationIndexTable.h"
+#include "serialization/RkUniqueIdTables.h"
+#include "serialization/RkWriteGraphicsTables.h"
+#include "serialization/TopoContextTables.h"
+#include "serialization/WriteEntityTable.h"
+
+class RkEntityFilterItem;
+class RkModelFile;
+class RkPRCAllBase;
+class RkProductMarkupSerializationHelper;
+class RkProductOccurence;
+class RkRepresentationItem;
+class RkSerialization;
+struct RkReferenceUniqueIdentifier;
+
+// A file kept whole in a file structure's header; a raw bitmap travels
+// deflated.
+struct PALVEX_API RkUncompressedFile {
+    RkgArray<std::uint8_t> Bytes;
+    std::uint8_t RawBitmap = 0;
+};
+
+class PALVEX_API RkSerializationWriteContext {
+public:
+    static constexpr std::uint32_t kDefaultVersion = 8227;
+    static constexpr std::uint32_t kMinimalVersionForRead = 7094;
+    // The write settings: four reserved values, the unit factor, the tree
+    // scale and the current scale.
+    static constexpr std::uint32_t kSettingsCount = 7;
+    static constexpr std::uint32_t kUnitFactor = 4;
+    static constexpr std::uint32_t kTreeScale = 5;
+    static constexpr std::uint32_t kCurrentScale = 6;
+
+    // Version 8227, readable from 7094, second version 8227.
+    RkSerializationWriteContext();
+    // Version and second version `version`, readable from 7094.
+    explicit RkSerializationWriteContext(std::uint32_t version);
+    RkSerializationWriteContext(const RkSerializationWriteContext&) = delete;
+    RkSerializationWriteContext& operator=(const RkSerializationWriteContext&) = delete;
+    // Destroys every child context and the linked context with it.
+    ~RkSerializationWriteContext();
+
+    // Forgets what was prepared and referenced; the records, children and
+    // file structure stay.
+    void Reset();
+
+    RkSerializationFileInfo& FileInfo() noexcept { return fileInfo; }
+    const RkSerializationFileInfo& FileInfo() const noexcept { return fileInfo; }
+    std::uint32_t GetVersion() const noexcept { return fileInfo.Version; }
+    // The third version field of the file information.
+    std::uint32_t GetSecondVersion() const noexcept { return fileInfo.SecondVersion; }
+
+    // The file structure written, its UUIDs and section offsets.
+    RkFileStructureContext& FileStructureRecord() noexcept { return fileStructureRecord; }
+    const RkFileStructureContext& FileStructureRecord() const noexcept { return fileStructureRecord; }
+
+    // The root context of a sub-file's context; null in the root context.
+    RkSerializationWriteContext* GetRootContext() const noexcept { return rootContext; }
+    void SetRootContext(RkSerializationWriteContext* root) noexcept { rootContext = root; }
+    // The second context of the same file structure, owned; null until made.
+    RkSerializationWriteContext* GetLinkedContext() const noexcept { return linkedContext.get(); }
+
+    // From 6300 with a current product record, that record's block; else the
+    // context's own.
+    double* GetWriteSettings() noexcept;
+    const double* GetWriteSettings() const noexcept;
+    // The swapped-out bytes of a B-rep can be copied as they are: a current
+    // form of RKGEOM's own version, B-reps written plain.
+    bool AllowsSwapCopy() const noexcept;
+
+    // Runs the object's preparation once in this context; null is ignored.
+    void PrepareOnce(RkPRCAllBase* object);
+    // The object's PRC unique identifier for writing, given on its first
+    // registration: 0xFFFFFFFF without a file structure, 0 before the linked
+    // context exists.
+    std::uint32_t RegisterEntity(RkPRCAllBase* object);
+    // The position of a new entry, 0xFFFFFFFF when the object is listed.
+    std::uint32_t AddReferencedObject(RkPRCAllBase* object) { return entityTable.AddReferencedObject(object); }
+    // Adds the target of each of the filter item's references.
+    void AddReferencedItems(const RkEntityFilterItem& item);
+    std::uint32_t AddFilterReference(RkEntityFilterItem* holder, std::uint32_t fileStructureIndex) {
+        return entityTable.AddHolder(holder, fileStructureIndex);
+    }
+    // -1 when absent or not written yet.
+    std::int32_t FindWriteIndex(const RkPRCAllBase* object) const { return entityTable.FindWriteIndex(object); }
+    // Moves the entity counter past a written object the reader records at
+    // this version, giving a referenced one its position. A previous object
+    // the reader records takes its place back. Answers 0.
+    std::uint32_t AssignWriteIndex(const RkPRCAllBase* object, const RkPRCAllBase* previous);
+
+    WriteEntityTable& EntityTable() noexcept { return entityTable; }
+    const WriteEntityTable& EntityTable() const noexcept { return entityTable; }
+    RkUniqueIdTables& UniqueIdTables() noexcept { return uniqueIdTables; }
+    const RkUniqueIdTables& UniqueIdTables() const noexcept { return uniqueIdTables; }
+    // Markup text properties that representation items refer to by index.
+    RkgArray<RkgCountedPtr<RkgCountedObject>>& TextPropertiesTable() noexcept { return textProperties; }
+    RkgSchemaRegistry& SchemaRegistry() noexcept { return schemaRegistry; }
+    std::uint8_t PrimaryBodyFlag() const noexcept { return primaryBody; }
+    // Makes the reference writers write no index.
+    std::uint8_t SkipPictureIndices = 0;
+
+    RkgArray<RkProductOccurenceRecord>& OccurrenceRecords() noexcept { return occurrenceRecords; }
+    RkgArray<RkProductOccurenceRecord>& PartDefinitionRecords() noexcept { return partDefinitionRecords; }
+    RkgArray<RkProductOccurenceRecord>& RootRecords() noexcept { return rootRecords; }
+    // Positions, in the root's child list, of the sub-files referenced here.
+    RkgArray<std::uint32_t>& GetReferencedSubFiles() noexcept { return *referencedSubFiles; }
+    RkgArray<RkUncompressedFile>& UncompressedFiles() noexcept { return uncompressedFiles; }
+    const RkgArray<RkUncompressedFile>& UncompressedFiles() const noexcept { return uncompressedFiles; }
+
+    // The child contexts (root context only), owned.
+    std::uint32_t GetChildCount() const noexcept { return children.size; }
+    // Destroys every child context.
+    void DestroyChildren();
+
+    // The records of the writers at work; not owned.
+    RkProductMarkupSerializationHelper* CurrentMarkupHelper = nullptr;
+    RkProductOccurenceRecord* CurrentProductRecord = nullptr;
+    RkRepresentationItem* CurrentItemRecord = nullptr;
+
+    // The topological contexts written in this file structure.
+    RkContextSerializationHelper& ContextHelper() noexcept { return contextHelper; }
+    const RkContextSerializationHelper& ContextHelper() const noexcept { return contextHelper; }
+    // The tessellations written in this file structure, by index.
+    RkTessellationIndexTable& Tessellations() noexcept { return tessellations; }
+    const RkTessellationIndexTable& Tessellations() const noexcept { return tessellations; }
+
+    // Entities are written as item blocks, each on its own.
+    bool ItemBlockMode = false;
+
+    // The file structure's own graphics tables; the operations below forward
+    // to them.
+    WriteGraphicsTables& GraphicsTables() noexcept { return graphicsTables; }
+    const WriteGraphicsTables& GraphicsTables() const noexcept { return graphicsTables; }
+    std::uint32_t PrepareWriteLineStyle(std::uint16_t sessionIndex);
+    std::uint32_t PrepareWriteMaterial(std::int32_t sessionIndex);
+    std::int32_t GetWriteMaterialIndex(std::int32_t sessionIndex) const;
+    std::uint32_t PrepareWritePattern(std::uint32_t sessionIndex);
+    std::int32_t GetWritePatternIndex(std::int32_t sessionIndex) const;
+    std::uint32_t PrepareWritePicture(std::uint32_t sessionIndex);
+    std::int32_t GetWritePictureIndex(std::int32_t sessionIndex) const;
+    std::uint32_t PrepareWriteTextureDefinition(std::int32_t sessionIndex);
+    std::int32_t GetWriteTextureDefinitionIndex(std::int32_t sessionIndex) const;
+    std::uint32_t PrepareWriteStandard(std::int32_t sessionIndex);
+    std::int32_t GetWriteStandardIndex(std::int32_t sessionIndex) const;
+
+    FeatureModuleState& FeatureModules() noexcept { return featureModules; }
+
+    // The markup parts and fonts of the globals section.
+    MarkupGlobalsTables& MarkupGlobals() noexcept { return markupGlobals; }
+    DimensionPartTables& DimensionParts() noexcept { return dimensionParts; }
+
+    // The topology item tables by topological context.
+    TopoContextTables& TopoContexts() noexcept { return topoContexts; }
+    const TopoContextTables& TopoContexts() const noexcept { return topoContexts; }
+
+private:
+    friend PALVEX_API RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context);
+    friend PALVEX_API std::uint32_t AddChildContext(RkSerializationWriteContext& context,
+                                                    RkSerializationWriteContext* child);
+    friend PALVEX_API std::int32_t IndexOfChildContext(const RkSerializationWriteContext& context,
+                                                       const RkSerializationWriteContext* child);
+    friend PALVEX_API RkSerializationWriteContext* GetChildContext(const RkSerializationWriteContext& context,
+                                                                   std::uint32_t index);
+    friend PALVEX_API std::int32_t FindChildByUuid(const RkSerializationWriteContext& context, const RkUuid& uuid);
+    friend PALVEX_API std::uint32_t InsertChildUuid(RkSerializationWriteContext& root, std::uint32_t childIndex);
+    friend PALVEX_API void AssignFileStructureUuid(RkSerializationWriteContext& context, std::uint32_t number);
+
+public:
+    // An entry of the root's index of children by file-structure UUID.
+    struct UuidIndexEntry {
+        RkUuid Uuid;
+        std::uint32_t Child = 0xFFFFFFFF;
+    };
+
+private:
+    RkgArray<RkPRCAllBase*> preparedObjects;
+    WriteEntityTable entityTable;
+    RkUniqueIdTables uniqueIdTables;
+    RkgArray<RkgCountedPtr<RkgCountedObject>> textProperties;
+    double settings[kSettingsCount] = {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0};
+    std::uint8_t primaryBody = 1;
+    RkSerializationFileInfo fileInfo;
+    RkgArray<RkUncompressedFile> uncompressedFiles;
+    RkgArray<RkProductOccurenceRecord> occurrenceRecords;
+    RkgArray<RkProductOccurenceRecord> partDefinitionRecords;
+    RkgArray<RkProductOccurenceRecord> rootRecords;
+    std::unique_ptr<RkgArray<std::uint32_t>> referencedSubFiles;
+    RkFileStructureContext fileStructureRecord;
+    RkgArray<RkSerializationWriteContext*> children;
+    RkgArray<UuidIndexEntry> uuidIndex;
+    RkSerializationWriteContext* rootContext = nullptr;
+    std::unique_ptr<RkSerializationWriteContext> linkedContext;
+    RkgSchemaRegistry schemaRegistry;
+    WriteGraphicsTables graphicsTables;
+    RkContextSerializationHelper contextHelper;
+    RkTessellationIndexTable tessellations;
+    TopoContextTables topoContexts;
+    MarkupGlobalsTables markupGlobals;
+    DimensionPartTables dimensionParts;
+    FeatureModuleState featureModules;
+};
+
+// Makes the linked context of `context` (a previous one goes): the same file
+// information, root context and file structure. Answers it.
+PALVEX_API RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context);
+// A new context on the heap for the sub-file that `occurrence` starts in
+// `model`: the file structure with the existing flag, a copy of the parent's
+// file information, `root` as its root. The caller owns it until
+// AddChildContext hands it to the root.
+PALVEX_API RkSerializationWriteContext* CreateChildContext(const RkSerializationWriteContext& parent,
+                                                           RkSerializationWriteContext* root, RkModelFile* model,
+                                                           RkFileStructure* structure, bool existing,
+                                                           RkProductOccurence* occurrence);
+
+// The markup text properties' index in the context's table, appended (a
+// reference added) when absent; -1 for null.
+PALVEX_API std::int32_t AddTextPropertiesToTable(RkSerializationWriteContext& context, RkgCountedObject* properties);
+
+// Prepares each part-definition record, then each occurrence record, then
+// the file structure. Without a file structure RkStrongAssertFailed is
+// raised.
+PALVEX_API void PrepareFileStructureRecords(RkSerializationWriteContext& context);
+
+// The serializer writes through the linked context of its write context (when
+// there is one) while the guard lives.
+struct PALVEX_API SaveWriteContext {
+    explicit SaveWriteContext(RkSerialization& stream);
+    SaveWriteContext(const SaveWriteContext&) = delete;
+    SaveWriteContext& operator=(const SaveWriteContext&) = delete;
+    ~SaveWriteContext();
+
+    RkSerializationWriteContext* Saved;
+    RkSerialization* Stream;
+};
+// Puts the saved context back into the serializer; the guard's end does it
+// as well.
+PALVEX_API void RestoreWriteContext(SaveWriteContext& guard);
+
+// The current scale takes the entity's coordinate-system scale while the
+// guard lives.
+struct PALVEX_API WriteScaleGuard {
+    WriteScaleGuard(RkSerializationWriteContext* context, const RkRepresentationItem* entity);
+    WriteScaleGuard(const RkSerialization* stream, const RkRepresentationItem* entity);
+    WriteScaleGuard(const WriteScaleGuard&) = delete;
+    WriteScaleGuard& operator=(const WriteScaleGuard&) = delete;
+    ~WriteScaleGuard();
+
+    RkSerializationWriteContext* Context;
+    const RkRepresentationItem* Entity;
+    double SavedScale = 1.0;
+};
+
+// The current scale multiplied by a factor while the guard lives.
+struct PALVEX_API ScaleFactorGuard {
+    ScaleFactorGuard(RkSerializationWriteContext* context, double factor);
+    ScaleFactorGuard(const ScaleFactorGuard&) = delete;
+    ScaleFactorGuard& operator=(const ScaleFactorGuard&) = delete;
+    ~ScaleFactorGuard();
+
+    RkSerializationWriteContext* Context;
+    double SavedScale = 1.0;
+};
+
+// One current record set while the guard lives; all three come back.
+struct PALVEX_API CurrentRecordsGuard {
+    CurrentRecordsGuard(RkSerializationWriteContext& context, RkProductMarkupSerializationHelper* markup);
+    CurrentRecordsGuard(RkSerializationWriteContext& context, RkProductOccurenceRecord* product);
+    CurrentRecordsGuard(RkSerializationWriteContext& context, RkRepresentationItem* item);
+    CurrentRecordsGuard(const CurrentRecordsGuard&) = delete;
+    CurrentRecordsGuard& operator=(const CurrentRecordsGuard&) = delete;
+    ~CurrentRecordsGuard();
+
+    RkSerializationWriteContext* Context;
+    RkProductMarkupSerializationHelper* SavedMarkup;
+    RkProductOccurenceRecord* SavedProduct;
+    RkRepresentationItem* SavedItem;
+};
+
+// Child contexts: every operation works on the root (a context with a root
+// forwards to it).
+// The child's position in the root's list, appended (and owned) when absent.
+PALVEX_API std::uint32_t AddChildContext(RkSerializationWriteContext& context, RkSerializationWriteContext* child);
+PALVEX_API std::int32_t IndexOfChildContext(const RkSerializationWriteContext& context,
+                                            const RkSerializationWriteContext* child);
+// Null past the children.
+PALVEX_API RkSerializationWriteContext* GetChildContext(const RkSerializationWriteContext& context,
+                                                        std::uint32_t index);
+// The child index the root's UUID index gives; -1 when absent.
+PALVEX_API std::int32_t FindChildByUuid(const RkSerializationWriteContext& context, const RkUuid& uuid);
+// Enters the child's UUID after the last smaller one (an equal UUID entered
+// earlier comes after it). The position.
+PALVEX_API std::uint32_t InsertChildUuid(RkSerializationWriteContext& root, std::uint32_t childIndex);
+// A file structure without UUID gets one from the digest of its entities and
+// `number` (its position among the root's children plus one); the root's
+// UUID index takes it.
+PALVEX_API void AssignFileStructureUuid(RkSerializationWriteContext& context, std::uint32_t number);
+
+// Where another file structure finds the entity: UUID, PRC type and unique
+// identifier of the context that registered it. 0, or -1 when the entity
+// cannot be referenced or is registered nowhere.
+PALVEX_API std::int32_t FindOwningFileStructure(RkSerializationWriteContext& context, RkPRCAllBase& entity,
+                                                RkReferenceUniqueIdentifier& out);
+
+// The UUID words of a file structure's description, the reserved word (2 for
+// sub-file kinds 4 to 6), the offset count and the offsets, all raw.
+PALVEX_API void WriteFileStructureDescription(const RkFileStructureContext& record, RkSerialization& stream);

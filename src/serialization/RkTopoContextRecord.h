@@ -1,0 +1,83 @@
+#pragma once
+// What a file structure's geometry sections keep for one topological
+// context: its bodies by index, the items it shares, and per body the type
+// and tolerance the summary carries.
+
+#include <cstdint>
+
+#include "base/RkGraphics.h"
+#include "base/RkMapPtrToPtr.h"
+#include "base/RkPRCAllBase.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+
+class RkBody;
+class RkDeserialization;
+class RkSerialization;
+class RkTopoContext;
+
+// A write record maps bodies to their index, a read record indices to their
+// bodies; either way each body held adds one reference, as does every item
+// of the three tables.
+class PALVEX_API RkTopoContextRecord {
+public:
+    static constexpr std::uint8_t kWrite = 1;
+    static constexpr std::uint8_t kRead = 0;
+
+    RkTopoContextRecord(std::uint8_t direction, RkTopoContext* context);
+    RkTopoContextRecord(const RkTopoContextRecord&) = delete;
+    RkTopoContextRecord& operator=(const RkTopoContextRecord&) = delete;
+    ~RkTopoContextRecord();
+
+    // Write side: a body not yet held gets the next index (from 1) and its
+    // item scale; a new context sizes the body map for its bodies first.
+    void AddBody(RkBody* body, bool newContext, double unitFactor, double itemScale);
+    // 0 when absent.
+    std::uint32_t GetBodyIndex(const RkBody* body) const;
+    // Null when absent.
+    RkBody* GetBody(std::uint32_t index) const;
+    // Read side: the body under the index, made for the item when missing
+    // and attached to the record's context.
+    RkBody* GetOrCreateBody(const RkPRCAllBase* item, std::uint32_t index);
+    // Read side: holds the body under the index (a body held there before is
+    // released).
+    void StoreBody(std::uint32_t index, RkBody* body);
+    std::uint32_t BodyCount() const noexcept { return static_cast<std::uint32_t>(BodyMap.GetCount()); }
+    // The write side's bodies in index order.
+    void GetBodiesInOrder(RkgArray<RkBody*>& out) const;
+    // Empties the item map and the three tables.
+    void ClearItems();
+
+    // One context content of the geometry section.
+    std::uint32_t Write(RkSerialization& stream);
+    std::uint32_t Read(RkDeserialization& stream);
+    // Gives the faces of the context the graphics the extra-geometry section
+    // read (nothing to do without them, before the geometry or without
+    // context): 0 with a trace when the face count differs.
+    std::uint32_t ApplyGraphics();
+
+    std::uint8_t Direction;
+    RkgCountedPtr<RkTopoContext> Context;
+    RkMapPtrToPtr ItemMap;
+    std::uint32_t Counters[3] = {0, 0, 0};
+    RkgArray<RkgCountedPtr<RkPRCAllBase>> ItemTables[3];
+    RkgArray<std::uint8_t> FaceGraphicsFlags;
+    RkgArray<RkGraphics> FaceGraphics;
+    RkMapPtrToPtr BodyMap;
+    double UnitFactor = 1.0;
+    RkgArray<double> BodyScales;
+    RkgArray<double> BodyTolerances;
+    RkgArray<std::uint32_t> BodyTypes;
+    std::uint8_t GeometryRead = 0;
+};
+
+// Writes one body: its compressed form when the options or its origin ask
+// for it, else (or when that fails) its PRC form; null writes 0. The type
+// recorded for the summary (0 for an empty body or without topology) and,
+// for a compressed body, the tolerance.
+PALVEX_API std::uint32_t WriteBodyWithFallback(RkSerialization& stream, RkBody* body, std::uint32_t& type,
+                                               double& tolerance);
+// Reads one body by its type code: 0 is none; an unknown code goes to the
+// end-of-entity step, and reads as none when that accepts it.
+PALVEX_API std::uint32_t ReadBody(RkDeserialization& stream, RkgCountedPtr<RkBody>& out, std::uint32_t& type);

@@ -1,0 +1,57 @@
+#pragma once
+// The entities that entity filter items name, with the position each gets
+// while the entities are written, and the filter items whose references are
+// written at the end, once every position is known.
+
+#include <cstdint>
+
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+
+class RkEntityFilterItem;
+class RkPRCAllBase;
+class RkSerialization;
+
+class PALVEX_API WriteEntityTable {
+public:
+    static constexpr std::uint32_t kNotWritten = 0xFFFFFFFF;
+    // The holder's references point into the file structure being written.
+    static constexpr std::uint32_t kOwnFileStructure = 0xFFFFFFFF;
+
+    WriteEntityTable() = default;
+    WriteEntityTable(const WriteEntityTable&) = delete;
+    WriteEntityTable& operator=(const WriteEntityTable&) = delete;
+
+    // Counts and flag back to 0; storage kept.
+    void Reset();
+    // The new position, 0xFFFFFFFF when the object is listed.
+    std::uint32_t AddReferencedObject(const RkPRCAllBase* object);
+    // The new position, 0xFFFFFFFF when the holder is listed (its file
+    // structure index is then not taken).
+    std::uint32_t AddHolder(RkEntityFilterItem* holder, std::uint32_t fileStructureIndex);
+    // Every referenced object unwritten. Answers 0.
+    std::uint32_t PrepareIndices();
+    // The object at `position` is written at the entity counter: 0, or -1
+    // past the objects.
+    std::int32_t SetWriteIndex(std::uint32_t position);
+    // -1 for null, an object not referenced, or one not written yet.
+    std::int32_t FindWriteIndex(const RkPRCAllBase* object) const;
+    // The object's position among the referenced objects, -1 when absent.
+    std::int32_t IndexOfObject(const RkPRCAllBase* object) const;
+    // The holders' references, in holder order, as the reader resolves them.
+    void WriteReferences(RkSerialization& stream) const;
+
+    std::uint32_t GetObjectCount() const noexcept { return objects.size; }
+    std::uint32_t GetHolderCount() const noexcept { return holders.size; }
+    bool HasReferences() const noexcept { return hasReferences != 0; }
+
+    // The position the next written entity has in the reader's table.
+    std::uint32_t EntityCounter = 0;
+
+private:
+    RkgArray<const RkPRCAllBase*> objects;
+    RkgArray<std::uint32_t> writeIndices;
+    RkgArray<RkEntityFilterItem*> holders;
+    RkgArray<std::uint32_t> holderFileStructures;
+    std::uint8_t hasReferences = 0;
+};

@@ -1,0 +1,13 @@
+#pragma once
+// The stripe tessellator's process-wide tolerances, set from a topological
+// context before a face's loops or surface are sampled. Not thread-safe: the
+// operations that set them never run on two threads at once.
+
+#include "rkgeom/core/RkgDefs.h"
+
+// Stored as min(thickness, 0.1).
+PALVEX_API void SetTessSmallestThickness(double thickness);
+// Stored as min(granularity, 0.001).
+PALVEX_API void SetTessGranularity(double granularity);
+// The address of the granularity in force.
+PALVEX_API const double* GetTessGranularity();

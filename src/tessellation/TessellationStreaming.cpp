@@ -1,0 +1,80 @@
+#include "tessellation/TessellationStreaming.h"
+
+#include "base/RkTypeIds.h"
+#include "serialization/RkDeserialization.h"
+#include "tessellation/Rk3DTessData.h"
+#include "tessellation/Rk3DWireTessData.h"
+
+namespace {
+
+// A new tessellation for a PRC code or a class id; null for an unknown one.
+RkBaseTessData* CreateTessellation(std::uint32_t code, bool prcCode) {
+    if (code == (prcCode ? kPrcTess3D : kRk3DTessDataType)) {
+        return new Rk3DTessData();
+    }
+    if (code == (prcCode ? kPrcTess3DWire : kRk3DWireTessDataType)) {
+        return new Rk3DWireTessData();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::uint32_t WriteCompressedTess3D(RkSerialization& /*stream*/, Rk3DTessData& /*tessellation*/,
+                                    const RkCompressedTessSettings& /*settings*/) {
+    return 0;
+}
+
+std::uint32_t ReadCompressedTess3D(RkDeserialization& stream, Rk3DTessData& /*tessellation*/) {
+    stream.Fail(kRkgInputDamaged);
+    return 0;
+}
+
+namespace {
+
+// The tessellation of a code just read: none for 0, else made and, when
+// asked, read. An unknown code fails with status 1.
+std::uint32_t ReadCodedTessellation(RkDeserialization& stream, std::uint32_t code, bool prcCode, bool readContent,
+                                    RkgCountedPtr<RkMemoryManageableObject>& out) {
+    if (code == 0) {
+        return 1;
+    }
+    RkgCountedPtr<RkBaseTessData> tessellation(CreateTessellation(code, prcCode));
+    if (!tessellation) {
+        stream.Fail(kRkgInputDamaged);
+        return PALVEX_TRACE_READ();
+    }
+    out = tessellation.GetPointer();
+    return !readContent || tessellation->ReadPRC(stream) != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+std::uint32_t ReadPRCTessellation(RkDeserialization& stream, std::uint8_t /*flag*/,
+                                  RkgCountedPtr<RkMemoryManageableObject>& out) {
+    out.Release();
+    std::uint32_t code = 0;
+    if (stream.ReadUnsignedInteger(code) == 0) {
+        return PALVEX_TRACE_READ();
+    }
+    if (code == kPrcTess3DCompressed) {
+        RkgCountedPtr<Rk3DTessData> tessellation(new Rk3DTessData());
+        out = tessellation.GetPointer();
+        if (ReadCompressedTess3D(stream, *tessellation) != 1) {
+            return PALVEX_TRACE_READ();
+        }
+        tessellation->SetFlags(static_cast<std::uint8_t>(tessellation->GetFlags() | RkBaseTessData::kCompressed));
+        return 1;
+    }
+    return ReadCodedTessellation(stream, code, true, true, out);
+}
+
+std::uint32_t ReadTessellationByTypeCode(RkDeserialization& stream, std::uint8_t skipContent,
+                                         RkgCountedPtr<RkMemoryManageableObject>& out) {
+    out.Release();
+    std::uint32_t type = 0;
+    if (stream.ReadTypeId(type) == 0) {
+        return PALVEX_TRACE_READ();
+    }
+    return ReadCodedTessellation(stream, type, false, skipContent == 0, out);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Reading tessellations by their codes, and the compressed form of the 3D
+// tessellation.
+
+#include <cstdint>
+
+#include "base/RkMemoryManageableObject.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+
+class Rk3DTessData;
+class RkDeserialization;
+class RkSerialization;
+
+// PRC type codes of the tessellations.
+constexpr std::uint32_t kPrcTess3D = 172;
+constexpr std::uint32_t kPrcTess3DCompressed = 173;
+constexpr std::uint32_t kPrcTessFace = 174;
+constexpr std::uint32_t kPrcTess3DWire = 175;
+constexpr std::uint32_t kPrcTessMarkup = 176;
+
+// The settings of a compressed write of a 3D tessellation.
+struct PALVEX_API RkCompressedTessSettings {
+    std::uint8_t CompressionByte = 0;
+    double Tolerance = 0.0;
+};
+
+// The compressed coder comes with the mesh compression: until then the
+// write writes nothing and answers 0 (not written), and the read fails with
+// status 1.
+PALVEX_API std::uint32_t WriteCompressedTess3D(RkSerialization& stream, Rk3DTessData& tessellation,
+                                               const RkCompressedTessSettings& settings);
+PALVEX_API std::uint32_t ReadCompressedTess3D(RkDeserialization& stream, Rk3DTessData& tessellation);
+
+// An UnsignedInteger PRC type code, then the tessellation of that code with
+// its PRC read: 0 is no tessellation (success, out null). An unknown code
+// fails with status 1. The flag is kept for the callers and ignored. 1 or 0.
+PALVEX_API std::uint32_t ReadPRCTessellation(RkDeserialization& stream, std::uint8_t flag,
+                                             RkgCountedPtr<RkMemoryManageableObject>& out);
+// A class type id, then the tessellation of that class, read unless
+// `skipContent` is set: 0 is no tessellation. An unknown class fails with
+// status 1. 1 or 0.
+PALVEX_API std::uint32_t ReadTessellationByTypeCode(RkDeserialization& stream, std::uint8_t skipContent,
+                                                    RkgCountedPtr<RkMemoryManageableObject>& out);

@@ -1,0 +1,13 @@
+#include "xk/RkCompressedBodyReads.h"
+
+#include "serialization/RkDeserialization.h"
+
+std::uint32_t ReadCompressedBrep(RkDeserialization& stream, RkBrepData& /*body*/) {
+    stream.Fail(kRkgInputDamaged);
+    return 0;
+}
+
+std::uint32_t ReadCompressedWireBody(RkDeserialization& stream, RkSingleWireBody& /*body*/) {
+    stream.Fail(kRkgInputDamaged);
+    return 0;
+}

@@ -1,0 +1,140 @@
+// The tessellation list of a file structure: registration by identity, the
+// list's version forms, the links that wait for the list and its read.
+
+#include <gtest/gtest.h>
+
+#include "geometry/RkCurve.h"
+#include "serialization/RkTessellationIndexTable.h"
+#include "serialization/SectionFixtures.h"
+#include "serialization/SerializationTestSupport.h"
+#include "support/SerializedBits.h"
+#include "tessellation/Rk3DTessData.h"
+#include "tessellation/containers/RkAnyTessData.h"
+
+namespace {
+
+using palvex::test::SerializedBits;
+
+// Writes record their calls as markers.
+class RecordingStored : public RkAnyTessData {
+public:
+    std::uint32_t Serialize(RkSerialization& stream) override { return stream.WriteUnsignedInteger(5001); }
+};
+
+class RecordingPrc : public RkBaseTessData {
+public:
+    std::uint32_t WritePRC(RkSerialization& stream) override { return stream.WriteUnsignedInteger(5002); }
+};
+
+TEST(RkTessellationIndexTableTest, ATessellationIsRegisteredOnce) {
+    RkTessellationIndexTable table;
+    RkgCountedPtr<RecordingStored> first(new RecordingStored());
+    RkgCountedPtr<RecordingStored> never(new RecordingStored());
+    table.Add(first.GetPointer(), 1.0, 1.0, 1.0);
+    table.Add(first.GetPointer(), 2.0, 2.0, 2.0);
+    EXPECT_EQ(table.GetCount(), 1u);
+    EXPECT_EQ(table.IndexOf(first.GetPointer()), 0);
+    EXPECT_EQ(table.IndexOf(never.GetPointer()), -1);
+    EXPECT_EQ(first->GetReferenceCount(), 2u);
+    table.Clear();
+    EXPECT_EQ(first->GetReferenceCount(), 1u);
+    EXPECT_EQ(table.IndexOf(first.GetPointer()), -1);
+}
+
+TEST(RkTessellationIndexTableTest, TheListFollowsTheVersionForms) {
+    struct Case {
+        std::uint32_t version;
+        bool stored;
+    };
+    for (const Case c : {Case{6250, true}, Case{6300, false}, Case{6250, false}}) {
+        SCOPED_TRACE(c.version);
+        RkSerializationWriteContext context(c.version);
+        RkgCountedPtr<RkMemoryManageableObject> tessellation(
+            c.stored ? static_cast<RkMemoryManageableObject*>(new RecordingStored())
+                     : static_cast<RkMemoryManageableObject*>(new RecordingPrc()));
+        context.Tessellations().Add(tessellation.GetPointer(), 1.0, 1.0, 1.0);
+        const auto bits = SerializedBits(context, [&](RkSerialization& s) { context.Tessellations().Write(s); });
+        const auto expected = PlainBits([&](RkgSerialization& out) {
+            out.WriteUnsignedInteger(1);
+            if (c.version < 6300) {
+                out.WriteBoolean(0);
+            }
+            // Below 6300 a PRC tessellation goes with its class, which the
+            // type-code write gives once it lands.
+            out.WriteUnsignedInteger(c.stored ? 5001 : 5002);
+            if (c.version < 6261) {
+                out.WriteUnsignedInteger(0);
+            }
+        });
+        EXPECT_EQ(bits, expected);
+    }
+}
+
+TEST(RkTessellationIndexTableTest, PendingLinksNeedAReferenceAndAnObject) {
+    RkTessellationIndexTable table(RkTessellationIndexTable::kRead);
+    RkgCountedPtr<RkCurve> a(new RkCurve());
+    RkgCountedPtr<RkCurve> b(new RkCurve());
+    const std::uint64_t traced = palvex::detail::LastReadError().count;
+    EXPECT_EQ(table.AddPendingLink(0, a.GetPointer()), 0u);
+    EXPECT_EQ(table.AddPendingLink(1, nullptr), 0u);
+    EXPECT_EQ(palvex::detail::LastReadError().count, traced + 2);
+    EXPECT_EQ(table.AddPendingLink(3, a.GetPointer()), 1u);
+    EXPECT_EQ(table.GetPendingLinks().data[0].Index, 2u);
+    EXPECT_EQ(table.ReplacePendingObject(b.GetPointer(), a.GetPointer()), 0u);
+    EXPECT_EQ(table.ReplacePendingObject(a.GetPointer(), b.GetPointer()), 1u);
+    EXPECT_EQ(table.GetPendingLinks().data[0].Item.GetPointer(), b.GetPointer());
+    EXPECT_EQ(a->GetReferenceCount(), 1u);
+    // Nothing under index 2: resolving fails.
+    EXPECT_EQ(table.ResolvePendingLinks(1), 0u);
+}
+
+TEST(RkTessellationIndexTableTest, TheFixturesEmptyListsReadWithNoTessellation) {
+    for (std::uint32_t f : {1u, 2u, 4u}) {
+        const auto& fixture = palvex::test::kFixtureSections[f];
+        SCOPED_TRACE(fixture.file);
+        for (bool withLink : {false, true}) {
+            palvex::test::SectionReader reader(fixture.file, fixture.tessellation, fixture.geometry);
+            ASSERT_TRUE(palvex::test::ReadSectionOpening(reader.stream, 305));
+            RkgCountedPtr<RkCurve> item(new RkCurve());
+            RkTessellationIndexTable& table = reader.context.TessellationReferences();
+            if (withLink) {
+                table.AddPendingLink(1, item.GetPointer());
+            }
+            const std::uint64_t traced = palvex::detail::LastReadError().count;
+            EXPECT_EQ(table.ReadAndConvert(reader.stream), withLink ? 0u : 1u);
+            EXPECT_EQ(table.GetCount(), 0u);
+            EXPECT_EQ(palvex::detail::LastReadError().count > traced, withLink);
+            if (!withLink) {
+                EXPECT_TRUE(palvex::test::ReadSectionClosing(reader.stream));
+            }
+        }
+    }
+    // The mesh read comes with the mesh classes: a clean failure until then.
+    const auto& tetra = palvex::test::kFixtureSections[0];
+    palvex::test::SectionReader reader(tetra.file, tetra.tessellation, tetra.geometry);
+    ASSERT_TRUE(palvex::test::ReadSectionOpening(reader.stream, 305));
+    const std::uint64_t traced = palvex::detail::LastReadError().count;
+    EXPECT_EQ(reader.context.TessellationReferences().ReadAndConvert(reader.stream), 0u);
+    EXPECT_GT(palvex::detail::LastReadError().count, traced);
+    EXPECT_EQ(reader.stream.GetStatus(), 1u);
+}
+
+TEST(RkTessellationIndexTableTest, TheGlobalsListReadsKeysBelow6261AndSkipsTheOldFlags) {
+    PlainReader reader(PlainBits([](RkgSerialization& out) {
+                           out.WriteInteger(-7);
+                           out.WriteUnsignedInteger(2);
+                           out.WriteBoolean(1);
+                           out.WriteUnsignedInteger(0);
+                           out.WriteUnsignedInteger(4);
+                           out.WriteBoolean(0);
+                           out.WriteUnsignedInteger(kRk3DTessDataType);
+                       }),
+                       4100);
+    RkTessellationIndexTable& table = reader.context.TessellationReferences();
+    // The first entry is none under key 4; the second's content read fails.
+    EXPECT_EQ(table.Read(reader.stream), 0u);
+    EXPECT_EQ(table.GetCount(), 0u);
+    EXPECT_EQ(reader.stream.GetStatus(), 1u);
+}
+
+}  // namespace
