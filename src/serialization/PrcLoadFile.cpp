@@ -96,6 +96,13 @@ std::int32_t ReadPrcSubPartFile(RkDeserialization* parent, RkReferencedFileEntry
         return kPrcReadUndocumented;
     }
     auto* const modelFile = static_cast<RkModelFile*>(target);
+    // The header section gives every entry its child context; an entry made
+    // without one reads through a context of its own.
+    std::unique_ptr<RkDeserializationContext> ownContext;
+    if (childContext == nullptr) {
+        ownContext = std::make_unique<RkDeserializationContext>();
+        childContext = ownContext.get();
+    }
     std::int32_t result = 0;
     {
         RkgFileInputSource source(file);

@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "base/RkOutputFunctions.h"
 #include "model/RkModelFile.h"
+#include "model/RkProductDefinition.h"
 #include "plugins/readers/RkInfoLoadFile.h"
 #include "serialization/PrcReaderFunctions.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkReadPrcParameters.h"
 #include "serialization/SerializationTestSupport.h"
+#include "session/RkStepSession.h"
+#include "support/SessionTest.h"
 
 namespace {
 
@@ -24,15 +28,24 @@ public:
     std::uint32_t Deserialize(RkDeserialization& stream) override {
         ++reads;
         statusRecord = stream.GetStatusRecord();
+        if (RkStepSession* const session = palvex::detail::CurrentSession()) {
+            currentWhileRead = session->CurrentModelFile();
+        }
         if (RkDeserializationContext* const context = stream.GetReadContext()) {
             bitArrayOnly = context->UserDataOpaque;
             tessellationOption = context->TessellationOption;
         }
+        if (addBareDefinition) {
+            ProductDefinitions().Append(RkgCountedPtr<RkProductDefinition>(new RkProductDefinition));
+        }
         return stream.ReadPrcHeader() == 1 ? answer : 0;
     }
 
+    bool addBareDefinition = false;
+
     std::uint32_t answer = 1;
     int reads = 0;
+    RkModelFile* currentWhileRead = nullptr;
     RkInfoLoadFile* statusRecord = nullptr;
     std::uint8_t bitArrayOnly = 0xFF;
     std::uint8_t tessellationOption = 0xFF;
@@ -126,6 +139,95 @@ TEST(PrcLoadFile, TheSubPartPassRunsOverOldFormReferencesOnly) {
             EXPECT_EQ(stream.GetStatus(), 0u);
         }
     }
+}
+
+std::vector<std::u16string> announced;
+std::uint32_t cancelFlag = 0;
+bool cancelAfterFirst = false;
+
+void RecordPath(void* path) {
+    announced.emplace_back(static_cast<const char16_t*>(path));
+    if (cancelAfterFirst) {
+        cancelFlag = 1;
+    }
+}
+
+class PrcSubPartFiles : public palvex::test::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        announced.clear();
+        cancelFlag = 0;
+        cancelAfterFirst = false;
+        RkOutputFunctions table = GetOutputFunctions();
+        table.notify12 = &RecordPath;
+        table.context = &cancelFlag;
+        SetOutputFunctions(&table);
+    }
+    void TearDown() override {
+        const RkOutputFunctions defaults = DefaultOutputFunctions();
+        SetOutputFunctions(&defaults);
+        SessionTest::TearDown();
+    }
+
+    // An old-form parent stream whose read context references `count`
+    // copies of a PRC file, each into its own test model file.
+    void Reference(std::uint32_t count) {
+        const std::string path = WriteTempFile("subpart_child.prc", LoadFixture("tess_tetra.prc"));
+        stream.SetReadContext(&context);
+        stream.GetStatusRecordSlot()->Record = &record;
+        stream.GetStatusRecordSlot()->Attached = 1;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            RkgCountedPtr<HeaderOnlyModelFile> target(new HeaderOnlyModelFile);
+            targets.push_back(target);
+            SubFileEntry entry;
+            entry.Object = target.Get();
+            entry.Record.Name = u"child.prc";
+            entry.Record.Path = RkString(path.c_str());
+            context.SubFiles().AddEntry(entry, nullptr);
+        }
+    }
+
+    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(8, 0);
+    RkDeserializationContext context{6000};
+    RkDeserialization stream{bytes.data(), 8, 1};
+    RkInfoLoadFile record;
+    std::vector<RkgCountedPtr<HeaderOnlyModelFile>> targets;
+};
+
+TEST_F(PrcSubPartFiles, EachFileIsReadIntoItsTargetAndLogged) {
+    Reference(2);
+    targets[0]->addBareDefinition = true;
+    targets[1]->answer = 0;
+
+    RkgCountedPtr<RkModelFile> current(new RkModelFile);
+    palvex::detail::RequireSession().SetCurrentModelFile(current.Get());
+    EXPECT_EQ(ReadPrcSubParts(nullptr, &stream, nullptr), 0);
+    EXPECT_EQ(stream.GetStatus(), 0u);
+    ASSERT_EQ(announced.size(), 2u);
+    EXPECT_NE(announced[0].find(u"subpart_child.prc"), std::u16string::npos);
+    for (const auto& target : targets) {
+        EXPECT_EQ(target->reads, 1);
+        EXPECT_EQ(target->currentWhileRead, target.Get());
+    }
+    EXPECT_EQ(palvex::detail::RequireSession().CurrentModelFile(), current.Get());
+    ASSERT_EQ(record.Log.Subparts.size, 2u);
+    EXPECT_EQ(record.Log.Subparts[0].Status, 1u);
+    // A child whose model read fails is recorded as not loaded.
+    EXPECT_EQ(record.Log.Subparts[1].Status, 2u);
+    // A file of one definition without items gives that definition.
+    ASSERT_EQ(targets[0]->ProductDefinitions().size, 1u);
+    EXPECT_EQ(context.SubFiles().Entries[0].Carried.GetPointer(), targets[0]->ProductDefinitions()[0].GetPointer());
+    EXPECT_EQ(context.SubFiles().Entries[1].Carried.GetPointer(), nullptr);
+}
+
+TEST_F(PrcSubPartFiles, ACancelStopsThePassAfterTheFile) {
+    Reference(2);
+    cancelAfterFirst = true;
+    EXPECT_EQ(ReadPrcSubParts(nullptr, &stream, nullptr), 0);
+    EXPECT_EQ(announced.size(), 1u);
+    EXPECT_EQ(targets[0]->reads, 1);
+    EXPECT_EQ(targets[1]->reads, 0);
 }
 
 }  // namespace
