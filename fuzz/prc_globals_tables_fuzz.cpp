@@ -1,7 +1,8 @@
 // The tables of a file structure's globals section over arbitrary plain bits:
 // the first byte picks the table (low four bits: 0 topology item tables, 1 and
 // 2 the markup globals of both layouts, 3 dimension parts, 4 font families, 5
-// and 6 feature module blocks of a feature and of an enumerated atom)
+// and 6 feature module blocks of a feature and of an enumerated atom, 7 a
+// drawing entity by type id)
 // and the stream version (high four bits); the rest is read.
 // Every read answers 1 with the input fine, or 0 with a status set.
 #include <cstdint>
@@ -12,7 +13,9 @@
 #include "legacy/RkFeature.h"
 #include "legacy/RkFeatureFunctionsHandler.h"
 #include "rkgeom/core/RkgCountedPtr.h"
+#include "serialization/CreateDrawingEntity.h"
 #include "serialization/DimensionPartTables.h"
+#include "visual/drawing/RkDrwEntity.h"
 #include "serialization/MarkupGlobalsTables.h"
 #include "serialization/TopoContextTables.h"
 
@@ -51,6 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         feature->SetHandler(&handler);
         palvex::fuzz::CheckAnswer(stream, context.FeatureModules().ReadFeatureData(stream, *feature));
         PALVEX_FUZZ_CHECK(feature->GetModuleObject() == nullptr);
+        break;
+    }
+    case 7: {
+        RkgCountedPtr<RkDrwEntity> entity;
+        const std::uint32_t answer = CreateDrawingEntity(stream, entity);
+        // A created entity's own read may still refuse; the type id decides.
+        PALVEX_FUZZ_CHECK(answer == 0 || answer == 1);
+        PALVEX_FUZZ_CHECK(answer == 0 || stream.GetStatus() == 0);
         break;
     }
     default: {

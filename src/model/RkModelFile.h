@@ -20,6 +20,7 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 
+class RkDeserialization;
 class RkInfoLoadFile;
 
 // Destruction breaks every cycle the structure forms: definitions lose their
@@ -144,6 +145,13 @@ public:
                                                                    bool* modified);
     virtual RkgCountedPtr<RkProductOccurence> FindProductOccurenceByFileName(const RkString& fileName,
                                                                              bool* modified);
+    // The model read of a PRC stream; it comes with the model-file reader,
+    // until then 0 (nothing read).
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+
+    // The product definitions that hold no representation item, in order,
+    // into `out` (emptied first).
+    void CollectProductDefinitionsWithoutItems(RkgArray<RkProductDefinition*>& out);
 
     // Breaks the definitions' cycles and releases them all.
     void ClearProductDefinitions();

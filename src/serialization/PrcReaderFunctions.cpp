@@ -6,12 +6,6 @@
 #include "plugins/readers/RkReaderHandler.h"
 #include "serialization/RkPrcFastCheck.h"
 
-namespace {
-
-constexpr std::int32_t kNotInitialised = -1001;
-
-}  // namespace
-
 std::int32_t PrcLoadFunctions(RkReaderHandler* handler) {
     if (handler == nullptr) {
         return -2;
@@ -32,4 +26,3 @@ std::int32_t PrcSetPrintFunctions(const RkOutputFunctions* table) {
     return 0;
 }
 
-std::int32_t PrcLoadFile(RkInfoLoadFile* /*record*/, RkModelFile* /*modelFile*/) { return kNotInitialised; }

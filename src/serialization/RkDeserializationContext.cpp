@@ -8,6 +8,7 @@
 #include "rkgeom/stream/RkgOutputSink.h"
 #include "rkgeom/stream/RkgSerialization.h"
 #include "serialization/RkDeserialization.h"
+#include "serialization/RkServerSerialization.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void MakeUuidKeyString(RkString& out, const RkReferenceUniqueIdentifier& referen
     RkgArray<std::uint8_t> bytes;
     RkgMemoryOutputSink sink(bytes);
     RkgOutputBuffer buffer(&sink, 0, 0);
-    RkgSerialization stream;
+    RkSmallSerialization stream;
     stream.SetOutput(&buffer);
     for (std::uint32_t word : reference.Uuid.Words) {
         stream.WriteUnsignedInteger(word);

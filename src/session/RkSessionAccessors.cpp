@@ -4,6 +4,7 @@
 #include "geometry/RkCoordinateSystemEntries.h"
 #include "model/RkModelFile.h"
 #include "model/RkStandardsMap.h"
+#include "serialization/PrcReaderFunctions.h"
 #include "session/RkStepSession.h"
 #include "topology/RkTopoContext.h"
 #include "visual/RkCategory1LineStyles.h"
@@ -64,5 +65,20 @@ namespace palvex::detail {
 double SessionGranularity() { return RequireSession().CurrentGranularity(); }
 
 double SessionSmallestFaceThickness() { return RequireSession().CurrentSmallestFaceThickness(); }
+
+}  // namespace palvex::detail
+
+namespace palvex::detail {
+
+RkModelFile* SessionCurrentModelFile() noexcept {
+    RkStepSession* const session = CurrentSession();
+    return session != nullptr ? session->CurrentModelFile() : nullptr;
+}
+
+void SetSessionCurrentModelFile(RkModelFile* modelFile) {
+    if (RkStepSession* const session = CurrentSession()) {
+        session->SetCurrentModelFile(modelFile);
+    }
+}
 
 }  // namespace palvex::detail

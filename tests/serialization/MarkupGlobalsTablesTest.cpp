@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,8 @@ struct LegacyOrder {
     const char* tables;
 };
 
+void PrintTo(const LegacyOrder& order, std::ostream* out) { *out << order.version << ' ' << order.tables; }
+
 class MarkupGlobalsLegacyOrder : public ::testing::TestWithParam<LegacyOrder> {};
 
 TEST_P(MarkupGlobalsLegacyOrder, TheVersionDecidesWhichTablesFollowAndWhere) {
@@ -212,7 +215,10 @@ TEST_P(MarkupGlobalsLegacyOrder, TheVersionDecidesWhichTablesFollowAndWhere) {
 INSTANTIATE_TEST_SUITE_P(Versions, MarkupGlobalsLegacyOrder,
                          ::testing::Values(LegacyOrder{4000, "P"}, LegacyOrder{4200, "PS"},
                                            LegacyOrder{4343, "PSF"}, LegacyOrder{6200, "PSFT"},
-                                           LegacyOrder{6250, "FPST"}));
+                                           LegacyOrder{6250, "FPST"}),
+                         [](const ::testing::TestParamInfo<LegacyOrder>& info) {
+                             return "Version" + std::to_string(info.param.version);
+                         });
 
 TEST(MarkupGlobalsTables, TheCurrentLayoutRoundTrips) {
     MarkupGlobalsTables tables;

@@ -1,0 +1,25 @@
+#include "serialization/RkServerSerialization.h"
+
+#include "model/RkModelFileServer.h"
+
+namespace {
+
+// The bound object is not counted: the server keeps the model file alive.
+RkgCountedObjectWithType* ModelFileOf(const RkModelFileServer* server) {
+    return server != nullptr ? server->GetModelFile().GetPointer() : nullptr;
+}
+
+}  // namespace
+
+RkServerSerialization::RkServerSerialization(RkModelFileServer* serverModel, std::uint8_t delayBrepData)
+    : RkSerialization(ModelFileOf(serverModel)), delayBrepData(delayBrepData), serverModel(serverModel) {}
+
+RkServerSerialization::~RkServerSerialization() = default;
+
+bool RkServerSerialization::DelaysBrepData() const { return delayBrepData != 0; }
+
+void RkServerSerialization::SetDelayBrepData(bool delay) { delayBrepData = delay ? 1 : 0; }
+
+void* RkServerSerialization::GetServerModel() const { return serverModel; }
+
+RkSmallSerialization::~RkSmallSerialization() = default;
