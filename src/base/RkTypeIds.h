@@ -102,7 +102,6 @@ constexpr std::uint32_t kRkSetType = 1000067;
 constexpr std::uint32_t kRkOldCompositeCurveType = 1000060;
 constexpr std::uint32_t kRkOldPolyLineType = 1000063;
 constexpr std::uint32_t kRkDirectionType = 1000064;
-constexpr std::uint32_t kRkPlaneType = 1000055;
 constexpr std::uint32_t kRkOldFacetedSolidBrepType = 1000029;
 
 // Legacy solid and feature model.

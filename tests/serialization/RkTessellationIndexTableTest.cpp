@@ -59,8 +59,10 @@ TEST(RkTessellationIndexTableTest, TheListFollowsTheVersionForms) {
             if (c.version < 6300) {
                 out.WriteBoolean(0);
             }
-            // Below 6300 a PRC tessellation goes with its class, which the
-            // type-code write gives once it lands.
+            // Below 6300 a PRC tessellation goes with its class's type code.
+            if (!c.stored && c.version < 6300) {
+                out.WriteUnsignedInteger(tessellation->GetType());
+            }
             out.WriteUnsignedInteger(c.stored ? 5001 : 5002);
             if (c.version < 6261) {
                 out.WriteUnsignedInteger(0);
