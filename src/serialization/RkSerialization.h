@@ -156,6 +156,7 @@ public:
     // The next name equal to `name` is written as the shortcut.
     void SetCurrentName(const RkString& name) noexcept { currentName = name; }
     const RkGraphics& GetCurrentGraphics() const noexcept { return currentGraphics; }
+    void SetCurrentGraphics(const RkGraphics& graphics) noexcept { currentGraphics = graphics; }
     double GetItemScale() const noexcept { return itemScale; }
     double GetUnitScale() const noexcept { return unitScale; }
     void SetScales(double item, double unit) noexcept {
