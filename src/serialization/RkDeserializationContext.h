@@ -150,6 +150,8 @@ public:
     // by their positions in the tree section.
     RkgArray<RkProductOccurenceRecord> OccurrenceRecords;
     RkgArray<RkProductOccurenceRecord> PartDefinitionRecords;
+    // The record whose occurrence is being read.
+    RkProductOccurenceRecord* CurrentRecord = nullptr;
     // The markups block being read, for the linked items read inside it;
     // set by MarkupHelperScope.
     RkProductMarkupSerializationHelper* CurrentMarkupHelper = nullptr;

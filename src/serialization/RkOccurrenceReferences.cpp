@@ -1,6 +1,8 @@
 #include "serialization/RkOccurrenceReferences.h"
 
 #include "base/RkUuid.h"
+#include "model/RkPartDefinition.h"
+#include "serialization/RkPrcEntityFactory.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkSerialization.h"
@@ -216,6 +218,104 @@ RkgCountedPtr<RkProductOccurence> ResolveRootOccurrence(RkProductOccurenceRecord
     }
     record.Occurrence = found;
     return found;
+}
+
+namespace {
+
+constexpr std::uint32_t kPrcOccurrenceType = 310;
+constexpr std::uint32_t kPrcPartDefinitionType = 311;
+
+// While it lives, the record is the read context's current one.
+class CurrentReadRecordScope {
+public:
+    CurrentReadRecordScope(RkDeserializationContext* context, RkProductOccurenceRecord* record) noexcept
+        : context(context) {
+        if (context != nullptr) {
+            saved = context->CurrentRecord;
+            context->CurrentRecord = record;
+        }
+    }
+    ~CurrentReadRecordScope() {
+        if (context != nullptr) {
+            context->CurrentRecord = saved;
+        }
+    }
+    CurrentReadRecordScope(const CurrentReadRecordScope&) = delete;
+    CurrentReadRecordScope& operator=(const CurrentReadRecordScope&) = delete;
+
+private:
+    RkDeserializationContext* context;
+    RkProductOccurenceRecord* saved = nullptr;
+};
+
+// The type code; anything but `expected` is read past. 1 with `matched`
+// set, or the skip's answer.
+int ReadExpectedCode(RkDeserialization& stream, std::uint32_t expected, bool& matched) {
+    matched = false;
+    std::uint32_t type = 0;
+    if (stream.ReadUnsignedInteger(type) == 0) {
+        return static_cast<int>(PALVEX_TRACE_READ());
+    }
+    if (type == expected) {
+        matched = true;
+        return 1;
+    }
+    return palvex::detail::SkipPrcEntity(stream, type) != 0 ? 1 : static_cast<int>(PALVEX_TRACE_READ());
+}
+
+}  // namespace
+
+void WriteRecordPartDefinition(const RkProductOccurenceRecord& record, RkSerialization& stream) {
+    RkProductOccurence* occurrence = record.Occurrence.GetPointer();
+    RkPartDefinition* part = occurrence != nullptr ? occurrence->GetPartDefinition() : nullptr;
+    if (part != nullptr) {
+        part->WritePRC(stream);
+    }
+}
+
+void WriteRecordOccurrence(RkProductOccurenceRecord& record, RkSerialization& stream) {
+    RkProductOccurence* occurrence = record.Occurrence.GetPointer();
+    if (occurrence == nullptr) {
+        return;
+    }
+    RkSerializationWriteContext* context = stream.GetWriteContext();
+    if (context == nullptr) {
+        occurrence->WritePRC(stream);
+        return;
+    }
+    const CurrentRecordsGuard guard(*context, &record);
+    occurrence->WritePRC(stream);
+}
+
+int ReadRecordPartDefinition(RkProductOccurenceRecord& record, RkDeserialization& stream) {
+    record.Occurrence = RkgCountedPtr<RkProductOccurence>(new RkProductOccurence());
+    bool matched = false;
+    const int read = ReadExpectedCode(stream, kPrcPartDefinitionType, matched);
+    if (!matched) {
+        return read;
+    }
+    RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition());
+    if (part->ReadPRC(stream) == 0) {
+        Failed(stream);
+        return static_cast<int>(PALVEX_TRACE_READ());
+    }
+    record.Occurrence->SetPartDefinition(part.GetPointer());
+    return 1;
+}
+
+int ReadRecordOccurrence(RkProductOccurenceRecord& record, RkDeserialization& stream) {
+    bool matched = false;
+    const int read = ReadExpectedCode(stream, kPrcOccurrenceType, matched);
+    if (!matched) {
+        return read;
+    }
+    record.Occurrence = RkgCountedPtr<RkProductOccurence>(new RkProductOccurence());
+    const CurrentReadRecordScope scope(stream.GetReadContext(), &record);
+    if (record.Occurrence->ReadPRC(stream) == 0) {
+        Failed(stream);
+        return static_cast<int>(PALVEX_TRACE_READ());
+    }
+    return 1;
 }
 
 namespace palvex::detail {

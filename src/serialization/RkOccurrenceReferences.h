@@ -34,6 +34,17 @@ PALVEX_API int ReadRootOccurrenceReference(RkProductOccurenceRecord& record, RkD
 // The occurrence of a root entry, kept as the record's; null on failure.
 PALVEX_API RkgCountedPtr<RkProductOccurence> ResolveRootOccurrence(RkProductOccurenceRecord& record);
 
+// The part definition of the record's occurrence writes itself, when both exist.
+PALVEX_API void WriteRecordPartDefinition(const RkProductOccurenceRecord& record, RkSerialization& stream);
+// The occurrence writes itself with the record as the write context's current one.
+PALVEX_API void WriteRecordOccurrence(RkProductOccurenceRecord& record, RkSerialization& stream);
+// A type code, then for 311 a part definition kept by a new holder
+// occurrence; another code is read past. 1, or 0 after a trace.
+PALVEX_API int ReadRecordPartDefinition(RkProductOccurenceRecord& record, RkDeserialization& stream);
+// A type code, then for 310 a new occurrence read with the record as the
+// read context's current one; another code is read past.
+PALVEX_API int ReadRecordOccurrence(RkProductOccurenceRecord& record, RkDeserialization& stream);
+
 namespace palvex::detail {
 // After the last occurrence record of a file structure: every son, prototype
 // and external data that was read after the occurrence referring to it is

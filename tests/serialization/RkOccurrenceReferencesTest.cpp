@@ -192,3 +192,48 @@ TEST(RkOccurrenceReferencesTest, RootEntriesRoundTripAndRefuseAStoredZero) {
     EXPECT_EQ(ReadRootOccurrenceReference(refused, zero.stream), 0);
     EXPECT_EQ(zero.stream.GetStatus(), 1u);
 }
+
+namespace {
+
+// Records the write context's current record at its write.
+struct RecordingOccurrence : RkProductOccurence {
+    void WritePRC(RkSerialization& s) override {
+        seen = s.GetWriteContext()->CurrentProductRecord;
+        s.WriteUnsignedInteger(310);
+    }
+    RkProductOccurenceRecord* seen = nullptr;
+};
+
+}  // namespace
+
+TEST(RkOccurrenceReferencesTest, RecordsWriteAndReadTheirEntities) {
+    RkSerializationWriteContext context(8137);
+    auto* occurrence = new RecordingOccurrence();
+    RkProductOccurenceRecord record(occurrence);
+    const std::vector<std::uint8_t> bits = palvex::test::SerializedBits(context, [&](RkSerialization& s) {
+        WriteRecordOccurrence(record, s);
+        WriteRecordPartDefinition(record, s);
+    });
+    EXPECT_EQ(occurrence->seen, &record);
+    EXPECT_EQ(context.CurrentProductRecord, nullptr);
+    EXPECT_EQ(bits, PlainBits([](RkgSerialization& o) { o.WriteUnsignedInteger(310); }));
+
+    // Another code goes through the entity skip: none reads nothing, an
+    // unknown one without schema fails.
+    struct Case {
+        std::uint32_t code;
+        int result;
+    };
+    for (const Case c : {Case{0, 1}, Case{4711, 0}}) {
+        SCOPED_TRACE(c.code);
+        PlainReader occurrences(PlainBits([&](RkgSerialization& o) { o.WriteUnsignedInteger(c.code); }));
+        RkProductOccurenceRecord read;
+        EXPECT_EQ(ReadRecordOccurrence(read, occurrences.stream), c.result);
+        EXPECT_FALSE(read.Occurrence);
+        PlainReader parts(PlainBits([&](RkgSerialization& o) { o.WriteUnsignedInteger(c.code); }));
+        RkProductOccurenceRecord holder;
+        EXPECT_EQ(ReadRecordPartDefinition(holder, parts.stream), c.result);
+        ASSERT_TRUE(holder.Occurrence);
+        EXPECT_EQ(holder.Occurrence->GetPartDefinition(), nullptr);
+    }
+}
