@@ -1,7 +1,7 @@
 // Seeds: tests/fixtures/prc
 // The pieces of the PRC base content over arbitrary bytes: the identifier
 // pair, a name, an attributes block, the base data of a curve and graphics
-// records in both forms. The first
+// records in both forms and specific base data. The first
 // two bytes pick the version (3000 to 8227, so every identifier form is
 // reached), the third the reader and the read context's item-block and
 // keep-raw switches; the rest is the plain-bit stream.
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stream.SetReadContext(&context);
     context.GraphicsRemap().LineStyles.Append(0);
     context.GraphicsRemap().LineStyles.Append(0x12345);
-    switch (choice % 6) {
+    switch (choice % 7) {
         case 0: {
             RkIdentifierTriple pair;
             palvex::fuzz::CheckAnswer(stream, ReadStepIdentifier(pair, stream));
@@ -63,6 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const int answer = ReadLegacyGraphicsContent(record, stream);
             palvex::fuzz::CheckAnswer(stream, static_cast<std::uint32_t>(answer));
             PALVEX_FUZZ_CHECK(answer == 1 || record == RkGraphics(1, 2, 3));
+            break;
+        }
+        case 6: {
+            RkSpecificBaseData record;
+            palvex::fuzz::CheckAnswer(stream, record.Deserialize(stream));
             break;
         }
         default: {

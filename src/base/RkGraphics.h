@@ -99,6 +99,7 @@ PALVEX_API bool GraphicsRecordEquals(const RkGraphics& a, const RkGraphics& b) n
 class RkPRCBase;
 class RkDeserialization;
 class RkSerialization;
+class RkSerializationWriteContext;
 
 // Owned by one RkStep through its pointer and created only when something is
 // set, so that entities without graphics or names stay small.
@@ -122,6 +123,13 @@ public:
     RkIdentifierTriple& Identifiers() noexcept { return identifiers; }
     const RkIdentifierTriple& Identifiers() const noexcept { return identifiers; }
 
+    // The native form: graphics and name each by difference with the
+    // stream's current ones, then the identifier pair. Serialize answers 1;
+    // Deserialize 1, or 0 with status 1.
+    std::uint32_t Serialize(RkSerialization& stream) const;
+    std::uint32_t Deserialize(RkDeserialization& stream);
+    // Registers the line style with the file structure being written.
+    void PrepareSerialize(RkSerializationWriteContext& context) const;
     // The name alone, by difference with the stream's current name; the
     // stream forms are defined with the serializers.
     std::uint32_t WriteNameField(RkSerialization& stream) const;

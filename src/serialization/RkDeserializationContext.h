@@ -19,6 +19,7 @@
 #include "serialization/ReadGraphicsRemap.h"
 #include "serialization/RkContextSerializationHelper.h"
 #include "serialization/RkFileStructureContext.h"
+#include "serialization/RkProductOccurenceRecord.h"
 #include "serialization/RkReadContextTables.h"
 #include "serialization/RkSerializationFileInfo.h"
 #include "serialization/RkTessellationIndexTable.h"
@@ -145,6 +146,12 @@ public:
     std::uint8_t RenameEntities = 0;
     // Set: attribute lists are read entry by entry in their native form.
     std::uint8_t ItemBlockMode = 0;
+    // The records of the file structure's occurrences and part definitions,
+    // by their positions in the tree section.
+    RkgArray<RkProductOccurenceRecord> OccurrenceRecords;
+    RkgArray<RkProductOccurenceRecord> PartDefinitionRecords;
+    // The record whose occurrence is being read.
+    RkProductOccurenceRecord* CurrentRecord = nullptr;
     // The markups block being read, for the linked items read inside it;
     // set by MarkupHelperScope.
     RkProductMarkupSerializationHelper* CurrentMarkupHelper = nullptr;

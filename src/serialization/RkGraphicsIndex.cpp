@@ -4,6 +4,8 @@
 
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
+#include "serialization/RkSerialization.h"
+#include "serialization/RkSerializationWriteContext.h"
 #include "visual/RkCategory1LineStyles.h"
 
 namespace {
@@ -18,6 +20,11 @@ constexpr std::uint32_t kCurrentFormVersion = 6300;
 constexpr std::uint32_t kTwoByteVersion = 7031;
 // The transparency bit of the native byte below 5286.
 constexpr std::uint8_t kTransparencyFlag = 0x20;
+// The behaviour bits the PRC forms carry, and those of the older bytes.
+constexpr std::uint16_t kHighPublishedBits = 0x3F;
+constexpr std::uint16_t kLegacyByteBits = 191;
+constexpr std::uint16_t kOldByteBits = 31;
+constexpr std::uint32_t kUnregistered = 0xFFFFFFFF;
 
 // (legacy byte, behaviour bit) and (short byte, behaviour bit).
 constexpr std::pair<std::uint16_t, std::uint16_t> kLegacyBits[] = {
@@ -112,7 +119,80 @@ int ReadOldBehaviour(RkGraphics& record, RkDeserialization& stream) {
     return 1;
 }
 
+std::uint32_t LayerPlusOne(std::uint16_t layer) { return layer == kNone ? 0 : std::uint32_t{layer} + 1; }
+
+void WriteCurrentBehaviour(std::uint16_t bits, RkSerialization& stream) {
+    stream.WriteCharacter(static_cast<std::uint8_t>(bits & 0xFF));
+    stream.WriteCharacter(static_cast<std::uint8_t>((bits >> 8) & kHighPublishedBits));
+}
+
+// The byte below 5286 and its transparency, from the record's session style.
+void WriteOldBehaviour(const RkGraphics& record, RkSerialization& stream) {
+    std::uint8_t transparency = kUndefinedTransparency;
+    const bool defined = GetLineStyleTransparency(record.GetLineStyleIndex(), &transparency);
+    const auto legacy = static_cast<std::uint8_t>(EncodeLegacyBehaviour(record.GetBehaviour()) & kOldByteBits);
+    if (stream.GetVersion() >= kFlaggedTransparencyVersion) {
+        stream.WriteCharacter(static_cast<std::uint8_t>(legacy | (defined ? kTransparencyFlag : 0)));
+        if (defined) {
+            stream.WriteCharacter(transparency);
+        }
+        return;
+    }
+    if (transparency < kUndefinedTransparency) {
+        stream.WriteBoolean(0);
+        stream.WriteCharacter(transparency);
+    } else {
+        stream.WriteBoolean(1);
+    }
+    stream.WriteCharacter(legacy);
+}
+
 }  // namespace
+
+void WriteGraphicsIndex(RkSerialization& stream, std::uint16_t lineStyle) {
+    const RkSerializationWriteContext* context = stream.GetWriteContext();
+    std::uint32_t entry = kUnregistered;
+    if (context != nullptr && lineStyle != kNone) {
+        const RkgArray<std::uint32_t>& remap = context->GraphicsTables().LineStyleRemap();
+        entry = lineStyle < remap.size ? remap.data[lineStyle] : kUnregistered;
+    }
+    if (stream.GetVersion() >= kUnsignedIndexVersion) {
+        stream.WriteUnsignedInteger(entry == kUnregistered ? 0 : entry + 1);
+    } else {
+        stream.WriteInteger(entry == kUnregistered ? -1 : static_cast<std::int32_t>(entry));
+    }
+}
+
+void WriteGraphicsContent(const RkGraphics& record, RkSerialization& stream) {
+    stream.WriteUnsignedInteger(LayerPlusOne(record.GetLayerIndex()));
+    WriteGraphicsIndex(stream, record.GetLineStyleIndex());
+    WriteCurrentBehaviour(record.GetBehaviour(), stream);
+}
+
+std::uint32_t WriteLegacyGraphicsContent(const RkGraphics& record, RkSerialization& stream) {
+    const std::uint32_t version = stream.GetVersion();
+    stream.WriteUnsignedInteger(version >= kUnsignedIndexVersion ? LayerPlusOne(record.GetLayerIndex())
+                                                                 : record.GetLayerIndex());
+    WriteGraphicsIndex(stream, record.GetLineStyleIndex());
+    if (version >= kCurrentFormVersion) {
+        WriteCurrentBehaviour(record.GetBehaviour(), stream);
+    } else if (version >= kLegacyByteVersion) {
+        stream.WriteCharacter(static_cast<std::uint8_t>(EncodeLegacyBehaviour(record.GetBehaviour()) & kLegacyByteBits));
+    } else {
+        WriteOldBehaviour(record, stream);
+    }
+    return 1;
+}
+
+std::uint32_t RkSerialization::WriteGraphics(const RkGraphics& graphics) {
+    if (GraphicsRecordEquals(graphics, currentGraphics)) {
+        return WriteBool(1);
+    }
+    WriteBool(0);
+    WriteGraphicsContent(graphics, *this);
+    currentGraphics = graphics;
+    return GetStatus() == 0 ? 1 : 0;
+}
 
 int ReadGraphicsIndex(RkDeserialization& stream, std::uint16_t* out) {
     const RkDeserializationContext* context = stream.GetReadContext();

@@ -12,6 +12,16 @@
 class RkDeserialization;
 class RkSerialization;
 
+// The session line style as the file structure's own index: from 4029
+// UnsignedInteger index + 1 (0 for none, for an index outside the write
+// context's map and for a style never registered), below Integer index (-1).
+PALVEX_API void WriteGraphicsIndex(RkSerialization& stream, std::uint16_t lineStyle);
+// The record without the shortcut: layer + 1, line style, then the
+// behaviour's bits 0-7 and 8-13 as two Characters.
+PALVEX_API void WriteGraphicsContent(const RkGraphics& record, RkSerialization& stream);
+// The native form of the stream's version; 1.
+PALVEX_API std::uint32_t WriteLegacyGraphicsContent(const RkGraphics& record, RkSerialization& stream);
+
 // A session line-style index through the read context's map; 65535 for
 // none, an index outside the map or an entry a 16-bit index cannot name.
 // 1, or 0 with status 1.

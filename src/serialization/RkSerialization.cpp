@@ -265,8 +265,6 @@ std::uint32_t RkSerialization::WriteTopoItemReference(RkPRCAllBase* item) {
     return result;
 }
 
-std::uint32_t RkSerialization::WriteGraphics(const RkGraphics& /*graphics*/) { return 0; }
-
 std::uint32_t RkSerialization::WriteString(const RkString& text) { return WriteString(text.GetText()); }
 
 void RkSerialization::InitFromParent(const RkSerialization& parent, RkSerializationWriteContext* context) {

@@ -9,6 +9,9 @@
 #include "SerializationTestSupport.h"
 #include "base/RkGraphics.h"
 #include "serialization/RkGraphicsIndex.h"
+#include "serialization/RkSerialization.h"
+#include "serialization/RkSerializationWriteContext.h"
+#include "support/SerializedBits.h"
 #include "support/SessionTest.h"
 #include "visual/RkCategory1LineStyles.h"
 
@@ -211,4 +214,151 @@ TEST(RkGraphicsIndexTest, WithoutSessionNoStyleIsDerived) {
     EXPECT_EQ(DeriveTransparentLineStyle(128, 0), 0xFFFF);
     std::uint8_t transparency = 0;
     EXPECT_FALSE(GetLineStyleTransparency(0, &transparency));
+}
+
+namespace {
+
+std::vector<std::uint8_t> WrittenAt(std::uint32_t version, const std::function<void(RkSerialization&)>& write) {
+    RkSerializationWriteContext context(version);
+    return palvex::test::SerializedBits(context, write);
+}
+
+}  // namespace
+
+TEST(RkGraphicsIndexTest, ShortcutWritesOneBitForTheCurrentRecord) {
+    const RkGraphics shown(0xFFFF, 0xFFFF, RkGraphics::kShowBit);
+    const RkGraphics record(4, 0xFFFF, 0x0809);
+    const RkGraphics flagged(4, 0xFFFF, 0xC809);
+    const auto full = [](RkgSerialization& o, std::uint32_t layer, std::uint8_t low, std::uint8_t high) {
+        o.WriteBool(0);
+        o.WriteUnsignedInteger(layer);
+        o.WriteUnsignedInteger(0);
+        o.WriteCharacter(low);
+        o.WriteCharacter(high);
+    };
+    const std::vector<std::uint8_t> bits = WrittenAt(8137, [&](RkSerialization& s) {
+        s.WriteGraphics(shown);
+        s.WriteGraphics(record);
+        s.WriteGraphics(flagged);
+        s.EndSection();
+        s.WriteGraphics(record);
+    });
+    EXPECT_EQ(bits, PlainBits([&](RkgSerialization& o) {
+                  o.WriteBool(1);
+                  full(o, 5, 0x09, 0x08);
+                  o.WriteBool(1);
+                  o.EndSection();
+                  full(o, 5, 0x09, 0x08);
+              }));
+    PlainReader reader(bits);
+    const RkGraphics expected[] = {shown, record, record};
+    for (const RkGraphics& e : expected) {
+        RkGraphics back;
+        ASSERT_EQ(reader.stream.ReadGraphics(back), 1u);
+        EXPECT_EQ(back, e);
+    }
+}
+
+TEST(RkGraphicsIndexTest, ContentTakesTheFormOfItsVersion) {
+    struct Case {
+        const char* name;
+        std::uint32_t version;
+        RkGraphics record;
+        std::function<void(RkgSerialization&)> expected;
+        RkGraphics back;
+    };
+    const Case cases[] = {
+        {"unregistered style from 4029", 8137, RkGraphics(0, 3, 1),
+         [](RkgSerialization& o) {
+             o.WriteUnsignedInteger(1);
+             o.WriteUnsignedInteger(0);
+             o.WriteCharacter(1);
+             o.WriteCharacter(0);
+         },
+         RkGraphics(0, 0xFFFF, 1)},
+        {"unregistered style below 4029", 4000, RkGraphics(0xFFFF, 3, 1),
+         [](RkgSerialization& o) {
+             o.WriteUnsignedInteger(0xFFFF);
+             o.WriteInteger(-1);
+             o.WriteBoolean(1);
+             o.WriteCharacter(1);
+         },
+         RkGraphics(0xFFFF, 0xFFFF, 1)},
+        {"legacy byte at 5300", 5300, RkGraphics(2, 0xFFFF, 0x0809),
+         [](RkgSerialization& o) {
+             o.WriteUnsignedInteger(3);
+             o.WriteUnsignedInteger(0);
+             o.WriteCharacter(0x83);
+         },
+         RkGraphics(2, 0xFFFF, 0x0809)},
+        {"two bytes from 6300", 6300, RkGraphics(2, 0xFFFF, 0xE809),
+         [](RkgSerialization& o) {
+             o.WriteUnsignedInteger(3);
+             o.WriteUnsignedInteger(0);
+             o.WriteCharacter(0x09);
+             o.WriteCharacter(0x28);
+         },
+         // 6300 reads the one-byte form of the first byte alone.
+         RkGraphics(2, 0xFFFF, 0x0021)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> bits =
+            WrittenAt(c.version, [&](RkSerialization& s) { WriteLegacyGraphicsContent(c.record, s); });
+        EXPECT_EQ(bits, PlainBits(c.expected));
+        PlainReader reader(bits, c.version);
+        RkGraphics back;
+        ASSERT_EQ(ReadLegacyGraphicsContent(back, reader.stream), 1);
+        EXPECT_EQ(back, c.back);
+    }
+}
+
+TEST_F(RkGraphicsTransparencyTest, RegisteredStylesTravelByTheirLocalIndex) {
+    RkCategory1LineStyles& styles = palvex::detail::RequireSession().LineStyles();
+    RkCategory1LineStyle translucent;
+    translucent.SetTransparency(128);
+    RkCategory1LineStyle other;
+    other.SetTransparency(7);
+    const std::uint16_t first = styles.FindOrAdd(other, nullptr);
+    const std::uint16_t style = styles.FindOrAdd(translucent, nullptr);
+    RkSerializationWriteContext context(8137);
+    context.GraphicsTables().SizeRemaps();
+    context.PrepareWriteLineStyle(style);
+    const std::vector<std::uint8_t> bits = palvex::test::SerializedBits(context, [&](RkSerialization& s) {
+        WriteGraphicsIndex(s, style);
+        WriteGraphicsIndex(s, first);
+        WriteGraphicsIndex(s, 0xFFFF);
+    });
+    const std::uint32_t local = context.GraphicsTables().LineStyleRemap().data[style];
+    EXPECT_EQ(bits, PlainBits([&](RkgSerialization& o) {
+                  o.WriteUnsignedInteger(local + 1);
+                  o.WriteUnsignedInteger(0);
+                  o.WriteUnsignedInteger(0);
+              }));
+
+    // At 4030 the style's transparency rides beside the behaviour byte.
+    RkSerializationWriteContext old(4030);
+    old.GraphicsTables().SizeRemaps();
+    const std::vector<std::uint8_t> oldBits = palvex::test::SerializedBits(
+        old, [&](RkSerialization& s) { WriteLegacyGraphicsContent(RkGraphics(0, style, 1), s); });
+    EXPECT_EQ(oldBits, PlainBits([](RkgSerialization& o) {
+                  o.WriteUnsignedInteger(1);
+                  o.WriteUnsignedInteger(0);
+                  o.WriteBoolean(0);
+                  o.WriteCharacter(128);
+                  o.WriteCharacter(1);
+              }));
+    const std::uint32_t before = styles.Count();
+    MappedReader reader(
+        [&](RkgSerialization& o) {
+            for (const std::uint8_t b : oldBits) {
+                o.WriteCharacter(b);
+            }
+        },
+        4030);
+    RkGraphics back;
+    ASSERT_EQ(ReadLegacyGraphicsContent(back, reader.stream), 1);
+    // The style the reader derives is the session's equal one: nothing is added.
+    EXPECT_EQ(back.GetLineStyleIndex(), style);
+    EXPECT_EQ(styles.Count(), before);
 }

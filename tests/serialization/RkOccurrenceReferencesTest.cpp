@@ -1,0 +1,239 @@
+// The references of product occurrences by position, within a file
+// structure and across file structures, and the root-list entries.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "SerializationTestSupport.h"
+#include "model/RkFileStructure.h"
+#include "serialization/RkOccurrenceReferences.h"
+#include "serialization/RkSerialization.h"
+#include "serialization/RkSerializationWriteContext.h"
+#include "support/SerializedBits.h"
+
+namespace {
+
+RkUuid Uuid(std::uint32_t third) {
+    RkUuid uuid;
+    uuid.Words[0] = 0x33595341;
+    uuid.Words[2] = third;
+    return uuid;
+}
+
+// Gives the record a file structure of that UUID.
+void Identify(RkFileStructureContext& record, const RkUuid& uuid) {
+    record.SetFileStructure(new RkFileStructure(), 0);
+    record.SetFileStructureUuid(uuid);
+}
+
+RkgCountedPtr<RkProductOccurence> NewOccurrence() { return RkgCountedPtr<RkProductOccurence>(new RkProductOccurence()); }
+
+// Cuts the counted father links the read made, so that the tree can go.
+void Unlink(RkgArray<RkProductOccurenceRecord>& records) {
+    for (std::uint32_t i = 0; i < records.size; ++i) {
+        if (records.data[i].Occurrence) {
+            records.data[i].Occurrence->ClearFather();
+        }
+    }
+}
+
+}  // namespace
+
+TEST(RkOccurrenceReferencesTest, OccurrenceWithoutReferencesWritesZeros) {
+    RkSerializationWriteContext context(8137);
+    RkProductOccurenceRecord record(new RkProductOccurence());
+    const std::vector<std::uint8_t> bits =
+        palvex::test::SerializedBits(context, [&](RkSerialization& s) { WriteOccurrenceReferences(record, s); });
+    EXPECT_EQ(bits, PlainBits([](RkgSerialization& o) {
+                  for (int i = 0; i < 4; ++i) {
+                      o.WriteUnsignedInteger(0);
+                  }
+              }));
+    PlainReader reader(bits);
+    RkProductOccurenceRecord back(new RkProductOccurence());
+    ASSERT_EQ(ReadOccurrenceReferences(back, reader.stream), 1);
+    EXPECT_EQ(back.PartReference.Index, RkSerializationSubFileInformation::kNoIndex);
+    EXPECT_EQ(back.Occurrence->GetPrototype(), nullptr);
+    EXPECT_EQ(back.Occurrence->Sons().size, 0u);
+}
+
+TEST(RkOccurrenceReferencesTest, PrototypeOfAnotherFileStructureTravelsWithItsUuid) {
+    RkSerializationWriteContext current(8137);
+    RkSerializationWriteContext other(8137);
+    Identify(other.FileStructureRecord(), Uuid(2));
+    RkProductOccurenceRecord record(new RkProductOccurence());
+    record.PrototypeReference = RkSerializationSubFileInformation(&other, nullptr, 1);
+    const std::vector<std::uint8_t> bits =
+        palvex::test::SerializedBits(current, [&](RkSerialization& s) { WriteOccurrenceReferences(record, s); });
+    EXPECT_EQ(bits, PlainBits([](RkgSerialization& o) {
+                  o.WriteUnsignedInteger(0);
+                  o.WriteUnsignedInteger(2);
+                  o.WriteBool(0);
+                  Uuid(2).Write(o);
+                  o.WriteUnsignedInteger(0);
+                  o.WriteUnsignedInteger(0);
+              }));
+
+    PlainReader reader(bits);
+    auto* child = new RkDeserializationContext(8137);
+    Identify(child->FileStructureRecord(), Uuid(2));
+    const RkgCountedPtr<RkProductOccurence> prototype = NewOccurrence();
+    child->OccurrenceRecords.Append(RkProductOccurenceRecord(NewOccurrence().GetPointer()));
+    child->OccurrenceRecords.Append(RkProductOccurenceRecord(prototype.GetPointer()));
+    reader.context.AddFileStructureContext(child);
+    reader.context.SortFileStructureIndex();
+    RkProductOccurenceRecord back(new RkProductOccurence());
+    ASSERT_EQ(ReadOccurrenceReferences(back, reader.stream), 1);
+    EXPECT_EQ(back.PrototypeReference.ReadContext, child);
+    EXPECT_EQ(back.Occurrence->GetPrototype(), prototype.GetPointer());
+
+    // An unknown file structure fails the read.
+    PlainReader unknown(bits);
+    RkProductOccurenceRecord lost(new RkProductOccurence());
+    EXPECT_EQ(ReadOccurrenceReferences(lost, unknown.stream), 0);
+    EXPECT_EQ(unknown.stream.GetStatus(), 1u);
+}
+
+TEST(RkOccurrenceReferencesTest, PositionsAreCheckedAgainstTheirTables) {
+    const auto fields = [](std::uint32_t external, bool sameFile, std::uint32_t son) {
+        return PlainBits([=](RkgSerialization& o) {
+            o.WriteUnsignedInteger(0);
+            o.WriteUnsignedInteger(0);
+            o.WriteUnsignedInteger(external);
+            if (external != 0) {
+                o.WriteBool(sameFile ? 1 : 0);
+            }
+            o.WriteUnsignedInteger(1);
+            o.WriteUnsignedInteger(son);
+        });
+    };
+    // A son position equal to the table's size fails.
+    PlainReader past(fields(0, true, 1));
+    past.context.OccurrenceRecords.Append(RkProductOccurenceRecord(NewOccurrence().GetPointer()));
+    RkProductOccurenceRecord record(new RkProductOccurence());
+    EXPECT_EQ(ReadOccurrenceReferences(record, past.stream), 0);
+    EXPECT_EQ(past.stream.GetStatus(), 1u);
+
+    // External data into a file structure without occurrences resolves to
+    // nothing and the read goes on.
+    PlainReader empty(PlainBits([](RkgSerialization& o) {
+        o.WriteUnsignedInteger(0);
+        o.WriteUnsignedInteger(0);
+        o.WriteUnsignedInteger(3);
+        o.WriteBool(1);
+        o.WriteUnsignedInteger(0);
+    }));
+    RkProductOccurenceRecord alone(new RkProductOccurence());
+    ASSERT_EQ(ReadOccurrenceReferences(alone, empty.stream), 1);
+    EXPECT_EQ(alone.Occurrence->GetExternalData(), nullptr);
+}
+
+TEST(RkOccurrenceReferencesTest, FatherRecordedBeforeItsSonsGetsThemOnceAllAreRead) {
+    const std::vector<std::uint8_t> father = PlainBits([](RkgSerialization& o) {
+        o.WriteUnsignedInteger(0);
+        o.WriteUnsignedInteger(0);
+        o.WriteUnsignedInteger(0);
+        o.WriteUnsignedInteger(2);
+        o.WriteUnsignedInteger(1);
+        o.WriteUnsignedInteger(2);
+    });
+    PlainReader reader(father);
+    auto& records = reader.context.OccurrenceRecords;
+    for (int i = 0; i < 3; ++i) {
+        records.Append(RkProductOccurenceRecord());
+    }
+    records.data[0].Occurrence = NewOccurrence();
+    ASSERT_EQ(ReadOccurrenceReferences(records.data[0], reader.stream), 1);
+    EXPECT_EQ(records.data[0].Occurrence->Sons().size, 0u);
+    records.data[1].Occurrence = NewOccurrence();
+    records.data[2].Occurrence = NewOccurrence();
+    ASSERT_EQ(palvex::detail::ResolveOccurrenceRecords(reader.context), 1u);
+    const RkProductOccurenceList& sons = records.data[0].Occurrence->Sons();
+    ASSERT_EQ(sons.size, 2u);
+    EXPECT_EQ(sons.data[0], records.data[1].Occurrence);
+    EXPECT_EQ(sons.data[1], records.data[2].Occurrence);
+    EXPECT_EQ(records.data[1].Occurrence->GetFather(), records.data[0].Occurrence.GetPointer());
+    EXPECT_EQ(records.data[2].Occurrence->GetFather(), records.data[0].Occurrence.GetPointer());
+    Unlink(records);
+}
+
+TEST(RkOccurrenceReferencesTest, RootEntriesRoundTripAndRefuseAStoredZero) {
+    RkSerializationWriteContext context(8137);
+    Identify(context.FileStructureRecord(), Uuid(1));
+    RkProductOccurenceRecord root;
+    root.ExternalDataReference = RkSerializationSubFileInformation(&context, nullptr, 0);
+    root.RootFlag = 1;
+    const std::vector<std::uint8_t> bits =
+        palvex::test::SerializedBits(context, [&](RkSerialization& s) { WriteRootOccurrenceReference(root, s); });
+    PlainReader reader(bits);
+    auto* child = new RkDeserializationContext(8137);
+    Identify(child->FileStructureRecord(), Uuid(1));
+    const RkgCountedPtr<RkProductOccurence> occurrence = NewOccurrence();
+    child->OccurrenceRecords.Append(RkProductOccurenceRecord(occurrence.GetPointer()));
+    reader.context.AddFileStructureContext(child);
+    reader.context.SortFileStructureIndex();
+    RkProductOccurenceRecord back;
+    ASSERT_EQ(ReadRootOccurrenceReference(back, reader.stream), 1);
+    EXPECT_EQ(back.RootFlag, 1u);
+    EXPECT_EQ(ResolveRootOccurrence(back), occurrence);
+    EXPECT_EQ(back.Occurrence, occurrence);
+
+    PlainReader zero(PlainBits([](RkgSerialization& o) {
+        Uuid(1).Write(o);
+        o.WriteUnsignedInteger(0);
+        o.WriteBool(1);
+    }));
+    auto* same = new RkDeserializationContext(8137);
+    Identify(same->FileStructureRecord(), Uuid(1));
+    zero.context.AddFileStructureContext(same);
+    zero.context.SortFileStructureIndex();
+    RkProductOccurenceRecord refused;
+    EXPECT_EQ(ReadRootOccurrenceReference(refused, zero.stream), 0);
+    EXPECT_EQ(zero.stream.GetStatus(), 1u);
+}
+
+namespace {
+
+// Records the write context's current record at its write.
+struct RecordingOccurrence : RkProductOccurence {
+    void WritePRC(RkSerialization& s) override {
+        seen = s.GetWriteContext()->CurrentProductRecord;
+        s.WriteUnsignedInteger(310);
+    }
+    RkProductOccurenceRecord* seen = nullptr;
+};
+
+}  // namespace
+
+TEST(RkOccurrenceReferencesTest, RecordsWriteAndReadTheirEntities) {
+    RkSerializationWriteContext context(8137);
+    auto* occurrence = new RecordingOccurrence();
+    RkProductOccurenceRecord record(occurrence);
+    const std::vector<std::uint8_t> bits = palvex::test::SerializedBits(context, [&](RkSerialization& s) {
+        WriteRecordOccurrence(record, s);
+        WriteRecordPartDefinition(record, s);
+    });
+    EXPECT_EQ(occurrence->seen, &record);
+    EXPECT_EQ(context.CurrentProductRecord, nullptr);
+    EXPECT_EQ(bits, PlainBits([](RkgSerialization& o) { o.WriteUnsignedInteger(310); }));
+
+    // Another code goes through the entity skip: none reads nothing, an
+    // unknown one without schema fails.
+    struct Case {
+        std::uint32_t code;
+        int result;
+    };
+    for (const Case c : {Case{0, 1}, Case{4711, 0}}) {
+        SCOPED_TRACE(c.code);
+        PlainReader occurrences(PlainBits([&](RkgSerialization& o) { o.WriteUnsignedInteger(c.code); }));
+        RkProductOccurenceRecord read;
+        EXPECT_EQ(ReadRecordOccurrence(read, occurrences.stream), c.result);
+        EXPECT_FALSE(read.Occurrence);
+        PlainReader parts(PlainBits([&](RkgSerialization& o) { o.WriteUnsignedInteger(c.code); }));
+        RkProductOccurenceRecord holder;
+        EXPECT_EQ(ReadRecordPartDefinition(holder, parts.stream), c.result);
+        ASSERT_TRUE(holder.Occurrence);
+        EXPECT_EQ(holder.Occurrence->GetPartDefinition(), nullptr);
+    }
+}
