@@ -128,12 +128,19 @@ int ReadAttributeList(std::unique_ptr<RkgAdditionalDataList>& out, RkDeserializa
         out = std::move(list);
         return static_cast<int>(PALVEX_TRACE_READ());
     }
+    // Records that were all skipped leave nothing: no list, as for a block
+    // of count 0.
+    if (array.GetPointer()->attributes.size == 0) {
+        return 1;
+    }
     if (stream.IsBitArrayOnly()) {
         list->Append(RkgCountedPtr<RkgAdditionalData>(array.GetPointer()));
     } else {
         array.GetPointer()->DistributeToAdditionalData(*list);
     }
-    out = std::move(list);
+    if (list->size != 0) {
+        out = std::move(list);
+    }
     return 1;
 }
 

@@ -233,6 +233,17 @@ TEST(RkAttributeListTest, CountsAndRecordsOfOtherTypesAreChecked) {
     list = std::make_unique<RkgAdditionalDataList>();
     ASSERT_EQ(ReadAttributeList(list, empty.stream), 1);
     EXPECT_EQ(list, nullptr);
+
+    // A block whose only record is skipped (type 0) holds nothing: no list
+    // either, as for an empty block.
+    PlainReader skipped(PlainBits([](RkgSerialization& o) {
+                            o.WriteUnsignedInteger(1);
+                            o.WriteUnsignedInteger(0);
+                        }),
+                        kVersion);
+    list = std::make_unique<RkgAdditionalDataList>();
+    ASSERT_EQ(ReadAttributeList(list, skipped.stream), 1);
+    EXPECT_EQ(list, nullptr);
 }
 
 TEST(RkAttributeListTest, InterpretedReadDistributesTheAttributes) {
