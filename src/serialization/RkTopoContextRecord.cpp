@@ -78,7 +78,9 @@ RkBody* RkTopoContextRecord::GetBody(std::uint32_t index) const {
 
 RkBody* RkTopoContextRecord::GetOrCreateBody(const RkPRCAllBase* item, std::uint32_t index) {
     RkBody* body = GetBody(index);
-    if (body != nullptr || index == 0 || Direction == kWrite) {
+    // A record without a topological context (an empty summary) holds no
+    // body: one made here would belong to no context.
+    if (body != nullptr || index == 0 || Direction == kWrite || !Context) {
         return body;
     }
     RkgCountedPtr<RkBody> made;

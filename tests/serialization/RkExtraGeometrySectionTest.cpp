@@ -331,6 +331,22 @@ TEST(RkExtraGeometrySectionTest, From7045TheSummaryGivesWaitingModelsEmptyBodies
     }
 }
 
+TEST(RkExtraGeometrySectionTest, AContextWithoutBodiesGivesAReferenceNoBody) {
+    // An empty summary makes no topological context: a reference into it
+    // gets no body, rather than one that belongs to no context.
+    PlainReader reader(PlainBits([](RkgSerialization& out) {
+                           out.WriteUnsignedInteger(1);
+                           out.WriteUnsignedInteger(0);
+                           out.WriteUnsignedInteger(0);
+                       }),
+                       8137);
+    RkContextSerializationHelper& helper = reader.context.GeometryReferences();
+    RkgCountedPtr<RkBrepModel> model(new RkBrepModel());
+    helper.AddPendingBodyReference(1, 1, model.GetPointer());
+    ASSERT_EQ(helper.ReadExtraGeometry(reader.stream), 1u);
+    EXPECT_EQ(model->GetBrepData(), nullptr);
+}
+
 TEST(RkExtraGeometrySectionTest, ASummaryReadAfterTheGeometryMustAgreeWithIt) {
     struct Case {
         std::uint32_t count, type;
