@@ -2,6 +2,7 @@
 
 #include "base/RkUuid.h"
 #include "model/RkPartDefinition.h"
+#include "model/RkWalkDepth.h"
 #include "serialization/RkPrcEntityFactory.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
@@ -86,6 +87,22 @@ bool LinkSons(RkProductOccurenceRecord& record, const RkgArray<RkProductOccurenc
     }
     if (occurrence == nullptr || occurrence->Sons().size != 0) {
         return true;
+    }
+    // A son that is the occurrence or one of its fathers would close a loop
+    // of counted links: the tree would never be freed nor walked to its end.
+    for (std::uint32_t i = 0; i < record.SonIndices.size; ++i) {
+        const RkProductOccurence* son = table.data[record.SonIndices.data[i]].Occurrence.GetPointer();
+        if (son == nullptr) {
+            continue;
+        }
+        const RkStep* above = occurrence;
+        for (std::uint32_t depth = 0; above != nullptr && depth <= palvex::detail::kMaxWalkDepth; ++depth) {
+            if (above == son) {
+                return false;
+            }
+            const auto* holder = dynamic_cast<const RkProductOccurence*>(above);
+            above = holder != nullptr ? holder->GetFather() : nullptr;
+        }
     }
     for (std::uint32_t i = 0; i < record.SonIndices.size; ++i) {
         const RkgCountedPtr<RkProductOccurence>& son = table.data[record.SonIndices.data[i]].Occurrence;

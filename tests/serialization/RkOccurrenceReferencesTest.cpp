@@ -158,6 +158,43 @@ TEST(RkOccurrenceReferencesTest, FatherRecordedBeforeItsSonsGetsThemOnceAllAreRe
     Unlink(records);
 }
 
+TEST(RkOccurrenceReferencesTest, ASonThatIsTheOccurrenceOrItsFatherIsRefused) {
+    // Record 0 lists record 1 as its son; record 1 then lists record 0 (its
+    // father), and record 2 lists itself: both would close a loop.
+    const auto sonsOf = [](std::uint32_t son) {
+        return PlainBits([son](RkgSerialization& o) {
+            o.WriteUnsignedInteger(0);
+            o.WriteUnsignedInteger(0);
+            o.WriteUnsignedInteger(0);
+            o.WriteUnsignedInteger(1);
+            o.WriteUnsignedInteger(son);
+        });
+    };
+    const std::vector<std::uint8_t> first = sonsOf(1);
+    const std::vector<std::uint8_t> back = sonsOf(0);
+    const std::vector<std::uint8_t> itself = sonsOf(2);
+    PlainReader reader(first);
+    auto& records = reader.context.OccurrenceRecords;
+    for (int i = 0; i < 3; ++i) {
+        records.Append(RkProductOccurenceRecord());
+        records.data[i].Occurrence = NewOccurrence();
+    }
+    ASSERT_EQ(ReadOccurrenceReferences(records.data[0], reader.stream), 1);
+    ASSERT_EQ(records.data[0].Occurrence->Sons().size, 1u);
+
+    RkDeserialization backStream(back.data(), static_cast<std::uint32_t>(back.size()), 1);
+    backStream.SetReadContext(&reader.context);
+    EXPECT_EQ(ReadOccurrenceReferences(records.data[1], backStream), 0);
+    EXPECT_EQ(backStream.GetStatus(), 1u);
+    EXPECT_EQ(records.data[1].Occurrence->Sons().size, 0u);
+
+    RkDeserialization selfStream(itself.data(), static_cast<std::uint32_t>(itself.size()), 1);
+    selfStream.SetReadContext(&reader.context);
+    EXPECT_EQ(ReadOccurrenceReferences(records.data[2], selfStream), 0);
+    EXPECT_EQ(records.data[2].Occurrence->Sons().size, 0u);
+    Unlink(records);
+}
+
 TEST(RkOccurrenceReferencesTest, RootEntriesRoundTripAndRefuseAStoredZero) {
     RkSerializationWriteContext context(8137);
     Identify(context.FileStructureRecord(), Uuid(1));
