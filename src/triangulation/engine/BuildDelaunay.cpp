@@ -104,7 +104,7 @@ void RecurseThree(MeshVertex** a, TriangleHandle& farleft, TriangleHandle& farri
     MakeTriangle(t1);
     MakeTriangle(t2);
     MakeTriangle(t3);
-    const double area = OrientTest(P(a[0]), P(a[1]), P(a[2]));
+    const double area = OrientFiltered(P(a[0]), P(a[1]), P(a[2]));
     if (area == 0.0) {
         SetOrigin(mid, a[0]);
         SetDestination(mid, a[1]);
@@ -219,7 +219,7 @@ void MergeTriangulations(TriangleHandle& farleft, TriangleHandle& innerleft, Tri
         MoveToVerticalExtremes(farleft, innerleft, innerright, farright);
     }
     const auto above = [](const MeshVertex* a, const MeshVertex* b, const MeshVertex* c) {
-        return OrientTest(P(a), P(b), P(c)) > 0.0;
+        return OrientFiltered(P(a), P(b), P(c)) > 0.0;
     };
     MeshVertex* innerleftdest = nullptr;
     MeshVertex* innerrightorg = nullptr;
@@ -250,8 +250,8 @@ void MergeTriangulations(TriangleHandle& farleft, TriangleHandle& innerleft, Tri
     const std::int64_t rightFlipLimit = sized ? MergeFlipLimit(rightVertices) : kFixedLoopLimit;
     for (std::int64_t round = 1;; ++round) {
         ThrowIfPast(round, roundLimit);
-        const bool leftfinished = OrientTest(P(upperleft), P(lowerleft), P(lowerright)) <= 0.0;
-        const bool rightfinished = OrientTest(P(upperright), P(lowerleft), P(lowerright)) <= 0.0;
+        const bool leftfinished = OrientFiltered(P(upperleft), P(lowerleft), P(lowerright)) <= 0.0;
+        const bool rightfinished = OrientFiltered(P(upperright), P(lowerleft), P(lowerright)) <= 0.0;
         if (leftfinished && rightfinished) {
             TriangleHandle top;
             MakeTriangle(top);
@@ -270,17 +270,17 @@ void MergeTriangulations(TriangleHandle& farleft, TriangleHandle& innerleft, Tri
         if (!leftfinished) {
             FlipCandidate<true>(leftcand, lowerleft, upperleft, leftFlipLimit,
                                 [&](const MeshVertex* upper, const MeshVertex* next) {
-                                    return IncircleTest(P(lowerleft), P(lowerright), P(upper), P(next));
+                                    return IncircleFiltered(P(lowerleft), P(lowerright), P(upper), P(next));
                                 });
         }
         if (!rightfinished) {
             FlipCandidate<false>(rightcand, lowerright, upperright, rightFlipLimit,
                                  [&](const MeshVertex* upper, const MeshVertex* next) {
-                                     return IncircleTest(P(lowerleft), P(lowerright), P(upper), P(next));
+                                     return IncircleFiltered(P(lowerleft), P(lowerright), P(upper), P(next));
                                  });
         }
         if (leftfinished ||
-            (!rightfinished && IncircleTest(P(upperleft), P(lowerleft), P(lowerright), P(upperright)) > 0.0)) {
+            (!rightfinished && IncircleFiltered(P(upperleft), P(lowerleft), P(lowerright), P(upperright)) > 0.0)) {
             RaiseBaseRight(base, rightcand, lowerright, upperright, lowerleft, 0);
         } else {
             RaiseBaseLeft(base, leftcand, lowerleft, upperleft, lowerright, 0);

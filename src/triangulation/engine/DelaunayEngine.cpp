@@ -126,10 +126,14 @@ private:
         return static_cast<std::uint64_t>(cu) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(cv);
     }
 
+    // Every key bit reaches the low bits the table reads: neighbouring cells
+    // of a dense input must not fall into one probe run.
     static std::uint64_t Mix(std::uint64_t k) {
-        k ^= k >> 31;
-        k *= 0xBF58476D1CE4E5B9ull;
-        k ^= k >> 29;
+        k ^= k >> 33;
+        k *= 0xFF51AFD7ED558CCDull;
+        k ^= k >> 33;
+        k *= 0xC4CEB9FE1A85EC53ull;
+        k ^= k >> 33;
         return k;
     }
 
