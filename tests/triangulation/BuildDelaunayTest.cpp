@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -133,6 +135,55 @@ TEST(BuildGridTest, AGridIsValidAndIdenticalInTwoRuns) {
     const auto second = BuildGrid(100);
     EXPECT_EQ(first.size(), 2u * 99 * 99);
     EXPECT_EQ(first, second);
+}
+
+// A grid has four cocircular points in every cell: which diagonal each cell
+// gets is the construction's tie rule, and it must not follow the order the
+// vertices came in.
+TEST(BuildGridTest, TheOrderOfTheVerticesDoesNotChangeAGridsTriangles) {
+    delaunayEngine.uScale = delaunayEngine.vScale = 1.0;
+    const int n = 60;
+    std::vector<std::uint32_t> order(n * n);
+    for (std::uint32_t k = 0; k < order.size(); ++k) {
+        order[k] = k;
+    }
+    const auto build = [&]() {
+        StartDelaunayEngine(false);
+        for (const std::uint32_t k : order) {
+            AddVertexUV(Input(static_cast<int>(k) / n, static_cast<int>(k) % n, k));
+        }
+        EXPECT_EQ(BuildDelaunay(), 0);
+        meshtest::ExpectValidMesh();
+        std::vector<std::array<std::int32_t, 3>> out = TriangleIndices();
+        StopDelaunayEngine();
+        for (auto& t : out) {
+            std::sort(t.begin(), t.end());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto inRows = build();
+    ASSERT_EQ(inRows.size(), 2u * (n - 1) * (n - 1));
+    std::reverse(order.begin(), order.end());
+    EXPECT_EQ(build(), inRows);
+    std::shuffle(order.begin(), order.end(), std::mt19937(5));
+    EXPECT_EQ(build(), inRows);
+}
+
+TEST_F(BuildTest, OfExactDuplicatesTheFirstMadeStays) {
+    AddVertexUV(Input(0, 0, 0));
+    AddVertexUV(Input(1, 0, 1));
+    AddVertexUV(Input(0, 1, 2));
+    // Duplicates made behind the index's back, each at a corner already taken.
+    for (std::int32_t k = 0; k < 3; ++k) {
+        auto* dup = static_cast<MeshVertex*>(AllocPoolItem(delaunayEngine.vertexPool));
+        *dup = MeshVertex{static_cast<double>(k % 2), 0, 0, 0, 0, -1, 10 + k, {0, 0}, ++delaunayEngine.vertexCount};
+    }
+    ASSERT_EQ(BuildDelaunay(), 0);
+    ASSERT_EQ(TriangleCount(), 1);
+    auto corners = TriangleIndices().front();
+    std::sort(corners.begin(), corners.end());
+    EXPECT_EQ(corners, (std::array<std::int32_t, 3>{0, 1, 2}));
 }
 
 TEST_F(BuildTest, ConvexPositionAndFansPassTheFixedLoopBounds) {

@@ -28,82 +28,35 @@ inline double Coordinate(const SortEntry& s, std::int32_t axis) { return axis ==
 inline double Coordinate(const SortEntry* s, std::int32_t axis) { return Coordinate(*s, axis); }
 
 // Key order of the sort and the selection: coordinate axis, then the other.
-template <class Item>
-inline bool Less(const Item& a, double p1, double p2, std::int32_t axis) {
-    const double a1 = Coordinate(a, axis);
-    return a1 < p1 || (a1 == p1 && Coordinate(a, 1 - axis) < p2);
-}
-template <class Item>
-inline bool Greater(const Item& a, double p1, double p2, std::int32_t axis) {
-    const double a1 = Coordinate(a, axis);
-    return a1 > p1 || (a1 == p1 && Coordinate(a, 1 - axis) > p2);
-}
-
-// One partition step around a random pivot; left and right end where the
-// quicksort and the selection read them.
-template <class Item>
-void Partition(Item* a, std::int32_t n, std::int32_t axis, std::int32_t& left, std::int32_t& right) {
-    const Item& pivot = a[RandomChoice(n)];
-    const double p1 = Coordinate(pivot, axis);
-    const double p2 = Coordinate(pivot, 1 - axis);
-    left = -1;
-    right = n;
-    while (left < right) {
-        do {
-            ++left;
-        } while (left <= right && Less(a[left], p1, p2, axis));
-        do {
-            --right;
-        } while (left <= right && Greater(a[right], p1, p2, axis));
-        if (left < right) {
-            std::swap(a[left], a[right]);
-        }
+// Keys are distinct once exact duplicates are gone, so any sort or selection
+// under this order arranges the vertices alike and the mesh does not depend
+// on how they were ordered.
+template <std::int32_t kAxis>
+struct KeyLess {
+    template <class Item>
+    bool operator()(const Item& a, const Item& b) const noexcept {
+        const double a1 = Coordinate(a, kAxis);
+        const double b1 = Coordinate(b, kAxis);
+        return a1 < b1 || (a1 == b1 && Coordinate(a, 1 - kAxis) < Coordinate(b, 1 - kAxis));
     }
-}
-
-template <class Item>
-void OrderPair(Item* a, std::int32_t axis) {
-    if (Greater(a[0], Coordinate(a[1], axis), Coordinate(a[1], 1 - axis), axis)) {
-        std::swap(a[0], a[1]);
-    }
-}
+};
 
 template <class Item>
 void SortItems(Item* a, std::int32_t n) {
-    if (n == 2) {
-        OrderPair(a, 0);
-        return;
-    }
-    std::int32_t left = 0;
-    std::int32_t right = 0;
-    Partition(a, n, 0, left, right);
-    if (left > 1) {
-        SortItems(a, left);
-    }
-    if (right < n - 2) {
-        SortItems(a + right + 1, n - right - 1);
-    }
+    std::sort(a, a + n, KeyLess<0>{});
 }
 
+// Puts the item of rank median in place, the smaller ones before it and the
+// larger ones after.
 template <class Item>
 void SelectItems(Item* a, std::int32_t n, std::int32_t median, std::int32_t axis) {
-    for (;;) {
-        if (n == 2) {
-            OrderPair(a, axis);
-            return;
-        }
-        std::int32_t left = 0;
-        std::int32_t right = 0;
-        Partition(a, n, axis, left, right);
-        if (left > median) {
-            n = left;
-        } else if (right < median - 1) {
-            a += right + 1;
-            n -= right + 1;
-            median -= right + 1;
-        } else {
-            return;
-        }
+    if (median < 0 || median >= n) {
+        return;
+    }
+    if (axis == 0) {
+        std::nth_element(a, a + median, a + n, KeyLess<0>{});
+    } else {
+        std::nth_element(a, a + median, a + n, KeyLess<1>{});
     }
 }
 
@@ -151,7 +104,7 @@ void RecurseThree(MeshVertex** a, TriangleHandle& farleft, TriangleHandle& farri
     MakeTriangle(t1);
     MakeTriangle(t2);
     MakeTriangle(t3);
-    const double area = OrientTest(P(a[0]), P(a[1]), P(a[2]));
+    const double area = OrientFiltered(P(a[0]), P(a[1]), P(a[2]));
     if (area == 0.0) {
         SetOrigin(mid, a[0]);
         SetDestination(mid, a[1]);
@@ -266,7 +219,7 @@ void MergeTriangulations(TriangleHandle& farleft, TriangleHandle& innerleft, Tri
         MoveToVerticalExtremes(farleft, innerleft, innerright, farright);
     }
     const auto above = [](const MeshVertex* a, const MeshVertex* b, const MeshVertex* c) {
-        return OrientTest(P(a), P(b), P(c)) > 0.0;
+        return OrientFiltered(P(a), P(b), P(c)) > 0.0;
     };
     MeshVertex* innerleftdest = nullptr;
     MeshVertex* innerrightorg = nullptr;
@@ -297,8 +250,8 @@ void MergeTriangulations(TriangleHandle& farleft, TriangleHandle& innerleft, Tri
     const std::int64_t rightFlipLimit = sized ? MergeFlipLimit(rightVertices) : kFixedLoopLimit;
     for (std::int64_t round = 1;; ++round) {
         ThrowIfPast(round, roundLimit);
-        const bool leftfinished = OrientTest(P(upperleft), P(lowerleft), P(lowerright)) <= 0.0;
-        const bool rightfinished = OrientTest(P(upperright), P(lowerleft), P(lowerright)) <= 0.0;
+        const bool leftfinished = OrientFiltered(P(upperleft), P(lowerleft), P(lowerright)) <= 0.0;
+        const bool rightfinished = OrientFiltered(P(upperright), P(lowerleft), P(lowerright)) <= 0.0;
         if (leftfinished && rightfinished) {
             TriangleHandle top;
             MakeTriangle(top);
@@ -317,17 +270,17 @@ void MergeTriangulations(TriangleHandle& farleft, TriangleHandle& innerleft, Tri
         if (!leftfinished) {
             FlipCandidate<true>(leftcand, lowerleft, upperleft, leftFlipLimit,
                                 [&](const MeshVertex* upper, const MeshVertex* next) {
-                                    return IncircleTest(P(lowerleft), P(lowerright), P(upper), P(next));
+                                    return IncircleFiltered(P(lowerleft), P(lowerright), P(upper), P(next));
                                 });
         }
         if (!rightfinished) {
             FlipCandidate<false>(rightcand, lowerright, upperright, rightFlipLimit,
                                  [&](const MeshVertex* upper, const MeshVertex* next) {
-                                     return IncircleTest(P(lowerleft), P(lowerright), P(upper), P(next));
+                                     return IncircleFiltered(P(lowerleft), P(lowerright), P(upper), P(next));
                                  });
         }
         if (leftfinished ||
-            (!rightfinished && IncircleTest(P(upperleft), P(lowerleft), P(lowerright), P(upperright)) > 0.0)) {
+            (!rightfinished && IncircleFiltered(P(upperleft), P(lowerleft), P(lowerright), P(upperright)) > 0.0)) {
             RaiseBaseRight(base, rightcand, lowerright, upperright, lowerleft, 0);
         } else {
             RaiseBaseLeft(base, leftcand, lowerleft, upperleft, lowerright, 0);
@@ -407,6 +360,11 @@ std::int32_t DivideAndConquerDelaunay() {
     std::int32_t i = 0;
     for (std::int32_t j = 1; j < total; ++j) {
         if (s[j].u == s[i].u && s[j].v == s[i].v) {
+            // The sort leaves equal keys in no set order: the first vertex
+            // made stays, so the survivor does not depend on the sort.
+            if (s[j].vertex->number < s[i].vertex->number) {
+                std::swap(s[i], s[j]);
+            }
             FreeVertex(s[j].vertex);
         } else {
             s[++i] = s[j];

@@ -91,7 +91,7 @@ public:
         }
         for (std::int64_t cu = lowU; cu <= highU; ++cu) {
             for (std::int64_t cv = lowV; cv <= highV; ++cv) {
-                for (std::uint32_t e = Find(Key(cu, cv)).head; e != 0; e = entries[e - 1].next) {
+                for (std::uint32_t e = Head(Key(cu, cv)); e != 0; e = entries[e - 1].next) {
                     if (entries[e - 1].vertex != nullptr) {
                         visit(entries[e - 1].vertex);
                     }
@@ -126,10 +126,14 @@ private:
         return static_cast<std::uint64_t>(cu) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(cv);
     }
 
+    // Every key bit reaches the low bits the table reads: neighbouring cells
+    // of a dense input must not fall into one probe run.
     static std::uint64_t Mix(std::uint64_t k) {
-        k ^= k >> 31;
-        k *= 0xBF58476D1CE4E5B9ull;
-        k ^= k >> 29;
+        k ^= k >> 33;
+        k *= 0xFF51AFD7ED558CCDull;
+        k ^= k >> 33;
+        k *= 0xC4CEB9FE1A85EC53ull;
+        k ^= k >> 33;
         return k;
     }
 
@@ -145,6 +149,20 @@ private:
             }
             if (slot.key == key) {
                 return slot;
+            }
+        }
+    }
+
+    // The first entry of a cell, 0 for an empty one; a query makes no slot.
+    std::uint32_t Head(std::uint64_t key) const {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots[i];
+            if (!slot.filled) {
+                return 0;
+            }
+            if (slot.key == key) {
+                return slot.head;
             }
         }
     }

@@ -404,66 +404,16 @@ double OrientAdaptive(const double* a, const double* b, const double* c, double 
 }
 
 double OrientTest(const double* a, const double* b, const double* c) {
-    const double detleft = (a[0] - c[0]) * (b[1] - c[1]);
-    const double detright = (a[1] - c[1]) * (b[0] - c[0]);
-    const double det = detleft - detright;
-    double detsum = 0;
-    if (detleft > 0.0) {
-        if (detright <= 0.0) {
-            return det;
-        }
-        detsum = detleft + detright;
-    } else if (detleft < 0.0) {
-        if (detright >= 0.0) {
-            return det;
-        }
-        detsum = -detleft - detright;
-    } else {
-        return det;
-    }
-    if (Clears(det, delaunayEngine.orientErrBoundA * detsum)) {
-        return det;
-    }
-    return OrientAdaptive(a, b, c, detsum);
+    return palvex::detail::OrientFiltered(a, b, c);
 }
 
 double IncircleTest(const double* a, const double* b, const double* c, const double* d) {
-    const double adx = a[0] - d[0];
-    const double bdx = b[0] - d[0];
-    const double cdx = c[0] - d[0];
-    const double ady = a[1] - d[1];
-    const double bdy = b[1] - d[1];
-    const double cdy = c[1] - d[1];
-    const double bdxcdy = bdx * cdy;
-    const double cdxbdy = cdx * bdy;
-    const double alift = adx * adx + ady * ady;
-    const double cdxady = cdx * ady;
-    const double adxcdy = adx * cdy;
-    const double blift = bdx * bdx + bdy * bdy;
-    const double adxbdy = adx * bdy;
-    const double bdxady = bdx * ady;
-    const double clift = cdx * cdx + cdy * cdy;
-    const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
-    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
-                             (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
-                             (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
-    const DelaunayEngineState& s = delaunayEngine;
-    if (Clears(det, s.incircleErrBoundA * permanent)) {
-        return det;
-    }
-    // The adaptive stages next: with exact coordinate differences (every
-    // cocircular test on a grid) their first one is already exact.
-    return IncircleAdaptive(a, b, c, d, permanent);
+    return palvex::detail::IncircleFiltered(a, b, c, d);
 }
 
 double IncircleAdaptive(const double* a, const double* b, const double* c, const double* d, double permanent) {
     const DelaunayEngineState& s = delaunayEngine;
-    const double adx = a[0] - d[0];
-    const double bdx = b[0] - d[0];
-    const double cdx = c[0] - d[0];
-    const double ady = a[1] - d[1];
-    const double bdy = b[1] - d[1];
-    const double cdy = c[1] - d[1];
+    const auto [adx, bdx, cdx, ady, bdy, cdy] = palvex::detail::DifferencesTo(a, b, c, d);
     double bc[4];
     double ca[4];
     double ab[4];
