@@ -8,6 +8,7 @@
 #include "topology/RkConnex.h"
 #include "topology/RkFace.h"
 #include "topology/RkShell.h"
+#include "topology/RkSwapState.h"
 #include "topology/RkWireBody.h"
 #include "xk/RkCompressedBodyWrites.h"
 
@@ -145,6 +146,12 @@ std::uint32_t RkBrepData::PrepareWritePRC(RkSerializationWriteContext& context) 
         return 0;
     }
     if (NoBrep(context)) {
+        return 1;
+    }
+    // A swapped-out context is copied as it was swapped: visiting the
+    // connexes would bring the topology back into memory.
+    const RkTopoContext* const topo = TopoContext().GetPointer();
+    if (context.AllowsSwapCopy() && topo != nullptr && !IsEntityInMemory(*topo)) {
         return 1;
     }
     for (std::uint32_t i = 0; i < connexes.size; ++i) {

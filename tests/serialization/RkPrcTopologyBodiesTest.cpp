@@ -17,6 +17,8 @@
 #include "topology/RkConnex.h"
 #include "topology/RkEdge.h"
 #include "topology/RkShell.h"
+#include "topology/RkSwapState.h"
+#include "rkgeom/stream/RkgStreamVersion.h"
 #include "topology/RkWireBody.h"
 
 namespace {
@@ -402,6 +404,22 @@ TEST(PrcTopologyBodies, NoBrepWritesBodiesWithoutTopology) {
     EXPECT_EQ(connex->prepared, 0) << "the preparation stops at the body";
     TopoWriter plain;
     plain.Write(*brep);
+    EXPECT_EQ(connex->prepared, 1);
+}
+
+TEST(PrcTopologyPreparation, ASwappedOutContextIsNotVisited) {
+    RkgCountedPtr<CountingConnex> connex(new CountingConnex());
+    RkgCountedPtr<RkBrepData> brep = NewBody<RkBrepData>();
+    brep->AddConnex(RkgCountedPtr<RkConnex>(connex.GetPointer()));
+    SetEntityInMemoryFlag(*brep->TopoContext(), false);
+    RkSerializationWriteContext current(GetPRCVersion());
+    ASSERT_TRUE(current.AllowsSwapCopy());
+    EXPECT_EQ(brep->PrepareWritePRC(current), 1u);
+    EXPECT_EQ(connex->prepared, 0);
+    // Compressed B-reps cannot reuse the swapped bytes: the topology is visited.
+    RkSerializationWriteContext compressed(GetPRCVersion());
+    compressed.FileInfo().SetBrepCompressed(true);
+    EXPECT_EQ(brep->PrepareWritePRC(compressed), 1u);
     EXPECT_EQ(connex->prepared, 1);
 }
 
