@@ -76,6 +76,10 @@ std::uint32_t palvex::detail::FailTopoRead(RkDeserialization& stream, std::uint3
     return 0;
 }
 
+std::uint32_t palvex::detail::EndTopoEntity(RkDeserialization& stream, std::uint32_t code) {
+    return stream.ReadSchemaForType(code) != 0 ? 1 : PALVEX_TRACE_READ();
+}
+
 std::uint32_t CreatePrcTopoItem(RkDeserialization& stream, RkgCountedPtr<RkTopoItem>& out) {
     using palvex::detail::FailTopoRead;
     out = nullptr;
@@ -185,8 +189,5 @@ std::uint32_t RkTopoItem::ReadPRC(RkDeserialization& stream) {
         }
         SetSpecificBaseData(record.release());
     }
-    if (stream.ReadSchemaForType(kTopoBaseCode) == 0) {
-        return PALVEX_TRACE_READ();
-    }
-    return 1;
+    return palvex::detail::EndTopoEntity(stream, kTopoBaseCode);
 }

@@ -19,4 +19,6 @@ namespace palvex::detail {
 constexpr std::uint32_t kMaxTopoReferenceDepth = 64;
 // Sets the input status to `status` unless one is already set; answers 0.
 PALVEX_API std::uint32_t FailTopoRead(RkDeserialization& stream, std::uint32_t status);
+// The end-of-entity step of a record's class level: 1, or 0 after a trace.
+PALVEX_API std::uint32_t EndTopoEntity(RkDeserialization& stream, std::uint32_t code);
 }  // namespace palvex::detail

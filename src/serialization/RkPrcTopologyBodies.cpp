@@ -72,11 +72,6 @@ void WriteItemList(RkSerialization& stream, const RkgArray<RkgCountedPtr<Item>>&
     }
 }
 
-// The end-of-entity step of a record's class level.
-std::uint32_t EndEntity(RkDeserialization& stream, std::uint32_t code) {
-    return stream.ReadSchemaForType(code) != 0 ? 1 : PALVEX_TRACE_READ();
-}
-
 // The preparation shared by the bodies that enter the context table.
 std::uint32_t RegisterBodyContext(RkSerializationWriteContext& context, RkBody& body) {
     return context.ContextHelper().RegisterBody(context, &body, 1.0, body.GetScale()) != 0 ? 1 : 0;
@@ -117,7 +112,7 @@ std::uint32_t RkBody::ReadPRC(RkDeserialization& stream) {
         RkgCountedPtr<RkTopoContext> own(new RkTopoContext(Flags()));
         SetTopoContext(own);
     }
-    return EndEntity(stream, kBodyCode);
+    return palvex::detail::EndTopoEntity(stream, kBodyCode);
 }
 
 // B-rep data.
@@ -178,7 +173,7 @@ std::uint32_t RkBrepData::ReadPRC(RkDeserialization& stream) {
             value = static_cast<float>(widened);
         }
     }
-    return EndEntity(stream, GetPRCType());
+    return palvex::detail::EndTopoEntity(stream, GetPRCType());
 }
 
 std::uint32_t RkBrepData::SerializeCompressed(RkSerialization& stream) { return WriteCompressedBrep(stream, *this); }
@@ -215,7 +210,7 @@ std::uint32_t RkSingleWireBody::ReadPRC(RkDeserialization& stream) {
     }
     // Another class in the slot leaves the body without edge.
     wireEdge = item && item->IsOfType(kRkWireEdgeType) ? static_cast<RkWireEdge*>(item.GetPointer()) : nullptr;
-    return EndEntity(stream, GetPRCType());
+    return palvex::detail::EndTopoEntity(stream, GetPRCType());
 }
 
 std::uint32_t RkSingleWireBody::SerializeCompressed(RkSerialization& stream) {
@@ -253,7 +248,7 @@ std::uint32_t RkWireBody::ReadPRC(RkDeserialization& stream) {
     if (!ReadItemList(stream, kRkWireEdgeType, wireEdges)) {
         return PALVEX_TRACE_READ();
     }
-    return EndEntity(stream, GetPRCType());
+    return palvex::detail::EndTopoEntity(stream, GetPRCType());
 }
 
 // Connex.
@@ -287,7 +282,7 @@ std::uint32_t RkConnex::ReadPRC(RkDeserialization& stream) {
     if (!ReadItemList(stream, kRkShellType, shells)) {
         return PALVEX_TRACE_READ();
     }
-    return EndEntity(stream, GetPRCType());
+    return palvex::detail::EndTopoEntity(stream, GetPRCType());
 }
 
 // Shell.
@@ -344,5 +339,5 @@ std::uint32_t RkShell::ReadPRC(RkDeserialization& stream) {
     }
     palvex::detail::TakeArray(faces, readFaces);
     palvex::detail::TakeArray(orientations, readOrientations);
-    return EndEntity(stream, GetPRCType());
+    return palvex::detail::EndTopoEntity(stream, GetPRCType());
 }

@@ -12,6 +12,7 @@
 #include "serialization/RkPrcTopology.h"
 #include "serialization/RkTopoContextRecord.h"
 #include "serialization/SerializationTestSupport.h"
+#include "support/RecordingDeserialization.h"
 #include "support/SerializedBits.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkConnex.h"
@@ -23,18 +24,8 @@
 
 namespace {
 
+using palvex::test::RecordingDeserialization;
 using palvex::test::SerializedBits;
-
-// Logs the end-of-entity codes in the order the readers run them.
-class RecordingDeserialization : public RkDeserialization {
-public:
-    using RkDeserialization::RkDeserialization;
-    std::uint32_t ReadSchemaForType(std::uint32_t type) override {
-        codes.push_back(type);
-        return RkDeserialization::ReadSchemaForType(type);
-    }
-    std::vector<std::uint32_t> codes;
-};
 
 // A plain-bit section read with a current topological context (or none).
 struct TopoReader {
