@@ -62,6 +62,11 @@ public:
     // True.
     virtual bool IsEmpty() const;
 
+    // PRC form: the base content and the behaviour Character.
+    void WriteBodyContent(RkSerialization& stream);
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+
     RkRepresentationItem* GetOwner() const noexcept { return owner; }
     void SetOwner(RkRepresentationItem* item) noexcept { owner = item; }
 

@@ -50,6 +50,13 @@ public:
     std::uint32_t GetPRCType() const override;
     std::uint32_t GetPRCCompressedType() const override;
 
+    // PRC form.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    void WriteContent(RkSerialization& stream);
+    std::uint32_t SerializeCompressed(RkSerialization& stream) override;
+
     // False while the context is swapped out; else no connex.
     bool IsEmpty() const override;
     // Modifiable and read forms of the connex list (the read form without

@@ -28,6 +28,12 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
 
+    // PRC form.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    void WriteContent(RkSerialization& stream);
+
     // Appends the shell. 0.
     std::int32_t AddShell(const RkgCountedPtr<RkShell>& shell);
     // -1 for an index not below the count; else the slot takes the shell. 0.

@@ -26,6 +26,12 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
 
+    // PRC form.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    void WriteContent(RkSerialization& stream);
+
     const RkgCountedPtr<RkVertex>& StartVertex() const noexcept { return startVertex; }
     const RkgCountedPtr<RkVertex>& EndVertex() const noexcept { return endVertex; }
     void SetStartVertex(const RkgCountedPtr<RkVertex>& vertex) { startVertex = vertex; }

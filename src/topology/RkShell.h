@@ -32,6 +32,12 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
 
+    // PRC form.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    void WriteContent(RkSerialization& stream);
+
     // Room for the faces and their bytes; never shrinks.
     void Allocate(std::uint32_t count);
     // Both lists take the count; new faces are null with orientation 2.

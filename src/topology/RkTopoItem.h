@@ -20,4 +20,12 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+
+    // PRC form: nothing is written at this level; the preparation and the
+    // read cover the base content every topology record opens with.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // The attributes, name and persistent identifier behind a Bool.
+    void WriteBaseContent(RkSerialization& stream);
 };

@@ -25,6 +25,9 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
+    // The topology base content, which every vertex record opens with.
+    void WriteContent(RkSerialization& stream);
+
     // Out is set to null first; 200 when the copy cannot be made.
     virtual std::int32_t CopyTopology(RkVertex*& out) const = 0;
     // The vertex position, written to out and returned.
@@ -55,6 +58,11 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
 
+    // PRC form.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    void WriteContent(RkSerialization& stream);
+
     std::int32_t CopyTopology(RkVertex*& out) const override;
     Point3& Point(Point3& out) const override;
     double SquaredTolerance() const override;
@@ -80,6 +88,11 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+
+    // PRC form.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    void WriteContent(RkSerialization& stream);
 
     std::int32_t CopyTopology(RkVertex*& out) const override;
     Point3& Point(Point3& out) const override;

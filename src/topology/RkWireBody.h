@@ -31,6 +31,13 @@ public:
     std::uint32_t GetPRCType() const override;
     // 155.
     std::uint32_t GetPRCCompressedType() const override;
+
+    // PRC form.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    void WriteContent(RkSerialization& stream);
+    std::uint32_t SerializeCompressed(RkSerialization& stream) override;
     // A body whose context is swapped out is not empty; else empty without
     // wire edge.
     bool IsEmpty() const override;
@@ -81,6 +88,12 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+
+    // PRC form.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    void WriteContent(RkSerialization& stream);
 
     virtual WireEdgeList& WireEdges();
     virtual const WireEdgeList& WireEdges() const;

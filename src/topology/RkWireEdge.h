@@ -24,6 +24,12 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
 
+    // PRC form.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    void WriteContent(RkSerialization& stream);
+
     const RkgCountedPtr<RkgCurve>& Curve() const noexcept { return curve; }
     // Counted assignment; the same curve changes nothing.
     void SetCurve(RkgCurve* newCurve) { curve = newCurve; }

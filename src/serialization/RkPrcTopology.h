@@ -1,0 +1,24 @@
+#pragma once
+// Reading topology item references: the factory of the topology records.
+
+#include <cstdint>
+
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+
+class RkDeserialization;
+class RkTopoItem;
+
+// Reads one item reference: an index into the reader's item table, a null
+// item, or a record that is created, entered in the table and read. 1 on
+// success (also for a null item), 0 on failure with the input status set.
+PALVEX_API std::uint32_t CreatePrcTopoItem(RkDeserialization& stream, RkgCountedPtr<RkTopoItem>& out);
+
+namespace palvex::detail {
+// References nest no deeper than this; a sound body nests nine levels.
+constexpr std::uint32_t kMaxTopoReferenceDepth = 64;
+// Sets the input status to `status` unless one is already set; answers 0.
+PALVEX_API std::uint32_t FailTopoRead(RkDeserialization& stream, std::uint32_t status);
+// The end-of-entity step of a record's class level: 1, or 0 after a trace.
+PALVEX_API std::uint32_t EndTopoEntity(RkDeserialization& stream, std::uint32_t code);
+}  // namespace palvex::detail

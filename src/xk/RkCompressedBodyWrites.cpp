@@ -1,0 +1,5 @@
+#include "xk/RkCompressedBodyWrites.h"
+
+std::uint32_t WriteCompressedBrep(RkSerialization& /*stream*/, RkBrepData& /*body*/) { return 0; }
+
+std::uint32_t WriteCompressedWireBody(RkSerialization& /*stream*/, RkSingleWireBody& /*body*/) { return 0; }
