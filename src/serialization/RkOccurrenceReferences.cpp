@@ -1,5 +1,7 @@
 #include "serialization/RkOccurrenceReferences.h"
 
+#include <vector>
+
 #include "base/RkUuid.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkWalkDepth.h"
@@ -178,14 +180,40 @@ int LookUpReferencedOccurrence(const RkSerializationSubFileInformation& referenc
     return table.size == 0 ? 1 : 0;
 }
 
+namespace {
+
+// Whether `target` is `from` or is reached from it through prototypes and
+// external data (within the walk bound).
+bool ReachesThroughChains(const RkProductOccurence* from, const RkProductOccurence* target) {
+    std::vector<const RkProductOccurence*> pending{from};
+    for (std::uint32_t visits = 0; !pending.empty() && visits <= palvex::detail::kMaxWalkDepth; ++visits) {
+        const RkProductOccurence* at = pending.back();
+        pending.pop_back();
+        if (at == nullptr) {
+            continue;
+        }
+        if (at == target) {
+            return true;
+        }
+        pending.push_back(at->GetPrototype());
+        pending.push_back(at->GetExternalData());
+    }
+    return false;
+}
+
+}  // namespace
+
 int ResolveOccurrenceReferences(RkProductOccurenceRecord& record) {
     RkProductOccurence* occurrence = record.Occurrence.GetPointer();
     if (occurrence == nullptr) {
         return 0;
     }
     RkgCountedPtr<RkProductOccurence> found;
+    // A prototype or external data that leads back to the occurrence would
+    // close a loop of counted links: refused.
     if (occurrence->GetPrototype() == nullptr && record.PrototypeReference.Index != kNone) {
-        if (LookUpReferencedOccurrence(record.PrototypeReference, found) == 0) {
+        if (LookUpReferencedOccurrence(record.PrototypeReference, found) == 0 ||
+            ReachesThroughChains(found.GetPointer(), occurrence)) {
             return 0;
         }
         if (found) {
@@ -193,7 +221,8 @@ int ResolveOccurrenceReferences(RkProductOccurenceRecord& record) {
         }
     }
     if (occurrence->GetExternalData() == nullptr && record.ExternalDataReference.Index != kNone) {
-        if (LookUpReferencedOccurrence(record.ExternalDataReference, found) == 0) {
+        if (LookUpReferencedOccurrence(record.ExternalDataReference, found) == 0 ||
+            ReachesThroughChains(found.GetPointer(), occurrence)) {
             return 0;
         }
         // An empty table names nothing: the occurrence stays without.

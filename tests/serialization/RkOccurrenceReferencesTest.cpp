@@ -195,6 +195,44 @@ TEST(RkOccurrenceReferencesTest, ASonThatIsTheOccurrenceOrItsFatherIsRefused) {
     Unlink(records);
 }
 
+TEST(RkOccurrenceReferencesTest, AChainThatLeadsBackToTheOccurrenceIsRefused) {
+    // Prototype (or external data) at a position of this file structure.
+    const auto chainTo = [](std::uint32_t position, bool prototype) {
+        return PlainBits([=](RkgSerialization& o) {
+            o.WriteUnsignedInteger(0);
+            o.WriteUnsignedInteger(prototype ? position + 1 : 0);
+            if (prototype) {
+                o.WriteBool(1);
+            }
+            o.WriteUnsignedInteger(prototype ? 0 : position + 1);
+            if (!prototype) {
+                o.WriteBool(1);
+            }
+            o.WriteUnsignedInteger(0);
+        });
+    };
+    for (const bool prototype : {true, false}) {
+        SCOPED_TRACE(prototype);
+        PlainReader reader(chainTo(1, prototype));
+        auto& records = reader.context.OccurrenceRecords;
+        for (int i = 0; i < 2; ++i) {
+            records.Append(RkProductOccurenceRecord());
+            records.data[i].Occurrence = NewOccurrence();
+        }
+        // Record 0 goes to record 1; record 1 back to 0, and 1 to itself.
+        ASSERT_EQ(ReadOccurrenceReferences(records.data[0], reader.stream), 1);
+        for (const std::vector<std::uint8_t>& bits : {chainTo(0, prototype), chainTo(1, prototype)}) {
+            RkDeserialization stream(bits.data(), static_cast<std::uint32_t>(bits.size()), 1);
+            stream.SetReadContext(&reader.context);
+            EXPECT_EQ(ReadOccurrenceReferences(records.data[1], stream), 0);
+            EXPECT_EQ(stream.GetStatus(), 1u);
+            EXPECT_EQ(records.data[1].Occurrence->GetPrototype(), nullptr);
+            EXPECT_EQ(records.data[1].Occurrence->GetExternalData(), nullptr);
+        }
+        Unlink(records);
+    }
+}
+
 TEST(RkOccurrenceReferencesTest, RootEntriesRoundTripAndRefuseAStoredZero) {
     RkSerializationWriteContext context(8137);
     Identify(context.FileStructureRecord(), Uuid(1));
