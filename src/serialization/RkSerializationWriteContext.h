@@ -34,6 +34,8 @@ class RkProductMarkupSerializationHelper;
 class RkProductOccurence;
 class RkRepresentationItem;
 class RkSerialization;
+class RkSpecificBaseData;
+class RkgObjectWithAdditionalData;
 struct RkReferenceUniqueIdentifier;
 
 // A file kept whole in a file structure's header; a raw bitmap travels
@@ -165,6 +167,14 @@ public:
     std::int32_t GetWriteTextureDefinitionIndex(std::int32_t sessionIndex) const;
     std::uint32_t PrepareWriteStandard(std::int32_t sessionIndex);
     std::int32_t GetWriteStandardIndex(std::int32_t sessionIndex) const;
+    // Registers the line style of `baseData`, or, when null, of the base
+    // data the item's work object holds. 0xFFFFFFFF when neither is given.
+    std::uint32_t PrepareWriteBaseDataGraphics(const RkgObjectWithAdditionalData* item,
+                                               const RkSpecificBaseData* baseData = nullptr);
+    // From 6300 the line styles of the hatch lines of every registered
+    // hatching pattern are registered; below, the referenced-object table's
+    // indices are reset instead.
+    void PrepareHatchingLineStyles();
 
     FeatureModuleState& FeatureModules() noexcept { return featureModules; }
 

@@ -1,0 +1,116 @@
+// The write context's preparation passes for base data graphics and the
+// line styles of hatching patterns.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "base/RkAttributeAccess.h"
+#include "base/RkGraphics.h"
+#include "base/RkSourceForRkg.h"
+#include "model/RkPartDefinition.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "serialization/RkSerializationWriteContext.h"
+#include "session/RkStepSession.h"
+#include "support/SessionTest.h"
+#include "visual/RkCategory1LineStyle.h"
+#include "visual/drawing/RkHatchingPattern.h"
+#include "visual/drawing/RkSolidPattern.h"
+
+namespace {
+
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+class WriteContextPreparationTest : public palvex::test::SessionTest {
+protected:
+    static RkStepSession& Session() { return palvex::detail::RequireSession(); }
+
+    static std::uint16_t Style(float width) {
+        RkCategory1LineStyle style;
+        style.SetWidth(width);
+        return Session().LineStyles().FindOrAdd(style, nullptr);
+    }
+    static std::uint32_t Hatching(std::initializer_list<std::uint16_t> styles) {
+        RkHatchingPattern* pattern = nullptr;
+        EXPECT_EQ(RkHatchingPattern::Create(pattern), 0u);
+        RkgCountedPtr<RkPattern> held(pattern);
+        float angle = 0.0f;
+        for (const std::uint16_t style : styles) {
+            auto* line = new RkHatchingPatternLine;
+            line->lineStyleIndex = style;
+            line->angle = angle;
+            angle += 0.5f;
+            EXPECT_EQ(pattern->AddLine(line), 0u);
+        }
+        return Session().Patterns().FindOrAdd(held, nullptr);
+    }
+};
+
+TEST_F(WriteContextPreparationTest, BaseDataGraphicsRegisterTheGivenRecordOrTheItemsOwn) {
+    Style(1.0f);
+    const std::uint16_t held = Style(2.0f);
+    const std::uint16_t given = Style(3.0f);
+    RkSerializationWriteContext context;
+    const RkgArray<std::uint32_t>& remap = context.GraphicsTables().LineStyleRemap();
+
+    EXPECT_EQ(context.PrepareWriteBaseDataGraphics(nullptr), kNone);
+    RkSourceForRkg item;
+    auto* record = new RkSourceForRkg;
+    record->BaseData().SetLineStyleIndex(held);
+    SetPointerAttribute10000(&item, record);
+
+    RkSpecificBaseData baseData;
+    baseData.SetLineStyleIndex(given);
+    EXPECT_EQ(context.PrepareWriteBaseDataGraphics(&item, &baseData), 0u);
+    EXPECT_EQ(remap[given], 0u);
+    EXPECT_EQ(remap[held], kNone);
+
+    EXPECT_EQ(context.PrepareWriteBaseDataGraphics(&item), 0u);
+    EXPECT_EQ(remap[held], 1u);
+    // A record without a line style registers nothing.
+    const RkSpecificBaseData none;
+    EXPECT_EQ(context.PrepareWriteBaseDataGraphics(nullptr, &none), 0u);
+    EXPECT_EQ(context.GraphicsTables().LineStyles().Count(), 2u);
+}
+
+TEST_F(WriteContextPreparationTest, HatchLinesOfRegisteredPatternsRegisterTheirStyles) {
+    Style(1.0f);
+    const std::uint16_t a = Style(2.0f);
+    const std::uint16_t b = Style(3.0f);
+    const std::uint16_t unused = Style(4.0f);
+    const std::uint32_t hatching = Hatching({b, a, RkHatchingPatternLine::kNoLineStyle});
+    const std::uint32_t other = Hatching({unused});
+    RkgCountedPtr<RkPattern> solid(new RkSolidPattern);
+    const std::uint32_t plain = Session().Patterns().FindOrAdd(solid, nullptr);
+
+    RkSerializationWriteContext context;
+    context.PrepareWritePattern(plain);
+    context.PrepareWritePattern(hatching);
+    context.PrepareHatchingLineStyles();
+    const RkgArray<std::uint32_t>& remap = context.GraphicsTables().LineStyleRemap();
+    EXPECT_EQ(remap[b], 0u);
+    EXPECT_EQ(remap[a], 1u);
+    // Only registered patterns count.
+    EXPECT_EQ(remap[unused], kNone);
+    EXPECT_EQ(context.GraphicsTables().LineStyles().Count(), 2u);
+    EXPECT_NE(other, hatching);
+}
+
+TEST_F(WriteContextPreparationTest, BelowTheCurrentFormHatchingResetsTheReferencedIndices) {
+    const std::uint16_t a = Style(2.0f);
+    const std::uint32_t hatching = Hatching({a});
+    RkSerializationWriteContext context(6299);
+    RkgCountedPtr<RkPartDefinition> object(new RkPartDefinition());
+    // A written object loses its index; hatch styles are left alone.
+    ASSERT_EQ(context.AddReferencedObject(object.Get()), 0u);
+    context.EntityTable().PrepareIndices();
+    ASSERT_EQ(context.EntityTable().SetWriteIndex(0), 0);
+    ASSERT_EQ(context.FindWriteIndex(object.Get()), 0);
+    context.PrepareWritePattern(hatching);
+    context.PrepareHatchingLineStyles();
+    EXPECT_EQ(context.FindWriteIndex(object.Get()), -1);
+    EXPECT_TRUE(context.EntityTable().HasReferences());
+    EXPECT_EQ(context.GraphicsTables().LineStyleRemap()[a], kNone);
+}
+
+}  // namespace
