@@ -26,6 +26,7 @@
 #include "serialization/SubFileTable.h"
 
 class RkDeserialization;
+class RkLogManager;
 class RkProductMarkupSerializationHelper;
 
 // A reference to an entity that may lie in another file structure.
@@ -145,6 +146,9 @@ public:
     std::uint8_t RenameEntities = 0;
     // Set: attribute lists are read entry by entry in their native form.
     std::uint8_t ItemBlockMode = 0;
+    // The read log the context's entities are counted in; null leaves them
+    // uncounted. Not owned.
+    RkLogManager* StatisticsTarget = nullptr;
     // The markups block being read, for the linked items read inside it;
     // set by MarkupHelperScope.
     RkProductMarkupSerializationHelper* CurrentMarkupHelper = nullptr;
