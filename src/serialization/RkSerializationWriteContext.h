@@ -132,6 +132,13 @@ public:
     RkgArray<RkUncompressedFile>& UncompressedFiles() noexcept { return uncompressedFiles; }
     const RkgArray<RkUncompressedFile>& UncompressedFiles() const noexcept { return uncompressedFiles; }
 
+    // With a legacy sub-file table in the file information, the context of
+    // the sub-file being written when the table names one; else this one.
+    RkSerializationWriteContext* GetLegacySubFileContext() noexcept;
+    // That context's position in the table's list; -1 without table or
+    // current context, for this context, or for one the list lacks.
+    std::int32_t GetLegacySubFileIndex() const noexcept;
+
     // The child contexts (root context only), owned.
     std::uint32_t GetChildCount() const noexcept { return children.size; }
     // Destroys every child context.
