@@ -28,6 +28,7 @@
 #include "serialization/WriteEntityTable.h"
 
 class RkEntityFilterItem;
+class RkFeature;
 class RkModelFile;
 class RkPRCAllBase;
 class RkProductMarkupSerializationHelper;
@@ -106,6 +107,11 @@ public:
     std::uint32_t AddFilterReference(RkEntityFilterItem* holder, std::uint32_t fileStructureIndex) {
         return entityTable.AddHolder(holder, fileStructureIndex);
     }
+    // The feature's own preparation, then that of the sub-features of each
+    // of its parameter groups, depth first; then the entities it refers to
+    // are referenced. A sub-feature that leads back to a feature still being
+    // prepared is passed over. Null is ignored.
+    void PrepareFeature(RkFeature* feature);
     // -1 when absent or not written yet.
     std::int32_t FindWriteIndex(const RkPRCAllBase* object) const { return entityTable.FindWriteIndex(object); }
     // Moves the entity counter past a written object the reader records at

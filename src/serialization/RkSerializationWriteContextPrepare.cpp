@@ -1,7 +1,8 @@
 // The preparation passes of the write context that register graphics on
-// behalf of base data and fill patterns.
+// behalf of base data and fill patterns, and that walk feature trees.
 
 #include "base/RkGraphics.h"
+#include "legacy/RkFeature.h"
 #include "serialization/RkSerializationFileInfo.h"
 #include "serialization/RkSerializationWriteContext.h"
 #include "visual/RkPatterns.h"
@@ -47,4 +48,39 @@ void RkSerializationWriteContext::PrepareHatchingLineStyles() {
             PrepareWriteLineStyle(hatching.GetLine(line).lineStyleIndex);
         }
     }
+}
+
+namespace {
+
+// `path` holds the features whose preparation is running, so that a group
+// leading back to one of them ends instead of recursing without end.
+void PrepareFeatureTree(RkSerializationWriteContext& context, RkFeature& feature, RkgArray<const RkFeature*>& path) {
+    feature.PrepareSerialize(context);
+    path.Append(&feature);
+    for (std::uint32_t group = 0; group < feature.ParameterGroups.size; ++group) {
+        const RkgArray<RkgCountedPtr<RkFeature>>& subFeatures = feature.ParameterGroups.data[group];
+        for (std::uint32_t i = 0; i < subFeatures.size; ++i) {
+            RkFeature* sub = subFeatures.data[i].GetPointer();
+            if (sub != nullptr && path.Find(sub) < 0) {
+                PrepareFeatureTree(context, *sub, path);
+            }
+        }
+    }
+    --path.size;
+    for (std::uint32_t i = 0; i < feature.References.size; ++i) {
+        const RkPRCAllBase* entity = feature.References.data[i].GetPointer();
+        if (entity != nullptr) {
+            context.AddReferencedObject(const_cast<RkPRCAllBase*>(entity));
+        }
+    }
+}
+
+}  // namespace
+
+void RkSerializationWriteContext::PrepareFeature(RkFeature* feature) {
+    if (feature == nullptr) {
+        return;
+    }
+    RkgArray<const RkFeature*> path;
+    PrepareFeatureTree(*this, *feature, path);
 }

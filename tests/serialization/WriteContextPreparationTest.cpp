@@ -1,13 +1,15 @@
-// The write context's preparation passes for base data graphics and the
-// line styles of hatching patterns.
+// The write context's preparation passes for base data graphics, the line
+// styles of hatching patterns and feature trees.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "base/RkAttributeAccess.h"
 #include "base/RkGraphics.h"
 #include "base/RkSourceForRkg.h"
+#include "legacy/RkFeature.h"
 #include "model/RkPartDefinition.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "serialization/RkSerializationWriteContext.h"
@@ -114,3 +116,74 @@ TEST_F(WriteContextPreparationTest, BelowTheCurrentFormHatchingResetsTheReferenc
 }
 
 }  // namespace
+
+namespace {
+
+// Records the order in which features are prepared.
+class RecordingFeature : public RkFeature {
+public:
+    RecordingFeature(int id, std::vector<int>& order) : id(id), order(&order) {}
+    void PrepareSerialize(RkSerializationWriteContext& context) override {
+        order->push_back(id);
+        RkFeature::PrepareSerialize(context);
+    }
+    int id;
+    std::vector<int>* order;
+};
+
+RkgCountedPtr<RkFeature> Feature(int id, std::vector<int>& order) {
+    return RkgCountedPtr<RkFeature>(new RecordingFeature(id, order));
+}
+
+void AddGroup(RkFeature& feature, std::initializer_list<RkgCountedPtr<RkFeature>> subFeatures) {
+    RkgArray<RkgCountedPtr<RkFeature>> group;
+    for (const RkgCountedPtr<RkFeature>& sub : subFeatures) {
+        group.Append(sub);
+    }
+    feature.ParameterGroups.Append(group);
+}
+
+}  // namespace
+
+TEST(WriteContextFeatureTest, GroupsArePreparedDepthFirstAndReferencesAreReferenced) {
+    std::vector<int> order;
+    RkgCountedPtr<RkFeature> root = Feature(1, order);
+    RkgCountedPtr<RkFeature> a = Feature(2, order);
+    RkgCountedPtr<RkFeature> b = Feature(3, order);
+    RkgCountedPtr<RkFeature> c = Feature(4, order);
+    AddGroup(*a, {c});
+    AddGroup(*root, {a, RkgCountedPtr<RkFeature>()});
+    AddGroup(*root, {b});
+    RkgCountedPtr<RkPartDefinition> first(new RkPartDefinition());
+    RkgCountedPtr<RkPartDefinition> second(new RkPartDefinition());
+    root->References.Append(RkgCountedPtr<RkPRCAllBase>(first.Get()));
+    root->References.Append(RkgCountedPtr<RkPRCAllBase>());
+    c->References.Append(RkgCountedPtr<RkPRCAllBase>(second.Get()));
+    c->References.Append(RkgCountedPtr<RkPRCAllBase>(first.Get()));
+
+    RkSerializationWriteContext context;
+    context.PrepareFeature(nullptr);
+    context.PrepareFeature(root.Get());
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 3}));
+    // A feature's references come after its groups; each entity once.
+    EXPECT_EQ(context.EntityTable().GetObjectCount(), 2u);
+    EXPECT_EQ(context.EntityTable().IndexOfObject(second.Get()), 0);
+    EXPECT_EQ(context.EntityTable().IndexOfObject(first.Get()), 1);
+}
+
+TEST(WriteContextFeatureTest, AGroupLeadingBackToARunningFeatureEnds) {
+    std::vector<int> order;
+    RkgCountedPtr<RkFeature> a = Feature(1, order);
+    RkgCountedPtr<RkFeature> b = Feature(2, order);
+    AddGroup(*a, {b});
+    AddGroup(*b, {a, b});
+    RkSerializationWriteContext context;
+    context.PrepareFeature(a.Get());
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    // Shared, not cyclic: a feature in two groups is prepared in each.
+    order.clear();
+    b->ParameterGroups.Clear();
+    AddGroup(*a, {b});
+    context.PrepareFeature(a.Get());
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 2}));
+}
