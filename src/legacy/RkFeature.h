@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "legacy/RkCsgSelect.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
 class RkFeatureFunctionsHandler;
@@ -28,6 +30,11 @@ public:
     // The module's own object; only the module knows it.
     void* GetModuleObject() const noexcept { return moduleObject; }
     void SetModuleObject(void* object) noexcept { moduleObject = object; }
+
+    // The children lists: per parameter group its sub-features, and the
+    // entities the feature refers to.
+    RkgArray<RkgArray<RkgCountedPtr<RkFeature>>> ParameterGroups;
+    RkgArray<RkgCountedPtr<RkPRCAllBase>> References;
 
 private:
     RkFeatureFunctionsHandler* handler = nullptr;

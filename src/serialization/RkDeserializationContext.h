@@ -27,6 +27,7 @@
 #include "serialization/SubFileTable.h"
 
 class RkDeserialization;
+class RkLogManager;
 class RkProductMarkupSerializationHelper;
 
 // A reference to an entity that may lie in another file structure.
@@ -152,6 +153,9 @@ public:
     RkgArray<RkProductOccurenceRecord> PartDefinitionRecords;
     // The record whose occurrence is being read.
     RkProductOccurenceRecord* CurrentRecord = nullptr;
+    // The read log the context's entities are counted in; null leaves them
+    // uncounted. Not owned.
+    RkLogManager* StatisticsTarget = nullptr;
     // The markups block being read, for the linked items read inside it;
     // set by MarkupHelperScope.
     RkProductMarkupSerializationHelper* CurrentMarkupHelper = nullptr;

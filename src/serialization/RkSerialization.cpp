@@ -10,6 +10,10 @@
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkPolyBrepModel.h"
 #include "model/RkModelFile.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
+#include "plugins/readers/RkInfoLoadFile.h"
+#include "plugins/readers/RkReadParameters.h"
 #include "plugins/writers/RkWriterData.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/core/RkgObjectWithAdditionalData.h"
@@ -354,24 +358,26 @@ bool CanReuseSwappedData(const RkSerialization& stream) {
     return stream.StreamQuery() && stream.GetWriteContext() != nullptr && stream.GetWriteContext()->AllowsSwapCopy();
 }
 
-void CountEntityForStatistics(RkSerialization& stream, RkgCountedObjectWithType* entity) {
-    RkWriteLogManager* log = WriteLogOf(stream);
-    const RkSerializationWriteContext* context = stream.GetWriteContext();
-    if (entity == nullptr || log == nullptr || (context != nullptr && context->GetLinkedContext() == nullptr)) {
-        return;
-    }
+namespace {
+
+// How a B-rep model counts: as written (exact when it holds exact data), or
+// as read with or without its exact data.
+enum class BrepCount { Written, ReadExact, ReadFaceted };
+
+// Counts the entity in the first category whose test it passes.
+void CountInFirstCategory(RkLogManager& log, RkgCountedObjectWithType* entity, BrepCount rule) {
     for (const auto& [kind, row] : kKindRows) {
         if (entity->IsOfType(kind)) {
-            CountRow(*log, row, kNoValue);
+            CountRow(log, row, kNoValue);
             return;
         }
     }
     if (entity->IsOfType(kPolyBrepModelType)) {
         const auto* poly = static_cast<const RkPolyBrepModel*>(entity);
         if (poly->IsFacetedSolid()) {
-            CountRow(*log, kFacetedSolidRow, kNoValue);
+            CountRow(log, kFacetedSolidRow, kNoValue);
         } else if (poly->IsFacetedShell()) {
-            CountRow(*log, kFacetedSurfaceRow, kNoValue);
+            CountRow(log, kFacetedSurfaceRow, kNoValue);
         }
         return;
     }
@@ -382,19 +388,55 @@ void CountEntityForStatistics(RkSerialization& stream, RkgCountedObjectWithType*
     const bool solid = model->IsSolid();
     const bool shell = !solid && model->IsShell();
     const bool surface = !solid && !shell && model->IsSurface();
-    if (model->IsEmpty()) {
+    const bool exact = rule == BrepCount::Written ? !model->IsEmpty() : rule == BrepCount::ReadExact;
+    if (!exact) {
         if (solid) {
-            CountRow(*log, kFacetedSolidRow, kNoValue);
+            CountRow(log, kFacetedSolidRow, kNoValue);
         } else if (shell || surface) {
-            CountRow(*log, kFacetedSurfaceRow, kNoValue);
+            CountRow(log, kFacetedSurfaceRow, kNoValue);
         }
-    } else if (solid) {
-        CountRow(*log, kSolidRow, model->FaceCount());
-    } else if (shell) {
-        CountRow(*log, kOpenShellRow, model->FaceCount());
-    } else if (surface) {
-        CountRow(*log, kSurfaceRow, kNoValue);
+        return;
     }
+    // A read model without faces holds nothing to count.
+    const std::uint32_t faces = rule == BrepCount::ReadExact ? model->FaceCount() : 0;
+    if (rule == BrepCount::ReadExact && faces == 0) {
+        return;
+    }
+    if (solid) {
+        CountRow(log, kSolidRow, rule == BrepCount::ReadExact ? faces : model->FaceCount());
+    } else if (shell) {
+        CountRow(log, kOpenShellRow, rule == BrepCount::ReadExact ? faces : model->FaceCount());
+    } else if (surface) {
+        CountRow(log, kSurfaceRow, kNoValue);
+    }
+}
+
+}  // namespace
+
+void CountEntityForStatistics(RkSerialization& stream, RkgCountedObjectWithType* entity) {
+    RkWriteLogManager* log = WriteLogOf(stream);
+    const RkSerializationWriteContext* context = stream.GetWriteContext();
+    if (entity == nullptr || log == nullptr || (context != nullptr && context->GetLinkedContext() == nullptr)) {
+        return;
+    }
+    CountInFirstCategory(*log, entity, BrepCount::Written);
+}
+
+void CountReadEntityForStatistics(RkDeserialization& stream, RkgCountedObjectWithType* entity, std::uint8_t exact) {
+    RkDeserialization::StatusRecordSlot* slot = stream.GetStatusRecordSlot();
+    RkInfoLoadFile* record = slot->Record;
+    if (record == nullptr || slot->Attached == 0 || entity == nullptr) {
+        return;
+    }
+    const RkDeserializationContext* context = stream.GetReadContext();
+    if (context != nullptr && context->StatisticsTarget == nullptr) {
+        return;
+    }
+    // Read modes 0 and 1 deliver exact B-rep; from 2 the reader tessellates.
+    const bool exactMode = record->ReadParameters == nullptr ||
+                           static_cast<std::int32_t>(record->ReadParameters->Tessellation.ReadMode) < 2;
+    CountInFirstCategory(record->Log, entity,
+                         exact != 0 && exactMode ? BrepCount::ReadExact : BrepCount::ReadFaceted);
 }
 
 void ReportPrcWriteError(const RkSerialization& stream) {

@@ -23,6 +23,7 @@
 #include "xk/RkXKSerialization.h"
 
 class RkgCountedObjectWithType;
+class RkDeserialization;
 class RkMapPtrToPtr;
 class RkShell;
 class RkTopoContext;
@@ -218,6 +219,12 @@ PALVEX_API bool CanReuseSwappedData(const RkSerialization& stream);
 // the writer data's write log; nothing without a log, or while the write
 // context has no linked context.
 PALVEX_API void CountEntityForStatistics(RkSerialization& stream, RkgCountedObjectWithType* entity);
+// The same count for a read entity, on the log of the load request the read
+// reports into; only with that record attached and, in a read context, with
+// the context's statistics target set. A B-rep model counts exactly only when
+// read with its exact data (`exact`) under an exact read mode.
+PALVEX_API void CountReadEntityForStatistics(RkDeserialization& stream, RkgCountedObjectWithType* entity,
+                                             std::uint8_t exact);
 
 // Prints, through the error output, the message of the output's failure.
 PALVEX_API void ReportPrcWriteError(const RkSerialization& stream);

@@ -28,12 +28,15 @@
 #include "serialization/WriteEntityTable.h"
 
 class RkEntityFilterItem;
+class RkFeature;
 class RkModelFile;
 class RkPRCAllBase;
 class RkProductMarkupSerializationHelper;
 class RkProductOccurence;
 class RkRepresentationItem;
 class RkSerialization;
+class RkSpecificBaseData;
+class RkgObjectWithAdditionalData;
 struct RkReferenceUniqueIdentifier;
 
 // A file kept whole in a file structure's header; a raw bitmap travels
@@ -104,6 +107,11 @@ public:
     std::uint32_t AddFilterReference(RkEntityFilterItem* holder, std::uint32_t fileStructureIndex) {
         return entityTable.AddHolder(holder, fileStructureIndex);
     }
+    // The feature's own preparation, then that of the sub-features of each
+    // of its parameter groups, depth first; then the entities it refers to
+    // are referenced. A sub-feature that leads back to a feature still being
+    // prepared is passed over. Null is ignored.
+    void PrepareFeature(RkFeature* feature);
     // -1 when absent or not written yet.
     std::int32_t FindWriteIndex(const RkPRCAllBase* object) const { return entityTable.FindWriteIndex(object); }
     // Moves the entity counter past a written object the reader records at
@@ -129,6 +137,13 @@ public:
     RkgArray<std::uint32_t>& GetReferencedSubFiles() noexcept { return *referencedSubFiles; }
     RkgArray<RkUncompressedFile>& UncompressedFiles() noexcept { return uncompressedFiles; }
     const RkgArray<RkUncompressedFile>& UncompressedFiles() const noexcept { return uncompressedFiles; }
+
+    // With a legacy sub-file table in the file information, the context of
+    // the sub-file being written when the table names one; else this one.
+    RkSerializationWriteContext* GetLegacySubFileContext() noexcept;
+    // That context's position in the table's list; -1 without table or
+    // current context, for this context, or for one the list lacks.
+    std::int32_t GetLegacySubFileIndex() const noexcept;
 
     // The child contexts (root context only), owned.
     std::uint32_t GetChildCount() const noexcept { return children.size; }
@@ -165,6 +180,14 @@ public:
     std::int32_t GetWriteTextureDefinitionIndex(std::int32_t sessionIndex) const;
     std::uint32_t PrepareWriteStandard(std::int32_t sessionIndex);
     std::int32_t GetWriteStandardIndex(std::int32_t sessionIndex) const;
+    // Registers the line style of `baseData`, or, when null, of the base
+    // data the item's work object holds. 0xFFFFFFFF when neither is given.
+    std::uint32_t PrepareWriteBaseDataGraphics(const RkgObjectWithAdditionalData* item,
+                                               const RkSpecificBaseData* baseData = nullptr);
+    // From 6300 the line styles of the hatch lines of every registered
+    // hatching pattern are registered; below, the referenced-object table's
+    // indices are reset instead.
+    void PrepareHatchingLineStyles();
 
     FeatureModuleState& FeatureModules() noexcept { return featureModules; }
 

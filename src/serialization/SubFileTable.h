@@ -21,6 +21,7 @@
 
 class RkDeserialization;
 class RkDeserializationContext;
+class RkSerializationWriteContext;
 
 class PALVEX_API SubFileRecord {
 public:
@@ -103,6 +104,10 @@ public:
     RkString Folder;
     RkgArray<RkDeserializationContext*> ChildReadContexts;
     SubFileRecord OwnFile;
+    // Write side: the write contexts of the sub-files and the one being
+    // written. Not owned.
+    RkgArray<RkSerializationWriteContext*> WriteContexts;
+    RkSerializationWriteContext* CurrentWriteContext = nullptr;
 };
 
 namespace palvex::detail {

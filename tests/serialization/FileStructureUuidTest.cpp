@@ -9,8 +9,12 @@
 #include "SerializationTestSupport.h"
 #include "geometry/RkBrepModel.h"
 #include "plugins/logs/RkWriteLogManager.h"
+#include "plugins/readers/RkInfoLoadFile.h"
+#include "plugins/readers/RkReadParameters.h"
 #include "plugins/writers/RkWriterData.h"
 #include "serialization/FileStructureUuid.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/Md5.h"
 
@@ -101,6 +105,33 @@ struct StatisticsWrite {
 
 using Rows = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 constexpr std::uint32_t kNoValue = 0xFFFFFFFF;
+
+// A read that reports into a load request; each count starts from a fresh
+// log, and the rows read back are (category, label number or kNoValue).
+struct StatisticsRead {
+    explicit StatisticsRead(std::uint32_t readMode = 0) {
+        parameters.Tessellation.ReadMode = readMode;
+        stream.GetStatusRecordSlot()->Record = &record;
+        stream.GetStatusRecordSlot()->Attached = 1;
+    }
+    Rows Counted(RkgCountedObjectWithType* entity, std::uint8_t exact) {
+        record.Log = RkReadLogManager();
+        CountReadEntityForStatistics(stream, entity, exact);
+        Rows rows;
+        for (std::uint32_t row = 0; row < kRkLogTypeCount; ++row) {
+            const RkLogTypeRecord& counted = record.Log.Records[row];
+            if (counted.ToBeProcessed != 0) {
+                EXPECT_EQ(counted.ToBeProcessed, 1u);
+                EXPECT_EQ(counted.CreatedAs[row], 1u);
+                rows.emplace_back(row, counted.ShowLabelNumber ? counted.LabelNumber : kNoValue);
+            }
+        }
+        return rows;
+    }
+    RkReadParameters parameters;
+    RkInfoLoadFile record{RkString(), &parameters};
+    RkDeserialization stream;
+};
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -204,4 +235,51 @@ TEST(WriteStatisticsTest, TheLinkedContextSharesFileInformationRootAndFileStruct
     EXPECT_EQ(linked->GetLinkedContext(), nullptr);
     // A second one replaces the first.
     EXPECT_NE(CreateLinkedContext(context), nullptr);
+}
+
+TEST(ReadStatisticsTest, BrepModelsCountExactlyOnlyWhenReadExactUnderAnExactMode) {
+    SolidModel solid(120, true);
+    SolidModel noFaces(0, true);
+    KindProbe both({1000051, 1000062});
+    struct Case {
+        std::uint32_t readMode;
+        RkgCountedObjectWithType* entity;
+        std::uint8_t exact;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {0, &solid, 1, {{0, 120}}},
+        {1, &solid, 1, {{0, 120}}},
+        {2, &solid, 1, {{3, kNoValue}}},
+        {0, &solid, 0, {{3, kNoValue}}},
+        // The read counts what it read, whatever the model now reports.
+        {0, &noFaces, 1, {}},
+        {2, &noFaces, 1, {{3, kNoValue}}},
+        {0, &both, 0, {{7, kNoValue}}},
+        {0, nullptr, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.readMode << " exact " << int{c.exact});
+        StatisticsRead read(c.readMode);
+        EXPECT_EQ(read.Counted(c.entity, c.exact), c.rows);
+    }
+}
+
+TEST(ReadStatisticsTest, NothingIsCountedWithoutTheAttachedRecordOrTheContextsTarget) {
+    SolidModel solid(120, true);
+    StatisticsRead read;
+    read.stream.GetStatusRecordSlot()->Attached = 0;
+    EXPECT_EQ(read.Counted(&solid, 1), Rows{});
+    read.stream.GetStatusRecordSlot()->Attached = 1;
+
+    RkDeserializationContext context;
+    read.stream.SetReadContext(&context);
+    EXPECT_EQ(read.Counted(&solid, 1), Rows{});
+    RkReadLogManager target;
+    context.StatisticsTarget = &target;
+    EXPECT_EQ(read.Counted(&solid, 1), (Rows{{0, 120}}));
+
+    RkDeserialization bare;
+    CountReadEntityForStatistics(bare, &solid, 1);  // no record: nothing to count on
+    EXPECT_EQ(target.Records[0].ToBeProcessed, 0u);
 }

@@ -1,0 +1,86 @@
+// The preparation passes of the write context that register graphics on
+// behalf of base data and fill patterns, and that walk feature trees.
+
+#include "base/RkGraphics.h"
+#include "legacy/RkFeature.h"
+#include "serialization/RkSerializationFileInfo.h"
+#include "serialization/RkSerializationWriteContext.h"
+#include "visual/RkPatterns.h"
+#include "visual/drawing/RkHatchingPattern.h"
+
+namespace {
+
+constexpr std::uint32_t kHatchingPatternType = 1001501;
+
+}  // namespace
+
+std::uint32_t RkSerializationWriteContext::PrepareWriteBaseDataGraphics(const RkgObjectWithAdditionalData* item,
+                                                                        const RkSpecificBaseData* baseData) {
+    if (baseData != nullptr) {
+        return PrepareWriteLineStyle(baseData->GetLineStyleIndex());
+    }
+    return graphicsTables.PrepareGraphicsLineStyle(*this, item);
+}
+
+void RkSerializationWriteContext::PrepareHatchingLineStyles() {
+    if (GetVersion() < RkSerializationFileInfo::kCurrentFormVersion) {
+        entityTable.PrepareIndices();
+        return;
+    }
+    const RkgArray<std::uint32_t>& registered = graphicsTables.PatternRegistrations();
+    if (registered.size == 0) {
+        return;
+    }
+    const RkPatterns& session = palvex::detail::SessionPatterns();
+    // By index: a style registration never adds a pattern, but the list is
+    // read afresh each turn all the same.
+    for (std::uint32_t i = 0; i < registered.size; ++i) {
+        const std::uint32_t index = registered.data[i];
+        if (index >= session.Count()) {
+            continue;
+        }
+        const RkPattern* pattern = session.Entries().data[index].GetPointer();
+        if (pattern == nullptr || !pattern->IsOfType(kHatchingPatternType)) {
+            continue;
+        }
+        const auto& hatching = static_cast<const RkHatchingPattern&>(*pattern);
+        for (std::uint32_t line = 0; line < hatching.GetLineCount(); ++line) {
+            PrepareWriteLineStyle(hatching.GetLine(line).lineStyleIndex);
+        }
+    }
+}
+
+namespace {
+
+// `path` holds the features whose preparation is running, so that a group
+// leading back to one of them ends instead of recursing without end.
+void PrepareFeatureTree(RkSerializationWriteContext& context, RkFeature& feature, RkgArray<const RkFeature*>& path) {
+    feature.PrepareSerialize(context);
+    path.Append(&feature);
+    for (std::uint32_t group = 0; group < feature.ParameterGroups.size; ++group) {
+        const RkgArray<RkgCountedPtr<RkFeature>>& subFeatures = feature.ParameterGroups.data[group];
+        for (std::uint32_t i = 0; i < subFeatures.size; ++i) {
+            RkFeature* sub = subFeatures.data[i].GetPointer();
+            if (sub != nullptr && path.Find(sub) < 0) {
+                PrepareFeatureTree(context, *sub, path);
+            }
+        }
+    }
+    --path.size;
+    for (std::uint32_t i = 0; i < feature.References.size; ++i) {
+        const RkPRCAllBase* entity = feature.References.data[i].GetPointer();
+        if (entity != nullptr) {
+            context.AddReferencedObject(const_cast<RkPRCAllBase*>(entity));
+        }
+    }
+}
+
+}  // namespace
+
+void RkSerializationWriteContext::PrepareFeature(RkFeature* feature) {
+    if (feature == nullptr) {
+        return;
+    }
+    RkgArray<const RkFeature*> path;
+    PrepareFeatureTree(*this, *feature, path);
+}
