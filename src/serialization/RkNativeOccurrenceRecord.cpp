@@ -122,9 +122,8 @@ int ReadNativeOccurrenceRecord(RkNativeOccurrenceRecord& record, RkDeserializati
         return Failed(stream, __LINE__);
     }
     record.Occurrence = RkgCountedPtr<RkProductOccurence>(new RkProductOccurence());
-    const std::uint32_t read = record.Occurrence->Deserialize(stream);
-    if (read != 1) {
-        return static_cast<int>(read);
+    if (record.Occurrence->Deserialize(stream) == 0) {
+        return Failed(stream, __LINE__);
     }
 
     // Every position is checked before any link is made.

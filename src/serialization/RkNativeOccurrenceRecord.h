@@ -49,7 +49,7 @@ PALVEX_API void WriteNativeOccurrenceRecord(const RkNativeOccurrenceRecord& reco
 // The native preparation of the own part definition, then of the occurrence.
 PALVEX_API void PrepareNativeOccurrenceRecord(const RkNativeOccurrenceRecord& record, RkSerialization& stream);
 // Reads a record back and, when the occurrence reads, links it to the
-// occurrences of the read context's native table. The occurrence's read
-// result, or 0 after a trace (status 1) on a failed read, an unexpected type
-// id or a position outside the table.
+// occurrences of the read context's native table. 1, or 0 after a trace
+// (status 1) on a failed read, an unexpected type id or a position outside
+// the table.
 PALVEX_API int ReadNativeOccurrenceRecord(RkNativeOccurrenceRecord& record, RkDeserialization& stream);
