@@ -147,6 +147,19 @@ std::uint32_t RkPartDefinition::ProcessAfterRead(const RkReadParameters& paramet
     if (parameters.Tessellation.TessellateAfterRead == 0) {
         return 0;
     }
+    const std::uint32_t result = TessellateForRead(parameters);
+    if (parameters.Tessellation.ReadMode == 1) {
+        for (std::uint32_t i = 0; i < items.size; ++i) {
+            SwapOutEntityTree(items[static_cast<std::int32_t>(i)].GetPointer(), true);
+        }
+    }
+    return result;
+}
+
+std::uint32_t RkPartDefinition::TessellateForRead(const RkReadParameters& parameters) {
+    if (parameters.Tessellation.TessellateAfterRead == 0) {
+        return 0;
+    }
     auto* made = new RkProductTessellation();
     made->Record() = parameters.Tessellation;
     const std::uint32_t result = TessellatePartDefinitionItems(*made, *this);
@@ -154,11 +167,6 @@ std::uint32_t RkPartDefinition::ProcessAfterRead(const RkReadParameters& paramet
         tessellation = made;
     } else {
         delete made;
-    }
-    if (parameters.Tessellation.ReadMode == 1) {
-        for (std::uint32_t i = 0; i < items.size; ++i) {
-            SwapOutEntityTree(items[static_cast<std::int32_t>(i)].GetPointer(), true);
-        }
     }
     return result;
 }

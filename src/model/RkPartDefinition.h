@@ -75,6 +75,10 @@ public:
     // Converts the items when the read asks for it, then tessellates them when
     // the read tessellates after reading. Answers the tessellation's result.
     std::uint32_t ProcessAfterRead(const RkReadParameters& parameters);
+    // Tessellates the items as the read parameters' tessellation record asks,
+    // keeping the new product tessellation on success; 0 when it asks for
+    // none.
+    std::uint32_t TessellateForRead(const RkReadParameters& parameters);
     // Unknown (-2) and error (5) empty the content; drawings and
     // feature-based entities stay. Other statuses do nothing.
     void SetLoadStatus(std::int32_t status);

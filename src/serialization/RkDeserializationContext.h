@@ -19,6 +19,7 @@
 #include "serialization/ReadGraphicsRemap.h"
 #include "serialization/RkContextSerializationHelper.h"
 #include "serialization/RkFileStructureContext.h"
+#include "serialization/RkNativeOccurrenceRecord.h"
 #include "serialization/RkProductOccurenceRecord.h"
 #include "serialization/RkReadContextTables.h"
 #include "serialization/RkSerializationFileInfo.h"
@@ -151,6 +152,8 @@ public:
     // by their positions in the tree section.
     RkgArray<RkProductOccurenceRecord> OccurrenceRecords;
     RkgArray<RkProductOccurenceRecord> PartDefinitionRecords;
+    // The occurrence tables of a model file read in the native format.
+    RkNativeProductTreeTables NativeProductTree;
     // The record whose occurrence is being read.
     RkProductOccurenceRecord* CurrentRecord = nullptr;
     // The read log the context's entities are counted in; null leaves them

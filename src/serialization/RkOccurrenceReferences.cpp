@@ -5,11 +5,14 @@
 #include "base/RkUuid.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkWalkDepth.h"
+#include "plugins/readers/RkInfoLoadFile.h"
+#include "plugins/readers/RkReadParameters.h"
 #include "serialization/RkPrcEntityFactory.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
+#include "tessellation/TessellateDefinitionItems.h"
 
 namespace {
 
@@ -360,6 +363,22 @@ int ReadRecordOccurrence(RkProductOccurenceRecord& record, RkDeserialization& st
     if (record.Occurrence->ReadPRC(stream) == 0) {
         Failed(stream);
         return static_cast<int>(PALVEX_TRACE_READ());
+    }
+    return 1;
+}
+
+int TessellateRecordPartDefinition(RkProductOccurenceRecord& record, RkDeserialization& stream) {
+    RkPartDefinition* part = record.Occurrence ? record.Occurrence->GetPartDefinition() : nullptr;
+    if (part == nullptr) {
+        return 0;
+    }
+    const RkInfoLoadFile* load = stream.GetStatusRecord();
+    if (load != nullptr) {
+        if (load->ReadParameters != nullptr) {
+            part->TessellateForRead(*load->ReadParameters);
+        }
+    } else if (part->GetTessellation() != nullptr) {
+        TessellatePartDefinitionItems(*part->GetTessellation(), *part);
     }
     return 1;
 }

@@ -44,6 +44,10 @@ PALVEX_API int ReadRecordPartDefinition(RkProductOccurenceRecord& record, RkDese
 // A type code, then for 310 a new occurrence read with the record as the
 // read context's current one; another code is read past.
 PALVEX_API int ReadRecordOccurrence(RkProductOccurenceRecord& record, RkDeserialization& stream);
+// Tessellates the part definition of the record's occurrence as the load's
+// read parameters ask, or, without a load record, again with the product
+// tessellation it keeps. 0 without occurrence or part definition, else 1.
+PALVEX_API int TessellateRecordPartDefinition(RkProductOccurenceRecord& record, RkDeserialization& stream);
 
 namespace palvex::detail {
 // After the last occurrence record of a file structure: every son, prototype

@@ -19,6 +19,7 @@
 #include "serialization/MarkupGlobalsTables.h"
 #include "serialization/RkContextSerializationHelper.h"
 #include "serialization/RkFileStructureContext.h"
+#include "serialization/RkNativeOccurrenceRecord.h"
 #include "serialization/RkProductOccurenceRecord.h"
 #include "serialization/RkSerializationFileInfo.h"
 #include "serialization/RkTessellationIndexTable.h"
@@ -198,6 +199,9 @@ public:
     // The topology item tables by topological context.
     TopoContextTables& TopoContexts() noexcept { return topoContexts; }
     const TopoContextTables& TopoContexts() const noexcept { return topoContexts; }
+
+    // The occurrence tables of a model file copied in the native format.
+    RkNativeProductTreeTables NativeProductTree;
 
 private:
     friend PALVEX_API RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context);

@@ -182,24 +182,76 @@ TEST(RkExtraGeometrySectionTest, FaceGraphicsAreWrittenOnlyWhenAFaceHasSome) {
     // Default graphics count as none.
     none.Give(0, DefaultFaceGraphics());
     EXPECT_EQ(none.Written(), PlainBits([](RkgSerialization& out) { out.WriteUnsignedInteger(0); }));
+}
 
-    ThreeFaces second;
-    const RkGraphics red(RkGraphics::kNoIndex, RkGraphics::kNoIndex,
+// A face record in full at the stream's version: Bool 0, layer + 1 (0 for
+// none), line style (0 for unregistered), behaviour low byte then high byte.
+void FullRecord(RkgSerialization& out, std::uint32_t layerPlusOne, std::uint8_t low, std::uint8_t high) {
+    out.WriteBoolean(0);
+    out.WriteUnsignedInteger(layerPlusOne);
+    out.WriteUnsignedInteger(0);
+    out.WriteCharacter(low);
+    out.WriteCharacter(high);
+}
+
+TEST(RkExtraGeometrySectionTest, FaceGraphicsWriteFullRecordsAndTheShortcutForARepeat) {
+    const RkGraphics red(2, RkGraphics::kNoIndex,
                          static_cast<std::uint16_t>(RkGraphics::kShowBit | RkGraphics::kColorSonPriorityBit));
-    second.Give(1, red);
-    // The record goes through the serializer's graphics write, starting from
-    // the default record.
-    RkSerializationWriteContext reference(8137);
-    const auto expected = SerializedBits(reference, [&](RkSerialization& s) {
-        s.WriteUnsignedInteger(1);
-        s.WriteUnsignedInteger(149);
-        s.WriteUnsignedInteger(3);
-        s.WriteBool(0);
-        s.WriteBool(1);
-        s.WriteGraphics(red);
-        s.WriteBool(0);
-    });
-    EXPECT_EQ(second.Written(), expected);
+    const RkGraphics hidden(RkGraphics::kNoIndex, RkGraphics::kNoIndex, 0x0200);
+    const RkGraphics plain = DefaultFaceGraphics();
+    struct Case {
+        const char* name;
+        const RkGraphics* given[3];  // null: the face has no record
+        std::vector<std::uint8_t> expected;
+    };
+    const Case cases[] = {
+        {"only the second face",
+         {nullptr, &red, nullptr},
+         PlainBits([](RkgSerialization& out) {
+             out.WriteUnsignedInteger(1);
+             out.WriteUnsignedInteger(149);
+             out.WriteUnsignedInteger(3);
+             out.WriteBoolean(0);
+             out.WriteBoolean(1);
+             FullRecord(out, 3, 0x09, 0x00);
+             out.WriteBoolean(0);
+         })},
+        {"a second equal record is the shortcut",
+         {&red, &red, &hidden},
+         PlainBits([](RkgSerialization& out) {
+             out.WriteUnsignedInteger(1);
+             out.WriteUnsignedInteger(149);
+             out.WriteUnsignedInteger(3);
+             out.WriteBoolean(1);
+             FullRecord(out, 3, 0x09, 0x00);
+             out.WriteBoolean(1);
+             out.WriteBoolean(1);
+             out.WriteBoolean(1);
+             FullRecord(out, 0, 0x00, 0x02);
+         })},
+        {"a default first record is the shortcut, the current record being reset",
+         {&plain, &red, nullptr},
+         PlainBits([](RkgSerialization& out) {
+             out.WriteUnsignedInteger(1);
+             out.WriteUnsignedInteger(149);
+             out.WriteUnsignedInteger(3);
+             out.WriteBoolean(1);
+             out.WriteBoolean(1);
+             out.WriteBoolean(1);
+             FullRecord(out, 3, 0x09, 0x00);
+             out.WriteBoolean(0);
+         })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreeFaces faces;
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            if (c.given[i] != nullptr) {
+                faces.Give(i, *c.given[i]);
+            }
+        }
+        EXPECT_EQ(faces.Written(), c.expected);
+    }
 }
 
 // Exposes the record list of the read side.

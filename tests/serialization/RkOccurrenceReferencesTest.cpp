@@ -7,6 +7,9 @@
 
 #include "SerializationTestSupport.h"
 #include "model/RkFileStructure.h"
+#include "model/RkPartDefinition.h"
+#include "plugins/readers/RkInfoLoadFile.h"
+#include "plugins/readers/RkReadParameters.h"
 #include "serialization/RkOccurrenceReferences.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
@@ -310,5 +313,45 @@ TEST(RkOccurrenceReferencesTest, RecordsWriteAndReadTheirEntities) {
         EXPECT_EQ(ReadRecordPartDefinition(holder, parts.stream), c.result);
         ASSERT_TRUE(holder.Occurrence);
         EXPECT_EQ(holder.Occurrence->GetPartDefinition(), nullptr);
+    }
+}
+
+TEST(RkOccurrenceReferencesTest, ARecordsPartDefinitionIsTessellatedAsTheLoadAsksOrWithWhatItKeeps) {
+    PlainReader reader(PlainBits([](RkgSerialization& out) { out.WriteUnsignedInteger(0); }));
+    RkProductOccurenceRecord record;
+    EXPECT_EQ(TessellateRecordPartDefinition(record, reader.stream), 0) << "no occurrence";
+    record.Occurrence = RkgCountedPtr<RkProductOccurence>(new RkProductOccurence());
+    EXPECT_EQ(TessellateRecordPartDefinition(record, reader.stream), 0) << "no part definition";
+    RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition());
+    record.Occurrence->SetPartDefinition(part.GetPointer());
+
+    // Without a load record, the kept product tessellation is made again:
+    // its earlier results go.
+    EXPECT_EQ(TessellateRecordPartDefinition(record, reader.stream), 1);
+    EXPECT_EQ(part->GetTessellation(), nullptr) << "nothing kept, nothing made";
+    auto* kept = new RkProductTessellation();
+    kept->Results().Append(RkgCountedPtr<RkAnyTessData>());
+    part->SetTessellation(kept);
+    EXPECT_EQ(TessellateRecordPartDefinition(record, reader.stream), 1);
+    EXPECT_EQ(part->GetTessellation(), kept);
+    EXPECT_EQ(kept->Results().size, 0u);
+
+    // With a load record, its read parameters decide.
+    for (const std::uint8_t after : {std::uint8_t{0}, std::uint8_t{1}}) {
+        SCOPED_TRACE(static_cast<int>(after));
+        part->SetTessellation(nullptr);
+        RkReadParameters parameters;
+        parameters.Tessellation.TessellateAfterRead = after;
+        parameters.Tessellation.IntOption1 = 3;
+        RkInfoLoadFile load(RkString(), &parameters);
+        reader.stream.GetStatusRecordSlot()->Record = &load;
+        EXPECT_EQ(TessellateRecordPartDefinition(record, reader.stream), 1);
+        reader.stream.GetStatusRecordSlot()->Record = nullptr;
+        if (after == 0) {
+            EXPECT_EQ(part->GetTessellation(), nullptr);
+        } else {
+            ASSERT_NE(part->GetTessellation(), nullptr);
+            EXPECT_EQ(part->GetTessellation()->Record().IntOption1, 3u);
+        }
     }
 }
