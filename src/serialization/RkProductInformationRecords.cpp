@@ -304,7 +304,9 @@ UnitScopeGuard::UnitScopeGuard(RkSerializationWriteContext* writeContext, const 
     if (context == nullptr) {
         return;
     }
-    double* const settings = context->GetWriteSettings();
+    // The block of this moment: the one put back, whatever record is current
+    // at the end.
+    settings = context->GetWriteSettings();
     savedUnit = settings[RkSerializationWriteContext::kUnitFactor];
     savedScale = settings[RkSerializationWriteContext::kTreeScale];
     settings[RkSerializationWriteContext::kUnitFactor] = definition->Unit();
@@ -316,10 +318,9 @@ UnitScopeGuard::UnitScopeGuard(RkSerializationWriteContext* writeContext, const 
 }
 
 UnitScopeGuard::~UnitScopeGuard() {
-    if (context == nullptr) {
+    if (settings == nullptr) {
         return;
     }
-    double* const settings = context->GetWriteSettings();
     settings[RkSerializationWriteContext::kUnitFactor] = savedUnit;
     settings[RkSerializationWriteContext::kTreeScale] = savedScale;
 }

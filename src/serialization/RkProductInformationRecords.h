@@ -60,6 +60,7 @@ public:
 private:
     RkSerializationWriteContext* context;
     const RkProductDefinition* definition;
+    double* settings = nullptr;
     double savedUnit = 1.0;
     double savedScale = 1.0;
 };

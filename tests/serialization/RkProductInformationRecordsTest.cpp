@@ -12,6 +12,7 @@
 #include "model/RkProductOccurence.h"
 #include "plugins/options/RkProductInformationStepvek.h"
 #include "serialization/ProductStatusRecord.h"
+#include "serialization/RkProductOccurenceRecord.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkProductInformationRecords.h"
@@ -441,6 +442,17 @@ TEST(UnitScope, SetsTheDefinitionsUnitAndScaleAndPutsThemBack) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_DOUBLE_EQ(settings[RkSerializationWriteContext::kUnitFactor], 10.0);
+
+    // The values go back into the block they came from, even when another
+    // product record became current meanwhile.
+    RkProductOccurenceRecord record;
+    {
+        UnitScopeGuard guard(&context, *definition);
+        context.CurrentProductRecord = &record;
+    }
+    context.CurrentProductRecord = nullptr;
+    EXPECT_DOUBLE_EQ(settings[RkSerializationWriteContext::kUnitFactor], 10.0);
+    EXPECT_DOUBLE_EQ(record.WriteSettings[RkSerializationWriteContext::kUnitFactor], 1.0);
 
     const UnitScopeGuard without(nullptr, *definition);
     EXPECT_DOUBLE_EQ(without.SavedUnit(), 1.0);
