@@ -96,6 +96,24 @@ public:
     // Stored as given; without surface RkStrongAssertFailed is raised. 0.
     std::int32_t SetUVDomain(const Box2& box);
 
+    // The rectangle of the surface's parameters the loops occupy, widened by
+    // a margin unless exact and clipped to the face's UV domain. The surface
+    // kinds with routines of their own are asked first (their 7 is taken as
+    // written). -1 without a usable domain, 200 for a missing curve, 4 for a
+    // loop around a period with its orientation unknown; out is written on
+    // success only.
+    std::int32_t ComputeUVDomain(RkTopoContext& context, bool exact, Box2& out) const;
+    // ComputeUVDomain into the stored domain; the stored one stays on failure.
+    std::int32_t UpdateUVDomain(RkTopoContext& context, std::uint8_t exact);
+    // The boxes of one loop: reach, the part of the domain the face covers
+    // beside the loop; plain, the loop's own box (loops that do not close).
+    std::int32_t LoopUVBoxFromUVCurves(const RkLoop& loop, double contextTolerance, const double* periodU,
+                                       const double* periodV, Box2& reach, Box2& plain, bool& closed,
+                                       bool& shiftedU, bool& shiftedV) const;
+    std::int32_t LoopUVBoxFrom3DCurves(const RkLoop& loop, double contextTolerance, bool periodicU, bool periodicV,
+                                       Box2& reach) const;
+    std::int32_t SingularLoopUVBox(const RkLoop& loop, double contextTolerance, Box2& reach, Box2& plain) const;
+
     // Every coedge has a UV curve / reaches a 3D curve (true without loops);
     // at least one does.
     bool HasUVCurves() const;
@@ -129,3 +147,11 @@ private:
     Box2 uvDomain;
     double tolerance = 0.0;
 };
+
+// Adds a UV curve's box to a loop box, folding it into the surface domain's
+// base period in each periodic direction; a box beyond the base period, or
+// one that crosses its end, lists the whole period and sets the shift flag.
+// Nothing when the loop box already holds the curve's. 0.
+PALVEX_API std::int32_t AddCurveBoxWithPeriods(bool periodicU, bool periodicV, const Box2& domain,
+                                               const Box3& curveBox, Box3& loopBox, bool& shiftedU, bool& shiftedV);
+
