@@ -114,6 +114,17 @@ public:
                                        Box2& reach) const;
     std::int32_t SingularLoopUVBox(const RkLoop& loop, double contextTolerance, Box2& reach, Box2& plain) const;
 
+    // Gives every edge of the face without 3D curve one made from its
+    // coedge's UV curve (the UV curves repaired first when the context asks
+    // for it). 200 without surface or for a coedge with neither curve; -1
+    // when a curve could not be made and an edge still lacks one.
+    std::int32_t ComputeUVCurves(RkTopoContext& context);
+    // On a periodic surface: UV curves leaving the domain are dropped (the
+    // edge keeps or gets a 3D curve) or moved back by whole periods, and UV
+    // curves in a seam strip that jump from their loop neighbours are
+    // dropped likewise. 0, -1, or the status of a space curve made.
+    std::int32_t RepairPeriodicUVCurves(RkTopoContext& context);
+
     // Every coedge has a UV curve / reaches a 3D curve (true without loops);
     // at least one does.
     bool HasUVCurves() const;
@@ -155,3 +166,13 @@ private:
 PALVEX_API std::int32_t AddCurveBoxWithPeriods(bool periodicU, bool periodicV, const Box2& domain,
                                                const Box3& curveBox, Box3& loopBox, bool& shiftedU, bool& shiftedV);
 
+// The 3D curve of a UV curve that runs out of the surface's domain: split
+// where it crosses seam lines, each piece shifted back by whole periods,
+// mapped and joined. out stays null when the curve needs no rebuilding.
+// -1 for a periodic direction without a positive finite period; else the
+// status of a failed step.
+PALVEX_API std::int32_t ComputeSpaceCurveAcrossSeams(const RkgSurface& surface, bool periodicU, bool periodicV,
+                                                     const RkgCurve& uvCurve, double tolerance,
+                                                     RkgCountedPtr<RkgCurve>& out);
+// Ascending order of two doubles: -1, 0 or 1.
+PALVEX_API int CompareDoubles(const void* a, const void* b);
