@@ -11,13 +11,16 @@
 #include "rkgeom/curves/RkgBSplineCurve.h"
 #include "serialization/RkPrcTopology.h"
 #include "serialization/SerializationTestSupport.h"
+#include "session/RkStepSession.h"
 #include "support/PrcTopologyStreams.h"
+#include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
+#include "visual/RkCategory1LineStyle.h"
 
 namespace {
 
@@ -354,6 +357,34 @@ TEST(PrcTopologyFaces, WrongClassesAndBadIndicesFail) {
         EXPECT_GT(palvex::detail::LastReadError().count, traces);
         EXPECT_FALSE(item);
     }
+}
+
+class PrcTopologyFacePreparation : public palvex::test::SessionTest {
+protected:
+    static std::uint16_t Style(float width) {
+        RkCategory1LineStyle style;
+        style.SetWidth(width);
+        return palvex::detail::RequireSession().LineStyles().FindOrAdd(style, nullptr);
+    }
+};
+
+// Under a linked context only the face's own style is registered; the
+// records below it are left as the user set them.
+TEST_F(PrcTopologyFacePreparation, OnlyTheFacesLineStyleIsRegisteredUnderALinkedContext) {
+    const std::uint16_t faceStyle = Style(1.0f);
+    const std::uint16_t edgeStyle = Style(2.0f);
+    RkSerializationWriteContext context(8137);
+    ASSERT_NE(CreateLinkedContext(context), nullptr);
+    const t::FacePtr face = t::Face(t::Plane().GetPointer(), {t::Loop({t::CoEdge(t::Edge())}, 1)});
+    face->SetSpecificBaseData(new RkSpecificBaseData(0, RkString(), 0xFFFF, faceStyle));
+    RkEdge& edge = *face->Loops().data[0]->CoEdges().data[0]->Edge();
+    edge.SetSpecificBaseData(new RkSpecificBaseData(0, RkString(), 0xFFFF, edgeStyle));
+    EXPECT_EQ(face->PrepareWritePRC(context), 1u);
+    const RkgArray<std::uint32_t>& remap = context.GraphicsTables().LineStyleRemap();
+    EXPECT_EQ(context.GraphicsTables().LineStyles().Count(), 1u);
+    EXPECT_EQ(remap[faceStyle], 0u);
+    EXPECT_EQ(remap[edgeStyle], 0xFFFFFFFFu);
+    EXPECT_EQ(edge.GetSpecificBaseData()->GetLineStyleIndex(), edgeStyle);
 }
 
 }  // namespace
