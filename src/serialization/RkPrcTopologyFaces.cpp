@@ -143,7 +143,9 @@ std::uint32_t RkFace::ReadPRC(RkDeserialization& stream) {
         if (CreatePrcTopoItem(stream, item) == 0) {
             return PALVEX_TRACE_READ();
         }
-        if (!item || !item->IsOfType(kRkLoopType)) {
+        // A loop another face has taken already is a damaged reference: it
+        // would keep that face's surface.
+        if (!item || !item->IsOfType(kRkLoopType) || static_cast<RkLoop&>(*item).GetSurface() != nullptr) {
             return FailRecord(stream);
         }
         read.Append(RkgCountedPtr<RkLoop>(static_cast<RkLoop*>(item.GetPointer())));

@@ -338,6 +338,26 @@ TEST(PrcTopologyFaces, WrongClassesAndBadIndicesFail) {
              out.WriteUnsignedInteger(2);
              out.WriteUnsignedInteger(0);
          }},
+        {"second face naming the first face's loop",
+         [&](RkgSerialization& out) {
+             // Shell 1 holds face 2 with loop 3, then face 4 naming loop 3.
+             out.WriteBoolean(0);
+             out.WriteUnsignedInteger(150);
+             out.WriteBool(0);
+             out.WriteBool(0);
+             out.WriteUnsignedInteger(2);
+             FaceHead(out, plane.GetPointer());
+             out.WriteUnsignedInteger(1);
+             out.WriteInteger(0);
+             LoopHead(out, 0);
+             out.WriteCharacter(1);
+             FaceHead(out, plane.GetPointer());
+             out.WriteUnsignedInteger(1);
+             out.WriteInteger(0);
+             out.WriteBoolean(1);
+             out.WriteUnsignedInteger(3);
+             out.WriteCharacter(1);
+         }},
         {"face loop index beyond the table",
          [&](RkgSerialization& out) {
              FaceHead(out, plane.GetPointer());
