@@ -157,7 +157,8 @@ TEST(PrcTopologyFaces, AnOuterLoopBeforeTheLastIsWrittenAsALoop) {
 
 TEST(PrcTopologyFaces, AnOuterIndexNamingNoLoopFails) {
     const t::SurfacePtr plane = t::Plane();
-    for (const std::int32_t index : {5, -2, 3}) {
+    // 65537 would name loop 1 once cut to 16 bits.
+    for (const std::int32_t index : {5, -2, 3, 65537}) {
         SCOPED_TRACE(index);
         ItemReader reader(PlainBits([&](RkgSerialization& out) {
             FaceHead(out, plane.GetPointer());
