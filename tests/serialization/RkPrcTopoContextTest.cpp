@@ -13,6 +13,8 @@
 #include "serialization/RkContextSerializationHelper.h"
 #include "serialization/RkSerializationWriteContext.h"
 #include "serialization/RkTopoContextRecord.h"
+#include "serialization/PrcFixtureSections.h"
+#include "serialization/SectionFixtures.h"
 #include "serialization/SerializationTestSupport.h"
 #include "session/RkStepSession.h"
 #include "support/RecordingDeserialization.h"
@@ -244,6 +246,47 @@ TEST_F(RkTopoContextPrcPreparation, RegistersTheLineStylesOfTheKeptGraphics) {
     EXPECT_NE(remap.data[first], 0xFFFFFFFFu);
     EXPECT_NE(remap.data[second], 0xFFFFFFFFu);
     EXPECT_EQ(remap.data[other], 0xFFFFFFFFu);
+}
+
+// The fixtures' contexts (their README): the values read, and the whole
+// geometry section written back from what was read gives the independent
+// writer's bytes.
+TEST(RkTopoContextPrc, TheFixturesContextsReadAndTheirSectionsWriteBackByteForByte) {
+    struct Case {
+        std::uint32_t fixture;
+        std::vector<double> granularities;
+    };
+    const Case cases[] = {{1, {0.0}}, {3, {0.0}}, {4, {1.0, 0.0}}};
+    for (const Case& c : cases) {
+        const auto& fixture = palvex::test::kFixtureSections[c.fixture];
+        SCOPED_TRACE(fixture.file);
+        palvex::test::SectionReader reader(fixture.file, fixture.geometry, fixture.extraGeometry);
+        ASSERT_TRUE(palvex::test::ReadSectionOpening(reader.stream, 306));
+        RkContextSerializationHelper& read = reader.context.GeometryReferences();
+        ASSERT_EQ(read.ReadTopoContexts(reader.stream), 1u);
+        ASSERT_EQ(read.Records().size, c.granularities.size());
+
+        RkSerializationWriteContext context(kVersion);
+        RkContextSerializationHelper& helper = context.ContextHelper();
+        for (std::uint32_t i = 0; i < read.Records().size; ++i) {
+            const RkTopoContextRecord& record = *read.Records().data[i];
+            const RkTopoContext& topo = *record.Context;
+            // Bit 3 is the section's own verdict on the faces read.
+            EXPECT_EQ(topo.Behaviour() & 7, 0);
+            const double granularity = c.granularities[i];
+            ExpectFields(topo, Fields{topo.Behaviour(), granularity, 0.0, 100.0 * granularity, 1.0});
+            for (std::uint32_t b = 1; b <= record.BodyCount(); ++b) {
+                ASSERT_EQ(record.GetBody(b)->PrepareWritePRC(context), 1u);
+                helper.RegisterBody(context, record.GetBody(b), 1.0, 1.0);
+            }
+        }
+        const auto written = SerializedBits(context, [&](RkSerialization& s) {
+            palvex::test::WriteSectionOpening(s, 306);
+            EXPECT_EQ(helper.WriteTopoContexts(s), 1u);
+            s.WriteUnsignedInteger(0);
+        });
+        EXPECT_EQ(written, InflatedSection(fixture.file, fixture.geometry));
+    }
 }
 
 }  // namespace
