@@ -95,6 +95,10 @@ std::uint32_t ReadTopoReference(RkDeserialization& stream, std::uint32_t oldCode
         reference->SetItemKind(static_cast<std::uint32_t>(TypeIdOfPrcTopologyType(oldCode)));
     }
     if (reference->ReadPRC(stream) == 0) {
+        // A pending body reference may name it: it lives with the context.
+        if (RkDeserializationContext* context = stream.GetReadContext(); context != nullptr) {
+            context->HoldFactoryEntity(reference);
+        }
         return FailPrcRead(stream);
     }
     held.Detach();
