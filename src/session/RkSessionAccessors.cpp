@@ -59,6 +59,14 @@ RkCoordinateSystem* SessionCoordinateSystemEntry(RkCoordinateSystem* system, dou
     return session.CoordinateSystems()[static_cast<std::int32_t>(index)].Get();
 }
 
+RkCoordinateSystem* SessionCoordinateSystemAt(std::uint32_t index) {
+    RkStepSession* session = CurrentSession();
+    if (session == nullptr || index >= session->CoordinateSystems().size) {
+        return nullptr;
+    }
+    return session->CoordinateSystems()[static_cast<std::int32_t>(index)].Get();
+}
+
 }  // namespace palvex::detail
 
 namespace palvex::detail {
