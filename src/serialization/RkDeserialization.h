@@ -237,4 +237,6 @@ namespace palvex::detail {
 PALVEX_API std::int32_t PrcReadStatusCode(std::uint32_t inputStatus);
 // Traces a read failure where it happens; answers 0.
 #define PALVEX_TRACE_READ() TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__))
+// Marks the stream damaged (status 1 unless one is set), then traces; 0.
+#define PALVEX_READ_DAMAGED(stream) ((stream).Fail(kRkgInputDamaged), PALVEX_TRACE_READ())
 }  // namespace palvex::detail

@@ -42,6 +42,7 @@ void RkSerializationWriteContext::Reset() {
     CurrentItemRecord = nullptr;
     primaryBody = 1;
     SkipPictureIndices = 0;
+    coordinateSystems.size = 0;
     schemaRegistry.SetSchemaVersion(kMinimalVersionForRead);
 }
 
