@@ -48,6 +48,9 @@ public:
     // -1 without coordinates; else the box of the points (three floats per
     // point, a trailing partial point ignored) and 0. The flag is unused.
     virtual std::int32_t ComputeBoundingBox(Box3& box, std::uint8_t flag) const;
+    // The number of triangulated entries the mesh holds, as the legacy
+    // faceted items count them; none at this level.
+    virtual std::uint32_t GetNumberOfTriangulatedEntries() const;
 
     // x, y, z of every point; callers fill and read it in place.
     RkgArray<float>& Coordinates() noexcept { return coordinates; }

@@ -29,3 +29,9 @@ std::int32_t RkAnyTessData::CopyInto(const Rk3DTessData& /*tessellation*/) { ret
 std::uint32_t RkAnyTessData::Serialize(RkSerialization& /*stream*/) { return 0; }
 
 void RkAnyTessData::PrepareSerialize(RkSerializationWriteContext& /*context*/) {}
+
+std::uint32_t RkAnyTessData::GetNumberOfTriangulatedEntries() const { return 0; }
+
+std::uint32_t RkAnyTessData::Duplicate(RkgCountedPtr<RkAnyTessData>& /*out*/) const { return 0xFFFFFFFF; }
+
+std::uint32_t RkAnyTessData::ConvertToBrepData(RkgCountedPtr<RkBrepData>& /*out*/) { return 0xFFFFFFFF; }

@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgDefs.h"
 
 class Rk3DTessData;
+class RkBrepData;
 class RkBaseTessData;
 class RkGraphicParameters;
 class RkMatrix;
@@ -49,4 +50,14 @@ public:
     virtual std::uint32_t Serialize(RkSerialization& stream);
     // Registers what the native write needs; nothing at this level.
     virtual void PrepareSerialize(RkSerializationWriteContext& context);
+
+    // What the legacy faceted items ask of a stored tessellation; the answers
+    // come with the stored tessellation classes. Until then no entry is
+    // counted, and neither a copy nor B-rep data is made (0xFFFFFFFF, out
+    // untouched).
+    virtual std::uint32_t GetNumberOfTriangulatedEntries() const;
+    // A copy of the tessellation, in a new object when out is null.
+    virtual std::uint32_t Duplicate(RkgCountedPtr<RkAnyTessData>& out) const;
+    // New B-rep data made from the triangles.
+    virtual std::uint32_t ConvertToBrepData(RkgCountedPtr<RkBrepData>& out);
 };
