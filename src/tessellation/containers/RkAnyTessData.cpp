@@ -69,3 +69,9 @@ std::uint32_t RkAnyTessData::GetNumberOfCoordinates() const { return 0; }
 std::uint32_t RkAnyTessData::GetNumberOfNormals() const { return 0; }
 
 std::uint32_t RkAnyTessData::GetNumberOfWireIndices() const { return 0; }
+
+std::uint32_t RkAnyTessData::GetNumberOfTriangulatedEntries() const { return 0; }
+
+std::uint32_t RkAnyTessData::Duplicate(RkgCountedPtr<RkAnyTessData>& /*out*/) const { return 0xFFFFFFFF; }
+
+std::uint32_t RkAnyTessData::ConvertToBrepData(RkgCountedPtr<RkBrepData>& /*out*/) { return 0xFFFFFFFF; }

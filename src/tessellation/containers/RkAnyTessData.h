@@ -12,6 +12,7 @@
 
 class Rk3DTessData;
 class RkAnySolidFaceTessData;
+class RkBrepData;
 class RkBaseTessData;
 class RkGraphicParameters;
 class RkGraphicsRequest;
@@ -77,6 +78,16 @@ public:
     virtual std::uint32_t GetNumberOfCoordinates() const;
     virtual std::uint32_t GetNumberOfNormals() const;
     virtual std::uint32_t GetNumberOfWireIndices() const;
+
+    // What the legacy faceted items ask of a stored tessellation; the answers
+    // come with the stored tessellation classes. Until then no entry is
+    // counted, and neither a copy nor B-rep data is made (0xFFFFFFFF, out
+    // untouched).
+    virtual std::uint32_t GetNumberOfTriangulatedEntries() const;
+    // A copy of the tessellation, in a new object when out is null.
+    virtual std::uint32_t Duplicate(RkgCountedPtr<RkAnyTessData>& out) const;
+    // New B-rep data made from the triangles.
+    virtual std::uint32_t ConvertToBrepData(RkgCountedPtr<RkBrepData>& out);
 
     // The object the tessellation belongs to.
     void AttachOwner(RkgCountedObject* object) { owner = object; }
