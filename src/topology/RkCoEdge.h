@@ -41,6 +41,12 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
 
+    // PRC form.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    void WriteContent(RkSerialization& stream);
+
     RkLoop* GetLoop() const noexcept { return loop; }
     // Set by the loop that takes the coedge.
     void SetLoop(RkLoop* owner) noexcept { loop = owner; }

@@ -31,6 +31,12 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+
+    // PRC form.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    void WriteContent(RkSerialization& stream);
     // A face standing alone: its surface cloned (orientation byte 1), the
     // effective UV domain, new loops, coedges, edges, vertices and curve
     // clones, rings joining only its own coedges. out (count 0) is set on
