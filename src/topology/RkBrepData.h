@@ -17,6 +17,7 @@
 #include "topology/RkFace.h"
 
 class RkArrayOfTessData;
+class RkgApproximationParameters;
 class RkGraphicParameters;
 
 // One item met by the manifold test; the word is always 1.
@@ -181,6 +182,13 @@ public:
     // topology that is then exchanged, so the other bodies keep theirs.
     std::int32_t AdjustUVDomains(const RkgArray<double>* values);
     std::int32_t AdjustUVDomainsByValue(double value);
+
+    // New data (count 0, set on success only) whose surfaces and 3D curves
+    // are converted under the parameters and whose topology follows them;
+    // the source is unchanged. With continueOnError a failing face is left
+    // out and the last failing status answered with the data handed out.
+    std::int32_t CreateConverted(const RkgApproximationParameters& parameters, std::uint8_t continueOnError,
+                                 RkBrepData*& out) const;
 
     // -1 for an index not below the count; else the entry is replaced. 0.
     std::int32_t SetConnex(std::uint32_t index, const RkgCountedPtr<RkConnex>& connex);
