@@ -73,6 +73,38 @@ TEST(BrepDataConversionTest, SharedSurfacesAndCurvesAreConvertedOnce) {
               FaceOf(converted, 1)->Loops().data[0]->CoEdges().data[0]->Edge().GetPointer());
 }
 
+TEST(BrepDataConversionTest, SurfaceNeverSwappedTurnsNoLaterFace) {
+    // Planes are cloned whatever the lists say, so the later face on the
+    // shared plane must not be turned either.
+    const SurfacePtr shared = Plane();
+    const FacePtr a = Face(shared.GetPointer(), {UVPolygon({Point2(0, 0), Point2(1, 0), Point2(1, 1)})});
+    const FacePtr b = Face(shared.GetPointer(), {UVPolygon({Point2(2, 0), Point2(3, 0), Point2(3, 1)})});
+    const ContextPtr context(new RkTopoContext);
+    const BrepPtr source = Brep(context, {a, b}, 0);
+    RkgArray<std::uint32_t> kinds;
+    kinds.Append(RkgTypePlane);
+    RkgArray<std::uint8_t> listed;
+    BuildSurfaceTypeFlags(kinds, listed);
+    RkgApproximationParameters parameters;
+    parameters.surfaceKinds = &listed;
+    parameters.swapWanted = &listed;
+    const BrepPtr converted = Converted(*source, parameters);
+    ASSERT_FALSE(converted.IsNull());
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        std::uint8_t orientation = 2;
+        const RkFace& face = *converted->GetFace(i, &orientation);
+        EXPECT_EQ(orientation, 1);
+        EXPECT_FALSE(face.Surface()->IsUVSwapped());
+        EXPECT_EQ(face.Loops().data[0]->GetOrientationWithSurface(), 1);
+        Point3 start, end;
+        ASSERT_EQ(face.Loops().data[0]->CoEdges().data[0]->CurveUV()->GetEndPoints(start, end), 0);
+        EXPECT_NEAR(start.x, 2.0 * i, 1e-12);
+        EXPECT_NEAR(start.y, 0.0, 1e-12);
+    }
+    EXPECT_EQ(converted->GetFace(0)->Surface().GetPointer(), converted->GetFace(1)->Surface().GetPointer());
+}
+
 TEST(BrepDataConversionTest, SeamEdgeIsConvertedOnceForBothItsCoedges) {
     SolidFixture cylinder = ClosedCylinder();
     RkgApproximationParameters parameters;
