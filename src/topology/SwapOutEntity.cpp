@@ -26,7 +26,3 @@ std::uint32_t SwapOutEntityTree(RkgCountedObjectWithType* entity, bool /*flag*/)
                                    });
     return 0;
 }
-
-std::int32_t SwapOutEntityList(const RkString& /*path*/, const RkgArray<RkProductTessellation*>& /*tessellations*/) {
-    return -1;
-}

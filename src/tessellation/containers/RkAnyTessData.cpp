@@ -2,6 +2,7 @@
 
 #include "base/RkTypeIds.h"
 #include "tessellation/RkBaseTessData.h"
+#include "topology/RkFileMapMgr.h"
 
 RkAnyTessData::~RkAnyTessData() = default;
 
@@ -29,3 +30,9 @@ std::int32_t RkAnyTessData::CopyInto(const Rk3DTessData& /*tessellation*/) { ret
 std::uint32_t RkAnyTessData::Serialize(RkSerialization& /*stream*/) { return 0; }
 
 void RkAnyTessData::PrepareSerialize(RkSerializationWriteContext& /*context*/) {}
+
+std::int32_t RkAnyTessData::RecordFileOffset(std::FILE* /*file*/, std::uint32_t* /*total*/) { return 1; }
+
+std::int32_t RkAnyTessData::AttachOwner(RkgCountedPtr<RkFileMapMgr> /*manager*/, std::uint32_t* /*value*/) {
+    return 1;
+}

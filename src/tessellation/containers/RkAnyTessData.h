@@ -3,6 +3,7 @@
 // library's own format.
 
 #include <cstdint>
+#include <cstdio>
 
 #include "base/RkMemoryManageableObject.h"
 #include "rkgeom/core/RkgBox.h"
@@ -11,6 +12,7 @@
 
 class Rk3DTessData;
 class RkBaseTessData;
+class RkFileMapMgr;
 class RkGraphicParameters;
 class RkMatrix;
 class RkSerialization;
@@ -49,4 +51,21 @@ public:
     virtual std::uint32_t Serialize(RkSerialization& stream);
     // Registers what the native write needs; nothing at this level.
     virtual void PrepareSerialize(RkSerializationWriteContext& context);
+
+    // Moving the entry's arrays into a shared mapped file: the entry records
+    // where it starts, writes its arrays to the open file and adds the bytes
+    // to the running total; then, given the manager of the mapping, it keeps
+    // it, sets bit 0 and reads its arrays from the manager's data. 0 on
+    // success. The entries' file forms come with the tessellation classes:
+    // 1 here, nothing written or attached.
+    virtual std::int32_t RecordFileOffset(std::FILE* file, std::uint32_t* total);
+    virtual std::int32_t AttachOwner(RkgCountedPtr<RkFileMapMgr> manager, std::uint32_t* value);
+
+    // Bit 0: the arrays live in a mapped file; bit 2: the entry takes no
+    // part in list swapping.
+    std::uint8_t GetFileFlags() const noexcept { return fileFlags; }
+    void SetFileFlags(std::uint8_t flags) noexcept { fileFlags = flags; }
+
+private:
+    std::uint8_t fileFlags = 0;
 };
