@@ -15,38 +15,6 @@ using namespace palvex::test;
 
 namespace {
 
-// Writes its bytes as its file form and reads them back from the manager.
-class ByteEntry : public RkAnyTessData {
-public:
-    ByteEntry(std::size_t size, char fill) : bytes(size, fill) {}
-    std::int32_t RecordFileOffset(std::FILE* file, std::uint32_t* total) override {
-        if (writeStatus != 0) {
-            return writeStatus;
-        }
-        offset = *total;
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-            return -1;
-        }
-        *total += static_cast<std::uint32_t>(bytes.size()) + extraTotal;
-        return 0;
-    }
-    std::int32_t AttachOwner(RkgCountedPtr<RkFileMapMgr> owner, std::uint32_t* /*value*/) override {
-        manager = owner;
-        SetFileFlags(static_cast<std::uint8_t>(GetFileFlags() | 1));
-        return 0;
-    }
-    std::string ReadBack() const {
-        const auto* const at = reinterpret_cast<const char*>(manager->GetData()) + offset;
-        return std::string(at, bytes.size());
-    }
-
-    std::string bytes;
-    std::uint32_t offset = 0xFFFFFFFF;
-    std::int32_t writeStatus = 0;
-    std::uint32_t extraTotal = 0;
-    RkgCountedPtr<RkFileMapMgr> manager;
-};
-
 class SwapEntityListTest : public SwapSession {
 protected:
     // Two entries of 100 and 200 bytes.
