@@ -14,6 +14,7 @@
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkPrcBaseContent.h"
 #include "serialization/RkPrcEntityFactory.h"
+#include "serialization/RkPrcReferences.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
 
@@ -82,32 +83,16 @@ std::uint32_t ReadSymbol(RkDeserialization& stream, RkMarkupLinkedItem& item, co
     return 1;
 }
 
-// The cross-file-structure reference of a located target: from 7046 its
-// code 205, the kind, whether it lies in the file structure being written
-// (else that structure's UUID), its index.
-void WriteReference(RkSerialization& stream, const RkReferenceUniqueIdentifier& reference) {
-    constexpr std::uint32_t kReferenceCodeVersion = 7046;
-    constexpr std::uint32_t kEntityReferenceCode = 205;
-    if (stream.GetVersion() >= kReferenceCodeVersion) {
-        stream.WriteUnsignedInteger(kEntityReferenceCode);
-    }
-    stream.WriteUnsignedInteger(reference.Type);
-    const RkSerializationWriteContext* const context = stream.GetWriteContext();
-    const RkUuid* const own = context != nullptr ? context->FileStructureRecord().GetFileStructureUuid() : nullptr;
-    const bool same = own != nullptr && *own == reference.Uuid;
-    stream.WriteBool(same ? 1 : 0);
-    if (!same) {
-        reference.Uuid.Write(stream);
-    }
-    stream.WriteUnsignedInteger(static_cast<std::uint32_t>(reference.Index));
-}
-
-// The target of a reference read; until references read their own form
-// the read context knows none, and the read fails with status 1.
-std::uint32_t ReadTarget(RkDeserialization& stream, RkPRCAllBase* /*owner*/, RkgCountedPtr<RkPRCAllBase>& out) {
+// The target of a reference read: an entity resolved now, one left pending
+// for the owner (none yet), or a new reference on a topological item.
+std::uint32_t ReadTarget(RkDeserialization& stream, RkPRCAllBase* owner, RkgCountedPtr<RkPRCAllBase>& out) {
     out = nullptr;
-    RkReferenceUniqueIdentifier reference;
-    return ReadPrcReference(stream, 0, &reference);
+    RkPRCAllBase* target = nullptr;
+    if (ReadPrcReference(stream, owner, target) == 0) {
+        return 0;
+    }
+    out = target;
+    return 1;
 }
 
 }  // namespace
@@ -127,8 +112,7 @@ std::uint32_t WritePrcReferencedEntity(RkSerialization& stream, RkPRCAllBase* ta
         return stream.WriteBool(0);
     }
     stream.WriteBool(1);
-    WriteReference(stream, reference);
-    return 1;
+    return reference.Write(stream);
 }
 
 std::uint32_t ReadPrcReferencedEntity(RkPRCAllBase* owner, RkDeserialization& stream,
@@ -163,18 +147,6 @@ std::uint32_t CoordinateSystemNumber(RkSerialization& stream, const RkCoordinate
 }
 
 }  // namespace palvex::detail
-
-void RkSerializationWriteContext::AddCoordinateSystem(RkCoordinateSystem* system) {
-    if (system == nullptr || coordinateSystems.Find(system) >= 0) {
-        return;
-    }
-    coordinateSystems.Append(system);
-    system->PrepareWritePRC(*this);
-}
-
-std::int32_t RkSerializationWriteContext::CoordinateSystemIndex(const RkCoordinateSystem* system) const {
-    return coordinateSystems.Find(const_cast<RkCoordinateSystem*>(system));
-}
 
 // Entity references.
 

@@ -135,12 +135,6 @@ public:
     RkgArray<RkgCountedPtr<RkgCountedObject>>& TextPropertiesTable() noexcept { return textProperties; }
     RkgSchemaRegistry& SchemaRegistry() noexcept { return schemaRegistry; }
     std::uint8_t PrimaryBodyFlag() const noexcept { return primaryBody; }
-    // The coordinate systems that items and references name by number: an
-    // absent one is appended, then prepared in this context; null does
-    // nothing. The session table keeps them alive.
-    void AddCoordinateSystem(RkCoordinateSystem* system);
-    // Its position in that table, -1 when absent.
-    std::int32_t CoordinateSystemIndex(const RkCoordinateSystem* system) const;
     // Makes the reference writers write no index.
     std::uint8_t SkipPictureIndices = 0;
     // The tree scale of product definitions written in the own format, by
@@ -245,7 +239,6 @@ private:
     WriteEntityTable entityTable;
     RkUniqueIdTables uniqueIdTables;
     RkgArray<RkgCountedPtr<RkgCountedObject>> textProperties;
-    RkgArray<RkCoordinateSystem*> coordinateSystems;
     double settings[kSettingsCount] = {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0};
     std::uint8_t primaryBody = 1;
     RkSerializationFileInfo fileInfo;
