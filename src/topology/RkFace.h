@@ -161,6 +161,12 @@ public:
     std::int32_t FindItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out,
                           RkgArray<std::uint32_t>* path = nullptr);
 
+    // A width estimate for the NURBS kit: twice the area of a tessellation
+    // of the face over ten times the largest distance between its points,
+    // made on a copy of the face in a context of the given behaviour (the
+    // face itself is not changed). -1.0 when it cannot be computed.
+    double EstimateWidth(std::uint8_t behaviour) const;
+
 private:
     LoopList loops;
     RkgCountedPtr<RkgSurface> surface;
@@ -187,3 +193,12 @@ PALVEX_API std::int32_t ComputeSpaceCurveAcrossSeams(const RkgSurface& surface, 
                                                      RkgCountedPtr<RkgCurve>& out);
 // Ascending order of two doubles: -1, 0 or 1.
 PALVEX_API int CompareDoubles(const void* a, const void* b);
+
+struct TriangleIndices;
+namespace palvex::detail {
+// The estimate of RkFace::EstimateWidth from a triangle list over packed
+// float coordinates (each point index addressing its x): the summed doubled
+// areas over ten times the largest point distance. -1.0 without distance or
+// for an index beyond the coordinates.
+PALVEX_API double WidthFromTriangles(const RkgArray<float>& coordinates, const RkgArray<TriangleIndices>& triangles);
+}  // namespace palvex::detail

@@ -34,6 +34,9 @@ TEST(BrepDataServicesTest, OuterLoopsOfOneLoopFacesAreSetWithoutTessellating) {
     holed.context->SetContextParameters(0.001, 0.001, 0.1, 1.0);
     EXPECT_EQ(holed.data->ComputeOuterLoopIndices(), -1);
     EXPECT_EQ(holed.face->GetOuterLoopIndex(), -1);
+    // A tolerance of 0 never stops the chord rule: three passes at most.
+    holed.context->SetTolerance(0.0);
+    EXPECT_EQ(holed.data->ComputeOuterLoopIndices(), -1);
 }
 
 TEST(BrepDataServicesTest, ComputeCurves3dFillsOnlyWhatIsMissing) {
