@@ -1,22 +1,37 @@
 // Seeds: tests/fixtures/prc
 // The pieces of the PRC base content over arbitrary bytes: the identifier
 // pair, a name, an attributes block, the base data of a curve and graphics
-// records in both forms and specific base data. The first
+// records in both forms, specific base data, the base content of both PRC
+// roots, the name-and-graphics form and an entity's user data. The first
 // two bytes pick the version (3000 to 8227, so every identifier form is
-// reached), the third the reader and the read context's item-block and
-// keep-raw switches; the rest is the plain-bit stream.
+// reached), the third the reader (bit 0x40: the entity-level ones) and the
+// read context's item-block and keep-raw switches; the rest is the plain-bit
+// stream.
 #include <cstdint>
 #include <memory>
 
 #include "FuzzSupport.h"
 #include "base/RkAttributeAccess.h"
 #include "base/RkIdentifierTriple.h"
+#include "base/RkPRCBase.h"
+#include "base/RkStep.h"
 #include "rkgeom/curves/RkgLine.h"
 #include "serialization/RkAttributeList.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkGraphicsIndex.h"
+#include "serialization/RkPrcBaseContent.h"
 #include "serialization/RkStepIdentifier.h"
+
+namespace {
+
+// A referencable RkPRCBase: its identifiers are read and filed.
+class Referencable : public RkPRCBase {
+public:
+    std::uint32_t GetPRCType() const override { return 320; }
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) {
@@ -31,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stream.SetReadContext(&context);
     context.GraphicsRemap().LineStyles.Append(0);
     context.GraphicsRemap().LineStyles.Append(0x12345);
-    switch (choice % 7) {
+    context.CreateLinkedContext();
+    // Bit 0x40 picks the entity-level readers; the others keep their choices.
+    switch ((choice & 0x40) != 0 ? 7 + (choice & 0x0F) % 4 : choice % 7) {
         case 0: {
             RkIdentifierTriple pair;
             palvex::fuzz::CheckAnswer(stream, ReadStepIdentifier(pair, stream));
@@ -68,6 +85,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 6: {
             RkSpecificBaseData record;
             palvex::fuzz::CheckAnswer(stream, record.Deserialize(stream));
+            break;
+        }
+        case 7: {
+            RkgCountedPtr<RkStep> step(new RkStep());
+            const std::uint32_t answer = step->ReadPRC(stream);
+            palvex::fuzz::CheckAnswer(stream, answer);
+            // A failed read keeps no new record.
+            PALVEX_FUZZ_CHECK(answer == 1 || step->GetSpecificBaseData() == nullptr);
+            break;
+        }
+        case 8: {
+            RkgCountedPtr<Referencable> entity(new Referencable());
+            palvex::fuzz::CheckAnswer(stream, entity->ReadPRC(stream));
+            break;
+        }
+        case 9: {
+            RkSpecificBaseData record;
+            const std::uint32_t answer = record.ReadNameAndGraphics(stream);
+            if (version >= 6300) {
+                PALVEX_FUZZ_CHECK(answer == 0 && stream.GetStatus() == 0);
+            } else {
+                palvex::fuzz::CheckAnswer(stream, answer);
+            }
+            break;
+        }
+        case 10: {
+            RkgCountedPtr<RkStep> step(new RkStep());
+            palvex::fuzz::CheckAnswer(stream, palvex::detail::ReadPrcUserData(stream, *step));
             break;
         }
         default: {

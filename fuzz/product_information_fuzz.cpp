@@ -7,7 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "serialization/ProductStatusRecord.h"
-#include "serialization/ReadOwnedProductInformation.h"
+#include "serialization/RkProductInformationRecords.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stream.SetReadContext(&context);
     ProductStatusRecord status;
     RkgOwnedPtr<RkProductInformation> information;
-    const std::uint32_t result = ReadOwnedProductInformation(stream, status, information);
+    const std::uint32_t result = ReadProductInformation(stream, information, status);
     if (result != 0) {
         PALVEX_FUZZ_CHECK(stream.GetStatus() == 0 && information.Get() != nullptr);
         RkgOwnedPtr<RkProductInformation> copy;

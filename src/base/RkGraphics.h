@@ -135,6 +135,15 @@ public:
     std::uint32_t WriteNameField(RkSerialization& stream) const;
     std::uint32_t ReadNameField(RkDeserialization& stream);
 
+    // The PRC forms: the line style registered for the write; the name alone
+    // (1, or 0 with status 1 on reading); below 6300 name and graphics (1),
+    // from 6300 nothing (0).
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) const;
+    std::uint32_t WriteName(RkSerialization& stream) const;
+    std::uint32_t ReadName(RkDeserialization& stream);
+    std::uint32_t WriteNameAndGraphics(RkSerialization& stream) const;
+    std::uint32_t ReadNameAndGraphics(RkDeserialization& stream);
+
     // Graphics first, then identifiers, then names (the cheap tests first).
     bool operator==(const RkSpecificBaseData& other) const noexcept;
     bool operator!=(const RkSpecificBaseData& other) const noexcept { return !(*this == other); }

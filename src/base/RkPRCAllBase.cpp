@@ -96,10 +96,6 @@ bool RkPRCAllBase::HasModellerAttributes() { return GetModellerAttributes() != n
 
 void RkPRCAllBase::WritePRC(RkSerialization&) {}
 
-std::uint32_t RkPRCAllBase::PrepareWritePRC(RkSerializationWriteContext&) { return 0; }
-
-std::uint32_t RkPRCAllBase::ReadPRC(RkDeserialization&) { return 0; }
-
 void RkPRCAllBase::PrepareSerialize(RkSerializationWriteContext&) {}
 
 void RkPRCAllBase::RemoveCyclicReferenceFathers() { DetachFromFathers(*this, NullEntries::Raise); }

@@ -18,8 +18,8 @@ class RkSerializationWriteContext;
 // Abstract: the two halves of the trunk (RkPRCBase, RkStep) keep names
 // differently. Adds no data and no id of its own (it answers 1000040).
 //
-// The serializer bodies land with the PRC serializers; until then the
-// preparation and read slots answer failure and the write slots write nothing.
+// WritePRC writes nothing at this level: every class with a PRC form writes
+// its type code and its content itself.
 class PALVEX_API RkPRCAllBase : public RkMemoryManageableObject {
 public:
     RkPRCAllBase() noexcept = default;
@@ -59,6 +59,10 @@ public:
     virtual std::uint32_t ReadPRC(RkDeserialization& stream);
     // Slot 16: native-format preparation; nothing at this level.
     virtual void PrepareSerialize(RkSerializationWriteContext& context);
+
+    // The attributes of the PRC base content alone: the additional-data list
+    // as a PRC attribute list (UnsignedInteger 0 without one). Answers 1.
+    std::uint32_t WriteAttributes(RkSerialization& stream);
 
     // Clears, in every father recorded under key 10200, the linked items that
     // target this object, then drops that record. Runs from the destructor and

@@ -45,12 +45,7 @@ std::uint32_t RkPRCBase::CopyFromStep(const RkStep& step) {
 
 bool RkPRCBase::HasName() const { return GetName() != nullptr; }
 
-// The PRC base content is written and read with the serializers.
 void RkPRCBase::WritePRC(RkSerialization&) {}
-
-std::uint32_t RkPRCBase::PrepareWritePRC(RkSerializationWriteContext&) { return 0; }
-
-std::uint32_t RkPRCBase::ReadPRC(RkDeserialization&) { return 0; }
 
 bool RkPRCBase::operator==(const RkPRCBase& other) const noexcept {
     if (this == &other) {

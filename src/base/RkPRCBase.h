@@ -43,8 +43,14 @@ public:
     std::uint32_t CopyFromStep(const RkStep& step);
 
     void WritePRC(RkSerialization& stream) override;
+    // The schema, then the registration of a referencable entity.
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // What WriteBaseContent wrote, then the schema data of type 1.
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
+
+    // The base content: attributes, name by difference and, for a
+    // referencable entity, the identifiers (the two CAD ones from 7043).
+    std::uint32_t WriteBaseContent(RkSerialization& stream);
 
     RkPRCName& PRCName() noexcept { return name; }
     const RkPRCName& PRCName() const noexcept { return name; }

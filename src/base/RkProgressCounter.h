@@ -25,3 +25,10 @@ public:
     std::uint32_t total = 0;
     std::uint32_t current = 0;
 };
+
+// Counts one step of `phase`; a step of another phase changes nothing. The
+// host's progress slot hears the position 1 to 20 each time 20 x current /
+// total passes a new integer, so at most twenty times per phase (more when
+// the steps outrun the total). The steps are counted even without a total
+// or an observer.
+PALVEX_API void AdvanceProgress(RkProgressCounter& counter, std::uint8_t phase);

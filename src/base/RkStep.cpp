@@ -70,10 +70,6 @@ bool RkStep::HasName() const { return specificBaseData != nullptr && !specificBa
 
 void RkStep::WritePRC(RkSerialization&) {}
 
-std::uint32_t RkStep::PrepareWritePRC(RkSerializationWriteContext&) { return 0; }
-
-std::uint32_t RkStep::ReadPRC(RkDeserialization&) { return 0; }
-
 void RkStep::PrepareSerialize(RkSerializationWriteContext&) {}
 
 std::uint32_t RkStep::Write(void* argument) {

@@ -17,8 +17,7 @@ class RkPolyBrepModel;
 // created on demand, so that the many entities without them stay small.
 //
 // The native serializer and writer bodies land later: until then Write answers
-// "no writer module bound", Serialize writes nothing at this level and the
-// preparation and read slots answer failure.
+// "no writer module bound" and Serialize writes nothing at this level.
 class PALVEX_API RkStep : public RkPRCAllBase {
 public:
     RkStep() noexcept = default;
@@ -51,9 +50,16 @@ public:
     bool HasName() const override;
 
     void WritePRC(RkSerialization& stream) override;
+    // The schema, then the record's line style; registers nothing else.
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // What WriteBaseContent wrote, with the schema data of types 1 and 2;
+    // the entity owns a record afterwards.
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     void PrepareSerialize(RkSerializationWriteContext& context) override;
+
+    // The base content of the record (a default one without record):
+    // attributes, name, identifiers (the two CAD ones from 7043), graphics.
+    std::uint32_t WriteBaseContent(RkSerialization& stream);
 
     // Slot 17: forwards to the writer module bound for the class; 0xFFFFFFFF
     // when none is bound.

@@ -9,9 +9,11 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkDeserialization;
+class RkSerialization;
+
 // Through this record product informations are written for old format
-// versions and converted from and to the current classes. The native-format
-// slots come with the native serializer.
+// versions and converted from and to the current classes.
 class PALVEX_API RkOldProductInformation : public RkMemoryManageableObject {
 public:
     // The values and the short value at the product-information defaults,
@@ -20,6 +22,16 @@ public:
     RkOldProductInformation(const RkOldProductInformation&) = delete;
     RkOldProductInformation& operator=(const RkOldProductInformation&) = delete;
     ~RkOldProductInformation() override;
+
+    // The six values, the flag value and the names; from 3316 the set-value
+    // bits and the last value, from 4071 the tolerancing standard. The file
+    // and format names are not part of the record.
+    virtual std::uint32_t Serialize(RkSerialization& stream) const;
+    // 1, or 0 with input status 1 unless one is recorded (2 when memory ran
+    // out); the fields read so far are kept.
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Nothing to prepare.
+    virtual void PrepareSerialize();
 
     double Value1() const noexcept { return value1; }
     double Value2() const noexcept { return value2; }

@@ -187,7 +187,10 @@ std::uint16_t RkProductInformation::FlagValue() const {
 std::uint32_t RkProductInformation::Serialize(RkSerialization& stream, const ProductStatusRecord& status) const {
     const std::uint32_t version = stream.GetVersion();
     if (version < palvex::detail::kProductInformationClassVersion) {
-        return 0;
+        // Older streams know only the flat record.
+        RkOldProductInformation record;
+        CopyToRecord(record);
+        return record.Serialize(stream);
     }
     std::uint32_t result = stream.WriteBool(IsGeneric() ? 1 : 0);
     if (!IsGeneric()) {
@@ -223,26 +226,8 @@ std::uint32_t RkProductInformation::Deserialize(RkDeserialization& stream, Produ
         return 0;
     }
     if (stream.GetThirdVersion() < kFileFieldsDroppedVersion) {
-        // Each name takes at least its presence bit, so a count past the bits
-        // left is damage, refused before anything is allocated.
-        std::uint32_t count = 0;
-        if (!ReadCount(stream, 1, count)) {
-            return ProductReadFailed(stream);
-        }
-        const bool complete = GuardAllocation(stream, [&] {
-            RkgArray<RkString> names;
-            for (std::uint32_t i = 0; i < count; ++i) {
-                RkString name;
-                if (ReadProductString(stream, name) == 0) {
-                    return false;
-                }
-                names.Append(name);
-            }
-            strings = names;
-            return true;
-        });
-        if (!complete) {
-            return ProductReadFailed(stream);
+        if (ReadProductStrings(stream, strings) == 0) {
+            return 0;
         }
         if (ReadProductString(stream, fileName) == 0 || ReadProductUnsigned(stream, fileTime) == 0 ||
             ReadProductUnsigned(stream, fileSize) == 0) {

@@ -43,9 +43,9 @@ public:
     ~RkProductInformation() override;
 
     // Slot 5: the base content of the stream's version, the owner's words 2
-    // and 3 among it; a subclass writes its own fields after it. Answers the
-    // result of the last write (0 below version 4113, whose old-record form is
-    // not written yet).
+    // and 3 among it; a subclass writes its own fields after it. Below version
+    // 4113 the old record instead (CopyToRecord), and nothing after it.
+    // Answers the result of the last write.
     virtual std::uint32_t Serialize(RkSerialization& stream, const ProductStatusRecord& status) const;
     // Slot 6: the base content from word 2 on (the owner has read the generic
     // flag and the modeller type); 1, or 0 with input status 1 when none is

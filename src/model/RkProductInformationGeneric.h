@@ -21,6 +21,12 @@ public:
     RkProductInformationGeneric& operator=(const RkProductInformationGeneric& other);
     ~RkProductInformationGeneric() override;
 
+    // Slot 5: the base record, then from version 4113 the six values, the
+    // code 64 value and the flag word; below 4168 an all-ones word, from 4253
+    // the legacy status bool of old second versions.
+    std::uint32_t Serialize(RkSerialization& stream, const ProductStatusRecord& status) const override;
+    // Slot 6: what Serialize wrote; 1, or 0 with the input status set.
+    std::uint32_t Deserialize(RkDeserialization& stream, ProductStatusRecord& status) override;
     RkProductInformation* Clone() const override;
     // Codes 128 (file name) and 256 (format name) when set.
     bool GetValue(std::uint16_t code, RkString& out) const override;

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/ProductStatusRecord.h"
 #include "serialization/RkDeserialization.h"
@@ -46,6 +47,10 @@ std::uint32_t ReadProductUnsigned(RkDeserialization& stream, std::uint32_t& out)
     return ReadValue(stream, &RkgDeserialization::ReadUnsignedInteger, out);
 }
 
+std::uint32_t ReadProductShort(RkDeserialization& stream, std::uint16_t& out) {
+    return ReadValue(stream, &RkgDeserialization::ReadUnsignedInteger, out);
+}
+
 std::uint32_t ReadProductDouble(RkDeserialization& stream, double& out) {
     return ReadValue(stream, &RkgDeserialization::ReadDouble, out);
 }
@@ -57,6 +62,27 @@ std::uint32_t ReadProductString(RkDeserialization& stream, RkString& out) {
     }
     out = value;
     return 1;
+}
+
+std::uint32_t ReadProductStrings(RkDeserialization& stream, RkgArray<RkString>& out) {
+    // Each text takes at least its presence bit.
+    std::uint32_t count = 0;
+    if (!ReadCount(stream, 1, count)) {
+        return ProductReadFailed(stream);
+    }
+    const bool complete = GuardAllocation(stream, [&] {
+        RkgArray<RkString> texts;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            RkString text;
+            if (ReadProductString(stream, text) == 0) {
+                return false;
+            }
+            texts.Append(text);
+        }
+        out = texts;
+        return true;
+    });
+    return complete ? 1 : ProductReadFailed(stream);
 }
 
 std::uint32_t ReadLegacyStatusBool(RkDeserialization& stream, ProductStatusRecord& status) {

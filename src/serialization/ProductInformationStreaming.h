@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/RkString.h"
+#include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
 class RkDeserialization;
@@ -27,8 +28,13 @@ PALVEX_API std::uint32_t ProductReadFailed(RkDeserialization& stream);
 PALVEX_API std::uint32_t ReadProductBool(RkDeserialization& stream, bool& out);
 PALVEX_API std::uint32_t ReadProductInteger(RkDeserialization& stream, std::int32_t& out);
 PALVEX_API std::uint32_t ReadProductUnsigned(RkDeserialization& stream, std::uint32_t& out);
+// An UnsignedInteger kept in 16 bits.
+PALVEX_API std::uint32_t ReadProductShort(RkDeserialization& stream, std::uint16_t& out);
 PALVEX_API std::uint32_t ReadProductDouble(RkDeserialization& stream, double& out);
 PALVEX_API std::uint32_t ReadProductString(RkDeserialization& stream, RkString& out);
+// A count, then that many texts replacing `out`. A count past the bits left
+// is refused before anything is allocated; on failure `out` is unchanged.
+PALVEX_API std::uint32_t ReadProductStrings(RkDeserialization& stream, RkgArray<RkString>& out);
 
 // Below third version 7092 the bool that follows a class's fields: below 6300
 // it sets or clears bit value 2 of word 1, from 6300 it is dropped. Answers 1

@@ -96,10 +96,12 @@ RkPRCAllBase* RkDeserialization::GetListEntity3(std::uint32_t index) {
 }
 
 RkTopoContext* RkDeserialization::TopoContext() const {
-    // Below 6300 the context comes from the current topology item table; no
-    // table list exists yet.
-    if (readContext == nullptr || GetVersion() < kCurrentFormVersion) {
+    if (readContext == nullptr) {
         return nullptr;
+    }
+    // Below 6300 the context comes from the current topology item table.
+    if (GetVersion() < kCurrentFormVersion) {
+        return readContext->TopoContexts().GetTopoContext();
     }
     return readContext->GeometryReferences().CurrentTopoContext();
 }

@@ -11,6 +11,7 @@
 #include "base/RkPRCAllBase.h"
 #include "base/RkString.h"
 #include "base/RkUuid.h"
+#include "model/RkDelayedItem.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -164,6 +165,9 @@ public:
     RkProductMarkupSerializationHelper* CurrentMarkupHelper = nullptr;
     // Position of this file structure among the master's contexts.
     std::int32_t FileStructurePosition = -1;
+    // The client B-rep data read from delayed records, each at the index its
+    // record gives; entries no record filled keep their defaults.
+    RkgArray<RkDelayedItem> DelayedItems;
 
 private:
     struct UuidIndexEntry {

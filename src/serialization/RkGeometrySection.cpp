@@ -148,7 +148,9 @@ std::uint32_t RkTopoContextRecord::Write(RkSerialization& stream) {
         SwapInEntity(*Context);
         RkgArray<RkgCountedPtr<RkFace>> items;
         Context->MapTopoItems(items, nullptr, 0);
-        SizeMapForCount(ItemMap, 50 * items.size, false);
+        // Sized past the default table: a body of many faces would otherwise
+        // chain hundreds of items per bucket and every reference would walk them.
+        SizeMapForCount(ItemMap, 50 * items.size, false, true);
         Context->WritePRC(stream);
     }
     RkgArray<RkBody*> bodies;

@@ -7,7 +7,10 @@
 #include "rkgeom/core/RkgDefs.h"
 
 class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
 class RkTopoItem;
+class RkgGeometry;
 
 // Reads one item reference: an index into the reader's item table, a null
 // item, or a record that is created, entered in the table and read. 1 on
@@ -21,4 +24,11 @@ constexpr std::uint32_t kMaxTopoReferenceDepth = 64;
 PALVEX_API std::uint32_t FailTopoRead(RkDeserialization& stream, std::uint32_t status);
 // The end-of-entity step of a record's class level: 1, or 0 after a trace.
 PALVEX_API std::uint32_t EndTopoEntity(RkDeserialization& stream, std::uint32_t code);
+// A Boolean, then the Double when the value is not 0.0 (the tolerances).
+void WriteOptionalDouble(RkSerialization& stream, double value);
+// That form back; 0.0 when the Boolean is false.
+bool ReadOptionalDouble(RkDeserialization& stream, double& value);
+// The preparation of a surface or curve a topology record writes: the
+// graphics its base data names. Nothing for null.
+void PrepareTopoGeometry(RkSerializationWriteContext& context, const RkgGeometry* geometry);
 }  // namespace palvex::detail

@@ -9,23 +9,6 @@
 
 namespace {
 
-// A Boolean, then the Double when the value is not 0.0.
-void WriteOptionalTolerance(RkSerialization& stream, double tolerance) {
-    stream.WriteBoolean(tolerance != 0.0 ? 1 : 0);
-    if (tolerance != 0.0) {
-        stream.WriteDouble(tolerance);
-    }
-}
-
-bool ReadOptionalTolerance(RkDeserialization& stream, double& tolerance) {
-    std::uint32_t has = 0;
-    if (stream.ReadBoolean(has) == 0) {
-        return false;
-    }
-    tolerance = 0.0;
-    return has == 0 || stream.ReadDouble(tolerance) != 0;
-}
-
 // A vertex reference of an edge: another class there leaves the slot empty.
 bool ReadVertex(RkDeserialization& stream, RkgCountedPtr<RkVertex>& out) {
     RkgCountedPtr<RkTopoItem> item;
@@ -37,6 +20,22 @@ bool ReadVertex(RkDeserialization& stream, RkgCountedPtr<RkVertex>& out) {
 }
 
 }  // namespace
+
+void palvex::detail::WriteOptionalDouble(RkSerialization& stream, double value) {
+    stream.WriteBoolean(value != 0.0 ? 1 : 0);
+    if (value != 0.0) {
+        stream.WriteDouble(value);
+    }
+}
+
+bool palvex::detail::ReadOptionalDouble(RkDeserialization& stream, double& value) {
+    std::uint32_t has = 0;
+    if (stream.ReadBoolean(has) == 0) {
+        return false;
+    }
+    value = 0.0;
+    return has == 0 || stream.ReadDouble(value) != 0;
+}
 
 // Wire edge.
 
@@ -56,7 +55,11 @@ void RkWireEdge::WriteContent(RkSerialization& stream) {
 }
 
 std::uint32_t RkWireEdge::PrepareWritePRC(RkSerializationWriteContext& context) {
-    return RkTopoItem::PrepareWritePRC(context);
+    if (RkTopoItem::PrepareWritePRC(context) == 0) {
+        return 0;
+    }
+    palvex::detail::PrepareTopoGeometry(context, curve.GetPointer());
+    return 1;
 }
 
 std::uint32_t RkWireEdge::ReadPRC(RkDeserialization& stream) {
@@ -85,7 +88,7 @@ void RkEdge::WriteContent(RkSerialization& stream) {
     RkWireEdge::WriteContent(stream);
     stream.WriteTopoItemReference(startVertex.GetPointer());
     stream.WriteTopoItemReference(endVertex.GetPointer());
-    WriteOptionalTolerance(stream, tolerance);
+    palvex::detail::WriteOptionalDouble(stream, tolerance);
 }
 
 std::uint32_t RkEdge::PrepareWritePRC(RkSerializationWriteContext& context) {
@@ -102,7 +105,7 @@ std::uint32_t RkEdge::PrepareWritePRC(RkSerializationWriteContext& context) {
 
 std::uint32_t RkEdge::ReadPRC(RkDeserialization& stream) {
     if (RkWireEdge::ReadPRC(stream) == 0 || !ReadVertex(stream, startVertex) || !ReadVertex(stream, endVertex) ||
-        !ReadOptionalTolerance(stream, tolerance)) {
+        !palvex::detail::ReadOptionalDouble(stream, tolerance)) {
         return PALVEX_TRACE_READ();
     }
     return palvex::detail::EndTopoEntity(stream, GetPRCType());
@@ -120,11 +123,12 @@ void RkUniqueVertex::WritePRC(RkSerialization& stream) {
 void RkUniqueVertex::WriteContent(RkSerialization& stream) {
     RkVertex::WriteContent(stream);
     point.Serialize(stream);
-    WriteOptionalTolerance(stream, tolerance);
+    palvex::detail::WriteOptionalDouble(stream, tolerance);
 }
 
 std::uint32_t RkUniqueVertex::ReadPRC(RkDeserialization& stream) {
-    if (RkVertex::ReadPRC(stream) == 0 || point.Deserialize(stream) == 0 || !ReadOptionalTolerance(stream, tolerance)) {
+    if (RkVertex::ReadPRC(stream) == 0 || point.Deserialize(stream) == 0 ||
+        !palvex::detail::ReadOptionalDouble(stream, tolerance)) {
         return PALVEX_TRACE_READ();
     }
     return palvex::detail::EndTopoEntity(stream, GetPRCType());

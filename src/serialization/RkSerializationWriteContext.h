@@ -32,6 +32,7 @@ class RkEntityFilterItem;
 class RkFeature;
 class RkModelFile;
 class RkPRCAllBase;
+class RkProductDefinition;
 class RkProductMarkupSerializationHelper;
 class RkProductOccurence;
 class RkRepresentationItem;
@@ -130,6 +131,10 @@ public:
     std::uint8_t PrimaryBodyFlag() const noexcept { return primaryBody; }
     // Makes the reference writers write no index.
     std::uint8_t SkipPictureIndices = 0;
+    // The tree scale of product definitions written in the own format, by
+    // position: a definition's unit scope takes its entry.
+    RkgArray<const RkProductDefinition*> ScaledProductDefinitions;
+    RkgArray<double> ProductDefinitionScales;
 
     RkgArray<RkProductOccurenceRecord>& OccurrenceRecords() noexcept { return occurrenceRecords; }
     RkgArray<RkProductOccurenceRecord>& PartDefinitionRecords() noexcept { return partDefinitionRecords; }

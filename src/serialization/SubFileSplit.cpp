@@ -11,7 +11,7 @@
 #include "plugins/writers/RkWriterData.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "serialization/RkApplicationUuid.h"
-#include "serialization/RkProductInformationAttributes.h"
+#include "serialization/RkProductInformationRecords.h"
 #include "serialization/RkReferencedOccurrences.h"
 #include "serialization/RkSerializationWriteContext.h"
 
@@ -55,7 +55,7 @@ RkgCountedPtr<RkFileStructure> FileStructureFor(SplitState& state, RkProductOccu
         RkFileStructure* structure = found.GetPointer();
         if (structure != nullptr && structure->ProductOccurences().size != 0 &&
             structure->ProductOccurences().data[0]->GetEffectiveProductInformation().Get() != nullptr) {
-            StoreProductInformationAttributes(o);
+            AddReservedProductInformation(o);
             SetPRCInternalVersionAttribute(parent.FileInfo(), *structure->GetFileStructureGlobals());
         } else {
             state.flagA = true;
@@ -70,7 +70,7 @@ RkgCountedPtr<RkFileStructure> FileStructureFor(SplitState& state, RkProductOccu
         made->SetApplicationUuid(*own->ApplicationUuid());
     }
     if (o.GetEffectiveProductInformation().Get() != nullptr) {
-        StoreProductInformationAttributes(o);
+        AddReservedProductInformation(o);
         SetPRCInternalVersionAttribute(parent.FileInfo(), *made->GetFileStructureGlobals());
     }
     state.model.FileStructures().Append(made);

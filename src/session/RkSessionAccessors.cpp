@@ -7,6 +7,7 @@
 #include "serialization/PrcReaderFunctions.h"
 #include "session/RkStepSession.h"
 #include "topology/RkTopoContext.h"
+#include "topology/SwapSettings.h"
 #include "visual/RkCategory1LineStyles.h"
 #include "visual/RkLinePattern.h"
 #include "visual/RkMaterials.h"
@@ -79,6 +80,15 @@ void SetSessionCurrentModelFile(RkModelFile* modelFile) {
     if (RkStepSession* const session = CurrentSession()) {
         session->SetCurrentModelFile(modelFile);
     }
+}
+
+}  // namespace palvex::detail
+
+namespace palvex::detail {
+
+SwapSettings* SessionSwapSettings() noexcept {
+    RkStepSession* const session = CurrentSession();
+    return session != nullptr ? &session->Swap() : nullptr;
 }
 
 }  // namespace palvex::detail

@@ -41,6 +41,12 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
 
+    // PRC form.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    void WriteContent(RkSerialization& stream);
+
     RkLoop* GetLoop() const noexcept { return loop; }
     // Set by the loop that takes the coedge.
     void SetLoop(RkLoop* owner) noexcept { loop = owner; }
@@ -168,6 +174,21 @@ public:
     // they cover the ends of the 3D and UV curves. 7 when one was widened,
     // else 0.
     std::int32_t FitVertexTolerances(double minimumTolerance);
+
+    // At parameter t of the edge's 3D curve (of the UV curve when the edge
+    // has none): the point, the unit direction tangent to the surface and
+    // square to the edge that leads into the face, and when asked the
+    // derivative along the loop, the normal (negated for face sense 0) and
+    // the (u, v). faceSense is the face's orientation in its shell. With
+    // ignoreUV the (u, v) is found by projection. -1 for an unknown
+    // orientation or a geometric failure, 200 without loop, surface or any
+    // curve; outputs are written on success only. A normal that cannot be
+    // evaluated moves t by a hundredth of the curve's interval, at most four
+    // times per evaluation (process-wide state: one thread at a time).
+    std::int32_t EvaluateDirectionIntoFace(const RkTopoContext* context, const std::uint8_t* faceSense, double t,
+                                           std::uint8_t ignoreUV, Point3& point, Point3& direction,
+                                           Point3* tangent = nullptr, Point3* normal = nullptr,
+                                           Point2* uv = nullptr) const;
 
 private:
     std::int32_t EvaluateEnd(bool start, Point2& out) const;

@@ -31,6 +31,12 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+
+    // PRC form.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    void WriteContent(RkSerialization& stream);
     // A face standing alone: its surface cloned (orientation byte 1), the
     // effective UV domain, new loops, coedges, edges, vertices and curve
     // clones, rings joining only its own coedges. out (count 0) is set on
@@ -96,6 +102,35 @@ public:
     // Stored as given; without surface RkStrongAssertFailed is raised. 0.
     std::int32_t SetUVDomain(const Box2& box);
 
+    // The rectangle of the surface's parameters the loops occupy, widened by
+    // a margin unless exact and clipped to the face's UV domain. The surface
+    // kinds with routines of their own are asked first (their 7 is taken as
+    // written). -1 without a usable domain, 200 for a missing curve, 4 for a
+    // loop around a period with its orientation unknown; out is written on
+    // success only.
+    std::int32_t ComputeUVDomain(RkTopoContext& context, bool exact, Box2& out) const;
+    // ComputeUVDomain into the stored domain; the stored one stays on failure.
+    std::int32_t UpdateUVDomain(RkTopoContext& context, std::uint8_t exact);
+    // The boxes of one loop: reach, the part of the domain the face covers
+    // beside the loop; plain, the loop's own box (loops that do not close).
+    std::int32_t LoopUVBoxFromUVCurves(const RkLoop& loop, double contextTolerance, const double* periodU,
+                                       const double* periodV, Box2& reach, Box2& plain, bool& closed,
+                                       bool& shiftedU, bool& shiftedV) const;
+    std::int32_t LoopUVBoxFrom3DCurves(const RkLoop& loop, double contextTolerance, bool periodicU, bool periodicV,
+                                       Box2& reach) const;
+    std::int32_t SingularLoopUVBox(const RkLoop& loop, double contextTolerance, Box2& reach, Box2& plain) const;
+
+    // Gives every edge of the face without 3D curve one made from its
+    // coedge's UV curve (the UV curves repaired first when the context asks
+    // for it). 200 without surface or for a coedge with neither curve; -1
+    // when a curve could not be made and an edge still lacks one.
+    std::int32_t ComputeUVCurves(RkTopoContext& context);
+    // On a periodic surface: UV curves leaving the domain are dropped (the
+    // edge keeps or gets a 3D curve) or moved back by whole periods, and UV
+    // curves in a seam strip that jump from their loop neighbours are
+    // dropped likewise. 0, -1, or the status of a space curve made.
+    std::int32_t RepairPeriodicUVCurves(RkTopoContext& context);
+
     // Every coedge has a UV curve / reaches a 3D curve (true without loops);
     // at least one does.
     bool HasUVCurves() const;
@@ -129,3 +164,21 @@ private:
     Box2 uvDomain;
     double tolerance = 0.0;
 };
+
+// Adds a UV curve's box to a loop box, folding it into the surface domain's
+// base period in each periodic direction; a box beyond the base period, or
+// one that crosses its end, lists the whole period and sets the shift flag.
+// Nothing when the loop box already holds the curve's. 0.
+PALVEX_API std::int32_t AddCurveBoxWithPeriods(bool periodicU, bool periodicV, const Box2& domain,
+                                               const Box3& curveBox, Box3& loopBox, bool& shiftedU, bool& shiftedV);
+
+// The 3D curve of a UV curve that runs out of the surface's domain: split
+// where it crosses seam lines, each piece shifted back by whole periods,
+// mapped and joined. out stays null when the curve needs no rebuilding.
+// -1 for a periodic direction without a positive finite period; else the
+// status of a failed step.
+PALVEX_API std::int32_t ComputeSpaceCurveAcrossSeams(const RkgSurface& surface, bool periodicU, bool periodicV,
+                                                     const RkgCurve& uvCurve, double tolerance,
+                                                     RkgCountedPtr<RkgCurve>& out);
+// Ascending order of two doubles: -1, 0 or 1.
+PALVEX_API int CompareDoubles(const void* a, const void* b);

@@ -32,6 +32,12 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
 
+    // PRC form.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    void WriteContent(RkSerialization& stream);
+
     // The parameter-space polygon of the loop, made by the UV loop processing;
     // until it lands both answer -1 with orientation 2.
     virtual std::int32_t GetTessellationUV(RkTopoContext* context, const RkgSurface* surface, void* parameters,
@@ -127,6 +133,12 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+
+    // A face leaves its trailing outer loop out of its record and rebuilds it
+    // from the surface; one standing elsewhere is written as a plain loop, so
+    // that its reference is followed by a record. Never read as an item.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
 
     bool IsNotSurfaceBoundary() const override;
 };

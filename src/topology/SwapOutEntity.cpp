@@ -1,10 +1,30 @@
 #include "topology/SwapOutEntity.h"
 
-std::uint32_t SwapOutEntityTree(RkStep* /*entity*/, bool /*flag*/) { return 0; }
+#include "topology/RkBrepData.h"
+#include "topology/RkEntityTreeWalk.h"
+#include "topology/RkSwapState.h"
+#include "topology/SwapSettings.h"
 
-std::uint32_t MakeSwapFileName(const void* /*object*/, const RkWChar* /*extension*/, RkString& name) {
-    name = RkString(u"");
-    return 0xFFFFFFFF;
+namespace {
+
+// Client B-rep data: swapped only once its topology is loaded.
+constexpr std::uint32_t kClientBrepDataType = 1000013;
+
+}  // namespace
+
+std::uint32_t SwapOutEntityTree(RkgCountedObjectWithType* entity, bool /*flag*/) {
+    if (entity == nullptr || GetSwapThreshold() == SwapSettings::kSwappingOff) {
+        return 0;
+    }
+    palvex::detail::WalkEntityTree(entity, palvex::detail::EntityTreeWalk::SwapOut,
+                                   [](RkTopoContext& context, RkBrepData* data) {
+                                       // The client data's loaded flag comes with its class; until then
+                                       // such data is never taken to be loaded.
+                                       if (data != nullptr && !data->IsOfType(kClientBrepDataType)) {
+                                           (void)SwapOutEntity(context);
+                                       }
+                                   });
+    return 0;
 }
 
 std::int32_t SwapOutEntityList(const RkString& /*path*/, const RkgArray<RkProductTessellation*>& /*tessellations*/) {

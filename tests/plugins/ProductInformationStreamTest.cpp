@@ -463,12 +463,24 @@ TEST(ProductInformationStream, GenericAndUnknownTypesComeBackAsGeneric) {
     EXPECT_TRUE(unknown.information->IsGeneric());
 }
 
-TEST(ProductInformationStream, StreamsBelowTheClassVersionFailCleanly) {
+TEST(ProductInformationStream, StreamsBelowTheClassVersionCarryTheOldRecordIntoAGeneric) {
     const auto cat = palvex::test::FilledCat();
-    InformationReadBack back(WriteInformation(*cat, kCurrentVersion), 4100);
-    EXPECT_EQ(back.result, 0u);
-    EXPECT_EQ(back.InputStatus(), 1u);
-    EXPECT_EQ(back.information.Get(), nullptr);
+    InformationReadBack back(WriteInformation(*cat, 4100), 4100);
+    ASSERT_EQ(back.result, 1u);
+    EXPECT_EQ(back.InputStatus(), 0u);
+    EXPECT_TRUE(back.information->IsGeneric());
+    ASSERT_EQ(back.information->Strings().size, cat->Strings().size);
+    EXPECT_EQ(back.information->Strings()[0], cat->Strings()[0]);
+    EXPECT_DOUBLE_EQ(back.information->Unit(), cat->Unit());
+    EXPECT_EQ(back.information->TolerancingStandard(), cat->TolerancingStandard());
+
+    // Cut inside the record: a clean failure.
+    std::vector<std::uint8_t> bits = WriteInformation(*cat, 4100);
+    bits.resize(bits.size() / 2);
+    InformationReadBack cut(bits, 4100);
+    EXPECT_EQ(cut.result, 0u);
+    EXPECT_TRUE(cut.InputStatus() == kRkgInputDamaged || cut.InputStatus() == kRkgInputEnd) << cut.InputStatus();
+    EXPECT_EQ(cut.information.Get(), nullptr);
 }
 
 TEST(ProductInformationStream, AHugeNameCountIsRefusedBeforeAnyAllocation) {

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/RkOutputFunctions.h"
+#include "rkgeom/stream/RkgSerialization.h"
+#include "rkgeom/stream/RkgOutputSink.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductDefinition.h"
 #include "plugins/readers/RkInfoLoadFile.h"
@@ -16,6 +19,7 @@
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkReadPrcParameters.h"
 #include "serialization/SerializationTestSupport.h"
+#include "xk/RkXKDeserialization.h"
 #include "session/RkStepSession.h"
 #include "support/SessionTest.h"
 
@@ -38,10 +42,17 @@ public:
         if (addBareDefinition) {
             ProductDefinitions().Append(RkgCountedPtr<RkProductDefinition>(new RkProductDefinition));
         }
+        statusAtRead = stream.GetStatus();
+        if (!readsHeader) {
+            return answer;
+        }
         return stream.ReadPrcHeader() == 1 ? answer : 0;
     }
 
     bool addBareDefinition = false;
+    // An old-form stream has its header read by the load already.
+    bool readsHeader = true;
+    std::uint32_t statusAtRead = 0xFFFFFFFF;
 
     std::uint32_t answer = 1;
     int reads = 0;
@@ -103,6 +114,104 @@ TEST(PrcLoadFile, AnswersTheFastChecksCodes) {
         EXPECT_EQ(Load(c.path, *modelFile), c.expected) << c.what;
         EXPECT_EQ(modelFile->reads, 0) << c.what;
     }
+}
+
+// An old writer's file: one plain bit stream from its first bit.
+std::vector<std::uint8_t> LegacyImage(const std::function<void(RkgSerialization&)>& write) {
+    RkgArray<std::uint8_t> bytes;
+    RkgMemoryOutputSink sink(bytes);
+    RkgSerialization out;
+    RkgLegacyOutput legacy(out, &sink);
+    write(out);
+    EXPECT_EQ(out.EndSection(), 0u);
+    EXPECT_TRUE(legacy.Flush());
+    return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
+}
+
+// An old-form header section: the stored version, a compression version (0:
+// none), no names, the referenced files in the parent's own folder.
+std::vector<std::uint8_t> LegacyParent(std::uint32_t storedVersion, std::uint32_t compression,
+                                       const std::vector<std::string>& files) {
+    return LegacyImage([&](RkgSerialization& out) {
+        LegacyHeaderFields header;
+        header.Version = storedVersion;
+        header.Compressed = compression != 0;
+        header.CompressionVersion = compression;
+        WriteLegacyHeader(out, header);
+        out.WriteUnsignedInteger(0);
+        out.WriteUnsignedInteger(static_cast<std::uint32_t>(files.size()));
+        for (const std::string& file : files) {
+            WriteScrambled(out, header.Seed, file);
+        }
+        if (!files.empty()) {
+            WriteScrambled(out, header.Seed, "");
+        }
+        // Room for the fast check's larger header size.
+        for (int i = 0; i < 32; ++i) {
+            out.WriteCharacter(0);
+        }
+    });
+}
+
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+TEST(PrcLoadFile, AnOldFormStreamPassesTheVersionGateUnlessItIsNewerThanTheLibrary) {
+    struct Case {
+        const char* what;
+        std::uint32_t storedVersion;
+        std::uint32_t compression;
+        bool readsHeader;
+        std::int32_t expected;
+        int reads;
+    };
+    // The compression version only counts below 6300, so an old-form header
+    // that claims a version above the library's is read as the current form,
+    // whose header it is not: the model read refuses it.
+    const Case cases[] = {
+        {"6100, compression 9000", 6100, 9000, false, 0, 1},
+        {"6100, compression 5100", kPrcLegacyVersionOffset + 6100, 5100, false, 0, 1},
+        {"8300, compression 9000", kPrcLegacyVersionOffset + 8300, 9000, true, -1006, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = WriteTempFile("legacy_gate.prc", LegacyParent(c.storedVersion, c.compression, {}));
+        RkgCountedPtr<HeaderOnlyModelFile> modelFile(new HeaderOnlyModelFile);
+        modelFile->readsHeader = c.readsHeader;
+        EXPECT_EQ(Load(path, *modelFile), c.expected);
+        EXPECT_EQ(modelFile->reads, c.reads);
+        if (c.expected == 0) {
+            EXPECT_EQ(modelFile->statusAtRead, 0u);
+        }
+    }
+    SetXKReadVersion(0);
+}
+
+TEST(PrcLoadFile, AReferencedFileThatCannotBeOpenedNeverFailsTheLoad) {
+    // Resolves beside the parent, but is no PRC file: the open refuses it.
+    const std::string garbage = WriteTempFile("not_a_prc.prc", std::vector<std::uint8_t>(64, 'x'));
+    const std::string parent =
+        WriteTempFile("legacy_parent.prc", LegacyParent(6100, 0, {BaseName(garbage), "nowhere_to_be_found.prc"}));
+    RkgCountedPtr<HeaderOnlyModelFile> modelFile(new HeaderOnlyModelFile);
+    modelFile->readsHeader = false;
+    RkInfoLoadFile record{RkString(parent.c_str()), nullptr};
+    EXPECT_EQ(PrcLoadFile(&record, modelFile.Get()), 0);
+    EXPECT_EQ(modelFile->reads, 1);
+    EXPECT_EQ(modelFile->statusAtRead, 0u);
+    ASSERT_EQ(record.Log.Subparts.size, 2u);
+    EXPECT_EQ(record.Log.Subparts[0].Status, 2u);
+    EXPECT_EQ(record.Log.Subparts[1].Status, 0u);
+
+    // The same entry read on its own: -1002, and the parent stream stays fine.
+    std::vector<std::uint8_t> bytes(8, 0);
+    RkDeserializationContext context(6000);
+    RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+    stream.SetReadContext(&context);
+    SubFileEntry entry;
+    entry.Object = RkgCountedPtr<RkPRCAllBase>(new HeaderOnlyModelFile);
+    entry.Record.Name = u"not_a_prc.prc";
+    entry.Record.Path = RkString(garbage.c_str());
+    EXPECT_EQ(ReadPrcSubPartFile(&stream, &entry, nullptr), -1002);
+    EXPECT_EQ(stream.GetStatus(), 0u);
 }
 
 int subPartCalls = 0;

@@ -76,8 +76,19 @@ TEST(RkContextSerializationHelperTest, NoItemOrNoContextGivesIndexZeroAndWritesT
     });
     RkSerializationWriteContext empty(8137);
     EXPECT_EQ(SerializedBits(empty, [&](RkSerialization& s) { s.WriteTopoItemReference(face.GetPointer()); }),
-              PlainBits([](RkgSerialization& out) { out.WriteBoolean(0); }))
-        << "a new item writes Boolean 0 and its PRC form, empty for a face until its writer lands";
+              PlainBits([](RkgSerialization& out) {
+                  out.WriteBoolean(0);
+                  // The face's record: no base information, no surface, domain
+                  // or tolerance, no loops, no outer loop.
+                  out.WriteUnsignedInteger(149);
+                  out.WriteBool(0);
+                  out.SerializeSurface(nullptr);
+                  out.WriteBoolean(0);
+                  out.WriteBoolean(0);
+                  out.WriteUnsignedInteger(0);
+                  out.WriteInteger(-1);
+              }))
+        << "a new item writes Boolean 0 and its PRC form";
     EXPECT_EQ(SerializedBits(setup.context, [&](RkSerialization& s) { s.WriteTopoItemReference(nullptr); }),
               expectedNull);
 

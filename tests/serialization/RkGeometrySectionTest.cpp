@@ -159,6 +159,8 @@ TEST(RkGeometrySectionTest, AContextThatCannotBeReadFailsWithATrace) {
     PlainReader reader(PlainBits([](RkgSerialization& out) {
         out.WriteUnsignedInteger(1);
         out.WriteUnsignedInteger(141);
+        // An attribute count the section cannot hold.
+        out.WriteUnsignedInteger(1u << 30);
     }));
     const std::uint64_t traced = palvex::detail::LastReadError().count;
     EXPECT_EQ(reader.context.GeometryReferences().ReadTopoContexts(reader.stream), 0u);

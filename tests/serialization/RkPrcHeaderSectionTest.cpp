@@ -6,30 +6,11 @@
 #include <vector>
 
 #include "SerializationTestSupport.h"
-#include "base/MessageFileScrambler.h"
 #include "base/RkTypeIds.h"
 #include "model/RkModelFile.h"
 #include "serialization/RkPrcHeaderSection.h"
 
 namespace {
-
-// A string of an old-form stream: UTF-8 bytes through the seed's scrambler.
-void WriteScrambled(RkgSerialization& out, std::uint32_t seed, const std::string& text) {
-    std::uint8_t table[256];
-    BuildScrambleTable(table, static_cast<std::int32_t>(seed));
-    std::uint8_t* square = NewEncodeSquare(table, 256);
-    std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    std::vector<std::uint8_t> scrambled(bytes.size());
-    if (!bytes.empty()) {
-        ScrambleBlock(bytes.data(), static_cast<int>(bytes.size()), square, 256, scrambled.data());
-    }
-    FreeGlobalSquare(square);
-    out.WriteBoolean(1);
-    out.WriteUnsignedInteger(static_cast<std::uint32_t>(scrambled.size()));
-    for (std::uint8_t b : scrambled) {
-        out.WriteCharacter(b);
-    }
-}
 
 struct Section {
     std::uint32_t version = 6100;

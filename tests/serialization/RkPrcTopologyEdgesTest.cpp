@@ -2,6 +2,7 @@
 // through a write context with a current record and read back through the
 // topology factory.
 
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,8 +12,7 @@
 #include "serialization/RkPrcTopology.h"
 #include "serialization/RkTopoContextRecord.h"
 #include "serialization/SerializationTestSupport.h"
-#include "support/RecordingDeserialization.h"
-#include "support/SerializedBits.h"
+#include "support/PrcTopologyStreams.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkEdge.h"
 #include "topology/RkShell.h"
@@ -20,44 +20,8 @@
 
 namespace {
 
-using palvex::test::RecordingDeserialization;
-using palvex::test::SerializedBits;
-
-// References written in one topological context's numbering.
-std::vector<std::uint8_t> WriteReferences(const std::vector<RkTopoItem*>& items) {
-    RkSerializationWriteContext context(8137);
-    RkgCountedPtr<RkBrepData> body(new RkBrepData());
-    body->SetTopoContext(RkgCountedPtr<RkTopoContext>(new RkTopoContext()));
-    context.ContextHelper().RegisterBody(context, body.GetPointer(), 1.0, 1.0);
-    return SerializedBits(context, [&](RkSerialization& s) {
-        for (RkTopoItem* item : items) {
-            s.WriteTopoItemReference(item);
-        }
-    });
-}
-
-struct ItemReader {
-    explicit ItemReader(std::vector<std::uint8_t> data)
-        : bytes(std::move(data)), stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1) {
-        stream.SetReadContext(&context);
-        context.GeometryReferences().SetCurrentRecord(&record);
-    }
-    ~ItemReader() { context.GeometryReferences().SetCurrentRecord(nullptr); }
-    ItemReader(const ItemReader&) = delete;
-    ItemReader& operator=(const ItemReader&) = delete;
-
-    RkgCountedPtr<RkTopoItem> Next() {
-        RkgCountedPtr<RkTopoItem> item;
-        EXPECT_EQ(CreatePrcTopoItem(stream, item), 1u);
-        return item;
-    }
-
-    std::vector<std::uint8_t> bytes;
-    RkgCountedPtr<RkTopoContext> topo{new RkTopoContext()};
-    RkTopoContextRecord record{RkTopoContextRecord::kRead, topo.GetPointer()};
-    RkDeserializationContext context{8137};
-    RecordingDeserialization stream;
-};
+using palvex::test::ItemReader;
+using palvex::test::WriteReferences;
 
 TEST(PrcTopologyEdges, AnEdgeComesBackWithItsCurveIntervalAndSharedVertex) {
     RkgCountedPtr<RkVertex> corner(new RkUniqueVertex(Point3(1.0, 2.0, 3.0), 0.25));
@@ -103,31 +67,39 @@ TEST(PrcTopologyEdges, DefaultsWriteOnlyTheirFlags) {
 }
 
 TEST(PrcTopologyEdges, AVertexSlotOfAnotherClassReadsAsNone) {
-    ItemReader reader(PlainBits([](RkgSerialization& out) {
-        out.WriteBoolean(0);
-        out.WriteUnsignedInteger(146);
-        out.WriteBool(0);
-        out.SerializeCurve(nullptr);
-        out.WriteBoolean(0);
-        // Start vertex: a shell.
-        out.WriteBoolean(0);
-        out.WriteUnsignedInteger(150);
-        out.WriteBool(0);
-        out.WriteBool(1);
-        out.WriteUnsignedInteger(0);
-        // End vertex: none.
-        out.WriteBoolean(0);
-        out.WriteUnsignedInteger(0);
-        out.WriteBoolean(1);
-        out.WriteDouble(0.125);
-    }));
-    const RkgCountedPtr<RkTopoItem> item = reader.Next();
-    ASSERT_TRUE(item && item->IsOfType(kRkEdgeType));
-    const auto& edge = static_cast<const RkEdge&>(*item);
-    EXPECT_FALSE(edge.StartVertex());
-    EXPECT_FALSE(edge.EndVertex());
-    EXPECT_EQ(edge.GetTolerance(), 0.125);
-    EXPECT_EQ(reader.stream.GetInput()->GetStatus(), 0u);
+    const struct {
+        const char* what;
+        std::function<void(RkgSerialization&)> startVertex;
+    } cases[] = {
+        {"a shell",
+         [](RkgSerialization& out) {
+             out.WriteBoolean(0);
+             out.WriteUnsignedInteger(150);
+             out.WriteBool(0);
+             out.WriteBool(1);
+             out.WriteUnsignedInteger(0);
+         }},
+        {"a coedge", [](RkgSerialization& out) { palvex::test::CoEdgeReference(out, nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemReader reader(PlainBits([&](RkgSerialization& out) {
+            palvex::test::EdgeHead(out);
+            c.startVertex(out);
+            // End vertex: none.
+            out.WriteBoolean(0);
+            out.WriteUnsignedInteger(0);
+            out.WriteBoolean(1);
+            out.WriteDouble(0.125);
+        }));
+        const RkgCountedPtr<RkTopoItem> item = reader.Next();
+        ASSERT_TRUE(item && item->IsOfType(kRkEdgeType));
+        const auto& edge = static_cast<const RkEdge&>(*item);
+        EXPECT_FALSE(edge.StartVertex());
+        EXPECT_FALSE(edge.EndVertex());
+        EXPECT_EQ(edge.GetTolerance(), 0.125);
+        EXPECT_EQ(reader.stream.GetInput()->GetStatus(), 0u);
+    }
 }
 
 TEST(PrcTopologyEdges, AMultipleParamVertexReadsBackAsAMultipleVertex) {

@@ -99,6 +99,26 @@ inline void WriteLegacyHeader(RkgSerialization& out, const LegacyHeaderFields& f
     out.WriteCharacter(f.Flags);
 }
 
+#include "base/MessageFileScrambler.h"
+
+// A string of an old-form stream: UTF-8 bytes through the seed's scrambler.
+inline void WriteScrambled(RkgSerialization& out, std::uint32_t seed, const std::string& text) {
+    std::uint8_t table[256];
+    BuildScrambleTable(table, static_cast<std::int32_t>(seed));
+    std::uint8_t* square = NewEncodeSquare(table, 256);
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    std::vector<std::uint8_t> scrambled(bytes.size());
+    if (!bytes.empty()) {
+        ScrambleBlock(bytes.data(), static_cast<int>(bytes.size()), square, 256, scrambled.data());
+    }
+    FreeGlobalSquare(square);
+    out.WriteBoolean(1);
+    out.WriteUnsignedInteger(static_cast<std::uint32_t>(scrambled.size()));
+    for (std::uint8_t b : scrambled) {
+        out.WriteCharacter(b);
+    }
+}
+
 #include "serialization/WriteClock.h"
 
 // The write clock pinned at 2026-01-01 00:00:00 UTC while it lives.

@@ -11,7 +11,7 @@
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "rkgeom/stream/RkgOutputSink.h"
 #include "serialization/ProductStatusRecord.h"
-#include "serialization/ReadOwnedProductInformation.h"
+#include "serialization/RkProductInformationRecords.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkSerialization.h"
@@ -39,7 +39,7 @@ struct InformationReadBack {
             context.FileInfo().SecondVersion = third;
         }
         stream.SetReadContext(&context);
-        result = ReadOwnedProductInformation(stream, status, information);
+        result = ReadProductInformation(stream, information, status);
     }
 
     std::uint32_t InputStatus() const { return stream.GetStatus(); }

@@ -9,15 +9,14 @@
 
 namespace palvex::test {
 
-// What `write` puts through a serialization bound to `context` (after
-// `prepare`, when given, set up its coding block), as one plain-bit section.
-inline std::vector<std::uint8_t> SerializedBits(RkSerializationWriteContext& context,
-                                                const std::function<void(RkSerialization&)>& write,
-                                                const std::function<void(RkStringCodingBlock&)>& prepare = {}) {
+// What `write` puts through `stream` bound to `context` (after `prepare`,
+// when given, set up its coding block), as one plain-bit section.
+inline std::vector<std::uint8_t> SerializedBitsThrough(RkSerialization& stream, RkSerializationWriteContext& context,
+                                                       const std::function<void(RkSerialization&)>& write,
+                                                       const std::function<void(RkStringCodingBlock&)>& prepare = {}) {
     RkgArray<std::uint8_t> bytes;
     RkgMemoryOutputSink sink{bytes};
     RkgOutputBuffer out(&sink, 0, 0);
-    RkSerialization stream;
     stream.SetOutput(&out);
     stream.SetWriteContext(&context);
     if (prepare) {
@@ -27,6 +26,14 @@ inline std::vector<std::uint8_t> SerializedBits(RkSerializationWriteContext& con
     stream.EndSection();
     stream.SetOutput(nullptr);
     return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
+}
+
+// The same through a plain serialization.
+inline std::vector<std::uint8_t> SerializedBits(RkSerializationWriteContext& context,
+                                                const std::function<void(RkSerialization&)>& write,
+                                                const std::function<void(RkStringCodingBlock&)>& prepare = {}) {
+    RkSerialization stream;
+    return SerializedBitsThrough(stream, context, write, prepare);
 }
 
 }  // namespace palvex::test

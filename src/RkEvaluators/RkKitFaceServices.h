@@ -1,0 +1,64 @@
+#pragma once
+// The NURBS-kit and B-rep-service entries the face services reach: the
+// face-domain routines of three surface kinds, the kit's point projection,
+// the curve-curve solves and the UV-curve computations. Until the kit
+// adapters land, each answers its failure status so that the callers take
+// their own paths; the curve solves answer two 2D lines in closed form.
+
+#include <cstdint>
+
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
+
+class RkBrepData;
+class RkFace;
+class RkTopoContext;
+class RkgCurve;
+class RkgSurface;
+
+// One curve's side of a solver solution: two words, the parameter on that
+// curve and a second value, eight points.
+struct PALVEX_API RkSolverPoint {
+    std::uint32_t words[2] = {0, 0};
+    double parameter = 0.0;
+    double value = 0.0;
+    Point3 points[8];
+};
+
+struct PALVEX_API RkSolverSolution {
+    double value = 0.0;
+    std::uint32_t kind = 0;
+    RkSolverPoint points[2];
+};
+
+// 200 when the face's surface is not of the routine's kind; 7 only after
+// writing the face's UV domain. Not written yet: -1 for a face of the kind.
+PALVEX_API std::int32_t ComputeFaceUVDomainOnKind15039(RkTopoContext& context, const RkFace& face, Box2& out);
+PALVEX_API std::int32_t ComputeFaceUVDomainOnTorus(RkTopoContext& context, const RkFace& face, Box2& out);
+PALVEX_API std::int32_t ComputeFaceUVDomainOnOffsetSurface(RkTopoContext& context, const RkFace& face, Box2& out);
+
+// The point projection surfaces of revolution are handed: -1 (no kit), so
+// the surface's own nearest foot serves.
+PALVEX_API std::int32_t KitPointProjectionCallback(const RkgSurface& surface, const Point3& point, void* context,
+                                                   Point2& out);
+
+// The intersections of two curves within their intervals, one record per
+// solution, the parameter on curve A in the first point record. Two 2D lines
+// (lines or two-pole degree-1 B-splines) are solved in closed form; any
+// other pair answers -1.
+PALVEX_API std::int32_t IntersectCurvesOverIntervals(const RkgCurve& curveA, const Interval& intervalA,
+                                                     const RkgCurve& curveB, const Interval& intervalB,
+                                                     const double* tolerance, RkgArray<RkSolverSolution>& out);
+PALVEX_API std::int32_t SolveCurveCurveOverIntervals(const RkgCurve& curveA, const Interval& intervalA,
+                                                     const RkgCurve& curveB, const Interval& intervalB,
+                                                     const double* tolerance, bool kindFlag,
+                                                     RkgArray<RkSolverSolution>& out, void* reserved);
+
+// The UV curves of a 3D curve on a surface, appended; -1 (no kit).
+PALVEX_API std::int32_t ComputeUVCurvesOnSurface(const RkgSurface& surface, const RkgCurve& curve,
+                                                 const Interval& interval, const double* tolerance, double& value,
+                                                 RkgArray<RkgCurve*>& out, std::uint8_t flag);
+// The missing UV curves of the B-rep data; -1 (no kit).
+PALVEX_API std::int32_t ComputeUVCurvesWithKit(RkBrepData& data, std::uint8_t flag);

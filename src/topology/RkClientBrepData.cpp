@@ -1,0 +1,19 @@
+#include "topology/RkClientBrepData.h"
+
+RkClientBrepData::RkClientBrepData(std::int32_t clientIndex, std::uint8_t topologyLoaded,
+                                   std::uint8_t surfacesLoaded, std::uint8_t tessellationLoaded,
+                                   std::uint32_t contextIndex, std::uint32_t secondIndex) noexcept
+    : clientIndex(clientIndex),
+      topologyLoaded(topologyLoaded),
+      surfacesLoaded(surfacesLoaded),
+      tessellationLoaded(tessellationLoaded),
+      contextIndex(contextIndex),
+      secondIndex(secondIndex) {}
+
+RkClientBrepData::~RkClientBrepData() = default;
+
+std::uint32_t RkClientBrepData::GetType() const { return kRkClientBrepDataType; }
+
+bool RkClientBrepData::IsOfType(std::uint32_t type) const {
+    return type == kRkClientBrepDataType || RkBrepData::IsOfType(type);
+}

@@ -1,0 +1,223 @@
+// The moves of a topological context's content to its swap file and back.
+// The file holds the context block as a geometry section holds it, written
+// and read through the PRC serialization core at the library's version.
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "base/RkTypeIds.h"
+#include "rkgeom/stream/RkgInputSource.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
+#include "rkgeom/stream/RkgOutputSink.h"
+#include "rkgeom/stream/RkgStreamVersion.h"
+#include "serialization/RkContextSerializationHelper.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
+#include "serialization/RkPrcHeaderSection.h"
+#include "serialization/RkSerialization.h"
+#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/RkTopoContextRecord.h"
+#include "topology/RkBrepData.h"
+#include "topology/RkSwapState.h"
+#include "topology/RkTopoContext.h"
+#include "topology/RkWireBody.h"
+#include "topology/SwapSettings.h"
+
+namespace {
+
+constexpr std::uint32_t kOutputCapacity = 1000000;
+
+bool HasLargeBrepData(const RkTopoContext& context) {
+    const std::int64_t minimum = GetSwapMinimumSize();
+    const RkgArray<RkBody*>& bodies = context.Bodies();
+    for (std::uint32_t i = 0; i < bodies.size; ++i) {
+        const RkBody* const body = bodies.data[i];
+        if (body != nullptr && body->IsOfType(kRkBrepDataType) &&
+            static_cast<std::int32_t>(static_cast<const RkBrepData*>(body)->FaceCount()) > minimum) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Empties each body's connexes or wire edges, storage and all; the items
+// that nothing else holds go with them.
+void ReleaseContent(RkTopoContext& context) {
+    const RkgArray<RkBody*>& bodies = context.Bodies();
+    for (std::uint32_t i = 0; i < bodies.size; ++i) {
+        RkBody* const body = bodies.data[i];
+        if (body == nullptr) {
+            continue;
+        }
+        if (body->IsOfType(kRkBrepDataType)) {
+            static_cast<RkBrepData*>(body)->Connexes().SetCapacity(0);
+        } else if (body->IsOfType(kRkWireBodyType)) {
+            static_cast<RkWireBody*>(body)->WireEdges().SetCapacity(0);
+        }
+    }
+}
+
+// The context block, written in full and flushed; the file ends with it.
+bool WriteContextBlock(RkTopoContext& context, std::FILE* file) {
+    RkSerializationWriteContext writeContext(GetPRCVersion());
+    RkgFileOutputSink sink(file);
+    bool written = false;
+    {
+        RkgOutputBuffer output(&sink, kOutputCapacity, 1);
+        RkSerialization stream;
+        AttachSerializationContext(stream, &writeContext, &context, nullptr);
+        const RkgArray<RkBody*>& bodies = context.Bodies();
+        for (std::uint32_t i = 0; i < bodies.size; ++i) {
+            if (bodies.data[i] != nullptr && bodies.data[i]->IsOfType(kRkBodyType)) {
+                bodies.data[i]->PrepareWritePRC(writeContext);
+            }
+        }
+        stream.SetOutput(&output);
+        RkContextSerializationHelper& helper = writeContext.ContextHelper();
+        const RkTopoContextRecord* const record = helper.GetSingleRecord();
+        if (record != nullptr && record->Context.GetPointer() == &context) {
+            record->BuildGraphicsInMemory(*RkSwapState::GraphicsInMemory(context));
+            {
+                SaveWriteContext saved(stream);
+                helper.WriteTopoContexts(stream);
+                RestoreWriteContext(saved);
+            }
+            RkSwapState::SchemasInMemory(context)->Capture(writeContext.SchemaRegistry());
+            stream.EndSection();
+            written = stream.GetStatus() == 0 && output.Flush() && output.GetStatus() == 0;
+        }
+        stream.SetOutput(nullptr);
+    }
+    if (!written || std::fflush(file) != 0) {
+        return false;
+    }
+    // A rewrite may be shorter than what the file held.
+    const long end = std::ftell(file);
+    return end >= 0 && ::ftruncate(::fileno(file), end) == 0;
+}
+
+std::int32_t SwapOut(RkTopoContext& context) {
+    RkSwapState& state = context.SwapState();
+    if (!IsEntityInMemory(context) || IsKeptInMemory(context)) {
+        return 0;
+    }
+    double physical = 0.0;
+    double virtualShare = 0.0;
+    if (!IsMemoryLow(false, physical, virtualShare) || !HasLargeBrepData(context)) {
+        return 0;
+    }
+    if (!state.FileName().IsEmpty() && !IsEntityModified(context)) {
+        ReleaseContent(context);
+        SetEntityInMemoryFlag(context, false);
+        return 0;
+    }
+    const bool newFile = state.FileName().IsEmpty();
+    RkString name = state.FileName();
+    std::FILE* const file = newFile ? palvex::detail::CreateSwapFile(&context, u"pmp", name)
+                                    : OpenSwapFileForRead(name.GetText());
+    if (file == nullptr) {
+        return -1;
+    }
+    bool written = false;
+    try {
+        written = WriteContextBlock(context, file);
+    } catch (...) {
+        written = false;
+    }
+    written = std::fclose(file) == 0 && written;
+    if (!written) {
+        if (newFile) {
+            palvex::detail::DeleteSwapFile(name);
+        }
+        return -1;
+    }
+    if (newFile) {
+        state.SetFileName(name);
+    }
+    ReleaseContent(context);
+    state.SetFlags(static_cast<std::uint8_t>(state.Flags() & ~(RkSwapState::kInMemory | RkSwapState::kModified)));
+    return 0;
+}
+
+// The content of the new context's bodies goes to the old bodies of the same
+// index when their kinds agree.
+void MoveContent(RkTopoContext& context, const RkTopoContext& read) {
+    const RkgArray<RkBody*>& bodies = context.Bodies();
+    const RkgArray<RkBody*>& readBodies = read.Bodies();
+    for (std::uint32_t i = 0; i < bodies.size; ++i) {
+        RkBody* const body = bodies.data[i];
+        const RkBody* const readBody = readBodies.data[i];
+        if (body == nullptr || readBody == nullptr) {
+            continue;
+        }
+        if (body->IsOfType(kRkBrepDataType) && readBody->IsOfType(kRkBrepDataType)) {
+            static_cast<RkBrepData*>(body)->Connexes() = static_cast<const RkBrepData*>(readBody)->Connexes();
+        } else if (body->IsOfType(kRkWireBodyType) && readBody->IsOfType(kRkWireBodyType)) {
+            static_cast<RkWireBody*>(body)->WireEdges() = static_cast<const RkWireBody*>(readBody)->WireEdges();
+        }
+    }
+}
+
+std::int32_t SwapIn(RkTopoContext& context) {
+    if (IsEntityInMemory(context) || IsKeptOnDisk(context)) {
+        return 0;
+    }
+    const RkString name = context.SwapState().FileName();
+    if (name.IsEmpty()) {
+        // Content is only ever released once a file holds it: without a file
+        // nothing was taken away.
+        SetEntityInMemoryFlag(context, true);
+        return 0;
+    }
+    std::FILE* const file = OpenSwapFileForRead(name.GetText());
+    if (file == nullptr) {
+        return -1;
+    }
+    const std::int32_t size = GetSwapFileSize(name.GetText());
+    std::int32_t result = -1;
+    {
+        RkDeserializationContext readContext(GetPRCVersion());
+        RkgFileInputSource source(file, static_cast<std::uint64_t>(size));
+        RkDeserialization stream(&source, static_cast<std::uint32_t>(size), 0);
+        ReadPrcFileStructureHeaders(stream, &readContext, &context);
+        RkSwapState::SchemasInMemory(context)->Restore(readContext.SchemaRegistry());
+        RkContextSerializationHelper& helper = readContext.GeometryReferences();
+        RkTopoContextRecord* const record =
+            helper.ReadSingleTopoContext(stream) == 1 ? helper.GetSingleRecord() : nullptr;
+        const RkTopoContext* read = record != nullptr ? record->Context.GetPointer() : nullptr;
+        const RkGraphicsInMemory* const kept = RkSwapState::GraphicsInMemory(context)->Get();
+        if (read != nullptr && kept != nullptr) {
+            record->LoadGraphicsInMemory(*kept);
+            if (record->ApplyGraphics() == 0) {
+                read = nullptr;
+            }
+        }
+        if (read != nullptr && read->Bodies().size == context.Bodies().size) {
+            SetEntityInMemoryFlag(context, true);
+            MoveContent(context, *read);
+            SetEntityModified(context, false);
+            result = 0;
+        }
+    }
+    std::fclose(file);
+    return result;
+}
+
+}  // namespace
+
+std::int32_t SwapOutEntity(RkTopoContext& context) noexcept {
+    try {
+        return SwapOut(context);
+    } catch (...) {
+        return -1;
+    }
+}
+
+std::int32_t SwapInEntity(RkTopoContext& context) noexcept {
+    try {
+        return SwapIn(context);
+    } catch (...) {
+        return -1;
+    }
+}

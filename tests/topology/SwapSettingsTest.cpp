@@ -1,0 +1,218 @@
+// The swap settings, the memory test, the cache folder, swap file names and
+// the opening of swap files.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "support/RkStringText.h"
+#include "support/SwapSession.h"
+#include "topology/SwapOutEntity.h"
+#include "topology/SwapSettings.h"
+
+using namespace palvex::test;
+
+namespace {
+
+class SwapSettingsTest : public SwapSession {
+protected:
+    std::string PidFolder(const std::string& base) const {
+        return base + "ZuqRCache" + std::to_string(::getpid());
+    }
+    static std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+    static std::string Address(const void* object) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%p", object);
+        return text;
+    }
+    static std::string ReadAll(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+}  // namespace
+
+TEST_F(SwapSettingsTest, DefaultsAndSetters) {
+    EXPECT_EQ(GetSwapThreshold(), 0xFFFFFFFFu);
+    EXPECT_EQ(GetSwapMinimumSize(), 50u);
+    const SwapSettings& settings = *palvex::detail::SessionSwapSettings();
+    EXPECT_FALSE(settings.HasFolder());
+    EXPECT_EQ(settings.GetPrefix(), nullptr);
+    EXPECT_EQ(SetSwapThreshold(80), 80u);
+    EXPECT_EQ(GetSwapThreshold(), 80u);
+    EXPECT_EQ(SetSwapMinimumSize(7), 7u);
+    EXPECT_EQ(GetSwapMinimumSize(), 7u);
+    EXPECT_EQ(SwapReserved(1, 2), -1);
+}
+
+TEST_F(SwapSettingsTest, MemoryTestFollowsTheThreshold) {
+    double physical = -5.0, virtualShare = -7.0;
+    EXPECT_FALSE(IsMemoryLow(false, physical, virtualShare));
+    EXPECT_EQ(physical, -5.0) << "swapping off asks nothing";
+    EXPECT_EQ(virtualShare, -7.0);
+
+    SetSwapThreshold(0);
+    EXPECT_TRUE(IsMemoryLow(false, physical, virtualShare));
+    EXPECT_GT(physical, 0.0);
+    EXPECT_LE(physical, 1.0);
+    EXPECT_GT(virtualShare, 0.0);
+    SetSwapThreshold(101);
+    EXPECT_FALSE(IsMemoryLow(false, physical, virtualShare));
+    EXPECT_FALSE(IsMemoryLow(true, physical, virtualShare));
+
+    const std::uint32_t relaxed[][2] = {{60, 90}, {80, 95}, {0, 75}, {99, 99}, {100, 100}, {150, 150}};
+    for (const auto& row : relaxed) {
+        EXPECT_EQ(palvex::detail::RelaxedSwapThreshold(row[0]), row[1]) << row[0];
+    }
+}
+
+TEST_F(SwapSettingsTest, FolderIsMadeOnceInsideTheBasePath) {
+    const std::string base = tree.Path() + "/";
+    SetSwapFolder(Wide(base).c_str());
+    EXPECT_EQ(CacheFolder(), PidFolder(base));
+    EXPECT_EQ(Mode(PidFolder(base)), 0700u);
+    tree.MakeFolder("other");
+    SetSwapFolder(Wide(tree.Path("other/")).c_str());
+    EXPECT_EQ(CacheFolder(), PidFolder(base)) << "a second base is ignored";
+}
+
+TEST_F(SwapSettingsTest, BaseWithoutSeparatorGluesTheName) {
+    SetSwapFolder(Wide(tree.Path("swap")).c_str());
+    EXPECT_EQ(CacheFolder(), PidFolder(tree.Path("swap")));
+    EXPECT_TRUE(Exists(PidFolder(tree.Path("swap"))));
+}
+
+TEST_F(SwapSettingsTest, FirstUseMakesTheFolderUnderTheTemporaryPath) {
+    EXPECT_EQ(CacheFolder(), PidFolder(tree.Path() + "/"));
+}
+
+TEST_F(SwapSettingsTest, ForeignPathsAtTheFolderNameAreNotUsed) {
+    struct Case {
+        const char* name;
+        bool link;
+    };
+    for (const Case c : {Case{"link", true}, Case{"open folder", false}}) {
+        SCOPED_TRACE(c.name);
+        TempTree base;
+        const std::string expected = PidFolder(base.Path() + "/");
+        base.MakeFolder("target");
+        if (c.link) {
+            base.Link(expected.substr(base.Path().size() + 1), base.Path("target"));
+        } else {
+            base.MakeFolder(expected.substr(base.Path().size() + 1));
+            ::chmod(expected.c_str(), 0755);
+        }
+        // Each base gets its own session: the folder is made once per session.
+        EndSession();
+        ASSERT_EQ(StartSession(0, nullptr), 0u);
+        SetSwapFolder(Wide(base.Path() + "/").c_str());
+        const std::string made = CacheFolder();
+        ASSERT_FALSE(made.empty());
+        EXPECT_NE(made, expected);
+        EXPECT_EQ(made.compare(0, expected.size(), expected), 0) << made;
+        EXPECT_EQ(Mode(made), 0700u);
+        EXPECT_EQ(EntryCount(base.Path("target")), 0u) << "the link's target is untouched";
+        EndSession();
+        ASSERT_EQ(StartSession(0, nullptr), 0u);
+    }
+}
+
+TEST_F(SwapSettingsTest, NamesCountUpAndCarryThePrefix) {
+    int object = 0;
+    RkString name;
+    ASSERT_EQ(MakeSwapFileName(&object, u"pmp", name), 0u);
+    const std::string folder = CacheFolder();
+    const std::string first = folder + "/" + Address(&object) + "_0.pmp";
+    EXPECT_EQ(Narrow(name), first);
+    std::ofstream(first) << "x";
+    ASSERT_EQ(MakeSwapFileName(&object, u"pmp", name), 0u);
+    EXPECT_EQ(Narrow(name), folder + "/" + Address(&object) + "_1.pmp") << "one address, two names";
+    ::unlink(first.c_str());
+
+    SetSwapFilePrefix(u"");
+    ASSERT_EQ(MakeSwapFileName(&object, u"pmt", name), 0u);
+    EXPECT_EQ(Narrow(name), folder + "/_" + Address(&object) + "_0.pmt");
+
+    char16_t host[] = u"job";
+    SetSwapFilePrefix(host);
+    host[0] = u'x';
+    ASSERT_EQ(MakeSwapFileName(&object, u"pmp", name), 0u);
+    EXPECT_EQ(Narrow(name), folder + "/job_" + Address(&object) + "_0.pmp") << "the settings keep their copy";
+    EXPECT_EQ(Utf8(RkString(palvex::detail::SessionSwapSettings()->GetPrefix())), "job");
+
+    SetSwapFilePrefix(nullptr);
+    EXPECT_EQ(palvex::detail::SessionSwapSettings()->GetPrefix(), nullptr);
+}
+
+TEST_F(SwapSettingsTest, NamesPastTheBufferAreRefused) {
+    // Components of 99 characters, then a base of 510.
+    std::string relative;
+    for (int i = 0; i < 4; ++i) {
+        relative += (i == 0 ? "" : "/") + std::string(99, static_cast<char>('a' + i));
+    }
+    tree.MakeFolder(relative);
+    std::string base = tree.Path(relative) + "/";
+    base += std::string(510 - base.size(), 'z');
+    SetSwapFolder(Wide(base).c_str());
+    ASSERT_GE(CacheFolder().size(), 520u);
+    int object = 0;
+    RkString name(u"old");
+    EXPECT_EQ(MakeSwapFileName(&object, u"pmp", name), 0xFFFFFFFFu);
+    EXPECT_TRUE(name.IsEmpty());
+}
+
+TEST_F(SwapSettingsTest, OpeningFailsOnMissingFilesNamesAndLinks) {
+    EXPECT_EQ(OpenSwapFileForRead(nullptr), nullptr);
+    const std::string missing = tree.Path("missing.pmp");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenSwapFileForRead(Wide(missing).c_str()), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "_sopen() File or path not found " + missing + "\n");
+    EXPECT_EQ(GetSwapFileSize(Wide(missing).c_str()), 0);
+
+    const std::string existing = tree.WriteFile("existing.pmp", "keep");
+    const std::string target = tree.WriteFile("target.txt", "target");
+    const std::string link = tree.Path("link.pmp");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    for (const std::string& path : {existing, link}) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(OpenSwapFileForWrite(Wide(path).c_str()), nullptr) << path;
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("already exists"), std::string::npos);
+    }
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenSwapFileForRead(Wide(link).c_str()), nullptr) << "reads never follow a link";
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadAll(existing), "keep");
+    EXPECT_EQ(ReadAll(target), "target");
+
+    const std::string made = tree.Path("made.pmp");
+    std::FILE* const file = OpenSwapFileForWrite(Wide(made).c_str());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fputs("12345", file), 1);
+    std::fclose(file);
+    EXPECT_EQ(Mode(made), 0600u);
+    EXPECT_EQ(GetSwapFileSize(Wide(made).c_str()), 5);
+    std::FILE* const reopened = OpenSwapFileForRead(Wide(made).c_str());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(std::fgetc(reopened), '1') << "read-write, not truncated";
+    std::fclose(reopened);
+}
+
+TEST_F(SwapSettingsTest, EndOfSessionRemovesOnlyAnEmptyFolder) {
+    const std::string empty = CacheFolder();
+    ASSERT_TRUE(Exists(empty));
+    EndSession();
+    EXPECT_FALSE(Exists(empty));
+
+    ASSERT_EQ(StartSession(0, nullptr), 0u);
+    const std::string kept = CacheFolder();
+    ASSERT_FALSE(kept.empty());
+    std::ofstream(kept + "/left.pmp") << "x";
+    EndSession();
+    EXPECT_TRUE(Exists(kept + "/left.pmp"));
+    ASSERT_EQ(StartSession(0, nullptr), 0u);
+}
