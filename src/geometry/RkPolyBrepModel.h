@@ -13,6 +13,8 @@
 // mesh tessellation; remembers the type id of the legacy faceted item it was
 // made from. The creations and the mesh conversions join with the mesh
 // classes.
+class RkPolyBrepData;
+
 class PALVEX_API RkPolyBrepModel : public RkRepresentationItem {
 public:
     RkPolyBrepModel() noexcept = default;
@@ -41,6 +43,15 @@ public:
     std::uint32_t SetBaseTessData(RkBaseTessData* tessellation) override;
     std::uint32_t RemoveBaseTessData() override;
     RkBaseTessData* BaseTessData() const override;
+    // The stored form from the PRC one, when the request asks for stored
+    // tessellations: a class chosen by the mesh's flags and face count is
+    // filled from it and replaces it; a failed fill leaves the model as it
+    // was. A model that has a stored tessellation appends it to the
+    // request's results. Always 0.
+    std::uint32_t MakePolyItem(std::uint8_t force, RkProductTessellation& tessellation,
+                               std::uint8_t* unused) override;
+    // The PRC form from the stored one; see MakeDisplayTessellation.
+    std::uint32_t ComputeGraphics(RkGraphicsRequest& request) override;
 
     // The creations set out to null first and hand a new model out with
     // count 0 on success (0).
@@ -56,6 +67,11 @@ public:
     // faces, else 0xFFFFFFFF. 200 for null.
     static std::uint32_t CreateFromTessData(RkAnyTessData* tessellation, std::uint32_t sourceType,
                                             RkPolyBrepModel*& out);
+    // Over a new raw stored tessellation filled from the poly data (fans and
+    // strips normalised first), the source type as SetSourceType takes it.
+    // 200 for null; a failed fill answers its status and makes nothing.
+    static std::uint32_t CreateFromPolyBrepData(RkPolyBrepData* data, std::uint32_t sourceType,
+                                                RkPolyBrepModel*& out);
     // Not offered: 0xFFFFFFFF.
     static std::uint32_t CreateFromEntity(RkRepresentationItem* entity, std::uint32_t value, RkPolyBrepModel*& out);
 
@@ -78,3 +94,13 @@ private:
     RkgCountedPtr<RkBaseTessData> baseTessellation;
     std::uint32_t sourceType = 0;
 };
+
+namespace palvex::detail {
+
+// The display tessellation of an item that holds only meshes: 0 at once with
+// a PRC tessellation; 0xFFFFFFFF without a stored one or when it does not
+// convert; else the new mesh is set and the stored tessellation released
+// unless the request keeps it. 0.
+std::uint32_t MakeDisplayTessellation(RkRepresentationItem& item, RkGraphicsRequest& request);
+
+}  // namespace palvex::detail

@@ -5,10 +5,16 @@
 #include "geometry/RkPolyBrepModel.h"
 #include "legacy/RkOldCsgSolid.h"
 #include "legacy/RkOldSolidModel.h"
+#include "tessellation/RkStoredSRawTessData.h"
+#include "tessellation/containers/RkPolyBrepData.h"
 
 namespace {
 
 constexpr std::uint32_t kNotSupported = 0xFFFFFFFF;
+// Poly data using fans (bit 0) or strips (bit 4) is normalised first.
+constexpr std::uint8_t kEntitiesToNormalise = 0x11;
+// Every entity kind of the poly data.
+constexpr std::uint32_t kAllEntityKinds = 0xFFFF;
 // The stored tessellation whose faces are kept as poly faces.
 constexpr std::uint32_t kPolyFaceTessellationKind = 1000224;
 
@@ -61,6 +67,28 @@ std::uint32_t RkPolyBrepModel::CreateFromTessData(RkAnyTessData* tessellation, s
     if (tessellation->IsOfType(kPolyFaceTessellationKind) && tessellation->MakePolyFaces() != 0) {
         return kNotSupported;
     }
+    out = model.Detach();
+    return 0;
+}
+
+std::uint32_t RkPolyBrepModel::CreateFromPolyBrepData(RkPolyBrepData* data, std::uint32_t sourceType,
+                                                      RkPolyBrepModel*& out) {
+    out = nullptr;
+    if (data == nullptr) {
+        return 200;
+    }
+    if ((data->GetUsedEntitiesFlag() & kEntitiesToNormalise) != 0) {
+        data->ConvertEntities();
+    }
+    const RkgCountedPtr<RkStoredSRawTessData> raw(new RkStoredSRawTessData);
+    // A model over an unfilled tessellation would show an empty mesh.
+    const std::uint32_t filled = raw->SetFromPolyBrepData(kAllEntityKinds, *data, true);
+    if (filled != 0) {
+        return filled;
+    }
+    RkgCountedPtr<RkPolyBrepModel> model(new RkPolyBrepModel);
+    model->SetStoredTessellation(raw.GetPointer());
+    model->SetSourceType(sourceType);
     out = model.Detach();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "base/RkTypeIds.h"
 #include "geometry/RkCoordinateSystem.h"
+#include "geometry/RkPolyBrepModel.h"
 #include "legacy/RkOldPureBrep.h"
 #include "topology/RkBrepData.h"
 
@@ -78,6 +79,10 @@ bool RkOldPolyBrep::IsEmpty() const { return true; }
 RkRepresentationItem* RkOldPolyBrep::Clone() const { return new RkOldPolyBrep(*this); }
 
 RkRepresentationItem* RkOldPolyBrep::ShallowCopy() const { return new RkOldPolyBrep(*this); }
+
+std::uint32_t RkOldPolyBrep::ComputeGraphics(RkGraphicsRequest& request) {
+    return palvex::detail::MakeDisplayTessellation(*this, request);
+}
 
 std::uint32_t RkOldPolyBrep::SetBaseTessData(RkBaseTessData* tessellation) {
     return palvex::detail::OfferBaseTessData(baseTessellation, tessellation, kRk3DTessDataType, true);

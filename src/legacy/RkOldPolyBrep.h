@@ -43,6 +43,8 @@ public:
     RkRepresentationItem* ShallowCopy() const override;
     // A mesh tessellation (kind 1000228) replaces the held one: 0; another
     // kind 200; null or removal always releases: 0.
+    // The PRC form from the stored one, as a poly B-rep model makes it.
+    std::uint32_t ComputeGraphics(RkGraphicsRequest& request) override;
     std::uint32_t SetBaseTessData(RkBaseTessData* tessellation) override;
     std::uint32_t RemoveBaseTessData() override;
     RkBaseTessData* BaseTessData() const override;

@@ -86,10 +86,8 @@ TEST(RkBrepModelFromOldModel, ManifoldSolidSharesItsBrepAndHandsOutItsRecord) {
     ASSERT_EQ(brep->SetBaseTessData(mesh.GetPointer()), 0u);
     brep->SetStoredTessellation(new RkAnyTessData);
     solid.SetBrepItem(brep);
-    solid.SetName(u"outer");
-    solid.AddAdditionalData(new RkPointerAttribute(kRkWorkObjectKey, nullptr, 1, 0));
     RkCoordinateSystem system;
-    solid.SetCoordinateSystem(&system);
+    GiveItemSettings(solid, system);
 
     const Made made = FromOld(&solid);
     ASSERT_EQ(made.status, 0u);
@@ -98,15 +96,9 @@ TEST(RkBrepModelFromOldModel, ManifoldSolidSharesItsBrepAndHandsOutItsRecord) {
     EXPECT_EQ(cube.data->GetOwner(), made.model.GetPointer());
     EXPECT_EQ(model.GetSourceType(), 1000026u);
     EXPECT_EQ(made.record, brep->GetSpecificBaseData()) << "the item's own record";
-    ASSERT_NE(model.GetSpecificBaseData(), nullptr);
-    EXPECT_NE(model.GetSpecificBaseData(), solid.GetSpecificBaseData()) << "a copy";
-    EXPECT_EQ(model.GetNameCopy(), solid.GetNameCopy());
+    ExpectItemSettingsOf(model, solid);
     EXPECT_EQ(model.BaseTessData(), mesh.GetPointer());
     EXPECT_EQ(model.GetStoredTessellation(), brep->GetStoredTessellation());
-    EXPECT_EQ(model.GetCoordinateSystem(), &system);
-    ASSERT_NE(model.GetAdditionalDataList(), nullptr);
-    EXPECT_NE(model.GetAdditionalDataList(), solid.GetAdditionalDataList());
-    EXPECT_TRUE(model.GetAdditionalData(kRkWorkObjectKey));
     EXPECT_EQ(model.FaceCount(), 6u);
 }
 

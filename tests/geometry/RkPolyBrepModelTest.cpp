@@ -15,6 +15,8 @@
 
 using palvex::test::LegacyPolyModel;
 using palvex::test::MeshTessellation;
+using palvex::test::ExpectItemSettingsOf;
+using palvex::test::GiveItemSettings;
 
 TEST(RkPolyBrepModel, KindTestClimbsTheItemChain) {
     RkPolyBrepModel model;
@@ -121,23 +123,19 @@ TEST(RkPolyBrepModel, FacetedCsgSolidHandsItsTreeAndFacetsToTheModel) {
     const RkgCountedPtr<RkBaseTessData> mesh(new MeshTessellation);
     ASSERT_EQ(facets->SetBaseTessData(mesh.GetPointer()), 0u);
     RkOldFacetedCsgSolid solid(root, facets.GetPointer());
-    solid.SetName(u"csg");
-    solid.AddAdditionalData(new RkPointerAttribute(kRkWorkObjectKey, nullptr, 1, 0));
     RkCoordinateSystem system;
-    solid.SetCoordinateSystem(&system);
+    GiveItemSettings(solid, system);
 
     const MadeModel made = FromLegacy(&solid);
     ASSERT_EQ(made.status, 0u);
     const RkPolyBrepModel& model = *made.model;
     EXPECT_EQ(solid.GetRoot(), nullptr) << "the source loses its tree";
     EXPECT_EQ(model.GetSourceCsgSelect(), root) << "under key 10301";
-    EXPECT_TRUE(model.GetAdditionalData(kRkWorkObjectKey)) << "beside the copied attributes";
+    ExpectItemSettingsOf(model, solid);
     EXPECT_TRUE(model.IsFacetedSolid());
     EXPECT_EQ(model.GetSourceType(), 1000139u);
     EXPECT_EQ(model.BaseTessData(), mesh.GetPointer());
     EXPECT_EQ(model.GetStoredTessellation(), facets->GetStoredTessellation());
-    EXPECT_EQ(model.GetNameCopy(), solid.GetNameCopy());
-    EXPECT_EQ(model.GetCoordinateSystem(), &system);
 }
 
 TEST(RkPolyBrepModel, LegacyCreationTakesTheFacetedWrappersOnly) {

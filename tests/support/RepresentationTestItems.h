@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include <gtest/gtest.h>
+
+#include "base/RkAdditionalDataKeys.h"
+#include "base/RkPointerAttribute.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"
 #include "geometry/RkPolyBrepModel.h"
@@ -85,5 +89,23 @@ public:
 };
 
 inline ItemPtr PolyFrom(std::uint32_t legacyType) { return ItemPtr(new LegacyPolyModel(legacyType)); }
+
+// A legacy source with a name, one attribute and the coordinate system, and
+// the check that an item made from it carries copies of them.
+inline void GiveItemSettings(RkRepresentationItem& source, RkCoordinateSystem& system) {
+    source.SetName(u"legacy");
+    source.AddAdditionalData(new RkPointerAttribute(kRkWorkObjectKey, nullptr, 1, 0));
+    source.SetCoordinateSystem(&system);
+}
+
+inline void ExpectItemSettingsOf(const RkRepresentationItem& made, const RkRepresentationItem& source) {
+    ASSERT_NE(made.GetSpecificBaseData(), nullptr);
+    EXPECT_NE(made.GetSpecificBaseData(), source.GetSpecificBaseData()) << "a copy";
+    EXPECT_EQ(made.GetNameCopy(), source.GetNameCopy());
+    EXPECT_EQ(made.GetCoordinateSystem(), source.GetCoordinateSystem());
+    ASSERT_NE(made.GetAdditionalDataList(), nullptr);
+    EXPECT_NE(made.GetAdditionalDataList(), source.GetAdditionalDataList()) << "a clone";
+    EXPECT_TRUE(made.GetAdditionalData(kRkWorkObjectKey));
+}
 
 }  // namespace palvex::test

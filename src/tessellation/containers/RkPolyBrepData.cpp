@@ -33,3 +33,5 @@ std::int32_t RkPolyBrepData::ComputeBoundingBox(Box3& box) const {
     }
     return 0;
 }
+
+std::uint32_t RkPolyBrepData::ConvertEntities() { return 0xFFFFFFFF; }

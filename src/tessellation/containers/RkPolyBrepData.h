@@ -32,6 +32,9 @@ public:
     RkgArray<std::uint32_t>& Entities() noexcept { return entities; }
     const RkgArray<std::uint32_t>& Entities() const noexcept { return entities; }
     std::uint32_t GetNumberOfEntities() const noexcept { return entities.size; }
+    // Rewrites fans and strips as the plain entity kinds: 0 on success.
+    // Until the containers land 0xFFFFFFFF, nothing changed.
+    std::uint32_t ConvertEntities();
     // A duplicate with its own pool (count 0, in out). 0.
     std::uint32_t CopyTopology(RkgCountedPtr<RkPolyBrepData>& out) const;
     // The box of the pool's points: 0; -1 without a point.

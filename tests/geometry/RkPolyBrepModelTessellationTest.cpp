@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "geometry/RkPolyBrepModel.h"
+#include "legacy/RkOldPolyBrep.h"
+#include "model/RkProductTessellation.h"
+#include "support/RepresentationTestItems.h"
+#include "tessellation/Rk3DTessData.h"
+#include "tessellation/RkGraphicsRequest.h"
+#include "tessellation/RkStoredSRawTessData.h"
+#include "tessellation/containers/RkPolyBrepData.h"
+#include "tessellation/containers/RkStoredWTessData.h"
+
+using namespace palvex::test;
+
+namespace {
+
+// A stored tessellation whose display conversion answers the status given
+// and, on success, leaves one point in the mesh.
+class ConvertibleTessellation : public RkAnyTessData {
+public:
+    explicit ConvertibleTessellation(std::uint32_t answer) : status(answer) {}
+    std::uint32_t ConvertTo(RkGraphicsRequest& /*request*/, Rk3DTessData& out) override {
+        if (status == 0) {
+            out.Coordinates().Append(1.0f);
+        }
+        return status;
+    }
+
+private:
+    std::uint32_t status;
+};
+
+}  // namespace
+
+TEST(RkPolyBrepModelTessellation, DisplayTessellationFromTheStoredOne) {
+    const struct {
+        bool withStored;
+        std::uint32_t conversion;
+        std::uint8_t keep;
+        std::uint32_t status;
+        bool mesh;
+        bool storedAfter;
+    } cases[] = {{false, 0, 0, 0xFFFFFFFF, false, false},
+                 {true, 3, 0, 0xFFFFFFFF, false, true},
+                 {true, 0, 0, 0, true, false},
+                 {true, 0, 1, 0, true, true}};
+    for (const auto& c : cases) {
+        RkPolyBrepModel model;
+        RkOldPolyBrep legacy;
+        for (RkRepresentationItem* item : {static_cast<RkRepresentationItem*>(&model),
+                                           static_cast<RkRepresentationItem*>(&legacy)}) {
+            if (c.withStored) {
+                item->SetStoredTessellation(new ConvertibleTessellation(c.conversion));
+            }
+            RkGraphicsRequest request;
+            request.KeepStoredTessellation = c.keep;
+            EXPECT_EQ(item->ComputeGraphics(request), c.status) << item->GetType();
+            ASSERT_EQ(item->BaseTessData() != nullptr, c.mesh) << item->GetType();
+            if (c.mesh) {
+                EXPECT_TRUE(item->BaseTessData()->IsOfType(1000228));
+                EXPECT_EQ(item->BaseTessData()->Coordinates().size, 1u);
+            }
+            EXPECT_EQ(static_cast<bool>(item->GetStoredTessellation()), c.storedAfter) << item->GetType();
+        }
+    }
+    // A PRC tessellation already there ends it with nothing changed.
+    RkPolyBrepModel model;
+    const RkgCountedPtr<RkBaseTessData> mesh(new MeshTessellation);
+    ASSERT_EQ(model.SetBaseTessData(mesh.GetPointer()), 0u);
+    model.SetStoredTessellation(new ConvertibleTessellation(0));
+    RkGraphicsRequest request;
+    EXPECT_EQ(model.ComputeGraphics(request), 0u);
+    EXPECT_EQ(model.BaseTessData(), mesh.GetPointer());
+    EXPECT_TRUE(model.GetStoredTessellation());
+}
+
+TEST(RkPolyBrepModelTessellation, StoredFormOnlyForStoredOutput) {
+    for (const std::uint32_t outputMode : {0u, 1u, 2u}) {
+        RkPolyBrepModel model;
+        const RkgCountedPtr<RkBaseTessData> mesh(new Rk3DTessData);
+        ASSERT_EQ(model.SetBaseTessData(mesh.GetPointer()), 0u);
+        RkProductTessellation request;
+        request.Record().IntOption2 = outputMode;
+        EXPECT_EQ(model.MakePolyItem(0, request, nullptr), 0u);
+        // Other modes do nothing; the stored mode's fill from a PRC mesh is
+        // not built yet, and a failed fill leaves the model as it was.
+        EXPECT_EQ(model.BaseTessData(), mesh.GetPointer()) << outputMode;
+        EXPECT_FALSE(model.GetStoredTessellation()) << outputMode;
+        EXPECT_EQ(request.Results().size, 0u) << outputMode;
+    }
+}
+
+TEST(RkPolyBrepModelTessellation, AStoredTessellationIsAppendedAtEachRequest) {
+    RkPolyBrepModel model;
+    const RkgCountedPtr<RkAnyTessData> stored(new RkStoredSRawTessData);
+    model.SetStoredTessellation(stored.GetPointer());
+    const RkgCountedPtr<RkBaseTessData> mesh(new Rk3DTessData);
+    ASSERT_EQ(model.SetBaseTessData(mesh.GetPointer()), 0u);
+    RkProductTessellation request;
+    EXPECT_EQ(model.MakePolyItem(0, request, nullptr), 0u);
+    EXPECT_EQ(model.MakePolyItem(1, request, nullptr), 0u);
+    ASSERT_EQ(request.Results().size, 2u);
+    EXPECT_EQ(request.Results()[0], stored);
+    EXPECT_EQ(request.Results()[1], stored);
+    EXPECT_EQ(model.BaseTessData(), mesh.GetPointer()) << "the PRC form stays beside it";
+    RkPolyBrepModel empty;
+    EXPECT_EQ(empty.MakePolyItem(0, request, nullptr), 0u);
+    EXPECT_EQ(request.Results().size, 2u);
+}
+
+TEST(RkPolyBrepModelTessellation, StoredClassesOfTheMeshModels) {
+    const RkStoredSRawTessData raw;
+    EXPECT_EQ(raw.GetType(), 1000217u);
+    EXPECT_EQ(raw.GetFlags(), 0x410);
+    for (const std::uint32_t kind : {1000217u, 1000215u, 1000214u, 1000211u, 1000040u}) {
+        EXPECT_TRUE(raw.IsOfType(kind)) << kind;
+    }
+    EXPECT_FALSE(raw.IsOfType(1000218));
+    RkStoredSRawTessData faces;
+    EXPECT_TRUE(faces.HasNoFace());
+    faces.face.firstIndices.Append(0);
+    faces.face.firstIndices.Append(1);
+    EXPECT_TRUE(faces.HasSeveralFaces());
+    EXPECT_EQ(faces.GetFace(7), &faces.face) << "one record for every index";
+    std::uint32_t count = 0;
+    EXPECT_EQ(faces.GetFaces(0, count), &faces.face);
+    EXPECT_EQ(count, 2u);
+
+    const RkStoredArrayOfSolidFaceTessData array;
+    EXPECT_EQ(array.GetType(), 1000216u);
+    EXPECT_TRUE(array.IsOfType(1000218));
+    EXPECT_FALSE(array.IsOfType(1000217));
+
+    RkStoredWCalcTessData wires;
+    EXPECT_EQ(wires.GetType(), 1000220u);
+    for (const std::uint32_t kind : {1000220u, 1000219u, 1000214u, 1000211u, 1000040u}) {
+        EXPECT_TRUE(wires.IsOfType(kind)) << kind;
+    }
+    EXPECT_FALSE(wires.IsOfType(1000215));
+    wires.coordinates.Append(1);
+    wires.coordinates.Append(2);
+    wires.wireIndices.Append(0);
+    EXPECT_EQ(wires.DataSize(), 12u);
+}
+
+TEST(RkPolyBrepModelTessellation, PolyDataCreationNeedsItsFill) {
+    RkPolyBrepModel* out = reinterpret_cast<RkPolyBrepModel*>(&out);
+    EXPECT_EQ(RkPolyBrepModel::CreateFromPolyBrepData(nullptr, 1000029, out), 200u);
+    EXPECT_EQ(out, nullptr);
+    RkPolyBrepData data;
+    data.SetUsedEntitiesFlag(0x11);
+    out = reinterpret_cast<RkPolyBrepModel*>(&out);
+    // The fill from poly data comes with the tessellation containers: until
+    // then nothing is made rather than a model over an empty mesh.
+    EXPECT_EQ(RkPolyBrepModel::CreateFromPolyBrepData(&data, 1000029, out), 0xFFFFFFFFu);
+    EXPECT_EQ(out, nullptr);
+}
