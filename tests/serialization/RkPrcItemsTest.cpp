@@ -7,12 +7,14 @@
 #include <functional>
 #include <vector>
 
+#include "PrcFixtureSections.h"
 #include "SerializationTestSupport.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkPoint.h"
 #include "geometry/RkTransformation3d.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
+#include "serialization/RkPrcBaseContent.h"
 #include "serialization/RkPrcItems.h"
 #include "support/PrcEntityStreams.h"
 #include "topology/RkShell.h"
@@ -276,4 +278,46 @@ TEST(PrcItems, APointCountTheStreamCannotHoldFails) {
     EXPECT_EQ(ReadPrcRepresentationItem(reader.stream, out), 0u);
     EXPECT_FALSE(out);
     EXPECT_EQ(reader.stream.GetStatus(), 1u);
+}
+
+TEST(PrcItems, TheFixturesPointSetReadsWithItsValues) {
+    // The first item of nurbs_wire_points.prc's part definition, found in
+    // the tree section by trying each bit offset for a 236 that reads whole.
+    const std::vector<std::uint8_t> tree = InflatedSection("nurbs_wire_points.prc", 325);
+    ASSERT_FALSE(tree.empty());
+    const Point3 expected[] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0.5, 0.5, 2}};
+    int found = 0;
+    for (std::uint32_t offset = 0; offset + 8 < tree.size() * 8; ++offset) {
+        // Their application UUID is all zero: user data stays bits (this
+        // set's is empty, so none is kept).
+        Reader reader(tree, 8137, true);
+        for (std::uint32_t style = 0; style < 3; ++style) {
+            reader.context.GraphicsRemap().LineStyles.Append(style);
+        }
+        if (palvex::detail::SkipPrcBits(reader.stream, offset) == 0) {
+            break;
+        }
+        RkgCountedPtr<RkRepresentationItem> out;
+        if (ReadPrcRepresentationItem(reader.stream, out) != 1 || !out || !out->IsOfType(kRkPointSetType)) {
+            continue;
+        }
+        RkgArray<Point3>& points = *static_cast<RkPointSet&>(*out).GetPoints();
+        if (points.size != 5) {
+            continue;
+        }
+        bool same = true;
+        for (std::uint32_t i = 0; i < 5; ++i) {
+            same = same && points.data[i].x == expected[i].x && points.data[i].y == expected[i].y &&
+                   points.data[i].z == expected[i].z;
+        }
+        if (!same) {
+            continue;
+        }
+        ++found;
+        const RkSpecificBaseData* record = out->GetSpecificBaseData();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->Identifiers().PrcUniqueIdentifier, 8u);
+        EXPECT_EQ(record->GetLineStyleIndex(), 2);
+    }
+    EXPECT_EQ(found, 1);
 }
