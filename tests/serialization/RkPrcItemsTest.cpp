@@ -11,9 +11,12 @@
 #include "SerializationTestSupport.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkCoordinateSystem.h"
+#include "geometry/RkCurve.h"
 #include "geometry/RkPoint.h"
 #include "geometry/RkTransformation3d.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
+#include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
+#include "rkgeom/curves/RkgLine.h"
 #include "serialization/RkPrcBaseContent.h"
 #include "serialization/RkPrcItems.h"
 #include "support/PrcEntityStreams.h"
@@ -320,4 +323,49 @@ TEST(PrcItems, TheFixturesPointSetReadsWithItsValues) {
         EXPECT_EQ(record->GetLineStyleIndex(), 2);
     }
     EXPECT_EQ(found, 1);
+}
+
+TEST(PrcItems, CurvesKeepTheClassTheyWereWrittenFrom) {
+    RkgCountedPtr<RkOldPolyLine> old(new RkOldPolyLine(new RkgLine(Point3(), Point3(1, 0, 0))));
+    RkgCountedPtr<RkCurve> plain(new RkCurve(new RkgLine(Point3(), Point3(0, 1, 0))));
+    ASSERT_TRUE(WritesPrcRepresentationItem(old.GetPointer()));
+    const auto bytes = WrittenItems({old.GetPointer(), plain.GetPointer()});
+    // The bodies are in no geometry table here: the place 0, 0.
+    {
+        Reader reader(bytes, kVersion);
+        std::uint32_t value = 0;
+        ASSERT_EQ(reader.stream.ReadUnsignedInteger(value), 1u);
+        EXPECT_EQ(value, 233u);
+        RkgCountedPtr<RkPointSet> base(new RkPointSet());
+        ASSERT_EQ(base->RkRepresentationItem::ReadPRC(reader.stream), 1u);
+        std::uint32_t hasBody = 0;
+        ASSERT_EQ(reader.stream.ReadBoolean(hasBody), 1u);
+        EXPECT_EQ(hasBody, 1u);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(reader.stream.ReadUnsignedInteger(value), 1u);
+            EXPECT_EQ(value, 0u);
+        }
+    }
+    for (const bool bitArrayOnly : {false, true}) {
+        SCOPED_TRACE(bitArrayOnly ? "bit-array-only" : "linked");
+        Reader reader(bytes, kVersion, bitArrayOnly);
+        const std::uint32_t kept[] = {1000063, 0};
+        for (const std::uint32_t expected : kept) {
+            RkgCountedPtr<RkRepresentationItem> out;
+            ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+            ASSERT_TRUE(out);
+            EXPECT_EQ(out->GetType(), static_cast<std::uint32_t>(kRkCurveType));
+            const RkgCountedPtr<RkgAdditionalData> entry = out->GetAdditionalData(110);
+            if (bitArrayOnly || expected == 0) {
+                EXPECT_FALSE(entry);
+            } else {
+                ASSERT_TRUE(entry);
+                const auto& words = static_cast<const RkgAdditionalDataBaseTypes*>(entry.GetPointer())->words;
+                ASSERT_EQ(words.size, 1u);
+                EXPECT_EQ(words.data[0], expected);
+            }
+            EXPECT_EQ(static_cast<bool>(out->GetAdditionalData(kPrcUserDataKey)), bitArrayOnly);
+        }
+        EXPECT_EQ(reader.stream.GetStatus(), 0u);
+    }
 }
