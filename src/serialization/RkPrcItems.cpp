@@ -13,6 +13,7 @@
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCoordinateSystemEntries.h"
 #include "geometry/RkCurve.h"
+#include "geometry/RkDirection.h"
 #include "geometry/RkPoint.h"
 #include "geometry/RkRepresentationItem.h"
 #include "geometry/RkTransformation3d.h"
@@ -35,6 +36,7 @@ using palvex::detail::HandOut;
 
 constexpr std::uint32_t kItemSchemaCode = 231;
 constexpr std::uint32_t kCurveCode = 233;
+constexpr std::uint32_t kDirectionCode = 234;
 // Where a curve read from PRC keeps the class it was written from.
 constexpr std::uint32_t kCurveClassKey = 110;
 constexpr std::uint32_t kPointSetCode = 236;
@@ -75,6 +77,7 @@ RkMemoryManageableObject* WrittenTessellation(const RkRepresentationItem& item, 
 RkRepresentationItem* NewItemOrThrow(std::uint32_t code) {
     switch (code) {
         case kCurveCode: return new RkCurve();
+        case kDirectionCode: return new RkDirection();
         case kPointSetCode: return new RkPointSet();
         case kCoordinateSystemCode: return new RkCoordinateSystem();
         default: return nullptr;
@@ -152,7 +155,7 @@ bool WritesPrcRepresentationItem(const RkRepresentationItem* item) {
         }
     }
     const std::uint32_t code = item->GetPRCType();
-    return code == kCurveCode || code == kPointSetCode || code == kCoordinateSystemCode;
+    return code == kCurveCode || code == kDirectionCode || code == kPointSetCode || code == kCoordinateSystemCode;
 }
 
 void WritePrcRepresentationItem(RkSerialization& stream, RkRepresentationItem* item) {
@@ -279,6 +282,48 @@ std::uint32_t RkCurve::ReadPRC(RkDeserialization& stream) {
         }
         return std::uint32_t{1};
     });
+}
+
+// Directions.
+
+void RkDirection::WritePRC(RkSerialization& stream) {
+    stream.WriteUnsignedInteger(kDirectionCode, "PRC_TYPE_RI_Direction");
+    WriteContent(stream);
+    stream.WriteBoolean(origin != nullptr ? 1 : 0);
+    if (origin != nullptr) {
+        Point3(origin[0], origin[1], origin[2]).Serialize(stream);
+    }
+    Point3(direction[0], direction[1], direction[2]).Serialize(stream);
+    palvex::detail::WritePrcUserData(stream, *this);
+}
+
+std::uint32_t RkDirection::ReadPRC(RkDeserialization& stream) {
+    if (RkCurve::ReadPRC(stream) == 0) {
+        return FailPrcRead(stream);
+    }
+    std::uint32_t hasOrigin = 0;
+    if (stream.ReadBoolean(hasOrigin) == 0) {
+        return FailPrcRead(stream);
+    }
+    if (hasOrigin != 0) {
+        Point3 point;
+        if (point.Deserialize(stream) == 0) {
+            return FailPrcRead(stream);
+        }
+        delete[] origin;
+        origin = new double[3]{point.x, point.y, point.z};
+    }
+    Point3 read;
+    if (read.Deserialize(stream) == 0) {
+        return FailPrcRead(stream);
+    }
+    direction[0] = read.x;
+    direction[1] = read.y;
+    direction[2] = read.z;
+    if (stream.ReadSchemaForType(kDirectionCode) == 0) {
+        return FailPrcRead(stream);
+    }
+    return ReadBitArray(stream, kPrcUserDataKey, this) != 0 ? 1 : FailPrcRead(stream);
 }
 
 // Points.

@@ -12,6 +12,7 @@
 #include "base/RkTypeIds.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCurve.h"
+#include "geometry/RkDirection.h"
 #include "geometry/RkPoint.h"
 #include "geometry/RkTransformation3d.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
@@ -366,6 +367,33 @@ TEST(PrcItems, CurvesKeepTheClassTheyWereWrittenFrom) {
             }
             EXPECT_EQ(static_cast<bool>(out->GetAdditionalData(kPrcUserDataKey)), bitArrayOnly);
         }
+        EXPECT_EQ(reader.stream.GetStatus(), 0u);
+    }
+}
+
+TEST(PrcItems, ADirectionCarriesItsOriginAndNamesItsClass) {
+    const double towards[3] = {0, 0, 1};
+    double* origin = new double[3]{1, 2, 3};
+    RkgCountedPtr<RkDirection> placed(new RkDirection(towards, origin, nullptr));
+    RkgCountedPtr<RkDirection> unplaced(new RkDirection(towards, nullptr, nullptr));
+    const auto bytes = WrittenItems({placed.GetPointer(), unplaced.GetPointer()});
+    for (const bool bitArrayOnly : {false, true}) {
+        SCOPED_TRACE(bitArrayOnly ? "bit-array-only" : "linked");
+        Reader reader(bytes, kVersion, bitArrayOnly);
+        for (const bool withOrigin : {true, false}) {
+            RkgCountedPtr<RkRepresentationItem> out;
+            ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+            ASSERT_TRUE(out && out->IsOfType(1000064));
+            const RkDirection& read = static_cast<const RkDirection&>(*out);
+            EXPECT_EQ(read.GetDirection()[2], 1.0);
+            ASSERT_EQ(read.GetOrigin() != nullptr, withOrigin);
+            if (withOrigin) {
+                EXPECT_EQ(read.GetOrigin()[1], 2.0);
+            }
+            // The curve part's extension block names the direction's class.
+            EXPECT_EQ(static_cast<bool>(out->GetAdditionalData(110)), !bitArrayOnly);
+        }
+        EXPECT_EQ(reader.stream.codes.back(), 234u);
         EXPECT_EQ(reader.stream.GetStatus(), 0u);
     }
 }
