@@ -48,6 +48,15 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // 233.
     std::uint32_t GetPRCType() const override;
+    // 233, then the content.
+    void WritePRC(RkSerialization& stream) override;
+    // After the code; in linked mode a class other than RkCurve written in
+    // the extension block stays on the curve under key 110.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // The item base content, Boolean has body and the body's place in the
+    // geometry section (0, 0 when the section holds it nowhere), then the user
+    // data: the kept bits, or the class type id.
+    void WriteContent(RkSerialization& stream);
     // True without a body, else the body's own test.
     bool IsEmpty() const override;
     // Both through the copy constructor.

@@ -29,6 +29,11 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    // 234, the curve content (its extension block naming 1000064), then
+    // Boolean has origin, the origin, the direction and the user data.
+    void WritePRC(RkSerialization& stream) override;
+    // The curve's read first; the user data is read as bits in every mode.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // Both a new direction through the copy constructor.
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;

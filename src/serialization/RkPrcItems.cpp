@@ -8,9 +8,12 @@
 #include <new>
 
 #include "base/RkTypeIds.h"
+#include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/core/RkgHandOut.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCoordinateSystemEntries.h"
+#include "geometry/RkCurve.h"
+#include "geometry/RkDirection.h"
 #include "geometry/RkPoint.h"
 #include "geometry/RkRepresentationItem.h"
 #include "geometry/RkTransformation3d.h"
@@ -24,6 +27,7 @@
 #include "serialization/RkSerializationWriteContext.h"
 #include "tessellation/RkBaseTessData.h"
 #include "topology/RkTopoItem.h"
+#include "topology/RkWireBody.h"
 
 namespace {
 
@@ -31,6 +35,10 @@ using palvex::detail::FailPrcRead;
 using palvex::detail::HandOut;
 
 constexpr std::uint32_t kItemSchemaCode = 231;
+constexpr std::uint32_t kCurveCode = 233;
+constexpr std::uint32_t kDirectionCode = 234;
+// Where a curve read from PRC keeps the class it was written from.
+constexpr std::uint32_t kCurveClassKey = 110;
 constexpr std::uint32_t kPointSetCode = 236;
 constexpr std::uint32_t kCoordinateSystemCode = 240;
 constexpr std::uint32_t kCartesianCode = 202;
@@ -68,6 +76,8 @@ RkMemoryManageableObject* WrittenTessellation(const RkRepresentationItem& item, 
 // The class the code creates, count 0; null for codes read no other way.
 RkRepresentationItem* NewItemOrThrow(std::uint32_t code) {
     switch (code) {
+        case kCurveCode: return new RkCurve();
+        case kDirectionCode: return new RkDirection();
         case kPointSetCode: return new RkPointSet();
         case kCoordinateSystemCode: return new RkCoordinateSystem();
         default: return nullptr;
@@ -145,7 +155,7 @@ bool WritesPrcRepresentationItem(const RkRepresentationItem* item) {
         }
     }
     const std::uint32_t code = item->GetPRCType();
-    return code == kPointSetCode || code == kCoordinateSystemCode;
+    return code == kCurveCode || code == kDirectionCode || code == kPointSetCode || code == kCoordinateSystemCode;
 }
 
 void WritePrcRepresentationItem(RkSerialization& stream, RkRepresentationItem* item) {
@@ -217,6 +227,103 @@ std::uint32_t RkDeserialization::ReadEntity(std::uint32_t family, RkgCountedObje
         return RkgDeserialization::ReadEntity(family, out, extra);
     }
     return read != 0 ? 1 : PALVEX_TRACE_READ();
+}
+
+// Curves.
+
+void RkCurve::WritePRC(RkSerialization& stream) {
+    stream.WriteUnsignedInteger(kCurveCode, "PRC_TYPE_RI_Curve");
+    WriteContent(stream);
+}
+
+void RkCurve::WriteContent(RkSerialization& stream) {
+    WriteBaseContent(stream);
+    stream.WriteBoolean(wireBody ? 1 : 0);
+    if (wireBody) {
+        std::uint32_t contextNumber = 0;
+        std::uint32_t bodyIndex = 0;
+        if (const RkSerializationWriteContext* context = stream.GetWriteContext(); context != nullptr) {
+            context->ContextHelper().GetBodyReference(wireBody.GetPointer(), contextNumber, bodyIndex);
+        }
+        stream.WriteUnsignedInteger(contextNumber);
+        stream.WriteUnsignedInteger(bodyIndex);
+    }
+    const std::uint32_t type = GetType();
+    palvex::detail::WritePrcUserData(stream, *this, [type](RkSerialization& s) { s.WriteUnsignedInteger(type); });
+}
+
+std::uint32_t RkCurve::ReadPRC(RkDeserialization& stream) {
+    if (RkRepresentationItem::ReadPRC(stream) == 0) {
+        return FailPrcRead(stream);
+    }
+    std::uint32_t hasBody = 0;
+    if (stream.ReadBoolean(hasBody) == 0) {
+        return FailPrcRead(stream);
+    }
+    if (hasBody != 0) {
+        std::uint32_t contextNumber = 0;
+        std::uint32_t bodyIndex = 0;
+        if (stream.ReadUnsignedInteger(contextNumber) == 0 || stream.ReadUnsignedInteger(bodyIndex) == 0) {
+            return FailPrcRead(stream);
+        }
+        if (RkDeserializationContext* context = stream.GetReadContext(); context != nullptr) {
+            context->AttachGeometry(contextNumber, bodyIndex, this);
+        }
+    }
+    return palvex::detail::ReadPrcEntityEnd(stream, *this, kCurveCode, [this](RkDeserialization& s, std::uint32_t) {
+        std::uint32_t type = 0;
+        if (s.ReadUnsignedInteger(type) == 0) {
+            return FailPrcRead(s);
+        }
+        if (type != kRkCurveType) {
+            auto* entry = new RkgAdditionalDataBaseTypes(kCurveClassKey);
+            entry->words.Append(type);
+            AddAdditionalData(entry);
+        }
+        return std::uint32_t{1};
+    });
+}
+
+// Directions.
+
+void RkDirection::WritePRC(RkSerialization& stream) {
+    stream.WriteUnsignedInteger(kDirectionCode, "PRC_TYPE_RI_Direction");
+    WriteContent(stream);
+    stream.WriteBoolean(origin != nullptr ? 1 : 0);
+    if (origin != nullptr) {
+        Point3(origin[0], origin[1], origin[2]).Serialize(stream);
+    }
+    Point3(direction[0], direction[1], direction[2]).Serialize(stream);
+    palvex::detail::WritePrcUserData(stream, *this);
+}
+
+std::uint32_t RkDirection::ReadPRC(RkDeserialization& stream) {
+    if (RkCurve::ReadPRC(stream) == 0) {
+        return FailPrcRead(stream);
+    }
+    std::uint32_t hasOrigin = 0;
+    if (stream.ReadBoolean(hasOrigin) == 0) {
+        return FailPrcRead(stream);
+    }
+    if (hasOrigin != 0) {
+        Point3 point;
+        if (point.Deserialize(stream) == 0) {
+            return FailPrcRead(stream);
+        }
+        delete[] origin;
+        origin = new double[3]{point.x, point.y, point.z};
+    }
+    Point3 read;
+    if (read.Deserialize(stream) == 0) {
+        return FailPrcRead(stream);
+    }
+    direction[0] = read.x;
+    direction[1] = read.y;
+    direction[2] = read.z;
+    if (stream.ReadSchemaForType(kDirectionCode) == 0) {
+        return FailPrcRead(stream);
+    }
+    return ReadBitArray(stream, kPrcUserDataKey, this) != 0 ? 1 : FailPrcRead(stream);
 }
 
 // Points.

@@ -7,12 +7,18 @@
 #include <functional>
 #include <vector>
 
+#include "PrcFixtureSections.h"
 #include "SerializationTestSupport.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkCoordinateSystem.h"
+#include "geometry/RkCurve.h"
+#include "geometry/RkDirection.h"
 #include "geometry/RkPoint.h"
 #include "geometry/RkTransformation3d.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
+#include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "serialization/RkPrcBaseContent.h"
 #include "serialization/RkPrcItems.h"
 #include "support/PrcEntityStreams.h"
 #include "topology/RkShell.h"
@@ -276,4 +282,118 @@ TEST(PrcItems, APointCountTheStreamCannotHoldFails) {
     EXPECT_EQ(ReadPrcRepresentationItem(reader.stream, out), 0u);
     EXPECT_FALSE(out);
     EXPECT_EQ(reader.stream.GetStatus(), 1u);
+}
+
+TEST(PrcItems, TheFixturesPointSetReadsWithItsValues) {
+    // The first item of nurbs_wire_points.prc's part definition, found in
+    // the tree section by trying each bit offset for a 236 that reads whole.
+    const std::vector<std::uint8_t> tree = InflatedSection("nurbs_wire_points.prc", 325);
+    ASSERT_FALSE(tree.empty());
+    const Point3 expected[] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0.5, 0.5, 2}};
+    int found = 0;
+    for (std::uint32_t offset = 0; offset + 8 < tree.size() * 8; ++offset) {
+        // Their application UUID is all zero: user data stays bits (this
+        // set's is empty, so none is kept).
+        Reader reader(tree, 8137, true);
+        for (std::uint32_t style = 0; style < 3; ++style) {
+            reader.context.GraphicsRemap().LineStyles.Append(style);
+        }
+        if (palvex::detail::SkipPrcBits(reader.stream, offset) == 0) {
+            break;
+        }
+        RkgCountedPtr<RkRepresentationItem> out;
+        if (ReadPrcRepresentationItem(reader.stream, out) != 1 || !out || !out->IsOfType(kRkPointSetType)) {
+            continue;
+        }
+        RkgArray<Point3>& points = *static_cast<RkPointSet&>(*out).GetPoints();
+        if (points.size != 5) {
+            continue;
+        }
+        bool same = true;
+        for (std::uint32_t i = 0; i < 5; ++i) {
+            same = same && points.data[i].x == expected[i].x && points.data[i].y == expected[i].y &&
+                   points.data[i].z == expected[i].z;
+        }
+        if (!same) {
+            continue;
+        }
+        ++found;
+        const RkSpecificBaseData* record = out->GetSpecificBaseData();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->Identifiers().PrcUniqueIdentifier, 8u);
+        EXPECT_EQ(record->GetLineStyleIndex(), 2);
+    }
+    EXPECT_EQ(found, 1);
+}
+
+TEST(PrcItems, CurvesKeepTheClassTheyWereWrittenFrom) {
+    RkgCountedPtr<RkOldPolyLine> old(new RkOldPolyLine(new RkgLine(Point3(), Point3(1, 0, 0))));
+    RkgCountedPtr<RkCurve> plain(new RkCurve(new RkgLine(Point3(), Point3(0, 1, 0))));
+    ASSERT_TRUE(WritesPrcRepresentationItem(old.GetPointer()));
+    const auto bytes = WrittenItems({old.GetPointer(), plain.GetPointer()});
+    // The bodies are in no geometry table here: the place 0, 0.
+    {
+        Reader reader(bytes, kVersion);
+        std::uint32_t value = 0;
+        ASSERT_EQ(reader.stream.ReadUnsignedInteger(value), 1u);
+        EXPECT_EQ(value, 233u);
+        RkgCountedPtr<RkPointSet> base(new RkPointSet());
+        ASSERT_EQ(base->RkRepresentationItem::ReadPRC(reader.stream), 1u);
+        std::uint32_t hasBody = 0;
+        ASSERT_EQ(reader.stream.ReadBoolean(hasBody), 1u);
+        EXPECT_EQ(hasBody, 1u);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(reader.stream.ReadUnsignedInteger(value), 1u);
+            EXPECT_EQ(value, 0u);
+        }
+    }
+    for (const bool bitArrayOnly : {false, true}) {
+        SCOPED_TRACE(bitArrayOnly ? "bit-array-only" : "linked");
+        Reader reader(bytes, kVersion, bitArrayOnly);
+        const std::uint32_t kept[] = {1000063, 0};
+        for (const std::uint32_t expected : kept) {
+            RkgCountedPtr<RkRepresentationItem> out;
+            ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+            ASSERT_TRUE(out);
+            EXPECT_EQ(out->GetType(), static_cast<std::uint32_t>(kRkCurveType));
+            const RkgCountedPtr<RkgAdditionalData> entry = out->GetAdditionalData(110);
+            if (bitArrayOnly || expected == 0) {
+                EXPECT_FALSE(entry);
+            } else {
+                ASSERT_TRUE(entry);
+                const auto& words = static_cast<const RkgAdditionalDataBaseTypes*>(entry.GetPointer())->words;
+                ASSERT_EQ(words.size, 1u);
+                EXPECT_EQ(words.data[0], expected);
+            }
+            EXPECT_EQ(static_cast<bool>(out->GetAdditionalData(kPrcUserDataKey)), bitArrayOnly);
+        }
+        EXPECT_EQ(reader.stream.GetStatus(), 0u);
+    }
+}
+
+TEST(PrcItems, ADirectionCarriesItsOriginAndNamesItsClass) {
+    const double towards[3] = {0, 0, 1};
+    double* origin = new double[3]{1, 2, 3};
+    RkgCountedPtr<RkDirection> placed(new RkDirection(towards, origin, nullptr));
+    RkgCountedPtr<RkDirection> unplaced(new RkDirection(towards, nullptr, nullptr));
+    const auto bytes = WrittenItems({placed.GetPointer(), unplaced.GetPointer()});
+    for (const bool bitArrayOnly : {false, true}) {
+        SCOPED_TRACE(bitArrayOnly ? "bit-array-only" : "linked");
+        Reader reader(bytes, kVersion, bitArrayOnly);
+        for (const bool withOrigin : {true, false}) {
+            RkgCountedPtr<RkRepresentationItem> out;
+            ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+            ASSERT_TRUE(out && out->IsOfType(1000064));
+            const RkDirection& read = static_cast<const RkDirection&>(*out);
+            EXPECT_EQ(read.GetDirection()[2], 1.0);
+            ASSERT_EQ(read.GetOrigin() != nullptr, withOrigin);
+            if (withOrigin) {
+                EXPECT_EQ(read.GetOrigin()[1], 2.0);
+            }
+            // The curve part's extension block names the direction's class.
+            EXPECT_EQ(static_cast<bool>(out->GetAdditionalData(110)), !bitArrayOnly);
+        }
+        EXPECT_EQ(reader.stream.codes.back(), 234u);
+        EXPECT_EQ(reader.stream.GetStatus(), 0u);
+    }
 }
