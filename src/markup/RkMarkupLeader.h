@@ -14,6 +14,9 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkSerialization;
+class RkSerializationWriteContext;
+
 // Kind, size and angle of a leader's end symbol; no type id of its own.
 class PALVEX_API RkLeaderSymbol : public RkMemoryManageableObject {
 public:
@@ -33,6 +36,12 @@ public:
         return kind == other.kind && size == other.size && angle == other.angle;
     }
     bool operator!=(const RkLeaderSymbol& other) const noexcept { return !(*this == other); }
+
+    // The own-format record comes with the markup serializers: until then
+    // the write fails the stream (status 1) rather than leave a record out.
+    std::uint32_t Serialize(RkSerialization& stream) const;
+    // Nothing to prepare.
+    void PrepareSerialize(RkSerializationWriteContext& context) const;
 
 private:
     std::uint32_t kind = 14;

@@ -42,6 +42,16 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // 204.
     std::uint32_t GetPRCType() const override;
+    // Type 204, the content, then the kept bit array or the block with the
+    // byte after the flags and the leader symbol (by table index when the
+    // markup table holds it).
+    void WritePRC(RkSerialization& stream) override;
+    // The reference's preparation, then the symbol's in the linked context.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // 1, or 0 with the input status set.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // The extended reference's content, then the four flags as Bools.
+    std::uint32_t WriteContent(RkSerialization& stream);
 
     RkPRCAllBase* GetMainTarget() const noexcept { return GetReferencedEntity(); }
 

@@ -2,6 +2,8 @@
 
 #include "base/RkTypeIds.h"
 #include "serialization/CodedEntityRead.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
+#include "serialization/RkSerialization.h"
 
 namespace {
 
@@ -22,3 +24,18 @@ std::uint32_t CreateMarkupFromTypeId(RkDeserialization& stream, RkgCountedPtr<Rk
     return palvex::detail::ReadCodedEntity(stream, out, MarkupOf(kRkMarkupType),
                                            [&](RkMarkup& m) { return m.Deserialize(stream); });
 }
+
+std::uint32_t ReadLeaderSymbol(RkDeserialization& stream, RkgCountedPtr<RkLeaderSymbol>& out) {
+    out = nullptr;
+    stream.Fail(kRkgInputDamaged);
+    return PALVEX_TRACE_READ();
+}
+
+std::uint32_t RkLeaderSymbol::Serialize(RkSerialization& stream) const {
+    if (RkgOutputBuffer* const output = stream.GetOutput(); output != nullptr && output->GetStatus() == 0) {
+        output->SetError(1);
+    }
+    return 0;
+}
+
+void RkLeaderSymbol::PrepareSerialize(RkSerializationWriteContext& /*context*/) const {}

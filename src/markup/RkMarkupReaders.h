@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "markup/RkMarkup.h"
+#include "markup/RkMarkupLeader.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
@@ -16,3 +17,6 @@ class RkDeserialization;
 PALVEX_API std::uint32_t ReadPrcMarkup(RkDeserialization& stream, RkgCountedPtr<RkMarkup>& out);
 // The same over a native type id.
 PALVEX_API std::uint32_t CreateMarkupFromTypeId(RkDeserialization& stream, RkgCountedPtr<RkMarkup>& out);
+// A leader symbol in its own form. The record comes with the markup
+// serializers: until then 0 with status 1 after a trace, `out` null.
+PALVEX_API std::uint32_t ReadLeaderSymbol(RkDeserialization& stream, RkgCountedPtr<RkLeaderSymbol>& out);

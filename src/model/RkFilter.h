@@ -13,6 +13,10 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
+
 // Base of the four criteria; no PRC entity of its own. `inclusive` true means
 // the list names what is kept, false what is left out.
 class PALVEX_API RkFilterItem : public RkMemoryManageableObject {
@@ -22,9 +26,26 @@ public:
     RkFilterItem& operator=(const RkFilterItem&) = delete;
     ~RkFilterItem() override;
 
-    // 1000071; also 1000040. PRC type 0.
+    // 1000071; also 1000040.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // 0: an item travels inside its filter.
+    std::uint32_t GetPRCType() const override;
+    // Own format: the inclusive flag (Bool); the colour and type items add
+    // their count and entries.
+    virtual std::uint32_t Serialize(RkSerialization& stream) const;
+    // 1, or 0 with the input status set.
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Nothing to prepare.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context) const;
+    // Nothing at this level: the layer and entity items write their own.
+    virtual void WritePRC(RkSerialization& stream) const;
+    virtual void PrepareWritePRC(RkSerializationWriteContext& context);
+    // The inclusive flag; 1, or 0 with the input status set.
+    virtual std::uint32_t ReadPRC(RkDeserialization& stream);
+
+    // The inclusive flag as a Bool.
+    std::uint32_t WriteBaseContent(RkSerialization& stream) const;
 
     std::uint8_t inclusive = 0;
 };
@@ -38,6 +59,9 @@ public:
     // 1000072; also 1000071 and 1000040.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    std::uint32_t Serialize(RkSerialization& stream) const override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     // Colours as the filling reader codes them.
     RkgArray<std::uint32_t> colors;
@@ -53,6 +77,11 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
+    // The flag, the count, each layer index.
+    void WritePRC(RkSerialization& stream) const override;
+    // The layers read replace the list; 1, or 0 after a trace.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+
     RkgArray<std::uint16_t> layers;
 };
 
@@ -65,6 +94,9 @@ public:
     // 1000074; also 1000071 and 1000040.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    std::uint32_t Serialize(RkSerialization& stream) const override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     // Entity types as the filling reader codes them.
     RkgArray<std::uint32_t> types;
@@ -84,6 +116,13 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
+    // The flag, the count, each reference as its entity (type 203).
+    void WritePRC(RkSerialization& stream) const override;
+    void PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // Entities of type 203 are appended; any other is passed over. 1, or 0
+    // after a trace, the entries read before kept.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+
     RkgArray<RkgCountedPtr<RkStepEntityReference>> entities;
 };
 
@@ -102,6 +141,12 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // 320.
     std::uint32_t GetPRCType() const override;
+    // Type 320, the base content, the active flag, the layer and entity
+    // items; the colour and type items in the extension block.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // 1, or 0 after a trace.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
 
     RkColorFilterItem colorItem;
     RkLayerFilterItem layerItem;

@@ -13,8 +13,7 @@ class RkTransformation3d;
 
 // The coordinate system is not counted: it is null or an entry of the
 // session's coordinate-system table, which keeps it alive. A reference is no
-// chain; callers that want one follow RkLinkedItem::GetFinalTarget. The
-// serialization slots keep the RkStep bodies until the serializers land.
+// chain; callers that want one follow RkLinkedItem::GetFinalTarget.
 class PALVEX_API RkStepEntityReference : public RkStep {
 public:
     // No entity, no coordinate system.
@@ -34,6 +33,19 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // Slot 4: 203.
     std::uint32_t GetPRCType() const override;
+    // Type 203, the content, then the kept bit array or an empty block.
+    void WritePRC(RkSerialization& stream) override;
+    // The RkStep part, the registration, the coordinate system and a target
+    // on a topological item.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // The content, then the user data kept as bits in every mode. 1, or 0
+    // with the input status set; what was read stays.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // The RkStep base content, the coordinate-system number, the target.
+    std::uint32_t WriteContent(RkSerialization& stream);
+    // What WriteContent wrote, then the schema data of 203; a target that is
+    // no RkStep is damage.
+    std::uint32_t ReadContent(RkDeserialization& stream);
 
     RkPRCAllBase* GetReferencedEntity() const noexcept { return referencedEntity.GetPointer(); }
     // The new entity gains a reference, the old one loses one (deleted at 0).

@@ -25,6 +25,13 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // Slot 4: 0.
     std::uint32_t GetPRCType() const override;
+    // WriteContent alone: no type code and no user data of its own.
+    void WritePRC(RkSerialization& stream) override;
+    // The base's content, then the second target, kept only when it is a
+    // product occurrence. 1, or 0 with the input status set.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // The base's content, then the second target.
+    std::uint32_t WriteContent(RkSerialization& stream);
 
     RkPRCAllBase* GetSecondTarget() const noexcept { return secondTarget.GetPointer(); }
     void SetSecondTarget(RkPRCAllBase* target) { secondTarget = target; }

@@ -109,6 +109,10 @@ public:
     virtual std::uint32_t ReadFileStructureSections();
     // A name as RkSerialization::WriteName wrote it; 1, or 0 with status 1.
     virtual std::uint32_t ReadName(RkString& out);
+    // Families 140 (a topology item), 230 (a representation item) and 502 (a
+    // markup) are the library's; others RKGEOM's. The entity is handed out
+    // with count 0 unless something else holds it.
+    std::uint32_t ReadEntity(std::uint32_t family, RkgCountedObjectWithType*& out, void* extra) override;
 
     // The topology item tables of the context being read under the names of
     // the geometry-section registry.
@@ -233,4 +237,6 @@ namespace palvex::detail {
 PALVEX_API std::int32_t PrcReadStatusCode(std::uint32_t inputStatus);
 // Traces a read failure where it happens; answers 0.
 #define PALVEX_TRACE_READ() TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__))
+// Marks the stream damaged (status 1 unless one is set), then traces; 0.
+#define PALVEX_READ_DAMAGED(stream) ((stream).Fail(kRkgInputDamaged), PALVEX_TRACE_READ())
 }  // namespace palvex::detail

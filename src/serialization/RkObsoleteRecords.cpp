@@ -16,11 +16,6 @@ constexpr std::uint32_t kAdditionalDataVersion = 2302;
 // The coordinate-system number that says one follows in line.
 constexpr std::int32_t kInlineCoordinateSystem = -1;
 
-std::uint32_t Damaged(RkDeserialization& stream) {
-    stream.Fail(kRkgInputDamaged);
-    return PALVEX_TRACE_READ();
-}
-
 template <class T>
 bool Allocate(RkDeserialization& stream, RkgCountedPtr<T>& out) {
     try {
@@ -37,7 +32,7 @@ template <class Body>
 std::uint32_t IfPresent(RkDeserialization& stream, Body body) {
     std::uint32_t present = 0;
     if (stream.ReadBoolean(present) == 0) {
-        return Damaged(stream);
+        return PALVEX_READ_DAMAGED(stream);
     }
     return present == 0 ? 1 : body();
 }
@@ -45,7 +40,7 @@ std::uint32_t IfPresent(RkDeserialization& stream, Body body) {
 std::uint32_t SkipBaseRecord(RkDeserialization& stream) {
     return IfPresent(stream, [&]() -> std::uint32_t {
         RkSpecificBaseData record;
-        return record.Deserialize(stream) != 0 ? 1 : Damaged(stream);
+        return record.Deserialize(stream) != 0 ? 1 : PALVEX_READ_DAMAGED(stream);
     });
 }
 
@@ -61,7 +56,7 @@ std::uint32_t ReadObjects(RkDeserialization& stream, RkgArray<RkgCountedPtr<RkgA
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t flag = 0;
         if (stream.ReadUnsignedInteger(flag) == 0) {
-            return Damaged(stream);
+            return PALVEX_READ_DAMAGED(stream);
         }
         if (flag != 0) {
             continue;
@@ -82,13 +77,13 @@ std::uint32_t SkipCoordinateSystem(RkDeserialization& stream) {
     return IfPresent(stream, [&]() -> std::uint32_t {
         std::int32_t number = 0;
         if (stream.ReadInteger(number) == 0) {
-            return Damaged(stream);
+            return PALVEX_READ_DAMAGED(stream);
         }
         // Any other number names a system of the stream's table: nothing
         // more. The own-format content of a coordinate system is not read
         // yet, so a record holding one in line fails rather than reading past
         // it.
-        return number != kInlineCoordinateSystem ? 1 : Damaged(stream);
+        return number != kInlineCoordinateSystem ? 1 : PALVEX_READ_DAMAGED(stream);
     });
 }
 
@@ -98,7 +93,7 @@ std::uint32_t ReadObsoleteFathersRecord(RkDeserialization& stream, RkgCountedPtr
                                         RkgArray<RkgCountedPtr<RkgAdditionalData>>* objects) {
     out = nullptr;
     if (stream.GetVersion() > kLastObsoleteVersion) {
-        return Damaged(stream);
+        return PALVEX_READ_DAMAGED(stream);
     }
     if (SkipBaseRecord(stream) == 0 || ReadObjects(stream, objects) == 0 || SkipCoordinateSystem(stream) == 0) {
         return 0;
@@ -114,7 +109,7 @@ std::uint32_t ReadObsoleteFathersRecord(RkDeserialization& stream, RkgCountedPtr
     for (std::uint32_t i = 0; i < count; ++i) {
         RkgCountedPtr<RkMarkup> markup;
         if (CreateMarkupFromTypeId(stream, markup) == 0 || !markup) {
-            return Damaged(stream);
+            return PALVEX_READ_DAMAGED(stream);
         }
         const bool added = palvex::detail::GuardAllocation(stream, [&] {
             out->Add(RkgCountedPtr<RkPRCAllBase>(markup.GetPointer()));

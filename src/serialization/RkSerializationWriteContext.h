@@ -28,6 +28,7 @@
 #include "serialization/TopoContextTables.h"
 #include "serialization/WriteEntityTable.h"
 
+class RkCoordinateSystem;
 class RkEntityFilterItem;
 class RkFeature;
 class RkModelFile;
@@ -98,6 +99,11 @@ public:
 
     // Runs the object's preparation once in this context; null is ignored.
     void PrepareOnce(RkPRCAllBase* object);
+    // Appends a system not yet listed and prepares it; null does nothing.
+    void AddCoordinateSystem(RkCoordinateSystem* system);
+    // The system's position in the list; -1 when absent.
+    std::int32_t CoordinateSystemIndex(const RkCoordinateSystem* system) const;
+    const RkgArray<RkCoordinateSystem*>& CoordinateSystems() const noexcept { return coordinateSystems; }
     // The object's PRC unique identifier for writing, given on its first
     // registration: 0xFFFFFFFF without a file structure, 0 before the linked
     // context exists.
@@ -229,6 +235,7 @@ public:
 
 private:
     RkgArray<RkPRCAllBase*> preparedObjects;
+    RkgArray<RkCoordinateSystem*> coordinateSystems;
     WriteEntityTable entityTable;
     RkUniqueIdTables uniqueIdTables;
     RkgArray<RkgCountedPtr<RkgCountedObject>> textProperties;

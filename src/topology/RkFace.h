@@ -138,6 +138,11 @@ public:
     bool HasSomeUVCurve() const;
     bool HasSomeCurve3d() const;
 
+    // A surface outside the kinds the topology tests (B-splines, planes and
+    // the analytic kinds 15032 to 15038), a UV curve that is no B-spline,
+    // or a 3D curve that is no RKGEOM curve.
+    bool HasOtherGeometryKinds() const;
+
     // The curves of the coedges loop by loop, one count per loop, as clones
     // the caller owns, with their senses. A coedge without the curve, or
     // with an unknown orientation, gives -1 with every output empty and the

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "base/RkCyclicReferenceFathers.h"
+#include "geometry/RkPoint.h"
 #include "markup/RkOldMarkupLinkedItem.h"
+#include "model/RkAnnotationEntity.h"
 #include "model/RkLinkedItem.h"
+#include "plugins/readers/RkInfoLoadFile.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/RkDeserialization.h"
@@ -214,6 +217,26 @@ TEST(ObsoleteIdentities, OldClassesAnswerTheirTypeAndKinds) {
         EXPECT_FALSE(row.object->IsOfType(1000603));
         EXPECT_FALSE(row.object->IsOfType(1000901));
     }
+}
+
+TEST(ObsoleteIdentities, FactoryMadeObjectsStartEmpty) {
+    const RkgCountedPtr<RkPoint> point(new RkPoint());
+    EXPECT_EQ(point->GetPoint(), nullptr);
+    EXPECT_EQ(point->GetCoordinateSystem(), nullptr);
+    const RkgCountedPtr<RkAnnotationEntity> annotation(new RkAnnotationEntity());
+    EXPECT_EQ(annotation->GetSpecificBaseData(), nullptr);
+
+    const RkInfoLoadFile info;
+    EXPECT_TRUE(info.FilePath.IsEmpty());
+    EXPECT_EQ(info.Status, -1001);
+    EXPECT_EQ(info.FileNames.size, 0u);
+    EXPECT_EQ(info.Entries.size, 0u);
+    EXPECT_EQ(info.CurrentEntry, -1);
+    EXPECT_NE(info.Label.GetText(), nullptr);
+    EXPECT_EQ(info.Label.GetLength(), 0);
+    EXPECT_EQ(info.CallerContext, 0u);
+    EXPECT_EQ(info.CallerValue, 0u);
+    EXPECT_EQ(info.ExtraValue, 0u);
 }
 
 }  // namespace

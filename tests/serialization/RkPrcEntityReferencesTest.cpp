@@ -1,0 +1,240 @@
+// Entity references, extended references and markup linked items in PRC:
+// the referenced entity, the coordinate-system number, the four flags and
+// the extension block with its leader symbol.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/RkCoordinateSystem.h"
+#include "markup/RkMarkupLeader.h"
+#include "markup/RkMarkupLinkedItem.h"
+#include "model/RkStepEntityReference.h"
+#include "rkgeom/stream/RkgInputBuffer.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkPrcEntityReferences.h"
+#include "serialization/RkSerialization.h"
+#include "session/RkStepSession.h"
+#include "support/PrcEntityStreams.h"
+#include "support/SessionTest.h"
+
+namespace {
+
+using palvex::test::PrcEntityReader;
+using palvex::test::PrcEntityWriter;
+using Codes = std::vector<std::uint32_t>;
+
+constexpr std::uint32_t kSentinel = 0x777;
+
+// The entity's PRC form after its preparation, then the sentinel.
+std::vector<std::uint8_t> WriteEntity(RkPRCAllBase& entity, PrcEntityWriter& writer) {
+    entity.PrepareWritePRC(writer.context);
+    return writer.Write([&](RkSerialization& out) {
+        entity.WritePRC(out);
+        out.WriteUnsignedInteger(kSentinel);
+    });
+}
+
+void ExpectSentinel(RkDeserialization& stream) {
+    std::uint32_t next = 0;
+    ASSERT_EQ(stream.ReadUnsignedInteger(next), 1u);
+    EXPECT_EQ(next, kSentinel);
+}
+
+TEST(PrcReferencedEntity, ATargetLocatedNowhereTravelsAsNone) {
+    RkgCountedPtr<RkStep> unlisted(new RkStepEntityReference());
+    for (RkPRCAllBase* target : {static_cast<RkPRCAllBase*>(nullptr), static_cast<RkPRCAllBase*>(unlisted.Get())}) {
+        PrcEntityWriter writer;
+        const std::vector<std::uint8_t> bytes = writer.Write([&](RkSerialization& out) {
+            EXPECT_EQ(WritePrcReferencedEntity(out, target), 1u);
+            out.WriteUnsignedInteger(kSentinel);
+        });
+        PrcEntityReader reader(bytes, RkSerializationWriteContext::kDefaultVersion, true);
+        RkgCountedPtr<RkPRCAllBase> read(new RkStepEntityReference());
+        ASSERT_EQ(ReadPrcReferencedEntity(nullptr, reader.stream, read), 1u);
+        EXPECT_FALSE(read);
+        ExpectSentinel(reader.stream);
+    }
+}
+
+TEST(PrcReferencedEntity, ALocatedTargetWritesItsReferenceInTheFileStructure) {
+    RkgCountedPtr<RkStepEntityReference> target(new RkStepEntityReference());
+    PrcEntityWriter writer;
+    target->PrepareWritePRC(writer.context);
+    RkReferenceUniqueIdentifier located;
+    ASSERT_EQ(FindOwningFileStructure(writer.context, *target, located), 0);
+    const std::vector<std::uint8_t> bytes = writer.Write([&](RkSerialization& out) {
+        WritePrcReferencedEntity(out, target.Get());
+        out.WriteUnsignedInteger(kSentinel);
+    });
+    PrcEntityReader reader(bytes, RkSerializationWriteContext::kDefaultVersion, true);
+    std::uint32_t flag = 0;
+    std::uint8_t same = 0;
+    std::uint32_t code = 0;
+    std::uint32_t kind = 0;
+    std::uint32_t index = 0;
+    ASSERT_EQ(reader.stream.ReadBoolean(flag), 1u);
+    EXPECT_EQ(flag, 1u);
+    reader.stream.ReadUnsignedInteger(code);
+    reader.stream.ReadUnsignedInteger(kind);
+    reader.stream.ReadBool(same);
+    reader.stream.ReadUnsignedInteger(index);
+    EXPECT_EQ(code, 205u);
+    EXPECT_EQ(kind, 203u);
+    EXPECT_EQ(same, 1u);
+    EXPECT_EQ(index, static_cast<std::uint32_t>(located.Index));
+    ExpectSentinel(reader.stream);
+}
+
+TEST(PrcEntityReferences, AReferenceWithoutTargetReadsBackWithItsSchemaCode) {
+    RkgCountedPtr<RkStepEntityReference> reference(new RkStepEntityReference());
+    reference->SetReferencedEntity(new RkStepEntityReference());
+    PrcEntityWriter writer;
+    const std::vector<std::uint8_t> bytes = WriteEntity(*reference, writer);
+    for (bool bitArrayOnly : {true, false}) {
+        SCOPED_TRACE(bitArrayOnly);
+        PrcEntityReader reader(bytes, RkSerializationWriteContext::kDefaultVersion, bitArrayOnly);
+        EXPECT_EQ(reader.ReadCode(), 203u);
+        RkgCountedPtr<RkStepEntityReference> read(new RkStepEntityReference());
+        ASSERT_EQ(read->ReadPRC(reader.stream), 1u);
+        EXPECT_EQ(read->GetReferencedEntity(), nullptr);
+        EXPECT_EQ(read->GetCoordinateSystem(), nullptr);
+        ExpectSentinel(reader.stream);
+        EXPECT_EQ(reader.stream.codes, (Codes{1, 2, 203}));
+    }
+}
+
+class PrcEntityReferenceSystems : public palvex::test::SessionTest {};
+
+TEST_F(PrcEntityReferenceSystems, TheNumberNamesTheSessionEntryThroughTheTranslation) {
+    RkStepSession* session = palvex::detail::CurrentSession();
+    ASSERT_NE(session, nullptr);
+    RkgCountedPtr<RkCoordinateSystem> other(new RkCoordinateSystem());
+    RkgCountedPtr<RkCoordinateSystem> system(new RkCoordinateSystem());
+    session->CoordinateSystems().Append(other);
+    session->CoordinateSystems().Append(system);
+    const std::uint32_t entries = session->CoordinateSystems().size;
+
+    RkgCountedPtr<RkStepEntityReference> reference(new RkStepEntityReference());
+    reference->SetCoordinateSystem(system.Get());
+    PrcEntityWriter writer;
+    writer.context.AddCoordinateSystem(other.Get());
+    const std::vector<std::uint8_t> bytes = WriteEntity(*reference, writer);
+    EXPECT_EQ(writer.context.CoordinateSystemIndex(system.Get()), 1);
+
+    struct Row {
+        std::vector<std::int32_t> translation;
+        RkCoordinateSystem* expected;
+    };
+    const Row rows[] = {
+        {{0, static_cast<std::int32_t>(entries - 1)}, system.Get()},
+        {{0}, nullptr},                                        // number 2 outside the translation
+        {{0, static_cast<std::int32_t>(entries)}, nullptr},    // entry outside the session table
+        {{0, -1}, nullptr},
+    };
+    for (const Row& row : rows) {
+        PrcEntityReader reader(bytes, RkSerializationWriteContext::kDefaultVersion, true);
+        for (std::int32_t entry : row.translation) {
+            reader.context.CoordinateSystemTranslation.Append(entry);
+        }
+        reader.ReadCode();
+        RkgCountedPtr<RkStepEntityReference> read(new RkStepEntityReference());
+        ASSERT_EQ(read->ReadPRC(reader.stream), 1u);
+        EXPECT_EQ(read->GetCoordinateSystem(), row.expected);
+        ExpectSentinel(reader.stream);
+    }
+}
+
+RkgCountedPtr<RkMarkupLinkedItem> LinkedItem(std::uint8_t flags, std::uint8_t value) {
+    RkgCountedPtr<RkMarkupLinkedItem> item(new RkMarkupLinkedItem());
+    item->SetFlagBit0((flags & 1u) != 0);
+    item->SetFlagBit1((flags & 2u) != 0);
+    item->SetFlagBit2((flags & 4u) != 0);
+    item->SetFlagBit3((flags & 8u) != 0);
+    item->SetValue(value);
+    return item;
+}
+
+TEST(PrcMarkupLinkedItems, EachFlagTravelsAloneAndTheSecondByteOnlyInLinkedMode) {
+    for (std::uint8_t flags : {0x1, 0x2, 0x4, 0x8, 0xA, 0xF}) {
+        SCOPED_TRACE(static_cast<int>(flags));
+        RkgCountedPtr<RkMarkupLinkedItem> item = LinkedItem(flags, 0x5C);
+        PrcEntityWriter writer;
+        const std::vector<std::uint8_t> bytes = WriteEntity(*item, writer);
+        for (bool bitArrayOnly : {false, true}) {
+            PrcEntityReader reader(bytes, RkSerializationWriteContext::kDefaultVersion, bitArrayOnly);
+            EXPECT_EQ(reader.ReadCode(), 204u);
+            RkgCountedPtr<RkMarkupLinkedItem> read(new RkMarkupLinkedItem());
+            ASSERT_EQ(read->ReadPRC(reader.stream), 1u);
+            EXPECT_EQ(read->GetFlags(), flags);
+            EXPECT_EQ(read->GetValue(), bitArrayOnly ? 0u : 0x5Cu);
+            EXPECT_EQ(read->GetSymbol(), nullptr);
+            ExpectSentinel(reader.stream);
+            EXPECT_EQ(reader.stream.codes, (Codes{1, 2, 203, 204}));
+        }
+    }
+}
+
+TEST(PrcMarkupLinkedItems, ASymbolOfTheMarkupTableTravelsByIndex) {
+    RkgCountedPtr<RkLeaderSymbol> first(new RkLeaderSymbol(3, 1.0, 15.0));
+    RkgCountedPtr<RkLeaderSymbol> symbol(new RkLeaderSymbol(7, 2.5, 45.0));
+    RkgCountedPtr<RkMarkupLinkedItem> item = LinkedItem(0, 1);
+    item->SetSymbol(symbol.Get());
+    PrcEntityWriter writer;
+    writer.context.MarkupGlobals().LeaderSymbolTable.FindOrAdd(first);
+    writer.context.MarkupGlobals().LeaderSymbolTable.FindOrAdd(symbol);
+    const std::vector<std::uint8_t> bytes = WriteEntity(*item, writer);
+
+    // The reader's table names its own entry at that index.
+    RkgCountedPtr<RkLeaderSymbol> readFirst(new RkLeaderSymbol());
+    RkgCountedPtr<RkLeaderSymbol> readSecond(new RkLeaderSymbol(7, 2.5, 45.0));
+    PrcEntityReader reader(bytes, RkSerializationWriteContext::kDefaultVersion, false);
+    reader.context.MarkupGlobals().LeaderSymbolTable.FindOrAdd(readFirst);
+    reader.context.MarkupGlobals().LeaderSymbolTable.FindOrAdd(readSecond);
+    reader.ReadCode();
+    RkgCountedPtr<RkMarkupLinkedItem> read(new RkMarkupLinkedItem());
+    ASSERT_EQ(read->ReadPRC(reader.stream), 1u);
+    EXPECT_EQ(read->GetSymbol(), readSecond.Get());
+    ExpectSentinel(reader.stream);
+
+    // An index the reader's table does not hold is damage.
+    PrcEntityReader missing(bytes, RkSerializationWriteContext::kDefaultVersion, false);
+    missing.ReadCode();
+    RkgCountedPtr<RkMarkupLinkedItem> lost(new RkMarkupLinkedItem());
+    EXPECT_EQ(lost->ReadPRC(missing.stream), 0u);
+    EXPECT_EQ(missing.stream.GetStatus(), kRkgInputDamaged);
+}
+
+TEST(PrcMarkupLinkedItems, ASymbolOutsideTheTableFailsVisiblyUntilSymbolsHaveTheirOwnForm) {
+    RkgCountedPtr<RkMarkupLinkedItem> item = LinkedItem(0, 0);
+    item->SetSymbol(new RkLeaderSymbol());
+    PrcEntityWriter writer;
+    item->PrepareWritePRC(writer.context);
+    RkgArray<std::uint8_t> bytes;
+    RkgMemoryOutputSink sink{bytes};
+    RkgOutputBuffer out(&sink, 0, 0);
+    RkSerialization stream;
+    stream.SetOutput(&out);
+    stream.SetWriteContext(&writer.context);
+    item->WritePRC(stream);
+    EXPECT_NE(stream.GetStatus(), 0u);
+    stream.SetOutput(nullptr);
+}
+
+TEST(PrcExtendedReferences, BothTargetsNoneReadBackAsNone) {
+    RkgCountedPtr<RkStepExtendedEntityReference> reference(new RkStepExtendedEntityReference());
+    PrcEntityWriter writer;
+    reference->PrepareWritePRC(writer.context);
+    const std::vector<std::uint8_t> bytes = writer.Write([&](RkSerialization& out) {
+        reference->WritePRC(out);
+        out.WriteUnsignedInteger(kSentinel);
+    });
+    PrcEntityReader reader(bytes, RkSerializationWriteContext::kDefaultVersion, true);
+    RkgCountedPtr<RkStepExtendedEntityReference> read(new RkStepExtendedEntityReference());
+    ASSERT_EQ(read->ReadPRC(reader.stream), 1u);
+    EXPECT_EQ(read->GetReferencedEntity(), nullptr);
+    EXPECT_EQ(read->GetSecondTarget(), nullptr);
+    ExpectSentinel(reader.stream);
+}
+
+}  // namespace
