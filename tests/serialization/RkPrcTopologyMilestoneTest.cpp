@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "serialization/RkContextSerializationHelper.h"
 #include "serialization/RkPrcTopology.h"
@@ -431,6 +432,42 @@ TEST(PrcTopologyDamagedInput, ACutCubeFailsCleanlyWherever) {
         const std::uint64_t bit = faceStart + (faceEnd - faceStart) * k / 10;
         SCOPED_TRACE(bit);
         ExpectDamaged(CutAtBit(bytes, bit));
+    }
+}
+
+// The section bytes as one zlib stream, the form a file holds.
+std::vector<std::uint8_t> Deflated(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::uint8_t> out(compressBound(static_cast<uLong>(bytes.size())));
+    uLongf size = static_cast<uLongf>(out.size());
+    EXPECT_EQ(compress(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size())), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+TEST(PrcTopologyDamagedInput, ACutCubeSectionFailsCleanlyOnceReDeflated) {
+    t::SolidFixture cube = t::UnitCube(false);
+    ASSERT_EQ(cube.data->BuildVertices(), 0);
+    const auto bytes = WriteSection(*cube.data);
+    {
+        SCOPED_TRACE("whole");
+        RkDeserializationContext context(8137);
+        const auto deflated = Deflated(bytes);
+        RkDeserialization stream(deflated.data(), static_cast<std::uint32_t>(deflated.size()), 0);
+        stream.SetReadContext(&context);
+        ASSERT_EQ(context.GeometryReferences().ReadTopoContexts(stream), 1u);
+    }
+    // The last byte may hold only the section's padding.
+    for (std::size_t size = 0; size + 1 < bytes.size(); ++size) {
+        SCOPED_TRACE(size);
+        const auto deflated =
+            Deflated(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)));
+        RkDeserializationContext context(8137);
+        RkDeserialization stream(deflated.data(), static_cast<std::uint32_t>(deflated.size()), 0);
+        stream.SetReadContext(&context);
+        const std::uint64_t traces = palvex::detail::LastReadError().count;
+        EXPECT_EQ(context.GeometryReferences().ReadTopoContexts(stream), 0u);
+        EXPECT_NE(stream.GetInput()->GetStatus(), 0u);
+        EXPECT_GT(palvex::detail::LastReadError().count, traces);
     }
 }
 
