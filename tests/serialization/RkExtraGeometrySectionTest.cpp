@@ -124,14 +124,7 @@ TEST(RkExtraGeometrySectionTest, RecordsOfTheFixturesBodyTypesWriteTheirSections
             s.WriteUnsignedInteger(0);
         });
         const auto expected = Inflate(palvex::test::FixtureBytes(fixture.file, fixture.extraGeometry, fixture.modelFile));
-        ASSERT_FALSE(expected.empty());
-        // The fixtures' writer adds a zero byte after content that ends on a
-        // byte boundary; the bits are the same.
-        ASSERT_LE(written.size(), expected.size());
-        EXPECT_EQ(written, std::vector<std::uint8_t>(expected.begin(), expected.begin() + written.size()));
-        for (std::size_t i = written.size(); i < expected.size(); ++i) {
-            EXPECT_EQ(expected[i], 0u);
-        }
+        palvex::test::ExpectFixtureBits(written, expected);
     }
 }
 

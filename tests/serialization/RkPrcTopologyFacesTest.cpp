@@ -359,6 +359,12 @@ TEST(PrcTopologyFaces, WrongClassesAndBadIndicesFail) {
              out.WriteUnsignedInteger(3);
              out.WriteCharacter(1);
          }},
+        {"computed outer loop on a face without surface",
+         [](RkgSerialization& out) {
+             FaceHead(out, nullptr);
+             out.WriteUnsignedInteger(0);
+             out.WriteInteger(0);
+         }},
         {"face loop index beyond the table",
          [&](RkgSerialization& out) {
              FaceHead(out, plane.GetPointer());

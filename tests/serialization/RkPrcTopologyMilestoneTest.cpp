@@ -8,8 +8,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include "serialization/RkContextSerializationHelper.h"
 #include "serialization/RkPrcTopology.h"
+#include "serialization/RkTopoContextRecord.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/PrcTopologyStreams.h"
 #include "support/TopologyBuilders.h"
@@ -46,6 +49,45 @@ ReadBack ReadBody(const std::vector<std::uint8_t>& bytes) {
     EXPECT_EQ(out.body->ReadPRC(reader.stream), 1u);
     EXPECT_EQ(reader.Status(), 0u);
     out.items = reader.record.ItemTables[0].size;
+    return out;
+}
+
+// One context with the body, as the geometry section writes it.
+std::vector<std::uint8_t> WriteSection(RkBrepData& body) {
+    RkSerializationWriteContext context(8137);
+    EXPECT_EQ(body.PrepareWritePRC(context), 1u);
+    return t::SerializedBits(context, [&](RkSerialization& s) { context.ContextHelper().WriteTopoContexts(s); });
+}
+
+// The section read back: its one body, and how many topology items were read
+// in full (each ends its class level once with its own code).
+struct SectionBack {
+    RkgCountedPtr<RkBrepData> body;
+    std::uint32_t items = 0;
+};
+
+SectionBack ReadSection(const std::vector<std::uint8_t>& bytes) {
+    SectionBack out;
+    RkDeserializationContext context(8137);
+    t::RecordingDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+    stream.SetReadContext(&context);
+    RkContextSerializationHelper& helper = context.GeometryReferences();
+    EXPECT_EQ(helper.ReadTopoContexts(stream), 1u);
+    EXPECT_EQ(stream.GetStatus(), 0u);
+    if (helper.Records().size != 1) {
+        ADD_FAILURE() << "one context expected";
+        return out;
+    }
+    RkBody* const body = helper.Records().data[0]->GetBody(1);
+    if (body == nullptr || !body->IsOfType(kRkBrepDataType)) {
+        ADD_FAILURE() << "a B-rep data expected";
+        return out;
+    }
+    out.body = static_cast<RkBrepData*>(body);
+    EXPECT_EQ(out.body->TopoContext().GetPointer(), helper.Records().data[0]->Context.GetPointer());
+    for (const std::uint32_t code : stream.codes) {
+        out.items += (code >= 143 && code <= 151 && code != 145) ? 1 : 0;
+    }
     return out;
 }
 
@@ -238,8 +280,9 @@ TEST(PrcTopologyMilestone, SolidsComeBackWholeAndWriteTheSameBytes) {
         ASSERT_EQ(original.ComputeBoundingBox(box, 0, &state), 0);
         ASSERT_EQ(state, 16u);
 
-        const auto bytes = WriteBody(original);
-        ReadBack back = ReadBody(bytes);
+        const auto bytes = WriteSection(original);
+        SectionBack back = ReadSection(bytes);
+        ASSERT_TRUE(back.body);
         RkBrepData& read = *back.body;
         EXPECT_EQ(back.items, c.items) << "every shared item written once";
         const Counts counts = CountsOf(read);
@@ -259,7 +302,7 @@ TEST(PrcTopologyMilestone, SolidsComeBackWholeAndWriteTheSameBytes) {
         ExpectSamePoint(readBox.min, box.min);
         ExpectSamePoint(readBox.max, box.max);
 
-        EXPECT_EQ(WriteBody(read), bytes);
+        EXPECT_EQ(WriteSection(read), bytes);
     }
 }
 
@@ -389,6 +432,42 @@ TEST(PrcTopologyDamagedInput, ACutCubeFailsCleanlyWherever) {
         const std::uint64_t bit = faceStart + (faceEnd - faceStart) * k / 10;
         SCOPED_TRACE(bit);
         ExpectDamaged(CutAtBit(bytes, bit));
+    }
+}
+
+// The section bytes as one zlib stream, the form a file holds.
+std::vector<std::uint8_t> Deflated(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::uint8_t> out(compressBound(static_cast<uLong>(bytes.size())));
+    uLongf size = static_cast<uLongf>(out.size());
+    EXPECT_EQ(compress(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size())), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+TEST(PrcTopologyDamagedInput, ACutCubeSectionFailsCleanlyOnceReDeflated) {
+    t::SolidFixture cube = t::UnitCube(false);
+    ASSERT_EQ(cube.data->BuildVertices(), 0);
+    const auto bytes = WriteSection(*cube.data);
+    {
+        SCOPED_TRACE("whole");
+        RkDeserializationContext context(8137);
+        const auto deflated = Deflated(bytes);
+        RkDeserialization stream(deflated.data(), static_cast<std::uint32_t>(deflated.size()), 0);
+        stream.SetReadContext(&context);
+        ASSERT_EQ(context.GeometryReferences().ReadTopoContexts(stream), 1u);
+    }
+    // The last byte may hold only the section's padding.
+    for (std::size_t size = 0; size + 1 < bytes.size(); ++size) {
+        SCOPED_TRACE(size);
+        const auto deflated =
+            Deflated(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)));
+        RkDeserializationContext context(8137);
+        RkDeserialization stream(deflated.data(), static_cast<std::uint32_t>(deflated.size()), 0);
+        stream.SetReadContext(&context);
+        const std::uint64_t traces = palvex::detail::LastReadError().count;
+        EXPECT_EQ(context.GeometryReferences().ReadTopoContexts(stream), 0u);
+        EXPECT_NE(stream.GetInput()->GetStatus(), 0u);
+        EXPECT_GT(palvex::detail::LastReadError().count, traces);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkSerialization.h"
@@ -73,6 +75,18 @@ inline bool ReadSectionOpening(RkgDeserialization& in, std::uint32_t code) {
 inline bool ReadSectionClosing(RkgDeserialization& in) {
     std::uint32_t userData = 1;
     return in.ReadUnsignedInteger(userData) == 1 && userData == 0;
+}
+
+// A section written back against the fixture's inflated one. The fixtures'
+// writer adds a zero byte after content that ends on a byte boundary; the
+// bits are the same.
+inline void ExpectFixtureBits(const std::vector<std::uint8_t>& written, const std::vector<std::uint8_t>& expected) {
+    ASSERT_FALSE(expected.empty());
+    ASSERT_LE(written.size(), expected.size());
+    EXPECT_EQ(written, std::vector<std::uint8_t>(expected.begin(), expected.begin() + written.size()));
+    for (std::size_t i = written.size(); i < expected.size(); ++i) {
+        EXPECT_EQ(expected[i], 0u);
+    }
 }
 
 }  // namespace palvex::test
