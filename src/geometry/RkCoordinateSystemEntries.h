@@ -29,4 +29,7 @@ std::uint32_t MovedCoordinateSystemEntry(RkCoordinateSystem* current, const RkTr
 // RkStrongAssertFailed outside a session.
 RkCoordinateSystem* SessionCoordinateSystemEntry(RkCoordinateSystem* system, double tolerance);
 
+// The session table's entry at `index`; null outside the table or a session.
+RkCoordinateSystem* SessionCoordinateSystemAt(std::uint32_t index);
+
 }  // namespace palvex::detail

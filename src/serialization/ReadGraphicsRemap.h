@@ -27,6 +27,8 @@ public:
     }
 
     RkgArray<std::uint32_t> LineStyles;
+    // Coordinate systems: file index to session index.
+    RkgArray<std::uint32_t> CoordinateSystems;
     RkgArray<std::uint32_t> Materials;
     RkgArray<std::uint32_t> Patterns;
     RkgArray<std::uint32_t> Pictures;

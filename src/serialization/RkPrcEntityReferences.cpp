@@ -3,7 +3,7 @@
 #include <new>
 
 #include "base/RkTypeIds.h"
-#include "geometry/RkCoordinateSystem.h"
+#include "geometry/RkCoordinateSystemEntries.h"
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "markup/RkMarkupReaders.h"
@@ -147,11 +147,11 @@ std::uint32_t ReadPrcReferencedEntity(RkPRCAllBase* owner, RkDeserialization& st
 namespace palvex::detail {
 
 RkCoordinateSystem* ReadCoordinateSystemNumber(RkDeserialization& stream, std::uint32_t number) {
-    const RkDeserializationContext* const context = stream.GetReadContext();
-    if (number == 0 || context == nullptr || number - 1 >= context->CoordinateSystemTranslation.size) {
+    RkDeserializationContext* const context = stream.GetReadContext();
+    if (number == 0 || context == nullptr || number - 1 >= context->GraphicsRemap().CoordinateSystems.size) {
         return nullptr;
     }
-    return SessionCoordinateSystemAt(context->CoordinateSystemTranslation.data[number - 1]);
+    return SessionCoordinateSystemAt(context->GraphicsRemap().CoordinateSystems.data[number - 1]);
 }
 
 std::uint32_t CoordinateSystemNumber(RkSerialization& stream, const RkCoordinateSystem* system) {
@@ -163,18 +163,6 @@ std::uint32_t CoordinateSystemNumber(RkSerialization& stream, const RkCoordinate
 }
 
 }  // namespace palvex::detail
-
-void RkSerializationWriteContext::AddCoordinateSystem(RkCoordinateSystem* system) {
-    if (system == nullptr || coordinateSystems.Find(system) >= 0) {
-        return;
-    }
-    coordinateSystems.Append(system);
-    system->PrepareWritePRC(*this);
-}
-
-std::int32_t RkSerializationWriteContext::CoordinateSystemIndex(const RkCoordinateSystem* system) const {
-    return coordinateSystems.Find(const_cast<RkCoordinateSystem*>(system));
-}
 
 // Entity references.
 

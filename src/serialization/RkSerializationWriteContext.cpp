@@ -34,6 +34,7 @@ RkSerializationWriteContext::~RkSerializationWriteContext() {
 
 void RkSerializationWriteContext::Reset() {
     preparedObjects.size = 0;
+    coordinateSystems.size = 0;
     graphicsTables.Reset();
     entityTable.Reset();
     CurrentMarkupHelper = nullptr;
@@ -41,7 +42,6 @@ void RkSerializationWriteContext::Reset() {
     CurrentItemRecord = nullptr;
     primaryBody = 1;
     SkipPictureIndices = 0;
-    coordinateSystems.size = 0;
     schemaRegistry.SetSchemaVersion(kMinimalVersionForRead);
 }
 

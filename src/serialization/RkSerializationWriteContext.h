@@ -99,6 +99,11 @@ public:
 
     // Runs the object's preparation once in this context; null is ignored.
     void PrepareOnce(RkPRCAllBase* object);
+    // Appends a system not yet listed and prepares it; null does nothing.
+    void AddCoordinateSystem(RkCoordinateSystem* system);
+    // The system's position in the list; -1 when absent.
+    std::int32_t CoordinateSystemIndex(const RkCoordinateSystem* system) const;
+    const RkgArray<RkCoordinateSystem*>& CoordinateSystems() const noexcept { return coordinateSystems; }
     // The object's PRC unique identifier for writing, given on its first
     // registration: 0xFFFFFFFF without a file structure, 0 before the linked
     // context exists.
@@ -130,12 +135,6 @@ public:
     RkgArray<RkgCountedPtr<RkgCountedObject>>& TextPropertiesTable() noexcept { return textProperties; }
     RkgSchemaRegistry& SchemaRegistry() noexcept { return schemaRegistry; }
     std::uint8_t PrimaryBodyFlag() const noexcept { return primaryBody; }
-    // The coordinate systems that items and references name by number: an
-    // absent one is appended, then prepared in this context; null does
-    // nothing. The session table keeps them alive.
-    void AddCoordinateSystem(RkCoordinateSystem* system);
-    // Its position in that table, -1 when absent.
-    std::int32_t CoordinateSystemIndex(const RkCoordinateSystem* system) const;
     // Makes the reference writers write no index.
     std::uint8_t SkipPictureIndices = 0;
     // The tree scale of product definitions written in the own format, by
@@ -236,10 +235,10 @@ public:
 
 private:
     RkgArray<RkPRCAllBase*> preparedObjects;
+    RkgArray<RkCoordinateSystem*> coordinateSystems;
     WriteEntityTable entityTable;
     RkUniqueIdTables uniqueIdTables;
     RkgArray<RkgCountedPtr<RkgCountedObject>> textProperties;
-    RkgArray<RkCoordinateSystem*> coordinateSystems;
     double settings[kSettingsCount] = {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0};
     std::uint8_t primaryBody = 1;
     RkSerializationFileInfo fileInfo;

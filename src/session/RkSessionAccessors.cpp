@@ -5,7 +5,6 @@
 #include "model/RkModelFile.h"
 #include "model/RkStandardsMap.h"
 #include "serialization/PrcReaderFunctions.h"
-#include "serialization/RkPrcEntityReferences.h"
 #include "session/RkStepSession.h"
 #include "topology/RkTopoContext.h"
 #include "topology/SwapSettings.h"
@@ -54,18 +53,18 @@ RkPatterns& SessionPatterns() { return RequireSession().Patterns(); }
 
 RkTextureDefinitions& SessionTextureDefinitions() { return RequireSession().TextureDefinitions(); }
 
-RkCoordinateSystem* SessionCoordinateSystemAt(std::int32_t index) noexcept {
-    RkStepSession* const session = CurrentSession();
-    if (session == nullptr || index < 0 || static_cast<std::uint32_t>(index) >= session->CoordinateSystems().size) {
-        return nullptr;
-    }
-    return session->CoordinateSystems().data[index].Get();
-}
-
 RkCoordinateSystem* SessionCoordinateSystemEntry(RkCoordinateSystem* system, double tolerance) {
     RkStepSession& session = RequireSession();
     const std::uint32_t index = session.FindOrAddCoordinateSystem(system, tolerance);
     return session.CoordinateSystems()[static_cast<std::int32_t>(index)].Get();
+}
+
+RkCoordinateSystem* SessionCoordinateSystemAt(std::uint32_t index) {
+    RkStepSession* session = CurrentSession();
+    if (session == nullptr || index >= session->CoordinateSystems().size) {
+        return nullptr;
+    }
+    return session->CoordinateSystems()[static_cast<std::int32_t>(index)].Get();
 }
 
 }  // namespace palvex::detail

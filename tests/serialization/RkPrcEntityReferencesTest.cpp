@@ -20,6 +20,15 @@
 
 namespace {
 
+constexpr std::uint32_t kVersion = RkSerializationWriteContext::kDefaultVersion;
+
+// The type code that opens an entity.
+std::uint32_t ReadCode(RkDeserialization& stream) {
+    std::uint32_t code = 0;
+    stream.ReadUnsignedInteger(code);
+    return code;
+}
+
 using palvex::test::PrcEntityReader;
 using palvex::test::PrcEntityWriter;
 using Codes = std::vector<std::uint32_t>;
@@ -49,7 +58,7 @@ TEST(PrcReferencedEntity, ATargetLocatedNowhereTravelsAsNone) {
             EXPECT_EQ(WritePrcReferencedEntity(out, target), 1u);
             out.WriteUnsignedInteger(kSentinel);
         });
-        PrcEntityReader reader(bytes, true);
+        PrcEntityReader reader(bytes, kVersion, true);
         RkgCountedPtr<RkPRCAllBase> read(new RkStepEntityReference());
         ASSERT_EQ(ReadPrcReferencedEntity(nullptr, reader.stream, read), 1u);
         EXPECT_FALSE(read);
@@ -67,7 +76,7 @@ TEST(PrcReferencedEntity, ALocatedTargetWritesItsReferenceInTheFileStructure) {
         WritePrcReferencedEntity(out, target.Get());
         out.WriteUnsignedInteger(kSentinel);
     });
-    PrcEntityReader reader(bytes, true);
+    PrcEntityReader reader(bytes, kVersion, true);
     std::uint32_t flag = 0;
     std::uint8_t same = 0;
     std::uint32_t code = 0;
@@ -93,8 +102,8 @@ TEST(PrcEntityReferences, AReferenceWithoutTargetReadsBackWithItsSchemaCode) {
     const std::vector<std::uint8_t> bytes = WriteEntity(*reference, writer);
     for (bool bitArrayOnly : {true, false}) {
         SCOPED_TRACE(bitArrayOnly);
-        PrcEntityReader reader(bytes, bitArrayOnly);
-        EXPECT_EQ(reader.ReadCode(), 203u);
+        PrcEntityReader reader(bytes, kVersion, bitArrayOnly);
+        EXPECT_EQ(ReadCode(reader.stream), 203u);
         RkgCountedPtr<RkStepEntityReference> read(new RkStepEntityReference());
         ASSERT_EQ(read->ReadPRC(reader.stream), 1u);
         EXPECT_EQ(read->GetReferencedEntity(), nullptr);
@@ -123,21 +132,20 @@ TEST_F(PrcEntityReferenceSystems, TheNumberNamesTheSessionEntryThroughTheTransla
     EXPECT_EQ(writer.context.CoordinateSystemIndex(system.Get()), 1);
 
     struct Row {
-        std::vector<std::int32_t> translation;
+        std::vector<std::uint32_t> translation;
         RkCoordinateSystem* expected;
     };
     const Row rows[] = {
-        {{0, static_cast<std::int32_t>(entries - 1)}, system.Get()},
-        {{0}, nullptr},                                        // number 2 outside the translation
-        {{0, static_cast<std::int32_t>(entries)}, nullptr},    // entry outside the session table
-        {{0, -1}, nullptr},
+        {{0, entries - 1}, system.Get()},
+        {{0}, nullptr},            // number 2 outside the translation
+        {{0, entries}, nullptr},   // entry outside the session table
     };
     for (const Row& row : rows) {
-        PrcEntityReader reader(bytes, true);
-        for (std::int32_t entry : row.translation) {
-            reader.context.CoordinateSystemTranslation.Append(entry);
+        PrcEntityReader reader(bytes, kVersion, true);
+        for (std::uint32_t entry : row.translation) {
+            reader.context.GraphicsRemap().CoordinateSystems.Append(entry);
         }
-        reader.ReadCode();
+        ReadCode(reader.stream);
         RkgCountedPtr<RkStepEntityReference> read(new RkStepEntityReference());
         ASSERT_EQ(read->ReadPRC(reader.stream), 1u);
         EXPECT_EQ(read->GetCoordinateSystem(), row.expected);
@@ -162,8 +170,8 @@ TEST(PrcMarkupLinkedItems, EachFlagTravelsAloneAndTheSecondByteOnlyInLinkedMode)
         PrcEntityWriter writer;
         const std::vector<std::uint8_t> bytes = WriteEntity(*item, writer);
         for (bool bitArrayOnly : {false, true}) {
-            PrcEntityReader reader(bytes, bitArrayOnly);
-            EXPECT_EQ(reader.ReadCode(), 204u);
+            PrcEntityReader reader(bytes, kVersion, bitArrayOnly);
+            EXPECT_EQ(ReadCode(reader.stream), 204u);
             RkgCountedPtr<RkMarkupLinkedItem> read(new RkMarkupLinkedItem());
             ASSERT_EQ(read->ReadPRC(reader.stream), 1u);
             EXPECT_EQ(read->GetFlags(), flags);
@@ -188,18 +196,18 @@ TEST(PrcMarkupLinkedItems, ASymbolOfTheMarkupTableTravelsByIndex) {
     // The reader's table names its own entry at that index.
     RkgCountedPtr<RkLeaderSymbol> readFirst(new RkLeaderSymbol());
     RkgCountedPtr<RkLeaderSymbol> readSecond(new RkLeaderSymbol(7, 2.5, 45.0));
-    PrcEntityReader reader(bytes, false);
+    PrcEntityReader reader(bytes, kVersion, false);
     reader.context.MarkupGlobals().LeaderSymbolTable.FindOrAdd(readFirst);
     reader.context.MarkupGlobals().LeaderSymbolTable.FindOrAdd(readSecond);
-    reader.ReadCode();
+    ReadCode(reader.stream);
     RkgCountedPtr<RkMarkupLinkedItem> read(new RkMarkupLinkedItem());
     ASSERT_EQ(read->ReadPRC(reader.stream), 1u);
     EXPECT_EQ(read->GetSymbol(), readSecond.Get());
     ExpectSentinel(reader.stream);
 
     // An index the reader's table does not hold is damage.
-    PrcEntityReader missing(bytes, false);
-    missing.ReadCode();
+    PrcEntityReader missing(bytes, kVersion, false);
+    ReadCode(missing.stream);
     RkgCountedPtr<RkMarkupLinkedItem> lost(new RkMarkupLinkedItem());
     EXPECT_EQ(lost->ReadPRC(missing.stream), 0u);
     EXPECT_EQ(missing.stream.GetStatus(), kRkgInputDamaged);
@@ -229,7 +237,7 @@ TEST(PrcExtendedReferences, BothTargetsNoneReadBackAsNone) {
         reference->WritePRC(out);
         out.WriteUnsignedInteger(kSentinel);
     });
-    PrcEntityReader reader(bytes, true);
+    PrcEntityReader reader(bytes, kVersion, true);
     RkgCountedPtr<RkStepExtendedEntityReference> read(new RkStepExtendedEntityReference());
     ASSERT_EQ(read->ReadPRC(reader.stream), 1u);
     EXPECT_EQ(read->GetReferencedEntity(), nullptr);
