@@ -1,6 +1,6 @@
 // PRC topology records on a grid of n x n unit squares sharing their edges:
-// the preparation pass, the write of the context with its body and the read
-// back, with the uncompressed section bytes and faces per second.
+// the preparation pass, the write of the context with its body, and the read
+// of the body record, with the uncompressed bytes and faces per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -26,21 +26,23 @@ std::vector<std::uint8_t> WriteSection(RkSerializationWriteContext& context) {
                                         [&](RkSerialization& s) { context.ContextHelper().WriteTopoContexts(s); });
 }
 
-// The section read back; the bodies' count of faces as a check.
-std::uint32_t ReadSection(const std::vector<std::uint8_t>& bytes) {
+// The body record read back as the section reader reads each body: with
+// the context's record current. Its face count as a check.
+std::uint32_t ReadBody(const std::vector<std::uint8_t>& bytes) {
     RkDeserializationContext context(8137);
     RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
     stream.SetReadContext(&context);
-    if (context.GeometryReferences().ReadTopoContexts(stream) == 0) {
-        return 0;
-    }
-    const RkTopoContextRecord& record = *context.GeometryReferences().Records().data[0];
-    RkBody* const body = record.GetBody(1);
-    if (body == nullptr || !body->IsOfType(kRkBrepDataType)) {
-        return 0;
-    }
+    RkgCountedPtr<RkTopoContext> topo(new RkTopoContext());
+    RkTopoContextRecord record(RkTopoContextRecord::kRead, topo.GetPointer());
+    context.GeometryReferences().SetCurrentRecord(&record);
+    RkgCountedPtr<RkBrepData> body(new RkBrepData());
+    std::uint32_t code = 0;
+    const bool read = stream.ReadUnsignedInteger(code) == 1 && code == 154 && body->ReadPRC(stream) == 1;
+    context.GeometryReferences().SetCurrentRecord(nullptr);
     RkgArray<RkFace*> faces;
-    static_cast<RkBrepData*>(body)->GetFaces(faces, nullptr);
+    if (read) {
+        body->GetFaces(faces, nullptr);
+    }
     return faces.size;
 }
 
@@ -80,9 +82,10 @@ void BM_ReadPRC(benchmark::State& state) {
     const SolidFixture& grid = PreparedGrid(static_cast<std::uint32_t>(state.range(0)));
     RkSerializationWriteContext context(8137);
     grid.data->PrepareWritePRC(context);
-    const std::vector<std::uint8_t> bytes = WriteSection(context);
+    const std::vector<std::uint8_t> bytes =
+        palvex::test::SerializedBits(context, [&](RkSerialization& s) { grid.data->WritePRC(s); });
     for (auto _ : state) {
-        if (ReadSection(bytes) != grid.faces.size()) {
+        if (ReadBody(bytes) != grid.faces.size()) {
             state.SkipWithError("the section did not read back");
             break;
         }

@@ -12,8 +12,8 @@
 #include "rkgeom/core/RkgDefs.h"
 
 // The B-rep data is held as the entity it is; the two further pointers are
-// created, released and cleared here only. The serialization slots come
-// with the topology serializers.
+// created, released and cleared here only. The native serialization slots
+// come with the native serializers.
 class PALVEX_API RkReferenceOnTopoItem : public RkStep {
 public:
     RkReferenceOnTopoItem() noexcept = default;
@@ -26,6 +26,17 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    // From 7046 the code 206, then the content.
+    void WritePRC(RkSerialization& stream) override;
+    // Nothing to register.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // After the code: the topology type, then the target's place and the
+    // indices. 1, or 0 with a status set.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // The topology type of the item kind, Boolean present, then the same-file
+    // flag, the UUID of another file structure, the body's context number and
+    // index and every index; absent when the body is located nowhere.
+    void WriteContent(RkSerialization& stream);
 
     // Face references only: each old face's key-106 record (the faces it
     // became) designates faces of the new data, for the items and for the

@@ -93,6 +93,29 @@ public:
     std::uint32_t Convert(const RkBrepConversionOptions& options,
                           RkgArray<RkgCountedPtr<RkReferenceOnTopoItem>>& references,
                           RkgArray<RkgCountedPtr<RkgCountedObjectWithType>>& referenceHolders) override;
+    // One face tessellation per face into the parameters' result array, with
+    // the chord height derived from the model's box when it is 0. Skipped
+    // faces are reported as warnings, not failures: 0. 0xFFFFFFFF when the
+    // data's tessellation fails.
+    std::uint32_t GetTessellation(RkGraphicParameters& parameters) override;
+    // Serves a product tessellation request by its output mode: a stored
+    // tessellation (0), the process-wide callback (1) or the display
+    // tessellation (2). In tessellation-only read mode the data's connexes
+    // are dropped afterwards.
+    std::uint32_t MakePolyItem(std::uint8_t force, RkProductTessellation& tessellation,
+                               std::uint8_t* unused) override;
+    // Builds the PRC display tessellation, from the stored tessellation when
+    // there is one. 0 also when it could not be built from a good mesh.
+    std::uint32_t ComputeGraphics(RkGraphicsRequest& request) override;
+
+    // Fits the caller's parameters to the model and copies them into the
+    // working set, whose chord height is in the data's units and never below
+    // ten times the granularity. derived tells a chord height computed from
+    // the model's box. 0, or the box status.
+    std::uint32_t PrepareTessellationParameters(RkGraphicParameters& parameters, RkGraphicParameters& working,
+                                                std::uint8_t& derived);
+    // The model box becomes the box of the result array. 0.
+    std::uint32_t SetBoxFromResults(RkGraphicParameters& parameters);
 
     // The scale of the data's context; 1.0 without data.
     virtual double CurrentScale() const;

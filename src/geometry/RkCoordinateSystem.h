@@ -31,6 +31,12 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // 240.
     std::uint32_t GetPRCType() const override;
+    // The base content, the own transformation (an identity one for none),
+    // the user data.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // A code 0 reads as no transformation.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
 
     // Places the own transformation after t (t applied first); the parent is
     // not changed. Always 0.

@@ -27,6 +27,10 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // 236, as a point set.
     std::uint32_t GetPRCType() const override;
+    // A set of one point, or of none, with an empty extension block.
+    void WritePRC(RkSerialization& stream) override;
+    // Nothing is read: 1 below 6300, 0 from 6300 (a point set is read).
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // Both copy the point.
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
@@ -54,6 +58,9 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // 236.
     std::uint32_t GetPRCType() const override;
+    // The count, the points, the user data.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // Both copy the points.
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;

@@ -49,10 +49,6 @@ std::uint32_t RkRepresentationItem::GetPRCType() const { return 0; }
 
 void RkRepresentationItem::WritePRC(RkSerialization& /*stream*/) {}
 
-std::uint32_t RkRepresentationItem::PrepareWritePRC(RkSerializationWriteContext& /*context*/) { return 1; }
-
-std::uint32_t RkRepresentationItem::ReadPRC(RkDeserialization& /*stream*/) { return 1; }
-
 void RkRepresentationItem::PrepareSerialize(RkSerializationWriteContext& /*context*/) {}
 
 void RkRepresentationItem::Serialize(RkSerialization& /*stream*/) {}

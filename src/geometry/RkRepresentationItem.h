@@ -31,8 +31,8 @@ constexpr std::uint16_t kRkAdoptedItemBit = 0x8000;
 // assigned system alive, so items never own theirs. Items own one reference to
 // their stored tessellation; copies share it.
 //
-// The PRC and native serializer bodies land with the serializers: until then
-// writes do nothing and reads answer 1.
+// The native serializer bodies land with the serializers: until then they
+// write nothing and their reads answer 1.
 class PALVEX_API RkRepresentationItem : public RkStep {
 public:
     RkRepresentationItem() noexcept = default;
@@ -50,7 +50,10 @@ public:
     std::uint32_t GetPRCType() const override;
 
     void WritePRC(RkSerialization& stream) override;
+    // The step preparation, the registration (not of the legacy B-reps), the
+    // coordinate system and the tessellation the item writes.
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // The step base content, then coordinate system and tessellation.
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     void Serialize(RkSerialization& stream) override;
@@ -110,6 +113,11 @@ public:
     // Hands a recorded feature-based entity to the caller (count 0) and drops
     // the record. Any other recorded entity stays recorded: null.
     RkOldFeatureBasedEntity* TakeSourceFeatureEntity();
+
+    // The RkStep base content, the coordinate system's index + 1 and the
+    // tessellation's (0 for none, and for an item with its exact geometry
+    // unless every tessellation is written). 1.
+    std::uint32_t WriteBaseContent(RkSerialization& stream);
 
     // The target gets a copy of the source's record and attributes (mark
     // included) and its coordinate system. Answers 0.

@@ -12,7 +12,12 @@ RkSet* AsSet(RkRepresentationItem& item) { return item.IsOfType(kRkSetType) ? st
 
 }  // namespace
 
-RkSet::RkSet(const RkSet& other) : RkRepresentationItem(other), items(other.items), sourceType(other.sourceType) {}
+RkSet::RkSet(const RkSet& other)
+    : RkRepresentationItem(other),
+      items(other.items),
+      boxComputed(other.boxComputed),
+      boundingBox(other.boundingBox),
+      sourceType(other.sourceType) {}
 
 RkSet::~RkSet() = default;
 
@@ -78,6 +83,8 @@ std::uint32_t RkSet::AddItem(RkRepresentationItem* item) {
         }
     }
     items.Append(RkgCountedPtr<RkRepresentationItem>(item));
+    // The cached box no longer covers every member.
+    boxComputed = 0;
     return 0;
 }
 

@@ -29,8 +29,9 @@ constexpr std::uint8_t kRkTransformHomogeneous = 64;
 // is the inverse of the current matrix: every change of the matrix replaces or
 // drops it.
 //
-// The PRC and native serializer bodies land with the serializers: until then
-// writes do nothing and reads answer 1. Write forwards to the writer entry.
+// The native serializer bodies land with the serializers: until then they
+// write nothing and their reads answer 1; the PRC forms are those of the two
+// derived classes. Write forwards to the writer entry.
 class PALVEX_API RkTransformation3d : public RkMemoryManageableObject {
 public:
     RkTransformation3d() noexcept = default;
@@ -115,7 +116,15 @@ public:
 
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The base schema only.
+    void BuildSchema(RkgSchemaRegistry& registry) const override;
     std::uint32_t GetPRCType() const override;
+    // 202, the behaviour Character, then origin, axes and scale as its bits
+    // say; both scale bits are written as the non-uniform one.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // After the type code: a translation alone is added to the origin.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
 
     // With bit 16 the largest stored factor, else the first.
     double GetScaleFactor() const override;
@@ -187,7 +196,13 @@ public:
 
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The base schema, then once per registry the schema of 207.
+    void BuildSchema(RkgSchemaRegistry& registry) const override;
     std::uint32_t GetPRCType() const override;
+    // 207, then the sixteen values in stored (column-major) order.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
 
     // Cube root of |det| of the block; 1.0 when that is exactly 0.
     double GetScaleFactor() const override;

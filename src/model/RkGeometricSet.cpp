@@ -9,14 +9,16 @@ namespace {
 
 constexpr std::uint32_t kPrcSetType = 239;
 
-void AppendMember(RkGeometricSet::MemberList& list, const RkgCountedPtr<RkRepresentationItem>& item, bool mark) {
+}  // namespace
+
+void RkGeometricSet::Append(MemberList& list, const RkgCountedPtr<RkRepresentationItem>& item, bool mark) {
     if (item.IsNull()) {
         return;
     }
     list.Append(mark ? palvex::detail::AdoptedItem(item) : item);
+    // The cached box no longer covers every member.
+    boxComputed = 0;
 }
-
-}  // namespace
 
 RkGeometricSet::RkGeometricSet(const RkGeometricSet& other)
     : RkRepresentationItem(other),
@@ -73,19 +75,19 @@ std::uint32_t RkGeometricSet::GatherBrepModels(RkgArray<RkBrepModel*>& models, s
 }
 
 void RkGeometricSet::AddPoint(const RkgCountedPtr<RkRepresentationItem>& item, bool mark) {
-    AppendMember(points, item, mark);
+    Append(points, item, mark);
 }
 
 void RkGeometricSet::AddCurve(const RkgCountedPtr<RkRepresentationItem>& item, bool mark) {
-    AppendMember(curves, item, mark);
+    Append(curves, item, mark);
 }
 
 void RkGeometricSet::AddSurface(const RkgCountedPtr<RkRepresentationItem>& item, bool mark) {
-    AppendMember(surfaces, item, mark);
+    Append(surfaces, item, mark);
 }
 
 void RkGeometricSet::AddItem(const RkgCountedPtr<RkRepresentationItem>& item, bool mark) {
-    AppendMember(entities, item, mark);
+    Append(entities, item, mark);
 }
 
 std::uint32_t RkGeometricSet::Write(void* argument) { return CallWriterEntry(kRkGeometricSetWriter, this, argument); }

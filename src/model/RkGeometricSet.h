@@ -11,8 +11,8 @@
 
 // Members are sorted into points, curves, surfaces and other entities; each
 // member is held by one reference. The box is a cache, valid only with its
-// flag. The box and the tessellation passes come with the other set
-// operations.
+// flag; adding a member clears the flag, so the box always covers every
+// member.
 class PALVEX_API RkGeometricSet : public RkRepresentationItem {
 public:
     using MemberList = RkgArray<RkgCountedPtr<RkRepresentationItem>>;
@@ -37,6 +37,14 @@ public:
     std::uint32_t EntityCount() const override;
     std::uint32_t TessellatedEntityCount() const override;
 
+    // The cached box when computed; else the union of the members' boxes
+    // (failing members skipped), cached when valid. 0xFFFFFFFF without a
+    // valid box.
+    std::uint32_t ComputeBoundingBox(double box[6], std::uint8_t flag) override;
+    // Every member with the group's chord height; the caller's record is
+    // restored afterwards. 0.
+    std::uint32_t MakePolyItem(std::uint8_t force, RkProductTessellation& tessellation,
+                               std::uint8_t* unused) override;
     // Both a copy by the copy constructor; reference count 0.
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
@@ -44,6 +52,30 @@ public:
     // recursively, of the nested geometric sets among the other entities.
     // A set nested in itself raises RkStrongAssertFailed. 0.
     std::uint32_t GetBrepModels(RkgArray<RkBrepModel*>& models) override;
+    // The array emptied, then the poly B-rep models of the other entities. 0.
+    std::uint32_t GetPolyBrepModels(RkgArray<RkPolyBrepModel*>& models) override;
+    // The request takes the group's box and chord height; then the curves,
+    // surfaces and entities (not the points). 0.
+    std::uint32_t ComputeGraphics(RkGraphicsRequest& request) override;
+    // The points, curves and surfaces, then what each entity collects. 0.
+    std::uint32_t CollectItems(RkgArray<RkRepresentationItem*>& items) override;
+
+    // Sorts the item into its list by kind: points, curves, surface B-rep
+    // models, then everything else. Null is ignored.
+    void AddRepresentationItem(const RkgCountedPtr<RkRepresentationItem>& item, bool take);
+    // Appends the members not yet in the arrays, nested geometric sets
+    // opened (they are not listed themselves). 0.
+    std::uint32_t GetElementsByKind(RkgArray<RkgCountedPtr<RkRepresentationItem>>& pointsOut,
+                                    RkgArray<RkgCountedPtr<RkRepresentationItem>>& curvesOut,
+                                    RkgArray<RkgCountedPtr<RkRepresentationItem>>& surfacesOut,
+                                    RkgArray<RkgCountedPtr<RkRepresentationItem>>& entitiesOut);
+    // The same four kinds appended in that order into one array. 0.
+    std::uint32_t GetElements(RkgArray<RkgCountedPtr<RkRepresentationItem>>& out);
+    // Takes over a box computed elsewhere for the same members.
+    void SetCachedBox(const Box3& box) noexcept {
+        boundingBox = box;
+        boxComputed = 1;
+    }
 
     // Append the item to the point, curve, surface or other-entity list; null
     // does nothing. With the mark the item carries the adoption bit; one that
@@ -68,6 +100,12 @@ public:
 private:
     std::uint32_t CountWith(std::uint32_t (RkRepresentationItem::*entityCount)() const) const;
     std::uint32_t GatherBrepModels(RkgArray<RkBrepModel*>& models, std::uint32_t depth);
+    std::uint32_t GatherElementsByKind(RkgArray<RkgCountedPtr<RkRepresentationItem>>& pointsOut,
+                                       RkgArray<RkgCountedPtr<RkRepresentationItem>>& curvesOut,
+                                       RkgArray<RkgCountedPtr<RkRepresentationItem>>& surfacesOut,
+                                       RkgArray<RkgCountedPtr<RkRepresentationItem>>& entitiesOut,
+                                       std::uint32_t depth);
+    void Append(MemberList& list, const RkgCountedPtr<RkRepresentationItem>& item, bool mark);
 
     MemberList points;
     MemberList curves;

@@ -109,6 +109,10 @@ public:
     virtual std::uint32_t ReadFileStructureSections();
     // A name as RkSerialization::WriteName wrote it; 1, or 0 with status 1.
     virtual std::uint32_t ReadName(RkString& out);
+    // Families 140 (a topology item), 230 (a representation item) and 502 (a
+    // markup) are the library's; others RKGEOM's. The entity is handed out
+    // with count 0 unless something else holds it.
+    std::uint32_t ReadEntity(std::uint32_t family, RkgCountedObjectWithType*& out, void* extra) override;
 
     // The topology item tables of the context being read under the names of
     // the geometry-section registry.

@@ -29,6 +29,7 @@
 #include "serialization/SubFileTable.h"
 
 class RkDeserialization;
+class RkSerialization;
 class RkLogManager;
 class RkProductMarkupSerializationHelper;
 
@@ -39,6 +40,18 @@ struct PALVEX_API RkReferenceUniqueIdentifier {
     // PRC unique identifier; negative: no entity.
     std::int32_t Index = -1;
     std::uint32_t Words[3] = {0, 0, 0};
+
+    // From 7046 the code 205, then the kind, Bool same file structure as the
+    // one written (the UUID follows when not) and the index. 1.
+    std::uint32_t Write(RkSerialization& stream) const;
+};
+
+// A reference that waits for its target's file structure: the owner that
+// asked for it, a second object (null) and the reference.
+struct PALVEX_API RkPendingReference {
+    RkgCountedPtr<RkPRCAllBase> Owner;
+    RkgCountedPtr<RkPRCAllBase> Second;
+    RkReferenceUniqueIdentifier Reference;
 };
 
 // The UUID and the two numbers as lower-case hexadecimal key text.
@@ -89,6 +102,9 @@ public:
     // Registers the entity under its identifier (with a linked context only).
     std::uint32_t FinishEntityRead(RkPRCAllBase* entity);
     RkPRCAllBase* ResolveReference(const RkReferenceUniqueIdentifier& reference) const;
+    // The references left for the end of the read, in the order met.
+    void AddPendingReference(const RkPendingReference& pending) { pendingReferences.Append(pending); }
+    const RkgArray<RkPendingReference>& PendingReferences() const noexcept { return pendingReferences; }
     const RkDeserializationContext* FindContextOfEntity(const RkPRCAllBase* entity) const;
     void MakeReferenceName(RkString& out, const RkPRCAllBase* entity) const;
     void MakeEntityKeyName(RkString& out, const RkPRCAllBase* entity) const;
@@ -200,6 +216,7 @@ private:
     SubFileTable subFiles;
     RkgSchemaRegistry schemaRegistry;
     RkgArray<RkgArray<std::uint8_t>> uncompressedFiles;
+    RkgArray<RkPendingReference> pendingReferences;
 };
 
 // While it lives, a deserialization reads through the linked context of its

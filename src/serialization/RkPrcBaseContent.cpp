@@ -5,7 +5,6 @@
 #include "serialization/RkPrcBaseContent.h"
 
 #include <memory>
-#include <source_location>
 
 #include "base/RkGraphics.h"
 #include "base/RkPRCBase.h"
@@ -28,12 +27,6 @@ constexpr std::uint32_t kPrcFormVersion = 6300;
 constexpr std::uint32_t kBaseSchemaCode = 1;
 constexpr std::uint32_t kGraphicsSchemaCode = 2;
 
-// Marks the stream damaged (unless a status is set) and traces the caller's
-// place; answers 0.
-std::uint32_t FailRead(RkDeserialization& stream, std::source_location where = std::source_location::current()) {
-    stream.Fail(kRkgInputDamaged);
-    return TraceReadError(1, where.file_name(), where.line());
-}
 
 void WriteIdentifiers(const RkIdentifierTriple& identifiers, RkSerialization& stream) {
     if (stream.GetVersion() >= kCadIdentifiersVersion) {
@@ -52,6 +45,8 @@ bool ReadIdentifiers(RkIdentifierTriple& identifiers, RkDeserialization& stream)
     return stream.ReadUnsignedInteger(identifiers.PrcUniqueIdentifier) != 0;
 }
 
+using palvex::detail::FailPrcRead;
+
 }  // namespace
 
 // The roots.
@@ -69,7 +64,7 @@ std::uint32_t RkPRCAllBase::PrepareWritePRC(RkSerializationWriteContext& context
 std::uint32_t RkPRCAllBase::ReadPRC(RkDeserialization& stream) {
     std::unique_ptr<RkgAdditionalDataList> list;
     if (ReadAttributeList(list, stream) == 0) {
-        return FailRead(stream);
+        return FailPrcRead(stream);
     }
     // An empty block leaves what the entity holds: its list is not replaced
     // by nothing.
@@ -98,23 +93,23 @@ std::uint32_t RkPRCBase::PrepareWritePRC(RkSerializationWriteContext& context) {
 
 std::uint32_t RkPRCBase::ReadPRC(RkDeserialization& stream) {
     if (RkPRCAllBase::ReadPRC(stream) == 0) {
-        return FailRead(stream);
+        return FailPrcRead(stream);
     }
     RkString read;
     if (stream.ReadName(read) == 0) {
-        return FailRead(stream);
+        return FailPrcRead(stream);
     }
     PRCName().Assign(read.GetText());
     if (IsReferencableEntity(this)) {
         if (!ReadIdentifiers(Identifiers(), stream)) {
-            return FailRead(stream);
+            return FailPrcRead(stream);
         }
         if (RkDeserializationContext* context = stream.GetReadContext(); context != nullptr) {
             context->FinishEntityRead(this);
         }
     }
     if (stream.ReadSchemaForType(kBaseSchemaCode) == 0) {
-        return FailRead(stream);
+        return FailPrcRead(stream);
     }
     return 1;
 }
@@ -141,22 +136,22 @@ std::uint32_t RkStep::PrepareWritePRC(RkSerializationWriteContext& context) {
 
 std::uint32_t RkStep::ReadPRC(RkDeserialization& stream) {
     if (RkPRCAllBase::ReadPRC(stream) == 0) {
-        return FailRead(stream);
+        return FailPrcRead(stream);
     }
     auto record = std::make_unique<RkSpecificBaseData>();
     if (record->ReadName(stream) == 0 || !ReadIdentifiers(record->Identifiers(), stream) ||
         stream.ReadSchemaForType(kBaseSchemaCode) == 0) {
-        return FailRead(stream);
+        return FailPrcRead(stream);
     }
     RkGraphics graphics(RkGraphics::kNoIndex, RkGraphics::kNoIndex, 0);
     graphics.SetShow(true, true);
     if (stream.ReadGraphics(graphics) == 0) {
-        return FailRead(stream);
+        return FailPrcRead(stream);
     }
     static_cast<RkGraphics&>(*record) = graphics;
     SetSpecificBaseData(record.release());
     if (stream.ReadSchemaForType(kGraphicsSchemaCode) == 0) {
-        return FailRead(stream);
+        return FailPrcRead(stream);
     }
     return 1;
 }
@@ -194,12 +189,17 @@ std::uint32_t RkSpecificBaseData::ReadNameAndGraphics(RkDeserialization& stream)
         return 0;
     }
     if (ReadName(stream) == 0 || stream.ReadGraphics(*this) == 0) {
-        return FailRead(stream);
+        return FailPrcRead(stream);
     }
     return 1;
 }
 
 // The user-data frame.
+
+std::uint32_t palvex::detail::FailPrcRead(RkDeserialization& stream, std::source_location where) {
+    stream.Fail(kRkgInputDamaged);
+    return TraceReadError(1, where.file_name(), where.line());
+}
 
 void palvex::detail::WritePrcUserData(RkSerialization& stream, const RkPRCAllBase& entity,
                                       const PrcExtensionWriter& extension) {
@@ -219,13 +219,13 @@ void palvex::detail::WritePrcUserData(RkSerialization& stream, const RkPRCAllBas
 std::uint32_t palvex::detail::SkipPrcBits(RkDeserialization& stream, std::uint32_t bits) {
     RkgInputBuffer* const input = stream.GetInput();
     if (input == nullptr || !CountFits(*input, bits, 1)) {
-        return FailRead(stream);
+        return FailPrcRead(stream);
     }
     std::uint32_t word = 0;
     for (std::uint32_t left = bits; left > 0;) {
         const std::uint32_t n = left < 32 ? left : 32;
         if (input->ReadBits(n, word) == 0) {
-            return FailRead(stream);
+            return FailPrcRead(stream);
         }
         left -= n;
     }
@@ -235,19 +235,19 @@ std::uint32_t palvex::detail::SkipPrcBits(RkDeserialization& stream, std::uint32
 std::uint32_t palvex::detail::ReadPrcUserData(RkDeserialization& stream, RkPRCAllBase& entity,
                                               const PrcExtensionReader& extension) {
     if (stream.IsBitArrayOnly()) {
-        return ReadBitArray(stream, kPrcUserDataKey, &entity) != 0 ? 1 : FailRead(stream);
+        return ReadBitArray(stream, kPrcUserDataKey, &entity) != 0 ? 1 : FailPrcRead(stream);
     }
     RkReadContextGuard linked;
     SwitchReadContext(linked, stream);
     std::uint32_t bits = 0;
     if (stream.ReadUnsignedInteger(bits) == 0) {
-        return FailRead(stream);
+        return FailPrcRead(stream);
     }
     if (bits == 0) {
         return 1;
     }
     if (extension) {
-        return extension(stream, bits) != 0 ? 1 : FailRead(stream);
+        return extension(stream, bits) != 0 ? 1 : FailPrcRead(stream);
     }
     return SkipPrcBits(stream, bits);
 }
@@ -255,7 +255,7 @@ std::uint32_t palvex::detail::ReadPrcUserData(RkDeserialization& stream, RkPRCAl
 std::uint32_t palvex::detail::ReadPrcEntityEnd(RkDeserialization& stream, RkPRCAllBase& entity, std::uint32_t code,
                                                const PrcExtensionReader& extension) {
     if (stream.ReadSchemaForType(code) == 0) {
-        return FailRead(stream);
+        return FailPrcRead(stream);
     }
     return ReadPrcUserData(stream, entity, extension);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <source_location>
 
 #include "rkgeom/core/RkgDefs.h"
 
@@ -34,6 +35,10 @@ PALVEX_API std::uint32_t ReadPrcUserData(RkDeserialization& stream, RkPRCAllBase
 // data. 1, or 0 after a trace with a status set.
 PALVEX_API std::uint32_t ReadPrcEntityEnd(RkDeserialization& stream, RkPRCAllBase& entity, std::uint32_t code,
                                           const PrcExtensionReader& extension = {});
+// Marks the stream damaged (unless a status is set) and traces the caller's
+// place; answers 0.
+PALVEX_API std::uint32_t FailPrcRead(RkDeserialization& stream,
+                                     std::source_location where = std::source_location::current());
 // Reads past `bits` bits, which the open section must hold. 1, or 0 with
 // status 1.
 PALVEX_API std::uint32_t SkipPrcBits(RkDeserialization& stream, std::uint32_t bits);

@@ -25,6 +25,8 @@
 #include "base/RkReferenceOnTopoItem.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
+#include "serialization/RkPrcBaseContent.h"
+#include "serialization/RkPrcReferences.h"
 #include "topology/RkBody.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkCoEdge.h"
@@ -88,9 +90,13 @@ std::uint32_t ReadBase(RkDeserialization& stream) {
     return object != nullptr ? object->Base::ReadPRC(stream) : 0;
 }
 
+// An entity reference after its code: kind, then the place it names.
 std::uint32_t ReadReference(RkDeserialization& stream) {
     RkReferenceUniqueIdentifier scratch;
-    return ReadPrcReference(stream, 0, &scratch);
+    if (stream.ReadUnsignedInteger(scratch.Type) == 0) {
+        return palvex::detail::FailPrcRead(stream);
+    }
+    return palvex::detail::ReadEntityReferenceFields(stream, scratch);
 }
 
 // By code; each later class joins with its reader.
@@ -223,7 +229,3 @@ std::int32_t ReadPrcEntityByType(SchemaExecutorState& state, std::uint32_t type,
     return static_cast<std::int32_t>(PALVEX_TRACE_READ());
 }
 
-std::uint32_t ReadPrcReference(RkDeserialization& stream, std::uint32_t, RkReferenceUniqueIdentifier*) {
-    stream.Fail(kRkgInputDamaged);
-    return PALVEX_TRACE_READ();
-}

@@ -17,10 +17,6 @@ struct RkReferenceUniqueIdentifier;
 // Any other code: 1 with `handled` clear. The code itself is not read.
 PALVEX_API std::int32_t MakePrcEntityByType(RkDeserialization& stream, std::uint32_t type, std::uint8_t& handled);
 PALVEX_API std::int32_t ReadPrcEntityByType(SchemaExecutorState& state, std::uint32_t type, std::uint64_t* value);
-// A reference to an entity (its type, then an index or a cross-file
-// reference); comes with the reference serializers: 0 with status 1.
-PALVEX_API std::uint32_t ReadPrcReference(RkDeserialization& stream, std::uint32_t flag,
-                                          RkReferenceUniqueIdentifier* reference);
 // Whether the factory's table has a class for the code.
 PALVEX_API bool IsFactoryPrcType(std::uint32_t type);
 

@@ -13,7 +13,7 @@
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcEntityFactory.h"
+#include "serialization/RkPrcReferences.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
 
@@ -82,34 +82,6 @@ std::uint32_t ReadSymbol(RkDeserialization& stream, RkMarkupLinkedItem& item, co
     return 1;
 }
 
-// The cross-file-structure reference of a located target: from 7046 its
-// code 205, the kind, whether it lies in the file structure being written
-// (else that structure's UUID), its index.
-void WriteReference(RkSerialization& stream, const RkReferenceUniqueIdentifier& reference) {
-    constexpr std::uint32_t kReferenceCodeVersion = 7046;
-    constexpr std::uint32_t kEntityReferenceCode = 205;
-    if (stream.GetVersion() >= kReferenceCodeVersion) {
-        stream.WriteUnsignedInteger(kEntityReferenceCode);
-    }
-    stream.WriteUnsignedInteger(reference.Type);
-    const RkSerializationWriteContext* const context = stream.GetWriteContext();
-    const RkUuid* const own = context != nullptr ? context->FileStructureRecord().GetFileStructureUuid() : nullptr;
-    const bool same = own != nullptr && *own == reference.Uuid;
-    stream.WriteBool(same ? 1 : 0);
-    if (!same) {
-        reference.Uuid.Write(stream);
-    }
-    stream.WriteUnsignedInteger(static_cast<std::uint32_t>(reference.Index));
-}
-
-// The target of a reference read; until references read their own form
-// the read context knows none, and the read fails with status 1.
-std::uint32_t ReadTarget(RkDeserialization& stream, RkPRCAllBase* /*owner*/, RkgCountedPtr<RkPRCAllBase>& out) {
-    out = nullptr;
-    RkReferenceUniqueIdentifier reference;
-    return ReadPrcReference(stream, 0, &reference);
-}
-
 }  // namespace
 
 std::uint32_t WritePrcReferencedEntity(RkSerialization& stream, RkPRCAllBase* target) {
@@ -127,8 +99,7 @@ std::uint32_t WritePrcReferencedEntity(RkSerialization& stream, RkPRCAllBase* ta
         return stream.WriteBool(0);
     }
     stream.WriteBool(1);
-    WriteReference(stream, reference);
-    return 1;
+    return reference.Write(stream);
 }
 
 std::uint32_t ReadPrcReferencedEntity(RkPRCAllBase* owner, RkDeserialization& stream,
@@ -141,7 +112,11 @@ std::uint32_t ReadPrcReferencedEntity(RkPRCAllBase* owner, RkDeserialization& st
     if (present == 0) {
         return 1;
     }
-    return ReadTarget(stream, owner, out);
+    RkPRCAllBase* target = nullptr;
+    const std::uint32_t result = ReadPrcReference(stream, owner, target);
+    // A reference on a topological item comes with count 0: held from here.
+    out = target;
+    return result;
 }
 
 namespace palvex::detail {

@@ -1,5 +1,328 @@
+// Representation items in PRC: the base content every item writes after the
+// RkStep one (coordinate system, tessellation), the writer and the factory
+// of one item, the stream's entity hook, and the forms of point sets and
+// coordinate systems.
+
+#include "serialization/RkPrcItems.h"
+
+#include <new>
+
+#include "base/RkTypeIds.h"
+#include "rkgeom/core/RkgHandOut.h"
 #include "geometry/RkCoordinateSystem.h"
+#include "geometry/RkCoordinateSystemEntries.h"
+#include "geometry/RkPoint.h"
+#include "geometry/RkRepresentationItem.h"
+#include "geometry/RkTransformation3d.h"
+#include "markup/RkMarkup.h"
+#include "markup/RkMarkupReaders.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
+#include "serialization/RkPrcBaseContent.h"
+#include "serialization/RkPrcTopology.h"
+#include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
+#include "tessellation/RkBaseTessData.h"
+#include "topology/RkTopoItem.h"
+
+namespace {
+
+using palvex::detail::FailPrcRead;
+using palvex::detail::HandOut;
+
+constexpr std::uint32_t kItemSchemaCode = 231;
+constexpr std::uint32_t kPointSetCode = 236;
+constexpr std::uint32_t kCoordinateSystemCode = 240;
+constexpr std::uint32_t kCartesianCode = 202;
+constexpr std::uint32_t kGeneralCode = 207;
+// Legacy items that are not registered: they are written through what they
+// are converted into.
+constexpr std::uint32_t kOldBrepType = 1000032;
+constexpr std::uint32_t kOldPolyBrepType = 1000087;
+// Legacy classes written through a conversion: B-rep models, poly B-rep
+// models, sets.
+constexpr std::uint32_t kConvertedLegacyTypes[] = {1000026, 1000028, 1000057, 1000058, 1000105, 1000200,
+                                                   1000029, 1000030, 1000139, 1000054, 1000202};
+// Families of the stream's entity hook.
+constexpr std::uint32_t kTopologyFamily = 140;
+constexpr std::uint32_t kItemFamily = 230;
+constexpr std::uint32_t kMarkupFamily = 502;
+// Three Doubles: the least a point takes.
+constexpr std::uint32_t kPointBits = 3;
+
+// The tessellation the item writes: its PRC one, else its own.
+RkMemoryManageableObject* ItemTessellation(const RkRepresentationItem& item) {
+    if (RkBaseTessData* base = item.BaseTessData(); base != nullptr) {
+        return base;
+    }
+    return item.GetStoredTessellation().GetPointer();
+}
+
+// An item whose exact geometry is there refers to its tessellation only when
+// the write asks for every tessellation.
+RkMemoryManageableObject* WrittenTessellation(const RkRepresentationItem& item, bool always) {
+    RkMemoryManageableObject* tessellation = ItemTessellation(item);
+    return tessellation != nullptr && (item.IsEmpty() || always) ? tessellation : nullptr;
+}
+
+// The class the code creates, count 0; null for codes read no other way.
+RkRepresentationItem* NewItemOrThrow(std::uint32_t code) {
+    switch (code) {
+        case kPointSetCode: return new RkPointSet();
+        case kCoordinateSystemCode: return new RkCoordinateSystem();
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+// The item base.
+
+std::uint32_t RkRepresentationItem::WriteBaseContent(RkSerialization& stream) {
+    RkStep::WriteBaseContent(stream);
+    const RkSerializationWriteContext* context = stream.GetWriteContext();
+    const std::int32_t system = context != nullptr ? context->CoordinateSystemIndex(GetCoordinateSystem()) : -1;
+    stream.WriteUnsignedInteger(system >= 0 ? static_cast<std::uint32_t>(system) + 1 : 0);
+    const RkMemoryManageableObject* tessellation = WrittenTessellation(*this, stream.AlwaysWriteTessellation());
+    const std::int32_t index =
+        tessellation != nullptr && context != nullptr ? context->Tessellations().IndexOf(tessellation) : -1;
+    stream.WriteUnsignedInteger(index >= 0 ? static_cast<std::uint32_t>(index) + 1 : 0);
+    return 1;
+}
+
+std::uint32_t RkRepresentationItem::PrepareWritePRC(RkSerializationWriteContext& context) {
+    RkStep::PrepareWritePRC(context);
+    if (IsOfType(kRkPlaneType) || (!IsOfType(kOldBrepType) && !IsOfType(kOldPolyBrepType))) {
+        context.RegisterEntity(this);
+    }
+    context.AddCoordinateSystem(GetCoordinateSystem());
+    RkMemoryManageableObject* tessellation = WrittenTessellation(*this, context.FileInfo().AlwaysWriteTessellation());
+    if (tessellation != nullptr && context.Tessellations().IndexOf(tessellation) < 0) {
+        context.Tessellations().Add(tessellation, context);
+        if (RkBaseTessData* base = BaseTessData(); base == tessellation) {
+            base->PrepareWritePRC(context);
+        }
+    }
+    return 1;
+}
+
+std::uint32_t RkRepresentationItem::ReadPRC(RkDeserialization& stream) {
+    if (RkStep::ReadPRC(stream) == 0) {
+        return FailPrcRead(stream);
+    }
+    RkDeserializationContext* context = stream.GetReadContext();
+    if (context != nullptr) {
+        context->FinishEntityRead(this);
+    }
+    std::uint32_t system = 0;
+    std::uint32_t tessellation = 0;
+    if (stream.ReadUnsignedInteger(system) == 0 || stream.ReadUnsignedInteger(tessellation) == 0) {
+        return FailPrcRead(stream);
+    }
+    // A number outside the translation or the session table places nothing.
+    const RkgArray<std::uint32_t>* translation =
+        context != nullptr ? &context->GraphicsRemap().CoordinateSystems : nullptr;
+    if (system != 0 && translation != nullptr && system - 1 < translation->size) {
+        SetCoordinateSystem(palvex::detail::SessionCoordinateSystemAt(translation->data[system - 1]));
+    }
+    if (tessellation != 0 && context != nullptr) {
+        context->GetTessellation(tessellation, this);
+    }
+    return stream.ReadSchemaForType(kItemSchemaCode) != 0 ? 1 : FailPrcRead(stream);
+}
+
+// One item.
+
+bool WritesPrcRepresentationItem(const RkRepresentationItem* item) {
+    if (item == nullptr) {
+        return false;
+    }
+    // Legacy items travel as what they convert into; those conversions are
+    // not built, so they write no entity.
+    for (const std::uint32_t legacy : kConvertedLegacyTypes) {
+        if (item->GetType() == legacy) {
+            return false;
+        }
+    }
+    const std::uint32_t code = item->GetPRCType();
+    return code == kPointSetCode || code == kCoordinateSystemCode;
+}
+
+void WritePrcRepresentationItem(RkSerialization& stream, RkRepresentationItem* item) {
+    if (!WritesPrcRepresentationItem(item)) {
+        stream.WriteUnsignedInteger(0, "PRC_TYPE_ROOT");
+        return;
+    }
+    item->WritePRC(stream);
+}
+
+std::uint32_t ReadPrcRepresentationItem(RkDeserialization& stream, RkgCountedPtr<RkRepresentationItem>& out) {
+    out = nullptr;
+    std::uint32_t code = 0;
+    if (stream.ReadUnsignedInteger(code) == 0) {
+        return FailPrcRead(stream);
+    }
+    if (code == 0) {
+        return 1;
+    }
+    RkgCountedPtr<RkRepresentationItem> item;
+    try {
+        item = NewItemOrThrow(code);
+    } catch (const std::bad_alloc&) {
+        stream.Fail(kRkgInputMemory);
+        return PALVEX_TRACE_READ();
+    }
+    if (!item) {
+        // 231, 241 and above, and the kinds whose readers are not built.
+        return stream.ReadSchemaForType(code) != 0 ? 1 : FailPrcRead(stream);
+    }
+    if (item->ReadPRC(stream) == 0) {
+        // The read context may have filed it already: it lives as long.
+        if (RkDeserializationContext* context = stream.GetReadContext(); context != nullptr) {
+            context->HoldFactoryEntity(item.GetPointer());
+        }
+        return FailPrcRead(stream);
+    }
+    if (code == kPointSetCode && !stream.IsBitArrayOnly()) {
+        // A set of one point is the point it was written from.
+        RkgCountedPtr<RkPoint> point;
+        if (static_cast<const RkPointSet&>(*item).ConvertToPoint(point) == 0 && point) {
+            if (RkDeserializationContext* context = stream.GetReadContext(); context != nullptr) {
+                context->AddReadEntity(item.GetPointer(), point.GetPointer());
+            }
+            out = point.GetPointer();
+            return 1;
+        }
+    }
+    out = item;
+    return 1;
+}
+
+std::uint32_t RkDeserialization::ReadEntity(std::uint32_t family, RkgCountedObjectWithType*& out, void* extra) {
+    out = nullptr;
+    std::uint32_t read = 0;
+    if (family == kTopologyFamily) {
+        RkgCountedPtr<RkTopoItem> item;
+        read = CreatePrcTopoItem(*this, item);
+        out = HandOut(item);
+    } else if (family == kItemFamily) {
+        RkgCountedPtr<RkRepresentationItem> item;
+        read = ReadPrcRepresentationItem(*this, item);
+        out = HandOut(item);
+    } else if (family == kMarkupFamily) {
+        RkgCountedPtr<RkMarkup> markup;
+        read = ReadPrcMarkup(*this, markup);
+        out = HandOut(markup);
+    } else {
+        return RkgDeserialization::ReadEntity(family, out, extra);
+    }
+    return read != 0 ? 1 : PALVEX_TRACE_READ();
+}
+
+// Points.
+
+void RkPoint::WritePRC(RkSerialization& stream) {
+    stream.WriteUnsignedInteger(kPointSetCode, "PRC_TYPE_RI_PointSet");
+    WriteBaseContent(stream);
+    const Point3* held = GetPoint();
+    stream.WriteUnsignedInteger(held != nullptr ? 1 : 0);
+    if (held != nullptr) {
+        held->Serialize(stream);
+    }
+    // A kept bit array of a point is not written: its extension block is.
+    SaveWriteContext linked(stream);
+    { const RkgUserDataScope block(stream); }
+    RestoreWriteContext(linked);
+}
+
+std::uint32_t RkPoint::ReadPRC(RkDeserialization& stream) {
+    return stream.GetVersion() < 6300 ? 1 : 0;
+}
+
+void RkPointSet::WritePRC(RkSerialization& stream) {
+    stream.WriteUnsignedInteger(kPointSetCode, "PRC_TYPE_RI_PointSet");
+    WriteBaseContent(stream);
+    stream.WriteUnsignedInteger(points.size);
+    for (std::uint32_t i = 0; i < points.size; ++i) {
+        points.data[i].Serialize(stream);
+    }
+    palvex::detail::WritePrcUserData(stream, *this);
+}
+
+std::uint32_t RkPointSet::ReadPRC(RkDeserialization& stream) {
+    if (RkRepresentationItem::ReadPRC(stream) == 0) {
+        return FailPrcRead(stream);
+    }
+    std::uint32_t count = 0;
+    if (!palvex::detail::ReadCount(stream, kPointBits, count)) {
+        return FailPrcRead(stream);
+    }
+    RkgArray<Point3> read;
+    read.Reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Point3 point;
+        if (point.Deserialize(stream) == 0) {
+            return FailPrcRead(stream);
+        }
+        read.Append(point);
+    }
+    points = read;
+    if (stream.ReadSchemaForType(kPointSetCode) == 0) {
+        return FailPrcRead(stream);
+    }
+    return ReadBitArray(stream, kPrcUserDataKey, this) != 0 ? 1 : FailPrcRead(stream);
+}
+
+// Coordinate systems.
+
+void RkCoordinateSystem::WritePRC(RkSerialization& stream) {
+    stream.WriteUnsignedInteger(kCoordinateSystemCode, "PRC_TYPE_RI_CoordinateSystem");
+    WriteBaseContent(stream);
+    // The published layout needs a transformation here: an identity stands
+    // for none, so that the user data still follows.
+    if (RkTransformation3d* own = GetOwnTransformation(); own != nullptr) {
+        own->WritePRC(stream);
+    } else {
+        RkCartesianTransformation3d identity;
+        identity.WritePRC(stream);
+    }
+    palvex::detail::WritePrcUserData(stream, *this);
+}
+
+std::uint32_t RkCoordinateSystem::PrepareWritePRC(RkSerializationWriteContext& context) {
+    RkRepresentationItem::PrepareWritePRC(context);
+    if (RkTransformation3d* own = GetOwnTransformation(); own != nullptr) {
+        own->PrepareWritePRC(context);
+    }
+    return 1;
+}
+
+std::uint32_t RkCoordinateSystem::ReadPRC(RkDeserialization& stream) {
+    if (RkRepresentationItem::ReadPRC(stream) == 0) {
+        return FailPrcRead(stream);
+    }
+    std::uint32_t code = 0;
+    if (stream.ReadUnsignedInteger(code) == 0) {
+        return FailPrcRead(stream);
+    }
+    RkgCountedPtr<RkTransformation3d> read;
+    if (code == kCartesianCode) {
+        read = new RkCartesianTransformation3d();
+    } else if (code == kGeneralCode) {
+        read = new RkGeneralTransformation3d();
+    } else if (code != 0 && stream.ReadSchemaForType(code) == 0) {
+        // Code 0 stands for none in files already written.
+        return FailPrcRead(stream);
+    }
+    if (read && read->ReadPRC(stream) == 0) {
+        return FailPrcRead(stream);
+    }
+    SetOwnTransformation(read.GetPointer());
+    if (stream.ReadSchemaForType(kCoordinateSystemCode) == 0) {
+        return FailPrcRead(stream);
+    }
+    return ReadBitArray(stream, kPrcUserDataKey, this) != 0 ? 1 : FailPrcRead(stream);
+}
 
 // The write context's coordinate systems.
 

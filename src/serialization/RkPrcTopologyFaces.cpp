@@ -131,11 +131,12 @@ std::uint32_t RkFace::ReadPRC(RkDeserialization& stream) {
     if (stream.ReadInteger(outer) == 0) {
         return PALVEX_TRACE_READ();
     }
-    // The index names a loop, the computed outer loop just past them, or none.
-    const auto index = static_cast<std::int16_t>(outer);
-    if (index < -1 || static_cast<std::int64_t>(index) > static_cast<std::int64_t>(count)) {
+    // The index names a loop, the computed outer loop just past them, or
+    // none; it is checked as read, before it is kept in 16 bits.
+    if (outer < -1 || static_cast<std::int64_t>(outer) > static_cast<std::int64_t>(count) || outer > 0x7FFF) {
         return FailRecord(stream);
     }
+    const auto index = static_cast<std::int16_t>(outer);
     LoopList read;
     read.Reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -143,7 +144,9 @@ std::uint32_t RkFace::ReadPRC(RkDeserialization& stream) {
         if (CreatePrcTopoItem(stream, item) == 0) {
             return PALVEX_TRACE_READ();
         }
-        if (!item || !item->IsOfType(kRkLoopType)) {
+        // A loop another face has taken already is a damaged reference: it
+        // would keep that face's surface.
+        if (!item || !item->IsOfType(kRkLoopType) || static_cast<RkLoop&>(*item).GetSurface() != nullptr) {
             return FailRecord(stream);
         }
         read.Append(RkgCountedPtr<RkLoop>(static_cast<RkLoop*>(item.GetPointer())));

@@ -26,6 +26,15 @@ std::uint32_t RkBaseTessData::GetFaceCount() const { return 0; }
 
 std::uint32_t RkBaseTessData::GetNumberOfTriangles() const { return 0; }
 
+RkFaceTessData* RkBaseTessData::GetFaceTessData(std::uint32_t /*index*/) { return nullptr; }
+
+RkFaceTessData* RkBaseTessData::GetFaceTessDatas(std::uint32_t& count) {
+    count = 0;
+    return nullptr;
+}
+
+std::uint32_t RkBaseTessData::GetNumberOfWireIndices() const { return 0; }
+
 std::uint32_t RkBaseTessData::WritePRC(RkSerialization& /*stream*/) { return 0; }
 
 std::uint32_t RkBaseTessData::ReadPRC(RkDeserialization& stream) {

@@ -11,6 +11,7 @@
 #include "rkgeom/core/RkgDefs.h"
 
 class RkDeserialization;
+class RkFaceTessData;
 class RkSerialization;
 class RkSerializationWriteContext;
 
@@ -48,6 +49,11 @@ public:
     // -1 without coordinates; else the box of the points (three floats per
     // point, a trailing partial point ignored) and 0. The flag is unused.
     virtual std::int32_t ComputeBoundingBox(Box3& box, std::uint8_t flag) const;
+    // Face record i and the record array with its size; none at this level.
+    virtual RkFaceTessData* GetFaceTessData(std::uint32_t index);
+    virtual RkFaceTessData* GetFaceTessDatas(std::uint32_t& count);
+    // The size of the wire-index array; none at this level.
+    virtual std::uint32_t GetNumberOfWireIndices() const;
 
     // x, y, z of every point; callers fill and read it in place.
     RkgArray<float>& Coordinates() noexcept { return coordinates; }

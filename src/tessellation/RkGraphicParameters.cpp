@@ -42,3 +42,13 @@ void RkGraphicParameters::CopyScalars(const RkGraphicParameters& other) noexcept
 }
 
 RkTessellationRecord::~RkTessellationRecord() = default;
+
+void RkGraphicParameters::ResetResults(RkGraphicParameters& parameters) {
+    parameters.Auxiliary.Release();
+    RkArrayOfTessData& results = *parameters.Results;
+    for (std::uint32_t i = 0; i < results.Items.size; ++i) {
+        results.Items.data[i].Release();
+    }
+    results.Items.size = 0;
+    results.BoundingSphere = RkBoundingSphere();
+}

@@ -32,6 +32,10 @@ public:
     // Every scalar and the box; the three counted pointers shared.
     RkGraphicParameters(const RkGraphicParameters& other);
     RkGraphicParameters& operator=(const RkGraphicParameters& other);
+    // Releases the auxiliary object, empties the result array (its storage
+    // kept) and marks its sphere not computed. A missing result array raises
+    // RkStrongAssertFailed.
+    static void ResetResults(RkGraphicParameters& parameters);
     // Releases the edge map, the results, then the auxiliary object.
     ~RkGraphicParameters() override;
 

@@ -9,6 +9,8 @@ constexpr double kGranularityCap = 0.001;
 
 double smallestThickness = kThicknessCap;
 double granularity = kGranularityCap;
+std::uint32_t bandCountU = 0;
+std::uint32_t bandCountV = 0;
 
 }  // namespace
 
@@ -17,3 +19,17 @@ void SetTessSmallestThickness(double thickness) { smallestThickness = std::min(t
 void SetTessGranularity(double value) { granularity = std::min(value, kGranularityCap); }
 
 const double* GetTessGranularity() { return &granularity; }
+
+void SetStripeBandCounts(std::uint32_t countU, std::uint32_t countV) {
+    bandCountU = countU;
+    bandCountV = countV;
+}
+
+namespace palvex::detail {
+
+void GetStripeBandCounts(std::uint32_t& countU, std::uint32_t& countV) {
+    countU = bandCountU;
+    countV = bandCountV;
+}
+
+}  // namespace palvex::detail

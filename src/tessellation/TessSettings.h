@@ -1,7 +1,9 @@
 #pragma once
-// The stripe tessellator's process-wide tolerances, set from a topological
+// The stripe tessellator's process-wide tolerances and band counts, set from a topological
 // context before a face's loops or surface are sampled. Not thread-safe: the
 // operations that set them never run on two threads at once.
+
+#include <cstdint>
 
 #include "rkgeom/core/RkgDefs.h"
 
@@ -11,3 +13,10 @@ PALVEX_API void SetTessSmallestThickness(double thickness);
 PALVEX_API void SetTessGranularity(double granularity);
 // The address of the granularity in force.
 PALVEX_API const double* GetTessGranularity();
+// The extra bands the stripe tessellator adds in u and in v.
+PALVEX_API void SetStripeBandCounts(std::uint32_t countU, std::uint32_t countV);
+
+namespace palvex::detail {
+// The band counts in force.
+PALVEX_API void GetStripeBandCounts(std::uint32_t& countU, std::uint32_t& countV);
+}  // namespace palvex::detail

@@ -10,8 +10,8 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "tessellation/containers/RkTessData.h"
 #include "topology/RkBrepData.h"
+#include "triangulation/face/RkSolidFaceTessData.h"
 
 class RkDeserialization;
 class RkgSurface;
@@ -53,7 +53,7 @@ public:
     std::uint32_t GetContextIndex() const noexcept { return contextIndex; }
     std::uint32_t GetSecondIndex() const noexcept { return secondIndex; }
     // Per face, in face order.
-    RkgArray<RkgCountedPtr<RkTessData>>& StoredTessellations() noexcept { return storedTessellations; }
+    RkgArray<RkgCountedPtr<RkSolidFaceTessData>>& StoredTessellations() noexcept { return storedTessellations; }
     RkgArray<RkgSurface*>& Surfaces() noexcept { return surfaces; }
     // A face without base data has a null entry.
     const RkgArray<RkgCountedPtr<RkSourceForRkg>>& SourceRecords() const noexcept { return sourceRecords; }
@@ -66,7 +66,7 @@ private:
     std::uint8_t tessellationLoaded = 0;
     std::uint32_t contextIndex = kNoIndex;
     std::uint32_t secondIndex = kNoIndex;
-    RkgArray<RkgCountedPtr<RkTessData>> storedTessellations;
+    RkgArray<RkgCountedPtr<RkSolidFaceTessData>> storedTessellations;
     [[maybe_unused]] void* reservedPointer = nullptr;
     RkgArray<RkgSurface*> surfaces;
     RkgArray<RkgCountedPtr<RkSourceForRkg>> sourceRecords;

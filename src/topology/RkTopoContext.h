@@ -42,6 +42,18 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    // The type code without debug name, then WriteContent.
+    void WritePRC(RkSerialization& stream) override;
+    // The base part's preparation, then the line styles of the kept graphics.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // The content; the parameters count as set afterwards. 1, or 0 after a
+    // trace.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // The base content, behaviour bits 0 to 2, granularity, tolerance, then
+    // the thickness unless it is 100 x the granularity and the scale unless
+    // it is 1.0. Parameters never set are first computed from the product
+    // information of the write and stored.
+    void WriteContent(RkSerialization& stream);
 
     // Null source: a new context of behaviour 0. Else the source's behaviour,
     // no-swap flag and four doubles (parameters set). Out is replaced. 0.

@@ -121,9 +121,19 @@ TEST(RkGeometrySectionTest, AContextWritesItsBodiesInIndexOrder) {
     helper.RegisterBody(context, first.GetPointer(), 1.0, 1.0);
     helper.RegisterBody(context, second.GetPointer(), 1.0, 1.0);
     const auto bits = SerializedBits(context, [&](RkSerialization& s) { helper.WriteTopoContexts(s); });
-    // The context's own content comes with its writer.
+    // The context's record (parameters never set: the defaults), then its
+    // bodies.
     EXPECT_EQ(bits, PlainBits([](RkgSerialization& out) {
                   out.WriteUnsignedInteger(1);
+                  out.WriteUnsignedInteger(141);
+                  out.WriteUnsignedInteger(0);
+                  out.WriteBool(1);
+                  out.WriteCharacter(0);
+                  out.WriteDouble(0.001);
+                  out.WriteDouble(0.001);
+                  out.WriteBool(1);
+                  out.WriteDouble(0.001);
+                  out.WriteBool(0);
                   out.WriteUnsignedInteger(2);
                   out.WriteUnsignedInteger(4242);
                   out.WriteUnsignedInteger(4242);

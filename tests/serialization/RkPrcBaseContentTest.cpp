@@ -18,7 +18,7 @@
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
 #include "serialization/RkUniqueIdTables.h"
-#include "support/RecordingDeserialization.h"
+#include "support/PrcEntityStreams.h"
 #include "session/RkStepSession.h"
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"
@@ -26,7 +26,6 @@
 
 namespace {
 
-using palvex::test::RecordingDeserialization;
 using Codes = std::vector<std::uint32_t>;
 
 constexpr char16_t kReservedTitle[] = u"__PRC_RESERVED_ATTRIBUTE_PRCCompressionError";
@@ -39,33 +38,8 @@ public:
     std::uint32_t code;
 };
 
-// A root write context with one file structure and its linked context.
-struct Writer {
-    explicit Writer(std::uint32_t version = RkSerializationWriteContext::kDefaultVersion) : context(version) {
-        context.FileStructureRecord().SetFileStructure(structure.GetPointer(), 0);
-        CreateLinkedContext(context);
-    }
-    std::vector<std::uint8_t> Write(const std::function<void(RkSerialization&)>& write) {
-        return palvex::test::SerializedBits(context, write);
-    }
-    RkgCountedPtr<RkFileStructure> structure{new RkFileStructure()};
-    RkSerializationWriteContext context;
-};
-
-// A read context of `version` with its linked context, keeping bit arrays
-// only when asked, and a deserialization that logs the schema codes.
-struct Reader {
-    Reader(std::vector<std::uint8_t> data, std::uint32_t version, bool bitArrayOnly)
-        : bytes(std::move(data)), context(version), stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1) {
-        context.UserDataOpaque = bitArrayOnly ? 1 : 0;
-        linked = context.CreateLinkedContext();
-        stream.SetReadContext(&context);
-    }
-    std::vector<std::uint8_t> bytes;
-    RkDeserializationContext context;
-    RkDeserializationContext* linked = nullptr;
-    RecordingDeserialization stream;
-};
+using Writer = palvex::test::PrcEntityWriter;
+using Reader = palvex::test::PrcEntityReader;
 
 // A list holding one attribute array with a reserved attribute, which every
 // write carries.

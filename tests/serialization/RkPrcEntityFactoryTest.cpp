@@ -10,6 +10,18 @@
 
 namespace {
 
+// A representation item's base content with every field at its default.
+void WriteItemBaseContent(RkgSerialization& out) {
+    out.WriteUnsignedInteger(0);
+    out.WriteBool(1);
+    for (int i = 0; i < 3; ++i) {
+        out.WriteUnsignedInteger(0);
+    }
+    out.WriteBool(1);
+    out.WriteUnsignedInteger(0);
+    out.WriteUnsignedInteger(0);
+}
+
 TEST(RkPrcEntityFactoryTest, TheTableHoldsEveryCodeWhoseClassExists) {
     const std::vector<std::uint32_t> rows = {1,   2,   3,   141, 142, 145, 146, 147, 148, 149, 150, 151, 152, 153,
                                              154, 157, 202, 203, 204, 205, 206, 231, 232, 233, 236, 237, 239, 240,
@@ -81,30 +93,35 @@ TEST(RkPrcEntityFactoryTest, ACurveEntityIsSkippedExactlyThroughRkgeom) {
 }
 
 TEST(RkPrcEntityFactoryTest, WhatTheFactoryMakesLivesAsLongAsTheContext) {
-    PlainReader reader(PlainBits([](RkgSerialization& out) { out.WriteUnsignedInteger(1); }));
-    std::uint8_t handled = 1;
+    PlainReader reader(PlainBits([](RkgSerialization& out) {
+        WriteItemBaseContent(out);
+        out.WriteUnsignedInteger(1);
+    }));
+    std::uint8_t handled = 0;
+    // A representation item's base read succeeds.
+    EXPECT_EQ(MakePrcEntityByType(reader.stream, 231, handled), 1);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(reader.context.GetFactoryEntityCount(), 1u);
     // The product occurrence's read is not there yet: it fails, and the
     // object stays with the context all the same.
     EXPECT_EQ(MakePrcEntityByType(reader.stream, 310, handled), 0);
     EXPECT_EQ(handled, 0);
-    EXPECT_EQ(reader.context.GetFactoryEntityCount(), 1u);
-    // A representation item's base read succeeds.
-    reader.stream.GetInput()->SetStatus(0);
-    EXPECT_EQ(MakePrcEntityByType(reader.stream, 231, handled), 1);
-    EXPECT_EQ(handled, 1);
     EXPECT_EQ(reader.context.GetFactoryEntityCount(), 2u);
+    reader.stream.GetInput()->SetStatus(0);
     EXPECT_EQ(MakePrcEntityByType(reader.stream, 999, handled), 1);
     EXPECT_EQ(handled, 0);
 
-    // Without a context the object dies with the call.
+    // Without a context the object dies with the call (its read, which needs
+    // the context's schemas, fails).
     RkDeserialization bare(reader.bytes.data(), static_cast<std::uint32_t>(reader.bytes.size()), 1);
-    EXPECT_EQ(MakePrcEntityByType(bare, 232, handled), 1);
+    EXPECT_EQ(MakePrcEntityByType(bare, 232, handled), 0);
 }
 
 TEST(RkPrcEntityFactoryTest, AFatherEntityOfTypeZeroIsNone) {
     PlainReader reader(PlainBits([](RkgSerialization& out) {
         out.WriteUnsignedInteger(0);
         out.WriteUnsignedInteger(231);
+        WriteItemBaseContent(out);
         out.WriteUnsignedInteger(77);
     }));
     std::uint32_t type = 5;

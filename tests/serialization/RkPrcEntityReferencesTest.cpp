@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/RkReferenceOnTopoItem.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupLinkedItem.h"
+#include "model/RkFilter.h"
 #include "model/RkStepEntityReference.h"
+#include "model/RkStepExtendedEntityReference.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkPrcEntityReferences.h"
@@ -92,6 +95,87 @@ TEST(PrcReferencedEntity, ALocatedTargetWritesItsReferenceInTheFileStructure) {
     EXPECT_EQ(kind, 203u);
     EXPECT_EQ(same, 1u);
     EXPECT_EQ(index, static_cast<std::uint32_t>(located.Index));
+    ExpectSentinel(reader.stream);
+}
+
+TEST(PrcReferencedEntity, ATargetOnTopologyIsWrittenAsItsOwnEntityRightAfterTheFlag) {
+    RkgCountedPtr<RkReferenceOnTopoItem> target(new RkReferenceOnTopoItem());
+    PrcEntityWriter writer;
+    const std::vector<std::uint8_t> bytes = writer.Write([&](RkSerialization& out) {
+        WritePrcReferencedEntity(out, target.Get());
+        out.WriteUnsignedInteger(kSentinel);
+    });
+    PrcEntityReader reader(bytes, kVersion, true);
+    std::uint32_t flag = 0;
+    ASSERT_EQ(reader.stream.ReadBoolean(flag), 1u);
+    EXPECT_EQ(flag, 1u);
+    EXPECT_EQ(ReadCode(reader.stream), 206u);
+
+    PrcEntityReader whole(bytes, kVersion, true);
+    RkgCountedPtr<RkPRCAllBase> read;
+    ASSERT_EQ(ReadPrcReferencedEntity(nullptr, whole.stream, read), 1u);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->IsOfType(1000077));
+    ExpectSentinel(whole.stream);
+}
+
+// `first` and then `second` written in one file structure; read back in
+// that order through one read context.
+struct TwoEntities {
+    TwoEntities(RkPRCAllBase& first, RkPRCAllBase& second) {
+        PrcEntityWriter writer;
+        first.PrepareWritePRC(writer.context);
+        second.PrepareWritePRC(writer.context);
+        bytes = writer.Write([&](RkSerialization& out) {
+            first.WritePRC(out);
+            second.WritePRC(out);
+            out.WriteUnsignedInteger(kSentinel);
+        });
+    }
+    std::vector<std::uint8_t> bytes;
+};
+
+TEST(PrcEntityReferences, ATargetReadBeforeIsResolvedAndMustBeAnRkStep) {
+    RkgCountedPtr<RkStepEntityReference> step(new RkStepEntityReference());
+    RkgCountedPtr<RkStepEntityReference> toStep(new RkStepEntityReference(step.Get()));
+    TwoEntities stepPair(*step, *toStep);
+    PrcEntityReader reader(stepPair.bytes, kVersion, true);
+    RkgCountedPtr<RkStepEntityReference> readStep(new RkStepEntityReference());
+    RkgCountedPtr<RkStepEntityReference> readReference(new RkStepEntityReference());
+    ASSERT_EQ(ReadCode(reader.stream), 203u);
+    ASSERT_EQ(readStep->ReadPRC(reader.stream), 1u);
+    ASSERT_EQ(ReadCode(reader.stream), 203u);
+    ASSERT_EQ(readReference->ReadPRC(reader.stream), 1u);
+    EXPECT_EQ(readReference->GetReferencedEntity(), readStep.Get());
+    ExpectSentinel(reader.stream);
+
+    // A filter is referencable but no RkStep.
+    RkgCountedPtr<RkFilter> filter(new RkFilter());
+    RkgCountedPtr<RkStepEntityReference> toFilter(new RkStepEntityReference(filter.Get()));
+    TwoEntities filterPair(*filter, *toFilter);
+    PrcEntityReader bad(filterPair.bytes, kVersion, true);
+    RkgCountedPtr<RkFilter> readFilter(new RkFilter());
+    RkgCountedPtr<RkStepEntityReference> wrong(new RkStepEntityReference());
+    ASSERT_EQ(ReadCode(bad.stream), 320u);
+    ASSERT_EQ(readFilter->ReadPRC(bad.stream), 1u);
+    ASSERT_EQ(ReadCode(bad.stream), 203u);
+    EXPECT_EQ(wrong->ReadPRC(bad.stream), 0u);
+    EXPECT_EQ(bad.stream.GetStatus(), kRkgInputDamaged);
+    EXPECT_EQ(wrong->GetReferencedEntity(), nullptr);
+}
+
+TEST(PrcExtendedReferences, ASecondTargetThatIsNoOccurrenceReadsBackAsNone) {
+    RkgCountedPtr<RkStepEntityReference> step(new RkStepEntityReference());
+    RkgCountedPtr<RkStepExtendedEntityReference> extended(new RkStepExtendedEntityReference(step.Get(), step.Get()));
+    TwoEntities pair(*step, *extended);
+    PrcEntityReader reader(pair.bytes, kVersion, true);
+    RkgCountedPtr<RkStepEntityReference> readStep(new RkStepEntityReference());
+    RkgCountedPtr<RkStepExtendedEntityReference> read(new RkStepExtendedEntityReference());
+    ASSERT_EQ(ReadCode(reader.stream), 203u);
+    ASSERT_EQ(readStep->ReadPRC(reader.stream), 1u);
+    ASSERT_EQ(read->ReadPRC(reader.stream), 1u);
+    EXPECT_EQ(read->GetReferencedEntity(), readStep.Get());
+    EXPECT_EQ(read->GetSecondTarget(), nullptr);
     ExpectSentinel(reader.stream);
 }
 

@@ -11,13 +11,16 @@
 #include "rkgeom/curves/RkgBSplineCurve.h"
 #include "serialization/RkPrcTopology.h"
 #include "serialization/SerializationTestSupport.h"
+#include "session/RkStepSession.h"
 #include "support/PrcTopologyStreams.h"
+#include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
+#include "visual/RkCategory1LineStyle.h"
 
 namespace {
 
@@ -154,7 +157,8 @@ TEST(PrcTopologyFaces, AnOuterLoopBeforeTheLastIsWrittenAsALoop) {
 
 TEST(PrcTopologyFaces, AnOuterIndexNamingNoLoopFails) {
     const t::SurfacePtr plane = t::Plane();
-    for (const std::int32_t index : {5, -2, 3}) {
+    // 65537 would name loop 1 once cut to 16 bits.
+    for (const std::int32_t index : {5, -2, 3, 65537}) {
         SCOPED_TRACE(index);
         ItemReader reader(PlainBits([&](RkgSerialization& out) {
             FaceHead(out, plane.GetPointer());
@@ -335,6 +339,26 @@ TEST(PrcTopologyFaces, WrongClassesAndBadIndicesFail) {
              out.WriteUnsignedInteger(2);
              out.WriteUnsignedInteger(0);
          }},
+        {"second face naming the first face's loop",
+         [&](RkgSerialization& out) {
+             // Shell 1 holds face 2 with loop 3, then face 4 naming loop 3.
+             out.WriteBoolean(0);
+             out.WriteUnsignedInteger(150);
+             out.WriteBool(0);
+             out.WriteBool(0);
+             out.WriteUnsignedInteger(2);
+             FaceHead(out, plane.GetPointer());
+             out.WriteUnsignedInteger(1);
+             out.WriteInteger(0);
+             LoopHead(out, 0);
+             out.WriteCharacter(1);
+             FaceHead(out, plane.GetPointer());
+             out.WriteUnsignedInteger(1);
+             out.WriteInteger(0);
+             out.WriteBoolean(1);
+             out.WriteUnsignedInteger(3);
+             out.WriteCharacter(1);
+         }},
         {"face loop index beyond the table",
          [&](RkgSerialization& out) {
              FaceHead(out, plane.GetPointer());
@@ -354,6 +378,34 @@ TEST(PrcTopologyFaces, WrongClassesAndBadIndicesFail) {
         EXPECT_GT(palvex::detail::LastReadError().count, traces);
         EXPECT_FALSE(item);
     }
+}
+
+class PrcTopologyFacePreparation : public palvex::test::SessionTest {
+protected:
+    static std::uint16_t Style(float width) {
+        RkCategory1LineStyle style;
+        style.SetWidth(width);
+        return palvex::detail::RequireSession().LineStyles().FindOrAdd(style, nullptr);
+    }
+};
+
+// Under a linked context only the face's own style is registered; the
+// records below it are left as the user set them.
+TEST_F(PrcTopologyFacePreparation, OnlyTheFacesLineStyleIsRegisteredUnderALinkedContext) {
+    const std::uint16_t faceStyle = Style(1.0f);
+    const std::uint16_t edgeStyle = Style(2.0f);
+    RkSerializationWriteContext context(8137);
+    ASSERT_NE(CreateLinkedContext(context), nullptr);
+    const t::FacePtr face = t::Face(t::Plane().GetPointer(), {t::Loop({t::CoEdge(t::Edge())}, 1)});
+    face->SetSpecificBaseData(new RkSpecificBaseData(0, RkString(), 0xFFFF, faceStyle));
+    RkEdge& edge = *face->Loops().data[0]->CoEdges().data[0]->Edge();
+    edge.SetSpecificBaseData(new RkSpecificBaseData(0, RkString(), 0xFFFF, edgeStyle));
+    EXPECT_EQ(face->PrepareWritePRC(context), 1u);
+    const RkgArray<std::uint32_t>& remap = context.GraphicsTables().LineStyleRemap();
+    EXPECT_EQ(context.GraphicsTables().LineStyles().Count(), 1u);
+    EXPECT_EQ(remap[faceStyle], 0u);
+    EXPECT_EQ(remap[edgeStyle], 0xFFFFFFFFu);
+    EXPECT_EQ(edge.GetSpecificBaseData()->GetLineStyleIndex(), edgeStyle);
 }
 
 }  // namespace

@@ -263,6 +263,59 @@ TEST(PrcTopologyMilestone, SolidsComeBackWholeAndWriteTheSameBytes) {
     }
 }
 
+// A B-rep data record of behaviour 0 with one connex of `shells` shells, up
+// to the first shell.
+void BodyAndConnexHead(RkgSerialization& out, std::uint32_t shells) {
+    out.WriteUnsignedInteger(154);
+    out.WriteBool(0);
+    out.WriteCharacter(0);
+    out.WriteUnsignedInteger(1);
+    out.WriteBoolean(0);
+    out.WriteUnsignedInteger(151);
+    out.WriteBool(0);
+    out.WriteUnsignedInteger(shells);
+}
+
+TEST(PrcTopologyReferences, AFaceSharedByTwoShellsIsWrittenOnce) {
+    const t::SurfacePtr plane = t::Plane();
+    const t::FacePtr face = t::Face(plane.GetPointer());
+    const t::ContextPtr topo(new RkTopoContext());
+    const t::BrepPtr body = t::Brep(topo, {t::Connex({t::Shell({face}, 0), t::Shell({face}, 0)})});
+    const auto bytes = WriteBody(*body);
+    const auto shellHead = [](RkgSerialization& out) {
+        out.WriteBoolean(0);
+        out.WriteUnsignedInteger(150);
+        out.WriteBool(0);
+        out.WriteBool(0);
+        out.WriteUnsignedInteger(1);
+    };
+    EXPECT_EQ(bytes, PlainBits([&](RkgSerialization& out) {
+                  BodyAndConnexHead(out, 2);
+                  shellHead(out);
+                  out.WriteBoolean(0);
+                  out.WriteUnsignedInteger(149);
+                  out.WriteBool(0);
+                  out.SerializeSurface(plane.GetPointer());
+                  out.WriteBoolean(0);
+                  out.WriteBoolean(0);
+                  out.WriteUnsignedInteger(0);
+                  out.WriteInteger(-1);
+                  out.WriteCharacter(1);
+                  shellHead(out);
+                  // Connex 1, shell 2, face 3.
+                  out.WriteBoolean(1);
+                  out.WriteUnsignedInteger(3);
+                  out.WriteCharacter(1);
+              }));
+    ReadBack back = ReadBody(bytes);
+    EXPECT_EQ(back.items, 4u);
+    const RkConnex& connex = *back.body->Connexes().data[0];
+    ASSERT_EQ(connex.Shells().size, 2u);
+    const RkFace* const first = connex.Shells().data[0]->Faces().data[0].GetPointer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(connex.Shells().data[1]->Faces().data[0].GetPointer(), first);
+}
+
 // Logs where in the section each end-of-entity step runs.
 class PositionRecording : public RkDeserialization {
 public:
@@ -341,14 +394,7 @@ TEST(PrcTopologyDamagedInput, ACutCubeFailsCleanlyWherever) {
 
 TEST(PrcTopologyDamagedInput, AHugeFaceCountAllocatesNothing) {
     ExpectDamaged(PlainBits([](RkgSerialization& out) {
-        out.WriteUnsignedInteger(154);
-        out.WriteBool(0);
-        out.WriteCharacter(0);
-        out.WriteUnsignedInteger(1);
-        out.WriteBoolean(0);
-        out.WriteUnsignedInteger(151);
-        out.WriteBool(0);
-        out.WriteUnsignedInteger(1);
+        BodyAndConnexHead(out, 1);
         out.WriteBoolean(0);
         out.WriteUnsignedInteger(150);
         out.WriteBool(0);

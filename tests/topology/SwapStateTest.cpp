@@ -87,11 +87,12 @@ TEST_F(SwapStateTest, OnlyDataAboveTheMinimumSizeGoesOut) {
         EXPECT_EQ(IsEntityInMemory(*strip.context), !c.out);
         EXPECT_EQ(FileOf(*strip.context).empty(), !c.out);
         EXPECT_EQ(EntryCount(CacheFolder()), c.out ? 1u : 0u);
-        EXPECT_EQ(strip.data->Connexes().size == 0, c.out) << "the read form does not swap in";
         const RkBrepData& data = *strip.data;
-        EXPECT_EQ(data.Connexes().size == 0, c.out);
+        EXPECT_EQ(data.Connexes().size == 0, c.out) << "the read form does not swap in";
         EXPECT_EQ(strip.data->BoxState(), bodyBoxState);
         EXPECT_EQ(BoxOf(*strip.data), (std::vector<double>{0, 0, -1, 51, 1, 2}));
+        EXPECT_EQ(strip.data->Connexes().size, 1u) << "the modifiable form brings the topology back";
+        EXPECT_TRUE(IsEntityInMemory(*strip.context));
     }
 }
 

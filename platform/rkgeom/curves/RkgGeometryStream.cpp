@@ -4,6 +4,7 @@
 #include <new>
 #include <numbers>
 
+#include "rkgeom/core/RkgHandOut.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
 
@@ -888,24 +889,7 @@ std::uint32_t RkgDeserialization::DeserializeByPrcType(RkgDeserialization& strea
     return 0;
 }
 
-namespace {
-
-// Hands an entity out plainly: the caller adopts it (count 0) unless someone
-// else holds it too.
-template <class T>
-RkgCountedObjectWithType* HandOut(RkgCountedPtr<T>& held) {
-    if (!held) {
-        return nullptr;
-    }
-    if (held.GetPointer()->GetReferenceCount() > 1) {
-        T* const object = held.GetPointer();
-        held = nullptr;
-        return object;
-    }
-    return held.Detach();
-}
-
-}  // namespace
+using palvex::detail::HandOut;
 
 std::uint32_t RkgDeserialization::ReadEntity(std::uint32_t family, RkgCountedObjectWithType*& out, void*) {
     out = nullptr;

@@ -29,3 +29,43 @@ std::int32_t RkAnyTessData::CopyInto(const Rk3DTessData& /*tessellation*/) { ret
 std::uint32_t RkAnyTessData::Serialize(RkSerialization& /*stream*/) { return 0; }
 
 void RkAnyTessData::PrepareSerialize(RkSerializationWriteContext& /*context*/) {}
+
+std::uint32_t RkAnyTessData::ConvertToTriangles() { return 0xFFFFFFFF; }
+
+std::uint32_t RkAnyTessData::RecomputeFromRaw() { return 0xFFFFFFFF; }
+
+std::uint32_t RkAnyTessData::GetFaceEntity(std::uint32_t /*index*/) { return 0xFFFFFFFF; }
+
+std::uint32_t RkAnyTessData::ConvertTo(RkGraphicsRequest& /*request*/, Rk3DTessData& /*out*/) { return 0xFFFFFFFF; }
+
+const RkAnySolidFaceTessData* RkAnyTessData::GetFaces(std::uint32_t /*index*/, std::uint32_t& count) const {
+    count = 0;
+    return nullptr;
+}
+
+bool RkAnyTessData::IsCalculatedEx(std::uint8_t& out) const {
+    out = 0;
+    return false;
+}
+
+bool RkAnyTessData::IsCalculated() const { return false; }
+
+RkAnySolidFaceTessData* RkAnyTessData::GetFace(std::uint32_t /*index*/) { return nullptr; }
+
+std::uint16_t RkAnyTessData::GetFlags() const { return 0; }
+
+bool RkAnyTessData::GetFlag0x400() const { return false; }
+
+bool RkAnyTessData::HasFaces() const { return false; }
+
+bool RkAnyTessData::HasLoops() const { return false; }
+
+float RkAnyTessData::GetCreaseAngle() const { return -1.0f; }
+
+bool RkAnyTessData::IsFlag0x10() const { return false; }
+
+std::uint32_t RkAnyTessData::GetNumberOfCoordinates() const { return 0; }
+
+std::uint32_t RkAnyTessData::GetNumberOfNormals() const { return 0; }
+
+std::uint32_t RkAnyTessData::GetNumberOfWireIndices() const { return 0; }

@@ -5,6 +5,7 @@
 
 #include "base/RkMemoryManageableObject.h"
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "tessellation/containers/RkBoundingSphere.h"
@@ -12,8 +13,7 @@
 #include "tessellation/containers/RkTessData.h"
 
 // One entry per face or item of the request (null for a skipped or dropped
-// face), all sharing one pool of points. Boxes and spheres join with the
-// tessellation drivers.
+// face), all sharing one pool of points.
 class PALVEX_API RkArrayOfTessData : public RkMemoryManageableObject {
 public:
     // No entries, no pool, sphere not computed.
@@ -25,6 +25,14 @@ public:
 
     // Counted assignment; nothing when it is that pool already.
     virtual void SetPoolOfPoints(RkPoolOfPoints* pool);
+    // The box of the points of every pool the non-null entries use; empty
+    // without such an entry. The flag is unused. 0.
+    std::int32_t ComputeBoundingBox(Box3& box, std::uint8_t flag) const;
+    // The sphere around that box, when it is not computed yet or when forced.
+    void ComputeBoundingSphere(bool force);
+    // Multiplies the points by the factor; the first non-null entry's pool,
+    // which every entry shares, is scaled once.
+    void Scale(double factor);
 
     RkgArray<RkgCountedPtr<RkTessData>> Items;
     RkgCountedPtr<RkPoolOfPoints> PoolOfPoints;

@@ -1,7 +1,6 @@
 #pragma once
 // A sphere around a tessellation's points; a negative radius means "not yet
-// computed". Only the record here: the computation comes with the
-// tessellation drivers.
+// computed".
 
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
@@ -10,3 +9,6 @@ struct PALVEX_API RkBoundingSphere {
     Point3 center;
     double radius = -1.0;
 };
+
+// Centre and radius times the factor; a factor of 0 or less changes nothing.
+PALVEX_API void ScaleBoundingSphere(RkBoundingSphere& sphere, double factor);

@@ -10,9 +10,25 @@ std::uint32_t AppendTriple(RkgArray<float>& values, float x, float y, float z) {
     return index;
 }
 
+// Lets go of lent storage without freeing it.
+void ForgetStorage(RkgArray<float>& values) noexcept {
+    values.data = nullptr;
+    values.size = 0;
+    values.capacity = 0;
+}
+
 }  // namespace
 
-RkPoolOfPoints::~RkPoolOfPoints() = default;
+RkPoolOfPoints::~RkPoolOfPoints() {
+    if (BorrowedStorage != 0) {
+        ForgetStorage(Coordinates);
+    }
+}
+
+RkPoolOfPoints* RkPoolOfPoints::Clear() {
+    Coordinates.size = 0;
+    return this;
+}
 
 std::uint32_t RkPoolOfPoints::GetType() const { return kRkPoolOfPointsType; }
 
@@ -26,7 +42,17 @@ std::uint32_t RkPoolOfPoints::AddPoint3d(const Point3& p) {
     return AddPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
 }
 
-RkNormalizedPoolOfPoints::~RkNormalizedPoolOfPoints() = default;
+RkNormalizedPoolOfPoints::~RkNormalizedPoolOfPoints() {
+    if (BorrowedStorage != 0) {
+        ForgetStorage(NormalCoordinates);
+    }
+}
+
+RkPoolOfPoints* RkNormalizedPoolOfPoints::Clear() {
+    RkPoolOfPoints::Clear();
+    NormalCoordinates.size = 0;
+    return this;
+}
 
 std::uint32_t RkNormalizedPoolOfPoints::GetType() const { return kRkNormalizedPoolOfPointsType; }
 

@@ -1,0 +1,172 @@
+// Listing, conversion, box and tessellation passes of PRC sets.
+
+#include "base/RkGraphics.h"
+#include "base/RkTypeIds.h"
+#include "geometry/RkBrepModel.h"
+#include "geometry/RkGroupTessellation.h"
+#include "geometry/RkSet.h"
+#include "model/RkGeometricSet.h"
+#include "model/RkWalkDepth.h"
+
+namespace {
+
+using ItemPtr = RkgCountedPtr<RkRepresentationItem>;
+
+bool IsSet(const RkRepresentationItem& item) { return item.IsOfType(kRkSetType); }
+
+void AppendAbsent(RkSet::ItemList& out, const ItemPtr& item) {
+    if (out.Find(item) < 0) {
+        out.Append(item);
+    }
+}
+
+// The record, stored tessellation, placement and attributes that a set and
+// the class it stands for carry alike.
+void CopyCommonSettings(RkRepresentationItem& target, const RkRepresentationItem& source) {
+    if (const RkSpecificBaseData* record = source.GetSpecificBaseData()) {
+        target.SetSpecificBaseData(new RkSpecificBaseData(*record));
+    }
+    target.SetStoredTessellation(source.GetStoredTessellation().GetPointer());
+    target.SetCoordinateSystem(source.GetCoordinateSystem());
+    target.SetAdditionalDataList(source.CloneAdditionalDataList());
+}
+
+}  // namespace
+
+std::uint32_t RkSet::AddRepresentationItem(const ItemPtr& item) {
+    if (item.IsNull()) {
+        return 200;
+    }
+    return AddItem(item.GetPointer());
+}
+
+std::uint32_t RkSet::CreateFromEntity(RkRepresentationItem* source, RkSet*& out) {
+    out = nullptr;
+    if (source == nullptr) {
+        return 200;
+    }
+    if (!source->IsOfType(kRkGeometricSetType)) {
+        return 20;
+    }
+    RkgCountedPtr<RkSet> set(new RkSet);
+    auto& geometric = static_cast<RkGeometricSet&>(*source);
+    for (const RkGeometricSet::MemberList* list :
+         {&geometric.Points(), &geometric.Curves(), &geometric.Surfaces(), &geometric.Entities()}) {
+        set->items.AppendArray(*list);
+    }
+    if (geometric.IsBoxComputed()) {
+        double box[6];
+        if (geometric.ComputeBoundingBox(box, 0) == 0) {
+            set->boundingBox = Box3(Point3(box[0], box[1], box[2]), Point3(box[3], box[4], box[5]));
+            set->boxComputed = 1;
+        }
+    }
+    set->sourceType = source->GetType();
+    CopyCommonSettings(*set, *source);
+    if (RkSpecificBaseData* record = set->GetSpecificBaseData()) {
+        const std::uint16_t behaviour = record->GetBehaviour();
+        if ((behaviour & RkGraphics::kShowBit) == 0) {
+            record->SetBehaviour(static_cast<std::uint16_t>(behaviour | RkGraphics::kShowSonPriorityBit));
+        }
+    }
+    out = set.Detach();
+    return 0;
+}
+
+std::uint32_t RkSet::ConvertBack(ItemPtr& out) {
+    out = nullptr;
+    if (sourceType != kRkGeometricSetType) {
+        return 0xFFFFFFFF;
+    }
+    RkgCountedPtr<RkGeometricSet> geometric(new RkGeometricSet);
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        geometric->AddRepresentationItem(items[static_cast<std::int32_t>(i)], false);
+    }
+    if (boxComputed != 0) {
+        geometric->SetCachedBox(boundingBox);
+    }
+    CopyCommonSettings(*geometric, *this);
+    out = geometric.GetPointer();
+    return 0;
+}
+
+std::uint32_t RkSet::GetElementsByKind(ItemList& pointsOut, ItemList& curvesOut, ItemList& surfacesOut,
+                                       ItemList& entitiesOut) {
+    return GatherElementsByKind(pointsOut, curvesOut, surfacesOut, entitiesOut, 0);
+}
+
+std::uint32_t RkSet::GatherElementsByKind(ItemList& pointsOut, ItemList& curvesOut, ItemList& surfacesOut,
+                                          ItemList& entitiesOut, std::uint32_t depth) {
+    palvex::detail::CheckWalkDepth(depth);
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        const ItemPtr& item = items[static_cast<std::int32_t>(i)];
+        RkRepresentationItem& member = *item.Get();
+        if (member.IsOfType(kRkPointType)) {
+            AppendAbsent(pointsOut, item);
+        } else if (member.IsOfType(kRkCurveType)) {
+            AppendAbsent(curvesOut, item);
+        } else if (member.IsOfType(kRkBrepModelType) && static_cast<RkBrepModel&>(member).IsSurface()) {
+            AppendAbsent(surfacesOut, item);
+        } else if (!IsSet(member)) {
+            AppendAbsent(entitiesOut, item);
+        }
+    }
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        RkRepresentationItem& member = *items[static_cast<std::int32_t>(i)].Get();
+        if (IsSet(member)) {
+            static_cast<RkSet&>(member).GatherElementsByKind(pointsOut, curvesOut, surfacesOut, entitiesOut,
+                                                             depth + 1);
+        }
+    }
+    return 0;
+}
+
+std::uint32_t RkSet::GetElements(ItemList& out) { return GatherElements(out, 0); }
+
+std::uint32_t RkSet::GatherElements(ItemList& out, std::uint32_t depth) {
+    palvex::detail::CheckWalkDepth(depth);
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        const ItemPtr& item = items[static_cast<std::int32_t>(i)];
+        if (!IsSet(*item.Get())) {
+            AppendAbsent(out, item);
+        }
+    }
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        RkRepresentationItem& member = *items[static_cast<std::int32_t>(i)].Get();
+        if (IsSet(member)) {
+            static_cast<RkSet&>(member).GatherElements(out, depth + 1);
+        }
+    }
+    return 0;
+}
+
+std::uint32_t RkSet::GetPolyBrepModels(RkgArray<RkPolyBrepModel*>& models) {
+    const palvex::detail::GroupWalkScope scope;
+    models.Clear();
+    RkgArray<RkPolyBrepModel*> found;
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        items[static_cast<std::int32_t>(i)].Get()->GetPolyBrepModels(found);
+        models.AppendArray(found);
+    }
+    return 0;
+}
+
+std::uint32_t RkSet::ComputeBoundingBox(double box[6], std::uint8_t flag) {
+    return palvex::detail::ComputeGroupBox({&items}, flag, false, boundingBox, boxComputed, box);
+}
+
+std::uint32_t RkSet::MakePolyItem(std::uint8_t force, RkProductTessellation& tessellation, std::uint8_t* /*unused*/) {
+    return palvex::detail::MakeGroupPolyItems(*this, {&items}, force, tessellation);
+}
+
+std::uint32_t RkSet::ComputeGraphics(RkGraphicsRequest& request) {
+    return palvex::detail::ComputeGroupGraphics(*this, {&items}, request);
+}
+
+std::uint32_t RkSet::CollectGeometries(RkgArray<RkgCountedObjectWithType*>& geometries) {
+    const palvex::detail::GroupWalkScope scope;
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        items[static_cast<std::int32_t>(i)].Get()->CollectGeometries(geometries);
+    }
+    return 0;
+}

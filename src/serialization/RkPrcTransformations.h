@@ -1,0 +1,10 @@
+#pragma once
+// The point operation the PRC reader of Cartesian transformations uses.
+
+#include <cstdint>
+
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
+
+// Adds the vector to the point in place; 0.
+PALVEX_API std::uint32_t AddVectorToPoint(Point3& point, const double vector[3]);

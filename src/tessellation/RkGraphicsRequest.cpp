@@ -1,0 +1,3 @@
+#include "tessellation/RkGraphicsRequest.h"
+
+RkGraphicsRequest::~RkGraphicsRequest() = default;

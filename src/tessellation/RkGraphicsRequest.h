@@ -1,0 +1,24 @@
+#pragma once
+// The argument of the items' display tessellation: the tessellation
+// parameters, the markup settings and what to do with the stored
+// tessellation afterwards.
+
+#include <cstdint>
+
+#include "markup/RkMarkupTessParam.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "tessellation/RkGraphicParameters.h"
+
+class PALVEX_API RkGraphicsRequest : public RkGraphicParameters {
+public:
+    RkGraphicsRequest() = default;
+    RkGraphicsRequest(const RkGraphicsRequest& other) = default;
+    RkGraphicsRequest& operator=(const RkGraphicsRequest& other) = default;
+    ~RkGraphicsRequest() override;
+
+    RkMarkupTessParam MarkupParameters;
+    std::uint8_t Flag = 1;
+    // 0: the stored tessellation is released once the display tessellation
+    // was made from it.
+    std::uint8_t KeepStoredTessellation = 0;
+};

@@ -1,0 +1,279 @@
+// Representation items in PRC: the item base content, the writer and the
+// factory of one item, the stream's entity hook, point sets and coordinate
+// systems.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "SerializationTestSupport.h"
+#include "base/RkTypeIds.h"
+#include "geometry/RkCoordinateSystem.h"
+#include "geometry/RkPoint.h"
+#include "geometry/RkTransformation3d.h"
+#include "legacy/RkOldFeatureBasedEntity.h"
+#include "serialization/RkPrcItems.h"
+#include "support/PrcEntityStreams.h"
+#include "topology/RkShell.h"
+#include "topology/RkTopoItem.h"
+
+namespace {
+
+using Writer = palvex::test::PrcEntityWriter;
+using Reader = palvex::test::PrcEntityReader;
+using Codes = std::vector<std::uint32_t>;
+
+constexpr std::uint32_t kVersion = 8227;
+
+std::vector<std::uint8_t> WrittenItems(std::initializer_list<RkRepresentationItem*> items) {
+    Writer writer(kVersion);
+    for (RkRepresentationItem* item : items) {
+        if (item != nullptr) {
+            EXPECT_EQ(item->PrepareWritePRC(writer.context), 1u);
+        }
+    }
+    return writer.Write([&](RkSerialization& s) {
+        for (RkRepresentationItem* item : items) {
+            WritePrcRepresentationItem(s, item);
+        }
+    });
+}
+
+// The content every item opens with here: no attributes, no name,
+// identifiers, the default graphics, then coordinate system and tessellation.
+void ItemBase(RkgSerialization& o, std::uint32_t uniqueId, std::uint32_t system = 0) {
+    o.WriteUnsignedInteger(0);
+    o.WriteBool(1);
+    o.WriteUnsignedInteger(0);
+    o.WriteUnsignedInteger(0);
+    o.WriteUnsignedInteger(uniqueId);
+    o.WriteBool(1);
+    o.WriteUnsignedInteger(system);
+    o.WriteUnsignedInteger(0);
+}
+
+void WritePoint(RkgSerialization& o, const Point3& p) {
+    o.WriteDouble(p.x);
+    o.WriteDouble(p.y);
+    o.WriteDouble(p.z);
+}
+
+}  // namespace
+
+TEST(PrcItems, ItemsWithoutAnEntityWriteZeroAndReadAsNone) {
+    RkgCountedPtr<RkOldFeatureBasedEntity> legacy(new RkOldFeatureBasedEntity());
+    EXPECT_FALSE(WritesPrcRepresentationItem(nullptr));
+    EXPECT_FALSE(WritesPrcRepresentationItem(legacy.GetPointer())) << "its conversion is not built";
+    const auto bytes = WrittenItems({nullptr, legacy.GetPointer()});
+    EXPECT_EQ(bytes, PlainBits([](RkgSerialization& o) {
+        o.WriteUnsignedInteger(0);
+        o.WriteUnsignedInteger(0);
+    }));
+    Reader reader(bytes, kVersion);
+    for (int i = 0; i < 2; ++i) {
+        RkgCountedPtr<RkRepresentationItem> out(new RkPointSet());
+        ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+        EXPECT_FALSE(out);
+    }
+}
+
+TEST(PrcItems, APointSetOfOnePointIsAPointOnlyInLinkedMode) {
+    RkgArray<Point3> points;
+    points.Append(Point3(1, 2, 3));
+    RkgCountedPtr<RkPointSet> set(new RkPointSet(points));
+    const auto bytes = WrittenItems({set.GetPointer()});
+    EXPECT_EQ(bytes, PlainBits([](RkgSerialization& o) {
+        o.WriteUnsignedInteger(236);
+        ItemBase(o, 1);
+        o.WriteUnsignedInteger(1);
+        WritePoint(o, Point3(1, 2, 3));
+        o.WriteUnsignedInteger(0);
+    }));
+    for (const bool bitArrayOnly : {true, false}) {
+        SCOPED_TRACE(bitArrayOnly ? "bit-array-only" : "linked");
+        Reader reader(bytes, kVersion, bitArrayOnly);
+        RkgCountedPtr<RkRepresentationItem> out;
+        ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(reader.stream.codes, (Codes{1, 2, 231, 236}));
+        if (bitArrayOnly) {
+            ASSERT_TRUE(out->IsOfType(kRkPointSetType));
+            EXPECT_EQ(static_cast<RkPointSet&>(*out).GetPoints()->size, 1u);
+            continue;
+        }
+        ASSERT_TRUE(out->IsOfType(kRkPointType));
+        const Point3* point = static_cast<RkPoint&>(*out).GetPoint();
+        ASSERT_NE(point, nullptr);
+        EXPECT_EQ(point->z, 3.0);
+        EXPECT_EQ(out->GetReferenceCount(), 1u);
+        EXPECT_EQ(reader.context.IdentifierTable().FindByUniqueId(236, 1), out.GetPointer())
+            << "the read context records the point in the set's place";
+    }
+}
+
+TEST(PrcItems, APointWithoutPointWritesAnEmptySet) {
+    RkgCountedPtr<RkPoint> empty(new RkPoint());
+    RkgCountedPtr<RkPoint> placed(new RkPoint(Point3(4, 5, 6)));
+    const auto bytes = WrittenItems({empty.GetPointer(), placed.GetPointer()});
+    EXPECT_EQ(bytes, PlainBits([](RkgSerialization& o) {
+        o.WriteUnsignedInteger(236);
+        ItemBase(o, 1);
+        o.WriteUnsignedInteger(0);
+        o.WriteUnsignedInteger(0);
+        o.WriteUnsignedInteger(236);
+        ItemBase(o, 2);
+        o.WriteUnsignedInteger(1);
+        WritePoint(o, Point3(4, 5, 6));
+        o.WriteUnsignedInteger(0);
+    }));
+    Reader reader(bytes, kVersion, true);
+    RkgCountedPtr<RkRepresentationItem> out;
+    ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+    ASSERT_TRUE(out && out->IsOfType(kRkPointSetType));
+    EXPECT_EQ(static_cast<RkPointSet&>(*out).GetPoints()->size, 0u);
+    // The point itself reads nothing from 6300: the factory reads point sets.
+    EXPECT_EQ(empty->ReadPRC(reader.stream), 0u);
+}
+
+TEST(PrcItems, CoordinateSystemsCarryTheirTransformationOrAnIdentity) {
+    RkgAxis2Placement moved;
+    ASSERT_EQ(moved.Initialize(Point3(1, 2, 3), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+    RkgCountedPtr<RkCoordinateSystem> cartesian(
+        new RkCoordinateSystem(new RkCartesianTransformation3d(moved, false, 1.0)));
+    RkgCountedPtr<RkCoordinateSystem> general(new RkCoordinateSystem(new RkGeneralTransformation3d()));
+    RkgCountedPtr<RkCoordinateSystem> bare(new RkCoordinateSystem());
+    const auto bytes = WrittenItems({cartesian.GetPointer(), general.GetPointer(), bare.GetPointer()});
+    Reader reader(bytes, kVersion, true);
+    const std::uint32_t classes[] = {1000061, 1000575, 1000061};
+    for (const std::uint32_t expected : classes) {
+        SCOPED_TRACE(expected);
+        reader.stream.codes.clear();
+        RkgCountedPtr<RkRepresentationItem> out;
+        ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+        ASSERT_TRUE(out && out->IsOfType(kRkCoordinateSystemType));
+        const RkTransformation3d* transformation = static_cast<RkCoordinateSystem&>(*out).GetOwnTransformation();
+        ASSERT_NE(transformation, nullptr);
+        EXPECT_EQ(transformation->GetType(), expected);
+        EXPECT_EQ(reader.stream.codes.back(), 240u) << "the entity reads to its end";
+    }
+    // The system without transformation wrote an identity 202, then its
+    // user data.
+    const RkTransformation3d* identity = nullptr;
+    {
+        Reader again(bytes, kVersion, true);
+        RkgCountedPtr<RkRepresentationItem> out;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(ReadPrcRepresentationItem(again.stream, out), 1u);
+        }
+        identity = static_cast<RkCoordinateSystem&>(*out).GetOwnTransformation();
+        EXPECT_EQ(static_cast<const RkCartesianTransformation3d*>(identity)->Behaviour(), 0);
+    }
+
+    // Files already written: code 0 is no transformation, without the
+    // schema reader.
+    Reader old(PlainBits([](RkgSerialization& o) {
+                   o.WriteUnsignedInteger(240);
+                   ItemBase(o, 3);
+                   o.WriteUnsignedInteger(0);
+                   o.WriteUnsignedInteger(0);
+               }),
+               kVersion, true);
+    RkgCountedPtr<RkRepresentationItem> out;
+    ASSERT_EQ(ReadPrcRepresentationItem(old.stream, out), 1u);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(static_cast<RkCoordinateSystem&>(*out).GetOwnTransformation(), nullptr);
+    EXPECT_EQ(old.stream.codes, (Codes{1, 2, 231, 240}));
+}
+
+TEST(PrcItems, TheCoordinateSystemIndexPlacesOnlyThroughTheTranslation) {
+    RkgCountedPtr<RkCoordinateSystem> system(new RkCoordinateSystem(new RkGeneralTransformation3d()));
+    RkgCountedPtr<RkPointSet> set(new RkPointSet());
+    set->SetCoordinateSystem(system.GetPointer());
+    Writer writer(kVersion);
+    ASSERT_EQ(set->PrepareWritePRC(writer.context), 1u);
+    ASSERT_EQ(writer.context.CoordinateSystemIndex(system.GetPointer()), 0);
+    EXPECT_EQ(writer.context.CoordinateSystems().size, 1u);
+    const auto bytes = writer.Write([&](RkSerialization& s) { WritePrcRepresentationItem(s, set.GetPointer()); });
+    EXPECT_EQ(bytes, PlainBits([](RkgSerialization& o) {
+        o.WriteUnsignedInteger(236);
+        ItemBase(o, 1, 1);
+        o.WriteUnsignedInteger(0);
+        o.WriteUnsignedInteger(0);
+    }));
+    // No translation entry, then an entry outside any session table.
+    for (const bool withEntry : {false, true}) {
+        Reader reader(bytes, kVersion, true);
+        if (withEntry) {
+            reader.context.GraphicsRemap().CoordinateSystems.Append(7);
+        }
+        RkgCountedPtr<RkRepresentationItem> out;
+        ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->GetCoordinateSystem(), nullptr);
+    }
+}
+
+TEST(PrcItems, CodesWithoutAnItemAreConsumed) {
+    for (const std::uint32_t code : {231u, 241u}) {
+        SCOPED_TRACE(code);
+        Reader reader(PlainBits([&](RkgSerialization& o) {
+                          o.WriteUnsignedInteger(code);
+                          o.WriteUnsignedInteger(77);
+                      }),
+                      kVersion);
+        RkgCountedPtr<RkRepresentationItem> out;
+        ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+        EXPECT_FALSE(out);
+        EXPECT_EQ(reader.stream.codes, (Codes{code}));
+    }
+}
+
+TEST(PrcItems, TheEntityHookReadsTheLibrarysFamilies) {
+    RkgArray<Point3> none;
+    RkgCountedPtr<RkPointSet> set(new RkPointSet(none));
+    const auto item = WrittenItems({set.GetPointer()});
+    {
+        Reader reader(item, kVersion);
+        RkgCountedObjectWithType* out = nullptr;
+        ASSERT_EQ(reader.stream.ReadEntity(230, out, nullptr), 1u);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->GetReferenceCount(), 0u) << "handed out for the caller to adopt";
+        RkgCountedPtr<RkgCountedObjectWithType> adopted(out);
+        EXPECT_TRUE(out->IsOfType(kRkPointSetType));
+    }
+    {
+        Reader reader(PlainBits([](RkgSerialization& o) {
+                          o.WriteBoolean(0);
+                          o.WriteUnsignedInteger(150);
+                          o.WriteBool(0);
+                          o.WriteBool(0);
+                          o.WriteUnsignedInteger(0);
+                      }),
+                      kVersion);
+        RkgCountedObjectWithType* out = nullptr;
+        ASSERT_EQ(reader.stream.ReadEntity(140, out, nullptr), 1u);
+        ASSERT_NE(out, nullptr);
+        // Held by the read's item table when it keeps one, else the caller's.
+        const RkgCountedPtr<RkgCountedObjectWithType> adopted(out->GetReferenceCount() == 0 ? out : nullptr);
+        EXPECT_TRUE(out->IsOfType(kRkShellType));
+    }
+    // Family 10 is RKGEOM's: a curve of an unknown kind fails there.
+    Reader reader(PlainBits([](RkgSerialization& o) { o.WriteUnsignedInteger(9999); }), kVersion);
+    RkgCountedObjectWithType* out = nullptr;
+    EXPECT_EQ(reader.stream.ReadEntity(10, out, nullptr), 0u);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST(PrcItems, APointCountTheStreamCannotHoldFails) {
+    Reader reader(PlainBits([](RkgSerialization& o) {
+                      o.WriteUnsignedInteger(236);
+                      ItemBase(o, 1);
+                      o.WriteUnsignedInteger(1u << 30);
+                  }),
+                  kVersion);
+    RkgCountedPtr<RkRepresentationItem> out;
+    EXPECT_EQ(ReadPrcRepresentationItem(reader.stream, out), 0u);
+    EXPECT_FALSE(out);
+    EXPECT_EQ(reader.stream.GetStatus(), 1u);
+}
