@@ -115,6 +115,13 @@ constexpr std::uint32_t kRkCsgSelectType = 1000102;
 constexpr std::uint32_t kRkOldFeatureBasedEntityType = 1000202;
 constexpr std::uint32_t kRkCsgBooleanOperandType = 1000204;
 
+// Legacy solid and surface models, their B-rep and faceted items.
+constexpr std::uint32_t kRkOldSolidModelType = 1000025;
+constexpr std::uint32_t kRkOldSurfaceModelType = 1000027;
+constexpr std::uint32_t kRkOldBrepType = 1000032;
+constexpr std::uint32_t kRkOldPolyBrepType = 1000087;
+constexpr std::uint32_t kRkOldPureCsgSolidType = 1000138;
+
 // Graphics tables.
 constexpr std::uint32_t kRkCategory1LineStyleType = 1001601;
 constexpr std::uint32_t kRkLinePatternType = 1001621;

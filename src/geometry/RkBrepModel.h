@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "geometry/RkRepresentationItem.h"
+#include "legacy/RkFeature.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -39,6 +40,17 @@ public:
     // 200 for null data (out null). Else a model over the data with the
     // source type and its face list, handed out with count 0.
     static std::uint32_t CreateFromBrepData(RkBrepData* data, std::uint32_t sourceType, RkBrepModel*& out);
+    // A model standing for a legacy item (out null first; the caller adopts
+    // it): a manifold solid, shell model, CSG or feature-based solid shares
+    // its B-rep item's data and tessellations, and record receives that
+    // item's record (not a copy); a legacy surface that is a pure B-rep
+    // shares its own data, record null. A CSG solid's root moves to the
+    // model's source entity, a feature-based solid's elements are listed on
+    // the model; both take a derived source type (1000026 when none can be
+    // derived). The model copies the entity's record and attributes and
+    // takes its coordinate system. 200 for null, 20 for any other kind.
+    static std::uint32_t CreateFromOldModel(RkRepresentationItem* entity, RkBrepModel*& out,
+                                            RkSpecificBaseData*& record);
     // One untrimmed face on the surface in a new context (behaviour 0 for a
     // B-spline surface, else 8); source type 1000057. Out null first.
     static std::uint32_t CreateFromSurface(RkgSurface* surface, RkBrepModel*& out);
@@ -175,6 +187,9 @@ public:
 
     std::uint32_t GetSourceType() const noexcept { return sourceType; }
     void SetSourceType(std::uint32_t type) noexcept { sourceType = type; }
+    // The elements taken over from a legacy feature-based solid; empty
+    // otherwise and in copies.
+    const RkgArray<RkgCountedPtr<RkFeature>>& SourceFeatureElements() const noexcept { return sourceFeatureElements; }
 
     // The shape class of a model of this source type over this data: the
     // source type decides when it names a shape (manifold solid 3, shell
@@ -203,6 +218,7 @@ private:
     std::uint32_t sourceType = 0;
     // Built on first access by the read form of GetFace as well.
     mutable RkgArray<RkgCountedPtr<RkNewPureFace>> faceReferences;
+    RkgArray<RkgCountedPtr<RkFeature>> sourceFeatureElements;
 };
 
 // A plane item: a model over one face on the plane, without loops.

@@ -412,3 +412,23 @@ bool Matrix4IsIdentity(const double matrix[16]) noexcept {
     }
     return true;
 }
+
+namespace {
+
+void TransformFloats(const RkMatrix& matrix, float& x, float& y, float& z, bool withTranslation) noexcept {
+    Point3 p(x, y, z);
+    Matrix4TransformPoint(matrix, p, p, withTranslation);
+    x = static_cast<float>(p.x);
+    y = static_cast<float>(p.y);
+    z = static_cast<float>(p.z);
+}
+
+}  // namespace
+
+void Matrix4TransformFloatPoint(const RkMatrix& matrix, float& x, float& y, float& z) noexcept {
+    TransformFloats(matrix, x, y, z, true);
+}
+
+void Matrix4TransformFloatVector(const RkMatrix& matrix, float& x, float& y, float& z) noexcept {
+    TransformFloats(matrix, x, y, z, false);
+}

@@ -108,6 +108,11 @@ PALVEX_API void Matrix4TransformPoint(const double matrix[16], const Point3& in,
                                       bool withTranslation) noexcept;
 // Exactly the identity, entry by entry.
 PALVEX_API bool Matrix4IsIdentity(const double matrix[16]) noexcept;
+// The float point, widened to double, replaced by the first three rows of
+// the matrix applied to (x, y, z, 1), rounded back; the vector form applies
+// (x, y, z, 0): no translation, no renormalisation.
+PALVEX_API void Matrix4TransformFloatPoint(const RkMatrix& matrix, float& x, float& y, float& z) noexcept;
+PALVEX_API void Matrix4TransformFloatVector(const RkMatrix& matrix, float& x, float& y, float& z) noexcept;
 
 namespace palvex::detail {
 

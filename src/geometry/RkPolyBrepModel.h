@@ -42,6 +42,23 @@ public:
     std::uint32_t RemoveBaseTessData() override;
     RkBaseTessData* BaseTessData() const override;
 
+    // The creations set out to null first and hand a new model out with
+    // count 0 on success (0).
+    //
+    // From a faceted solid B-rep, faceted surface or faceted CSG solid: the
+    // faceted item's tessellations (shared), the source's item settings and
+    // its type id as source type; a CSG solid's tree moves to the model's
+    // source entity. 200 for null or without faceted item, 20 for another
+    // kind.
+    static std::uint32_t CreateFromLegacyItem(RkRepresentationItem* source, RkPolyBrepModel*& out);
+    // Over the stored tessellation (shared), the source type as SetSourceType
+    // takes it; a poly-face tessellation (kind 1000224) must convert its poly
+    // faces, else 0xFFFFFFFF. 200 for null.
+    static std::uint32_t CreateFromTessData(RkAnyTessData* tessellation, std::uint32_t sourceType,
+                                            RkPolyBrepModel*& out);
+    // Not offered: 0xFFFFFFFF.
+    static std::uint32_t CreateFromEntity(RkRepresentationItem* entity, std::uint32_t value, RkPolyBrepModel*& out);
+
     std::uint32_t GetSourceType() const noexcept { return sourceType; }
     // Only the faceted solid (1000029) and faceted surface (1000030) ids are
     // stored; any other value leaves the field unchanged.

@@ -83,3 +83,5 @@ std::uint32_t OfferBaseTessData(RkgCountedPtr<RkBaseTessData>& held, RkBaseTessD
 }
 
 }  // namespace palvex::detail
+
+std::uint32_t RkBaseTessData::GetNumberOfTriangulatedEntries() const { return 0; }

@@ -54,6 +54,9 @@ public:
     virtual RkFaceTessData* GetFaceTessDatas(std::uint32_t& count);
     // The size of the wire-index array; none at this level.
     virtual std::uint32_t GetNumberOfWireIndices() const;
+    // The number of triangulated entries the mesh holds, as the legacy
+    // faceted items count them; none at this level.
+    virtual std::uint32_t GetNumberOfTriangulatedEntries() const;
 
     // x, y, z of every point; callers fill and read it in place.
     RkgArray<float>& Coordinates() noexcept { return coordinates; }

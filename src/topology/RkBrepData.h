@@ -17,6 +17,7 @@
 #include "topology/RkFace.h"
 
 class RkArrayOfTessData;
+class RkgApproximationParameters;
 class RkGraphicParameters;
 
 // One item met by the manifold test; the word is always 1.
@@ -142,6 +143,53 @@ public:
     // tolerance as the least (modifying); 7 when a vertex changed, else 0.
     std::int32_t FitVertexTolerances();
 
+    // Geometry and tolerance services over the whole topology.
+    //
+    // False at once while the context lacks behaviour bit 3; else whether a
+    // face has geometry outside the kinds the topology tests.
+    bool HasOtherGeometryKinds();
+    // Hands each coedge's UV curve and edge curve, and each face's surface,
+    // to the collector at every use. 0.
+    std::int32_t CollectGeometries(RkgArray<RkgGeometry*>& collector);
+    // The outer loop of every face without one: a one-loop face takes 0, the
+    // others are tessellated by stripes at chord heights 100, 10 and 1 times
+    // the context tolerance until all are found. 0, or -1.
+    std::int32_t ComputeOuterLoopIndices();
+    // The edges' missing 3D curves from the coedges' UV curves; with the flag
+    // only where the first ring neighbour lacks a UV curve. 200 for a face
+    // without surface or (without the flag) a coedge without UV curve; -1
+    // when a curve could not be made and some coedge still lacks one.
+    std::int32_t ComputeCurves3d(std::uint8_t onlyWhereNeighbourLacksUV);
+    // 0 when the edge, vertex and face tolerances that differ from the
+    // context's lie within 0.99 to 100 times it, else 6; adjusting answers
+    // ResetSmallTolerances.
+    std::int32_t VerifyTolerances(std::uint8_t adjust);
+    // Edge, unique vertex and face tolerances not above the context's (and
+    // not 0) become 0: 7 when one changed, else 0.
+    std::int32_t ResetSmallTolerances();
+    // The second and later users of a surface (curve) get a clone; nothing
+    // at all when both flags are false. -1 when a clone failed, else 0.
+    std::int32_t MakeGeometryUnique(std::uint8_t surfaces, std::uint8_t curves);
+    // The context services on this body.
+    std::int32_t ClearCurves3d();
+    std::int32_t ClearUVCurves();
+    std::int32_t RepairPeriodicUVCurves();
+    // 0 when every UV curve is there; -1 on a context shared with other
+    // bodies; else the kit's computation.
+    std::int32_t ComputeUVCurves(std::uint8_t flag);
+    std::int32_t UpdateUVDomains(std::uint8_t flag);
+    // In place on a context of its own; on a shared one on a copy of the
+    // topology that is then exchanged, so the other bodies keep theirs.
+    std::int32_t AdjustUVDomains(const RkgArray<double>* values);
+    std::int32_t AdjustUVDomainsByValue(double value);
+
+    // New data (count 0, set on success only) whose surfaces and 3D curves
+    // are converted under the parameters and whose topology follows them;
+    // the source is unchanged. With continueOnError a failing face is left
+    // out and the last failing status answered with the data handed out.
+    std::int32_t CreateConverted(const RkgApproximationParameters& parameters, std::uint8_t continueOnError,
+                                 RkBrepData*& out) const;
+
     // -1 for an index not below the count; else the entry is replaced. 0.
     std::int32_t SetConnex(std::uint32_t index, const RkgCountedPtr<RkConnex>& connex);
     // Appends (modifying). 0.
@@ -151,9 +199,9 @@ public:
     // maximum x, or a stored box unless 32 comes over 16; else stored. 0.
     std::int32_t SetBoundingBox(std::uint32_t state, const Box3& box);
     bool IsBoundingBoxSet() const noexcept { return BoxState() != 0; }
-    // Whether a face holds geometry beyond planes, cylinders and lines in UV
-    // (the test after which a read context keeps behaviour bit 3): false at
-    // once while the context lacks that bit.
+    // Whether a face holds geometry outside the kinds the topology tests
+    // (RkFace::HasOtherGeometryKinds; the test after which a read context
+    // keeps behaviour bit 3): false at once while the context lacks that bit.
     bool TestFacesForBehaviourBit3() const;
     std::uint32_t BoxState() const noexcept { return Flags() & kBoxStateMask; }
     // A stored box of state 48 or 32; 100 for 48 and -1 for 32 when not so

@@ -5,36 +5,6 @@
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
 
-namespace {
-
-constexpr std::uint32_t kPlaneSurface = 15002;
-constexpr std::uint32_t kCylinderSurface = 15011;
-constexpr std::uint32_t kLineCurve = 14033;
-
-// A surface of another kind than plane or cylinder, or a UV curve that is no
-// line. (3D curves of special form come with the curve kinds that have one.)
-bool HasOtherGeometryKinds(const RkFace& face) {
-    const RkgSurface* surface = face.Surface().GetPointer();
-    if (surface != nullptr && surface->GetType() != kPlaneSurface && surface->GetType() != kCylinderSurface) {
-        return true;
-    }
-    for (std::uint32_t i = 0; i < face.Loops().size; ++i) {
-        const RkLoop* loop = face.Loops().data[i].GetPointer();
-        if (loop == nullptr) {
-            continue;
-        }
-        for (std::uint32_t j = 0; j < loop->CoEdges().size; ++j) {
-            const RkCoEdge* coedge = loop->CoEdges().data[j].GetPointer();
-            if (coedge != nullptr && coedge->CurveUV() && !coedge->CurveUV()->IsOfType(kLineCurve)) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
 bool RkBrepData::TestFacesForBehaviourBit3() const {
     if (!TopoContext() || !TopoContext()->IsBehaviourBit3Set()) {
         return false;
@@ -42,7 +12,7 @@ bool RkBrepData::TestFacesForBehaviourBit3() const {
     RkgArray<RkFace*> faces;
     GetFaces(faces, nullptr);
     for (std::uint32_t i = 0; i < faces.size; ++i) {
-        if (faces.data[i] != nullptr && HasOtherGeometryKinds(*faces.data[i])) {
+        if (faces.data[i] != nullptr && faces.data[i]->HasOtherGeometryKinds()) {
             return true;
         }
     }

@@ -138,6 +138,11 @@ public:
     bool HasSomeUVCurve() const;
     bool HasSomeCurve3d() const;
 
+    // A surface outside the kinds the topology tests (B-splines, planes and
+    // the analytic kinds 15032 to 15038), a UV curve that is no B-spline,
+    // or a 3D curve that is no RKGEOM curve.
+    bool HasOtherGeometryKinds() const;
+
     // The curves of the coedges loop by loop, one count per loop, as clones
     // the caller owns, with their senses. A coedge without the curve, or
     // with an unknown orientation, gives -1 with every output empty and the
@@ -155,6 +160,12 @@ public:
     // index of the one that found the item goes to the front of the path.
     std::int32_t FindItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out,
                           RkgArray<std::uint32_t>* path = nullptr);
+
+    // A width estimate for the NURBS kit: twice the area of a tessellation
+    // of the face over ten times the largest distance between its points,
+    // made on a copy of the face in a context of the given behaviour (the
+    // face itself is not changed). -1.0 when it cannot be computed.
+    double EstimateWidth(std::uint8_t behaviour) const;
 
 private:
     LoopList loops;
@@ -182,3 +193,12 @@ PALVEX_API std::int32_t ComputeSpaceCurveAcrossSeams(const RkgSurface& surface, 
                                                      RkgCountedPtr<RkgCurve>& out);
 // Ascending order of two doubles: -1, 0 or 1.
 PALVEX_API int CompareDoubles(const void* a, const void* b);
+
+struct TriangleIndices;
+namespace palvex::detail {
+// The estimate of RkFace::EstimateWidth from a triangle list over packed
+// float coordinates (each point index addressing its x): the summed doubled
+// areas over ten times the largest point distance. -1.0 without distance or
+// for an index beyond the coordinates.
+PALVEX_API double WidthFromTriangles(const RkgArray<float>& coordinates, const RkgArray<TriangleIndices>& triangles);
+}  // namespace palvex::detail

@@ -15,15 +15,16 @@
 #include "topology/RkInMemoryStateGuard.h"
 #include "topology/RkWireBody.h"
 
-namespace {
-
-using palvex::detail::NonNull;
-
-void CopyBaseData(const RkStep& source, RkStep& target) {
+void palvex::detail::CopyBaseData(const RkStep& source, RkStep& target) {
     if (const RkSpecificBaseData* const data = source.GetSpecificBaseData()) {
         target.SetSpecificBaseData(new RkSpecificBaseData(*data));
     }
 }
+
+namespace {
+
+using palvex::detail::CopyBaseData;
+using palvex::detail::NonNull;
 
 void CopyAttributes(const RkgObjectWithAdditionalData& source, RkgObjectWithAdditionalData& target) {
     if (source.GetAdditionalDataList() != nullptr) {

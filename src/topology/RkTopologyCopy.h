@@ -29,3 +29,8 @@ PALVEX_API std::int32_t CopyCoEdgeWithContext(const RkCoEdge& source, RkTopoCopy
                                               RkgCountedPtr<RkCoEdge>& out);
 // A plain loop of the source's orientation with a copy of each coedge.
 PALVEX_API std::int32_t CopyLoopWithContext(const RkLoop& source, RkTopoCopyMap& map, RkgCountedPtr<RkLoop>& out);
+
+namespace palvex::detail {
+// The target takes a copy of the source's specific base data, when it has one.
+PALVEX_API void CopyBaseData(const RkStep& source, RkStep& target);
+}  // namespace palvex::detail

@@ -21,6 +21,13 @@ PALVEX_API std::uint32_t SwapOutEntityTree(RkgCountedObjectWithType* entity, boo
 // cache folder or the name would pass 514 UTF-16 units.
 PALVEX_API std::uint32_t MakeSwapFileName(const void* object, const RkWChar* extension, RkString& name);
 
-// Writes the tessellations of the listed objects to one swap file: non-zero
-// (nothing written) while there is no swap cache.
+// Moves the arrays of the product tessellation's entries (those without bit
+// 0 or 2) into one new file at the path, mapped read-only: each entry then
+// reads from the mapping and the file lives as long as some entry holds its
+// manager. 0; else the first failing entry's status or -1 (no file made, an
+// existing file at the path, nothing to write, a total past 32 bits), with
+// the new file deleted.
+PALVEX_API std::int32_t SwapOutEntityList(RkProductTessellation* tessellation, const RkString& path);
+// The same into one file for every product tessellation of the array, in
+// order; null elements are skipped.
 PALVEX_API std::int32_t SwapOutEntityList(const RkString& path, const RkgArray<RkProductTessellation*>& tessellations);

@@ -44,7 +44,8 @@ ClientPtr NewClient() { return ClientPtr(new RkClientBrepData(0, 0, 0, 0, kNone,
 // Makes `context` the one bodies read at the reader's version attach to:
 // the current record's from 6300, else the current item table's.
 struct CurrentContext {
-    CurrentContext(PlainReader& reader, RkTopoContext* context) : reader(reader), record(RkTopoContextRecord::kRead, context) {
+    CurrentContext(PlainReader& reader, RkTopoContext* context)
+        : reader(reader), record(RkTopoContextRecord::kRead, context) {
         if (reader.stream.GetVersion() >= 6300) {
             reader.context.GeometryReferences().SetCurrentRecord(&record);
         } else {

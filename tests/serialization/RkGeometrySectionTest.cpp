@@ -6,6 +6,7 @@
 #include "base/RkArrayOfModellerAttributes.h"
 #include "geometry/RkBrepModel.h"
 #include "serialization/RkContextSerializationHelper.h"
+#include "serialization/RkTopoItemTable.h"
 #include "serialization/SectionFixtures.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/SerializedBits.h"
@@ -214,6 +215,12 @@ TEST(RkGeometrySectionTest, TheCurrentContextComesFromTheRecordFrom6300) {
         RkTopoContextRecord record(RkTopoContextRecord::kRead, topo.GetPointer());
         reader.context.GeometryReferences().SetCurrentRecord(&record);
         EXPECT_EQ(reader.stream.TopoContext(), version >= 6300 ? topo.GetPointer() : nullptr);
+        // Below 6300 the current item table's context.
+        RkgCountedPtr<RkTopoContext> tableContext(new RkTopoContext());
+        reader.context.TopoContexts().AppendTable(
+            new RkTopoItemTable(0, tableContext.GetPointer(), nullptr, nullptr, 2));
+        reader.context.TopoContexts().SelectCurrentTopoContext(0);
+        EXPECT_EQ(reader.stream.TopoContext(), version >= 6300 ? topo.GetPointer() : tableContext.GetPointer());
         reader.context.GeometryReferences().SetCurrentRecord(nullptr);
     }
     RkDeserialization unbound;

@@ -51,8 +51,8 @@ TEST(GuardDefaults, DefaultGuardsGuardNothing) {
     EXPECT_EQ(inMemory.GetContext(), nullptr);
     EXPECT_EQ(inMemory.GetSavedFlags(), 0);
     const RkArrayOfProtectedInMemory protections;
-    EXPECT_EQ(protections.entries.size, 0u);
-    EXPECT_EQ(protections.entries.data, nullptr);
+    EXPECT_EQ(protections.items.size, 0u);
+    EXPECT_EQ(protections.items.data, nullptr);
 }
 
 TEST(RkProgressCounter, CopiesAllFourFieldsAndIgnoresSelfAssignment) {

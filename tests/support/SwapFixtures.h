@@ -4,11 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/TopologyBuilders.h"
+#include "tessellation/containers/RkAnyTessData.h"
+#include "topology/RkFileMapMgr.h"
 
 namespace palvex::test {
 
@@ -59,5 +62,40 @@ inline long long ModificationTime(const std::string& path) {
     }
     return static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
 }
+
+// A tessellation entry whose file form is `size` bytes of `fill`, read back
+// from the manager's data once attached.
+class ByteEntry : public RkAnyTessData {
+public:
+    ByteEntry(std::size_t size, char fill) : size(size), fill(fill) {}
+    std::int32_t RecordFileOffset(std::FILE* file, std::uint32_t* total) override {
+        if (writeStatus != 0) {
+            return writeStatus;
+        }
+        offset = *total;
+        const std::string bytes(size, fill);
+        if (std::fwrite(bytes.data(), 1, size, file) != size) {
+            return -1;
+        }
+        *total += static_cast<std::uint32_t>(size) + extraTotal;
+        return 0;
+    }
+    std::int32_t AttachOwner(RkgCountedPtr<RkFileMapMgr> owner, std::uint32_t* /*value*/) override {
+        manager = owner;
+        SetFileFlags(static_cast<std::uint8_t>(GetFileFlags() | 1));
+        return 0;
+    }
+    std::string ReadBack() const {
+        return std::string(reinterpret_cast<const char*>(manager->GetData()) + offset, size);
+    }
+
+    std::size_t size;
+    char fill;
+    std::uint32_t offset = 0xFFFFFFFF;
+    std::int32_t writeStatus = 0;
+    // Added to the total on top of the bytes written.
+    std::uint32_t extraTotal = 0;
+    RkgCountedPtr<RkFileMapMgr> manager;
+};
 
 }  // namespace palvex::test

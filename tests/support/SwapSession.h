@@ -53,4 +53,15 @@ protected:
     TempTree tree;
 };
 
+// Swapping on with memory always low, and a minimum size that the cube's six
+// faces pass.
+class CubeSwapSession : public SwapSession {
+protected:
+    void SetUp() override {
+        SwapSession::SetUp();
+        SetSwapThreshold(0);
+        SetSwapMinimumSize(5);
+    }
+};
+
 }  // namespace palvex::test

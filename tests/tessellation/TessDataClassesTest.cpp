@@ -70,7 +70,7 @@ TEST(TessDataClasses, RootDefaultsAnswerNotSupportedOrEmpty) {
     std::uint8_t out = 9;
     EXPECT_FALSE(any.IsCalculatedEx(out));
     EXPECT_EQ(out, 0u);
-    EXPECT_EQ(any.GetStateByte(), 0u);
+    EXPECT_EQ(any.GetFileFlags(), 0u);
     EXPECT_EQ(any.GetFilePosition(), 0u);
     EXPECT_EQ(any.GetOwner(), nullptr);
 

@@ -182,6 +182,52 @@ TEST(FaceUVDomainTest, PoleLoopReachesFromThePoleLineToTheOtherLoopsSide) {
     ExpectBox(out, domain.min.x, latitude, domain.max.x, domain.max.y, 1e-9);
 }
 
+// A sphere answering each foot at its pole twice, the second time with the
+// degenerate line of the other direction.
+class DisagreeingPoleSphere : public RkgSphere {
+public:
+    DisagreeingPoleSphere() : RkgSphere(RkgAxis2Placement(), 1.0) {}
+    using RkgSphere::ProjectPoint;
+    std::int32_t ProjectPoint(const Point3& point, std::uint8_t all, const Point2* guess, const double* tolerance,
+                              std::uint8_t flag, RkgArray<SurfaceProjectionResult>& out) const override {
+        const std::int32_t status = RkgSphere::ProjectPoint(point, all, guess, tolerance, flag, out);
+        if (out.size > 0) {
+            SurfaceProjectionResult twin = out.data[0];
+            twin.uv.x += 1.0;
+            out.Append(twin);
+        }
+        return status;
+    }
+    std::int32_t TestSingularity(const Point2& uv, const double* tolerance, bool* constantV,
+                                 bool* singular) const override {
+        const std::int32_t status = RkgSphere::TestSingularity(uv, tolerance, constantV, singular);
+        if (constantV != nullptr && uv.x >= 1.0) {
+            *constantV = !*constantV;
+        }
+        return status;
+    }
+};
+
+TEST(FaceUVDomainTest, PoleSolutionsDisagreeingOnTheSingularDirectionFail) {
+    const SurfacePtr sphere(new DisagreeingPoleSphere);
+    const Box2 domain = sphere->GetDomain();
+    Point3 pole;
+    ASSERT_EQ(sphere->EvaluatePoint(Point2(domain.min.x, domain.max.y), pole), 0);
+    const RkgCountedPtr<RkVertex> vertex(new RkUniqueVertex(pole, 1e-6));
+    LoopPtr poleLoop(new RkLoop(1));
+    ASSERT_EQ(poleLoop->AddCoEdge(CoEdgePtr(new RkCoEdge(
+                  1, nullptr, nullptr, 2, EdgePtr(new RkEdge(vertex, vertex, nullptr, Interval(), 0.0))))),
+              0);
+    const double latitude = 0.5 * (domain.min.y + domain.max.y);
+    FaceFixture cap = FaceOn(
+        sphere, {poleLoop, LoopOf({{UVSegment(domain.min.x, latitude, domain.max.x, latitude), CurvePtr()}})});
+    Box2 reach, plain;
+    EXPECT_EQ(cap.face->SingularLoopUVBox(*poleLoop, 0.001, reach, plain), -1);
+    Box2 out(Point2(7, 7), Point2(8, 8));
+    EXPECT_EQ(cap.face->ComputeUVDomain(*cap.context, false, out), -1);
+    EXPECT_EQ(out.min.x, 7.0);
+}
+
 TEST(FaceUVDomainTest, PoleLoopWithoutAnyOtherLoopHasNoSide) {
     SurfacePtr sphere;
     ASSERT_EQ(MakeSphere(RkgAxis2Placement(), 1.0, sphere), 0);

@@ -42,15 +42,7 @@ struct CubeOccurrence {
     RkgCountedPtr<RkProductOccurence> occurrence{new RkProductOccurence};
 };
 
-class SwapGuardsTest : public SwapSession {
-protected:
-    void SetUp() override {
-        SwapSession::SetUp();
-        SetSwapThreshold(0);
-        // The cube's six faces are enough.
-        SetSwapMinimumSize(5);
-    }
-};
+using SwapGuardsTest = CubeSwapSession;
 
 }  // namespace
 

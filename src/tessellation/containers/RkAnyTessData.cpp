@@ -2,6 +2,7 @@
 
 #include "base/RkTypeIds.h"
 #include "tessellation/RkBaseTessData.h"
+#include "topology/RkFileMapMgr.h"
 
 RkAnyTessData::~RkAnyTessData() = default;
 
@@ -69,3 +70,15 @@ std::uint32_t RkAnyTessData::GetNumberOfCoordinates() const { return 0; }
 std::uint32_t RkAnyTessData::GetNumberOfNormals() const { return 0; }
 
 std::uint32_t RkAnyTessData::GetNumberOfWireIndices() const { return 0; }
+
+std::uint32_t RkAnyTessData::GetNumberOfTriangulatedEntries() const { return 0; }
+
+std::uint32_t RkAnyTessData::Duplicate(RkgCountedPtr<RkAnyTessData>& /*out*/) const { return 0xFFFFFFFF; }
+
+std::uint32_t RkAnyTessData::ConvertToBrepData(RkgCountedPtr<RkBrepData>& /*out*/) { return 0xFFFFFFFF; }
+
+std::int32_t RkAnyTessData::RecordFileOffset(std::FILE* /*file*/, std::uint32_t* /*total*/) { return 1; }
+
+std::int32_t RkAnyTessData::AttachOwner(RkgCountedPtr<RkFileMapMgr> /*manager*/, std::uint32_t* /*value*/) {
+    return 1;
+}

@@ -3,6 +3,7 @@
 // library's own format.
 
 #include <cstdint>
+#include <cstdio>
 
 #include "base/RkMemoryManageableObject.h"
 #include "rkgeom/core/RkgCountedObject.h"
@@ -12,7 +13,9 @@
 
 class Rk3DTessData;
 class RkAnySolidFaceTessData;
+class RkBrepData;
 class RkBaseTessData;
+class RkFileMapMgr;
 class RkGraphicParameters;
 class RkGraphicsRequest;
 class RkMatrix;
@@ -78,19 +81,34 @@ public:
     virtual std::uint32_t GetNumberOfNormals() const;
     virtual std::uint32_t GetNumberOfWireIndices() const;
 
-    // The object the tessellation belongs to.
-    void AttachOwner(RkgCountedObject* object) { owner = object; }
-    RkgCountedObject* GetOwner() const noexcept { return owner.GetPointer(); }
-    // Records the output position written before the tessellation itself.
-    void RecordFileOffset(std::uint32_t position) noexcept {
-        filePosition = position;
-        stateByte = static_cast<std::uint8_t>(stateByte & ~kNoFilePosition);
-    }
-    std::uint32_t GetFilePosition() const noexcept { return filePosition; }
-    std::uint8_t GetStateByte() const noexcept { return stateByte; }
+    // What the legacy faceted items ask of a stored tessellation; the answers
+    // come with the stored tessellation classes. Until then no entry is
+    // counted, and neither a copy nor B-rep data is made (0xFFFFFFFF, out
+    // untouched).
+    virtual std::uint32_t GetNumberOfTriangulatedEntries() const;
+    // A copy of the tessellation, in a new object when out is null.
+    virtual std::uint32_t Duplicate(RkgCountedPtr<RkAnyTessData>& out) const;
+    // New B-rep data made from the triangles.
+    virtual std::uint32_t ConvertToBrepData(RkgCountedPtr<RkBrepData>& out);
 
-    // State bit: no file position is recorded.
-    static constexpr std::uint8_t kNoFilePosition = 0x01;
+    // Moving the entry's arrays into a shared mapped file: the entry records
+    // where it starts, writes its arrays to the open file and adds the bytes
+    // to the running total; then, given the manager of the mapping, it keeps
+    // it as its owner, sets bit 0 and reads its arrays from the manager's
+    // data. 0 on success. The entries' file forms come with the tessellation
+    // classes: 1 here, nothing written or attached.
+    virtual std::int32_t RecordFileOffset(std::FILE* file, std::uint32_t* total);
+    virtual std::int32_t AttachOwner(RkgCountedPtr<RkFileMapMgr> manager, std::uint32_t* value);
+
+    // The object the tessellation belongs to, and the output position
+    // recorded before it was written.
+    RkgCountedObject* GetOwner() const noexcept { return owner.GetPointer(); }
+    std::uint32_t GetFilePosition() const noexcept { return filePosition; }
+
+    // The state byte. Bit 0: the arrays live in a mapped file, so no output
+    // position is recorded; bit 2: the entry takes no part in list swapping.
+    std::uint8_t GetFileFlags() const noexcept { return stateByte; }
+    void SetFileFlags(std::uint8_t flags) noexcept { stateByte = flags; }
 
 private:
     // Kept for the classes that fill and read tessellations.

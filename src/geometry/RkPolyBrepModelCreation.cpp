@@ -1,0 +1,72 @@
+// The creations of poly B-rep models from legacy faceted items and stored
+// tessellations.
+
+#include "base/RkTypeIds.h"
+#include "geometry/RkPolyBrepModel.h"
+#include "legacy/RkOldCsgSolid.h"
+#include "legacy/RkOldSolidModel.h"
+
+namespace {
+
+constexpr std::uint32_t kNotSupported = 0xFFFFFFFF;
+// The stored tessellation whose faces are kept as poly faces.
+constexpr std::uint32_t kPolyFaceTessellationKind = 1000224;
+
+}  // namespace
+
+std::uint32_t RkPolyBrepModel::CreateFromLegacyItem(RkRepresentationItem* source, RkPolyBrepModel*& out) {
+    out = nullptr;
+    if (source == nullptr) {
+        return 200;
+    }
+    const std::uint32_t type = source->GetType();
+    if (type != kRkOldFacetedSolidBrepType && type != kRkOldFacetedSurfaceType && type != kRkOldFacetedCsgSolidType) {
+        return 20;
+    }
+    auto* legacy = dynamic_cast<RkOldSolidModel*>(source);
+    if (legacy == nullptr) {
+        return 20;
+    }
+    RkOldPolyBrep* faceted = legacy->GetPolyItem();
+    if (faceted == nullptr) {
+        return 200;
+    }
+    RkgCountedPtr<RkPolyBrepModel> model(new RkPolyBrepModel);
+    model->StoreSourceType(type);
+    if (RkBaseTessData* mesh = faceted->BaseTessData()) {
+        model->SetBaseTessData(mesh);
+    }
+    if (faceted->GetStoredTessellation()) {
+        model->SetStoredTessellation(faceted->GetStoredTessellation().GetPointer());
+    }
+    CopyItemSettings(*model, *source);
+    // After the settings, whose attribute copy replaces the model's whole
+    // list and would otherwise drop the tree's record.
+    if (auto* csgSolid = dynamic_cast<RkOldPureCsgSolid*>(source)) {
+        csgSolid->MoveRootTo(*model);
+    }
+    out = model.Detach();
+    return 0;
+}
+
+std::uint32_t RkPolyBrepModel::CreateFromTessData(RkAnyTessData* tessellation, std::uint32_t sourceType,
+                                                  RkPolyBrepModel*& out) {
+    out = nullptr;
+    if (tessellation == nullptr) {
+        return 200;
+    }
+    RkgCountedPtr<RkPolyBrepModel> model(new RkPolyBrepModel);
+    model->SetStoredTessellation(tessellation);
+    model->SetSourceType(sourceType);
+    if (tessellation->IsOfType(kPolyFaceTessellationKind) && tessellation->MakePolyFaces() != 0) {
+        return kNotSupported;
+    }
+    out = model.Detach();
+    return 0;
+}
+
+std::uint32_t RkPolyBrepModel::CreateFromEntity(RkRepresentationItem* /*entity*/, std::uint32_t /*value*/,
+                                                RkPolyBrepModel*& out) {
+    out = nullptr;
+    return kNotSupported;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The legacy CSG solids: a CSG tree root, alone or with the exact or faceted
+// result the source system computed from it.
+
+#include <cstdint>
+
+#include "legacy/RkCsgSelect.h"
+#include "legacy/RkOldSolidModel.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+
+// The tree's content, its copies by node and the native records come with
+// the legacy solid model; here the root is held, copied as one node and can
+// be taken away by the creations of the current items.
+class PALVEX_API RkOldPureCsgSolid : public RkOldSolidModel {
+public:
+    RkOldPureCsgSolid() noexcept = default;
+    explicit RkOldPureCsgSolid(RkCsgSelect* root) : root(root) {}
+    // The item part and a copy of the root.
+    RkOldPureCsgSolid(const RkOldPureCsgSolid& other);
+    ~RkOldPureCsgSolid() override;
+
+    // 1000138, then the solid model chain; PRC 0.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+    // 1 with a root, else 0.
+    std::uint32_t EntityCount() const override;
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+
+    RkCsgSelect* GetRoot() const noexcept { return root.GetPointer(); }
+    // Records the root as the item's source entity (key 10301) and leaves
+    // the solid without one. Nothing without a root. 0.
+    std::uint32_t MoveRootTo(RkRepresentationItem& item);
+
+private:
+    RkgCountedPtr<RkCsgSelect> root;
+};
+
+class PALVEX_API RkOldCsgSolid : public RkOldPureCsgSolid {
+public:
+    RkOldCsgSolid() noexcept = default;
+    // Both shared (either may be null).
+    RkOldCsgSolid(RkCsgSelect* root, RkOldBrep* result) : RkOldPureCsgSolid(root), brepItem(result) {}
+    // The pure solid's copy and a deep copy of the result.
+    RkOldCsgSolid(const RkOldCsgSolid& other);
+    ~RkOldCsgSolid() override;
+
+    // 1000105, then the pure CSG solid chain; PRC 232.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+    // 1 with a root or a result, else 0.
+    std::uint32_t EntityCount() const override;
+    RkRepresentationItem* Clone() const override;
+    // A new solid sharing the root and the result.
+    RkRepresentationItem* ShallowCopy() const override;
+    RkOldPureBrep* GetBrepItem() const override;
+    void SetBrepItem(const RkgCountedPtr<RkOldBrep>& item) override;
+
+private:
+    RkgCountedPtr<RkOldBrep> brepItem;
+};
+
+class PALVEX_API RkOldFacetedCsgSolid : public RkOldPureCsgSolid {
+public:
+    RkOldFacetedCsgSolid() noexcept = default;
+    // Both shared (either may be null).
+    RkOldFacetedCsgSolid(RkCsgSelect* root, RkOldPolyBrep* result) : RkOldPureCsgSolid(root), polyItem(result) {}
+    // The pure solid's copy; the faceted result as the faceted wrappers copy
+    // theirs.
+    RkOldFacetedCsgSolid(const RkOldFacetedCsgSolid& other);
+    ~RkOldFacetedCsgSolid() override;
+
+    // 1000139, then the pure CSG solid chain; PRC 237.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+    // 1 with a root or a result, else 0.
+    std::uint32_t EntityCount() const override;
+    RkRepresentationItem* Clone() const override;
+    // A new solid sharing the root and the result.
+    RkRepresentationItem* ShallowCopy() const override;
+    RkOldPolyBrep* GetPolyItem() const override;
+    // Whether the faceted result holds poly data.
+    bool HasPolyData() const override;
+    void SetPolyItem(const RkgCountedPtr<RkOldPolyBrep>& item) override;
+
+private:
+    RkgCountedPtr<RkOldPolyBrep> polyItem;
+};

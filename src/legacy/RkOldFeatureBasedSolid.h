@@ -1,0 +1,39 @@
+#pragma once
+// The legacy feature-based solid: its exact B-rep and its feature elements.
+
+#include <cstdint>
+
+#include "legacy/RkFeature.h"
+#include "legacy/RkOldSolidModel.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+
+// The features' behaviour, the native record and the extraction come with
+// the feature model; here the solid holds what the B-rep model's creation
+// from it takes over.
+class PALVEX_API RkOldFeatureBasedSolid : public RkOldSolidModel {
+public:
+    using ElementList = RkgArray<RkgCountedPtr<RkFeature>>;
+
+    RkOldFeatureBasedSolid() noexcept = default;
+    // The item part, a deep copy of the B-rep item, the elements shared.
+    RkOldFeatureBasedSolid(const RkOldFeatureBasedSolid& other);
+    ~RkOldFeatureBasedSolid() override;
+
+    // 1000200, then the solid model chain; PRC 232.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    RkRepresentationItem* Clone() const override;
+    // A new solid sharing the B-rep item and the elements.
+    RkRepresentationItem* ShallowCopy() const override;
+    RkOldPureBrep* GetBrepItem() const override;
+    void SetBrepItem(const RkgCountedPtr<RkOldBrep>& item) override;
+
+    ElementList& Elements() noexcept { return elements; }
+    const ElementList& Elements() const noexcept { return elements; }
+
+private:
+    RkgCountedPtr<RkOldBrep> brepItem;
+    ElementList elements;
+};

@@ -1,0 +1,68 @@
+#pragma once
+// The legacy faceted item: polyhedral data and the tessellations made from it.
+
+#include <cstdint>
+
+#include "geometry/RkRepresentationItem.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "tessellation/RkBaseTessData.h"
+#include "tessellation/containers/RkPolyBrepData.h"
+
+class RkOldBrep;
+
+// Holds its stored surface tessellation in the item part, beside its poly
+// data and a PRC mesh tessellation. No exact geometry.
+class PALVEX_API RkOldPolyBrep : public RkRepresentationItem {
+public:
+    RkOldPolyBrep() noexcept = default;
+    // Holds both (either may be null); no PRC tessellation.
+    RkOldPolyBrep(RkAnyTessData* storedTessellation, RkPolyBrepData* polyData);
+    // Default item settings (no record, attributes or coordinate system);
+    // the poly data and a raw or calculated surface tessellation duplicated,
+    // any other stored tessellation and the PRC one left out.
+    RkOldPolyBrep(const RkOldPolyBrep& other);
+    RkOldPolyBrep& operator=(const RkOldPolyBrep&) = delete;
+    ~RkOldPolyBrep() override;
+
+    // 1000087, then the item chain; PRC 237.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+    // The stored tessellation's triangulated entries, else the PRC one's,
+    // else the poly data's entities; 0 without any.
+    std::uint32_t EntityCount() const override;
+    // The poly data's box, else the stored tessellation's, in the item's own
+    // coordinates; 0xFFFFFFFF when neither gives one.
+    std::uint32_t ComputeBoundingBox(double box[6], std::uint8_t flag) override;
+    // Always true: no exact geometry.
+    bool IsEmpty() const override;
+    // Both through the copy constructor.
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+    // A mesh tessellation (kind 1000228) replaces the held one: 0; another
+    // kind 200; null or removal always releases: 0.
+    std::uint32_t SetBaseTessData(RkBaseTessData* tessellation) override;
+    std::uint32_t RemoveBaseTessData() override;
+    RkBaseTessData* BaseTessData() const override;
+
+    // Not offered: 0xFFFFFFFF.
+    virtual std::uint32_t Scale(double factor);
+    // The array holds exactly this item. 0.
+    using RkStep::GetPolyBrepModels;
+    virtual std::uint32_t GetPolyBrepModels(RkgArray<RkOldPolyBrep*>& items);
+    // A legacy B-rep over B-rep data made from the stored surface
+    // tessellation, placed by the item's transformation, with a copy of its
+    // record and its name; handed out with count 0. 0xFFFFFFFF without a
+    // surface tessellation or data; the conversion's and the placement's
+    // statuses are answered as they come.
+    virtual std::uint32_t ConvertToBrep(RkOldBrep*& out);
+
+    RkPolyBrepData* GetPolyData() const noexcept { return polyData.GetPointer(); }
+    void SetPolyData(RkPolyBrepData* data) { polyData = data; }
+
+private:
+    RkgCountedPtr<RkPolyBrepData> polyData;
+    RkgCountedPtr<RkBaseTessData> baseTessellation;
+};

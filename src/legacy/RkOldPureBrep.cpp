@@ -1,0 +1,82 @@
+#include "legacy/RkOldPureBrep.h"
+
+#include "base/RkTypeIds.h"
+#include "topology/RkBrepData.h"
+
+namespace {
+
+constexpr std::uint32_t kPureBrepPRCType = 232;
+
+}  // namespace
+
+RkOldPureBrep::RkOldPureBrep() noexcept = default;
+
+RkOldPureBrep::RkOldPureBrep(const RkgCountedPtr<RkBrepData>& data) { SetBrepData(data); }
+
+RkOldPureBrep::RkOldPureBrep(const RkOldPureBrep& other) : RkRepresentationItem(other) {
+    if (!other.brepData) {
+        return;
+    }
+    RkBrepData* copy = nullptr;
+    if (other.brepData->CopyTopology(copy) == 0 && copy != nullptr) {
+        SetBrepData(RkgCountedPtr<RkBrepData>(copy));
+    }
+}
+
+RkOldPureBrep::~RkOldPureBrep() { LetGoOfBrepData(); }
+
+void RkOldPureBrep::LetGoOfBrepData() noexcept {
+    if (brepData && brepData->GetOwner() == this) {
+        brepData->SetOwner(nullptr);
+    }
+}
+
+void RkOldPureBrep::SetBrepData(const RkgCountedPtr<RkBrepData>& data) {
+    if (data == brepData) {
+        return;
+    }
+    LetGoOfBrepData();
+    brepData = data;
+    if (brepData) {
+        brepData->SetOwner(this);
+    }
+}
+
+std::uint32_t RkOldPureBrep::GetType() const { return kRkOldPureBrepType; }
+
+bool RkOldPureBrep::IsOfType(std::uint32_t type) const {
+    return type == kRkOldPureBrepType || RkRepresentationItem::IsOfType(type);
+}
+
+std::uint32_t RkOldPureBrep::GetPRCType() const { return kPureBrepPRCType; }
+
+std::uint32_t RkOldPureBrep::SetBaseTessData(RkBaseTessData* tessellation) {
+    return palvex::detail::OfferBaseTessData(baseTessellation, tessellation, kRk3DTessDataType, true);
+}
+
+std::uint32_t RkOldPureBrep::RemoveBaseTessData() {
+    return palvex::detail::ReleaseBaseTessData(baseTessellation, true);
+}
+
+RkBaseTessData* RkOldPureBrep::BaseTessData() const { return baseTessellation.GetPointer(); }
+
+double RkOldPureBrep::GetScale() const { return brepData ? brepData->GetScale() : 1.0; }
+
+RkOldBrep::~RkOldBrep() = default;
+
+std::uint32_t RkOldBrep::GetType() const { return kRkOldBrepType; }
+
+bool RkOldBrep::IsOfType(std::uint32_t type) const {
+    return type == kRkOldBrepType || RkOldPureBrep::IsOfType(type);
+}
+
+RkRepresentationItem* RkOldBrep::Clone() const { return new RkOldBrep(*this); }
+
+RkRepresentationItem* RkOldBrep::ShallowCopy() const { return new RkOldBrep(*this); }
+
+std::uint32_t RkOldBrep::FaceCount() const {
+    if (GetBrepData() != nullptr) {
+        return GetBrepData()->FaceCount();
+    }
+    return GetStoredTessellation() ? GetStoredTessellation()->GetFaceCount() : 0;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The legacy exact B-rep items: the pure B-rep over one B-rep data and the
+// legacy B-rep the solid and surface models wrap.
+
+#include <cstdint>
+
+#include "geometry/RkRepresentationItem.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "tessellation/RkBaseTessData.h"
+
+class RkBrepData;
+
+// While it holds B-rep data the item is the data's owner. This is the part
+// the representation items rely on (identity, data, tessellations); the pure
+// faces and the native records come with the legacy solid model.
+class PALVEX_API RkOldPureBrep : public RkRepresentationItem {
+public:
+    RkOldPureBrep() noexcept;
+    // Holds the data (may be null) and becomes its owner.
+    explicit RkOldPureBrep(const RkgCountedPtr<RkBrepData>& data);
+    // The item part; the data is an independent copy of the source's
+    // topology owned by the copy, the PRC tessellation is not carried over.
+    RkOldPureBrep(const RkOldPureBrep& other);
+    RkOldPureBrep& operator=(const RkOldPureBrep&) = delete;
+    ~RkOldPureBrep() override;
+
+    // 1000031, then the item chain; PRC 232.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+    // A mesh tessellation (kind 1000228) only; null or removal releases it.
+    std::uint32_t SetBaseTessData(RkBaseTessData* tessellation) override;
+    std::uint32_t RemoveBaseTessData() override;
+    RkBaseTessData* BaseTessData() const override;
+
+    // The scale of the data's context; 1.0 without data.
+    virtual double GetScale() const;
+
+    RkBrepData* GetBrepData() const noexcept { return brepData.GetPointer(); }
+    const RkgCountedPtr<RkBrepData>& BrepData() const noexcept { return brepData; }
+    // Replaces the data and becomes the new data's owner.
+    void SetBrepData(const RkgCountedPtr<RkBrepData>& data);
+
+private:
+    void LetGoOfBrepData() noexcept;
+
+    RkgCountedPtr<RkBrepData> brepData;
+    RkgCountedPtr<RkBaseTessData> baseTessellation;
+};
+
+class PALVEX_API RkOldBrep : public RkOldPureBrep {
+public:
+    RkOldBrep() noexcept = default;
+    explicit RkOldBrep(const RkgCountedPtr<RkBrepData>& data) : RkOldPureBrep(data) {}
+    RkOldBrep(const RkOldBrep& other) = default;
+    ~RkOldBrep() override;
+
+    // 1000032, then the pure B-rep chain.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    // Both a deep copy through the copy constructor.
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+
+    // The data's face count; without data, the stored tessellation's.
+    std::uint32_t FaceCount() const;
+};

@@ -1,0 +1,178 @@
+#pragma once
+// The legacy solid and surface models: wrappers around one exact legacy
+// B-rep or one faceted item, answering the PRC type codes of the current
+// items they stand for.
+
+#include <cstdint>
+
+#include "geometry/RkRepresentationItem.h"
+#include "legacy/RkOldPolyBrep.h"
+#include "legacy/RkOldPureBrep.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+
+// Whether copies of the faceted wrappers copy their faceted item (true) or
+// share it (false, the start value). Process-wide, without lock.
+PALVEX_API bool GetDuplicateFacetsOnCopy() noexcept;
+PALVEX_API void SetDuplicateFacetsOnCopy(bool duplicate) noexcept;
+
+// The item slots are declared here for every legacy model, the surface
+// models included (whose kind test leaves this class's id out). The PRC
+// tessellation slots forward to the exact item, else to the faceted one.
+class PALVEX_API RkOldSolidModel : public RkRepresentationItem {
+public:
+    RkOldSolidModel() noexcept = default;
+    RkOldSolidModel(const RkOldSolidModel& other) = default;
+    RkOldSolidModel& operator=(const RkOldSolidModel&) = delete;
+    ~RkOldSolidModel() override;
+
+    // 1000025, then the item chain; PRC 232.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+    // Both a new solid model by the item copy.
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+    // Forwarded; 0xFFFFFFFF (null when reading) without an item.
+    std::uint32_t SetBaseTessData(RkBaseTessData* tessellation) override;
+    std::uint32_t RemoveBaseTessData() override;
+    RkBaseTessData* BaseTessData() const override;
+
+    // The exact B-rep item held; null here.
+    virtual RkOldPureBrep* GetBrepItem() const;
+    // The faceted item held; null here.
+    virtual RkOldPolyBrep* GetPolyItem() const;
+    // Whether the faceted item holds poly data; false here.
+    virtual bool HasPolyData() const;
+    // Replace the held item (null leaves none); nothing here.
+    virtual void SetBrepItem(const RkgCountedPtr<RkOldBrep>& item);
+    virtual void SetPolyItem(const RkgCountedPtr<RkOldPolyBrep>& item);
+
+private:
+    RkRepresentationItem* ForwardTarget() const;
+};
+
+class PALVEX_API RkOldManifoldSolidBrep : public RkOldSolidModel {
+public:
+    RkOldManifoldSolidBrep() noexcept = default;
+    // The item part and a deep copy of the B-rep item.
+    RkOldManifoldSolidBrep(const RkOldManifoldSolidBrep& other);
+    ~RkOldManifoldSolidBrep() override;
+
+    // 1000026, then the solid model chain; PRC 232.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    // The B-rep item's face count; 0 without item.
+    std::uint32_t EntityCount() const override;
+    // Clone copies the B-rep item; ShallowCopy shares it and takes the item
+    // settings, without the stored tessellation.
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+    RkOldPureBrep* GetBrepItem() const override;
+    void SetBrepItem(const RkgCountedPtr<RkOldBrep>& item) override;
+
+private:
+    RkgCountedPtr<RkOldBrep> brepItem;
+};
+
+class PALVEX_API RkOldFacetedSolidBrep : public RkOldSolidModel {
+public:
+    RkOldFacetedSolidBrep() noexcept = default;
+    // The item part; the faceted item copied while GetDuplicateFacetsOnCopy
+    // holds, else shared.
+    RkOldFacetedSolidBrep(const RkOldFacetedSolidBrep& other);
+    ~RkOldFacetedSolidBrep() override;
+
+    // 1000029, then the solid model chain; PRC 237.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+    // The faceted item's entity count; 0 without item.
+    std::uint32_t EntityCount() const override;
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+    RkOldPolyBrep* GetPolyItem() const override;
+    void SetPolyItem(const RkgCountedPtr<RkOldPolyBrep>& item) override;
+    // The array holds the faceted item, or nothing without one. 0.
+    virtual std::uint32_t GetPolyItems(RkgArray<RkOldPolyBrep*>& items);
+
+private:
+    RkgCountedPtr<RkOldPolyBrep> polyItem;
+};
+
+// Abstract: only its two concrete models are made.
+class PALVEX_API RkOldSurfaceModel : public RkOldSolidModel {
+public:
+    RkOldSurfaceModel() noexcept = default;
+    RkOldSurfaceModel(const RkOldSurfaceModel& other) = default;
+    ~RkOldSurfaceModel() override;
+
+    // 1000027, then the item chain (not the solid model's id); PRC 232.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    RkRepresentationItem* Clone() const override = 0;
+    RkRepresentationItem* ShallowCopy() const override = 0;
+};
+
+class PALVEX_API RkOldShellBasedSurfaceModel : public RkOldSurfaceModel {
+public:
+    RkOldShellBasedSurfaceModel() noexcept = default;
+    // The item part and a deep copy of the B-rep item.
+    RkOldShellBasedSurfaceModel(const RkOldShellBasedSurfaceModel& other);
+    ~RkOldShellBasedSurfaceModel() override;
+
+    // 1000028, then the surface model chain; PRC 232.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t EntityCount() const override;
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+    RkOldPureBrep* GetBrepItem() const override;
+    void SetBrepItem(const RkgCountedPtr<RkOldBrep>& item) override;
+
+private:
+    RkgCountedPtr<RkOldBrep> brepItem;
+};
+
+class PALVEX_API RkOldFacetedSurface : public RkOldSurfaceModel {
+public:
+    RkOldFacetedSurface() noexcept = default;
+    // As the faceted solid B-rep's copy.
+    RkOldFacetedSurface(const RkOldFacetedSurface& other);
+    ~RkOldFacetedSurface() override;
+
+    // 1000030, then the surface model chain; PRC 237.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t GetPRCType() const override;
+    std::uint32_t EntityCount() const override;
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+    RkOldPolyBrep* GetPolyItem() const override;
+    void SetPolyItem(const RkgCountedPtr<RkOldPolyBrep>& item) override;
+    virtual std::uint32_t GetPolyItems(RkgArray<RkOldPolyBrep*>& items);
+
+private:
+    RkgCountedPtr<RkOldPolyBrep> polyItem;
+};
+
+namespace palvex::detail {
+
+// The copy rules of the legacy models: an exact item is always copied, a
+// faceted one only while GetDuplicateFacetsOnCopy holds (else shared).
+RkgCountedPtr<RkOldBrep> CopiedBrepItem(const RkgCountedPtr<RkOldBrep>& source);
+RkgCountedPtr<RkOldPolyBrep> CopiedPolyItem(const RkgCountedPtr<RkOldPolyBrep>& source);
+
+// A new model of the source's class over the same held item, given the
+// source's item settings; the stored tessellation is not carried over.
+template <class Model, class Item>
+RkRepresentationItem* SharingCopy(const Model& source, Item* held,
+                                  void (Model::*setter)(const RkgCountedPtr<Item>&)) {
+    auto* copy = new Model;
+    (copy->*setter)(RkgCountedPtr<Item>(held));
+    RkRepresentationItem::CopyItemSettings(*copy, source);
+    return copy;
+}
+
+}  // namespace palvex::detail
