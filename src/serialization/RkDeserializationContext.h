@@ -134,9 +134,6 @@ public:
     RkSerializationFileInfo& FileInfo() noexcept { return fileInfo; }
     const RkSerializationFileInfo& FileInfo() const noexcept { return fileInfo; }
     ReadGraphicsRemap& GraphicsRemap() noexcept { return graphicsRemap; }
-    // The session index of each coordinate system of the file structure,
-    // by its position there; negative for none.
-    RkgArray<std::int32_t> CoordinateSystemTranslation;
     ReadEntityTable& EntityTable() noexcept { return entityTable; }
     RkUniqueIdTables& IdentifierTable() noexcept { return identifierTable; }
     const RkUniqueIdTables& IdentifierTable() const noexcept { return identifierTable; }

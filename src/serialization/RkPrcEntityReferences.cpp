@@ -3,7 +3,7 @@
 #include <new>
 
 #include "base/RkTypeIds.h"
-#include "geometry/RkCoordinateSystem.h"
+#include "geometry/RkCoordinateSystemEntries.h"
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "markup/RkMarkupReaders.h"
@@ -13,7 +13,6 @@
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcEntityFactory.h"
 #include "serialization/RkPrcReferences.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
@@ -83,18 +82,6 @@ std::uint32_t ReadSymbol(RkDeserialization& stream, RkMarkupLinkedItem& item, co
     return 1;
 }
 
-// The target of a reference read: an entity resolved now, one left pending
-// for the owner (none yet), or a new reference on a topological item.
-std::uint32_t ReadTarget(RkDeserialization& stream, RkPRCAllBase* owner, RkgCountedPtr<RkPRCAllBase>& out) {
-    out = nullptr;
-    RkPRCAllBase* target = nullptr;
-    if (ReadPrcReference(stream, owner, target) == 0) {
-        return 0;
-    }
-    out = target;
-    return 1;
-}
-
 }  // namespace
 
 std::uint32_t WritePrcReferencedEntity(RkSerialization& stream, RkPRCAllBase* target) {
@@ -125,17 +112,21 @@ std::uint32_t ReadPrcReferencedEntity(RkPRCAllBase* owner, RkDeserialization& st
     if (present == 0) {
         return 1;
     }
-    return ReadTarget(stream, owner, out);
+    RkPRCAllBase* target = nullptr;
+    const std::uint32_t result = ReadPrcReference(stream, owner, target);
+    // A reference on a topological item comes with count 0: held from here.
+    out = target;
+    return result;
 }
 
 namespace palvex::detail {
 
 RkCoordinateSystem* ReadCoordinateSystemNumber(RkDeserialization& stream, std::uint32_t number) {
-    const RkDeserializationContext* const context = stream.GetReadContext();
-    if (number == 0 || context == nullptr || number - 1 >= context->CoordinateSystemTranslation.size) {
+    RkDeserializationContext* const context = stream.GetReadContext();
+    if (number == 0 || context == nullptr || number - 1 >= context->GraphicsRemap().CoordinateSystems.size) {
         return nullptr;
     }
-    return SessionCoordinateSystemAt(context->CoordinateSystemTranslation.data[number - 1]);
+    return SessionCoordinateSystemAt(context->GraphicsRemap().CoordinateSystems.data[number - 1]);
 }
 
 std::uint32_t CoordinateSystemNumber(RkSerialization& stream, const RkCoordinateSystem* system) {

@@ -24,9 +24,6 @@ PALVEX_API std::uint32_t ReadPrcReferencedEntity(RkPRCAllBase* owner, RkDeserial
 
 namespace palvex::detail {
 
-// The session's coordinate system at `index`; null outside the table or
-// outside a session.
-RkCoordinateSystem* SessionCoordinateSystemAt(std::int32_t index) noexcept;
 // The coordinate system a written number names: number - 1 through the
 // read context's translation into the session table; null for 0 or any
 // number or entry outside them.

@@ -42,7 +42,6 @@ void RkSerializationWriteContext::Reset() {
     CurrentItemRecord = nullptr;
     primaryBody = 1;
     SkipPictureIndices = 0;
-    coordinateSystems.size = 0;
     schemaRegistry.SetSchemaVersion(kMinimalVersionForRead);
 }
 

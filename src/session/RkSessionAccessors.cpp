@@ -5,7 +5,6 @@
 #include "model/RkModelFile.h"
 #include "model/RkStandardsMap.h"
 #include "serialization/PrcReaderFunctions.h"
-#include "serialization/RkPrcEntityReferences.h"
 #include "session/RkStepSession.h"
 #include "topology/RkTopoContext.h"
 #include "topology/SwapSettings.h"
@@ -53,14 +52,6 @@ RkPictures& SessionPictures() { return RequireSession().Pictures(); }
 RkPatterns& SessionPatterns() { return RequireSession().Patterns(); }
 
 RkTextureDefinitions& SessionTextureDefinitions() { return RequireSession().TextureDefinitions(); }
-
-RkCoordinateSystem* SessionCoordinateSystemAt(std::int32_t index) noexcept {
-    RkStepSession* const session = CurrentSession();
-    if (session == nullptr || index < 0 || static_cast<std::uint32_t>(index) >= session->CoordinateSystems().size) {
-        return nullptr;
-    }
-    return session->CoordinateSystems().data[index].Get();
-}
 
 RkCoordinateSystem* SessionCoordinateSystemEntry(RkCoordinateSystem* system, double tolerance) {
     RkStepSession& session = RequireSession();

@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/RkReferenceOnTopoItem.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupLinkedItem.h"
+#include "model/RkFilter.h"
 #include "model/RkStepEntityReference.h"
+#include "model/RkStepExtendedEntityReference.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkPrcEntityReferences.h"
@@ -19,6 +22,15 @@
 #include "support/SessionTest.h"
 
 namespace {
+
+constexpr std::uint32_t kVersion = RkSerializationWriteContext::kDefaultVersion;
+
+// The type code that opens an entity.
+std::uint32_t ReadCode(RkDeserialization& stream) {
+    std::uint32_t code = 0;
+    stream.ReadUnsignedInteger(code);
+    return code;
+}
 
 using palvex::test::PrcEntityReader;
 using palvex::test::PrcEntityWriter;
@@ -49,7 +61,7 @@ TEST(PrcReferencedEntity, ATargetLocatedNowhereTravelsAsNone) {
             EXPECT_EQ(WritePrcReferencedEntity(out, target), 1u);
             out.WriteUnsignedInteger(kSentinel);
         });
-        PrcEntityReader reader(bytes, RkSerializationWriteContext::kDefaultVersion, true);
+        PrcEntityReader reader(bytes, kVersion, true);
         RkgCountedPtr<RkPRCAllBase> read(new RkStepEntityReference());
         ASSERT_EQ(ReadPrcReferencedEntity(nullptr, reader.stream, read), 1u);
         EXPECT_FALSE(read);
@@ -67,7 +79,7 @@ TEST(PrcReferencedEntity, ALocatedTargetWritesItsReferenceInTheFileStructure) {
         WritePrcReferencedEntity(out, target.Get());
         out.WriteUnsignedInteger(kSentinel);
     });
-    PrcEntityReader reader(bytes, RkSerializationWriteContext::kDefaultVersion, true);
+    PrcEntityReader reader(bytes, kVersion, true);
     std::uint32_t flag = 0;
     std::uint8_t same = 0;
     std::uint32_t code = 0;
@@ -86,6 +98,87 @@ TEST(PrcReferencedEntity, ALocatedTargetWritesItsReferenceInTheFileStructure) {
     ExpectSentinel(reader.stream);
 }
 
+TEST(PrcReferencedEntity, ATargetOnTopologyIsWrittenAsItsOwnEntityRightAfterTheFlag) {
+    RkgCountedPtr<RkReferenceOnTopoItem> target(new RkReferenceOnTopoItem());
+    PrcEntityWriter writer;
+    const std::vector<std::uint8_t> bytes = writer.Write([&](RkSerialization& out) {
+        WritePrcReferencedEntity(out, target.Get());
+        out.WriteUnsignedInteger(kSentinel);
+    });
+    PrcEntityReader reader(bytes, kVersion, true);
+    std::uint32_t flag = 0;
+    ASSERT_EQ(reader.stream.ReadBoolean(flag), 1u);
+    EXPECT_EQ(flag, 1u);
+    EXPECT_EQ(ReadCode(reader.stream), 206u);
+
+    PrcEntityReader whole(bytes, kVersion, true);
+    RkgCountedPtr<RkPRCAllBase> read;
+    ASSERT_EQ(ReadPrcReferencedEntity(nullptr, whole.stream, read), 1u);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->IsOfType(1000077));
+    ExpectSentinel(whole.stream);
+}
+
+// `first` and then `second` written in one file structure; read back in
+// that order through one read context.
+struct TwoEntities {
+    TwoEntities(RkPRCAllBase& first, RkPRCAllBase& second) {
+        PrcEntityWriter writer;
+        first.PrepareWritePRC(writer.context);
+        second.PrepareWritePRC(writer.context);
+        bytes = writer.Write([&](RkSerialization& out) {
+            first.WritePRC(out);
+            second.WritePRC(out);
+            out.WriteUnsignedInteger(kSentinel);
+        });
+    }
+    std::vector<std::uint8_t> bytes;
+};
+
+TEST(PrcEntityReferences, ATargetReadBeforeIsResolvedAndMustBeAnRkStep) {
+    RkgCountedPtr<RkStepEntityReference> step(new RkStepEntityReference());
+    RkgCountedPtr<RkStepEntityReference> toStep(new RkStepEntityReference(step.Get()));
+    TwoEntities stepPair(*step, *toStep);
+    PrcEntityReader reader(stepPair.bytes, kVersion, true);
+    RkgCountedPtr<RkStepEntityReference> readStep(new RkStepEntityReference());
+    RkgCountedPtr<RkStepEntityReference> readReference(new RkStepEntityReference());
+    ASSERT_EQ(ReadCode(reader.stream), 203u);
+    ASSERT_EQ(readStep->ReadPRC(reader.stream), 1u);
+    ASSERT_EQ(ReadCode(reader.stream), 203u);
+    ASSERT_EQ(readReference->ReadPRC(reader.stream), 1u);
+    EXPECT_EQ(readReference->GetReferencedEntity(), readStep.Get());
+    ExpectSentinel(reader.stream);
+
+    // A filter is referencable but no RkStep.
+    RkgCountedPtr<RkFilter> filter(new RkFilter());
+    RkgCountedPtr<RkStepEntityReference> toFilter(new RkStepEntityReference(filter.Get()));
+    TwoEntities filterPair(*filter, *toFilter);
+    PrcEntityReader bad(filterPair.bytes, kVersion, true);
+    RkgCountedPtr<RkFilter> readFilter(new RkFilter());
+    RkgCountedPtr<RkStepEntityReference> wrong(new RkStepEntityReference());
+    ASSERT_EQ(ReadCode(bad.stream), 320u);
+    ASSERT_EQ(readFilter->ReadPRC(bad.stream), 1u);
+    ASSERT_EQ(ReadCode(bad.stream), 203u);
+    EXPECT_EQ(wrong->ReadPRC(bad.stream), 0u);
+    EXPECT_EQ(bad.stream.GetStatus(), kRkgInputDamaged);
+    EXPECT_EQ(wrong->GetReferencedEntity(), nullptr);
+}
+
+TEST(PrcExtendedReferences, ASecondTargetThatIsNoOccurrenceReadsBackAsNone) {
+    RkgCountedPtr<RkStepEntityReference> step(new RkStepEntityReference());
+    RkgCountedPtr<RkStepExtendedEntityReference> extended(new RkStepExtendedEntityReference(step.Get(), step.Get()));
+    TwoEntities pair(*step, *extended);
+    PrcEntityReader reader(pair.bytes, kVersion, true);
+    RkgCountedPtr<RkStepEntityReference> readStep(new RkStepEntityReference());
+    RkgCountedPtr<RkStepExtendedEntityReference> read(new RkStepExtendedEntityReference());
+    ASSERT_EQ(ReadCode(reader.stream), 203u);
+    ASSERT_EQ(readStep->ReadPRC(reader.stream), 1u);
+    ASSERT_EQ(read->ReadPRC(reader.stream), 1u);
+    EXPECT_EQ(read->GetReferencedEntity(), readStep.Get());
+    EXPECT_EQ(read->GetSecondTarget(), nullptr);
+    ExpectSentinel(reader.stream);
+}
+
 TEST(PrcEntityReferences, AReferenceWithoutTargetReadsBackWithItsSchemaCode) {
     RkgCountedPtr<RkStepEntityReference> reference(new RkStepEntityReference());
     reference->SetReferencedEntity(new RkStepEntityReference());
@@ -93,8 +186,8 @@ TEST(PrcEntityReferences, AReferenceWithoutTargetReadsBackWithItsSchemaCode) {
     const std::vector<std::uint8_t> bytes = WriteEntity(*reference, writer);
     for (bool bitArrayOnly : {true, false}) {
         SCOPED_TRACE(bitArrayOnly);
-        PrcEntityReader reader(bytes, RkSerializationWriteContext::kDefaultVersion, bitArrayOnly);
-        EXPECT_EQ(reader.ReadCode(), 203u);
+        PrcEntityReader reader(bytes, kVersion, bitArrayOnly);
+        EXPECT_EQ(ReadCode(reader.stream), 203u);
         RkgCountedPtr<RkStepEntityReference> read(new RkStepEntityReference());
         ASSERT_EQ(read->ReadPRC(reader.stream), 1u);
         EXPECT_EQ(read->GetReferencedEntity(), nullptr);
@@ -123,21 +216,20 @@ TEST_F(PrcEntityReferenceSystems, TheNumberNamesTheSessionEntryThroughTheTransla
     EXPECT_EQ(writer.context.CoordinateSystemIndex(system.Get()), 1);
 
     struct Row {
-        std::vector<std::int32_t> translation;
+        std::vector<std::uint32_t> translation;
         RkCoordinateSystem* expected;
     };
     const Row rows[] = {
-        {{0, static_cast<std::int32_t>(entries - 1)}, system.Get()},
-        {{0}, nullptr},                                        // number 2 outside the translation
-        {{0, static_cast<std::int32_t>(entries)}, nullptr},    // entry outside the session table
-        {{0, -1}, nullptr},
+        {{0, entries - 1}, system.Get()},
+        {{0}, nullptr},            // number 2 outside the translation
+        {{0, entries}, nullptr},   // entry outside the session table
     };
     for (const Row& row : rows) {
-        PrcEntityReader reader(bytes, RkSerializationWriteContext::kDefaultVersion, true);
-        for (std::int32_t entry : row.translation) {
-            reader.context.CoordinateSystemTranslation.Append(entry);
+        PrcEntityReader reader(bytes, kVersion, true);
+        for (std::uint32_t entry : row.translation) {
+            reader.context.GraphicsRemap().CoordinateSystems.Append(entry);
         }
-        reader.ReadCode();
+        ReadCode(reader.stream);
         RkgCountedPtr<RkStepEntityReference> read(new RkStepEntityReference());
         ASSERT_EQ(read->ReadPRC(reader.stream), 1u);
         EXPECT_EQ(read->GetCoordinateSystem(), row.expected);
@@ -162,8 +254,8 @@ TEST(PrcMarkupLinkedItems, EachFlagTravelsAloneAndTheSecondByteOnlyInLinkedMode)
         PrcEntityWriter writer;
         const std::vector<std::uint8_t> bytes = WriteEntity(*item, writer);
         for (bool bitArrayOnly : {false, true}) {
-            PrcEntityReader reader(bytes, RkSerializationWriteContext::kDefaultVersion, bitArrayOnly);
-            EXPECT_EQ(reader.ReadCode(), 204u);
+            PrcEntityReader reader(bytes, kVersion, bitArrayOnly);
+            EXPECT_EQ(ReadCode(reader.stream), 204u);
             RkgCountedPtr<RkMarkupLinkedItem> read(new RkMarkupLinkedItem());
             ASSERT_EQ(read->ReadPRC(reader.stream), 1u);
             EXPECT_EQ(read->GetFlags(), flags);
@@ -188,18 +280,18 @@ TEST(PrcMarkupLinkedItems, ASymbolOfTheMarkupTableTravelsByIndex) {
     // The reader's table names its own entry at that index.
     RkgCountedPtr<RkLeaderSymbol> readFirst(new RkLeaderSymbol());
     RkgCountedPtr<RkLeaderSymbol> readSecond(new RkLeaderSymbol(7, 2.5, 45.0));
-    PrcEntityReader reader(bytes, RkSerializationWriteContext::kDefaultVersion, false);
+    PrcEntityReader reader(bytes, kVersion, false);
     reader.context.MarkupGlobals().LeaderSymbolTable.FindOrAdd(readFirst);
     reader.context.MarkupGlobals().LeaderSymbolTable.FindOrAdd(readSecond);
-    reader.ReadCode();
+    ReadCode(reader.stream);
     RkgCountedPtr<RkMarkupLinkedItem> read(new RkMarkupLinkedItem());
     ASSERT_EQ(read->ReadPRC(reader.stream), 1u);
     EXPECT_EQ(read->GetSymbol(), readSecond.Get());
     ExpectSentinel(reader.stream);
 
     // An index the reader's table does not hold is damage.
-    PrcEntityReader missing(bytes, RkSerializationWriteContext::kDefaultVersion, false);
-    missing.ReadCode();
+    PrcEntityReader missing(bytes, kVersion, false);
+    ReadCode(missing.stream);
     RkgCountedPtr<RkMarkupLinkedItem> lost(new RkMarkupLinkedItem());
     EXPECT_EQ(lost->ReadPRC(missing.stream), 0u);
     EXPECT_EQ(missing.stream.GetStatus(), kRkgInputDamaged);
@@ -229,7 +321,7 @@ TEST(PrcExtendedReferences, BothTargetsNoneReadBackAsNone) {
         reference->WritePRC(out);
         out.WriteUnsignedInteger(kSentinel);
     });
-    PrcEntityReader reader(bytes, RkSerializationWriteContext::kDefaultVersion, true);
+    PrcEntityReader reader(bytes, kVersion, true);
     RkgCountedPtr<RkStepExtendedEntityReference> read(new RkStepExtendedEntityReference());
     ASSERT_EQ(read->ReadPRC(reader.stream), 1u);
     EXPECT_EQ(read->GetReferencedEntity(), nullptr);

@@ -15,6 +15,15 @@
 
 namespace {
 
+constexpr std::uint32_t kVersion = RkSerializationWriteContext::kDefaultVersion;
+
+// The type code that opens an entity.
+std::uint32_t ReadCode(RkDeserialization& stream) {
+    std::uint32_t code = 0;
+    stream.ReadUnsignedInteger(code);
+    return code;
+}
+
 using palvex::test::PrcEntityReader;
 using palvex::test::PrcEntityWriter;
 
@@ -45,8 +54,8 @@ std::vector<std::uint8_t> WriteFilter(RkFilter& filter) {
 }
 
 struct FilterRead {
-    FilterRead(std::vector<std::uint8_t> bytes, bool bitArrayOnly) : reader(std::move(bytes), RkSerializationWriteContext::kDefaultVersion, bitArrayOnly) {
-        code = reader.ReadCode();
+    FilterRead(std::vector<std::uint8_t> bytes, bool bitArrayOnly) : reader(std::move(bytes), kVersion, bitArrayOnly) {
+        code = ReadCode(reader.stream);
         result = filter->ReadPRC(reader.stream);
         reader.stream.ReadUnsignedInteger(sentinel);
     }
@@ -106,7 +115,7 @@ TEST(PrcFilters, AnEmptyLayerItemWritesItsFlagAndACountOfZero) {
         item.WritePRC(out);
         out.WriteUnsignedInteger(kSentinel);
     });
-    PrcEntityReader reader(bytes, RkSerializationWriteContext::kDefaultVersion, true);
+    PrcEntityReader reader(bytes, kVersion, true);
     std::uint8_t flag = 0;
     std::uint32_t count = 9;
     std::uint32_t next = 0;
@@ -130,7 +139,7 @@ TEST(PrcFilters, AnEntityItemPassesOverEntriesOfAnotherType) {
         reference.WritePRC(out);
         out.WriteUnsignedInteger(kSentinel);
     });
-    PrcEntityReader reader(bytes, RkSerializationWriteContext::kDefaultVersion, true);
+    PrcEntityReader reader(bytes, kVersion, true);
     RkEntityFilterItem item;
     ASSERT_EQ(item.ReadPRC(reader.stream), 1u);
     EXPECT_EQ(item.inclusive, 1u);
@@ -149,21 +158,21 @@ TEST(PrcFilters, HugeCountsInShortStreamsFailBeforeAnyAllocation) {
         out.WriteUnsignedInteger(1);
     });
     {
-        PrcEntityReader reader(bytes, RkSerializationWriteContext::kDefaultVersion, true);
+        PrcEntityReader reader(bytes, kVersion, true);
         RkLayerFilterItem layers;
         EXPECT_EQ(layers.ReadPRC(reader.stream), 0u);
         EXPECT_EQ(reader.stream.GetStatus(), kRkgInputDamaged);
         EXPECT_EQ(layers.layers.size, 0u);
     }
     {
-        PrcEntityReader reader(bytes, RkSerializationWriteContext::kDefaultVersion, true);
+        PrcEntityReader reader(bytes, kVersion, true);
         RkEntityFilterItem entities;
         EXPECT_EQ(entities.ReadPRC(reader.stream), 0u);
         EXPECT_EQ(reader.stream.GetStatus(), kRkgInputDamaged);
         EXPECT_EQ(entities.entities.capacity, 0u);
     }
     {
-        PrcEntityReader reader(bytes, RkSerializationWriteContext::kDefaultVersion, false);
+        PrcEntityReader reader(bytes, kVersion, false);
         RkColorFilterItem colors;
         EXPECT_EQ(colors.Deserialize(reader.stream), 0u);
         EXPECT_EQ(reader.stream.GetStatus(), kRkgInputDamaged);

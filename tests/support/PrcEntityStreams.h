@@ -43,13 +43,6 @@ struct PrcEntityReader {
         linked = context.CreateLinkedContext();
         stream.SetReadContext(&context);
     }
-    // The type code that opens an entity.
-    std::uint32_t ReadCode() {
-        std::uint32_t code = 0;
-        stream.ReadUnsignedInteger(code);
-        return code;
-    }
-
     std::vector<std::uint8_t> bytes;
     RkDeserializationContext context;
     RkDeserializationContext* linked = nullptr;
