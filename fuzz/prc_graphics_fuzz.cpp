@@ -2,7 +2,8 @@
 // two bytes pick the version of the read context, the third the reader: a
 // matrix in 3D or 2D with its flags, a line pattern, a line style in both
 // forms, the style table in both forms, a mapping type, a texture
-// transformation, a picture (without uncompressed files), a colour. The rest is the plain-bit
+// transformation, a picture (without uncompressed files), a material
+// through each factory, a colour. The rest is the plain-bit
 // stream. A read answers 1 with the input fine, or 0 with a status.
 #include <cstdint>
 
@@ -10,12 +11,14 @@
 #include "geometry/RkMatrix.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
+#include "serialization/graphics/RkMaterialStreaming.h"
 #include "serialization/graphics/RkTransformationMatrixCoding.h"
 #include "session/RkStepSession.h"
 #include "visual/RkCategory1LineStyle.h"
 #include "visual/RkCategory1LineStyles.h"
 #include "visual/RkLinePattern.h"
 #include "visual/RkMappingType.h"
+#include "visual/RkMaterial.h"
 #include "visual/RkPicture.h"
 #include "visual/RkRgbColors.h"
 #include "visual/RkTextureTransformation.h"
@@ -35,7 +38,7 @@ bool SkipCode(RkDeserialization& stream) {
 }
 
 std::uint32_t ReadWith(RkDeserialization& stream, std::uint8_t which) {
-    switch (which % 11) {
+    switch (which % 13) {
         case 0:
         case 1: {
             RkMatrix matrix;
@@ -73,6 +76,15 @@ std::uint32_t ReadWith(RkDeserialization& stream, std::uint8_t which) {
         case 9: {
             RkPicture picture;
             return SkipCode(stream) && picture.ReadPRC(stream) != 0 ? 1 : 0;
+        }
+        case 10: {
+            RkgCountedPtr<RkMaterial> material;
+            bool converted = false;
+            return ReadLegacyMaterial(stream, material, converted) != 0 ? 1 : 0;
+        }
+        case 11: {
+            RkgCountedPtr<RkMaterial> material;
+            return ReadPRCMaterial(stream, material) != 0 ? 1 : 0;
         }
         default: {
             RkRgbColor color;

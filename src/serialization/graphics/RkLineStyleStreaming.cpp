@@ -9,6 +9,7 @@
 #include "serialization/RkPrcBaseContent.h"
 #include "serialization/RkPrcEntityFactory.h"
 #include "serialization/RkSerialization.h"
+#include "serialization/graphics/GraphicsValueReads.h"
 #include "serialization/RkSerializationWriteContext.h"
 #include "visual/RkCategory1LineStyle.h"
 #include "visual/RkCategory1LineStyles.h"
@@ -16,6 +17,10 @@
 #include "visual/RkRgbColors.h"
 
 namespace {
+
+using palvex::detail::BiasedIndex;
+using palvex::detail::ReadFloatValue;
+using palvex::detail::UnbiasedIndex;
 
 constexpr std::uint32_t kLinePatternCode = 721;
 constexpr std::uint32_t kLineStyleCode = 701;
@@ -35,15 +40,6 @@ std::uint32_t MarkDamaged(RkDeserialization& stream, std::source_location where 
     return TraceReadError(1, where.file_name(), where.line());
 }
 
-bool ReadFloat(RkDeserialization& stream, float& out) {
-    double value = 0.0;
-    if (stream.ReadDouble(value) == 0) {
-        return false;
-    }
-    out = static_cast<float>(value);
-    return true;
-}
-
 bool ReadFlag(RkDeserialization& stream, bool& out) {
     std::uint8_t value = 0;
     if (stream.ReadBool(value) == 0) {
@@ -52,10 +48,6 @@ bool ReadFlag(RkDeserialization& stream, bool& out) {
     out = value != 0;
     return true;
 }
-
-// Index + 1 with 0 for none, as PRC writes indices.
-std::uint32_t Biased(std::uint32_t index) { return index == 0xFFFFFFFFu ? 0 : index + 1; }
-std::uint32_t Unbiased(std::uint32_t value) { return value == 0 ? 0xFFFFFFFFu : value - 1; }
 
 void WriteDashes(RkSerialization& stream, const RkgArray<float>& lengths) {
     stream.WriteUnsignedInteger(lengths.size, "NumberOfDashes");
@@ -73,7 +65,7 @@ bool ReadDashes(RkDeserialization& stream, RkgArray<float>& lengths) {
     RkgArray<float> read;
     for (std::uint32_t i = 0; i < count; ++i) {
         float value = 0.0f;
-        if (!ReadFloat(stream, value)) {
+        if (!ReadFloatValue(stream, value)) {
             palvex::detail::ListElementFailed(stream);
             return false;
         }
@@ -132,7 +124,7 @@ void RkRgbColor::Serialize(RkSerialization& stream) const {
 std::uint32_t RkRgbColor::Deserialize(RkDeserialization& stream) {
     float channels[3] = {0.0f, 0.0f, 0.0f};
     for (float& channel : channels) {
-        if (!ReadFloat(stream, channel)) {
+        if (!ReadFloatValue(stream, channel)) {
             return MarkDamaged(stream);
         }
     }
@@ -170,7 +162,7 @@ std::uint32_t RkLinePattern::ReadPRC(RkDeserialization& stream) {
         return PALVEX_TRACE_READ();
     }
     bool flag = false;
-    if (!ReadFloat(stream, phase) || !ReadFlag(stream, flag)) {
+    if (!ReadFloatValue(stream, phase) || !ReadFlag(stream, flag)) {
         return PALVEX_TRACE_READ();
     }
     SetRealLength(flag);
@@ -198,7 +190,7 @@ void RkCategory1LineStyle::WritePRC(RkSerialization& stream) {
     }
     const bool material = IsLineMaterial();
     stream.WriteBool(material ? 1 : 0);
-    stream.WriteUnsignedInteger(Biased(material ? GetLineMaterialIndex() : colorField));
+    stream.WriteUnsignedInteger(BiasedIndex(material ? GetLineMaterialIndex() : colorField));
     WriteTransparency(stream, *this);
     if (stream.GetVersion() >= kAdditionalBytesVersion) {
         for (const std::uint8_t byte : additional) {
@@ -216,7 +208,7 @@ std::uint32_t RkCategory1LineStyle::PrepareWritePRC(RkSerializationWriteContext&
 }
 
 std::uint32_t RkCategory1LineStyle::ReadPRC(RkDeserialization& stream) {
-    if (RkPRCBase::ReadPRC(stream) == 0 || !ReadFloat(stream, width)) {
+    if (RkPRCBase::ReadPRC(stream) == 0 || !ReadFloatValue(stream, width)) {
         return MarkDamaged(stream);
     }
     bool vpicture = false;
@@ -236,9 +228,9 @@ std::uint32_t RkCategory1LineStyle::ReadPRC(RkDeserialization& stream) {
         return MarkDamaged(stream);
     }
     if (material) {
-        SetLineMaterialIndex(Unbiased(color));
+        SetLineMaterialIndex(UnbiasedIndex(color));
     } else {
-        SetLineColorIndex(Unbiased(color));
+        SetLineColorIndex(UnbiasedIndex(color));
     }
     if (!ReadTransparency(stream, *this)) {
         return MarkDamaged(stream);
@@ -285,7 +277,7 @@ void RkCategory1LineStyle::Serialize(RkSerialization& stream) const {
 
 std::uint32_t RkCategory1LineStyle::Deserialize(RkDeserialization& stream) {
     const std::uint32_t version = stream.GetVersion();
-    if (!ReadFloat(stream, width)) {
+    if (!ReadFloatValue(stream, width)) {
         return MarkDamaged(stream);
     }
     if (version < kIndexedPatternVersion) {
