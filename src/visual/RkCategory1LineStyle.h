@@ -9,9 +9,12 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "base/RkUuid.h"
 
+class RkDeserialization;
 class RkLinePattern;
 class RkMaterial;
 class RkRgbColor;
+class RkSerialization;
+class RkSerializationWriteContext;
 template <class T>
 class RkgCountedPtr;
 
@@ -48,6 +51,18 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // 701.
     std::uint32_t GetPRCType() const override;
+
+    // PRC form 701; the fields hold file-structure indices when writing.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // After the type code; 1, or 0 with the stream marked damaged.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // Nothing to register.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // Native form of the stream's version (no PRC base data, no additional
+    // bytes); below 5286 the dashes travel in place of the pattern index.
+    virtual void Serialize(RkSerialization& stream) const;
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
 
     // Same object, or equal width, fields, transparency and additional bytes.
     // Inline: the table's linear scan calls it for every stored style.

@@ -11,6 +11,10 @@
 #include "base/RkUuid.h"
 #include "visual/RkCategory1LineStyle.h"
 
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
+
 // Each distinct style once, with one PRC base data list per style. Style
 // indices are 16-bit: at most 65535 styles, 0xFFFF meaning no style. The write
 // and read slots join with the serializers.
@@ -46,6 +50,20 @@ public:
 
     // Both arrays emptied and their storage freed.
     void Clear() noexcept;
+
+    // Native form: count, then each style's native form.
+    virtual void Serialize(RkSerialization& stream) const;
+    // The table takes exactly the count read; 1, or 0 with the stream marked
+    // damaged (the styles read so far stay).
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    virtual void PrepareSerialize(RkSerializationWriteContext& context);
+    // PRC form: count, then each style's 701 entity.
+    virtual void WritePRC(RkSerialization& stream) const;
+    // Appends each 701 entry read; entities of other codes are passed over.
+    virtual std::uint32_t ReadPRC(RkDeserialization& stream);
+    virtual std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context);
+    // No PRC type of its own: 0.
+    std::uint32_t GetPRCType() const noexcept { return 0; }
 
     const RkgArray<RkCategory1LineStyle>& Styles() const noexcept { return styles; }
     const RkgArray<RkPRCBaseDataList>& BaseDataLists() const noexcept { return baseDataLists; }

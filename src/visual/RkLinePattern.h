@@ -33,6 +33,12 @@ public:
     // 721.
     std::uint32_t GetPRCType() const override;
 
+    // PRC form 721: base content, lengths, phase, real-length flag.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // After the type code; 1, or 0 after a trace.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+
     // Same object, or the same lengths, phase and flag (a NaN never equals).
     bool HasSameData(const RkLinePattern& other) const noexcept;
     // Same object, or equal PRC base parts and the same data.

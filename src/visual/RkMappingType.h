@@ -6,6 +6,7 @@
 
 #include "base/RkMemoryManageableObject.h"
 #include "geometry/RkTransformation3d.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 
@@ -31,6 +32,15 @@ public:
     // Equal mapping types.
     virtual bool IsSame(const RkMappingType& other) const;
 
+    // PRC form: Integer type; an operator adds its fields.
+    virtual void WritePRC(RkSerialization& stream);
+    virtual std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context);
+    // What follows the type ReadMappingType read: nothing for a plain type. 1,
+    // or 0 with a status.
+    virtual std::uint32_t ReadPRC(RkDeserialization& stream);
+    // No PRC type of its own.
+    std::uint32_t GetPRCType() const override;
+
     // A new mapping type (count 0, the caller's) into `out`; answers 0.
     static std::uint32_t Create(std::uint32_t type, RkMappingType*& out);
 
@@ -54,6 +64,13 @@ public:
     // none included) or transformations equal within 1e-12.
     bool IsSame(const RkMappingType& other) const override;
 
+    // Type, operator, then the transformation's PRC form when there is one.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // An operator outside 0 to 4 reads as 0; a transformation of another
+    // entity type is passed over and leaves none.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+
     // A new operator (count 0) into `out`, cleared first. The transformation
     // (null for none) is adopted when its count is 0 and copied when shared.
     // Answers 0.
@@ -67,6 +84,11 @@ private:
     std::uint32_t mappingOperator = 0;
     RkgOwnedPtr<RkCartesianTransformation3d> transformation;
 };
+
+// Integer type (outside 0 to 3 read as 0): an RkMappingOperator for 3, else an
+// RkMappingType of that type, which then reads itself. 1, or 0 with a status;
+// `out` holds the object only on success.
+PALVEX_API int ReadMappingType(RkDeserialization& stream, RkgCountedPtr<RkMappingType>& out);
 
 // Owners of a mapping type keep its exact class.
 template <>

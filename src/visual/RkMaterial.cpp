@@ -10,10 +10,6 @@ bool RkMaterial::IsOfType(std::uint32_t type) const { return type == kRkMaterial
 
 std::uint32_t RkMaterial::GetModellerType() const { return 0; }
 
-void RkMaterial::Serialize(RkSerialization& /*stream*/) {}
-
-std::uint32_t RkMaterial::Deserialize(RkDeserialization& /*stream*/) { return 0; }
-
 RkMaterial* RkMaterial::Clone() const { return nullptr; }
 
 bool RkMaterial::IsSame(const RkMaterial& /*other*/, bool /*ignorePRCBase*/) const { return false; }

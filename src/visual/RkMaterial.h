@@ -14,6 +14,7 @@
 
 class RkDeserialization;
 class RkSerialization;
+class RkSerializationWriteContext;
 
 // Colours are indices into the session colour table (0xFFFFFFFF none) and are
 // looked up when asked. The base answers "nothing": no colours, shininess 0,
@@ -38,6 +39,11 @@ public:
     // nothing, the read answers failure).
     virtual void Serialize(RkSerialization& stream);
     virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // The part every native material write opens with after its kind: the
+    // name from 5286.
+    void SerializeBase(RkSerialization& stream) const;
+    // Nothing to register, in every material class.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
     // A copy by the copy constructor (count 0, name kept); null for the base.
     virtual RkMaterial* Clone() const;
     // Data equality; `ignorePRCBase` leaves the PRC base parts out. The base

@@ -6,10 +6,6 @@ RkMaterialCatiav5::~RkMaterialCatiav5() = default;
 
 std::uint32_t RkMaterialCatiav5::GetModellerType() const { return 3; }
 
-void RkMaterialCatiav5::Serialize(RkSerialization& /*stream*/) {}
-
-std::uint32_t RkMaterialCatiav5::Deserialize(RkDeserialization& /*stream*/) { return 0; }
-
 RkMaterial* RkMaterialCatiav5::Clone() const { return new RkMaterialCatiav5(*this); }
 
 bool RkMaterialCatiav5::IsSame(const RkMaterial& other, bool ignorePRCBase) const {

@@ -29,10 +29,6 @@ bool RkMaterialGeneric::IsOfType(std::uint32_t type) const {
 
 std::uint32_t RkMaterialGeneric::GetPRCType() const { return 702; }
 
-void RkMaterialGeneric::Serialize(RkSerialization& /*stream*/) {}
-
-std::uint32_t RkMaterialGeneric::Deserialize(RkDeserialization& /*stream*/) { return 0; }
-
 RkMaterial* RkMaterialGeneric::Clone() const { return new RkMaterialGeneric(*this); }
 
 bool RkMaterialGeneric::IsSame(const RkMaterial& other, bool ignorePRCBase) const {

@@ -33,6 +33,11 @@ public:
 
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // PRC form 702: base content, the four colour indices + 1, shininess and
+    // the four alphas.
+    void WritePRC(RkSerialization& stream) override;
+    // The colour indices read are the file's own.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
     RkMaterial* Clone() const override;
     // Another generic material (no texture application) with the same four
     // indices and exactly the same five floats.

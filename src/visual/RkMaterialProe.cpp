@@ -29,10 +29,6 @@ RkMaterialProe::~RkMaterialProe() = default;
 
 std::uint32_t RkMaterialProe::GetModellerType() const { return 16; }
 
-void RkMaterialProe::Serialize(RkSerialization& /*stream*/) {}
-
-std::uint32_t RkMaterialProe::Deserialize(RkDeserialization& /*stream*/) { return 0; }
-
 RkMaterial* RkMaterialProe::Clone() const { return new RkMaterialProe(*this); }
 
 bool RkMaterialProe::IsSame(const RkMaterial& other, bool ignorePRCBase) const {

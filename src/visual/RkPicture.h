@@ -33,6 +33,17 @@ public:
     // 703.
     std::uint32_t GetPRCType() const override;
 
+    // PRC form 703: base content, PRC format, the position + 1 of the
+    // picture's bytes among the write context's uncompressed files, width,
+    // height.
+    void WritePRC(RkSerialization& stream) override;
+    // The base preparation, then the picture's bytes as an uncompressed file
+    // unless an equal entry is there.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // Takes a copy of the named block (inflated for a bitmap), so pictures
+    // sharing a block all get the bytes. A bitmap shorter than its size fails.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+
     // A bitmap (formats 4 to 7, else 20) of at least width x height x bytes
     // per pixel bytes (else 0xFFFFFFFF; longer data is kept whole) into `out`.
     // Stores nothing in the session.

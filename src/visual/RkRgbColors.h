@@ -8,6 +8,10 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
+
 class PALVEX_API RkRgbColor : public RkMemoryManageableObject {
 public:
     // Black.
@@ -26,6 +30,13 @@ public:
     // 1 black, 2 red, 3 green, 4 blue, 5 yellow, 6 magenta, 7 cyan, 8 white
     // (channels exactly 0.0 or 1.0); 1000 for any other colour.
     std::uint32_t StandardColorCode() const noexcept;
+
+    // Native form: the three channels, and below 5286 the standard code.
+    virtual void Serialize(RkSerialization& stream) const;
+    // 1, or 0 with the stream marked damaged.
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Nothing to register.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context) const;
 
     float red = 0.0f;
     float green = 0.0f;

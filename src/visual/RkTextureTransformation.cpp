@@ -43,12 +43,6 @@ bool RkTextureTransformation::IsOfType(std::uint32_t type) const {
 
 std::uint32_t RkTextureTransformation::GetPRCType() const { return 713; }
 
-void RkTextureTransformation::WritePRC(RkSerialization& /*stream*/) {}
-
-std::uint32_t RkTextureTransformation::PrepareWritePRC(RkSerializationWriteContext& /*context*/) { return 0; }
-
-std::uint32_t RkTextureTransformation::ReadPRC(RkDeserialization& /*stream*/) { return 0; }
-
 void RkTextureTransformation::Set2DParameters(double translationS, double translationT, double centreS,
                                               double centreT, double angle, double scaleS, double scaleT,
                                               bool flipSValue, bool flipTValue) {

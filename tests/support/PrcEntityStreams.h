@@ -43,6 +43,7 @@ struct PrcEntityReader {
         linked = context.CreateLinkedContext();
         stream.SetReadContext(&context);
     }
+    std::uint32_t Status() { return stream.GetInput()->GetStatus(); }
     std::vector<std::uint8_t> bytes;
     RkDeserializationContext context;
     RkDeserializationContext* linked = nullptr;
