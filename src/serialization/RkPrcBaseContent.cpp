@@ -196,9 +196,9 @@ std::uint32_t RkSpecificBaseData::ReadNameAndGraphics(RkDeserialization& stream)
 
 // The user-data frame.
 
-std::uint32_t palvex::detail::FailPrcRead(RkDeserialization& stream, std::source_location where) {
+std::uint32_t palvex::detail::FailPrcRead(RkDeserialization& stream, const char* file, std::uint32_t line) {
     stream.Fail(kRkgInputDamaged);
-    return TraceReadError(1, where.file_name(), where.line());
+    return TraceReadError(1, file, line);
 }
 
 void palvex::detail::WritePrcUserData(RkSerialization& stream, const RkPRCAllBase& entity,

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <source_location>
 
 #include "rkgeom/core/RkgDefs.h"
 
@@ -37,8 +36,8 @@ PALVEX_API std::uint32_t ReadPrcEntityEnd(RkDeserialization& stream, RkPRCAllBas
                                           const PrcExtensionReader& extension = {});
 // Marks the stream damaged (unless a status is set) and traces the caller's
 // place; answers 0.
-PALVEX_API std::uint32_t FailPrcRead(RkDeserialization& stream,
-                                     std::source_location where = std::source_location::current());
+PALVEX_API std::uint32_t FailPrcRead(RkDeserialization& stream, const char* file = __builtin_FILE(),
+                                     std::uint32_t line = __builtin_LINE());
 // Reads past `bits` bits, which the open section must hold. 1, or 0 with
 // status 1.
 PALVEX_API std::uint32_t SkipPrcBits(RkDeserialization& stream, std::uint32_t bits);

@@ -2,7 +2,6 @@
 // and native forms.
 
 #include <memory>
-#include <source_location>
 
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/RkDeserialization.h"
@@ -35,9 +34,9 @@ constexpr std::uint32_t kAdditionalBytesVersion = 7031;
 // storage is taken.
 constexpr std::uint32_t kValueBits = 1;
 
-std::uint32_t MarkDamaged(RkDeserialization& stream, std::source_location where = std::source_location::current()) {
-    stream.Fail(kRkgInputDamaged);
-    return TraceReadError(1, where.file_name(), where.line());
+std::uint32_t MarkDamaged(RkDeserialization& stream, const char* file = __builtin_FILE(),
+                          std::uint32_t line = __builtin_LINE()) {
+    return palvex::detail::FailPrcRead(stream, file, line);
 }
 
 bool ReadFlag(RkDeserialization& stream, bool& out) {
