@@ -56,12 +56,26 @@ TEST_F(TransformationMatrixCodingTest, WrittenValuesFollowTheBehaviourByte) {
     RkMatrix planarStretch;
     planarStretch.Scale(2.0, 3.0, 1.0);
     planarStretch.SetTranslation(5.0, 6.0, 0.0);
+    // Axes along the coordinate axes but not +X and +Y: written with them,
+    // else they would read back as another matrix.
+    const auto diagonal = [](double x, double y, double z) {
+        RkMatrix m;
+        m.SetColumn(0, Point3(x, 0.0, 0.0));
+        m.SetColumn(1, Point3(0.0, y, 0.0));
+        m.SetColumn(2, Point3(0.0, 0.0, z));
+        return m;
+    };
     const Case cases[] = {
         {"identity", RkMatrix(), false, 0x00, {}},
         {"translation", translation, false, 0x01, {1.0, 2.0, 3.0}},
         {"rotation with uniform scale", rotated, false, 0x0A, {0.0, 1.0, 0.0, -1.0, 0.0, 0.0, 2.0}},
         {"non-uniform scale", stretched, false, 0x10, {2.0, 3.0, 4.0}},
         {"2D translation and scale", planarStretch, true, 0x11, {5.0, 6.0, 2.0, 3.0}},
+        {"half turn about Z", diagonal(-1, -1, 1), false, 0x02, {-1.0, 0.0, 0.0, 0.0, -1.0, 0.0}},
+        {"mirror of X", diagonal(-1, 1, 1), false, 0x06, {-1.0, 0.0, 0.0, 0.0, 1.0, 0.0}},
+        {"mirror of Z", diagonal(1, 1, -1), false, 0x04, {}},
+        {"2D mirror of X", diagonal(-1, 1, 1), true, 0x06, {-1.0, 0.0}},
+        {"2D mirror of Y", diagonal(1, -1, 1), true, 0x04, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,6 +18,17 @@ constexpr double kShortestAxis = 1e-12;
 
 double AxisLength(const Point3& axis) { return std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z); }
 
+// The unit vector of coordinate axis `axis`, to 1e-12.
+bool IsUnitAlong(const Point3& v, int axis) {
+    const double along[3] = {v.x, v.y, v.z};
+    for (int c = 0; c < 3; ++c) {
+        if (std::fabs(along[c] - (c == axis ? 1.0 : 0.0)) > 1e-12) {
+            return false;
+        }
+    }
+    return true;
+}
+
 Point3 Scaled(const Point3& v, double factor) { return Point3(v.x * factor, v.y * factor, v.z * factor); }
 
 bool ReadPoint2(RkDeserialization& stream, Point2& point) { return point.Deserialize(stream) != 0; }
@@ -35,7 +46,6 @@ int WriteTransformationMatrix(const RkMatrix& matrix, RkSerialization& stream, b
     if ((behaviour & kMatrixNonUniformScale) != 0) {
         behaviour &= static_cast<std::uint8_t>(~kMatrixUniformScale);
     }
-    stream.WriteCharacter(behaviour, "Behaviour");
     const int axisCount = planar ? 2 : 3;
     Point3 axes[3];
     double lengths[3] = {1.0, 1.0, 1.0};
@@ -47,6 +57,14 @@ int WriteTransformationMatrix(const RkMatrix& matrix, RkSerialization& stream, b
         }
         axes[c] = Scaled(axes[c], 1.0 / lengths[c]);
     }
+    // Axes along the coordinate axes count as no rotation, but a reader
+    // without axes takes +X and +Y (the mirror flips only the last axis): a
+    // half turn or a mirror of X would come back as another matrix.
+    if ((behaviour & (kMatrixRotation | kMatrixNonOrthogonal)) == 0 &&
+        !(IsUnitAlong(axes[0], 0) && (planar || IsUnitAlong(axes[1], 1)))) {
+        behaviour |= kMatrixRotation;
+    }
+    stream.WriteCharacter(behaviour, "Behaviour");
     const Point3 translation = matrix.GetTranslation();
     if (!planar) {
         if ((behaviour & kMatrixTranslation) != 0) {
