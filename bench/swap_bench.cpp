@@ -91,7 +91,10 @@ void SwapInGrid(benchmark::State& state) {
     std::int64_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        SwapOutEntity(context);
+        if (SwapOutEntity(context) != 0 || IsEntityInMemory(context)) {
+            state.SkipWithError("the grid did not go out");
+            break;
+        }
         state.ResumeTiming();
         if (SwapInEntity(context) != 0) {
             state.SkipWithError("the swap file does not read back");
@@ -123,7 +126,10 @@ void ReadingAccessorsOnSwappedOutGrid(benchmark::State& state) {
     palvex::test::SolidFixture& grid = Grid();
     SwapInEntity(*grid.context);
     SetEntityModified(*grid.context, true);
-    SwapOutEntity(*grid.context);
+    if (SwapOutEntity(*grid.context) != 0 || IsEntityInMemory(*grid.context)) {
+        state.SkipWithError("the grid did not go out");
+        return;
+    }
     const RkBrepData& data = *grid.data;
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {

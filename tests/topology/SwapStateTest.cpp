@@ -10,6 +10,8 @@
 
 #include "support/SwapFixtures.h"
 #include "support/SwapSession.h"
+#include "topology/RkInMemoryStateGuard.h"
+#include "topology/RkStepProtectedInMemory.h"
 #include "topology/RkSwapState.h"
 #include "topology/RkWireBody.h"
 #include "topology/RkWireEdge.h"
@@ -147,4 +149,188 @@ TEST_F(SwapStateTest, AFailedWriteKeepsTheContentAndLeavesNoFile) {
     EXPECT_TRUE(FileOf(*strip.context).empty());
     EXPECT_EQ(EntryCount(CacheFolder()), 0u) << "no file is left";
     EXPECT_EQ(ShapeOf(*strip.data), before);
+}
+
+TEST_F(SwapStateTest, RoundTripKeepsTheBodiesAndBringsNewItemsOfTheSameShape) {
+    SolidFixture strip = FaceStrip(51);
+    SetBox(*strip.data);
+    const RkBrepData& data = *strip.data;
+    const Shape before = ShapeOf(data);
+    const RkConnex* const oldConnex = data.Connexes().data[0].GetPointer();
+    ASSERT_EQ(SwapOutEntity(*strip.context), 0);
+    ASSERT_FALSE(IsEntityInMemory(*strip.context));
+    const std::string file = FileOf(*strip.context);
+    ASSERT_EQ(SwapInEntity(*strip.context), 0);
+    EXPECT_EQ(GetEntitySwapFlags(*strip.context), 1) << "in memory, the same as the file";
+    ASSERT_EQ(strip.context->Bodies().size, 1u);
+    EXPECT_EQ(strip.context->Bodies().data[0], strip.data.GetPointer()) << "the body keeps its identity";
+    EXPECT_EQ(strip.data->TopoContext().GetPointer(), strip.context.GetPointer());
+    ASSERT_EQ(data.Connexes().size, 1u);
+    EXPECT_NE(data.Connexes().data[0].GetPointer(), oldConnex) << "the items are new";
+    EXPECT_EQ(ShapeOf(data), before);
+    EXPECT_EQ(BoxOf(*strip.data), (std::vector<double>{0, 0, -1, 51, 1, 2}));
+
+    // Unchanged content goes out without a write.
+    const std::string bytes = FileBytes(file);
+    const long long written = ModificationTime(file);
+    ::usleep(20000);
+    EXPECT_EQ(SwapOutEntity(*strip.context), 0);
+    EXPECT_FALSE(IsEntityInMemory(*strip.context));
+    EXPECT_EQ(FileBytes(file), bytes);
+    EXPECT_EQ(ModificationTime(file), written);
+}
+
+TEST_F(SwapStateTest, EveryBodyOfTheContextGetsItsContentBackAtItsIndex) {
+    SolidFixture strip = FaceStrip(51);
+    const SolidFixture small = FaceStrip(10, strip.context);
+    RkWireBody* made = nullptr;
+    ASSERT_EQ(RkWireBody::Create(strip.context.GetPointer(), strip.context->Behaviour(), made), 0);
+    const RkgCountedPtr<RkWireBody> wire(made);
+    const RkgCountedPtr<RkWireEdge> edge(new RkWireEdge(Segment(Point3(0, 0, 0), Point3(1, 2, 3), 3).GetPointer(),
+                                                        Interval()));
+    ASSERT_EQ(wire->AddWireEdge(edge), 0);
+    ASSERT_EQ(wire->AddWireEdge(edge), 0);
+    ASSERT_EQ(strip.context->Bodies().size, 3u);
+
+    ASSERT_EQ(SwapOutEntity(*strip.context), 0);
+    const RkWireBody& wireRead = *wire;
+    EXPECT_EQ(wireRead.WireEdges().size, 0u);
+    const RkBrepData& smallRead = *small.data;
+    EXPECT_EQ(smallRead.Connexes().size, 0u) << "the small data goes out with the large one";
+    ASSERT_EQ(SwapInEntity(*strip.context), 0);
+    EXPECT_EQ(strip.context->Bodies().data[0], strip.data.GetPointer());
+    EXPECT_EQ(strip.context->Bodies().data[1], small.data.GetPointer());
+    EXPECT_EQ(strip.context->Bodies().data[2], wire.GetPointer());
+    EXPECT_EQ(strip.data->FaceCount(), 51u);
+    EXPECT_EQ(small.data->FaceCount(), 10u);
+    ASSERT_EQ(wireRead.WireEdges().size, 2u);
+    EXPECT_NE(wireRead.WireEdges().data[0].GetPointer(), edge.GetPointer());
+    EXPECT_EQ(wireRead.WireEdges().data[0].GetPointer(), wireRead.WireEdges().data[1].GetPointer())
+        << "a shared item stays shared";
+}
+
+TEST_F(SwapStateTest, ReadingAccessorsPutTheContextBackOutAndModifyingOnesKeepItIn) {
+    SolidFixture strip = FaceStrip(51);
+    ASSERT_EQ(SwapOutEntity(*strip.context), 0);
+    const std::string file = FileOf(*strip.context);
+    const std::string bytes = FileBytes(file);
+    const long long written = ModificationTime(file);
+    ::usleep(20000);
+    const RkBrepData& reader = *strip.data;
+    EXPECT_EQ(reader.FaceCount(), 51u);
+    EXPECT_FALSE(IsEntityInMemory(*strip.context)) << "out again after the read";
+    EXPECT_EQ(reader.Connexes().size, 0u);
+    EXPECT_EQ(ModificationTime(file), written) << "nothing written";
+    EXPECT_EQ(FileBytes(file), bytes);
+
+    EXPECT_EQ(strip.data->Connexes().size, 1u) << "the modifying form swaps in";
+    EXPECT_EQ(GetEntitySwapFlags(*strip.context), 3);
+    EXPECT_EQ(reader.FaceCount(), 51u);
+    EXPECT_EQ(GetEntitySwapFlags(*strip.context), 3) << "a read of an in-memory context leaves it in";
+}
+
+TEST_F(SwapStateTest, ADamagedSwapFileLeavesTheContextOutWithEmptyBodies) {
+    SolidFixture strip = FaceStrip(51);
+    ASSERT_EQ(SwapOutEntity(*strip.context), 0);
+    const std::string file = FileOf(*strip.context);
+    const std::int32_t size = GetSwapFileSize(strip.context->SwapState().FileName().GetText());
+    ASSERT_EQ(::truncate(file.c_str(), size / 2), 0);
+    EXPECT_EQ(SwapInEntity(*strip.context), -1);
+    EXPECT_FALSE(IsEntityInMemory(*strip.context));
+    const RkBrepData& reader = *strip.data;
+    EXPECT_EQ(reader.FaceCount(), 0u) << "accessors see empty bodies";
+    EXPECT_EQ(reader.Connexes().size, 0u);
+    EXPECT_FALSE(IsEntityInMemory(*strip.context));
+
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(SwapInEntity(*strip.context), -1) << "a missing file";
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("File or path not found"), std::string::npos);
+}
+
+TEST_F(SwapStateTest, AFailedRewriteKeepsTheContentAndItsModifiedMark) {
+    SolidFixture strip = FaceStrip(51);
+    const Shape before = ShapeOf(*strip.data);
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(SwapOutEntity(*strip.context), 0);
+    ASSERT_EQ(SwapInEntity(*strip.context), 0);
+    SetEntityModified(*strip.context, true);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::int32_t rewrite = SwapOutEntity(*strip.context);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(rewrite, -1);
+    EXPECT_EQ(GetEntitySwapFlags(*strip.context), 3);
+    EXPECT_EQ(ShapeOf(*strip.data), before);
+}
+
+TEST_F(SwapStateTest, TheCubeComesBackWithItsCountsAndGeometry) {
+    SetSwapMinimumSize(5);
+    SolidFixture cube = UnitCube();
+    RkBrepData& data = *cube.data;
+    struct Counts {
+        std::uint32_t faces, edges, coedges, vertices;
+        bool operator==(const Counts&) const = default;
+    };
+    const auto counts = [&] {
+        RkgArray<EdgePtr> edges;
+        RkgArray<CoEdgePtr> coedges;
+        RkgArray<RkgCountedPtr<RkVertex>> vertices;
+        data.GetEdges(edges);
+        data.GetCoEdges(coedges);
+        data.GetVertices(vertices);
+        return Counts{data.FaceCount(), edges.size, coedges.size, vertices.size};
+    };
+    // Points of every face's surface and every edge's curve, in walk order.
+    const auto points = [&] {
+        std::vector<double> out;
+        RkgArray<RkFace*> faces;
+        data.GetFaces(faces, nullptr);
+        for (std::uint32_t i = 0; i < faces.size; ++i) {
+            Point3 p;
+            EXPECT_EQ(faces.data[i]->Surface()->Evaluate(Point2(0.25, 0.5), 0, nullptr, 0, &p), 0);
+            out.insert(out.end(), {p.x, p.y, p.z});
+        }
+        RkgArray<EdgePtr> edges;
+        data.GetEdges(edges);
+        for (std::uint32_t i = 0; i < edges.size; ++i) {
+            Point3 p;
+            EXPECT_EQ(edges.data[i]->Curve()->Evaluate(0.5, 0, nullptr, 0, &p), 0);
+            out.insert(out.end(), {p.x, p.y, p.z});
+        }
+        return out;
+    };
+    ASSERT_EQ(data.BuildVertices(), 0);
+    const Counts before = counts();
+    const std::vector<double> geometry = points();
+    const Shape shape = ShapeOf(data);
+    cube.faces.clear();
+    cube.edges.clear();
+    ASSERT_EQ(SwapOutEntity(*cube.context), 0);
+    ASSERT_FALSE(IsEntityInMemory(*cube.context));
+    ASSERT_EQ(SwapInEntity(*cube.context), 0);
+    // Pinned while the plain pointers of the walks are used.
+    const RkStepProtectedInMemory pin(cube.context.GetPointer());
+    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(counts(), (Counts{6, 12, 24, 8}));
+    EXPECT_EQ(points(), geometry);
+    EXPECT_EQ(ShapeOf(data), shape);
+}
+
+TEST_F(SwapStateTest, StateGuardsRestoreTheStateTheyFound) {
+    SolidFixture out = FaceStrip(51);
+    SolidFixture in = FaceStrip(51);
+    ASSERT_EQ(SwapOutEntity(*out.context), 0);
+    {
+        RkInMemoryStateGuard guard(out.context.GetPointer());
+        ASSERT_EQ(SwapInEntity(*out.context), 0);
+        EXPECT_TRUE(IsEntityInMemory(*out.context));
+        guard.Reset(in.context.GetPointer());
+        EXPECT_FALSE(IsEntityInMemory(*out.context)) << "Reset restores the first context";
+        EXPECT_TRUE(IsEntityInMemory(*in.context));
+    }
+    EXPECT_TRUE(IsEntityInMemory(*in.context)) << "an in-memory context stays in";
 }
