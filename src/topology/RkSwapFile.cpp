@@ -119,6 +119,13 @@ std::int32_t SwapOut(RkTopoContext& context) {
     if (file == nullptr) {
         return -1;
     }
+    // The old block goes first: the stream writes its sections at the end of
+    // the file, and the context is in memory and changed, so the file's
+    // content is of no further use.
+    if (!newFile && ::ftruncate(::fileno(file), 0) != 0) {
+        std::fclose(file);
+        return -1;
+    }
     bool written = false;
     try {
         written = WriteContextBlock(context, file);

@@ -334,3 +334,19 @@ TEST_F(SwapStateTest, StateGuardsRestoreTheStateTheyFound) {
     }
     EXPECT_TRUE(IsEntityInMemory(*in.context)) << "an in-memory context stays in";
 }
+
+TEST_F(SwapStateTest, AChangedContextIsWrittenAgainToItsOwnFile) {
+    SolidFixture strip = FaceStrip(51);
+    const Shape before = ShapeOf(*strip.data);
+    ASSERT_EQ(SwapOutEntity(*strip.context), 0);
+    const std::string file = FileOf(*strip.context);
+    const std::string first = FileBytes(file);
+    ASSERT_EQ(SwapInEntity(*strip.context), 0);
+    SetEntityModified(*strip.context, true);
+    ASSERT_EQ(SwapOutEntity(*strip.context), 0);
+    EXPECT_FALSE(IsEntityInMemory(*strip.context));
+    EXPECT_EQ(FileOf(*strip.context), file) << "the context keeps its file";
+    EXPECT_EQ(FileBytes(file), first) << "the same content, nothing left of the old block";
+    ASSERT_EQ(SwapInEntity(*strip.context), 0);
+    EXPECT_EQ(ShapeOf(*strip.data), before);
+}
