@@ -335,18 +335,31 @@ TEST_F(SwapStateTest, StateGuardsRestoreTheStateTheyFound) {
     EXPECT_TRUE(IsEntityInMemory(*in.context)) << "an in-memory context stays in";
 }
 
-TEST_F(SwapStateTest, AChangedContextIsWrittenAgainToItsOwnFile) {
+TEST_F(SwapStateTest, AChangedContextIsRewrittenToTheSizeOfItsNewContent) {
     SolidFixture strip = FaceStrip(51);
     const Shape before = ShapeOf(*strip.data);
+    // The first write holds the faces of another strip as a second connex,
+    // the rewrite not.
+    const SolidFixture other = FaceStrip(20);
+    strip.data->AddConnex(other.data->Connexes().data[0]);
     ASSERT_EQ(SwapOutEntity(*strip.context), 0);
     const std::string file = FileOf(*strip.context);
-    const std::string first = FileBytes(file);
+    const std::size_t longer = FileBytes(file).size();
     ASSERT_EQ(SwapInEntity(*strip.context), 0);
+    ASSERT_EQ(strip.data->Connexes().size, 2u);
+    RkBrepData::ConnexList kept;
+    kept.Append(strip.data->Connexes().data[0]);
+    strip.data->Connexes() = kept;
     SetEntityModified(*strip.context, true);
     ASSERT_EQ(SwapOutEntity(*strip.context), 0);
     EXPECT_FALSE(IsEntityInMemory(*strip.context));
     EXPECT_EQ(FileOf(*strip.context), file) << "the context keeps its file";
-    EXPECT_EQ(FileBytes(file), first) << "the same content, nothing left of the old block";
+
+    SolidFixture fresh = FaceStrip(51);
+    ASSERT_EQ(SwapOutEntity(*fresh.context), 0);
+    const std::size_t firstWrite = FileBytes(FileOf(*fresh.context)).size();
+    EXPECT_LT(firstWrite, longer);
+    EXPECT_EQ(FileBytes(file).size(), firstWrite) << "nothing is left of the longer block";
     ASSERT_EQ(SwapInEntity(*strip.context), 0);
     EXPECT_EQ(ShapeOf(*strip.data), before);
 }
