@@ -2,6 +2,7 @@
 
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkPrcTopology.h"
+#include "serialization/RkSchemaInMemory.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
 #include "topology/RkBrepData.h"
@@ -143,10 +144,14 @@ std::uint32_t RkBrepData::PrepareWritePRC(RkSerializationWriteContext& context) 
     if (NoBrep(context)) {
         return 1;
     }
-    // A swapped-out context is copied as it was swapped: visiting the
-    // connexes would bring the topology back into memory.
-    const RkTopoContext* const topo = TopoContext().GetPointer();
+    // A swapped-out context is copied as it was swapped, with the schemas it
+    // was written with: visiting the connexes would bring the topology back
+    // into memory.
+    RkTopoContext* const topo = TopoContext().GetPointer();
     if (context.AllowsSwapCopy() && topo != nullptr && !IsEntityInMemory(*topo)) {
+        if (const RkSchemaInMemory* const kept = RkSwapState::SchemasInMemory(*topo)) {
+            kept->Restore(context.SchemaRegistry());
+        }
         return 1;
     }
     for (std::uint32_t i = 0; i < connexes.size; ++i) {

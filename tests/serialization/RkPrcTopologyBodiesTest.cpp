@@ -18,6 +18,8 @@
 #include "topology/RkConnex.h"
 #include "topology/RkEdge.h"
 #include "topology/RkShell.h"
+#include "rkgeom/stream/RkgSchema.h"
+#include "serialization/RkSchemaInMemory.h"
 #include "topology/RkSwapState.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
 #include "topology/RkWireBody.h"
@@ -403,10 +405,15 @@ TEST(PrcTopologyPreparation, ASwappedOutContextIsNotVisited) {
     RkgCountedPtr<RkBrepData> brep = NewBody<RkBrepData>();
     brep->AddConnex(RkgCountedPtr<RkConnex>(connex.GetPointer()));
     SetEntityInMemoryFlag(*brep->TopoContext(), false);
+    // The schemas the context was swapped out with come to the registry.
+    RkgSchemaRegistry swapped;
+    swapped.AddSchema(310, new RkgSchema());
+    ASSERT_EQ(RkSwapState::SchemasInMemory(*brep->TopoContext())->Capture(swapped), 0u);
     RkSerializationWriteContext current(GetPRCVersion());
     ASSERT_TRUE(current.AllowsSwapCopy());
     EXPECT_EQ(brep->PrepareWritePRC(current), 1u);
     EXPECT_EQ(connex->prepared, 0);
+    EXPECT_TRUE(current.SchemaRegistry().HasSchema(310));
     // Compressed B-reps cannot reuse the swapped bytes: the topology is visited.
     RkSerializationWriteContext compressed(GetPRCVersion());
     compressed.FileInfo().SetBrepCompressed(true);
