@@ -31,6 +31,10 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // 237.
     std::uint32_t GetPRCType() const override;
+    // The base content, whether it is closed, then the source type in the
+    // extension block.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // Slot 21: the array holds exactly this model. 0.
     std::uint32_t GetPolyBrepModels(RkgArray<RkPolyBrepModel*>& models) override;
     // Always true: no exact geometry.

@@ -31,6 +31,10 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    // The base content (the wire is the tessellation it refers to), then the
+    // user data.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // Always true: no exact geometry.
     bool IsEmpty() const override;
     // Both through the copy constructor.

@@ -15,6 +15,8 @@
 #include "geometry/RkCurve.h"
 #include "geometry/RkDirection.h"
 #include "geometry/RkPoint.h"
+#include "geometry/RkPolyBrepModel.h"
+#include "geometry/RkPolyWire.h"
 #include "geometry/RkRepresentationItem.h"
 #include "geometry/RkTransformation3d.h"
 #include "markup/RkMarkup.h"
@@ -40,6 +42,8 @@ constexpr std::uint32_t kDirectionCode = 234;
 // Where a curve read from PRC keeps the class it was written from.
 constexpr std::uint32_t kCurveClassKey = 110;
 constexpr std::uint32_t kPointSetCode = 236;
+constexpr std::uint32_t kPolyBrepModelCode = 237;
+constexpr std::uint32_t kPolyWireCode = 238;
 constexpr std::uint32_t kCoordinateSystemCode = 240;
 constexpr std::uint32_t kCartesianCode = 202;
 constexpr std::uint32_t kGeneralCode = 207;
@@ -79,6 +83,8 @@ RkRepresentationItem* NewItemOrThrow(std::uint32_t code) {
         case kCurveCode: return new RkCurve();
         case kDirectionCode: return new RkDirection();
         case kPointSetCode: return new RkPointSet();
+        case kPolyBrepModelCode: return new RkPolyBrepModel();
+        case kPolyWireCode: return new RkPolyWire();
         case kCoordinateSystemCode: return new RkCoordinateSystem();
         default: return nullptr;
     }
@@ -155,7 +161,8 @@ bool WritesPrcRepresentationItem(const RkRepresentationItem* item) {
         }
     }
     const std::uint32_t code = item->GetPRCType();
-    return code == kCurveCode || code == kDirectionCode || code == kPointSetCode || code == kCoordinateSystemCode;
+    return code == kCurveCode || code == kDirectionCode || code == kPointSetCode || code == kPolyBrepModelCode ||
+           code == kPolyWireCode || code == kCoordinateSystemCode;
 }
 
 void WritePrcRepresentationItem(RkSerialization& stream, RkRepresentationItem* item) {

@@ -14,6 +14,8 @@
 #include "geometry/RkCurve.h"
 #include "geometry/RkDirection.h"
 #include "geometry/RkPoint.h"
+#include "geometry/RkPolyBrepModel.h"
+#include "geometry/RkPolyWire.h"
 #include "geometry/RkTransformation3d.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
@@ -395,5 +397,88 @@ TEST(PrcItems, ADirectionCarriesItsOriginAndNamesItsClass) {
         }
         EXPECT_EQ(reader.stream.codes.back(), 234u);
         EXPECT_EQ(reader.stream.GetStatus(), 0u);
+    }
+}
+
+namespace {
+
+// A model of any source type, as the creation from a legacy item leaves it.
+class SourcedPolyBrepModel : public RkPolyBrepModel {
+public:
+    explicit SourcedPolyBrepModel(std::uint32_t type) { StoreSourceType(type); }
+};
+
+}  // namespace
+
+TEST(PrcItems, PolyItemsKeepTheirKindInBothUserDataModes) {
+    struct Case {
+        std::uint32_t written;
+        std::uint32_t linked;
+        std::uint32_t bitArrayOnly;
+    };
+    // Bit-array-only reads see only the closedness.
+    const Case cases[] = {{1000029, 1000029, 1000029},
+                          {1000030, 1000030, 1000030},
+                          {1000139, 1000139, 1000029},
+                          {0, 0, 1000029}};
+    std::vector<RkgCountedPtr<RkRepresentationItem>> items;
+    for (const Case& c : cases) {
+        items.emplace_back(new SourcedPolyBrepModel(c.written));
+    }
+    items.emplace_back(new RkPolyWire());
+    const auto bytes =
+        WrittenItems({items[0].GetPointer(), items[1].GetPointer(), items[2].GetPointer(), items[3].GetPointer(),
+                      items[4].GetPointer()});
+    for (const bool bitArrayOnly : {false, true}) {
+        SCOPED_TRACE(bitArrayOnly ? "bit-array-only" : "linked");
+        Reader reader(bytes, kVersion, bitArrayOnly);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.written);
+            RkgCountedPtr<RkRepresentationItem> out;
+            ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+            ASSERT_TRUE(out && out->IsOfType(kRkPolyBrepModelType));
+            EXPECT_EQ(static_cast<RkPolyBrepModel&>(*out).GetSourceType(), bitArrayOnly ? c.bitArrayOnly : c.linked);
+            EXPECT_EQ(static_cast<bool>(out->GetAdditionalData(kPrcUserDataKey)), bitArrayOnly);
+        }
+        RkgCountedPtr<RkRepresentationItem> wire;
+        ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, wire), 1u);
+        ASSERT_TRUE(wire && wire->IsOfType(kRkPolyWireType));
+        EXPECT_EQ(wire->GetSpecificBaseData()->Identifiers().PrcUniqueIdentifier, 5u);
+        EXPECT_EQ(reader.stream.GetStatus(), 0u);
+    }
+}
+
+TEST(PrcItems, APolyWireWritesOnlyItsBaseAndUserData) {
+    RkgCountedPtr<RkPolyWire> wire(new RkPolyWire());
+    EXPECT_EQ(WrittenItems({wire.GetPointer()}), PlainBits([](RkgSerialization& o) {
+        o.WriteUnsignedInteger(238);
+        ItemBase(o, 1);
+        o.WriteUnsignedInteger(0);
+    }));
+}
+
+TEST(PrcItems, DamagedPolyItemsFailWithAStatus) {
+    // A model cut inside its base content; a wire whose user data claims
+    // more bits than follow.
+    const std::vector<std::uint8_t> streams[] = {
+        PlainBits([](RkgSerialization& o) {
+            o.WriteUnsignedInteger(237);
+            o.WriteUnsignedInteger(0);
+        }),
+        PlainBits([](RkgSerialization& o) {
+            o.WriteUnsignedInteger(238);
+            ItemBase(o, 1);
+            o.WriteUnsignedInteger(4000);
+        }),
+    };
+    for (const bool bitArrayOnly : {false, true}) {
+        for (const auto& bytes : streams) {
+            SCOPED_TRACE(&bytes - streams);
+            Reader reader(bytes, kVersion, bitArrayOnly);
+            RkgCountedPtr<RkRepresentationItem> out;
+            EXPECT_EQ(ReadPrcRepresentationItem(reader.stream, out), 0u);
+            EXPECT_FALSE(out);
+            EXPECT_NE(reader.stream.GetStatus(), 0u);
+        }
     }
 }
