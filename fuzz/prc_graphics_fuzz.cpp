@@ -3,7 +3,7 @@
 // matrix in 3D or 2D with its flags, a line pattern, a line style in both
 // forms, the style table in both forms, a mapping type, a texture
 // transformation, a picture (without uncompressed files), a material
-// through each factory, a colour. The rest is the plain-bit
+// through each factory, a fill pattern through its factory, a colour. The rest is the plain-bit
 // stream. A read answers 1 with the input fine, or 0 with a status.
 #include <cstdint>
 
@@ -11,6 +11,7 @@
 #include "geometry/RkMatrix.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
+#include "serialization/graphics/RkFillPatternStreaming.h"
 #include "serialization/graphics/RkMaterialStreaming.h"
 #include "serialization/graphics/RkTransformationMatrixCoding.h"
 #include "session/RkStepSession.h"
@@ -19,6 +20,7 @@
 #include "visual/RkLinePattern.h"
 #include "visual/RkMappingType.h"
 #include "visual/RkMaterial.h"
+#include "visual/RkPattern.h"
 #include "visual/RkPicture.h"
 #include "visual/RkRgbColors.h"
 #include "visual/RkTextureTransformation.h"
@@ -38,7 +40,7 @@ bool SkipCode(RkDeserialization& stream) {
 }
 
 std::uint32_t ReadWith(RkDeserialization& stream, std::uint8_t which) {
-    switch (which % 13) {
+    switch (which % 14) {
         case 0:
         case 1: {
             RkMatrix matrix;
@@ -85,6 +87,10 @@ std::uint32_t ReadWith(RkDeserialization& stream, std::uint8_t which) {
         case 11: {
             RkgCountedPtr<RkMaterial> material;
             return ReadPRCMaterial(stream, material) != 0 ? 1 : 0;
+        }
+        case 13: {
+            RkgCountedPtr<RkPattern> pattern;
+            return ReadFillPattern(stream, pattern) != 0 ? 1 : 0;
         }
         default: {
             RkRgbColor color;

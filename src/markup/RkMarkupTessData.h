@@ -12,6 +12,9 @@
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkSerialization;
+class RkSerializationWriteContext;
+
 class PALVEX_API RkMarkupTessData : public RkMemoryManageableObject {
 public:
     RkMarkupTessData() noexcept = default;
@@ -22,6 +25,12 @@ public:
     // 1000230.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    // The PRC form comes with the markup tessellation coder: until then the
+    // write writes nothing and sets the output status to 1 after a trace,
+    // and the preparation registers nothing (1).
+    void WritePRC(RkSerialization& stream) const;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) const;
 
     // Bit 0 keeps a markup's tessellation out of a view tessellation.
     std::uint8_t GetFlags() const noexcept { return flags; }

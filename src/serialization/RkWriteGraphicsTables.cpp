@@ -256,13 +256,11 @@ std::uint32_t WriteGraphicsTables::PreparePattern(RkSerializationWriteContext& c
     if (!Register(patternRemap, patternRegistrations, sessionIndex)) {
         return 0;
     }
-    const RkPatterns& session = palvex::detail::SessionPatterns();
-    const RkPattern* const pattern = session.Entries()[sessionIndex].GetPointer();
-    const std::uint32_t next = pattern != nullptr ? pattern->GetNextPatternIndex() : RkPattern::kNoPattern;
+    const RkPattern* const pattern = palvex::detail::SessionPatterns().Entries()[sessionIndex].GetPointer();
     // The remap entry is set before the chain is followed, so a chain that
     // loops back ends.
-    if (next < session.Count()) {
-        context.PrepareWritePattern(next);
+    if (pattern != nullptr) {
+        pattern->PrepareNextPattern(context);
     }
     return 0;
 }

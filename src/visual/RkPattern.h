@@ -11,8 +11,10 @@
 class RkPRCBaseWithFileStructure;
 class RkUuid;
 
-// The PRC write, prepare and read slots stay the PRC base's until the
-// graphics serializers come.
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
+
 class PALVEX_API RkPattern : public RkPRCBase {
 public:
     static constexpr std::uint32_t kNoPattern = 0xFFFFFFFF;
@@ -26,6 +28,15 @@ public:
     std::uint32_t GetType() const override;
     // Its own id, 1000044, 1000040.
     bool IsOfType(std::uint32_t type) const override;
+
+    // Each kind writes its type code and content; the base writes nothing.
+    void WritePRC(RkSerialization& stream) override;
+    // The PRC base's schema and registration.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // The part all kinds share, after the type code: base content, the next
+    // pattern index (file numbering, 0xFFFFFFFF for none) and the schema data
+    // of the shared part. 1, or 0 after a trace.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
 
     // Same kind and pattern values; neither the PRC base part nor the next
     // pattern index is compared.
@@ -50,6 +61,9 @@ public:
         nextPatternIndex = index;
         return 0;
     }
+    // A next pattern of the session's table is registered in the context
+    // too, so that a whole chain enters the file structure.
+    void PrepareNextPattern(RkSerializationWriteContext& context) const;
 
 protected:
     // The values-only copy of SplitPRCBase: the next pattern index goes with

@@ -21,6 +21,8 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
 
     // Option flag, colour index and pitch (as doubles).
     bool IsSame(const RkPattern& other) const override;

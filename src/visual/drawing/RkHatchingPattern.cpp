@@ -65,12 +65,6 @@ std::int32_t ClampToInt32(std::int64_t value) {
 
 RkHatchingPatternLine::~RkHatchingPatternLine() = default;
 
-void RkHatchingPatternLine::Serialize(RkSerialization& /*stream*/) const {}
-
-std::uint32_t RkHatchingPatternLine::Deserialize(RkDeserialization& /*stream*/) { return 0; }
-
-void RkHatchingPatternLine::PrepareSerialize(RkSerializationWriteContext& /*context*/) const {}
-
 bool RkHatchingPatternLine::IsSame(const RkHatchingPatternLine& other) const {
     const double a = angle;
     const double b = other.angle;

@@ -27,11 +27,12 @@ public:
     RkHatchingPatternLine& operator=(const RkHatchingPatternLine& other) = default;
     virtual ~RkHatchingPatternLine();
 
-    // The own-format write, read and preparation stay empty (read: failure)
-    // until the graphics serializers come.
-    virtual void Serialize(RkSerialization& stream) const;
-    virtual std::uint32_t Deserialize(RkDeserialization& stream);
-    virtual void PrepareSerialize(RkSerializationWriteContext& context) const;
+    // Start, offset, angle and line style; the read then derives the steps
+    // and the dash period. The preparation does nothing: the line styles are
+    // registered with the file structure's tables.
+    virtual void WritePRC(RkSerialization& stream) const;
+    virtual std::uint32_t ReadPRC(RkDeserialization& stream);
+    virtual void PrepareWritePRC(RkSerializationWriteContext& context) const;
 
     RkHatchingPatternLine* Clone() const { return new RkHatchingPatternLine(*this); }
 
@@ -68,6 +69,9 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
 
     // The same lines in the same order.
     bool IsSame(const RkPattern& other) const override;
