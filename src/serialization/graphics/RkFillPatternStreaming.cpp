@@ -22,6 +22,9 @@
 
 namespace {
 
+using palvex::detail::FailPrcRead;
+using palvex::detail::ReadFlag;
+
 using palvex::detail::BiasedIndex;
 using palvex::detail::UnbiasedIndex;
 
@@ -34,20 +37,6 @@ constexpr std::uint32_t kMarkupTessType = 1000230;
 // Start, offset, angle and style: six values of at least one bit each, so a
 // line count is checked against the bits left before lines are made.
 constexpr std::uint32_t kLineBits = 6;
-
-std::uint32_t MarkDamaged(RkDeserialization& stream, const char* file = __builtin_FILE(),
-                          std::uint32_t line = __builtin_LINE()) {
-    return palvex::detail::FailPrcRead(stream, file, line);
-}
-
-bool ReadFlag(RkDeserialization& stream, bool& out) {
-    std::uint8_t value = 0;
-    if (stream.ReadBool(value) == 0) {
-        return false;
-    }
-    out = value != 0;
-    return true;
-}
 
 // The file index of a session pattern + 1; 0 for none or one the file
 // structure does not hold.
@@ -118,12 +107,12 @@ void RkDottingPattern::WritePRC(RkSerialization& stream) {
 
 std::uint32_t RkDottingPattern::ReadPRC(RkDeserialization& stream) {
     if (RkPattern::ReadPRC(stream) == 0) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     bool zigzag = false;
     std::int32_t color = 0;
     if (stream.ReadDouble(pitch) == 0 || !ReadFlag(stream, zigzag) || stream.ReadInteger(color) == 0) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     SetOptionFlag(zigzag);
     colorIndex = color > 0 ? static_cast<std::uint32_t>(color) - 1 : kNoColor;
@@ -171,11 +160,11 @@ std::uint32_t RkHatchingPattern::PrepareWritePRC(RkSerializationWriteContext& co
 
 std::uint32_t RkHatchingPattern::ReadPRC(RkDeserialization& stream) {
     if (RkPattern::ReadPRC(stream) == 0) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     std::uint32_t count = 0;
     if (!palvex::detail::ReadCount(stream, kLineBits, count)) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     // Lines read so far stay owned by the pattern, so a failed read frees them
     // with it.
@@ -193,7 +182,7 @@ std::uint32_t RkHatchingPattern::ReadPRC(RkDeserialization& stream) {
         lines.Append(line);
         if (line->ReadPRC(stream) == 0) {
             palvex::detail::ListElementFailed(stream);
-            return MarkDamaged(stream);
+            return FailPrcRead(stream);
         }
     }
     return ReadKindEnd(stream, *this, kHatchingCode);
@@ -228,7 +217,7 @@ std::uint32_t RkSolidPattern::PrepareWritePRC(RkSerializationWriteContext& conte
 
 std::uint32_t RkSolidPattern::ReadPRC(RkDeserialization& stream) {
     if (RkPattern::ReadPRC(stream) == 0) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     bool material = false;
     std::uint32_t value = 0;
@@ -267,7 +256,7 @@ std::uint32_t RkVPicturePattern::PrepareWritePRC(RkSerializationWriteContext& co
 
 std::uint32_t RkVPicturePattern::ReadPRC(RkDeserialization& stream) {
     if (RkPattern::ReadPRC(stream) == 0) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     if (size.Deserialize(stream) == 0) {
         return PALVEX_TRACE_READ();
@@ -277,7 +266,7 @@ std::uint32_t RkVPicturePattern::ReadPRC(RkDeserialization& stream) {
         return PALVEX_TRACE_READ();
     }
     if (!read || !read->IsOfType(kMarkupTessType)) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     picture = static_cast<RkMarkupTessData*>(read.GetPointer());
     return ReadKindEnd(stream, *this, kVPictureCode);
@@ -289,7 +278,7 @@ int ReadFillPattern(RkDeserialization& stream, RkgCountedPtr<RkPattern>& pattern
     pattern = nullptr;
     std::uint32_t code = 0;
     if (stream.ReadUnsignedInteger(code) == 0) {
-        return static_cast<int>(MarkDamaged(stream));
+        return static_cast<int>(FailPrcRead(stream));
     }
     if (code < kDottingCode || code > kVPictureCode) {
         return palvex::detail::SkipPrcEntity(stream, code) != 0 ? 1 : static_cast<int>(PALVEX_TRACE_READ());

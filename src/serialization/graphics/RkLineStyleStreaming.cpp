@@ -17,6 +17,9 @@
 
 namespace {
 
+using palvex::detail::FailPrcRead;
+using palvex::detail::ReadFlag;
+
 using palvex::detail::BiasedIndex;
 using palvex::detail::ReadFloatValue;
 using palvex::detail::UnbiasedIndex;
@@ -33,20 +36,6 @@ constexpr std::uint32_t kAdditionalBytesVersion = 7031;
 // The least a coded value takes: lists are checked against it before any
 // storage is taken.
 constexpr std::uint32_t kValueBits = 1;
-
-std::uint32_t MarkDamaged(RkDeserialization& stream, const char* file = __builtin_FILE(),
-                          std::uint32_t line = __builtin_LINE()) {
-    return palvex::detail::FailPrcRead(stream, file, line);
-}
-
-bool ReadFlag(RkDeserialization& stream, bool& out) {
-    std::uint8_t value = 0;
-    if (stream.ReadBool(value) == 0) {
-        return false;
-    }
-    out = value != 0;
-    return true;
-}
 
 void WriteDashes(RkSerialization& stream, const RkgArray<float>& lengths) {
     stream.WriteUnsignedInteger(lengths.size, "NumberOfDashes");
@@ -124,13 +113,13 @@ std::uint32_t RkRgbColor::Deserialize(RkDeserialization& stream) {
     float channels[3] = {0.0f, 0.0f, 0.0f};
     for (float& channel : channels) {
         if (!ReadFloatValue(stream, channel)) {
-            return MarkDamaged(stream);
+            return FailPrcRead(stream);
         }
     }
     if (stream.GetVersion() < kIndexedPatternVersion) {
         std::int32_t code = 0;
         if (stream.ReadInteger(code) == 0) {
-            return MarkDamaged(stream);
+            return FailPrcRead(stream);
         }
     }
     red = channels[0];
@@ -208,12 +197,12 @@ std::uint32_t RkCategory1LineStyle::PrepareWritePRC(RkSerializationWriteContext&
 
 std::uint32_t RkCategory1LineStyle::ReadPRC(RkDeserialization& stream) {
     if (RkPRCBase::ReadPRC(stream) == 0 || !ReadFloatValue(stream, width)) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     bool vpicture = false;
     std::uint32_t pattern = 0;
     if (!ReadFlag(stream, vpicture) || stream.ReadUnsignedInteger(pattern) == 0) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     // The stored index is biased: 0 names no pattern, which is the solid one.
     if (pattern != 0 && vpicture) {
@@ -224,7 +213,7 @@ std::uint32_t RkCategory1LineStyle::ReadPRC(RkDeserialization& stream) {
     bool material = false;
     std::uint32_t color = 0;
     if (!ReadFlag(stream, material) || stream.ReadUnsignedInteger(color) == 0) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     if (material) {
         SetLineMaterialIndex(UnbiasedIndex(color));
@@ -232,13 +221,13 @@ std::uint32_t RkCategory1LineStyle::ReadPRC(RkDeserialization& stream) {
         SetLineColorIndex(UnbiasedIndex(color));
     }
     if (!ReadTransparency(stream, *this)) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     if (stream.GetVersion() >= kAdditionalBytesVersion) {
         for (std::uint8_t& byte : additional) {
             bool present = false;
             if (!ReadFlag(stream, present) || (present && stream.ReadCharacter(byte) == 0)) {
-                return MarkDamaged(stream);
+                return FailPrcRead(stream);
             }
         }
     }
@@ -277,24 +266,24 @@ void RkCategory1LineStyle::Serialize(RkSerialization& stream) const {
 std::uint32_t RkCategory1LineStyle::Deserialize(RkDeserialization& stream) {
     const std::uint32_t version = stream.GetVersion();
     if (!ReadFloatValue(stream, width)) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     if (version < kIndexedPatternVersion) {
         RkLinePattern pattern;
         if (!ReadDashes(stream, pattern.Lengths())) {
-            return MarkDamaged(stream);
+            return FailPrcRead(stream);
         }
         SetLinePatternIndex(RkLinePattern::StorePattern(palvex::detail::SessionLinePatterns(), pattern, nullptr));
     } else {
         std::int32_t index = 0;
         if (stream.ReadInteger(index) == 0) {
-            return MarkDamaged(stream);
+            return FailPrcRead(stream);
         }
         SetLinePatternIndex(static_cast<std::uint32_t>(index));
     }
     std::int32_t value = 0;
     if (stream.ReadInteger(value) == 0) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     const auto colorIndex = [&](std::int32_t number) {
         if (number == -1) {
@@ -305,7 +294,7 @@ std::uint32_t RkCategory1LineStyle::Deserialize(RkDeserialization& stream) {
     };
     bool material = false;
     if (version >= kMaterialFlagVersion && !ReadFlag(stream, material)) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     if (material) {
         SetLineMaterialIndex(static_cast<std::uint32_t>(value));
@@ -314,7 +303,7 @@ std::uint32_t RkCategory1LineStyle::Deserialize(RkDeserialization& stream) {
     }
     if (version >= kIndexedPatternVersion) {
         if (!ReadTransparency(stream, *this)) {
-            return MarkDamaged(stream);
+            return FailPrcRead(stream);
         }
     }
     return 1;
@@ -332,7 +321,7 @@ void RkCategory1LineStyles::Serialize(RkSerialization& stream) const {
 std::uint32_t RkCategory1LineStyles::Deserialize(RkDeserialization& stream) {
     std::uint32_t count = 0;
     if (!palvex::detail::ReadCount(stream, kValueBits, count, kMaxStyles)) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     if (!palvex::detail::GuardAllocation(stream, [&] {
             while (styles.size < count) {
@@ -347,7 +336,7 @@ std::uint32_t RkCategory1LineStyles::Deserialize(RkDeserialization& stream) {
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         if (styles[static_cast<std::int32_t>(i)].Deserialize(stream) == 0) {
-            return MarkDamaged(stream);
+            return FailPrcRead(stream);
         }
     }
     return 1;
@@ -366,7 +355,7 @@ void RkCategory1LineStyles::WritePRC(RkSerialization& stream) const {
 std::uint32_t RkCategory1LineStyles::ReadPRC(RkDeserialization& stream) {
     std::uint32_t count = 0;
     if (!palvex::detail::ReadCount(stream, kValueBits, count, kMaxStyles)) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t code = 0;
@@ -381,7 +370,7 @@ std::uint32_t RkCategory1LineStyles::ReadPRC(RkDeserialization& stream) {
         }
         RkCategory1LineStyle style;
         if (style.ReadPRC(stream) == 0) {
-            return MarkDamaged(stream);
+            return FailPrcRead(stream);
         }
         if (!palvex::detail::GuardAllocation(stream, [&] {
                 styles.Append(style);

@@ -1,6 +1,8 @@
 // The PRC forms of texture mapping types and mapping operators.
 
 #include "rkgeom/stream/RkgInputBuffer.h"
+#include "serialization/RkPrcBaseContent.h"
+#include "serialization/graphics/GraphicsValueReads.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkPrcEntityFactory.h"
 #include "serialization/RkSerialization.h"
@@ -8,14 +10,11 @@
 
 namespace {
 
+using palvex::detail::FailPrcRead;
+
 constexpr std::uint32_t kTransformationCode = 202;
 constexpr std::int32_t kOperatorType = 3;
 constexpr std::int32_t kLastOperator = 4;
-
-std::uint32_t MarkDamaged(RkDeserialization& stream) {
-    stream.Fail(kRkgInputDamaged);
-    return PALVEX_TRACE_READ();
-}
 
 }  // namespace
 
@@ -46,7 +45,7 @@ std::uint32_t RkMappingOperator::ReadPRC(RkDeserialization& stream) {
     std::int32_t value = 0;
     std::uint32_t present = 0;
     if (stream.ReadInteger(value) == 0 || stream.ReadBoolean(present) == 0) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     mappingOperator = value >= 0 && value <= kLastOperator ? static_cast<std::uint32_t>(value) : 0;
     transformation = nullptr;
@@ -55,14 +54,14 @@ std::uint32_t RkMappingOperator::ReadPRC(RkDeserialization& stream) {
     }
     std::uint32_t code = 0;
     if (stream.ReadUnsignedInteger(code) == 0) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     if (code != kTransformationCode) {
         return palvex::detail::SkipPrcEntity(stream, code) != 0 ? 1 : PALVEX_TRACE_READ();
     }
     RkgCountedPtr<RkCartesianTransformation3d> read(new RkCartesianTransformation3d());
     if (read->ReadPRC(stream) == 0) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     // Count 0: the owner adopts it instead of copying it.
     transformation = read.Detach();
@@ -72,7 +71,7 @@ std::uint32_t RkMappingOperator::ReadPRC(RkDeserialization& stream) {
 int ReadMappingType(RkDeserialization& stream, RkgCountedPtr<RkMappingType>& out) {
     std::int32_t type = 0;
     if (stream.ReadInteger(type) == 0) {
-        return static_cast<int>(MarkDamaged(stream));
+        return static_cast<int>(FailPrcRead(stream));
     }
     if (type < 0 || type > kOperatorType) {
         type = 0;

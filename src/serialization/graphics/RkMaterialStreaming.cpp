@@ -16,6 +16,8 @@
 
 namespace {
 
+using palvex::detail::FailPrcRead;
+
 using palvex::detail::BiasedIndex;
 using palvex::detail::ReadFloatValue;
 using palvex::detail::UnbiasedIndex;
@@ -27,11 +29,6 @@ constexpr std::uint32_t kNamedVersion = 5286;
 constexpr std::int32_t kGenericKind = 0;
 constexpr std::int32_t kCatiaKind = 3;
 constexpr std::int32_t kProeKind = 16;
-
-std::uint32_t MarkDamaged(RkDeserialization& stream) {
-    stream.Fail(kRkgInputDamaged);
-    return PALVEX_TRACE_READ();
-}
 
 bool ReadIndex(RkDeserialization& stream, std::uint32_t& out) {
     std::int32_t value = 0;
@@ -60,7 +57,7 @@ std::uint32_t RkMaterial::Deserialize(RkDeserialization& stream) {
     }
     RkString name;
     if (stream.ReadString(name) == 0) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     SetName(name);
     return 1;
@@ -87,12 +84,12 @@ std::uint32_t RkMaterialGeneric::Deserialize(RkDeserialization& stream) {
     }
     for (std::uint32_t* index : {&ambientIndex, &diffuseIndex, &emissiveIndex, &specularIndex}) {
         if (!ReadIndex(stream, *index)) {
-            return MarkDamaged(stream);
+            return FailPrcRead(stream);
         }
     }
     for (float* value : {&shininess, &ambientIntensity, &diffuseIntensity, &emissiveIntensity, &specularIntensity}) {
         if (!ReadFloatValue(stream, *value)) {
-            return MarkDamaged(stream);
+            return FailPrcRead(stream);
         }
     }
     return 1;
@@ -112,18 +109,18 @@ void RkMaterialGeneric::WritePRC(RkSerialization& stream) {
 
 std::uint32_t RkMaterialGeneric::ReadPRC(RkDeserialization& stream) {
     if (RkPRCBase::ReadPRC(stream) == 0) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     for (std::uint32_t* index : {&ambientIndex, &diffuseIndex, &emissiveIndex, &specularIndex}) {
         std::uint32_t value = 0;
         if (stream.ReadUnsignedInteger(value) == 0) {
-            return MarkDamaged(stream);
+            return FailPrcRead(stream);
         }
         *index = UnbiasedIndex(value);
     }
     for (float* value : {&shininess, &ambientIntensity, &diffuseIntensity, &emissiveIntensity, &specularIntensity}) {
         if (!ReadFloatValue(stream, *value)) {
-            return MarkDamaged(stream);
+            return FailPrcRead(stream);
         }
     }
     if (palvex::detail::ReadPrcEntityEnd(stream, *this, kGenericCode) == 0) {
@@ -152,7 +149,7 @@ std::uint32_t RkMaterialProe::Deserialize(RkDeserialization& stream) {
     if (!ReadIndex(stream, colorIndex) || !ReadFloatValue(stream, ambientCoefficient) ||
         !ReadFloatValue(stream, diffuseCoefficient) || !ReadIndex(stream, specularColorIndex) ||
         !ReadFloatValue(stream, specularCoefficient) || !ReadFloatValue(stream, shininess)) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     return 1;
 }
@@ -169,7 +166,7 @@ std::uint32_t RkMaterialCatiav5::Deserialize(RkDeserialization& stream) {
         return 0;
     }
     if (!ReadIndex(stream, colorIndex) || stream.ReadDouble(density) == 0) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     return 1;
 }
@@ -181,10 +178,10 @@ int ReadLegacyMaterial(RkDeserialization& stream, RkgCountedPtr<RkMaterial>& mat
     convertedKind = false;
     std::int32_t kind = 0;
     if (stream.ReadInteger(kind) == 0) {
-        return static_cast<int>(MarkDamaged(stream));
+        return static_cast<int>(FailPrcRead(stream));
     }
     if (kind != kGenericKind && kind != kCatiaKind && kind != kProeKind) {
-        return static_cast<int>(MarkDamaged(stream));
+        return static_cast<int>(FailPrcRead(stream));
     }
     RkMaterial* made = nullptr;
     if (!palvex::detail::GuardAllocation(stream, [&] {
@@ -220,7 +217,7 @@ int ReadPRCMaterial(RkDeserialization& stream, RkgCountedPtr<RkMaterial>& materi
     if (code == kTextureApplicationCode) {
         // Texture applications do not read themselves yet: failing here
         // keeps the rest of the table from being misread.
-        return static_cast<int>(MarkDamaged(stream));
+        return static_cast<int>(FailPrcRead(stream));
     }
     return palvex::detail::SkipPrcEntity(stream, code) != 0 ? 1 : static_cast<int>(PALVEX_TRACE_READ());
 }

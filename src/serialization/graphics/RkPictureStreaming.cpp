@@ -1,6 +1,7 @@
 // The PRC form of pictures: the bytes travel as an uncompressed file of the
 // file structure, named by position.
 
+#include "serialization/graphics/GraphicsValueReads.h"
 #include "serialization/graphics/RkPictureStreaming.h"
 
 #include <cstring>
@@ -16,6 +17,8 @@
 
 namespace {
 
+using palvex::detail::FailPrcRead;
+
 constexpr std::uint32_t kPictureCode = 703;
 constexpr std::uint32_t kFirstBitmapFormat = 4;
 constexpr std::uint32_t kLastBitmapFormat = 7;
@@ -30,11 +33,6 @@ std::uint32_t BytesPerPixel(std::uint32_t format) {
 
 bool SameBytes(const RkgArray<std::uint8_t>& a, const RkgArray<std::uint8_t>& b) {
     return a.size == b.size && (a.size == 0 || std::memcmp(a.data, b.data, a.size) == 0);
-}
-
-std::uint32_t MarkDamaged(RkDeserialization& stream) {
-    stream.Fail(kRkgInputDamaged);
-    return PALVEX_TRACE_READ();
 }
 
 // Whether `size` bytes hold the bitmap, every product checked before it is
@@ -88,12 +86,12 @@ void RkPicture::WritePRC(RkSerialization& stream) {
 
 std::uint32_t RkPicture::ReadPRC(RkDeserialization& stream) {
     if (RkPRCBase::ReadPRC(stream) == 0) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     std::int32_t prcFormat = 0;
     std::uint32_t position = 0;
     if (stream.ReadInteger(prcFormat) == 0 || stream.ReadUnsignedInteger(position) == 0) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     FromPRCFormat(static_cast<std::uint32_t>(prcFormat), format);
     RkDeserializationContext* context = stream.GetReadContext();
@@ -116,13 +114,13 @@ std::uint32_t RkPicture::ReadPRC(RkDeserialization& stream) {
         }
     }
     if (stream.ReadUnsignedInteger(width) == 0 || stream.ReadUnsignedInteger(height) == 0) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     if (palvex::detail::ReadPrcEntityEnd(stream, *this, kPictureCode) == 0) {
         return PALVEX_TRACE_READ();
     }
     if (IsBitmap(format) && !BitmapFits(format, width, height, data.size)) {
-        return MarkDamaged(stream);
+        return FailPrcRead(stream);
     }
     return 1;
 }

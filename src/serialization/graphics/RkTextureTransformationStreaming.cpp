@@ -3,6 +3,7 @@
 
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
+#include "serialization/graphics/GraphicsValueReads.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/graphics/RkTransformationMatrixCoding.h"
@@ -10,16 +11,9 @@
 
 namespace {
 
-constexpr std::uint32_t kTextureTransformationCode = 713;
+using palvex::detail::ReadFlag;
 
-bool ReadFlag(RkDeserialization& stream, std::uint8_t& out) {
-    std::uint8_t value = 0;
-    if (stream.ReadBool(value) == 0) {
-        return false;
-    }
-    out = value != 0 ? 1 : 0;
-    return true;
-}
+constexpr std::uint32_t kTextureTransformationCode = 713;
 
 }  // namespace
 
