@@ -11,6 +11,7 @@
 
 #include "SerializationTestSupport.h"
 #include "base/RkArrayOfModellerAttributes.h"
+#include "base/RkCyclicReferenceFathers.h"
 #include "base/RkPHasAttribute.h"
 #include "base/RkPointerAttribute.h"
 #include "base/RkStep.h"
@@ -129,6 +130,25 @@ TEST(RkNativeAttributesTest, PresentPointerEntitiesComeFromTheNativeFactory) {
             }
         }
     }
+}
+
+TEST(RkNativeAttributesTest, AnObsoleteFathersRecordIsHeldButNotKeptForWriting) {
+    Reader reader(Written(3000,
+                          [](RkSerialization& s) {
+                              EntryHead(s, 1000042, 10000, 1, 1);
+                              s.WriteBoolean(1);
+                              s.WriteTypeId(1000610);
+                              s.WriteBoolean(0);
+                              s.WriteUnsignedInteger(0);
+                              s.WriteBoolean(0);
+                              s.WriteUnsignedInteger(0);
+                          }),
+                  3000);
+    const auto entry = ReadEntry(reader);
+    const auto* read = dynamic_cast<const RkPointerAttribute*>(entry.GetPointer());
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(dynamic_cast<RkArrayOfCyclicReferenceFathers*>(read->GetValue()), nullptr);
+    EXPECT_EQ(read->GetFlag2(), 0u);
 }
 
 TEST(RkNativeAttributesTest, HasAttributeMarkersTravelAsAFlagAndReadBack) {
