@@ -18,6 +18,7 @@
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"
 #include "model/RkProductOccurence.h"
+#include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkSerialization.h"
 #include "support/PrcEntityStreams.h"
@@ -97,6 +98,29 @@ TEST(RkNativeAttributesTest, PointerAttributesWriteOnlyEntitiesTheFactoryReadsBa
             EXPECT_EQ(read->GetKey(), 10000u);
             EXPECT_EQ(read->GetFlag2(), 1u);
         }
+    }
+}
+
+TEST(RkNativeAttributesTest, AnEntityLeftOutKeepsTheNextEntryIntact) {
+    for (const std::uint32_t version : {5000u, 8227u}) {
+        SCOPED_TRACE(version);
+        RkStep step;
+        step.AddAdditionalData(new RkPointerAttribute(10000, new RkCurve(), 1, 1));
+        auto* words = new RkgAdditionalDataBaseTypes(7, 1, 1);
+        words->words.Append(42);
+        step.AddAdditionalData(words);
+        Writer writer(version);
+        Reader reader(writer.Write([&](RkSerialization& s) { step.SerializeStepData(s); }), version);
+        RkStep read;
+        ASSERT_EQ(read.Deserialize(reader.stream), 1u);
+        const RkgAdditionalDataList* list = read.GetAdditionalDataList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->size, 2u);
+        EXPECT_EQ(static_cast<const RkPointerAttribute*>(list->data[0].GetPointer())->GetValue(), nullptr);
+        const auto* second = dynamic_cast<const RkgAdditionalDataBaseTypes*>(list->data[1].GetPointer());
+        ASSERT_NE(second, nullptr);
+        ASSERT_EQ(second->words.size, 1u);
+        EXPECT_EQ(second->words.data[0], 42u);
     }
 }
 
