@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "base/RkUuid.h"
 #include "rkgeom/core/RkgArray.h"
@@ -99,6 +100,10 @@ public:
 
     // Runs the object's preparation once in this context; null is ignored.
     void PrepareOnce(RkPRCAllBase* object);
+    // The object's position in the prepared-objects list (from 0), -1 when
+    // absent: the answers of IndexOfPointer over that list, kept in a map.
+    std::int32_t PreparedObjectIndex(const RkPRCAllBase* object) const;
+    const RkgArray<RkPRCAllBase*>& PreparedObjects() const noexcept { return preparedObjects; }
     // Appends a system not yet listed and prepares it; null does nothing.
     void AddCoordinateSystem(RkCoordinateSystem* system);
     // The system's position in the list; -1 when absent.
@@ -235,6 +240,7 @@ public:
 
 private:
     RkgArray<RkPRCAllBase*> preparedObjects;
+    std::unordered_map<const RkPRCAllBase*, std::int32_t> preparedPositions;
     RkgArray<RkCoordinateSystem*> coordinateSystems;
     WriteEntityTable entityTable;
     RkUniqueIdTables uniqueIdTables;
@@ -273,6 +279,10 @@ PALVEX_API RkSerializationWriteContext* CreateChildContext(const RkSerialization
                                                            RkSerializationWriteContext* root, RkModelFile* model,
                                                            RkFileStructure* structure, bool existing,
                                                            RkProductOccurence* occurrence);
+
+// The position of the first entry equal to `pointer`, -1 when absent: a
+// linear search.
+PALVEX_API std::int32_t IndexOfPointer(const RkgArray<RkPRCAllBase*>& list, const void* pointer) noexcept;
 
 // The markup text properties' index in the context's table, appended (a
 // reference added) when absent; -1 for null.
