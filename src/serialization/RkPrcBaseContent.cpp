@@ -233,12 +233,14 @@ std::uint32_t palvex::detail::SkipPrcBits(RkDeserialization& stream, std::uint32
 }
 
 std::uint32_t palvex::detail::ReadPrcUserData(RkDeserialization& stream, RkPRCAllBase& entity,
-                                              const PrcExtensionReader& extension) {
+                                              const PrcExtensionReader& extension, PrcUserDataContext where) {
     if (stream.IsBitArrayOnly()) {
         return ReadBitArray(stream, kPrcUserDataKey, &entity) != 0 ? 1 : FailPrcRead(stream);
     }
     RkReadContextGuard linked;
-    SwitchReadContext(linked, stream);
+    if (where == PrcUserDataContext::Linked) {
+        SwitchReadContext(linked, stream);
+    }
     std::uint32_t bits = 0;
     if (stream.ReadUnsignedInteger(bits) == 0) {
         return FailPrcRead(stream);
@@ -253,9 +255,9 @@ std::uint32_t palvex::detail::ReadPrcUserData(RkDeserialization& stream, RkPRCAl
 }
 
 std::uint32_t palvex::detail::ReadPrcEntityEnd(RkDeserialization& stream, RkPRCAllBase& entity, std::uint32_t code,
-                                               const PrcExtensionReader& extension) {
+                                               const PrcExtensionReader& extension, PrcUserDataContext where) {
     if (stream.ReadSchemaForType(code) == 0) {
         return FailPrcRead(stream);
     }
-    return ReadPrcUserData(stream, entity, extension);
+    return ReadPrcUserData(stream, entity, extension, where);
 }

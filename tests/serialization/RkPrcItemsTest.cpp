@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "PrcFixtureSections.h"
+#include "PrcItemBits.h"
 #include "SerializationTestSupport.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkCoordinateSystem.h"
@@ -48,18 +48,7 @@ std::vector<std::uint8_t> WrittenItems(std::initializer_list<RkRepresentationIte
     });
 }
 
-// The content every item opens with here: no attributes, no name,
-// identifiers, the default graphics, then coordinate system and tessellation.
-void ItemBase(RkgSerialization& o, std::uint32_t uniqueId, std::uint32_t system = 0) {
-    o.WriteUnsignedInteger(0);
-    o.WriteBool(1);
-    o.WriteUnsignedInteger(0);
-    o.WriteUnsignedInteger(0);
-    o.WriteUnsignedInteger(uniqueId);
-    o.WriteBool(1);
-    o.WriteUnsignedInteger(system);
-    o.WriteUnsignedInteger(0);
-}
+using palvex::test::ItemBase;
 
 void WritePoint(RkgSerialization& o, const Point3& p) {
     o.WriteDouble(p.x);
@@ -289,27 +278,16 @@ TEST(PrcItems, APointCountTheStreamCannotHoldFails) {
 TEST(PrcItems, TheFixturesPointSetReadsWithItsValues) {
     // The first item of nurbs_wire_points.prc's part definition, found in
     // the tree section by trying each bit offset for a 236 that reads whole.
-    const std::vector<std::uint8_t> tree = InflatedSection("nurbs_wire_points.prc", 325);
-    ASSERT_FALSE(tree.empty());
     const Point3 expected[] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0.5, 0.5, 2}};
     int found = 0;
-    for (std::uint32_t offset = 0; offset + 8 < tree.size() * 8; ++offset) {
-        // Their application UUID is all zero: user data stays bits (this
-        // set's is empty, so none is kept).
-        Reader reader(tree, 8137, true);
-        for (std::uint32_t style = 0; style < 3; ++style) {
-            reader.context.GraphicsRemap().LineStyles.Append(style);
+    // This set's user data is empty, so none is kept.
+    palvex::test::ForEachFixtureItem("nurbs_wire_points.prc", 325, 3, [&](RkRepresentationItem& out, Reader&) {
+        if (!out.IsOfType(kRkPointSetType)) {
+            return;
         }
-        if (palvex::detail::SkipPrcBits(reader.stream, offset) == 0) {
-            break;
-        }
-        RkgCountedPtr<RkRepresentationItem> out;
-        if (ReadPrcRepresentationItem(reader.stream, out) != 1 || !out || !out->IsOfType(kRkPointSetType)) {
-            continue;
-        }
-        RkgArray<Point3>& points = *static_cast<RkPointSet&>(*out).GetPoints();
+        RkgArray<Point3>& points = *static_cast<RkPointSet&>(out).GetPoints();
         if (points.size != 5) {
-            continue;
+            return;
         }
         bool same = true;
         for (std::uint32_t i = 0; i < 5; ++i) {
@@ -317,14 +295,14 @@ TEST(PrcItems, TheFixturesPointSetReadsWithItsValues) {
                    points.data[i].z == expected[i].z;
         }
         if (!same) {
-            continue;
+            return;
         }
         ++found;
-        const RkSpecificBaseData* record = out->GetSpecificBaseData();
+        const RkSpecificBaseData* record = out.GetSpecificBaseData();
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->Identifiers().PrcUniqueIdentifier, 8u);
         EXPECT_EQ(record->GetLineStyleIndex(), 2);
-    }
+    });
     EXPECT_EQ(found, 1);
 }
 
@@ -336,11 +314,8 @@ TEST(PrcItems, CurvesKeepTheClassTheyWereWrittenFrom) {
     // The bodies are in no geometry table here: the place 0, 0.
     {
         Reader reader(bytes, kVersion);
+        EXPECT_EQ(palvex::test::ReadItemHead(reader), 233u);
         std::uint32_t value = 0;
-        ASSERT_EQ(reader.stream.ReadUnsignedInteger(value), 1u);
-        EXPECT_EQ(value, 233u);
-        RkgCountedPtr<RkPointSet> base(new RkPointSet());
-        ASSERT_EQ(base->RkRepresentationItem::ReadPRC(reader.stream), 1u);
         std::uint32_t hasBody = 0;
         ASSERT_EQ(reader.stream.ReadBoolean(hasBody), 1u);
         EXPECT_EQ(hasBody, 1u);
