@@ -433,12 +433,19 @@ TEST(PrcItems, APolyWireWritesOnlyItsBaseAndUserData) {
 }
 
 TEST(PrcItems, DamagedPolyItemsFailWithAStatus) {
-    // A model cut inside its base content; a wire whose user data claims
-    // more bits than follow.
+    // A model cut inside its base content; a model and a wire whose user
+    // data claims more bits than follow.
     const std::vector<std::uint8_t> streams[] = {
         PlainBits([](RkgSerialization& o) {
             o.WriteUnsignedInteger(237);
             o.WriteUnsignedInteger(0);
+        }),
+        PlainBits([](RkgSerialization& o) {
+            o.WriteUnsignedInteger(237);
+            ItemBase(o, 1);
+            o.WriteBoolean(1);
+            o.WriteUnsignedInteger(4000);
+            o.WriteUnsignedInteger(1000029);
         }),
         PlainBits([](RkgSerialization& o) {
             o.WriteUnsignedInteger(238);
@@ -455,5 +462,47 @@ TEST(PrcItems, DamagedPolyItemsFailWithAStatus) {
             EXPECT_FALSE(out);
             EXPECT_NE(reader.stream.GetStatus(), 0u);
         }
+    }
+}
+
+TEST(PrcItems, AnExtensionBlockIsReadToItsSize) {
+    // A block with fields the reader does not know, then a block shorter
+    // than the field the reader takes from it.
+    struct Case {
+        std::uint32_t blockBits;
+        std::uint32_t extraBits;
+        bool reads;
+    };
+    const Case cases[] = {{0, 0, true}, {0, 7, true}, {0, 40, true}, {3, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extraBits);
+        const auto bytes = PlainBits([&](RkgSerialization& o) {
+            o.WriteUnsignedInteger(237);
+            ItemBase(o, 1);
+            o.WriteBoolean(1);
+            // 1000139 takes three groups of 1 + 8 bits and the end bit.
+            o.WriteUnsignedInteger(c.blockBits != 0 ? c.blockBits : 28 + c.extraBits);
+            o.WriteUnsignedInteger(1000139);
+            for (std::uint32_t i = 0; i < c.extraBits; ++i) {
+                o.WriteBoolean(1);
+            }
+            o.WriteUnsignedInteger(238);
+            ItemBase(o, 2);
+            o.WriteUnsignedInteger(0);
+        });
+        Reader reader(bytes, kVersion, false);
+        RkgCountedPtr<RkRepresentationItem> model;
+        if (!c.reads) {
+            EXPECT_EQ(ReadPrcRepresentationItem(reader.stream, model), 0u);
+            EXPECT_EQ(reader.stream.GetStatus(), 1u);
+            continue;
+        }
+        ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, model), 1u);
+        ASSERT_TRUE(model);
+        EXPECT_EQ(static_cast<RkPolyBrepModel&>(*model).GetSourceType(), 1000139u);
+        RkgCountedPtr<RkRepresentationItem> wire;
+        ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, wire), 1u);
+        ASSERT_TRUE(wire && wire->IsOfType(kRkPolyWireType));
+        EXPECT_EQ(wire->GetSpecificBaseData()->Identifiers().PrcUniqueIdentifier, 2u);
     }
 }
