@@ -32,6 +32,7 @@
 class RkCoordinateSystem;
 class RkEntityFilterItem;
 class RkFeature;
+class RkFeatureWriteState;
 class RkModelFile;
 class RkPRCAllBase;
 class RkProductDefinition;
@@ -171,6 +172,11 @@ public:
     RkProductMarkupSerializationHelper* CurrentMarkupHelper = nullptr;
     RkProductOccurenceRecord* CurrentProductRecord = nullptr;
     RkRepresentationItem* CurrentItemRecord = nullptr;
+    // The state of the set whose feature parameters are being written.
+    RkFeatureWriteState* CurrentFeatureState = nullptr;
+    // The record of the legacy entity the item being written was converted
+    // from; set by SourceBaseDataGuard.
+    const RkSpecificBaseData* SourceBaseData = nullptr;
 
     // The topological contexts written in this file structure.
     RkContextSerializationHelper& ContextHelper() noexcept { return contextHelper; }
@@ -307,6 +313,20 @@ struct PALVEX_API SaveWriteContext {
 // Puts the saved context back into the serializer; the guard's end does it
 // as well.
 PALVEX_API void RestoreWriteContext(SaveWriteContext& guard);
+
+// The write context's and its linked context's source base data is `record`
+// while the guard lives, so that an extension block written in either sees
+// it; both come back afterwards.
+struct PALVEX_API SourceBaseDataGuard {
+    SourceBaseDataGuard(RkSerializationWriteContext* context, const RkSpecificBaseData* record);
+    SourceBaseDataGuard(const SourceBaseDataGuard&) = delete;
+    SourceBaseDataGuard& operator=(const SourceBaseDataGuard&) = delete;
+    ~SourceBaseDataGuard();
+
+    RkSerializationWriteContext* Context;
+    const RkSpecificBaseData* Saved = nullptr;
+    const RkSpecificBaseData* SavedLinked = nullptr;
+};
 
 // The current scale takes the entity's coordinate-system scale while the
 // guard lives.
