@@ -305,17 +305,10 @@ TEST_F(TextureStreamingTest, DamagedDefinitionsFailWithAStatus) {
         MakeDefinition({.dimension = 3, .function = 3, .applyingMode = 2, .components = {1}, .transformation = true});
     PrcEntityWriter writer(kVersion);
     const std::vector<std::uint8_t> whole = writer.Write([&](RkSerialization& s) { definition->WritePRC(s); });
-    for (std::size_t cut = 1; cut < whole.size(); ++cut) {
-        SCOPED_TRACE(cut);
-        PrcEntityReader reader(std::vector<std::uint8_t>(whole.begin(), whole.begin() + cut), kVersion);
-        std::uint32_t code = 0;
-        if (reader.stream.ReadUnsignedInteger(code) == 0) {
-            continue;
-        }
+    palvex::test::ExpectEveryCutFails(whole, kVersion, [](RkDeserialization& stream) {
         RkTextureDefinition read;
-        EXPECT_EQ(read.ReadPRC(reader.stream), 0u);
-        EXPECT_NE(reader.Status(), 0u);
-    }
+        return read.ReadPRC(stream);
+    });
 
     // An intensity count past the bits left is refused before anything is
     // reserved for it.

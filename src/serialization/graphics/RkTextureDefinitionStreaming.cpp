@@ -6,9 +6,9 @@
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcEntityFactory.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
+#include "serialization/graphics/GraphicsValueReads.h"
 #include "visual/RkPictures.h"
 #include "visual/RkTextureDefinition.h"
 
@@ -181,27 +181,8 @@ std::uint32_t RkTextureDefinition::ReadPRC(RkDeserialization& stream) {
         (dimension > 2 && !ReadEnumerated(stream, kLastWrapping, wrappingModeR))) {
         return PALVEX_TRACE_READ();
     }
-    std::uint32_t present = 0;
-    if (stream.ReadBoolean(present) == 0) {
-        return FailPrcRead(stream);
-    }
-    if (present != 0) {
-        std::uint32_t code = 0;
-        if (stream.ReadUnsignedInteger(code) == 0) {
-            return PALVEX_TRACE_READ();
-        }
-        if (code != kTextureTransformationCode) {
-            if (palvex::detail::SkipPrcEntity(stream, code) == 0) {
-                return PALVEX_TRACE_READ();
-            }
-        } else {
-            // Owned before it reads, so a failed read frees it with the
-            // definition.
-            transformation = new RkTextureTransformation();
-            if (transformation->ReadPRC(stream) == 0) {
-                return FailPrcRead(stream);
-            }
-        }
+    if (palvex::detail::ReadOptionalEntity(stream, kTextureTransformationCode, transformation) == 0) {
+        return 0;
     }
     if (palvex::detail::ReadPrcEntityEnd(stream, *this, kTextureDefinitionCode) == 0) {
         return PALVEX_TRACE_READ();
