@@ -187,6 +187,9 @@ public:
 
     // Entities are written as item blocks, each on its own.
     bool ItemBlockMode = false;
+    // While set, native entity writes below 6300 record each entity in the
+    // written-entity table.
+    std::uint8_t RecordWrittenEntities = 0;
 
     // The file structure's own graphics tables; the operations below forward
     // to them.
@@ -273,6 +276,15 @@ private:
     DimensionPartTables dimensionParts;
     FeatureModuleState featureModules;
 };
+
+// Before the graphics tables are written: from 6300 the line styles of the
+// hatching lines of every registered hatching pattern are registered; below,
+// the written-entity indices are reset and entity writes are recorded while
+// the context lists any entity.
+PALVEX_API void PrepareWriteTables(RkSerializationWriteContext& context);
+// The tables' local entries made from their registrations (Build), dressed
+// in the records of the file structure of `fileStructureUuid`. Answers 0.
+PALVEX_API std::uint32_t FillWriteGraphicsTables(WriteGraphicsTables& tables, const RkUuid* fileStructureUuid);
 
 // Makes the linked context of `context` (a previous one goes): the same file
 // information, root context and file structure. Answers it.

@@ -59,6 +59,10 @@ RkCoordinateSystem* SessionCoordinateSystemEntry(RkCoordinateSystem* system, dou
     return session.CoordinateSystems()[static_cast<std::int32_t>(index)].Get();
 }
 
+std::uint32_t SessionCoordinateSystemIndex(RkCoordinateSystem* system, double tolerance) {
+    return RequireSession().FindOrAddCoordinateSystem(system, tolerance);
+}
+
 RkCoordinateSystem* SessionCoordinateSystemAt(std::uint32_t index) {
     RkStepSession* session = CurrentSession();
     if (session == nullptr || index >= session->CoordinateSystems().size) {
