@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "model/RkFileStructure.h"
+#include "plugins/readers/RkInfoLoadFile.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
+#include "serialization/RkReadPrcParameters.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
 #include "serialization/prc/RkGlobalsSection.h"
@@ -23,6 +25,7 @@
 #include "visual/RkLinePattern.h"
 #include "visual/RkMaterialGeneric.h"
 #include "visual/RkPicture.h"
+#include "visual/drawing/RkSolidPattern.h"
 
 namespace {
 
@@ -37,34 +40,47 @@ class GlobalsSectionTest : public palvex::test::SessionTest {
 protected:
     static RkStepSession& Session() { return palvex::detail::RequireSession(); }
 
-    // Globals content by hand, without fonts and own tables: the two
-    // tessellation values, then `colours`, `pictures`, no texture definition,
-    // material or line pattern, `styles` (written as a table), then no fill
-    // pattern, coordinate system or standard.
-    static std::vector<std::uint8_t> Content(
-        const std::vector<RkRgbColor>& colours, const std::vector<RkCategory1LineStyle>& styles = {},
-        std::int64_t colourCount = -1,
-        const std::function<void(RkSerialization&)>& pictures = [](RkSerialization& s) { s.WriteUnsignedInteger(0); }) {
+    using Writer = std::function<void(RkSerialization&)>;
+    static void NoEntry(RkSerialization& stream) { stream.WriteUnsignedInteger(0); }
+
+    // Globals content by hand, without fonts and own tables.
+    struct Tables {
+        std::vector<RkRgbColor> colours;
+        std::vector<RkCategory1LineStyle> styles;
+        // The count written in place of the colours' own.
+        std::int64_t colourCount = -1;
+        Writer pictures = NoEntry;
+        Writer fillPatterns = NoEntry;
+        // Registers what the styles refer to in the writing context.
+        std::function<void(RkSerializationWriteContext&)> prepare;
+    };
+    static std::vector<std::uint8_t> Content(const Tables& tables) {
         RkSerializationWriteContext context(kVersion);
+        if (tables.prepare) {
+            tables.prepare(context);
+            context.GraphicsTables().Build(nullptr);
+        }
         return SerializedBits(context, [&](RkSerialization& stream) {
             stream.WriteDouble(600.0);
             stream.WriteDouble(20.0);
-            stream.WriteUnsignedInteger(colourCount >= 0 ? static_cast<std::uint32_t>(colourCount)
-                                                         : static_cast<std::uint32_t>(colours.size()));
-            for (const RkRgbColor& colour : colours) {
+            stream.WriteUnsignedInteger(tables.colourCount >= 0 ? static_cast<std::uint32_t>(tables.colourCount)
+                                                                : static_cast<std::uint32_t>(tables.colours.size()));
+            for (const RkRgbColor& colour : tables.colours) {
                 colour.Serialize(stream);
             }
-            pictures(stream);
+            tables.pictures(stream);
+            // Texture definitions, materials, line patterns.
             for (int table = 0; table < 3; ++table) {
-                stream.WriteUnsignedInteger(0);
+                NoEntry(stream);
             }
-            stream.WriteUnsignedInteger(static_cast<std::uint32_t>(styles.size()));
-            for (RkCategory1LineStyle style : styles) {
+            stream.WriteUnsignedInteger(static_cast<std::uint32_t>(tables.styles.size()));
+            for (RkCategory1LineStyle style : tables.styles) {
                 style.WritePRC(stream);
             }
-            stream.WriteUnsignedInteger(0);
-            stream.WriteUnsignedInteger(0);
-            stream.WriteUnsignedInteger(0);
+            tables.fillPatterns(stream);
+            // Coordinate systems, standards.
+            NoEntry(stream);
+            NoEntry(stream);
         });
     }
 
@@ -131,7 +147,9 @@ TEST_F(GlobalsSectionTest, ColoursMergeIntoTheSessionWithinOneStep) {
     const Row rows[] = {{1.0f / 255, true}, {3.0f / 255, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.offset);
-        Reader reader(Content({RkRgbColor(0.5f, 0.5f, 0.5f), RkRgbColor(0.5f + row.offset, 0.5f, 0.5f)}));
+        Tables tables;
+        tables.colours = {RkRgbColor(0.5f, 0.5f, 0.5f), RkRgbColor(0.5f + row.offset, 0.5f, 0.5f)};
+        Reader reader(Content(tables));
         ASSERT_EQ(reader.Read(), 1u);
         const RkgArray<std::uint32_t>& colours = reader.context.GraphicsRemap().Colors;
         ASSERT_EQ(colours.size, 6u);
@@ -152,7 +170,10 @@ TEST_F(GlobalsSectionTest, LineStylesTranslateTheirColourAndPattern) {
     RkCategory1LineStyle badColour;
     badColour.SetLineColorIndex(30);
     badColour.SetWidth(4.0f);
-    Reader reader(Content({RkRgbColor(0, 0, 0), RkRgbColor(0, 1, 0)}, {coloured, badPattern, badColour}));
+    Tables tables;
+    tables.colours = {RkRgbColor(0, 0, 0), RkRgbColor(0, 1, 0)};
+    tables.styles = {coloured, badPattern, badColour};
+    Reader reader(Content(tables));
     ASSERT_EQ(reader.Read(), 1u);
     const ReadGraphicsRemap& remap = reader.context.GraphicsRemap();
     ASSERT_EQ(remap.LineStyles.size, 3u);
@@ -165,14 +186,16 @@ TEST_F(GlobalsSectionTest, LineStylesTranslateTheirColourAndPattern) {
 }
 
 TEST_F(GlobalsSectionTest, AnEntityOfAnotherKindInThePictureListIsReadPastAndTranslatesToNone) {
-    Reader reader(Content({}, {}, -1, [](RkSerialization& stream) {
+    Tables tables;
+    tables.pictures = [](RkSerialization& stream) {
         stream.WriteUnsignedInteger(2);
         // A line pattern where a picture belongs, then a picture.
         RkLinePattern pattern;
         pattern.WritePRC(stream);
         RkPicture picture;
         picture.WritePRC(stream);
-    }));
+    };
+    Reader reader(Content(tables));
     ASSERT_EQ(reader.Read(), 1u);
     EXPECT_EQ(reader.stream.GetStatus(), 0u);
     const RkgArray<std::uint32_t>& pictures = reader.context.GraphicsRemap().Pictures;
@@ -181,12 +204,72 @@ TEST_F(GlobalsSectionTest, AnEntityOfAnotherKindInThePictureListIsReadPastAndTra
     EXPECT_LT(pictures.data[1], Session().Pictures().Count());
 }
 
+TEST_F(GlobalsSectionTest, PicturePatternStylesTakeTheFillPatternsSessionIndexOnceThoseAreRead) {
+    // Two session patterns before the file's, so that its index is not its
+    // file index; the style names the second.
+    const std::uint32_t red = Session().Colors().StoreColor(0.9f, 0.1f, 0.1f);
+    const std::uint32_t green = Session().Colors().StoreColor(0.1f, 0.9f, 0.1f);
+    for (const std::uint32_t colour : {red, green}) {
+        RkgCountedPtr<RkPattern> pattern(new RkSolidPattern());
+        static_cast<RkSolidPattern*>(pattern.GetPointer())->SetColorIndex(colour);
+        Session().Patterns().FindOrAdd(pattern, nullptr);
+    }
+    RkCategory1LineStyle named;
+    named.SetVPictureIndex(1);
+    named.SetWidth(5.0f);
+    Tables tables;
+    tables.colours = {RkRgbColor(0, 0, 0), RkRgbColor(0.25f, 0.5f, 0.75f)};
+    tables.styles = {named};
+    tables.prepare = [](RkSerializationWriteContext& context) { context.PrepareWritePattern(1); };
+    tables.fillPatterns = [](RkSerialization& stream) {
+        stream.WriteUnsignedInteger(1);
+        RkSolidPattern pattern;
+        pattern.SetColorIndex(3);
+        pattern.WritePRC(stream);
+    };
+    Reader reader(Content(tables));
+    ASSERT_EQ(reader.Read(), 1u);
+    const ReadGraphicsRemap& remap = reader.context.GraphicsRemap();
+    ASSERT_EQ(remap.Patterns.size, 1u);
+    EXPECT_EQ(remap.Patterns.data[0], 2u);
+    ASSERT_EQ(remap.LineStyles.size, 1u);
+    const RkCategory1LineStyle& style = Session().LineStyles().Styles().data[remap.LineStyles.data[0]];
+    EXPECT_TRUE(style.IsVPicture());
+    EXPECT_EQ(style.GetVPictureIndex(), 2u);
+    EXPECT_EQ(style.Width(), 5.0f);
+    // The pattern's colour is the session's colour for the file's second.
+    RkgCountedPtr<RkPattern> stored;
+    Session().Patterns().GetPattern(2, stored);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(static_cast<RkSolidPattern*>(stored.GetPointer())->GetField(), remap.Colors.data[3]);
+}
+
+TEST_F(GlobalsSectionTest, TheFileTessellationValuesReachPrcReadParametersThatAskForThem) {
+    for (const std::uint8_t take : {1, 0}) {
+        SCOPED_TRACE(take);
+        RkReadPrcParameters parameters;
+        parameters.Flag2 = take;
+        parameters.Tessellation.SizeToChordRatio = 1.0;
+        parameters.Tessellation.Angle = 2.0;
+        RkInfoLoadFile info(RkString(), &parameters);
+        Reader reader(Content(Tables{}));
+        reader.stream.GetStatusRecordSlot()->Record = &info;
+        ASSERT_EQ(reader.Read(), 1u);
+        EXPECT_EQ(parameters.Tessellation.SizeToChordRatio, take != 0 ? 600.0 : 1.0);
+        EXPECT_EQ(parameters.Tessellation.Angle, take != 0 ? 20.0 : 2.0);
+    }
+}
+
 TEST_F(GlobalsSectionTest, DamagedTablesFailWithAStatusAndNoOversizedAllocation) {
-    const std::vector<std::uint8_t> whole = Content({RkRgbColor(1, 0, 0)});
+    Tables one;
+    one.colours = {RkRgbColor(1, 0, 0)};
+    const std::vector<std::uint8_t> whole = Content(one);
     // A colour count far beyond the bits left, and the largest one.
     for (const std::uint32_t count : {1000000u, 1431655766u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(count);
-        Reader reader(Content({}, {}, count));
+        Tables tables;
+        tables.colourCount = count;
+        Reader reader(Content(tables));
         EXPECT_EQ(reader.Read(), 0u);
         EXPECT_NE(reader.stream.GetStatus(), 0u);
         EXPECT_EQ(reader.context.GraphicsRemap().Colors.size, 0u);
