@@ -109,6 +109,11 @@ public:
     virtual std::uint32_t ReadFileStructureSections();
     // A name as RkSerialization::WriteName wrote it; 1, or 0 with status 1.
     virtual std::uint32_t ReadName(RkString& out);
+    // Closes the open section and moves the input to the header section of
+    // file structure `index`, or to the model-file data for the index equal
+    // to the number of file structures. The new position; 0xFFFFFFFF without
+    // read context, past that number or when the input cannot move.
+    virtual std::uint32_t SeekFileStructure(std::uint32_t index);
     // Families 140 (a topology item), 230 (a representation item) and 502 (a
     // markup) are the library's; others RKGEOM's. The entity is handed out
     // with count 0 unless something else holds it.

@@ -175,6 +175,9 @@ public:
     RkNativeProductTreeTables NativeProductTree;
     // The record whose occurrence is being read.
     RkProductOccurenceRecord* CurrentRecord = nullptr;
+    // Positions, among the master's contexts, of the file structures the
+    // globals section refers to.
+    RkgArray<std::uint32_t> ReferencedFileStructures;
     // The read log the context's entities are counted in; null leaves them
     // uncounted. Not owned.
     RkLogManager* StatisticsTarget = nullptr;

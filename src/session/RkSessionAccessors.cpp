@@ -5,6 +5,7 @@
 #include "model/RkModelFile.h"
 #include "model/RkStandardsMap.h"
 #include "serialization/PrcReaderFunctions.h"
+#include "serialization/prc/RkGlobalsSection.h"
 #include "session/RkStepSession.h"
 #include "topology/RkTopoContext.h"
 #include "topology/SwapSettings.h"
