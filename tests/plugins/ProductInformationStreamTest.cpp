@@ -649,23 +649,158 @@ INSTANTIATE_TEST_SUITE_P(EveryClass, CutStreams,
                                            CutRow{"Slw", [] { return palvex::test::FilledSlw(); }}),
                          [](const auto& info) { return info.param.name; });
 
+// A current-version stream over `bits` with the owner's generic flag and
+// modeller type read: where a class's own Deserialize starts.
+struct OwnContentStream {
+    explicit OwnContentStream(std::vector<std::uint8_t> data)
+        : bits(std::move(data)),
+          context(kCurrentVersion),
+          stream(bits.data(), static_cast<std::uint32_t>(bits.size()), 1) {
+        stream.SetReadContext(&context);
+        std::uint8_t generic = 1;
+        EXPECT_EQ(stream.ReadBool(generic), 1u);
+        EXPECT_EQ(stream.ReadInteger(type), 1u);
+    }
+
+    std::vector<std::uint8_t> bits;
+    RkDeserializationContext context;
+    RkDeserialization stream;
+    std::int32_t type = 0;
+};
+
 TEST(ProductInformationStream, ACutStreamKeepsTheFieldsReadSoFar) {
     const auto cat = palvex::test::FilledCat();
     std::vector<std::uint8_t> bits = WriteInformation(*cat, kCurrentVersion);
     bits.resize(bits.size() - 3);
-    RkDeserializationContext context(kCurrentVersion);
-    RkDeserialization stream(bits.data(), static_cast<std::uint32_t>(bits.size()), 1);
-    stream.SetReadContext(&context);
-    std::uint8_t generic = 1;
-    std::int32_t type = 0;
-    ASSERT_EQ(stream.ReadBool(generic), 1u);
-    ASSERT_EQ(stream.ReadInteger(type), 1u);
+    OwnContentStream in(bits);
     RkProductInformationCatvek read;
     ProductStatusRecord status;
-    EXPECT_EQ(read.Deserialize(stream, status), 0u);
-    EXPECT_TRUE(IsReadFailureStatus(stream.GetStatus()));
+    EXPECT_EQ(read.Deserialize(in.stream, status), 0u);
+    EXPECT_TRUE(IsReadFailureStatus(in.stream.GetStatus()));
     EXPECT_EQ(read.FirstNumber, cat->FirstNumber);
     EXPECT_EQ(read.SourceStrings[5], cat->SourceStrings[5]);
 }
+
+// A stream that ends inside a class's own fields: the read fails and what it
+// read before the end stays in the object.
+constexpr std::int32_t kLongInteger = 0x7FFFFFFF;
+constexpr double kLongDouble = 123456.789;
+
+struct PrefixRow {
+    std::string name;
+    std::int32_t type;
+    // The own fields kept, then one long field whose last byte is cut (zero
+    // padding alone could read as further fields of value 0).
+    std::function<void(RkSerialization&)> prefix;
+    std::function<void(const RkProductInformation&)> expectKept;
+};
+
+template <class T>
+std::function<void(const RkProductInformation&)> Kept(std::function<void(const T&)> expect) {
+    return [expect](const RkProductInformation& read) { expect(dynamic_cast<const T&>(read)); };
+}
+
+std::function<void(RkSerialization&)> IntegersThenCut(std::vector<std::int32_t> kept) {
+    return [kept](RkSerialization& out) {
+        for (std::int32_t value : kept) {
+            out.WriteInteger(value);
+        }
+        out.WriteInteger(kLongInteger);
+    };
+}
+
+std::function<void(RkSerialization&)> DoubleThenCut(double kept) {
+    return [kept](RkSerialization& out) {
+        out.WriteDouble(kept);
+        out.WriteDouble(kLongDouble);
+    };
+}
+
+std::vector<PrefixRow> PrefixRows() {
+    using Numbers = std::vector<std::int32_t>;
+    return {
+        {"Ideas", 19,
+         [](RkSerialization& out) {
+             out.WriteString(RkString(u"n"));
+             IntegersThenCut({1})(out);
+         },
+         Kept<RkProductInformationIdeasvek>([](const RkProductInformationIdeasvek& ideas) {
+             EXPECT_EQ(ideas.Additional.Name, RkString(u"n"));
+             EXPECT_EQ(ideas.Additional.FirstNumber, 1u);
+         })},
+        {"Cv5", 3,
+         [](RkSerialization& out) {
+             out.WriteString(RkString(u"f"));
+             IntegersThenCut({5})(out);
+         },
+         Kept<RkProductInformationCv5vek>([](const RkProductInformationCv5vek& cv5) {
+             EXPECT_EQ(cv5.FirstString, RkString(u"f"));
+             EXPECT_EQ(cv5.VersionMajor, 5);
+         })},
+        {"Inv", 30,
+         [](RkSerialization& out) {
+             out.WriteBool(1);
+             IntegersThenCut({8})(out);
+         },
+         Kept<RkProductInformationInvvek>([](const RkProductInformationInvvek& inv) {
+             EXPECT_TRUE(inv.Flag);
+             EXPECT_EQ(inv.Number, 8);
+         })},
+        {"Pdf", 32, IntegersThenCut({1, -2}),
+         Kept<RkProductInformationPdfvek>([](const RkProductInformationPdfvek& pdf) {
+             EXPECT_EQ((Numbers{pdf.FirstNumber, pdf.SecondNumber}), (Numbers{1, -2}));
+         })},
+        {"Pro", 16, DoubleThenCut(0.02),
+         Kept<RkProductInformationProevek>(
+             [](const RkProductInformationProevek& pro) { EXPECT_DOUBLE_EQ(pro.Value1, 0.02); })},
+        {"Sd", 28, IntegersThenCut({1, 2}),
+         Kept<RkProductInformationSdvek>([](const RkProductInformationSdvek& sd) {
+             EXPECT_EQ((Numbers{sd.Numbers[0], sd.Numbers[1]}), (Numbers{1, 2}));
+         })},
+        {"Step", 18, DoubleThenCut(25.4),
+         Kept<RkProductInformationStepvek>(
+             [](const RkProductInformationStepvek& step) { EXPECT_DOUBLE_EQ(step.UnitValue, 25.4); })},
+        {"Ug", 5,
+         [](RkSerialization& out) {
+             out.WriteString(RkString(u"Part-A"));
+             out.WriteString(RkString(u"a second name that is cut"));
+         },
+         Kept<RkProductInformationUgvek>(
+             [](const RkProductInformationUgvek& ug) { EXPECT_EQ(ug.Name1, RkString(u"Part-A")); })},
+        {"Slw", 22,
+         [](RkSerialization& out) {
+             out.WriteString(RkString(u"t1"));
+             out.WriteString(RkString(u"t2"));
+             IntegersThenCut({})(out);
+         },
+         Kept<RkProductInformationSlwvek>([](const RkProductInformationSlwvek& slw) {
+             EXPECT_EQ(slw.Additional.Text1, RkString(u"t1"));
+             EXPECT_EQ(slw.Additional.Text2, RkString(u"t2"));
+         })},
+    };
+}
+
+class StreamsEndingInTheOwnFields : public ::testing::TestWithParam<PrefixRow> {};
+
+TEST_P(StreamsEndingInTheOwnFields, FailAndKeepWhatWasRead) {
+    const PrefixRow& row = GetParam();
+    std::vector<std::uint8_t> bits = RawBits([&row](RkSerialization& out) {
+        WriteCurrentHead(out, row.type);
+        row.prefix(out);
+    });
+    bits.pop_back();
+    OwnContentStream in(bits);
+    const std::unique_ptr<RkProductInformation> read(
+        CreateProductInformationForType(static_cast<std::uint32_t>(in.type)));
+    ASSERT_NE(read, nullptr);
+    ProductStatusRecord status;
+    EXPECT_EQ(read->Deserialize(in.stream, status), 0u);
+    EXPECT_TRUE(IsReadFailureStatus(in.stream.GetStatus())) << in.stream.GetStatus();
+    EXPECT_EQ(read->TolerancingStandard(), RkString(u"ISO"));
+    row.expectKept(*read);
+}
+
+INSTANTIATE_TEST_SUITE_P(SeveralClasses, StreamsEndingInTheOwnFields, ::testing::ValuesIn(PrefixRows()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
