@@ -444,16 +444,22 @@ TEST(ProductInformationStream, SlwAt4200WritesItsStatusBoolsAndTheNumberTwice) {
     EXPECT_EQ(cleared.status.Word1, 0u);
 }
 
+// The head of an Slw information at the current version, up to its entry
+// count: an additional block of texts t1 to t3, number -1, code 0.
+void WriteSlwCurrentHead(RkSerialization& out) {
+    WriteCurrentHead(out, 22);
+    out.WriteString(RkString(u"t1"));
+    out.WriteString(RkString(u"t2"));
+    out.WriteInteger(-1);
+    out.WriteString(RkString(u"t3"));
+    out.WriteUnsignedInteger(0);
+}
+
 TEST(ProductInformationStream, AHugeSlwEntryCountIsRefusedBeforeAnyAllocation) {
     // The same bits read fine with the true count of one entry.
     const auto bits = [](std::uint32_t count) {
         return RawBits([count](RkSerialization& out) {
-            WriteCurrentHead(out, 22);
-            out.WriteString(RkString(u"t1"));
-            out.WriteString(RkString(u"t2"));
-            out.WriteInteger(-1);
-            out.WriteString(RkString(u"t3"));
-            out.WriteUnsignedInteger(0);
+            WriteSlwCurrentHead(out);
             out.WriteUnsignedInteger(count);
             out.WriteUnsignedInteger(5);
             out.WriteString(RkString(u"a"));
@@ -679,6 +685,28 @@ TEST(ProductInformationStream, ACutStreamKeepsTheFieldsReadSoFar) {
     EXPECT_TRUE(IsReadFailureStatus(in.stream.GetStatus()));
     EXPECT_EQ(read.FirstNumber, cat->FirstNumber);
     EXPECT_EQ(read.SourceStrings[5], cat->SourceStrings[5]);
+}
+
+TEST(ProductInformationStream, SlwEntriesReadReplaceTheListHeld) {
+    for (std::uint32_t count : {0u, 1u}) {
+        SCOPED_TRACE(count);
+        OwnContentStream in(RawBits([count](RkSerialization& out) {
+            WriteSlwCurrentHead(out);
+            out.WriteUnsignedInteger(count);
+            if (count == 1) {
+                out.WriteUnsignedInteger(9);
+                out.WriteString(RkString(u"z"));
+            }
+        }));
+        auto slw = palvex::test::FilledSlw();
+        ProductStatusRecord status;
+        ASSERT_EQ(slw->Deserialize(in.stream, status), 1u);
+        ASSERT_EQ(slw->Entries.Size(), count);
+        if (count == 1) {
+            EXPECT_EQ(slw->Entries[0].Value, 9u);
+            EXPECT_FALSE(slw->Entries[0].HasSecondValue);
+        }
+    }
 }
 
 // A stream that ends inside a class's own fields: the read fails and what it
