@@ -11,6 +11,8 @@
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkObsoleteRecords.h"
+#include "serialization/RkTopoItemTable.h"
+#include "topology/RkTopoItem.h"
 
 namespace {
 
@@ -145,6 +147,14 @@ std::uint32_t CreateObjectFromTypeId(RkDeserialization& stream, RkgCountedPtr<Rk
     }
     if (typeId == kObsoleteFathersType) {
         return ReadObsoleteFathers(stream, out);
+    }
+    // Topology items come from the topology factory, which reads what some
+    // of them carry before their content.
+    if (palvex::detail::IsNativeTopologyType(typeId)) {
+        RkgCountedPtr<RkTopoItem> item;
+        const std::uint32_t read = ReadTopoItemOfType(stream, typeId, item);
+        out = item.GetPointer();
+        return read;
     }
     const Row* row = FindRow(typeId);
     if (row == nullptr) {
