@@ -1,0 +1,118 @@
+// Legacy representation items in PRC: what their preparations register and
+// under which scale, and that they have no form of their own to read.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "PrcItemBits.h"
+#include "SerializationTestSupport.h"
+#include "geometry/RkCoordinateSystem.h"
+#include "geometry/RkPoint.h"
+#include "geometry/RkTransformation3d.h"
+#include "legacy/RkOldCsgSolid.h"
+#include "legacy/RkOldFeatureBasedEntity.h"
+#include "legacy/RkOldFeatureBasedSolid.h"
+#include "legacy/RkOldPolyBrep.h"
+#include "legacy/RkOldPureBrep.h"
+#include "legacy/RkOldSolidModel.h"
+#include "model/RkGeometricSet.h"
+#include "serialization/RkPrcItems.h"
+#include "support/PrcEntityStreams.h"
+
+namespace {
+
+using Writer = palvex::test::PrcEntityWriter;
+using Reader = palvex::test::PrcEntityReader;
+
+constexpr std::uint32_t kVersion = 8227;
+
+// A coordinate system scaling by `scale` that notes the write's current
+// scale whenever it is prepared.
+class ScaleProbe : public RkCoordinateSystem {
+public:
+    explicit ScaleProbe(double scale)
+        : RkCoordinateSystem(new RkCartesianTransformation3d(RkgAxis2Placement(), false, scale)) {}
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override {
+        seen.push_back(context.GetWriteSettings()[RkSerializationWriteContext::kCurrentScale]);
+        return RkCoordinateSystem::PrepareWritePRC(context);
+    }
+    std::vector<double> seen;
+};
+
+double CurrentScale(RkSerializationWriteContext& context) {
+    return context.GetWriteSettings()[RkSerializationWriteContext::kCurrentScale];
+}
+
+}  // namespace
+
+TEST(PrcLegacyItems, MembersArePreparedUnderTheirOwnScale) {
+    RkgCountedPtr<ScaleProbe> resultSystem(new ScaleProbe(2.0));
+    RkgCountedPtr<RkOldBrep> result(new RkOldBrep());
+    result->SetCoordinateSystem(resultSystem.GetPointer());
+    RkgCountedPtr<RkOldCsgSolid> csg(new RkOldCsgSolid(nullptr, result.GetPointer()));
+
+    RkgCountedPtr<ScaleProbe> solidSystem(new ScaleProbe(3.0));
+    RkgCountedPtr<RkOldBrep> wrapped(new RkOldBrep());
+    wrapped->SetCoordinateSystem(solidSystem.GetPointer());
+    RkgCountedPtr<RkOldManifoldSolidBrep> solid(new RkOldManifoldSolidBrep());
+    solid->SetBrepItem(wrapped);
+
+    RkgCountedPtr<ScaleProbe> pointSystem(new ScaleProbe(5.0));
+    RkgCountedPtr<RkPoint> point(new RkPoint(Point3(1, 2, 3)));
+    point->SetCoordinateSystem(pointSystem.GetPointer());
+    RkgCountedPtr<RkGeometricSet> set(new RkGeometricSet());
+    set->Entities().Append(RkgCountedPtr<RkRepresentationItem>(point.GetPointer()));
+
+    struct Case {
+        RkRepresentationItem* item;
+        ScaleProbe* memberSystem;
+        double scale;
+    };
+    for (const Case& c : {Case{csg.GetPointer(), resultSystem.GetPointer(), 2.0},
+                          Case{solid.GetPointer(), solidSystem.GetPointer(), 3.0},
+                          Case{set.GetPointer(), pointSystem.GetPointer(), 5.0}}) {
+        SCOPED_TRACE(c.item->GetType());
+        Writer writer(kVersion);
+        ASSERT_EQ(c.item->PrepareWritePRC(writer.context), 1u);
+        EXPECT_EQ(c.memberSystem->seen, (std::vector<double>{c.scale}));
+        EXPECT_GE(writer.context.CoordinateSystemIndex(c.memberSystem), 0);
+        EXPECT_EQ(CurrentScale(writer.context), 1.0) << "the scale comes back";
+        c.memberSystem->seen.clear();
+    }
+}
+
+TEST(PrcLegacyItems, AFeatureBasedEntitysResultsArePreparedInTheLinkedContext) {
+    RkgCountedPtr<RkCoordinateSystem> resultSystem(new RkCoordinateSystem(new RkGeneralTransformation3d()));
+    RkgCountedPtr<RkPoint> result(new RkPoint(Point3(0, 0, 1)));
+    result->SetCoordinateSystem(resultSystem.GetPointer());
+    RkgCountedPtr<RkOldFeatureBasedEntity> entity(new RkOldFeatureBasedEntity());
+    ASSERT_EQ(entity->AddResultItem(RkgCountedPtr<RkRepresentationItem>(result.GetPointer()), nullptr), 0u);
+    Writer writer(kVersion);
+    ASSERT_EQ(entity->PrepareWritePRC(writer.context), 1u);
+    EXPECT_LT(writer.context.CoordinateSystemIndex(resultSystem.GetPointer()), 0);
+    EXPECT_EQ(writer.context.GetLinkedContext()->CoordinateSystemIndex(resultSystem.GetPointer()), 0);
+}
+
+TEST(PrcLegacyItems, LegacyClassesWriteNoEntityAndFailTheirOwnRead) {
+    const RkgCountedPtr<RkRepresentationItem> items[] = {
+        RkgCountedPtr<RkRepresentationItem>(new RkOldBrep()),
+        RkgCountedPtr<RkRepresentationItem>(new RkOldPolyBrep()),
+        RkgCountedPtr<RkRepresentationItem>(new RkOldManifoldSolidBrep()),
+        RkgCountedPtr<RkRepresentationItem>(new RkOldPureCsgSolid()),
+        RkgCountedPtr<RkRepresentationItem>(new RkOldFeatureBasedSolid()),
+        RkgCountedPtr<RkRepresentationItem>(new RkGeometricSet()),
+        RkgCountedPtr<RkRepresentationItem>(new RkOldFeatureBasedEntity()),
+    };
+    const std::vector<std::uint8_t> zero = PlainBits([](RkgSerialization& o) { o.WriteUnsignedInteger(0); });
+    for (const auto& item : items) {
+        SCOPED_TRACE(item->GetType());
+        Writer writer(kVersion);
+        ASSERT_EQ(item->PrepareWritePRC(writer.context), 1u);
+        EXPECT_EQ(writer.Write([&](RkSerialization& s) { WritePrcRepresentationItem(s, item.GetPointer()); }), zero);
+        Reader reader(PlainBits([](RkgSerialization& o) { palvex::test::ItemBase(o, 1); }), kVersion);
+        EXPECT_EQ(item->ReadPRC(reader.stream), 0u);
+        EXPECT_EQ(reader.stream.GetStatus(), 1u);
+    }
+    EXPECT_EQ(items[3]->GetPRCType(), 0u) << "a pure CSG solid has no PRC type";
+}
