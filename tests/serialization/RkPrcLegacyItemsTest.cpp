@@ -94,25 +94,43 @@ TEST(PrcLegacyItems, AFeatureBasedEntitysResultsArePreparedInTheLinkedContext) {
     EXPECT_EQ(writer.context.GetLinkedContext()->CoordinateSystemIndex(resultSystem.GetPointer()), 0);
 }
 
-TEST(PrcLegacyItems, LegacyClassesWriteNoEntityAndFailTheirOwnRead) {
-    const RkgCountedPtr<RkRepresentationItem> items[] = {
-        RkgCountedPtr<RkRepresentationItem>(new RkOldBrep()),
-        RkgCountedPtr<RkRepresentationItem>(new RkOldPolyBrep()),
-        RkgCountedPtr<RkRepresentationItem>(new RkOldManifoldSolidBrep()),
-        RkgCountedPtr<RkRepresentationItem>(new RkOldPureCsgSolid()),
-        RkgCountedPtr<RkRepresentationItem>(new RkOldFeatureBasedSolid()),
-        RkgCountedPtr<RkRepresentationItem>(new RkGeometricSet()),
-        RkgCountedPtr<RkRepresentationItem>(new RkOldFeatureBasedEntity()),
+TEST(PrcLegacyItems, LegacyClassesReportTheirTypeAndFailTheirOwnRead) {
+    // Each with the PRC type it reports where the code matters without a
+    // write (statistics, referencability, cross-file references).
+    struct Case {
+        RkgCountedPtr<RkRepresentationItem> item;
+        std::uint32_t prcType;
+        // Not converted on writing, so they write no entity at all.
+        bool unconverted = false;
+    };
+    const Case cases[] = {
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldBrep()), 232, true},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldPolyBrep()), 237, true},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldManifoldSolidBrep()), 232},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldFacetedSolidBrep()), 237},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldShellBasedSurfaceModel()), 232},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldFacetedSurface()), 237},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldPureCsgSolid()), 0, true},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldCsgSolid()), 232},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldFacetedCsgSolid()), 237},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldFeatureBasedSolid()), 232},
+        {RkgCountedPtr<RkRepresentationItem>(new RkGeometricSet()), 239},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldFeatureBasedEntity()), 239},
     };
     const std::vector<std::uint8_t> zero = PlainBits([](RkgSerialization& o) { o.WriteUnsignedInteger(0); });
-    for (const auto& item : items) {
+    for (const Case& c : cases) {
+        const RkgCountedPtr<RkRepresentationItem>& item = c.item;
         SCOPED_TRACE(item->GetType());
+        EXPECT_EQ(item->GetPRCType(), c.prcType);
         Writer writer(kVersion);
         ASSERT_EQ(item->PrepareWritePRC(writer.context), 1u);
-        EXPECT_EQ(writer.Write([&](RkSerialization& s) { WritePrcRepresentationItem(s, item.GetPointer()); }), zero);
+        if (c.unconverted) {
+            EXPECT_FALSE(WritesPrcRepresentationItem(item.GetPointer()));
+            EXPECT_EQ(writer.Write([&](RkSerialization& s) { WritePrcRepresentationItem(s, item.GetPointer()); }),
+                      zero);
+        }
         Reader reader(PlainBits([](RkgSerialization& o) { palvex::test::ItemBase(o, 1); }), kVersion);
         EXPECT_EQ(item->ReadPRC(reader.stream), 0u);
         EXPECT_EQ(reader.stream.GetStatus(), 1u);
     }
-    EXPECT_EQ(items[3]->GetPRCType(), 0u) << "a pure CSG solid has no PRC type";
 }
