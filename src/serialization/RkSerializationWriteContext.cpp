@@ -34,6 +34,7 @@ RkSerializationWriteContext::~RkSerializationWriteContext() {
 
 void RkSerializationWriteContext::Reset() {
     preparedObjects.size = 0;
+    substitutions.Clear();
     coordinateSystems.size = 0;
     graphicsTables.Reset();
     entityTable.Reset();

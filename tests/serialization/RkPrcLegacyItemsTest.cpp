@@ -17,6 +17,10 @@
 #include "legacy/RkOldPureBrep.h"
 #include "legacy/RkOldSolidModel.h"
 #include "model/RkGeometricSet.h"
+#include "geometry/RkSet.h"
+#include "geometry/RkBrepModel.h"
+#include "topology/RkBrepData.h"
+#include <memory>
 #include "serialization/RkPrcItems.h"
 #include "support/PrcEntityStreams.h"
 
@@ -133,4 +137,45 @@ TEST(PrcLegacyItems, LegacyClassesReportTheirTypeAndFailTheirOwnRead) {
         EXPECT_EQ(item->ReadPRC(reader.stream), 0u);
         EXPECT_EQ(reader.stream.GetStatus(), 1u);
     }
+}
+
+TEST(PrcLegacyItems, ConvertedItemsAreWrittenInTheLegacyItemsPlace) {
+    // A CSG solid without tree over a resulting B-rep whose system scales.
+    RkgCountedPtr<ScaleProbe> resultSystem(new ScaleProbe(2.0));
+    RkgCountedPtr<RkOldBrep> result(new RkOldBrep(RkgCountedPtr<RkBrepData>(new RkBrepData())));
+    result->SetCoordinateSystem(resultSystem.GetPointer());
+    result->SetName(RkString("result"));
+    RkgCountedPtr<RkOldCsgSolid> csg(new RkOldCsgSolid(nullptr, result.GetPointer()));
+    RkgCountedPtr<RkGeometricSet> set(new RkGeometricSet());
+    set->Entities().Append(RkgCountedPtr<RkRepresentationItem>(new RkPoint(Point3(1, 2, 3))));
+    Writer writer(kVersion);
+    for (RkRepresentationItem* item : {static_cast<RkRepresentationItem*>(csg.GetPointer()),
+                                       static_cast<RkRepresentationItem*>(set.GetPointer())}) {
+        ASSERT_EQ(item->PrepareWritePRC(writer.context), 1u);
+    }
+    EXPECT_EQ(resultSystem->seen, (std::vector<double>{2.0}));
+    const auto bytes = writer.Write([&](RkSerialization& s) {
+        WritePrcRepresentationItem(s, csg.GetPointer());
+        WritePrcRepresentationItem(s, set.GetPointer());
+    });
+    const RkPRCAllBase* model = writer.context.FindSubstitute(csg.GetPointer());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetType(), static_cast<std::uint32_t>(kRkBrepModelType));
+    const RkPRCAllBase* written = writer.context.FindSubstitute(set.GetPointer());
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->GetType(), static_cast<std::uint32_t>(kRkSetType));
+
+    std::unique_ptr<RkSpecificBaseData> source;
+    Reader reader(bytes, kVersion, false);
+    reader.context.SourceBaseDataSlot = &source;
+    RkgCountedPtr<RkRepresentationItem> out;
+    ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+    ASSERT_TRUE(out && out->GetType() == kRkBrepModelType);
+    ASSERT_NE(source, nullptr) << "the resulting item's record travels as the source record";
+    EXPECT_EQ(RkString(source->PRCName().GetText()), RkString("result"));
+    ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+    ASSERT_TRUE(out && out->GetType() == kRkSetType);
+    EXPECT_EQ(static_cast<RkSet&>(*out).Items().size, 1u);
+    EXPECT_EQ(static_cast<RkSet&>(*out).GetSourceType(), 1000054u);
+    EXPECT_EQ(reader.stream.GetStatus(), 0u);
 }
