@@ -8,12 +8,16 @@
 #include <functional>
 #include <vector>
 
+#include "geometry/RkCoordinateSystem.h"
+#include "geometry/RkPoint.h"
+#include "geometry/RkTransformation3d.h"
 #include "model/RkFileStructure.h"
 #include "plugins/readers/RkInfoLoadFile.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkReadPrcParameters.h"
+#include "serialization/RkPrcItems.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
 #include "serialization/prc/RkGlobalsSection.h"
@@ -51,16 +55,18 @@ protected:
         std::int64_t colourCount = -1;
         Writer pictures = NoEntry;
         Writer fillPatterns = NoEntry;
+        Writer coordinateSystems = NoEntry;
         // Registers what the styles refer to in the writing context.
         std::function<void(RkSerializationWriteContext&)> prepare;
     };
     static std::vector<std::uint8_t> Content(const Tables& tables) {
-        RkSerializationWriteContext context(kVersion);
+        PrcEntityWriter writer(kVersion);
+        RkSerializationWriteContext& context = writer.context;
         if (tables.prepare) {
             tables.prepare(context);
             context.GraphicsTables().Build(nullptr);
         }
-        return SerializedBits(context, [&](RkSerialization& stream) {
+        return writer.Write([&](RkSerialization& stream) {
             stream.WriteDouble(600.0);
             stream.WriteDouble(20.0);
             stream.WriteUnsignedInteger(tables.colourCount >= 0 ? static_cast<std::uint32_t>(tables.colourCount)
@@ -78,8 +84,8 @@ protected:
                 style.WritePRC(stream);
             }
             tables.fillPatterns(stream);
-            // Coordinate systems, standards.
-            NoEntry(stream);
+            tables.coordinateSystems(stream);
+            // Standards.
             NoEntry(stream);
         });
     }
@@ -242,6 +248,33 @@ TEST_F(GlobalsSectionTest, PicturePatternStylesTakeTheFillPatternsSessionIndexOn
     Session().Patterns().GetPattern(2, stored);
     ASSERT_TRUE(stored);
     EXPECT_EQ(static_cast<RkSolidPattern*>(stored.GetPointer())->GetField(), remap.Colors.data[3]);
+}
+
+TEST_F(GlobalsSectionTest, OnlyCoordinateSystemsJoinTheSessionsTable) {
+    RkgCountedPtr<RkCoordinateSystem> system(new RkCoordinateSystem(new RkGeneralTransformation3d()));
+    RkgArray<Point3> points;
+    points.Append(Point3(1, 2, 3));
+    RkgCountedPtr<RkPointSet> set(new RkPointSet(points));
+    Tables tables;
+    tables.prepare = [&](RkSerializationWriteContext& context) {
+        system->PrepareWritePRC(context);
+        set->PrepareWritePRC(context);
+    };
+    tables.coordinateSystems = [&](RkSerialization& stream) {
+        stream.WriteUnsignedInteger(3);
+        WritePrcRepresentationItem(stream, set.GetPointer());
+        WritePrcRepresentationItem(stream, system.GetPointer());
+        WritePrcRepresentationItem(stream, nullptr);
+    };
+    const std::uint32_t before = Session().CoordinateSystems().size;
+    Reader reader(Content(tables));
+    ASSERT_EQ(reader.Read(), 1u);
+    const RkgArray<std::uint32_t>& systems = reader.context.GraphicsRemap().CoordinateSystems;
+    ASSERT_EQ(systems.size, 3u);
+    EXPECT_EQ(systems.data[0], kNone);
+    EXPECT_LT(systems.data[1], Session().CoordinateSystems().size);
+    EXPECT_EQ(Session().CoordinateSystems().size, before + 1);
+    EXPECT_EQ(systems.data[2], kNone);
 }
 
 TEST_F(GlobalsSectionTest, TheFileTessellationValuesReachPrcReadParametersThatAskForThem) {
