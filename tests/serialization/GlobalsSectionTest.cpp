@@ -145,6 +145,18 @@ TEST_F(GlobalsSectionTest, EmptyTablesTravelWithAndWithoutFonts) {
     EXPECT_LT(sizes[1], sizes[0]);
 }
 
+TEST_F(GlobalsSectionTest, TheTablesEntryWritesAndReadsTheCurrentContextsTables) {
+    RkSerializationWriteContext context(kVersion);
+    const std::vector<std::uint8_t> bits =
+        SerializedBits(context, [&](RkSerialization& stream) { WriteGlobalsTables(stream, true); });
+    Reader reader(bits);
+    EXPECT_EQ(ReadGlobalsTables(reader.stream, true), 1u);
+    EXPECT_EQ(reader.stream.GetStatus(), 0u);
+    // The same bits as the content itself.
+    RkSerializationWriteContext again(kVersion);
+    EXPECT_EQ(bits, SerializedBits(again, [&](RkSerialization& stream) { WriteGlobalsContent(again, stream, true); }));
+}
+
 TEST_F(GlobalsSectionTest, ColoursMergeIntoTheSessionWithinOneStep) {
     struct Row {
         float offset;
