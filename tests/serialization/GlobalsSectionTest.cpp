@@ -327,6 +327,47 @@ TEST_F(GlobalsSectionTest, DamagedTablesFailWithAStatusAndNoOversizedAllocation)
     }
 }
 
+TEST_F(GlobalsSectionTest, ReferencedFileStructuresTravelByUuidAndComeBackAsPositions) {
+    RkUuid first;
+    first.Words[0] = 7;
+    RkUuid second;
+    second.Words[0] = 3;
+    PrcEntityWriter writer;
+    RkgCountedPtr<RkFileStructure> structures[2] = {RkgCountedPtr<RkFileStructure>(new RkFileStructure()),
+                                                    RkgCountedPtr<RkFileStructure>(new RkFileStructure())};
+    for (int i = 0; i < 2; ++i) {
+        auto* child = new RkSerializationWriteContext(kVersion);
+        child->FileStructureRecord().SetFileStructure(structures[i].GetPointer());
+        child->FileStructureRecord().SetFileStructureUuid(i == 0 ? first : second);
+        AddChildContext(writer.context, child);
+    }
+    writer.context.GetReferencedSubFiles().Append(1);
+    writer.context.GetReferencedSubFiles().Append(0);
+    const std::vector<std::uint8_t> bits = writer.Write(
+        [&](RkSerialization& stream) { writer.structure->GetFileStructureGlobals()->WritePRC(stream); });
+
+    // The read knows the file structures in another order.
+    RkDeserializationContext master(kVersion);
+    for (const RkUuid& uuid : {second, first}) {
+        auto* child = new RkDeserializationContext(kVersion);
+        child->FileStructureRecord().SetFileStructure(new RkFileStructure());
+        child->FileStructureRecord().SetFileStructureUuid(uuid);
+        child->SetMaster(&master);
+        master.AddFileStructureContext(child);
+    }
+    master.SortFileStructureIndex();
+    PrcEntityReader reader(bits, kVersion, false);
+    reader.context.SetMaster(&master);
+    std::uint32_t code = 0;
+    ASSERT_EQ(reader.stream.ReadUnsignedInteger(code), 1u);
+    ASSERT_EQ(reader.context.FileStructureRecord().FileStructure()->GetFileStructureGlobals()->ReadPRC(reader.stream),
+              1u);
+    const RkgArray<std::uint32_t>& referenced = reader.context.ReferencedFileStructures;
+    ASSERT_EQ(referenced.size, 2u);
+    EXPECT_EQ(referenced.data[0], 0u);
+    EXPECT_EQ(referenced.data[1], 1u);
+}
+
 TEST_F(GlobalsSectionTest, AUuidOfNoKnownFileStructureFailsTheSection) {
     PrcEntityWriter writer;
     const std::vector<std::uint8_t> bits = writer.Write([&](RkSerialization& stream) {
