@@ -12,7 +12,6 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgObjectWithAdditionalData.h"
 
-// Its serialization slots (6, 7) still write and read only the base part.
 class PALVEX_API RkArrayOfModellerAttributes : public RkgAdditionalData {
 public:
     // Key 11000, flags 1 and 1, no attributes.
@@ -27,6 +26,12 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // Slot 5: a copy, null when the allocation fails.
     RkgAdditionalData* Clone() const override;
+    // Slot 6: type id, key and flags, the count, then each attribute in the
+    // single-value form.
+    std::uint32_t Serialize(RkgSerialization& stream) const override;
+    // Slot 7 (after the type id): the array is replaced only when every
+    // attribute was read; 1, or 0 with the input status set.
+    std::uint32_t Deserialize(RkgDeserialization& stream) override;
 
     // Appends a copy of every attribute to the target; with `replace`, an
     // attribute overwrites the first target attribute of the same display

@@ -9,6 +9,9 @@
 #include "base/RkString.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkDeserialization;
+class RkgSerialization;
+
 // Reports its base's type id: it has none of its own.
 class PALVEX_API RkOldModellerAttribute : public RkMemoryManageableObject {
 public:
@@ -37,6 +40,14 @@ public:
     RkSingleModellerAttribute::Value GetValue() const noexcept { return single.value; }
     RkSingleModellerAttribute& Single() noexcept { return single; }
     const RkSingleModellerAttribute& Single() const noexcept { return single; }
+
+    // The native content: the title (from 5084 a Bool title-is-id and the
+    // id or the text; below, the text, empty for an id), the type (below
+    // 6300 an old code) and the value. Write answers the stream's state;
+    // Read 1, or 0 with the input status set (a text length outside
+    // 0 .. 2147483646 is traced).
+    std::uint32_t WriteContent(RkgSerialization& stream) const;
+    std::uint32_t ReadContent(RkDeserialization& stream);
 
 private:
     std::uint32_t titleId = 0;

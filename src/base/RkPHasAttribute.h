@@ -32,6 +32,10 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // Slot 5: a copy holding a clone, null when the allocation fails.
     RkgAdditionalData* Clone() const override;
+    // Slots 6 and 7: type id, key and flags, then Boolean 0: the held object
+    // never travels, and the Boolean read is passed over.
+    std::uint32_t Serialize(RkgSerialization& stream) const override;
+    std::uint32_t Deserialize(RkgDeserialization& stream) override;
     // Slot 8: deletes the old object, then adopts or clones the new one as the
     // constructor does; nothing when it is the object already held.
     virtual void SetValue(RkgCountedObjectWithType* object);

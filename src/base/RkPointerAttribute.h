@@ -29,6 +29,13 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // Slot 5: a copy, null when the allocation fails.
     RkgAdditionalData* Clone() const override;
+    // Slot 6: type id, key and flags, then Boolean 1 and the entity's native
+    // record when it is a representation item the native factory reads
+    // back, else Boolean 0.
+    std::uint32_t Serialize(RkgSerialization& stream) const override;
+    // Slot 7 (after the type id): key and flags, then the entity, if present,
+    // through the native factory. 1, or 0 with the input status set.
+    std::uint32_t Deserialize(RkgDeserialization& stream) override;
 
 private:
     RkgCountedPtr<RkgCountedObject> value;

@@ -70,15 +70,11 @@ bool RkStep::HasName() const { return specificBaseData != nullptr && !specificBa
 
 void RkStep::WritePRC(RkSerialization&) {}
 
-void RkStep::PrepareSerialize(RkSerializationWriteContext&) {}
-
 std::uint32_t RkStep::Write(void* argument) {
     return stepWriter == nullptr ? kNoWriterBound : stepWriter(this, argument);
 }
 
 void RkStep::Serialize(RkSerialization&) {}
-
-std::uint32_t RkStep::Deserialize(RkDeserialization&) { return 0; }
 
 std::uint32_t RkStep::GetBrepModels(RkgArray<RkBrepModel*>& models) {
     models.size = 0;

@@ -16,8 +16,9 @@ class RkPolyBrepModel;
 // Name, identifiers and graphics live in an optional RkSpecificBaseData record
 // created on demand, so that the many entities without them stay small.
 //
-// The native serializer and writer bodies land later: until then Write answers
-// "no writer module bound" and Serialize writes nothing at this level.
+// Write answers "no writer module bound" until the load binds one; Serialize
+// writes nothing at this level: each concrete class writes its type id, then
+// SerializeStepData, then its own fields.
 class PALVEX_API RkStep : public RkPRCAllBase {
 public:
     RkStep() noexcept = default;
@@ -55,18 +56,27 @@ public:
     // What WriteBaseContent wrote, with the schema data of types 1 and 2;
     // the entity owns a record afterwards.
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // Before a native write: from 6300 a referencable entity prepares its
+    // PRC base content; otherwise the record's line style is registered.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
 
     // The base content of the record (a default one without record):
     // attributes, name, identifiers (the two CAD ones from 7043), graphics.
     std::uint32_t WriteBaseContent(RkSerialization& stream);
+    // The native base block: Boolean has-record and the record, then (from
+    // 2302) the persistent additional data; from 6300 a referencable entity
+    // writes its PRC base content instead. Below 6300 an entity the write
+    // context may reference gets its write index. Always 1.
+    std::uint32_t SerializeStepData(RkSerialization& stream);
 
     // Slot 17: forwards to the writer module bound for the class; 0xFFFFFFFF
     // when none is bound.
     virtual std::uint32_t Write(void* argument);
     // Slot 18: the native form; the RkStep level writes nothing of its own.
     virtual void Serialize(RkSerialization& stream);
-    // Slot 19: reads the native form; 0 = failure.
+    // Slot 19: reads the native base block (the factory has read the type
+    // id); 1, or 0 with the input status set. A count of 0 leaves the
+    // entity's additional data as they are.
     virtual std::uint32_t Deserialize(RkDeserialization& stream);
     // Slots 20 and 21: the B-rep or polyhedral models the entity holds. The
     // base empties the array and answers 0; representation items override them.

@@ -21,8 +21,10 @@ std::uint32_t ReadPrcMarkup(RkDeserialization& stream, RkgCountedPtr<RkMarkup>& 
 }
 
 std::uint32_t CreateMarkupFromTypeId(RkDeserialization& stream, RkgCountedPtr<RkMarkup>& out) {
+    // The markup's own native content is not read yet: its base block alone
+    // would leave the rest of the record to be read as what follows it.
     return palvex::detail::ReadCodedEntity(stream, out, MarkupOf(kRkMarkupType),
-                                           [&](RkMarkup& m) { return m.Deserialize(stream); });
+                                           [](RkMarkup&) -> std::uint32_t { return 0; });
 }
 
 std::uint32_t ReadLeaderSymbol(RkDeserialization& stream, RkgCountedPtr<RkLeaderSymbol>& out) {

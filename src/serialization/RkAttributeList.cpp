@@ -24,14 +24,8 @@ bool IsReserved(const RkModellerAttribute& attribute) {
     return title.GetText() != nullptr && std::u16string_view(title.GetText()).starts_with(kReservedPrefix);
 }
 
-// The native form with its type id first: the base-types entry writes its
-// own, the others leave it to the caller.
-void WriteNativeEntry(const RkgAdditionalData& entry, RkSerialization& stream) {
-    if (entry.GetType() != RkgAdditionalDataBaseTypesType) {
-        stream.WriteTypeId(entry.GetType());
-    }
-    entry.Serialize(stream);
-}
+// The native form: every entry class writes its own type id first.
+void WriteNativeEntry(const RkgAdditionalData& entry, RkSerialization& stream) { entry.Serialize(stream); }
 
 int Failed(RkDeserialization& stream) {
     stream.Fail(kRkgInputDamaged);

@@ -5,8 +5,10 @@
 #include "base/RkMessageText.h"
 #include "base/RkOutputFunctions.h"
 #include "base/RkArrayOfModellerAttributes.h"
+#include "base/RkPHasAttribute.h"
 #include "base/RkPRCAllBase.h"
 #include "base/RkPointerAttribute.h"
+#include "base/RkTypeIds.h"
 #include "plugins/readers/RkInfoLoadFile.h"
 #include "plugins/readers/RkReadParameters.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
@@ -137,6 +139,8 @@ std::uint32_t RkDeserialization::GetThirdVersion() const {
 bool RkDeserialization::IsSpareQueryA() const { return false; }
 
 bool RkDeserialization::IsSpareQueryB() const { return false; }
+
+bool RkDeserialization::KeepsStoredTessellation() const { return false; }
 
 std::uint32_t RkDeserialization::StoreListEntity1(RkPRCAllBase* entity, std::uint32_t index) {
     return readContext != nullptr ? readContext->GeometryReferences().AddTopoItem(entity, index) : 0;
@@ -305,6 +309,10 @@ std::uint32_t RkDeserialization::ReadAdditionalData(RkgCountedPtr<RkgAdditionalD
         break;
     case kModellerAttributesId:
         entry = new RkArrayOfModellerAttributes();
+        read = entry.GetPointer()->Deserialize(*this);
+        break;
+    case kRkPHasAttributeType:
+        entry = new RkPHasAttribute();
         read = entry.GetPointer()->Deserialize(*this);
         break;
     default:

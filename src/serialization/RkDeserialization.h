@@ -118,6 +118,10 @@ public:
     // markup) are the library's; others RKGEOM's. The entity is handed out
     // with count 0 unless something else holds it.
     std::uint32_t ReadEntity(std::uint32_t family, RkgCountedObjectWithType*& out, void* extra) override;
+    // A client's stream may carry on tessellations the client made before
+    // (they are then handed to the tessellation read as its results); the
+    // library's own never does.
+    virtual bool KeepsStoredTessellation() const;
 
     // The topology item tables of the context being read under the names of
     // the geometry-section registry.

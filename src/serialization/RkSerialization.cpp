@@ -117,7 +117,11 @@ std::uint32_t RkSerialization::EndSection() {
 
 const char* RkSerialization::GetOutputKeyText() const { return codingBlock.KeyText; }
 
-void* RkSerialization::GetCollectedGeometry() const { return nullptr; }
+void* RkSerialization::GetCollectedGeometry() const {
+    RkTopoItemTable* const table =
+        writeContext != nullptr ? writeContext->TopoContexts().GetCurrentTopoItemTable() : nullptr;
+    return table != nullptr ? &table->CollectedGeometry() : nullptr;
+}
 
 bool RkSerialization::HasLegacyOption() const { return Info() != nullptr && Info()->IsLegacyOption(); }
 

@@ -54,8 +54,8 @@ public:
     std::uint32_t EndSection() override;
     // The narrow key text kept by SetOutputKey; empty when none was set.
     const char* GetOutputKeyText() const override;
-    // The collected-geometry map of the current topology item table; null
-    // until the write context keeps topology item tables.
+    // The geometry set (an RkMapPtrToPtr) of the write context's current
+    // topology item table; null without one.
     void* GetCollectedGeometry() const override;
     bool HasLegacyOption() const override;
     bool HasItemBlocks() const override;

@@ -111,6 +111,9 @@ public:
     // and the distinct surfaces, in the order first met. 0.
     virtual std::int32_t GetCurves(RkgArray<RkgCurve*>& curves);
     virtual std::int32_t GetSurfaces(RkgArray<RkgSurface*>& surfaces);
+    // Enters every face surface, coedge UV curve and edge 3D curve, with what
+    // each is built on, into the set (keys of the map).
+    void CollectGeometry(RkMapPtrToPtr& set) const;
     // The face tessellations, made by the B-rep tessellation drivers; until
     // they land 0xFFFFFFFF.
     virtual std::uint32_t GetTessellation(RkGraphicParameters& parameters, RkgCountedPtr<RkArrayOfTessData>& result);

@@ -55,6 +55,14 @@ public:
     // information of the write and stored.
     void WriteContent(RkSerialization& stream);
 
+    // Native form, in slot order: the PRC preparation; TypeId 1000014, the
+    // behaviour Character, the tolerance Double and from 5272 the Boolean
+    // telling that the topology follows in memory (1); the record read back,
+    // the Boolean setting the in-memory bit (1, or 0 with the input status).
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    virtual std::uint32_t Serialize(RkSerialization& stream);
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+
     // Null source: a new context of behaviour 0. Else the source's behaviour,
     // no-swap flag and four doubles (parameters set). Out is replaced. 0.
     static std::int32_t CreateTopoContext(const RkgCountedPtr<RkTopoContext>& source,

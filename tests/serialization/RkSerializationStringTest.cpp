@@ -232,8 +232,8 @@ TEST(RkSerializationStringTest, AdditionalDataIsMadeFromItsTypeId) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typeId);
         PlainReader reader(PlainBits([&](RkgSerialization& out) {
-            // The 12073 form writes its own type id.
-            if (c.typeId != 12073) {
+            // The entry classes write their own type id.
+            if (c.typeId != 12073 && c.typeId != 1000042 && c.typeId != 1001002) {
                 out.WriteTypeId(c.typeId);
             }
             if (c.body) {

@@ -43,6 +43,17 @@ struct PALVEX_API CurveProjectionResult {
     CurveProjectionResult() noexcept : distance(0.0), flag(0), parameter(0.0), vectors() {}
 };
 
+class RkgGeometry;
+
+// Receives the geometry objects a collection meets. Enter answers whether the
+// object is new to the sink: only then is what it is built on visited, so a
+// shared member (or a cycle through a blend) is entered once.
+class PALVEX_API RkgGeometrySink {
+public:
+    virtual ~RkgGeometrySink() = default;
+    virtual bool Enter(const RkgGeometry& geometry) = 0;
+};
+
 // Extend info and the kind id trunk shared by curves and surfaces.
 class PALVEX_API RkgGeometry : public RkgObjectWithAdditionalData {
 public:
@@ -60,6 +71,10 @@ public:
     // The geometry's own serialization: the pointer form, read back by
     // RkgDeserialization::DeserializeGeometry (curves) or DeserializeSurface.
     std::uint32_t Serialize(RkgSerialization& stream) const;
+    // Enters this object into the sink and, when it is new there, every curve
+    // and surface it is built on, depth first. The number of objects new to
+    // the sink.
+    std::uint32_t CollectGeometry(RkgGeometrySink& sink) const;
 
 private:
     std::uint32_t extendInfo;

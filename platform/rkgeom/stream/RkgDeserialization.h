@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "rkgeom/core/RkgAdditionalData.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgCountedPtr.h"
@@ -113,6 +114,15 @@ public:
     std::uint32_t DeserializeSurface(RkgCountedPtr<RkgSurface>& out);
     std::uint32_t DeserializeByPrcType(std::uint32_t type, std::uint8_t* out);
 
+    // The additional-data entries read in full on this stream, which later
+    // entries of old streams refer back to by position; each (null entries
+    // included) is held until the stream goes. Adding raises
+    // RkStrongAssertFailed when memory runs out.
+    void AddSharedAdditionalData(RkgAdditionalData* entry);
+    std::uint32_t GetSharedAdditionalDataCount() const noexcept { return sharedAdditionalData.size; }
+    // Null past the table.
+    RkgAdditionalData* GetSharedAdditionalData(std::uint32_t index) const noexcept;
+
 private:
     palvex::detail::BitReader* Bits();
     // 1 when the coding read a value and the input is still fine.
@@ -129,6 +139,7 @@ private:
     std::unique_ptr<RkgInputBuffer> ownedInput;
     RkgInputBuffer* input;
     std::vector<RkgCountedPtr<RkgCountedObjectWithType>> readGeometry;
+    RkgArray<RkgCountedPtr<RkgAdditionalData>> sharedAdditionalData;
     // Nesting of the geometry being read (bounded against runaway input).
     std::uint32_t geometryDepth = 0;
 };

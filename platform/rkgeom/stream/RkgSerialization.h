@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "rkgeom/core/RkgAdditionalData.h"
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 
@@ -92,6 +94,14 @@ public:
     // While set, every bit-level write is repeated on it.
     RkgSerialization* mirror = nullptr;
 
+    // The additional-data entries written in full on this stream, which old
+    // streams let later entries refer back to; each is held until the
+    // stream goes.
+    void AddSharedAdditionalData(RkgAdditionalData* entry);
+    std::uint32_t GetSharedAdditionalDataCount() const noexcept { return sharedAdditionalData.size; }
+    // Null past the table.
+    RkgAdditionalData* GetSharedAdditionalData(std::uint32_t index) const noexcept;
+
 private:
     friend class RkgUserDataScope;
 
@@ -109,6 +119,7 @@ private:
     std::unique_ptr<RkgMemoryBuffer> ownOutput;
     RkgOutputBuffer* output;
     std::vector<std::unique_ptr<palvex::detail::UserDataBlock>> userData;
+    RkgArray<RkgCountedPtr<RkgAdditionalData>> sharedAdditionalData;
 };
 
 // A user-data block: its destructor writes, into the enclosing level, the

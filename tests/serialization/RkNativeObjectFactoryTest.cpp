@@ -1,0 +1,59 @@
+// The native factory: the empty record, the classes it refuses, the obsolete
+// fathers record of old streams and a failed type-id read.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "SerializationTestSupport.h"
+#include "base/RkCyclicReferenceFathers.h"
+#include "serialization/RkNativeObjectFactory.h"
+#include "serialization/RkSerialization.h"
+#include "support/PrcEntityStreams.h"
+
+TEST(RkNativeObjectFactoryTest, ReadsTheTypeIdAndAnswersByTheTable) {
+    // The obsolete fathers record: no base record, no objects, no
+    // coordinate system, no markups.
+    const auto fathers = [](RkSerialization& s) {
+        s.WriteTypeId(1000610);
+        s.WriteBoolean(0);
+        s.WriteUnsignedInteger(0);
+        s.WriteBoolean(0);
+        s.WriteUnsignedInteger(0);
+    };
+    const struct {
+        const char* name;
+        std::uint32_t version;
+        std::function<void(RkSerialization&)> write;
+        std::uint32_t answer;
+        std::uint32_t status;
+        bool object;
+        bool traced;
+    } rows[] = {
+        {"empty record", 8227, [](RkSerialization& s) { s.WriteTypeId(0); }, 1, 0, false, false},
+        {"class outside the table", 8227, [](RkSerialization& s) { s.WriteTypeId(1000052); }, 0, 1, false, true},
+        {"unknown id", 5000, [](RkSerialization& s) { s.WriteTypeId(4711); }, 0, 1, false, true},
+        {"fathers below 3101", 3100, fathers, 1, 0, true, false},
+        {"fathers from 3101", 3101, fathers, 0, 1, false, false},
+        {"no type id", 8227, [](RkSerialization&) {}, 0, 0, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        palvex::test::PrcEntityWriter writer(row.version);
+        palvex::test::PrcEntityReader reader(writer.Write(row.write), row.version);
+        const std::uint64_t traces = palvex::detail::LastReadError().count;
+        RkgCountedPtr<RkgCountedObjectWithType> out(new RkArrayOfCyclicReferenceFathers());
+        EXPECT_EQ(CreateObjectFromTypeId(reader.stream, out), row.answer);
+        if (row.status != 0 || row.answer == 1) {
+            EXPECT_EQ(reader.Status(), row.status);
+        } else {
+            EXPECT_NE(reader.Status(), 0u);
+        }
+        EXPECT_EQ(out.GetPointer() != nullptr, row.object);
+        if (row.object) {
+            EXPECT_NE(dynamic_cast<RkArrayOfCyclicReferenceFathers*>(out.GetPointer()), nullptr);
+        }
+        EXPECT_EQ(palvex::detail::LastReadError().count > traces, row.traced);
+    }
+}
