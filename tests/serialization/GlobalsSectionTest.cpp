@@ -17,6 +17,7 @@
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkReadPrcParameters.h"
+#include "serialization/RkPrcBaseContent.h"
 #include "serialization/RkPrcItems.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
@@ -29,6 +30,7 @@
 #include "visual/RkLinePattern.h"
 #include "visual/RkMaterialGeneric.h"
 #include "visual/RkPicture.h"
+#include "visual/RkTextureApplication.h"
 #include "visual/drawing/RkSolidPattern.h"
 
 namespace {
@@ -54,6 +56,7 @@ protected:
         // The count written in place of the colours' own.
         std::int64_t colourCount = -1;
         Writer pictures = NoEntry;
+        Writer materials = NoEntry;
         Writer fillPatterns = NoEntry;
         Writer coordinateSystems = NoEntry;
         // Registers what the styles refer to in the writing context.
@@ -75,10 +78,9 @@ protected:
                 colour.Serialize(stream);
             }
             tables.pictures(stream);
-            // Texture definitions, materials, line patterns.
-            for (int table = 0; table < 3; ++table) {
-                NoEntry(stream);
-            }
+            NoEntry(stream);  // texture definitions
+            tables.materials(stream);
+            NoEntry(stream);  // line patterns
             stream.WriteUnsignedInteger(static_cast<std::uint32_t>(tables.styles.size()));
             for (RkCategory1LineStyle style : tables.styles) {
                 style.WritePRC(stream);
@@ -145,16 +147,36 @@ TEST_F(GlobalsSectionTest, EmptyTablesTravelWithAndWithoutFonts) {
     EXPECT_LT(sizes[1], sizes[0]);
 }
 
-TEST_F(GlobalsSectionTest, TheTablesEntryWritesAndReadsTheCurrentContextsTables) {
-    RkSerializationWriteContext context(kVersion);
-    const std::vector<std::uint8_t> bits =
-        SerializedBits(context, [&](RkSerialization& stream) { WriteGlobalsTables(stream, true); });
-    Reader reader(bits);
-    EXPECT_EQ(ReadGlobalsTables(reader.stream, true), 1u);
-    EXPECT_EQ(reader.stream.GetStatus(), 0u);
-    // The same bits as the content itself.
-    RkSerializationWriteContext again(kVersion);
-    EXPECT_EQ(bits, SerializedBits(again, [&](RkSerialization& stream) { WriteGlobalsContent(again, stream, true); }));
+TEST_F(GlobalsSectionTest, TheTablesEntryWritesAndReadsTheFormOfTheStreamsVersion) {
+    const std::uint32_t red = Session().Colors().StoreColor(1, 0, 0);
+    RkCategory1LineStyle style;
+    style.SetLineColorIndex(red);
+    style.SetWidth(3.0f);
+    const std::uint16_t styleIndex = Session().LineStyles().FindOrAdd(style, nullptr);
+    for (const std::uint32_t version : {kVersion, 6299u}) {
+        SCOPED_TRACE(version);
+        RkSerializationWriteContext context(version);
+        context.PrepareWriteLineStyle(styleIndex);
+        PrepareGlobalsSection(context);
+        const std::vector<std::uint8_t> bits =
+            SerializedBits(context, [&](RkSerialization& stream) { WriteGlobalsTables(stream, true); });
+        RkSerializationWriteContext again(version);
+        again.PrepareWriteLineStyle(styleIndex);
+        PrepareGlobalsSection(again);
+        const std::vector<std::uint8_t> content =
+            SerializedBits(again, [&](RkSerialization& stream) { WriteGlobalsContent(again, stream, true); });
+        // From 6300 the tables are the globals content itself.
+        EXPECT_EQ(bits == content, version >= 6300);
+
+        std::vector<std::uint8_t> copy = bits;
+        RkDeserializationContext read(version);
+        RkDeserialization stream(copy.data(), static_cast<std::uint32_t>(copy.size()), 1);
+        stream.SetReadContext(&read);
+        ASSERT_EQ(ReadGlobalsTables(stream, true), 1u);
+        EXPECT_EQ(stream.GetStatus(), 0u);
+        ASSERT_EQ(read.GraphicsRemap().LineStyles.size, 1u);
+        EXPECT_EQ(read.GraphicsRemap().LineStyles.data[0], styleIndex);
+    }
 }
 
 TEST_F(GlobalsSectionTest, ColoursMergeIntoTheSessionWithinOneStep) {
@@ -302,6 +324,59 @@ TEST_F(GlobalsSectionTest, TheFileTessellationValuesReachPrcReadParametersThatAs
         ASSERT_EQ(reader.Read(), 1u);
         EXPECT_EQ(parameters.Tessellation.SizeToChordRatio, take != 0 ? 600.0 : 1.0);
         EXPECT_EQ(parameters.Tessellation.Angle, take != 0 ? 20.0 : 2.0);
+    }
+}
+
+// A texture application by its file indices: material, next application.
+void WriteApplication(RkSerialization& stream, std::uint32_t generic, std::uint32_t next) {
+    RkTextureApplication application;
+    stream.WriteUnsignedInteger(711);
+    application.WriteBaseContent(stream);
+    stream.WriteUnsignedInteger(generic + 1);
+    stream.WriteUnsignedInteger(0);
+    stream.WriteUnsignedInteger(next == kNone ? 0 : next + 1);
+    stream.WriteUnsignedInteger(0);
+    palvex::detail::WritePrcUserData(stream, application);
+}
+
+TEST_F(GlobalsSectionTest, TextureApplicationsAreStoredOnceTheApplicationTheyNameIs) {
+    struct Row {
+        const char* what;
+        std::uint32_t firstNext;
+        std::uint32_t secondNext;
+        bool stored;
+    };
+    const Row rows[] = {
+        {"a chain to a later one", 2, kNone, true},
+        {"two naming each other", 2, 1, false},
+        {"one naming a position past the table", 7, kNone, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Tables tables;
+        tables.colours = {RkRgbColor(0.3f, 0.6f, 0.9f)};
+        tables.materials = [&](RkSerialization& stream) {
+            stream.WriteUnsignedInteger(3);
+            RkMaterialGeneric generic(0, 0, 0, 0, 0.5f, 1, 1, 1, 1);
+            generic.WritePRC(stream);
+            WriteApplication(stream, 0, row.firstNext);
+            WriteApplication(stream, 0, row.secondNext);
+        };
+        Reader reader(Content(tables));
+        ASSERT_EQ(reader.Read(), 1u);
+        const RkgArray<std::uint32_t>& materials = reader.context.GraphicsRemap().Materials;
+        ASSERT_EQ(materials.size, 3u);
+        ASSERT_NE(materials.data[0], kNone);
+        EXPECT_EQ(materials.data[1] != kNone, row.stored);
+        if (!row.stored) {
+            continue;
+        }
+        ASSERT_NE(materials.data[2], kNone);
+        RkgCountedPtr<RkMaterial> first;
+        Session().Materials().GetMaterial(static_cast<std::int32_t>(materials.data[1]), first);
+        const auto& application = static_cast<const RkTextureApplication&>(*first.GetPointer());
+        EXPECT_EQ(application.GetNextTextureApplicationIndex(), materials.data[2]);
+        EXPECT_EQ(application.GetMaterialGenericIndex(), materials.data[0]);
     }
 }
 

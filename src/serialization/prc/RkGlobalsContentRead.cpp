@@ -31,6 +31,8 @@
 #include "visual/RkPictures.h"
 #include "visual/RkRgbColors.h"
 #include "visual/RkTextureApplication.h"
+#include "visual/RkTextureDefinition.h"
+#include "visual/RkTextureDefinitions.h"
 #include "visual/drawing/RkSolidPattern.h"
 
 namespace {
@@ -149,9 +151,7 @@ bool ReadPictures(RkDeserialization& stream, ReadGraphicsRemap& remap, const RkU
     return true;
 }
 
-// Texture definitions read and merge with the texture serializers; until
-// then a file that holds one is refused rather than read without it.
-bool ReadTextureDefinitions(RkDeserialization& stream, ReadGraphicsRemap& remap) {
+bool ReadTextureDefinitions(RkDeserialization& stream, ReadGraphicsRemap& remap, const RkUuid* uuid) {
     std::uint32_t count = 0;
     if (!ReadCount(stream, count)) {
         return false;
@@ -159,9 +159,21 @@ bool ReadTextureDefinitions(RkDeserialization& stream, ReadGraphicsRemap& remap)
     Fill(remap.TextureDefinitions, count);
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t type = 0;
-        if (stream.ReadUnsignedInteger(type) == 0 || type == kTextureDefinitionCode || !SkipEntity(stream, type)) {
+        if (stream.ReadUnsignedInteger(type) == 0) {
             return false;
         }
+        if (type != kTextureDefinitionCode) {
+            if (!SkipEntity(stream, type)) {
+                return false;
+            }
+            continue;
+        }
+        RkgCountedPtr<RkTextureDefinition> definition(new RkTextureDefinition());
+        if (definition->ReadPRC(stream) == 0) {
+            return false;
+        }
+        remap.TextureDefinitions.data[i] =
+            palvex::detail::SessionTextureDefinitions().StoreTextureDefinition(definition, uuid);
     }
     return true;
 }
@@ -403,7 +415,7 @@ std::uint32_t ReadGlobalsContent(RkDeserializationContext& context, RkDeserializ
     RkgArray<std::uint32_t> pictureStyles;
     if (!ReadTessellationParameters(context, stream) ||
         (!withoutFonts && context.MarkupGlobals().ReadFontFamilies(stream) == 0) || !ReadColours(stream, remap) ||
-        !ReadPictures(stream, remap, uuid) || !ReadTextureDefinitions(stream, remap) ||
+        !ReadPictures(stream, remap, uuid) || !ReadTextureDefinitions(stream, remap, uuid) ||
         !ReadMaterials(stream, remap, uuid) || !ReadLinePatterns(stream, linePatterns, uuid) ||
         !ReadLineStyles(stream, remap, linePatterns, uuid, pictureStyles) || !ReadFillPatterns(stream, remap, uuid)) {
         return FailPrcRead(stream);
