@@ -5,6 +5,8 @@
 #include "base/RkMemoryManageableObject.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkSerialization;
+
 // The three answer the root's identity (1000040).
 class PALVEX_API RkRow : public RkMemoryManageableObject {
 public:
@@ -13,6 +15,9 @@ public:
     RkRow& operator=(const RkRow&) = delete;
     ~RkRow() override;
 
+    // Slot 5: the own-format record. The rows' records are not written yet,
+    // so the write marks the output failed (with a trace).
+    virtual void Serialize(RkSerialization& stream) const;
     // Slot 10: a new copy of the row's own class (count 0).
     virtual RkRow* Clone() const;
 };

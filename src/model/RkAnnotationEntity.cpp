@@ -18,10 +18,6 @@ bool RkAnnotationEntity::IsOfType(std::uint32_t type) const {
 
 std::uint32_t RkAnnotationEntity::GetPRCType() const { return 0; }
 
-std::uint32_t RkAnnotationEntity::ReadPRC(RkDeserialization& /*stream*/) { return 1; }
-
-std::uint32_t RkAnnotationEntity::Deserialize(RkDeserialization& /*stream*/) { return 1; }
-
 bool RkAnnotationEntity::IsSet() const { return false; }
 
 bool RkAnnotationEntity::IsViewSet() const { return false; }

@@ -35,9 +35,18 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
 
-    // The serializer bodies land with the PRC and native serializers: until
-    // then reads answer 1.
+    // Only the concrete classes write a PRC entity: nothing here.
+    void WritePRC(RkSerialization& stream) override;
+    // The step's preparation, then the entity is registered.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // The step's base content, then the entity is registered in the read
+    // context.
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // The type id, then the step data. A write that fails marks the output
+    // failed.
+    void Serialize(RkSerialization& stream) override;
+    // The step data, after the factory read the type id.
     std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     virtual bool IsSet() const;
@@ -66,6 +75,20 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
 
+    // 504, the base content, the markup's reference (the default one, index
+    // -1, without markup), the user data.
+    void WritePRC(RkSerialization& stream) override;
+    // The markup is prepared too.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // A reference that names no markup leaves the item without one; the user
+    // data is always kept as bits.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // From 6300 the markup's reference; below, its index in the markup
+    // block being written (no block or a markup not in it fails the write).
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+
     // The markup unless already listed; the item itself (when `entities` is
     // given) unless already listed, with or without a markup.
     void CollectMarkups(RkMarkupList& markups, RkAnnotationEntityList* entities) override;
@@ -93,6 +116,18 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+
+    // 505, the base content, the children, then the set's own type id in the
+    // extension block, so that a reader of this library makes the subclass.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // Also the read of view and tolerance sets: a type id other than 1000702
+    // in the extension block is kept under key 110 for the factory.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // The children by their own forms; an empty entry is type id 0.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     bool IsSet() const override;
     // The set unless already listed, then each member in order; a null member,
@@ -148,6 +183,11 @@ public:
     // 1000703.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    // As a set; a set shown by no view has no form and fails the write.
+    void WritePRC(RkSerialization& stream) override;
+    void Serialize(RkSerialization& stream) override;
+
     bool IsViewSet() const override;
 
     RkView* GetView() const noexcept { return view; }
@@ -200,6 +240,16 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
 
+    // Writes nothing: only a reference frame is a PRC entity.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // The linked items: a reference that names anything else is dropped.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // The linked items are prepared too.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+
     virtual bool IsReferenceFrame() const;
 
     // New copies of the linked items.
@@ -227,6 +277,13 @@ public:
     // 1000711, PRC 506.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    // 506, the tree element's content, then the rows in the extension block.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+
     bool IsReferenceFrame() const override;
 
     // New copies of the linked items and of the rows.

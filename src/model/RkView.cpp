@@ -25,10 +25,6 @@ bool RkView::IsOfType(std::uint32_t type) const { return type == kRkViewType || 
 
 std::uint32_t RkView::GetPRCType() const { return 501; }
 
-std::uint32_t RkView::ReadPRC(RkDeserialization& /*stream*/) { return 1; }
-
-std::uint32_t RkView::Deserialize(RkDeserialization& /*stream*/) { return 1; }
-
 RkgCountedPtr<RkMarkupLinkedItem>* RkView::GetLinkedItems(std::uint32_t& count) {
     count = linkedItems.size;
     return linkedItems.data;

@@ -41,12 +41,32 @@ public:
     // 1000079, PRC 501.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // Slot 3: below schema version 7095 the short description of 501 unless
+    // one is registered; from it the long one, replacing only an overridable
+    // one.
+    void BuildSchema(RkgSchemaRegistry& registry) const override;
     std::uint32_t GetPRCType() const override;
 
-    // The serializer bodies land with the PRC and native serializers: until
-    // then reads answer 1.
+    // 501: the references of the located annotation sets, the plane (a
+    // default one when the view has none), scene parameters, flags, the
+    // located linked items and the filters as the version has them.
+    void WritePRC(RkSerialization& stream) override;
+    // Linked items or filters raise the schema version to 7095; the view is
+    // registered and its links, scene parameters and filters prepared.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // A reference that names a view set ties the set to the view, one that
+    // names a linked item adds a copy; others are dropped.
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    using RkStep::Deserialize;
+    using RkStep::Serialize;
+    // Slots 22 and 23, the native form below 6300: the annotations named
+    // inside the owner (markup positions below 4191, annotation paths from
+    // it), the trailing values and the plane. From 6300 the write writes
+    // nothing and succeeds, the read fails. 1, or 0 (a write may stop after
+    // part of the record).
+    virtual std::uint32_t Serialize(RkSerialization& stream, RkPRCAllBase* owner);
+    virtual std::uint32_t Deserialize(RkDeserialization& stream, RkPRCAllBase* owner);
 
     // Slot 10: the linked items' storage and count.
     RkgCountedPtr<RkMarkupLinkedItem>* GetLinkedItems(std::uint32_t& count) override;
@@ -79,6 +99,8 @@ public:
     RkSceneDisplayParameters* GetSceneDisplayParameters() noexcept { return sceneDisplayParameters.Get(); }
 
     const RkgArray<RkgCountedPtr<RkAnnotationViewSet>>& AnnotationSets() const noexcept { return annotationSets; }
+    // The annotation items a native stream below 4191 names by markup.
+    const RkAnnotationEntityList& AnnotationItems() const noexcept { return annotationItems; }
     const RkgCountedPtr<RkMarkupTessData>& GetTessellation() const noexcept { return tessellation; }
     const RkgArray<RkgCountedPtr<RkFilter>>& Filters() const noexcept { return filters; }
     RkgArray<RkgCountedPtr<RkFilter>>& Filters() noexcept { return filters; }
@@ -100,6 +122,8 @@ private:
     void RemoveAnnotationSet(RkAnnotationViewSet* set);
     void NoteReferringSet(RkAnnotationViewSet* set);
     void ForgetReferringSet(RkAnnotationViewSet* set) noexcept;
+    // Fields 9 to 14 of the PRC form.
+    std::uint32_t ReadLinksAndFilters(RkDeserialization& stream);
 
     std::uint8_t annotationView = 0;
     std::uint8_t defaultView = 0;
@@ -108,6 +132,7 @@ private:
     std::uint8_t thirdTrailingValue = 0;
     std::unique_ptr<RkgSurface> plane;
     RkgArray<RkgCountedPtr<RkAnnotationViewSet>> annotationSets;
+    RkAnnotationEntityList annotationItems;
     RkgArray<RkgCountedPtr<RkMarkupLinkedItem>> linkedItems;
     RkgCountedPtr<RkMarkupTessData> tessellation;
     RkgOwnedPtr<RkSceneDisplayParameters> sceneDisplayParameters;

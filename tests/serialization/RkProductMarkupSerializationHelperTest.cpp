@@ -129,7 +129,7 @@ TEST(RkProductMarkupSerializationHelperTest, PrcBlockWritesEachEntityOnceInReada
     const std::vector<std::uint8_t> bits = Written(8137, [&](RkSerialization& s) { EXPECT_EQ(helper.WritePrc(s), 1); });
     EXPECT_EQ(Log(), (std::vector<std::string>{"shared item", "view item", "leader C", "leader B", "leader A",
                                                "markup 1", "markup 2"}));
-    EXPECT_EQ(bits, PlainBits([](RkgSerialization& o) {
+    EXPECT_EQ(bits, Written(8137, [&](RkSerialization& o) {
                   o.WriteUnsignedInteger(2);
                   o.WriteCharacter(1);
                   o.WriteCharacter(1);
@@ -140,8 +140,12 @@ TEST(RkProductMarkupSerializationHelperTest, PrcBlockWritesEachEntityOnceInReada
                   o.WriteUnsignedInteger(2);
                   o.WriteCharacter(3);
                   o.WriteCharacter(3);
-                  // The annotation items write nothing of their own yet.
-                  o.WriteUnsignedInteger(2);
+                  // Then the annotation items, each in its own PRC form.
+                  const RkAnnotationEntityList& items = owner.part->AnnotationEntities();
+                  o.WriteUnsignedInteger(items.size);
+                  for (std::uint32_t i = 0; i < items.size; ++i) {
+                      items.data[i]->WritePRC(o);
+                  }
               }));
 }
 
@@ -153,13 +157,20 @@ TEST(RkProductMarkupSerializationHelperTest, LegacyBlockPlacesReferringMarkupsAf
     Owner owner({target, referring});
     RkPartDefinitionMarkupSerializationHelper helper(owner.part.GetPointer());
     const std::vector<std::uint8_t> bits = Written(5000, [&](RkSerialization& s) { EXPECT_EQ(helper.Write(s), 1); });
-    EXPECT_EQ(bits, PlainBits([](RkgSerialization& o) {
+    EXPECT_EQ(bits, Written(5000, [&](RkSerialization& o) {
                   o.WriteUnsignedInteger(2);
                   o.WriteUnsignedInteger(0);
                   o.WriteCharacter(4);
                   o.WriteUnsignedInteger(1);
                   o.WriteCharacter(4);
-                  o.WriteUnsignedInteger(2);
+                  // Then the annotation items, each naming its markup by
+                  // its place in the block.
+                  o.GetWriteContext()->CurrentMarkupHelper = &helper;
+                  const RkAnnotationEntityList& items = owner.part->AnnotationEntities();
+                  o.WriteUnsignedInteger(items.size);
+                  for (std::uint32_t i = 0; i < items.size; ++i) {
+                      items.data[i]->Serialize(o);
+                  }
               }));
     EXPECT_EQ(Log(), (std::vector<std::string>{"markup 0", "markup 1"}));
     EXPECT_EQ(helper.GetMarkup(0), target);
