@@ -2,7 +2,8 @@
 // the first byte picks the table (low four bits: 0 topology item tables, 1 and
 // 2 the markup globals of both layouts, 3 dimension parts, 4 font families, 5
 // and 6 feature module blocks of a feature and of an enumerated atom, 7 a
-// drawing entity by type id)
+// drawing entity by type id, 8 and 9 the legacy globals tables in full and
+// partial, read into a session of their own)
 // and the stream version (high four bits); the rest is read.
 // Every read answers 1 with the input fine, or 0 with a status set.
 #include <cstdint>
@@ -18,6 +19,8 @@
 #include "visual/drawing/RkDrwEntity.h"
 #include "serialization/MarkupGlobalsTables.h"
 #include "serialization/TopoContextTables.h"
+#include "serialization/graphics/RkLegacyGlobalsTables.h"
+#include "session/RkStepSession.h"
 
 namespace {
 
@@ -62,6 +65,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A created entity's own read may still refuse; the type id decides.
         PALVEX_FUZZ_CHECK(answer == 0 || answer == 1);
         PALVEX_FUZZ_CHECK(answer == 0 || stream.GetStatus() == 0);
+        break;
+    }
+    case 8:
+    case 9: {
+        StartSession(0, nullptr);
+        {
+            // Everything the read stored goes before the session does.
+            RkDeserializationContext tables(context.GetVersion());
+            stream.SetReadContext(&tables);
+            palvex::fuzz::CheckAnswer(stream, ReadLegacyGlobalsTables(tables, stream, (pick & 0x0F) == 9));
+            stream.SetReadContext(&context);
+        }
+        EndSession();
         break;
     }
     default: {

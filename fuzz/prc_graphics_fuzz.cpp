@@ -3,8 +3,9 @@
 // matrix in 3D or 2D with its flags, a line pattern, a line style in both
 // forms, the style table in both forms, a mapping type, a texture
 // transformation, a picture (without uncompressed files), a material
-// through each factory, a fill pattern through its factory, a colour. The rest is the plain-bit
-// stream. A read answers 1 with the input fine, or 0 with a status.
+// through each factory, a fill pattern through its factory, a colour, a
+// texture definition, a texture application, a camera, a light through its
+// factory, scene display parameters. The rest is the plain-bit stream. A read answers 1 with the input fine, or 0 with a status.
 #include <cstdint>
 
 #include "FuzzSupport.h"
@@ -12,17 +13,23 @@
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/graphics/RkFillPatternStreaming.h"
+#include "serialization/graphics/RkLightStreaming.h"
 #include "serialization/graphics/RkMaterialStreaming.h"
 #include "serialization/graphics/RkTransformationMatrixCoding.h"
 #include "session/RkStepSession.h"
+#include "visual/RkCamera.h"
 #include "visual/RkCategory1LineStyle.h"
 #include "visual/RkCategory1LineStyles.h"
+#include "visual/RkLight.h"
 #include "visual/RkLinePattern.h"
 #include "visual/RkMappingType.h"
 #include "visual/RkMaterial.h"
 #include "visual/RkPattern.h"
 #include "visual/RkPicture.h"
 #include "visual/RkRgbColors.h"
+#include "visual/RkSceneDisplayParameters.h"
+#include "visual/RkTextureApplication.h"
+#include "visual/RkTextureDefinition.h"
 #include "visual/RkTextureTransformation.h"
 
 namespace {
@@ -40,7 +47,7 @@ bool SkipCode(RkDeserialization& stream) {
 }
 
 std::uint32_t ReadWith(RkDeserialization& stream, std::uint8_t which) {
-    switch (which % 14) {
+    switch (which % 19) {
         case 0:
         case 1: {
             RkMatrix matrix;
@@ -91,6 +98,26 @@ std::uint32_t ReadWith(RkDeserialization& stream, std::uint8_t which) {
         case 13: {
             RkgCountedPtr<RkPattern> pattern;
             return ReadFillPattern(stream, pattern) != 0 ? 1 : 0;
+        }
+        case 14: {
+            RkTextureDefinition definition;
+            return SkipCode(stream) && definition.ReadPRC(stream) != 0 ? 1 : 0;
+        }
+        case 15: {
+            RkTextureApplication application;
+            return SkipCode(stream) && application.ReadPRC(stream) != 0 ? 1 : 0;
+        }
+        case 16: {
+            RkCamera camera;
+            return SkipCode(stream) && camera.ReadPRC(stream) != 0 ? 1 : 0;
+        }
+        case 17: {
+            RkgCountedPtr<RkLight> light;
+            return ReadPRCLight(stream, light) != 0 ? 1 : 0;
+        }
+        case 18: {
+            RkSceneDisplayParameters scene;
+            return SkipCode(stream) && scene.ReadPRC(stream) != 0 ? 1 : 0;
         }
         default: {
             RkRgbColor color;

@@ -2,14 +2,19 @@
 // two bytes pick the version of the read context (4000 to 8227, so streams
 // older than the reader classes are reached too) and the next two its third
 // version; the rest is the plain-bit stream. A read answers 1 with the input
-// fine and an information made, or 0 with a status and nothing made.
+// fine and an information made, or 0 with a status and nothing made. What was
+// read writes back at the same versions to bits that read again as an
+// information of the same reader and options: a writer that leaves out what
+// its reader expects at some version shows here.
 #include <cstdint>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "serialization/ProductStatusRecord.h"
 #include "serialization/RkProductInformationRecords.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
+#include "support/ProductInformationStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) {
@@ -30,6 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RkgOwnedPtr<RkProductInformation> copy;
         copy = information->Clone();
         PALVEX_FUZZ_CHECK(copy.Get() != nullptr && copy->IsCompatibleWith(information.Get(), nullptr));
+        // Some values read take another form when written (an old-form Step
+        // number with its top bit cleared): the second write must give back
+        // what the first one read.
+        const palvex::test::InformationReadBack back(
+            palvex::test::WriteInformation(*information, version, status, third), version, third);
+        PALVEX_FUZZ_CHECK(back.result == 1 && back.information.Get() != nullptr);
+        const palvex::test::InformationReadBack again(
+            palvex::test::WriteInformation(*back.information, version, back.status, third), version, third);
+        PALVEX_FUZZ_CHECK(again.result == 1 && again.information.Get() != nullptr);
+        PALVEX_FUZZ_CHECK(again.information->IsCompatibleWith(back.information.Get(), nullptr));
+        PALVEX_FUZZ_CHECK(again.status.Word1 == back.status.Word1);
+        // A generic information does not carry its modeller type.
+        PALVEX_FUZZ_CHECK(information->IsGeneric() || back.information->ModellerType() == information->ModellerType());
     } else {
         PALVEX_FUZZ_CHECK(stream.GetStatus() != 0 && information.Get() == nullptr);
     }

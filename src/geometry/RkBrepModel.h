@@ -78,6 +78,12 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // 232.
     std::uint32_t GetPRCType() const override;
+    // 232, the content and the user data.
+    void WritePRC(RkSerialization& stream) override;
+    // The item preparation, then the B-rep data's.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // The kind comes from the closedness, then from the extension block.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // Slot 20: the array holds exactly this model. 0.
     std::uint32_t GetBrepModels(RkgArray<RkBrepModel*>& models) override;
     // The stored tessellation's box when it has one; else the data's box
@@ -190,6 +196,10 @@ public:
     // The elements taken over from a legacy feature-based solid; empty
     // otherwise and in copies.
     const RkgArray<RkgCountedPtr<RkFeature>>& SourceFeatureElements() const noexcept { return sourceFeatureElements; }
+    RkgArray<RkgCountedPtr<RkFeature>>& SourceFeatureElements() noexcept { return sourceFeatureElements; }
+    // After the type code: item base content, B-rep reference, closedness,
+    // user data.
+    void WriteContent(RkSerialization& stream);
 
     // The shape class of a model of this source type over this data: the
     // source type decides when it names a shape (manifold solid 3, shell
@@ -235,6 +245,9 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    // 235, the item base content, the B-rep reference and the user data.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // Both a new plane through the copy constructor.
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;

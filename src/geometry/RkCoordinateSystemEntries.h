@@ -28,6 +28,8 @@ std::uint32_t MovedCoordinateSystemEntry(RkCoordinateSystem* current, const RkTr
 // entry equal to it within `tolerance`, else `system` itself, entered. Raises
 // RkStrongAssertFailed outside a session.
 RkCoordinateSystem* SessionCoordinateSystemEntry(RkCoordinateSystem* system, double tolerance);
+// The same entry's index in the session table.
+std::uint32_t SessionCoordinateSystemIndex(RkCoordinateSystem* system, double tolerance);
 
 // The session table's entry at `index`; null outside the table or a session.
 RkCoordinateSystem* SessionCoordinateSystemAt(std::uint32_t index);

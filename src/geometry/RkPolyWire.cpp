@@ -2,6 +2,7 @@
 
 #include "base/RkTypeIds.h"
 #include "plugins/writers/WriterEntryTable.h"
+#include "rkgeom/curves/RkgPolyline.h"
 
 namespace {
 
@@ -58,6 +59,17 @@ std::uint32_t RkPolyWire::CreateFromPoints(const RkgArray<Point3>& points, RkgCo
     }
     out = new RkPolyWire(tessellation);
     return 0;
+}
+
+std::uint32_t RkPolyWire::CreateFromPolyline(const RkgCurve& curve, const void* argument,
+                                            RkgCountedPtr<RkPolyWire>& out) {
+    out = nullptr;
+    RkgArray<Point3> points;
+    const std::int32_t status = GetPolylinePoints(curve, argument, points);
+    if (status != 0) {
+        return static_cast<std::uint32_t>(status);
+    }
+    return CreateFromPoints(points, out);
 }
 
 std::uint32_t RkPolyWire::Write(void* argument) { return CallWriterEntry(kRkPolyWireWriter, this, argument); }

@@ -54,6 +54,11 @@ public:
     // point in order. out is reset first; 0, or 200 for no point (a wire
     // without coordinates would be of no use to anyone).
     static std::uint32_t CreateFromPoints(const RkgArray<Point3>& points, RkgCountedPtr<RkPolyWire>& out);
+    // The same through the curve's polyline points; a curve that offers
+    // none answers RKGEOM's status and gives no wire. The argument goes to
+    // RKGEOM unchanged.
+    static std::uint32_t CreateFromPolyline(const RkgCurve& curve, const void* argument,
+                                            RkgCountedPtr<RkPolyWire>& out);
 
 private:
     RkgCountedPtr<RkBaseTessData> wireTessellation;

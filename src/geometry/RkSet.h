@@ -5,6 +5,7 @@
 
 #include "base/RkTypeIds.h"
 #include "geometry/RkRepresentationItem.h"
+#include "geometry/RkSetExtraData.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
@@ -32,6 +33,13 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // 239.
     std::uint32_t GetPRCType() const override;
+    // 239, the content and, from 6300, the user data; below 6300 the
+    // continuation follows the items directly.
+    void WritePRC(RkSerialization& stream) override;
+    // The item preparation, then each member's.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // Members read before a failure stay in the set.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // Slot 20: the array emptied, then the B-rep models of every member in
     // member order (nested sets gathered recursively). 0.
     std::uint32_t GetBrepModels(RkgArray<RkBrepModel*>& models) override;
@@ -93,6 +101,14 @@ public:
 
     std::uint32_t GetSourceType() const noexcept { return sourceType; }
     void SetSourceType(std::uint32_t type) noexcept { sourceType = type; }
+    // The feature parameters and result items of a set made from a legacy
+    // entity; null for others.
+    RkSetExtraData* GetExtraData() const noexcept { return extraData.GetPointer(); }
+    void SetExtraData(RkSetExtraData* data) { extraData = data; }
+
+    // After the type code: item base content, the members counted and
+    // written, then the continuation (user data from 6300).
+    void WriteContent(RkSerialization& stream);
 
 private:
     std::uint32_t GatherBrepModels(RkgArray<RkBrepModel*>& models, std::uint32_t depth);
@@ -105,4 +121,5 @@ private:
     std::uint8_t boxComputed = 0;
     Box3 boundingBox;
     std::uint32_t sourceType = kRkGeometricSetType;
+    RkgCountedPtr<RkSetExtraData> extraData;
 };

@@ -42,4 +42,7 @@ public:
     // 1000102.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The native form of a CSG tree comes with the legacy solid model:
+    // until then the write fails visibly (status 1 and a trace).
+    void Serialize(RkSerialization& stream) override;
 };

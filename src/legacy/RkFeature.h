@@ -22,6 +22,9 @@ public:
     // 1000251.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The native form comes with the legacy feature model: until then the
+    // write fails visibly (status 1 and a trace).
+    void Serialize(RkSerialization& stream) override;
 
     // The functions of the module that made the feature; null when the
     // feature has no module data. Not owned.

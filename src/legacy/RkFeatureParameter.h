@@ -9,6 +9,9 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkSerialization;
+class RkSerializationWriteContext;
+
 class PALVEX_API RkFeatureParameter : public RkMemoryManageableObject {
 public:
     // Every construction in the library passes 0.
@@ -26,6 +29,12 @@ public:
     // The feature the parameter belongs to; `present` tells whether it has
     // one. The owner is set by the feature that holds the parameter.
     virtual RkgCountedPtr<RkFeature> GetOwningFeature(bool& present) const;
+    // The native form and its preparation, in the context's current feature
+    // write state. The form comes with the legacy feature model: until then
+    // the write fails visibly (status 1 and a trace) and the preparation
+    // registers nothing.
+    virtual void Serialize(RkSerialization& stream);
+    virtual void PrepareSerialize(RkSerializationWriteContext& context);
     void SetOwningFeature(RkFeature* feature) noexcept { owningFeature = feature; }
     // The module's own object; only the module knows it.
     void* GetModuleObject() const noexcept { return moduleObject; }

@@ -62,6 +62,8 @@ RkBaseTessData* RkOldPureBrep::BaseTessData() const { return baseTessellation.Ge
 
 double RkOldPureBrep::GetScale() const { return brepData ? brepData->GetScale() : 1.0; }
 
+std::int32_t RkOldPureBrep::RebuildFaces(std::int32_t) { return 0; }
+
 RkOldBrep::~RkOldBrep() = default;
 
 std::uint32_t RkOldBrep::GetType() const { return kRkOldBrepType; }

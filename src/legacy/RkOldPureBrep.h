@@ -36,6 +36,10 @@ public:
 
     // The scale of the data's context; 1.0 without data.
     virtual double GetScale() const;
+    // Rebuilds the item's face list from its data after a client topology
+    // read (-1: from the data's own face count). The pure faces come with
+    // the legacy solid model; until then there is no list to rebuild: 0.
+    virtual std::int32_t RebuildFaces(std::int32_t count);
 
     RkBrepData* GetBrepData() const noexcept { return brepData.GetPointer(); }
     const RkgCountedPtr<RkBrepData>& BrepData() const noexcept { return brepData; }

@@ -22,6 +22,8 @@ class RkReadParameters;
 class PALVEX_API RkFileStructureSection : public RkPRCBase {
 public:
     RkFileStructureSection() noexcept = default;
+    // A section of `fileStructure`, as the writers build them on the stack.
+    explicit RkFileStructureSection(RkFileStructure* fileStructure) noexcept : owner(fileStructure) {}
     RkFileStructureSection(const RkFileStructureSection&) = delete;
     RkFileStructureSection& operator=(const RkFileStructureSection&) = delete;
     ~RkFileStructureSection() override;
@@ -41,12 +43,18 @@ private:
 class PALVEX_API RkFileStructureGlobals : public RkFileStructureSection {
 public:
     RkFileStructureGlobals() = default;
+    using RkFileStructureSection::RkFileStructureSection;
     ~RkFileStructureGlobals() override;
 
     // 1001701, PRC 303.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    // The referenced file structures, the write context's tables, then the
+    // linked context's in the user data.
+    void WritePRC(RkSerialization& stream) override;
+    // After the type code; the tables merge into the session's. 1 or 0.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
 
     // The file structure's tessellation chord ratio and angle.
     RkGraphicParameters& TessellationParameters() noexcept { return tessellationParameters; }
@@ -58,38 +66,59 @@ private:
 
 class PALVEX_API RkFileStructureTree : public RkFileStructureSection {
 public:
+    RkFileStructureTree() = default;
+    using RkFileStructureSection::RkFileStructureSection;
     ~RkFileStructureTree() override;
     // 1001702, PRC 304.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    void WritePRC(RkSerialization& stream) override;
+    // After the type code: 1, or 0 with a status set or a trace.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
 };
 
 class PALVEX_API RkFileStructureTessellation : public RkFileStructureSection {
 public:
+    RkFileStructureTessellation() = default;
+    using RkFileStructureSection::RkFileStructureSection;
     ~RkFileStructureTessellation() override;
     // 1001703, PRC 305.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    void WritePRC(RkSerialization& stream) override;
+    // After the type code: 1, or 0 with a status set or a trace.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
 };
 
 class PALVEX_API RkFileStructureGeometry : public RkFileStructureSection {
 public:
+    RkFileStructureGeometry() = default;
+    using RkFileStructureSection::RkFileStructureSection;
     ~RkFileStructureGeometry() override;
     // 1001704, PRC 306.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    void WritePRC(RkSerialization& stream) override;
+    // After the type code: 1, or 0 with a status set or a trace.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
 };
 
 class PALVEX_API RkFileStructureExtraGeometry : public RkFileStructureSection {
 public:
+    RkFileStructureExtraGeometry() = default;
+    using RkFileStructureSection::RkFileStructureSection;
     ~RkFileStructureExtraGeometry() override;
     // 1001705, PRC 307.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // After the type code: 1, or 0 with a status set or a trace.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
 };
 
 // Shares its type id and kind test with the model file; GetPRCType (302
@@ -109,6 +138,15 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    // The entity that closes the tree section: its type code, base content,
+    // next identifier, first root position + 1 (0 for none) and user data.
+    void WritePRC(RkSerialization& stream) override;
+    // Its own base, then the globals, tree, tessellation and geometry
+    // sections.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // Reads its own type code; another code is read past as the entity it
+    // names. The root position becomes the read record's only one.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
 
     RkProductOccurenceList& ProductOccurences() noexcept { return occurrences; }
     const RkProductOccurenceList& ProductOccurences() const noexcept { return occurrences; }

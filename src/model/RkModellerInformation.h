@@ -8,8 +8,11 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
-// Each model file owns one. The native-format slots come with the native
-// serializer.
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
+
+// Each model file owns one.
 class PALVEX_API RkModellerInformation : public RkMemoryManageableObject {
 public:
     // Empty name; no type, room for one.
@@ -20,6 +23,15 @@ public:
     RkModellerInformation(const RkModellerInformation& other) = default;
     RkModellerInformation& operator=(const RkModellerInformation&) = delete;
     ~RkModellerInformation() override;
+
+    // Own format: from 3148 the Integer count and each type as an Integer,
+    // below it the first type alone (0 for none); then the name.
+    virtual std::uint32_t Serialize(RkSerialization& stream) const;
+    // 1, or 0 with input status 1 unless one is recorded. The types are taken
+    // as they stand: below 3148 the list is the one Integer read, even 0.
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Nothing to prepare.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context) const;
 
     // Appends a type that is not 0 and not listed yet.
     void AddModellerType(std::uint32_t modellerType);

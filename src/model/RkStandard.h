@@ -10,6 +10,8 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkSerialization;
+
 // A standard holds sub-standards in insertion order, one reference each. The
 // native-format slots come with the native serializer.
 class PALVEX_API RkStandard : public RkgCountedObjectWithType {
@@ -20,6 +22,10 @@ public:
     // 1001531, and only it.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // Slot 5: the own-format record. The standards serializers are not
+    // built yet, so the write marks the output failed (with a trace) rather
+    // than leave a record no reader could read.
+    virtual void Serialize(RkSerialization& stream);
 
     // Same type and as many sub-standards, each equal to the other's at its
     // position; two standards without sub-standards are equal.

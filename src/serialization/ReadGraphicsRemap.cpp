@@ -1,6 +1,7 @@
 #include "serialization/ReadGraphicsRemap.h"
 
 void ReadGraphicsRemap::Clear() {
+    Colors.Clear();
     LineStyles.Clear();
     Materials.Clear();
     Patterns.Clear();

@@ -26,6 +26,9 @@ public:
         return Lookup(TextureDefinitions, fileIndex);
     }
 
+    // Three entries per file colour: the session colour index at the first,
+    // none at the other two, so that a file colour index translates as it is.
+    RkgArray<std::uint32_t> Colors;
     RkgArray<std::uint32_t> LineStyles;
     // Coordinate systems: file index to session index.
     RkgArray<std::uint32_t> CoordinateSystems;

@@ -140,6 +140,8 @@ bool RkDeserialization::IsSpareQueryA() const { return false; }
 
 bool RkDeserialization::IsSpareQueryB() const { return false; }
 
+bool RkDeserialization::KeepsStoredTessellation() const { return false; }
+
 std::uint32_t RkDeserialization::StoreListEntity1(RkPRCAllBase* entity, std::uint32_t index) {
     return readContext != nullptr ? readContext->GeometryReferences().AddTopoItem(entity, index) : 0;
 }

@@ -109,10 +109,19 @@ public:
     virtual std::uint32_t ReadFileStructureSections();
     // A name as RkSerialization::WriteName wrote it; 1, or 0 with status 1.
     virtual std::uint32_t ReadName(RkString& out);
+    // Closes the open section and moves the input to the header section of
+    // file structure `index`, or to the model-file data for the index equal
+    // to the number of file structures. The new position; 0xFFFFFFFF without
+    // read context, past that number or when the input cannot move.
+    virtual std::uint32_t SeekFileStructure(std::uint32_t index);
     // Families 140 (a topology item), 230 (a representation item) and 502 (a
     // markup) are the library's; others RKGEOM's. The entity is handed out
     // with count 0 unless something else holds it.
     std::uint32_t ReadEntity(std::uint32_t family, RkgCountedObjectWithType*& out, void* extra) override;
+    // A client's stream may carry on tessellations the client made before
+    // (they are then handed to the tessellation read as its results); the
+    // library's own never does.
+    virtual bool KeepsStoredTessellation() const;
 
     // The topology item tables of the context being read under the names of
     // the geometry-section registry.

@@ -29,6 +29,8 @@
 #include "serialization/SubFileTable.h"
 
 class RkDeserialization;
+class RkFeatureWriteState;
+class RkSpecificBaseData;
 class RkSerialization;
 class RkLogManager;
 class RkProductMarkupSerializationHelper;
@@ -173,12 +175,20 @@ public:
     RkNativeProductTreeTables NativeProductTree;
     // The record whose occurrence is being read.
     RkProductOccurenceRecord* CurrentRecord = nullptr;
+    // Positions, among the master's contexts, of the file structures the
+    // globals section refers to.
+    RkgArray<std::uint32_t> ReferencedFileStructures;
     // The read log the context's entities are counted in; null leaves them
     // uncounted. Not owned.
     RkLogManager* StatisticsTarget = nullptr;
     // The markups block being read, for the linked items read inside it;
     // set by MarkupHelperScope.
     RkProductMarkupSerializationHelper* CurrentMarkupHelper = nullptr;
+    // The state of the set whose feature parameters are being read.
+    RkFeatureWriteState* CurrentFeatureState = nullptr;
+    // Receives the legacy source record a B-rep model's extension block
+    // carries; null drops it.
+    std::unique_ptr<RkSpecificBaseData>* SourceBaseDataSlot = nullptr;
     // Position of this file structure among the master's contexts.
     std::int32_t FileStructurePosition = -1;
     // The client B-rep data read from delayed records, each at the index its

@@ -9,6 +9,7 @@
 #include "base/RkGraphics.h"
 #include "base/RkPRCBase.h"
 #include "base/RkStep.h"
+#include "rkgeom/stream/RkgBitStream.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/RkAttributeList.h"
 #include "serialization/RkDeserialization.h"
@@ -216,6 +217,17 @@ void palvex::detail::WritePrcUserData(RkSerialization& stream, const RkPRCAllBas
     RestoreWriteContext(linked);
 }
 
+namespace {
+
+// Bits read so far from the open section.
+std::uint64_t BitsConsumed(RkDeserialization& stream) {
+    RkgInputBuffer* const input = stream.GetInput();
+    palvex::detail::BitReader* const bits = input != nullptr ? input->SectionBits() : nullptr;
+    return bits != nullptr ? bits->BitsConsumed() : 0;
+}
+
+}  // namespace
+
 std::uint32_t palvex::detail::SkipPrcBits(RkDeserialization& stream, std::uint32_t bits) {
     RkgInputBuffer* const input = stream.GetInput();
     if (input == nullptr || !CountFits(*input, bits, 1)) {
@@ -233,12 +245,14 @@ std::uint32_t palvex::detail::SkipPrcBits(RkDeserialization& stream, std::uint32
 }
 
 std::uint32_t palvex::detail::ReadPrcUserData(RkDeserialization& stream, RkPRCAllBase& entity,
-                                              const PrcExtensionReader& extension) {
+                                              const PrcExtensionReader& extension, PrcUserDataContext where) {
     if (stream.IsBitArrayOnly()) {
         return ReadBitArray(stream, kPrcUserDataKey, &entity) != 0 ? 1 : FailPrcRead(stream);
     }
     RkReadContextGuard linked;
-    SwitchReadContext(linked, stream);
+    if (where == PrcUserDataContext::Linked) {
+        SwitchReadContext(linked, stream);
+    }
     std::uint32_t bits = 0;
     if (stream.ReadUnsignedInteger(bits) == 0) {
         return FailPrcRead(stream);
@@ -246,16 +260,26 @@ std::uint32_t palvex::detail::ReadPrcUserData(RkDeserialization& stream, RkPRCAl
     if (bits == 0) {
         return 1;
     }
-    if (extension) {
-        return extension(stream, bits) != 0 ? 1 : FailPrcRead(stream);
+    if (!extension) {
+        return SkipPrcBits(stream, bits);
     }
-    return SkipPrcBits(stream, bits);
+    // The block's size bounds its fields: what a reader does not know is
+    // passed over, and a reader that ran past the block read damage.
+    const std::uint64_t start = BitsConsumed(stream);
+    if (extension(stream, bits) == 0) {
+        return FailPrcRead(stream);
+    }
+    const std::uint64_t used = BitsConsumed(stream) - start;
+    if (used > bits) {
+        return FailPrcRead(stream);
+    }
+    return SkipPrcBits(stream, bits - static_cast<std::uint32_t>(used));
 }
 
 std::uint32_t palvex::detail::ReadPrcEntityEnd(RkDeserialization& stream, RkPRCAllBase& entity, std::uint32_t code,
-                                               const PrcExtensionReader& extension) {
+                                               const PrcExtensionReader& extension, PrcUserDataContext where) {
     if (stream.ReadSchemaForType(code) == 0) {
         return FailPrcRead(stream);
     }
-    return ReadPrcUserData(stream, entity, extension);
+    return ReadPrcUserData(stream, entity, extension, where);
 }

@@ -21,6 +21,10 @@ using PrcExtensionWriter = std::function<void(RkSerialization&)>;
 // context; 1, or 0 with a status set.
 using PrcExtensionReader = std::function<std::uint32_t(RkDeserialization&, std::uint32_t bits)>;
 
+// Where an extension block is read: most classes read it through the linked
+// read context, as it was written; some read it where the entity is read.
+enum class PrcUserDataContext { Linked, Current };
+
 // The entity's user data: its kept bit array (key 10152) unchanged, else a
 // user-data block holding what `extension` writes (nothing when empty).
 PALVEX_API void WritePrcUserData(RkSerialization& stream, const RkPRCAllBase& entity,
@@ -29,11 +33,13 @@ PALVEX_API void WritePrcUserData(RkSerialization& stream, const RkPRCAllBase& en
 // bit arrays only; else the size in bits through the linked read context and
 // the block, read by `extension` or passed over. 1, or 0 with a status set.
 PALVEX_API std::uint32_t ReadPrcUserData(RkDeserialization& stream, RkPRCAllBase& entity,
-                                         const PrcExtensionReader& extension = {});
+                                         const PrcExtensionReader& extension = {},
+                                         PrcUserDataContext where = PrcUserDataContext::Linked);
 // The end of every entity reader: the schema data of `code`, then the user
 // data. 1, or 0 after a trace with a status set.
 PALVEX_API std::uint32_t ReadPrcEntityEnd(RkDeserialization& stream, RkPRCAllBase& entity, std::uint32_t code,
-                                          const PrcExtensionReader& extension = {});
+                                          const PrcExtensionReader& extension = {},
+                                          PrcUserDataContext where = PrcUserDataContext::Linked);
 // Marks the stream damaged (unless a status is set) and traces the caller's
 // place; answers 0.
 PALVEX_API std::uint32_t FailPrcRead(RkDeserialization& stream, const char* file = __builtin_FILE(),

@@ -45,6 +45,7 @@
 #include "visual/RkLinePattern.h"
 #include "visual/RkPicture.h"
 #include "visual/RkSceneDisplayParameters.h"
+#include "visual/RkTextureApplication.h"
 #include "visual/RkTextureDefinition.h"
 
 namespace {
@@ -147,6 +148,7 @@ constexpr Row kRows[] = {
     {506, &ReadOwn<RkReferenceFrame>},
     {701, &ReadOwn<RkCategory1LineStyle>},
     {703, &ReadOwn<RkPicture>},
+    {711, &ReadOwn<RkTextureApplication>},
     {712, &ReadOwn<RkTextureDefinition>},
     {721, &ReadOwn<RkLinePattern>},
     {731, &ReadOwn<RkLight>},

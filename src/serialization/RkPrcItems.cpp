@@ -10,6 +10,7 @@
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/core/RkgHandOut.h"
+#include "geometry/RkBrepModel.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCoordinateSystemEntries.h"
 #include "geometry/RkCurve.h"
@@ -18,6 +19,7 @@
 #include "geometry/RkPolyBrepModel.h"
 #include "geometry/RkPolyWire.h"
 #include "geometry/RkRepresentationItem.h"
+#include "geometry/RkSet.h"
 #include "geometry/RkTransformation3d.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupReaders.h"
@@ -55,6 +57,13 @@ constexpr std::uint32_t kOldPolyBrepType = 1000087;
 // models, sets.
 constexpr std::uint32_t kConvertedLegacyTypes[] = {1000026, 1000028, 1000057, 1000058, 1000105, 1000200,
                                                    1000029, 1000030, 1000139, 1000054, 1000202};
+// The classes whose PRC form is built, each with its subclasses.
+constexpr std::uint32_t kWritingClasses[] = {kRkCurveType,         kRkPointType,    kRkPointSetType,
+                                             kRkPolyBrepModelType, kRkPolyWireType, kRkCoordinateSystemType,
+                                             kRkBrepModelType,     kRkSetType};
+constexpr std::uint32_t kBrepModelCode = 232;
+constexpr std::uint32_t kPlaneCode = 235;
+constexpr std::uint32_t kSetCode = 239;
 // Families of the stream's entity hook.
 constexpr std::uint32_t kTopologyFamily = 140;
 constexpr std::uint32_t kItemFamily = 230;
@@ -86,6 +95,9 @@ RkRepresentationItem* NewItemOrThrow(std::uint32_t code) {
         case kPolyBrepModelCode: return new RkPolyBrepModel();
         case kPolyWireCode: return new RkPolyWire();
         case kCoordinateSystemCode: return new RkCoordinateSystem();
+        case kBrepModelCode: return new RkBrepModel();
+        case kPlaneCode: return new RkPlane(nullptr);
+        case kSetCode: return new RkSet();
         default: return nullptr;
     }
 }
@@ -160,9 +172,14 @@ bool WritesPrcRepresentationItem(const RkRepresentationItem* item) {
             return false;
         }
     }
-    const std::uint32_t code = item->GetPRCType();
-    return code == kCurveCode || code == kDirectionCode || code == kPointSetCode || code == kPolyBrepModelCode ||
-           code == kPolyWireCode || code == kCoordinateSystemCode;
+    // The classes with a PRC form of their own; legacy classes report PRC
+    // codes too, but write nothing.
+    for (const std::uint32_t type : kWritingClasses) {
+        if (item->IsOfType(type)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void WritePrcRepresentationItem(RkSerialization& stream, RkRepresentationItem* item) {
@@ -236,6 +253,85 @@ std::uint32_t RkDeserialization::ReadEntity(std::uint32_t family, RkgCountedObje
     return read != 0 ? 1 : PALVEX_TRACE_READ();
 }
 
+// References to geometry and item lists.
+
+void palvex::detail::WritePrcGeometryReference(RkSerialization& stream, const RkBody* body) {
+    stream.WriteBoolean(body != nullptr ? 1 : 0);
+    if (body == nullptr) {
+        return;
+    }
+    std::uint32_t contextNumber = 0;
+    std::uint32_t bodyIndex = 0;
+    if (const RkSerializationWriteContext* context = stream.GetWriteContext(); context != nullptr) {
+        context->ContextHelper().GetBodyReference(body, contextNumber, bodyIndex);
+    }
+    stream.WriteUnsignedInteger(contextNumber);
+    stream.WriteUnsignedInteger(bodyIndex);
+}
+
+std::uint32_t palvex::detail::ReadPrcGeometryReference(RkDeserialization& stream, RkPRCAllBase& item,
+                                                       std::uint32_t& has) {
+    if (stream.ReadBoolean(has) == 0) {
+        return FailPrcRead(stream);
+    }
+    if (has == 0) {
+        return 1;
+    }
+    std::uint32_t contextNumber = 0;
+    std::uint32_t bodyIndex = 0;
+    if (stream.ReadUnsignedInteger(contextNumber) == 0 || stream.ReadUnsignedInteger(bodyIndex) == 0) {
+        return FailPrcRead(stream);
+    }
+    if (RkDeserializationContext* context = stream.GetReadContext(); context != nullptr) {
+        context->AttachGeometry(contextNumber, bodyIndex, &item);
+    }
+    return 1;
+}
+
+void palvex::detail::WritePrcItemList(RkSerialization& stream, const RkgArray<RkgCountedPtr<RkRepresentationItem>>& items,
+                                      bool countForStatistics) {
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        count += WritesPrcRepresentationItem(items.data[i].GetPointer()) ? 1 : 0;
+    }
+    stream.WriteUnsignedInteger(count);
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        RkRepresentationItem* item = items.data[i].GetPointer();
+        if (!WritesPrcRepresentationItem(item)) {
+            continue;
+        }
+        if (countForStatistics) {
+            CountEntityForStatistics(stream, item);
+        }
+        WritePrcRepresentationItem(stream, item);
+    }
+}
+
+std::uint32_t palvex::detail::ReadPrcItemList(RkDeserialization& stream,
+                                              RkgArray<RkgCountedPtr<RkRepresentationItem>>& items,
+                                              const std::function<void(RkRepresentationItem&)>& onItem) {
+    std::uint32_t count = 0;
+    // A type code takes a bit at least.
+    if (!ReadCount(stream, 1, count)) {
+        return FailPrcRead(stream);
+    }
+    items.Reserve(items.size + count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        RkgCountedPtr<RkRepresentationItem> item;
+        if (ReadPrcRepresentationItem(stream, item) == 0) {
+            return FailPrcRead(stream);
+        }
+        if (!item) {
+            continue;
+        }
+        items.Append(item);
+        if (onItem) {
+            onItem(*item);
+        }
+    }
+    return 1;
+}
+
 // Curves.
 
 void RkCurve::WritePRC(RkSerialization& stream) {
@@ -245,16 +341,7 @@ void RkCurve::WritePRC(RkSerialization& stream) {
 
 void RkCurve::WriteContent(RkSerialization& stream) {
     WriteBaseContent(stream);
-    stream.WriteBoolean(wireBody ? 1 : 0);
-    if (wireBody) {
-        std::uint32_t contextNumber = 0;
-        std::uint32_t bodyIndex = 0;
-        if (const RkSerializationWriteContext* context = stream.GetWriteContext(); context != nullptr) {
-            context->ContextHelper().GetBodyReference(wireBody.GetPointer(), contextNumber, bodyIndex);
-        }
-        stream.WriteUnsignedInteger(contextNumber);
-        stream.WriteUnsignedInteger(bodyIndex);
-    }
+    palvex::detail::WritePrcGeometryReference(stream, wireBody.GetPointer());
     const std::uint32_t type = GetType();
     palvex::detail::WritePrcUserData(stream, *this, [type](RkSerialization& s) { s.WriteUnsignedInteger(type); });
 }
@@ -264,18 +351,8 @@ std::uint32_t RkCurve::ReadPRC(RkDeserialization& stream) {
         return FailPrcRead(stream);
     }
     std::uint32_t hasBody = 0;
-    if (stream.ReadBoolean(hasBody) == 0) {
+    if (palvex::detail::ReadPrcGeometryReference(stream, *this, hasBody) == 0) {
         return FailPrcRead(stream);
-    }
-    if (hasBody != 0) {
-        std::uint32_t contextNumber = 0;
-        std::uint32_t bodyIndex = 0;
-        if (stream.ReadUnsignedInteger(contextNumber) == 0 || stream.ReadUnsignedInteger(bodyIndex) == 0) {
-            return FailPrcRead(stream);
-        }
-        if (RkDeserializationContext* context = stream.GetReadContext(); context != nullptr) {
-            context->AttachGeometry(contextNumber, bodyIndex, this);
-        }
     }
     return palvex::detail::ReadPrcEntityEnd(stream, *this, kCurveCode, [this](RkDeserialization& s, std::uint32_t) {
         std::uint32_t type = 0;

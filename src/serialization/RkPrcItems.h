@@ -3,11 +3,16 @@
 // and the factory that reads one item back by its type code.
 
 #include <cstdint>
+#include <functional>
+
+#include "rkgeom/core/RkgArray.h"
 
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkBody;
 class RkDeserialization;
+class RkPRCAllBase;
 class RkRepresentationItem;
 class RkSerialization;
 
@@ -22,3 +27,23 @@ PALVEX_API bool WritesPrcRepresentationItem(const RkRepresentationItem* item);
 // A type code and the item it opens; `out` is null for code 0 and for codes
 // handed to the schema reader. 1, or 0 with a status set and `out` null.
 PALVEX_API std::uint32_t ReadPrcRepresentationItem(RkDeserialization& stream, RkgCountedPtr<RkRepresentationItem>& out);
+
+namespace palvex::detail {
+
+// Boolean has, then the context number and body index of the body in the
+// write context's geometry table (0, 0 when it is not there).
+void WritePrcGeometryReference(RkSerialization& stream, const RkBody* body);
+// The same read back: the item gets the body at that place, now or when the
+// geometry is read. 1, or 0 with a status set.
+std::uint32_t ReadPrcGeometryReference(RkDeserialization& stream, RkPRCAllBase& item, std::uint32_t& has);
+// The count of the items that write an entity, then those items; each is
+// counted for the write statistics first when asked.
+void WritePrcItemList(RkSerialization& stream, const RkgArray<RkgCountedPtr<RkRepresentationItem>>& items,
+                      bool countForStatistics);
+// A count checked against the stream, then the items; non-null ones are
+// appended and handed to `onItem`. 1, or 0 with a status set (items read
+// before stay).
+std::uint32_t ReadPrcItemList(RkDeserialization& stream, RkgArray<RkgCountedPtr<RkRepresentationItem>>& items,
+                              const std::function<void(RkRepresentationItem&)>& onItem = {});
+
+}  // namespace palvex::detail

@@ -3,10 +3,9 @@
 
 #include "serialization/RkPrcTransformations.h"
 
-#include <cstring>
-
 #include "geometry/RkTransformation3d.h"
 #include "rkgeom/stream/RkgSchema.h"
+#include "serialization/AppendedFieldSchema.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkPrcBaseContent.h"
 #include "serialization/RkSerialization.h"
@@ -114,20 +113,8 @@ std::uint32_t RkCartesianTransformation3d::ReadPRC(RkDeserialization& stream) {
 
 void RkGeneralTransformation3d::BuildSchema(RkgSchemaRegistry& registry) const {
     RkTransformation3d::BuildSchema(registry);
-    if (registry.HasSchema(kGeneralCode)) {
-        return;
-    }
-    auto* schema = new RkgSchema(1);
-    const std::uint32_t description = schema->descriptions.size;
-    char* text = new char[sizeof(kGeneralDescription)];
-    std::memcpy(text, kGeneralDescription, sizeof(kGeneralDescription));
-    schema->descriptions.Append(text);
-    for (const std::uint32_t token :
-         {19u, 39u, description + 1, 20u, kGeneralSchemaVersion, 15u, 26u, 16u, 1u, 21u, 21u}) {
-        schema->tokens.Append(token);
-    }
-    schema->versions.Append(kGeneralSchemaVersion);
-    registry.AddSchema(kGeneralCode, schema);
+    palvex::detail::RegisterAppendedFieldSchema(registry, kGeneralCode, kGeneralDescription, kGeneralSchemaVersion,
+                                                {15u, 26u, 16u, 1u});
 }
 
 void RkGeneralTransformation3d::WritePRC(RkSerialization& stream) {

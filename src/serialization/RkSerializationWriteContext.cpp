@@ -34,6 +34,7 @@ RkSerializationWriteContext::~RkSerializationWriteContext() {
 
 void RkSerializationWriteContext::Reset() {
     preparedObjects.size = 0;
+    preparedPositions.clear();
     coordinateSystems.size = 0;
     graphicsTables.Reset();
     entityTable.Reset();
@@ -72,11 +73,26 @@ bool RkSerializationWriteContext::AllowsSwapCopy() const noexcept {
 }
 
 void RkSerializationWriteContext::PrepareOnce(RkPRCAllBase* object) {
-    if (object == nullptr || preparedObjects.Find(object) >= 0) {
+    if (object == nullptr || preparedPositions.count(object) != 0) {
         return;
     }
+    preparedPositions.emplace(object, static_cast<std::int32_t>(preparedObjects.size));
     preparedObjects.Append(object);
     object->PrepareWritePRC(*this);
+}
+
+std::int32_t RkSerializationWriteContext::PreparedObjectIndex(const RkPRCAllBase* object) const {
+    const auto found = preparedPositions.find(object);
+    return found != preparedPositions.end() ? found->second : -1;
+}
+
+std::int32_t IndexOfPointer(const RkgArray<RkPRCAllBase*>& list, const void* pointer) noexcept {
+    for (std::uint32_t i = 0; i < list.size; ++i) {
+        if (list.data[i] == pointer) {
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    return -1;
 }
 
 std::uint32_t RkSerializationWriteContext::RegisterEntity(RkPRCAllBase* object) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "base/RkUuid.h"
 #include "rkgeom/core/RkgArray.h"
@@ -31,6 +32,7 @@
 class RkCoordinateSystem;
 class RkEntityFilterItem;
 class RkFeature;
+class RkFeatureWriteState;
 class RkModelFile;
 class RkPRCAllBase;
 class RkProductDefinition;
@@ -99,6 +101,10 @@ public:
 
     // Runs the object's preparation once in this context; null is ignored.
     void PrepareOnce(RkPRCAllBase* object);
+    // The object's position in the prepared-objects list (from 0), -1 when
+    // absent: the answers of IndexOfPointer over that list, kept in a map.
+    std::int32_t PreparedObjectIndex(const RkPRCAllBase* object) const;
+    const RkgArray<RkPRCAllBase*>& PreparedObjects() const noexcept { return preparedObjects; }
     // Appends a system not yet listed and prepares it; null does nothing.
     void AddCoordinateSystem(RkCoordinateSystem* system);
     // The system's position in the list; -1 when absent.
@@ -166,6 +172,11 @@ public:
     RkProductMarkupSerializationHelper* CurrentMarkupHelper = nullptr;
     RkProductOccurenceRecord* CurrentProductRecord = nullptr;
     RkRepresentationItem* CurrentItemRecord = nullptr;
+    // The state of the set whose feature parameters are being written.
+    RkFeatureWriteState* CurrentFeatureState = nullptr;
+    // The record of the legacy entity the item being written was converted
+    // from; set by SourceBaseDataGuard.
+    const RkSpecificBaseData* SourceBaseData = nullptr;
 
     // The topological contexts written in this file structure.
     RkContextSerializationHelper& ContextHelper() noexcept { return contextHelper; }
@@ -176,6 +187,9 @@ public:
 
     // Entities are written as item blocks, each on its own.
     bool ItemBlockMode = false;
+    // While set, native entity writes below 6300 record each entity in the
+    // written-entity table.
+    std::uint8_t RecordWrittenEntities = 0;
 
     // The file structure's own graphics tables; the operations below forward
     // to them.
@@ -235,6 +249,7 @@ public:
 
 private:
     RkgArray<RkPRCAllBase*> preparedObjects;
+    std::unordered_map<const RkPRCAllBase*, std::int32_t> preparedPositions;
     RkgArray<RkCoordinateSystem*> coordinateSystems;
     WriteEntityTable entityTable;
     RkUniqueIdTables uniqueIdTables;
@@ -262,6 +277,15 @@ private:
     FeatureModuleState featureModules;
 };
 
+// Before the graphics tables are written: from 6300 the line styles of the
+// hatching lines of every registered hatching pattern are registered; below,
+// the written-entity indices are reset and entity writes are recorded while
+// the context lists any entity.
+PALVEX_API void PrepareWriteTables(RkSerializationWriteContext& context);
+// The tables' local entries made from their registrations (Build), dressed
+// in the records of the file structure of `fileStructureUuid`. Answers 0.
+PALVEX_API std::uint32_t FillWriteGraphicsTables(WriteGraphicsTables& tables, const RkUuid* fileStructureUuid);
+
 // Makes the linked context of `context` (a previous one goes): the same file
 // information, root context and file structure. Answers it.
 PALVEX_API RkSerializationWriteContext* CreateLinkedContext(RkSerializationWriteContext& context);
@@ -273,6 +297,10 @@ PALVEX_API RkSerializationWriteContext* CreateChildContext(const RkSerialization
                                                            RkSerializationWriteContext* root, RkModelFile* model,
                                                            RkFileStructure* structure, bool existing,
                                                            RkProductOccurence* occurrence);
+
+// The position of the first entry equal to `pointer`, -1 when absent: a
+// linear search.
+PALVEX_API std::int32_t IndexOfPointer(const RkgArray<RkPRCAllBase*>& list, const void* pointer) noexcept;
 
 // The markup text properties' index in the context's table, appended (a
 // reference added) when absent; -1 for null.
@@ -297,6 +325,20 @@ struct PALVEX_API SaveWriteContext {
 // Puts the saved context back into the serializer; the guard's end does it
 // as well.
 PALVEX_API void RestoreWriteContext(SaveWriteContext& guard);
+
+// The write context's and its linked context's source base data is `record`
+// while the guard lives, so that an extension block written in either sees
+// it; both come back afterwards.
+struct PALVEX_API SourceBaseDataGuard {
+    SourceBaseDataGuard(RkSerializationWriteContext* context, const RkSpecificBaseData* record);
+    SourceBaseDataGuard(const SourceBaseDataGuard&) = delete;
+    SourceBaseDataGuard& operator=(const SourceBaseDataGuard&) = delete;
+    ~SourceBaseDataGuard();
+
+    RkSerializationWriteContext* Context;
+    const RkSpecificBaseData* Saved = nullptr;
+    const RkSpecificBaseData* SavedLinked = nullptr;
+};
 
 // The current scale takes the entity's coordinate-system scale while the
 // guard lives.

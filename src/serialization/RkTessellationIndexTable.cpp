@@ -211,6 +211,10 @@ void RkTessellationIndexTable::Write(RkSerialization& stream) const {
     }
     const std::uint32_t version = stream.GetVersion();
     const bool prcForms = version >= kCurrentForm && !stream.IsItemBlockMode();
+    // The reader passes over a leading Integer in these versions.
+    if (version < kLeadingInteger) {
+        stream.WriteInteger(0);
+    }
     stream.WriteUnsignedInteger(ordered.size);
     const RkGraphicParameters parameters;
     for (std::uint32_t i = 0; i < ordered.size; ++i) {

@@ -73,7 +73,7 @@ void RegisterTextureApplication(RkSerializationWriteContext& context, std::uint3
     }
     RkMaterial* const material = sessionMaterials.Entries().data[sessionMaterial].GetPointer();
     if (material != nullptr && material->IsOfType(kTextureApplicationType)) {
-        static_cast<RkTextureApplication*>(material)->RegisterIndices(context);
+        static_cast<RkTextureApplication*>(material)->PrepareWriteReferences(context);
     }
 }
 
@@ -289,7 +289,7 @@ std::uint32_t WriteGraphicsTables::PrepareTextureDefinition(RkSerializationWrite
         const RkgCountedPtr<RkTextureDefinition>& definition =
             palvex::detail::SessionTextureDefinitions().Entries()[sessionIndex];
         if (definition.GetPointer() != nullptr) {
-            definition->RegisterPictureIndex(context);
+            definition->PrepareWritePicture(context);
         }
     }
     return 0;

@@ -247,6 +247,12 @@ std::int32_t SubFileTable::IndexOfObject(RkgCountedPtr<RkPRCAllBase> object) con
     return -1;
 }
 
+RkSerializationWriteContext* SubFileTable::FindSubFileContext(RkgCountedPtr<RkPRCAllBase> entity) const {
+    // Entry i is written in the i-th sub-file context.
+    const std::int32_t at = entity ? IndexOfObject(entity) : -1;
+    return at >= 0 && static_cast<std::uint32_t>(at) < WriteContexts.size ? WriteContexts.data[at] : nullptr;
+}
+
 std::int32_t SubFileTable::IndexOfName(const RkWChar* name) const {
     for (std::uint32_t i = 0; i < Entries.size; ++i) {
         if (Entries.data[i].Record.Name.Compare(name) == 0) {

@@ -96,6 +96,10 @@ public:
     // 0xFFFFFFFF when the counts differ.
     std::uint32_t TakeOpenFiles(SubFileTable& other);
 
+    // The write context of the sub-file whose entry holds the entity, null
+    // when none does or the context list lacks it.
+    RkSerializationWriteContext* FindSubFileContext(RkgCountedPtr<RkPRCAllBase> entity) const;
+
     // Appends an entry with its owned child context (may be null).
     void AddEntry(const SubFileEntry& entry, RkDeserializationContext* childContext);
 

@@ -5,6 +5,7 @@
 #include "model/RkModelFile.h"
 #include "model/RkStandardsMap.h"
 #include "serialization/PrcReaderFunctions.h"
+#include "serialization/prc/RkGlobalsSection.h"
 #include "session/RkStepSession.h"
 #include "topology/RkTopoContext.h"
 #include "topology/SwapSettings.h"
@@ -57,6 +58,10 @@ RkCoordinateSystem* SessionCoordinateSystemEntry(RkCoordinateSystem* system, dou
     RkStepSession& session = RequireSession();
     const std::uint32_t index = session.FindOrAddCoordinateSystem(system, tolerance);
     return session.CoordinateSystems()[static_cast<std::int32_t>(index)].Get();
+}
+
+std::uint32_t SessionCoordinateSystemIndex(RkCoordinateSystem* system, double tolerance) {
+    return RequireSession().FindOrAddCoordinateSystem(system, tolerance);
 }
 
 RkCoordinateSystem* SessionCoordinateSystemAt(std::uint32_t index) {

@@ -16,6 +16,9 @@
 // Copies share the result array and the edge map, so several copies of one
 // request fill one result array. Scaling, boxes and the native layout join
 // with the tessellation drivers and the serializer.
+class RkDeserialization;
+class RkSerialization;
+
 class PALVEX_API RkGraphicParameters : public RkMemoryManageableObject {
 public:
     // Option bits as the tessellation drivers read them.
@@ -38,6 +41,13 @@ public:
     static void ResetResults(RkGraphicParameters& parameters);
     // Releases the edge map, the results, then the auxiliary object.
     ~RkGraphicParameters() override;
+
+    // Own format: ratio, angle, options, box, chord height, the band counts
+    // and the result count (the results themselves travel only in
+    // tessellation streams, which are not written yet: such a stream fails
+    // the read with status 1). No type id. 1, or 0 with the status set.
+    virtual std::uint32_t Serialize(RkSerialization& stream);
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
 
     // Divides the model size into a chord height when ChordHeight is 0.
     double SizeToChordRatio = 600.0;
@@ -78,4 +88,9 @@ public:
     std::uint32_t ReadMode = 0;
     std::uint32_t IntOption1 = 8;
     std::uint32_t IntOption2 = 0;
+
+    // The parameters, both flags, the first two values. 1, or 0 with the
+    // status set.
+    std::uint32_t Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 };

@@ -22,3 +22,14 @@ PALVEX_API std::int32_t TessellateFaceByStripes(RkFace& face, RkTopoContext& con
                                                 std::uint32_t indexInShell, std::uint32_t faceIndex,
                                                 RkPoolOfPoints& pool, RkGraphicParameters& parameters, bool flag,
                                                 RkArrayOfTessData& tessellations, RkBrepData& data);
+
+class RkSolidFaceTessData;
+class RkgSurface;
+
+// The stripe tessellator's face preparation from a surface, and its band
+// pass, run when an extra band count is set. Not written yet: -1, the face
+// untouched.
+PALVEX_API std::int32_t PrepareStripeFace(RkSolidFaceTessData& face, const RkgSurface& surface,
+                                          RkGraphicParameters& parameters);
+PALVEX_API std::int32_t RunStripeBandPass(RkSolidFaceTessData& face, const RkgSurface& surface,
+                                          RkGraphicParameters& parameters);

@@ -41,6 +41,52 @@ public:
     // item at the client index. 1, or 0 with the input status set.
     std::uint32_t Deserialize(RkDeserialization& stream) override;
 
+    // Until the topology is loaded these answer the empty defaults (false, 0,
+    // -1, null, a shared empty connex list that callers must not fill); the
+    // face count and the face list then come from the surfaces.
+    bool IsEmpty() const override;
+    ConnexList& Connexes() override;
+    const ConnexList& Connexes() const noexcept override;
+    bool IsSolid() const override;
+    bool HasSingleConnex() const override;
+    std::uint32_t FaceCount() const override;
+    std::int32_t BuildVertices() override;
+    std::int32_t ComputeCoEdgeOrientations() override;
+    std::int32_t GetCurves(RkgArray<RkgCurve*>& curves) override;
+    std::int32_t GetSurfaces(RkgArray<RkgSurface*>& surfaces) override;
+    // With the topology the B-rep tessellation, whose faces then share one
+    // pool, and the stored tessellations are let go; without it a copy of
+    // the stored tessellations when they are loaded or complete; else -1.
+    std::uint32_t GetTessellation(RkGraphicParameters& parameters, RkgCountedPtr<RkArrayOfTessData>& result) override;
+    bool IsManifold(RkgArray<RkTopoItemReference>* offending = nullptr) override;
+    // Not loaded: -1, and the list emptied unless the surfaces are loaded.
+    std::int32_t GetFaces(RkgArray<RkFace*>& faces, RkgArray<std::uint8_t>* orientations) const override;
+    std::int32_t GetFaces(FaceList& faces, RkgArray<std::uint8_t>* orientations) override;
+    RkFace* GetFace(std::uint32_t number, std::uint8_t* orientation = nullptr,
+                    RkShell** shell = nullptr) const override;
+    RkFace* GetFace(std::uint32_t number, std::uint8_t* orientation = nullptr, RkShell** shell = nullptr) override;
+    std::int32_t GetVertices(RkgArray<RkgCountedPtr<RkVertex>>& vertices,
+                             RkTopoContext::PathList* paths = nullptr) override;
+    std::int32_t GetEdges(RkgArray<RkgCountedPtr<RkEdge>>& edges, RkTopoContext::PathList* paths = nullptr) override;
+    std::int32_t GetCoEdges(RkgArray<RkgCountedPtr<RkCoEdge>>& coedges,
+                            RkTopoContext::PathList* paths = nullptr) override;
+    // Kept for the client's conventions: -1.
+    virtual std::int32_t ReservedQuery(std::uint8_t kind, void* data);
+
+    // The client's on-demand reads, each from a stream with a read context
+    // whose topology item tables hold the body's: the topology, the face
+    // surfaces (the stream in its surface mode), the stored face
+    // tessellations with the chord height they were made with. 0, or -1
+    // with nothing marked loaded.
+    std::int32_t ReadTopology(RkDeserialization& stream);
+    std::int32_t ReadSurfaces(RkDeserialization& stream);
+    std::int32_t ReadTessellation(RkDeserialization& stream, double& chordHeight);
+    // Retessellates the stored faces from the surfaces (ratio 0 is 50, angle
+    // 0 is 40); the band counts also become the stripe tessellator's
+    // process-wide ones. False without surfaces, stored faces or a box.
+    bool TessellateStoredFaces(std::uint32_t ratio, std::uint32_t angle, std::int32_t bandsFirst,
+                               std::int32_t bandsSecond);
+
     std::uint8_t IsTopologyLoaded() const noexcept { return topologyLoaded; }
     std::uint8_t AreSurfacesLoaded() const noexcept { return surfacesLoaded; }
     std::uint8_t IsTessellationLoaded() const noexcept { return tessellationLoaded; }
@@ -59,6 +105,11 @@ public:
     const RkgArray<RkgCountedPtr<RkSourceForRkg>>& SourceRecords() const noexcept { return sourceRecords; }
 
 private:
+    // One stored tessellation per described face, the last with triangles
+    // or strips.
+    bool HasCompleteTessellation() const;
+    std::int32_t SelectOwnContext(RkDeserialization& stream) const;
+
     std::int32_t clientIndex = kNoClientIndex;
     std::uint32_t faceCount = 0;
     std::uint8_t topologyLoaded = 0;

@@ -26,6 +26,11 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // 742.
     std::uint32_t GetPRCType() const override;
+    // PRC form 742: base content, projection flag, position, target and up,
+    // then the two angles, ratio, both planes and zoom.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
 
     // Origin at the position, X along view direction x up, Y along up: 0; or
     // 0xFFFFFFFF, placement untouched, when the target (nearly) coincides with

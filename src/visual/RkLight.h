@@ -23,6 +23,11 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // 731.
     std::uint32_t GetPRCType() const override;
+    // PRC form 731: base content, then the colour indices + 1 (0 for none).
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // The colour indices read are file indices.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
 
     // 0 ambient, 1 point, 2 directional, 3 spot.
     virtual std::uint32_t GetLightType() const;
@@ -31,6 +36,12 @@ public:
     virtual std::uint32_t SpecularRgbIndex() const;
     // A new light of the same class (count 0).
     virtual RkLight* Clone() const;
+
+protected:
+    // What every kind writes after its own type code, and its read up to the
+    // schema data of 731; the user data closes the whole entity.
+    void WriteLightContent(RkSerialization& stream);
+    std::uint32_t ReadLightContent(RkDeserialization& stream);
 
 private:
     std::uint32_t ambient = kNoColor;

@@ -1,7 +1,6 @@
 #pragma once
 // The point, spot and directional lights of a scene. They share the ambient
-// light's type id; GetLightType and the PRC type code tell them apart. Their
-// PRC write and read come with the serializers.
+// light's type id; GetLightType and the PRC type code tell them apart.
 
 #include <cstdint>
 
@@ -21,6 +20,9 @@ public:
 
     // 732.
     std::uint32_t GetPRCType() const override;
+    // PRC form 732: the ambient light's content, location, attenuations.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // 1.
     std::uint32_t GetLightType() const override;
     RkLight* Clone() const override;
@@ -31,6 +33,12 @@ public:
     double ConstantAttenuation() const noexcept { return constantAttenuation; }
     double LinearAttenuation() const noexcept { return linearAttenuation; }
     double QuadraticAttenuation() const noexcept { return quadraticAttenuation; }
+
+protected:
+    // The point light's content after a type code, and its read up to the
+    // schema data of 732.
+    void WritePointContent(RkSerialization& stream);
+    std::uint32_t ReadPointContent(RkDeserialization& stream);
 
 private:
     Point3 location;
@@ -53,6 +61,10 @@ public:
 
     // 734.
     std::uint32_t GetPRCType() const override;
+    // PRC form 734: the point light's content, direction, fall-off angle and
+    // exponent.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // 3.
     std::uint32_t GetLightType() const override;
     RkLight* Clone() const override;
@@ -78,6 +90,12 @@ public:
     RkDirectionalLight& operator=(const RkDirectionalLight& other) = default;
     ~RkDirectionalLight() override;
 
+    // PRC form 733: the ambient light's content, direction, and from version
+    // 8030 the intensity; read from an older version the intensity is 1.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // The schema of the intensity, which version 8030 appended.
+    void BuildSchema(RkgSchemaRegistry& registry) const override;
     // 733.
     std::uint32_t GetPRCType() const override;
     // 2.

@@ -34,6 +34,17 @@ public:
     // 741.
     std::uint32_t GetPRCType() const override;
 
+    // PRC form 741: flag, lights, camera, rotation centre, clipping planes,
+    // the styles by file index, and from version 8137 the second flag.
+    void WritePRC(RkSerialization& stream) override;
+    // The base preparation, the lights' and camera's, and every line style.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // Entities of another type in the light or camera slot are passed over;
+    // clipping surfaces other than planes are dropped.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // The schema of the second flag, which version 8137 appended.
+    void BuildSchema(RkgSchemaRegistry& registry) const override;
+
     // Null does nothing. A light nobody holds (count 0) is taken over and
     // must not be used again by the caller; a held one is cloned.
     void AddLight(RkLight* light);

@@ -139,8 +139,6 @@ std::uint32_t RkTextureApplication::UpdateColorIndices(const RkgArray<std::uint3
 
 bool RkTextureApplication::IsTextureApplication() const { return true; }
 
-std::uint32_t RkTextureApplication::RegisterIndices(RkSerializationWriteContext& /*context*/) { return 0; }
-
 const RkTextureDefinition* RkTextureApplication::GetTextureDefinition() const {
     const RkTextureDefinitions& definitions = palvex::detail::SessionTextureDefinitions();
     if (!InTable(textureDefinitionIndex, definitions.Count())) {

@@ -17,8 +17,7 @@ class RkTextureTransformation;
 // Indices are 0xFFFFFFFF for none. Every colour, shininess and intensity query
 // is the material generic's (the entry of the session's material table at its
 // index), or the empty answer when the index is outside the table or names
-// another texture application; the chain is not followed. The PRC slots come
-// with the serializers.
+// another texture application; the chain is not followed.
 class PALVEX_API RkTextureApplication : public RkMaterial {
 public:
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
@@ -62,9 +61,17 @@ public:
     std::uint32_t UpdateColorIndices(const RkgArray<std::uint32_t>& oldIndices,
                                      const RkgArray<std::uint32_t>& newIndices) override;
     bool IsTextureApplication() const override;
-    // The PRC writer's registration of the indices; pending with the writer
-    // (answers 0).
-    virtual std::uint32_t RegisterIndices(RkSerializationWriteContext& context);
+    // PRC form 711: base content, then the file indices + 1 of the material,
+    // the texture definition and the next application (0 for one the file
+    // structure does not hold), and the UV-coordinates index + 1.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // Registers the material, the texture definition and the next
+    // application, each when valid in its session table. 1.
+    virtual std::uint32_t PrepareWriteReferences(RkSerializationWriteContext& context);
+    // The two material indices stay file indices: the globals reader
+    // translates them once every material is read.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
 
     std::uint32_t GetUVCoordinatesIndex() const noexcept { return uvCoordinatesIndex; }
     void SetUVCoordinatesIndex(std::uint32_t index) noexcept { uvCoordinatesIndex = index; }

@@ -48,8 +48,6 @@ bool RkTextureDefinition::IsOfType(std::uint32_t type) const {
 
 std::uint32_t RkTextureDefinition::GetPRCType() const { return 712; }
 
-std::uint32_t RkTextureDefinition::RegisterPictureIndex(RkSerializationWriteContext& /*context*/) { return 0; }
-
 bool RkTextureDefinition::IsEqual(const RkTextureDefinition& other, bool ignorePRCBase) const {
     if (&other == this) {
         return true;

@@ -26,7 +26,7 @@ inline void SetWrappingModeR(RkTextureDefinition& definition, std::uint32_t mode
 // function 3 (blend), applying-mode bit 0x02 (alpha test) and the nine mapping
 // attribute bits 0x0001 to 0x0100. The definition owns its mapping type and
 // transformation. Shared through the session table: a stored definition must
-// not change. The PRC slots come with the serializers.
+// not change.
 class PALVEX_API RkTextureDefinition : public RkPRCBase {
 public:
     static constexpr std::uint32_t kNoPicture = 0xFFFFFFFF;
@@ -45,9 +45,18 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // 712.
     std::uint32_t GetPRCType() const override;
-    // The PRC writer's registration of the picture index; pending with the
-    // writer (answers 0).
-    virtual std::uint32_t RegisterPictureIndex(RkSerializationWriteContext& context);
+
+    // PRC form 712: base content, picture file index + 1, dimension, then the
+    // mapping and blending fields. Without a mapping type a type 0 is written
+    // in its place, so the record keeps the layout every reader expects.
+    void WritePRC(RkSerialization& stream) override;
+    // The base preparation, then that of the mapping type and transformation.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // Registers the session picture the definition names, when valid. 1.
+    virtual std::uint32_t PrepareWritePicture(RkSerializationWriteContext& context);
+    // Enumerated values out of their range read as 0; the picture index goes
+    // through the read context's picture map.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
 
     // Same object, or the same texture content (wrapping mode R after T) and,
     // unless ignored, equal PRC base parts.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/curves/RkgPolyline.h"
+
 #include "base/RkAdditionalDataKeys.h"
 #include "base/RkPointerAttribute.h"
 #include "geometry/RkCoordinateSystem.h"
@@ -237,6 +240,26 @@ TEST(RkPolyWire, PointsBecomeOneWireTessellation) {
 
     RkgArray<Point3> none;
     EXPECT_EQ(RkPolyWire::CreateFromPoints(none, wire), 200u);
+    EXPECT_FALSE(wire) << "reset first";
+}
+
+TEST(RkPolyWire, APolylineCurveGivesItsPointsAndOtherCurvesNone) {
+    RkgArray<Point3> points;
+    points.Append(Point3(0, 0, 0));
+    points.Append(Point3(1, 0, 0));
+    points.Append(Point3(1, 2, 0));
+    RkgCountedPtr<RkgCurve> polyline;
+    ASSERT_EQ(MakePolyline(points, 3, polyline), 0);
+    RkgCountedPtr<RkPolyWire> wire;
+    ASSERT_EQ(RkPolyWire::CreateFromPolyline(*polyline, nullptr, wire), 0u);
+    ASSERT_TRUE(wire);
+    const RkgArray<float>& xyz = wire->BaseTessData()->Coordinates();
+    ASSERT_EQ(xyz.size, 9u);
+    EXPECT_EQ(xyz[7], 2.0f);
+
+    RkgCountedPtr<RkgCurve> line;
+    ASSERT_EQ(MakeLine(Point3(0, 0, 0), Point3(1, 0, 0), line), 0);
+    EXPECT_EQ(RkPolyWire::CreateFromPolyline(*line, nullptr, wire), static_cast<std::uint32_t>(RkgStatusNotOffered));
     EXPECT_FALSE(wire) << "reset first";
 }
 

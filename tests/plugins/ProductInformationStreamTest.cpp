@@ -9,6 +9,7 @@
 #include "model/RkProductInformationGeneric.h"
 #include "plugins/options/RkProductInformationPdfvek.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
+#include "support/CountingAllocator.h"
 #include "support/FilledProductInformations.h"
 #include "support/ProductInformationStream.h"
 #include "support/SerializedBits.h"
@@ -55,11 +56,15 @@ void ExpectSameCat(const RkProductInformationCatvek& read, const RkProductInform
     }
 }
 
-// Bits written straight into a stream of the current version.
-std::vector<std::uint8_t> RawBits(const std::function<void(RkSerialization&)>& write) {
-    RkSerializationWriteContext context(kCurrentVersion);
+// Bits written straight into a stream of `version`.
+std::vector<std::uint8_t> RawBits(const std::function<void(RkSerialization&)>& write,
+                                  std::uint32_t version = kCurrentVersion) {
+    RkSerializationWriteContext context(version);
     return palvex::test::SerializedBits(context, write);
 }
+
+// A read of a count of 2^30 in a few bytes may ask for no more than this.
+constexpr std::size_t kSmallBlock = std::size_t{1} << 20;
 
 // What the owner and the base content write at the current version for a
 // reader's information without names: generic flag, type, word 2, the
@@ -283,6 +288,27 @@ TEST(ProductInformationStream, LegacyStatusBoolIsWrittenSoThatOldThirdVersionsRe
         EXPECT_EQ(back.status.Word1, row.expected);
         ExpectSameInv(As<RkProductInformationInvvek>(back.information), *inv);
     }
+    // Every other class whose reader takes the bool writes it too: without
+    // it the read runs short, or takes a padding bit for bit value 2.
+    auto xvl = palvex::test::FilledXvl();
+    xvl->Name = RkString();  // not streamed
+    std::unique_ptr<RkProductInformation> others[] = {palvex::test::Filled3dxml(), palvex::test::FilledCgr(),
+                                                      palvex::test::FilledStep(),  std::move(xvl),
+                                                      palvex::test::FilledTop(),
+                                                      std::make_unique<RkProductInformationGeneric>()};
+    for (const auto& information : others) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(information->ModellerType());
+            SCOPED_TRACE(row.third);
+            ProductStatusRecord status;
+            status.Word1 = row.word1;
+            InformationReadBack back(WriteInformation(*information, kCurrentVersion, status, row.third),
+                                     kCurrentVersion, row.third);
+            ASSERT_EQ(back.result, 1u);
+            EXPECT_EQ(back.status.Word1, row.expected);
+            EXPECT_TRUE(back.information->IsCompatibleWith(information.get(), nullptr));
+        }
+    }
 }
 
 TEST(ProductInformationStream, R3dxmlAndSdBefore5026CannotBeReadBack) {
@@ -322,11 +348,17 @@ TEST(ProductInformationStream, StepNumbersBefore5123AreInTheirOldForm) {
         ASSERT_EQ(back.result, 1u);
         EXPECT_EQ(As<RkProductInformationStepvek>(back.information).Number, row.expected) << row.stored;
     }
-    RkProductInformationStepvek step;
-    step.Number = -2;
-    InformationReadBack back(WriteInformation(step, 5123), 5123);
-    ASSERT_EQ(back.result, 1u);
-    EXPECT_EQ(As<RkProductInformationStepvek>(back.information).Number, -2);
+    // -1 to -4 are written in the old form below 5123, and as they are from
+    // 5123: both read back.
+    for (std::uint32_t version : {5000u, 5123u}) {
+        for (std::int32_t number : {-1, -2, -4, 0, 7}) {
+            RkProductInformationStepvek step;
+            step.Number = number;
+            InformationReadBack back(WriteInformation(step, version), version);
+            ASSERT_EQ(back.result, 1u);
+            EXPECT_EQ(As<RkProductInformationStepvek>(back.information).Number, number) << version;
+        }
+    }
 }
 
 TEST(ProductInformationStream, SlwCarriesItsStatusBitsUpTo7042) {
@@ -354,16 +386,80 @@ TEST(ProductInformationStream, SlwCarriesItsStatusBitsUpTo7042) {
     }
 }
 
+TEST(ProductInformationStream, SlwAt4200WritesItsStatusBoolsAndTheNumberTwice) {
+    RkProductInformationSlwvek slw;
+    slw.SetTolerancingStandard(RkString(u"ISO"));
+    slw.Additional.Text1 = RkString(u"t1");
+    slw.Additional.Text2 = RkString(u"t2");
+    slw.Additional.Number = 7;
+    slw.Additional.Text3 = RkString(u"t3");
+    slw.Additional.Code = 3;
+    RkSlwEntry entry;
+    entry.Value = 5;
+    entry.Name = RkString(u"a");
+    slw.Entries.Append(entry);
+    // The whole stream at 4200: the base content with the file fields, the
+    // block, the four status bools (the first says bit 32 is clear), the
+    // bool on word 2 and the number again, the entries.
+    const auto layout = [&slw](bool clear32, bool set8, bool set2, bool set4, bool notFive, std::int32_t again) {
+        return RawBits(
+            [&](RkSerialization& out) {
+                out.WriteBool(0);
+                out.WriteInteger(22);
+                out.WriteInteger(5);
+                out.WriteUnsignedInteger(0);
+                out.WriteString(*slw.GetFileName());
+                out.WriteUnsignedInteger(0);
+                out.WriteUnsignedInteger(0);
+                out.WriteString(RkString(u"ISO"));
+                out.WriteString(RkString(u"t1"));
+                out.WriteString(RkString(u"t2"));
+                out.WriteInteger(7);
+                out.WriteString(RkString(u"t3"));
+                out.WriteUnsignedInteger(3);
+                for (bool value : {clear32, set8, set2, set4, notFive}) {
+                    out.WriteBool(value ? 1 : 0);
+                }
+                out.WriteInteger(again);
+                out.WriteUnsignedInteger(1);
+                out.WriteUnsignedInteger(5);
+                out.WriteString(RkString(u"a"));
+            },
+            4200);
+    };
+    ProductStatusRecord status;
+    status.Word1 = 32 | 8 | 4;
+    status.Word2 = 5;
+    EXPECT_EQ(WriteInformation(slw, 4200, status), layout(false, true, false, true, false, 7));
+    // Read: a false first bool sets bit 32, the repeated number is dropped.
+    InformationReadBack back(layout(false, false, true, false, true, 99), 4200);
+    ASSERT_EQ(back.result, 1u);
+    EXPECT_EQ(back.status.Word1, 32u | 2u);
+    const auto& read = As<RkProductInformationSlwvek>(back.information);
+    EXPECT_EQ(read.Additional.Number, 7);
+    ASSERT_EQ(read.Entries.Size(), 1u);
+    EXPECT_TRUE(read.Entries[0] == entry);
+    InformationReadBack cleared(layout(true, false, false, false, true, 7), 4200);
+    ASSERT_EQ(cleared.result, 1u);
+    EXPECT_EQ(cleared.status.Word1, 0u);
+}
+
+// The head of an Slw information at the current version, up to its entry
+// count: an additional block of texts t1 to t3, number -1, code 0.
+void WriteSlwCurrentHead(RkSerialization& out) {
+    WriteCurrentHead(out, 22);
+    out.WriteString(RkString(u"t1"));
+    out.WriteString(RkString(u"t2"));
+    out.WriteInteger(-1);
+    out.WriteString(RkString(u"t3"));
+    out.WriteUnsignedInteger(0);
+}
+
 TEST(ProductInformationStream, AHugeSlwEntryCountIsRefusedBeforeAnyAllocation) {
     // The same bits read fine with the true count of one entry.
     const auto bits = [](std::uint32_t count) {
         return RawBits([count](RkSerialization& out) {
-            WriteCurrentHead(out, 22);
-            out.WriteString(RkString(u"t1"));
-            out.WriteString(RkString(u"t2"));
-            out.WriteInteger(-1);
-            out.WriteString(RkString(u"t3"));
-            out.WriteUnsignedInteger(0);
+            WriteSlwCurrentHead(out);
             out.WriteUnsignedInteger(count);
             out.WriteUnsignedInteger(5);
             out.WriteString(RkString(u"a"));
@@ -372,9 +468,11 @@ TEST(ProductInformationStream, AHugeSlwEntryCountIsRefusedBeforeAnyAllocation) {
     InformationReadBack fine(bits(1), kCurrentVersion);
     ASSERT_EQ(fine.result, 1u);
     EXPECT_EQ(As<RkProductInformationSlwvek>(fine.information).Entries.Size(), 1u);
+    palvex::test::LargestBlockWatch watch;
     InformationReadBack back(bits(1u << 30), kCurrentVersion);
     EXPECT_EQ(back.result, 0u);
     EXPECT_EQ(back.InputStatus(), 1u);
+    EXPECT_LT(watch.Largest(), kSmallBlock);
 }
 
 TEST(ProductInformationStream, TopStatusBoolFollowsTheThirdVersion) {
@@ -418,9 +516,11 @@ TEST(ProductInformationStream, AHugeInvListCountIsRefusedBeforeAnyAllocation) {
     InformationReadBack fine(bits(1), kCurrentVersion);
     ASSERT_EQ(fine.result, 1u);
     EXPECT_EQ(As<RkProductInformationInvvek>(fine.information).FirstList.size, 1u);
+    palvex::test::LargestBlockWatch watch;
     InformationReadBack back(bits(1u << 30), kCurrentVersion);
     EXPECT_EQ(back.result, 0u);
     EXPECT_EQ(back.InputStatus(), 1u);
+    EXPECT_LT(watch.Largest(), kSmallBlock);
 }
 
 TEST(ProductInformationStream, BaseContentCarriesTheStatusWordsAndTheFileFieldsOfOldThirdVersions) {
@@ -471,7 +571,13 @@ TEST(ProductInformationStream, StreamsBelowTheClassVersionCarryTheOldRecordIntoA
     EXPECT_TRUE(back.information->IsGeneric());
     ASSERT_EQ(back.information->Strings().size, cat->Strings().size);
     EXPECT_EQ(back.information->Strings()[0], cat->Strings()[0]);
-    EXPECT_DOUBLE_EQ(back.information->Unit(), cat->Unit());
+    const auto& generic = As<RkProductInformationGeneric>(back.information);
+    const double measures[] = {generic.Value1(),      generic.Value2(),  generic.UnitValue(),
+                               generic.Value8(),      generic.Value16(), generic.Value32()};
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_DOUBLE_EQ(measures[i], cat->Measures[i]) << i;
+    }
+    EXPECT_EQ(generic.GetValueFlags(), cat->GetValueFlags());
     EXPECT_EQ(back.information->TolerancingStandard(), cat->TolerancingStandard());
 
     // Cut inside the record: a clean failure.
@@ -493,10 +599,12 @@ TEST(ProductInformationStream, AHugeNameCountIsRefusedBeforeAnyAllocation) {
         out.WriteUnsignedInteger(1u << 30);
         out.WriteString(RkString(u"only one"));
     });
+    palvex::test::LargestBlockWatch watch;
     InformationReadBack back(bits, 7000);
     EXPECT_EQ(back.result, 0u);
     EXPECT_EQ(back.InputStatus(), 1u);
     EXPECT_EQ(back.information.Get(), nullptr);
+    EXPECT_LT(watch.Largest(), kSmallBlock);
 }
 
 // A failed read leaves the status the input recorded: its own end status
@@ -547,23 +655,180 @@ INSTANTIATE_TEST_SUITE_P(EveryClass, CutStreams,
                                            CutRow{"Slw", [] { return palvex::test::FilledSlw(); }}),
                          [](const auto& info) { return info.param.name; });
 
+// A current-version stream over `bits` with the owner's generic flag and
+// modeller type read: where a class's own Deserialize starts.
+struct OwnContentStream {
+    explicit OwnContentStream(std::vector<std::uint8_t> data)
+        : bits(std::move(data)),
+          context(kCurrentVersion),
+          stream(bits.data(), static_cast<std::uint32_t>(bits.size()), 1) {
+        stream.SetReadContext(&context);
+        std::uint8_t generic = 1;
+        EXPECT_EQ(stream.ReadBool(generic), 1u);
+        EXPECT_EQ(stream.ReadInteger(type), 1u);
+    }
+
+    std::vector<std::uint8_t> bits;
+    RkDeserializationContext context;
+    RkDeserialization stream;
+    std::int32_t type = 0;
+};
+
 TEST(ProductInformationStream, ACutStreamKeepsTheFieldsReadSoFar) {
     const auto cat = palvex::test::FilledCat();
     std::vector<std::uint8_t> bits = WriteInformation(*cat, kCurrentVersion);
     bits.resize(bits.size() - 3);
-    RkDeserializationContext context(kCurrentVersion);
-    RkDeserialization stream(bits.data(), static_cast<std::uint32_t>(bits.size()), 1);
-    stream.SetReadContext(&context);
-    std::uint8_t generic = 1;
-    std::int32_t type = 0;
-    ASSERT_EQ(stream.ReadBool(generic), 1u);
-    ASSERT_EQ(stream.ReadInteger(type), 1u);
+    OwnContentStream in(bits);
     RkProductInformationCatvek read;
     ProductStatusRecord status;
-    EXPECT_EQ(read.Deserialize(stream, status), 0u);
-    EXPECT_TRUE(IsReadFailureStatus(stream.GetStatus()));
+    EXPECT_EQ(read.Deserialize(in.stream, status), 0u);
+    EXPECT_TRUE(IsReadFailureStatus(in.stream.GetStatus()));
     EXPECT_EQ(read.FirstNumber, cat->FirstNumber);
     EXPECT_EQ(read.SourceStrings[5], cat->SourceStrings[5]);
 }
+
+TEST(ProductInformationStream, SlwEntriesReadReplaceTheListHeld) {
+    for (std::uint32_t count : {0u, 1u}) {
+        SCOPED_TRACE(count);
+        OwnContentStream in(RawBits([count](RkSerialization& out) {
+            WriteSlwCurrentHead(out);
+            out.WriteUnsignedInteger(count);
+            if (count == 1) {
+                out.WriteUnsignedInteger(9);
+                out.WriteString(RkString(u"z"));
+            }
+        }));
+        auto slw = palvex::test::FilledSlw();
+        ProductStatusRecord status;
+        ASSERT_EQ(slw->Deserialize(in.stream, status), 1u);
+        ASSERT_EQ(slw->Entries.Size(), count);
+        if (count == 1) {
+            EXPECT_EQ(slw->Entries[0].Value, 9u);
+            EXPECT_FALSE(slw->Entries[0].HasSecondValue);
+        }
+    }
+}
+
+// A stream that ends inside a class's own fields: the read fails and what it
+// read before the end stays in the object.
+constexpr std::int32_t kLongInteger = 0x7FFFFFFF;
+constexpr double kLongDouble = 123456.789;
+
+struct PrefixRow {
+    std::string name;
+    std::int32_t type;
+    // The own fields kept, then one long field whose last byte is cut (zero
+    // padding alone could read as further fields of value 0).
+    std::function<void(RkSerialization&)> prefix;
+    std::function<void(const RkProductInformation&)> expectKept;
+};
+
+template <class T>
+std::function<void(const RkProductInformation&)> Kept(std::function<void(const T&)> expect) {
+    return [expect](const RkProductInformation& read) { expect(dynamic_cast<const T&>(read)); };
+}
+
+std::function<void(RkSerialization&)> IntegersThenCut(std::vector<std::int32_t> kept) {
+    return [kept](RkSerialization& out) {
+        for (std::int32_t value : kept) {
+            out.WriteInteger(value);
+        }
+        out.WriteInteger(kLongInteger);
+    };
+}
+
+std::function<void(RkSerialization&)> DoubleThenCut(double kept) {
+    return [kept](RkSerialization& out) {
+        out.WriteDouble(kept);
+        out.WriteDouble(kLongDouble);
+    };
+}
+
+std::vector<PrefixRow> PrefixRows() {
+    using Numbers = std::vector<std::int32_t>;
+    return {
+        {"Ideas", 19,
+         [](RkSerialization& out) {
+             out.WriteString(RkString(u"n"));
+             IntegersThenCut({1})(out);
+         },
+         Kept<RkProductInformationIdeasvek>([](const RkProductInformationIdeasvek& ideas) {
+             EXPECT_EQ(ideas.Additional.Name, RkString(u"n"));
+             EXPECT_EQ(ideas.Additional.FirstNumber, 1u);
+         })},
+        {"Cv5", 3,
+         [](RkSerialization& out) {
+             out.WriteString(RkString(u"f"));
+             IntegersThenCut({5})(out);
+         },
+         Kept<RkProductInformationCv5vek>([](const RkProductInformationCv5vek& cv5) {
+             EXPECT_EQ(cv5.FirstString, RkString(u"f"));
+             EXPECT_EQ(cv5.VersionMajor, 5);
+         })},
+        {"Inv", 30,
+         [](RkSerialization& out) {
+             out.WriteBool(1);
+             IntegersThenCut({8})(out);
+         },
+         Kept<RkProductInformationInvvek>([](const RkProductInformationInvvek& inv) {
+             EXPECT_TRUE(inv.Flag);
+             EXPECT_EQ(inv.Number, 8);
+         })},
+        {"Pdf", 32, IntegersThenCut({1, -2}),
+         Kept<RkProductInformationPdfvek>([](const RkProductInformationPdfvek& pdf) {
+             EXPECT_EQ((Numbers{pdf.FirstNumber, pdf.SecondNumber}), (Numbers{1, -2}));
+         })},
+        {"Pro", 16, DoubleThenCut(0.02),
+         Kept<RkProductInformationProevek>(
+             [](const RkProductInformationProevek& pro) { EXPECT_DOUBLE_EQ(pro.Value1, 0.02); })},
+        {"Sd", 28, IntegersThenCut({1, 2}),
+         Kept<RkProductInformationSdvek>([](const RkProductInformationSdvek& sd) {
+             EXPECT_EQ((Numbers{sd.Numbers[0], sd.Numbers[1]}), (Numbers{1, 2}));
+         })},
+        {"Step", 18, DoubleThenCut(25.4),
+         Kept<RkProductInformationStepvek>(
+             [](const RkProductInformationStepvek& step) { EXPECT_DOUBLE_EQ(step.UnitValue, 25.4); })},
+        {"Ug", 5,
+         [](RkSerialization& out) {
+             out.WriteString(RkString(u"Part-A"));
+             out.WriteString(RkString(u"a second name that is cut"));
+         },
+         Kept<RkProductInformationUgvek>(
+             [](const RkProductInformationUgvek& ug) { EXPECT_EQ(ug.Name1, RkString(u"Part-A")); })},
+        {"Slw", 22,
+         [](RkSerialization& out) {
+             out.WriteString(RkString(u"t1"));
+             out.WriteString(RkString(u"t2"));
+             IntegersThenCut({})(out);
+         },
+         Kept<RkProductInformationSlwvek>([](const RkProductInformationSlwvek& slw) {
+             EXPECT_EQ(slw.Additional.Text1, RkString(u"t1"));
+             EXPECT_EQ(slw.Additional.Text2, RkString(u"t2"));
+         })},
+    };
+}
+
+class StreamsEndingInTheOwnFields : public ::testing::TestWithParam<PrefixRow> {};
+
+TEST_P(StreamsEndingInTheOwnFields, FailAndKeepWhatWasRead) {
+    const PrefixRow& row = GetParam();
+    std::vector<std::uint8_t> bits = RawBits([&row](RkSerialization& out) {
+        WriteCurrentHead(out, row.type);
+        row.prefix(out);
+    });
+    bits.pop_back();
+    OwnContentStream in(bits);
+    const std::unique_ptr<RkProductInformation> read(
+        CreateProductInformationForType(static_cast<std::uint32_t>(in.type)));
+    ASSERT_NE(read, nullptr);
+    ProductStatusRecord status;
+    EXPECT_EQ(read->Deserialize(in.stream, status), 0u);
+    EXPECT_TRUE(IsReadFailureStatus(in.stream.GetStatus())) << in.stream.GetStatus();
+    EXPECT_EQ(read->TolerancingStandard(), RkString(u"ISO"));
+    row.expectKept(*read);
+}
+
+INSTANTIATE_TEST_SUITE_P(SeveralClasses, StreamsEndingInTheOwnFields, ::testing::ValuesIn(PrefixRows()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "model/RkOldProductInformation.h"
 #include "model/RkProductInformationGeneric.h"
+#include "plugins/options/RkReadPdfParameters.h"
 #include "rkgeom/core/RkgCountedPtr.h"
+#include "serialization/RkProductInformationRecords.h"
 #include "support/FilledProductInformations.h"
 #include "support/RkStringText.h"
 
@@ -286,7 +290,171 @@ TEST(ProductInformationValues, CatTakesNamesFileAndMeasuresFromAGeneric) {
         EXPECT_DOUBLE_EQ(cat.Measures[i], expected[i]);
     }
     EXPECT_DOUBLE_EQ(cat.Unit(), 25.4);
+    // Pdf takes the names and the file name only.
+    RkProductInformationPdfvek pdf;
+    pdf.CopyFromGeneric(generic);
+    ASSERT_EQ(pdf.Strings().size, 1u);
+    EXPECT_EQ(pdf.Strings()[0], RkString(u"attribute"));
+    EXPECT_EQ(*pdf.GetFileName(), RkString(u"/no/such/dir/part.CATPart"));
+    EXPECT_DOUBLE_EQ(pdf.Unit(), 1.0);
 }
+
+// An old record with every value away from its default.
+void FillRecord(RkOldProductInformation& record) {
+    record.Strings().Append(RkString(u"record name"));
+    record.SetFileName(RkString(u"/m/bracket.prt.5"));
+    record.SetValue1(0.1);
+    record.SetValue2(0.2);
+    record.SetUnit(25.4);
+    record.SetValue8(8.0);
+    record.SetValue16(0.016);
+    record.SetValue32(320.0);
+    record.SetTolerancingStandard(RkString(u"ANSI"));
+}
+
+struct FromRecordRow {
+    std::string name;
+    Make make;
+    // What the class takes beyond the names and the file name.
+    std::function<void(const RkProductInformation&)> expectOwn;
+    bool takesNamesAndFile = true;
+};
+
+template <class T>
+std::function<void(const RkProductInformation&)> Own(std::function<void(const T&)> expect) {
+    return [expect](const RkProductInformation& information) { expect(dynamic_cast<const T&>(information)); };
+}
+
+std::vector<FromRecordRow> FromRecordRows() {
+    using namespace palvex::test;
+    const auto nothing = [](const RkProductInformation&) {};
+    return {
+        {"Cat", [] { return std::make_unique<RkProductInformationCatvek>(); },
+         Own<RkProductInformationCatvek>([](const RkProductInformationCatvek& cat) {
+             EXPECT_EQ(cat.Measures, (std::array<double, 6>{0.1, 0.2, 25.4, 8.0, 0.016, 320.0}));
+         })},
+        {"Cv5", [] { return std::make_unique<RkProductInformationCv5vek>(); },
+         Own<RkProductInformationCv5vek>([](const RkProductInformationCv5vek& cv5) {
+             EXPECT_DOUBLE_EQ(cv5.UnitValue, 25.4);
+             EXPECT_FALSE(cv5.UnitKnown);
+         })},
+        {"Ideas", [] { return std::make_unique<RkProductInformationIdeasvek>(); }, nothing},
+        {"Inv", [] { return std::make_unique<RkProductInformationInvvek>(); }, nothing},
+        {"R3dxml", [] { return std::make_unique<RkProductInformation3dxmlvek>(); }, nothing},
+        {"Cgr", [] { return std::make_unique<RkProductInformationCgrvek>(); }, nothing},
+        {"Pdf", [] { return std::make_unique<RkProductInformationPdfvek>(); }, nothing, false},
+        {"Pro", [] { return std::make_unique<RkProductInformationProevek>(); },
+         Own<RkProductInformationProevek>([](const RkProductInformationProevek& pro) {
+             EXPECT_DOUBLE_EQ(pro.Value1, 0.1);
+             EXPECT_DOUBLE_EQ(pro.UnitValue, 25.4);
+             EXPECT_EQ(Utf8(pro.BaseName), "bracket");
+             EXPECT_EQ(pro.FileKind, 2u);
+         })},
+        {"Sd", [] { return std::make_unique<RkProductInformationSdvek>(); }, nothing},
+        {"Se", [] { return std::make_unique<RkProductInformationSevek>(); }, nothing},
+        {"U3d", [] { return std::make_unique<RkProductInformationU3dvek>(); },
+         Own<RkProductInformationU3dvek>(
+             [](const RkProductInformationU3dvek& u3d) { EXPECT_DOUBLE_EQ(u3d.UnitValue, 1.0); })},
+        {"Step", [] { return std::make_unique<RkProductInformationStepvek>(); },
+         Own<RkProductInformationStepvek>([](const RkProductInformationStepvek& step) {
+             EXPECT_DOUBLE_EQ(step.UnitValue, 25.4);
+             EXPECT_DOUBLE_EQ(step.Value1, 0.016);
+         })},
+        {"Top", [] { return std::make_unique<RkProductInformationTopvek>(); },
+         Own<RkProductInformationTopvek>(
+             [](const RkProductInformationTopvek& top) { EXPECT_DOUBLE_EQ(top.UnitValue, 25.4); })},
+        {"Xvl", [] { return std::make_unique<RkProductInformationXvlvek>(); }, nothing},
+        {"Ug", [] { return std::make_unique<RkProductInformationUgvek>(); },
+         Own<RkProductInformationUgvek>(
+             [](const RkProductInformationUgvek& ug) { EXPECT_DOUBLE_EQ(ug.UnitValue, 25.4); })},
+        {"Slw", [] { return std::make_unique<RkProductInformationSlwvek>(); }, nothing},
+    };
+}
+
+class FromOldRecord : public ::testing::TestWithParam<FromRecordRow> {};
+
+TEST_P(FromOldRecord, TakesTheNamesTheFileAndTheFormatsOwnValues) {
+    RkOldProductInformation record;
+    FillRecord(record);
+    const std::unique_ptr<RkProductInformation> information = GetParam().make();
+    EXPECT_EQ(information->CopyFromRecord(record), 0u);
+    if (GetParam().takesNamesAndFile) {
+        ASSERT_EQ(information->Strings().size, 1u);
+        EXPECT_EQ(information->Strings()[0], RkString(u"record name"));
+        EXPECT_EQ(*information->GetFileName(), RkString(u"/m/bracket.prt.5"));
+    } else {
+        EXPECT_EQ(information->Strings().size, 0u);
+        EXPECT_TRUE(information->GetFileName()->IsEmpty());
+    }
+    // The standard is the base part's own, never the record's.
+    EXPECT_TRUE(information->TolerancingStandard().IsEmpty());
+    GetParam().expectOwn(*information);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClass, FromOldRecord, ::testing::ValuesIn(FromRecordRows()),
+                         [](const auto& info) { return info.param.name; });
+
+struct ToRecordRow {
+    std::string name;
+    Make make;
+    // The reduced form leaves the record's texts and short value alone.
+    bool reduced;
+};
+
+class ToOldRecord : public ::testing::TestWithParam<ToRecordRow> {};
+
+TEST_P(ToOldRecord, GivesTheEffectiveMeasuresAndFlagsInTheFormatsForm) {
+    const std::unique_ptr<RkProductInformation> information = GetParam().make();
+    RkOldProductInformation record;
+    record.SetTolerancingStandard(RkString(u"KEPT"));
+    record.SetShortValue(9);
+    EXPECT_EQ(information->CopyToRecord(record), 0u);
+    ASSERT_EQ(record.Strings().size, information->Strings().size);
+    EXPECT_EQ(record.Strings()[0], information->Strings()[0]);
+    EXPECT_EQ(record.GetFileName(), *information->GetFileName());
+    const double measures[] = {record.Value1(), record.Value2(),  record.Unit(),
+                               record.Value8(), record.Value16(), record.Value32()};
+    const double effective[] = {information->DoubleValue1(), information->DoubleValue2(),
+                                information->Unit(),         information->DoubleValue8(),
+                                information->DoubleValue16(), information->DoubleValue32()};
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_DOUBLE_EQ(measures[i], effective[i]) << i;
+    }
+    EXPECT_EQ(record.ValueFlags(), information->GetValueFlags());
+    if (GetParam().reduced) {
+        EXPECT_EQ(record.TolerancingStandard(), RkString(u"KEPT"));
+        EXPECT_EQ(record.ShortValue(), 9u);
+    } else {
+        EXPECT_EQ(record.TolerancingStandard(), information->TolerancingStandard());
+        EXPECT_EQ(record.ShortValue(), information->FlagValue());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryClass, ToOldRecord,
+    ::testing::Values(ToRecordRow{"Cat", [] { return palvex::test::FilledCat(); }, false},
+                      ToRecordRow{"Cv5", [] { return palvex::test::FilledCv5(); }, false},
+                      ToRecordRow{"Ideas", [] { return palvex::test::FilledIdeas(); }, false},
+                      ToRecordRow{"Inv", [] { return palvex::test::FilledInv(); }, true},
+                      ToRecordRow{"R3dxml", [] { return palvex::test::Filled3dxml(); }, true},
+                      ToRecordRow{"Cgr", [] { return palvex::test::FilledCgr(); }, false},
+                      ToRecordRow{"Pdf", [] { return palvex::test::FilledPdf(); }, false},
+                      ToRecordRow{"Pro", [] { return palvex::test::FilledPro(); }, false},
+                      ToRecordRow{"Sd", [] { return palvex::test::FilledSd(); }, true},
+                      ToRecordRow{"Se", [] { return palvex::test::FilledSe(); }, true},
+                      ToRecordRow{"U3dUnitAbsent",
+                                  [] {
+                                      auto u3d = palvex::test::FilledU3d();
+                                      u3d->UnitAbsent = true;
+                                      return u3d;
+                                  },
+                                  true},
+                      ToRecordRow{"Step", [] { return palvex::test::FilledStep(); }, false},
+                      ToRecordRow{"Top", [] { return palvex::test::FilledTop(); }, true},
+                      ToRecordRow{"Xvl", [] { return palvex::test::FilledXvl(); }, false},
+                      ToRecordRow{"Ug", [] { return palvex::test::FilledUg(); }, false},
+                      ToRecordRow{"Slw", [] { return palvex::test::FilledSlw(); }, false}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(ProductInformationValues, EffectiveValuesFallBackToTheBaseDefaults) {
     RkProductInformationCv5vek cv5;
@@ -385,6 +553,59 @@ TEST(ProductInformationValues, ProDerivesBaseNameAndKindFromTheFileName) {
     pro.DeriveNameAndKind();
     EXPECT_EQ(pro.BaseName.GetLength(), 5000);
     EXPECT_EQ(pro.FileKind, 2u);
+}
+
+// The fields the reader plug-ins would fill start at settled values, so an
+// information made by the PRC reader's factory never answers garbage.
+TEST(ProductInformationValues, FieldsLeftToThePlugInsStartSettled) {
+    const RkProductInformationCatvek cat;
+    EXPECT_DOUBLE_EQ(cat.DoubleValue1(), RkProductInformation::DefaultDoubleValue1());
+    EXPECT_DOUBLE_EQ(cat.DoubleValue2(), RkProductInformation::DefaultDoubleValue2());
+    EXPECT_DOUBLE_EQ(cat.Unit(), RkProductInformation::DefaultUnit());
+    EXPECT_DOUBLE_EQ(cat.DoubleValue8(), RkProductInformation::DefaultDoubleValue8());
+    EXPECT_DOUBLE_EQ(cat.DoubleValue16(), RkProductInformation::DefaultDoubleValue16());
+    EXPECT_DOUBLE_EQ(cat.DoubleValue32(), RkProductInformation::DefaultDoubleValue32());
+    const std::unique_ptr<RkProductInformation> made(CreateProductInformationForType(30));
+    const auto& inv = dynamic_cast<const RkProductInformationInvvek&>(*made);
+    EXPECT_FALSE(inv.Flag);
+    EXPECT_EQ(inv.Identifier, (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(inv.LastNumber, 0u);
+    const std::unique_ptr<RkProductInformation> ug(CreateProductInformationForType(5));
+    EXPECT_DOUBLE_EQ(ug->Unit(), 1.0);
+    EXPECT_EQ(dynamic_cast<const RkProductInformationUgvek&>(*ug).Number, 0);
+    const RkReadPdfParameters pdf;
+    EXPECT_FALSE(pdf.ThirdFlag);
+    EXPECT_EQ(pdf.DisplaySetting, 0u);
+}
+
+TEST(ProductInformationValues, SlwEntryStorageHasExactlyTheCapacityAskedFor) {
+    RkSlwEntry source[3];
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        source[i].Value = i + 1;
+        source[i].Name = RkString(i == 0 ? u"a" : u"b");
+    }
+    RkSlwEntryArray entries(2, source);
+    EXPECT_EQ(entries.Size(), 2u);
+    EXPECT_EQ(entries.Capacity(), 2u);
+    EXPECT_TRUE(entries[1] == source[1]);
+    entries.GrowTo(1);
+    EXPECT_EQ(entries.Capacity(), 2u);
+    entries.GrowTo(7);
+    EXPECT_EQ(entries.Size(), 2u);
+    EXPECT_EQ(entries.Capacity(), 7u);
+    EXPECT_TRUE(entries[0] == source[0]);
+    EXPECT_TRUE(entries[1] == source[1]);
+    // A copy keeps size and capacity; the second value is not compared.
+    entries[0].SetSecondValue(4);
+    const RkSlwEntryArray copy(entries);
+    EXPECT_EQ(copy.Size(), 2u);
+    EXPECT_EQ(copy.Capacity(), 7u);
+    EXPECT_TRUE(copy[0] == source[0]);
+    EXPECT_EQ(copy[0].SecondValue, 4);
+    entries.Clear();
+    EXPECT_EQ(entries.Size(), 0u);
+    EXPECT_EQ(entries.Capacity(), 0u);
+    EXPECT_EQ(RkSlwEntryArray(0).Capacity(), 0u);
 }
 
 }  // namespace

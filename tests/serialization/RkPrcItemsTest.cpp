@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "PrcFixtureSections.h"
+#include "PrcItemBits.h"
 #include "SerializationTestSupport.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkCoordinateSystem.h"
@@ -48,18 +48,7 @@ std::vector<std::uint8_t> WrittenItems(std::initializer_list<RkRepresentationIte
     });
 }
 
-// The content every item opens with here: no attributes, no name,
-// identifiers, the default graphics, then coordinate system and tessellation.
-void ItemBase(RkgSerialization& o, std::uint32_t uniqueId, std::uint32_t system = 0) {
-    o.WriteUnsignedInteger(0);
-    o.WriteBool(1);
-    o.WriteUnsignedInteger(0);
-    o.WriteUnsignedInteger(0);
-    o.WriteUnsignedInteger(uniqueId);
-    o.WriteBool(1);
-    o.WriteUnsignedInteger(system);
-    o.WriteUnsignedInteger(0);
-}
+using palvex::test::ItemBase;
 
 void WritePoint(RkgSerialization& o, const Point3& p) {
     o.WriteDouble(p.x);
@@ -289,27 +278,16 @@ TEST(PrcItems, APointCountTheStreamCannotHoldFails) {
 TEST(PrcItems, TheFixturesPointSetReadsWithItsValues) {
     // The first item of nurbs_wire_points.prc's part definition, found in
     // the tree section by trying each bit offset for a 236 that reads whole.
-    const std::vector<std::uint8_t> tree = InflatedSection("nurbs_wire_points.prc", 325);
-    ASSERT_FALSE(tree.empty());
     const Point3 expected[] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0.5, 0.5, 2}};
     int found = 0;
-    for (std::uint32_t offset = 0; offset + 8 < tree.size() * 8; ++offset) {
-        // Their application UUID is all zero: user data stays bits (this
-        // set's is empty, so none is kept).
-        Reader reader(tree, 8137, true);
-        for (std::uint32_t style = 0; style < 3; ++style) {
-            reader.context.GraphicsRemap().LineStyles.Append(style);
+    // This set's user data is empty, so none is kept.
+    palvex::test::ForEachFixtureItem("nurbs_wire_points.prc", 325, 3, [&](RkRepresentationItem& out, Reader&) {
+        if (!out.IsOfType(kRkPointSetType)) {
+            return;
         }
-        if (palvex::detail::SkipPrcBits(reader.stream, offset) == 0) {
-            break;
-        }
-        RkgCountedPtr<RkRepresentationItem> out;
-        if (ReadPrcRepresentationItem(reader.stream, out) != 1 || !out || !out->IsOfType(kRkPointSetType)) {
-            continue;
-        }
-        RkgArray<Point3>& points = *static_cast<RkPointSet&>(*out).GetPoints();
+        RkgArray<Point3>& points = *static_cast<RkPointSet&>(out).GetPoints();
         if (points.size != 5) {
-            continue;
+            return;
         }
         bool same = true;
         for (std::uint32_t i = 0; i < 5; ++i) {
@@ -317,14 +295,14 @@ TEST(PrcItems, TheFixturesPointSetReadsWithItsValues) {
                    points.data[i].z == expected[i].z;
         }
         if (!same) {
-            continue;
+            return;
         }
         ++found;
-        const RkSpecificBaseData* record = out->GetSpecificBaseData();
+        const RkSpecificBaseData* record = out.GetSpecificBaseData();
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->Identifiers().PrcUniqueIdentifier, 8u);
         EXPECT_EQ(record->GetLineStyleIndex(), 2);
-    }
+    });
     EXPECT_EQ(found, 1);
 }
 
@@ -336,11 +314,8 @@ TEST(PrcItems, CurvesKeepTheClassTheyWereWrittenFrom) {
     // The bodies are in no geometry table here: the place 0, 0.
     {
         Reader reader(bytes, kVersion);
+        EXPECT_EQ(palvex::test::ReadItemHead(reader), 233u);
         std::uint32_t value = 0;
-        ASSERT_EQ(reader.stream.ReadUnsignedInteger(value), 1u);
-        EXPECT_EQ(value, 233u);
-        RkgCountedPtr<RkPointSet> base(new RkPointSet());
-        ASSERT_EQ(base->RkRepresentationItem::ReadPRC(reader.stream), 1u);
         std::uint32_t hasBody = 0;
         ASSERT_EQ(reader.stream.ReadBoolean(hasBody), 1u);
         EXPECT_EQ(hasBody, 1u);
@@ -458,12 +433,19 @@ TEST(PrcItems, APolyWireWritesOnlyItsBaseAndUserData) {
 }
 
 TEST(PrcItems, DamagedPolyItemsFailWithAStatus) {
-    // A model cut inside its base content; a wire whose user data claims
-    // more bits than follow.
+    // A model cut inside its base content; a model and a wire whose user
+    // data claims more bits than follow.
     const std::vector<std::uint8_t> streams[] = {
         PlainBits([](RkgSerialization& o) {
             o.WriteUnsignedInteger(237);
             o.WriteUnsignedInteger(0);
+        }),
+        PlainBits([](RkgSerialization& o) {
+            o.WriteUnsignedInteger(237);
+            ItemBase(o, 1);
+            o.WriteBoolean(1);
+            o.WriteUnsignedInteger(4000);
+            o.WriteUnsignedInteger(1000029);
         }),
         PlainBits([](RkgSerialization& o) {
             o.WriteUnsignedInteger(238);
@@ -480,5 +462,47 @@ TEST(PrcItems, DamagedPolyItemsFailWithAStatus) {
             EXPECT_FALSE(out);
             EXPECT_NE(reader.stream.GetStatus(), 0u);
         }
+    }
+}
+
+TEST(PrcItems, AnExtensionBlockIsReadToItsSize) {
+    // A block with fields the reader does not know, then a block shorter
+    // than the field the reader takes from it.
+    struct Case {
+        std::uint32_t blockBits;
+        std::uint32_t extraBits;
+        bool reads;
+    };
+    const Case cases[] = {{0, 0, true}, {0, 7, true}, {0, 40, true}, {3, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extraBits);
+        const auto bytes = PlainBits([&](RkgSerialization& o) {
+            o.WriteUnsignedInteger(237);
+            ItemBase(o, 1);
+            o.WriteBoolean(1);
+            // 1000139 takes three groups of 1 + 8 bits and the end bit.
+            o.WriteUnsignedInteger(c.blockBits != 0 ? c.blockBits : 28 + c.extraBits);
+            o.WriteUnsignedInteger(1000139);
+            for (std::uint32_t i = 0; i < c.extraBits; ++i) {
+                o.WriteBoolean(1);
+            }
+            o.WriteUnsignedInteger(238);
+            ItemBase(o, 2);
+            o.WriteUnsignedInteger(0);
+        });
+        Reader reader(bytes, kVersion, false);
+        RkgCountedPtr<RkRepresentationItem> model;
+        if (!c.reads) {
+            EXPECT_EQ(ReadPrcRepresentationItem(reader.stream, model), 0u);
+            EXPECT_EQ(reader.stream.GetStatus(), 1u);
+            continue;
+        }
+        ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, model), 1u);
+        ASSERT_TRUE(model);
+        EXPECT_EQ(static_cast<RkPolyBrepModel&>(*model).GetSourceType(), 1000139u);
+        RkgCountedPtr<RkRepresentationItem> wire;
+        ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, wire), 1u);
+        ASSERT_TRUE(wire && wire->IsOfType(kRkPolyWireType));
+        EXPECT_EQ(wire->GetSpecificBaseData()->Identifiers().PrcUniqueIdentifier, 2u);
     }
 }

@@ -3,6 +3,8 @@
 // its linked context, and read back through a read context with its linked
 // context, as the entity serializers meet them in a model write and read.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -49,5 +51,21 @@ struct PrcEntityReader {
     RkDeserializationContext* linked = nullptr;
     RecordingDeserialization stream;
 };
+
+// Every prefix of a written entity that still holds its type code: `read`,
+// run after the code on a fresh object, must answer 0 with a status set.
+inline void ExpectEveryCutFails(const std::vector<std::uint8_t>& whole, std::uint32_t version,
+                                const std::function<std::uint32_t(RkDeserialization&)>& read) {
+    for (std::size_t cut = 1; cut < whole.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        PrcEntityReader reader(std::vector<std::uint8_t>(whole.begin(), whole.begin() + cut), version);
+        std::uint32_t code = 0;
+        if (reader.stream.ReadUnsignedInteger(code) == 0) {
+            continue;
+        }
+        EXPECT_EQ(read(reader.stream), 0u);
+        EXPECT_NE(reader.Status(), 0u);
+    }
+}
 
 }  // namespace palvex::test

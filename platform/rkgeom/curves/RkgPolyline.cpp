@@ -116,3 +116,12 @@ std::int32_t MakePolyline(const RkgArray<Point3>& points, std::uint32_t dimensio
     return palvex::detail::MakeUncounted(
         out, [&](RkgCountedPtr<RkgCurve>& held) { return MakePolyline(points, dimension, held); });
 }
+
+std::int32_t GetPolylinePoints(const RkgCurve& curve, const void* /*argument*/, RkgArray<Point3>& out) {
+    out.Clear();
+    if (curve.GetType() != RkgTypePolyline) {
+        return RkgStatusNotOffered;
+    }
+    out = static_cast<const RkgPolyline&>(curve).GetPoints();
+    return RkgStatusSuccess;
+}

@@ -42,3 +42,8 @@ typedef RkgPolyline RkgPolyLine;
 PALVEX_API std::int32_t MakePolyline(const RkgArray<Point3>& points, std::uint32_t dimension,
                                      RkgCountedPtr<RkgCurve>& out);
 PALVEX_API std::int32_t MakePolyline(const RkgArray<Point3>& points, std::uint32_t dimension, RkgCurve*& out);
+
+// The points of a polyline curve into `out` (emptied first): 0. Any other
+// curve offers none. The argument is the caller's and passes through; a
+// polyline's points do not depend on it.
+PALVEX_API std::int32_t GetPolylinePoints(const RkgCurve& curve, const void* argument, RkgArray<Point3>& out);

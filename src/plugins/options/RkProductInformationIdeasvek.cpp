@@ -1,5 +1,7 @@
 #include "plugins/options/RkProductInformationIdeasvek.h"
 
+#include <initializer_list>
+
 #include "plugins/options/ProductInformationRules.h"
 #include "rkgeom/core/RkgCountedObject.h"
 #include "serialization/ProductInformationStreaming.h"
@@ -94,18 +96,17 @@ std::uint32_t RkProductInformationIdeasvek::Deserialize(RkDeserialization& strea
         return 1;
     }
     const bool bools = CarriesStatusBools(version);
-    std::int32_t numbers[3] = {};
     if (ReadProductString(stream, Additional.Name) == 0) {
         return 0;
     }
-    for (std::int32_t& number : numbers) {
-        if (ReadProductInteger(stream, number) == 0) {
+    // Each number is kept as it arrives, so a cut stream leaves those read.
+    for (std::uint32_t* number : {&Additional.FirstNumber, &Additional.SecondNumber, &Additional.ThirdNumber}) {
+        std::int32_t value = 0;
+        if (ReadProductInteger(stream, value) == 0) {
             return 0;
         }
+        *number = static_cast<std::uint32_t>(value);
     }
-    Additional.FirstNumber = static_cast<std::uint32_t>(numbers[0]);
-    Additional.SecondNumber = static_cast<std::uint32_t>(numbers[1]);
-    Additional.ThirdNumber = static_cast<std::uint32_t>(numbers[2]);
     bool reserved = false;
     if ((bools && ReadStatusBit(stream, status, kFirstStatusBit) == 0) || ReadProductInteger(stream, FirstValue) == 0 ||
         ReadProductUnsigned(stream, SecondValue) == 0 || ReadProductBool(stream, reserved) == 0 ||

@@ -26,6 +26,15 @@ std::int32_t OldFormNumber(std::int32_t stored) {
     return static_cast<std::int32_t>(bits & 0x7FFFFFFFu);
 }
 
+// What an old-form reader turns back into `number`: -1 to -4 go to their
+// top values; other negative numbers have no old form and lose their sign.
+std::int32_t OldFormOf(std::int32_t number) {
+    if (number >= -4 && number <= -1) {
+        return static_cast<std::int32_t>(0x80000000u - static_cast<std::uint32_t>(-number));
+    }
+    return number;
+}
+
 // The legacy status bool, for streams from the class's version on.
 std::uint32_t ReadStatusBoolFrom(RkDeserialization& stream, ProductStatusRecord& status, std::uint32_t from) {
     return stream.GetVersion() >= from ? palvex::detail::ReadLegacyStatusBool(stream, status) : 1;
@@ -48,7 +57,8 @@ std::uint32_t RkProductInformationStepvek::Serialize(RkSerialization& stream, co
     }
     stream.WriteDouble(UnitValue);
     stream.WriteDouble(Value1);
-    stream.WriteInteger(Number);
+    // Older streams are read in the old form: written so that they read back.
+    stream.WriteInteger(stream.GetVersion() < kPlainNumberVersion ? OldFormOf(Number) : Number);
     return WriteStatusBoolFrom(stream, status, kPlainNumberVersion);
 }
 

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
+#include "rkgeom/core/RkgOwnedPtr.h"
 #include "serialization/RkDeserialization.h"
+#include "serialization/RkPrcBaseContent.h"
+#include "serialization/RkPrcEntityFactory.h"
 
 namespace palvex::detail {
 
@@ -34,6 +37,30 @@ inline bool ReadFlag(RkDeserialization& stream, std::uint8_t& out) {
     }
     out = value ? 1 : 0;
     return true;
+}
+
+// An optional entity slot: a Boolean, then when set a type code. `code`
+// makes a new T in `slot`, owned before it reads so that a failed read frees
+// it with its owner; an entity of another code is passed over and leaves the
+// slot as it was. 1, or 0 with a status set.
+template <class T>
+std::uint32_t ReadOptionalEntity(RkDeserialization& stream, std::uint32_t code, RkgOwnedPtr<T>& slot) {
+    std::uint32_t present = 0;
+    if (stream.ReadBoolean(present) == 0) {
+        return FailPrcRead(stream);
+    }
+    if (present == 0) {
+        return 1;
+    }
+    std::uint32_t read = 0;
+    if (stream.ReadUnsignedInteger(read) == 0) {
+        return PALVEX_TRACE_READ();
+    }
+    if (read != code) {
+        return SkipPrcEntity(stream, read) != 0 ? 1 : PALVEX_TRACE_READ();
+    }
+    slot = new T();
+    return slot->ReadPRC(stream) != 0 ? 1 : FailPrcRead(stream);
 }
 
 inline std::uint32_t BiasedIndex(std::uint32_t index) { return index == 0xFFFFFFFFu ? 0 : index + 1; }

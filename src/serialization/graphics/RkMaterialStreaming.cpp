@@ -13,6 +13,7 @@
 #include "visual/RkMaterialCatiav5.h"
 #include "visual/RkMaterialGeneric.h"
 #include "visual/RkMaterialProe.h"
+#include "visual/RkTextureApplication.h"
 
 namespace {
 
@@ -203,21 +204,17 @@ int ReadPRCMaterial(RkDeserialization& stream, RkgCountedPtr<RkMaterial>& materi
     if (stream.ReadUnsignedInteger(code) == 0) {
         return static_cast<int>(PALVEX_TRACE_READ());
     }
-    if (code == kGenericCode) {
+    if (code == kGenericCode || code == kTextureApplicationCode) {
         RkMaterial* made = nullptr;
         if (!palvex::detail::GuardAllocation(stream, [&] {
-                made = new RkMaterialGeneric();
+                made = code == kGenericCode ? static_cast<RkMaterial*>(new RkMaterialGeneric())
+                                            : static_cast<RkMaterial*>(new RkTextureApplication());
                 return true;
             })) {
             return 0;
         }
         material = made;
         return static_cast<int>(made->ReadPRC(stream));
-    }
-    if (code == kTextureApplicationCode) {
-        // Texture applications do not read themselves yet: failing here
-        // keeps the rest of the table from being misread.
-        return static_cast<int>(FailPrcRead(stream));
     }
     return palvex::detail::SkipPrcEntity(stream, code) != 0 ? 1 : static_cast<int>(PALVEX_TRACE_READ());
 }

@@ -15,6 +15,7 @@ class RkMaterial;
 // out. 1 or 0.
 PALVEX_API int ReadLegacyMaterial(RkDeserialization& stream, RkgCountedPtr<RkMaterial>& material,
                                   bool& convertedKind);
-// PRC: the type code, then 702 reads a generic material; an entity of another
-// code is passed over and gives no material. 1 or 0.
+// PRC: the type code, then 702 reads a generic material and 711 a texture
+// application; an entity of another code is passed over and gives no
+// material. 1 or 0.
 PALVEX_API int ReadPRCMaterial(RkDeserialization& stream, RkgCountedPtr<RkMaterial>& material);

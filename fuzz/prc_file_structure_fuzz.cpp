@@ -1,0 +1,59 @@
+// The file structures of a PRC file image and the globals tables on their
+// own. The first byte picks: odd, the rest is a file image whose header is
+// read, then every file structure at its offsets; even, the rest is a
+// plain-bit globals content (bit 1: without fonts; bit 2: through a context
+// with a linked context, so without the own tables).
+// Every file-structure read that answers 0 leaves a status set; the globals
+// content answers 1 with the input fine, or 0 with a status.
+#include <cstdint>
+
+#include "FuzzSupport.h"
+#include "model/RkFileStructure.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
+#include "serialization/prc/RkFileStructureSections.h"
+#include "serialization/prc/RkGlobalsSection.h"
+#include "session/RkStepSession.h"
+
+namespace {
+
+// The globals merge into the session's tables.
+struct Session {
+    Session() { StartSession(0, nullptr); }
+    ~Session() { EndSession(); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    const Session session;
+    const std::uint8_t pick = data[0];
+    const auto rest = static_cast<std::uint32_t>(size - 1);
+    if ((pick & 1) != 0) {
+        RkDeserializationContext root;
+        RkDeserialization in(data + 1, rest, 0);
+        in.SetReadContext(&root);
+        if (in.ReadPrcHeader() != 1) {
+            return 0;
+        }
+        for (std::uint32_t i = 0; i < root.GetFileStructureContextCount(); ++i) {
+            if (ReadPrcFileStructure(*root.GetFileStructureContext(i), in) == 0) {
+                PALVEX_FUZZ_CHECK(in.GetStatus() != 0);
+                break;
+            }
+        }
+        return 0;
+    }
+    RkDeserializationContext context(8227);
+    context.FileStructureRecord().SetFileStructure(new RkFileStructure());
+    if ((pick & 4) != 0) {
+        context.CreateLinkedContext();
+    }
+    RkDeserialization stream(data + 1, rest, 1);
+    stream.SetReadContext(&context);
+    palvex::fuzz::CheckAnswer(stream, ReadGlobalsContent(context, stream, (pick & 2) != 0));
+    return 0;
+}

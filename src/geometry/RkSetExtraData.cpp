@@ -1,0 +1,5 @@
+#include "geometry/RkSetExtraData.h"
+
+#include "geometry/RkRepresentationItem.h"
+
+RkSetExtraData::~RkSetExtraData() = default;

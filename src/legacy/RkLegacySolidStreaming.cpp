@@ -1,0 +1,49 @@
+#include "legacy/RkLegacySolidStreaming.h"
+
+#include "legacy/RkCsgSelect.h"
+#include "legacy/RkFeature.h"
+#include "legacy/RkFeatureParameter.h"
+#include "serialization/RkDeserialization.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
+#include "serialization/RkSerialization.h"
+
+namespace {
+
+// The legacy forms are not built: a write of one marks the output damaged,
+// so that the file is never taken for whole.
+void FailLegacyWrite(RkSerialization& stream, const char* file = __builtin_FILE(),
+                     std::uint32_t line = __builtin_LINE()) {
+    if (RkgOutputBuffer* output = stream.GetOutput(); output != nullptr && output->GetStatus() == 0) {
+        output->SetStatus(kRkgOutputCorrupted);
+    }
+    TraceReadError(1, file, line);
+}
+
+// A type id: 0 stands for none; every other object's form is not built.
+std::uint32_t ReadNoLegacyObject(RkDeserialization& stream) {
+    std::uint32_t type = 0;
+    if (stream.ReadUnsignedInteger(type) == 0 || type != 0) {
+        return PALVEX_READ_DAMAGED(stream);
+    }
+    return 1;
+}
+
+}  // namespace
+
+void RkFeature::Serialize(RkSerialization& stream) { FailLegacyWrite(stream); }
+
+void RkCsgSelect::Serialize(RkSerialization& stream) { FailLegacyWrite(stream); }
+
+void RkFeatureParameter::Serialize(RkSerialization& stream) { FailLegacyWrite(stream); }
+
+void RkFeatureParameter::PrepareSerialize(RkSerializationWriteContext& /*context*/) {}
+
+std::uint32_t ReadLegacySolidObject(RkDeserialization& stream, RkgCountedPtr<RkStep>& out) {
+    out = nullptr;
+    return ReadNoLegacyObject(stream);
+}
+
+std::uint32_t ReadFeatureParameter(RkDeserialization& stream, RkFeatureParameter*& out) {
+    out = nullptr;
+    return ReadNoLegacyObject(stream);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The readers of the legacy solid and feature model's native forms that the
+// PRC extension blocks of B-rep models and sets call. The forms come with
+// the legacy model: until then any object fails visibly.
+
+#include <cstdint>
+
+#include "base/RkStep.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+
+class RkDeserialization;
+class RkFeatureParameter;
+
+// A type id, then the object of that type: 0 gives no object and 1; any
+// other id, for now, status 1, a trace and 0.
+PALVEX_API std::uint32_t ReadLegacySolidObject(RkDeserialization& stream, RkgCountedPtr<RkStep>& out);
+// The same for a feature parameter; `out` (null first) is handed over with
+// count 0.
+PALVEX_API std::uint32_t ReadFeatureParameter(RkDeserialization& stream, RkFeatureParameter*& out);

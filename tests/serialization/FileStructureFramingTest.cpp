@@ -1,0 +1,205 @@
+// One file structure framed in the output, in full and as a reference, read
+// back at its offsets; and the file structures of the PRC fixtures read up
+// to the section whose classes are not read yet.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/RkArrayOfModellerAttributes.h"
+#include "model/RkFileStructure.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
+#include "serialization/RkFileStructureContext.h"
+#include "serialization/RkSerialization.h"
+#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/prc/RkFileStructureSections.h"
+#include "session/RkStepSession.h"
+#include "support/SessionTest.h"
+#include "visual/RkRgbColors.h"
+
+namespace {
+
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+std::vector<std::uint8_t> FixtureFile(const char* name) {
+    std::ifstream in(std::string(PALVEX_TEST_FIXTURES) + "/prc/" + name, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+enum class Form { kFull, kReference };
+
+struct Written {
+    std::vector<std::uint8_t> bytes;
+    RkgArray<std::uint32_t> offsets;
+};
+
+// One file structure written alone, at the start of the output.
+Written WriteFileStructure(Form form, double angle,
+                           std::uint32_t version = RkSerializationWriteContext::kDefaultVersion) {
+    RkSerializationWriteContext context(version);
+    RkgCountedPtr<RkFileStructure> structure(new RkFileStructure());
+    structure->GetFileStructureGlobals()->TessellationParameters().Angle = angle;
+    context.FileStructureRecord().SetFileStructure(structure.GetPointer());
+    RkUuid uuid;
+    uuid.Words[0] = 0x1234;
+    context.FileStructureRecord().SetFileStructureUuid(uuid);
+    RkgArray<std::uint8_t> bytes;
+    {
+        RkgMemoryOutputSink sink{bytes};
+        RkgOutputBuffer output(&sink, 0, 1);
+        RkSerialization outer;
+        outer.SetOutput(&output);
+        outer.SetWriteContext(&context);
+        if (form == Form::kFull) {
+            WriteFullPrcFileStructure(context, outer, 0, 0);
+        } else {
+            WritePrcFileStructure(context, outer, 0, 0);
+        }
+        outer.SetOutput(nullptr);
+        output.Flush();
+    }
+    return {std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size),
+            context.FileStructureRecord().GetSectionOffsets()};
+}
+
+// A read context for the file structure at the written offsets.
+struct FileStructureReader {
+    explicit FileStructureReader(const Written& written, std::size_t size)
+        : bytes(written.bytes.begin(), written.bytes.begin() + size),
+          stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0) {
+        RkFileStructureContext& record = context.FileStructureRecord();
+        record.SetFileStructure(new RkFileStructure());
+        record.GetSectionOffsets() = written.offsets;
+        ComputeSectionSizes(record, static_cast<std::uint32_t>(written.bytes.size()));
+        stream.SetReadContext(&context);
+    }
+    std::uint32_t Read() { return ReadPrcFileStructure(context, stream); }
+    RkFileStructure& Structure() { return *context.FileStructureRecord().FileStructure(); }
+
+    std::vector<std::uint8_t> bytes;
+    RkDeserializationContext context;
+    RkDeserialization stream;
+};
+
+class FileStructureFramingTest : public palvex::test::SessionTest {};
+
+TEST_F(FileStructureFramingTest, AnEmptyFileStructureReadsBackInBothForms) {
+    for (const Form form : {Form::kFull, Form::kReference}) {
+        SCOPED_TRACE(form == Form::kFull ? "full" : "reference");
+        const Written written = WriteFileStructure(form, 12.5);
+        ASSERT_EQ(written.offsets.size, 6u);
+        EXPECT_EQ(written.offsets.data[0], 0u);
+        for (std::uint32_t i = 1; i < 6; ++i) {
+            EXPECT_LT(written.offsets.data[i - 1], written.offsets.data[i]) << i;
+        }
+        EXPECT_LT(written.offsets.data[5], written.bytes.size());
+        EXPECT_EQ(std::string(written.bytes.begin(), written.bytes.begin() + 3), "PRC");
+
+        FileStructureReader reader(written, written.bytes.size());
+        ASSERT_EQ(reader.Read(), 1u);
+        EXPECT_EQ(reader.stream.GetStatus(), 0u);
+        // No occurrence was written: the read gives the one empty root.
+        ASSERT_EQ(reader.Structure().ProductOccurences().size, 1u);
+        EXPECT_EQ(reader.context.FileStructureRecord().GetRootOccurrenceIndices().data[0], kNone);
+        // The reference form carries the globals of an empty file structure.
+        EXPECT_EQ(reader.Structure().GetFileStructureGlobals()->TessellationParameters().Angle,
+                  form == Form::kFull ? 12.5 : 40.0);
+        ASSERT_NE(reader.context.GetLinkedContext(), nullptr);
+    }
+}
+
+std::uint32_t WordAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 | std::uint32_t{bytes[at + 2]} << 16 |
+           std::uint32_t{bytes[at + 3]} << 24;
+}
+
+TEST_F(FileStructureFramingTest, TheHeaderCarriesAMinimalVersionNoHigherThanTheVersionWritten) {
+    struct Row {
+        std::uint32_t version;
+        std::uint32_t minimal;
+    };
+    for (const Row row : {Row{8227, 7094}, Row{7094, 7094}, Row{7093, 7093}}) {
+        SCOPED_TRACE(row.version);
+        const Written written = WriteFileStructure(Form::kFull, 40.0, row.version);
+        ASSERT_GT(written.bytes.size(), 11u);
+        EXPECT_EQ(WordAt(written.bytes, 3), row.minimal);
+        EXPECT_EQ(WordAt(written.bytes, 7), row.version);
+        // The library's own reader takes it back.
+        FileStructureReader reader(written, written.bytes.size());
+        EXPECT_EQ(reader.Read(), 1u);
+        EXPECT_EQ(reader.stream.GetStatus(), 0u);
+    }
+}
+
+TEST_F(FileStructureFramingTest, AFileCutAnywhereFailsWithAStatus) {
+    const Written written = WriteFileStructure(Form::kFull, 40.0);
+    for (std::size_t cut = 0; cut < written.bytes.size(); cut += 13) {
+        SCOPED_TRACE(cut);
+        FileStructureReader reader(written, cut);
+        EXPECT_EQ(reader.Read(), 0u);
+        EXPECT_NE(reader.stream.GetStatus(), 0u);
+    }
+}
+
+TEST_F(FileStructureFramingTest, ARecordWithoutItsOffsetsFails) {
+    const std::vector<std::uint8_t> none(16, 0);
+    RkDeserializationContext context;
+    context.FileStructureRecord().SetFileStructure(new RkFileStructure());
+    RkDeserialization stream(none.data(), 16, 0);
+    stream.SetReadContext(&context);
+    EXPECT_EQ(ReadPrcFileStructure(context, stream), 0u);
+    EXPECT_EQ(stream.GetStatus(), 1u);
+}
+
+struct FixtureRow {
+    const char* file;
+    std::uint32_t colours;
+    // The second file colour.
+    float second[3];
+};
+
+// The fixtures' writer closes its materials without user data, which the
+// material reader requires: their globals read stops there, after the
+// tessellation values and the colours merged into the session.
+TEST_F(FileStructureFramingTest, TheFixturesGlobalsReadUpToTheirMaterialsAndStopWithAReportedStatus) {
+    const FixtureRow rows[] = {
+        {"brep_analytic.prc", 10, {1, 0, 0}},
+        {"nurbs_wire_points.prc", 6, {0.8f, 0.8f, 0.8f}},
+        {"tess_tetra.prc", 4, {1, 0.5f, 0}},
+    };
+    for (const FixtureRow& row : rows) {
+        SCOPED_TRACE(row.file);
+        std::vector<std::uint8_t> bytes = FixtureFile(row.file);
+        ASSERT_FALSE(bytes.empty());
+        RkDeserializationContext root;
+        RkDeserialization in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
+        in.SetReadContext(&root);
+        ASSERT_EQ(in.ReadPrcHeader(), 1u);
+        ASSERT_EQ(root.GetFileStructureContextCount(), 1u);
+        RkDeserializationContext& child = *root.GetFileStructureContext(0);
+        EXPECT_EQ(ReadPrcFileStructure(child, in), 0u);
+        EXPECT_EQ(in.GetStatus(), 1u);
+        // The internal version left the section for the read context.
+        EXPECT_EQ(child.FileInfo().SecondVersion, 8137u);
+        const RkFileStructure& structure = *child.FileStructureRecord().FileStructure();
+        const RkArrayOfModellerAttributes* attributes = structure.GetFileStructureGlobals()->GetModellerAttributes();
+        EXPECT_TRUE(attributes == nullptr || attributes->attributes.size == 0);
+        EXPECT_EQ(structure.GetFileStructureGlobals()->TessellationParameters().SizeToChordRatio, 2000.0);
+        EXPECT_EQ(structure.GetFileStructureGlobals()->TessellationParameters().Angle, 40.0);
+        const RkgArray<std::uint32_t>& colours = child.GraphicsRemap().Colors;
+        ASSERT_EQ(colours.size, 3 * row.colours);
+        const RkgArray<float>& session = palvex::detail::RequireSession().Colors().Values();
+        ASSERT_LT(colours.data[3] + 2, session.size);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(session.data[colours.data[3] + c], row.second[c], 1e-6);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,364 @@
+// The globals section (303) and its tables: written from a file structure's
+// write context, read back into the session's tables with the translation of
+// every file index.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "model/RkFileStructure.h"
+#include "plugins/readers/RkInfoLoadFile.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
+#include "serialization/RkReadPrcParameters.h"
+#include "serialization/RkSerialization.h"
+#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/prc/RkGlobalsSection.h"
+#include "session/RkStepSession.h"
+#include "support/PrcEntityStreams.h"
+#include "support/SessionTest.h"
+#include "visual/RkCategory1LineStyle.h"
+#include "visual/RkCategory1LineStyles.h"
+#include "visual/RkLinePattern.h"
+#include "visual/RkMaterialGeneric.h"
+#include "visual/RkPicture.h"
+#include "visual/drawing/RkSolidPattern.h"
+
+namespace {
+
+using palvex::test::PrcEntityReader;
+using palvex::test::PrcEntityWriter;
+using palvex::test::SerializedBits;
+
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+constexpr std::uint32_t kVersion = RkSerializationWriteContext::kDefaultVersion;
+
+class GlobalsSectionTest : public palvex::test::SessionTest {
+protected:
+    static RkStepSession& Session() { return palvex::detail::RequireSession(); }
+
+    using Writer = std::function<void(RkSerialization&)>;
+    static void NoEntry(RkSerialization& stream) { stream.WriteUnsignedInteger(0); }
+
+    // Globals content by hand, without fonts and own tables.
+    struct Tables {
+        std::vector<RkRgbColor> colours;
+        std::vector<RkCategory1LineStyle> styles;
+        // The count written in place of the colours' own.
+        std::int64_t colourCount = -1;
+        Writer pictures = NoEntry;
+        Writer fillPatterns = NoEntry;
+        // Registers what the styles refer to in the writing context.
+        std::function<void(RkSerializationWriteContext&)> prepare;
+    };
+    static std::vector<std::uint8_t> Content(const Tables& tables) {
+        RkSerializationWriteContext context(kVersion);
+        if (tables.prepare) {
+            tables.prepare(context);
+            context.GraphicsTables().Build(nullptr);
+        }
+        return SerializedBits(context, [&](RkSerialization& stream) {
+            stream.WriteDouble(600.0);
+            stream.WriteDouble(20.0);
+            stream.WriteUnsignedInteger(tables.colourCount >= 0 ? static_cast<std::uint32_t>(tables.colourCount)
+                                                                : static_cast<std::uint32_t>(tables.colours.size()));
+            for (const RkRgbColor& colour : tables.colours) {
+                colour.Serialize(stream);
+            }
+            tables.pictures(stream);
+            // Texture definitions, materials, line patterns.
+            for (int table = 0; table < 3; ++table) {
+                NoEntry(stream);
+            }
+            stream.WriteUnsignedInteger(static_cast<std::uint32_t>(tables.styles.size()));
+            for (RkCategory1LineStyle style : tables.styles) {
+                style.WritePRC(stream);
+            }
+            tables.fillPatterns(stream);
+            // Coordinate systems, standards.
+            NoEntry(stream);
+            NoEntry(stream);
+        });
+    }
+
+    // A plain-bit reader without linked context, so that the own tables
+    // close the content.
+    struct Reader {
+        explicit Reader(std::vector<std::uint8_t> data)
+            : bytes(std::move(data)),
+              context(kVersion),
+              stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1) {
+            stream.SetReadContext(&context);
+        }
+        std::uint32_t Read(bool withoutFonts = true) { return ReadGlobalsContent(context, stream, withoutFonts); }
+        std::vector<std::uint8_t> bytes;
+        RkDeserializationContext context;
+        RkDeserialization stream;
+    };
+};
+
+TEST_F(GlobalsSectionTest, AContextWithoutFileStructureWritesTheDefaultTessellationValues) {
+    RkSerializationWriteContext context(kVersion);
+    const std::vector<std::uint8_t> bits =
+        SerializedBits(context, [&](RkSerialization& stream) { WriteGlobalsContent(context, stream, true); });
+    RkDeserialization in(bits.data(), static_cast<std::uint32_t>(bits.size()), 1);
+    double ratio = 0.0;
+    double angle = 0.0;
+    ASSERT_EQ(in.ReadDouble(ratio), 1u);
+    ASSERT_EQ(in.ReadDouble(angle), 1u);
+    EXPECT_EQ(ratio, 2000.0);
+    EXPECT_EQ(angle, 40.0);
+}
+
+TEST_F(GlobalsSectionTest, EmptyTablesTravelWithAndWithoutFonts) {
+    std::size_t sizes[2] = {0, 0};
+    for (const bool withoutFonts : {false, true}) {
+        SCOPED_TRACE(withoutFonts);
+        PrcEntityWriter writer;
+        writer.structure->GetFileStructureGlobals()->TessellationParameters().SizeToChordRatio = 123.0;
+        // The linked context has no linked context: its content ends with
+        // the own tables.
+        RkSerializationWriteContext& linked = *writer.context.GetLinkedContext();
+        const std::vector<std::uint8_t> bits = SerializedBits(
+            linked, [&](RkSerialization& stream) { WriteGlobalsContent(linked, stream, withoutFonts); });
+        sizes[withoutFonts ? 1 : 0] = bits.size();
+        Reader reader(bits);
+        reader.context.FileStructureRecord().SetFileStructure(new RkFileStructure());
+        ASSERT_EQ(reader.Read(withoutFonts), 1u);
+        EXPECT_EQ(reader.stream.GetStatus(), 0u);
+        EXPECT_EQ(reader.context.FileStructureRecord()
+                      .FileStructure()
+                      ->GetFileStructureGlobals()
+                      ->TessellationParameters()
+                      .SizeToChordRatio,
+                  123.0);
+    }
+    EXPECT_LT(sizes[1], sizes[0]);
+}
+
+TEST_F(GlobalsSectionTest, ColoursMergeIntoTheSessionWithinOneStep) {
+    struct Row {
+        float offset;
+        bool same;
+    };
+    const Row rows[] = {{1.0f / 255, true}, {3.0f / 255, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.offset);
+        Tables tables;
+        tables.colours = {RkRgbColor(0.5f, 0.5f, 0.5f), RkRgbColor(0.5f + row.offset, 0.5f, 0.5f)};
+        Reader reader(Content(tables));
+        ASSERT_EQ(reader.Read(), 1u);
+        const RkgArray<std::uint32_t>& colours = reader.context.GraphicsRemap().Colors;
+        ASSERT_EQ(colours.size, 6u);
+        EXPECT_EQ(colours.data[0] % 3, 0u);
+        EXPECT_EQ(colours.data[1], kNone);
+        EXPECT_EQ(colours.data[5], kNone);
+        EXPECT_EQ(colours.data[0] == colours.data[3], row.same);
+    }
+}
+
+TEST_F(GlobalsSectionTest, LineStylesTranslateTheirColourAndPattern) {
+    RkCategory1LineStyle coloured;
+    coloured.SetLineColorIndex(3);  // the second file colour
+    coloured.SetWidth(2.0f);
+    RkCategory1LineStyle badPattern;
+    badPattern.SetLinePatternIndex(5);  // the file has no line pattern
+    badPattern.SetWidth(3.0f);
+    RkCategory1LineStyle badColour;
+    badColour.SetLineColorIndex(30);
+    badColour.SetWidth(4.0f);
+    Tables tables;
+    tables.colours = {RkRgbColor(0, 0, 0), RkRgbColor(0, 1, 0)};
+    tables.styles = {coloured, badPattern, badColour};
+    Reader reader(Content(tables));
+    ASSERT_EQ(reader.Read(), 1u);
+    const ReadGraphicsRemap& remap = reader.context.GraphicsRemap();
+    ASSERT_EQ(remap.LineStyles.size, 3u);
+    const RkCategory1LineStyles& session = Session().LineStyles();
+    const RkCategory1LineStyle& first = session.Styles().data[remap.LineStyles.data[0]];
+    EXPECT_EQ(first.ColorField(), remap.Colors.data[3]);
+    EXPECT_EQ(first.Width(), 2.0f);
+    EXPECT_EQ(session.Styles().data[remap.LineStyles.data[1]].GetLinePatternIndex(), 0u);
+    EXPECT_EQ(session.Styles().data[remap.LineStyles.data[2]].ColorField(), kNone);
+}
+
+TEST_F(GlobalsSectionTest, AnEntityOfAnotherKindInThePictureListIsReadPastAndTranslatesToNone) {
+    Tables tables;
+    tables.pictures = [](RkSerialization& stream) {
+        stream.WriteUnsignedInteger(2);
+        // A line pattern where a picture belongs, then a picture.
+        RkLinePattern pattern;
+        pattern.WritePRC(stream);
+        RkPicture picture;
+        picture.WritePRC(stream);
+    };
+    Reader reader(Content(tables));
+    ASSERT_EQ(reader.Read(), 1u);
+    EXPECT_EQ(reader.stream.GetStatus(), 0u);
+    const RkgArray<std::uint32_t>& pictures = reader.context.GraphicsRemap().Pictures;
+    ASSERT_EQ(pictures.size, 2u);
+    EXPECT_EQ(pictures.data[0], kNone);
+    EXPECT_LT(pictures.data[1], Session().Pictures().Count());
+}
+
+TEST_F(GlobalsSectionTest, PicturePatternStylesTakeTheFillPatternsSessionIndexOnceThoseAreRead) {
+    // Two session patterns before the file's, so that its index is not its
+    // file index; the style names the second.
+    const std::uint32_t red = Session().Colors().StoreColor(0.9f, 0.1f, 0.1f);
+    const std::uint32_t green = Session().Colors().StoreColor(0.1f, 0.9f, 0.1f);
+    for (const std::uint32_t colour : {red, green}) {
+        RkgCountedPtr<RkPattern> pattern(new RkSolidPattern());
+        static_cast<RkSolidPattern*>(pattern.GetPointer())->SetColorIndex(colour);
+        Session().Patterns().FindOrAdd(pattern, nullptr);
+    }
+    RkCategory1LineStyle named;
+    named.SetVPictureIndex(1);
+    named.SetWidth(5.0f);
+    Tables tables;
+    tables.colours = {RkRgbColor(0, 0, 0), RkRgbColor(0.25f, 0.5f, 0.75f)};
+    tables.styles = {named};
+    tables.prepare = [](RkSerializationWriteContext& context) { context.PrepareWritePattern(1); };
+    tables.fillPatterns = [](RkSerialization& stream) {
+        stream.WriteUnsignedInteger(1);
+        RkSolidPattern pattern;
+        pattern.SetColorIndex(3);
+        pattern.WritePRC(stream);
+    };
+    Reader reader(Content(tables));
+    ASSERT_EQ(reader.Read(), 1u);
+    const ReadGraphicsRemap& remap = reader.context.GraphicsRemap();
+    ASSERT_EQ(remap.Patterns.size, 1u);
+    EXPECT_EQ(remap.Patterns.data[0], 2u);
+    ASSERT_EQ(remap.LineStyles.size, 1u);
+    const RkCategory1LineStyle& style = Session().LineStyles().Styles().data[remap.LineStyles.data[0]];
+    EXPECT_TRUE(style.IsVPicture());
+    EXPECT_EQ(style.GetVPictureIndex(), 2u);
+    EXPECT_EQ(style.Width(), 5.0f);
+    // The pattern's colour is the session's colour for the file's second.
+    RkgCountedPtr<RkPattern> stored;
+    Session().Patterns().GetPattern(2, stored);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(static_cast<RkSolidPattern*>(stored.GetPointer())->GetField(), remap.Colors.data[3]);
+}
+
+TEST_F(GlobalsSectionTest, TheFileTessellationValuesReachPrcReadParametersThatAskForThem) {
+    for (const std::uint8_t take : {1, 0}) {
+        SCOPED_TRACE(take);
+        RkReadPrcParameters parameters;
+        parameters.Flag2 = take;
+        parameters.Tessellation.SizeToChordRatio = 1.0;
+        parameters.Tessellation.Angle = 2.0;
+        RkInfoLoadFile info(RkString(), &parameters);
+        Reader reader(Content(Tables{}));
+        reader.stream.GetStatusRecordSlot()->Record = &info;
+        ASSERT_EQ(reader.Read(), 1u);
+        EXPECT_EQ(parameters.Tessellation.SizeToChordRatio, take != 0 ? 600.0 : 1.0);
+        EXPECT_EQ(parameters.Tessellation.Angle, take != 0 ? 20.0 : 2.0);
+    }
+}
+
+TEST_F(GlobalsSectionTest, DamagedTablesFailWithAStatusAndNoOversizedAllocation) {
+    Tables one;
+    one.colours = {RkRgbColor(1, 0, 0)};
+    const std::vector<std::uint8_t> whole = Content(one);
+    // A colour count far beyond the bits left, and the largest one.
+    for (const std::uint32_t count : {1000000u, 1431655766u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(count);
+        Tables tables;
+        tables.colourCount = count;
+        Reader reader(Content(tables));
+        EXPECT_EQ(reader.Read(), 0u);
+        EXPECT_NE(reader.stream.GetStatus(), 0u);
+        EXPECT_EQ(reader.context.GraphicsRemap().Colors.size, 0u);
+    }
+    for (std::size_t cut = 0; cut + 1 < whole.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        Reader reader(std::vector<std::uint8_t>(whole.begin(), whole.begin() + cut));
+        EXPECT_EQ(reader.Read(), 0u);
+        EXPECT_NE(reader.stream.GetStatus(), 0u);
+    }
+}
+
+TEST_F(GlobalsSectionTest, AUuidOfNoKnownFileStructureFailsTheSection) {
+    PrcEntityWriter writer;
+    const std::vector<std::uint8_t> bits = writer.Write([&](RkSerialization& stream) {
+        RkFileStructureGlobals& globals = *writer.structure->GetFileStructureGlobals();
+        globals.WriteBaseContent(stream);
+        stream.WriteUnsignedInteger(1);
+        RkUuid unknown;
+        unknown.Words[0] = 99;
+        unknown.Write(stream);
+        WriteGlobalsContent(writer.context, stream, false);
+    });
+    PrcEntityReader reader(bits, kVersion);
+    EXPECT_EQ(reader.context.FileStructureRecord().FileStructure()->GetFileStructureGlobals()->ReadPRC(reader.stream),
+              0u);
+    EXPECT_EQ(reader.Status(), 1u);
+}
+
+TEST_F(GlobalsSectionTest, TheSectionTravelsInBothModesAndAKeptBlockIsWrittenBackUnchanged) {
+    PrcEntityWriter writer;
+    writer.structure->GetFileStructureGlobals()->TessellationParameters().Angle = 12.5;
+    PrepareGlobalsSection(writer.context);
+    const std::vector<std::uint8_t> bits = writer.Write(
+        [&](RkSerialization& stream) { writer.structure->GetFileStructureGlobals()->WritePRC(stream); });
+    for (const bool bitArrayOnly : {false, true}) {
+        SCOPED_TRACE(bitArrayOnly);
+        PrcEntityReader reader(bits, kVersion, bitArrayOnly);
+        std::uint32_t code = 0;
+        ASSERT_EQ(reader.stream.ReadUnsignedInteger(code), 1u);
+        ASSERT_EQ(code, 303u);
+        RkFileStructure& read = *reader.context.FileStructureRecord().FileStructure();
+        ASSERT_EQ(read.GetFileStructureGlobals()->ReadPRC(reader.stream), 1u);
+        EXPECT_EQ(reader.Status(), 0u);
+        EXPECT_EQ(read.GetFileStructureGlobals()->TessellationParameters().Angle, 12.5);
+        EXPECT_EQ(read.GetFileStructureGlobals()->GetAdditionalData(kPrcUserDataKey) != nullptr, bitArrayOnly);
+        if (!bitArrayOnly) {
+            continue;
+        }
+        // The block of the linked context comes back from the kept bits.
+        PrcEntityWriter again;
+        again.structure->GetFileStructureGlobals()->TessellationParameters().Angle = 12.5;
+        RkFileStructureGlobals* globals = read.GetFileStructureGlobals();
+        const std::vector<std::uint8_t> rewritten = again.Write([&](RkSerialization& stream) {
+            stream.WriteUnsignedInteger(303);
+            globals->WriteBaseContent(stream);
+            stream.WriteUnsignedInteger(0);
+            WriteGlobalsContent(again.context, stream, false);
+            WriteBitArray(stream, kPrcUserDataKey, globals);
+        });
+        EXPECT_EQ(rewritten, bits);
+    }
+}
+
+TEST_F(GlobalsSectionTest, AMaterialStyleComesBackToTheSameSessionEntries) {
+    const std::uint32_t blue = Session().Colors().StoreColor(0, 0, 1);
+    RkgCountedPtr<RkMaterial> generic(new RkMaterialGeneric(blue, blue, blue, blue, 0.5f, 1, 1, 1, 1));
+    const std::uint32_t material = Session().Materials().StoreMaterial(generic, false, nullptr);
+    RkCategory1LineStyle style;
+    style.SetLineMaterialIndex(material);
+    const std::uint16_t styleIndex = Session().LineStyles().FindOrAdd(style, nullptr);
+
+    PrcEntityWriter writer;
+    writer.context.PrepareWriteLineStyle(styleIndex);
+    PrepareGlobalsSection(writer.context);
+    const std::vector<std::uint8_t> bits = writer.Write(
+        [&](RkSerialization& stream) { writer.structure->GetFileStructureGlobals()->WritePRC(stream); });
+    PrcEntityReader reader(bits, kVersion, false);
+    std::uint32_t code = 0;
+    ASSERT_EQ(reader.stream.ReadUnsignedInteger(code), 1u);
+    ASSERT_EQ(reader.context.FileStructureRecord().FileStructure()->GetFileStructureGlobals()->ReadPRC(reader.stream),
+              1u);
+    const ReadGraphicsRemap& remap = reader.context.GraphicsRemap();
+    ASSERT_EQ(remap.LineStyles.size, 1u);
+    ASSERT_EQ(remap.Materials.size, 1u);
+    EXPECT_EQ(remap.Materials.data[0], material);
+    const RkCategory1LineStyle& back = Session().LineStyles().Styles().data[remap.LineStyles.data[0]];
+    EXPECT_EQ(back.GetLineMaterialIndex(), material);
+    EXPECT_EQ(Session().Colors().ColorCount(), blue / 3 + 1);
+}
+
+}  // namespace
