@@ -37,6 +37,19 @@ public:
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
     // A code 0 reads as no transformation.
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // The item preparation, then the transformation's.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // Own format: type id 1000062, then the content.
+    void Serialize(RkSerialization& stream) override;
+    // The content. A Cartesian (1000061) or general (1000575) transformation
+    // is read by its type id; below 3101 a parent folds into the local
+    // system, which ends as the session entry. 1, or 0 with the input status
+    // set.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+
+    // The item base content, Boolean has-transformation, the transformation's
+    // record; below 3101 a Boolean false for no parent. 1.
+    std::uint32_t SerializeContent(RkSerialization& stream);
 
     // Places the own transformation after t (t applied first); the parent is
     // not changed. Always 0.

@@ -49,12 +49,6 @@ std::uint32_t RkRepresentationItem::GetPRCType() const { return 0; }
 
 void RkRepresentationItem::WritePRC(RkSerialization& /*stream*/) {}
 
-void RkRepresentationItem::PrepareSerialize(RkSerializationWriteContext& /*context*/) {}
-
-void RkRepresentationItem::Serialize(RkSerialization& /*stream*/) {}
-
-std::uint32_t RkRepresentationItem::Deserialize(RkDeserialization& /*stream*/) { return 1; }
-
 void RkRepresentationItem::ReservedHook(void* /*argument*/) {}
 
 std::uint32_t RkRepresentationItem::EntityCount() const { return 1; }

@@ -30,9 +30,6 @@ constexpr std::uint16_t kRkAdoptedItemBit = 0x8000;
 // The coordinate system is a plain pointer: the session's table keeps every
 // assigned system alive, so items never own theirs. Items own one reference to
 // their stored tessellation; copies share it.
-//
-// The native serializer bodies land with the serializers: until then they
-// write nothing and their reads answer 1.
 class PALVEX_API RkRepresentationItem : public RkStep {
 public:
     RkRepresentationItem() noexcept = default;
@@ -55,8 +52,14 @@ public:
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
     // The step base content, then coordinate system and tessellation.
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // The step preparation; the coordinate system enters the prepared
+    // objects; the tessellation the item writes enters the table.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // Writes nothing: each class with a record writes its type id and then
+    // SerializeItemData.
     void Serialize(RkSerialization& stream) override;
+    // Reads the item base content; the coordinate system ends as a session
+    // entry. 1, or 0 with the input status set (what was read stays).
     std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     // Does nothing, in every class.
@@ -113,6 +116,12 @@ public:
     // Hands a recorded feature-based entity to the caller (count 0) and drops
     // the record. Any other recorded entity stays recorded: null.
     RkOldFeatureBasedEntity* TakeSourceFeatureEntity();
+
+    // Own-format item base content: the step base block; from 4350 the CAD
+    // identifier of a record without persistent one; the coordinate system as
+    // its prepared-object position, or -1 and its content; from 4181 the
+    // tessellation reference (0, or 1 + its table index). 1.
+    std::uint32_t SerializeItemData(RkSerialization& stream);
 
     // The RkStep base content, the coordinate system's index + 1 and the
     // tessellation's (0 for none, and for an item with its exact geometry

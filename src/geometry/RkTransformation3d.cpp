@@ -47,12 +47,6 @@ std::uint32_t RkTransformation3d::Write(void* argument) {
     return CallWriterEntry(kRkTransformation3dWriter, this, argument);
 }
 
-void RkTransformation3d::Serialize(RkSerialization& /*stream*/) {}
-
-std::uint32_t RkTransformation3d::Deserialize(RkDeserialization& /*stream*/) { return 1; }
-
-void RkTransformation3d::PrepareSerialize(RkSerializationWriteContext& context) { PrepareWritePRC(context); }
-
 void RkTransformation3d::WritePRC(RkSerialization& /*stream*/) {}
 
 std::uint32_t RkTransformation3d::PrepareWritePRC(RkSerializationWriteContext& /*context*/) { return 1; }

@@ -29,9 +29,9 @@ constexpr std::uint8_t kRkTransformHomogeneous = 64;
 // is the inverse of the current matrix: every change of the matrix replaces or
 // drops it.
 //
-// The native serializer bodies land with the serializers: until then they
-// write nothing and their reads answer 1; the PRC forms are those of the two
-// derived classes. Write forwards to the writer entry.
+// The native slots write nothing, read nothing (1) and prepare nothing at
+// this level; the PRC forms are those of the two derived classes. Write
+// forwards to the writer entry.
 class PALVEX_API RkTransformation3d : public RkMemoryManageableObject {
 public:
     RkTransformation3d() noexcept = default;
@@ -47,11 +47,12 @@ public:
     virtual std::uint32_t Write(void* argument);
     virtual void Serialize(RkSerialization& stream);
     virtual std::uint32_t Deserialize(RkDeserialization& stream);
-    // Calls PrepareWritePRC.
     virtual void PrepareSerialize(RkSerializationWriteContext& context);
     virtual void WritePRC(RkSerialization& stream);
     virtual std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context);
     virtual std::uint32_t ReadPRC(RkDeserialization& stream);
+    // The own-format content without type id: nothing here. 1.
+    std::uint32_t SerializeContent(RkSerialization& stream) const;
 
     // 0.0 at this level.
     virtual double GetScaleFactor() const;
@@ -119,12 +120,24 @@ public:
     // The base schema only.
     void BuildSchema(RkgSchemaRegistry& registry) const override;
     std::uint32_t GetPRCType() const override;
+    // Own format: type id 1000061, then the content.
+    void Serialize(RkSerialization& stream) override;
+    // The content: the placements, mirror and scale read; the behaviour bits
+    // follow from them (the other bits stay). 1, or 0 with the input status set.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The PRC preparation.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
     // 202, the behaviour Character, then origin, axes and scale as its bits
     // say; both scale bits are written as the non-uniform one.
     void WritePRC(RkSerialization& stream) override;
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
     // After the type code: a translation alone is added to the origin.
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
+
+    // Below 6174 an empty item base content (what those readers take
+    // first), the placement, the mirror Bool and the first scale factor; from
+    // 6300 also the second and third, so that a non-uniform scale survives.
+    std::uint32_t SerializeContent(RkSerialization& stream) const;
 
     // With bit 16 the largest stored factor, else the first.
     double GetScaleFactor() const override;
@@ -199,6 +212,12 @@ public:
     // The base schema, then once per registry the schema of 207.
     void BuildSchema(RkgSchemaRegistry& registry) const override;
     std::uint32_t GetPRCType() const override;
+    // Own format: type id 1000575, then the matrix in the 3D PRC matrix form.
+    void Serialize(RkSerialization& stream) override;
+    // 1, or 0 with the input status set.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // Nothing to prepare.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
     // 207, then the sixteen values in stored (column-major) order.
     void WritePRC(RkSerialization& stream) override;
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
@@ -214,6 +233,9 @@ public:
     RkTransformation3d* Clone() const override;
     // 0.
     virtual std::uint8_t Behaviour() const;
+
+    // The matrix in the 3D PRC matrix form.
+    std::uint32_t SerializeContent(RkSerialization& stream) const;
 
 private:
     RkMatrix matrix;

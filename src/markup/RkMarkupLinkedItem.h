@@ -52,6 +52,12 @@ public:
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // The extended reference's content, then the four flags as Bools.
     std::uint32_t WriteContent(RkSerialization& stream);
+    // Own format: the extended reference's, with type id 1000603; the flags
+    // and the symbol are not part of it.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeContent(RkSerialization& stream);
 
     RkPRCAllBase* GetMainTarget() const noexcept { return GetReferencedEntity(); }
 

@@ -31,21 +31,22 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // 0: an item travels inside its filter.
     std::uint32_t GetPRCType() const override;
-    // Own format: the inclusive flag (Bool); the colour and type items add
-    // their count and entries.
+    // Own format: nothing at this level; each criterion writes an empty base
+    // block, then its content.
     virtual std::uint32_t Serialize(RkSerialization& stream) const;
-    // 1, or 0 with the input status set.
+    // The base block (dropped) and the inclusive flag; 1, or 0 with the
+    // input status set.
     virtual std::uint32_t Deserialize(RkDeserialization& stream);
-    // Nothing to prepare.
-    virtual void PrepareSerialize(RkSerializationWriteContext& context) const;
+    // Nothing to prepare at this level.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context);
     // Nothing at this level: the layer and entity items write their own.
     virtual void WritePRC(RkSerialization& stream) const;
     virtual void PrepareWritePRC(RkSerializationWriteContext& context);
     // The inclusive flag; 1, or 0 with the input status set.
     virtual std::uint32_t ReadPRC(RkDeserialization& stream);
 
-    // The inclusive flag as a Bool.
-    std::uint32_t WriteBaseContent(RkSerialization& stream) const;
+    // The inclusive flag as a Bool: what every content opens with.
+    std::uint32_t SerializeInclusiveFlag(RkSerialization& stream) const;
 
     std::uint8_t inclusive = 0;
 };
@@ -62,6 +63,8 @@ public:
 
     std::uint32_t Serialize(RkSerialization& stream) const override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The flag, the count, each colour.
+    std::uint32_t SerializeContent(RkSerialization& stream) const;
 
     // Colours as the filling reader codes them.
     RkgArray<std::uint32_t> colors;
@@ -77,12 +80,24 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
+    std::uint32_t Serialize(RkSerialization& stream) const override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The PRC preparation.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // The flag, the count, each layer index widened.
+    std::uint32_t SerializeContent(RkSerialization& stream) const;
+
     // The flag, the count, each layer index.
     void WritePRC(RkSerialization& stream) const override;
     // The layers read replace the list; 1, or 0 after a trace.
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
 
     RkgArray<std::uint16_t> layers;
+
+private:
+    // A checked count and that many indices replacing the list; false with
+    // the input status set (the list unchanged).
+    bool ReadIndices(RkDeserialization& stream);
 };
 
 class PALVEX_API RkTypeFilterItem : public RkFilterItem {
@@ -97,6 +112,8 @@ public:
 
     std::uint32_t Serialize(RkSerialization& stream) const override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The flag, the count, each type.
+    std::uint32_t SerializeContent(RkSerialization& stream) const;
 
     // Entity types as the filling reader codes them.
     RkgArray<std::uint32_t> types;
@@ -115,6 +132,16 @@ public:
     // 1000075; also 1000071 and 1000040.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    std::uint32_t Serialize(RkSerialization& stream) const override;
+    // The flag and the count: the references are made empty and the read
+    // context fills them once its entities are read.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The PRC preparation.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // The flag and the count; the write context takes the item among the
+    // holders whose references it writes at the end.
+    std::uint32_t SerializeContent(RkSerialization& stream) const;
 
     // The flag, the count, each reference as its entity (type 203).
     void WritePRC(RkSerialization& stream) const override;
@@ -147,6 +174,14 @@ public:
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
     // 1, or 0 after a trace.
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // Registers the filter; the four criteria's preparation; the entities
+    // of the entity item's references enter the referenced objects.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // Own format, no type id: a base block carrying name, identifiers and
+    // attributes; below 2112 the name; the active flag; the four criteria.
+    virtual std::uint32_t Serialize(RkSerialization& stream);
+    // 1, or 0 with the input status set.
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
 
     RkColorFilterItem colorItem;
     RkLayerFilterItem layerItem;

@@ -46,6 +46,18 @@ public:
     // What WriteContent wrote, then the schema data of 203; a target that is
     // no RkStep is damage.
     std::uint32_t ReadContent(RkDeserialization& stream);
+    // Own format. Preparation: the base's, the registration, and the
+    // referenced entity enters the referenced objects (a topology reference
+    // is prepared instead, as it travels inline).
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // Type id 1000903, then the content.
+    void Serialize(RkSerialization& stream) override;
+    // The content: 1, or 0 with the input status set. An index naming no
+    // RkStep reads as no entity; -1 leaves the entity unchanged.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The base block, has-entity; then a topology reference inline (type id
+    // and record) or the entity's write index (-1 without one).
+    std::uint32_t SerializeContent(RkSerialization& stream);
 
     RkPRCAllBase* GetReferencedEntity() const noexcept { return referencedEntity.GetPointer(); }
     // The new entity gains a reference, the old one loses one (deleted at 0).

@@ -32,6 +32,15 @@ public:
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // The base's content, then the second target.
     std::uint32_t WriteContent(RkSerialization& stream);
+    // Own format: the base's preparation, then the second target enters the
+    // referenced objects.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // Type id 1000604, then the content.
+    void Serialize(RkSerialization& stream) override;
+    // An index naming no occurrence reads as no second target.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The base's content, has-occurrence, the occurrence's write index.
+    std::uint32_t SerializeContent(RkSerialization& stream);
 
     RkPRCAllBase* GetSecondTarget() const noexcept { return secondTarget.GetPointer(); }
     void SetSecondTarget(RkPRCAllBase* target) { secondTarget = target; }

@@ -7,6 +7,7 @@
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
+#include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCurve.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
@@ -59,6 +60,8 @@ struct Row {
 constexpr Row kRows[] = {
     // The empty record: no object.
     {0, nullptr},
+    // Transformations and coordinate systems.
+    {kRkCoordinateSystemType, Create<RkCoordinateSystem>},
 };
 
 const Row* FindRow(std::uint32_t typeId) {

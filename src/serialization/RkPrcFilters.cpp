@@ -1,5 +1,5 @@
-// The PRC form of filters and their items, and the own form of the items
-// that travel in a filter's extension block.
+// The PRC form of filters and their items; the colour and type items travel
+// in the filter's extension block in their own form.
 
 #include <new>
 
@@ -18,36 +18,9 @@ constexpr std::uint32_t kEntityReferenceType = 203;
 // Each entry takes at least one bit.
 constexpr std::uint32_t kEntryBits = 1;
 
-std::uint32_t WriteEntries(RkSerialization& stream, const RkFilterItem& item, const RkgArray<std::uint32_t>& entries) {
-    std::uint32_t result = item.RkFilterItem::Serialize(stream);
-    result = stream.WriteUnsignedInteger(entries.size);
-    for (std::uint32_t i = 0; i < entries.size; ++i) {
-        result = stream.WriteUnsignedInteger(entries.data[i]);
-    }
-    return result;
-}
-
-std::uint32_t ReadEntries(RkDeserialization& stream, RkFilterItem& item, RkgArray<std::uint32_t>& entries) {
-    if (item.RkFilterItem::Deserialize(stream) == 0) {
-        return 0;
-    }
-    RkgArray<std::uint32_t> read;
-    if (!palvex::detail::ReadCountedList(stream, kEntryBits, &RkgDeserialization::ReadUnsignedInteger, read)) {
-        return PALVEX_TRACE_READ();
-    }
-    palvex::detail::TakeArray(entries, read);
-    return 1;
-}
-
 }  // namespace
 
 std::uint32_t RkFilterItem::GetPRCType() const { return 0; }
-
-std::uint32_t RkFilterItem::Serialize(RkSerialization& stream) const { return WriteBaseContent(stream); }
-
-std::uint32_t RkFilterItem::Deserialize(RkDeserialization& stream) { return RkFilterItem::ReadPRC(stream); }
-
-void RkFilterItem::PrepareSerialize(RkSerializationWriteContext& /*context*/) const {}
 
 void RkFilterItem::WritePRC(RkSerialization& /*stream*/) const {}
 
@@ -63,18 +36,8 @@ std::uint32_t RkFilterItem::ReadPRC(RkDeserialization& stream) {
     return 1;
 }
 
-std::uint32_t RkFilterItem::WriteBaseContent(RkSerialization& stream) const { return stream.WriteBool(inclusive); }
-
-std::uint32_t RkColorFilterItem::Serialize(RkSerialization& stream) const { return WriteEntries(stream, *this, colors); }
-
-std::uint32_t RkColorFilterItem::Deserialize(RkDeserialization& stream) { return ReadEntries(stream, *this, colors); }
-
-std::uint32_t RkTypeFilterItem::Serialize(RkSerialization& stream) const { return WriteEntries(stream, *this, types); }
-
-std::uint32_t RkTypeFilterItem::Deserialize(RkDeserialization& stream) { return ReadEntries(stream, *this, types); }
-
 void RkLayerFilterItem::WritePRC(RkSerialization& stream) const {
-    WriteBaseContent(stream);
+    SerializeInclusiveFlag(stream);
     stream.WriteUnsignedInteger(layers.size);
     for (std::uint32_t i = 0; i < layers.size; ++i) {
         stream.WriteUnsignedInteger(layers.data[i]);
@@ -85,11 +48,15 @@ std::uint32_t RkLayerFilterItem::ReadPRC(RkDeserialization& stream) {
     if (RkFilterItem::ReadPRC(stream) == 0) {
         return PALVEX_TRACE_READ();
     }
+    return ReadIndices(stream) ? 1 : PALVEX_TRACE_READ();
+}
+
+bool RkLayerFilterItem::ReadIndices(RkDeserialization& stream) {
     RkgArray<std::uint32_t> read;
     if (!palvex::detail::ReadCountedList(stream, kEntryBits, &RkgDeserialization::ReadUnsignedInteger, read)) {
-        return PALVEX_TRACE_READ();
+        return false;
     }
-    const bool sized = palvex::detail::GuardAllocation(stream, [&] {
+    return palvex::detail::GuardAllocation(stream, [&] {
         RkgArray<std::uint16_t> indices;
         indices.SetCapacity(read.size);
         for (std::uint32_t i = 0; i < read.size; ++i) {
@@ -98,11 +65,10 @@ std::uint32_t RkLayerFilterItem::ReadPRC(RkDeserialization& stream) {
         palvex::detail::TakeArray(layers, indices);
         return true;
     });
-    return sized ? 1 : PALVEX_TRACE_READ();
 }
 
 void RkEntityFilterItem::WritePRC(RkSerialization& stream) const {
-    WriteBaseContent(stream);
+    SerializeInclusiveFlag(stream);
     // Only the references that write an entity are counted.
     std::uint32_t count = 0;
     for (std::uint32_t i = 0; i < entities.size; ++i) {

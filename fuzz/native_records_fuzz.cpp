@@ -1,0 +1,106 @@
+// The own-format records of transformations, coordinate systems, the item
+// base content, entity references, extended references, markup linked items,
+// filters and modeller informations over arbitrary bytes. The first two bytes
+// pick the stream version, the third the reader; the rest is the plain-bit
+// stream after the type id. A read answers 1 with the input fine, or 0 with
+// a status; a record read whole writes a form that reads again.
+#include <cstdint>
+#include <functional>
+
+#include "FuzzSupport.h"
+#include "geometry/RkCoordinateSystem.h"
+#include "geometry/RkTransformation3d.h"
+#include "markup/RkMarkupLinkedItem.h"
+#include "model/RkFilter.h"
+#include "model/RkModellerInformation.h"
+#include "model/RkStepEntityReference.h"
+#include "model/RkStepExtendedEntityReference.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
+#include "serialization/RkSerialization.h"
+#include "serialization/RkSerializationWriteContext.h"
+#include "session/RkStepSession.h"
+#include "support/SerializedBits.h"
+
+namespace {
+
+// Coordinate systems end as entries of the session's table.
+struct Session {
+    Session() { StartSession(0, nullptr); }
+    ~Session() { EndSession(); }
+};
+
+// One reader: what it reads into, how it reads and how it writes again.
+struct Reader {
+    std::function<std::uint32_t(RkDeserialization&)> read;
+    std::function<void(RkSerialization&)> write;
+};
+
+void Run(const Reader& reader, const std::uint8_t* data, std::size_t size, std::uint32_t version,
+         const std::function<Reader()>& fresh) {
+    RkDeserializationContext context(version);
+    context.GraphicsRemap().CoordinateSystems.Append(0);
+    RkDeserialization stream(data, static_cast<std::uint32_t>(size), 1);
+    stream.SetReadContext(&context);
+    const std::uint32_t answer = reader.read(stream);
+    palvex::fuzz::CheckAnswer(stream, answer);
+    if (answer == 0) {
+        return;
+    }
+    RkSerializationWriteContext writeContext(version);
+    const std::vector<std::uint8_t> bytes = palvex::test::SerializedBits(writeContext, reader.write);
+    RkDeserialization again(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+    again.SetReadContext(&context);
+    const Reader copy = fresh();
+    PALVEX_FUZZ_CHECK(copy.read(again) == 1);
+}
+
+template <class T>
+Reader ContentReader() {
+    const RkgCountedPtr<T> object(new T());
+    return {[object](RkDeserialization& s) { return object->Deserialize(s); },
+            [object](RkSerialization& s) { object->SerializeContent(s); }};
+}
+
+Reader ItemReader() {
+    const RkgCountedPtr<RkCoordinateSystem> item(new RkCoordinateSystem());
+    return {[item](RkDeserialization& s) { return item->RkRepresentationItem::Deserialize(s); },
+            [item](RkSerialization& s) { item->SerializeItemData(s); }};
+}
+
+Reader FilterReader() {
+    const RkgCountedPtr<RkFilter> filter(new RkFilter());
+    return {[filter](RkDeserialization& s) { return filter->Deserialize(s); },
+            [filter](RkSerialization& s) { filter->Serialize(s); }};
+}
+
+Reader ModellerReader() {
+    const RkgCountedPtr<RkModellerInformation> information(new RkModellerInformation());
+    return {[information](RkDeserialization& s) { return information->Deserialize(s); },
+            [information](RkSerialization& s) { information->Serialize(s); }};
+}
+
+const std::function<Reader()> kReaders[] = {
+    ContentReader<RkCartesianTransformation3d>,
+    ContentReader<RkGeneralTransformation3d>,
+    ContentReader<RkCoordinateSystem>,
+    ItemReader,
+    ContentReader<RkStepEntityReference>,
+    ContentReader<RkStepExtendedEntityReference>,
+    ContentReader<RkMarkupLinkedItem>,
+    FilterReader,
+    ModellerReader,
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) {
+        return 0;
+    }
+    const Session session;
+    const std::uint32_t version = palvex::fuzz::PickVersion(data);
+    const auto& fresh = kReaders[data[2] % (sizeof(kReaders) / sizeof(kReaders[0]))];
+    Run(fresh(), data + 3, size - 3, version, fresh);
+    return 0;
+}

@@ -1,0 +1,256 @@
+// The own-format base content of every representation item: the entity base
+// block, the CAD identifier, the local coordinate system by its position in
+// the write context's prepared objects (or inline), the tessellation by its
+// index in the tessellation table; its preparation and its reader.
+
+#include <cstdint>
+
+#include "base/RkCyclicReferenceFathers.h"
+#include "base/RkGraphics.h"
+#include "base/RkTypeIds.h"
+#include "geometry/RkCoordinateSystem.h"
+#include "geometry/RkCoordinateSystemEntries.h"
+#include "geometry/RkRepresentationItem.h"
+#include "markup/RkOldMarkupLinkedItem.h"
+#include "rkgeom/stream/RkgDeserialization.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
+#include "serialization/RkReferencableTypes.h"
+#include "serialization/RkSerialization.h"
+#include "serialization/RkSerializationWriteContext.h"
+#include "tessellation/Rk3DTessData.h"
+#include "tessellation/Rk3DWireTessData.h"
+#include "tessellation/RkBaseTessData.h"
+#include "tessellation/RkStoredTessData.h"
+#include "tessellation/containers/RkStoredWTessData.h"
+
+namespace {
+
+// From this version an item without persistent identifier carries its CAD one.
+constexpr std::uint32_t kCadIdentifierVersion = 4350;
+// From this version the tessellation reference closes the content.
+constexpr std::uint32_t kTessellationReferenceVersion = 4181;
+// From this version a referencable entity's base block is its PRC base content.
+constexpr std::uint32_t kPrcFormVersion = 6300;
+// Below this version the markups among an item's fathers get old-style links.
+constexpr std::uint32_t kOldMarkupLinkVersion = 3101;
+
+// The tessellation the item refers to: its PRC one, else its stored one.
+RkMemoryManageableObject* ItemTessellation(const RkRepresentationItem& item) {
+    if (RkBaseTessData* const base = item.BaseTessData(); base != nullptr) {
+        return base;
+    }
+    return item.GetStoredTessellation().GetPointer();
+}
+
+// An item with its exact geometry refers to its tessellation only when every
+// tessellation is written.
+bool WritesTessellation(const RkRepresentationItem& item, bool always) { return item.IsEmpty() || always; }
+
+// The record whose CAD identifier travels on its own: one without persistent
+// identifier (which alone the record's identifier pair carries from 4029).
+// From 6300 a referencable item's base block is its PRC base content, which
+// carries the identifiers itself and leaves the reader with a record even
+// when the writer had none: nothing more travels then.
+RkSpecificBaseData* RecordWithOwnCadIdentifier(RkRepresentationItem& item, std::uint32_t version) {
+    if (version >= kPrcFormVersion && IsReferencableEntity(&item)) {
+        return nullptr;
+    }
+    RkSpecificBaseData* const record = item.GetSpecificBaseData();
+    return record != nullptr && record->Identifiers().CadPersistentIdentifier == 0 ? record : nullptr;
+}
+
+std::uint32_t ItemReadFailed(RkDeserialization& stream) {
+    stream.Fail(kRkgInputDamaged);
+    return 0;
+}
+
+// Below 3101 a markup among the item's fathers linked it through an old-style
+// link: one is made again, kept by the markup's list, with the markup counted
+// once more among the item's fathers.
+void LinkOldMarkups(RkRepresentationItem& item) {
+    const RkArrayOfCyclicReferenceFathers* const fathers = CyclicReferenceFathers(&item);
+    if (fathers == nullptr) {
+        return;
+    }
+    RkgArray<RkPRCAllBase*> markups;
+    for (std::uint32_t i = 0; i < fathers->GetCount(); ++i) {
+        RkPRCAllBase* const father = fathers->GetFather(i);
+        if (father != nullptr && father->IsOfType(kRkMarkupType)) {
+            markups.Append(father);
+        }
+    }
+    for (std::uint32_t i = 0; i < markups.size; ++i) {
+        const RkgCountedPtr<RkOldMarkupLinkedItem> link(new RkOldMarkupLinkedItem());
+        link->SetTargetWithFather(&item, markups.data[i]);
+        AddOldMarkupLinkedItem(markups.data[i], link);
+    }
+}
+
+// The local coordinate system part. 1, or 0 with the input status set.
+std::uint32_t ReadItemCoordinateSystem(RkRepresentationItem& item, RkDeserialization& stream) {
+    std::uint32_t has = 0;
+    if (stream.ReadBoolean(has) == 0) {
+        return ItemReadFailed(stream);
+    }
+    if (has == 0) {
+        return 1;
+    }
+    std::int32_t index = 0;
+    if (stream.ReadInteger(index) == 0) {
+        return ItemReadFailed(stream);
+    }
+    if (index == -1) {
+        const RkgCountedPtr<RkCoordinateSystem> system(new RkCoordinateSystem());
+        if (system->Deserialize(stream) == 0) {
+            return ItemReadFailed(stream);
+        }
+        RkCoordinateSystem* entry = nullptr;
+        const bool entered = palvex::detail::GuardAllocation(stream, [&] {
+            entry = palvex::detail::SessionCoordinateSystemEntry(system.Get(),
+                                                                 palvex::detail::kCoordinateSystemTolerance);
+            return true;
+        });
+        if (!entered) {
+            return 0;
+        }
+        item.SetCoordinateSystem(entry);
+        return 1;
+    }
+    RkDeserializationContext* const context = stream.GetReadContext();
+    if (index < 0 || context == nullptr) {
+        return ItemReadFailed(stream);
+    }
+    const RkgArray<std::uint32_t>& map = context->GraphicsRemap().CoordinateSystems;
+    if (static_cast<std::uint32_t>(index) >= map.size) {
+        return ItemReadFailed(stream);
+    }
+    // The map's entries are signed: -1 names no session entry.
+    const auto entry = static_cast<std::int32_t>(map.data[index]);
+    RkCoordinateSystem* const system =
+        entry >= 0 ? palvex::detail::SessionCoordinateSystemAt(static_cast<std::uint32_t>(entry)) : nullptr;
+    if (system == nullptr) {
+        return ItemReadFailed(stream);
+    }
+    item.SetCoordinateSystem(system);
+    return 1;
+}
+
+// The PRC tessellation read for the item becomes a stored one, unless only
+// bit arrays are kept.
+void TakeTessellation(RkRepresentationItem& item, RkMemoryManageableObject* tessellation, bool bitArrayOnly) {
+    if (bitArrayOnly) {
+        if (tessellation->IsOfType(kRkBaseTessDataType)) {
+            item.SetBaseTessData(static_cast<RkBaseTessData*>(tessellation));
+        }
+        return;
+    }
+    if (tessellation->IsOfType(kRkBaseTessDataType)) {
+        item.SetBaseTessData(static_cast<RkBaseTessData*>(tessellation));
+        if (RkBaseTessData* const taken = item.BaseTessData(); taken != nullptr) {
+            if (taken->IsOfType(kRk3DWireTessDataType)) {
+                const RkgCountedPtr<RkStoredWCalcTessData> stored(new RkStoredWCalcTessData());
+                if (stored->SetFromWireTessData(*static_cast<Rk3DWireTessData*>(taken)) == 0) {
+                    item.SetStoredTessellation(stored.Get());
+                }
+            } else if (taken->IsOfType(kRk3DTessDataType)) {
+                const RkgCountedPtr<RkStoredSCalcTessData> stored(new RkStoredSCalcTessData());
+                if (stored->CopyInto(*static_cast<Rk3DTessData*>(taken)) == 0) {
+                    item.SetStoredTessellation(stored.Get());
+                }
+            }
+        }
+        item.RemoveBaseTessData();
+        return;
+    }
+    if (tessellation->IsOfType(kRkAnyTessDataType)) {
+        item.SetStoredTessellation(static_cast<RkAnyTessData*>(tessellation));
+    }
+}
+
+}  // namespace
+
+std::uint32_t RkRepresentationItem::SerializeItemData(RkSerialization& stream) {
+    SerializeStepData(stream);
+    const std::uint32_t version = stream.GetVersion();
+    if (version >= kCadIdentifierVersion) {
+        if (const RkSpecificBaseData* const record = RecordWithOwnCadIdentifier(*this, version); record != nullptr) {
+            stream.WriteUnsignedInteger(record->Identifiers().CadIdentifier);
+        }
+    }
+    const RkSerializationWriteContext* const context = stream.GetWriteContext();
+    RkCoordinateSystem* const system = GetCoordinateSystem();
+    stream.WriteBoolean(system != nullptr ? 1 : 0);
+    if (system != nullptr) {
+        const std::int32_t index = context != nullptr ? context->PreparedObjectIndex(system) : -1;
+        stream.WriteInteger(index);
+        if (index == -1) {
+            system->SerializeContent(stream);
+        }
+    }
+    if (version < kTessellationReferenceVersion) {
+        return 1;
+    }
+    const RkMemoryManageableObject* const tessellation = ItemTessellation(*this);
+    std::int32_t index = -1;
+    if (tessellation != nullptr && context != nullptr && WritesTessellation(*this, stream.AlwaysWriteTessellation())) {
+        index = context->Tessellations().IndexOf(tessellation);
+    }
+    stream.WriteUnsignedInteger(index >= 0 ? static_cast<std::uint32_t>(index) + 1 : 0);
+    return 1;
+}
+
+void RkRepresentationItem::PrepareSerialize(RkSerializationWriteContext& context) {
+    RkStep::PrepareSerialize(context);
+    context.PrepareOnce(GetCoordinateSystem());
+    if (!WritesTessellation(*this, context.FileInfo().AlwaysWriteTessellation())) {
+        return;
+    }
+    if (RkBaseTessData* const base = BaseTessData(); base != nullptr) {
+        context.Tessellations().Add(base, context);
+        base->PrepareWritePRC(context);
+        return;
+    }
+    if (RkAnyTessData* const stored = GetStoredTessellation().GetPointer(); stored != nullptr) {
+        context.Tessellations().Add(stored, context);
+        stored->PrepareSerialize(context);
+    }
+}
+
+void RkRepresentationItem::Serialize(RkSerialization& /*stream*/) {}
+
+std::uint32_t RkRepresentationItem::Deserialize(RkDeserialization& stream) {
+    if (RkStep::Deserialize(stream) == 0) {
+        return ItemReadFailed(stream);
+    }
+    const std::uint32_t version = stream.GetVersion();
+    if (version >= kCadIdentifierVersion) {
+        if (RkSpecificBaseData* const record = RecordWithOwnCadIdentifier(*this, version); record != nullptr) {
+            if (stream.ReadUnsignedInteger(record->Identifiers().CadIdentifier) == 0) {
+                return ItemReadFailed(stream);
+            }
+        }
+    }
+    if (version < kOldMarkupLinkVersion) {
+        LinkOldMarkups(*this);
+    }
+    if (ReadItemCoordinateSystem(*this, stream) == 0) {
+        return 0;
+    }
+    if (version < kTessellationReferenceVersion) {
+        return 1;
+    }
+    std::uint32_t reference = 0;
+    if (stream.ReadUnsignedInteger(reference) == 0) {
+        return ItemReadFailed(stream);
+    }
+    RkDeserializationContext* const context = stream.GetReadContext();
+    if (reference == 0 || context == nullptr) {
+        return 1;
+    }
+    RkMemoryManageableObject* const tessellation = context->TessellationReferences().GetAt(reference - 1);
+    if (tessellation != nullptr) {
+        TakeTessellation(*this, tessellation, stream.IsBitArrayOnly());
+    }
+    return 1;
+}
