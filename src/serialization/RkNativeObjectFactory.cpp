@@ -8,6 +8,8 @@
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"
+#include "model/RkLinkedItem.h"
+#include "model/RkProductRelationship.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkObsoleteRecords.h"
@@ -40,6 +42,9 @@ struct Row {
 constexpr Row kRows[] = {
     // The empty record: no object.
     {0, nullptr},
+    // Product relationships and the data of their links.
+    {kRkProductRelationshipType, &Create<RkProductRelationship>},
+    {kRkLinkedItemDataType, &Create<RkLinkedItemData>},
 };
 
 const Row* FindRow(std::uint32_t typeId) {
