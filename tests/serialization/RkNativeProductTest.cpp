@@ -436,3 +436,40 @@ TEST(RkNativeProductTest, PlacementOrFilterWithoutNativeContentFailsVisibly) {
         EXPECT_EQ(status, 1u);
     }
 }
+
+TEST(RkNativeProductTest, OldNestedLinksBecomeMarkupLinksOfTheirRelationshipUpToTheNestingBound) {
+    const struct {
+        int depth;
+        std::uint32_t read;
+    } rows[] = {{1, 1}, {64, 1}, {65, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.depth);
+        // Each nested level names the relationship at 0; the innermost link
+        // targets the relationship at 1.
+        const Bytes bytes = PlainBits([&](RkgSerialization& o) {
+            for (int level = 0; level < row.depth; ++level) {
+                o.WriteBoolean(1);
+                o.WriteUnsignedInteger(0);
+            }
+            o.WriteBoolean(0);
+            o.WriteUnsignedInteger(1);
+        });
+        Reader reader(bytes, 3000);
+        RkgCountedPtr<RkProductRelationship> holder(new RkProductRelationship());
+        RkgCountedPtr<RkProductRelationship> innermost(new RkProductRelationship());
+        reader.context.EntityTable().AddEntity(RkgCountedPtr<RkPRCAllBase>(holder.GetPointer()));
+        reader.context.EntityTable().AddEntity(RkgCountedPtr<RkPRCAllBase>(innermost.GetPointer()));
+        RkgCountedPtr<RkLinkedItem> item;
+        ASSERT_EQ(ReadLinkedItemByType(reader.stream, item), row.read);
+        if (row.read == 0) {
+            EXPECT_EQ(reader.Status(), 1u);
+            continue;
+        }
+        EXPECT_EQ(item->GetType(), kRkOldMarkupLinkedItemType);
+        EXPECT_EQ(item->GetTarget(), holder.GetPointer());
+        const auto* converted = dynamic_cast<const RkOldMarkupLinkedItem*>(item->GetLinkedEntity());
+        ASSERT_NE(converted, nullptr);
+        EXPECT_EQ(holder->LinkedItems().size, static_cast<std::uint32_t>(row.depth));
+        EXPECT_EQ(item->GetFinalTarget(), innermost.GetPointer());
+    }
+}
