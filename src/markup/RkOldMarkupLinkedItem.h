@@ -24,6 +24,11 @@ public:
     // 1000602; also 1000043 and 1000040.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    // Type id 1000602, then the shared link content.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
 };
 
 // The array held inside the key-10151 pointer attribute.

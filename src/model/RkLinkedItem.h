@@ -10,7 +10,10 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkDeserialization;
 class RkPRCAllBase;
+class RkSerialization;
+class RkSerializationWriteContext;
 
 // Name, graphics, identifiers and attributes that belong to a link itself.
 class PALVEX_API RkLinkedItemData : public RkStep {
@@ -23,6 +26,11 @@ public:
     // 1000078; also 1000041 and 1000040.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    // The native record: type id 1000078, then the base block.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 };
 
 // The target is a raw pointer: a link never keeps its target alive. The
@@ -59,6 +67,22 @@ public:
     // RkStrongAssertFailed.
     RkMemoryManageableObject* GetFinalTarget() const;
 
+    // Native record: type id (from 3336) and content. The reader reads the
+    // content after the factory's type id: 1, or 0 with the input status set.
+    virtual void Serialize(RkSerialization& stream);
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // The data, the linked entity, then the item and its target entered as
+    // referenced objects of the write context.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context);
+    // The content shared by the three link classes; always 1.
+    static std::uint32_t SerializeContent(RkLinkedItem& item, RkSerialization& stream);
+
+    // An old stream's target index waiting to be resolved, kept as the
+    // key-10201 entry of the data (created when the item has none).
+    static void SetPendingTargetIndex(RkLinkedItem& item, std::uint32_t index);
+    static bool GetPendingTargetIndex(const RkLinkedItem& item, std::uint32_t* out);
+    static void ClearPendingTargetIndex(RkLinkedItem& item);
+
 private:
     RkgCountedPtr<RkLinkedItemData> data;
     RkgCountedPtr<RkMemoryManageableObject> linkedEntity;
@@ -74,4 +98,14 @@ public:
     // 1000076; also 1000043 and 1000040.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    // Nothing below 3336, where the reader fails; between 3336 and 5342 the
+    // data follows the content.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
 };
+
+// The link factory: no type id below 3336 (an old markup link), else the
+// type id, 0 giving no item. 1, or 0 with the input status set.
+PALVEX_API std::uint32_t ReadLinkedItemByType(RkDeserialization& stream, RkgCountedPtr<RkLinkedItem>& out);

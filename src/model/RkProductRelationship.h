@@ -114,6 +114,11 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // Slot 17: the relationship writer's entry; 0xFFFFFFFF while none is bound.
     std::uint32_t Write(void* argument) override;
+    // The native record: the definition by its position in the bound model
+    // file, placement, filter and the two link lists, gated by version.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     RkStep* GetRelatedDefinition() const noexcept { return relatedDefinition.GetPointer(); }
     void SetRelatedDefinition(RkStep* definition) { relatedDefinition = definition; }

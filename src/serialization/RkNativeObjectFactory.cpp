@@ -9,6 +9,8 @@
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCurve.h"
+#include "model/RkLinkedItem.h"
+#include "model/RkProductRelationship.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkObsoleteRecords.h"
@@ -62,6 +64,9 @@ constexpr Row kRows[] = {
     {0, nullptr},
     // Transformations and coordinate systems.
     {kRkCoordinateSystemType, Create<RkCoordinateSystem>},
+    // Product relationships and the data of their links.
+    {kRkProductRelationshipType, &Create<RkProductRelationship>},
+    {kRkLinkedItemDataType, &Create<RkLinkedItemData>},
 };
 
 const Row* FindRow(std::uint32_t typeId) {
