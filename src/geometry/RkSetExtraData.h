@@ -1,6 +1,8 @@
 #pragma once
 // What a set made from a legacy feature-based entity carries besides its
-// items: the entity's feature parameters and result items.
+// items: copies of the entity's feature parameters, the items its features
+// refer to (its second list) and its own counted member, so that the entity
+// can be rebuilt from the set.
 
 #include "legacy/RkFeatureParameter.h"
 #include "rkgeom/core/RkgArray.h"
@@ -20,4 +22,6 @@ public:
 
     RkgArray<RkgOwnedPtr<RkFeatureParameter>> FeatureParameters;
     RkgArray<RkgCountedPtr<RkRepresentationItem>> ResultItems;
+    // Released first, then the items, then the parameters.
+    RkgCountedPtr<RkgCountedObject> EntityPointer;
 };

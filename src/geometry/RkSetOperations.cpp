@@ -5,6 +5,7 @@
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkGroupTessellation.h"
 #include "geometry/RkSet.h"
+#include "legacy/RkOldFeatureBasedEntity.h"
 #include "model/RkGeometricSet.h"
 #include "model/RkWalkDepth.h"
 
@@ -45,21 +46,37 @@ std::uint32_t RkSet::CreateFromEntity(RkRepresentationItem* source, RkSet*& out)
     if (source == nullptr) {
         return 200;
     }
-    if (!source->IsOfType(kRkGeometricSetType)) {
+    const bool geometricSet = source->IsOfType(kRkGeometricSetType);
+    if (!geometricSet && !source->IsOfType(kRkOldFeatureBasedEntityType)) {
         return 20;
     }
     RkgCountedPtr<RkSet> set(new RkSet);
-    auto& geometric = static_cast<RkGeometricSet&>(*source);
-    for (const RkGeometricSet::MemberList* list :
-         {&geometric.Points(), &geometric.Curves(), &geometric.Surfaces(), &geometric.Entities()}) {
-        set->items.AppendArray(*list);
-    }
-    if (geometric.IsBoxComputed()) {
-        double box[6];
-        if (geometric.ComputeBoundingBox(box, 0) == 0) {
-            set->boundingBox = Box3(Point3(box[0], box[1], box[2]), Point3(box[3], box[4], box[5]));
-            set->boxComputed = 1;
+    if (geometricSet) {
+        auto& geometric = static_cast<RkGeometricSet&>(*source);
+        for (const RkGeometricSet::MemberList* list :
+             {&geometric.Points(), &geometric.Curves(), &geometric.Surfaces(), &geometric.Entities()}) {
+            set->items.AppendArray(*list);
         }
+        if (geometric.IsBoxComputed()) {
+            double box[6];
+            if (geometric.ComputeBoundingBox(box, 0) == 0) {
+                set->boundingBox = Box3(Point3(box[0], box[1], box[2]), Point3(box[3], box[4], box[5]));
+                set->boxComputed = 1;
+            }
+        }
+    } else {
+        const auto& entity = static_cast<const RkOldFeatureBasedEntity&>(*source);
+        set->items.AppendArray(entity.ResultItems());
+        RkgCountedPtr<RkSetExtraData> extra(new RkSetExtraData());
+        const auto& features = entity.FeatureParameters();
+        for (std::uint32_t i = 0; i < features.size; ++i) {
+            // The entity keeps its own: the owned slot takes a copy.
+            const std::uint32_t slot = extra->FeatureParameters.Append(RkgOwnedPtr<RkFeatureParameter>());
+            extra->FeatureParameters.data[slot] = features.data[i].Get();
+        }
+        extra->ResultItems.AppendArray(entity.ReferenceItems());
+        extra->EntityPointer = entity.Auxiliary();
+        set->SetExtraData(extra.GetPointer());
     }
     set->sourceType = source->GetType();
     CopyCommonSettings(*set, *source);
@@ -75,6 +92,31 @@ std::uint32_t RkSet::CreateFromEntity(RkRepresentationItem* source, RkSet*& out)
 
 std::uint32_t RkSet::ConvertBack(ItemPtr& out) {
     out = nullptr;
+    if (sourceType == kRkOldFeatureBasedEntityType) {
+        RkgCountedPtr<RkOldFeatureBasedEntity> entity(new RkOldFeatureBasedEntity);
+        for (std::uint32_t i = 0; i < items.size; ++i) {
+            if (!items.data[i].IsNull()) {
+                entity->AddResultItem(items.data[i], nullptr);
+            }
+        }
+        if (RkSetExtraData* extra = extraData.GetPointer()) {
+            for (std::uint32_t i = 0; i < extra->ResultItems.size; ++i) {
+                entity->AddElement(extra->ResultItems.data[i], nullptr);
+            }
+            // Moved, not copied: the extra data's slot is left empty.
+            for (std::uint32_t i = 0; i < extra->FeatureParameters.size; ++i) {
+                if (RkFeatureParameter* feature = extra->FeatureParameters.data[i].Detach()) {
+                    if (entity->AddFeature(feature) != 0) {
+                        delete feature;
+                    }
+                }
+            }
+            entity->SetAuxiliary(extra->EntityPointer);
+        }
+        CopyCommonSettings(*entity, *this);
+        out = entity.GetPointer();
+        return 0;
+    }
     if (sourceType != kRkGeometricSetType) {
         return 0xFFFFFFFF;
     }

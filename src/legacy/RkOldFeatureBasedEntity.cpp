@@ -73,6 +73,30 @@ std::uint32_t RkOldFeatureBasedEntity::AddResultItem(const RkgCountedPtr<RkRepre
     return resultItems.Append(item);
 }
 
+std::uint32_t RkOldFeatureBasedEntity::AddElement(const RkgCountedPtr<RkRepresentationItem>& item,
+                                                  std::uint8_t* added) {
+    if (added != nullptr) {
+        *added = 0;
+    }
+    if (item.IsNull() || resultItems.Find(item) >= 0 || referenceItems.Find(item) >= 0) {
+        return kAbsent;
+    }
+    if (added != nullptr) {
+        *added = 1;
+    }
+    return referenceItems.Append(item);
+}
+
+std::uint32_t RkOldFeatureBasedEntity::AddFeature(RkFeatureParameter* feature) {
+    if (feature == nullptr || feature->GetReferenceCount() != 0) {
+        return kAbsent;
+    }
+    // An owned-pointer array copies nothing in: an empty slot first.
+    const std::uint32_t index = featureParameters.Append(RkgOwnedPtr<RkFeatureParameter>());
+    featureParameters.data[index] = feature;
+    return 0;
+}
+
 std::uint32_t RkOldFeatureBasedEntity::RemoveRepresentationItem(const RkgCountedPtr<RkRepresentationItem>& /*item*/,
                                                                 std::uint8_t /*flag*/) {
     // Without a feature tree nothing can outlive the item.

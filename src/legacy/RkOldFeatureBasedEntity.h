@@ -43,7 +43,17 @@ public:
     // item, which holds while there is none.
     std::uint32_t RemoveRepresentationItem(const RkgCountedPtr<RkRepresentationItem>& item, std::uint8_t flag);
 
+    // Appends to the second list an item that is neither a result item nor
+    // there already; `added` (when given) tells whether it was. Its index in
+    // that list, or 0xFFFFFFFF when it was not added.
+    std::uint32_t AddElement(const RkgCountedPtr<RkRepresentationItem>& item, std::uint8_t* added);
+    // Takes over a feature parameter no one else holds: 0, or 0xFFFFFFFF
+    // (nothing taken) for null or a shared one.
+    std::uint32_t AddFeature(RkFeatureParameter* feature);
+
     const RkgArray<RkgOwnedPtr<RkFeatureParameter>>& FeatureParameters() const noexcept { return featureParameters; }
+    const RkgCountedPtr<RkgCountedObject>& Auxiliary() const noexcept { return auxiliary; }
+    void SetAuxiliary(const RkgCountedPtr<RkgCountedObject>& object) { auxiliary = object; }
     const ItemList& ResultItems() const noexcept { return resultItems; }
     const ItemList& ReferenceItems() const noexcept { return referenceItems; }
 

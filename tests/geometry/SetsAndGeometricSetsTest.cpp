@@ -5,6 +5,9 @@
 #include "geometry/RkCurve.h"
 #include "geometry/RkPoint.h"
 #include "geometry/RkSet.h"
+#include "geometry/RkSetExtraData.h"
+#include "legacy/RkFeatureParameter.h"
+#include "legacy/RkOldFeatureBasedEntity.h"
 #include "model/RkGeometricSet.h"
 #include "model/RkProductTessellation.h"
 #include "geometry/GeometryTestSupport.h"
@@ -192,6 +195,54 @@ TEST(RkSetItems, ASetStandsForAGeometricSetAndConvertsBack) {
     made = reinterpret_cast<RkSet*>(1);
     EXPECT_EQ(RkSet::CreateFromEntity(point.GetPointer(), made), 20u);
     EXPECT_EQ(made, nullptr);
+}
+
+TEST(RkSetItems, ASetStandsForAFeatureBasedEntityAndRebuildsIt) {
+    RkgCountedPtr<RkOldFeatureBasedEntity> entity(new RkOldFeatureBasedEntity);
+    const ItemPtr result(new RkPoint);
+    const ItemPtr referenced(new RkPoint);
+    ASSERT_NE(entity->AddResultItem(result, nullptr), 0xFFFFFFFFu);
+    std::uint8_t added = 0;
+    EXPECT_EQ(entity->AddElement(referenced, &added), 0u);
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(entity->AddElement(result, &added), 0xFFFFFFFFu) << "a result item is no element";
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(entity->AddElement(referenced, &added), 0xFFFFFFFFu) << "once only";
+    auto* feature = new RkFeatureParameter(0);
+    ASSERT_EQ(entity->AddFeature(feature), 0u);
+    RkgCountedPtr<RkFeatureParameter> shared(new RkFeatureParameter(0));
+    EXPECT_EQ(entity->AddFeature(shared.GetPointer()), 0xFFFFFFFFu) << "held elsewhere";
+    EXPECT_EQ(entity->AddFeature(nullptr), 0xFFFFFFFFu);
+    const RkgCountedPtr<RkgCountedObject> member(new RkgCountedObject);
+    entity->SetAuxiliary(member);
+
+    RkSet* made = nullptr;
+    ASSERT_EQ(RkSet::CreateFromEntity(entity.GetPointer(), made), 0u);
+    const RkgCountedPtr<RkSet> set(made);
+    EXPECT_EQ(set->GetSourceType(), 1000202u);
+    ASSERT_EQ(set->Items().size, 1u);
+    EXPECT_EQ(set->Items()[0].GetPointer(), result.GetPointer());
+    RkSetExtraData* extra = set->GetExtraData();
+    ASSERT_NE(extra, nullptr);
+    ASSERT_EQ(extra->FeatureParameters.size, 1u);
+    EXPECT_NE(extra->FeatureParameters.data[0].Get(), feature) << "the entity keeps its own";
+    ASSERT_EQ(extra->ResultItems.size, 1u);
+    EXPECT_EQ(extra->ResultItems.data[0].GetPointer(), referenced.GetPointer());
+    EXPECT_EQ(extra->EntityPointer.GetPointer(), member.GetPointer());
+
+    RkFeatureParameter* const copy = extra->FeatureParameters.data[0].Get();
+    ItemPtr back;
+    ASSERT_EQ(set->ConvertBack(back), 0u);
+    ASSERT_TRUE(back->IsOfType(1000202));
+    const auto& rebuilt = static_cast<const RkOldFeatureBasedEntity&>(*back);
+    ASSERT_EQ(rebuilt.ResultItems().size, 1u);
+    EXPECT_EQ(rebuilt.ResultItems()[0].GetPointer(), result.GetPointer());
+    ASSERT_EQ(rebuilt.ReferenceItems().size, 1u);
+    EXPECT_EQ(rebuilt.ReferenceItems()[0].GetPointer(), referenced.GetPointer());
+    ASSERT_EQ(rebuilt.FeatureParameters().size, 1u);
+    EXPECT_EQ(rebuilt.FeatureParameters().data[0].Get(), copy) << "moved out of the set";
+    EXPECT_TRUE(extra->FeatureParameters.data[0].IsNull());
+    EXPECT_EQ(rebuilt.Auxiliary().GetPointer(), member.GetPointer());
 }
 
 TEST(RkSetItems, ConvertBackRebuildsOnlyWhatTheSetStandsFor) {

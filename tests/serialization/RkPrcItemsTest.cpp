@@ -17,6 +17,8 @@
 #include "geometry/RkPolyBrepModel.h"
 #include "geometry/RkPolyWire.h"
 #include "geometry/RkTransformation3d.h"
+#include "geometry/RkSet.h"
+#include "geometry/RkSetExtraData.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/curves/RkgLine.h"
@@ -59,10 +61,8 @@ void WritePoint(RkgSerialization& o, const Point3& p) {
 }  // namespace
 
 TEST(PrcItems, ItemsWithoutAnEntityWriteZeroAndReadAsNone) {
-    RkgCountedPtr<RkOldFeatureBasedEntity> legacy(new RkOldFeatureBasedEntity());
     EXPECT_FALSE(WritesPrcRepresentationItem(nullptr));
-    EXPECT_FALSE(WritesPrcRepresentationItem(legacy.GetPointer())) << "its conversion is not built";
-    const auto bytes = WrittenItems({nullptr, legacy.GetPointer()});
+    const auto bytes = WrittenItems({nullptr, nullptr});
     EXPECT_EQ(bytes, PlainBits([](RkgSerialization& o) {
         o.WriteUnsignedInteger(0);
         o.WriteUnsignedInteger(0);
@@ -73,6 +73,28 @@ TEST(PrcItems, ItemsWithoutAnEntityWriteZeroAndReadAsNone) {
         ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
         EXPECT_FALSE(out);
     }
+}
+
+// Its result items travel as the set's items, its second list in the set's
+// continuation; the set read back remembers what it stood for.
+TEST(PrcItems, AFeatureBasedEntityTravelsAsTheSetItConvertsInto) {
+    RkgCountedPtr<RkOldFeatureBasedEntity> legacy(new RkOldFeatureBasedEntity());
+    const RkgCountedPtr<RkRepresentationItem> result(new RkPoint(Point3(1, 2, 3)));
+    const RkgCountedPtr<RkRepresentationItem> referenced(new RkPoint(Point3(4, 5, 6)));
+    ASSERT_NE(legacy->AddResultItem(result, nullptr), 0xFFFFFFFFu);
+    ASSERT_EQ(legacy->AddElement(referenced, nullptr), 0u);
+    EXPECT_TRUE(WritesPrcRepresentationItem(legacy.GetPointer()));
+    const auto bytes = WrittenItems({legacy.GetPointer()});
+    Reader reader(bytes, kVersion, false);
+    RkgCountedPtr<RkRepresentationItem> out;
+    ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->IsOfType(kRkSetType));
+    const auto& set = static_cast<const RkSet&>(*out);
+    EXPECT_EQ(set.GetSourceType(), 1000202u);
+    EXPECT_EQ(set.Items().size, 1u);
+    ASSERT_NE(set.GetExtraData(), nullptr);
+    EXPECT_EQ(set.GetExtraData()->ResultItems.size, 1u);
 }
 
 TEST(PrcItems, APointSetOfOnePointIsAPointOnlyInLinkedMode) {
