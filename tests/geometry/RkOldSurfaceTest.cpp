@@ -8,6 +8,9 @@
 #include <typeinfo>
 #include <vector>
 
+#include "base/RkGraphics.h"
+#include "geometry/RkBrepModel.h"
+#include "geometry/RkCoordinateSystem.h"
 #include "legacy/RkLegacySolidStreaming.h"
 #include "legacy/RkOldCsgSolid.h"
 #include "legacy/RkOldSurface.h"
@@ -225,4 +228,33 @@ TEST(RkOldSurfaceTest, SolidElementReaderTakesOnlyTheEmptyRecord) {
         }
         EXPECT_EQ(palvex::detail::LastReadError().count > traces, row.traced);
     }
+}
+
+TEST(RkOldSurfaceTest, PlaneTakesOverTheLegacyPlane) {
+    SolidFixture cube = UnitCube();
+    RkCoordinateSystem system;
+    RkgCountedPtr<RkOldPlane> oldPlane(new RkOldPlane);
+    oldPlane->SetBrepData(cube.data);
+    oldPlane->SetSpecificBaseData(new RkSpecificBaseData(7, RkString("plane"), 2, 3));
+    oldPlane->SetCoordinateSystem(&system);
+    RkgCountedPtr<RkPlane> plane(new RkPlane(nullptr));
+    EXPECT_EQ(RkPlane::SetFromOldPlane(*plane, *oldPlane), 0u);
+    EXPECT_EQ(plane->GetBrepData(), cube.data.GetPointer());
+    EXPECT_EQ(plane->GetSourceType(), 1000055u);
+    EXPECT_EQ(plane->GetType(), 1000055u);
+    ASSERT_NE(plane->GetSpecificBaseData(), nullptr);
+    EXPECT_NE(plane->GetSpecificBaseData(), oldPlane->GetSpecificBaseData());
+    EXPECT_EQ(plane->GetSpecificBaseData()->Identifiers(), oldPlane->GetSpecificBaseData()->Identifiers());
+    EXPECT_EQ(plane->GetCoordinateSystem(), &system);
+    // The legacy plane going first leaves the plane its data.
+    oldPlane = nullptr;
+    EXPECT_EQ(plane->GetBrepData(), cube.data.GetPointer());
+    plane->SetCoordinateSystem(nullptr);
+
+    // An empty legacy plane leaves the plane empty, of its kind.
+    RkgCountedPtr<RkPlane> empty(new RkPlane(nullptr));
+    EXPECT_EQ(RkPlane::SetFromOldPlane(*empty, RkOldPlane()), 0u);
+    EXPECT_EQ(empty->GetBrepData(), nullptr);
+    EXPECT_EQ(empty->GetSpecificBaseData(), nullptr);
+    EXPECT_EQ(empty->GetSourceType(), 1000055u);
 }
