@@ -6,6 +6,7 @@
 // the item table holds every item created.
 #include <cstdint>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "serialization/RkContextSerializationHelper.h"
 #include "serialization/RkDeserialization.h"
@@ -20,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::uint8_t choice = data[0];
+    // A skipped entity may be a globals section, which merges into the session.
+    const palvex::fuzz::SessionScope session;
     RkgCountedPtr<RkTopoContext> topo(new RkTopoContext());
     RkTopoContextRecord record(RkTopoContextRecord::kRead, topo.GetPointer());
     RkDeserializationContext context(8137);

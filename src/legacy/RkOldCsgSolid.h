@@ -24,6 +24,9 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    // The CSG tree's native preparation, then the resulting item's as the
+    // solid model's.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
     // 1 with a root, else 0.
     std::uint32_t EntityCount() const override;
     RkRepresentationItem* Clone() const override;

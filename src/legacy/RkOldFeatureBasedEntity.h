@@ -27,6 +27,11 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // 239.
     std::uint32_t GetPRCType() const override;
+    // Reference items in the context; result items and feature parameters in
+    // its linked context, where the set made of the entity writes them. A
+    // read of this class fails.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
 

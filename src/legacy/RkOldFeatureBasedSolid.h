@@ -24,6 +24,9 @@ public:
     // 1000200, then the solid model chain; PRC 232.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The resulting item and the features' native preparations, all under
+    // the resulting item's scale.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
     RkRepresentationItem* Clone() const override;
     // A new solid sharing the B-rep item and the elements.
     RkRepresentationItem* ShallowCopy() const override;

@@ -30,6 +30,10 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    // Registers what the item will refer to once converted; the PRC form
+    // itself is the converted item's, so a read of this class fails.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // The stored tessellation's triangulated entries, else the PRC one's,
     // else the poly data's entities; 0 without any.
     std::uint32_t EntityCount() const override;

@@ -31,6 +31,10 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    // Registers what the item will refer to once converted; the PRC form
+    // itself is the converted item's, so a read of this class fails.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // A mesh tessellation (kind 1000228) only; null or removal releases it.
     std::uint32_t SetBaseTessData(RkBaseTessData* tessellation) override;
     std::uint32_t RemoveBaseTessData() override;

@@ -31,6 +31,11 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    // Registers what the model will refer to once converted: the held item
+    // under its own scale. The PRC form itself is the converted item's, so a
+    // read of this class fails.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // Both a new solid model by the item copy.
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;

@@ -31,6 +31,10 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     // 239: written as a PRC set.
     std::uint32_t GetPRCType() const override;
+    // Registers each member under its own scale, members in point, curve,
+    // surface, entity order; a read of this class fails.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
 
     // One per point, curve and surface, plus each entity's own count; a null
     // entity raises RkStrongAssertFailed.

@@ -11,6 +11,8 @@
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkObsoleteRecords.h"
+#include "serialization/RkTopoItemTable.h"
+#include "topology/RkTopoItem.h"
 
 namespace {
 
@@ -21,6 +23,23 @@ constexpr std::uint32_t kObsoleteFathersVersion = 3101;
 constexpr std::uint32_t kNotConverted = 20;
 // Build the face list of every face of a converted model.
 constexpr std::uint32_t kAllFaces = 0xFFFFFFFF;
+// Records nest through their entries (a pointer attribute's entity, an
+// obsolete fathers record's objects): a hostile stream must not exhaust the
+// stack.
+constexpr std::uint32_t kMostNesting = 64;
+
+// The factory records being read on this thread (a deserialization is used
+// by one thread at a time).
+thread_local std::uint32_t nesting = 0;
+
+class NestingScope {
+public:
+    NestingScope() noexcept { ++nesting; }
+    ~NestingScope() { --nesting; }
+    NestingScope(const NestingScope&) = delete;
+    NestingScope& operator=(const NestingScope&) = delete;
+    bool TooDeep() const noexcept { return nesting > kMostNesting; }
+};
 
 using Creator = RkStep* (*)();
 
@@ -113,6 +132,11 @@ std::uint32_t UpgradeLegacyItem(RkDeserialization& stream, RkgCountedPtr<RkgCoun
 
 std::uint32_t CreateObjectFromTypeId(RkDeserialization& stream, RkgCountedPtr<RkgCountedObjectWithType>& out) {
     out = nullptr;
+    const NestingScope scope;
+    if (scope.TooDeep()) {
+        stream.Fail(kRkgInputDamaged);
+        return PALVEX_TRACE_READ();
+    }
     std::uint32_t typeId = 0;
     if (stream.ReadTypeId(typeId) == 0) {
         stream.Fail(kRkgInputDamaged);
@@ -123,6 +147,14 @@ std::uint32_t CreateObjectFromTypeId(RkDeserialization& stream, RkgCountedPtr<Rk
     }
     if (typeId == kObsoleteFathersType) {
         return ReadObsoleteFathers(stream, out);
+    }
+    // Topology items come from the topology factory, which reads what some
+    // of them carry before their content.
+    if (palvex::detail::IsNativeTopologyType(typeId)) {
+        RkgCountedPtr<RkTopoItem> item;
+        const std::uint32_t read = ReadTopoItemOfType(stream, typeId, item);
+        out = item.GetPointer();
+        return read;
     }
     const Row* row = FindRow(typeId);
     if (row == nullptr) {

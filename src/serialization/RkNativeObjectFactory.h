@@ -14,7 +14,8 @@ class RkDeserialization;
 // 1 with the object, or with none for type id 0; 0 on failure. An id outside
 // the factory's table is traced and sets status 1; a failed creation sets
 // status 2. When the object's own read fails, `out` keeps the object and the
-// object's reader has marked the stream.
+// object's reader has marked the stream. Records nested more than 64 deep
+// through their entries fail with status 1.
 PALVEX_API std::uint32_t CreateObjectFromTypeId(RkDeserialization& stream,
                                                 RkgCountedPtr<RkgCountedObjectWithType>& out);
 

@@ -7,6 +7,7 @@
 
 #include <new>
 
+#include "base/RkGraphics.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/core/RkgHandOut.h"
@@ -53,6 +54,8 @@ constexpr std::uint32_t kGeneralCode = 207;
 // are converted into.
 constexpr std::uint32_t kOldBrepType = 1000032;
 constexpr std::uint32_t kOldPolyBrepType = 1000087;
+constexpr std::uint32_t kOldFacetedCsgSolidType = 1000139;
+constexpr std::uint32_t kOldFeatureBasedEntityType = 1000202;
 // Legacy classes written through a conversion: B-rep models, poly B-rep
 // models, sets.
 constexpr std::uint32_t kConvertedLegacyTypes[] = {1000026, 1000028, 1000057, 1000058, 1000105, 1000200,
@@ -100,6 +103,69 @@ RkRepresentationItem* NewItemOrThrow(std::uint32_t code) {
         case kSetCode: return new RkSet();
         default: return nullptr;
     }
+}
+
+bool IsConvertedLegacyType(std::uint32_t type) {
+    for (const std::uint32_t legacy : kConvertedLegacyTypes) {
+        if (type == legacy) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The current item a legacy item is written as, adopted, with the record of
+// the legacy entity a B-rep model stands for; null when the conversion gives
+// nothing.
+RkgCountedPtr<RkRepresentationItem> ConvertLegacyItem(RkRepresentationItem& item, RkSpecificBaseData*& record) {
+    record = nullptr;
+    switch (item.GetType()) {
+        case kRkOldFacetedSolidBrepType:
+        case kRkOldFacetedSurfaceType:
+        case kOldFacetedCsgSolidType: {
+            RkPolyBrepModel* model = nullptr;
+            RkPolyBrepModel::CreateFromLegacyItem(&item, model);
+            return RkgCountedPtr<RkRepresentationItem>(model);
+        }
+        case kRkGeometricSetType:
+        case kOldFeatureBasedEntityType: {
+            RkSet* set = nullptr;
+            RkSet::CreateFromEntity(&item, set);
+            return RkgCountedPtr<RkRepresentationItem>(set);
+        }
+        default: {
+            RkBrepModel* model = nullptr;
+            RkBrepModel::CreateFromOldModel(&item, model, record);
+            return RkgCountedPtr<RkRepresentationItem>(model);
+        }
+    }
+}
+
+// What the writer of one item writes for `item`: the item itself, the item
+// a legacy one converts into (converted once per write context, which holds
+// it), or null for nothing.
+RkRepresentationItem* ItemToWrite(RkSerialization& stream, RkRepresentationItem* item,
+                                  RkgCountedPtr<RkRepresentationItem>& held, const RkSpecificBaseData*& record) {
+    record = nullptr;
+    if (item == nullptr || !IsConvertedLegacyType(item->GetType())) {
+        return WritesPrcRepresentationItem(item) ? item : nullptr;
+    }
+    RkSerializationWriteContext* context = stream.GetWriteContext();
+    if (context != nullptr) {
+        if (RkPRCAllBase* converted = context->FindSubstitute(item, &record); converted != nullptr) {
+            return static_cast<RkRepresentationItem*>(converted);
+        }
+    }
+    RkSpecificBaseData* source = nullptr;
+    held = ConvertLegacyItem(*item, source);
+    if (!held) {
+        return nullptr;
+    }
+    record = source;
+    if (context != nullptr) {
+        context->SubstituteEntity(item, held.GetPointer(), source);
+    }
+    return held.GetPointer();
 }
 
 }  // namespace
@@ -165,12 +231,10 @@ bool WritesPrcRepresentationItem(const RkRepresentationItem* item) {
     if (item == nullptr) {
         return false;
     }
-    // Legacy items travel as what they convert into; those conversions are
-    // not built, so they write no entity.
-    for (const std::uint32_t legacy : kConvertedLegacyTypes) {
-        if (item->GetType() == legacy) {
-            return false;
-        }
+    // Legacy items travel as what they convert into, when they convert.
+    if (IsConvertedLegacyType(item->GetType())) {
+        RkSpecificBaseData* record = nullptr;
+        return static_cast<bool>(ConvertLegacyItem(*const_cast<RkRepresentationItem*>(item), record));
     }
     // The classes with a PRC form of their own; legacy classes report PRC
     // codes too, but write nothing.
@@ -182,12 +246,44 @@ bool WritesPrcRepresentationItem(const RkRepresentationItem* item) {
     return false;
 }
 
+bool WritesPrcRepresentationItem(RkSerialization& stream, RkRepresentationItem* item) {
+    RkgCountedPtr<RkRepresentationItem> held;
+    const RkSpecificBaseData* record = nullptr;
+    return ItemToWrite(stream, item, held, record) != nullptr;
+}
+
 void WritePrcRepresentationItem(RkSerialization& stream, RkRepresentationItem* item) {
-    if (!WritesPrcRepresentationItem(item)) {
+    RkgCountedPtr<RkRepresentationItem> held;
+    const RkSpecificBaseData* record = nullptr;
+    RkRepresentationItem* written = ItemToWrite(stream, item, held, record);
+    if (written == nullptr) {
         stream.WriteUnsignedInteger(0, "PRC_TYPE_ROOT");
         return;
     }
-    item->WritePRC(stream);
+    const SourceBaseDataGuard source(stream.GetWriteContext(), record);
+    written->WritePRC(stream);
+}
+
+void RkSerializationWriteContext::SubstituteEntity(const RkPRCAllBase* legacy, RkPRCAllBase* converted,
+                                                   const RkSpecificBaseData* record) {
+    Substitution entry;
+    entry.Legacy = legacy;
+    entry.Converted = converted;
+    entry.Record = record;
+    substitutions.Append(entry);
+}
+
+RkPRCAllBase* RkSerializationWriteContext::FindSubstitute(const RkPRCAllBase* legacy,
+                                                         const RkSpecificBaseData** record) const {
+    for (std::uint32_t i = 0; i < substitutions.size; ++i) {
+        if (substitutions.data[i].Legacy == legacy) {
+            if (record != nullptr) {
+                *record = substitutions.data[i].Record;
+            }
+            return substitutions.data[i].Converted.GetPointer();
+        }
+    }
+    return nullptr;
 }
 
 std::uint32_t ReadPrcRepresentationItem(RkDeserialization& stream, RkgCountedPtr<RkRepresentationItem>& out) {
@@ -292,12 +388,12 @@ void palvex::detail::WritePrcItemList(RkSerialization& stream, const RkgArray<Rk
                                       bool countForStatistics) {
     std::uint32_t count = 0;
     for (std::uint32_t i = 0; i < items.size; ++i) {
-        count += WritesPrcRepresentationItem(items.data[i].GetPointer()) ? 1 : 0;
+        count += WritesPrcRepresentationItem(stream, items.data[i].GetPointer()) ? 1 : 0;
     }
     stream.WriteUnsignedInteger(count);
     for (std::uint32_t i = 0; i < items.size; ++i) {
         RkRepresentationItem* item = items.data[i].GetPointer();
-        if (!WritesPrcRepresentationItem(item)) {
+        if (!WritesPrcRepresentationItem(stream, item)) {
             continue;
         }
         if (countForStatistics) {

@@ -16,14 +16,19 @@ class RkPRCAllBase;
 class RkRepresentationItem;
 class RkSerialization;
 
-// One entity: the item's PRC form, or UnsignedInteger 0 for a null item and
-// for an item that writes no entity (a legacy item that is not converted, a
-// kind whose PRC form is not built: only point sets, points and coordinate
-// systems are), which the owner leaves out of its count.
+// One entity: the item's PRC form, a legacy item's through the item it
+// converts into (recorded in the write context as standing for it, and
+// written with the legacy entity's record as source base data), or
+// UnsignedInteger 0 for a null item and for an item that writes no entity
+// (a legacy item that does not convert), which the owner leaves out of its
+// count.
 PALVEX_API void WritePrcRepresentationItem(RkSerialization& stream, RkRepresentationItem* item);
 // Whether WritePrcRepresentationItem writes an entity for the item: an owner
 // counts only those.
 PALVEX_API bool WritesPrcRepresentationItem(const RkRepresentationItem* item);
+// The same in a write, where a legacy item is converted once per write
+// context.
+PALVEX_API bool WritesPrcRepresentationItem(RkSerialization& stream, RkRepresentationItem* item);
 // A type code and the item it opens; `out` is null for code 0 and for codes
 // handed to the schema reader. 1, or 0 with a status set and `out` null.
 PALVEX_API std::uint32_t ReadPrcRepresentationItem(RkDeserialization& stream, RkgCountedPtr<RkRepresentationItem>& out);

@@ -175,6 +175,11 @@ public:
     // output table; its last entry, when not null, points at the cancel flag.
     void SetPrintFunctions(RkOutputFunctions* table);
 
+    // The geometry serializer's mode (0 full, 1 face surfaces only, 2 all but
+    // surfaces); 0 for every other serializer.
+    std::int32_t GetGeometryMode() const noexcept { return geometryMode; }
+    void SetGeometryMode(std::int32_t mode) noexcept { geometryMode = mode; }
+
     bool IsBrepCompressed() const;
     bool IsTessellationCompressed() const;
     bool AlwaysWriteTessellation() const;
@@ -205,6 +210,7 @@ private:
     double unitScale = 1.0;
     RkString currentName;
     RkGraphics currentGraphics;
+    std::int32_t geometryMode = 0;
 };
 
 // The stored bit array that `object` keeps under `key` (an additional-data

@@ -1,6 +1,7 @@
 // The serializer's and the deserializer's access to the current topology item
 // table of their context.
 
+#include "serialization/NativeTopologyAccess.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkSerialization.h"
@@ -113,4 +114,21 @@ RkMapPtrToPtr* RkDeserialization::GetCurrentCoEdgeToFaceMap() const {
 
 std::uint8_t RkDeserialization::GetCurrentFaceOrientation() const {
     return Field(*this, &TopoContextTables::GetCurrentFaceOrientation, std::uint8_t{0});
+}
+
+RkTopoItemTable* palvex::detail::CurrentWriteTable(const RkSerialization& stream) {
+    const TopoContextTables* const list = ListOf(stream);
+    return list != nullptr ? list->GetCurrentTopoItemTable() : nullptr;
+}
+
+RkTopoItemTable* palvex::detail::CurrentReadTable(const RkDeserialization& stream) {
+    const TopoContextTables* const list = ListOf(stream);
+    return list != nullptr ? list->GetCurrentTopoItemTable() : nullptr;
+}
+
+void palvex::detail::HoldReadTopoItem(RkDeserialization& stream, std::uint8_t kind, RkgCountedObject* item,
+                                      void* entry) {
+    if (RkTopoItemTable* const table = CurrentReadTable(stream)) {
+        table->HoldReadItem(kind, item, entry);
+    }
 }

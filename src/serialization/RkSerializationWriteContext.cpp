@@ -35,6 +35,7 @@ RkSerializationWriteContext::~RkSerializationWriteContext() {
 void RkSerializationWriteContext::Reset() {
     preparedObjects.size = 0;
     preparedPositions.clear();
+    substitutions.Clear();
     coordinateSystems.size = 0;
     graphicsTables.Reset();
     entityTable.Reset();

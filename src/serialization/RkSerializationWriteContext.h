@@ -126,6 +126,13 @@ public:
     // are referenced. A sub-feature that leads back to a feature still being
     // prepared is passed over. Null is ignored.
     void PrepareFeature(RkFeature* feature);
+    // Records that `converted` (held by the context from now on) is written
+    // in the place of the legacy item, with the record of the entity it was
+    // converted from; later writes of the legacy item find it.
+    void SubstituteEntity(const RkPRCAllBase* legacy, RkPRCAllBase* converted, const RkSpecificBaseData* record);
+    // The item written for the legacy item, and its record; null when none
+    // was recorded.
+    RkPRCAllBase* FindSubstitute(const RkPRCAllBase* legacy, const RkSpecificBaseData** record = nullptr) const;
     // -1 when absent or not written yet.
     std::int32_t FindWriteIndex(const RkPRCAllBase* object) const { return entityTable.FindWriteIndex(object); }
     // Moves the entity counter past a written object the reader records at
@@ -248,8 +255,15 @@ public:
     };
 
 private:
+    struct Substitution {
+        const RkPRCAllBase* Legacy = nullptr;
+        RkgCountedPtr<RkPRCAllBase> Converted;
+        const RkSpecificBaseData* Record = nullptr;
+    };
+
     RkgArray<RkPRCAllBase*> preparedObjects;
     std::unordered_map<const RkPRCAllBase*, std::int32_t> preparedPositions;
+    RkgArray<Substitution> substitutions;
     RkgArray<RkCoordinateSystem*> coordinateSystems;
     WriteEntityTable entityTable;
     RkUniqueIdTables uniqueIdTables;

@@ -7,6 +7,7 @@
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/curves/RkgGeometry.h"
+#include "serialization/NativeTopologyAccess.h"
 #include "serialization/RkContextSerializationHelper.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkNativeTopologyReads.h"
@@ -45,10 +46,7 @@ constexpr std::uint32_t kGeometryPerFace = 10;
 // The least bits of one body, surface or curve record: a type id.
 constexpr std::uint32_t kLeastRecordBits = 1;
 
-std::uint32_t Damaged(RkDeserialization& stream) {
-    stream.Fail(kRkgInputDamaged);
-    return 0;
-}
+using palvex::detail::Damaged;
 
 // Whether the record's fourth field is true: the topology is in memory, or
 // must be brought in because it cannot stay on disk.
@@ -188,6 +186,13 @@ void RkTopoItemTable::AddReadItem(std::uint8_t kind, void* item) {
     }
 }
 
+void RkTopoItemTable::HoldReadItem(std::uint8_t kind, RkgCountedObject* item, void* entry) {
+    if (kind < kKindCount) {
+        heldReadItems.Append(RkgCountedPtr<RkgCountedObject>(item));
+        readItems[kind].Append(entry);
+    }
+}
+
 void* RkTopoItemTable::GetReadItem(std::uint8_t kind, std::uint32_t index) const {
     if (kind >= kKindCount || index >= readItems[kind].size) {
         return nullptr;
@@ -322,6 +327,15 @@ void RkTopoItemTable::CollectGeometry() {
     }
 }
 
+void RkTopoItemTable::SizeForFaces(std::uint32_t faces) {
+    if (writtenItems.GetCount() == 0) {
+        SizeMapForCount(writtenItems, faces * kItemsPerFace, false, true);
+    }
+    if (geometrySet.GetCount() == 0) {
+        SizeMapForCount(geometrySet, faces * kGeometryPerFace, false, true);
+    }
+}
+
 void RkTopoItemTable::ClearPassState() {
     writtenItems.RemoveAll();
     geometrySet.RemoveAll();
@@ -329,6 +343,7 @@ void RkTopoItemTable::ClearPassState() {
         kindCounters[kind] = 0;
         readItems[kind].Clear();
     }
+    heldReadItems.Clear();
 }
 
 std::uint32_t RkTopoItemTable::WriteBodies(RkSerialization& stream, std::uint32_t which) {
@@ -363,8 +378,7 @@ std::uint32_t RkTopoItemTable::Write(RkSerialization& stream) {
                 (void)SwapInEntity(*context);
                 RkgArray<RkgCountedPtr<RkFace>> faces;
                 context->MapTopoItems(faces, nullptr, 0);
-                SizeMapForCount(writtenItems, faces.size * kItemsPerFace, false);
-                SizeMapForCount(geometrySet, faces.size * kGeometryPerFace, false);
+                SizeForFaces(faces.size);
             } else {
                 protection.SetEntity(context);
             }
@@ -394,7 +408,7 @@ std::uint32_t RkTopoItemTable::ReadSection(RkDeserialization& stream, std::uint3
         RkgCountedPtr<RkgCountedObjectWithType> object;
         if (which <= kSecondary) {
             RkgCountedPtr<RkTopoItem> item;
-            if (ReadTopoItem(stream, item) == 0 || item.IsNull() || !item->IsOfType(kRkBodyType)) {
+            if (!palvex::detail::ReadTopoItemAmong(stream, {kRkBrepDataType, kRkWireBodyType}, item)) {
                 return Damaged(stream);
             }
             object = item.GetPointer();
@@ -451,6 +465,14 @@ std::uint32_t ReadTopoItem(RkDeserialization& stream, RkgCountedPtr<RkTopoItem>&
     if (stream.ReadTypeId(type) == 0) {
         return PALVEX_TRACE_READ();
     }
+    return ReadTopoItemOfType(stream, type, out);
+}
+
+std::uint32_t ReadTopoItemOfType(RkDeserialization& stream, std::uint32_t type, RkgCountedPtr<RkTopoItem>& out) {
+    out.Release();
+    if (!palvex::detail::IsNativeTopologyType(type)) {
+        return Damaged(stream);
+    }
     std::uint32_t full = 0;
     if (type == kRkBrepDataType && stream.ReadBoolean(full) == 0) {
         return Damaged(stream);
@@ -459,12 +481,32 @@ std::uint32_t ReadTopoItem(RkDeserialization& stream, RkgCountedPtr<RkTopoItem>&
     try {
         item = NewTopoItem(type, full != 0);
     } catch (const std::bad_alloc&) {
-        stream.Fail(2);
-        return 0;
     }
     if (item == nullptr) {
-        return Damaged(stream);
+        stream.Fail(kRkgInputMemory);
+        return 0;
     }
     out = item;
     return item->Deserialize(stream) != 0 ? 1 : 0;
+}
+
+bool palvex::detail::IsNativeTopologyType(std::uint32_t type) noexcept {
+    switch (type) {
+        case kMultipleVertexType:
+        case kUniqueVertexType:
+        case kEdgeType:
+        case kCoEdgeType:
+        case kLoopType:
+        case kFaceType:
+        case kShellType:
+        case kConnexType:
+        case kRkBrepDataType:
+        case kComputedLoopType:
+        case kOuterLoopType:
+        case kWireEdgeType:
+        case kRkWireBodyType:
+            return true;
+        default:
+            return false;
+    }
 }

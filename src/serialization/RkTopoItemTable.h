@@ -58,6 +58,9 @@ public:
     void AddReadItem(std::uint8_t kind, void* item);
     // Null at or past the array's end (a negative index read unsigned too).
     void* GetReadItem(std::uint8_t kind, std::uint32_t index) const;
+    // AddReadItem of `entry`, the table holding `item` (the same object) until
+    // the Write or Read ends.
+    void HoldReadItem(std::uint8_t kind, RkgCountedObject* item, void* entry);
 
     RkTopoContext* GetTopoContext() const noexcept { return context; }
     RkShell* GetCurrentShell() const noexcept { return currentShell; }
@@ -99,6 +102,10 @@ public:
     // Fills the geometry set from the bodies, surfaces and curves, with the
     // context swapped in for the walk.
     void CollectGeometry();
+    // Sizes the written-items map and the geometry set for a write of that
+    // many faces (50 and 10 entries per face; large maps get buckets for
+    // their count rather than the default).
+    void SizeForFaces(std::uint32_t faces);
 
     // The context's record, then primary bodies, secondary bodies, surfaces
     // and curves, each an UnsignedInteger count and the objects' native
@@ -131,6 +138,7 @@ private:
     RkMapPtrToPtr writtenItems;
     std::uint32_t kindCounters[kKindCount] = {};
     RkgArray<void*> readItems[kKindCount];
+    RkgArray<RkgCountedPtr<RkgCountedObject>> heldReadItems;
     RkMapPtrToPtr maps[kMapCount];
     ObjectList bodies[2];
     ObjectList surfaces;
@@ -149,3 +157,11 @@ private:
 // read fails (traced) or the item cannot be made (status 2), or with the
 // item when its content fails.
 PALVEX_API std::uint32_t ReadTopoItem(RkDeserialization& stream, RkgCountedPtr<RkTopoItem>& out);
+// The same after the type id, read by the caller.
+PALVEX_API std::uint32_t ReadTopoItemOfType(RkDeserialization& stream, std::uint32_t type,
+                                            RkgCountedPtr<RkTopoItem>& out);
+
+namespace palvex::detail {
+// Whether the native topology factory makes an item of the type id.
+PALVEX_API bool IsNativeTopologyType(std::uint32_t type) noexcept;
+}  // namespace palvex::detail

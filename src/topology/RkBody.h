@@ -62,6 +62,10 @@ public:
     // True.
     virtual bool IsEmpty() const;
 
+    // Native form: nothing is written at this level; the read fails.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+
     // PRC form: the base content and the behaviour Character.
     void WriteBodyContent(RkSerialization& stream);
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;

@@ -58,6 +58,16 @@ public:
     void WriteContent(RkSerialization& stream);
     std::uint32_t SerializeCompressed(RkSerialization& stream) override;
 
+    // Native form, in slot order: the PRC preparation; 1000012 and the B-rep
+    // data record with the context swapped in; the full form after its
+    // first Boolean (1, or 0 with the input status set).
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The record after the type id: 1 when written, 0 when the serializer was
+    // interrupted during a compressed write.
+    std::uint32_t SerializeContent(RkSerialization& stream);
+
     // False while the context is swapped out; else no connex.
     bool IsEmpty() const override;
     // Modifiable and read forms of the connex list (the read form without

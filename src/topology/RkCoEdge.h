@@ -47,6 +47,13 @@ public:
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     void WriteContent(RkSerialization& stream);
 
+    // Native form: 1000007, the item data, the orientation with the loop, a
+    // table reference to the UV curve, its orientation and a table reference
+    // to the edge.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void SerializeContent(RkSerialization& stream);
+
     RkLoop* GetLoop() const noexcept { return loop; }
     // Set by the loop that takes the coedge.
     void SetLoop(RkLoop* owner) noexcept { loop = owner; }

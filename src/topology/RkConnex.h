@@ -34,6 +34,11 @@ public:
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     void WriteContent(RkSerialization& stream);
 
+    // Native form: 1000011, the item data, then every shell written once.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void SerializeContent(RkSerialization& stream);
+
     // Appends the shell. 0.
     std::int32_t AddShell(const RkgCountedPtr<RkShell>& shell);
     // -1 for an index not below the count; else the slot takes the shell. 0.

@@ -34,6 +34,13 @@ public:
 
     const RkgCountedPtr<RkVertex>& StartVertex() const noexcept { return startVertex; }
     const RkgCountedPtr<RkVertex>& EndVertex() const noexcept { return endVertex; }
+
+    // Native form: 1000006, the item data, table references to the start
+    // vertex, the end vertex and the curve, then the interval and the
+    // tolerance, each behind a Boolean.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void SerializeContent(RkSerialization& stream);
     void SetStartVertex(const RkgCountedPtr<RkVertex>& vertex) { startVertex = vertex; }
     void SetEndVertex(const RkgCountedPtr<RkVertex>& vertex) { endVertex = vertex; }
     double GetTolerance() const noexcept { return tolerance; }

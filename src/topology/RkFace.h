@@ -37,6 +37,13 @@ public:
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     void WriteContent(RkSerialization& stream);
+
+    // Native form: 1000009, the item data, a table reference to the surface,
+    // below 3279 the orientation in the shell, the domain and the tolerance
+    // behind Booleans, the outer loop index, then every loop written once.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void SerializeContent(RkSerialization& stream);
     // A face standing alone: its surface cloned (orientation byte 1), the
     // effective UV domain, new loops, coedges, edges, vertices and curve
     // clones, rings joining only its own coedges. out (count 0) is set on

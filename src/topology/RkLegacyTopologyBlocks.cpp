@@ -120,9 +120,11 @@ std::int32_t SwapInLegacyEntity(RkTopoContext& context, std::uint32_t version) {
     RkgArray<RkgCountedPtr<RkBody>> bodies;
     bool read = false;
     {
-        RkDeserializationContext readContext;
+        // The block is read in the form of the stream it came from; the file
+        // holds it as one zlib section, as the store packed it.
+        RkDeserializationContext readContext(version);
         RkgFileInputSource source(file, static_cast<std::uint64_t>(size));
-        RkDeserialization stream(&source, static_cast<std::uint32_t>(size), version < kCurrentFormVersion ? 1 : 0);
+        RkDeserialization stream(&source, static_cast<std::uint32_t>(size), 0);
         stream.SetReadContext(&readContext);
         std::uint32_t bits = 0;
         read = stream.ReadUnsignedInteger(bits) == 1 && ReadTopoContextHeader(stream, context) == 1 &&

@@ -38,6 +38,13 @@ public:
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     void WriteContent(RkSerialization& stream);
 
+    // Native form: the loop's type id (1000008, 1000015 or 1000016), the item
+    // data, the orientation, then per coedge its index in the current table
+    // (0xFFFFFFFF when not written there) and its first written neighbour.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void SerializeContent(RkSerialization& stream);
+
     // The parameter-space polygon of the loop, made by the UV loop processing;
     // until it lands both answer -1 with orientation 2.
     virtual std::int32_t GetTessellationUV(RkTopoContext* context, const RkgSurface* surface, void* parameters,

@@ -38,6 +38,12 @@ public:
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     void WriteContent(RkSerialization& stream);
 
+    // Native form: 1000010, the item data, Bool closed, then every face
+    // written once, from 3279 followed by its orientation.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void SerializeContent(RkSerialization& stream);
+
     // Room for the faces and their bytes; never shrinks.
     void Allocate(std::uint32_t count);
     // Both lists take the count; new faces are null with orientation 2.

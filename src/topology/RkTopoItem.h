@@ -28,4 +28,12 @@ public:
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // The attributes, name and persistent identifier behind a Bool.
     void WriteBaseContent(RkSerialization& stream);
+
+    // Native form, in slot order: the PRC preparation; nothing is written at
+    // this level; the read is the base block's.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The item data every native topology record opens with: the base block.
+    std::uint32_t SerializeTopoItemData(RkSerialization& stream);
 };

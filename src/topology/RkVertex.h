@@ -63,6 +63,12 @@ public:
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     void WriteContent(RkSerialization& stream);
 
+    // Native form: 1000004, the item data, the point, then the tolerance
+    // behind a Boolean when it is not 0.0.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void SerializeContent(RkSerialization& stream);
+
     std::int32_t CopyTopology(RkVertex*& out) const override;
     Point3& Point(Point3& out) const override;
     double SquaredTolerance() const override;
@@ -93,6 +99,12 @@ public:
     void WritePRC(RkSerialization& stream) override;
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     void WriteContent(RkSerialization& stream);
+
+    // Native form, also of multiple param vertices: 1000003, the item data,
+    // the point count and the points.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void SerializeContent(RkSerialization& stream);
 
     std::int32_t CopyTopology(RkVertex*& out) const override;
     Point3& Point(Point3& out) const override;

@@ -37,6 +37,10 @@ public:
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     void WriteContent(RkSerialization& stream);
+
+    // Native form: nothing is written; the read fails.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
     std::uint32_t SerializeCompressed(RkSerialization& stream) override;
     // A body whose context is swapped out is not empty; else empty without
     // wire edge.
@@ -94,6 +98,10 @@ public:
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     void WriteContent(RkSerialization& stream);
+
+    // Native form: nothing is written; the read succeeds reading nothing.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     virtual WireEdgeList& WireEdges();
     virtual const WireEdgeList& WireEdges() const;

@@ -42,6 +42,11 @@ public:
     std::int32_t SetInterval(const Interval& range);
     // True when the edge uses its curve's whole range.
     bool IsIntervalUnset() const;
+
+    // Native form: nothing is written alone; the read fails (a wire edge
+    // travels inside its body).
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
     // The curve's own interval when there is a curve and the trim is unset;
     // else the stored one. Written to out and returned.
     Interval& GetInterval(Interval& out) const;

@@ -8,6 +8,11 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 
+namespace palvex::detail {
+// The PRC serializers' way to the content each light level shares.
+struct LightStreamAccess;
+}  // namespace palvex::detail
+
 class PALVEX_API RkLight : public RkPRCBase {
 public:
     static constexpr std::uint32_t kNoColor = 0xFFFFFFFF;
@@ -37,13 +42,9 @@ public:
     // A new light of the same class (count 0).
     virtual RkLight* Clone() const;
 
-protected:
-    // What every kind writes after its own type code, and its read up to the
-    // schema data of 731; the user data closes the whole entity.
-    void WriteLightContent(RkSerialization& stream);
-    std::uint32_t ReadLightContent(RkDeserialization& stream);
-
 private:
+    friend struct palvex::detail::LightStreamAccess;
+
     std::uint32_t ambient = kNoColor;
     std::uint32_t diffuse = kNoColor;
     std::uint32_t specular = kNoColor;

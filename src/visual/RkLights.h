@@ -34,13 +34,9 @@ public:
     double LinearAttenuation() const noexcept { return linearAttenuation; }
     double QuadraticAttenuation() const noexcept { return quadraticAttenuation; }
 
-protected:
-    // The point light's content after a type code, and its read up to the
-    // schema data of 732.
-    void WritePointContent(RkSerialization& stream);
-    std::uint32_t ReadPointContent(RkDeserialization& stream);
-
 private:
+    friend struct palvex::detail::LightStreamAccess;
+
     Point3 location;
     double constantAttenuation = 0.0;
     double linearAttenuation = 0.0;

@@ -12,7 +12,11 @@ namespace {
 // with halves going up, is -1, 0 or 1. So -1.5 steps match and +1.5 do not.
 bool ChannelsMatch(float given, float stored) noexcept {
     const float difference = given * 255.0f - stored * 255.0f;
-    return std::abs(RoundToInt(static_cast<double>(difference))) <= 1;
+    // A channel that is no number (a damaged file's) matches nothing.
+    if (difference != difference) {
+        return false;
+    }
+    return std::abs(static_cast<std::int64_t>(RoundToInt(static_cast<double>(difference)))) <= 1;
 }
 
 bool ColorsMatch(const float* stored, float red, float green, float blue) noexcept {

@@ -21,6 +21,7 @@
 #include "serialization/prc/RkFileStructureSections.h"
 #include "session/RkStepSession.h"
 #include "support/SessionTest.h"
+#include "visual/RkLinePattern.h"
 #include "visual/RkRgbColors.h"
 
 namespace {
@@ -135,6 +136,55 @@ TEST_F(FileStructureFramingTest, TheHeaderCarriesAMinimalVersionNoHigherThanTheV
         EXPECT_EQ(reader.Read(), 1u);
         EXPECT_EQ(reader.stream.GetStatus(), 0u);
     }
+}
+
+// A file structure whose tessellation section holds a line pattern in place
+// of its own entity.
+Written WriteWithForeignTessellationSection() {
+    RkSerializationWriteContext context(RkSerializationWriteContext::kDefaultVersion);
+    RkgCountedPtr<RkFileStructure> structure(new RkFileStructure());
+    context.FileStructureRecord().SetFileStructure(structure.GetPointer());
+    CreateLinkedContext(context);
+    RkgArray<std::uint8_t> bytes;
+    RkgArray<std::uint32_t> offsets;
+    {
+        RkgMemoryOutputSink sink{bytes};
+        RkgOutputBuffer output(&sink, 0, 1);
+        RkSerialization stream;
+        stream.SetOutput(&output);
+        stream.SetWriteContext(&context);
+        offsets.Append(output.Tell());
+        WritePrcFileStructureHeader(stream);
+        offsets.Append(output.Tell());
+        context.SchemaRegistry().Save(stream);
+        structure->GetFileStructureGlobals()->WritePRC(stream);
+        stream.EndSection();
+        offsets.Append(output.Tell());
+        structure->GetFileStructureTree()->WritePRC(stream);
+        stream.EndSection();
+        offsets.Append(output.Tell());
+        RkLinePattern pattern;
+        pattern.WritePRC(stream);
+        stream.EndSection();
+        offsets.Append(output.Tell());
+        structure->GetFileStructureGeometry()->WritePRC(stream);
+        stream.EndSection();
+        offsets.Append(output.Tell());
+        structure->GetFileStructureExtraGeometry()->WritePRC(stream);
+        stream.EndSection();
+        stream.SetOutput(nullptr);
+        output.Flush();
+    }
+    return {std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size), offsets};
+}
+
+TEST_F(FileStructureFramingTest, ASectionOfAnotherCodeIsReadPastAndTheNextSectionsRead) {
+    const Written written = WriteWithForeignTessellationSection();
+    FileStructureReader reader(written, written.bytes.size());
+    ASSERT_EQ(reader.Read(), 1u);
+    EXPECT_EQ(reader.stream.GetStatus(), 0u);
+    EXPECT_EQ(reader.context.TessellationReferences().GetCount(), 0u);
+    ASSERT_EQ(reader.Structure().ProductOccurences().size, 1u);
 }
 
 TEST_F(FileStructureFramingTest, AFileCutAnywhereFailsWithAStatus) {

@@ -8,12 +8,17 @@
 #include <functional>
 #include <vector>
 
+#include "geometry/RkCoordinateSystem.h"
+#include "geometry/RkPoint.h"
+#include "geometry/RkTransformation3d.h"
 #include "model/RkFileStructure.h"
 #include "plugins/readers/RkInfoLoadFile.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkReadPrcParameters.h"
+#include "serialization/RkPrcBaseContent.h"
+#include "serialization/RkPrcItems.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
 #include "serialization/prc/RkGlobalsSection.h"
@@ -25,6 +30,7 @@
 #include "visual/RkLinePattern.h"
 #include "visual/RkMaterialGeneric.h"
 #include "visual/RkPicture.h"
+#include "visual/RkTextureApplication.h"
 #include "visual/drawing/RkSolidPattern.h"
 
 namespace {
@@ -50,17 +56,20 @@ protected:
         // The count written in place of the colours' own.
         std::int64_t colourCount = -1;
         Writer pictures = NoEntry;
+        Writer materials = NoEntry;
         Writer fillPatterns = NoEntry;
+        Writer coordinateSystems = NoEntry;
         // Registers what the styles refer to in the writing context.
         std::function<void(RkSerializationWriteContext&)> prepare;
     };
     static std::vector<std::uint8_t> Content(const Tables& tables) {
-        RkSerializationWriteContext context(kVersion);
+        PrcEntityWriter writer(kVersion);
+        RkSerializationWriteContext& context = writer.context;
         if (tables.prepare) {
             tables.prepare(context);
             context.GraphicsTables().Build(nullptr);
         }
-        return SerializedBits(context, [&](RkSerialization& stream) {
+        return writer.Write([&](RkSerialization& stream) {
             stream.WriteDouble(600.0);
             stream.WriteDouble(20.0);
             stream.WriteUnsignedInteger(tables.colourCount >= 0 ? static_cast<std::uint32_t>(tables.colourCount)
@@ -69,17 +78,16 @@ protected:
                 colour.Serialize(stream);
             }
             tables.pictures(stream);
-            // Texture definitions, materials, line patterns.
-            for (int table = 0; table < 3; ++table) {
-                NoEntry(stream);
-            }
+            NoEntry(stream);  // texture definitions
+            tables.materials(stream);
+            NoEntry(stream);  // line patterns
             stream.WriteUnsignedInteger(static_cast<std::uint32_t>(tables.styles.size()));
             for (RkCategory1LineStyle style : tables.styles) {
                 style.WritePRC(stream);
             }
             tables.fillPatterns(stream);
-            // Coordinate systems, standards.
-            NoEntry(stream);
+            tables.coordinateSystems(stream);
+            // Standards.
             NoEntry(stream);
         });
     }
@@ -137,6 +145,38 @@ TEST_F(GlobalsSectionTest, EmptyTablesTravelWithAndWithoutFonts) {
                   123.0);
     }
     EXPECT_LT(sizes[1], sizes[0]);
+}
+
+TEST_F(GlobalsSectionTest, TheTablesEntryWritesAndReadsTheFormOfTheStreamsVersion) {
+    const std::uint32_t red = Session().Colors().StoreColor(1, 0, 0);
+    RkCategory1LineStyle style;
+    style.SetLineColorIndex(red);
+    style.SetWidth(3.0f);
+    const std::uint16_t styleIndex = Session().LineStyles().FindOrAdd(style, nullptr);
+    for (const std::uint32_t version : {kVersion, 6299u}) {
+        SCOPED_TRACE(version);
+        RkSerializationWriteContext context(version);
+        context.PrepareWriteLineStyle(styleIndex);
+        PrepareGlobalsSection(context);
+        const std::vector<std::uint8_t> bits =
+            SerializedBits(context, [&](RkSerialization& stream) { WriteGlobalsTables(stream, true); });
+        RkSerializationWriteContext again(version);
+        again.PrepareWriteLineStyle(styleIndex);
+        PrepareGlobalsSection(again);
+        const std::vector<std::uint8_t> content =
+            SerializedBits(again, [&](RkSerialization& stream) { WriteGlobalsContent(again, stream, true); });
+        // From 6300 the tables are the globals content itself.
+        EXPECT_EQ(bits == content, version >= 6300);
+
+        std::vector<std::uint8_t> copy = bits;
+        RkDeserializationContext read(version);
+        RkDeserialization stream(copy.data(), static_cast<std::uint32_t>(copy.size()), 1);
+        stream.SetReadContext(&read);
+        ASSERT_EQ(ReadGlobalsTables(stream, true), 1u);
+        EXPECT_EQ(stream.GetStatus(), 0u);
+        ASSERT_EQ(read.GraphicsRemap().LineStyles.size, 1u);
+        EXPECT_EQ(read.GraphicsRemap().LineStyles.data[0], styleIndex);
+    }
 }
 
 TEST_F(GlobalsSectionTest, ColoursMergeIntoTheSessionWithinOneStep) {
@@ -244,6 +284,33 @@ TEST_F(GlobalsSectionTest, PicturePatternStylesTakeTheFillPatternsSessionIndexOn
     EXPECT_EQ(static_cast<RkSolidPattern*>(stored.GetPointer())->GetField(), remap.Colors.data[3]);
 }
 
+TEST_F(GlobalsSectionTest, OnlyCoordinateSystemsJoinTheSessionsTable) {
+    RkgCountedPtr<RkCoordinateSystem> system(new RkCoordinateSystem(new RkGeneralTransformation3d()));
+    RkgArray<Point3> points;
+    points.Append(Point3(1, 2, 3));
+    RkgCountedPtr<RkPointSet> set(new RkPointSet(points));
+    Tables tables;
+    tables.prepare = [&](RkSerializationWriteContext& context) {
+        system->PrepareWritePRC(context);
+        set->PrepareWritePRC(context);
+    };
+    tables.coordinateSystems = [&](RkSerialization& stream) {
+        stream.WriteUnsignedInteger(3);
+        WritePrcRepresentationItem(stream, set.GetPointer());
+        WritePrcRepresentationItem(stream, system.GetPointer());
+        WritePrcRepresentationItem(stream, nullptr);
+    };
+    const std::uint32_t before = Session().CoordinateSystems().size;
+    Reader reader(Content(tables));
+    ASSERT_EQ(reader.Read(), 1u);
+    const RkgArray<std::uint32_t>& systems = reader.context.GraphicsRemap().CoordinateSystems;
+    ASSERT_EQ(systems.size, 3u);
+    EXPECT_EQ(systems.data[0], kNone);
+    EXPECT_LT(systems.data[1], Session().CoordinateSystems().size);
+    EXPECT_EQ(Session().CoordinateSystems().size, before + 1);
+    EXPECT_EQ(systems.data[2], kNone);
+}
+
 TEST_F(GlobalsSectionTest, TheFileTessellationValuesReachPrcReadParametersThatAskForThem) {
     for (const std::uint8_t take : {1, 0}) {
         SCOPED_TRACE(take);
@@ -257,6 +324,59 @@ TEST_F(GlobalsSectionTest, TheFileTessellationValuesReachPrcReadParametersThatAs
         ASSERT_EQ(reader.Read(), 1u);
         EXPECT_EQ(parameters.Tessellation.SizeToChordRatio, take != 0 ? 600.0 : 1.0);
         EXPECT_EQ(parameters.Tessellation.Angle, take != 0 ? 20.0 : 2.0);
+    }
+}
+
+// A texture application by its file indices: material, next application.
+void WriteApplication(RkSerialization& stream, std::uint32_t generic, std::uint32_t next) {
+    RkTextureApplication application;
+    stream.WriteUnsignedInteger(711);
+    application.WriteBaseContent(stream);
+    stream.WriteUnsignedInteger(generic + 1);
+    stream.WriteUnsignedInteger(0);
+    stream.WriteUnsignedInteger(next == kNone ? 0 : next + 1);
+    stream.WriteUnsignedInteger(0);
+    palvex::detail::WritePrcUserData(stream, application);
+}
+
+TEST_F(GlobalsSectionTest, TextureApplicationsAreStoredOnceTheApplicationTheyNameIs) {
+    struct Row {
+        const char* what;
+        std::uint32_t firstNext;
+        std::uint32_t secondNext;
+        bool stored;
+    };
+    const Row rows[] = {
+        {"a chain to a later one", 2, kNone, true},
+        {"two naming each other", 2, 1, false},
+        {"one naming a position past the table", 7, kNone, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Tables tables;
+        tables.colours = {RkRgbColor(0.3f, 0.6f, 0.9f)};
+        tables.materials = [&](RkSerialization& stream) {
+            stream.WriteUnsignedInteger(3);
+            RkMaterialGeneric generic(0, 0, 0, 0, 0.5f, 1, 1, 1, 1);
+            generic.WritePRC(stream);
+            WriteApplication(stream, 0, row.firstNext);
+            WriteApplication(stream, 0, row.secondNext);
+        };
+        Reader reader(Content(tables));
+        ASSERT_EQ(reader.Read(), 1u);
+        const RkgArray<std::uint32_t>& materials = reader.context.GraphicsRemap().Materials;
+        ASSERT_EQ(materials.size, 3u);
+        ASSERT_NE(materials.data[0], kNone);
+        EXPECT_EQ(materials.data[1] != kNone, row.stored);
+        if (!row.stored) {
+            continue;
+        }
+        ASSERT_NE(materials.data[2], kNone);
+        RkgCountedPtr<RkMaterial> first;
+        Session().Materials().GetMaterial(static_cast<std::int32_t>(materials.data[1]), first);
+        const auto& application = static_cast<const RkTextureApplication&>(*first.GetPointer());
+        EXPECT_EQ(application.GetNextTextureApplicationIndex(), materials.data[2]);
+        EXPECT_EQ(application.GetMaterialGenericIndex(), materials.data[0]);
     }
 }
 
@@ -280,6 +400,47 @@ TEST_F(GlobalsSectionTest, DamagedTablesFailWithAStatusAndNoOversizedAllocation)
         EXPECT_EQ(reader.Read(), 0u);
         EXPECT_NE(reader.stream.GetStatus(), 0u);
     }
+}
+
+TEST_F(GlobalsSectionTest, ReferencedFileStructuresTravelByUuidAndComeBackAsPositions) {
+    RkUuid first;
+    first.Words[0] = 7;
+    RkUuid second;
+    second.Words[0] = 3;
+    PrcEntityWriter writer;
+    RkgCountedPtr<RkFileStructure> structures[2] = {RkgCountedPtr<RkFileStructure>(new RkFileStructure()),
+                                                    RkgCountedPtr<RkFileStructure>(new RkFileStructure())};
+    for (int i = 0; i < 2; ++i) {
+        auto* child = new RkSerializationWriteContext(kVersion);
+        child->FileStructureRecord().SetFileStructure(structures[i].GetPointer());
+        child->FileStructureRecord().SetFileStructureUuid(i == 0 ? first : second);
+        AddChildContext(writer.context, child);
+    }
+    writer.context.GetReferencedSubFiles().Append(1);
+    writer.context.GetReferencedSubFiles().Append(0);
+    const std::vector<std::uint8_t> bits = writer.Write(
+        [&](RkSerialization& stream) { writer.structure->GetFileStructureGlobals()->WritePRC(stream); });
+
+    // The read knows the file structures in another order.
+    RkDeserializationContext master(kVersion);
+    for (const RkUuid& uuid : {second, first}) {
+        auto* child = new RkDeserializationContext(kVersion);
+        child->FileStructureRecord().SetFileStructure(new RkFileStructure());
+        child->FileStructureRecord().SetFileStructureUuid(uuid);
+        child->SetMaster(&master);
+        master.AddFileStructureContext(child);
+    }
+    master.SortFileStructureIndex();
+    PrcEntityReader reader(bits, kVersion, false);
+    reader.context.SetMaster(&master);
+    std::uint32_t code = 0;
+    ASSERT_EQ(reader.stream.ReadUnsignedInteger(code), 1u);
+    ASSERT_EQ(reader.context.FileStructureRecord().FileStructure()->GetFileStructureGlobals()->ReadPRC(reader.stream),
+              1u);
+    const RkgArray<std::uint32_t>& referenced = reader.context.ReferencedFileStructures;
+    ASSERT_EQ(referenced.size, 2u);
+    EXPECT_EQ(referenced.data[0], 0u);
+    EXPECT_EQ(referenced.data[1], 1u);
 }
 
 TEST_F(GlobalsSectionTest, AUuidOfNoKnownFileStructureFailsTheSection) {

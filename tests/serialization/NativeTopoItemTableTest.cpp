@@ -292,6 +292,11 @@ TEST(NativeTopoItemTable, FactoryRows) {
              out.WriteInteger(RkClientBrepData::kNoClientIndex);
          }),
          true, kRkClientBrepDataType, 0, false, true},
+        {"B-rep data", PlainBits([](RkgSerialization& out) {
+             out.WriteUnsignedInteger(1000012);
+             out.WriteBoolean(1);
+         }),
+         true, kRkBrepDataType, kRkgInputEnd, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,12 +11,14 @@
 
 #include "SerializationTestSupport.h"
 #include "base/RkArrayOfModellerAttributes.h"
+#include "base/RkCyclicReferenceFathers.h"
 #include "base/RkPHasAttribute.h"
 #include "base/RkPointerAttribute.h"
 #include "base/RkStep.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"
 #include "model/RkProductOccurence.h"
+#include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkSerialization.h"
 #include "support/PrcEntityStreams.h"
@@ -99,6 +101,29 @@ TEST(RkNativeAttributesTest, PointerAttributesWriteOnlyEntitiesTheFactoryReadsBa
     }
 }
 
+TEST(RkNativeAttributesTest, AnEntityLeftOutKeepsTheNextEntryIntact) {
+    for (const std::uint32_t version : {5000u, 8227u}) {
+        SCOPED_TRACE(version);
+        RkStep step;
+        step.AddAdditionalData(new RkPointerAttribute(10000, new RkCurve(), 1, 1));
+        auto* words = new RkgAdditionalDataBaseTypes(7, 1, 1);
+        words->words.Append(42);
+        step.AddAdditionalData(words);
+        Writer writer(version);
+        Reader reader(writer.Write([&](RkSerialization& s) { step.SerializeStepData(s); }), version);
+        RkStep read;
+        ASSERT_EQ(read.Deserialize(reader.stream), 1u);
+        const RkgAdditionalDataList* list = read.GetAdditionalDataList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->size, 2u);
+        EXPECT_EQ(static_cast<const RkPointerAttribute*>(list->data[0].GetPointer())->GetValue(), nullptr);
+        const auto* second = dynamic_cast<const RkgAdditionalDataBaseTypes*>(list->data[1].GetPointer());
+        ASSERT_NE(second, nullptr);
+        ASSERT_EQ(second->words.size, 1u);
+        EXPECT_EQ(second->words.data[0], 42u);
+    }
+}
+
 TEST(RkNativeAttributesTest, PresentPointerEntitiesComeFromTheNativeFactory) {
     const struct {
         std::uint32_t typeId;
@@ -129,6 +154,25 @@ TEST(RkNativeAttributesTest, PresentPointerEntitiesComeFromTheNativeFactory) {
             }
         }
     }
+}
+
+TEST(RkNativeAttributesTest, AnObsoleteFathersRecordIsHeldButNotKeptForWriting) {
+    Reader reader(Written(3000,
+                          [](RkSerialization& s) {
+                              EntryHead(s, 1000042, 10000, 1, 1);
+                              s.WriteBoolean(1);
+                              s.WriteTypeId(1000610);
+                              s.WriteBoolean(0);
+                              s.WriteUnsignedInteger(0);
+                              s.WriteBoolean(0);
+                              s.WriteUnsignedInteger(0);
+                          }),
+                  3000);
+    const auto entry = ReadEntry(reader);
+    const auto* read = dynamic_cast<const RkPointerAttribute*>(entry.GetPointer());
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(dynamic_cast<RkArrayOfCyclicReferenceFathers*>(read->GetValue()), nullptr);
+    EXPECT_EQ(read->GetFlag2(), 0u);
 }
 
 TEST(RkNativeAttributesTest, HasAttributeMarkersTravelAsAFlagAndReadBack) {

@@ -19,7 +19,10 @@
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
+#include "session/RkStepSession.h"
 #include "support/PrcEntityStreams.h"
+#include "support/SessionTest.h"
+#include "visual/RkCategory1LineStyle.h"
 
 namespace {
 
@@ -372,4 +375,28 @@ TEST(RkNativeBaseBlockTest, AHugeEntryCountInAShortStreamFailsBeforeAllocating) 
     RkStep read;
     EXPECT_EQ(read.Deserialize(reader.stream), 0u);
     EXPECT_EQ(reader.Status(), 1u);
+}
+
+using NativeBaseBlockPreparation = palvex::test::SessionTest;
+
+TEST_F(NativeBaseBlockPreparation, TheRecordsLineStyleIsRegisteredInBothForms) {
+    const std::uint16_t style = palvex::detail::RequireSession().LineStyles().FindOrAdd(RkCategory1LineStyle(), nullptr);
+    // The native block (an RkStep, or an occurrence below 6300) and the PRC
+    // base content of an occurrence from 6300 both write the style's index.
+    const struct {
+        std::uint32_t version;
+        bool occurrence;
+    } rows[] = {{5000, false}, {8227, false}, {5000, true}, {6300, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.version << (row.occurrence ? " occurrence" : " step"));
+        RkgCountedPtr<RkStep> entity(row.occurrence ? new RkProductOccurence() : new RkStep());
+        entity->SetSpecificBaseData(new RkSpecificBaseData());
+        entity->GetSpecificBaseData()->SetLineStyleIndex(style);
+        Writer writer(row.version);
+        entity->RkStep::PrepareSerialize(writer.context);
+        const WriteGraphicsTables& tables = writer.context.GraphicsTables();
+        EXPECT_EQ(tables.LineStyles().Count(), 1u);
+        ASSERT_GT(tables.LineStyleRemap().size, style);
+        EXPECT_EQ(tables.LineStyleRemap().data[style], 0u);
+    }
 }

@@ -57,3 +57,43 @@ TEST(RkNativeObjectFactoryTest, ReadsTheTypeIdAndAnswersByTheTable) {
         EXPECT_EQ(palvex::detail::LastReadError().count > traces, row.traced);
     }
 }
+
+TEST(RkNativeObjectFactoryTest, NestingThroughEntriesIsBounded) {
+    // Pointer attributes whose entity is an obsolete fathers record holding
+    // the next pointer attribute, `depth` deep.
+    const auto nested = [](std::uint32_t depth) {
+        return [depth](RkSerialization& s) {
+            const auto head = [&s](std::uint32_t present) {
+                s.WriteTypeId(1000042);
+                s.WriteUnsignedInteger(10000);
+                s.WriteCharacter(1);
+                s.WriteCharacter(1);
+                s.WriteBoolean(present);
+            };
+            for (std::uint32_t i = 0; i < depth; ++i) {
+                head(1);
+                s.WriteTypeId(1000610);
+                s.WriteBoolean(0);
+                s.WriteUnsignedInteger(1);
+                s.WriteUnsignedInteger(0);
+            }
+            head(0);
+            for (std::uint32_t i = 0; i < depth; ++i) {
+                s.WriteBoolean(0);
+                s.WriteUnsignedInteger(0);
+            }
+        };
+    };
+    const struct {
+        std::uint32_t depth;
+        std::uint32_t answer;
+    } rows[] = {{40, 1}, {64, 1}, {65, 0}, {2000, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.depth);
+        palvex::test::PrcEntityWriter writer(3000);
+        palvex::test::PrcEntityReader reader(writer.Write(nested(row.depth)), 3000);
+        RkgCountedPtr<RkgAdditionalData> entry;
+        EXPECT_EQ(reader.stream.ReadAdditionalData(entry), row.answer);
+        EXPECT_EQ(reader.Status(), row.answer == 1 ? 0u : 1u);
+    }
+}

@@ -147,10 +147,11 @@ TEST(PrcBrepModels, TheLegacySourceRecordReachesTheReadContextsSlot) {
     Writer writer(kVersion);
     ASSERT_EQ(model->PrepareWritePRC(writer.context), 1u);
     const auto bytes = writer.Write([&](RkSerialization& s) {
-        // Set where the item's write starts; the block is written in the
-        // linked context, which sees the same record.
+        // Set where the item's write starts, as the writer of one item does
+        // for a converted item; the block is written in the linked context,
+        // which sees the same record.
         const SourceBaseDataGuard guard(s.GetWriteContext(), &record);
-        WritePrcRepresentationItem(s, model.GetPointer());
+        model->WritePRC(s);
     });
     EXPECT_EQ(writer.context.SourceBaseData, nullptr);
     EXPECT_EQ(writer.context.GetLinkedContext()->SourceBaseData, nullptr);

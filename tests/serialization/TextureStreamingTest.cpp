@@ -269,12 +269,17 @@ TEST_F(TextureStreamingTest, DefinitionPictureGoesThroughBothContexts) {
     const std::uint32_t second = pictures.StorePicture(other, nullptr);
     ASSERT_EQ(second, 1u);
 
-    RkgOwnedPtr<RkTextureDefinition> definition = MakeDefinition({.picture = second});
+    // The definition of the session table registers its picture when the
+    // write context registers it; one naming no picture registers nothing.
+    const RkgCountedPtr<RkTextureDefinition> definition(MakeDefinition({.picture = second}).Detach());
+    const std::uint32_t stored =
+        palvex::detail::RequireSession().TextureDefinitions().StoreTextureDefinition(definition, nullptr);
     RkgOwnedPtr<RkTextureDefinition> outside = MakeDefinition({.picture = 5});
     PrcEntityWriter writer(kVersion);
-    EXPECT_EQ(definition->PrepareWritePicture(writer.context), 1u);
+    writer.context.PrepareWriteTextureDefinition(static_cast<std::int32_t>(stored));
     EXPECT_EQ(outside->PrepareWritePicture(writer.context), 1u);
     ASSERT_EQ(writer.context.GetWritePictureIndex(static_cast<std::int32_t>(second)), 0);
+    EXPECT_EQ(writer.context.GetWritePictureIndex(0), -1);
     const std::vector<std::uint8_t> bytes = writer.Write([&](RkSerialization& s) {
         definition->WritePRC(s);
         outside->WritePRC(s);

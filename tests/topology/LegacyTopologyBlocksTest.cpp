@@ -121,8 +121,8 @@ TEST_F(LegacyTopologyBlocksTest, DecodingAContextInMemoryDoesNothing) {
     SolidFixture cube = UnitCube();
     EXPECT_EQ(SwapInLegacyEntity(*cube.context, 6000), 0);
     EXPECT_TRUE(cube.context->SwapState().FileName().IsEmpty());
-    // The block's head is read by the native reader, which fails until it
-    // lands: the context stays out.
+    // Bits that are no context record: the head does not read and the
+    // context stays out.
     OldFormReader reader(OldFormBlock(64), 6000);
     ASSERT_EQ(StoreStreamBlockInSwapFile(*cube.context, reader.stream), 1);
     EXPECT_EQ(SwapInLegacyEntity(*cube.context, 6000), -1);
@@ -152,4 +152,35 @@ TEST_F(LegacyTopologyBlocksTest, ReadBodiesMoveOnlyIntoBodiesOfTheirKind) {
     EXPECT_EQ(palvex::detail::MoveLegacyBodies(*target.context, matching), 0);
     EXPECT_EQ(GetEntitySwapFlags(*target.context), 1) << "in, bit 1 clear";
     EXPECT_EQ(target.data->FaceCount(), 5u);
+}
+
+TEST_F(LegacyTopologyBlocksTest, ANativeBlockDecodesIntoTheContextsBodies) {
+    // The block as a stream below 6300 carries it: the context's record, the
+    // body count and the body written in full.
+    SolidFixture source = FaceStrip(4);
+    RkSerializationWriteContext blockContext(6000);
+    source.data->PrepareSerialize(blockContext);
+    const std::vector<std::uint8_t> content = SerializedBits(blockContext, [&](RkSerialization& s) {
+        source.context->Serialize(s);
+        s.WriteUnsignedInteger(1);
+        s.WriteBoolean(1);
+        s.WriteUnsignedInteger(0xFFFFFFFF);
+        s.WriteUnsignedInteger(0xFFFFFFFF);
+        source.data->Serialize(s);
+    });
+    RkSerializationWriteContext streamContext(6000);
+    const std::vector<std::uint8_t> block = SerializedBits(streamContext, [&](RkSerialization& s) {
+        s.WriteUnsignedInteger(static_cast<std::uint32_t>(content.size() * 8));
+        for (const std::uint8_t byte : content) {
+            s.WriteBits(byte, 8, 2);
+        }
+    });
+
+    SolidFixture target = FaceStrip(2);
+    OldFormReader reader(block, 6000);
+    ASSERT_EQ(StoreStreamBlockInSwapFile(*target.context, reader.stream), 1);
+    ASSERT_FALSE(IsEntityInMemory(*target.context));
+    EXPECT_EQ(SwapInLegacyEntity(*target.context, 6000), 0);
+    EXPECT_TRUE(IsEntityInMemory(*target.context));
+    EXPECT_EQ(target.data->FaceCount(), 4u);
 }

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <climits>
 #include <initializer_list>
+#include <limits>
 
+#include "base/RoundToInt.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgArray.h"
 #include "visual/RkRgbColors.h"
@@ -62,6 +65,34 @@ TEST(RkRgbColors, MatchesAHalfStepDifferenceOnlyDownwards) {
         EXPECT_EQ(colors.StoreColor(0.2f, c.given, 0.2f), c.match ? 0u : 3u) << "stored " << c.stored;
         EXPECT_EQ(RkRgbColor(c.given, 0.2f, 0.2f) == RkRgbColor(c.stored, 0.2f, 0.2f), c.match);
         EXPECT_EQ(RkRgbColor(0.2f, 0.2f, c.given) != RkRgbColor(0.2f, 0.2f, c.stored), !c.match);
+    }
+}
+
+// Channels read from a damaged file: far beyond the integers or no number.
+TEST(RkRgbColors, ChannelsOutsideAnyRangeMatchOnlyThemselvesOrNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    RkRgbColors colors;
+    EXPECT_EQ(colors.StoreColor(0.5f, 0.5f, 0.5f), 0u);
+    EXPECT_EQ(colors.StoreColor(1.0e9f, 0.5f, 0.5f), 3u);
+    EXPECT_EQ(colors.StoreColor(-1.0e9f, 0.5f, 0.5f), 6u);
+    EXPECT_EQ(colors.StoreColor(1.0e9f, 0.5f, 0.5f), 3u);
+    EXPECT_EQ(colors.StoreColor(nan, 0.5f, 0.5f), 9u);
+    EXPECT_EQ(colors.StoreColor(nan, 0.5f, 0.5f), 12u) << "NaN is never equal";
+    EXPECT_EQ(colors.StoreColor(0.5f, 0.5f, 0.5f), 0u);
+}
+
+TEST(RoundToInt, HalvesGoUpAndTheRangeSaturates) {
+    const struct {
+        double value;
+        std::int32_t expected;
+    } rows[] = {
+        {1.5, 2},          {-1.5, -1},         {2.49, 2},           {-2.51, -3},
+        {2.55e11, INT32_MAX}, {-2.55e11, INT32_MIN}, {2147483647.4, INT32_MAX}, {-2147483648.4, INT32_MIN},
+        {std::numeric_limits<double>::infinity(), INT32_MAX}, {-std::numeric_limits<double>::infinity(), INT32_MIN},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(RoundToInt(row.value), row.expected) << row.value;
     }
 }
 

@@ -42,32 +42,62 @@ std::uint32_t ReadLevelSchema(RkDeserialization& stream, std::uint32_t code) {
 
 }  // namespace
 
-// Ambient light.
-
-void RkLight::WriteLightContent(RkSerialization& stream) {
-    WriteBaseContent(stream);
-    for (const std::uint32_t index : {ambient, diffuse, specular}) {
-        stream.WriteUnsignedInteger(BiasedIndex(index));
+// What each level writes after the type code of the kind being written, and
+// its read up to the schema data of its own code; the user data closes the
+// whole entity.
+struct palvex::detail::LightStreamAccess {
+    static void WriteLight(RkSerialization& stream, RkLight& light) {
+        light.WriteBaseContent(stream);
+        for (const std::uint32_t index : {light.ambient, light.diffuse, light.specular}) {
+            stream.WriteUnsignedInteger(BiasedIndex(index));
+        }
     }
-}
 
-std::uint32_t RkLight::ReadLightContent(RkDeserialization& stream) {
-    if (RkPRCBase::ReadPRC(stream) == 0) {
-        return FailPrcRead(stream);
-    }
-    for (std::uint32_t* index : {&ambient, &diffuse, &specular}) {
-        std::uint32_t value = 0;
-        if (stream.ReadUnsignedInteger(value) == 0) {
+    static std::uint32_t ReadLight(RkDeserialization& stream, RkLight& light) {
+        if (light.RkPRCBase::ReadPRC(stream) == 0) {
             return FailPrcRead(stream);
         }
-        *index = UnbiasedIndex(value);
+        for (std::uint32_t* index : {&light.ambient, &light.diffuse, &light.specular}) {
+            std::uint32_t value = 0;
+            if (stream.ReadUnsignedInteger(value) == 0) {
+                return FailPrcRead(stream);
+            }
+            *index = UnbiasedIndex(value);
+        }
+        return ReadLevelSchema(stream, kAmbientCode);
     }
-    return ReadLevelSchema(stream, kAmbientCode);
-}
+
+    static void WritePoint(RkSerialization& stream, RkPointLight& light) {
+        WriteLight(stream, light);
+        light.location.Serialize(stream);
+        for (const double value : {light.constantAttenuation, light.linearAttenuation, light.quadraticAttenuation}) {
+            stream.WriteDouble(value);
+        }
+    }
+
+    static std::uint32_t ReadPoint(RkDeserialization& stream, RkPointLight& light) {
+        if (ReadLight(stream, light) == 0) {
+            return PALVEX_TRACE_READ();
+        }
+        if (light.location.Deserialize(stream) == 0) {
+            return FailPrcRead(stream);
+        }
+        for (double* value : {&light.constantAttenuation, &light.linearAttenuation, &light.quadraticAttenuation}) {
+            if (stream.ReadDouble(*value) == 0) {
+                return FailPrcRead(stream);
+            }
+        }
+        return ReadLevelSchema(stream, kPointCode);
+    }
+};
+
+using palvex::detail::LightStreamAccess;
+
+// Ambient light.
 
 void RkLight::WritePRC(RkSerialization& stream) {
     stream.WriteUnsignedInteger(kAmbientCode, "PRC_TYPE_GRAPH_AmbientLight");
-    WriteLightContent(stream);
+    LightStreamAccess::WriteLight(stream, *this);
     palvex::detail::WritePrcUserData(stream, *this);
 }
 
@@ -76,49 +106,26 @@ std::uint32_t RkLight::PrepareWritePRC(RkSerializationWriteContext& context) {
 }
 
 std::uint32_t RkLight::ReadPRC(RkDeserialization& stream) {
-    return ReadLightContent(stream) != 0 ? ReadLightEnd(stream, *this) : 0;
+    return LightStreamAccess::ReadLight(stream, *this) != 0 ? ReadLightEnd(stream, *this) : 0;
 }
 
 // Point light.
 
-void RkPointLight::WritePointContent(RkSerialization& stream) {
-    WriteLightContent(stream);
-    location.Serialize(stream);
-    for (const double value : {constantAttenuation, linearAttenuation, quadraticAttenuation}) {
-        stream.WriteDouble(value);
-    }
-}
-
-std::uint32_t RkPointLight::ReadPointContent(RkDeserialization& stream) {
-    if (ReadLightContent(stream) == 0) {
-        return PALVEX_TRACE_READ();
-    }
-    if (location.Deserialize(stream) == 0) {
-        return FailPrcRead(stream);
-    }
-    for (double* value : {&constantAttenuation, &linearAttenuation, &quadraticAttenuation}) {
-        if (stream.ReadDouble(*value) == 0) {
-            return FailPrcRead(stream);
-        }
-    }
-    return ReadLevelSchema(stream, kPointCode);
-}
-
 void RkPointLight::WritePRC(RkSerialization& stream) {
     stream.WriteUnsignedInteger(kPointCode, "PRC_TYPE_GRAPH_PointLight");
-    WritePointContent(stream);
+    LightStreamAccess::WritePoint(stream, *this);
     palvex::detail::WritePrcUserData(stream, *this);
 }
 
 std::uint32_t RkPointLight::ReadPRC(RkDeserialization& stream) {
-    return ReadPointContent(stream) != 0 ? ReadLightEnd(stream, *this) : 0;
+    return LightStreamAccess::ReadPoint(stream, *this) != 0 ? ReadLightEnd(stream, *this) : 0;
 }
 
 // Spot light.
 
 void RkSpotLight::WritePRC(RkSerialization& stream) {
     stream.WriteUnsignedInteger(kSpotCode, "PRC_TYPE_GRAPH_SpotLight");
-    WritePointContent(stream);
+    LightStreamAccess::WritePoint(stream, *this);
     direction.Serialize(stream);
     stream.WriteDouble(fallOffAngle);
     stream.WriteDouble(fallOffExponent);
@@ -126,7 +133,7 @@ void RkSpotLight::WritePRC(RkSerialization& stream) {
 }
 
 std::uint32_t RkSpotLight::ReadPRC(RkDeserialization& stream) {
-    if (ReadPointContent(stream) == 0) {
+    if (LightStreamAccess::ReadPoint(stream, *this) == 0) {
         return PALVEX_TRACE_READ();
     }
     if (direction.Deserialize(stream) == 0 || stream.ReadDouble(fallOffAngle) == 0 ||
@@ -146,7 +153,7 @@ void RkDirectionalLight::BuildSchema(RkgSchemaRegistry& registry) const {
 
 void RkDirectionalLight::WritePRC(RkSerialization& stream) {
     stream.WriteUnsignedInteger(kDirectionalCode, "PRC_TYPE_GRAPH_DirectionalLight");
-    WriteLightContent(stream);
+    LightStreamAccess::WriteLight(stream, *this);
     direction.Serialize(stream);
     if (stream.GetVersion() >= kIntensityVersion) {
         stream.WriteDouble(intensity);
@@ -155,7 +162,7 @@ void RkDirectionalLight::WritePRC(RkSerialization& stream) {
 }
 
 std::uint32_t RkDirectionalLight::ReadPRC(RkDeserialization& stream) {
-    if (ReadLightContent(stream) == 0) {
+    if (LightStreamAccess::ReadLight(stream, *this) == 0) {
         return PALVEX_TRACE_READ();
     }
     if (direction.Deserialize(stream) == 0) {

@@ -10,7 +10,6 @@
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkGraphicsIndex.h"
 #include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcEntityFactory.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
 #include "serialization/graphics/GraphicsValueReads.h"

@@ -31,6 +31,8 @@
 #include "visual/RkPictures.h"
 #include "visual/RkRgbColors.h"
 #include "visual/RkTextureApplication.h"
+#include "visual/RkTextureDefinition.h"
+#include "visual/RkTextureDefinitions.h"
 #include "visual/drawing/RkSolidPattern.h"
 
 namespace {
@@ -123,47 +125,54 @@ bool ReadColours(RkDeserialization& stream, ReadGraphicsRemap& remap) {
     return true;
 }
 
-bool ReadPictures(RkDeserialization& stream, ReadGraphicsRemap& remap, const RkUuid* uuid) {
+// A counted list of entities of one code: `read` reads one (after its code)
+// and answers its session index in `out`; an entity of another code is read
+// past and translates to none.
+template <class Read>
+bool ReadCodedList(RkDeserialization& stream, RkgArray<std::uint32_t>& translation, std::uint32_t code, Read read) {
     std::uint32_t count = 0;
     if (!ReadCount(stream, count)) {
         return false;
     }
-    Fill(remap.Pictures, count);
+    Fill(translation, count);
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t type = 0;
         if (stream.ReadUnsignedInteger(type) == 0) {
             return false;
         }
-        if (type != kPictureCode) {
+        if (type != code) {
             if (!SkipEntity(stream, type)) {
                 return false;
             }
             continue;
         }
-        RkgCountedPtr<RkPicture> picture(new RkPicture());
-        if (picture->ReadPRC(stream) == 0) {
+        if (!read(translation.data[i])) {
             return false;
         }
-        remap.Pictures.data[i] = palvex::detail::SessionPictures().StorePicture(picture, uuid);
     }
     return true;
 }
 
-// Texture definitions read and merge with the texture serializers; until
-// then a file that holds one is refused rather than read without it.
-bool ReadTextureDefinitions(RkDeserialization& stream, ReadGraphicsRemap& remap) {
-    std::uint32_t count = 0;
-    if (!ReadCount(stream, count)) {
-        return false;
-    }
-    Fill(remap.TextureDefinitions, count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t type = 0;
-        if (stream.ReadUnsignedInteger(type) == 0 || type == kTextureDefinitionCode || !SkipEntity(stream, type)) {
+bool ReadPictures(RkDeserialization& stream, ReadGraphicsRemap& remap, const RkUuid* uuid) {
+    return ReadCodedList(stream, remap.Pictures, kPictureCode, [&](std::uint32_t& out) {
+        RkgCountedPtr<RkPicture> picture(new RkPicture());
+        if (picture->ReadPRC(stream) == 0) {
             return false;
         }
-    }
-    return true;
+        out = palvex::detail::SessionPictures().StorePicture(picture, uuid);
+        return true;
+    });
+}
+
+bool ReadTextureDefinitions(RkDeserialization& stream, ReadGraphicsRemap& remap, const RkUuid* uuid) {
+    return ReadCodedList(stream, remap.TextureDefinitions, kTextureDefinitionCode, [&](std::uint32_t& out) {
+        RkgCountedPtr<RkTextureDefinition> definition(new RkTextureDefinition());
+        if (definition->ReadPRC(stream) == 0) {
+            return false;
+        }
+        out = palvex::detail::SessionTextureDefinitions().StoreTextureDefinition(definition, uuid);
+        return true;
+    });
 }
 
 struct WaitingApplication {
@@ -229,29 +238,14 @@ bool ReadMaterials(RkDeserialization& stream, ReadGraphicsRemap& remap, const Rk
 }
 
 bool ReadLinePatterns(RkDeserialization& stream, RkgArray<std::uint32_t>& local, const RkUuid* uuid) {
-    std::uint32_t count = 0;
-    if (!ReadCount(stream, count)) {
-        return false;
-    }
-    Fill(local, count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t type = 0;
-        if (stream.ReadUnsignedInteger(type) == 0) {
-            return false;
-        }
-        if (type != kLinePatternCode) {
-            if (!SkipEntity(stream, type)) {
-                return false;
-            }
-            continue;
-        }
+    return ReadCodedList(stream, local, kLinePatternCode, [&](std::uint32_t& out) {
         RkLinePattern pattern;
         if (pattern.ReadPRC(stream) == 0) {
             return false;
         }
-        local.data[i] = RkLinePattern::StorePattern(palvex::detail::SessionLinePatterns(), pattern, uuid);
-    }
-    return true;
+        out = RkLinePattern::StorePattern(palvex::detail::SessionLinePatterns(), pattern, uuid);
+        return true;
+    });
 }
 
 void TranslateStyle(RkCategory1LineStyle& style, const ReadGraphicsRemap& remap,
@@ -403,7 +397,7 @@ std::uint32_t ReadGlobalsContent(RkDeserializationContext& context, RkDeserializ
     RkgArray<std::uint32_t> pictureStyles;
     if (!ReadTessellationParameters(context, stream) ||
         (!withoutFonts && context.MarkupGlobals().ReadFontFamilies(stream) == 0) || !ReadColours(stream, remap) ||
-        !ReadPictures(stream, remap, uuid) || !ReadTextureDefinitions(stream, remap) ||
+        !ReadPictures(stream, remap, uuid) || !ReadTextureDefinitions(stream, remap, uuid) ||
         !ReadMaterials(stream, remap, uuid) || !ReadLinePatterns(stream, linePatterns, uuid) ||
         !ReadLineStyles(stream, remap, linePatterns, uuid, pictureStyles) || !ReadFillPatterns(stream, remap, uuid)) {
         return FailPrcRead(stream);

@@ -17,6 +17,7 @@
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
 #include "serialization/RkWriteGraphicsTables.h"
+#include "serialization/graphics/RkLegacyGlobalsTables.h"
 #include "visual/RkPicture.h"
 #include "visual/RkTextureDefinition.h"
 
@@ -221,10 +222,7 @@ void WriteGlobalsTables(RkSerialization& stream, bool withoutFonts) {
         WriteGlobalsContent(*context, stream, withoutFonts);
         return;
     }
-    // The old form joins with the graphics tables of the own format.
-    if (RkgOutputBuffer* output = stream.GetOutput(); output != nullptr) {
-        output->SetStatus(kRkgOutputCorrupted);
-    }
+    WriteLegacyGlobalsTables(*context, stream, withoutFonts);
 }
 
 std::uint32_t ReadGlobalsTables(RkDeserialization& stream, bool withoutFonts) {
@@ -235,5 +233,5 @@ std::uint32_t ReadGlobalsTables(RkDeserialization& stream, bool withoutFonts) {
     if (stream.GetVersion() >= RkSerializationFileInfo::kCurrentFormVersion) {
         return ReadGlobalsContent(*context, stream, withoutFonts);
     }
-    return FailPrcRead(stream);
+    return ReadLegacyGlobalsTables(*context, stream, withoutFonts);
 }

@@ -1,0 +1,412 @@
+// The native record of B-rep data: its items in sections of new items, each
+// written once under the current topology item table, the shared surfaces,
+// the connexes written once; the delayed and compressed alternatives.
+
+#include "base/RkAttributeAccess.h"
+#include "base/RkMessageText.h"
+#include "base/RkOutputFunctions.h"
+#include "base/RkSourceForRkg.h"
+#include "base/RkTypeIds.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "serialization/NativeTopologyAccess.h"
+#include "serialization/RkDelayedBrepData.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
+#include "serialization/RkSerialization.h"
+#include "serialization/RkTopoItemTable.h"
+#include "serialization/TopoContextTables.h"
+#include "topology/RkBrepData.h"
+#include "topology/RkInMemoryStateGuard.h"
+#include "xk/RkCompressedBodyReads.h"
+#include "xk/RkCompressedBodyWrites.h"
+
+namespace {
+
+// Below this version the record carries the context's tolerance and
+// behaviour and every item in full; below the next no box.
+constexpr std::uint32_t kBoxVersion = 2309;
+// From this version the compressed flag is always there.
+constexpr std::uint32_t kCompressedFlagVersion = 6174;
+constexpr std::uint8_t kBoxBits = 0x30;
+// A geometry serializer of mode 1 writes the face surfaces alone.
+constexpr std::int32_t kFaceSurfacesMode = 1;
+constexpr double kLegacyValue = 0.001;
+
+using palvex::detail::Damaged;
+
+// The compressed flag is in the record from 6174, and below only with the
+// file's B-rep compression option: writer and reader test this alone.
+bool HasCompressedFlag(std::uint32_t version, bool option) { return version >= kCompressedFlagVersion || option; }
+
+// Makes the local table current while the record is written or read, when
+// the context's list has none; clears it again at the end.
+class LocalTableScope {
+public:
+    LocalTableScope(TopoContextTables* list, RkTopoItemTable& local) noexcept : list(list) {
+        if (list != nullptr && list->GetCurrentTopoItemTable() == nullptr) {
+            list->SetCurrentTopoContext(&local);
+            made = true;
+        }
+    }
+    ~LocalTableScope() {
+        if (made) {
+            list->SetCurrentTopoContext(nullptr);
+        }
+    }
+    bool IsLocal() const noexcept { return made; }
+    LocalTableScope(const LocalTableScope&) = delete;
+    LocalTableScope& operator=(const LocalTableScope&) = delete;
+
+private:
+    TopoContextTables* list;
+    bool made = false;
+};
+
+TopoContextTables* ListOf(const RkSerialization& stream) {
+    RkSerializationWriteContext* const context = stream.GetWriteContext();
+    return context != nullptr ? &context->TopoContexts() : nullptr;
+}
+
+// Boolean has source record, then the record's base data.
+void WriteSourceRecord(RkSerialization& stream, const RkgGeometry& geometry) {
+    const auto* const source = static_cast<const RkSourceForRkg*>(GetPointerAttribute10000(&geometry));
+    stream.WriteBoolean(source != nullptr ? 1 : 0);
+    if (source != nullptr) {
+        source->BaseData().Serialize(stream);
+    }
+}
+
+bool ReadSourceRecord(RkDeserialization& stream, RkgGeometry* geometry) {
+    std::uint32_t has = 0;
+    if (stream.ReadBoolean(has) == 0) {
+        return false;
+    }
+    if (has == 0) {
+        return true;
+    }
+    const RkgCountedPtr<RkSourceForRkg> source(new RkSourceForRkg);
+    if (source->BaseData().Deserialize(stream) == 0) {
+        return false;
+    }
+    if (geometry != nullptr) {
+        SetPointerAttribute10000(geometry, source.GetPointer());
+    }
+    return true;
+}
+
+// The count of the items the current table does not hold yet, then each of
+// them, entered after its record.
+template <class Item, class Write>
+void WriteNewItems(RkSerialization& stream, const RkgArray<Item>& items, Write write) {
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        count += stream.FindWrittenTopoIndex(&*items.data[i]) < 0 ? 1 : 0;
+    }
+    stream.WriteUnsignedInteger(count);
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        if (stream.FindWrittenTopoIndex(&*items.data[i]) < 0) {
+            write(*items.data[i]);
+        }
+    }
+}
+
+// A section of new topology items: count, then each read by the native
+// factory, of kind `type`, entered under `kind` as an `Item`.
+template <class Item>
+bool ReadNewTopoItems(RkDeserialization& stream, std::initializer_list<std::uint32_t> types, std::uint8_t kind) {
+    std::uint32_t count = 0;
+    if (!palvex::detail::ReadCount(stream, 1, count)) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        RkgCountedPtr<RkTopoItem> item;
+        if (!palvex::detail::ReadTopoItemAmong(stream, types, item)) {
+            palvex::detail::ListElementFailed(stream);
+            return false;
+        }
+        auto* const entry = static_cast<Item*>(item.GetPointer());
+        palvex::detail::HoldReadTopoItem(stream, kind, entry, entry);
+    }
+    return true;
+}
+
+}  // namespace
+
+void RkBrepData::PrepareSerialize(RkSerializationWriteContext& context) { PrepareWritePRC(context); }
+
+void RkBrepData::Serialize(RkSerialization& stream) {
+    RkTopoContext* const context = TopoContext().GetPointer();
+    RkInMemoryStateGuard guard(context);
+    if (context != nullptr) {
+        (void)SwapInEntity(*context);
+    }
+    stream.WriteTypeId(kRkBrepDataType);
+    SerializeContent(stream);
+}
+
+std::uint32_t RkBrepData::SerializeContent(RkSerialization& stream) {
+    RkTopoContext* const context = TopoContext().GetPointer();
+    if (context == nullptr) {
+        RaiseStrongAssert();
+    }
+    const palvex::detail::ReadingScope reading(context);
+    RkTopoItemTable local(1, context, nullptr, nullptr, 2);
+    const LocalTableScope scope(ListOf(stream), local);
+    if (scope.IsLocal()) {
+        local.SizeForFaces(FaceCount());
+    }
+
+    const std::uint32_t version = stream.GetVersion();
+    const bool option = stream.IsBrepCompressed();
+    const bool compress = option || (version >= kCompressedFlagVersion && context->GetNoSwapFlag() != 0);
+    const bool geometry = stream.IsGeometrySerialization();
+    const std::int32_t mode = geometry ? stream.GetGeometryMode() : 0;
+    const bool faceSurfacesOnly = geometry && mode == kFaceSurfacesMode;
+    if (stream.DelaysBrepData()) {
+        return palvex::detail::WriteDelayedBrepRecord(stream, *this);
+    }
+
+    stream.WriteBoolean(1);
+    const bool flag = HasCompressedFlag(version, option);
+    if (geometry) {
+        stream.WriteInteger(mode);
+        if (version >= kCompressedFlagVersion) {
+            stream.WriteBoolean(0);
+        }
+    } else if (compress) {
+        // The compressed writer writes its flag and body, or nothing.
+        if (WriteCompressedBrep(stream, *this) == 1) {
+            return 1;
+        }
+        if (stream.IsInterrupted()) {
+            return 0;
+        }
+        if (flag) {
+            stream.WriteBoolean(0);
+        }
+    } else if (flag) {
+        stream.WriteBoolean(0);
+    }
+
+    SerializeTopoItemData(stream);
+    const bool writtenOnce = version >= palvex::detail::kWrittenOnceVersion;
+    if (!writtenOnce) {
+        stream.WriteDouble(context->GetTolerance());
+        stream.WriteDouble(stream.mirror != nullptr ? 0.0 : kLegacyValue);
+        stream.WriteCharacter(static_cast<std::uint8_t>(Flags() | context->Behaviour()));
+    } else {
+        stream.WriteCharacter(Flags());
+    }
+    if (version >= kBoxVersion && !faceSurfacesOnly && (Flags() & kBoxBits) != 0) {
+        for (const float value : box) {
+            stream.WriteDouble(static_cast<double>(value));
+        }
+    }
+    if (!faceSurfacesOnly) {
+        RkgArray<RkgCountedPtr<RkVertex>> vertices;
+        GetVertices(vertices);
+        WriteNewItems(stream, vertices, [&](RkVertex& vertex) {
+            vertex.Serialize(stream);
+            stream.RegisterWrittenVertex(&vertex);
+        });
+        // The UV curves travel with the 3D curves: the coedges refer to both.
+        RkgArray<RkgCurve*> curves;
+        GetCurves(curves);
+        WriteNewItems(stream, curves, [&](RkgCurve& curve) {
+            curve.Serialize(stream);
+            stream.RegisterWrittenCurve(&curve);
+            WriteSourceRecord(stream, curve);
+        });
+    }
+    const auto writeSurface = [&](RkgSurface& surface) {
+        surface.Serialize(stream);
+        stream.RegisterWrittenSurface(&surface);
+        WriteSourceRecord(stream, surface);
+    };
+    if (!geometry || mode == 0) {
+        RkgArray<RkgSurface*> surfaces;
+        GetSurfaces(surfaces);
+        if (writtenOnce) {
+            std::uint32_t unheld = 0;
+            for (std::uint32_t i = 0; i < surfaces.size; ++i) {
+                unheld += stream.FindWrittenTopoIndex(surfaces.data[i]) < 0 ? 1 : 0;
+            }
+            const bool some = unheld != surfaces.size;
+            stream.WriteBool(some ? 1 : 0);
+            stream.WriteUnsignedInteger(surfaces.size);
+            for (std::uint32_t i = 0; i < surfaces.size; ++i) {
+                const std::int32_t index = stream.FindWrittenTopoIndex(surfaces.data[i]);
+                if (index >= 0) {
+                    stream.WriteBool(1);
+                    stream.WriteUnsignedInteger(static_cast<std::uint32_t>(index));
+                    continue;
+                }
+                if (some) {
+                    stream.WriteBool(0);
+                }
+                writeSurface(*surfaces.data[i]);
+            }
+        } else {
+            stream.WriteUnsignedInteger(surfaces.size);
+            for (std::uint32_t i = 0; i < surfaces.size; ++i) {
+                writeSurface(*surfaces.data[i]);
+            }
+        }
+    }
+    if (faceSurfacesOnly) {
+        FaceList faces;
+        GetFaces(faces, nullptr);
+        stream.WriteUnsignedInteger(faces.size);
+        for (std::uint32_t i = 0; i < faces.size; ++i) {
+            RkgSurface* const surface = faces.data[i] ? faces.data[i]->Surface().GetPointer() : nullptr;
+            const std::int32_t index = surface != nullptr ? stream.FindWrittenTopoIndex(surface) : -1;
+            if (writtenOnce) {
+                stream.WriteBool(index >= 0 ? 1 : 0);
+                if (index >= 0) {
+                    stream.WriteUnsignedInteger(static_cast<std::uint32_t>(index));
+                    continue;
+                }
+            }
+            if (surface != nullptr) {
+                writeSurface(*surface);
+            } else {
+                stream.SerializeSurface(nullptr);
+                stream.WriteBoolean(0);
+            }
+        }
+        return 1;
+    }
+    RkgArray<RkgCountedPtr<RkEdge>> edges;
+    GetEdges(edges);
+    WriteNewItems(stream, edges, [&](RkEdge& edge) {
+        edge.Serialize(stream);
+        stream.RegisterWrittenEdge(&edge);
+    });
+    RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
+    GetCoEdges(coedges);
+    WriteNewItems(stream, coedges, [&](RkCoEdge& coedge) {
+        coedge.Serialize(stream);
+        stream.RegisterWrittenCoEdge(&coedge);
+    });
+    stream.WriteUnsignedInteger(connexes.size);
+    for (std::uint32_t i = 0; i < connexes.size; ++i) {
+        palvex::detail::WriteOnce(stream, connexes.data[i].GetPointer(), &RkSerialization::RegisterWrittenConnex);
+    }
+    return 1;
+}
+
+std::uint32_t RkBrepData::Deserialize(RkDeserialization& stream) {
+    RkDeserializationContext* const readContext = stream.GetReadContext();
+    if (readContext == nullptr) {
+        return Damaged(stream);
+    }
+    const std::uint32_t version = stream.GetVersion();
+    RkTopoItemTable local(0, TopoContext().GetPointer(), nullptr, nullptr, 2);
+    const LocalTableScope scope(&readContext->TopoContexts(), local);
+    if (HasCompressedFlag(version, readContext->FileInfo().IsBrepCompressed())) {
+        std::uint32_t compressed = 0;
+        if (stream.ReadBoolean(compressed) == 0) {
+            return Damaged(stream);
+        }
+        if (compressed != 0) {
+            if (ReadCompressedBrep(stream, *this) == 1) {
+                if (TopoContext()) {
+                    TopoContext()->SetNoSwapFlag(1);
+                }
+                return 1;
+            }
+            GetOutputFunctions().reportWarning(nullptr, u"%s",
+                                               GetMsgText(u"STEP:2300", u"Unexpected internal error\n"));
+            return Damaged(stream);
+        }
+    }
+    if (RkTopoItem::Deserialize(stream) == 0) {
+        return Damaged(stream);
+    }
+    const bool writtenOnce = version >= palvex::detail::kWrittenOnceVersion;
+    double tolerance = 0.001;
+    double ignored = 0.0;
+    if (!writtenOnce && (stream.ReadDouble(tolerance) == 0 || stream.ReadDouble(ignored) == 0)) {
+        return Damaged(stream);
+    }
+    std::uint8_t flags = 0;
+    if (stream.ReadCharacter(flags) == 0) {
+        return Damaged(stream);
+    }
+    if (version < kBoxVersion) {
+        flags = static_cast<std::uint8_t>(flags & ~kBoxBits);
+    } else if ((flags & kBoxBits) != 0) {
+        for (float& value : box) {
+            double read = 0.0;
+            if (stream.ReadDouble(read) == 0) {
+                return Damaged(stream);
+            }
+            value = static_cast<float>(read);
+        }
+    }
+    SetFlags(flags);
+    if (!ReadNewTopoItems<RkVertex>(stream, {kRkMultipleVertexType, kRkUniqueVertexType}, RkTopoItemTable::kVertex)) {
+        return Damaged(stream);
+    }
+    std::uint32_t count = 0;
+    if (!palvex::detail::ReadCount(stream, 1, count)) {
+        return Damaged(stream);
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        RkgCountedPtr<RkgCurve> curve;
+        if (RkgDeserialization::DeserializeGeometry(stream, curve) == 0 || curve.IsNull() ||
+            !ReadSourceRecord(stream, curve.GetPointer())) {
+            palvex::detail::ListElementFailed(stream);
+            return Damaged(stream);
+        }
+        palvex::detail::HoldReadTopoItem(stream, RkTopoItemTable::kCurve, curve.GetPointer(), curve.GetPointer());
+    }
+    std::uint8_t some = 0;
+    if ((writtenOnce && stream.ReadBool(some) == 0) || !palvex::detail::ReadCount(stream, 1, count)) {
+        return Damaged(stream);
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint8_t written = 0;
+        if (some != 0 && stream.ReadBool(written) == 0) {
+            return Damaged(stream);
+        }
+        if (written != 0) {
+            std::uint32_t index = 0;
+            if (stream.ReadUnsignedInteger(index) == 0) {
+                return Damaged(stream);
+            }
+            continue;
+        }
+        RkgCountedPtr<RkgSurface> surface;
+        if (RkgDeserialization::DeserializeSurface(stream, surface) == 0 || surface.IsNull() ||
+            !ReadSourceRecord(stream, surface.GetPointer())) {
+            palvex::detail::ListElementFailed(stream);
+            return Damaged(stream);
+        }
+        palvex::detail::HoldReadTopoItem(stream, RkTopoItemTable::kSurface, surface.GetPointer(), surface.GetPointer());
+    }
+    if (!ReadNewTopoItems<RkEdge>(stream, {kRkEdgeType}, RkTopoItemTable::kEdge) ||
+        !ReadNewTopoItems<RkCoEdge>(stream, {kRkCoEdgeType}, RkTopoItemTable::kCoEdge) ||
+        !palvex::detail::ReadCount(stream, 1, count)) {
+        return Damaged(stream);
+    }
+    if (!palvex::detail::ReadElements(stream, count, connexes, [&](RkgCountedPtr<RkConnex>& connex) {
+            return palvex::detail::ReadOnce(stream, {kRkConnexType}, RkTopoItemTable::kConnex,
+                                            &RkDeserialization::GetConnexByIndex, connex);
+        })) {
+        return 0;
+    }
+    if (TopoContext().IsNull()) {
+        RkTopoContext* const current = writtenOnce ? stream.TopoContext() : nullptr;
+        RkgCountedPtr<RkTopoContext> attached(current != nullptr ? current : new RkTopoContext(flags));
+        if (current == nullptr && !writtenOnce) {
+            attached->SetTolerance(tolerance);
+        }
+        if (SetTopoContext(attached) != 0) {
+            return Damaged(stream);
+        }
+    }
+    PrepareChange();
+    return 1;
+}

@@ -1,0 +1,181 @@
+// Legacy representation items in PRC: what their preparations register and
+// under which scale, and that they have no form of their own to read.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "PrcItemBits.h"
+#include "SerializationTestSupport.h"
+#include "geometry/RkCoordinateSystem.h"
+#include "geometry/RkPoint.h"
+#include "geometry/RkTransformation3d.h"
+#include "legacy/RkOldCsgSolid.h"
+#include "legacy/RkOldFeatureBasedEntity.h"
+#include "legacy/RkOldFeatureBasedSolid.h"
+#include "legacy/RkOldPolyBrep.h"
+#include "legacy/RkOldPureBrep.h"
+#include "legacy/RkOldSolidModel.h"
+#include "model/RkGeometricSet.h"
+#include "geometry/RkSet.h"
+#include "geometry/RkBrepModel.h"
+#include "topology/RkBrepData.h"
+#include <memory>
+#include "serialization/RkPrcItems.h"
+#include "support/PrcEntityStreams.h"
+
+namespace {
+
+using Writer = palvex::test::PrcEntityWriter;
+using Reader = palvex::test::PrcEntityReader;
+
+constexpr std::uint32_t kVersion = 8227;
+
+// A coordinate system scaling by `scale` that notes the write's current
+// scale whenever it is prepared.
+class ScaleProbe : public RkCoordinateSystem {
+public:
+    explicit ScaleProbe(double scale)
+        : RkCoordinateSystem(new RkCartesianTransformation3d(RkgAxis2Placement(), false, scale)) {}
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override {
+        seen.push_back(context.GetWriteSettings()[RkSerializationWriteContext::kCurrentScale]);
+        return RkCoordinateSystem::PrepareWritePRC(context);
+    }
+    std::vector<double> seen;
+};
+
+double CurrentScale(RkSerializationWriteContext& context) {
+    return context.GetWriteSettings()[RkSerializationWriteContext::kCurrentScale];
+}
+
+}  // namespace
+
+TEST(PrcLegacyItems, MembersArePreparedUnderTheirOwnScale) {
+    RkgCountedPtr<ScaleProbe> resultSystem(new ScaleProbe(2.0));
+    RkgCountedPtr<RkOldBrep> result(new RkOldBrep());
+    result->SetCoordinateSystem(resultSystem.GetPointer());
+    RkgCountedPtr<RkOldCsgSolid> csg(new RkOldCsgSolid(nullptr, result.GetPointer()));
+
+    RkgCountedPtr<ScaleProbe> solidSystem(new ScaleProbe(3.0));
+    RkgCountedPtr<RkOldBrep> wrapped(new RkOldBrep());
+    wrapped->SetCoordinateSystem(solidSystem.GetPointer());
+    RkgCountedPtr<RkOldManifoldSolidBrep> solid(new RkOldManifoldSolidBrep());
+    solid->SetBrepItem(wrapped);
+
+    RkgCountedPtr<ScaleProbe> pointSystem(new ScaleProbe(5.0));
+    RkgCountedPtr<RkPoint> point(new RkPoint(Point3(1, 2, 3)));
+    point->SetCoordinateSystem(pointSystem.GetPointer());
+    RkgCountedPtr<RkGeometricSet> set(new RkGeometricSet());
+    set->Entities().Append(RkgCountedPtr<RkRepresentationItem>(point.GetPointer()));
+
+    struct Case {
+        RkRepresentationItem* item;
+        ScaleProbe* memberSystem;
+        double scale;
+    };
+    for (const Case& c : {Case{csg.GetPointer(), resultSystem.GetPointer(), 2.0},
+                          Case{solid.GetPointer(), solidSystem.GetPointer(), 3.0},
+                          Case{set.GetPointer(), pointSystem.GetPointer(), 5.0}}) {
+        SCOPED_TRACE(c.item->GetType());
+        Writer writer(kVersion);
+        ASSERT_EQ(c.item->PrepareWritePRC(writer.context), 1u);
+        EXPECT_EQ(c.memberSystem->seen, (std::vector<double>{c.scale}));
+        EXPECT_GE(writer.context.CoordinateSystemIndex(c.memberSystem), 0);
+        EXPECT_EQ(CurrentScale(writer.context), 1.0) << "the scale comes back";
+        c.memberSystem->seen.clear();
+    }
+}
+
+TEST(PrcLegacyItems, AFeatureBasedEntitysResultsArePreparedInTheLinkedContext) {
+    RkgCountedPtr<RkCoordinateSystem> resultSystem(new RkCoordinateSystem(new RkGeneralTransformation3d()));
+    RkgCountedPtr<RkPoint> result(new RkPoint(Point3(0, 0, 1)));
+    result->SetCoordinateSystem(resultSystem.GetPointer());
+    RkgCountedPtr<RkOldFeatureBasedEntity> entity(new RkOldFeatureBasedEntity());
+    ASSERT_EQ(entity->AddResultItem(RkgCountedPtr<RkRepresentationItem>(result.GetPointer()), nullptr), 0u);
+    Writer writer(kVersion);
+    ASSERT_EQ(entity->PrepareWritePRC(writer.context), 1u);
+    EXPECT_LT(writer.context.CoordinateSystemIndex(resultSystem.GetPointer()), 0);
+    EXPECT_EQ(writer.context.GetLinkedContext()->CoordinateSystemIndex(resultSystem.GetPointer()), 0);
+}
+
+TEST(PrcLegacyItems, LegacyClassesReportTheirTypeAndFailTheirOwnRead) {
+    // Each with the PRC type it reports where the code matters without a
+    // write (statistics, referencability, cross-file references).
+    struct Case {
+        RkgCountedPtr<RkRepresentationItem> item;
+        std::uint32_t prcType;
+        // Not converted on writing, so they write no entity at all.
+        bool unconverted = false;
+    };
+    const Case cases[] = {
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldBrep()), 232, true},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldPolyBrep()), 237, true},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldManifoldSolidBrep()), 232},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldFacetedSolidBrep()), 237},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldShellBasedSurfaceModel()), 232},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldFacetedSurface()), 237},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldPureCsgSolid()), 0, true},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldCsgSolid()), 232},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldFacetedCsgSolid()), 237},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldFeatureBasedSolid()), 232},
+        {RkgCountedPtr<RkRepresentationItem>(new RkGeometricSet()), 239},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldFeatureBasedEntity()), 239},
+    };
+    const std::vector<std::uint8_t> zero = PlainBits([](RkgSerialization& o) { o.WriteUnsignedInteger(0); });
+    for (const Case& c : cases) {
+        const RkgCountedPtr<RkRepresentationItem>& item = c.item;
+        SCOPED_TRACE(item->GetType());
+        EXPECT_EQ(item->GetPRCType(), c.prcType);
+        Writer writer(kVersion);
+        ASSERT_EQ(item->PrepareWritePRC(writer.context), 1u);
+        if (c.unconverted) {
+            EXPECT_FALSE(WritesPrcRepresentationItem(item.GetPointer()));
+            EXPECT_EQ(writer.Write([&](RkSerialization& s) { WritePrcRepresentationItem(s, item.GetPointer()); }),
+                      zero);
+        }
+        Reader reader(PlainBits([](RkgSerialization& o) { palvex::test::ItemBase(o, 1); }), kVersion);
+        EXPECT_EQ(item->ReadPRC(reader.stream), 0u);
+        EXPECT_EQ(reader.stream.GetStatus(), 1u);
+    }
+}
+
+TEST(PrcLegacyItems, ConvertedItemsAreWrittenInTheLegacyItemsPlace) {
+    // A CSG solid without tree over a resulting B-rep whose system scales.
+    RkgCountedPtr<ScaleProbe> resultSystem(new ScaleProbe(2.0));
+    RkgCountedPtr<RkOldBrep> result(new RkOldBrep(RkgCountedPtr<RkBrepData>(new RkBrepData())));
+    result->SetCoordinateSystem(resultSystem.GetPointer());
+    result->SetName(RkString("result"));
+    RkgCountedPtr<RkOldCsgSolid> csg(new RkOldCsgSolid(nullptr, result.GetPointer()));
+    RkgCountedPtr<RkGeometricSet> set(new RkGeometricSet());
+    set->Entities().Append(RkgCountedPtr<RkRepresentationItem>(new RkPoint(Point3(1, 2, 3))));
+    Writer writer(kVersion);
+    for (RkRepresentationItem* item : {static_cast<RkRepresentationItem*>(csg.GetPointer()),
+                                       static_cast<RkRepresentationItem*>(set.GetPointer())}) {
+        ASSERT_EQ(item->PrepareWritePRC(writer.context), 1u);
+    }
+    EXPECT_EQ(resultSystem->seen, (std::vector<double>{2.0}));
+    const auto bytes = writer.Write([&](RkSerialization& s) {
+        WritePrcRepresentationItem(s, csg.GetPointer());
+        WritePrcRepresentationItem(s, set.GetPointer());
+    });
+    const RkPRCAllBase* model = writer.context.FindSubstitute(csg.GetPointer());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetType(), static_cast<std::uint32_t>(kRkBrepModelType));
+    const RkPRCAllBase* written = writer.context.FindSubstitute(set.GetPointer());
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->GetType(), static_cast<std::uint32_t>(kRkSetType));
+
+    std::unique_ptr<RkSpecificBaseData> source;
+    Reader reader(bytes, kVersion, false);
+    reader.context.SourceBaseDataSlot = &source;
+    RkgCountedPtr<RkRepresentationItem> out;
+    ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+    ASSERT_TRUE(out && out->GetType() == kRkBrepModelType);
+    ASSERT_NE(source, nullptr) << "the resulting item's record travels as the source record";
+    EXPECT_EQ(RkString(source->PRCName().GetText()), RkString("result"));
+    ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+    ASSERT_TRUE(out && out->GetType() == kRkSetType);
+    EXPECT_EQ(static_cast<RkSet&>(*out).Items().size, 1u);
+    EXPECT_EQ(static_cast<RkSet&>(*out).GetSourceType(), 1000054u);
+    EXPECT_EQ(reader.stream.GetStatus(), 0u);
+}
