@@ -94,6 +94,7 @@ constexpr std::uint32_t kRk3DWireTessDataType = 1000229;
 constexpr std::uint32_t kRkOldManifoldSolidBrepType = 1000026;
 constexpr std::uint32_t kRkOldShellBasedSurfaceModelType = 1000028;
 constexpr std::uint32_t kRkOldPureBrepType = 1000031;
+constexpr std::uint32_t kRkOldSurfaceType = 1000053;
 constexpr std::uint32_t kRkPlaneType = 1000055;
 constexpr std::uint32_t kRkOldUntrimmedSurfaceType = 1000057;
 constexpr std::uint32_t kRkOldTrimmedSurfaceType = 1000058;

@@ -14,6 +14,7 @@
 class RkBrepConversionOptions;
 class RkBrepData;
 class RkNewPureFace;
+class RkOldPlane;
 class RkgCurve;
 class RkgSurface;
 
@@ -251,6 +252,10 @@ public:
     // Both a new plane through the copy constructor.
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
+    // The plane takes over the legacy plane's data (shared), record (a
+    // copy), tessellations, coordinate system and additional data (a copy);
+    // kind 1000055. 0.
+    static std::uint32_t SetFromOldPlane(RkPlane& plane, const RkOldPlane& oldPlane);
     // A plane is not converted: 0.
     std::uint32_t Convert(const RkBrepConversionOptions& options,
                           RkgArray<RkgCountedPtr<RkReferenceOnTopoItem>>& references,

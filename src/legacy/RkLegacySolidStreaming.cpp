@@ -38,9 +38,16 @@ void RkFeatureParameter::Serialize(RkSerialization& stream) { FailLegacyWrite(st
 
 void RkFeatureParameter::PrepareSerialize(RkSerializationWriteContext& /*context*/) {}
 
-std::uint32_t ReadLegacySolidObject(RkDeserialization& stream, RkgCountedPtr<RkStep>& out) {
+std::uint32_t CreateSolidElementFromTypeId(RkDeserialization& stream, RkStep*& out) {
     out = nullptr;
     return ReadNoLegacyObject(stream);
+}
+
+std::uint32_t ReadLegacySolidObject(RkDeserialization& stream, RkgCountedPtr<RkStep>& out) {
+    RkStep* element = nullptr;
+    const std::uint32_t result = CreateSolidElementFromTypeId(stream, element);
+    out = element;
+    return result;
 }
 
 std::uint32_t ReadFeatureParameter(RkDeserialization& stream, RkFeatureParameter*& out) {

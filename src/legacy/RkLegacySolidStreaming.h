@@ -12,8 +12,12 @@
 class RkDeserialization;
 class RkFeatureParameter;
 
-// A type id, then the object of that type: 0 gives no object and 1; any
-// other id, for now, status 1, a trace and 0.
+// A type id, then the CSG primitive, CSG operation or feature element of
+// that type: 0 gives no element and 1; any other id, until those elements
+// have native forms, status 1, a trace and 0. `out` (null first) is the
+// caller's.
+PALVEX_API std::uint32_t CreateSolidElementFromTypeId(RkDeserialization& stream, RkStep*& out);
+// The same, held counted.
 PALVEX_API std::uint32_t ReadLegacySolidObject(RkDeserialization& stream, RkgCountedPtr<RkStep>& out);
 // The same for a feature parameter; `out` (null first) is handed over with
 // count 0.

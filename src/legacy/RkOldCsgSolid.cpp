@@ -94,3 +94,5 @@ RkOldPolyBrep* RkOldFacetedCsgSolid::GetPolyItem() const { return polyItem.GetPo
 bool RkOldFacetedCsgSolid::HasPolyData() const { return polyItem && polyItem->GetPolyData() != nullptr; }
 
 void RkOldFacetedCsgSolid::SetPolyItem(const RkgCountedPtr<RkOldPolyBrep>& item) { polyItem = item; }
+
+RkOldPureBrep* GetPureBrep(const RkOldCsgSolid& solid) { return solid.GetBrepItem(); }

@@ -93,3 +93,6 @@ public:
 private:
     RkgCountedPtr<RkOldPolyBrep> polyItem;
 };
+
+// The legacy pure B-rep the solid's result holds, or null.
+PALVEX_API RkOldPureBrep* GetPureBrep(const RkOldCsgSolid& solid);

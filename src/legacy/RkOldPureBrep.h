@@ -5,22 +5,24 @@
 #include <cstdint>
 
 #include "geometry/RkRepresentationItem.h"
+#include "legacy/RkPureFace.h"
+#include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "tessellation/RkBaseTessData.h"
 
 class RkBrepData;
 
-// While it holds B-rep data the item is the data's owner. This is the part
-// the representation items rely on (identity, data, tessellations); the pure
-// faces and the native records come with the legacy solid model.
+// While it holds B-rep data the item is the data's owner, and its pure-face
+// list holds one face per face of the data.
 class PALVEX_API RkOldPureBrep : public RkRepresentationItem {
 public:
     RkOldPureBrep() noexcept;
     // Holds the data (may be null) and becomes its owner.
     explicit RkOldPureBrep(const RkgCountedPtr<RkBrepData>& data);
     // The item part; the data is an independent copy of the source's
-    // topology owned by the copy, the PRC tessellation is not carried over.
+    // topology owned by the copy, with faces of the source's kinds; the PRC
+    // tessellation is not carried over.
     RkOldPureBrep(const RkOldPureBrep& other);
     RkOldPureBrep& operator=(const RkOldPureBrep&) = delete;
     ~RkOldPureBrep() override;
@@ -39,22 +41,32 @@ public:
     RkBaseTessData* BaseTessData() const override;
 
     // The scale of the data's context; 1.0 without data.
-    virtual double GetScale() const;
-    // Rebuilds the item's face list from its data after a client topology
-    // read (-1: from the data's own face count). The pure faces come with
-    // the legacy solid model; until then there is no list to rebuild: 0.
+    virtual double Scale() const;
+    // Nothing without data; else the face list becomes `count` plain faces
+    // numbered from 0 (-1: the data's own face count). 0.
     virtual std::int32_t RebuildFaces(std::int32_t count);
+
+    std::uint32_t PureFaceCount() const noexcept { return pureFaces.size; }
+    // Null outside the list.
+    RkPureFace* PureFaceAt(std::uint32_t index) const noexcept;
 
     RkBrepData* GetBrepData() const noexcept { return brepData.GetPointer(); }
     const RkgCountedPtr<RkBrepData>& BrepData() const noexcept { return brepData; }
     // Replaces the data and becomes the new data's owner.
     void SetBrepData(const RkgCountedPtr<RkBrepData>& data);
 
+protected:
+    // The face list becomes one face per flag pair (see MakePureFace).
+    void SetPureFaces(const RkgArray<std::uint8_t>& untrimmed, const RkgArray<std::uint8_t>& planar);
+    // The data's face count; 0 without data.
+    std::uint32_t DataFaceCount() const;
+
 private:
     void LetGoOfBrepData() noexcept;
 
     RkgCountedPtr<RkBrepData> brepData;
     RkgCountedPtr<RkBaseTessData> baseTessellation;
+    RkgArray<RkgCountedPtr<RkPureFace>> pureFaces;
 };
 
 class PALVEX_API RkOldBrep : public RkOldPureBrep {

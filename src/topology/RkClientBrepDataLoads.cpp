@@ -304,7 +304,7 @@ bool RkClientBrepData::TessellateStoredFaces(std::uint32_t ratio, std::uint32_t 
     parameters.ModelBox = box;
 
     const RkOldPureBrep* const owner = PureBrepOwner(*this);
-    const double scale = owner != nullptr ? owner->GetScale() : 1.0;
+    const double scale = owner != nullptr ? owner->Scale() : 1.0;
     for (std::uint32_t i = 0; i < surfaces.size; ++i) {
         RkSolidFaceTessData* const face = storedTessellations.data[i].GetPointer();
         RkgSurface* const surface = surfaces.data[i];

@@ -1,0 +1,75 @@
+#pragma once
+// The legacy surfaces: pure B-reps whose faces are classified as planar or
+// not and untrimmed or not, and the legacy plane the plane item reads
+// through.
+
+#include <cstdint>
+
+#include "legacy/RkOldPureBrep.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+
+class PALVEX_API RkOldSurface : public RkOldPureBrep {
+public:
+    RkOldSurface() noexcept = default;
+    explicit RkOldSurface(const RkgCountedPtr<RkBrepData>& data) : RkOldPureBrep(data) {}
+    RkOldSurface(const RkOldSurface& other) = default;
+    ~RkOldSurface() override;
+
+    // 1000053, then the pure B-rep chain.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+
+    // Plain faces, as the pure B-rep builds them, until the faces of the
+    // data are classified.
+    std::int32_t RebuildFaces(std::int32_t count) override;
+    // One face per flag pair (both set an untrimmed planar face, planar
+    // only a trimmed planar face, untrimmed only a void face, neither a
+    // plain face). Lists of different lengths change nothing and answer 1;
+    // else 0.
+    std::uint32_t SetFaceKinds(const RkgArray<std::uint8_t>& untrimmed, const RkgArray<std::uint8_t>& planar);
+    // True without pure face (flag 0); else the first face's untrimmed
+    // answer, its planar answer in the flag (when given).
+    bool FirstFaceTest(std::uint8_t* flag) const;
+};
+
+class PALVEX_API RkOldTrimmedSurface : public RkOldSurface {
+public:
+    RkOldTrimmedSurface() noexcept = default;
+    explicit RkOldTrimmedSurface(const RkgCountedPtr<RkBrepData>& data) : RkOldSurface(data) {}
+    RkOldTrimmedSurface(const RkOldTrimmedSurface& other) = default;
+    ~RkOldTrimmedSurface() override;
+
+    // 1000058, then the surface chain.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+};
+
+class PALVEX_API RkOldUntrimmedSurface : public RkOldSurface {
+public:
+    RkOldUntrimmedSurface() noexcept = default;
+    explicit RkOldUntrimmedSurface(const RkgCountedPtr<RkBrepData>& data) : RkOldSurface(data) {}
+    RkOldUntrimmedSurface(const RkOldUntrimmedSurface& other) = default;
+    ~RkOldUntrimmedSurface() override;
+
+    // 1000057, then the surface chain.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+};
+
+// An empty legacy plane (no B-rep data); its identity is its base's.
+class PALVEX_API RkOldPlane : public RkOldUntrimmedSurface {
+public:
+    RkOldPlane() noexcept = default;
+    RkOldPlane(const RkOldPlane& other) = default;
+    ~RkOldPlane() override;
+
+    RkRepresentationItem* Clone() const override;
+    RkRepresentationItem* ShallowCopy() const override;
+};
