@@ -21,6 +21,8 @@
 class RkReadParameters;
 class RkgCountedObjectWithType;
 
+class RkDeserialization;
+
 class PALVEX_API RkPartDefinition : public RkStep {
 public:
     using ItemList = RkgArray<RkgCountedPtr<RkRepresentationItem>>;
@@ -36,6 +38,9 @@ public:
 
     // 1000902, PRC 311.
     std::uint32_t GetType() const override;
+    // The native record beyond the base block is not read yet: the read
+    // fails with status 1 rather than take a record it did not read whole.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
     // Slot 17: the part-definition writer entry.

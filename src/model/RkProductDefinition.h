@@ -31,6 +31,8 @@ class RkReadParameters;
 // Fathers and sons are counted both ways, so a definition tree is a cycle of
 // references: the model file clears fathers and sons before it lets go of its
 // definitions, and a tree built outside a model must do the same.
+class RkDeserialization;
+
 class PALVEX_API RkProductDefinition : public RkStep {
 public:
     using ItemList = RkgArray<RkgCountedPtr<RkRepresentationItem>>;
@@ -54,6 +56,9 @@ public:
 
     // 1000045; PRC 0 (never a PRC entity of its own).
     std::uint32_t GetType() const override;
+    // The native record beyond the base block is not read yet: the read
+    // fails with status 1 rather than take a record it did not read whole.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
     bool IsOfType(std::uint32_t type) const override;
     // Slot 17: the product-definition writer entry.
     std::uint32_t Write(void* argument) override;

@@ -33,6 +33,8 @@ using RkProductOccurenceList = RkgArray<RkgCountedPtr<RkProductOccurence>>;
 // A son holds its father counted, so a tree keeps itself alive: the model
 // file clears the fathers of every occurrence it reaches, and a tree built
 // outside a model must do the same.
+class RkDeserialization;
+
 class PALVEX_API RkProductOccurence : public RkStep {
 public:
     static constexpr std::uint32_t kBehaviourFlag = 0x40;
@@ -54,6 +56,9 @@ public:
 
     // 1000901, PRC 310.
     std::uint32_t GetType() const override;
+    // The native record beyond the base block is not read yet: the read
+    // fails with status 1 rather than take a record it did not read whole.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
     // Slots 11 and 12: the own attributes, else the prototype's.
