@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -21,7 +22,11 @@
 #include "serialization/prc/RkFileStructureSections.h"
 #include "session/RkStepSession.h"
 #include "support/SessionTest.h"
+#include "visual/RkCategory1LineStyle.h"
+#include "visual/RkCategory1LineStyles.h"
 #include "visual/RkLinePattern.h"
+#include "visual/RkMaterial.h"
+#include "visual/RkMaterials.h"
 #include "visual/RkRgbColors.h"
 
 namespace {
@@ -207,21 +212,50 @@ TEST_F(FileStructureFramingTest, ARecordWithoutItsOffsetsFails) {
     EXPECT_EQ(stream.GetStatus(), 1u);
 }
 
+// A style of a fixture: a material index, or a colour with its line width.
+struct FixtureStyle {
+    bool material;
+    std::uint32_t index;
+    float width;
+    float colour[3];
+};
+
 struct FixtureRow {
     const char* file;
     std::uint32_t colours;
     // The second file colour.
     float second[3];
+    // Each material's diffuse colour, in file order.
+    std::vector<std::array<float, 3>> diffuse;
+    std::vector<FixtureStyle> styles;
 };
 
-// The fixtures' writer closes its materials without user data, which the
-// material reader requires: their globals read stops there, after the
-// tessellation values and the colours merged into the session.
-TEST_F(FileStructureFramingTest, TheFixturesGlobalsReadUpToTheirMaterialsAndStopWithAReportedStatus) {
+void ExpectSessionColour(std::uint32_t index, const float expected[3]) {
+    const RkgArray<float>& session = palvex::detail::RequireSession().Colors().Values();
+    ASSERT_LT(index + 2, session.size);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(session.data[index + c], expected[c], 1e-6);
+    }
+}
+
+// The fixtures' writer closes its graphics entities after their own fields,
+// as their own readers do: the globals section reads to its end (colours,
+// materials, line pattern, styles into the session); the read then stops at
+// the product tree, whose parts this reader does not take yet.
+TEST_F(FileStructureFramingTest, TheFixturesGlobalsReadWhollyAndTheReadStopsAtTheirTree) {
     const FixtureRow rows[] = {
-        {"brep_analytic.prc", 10, {1, 0, 0}},
-        {"nurbs_wire_points.prc", 6, {0.8f, 0.8f, 0.8f}},
-        {"tess_tetra.prc", 4, {1, 0.5f, 0}},
+        {"brep_analytic.prc",
+         10,
+         {1, 0, 0},
+         {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}},
+         {{true, 0, 0, {}}, {true, 1, 0, {}}, {true, 2, 0, {}}, {true, 3, 0, {}}}},
+        {"nurbs_wire_points.prc",
+         6,
+         {0.8f, 0.8f, 0.8f},
+         {{0.8f, 0.8f, 0.8f}},
+         {{true, 0, 0, {}}, {false, 0, 1.0f, {0, 1, 0}}, {false, 0, 2.0f, {1, 0, 1}}}},
+        {"tess_tetra.prc", 4, {1, 0.5f, 0}, {{1, 0.5f, 0}}, {{true, 0, 0, {}}}},
+        {"assembly_two_parts.prc", 6, {1, 0, 0}, {{1, 0, 0}, {0, 0, 1}}, {{true, 0, 0, {}}, {true, 1, 0, {}}}},
     };
     for (const FixtureRow& row : rows) {
         SCOPED_TRACE(row.file);
@@ -242,12 +276,49 @@ TEST_F(FileStructureFramingTest, TheFixturesGlobalsReadUpToTheirMaterialsAndStop
         EXPECT_TRUE(attributes == nullptr || attributes->attributes.size == 0);
         EXPECT_EQ(structure.GetFileStructureGlobals()->TessellationParameters().SizeToChordRatio, 2000.0);
         EXPECT_EQ(structure.GetFileStructureGlobals()->TessellationParameters().Angle, 40.0);
-        const RkgArray<std::uint32_t>& colours = child.GraphicsRemap().Colors;
-        ASSERT_EQ(colours.size, 3 * row.colours);
-        const RkgArray<float>& session = palvex::detail::RequireSession().Colors().Values();
-        ASSERT_LT(colours.data[3] + 2, session.size);
-        for (int c = 0; c < 3; ++c) {
-            EXPECT_NEAR(session.data[colours.data[3] + c], row.second[c], 1e-6);
+        const ReadGraphicsRemap& remap = child.GraphicsRemap();
+        ASSERT_EQ(remap.Colors.size, 3 * row.colours);
+        ExpectSessionColour(remap.Colors.data[3], row.second);
+
+        RkStepSession& session = palvex::detail::RequireSession();
+        ASSERT_EQ(remap.Materials.size, row.diffuse.size());
+        for (std::uint32_t m = 0; m < remap.Materials.size; ++m) {
+            SCOPED_TRACE(m);
+            ASSERT_LT(remap.Materials.data[m], session.Materials().Count());
+            RkgCountedPtr<RkMaterial> material;
+            session.Materials().GetMaterial(static_cast<std::int32_t>(remap.Materials.data[m]), material);
+            ASSERT_NE(material.GetPointer(), nullptr);
+            float diffuse[3] = {};
+            float ambient[3] = {};
+            float specular[3] = {};
+            ASSERT_TRUE(material->DiffuseColor(diffuse));
+            ASSERT_TRUE(material->AmbientColor(ambient));
+            ASSERT_TRUE(material->SpecularColor(specular));
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_NEAR(diffuse[c], row.diffuse[m][c], 1e-6);
+                EXPECT_NEAR(ambient[c], 0.1f * row.diffuse[m][c], 1e-6);
+                EXPECT_NEAR(specular[c], 0.5f, 1e-6);
+            }
+            EXPECT_FLOAT_EQ(material->Shininess(), 0.25f);
+            EXPECT_FLOAT_EQ(material->DiffuseIntensity(), 1.0f);
+        }
+
+        ASSERT_EQ(remap.LineStyles.size, row.styles.size());
+        for (std::uint32_t i = 0; i < remap.LineStyles.size; ++i) {
+            SCOPED_TRACE(i);
+            const FixtureStyle& expected = row.styles[i];
+            const RkgArray<RkCategory1LineStyle>& styles = session.LineStyles().Styles();
+            ASSERT_LT(remap.LineStyles.data[i], styles.size);
+            const RkCategory1LineStyle& style = styles.data[remap.LineStyles.data[i]];
+            EXPECT_FLOAT_EQ(style.Width(), expected.width);
+            EXPECT_FALSE(style.IsVPicture());
+            EXPECT_FALSE(style.TransparencyDefined());
+            ASSERT_EQ(style.IsLineMaterial(), expected.material);
+            if (expected.material) {
+                EXPECT_EQ(style.GetLineMaterialIndex(), remap.Materials.data[expected.index]);
+            } else {
+                ExpectSessionColour(style.GetLineColorIndex(), expected.colour);
+            }
         }
     }
 }

@@ -17,7 +17,6 @@
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkReadPrcParameters.h"
-#include "serialization/RkPrcBaseContent.h"
 #include "serialization/RkPrcItems.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
@@ -336,7 +335,6 @@ void WriteApplication(RkSerialization& stream, std::uint32_t generic, std::uint3
     stream.WriteUnsignedInteger(0);
     stream.WriteUnsignedInteger(next == kNone ? 0 : next + 1);
     stream.WriteUnsignedInteger(0);
-    palvex::detail::WritePrcUserData(stream, application);
 }
 
 TEST_F(GlobalsSectionTest, TextureApplicationsAreStoredOnceTheApplicationTheyNameIs) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/RkPRCBase.h"
-#include "serialization/RkPrcBaseContent.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
 #include "visual/RkCategory1LineStyle.h"
@@ -114,7 +113,6 @@ TEST_F(LineStyleStreamingTest, PatternIndexIsBiasedAndAStoredZeroMeansTheSolidPa
         for (int k = 0; k < 3; ++k) {
             s.WriteBool(0);
         }
-        palvex::detail::WritePrcUserData(s, style);
     });
     const RkCategory1LineStyle read = ReadPrcBack(stored, 8137);
     EXPECT_EQ(read.GetLinePatternIndex(), 0u);

@@ -8,6 +8,7 @@
 #include "serialization/graphics/RkMaterialStreaming.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
+#include "visual/RkLinePattern.h"
 #include "visual/RkMaterialCatiav5.h"
 #include "visual/RkMaterialGeneric.h"
 #include "visual/RkMaterialProe.h"
@@ -150,6 +151,55 @@ TEST_F(MaterialStreamingTest, CutMaterialsFailWithAStatus) {
     bool converted = false;
     EXPECT_EQ(ReadLegacyMaterial(nativeReader.stream, read, converted), 0);
     EXPECT_NE(nativeReader.Status(), 0u);
+}
+
+// Laid out as the fixtures' writer lays a file's globals out: each entity's
+// base content and fields, and the next entity right after them. Each reader
+// must stop where its entity ends.
+TEST_F(MaterialStreamingTest, AMaterialAndALinePatternEndAfterTheirFieldsAndLeaveTheNextEntityInPlace) {
+    constexpr std::uint32_t kNext = 701;
+    const std::vector<std::uint8_t> bytes = WriteAt(8137, [&](RkSerialization& s) {
+        RkMaterialGeneric material;
+        s.WriteUnsignedInteger(702);
+        material.WriteBaseContent(s);
+        for (const std::uint32_t biased : {1u, 4u, 7u, 10u}) {
+            s.WriteUnsignedInteger(biased);
+        }
+        for (const double value : {0.25, 1.0, 1.0, 1.0, 1.0}) {
+            s.WriteDouble(value);
+        }
+        RkLinePattern pattern;
+        s.WriteUnsignedInteger(721);
+        pattern.WriteBaseContent(s);
+        s.WriteUnsignedInteger(0);  // no dash lengths
+        s.WriteDouble(0.0);
+        s.WriteBool(0);
+        s.WriteUnsignedInteger(kNext);
+    });
+    PrcEntityReader reader(bytes, 8137);
+    RkgCountedPtr<RkMaterial> read;
+    ASSERT_EQ(ReadPRCMaterial(reader.stream, read), 1);
+    ASSERT_TRUE(read);
+    const auto& generic = static_cast<const RkMaterialGeneric&>(*read);
+    EXPECT_EQ(generic.AmbientRgbIndex(), 0u);
+    EXPECT_EQ(generic.DiffuseRgbIndex(), 3u);
+    EXPECT_EQ(generic.EmissiveRgbIndex(), 6u);
+    EXPECT_EQ(generic.SpecularRgbIndex(), 9u);
+    EXPECT_FLOAT_EQ(generic.Shininess(), 0.25f);
+
+    std::uint32_t code = 0;
+    ASSERT_EQ(reader.stream.ReadUnsignedInteger(code), 1u);
+    ASSERT_EQ(code, 721u);
+    RkLinePattern pattern;
+    pattern.SetPhase(3.0f);
+    ASSERT_EQ(pattern.ReadPRC(reader.stream), 1u);
+    EXPECT_EQ(pattern.Lengths().size, 0u);
+    EXPECT_EQ(pattern.Phase(), 0.0f);
+    EXPECT_FALSE(pattern.IsRealLength());
+
+    ASSERT_EQ(reader.stream.ReadUnsignedInteger(code), 1u);
+    EXPECT_EQ(code, kNext);
+    EXPECT_EQ(reader.Status(), 0u);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "rkgeom/stream/RkgCompressor.h"
-#include "serialization/RkPrcBaseContent.h"
 #include "serialization/graphics/RkPictureStreaming.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
@@ -121,7 +120,6 @@ TEST_F(PictureStreamingTest, UnknownFormatsReadAsNoFormat) {
             s.WriteUnsignedInteger(0);
             s.WriteUnsignedInteger(2);
             s.WriteUnsignedInteger(2);
-            palvex::detail::WritePrcUserData(s, base);
         });
         PrcEntityReader reader(bytes, 8137);
         RkPicture read;

@@ -14,7 +14,6 @@
 #include "rkgeom/stream/RkgSchema.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "serialization/RkGraphicsIndex.h"
-#include "serialization/RkPrcBaseContent.h"
 #include "serialization/graphics/RkLightStreaming.h"
 #include "session/RkStepSession.h"
 #include "support/PrcEntityStreams.h"
@@ -143,7 +142,6 @@ TEST_F(SceneStreamingTest, DirectionalIntensityTravelsFrom8030) {
             ASSERT_EQ(probe.stream.ReadDouble(intensity), 1u);
             EXPECT_EQ(intensity, 0.5);
         }
-        ASSERT_EQ(palvex::detail::ReadPrcUserData(probe.stream, base), 1u);
         ExpectSentinel(probe);
 
         PrcEntityReader reader(bytes, c.version);
@@ -264,7 +262,6 @@ TEST_F(SceneStreamingTest, OnlyPlanesAreKeptAndForeignCamerasArePassedOver) {
         WriteGraphicsIndex(s, RkSceneDisplayParameters::kNoStyle);
         s.WriteUnsignedInteger(0);
         s.WriteBool(0);
-        s.WriteUnsignedInteger(0);
     });
     PrcEntityReader reader(bytes, kVersion);
     std::uint32_t code = 0;

@@ -7,7 +7,6 @@
 #include <functional>
 #include <vector>
 
-#include "serialization/RkPrcBaseContent.h"
 #include "serialization/graphics/RkMaterialStreaming.h"
 #include "session/RkStepSession.h"
 #include "support/PrcEntityStreams.h"
@@ -210,7 +209,6 @@ std::vector<std::uint8_t> HandWrittenDefinition(std::int32_t function, std::int3
         if (transformation) {
             transformation(s);
         }
-        s.WriteUnsignedInteger(0);  // no user data
     });
 }
 
@@ -395,7 +393,6 @@ TEST_F(TextureStreamingTest, ApplicationReferencesAreRegisteredAndWrittenAsFileI
             ASSERT_EQ(probe.stream.ReadUnsignedInteger(read), 1u);
             EXPECT_EQ(read, value);
         }
-        ASSERT_EQ(palvex::detail::ReadPrcUserData(probe.stream, base), 1u);
     }
 
     // Through the material factory: the material indices stay file indices,

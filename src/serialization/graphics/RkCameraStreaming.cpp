@@ -24,7 +24,6 @@ void RkCamera::WritePRC(RkSerialization& stream) {
     for (const double value : {horizontalAngle, verticalAngle, aspectRatio, nearPlane, farPlane, zoom}) {
         stream.WriteDouble(value);
     }
-    palvex::detail::WritePrcUserData(stream, *this);
 }
 
 std::uint32_t RkCamera::PrepareWritePRC(RkSerializationWriteContext& context) {
@@ -41,8 +40,8 @@ std::uint32_t RkCamera::ReadPRC(RkDeserialization& stream) {
             return FailPrcRead(stream);
         }
     }
-    if (palvex::detail::ReadPrcEntityEnd(stream, *this, kCameraCode) == 0) {
-        return PALVEX_TRACE_READ();
+    if (stream.ReadSchemaForType(kCameraCode) == 0) {
+        return FailPrcRead(stream);
     }
     return 1;
 }

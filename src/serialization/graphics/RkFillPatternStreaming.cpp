@@ -55,10 +55,10 @@ void WriteSharedPart(RkSerialization& stream, RkPattern& pattern, std::uint32_t 
     stream.WriteUnsignedInteger(NextPatternValue(stream, pattern.GetNextPatternIndex()));
 }
 
-// The kind's own schema data and the user data that end every kind.
-std::uint32_t ReadKindEnd(RkDeserialization& stream, RkPattern& pattern, std::uint32_t code) {
-    if (palvex::detail::ReadPrcEntityEnd(stream, pattern, code) == 0) {
-        return PALVEX_TRACE_READ();
+// The kind's own schema data, which ends every kind.
+std::uint32_t ReadKindEnd(RkDeserialization& stream, std::uint32_t code) {
+    if (stream.ReadSchemaForType(code) == 0) {
+        return FailPrcRead(stream);
     }
     return 1;
 }
@@ -102,7 +102,6 @@ void RkDottingPattern::WritePRC(RkSerialization& stream) {
     stream.WriteBool(optionFlag);
     // Biased as the published form has it: 0 is no colour.
     stream.WriteInteger(static_cast<std::int32_t>(BiasedIndex(colorIndex)));
-    palvex::detail::WritePrcUserData(stream, *this);
 }
 
 std::uint32_t RkDottingPattern::ReadPRC(RkDeserialization& stream) {
@@ -116,7 +115,7 @@ std::uint32_t RkDottingPattern::ReadPRC(RkDeserialization& stream) {
     }
     SetOptionFlag(zigzag);
     colorIndex = color > 0 ? static_cast<std::uint32_t>(color) - 1 : kNoColor;
-    return ReadKindEnd(stream, *this, kDottingCode);
+    return ReadKindEnd(stream, kDottingCode);
 }
 
 // Hatching.
@@ -147,7 +146,6 @@ void RkHatchingPattern::WritePRC(RkSerialization& stream) {
     for (std::uint32_t i = 0; i < lines.size; ++i) {
         lines.data[i]->WritePRC(stream);
     }
-    palvex::detail::WritePrcUserData(stream, *this);
 }
 
 std::uint32_t RkHatchingPattern::PrepareWritePRC(RkSerializationWriteContext& context) {
@@ -185,7 +183,7 @@ std::uint32_t RkHatchingPattern::ReadPRC(RkDeserialization& stream) {
             return FailPrcRead(stream);
         }
     }
-    return ReadKindEnd(stream, *this, kHatchingCode);
+    return ReadKindEnd(stream, kHatchingCode);
 }
 
 // Solid.
@@ -202,7 +200,6 @@ void RkSolidPattern::WritePRC(RkSerialization& stream) {
     } else {
         stream.WriteUnsignedInteger(BiasedIndex(field));
     }
-    palvex::detail::WritePrcUserData(stream, *this);
 }
 
 std::uint32_t RkSolidPattern::PrepareWritePRC(RkSerializationWriteContext& context) {
@@ -229,7 +226,7 @@ std::uint32_t RkSolidPattern::ReadPRC(RkDeserialization& stream) {
     } else {
         SetColorIndex(UnbiasedIndex(value));
     }
-    return ReadKindEnd(stream, *this, kSolidCode);
+    return ReadKindEnd(stream, kSolidCode);
 }
 
 // Vector picture.
@@ -243,7 +240,6 @@ void RkVPicturePattern::WritePRC(RkSerialization& stream) {
         // A pattern without its picture has no PRC form.
         stream.GetOutput()->SetStatus(1);
     }
-    palvex::detail::WritePrcUserData(stream, *this);
 }
 
 std::uint32_t RkVPicturePattern::PrepareWritePRC(RkSerializationWriteContext& context) {
@@ -269,7 +265,7 @@ std::uint32_t RkVPicturePattern::ReadPRC(RkDeserialization& stream) {
         return FailPrcRead(stream);
     }
     picture = static_cast<RkMarkupTessData*>(read.GetPointer());
-    return ReadKindEnd(stream, *this, kVPictureCode);
+    return ReadKindEnd(stream, kVPictureCode);
 }
 
 // Factory.

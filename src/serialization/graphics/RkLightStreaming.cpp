@@ -1,6 +1,6 @@
 // The PRC forms of the four lights. Each kind writes its own type code, then
 // the content of the kinds it derives from; on reading each level ends with
-// the schema data of its own code, and the user data closes the entity.
+// the schema data of its own code.
 
 #include "serialization/graphics/RkLightStreaming.h"
 
@@ -28,14 +28,6 @@ constexpr std::uint32_t kSpotCode = 734;
 constexpr std::uint32_t kIntensityVersion = 8030;
 constexpr char kDirectionalDescription[] = "Description of PRC_TYPE_GRAPH_DirectionalLight Schema";
 
-// The user data after the last level's schema data.
-std::uint32_t ReadLightEnd(RkDeserialization& stream, RkLight& light) {
-    if (palvex::detail::ReadPrcUserData(stream, light) == 0) {
-        return PALVEX_TRACE_READ();
-    }
-    return 1;
-}
-
 std::uint32_t ReadLevelSchema(RkDeserialization& stream, std::uint32_t code) {
     return stream.ReadSchemaForType(code) != 0 ? 1 : PALVEX_TRACE_READ();
 }
@@ -43,8 +35,7 @@ std::uint32_t ReadLevelSchema(RkDeserialization& stream, std::uint32_t code) {
 }  // namespace
 
 // What each level writes after the type code of the kind being written, and
-// its read up to the schema data of its own code; the user data closes the
-// whole entity.
+// its read up to the schema data of its own code.
 struct palvex::detail::LightStreamAccess {
     static void WriteLight(RkSerialization& stream, RkLight& light) {
         light.WriteBaseContent(stream);
@@ -98,7 +89,6 @@ using palvex::detail::LightStreamAccess;
 void RkLight::WritePRC(RkSerialization& stream) {
     stream.WriteUnsignedInteger(kAmbientCode, "PRC_TYPE_GRAPH_AmbientLight");
     LightStreamAccess::WriteLight(stream, *this);
-    palvex::detail::WritePrcUserData(stream, *this);
 }
 
 std::uint32_t RkLight::PrepareWritePRC(RkSerializationWriteContext& context) {
@@ -106,7 +96,7 @@ std::uint32_t RkLight::PrepareWritePRC(RkSerializationWriteContext& context) {
 }
 
 std::uint32_t RkLight::ReadPRC(RkDeserialization& stream) {
-    return LightStreamAccess::ReadLight(stream, *this) != 0 ? ReadLightEnd(stream, *this) : 0;
+    return LightStreamAccess::ReadLight(stream, *this);
 }
 
 // Point light.
@@ -114,11 +104,10 @@ std::uint32_t RkLight::ReadPRC(RkDeserialization& stream) {
 void RkPointLight::WritePRC(RkSerialization& stream) {
     stream.WriteUnsignedInteger(kPointCode, "PRC_TYPE_GRAPH_PointLight");
     LightStreamAccess::WritePoint(stream, *this);
-    palvex::detail::WritePrcUserData(stream, *this);
 }
 
 std::uint32_t RkPointLight::ReadPRC(RkDeserialization& stream) {
-    return LightStreamAccess::ReadPoint(stream, *this) != 0 ? ReadLightEnd(stream, *this) : 0;
+    return LightStreamAccess::ReadPoint(stream, *this);
 }
 
 // Spot light.
@@ -129,7 +118,6 @@ void RkSpotLight::WritePRC(RkSerialization& stream) {
     direction.Serialize(stream);
     stream.WriteDouble(fallOffAngle);
     stream.WriteDouble(fallOffExponent);
-    palvex::detail::WritePrcUserData(stream, *this);
 }
 
 std::uint32_t RkSpotLight::ReadPRC(RkDeserialization& stream) {
@@ -140,7 +128,7 @@ std::uint32_t RkSpotLight::ReadPRC(RkDeserialization& stream) {
         stream.ReadDouble(fallOffExponent) == 0) {
         return FailPrcRead(stream);
     }
-    return ReadLevelSchema(stream, kSpotCode) != 0 ? ReadLightEnd(stream, *this) : 0;
+    return ReadLevelSchema(stream, kSpotCode);
 }
 
 // Directional light.
@@ -158,7 +146,6 @@ void RkDirectionalLight::WritePRC(RkSerialization& stream) {
     if (stream.GetVersion() >= kIntensityVersion) {
         stream.WriteDouble(intensity);
     }
-    palvex::detail::WritePrcUserData(stream, *this);
 }
 
 std::uint32_t RkDirectionalLight::ReadPRC(RkDeserialization& stream) {
@@ -173,7 +160,7 @@ std::uint32_t RkDirectionalLight::ReadPRC(RkDeserialization& stream) {
     } else if (stream.ReadDouble(intensity) == 0) {
         return FailPrcRead(stream);
     }
-    return ReadLevelSchema(stream, kDirectionalCode) != 0 ? ReadLightEnd(stream, *this) : 0;
+    return ReadLevelSchema(stream, kDirectionalCode);
 }
 
 // Factory.

@@ -138,7 +138,6 @@ void RkLinePattern::WritePRC(RkSerialization& stream) {
     WriteDashes(stream, lengths);
     stream.WriteDouble(phase);
     stream.WriteBool(realLength != 0 ? 1 : 0);
-    palvex::detail::WritePrcUserData(stream, *this);
 }
 
 std::uint32_t RkLinePattern::PrepareWritePRC(RkSerializationWriteContext& context) {
@@ -154,8 +153,8 @@ std::uint32_t RkLinePattern::ReadPRC(RkDeserialization& stream) {
         return PALVEX_TRACE_READ();
     }
     SetRealLength(flag);
-    if (palvex::detail::ReadPrcEntityEnd(stream, *this, kLinePatternCode) == 0) {
-        return PALVEX_TRACE_READ();
+    if (stream.ReadSchemaForType(kLinePatternCode) == 0) {
+        return FailPrcRead(stream);
     }
     return 1;
 }
@@ -188,7 +187,6 @@ void RkCategory1LineStyle::WritePRC(RkSerialization& stream) {
             }
         }
     }
-    palvex::detail::WritePrcUserData(stream, *this);
 }
 
 std::uint32_t RkCategory1LineStyle::PrepareWritePRC(RkSerializationWriteContext& context) {
@@ -231,8 +229,8 @@ std::uint32_t RkCategory1LineStyle::ReadPRC(RkDeserialization& stream) {
             }
         }
     }
-    if (palvex::detail::ReadPrcEntityEnd(stream, *this, kLineStyleCode) == 0) {
-        return PALVEX_TRACE_READ();
+    if (stream.ReadSchemaForType(kLineStyleCode) == 0) {
+        return FailPrcRead(stream);
     }
     return 1;
 }

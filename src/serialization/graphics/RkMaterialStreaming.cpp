@@ -105,7 +105,6 @@ void RkMaterialGeneric::WritePRC(RkSerialization& stream) {
     for (const float value : {shininess, ambientIntensity, diffuseIntensity, emissiveIntensity, specularIntensity}) {
         stream.WriteDouble(value);
     }
-    palvex::detail::WritePrcUserData(stream, *this);
 }
 
 std::uint32_t RkMaterialGeneric::ReadPRC(RkDeserialization& stream) {
@@ -124,8 +123,8 @@ std::uint32_t RkMaterialGeneric::ReadPRC(RkDeserialization& stream) {
             return FailPrcRead(stream);
         }
     }
-    if (palvex::detail::ReadPrcEntityEnd(stream, *this, kGenericCode) == 0) {
-        return PALVEX_TRACE_READ();
+    if (stream.ReadSchemaForType(kGenericCode) == 0) {
+        return FailPrcRead(stream);
     }
     return 1;
 }

@@ -81,7 +81,6 @@ void RkPicture::WritePRC(RkSerialization& stream) {
     stream.WriteUnsignedInteger(position < 0 ? 0 : static_cast<std::uint32_t>(position) + 1);
     stream.WriteUnsignedInteger(width);
     stream.WriteUnsignedInteger(height);
-    palvex::detail::WritePrcUserData(stream, *this);
 }
 
 std::uint32_t RkPicture::ReadPRC(RkDeserialization& stream) {
@@ -116,8 +115,8 @@ std::uint32_t RkPicture::ReadPRC(RkDeserialization& stream) {
     if (stream.ReadUnsignedInteger(width) == 0 || stream.ReadUnsignedInteger(height) == 0) {
         return FailPrcRead(stream);
     }
-    if (palvex::detail::ReadPrcEntityEnd(stream, *this, kPictureCode) == 0) {
-        return PALVEX_TRACE_READ();
+    if (stream.ReadSchemaForType(kPictureCode) == 0) {
+        return FailPrcRead(stream);
     }
     if (IsBitmap(format) && !BitmapFits(format, width, height, data.size)) {
         return FailPrcRead(stream);

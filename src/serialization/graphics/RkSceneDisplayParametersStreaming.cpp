@@ -99,7 +99,6 @@ void RkSceneDisplayParameters::WritePRC(RkSerialization& stream) {
     if (stream.GetVersion() >= kSecondFlagVersion) {
         stream.WriteBool(secondFlag);
     }
-    palvex::detail::WritePrcUserData(stream, *this);
 }
 
 std::uint32_t RkSceneDisplayParameters::ReadPRC(RkDeserialization& stream) {
@@ -165,8 +164,8 @@ std::uint32_t RkSceneDisplayParameters::ReadPRC(RkDeserialization& stream) {
     if (stream.GetVersion() >= kSecondFlagVersion && !ReadFlag(stream, secondFlag)) {
         return FailPrcRead(stream);
     }
-    if (palvex::detail::ReadPrcEntityEnd(stream, *this, kSceneCode) == 0) {
-        return PALVEX_TRACE_READ();
+    if (stream.ReadSchemaForType(kSceneCode) == 0) {
+        return FailPrcRead(stream);
     }
     return 1;
 }

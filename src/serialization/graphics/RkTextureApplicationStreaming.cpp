@@ -56,7 +56,6 @@ void RkTextureApplication::WritePRC(RkSerialization& stream) {
         context != nullptr ? context->GetWriteTextureDefinitionIndex(Signed(textureDefinitionIndex)) : -1));
     stream.WriteUnsignedInteger(material(nextIndex));
     stream.WriteUnsignedInteger(BiasedIndex(uvCoordinatesIndex));
-    palvex::detail::WritePrcUserData(stream, *this);
 }
 
 std::uint32_t RkTextureApplication::ReadPRC(RkDeserialization& stream) {
@@ -78,8 +77,8 @@ std::uint32_t RkTextureApplication::ReadPRC(RkDeserialization& stream) {
                            : kNone;
     nextIndex = UnbiasedIndex(next);
     uvCoordinatesIndex = UnbiasedIndex(uv);
-    if (palvex::detail::ReadPrcEntityEnd(stream, *this, kTextureApplicationCode) == 0) {
-        return PALVEX_TRACE_READ();
+    if (stream.ReadSchemaForType(kTextureApplicationCode) == 0) {
+        return FailPrcRead(stream);
     }
     return 1;
 }

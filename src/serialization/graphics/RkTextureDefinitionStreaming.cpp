@@ -121,7 +121,6 @@ void RkTextureDefinition::WritePRC(RkSerialization& stream) {
     if (transformation) {
         transformation->WritePRC(stream);
     }
-    palvex::detail::WritePrcUserData(stream, *this);
 }
 
 std::uint32_t RkTextureDefinition::ReadPRC(RkDeserialization& stream) {
@@ -184,8 +183,8 @@ std::uint32_t RkTextureDefinition::ReadPRC(RkDeserialization& stream) {
     if (palvex::detail::ReadOptionalEntity(stream, kTextureTransformationCode, transformation) == 0) {
         return 0;
     }
-    if (palvex::detail::ReadPrcEntityEnd(stream, *this, kTextureDefinitionCode) == 0) {
-        return PALVEX_TRACE_READ();
+    if (stream.ReadSchemaForType(kTextureDefinitionCode) == 0) {
+        return FailPrcRead(stream);
     }
     return 1;
 }
