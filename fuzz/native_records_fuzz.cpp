@@ -48,7 +48,17 @@ void Run(const Reader& reader, const std::uint8_t* data, std::size_t size, std::
         return;
     }
     RkSerializationWriteContext writeContext(version);
-    const std::vector<std::uint8_t> bytes = palvex::test::SerializedBits(writeContext, reader.write);
+    // A value read whole may still have no written form (a matrix whose axis
+    // has no length): that write must say so, and then there is nothing to
+    // read again.
+    bool written = true;
+    const std::vector<std::uint8_t> bytes = palvex::test::SerializedBits(writeContext, [&](RkSerialization& s) {
+        reader.write(s);
+        written = s.GetStatus() == 0;
+    });
+    if (!written) {
+        return;
+    }
     RkDeserialization again(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
     again.SetReadContext(&context);
     const Reader copy = fresh();

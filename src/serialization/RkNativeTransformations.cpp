@@ -188,7 +188,14 @@ void RkGeneralTransformation3d::Serialize(RkSerialization& stream) {
 }
 
 std::uint32_t RkGeneralTransformation3d::SerializeContent(RkSerialization& stream) const {
-    WriteTransformationMatrix(matrix, stream, false);
+    // A matrix without a behaviour-byte form (an axis of no length) fails
+    // the write visibly rather than leave a record no reader can take.
+    if (WriteTransformationMatrix(matrix, stream, false) == 0) {
+        if (stream.GetOutput() != nullptr) {
+            stream.GetOutput()->SetStatus(kRkgOutputCorrupted);
+        }
+        return 0;
+    }
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "geometry/RkMatrix.h"
@@ -113,6 +114,21 @@ TEST_F(TransformationMatrixCodingTest, RotationReadRebuildsZFromXAndY) {
     ExpectMatrixNear(read, expected);
 }
 
+// Sheared axes of either handedness come back as they went.
+TEST_F(TransformationMatrixCodingTest, MirroredShearedAxesRoundTrip) {
+    for (const double handedness : {1.0, -1.0}) {
+        RkMatrix matrix;
+        matrix.SetColumn(0, Point3(1.0, 0.0, 0.0));
+        matrix.SetColumn(1, Point3(0.6, 0.8, 0.0));
+        matrix.SetColumn(2, Point3(0.0, 0.0, handedness));
+        const std::vector<std::uint8_t> bytes = Written(matrix, false);
+        PrcEntityReader reader(bytes, 8137);
+        RkMatrix read;
+        ASSERT_EQ(ReadTransformationMatrix(read, reader.stream, false, false, false), 1) << handedness;
+        ExpectMatrixNear(read, matrix);
+    }
+}
+
 TEST_F(TransformationMatrixCodingTest, PlanarScaleFlagsNegateOnlyTheNonUniformFactors) {
     struct Case {
         std::uint8_t behaviour;
@@ -167,6 +183,16 @@ TEST_F(TransformationMatrixCodingTest, DamagedOrUnencodableFormsFailWithoutRaisi
     PrcEntityReader cut(bytes, 8137);
     RkMatrix partial;
     EXPECT_EQ(ReadTransformationMatrix(partial, cut.stream, false, false, false), 0);
+
+    // A translation that is no number.
+    PrcEntityWriter nanWriter(8137);
+    bytes = nanWriter.Write([](RkSerialization& s) {
+        s.WriteCharacter(0x01);
+        Point3(std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0).Serialize(s);
+    });
+    PrcEntityReader nanReader(bytes, 8137);
+    RkMatrix notANumber;
+    EXPECT_EQ(ReadTransformationMatrix(notANumber, nanReader.stream, false, false, false), 0);
 
     // An axis without length writes at most the byte.
     RkMatrix flat;

@@ -46,6 +46,11 @@ int WriteTransformationMatrix(const RkMatrix& matrix, RkSerialization& stream, b
     if ((behaviour & kMatrixNonUniformScale) != 0) {
         behaviour &= static_cast<std::uint8_t>(~kMatrixUniformScale);
     }
+    // Free axes travel whole, their handedness included: a mirror bit beside
+    // them would flip one axis again, and readers refuse the pair.
+    if ((behaviour & kMatrixNonOrthogonal) != 0) {
+        behaviour &= static_cast<std::uint8_t>(~kMatrixMirror);
+    }
     const int axisCount = planar ? 2 : 3;
     Point3 axes[3];
     double lengths[3] = {1.0, 1.0, 1.0};
@@ -238,6 +243,13 @@ int ReadTransformationMatrix(RkMatrix& matrix, RkDeserialization& stream, bool p
         }
         const int flipped = planar ? 1 : 2;
         matrix.SetColumn(flipped, Scaled(matrix.GetColumn(flipped), -1.0));
+    }
+    // A value that is no finite number is damage: such a matrix places
+    // nothing and could not be written again.
+    for (int i = 0; i < 16; ++i) {
+        if (!std::isfinite(matrix[i])) {
+            return static_cast<int>(PALVEX_TRACE_READ());
+        }
     }
     return 1;
 }
