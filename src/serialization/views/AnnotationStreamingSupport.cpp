@@ -83,6 +83,9 @@ std::uint32_t ReadReferenceList(RkDeserialization& stream, bool emptyFails,
         if (ReadPrcReference(stream, nullptr, target) == 0 || (target == nullptr && emptyFails)) {
             return FailPrcRead(stream);
         }
+        // A topology reference is made by the read and held by no one yet: an
+        // entry the caller passes over must not outlive this loop.
+        const RkgCountedPtr<RkPRCAllBase> held(target);
         if (target != nullptr && !use(*target)) {
             return 0;
         }
