@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkTransformation3d.h"
@@ -19,16 +20,9 @@
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
-#include "session/RkStepSession.h"
 #include "support/SerializedBits.h"
 
 namespace {
-
-// Coordinate systems end as entries of the session's table.
-struct Session {
-    Session() { StartSession(0, nullptr); }
-    ~Session() { EndSession(); }
-};
 
 // One reader: what it reads into, how it reads and how it writes again.
 struct Reader {
@@ -108,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) {
         return 0;
     }
-    const Session session;
+    const palvex::fuzz::SessionScope session;
     const std::uint32_t version = palvex::fuzz::PickVersion(data);
     const auto& fresh = kReaders[data[2] % (sizeof(kReaders) / sizeof(kReaders[0]))];
     Run(fresh(), data + 3, size - 3, version, fresh);

@@ -7,29 +7,19 @@
 // content answers 1 with the input fine, or 0 with a status.
 #include <cstdint>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "model/RkFileStructure.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/prc/RkFileStructureSections.h"
 #include "serialization/prc/RkGlobalsSection.h"
-#include "session/RkStepSession.h"
-
-namespace {
-
-// The globals merge into the session's tables.
-struct Session {
-    Session() { StartSession(0, nullptr); }
-    ~Session() { EndSession(); }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) {
         return 0;
     }
-    const Session session;
+    const palvex::fuzz::SessionScope session;
     const std::uint8_t pick = data[0];
     const auto rest = static_cast<std::uint32_t>(size - 1);
     if ((pick & 1) != 0) {

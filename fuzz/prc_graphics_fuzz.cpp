@@ -8,6 +8,7 @@
 // factory, scene display parameters. The rest is the plain-bit stream. A read answers 1 with the input fine, or 0 with a status.
 #include <cstdint>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "geometry/RkMatrix.h"
 #include "serialization/RkDeserialization.h"
@@ -16,7 +17,6 @@
 #include "serialization/graphics/RkLightStreaming.h"
 #include "serialization/graphics/RkMaterialStreaming.h"
 #include "serialization/graphics/RkTransformationMatrixCoding.h"
-#include "session/RkStepSession.h"
 #include "visual/RkCamera.h"
 #include "visual/RkCategory1LineStyle.h"
 #include "visual/RkCategory1LineStyles.h"
@@ -33,12 +33,6 @@
 #include "visual/RkTextureTransformation.h"
 
 namespace {
-
-// Native styles below 5286 store their dashes in the session's table.
-struct Session {
-    Session() { StartSession(0, nullptr); }
-    ~Session() { EndSession(); }
-};
 
 // The type code a factory reads before the entity's reader runs.
 bool SkipCode(RkDeserialization& stream) {
@@ -132,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) {
         return 0;
     }
-    const Session session;
+    const palvex::fuzz::SessionScope session;
     const std::uint32_t version = palvex::fuzz::PickVersion(data);
     RkDeserializationContext context(version);
     context.CreateLinkedContext();

@@ -6,6 +6,7 @@
 // 0 (with a status, or after a trace alone for a PRC read).
 #include <cstdint>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "model/RkAnnotationEntity.h"
 #include "model/RkAnnotationEntityReaders.h"
@@ -13,14 +14,8 @@
 #include "model/RkView.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
-#include "session/RkStepSession.h"
 
 namespace {
-
-struct Session {
-    Session() { StartSession(0, nullptr); }
-    ~Session() { EndSession(); }
-};
 
 std::uint32_t ReadWith(RkDeserialization& stream, std::uint8_t which) {
     switch (which % 4) {
@@ -51,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) {
         return 0;
     }
-    const Session session;
+    const palvex::fuzz::SessionScope session;
     const std::uint32_t version = palvex::fuzz::PickVersion(data);
     RkDeserializationContext context(version);
     context.CreateLinkedContext();
