@@ -8,6 +8,7 @@
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
+#include "geometry/RkTransformation3d.h"
 #include "markup/RkOldMarkupLinkedItem.h"
 #include "model/RkLinkedItem.h"
 #include "model/RkModelFile.h"
@@ -446,6 +447,9 @@ std::uint32_t ReadLinkedItemByType(RkDeserialization& stream, RkgCountedPtr<RkLi
 
 void RkProductRelationship::PrepareSerialize(RkSerializationWriteContext& context) {
     RkStep::PrepareSerialize(context);
+    if (RkCartesianTransformation3d* const placement = GetPlacement()) {
+        placement->PrepareSerialize(context);
+    }
     for (std::uint32_t i = 0; i < Items().size; ++i) {
         Items().data[i]->PrepareSerialize(context);
     }
@@ -470,12 +474,15 @@ void RkProductRelationship::Serialize(RkSerialization& stream) {
         guard.Activate(RkgCountedPtr<RkPRCAllBase>(GetRelatedDefinition()));
         write();
     };
-    // Placements and filters have no native content yet: neither is
-    // written, and the write reports it rather than lose them silently.
+    RkCartesianTransformation3d* const placement = GetPlacement();
+    stream.WriteBoolean(placement != nullptr ? 1 : 0);
+    if (placement != nullptr) {
+        placement->SerializeContent(stream);
+    }
+    // A filter's record inside a relationship does not read back yet: none
+    // is written, and the write reports it rather than lose it silently.
     stream.WriteBoolean(0);
-    stream.WriteBoolean(0);
-    if ((GetPlacement() != nullptr || GetFilter() != nullptr) && stream.GetStatus() == 0 &&
-        stream.GetOutput() != nullptr) {
+    if (GetFilter() != nullptr && stream.GetStatus() == 0 && stream.GetOutput() != nullptr) {
         stream.GetOutput()->SetStatus(kRkgOutputCorrupted);
     }
     if (version >= kTypedLinksVersion) {
@@ -525,8 +532,15 @@ std::uint32_t RkProductRelationship::Deserialize(RkDeserialization& stream) {
     if (stream.ReadBoolean(flag) == 0) {
         return Damaged(stream);
     }
-    // No placement or filter content is readable yet (see the writer).
-    if (flag != 0 || stream.ReadBoolean(flag) == 0 || flag != 0) {
+    if (flag != 0) {
+        auto* const placement = new RkCartesianTransformation3d();
+        SetPlacement(placement);
+        if (placement->Deserialize(stream) == 0) {
+            return Damaged(stream);
+        }
+    }
+    // No filter record is taken yet (see the writer).
+    if (stream.ReadBoolean(flag) == 0 || flag != 0) {
         return Damaged(stream);
     }
     if (version >= kTypedLinksVersion && ReadLinkList(stream, [&](const RkgCountedPtr<RkLinkedItem>& item) {

@@ -9,12 +9,15 @@
 #include "SerializationTestSupport.h"
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
+#include "geometry/RkTransformation3d.h"
 #include "markup/RkOldMarkupLinkedItem.h"
+#include "model/RkFilter.h"
 #include "model/RkLinkedItem.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductRelationship.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkNativeProduct.h"
 #include "serialization/RkSerialization.h"
@@ -398,43 +401,78 @@ TEST(RkNativeProductTest, LegacyMarkupLinksGetTheirNextTargetAsPendingIndex) {
     }
 }
 
-TEST(RkNativeProductTest, PlacementOrFilterWithoutNativeContentFailsVisibly) {
+TEST(RkNativeProductTest, APlacementTravelsAndAFilterFailsVisibly) {
     const struct {
+        std::uint32_t version;
         bool placement;
         bool filter;
-    } rows[] = {{true, false}, {false, true}};
+    } rows[] = {{5000, true, false}, {8227, true, false}, {5000, false, true}, {8227, true, true}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.placement << row.filter);
+        SCOPED_TRACE(testing::Message() << row.version << " " << row.placement << row.filter);
+        const std::uint32_t version = row.version;
         Product product;
-        RkgCountedPtr<RkProductRelationship> relationship(
-            new RkProductRelationship(RkgCountedPtr<RkStep>(product.second.GetPointer()),
-                                      row.placement ? new RkCartesianTransformation3d() : nullptr,
-                                      row.filter ? new RkFilter() : nullptr));
-        std::uint32_t status = 0;
-        WriteBound(product.file.GetPointer(), 5000, [&](RkSerialization& s) {
-            relationship->Serialize(s);
-            status = s.GetStatus();
-        });
-        EXPECT_NE(status, 0u);
-    }
-    // A record that announces either one fails the read.
-    for (const int announced : {0, 1}) {
-        SCOPED_TRACE(announced);
-        const Bytes bytes = PlainBits([&](RkgSerialization& o) {
-            o.WriteTypeId(kRkProductRelationshipType);
-            o.WriteBoolean(0);
-            o.WriteUnsignedInteger(0);
-            o.WriteInteger(0);
-            o.WriteBoolean(announced == 0 ? 1 : 0);
-            o.WriteBoolean(announced == 1 ? 1 : 0);
-            o.WriteUnsignedInteger(0);
-        });
-        Product product;
+        RkgAxis2Placement frame;
+        ASSERT_EQ(frame.Initialize(Point3(5.0, 0.0, 0.0), Point3(0.0, 1.0, 0.0), Point3(-1.0, 0.0, 0.0), 0), 0);
+        RkFilter* filter = nullptr;
+        if (row.filter) {
+            filter = new RkFilter();
+            filter->SetName(u"layers");
+        }
+        RkgCountedPtr<RkProductRelationship> relationship(new RkProductRelationship(
+            RkgCountedPtr<RkStep>(product.second.GetPointer()),
+            row.placement ? new RkCartesianTransformation3d(frame, false, 2.0) : nullptr, filter));
+        std::uint32_t status = 1;
+        const auto prepared = [&](RkProductRelationship& written, std::uint32_t* writeStatus) {
+            Writer writer(version);
+            written.PrepareSerialize(writer.context);
+            RkSerialization stream(product.file.GetPointer());
+            return palvex::test::SerializedBitsThrough(stream, writer.context, [&](RkSerialization& s) {
+                written.Serialize(s);
+                if (writeStatus != nullptr) {
+                    *writeStatus = s.GetStatus();
+                }
+            });
+        };
+        const Bytes bytes = prepared(*relationship, &status);
+        if (row.filter) {
+            EXPECT_NE(status, 0u);
+            continue;
+        }
+        EXPECT_EQ(status, 0u);
         RkgCountedPtr<RkProductRelationship> read;
-        std::uint32_t status = 0;
-        EXPECT_EQ(ReadRelationship(bytes, 3336, product.file.GetPointer(), read, &status), 0u);
-        EXPECT_EQ(status, 1u);
+        std::uint32_t readStatus = 0;
+        ASSERT_EQ(ReadRelationship(bytes, version, product.file.GetPointer(), read, &readStatus), 1u) << readStatus;
+        if (row.placement) {
+            ASSERT_NE(read->GetPlacement(), nullptr);
+            EXPECT_NEAR(read->GetPlacement()->AxisPlacement()->GetOrigin().x, 5.0, 1e-12);
+            EXPECT_NEAR(read->GetPlacement()->AxisPlacement()->GetXDirection().y, 1.0, 1e-12);
+        }
+        const Bytes again = prepared(*read, nullptr);
+        EXPECT_EQ(again, bytes);
+        // A record cut anywhere after its type id fails.
+        for (std::size_t cut = 4; cut < bytes.size(); cut += 3) {
+            RkgCountedPtr<RkProductRelationship> partial;
+            EXPECT_NE(ReadRelationship(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(cut)), version,
+                                       product.file.GetPointer(), partial),
+                      1u)
+                << cut;
+        }
     }
+    // A record that announces a filter fails the read.
+    const Bytes announced = PlainBits([](RkgSerialization& o) {
+        o.WriteTypeId(kRkProductRelationshipType);
+        o.WriteBoolean(0);
+        o.WriteUnsignedInteger(0);
+        o.WriteInteger(0);
+        o.WriteBoolean(0);
+        o.WriteBoolean(1);
+        o.WriteUnsignedInteger(0);
+    });
+    Product product;
+    RkgCountedPtr<RkProductRelationship> read;
+    std::uint32_t status = 0;
+    EXPECT_EQ(ReadRelationship(announced, 3336, product.file.GetPointer(), read, &status), 0u);
+    EXPECT_EQ(status, 1u);
 }
 
 TEST(RkNativeProductTest, OldNestedLinksBecomeMarkupLinksOfTheirRelationshipUpToTheNestingBound) {
