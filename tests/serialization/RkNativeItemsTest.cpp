@@ -18,11 +18,16 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
+#include "support/NativeRecordReads.h"
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"
 #include "tessellation/containers/RkAnyTessData.h"
 
 namespace {
+
+using palvex::test::Boolean;
+using palvex::test::SkipEmptyBase;
+using palvex::test::Unsigned;
 
 using palvex::test::SerializedBits;
 using palvex::test::SessionTest;
@@ -60,24 +65,6 @@ std::vector<std::uint8_t> Written(std::uint32_t version, const std::vector<RkRep
         item.SerializeItemData(out);
         out.WriteUnsignedInteger(kSentinel);
     });
-}
-
-std::uint32_t Unsigned(RkDeserialization& stream) {
-    std::uint32_t value = 0xDEAD;
-    EXPECT_EQ(stream.ReadUnsignedInteger(value), 1u);
-    return value;
-}
-
-std::uint32_t Boolean(RkDeserialization& stream) {
-    std::uint32_t value = 0xDEAD;
-    EXPECT_EQ(stream.ReadBoolean(value), 1u);
-    return value;
-}
-
-// Reads the base block of an entity without record and attributes.
-void SkipEmptyBase(RkDeserialization& stream) {
-    EXPECT_EQ(Boolean(stream), 0u);
-    EXPECT_EQ(Unsigned(stream), 0u);
 }
 
 void ExpectSentinel(RkDeserialization& stream) { EXPECT_EQ(Unsigned(stream), kSentinel); }

@@ -19,10 +19,15 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
+#include "support/NativeRecordReads.h"
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"
 
 namespace {
+
+using palvex::test::Boolean;
+using palvex::test::SkipEmptyBase;
+using palvex::test::Unsigned;
 
 using palvex::test::SerializedBits;
 using palvex::test::SessionTest;
@@ -36,18 +41,6 @@ std::vector<std::uint8_t> Written(RkSerializationWriteContext& context, const st
     });
 }
 
-std::uint32_t Unsigned(RkDeserialization& stream) {
-    std::uint32_t value = 0xDEAD;
-    EXPECT_EQ(stream.ReadUnsignedInteger(value), 1u);
-    return value;
-}
-
-std::uint32_t Boolean(RkDeserialization& stream) {
-    std::uint32_t value = 0xDEAD;
-    EXPECT_EQ(stream.ReadBoolean(value), 1u);
-    return value;
-}
-
 std::uint8_t Bool(RkDeserialization& stream) {
     std::uint8_t value = 0xEE;
     EXPECT_EQ(stream.ReadBool(value), 1u);
@@ -58,15 +51,6 @@ std::int32_t Integer(RkDeserialization& stream) {
     std::int32_t value = -99;
     EXPECT_EQ(stream.ReadInteger(value), 1u);
     return value;
-}
-
-// The base block of an entity without record or attributes: the count
-// only from 2302.
-void SkipEmptyBase(RkDeserialization& stream, std::uint32_t version = 2302) {
-    EXPECT_EQ(Boolean(stream), 0u);
-    if (version >= 2302) {
-        EXPECT_EQ(Unsigned(stream), 0u);
-    }
 }
 
 void ExpectSentinel(RkDeserialization& stream) { EXPECT_EQ(Unsigned(stream), kSentinel); }
