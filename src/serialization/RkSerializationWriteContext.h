@@ -174,6 +174,10 @@ public:
     std::uint32_t GetChildCount() const noexcept { return children.size; }
     // Destroys every child context.
     void DestroyChildren();
+    // Lists contexts owned by another root as this context's children (a
+    // sub-file's view of the model's file structures); they are not
+    // destroyed here.
+    void BorrowChildren(const RkgArray<RkSerializationWriteContext*>& borrowed);
 
     // The records of the writers at work; not owned.
     RkProductMarkupSerializationHelper* CurrentMarkupHelper = nullptr;
@@ -278,6 +282,7 @@ private:
     std::unique_ptr<RkgArray<std::uint32_t>> referencedSubFiles;
     RkFileStructureContext fileStructureRecord;
     RkgArray<RkSerializationWriteContext*> children;
+    bool borrowedChildren = false;
     RkgArray<UuidIndexEntry> uuidIndex;
     RkSerializationWriteContext* rootContext = nullptr;
     std::unique_ptr<RkSerializationWriteContext> linkedContext;
