@@ -19,20 +19,39 @@
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
+#include "session/RkStepSession.h"
 #include "support/TopologyBuilders.h"
+#include "visual/RkCategory1LineStyle.h"
+#include "visual/RkMaterialGeneric.h"
 
 namespace palvex::test {
 
 // A part holding the solid's B-rep, with its shared vertices built, as its
-// one B-rep model.
-inline RkgCountedPtr<RkPartDefinition> SolidPart(const SolidFixture& solid) {
+// one B-rep model drawn with the session's line style `style`.
+inline RkgCountedPtr<RkPartDefinition> SolidPart(const SolidFixture& solid, std::uint16_t style) {
     RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition());
     solid.data->BuildVertices();
     RkBrepModel* model = nullptr;
     if (RkBrepModel::CreateFromBrepData(solid.data.GetPointer(), 0, model) == 0 && model != nullptr) {
+        model->SetSpecificBaseData(new RkSpecificBaseData(0, RkString(), 0xFFFF, style));
         part->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(model), false);
     }
     return part;
+}
+
+// A line style of the running session: of the colour, or of a generic
+// material of that diffuse colour.
+inline std::uint16_t SessionStyle(float red, float green, float blue, bool material) {
+    RkStepSession& session = palvex::detail::RequireSession();
+    const std::uint32_t colour = session.Colors().StoreColor(red, green, blue);
+    RkCategory1LineStyle style;
+    if (material) {
+        RkgCountedPtr<RkMaterial> generic(new RkMaterialGeneric(colour, colour, colour, colour, 0.5f, 1, 1, 1, 1));
+        style.SetLineMaterialIndex(session.Materials().StoreMaterial(generic, false, nullptr));
+    } else {
+        style.SetLineColorIndex(colour);
+    }
+    return session.LineStyles().FindOrAdd(style, nullptr);
 }
 
 inline RkgCountedPtr<RkProductOccurence> NamedOccurrence(const char16_t* name) {
@@ -42,15 +61,17 @@ inline RkgCountedPtr<RkProductOccurence> NamedOccurrence(const char16_t* name) {
 }
 
 // "Cube and cylinder": one flagged root "assembly" with the sons "cube" (the
-// unit cube) and "cylinder" (r = 1, h = 2, placed at (5, 0, 0)).
+// unit cube, coloured (1, 0, 0)) and "cylinder" (r = 1, h = 2, placed at
+// (5, 0, 0), of a material of diffuse (0, 0, 1)). Needs a running session,
+// whose tables take the styles.
 inline RkgCountedPtr<RkModelFile> BuildCubeAndCylinder() {
     RkgCountedPtr<RkModelFile> model(new RkModelFile());
     model->SetNameOrDefault(RkString(u"Cube and cylinder"));
     RkgCountedPtr<RkProductOccurence> assembly = NamedOccurrence(u"assembly");
     RkgCountedPtr<RkProductOccurence> cube = NamedOccurrence(u"cube");
-    cube->SetPartDefinition(SolidPart(UnitCube()).GetPointer());
+    cube->SetPartDefinition(SolidPart(UnitCube(), SessionStyle(1, 0, 0, false)).GetPointer());
     RkgCountedPtr<RkProductOccurence> cylinder = NamedOccurrence(u"cylinder");
-    cylinder->SetPartDefinition(SolidPart(ClosedCylinder()).GetPointer());
+    cylinder->SetPartDefinition(SolidPart(ClosedCylinder(), SessionStyle(0, 0, 1, true)).GetPointer());
     RkgAxis2Placement placed;
     placed.Initialize(Point3(5, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0);
     cylinder->Location() = new RkCartesianTransformation3d(placed, false, 1.0);

@@ -8,8 +8,11 @@
 
 #include "ModelTreePrinter.h"
 #include "support/PrcRoundTrip.h"
+#include "support/SessionTest.h"
 
 namespace {
+
+class ModelTreePrinterTest : public palvex::test::SessionTest {};
 
 std::string Printed(RkModelFile& model) {
     std::FILE* out = std::tmpfile();
@@ -26,7 +29,7 @@ std::string Printed(RkModelFile& model) {
     return text;
 }
 
-TEST(ModelTreePrinterTest, TheCubeAndCylinderPrintWithTheirPlacesKindsAndCounts) {
+TEST_F(ModelTreePrinterTest, TheCubeAndCylinderPrintWithTheirPlacesKindsAndCounts) {
     RkgCountedPtr<RkModelFile> model = palvex::test::BuildCubeAndCylinder();
     EXPECT_EQ(Printed(*model),
               "model \"Cube and cylinder\"\n"
@@ -37,7 +40,7 @@ TEST(ModelTreePrinterTest, TheCubeAndCylinderPrintWithTheirPlacesKindsAndCounts)
               "      brep model: 3 faces, 3 edges, 2 vertices\n");
 }
 
-TEST(ModelTreePrinterTest, EmptyPartsAndItemsWithoutDataPrintWhatTheyHave) {
+TEST_F(ModelTreePrinterTest, EmptyPartsAndItemsWithoutDataPrintWhatTheyHave) {
     RkgCountedPtr<RkModelFile> model(new RkModelFile());
     RkgCountedPtr<RkProductOccurence> root = palvex::test::NamedOccurrence(u"root");
     RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition());

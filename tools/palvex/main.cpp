@@ -143,8 +143,11 @@ int main(int argc, char** argv) {
     if (out != nullptr && input != nullptr) {
         return Usage(stderr, 2);
     }
+    // The session's tables take the graphics of every model built or read.
+    StartSession(0, nullptr);
     Observer observer;
     const int code = input != nullptr ? ReadAndPrint(input, observer) : Demo(out, observer);
+    EndSession();
     std::fflush(stdout);
     return code;
 }
