@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "SerializationTestSupport.h"
+#include "base/RkAttributeAccess.h"
+#include "base/RkSourceForRkg.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"
@@ -26,10 +28,12 @@
 #include "serialization/RkNativeObjectFactory.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
+#include "session/RkStepSession.h"
 #include "support/CountingAllocator.h"
 #include "support/NativeRecordReads.h"
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"
+#include "visual/RkCategory1LineStyle.h"
 
 namespace {
 
@@ -180,6 +184,30 @@ TEST_F(NativeCurvesAndSets, TheCompressedFlagStandsWhereTheVersionOrTheOptionPut
         EXPECT_TRUE(Near(line->GetOrigin(), Point3(1, 2, 3)));
         EXPECT_TRUE(Near(line->GetDirection(), Point3(0, 1, 0)));
         EXPECT_EQ(Written(row.version, back, [&](RkSerialization& s) { back->Serialize(s); }, row.option), bytes);
+    }
+}
+
+TEST_F(NativeCurvesAndSets, ThePreparationRegistersTheLineStyleOfTheGeometrysBaseData) {
+    RkStepSession& session = palvex::detail::RequireSession();
+    RkCategory1LineStyle thin;
+    thin.SetWidth(1.0f);
+    session.LineStyles().FindOrAdd(thin, nullptr);
+    RkCategory1LineStyle wide;
+    wide.SetWidth(2.0f);
+    const std::uint16_t style = session.LineStyles().FindOrAdd(wide, nullptr);
+
+    const RkgCountedPtr<RkCurve> curve(LineCurve());
+    auto* record = new RkSourceForRkg;
+    record->BaseData().SetLineStyleIndex(style);
+    SetPointerAttribute10000(curve->GetCurve(), record);
+    const RkgCountedPtr<RkCurve> bare(LineCurve());
+    for (const bool withRecord : {false, true}) {
+        SCOPED_TRACE(withRecord);
+        RkSerializationWriteContext context(5000);
+        (withRecord ? curve : bare)->PrepareSerialize(context);
+        const RkgArray<std::uint32_t>& remap = context.GraphicsTables().LineStyleRemap();
+        const bool registered = style < remap.size && remap[style] != 0xFFFFFFFFu;
+        EXPECT_EQ(registered, withRecord);
     }
 }
 
