@@ -1,8 +1,8 @@
 // The own-format records of transformations, coordinate systems, the item
 // base content, entity references, extended references, markup linked items,
-// filters and modeller informations over arbitrary bytes. The first two bytes
-// pick the stream version, the third the reader; the rest is the plain-bit
-// stream after the type id. A read answers 1 with the input fine, or 0 with
+// filters, modeller informations, legacy B-reps, surfaces and solids over
+// arbitrary bytes. The first two bytes pick the stream version, the third the
+// reader; the rest is the plain-bit stream after the type id. A read answers 1 with the input fine, or 0 with
 // a status; a record read whole writes a form that reads again.
 #include <cstdint>
 #include <functional>
@@ -11,6 +11,10 @@
 #include "FuzzSupport.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkTransformation3d.h"
+#include "legacy/RkOldCsgSolid.h"
+#include "legacy/RkOldFeatureBasedSolid.h"
+#include "legacy/RkOldSolidModel.h"
+#include "legacy/RkOldSurface.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/RkFilter.h"
 #include "model/RkModellerInformation.h"
@@ -94,6 +98,12 @@ const std::function<Reader()> kReaders[] = {
     ContentReader<RkMarkupLinkedItem>,
     FilterReader,
     ModellerReader,
+    ContentReader<RkOldBrep>,
+    ContentReader<RkOldUntrimmedSurface>,
+    ContentReader<RkOldManifoldSolidBrep>,
+    ContentReader<RkOldFacetedSolidBrep>,
+    ContentReader<RkOldCsgSolid>,
+    ContentReader<RkOldFeatureBasedSolid>,
 };
 
 }  // namespace
