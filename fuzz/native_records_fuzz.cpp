@@ -1,7 +1,7 @@
 // The own-format records of transformations, coordinate systems, the item
 // base content, entity references, extended references, markup linked items,
-// filters, modeller informations, curves, directions, points and geometric
-// sets over arbitrary bytes. The first two bytes
+// filters, modeller informations, curves, directions, points, geometric sets,
+// legacy B-reps, surfaces and solids over arbitrary bytes. The first two bytes
 // pick the stream version, the third the reader; the rest is the plain-bit
 // stream after the type id. A read answers 1 with the input fine, or 0 with
 // a status; a record read whole writes a form that reads again.
@@ -16,6 +16,10 @@
 #include "geometry/RkDirection.h"
 #include "geometry/RkPoint.h"
 #include "geometry/RkTransformation3d.h"
+#include "legacy/RkOldCsgSolid.h"
+#include "legacy/RkOldFeatureBasedSolid.h"
+#include "legacy/RkOldSolidModel.h"
+#include "legacy/RkOldSurface.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/RkFilter.h"
 #include "model/RkGeometricSet.h"
@@ -118,6 +122,12 @@ const std::function<Reader()> kReaders[] = {
     ContentReader<RkDirection>,
     ContentReader<RkPoint>,
     SetReader,
+    ContentReader<RkOldBrep>,
+    ContentReader<RkOldUntrimmedSurface>,
+    ContentReader<RkOldManifoldSolidBrep>,
+    ContentReader<RkOldFacetedSolidBrep>,
+    ContentReader<RkOldCsgSolid>,
+    ContentReader<RkOldFeatureBasedSolid>,
 };
 
 }  // namespace

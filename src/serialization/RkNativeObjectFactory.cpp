@@ -12,6 +12,10 @@
 #include "geometry/RkDirection.h"
 #include "geometry/RkPoint.h"
 #include "model/RkGeometricSet.h"
+#include "legacy/RkOldCsgSolid.h"
+#include "legacy/RkOldFeatureBasedSolid.h"
+#include "legacy/RkOldSolidModel.h"
+#include "legacy/RkOldSurface.h"
 #include "model/RkLinkedItem.h"
 #include "model/RkProductRelationship.h"
 #include "serialization/RkDeserialization.h"
@@ -55,6 +59,9 @@ RkStep* Create() {
     return new T();
 }
 
+// A plane item without data, which its read fills.
+RkStep* CreateEmptyPlane() { return new RkPlane(nullptr); }
+
 struct Row {
     std::uint32_t typeId;
     Creator create;
@@ -77,6 +84,17 @@ constexpr Row kRows[] = {
     {kRkOldCompositeCurveType, &Create<RkOldCompositeCurve>},
     {kRkOldPolyLineType, &Create<RkOldPolyLine>},
     {kRkDirectionType, &Create<RkDirection>},
+    // Legacy solid and surface models, surfaces and the plane item.
+    {kRkOldManifoldSolidBrepType, &Create<RkOldManifoldSolidBrep>},
+    {kRkOldShellBasedSurfaceModelType, &Create<RkOldShellBasedSurfaceModel>},
+    {kRkOldFacetedSolidBrepType, &Create<RkOldFacetedSolidBrep>},
+    {kRkOldFacetedSurfaceType, &Create<RkOldFacetedSurface>},
+    {kRkPlaneType, &CreateEmptyPlane},
+    {kRkOldUntrimmedSurfaceType, &Create<RkOldUntrimmedSurface>},
+    {kRkOldTrimmedSurfaceType, &Create<RkOldTrimmedSurface>},
+    {kRkOldCsgSolidType, &Create<RkOldCsgSolid>},
+    {kRkOldFacetedCsgSolidType, &Create<RkOldFacetedCsgSolid>},
+    {kRkOldFeatureBasedSolidType, &Create<RkOldFeatureBasedSolid>},
 };
 
 const Row* FindRow(std::uint32_t typeId) {
