@@ -9,6 +9,7 @@
 
 #include "geometry/RkPoint.h"
 #include "geometry/RkTransformation3d.h"
+#include "base/RkUuid.h"
 #include "model/RkFileStructure.h"
 #include "model/RkFilter.h"
 #include "model/RkNorme.h"
@@ -232,6 +233,50 @@ TEST(PrcProductOccurrence, AFilledOccurrenceComesBackAndItsKeptUserDataIsWritten
             EXPECT_EQ(WriteOccurrence(occurrence), bytes);
         }
     }
+}
+
+TEST(PrcProductOccurrence, APrototypeInAnotherFileStructureTravelsByItsUuidAndIsFoundThere) {
+    RkUuid uuid;
+    uuid.Words[0] = 0x33595341;
+    uuid.Words[2] = 2;
+    PrcEntityWriter writer;
+    RkSerializationWriteContext other(kVersion);
+    other.FileStructureRecord().SetFileStructure(new RkFileStructure(), 0);
+    other.FileStructureRecord().SetFileStructureUuid(uuid);
+    RkgCountedPtr<RkProductOccurence> written(new RkProductOccurence());
+    RkProductOccurenceRecord record(written.GetPointer());
+    record.PrototypeReference = RkSerializationSubFileInformation(&other, nullptr, 1);
+    written->PrepareWritePRC(writer.context);
+    const std::vector<std::uint8_t> bytes = palvex::test::WriteInFileStructure(
+        writer,
+        [&](RkSerialization& s) {
+            written->WritePRC(s);
+            s.WriteUnsignedInteger(kSentinel);
+        },
+        nullptr, &record);
+
+    // Read where the second occurrence of that file structure is known.
+    PrcEntityReader reader(bytes, kVersion, false);
+    auto* child = new RkDeserializationContext(kVersion);
+    child->FileStructureRecord().SetFileStructure(new RkFileStructure());
+    child->FileStructureRecord().SetFileStructureUuid(uuid);
+    const RkgCountedPtr<RkProductOccurence> prototype(new RkProductOccurence());
+    child->OccurrenceRecords.Append(RkProductOccurenceRecord(new RkProductOccurence()));
+    child->OccurrenceRecords.Append(RkProductOccurenceRecord(prototype.GetPointer()));
+    reader.context.AddFileStructureContext(child);
+    reader.context.SortFileStructureIndex();
+    reader.stream.SetOwner(reader.context.FileStructureRecord().FileStructure());
+    RkProductOccurenceRecord back(new RkProductOccurence());
+    reader.context.CurrentRecord = &back;
+    std::uint32_t code = 0;
+    std::uint32_t sentinel = 0;
+    reader.stream.ReadUnsignedInteger(code);
+    ASSERT_EQ(back.Occurrence->ReadPRC(reader.stream), 1u);
+    reader.stream.ReadUnsignedInteger(sentinel);
+    reader.context.CurrentRecord = nullptr;
+    EXPECT_EQ(sentinel, kSentinel);
+    EXPECT_EQ(back.PrototypeReference.ReadContext, child);
+    EXPECT_EQ(back.Occurrence->GetPrototype(), prototype.GetPointer());
 }
 
 TEST(PrcProductOccurrence, WithoutProductInformationTheUnitIsUnknownAndTheModeDecidesWhatComesBack) {

@@ -37,14 +37,16 @@ struct PrcEntityWriter {
 
 // What `write` puts through a serialization bound to the writer's file
 // structure, as the tree section's entities are written, with a current tree
-// record; `status` receives the output status after it.
+// record (`record`, else an empty one); `status` receives the output status
+// after it.
 inline std::vector<std::uint8_t> WriteInFileStructure(PrcEntityWriter& writer,
                                                       const std::function<void(RkSerialization&)>& write,
-                                                      std::uint32_t* status = nullptr) {
+                                                      std::uint32_t* status = nullptr,
+                                                      RkProductOccurenceRecord* record = nullptr) {
     RkSerialization stream(writer.structure.GetPointer());
-    RkProductOccurenceRecord record;
+    RkProductOccurenceRecord empty;
     return SerializedBitsThrough(stream, writer.context, [&](RkSerialization& s) {
-        const CurrentRecordsGuard current(writer.context, &record);
+        const CurrentRecordsGuard current(writer.context, record != nullptr ? record : &empty);
         write(s);
         if (status != nullptr) {
             *status = s.GetStatus();
