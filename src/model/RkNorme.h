@@ -16,7 +16,7 @@ class RkSerializationWriteContext;
 
 // The standards stay alive through the session's map; a norm holds no
 // reference of its own. Both operations raise RkStrongAssertFailed outside a
-// session. The native-format slots come with the native serializer.
+// session.
 class PALVEX_API RkNorme : public RkMemoryManageableObject {
 public:
     static constexpr std::uint32_t kNoStandard = 0xFFFFFFFF;
