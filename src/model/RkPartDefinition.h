@@ -46,6 +46,20 @@ public:
     // Slot 17: the part-definition writer entry.
     std::uint32_t Write(void* argument) override;
 
+    // PRC form 311, written inside the tree section of a model file or file
+    // structure: without such a binding nothing is written and the output
+    // fails. The own-format items travel in the extension block.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // The caller has read the type code. 1, or 0 with a status set.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // The PRC preparation.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // Objects kept in the program's own format beside the PRC content; an
+    // entry may be null.
+    RkgArray<RkgCountedPtr<RkStep>>& OwnFormatItems() noexcept { return ownFormatItems; }
+    const RkgArray<RkgCountedPtr<RkStep>>& OwnFormatItems() const noexcept { return ownFormatItems; }
+
     // Slot 22. Null is ignored. With mark the item carries the adoption bit;
     // an item that carries it already is cloned and the clone appended.
     virtual void AddRepresentationItem(const RkgCountedPtr<RkRepresentationItem>& item, bool mark);
@@ -118,4 +132,5 @@ private:
     RkgOwnedPtr<RkProductTessellation> tessellation;
     DrawingList drawings;
     FeatureBasedList featureBasedEntities;
+    RkgArray<RkgCountedPtr<RkStep>> ownFormatItems;
 };

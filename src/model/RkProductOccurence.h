@@ -67,6 +67,17 @@ public:
     // Slot 17: the occurrence writer entry.
     std::uint32_t Write(void* argument) override;
 
+    // PRC form 310, written inside the tree section of a model file or file
+    // structure: without such a binding nothing is written and the output
+    // fails. The structure positions come from the context's current tree
+    // record, which the read fills back.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // The caller has read the type code. 1, or 0 with a status set.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // The PRC preparation.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+
     // Slot 22: a null son raises RkStrongAssertFailed. Answers the index.
     virtual std::uint32_t AddProductOccurence(const RkgCountedPtr<RkProductOccurence>& son);
     // The removed son keeps its father. The former index, or 0xFFFFFFFF.
