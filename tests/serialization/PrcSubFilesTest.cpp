@@ -60,6 +60,7 @@ struct Heard {
     // The kinds and paths the identity hook hands back, by entry.
     std::vector<std::uint32_t> kinds;
     std::vector<std::string> targets;
+    std::vector<RkUuid> newUuids;
 };
 Heard gHeard;
 
@@ -71,6 +72,9 @@ void RecordIdentities(RkFileStructureIdentity* entries, std::uint32_t count, con
         if (i < gHeard.kinds.size() && gHeard.kinds[i] != 0) {
             entries[i].WriteKind = gHeard.kinds[i];
             entries[i].Path = RkString(gHeard.targets[i].c_str());
+        }
+        if (i < gHeard.newUuids.size() && !gHeard.newUuids[i].IsZero()) {
+            entries[i].Uuid = gHeard.newUuids[i];
         }
     }
     gHeard.table.assign(table.data, table.data + table.size);
@@ -258,6 +262,30 @@ TEST_F(PrcSubFilesTest, ANonRootAskedForItsOwnFileGoesThereAndTheMainFileKeepsIt
     ASSERT_EQ(in.ReadPrcHeader(), 1u);
     EXPECT_EQ(context.GetFileStructureContext(0)->FileStructureRecord().Identity().WriteKind, 1u);
     EXPECT_EQ(context.GetFileStructureContext(1)->FileStructureRecord().Identity().WriteKind, 3u);
+    std::remove(part.c_str());
+}
+
+TEST_F(PrcSubFilesTest, TheHooksUuidStaysForKindSixAndTheMainFileReadsBackWithItsReference) {
+    InstallHooks();
+    const std::string part = TempPath("kept-uuid.prc");
+    const RkUuid kept{7, 7, 7, 7};
+    gHeard.kinds = {0, 6};
+    gHeard.targets = {"", part};
+    gHeard.newUuids = {RkUuid(), kept};
+    EmptyTreeModel written(2);
+    NameRoots(written, {"first.prt", "second.prt"});
+    const std::vector<std::uint8_t> bytes = palvex::test::WriteModelFile(written);
+    EXPECT_EQ(*written.Child(1).FileStructureRecord().GetFileStructureUuid(), kept);
+    const std::vector<std::uint8_t> sub = ReadFile(part);
+    ASSERT_FALSE(sub.empty());
+    EXPECT_EQ(ReadSubFileEntity(sub).uuid, kept);
+
+    ModelFileRead read(bytes);
+    ASSERT_EQ(read.Read(), 1u);
+    ASSERT_EQ(read.context.GetFileStructureContextCount(), 2u);
+    const RkFileStructureContext& reference = read.context.GetFileStructureContext(1)->FileStructureRecord();
+    EXPECT_EQ(*reference.GetFileStructureUuid(), kept);
+    EXPECT_EQ(reference.Identity().WriteKind, 3u);
     std::remove(part.c_str());
 }
 
