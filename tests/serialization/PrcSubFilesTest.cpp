@@ -394,6 +394,15 @@ TEST_F(PrcSubFilesTest, OpeningASubFileClosesTheOldHandleAndOpensNothingForAnEmp
     EXPECT_EQ(opened, handle);
     std::fclose(handle);
     std::remove(path.c_str());
+
+    // The path reaches the system as UTF-8.
+    const std::string accented = TempPath("pi\xc3\xa8\xc3\xa7" "e.prc");
+    std::FILE* none = nullptr;
+    std::FILE* made = OpenSubFile(none, RkString(accented.c_str()), "wb");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    EXPECT_TRUE(Exists(accented));
+    std::remove(accented.c_str());
 }
 
 }  // namespace
