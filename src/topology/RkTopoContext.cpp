@@ -95,7 +95,7 @@ void CollectFrom(const RkgArray<RkBody*>& bodies, RkgArray<RkgCountedPtr<T>>& ou
                  RkTopoContext::PathList* paths, Pick&& pick) {
     out.Clear();
     ClearPaths(paths);
-    RkMapPtrToPtr seen;
+    palvex::detail::SeenSet seen;
     ForEachBrepData(bodies, OnlyBody(body), [&](RkBrepData& data) {
         WalkBrepData(
             data, [](RkFace&, const WalkPosition&) {}, [](RkLoop&, const WalkPosition&) {},
@@ -228,7 +228,7 @@ std::int32_t RkTopoContext::MapTopoItems(RkgArray<RkgCountedPtr<RkFace>>& out, c
                                          std::uint8_t onlyThis) {
     PrepareWalk();
     out.Clear();
-    RkMapPtrToPtr seen;
+    palvex::detail::SeenSet seen;
     const auto keep = [&](const RkBody* candidate) {
         if (body == nullptr) {
             return true;
@@ -257,7 +257,7 @@ std::int32_t RkTopoContext::CollectTopoItems(RkgArray<RkgCountedPtr<RkFace>>& ou
     out.Clear();
     const auto all = [](const RkBody*) { return true; };
     if (perBody == 0) {
-        RkMapPtrToPtr seen;
+        palvex::detail::SeenSet seen;
         ForEachBrepData(visited, all, [&](RkBrepData& data) {
             WalkBrepData(
                 data, [&](RkFace& face, const WalkPosition&) { palvex::detail::AppendFirstMet(seen, out, &face); },
@@ -279,7 +279,7 @@ std::int32_t RkTopoContext::CollectTopoItems(RkgArray<RkgCountedPtr<RkFace>>& ou
 std::int32_t RkTopoContext::CollectLoops(RkgArray<RkgCountedPtr<RkLoop>>& out, const RkBody* body) {
     PrepareWalk();
     out.Clear();
-    RkMapPtrToPtr seen;
+    palvex::detail::SeenSet seen;
     ForEachBrepData(bodies, OnlyBody(body), [&](RkBrepData& data) {
         WalkBrepData(
             data, [](RkFace&, const WalkPosition&) {},
