@@ -109,7 +109,7 @@ void CollectFrom(const RkgArray<RkBody*>& bodies, RkgArray<RkgCountedPtr<T>>& ou
                  RkTopoContext::PathList* paths, Pick&& pick) {
     out.Clear();
     ClearPaths(paths);
-    RkMapPtrToPtr seen;
+    palvex::detail::SeenSet seen;
     ForEachBrepData(bodies, OnlyBody(body), [&](RkBrepData& data) {
         WalkBrepData(
             data, [](RkFace&, const WalkPosition&) {}, [](RkLoop&, const WalkPosition&) {},
@@ -249,7 +249,7 @@ std::int32_t RkTopoContext::MapTopoItems(RkgArray<RkgCountedPtr<RkFace>>& out, c
                                          std::uint8_t onlyThis) {
     PrepareWalk();
     out.Clear();
-    RkMapPtrToPtr seen;
+    palvex::detail::SeenSet seen;
     const auto keep = [&](const RkBody* candidate) {
         if (body == nullptr) {
             return true;
@@ -278,7 +278,7 @@ std::int32_t RkTopoContext::CollectTopoItems(RkgArray<RkgCountedPtr<RkFace>>& ou
     out.Clear();
     const auto all = [](const RkBody*) { return true; };
     if (perBody == 0) {
-        RkMapPtrToPtr seen;
+        palvex::detail::SeenSet seen;
         ForEachBrepData(visited, all, [&](RkBrepData& data) {
             WalkBrepData(
                 data, [&](RkFace& face, const WalkPosition&) { palvex::detail::AppendFirstMet(seen, out, &face); },
@@ -300,7 +300,7 @@ std::int32_t RkTopoContext::CollectTopoItems(RkgArray<RkgCountedPtr<RkFace>>& ou
 std::int32_t RkTopoContext::CollectLoops(RkgArray<RkgCountedPtr<RkLoop>>& out, const RkBody* body) {
     PrepareWalk();
     out.Clear();
-    RkMapPtrToPtr seen;
+    palvex::detail::SeenSet seen;
     ForEachBrepData(bodies, OnlyBody(body), [&](RkBrepData& data) {
         WalkBrepData(
             data, [](RkFace&, const WalkPosition&) {},
