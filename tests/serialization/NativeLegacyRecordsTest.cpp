@@ -526,6 +526,15 @@ TEST_F(NativeLegacyRecords, RecordsReadWholeFromAListAtTheCurrentVersion) {
              return solid;
          },
          kRkOldManifoldSolidBrepType, 6},
+        {"a manifold solid over a legacy plane, which has no record of its own",
+         [](const BrepPtr& data) {
+             auto* solid = new RkOldManifoldSolidBrep();
+             RkgCountedPtr<RkOldPlane> plane(new RkOldPlane());
+             plane->SetBrepData(data);
+             solid->SetBrepItem(plane);
+             return solid;
+         },
+         kRkOldManifoldSolidBrepType, 6},
         {"an untrimmed surface", [](const BrepPtr& data) { return new RkOldUntrimmedSurface(data); },
          kRkOldUntrimmedSurfaceType, 6},
         {"a plane", [](const BrepPtr&) { return new RkPlane(palvex::test::Plane().GetPointer()); }, kRkPlaneType, 1},
