@@ -10,6 +10,9 @@
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCurve.h"
 #include "model/RkLinkedItem.h"
+#include "model/RkPartDefinition.h"
+#include "model/RkProductDefinition.h"
+#include "model/RkProductOccurence.h"
 #include "model/RkProductRelationship.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
@@ -67,6 +70,10 @@ constexpr Row kRows[] = {
     // Product relationships and the data of their links.
     {kRkProductRelationshipType, &Create<RkProductRelationship>},
     {kRkLinkedItemDataType, &Create<RkLinkedItemData>},
+    // Product-tree nodes and product definitions.
+    {kRkProductDefinitionType, &Create<RkProductDefinition>},
+    {kRkProductOccurenceType, &Create<RkProductOccurence>},
+    {kRkPartDefinitionType, &Create<RkPartDefinition>},
 };
 
 const Row* FindRow(std::uint32_t typeId) {
