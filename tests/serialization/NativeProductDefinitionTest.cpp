@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "SerializationTestSupport.h"
+#include "base/RkCyclicReferenceFathers.h"
 #include "base/RkOutputFunctions.h"
 #include "base/RkReferenceOnTopoItem.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkCoordinateSystem.h"
+#include "markup/RkMarkup.h"
+#include "markup/RkOldMarkupLinkedItem.h"
 #include "model/RkFilter.h"
+#include "model/RkGeometricSet.h"
 #include "model/RkModelFile.h"
 #include "model/RkNorme.h"
 #include "model/RkProductDefinition.h"
@@ -424,4 +428,64 @@ TEST(NativeProductDefinitionTest, FirstUnsplitDefinitionWalksSplitSons) {
     EXPECT_EQ(product.main->FirstUnsplitDefinition(), nullptr);
     EXPECT_FALSE(GetVisitMark(product.main.GetPointer(), nullptr));
     grandSon->ClearSons();
+}
+
+TEST(NativeProductDefinitionTest, OldStreamsTurnMarkupFathersIntoAnnotationItems) {
+    RkgCountedPtr<RkProductDefinition> definition(new RkProductDefinition());
+    RkgCountedPtr<RkCoordinateSystem> item(new RkCoordinateSystem());
+    RkgCountedPtr<RkCoordinateSystem> member(new RkCoordinateSystem());
+    RkgCountedPtr<RkGeometricSet> set(new RkGeometricSet());
+    set->AddItem(RkgCountedPtr<RkRepresentationItem>(member.GetPointer()), false);
+    RkgCountedPtr<RkMarkup> onItem(new RkMarkup());
+    RkgCountedPtr<RkMarkup> onMember(new RkMarkup());
+    RkgCountedPtr<RkStep> plainFather(new RkStep());
+    AddCyclicReferenceFather(item.GetPointer(), onItem.GetPointer());
+    AddCyclicReferenceFather(item.GetPointer(), plainFather.GetPointer());
+    AddCyclicReferenceFather(member.GetPointer(), onMember.GetPointer());
+    definition->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(item.GetPointer()));
+    definition->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(set.GetPointer()));
+    definition->ConvertLegacyMarkupFathers();
+    // One annotation item per markup father, the set's member included; the
+    // plain father is no markup.
+    ASSERT_EQ(definition->AnnotationEntities().size, 2u);
+    RkMarkupList markups;
+    definition->CollectMarkups(markups);
+    ASSERT_EQ(markups.size, 2u);
+    EXPECT_GE(markups.Find(onItem), 0);
+    EXPECT_GE(markups.Find(onMember), 0);
+}
+
+TEST(NativeProductDefinitionTest, AnOldMarkupLinkHandsItsChainToTheRelationshipsItCrosses) {
+    Product product;
+    RkgCountedPtr<RkProductDefinition> grandSon(new RkProductDefinition());
+    product.file->AddProductDefinition(grandSon.GetPointer());
+    RkgCountedPtr<RkProductRelationship> lower(
+        new RkProductRelationship(RkgCountedPtr<RkStep>(grandSon.GetPointer()), nullptr, nullptr));
+    product.son->AddSon(lower);
+    RkProductRelationship* upper = product.main->Sons().data[0].GetPointer();
+    RkgCountedPtr<RkProductRelationship> stranger(
+        new RkProductRelationship(RkgCountedPtr<RkStep>(grandSon.GetPointer()), nullptr, nullptr));
+
+    // link -> first (through the upper relationship) -> second (through the
+    // lower one) -> nothing.
+    RkgCountedPtr<RkOldMarkupLinkedItem> second(new RkOldMarkupLinkedItem());
+    RkgCountedPtr<RkOldMarkupLinkedItem> first(new RkOldMarkupLinkedItem());
+    first->SetTarget(lower.GetPointer());
+    first->SetLinkedEntity(second.GetPointer());
+    RkgCountedPtr<RkOldMarkupLinkedItem> link(new RkOldMarkupLinkedItem());
+    link->SetTarget(upper);
+    link->SetLinkedEntity(first.GetPointer());
+    RkProductDefinition::AttachLegacyMarkupLink(*link, *product.main);
+    ASSERT_EQ(upper->LinkedItems().size, 1u);
+    EXPECT_EQ(upper->LinkedItems().data[0].GetPointer(), first.GetPointer());
+    ASSERT_EQ(lower->LinkedItems().size, 1u);
+    EXPECT_EQ(lower->LinkedItems().data[0].GetPointer(), second.GetPointer());
+
+    // A relationship the definition does not hold takes nothing.
+    RkgCountedPtr<RkOldMarkupLinkedItem> elsewhere(new RkOldMarkupLinkedItem());
+    elsewhere->SetTarget(stranger.GetPointer());
+    elsewhere->SetLinkedEntity(second.GetPointer());
+    RkProductDefinition::AttachLegacyMarkupLink(*elsewhere, *product.main);
+    EXPECT_EQ(stranger->LinkedItems().size, 0u);
+    EXPECT_EQ(upper->LinkedItems().size, 1u);
 }
