@@ -239,8 +239,22 @@ bool ReadNativeListCount(RkDeserialization& stream, std::uint32_t& count) {
 }
 
 bool WriteNativeItems(const RkgArray<RkgCountedPtr<RkRepresentationItem>>& items, RkSerialization& stream) {
-    stream.WriteUnsignedInteger(items.size);
+    // An item of a class without native record would write nothing behind a
+    // count that announces it: it is left out, and the write says so.
+    std::uint32_t written = 0;
     for (std::uint32_t i = 0; i < items.size; ++i) {
+        if (IsNativeFactoryType(items.data[i]->GetType())) {
+            ++written;
+        }
+    }
+    stream.WriteUnsignedInteger(written);
+    if (written != items.size) {
+        MarkWriteFailed(stream);
+    }
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        if (!IsNativeFactoryType(items.data[i]->GetType())) {
+            continue;
+        }
         {
             const WriteScaleGuard guard(&stream, items.data[i].GetPointer());
             items.data[i]->Serialize(stream);

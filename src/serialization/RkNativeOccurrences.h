@@ -87,8 +87,10 @@ std::uint32_t ReadNativeRecords(RkDeserialization& stream, std::uint32_t typeId,
     return 1;
 }
 
-// Count, then each item's record under its scale; false when the write was
-// interrupted after an item (and must end there).
+// Count, then each item's record under its scale; an item of a class the
+// native factory does not create is left out and fails the write visibly
+// (output status). False when the write was interrupted after an item (and
+// must end there).
 PALVEX_API bool WriteNativeItems(const RkgArray<RkgCountedPtr<RkRepresentationItem>>& items, RkSerialization& stream);
 
 // After an element of a long list: true when the write must end, the

@@ -89,13 +89,31 @@ const SubFileTable* LegacyTable(const RkSerialization& stream) {
 // The name of the sub-file that stores the definition when that is another
 // sub-file than the one being written; false otherwise (never for the
 // table's main object).
+// Counted pointers to an object nothing holds would delete it when they go:
+// such an object is in no table.
+bool IsHeld(const RkProductDefinition& definition) { return definition.GetReferenceCount() != 0; }
+
 bool FindLegacySubFile(const RkSerialization& stream, RkProductDefinition& definition, RkString& name) {
     const SubFileTable* table = LegacyTable(stream);
+    if (table == nullptr || !IsHeld(definition)) {
+        return false;
+    }
     const RkgCountedPtr<RkPRCAllBase> entity(&definition);
-    if (table == nullptr || !table->GetSubFileName(entity, &name)) {
+    if (!table->GetSubFileName(entity, &name)) {
         return false;
     }
     return table->FindSubFileContext(entity) != table->CurrentWriteContext;
+}
+
+// Pointer identity, from the first element.
+bool IsListed(RkModelFile& file, const RkProductDefinition& definition) {
+    const RkModelFile::DefinitionList& listed = file.ProductDefinitions();
+    for (std::uint32_t i = 0; i < listed.size; ++i) {
+        if (listed.data[i].GetPointer() == &definition) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool IsLegacyMainObject(const RkSerialization& stream, const RkProductDefinition& definition) {
@@ -287,6 +305,9 @@ RkProductDefinition* RkProductDefinition::FirstUnsplitDefinition() {
 
 void RkProductDefinition::PrepareSerialize(RkSerializationWriteContext& context) {
     const std::uint32_t version = context.GetVersion();
+    if (!IsHeld(*this)) {
+        return;
+    }
     RkSerializationWriteContext* target = nullptr;
     if (const auto* table = static_cast<const SubFileTable*>(context.FileInfo().LegacySubFileTable);
         table != nullptr && version >= kLegacyLinksVersion) {
@@ -351,7 +372,7 @@ void RkProductDefinition::PrepareSerialize(RkSerializationWriteContext& context)
 
 void RkProductDefinition::Serialize(RkSerialization& stream) {
     auto* file = dynamic_cast<RkModelFile*>(stream.GetModelFile());
-    if (file == nullptr || file->ProductDefinitions().Find(RkgCountedPtr<RkProductDefinition>(this)) < 0) {
+    if (file == nullptr || !IsListed(*file, *this)) {
         return;
     }
     if (productInformation.IsNull()) {
@@ -483,7 +504,9 @@ std::uint32_t RkProductDefinition::Deserialize(RkDeserialization& stream) {
             if (auto* source = dynamic_cast<RkProductDefinition*>(named.GetPointer());
                 source != nullptr && source != this) {
                 TakeContentFrom(*source);
-                stream.GetReadContext()->SubFiles().SetEntryObject(named, RkgCountedPtr<RkPRCAllBase>(this));
+                if (IsHeld(*this)) {
+                    stream.GetReadContext()->SubFiles().SetEntryObject(named, RkgCountedPtr<RkPRCAllBase>(this));
+                }
             } else if (status.status != RkProductStatus::kUnknown) {
                 SetLoadStatus(RkProductStatus::kError);
             }

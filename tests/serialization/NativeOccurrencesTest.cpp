@@ -11,6 +11,7 @@
 #include "SerializationTestSupport.h"
 #include "base/RkOutputFunctions.h"
 #include "base/RkTypeIds.h"
+#include "geometry/RkBrepModel.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkTransformation3d.h"
 #include "model/RkFilter.h"
@@ -420,5 +421,22 @@ TEST(NativeOccurrencesTest, TheStandardFactoryGivesNoneANormOrFails) {
         if (row.norm) {
             EXPECT_EQ(norm->GetName(), RkString(u"DIN"));
         }
+    }
+}
+
+TEST(NativeOccurrencesTest, AnItemWithoutNativeRecordFailsThePartsWriteVisibly) {
+    RkgCountedPtr<RkModelFile> file(new RkModelFile());
+    for (const bool withModel : {false, true}) {
+        SCOPED_TRACE(withModel);
+        const RkgCountedPtr<RkPartDefinition> part = SamplePart(1);
+        if (withModel) {
+            part->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(new RkBrepModel()), false);
+        }
+        std::uint32_t status = 0;
+        Write(file.GetPointer(), 5000, {}, [&](RkSerialization& s) {
+            part->Serialize(s);
+            status = s.GetStatus();
+        });
+        EXPECT_EQ(status != 0, withModel);
     }
 }
