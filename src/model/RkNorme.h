@@ -38,6 +38,14 @@ public:
     virtual std::uint32_t Deserialize(RkDeserialization& stream);
     virtual void PrepareSerialize(RkSerializationWriteContext& context);
 
+    // Native form: type id 1001530, the name, then the slots as positions
+    // in the written standards table (-1 for an empty slot or a standard the
+    // table lacks). The read maps them back through the read context's
+    // table; 1, or 0 with the input status set.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context);
+    virtual void Serialize(RkSerialization& stream);
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+
     // Pools `standard` in the session's map and keeps its position in `slot`;
     // slots added on the way hold kNoStandard. Answers 0.
     std::uint32_t SetStandard(std::uint32_t slot, const RkgCountedPtr<RkStandard>& standard);

@@ -38,8 +38,13 @@ public:
 
     // 1000902, PRC 311.
     std::uint32_t GetType() const override;
-    // The native record beyond the base block is not read yet: the read
-    // fails with status 1 rather than take a record it did not read whole.
+    // The native record, written only for a stream bound to a model file:
+    // base block, items, box, markups, views, drawings and tessellation.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    void Serialize(RkSerialization& stream) override;
+    // The record without its type id (nothing unbound).
+    void SerializeContent(RkSerialization& stream);
+    // The record after its type id; 1, or 0 with the input status set.
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;

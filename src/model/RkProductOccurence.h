@@ -56,8 +56,15 @@ public:
 
     // 1000901, PRC 310.
     std::uint32_t GetType() const override;
-    // The native record beyond the base block is not read yet: the read
-    // fails with status 1 rather than take a record it did not read whole.
+    // The native record, written only for a stream bound to a model file:
+    // base block, product information, item-block flag, location, entity
+    // references, markups, views, standard and filters. The tree links
+    // travel in the model file's occurrence records.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    void Serialize(RkSerialization& stream) override;
+    // The record without its type id (nothing unbound).
+    void SerializeContent(RkSerialization& stream);
+    // The record after its type id; 1, or 0 with the input status set.
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;

@@ -17,6 +17,9 @@
 #include "legacy/RkOldSolidModel.h"
 #include "legacy/RkOldSurface.h"
 #include "model/RkLinkedItem.h"
+#include "model/RkPartDefinition.h"
+#include "model/RkProductDefinition.h"
+#include "model/RkProductOccurence.h"
 #include "model/RkProductRelationship.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
@@ -95,6 +98,10 @@ constexpr Row kRows[] = {
     {kRkOldCsgSolidType, &Create<RkOldCsgSolid>},
     {kRkOldFacetedCsgSolidType, &Create<RkOldFacetedCsgSolid>},
     {kRkOldFeatureBasedSolidType, &Create<RkOldFeatureBasedSolid>},
+    // Product-tree nodes and product definitions.
+    {kRkProductDefinitionType, &Create<RkProductDefinition>},
+    {kRkProductOccurenceType, &Create<RkProductOccurence>},
+    {kRkPartDefinitionType, &Create<RkPartDefinition>},
 };
 
 const Row* FindRow(std::uint32_t typeId) {

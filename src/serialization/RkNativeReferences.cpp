@@ -385,9 +385,13 @@ std::uint32_t RkFilter::Serialize(RkSerialization& stream) {
 }
 
 std::uint32_t RkFilter::Deserialize(RkDeserialization& stream) {
-    if (DeserializeStepData(stream) == 0) {
+    // The writer's temporary entity is no PRC entity, so its base block is
+    // the native one at every version, from 6300 as well.
+    RkStep base;
+    if (base.Deserialize(stream) == 0) {
         return ReadFailed(stream);
     }
+    CopyFromStep(base);
     if (stream.GetVersion() < kFilterNameInBaseVersion) {
         RkString name;
         if (stream.ReadString(name) == 0) {

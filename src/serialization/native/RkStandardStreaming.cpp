@@ -3,45 +3,57 @@
 
 #include "serialization/native/RkStandardStreaming.h"
 
+#include "base/RkTypeIds.h"
 #include "model/RkNorme.h"
 #include "model/RkStandard.h"
+#include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
 #include "serialization/RkPrcBaseContent.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
 
-namespace {
-
-void FailUnwrittenRecord(RkSerialization& stream, const char* file, std::uint32_t line) {
+void RkStandard::Serialize(RkSerialization& stream) {
     RkgOutputBuffer* const output = stream.GetOutput();
     if (output != nullptr && output->GetStatus() == 0) {
         output->SetStatus(1);
     }
-    TraceReadError(1, file, line, "standard record not written");
+    TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__), "standard record not written");
 }
 
-// The type id of a standards-family record: 1 for 10000, which stands for
-// none; any other id fails, its record not being read yet.
-std::uint32_t ReadNoRecordTypeId(RkDeserialization& stream) {
-    std::uint32_t type = 0;
-    if (stream.ReadTypeId(type) == 0 || type != kNoStandardTypeId) {
-        return palvex::detail::FailPrcRead(stream);
+namespace {
+
+// The type id of a standard record: false, the stream marked, when it cannot
+// be read; `type` 10000 for no standard.
+bool ReadStandardType(RkDeserialization& stream, std::uint32_t& type) {
+    type = 0;
+    if (stream.ReadTypeId(type) == 0) {
+        palvex::detail::FailPrcRead(stream);
+        return false;
     }
-    return 1;
+    return true;
 }
 
 }  // namespace
 
-void RkStandard::Serialize(RkSerialization& stream) {
-    FailUnwrittenRecord(stream, __FILE__, static_cast<std::uint32_t>(__LINE__));
+std::uint32_t ReadStandard(RkDeserialization& stream, RkgCountedPtr<RkStandard>& out) {
+    out = nullptr;
+    std::uint32_t type = 0;
+    if (!ReadStandardType(stream, type)) {
+        return 0;
+    }
+    return type == kNoStandardTypeId ? 1 : palvex::detail::FailPrcRead(stream);
 }
 
-void RkNorme::Serialize(RkSerialization& stream) {
-    FailUnwrittenRecord(stream, __FILE__, static_cast<std::uint32_t>(__LINE__));
-}
+// ---- norms ----
 
-std::uint32_t RkNorme::Deserialize(RkDeserialization& stream) { return palvex::detail::FailPrcRead(stream); }
+namespace {
+
+// Smallest coded size of a slot: one Integer.
+constexpr std::uint32_t kSlotBits = 1;
+
+}  // namespace
 
 void RkNorme::PrepareSerialize(RkSerializationWriteContext& context) {
     for (std::uint32_t i = 0; i < standards.size; ++i) {
@@ -51,12 +63,58 @@ void RkNorme::PrepareSerialize(RkSerializationWriteContext& context) {
     }
 }
 
-std::uint32_t ReadStandard(RkDeserialization& stream, RkgCountedPtr<RkStandard>& out) {
-    out = nullptr;
-    return ReadNoRecordTypeId(stream);
+void RkNorme::Serialize(RkSerialization& stream) {
+    stream.WriteTypeId(kRkNormeType);
+    stream.WriteString(name);
+    stream.WriteUnsignedInteger(standards.size);
+    const RkSerializationWriteContext* context = stream.GetWriteContext();
+    for (std::uint32_t i = 0; i < standards.size; ++i) {
+        const std::uint32_t slot = standards.data[i];
+        std::int32_t written = -1;
+        if (slot != kNoStandard && context != nullptr) {
+            written = context->GetWriteStandardIndex(static_cast<std::int32_t>(slot));
+        }
+        stream.WriteInteger(written);
+    }
+}
+
+std::uint32_t RkNorme::Deserialize(RkDeserialization& stream) {
+    std::uint32_t count = 0;
+    if (stream.ReadString(name) == 0 || !palvex::detail::ReadCount(stream, kSlotBits, count)) {
+        return palvex::detail::FailPrcRead(stream);
+    }
+    const RkDeserializationContext* context = stream.GetReadContext();
+    standards.Clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::int32_t written = 0;
+        if (stream.ReadInteger(written) == 0) {
+            return palvex::detail::FailPrcRead(stream);
+        }
+        std::uint32_t slot = kNoStandard;
+        if (written >= 0 && context != nullptr) {
+            slot = context->GetReadStandardIndex(static_cast<std::uint32_t>(written));
+        }
+        standards.Append(slot);
+    }
+    return 1;
 }
 
 std::uint32_t CreateStandardFromTypeId(RkDeserialization& stream, RkgCountedPtr<RkNorme>& out) {
     out = nullptr;
-    return ReadNoRecordTypeId(stream);
+    std::uint32_t type = 0;
+    if (!ReadStandardType(stream, type)) {
+        return 0;
+    }
+    if (type == kNoStandardTypeId) {
+        return 1;
+    }
+    if (type != kRkNormeType) {
+        return palvex::detail::FailPrcRead(stream);
+    }
+    RkgCountedPtr<RkNorme> norm(new RkNorme());
+    if (norm->Deserialize(stream) == 0) {
+        return 0;
+    }
+    out = norm;
+    return 1;
 }

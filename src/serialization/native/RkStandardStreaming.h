@@ -18,7 +18,7 @@ constexpr std::uint32_t kNoStandardTypeId = 10000;
 // other id fails with status 1 and a trace. 1 or 0.
 PALVEX_API std::uint32_t ReadStandard(RkDeserialization& stream, RkgCountedPtr<RkStandard>& out);
 
-// A type id, then the norm of that type. 10000 is no norm: 1 with `out`
-// null. The norm's record is not read yet, so any other id fails with status
-// 1 and a trace. 1 or 0.
+// A type id, then the norm of that type: 10000 gives no norm (1, `out`
+// null), 1001530 a norm read with its Deserialize; any other id fails with
+// status 1 and a trace. 1 or 0.
 PALVEX_API std::uint32_t CreateStandardFromTypeId(RkDeserialization& stream, RkgCountedPtr<RkNorme>& out);
