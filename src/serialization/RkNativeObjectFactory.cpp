@@ -26,6 +26,12 @@
 #include "serialization/RkObsoleteRecords.h"
 #include "serialization/RkTopoItemTable.h"
 #include "topology/RkTopoItem.h"
+#include "visual/RkDrawing.h"
+#include "visual/RkDrawingSheet.h"
+#include "visual/drawing/RkDrawingBlock.h"
+#include "visual/drawing/RkDrawingView.h"
+#include "visual/drawing/RkDrwEntity.h"
+#include "visual/drawing/RkDrwOperator.h"
 
 namespace {
 
@@ -102,6 +108,12 @@ constexpr Row kRows[] = {
     {kRkProductDefinitionType, &Create<RkProductDefinition>},
     {kRkProductOccurenceType, &Create<RkProductOccurence>},
     {kRkPartDefinitionType, &Create<RkPartDefinition>},
+    // Drawings: blocks and operators, the drawing, its sheets and views.
+    {kRkDrawingBlockType, &Create<RkDrawingBlock>},
+    {kRkDrwOperatorType, &Create<RkDrwOperator>},
+    {kRkDrawingType, &Create<RkDrawing>},
+    {kRkDrawingSheetType, &Create<RkDrawingSheet>},
+    {kRkDrawingViewType, &Create<RkDrawingView>},
 };
 
 const Row* FindRow(std::uint32_t typeId) {
