@@ -1,6 +1,7 @@
 // The own-format records of transformations, coordinate systems, the item
 // base content, entity references, extended references, markup linked items,
-// filters and modeller informations over arbitrary bytes. The first two bytes
+// filters, modeller informations and references on topological items over
+// arbitrary bytes. The first two bytes
 // pick the stream version, the third the reader; the rest is the plain-bit
 // stream after the type id. A read answers 1 with the input fine, or 0 with
 // a status; a record read whole writes a form that reads again.
@@ -9,6 +10,7 @@
 
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
+#include "base/RkReferenceOnTopoItem.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkTransformation3d.h"
 #include "markup/RkMarkupLinkedItem.h"
@@ -94,6 +96,7 @@ const std::function<Reader()> kReaders[] = {
     ContentReader<RkMarkupLinkedItem>,
     FilterReader,
     ModellerReader,
+    ContentReader<RkReferenceOnTopoItem>,
 };
 
 }  // namespace
