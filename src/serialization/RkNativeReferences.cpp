@@ -122,9 +122,9 @@ std::uint32_t RkStepEntityReference::SerializeContent(RkSerialization& stream) {
     const bool topology = entity->IsOfType(kRkReferenceOnTopoItemType);
     stream.WriteBoolean(topology ? 1 : 0);
     if (topology) {
-        // Its record: the type id and the base block it reads.
+        // Its record, at every version the reference itself is written.
         stream.WriteTypeId(kRkReferenceOnTopoItemType);
-        static_cast<RkReferenceOnTopoItem*>(entity)->SerializeStepData(stream);
+        static_cast<RkReferenceOnTopoItem*>(entity)->SerializeContent(stream);
     } else {
         stream.WriteInteger(WriteIndexOf(stream, entity));
     }

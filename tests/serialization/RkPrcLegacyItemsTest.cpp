@@ -331,3 +331,49 @@ TEST(PrcLegacyItems, TheConvertedItemSharesTheLegacyItemsWriteIndex) {
     EXPECT_EQ(writer.context.FindWriteIndex(converted), 1);
     EXPECT_EQ(table.EntityCounter, 2u);
 }
+
+TEST(PrcLegacyItems, ASolidOrSurfaceModelTravelsAsAModelOfItsKindAndClosedness) {
+    struct Case {
+        const char* name;
+        RkgCountedPtr<RkOldSolidModel> model;
+        std::uint32_t kind;
+        bool closed;
+        // The kind a bit-array-only read gives from the closedness alone.
+        std::uint32_t bitArrayKind;
+    };
+    const Case cases[] = {
+        {"shell-based surface model", RkgCountedPtr<RkOldSolidModel>(new RkOldShellBasedSurfaceModel()), 1000028,
+         false, 1000028},
+        {"manifold solid", RkgCountedPtr<RkOldSolidModel>(new RkOldManifoldSolidBrep()), 1000026, true, 1000026},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RkgCountedPtr<RkOldBrep> wrapped(new RkOldBrep(RkgCountedPtr<RkBrepData>(new RkBrepData())));
+        c.model->SetBrepItem(wrapped);
+        Writer writer(kVersion);
+        ASSERT_EQ(c.model->PrepareWritePRC(writer.context), 1u);
+        const auto bytes = writer.Write([&](RkSerialization& s) { WritePrcRepresentationItem(s, c.model.GetPointer()); });
+        {
+            Reader reader(bytes, kVersion);
+            EXPECT_EQ(palvex::test::ReadItemHead(reader), 232u);
+            std::uint32_t hasData = 0;
+            ASSERT_EQ(reader.stream.ReadBoolean(hasData), 1u);
+            EXPECT_EQ(hasData, 1u) << "the wrapped item's data";
+            std::uint32_t place = 0;
+            ASSERT_EQ(reader.stream.ReadUnsignedInteger(place), 1u);
+            ASSERT_EQ(reader.stream.ReadUnsignedInteger(place), 1u);
+            std::uint8_t closed = 2;
+            ASSERT_EQ(reader.stream.ReadBool(closed), 1u);
+            EXPECT_EQ(closed != 0, c.closed);
+        }
+        for (const bool bitArrayOnly : {false, true}) {
+            SCOPED_TRACE(bitArrayOnly ? "bit-array-only" : "linked");
+            Reader reader(bytes, kVersion, bitArrayOnly);
+            RkgCountedPtr<RkRepresentationItem> out;
+            ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+            ASSERT_TRUE(out && out->GetType() == kRkBrepModelType);
+            EXPECT_EQ(static_cast<RkBrepModel&>(*out).GetSourceType(), bitArrayOnly ? c.bitArrayKind : c.kind);
+            EXPECT_EQ(reader.stream.GetStatus(), 0u);
+        }
+    }
+}
