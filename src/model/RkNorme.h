@@ -30,14 +30,6 @@ public:
     // 1001530, and only it.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
-    // Slots 5 to 7, the own format. The norm's record is not written yet: a
-    // write marks the output failed rather than drop the norm, and a read
-    // fails with status 1. The preparation registers every stored standard
-    // with the write context.
-    virtual void Serialize(RkSerialization& stream);
-    virtual std::uint32_t Deserialize(RkDeserialization& stream);
-    virtual void PrepareSerialize(RkSerializationWriteContext& context);
-
     // Native form: type id 1001530, the name, then the slots as positions
     // in the written standards table (-1 for an empty slot or a standard the
     // table lacks). The read maps them back through the read context's

@@ -39,8 +39,8 @@ public:
     // 1000902, PRC 311.
     std::uint32_t GetType() const override;
     // The native record, written only for a stream bound to a model file:
-    // base block, items, box, markups, views, drawings and tessellation.
-    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // base block, items, box, markups, views, drawings and tessellation. The
+    // preparation is the PRC one.
     void Serialize(RkSerialization& stream) override;
     // The record without its type id (nothing unbound).
     void SerializeContent(RkSerialization& stream);

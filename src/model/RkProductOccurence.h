@@ -59,8 +59,8 @@ public:
     // The native record, written only for a stream bound to a model file:
     // base block, product information, item-block flag, location, entity
     // references, markups, views, standard and filters. The tree links
-    // travel in the model file's occurrence records.
-    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // travel in the model file's occurrence records. The preparation is the
+    // PRC one.
     void Serialize(RkSerialization& stream) override;
     // The record without its type id (nothing unbound).
     void SerializeContent(RkSerialization& stream);

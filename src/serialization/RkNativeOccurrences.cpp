@@ -80,22 +80,8 @@ void AddPartView(RkPRCAllBase* owner, const RkgCountedPtr<RkView>& view) {
     static_cast<RkPartDefinition*>(owner)->AddView(view);
 }
 
-// The markups of an owner and the links they hold, for the preparation.
-template <class Owner>
-void PrepareMarkups(const Owner& owner, RkSerializationWriteContext& context) {
-    RkMarkupList markups;
-    owner.CollectMarkups(markups, nullptr);
-    palvex::detail::PrepareNativeMarkups(markups, context);
-}
-
 void AddPartDrawing(RkPRCAllBase* owner, const RkgCountedPtr<RkDrawing>& drawing) {
     static_cast<RkPartDefinition*>(owner)->AddDrawing(drawing);
-}
-
-void PrepareViews(const RkViewList& views, RkSerializationWriteContext& context) {
-    for (std::uint32_t i = 0; i < views.size; ++i) {
-        views.data[i]->PrepareSerialize(context);
-    }
 }
 
 }  // namespace
@@ -280,27 +266,6 @@ bool NativeWriteInterrupted(RkSerialization& stream) {
 
 // ---- occurrences ----
 
-void RkProductOccurence::PrepareSerialize(RkSerializationWriteContext& context) {
-    RkStep::PrepareSerialize(context);
-    if (location) {
-        location->PrepareSerialize(context);
-    }
-    for (std::uint32_t i = 0; i < entityReferences.size; ++i) {
-        entityReferences.data[i]->PrepareSerialize(context);
-    }
-    PrepareMarkups(*this, context);
-    PrepareViews(views, context);
-    if (standard) {
-        standard->PrepareSerialize(context);
-    }
-    if (entityFilter) {
-        entityFilter->PrepareSerialize(context);
-    }
-    for (std::uint32_t i = 0; i < displayFilters.size; ++i) {
-        displayFilters.data[i]->PrepareSerialize(context);
-    }
-}
-
 void RkProductOccurence::Serialize(RkSerialization& stream) {
     if (stream.GetModelFile() != nullptr) {
         stream.WriteTypeId(kRkProductOccurenceType);
@@ -434,19 +399,6 @@ std::uint32_t RkProductOccurence::Deserialize(RkDeserialization& stream) {
 }
 
 // ---- part definitions ----
-
-void RkPartDefinition::PrepareSerialize(RkSerializationWriteContext& context) {
-    RkStep::PrepareSerialize(context);
-    for (std::uint32_t i = 0; i < items.size; ++i) {
-        const WriteScaleGuard guard(&context, items.data[i].GetPointer());
-        items.data[i]->PrepareSerialize(context);
-    }
-    PrepareMarkups(*this, context);
-    PrepareViews(views, context);
-    for (std::uint32_t i = 0; i < drawings.size; ++i) {
-        drawings.data[i]->PrepareSerialize(context);
-    }
-}
 
 void RkPartDefinition::Serialize(RkSerialization& stream) {
     if (stream.GetModelFile() != nullptr) {

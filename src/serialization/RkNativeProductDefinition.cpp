@@ -177,7 +177,7 @@ void WriteTopologyReferences(const RkProductDefinition::TopologyReferenceList& r
     stream.WriteUnsignedInteger(references.size);
     for (std::uint32_t i = 0; i < references.size; ++i) {
         stream.WriteTypeId(kRkReferenceOnTopoItemType);
-        references.data[i]->SerializeStepData(stream);
+        references.data[i]->SerializeContent(stream);
     }
 }
 

@@ -433,24 +433,28 @@ TEST(PrcProductOccurrence, OutsideAModelFileNothingTravelsAndTheFailureShows) {
     EXPECT_EQ(read.reader.Status(), kRkgInputDamaged);
 }
 
-TEST(PrcProductOccurrence, AStandardFailsItsWriteUntilNormsHaveRecords) {
-    RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
-    occurrence->SetStandard(new RkNorme());
-    PrcEntityWriter writer;
-    std::uint32_t status = 0;
-    WriteBound(writer, [&](RkSerialization& s) { occurrence->WritePRC(s); }, &status);
-    EXPECT_EQ(status, 1u);
+TEST(PrcProductOccurrence, ANormTravelsInTheExtensionBlockAndAnUnknownIdFails) {
+    RkgCountedPtr<RkProductOccurence> written(new RkProductOccurence());
+    written->SetStandard(new RkNorme(RkString(u"ANSI")));
+    const std::vector<std::uint8_t> bytes = WriteOccurrence(*written);
+    {
+        OccurrenceRead read(bytes, false);
+        ASSERT_EQ(read.result, 1u);
+        EXPECT_EQ(read.sentinel, kSentinel);
+        ASSERT_NE(read.occurrence->GetStandard(), nullptr);
+        EXPECT_EQ(read.occurrence->GetStandard()->GetName(), RkString(u"ANSI"));
+    }
 
-    // On reading, the no-standard id leaves the occurrence without; a norm's
-    // record is refused.
+    // On reading, the no-standard id leaves the occurrence without; an id of
+    // another class is refused.
     struct Case {
         std::uint32_t typeId;
         std::uint32_t result;
     };
-    for (const Case c : {Case{10000, 1}, Case{1001530, 0}}) {
+    for (const Case c : {Case{10000, 1}, Case{1000052, 0}}) {
         SCOPED_TRACE(c.typeId);
         RkProductOccurence holder;
-        const std::vector<std::uint8_t> bytes = HandWritten(kVersion, [&](RkSerialization& s) {
+        const std::vector<std::uint8_t> handWritten = HandWritten(kVersion, [&](RkSerialization& s) {
             WriteMembers(s, -1, NoScenes);
             palvex::detail::WritePrcUserData(s, holder, [&](RkSerialization& block) {
                 block.WriteBoolean(0);
@@ -459,7 +463,7 @@ TEST(PrcProductOccurrence, AStandardFailsItsWriteUntilNormsHaveRecords) {
                 block.WriteTypeId(c.typeId);
             });
         });
-        OccurrenceRead read(bytes, false);
+        OccurrenceRead read(handWritten, false);
         EXPECT_EQ(read.result, c.result);
         EXPECT_EQ(read.occurrence->GetStandard(), nullptr);
         EXPECT_EQ(read.reader.Status(), c.result == 1 ? 0u : kRkgInputDamaged);
