@@ -53,8 +53,6 @@ public:
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
     // The caller has read the type code. 1, or 0 with a status set.
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
-    // The PRC preparation.
-    void PrepareSerialize(RkSerializationWriteContext& context) override;
     // Objects kept in the program's own format beside the PRC content; an
     // entry may be null.
     RkgArray<RkgCountedPtr<RkStep>>& OwnFormatItems() noexcept { return ownFormatItems; }

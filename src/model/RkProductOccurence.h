@@ -75,8 +75,6 @@ public:
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
     // The caller has read the type code. 1, or 0 with a status set.
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
-    // The PRC preparation.
-    void PrepareSerialize(RkSerializationWriteContext& context) override;
 
     // Slot 22: a null son raises RkStrongAssertFailed. Answers the index.
     virtual std::uint32_t AddProductOccurence(const RkgCountedPtr<RkProductOccurence>& son);

@@ -12,7 +12,6 @@
 #include "base/RkUuid.h"
 #include "model/RkFileStructure.h"
 #include "model/RkFilter.h"
-#include "model/RkNorme.h"
 #include "model/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
 #include "model/RkStepEntityReference.h"
@@ -433,28 +432,29 @@ TEST(PrcProductOccurrence, OutsideAModelFileNothingTravelsAndTheFailureShows) {
     EXPECT_EQ(read.reader.Status(), kRkgInputDamaged);
 }
 
-TEST(PrcProductOccurrence, AStandardFailsItsWriteUntilNormsHaveRecords) {
-    RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
-    occurrence->SetStandard(new RkNorme());
-    PrcEntityWriter writer;
-    std::uint32_t status = 0;
-    WriteBound(writer, [&](RkSerialization& s) { occurrence->WritePRC(s); }, &status);
-    EXPECT_EQ(status, 1u);
-
-    // On reading, the no-standard id leaves the occurrence without; a norm's
-    // record is refused.
+TEST(PrcProductOccurrence, TheExtensionBlockEndsAtStructureOnlyAndTakesOnlyKnownStandardIds) {
+    // Block after the product information: structure only, then the
+    // standard's flag and type id. What follows a structure-only flag in the
+    // block is passed over.
     struct Case {
+        const char* name;
+        std::uint32_t structureOnly;
         std::uint32_t typeId;
         std::uint32_t result;
     };
-    for (const Case c : {Case{10000, 1}, Case{1001530, 0}}) {
-        SCOPED_TRACE(c.typeId);
+    const Case cases[] = {
+        {"no standard", 0, 10000, 1},
+        {"unknown id", 0, 4711, 0},
+        {"structure only", 1, 4711, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         RkProductOccurence holder;
         const std::vector<std::uint8_t> bytes = HandWritten(kVersion, [&](RkSerialization& s) {
             WriteMembers(s, -1, NoScenes);
             palvex::detail::WritePrcUserData(s, holder, [&](RkSerialization& block) {
                 block.WriteBoolean(0);
-                block.WriteBoolean(0);
+                block.WriteBoolean(c.structureOnly);
                 block.WriteBoolean(1);
                 block.WriteTypeId(c.typeId);
             });
@@ -463,6 +463,9 @@ TEST(PrcProductOccurrence, AStandardFailsItsWriteUntilNormsHaveRecords) {
         EXPECT_EQ(read.result, c.result);
         EXPECT_EQ(read.occurrence->GetStandard(), nullptr);
         EXPECT_EQ(read.reader.Status(), c.result == 1 ? 0u : kRkgInputDamaged);
+        if (c.result == 1) {
+            EXPECT_EQ(read.sentinel, kSentinel);
+        }
     }
 }
 

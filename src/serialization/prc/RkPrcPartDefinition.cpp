@@ -124,8 +124,6 @@ std::uint32_t RkPartDefinition::PrepareWritePRC(RkSerializationWriteContext& con
     return 1;
 }
 
-void RkPartDefinition::PrepareSerialize(RkSerializationWriteContext& context) { PrepareWritePRC(context); }
-
 std::uint32_t RkPartDefinition::ReadPRC(RkDeserialization& stream) {
     if (stream.GetModelFile() == nullptr || RkStep::ReadPRC(stream) == 0) {
         return FailPrcRead(stream);

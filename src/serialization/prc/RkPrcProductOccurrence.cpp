@@ -289,8 +289,6 @@ std::uint32_t RkProductOccurence::PrepareWritePRC(RkSerializationWriteContext& c
     return 1;
 }
 
-void RkProductOccurence::PrepareSerialize(RkSerializationWriteContext& context) { PrepareWritePRC(context); }
-
 std::uint32_t RkProductOccurence::ReadPRC(RkDeserialization& stream) {
     if (stream.GetModelFile() == nullptr) {
         return FailPrcRead(stream);
