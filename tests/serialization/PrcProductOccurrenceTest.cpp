@@ -12,7 +12,6 @@
 #include "base/RkUuid.h"
 #include "model/RkFileStructure.h"
 #include "model/RkFilter.h"
-#include "model/RkNorme.h"
 #include "model/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
 #include "model/RkStepEntityReference.h"
@@ -433,40 +432,51 @@ TEST(PrcProductOccurrence, OutsideAModelFileNothingTravelsAndTheFailureShows) {
     EXPECT_EQ(read.reader.Status(), kRkgInputDamaged);
 }
 
-TEST(PrcProductOccurrence, ANormTravelsInTheExtensionBlockAndAnUnknownIdFails) {
+TEST(PrcProductOccurrence, ANormTravelsInTheExtensionBlock) {
     RkgCountedPtr<RkProductOccurence> written(new RkProductOccurence());
     written->SetStandard(new RkNorme(RkString(u"ANSI")));
     const std::vector<std::uint8_t> bytes = WriteOccurrence(*written);
-    {
-        OccurrenceRead read(bytes, false);
-        ASSERT_EQ(read.result, 1u);
-        EXPECT_EQ(read.sentinel, kSentinel);
-        ASSERT_NE(read.occurrence->GetStandard(), nullptr);
-        EXPECT_EQ(read.occurrence->GetStandard()->GetName(), RkString(u"ANSI"));
-    }
+    OccurrenceRead read(bytes, false);
+    ASSERT_EQ(read.result, 1u);
+    EXPECT_EQ(read.sentinel, kSentinel);
+    ASSERT_NE(read.occurrence->GetStandard(), nullptr);
+    EXPECT_EQ(read.occurrence->GetStandard()->GetName(), RkString(u"ANSI"));
+}
 
-    // On reading, the no-standard id leaves the occurrence without; an id of
-    // another class is refused.
+TEST(PrcProductOccurrence, TheExtensionBlockEndsAtStructureOnlyAndTakesOnlyKnownStandardIds) {
+    // Block after the product information: structure only, then the
+    // standard's flag and type id. What follows a structure-only flag in the
+    // block is passed over.
     struct Case {
+        const char* name;
+        std::uint32_t structureOnly;
         std::uint32_t typeId;
         std::uint32_t result;
     };
-    for (const Case c : {Case{10000, 1}, Case{1000052, 0}}) {
-        SCOPED_TRACE(c.typeId);
+    const Case cases[] = {
+        {"no standard", 0, 10000, 1},
+        {"unknown id", 0, 4711, 0},
+        {"structure only", 1, 4711, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         RkProductOccurence holder;
-        const std::vector<std::uint8_t> handWritten = HandWritten(kVersion, [&](RkSerialization& s) {
+        const std::vector<std::uint8_t> bytes = HandWritten(kVersion, [&](RkSerialization& s) {
             WriteMembers(s, -1, NoScenes);
             palvex::detail::WritePrcUserData(s, holder, [&](RkSerialization& block) {
                 block.WriteBoolean(0);
-                block.WriteBoolean(0);
+                block.WriteBoolean(c.structureOnly);
                 block.WriteBoolean(1);
                 block.WriteTypeId(c.typeId);
             });
         });
-        OccurrenceRead read(handWritten, false);
+        OccurrenceRead read(bytes, false);
         EXPECT_EQ(read.result, c.result);
         EXPECT_EQ(read.occurrence->GetStandard(), nullptr);
         EXPECT_EQ(read.reader.Status(), c.result == 1 ? 0u : kRkgInputDamaged);
+        if (c.result == 1) {
+            EXPECT_EQ(read.sentinel, kSentinel);
+        }
     }
 }
 

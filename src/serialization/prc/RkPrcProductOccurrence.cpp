@@ -13,6 +13,7 @@
 #include "serialization/ProductStatusRecord.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
+#include "serialization/RkNativeOccurrences.h"
 #include "serialization/RkOccurrenceReferences.h"
 #include "serialization/RkPrcBaseContent.h"
 #include "serialization/RkProductInformationRecords.h"
@@ -46,14 +47,6 @@ constexpr std::uint32_t kBehaviourFlag = RkProductOccurence::kBehaviourFlag;
 
 void SetFlag(std::uint32_t& flags, std::uint32_t flag, bool set) noexcept {
     flags = set ? (flags | flag) : (flags & ~flag);
-}
-
-ProductStatusRecord StatusRecordOf(const RkProductStatus& status) {
-    ProductStatusRecord record;
-    record.Word1 = status.flags;
-    record.Word2 = status.status;
-    record.Word3 = static_cast<std::int32_t>(status.readingMode);
-    return record;
 }
 
 // Boolean has, then for 202 or 207 the transformation, which becomes the
@@ -236,7 +229,7 @@ void RkProductOccurence::WritePRC(RkSerialization& stream) {
     palvex::detail::WritePrcUserData(stream, *this, [this, version](RkSerialization& block) {
         block.WriteBoolean(productInformation ? 1 : 0);
         if (productInformation) {
-            productInformation->Serialize(block, StatusRecordOf(status));
+            productInformation->Serialize(block, palvex::detail::StatusRecordOf(status));
         }
         block.WriteBoolean(0);
         if (version < kFlagsVersion) {
