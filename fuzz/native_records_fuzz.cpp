@@ -96,6 +96,8 @@ const std::function<Reader()> kReaders[] = {
     ContentReader<RkMarkupLinkedItem>,
     FilterReader,
     ModellerReader,
+    // Kept last: its seeds pick it with 19, which names it while the list
+    // holds 10 or 20 readers.
     ContentReader<RkReferenceOnTopoItem>,
 };
 
