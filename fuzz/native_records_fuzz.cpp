@@ -130,6 +130,7 @@ const std::function<Reader()> kReaders[] = {
     ContentReader<RkOldFacetedSolidBrep>,
     ContentReader<RkOldCsgSolid>,
     ContentReader<RkOldFeatureBasedSolid>,
+    // Its seeds pick it with 19: keep it at that place.
     ContentReader<RkReferenceOnTopoItem>,
 };
 

@@ -29,6 +29,7 @@
 #include "serialization/RkPrcItems.h"
 #include "support/PrcEntityStreams.h"
 #include "support/TopologyBuilders.h"
+#include "tessellation/Rk3DTessData.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ TEST(PrcLegacyItems, MembersArePreparedUnderTheirOwnScale) {
     RkgCountedPtr<ScaleProbe> resultSystem(new ScaleProbe(2.0));
     RkgCountedPtr<RkOldBrep> result(new RkOldBrep());
     result->SetCoordinateSystem(resultSystem.GetPointer());
+    // A mesh of the result, registered when every tessellation is written.
+    ASSERT_EQ(result->SetBaseTessData(new Rk3DTessData()), 0u);
     RkgCountedPtr<RkOldCsgSolid> csg(new RkOldCsgSolid(nullptr, result.GetPointer()));
 
     RkgCountedPtr<ScaleProbe> solidSystem(new ScaleProbe(3.0));
@@ -84,10 +87,16 @@ TEST(PrcLegacyItems, MembersArePreparedUnderTheirOwnScale) {
                           Case{set.GetPointer(), pointSystem.GetPointer(), 5.0}}) {
         SCOPED_TRACE(c.item->GetType());
         Writer writer(kVersion);
+        writer.context.FileInfo().SetAlwaysWriteTessellation(true);
         ASSERT_EQ(c.item->PrepareWritePRC(writer.context), 1u);
         EXPECT_EQ(c.memberSystem->seen, (std::vector<double>{c.scale}));
         EXPECT_GE(writer.context.CoordinateSystemIndex(c.memberSystem), 0);
         EXPECT_EQ(CurrentScale(writer.context), 1.0) << "the scale comes back";
+        if (c.item == csg.GetPointer()) {
+            const std::int32_t mesh = writer.context.Tessellations().IndexOf(result->BaseTessData());
+            ASSERT_GE(mesh, 0);
+            EXPECT_EQ(writer.context.Tessellations().CurrentScaleAt(static_cast<std::uint32_t>(mesh)), 2.0);
+        }
         c.memberSystem->seen.clear();
     }
 }
