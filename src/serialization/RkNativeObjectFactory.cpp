@@ -9,6 +9,9 @@
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCurve.h"
+#include "geometry/RkDirection.h"
+#include "geometry/RkPoint.h"
+#include "model/RkGeometricSet.h"
 #include "legacy/RkOldCsgSolid.h"
 #include "legacy/RkOldFeatureBasedSolid.h"
 #include "legacy/RkOldSolidModel.h"
@@ -74,6 +77,13 @@ constexpr Row kRows[] = {
     // Product relationships and the data of their links.
     {kRkProductRelationshipType, &Create<RkProductRelationship>},
     {kRkLinkedItemDataType, &Create<RkLinkedItemData>},
+    // Points, curves, directions and geometric sets.
+    {kRkPointType, &Create<RkPoint>},
+    {kRkCurveType, &Create<RkCurve>},
+    {kRkGeometricSetType, &Create<RkGeometricSet>},
+    {kRkOldCompositeCurveType, &Create<RkOldCompositeCurve>},
+    {kRkOldPolyLineType, &Create<RkOldPolyLine>},
+    {kRkDirectionType, &Create<RkDirection>},
     // Legacy solid and surface models, surfaces and the plane item.
     {kRkOldManifoldSolidBrepType, &Create<RkOldManifoldSolidBrep>},
     {kRkOldShellBasedSurfaceModelType, &Create<RkOldShellBasedSurfaceModel>},
