@@ -37,9 +37,13 @@
 namespace {
 
 // One reader: what it reads into, how it reads and how it writes again.
+// `whole` tells, after a read, whether the record carries everything it read:
+// a filter's entity references travel in the write context's reference list
+// after the record, so a filter holding some cannot be read again alone.
 struct Reader {
     std::function<std::uint32_t(RkDeserialization&)> read;
     std::function<void(RkSerialization&)> write;
+    std::function<bool()> whole = [] { return true; };
 };
 
 void Run(const Reader& reader, const std::uint8_t* data, std::size_t size, std::uint32_t version,
@@ -50,7 +54,7 @@ void Run(const Reader& reader, const std::uint8_t* data, std::size_t size, std::
     stream.SetReadContext(&context);
     const std::uint32_t answer = reader.read(stream);
     palvex::fuzz::CheckAnswer(stream, answer);
-    if (answer == 0) {
+    if (answer == 0 || !reader.whole()) {
         return;
     }
     RkSerializationWriteContext writeContext(version);
@@ -87,7 +91,8 @@ Reader ItemReader() {
 Reader FilterReader() {
     const RkgCountedPtr<RkFilter> filter(new RkFilter());
     return {[filter](RkDeserialization& s) { return filter->Deserialize(s); },
-            [filter](RkSerialization& s) { filter->Serialize(s); }};
+            [filter](RkSerialization& s) { filter->Serialize(s); },
+            [filter] { return filter->entityItem.entities.size == 0; }};
 }
 
 Reader ModellerReader() {
