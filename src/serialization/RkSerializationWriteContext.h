@@ -128,7 +128,9 @@ public:
     void PrepareFeature(RkFeature* feature);
     // Records that `converted` (held by the context from now on) is written
     // in the place of the legacy item, with the record of the entity it was
-    // converted from; later writes of the legacy item find it.
+    // converted from; later writes of the legacy item find it. In the
+    // referenced-object table the converted item shares the legacy item's
+    // entry, so a write index given to it designates the legacy item too.
     void SubstituteEntity(const RkPRCAllBase* legacy, RkPRCAllBase* converted, const RkSpecificBaseData* record);
     // The item written for the legacy item, and its record; null when none
     // was recorded.

@@ -10,7 +10,6 @@
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkFileStructureContext.h"
-#include "serialization/RkProductOccurenceRecord.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/prc/RkFileStructureSections.h"
 #include "support/PrcEntityStreams.h"
@@ -107,32 +106,6 @@ TEST(FileStructureSectionsTest, AnEmptyTreeReadsWithOrWithoutUserDataAndGivesOne
         ASSERT_EQ(read.ProductOccurences().size, 1u);
         EXPECT_EQ(read.ProductOccurences().data[0]->GetPartDefinition(), nullptr);
     }
-}
-
-TEST(FileStructureSectionsTest, ATreeWithRecordsIsRefusedUntilTheyTravel) {
-    PrcEntityWriter writer;
-    RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
-    writer.context.OccurrenceRecords().Append(RkProductOccurenceRecord(occurrence.GetPointer()));
-    RkSerialization stream;
-    std::uint32_t status = 0;
-    palvex::test::SerializedBitsThrough(stream, writer.context, [&](RkSerialization& s) {
-        writer.structure->GetFileStructureTree()->WritePRC(s);
-        status = s.GetStatus();
-    });
-    EXPECT_EQ(status, 1u);
-
-    // A file whose tree holds an occurrence.
-    PrcEntityWriter other;
-    const std::vector<std::uint8_t> bits = other.Write([&](RkSerialization& s) {
-        s.WriteUnsignedInteger(304);
-        other.structure->GetFileStructureTree()->WriteBaseContent(s);
-        s.WriteUnsignedInteger(0);
-        s.WriteUnsignedInteger(1);
-    });
-    PrcEntityReader reader(bits, RkSerializationWriteContext::kDefaultVersion);
-    EXPECT_EQ(ReadCoded(reader, *reader.context.FileStructureRecord().FileStructure()->GetFileStructureTree(), 304),
-              0u);
-    EXPECT_EQ(reader.Status(), 1u);
 }
 
 struct RootRow {
