@@ -12,7 +12,9 @@
 
 // The standards stay alive through the session's map; a norm holds no
 // reference of its own. Both operations raise RkStrongAssertFailed outside a
-// session. The native-format slots come with the native serializer.
+// session.
+class RkSerialization;
+
 class PALVEX_API RkNorme : public RkMemoryManageableObject {
 public:
     static constexpr std::uint32_t kNoStandard = 0xFFFFFFFF;
@@ -26,6 +28,10 @@ public:
     // 1001530, and only it.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // Slot 5: the own-format record. The standards serializers are not
+    // built yet, so the write marks the output failed (with a trace) rather
+    // than leave a record no reader could read.
+    virtual void Serialize(RkSerialization& stream);
 
     // Pools `standard` in the session's map and keeps its position in `slot`;
     // slots added on the way hold kNoStandard. Answers 0.

@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgDefs.h"
 
 class RkDeserialization;
+class RkNorme;
 class RkStandard;
 
 // The type id that stands for an entry without standard.
@@ -16,3 +17,6 @@ constexpr std::uint32_t kNoStandardTypeId = 10000;
 // standard: 1 with `out` null. The standard records are not read yet, so any
 // other id fails with status 1 and a trace. 1 or 0.
 PALVEX_API std::uint32_t ReadStandard(RkDeserialization& stream, RkgCountedPtr<RkStandard>& out);
+// The same for the norm of a product: 10000 gives none, any other id fails
+// with status 1 and a trace until the norm's record is read.
+PALVEX_API std::uint32_t CreateStandardFromTypeId(RkDeserialization& stream, RkgCountedPtr<RkNorme>& out);
