@@ -2,9 +2,10 @@
 // own. The first byte picks: odd, the rest is a file image whose header is
 // read, then every file structure at its offsets; even, the rest is a
 // plain-bit globals content (bit 1: without fonts; bit 2: through a context
-// with a linked context, so without the own tables).
-// Every file-structure read that answers 0 leaves a status set; the globals
-// content answers 1 with the input fine, or 0 with a status.
+// with a linked context, so without the own tables), or with bit 3 a
+// plain-bit tree section after its code (bit 1: extensions read).
+// Every file-structure or tree read that answers 0 leaves a status set; the
+// globals content answers 1 with the input fine, or 0 with a status.
 #include <cstdint>
 
 #include "FuzzSession.h"
@@ -39,6 +40,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     RkDeserializationContext context(8227);
     context.FileStructureRecord().SetFileStructure(new RkFileStructure());
+    if ((pick & 8) != 0) {
+        context.UserDataOpaque = (pick & 2) != 0 ? 0 : 1;
+        context.CreateLinkedContext();
+        RkDeserialization stream(data + 1, rest, 1);
+        stream.SetReadContext(&context);
+        RkFileStructure& structure = *context.FileStructureRecord().FileStructure();
+        const std::uint32_t answer = structure.GetFileStructureTree()->ReadPRC(stream);
+        PALVEX_FUZZ_CHECK(answer == 1 || stream.GetStatus() != 0);
+        // A son holds its father counted: the links go before the records.
+        for (std::uint32_t i = 0; i < context.OccurrenceRecords.size; ++i) {
+            if (context.OccurrenceRecords.data[i].Occurrence) {
+                context.OccurrenceRecords.data[i].Occurrence->ClearFather();
+            }
+        }
+        return 0;
+    }
     if ((pick & 4) != 0) {
         context.CreateLinkedContext();
     }

@@ -187,3 +187,33 @@ void RkMapPtrToPtr::GetKeys(RkgArray<std::uintptr_t>& keys) const {
 void RkMapPtrToPtr::GetValues(RkgArray<std::uintptr_t>& values) const {
     Collect(values, [](std::uintptr_t, std::uintptr_t value) { return value; });
 }
+
+namespace palvex::detail {
+
+std::uint32_t PrimeAtLeast(std::uint32_t n) {
+    const auto isPrime = [](std::uint32_t v) {
+        if (v < 2) {
+            return false;
+        }
+        for (std::uint32_t d = 2; d * d <= v; ++d) {
+            if (v % d == 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    while (!isPrime(n)) {
+        ++n;
+    }
+    return n;
+}
+
+void SizeBucketsFor(RkMapPtrToPtr& map, std::size_t entries) {
+    constexpr std::size_t kLargestTable = 0x7FFFFFFF;
+    const std::size_t wanted = entries / 2 < kLargestTable ? entries / 2 : kLargestTable;
+    if (map.GetCount() == 0 && wanted > map.GetHashTableSize()) {
+        map.InitHashTable(PrimeAtLeast(static_cast<std::uint32_t>(wanted)), false);
+    }
+}
+
+}  // namespace palvex::detail

@@ -84,3 +84,14 @@ private:
     Association* blocks;
     std::uintptr_t blockSize;
 };
+
+namespace palvex::detail {
+
+// The smallest prime not below n (2 for n below 2).
+std::uint32_t PrimeAtLeast(std::uint32_t n);
+
+// Gives an empty map about one bucket per two of the entries it is about to
+// receive, when that is more than it has; the table is made on first insert.
+void SizeBucketsFor(RkMapPtrToPtr& map, std::size_t entries);
+
+}  // namespace palvex::detail

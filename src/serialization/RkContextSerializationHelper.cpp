@@ -14,29 +14,6 @@
 #include "topology/RkTopoContext.h"
 #include "topology/RkWireBody.h"
 
-namespace {
-
-// A prime near count / 4 for the sized table of a large map.
-std::uint32_t PrimeNear(std::uint32_t n) {
-    auto isPrime = [](std::uint32_t v) {
-        if (v < 2) {
-            return false;
-        }
-        for (std::uint32_t d = 2; d * d <= v; ++d) {
-            if (v % d == 0) {
-                return false;
-            }
-        }
-        return true;
-    };
-    while (!isPrime(n)) {
-        ++n;
-    }
-    return n;
-}
-
-}  // namespace
-
 void SizeMapForCount(RkMapPtrToPtr& map, std::uint32_t count, bool singleAllowed, bool sized) {
     if (count == 0) {
         return;
@@ -48,7 +25,7 @@ void SizeMapForCount(RkMapPtrToPtr& map, std::uint32_t count, bool singleAllowed
     } else if (count <= 100) {
         map.InitHashTable(133, true);
     } else if (sized) {
-        map.InitHashTable(PrimeNear(count / 4), true);
+        map.InitHashTable(palvex::detail::PrimeAtLeast(count / 4), true);
     }
 }
 

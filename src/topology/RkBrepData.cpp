@@ -1,6 +1,7 @@
 #include "topology/RkBrepData.h"
 
 #include "base/RkMapPtrToPtr.h"
+#include "topology/RkConnex.h"
 #include "geometry/RkBrepModel.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -75,14 +76,10 @@ void FillFaces(const RkBrepData::ConnexList& connexes, RkgArray<Element>& faces,
 
 // Appends the geometry unless already listed.
 template <typename T>
-void AppendDistinctGeometry(RkMapPtrToPtr& seen, RkgArray<T*>& out, T* geometry) {
-    std::uintptr_t ignored = 0;
-    const auto key = reinterpret_cast<std::uintptr_t>(geometry);
-    if (geometry == nullptr || seen.Lookup(key, ignored)) {
-        return;
+void AppendDistinctGeometry(palvex::detail::SeenSet& seen, RkgArray<T*>& out, T* geometry) {
+    if (geometry != nullptr && seen.insert(geometry).second) {
+        out.Append(geometry);
     }
-    seen[key] = out.size;
-    out.Append(geometry);
 }
 
 void AppendOnce(RkgArray<RkTopoItemReference>& list, RkTopoItem* item) {
@@ -268,7 +265,7 @@ std::int32_t RkBrepData::GetCoEdges(RkgArray<RkgCountedPtr<RkCoEdge>>& coedges, 
 std::int32_t RkBrepData::GetCurves(RkgArray<RkgCurve*>& curves) {
     PrepareChange();
     curves.Clear();
-    RkMapPtrToPtr seen;
+    palvex::detail::SeenSet seen;
     for (std::uint32_t i = 0; i < connexes.size; ++i) {
         palvex::detail::ForEachCoEdgeOfShells(NonNull(connexes.data[i].GetPointer()).Shells(),
                                               [&](const RkCoEdge& coedge) {
@@ -282,7 +279,7 @@ std::int32_t RkBrepData::GetCurves(RkgArray<RkgCurve*>& curves) {
 std::int32_t RkBrepData::GetSurfaces(RkgArray<RkgSurface*>& surfaces) {
     PrepareChange();
     surfaces.Clear();
-    RkMapPtrToPtr seen;
+    palvex::detail::SeenSet seen;
     ForEachShell(connexes, [&](const RkShell& shell) {
         for (std::uint32_t i = 0; i < shell.Faces().size; ++i) {
             if (const RkFace* const face = shell.Faces().data[i].GetPointer()) {

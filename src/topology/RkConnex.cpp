@@ -44,7 +44,7 @@ std::int32_t RkConnex::BuildVertices(const RkTopoContext* context) {
 
 std::int32_t RkConnex::GetVertices(RkgArray<RkgCountedPtr<RkVertex>>& out) const {
     out.Clear();
-    RkMapPtrToPtr seen;
+    palvex::detail::SeenSet seen;
     ForEachCoEdgeOfShells(shells, [&](const RkCoEdge& coedge) {
         AppendFirstMet(seen, out, coedge.StartVertex().GetPointer());
         AppendFirstMet(seen, out, coedge.EndVertex().GetPointer());
@@ -54,7 +54,7 @@ std::int32_t RkConnex::GetVertices(RkgArray<RkgCountedPtr<RkVertex>>& out) const
 
 std::int32_t RkConnex::GetEdges(RkgArray<RkgCountedPtr<RkEdge>>& out) const {
     out.Clear();
-    RkMapPtrToPtr seen;
+    palvex::detail::SeenSet seen;
     ForEachCoEdgeOfShells(shells,
                           [&](const RkCoEdge& coedge) { AppendFirstMet(seen, out, coedge.Edge().GetPointer()); });
     return 0;

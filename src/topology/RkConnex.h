@@ -3,6 +3,7 @@
 // distinct items below them.
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "base/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkgArray.h"
@@ -87,16 +88,17 @@ void ForEachCoEdgeOfShells(const RkConnex::ShellList& shells, Visit&& visit) {
     }
 }
 
-// Appends the item unless the map has seen it (null adds nothing); true when
+// The items a walk has met. A growing set: walks over large bodies would
+// otherwise chain through a fixed-size map's buckets.
+using SeenSet = std::unordered_set<const void*>;
+
+// Appends the item unless the set has seen it (null adds nothing); true when
 // it was appended.
 template <typename T>
-bool AppendFirstMet(RkMapPtrToPtr& seen, RkgArray<RkgCountedPtr<T>>& out, T* item) {
-    std::uintptr_t ignored = 0;
-    const auto key = reinterpret_cast<std::uintptr_t>(item);
-    if (item == nullptr || seen.Lookup(key, ignored)) {
+bool AppendFirstMet(SeenSet& seen, RkgArray<RkgCountedPtr<T>>& out, T* item) {
+    if (item == nullptr || !seen.insert(item).second) {
         return false;
     }
-    seen[key] = out.size;
     out.Append(RkgCountedPtr<T>(item));
     return true;
 }

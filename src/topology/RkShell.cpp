@@ -72,6 +72,9 @@ std::int32_t RkShell::AddFace(const RkgCountedPtr<RkFace>& face, std::uint8_t or
 }
 
 void RkShell::MapCoEdgesToFaces(RkMapPtrToPtr& map) const {
+    std::size_t coedges = 0;
+    ForEachCoEdge(faces, [&](std::uint32_t, RkFace&, RkLoop&, RkCoEdge&) { ++coedges; });
+    palvex::detail::SizeBucketsFor(map, coedges);
     ForEachCoEdge(faces, [&](std::uint32_t face, RkFace&, RkLoop&, RkCoEdge& coedge) { map[Key(&coedge)] = face; });
 }
 

@@ -14,6 +14,20 @@
 
 namespace {
 
+// The start of both merges, with the target swapped in and marked modified:
+// -1 when the scales differ, else the larger tolerance kept; 0.
+std::int32_t MergeTolerance(RkTopoContext& target, const RkTopoContext& other) {
+    (void)SwapInEntity(target);
+    SetEntityModified(target, true);
+    if (!AreDoublesEqual(target.GetScale(), other.GetScale())) {
+        return -1;
+    }
+    if (other.GetTolerance() > target.GetTolerance()) {
+        target.SetTolerance(other.GetTolerance());
+    }
+    return 0;
+}
+
 // Where a walk stands: face in shell, loop in face, coedge in loop.
 struct WalkPosition {
     std::uint32_t face = 0;
@@ -95,7 +109,7 @@ void CollectFrom(const RkgArray<RkBody*>& bodies, RkgArray<RkgCountedPtr<T>>& ou
                  RkTopoContext::PathList* paths, Pick&& pick) {
     out.Clear();
     ClearPaths(paths);
-    RkMapPtrToPtr seen;
+    palvex::detail::SeenSet seen;
     ForEachBrepData(bodies, OnlyBody(body), [&](RkBrepData& data) {
         WalkBrepData(
             data, [](RkFace&, const WalkPosition&) {}, [](RkLoop&, const WalkPosition&) {},
@@ -181,17 +195,24 @@ std::int32_t RkTopoContext::MergeParameters(RkTopoContext& other) {
     if (&other == this) {
         return 0;
     }
-    PrepareWalk();
-    if (!AreDoublesEqual(scale, other.scale)) {
+    if (MergeTolerance(*this, other) != 0) {
         return -1;
-    }
-    if (other.tolerance > tolerance) {
-        tolerance = other.tolerance;
     }
     behaviour = static_cast<std::uint8_t>(behaviour | (other.behaviour & (kBit1 | kBit2 | kBit3)));
     if (!other.IsBehaviourBit0Set()) {
         SetBit(kBit0, false);
     }
+    return 0;
+}
+
+std::int32_t RkTopoContext::MergeFrom(RkTopoContext& old) {
+    if (&old == this) {
+        return 0;
+    }
+    if (MergeTolerance(*this, old) != 0) {
+        return -1;
+    }
+    behaviour = static_cast<std::uint8_t>(behaviour | (old.behaviour & (kBit0 | kBit1 | kBit2)));
     return 0;
 }
 
@@ -228,7 +249,7 @@ std::int32_t RkTopoContext::MapTopoItems(RkgArray<RkgCountedPtr<RkFace>>& out, c
                                          std::uint8_t onlyThis) {
     PrepareWalk();
     out.Clear();
-    RkMapPtrToPtr seen;
+    palvex::detail::SeenSet seen;
     const auto keep = [&](const RkBody* candidate) {
         if (body == nullptr) {
             return true;
@@ -257,7 +278,7 @@ std::int32_t RkTopoContext::CollectTopoItems(RkgArray<RkgCountedPtr<RkFace>>& ou
     out.Clear();
     const auto all = [](const RkBody*) { return true; };
     if (perBody == 0) {
-        RkMapPtrToPtr seen;
+        palvex::detail::SeenSet seen;
         ForEachBrepData(visited, all, [&](RkBrepData& data) {
             WalkBrepData(
                 data, [&](RkFace& face, const WalkPosition&) { palvex::detail::AppendFirstMet(seen, out, &face); },
@@ -279,7 +300,7 @@ std::int32_t RkTopoContext::CollectTopoItems(RkgArray<RkgCountedPtr<RkFace>>& ou
 std::int32_t RkTopoContext::CollectLoops(RkgArray<RkgCountedPtr<RkLoop>>& out, const RkBody* body) {
     PrepareWalk();
     out.Clear();
-    RkMapPtrToPtr seen;
+    palvex::detail::SeenSet seen;
     ForEachBrepData(bodies, OnlyBody(body), [&](RkBrepData& data) {
         WalkBrepData(
             data, [](RkFace&, const WalkPosition&) {},

@@ -10,7 +10,6 @@
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkFileStructureContext.h"
-#include "serialization/RkProductOccurenceRecord.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/prc/RkFileStructureSections.h"
 #include "support/PrcEntityStreams.h"
@@ -109,32 +108,6 @@ TEST(FileStructureSectionsTest, AnEmptyTreeReadsWithOrWithoutUserDataAndGivesOne
     }
 }
 
-TEST(FileStructureSectionsTest, ATreeWithRecordsIsRefusedUntilTheyTravel) {
-    PrcEntityWriter writer;
-    RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
-    writer.context.OccurrenceRecords().Append(RkProductOccurenceRecord(occurrence.GetPointer()));
-    RkSerialization stream;
-    std::uint32_t status = 0;
-    palvex::test::SerializedBitsThrough(stream, writer.context, [&](RkSerialization& s) {
-        writer.structure->GetFileStructureTree()->WritePRC(s);
-        status = s.GetStatus();
-    });
-    EXPECT_EQ(status, 1u);
-
-    // A file whose tree holds an occurrence.
-    PrcEntityWriter other;
-    const std::vector<std::uint8_t> bits = other.Write([&](RkSerialization& s) {
-        s.WriteUnsignedInteger(304);
-        other.structure->GetFileStructureTree()->WriteBaseContent(s);
-        s.WriteUnsignedInteger(0);
-        s.WriteUnsignedInteger(1);
-    });
-    PrcEntityReader reader(bits, RkSerializationWriteContext::kDefaultVersion);
-    EXPECT_EQ(ReadCoded(reader, *reader.context.FileStructureRecord().FileStructure()->GetFileStructureTree(), 304),
-              0u);
-    EXPECT_EQ(reader.Status(), 1u);
-}
-
 struct RootRow {
     std::vector<std::uint32_t> written;
     std::uint32_t next;
@@ -215,9 +188,9 @@ TEST(FileStructureSectionsTest, ACopiedRecordSharesTheFileStructureAndKeepsTheId
     record.GetSectionSizes().Append(7);
     RkUuid uuid;
     uuid.Words[0] = 11;
-    record.SubFileName().Uuid = uuid;
-    record.SubFileName().FileName = RkString(u"part.prc");
-    record.SubFileName().Kind = 6;
+    record.Identity().Uuid = uuid;
+    record.Identity().Path = RkString(u"part.prc");
+    record.Identity().WriteKind = 6;
     const std::uint32_t before = structure->GetReferenceCount();
 
     RkFileStructureContext copy;
@@ -228,9 +201,9 @@ TEST(FileStructureSectionsTest, ACopiedRecordSharesTheFileStructureAndKeepsTheId
     EXPECT_EQ(copy.GetRootOccurrenceIndices().data[0], 3u);
     EXPECT_EQ(copy.GetSectionOffsets().data[0], 42u);
     EXPECT_EQ(copy.GetSectionSizes().data[0], 7u);
-    EXPECT_TRUE(copy.SubFileName().Uuid == uuid);
-    EXPECT_EQ(copy.SubFileName().FileName.Compare(u"part.prc"), 0);
-    EXPECT_EQ(copy.SubFileName().Kind, 6u);
+    EXPECT_TRUE(copy.Identity().Uuid == uuid);
+    EXPECT_EQ(copy.Identity().Path.Compare(u"part.prc"), 0);
+    EXPECT_EQ(copy.Identity().WriteKind, 6u);
 }
 
 }  // namespace

@@ -240,13 +240,8 @@ TEST_F(TransformationMatrixCodingTest, UnencodableTextureTransformationFailsTheW
     RkTextureTransformation transformation;
     transformation.SetMatrix(tilted, 0, 0, 1);
     PrcEntityWriter writer(8137);
-    RkSerialization stream;
-    std::uint32_t status = 0;
-    palvex::test::SerializedBitsThrough(stream, writer.context, [&](RkSerialization& s) {
-        transformation.WritePRC(s);
-        status = s.GetStatus();
-    });
-    EXPECT_EQ(status, 1u);
+    EXPECT_EQ(palvex::test::StatusAfterWrite(writer.context, [&](RkSerialization& s) { transformation.WritePRC(s); }),
+              1u);
 }
 
 }  // namespace

@@ -36,4 +36,17 @@ inline std::vector<std::uint8_t> SerializedBits(RkSerializationWriteContext& con
     return SerializedBitsThrough(stream, context, write, prepare);
 }
 
+// The output status right after `write` ran through a plain serialization
+// bound to `context`, before its section is ended.
+inline std::uint32_t StatusAfterWrite(RkSerializationWriteContext& context,
+                                      const std::function<void(RkSerialization&)>& write) {
+    std::uint32_t status = 0;
+    RkSerialization stream;
+    SerializedBitsThrough(stream, context, [&](RkSerialization& s) {
+        write(s);
+        status = s.GetStatus();
+    });
+    return status;
+}
+
 }  // namespace palvex::test

@@ -1,14 +1,20 @@
-// The tree section (304) in the form a file structure without part
-// definitions and occurrences has: both counts 0, the file structure's own
-// entity, the user data. Trees that hold records are refused visibly, on
-// writing and on reading, until their records travel.
+// The tree section (304): the file structure's part definitions and product
+// occurrences by position, then the file structure's own entity, which names
+// the roots, then the section's user data. The reader rebuilds the links
+// between the entities from their positions.
+
+#include <unordered_map>
+#include <vector>
 
 #include "model/RkFileStructure.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
+#include "serialization/RkContextSerializationHelper.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
+#include "serialization/RkOccurrenceReferences.h"
 #include "serialization/RkPrcBaseContent.h"
+#include "serialization/RkProductInformationRecords.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
 
@@ -19,6 +25,129 @@ using palvex::detail::FailPrcRead;
 constexpr std::uint32_t kTreeCode = 304;
 // Files below this version carry their topological contexts in the tree.
 constexpr std::uint32_t kExtraGeometryVersion = 7045;
+// Smallest coded size of a list entry: any entity's type code but 0 takes
+// ten bits, a part definition or occurrence far more.
+constexpr std::uint32_t kEntryBits = 16;
+// Entries a checked count proves fully inside the bounded look-ahead of a
+// compressed section; past it, the table grows as entries arrive.
+constexpr std::uint32_t kProvenEntries = static_cast<std::uint32_t>(kRkgCountLookAheadBytes * 8 / kEntryBits);
+
+// Brings `table` to at least `wanted` empty records (never past `count`):
+// all at once when the count is proven, else doubling. False with status 2
+// when memory runs out.
+bool GrowRecords(RkDeserialization& stream, RkgArray<RkProductOccurenceRecord>& table, std::uint32_t wanted,
+                 std::uint32_t count) {
+    if (table.size >= wanted) {
+        return true;
+    }
+    std::uint32_t target = table.size < kProvenEntries ? kProvenEntries : table.size * 2;
+    if (target > count || target < table.size) {
+        target = count;
+    }
+    return palvex::detail::GuardAllocation(stream, [&] {
+        table.Reserve(target);
+        while (table.size < target) {
+            table.Append(RkProductOccurenceRecord());
+        }
+        return true;
+    });
+}
+
+// A count or an entry that could not be read: reported, status 1.
+std::uint32_t FailList(RkDeserialization& stream) {
+    ReportPrcReadError(stream);
+    stream.Fail(kRkgInputDamaged);
+    return PALVEX_TRACE_READ();
+}
+
+using RecordReader = int (*)(RkProductOccurenceRecord&, RkDeserialization&);
+
+// A checked count, then that many entries into `table`. 1; 0 with status 1
+// on a failed count or entry, or 0 on an interruption.
+std::uint32_t ReadRecordList(RkDeserialization& stream, RkgArray<RkProductOccurenceRecord>& table,
+                             RecordReader read) {
+    std::uint32_t count = 0;
+    table.Clear();
+    if (!palvex::detail::ReadCount(stream, kEntryBits, count)) {
+        return FailList(stream);
+    }
+    if (!GrowRecords(stream, table, count < kProvenEntries ? count : kProvenEntries, count)) {
+        return FailList(stream);
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!GrowRecords(stream, table, i + 1, count) || read(table.data[i], stream) == 0) {
+            return FailList(stream);
+        }
+        if (stream.IsInterrupted()) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Whether an occurrence's chain of prototypes and external data comes back
+// to an occurrence already on it. Iterative: a long chain cannot exhaust
+// the stack.
+bool HasChainCycle(const RkgArray<RkProductOccurenceRecord>& records) {
+    enum class Mark { kOnPath, kDone };
+    std::unordered_map<const RkProductOccurence*, Mark> marks;
+    struct Step {
+        const RkProductOccurence* occurrence;
+        int next;
+    };
+    for (std::uint32_t i = 0; i < records.size; ++i) {
+        const RkProductOccurence* start = records.data[i].Occurrence.GetPointer();
+        if (start == nullptr || marks.count(start) != 0) {
+            continue;
+        }
+        std::vector<Step> path{{start, 0}};
+        marks[start] = Mark::kOnPath;
+        while (!path.empty()) {
+            Step& top = path.back();
+            if (top.next == 2) {
+                marks[top.occurrence] = Mark::kDone;
+                path.pop_back();
+                continue;
+            }
+            const RkProductOccurence* link =
+                top.next++ == 0 ? top.occurrence->GetPrototype() : top.occurrence->GetExternalData();
+            if (link == nullptr) {
+                continue;
+            }
+            const auto found = marks.find(link);
+            if (found == marks.end()) {
+                marks[link] = Mark::kOnPath;
+                path.push_back({link, 0});
+            } else if (found->second == Mark::kOnPath) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The file structure's roots: one empty occurrence for a tree without
+// occurrences, else the occurrence at each root position. 0 for a position
+// outside the records.
+std::uint32_t AppendRoots(RkFileStructure& owner, RkDeserializationContext& context) {
+    RkProductOccurenceList& roots = owner.ProductOccurences();
+    const RkgArray<RkProductOccurenceRecord>& records = context.OccurrenceRecords;
+    if (records.size == 0) {
+        roots.Append(RkgCountedPtr<RkProductOccurence>(new RkProductOccurence()));
+        return 1;
+    }
+    const RkgArray<std::uint32_t>& positions = context.FileStructureRecord().GetRootOccurrenceIndices();
+    for (std::uint32_t i = 0; i < positions.size; ++i) {
+        const std::uint32_t at = positions.data[i];
+        if (at >= records.size) {
+            return 0;
+        }
+        if (records.data[at].Occurrence) {
+            roots.Append(records.data[at].Occurrence);
+        }
+    }
+    return 1;
+}
 
 }  // namespace
 
@@ -26,46 +155,69 @@ void RkFileStructureTree::WritePRC(RkSerialization& stream) {
     stream.WriteUnsignedInteger(kTreeCode);
     WriteBaseContent(stream);
     RkSerializationWriteContext* context = stream.GetWriteContext();
-    if (context != nullptr &&
-        (context->PartDefinitionRecords().size != 0 || context->OccurrenceRecords().size != 0)) {
+    RkgArray<RkProductOccurenceRecord> none;
+    RkgArray<RkProductOccurenceRecord>& parts = context != nullptr ? context->PartDefinitionRecords() : none;
+    RkgArray<RkProductOccurenceRecord>& occurrences = context != nullptr ? context->OccurrenceRecords() : none;
+    stream.WriteUnsignedInteger(parts.size);
+    for (std::uint32_t i = 0; i < parts.size; ++i) {
+        WriteRecordPartDefinition(parts.data[i], stream);
+        if (stream.IsInterrupted()) {
+            return;
+        }
+    }
+    stream.WriteUnsignedInteger(occurrences.size);
+    for (std::uint32_t i = 0; i < occurrences.size; ++i) {
+        WriteRecordOccurrence(occurrences.data[i], stream);
+        if (stream.IsInterrupted()) {
+            return;
+        }
+    }
+    RkFileStructure* owner = GetOwner();
+    if (owner == nullptr) {
+        // The section would lack the entity that names its roots: no reader
+        // takes it.
         if (RkgOutputBuffer* output = stream.GetOutput(); output != nullptr) {
             output->SetStatus(kRkgOutputCorrupted);
         }
+        return;
     }
-    stream.WriteUnsignedInteger(0);
-    stream.WriteUnsignedInteger(0);
-    if (RkFileStructure* owner = GetOwner(); owner != nullptr) {
-        owner->WritePRC(stream);
-    }
+    owner->WritePRC(stream);
     palvex::detail::WritePrcUserData(stream, *this);
 }
 
 std::uint32_t RkFileStructureTree::ReadPRC(RkDeserialization& stream) {
     RkFileStructure* owner = GetOwner();
-    if (owner == nullptr || RkPRCBase::ReadPRC(stream) == 0) {
+    RkDeserializationContext* context = stream.GetReadContext();
+    if (owner == nullptr || context == nullptr || RkPRCBase::ReadPRC(stream) == 0) {
         return FailPrcRead(stream);
     }
-    std::uint32_t parts = 0;
-    std::uint32_t occurrences = 0;
-    if (stream.ReadUnsignedInteger(parts) == 0 || parts != 0 || stream.ReadUnsignedInteger(occurrences) == 0 ||
-        occurrences != 0) {
+    if (ReadRecordList(stream, context->PartDefinitionRecords, ReadRecordPartDefinition) == 0 ||
+        ReadRecordList(stream, context->OccurrenceRecords, ReadRecordOccurrence) == 0) {
+        return 0;
+    }
+    // Links read before their targets, then the chains: a loop of counted
+    // links would never be freed, and every later walk would run round it.
+    if (palvex::detail::ResolveOccurrenceRecords(*context) == 0 || HasChainCycle(context->OccurrenceRecords)) {
         return FailPrcRead(stream);
     }
-    if (owner->ReadPRC(stream) == 0) {
-        return PALVEX_TRACE_READ();
-    }
-    owner->ProductOccurences().Append(RkgCountedPtr<RkProductOccurence>(new RkProductOccurence()));
-    if (stream.GetVersion() < kExtraGeometryVersion) {
+    if (owner->ReadPRC(stream) == 0 || AppendRoots(*owner, *context) == 0 ||
+        (stream.GetVersion() < kExtraGeometryVersion && context->GeometryReferences().ReadExtraGeometry(stream) == 0) ||
+        stream.ReadSchemaForType(kTreeCode) == 0) {
         return FailPrcRead(stream);
-    }
-    if (stream.ReadSchemaForType(kTreeCode) == 0) {
-        return PALVEX_TRACE_READ();
     }
     // Other writers may end the section right after the file structure's
     // entity: the tree then has no user data.
     RkgInputBuffer* input = stream.GetInput();
-    if (input != nullptr && input->BitsLeft(32) == 0) {
-        return 1;
+    if (input != nullptr && input->BitsLeft(32) != 0 && ReadBitArray(stream, kPrcUserDataKey, this) == 0) {
+        return FailPrcRead(stream);
     }
-    return ReadBitArray(stream, kPrcUserDataKey, this) != 0 ? 1 : FailPrcRead(stream);
+    if (!stream.IsBitArrayOnly()) {
+        const RkProductOccurenceList& roots = owner->ProductOccurences();
+        for (std::uint32_t i = 0; i < roots.size; ++i) {
+            if (RkProductOccurence* occurrence = roots.data[i].GetPointer()) {
+                ApplyReservedProductInformation(*occurrence);
+            }
+        }
+    }
+    return 1;
 }

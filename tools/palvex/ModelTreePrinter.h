@@ -1,0 +1,21 @@
+#pragma once
+// The product tree of a model file as text: the model's name, then each
+// occurrence indented under its father with its name and, when placed, the
+// point its location takes the origin to; under each occurrence the items of
+// its part with their kind and, for B-rep models, their face, edge and vertex
+// counts. Nothing that differs between two writes of the same model (UUIDs,
+// byte counts) is printed.
+
+#include <cstdio>
+#include <string>
+
+class RkModelFile;
+class RkString;
+
+namespace palvex::host {
+
+std::string Utf8(const RkString& text);
+
+void PrintModelTree(RkModelFile& model, std::FILE* out);
+
+}  // namespace palvex::host
