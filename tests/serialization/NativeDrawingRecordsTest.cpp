@@ -882,3 +882,74 @@ TEST_F(NativeDrawingRecords, EveryCutOfADrawingFailsWithAStatus) {
         }
     }
 }
+
+TEST_F(NativeDrawingRecords, ValuesTheClassesRefuseFailTheRead) {
+    RkDrwVertices scratchEntity;
+    RkDrawingView scratchView;
+    const auto areaWith = [&](double angle, double scale) {
+        return [&, angle, scale](RkSerialization& s) {
+            s.WriteTypeId(kRkDrwFilledAreaType);
+            scratchEntity.SerializeTopoItemData(s);
+            s.WriteUnsignedInteger(0);
+            s.WriteInteger(2);
+            s.WriteInteger(-1);
+            s.WriteDouble(angle);
+            s.WriteDouble(scale);
+            s.WriteBool(0);
+        };
+    };
+    const auto viewWith = [&](double scale, double angle) {
+        return [&, scale, angle](RkSerialization& s) {
+            s.WriteTypeId(kRkDrawingViewType);
+            scratchView.SerializeStepData(s);
+            s.WriteUnsignedInteger(0);
+            s.WriteUnsignedInteger(0);
+            s.WriteBoolean(0);
+            s.WriteBoolean(0);
+            s.WriteBoolean(0);
+            s.WriteBoolean(0);
+            Point2().Serialize(s);
+            Point2().Serialize(s);
+            s.WriteDouble(scale);
+            s.WriteDouble(angle);
+            s.WriteInteger(-1);
+        };
+    };
+    const RkgCountedPtr<RkgCurve> spatial = Curve3D();
+    const struct {
+        const char* what;
+        std::function<void(RkSerialization&)> write;
+        bool view;
+        std::uint32_t answer;
+    } rows[] = {
+        {"a filled area as its setters take it", areaWith(1.0, 0.5), false, 1},
+        {"a filled area of scale 0", areaWith(1.0, 0.0), false, 0},
+        {"a filled area turned past 2 pi", areaWith(7.0, 1.0), false, 0},
+        {"a view as its setters take it", viewWith(2.0, 6.0), true, 1},
+        {"a view of scale 0", viewWith(0.0, 1.0), true, 0},
+        {"a view turned by a negative angle", viewWith(1.0, -0.5), true, 0},
+        {"a 3D curve in a 2D drawing curve",
+         [&](RkSerialization& s) {
+             s.WriteTypeId(kRkDrwCurveType);
+             scratchEntity.SerializeTopoItemData(s);
+             palvex::detail::WriteDrawingGeometry(s, spatial.GetPointer());
+             Interval().Serialize(s);
+         },
+         false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<std::uint8_t> bytes = Written(6000, row.write);
+        std::uint32_t status = 0;
+        bool read = false;
+        if (row.view) {
+            const FactoryRead view = ReadObject(bytes, 6000);
+            status = view.status;
+            read = view.answer == 1;
+        } else {
+            read = ReadEntity(bytes, 6000, {}, &status).GetPointer() != nullptr;
+        }
+        EXPECT_EQ(read, row.answer == 1);
+        EXPECT_EQ(status, row.answer == 1 ? 0u : 1u);
+    }
+}

@@ -30,13 +30,13 @@ template <class Geometry, class Plain, class Flagged>
 bool ReadDrawingGeometry(RkDeserialization& stream, RkgCountedPtr<Geometry>& out, Plain plain, Flagged flagged) {
     out = nullptr;
     if (stream.GetVersion() >= kDrawingPrcFormVersion) {
-        return flagged() != 0 || DrawingReadFailed(stream) != 0;
+        return flagged() != 0 || FailPrcRead(stream) != 0;
     }
     std::uint32_t present = 0;
     if (stream.ReadBoolean(present) == 0) {
-        return DrawingReadFailed(stream) != 0;
+        return FailPrcRead(stream) != 0;
     }
-    return present == 0 || plain() != 0 || DrawingReadFailed(stream) != 0;
+    return present == 0 || plain() != 0 || FailPrcRead(stream) != 0;
 }
 
 }  // namespace
@@ -59,11 +59,6 @@ bool ReadsDrawingFullLists(const RkDeserialization& stream) {
     return !stream.IsShortMode() || stream.GetVersion() < kShortListsVersion;
 }
 
-std::uint32_t DrawingReadFailed(RkDeserialization& stream, const char* file, std::uint32_t line) {
-    stream.Fail(kRkgInputDamaged);
-    return TraceReadError(1, file, line);
-}
-
 void DrawingWriteFailed(RkSerialization& stream, const char* what) {
     if (RkgOutputBuffer* const output = stream.GetOutput(); output != nullptr && output->GetStatus() == 0) {
         output->SetStatus(kRkgOutputCorrupted);
@@ -82,12 +77,12 @@ void WriteNativeObject(RkSerialization& stream, RkgCountedObjectWithType* object
 bool ReadNativeObject(RkDeserialization& stream, std::uint32_t kind, RkgCountedPtr<RkgCountedObjectWithType>& out) {
     if (CreateObjectFromTypeId(stream, out) == 0) {
         out = nullptr;
-        DrawingReadFailed(stream);
+        FailPrcRead(stream);
         return false;
     }
     if (out && kind != 0 && !out->IsOfType(kind)) {
         out = nullptr;
-        DrawingReadFailed(stream);
+        FailPrcRead(stream);
         return false;
     }
     return true;
@@ -98,7 +93,7 @@ bool ReadOptionalNativeObject(RkDeserialization& stream, std::uint32_t kind,
     out = nullptr;
     std::uint32_t present = 0;
     if (stream.ReadBoolean(present) == 0) {
-        DrawingReadFailed(stream);
+        FailPrcRead(stream);
         return false;
     }
     return present == 0 || ReadNativeObject(stream, kind, out);

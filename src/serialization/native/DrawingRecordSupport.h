@@ -9,6 +9,7 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "serialization/RkDeserialization.h"
+#include "serialization/RkPrcBaseContent.h"
 #include "serialization/RkSerialization.h"
 
 class RkgCountedObjectWithType;
@@ -36,10 +37,6 @@ PALVEX_API bool ReadDrawingSurface(RkDeserialization& stream, RkgCountedPtr<RkgS
 // short mode, or below 5340, where a short reader still finds them.
 PALVEX_API bool ReadsDrawingFullLists(const RkDeserialization& stream);
 
-// Marks the input damaged (status 1 unless one is set) and traces the
-// caller's place; 0.
-PALVEX_API std::uint32_t DrawingReadFailed(RkDeserialization& stream, const char* file = __builtin_FILE(),
-                                           std::uint32_t line = __builtin_LINE());
 // A record the library cannot write yet, or an object without a native
 // form: the output fails (status 1 unless one is set) with a trace, so that
 // the write reports it rather than leaving a record nothing reads back.
@@ -87,19 +84,19 @@ bool ReadDrawingChildList(RkDeserialization& stream, RkgArray<RkgCountedPtr<Chil
                           ReadOne readOne) {
     std::uint32_t count = 0;
     if (!ReadCount(stream, 1, count)) {
-        DrawingReadFailed(stream);
+        FailPrcRead(stream);
         return false;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t present = 0;
         if (stream.ReadBoolean(present) == 0) {
             ListElementFailed(stream);
-            DrawingReadFailed(stream);
+            FailPrcRead(stream);
             return false;
         }
         RkgCountedPtr<Child> child;
         if (present != 0 && !readOne(child)) {
-            DrawingReadFailed(stream);
+            FailPrcRead(stream);
             return false;
         }
         if ((child || keepEmpty) && !GuardAllocation(stream, [&] {

@@ -20,7 +20,7 @@
 
 namespace {
 
-using palvex::detail::DrawingReadFailed;
+using palvex::detail::FailPrcRead;
 
 // From this version a block carries the graphics records it kept.
 constexpr std::uint32_t kKeptGraphicsVersion = 5341;
@@ -93,7 +93,7 @@ void RkDrawingBlock::SerializeContent(RkSerialization& stream) {
 
 std::uint32_t RkDrawingBlock::Deserialize(RkDeserialization& stream) {
     if (RkRepresentationItem::Deserialize(stream) == 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     const bool listed = palvex::detail::ReadDrawingChildList(stream, entities, true, [&](RkgCountedPtr<RkDrwEntity>& entity) {
         return CreateDrawingEntity(stream, entity) != 0;
@@ -115,7 +115,7 @@ std::uint32_t RkDrawingBlock::Deserialize(RkDeserialization& stream) {
     }
     std::uint32_t count = 0;
     if (!palvex::detail::ReadCount(stream, 1, count)) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     for (std::uint32_t i = 0; i < keptGraphics.size; ++i) {
         delete keptGraphics.data[i];
@@ -125,7 +125,7 @@ std::uint32_t RkDrawingBlock::Deserialize(RkDeserialization& stream) {
         std::uint32_t present = 0;
         if (stream.ReadBoolean(present) == 0) {
             palvex::detail::ListElementFailed(stream);
-            return DrawingReadFailed(stream);
+            return FailPrcRead(stream);
         }
         RkSpecificBaseData* record = nullptr;
         if (!palvex::detail::GuardAllocation(stream, [&] {
@@ -139,7 +139,7 @@ std::uint32_t RkDrawingBlock::Deserialize(RkDeserialization& stream) {
             return 0;
         }
         if (record != nullptr && record->Deserialize(stream) == 0) {
-            return DrawingReadFailed(stream);
+            return FailPrcRead(stream);
         }
     }
     return 1;
@@ -172,7 +172,7 @@ std::uint32_t RkDrwOperator::Deserialize(RkDeserialization& stream) {
     }
     std::int32_t value = -1;
     if (stream.ReadInteger(value) == 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     kind = static_cast<std::uint32_t>(value);
     return 1;

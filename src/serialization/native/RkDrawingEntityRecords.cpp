@@ -25,7 +25,7 @@
 
 namespace {
 
-using palvex::detail::DrawingReadFailed;
+using palvex::detail::FailPrcRead;
 using palvex::detail::kDrawingPrcFormVersion;
 
 // From this version a drawing curve carries its trim interval.
@@ -102,7 +102,7 @@ void RkDrwCurve::SerializeContent(RkSerialization& stream) {
 
 std::uint32_t RkDrwCurve::Deserialize(RkDeserialization& stream) {
     if (RkTopoItem::Deserialize(stream) == 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     RkgCountedPtr<RkgCurve> read;
     if (!palvex::detail::ReadDrawingCurve(stream, read)) {
@@ -110,10 +110,10 @@ std::uint32_t RkDrwCurve::Deserialize(RkDeserialization& stream) {
     }
     // A curve of the other dimension has no place in this entity.
     if (read && SetCurve(read.GetPointer()) != 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     if (stream.GetVersion() >= kIntervalVersion && trim.Deserialize(stream) == 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     return 1;
 }
@@ -137,7 +137,7 @@ std::uint32_t RkDrwCurve3D::Deserialize(RkDeserialization& stream) {
         return 0;
     }
     if (read && !read->IsOfType(RkgTypePlane)) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     SetPlane(read.GetPointer());
     return 1;
@@ -161,12 +161,12 @@ void RkDrwVertices::SerializeContent(RkSerialization& stream) {
 std::uint32_t RkDrwVertices::Deserialize(RkDeserialization& stream) {
     std::uint32_t count = 0;
     if (RkTopoItem::Deserialize(stream) == 0 || !palvex::detail::ReadCount(stream, kPointBits, count)) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     return palvex::detail::ReadElements(stream, count, points,
                                         [&](Point2& point) { return point.Deserialize(stream) != 0; })
                ? 1
-               : DrawingReadFailed(stream);
+               : FailPrcRead(stream);
 }
 
 // ---- pictures ----
@@ -211,12 +211,12 @@ void RkDrwPicture::SerializeContent(RkSerialization& stream) {
 
 std::uint32_t RkDrwPicture::Deserialize(RkDeserialization& stream) {
     if (RkTopoItem::Deserialize(stream) == 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     if (stream.GetVersion() >= kDrawingPrcFormVersion) {
         std::int32_t index = -1;
         if (stream.ReadInteger(index) == 0 || size.Deserialize(stream) == 0 || secondPoint.Deserialize(stream) == 0) {
-            return DrawingReadFailed(stream);
+            return FailPrcRead(stream);
         }
         RkDeserializationContext* const context = stream.GetReadContext();
         pictureIndex = context != nullptr ? context->GraphicsRemap().GetReadPictureIndex(index) : kNoPicture;
@@ -229,11 +229,11 @@ std::uint32_t RkDrwPicture::Deserialize(RkDeserialization& stream) {
     if (stream.ReadInteger(format) == 0 || stream.ReadUnsignedInteger(width) == 0 ||
         stream.ReadUnsignedInteger(height) == 0 || size.Deserialize(stream) == 0 ||
         secondPoint.Deserialize(stream) == 0 || !palvex::detail::ReadCount(stream, kByteBits, count)) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     RkgArray<std::uint8_t> bytes;
     if (!ReadPictureBytes(stream, format, count, bytes)) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     std::uint32_t index = kNoPicture;
     std::uint32_t stored = 1;
@@ -242,7 +242,7 @@ std::uint32_t RkDrwPicture::Deserialize(RkDeserialization& stream) {
             return true;
         }) ||
         stored != 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     pictureIndex = index;
     return 1;
@@ -274,7 +274,7 @@ std::uint32_t RkDrwFilledArea::Deserialize(RkDeserialization& stream) {
     std::uint32_t count = 0;
     // An entry is at least a Boolean or an UnsignedInteger of a bit.
     if (RkTopoItem::Deserialize(stream) == 0 || !palvex::detail::ReadCount(stream, 1, count)) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         RkgCountedPtr<RkgCurve> read;
@@ -294,10 +294,10 @@ std::uint32_t RkDrwFilledArea::Deserialize(RkDeserialization& stream) {
     double readScale = 0.0;
     if (stream.ReadInteger(mode) == 0 || stream.ReadInteger(pattern) == 0 || stream.ReadDouble(readAngle) == 0 ||
         stream.ReadDouble(readScale) == 0 || stream.ReadBool(flag) == 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     if (SetAngle(readAngle) != 0 || SetScale(readScale) != 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     areaMode = static_cast<std::uint32_t>(mode);
     RkDeserializationContext* const context = stream.GetReadContext();

@@ -21,7 +21,7 @@
 
 namespace {
 
-using palvex::detail::DrawingReadFailed;
+using palvex::detail::FailPrcRead;
 using palvex::detail::ReadsDrawingFullLists;
 
 // From this version a sheet carries scale, flag and a line style.
@@ -86,13 +86,13 @@ void RkDrawing::SerializeContent(RkSerialization& stream) {
 
 std::uint32_t RkDrawing::Deserialize(RkDeserialization& stream) {
     if (RkStep::Deserialize(stream) == 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     if (ReadsDrawingFullLists(stream) &&
         !palvex::detail::ReadFactoryChildList(stream, kRkDrawingSheetType, sheets)) {
         return 0;
     }
-    return stream.ReadUnsignedInteger(activeSheet) != 0 ? 1 : DrawingReadFailed(stream);
+    return stream.ReadUnsignedInteger(activeSheet) != 0 ? 1 : FailPrcRead(stream);
 }
 
 // ---- sheet formats ----
@@ -166,7 +166,7 @@ void RkDrawingSheet::SerializeContent(RkSerialization& stream) {
 
 std::uint32_t RkDrawingSheet::Deserialize(RkDeserialization& stream) {
     if (RkStep::Deserialize(stream) == 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     if (ReadsDrawingFullLists(stream) &&
         (!palvex::detail::ReadFactoryChildList(stream, kRkDrawingViewType, views) ||
@@ -176,17 +176,17 @@ std::uint32_t RkDrawingSheet::Deserialize(RkDeserialization& stream) {
     }
     std::uint32_t hasFormat = 0;
     if (stream.ReadBoolean(hasFormat) == 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     if (hasFormat != 0) {
         const RkgCountedPtr<RkDrawingSheetFormat> read(new RkDrawingSheetFormat());
         if (!read || read->Deserialize(stream) == 0) {
-            return DrawingReadFailed(stream);
+            return FailPrcRead(stream);
         }
         format = read;
     }
     if (size.Deserialize(stream) == 0 || referencePoint.Deserialize(stream) == 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     const std::uint32_t version = stream.GetVersion();
     if (version < kSheetStyleVersion) {
@@ -194,19 +194,19 @@ std::uint32_t RkDrawingSheet::Deserialize(RkDeserialization& stream) {
     }
     double readScale = 0.0;
     if (stream.ReadDouble(readScale) == 0 || SetScale(readScale) != 0 || stream.ReadBool(flag) == 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     if (version < kSheetGraphicsIndexVersion) {
         std::uint32_t style = 0;
         // The stored index names a 16-bit session entry.
         if (stream.ReadUnsignedInteger(style) == 0 || style > kNoLineStyle) {
-            return DrawingReadFailed(stream);
+            return FailPrcRead(stream);
         }
         firstGraphicsIndex = static_cast<std::uint16_t>(style);
         return 1;
     }
     if (ReadGraphicsIndex(stream, &firstGraphicsIndex) == 0 || ReadGraphicsIndex(stream, &secondGraphicsIndex) == 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     if (version <= kLastMeaninglessStyleVersion) {
         secondGraphicsIndex = kNoLineStyle;
@@ -227,7 +227,7 @@ void RkDrwClipFrame::Serialize(RkSerialization& stream) const {
 
 std::uint32_t RkDrwClipFrame::Deserialize(RkDeserialization& stream) {
     if (box.Deserialize(stream) == 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     if (!palvex::detail::ReadDrawingCurve(stream, curve)) {
         return 0;
@@ -235,7 +235,7 @@ std::uint32_t RkDrwClipFrame::Deserialize(RkDeserialization& stream) {
     std::int32_t value = -1;
     if (stream.ReadBool(firstFlag) == 0 || stream.ReadBool(secondFlag) == 0 || stream.ReadInteger(value) == 0 ||
         ReadGraphicsIndex(stream, &graphicsIndex) == 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     kind = static_cast<std::uint32_t>(value);
     return 1;
@@ -299,7 +299,7 @@ void RkDrawingView::SerializeContent(RkSerialization& stream) {
 
 std::uint32_t RkDrawingView::Deserialize(RkDeserialization& stream) {
     if (RkStep::Deserialize(stream) == 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     if (ReadsDrawingFullLists(stream)) {
         const bool listed =
@@ -314,30 +314,30 @@ std::uint32_t RkDrawingView::Deserialize(RkDeserialization& stream) {
         return 0;
     }
     if (source && SetSourceObject(source) != 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     std::uint32_t present = 0;
     if (stream.ReadBoolean(present) == 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     if (present != 0) {
         const RkgCountedPtr<RkFilter> read(new RkFilter());
         if (!read || read->Deserialize(stream) == 0) {
-            return DrawingReadFailed(stream);
+            return FailPrcRead(stream);
         }
         filter = read;
     }
     if (stream.ReadBoolean(present) == 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     if (present != 0) {
         std::unique_ptr<RkDrwClipFrame> frame(new RkDrwClipFrame());
         if (!frame || frame->Deserialize(stream) == 0) {
-            return DrawingReadFailed(stream);
+            return FailPrcRead(stream);
         }
         // A frame without kind has no place in a view.
         if (SetClipFrame(frame.get()) != 0) {
-            return DrawingReadFailed(stream);
+            return FailPrcRead(stream);
         }
         frame.release();
     }
@@ -347,7 +347,7 @@ std::uint32_t RkDrawingView::Deserialize(RkDeserialization& stream) {
     if (firstPlacementPoint.Deserialize(stream) == 0 || secondPlacementPoint.Deserialize(stream) == 0 ||
         stream.ReadDouble(readScale) == 0 || stream.ReadDouble(readAngle) == 0 || stream.ReadInteger(value) == 0 ||
         SetScale(readScale) != 0 || SetAngle(readAngle) != 0) {
-        return DrawingReadFailed(stream);
+        return FailPrcRead(stream);
     }
     kind = static_cast<std::uint32_t>(value);
     return 1;
