@@ -1,6 +1,6 @@
-// Standards in the own format before their records: a standard or a norm
-// written fails the write, and the factories take only the entry without
-// standard.
+// Standards in the own format before their records: a standard written
+// fails the write, the standard factory takes only the entry without
+// standard, and the norm factory refuses the ids of other classes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,13 +25,12 @@ class NativeStandards : public palvex::test::SessionTest {};
 
 }  // namespace
 
-TEST_F(NativeStandards, WritingAStandardOrANormFailsTheWrite) {
+TEST_F(NativeStandards, WritingAStandardFailsTheWrite) {
     const struct {
         const char* what;
         std::function<void(RkSerialization&)> write;
     } rows[] = {
         {"standard", [](RkSerialization& s) { RkgCountedPtr<RkStandard>(new RkStandard())->Serialize(s); }},
-        {"norm", [](RkSerialization& s) { RkNorme(RkString(u"ISO")).Serialize(s); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -47,7 +46,7 @@ TEST_F(NativeStandards, WritingAStandardOrANormFailsTheWrite) {
     }
 }
 
-TEST_F(NativeStandards, TheFactoriesTakeOnlyTheEntryWithoutStandard) {
+TEST_F(NativeStandards, TheFactoriesTakeTheEntryWithoutStandardAndRefuseOtherIds) {
     const auto readStandard = [](RkDeserialization& s, bool& none) {
         RkgCountedPtr<RkStandard> out(new RkStandard());
         const std::uint32_t answer = ReadStandard(s, out);
@@ -70,7 +69,7 @@ TEST_F(NativeStandards, TheFactoriesTakeOnlyTheEntryWithoutStandard) {
         {"norm entry 10000", readNorm, kNoStandardTypeId, 1},
         {"a standard's record", readStandard, 1001531, 0},
         {"a general standard's record", readStandard, 1001532, 0},
-        {"a norm's record", readNorm, 1001530, 0},
+        {"another class's id as a norm", readNorm, 1000052, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
