@@ -15,6 +15,9 @@
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/prc/RkFileStructureSections.h"
 #include "serialization/prc/RkGlobalsSection.h"
+#include "support/TreeLinks.h"
+
+using palvex::test::ReleaseTreeLinks;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) {
@@ -36,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
         }
+        for (std::uint32_t i = 0; i < root.GetFileStructureContextCount(); ++i) {
+            ReleaseTreeLinks(*root.GetFileStructureContext(i));
+        }
         return 0;
     }
     RkDeserializationContext context(8227);
@@ -48,12 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RkFileStructure& structure = *context.FileStructureRecord().FileStructure();
         const std::uint32_t answer = structure.GetFileStructureTree()->ReadPRC(stream);
         PALVEX_FUZZ_CHECK(answer == 1 || stream.GetStatus() != 0);
-        // A son holds its father counted: the links go before the records.
-        for (std::uint32_t i = 0; i < context.OccurrenceRecords.size; ++i) {
-            if (context.OccurrenceRecords.data[i].Occurrence) {
-                context.OccurrenceRecords.data[i].Occurrence->ClearFather();
-            }
-        }
+        ReleaseTreeLinks(context);
         return 0;
     }
     if ((pick & 4) != 0) {

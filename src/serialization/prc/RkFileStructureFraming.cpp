@@ -214,6 +214,9 @@ std::uint32_t ReadPrcFileStructure(RkDeserializationContext& context, RkDeserial
     if (structure == nullptr) {
         return PALVEX_TRACE_READ();
     }
+    // The tree's occurrences and part definitions read only inside a file
+    // structure.
+    stream.SetOwner(structure);
     if (context.SchemaRegistry().Load(stream) == 0) {
         return PALVEX_READ_DAMAGED(stream);
     }
