@@ -1,6 +1,7 @@
 // The own-format records of transformations, coordinate systems, the item
 // base content, entity references, extended references, markup linked items,
-// filters and modeller informations over arbitrary bytes. The first two bytes
+// filters, modeller informations, curves, directions, points, geometric sets,
+// legacy B-reps, surfaces and solids over arbitrary bytes. The first two bytes
 // pick the stream version, the third the reader; the rest is the plain-bit
 // stream after the type id. A read answers 1 with the input fine, or 0 with
 // a status; a record read whole writes a form that reads again.
@@ -9,10 +10,19 @@
 
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
+#include "base/RkTypeIds.h"
 #include "geometry/RkCoordinateSystem.h"
+#include "geometry/RkCurve.h"
+#include "geometry/RkDirection.h"
+#include "geometry/RkPoint.h"
 #include "geometry/RkTransformation3d.h"
+#include "legacy/RkOldCsgSolid.h"
+#include "legacy/RkOldFeatureBasedSolid.h"
+#include "legacy/RkOldSolidModel.h"
+#include "legacy/RkOldSurface.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/RkFilter.h"
+#include "model/RkGeometricSet.h"
 #include "model/RkModellerInformation.h"
 #include "model/RkStepEntityReference.h"
 #include "model/RkStepExtendedEntityReference.h"
@@ -84,6 +94,20 @@ Reader ModellerReader() {
             [information](RkSerialization& s) { information->Serialize(s); }};
 }
 
+// A set's record has no content writer of its own: its type id leads.
+Reader SetReader() {
+    const RkgCountedPtr<RkGeometricSet> set(new RkGeometricSet());
+    return {[set](RkDeserialization& s) {
+                std::uint32_t type = 0;
+                if (s.ReadTypeId(type) == 0 || type != kRkGeometricSetType) {
+                    s.Fail(kRkgInputDamaged);
+                    return std::uint32_t{0};
+                }
+                return set->Deserialize(s);
+            },
+            [set](RkSerialization& s) { set->Serialize(s); }};
+}
+
 const std::function<Reader()> kReaders[] = {
     ContentReader<RkCartesianTransformation3d>,
     ContentReader<RkGeneralTransformation3d>,
@@ -94,6 +118,16 @@ const std::function<Reader()> kReaders[] = {
     ContentReader<RkMarkupLinkedItem>,
     FilterReader,
     ModellerReader,
+    ContentReader<RkCurve>,
+    ContentReader<RkDirection>,
+    ContentReader<RkPoint>,
+    SetReader,
+    ContentReader<RkOldBrep>,
+    ContentReader<RkOldUntrimmedSurface>,
+    ContentReader<RkOldManifoldSolidBrep>,
+    ContentReader<RkOldFacetedSolidBrep>,
+    ContentReader<RkOldCsgSolid>,
+    ContentReader<RkOldFeatureBasedSolid>,
 };
 
 }  // namespace

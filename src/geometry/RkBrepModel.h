@@ -249,6 +249,13 @@ public:
     // 235, the item base content, the B-rep reference and the user data.
     void WritePRC(RkSerialization& stream) override;
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // Own format, in slot order: the pure B-rep preparation of its data;
+    // 1000055 and the content of a legacy untrimmed surface over its data,
+    // read back through a legacy plane the plane takes over, with its face
+    // list built. 1, or 0 with the input status set.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
     // Both a new plane through the copy constructor.
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;

@@ -57,6 +57,17 @@ public:
     // geometry section (0, 0 when the section holds it nowhere), then the user
     // data: the kept bits, or the class type id.
     void WriteContent(RkSerialization& stream);
+    // Own format: the class's type id, then SerializeContent.
+    void Serialize(RkSerialization& stream) override;
+    // The item base content, Boolean has-geometry, then the geometry: the
+    // compressed flag where the version (from 6174) or the B-rep compression
+    // option puts one, and the compressed or the plain RKGEOM form. 1.
+    std::uint32_t SerializeContent(RkSerialization& stream);
+    // The item preparation; the line style of the geometry's base data.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // The content; a legacy polyline read compressed gets its polyline back.
+    // 1, or 0 with the input status set.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
     // True without a body, else the body's own test.
     bool IsEmpty() const override;
     // Both through the copy constructor.

@@ -34,6 +34,16 @@ public:
     void WritePRC(RkSerialization& stream) override;
     // The curve's read first; the user data is read as bits in every mode.
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // Own format: below 3017 a plain curve (1000052 and the curve content),
+    // else 1000064 and SerializeContent.
+    void Serialize(RkSerialization& stream) override;
+    // Up to 3051 the item base content, from 3052 the curve content; then
+    // Boolean has-origin, the origin and the direction. 1.
+    std::uint32_t SerializeContent(RkSerialization& stream);
+    // The content; up to 3051 the line through the origin along the
+    // direction becomes the geometry. Below 3017 no direction record exists:
+    // 0 with status 1.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
     // Both a new direction through the copy constructor.
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;

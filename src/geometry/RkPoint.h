@@ -31,6 +31,14 @@ public:
     void WritePRC(RkSerialization& stream) override;
     // Nothing is read: 1 below 6300, 0 from 6300 (a point set is read).
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // Own format: type id 1000051, then SerializeContent.
+    void Serialize(RkSerialization& stream) override;
+    // The item base content, from 2309 Boolean has-point, then the point.
+    // Below 2309 a point without coordinates has no form: output status 1
+    // and 0 after the item content.
+    std::uint32_t SerializeContent(RkSerialization& stream);
+    // The content; 1, or 0 with the input status set.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
     // Both copy the point.
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;

@@ -31,17 +31,23 @@ public:
 
     RkSet* GetSet() const noexcept { return set; }
 
-    // What the feature serializers keep while the set travels.
+    // What the feature serializers keep while the set travels, in the order
+    // of the record: two arrays, the set, a map of block size 10, two more
+    // arrays, a counter from 0 and a second map. What the arrays and maps
+    // hold is the feature serializers' to say; until they exist nothing
+    // fills them.
     RkgArray<void*> Features;
     RkgArray<void*> Parameters;
+
+private:
+    RkSet* set;
+
+public:
     RkMapPtrToPtr Objects{10};
     RkgArray<void*> Written;
     RkgArray<void*> Read;
     std::uint32_t Counter = 0;
     RkMapPtrToPtr Further;
-
-private:
-    RkSet* set;
 };
 
 namespace palvex::detail {

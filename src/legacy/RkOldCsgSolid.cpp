@@ -66,7 +66,7 @@ RkRepresentationItem* RkOldCsgSolid::ShallowCopy() const { return SharingSolidCo
 
 RkOldPureBrep* RkOldCsgSolid::GetBrepItem() const { return brepItem.GetPointer(); }
 
-void RkOldCsgSolid::SetBrepItem(const RkgCountedPtr<RkOldBrep>& item) { brepItem = item; }
+void RkOldCsgSolid::SetBrepItem(const RkgCountedPtr<RkOldPureBrep>& item) { brepItem = item; }
 
 RkOldFacetedCsgSolid::RkOldFacetedCsgSolid(const RkOldFacetedCsgSolid& other)
     : RkOldPureCsgSolid(other), polyItem(palvex::detail::CopiedPolyItem(other.polyItem)) {}

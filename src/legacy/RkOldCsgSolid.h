@@ -32,6 +32,17 @@ public:
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
 
+    // Own format. The item preparation, the tree's, then the result's under
+    // its own scale. Written as a CSG solid without result (1000105, the pure
+    // CSG content, Boolean false), which reads back as one: the factory has
+    // no row of its own for this class. The pure CSG content: the solid
+    // content, Boolean has tree and its record. The read: 1, or 0 with the
+    // status set.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeContent(RkSerialization& stream);
+
     RkCsgSelect* GetRoot() const noexcept { return root.GetPointer(); }
     // Records the root as the item's source entity (key 10301) and leaves
     // the solid without one. Nothing without a root. 0.
@@ -45,7 +56,7 @@ class PALVEX_API RkOldCsgSolid : public RkOldPureCsgSolid {
 public:
     RkOldCsgSolid() noexcept = default;
     // Both shared (either may be null).
-    RkOldCsgSolid(RkCsgSelect* root, RkOldBrep* result) : RkOldPureCsgSolid(root), brepItem(result) {}
+    RkOldCsgSolid(RkCsgSelect* root, RkOldPureBrep* result) : RkOldPureCsgSolid(root), brepItem(result) {}
     // The pure solid's copy and a deep copy of the result.
     RkOldCsgSolid(const RkOldCsgSolid& other);
     ~RkOldCsgSolid() override;
@@ -60,10 +71,15 @@ public:
     // A new solid sharing the root and the result.
     RkRepresentationItem* ShallowCopy() const override;
     RkOldPureBrep* GetBrepItem() const override;
-    void SetBrepItem(const RkgCountedPtr<RkOldBrep>& item) override;
+    void SetBrepItem(const RkgCountedPtr<RkOldPureBrep>& item) override;
+    // Own format: 1000105, the pure CSG content, Boolean has result and its
+    // record under its own scale.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeContent(RkSerialization& stream);
 
 private:
-    RkgCountedPtr<RkOldBrep> brepItem;
+    RkgCountedPtr<RkOldPureBrep> brepItem;
 };
 
 class PALVEX_API RkOldFacetedCsgSolid : public RkOldPureCsgSolid {
@@ -89,6 +105,11 @@ public:
     // Whether the faceted result holds poly data.
     bool HasPolyData() const override;
     void SetPolyItem(const RkgCountedPtr<RkOldPolyBrep>& item) override;
+    // Own format: 1000139, the pure CSG content, Boolean has faceted result
+    // and its record under its own scale.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeContent(RkSerialization& stream);
 
 private:
     RkgCountedPtr<RkOldPolyBrep> polyItem;

@@ -24,4 +24,4 @@ RkRepresentationItem* RkOldFeatureBasedSolid::ShallowCopy() const {
 
 RkOldPureBrep* RkOldFeatureBasedSolid::GetBrepItem() const { return brepItem.GetPointer(); }
 
-void RkOldFeatureBasedSolid::SetBrepItem(const RkgCountedPtr<RkOldBrep>& item) { brepItem = item; }
+void RkOldFeatureBasedSolid::SetBrepItem(const RkgCountedPtr<RkOldPureBrep>& item) { brepItem = item; }

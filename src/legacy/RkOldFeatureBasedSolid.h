@@ -31,12 +31,21 @@ public:
     // A new solid sharing the B-rep item and the elements.
     RkRepresentationItem* ShallowCopy() const override;
     RkOldPureBrep* GetBrepItem() const override;
-    void SetBrepItem(const RkgCountedPtr<RkOldBrep>& item) override;
+    void SetBrepItem(const RkgCountedPtr<RkOldPureBrep>& item) override;
+    // Own format. The item preparation, then the result's and the features'
+    // under the result's scale. 1000200, the solid content, Boolean has
+    // result and its record, UnsignedInteger feature count and each
+    // feature's record, all under the result's scale. The read: 1, or 0
+    // with the status set (a feature read answers its own result).
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeContent(RkSerialization& stream);
 
     ElementList& Elements() noexcept { return elements; }
     const ElementList& Elements() const noexcept { return elements; }
 
 private:
-    RkgCountedPtr<RkOldBrep> brepItem;
+    RkgCountedPtr<RkOldPureBrep> brepItem;
     ElementList elements;
 };

@@ -65,6 +65,11 @@ public:
     // statuses are answered as they come.
     virtual std::uint32_t ConvertToBrep(RkOldBrep*& out);
 
+    // Own format: 1000087 and the item base content; the read takes the
+    // content (the factory has read the type id). The poly data have no
+    // record yet: writing an item that holds some fails the write visibly.
+    void Serialize(RkSerialization& stream) override;
+
     RkPolyBrepData* GetPolyData() const noexcept { return polyData.GetPointer(); }
     void SetPolyData(RkPolyBrepData* data) { polyData = data; }
 

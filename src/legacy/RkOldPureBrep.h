@@ -40,6 +40,18 @@ public:
     std::uint32_t RemoveBaseTessData() override;
     RkBaseTessData* BaseTessData() const override;
 
+    // Own format, in slot order. The item preparation, then the data's entry
+    // in the write context's topology tables under the item's scale, and the
+    // preparation of its faces, edges and their geometry unless the data is
+    // copied from its swap file. The class writes no record of its own. The
+    // read takes the pure B-rep content (the factory has read the type id):
+    // 1, or 0 with the input status set.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The item base content, the scale unless it is 1.0, and the data: from
+    // 3279 by its table and body indices, inline when either is unknown.
+    std::uint32_t SerializeContent(RkSerialization& stream);
+
     // The scale of the data's context; 1.0 without data.
     virtual double Scale() const;
     // Nothing without data; else the face list becomes `count` plain faces
@@ -82,6 +94,12 @@ public:
     // Both a deep copy through the copy constructor.
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
+
+    // Own format: 1000032, the pure B-rep content and, from 5272 with data,
+    // the data's face count, which the read rebuilds the face list from.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeContent(RkSerialization& stream);
 
     // The data's face count; without data, the stored tessellation's.
     std::uint32_t FaceCount() const;

@@ -1,6 +1,7 @@
 #include "legacy/RkOldSolidModel.h"
 
 #include "base/RkTypeIds.h"
+#include "topology/RkBrepData.h"
 
 namespace {
 
@@ -10,7 +11,16 @@ constexpr std::uint32_t kPolyBrepModelPRCType = 237;
 
 bool duplicateFacetsOnCopy = false;
 
-std::uint32_t BrepFaceCount(const RkgCountedPtr<RkOldBrep>& item) { return item ? item->FaceCount() : 0; }
+// The data's face count; without data, the stored tessellation's.
+std::uint32_t BrepFaceCount(const RkgCountedPtr<RkOldPureBrep>& item) {
+    if (!item) {
+        return 0;
+    }
+    if (const RkBrepData* const data = item->GetBrepData(); data != nullptr) {
+        return data->FaceCount();
+    }
+    return item->GetStoredTessellation() ? item->GetStoredTessellation()->GetFaceCount() : 0;
+}
 
 std::uint32_t PolyEntityCount(const RkgCountedPtr<RkOldPolyBrep>& item) { return item ? item->EntityCount() : 0; }
 
@@ -27,8 +37,10 @@ std::uint32_t CollectPolyItem(const RkgCountedPtr<RkOldPolyBrep>& item, RkgArray
 
 namespace palvex::detail {
 
-RkgCountedPtr<RkOldBrep> CopiedBrepItem(const RkgCountedPtr<RkOldBrep>& source) {
-    return source ? RkgCountedPtr<RkOldBrep>(new RkOldBrep(*source)) : RkgCountedPtr<RkOldBrep>();
+RkgCountedPtr<RkOldPureBrep> CopiedBrepItem(const RkgCountedPtr<RkOldPureBrep>& source) {
+    // Every legacy B-rep item's copy is a deep one of its own class.
+    return source ? RkgCountedPtr<RkOldPureBrep>(static_cast<RkOldPureBrep*>(source->Clone()))
+                  : RkgCountedPtr<RkOldPureBrep>();
 }
 
 RkgCountedPtr<RkOldPolyBrep> CopiedPolyItem(const RkgCountedPtr<RkOldPolyBrep>& source) {
@@ -88,7 +100,7 @@ RkOldPolyBrep* RkOldSolidModel::GetPolyItem() const { return nullptr; }
 
 bool RkOldSolidModel::HasPolyData() const { return false; }
 
-void RkOldSolidModel::SetBrepItem(const RkgCountedPtr<RkOldBrep>& /*item*/) {}
+void RkOldSolidModel::SetBrepItem(const RkgCountedPtr<RkOldPureBrep>& /*item*/) {}
 
 void RkOldSolidModel::SetPolyItem(const RkgCountedPtr<RkOldPolyBrep>& /*item*/) {}
 
@@ -115,7 +127,7 @@ RkRepresentationItem* RkOldManifoldSolidBrep::ShallowCopy() const {
 
 RkOldPureBrep* RkOldManifoldSolidBrep::GetBrepItem() const { return brepItem.GetPointer(); }
 
-void RkOldManifoldSolidBrep::SetBrepItem(const RkgCountedPtr<RkOldBrep>& item) { brepItem = item; }
+void RkOldManifoldSolidBrep::SetBrepItem(const RkgCountedPtr<RkOldPureBrep>& item) { brepItem = item; }
 
 // Faceted solid B-rep.
 
@@ -179,7 +191,7 @@ RkRepresentationItem* RkOldShellBasedSurfaceModel::ShallowCopy() const {
 
 RkOldPureBrep* RkOldShellBasedSurfaceModel::GetBrepItem() const { return brepItem.GetPointer(); }
 
-void RkOldShellBasedSurfaceModel::SetBrepItem(const RkgCountedPtr<RkOldBrep>& item) { brepItem = item; }
+void RkOldShellBasedSurfaceModel::SetBrepItem(const RkgCountedPtr<RkOldPureBrep>& item) { brepItem = item; }
 
 RkOldFacetedSurface::RkOldFacetedSurface(const RkOldFacetedSurface& other)
     : RkOldSurfaceModel(other), polyItem(palvex::detail::CopiedPolyItem(other.polyItem)) {}

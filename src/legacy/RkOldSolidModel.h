@@ -51,8 +51,14 @@ public:
     // Whether the faceted item holds poly data; false here.
     virtual bool HasPolyData() const;
     // Replace the held item (null leaves none); nothing here.
-    virtual void SetBrepItem(const RkgCountedPtr<RkOldBrep>& item);
+    virtual void SetBrepItem(const RkgCountedPtr<RkOldPureBrep>& item);
     virtual void SetPolyItem(const RkgCountedPtr<RkOldPolyBrep>& item);
+
+    // Own format: the item preparation, then the exact and the faceted item
+    // held, each under its own scale. The class writes no record of its own;
+    // its content (which every model's opens with) is the item base content.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    std::uint32_t SerializeContent(RkSerialization& stream);
 
 private:
     RkRepresentationItem* ForwardTarget() const;
@@ -75,10 +81,15 @@ public:
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
     RkOldPureBrep* GetBrepItem() const override;
-    void SetBrepItem(const RkgCountedPtr<RkOldBrep>& item) override;
+    void SetBrepItem(const RkgCountedPtr<RkOldPureBrep>& item) override;
+    // Own format: the type id, the solid content, Boolean has B-rep item and its
+    // record under its own scale. The read: 1, or 0 with the status set.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeContent(RkSerialization& stream);
 
 private:
-    RkgCountedPtr<RkOldBrep> brepItem;
+    RkgCountedPtr<RkOldPureBrep> brepItem;
 };
 
 class PALVEX_API RkOldFacetedSolidBrep : public RkOldSolidModel {
@@ -101,6 +112,11 @@ public:
     void SetPolyItem(const RkgCountedPtr<RkOldPolyBrep>& item) override;
     // The array holds the faceted item, or nothing without one. 0.
     virtual std::uint32_t GetPolyItems(RkgArray<RkOldPolyBrep*>& items);
+    // Own format: the type id, the solid content, Boolean has faceted B-rep and its
+    // record under its own scale. The read: 1, or 0 with the status set.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeContent(RkSerialization& stream);
 
 private:
     RkgCountedPtr<RkOldPolyBrep> polyItem;
@@ -134,10 +150,15 @@ public:
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
     RkOldPureBrep* GetBrepItem() const override;
-    void SetBrepItem(const RkgCountedPtr<RkOldBrep>& item) override;
+    void SetBrepItem(const RkgCountedPtr<RkOldPureBrep>& item) override;
+    // Own format: the type id, the item base content, Boolean has B-rep item and its
+    // record under its own scale. The read: 1, or 0 with the status set.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeContent(RkSerialization& stream);
 
 private:
-    RkgCountedPtr<RkOldBrep> brepItem;
+    RkgCountedPtr<RkOldPureBrep> brepItem;
 };
 
 class PALVEX_API RkOldFacetedSurface : public RkOldSurfaceModel {
@@ -157,6 +178,11 @@ public:
     RkOldPolyBrep* GetPolyItem() const override;
     void SetPolyItem(const RkgCountedPtr<RkOldPolyBrep>& item) override;
     virtual std::uint32_t GetPolyItems(RkgArray<RkOldPolyBrep*>& items);
+    // Own format: the type id, the item base content, Boolean has faceted B-rep and its
+    // record under its own scale. The read: 1, or 0 with the status set.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeContent(RkSerialization& stream);
 
 private:
     RkgCountedPtr<RkOldPolyBrep> polyItem;
@@ -166,7 +192,7 @@ namespace palvex::detail {
 
 // The copy rules of the legacy models: an exact item is always copied, a
 // faceted one only while GetDuplicateFacetsOnCopy holds (else shared).
-RkgCountedPtr<RkOldBrep> CopiedBrepItem(const RkgCountedPtr<RkOldBrep>& source);
+RkgCountedPtr<RkOldPureBrep> CopiedBrepItem(const RkgCountedPtr<RkOldPureBrep>& source);
 RkgCountedPtr<RkOldPolyBrep> CopiedPolyItem(const RkgCountedPtr<RkOldPolyBrep>& source);
 
 // A new model of the source's class over the same held item, given the

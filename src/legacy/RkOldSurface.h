@@ -22,6 +22,13 @@ public:
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
 
+    // Own format: the surface classes write their type id and this content,
+    // the pure B-rep content, then from 5272 the face kinds when the data is
+    // copied from its swap file. The read rebuilds the face list from the
+    // kinds, else from the data.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeContent(RkSerialization& stream);
+
     // Plain faces, as the pure B-rep builds them, until the faces of the
     // data are classified.
     std::int32_t RebuildFaces(std::int32_t count) override;
@@ -47,6 +54,8 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
+    // 1000058 and the surface content.
+    void Serialize(RkSerialization& stream) override;
 };
 
 class PALVEX_API RkOldUntrimmedSurface : public RkOldSurface {
@@ -61,6 +70,8 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
+    // 1000057 and the surface content.
+    void Serialize(RkSerialization& stream) override;
 };
 
 // An empty legacy plane (no B-rep data); its identity is its base's.
@@ -72,4 +83,8 @@ public:
 
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
+    // A legacy plane is only read (as the plane item's content): it
+    // prepares and writes nothing of its own.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    void Serialize(RkSerialization& stream) override;
 };

@@ -35,6 +35,16 @@ public:
     // surface, entity order; a read of this class fails.
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // Own format: type id 1000054, the item base content, the points as
+    // point content without type id, the curves, surfaces and other
+    // entities as full records (each list counted), then Bool has-box and
+    // the box. A member without a record the reader can take is left out.
+    void Serialize(RkSerialization& stream) override;
+    // The item preparation, then every member under its own scale.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // The record; members read stay on failure. Sets nest at most 64 deep.
+    // 1, or 0 with the input status set.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     // One per point, curve and surface, plus each entity's own count; a null
     // entity raises RkStrongAssertFailed.

@@ -48,6 +48,12 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
+    // Slots 13 to 15: the whole PRC file. The write goes through the
+    // serialization's write context and its child contexts; the read answers
+    // 1, or 0 with the input's status set.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // Slot 17: the model-file writer entry.
     virtual std::uint32_t Write(void* argument);
 
@@ -181,6 +187,8 @@ public:
     RkFileStructure* GetPresetFileStructure() const noexcept { return presetFileStructure.GetPointer(); }
     void SetPresetFileStructure(RkFileStructure* fileStructure) { presetFileStructure = fileStructure; }
     RkModellerInformation* GetModellerInformation() const noexcept { return modellerInformation.Get(); }
+    // The information adopted (a shared one copied); nothing else changes.
+    void AdoptModellerInformation(RkModellerInformation* information) { modellerInformation = information; }
     RkProductInformationGeneric& ProductInformation() noexcept { return productInformation; }
     const RkProductInformationGeneric& ProductInformation() const noexcept { return productInformation; }
 

@@ -149,6 +149,8 @@ public:
     bool IsInterrupted() const;
     // Also installs the table as the process-wide output functions.
     void SetOutputCallbacks(const RkOutputFunctions* table);
+    // The host's table, which also observes the progress; null without one.
+    const RkOutputFunctions* GetOutputCallbacks() const noexcept { return outputCallbacks.Table; }
     void SetPrintFunctions(const RkOutputFunctions* table) { SetOutputCallbacks(table); }
     std::int32_t GetReadStatusCode() const;
     void BeginReadLog();

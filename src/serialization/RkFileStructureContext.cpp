@@ -85,7 +85,7 @@ std::uint32_t ReadFileStructureDescription(RkFileStructureContext& record, RkgDe
         return fail();
     }
     if (reserved == 2) {
-        record.SubFileName().Kind = RkFileStructureContext::kReservedSubFileKind;
+        record.Identity().WriteKind = RkFileStructureContext::kReservedSubFileKind;
     }
     // The offsets must be there before the list is sized for them.
     if (std::uint64_t{count} * 4 > kLargestHeader) {

@@ -9,7 +9,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/RkSubFileNameRecord.h"
+#include "serialization/RkFileStructureIdentity.h"
 
 class RkgDeserialization;
 
@@ -40,8 +40,8 @@ public:
     const RkgArray<std::uint32_t>& GetSectionOffsets() const noexcept { return sectionOffsets; }
     RkgArray<std::uint32_t>& GetSectionSizes() noexcept { return sectionSizes; }
     const RkgArray<std::uint32_t>& GetSectionSizes() const noexcept { return sectionSizes; }
-    RkSubFileNameRecord& SubFileName() noexcept { return subFileName; }
-    const RkSubFileNameRecord& SubFileName() const noexcept { return subFileName; }
+    RkFileStructureIdentity& Identity() noexcept { return identity; }
+    const RkFileStructureIdentity& Identity() const noexcept { return identity; }
 
 private:
     RkgArray<std::uint32_t> sectionSizes;
@@ -49,7 +49,7 @@ private:
     std::uint8_t existing = 0;
     RkgArray<std::uint32_t> rootOccurrenceIndices;
     RkgArray<std::uint32_t> sectionOffsets;
-    RkSubFileNameRecord subFileName;
+    RkFileStructureIdentity identity;
 };
 
 // Sizes of sections 1 to n-1 from the n offsets: each runs to the next

@@ -74,8 +74,8 @@ std::uint32_t InsertChildUuid(RkSerializationWriteContext& root, std::uint32_t c
 
 void AssignFileStructureUuid(RkSerializationWriteContext& context, std::uint32_t number) {
     RkFileStructureContext& record = context.FileStructureRecord();
-    RkSubFileNameRecord& name = record.SubFileName();
-    if ((name.Kind == 5 || name.Kind == 6) && name.Uuid != *record.GetFileStructureUuid()) {
+    RkFileStructureIdentity& name = record.Identity();
+    if ((name.WriteKind == 5 || name.WriteKind == 6) && name.Uuid != *record.GetFileStructureUuid()) {
         record.SetFileStructureUuid(name.Uuid);
     }
     if (record.FileStructure() != nullptr && record.GetFileStructureUuid()->IsZero()) {
@@ -94,7 +94,7 @@ void AssignFileStructureUuid(RkSerializationWriteContext& context, std::uint32_t
         RkUuid uuid;
         MakeFileStructureUuid(uuid, bytes, number);
         record.SetFileStructureUuid(uuid);
-        if (name.Kind == RkSubFileNameRecord::kDerivedName || name.Kind == RkSubFileNameRecord::kPlainEntry) {
+        if (name.WriteKind == RkFileStructureIdentity::kOwnFileNewUuid || name.WriteKind == RkFileStructureIdentity::kInFull) {
             name.Uuid = uuid;
         }
     }
@@ -137,7 +137,7 @@ void WriteFileStructureDescription(const RkFileStructureContext& record, RkSeria
     for (const std::uint32_t word : uuid->Words) {
         stream.WriteUncompressedUnsignedInteger(word, nullptr, 0);
     }
-    stream.WriteUncompressedUnsignedInteger(IsReservedSubFileKind(record.SubFileName().Kind) ? 2 : 0, nullptr, 1);
+    stream.WriteUncompressedUnsignedInteger(IsReservedSubFileKind(record.Identity().WriteKind) ? 2 : 0, nullptr, 1);
     const RkgArray<std::uint32_t>& offsets = record.GetSectionOffsets();
     stream.WriteUncompressedUnsignedInteger(offsets.size, nullptr, 0);
     for (std::uint32_t i = 0; i < offsets.size; ++i) {

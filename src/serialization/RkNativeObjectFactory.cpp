@@ -9,6 +9,13 @@
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCurve.h"
+#include "geometry/RkDirection.h"
+#include "geometry/RkPoint.h"
+#include "model/RkGeometricSet.h"
+#include "legacy/RkOldCsgSolid.h"
+#include "legacy/RkOldFeatureBasedSolid.h"
+#include "legacy/RkOldSolidModel.h"
+#include "legacy/RkOldSurface.h"
 #include "model/RkLinkedItem.h"
 #include "model/RkProductRelationship.h"
 #include "serialization/RkDeserialization.h"
@@ -52,6 +59,9 @@ RkStep* Create() {
     return new T();
 }
 
+// A plane item without data, which its read fills.
+RkStep* CreateEmptyPlane() { return new RkPlane(nullptr); }
+
 struct Row {
     std::uint32_t typeId;
     Creator create;
@@ -67,6 +77,24 @@ constexpr Row kRows[] = {
     // Product relationships and the data of their links.
     {kRkProductRelationshipType, &Create<RkProductRelationship>},
     {kRkLinkedItemDataType, &Create<RkLinkedItemData>},
+    // Points, curves, directions and geometric sets.
+    {kRkPointType, &Create<RkPoint>},
+    {kRkCurveType, &Create<RkCurve>},
+    {kRkGeometricSetType, &Create<RkGeometricSet>},
+    {kRkOldCompositeCurveType, &Create<RkOldCompositeCurve>},
+    {kRkOldPolyLineType, &Create<RkOldPolyLine>},
+    {kRkDirectionType, &Create<RkDirection>},
+    // Legacy solid and surface models, surfaces and the plane item.
+    {kRkOldManifoldSolidBrepType, &Create<RkOldManifoldSolidBrep>},
+    {kRkOldShellBasedSurfaceModelType, &Create<RkOldShellBasedSurfaceModel>},
+    {kRkOldFacetedSolidBrepType, &Create<RkOldFacetedSolidBrep>},
+    {kRkOldFacetedSurfaceType, &Create<RkOldFacetedSurface>},
+    {kRkPlaneType, &CreateEmptyPlane},
+    {kRkOldUntrimmedSurfaceType, &Create<RkOldUntrimmedSurface>},
+    {kRkOldTrimmedSurfaceType, &Create<RkOldTrimmedSurface>},
+    {kRkOldCsgSolidType, &Create<RkOldCsgSolid>},
+    {kRkOldFacetedCsgSolidType, &Create<RkOldFacetedCsgSolid>},
+    {kRkOldFeatureBasedSolidType, &Create<RkOldFeatureBasedSolid>},
 };
 
 const Row* FindRow(std::uint32_t typeId) {

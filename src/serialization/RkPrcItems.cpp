@@ -271,6 +271,9 @@ void RkSerializationWriteContext::SubstituteEntity(const RkPRCAllBase* legacy, R
     entry.Converted = converted;
     entry.Record = record;
     substitutions.Append(entry);
+    // An index by which later records refer to the legacy item names the
+    // converted one, whichever of the two is given it.
+    entityTable.AddStandIn(converted, legacy);
 }
 
 RkPRCAllBase* RkSerializationWriteContext::FindSubstitute(const RkPRCAllBase* legacy,

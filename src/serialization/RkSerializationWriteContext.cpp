@@ -51,10 +51,17 @@ void RkSerializationWriteContext::DestroyChildren() {
     // Emptied first: a child going may look at its root's list.
     RkgArray<RkSerializationWriteContext*> gone = std::move(children);
     children = RkgArray<RkSerializationWriteContext*>();
-    for (std::uint32_t i = 0; i < gone.size; ++i) {
+    for (std::uint32_t i = 0; i < gone.size && !borrowedChildren; ++i) {
         delete gone.data[i];
     }
+    borrowedChildren = false;
     uuidIndex.size = 0;
+}
+
+void RkSerializationWriteContext::BorrowChildren(const RkgArray<RkSerializationWriteContext*>& borrowed) {
+    DestroyChildren();
+    children = borrowed;
+    borrowedChildren = true;
 }
 
 double* RkSerializationWriteContext::GetWriteSettings() noexcept {

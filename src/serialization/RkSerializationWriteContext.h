@@ -128,7 +128,9 @@ public:
     void PrepareFeature(RkFeature* feature);
     // Records that `converted` (held by the context from now on) is written
     // in the place of the legacy item, with the record of the entity it was
-    // converted from; later writes of the legacy item find it.
+    // converted from; later writes of the legacy item find it. In the
+    // referenced-object table the converted item shares the legacy item's
+    // entry, so a write index given to it designates the legacy item too.
     void SubstituteEntity(const RkPRCAllBase* legacy, RkPRCAllBase* converted, const RkSpecificBaseData* record);
     // The item written for the legacy item, and its record; null when none
     // was recorded.
@@ -174,6 +176,10 @@ public:
     std::uint32_t GetChildCount() const noexcept { return children.size; }
     // Destroys every child context.
     void DestroyChildren();
+    // Lists contexts owned by another root as this context's children (a
+    // sub-file's view of the model's file structures); they are not
+    // destroyed here.
+    void BorrowChildren(const RkgArray<RkSerializationWriteContext*>& borrowed);
 
     // The records of the writers at work; not owned.
     RkProductMarkupSerializationHelper* CurrentMarkupHelper = nullptr;
@@ -278,6 +284,7 @@ private:
     std::unique_ptr<RkgArray<std::uint32_t>> referencedSubFiles;
     RkFileStructureContext fileStructureRecord;
     RkgArray<RkSerializationWriteContext*> children;
+    bool borrowedChildren = false;
     RkgArray<UuidIndexEntry> uuidIndex;
     RkSerializationWriteContext* rootContext = nullptr;
     std::unique_ptr<RkSerializationWriteContext> linkedContext;

@@ -46,23 +46,23 @@ void GetRelativeSubPath(const RkString& baseFolder, const RkString& path, RkStri
 }
 
 std::uint32_t BuildSubFileNames(const RkString& baseFolder, const RkString& outputFolder,
-                                const RkgArray<RkString>& paths, RkgArray<RkSubFileNameRecord>& out) {
+                                const RkgArray<RkString>& paths, RkgArray<RkFileStructureIdentity>& out) {
     using palvex::detail::Concatenate;
     while (out.size > paths.size) {
         out.RemoveAt(out.size - 1);
     }
     while (out.size < paths.size) {
-        out.Append(RkSubFileNameRecord{});
+        out.Append(RkFileStructureIdentity{});
     }
     for (std::uint32_t i = 0; i < paths.size; ++i) {
-        RkSubFileNameRecord& record = out.data[i];
-        record.Kind = RkSubFileNameRecord::kPlainEntry;
+        RkFileStructureIdentity& record = out.data[i];
+        record.WriteKind = RkFileStructureIdentity::kInFull;
         RkString relative;
         GetRelativeSubPath(baseFolder, paths.data[i], relative);
         if (!relative.IsEmpty()) {
-            record.FileName =
+            record.Path =
                 Concatenate(Concatenate(Concatenate(outputFolder, kFolderSeparator), relative), kSubFileExtension);
-            record.Kind = RkSubFileNameRecord::kDerivedName;
+            record.WriteKind = RkFileStructureIdentity::kOwnFileNewUuid;
         }
     }
     return 0;

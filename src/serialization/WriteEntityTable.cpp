@@ -14,6 +14,8 @@ constexpr std::uint32_t kCrossFileIndex = 0xFFFFFFFE;
 
 void WriteEntityTable::Reset() {
     objects.size = 0;
+    standIns.size = 0;
+    standInPositions.size = 0;
     writeIndices.size = 0;
     holders.size = 0;
     holderFileStructures.size = 0;
@@ -21,9 +23,26 @@ void WriteEntityTable::Reset() {
     hasReferences = 0;
 }
 
-std::int32_t WriteEntityTable::IndexOfObject(const RkPRCAllBase* object) const { return objects.Find(object); }
+std::int32_t WriteEntityTable::IndexOfObject(const RkPRCAllBase* object) const {
+    const std::int32_t position = objects.Find(object);
+    if (position >= 0 || standIns.size == 0) {
+        return position;
+    }
+    const std::int32_t standIn = standIns.Find(object);
+    return standIn >= 0 ? static_cast<std::int32_t>(standInPositions.data[standIn]) : -1;
+}
 
 std::uint32_t WriteEntityTable::AddReferencedObject(const RkPRCAllBase* object) { return objects.AppendUnique(object); }
+
+std::uint32_t WriteEntityTable::AddStandIn(const RkPRCAllBase* standIn, const RkPRCAllBase* object) {
+    const std::int32_t position = objects.Find(object);
+    if (standIn == nullptr || position < 0 || IndexOfObject(standIn) >= 0) {
+        return 0xFFFFFFFF;
+    }
+    standIns.Append(standIn);
+    standInPositions.Append(static_cast<std::uint32_t>(position));
+    return static_cast<std::uint32_t>(position);
+}
 
 std::uint32_t WriteEntityTable::AddHolder(RkEntityFilterItem* holder, std::uint32_t fileStructureIndex) {
     const std::uint32_t position = holders.AppendUnique(holder);
@@ -55,7 +74,7 @@ std::int32_t WriteEntityTable::FindWriteIndex(const RkPRCAllBase* object) const 
     if (object == nullptr) {
         return -1;
     }
-    const std::int32_t position = objects.Find(object);
+    const std::int32_t position = IndexOfObject(object);
     if (position < 0 || static_cast<std::uint32_t>(position) >= writeIndices.size ||
         writeIndices.data[position] == kNotWritten) {
         return -1;

@@ -26,6 +26,10 @@ public:
     void Reset();
     // The new position, 0xFFFFFFFF when the object is listed.
     std::uint32_t AddReferencedObject(const RkPRCAllBase* object);
+    // `standIn` shares the entry of the listed `object`: an index given to
+    // either names both. The shared position, 0xFFFFFFFF when `object` is
+    // not listed or `standIn` already is.
+    std::uint32_t AddStandIn(const RkPRCAllBase* standIn, const RkPRCAllBase* object);
     // The new position, 0xFFFFFFFF when the holder is listed (its file
     // structure index is then not taken).
     std::uint32_t AddHolder(RkEntityFilterItem* holder, std::uint32_t fileStructureIndex);
@@ -36,7 +40,8 @@ public:
     std::int32_t SetWriteIndex(std::uint32_t position);
     // -1 for null, an object not referenced, or one not written yet.
     std::int32_t FindWriteIndex(const RkPRCAllBase* object) const;
-    // The object's position among the referenced objects, -1 when absent.
+    // The object's position among the referenced objects (a stand-in's is
+    // the entry it shares), -1 when absent.
     std::int32_t IndexOfObject(const RkPRCAllBase* object) const;
     // The holders' references, in holder order, as the reader resolves them.
     void WriteReferences(RkSerialization& stream) const;
@@ -50,6 +55,9 @@ public:
 
 private:
     RkgArray<const RkPRCAllBase*> objects;
+    // Stand-ins and the positions of the entries they share.
+    RkgArray<const RkPRCAllBase*> standIns;
+    RkgArray<std::uint32_t> standInPositions;
     RkgArray<std::uint32_t> writeIndices;
     RkgArray<RkEntityFilterItem*> holders;
     RkgArray<std::uint32_t> holderFileStructures;

@@ -14,6 +14,20 @@
 
 namespace {
 
+// The start of both merges, with the target swapped in and marked modified:
+// -1 when the scales differ, else the larger tolerance kept; 0.
+std::int32_t MergeTolerance(RkTopoContext& target, const RkTopoContext& other) {
+    (void)SwapInEntity(target);
+    SetEntityModified(target, true);
+    if (!AreDoublesEqual(target.GetScale(), other.GetScale())) {
+        return -1;
+    }
+    if (other.GetTolerance() > target.GetTolerance()) {
+        target.SetTolerance(other.GetTolerance());
+    }
+    return 0;
+}
+
 // Where a walk stands: face in shell, loop in face, coedge in loop.
 struct WalkPosition {
     std::uint32_t face = 0;
@@ -181,17 +195,24 @@ std::int32_t RkTopoContext::MergeParameters(RkTopoContext& other) {
     if (&other == this) {
         return 0;
     }
-    PrepareWalk();
-    if (!AreDoublesEqual(scale, other.scale)) {
+    if (MergeTolerance(*this, other) != 0) {
         return -1;
-    }
-    if (other.tolerance > tolerance) {
-        tolerance = other.tolerance;
     }
     behaviour = static_cast<std::uint8_t>(behaviour | (other.behaviour & (kBit1 | kBit2 | kBit3)));
     if (!other.IsBehaviourBit0Set()) {
         SetBit(kBit0, false);
     }
+    return 0;
+}
+
+std::int32_t RkTopoContext::MergeFrom(RkTopoContext& old) {
+    if (&old == this) {
+        return 0;
+    }
+    if (MergeTolerance(*this, old) != 0) {
+        return -1;
+    }
+    behaviour = static_cast<std::uint8_t>(behaviour | (old.behaviour & (kBit0 | kBit1 | kBit2)));
     return 0;
 }
 

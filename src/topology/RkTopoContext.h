@@ -110,6 +110,11 @@ public:
     // changes); otherwise the larger tolerance is kept, bits 1 to 3 are
     // ORed in and bit 0 is kept only when both have it. 0.
     std::int32_t MergeParameters(RkTopoContext& other);
+    // This new context takes over an old one's settings before bodies move
+    // to it: the same context 0; else -1 when the scales differ (nothing
+    // else changes); otherwise the larger tolerance is kept and the old
+    // context's behaviour bits 0 to 2 are set here. 0.
+    std::int32_t MergeFrom(RkTopoContext& old);
 
     // Resizes everything the bodies reach, each shared item once: the
     // granularity, tolerance and smallest face thickness, faces, edges,

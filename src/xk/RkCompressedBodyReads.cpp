@@ -11,3 +11,8 @@ std::uint32_t ReadCompressedWireBody(RkDeserialization& stream, RkSingleWireBody
     stream.Fail(kRkgInputDamaged);
     return 0;
 }
+
+std::uint32_t ReadCompressedCurve(RkDeserialization& stream, RkCurve& /*curve*/) {
+    stream.Fail(kRkgInputDamaged);
+    return 0;
+}

@@ -6,6 +6,7 @@
 #include "rkgeom/core/RkgDefs.h"
 
 class RkBrepData;
+class RkCurve;
 class RkDeserialization;
 class RkSingleWireBody;
 
@@ -13,3 +14,6 @@ class RkSingleWireBody;
 // then both reads fail with status 1 and build nothing. 1 on success.
 PALVEX_API std::uint32_t ReadCompressedBrep(RkDeserialization& stream, RkBrepData& body);
 PALVEX_API std::uint32_t ReadCompressedWireBody(RkDeserialization& stream, RkSingleWireBody& body);
+
+// The same for the compressed curve form, which gives the curve its geometry.
+PALVEX_API std::uint32_t ReadCompressedCurve(RkDeserialization& stream, RkCurve& curve);

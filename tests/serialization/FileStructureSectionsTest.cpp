@@ -188,9 +188,9 @@ TEST(FileStructureSectionsTest, ACopiedRecordSharesTheFileStructureAndKeepsTheId
     record.GetSectionSizes().Append(7);
     RkUuid uuid;
     uuid.Words[0] = 11;
-    record.SubFileName().Uuid = uuid;
-    record.SubFileName().FileName = RkString(u"part.prc");
-    record.SubFileName().Kind = 6;
+    record.Identity().Uuid = uuid;
+    record.Identity().Path = RkString(u"part.prc");
+    record.Identity().WriteKind = 6;
     const std::uint32_t before = structure->GetReferenceCount();
 
     RkFileStructureContext copy;
@@ -201,9 +201,9 @@ TEST(FileStructureSectionsTest, ACopiedRecordSharesTheFileStructureAndKeepsTheId
     EXPECT_EQ(copy.GetRootOccurrenceIndices().data[0], 3u);
     EXPECT_EQ(copy.GetSectionOffsets().data[0], 42u);
     EXPECT_EQ(copy.GetSectionSizes().data[0], 7u);
-    EXPECT_TRUE(copy.SubFileName().Uuid == uuid);
-    EXPECT_EQ(copy.SubFileName().FileName.Compare(u"part.prc"), 0);
-    EXPECT_EQ(copy.SubFileName().Kind, 6u);
+    EXPECT_TRUE(copy.Identity().Uuid == uuid);
+    EXPECT_EQ(copy.Identity().Path.Compare(u"part.prc"), 0);
+    EXPECT_EQ(copy.Identity().WriteKind, 6u);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(RkFileStructureRecordsTest, DescriptionsReadBackAndReservedKindsReadAsKindT
         RkFileStructureContext record;
         record.SetFileStructure(structure.GetPointer());
         record.SetFileStructureUuid(RkUuid{0xA, 0xB, 0xC, 0xFFFFFFFF});
-        record.SubFileName().Kind = kind;
+        record.Identity().WriteKind = kind;
         record.GetSectionOffsets().data[2] = 77;
         RkSerializationWriteContext context;
         std::vector<std::uint8_t> bytes = palvex::test::SerializedBits(
@@ -65,7 +65,7 @@ TEST(RkFileStructureRecordsTest, DescriptionsReadBackAndReservedKindsReadAsKindT
         back.SetFileStructure(read.GetPointer());
         ASSERT_EQ(ReadFileStructureDescription(back, reader.stream), 1u);
         EXPECT_EQ(*back.GetFileStructureUuid(), (RkUuid{0xA, 0xB, 0xC, 0xFFFFFFFF}));
-        EXPECT_EQ(back.SubFileName().Kind, kind == 1 ? 1u : 3u);
+        EXPECT_EQ(back.Identity().WriteKind, kind == 1 ? 1u : 3u);
         ASSERT_EQ(back.GetSectionOffsets().size, 6u);
         EXPECT_EQ(back.GetSectionOffsets().data[2], 77u);
     }
@@ -106,14 +106,14 @@ TEST(RkFileStructureRecordsTest, AFileStructureWithoutUuidGetsOneFromItsNumberAn
     RkSerializationWriteContext* named = AddChild(root, RkUuid{4, 4, 4, 4});
     RkSerializationWriteContext* kept = AddChild(root, RkUuid{});
     RkSerializationWriteContext* child = AddChild(root, RkUuid{});
-    kept->FileStructureRecord().SubFileName().Kind = 5;
-    kept->FileStructureRecord().SubFileName().Uuid = RkUuid{6, 6, 6, 6};
+    kept->FileStructureRecord().Identity().WriteKind = 5;
+    kept->FileStructureRecord().Identity().Uuid = RkUuid{6, 6, 6, 6};
 
     AssignFileStructureUuid(*child, 3);
     const RkUuid uuid = *child->FileStructureRecord().GetFileStructureUuid();
     EXPECT_EQ(uuid.Words[2], 3u);
     EXPECT_EQ(uuid.Words[3], static_cast<std::uint32_t>(PinnedWriteClock::kSeconds));
-    EXPECT_EQ(child->FileStructureRecord().SubFileName().Uuid, uuid) << "kept for a plain sub-file";
+    EXPECT_EQ(child->FileStructureRecord().Identity().Uuid, uuid) << "kept for a plain sub-file";
     EXPECT_EQ(FindChildByUuid(root, uuid), 2);
 
     AssignFileStructureUuid(*named, 1);

@@ -17,8 +17,10 @@
 #include "base/RkStep.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"
+#include "geometry/RkPoint.h"
 #include "model/RkProductOccurence.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
+#include "rkgeom/curves/RkgLine.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkSerialization.h"
 #include "support/PrcEntityStreams.h"
@@ -73,12 +75,12 @@ Write ArrayOf(const RkModellerAttribute& attribute) {
 
 TEST(RkNativeAttributesTest, PointerAttributesWriteOnlyEntitiesTheFactoryReadsBack) {
     // Null, an entity that is no representation item, and items without a
-    // native record of their own (a curve until curves have one, a B-rep
-    // model never) travel as "nothing".
+    // native record of their own (a point set, a B-rep model) travel as
+    // "nothing".
     const std::function<RkgCountedObject*()> targets[] = {
         [] { return nullptr; },
         [] { return new RkProductOccurence(); },
-        [] { return new RkCurve(); },
+        [] { return new RkPointSet(); },
         [] { return new RkBrepModel(); },
     };
     for (const std::uint32_t version : {5000u, 8227u}) {
@@ -101,26 +103,51 @@ TEST(RkNativeAttributesTest, PointerAttributesWriteOnlyEntitiesTheFactoryReadsBa
     }
 }
 
+// The entity left out (an item without a native record) and the entity
+// written whole (a curve, read back through the native factory) both leave
+// the next entry of the list intact.
 TEST(RkNativeAttributesTest, AnEntityLeftOutKeepsTheNextEntryIntact) {
+    const struct {
+        const char* what;
+        std::function<RkgCountedObject*()> entity;
+        bool readBack;
+    } rows[] = {
+        {"point set: left out", [] { return new RkPointSet(); }, false},
+        {"curve: written whole",
+         [] { return new RkCurve(new RkgLine(Point3(1, 2, 3), Point3(0, 0, 1))); }, true},
+    };
     for (const std::uint32_t version : {5000u, 8227u}) {
-        SCOPED_TRACE(version);
-        RkStep step;
-        step.AddAdditionalData(new RkPointerAttribute(10000, new RkCurve(), 1, 1));
-        auto* words = new RkgAdditionalDataBaseTypes(7, 1, 1);
-        words->words.Append(42);
-        step.AddAdditionalData(words);
-        Writer writer(version);
-        Reader reader(writer.Write([&](RkSerialization& s) { step.SerializeStepData(s); }), version);
-        RkStep read;
-        ASSERT_EQ(read.Deserialize(reader.stream), 1u);
-        const RkgAdditionalDataList* list = read.GetAdditionalDataList();
-        ASSERT_NE(list, nullptr);
-        ASSERT_EQ(list->size, 2u);
-        EXPECT_EQ(static_cast<const RkPointerAttribute*>(list->data[0].GetPointer())->GetValue(), nullptr);
-        const auto* second = dynamic_cast<const RkgAdditionalDataBaseTypes*>(list->data[1].GetPointer());
-        ASSERT_NE(second, nullptr);
-        ASSERT_EQ(second->words.size, 1u);
-        EXPECT_EQ(second->words.data[0], 42u);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(::testing::Message() << version << " " << row.what);
+            RkStep step;
+            step.AddAdditionalData(new RkPointerAttribute(10000, row.entity(), 1, 1));
+            auto* words = new RkgAdditionalDataBaseTypes(7, 1, 1);
+            words->words.Append(42);
+            step.AddAdditionalData(words);
+            Writer writer(version);
+            Reader reader(writer.Write([&](RkSerialization& s) { step.SerializeStepData(s); }), version);
+            RkStep read;
+            ASSERT_EQ(read.Deserialize(reader.stream), 1u);
+            const RkgAdditionalDataList* list = read.GetAdditionalDataList();
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->size, 2u);
+            const RkgCountedObject* value = static_cast<const RkPointerAttribute*>(list->data[0].GetPointer())->GetValue();
+            if (row.readBack) {
+                const auto* curve = dynamic_cast<const RkCurve*>(value);
+                ASSERT_NE(curve, nullptr);
+                ASSERT_NE(curve->GetCurve(), nullptr);
+                ASSERT_TRUE(curve->GetCurve()->IsOfType(RkgTypeLine));
+                const Point3 origin = static_cast<const RkgLine*>(curve->GetCurve())->GetOrigin();
+                EXPECT_EQ(origin.x, 1.0);
+                EXPECT_EQ(origin.z, 3.0);
+            } else {
+                EXPECT_EQ(value, nullptr);
+            }
+            const auto* second = dynamic_cast<const RkgAdditionalDataBaseTypes*>(list->data[1].GetPointer());
+            ASSERT_NE(second, nullptr);
+            ASSERT_EQ(second->words.size, 1u);
+            EXPECT_EQ(second->words.data[0], 42u);
+        }
     }
 }
 
@@ -130,7 +157,7 @@ TEST(RkNativeAttributesTest, PresentPointerEntitiesComeFromTheNativeFactory) {
         std::uint32_t answer;
     } rows[] = {
         {0, 1},        // an empty record: present, holding nothing
-        {1000052, 0},  // a class the factory does not create
+        {1000065, 0},  // a class the factory does not create
         {77, 0},
     };
     for (const std::uint32_t version : {5000u, 8227u}) {

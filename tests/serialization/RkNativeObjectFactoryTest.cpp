@@ -32,7 +32,7 @@ TEST(RkNativeObjectFactoryTest, ReadsTheTypeIdAndAnswersByTheTable) {
         bool traced;
     } rows[] = {
         {"empty record", 8227, [](RkSerialization& s) { s.WriteTypeId(0); }, 1, 0, false, false},
-        {"class outside the table", 8227, [](RkSerialization& s) { s.WriteTypeId(1000052); }, 0, 1, false, true},
+        {"class outside the table", 8227, [](RkSerialization& s) { s.WriteTypeId(1000065); }, 0, 1, false, true},
         {"unknown id", 5000, [](RkSerialization& s) { s.WriteTypeId(4711); }, 0, 1, false, true},
         {"fathers below 3101", 3100, fathers, 1, 0, true, false},
         {"fathers from 3101", 3101, fathers, 0, 1, false, false},

@@ -77,7 +77,7 @@ TEST(PrcFixtureHeaderTest, EveryFixtureReadsWithTheValuesItsReadmeGives) {
         EXPECT_EQ(child->RenameEntities, reader.context.RenameEntities);
         const RkFileStructureContext& record = child->FileStructureRecord();
         EXPECT_EQ(*record.GetFileStructureUuid(), kStructureUuid);
-        EXPECT_EQ(record.SubFileName().Kind, 1u);
+        EXPECT_EQ(record.Identity().WriteKind, 1u);
         ASSERT_EQ(record.GetSectionOffsets().size, 6u);
         EXPECT_EQ(record.GetSectionOffsets().data[0], 107u);
         EXPECT_EQ(record.GetSectionOffsets().data[1], 154u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "PrcItemBits.h"
@@ -16,13 +17,18 @@
 #include "legacy/RkOldPolyBrep.h"
 #include "legacy/RkOldPureBrep.h"
 #include "legacy/RkOldSolidModel.h"
+#include "legacy/RkOldSurface.h"
 #include "model/RkGeometricSet.h"
+#include "model/RkStepEntityReference.h"
+#include "serialization/RkUniqueIdTables.h"
+#include "serialization/WriteEntityTable.h"
 #include "geometry/RkSet.h"
 #include "geometry/RkBrepModel.h"
 #include "topology/RkBrepData.h"
 #include <memory>
 #include "serialization/RkPrcItems.h"
 #include "support/PrcEntityStreams.h"
+#include "support/TopologyBuilders.h"
 
 namespace {
 
@@ -120,6 +126,10 @@ TEST(PrcLegacyItems, LegacyClassesReportTheirTypeAndFailTheirOwnRead) {
         {RkgCountedPtr<RkRepresentationItem>(new RkOldFeatureBasedSolid()), 232},
         {RkgCountedPtr<RkRepresentationItem>(new RkGeometricSet()), 239},
         {RkgCountedPtr<RkRepresentationItem>(new RkOldFeatureBasedEntity()), 239},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldSurface()), 232, true},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldTrimmedSurface()), 232},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldUntrimmedSurface()), 232},
+        {RkgCountedPtr<RkRepresentationItem>(new RkOldPlane()), 232},
     };
     const std::vector<std::uint8_t> zero = PlainBits([](RkgSerialization& o) { o.WriteUnsignedInteger(0); });
     for (const Case& c : cases) {
@@ -178,4 +188,146 @@ TEST(PrcLegacyItems, ConvertedItemsAreWrittenInTheLegacyItemsPlace) {
     EXPECT_EQ(static_cast<RkSet&>(*out).Items().size, 1u);
     EXPECT_EQ(static_cast<RkSet&>(*out).GetSourceType(), 1000054u);
     EXPECT_EQ(reader.stream.GetStatus(), 0u);
+}
+
+TEST(PrcLegacyItems, LegacySurfacesPrepareTheirDataAndTravelAsOpenModels) {
+    // The surface classes that convert go out as one open B-rep model of
+    // their own kind, referring to the data their preparation registered;
+    // the plain legacy surface converts into nothing and writes no entity.
+    struct Case {
+        const char* name;
+        std::function<RkOldSurface*(const RkgCountedPtr<RkBrepData>&)> make;
+        // 0: not converted.
+        std::uint32_t kind;
+    };
+    const Case cases[] = {
+        {"surface", [](const RkgCountedPtr<RkBrepData>& d) { return new RkOldSurface(d); }, 0},
+        {"trimmed", [](const RkgCountedPtr<RkBrepData>& d) { return new RkOldTrimmedSurface(d); }, 1000058},
+        {"untrimmed", [](const RkgCountedPtr<RkBrepData>& d) { return new RkOldUntrimmedSurface(d); }, 1000057},
+        {"plane", [](const RkgCountedPtr<RkBrepData>&) -> RkOldSurface* { return new RkOldPlane(); }, 1000057},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const palvex::test::BrepPtr data = palvex::test::Brep(
+            palvex::test::ContextPtr(new RkTopoContext()), {palvex::test::Face(palvex::test::Plane().GetPointer())}, 0);
+        RkgCountedPtr<RkOldSurface> surface(c.make(data));
+        surface->SetName(RkString("skin"));
+        RkBrepData* const held = surface->GetBrepData();
+        Writer writer(kVersion);
+        ASSERT_EQ(surface->PrepareWritePRC(writer.context), 1u);
+        std::uint32_t contextNumber = 0;
+        std::uint32_t bodyIndex = 0;
+        if (held != nullptr) {
+            ASSERT_EQ(writer.context.ContextHelper().GetBodyReference(held, contextNumber, bodyIndex), 0u)
+                << "the data is registered for the converted model's reference";
+        }
+        const auto bytes = writer.Write([&](RkSerialization& s) { WritePrcRepresentationItem(s, surface.GetPointer()); });
+        if (c.kind == 0) {
+            EXPECT_EQ(bytes, PlainBits([](RkgSerialization& o) { o.WriteUnsignedInteger(0); }));
+            EXPECT_EQ(writer.context.FindSubstitute(surface.GetPointer()), nullptr);
+            continue;
+        }
+        {
+            Reader reader(bytes, kVersion);
+            EXPECT_EQ(palvex::test::ReadItemHead(reader), 232u);
+            std::uint32_t value = 0;
+            ASSERT_EQ(reader.stream.ReadBoolean(value), 1u);
+            ASSERT_EQ(value != 0, held != nullptr);
+            if (held != nullptr) {
+                ASSERT_EQ(reader.stream.ReadUnsignedInteger(value), 1u);
+                EXPECT_EQ(value, contextNumber);
+                ASSERT_EQ(reader.stream.ReadUnsignedInteger(value), 1u);
+                EXPECT_EQ(value, bodyIndex);
+            }
+            std::uint8_t closed = 1;
+            ASSERT_EQ(reader.stream.ReadBool(closed), 1u);
+            EXPECT_EQ(closed, 0u) << "a surface is not closed";
+        }
+        Reader reader(bytes, kVersion, false);
+        RkgCountedPtr<RkRepresentationItem> out;
+        ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+        ASSERT_TRUE(out && out->GetType() == kRkBrepModelType);
+        EXPECT_EQ(static_cast<RkBrepModel&>(*out).GetSourceType(), c.kind);
+        EXPECT_EQ(out->GetNameCopy(), RkString("skin"));
+        EXPECT_EQ(reader.stream.GetStatus(), 0u);
+        EXPECT_NE(writer.context.FindSubstitute(surface.GetPointer()), nullptr);
+    }
+}
+
+TEST(PrcLegacyItems, ReferencesToALegacyItemDesignateTheItemWrittenInItsPlace) {
+    // A PRC reference names the legacy item by its PRC type and unique
+    // identifier, which the item written in its place carries.
+    RkgCountedPtr<RkGeometricSet> set(new RkGeometricSet());
+    set->Entities().Append(RkgCountedPtr<RkRepresentationItem>(new RkPoint(Point3(1, 2, 3))));
+    RkgCountedPtr<RkOldBrep> result(new RkOldBrep(RkgCountedPtr<RkBrepData>(new RkBrepData())));
+    const RkgCountedPtr<RkRepresentationItem> legacyItems[] = {
+        RkgCountedPtr<RkRepresentationItem>(set.GetPointer()),
+        RkgCountedPtr<RkRepresentationItem>(new RkOldCsgSolid(nullptr, result.GetPointer())),
+        RkgCountedPtr<RkRepresentationItem>(new RkOldUntrimmedSurface()),
+    };
+    for (const RkgCountedPtr<RkRepresentationItem>& legacy : legacyItems) {
+        SCOPED_TRACE(legacy->GetType());
+        RkgCountedPtr<RkStepEntityReference> reference(new RkStepEntityReference(legacy.GetPointer()));
+        Writer writer(kVersion);
+        ASSERT_EQ(legacy->PrepareWritePRC(writer.context), 1u);
+        reference->PrepareWritePRC(writer.context);
+        const auto bytes = writer.Write([&](RkSerialization& s) {
+            // Written twice, as two owners' lists would: one entity each
+            // time, both the same converted item.
+            WritePrcRepresentationItem(s, legacy.GetPointer());
+            WritePrcRepresentationItem(s, legacy.GetPointer());
+            reference->WritePRC(s);
+        });
+        for (const bool bitArrayOnly : {false, true}) {
+            SCOPED_TRACE(bitArrayOnly ? "bit-array-only" : "linked");
+            Reader reader(bytes, kVersion, bitArrayOnly);
+            RkgCountedPtr<RkRepresentationItem> first;
+            RkgCountedPtr<RkRepresentationItem> second;
+            ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, first), 1u);
+            ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, second), 1u);
+            ASSERT_TRUE(first && second);
+            EXPECT_EQ(first->GetPRCType(), legacy->GetPRCType());
+            EXPECT_EQ(GetEntityUniqueId(*first, 0), GetEntityUniqueId(*second, 0));
+            std::uint32_t code = 0;
+            ASSERT_EQ(reader.stream.ReadUnsignedInteger(code), 1u);
+            ASSERT_EQ(code, 203u);
+            RkgCountedPtr<RkStepEntityReference> read(new RkStepEntityReference());
+            ASSERT_EQ(read->ReadPRC(reader.stream), 1u);
+            // The identifier's last holder in the read context is the second copy.
+            EXPECT_EQ(read->GetReferencedEntity(), second.GetPointer());
+            EXPECT_EQ(reader.stream.GetStatus(), 0u);
+        }
+    }
+}
+
+TEST(PrcLegacyItems, TheConvertedItemSharesTheLegacyItemsWriteIndex) {
+    // Old streams refer to entities by the reader's count of what it
+    // recorded. A PRC item write records nothing for the reader, so it moves
+    // no index; the converted item stands in the legacy item's entry, so
+    // the index a writer gives it names the legacy item.
+    RkgCountedPtr<RkOldTrimmedSurface> legacy(new RkOldTrimmedSurface());
+    RkgCountedPtr<RkOldBrep> unconverted(new RkOldBrep());
+    Writer writer(6299);
+    WriteEntityTable& table = writer.context.EntityTable();
+    table.AddReferencedObject(unconverted.GetPointer());
+    table.AddReferencedObject(legacy.GetPointer());
+    table.PrepareIndices();
+    ASSERT_EQ(legacy->PrepareWritePRC(writer.context), 1u);
+    writer.Write([&](RkSerialization& s) {
+        WritePrcRepresentationItem(s, legacy.GetPointer());
+        WritePrcRepresentationItem(s, unconverted.GetPointer());
+    });
+    EXPECT_EQ(table.EntityCounter, 0u);
+    EXPECT_EQ(writer.context.FindWriteIndex(legacy.GetPointer()), -1) << "nothing the reader counted";
+    const RkPRCAllBase* converted = writer.context.FindSubstitute(legacy.GetPointer());
+    ASSERT_NE(converted, nullptr);
+    EXPECT_EQ(table.IndexOfObject(converted), 1);
+    EXPECT_EQ(table.AddStandIn(converted, legacy.GetPointer()), 0xFFFFFFFFu) << "listed once";
+    EXPECT_EQ(table.AddStandIn(converted, unconverted.GetPointer()), 0xFFFFFFFFu);
+    writer.context.AssignWriteIndex(unconverted.GetPointer(), nullptr);
+    writer.context.AssignWriteIndex(converted, nullptr);
+    EXPECT_EQ(writer.context.FindWriteIndex(unconverted.GetPointer()), 0);
+    EXPECT_EQ(writer.context.FindWriteIndex(legacy.GetPointer()), 1);
+    EXPECT_EQ(writer.context.FindWriteIndex(converted), 1);
+    EXPECT_EQ(table.EntityCounter, 2u);
 }

@@ -20,32 +20,32 @@ std::u16string Text(const RkString& s) { return s.GetText() != nullptr ? std::u1
 }  // namespace
 
 TEST(SubFileNamesTest, OnlyPathsDirectlyInTheBaseFolderGetAName) {
-    RkgArray<RkSubFileNameRecord> records;
-    RkSubFileNameRecord kept;
+    RkgArray<RkFileStructureIdentity> records;
+    RkFileStructureIdentity kept;
     kept.Uuid = RkUuid{1, 2, 3, 4};
-    kept.FileName = RkString(u"old.prd");
-    kept.Kind = 5;
+    kept.Path = RkString(u"old.prd");
+    kept.WriteKind = 5;
     records.Append(kept);
     const RkgArray<RkString> paths =
         Paths({u"/a/b/part.x", u"/a/b/c/below.x", u"/a/other.x", u"/a/bb/beside.x", u"", u"/a/b/plain"});
     EXPECT_EQ(BuildSubFileNames(RkString(u"/a/b"), RkString(u"/out"), paths, records), 0u);
     ASSERT_EQ(records.size, 6u);
-    EXPECT_EQ(Text(records[0].FileName), u"/out/part.prd");
-    EXPECT_EQ(records[0].Kind, 4u);
+    EXPECT_EQ(Text(records[0].Path), u"/out/part.prd");
+    EXPECT_EQ(records[0].WriteKind, 4u);
     EXPECT_EQ(records[0].Uuid, (RkUuid{1, 2, 3, 4}));
     for (std::uint32_t i = 1; i <= 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(records[static_cast<std::int32_t>(i)].Kind, 1u);
-        EXPECT_TRUE(records[static_cast<std::int32_t>(i)].FileName.IsEmpty());
+        EXPECT_EQ(records[static_cast<std::int32_t>(i)].WriteKind, 1u);
+        EXPECT_TRUE(records[static_cast<std::int32_t>(i)].Path.IsEmpty());
     }
-    EXPECT_EQ(Text(records[5].FileName), u"/out/plain.prd");
-    EXPECT_EQ(records[5].Kind, 4u);
+    EXPECT_EQ(Text(records[5].Path), u"/out/plain.prd");
+    EXPECT_EQ(records[5].WriteKind, 4u);
 
     // Fewer paths shrink the list; a record that no longer matches keeps its name as kind 1.
     EXPECT_EQ(BuildSubFileNames(RkString(u"/z"), RkString(u"/out"), Paths({u"/a/b/part.x"}), records), 0u);
     ASSERT_EQ(records.size, 1u);
-    EXPECT_EQ(records[0].Kind, 1u);
-    EXPECT_EQ(Text(records[0].FileName), u"/out/part.prd");
+    EXPECT_EQ(records[0].WriteKind, 1u);
+    EXPECT_EQ(Text(records[0].Path), u"/out/part.prd");
 }
 
 TEST(SubFileNamesTest, RelativePathIsTheBaseNameInTheBaseFolder) {
@@ -60,14 +60,14 @@ TEST(SubFileNamesTest, RelativePathIsTheBaseNameInTheBaseFolder) {
 }
 
 TEST(SubFileNamesTest, RecordCopiesShareTheName) {
-    RkSubFileNameRecord record;
-    record.FileName = RkString(u"/out/part.prd");
-    record.Kind = 4;
-    const RkSubFileNameRecord copy(record);
-    EXPECT_EQ(copy.FileName.GetText(), record.FileName.GetText());
-    EXPECT_EQ(copy.Kind, 4u);
-    RkSubFileNameRecord& self = record;
+    RkFileStructureIdentity record;
+    record.Path = RkString(u"/out/part.prd");
+    record.WriteKind = 4;
+    const RkFileStructureIdentity copy(record);
+    EXPECT_EQ(copy.Path.GetText(), record.Path.GetText());
+    EXPECT_EQ(copy.WriteKind, 4u);
+    RkFileStructureIdentity& self = record;
     record = self;
-    EXPECT_EQ(Text(record.FileName), u"/out/part.prd");
-    EXPECT_EQ(record.FileName.GetText(), copy.FileName.GetText());
+    EXPECT_EQ(Text(record.Path), u"/out/part.prd");
+    EXPECT_EQ(record.Path.GetText(), copy.Path.GetText());
 }

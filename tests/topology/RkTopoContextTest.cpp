@@ -108,6 +108,37 @@ TEST_F(RkTopoContextTest, MergeParametersKeepsTheLargerToleranceAndCombinesBits)
     EXPECT_FALSE(IsEntityModified(narrow));
 }
 
+TEST_F(RkTopoContextTest, MergeFromTakesTheOldContextsLowBitsAndLargerTolerance) {
+    struct Case {
+        const char* name;
+        std::uint8_t fresh, old, merged;
+        double oldScale, oldTolerance, tolerance;
+        std::int32_t status;
+    };
+    const Case cases[] = {
+        {"bits 0 to 2 set, 3 to 7 not", 0x00, 0xFF, 0x07, 1.0, 0.01, 0.01, 0},
+        {"bits of the new context stay", 0x11, 0x02, 0x13, 1.0, 0.01, 0.01, 0},
+        {"the larger tolerance is the new one's", 0x00, 0x01, 0x01, 1.0, 0.0001, 0.001, 0},
+        {"scales equal within 1e-12", 0x00, 0x04, 0x04, 1.0 + 1e-14, 0.01, 0.01, 0},
+        {"scales that differ change nothing", 0x00, 0x07, 0x00, 2.5, 0.01, 0.001, -1},
+    };
+    for (const Case& c : cases) {
+        RkTopoContext fresh(c.fresh);
+        RkTopoContext old(c.old);
+        old.SetScale(c.oldScale);
+        old.SetTolerance(c.oldTolerance);
+        EXPECT_EQ(fresh.MergeFrom(old), c.status) << c.name;
+        EXPECT_EQ(fresh.Behaviour(), c.merged) << c.name;
+        EXPECT_EQ(fresh.GetTolerance(), c.tolerance) << c.name;
+        EXPECT_EQ(fresh.GetScale(), 1.0) << c.name;
+        EXPECT_EQ(old.Behaviour(), c.old) << c.name;
+        EXPECT_TRUE(IsEntityModified(fresh)) << c.name;
+    }
+    RkTopoContext same(0x01);
+    EXPECT_EQ(same.MergeFrom(same), 0);
+    EXPECT_FALSE(IsEntityModified(same)) << "the same context is left alone";
+}
+
 TEST_F(RkTopoContextTest, MergeContextMovesTheBodiesLastToFirstAndEmptiesTheOther) {
     const ContextPtr mine(new RkTopoContext(1));
     const BrepPtr own = Brep(mine, {Face(Plane().GetPointer())});

@@ -1,0 +1,31 @@
+// Seeds: tests/fixtures/prc
+// A PRC file image read whole into a model file: the header, every file
+// structure, the model-file entity with its roots and indices. The first byte
+// picks the user-data mode (odd: extension blocks read, even: kept as bits).
+// The read answers 1 with the input fine, or 0 with a status set.
+#include <cstdint>
+
+#include "FuzzSession.h"
+#include "FuzzSupport.h"
+#include "model/RkModelFile.h"
+#include "serialization/RkDeserialization.h"
+#include "serialization/RkDeserializationContext.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    const palvex::fuzz::SessionScope session;
+    RkDeserializationContext context;
+    context.UserDataOpaque = (data[0] & 1) != 0 ? 0 : 1;
+    RkDeserialization in(data + 1, static_cast<std::uint32_t>(size - 1), 0);
+    in.SetReadContext(&context);
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    const std::uint32_t result = model->ReadPRC(in);
+    PALVEX_FUZZ_CHECK((result == 1) == (in.GetStatus() == 0));
+    if (result != 1) {
+        PALVEX_FUZZ_CHECK(model->ProductOccurences().size == 0);
+    }
+    model->ClearProductOccurences();
+    return 0;
+}
