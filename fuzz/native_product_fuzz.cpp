@@ -1,8 +1,10 @@
 // Product relationships and their links in the native format: one link
-// through the link factory, or one relationship after its type id, read
-// with a model file of two definitions as owner and a table of recorded
-// entities for link targets. The first two bytes pick the version (2300 to
-// 8227), the third the reader; the rest is the plain-bit stream.
+// through the link factory, one relationship or product definition after
+// its type id, or any record through the native factory (occurrences and
+// part definitions among them), read with a model file of two definitions as
+// owner and a table of recorded entities for link targets. The first two
+// bytes pick the version (2300 to 8227), the third the reader; the rest is
+// the plain-bit stream.
 #include <cstdint>
 
 #include "FuzzSupport.h"
@@ -13,6 +15,7 @@
 #include "model/RkProductRelationship.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
+#include "serialization/RkNativeObjectFactory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) {
@@ -39,6 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint32_t answer = ReadLinkedItemByType(stream, item);
         palvex::fuzz::CheckAnswer(stream, answer);
         PALVEX_FUZZ_CHECK(answer == 1 || item.GetPointer() == nullptr);
+    } else if ((choice >> 1) % 3 == 1) {
+        RkgCountedPtr<RkgCountedObjectWithType> object;
+        palvex::fuzz::CheckAnswer(stream, CreateObjectFromTypeId(stream, object));
+    } else if ((choice >> 1) % 3 == 2) {
+        std::uint32_t typeId = 0;
+        if (stream.ReadTypeId(typeId) != 0) {
+            RkgCountedPtr<RkProductDefinition> definition(new RkProductDefinition());
+            palvex::fuzz::CheckAnswer(stream, definition->Deserialize(stream));
+            // The sons it related to hold it as their father.
+            definition->ClearSons();
+            for (const auto& listed : definitions) {
+                listed->ClearFathers();
+            }
+        }
     } else {
         std::uint32_t typeId = 0;
         if (stream.ReadTypeId(typeId) != 0) {

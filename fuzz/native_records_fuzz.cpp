@@ -1,7 +1,8 @@
 // The own-format records of transformations, coordinate systems, the item
 // base content, entity references, extended references, markup linked items,
-// filters, modeller informations, curves, directions, points, geometric sets,
-// legacy B-reps, surfaces and solids over arbitrary bytes. The first two bytes
+// filters, modeller informations, references on topological items, curves,
+// directions, points, geometric sets, legacy B-reps, surfaces and solids over
+// arbitrary bytes. The first two bytes
 // pick the stream version, the third the reader; the rest is the plain-bit
 // stream after the type id. A read answers 1 with the input fine, or 0 with
 // a status; a record read whole writes a form that reads again.
@@ -11,6 +12,7 @@
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "base/RkTypeIds.h"
+#include "base/RkReferenceOnTopoItem.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCurve.h"
 #include "geometry/RkDirection.h"
@@ -128,6 +130,8 @@ const std::function<Reader()> kReaders[] = {
     ContentReader<RkOldFacetedSolidBrep>,
     ContentReader<RkOldCsgSolid>,
     ContentReader<RkOldFeatureBasedSolid>,
+    // Its seeds pick it with 19: keep it at that place.
+    ContentReader<RkReferenceOnTopoItem>,
 };
 
 }  // namespace

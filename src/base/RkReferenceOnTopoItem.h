@@ -12,8 +12,7 @@
 #include "rkgeom/core/RkgDefs.h"
 
 // The B-rep data is held as the entity it is; the two further pointers are
-// created, released and cleared here only. The native serialization slots
-// come with the native serializers.
+// created, released and cleared here only.
 class PALVEX_API RkReferenceOnTopoItem : public RkStep {
 public:
     RkReferenceOnTopoItem() noexcept = default;
@@ -37,6 +36,16 @@ public:
     // flag, the UUID of another file structure, the body's context number and
     // index and every index; absent when the body is located nowhere.
     void WriteContent(RkSerialization& stream);
+    // The native form, from 3336 (below nothing): type id 1000077 and the
+    // content: the base block; Boolean located, with the target's table and
+    // item numbers in the write context's topology tables; the kind; the
+    // index when there is exactly one, else -1; an empty identifier.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeContent(RkSerialization& stream);
+    // After the type id; the target comes back from the read context's
+    // topology tables. 1, or 0 with a status set.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
 
     // Face references only: each old face's key-106 record (the faces it
     // became) designates faces of the new data, for the items and for the

@@ -10,9 +10,13 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
+
 // The standards stay alive through the session's map; a norm holds no
 // reference of its own. Both operations raise RkStrongAssertFailed outside a
-// session. The native-format slots come with the native serializer.
+// session.
 class PALVEX_API RkNorme : public RkMemoryManageableObject {
 public:
     static constexpr std::uint32_t kNoStandard = 0xFFFFFFFF;
@@ -26,6 +30,13 @@ public:
     // 1001530, and only it.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // Native form: type id 1001530, the name, then the slots as positions
+    // in the written standards table (-1 for an empty slot or a standard the
+    // table lacks). The read maps them back through the read context's
+    // table; 1, or 0 with the input status set.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context);
+    virtual void Serialize(RkSerialization& stream);
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
 
     // Pools `standard` in the session's map and keeps its position in `slot`;
     // slots added on the way hold kNoStandard. Answers 0.

@@ -38,13 +38,32 @@ public:
 
     // 1000902, PRC 311.
     std::uint32_t GetType() const override;
-    // The native record beyond the base block is not read yet: the read
-    // fails with status 1 rather than take a record it did not read whole.
+    // The native record, written only for a stream bound to a model file:
+    // base block, items, box, markups, views, drawings and tessellation. The
+    // preparation is the PRC one.
+    void Serialize(RkSerialization& stream) override;
+    // The record without its type id (nothing unbound).
+    void SerializeContent(RkSerialization& stream);
+    // The record after its type id; 1, or 0 with the input status set.
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
     // Slot 17: the part-definition writer entry.
     std::uint32_t Write(void* argument) override;
+
+    // PRC form 311, written inside the tree section of a model file or file
+    // structure: without such a binding nothing is written and the output
+    // fails. The own-format items travel in the extension block.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // The caller has read the type code. 1, or 0 with a status set.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // The PRC preparation.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // Objects kept in the program's own format beside the PRC content; an
+    // entry may be null.
+    RkgArray<RkgCountedPtr<RkStep>>& OwnFormatItems() noexcept { return ownFormatItems; }
+    const RkgArray<RkgCountedPtr<RkStep>>& OwnFormatItems() const noexcept { return ownFormatItems; }
 
     // Slot 22. Null is ignored. With mark the item carries the adoption bit;
     // an item that carries it already is cloned and the clone appended.
@@ -118,4 +137,5 @@ private:
     RkgOwnedPtr<RkProductTessellation> tessellation;
     DrawingList drawings;
     FeatureBasedList featureBasedEntities;
+    RkgArray<RkgCountedPtr<RkStep>> ownFormatItems;
 };

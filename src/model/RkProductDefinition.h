@@ -13,6 +13,7 @@
 #include "legacy/RkFeature.h"
 #include "model/RkAnnotationEntity.h"
 #include "model/RkFilter.h"
+#include "model/RkNorme.h"
 #include "model/RkOwnedCopies.h"
 #include "model/RkProductInformation.h"
 #include "model/RkProductRelationship.h"
@@ -56,8 +57,11 @@ public:
 
     // 1000045; PRC 0 (never a PRC entity of its own).
     std::uint32_t GetType() const override;
-    // The native record beyond the base block is not read yet: the read
-    // fails with status 1 rather than take a record it did not read whole.
+    // The native record, written only for a stream bound to a model file
+    // that lists the definition; sons travel as positions in that list.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    void Serialize(RkSerialization& stream) override;
+    // The record after its type id; 1, or 0 with the input status set.
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     bool IsOfType(std::uint32_t type) const override;
     // Slot 17: the product-definition writer entry.
@@ -144,11 +148,25 @@ public:
     RkProductInformation* GetProductInformation() const noexcept { return productInformation.Get(); }
     RkProductTessellation* GetTessellation() const noexcept { return tessellation.Get(); }
     void SetTessellation(RkProductTessellation* newTessellation) { tessellation = newTessellation; }
-    RkStep* GetStandard() const noexcept { return standard.GetPointer(); }
-    void SetStandard(RkStep* newStandard) { standard = newStandard; }
+    RkNorme* GetStandard() const noexcept { return standard.GetPointer(); }
+    void SetStandard(RkNorme* newStandard) { standard = newStandard; }
 
     // The relationship's son definition when it is one, else null.
     static RkProductDefinition* SonDefinition(const RkProductRelationship& relationship);
+
+    // The definition that holds the content: itself unless flag bit 1 says
+    // its content lives in its sons, else the first son definition that
+    // answers one. Null when none does, and on a cycle of sons.
+    RkProductDefinition* FirstUnsplitDefinition();
+    // Streams below 3101: every markup among an item's cyclic-reference
+    // fathers (members of geometric sets included) becomes an annotation
+    // item of the definition.
+    void ConvertLegacyMarkupFathers();
+    static void ConvertItemMarkupFathers(RkProductDefinition& definition, RkRepresentationItem& item);
+    // Streams 4191 to 5342: an old-style link whose target is one of the
+    // definition's relationships hands its next link to that relationship,
+    // then down the chain.
+    static void AttachLegacyMarkupLink(RkLinkedItem& item, RkProductDefinition& definition);
 
 private:
     std::uint32_t DepthAt(std::uint32_t level) const;
@@ -173,5 +191,5 @@ private:
     FilterList filters;
     RkgOwnedPtr<RkProductTessellation> tessellation;
     DrawingList drawings;
-    RkgCountedPtr<RkStep> standard;
+    RkgCountedPtr<RkNorme> standard;
 };

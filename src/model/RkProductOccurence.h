@@ -56,8 +56,15 @@ public:
 
     // 1000901, PRC 310.
     std::uint32_t GetType() const override;
-    // The native record beyond the base block is not read yet: the read
-    // fails with status 1 rather than take a record it did not read whole.
+    // The native record, written only for a stream bound to a model file:
+    // base block, product information, item-block flag, location, entity
+    // references, markups, views, standard and filters. The tree links
+    // travel in the model file's occurrence records. The preparation is the
+    // PRC one.
+    void Serialize(RkSerialization& stream) override;
+    // The record without its type id (nothing unbound).
+    void SerializeContent(RkSerialization& stream);
+    // The record after its type id; 1, or 0 with the input status set.
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
@@ -66,6 +73,17 @@ public:
     RkArrayOfModellerAttributes* GetModellerAttributes() const override;
     // Slot 17: the occurrence writer entry.
     std::uint32_t Write(void* argument) override;
+
+    // PRC form 310, written inside the tree section of a model file or file
+    // structure: without such a binding nothing is written and the output
+    // fails. The structure positions come from the context's current tree
+    // record, which the read fills back.
+    void WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // The caller has read the type code. 1, or 0 with a status set.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // The PRC preparation.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
 
     // Slot 22: a null son raises RkStrongAssertFailed. Answers the index.
     virtual std::uint32_t AddProductOccurence(const RkgCountedPtr<RkProductOccurence>& son);

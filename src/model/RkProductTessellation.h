@@ -9,6 +9,9 @@
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/containers/RkAnyTessData.h"
 
+class RkDeserialization;
+class RkSerialization;
+
 // A definition owns its product tessellation alone; copies share the
 // results, the stored tessellations made with the record.
 class PALVEX_API RkProductTessellation : public RkMemoryManageableObject {
@@ -28,6 +31,12 @@ public:
     // Empty until something was tessellated.
     ResultList& Results() noexcept { return results; }
     const ResultList& Results() const noexcept { return results; }
+
+    // Native form: the record, then the result count. Results have no
+    // native form yet: with results the write fails visibly and writes 0,
+    // and a read of a non-zero count fails with status 1.
+    std::uint32_t Serialize(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream);
 
 private:
     RkTessellationRecord record;

@@ -218,6 +218,8 @@ bool RkDeserialization::IsBitArrayOnly() const { return readContext == nullptr |
 
 bool RkDeserialization::IsItemBlockMode() const { return readContext != nullptr && readContext->ItemBlockMode != 0; }
 
+bool RkDeserialization::IsShortMode() const noexcept { return readContext != nullptr && readContext->ShortMode != 0; }
+
 namespace palvex::detail {
 
 std::int32_t PrcReadStatusCode(std::uint32_t inputStatus) {

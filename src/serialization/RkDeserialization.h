@@ -164,6 +164,8 @@ public:
     bool IsBitArrayOnly() const;
     // The read context's item-block flag; false without a context.
     bool IsItemBlockMode() const;
+    // The read context's short-mode byte is set; false without a context.
+    bool IsShortMode() const noexcept;
     bool AllowsSwapDuringRead() const noexcept { return true; }
 
     RkDeserializationContext* GetReadContext() const noexcept { return readContext; }

@@ -167,6 +167,9 @@ public:
     std::uint8_t RenameEntities = 0;
     // Set: attribute lists are read entry by entry in their native form.
     std::uint8_t ItemBlockMode = 0;
+    // Set: from 5340 drawing records come without the lists a short write
+    // leaves out. The library itself never sets it.
+    std::uint8_t ShortMode = 0;
     // The records of the file structure's occurrences and part definitions,
     // by their positions in the tree section.
     RkgArray<RkProductOccurenceRecord> OccurrenceRecords;

@@ -14,6 +14,7 @@
 #include "base/RkPointerAttribute.h"
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
+#include "legacy/RkOldSurface.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkNativeObjectFactory.h"
 #include "serialization/RkSerialization.h"
@@ -55,10 +56,11 @@ std::uint32_t Traced(RkgDeserialization& stream) {
 std::uint32_t Written(const RkgSerialization& stream) { return stream.GetStatus() == 0 ? 1 : 0; }
 
 // The writer writes an entity only when the native factory can read it back.
+// A legacy plane answers its base's type id but writes no record of its own.
 RkStep* WritableEntity(RkgCountedObject* value) {
     auto* step = dynamic_cast<RkStep*>(value);
     if (step == nullptr || !step->IsOfType(kRkRepresentationItemType) ||
-        !palvex::detail::IsNativeFactoryType(step->GetType())) {
+        !palvex::detail::IsNativeFactoryType(step->GetType()) || dynamic_cast<RkOldPlane*>(step) != nullptr) {
         return nullptr;
     }
     return step;

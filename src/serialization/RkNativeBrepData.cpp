@@ -398,7 +398,13 @@ std::uint32_t RkBrepData::Deserialize(RkDeserialization& stream) {
         return 0;
     }
     if (TopoContext().IsNull()) {
-        RkTopoContext* const current = writtenOnce ? stream.TopoContext() : nullptr;
+        // A body of a native item table belongs to the table's context at
+        // every version; the stream's own current context is that of the
+        // PRC geometry from 6300.
+        const RkTopoItemTable* const table = palvex::detail::CurrentReadTable(stream);
+        RkTopoContext* const tableContext = table != nullptr ? table->GetTopoContext() : nullptr;
+        RkTopoContext* const current =
+            !writtenOnce ? nullptr : (tableContext != nullptr ? tableContext : stream.TopoContext());
         RkgCountedPtr<RkTopoContext> attached(current != nullptr ? current : new RkTopoContext(flags));
         if (current == nullptr && !writtenOnce) {
             attached->SetTolerance(tolerance);

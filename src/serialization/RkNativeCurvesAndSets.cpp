@@ -18,6 +18,7 @@
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
+#include "serialization/RkNativeLegacy.h"
 #include "serialization/RkNativeObjectFactory.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"

@@ -17,12 +17,21 @@
 #include "legacy/RkOldSolidModel.h"
 #include "legacy/RkOldSurface.h"
 #include "model/RkLinkedItem.h"
+#include "model/RkPartDefinition.h"
+#include "model/RkProductDefinition.h"
+#include "model/RkProductOccurence.h"
 #include "model/RkProductRelationship.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkObsoleteRecords.h"
 #include "serialization/RkTopoItemTable.h"
 #include "topology/RkTopoItem.h"
+#include "visual/RkDrawing.h"
+#include "visual/RkDrawingSheet.h"
+#include "visual/drawing/RkDrawingBlock.h"
+#include "visual/drawing/RkDrawingView.h"
+#include "visual/drawing/RkDrwEntity.h"
+#include "visual/drawing/RkDrwOperator.h"
 
 namespace {
 
@@ -95,6 +104,16 @@ constexpr Row kRows[] = {
     {kRkOldCsgSolidType, &Create<RkOldCsgSolid>},
     {kRkOldFacetedCsgSolidType, &Create<RkOldFacetedCsgSolid>},
     {kRkOldFeatureBasedSolidType, &Create<RkOldFeatureBasedSolid>},
+    // Product-tree nodes and product definitions.
+    {kRkProductDefinitionType, &Create<RkProductDefinition>},
+    {kRkProductOccurenceType, &Create<RkProductOccurence>},
+    {kRkPartDefinitionType, &Create<RkPartDefinition>},
+    // Drawings: blocks and operators, the drawing, its sheets and views.
+    {kRkDrawingBlockType, &Create<RkDrawingBlock>},
+    {kRkDrwOperatorType, &Create<RkDrwOperator>},
+    {kRkDrawingType, &Create<RkDrawing>},
+    {kRkDrawingSheetType, &Create<RkDrawingSheet>},
+    {kRkDrawingViewType, &Create<RkDrawingView>},
 };
 
 const Row* FindRow(std::uint32_t typeId) {

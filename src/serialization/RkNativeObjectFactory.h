@@ -9,7 +9,6 @@
 #include "rkgeom/core/RkgDefs.h"
 
 class RkDeserialization;
-class RkRepresentationItem;
 
 // Reads a type id and the record of that class into `out` (emptied first):
 // 1 with the object, or with none for type id 0; 0 on failure. An id outside
@@ -19,11 +18,6 @@ class RkRepresentationItem;
 // through their entries fail with status 1.
 PALVEX_API std::uint32_t CreateObjectFromTypeId(RkDeserialization& stream,
                                                 RkgCountedPtr<RkgCountedObjectWithType>& out);
-
-// Reads a legacy B-rep item record and gives the item it stands for: 1 with
-// the item, else 0 with the input status set (an empty record included).
-PALVEX_API std::uint32_t DeserializeRepresentationItem(RkDeserialization& stream,
-                                                       RkgCountedPtr<RkRepresentationItem>& out);
 
 namespace palvex::detail {
 

@@ -63,13 +63,13 @@ void WriteNativeOccurrenceRecord(const RkNativeOccurrenceRecord& record, RkSeria
     if (record.OwnPart != 0) {
         stream.WriteTypeId(kRkPartDefinitionType);
         if (part != nullptr) {
-            part->Serialize(stream);
+            part->SerializeContent(stream);
         }
     }
     stream.WriteBool(record.SecondFlag != 0 ? 1 : 0);
     stream.WriteTypeId(kRkProductOccurenceType);
     if (occurrence != nullptr) {
-        occurrence->Serialize(stream);
+        occurrence->SerializeContent(stream);
     }
 }
 

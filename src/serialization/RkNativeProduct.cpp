@@ -450,6 +450,9 @@ void RkProductRelationship::PrepareSerialize(RkSerializationWriteContext& contex
     if (RkCartesianTransformation3d* const placement = GetPlacement()) {
         placement->PrepareSerialize(context);
     }
+    if (RkFilter* const filter = GetFilter()) {
+        filter->PrepareSerialize(context);
+    }
     for (std::uint32_t i = 0; i < Items().size; ++i) {
         Items().data[i]->PrepareSerialize(context);
     }
@@ -479,11 +482,10 @@ void RkProductRelationship::Serialize(RkSerialization& stream) {
     if (placement != nullptr) {
         placement->SerializeContent(stream);
     }
-    // A filter's record inside a relationship does not read back yet: none
-    // is written, and the write reports it rather than lose it silently.
-    stream.WriteBoolean(0);
-    if (GetFilter() != nullptr && stream.GetStatus() == 0 && stream.GetOutput() != nullptr) {
-        stream.GetOutput()->SetStatus(kRkgOutputCorrupted);
+    RkFilter* const filter = GetFilter();
+    stream.WriteBoolean(filter != nullptr ? 1 : 0);
+    if (filter != nullptr) {
+        filter->Serialize(stream);
     }
     if (version >= kTypedLinksVersion) {
         stream.WriteUnsignedInteger(Items().size);
@@ -539,9 +541,15 @@ std::uint32_t RkProductRelationship::Deserialize(RkDeserialization& stream) {
             return Damaged(stream);
         }
     }
-    // No filter record is taken yet (see the writer).
-    if (stream.ReadBoolean(flag) == 0 || flag != 0) {
+    if (stream.ReadBoolean(flag) == 0) {
         return Damaged(stream);
+    }
+    if (flag != 0) {
+        auto* const filter = new RkFilter();
+        SetFilter(filter);
+        if (filter->Deserialize(stream) == 0) {
+            return Damaged(stream);
+        }
     }
     if (version >= kTypedLinksVersion && ReadLinkList(stream, [&](const RkgCountedPtr<RkLinkedItem>& item) {
             auto* relationshipItem = dynamic_cast<RkProductRelationshipItem*>(item.GetPointer());

@@ -122,9 +122,9 @@ std::uint32_t RkStepEntityReference::SerializeContent(RkSerialization& stream) {
     const bool topology = entity->IsOfType(kRkReferenceOnTopoItemType);
     stream.WriteBoolean(topology ? 1 : 0);
     if (topology) {
-        // Its record: the type id and the base block it reads.
+        // Its record, at every version the reference itself is written.
         stream.WriteTypeId(kRkReferenceOnTopoItemType);
-        static_cast<RkReferenceOnTopoItem*>(entity)->SerializeStepData(stream);
+        static_cast<RkReferenceOnTopoItem*>(entity)->SerializeContent(stream);
     } else {
         stream.WriteInteger(WriteIndexOf(stream, entity));
     }
@@ -385,9 +385,13 @@ std::uint32_t RkFilter::Serialize(RkSerialization& stream) {
 }
 
 std::uint32_t RkFilter::Deserialize(RkDeserialization& stream) {
-    if (DeserializeStepData(stream) == 0) {
+    // The writer's temporary entity is no PRC entity, so its base block is
+    // the native one at every version, from 6300 as well.
+    RkStep base;
+    if (base.Deserialize(stream) == 0) {
         return ReadFailed(stream);
     }
+    CopyFromStep(base);
     if (stream.GetVersion() < kFilterNameInBaseVersion) {
         RkString name;
         if (stream.ReadString(name) == 0) {

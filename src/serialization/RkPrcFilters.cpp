@@ -6,6 +6,7 @@
 #include "model/RkFilter.h"
 #include "model/RkStepEntityReference.h"
 #include "rkgeom/stream/RkgDeserialization.h"
+#include "serialization/PrcEntityLists.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkPrcBaseContent.h"
 #include "serialization/RkSerialization.h"
@@ -70,16 +71,7 @@ bool RkLayerFilterItem::ReadIndices(RkDeserialization& stream) {
 void RkEntityFilterItem::WritePRC(RkSerialization& stream) const {
     SerializeInclusiveFlag(stream);
     // Only the references that write an entity are counted.
-    std::uint32_t count = 0;
-    for (std::uint32_t i = 0; i < entities.size; ++i) {
-        count += entities.data[i] ? 1 : 0;
-    }
-    stream.WriteUnsignedInteger(count);
-    for (std::uint32_t i = 0; i < entities.size; ++i) {
-        if (RkStepEntityReference* const reference = entities.data[i].GetPointer()) {
-            reference->WritePRC(stream);
-        }
-    }
+    palvex::detail::WritePrcEntityList(stream, entities);
 }
 
 void RkEntityFilterItem::PrepareWritePRC(RkSerializationWriteContext& context) {

@@ -72,36 +72,44 @@ std::uint32_t RkOldPolyBrep::PrepareWritePRC(RkSerializationWriteContext& contex
 
 std::uint32_t RkOldPolyBrep::ReadPRC(RkDeserialization& stream) { return NoLegacyRead(stream); }
 
+// A solid model's tessellation is its held item's: the held items are
+// prepared first, under their own scale, so that the model's own base
+// preparation finds the mesh registered already instead of registering it
+// under the model's scale.
 std::uint32_t RkOldSolidModel::PrepareWritePRC(RkSerializationWriteContext& context) {
-    RkRepresentationItem::PrepareWritePRC(context);
     PrepareHeldItems(context, *this);
+    RkRepresentationItem::PrepareWritePRC(context);
     return 1;
 }
 
 std::uint32_t RkOldSolidModel::ReadPRC(RkDeserialization& stream) { return NoLegacyRead(stream); }
 
 std::uint32_t RkOldPureCsgSolid::PrepareWritePRC(RkSerializationWriteContext& context) {
+    // The resulting item of a CSG solid or a faceted one, first for the
+    // reason above.
+    PrepareHeldItems(context, *this);
     RkRepresentationItem::PrepareWritePRC(context);
     if (RkCsgSelect* root = GetRoot(); root != nullptr) {
         root->PrepareSerialize(context);
     }
-    // The resulting item of a CSG solid or a faceted one.
-    PrepareHeldItems(context, *this);
     return 1;
 }
 
 std::uint32_t RkOldFeatureBasedSolid::PrepareWritePRC(RkSerializationWriteContext& context) {
-    RkRepresentationItem::PrepareWritePRC(context);
     RkOldPureBrep* result = GetBrepItem();
-    const WriteScaleGuard scale(&context, result);
-    if (result != nullptr) {
-        result->PrepareWritePRC(context);
-    }
-    for (std::uint32_t i = 0; i < Elements().size; ++i) {
-        if (RkFeature* feature = Elements().data[i].GetPointer(); feature != nullptr) {
-            feature->PrepareSerialize(context);
+    {
+        const WriteScaleGuard scale(&context, result);
+        if (result != nullptr) {
+            result->PrepareWritePRC(context);
+        }
+        for (std::uint32_t i = 0; i < Elements().size; ++i) {
+            if (RkFeature* feature = Elements().data[i].GetPointer(); feature != nullptr) {
+                feature->PrepareSerialize(context);
+            }
         }
     }
+    // After the resulting item, whose mesh is the solid's (see above).
+    RkRepresentationItem::PrepareWritePRC(context);
     return 1;
 }
 

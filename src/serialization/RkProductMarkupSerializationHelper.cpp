@@ -9,6 +9,7 @@
 #include "model/RkProductDefinition.h"
 #include "model/RkProductOccurence.h"
 #include "model/RkView.h"
+#include "serialization/PrcEntityLists.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkPrcEntityFactory.h"
 #include "serialization/RkSerialization.h"
@@ -89,28 +90,7 @@ int Failed(RkDeserialization& stream) {
 // A counted list of entities of one PRC type; other codes are read past.
 template <class T>
 int ReadEntities(RkDeserialization& stream, std::uint32_t type, RkgArray<RkgCountedPtr<T>>& out) {
-    std::uint32_t count = 0;
-    if (!palvex::detail::ReadCount(stream, kEntryBits, count)) {
-        return Failed(stream);
-    }
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t code = 0;
-        if (stream.ReadUnsignedInteger(code) == 0) {
-            return Failed(stream);
-        }
-        if (code != type) {
-            if (palvex::detail::SkipPrcEntity(stream, code) == 0) {
-                return Failed(stream);
-            }
-            continue;
-        }
-        RkgCountedPtr<T> entity(new T());
-        if (entity->ReadPRC(stream) == 0) {
-            return Failed(stream);
-        }
-        out.Append(entity);
-    }
-    return 1;
+    return palvex::detail::ReadPrcEntityList(stream, type, out) ? 1 : Failed(stream);
 }
 
 }  // namespace

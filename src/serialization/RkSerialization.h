@@ -180,6 +180,9 @@ public:
     std::int32_t GetGeometryMode() const noexcept { return geometryMode; }
     void SetGeometryMode(std::int32_t mode) noexcept { geometryMode = mode; }
 
+    // The write context's short-mode byte is set; false without a context.
+    bool IsShortMode() const noexcept { return writeContext != nullptr && writeContext->ShortMode != 0; }
+
     bool IsBrepCompressed() const;
     bool IsTessellationCompressed() const;
     bool AlwaysWriteTessellation() const;

@@ -203,6 +203,9 @@ public:
     // While set, native entity writes below 6300 record each entity in the
     // written-entity table.
     std::uint8_t RecordWrittenEntities = 0;
+    // Set: drawing records leave out their child lists and their blocks'
+    // markups. The library itself never sets it.
+    std::uint8_t ShortMode = 0;
 
     // The file structure's own graphics tables; the operations below forward
     // to them.

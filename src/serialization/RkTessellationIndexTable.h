@@ -50,6 +50,11 @@ public:
     void Add(RkMemoryManageableObject* tessellation, const RkSerializationWriteContext& context);
     // -1 when absent.
     std::int32_t IndexOf(const RkMemoryManageableObject* tessellation) const;
+    // Write side: the current scale in force when the tessellation at
+    // `index` was added, the one its points are written under; 1.0 outside.
+    double CurrentScaleAt(std::uint32_t index) const noexcept {
+        return index < currentScales.size ? currentScales.data[index] : 1.0;
+    }
     // Read side; null when absent.
     RkMemoryManageableObject* GetAt(std::uint32_t index) const;
     std::uint32_t GetCount() const noexcept { return static_cast<std::uint32_t>(map.GetCount()); }

@@ -1,6 +1,5 @@
 #include "visual/RkDrawing.h"
 
-
 #include "base/RkTypeIds.h"
 
 namespace {
@@ -15,12 +14,6 @@ RkDrawing::~RkDrawing() = default;
 std::uint32_t RkDrawing::GetType() const { return kRkDrawingType; }
 
 bool RkDrawing::IsOfType(std::uint32_t type) const { return type == kRkDrawingType || RkStep::IsOfType(type); }
-
-void RkDrawing::PrepareSerialize(RkSerializationWriteContext& /*context*/) {}
-
-void RkDrawing::Serialize(RkSerialization& /*stream*/) {}
-
-std::uint32_t RkDrawing::Deserialize(RkDeserialization& /*stream*/) { return 0; }
 
 std::uint32_t RkDrawing::Create(RkDrawing*& drawing) {
     drawing = new RkDrawing();

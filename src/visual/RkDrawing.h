@@ -23,11 +23,12 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
-    // The own-format preparation, write and read stay empty (read: failure)
-    // until the drawing serializers come.
+    // Native form: the base block, unless short mode the sheets, the active
+    // sheet as stored.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void SerializeContent(RkSerialization& stream);
 
     // A new empty drawing: 0, or 200 with a null result when allocation fails.
     static std::uint32_t Create(RkDrawing*& drawing);

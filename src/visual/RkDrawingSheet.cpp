@@ -1,6 +1,5 @@
 #include "visual/RkDrawingSheet.h"
 
-
 #include "base/RkTypeIds.h"
 
 namespace {
@@ -29,12 +28,6 @@ std::uint32_t RkDrawingSheet::GetType() const { return kRkDrawingSheetType; }
 bool RkDrawingSheet::IsOfType(std::uint32_t type) const {
     return type == kRkDrawingSheetType || RkStep::IsOfType(type);
 }
-
-void RkDrawingSheet::PrepareSerialize(RkSerializationWriteContext& /*context*/) {}
-
-void RkDrawingSheet::Serialize(RkSerialization& /*stream*/) {}
-
-std::uint32_t RkDrawingSheet::Deserialize(RkDeserialization& /*stream*/) { return 0; }
 
 std::uint32_t RkDrawingSheet::Create(RkDrawingSheetFormat* format, RkDrawingSheet*& sheet) {
     sheet = new RkDrawingSheet();

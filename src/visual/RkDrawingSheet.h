@@ -29,11 +29,15 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
-    // The own-format preparation, write and read stay empty (read: failure)
-    // until the drawing serializers come.
+    // Native form: the base block; unless short mode the views, blocks and
+    // own block; the format; size and reference point; from 5341 scale,
+    // flag and the line styles (below 6004 the first as stored, from 6004
+    // both as graphics indices; a sheet of 6004 to 6008 reads the second as
+    // none). A scale its setter refuses fails the read.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void SerializeContent(RkSerialization& stream);
 
     // A new sheet holding the format (or none): 0, or 200 with a null result
     // when allocation fails.

@@ -17,6 +17,8 @@
 #include "geometry/RkCurve.h"
 #include "geometry/RkDirection.h"
 #include "geometry/RkPoint.h"
+#include "legacy/RkOldPureBrep.h"
+#include "legacy/RkOldSurface.h"
 #include "model/RkGeometricSet.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
@@ -28,11 +30,14 @@
 #include "serialization/RkNativeObjectFactory.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
+#include "serialization/TopoContextTables.h"
 #include "session/RkStepSession.h"
 #include "support/CountingAllocator.h"
 #include "support/NativeRecordReads.h"
+#include "support/PrcEntityStreams.h"
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"
+#include "support/TopologyBuilders.h"
 #include "visual/RkCategory1LineStyle.h"
 
 namespace {
@@ -577,6 +582,63 @@ TEST_F(NativeCurvesAndSets, MembersWithoutARecordTheirReaderTakesAreLeftOut) {
         EXPECT_EQ(back->Surfaces().size, 0u);
         ASSERT_EQ(back->Entities().size, 1u);
         EXPECT_EQ(back->Entities().data[0]->GetType(), kRkPointType);
+    }
+}
+
+TEST_F(NativeCurvesAndSets, TheSurfaceListReadsLegacyBrepItemsAsWhatTheyStandFor) {
+    const struct {
+        const char* what;
+        std::function<RkRepresentationItem*(const palvex::test::BrepPtr&)> make;
+        std::uint32_t answer;
+        std::uint32_t readType;  // of the member read back
+        std::uint32_t faces;
+    } rows[] = {
+        {"untrimmed surface: a B-rep model", [](const palvex::test::BrepPtr& data) {
+             return new RkOldUntrimmedSurface(data);
+         },
+         1, kRkBrepModelType, 6},
+        {"plane item: a plane", [](const palvex::test::BrepPtr&) {
+             return new RkPlane(palvex::test::Plane().GetPointer());
+         },
+         1, kRkPlaneType, 1},
+        {"legacy B-rep: no converter takes it", [](const palvex::test::BrepPtr& data) {
+             return new RkOldBrep(data);
+         },
+         0, 0, 0},
+    };
+    for (const std::uint32_t version : {5000u, 8227u}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(::testing::Message() << version << " " << row.what);
+            palvex::test::SolidFixture cube = palvex::test::UnitCube(true);
+            RkgCountedPtr<RkGeometricSet> set(new RkGeometricSet());
+            set->AddSurface(RkgCountedPtr<RkRepresentationItem>(row.make(cube.data)), false);
+            set->AddPoint(RkgCountedPtr<RkRepresentationItem>(new RkPoint(Point3(1, 2, 3))), false);
+            palvex::test::PrcEntityWriter writer(version);
+            set->PrepareSerialize(writer.context);
+            const Bytes bytes = writer.Write([&](RkSerialization& s) {
+                WriteTopoItemTableList(writer.context.TopoContexts(), s);
+                set->Serialize(s);
+                s.WriteUnsignedInteger(kSentinel);
+            });
+            palvex::test::PrcEntityReader reader(bytes, version);
+            ASSERT_EQ(ReadTopoItemTableList(reader.context.TopoContexts(), reader.stream), 1);
+            RkgCountedPtr<RkgCountedObjectWithType> read;
+            EXPECT_EQ(CreateObjectFromTypeId(reader.stream, read), row.answer);
+            if (row.answer == 0) {
+                EXPECT_EQ(reader.Status(), 1u);
+                continue;
+            }
+            ExpectSentinel(reader.stream);
+            const auto* back = dynamic_cast<RkGeometricSet*>(read.GetPointer());
+            ASSERT_NE(back, nullptr);
+            ASSERT_EQ(back->Points().size, 1u);
+            ASSERT_EQ(back->Surfaces().size, 1u);
+            const auto* model = dynamic_cast<RkBrepModel*>(back->Surfaces().data[0].Get());
+            ASSERT_NE(model, nullptr);
+            EXPECT_EQ(model->GetType(), row.readType);
+            ASSERT_NE(model->GetBrepData(), nullptr);
+            EXPECT_EQ(model->GetBrepData()->FaceCount(), row.faces);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "base/RkTypeIds.h"
@@ -179,7 +180,9 @@ TEST_F(NativeLegacyRecords, PureBrepDataTravelsInlineOrByTableIndex) {
 }
 
 TEST_F(NativeLegacyRecords, AScaleReadIntoASharedContextMovesTheDataToAContextOfItsOwn) {
-    for (const bool second : {false, true}) {
+    for (const auto& [version, second] : {std::pair{5000u, false}, std::pair{5000u, true}, std::pair{8227u, false},
+                                          std::pair{8227u, true}}) {
+        SCOPED_TRACE(version);
         SCOPED_TRACE(second ? "the second body of the table" : "the first body of the table");
         const ContextPtr context(new RkTopoContext(0x05));
         context->SetTolerance(0.01);
@@ -188,11 +191,11 @@ TEST_F(NativeLegacyRecords, AScaleReadIntoASharedContextMovesTheDataToAContextOf
         RkOldBrep& written = second ? *other : *first;
         // The tables are written at scale 1.0; the item then says 2.5.
         const std::vector<std::uint8_t> bits = Written(
-            5000, {first.GetPointer(), other.GetPointer()}, [&](RkSerialization& out) { written.Serialize(out); },
+            version, {first.GetPointer(), other.GetPointer()}, [&](RkSerialization& out) { written.Serialize(out); },
             [&] { context->SetScale(2.5); });
         context->SetScale(1.0);
 
-        Reader reader(bits, 5000, true);
+        Reader reader(bits, version, true);
         RkgCountedPtr<RkOldPureBrep> read;
         std::uint32_t type = 0;
         ASSERT_EQ(ReadLegacyBrepItem(reader.stream(), read, type), 1u);
@@ -332,9 +335,7 @@ TEST_F(NativeLegacyRecords, ALegacyPlaneWritesNothingAndAPlaneItemRoundTrips) {
         ASSERT_NE(read->GetBrepData(), nullptr);
         EXPECT_EQ(read->GetBrepData()->FaceCount(), 1u);
         EXPECT_EQ(read->GetBrepData()->GetOwner(), read);
-        if (version < 6300) {
-            EXPECT_EQ(Written(version, {read}, [&](RkSerialization& out) { read->Serialize(out); }), bits);
-        }
+        EXPECT_EQ(Written(version, {read}, [&](RkSerialization& out) { read->Serialize(out); }), bits);
     }
 }
 
@@ -523,6 +524,15 @@ TEST_F(NativeLegacyRecords, RecordsReadWholeFromAListAtTheCurrentVersion) {
          [](const BrepPtr& data) {
              auto* solid = new RkOldManifoldSolidBrep();
              solid->SetBrepItem(RkgCountedPtr<RkOldPureBrep>(new RkOldUntrimmedSurface(data)));
+             return solid;
+         },
+         kRkOldManifoldSolidBrepType, 6},
+        {"a manifold solid over a legacy plane, which has no record of its own",
+         [](const BrepPtr& data) {
+             auto* solid = new RkOldManifoldSolidBrep();
+             RkgCountedPtr<RkOldPlane> plane(new RkOldPlane());
+             plane->SetBrepData(data);
+             solid->SetBrepItem(plane);
              return solid;
          },
          kRkOldManifoldSolidBrepType, 6},

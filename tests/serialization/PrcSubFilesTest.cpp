@@ -60,6 +60,7 @@ struct Heard {
     // The kinds and paths the identity hook hands back, by entry.
     std::vector<std::uint32_t> kinds;
     std::vector<std::string> targets;
+    std::vector<RkUuid> newUuids;
 };
 Heard gHeard;
 
@@ -71,6 +72,9 @@ void RecordIdentities(RkFileStructureIdentity* entries, std::uint32_t count, con
         if (i < gHeard.kinds.size() && gHeard.kinds[i] != 0) {
             entries[i].WriteKind = gHeard.kinds[i];
             entries[i].Path = RkString(gHeard.targets[i].c_str());
+        }
+        if (i < gHeard.newUuids.size() && !gHeard.newUuids[i].IsZero()) {
+            entries[i].Uuid = gHeard.newUuids[i];
         }
     }
     gHeard.table.assign(table.data, table.data + table.size);
@@ -261,6 +265,30 @@ TEST_F(PrcSubFilesTest, ANonRootAskedForItsOwnFileGoesThereAndTheMainFileKeepsIt
     std::remove(part.c_str());
 }
 
+TEST_F(PrcSubFilesTest, TheHooksUuidStaysForKindSixAndTheMainFileReadsBackWithItsReference) {
+    InstallHooks();
+    const std::string part = TempPath("kept-uuid.prc");
+    const RkUuid kept{7, 7, 7, 7};
+    gHeard.kinds = {0, 6};
+    gHeard.targets = {"", part};
+    gHeard.newUuids = {RkUuid(), kept};
+    EmptyTreeModel written(2);
+    NameRoots(written, {"first.prt", "second.prt"});
+    const std::vector<std::uint8_t> bytes = palvex::test::WriteModelFile(written);
+    EXPECT_EQ(*written.Child(1).FileStructureRecord().GetFileStructureUuid(), kept);
+    const std::vector<std::uint8_t> sub = ReadFile(part);
+    ASSERT_FALSE(sub.empty());
+    EXPECT_EQ(ReadSubFileEntity(sub).uuid, kept);
+
+    ModelFileRead read(bytes);
+    ASSERT_EQ(read.Read(), 1u);
+    ASSERT_EQ(read.context.GetFileStructureContextCount(), 2u);
+    const RkFileStructureContext& reference = read.context.GetFileStructureContext(1)->FileStructureRecord();
+    EXPECT_EQ(*reference.GetFileStructureUuid(), kept);
+    EXPECT_EQ(reference.Identity().WriteKind, 3u);
+    std::remove(part.c_str());
+}
+
 TEST_F(PrcSubFilesTest, ASubFileNeedingAFileStructureOfTheMainFileLeavesTheMainOffsetsAlone) {
     InstallHooks();
     const std::string part = TempPath("needs-first.prc");
@@ -366,6 +394,15 @@ TEST_F(PrcSubFilesTest, OpeningASubFileClosesTheOldHandleAndOpensNothingForAnEmp
     EXPECT_EQ(opened, handle);
     std::fclose(handle);
     std::remove(path.c_str());
+
+    // The path reaches the system as UTF-8.
+    const std::string accented = TempPath("pi\xc3\xa8\xc3\xa7" "e.prc");
+    std::FILE* none = nullptr;
+    std::FILE* made = OpenSubFile(none, RkString(accented.c_str()), "wb");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    EXPECT_TRUE(Exists(accented));
+    std::remove(accented.c_str());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "base/RkPointerAttribute.h"
 #include "base/RkStep.h"
 #include "geometry/RkBrepModel.h"
+#include "legacy/RkOldSurface.h"
 #include "geometry/RkCurve.h"
 #include "geometry/RkPoint.h"
 #include "model/RkProductOccurence.h"
@@ -82,6 +83,9 @@ TEST(RkNativeAttributesTest, PointerAttributesWriteOnlyEntitiesTheFactoryReadsBa
         [] { return new RkProductOccurence(); },
         [] { return new RkPointSet(); },
         [] { return new RkBrepModel(); },
+        // A legacy plane answers the untrimmed surface's id, which the
+        // factory reads, but has no record of its own.
+        [] { return new RkOldPlane(); },
     };
     for (const std::uint32_t version : {5000u, 8227u}) {
         for (std::size_t t = 0; t < std::size(targets); ++t) {

@@ -401,7 +401,7 @@ TEST(RkNativeProductTest, LegacyMarkupLinksGetTheirNextTargetAsPendingIndex) {
     }
 }
 
-TEST(RkNativeProductTest, APlacementTravelsAndAFilterFailsVisibly) {
+TEST(RkNativeProductTest, APlacementAndAFilterTravel) {
     const struct {
         std::uint32_t version;
         bool placement;
@@ -434,10 +434,6 @@ TEST(RkNativeProductTest, APlacementTravelsAndAFilterFailsVisibly) {
             });
         };
         const Bytes bytes = prepared(*relationship, &status);
-        if (row.filter) {
-            EXPECT_NE(status, 0u);
-            continue;
-        }
         EXPECT_EQ(status, 0u);
         RkgCountedPtr<RkProductRelationship> read;
         std::uint32_t readStatus = 0;
@@ -446,6 +442,12 @@ TEST(RkNativeProductTest, APlacementTravelsAndAFilterFailsVisibly) {
             ASSERT_NE(read->GetPlacement(), nullptr);
             EXPECT_NEAR(read->GetPlacement()->AxisPlacement()->GetOrigin().x, 5.0, 1e-12);
             EXPECT_NEAR(read->GetPlacement()->AxisPlacement()->GetXDirection().y, 1.0, 1e-12);
+        }
+        if (row.filter) {
+            ASSERT_NE(read->GetFilter(), nullptr);
+            EXPECT_EQ(read->GetFilter()->GetNameCopy(), RkString(u"layers"));
+        } else {
+            EXPECT_EQ(read->GetFilter(), nullptr);
         }
         const Bytes again = prepared(*read, nullptr);
         EXPECT_EQ(again, bytes);
@@ -458,7 +460,7 @@ TEST(RkNativeProductTest, APlacementTravelsAndAFilterFailsVisibly) {
                 << cut;
         }
     }
-    // A record that announces a filter fails the read.
+    // A record that announces a filter it does not hold fails the read.
     const Bytes announced = PlainBits([](RkgSerialization& o) {
         o.WriteTypeId(kRkProductRelationshipType);
         o.WriteBoolean(0);
@@ -472,7 +474,7 @@ TEST(RkNativeProductTest, APlacementTravelsAndAFilterFailsVisibly) {
     RkgCountedPtr<RkProductRelationship> read;
     std::uint32_t status = 0;
     EXPECT_EQ(ReadRelationship(announced, 3336, product.file.GetPointer(), read, &status), 0u);
-    EXPECT_EQ(status, 1u);
+    EXPECT_NE(status, 0u);
 }
 
 TEST(RkNativeProductTest, OldNestedLinksBecomeMarkupLinksOfTheirRelationshipUpToTheNestingBound) {

@@ -19,6 +19,7 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
+#include "serialization/RkStepIdentifier.h"
 #include "support/NativeRecordReads.h"
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"
@@ -82,6 +83,13 @@ TEST_F(NativeReferences, AReferenceWritesItsEntityInlineOrByWriteIndex) {
              EXPECT_EQ(Boolean(in), 1u);
              EXPECT_EQ(Unsigned(in), 1000077u);
              SkipEmptyBase(in);
+             // Not located, the default kind, no single index, the empty
+             // identifier.
+             EXPECT_EQ(Boolean(in), 0u);
+             EXPECT_EQ(Integer(in), 1000001);
+             EXPECT_EQ(Integer(in), -1);
+             RkIdentifierTriple identifier;
+             EXPECT_EQ(ReadStepIdentifier(identifier, in), 1u);
          }},
         {"another entity by its write index", entity.Get(),
          [](RkDeserialization& in) {

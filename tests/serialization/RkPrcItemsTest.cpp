@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "PrcItemBits.h"
@@ -27,6 +28,10 @@
 #include "support/PrcEntityStreams.h"
 #include "topology/RkShell.h"
 #include "topology/RkTopoItem.h"
+#include "support/TopologyBuilders.h"
+#include "tessellation/Rk3DTessData.h"
+#include "tessellation/Rk3DWireTessData.h"
+#include "geometry/RkBrepModel.h"
 
 namespace {
 
@@ -526,5 +531,63 @@ TEST(PrcItems, AnExtensionBlockIsReadToItsSize) {
         ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, wire), 1u);
         ASSERT_TRUE(wire && wire->IsOfType(kRkPolyWireType));
         EXPECT_EQ(wire->GetSpecificBaseData()->Identifiers().PrcUniqueIdentifier, 2u);
+    }
+}
+
+TEST(PrcItems, AnItemWithItsGeometryRefersToItsTessellationOnlyWhenAsked) {
+    // The tessellation number that follows the coordinate-system number.
+    struct Case {
+        const char* name;
+        std::function<RkgCountedPtr<RkRepresentationItem>()> make;
+        // Whether the item is empty, so that it always refers to it.
+        bool empty;
+    };
+    const Case cases[] = {
+        {"B-rep model with its B-rep",
+         [] {
+             RkgCountedPtr<RkBrepModel> model(new RkBrepModel());
+             EXPECT_EQ(model->SetBrepData(palvex::test::Brep(palvex::test::ContextPtr(new RkTopoContext()),
+                                                             {palvex::test::Face(palvex::test::Plane().GetPointer())})),
+                       0u);
+             EXPECT_EQ(model->SetBaseTessData(new Rk3DTessData()), 0u);
+             return RkgCountedPtr<RkRepresentationItem>(model.GetPointer());
+         },
+         false},
+        {"B-rep model without B-rep",
+         [] {
+             RkgCountedPtr<RkBrepModel> model(new RkBrepModel());
+             EXPECT_EQ(model->SetBaseTessData(new Rk3DTessData()), 0u);
+             return RkgCountedPtr<RkRepresentationItem>(model.GetPointer());
+         },
+         true},
+        {"poly wire",
+         [] {
+             RkgCountedPtr<RkPolyWire> wire(new RkPolyWire());
+             EXPECT_EQ(wire->SetBaseTessData(new Rk3DWireTessData()), 0u);
+             return RkgCountedPtr<RkRepresentationItem>(wire.GetPointer());
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        for (const bool always : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (always ? ", every tessellation" : ""));
+            const RkgCountedPtr<RkRepresentationItem> item = c.make();
+            Writer writer(kVersion);
+            writer.context.FileInfo().SetAlwaysWriteTessellation(always);
+            ASSERT_EQ(item->PrepareWritePRC(writer.context), 1u);
+            const bool refers = c.empty || always;
+            EXPECT_EQ(writer.context.Tessellations().IndexOf(item->BaseTessData()), refers ? 0 : -1)
+                << "registered only when referred to";
+            const auto bytes = writer.Write([&](RkSerialization& s) { WritePrcRepresentationItem(s, item.GetPointer()); });
+            Reader reader(bytes, kVersion);
+            std::uint32_t value = 0;
+            ASSERT_EQ(reader.stream.ReadUnsignedInteger(value), 1u);
+            RkgCountedPtr<RkPointSet> scratch(new RkPointSet());
+            ASSERT_EQ(scratch->RkStep::ReadPRC(reader.stream), 1u);
+            ASSERT_EQ(reader.stream.ReadUnsignedInteger(value), 1u);
+            EXPECT_EQ(value, 0u) << "no coordinate system";
+            ASSERT_EQ(reader.stream.ReadUnsignedInteger(value), 1u);
+            EXPECT_EQ(value, refers ? 1u : 0u);
+        }
     }
 }

@@ -29,6 +29,7 @@
 #include "serialization/RkPrcItems.h"
 #include "support/PrcEntityStreams.h"
 #include "support/TopologyBuilders.h"
+#include "tessellation/Rk3DTessData.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ TEST(PrcLegacyItems, MembersArePreparedUnderTheirOwnScale) {
     RkgCountedPtr<ScaleProbe> resultSystem(new ScaleProbe(2.0));
     RkgCountedPtr<RkOldBrep> result(new RkOldBrep());
     result->SetCoordinateSystem(resultSystem.GetPointer());
+    // A mesh of the result, registered when every tessellation is written.
+    ASSERT_EQ(result->SetBaseTessData(new Rk3DTessData()), 0u);
     RkgCountedPtr<RkOldCsgSolid> csg(new RkOldCsgSolid(nullptr, result.GetPointer()));
 
     RkgCountedPtr<ScaleProbe> solidSystem(new ScaleProbe(3.0));
@@ -84,10 +87,16 @@ TEST(PrcLegacyItems, MembersArePreparedUnderTheirOwnScale) {
                           Case{set.GetPointer(), pointSystem.GetPointer(), 5.0}}) {
         SCOPED_TRACE(c.item->GetType());
         Writer writer(kVersion);
+        writer.context.FileInfo().SetAlwaysWriteTessellation(true);
         ASSERT_EQ(c.item->PrepareWritePRC(writer.context), 1u);
         EXPECT_EQ(c.memberSystem->seen, (std::vector<double>{c.scale}));
         EXPECT_GE(writer.context.CoordinateSystemIndex(c.memberSystem), 0);
         EXPECT_EQ(CurrentScale(writer.context), 1.0) << "the scale comes back";
+        if (c.item == csg.GetPointer()) {
+            const std::int32_t mesh = writer.context.Tessellations().IndexOf(result->BaseTessData());
+            ASSERT_GE(mesh, 0);
+            EXPECT_EQ(writer.context.Tessellations().CurrentScaleAt(static_cast<std::uint32_t>(mesh)), 2.0);
+        }
         c.memberSystem->seen.clear();
     }
 }
@@ -330,4 +339,50 @@ TEST(PrcLegacyItems, TheConvertedItemSharesTheLegacyItemsWriteIndex) {
     EXPECT_EQ(writer.context.FindWriteIndex(legacy.GetPointer()), 1);
     EXPECT_EQ(writer.context.FindWriteIndex(converted), 1);
     EXPECT_EQ(table.EntityCounter, 2u);
+}
+
+TEST(PrcLegacyItems, ASolidOrSurfaceModelTravelsAsAModelOfItsKindAndClosedness) {
+    struct Case {
+        const char* name;
+        RkgCountedPtr<RkOldSolidModel> model;
+        std::uint32_t kind;
+        bool closed;
+        // The kind a bit-array-only read gives from the closedness alone.
+        std::uint32_t bitArrayKind;
+    };
+    const Case cases[] = {
+        {"shell-based surface model", RkgCountedPtr<RkOldSolidModel>(new RkOldShellBasedSurfaceModel()), 1000028,
+         false, 1000028},
+        {"manifold solid", RkgCountedPtr<RkOldSolidModel>(new RkOldManifoldSolidBrep()), 1000026, true, 1000026},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RkgCountedPtr<RkOldBrep> wrapped(new RkOldBrep(RkgCountedPtr<RkBrepData>(new RkBrepData())));
+        c.model->SetBrepItem(wrapped);
+        Writer writer(kVersion);
+        ASSERT_EQ(c.model->PrepareWritePRC(writer.context), 1u);
+        const auto bytes = writer.Write([&](RkSerialization& s) { WritePrcRepresentationItem(s, c.model.GetPointer()); });
+        {
+            Reader reader(bytes, kVersion);
+            EXPECT_EQ(palvex::test::ReadItemHead(reader), 232u);
+            std::uint32_t hasData = 0;
+            ASSERT_EQ(reader.stream.ReadBoolean(hasData), 1u);
+            EXPECT_EQ(hasData, 1u) << "the wrapped item's data";
+            std::uint32_t place = 0;
+            ASSERT_EQ(reader.stream.ReadUnsignedInteger(place), 1u);
+            ASSERT_EQ(reader.stream.ReadUnsignedInteger(place), 1u);
+            std::uint8_t closed = 2;
+            ASSERT_EQ(reader.stream.ReadBool(closed), 1u);
+            EXPECT_EQ(closed != 0, c.closed);
+        }
+        for (const bool bitArrayOnly : {false, true}) {
+            SCOPED_TRACE(bitArrayOnly ? "bit-array-only" : "linked");
+            Reader reader(bytes, kVersion, bitArrayOnly);
+            RkgCountedPtr<RkRepresentationItem> out;
+            ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+            ASSERT_TRUE(out && out->GetType() == kRkBrepModelType);
+            EXPECT_EQ(static_cast<RkBrepModel&>(*out).GetSourceType(), bitArrayOnly ? c.bitArrayKind : c.kind);
+            EXPECT_EQ(reader.stream.GetStatus(), 0u);
+        }
+    }
 }

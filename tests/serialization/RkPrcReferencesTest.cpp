@@ -383,3 +383,41 @@ TEST(PrcReferences, KeyNames) {
     names.ReplaceKeyNamePrefix(out, RkString(u"base"), RkString(u"nodot"));
     EXPECT_TRUE(out.IsEmpty());
 }
+
+TEST(PrcReferences, ATopologyReferenceIntoAFileStructureReadBeforeResolvesAtOnce) {
+    // The other file structure's geometry holds the body already.
+    RkgCountedPtr<RkBrepData> body(new RkBrepData());
+    body->SetTopoContext(RkgCountedPtr<RkTopoContext>(new RkTopoContext()));
+    // Owned by the reader's context from when it is added.
+    auto* other = new RkDeserializationContext(8227);
+    other->FileStructureRecord().SetFileStructure(new RkFileStructure());
+    other->FileStructureRecord().SetFileStructureUuid(kOtherUuid);
+    RkSerializationWriteContext scratch(8227);
+    ASSERT_NE(other->GeometryReferences().RegisterBody(scratch, body.GetPointer(), 1.0, 1.0), 0u);
+    std::uint32_t contextNumber = 0;
+    std::uint32_t bodyIndex = 0;
+    ASSERT_EQ(other->GeometryReferences().GetBodyReference(body.GetPointer(), contextNumber, bodyIndex), 0u);
+
+    Reader read(PlainBits([&](RkgSerialization& o) {
+                    o.WriteUnsignedInteger(206);
+                    o.WriteUnsignedInteger(146);
+                    o.WriteBoolean(1);
+                    o.WriteBool(0);
+                    WriteUuid(o, kOtherUuid);
+                    o.WriteUnsignedInteger(contextNumber);
+                    o.WriteUnsignedInteger(bodyIndex);
+                    o.WriteUnsignedInteger(1);
+                    o.WriteUnsignedInteger(4);
+                }),
+                8227);
+    read.context.AddFileStructureContext(other);
+    read.context.SortFileStructureIndex();
+    RkPRCAllBase* out = nullptr;
+    ASSERT_EQ(ReadPrcReference(read.stream, nullptr, out), 1u);
+    RkgCountedPtr<RkPRCAllBase> held(out);
+    ASSERT_TRUE(out != nullptr && out->IsOfType(kRkReferenceOnTopoItemType));
+    EXPECT_EQ(static_cast<RkReferenceOnTopoItem*>(out)->BrepData().GetPointer(), body.GetPointer());
+    EXPECT_EQ(static_cast<RkReferenceOnTopoItem*>(out)->GetItemKind(), 1000006u);
+    EXPECT_EQ(read.context.GeometryReferences().PendingBodyReferences().size, 0u) << "nothing left to wait for";
+    EXPECT_EQ(read.stream.GetStatus(), 0u);
+}

@@ -12,8 +12,9 @@
 
 namespace palvex::test {
 
-// The 2D degree-1 B-spline through the points, uniform clamped knots.
-inline RkgCountedPtr<RkgCurve> Spline2D(std::initializer_list<Point3> list) {
+// The degree-1 B-spline of that dimension through the points, uniform
+// clamped knots.
+inline RkgCountedPtr<RkgCurve> Spline(std::initializer_list<Point3> list, std::uint32_t dimension) {
     RkgArray<Point3> points;
     RkgArray<double> knots;
     RkgArray<std::uint32_t> multiplicities;
@@ -24,8 +25,10 @@ inline RkgCountedPtr<RkgCurve> Spline2D(std::initializer_list<Point3> list) {
     }
     multiplicities.data[multiplicities.size - 1] = 2;
     RkgCountedPtr<RkgCurve> curve;
-    EXPECT_EQ(MakeBSplineCurve(points, nullptr, knots, multiplicities, 1, 2, 0, curve), 0);
+    EXPECT_EQ(MakeBSplineCurve(points, nullptr, knots, multiplicities, 1, dimension, 0, curve), 0);
     return curve;
 }
+
+inline RkgCountedPtr<RkgCurve> Spline2D(std::initializer_list<Point3> list) { return Spline(list, 2); }
 
 }  // namespace palvex::test

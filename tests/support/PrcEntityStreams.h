@@ -12,6 +12,7 @@
 #include "base/RkUuid.h"
 #include "model/RkFileStructure.h"
 #include "serialization/RkDeserializationContext.h"
+#include "serialization/RkProductOccurenceRecord.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
 #include "support/RecordingDeserialization.h"
@@ -33,6 +34,37 @@ struct PrcEntityWriter {
     RkgCountedPtr<RkFileStructure> structure{new RkFileStructure()};
     RkSerializationWriteContext context;
 };
+
+// What `write` puts through a serialization bound to the writer's file
+// structure, as the tree section's entities are written, with a current tree
+// record (`record`, else an empty one); `status` receives the output status
+// after it.
+inline std::vector<std::uint8_t> WriteInFileStructure(PrcEntityWriter& writer,
+                                                      const std::function<void(RkSerialization&)>& write,
+                                                      std::uint32_t* status = nullptr,
+                                                      RkProductOccurenceRecord* record = nullptr) {
+    RkSerialization stream(writer.structure.GetPointer());
+    RkProductOccurenceRecord empty;
+    return SerializedBitsThrough(stream, writer.context, [&](RkSerialization& s) {
+        const CurrentRecordsGuard current(writer.context, record != nullptr ? record : &empty);
+        write(s);
+        if (status != nullptr) {
+            *status = s.GetStatus();
+        }
+    });
+}
+
+// What `write` puts through a serialization bound to no model file; `status`
+// receives the output status after it.
+inline std::vector<std::uint8_t> WriteOutsideModelFile(PrcEntityWriter& writer,
+                                                       const std::function<void(RkSerialization&)>& write,
+                                                       std::uint32_t& status) {
+    RkSerialization unbound;
+    return SerializedBitsThrough(unbound, writer.context, [&](RkSerialization& s) {
+        write(s);
+        status = s.GetStatus();
+    });
+}
 
 // Keeps bit arrays only when asked; logs the schema codes read.
 struct PrcEntityReader {
@@ -65,6 +97,31 @@ inline void ExpectEveryCutFails(const std::vector<std::uint8_t>& whole, std::uin
         }
         EXPECT_EQ(read(reader.stream), 0u);
         EXPECT_NE(reader.Status(), 0u);
+    }
+}
+
+// What a cut read gives: the type code read, the reader's answer and the
+// input status.
+struct CutRead {
+    std::uint32_t code = 0;
+    std::uint32_t result = 0;
+    std::uint32_t status = 0;
+};
+
+// Every prefix of `whole` that still holds `code`, read by `read` in both
+// user-data modes, must answer 0 with a status set.
+inline void ExpectEveryCutFailsInBothModes(const std::vector<std::uint8_t>& whole, std::uint32_t code,
+                                           const std::function<CutRead(std::vector<std::uint8_t>, bool)>& read) {
+    for (bool bitArrayOnly : {false, true}) {
+        for (std::size_t cut = 1; cut < whole.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << cut << (bitArrayOnly ? " bit array" : " linked"));
+            const CutRead got = read(std::vector<std::uint8_t>(whole.begin(), whole.begin() + cut), bitArrayOnly);
+            if (got.code != code) {
+                continue;
+            }
+            EXPECT_EQ(got.result, 0u);
+            EXPECT_NE(got.status, 0u);
+        }
     }
 }
 

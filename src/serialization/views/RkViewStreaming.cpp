@@ -18,6 +18,7 @@
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgSchema.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "serialization/PrcEntityLists.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkPrcBaseContent.h"
@@ -173,16 +174,7 @@ void RkView::WritePRC(RkSerialization& stream) {
         for (std::uint32_t i = 0; i < located.size; ++i) {
             located.data[i].Write(stream);
         }
-        std::uint32_t present = 0;
-        for (std::uint32_t i = 0; i < filters.size; ++i) {
-            present += filters.data[i] ? 1 : 0;
-        }
-        stream.WriteUnsignedInteger(present);
-        for (std::uint32_t i = 0; i < filters.size; ++i) {
-            if (RkFilter* const filter = filters.data[i].GetPointer()) {
-                filter->WritePRC(stream);
-            }
-        }
+        palvex::detail::WritePrcEntityList(stream, filters);
     }
     palvex::detail::WritePrcUserData(stream, *this, [this](RkSerialization& s) {
         s.WriteUnsignedInteger(firstTrailingValue);

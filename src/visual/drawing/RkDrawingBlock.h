@@ -32,6 +32,9 @@ public:
 
     // The last slot: whether the item is complete.
     virtual std::uint32_t CheckValidity() const = 0;
+
+    // The native content of every drawing item: the item's own data.
+    void SerializeContent(RkSerialization& stream);
 };
 
 class PALVEX_API RkDrawingBlock : public RkDrawingRepresentationItem {
@@ -57,6 +60,14 @@ public:
     RkRepresentationItem* ShallowCopy() const override;
     // 0.
     std::uint32_t CheckValidity() const override;
+
+    // Native form: the item's data; the entities (empty entries keep their
+    // place); unless short mode the markups; the nested blocks; from 5341
+    // the kept graphics records. The preparation covers what is written.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void SerializeContent(RkSerialization& stream);
 
     // A new empty block, count 0; 200 when allocation fails.
     static std::uint32_t Create(RkDrawingBlock*& out);

@@ -44,6 +44,10 @@ public:
     std::uint32_t GetEntityCount() const noexcept;
     std::uint32_t GetMarkupCount() const noexcept;
     RkDrawingBlock* GetOwnBlock() const noexcept { return ownBlock.GetPointer(); }
+    // For the native read: the own block as read, and the list it fills.
+    void SetOwnBlock(const RkgCountedPtr<RkDrawingBlock>& block) { ownBlock = block; }
+    const RkgArray<RkgCountedPtr<RkDrawingBlock>>& Blocks() const noexcept { return blocks; }
+    RkgArray<RkgCountedPtr<RkDrawingBlock>>& Blocks() noexcept { return blocks; }
 
     // Appended without a null test, 0.
     std::uint32_t AddBlock(const RkgCountedPtr<RkDrawingBlock>& block);

@@ -19,12 +19,6 @@ bool RkDrawingSheetFormat::IsOfType(std::uint32_t type) const {
     return type == kRkDrawingSheetFormatType || RkMemoryManageableObject::IsOfType(type);
 }
 
-void RkDrawingSheetFormat::Serialize(RkSerialization& /*stream*/) const {}
-
-std::uint32_t RkDrawingSheetFormat::Deserialize(RkDeserialization& /*stream*/) { return 0; }
-
-void RkDrawingSheetFormat::PrepareSerialize(RkSerializationWriteContext& /*context*/) const {}
-
 std::uint32_t RkDrawingSheetFormat::Create(const RkString& name, bool portrait, const Point2& size,
                                            RkDrawingSheetFormat*& out) {
     out = nullptr;

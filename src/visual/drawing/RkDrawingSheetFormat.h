@@ -23,8 +23,9 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
-    // The own-format write, read and preparation stay empty (read: failure)
-    // until the drawing serializers come.
+    // Native form: type id 1000552, name, size, second string. The read
+    // takes its own type id and fails, leaving the stream unmarked, for
+    // another. The preparation does nothing.
     virtual void Serialize(RkSerialization& stream) const;
     virtual std::uint32_t Deserialize(RkDeserialization& stream);
     virtual void PrepareSerialize(RkSerializationWriteContext& context) const;

@@ -33,12 +33,6 @@ std::uint32_t RkDrawingView::GetType() const { return kRkDrawingViewType; }
 
 bool RkDrawingView::IsOfType(std::uint32_t type) const { return type == kRkDrawingViewType || RkStep::IsOfType(type); }
 
-void RkDrawingView::PrepareSerialize(RkSerializationWriteContext& /*context*/) {}
-
-void RkDrawingView::Serialize(RkSerialization& /*stream*/) {}
-
-std::uint32_t RkDrawingView::Deserialize(RkDeserialization& /*stream*/) { return 0; }
-
 std::uint32_t RkDrawingView::Create(std::uint32_t kind, RkDrawingView*& view) {
     view = new RkDrawingView();
     if (view == nullptr) {

@@ -34,11 +34,15 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
-    // The own-format preparation, write and read stay empty (read: failure)
-    // until the drawing serializers come.
+    // Native form: the base block; unless short mode the blocks, the objects
+    // (operators) and the own block; the source object; filter; clip frame;
+    // placement points, scale, angle and kind. The source link and the
+    // texts do not travel. Scale, angle and clip frame read through their
+    // setters: a value they refuse fails the read.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void SerializeContent(RkSerialization& stream);
 
     // A new view of that kind: 0, or 200 with a null result when allocation
     // fails.

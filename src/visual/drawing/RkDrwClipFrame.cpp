@@ -15,12 +15,6 @@ RkDrwClipFrame::RkDrwClipFrame() noexcept = default;
 
 RkDrwClipFrame::~RkDrwClipFrame() = default;
 
-void RkDrwClipFrame::Serialize(RkSerialization& /*stream*/) const {}
-
-std::uint32_t RkDrwClipFrame::Deserialize(RkDeserialization& /*stream*/) { return 0; }
-
-void RkDrwClipFrame::PrepareSerialize(RkSerializationWriteContext& /*context*/) const {}
-
 std::uint32_t RkDrwClipFrame::SetRectangle(const Box2& newBox) {
     if (newBox.max.x < newBox.min.x || newBox.max.y < newBox.min.y) {
         return kBadArgument;

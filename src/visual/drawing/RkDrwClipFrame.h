@@ -28,8 +28,9 @@ public:
     RkDrwClipFrame& operator=(const RkDrwClipFrame&) = delete;
     ~RkDrwClipFrame();
 
-    // The own-format write, read and preparation stay empty (read: failure)
-    // until the drawing serializers come.
+    // Native form, no type id: box, the curve in the drawing curve's forms,
+    // the two flags, kind, line style as a graphics index. The preparation
+    // registers the line style.
     virtual void Serialize(RkSerialization& stream) const;
     virtual std::uint32_t Deserialize(RkDeserialization& stream);
     virtual void PrepareSerialize(RkSerializationWriteContext& context) const;

@@ -30,6 +30,15 @@ public:
     // angle limit, any other kind 7; no curve 0.
     std::uint32_t EstimatePointCount(const RkGraphicParameters& parameters, RkMapPtrToPtr* map) const override;
 
+    // Native form: the type id, then the content; the read follows the
+    // factory's type id.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The topology item's data, the curve (below 6300 Boolean and its plain
+    // form, from 6300 its flagged form or UnsignedInteger 0), from 5342 the
+    // trim interval.
+    void SerializeContent(RkSerialization& stream);
+
     // The curve set when given (its refusal returned, no entity); 200 when
     // allocation fails. The entity comes with count 0.
     static std::uint32_t Create(RkgCurve* curve, RkDrwCurve*& out);
@@ -74,6 +83,12 @@ public:
     // projected on the plane, as (u, v, 0) under the matrix, extend `box`
     // (not reset first).
     std::uint32_t ComputeBoundingBox(Box3& box, const RkMatrix* matrix) const override;
+
+    // Native form: the 2D curve's content, then the plane in the curve's two
+    // forms. A read surface that is no plane fails the read.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void SerializeContent(RkSerialization& stream);
 
     // SetCurve and SetPlane for the given ones (a refusal returned, no
     // entity); 200 when allocation fails. Count 0.

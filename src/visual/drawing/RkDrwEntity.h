@@ -17,8 +17,9 @@ class RkMarkup;
 class RkMatrix;
 
 // Topology items by identity (PRC type 140); no data of their own. The
-// own-format preparation, write and read stay the entity base's until the
-// drawing serializers come.
+// entity base's own-format preparation, write (nothing: the base never
+// travels alone) and read serve every entity class; each concrete class
+// writes its type id and its content, the topology item's data first.
 class PALVEX_API RkDrwEntity : public RkTopoItem {
 public:
     RkDrwEntity() noexcept = default;

@@ -28,6 +28,15 @@ public:
     // geometry failure is returned at once.
     std::uint32_t ComputeBoundingBox(Box3& box, const RkMatrix* matrix) const override;
 
+    // Native form: the topology item's data, the boundary curves in the
+    // drawing curve's forms (empty entries are not read back), mode, the
+    // pattern's file-structure index (-1 when it does not hold it), angle,
+    // scale and flag. Angle and scale read through their setters: a value
+    // they refuse fails the read.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void SerializeContent(RkSerialization& stream);
+
     // 20 without a pattern, -1 without curves, 200 when allocation fails;
     // else an area sharing the curves, count 0.
     static std::uint32_t Create(const RkgArray<RkgCountedPtr<RkgCurve>>& curves, std::uint32_t areaMode,

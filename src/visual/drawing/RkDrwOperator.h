@@ -29,6 +29,13 @@ public:
     // 0xFFFFFFFF without kind, 200 without operand, else the block's answer.
     std::uint32_t CheckValidity() const override;
 
+    // Native form: the block's content, the operand as a native record
+    // behind a Boolean, the kind as an Integer.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void SerializeContent(RkSerialization& stream);
+
     // 20, unchanged, for none.
     std::uint32_t SetKind(std::uint32_t value);
     std::uint32_t GetKind() const noexcept { return kind; }

@@ -28,6 +28,15 @@ public:
     // distances (TransformPointUnscaled).
     std::uint32_t ComputeBoundingBox(Box3& box, const RkMatrix* matrix) const override;
 
+    // Native form. From 6300 the picture's file-structure index (which the
+    // preparation registers) and the two points; below, the picture itself
+    // inline: format, width, height, the two points, the bytes. An inline
+    // picture reads into the session table, an equal one shared.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void SerializeContent(RkSerialization& stream);
+
     // A compressed picture (20 for the pixel formats 4 to 7) stored in the
     // session table, then the entity on its index; the picture's refusal is
     // returned. Count 0.

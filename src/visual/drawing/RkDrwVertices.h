@@ -25,6 +25,12 @@ public:
     // One per point.
     std::uint32_t EstimatePointCount(const RkGraphicParameters& parameters, RkMapPtrToPtr* map) const override;
 
+    // Native form: the topology item's data, UnsignedInteger count, the
+    // points.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void SerializeContent(RkSerialization& stream);
+
     // Counts each point as one item: a counter at or past the point count
     // loses that count and no entity is given; a smaller one selects this
     // entity. Answers 0.

@@ -1,11 +1,12 @@
-// Product and part definitions and occurrences read no native record yet:
-// their base block alone must not pass for the whole record.
+// Product and part definitions and occurrences: their base block alone must
+// not pass for the whole record, even in a stream bound to a model file.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "model/RkModelFile.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductOccurence.h"
@@ -20,8 +21,10 @@ TEST(NativeProductRecords, ABaseBlockAloneDoesNotReadAsARecord) {
     RkPartDefinition written;
     const std::vector<std::uint8_t> bytes =
         palvex::test::SerializedBits(context, [&](RkSerialization& out) { written.SerializeStepData(out); });
+    RkgCountedPtr<RkModelFile> file(new RkModelFile());
     for (int which = 0; which < 3; ++which) {
         PlainReader reader(bytes, 8227);
+        reader.stream.SetOwner(file.GetPointer());
         RkgCountedPtr<RkStep> entity;
         if (which == 0) {
             entity = new RkPartDefinition();
