@@ -128,10 +128,6 @@ int main(int argc, char** argv) {
             return Usage(stderr, 2);
         }
     }
-    // Until the model file travels, a bare run keeps to the version line.
-    if (out == nullptr && input == nullptr) {
-        version = true;
-    }
     if (version) {
         if (out != nullptr || input != nullptr) {
             return Usage(stderr, 2);

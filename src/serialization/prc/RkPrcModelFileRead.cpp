@@ -7,6 +7,7 @@
 #include "base/RkOutputFunctions.h"
 #include "base/RkProgressCounter.h"
 #include "model/RkModelFile.h"
+#include "model/RkProductOccurence.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/ProductStatusRecord.h"
@@ -236,6 +237,18 @@ std::uint32_t RkModelFile::ReadPRC(RkDeserialization& stream) {
         palvex::detail::EndModelFileProgress(stream.GetOutputCallbacks());
     }
     const std::uint32_t count = context != nullptr ? context->GetFileStructureContextCount() : 0;
+    if (result != 1) {
+        // Sons read before the failure hold their fathers counted and are held
+        // by them: without a model root to tear them down, the links go here.
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const RkgArray<RkProductOccurenceRecord>& records = context->GetFileStructureContext(i)->OccurrenceRecords;
+            for (std::uint32_t r = 0; r < records.size; ++r) {
+                if (records.data[r].Occurrence) {
+                    records.data[r].Occurrence->ClearFather();
+                }
+            }
+        }
+    }
     RkFileStructure* own = GetPresetFileStructure();
     if (count != 0 && own != nullptr) {
         const RkgArray<std::uint32_t>& referenced = context->GetFileStructureContext(count - 1)->ReferencedFileStructures;
