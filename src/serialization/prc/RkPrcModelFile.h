@@ -38,13 +38,6 @@ PALVEX_API std::uint32_t ReadPrcModelFileEntity(RkDeserialization& stream, RkMod
 
 namespace palvex::detail {
 
-// The unit of a product information as an entity carries it: Bool known, then
-// the Double unit.
-void WriteModelUnit(RkSerialization& stream, const RkProductInformationGeneric& information);
-// 1, or 0 with the input's status set; the information changes only when both
-// fields were read.
-std::uint32_t ReadModelUnit(RkDeserialization& stream, RkProductInformationGeneric& information);
-
 // A model file's write or read tells the counter's observer it begins phase
 // 2 (with an empty message); several file structures then run over 20 steps,
 // one file structure reports its own items (phase byte 1).

@@ -19,6 +19,7 @@
 #include "serialization/RkProductInformationRecords.h"
 #include "serialization/prc/RkFileStructureSections.h"
 #include "serialization/prc/RkPrcModelFile.h"
+#include "serialization/prc/RkPrcProductOccurrence.h"
 
 namespace {
 
@@ -103,17 +104,6 @@ std::uint32_t ReadModelExtension(RkDeserialization& stream, RkModelFile& model) 
 
 }  // namespace
 
-std::uint32_t palvex::detail::ReadModelUnit(RkDeserialization& stream, RkProductInformationGeneric& information) {
-    std::uint8_t known = 0;
-    double unit = 0.0;
-    if (stream.ReadBool(known) == 0 || stream.ReadDouble(unit) == 0) {
-        return FailPrcRead(stream);
-    }
-    information.SetValueFlag(RkProductValueCode::kUnit, known != 0);
-    information.SetUnitValue(unit);
-    return 1;
-}
-
 std::uint32_t ReadPrcModelFileEntity(RkDeserialization& stream, RkModelFile& model) {
     RkDeserializationContext* context = stream.GetReadContext();
     std::uint32_t type = 0;
@@ -130,8 +120,8 @@ std::uint32_t ReadPrcModelFileEntity(RkDeserialization& stream, RkModelFile& mod
     TakePRCInternalVersionAttribute(model, context->FileInfo());
     RkDeserializationContext* linked = context->GetLinkedContext();
     (linked != nullptr ? linked : context)->FileInfo().SecondVersion = context->FileInfo().SecondVersion;
-    if (palvex::detail::ReadModelUnit(stream, model.ProductInformation()) == 0) {
-        return 0;
+    if (ReadUnitInformation(stream, model.ProductInformation()) == 0) {
+        return PALVEX_TRACE_READ();
     }
 
     std::uint32_t count = 0;

@@ -3,6 +3,7 @@
 // place with the offsets and the end known only now.
 
 #include "serialization/prc/RkPrcModelFile.h"
+#include "serialization/prc/RkPrcProductOccurrence.h"
 
 #include "base/RkOutputFunctions.h"
 #include "base/RkProgressCounter.h"
@@ -89,17 +90,12 @@ void palvex::detail::EndModelFileProgress(const RkOutputFunctions* observer) {
     }
 }
 
-void palvex::detail::WriteModelUnit(RkSerialization& stream, const RkProductInformationGeneric& information) {
-    stream.WriteBool(information.HasValue(RkProductValueCode::kUnit) ? 1 : 0);
-    stream.WriteDouble(information.UnitValue());
-}
-
 void palvex::detail::WriteModelFileEntityFields(RkSerialization& stream, RkModelFile& model,
                                                 const std::function<void(RkSerialization&)>& roots,
                                                 const RkgArray<std::uint32_t>& indices) {
     stream.WriteUnsignedInteger(kModelFileCode, "PRC_TYPE_ASM_ModelFile");
     model.WriteBaseContent(stream);
-    WriteModelUnit(stream, model.ProductInformation());
+    WriteUnitInformation(stream, &model.ProductInformation());
     roots(stream);
     for (std::uint32_t i = 0; i < indices.size; ++i) {
         stream.WriteUnsignedInteger(indices.data[i]);
