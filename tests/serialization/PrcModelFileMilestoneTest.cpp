@@ -1,6 +1,7 @@
 // The first whole model through a PRC file and back: "Cube and cylinder",
 // saved, checked for its file shape, saved again with the same bytes, and
-// reloaded with its tree, placement and B-rep models.
+// reloaded with its tree, placement, topology, geometry and styles; then the
+// fixture files through the same load.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,10 +14,18 @@
 #include "support/PrcModelFileStreams.h"
 #include "support/PrcRoundTrip.h"
 #include "support/SessionTest.h"
+#include "topology/RkBrepData.h"
+#include "topology/RkConnex.h"
+#include "topology/RkVertex.h"
+#include "geometry/RkCurve.h"
+#include "geometry/RkPoint.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
 
 namespace {
 
 using palvex::test::PrcHeaderWords;
+
+constexpr std::uint32_t kBitArrayKey = 10152;
 
 std::vector<std::uint8_t> FileBytes(const std::string& path) {
     std::vector<std::uint8_t> bytes;
@@ -27,6 +36,112 @@ std::vector<std::uint8_t> FileBytes(const std::string& path) {
         std::fclose(file);
     }
     return bytes;
+}
+
+
+// The item's line style from the session tables: its colour, and the
+// diffuse colour of its material when it has one.
+struct ResolvedStyle {
+    bool material = false;
+    float rgb[3] = {-1, -1, -1};
+};
+
+ResolvedStyle ResolveStyle(const RkRepresentationItem& item) {
+    ResolvedStyle out;
+    const RkSpecificBaseData* base = item.GetSpecificBaseData();
+    if (base == nullptr) {
+        return out;
+    }
+    const RkCategory1LineStyles& styles = palvex::detail::RequireSession().LineStyles();
+    const std::uint16_t index = base->GetLineStyleIndex();
+    if (index >= styles.Count()) {
+        return out;
+    }
+    const RkCategory1LineStyle& style = styles.Styles().data[index];
+    out.material = style.IsLineMaterial();
+    if (out.material) {
+        RkgCountedPtr<RkMaterial> material;
+        style.GetLineMaterial(material);
+        if (material) {
+            material->DiffuseColor(out.rgb);
+        }
+    } else {
+        RkRgbColor colour;
+        style.GetRgbColor(colour);
+        out.rgb[0] = colour.red;
+        out.rgb[1] = colour.green;
+        out.rgb[2] = colour.blue;
+    }
+    return out;
+}
+
+void ExpectStyle(const RkRepresentationItem& item, bool material, float r, float g, float b) {
+    const ResolvedStyle style = ResolveStyle(item);
+    EXPECT_EQ(style.material, material);
+    EXPECT_FLOAT_EQ(style.rgb[0], r);
+    EXPECT_FLOAT_EQ(style.rgb[1], g);
+    EXPECT_FLOAT_EQ(style.rgb[2], b);
+}
+
+RkBrepModel* ItemBrep(RkPartDefinition& part, std::uint32_t i) {
+    if (i >= part.RepresentationItems().size) {
+        return nullptr;
+    }
+    return dynamic_cast<RkBrepModel*>(part.RepresentationItems().data[i].GetPointer());
+}
+
+// Points of each surface at a few (u, v) of its domain.
+std::vector<Point3> SurfacePoints(RkBrepData& data) {
+    RkgArray<RkgSurface*> surfaces;
+    data.GetSurfaces(surfaces);
+    std::vector<Point3> points;
+    for (std::uint32_t i = 0; i < surfaces.size; ++i) {
+        const Box2 domain = surfaces.data[i]->GetDomain();
+        for (double f : {0.0, 0.3, 0.8}) {
+            Point3 grid[1];
+            const Point2 uv(domain.min.x + f * (domain.max.x - domain.min.x),
+                            domain.min.y + (1.0 - f) * (domain.max.y - domain.min.y));
+            EXPECT_EQ(surfaces.data[i]->Evaluate(uv, 0, nullptr, 1, grid), 0) << i;
+            points.push_back(grid[0]);
+        }
+    }
+    return points;
+}
+
+// Kind and points at a few parameters of each 3D and UV curve.
+std::vector<Point3> CurvePoints(RkBrepData& data, std::vector<std::uint32_t>& kinds) {
+    RkgArray<RkgCurve*> curves;
+    data.GetCurves(curves);
+    std::vector<Point3> points;
+    for (std::uint32_t i = 0; i < curves.size; ++i) {
+        kinds.push_back(curves.data[i]->GetPRCType());
+        const Interval range = curves.data[i]->GetInterval();
+        for (double f : {0.0, 0.4, 1.0}) {
+            Point3 point;
+            EXPECT_EQ(curves.data[i]->EvaluatePoint(range.min + f * (range.max - range.min), nullptr, 1, point), 0);
+            points.push_back(point);
+        }
+    }
+    return points;
+}
+
+std::vector<std::uint32_t> SurfaceKinds(RkBrepData& data) {
+    RkgArray<RkgSurface*> surfaces;
+    data.GetSurfaces(surfaces);
+    std::vector<std::uint32_t> kinds;
+    for (std::uint32_t i = 0; i < surfaces.size; ++i) {
+        kinds.push_back(surfaces.data[i]->GetPRCType());
+    }
+    return kinds;
+}
+
+void ExpectSamePoints(const std::vector<Point3>& written, const std::vector<Point3>& read) {
+    ASSERT_EQ(written.size(), read.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        EXPECT_NEAR(written[i].x, read[i].x, 1e-12) << i;
+        EXPECT_NEAR(written[i].y, read[i].y, 1e-12) << i;
+        EXPECT_NEAR(written[i].z, read[i].z, 1e-12) << i;
+    }
 }
 
 class PrcModelFileMilestoneTest : public palvex::test::SessionTest {
@@ -104,6 +219,176 @@ TEST_F(PrcModelFileMilestoneTest, TheCubeAndCylinderComeBackWithTheirTreeAndPlac
     EXPECT_NEAR(origin[1], 0.0, 1e-12);
     EXPECT_NEAR(origin[2], 0.0, 1e-12);
     back->ClearProductOccurences();
+}
+
+TEST_F(PrcModelFileMilestoneTest, TheReloadedBrepsHaveTheWrittenTopologyGeometryAndStyles) {
+    const std::string path = WriteTempFile("milestone-d.prc", {});
+    paths.push_back(path);
+    RkgCountedPtr<RkModelFile> written = palvex::test::BuildCubeAndCylinder();
+    ASSERT_EQ(palvex::test::SavePrc(*written, path.c_str()), 0u);
+    RkgCountedPtr<RkModelFile> back(new RkModelFile());
+    ASSERT_EQ(palvex::test::LoadPrc(path.c_str(), *back).result, 1u);
+    ASSERT_EQ(back->ProductOccurences().size, 1u);
+    ASSERT_EQ(back->ProductOccurences().data[0]->Sons().size, 2u);
+    struct Row {
+        const char* name;
+        std::uint32_t faces, edges, coedges;
+        std::vector<Point3> vertices;
+        bool material;
+        float rgb[3];
+    };
+    std::vector<Point3> corners;
+    for (int k = 0; k < 8; ++k) {
+        corners.push_back(Point3(k & 1, (k >> 1) & 1, (k >> 2) & 1));
+    }
+    const Row rows[] = {
+        {"cube", 6, 12, 24, corners, false, {1, 0, 0}},
+        {"cylinder", 3, 3, 6, {Point3(1, 0, 0), Point3(1, 0, 2)}, true, {0, 0, 1}},
+    };
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        RkPartDefinition* readPart = back->ProductOccurences().data[0]->Sons().data[i]->GetPartDefinition();
+        RkPartDefinition* writtenPart = written->ProductOccurences().data[0]->Sons().data[i]->GetPartDefinition();
+        ASSERT_NE(readPart, nullptr);
+        RkBrepModel* brep = ItemBrep(*readPart, 0);
+        RkBrepModel* original = ItemBrep(*writtenPart, 0);
+        ASSERT_NE(brep, nullptr);
+        ASSERT_NE(original, nullptr);
+        RkBrepData* data = brep->GetBrepData();
+        ASSERT_NE(data, nullptr);
+        ASSERT_EQ(data->Connexes().size, 1u);
+        EXPECT_EQ(data->Connexes().data[0]->Shells().size, 1u);
+        EXPECT_EQ(data->FaceCount(), row.faces);
+        RkgArray<RkgCountedPtr<RkEdge>> edges;
+        RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
+        RkgArray<RkgCountedPtr<RkVertex>> vertices;
+        data->GetEdges(edges);
+        data->GetCoEdges(coedges);
+        data->GetVertices(vertices);
+        EXPECT_EQ(edges.size, row.edges);
+        EXPECT_EQ(coedges.size, row.coedges);
+        ASSERT_EQ(vertices.size, row.vertices.size());
+        for (const Point3& expected : row.vertices) {
+            std::uint32_t found = 0;
+            for (std::uint32_t v = 0; v < vertices.size; ++v) {
+                Point3 at;
+                vertices.data[v]->Point(at);
+                found += (at.x - expected.x) * (at.x - expected.x) + (at.y - expected.y) * (at.y - expected.y) +
+                                     (at.z - expected.z) * (at.z - expected.z) <
+                                 1e-20
+                             ? 1
+                             : 0;
+            }
+            EXPECT_EQ(found, 1u) << expected.x << " " << expected.y << " " << expected.z;
+        }
+        ExpectStyle(*brep, row.material, row.rgb[0], row.rgb[1], row.rgb[2]);
+
+        RkBrepData& originalData = *original->GetBrepData();
+        EXPECT_EQ(SurfaceKinds(*data), SurfaceKinds(originalData));
+        ExpectSamePoints(SurfacePoints(originalData), SurfacePoints(*data));
+        std::vector<std::uint32_t> writtenKinds;
+        std::vector<std::uint32_t> readKinds;
+        const std::vector<Point3> writtenCurves = CurvePoints(originalData, writtenKinds);
+        ExpectSamePoints(writtenCurves, CurvePoints(*data, readKinds));
+        EXPECT_EQ(readKinds, writtenKinds);
+        EXPECT_FALSE(writtenKinds.empty());
+    }
+    back->ClearProductOccurences();
+    written->ClearProductOccurences();
+}
+
+TEST_F(PrcModelFileMilestoneTest, AReloadKeepingBitArraysCarriesThemAndSavesAgain) {
+    const std::string path = Saved("milestone-e.prc");
+    RkgCountedPtr<RkModelFile> back(new RkModelFile());
+    const palvex::test::LoadResult loaded = palvex::test::LoadPrc(path.c_str(), *back, true);
+    ASSERT_EQ(loaded.result, 1u);
+    EXPECT_EQ(loaded.status, 0u);
+    ASSERT_EQ(back->ProductOccurences().size, 1u);
+    RkProductOccurence& assembly = *back->ProductOccurences().data[0];
+    EXPECT_TRUE(assembly.GetAdditionalData(kBitArrayKey));
+    ASSERT_EQ(assembly.Sons().size, 2u);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        RkProductOccurence& son = *assembly.Sons().data[i];
+        EXPECT_TRUE(son.GetAdditionalData(kBitArrayKey));
+        RkPartDefinition* part = son.GetPartDefinition();
+        ASSERT_NE(part, nullptr);
+        EXPECT_TRUE(part->GetAdditionalData(kBitArrayKey));
+        ASSERT_EQ(part->RepresentationItems().size, 1u);
+        EXPECT_TRUE(part->RepresentationItems().data[0]->GetAdditionalData(kBitArrayKey));
+    }
+    const std::string again = WriteTempFile("milestone-f.prc", {});
+    paths.push_back(again);
+    EXPECT_EQ(palvex::test::SavePrc(*back, again.c_str()), 0u);
+    back->ClearProductOccurences();
+}
+
+std::string FixturePath(const char* name) {
+    return std::string(PALVEX_TEST_FIXTURES) + "/prc/" + name;
+}
+
+TEST_F(PrcModelFileMilestoneTest, TheAnalyticBrepFixtureReadsWithItsTreeAndMaterials) {
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    const palvex::test::LoadResult loaded = palvex::test::LoadPrc(FixturePath("brep_analytic.prc").c_str(), *model);
+    ASSERT_EQ(loaded.result, 1u);
+    EXPECT_EQ(loaded.status, 0u);
+    EXPECT_EQ(RkString(model->ModelName()).Compare(u"PRC file"), 0);
+    ASSERT_EQ(model->ProductOccurences().size, 1u);
+    RkProductOccurence& root = *model->ProductOccurences().data[0];
+    EXPECT_EQ(RkString(root.GetName()).Compare(u"shapes"), 0);
+    RkPartDefinition* part = root.GetPartDefinition();
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->RepresentationItems().size, 4u);
+    const float diffuse[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        RkBrepModel* brep = ItemBrep(*part, i);
+        ASSERT_NE(brep, nullptr);
+        EXPECT_EQ(brep->FaceCount(), 1u);
+        ExpectStyle(*brep, true, diffuse[i][0], diffuse[i][1], diffuse[i][2]);
+    }
+    model->ClearProductOccurences();
+}
+
+TEST_F(PrcModelFileMilestoneTest, TheNurbsWireAndPointsFixtureReadsItsThreeItems) {
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    const palvex::test::LoadResult loaded =
+        palvex::test::LoadPrc(FixturePath("nurbs_wire_points.prc").c_str(), *model);
+    ASSERT_EQ(loaded.result, 1u);
+    EXPECT_EQ(loaded.status, 0u);
+    ASSERT_EQ(model->ProductOccurences().size, 1u);
+    RkPartDefinition* part = model->ProductOccurences().data[0]->GetPartDefinition();
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->RepresentationItems().size, 3u);
+    auto* points = dynamic_cast<RkPointSet*>(part->RepresentationItems().data[0].GetPointer());
+    ASSERT_NE(points, nullptr);
+    ASSERT_NE(points->GetPoints(), nullptr);
+    EXPECT_EQ(points->GetPoints()->size, 5u);
+    EXPECT_NE(dynamic_cast<RkCurve*>(part->RepresentationItems().data[1].GetPointer()), nullptr);
+    RkBrepModel* brep = ItemBrep(*part, 2);
+    ASSERT_NE(brep, nullptr);
+    ASSERT_NE(brep->GetBrepData(), nullptr);
+    RkgArray<RkgSurface*> surfaces;
+    brep->GetBrepData()->GetSurfaces(surfaces);
+    ASSERT_EQ(surfaces.size, 1u);
+    auto* nurbs = dynamic_cast<RkgBSplineSurface*>(surfaces.data[0]);
+    ASSERT_NE(nurbs, nullptr);
+    EXPECT_EQ(nurbs->GetControlPointCount(0), 4u);
+    EXPECT_EQ(nurbs->GetControlPointCount(1), 4u);
+    model->ClearProductOccurences();
+}
+
+TEST_F(PrcModelFileMilestoneTest, FixturesOfSectionsNotReadYetFailCleanly) {
+    for (const char* name : {"tess_tetra.prc", "assembly_two_parts.prc", "brep_compressed.prc"}) {
+        SCOPED_TRACE(name);
+        RkgCountedPtr<RkModelFile> model(new RkModelFile());
+        const palvex::test::LoadResult loaded = palvex::test::LoadPrc(FixturePath(name).c_str(), *model);
+        EXPECT_EQ(loaded.result, 0u);
+        EXPECT_EQ(loaded.status, 1u);
+        EXPECT_EQ(model->ProductOccurences().size, 0u);
+        model->ClearProductOccurences();
+    }
 }
 
 }  // namespace
