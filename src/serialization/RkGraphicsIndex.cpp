@@ -121,7 +121,14 @@ int ReadOldBehaviour(RkGraphics& record, RkDeserialization& stream) {
 
 std::uint32_t LayerPlusOne(std::uint16_t layer) { return layer == kNone ? 0 : std::uint32_t{layer} + 1; }
 
+// Before 7031 the behaviour is one character of the short form, which is
+// what readers take at those versions: two characters there would shift
+// every field after them.
 void WriteCurrentBehaviour(std::uint16_t bits, RkSerialization& stream) {
+    if (stream.GetVersion() < kTwoByteVersion) {
+        stream.WriteCharacter(static_cast<std::uint8_t>(MapBits(bits, kShortBits, false)));
+        return;
+    }
     stream.WriteCharacter(static_cast<std::uint8_t>(bits & 0xFF));
     stream.WriteCharacter(static_cast<std::uint8_t>((bits >> 8) & kHighPublishedBits));
 }

@@ -291,15 +291,23 @@ TEST(RkGraphicsIndexTest, ContentTakesTheFormOfItsVersion) {
              o.WriteCharacter(0x83);
          },
          RkGraphics(2, 0xFFFF, 0x0809)},
-        {"two bytes from 6300", 6300, RkGraphics(2, 0xFFFF, 0xE809),
+        // Before 7031 readers take one character of the short form, so that
+        // is what is written; bits it cannot carry are lost.
+        {"short form from 6300", 6300, RkGraphics(2, 0xFFFF, 0xE809),
+         [](RkgSerialization& o) {
+             o.WriteUnsignedInteger(3);
+             o.WriteUnsignedInteger(0);
+             o.WriteCharacter(0x45);
+         },
+         RkGraphics(2, 0xFFFF, 0x0809)},
+        {"two bytes from 7031", 7031, RkGraphics(2, 0xFFFF, 0xE809),
          [](RkgSerialization& o) {
              o.WriteUnsignedInteger(3);
              o.WriteUnsignedInteger(0);
              o.WriteCharacter(0x09);
              o.WriteCharacter(0x28);
          },
-         // 6300 reads the one-byte form of the first byte alone.
-         RkGraphics(2, 0xFFFF, 0x0021)},
+         RkGraphics(2, 0xFFFF, 0x2809)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
