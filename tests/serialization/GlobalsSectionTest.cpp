@@ -146,6 +146,75 @@ TEST_F(GlobalsSectionTest, EmptyTablesTravelWithAndWithoutFonts) {
     EXPECT_LT(sizes[1], sizes[0]);
 }
 
+// The font table (field 7) stays out with the without-fonts flag. The own
+// tables (field 17) only a context without linked context writes, so in a
+// file only the extension block holds them: the markup text and dimension
+// tables unless the flag is set, the standards count whatever the flag.
+TEST_F(GlobalsSectionTest, FontsAndOwnTablesTravelAsTheFlagAndTheLinkedContextSay) {
+    constexpr std::uint32_t kSentinel = 0x5A5A5;
+    struct Row {
+        const char* name;
+        bool linked;
+        bool withoutFonts;
+        bool fontTable;
+        bool markupTables;
+    };
+    const Row rows[] = {
+        {"standard content", true, false, true, false},
+        {"standard content without fonts", true, true, false, false},
+        {"extension block", false, false, true, true},
+        {"extension block without fonts", false, true, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PrcEntityWriter writer;
+        RkSerializationWriteContext& context = row.linked ? writer.context : *writer.context.GetLinkedContext();
+        ASSERT_EQ(context.GetLinkedContext() != nullptr, row.linked);
+        context.MarkupGlobals().DefaultFontFamilyName = RkString(u"Family");
+        context.MarkupGlobals().AddFontName(RkString(u"Marker"));
+        const std::vector<std::uint8_t> bits = SerializedBits(context, [&](RkSerialization& stream) {
+            WriteGlobalsContent(context, stream, row.withoutFonts);
+            stream.WriteUnsignedInteger(kSentinel);
+        });
+
+        // Field 7 stands right after the two doubles: the family name, then
+        // the count of font families, none here.
+        {
+            std::vector<std::uint8_t> copy = bits;
+            RkDeserializationContext plain(kVersion);
+            RkDeserialization fields(copy.data(), static_cast<std::uint32_t>(copy.size()), 1);
+            fields.SetReadContext(&plain);
+            double value = 0;
+            ASSERT_EQ(fields.ReadDouble(value), 1u);
+            ASSERT_EQ(fields.ReadDouble(value), 1u);
+            if (row.fontTable) {
+                RkString family;
+                std::uint32_t families = 99;
+                ASSERT_EQ(fields.ReadString(family), 1u);
+                EXPECT_EQ(family.Compare(u"Family"), 0);
+                ASSERT_EQ(fields.ReadUnsignedInteger(families), 1u);
+                EXPECT_EQ(families, 0u);
+            }
+            std::uint32_t colours = 99;
+            ASSERT_EQ(fields.ReadUnsignedInteger(colours), 1u);
+            EXPECT_EQ(colours, 0u);
+        }
+
+        // Read back by a context of the same shape, the sentinel follows.
+        Reader reader(bits);
+        if (row.linked) {
+            reader.context.CreateLinkedContext();
+        }
+        ASSERT_EQ(reader.Read(row.withoutFonts), 1u);
+        std::uint32_t sentinel = 0;
+        ASSERT_EQ(reader.stream.ReadUnsignedInteger(sentinel), 1u);
+        EXPECT_EQ(sentinel, kSentinel);
+        const MarkupGlobalsTables& read = reader.context.MarkupGlobals();
+        EXPECT_EQ(read.DefaultFontFamilyName.Compare(u"Family") == 0, row.fontTable);
+        EXPECT_EQ(read.FindFontName(RkString(u"Marker")) >= 0, row.markupTables);
+    }
+}
+
 TEST_F(GlobalsSectionTest, TheTablesEntryWritesAndReadsTheFormOfTheStreamsVersion) {
     const std::uint32_t red = Session().Colors().StoreColor(1, 0, 0);
     RkCategory1LineStyle style;
@@ -490,6 +559,10 @@ TEST_F(GlobalsSectionTest, TheSectionTravelsInBothModesAndAKeptBlockIsWrittenBac
             WriteBitArray(stream, kPrcUserDataKey, globals);
         });
         EXPECT_EQ(rewritten, bits);
+        // The section's own writer puts the kept bits in place of the block.
+        PrcEntityWriter third;
+        third.structure->GetFileStructureGlobals()->TessellationParameters().Angle = 12.5;
+        EXPECT_EQ(third.Write([&](RkSerialization& stream) { globals->WritePRC(stream); }), bits);
     }
 }
 
