@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "geometry/RkCoordinateSystem.h"
+#include "geometry/RkCurve.h"
 #include "geometry/RkPoint.h"
 #include "geometry/RkTransformation3d.h"
 #include "model/RkFileStructure.h"
 #include "plugins/readers/RkInfoLoadFile.h"
 #include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/curves/RkgPolyline.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkReadPrcParameters.h"
@@ -357,26 +359,36 @@ TEST_F(GlobalsSectionTest, OnlyCoordinateSystemsJoinTheSessionsTable) {
     RkgArray<Point3> points;
     points.Append(Point3(1, 2, 3));
     RkgCountedPtr<RkPointSet> set(new RkPointSet(points));
+    // A wire item, the slot's other way of holding what is no system.
+    points.Append(Point3(4, 5, 6));
+    RkgCurve* line = nullptr;
+    ASSERT_EQ(MakePolyline(points, 3, line), 0);
+    RkgCountedPtr<RkgCurve> held(line);
+    RkgCountedPtr<RkCurve> curve(new RkCurve());
+    ASSERT_EQ(curve->SetCurve(line), 0u);
     Tables tables;
     tables.prepare = [&](RkSerializationWriteContext& context) {
         system->PrepareWritePRC(context);
         set->PrepareWritePRC(context);
+        curve->PrepareWritePRC(context);
     };
     tables.coordinateSystems = [&](RkSerialization& stream) {
-        stream.WriteUnsignedInteger(3);
+        stream.WriteUnsignedInteger(4);
         WritePrcRepresentationItem(stream, set.GetPointer());
         WritePrcRepresentationItem(stream, system.GetPointer());
         WritePrcRepresentationItem(stream, nullptr);
+        WritePrcRepresentationItem(stream, curve.GetPointer());
     };
     const std::uint32_t before = Session().CoordinateSystems().size;
     Reader reader(Content(tables));
     ASSERT_EQ(reader.Read(), 1u);
     const RkgArray<std::uint32_t>& systems = reader.context.GraphicsRemap().CoordinateSystems;
-    ASSERT_EQ(systems.size, 3u);
+    ASSERT_EQ(systems.size, 4u);
     EXPECT_EQ(systems.data[0], kNone);
     EXPECT_LT(systems.data[1], Session().CoordinateSystems().size);
     EXPECT_EQ(Session().CoordinateSystems().size, before + 1);
     EXPECT_EQ(systems.data[2], kNone);
+    EXPECT_EQ(systems.data[3], kNone);
 }
 
 TEST_F(GlobalsSectionTest, TheFileTessellationValuesReachPrcReadParametersThatAskForThem) {
