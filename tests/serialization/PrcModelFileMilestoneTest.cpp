@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -390,6 +391,63 @@ TEST_F(PrcModelFileMilestoneTest, AReloadKeepingBitArraysSavesTheSameBytesSectio
     EXPECT_TRUE(FileBytes(last) == first);
     third->ClearProductOccurences();
     back->ClearProductOccurences();
+}
+
+// The host's save sequence in memory, `between` run after the context is
+// attached and before the preparation.
+std::vector<std::uint8_t> SavedInMemory(RkSerializationWriteContext& context, RkModelFile& model,
+                                        const std::function<void()>& between) {
+    palvex::test::ModelFileOutput output;
+    RkSerialization stream;
+    stream.SetOutput(&output.out);
+    AttachSerializationContext(stream, &context, &model, nullptr);
+    between();
+    model.PrepareWritePRC(context);
+    model.WritePRC(stream);
+    EXPECT_EQ(stream.GetStatus(), 0u);
+    stream.SetOutput(nullptr);
+    output.out.Flush();
+    return output.Bytes();
+}
+
+// The cube's colour and the cylinder's material, read back from `bytes`.
+void ExpectSavedStyles(const std::vector<std::uint8_t>& bytes, float cylinder[3]) {
+    palvex::test::ModelFileRead read(bytes);
+    ASSERT_EQ(read.Read(), 1u);
+    ASSERT_EQ(read.model->ProductOccurences().size, 1u);
+    RkProductOccurence& assembly = *read.model->ProductOccurences().data[0];
+    ASSERT_EQ(assembly.Sons().size, 2u);
+    RkBrepModel* cube = ItemBrep(*assembly.Sons().data[0]->GetPartDefinition(), 0);
+    RkBrepModel* tube = ItemBrep(*assembly.Sons().data[1]->GetPartDefinition(), 0);
+    ASSERT_NE(cube, nullptr);
+    ASSERT_NE(tube, nullptr);
+    ExpectStyle(*cube, false, 1, 0, 0);
+    ExpectStyle(*tube, true, cylinder[0], cylinder[1], cylinder[2]);
+    read.model->ClearProductOccurences();
+}
+
+TEST_F(PrcModelFileMilestoneTest, StylesAndMaterialsStoredAfterTheWriteContextExistsAreSaved) {
+    {
+        SCOPED_TRACE("model built after the context was made");
+        RkSerializationWriteContext context(RkSerializationWriteContext::kDefaultVersion);
+        RkgCountedPtr<RkModelFile> model = palvex::test::BuildCubeAndCylinder();
+        float blue[3] = {0, 0, 1};
+        ExpectSavedStyles(SavedInMemory(context, *model, [] {}), blue);
+        model->ClearProductOccurences();
+    }
+    SCOPED_TRACE("cylinder restyled after the context was attached");
+    RkSerializationWriteContext context(RkSerializationWriteContext::kDefaultVersion);
+    RkgCountedPtr<RkModelFile> model = palvex::test::BuildCubeAndCylinder();
+    RkBrepModel* tube =
+        ItemBrep(*model->ProductOccurences().data[0]->Sons().data[1]->GetPartDefinition(), 0);
+    ASSERT_NE(tube, nullptr);
+    float green[3] = {0, 1, 0};
+    const std::vector<std::uint8_t> bytes = SavedInMemory(context, *model, [&] {
+        tube->SetSpecificBaseData(new RkSpecificBaseData(0, RkString(), 0xFFFF,
+                                                         palvex::test::SessionStyle(0, 1, 0, true)));
+    });
+    ExpectSavedStyles(bytes, green);
+    model->ClearProductOccurences();
 }
 
 std::string FixturePath(const char* name) {
