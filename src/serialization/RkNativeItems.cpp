@@ -13,7 +13,7 @@
 #include "geometry/RkRepresentationItem.h"
 #include "markup/RkOldMarkupLinkedItem.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "rkgeom/stream/RkgOutputBuffer.h"
+#include "serialization/NativeTopologyAccess.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkReferencableTypes.h"
@@ -223,10 +223,7 @@ void RkRepresentationItem::PrepareSerialize(RkSerializationWriteContext& context
 // the enclosing record misaligned behind a write reported as sound, so the
 // output fails with a trace instead.
 void RkRepresentationItem::Serialize(RkSerialization& stream) {
-    if (RkgOutputBuffer* const output = stream.GetOutput(); output != nullptr && output->GetStatus() == 0) {
-        output->SetStatus(kRkgOutputCorrupted);
-    }
-    TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__), "item class without a native record");
+    palvex::detail::NoNativeRecord(stream, "item class without a native record");
 }
 
 std::uint32_t RkRepresentationItem::Deserialize(RkDeserialization& stream) {
