@@ -637,6 +637,13 @@ TEST(RkClientBrepDataLoads, ATopologyLoadCountsItsFacesOnTheHostsProgress) {
     ASSERT_EQ(read, 0);
     EXPECT_EQ(stream.Progress().current, 6u);
     EXPECT_EQ(HeardPositions(), (std::vector<std::uint32_t>{3, 6, 10, 13, 16, 20}));
+    // A child stream, as for a referenced file, goes on with the same count.
+    RkDeserialization child;
+    ASSERT_EQ(child.InheritFrom(stream, &side.context), 1u);
+    EXPECT_EQ(child.Progress().observer, &table);
+    EXPECT_EQ(child.Progress().phase, 1);
+    EXPECT_EQ(child.Progress().total, 6u);
+    EXPECT_EQ(child.Progress().current, 6u);
 
     // A counter in another phase hears nothing and counts nothing.
     ClientSide other(serving.model, 8227);
