@@ -196,18 +196,20 @@ TEST(RkItemBlockRecordTest, AnItemWithoutNativeRecordIsLeftOutAndTheWriteSaysSo)
 TEST(RkItemBlockRecordTest, OnlyAnItemBlockWriteCarriesTheRecordInTheBaseBlock) {
     const struct {
         const char* name;
+        std::uint32_t version;
         bool definition;
         bool itemBlocks;
         std::uint32_t blocks;
     } rows[] = {
-        {"definition in item-block mode", true, true, 3},
-        {"definition written plainly", true, false, 0},
-        {"occurrence in item-block mode", false, true, 1},
-        {"occurrence written plainly", false, false, 0},
+        {"definition in item-block mode", 5000, true, true, 3},
+        {"definition in item-block mode, current form", 8227, true, true, 3},
+        {"definition written plainly", 5000, true, false, 0},
+        {"occurrence in item-block mode", 5000, false, true, 1},
+        {"occurrence written plainly", 5000, false, false, 0},
     };
-    constexpr std::uint32_t kVersion = 5000;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        const std::uint32_t version = row.version;
         Product product;
         RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition());
         part->AddRepresentationItem(Named<RkCurve>(u"part curve"), false);
@@ -216,13 +218,14 @@ TEST(RkItemBlockRecordTest, OnlyAnItemBlockWriteCarriesTheRecordInTheBaseBlock) 
         RkStep* const written = row.definition ? static_cast<RkStep*>(product.main.GetPointer()) : occurrence.GetPointer();
         std::uint32_t status = 0;
         const Bytes bytes =
-            Write(product.file.GetPointer(), kVersion, row.itemBlocks, [&](RkSerialization& s) { written->Serialize(s); },
+            Write(product.file.GetPointer(), version, row.itemBlocks, [&](RkSerialization& s) { written->Serialize(s); },
                   &status);
         EXPECT_EQ(status, 0u);
         EXPECT_EQ(RecordCount(*written), 0u) << "the record lives only during the write";
 
-        PrcEntityReader reader(bytes, kVersion);
+        PrcEntityReader reader(bytes, version);
         reader.stream.SetOwner(product.file.GetPointer());
+        reader.context.ItemBlockMode = row.itemBlocks ? 1 : 0;
         RkgCountedPtr<RkgCountedObjectWithType> object;
         ASSERT_EQ(CreateObjectFromTypeId(reader.stream, object), 1u);
         const auto* read = dynamic_cast<const RkStep*>(object.GetPointer());
@@ -231,7 +234,7 @@ TEST(RkItemBlockRecordTest, OnlyAnItemBlockWriteCarriesTheRecordInTheBaseBlock) 
         EXPECT_EQ(BlockCount(*read), row.blocks);
         if (row.blocks != 0) {
             const std::uint32_t last = row.blocks - 1;
-            EXPECT_EQ(NameOf(ReadBlock(*read, last, kVersion, product.file.GetPointer())),
+            EXPECT_EQ(NameOf(ReadBlock(*read, last, version, product.file.GetPointer())),
                       RkString(row.definition ? u"link" : u"part curve"));
         }
         if (auto* definition = dynamic_cast<RkProductDefinition*>(object.GetPointer())) {
