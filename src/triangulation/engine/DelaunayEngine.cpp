@@ -51,8 +51,10 @@ void* AllocateBlock(std::size_t bytes) {
 // A slot holds a 32-bit hash of its cell and the head of the cell's entries
 // (0: empty slot): cells of one hash share a chain, which only adds
 // candidates the test turns away. Large inputs come in no spatial order, so a
-// lookup misses the caches once whatever the layout; small slots and huge
-// pages keep that one miss cheap.
+// table access misses the caches whatever the layout. New vertices therefore
+// wait in a short list and enter the table in batches, whose accesses
+// overlap; a bit per hash, a few bits per slot, says which cells may hold a
+// vertex, so that most lookups touch neither table nor list.
 class VertexIndex {
 public:
     VertexIndex() = default;
@@ -67,12 +69,15 @@ public:
             complete = false;
             return;
         }
-        if ((used + 1) * 2 > slotCount) {
+        if (slotCount == 0) {
             Grow();
         }
-        Slot& slot = Find(Hash(cu, cv));
-        entries.push_back({v, slot.head});
-        slot.head = static_cast<std::uint32_t>(entries.size());
+        const std::uint32_t hash = Hash(cu, cv);
+        Mark(hash);
+        pending[pendingCount++] = {v, hash};
+        if (pendingCount == kPendingCapacity) {
+            Flush();
+        }
     }
 
     void Remove(const MeshVertex* v) {
@@ -81,9 +86,16 @@ public:
         if (slotCount == 0 || !Cell(v->u, v->v, cu, cv)) {
             return;
         }
-        for (std::uint32_t e = Head(Hash(cu, cv)); e != 0; e = entries[e - 1].next) {
+        const std::uint32_t hash = Hash(cu, cv);
+        for (std::uint32_t e = Head(hash); e != 0; e = entries[e - 1].next) {
             if (entries[e - 1].vertex == v) {
                 entries[e - 1].vertex = nullptr;
+                return;
+            }
+        }
+        for (std::size_t i = 0; i < pendingCount; ++i) {
+            if (pending[i].vertex == v) {
+                pending[i].vertex = nullptr;
                 return;
             }
         }
@@ -105,9 +117,18 @@ public:
         }
         for (std::int64_t cu = lowU; cu <= highU; ++cu) {
             for (std::int64_t cv = lowV; cv <= highV; ++cv) {
-                for (std::uint32_t e = Head(Hash(cu, cv)); e != 0; e = entries[e - 1].next) {
+                const std::uint32_t hash = Hash(cu, cv);
+                if (!Marked(hash)) {
+                    continue;
+                }
+                for (std::uint32_t e = Head(hash); e != 0; e = entries[e - 1].next) {
                     if (entries[e - 1].vertex != nullptr) {
                         visit(entries[e - 1].vertex);
+                    }
+                }
+                for (std::size_t i = 0; i < pendingCount; ++i) {
+                    if (pending[i].hash == hash && pending[i].vertex != nullptr) {
+                        visit(pending[i].vertex);
                     }
                 }
             }
@@ -123,6 +144,15 @@ private:
         MeshVertex* vertex;
         std::uint32_t next;
     };
+    struct Pending {
+        MeshVertex* vertex;
+        std::uint32_t hash;
+    };
+
+    static constexpr std::size_t kPendingCapacity = 256;
+    // Table slots whose accesses a batch has asked for ahead of use.
+    static constexpr std::size_t kFetchAhead = 8;
+    static constexpr std::size_t kMarkBitsPerSlot = 4;
 
     static constexpr double kInverseCellSize = 1.0 / kCellSize;
     static constexpr std::size_t kHugePage = std::size_t{1} << 21;
@@ -209,6 +239,35 @@ private:
         return static_cast<Slot*>(p);
     }
 
+    void Mark(std::uint32_t hash) {
+        const std::size_t bit = hash & (marks.size() * 64 - 1);
+        marks[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+    bool Marked(std::uint32_t hash) const {
+        const std::size_t bit = hash & (marks.size() * 64 - 1);
+        return (marks[bit / 64] >> (bit % 64) & 1) != 0;
+    }
+
+    // Moves the waiting vertices into the table, in the order they came.
+    void Flush() {
+        for (std::size_t i = 0; i < pendingCount; ++i) {
+            if ((used + 1) * 2 > slotCount) {
+                Grow();
+            }
+            if (i + kFetchAhead < pendingCount) {
+                __builtin_prefetch(&slots[pending[i + kFetchAhead].hash & (slotCount - 1)]);
+            }
+            if (pending[i].vertex == nullptr) {
+                continue;
+            }
+            Slot& slot = Find(pending[i].hash);
+            entries.push_back({pending[i].vertex, slot.head});
+            slot.head = static_cast<std::uint32_t>(entries.size());
+        }
+        pendingCount = 0;
+    }
+
+    // Doubles the table; the marks follow its size.
     void Grow() {
         const std::size_t newCount = slotCount == 0 ? 1024 : slotCount * 2;
         Slot* old = slots;
@@ -216,10 +275,15 @@ private:
         slots = AllocateSlots(newCount);
         slotCount = newCount;
         used = 0;
+        marks.assign(newCount * kMarkBitsPerSlot / 64, 0);
         for (std::size_t i = 0; i < oldCount; ++i) {
             if (old[i].head != 0) {
                 Find(old[i].hash).head = old[i].head;
+                Mark(old[i].hash);
             }
+        }
+        for (std::size_t i = 0; i < pendingCount; ++i) {
+            Mark(pending[i].hash);
         }
         std::free(old);
     }
@@ -227,6 +291,9 @@ private:
     Slot* slots = nullptr;
     std::size_t slotCount = 0;
     std::vector<Entry> entries;
+    std::vector<std::uint64_t> marks;
+    Pending pending[kPendingCapacity];
+    std::size_t pendingCount = 0;
     std::size_t used = 0;
     bool complete = true;
 };
