@@ -419,6 +419,11 @@ struct SpanBound {
     int hold = 0;
 };
 
+// The relative step at which a descent inside the domain stops.
+constexpr double kFreeDescentStep = 1e-8;
+// Descents along the boundary: from the nearest edge samples.
+constexpr std::uint32_t kEdgeSeeds = 2;
+
 // Descends the squared distance from seed within the domain: Newton steps
 // where the Hessian is positive definite, Gauss-Newton steps elsewhere,
 // halved until the distance falls. Far from the surface the plain Newton
@@ -494,8 +499,12 @@ Point2 Descend(const RkgSurface& surface, const Box2& domain, const Point3& poin
                 }
             }
         }
-        if (!moved || (std::fabs(step.x) <= 1e-12 * (1.0 + std::fabs(uv.x)) &&
-                       std::fabs(step.y) <= 1e-12 * (1.0 + std::fabs(uv.y)))) {
+        // A free descent ends near its minimum: Newton polishes it (inside
+        // the domain the foot is perpendicular). Along an edge the end is
+        // the answer itself, so it runs to the rounding floor.
+        const double settled = holdU || holdV ? 1e-12 : kFreeDescentStep;
+        if (!moved || (std::fabs(step.x) <= settled * (1.0 + std::fabs(uv.x)) &&
+                       std::fabs(step.y) <= settled * (1.0 + std::fabs(uv.y)))) {
             if (hold != 0) {
                 hold = 0;
                 continue;
@@ -601,7 +610,7 @@ void AppendSpanSeeds(const RkgBSplineSurface& surface, const Box2& domain, const
             const int hold = ownHold == 0 || !swapped ? ownHold : 3 - ownHold;
             Point3 c;
             if (surface.Evaluate(uv, 0, nullptr, 0, &c) == RkgStatusSuccess) {
-                KeepNearest(SpanBound{Point3Distance(c, point), uv, span, hold}, capacity, edges);
+                KeepNearest(SpanBound{Point3Distance(c, point), uv, span, hold}, kEdgeSeeds, edges);
             }
         }
     }
