@@ -483,7 +483,8 @@ void CurveLength(benchmark::State& state) {
 }
 
 // range(0): 0 torus, 1 bicubic far points; range(1): 0 ours, 1 OpenCASCADE.
-// "farther" counts the answers farther than the other side's by 1e-9.
+// "farther" counts the answers farther than the other side's by 1e-9;
+// "not_nearest" those farther than a dense sampling's nearest point.
 void Projection(benchmark::State& state) {
     const bool torus = state.range(0) == 0;
     const bool ours = state.range(1) == 0;
@@ -526,6 +527,32 @@ void Projection(benchmark::State& state) {
         farther += mine > other + 1e-9 ? 1 : 0;
     }
     state.counters["farther_of_1000"] = static_cast<double>(farther);
+    if (!torus) {
+        // Answers farther than the nearest of a dense sampling (steps of
+        // 0.05 over the 17 x 17 spans): not the nearest point.
+        constexpr int kDense = 340;
+        std::vector<Point3> samples;
+        samples.reserve((kDense + 1) * (kDense + 1));
+        for (int a = 0; a <= kDense; ++a) {
+            for (int b = 0; b <= kDense; ++b) {
+                const Point2 uv(c.box.min.x + (c.box.max.x - c.box.min.x) * a / kDense,
+                                c.box.min.y + (c.box.max.y - c.box.min.y) * b / kDense);
+                Point3 q;
+                c.ours->Evaluate(uv, 0, nullptr, 0, &q);
+                samples.push_back(q);
+            }
+        }
+        long notNearest = 0;
+        for (std::size_t k = 0; k < points.size(); k += 10) {
+            double dense = 1e300;
+            for (const Point3& q : samples) {
+                dense = std::min(dense, Point3Distance(points[k], q));
+            }
+            const double answer = ours ? ourDistance(points[k]) : theirDistance(points[k]);
+            notNearest += answer > dense + 1e-9 ? 1 : 0;
+        }
+        state.counters["not_nearest_of_1000"] = static_cast<double>(notNearest);
+    }
     state.SetItemsProcessed(state.iterations());
 }
 

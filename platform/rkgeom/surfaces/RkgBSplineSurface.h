@@ -128,7 +128,9 @@ struct BSplineSurfaceDefinition {
 // the domain) of the knot spans whose pole boxes could hold the nearest point,
 // best first, at most capacity of them. The convex hull of a span's poles
 // holds its patch, so a span whose box lies farther than a sampled point
-// cannot hold the nearest one.
+// cannot hold the nearest one. Then two boundary seeds (edge midpoints or
+// corners of such spans, nearest first), for a nearest point on the boundary.
+// Each seed is already descended to a local minimum of the distance.
 PALVEX_API void AppendSpanSeeds(const RkgBSplineSurface& surface, const Box2& domain, const Point3& point,
                                 std::uint32_t capacity, RkgArray<Point2>& seeds);
 
