@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -406,6 +407,157 @@ TEST(RkgPlacedEvaluation, SubclassesWithTheirOwnImplicitFormAreEvaluatedThroughI
             Point3 grid[9];
             EXPECT_EQ(surface->Evaluate(Point2(10.0, 0.5), order, nullptr, 0, grid), kOwnFormStatus)
                 << surface->GetType() << " " << order;
+        }
+    }
+}
+
+// The closed forms read the frame each object keeps ready in world
+// coordinates: a placement set, removed or composed after a first evaluation
+// is the one evaluated next.
+template <class Object, class Form, class Parameter, class Make, class Check>
+void CheckAfterEachChange(const std::string& name, Make make, const Form& local, const std::vector<Parameter>& at,
+                          Check check) {
+    const RkgAxis2Placement world;
+    const RkgAxis2Placement tilted = TiltedFrame();
+    const char* const changes[] = {" placed after", " placement removed after", " moved after"};
+    for (int change = 0; change < 3; ++change) {
+        Case<Object, Form, Parameter> c;
+        c.name = name + changes[change] + " a first evaluation";
+        c.object = make(change == 0 ? world : tilted);
+        c.local = local;
+        c.at = at;
+        Point3 first[9];
+        ASSERT_EQ(c.object->Evaluate(at.front(), 2, nullptr, 0, first), RkgStatusSuccess) << c.name;
+        switch (change) {
+            case 0:
+                ASSERT_EQ(c.object->SetPlacement(&tilted), RkgStatusSuccess) << c.name;
+                c.frame = tilted;
+                break;
+            case 1:
+                ASSERT_EQ(c.object->SetPlacement(nullptr), RkgStatusSuccess) << c.name;
+                c.frame = world;
+                break;
+            default:
+                c.applied = Rigid();
+                ASSERT_EQ(c.object->Transform(c.applied.further, nullptr), RkgStatusSuccess) << c.name;
+                c.frame = tilted;
+                break;
+        }
+        check(c);
+    }
+}
+
+TEST(RkgPlacedEvaluation, APlacementChangedAfterAnEvaluationIsTheOneEvaluated) {
+    const std::vector<double> lengths = {-3.0, 0.5, 7.0};
+    const std::vector<double> degrees = {-30.0, 47.5, 400.0};
+    CheckAfterEachChange<RkgCurve>(
+        "line",
+        [](const RkgAxis2Placement& frame) {
+            RkgCountedPtr<RkgCurve> made;
+            EXPECT_EQ(MakeLine(frame.GetOrigin(), frame.GetXDirection(), made), 0);
+            return made;
+        },
+        CurveForm([](double s, std::uint32_t k) {
+            return k == 0 ? Point3(s, 0, 0) : Point3(k == 1 ? 1.0 : 0.0, 0, 0);
+        }),
+        lengths, CheckCurve);
+    CheckAfterEachChange<RkgCurve>(
+        "circle",
+        [](const RkgAxis2Placement& frame) {
+            RkgCountedPtr<RkgCurve> made;
+            EXPECT_EQ(MakeCircle(frame, 2.5, made), 0);
+            return made;
+        },
+        CircleForm(2.5), degrees, CheckCurve);
+    CheckAfterEachChange<RkgCurve>(
+        "ellipse",
+        [](const RkgAxis2Placement& frame) {
+            RkgCountedPtr<RkgCurve> made;
+            EXPECT_EQ(MakeEllipse(frame, 3.0, 1.25, made), 0);
+            return made;
+        },
+        CurveForm([](double s, std::uint32_t k) { return Point3(3.0 * CosTurn(s, k), 1.25 * SinTurn(s, k), 0.0); }),
+        degrees, CheckCurve);
+
+    const std::vector<Point2> angles = {Point2(47.5, 30.0), Point2(400.0, -100.0), Point2(-20.0, 200.0)};
+    CheckAfterEachChange<RkgSurface>(
+        "plane",
+        [](const RkgAxis2Placement& frame) {
+            RkgCountedPtr<RkgSurface> made;
+            EXPECT_EQ(MakePlane(frame, made), 0);
+            return made;
+        },
+        SurfaceForm([](const Point2& s, std::uint32_t i, std::uint32_t j) {
+            if (i + j == 0) {
+                return Point3(s.x, s.y, 0.0);
+            }
+            return Point3(i == 1 && j == 0 ? 1.0 : 0.0, i == 0 && j == 1 ? 1.0 : 0.0, 0.0);
+        }),
+        std::vector<Point2>{Point2(-3.0, 2.0), Point2(1.5, -0.5)}, CheckSurface);
+    CheckAfterEachChange<RkgSurface>(
+        "cylinder",
+        [](const RkgAxis2Placement& frame) {
+            RkgCountedPtr<RkgSurface> made;
+            EXPECT_EQ(MakeCylinder(frame, 2.0, made), 0);
+            return made;
+        },
+        Revolved([](double, std::uint32_t j) { return j == 0 ? 2.0 : 0.0; },
+                 [](double v, std::uint32_t j) { return j == 0 ? v : (j == 1 ? 1.0 : 0.0); }),
+        angles, CheckSurface);
+    CheckAfterEachChange<RkgSurface>(
+        "sphere",
+        [](const RkgAxis2Placement& frame) {
+            RkgCountedPtr<RkgSurface> made;
+            EXPECT_EQ(MakeSphere(frame, 3.0, made), 0);
+            return made;
+        },
+        Revolved([](double v, std::uint32_t j) { return 3.0 * CosTurn(v, j); },
+                 [](double v, std::uint32_t j) { return 3.0 * SinTurn(v, j); }),
+        angles, CheckSurface);
+    CheckAfterEachChange<RkgSurface>(
+        "torus",
+        [](const RkgAxis2Placement& frame) {
+            RkgCountedPtr<RkgSurface> made;
+            EXPECT_EQ(MakeTorus(frame, 5.0, 1.5, made), 0);
+            return made;
+        },
+        Revolved([](double v, std::uint32_t j) { return (j == 0 ? 5.0 : 0.0) + 1.5 * CosTurn(v, j); },
+                 [](double v, std::uint32_t j) { return 1.5 * SinTurn(v, j); }),
+        angles, CheckSurface);
+}
+
+// NaN and infinities in either parameter are refused by every placed kind,
+// clamped or extended: clamping must not turn an infinity into an end.
+TEST(RkgPlacedEvaluation, NonFiniteParametersAreRefusedByEveryKind) {
+    const RkgAxis2Placement tilted = TiltedFrame();
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity()};
+    RkgCountedPtr<RkgCurve> curves[3];
+    ASSERT_EQ(MakeLineSegment(Point3(1, 2, 3), Point3(2, 0, 1), 3, curves[0]), 0);
+    ASSERT_EQ(MakeCircle(tilted, 2.0, curves[1]), 0);
+    ASSERT_EQ(MakeEllipse(tilted, 2.0, 1.0, curves[2]), 0);
+    RkgCountedPtr<RkgSurface> surfaces[4];
+    ASSERT_EQ(MakePlane(tilted, surfaces[0]), 0);
+    ASSERT_EQ(MakeCylinder(tilted, 2.0, surfaces[1]), 0);
+    ASSERT_EQ(MakeSphere(tilted, 2.0, surfaces[2]), 0);
+    ASSERT_EQ(MakeTorus(tilted, 3.0, 1.0, surfaces[3]), 0);
+    for (const double value : bad) {
+        for (std::uint8_t extend : {0, 1}) {
+            for (std::uint32_t order = 0; order <= 2; ++order) {
+                for (const RkgCountedPtr<RkgCurve>& curve : curves) {
+                    Point3 out[3];
+                    EXPECT_EQ(curve->Evaluate(value, order, nullptr, extend, out), RkgStatusBadArgument)
+                        << curve->GetType() << " at " << value << " extend " << int(extend) << " order " << order;
+                }
+                for (const RkgCountedPtr<RkgSurface>& surface : surfaces) {
+                    for (const Point2 uv : {Point2(value, 0.5), Point2(0.5, value), Point2(value, value)}) {
+                        Point3 grid[9];
+                        EXPECT_EQ(surface->Evaluate(uv, order, nullptr, extend, grid), RkgStatusBadArgument)
+                            << surface->GetType() << " at (" << uv.x << ", " << uv.y << ") extend " << int(extend)
+                            << " order " << order;
+                    }
+                }
+            }
         }
     }
 }

@@ -71,57 +71,59 @@ void FlattenIfPlanar(std::uint32_t dimension, std::uint32_t order, Point3* out) 
 }
 
 // Closed forms of the line and the ellipse (orders up to 2) at the implicit
-// parameter s, the map's coefficient a and the transformation (null for
-// none): the implicit values scaled by powers of a and mapped by the linear
-// part, as the general path does, without the terms of zero coordinates.
+// parameter s, the map's coefficient a and the world frame: the implicit
+// values scaled by powers of a and mapped by the linear part, as the general
+// path does, without the terms of zero coordinates.
 [[gnu::always_inline]] inline void LineInWorld(double s, double a, std::uint32_t order,
-                                               const RkgTransformation* placed, Point3* out) {
-    if (placed == nullptr) {
-        out[0] = Point3(s, 0.0, 0.0);
-        if (order >= 1) {
-            out[1] = Point3(a, 0.0, 0.0);
+                                               const palvex::detail::PlacedFrame& frame, Point3* out) {
+    using namespace palvex::detail;
+    const Packed x = Load(frame.x);
+    Store(out[0], Plus(Times(x, s), Load(frame.origin)));
+    if (order >= 1) {
+        Store(out[1], Times(x, a));
+        if (order >= 2) {
+            out[2] = Point3();
         }
-    } else {
-        const double* m = placed->GetLinearPart();
-        out[0] = Vector3Add(Point3(m[0] * s, m[3] * s, m[6] * s), placed->GetTranslation());
-        if (order >= 1) {
-            out[1] = Point3(m[0] * a, m[3] * a, m[6] * a);
-        }
-    }
-    if (order >= 2) {
-        out[2] = Point3();
     }
 }
 
 [[gnu::always_inline]] inline void EllipseInWorld(double s, double a, double rx, double ry, std::uint32_t order,
-                                                  const RkgTransformation* placed, Point3* out) {
+                                                  const palvex::detail::PlacedFrame& frame, Point3* out) {
+    using namespace palvex::detail;
     const double cs = std::cos(s);
     const double ss = std::sin(s);
-    Point3 local[3] = {Point3(rx * cs, ry * ss, 0.0), Point3(), Point3()};
+    const Packed x = Load(frame.x);
+    const Packed y = Load(frame.y);
+    Store(out[0], Plus(Combine(rx * cs, x, ry * ss, y), Load(frame.origin)));
     if (order >= 1) {
-        local[1] = Point3(rx * -ss, ry * cs, 0.0);
+        double p = rx * -ss;
+        double q = ry * cs;
         if (a != 1.0) {
-            local[1] = Vector3Scale(local[1], a);
+            p *= a;
+            q *= a;
+        }
+        Store(out[1], Combine(p, x, q, y));
+        if (order >= 2) {
+            p = rx * -cs;
+            q = ry * -ss;
+            if (a != 1.0) {
+                const double a2 = a * a;
+                p *= a2;
+                q *= a2;
+            }
+            Store(out[2], Combine(p, x, q, y));
         }
     }
-    if (order >= 2) {
-        local[2] = Point3(rx * -cs, ry * -ss, 0.0);
-        if (a != 1.0) {
-            local[2] = Vector3Scale(local[2], a * a);
-        }
-    }
-    if (placed == nullptr) {
-        for (std::uint32_t k = 0; k <= order; ++k) {
-            out[k] = local[k];
-        }
-        return;
-    }
-    const double* m = placed->GetLinearPart();
-    for (std::uint32_t k = 0; k <= order; ++k) {
-        const Point3& v = local[k];
-        out[k] = Point3(m[0] * v.x + m[1] * v.y, m[3] * v.x + m[4] * v.y, m[6] * v.x + m[7] * v.y);
-    }
-    out[0] = Vector3Add(out[0], placed->GetTranslation());
+}
+
+// The ellipse's closed form out of line, every argument in a register: its
+// sincos call keeps the frame set-up off the line's path.
+[[gnu::noinline]] std::int32_t EllipseLeaf(double s, double a, double rx, double ry, std::uint32_t order,
+                                           const palvex::detail::PlacedFrame& frame, std::uint32_t dimension,
+                                           Point3* out) {
+    EllipseInWorld(s, a, rx, ry, order, frame, out);
+    FlattenIfPlanar(dimension, order, out);
+    return RkgStatusSuccess;
 }
 
 // The inverse of a similarity on a point: rotation transposed, lengths divided.
@@ -293,14 +295,29 @@ std::int32_t RkgCurve::Evaluate(double t, std::uint32_t order, const double*, st
     if (out == nullptr || !IsNumber(t)) {
         return RkgStatusBadArgument;
     }
-    const double callerT = extend != 0 ? t : Clamp(t, param.GetInterval());
+    double callerT = t;
+    if (extend == 0) {
+        // Clamp's bounds in the form of maxsd / minsd.
+        const Interval& range = param.GetInterval();
+        callerT = callerT > range.min ? callerT : range.min;
+        callerT = callerT < range.max ? callerT : range.max;
+    }
     // Lines of exactly that class (a subclass may evaluate otherwise) answer
-    // here in closed form in the world frame, with no call and no frame.
-    if (order <= 2 && &typeid(*this) == &typeid(RkgLine) && (!hasTransformation || !transformation.IsHomogeneous())) {
-        LineInWorld(param.MapParameter(callerT), param.GetCoefficient(), order,
-                    hasTransformation ? &transformation : nullptr, out);
-        FlattenIfPlanar(dimension, order, out);
-        return RkgStatusSuccess;
+    // here in closed form from the world frame, with no call.
+    if (order <= 2 && placedFrame.affine) [[likely]] {
+        const std::type_info& kind = typeid(*this);
+        if (&kind == &typeid(RkgLine)) {
+            LineInWorld(param.MapParameter(callerT), param.GetCoefficient(), order, placedFrame, out);
+            FlattenIfPlanar(dimension, order, out);
+            return RkgStatusSuccess;
+        }
+        // Ellipses of exactly their classes answer in closed form too: no
+        // virtual call, no loops over orders, no identity products.
+        if (&kind == &typeid(RkgCircle) || &kind == &typeid(RkgEllipse)) {
+            const RkgEllipse& ellipse = static_cast<const RkgEllipse&>(*this);
+            return EllipseLeaf(param.MapParameter(callerT), param.GetCoefficient(), ellipse.GetRadiusX(),
+                               ellipse.GetRadiusY(), order, placedFrame, dimension, out);
+        }
     }
     return EvaluateOtherKinds(callerT, order, leftSide, out);
 }
@@ -308,18 +325,6 @@ std::int32_t RkgCurve::Evaluate(double t, std::uint32_t order, const double*, st
 std::int32_t RkgCurve::EvaluateOtherKinds(double callerT, std::uint32_t order, std::uint8_t leftSide,
                                           Point3* out) const {
     const double a = param.GetCoefficient();
-    // Ellipses of exactly their classes answer in closed form too: no
-    // virtual call, no loops over orders, no identity products.
-    if (order <= 2 && (!hasTransformation || !transformation.IsHomogeneous())) {
-        const std::type_info& kind = typeid(*this);
-        if (&kind == &typeid(RkgCircle) || &kind == &typeid(RkgEllipse)) {
-            const RkgEllipse& ellipse = static_cast<const RkgEllipse&>(*this);
-            EllipseInWorld(param.MapParameter(callerT), a, ellipse.GetRadiusX(), ellipse.GetRadiusY(), order,
-                           hasTransformation ? &transformation : nullptr, out);
-            FlattenIfPlanar(dimension, order, out);
-            return RkgStatusSuccess;
-        }
-    }
     const std::uint8_t side = a < 0.0 ? static_cast<std::uint8_t>(leftSide == 0) : leftSide;
     const std::int32_t status = EvaluateImplicit(param.MapParameter(callerT), order, side, out);
     if (status != RkgStatusSuccess) {
@@ -646,6 +651,7 @@ std::int32_t RkgCurve::SetPlacement(const RkgAxis2Placement* placement) {
     if (placement == nullptr) {
         hasTransformation = false;
         transformation = RkgTransformation();
+        RefreshFrame();
         return RkgStatusSuccess;
     }
     SetTransformationData(RkgTransformation(*placement));
@@ -655,6 +661,7 @@ std::int32_t RkgCurve::SetPlacement(const RkgAxis2Placement* placement) {
 void RkgCurve::SetTransformationData(const RkgTransformation& data) noexcept {
     transformation = data;
     hasTransformation = !data.IsIdentity();
+    RefreshFrame();
 }
 
 std::int32_t RkgCurve::Transform(const RkgAxis2Placement& placement, const Point3* scale) {
@@ -1183,6 +1190,7 @@ std::int32_t RkgParamSurface::SetPlacement(const RkgAxis2Placement* placement) {
 void RkgParamSurface::SetTransformationData(const RkgTransformation& data) noexcept {
     transformation = data;
     hasTransformation = !data.IsIdentity();
+    RefreshFrame();
 }
 
 std::int32_t RkgParamSurface::Transform(const RkgAxis2Placement& placement, const Point3* scale) {

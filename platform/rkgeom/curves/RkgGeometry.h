@@ -28,6 +28,36 @@ namespace palvex::detail {
 struct GeometryStreamAccess;
 }
 
+namespace palvex::detail {
+
+// The world images of the implicit axes and origin that the closed-form
+// evaluations read: the transformation's linear part by columns and its
+// translation, the identity without a transformation. Every member that sets
+// the transformation refreshes it; homogeneous maps leave evaluation to the
+// general path.
+struct PlacedFrame {
+    Point3 x = Point3(1, 0, 0);
+    Point3 y = Point3(0, 1, 0);
+    Point3 z = Point3(0, 0, 1);
+    Point3 origin;
+    bool affine = true;
+};
+
+inline PlacedFrame FrameOf(bool held, const RkgTransformation& transformation) noexcept {
+    PlacedFrame frame;
+    if (held) {
+        const double* m = transformation.GetLinearPart();
+        frame.x = Point3(m[0], m[3], m[6]);
+        frame.y = Point3(m[1], m[4], m[7]);
+        frame.z = Point3(m[2], m[5], m[8]);
+        frame.origin = transformation.GetTranslation();
+        frame.affine = !transformation.IsHomogeneous();
+    }
+    return frame;
+}
+
+}  // namespace palvex::detail
+
 // The unbounded end of lines and planes.
 constexpr double RkgUnboundedValue = 12345.0;
 
@@ -285,7 +315,6 @@ protected:
 
     RkgParam1d& MutableParam() noexcept { return param; }
     void SetParam(const RkgParam1d& newParam) noexcept { param = newParam; }
-    RkgTransformation& MutableTransformation() noexcept { return transformation; }
     bool HasTransformation() const noexcept { return hasTransformation; }
     void SetTransformationData(const RkgTransformation& data) noexcept;
     void ToggleReversed() noexcept { reversed = !reversed; }
@@ -295,17 +324,21 @@ public:
     static constexpr std::uint32_t kMaxFeet = 32;
 
 private:
-    // Evaluate past its argument checks and the line's closed form: the
-    // caller's parameter already clamped unless extended.
+    // Evaluate past its argument checks and the closed forms: the caller's
+    // parameter already clamped unless extended.
     [[gnu::visibility("hidden"), gnu::noinline]] std::int32_t EvaluateOtherKinds(double callerT, std::uint32_t order,
                                                                                  std::uint8_t leftSide,
                                                                                  Point3* out) const;
+
+    // The frame follows the transformation.
+    void RefreshFrame() noexcept { placedFrame = palvex::detail::FrameOf(hasTransformation, transformation); }
 
     std::uint32_t dimension;
     bool hasTransformation;
     bool reversed;
     RkgParam1d param;
     RkgTransformation transformation;
+    palvex::detail::PlacedFrame placedFrame;
 };
 
 class PALVEX_API RkgSurface : public RkgGeometry {
@@ -629,12 +662,18 @@ protected:
     void SetTransformationData(const RkgTransformation& data) noexcept;
     bool HasTransformation() const noexcept { return hasTransformation; }
     const RkgTransformation& TransformationData() const noexcept { return transformation; }
+    // The transformation's frame as the closed forms read it.
+    const palvex::detail::PlacedFrame& WorldFrame() const noexcept { return placedFrame; }
 
 private:
+    // The frame follows the transformation.
+    void RefreshFrame() noexcept { placedFrame = palvex::detail::FrameOf(hasTransformation, transformation); }
+
     bool hasTransformation;
     bool vReversed;
     RkgParam2d param;
     RkgTransformation transformation;
+    palvex::detail::PlacedFrame placedFrame;
 };
 
 namespace palvex::detail {

@@ -149,6 +149,7 @@ struct GeometryStreamAccess {
         target.SetExtendInfo(source.GetExtendInfo());
         target.hasTransformation = source.hasTransformation;
         target.transformation = source.transformation;
+        target.RefreshFrame();
         target.param = source.param;
     }
 
@@ -157,6 +158,7 @@ struct GeometryStreamAccess {
         target.SetExtendInfo(source.GetExtendInfo());
         target.hasTransformation = source.hasTransformation;
         target.transformation = source.transformation;
+        target.RefreshFrame();
         target.param = source.param;
     }
 
@@ -165,10 +167,12 @@ struct GeometryStreamAccess {
     static void SetHeldTransformation(RkgCurve& curve, bool held, const RkgTransformation& transformation) {
         curve.hasTransformation = held;
         curve.transformation = held ? transformation : RkgTransformation();
+        curve.RefreshFrame();
     }
     static void SetHeldTransformation(RkgParamSurface& surface, bool held, const RkgTransformation& transformation) {
         surface.hasTransformation = held;
         surface.transformation = held ? transformation : RkgTransformation();
+        surface.RefreshFrame();
     }
 };
 

@@ -1,31 +1,23 @@
 #pragma once
 // Closed-form grids of the placed analytic surfaces (plane, cylinder, sphere,
-// torus) written straight in the caller's frame: the implicit pair is mapped
-// inline and each entry is built from the transformation's columns, so one
-// call evaluates without the general path's virtual implicit form, its loops
-// over the full grid and its 3x3 product per entry. The general path stays
-// the reference: anything these do not cover (swapped directions, orders
-// above 2, homogeneous transformations, a bad argument) goes there.
+// torus) and the placed curves' closed forms, written straight in the
+// caller's frame: the implicit pair is mapped inline and each entry is built
+// from the frame the object keeps ready in world coordinates, so one call
+// evaluates without the general path's virtual implicit form, its loops over
+// the full grid and its 3x3 product per entry. The general path stays the
+// reference: anything these do not cover (swapped directions, orders above
+// 2, homogeneous transformations, a bad argument) goes there.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/core/RkgTransformation.h"
 #include "rkgeom/curves/RkgGeometry.h"
 
 namespace palvex::detail {
-
-// The implicit pair of a caller's (u, v), the map's coefficients and the
-// world images of the implicit axes and origin.
-struct ClosedFormFrame {
-    Point2 s;
-    Point2 a;
-    Point3 x;
-    Point3 y;
-    Point3 z;
-    Point3 origin;
-};
 
 // The caller's (u, v), clamped into the domain unless extended, through
 // each direction's map a t + b (before any swap).
@@ -42,98 +34,173 @@ struct ClosedFormFrame {
     return Point2(uParam.MapParameter(at.x), vParam.MapParameter(at.y));
 }
 
-// Fills the frame as the general path maps (u, v): clamped into the domain
+// Vectors as an (x, y) register pair and z: the same operations per
+// coordinate as three scalars, half the loads, stores and products.
+using Lanes = double __attribute__((vector_size(16)));
+
+struct Packed {
+    Lanes xy;
+    double z;
+};
+
+static_assert(sizeof(Point3) == 3 * sizeof(double), "Point3 holds x, y, z contiguously");
+
+[[gnu::always_inline]] inline Packed Load(const Point3& p) {
+    Packed v;
+    std::memcpy(&v.xy, &p.x, sizeof(Lanes));
+    v.z = p.z;
+    return v;
+}
+
+[[gnu::always_inline]] inline void Store(Point3& p, const Packed& v) {
+    std::memcpy(&p.x, &v.xy, sizeof(Lanes));
+    p.z = v.z;
+}
+
+[[gnu::always_inline]] inline Packed Times(const Packed& v, double k) { return Packed{v.xy * k, v.z * k}; }
+
+[[gnu::always_inline]] inline Packed Plus(const Packed& v, const Packed& w) { return Packed{v.xy + w.xy, v.z + w.z}; }
+
+// p x + q y, each coordinate as p x_i + q y_i.
+[[gnu::always_inline]] inline Packed Combine(double p, const Packed& x, double q, const Packed& y) {
+    return Plus(Times(x, p), Times(y, q));
+}
+
+// The implicit pair of a caller's (u, v) and the map's coefficients.
+struct ClosedFormFrame {
+    Point2 s;
+    Point2 a;
+};
+
+// Fills the pair as the general path maps (u, v): clamped into the domain
 // unless extended, then a t + b per direction. False where the general path
 // must answer.
-[[gnu::always_inline]] inline bool PrepareClosedForm(const RkgParamSurface& surface, const Point2& uv,
-                                                     std::uint32_t order, std::uint8_t extend, const Point3* grid,
-                                                     ClosedFormFrame& f) {
-    if (grid == nullptr || order > 2 || !std::isfinite(uv.x) || !std::isfinite(uv.y)) {
+[[gnu::always_inline]] inline bool PrepareClosedForm(const RkgParam2d& param, const PlacedFrame& frame,
+                                                     const Point2& uv, std::uint32_t order, std::uint8_t extend,
+                                                     const Point3* grid, ClosedFormFrame& f) {
+    const double u = uv.x;
+    const double v = uv.y;
+    // t - t is 0 for a finite t and NaN for infinities and NaN: one test
+    // for both parameters.
+    if (grid == nullptr || order > 2 || !frame.affine || param.IsUVSwapped() || !((u - u) + (v - v) == 0.0)) {
         return false;
     }
-    const RkgParam2d& param = surface.GetParametrization();
-    const RkgTransformation* placed = surface.GetTransformationData();
-    if (param.IsUVSwapped() || (placed != nullptr && placed->IsHomogeneous())) {
-        return false;
+    const RkgParam1d& uParam = param.GetUParametrization();
+    const RkgParam1d& vParam = param.GetVParametrization();
+    double cu = u;
+    double cv = v;
+    if (extend == 0) {
+        // In the form of maxsd / minsd: two instructions per parameter.
+        cu = u > uParam.GetInterval().min ? u : uParam.GetInterval().min;
+        cu = cu < uParam.GetInterval().max ? cu : uParam.GetInterval().max;
+        cv = v > vParam.GetInterval().min ? v : vParam.GetInterval().min;
+        cv = cv < vParam.GetInterval().max ? cv : vParam.GetInterval().max;
     }
-    f.s = MapIntoImplicit(param, uv, extend);
-    f.a = Point2(param.GetUParametrization().GetCoefficient(), param.GetVParametrization().GetCoefficient());
-    if (placed == nullptr) {
-        f.x = Point3(1, 0, 0);
-        f.y = Point3(0, 1, 0);
-        f.z = Point3(0, 0, 1);
-        f.origin = Point3();
-    } else {
-        const double* m = placed->GetLinearPart();
-        f.x = Point3(m[0], m[3], m[6]);
-        f.y = Point3(m[1], m[4], m[7]);
-        f.z = Point3(m[2], m[5], m[8]);
-        f.origin = placed->GetTranslation();
-    }
+    f.s = Point2(uParam.MapParameter(cu), vParam.MapParameter(cv));
+    f.a = Point2(uParam.GetCoefficient(), vParam.GetCoefficient());
     return true;
 }
 
-[[gnu::always_inline]] inline Point3 Combine(double p, const Point3& x, double q, const Point3& y) {
-    return Point3(p * x.x + q * y.x, p * x.y + q * y.y, p * x.z + q * y.z);
-}
-
-[[gnu::always_inline]] inline Point3 Scaled(const Point3& v, double k) { return Point3(v.x * k, v.y * k, v.z * k); }
-
-[[gnu::always_inline]] inline Point3 Sum(const Point3& v, const Point3& w) {
-    return Point3(v.x + w.x, v.y + w.y, v.z + w.z);
+[[gnu::always_inline]] inline void Zero(Point3* grid, std::uint32_t first, std::uint32_t end) {
+    for (std::uint32_t k = first; k < end; ++k) {
+        grid[k] = Point3();
+    }
 }
 
 // The plane (s1, s2, 0).
-[[gnu::always_inline]] inline void PlaneGrid(const ClosedFormFrame& f, std::uint32_t order, Point3* grid) {
-    grid[0] = Sum(Combine(f.s.x, f.x, f.s.y, f.y), f.origin);
+[[gnu::always_inline]] inline void PlaneGrid(const ClosedFormFrame& f, const PlacedFrame& w, std::uint32_t order,
+                                             Point3* grid) {
+    const Packed x = Load(w.x);
+    const Packed y = Load(w.y);
+    Store(grid[0], Plus(Combine(f.s.x, x, f.s.y, y), Load(w.origin)));
     if (order == 0) {
         return;
     }
-    grid[1] = Scaled(f.y, f.a.y);
+    Store(grid[1], Times(y, f.a.y));
     if (order == 1) {
-        grid[2] = Scaled(f.x, f.a.x);
+        Store(grid[2], Times(x, f.a.x));
         grid[3] = Point3();
         return;
     }
     grid[2] = Point3();
-    grid[3] = Scaled(f.x, f.a.x);
-    for (std::uint32_t k = 4; k < 9; ++k) {
-        grid[k] = Point3();
-    }
+    Store(grid[3], Times(x, f.a.x));
+    Zero(grid, 4, 9);
+}
+
+// The world images of (cos s1, sin s1), of its s1 derivative and of Z.
+struct Turn {
+    Packed w0;
+    Packed w1;
+    Packed z;
+};
+
+[[gnu::always_inline]] inline Turn TurnOf(double s1, const PlacedFrame& w) {
+    const double c = std::cos(s1);
+    const double sn = std::sin(s1);
+    const Packed x = Load(w.x);
+    const Packed y = Load(w.y);
+    return Turn{Combine(c, x, sn, y), Combine(-sn, x, c, y), Load(w.z)};
 }
 
 // A surface rho(s2) (cos s1, sin s1) + height(s2) Z, rho and height with
 // their s2 derivatives up to the order: entry (i, j) is a_u^i a_v^j (rho_j
 // W_i + [i = 0] height_j Z), W_i being the i-th s1 derivative of the world
 // image of (cos s1, sin s1).
-[[gnu::always_inline]] inline void RevolvedGrid(const ClosedFormFrame& f, std::uint32_t order, const double* rho,
-                                                const double* height, Point3* grid) {
-    const double cu = std::cos(f.s.x);
-    const double su = std::sin(f.s.x);
-    const Point3 w0 = Combine(cu, f.x, su, f.y);
-    grid[0] = Sum(Sum(Scaled(w0, rho[0]), Scaled(f.z, height[0])), f.origin);
+[[gnu::always_inline]] inline void RevolvedGrid(const ClosedFormFrame& f, const PlacedFrame& w, std::uint32_t order,
+                                                const double* rho, const double* height, Point3* grid) {
+    const Turn t = TurnOf(f.s.x, w);
+    const Packed& w0 = t.w0;
+    const Packed& z = t.z;
+    Store(grid[0], Plus(Plus(Times(w0, rho[0]), Times(z, height[0])), Load(w.origin)));
     if (order == 0) {
         return;
     }
-    const Point3 w1 = Combine(-su, f.x, cu, f.y);
+    const Packed& w1 = t.w1;
     const double au = f.a.x;
     const double av = f.a.y;
+    Store(grid[1], Plus(Times(w0, rho[1] * av), Times(z, height[1] * av)));
     if (order == 1) {
-        grid[1] = Sum(Scaled(w0, rho[1] * av), Scaled(f.z, height[1] * av));
-        grid[2] = Scaled(w1, rho[0] * au);
-        grid[3] = Scaled(w1, rho[1] * (au * av));
+        Store(grid[2], Times(w1, rho[0] * au));
+        Store(grid[3], Times(w1, rho[1] * (au * av)));
         return;
     }
     const double av2 = av * av;
     const double au2 = au * au;
-    grid[1] = Sum(Scaled(w0, rho[1] * av), Scaled(f.z, height[1] * av));
-    grid[2] = Sum(Scaled(w0, rho[2] * av2), Scaled(f.z, height[2] * av2));
-    grid[3] = Scaled(w1, rho[0] * au);
-    grid[4] = Scaled(w1, rho[1] * (au * av));
-    grid[5] = Scaled(w1, rho[2] * (au * av2));
-    grid[6] = Scaled(w0, -rho[0] * au2);
-    grid[7] = Scaled(w0, -rho[1] * (au2 * av));
-    grid[8] = Scaled(w0, -rho[2] * (au2 * av2));
+    Store(grid[2], Plus(Times(w0, rho[2] * av2), Times(z, height[2] * av2)));
+    Store(grid[3], Times(w1, rho[0] * au));
+    Store(grid[4], Times(w1, rho[1] * (au * av)));
+    Store(grid[5], Times(w1, rho[2] * (au * av2)));
+    Store(grid[6], Times(w0, -rho[0] * au2));
+    Store(grid[7], Times(w0, -rho[1] * (au2 * av)));
+    Store(grid[8], Times(w0, -rho[2] * (au2 * av2)));
+}
+
+// The cylinder r (cos s1, sin s1) + s2 Z: RevolvedGrid with rho = (r, 0, 0)
+// and height = (s2, 1, 0), the products of its zero terms left out (they
+// only add zeros).
+[[gnu::always_inline]] inline void CylinderGrid(const ClosedFormFrame& f, const PlacedFrame& w, std::uint32_t order,
+                                                double radius, Point3* grid) {
+    const Turn t = TurnOf(f.s.x, w);
+    const Packed& w0 = t.w0;
+    Store(grid[0], Plus(Plus(Times(w0, radius), Times(t.z, f.s.y)), Load(w.origin)));
+    if (order == 0) {
+        return;
+    }
+    const Packed& w1 = t.w1;
+    const double au = f.a.x;
+    Store(grid[1], Times(t.z, f.a.y));
+    if (order == 1) {
+        Store(grid[2], Times(w1, radius * au));
+        grid[3] = Point3();
+        return;
+    }
+    grid[2] = Point3();
+    Store(grid[3], Times(w1, radius * au));
+    grid[4] = Point3();
+    grid[5] = Point3();
+    Store(grid[6], Times(w0, -radius * (au * au)));
+    grid[7] = Point3();
+    grid[8] = Point3();
 }
 
 }  // namespace palvex::detail

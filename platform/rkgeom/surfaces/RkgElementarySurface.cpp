@@ -57,10 +57,12 @@ std::int32_t RkgPlane::Evaluate(const Point2& uv, std::uint32_t order, const dou
                                Point3* grid, std::uint8_t uLeftSide, std::uint8_t vLeftSide) const {
     palvex::detail::ClosedFormFrame f;
     // A subclass may evaluate otherwise: only this class answers here.
-    if (&typeid(*this) != &typeid(RkgPlane) || !palvex::detail::PrepareClosedForm(*this, uv, order, extend, grid, f)) {
+    if (&typeid(*this) != &typeid(RkgPlane) ||
+        !palvex::detail::PrepareClosedForm(GetParametrization(), WorldFrame(), uv, order, extend, grid, f))
+        [[unlikely]] {
         return RkgParamSurface::Evaluate(uv, order, tolerance, extend, grid, uLeftSide, vLeftSide);
     }
-    palvex::detail::PlaneGrid(f, order, grid);
+    palvex::detail::PlaneGrid(f, WorldFrame(), order, grid);
     return RkgStatusSuccess;
 }
 
@@ -102,14 +104,16 @@ RkgSphere::~RkgSphere() = default;
 std::int32_t RkgSphere::Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
                                 Point3* grid, std::uint8_t uLeftSide, std::uint8_t vLeftSide) const {
     palvex::detail::ClosedFormFrame f;
-    if (&typeid(*this) != &typeid(RkgSphere) || !palvex::detail::PrepareClosedForm(*this, uv, order, extend, grid, f)) {
+    if (&typeid(*this) != &typeid(RkgSphere) ||
+        !palvex::detail::PrepareClosedForm(GetParametrization(), WorldFrame(), uv, order, extend, grid, f))
+        [[unlikely]] {
         return RkgParamSurface::Evaluate(uv, order, tolerance, extend, grid, uLeftSide, vLeftSide);
     }
     const double cv = std::cos(f.s.y);
     const double sv = std::sin(f.s.y);
     const double rho[3] = {radius * cv, radius * -sv, radius * -cv};
     const double height[3] = {radius * sv, radius * cv, radius * -sv};
-    palvex::detail::RevolvedGrid(f, order, rho, height, grid);
+    palvex::detail::RevolvedGrid(f, WorldFrame(), order, rho, height, grid);
     return RkgStatusSuccess;
 }
 
@@ -160,14 +164,16 @@ bool RkgTorus::IsOnInnerPart(const Point2& uv) const {
 std::int32_t RkgTorus::Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
                                Point3* grid, std::uint8_t uLeftSide, std::uint8_t vLeftSide) const {
     palvex::detail::ClosedFormFrame f;
-    if (&typeid(*this) != &typeid(RkgTorus) || !palvex::detail::PrepareClosedForm(*this, uv, order, extend, grid, f)) {
+    if (&typeid(*this) != &typeid(RkgTorus) ||
+        !palvex::detail::PrepareClosedForm(GetParametrization(), WorldFrame(), uv, order, extend, grid, f))
+        [[unlikely]] {
         return RkgParamSurface::Evaluate(uv, order, tolerance, extend, grid, uLeftSide, vLeftSide);
     }
     const double cv = std::cos(f.s.y);
     const double sv = std::sin(f.s.y);
     const double rho[3] = {majorRadius + minorRadius * cv, minorRadius * -sv, minorRadius * -cv};
     const double height[3] = {minorRadius * sv, minorRadius * cv, minorRadius * -sv};
-    palvex::detail::RevolvedGrid(f, order, rho, height, grid);
+    palvex::detail::RevolvedGrid(f, WorldFrame(), order, rho, height, grid);
     return RkgStatusSuccess;
 }
 

@@ -170,12 +170,11 @@ std::int32_t RkgCylinder::Evaluate(const Point2& uv, std::uint32_t order, const 
     palvex::detail::ClosedFormFrame f;
     // A subclass may evaluate otherwise: only this class answers here.
     if (&typeid(*this) != &typeid(RkgCylinder) ||
-        !palvex::detail::PrepareClosedForm(*this, uv, order, extend, grid, f)) {
+        !palvex::detail::PrepareClosedForm(GetParametrization(), WorldFrame(), uv, order, extend, grid, f))
+        [[unlikely]] {
         return RkgParamSurface::Evaluate(uv, order, tolerance, extend, grid, uLeftSide, vLeftSide);
     }
-    const double rho[3] = {radius, 0.0, 0.0};
-    const double height[3] = {f.s.y, 1.0, 0.0};
-    palvex::detail::RevolvedGrid(f, order, rho, height, grid);
+    palvex::detail::CylinderGrid(f, WorldFrame(), order, radius, grid);
     return RkgStatusSuccess;
 }
 
