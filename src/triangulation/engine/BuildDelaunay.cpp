@@ -377,6 +377,10 @@ void RecurseWithin(MeshVertex** a, std::int32_t n, std::int32_t axis, TriangleHa
 
 void DelaunayRecurse(MeshVertex** a, std::int32_t n, std::int32_t axis, TriangleHandle& farleft,
                      TriangleHandle& farright) {
+    // Fewer than two vertices make no hull to merge.
+    if (n < 2) {
+        throw RkDelaunayException();
+    }
     if (n == 2) {
         RecurseTwo(a, farleft, farright);
         return;
