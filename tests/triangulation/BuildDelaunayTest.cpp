@@ -215,6 +215,16 @@ TEST_F(BuildTest, ACentreWithManyPointsAroundItBuilds) {
     EXPECT_EQ(TriangleCount(), 2 * (n + 1) - h - 2);
 }
 
+TEST_F(BuildTest, RecursingOverFewerThanTwoVerticesThrows) {
+    AddVertexUV(Input(0, 0, 0));
+    MeshVertex* a[1] = {meshtest::LiveVertices()[0]};
+    TriangleHandle farleft;
+    TriangleHandle farright;
+    for (const std::int32_t n : {1, 0, -3}) {
+        EXPECT_THROW(DelaunayRecurse(a, n, 0, farleft, farright), RkDelaunayException) << n;
+    }
+}
+
 TEST(MergeBounds, RaiseTheFixedBoundsForLargeSides) {
     EXPECT_EQ(MergeRoundLimit(10, 10), 10000);
     EXPECT_EQ(MergeRoundLimit(6000, 6000), 12001);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
 #include <vector>
 
 #include "triangulation/engine/DelaunayPredicates.h"
@@ -46,6 +47,13 @@ struct KeyLess {
 template <class Item>
 void SortItems(Item* a, std::int32_t n) {
     std::sort(a, a + n, KeyLess<0>{});
+}
+
+// Working arrays the construction fills before reading, so left unset:
+// clearing them would write as much again at the largest sizes.
+template <class Item>
+std::unique_ptr<Item[]> Scratch(std::size_t n) {
+    return std::unique_ptr<Item[]>(new Item[n]);
 }
 
 // Below this many items a comparison sort is quicker than the radix passes.
@@ -100,8 +108,8 @@ void SortEntries(SortEntry* a, std::size_t n) {
         std::sort(a, a + n, KeyLess<0>{});
         return;
     }
-    std::vector<SortEntry> spare(n);
-    RadixSort(a, spare.data(), n, [](const SortEntry& e) { return OrderedBits(e.u); });
+    const std::unique_ptr<SortEntry[]> spare = Scratch<SortEntry>(n);
+    RadixSort(a, spare.get(), n, [](const SortEntry& e) { return OrderedBits(e.u); });
     for (std::size_t i = 0; i < n;) {
         std::size_t j = i + 1;
         while (j < n && a[j].u == a[i].u) {
@@ -197,22 +205,21 @@ std::vector<std::uint32_t> CutOrder(const SortEntry* s, std::int32_t n) {
         std::uint32_t rank;
     };
     const auto count = static_cast<std::size_t>(n);
-    std::vector<VKey> byV(count);
+    const std::unique_ptr<VKey[]> byV = Scratch<VKey>(count);
     for (std::uint32_t k = 0; k < count; ++k) {
         byV[k] = {s[k].v, k};
     }
     // Equal v: the u-rank orders as u does, the key order's second rule; the
     // radix sort is stable and the ranks come in order.
     if (count < kRadixMinimum) {
-        std::sort(byV.begin(), byV.end(), [](const VKey& a, const VKey& b) {
+        std::sort(byV.get(), byV.get() + count, [](const VKey& a, const VKey& b) {
             return a.v < b.v || (a.v == b.v && a.rank < b.rank);
         });
     } else {
-        std::vector<VKey> spare(count);
-        RadixSort(byV.data(), spare.data(), count, [](const VKey& k) { return OrderedBits(k.v); });
+        RadixSort(byV.get(), Scratch<VKey>(count).get(), count, [](const VKey& k) { return OrderedBits(k.v); });
     }
-    std::vector<RankPair> lists(3 * count);
-    RankPair* byU = lists.data();
+    const std::unique_ptr<RankPair[]> lists = Scratch<RankPair>(3 * count);
+    RankPair* byU = lists.get();
     RankPair* byVRank = byU + count;
     for (std::uint32_t k = 0; k < count; ++k) {
         byU[byV[k].rank].v = k;
@@ -229,10 +236,10 @@ std::vector<std::uint32_t> CutOrder(const SortEntry* s, std::int32_t n) {
 void RecurseTwo(MeshVertex** a, TriangleHandle& farleft, TriangleHandle& farright) {
     TriangleHandle t1;
     TriangleHandle t2;
-    MakeTriangle(t1);
+    MakeTriangleInline(t1);
     SetOrigin(t1, a[0]);
     SetDestination(t1, a[1]);
-    MakeTriangle(t2);
+    MakeTriangleInline(t2);
     SetOrigin(t2, a[1]);
     SetDestination(t2, a[0]);
     Bond(t1, t2);
@@ -251,10 +258,10 @@ void RecurseThree(MeshVertex** a, TriangleHandle& farleft, TriangleHandle& farri
     TriangleHandle t1;
     TriangleHandle t2;
     TriangleHandle t3;
-    MakeTriangle(mid);
-    MakeTriangle(t1);
-    MakeTriangle(t2);
-    MakeTriangle(t3);
+    MakeTriangleInline(mid);
+    MakeTriangleInline(t1);
+    MakeTriangleInline(t2);
+    MakeTriangleInline(t3);
     const double area = OrientFiltered(P(a[0]), P(a[1]), P(a[2]));
     if (area == 0.0) {
         SetOrigin(mid, a[0]);
@@ -377,6 +384,10 @@ void RecurseWithin(MeshVertex** a, std::int32_t n, std::int32_t axis, TriangleHa
 
 void DelaunayRecurse(MeshVertex** a, std::int32_t n, std::int32_t axis, TriangleHandle& farleft,
                      TriangleHandle& farright) {
+    // Fewer than two vertices make no hull to merge.
+    if (n < 2) {
+        throw RkDelaunayException();
+    }
     if (n == 2) {
         RecurseTwo(a, farleft, farright);
         return;
@@ -403,7 +414,7 @@ void MergeTriangulations(TriangleHandle& farleft, TriangleHandle& innerleft, Tri
     TriangleHandle leftcand = Opposite(innerleft);
     TriangleHandle rightcand = Opposite(innerright);
     TriangleHandle base;
-    MakeTriangle(base);
+    MakeTriangleInline(base);
     Bond(base, innerleft);
     base = NextEdge(base);
     Bond(base, innerright);
@@ -430,7 +441,7 @@ void MergeTriangulations(TriangleHandle& farleft, TriangleHandle& innerleft, Tri
         const bool rightfinished = OrientFiltered(P(upperright), P(lowerleft), P(lowerright)) <= 0.0;
         if (leftfinished && rightfinished) {
             TriangleHandle top;
-            MakeTriangle(top);
+            MakeTriangleInline(top);
             SetOrigin(top, lowerleft);
             SetDestination(top, lowerright);
             Bond(top, base);

@@ -494,31 +494,21 @@ void ReleaseItemPool(ItemPool& pool) {
 }
 
 void* AllocPoolItem(ItemPool& pool) {
-    void* item = nullptr;
-    if (pool.deadItemStack != nullptr) {
-        item = pool.deadItemStack;
-        pool.deadItemStack = *static_cast<void**>(item);
-    } else {
-        if (pool.unallocatedItems == 0) {
-            if (BlockLink(pool.currentBlock) == nullptr) {
-                void* block = palvex::detail::AllocateBlock(BlockBytes(pool));
-                if (block == nullptr) {
-                    throw MemoryProblemException();
-                }
-                BlockLink(block) = nullptr;
-                BlockLink(pool.currentBlock) = block;
-            }
-            pool.currentBlock = BlockLink(pool.currentBlock);
-            pool.nextFreeItem = FirstAlignedItem(pool.currentBlock, pool.alignBytes);
-            pool.unallocatedItems = pool.itemsPerBlock;
-        }
-        item = pool.nextFreeItem;
-        pool.nextFreeItem = static_cast<char*>(pool.nextFreeItem) + pool.itemWords * 8;
-        pool.unallocatedItems -= 1;
-        pool.maxItems += 1;
+    if (void* item = palvex::detail::TakeReadyItem(pool)) {
+        return item;
     }
-    pool.liveItems += 1;
-    return item;
+    if (BlockLink(pool.currentBlock) == nullptr) {
+        void* block = palvex::detail::AllocateBlock(BlockBytes(pool));
+        if (block == nullptr) {
+            throw MemoryProblemException();
+        }
+        BlockLink(block) = nullptr;
+        BlockLink(pool.currentBlock) = block;
+    }
+    pool.currentBlock = BlockLink(pool.currentBlock);
+    pool.nextFreeItem = FirstAlignedItem(pool.currentBlock, pool.alignBytes);
+    pool.unallocatedItems = pool.itemsPerBlock;
+    return palvex::detail::TakeReadyItem(pool);
 }
 
 void FreePoolItem(ItemPool& pool, void* item) {
@@ -580,19 +570,7 @@ MeshVertex* NextLiveVertex() {
     return NextKeptItem<MeshVertex>(E().vertexPool, [](const MeshVertex& v) { return v.number != DeadVertexMark; });
 }
 
-void MakeTriangle(TriangleHandle& out) {
-    DelaunayEngineState& e = E();
-    auto* t = static_cast<MeshTriangle*>(AllocPoolItem(e.trianglePool));
-    const auto outerTri = reinterpret_cast<std::uintptr_t>(e.outerTriangle);
-    const auto outerSub = reinterpret_cast<std::uintptr_t>(e.outerSubsegment);
-    for (int i = 0; i < 3; ++i) {
-        t->neighbor[i] = outerTri;
-        t->corner[i] = 0;
-        t->subsegment[i] = outerSub;
-    }
-    out.tri = t;
-    out.orient = 0;
-}
+void MakeTriangle(TriangleHandle& out) { palvex::detail::MakeTriangleInline(out); }
 
 void FreeTriangle(MeshTriangle* t) {
     t->corner[0] = 0;

@@ -250,11 +250,52 @@ PALVEX_API void FreePoolItem(ItemPool& pool, void* item);
 PALVEX_API void BeginPoolWalk(ItemPool& pool);
 PALVEX_API void* NextPoolItem(ItemPool& pool);
 
+namespace palvex::detail {
+// The pool's next item when one is ready without a new block (a freed item
+// first, as AllocPoolItem takes it); null otherwise.
+inline void* TakeReadyItem(ItemPool& pool) noexcept {
+    void* item = pool.deadItemStack;
+    if (item != nullptr) {
+        pool.deadItemStack = *static_cast<void**>(item);
+    } else if (pool.unallocatedItems > 0) {
+        item = pool.nextFreeItem;
+        pool.nextFreeItem = static_cast<char*>(item) + pool.itemWords * 8;
+        pool.unallocatedItems -= 1;
+        pool.maxItems += 1;
+    } else {
+        return nullptr;
+    }
+    pool.liveItems += 1;
+    return item;
+}
+}  // namespace palvex::detail
+
 PALVEX_API MeshTriangle* NextLiveTriangle();
 PALVEX_API MeshTriangle* NextAnyTriangle();
 PALVEX_API MeshVertex* NextLiveVertex();
 
 PALVEX_API void MakeTriangle(TriangleHandle& out);
+namespace palvex::detail {
+// MakeTriangle for the construction's inner loops: inline while the pool's
+// block has room.
+inline void MakeTriangleInline(TriangleHandle& out) {
+    DelaunayEngineState& e = delaunayEngine;
+    void* item = TakeReadyItem(e.trianglePool);
+    if (item == nullptr) {
+        item = AllocPoolItem(e.trianglePool);
+    }
+    auto* t = static_cast<MeshTriangle*>(item);
+    const auto outerTri = reinterpret_cast<std::uintptr_t>(e.outerTriangle);
+    const auto outerSub = reinterpret_cast<std::uintptr_t>(e.outerSubsegment);
+    for (int i = 0; i < 3; ++i) {
+        t->neighbor[i] = outerTri;
+        t->corner[i] = 0;
+        t->subsegment[i] = outerSub;
+    }
+    out.tri = t;
+    out.orient = 0;
+}
+}  // namespace palvex::detail
 PALVEX_API void FreeTriangle(MeshTriangle* t);
 PALVEX_API void FreeVertex(MeshVertex* v);
 
