@@ -330,6 +330,7 @@ void RkFace::SerializeContent(RkSerialization& stream) {
 }
 
 std::uint32_t RkFace::Deserialize(RkDeserialization& stream) {
+    AdvanceProgress(stream.Progress(), kFacePhase);
     if (RkTopoItem::Deserialize(stream) == 0) {
         return Damaged(stream);
     }
