@@ -4,7 +4,8 @@
 // views with their formats and clip frames). The first two bytes pick the
 // stream version, the third the factory; the rest is the plain-bit stream,
 // type id first. A read answers 1 with the input fine, or 0 with a status;
-// a record read whole writes a form that reads again.
+// a record read whole writes a form that reads again, or its write says it
+// has none.
 #include <cstdint>
 #include <vector>
 
@@ -61,7 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RkgCountedPtr<RkStep> object;
     const std::uint32_t answer = Read(factory, stream, object);
     palvex::fuzz::CheckAnswer(stream, answer);
-    if (answer == 0 || !object) {
+    // A view's filter names its entities in the reference list that follows
+    // the whole stream, not in the record: one holding some cannot be read
+    // again alone.
+    if (answer == 0 || !object || context.EntityTable().GetHolderCount() != 0) {
         return 0;
     }
     // What was read whole writes again; a part without a written form (a

@@ -93,7 +93,8 @@ inline bool ReadTopoItemAmong(RkDeserialization& stream, std::initializer_list<s
 
 // From 3279 Boolean already written and the index, or false and the item's
 // full record, entered under the table afterwards; below 3279 the full
-// record always. A null slot writes type id 0, which no reader accepts.
+// record always. A null slot writes type id 0, which no reader accepts, and
+// fails the write.
 template <class Item>
 void WriteOnce(RkSerialization& stream, Item* item, void (RkSerialization::*enter)(const void*)) {
     if (stream.GetVersion() >= kWrittenOnceVersion) {
@@ -105,6 +106,7 @@ void WriteOnce(RkSerialization& stream, Item* item, void (RkSerialization::*ente
         }
     }
     if (item == nullptr) {
+        NoNativeRecord(stream, "empty topology slot");
         stream.WriteTypeId(0);
         return;
     }

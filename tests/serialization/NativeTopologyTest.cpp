@@ -694,4 +694,18 @@ TEST(NativeTopologyItems, BodiesWithoutARecordFailTheirWrite) {
     }
 }
 
+// A face's loop slot left empty (as a read leaves one whose index the table
+// does not hold) has no record a reader takes: the write fails.
+TEST(NativeTopologyItems, AnEmptyLoopSlotFailsTheWrite) {
+    const palvex::test::FacePtr face = palvex::test::Face(palvex::test::Plane().GetPointer());
+    face->SetLoopCount(2);
+    ItemStream out;
+    std::uint32_t status = 0;
+    out.Write([&](RkSerialization& s) {
+        face->Serialize(s);
+        status = s.GetStatus();
+    });
+    EXPECT_EQ(status, 1u);
+}
+
 }  // namespace
