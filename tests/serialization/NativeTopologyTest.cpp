@@ -665,4 +665,33 @@ TEST(NativeTopologyItems, ARecordOfAnotherKindInAnItemsPlaceFailsBeforeItReads) 
     }
 }
 
+// A wire body reads from its type id alone, but has no record to write
+// back: its write, like that of the other bodies without one, fails
+// visibly rather than leave nothing where its owner expects a record.
+TEST(NativeTopologyItems, BodiesWithoutARecordFailTheirWrite) {
+    for (const std::uint32_t version : {5341u, kCurrent}) {
+        SCOPED_TRACE(version);
+        ItemReader in(PlainBits([](RkgSerialization& o) { o.WriteUnsignedInteger(kRkWireBodyType); }), version);
+        const RkgCountedPtr<RkTopoItem> read = in.Next();
+        ASSERT_EQ(in.read, 1u);
+        ASSERT_TRUE(read);
+        ASSERT_TRUE(read->IsOfType(kRkWireBodyType));
+        const struct {
+            const char* what;
+            RkgCountedPtr<RkTopoItem> body;
+        } rows[] = {
+            {"wire body read", read},
+            {"single wire body", RkgCountedPtr<RkTopoItem>(new RkSingleWireBody)},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.what);
+            RkSerializationWriteContext context(version);
+            const std::uint64_t traces = palvex::detail::LastReadError().count;
+            EXPECT_EQ(palvex::test::StatusAfterWrite(context, [&](RkSerialization& s) { row.body->Serialize(s); }),
+                      1u);
+            EXPECT_GT(palvex::detail::LastReadError().count, traces);
+        }
+    }
+}
+
 }  // namespace
