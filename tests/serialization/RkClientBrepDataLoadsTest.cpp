@@ -472,6 +472,21 @@ TEST(RkClientBrepDataLoads, TheFaceSurfacesOutliveTheTableThatReadThem) {
     }
 }
 
+TEST(RkClientBrepDataLoads, AFaceWithoutSurfaceLoadsAsANullEntry) {
+    const palvex::test::ContextPtr context(new RkTopoContext);
+    const SurfacePtr plane = palvex::test::Plane(1.0);
+    const palvex::test::BrepPtr body =
+        palvex::test::Brep(context, {palvex::test::Face(nullptr), palvex::test::Face(plane.GetPointer())}, 0);
+    ServingSide serving(*body, 8227);
+    ClientSide side(serving.model, 8227);
+    ASSERT_EQ(side.ReadSurfaces(serving.Geometry(1)), 0);
+    ASSERT_EQ(side.client->Surfaces().size, 2u);
+    EXPECT_FALSE(side.client->Surfaces().data[0]);
+    ASSERT_TRUE(side.client->Surfaces().data[1]);
+    EXPECT_EQ(SurfaceBits(*side.client->Surfaces().data[1]), SurfaceBits(*plane));
+    EXPECT_EQ(side.client->FaceCount(), 2u);
+}
+
 // The compressed flag of a geometry record stands where the reader looks for
 // it: from 6174 always, below only with the file's compression option.
 TEST(RkClientBrepDataLoads, GeometryRecordsCarryTheCompressedFlagWhereTheReaderExpectsIt) {
