@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <functional>
@@ -373,6 +374,81 @@ TEST(NativeBrepData, BodiesOfOneTableShareTheirSurface) {
         EXPECT_EQ(first->GetFace(0)->Surface().GetPointer(), second->GetFace(0)->Surface().GetPointer());
         EXPECT_EQ(first->TopoContext().GetPointer(), read->GetTopoContext());
         EXPECT_EQ(second->TopoContext().GetPointer(), read->GetTopoContext());
+    }
+}
+
+TEST(NativeBrepData, ASurfaceHeldBeforeTheBodyIsNamedByItsIndex) {
+    // The surfaces' leading Bool says whether any is held already; each held
+    // one is then Bool true and its index, each other Bool false and its
+    // record; with none held the records follow without a Bool.
+    const struct {
+        const char* what;
+        int planes;
+        std::vector<int> held;
+        std::uint32_t some;
+    } rows[] = {
+        {"none held", 1, {}, 0},
+        {"the one held", 1, {0}, 1},
+        {"the second of two held", 2, {1}, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const palvex::test::ContextPtr context(new RkTopoContext);
+        std::vector<palvex::test::SurfacePtr> planes;
+        for (int i = 0; i < row.planes; ++i) {
+            planes.push_back(palvex::test::Plane(i));
+        }
+        const BrepPtr body =
+            row.planes == 1 ? palvex::test::Brep(context, {palvex::test::Face(planes[0].GetPointer())}, 0)
+                            : palvex::test::Brep(context,
+                                                 {palvex::test::Face(planes[0].GetPointer()),
+                                                  palvex::test::Face(planes[1].GetPointer())},
+                                                 0);
+        RkSerializationWriteContext writeContext(kCurrent);
+        RkTopoItemTable table(1, context.GetPointer(), nullptr, nullptr, 2);
+        writeContext.TopoContexts().SetCurrentTopoContext(&table);
+        RkSerialization stream;
+        const std::vector<std::uint8_t> bits = SerializedBitsThrough(stream, writeContext, [&](RkSerialization& s) {
+            for (const int held : row.held) {
+                s.RegisterWrittenSurface(planes[held].GetPointer());
+            }
+            body->Serialize(s);
+        });
+        writeContext.TopoContexts().SetCurrentTopoContext(nullptr);
+
+        PlainReader reader(bits, kCurrent);
+        ExpectHead(reader, -1, true);
+        std::uint8_t flags = 0;
+        ASSERT_EQ(reader.stream.ReadCharacter(flags), 1u);
+        ASSERT_EQ(flags & 0x30, 0) << "no box travels";
+        std::uint32_t value = 0xFF;
+        ASSERT_EQ(reader.stream.ReadUnsignedInteger(value), 1u);
+        EXPECT_EQ(value, 0u) << "vertices";
+        ASSERT_EQ(reader.stream.ReadUnsignedInteger(value), 1u);
+        EXPECT_EQ(value, 0u) << "curves";
+        std::uint8_t bit = 0xFF;
+        ASSERT_EQ(reader.stream.ReadBool(bit), 1u);
+        EXPECT_EQ(bit, row.some);
+        ASSERT_EQ(reader.stream.ReadUnsignedInteger(value), 1u);
+        ASSERT_EQ(value, static_cast<std::uint32_t>(row.planes));
+        for (int i = 0; i < row.planes; ++i) {
+            SCOPED_TRACE(i);
+            const bool held = std::find(row.held.begin(), row.held.end(), i) != row.held.end();
+            if (row.some != 0) {
+                ASSERT_EQ(reader.stream.ReadBool(bit), 1u);
+                EXPECT_EQ(bit, held ? 1u : 0u);
+            }
+            if (held) {
+                ASSERT_EQ(reader.stream.ReadUnsignedInteger(value), 1u);
+                EXPECT_EQ(value, 0u) << "the held plane's index";
+                continue;
+            }
+            RkgCountedPtr<RkgSurface> surface;
+            ASSERT_EQ(RkgDeserialization::DeserializeSurface(reader.stream, surface), 1u);
+            EXPECT_TRUE(surface);
+            ASSERT_EQ(reader.stream.ReadBoolean(value), 1u);
+            EXPECT_EQ(value, 0u) << "no source record";
+        }
     }
 }
 
