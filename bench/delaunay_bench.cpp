@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #ifdef PALVEX_BENCH_CGAL
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Delaunay_triangulation_2.h>
@@ -403,6 +405,9 @@ BENCHMARK(BM_SquareFaceOutput)
 // milliseconds per build (the median when repeated) and CGAL's time over ours.
 class PeerTableReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal: logs and pipes get plain rows.
+    PeerTableReporter() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "MeshChecks.h"
@@ -223,6 +224,36 @@ TEST_F(BuildTest, RecursingOverFewerThanTwoVerticesThrows) {
     for (const std::int32_t n : {1, 0, -3}) {
         EXPECT_THROW(DelaunayRecurse(a, n, 0, farleft, farright), RkDelaunayException) << n;
     }
+}
+
+// The construction may place its own records in the corners while it
+// builds; a build that fails part way must still leave every corner on a live
+// vertex (read through a freed record, the sanitizer stops the test).
+TEST_F(BuildTest, AFailedBuildLeavesEveryCornerOnAVertex) {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (std::uint32_t k = 0; k < 5000; ++k) {
+        AddVertexUV(Input(unit(rng), unit(rng), k));
+    }
+    // The triangle pool's second block, needed past 4092 triangles.
+    palvex::detail::SetPoolBlockFailureCountdown(1);
+    EXPECT_THROW(BuildDelaunay(), RkDelaunayException);
+    palvex::detail::SetPoolBlockFailureCountdown(0);
+    const std::vector<MeshVertex*> live = meshtest::LiveVertices();
+    const std::set<const MeshVertex*> vertices(live.begin(), live.end());
+    std::size_t corners = 0;
+    std::size_t strays = 0;
+    BeginPoolWalk(delaunayEngine.trianglePool);
+    for (MeshTriangle* t = NextAnyTriangle(); t != nullptr; t = NextAnyTriangle()) {
+        for (const std::uintptr_t corner : t->corner) {
+            if (CornerVertex(corner) != nullptr) {
+                ++corners;
+                strays += vertices.count(CornerVertex(corner)) == 0 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(corners, 3u * 4000);
+    EXPECT_EQ(strays, 0u);
 }
 
 TEST(MergeBounds, RaiseTheFixedBoundsForLargeSides) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "triangulation/engine/DelaunayPredicates.h"
@@ -233,15 +234,35 @@ std::vector<std::uint32_t> CutOrder(const SortEntry* s, std::int32_t n) {
     return out;
 }
 
-void RecurseTwo(MeshVertex** a, TriangleHandle& farleft, TriangleHandle& farright) {
+// The construction runs over the engine's vertices (an array of pointers) or
+// over compact copies laid out in cut order (an array of records).
+inline MeshVertex* At(MeshVertex** a, std::int32_t k) { return a[k]; }
+inline SortEntry* At(SortEntry* a, std::int32_t k) { return a + k; }
+inline const double* P(const SortEntry* v) { return &v->u; }
+
+template <class V>
+inline void PutOrigin(const TriangleHandle& h, const V* v) noexcept {
+    OriginSlot(h) = TaggedCornerOf(v, 0);
+}
+template <class V>
+inline void PutDestination(const TriangleHandle& h, const V* v) noexcept {
+    DestinationSlot(h) = TaggedCornerOf(v, 0);
+}
+template <class V>
+inline void PutApex(const TriangleHandle& h, const V* v) noexcept {
+    ApexSlot(h) = TaggedCornerOf(v, 0);
+}
+
+template <class A>
+void RecurseTwo(A a, TriangleHandle& farleft, TriangleHandle& farright) {
     TriangleHandle t1;
     TriangleHandle t2;
     MakeTriangleInline(t1);
-    SetOrigin(t1, a[0]);
-    SetDestination(t1, a[1]);
+    PutOrigin(t1, At(a, 0));
+    PutDestination(t1, At(a, 1));
     MakeTriangleInline(t2);
-    SetOrigin(t2, a[1]);
-    SetDestination(t2, a[0]);
+    PutOrigin(t2, At(a, 1));
+    PutDestination(t2, At(a, 0));
     Bond(t1, t2);
     t1 = PrevEdge(t1);
     t2 = NextEdge(t2);
@@ -253,7 +274,8 @@ void RecurseTwo(MeshVertex** a, TriangleHandle& farleft, TriangleHandle& farrigh
     farleft = PrevEdge(farright);
 }
 
-void RecurseThree(MeshVertex** a, TriangleHandle& farleft, TriangleHandle& farright) {
+template <class A>
+void RecurseThree(A a, TriangleHandle& farleft, TriangleHandle& farright) {
     TriangleHandle mid;
     TriangleHandle t1;
     TriangleHandle t2;
@@ -262,16 +284,16 @@ void RecurseThree(MeshVertex** a, TriangleHandle& farleft, TriangleHandle& farri
     MakeTriangleInline(t1);
     MakeTriangleInline(t2);
     MakeTriangleInline(t3);
-    const double area = OrientFiltered(P(a[0]), P(a[1]), P(a[2]));
+    const double area = OrientFiltered(P(At(a, 0)), P(At(a, 1)), P(At(a, 2)));
     if (area == 0.0) {
-        SetOrigin(mid, a[0]);
-        SetDestination(mid, a[1]);
-        SetOrigin(t1, a[1]);
-        SetDestination(t1, a[0]);
-        SetOrigin(t2, a[2]);
-        SetDestination(t2, a[1]);
-        SetOrigin(t3, a[1]);
-        SetDestination(t3, a[2]);
+        PutOrigin(mid, At(a, 0));
+        PutDestination(mid, At(a, 1));
+        PutOrigin(t1, At(a, 1));
+        PutDestination(t1, At(a, 0));
+        PutOrigin(t2, At(a, 2));
+        PutDestination(t2, At(a, 1));
+        PutOrigin(t3, At(a, 1));
+        PutDestination(t3, At(a, 2));
         Bond(mid, t1);
         Bond(t2, t3);
         mid = NextEdge(mid);
@@ -290,17 +312,17 @@ void RecurseThree(MeshVertex** a, TriangleHandle& farleft, TriangleHandle& farri
         farright = t2;
         return;
     }
-    SetOrigin(mid, a[0]);
-    SetDestination(t1, a[0]);
-    SetOrigin(t3, a[0]);
-    const MeshVertex* second = area > 0.0 ? a[1] : a[2];
-    const MeshVertex* third = area > 0.0 ? a[2] : a[1];
-    SetDestination(mid, second);
-    SetOrigin(t1, second);
-    SetDestination(t2, second);
-    SetApex(mid, third);
-    SetOrigin(t2, third);
-    SetDestination(t3, third);
+    PutOrigin(mid, At(a, 0));
+    PutDestination(t1, At(a, 0));
+    PutOrigin(t3, At(a, 0));
+    const auto* second = area > 0.0 ? At(a, 1) : At(a, 2);
+    const auto* third = area > 0.0 ? At(a, 2) : At(a, 1);
+    PutDestination(mid, second);
+    PutOrigin(t1, second);
+    PutDestination(t2, second);
+    PutApex(mid, third);
+    PutOrigin(t2, third);
+    PutDestination(t3, third);
     Bond(mid, t1);
     mid = NextEdge(mid);
     Bond(mid, t2);
@@ -319,11 +341,13 @@ void RecurseThree(MeshVertex** a, TriangleHandle& farleft, TriangleHandle& farri
     farright = area > 0.0 ? t2 : NextEdge(farleft);
 }
 
+template <class V>
 void MoveToHorizontalExtremes(TriangleHandle& farleft, TriangleHandle& farright) {
-    for (TriangleHandle check = Opposite(farleft); Apex(check)->u < Origin(farleft)->u; check = Opposite(farleft)) {
+    for (TriangleHandle check = Opposite(farleft); ApexAs<V>(check)->u < OriginAs<V>(farleft)->u;
+         check = Opposite(farleft)) {
         farleft = PrevEdge(check);
     }
-    while (Apex(farright)->u > Destination(farright)->u) {
+    while (ApexAs<V>(farright)->u > DestinationAs<V>(farright)->u) {
         farright = Opposite(PrevEdge(farright));
     }
 }
@@ -354,16 +378,96 @@ void AlternateCuts(MeshVertex** a, std::int32_t n, std::int32_t axis) { Alternat
 
 namespace {
 
-// How far ahead in cut order the leaves fetch vertex records: the records lie
-// in the order they were made, so each is a cache miss on first reading,
-// which the merge of its leaf would otherwise wait for.
+template <class V>
+void MergeHulls(TriangleHandle& farleft, TriangleHandle& innerleft, TriangleHandle& innerright,
+                TriangleHandle& farright, std::int32_t axis, std::int32_t leftVertices, std::int32_t rightVertices) {
+    if (axis == 1) {
+        MoveToVerticalExtremes<V>(farleft, innerleft, innerright, farright);
+    }
+    const auto above = [](const V* a, const V* b, const V* c) {
+        return OrientFiltered(P(a), P(b), P(c)) > 0.0;
+    };
+    V* innerleftdest = nullptr;
+    V* innerrightorg = nullptr;
+    FindLowerTangent(innerleft, innerright, innerleftdest, innerrightorg, above, above);
+    TriangleHandle leftcand = Opposite(innerleft);
+    TriangleHandle rightcand = Opposite(innerright);
+    TriangleHandle base;
+    MakeTriangleInline(base);
+    Bond(base, innerleft);
+    base = NextEdge(base);
+    Bond(base, innerright);
+    base = NextEdge(base);
+    PutOrigin(base, innerrightorg);
+    PutDestination(base, innerleftdest);
+    if (innerleftdest == OriginAs<V>(farleft)) {
+        farleft = NextEdge(base);
+    }
+    if (innerrightorg == DestinationAs<V>(farright)) {
+        farright = PrevEdge(base);
+    }
+    V* lowerleft = innerleftdest;
+    V* lowerright = innerrightorg;
+    V* upperleft = ApexAs<V>(leftcand);
+    V* upperright = ApexAs<V>(rightcand);
+    const bool sized = leftVertices > 0 || rightVertices > 0;
+    const std::int64_t roundLimit = sized ? MergeRoundLimit(leftVertices, rightVertices) : kFixedLoopLimit;
+    const std::int64_t leftFlipLimit = sized ? MergeFlipLimit(leftVertices) : kFixedLoopLimit;
+    const std::int64_t rightFlipLimit = sized ? MergeFlipLimit(rightVertices) : kFixedLoopLimit;
+    for (std::int64_t round = 1;; ++round) {
+        ThrowIfPast(round, roundLimit);
+        const bool leftfinished = OrientFiltered(P(upperleft), P(lowerleft), P(lowerright)) <= 0.0;
+        const bool rightfinished = OrientFiltered(P(upperright), P(lowerleft), P(lowerright)) <= 0.0;
+        if (leftfinished && rightfinished) {
+            TriangleHandle top;
+            MakeTriangleInline(top);
+            PutOrigin(top, lowerleft);
+            PutDestination(top, lowerright);
+            Bond(top, base);
+            top = NextEdge(top);
+            Bond(top, rightcand);
+            top = NextEdge(top);
+            Bond(top, leftcand);
+            if (axis == 1) {
+                MoveToHorizontalExtremes<V>(farleft, farright);
+            }
+            return;
+        }
+        if (!leftfinished) {
+            FlipCandidate<true>(leftcand, lowerleft, upperleft, leftFlipLimit,
+                                [&](const V* upper, const V* next) {
+                                    return IncircleFiltered(P(lowerleft), P(lowerright), P(upper), P(next));
+                                });
+        }
+        if (!rightfinished) {
+            FlipCandidate<false>(rightcand, lowerright, upperright, rightFlipLimit,
+                                 [&](const V* upper, const V* next) {
+                                     return IncircleFiltered(P(lowerleft), P(lowerright), P(upper), P(next));
+                                 });
+        }
+        if (leftfinished ||
+            (!rightfinished && IncircleFiltered(P(upperleft), P(lowerleft), P(lowerright), P(upperright)) > 0.0)) {
+            RaiseBaseRight(base, rightcand, lowerright, upperright, lowerleft, 0);
+        } else {
+            RaiseBaseLeft(base, leftcand, lowerleft, upperleft, lowerright, 0);
+        }
+    }
+}
+
+// How far ahead in cut order the leaves fetch vertex records when they run
+// over the engine's own: the records lie in the order they were made, so each
+// is a cache miss on first reading, which the merge of its leaf would
+// otherwise wait for.
 constexpr std::ptrdiff_t kFetchAhead = 48;
 
-void RecurseWithin(MeshVertex** a, std::int32_t n, std::int32_t axis, TriangleHandle& farleft,
-                   TriangleHandle& farright, MeshVertex** end) {
+template <class A>
+void RecurseWithin(A a, std::int32_t n, std::int32_t axis, TriangleHandle& farleft, TriangleHandle& farright,
+                   A end) {
     if (n <= 3) {
-        for (std::int32_t k = 0; k < n && a + kFetchAhead + k < end; ++k) {
-            __builtin_prefetch(a[kFetchAhead + k]);
+        if constexpr (std::is_same_v<A, MeshVertex**>) {
+            for (std::int32_t k = 0; k < n && a + kFetchAhead + k < end; ++k) {
+                __builtin_prefetch(a[kFetchAhead + k]);
+            }
         }
         if (n == 2) {
             RecurseTwo(a, farleft, farright);
@@ -377,7 +481,8 @@ void RecurseWithin(MeshVertex** a, std::int32_t n, std::int32_t axis, TriangleHa
     TriangleHandle innerright;
     RecurseWithin(a, divider, 1 - axis, farleft, innerleft, end);
     RecurseWithin(a + divider, n - divider, 1 - axis, innerright, farright, end);
-    MergeTriangulations(farleft, innerleft, innerright, farright, axis, divider, n - divider);
+    MergeHulls<std::remove_pointer_t<decltype(At(a, 0))>>(farleft, innerleft, innerright, farright, axis, divider,
+                                                          n - divider);
 }
 
 }  // namespace
@@ -402,77 +507,7 @@ void DelaunayRecurse(MeshVertex** a, std::int32_t n, std::int32_t axis, Triangle
 void MergeTriangulations(TriangleHandle& farleft, TriangleHandle& innerleft, TriangleHandle& innerright,
                          TriangleHandle& farright, std::int32_t axis, std::int32_t leftVertices,
                          std::int32_t rightVertices) {
-    if (axis == 1) {
-        MoveToVerticalExtremes(farleft, innerleft, innerright, farright);
-    }
-    const auto above = [](const MeshVertex* a, const MeshVertex* b, const MeshVertex* c) {
-        return OrientFiltered(P(a), P(b), P(c)) > 0.0;
-    };
-    MeshVertex* innerleftdest = nullptr;
-    MeshVertex* innerrightorg = nullptr;
-    FindLowerTangent(innerleft, innerright, innerleftdest, innerrightorg, above, above);
-    TriangleHandle leftcand = Opposite(innerleft);
-    TriangleHandle rightcand = Opposite(innerright);
-    TriangleHandle base;
-    MakeTriangleInline(base);
-    Bond(base, innerleft);
-    base = NextEdge(base);
-    Bond(base, innerright);
-    base = NextEdge(base);
-    SetOrigin(base, innerrightorg);
-    SetDestination(base, innerleftdest);
-    if (innerleftdest == Origin(farleft)) {
-        farleft = NextEdge(base);
-    }
-    if (innerrightorg == Destination(farright)) {
-        farright = PrevEdge(base);
-    }
-    MeshVertex* lowerleft = innerleftdest;
-    MeshVertex* lowerright = innerrightorg;
-    MeshVertex* upperleft = Apex(leftcand);
-    MeshVertex* upperright = Apex(rightcand);
-    const bool sized = leftVertices > 0 || rightVertices > 0;
-    const std::int64_t roundLimit = sized ? MergeRoundLimit(leftVertices, rightVertices) : kFixedLoopLimit;
-    const std::int64_t leftFlipLimit = sized ? MergeFlipLimit(leftVertices) : kFixedLoopLimit;
-    const std::int64_t rightFlipLimit = sized ? MergeFlipLimit(rightVertices) : kFixedLoopLimit;
-    for (std::int64_t round = 1;; ++round) {
-        ThrowIfPast(round, roundLimit);
-        const bool leftfinished = OrientFiltered(P(upperleft), P(lowerleft), P(lowerright)) <= 0.0;
-        const bool rightfinished = OrientFiltered(P(upperright), P(lowerleft), P(lowerright)) <= 0.0;
-        if (leftfinished && rightfinished) {
-            TriangleHandle top;
-            MakeTriangleInline(top);
-            SetOrigin(top, lowerleft);
-            SetDestination(top, lowerright);
-            Bond(top, base);
-            top = NextEdge(top);
-            Bond(top, rightcand);
-            top = NextEdge(top);
-            Bond(top, leftcand);
-            if (axis == 1) {
-                MoveToHorizontalExtremes(farleft, farright);
-            }
-            return;
-        }
-        if (!leftfinished) {
-            FlipCandidate<true>(leftcand, lowerleft, upperleft, leftFlipLimit,
-                                [&](const MeshVertex* upper, const MeshVertex* next) {
-                                    return IncircleFiltered(P(lowerleft), P(lowerright), P(upper), P(next));
-                                });
-        }
-        if (!rightfinished) {
-            FlipCandidate<false>(rightcand, lowerright, upperright, rightFlipLimit,
-                                 [&](const MeshVertex* upper, const MeshVertex* next) {
-                                     return IncircleFiltered(P(lowerleft), P(lowerright), P(upper), P(next));
-                                 });
-        }
-        if (leftfinished ||
-            (!rightfinished && IncircleFiltered(P(upperleft), P(lowerleft), P(lowerright), P(upperright)) > 0.0)) {
-            RaiseBaseRight(base, rightcand, lowerright, upperright, lowerleft, 0);
-        } else {
-            RaiseBaseLeft(base, leftcand, lowerleft, upperleft, lowerright, 0);
-        }
-    }
+    MergeHulls<MeshVertex>(farleft, innerleft, innerright, farright, axis, leftVertices, rightVertices);
 }
 
 namespace {
@@ -492,6 +527,23 @@ std::int32_t RemoveGhosts(const TriangleHandle& startghost) {
         FreeTriangle(deadtri.tri);
     } while (!(dissolveedge == startghost));
     return count;
+}
+
+// Points every corner that holds one of the copies cut[0, n) at its vertex,
+// keeping the corner's tag.
+void RestoreCorners(const SortEntry* cut, std::int32_t n) {
+    const auto first = reinterpret_cast<std::uintptr_t>(cut);
+    const auto last = reinterpret_cast<std::uintptr_t>(cut + n);
+    BeginPoolWalk(delaunayEngine.trianglePool);
+    for (MeshTriangle* t = NextAnyTriangle(); t != nullptr; t = NextAnyTriangle()) {
+        for (std::uintptr_t& corner : t->corner) {
+            const auto* copy = CornerAs<const SortEntry>(corner);
+            const auto address = reinterpret_cast<std::uintptr_t>(copy);
+            if (address >= first && address < last) {
+                corner = TaggedCorner(copy->vertex, CornerTag(corner));
+            }
+        }
+    }
 }
 
 std::int32_t RemovePeriodicGhosts() {
@@ -565,19 +617,41 @@ std::int32_t DivideAndConquerDelaunay() {
     if (n < 2) {
         return 0;
     }
+    std::vector<std::uint32_t> order;
+    std::unique_ptr<SortEntry[]> cut;
     try {
-        const std::vector<std::uint32_t> order = CutOrder(s, n);
-        sorted.resize(static_cast<std::size_t>(n));
-        for (std::int32_t k = 0; k < n; ++k) {
-            sorted[k] = s[order[k]].vertex;
+        order = CutOrder(s, n);
+        if (!e.uPeriodic && !e.vPeriodic) {
+            cut = Scratch<SortEntry>(static_cast<std::size_t>(n));
+        } else {
+            sorted.resize(static_cast<std::size_t>(n));
         }
     } catch (const std::bad_alloc&) {
         throw RkDelaunayException();
     }
-    MeshVertex** a = sorted.data();
     TriangleHandle farleft;
     TriangleHandle farright;
-    DelaunayRecurse(a, n, 0, farleft, farright);
+    if (cut != nullptr) {
+        // The merges read compact copies of the vertices laid out in cut
+        // order, where the records themselves lie in the order they were
+        // made; the corners get the vertices back once the hull is closed,
+        // on every exit.
+        for (std::int32_t k = 0; k < n; ++k) {
+            cut[k] = s[order[k]];
+        }
+        try {
+            RecurseWithin(cut.get(), n, 0, farleft, farright, cut.get() + n);
+        } catch (...) {
+            RestoreCorners(cut.get(), n);
+            throw;
+        }
+        RestoreCorners(cut.get(), n);
+        return RemoveGhosts(farleft);
+    }
+    for (std::int32_t k = 0; k < n; ++k) {
+        sorted[k] = s[order[k]].vertex;
+    }
+    DelaunayRecurse(sorted.data(), n, 0, farleft, farright);
     if (e.uPeriodic || e.vPeriodic) {
         TriangleHandle innerleft = farright;
         TriangleHandle innerright = farleft;

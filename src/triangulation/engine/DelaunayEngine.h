@@ -199,6 +199,31 @@ inline void SetDestination(const TriangleHandle& h, const MeshVertex* v) noexcep
 }
 inline void SetApex(const TriangleHandle& h, const MeshVertex* v) noexcept { ApexSlot(h) = TaggedCorner(v, 0); }
 
+namespace palvex::detail {
+// The same navigation over corners that hold another record type: the
+// construction may place its own compact records there while it builds.
+template <class V>
+inline V* CornerAs(std::uintptr_t corner) noexcept {
+    return reinterpret_cast<V*>(corner & ~CornerTagMask);
+}
+template <class V>
+inline V* OriginAs(const TriangleHandle& h) noexcept {
+    return CornerAs<V>(OriginSlot(h));
+}
+template <class V>
+inline V* DestinationAs(const TriangleHandle& h) noexcept {
+    return CornerAs<V>(DestinationSlot(h));
+}
+template <class V>
+inline V* ApexAs(const TriangleHandle& h) noexcept {
+    return CornerAs<V>(ApexSlot(h));
+}
+template <class V>
+inline std::uintptr_t TaggedCornerOf(const V* v, std::uint32_t tag) noexcept {
+    return reinterpret_cast<std::uintptr_t>(v) | (tag & CornerTagMask);
+}
+}  // namespace palvex::detail
+
 inline TriangleHandle NextEdge(const TriangleHandle& h) noexcept { return {h.tri, NextOrientation[h.orient]}; }
 inline TriangleHandle PrevEdge(const TriangleHandle& h) noexcept { return {h.tri, PrevOrientation[h.orient]}; }
 inline TriangleHandle Opposite(const TriangleHandle& h) noexcept { return DecodeTriangle(h.tri->neighbor[h.orient]); }

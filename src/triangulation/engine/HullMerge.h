@@ -15,20 +15,21 @@ inline void ThrowIfPast(std::int64_t count, std::int64_t limit) {
 }
 
 // Moves the hull handles to the lowest and highest vertices before a merge
-// across a horizontal cut.
+// across a horizontal cut. V is the record type the corners hold.
+template <class V = MeshVertex>
 inline void MoveToVerticalExtremes(TriangleHandle& farleft, TriangleHandle& innerleft, TriangleHandle& innerright,
                                    TriangleHandle& farright) {
-    while (Origin(farleft)->v > Apex(farleft)->v) {
+    while (OriginAs<V>(farleft)->v > ApexAs<V>(farleft)->v) {
         farleft = Opposite(NextEdge(farleft));
     }
-    for (TriangleHandle check = Opposite(innerleft); Apex(check)->v > Destination(innerleft)->v;
+    for (TriangleHandle check = Opposite(innerleft); ApexAs<V>(check)->v > DestinationAs<V>(innerleft)->v;
          check = Opposite(innerleft)) {
         innerleft = NextEdge(check);
     }
-    while (Origin(innerright)->v > Apex(innerright)->v) {
+    while (OriginAs<V>(innerright)->v > ApexAs<V>(innerright)->v) {
         innerright = Opposite(NextEdge(innerright));
     }
-    for (TriangleHandle check = Opposite(farright); Apex(check)->v > Destination(farright)->v;
+    for (TriangleHandle check = Opposite(farright); ApexAs<V>(check)->v > DestinationAs<V>(farright)->v;
          check = Opposite(farright)) {
         farright = NextEdge(check);
     }
@@ -37,25 +38,25 @@ inline void MoveToVerticalExtremes(TriangleHandle& farleft, TriangleHandle& inne
 // Walks innerleft and innerright down to the lower common tangent of the two
 // hulls. leftAbove(dest, apex, org) and rightAbove(apex, org, dest) say that
 // the side's next hull vertex lies below the tangent through the other side.
-template <class LeftAbove, class RightAbove>
-inline void FindLowerTangent(TriangleHandle& innerleft, TriangleHandle& innerright, MeshVertex*& innerleftdest,
-                             MeshVertex*& innerrightorg, LeftAbove leftAbove, RightAbove rightAbove) {
-    innerleftdest = Destination(innerleft);
-    MeshVertex* innerleftapex = Apex(innerleft);
-    innerrightorg = Origin(innerright);
-    MeshVertex* innerrightapex = Apex(innerright);
+template <class V, class LeftAbove, class RightAbove>
+inline void FindLowerTangent(TriangleHandle& innerleft, TriangleHandle& innerright, V*& innerleftdest,
+                             V*& innerrightorg, LeftAbove leftAbove, RightAbove rightAbove) {
+    innerleftdest = DestinationAs<V>(innerleft);
+    V* innerleftapex = ApexAs<V>(innerleft);
+    innerrightorg = OriginAs<V>(innerright);
+    V* innerrightapex = ApexAs<V>(innerright);
     for (bool moved = true; moved;) {
         moved = false;
         if (leftAbove(innerleftdest, innerleftapex, innerrightorg)) {
             innerleft = Opposite(PrevEdge(innerleft));
             innerleftdest = innerleftapex;
-            innerleftapex = Apex(innerleft);
+            innerleftapex = ApexAs<V>(innerleft);
             moved = true;
         }
         if (rightAbove(innerrightapex, innerrightorg, innerleftdest)) {
             innerright = Opposite(NextEdge(innerright));
             innerrightorg = innerrightapex;
-            innerrightapex = Apex(innerright);
+            innerrightapex = ApexAs<V>(innerright);
             moved = true;
         }
     }
@@ -72,20 +73,19 @@ template <bool kLeft>
 inline TriangleHandle Backward(const TriangleHandle& h) noexcept {
     return kLeft ? PrevEdge(h) : NextEdge(h);
 }
-template <bool kLeft>
-inline void SetEnds(const TriangleHandle& h, const MeshVertex* nearEnd, const MeshVertex* farEnd) noexcept {
-    SetOrigin(h, kLeft ? nearEnd : farEnd);
-    SetDestination(h, kLeft ? farEnd : nearEnd);
+template <bool kLeft, class V>
+inline void SetEnds(const TriangleHandle& h, const V* nearEnd, const V* farEnd) noexcept {
+    OriginSlot(h) = TaggedCornerOf(kLeft ? nearEnd : farEnd, 0);
+    DestinationSlot(h) = TaggedCornerOf(kLeft ? farEnd : nearEnd, 0);
 }
 
 // Flips the candidate edge of one side while the next apex beyond it lies in
 // the circle through the base and the candidate's top (inCircle(upper,
 // nextapex) > 0), deleting the edges that fail; upper follows the candidate.
-template <bool kLeft, class InCircle>
-inline void FlipCandidate(TriangleHandle& cand, MeshVertex* lower, MeshVertex*& upper, std::int64_t flipLimit,
-                          InCircle inCircle) {
+template <bool kLeft, class V, class InCircle>
+inline void FlipCandidate(TriangleHandle& cand, V* lower, V*& upper, std::int64_t flipLimit, InCircle inCircle) {
     TriangleHandle nextedge = Opposite(Backward<kLeft>(cand));
-    MeshVertex* nextapex = Apex(nextedge);
+    V* nextapex = ApexAs<V>(nextedge);
     std::int64_t flips = 0;
     while (nextapex != nullptr && inCircle(upper, nextapex) > 0.0) {
         ThrowIfPast(++flips, flipLimit);
@@ -99,13 +99,13 @@ inline void FlipCandidate(TriangleHandle& cand, MeshVertex* lower, MeshVertex*& 
         const TriangleHandle outercasing = Opposite(cand);
         nextedge = Backward<kLeft>(nextedge);
         Bond(nextedge, outercasing);
-        SetEnds<kLeft>(cand, lower, nullptr);
-        SetApex(cand, nextapex);
-        SetEnds<kLeft>(nextedge, nullptr, upper);
-        SetApex(nextedge, nextapex);
+        SetEnds<kLeft, V>(cand, lower, nullptr);
+        ApexSlot(cand) = TaggedCornerOf(nextapex, 0);
+        SetEnds<kLeft, V>(nextedge, nullptr, upper);
+        ApexSlot(nextedge) = TaggedCornerOf(nextapex, 0);
         upper = nextapex;
         nextedge = sidecasing;
-        nextapex = Apex(nextedge);
+        nextapex = ApexAs<V>(nextedge);
     }
 }
 
@@ -119,28 +119,30 @@ inline void AddTag(std::uintptr_t& corner, std::uint32_t tag) noexcept {
 // Moves the base up onto the left candidate's top: the new base triangle is
 // the left candidate's; the right end is read with rightTag (0 within one
 // period).
-inline void RaiseBaseLeft(TriangleHandle& base, TriangleHandle& leftcand, MeshVertex*& lowerleft,
-                          MeshVertex*& upperleft, const MeshVertex* lowerright, std::uint32_t rightTag) noexcept {
+template <class V>
+inline void RaiseBaseLeft(TriangleHandle& base, TriangleHandle& leftcand, V*& lowerleft, V*& upperleft,
+                          const V* lowerright, std::uint32_t rightTag) noexcept {
     Bond(base, leftcand);
     base = NextEdge(leftcand);
-    OriginSlot(base) = TaggedCorner(lowerright, rightTag);
+    OriginSlot(base) = TaggedCornerOf(lowerright, rightTag);
     lowerleft = upperleft;
     leftcand = Opposite(base);
-    upperleft = Apex(leftcand);
+    upperleft = ApexAs<V>(leftcand);
 }
 
 // The mirror step up the right side; rightTag marks the corners the right
 // side supplies to the new base triangle.
-inline void RaiseBaseRight(TriangleHandle& base, TriangleHandle& rightcand, MeshVertex*& lowerright,
-                           MeshVertex*& upperright, const MeshVertex* lowerleft, std::uint32_t rightTag) noexcept {
+template <class V>
+inline void RaiseBaseRight(TriangleHandle& base, TriangleHandle& rightcand, V*& lowerright, V*& upperright,
+                           const V* lowerleft, std::uint32_t rightTag) noexcept {
     Bond(base, rightcand);
     base = PrevEdge(rightcand);
-    SetDestination(base, lowerleft);
+    DestinationSlot(base) = TaggedCornerOf(lowerleft, 0);
     AddTag(OriginSlot(base), rightTag);
     AddTag(ApexSlot(base), rightTag);
     lowerright = upperright;
     rightcand = Opposite(base);
-    upperright = Apex(rightcand);
+    upperright = ApexAs<V>(rightcand);
 }
 
 }  // namespace palvex::detail
