@@ -2,12 +2,16 @@
 // case timed from engine start to engine stop with its input made beforehand.
 // With CGAL present (scripts/install-bench-deps), its Delaunay_triangulation_2
 // and Constrained_Delaunay_triangulation_2 on the exact-predicates kernel run
-// the same inputs as the Cgal* rows.
+// the same inputs as the Cgal* rows, and a closing table sets each case
+// beside its CGAL row.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #ifdef PALVEX_BENCH_CGAL
@@ -395,4 +399,48 @@ BENCHMARK(BM_SquareFaceOutput)
     ->Args({100000, 0x80})
     ->Unit(benchmark::kMillisecond);
 
+// Prints as the console does, then each case beside its CGAL row: CPU
+// milliseconds per build (the median when repeated) and CGAL's time over ours.
+class PeerTableReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
+                const double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                cpuMs[run.run_name.str()] = 1e3 * seconds;
+            }
+        }
+    }
+
+    void PrintPeerTable() const {
+        std::printf("\n%-40s %12s %12s %14s\n", "case", "ours ms", "CGAL ms", "CGAL / ours");
+        for (const auto& [name, ours] : cpuMs) {
+            if (name.rfind("BM_", 0) != 0 || name.rfind("BM_Cgal", 0) == 0) {
+                continue;
+            }
+            const auto peer = cpuMs.find("BM_Cgal" + name.substr(3));
+            if (peer != cpuMs.end() && ours > 0.0) {
+                std::printf("%-40s %12.2f %12.2f %14.2f\n", name.c_str(), ours, peer->second, peer->second / ours);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> cpuMs;
+};
+
 }  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    PeerTableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintPeerTable();
+    benchmark::Shutdown();
+    return 0;
+}

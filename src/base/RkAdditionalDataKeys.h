@@ -24,6 +24,9 @@ constexpr std::uint32_t kRkRepresentationItemPrivateKey = 10301;
 constexpr std::uint32_t kRkProductOccurencePrivateKey = 10302;
 // RkArrayOfModellerAttributes: the entity's modeller attributes.
 constexpr std::uint32_t kRkModellerAttributesKey = 11000;
+// RkgAdditionalDataBaseTypes: the item blocks of a product definition or an
+// occurrence, present while its base block is written in item-block mode.
+constexpr std::uint32_t kRkItemBlockRecordKey = 11001;
 
 // Physical properties derived from modeller attributes (typed base-value entries).
 constexpr std::uint32_t kRkDensityKey = 201;

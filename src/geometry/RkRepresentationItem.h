@@ -55,8 +55,8 @@ public:
     // The step preparation; the coordinate system enters the prepared
     // objects; the tessellation the item writes enters the table.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
-    // Writes nothing: each class with a record writes its type id and then
-    // SerializeItemData.
+    // Fails the output with a trace, writing nothing: each class with a
+    // record writes its type id and then SerializeItemData.
     void Serialize(RkSerialization& stream) override;
     // Reads the item base content; the coordinate system ends as a session
     // entry. 1, or 0 with the input status set (what was read stays).

@@ -1,14 +1,15 @@
 #pragma once
 // What the native topology and B-rep data records share: the current
 // topology item table of a write or read, the entry of an item read in full
-// into it, and the written-once reference of loops, faces, shells and
-// connexes.
+// into it, the written-once reference of loops, faces, shells and connexes,
+// and the failed write of a class without a record.
 
 #include <cstdint>
 #include <initializer_list>
 
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkTopoItemTable.h"
@@ -24,6 +25,16 @@ constexpr std::uint32_t kWrittenOnceVersion = 3279;
 inline std::uint32_t Damaged(RkDeserialization& stream) {
     stream.Fail(kRkgInputDamaged);
     return 0;
+}
+
+// The write of a class that has no native record a reader takes back: the
+// output fails (status 1 unless one is set) with a trace, so that the write
+// reports it rather than leave nothing where a reader expects a record.
+inline void NoNativeRecord(RkSerialization& stream, const char* what) {
+    if (RkgOutputBuffer* const output = stream.GetOutput(); output != nullptr && output->GetStatus() == 0) {
+        output->SetStatus(kRkgOutputCorrupted);
+    }
+    TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__), what);
 }
 
 // Reads `count` elements with `readOne` (false on a failed read) into

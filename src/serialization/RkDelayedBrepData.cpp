@@ -6,6 +6,7 @@
 #include "model/RkDelayedItem.h"
 #include "model/RkModelFileServer.h"
 #include "serialization/RkDeserialization.h"
+#include "serialization/NativeTopologyAccess.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
@@ -88,7 +89,11 @@ std::uint32_t RkClientBrepData::Deserialize(RkDeserialization& stream) {
         if (stream.ReadUnsignedInteger(contextIndex) == 0 || stream.ReadUnsignedInteger(secondIndex) == 0) {
             return Failed(stream);
         }
-        RkTopoContext* const context = stream.TopoContext();
+        // A body of a native item table belongs to the table's context at
+        // every version, as the full record's does.
+        const RkTopoItemTable* const table = palvex::detail::CurrentReadTable(stream);
+        RkTopoContext* const context =
+            table != nullptr && table->GetTopoContext() != nullptr ? table->GetTopoContext() : stream.TopoContext();
         if (context == nullptr) {
             return Failed(stream);
         }

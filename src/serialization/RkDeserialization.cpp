@@ -142,6 +142,8 @@ bool RkDeserialization::IsSpareQueryB() const { return false; }
 
 bool RkDeserialization::KeepsStoredTessellation() const { return false; }
 
+bool RkDeserialization::IsGeometryDeserialization() const { return false; }
+
 std::uint32_t RkDeserialization::StoreListEntity1(RkPRCAllBase* entity, std::uint32_t index) {
     return readContext != nullptr ? readContext->GeometryReferences().AddTopoItem(entity, index) : 0;
 }
@@ -171,6 +173,7 @@ std::uint32_t RkDeserialization::InheritFrom(const RkDeserialization& other, RkD
     headerRecord = other.headerRecord;
     owner = other.owner;
     outputCallbacks = other.outputCallbacks;
+    progress = other.progress;
     statusRecord = other.statusRecord;
     SpareFlag = other.SpareFlag;
     readContext = context;
@@ -191,6 +194,8 @@ bool RkDeserialization::IsInterrupted() const {
 
 void RkDeserialization::SetOutputCallbacks(const RkOutputFunctions* table) {
     outputCallbacks.Table = table;
+    // The counter only calls the table's progress entry.
+    progress.observer = const_cast<RkOutputFunctions*>(table);
     SetOutputFunctions(table);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/RkGraphics.h"
+#include "base/RkProgressCounter.h"
 #include "base/RkString.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
@@ -122,6 +123,9 @@ public:
     // (they are then handed to the tessellation read as its results); the
     // library's own never does.
     virtual bool KeepsStoredTessellation() const;
+    // The geometry deserializer, which reads a body's geometry apart from its
+    // topology, answers true; the B-rep data record then carries its mode.
+    virtual bool IsGeometryDeserialization() const;
 
     // The topology item tables of the context being read under the names of
     // the geometry-section registry.
@@ -167,6 +171,12 @@ public:
     // The read context's short-mode byte is set; false without a context.
     bool IsShortMode() const noexcept;
     bool AllowsSwapDuringRead() const noexcept { return true; }
+    // The mode the last B-rep data record read by a geometry deserializer
+    // gave (0 full, 1 face surfaces only, 2 all but surfaces).
+    std::int32_t GetGeometryMode() const noexcept { return geometryMode; }
+    void SetGeometryMode(std::int32_t mode) noexcept { geometryMode = mode; }
+    // Counts the faces read; its observer is the host's output table.
+    RkProgressCounter& Progress() noexcept { return progress; }
 
     RkDeserializationContext* GetReadContext() const noexcept { return readContext; }
     void SetReadContext(RkDeserializationContext* context) noexcept { readContext = context; }
@@ -232,6 +242,8 @@ private:
     RkString currentName;
     RkGraphics currentGraphics;
     StatusRecordSlot statusRecord;
+    RkProgressCounter progress;
+    std::int32_t geometryMode = 0;
 };
 
 // Reports the input status into the attached load request: its code and one

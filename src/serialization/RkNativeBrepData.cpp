@@ -17,6 +17,7 @@
 #include "serialization/RkTopoItemTable.h"
 #include "serialization/TopoContextTables.h"
 #include "topology/RkBrepData.h"
+#include "topology/RkClientBrepData.h"
 #include "topology/RkInMemoryStateGuard.h"
 #include "xk/RkCompressedBodyReads.h"
 #include "xk/RkCompressedBodyWrites.h"
@@ -29,8 +30,10 @@ constexpr std::uint32_t kBoxVersion = 2309;
 // From this version the compressed flag is always there.
 constexpr std::uint32_t kCompressedFlagVersion = 6174;
 constexpr std::uint8_t kBoxBits = 0x30;
-// A geometry serializer of mode 1 writes the face surfaces alone.
+// A geometry serializer of mode 1 writes the face surfaces alone, of mode 2
+// everything but the surfaces; mode 0 writes the whole record.
 constexpr std::int32_t kFaceSurfacesMode = 1;
+constexpr std::int32_t kLastGeometryMode = 2;
 constexpr double kLegacyValue = 0.001;
 
 using palvex::detail::Damaged;
@@ -131,6 +134,110 @@ bool ReadNewTopoItems(RkDeserialization& stream, std::initializer_list<std::uint
     return true;
 }
 
+// Damaged, for the section readers that answer a bool.
+bool DamagedSection(RkDeserialization& stream) {
+    Damaged(stream);
+    return false;
+}
+
+// A surface a record refers to by its index in the current table; false
+// on a failed read or an index the table does not hold.
+bool ReadHeldSurface(RkDeserialization& stream, RkgCountedPtr<RkgSurface>& out) {
+    std::uint32_t index = 0;
+    if (stream.ReadUnsignedInteger(index) == 0) {
+        return false;
+    }
+    out = static_cast<RkgSurface*>(stream.GetSurfaceByIndex(index));
+    return !out.IsNull();
+}
+
+// A surface read in full with its source record, entered in the current
+// table; a null surface is accepted only where `nullAllowed`.
+bool ReadNewSurface(RkDeserialization& stream, bool nullAllowed, RkgCountedPtr<RkgSurface>& out) {
+    if (RkgDeserialization::DeserializeSurface(stream, out) == 0 || (out.IsNull() && !nullAllowed) ||
+        !ReadSourceRecord(stream, out.GetPointer())) {
+        palvex::detail::ListElementFailed(stream);
+        return false;
+    }
+    if (out) {
+        palvex::detail::HoldReadTopoItem(stream, RkTopoItemTable::kSurface, out.GetPointer(), out.GetPointer());
+    }
+    return true;
+}
+
+// The surface section: from 3279 a Bool telling whether some surface is
+// held already, the count, and per surface its Bool (when that first Bool
+// is set) and its index or its full record.
+bool ReadSurfaceSection(RkDeserialization& stream, bool writtenOnce) {
+    std::uint8_t some = 0;
+    std::uint32_t count = 0;
+    if ((writtenOnce && stream.ReadBool(some) == 0) || !palvex::detail::ReadCount(stream, 1, count)) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint8_t written = 0;
+        if (some != 0 && stream.ReadBool(written) == 0) {
+            return false;
+        }
+        RkgCountedPtr<RkgSurface> surface;
+        if (!(written != 0 ? ReadHeldSurface(stream, surface) : ReadNewSurface(stream, false, surface))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The face surface section of a geometry read in the face-surfaces mode, one
+// entry per face (null for a face without surface), into the client's list;
+// the list is replaced only when every entry was read.
+bool ReadFaceSurfaces(RkDeserialization& stream, bool writtenOnce, RkClientBrepData& client) {
+    std::uint32_t count = 0;
+    if (!palvex::detail::ReadCount(stream, 1, count)) {
+        return false;
+    }
+    return palvex::detail::ReadElements(stream, count, client.Surfaces(), [&](RkgCountedPtr<RkgSurface>& surface) {
+        std::uint8_t written = 0;
+        if (writtenOnce && stream.ReadBool(written) == 0) {
+            return false;
+        }
+        return written != 0 ? ReadHeldSurface(stream, surface) : ReadNewSurface(stream, true, surface);
+    });
+}
+
+// Vertices, curves, the surfaces when asked, edges, coedges and the
+// connexes; false with the input status set.
+bool ReadTopologySections(RkDeserialization& stream, bool withSurfaces, bool writtenOnce,
+                          RkBrepData::ConnexList& connexes) {
+    if (!ReadNewTopoItems<RkVertex>(stream, {kRkMultipleVertexType, kRkUniqueVertexType}, RkTopoItemTable::kVertex)) {
+        return DamagedSection(stream);
+    }
+    std::uint32_t count = 0;
+    if (!palvex::detail::ReadCount(stream, 1, count)) {
+        return DamagedSection(stream);
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        RkgCountedPtr<RkgCurve> curve;
+        if (RkgDeserialization::DeserializeGeometry(stream, curve) == 0 || curve.IsNull() ||
+            !ReadSourceRecord(stream, curve.GetPointer())) {
+            palvex::detail::ListElementFailed(stream);
+            return DamagedSection(stream);
+        }
+        palvex::detail::HoldReadTopoItem(stream, RkTopoItemTable::kCurve, curve.GetPointer(), curve.GetPointer());
+    }
+    if (withSurfaces && !ReadSurfaceSection(stream, writtenOnce)) {
+        return DamagedSection(stream);
+    }
+    if (!ReadNewTopoItems<RkEdge>(stream, {kRkEdgeType}, RkTopoItemTable::kEdge) ||
+        !ReadNewTopoItems<RkCoEdge>(stream, {kRkCoEdgeType}, RkTopoItemTable::kCoEdge) ||
+        !palvex::detail::ReadCount(stream, 1, count)) {
+        return DamagedSection(stream);
+    }
+    return palvex::detail::ReadElements(stream, count, connexes, [&](RkgCountedPtr<RkConnex>& connex) {
+        return palvex::detail::ReadOnce(stream, {kRkConnexType}, RkTopoItemTable::kConnex,
+                                        &RkDeserialization::GetConnexByIndex, connex);
+    });
+}
+
 }  // namespace
 
 void RkBrepData::PrepareSerialize(RkSerializationWriteContext& context) { PrepareWritePRC(context); }
@@ -170,8 +277,9 @@ std::uint32_t RkBrepData::SerializeContent(RkSerialization& stream) {
     stream.WriteBoolean(1);
     const bool flag = HasCompressedFlag(version, option);
     if (geometry) {
+        // Never compressed, but the flag is where the reader expects one.
         stream.WriteInteger(mode);
-        if (version >= kCompressedFlagVersion) {
+        if (flag) {
             stream.WriteBoolean(0);
         }
     } else if (compress) {
@@ -302,6 +410,19 @@ std::uint32_t RkBrepData::Deserialize(RkDeserialization& stream) {
         return Damaged(stream);
     }
     const std::uint32_t version = stream.GetVersion();
+    const bool geometry = stream.IsGeometryDeserialization();
+    std::int32_t mode = 0;
+    if (geometry) {
+        if (stream.ReadInteger(mode) == 0 || mode < 0 || mode > kLastGeometryMode) {
+            return Damaged(stream);
+        }
+        stream.SetGeometryMode(mode);
+    }
+    const bool faceSurfacesOnly = geometry && mode == kFaceSurfacesMode;
+    // Only a client body keeps face surfaces apart from its faces.
+    if (faceSurfacesOnly && !IsOfType(kRkClientBrepDataType)) {
+        return Damaged(stream);
+    }
     RkTopoItemTable local(0, TopoContext().GetPointer(), nullptr, nullptr, 2);
     const LocalTableScope scope(&readContext->TopoContexts(), local);
     if (HasCompressedFlag(version, readContext->FileInfo().IsBrepCompressed())) {
@@ -336,7 +457,7 @@ std::uint32_t RkBrepData::Deserialize(RkDeserialization& stream) {
     }
     if (version < kBoxVersion) {
         flags = static_cast<std::uint8_t>(flags & ~kBoxBits);
-    } else if ((flags & kBoxBits) != 0) {
+    } else if (!faceSurfacesOnly && (flags & kBoxBits) != 0) {
         for (float& value : box) {
             double read = 0.0;
             if (stream.ReadDouble(read) == 0) {
@@ -346,55 +467,11 @@ std::uint32_t RkBrepData::Deserialize(RkDeserialization& stream) {
         }
     }
     SetFlags(flags);
-    if (!ReadNewTopoItems<RkVertex>(stream, {kRkMultipleVertexType, kRkUniqueVertexType}, RkTopoItemTable::kVertex)) {
-        return Damaged(stream);
-    }
-    std::uint32_t count = 0;
-    if (!palvex::detail::ReadCount(stream, 1, count)) {
-        return Damaged(stream);
-    }
-    for (std::uint32_t i = 0; i < count; ++i) {
-        RkgCountedPtr<RkgCurve> curve;
-        if (RkgDeserialization::DeserializeGeometry(stream, curve) == 0 || curve.IsNull() ||
-            !ReadSourceRecord(stream, curve.GetPointer())) {
-            palvex::detail::ListElementFailed(stream);
+    if (faceSurfacesOnly) {
+        if (!ReadFaceSurfaces(stream, writtenOnce, static_cast<RkClientBrepData&>(*this))) {
             return Damaged(stream);
         }
-        palvex::detail::HoldReadTopoItem(stream, RkTopoItemTable::kCurve, curve.GetPointer(), curve.GetPointer());
-    }
-    std::uint8_t some = 0;
-    if ((writtenOnce && stream.ReadBool(some) == 0) || !palvex::detail::ReadCount(stream, 1, count)) {
-        return Damaged(stream);
-    }
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint8_t written = 0;
-        if (some != 0 && stream.ReadBool(written) == 0) {
-            return Damaged(stream);
-        }
-        if (written != 0) {
-            std::uint32_t index = 0;
-            if (stream.ReadUnsignedInteger(index) == 0) {
-                return Damaged(stream);
-            }
-            continue;
-        }
-        RkgCountedPtr<RkgSurface> surface;
-        if (RkgDeserialization::DeserializeSurface(stream, surface) == 0 || surface.IsNull() ||
-            !ReadSourceRecord(stream, surface.GetPointer())) {
-            palvex::detail::ListElementFailed(stream);
-            return Damaged(stream);
-        }
-        palvex::detail::HoldReadTopoItem(stream, RkTopoItemTable::kSurface, surface.GetPointer(), surface.GetPointer());
-    }
-    if (!ReadNewTopoItems<RkEdge>(stream, {kRkEdgeType}, RkTopoItemTable::kEdge) ||
-        !ReadNewTopoItems<RkCoEdge>(stream, {kRkCoEdgeType}, RkTopoItemTable::kCoEdge) ||
-        !palvex::detail::ReadCount(stream, 1, count)) {
-        return Damaged(stream);
-    }
-    if (!palvex::detail::ReadElements(stream, count, connexes, [&](RkgCountedPtr<RkConnex>& connex) {
-            return palvex::detail::ReadOnce(stream, {kRkConnexType}, RkTopoItemTable::kConnex,
-                                            &RkDeserialization::GetConnexByIndex, connex);
-        })) {
+    } else if (!ReadTopologySections(stream, !geometry || mode == 0, writtenOnce, connexes)) {
         return 0;
     }
     if (TopoContext().IsNull()) {

@@ -13,6 +13,7 @@
 #include "geometry/RkRepresentationItem.h"
 #include "markup/RkOldMarkupLinkedItem.h"
 #include "rkgeom/stream/RkgDeserialization.h"
+#include "serialization/NativeTopologyAccess.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkReferencableTypes.h"
@@ -217,7 +218,13 @@ void RkRepresentationItem::PrepareSerialize(RkSerializationWriteContext& context
     }
 }
 
-void RkRepresentationItem::Serialize(RkSerialization& /*stream*/) {}
+// A class without a native record of its own has nothing the native factory
+// reads back (a B-rep model, a set, a poly wire): writing nothing would leave
+// the enclosing record misaligned behind a write reported as sound, so the
+// output fails with a trace instead.
+void RkRepresentationItem::Serialize(RkSerialization& stream) {
+    palvex::detail::NoNativeRecord(stream, "item class without a native record");
+}
 
 std::uint32_t RkRepresentationItem::Deserialize(RkDeserialization& stream) {
     if (RkStep::Deserialize(stream) == 0) {

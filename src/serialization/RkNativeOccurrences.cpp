@@ -16,6 +16,7 @@
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "serialization/ProductStatusRecord.h"
 #include "serialization/RkDeserialization.h"
+#include "serialization/RkItemBlockRecord.h"
 #include "serialization/RkNativeObjectFactory.h"
 #include "serialization/RkProductInformationRecords.h"
 #include "serialization/RkProductMarkupSerializationHelper.h"
@@ -277,8 +278,11 @@ void RkProductOccurence::SerializeContent(RkSerialization& stream) {
     if (stream.GetModelFile() == nullptr) {
         return;
     }
-    SerializeStepData(stream);
-    palvex::detail::WriteNativeCadIdentifier(*this, stream);
+    {
+        const palvex::detail::ItemBlockRecordScope blocks(*this, stream);
+        SerializeStepData(stream);
+        palvex::detail::WriteNativeCadIdentifier(*this, stream);
+    }
     stream.WriteBoolean(productInformation ? 1 : 0);
     if (productInformation) {
         productInformation->Serialize(stream, palvex::detail::StatusRecordOf(status));

@@ -19,6 +19,7 @@
 #include "serialization/ProductStatusRecord.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
+#include "serialization/RkItemBlockRecord.h"
 #include "serialization/RkNativeObjectFactory.h"
 #include "serialization/RkNativeOccurrences.h"
 #include "serialization/RkNativeProduct.h"
@@ -380,9 +381,12 @@ void RkProductDefinition::Serialize(RkSerialization& stream) {
     }
     const std::uint32_t version = stream.GetVersion();
     stream.WriteTypeId(kRkProductDefinitionType);
-    SerializeStepData(stream);
-    if (version >= kCadIdentifierVersion) {
-        palvex::detail::WriteNativeCadIdentifier(*this, stream);
+    {
+        const palvex::detail::ItemBlockRecordScope blocks(*this, stream);
+        SerializeStepData(stream);
+        if (version >= kCadIdentifierVersion) {
+            palvex::detail::WriteNativeCadIdentifier(*this, stream);
+        }
     }
     if (version >= kInformationVersion) {
         productInformation->Serialize(stream, palvex::detail::StatusRecordOf(status));

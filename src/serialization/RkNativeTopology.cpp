@@ -330,6 +330,7 @@ void RkFace::SerializeContent(RkSerialization& stream) {
 }
 
 std::uint32_t RkFace::Deserialize(RkDeserialization& stream) {
+    AdvanceProgress(stream.Progress(), kFacePhase);
     if (RkTopoItem::Deserialize(stream) == 0) {
         return Damaged(stream);
     }
@@ -479,14 +480,20 @@ std::uint32_t RkConnex::Deserialize(RkDeserialization& stream) {
 
 // ---- bodies without a record of their own ----
 
-void RkBody::Serialize(RkSerialization&) {}
+// A body written where a record is due would leave its owner misaligned:
+// the write fails visibly instead.
+void RkBody::Serialize(RkSerialization& stream) { palvex::detail::NoNativeRecord(stream, "body without a native record"); }
 
 std::uint32_t RkBody::Deserialize(RkDeserialization& stream) { return Damaged(stream); }
 
-void RkWireBody::Serialize(RkSerialization&) {}
+void RkWireBody::Serialize(RkSerialization& stream) {
+    palvex::detail::NoNativeRecord(stream, "wire body without a native record");
+}
 
 std::uint32_t RkWireBody::Deserialize(RkDeserialization&) { return 1; }
 
-void RkSingleWireBody::Serialize(RkSerialization&) {}
+void RkSingleWireBody::Serialize(RkSerialization& stream) {
+    palvex::detail::NoNativeRecord(stream, "single wire body without a native record");
+}
 
 std::uint32_t RkSingleWireBody::Deserialize(RkDeserialization& stream) { return Damaged(stream); }

@@ -25,6 +25,13 @@ constexpr std::uint32_t kCompressedFlag = 6166;
 constexpr std::uint32_t kLeadingInteger = 6174;
 constexpr std::uint32_t kOldFlag = 4267;
 
+// The reader takes a Bool ahead of each tessellation only below 4267 (an old
+// flag) and from 6166 below 6300 (the compressed flag); a Bool written in
+// between would shift everything after it.
+bool HasFlagBeforeTessellation(std::uint32_t version) {
+    return version < kOldFlag || (version >= kCompressedFlag && version < kCurrentForm);
+}
+
 void Hold(RkMemoryManageableObject* object) { object->AddReference(); }
 
 void Drop(RkMemoryManageableObject* object) {
@@ -237,7 +244,9 @@ void RkTessellationIndexTable::Write(RkSerialization& stream) const {
         } else if (!stored && tessellation->IsOfType(kRkBaseTessDataType)) {
             form = static_cast<RkBaseTessData*>(tessellation);
         }
-        if (form && form->IsOfType(kRk3DTessDataType) &&
+        // A compressed tessellation is told apart by its flag, or from 6300
+        // by its PRC code: other versions write it plainly.
+        if (form && form->IsOfType(kRk3DTessDataType) && version >= kCompressedFlag &&
             (stream.IsTessellationCompressed() || (form->GetFlags() & RkBaseTessData::kCompressed) != 0)) {
             const RkCompressedTessSettings settings{form->GetCompressionByte(),
                                                     static_cast<double>(form->GetCompressionTolerance())};
@@ -245,7 +254,7 @@ void RkTessellationIndexTable::Write(RkSerialization& stream) const {
                 continue;
             }
         }
-        if (version < kCurrentForm) {
+        if (HasFlagBeforeTessellation(version)) {
             stream.WriteBool(0);
         }
         if (stored && !prcForms) {

@@ -30,12 +30,34 @@ bool IsFree(const RkgArray<std::uint32_t>& remap, std::uint32_t index) noexcept 
     return index < remap.size && remap.data[index] == kUnset;
 }
 
+// An entry stored in the session after the remap was sized gets its unset
+// entry when it is prepared: the remap grows to the session table's count.
+template <class SessionCount>
+void Cover(RkgArray<std::uint32_t>& remap, std::uint32_t index, SessionCount sessionCount) {
+    if (index < remap.size || !InSession()) {
+        return;
+    }
+    const std::uint32_t count = sessionCount();
+    if (index < count) {
+        remap.Reserve(count);
+        while (remap.size < count) {
+            remap.Append(kUnset);
+        }
+    }
+}
+
 // The common first steps of the Prepare operations: the index's remap entry
 // becomes its position in the registrations. False when there is nothing to
 // register.
-bool Register(RkgArray<std::uint32_t>& remap, RkgArray<std::uint32_t>& registrations, std::int32_t index) {
+template <class SessionCount>
+bool Register(RkgArray<std::uint32_t>& remap, RkgArray<std::uint32_t>& registrations, std::int32_t index,
+              SessionCount sessionCount) {
     const auto position = static_cast<std::uint32_t>(index);
-    if (index < 0 || !IsFree(remap, position)) {
+    if (index < 0) {
+        return false;
+    }
+    Cover(remap, position, sessionCount);
+    if (!IsFree(remap, position)) {
         return false;
     }
     std::int32_t found = registrations.Find(position);
@@ -222,6 +244,7 @@ std::uint32_t WriteGraphicsTables::PrepareLineStyle(RkSerializationWriteContext&
         return 0;
     }
     const std::uint32_t local = FindOrAddLineStyle(sessionIndex, context);
+    Cover(lineStyleRemap, sessionIndex, [] { return palvex::detail::SessionLineStyles()->Count(); });
     if (!IsFree(lineStyleRemap, sessionIndex)) {
         return 0;
     }
@@ -246,14 +269,16 @@ std::uint32_t WriteGraphicsTables::PrepareGraphicsLineStyle(RkSerializationWrite
 }
 
 std::uint32_t WriteGraphicsTables::PrepareMaterial(RkSerializationWriteContext& context, std::int32_t sessionIndex) {
-    if (Register(materialRemap, materialRegistrations, sessionIndex)) {
+    if (Register(materialRemap, materialRegistrations, sessionIndex,
+                 [] { return palvex::detail::SessionMaterials().Count(); })) {
         RegisterTextureApplication(context, static_cast<std::uint32_t>(sessionIndex));
     }
     return 0;
 }
 
 std::uint32_t WriteGraphicsTables::PreparePattern(RkSerializationWriteContext& context, std::int32_t sessionIndex) {
-    if (!Register(patternRemap, patternRegistrations, sessionIndex)) {
+    if (!Register(patternRemap, patternRegistrations, sessionIndex,
+                  [] { return palvex::detail::SessionPatterns().Count(); })) {
         return 0;
     }
     const RkPattern* const pattern = palvex::detail::SessionPatterns().Entries()[sessionIndex].GetPointer();
@@ -267,13 +292,15 @@ std::uint32_t WriteGraphicsTables::PreparePattern(RkSerializationWriteContext& c
 
 std::uint32_t WriteGraphicsTables::PreparePicture(RkSerializationWriteContext& /*context*/,
                                                   std::uint32_t sessionIndex) {
-    Register(pictureRemap, pictureRegistrations, static_cast<std::int32_t>(sessionIndex));
+    Register(pictureRemap, pictureRegistrations, static_cast<std::int32_t>(sessionIndex),
+             [] { return palvex::detail::SessionPictures().Count(); });
     return 0;
 }
 
 std::uint32_t WriteGraphicsTables::PrepareStandard(RkSerializationWriteContext& /*context*/,
                                                    std::int32_t sessionIndex) {
-    if (!Register(standardRemap, standardRegistrations, sessionIndex)) {
+    if (!Register(standardRemap, standardRegistrations, sessionIndex,
+                  [] { return palvex::detail::SessionStandards().GetCount(); })) {
         return 0;
     }
     const RkgCountedPtr<RkStandard> standard = palvex::detail::SessionStandards().GetAt(sessionIndex);
@@ -285,7 +312,8 @@ std::uint32_t WriteGraphicsTables::PrepareStandard(RkSerializationWriteContext& 
 
 std::uint32_t WriteGraphicsTables::PrepareTextureDefinition(RkSerializationWriteContext& context,
                                                             std::int32_t sessionIndex) {
-    if (Register(textureDefinitionRemap, textureDefinitionRegistrations, sessionIndex)) {
+    if (Register(textureDefinitionRemap, textureDefinitionRegistrations, sessionIndex,
+                 [] { return palvex::detail::SessionTextureDefinitions().Count(); })) {
         const RkgCountedPtr<RkTextureDefinition>& definition =
             palvex::detail::SessionTextureDefinitions().Entries()[sessionIndex];
         if (definition.GetPointer() != nullptr) {

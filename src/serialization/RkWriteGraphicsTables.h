@@ -23,9 +23,9 @@ class RkUuid;
 // Two passes: the preparation pass registers session indices through the
 // Prepare operations; Build then fills the local tables, after which the
 // lookups answer local indices. A remap entry of 0xFFFFFFFF is unregistered.
-// Entries added to a session table after the remaps were sized cannot be
-// registered. The record reads the session's tables; outside a session it
-// stays empty.
+// A remap grows when an entry added to its session table after the remaps
+// were sized is prepared. The record reads the session's tables; outside a
+// session it stays empty.
 class PALVEX_API WriteGraphicsTables {
 public:
     static constexpr std::uint32_t kUnset = 0xFFFFFFFF;

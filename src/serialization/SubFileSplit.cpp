@@ -56,9 +56,14 @@ RkgCountedPtr<RkFileStructure> FileStructureFor(SplitState& state, RkProductOccu
         if (structure != nullptr && structure->ProductOccurences().size != 0 &&
             structure->ProductOccurences().data[0]->GetEffectiveProductInformation().Get() != nullptr) {
             AddReservedProductInformation(o);
-            SetPRCInternalVersionAttribute(parent.FileInfo(), *structure->GetFileStructureGlobals());
         } else {
             state.flagA = true;
+        }
+        // Every file structure written carries the internal version, with
+        // product information or without: a model read back and saved again
+        // then writes the globals it read.
+        if (structure != nullptr) {
+            SetPRCInternalVersionAttribute(parent.FileInfo(), *structure->GetFileStructureGlobals());
         }
         return found;
     }
@@ -71,8 +76,8 @@ RkgCountedPtr<RkFileStructure> FileStructureFor(SplitState& state, RkProductOccu
     }
     if (o.GetEffectiveProductInformation().Get() != nullptr) {
         AddReservedProductInformation(o);
-        SetPRCInternalVersionAttribute(parent.FileInfo(), *made->GetFileStructureGlobals());
     }
+    SetPRCInternalVersionAttribute(parent.FileInfo(), *made->GetFileStructureGlobals());
     state.model.FileStructures().Append(made);
     return made;
 }

@@ -62,7 +62,7 @@ public:
     // True.
     virtual bool IsEmpty() const;
 
-    // Native form: nothing is written at this level; the read fails.
+    // Native form: the write fails, writing nothing; the read fails.
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
 

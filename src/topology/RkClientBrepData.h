@@ -10,11 +10,11 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/curves/RkgGeometry.h"
 #include "topology/RkBrepData.h"
 #include "triangulation/face/RkSolidFaceTessData.h"
 
 class RkDeserialization;
-class RkgSurface;
 
 constexpr std::uint32_t kRkClientBrepDataType = 1000013;
 
@@ -100,7 +100,9 @@ public:
     std::uint32_t GetSecondIndex() const noexcept { return secondIndex; }
     // Per face, in face order.
     RkgArray<RkgCountedPtr<RkSolidFaceTessData>>& StoredTessellations() noexcept { return storedTessellations; }
-    RkgArray<RkgSurface*>& Surfaces() noexcept { return surfaces; }
+    // The face surfaces a geometry read in the face-surfaces mode gave, one
+    // reference each: they outlive the item table that read them.
+    RkgArray<RkgCountedPtr<RkgSurface>>& Surfaces() noexcept { return surfaces; }
     // A face without base data has a null entry.
     const RkgArray<RkgCountedPtr<RkSourceForRkg>>& SourceRecords() const noexcept { return sourceRecords; }
 
@@ -119,6 +121,6 @@ private:
     std::uint32_t secondIndex = kNoIndex;
     RkgArray<RkgCountedPtr<RkSolidFaceTessData>> storedTessellations;
     [[maybe_unused]] void* reservedPointer = nullptr;
-    RkgArray<RkgSurface*> surfaces;
+    RkgArray<RkgCountedPtr<RkgSurface>> surfaces;
     RkgArray<RkgCountedPtr<RkSourceForRkg>> sourceRecords;
 };

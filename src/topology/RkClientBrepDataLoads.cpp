@@ -307,7 +307,7 @@ bool RkClientBrepData::TessellateStoredFaces(std::uint32_t ratio, std::uint32_t 
     const double scale = owner != nullptr ? owner->Scale() : 1.0;
     for (std::uint32_t i = 0; i < surfaces.size; ++i) {
         RkSolidFaceTessData* const face = storedTessellations.data[i].GetPointer();
-        RkgSurface* const surface = surfaces.data[i];
+        RkgSurface* const surface = surfaces.data[i].GetPointer();
         if (face == nullptr || surface == nullptr || !face->IsOfType(kRkSolidFaceTessDataType)) {
             continue;
         }

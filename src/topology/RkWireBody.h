@@ -38,7 +38,7 @@ public:
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     void WriteContent(RkSerialization& stream);
 
-    // Native form: nothing is written; the read fails.
+    // Native form: the write fails, writing nothing; the read fails.
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     std::uint32_t SerializeCompressed(RkSerialization& stream) override;
@@ -99,7 +99,7 @@ public:
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     void WriteContent(RkSerialization& stream);
 
-    // Native form: nothing is written; the read succeeds reading nothing.
+    // Native form: the write fails, writing nothing; the read reads nothing.
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
 

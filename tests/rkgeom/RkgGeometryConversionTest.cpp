@@ -353,6 +353,7 @@ TEST(RkgCurveLength, BSplinesSumTheirSpansToTheRoundingFloor) {
         std::function<RkgCountedPtr<RkgCurve>()> make;
         Interval range;
         double length;  // < 0: against the reference sum
+        double unit = 1.0;  // of the reference's panels
     } cases[] = {
         {"quarter circle r 2 (rational)",
          [h] { return BSpline({Point3(2, 0, 0), Point3(2, 2, 0), Point3(0, 2, 0)}, {1, h, 1}, {0, 1}, {3, 3}, 2); },
@@ -375,6 +376,12 @@ TEST(RkgCurveLength, BSplinesSumTheirSpansToTheRoundingFloor) {
          },
          Interval(10, 30), parabolaLength},
         {"parabola's right half", parabola, Interval(0.5, 1), 0.5 * parabolaLength},
+        {"cubic turning sharply (speed near 0 inside the span)",
+         [] {
+             return BSpline({Point3(0, 0, 0), Point3(1, 1, 0), Point3(0, 1.2, 0), Point3(1, 0, 0)}, {}, {0, 1}, {4, 4},
+                            3);
+         },
+         Interval(0, 1), -1.0, 1.0 / 256},
         {"cubic of 100 poles", wavy, Interval(0, 97), -1.0},
         {"cubic of 100 poles between knots", wavy, Interval(10.25, 42.5), -1.0},
         {"cubic of 100 poles, stretched by a transform",
@@ -390,7 +397,7 @@ TEST(RkgCurveLength, BSplinesSumTheirSpansToTheRoundingFloor) {
         const RkgCountedPtr<RkgCurve> curve = c.make();
         double length = -1.0;
         ASSERT_EQ(curve->GetLength(c.range, nullptr, length), 0) << c.name;
-        const double expected = c.length > 0.0 ? c.length : ReferenceLength(*curve, c.range, 1.0);
+        const double expected = c.length > 0.0 ? c.length : ReferenceLength(*curve, c.range, c.unit);
         EXPECT_LE(std::fabs(length - expected), 1e-13 * expected) << c.name << ": " << length << " vs " << expected;
     }
 }

@@ -116,9 +116,38 @@ struct IsoCase {
 
 }  // namespace
 
+namespace {
+
+// The nearest point of the patch over [0, 17]^2 from the best of a dense
+// sample, refined by ever finer local grids (clamped to the domain).
+double RefinedNearest(const RkgSurface& patch, const Point3& p, Point2 at) {
+    double best = 1e300;
+    for (double h = 0.1; h > 1e-9; h *= 0.2) {
+        const Point2 centre = at;
+        for (int i = -10; i <= 10; ++i) {
+            for (int j = -10; j <= 10; ++j) {
+                const Point2 uv(std::fmin(17.0, std::fmax(0.0, centre.x + 0.1 * i * h)),
+                                std::fmin(17.0, std::fmax(0.0, centre.y + 0.1 * j * h)));
+                Point3 q;
+                EXPECT_EQ(patch.Evaluate(uv, 0, nullptr, 0, &q), 0);
+                const double d = Point3Distance(p, q);
+                if (d < best) {
+                    best = d;
+                    at = uv;
+                }
+            }
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
 // Far points over a wavy bicubic net of 17 x 17 spans whose nearest point a
 // uniform seeding grid straddles: the projection answers a point no farther
-// than the nearest of a dense sampling, also with u and v exchanged.
+// than the nearest of a dense sampling, also with u and v exchanged. Most
+// of the later rows are nearest to a point of the boundary (an edge or a
+// corner), where no foot is perpendicular.
 TEST(RkgSurface, ProjectionOfFarPointsFindsTheNearestFoot) {
     RkgArray<Point3> net;
     RkgArray<double> knots;
@@ -137,6 +166,16 @@ TEST(RkgSurface, ProjectionOfFarPointsFindsTheNearestFoot) {
         Point3(15.77372387645014, 16.47700850195244, -5.6905762930683306),
         Point3(15.695433302965267, 16.550911119590111, -5.7117507634729172),
         Point3(3.5, 9.25, 12.0),
+        Point3(19.949136496586984, 16.006590322637614, -17.014272996235277),
+        Point3(0.30397158787529244, 0.5814126983502037, -15.608801823543844),
+        Point3(-1.3474558421404064, 8.0304814034465153, 16.459938623186609),
+        Point3(18.779665927082554, 7.0319782983680224, 15.874394323468259),
+        Point3(-2.3993400667384979, 19.531399987028738, 13.877768060348298),
+        Point3(10.472858466322513, 17.820991968962701, 6.8629454048550729),
+        Point3(16.809023500633316, 15.130054370075605, -12.070978300995064),
+        Point3(13.361936985470113, -1.6889829474191973, -17.069773500984397),
+        Point3(2.6912340580703482, 7.6162743080616524, 8.0916389211660533),
+        Point3(-6.0676962038065234, 1.6627121854516493, 16.260787468030031),
     };
     for (bool swap : {false, true}) {
         RkgCountedPtr<RkgSurface> patch;
@@ -146,18 +185,26 @@ TEST(RkgSurface, ProjectionOfFarPointsFindsTheNearestFoot) {
         }
         constexpr int kDense = 170;
         std::vector<Point3> samples;
+        std::vector<Point2> parameters;
         for (int i = 0; i <= kDense; ++i) {
             for (int j = 0; j <= kDense; ++j) {
                 Point3 p;
-                ASSERT_EQ(patch->Evaluate(Point2(17.0 * i / kDense, 17.0 * j / kDense), 0, nullptr, 0, &p), 0);
+                parameters.push_back(Point2(17.0 * i / kDense, 17.0 * j / kDense));
+                ASSERT_EQ(patch->Evaluate(parameters.back(), 0, nullptr, 0, &p), 0);
                 samples.push_back(p);
             }
         }
         for (const Point3& p : points) {
             double dense = 1e300;
-            for (const Point3& q : samples) {
-                dense = std::fmin(dense, Point3Distance(p, q));
+            Point2 best;
+            for (std::size_t k = 0; k < samples.size(); ++k) {
+                const double d = Point3Distance(p, samples[k]);
+                if (d < dense) {
+                    dense = d;
+                    best = parameters[k];
+                }
             }
+            const double nearest = RefinedNearest(*patch, p, best);
             RkgArray<SurfaceProjectionResult> feet;
             ASSERT_EQ(patch->ProjectPoint(p, 0, nullptr, nullptr, 0, feet), 0);
             ASSERT_EQ(feet.size, 1u);
@@ -166,6 +213,8 @@ TEST(RkgSurface, ProjectionOfFarPointsFindsTheNearestFoot) {
             EXPECT_NEAR(Point3Distance(p, at), feet.data[0].distance, 1e-12);
             EXPECT_LE(feet.data[0].distance, dense + 1e-12)
                 << (swap ? "swapped " : "") << "(" << p.x << ", " << p.y << ", " << p.z << ")";
+            EXPECT_LE(feet.data[0].distance, nearest + 1e-10)
+                << (swap ? "swapped " : "") << "(" << p.x << ", " << p.y << ", " << p.z << ") refined";
         }
     }
 }

@@ -16,6 +16,7 @@
 #include "model/RkView.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "serialization/RkDeserialization.h"
+#include "serialization/RkPrcBaseContent.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
 
@@ -192,6 +193,50 @@ TEST_F(AnnotationStreamingTest, SetsComeBackAsTheSubclassTheyWereWrittenAs) {
             EXPECT_EQ(static_cast<RkAnnotationViewSet&>(*read).GetView(), nullptr);
         }
     }
+}
+
+TEST_F(AnnotationStreamingTest, EachSetNamesItsOwnTypeIdInItsExtensionBlock) {
+    // Held counted: linked items and sets hold their view.
+    const RkgCountedPtr<RkView> viewHolder(new RkView());
+    RkgCountedPtr<RkAnnotationViewSet> viewSet(new RkAnnotationViewSet());
+    viewSet->SetView(viewHolder.GetPointer());
+    const struct {
+        const char* what;
+        RkgCountedPtr<RkAnnotationSet> set;
+        std::uint32_t type;
+    } rows[] = {
+        {"plain set", RkgCountedPtr<RkAnnotationSet>(new RkAnnotationSet()), kRkAnnotationSetType},
+        {"view set", RkgCountedPtr<RkAnnotationSet>(viewSet.GetPointer()), kRkAnnotationViewSetType},
+        {"tolerance set", RkgCountedPtr<RkAnnotationSet>(new RkAnnotationTolSet()), kRkAnnotationTolSetType},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        PrcEntityWriter writer(8227);
+        PrcEntityReader reader(WriteWith(writer, [&](RkSerialization& s) { row.set->WritePRC(s); }), 8227, false);
+        std::uint32_t code = 0;
+        ASSERT_EQ(reader.stream.ReadUnsignedInteger(code), 1u);
+        EXPECT_EQ(code, 505u);
+        RkAnnotationSet scratch;
+        ASSERT_EQ(scratch.RkAnnotationEntity::ReadPRC(reader.stream), 1u);
+        std::uint32_t children = 9;
+        ASSERT_EQ(reader.stream.ReadUnsignedInteger(children), 1u);
+        EXPECT_EQ(children, 0u);
+        std::uint32_t written = 0;
+        ASSERT_EQ(palvex::detail::ReadPrcEntityEnd(reader.stream, scratch, 505,
+                                                   [&](RkDeserialization& s, std::uint32_t /*bits*/) {
+                                                       return s.ReadTypeId(written);
+                                                   }),
+                  1u);
+        EXPECT_EQ(written, row.type);
+        ExpectSentinel(reader);
+    }
+    // Read back, the plain set carries no subclass mark.
+    RkAnnotationSet plain;
+    const RkgCountedPtr<RkAnnotationEntity> read =
+        RoundTrip(8227, [&](RkSerialization& s) { plain.WritePRC(s); }, ReadPrcAnnotationEntity);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->FindAdditionalData(110), -1);
+    EXPECT_EQ(read->GetAdditionalDataList() != nullptr ? read->GetAdditionalDataList()->size : 0u, 0u);
 }
 
 TEST_F(AnnotationStreamingTest, AnEmptyExtensionBlockLeavesAPlainSet) {

@@ -144,6 +144,25 @@ TEST_F(FileStructureFramingTest, TheHeaderCarriesAMinimalVersionNoHigherThanTheV
     }
 }
 
+// Files before 7045 have no extra-geometry section: their read ends with the
+// geometry section, so a file structure that stops right there reads whole.
+TEST_F(FileStructureFramingTest, BeforeTheExtraGeometryVersionTheReadEndsAfterTheGeometrySection) {
+    struct Row {
+        std::uint32_t version;
+        std::uint32_t result;
+    };
+    for (const Row row : {Row{7044, 1}, Row{7045, 0}}) {
+        SCOPED_TRACE(row.version);
+        Written written = WriteFileStructure(Form::kFull, 40.0, row.version);
+        ASSERT_EQ(written.offsets.size, 6u);
+        const std::uint32_t end = written.offsets.data[5];
+        written.bytes.resize(end);
+        FileStructureReader reader(written, end);
+        EXPECT_EQ(reader.Read(), row.result);
+        EXPECT_EQ(reader.stream.GetStatus() == 0, row.result == 1);
+    }
+}
+
 // A file structure whose tessellation section holds a line pattern in place
 // of its own entity.
 Written WriteWithForeignTessellationSection() {

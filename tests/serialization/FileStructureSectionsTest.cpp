@@ -10,6 +10,7 @@
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkFileStructureContext.h"
+#include "serialization/RkPrcBaseContent.h"
 #include "serialization/RkSerialization.h"
 #include "serialization/prc/RkFileStructureSections.h"
 #include "support/PrcEntityStreams.h"
@@ -52,6 +53,44 @@ TEST(FileStructureSectionsTest, EmptyTableSectionsWriteTheirZeroCountsAndReadBac
         // bit arrays are kept.
         EXPECT_EQ(read->GetFileStructureTessellation()->GetAdditionalData(kPrcUserDataKey) != nullptr, bitArrayOnly);
         EXPECT_EQ(read->GetFileStructureGeometry()->GetAdditionalData(kPrcUserDataKey) != nullptr, bitArrayOnly);
+    }
+}
+
+// Without tessellations, topological contexts or extra geometry, each table
+// is its zero count; 305 and 306 repeat it for the linked context in their
+// block, 307 closes with an empty block.
+TEST(FileStructureSectionsTest, EmptyTablesAreTheirZeroCountsInTheSectionAndItsBlock) {
+    struct Row {
+        const char* name;
+        std::uint32_t code;
+        RkFileStructureSection* (*section)(RkFileStructure&);
+        bool countInBlock;
+    };
+    using Section = RkFileStructureSection*;
+    const Row rows[] = {
+        {"tessellation", 305, [](RkFileStructure& f) -> Section { return f.GetFileStructureTessellation(); }, true},
+        {"geometry", 306, [](RkFileStructure& f) -> Section { return f.GetFileStructureGeometry(); }, true},
+        {"extra geometry", 307, [](RkFileStructure& f) -> Section { return f.GetFileStructureExtraGeometry(); },
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PrcEntityWriter writer;
+        RkFileStructureSection& section = *row.section(*writer.structure);
+        const std::vector<std::uint8_t> bits = writer.Write([&](RkSerialization& s) { section.WritePRC(s); });
+        PrcEntityWriter expected;
+        const std::vector<std::uint8_t> laidOut = expected.Write([&](RkSerialization& s) {
+            s.WriteUnsignedInteger(row.code);
+            section.WriteBaseContent(s);
+            s.WriteUnsignedInteger(0);
+            if (row.countInBlock) {
+                palvex::detail::WritePrcUserData(s, section,
+                                                 [](RkSerialization& block) { block.WriteUnsignedInteger(0); });
+            } else {
+                palvex::detail::WritePrcUserData(s, section);
+            }
+        });
+        EXPECT_EQ(bits, laidOut);
     }
 }
 

@@ -125,6 +125,52 @@ TEST(FileStructureTreeTest, APartDefinitionEntryOfAnotherCodeIsReadPastAndLeaves
     EXPECT_EQ(ReadStructure(refused).ProductOccurences().size, 0u);
 }
 
+// A part definition that another writer's kind of entity stands in for.
+struct ForeignPart : RkPartDefinition {
+    void WritePRC(RkSerialization& s) override {
+        RkLinePattern pattern;
+        pattern.WritePRC(s);
+    }
+};
+
+// Part definition 0 is another writer's kind, 1 one of ours; the occurrence
+// naming 0 gets none, the one naming 1 gets it.
+TEST(FileStructureTreeTest, AnOccurrenceNamingASkippedPartDefinitionGetsNone) {
+    PrcEntityWriter writer;
+    std::vector<RkgCountedPtr<RkProductOccurence>> held;
+    const RkgCountedPtr<RkPartDefinition> parts[] = {RkgCountedPtr<RkPartDefinition>(new ForeignPart()),
+                                                     RkgCountedPtr<RkPartDefinition>(new RkPartDefinition())};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        held.emplace_back(new RkProductOccurence());
+        held.back()->SetPartDefinition(parts[i].GetPointer());
+        writer.context.PartDefinitionRecords().Append(RkProductOccurenceRecord(held.back().GetPointer()));
+        held.emplace_back(new RkProductOccurence());
+        RkProductOccurenceRecord record(held.back().GetPointer());
+        record.PartReference = RkSerializationSubFileInformation(&writer.context, nullptr, i);
+        writer.context.OccurrenceRecords().Append(record);
+    }
+    writer.context.FileStructureRecord().GetRootOccurrenceIndices().Append(0);
+    const std::vector<std::uint8_t> bits = palvex::test::WriteInFileStructure(
+        writer, [&](RkSerialization& s) { writer.structure->GetFileStructureTree()->WritePRC(s); });
+
+    PrcEntityReader reader(bits, kVersion, false);
+    reader.stream.SetOwner(reader.context.FileStructureRecord().FileStructure());
+    ASSERT_EQ(ReadTree(reader), 1u);
+    EXPECT_EQ(reader.Status(), 0u);
+    const RkgArray<RkProductOccurenceRecord>& records = reader.context.OccurrenceRecords;
+    ASSERT_EQ(records.size, 2u);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records.data[i].PartReference.Index, i);
+        ASSERT_TRUE(records.data[i].Occurrence);
+    }
+    EXPECT_EQ(records.data[0].Occurrence->GetPartDefinition(), nullptr);
+    EXPECT_NE(records.data[1].Occurrence->GetPartDefinition(), nullptr);
+    const RkProductOccurenceList& roots = ReadStructure(reader).ProductOccurences();
+    ASSERT_EQ(roots.size, 1u);
+    EXPECT_EQ(roots.data[0].GetPointer(), records.data[0].Occurrence.GetPointer());
+}
+
 struct CountRow {
     const char* name;
     // The counts written; the entries are not.

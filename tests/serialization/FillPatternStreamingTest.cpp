@@ -11,8 +11,11 @@
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/RkPrcEntityFactory.h"
 #include "serialization/graphics/RkFillPatternStreaming.h"
+#include "session/RkStepSession.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
+#include "visual/RkMaterialGeneric.h"
+#include "visual/RkMaterials.h"
 #include "visual/drawing/RkDottingPattern.h"
 #include "visual/drawing/RkHatchingPattern.h"
 #include "visual/drawing/RkSolidPattern.h"
@@ -164,6 +167,48 @@ TEST_F(FillPatternStreamingTest, IndicesTravelBiased) {
     RkgCountedPtr<RkPattern> read;
     ASSERT_EQ(ReadFillPattern(reader.stream, read), 1);
     EXPECT_EQ(static_cast<const RkSolidPattern&>(*read).GetField(), RkSolidPattern::kNone);
+}
+
+TEST_F(FillPatternStreamingTest, ASolidPatternOnAMaterialTravelsByItsBiasedFileIndex) {
+    // Six distinct session materials prepared in order: the last becomes
+    // file index 5.
+    std::uint32_t materials[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        materials[i] = palvex::detail::RequireSession().Materials().StoreMaterial(
+            RkgCountedPtr<RkMaterial>(new RkMaterialGeneric(RkMaterial::kNoColor, RkMaterial::kNoColor,
+                                                            RkMaterial::kNoColor, RkMaterial::kNoColor,
+                                                            0.125f * static_cast<float>(i + 1), 1, 1, 1, 1)),
+            false, nullptr);
+    }
+    PrcEntityWriter writer(kVersion);
+    for (const std::uint32_t material : materials) {
+        writer.context.PrepareWriteMaterial(static_cast<std::int32_t>(material));
+    }
+    writer.context.GraphicsTables().Build(nullptr);
+    const std::uint32_t last = materials[5];
+    ASSERT_EQ(writer.context.GetWriteMaterialIndex(static_cast<std::int32_t>(last)), 5);
+    RkSolidPattern solid;
+    solid.SetMaterialIndex(last);
+    const std::vector<std::uint8_t> bytes = writer.Write([&](RkSerialization& s) { solid.WritePRC(s); });
+
+    PrcEntityReader probe(bytes, kVersion);
+    std::uint32_t next = 99;
+    ReadSharedPart(probe, 725, next);
+    std::uint8_t material = 0;
+    std::uint32_t value = 0;
+    ASSERT_EQ(probe.stream.ReadBool(material), 1u);
+    ASSERT_EQ(probe.stream.ReadUnsignedInteger(value), 1u);
+    EXPECT_EQ(material, 1);
+    EXPECT_EQ(value, 6u);
+
+    // The index read stays the file's, marked as a material.
+    PrcEntityReader reader(bytes, kVersion);
+    RkgCountedPtr<RkPattern> read;
+    ASSERT_EQ(ReadFillPattern(reader.stream, read), 1);
+    ASSERT_TRUE(read);
+    const auto& back = static_cast<const RkSolidPattern&>(*read);
+    EXPECT_EQ(back.GetField(), 5u | RkSolidPattern::kMaterialBit);
+    EXPECT_EQ(back.GetMaterialIndex(), 5u);
 }
 
 TEST_F(FillPatternStreamingTest, OtherCodesGiveNoPatternAndTheSkipsResult) {

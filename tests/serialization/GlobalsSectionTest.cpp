@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "geometry/RkCoordinateSystem.h"
+#include "geometry/RkCurve.h"
 #include "geometry/RkPoint.h"
 #include "geometry/RkTransformation3d.h"
 #include "model/RkFileStructure.h"
 #include "plugins/readers/RkInfoLoadFile.h"
 #include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/curves/RkgPolyline.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkReadPrcParameters.h"
@@ -144,6 +146,75 @@ TEST_F(GlobalsSectionTest, EmptyTablesTravelWithAndWithoutFonts) {
                   123.0);
     }
     EXPECT_LT(sizes[1], sizes[0]);
+}
+
+// The font table (field 7) stays out with the without-fonts flag. The own
+// tables (field 17) only a context without linked context writes, so in a
+// file only the extension block holds them: the markup text and dimension
+// tables unless the flag is set, the standards count whatever the flag.
+TEST_F(GlobalsSectionTest, FontsAndOwnTablesTravelAsTheFlagAndTheLinkedContextSay) {
+    constexpr std::uint32_t kSentinel = 0x5A5A5;
+    struct Row {
+        const char* name;
+        bool linked;
+        bool withoutFonts;
+        bool fontTable;
+        bool markupTables;
+    };
+    const Row rows[] = {
+        {"standard content", true, false, true, false},
+        {"standard content without fonts", true, true, false, false},
+        {"extension block", false, false, true, true},
+        {"extension block without fonts", false, true, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PrcEntityWriter writer;
+        RkSerializationWriteContext& context = row.linked ? writer.context : *writer.context.GetLinkedContext();
+        ASSERT_EQ(context.GetLinkedContext() != nullptr, row.linked);
+        context.MarkupGlobals().DefaultFontFamilyName = RkString(u"Family");
+        context.MarkupGlobals().AddFontName(RkString(u"Marker"));
+        const std::vector<std::uint8_t> bits = SerializedBits(context, [&](RkSerialization& stream) {
+            WriteGlobalsContent(context, stream, row.withoutFonts);
+            stream.WriteUnsignedInteger(kSentinel);
+        });
+
+        // Field 7 stands right after the two doubles: the family name, then
+        // the count of font families, none here.
+        {
+            std::vector<std::uint8_t> copy = bits;
+            RkDeserializationContext plain(kVersion);
+            RkDeserialization fields(copy.data(), static_cast<std::uint32_t>(copy.size()), 1);
+            fields.SetReadContext(&plain);
+            double value = 0;
+            ASSERT_EQ(fields.ReadDouble(value), 1u);
+            ASSERT_EQ(fields.ReadDouble(value), 1u);
+            if (row.fontTable) {
+                RkString family;
+                std::uint32_t families = 99;
+                ASSERT_EQ(fields.ReadString(family), 1u);
+                EXPECT_EQ(family.Compare(u"Family"), 0);
+                ASSERT_EQ(fields.ReadUnsignedInteger(families), 1u);
+                EXPECT_EQ(families, 0u);
+            }
+            std::uint32_t colours = 99;
+            ASSERT_EQ(fields.ReadUnsignedInteger(colours), 1u);
+            EXPECT_EQ(colours, 0u);
+        }
+
+        // Read back by a context of the same shape, the sentinel follows.
+        Reader reader(bits);
+        if (row.linked) {
+            reader.context.CreateLinkedContext();
+        }
+        ASSERT_EQ(reader.Read(row.withoutFonts), 1u);
+        std::uint32_t sentinel = 0;
+        ASSERT_EQ(reader.stream.ReadUnsignedInteger(sentinel), 1u);
+        EXPECT_EQ(sentinel, kSentinel);
+        const MarkupGlobalsTables& read = reader.context.MarkupGlobals();
+        EXPECT_EQ(read.DefaultFontFamilyName.Compare(u"Family") == 0, row.fontTable);
+        EXPECT_EQ(read.FindFontName(RkString(u"Marker")) >= 0, row.markupTables);
+    }
 }
 
 TEST_F(GlobalsSectionTest, TheTablesEntryWritesAndReadsTheFormOfTheStreamsVersion) {
@@ -288,26 +359,36 @@ TEST_F(GlobalsSectionTest, OnlyCoordinateSystemsJoinTheSessionsTable) {
     RkgArray<Point3> points;
     points.Append(Point3(1, 2, 3));
     RkgCountedPtr<RkPointSet> set(new RkPointSet(points));
+    // A wire item, the slot's other way of holding what is no system.
+    points.Append(Point3(4, 5, 6));
+    RkgCurve* line = nullptr;
+    ASSERT_EQ(MakePolyline(points, 3, line), 0);
+    RkgCountedPtr<RkgCurve> held(line);
+    RkgCountedPtr<RkCurve> curve(new RkCurve());
+    ASSERT_EQ(curve->SetCurve(line), 0u);
     Tables tables;
     tables.prepare = [&](RkSerializationWriteContext& context) {
         system->PrepareWritePRC(context);
         set->PrepareWritePRC(context);
+        curve->PrepareWritePRC(context);
     };
     tables.coordinateSystems = [&](RkSerialization& stream) {
-        stream.WriteUnsignedInteger(3);
+        stream.WriteUnsignedInteger(4);
         WritePrcRepresentationItem(stream, set.GetPointer());
         WritePrcRepresentationItem(stream, system.GetPointer());
         WritePrcRepresentationItem(stream, nullptr);
+        WritePrcRepresentationItem(stream, curve.GetPointer());
     };
     const std::uint32_t before = Session().CoordinateSystems().size;
     Reader reader(Content(tables));
     ASSERT_EQ(reader.Read(), 1u);
     const RkgArray<std::uint32_t>& systems = reader.context.GraphicsRemap().CoordinateSystems;
-    ASSERT_EQ(systems.size, 3u);
+    ASSERT_EQ(systems.size, 4u);
     EXPECT_EQ(systems.data[0], kNone);
     EXPECT_LT(systems.data[1], Session().CoordinateSystems().size);
     EXPECT_EQ(Session().CoordinateSystems().size, before + 1);
     EXPECT_EQ(systems.data[2], kNone);
+    EXPECT_EQ(systems.data[3], kNone);
 }
 
 TEST_F(GlobalsSectionTest, TheFileTessellationValuesReachPrcReadParametersThatAskForThem) {
@@ -490,6 +571,10 @@ TEST_F(GlobalsSectionTest, TheSectionTravelsInBothModesAndAKeptBlockIsWrittenBac
             WriteBitArray(stream, kPrcUserDataKey, globals);
         });
         EXPECT_EQ(rewritten, bits);
+        // The section's own writer puts the kept bits in place of the block.
+        PrcEntityWriter third;
+        third.structure->GetFileStructureGlobals()->TessellationParameters().Angle = 12.5;
+        EXPECT_EQ(third.Write([&](RkSerialization& stream) { globals->WritePRC(stream); }), bits);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/RkGraphics.h"
 #include "base/RkTypeIds.h"
+#include "geometry/RkBrepModel.h"
 #include "markup/RkMarkup.h"
 #include "model/RkFilter.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
@@ -527,11 +528,24 @@ TEST_F(NativeDrawingRecords, AnOperatorCarriesItsOperandAndKind) {
 }
 
 TEST_F(NativeDrawingRecords, AnOperandWithoutNativeRecordFailsTheWrite) {
-    const RkgCountedPtr<RkDrwOperator> op(new RkDrwOperator());
-    ASSERT_EQ(op->SetOperand(RkgCountedPtr<RkgCountedObjectWithType>(Curve2D().GetPointer())), 0u);
-    std::uint32_t status = 0;
-    const std::vector<std::uint8_t> bytes = Record(6000, *op, &status);
-    EXPECT_NE(status, 0u);
+    const struct {
+        const char* what;
+        RkgCountedPtr<RkgCountedObjectWithType> operand;
+    } rows[] = {
+        {"an RKGEOM curve, no entity", RkgCountedPtr<RkgCountedObjectWithType>(Curve2D().GetPointer())},
+        // What the factory makes of a legacy solid in a view or operator.
+        {"a B-rep model", RkgCountedPtr<RkgCountedObjectWithType>(new RkBrepModel())},
+    };
+    for (const std::uint32_t version : {3050u, 6000u}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + " at " + std::to_string(version));
+            const RkgCountedPtr<RkDrwOperator> op(new RkDrwOperator());
+            ASSERT_EQ(op->SetOperand(row.operand), 0u);
+            std::uint32_t status = 0;
+            const std::vector<std::uint8_t> bytes = Record(version, *op, &status);
+            EXPECT_NE(status, 0u);
+        }
+    }
 }
 
 TEST_F(NativeDrawingRecords, ABlockHoldingAMarkupFailsItsWrite) {

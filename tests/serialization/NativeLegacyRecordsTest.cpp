@@ -2,7 +2,8 @@
 // surface models: the scale and the data reference at their version gates,
 // the face list a legacy B-rep and a surface rebuild, the plane item read
 // back through a legacy plane, the two legacy item readers, the members of
-// the solids, whole records in a list at the current version, and damage.
+// the solids, whole records in a list at the current version, models made
+// of legacy records, whose write fails visibly, and damage.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,9 @@
 
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
+#include "geometry/RkPolyBrepModel.h"
+#include "geometry/RkPolyWire.h"
+#include "geometry/RkSet.h"
 #include "legacy/RkOldCsgSolid.h"
 #include "legacy/RkOldFeatureBasedSolid.h"
 #include "legacy/RkOldPolyBrep.h"
@@ -24,6 +28,7 @@
 #include "legacy/RkOldSurface.h"
 #include "legacy/RkPureFace.h"
 #include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
 #include "serialization/RkNativeLegacy.h"
 #include "serialization/RkNativeObjectFactory.h"
@@ -32,6 +37,7 @@
 #include "serialization/TopoContextTables.h"
 #include "support/NativeRecordReads.h"
 #include "support/PrcEntityStreams.h"
+#include "support/SerializedBits.h"
 #include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"
 #include "topology/RkSwapState.h"
@@ -109,6 +115,17 @@ BrepPtr OneFace(const ContextPtr& context) {
 template <class T>
 T* As(const RkgCountedPtr<RkgCountedObjectWithType>& object) {
     return dynamic_cast<T*>(object.GetPointer());
+}
+
+// The one object the native factory reads from `bits` (no tables), which end
+// with the sentinel.
+RkgCountedPtr<RkgCountedObjectWithType> ReadWhole(const std::vector<std::uint8_t>& bits, std::uint32_t version) {
+    Reader reader(bits, version, false);
+    RkgCountedPtr<RkgCountedObjectWithType> object;
+    EXPECT_EQ(CreateObjectFromTypeId(reader.stream(), object), 1u);
+    reader.ExpectSentinel();
+    EXPECT_EQ(reader.Status(), 0u);
+    return object;
 }
 
 class NativeLegacyRecords : public palvex::test::SessionTest {};
@@ -690,5 +707,63 @@ TEST_F(NativeLegacyRecords, ASurfaceWhoseDataStayOnDiskCarriesItsFaceKinds) {
             ASSERT_EQ(in.ReadBool(value), 1u);
             EXPECT_EQ(value, flag);
         }
+    }
+}
+
+TEST_F(NativeLegacyRecords, AModelALegacyRecordBecameFailsItsWriteVisibly) {
+    const auto surface = [](RkSerialization& out) {
+        out.WriteTypeId(kRkOldUntrimmedSurfaceType);
+        RkOldUntrimmedSurface().SerializeContent(out);
+    };
+    const struct {
+        const char* what;
+        std::function<void(RkSerialization&)> write;
+    } rows[] = {
+        {"a CSG solid without tree or result", [](RkSerialization& out) { RkOldCsgSolid().Serialize(out); }},
+        {"a manifold solid without member", [](RkSerialization& out) { RkOldManifoldSolidBrep().Serialize(out); }},
+        {"a feature-based solid without features",
+         [](RkSerialization& out) { RkOldFeatureBasedSolid().Serialize(out); }},
+        {"an untrimmed surface", surface},
+    };
+    for (const std::uint32_t version : {3050u, 5000u, 8227u}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + " at " + std::to_string(version));
+            const RkgCountedPtr<RkgCountedObjectWithType> object = ReadWhole(Written(version, {}, row.write), version);
+            RkBrepModel* const model = As<RkBrepModel>(object);
+            ASSERT_NE(model, nullptr);
+            ASSERT_EQ(dynamic_cast<RkPlane*>(model), nullptr);
+
+            // The model has no record the factory reads back: the write
+            // says so rather than leave an empty record.
+            const std::uint64_t traces = palvex::detail::LastReadError().count;
+            PrcEntityWriter writer(version);
+            model->PrepareSerialize(writer.context);
+            std::uint32_t status = 0;
+            writer.Write([&](RkSerialization& out) {
+                model->Serialize(out);
+                status = out.GetStatus();
+            });
+            EXPECT_NE(status, 0u);
+            EXPECT_GT(palvex::detail::LastReadError().count, traces);
+        }
+    }
+}
+
+TEST_F(NativeLegacyRecords, ItemClassesWithoutANativeRecordFailTheirWrite) {
+    const struct {
+        const char* what;
+        std::function<RkRepresentationItem*()> make;
+    } rows[] = {
+        {"B-rep model", [] { return new RkBrepModel(); }},
+        {"set", [] { return new RkSet(); }},
+        {"poly wire", [] { return new RkPolyWire(); }},
+        {"poly B-rep model", [] { return new RkPolyBrepModel(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const RkgCountedPtr<RkRepresentationItem> item(row.make());
+        PrcEntityWriter writer(5000);
+        EXPECT_EQ(palvex::test::StatusAfterWrite(writer.context, [&](RkSerialization& out) { item->Serialize(out); }),
+                  1u);
     }
 }

@@ -32,6 +32,7 @@
 #include "serialization/RkSerialization.h"
 #include "serialization/RkSerializationWriteContext.h"
 #include "serialization/SubFileTable.h"
+#include "support/ListedProduct.h"
 #include "support/PrcEntityStreams.h"
 
 namespace {
@@ -49,22 +50,7 @@ struct CountingItem : RkCoordinateSystem {
     int prepared = 0;
 };
 
-// A model file listing a main definition and a son it relates to.
-struct Product {
-    Product() {
-        file->AddProductDefinition(main.GetPointer());
-        file->AddProductDefinition(son.GetPointer());
-        main->AddSon(RkgCountedPtr<RkProductRelationship>(
-            new RkProductRelationship(RkgCountedPtr<RkStep>(son.GetPointer()), nullptr, nullptr)));
-    }
-    ~Product() { file->ReleaseProductDefinitions(); }
-    Product(const Product&) = delete;
-    Product& operator=(const Product&) = delete;
-
-    RkgCountedPtr<RkModelFile> file{new RkModelFile()};
-    RkgCountedPtr<RkProductDefinition> main{new RkProductDefinition()};
-    RkgCountedPtr<RkProductDefinition> son{new RkProductDefinition()};
-};
+using Product = palvex::test::ListedProduct;
 
 struct WriteSetup {
     std::function<void(RkSerializationWriteContext&)> context;
@@ -122,6 +108,23 @@ void Fill(RkProductDefinition& definition) {
     definition.SetTessellation(tessellation);
     definition.SetStandard(RkgCountedPtr<RkNorme>(new RkNorme(RkString(u"ANSI"))).GetPointer());
 }
+
+// A legacy sub-file table that stores `definition` in another sub-file of
+// that name.
+struct ElsewhereTable {
+    ElsewhereTable(RkProductDefinition& definition, const char16_t* name, std::uint32_t version) : other(version) {
+        SubFileEntry entry;
+        entry.Object = &definition;
+        entry.Record.Name = RkString(name);
+        table.Entries.Append(entry);
+        table.WriteContexts.Append(&other);
+    }
+    WriteSetup Setup() {
+        return {[this](RkSerializationWriteContext& c) { c.FileInfo().LegacySubFileTable = &table; }};
+    }
+    RkSerializationWriteContext other;
+    SubFileTable table;
+};
 
 int cancelNotifications = 0;
 void CountCancel() { ++cancelNotifications; }
@@ -296,15 +299,8 @@ TEST(NativeProductDefinitionTest, LegacySubFilesOfTheWrite) {
     Product product;
     product.son->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(new RkCoordinateSystem()));
     product.son->Status().status = RkProductStatus::kLoaded;
-    SubFileTable table;
-    SubFileEntry entry;
-    entry.Object = product.son.GetPointer();
-    entry.Record.Name = RkString(u"son.prc");
-    table.Entries.Append(entry);
-    RkSerializationWriteContext other(kVersion);
-    table.WriteContexts.Append(&other);
-    const Bytes bytes = Write(product.file.GetPointer(), kVersion, *product.son,
-                              {[&](RkSerializationWriteContext& c) { c.FileInfo().LegacySubFileTable = &table; }});
+    ElsewhereTable table(*product.son, u"son.prc", kVersion);
+    const Bytes bytes = Write(product.file.GetPointer(), kVersion, *product.son, table.Setup());
     // Without a definition of that name the reader keeps what it has and
     // marks a known definition as not found.
     RkgCountedPtr<RkProductDefinition> unnamed(new RkProductDefinition());
@@ -488,4 +484,53 @@ TEST(NativeProductDefinitionTest, AnOldMarkupLinkHandsItsChainToTheRelationships
     RkProductDefinition::AttachLegacyMarkupLink(*elsewhere, *product.main);
     EXPECT_EQ(stranger->LinkedItems().size, 0u);
     EXPECT_EQ(upper->LinkedItems().size, 1u);
+}
+
+TEST(NativeProductDefinitionTest, SonIndicesCountOnlyTheSonsThatAreDefinitions) {
+    // A definition stored in another sub-file writes its son indices and ends:
+    // the son related to a plain entity is neither counted nor indexed.
+    constexpr std::uint32_t kVersion = 6100;
+    Product product;
+    RkgCountedPtr<RkProductDefinition> third(new RkProductDefinition());
+    product.file->AddProductDefinition(third.GetPointer());
+    // A relationship made to a definition and turned to a plain entity after.
+    RkgCountedPtr<RkProductDefinition> former(new RkProductDefinition());
+    RkgCountedPtr<RkProductRelationship> toPlain(
+        new RkProductRelationship(RkgCountedPtr<RkStep>(former.GetPointer()), nullptr, nullptr));
+    product.main->AddSon(toPlain);
+    RkgCountedPtr<RkStep> plain(new RkStep());
+    toPlain->SetRelatedDefinition(plain.GetPointer());
+    product.main->AddSon(RkgCountedPtr<RkProductRelationship>(
+        new RkProductRelationship(RkgCountedPtr<RkStep>(third.GetPointer()), nullptr, nullptr)));
+    ASSERT_EQ(product.main->Sons().size, 3u);
+    ElsewhereTable table(*product.main, u"main.prc", kVersion);
+    const Bytes bytes = Write(product.file.GetPointer(), kVersion, *product.main, table.Setup());
+
+    PlainReader decoded(bytes, kVersion);
+    std::uint32_t value = 0;
+    ASSERT_EQ(decoded.stream.ReadTypeId(value), 1u);
+    RkStep base;
+    ASSERT_EQ(base.Deserialize(decoded.stream), 1u);
+    ProductStatusRecord status;
+    RkgOwnedPtr<RkProductInformation> information;
+    ASSERT_EQ(ReadProductInformation(decoded.stream, information, status), 1u);
+    ASSERT_EQ(decoded.stream.ReadBoolean(value), 1u);
+    EXPECT_EQ(value, 0u) << "item blocks";
+    ASSERT_EQ(decoded.stream.ReadBoolean(value), 1u);
+    EXPECT_EQ(value, 0u) << "stored in another sub-file";
+    const std::uint32_t expected[] = {2, 1, 2};  // count, then the son's and the third's positions
+    for (const std::uint32_t word : expected) {
+        ASSERT_EQ(decoded.stream.ReadUnsignedInteger(value), 1u);
+        EXPECT_EQ(value, word);
+    }
+    RkString name;
+    ASSERT_EQ(decoded.stream.ReadString(name), 1u);
+    EXPECT_EQ(name, RkString(u"main.prc"));
+
+    RkgCountedPtr<RkProductDefinition> read(new RkProductDefinition());
+    ASSERT_EQ(Read(bytes, kVersion, product.file.GetPointer(), *read), 1u);
+    ASSERT_EQ(read->Sons().size, 2u);
+    EXPECT_EQ(RkProductDefinition::SonDefinition(*read->Sons().data[0]), product.son.GetPointer());
+    EXPECT_EQ(RkProductDefinition::SonDefinition(*read->Sons().data[1]), third.GetPointer());
+    read->ClearSons();
 }

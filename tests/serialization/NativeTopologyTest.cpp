@@ -23,6 +23,7 @@
 #include "serialization/TopoContextTables.h"
 #include "support/SerializedBits.h"
 #include "support/TopologyBuilders.h"
+#include "support/TopologyCounts.h"
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
 #include "topology/RkVertex.h"
@@ -33,6 +34,9 @@
 namespace {
 
 using palvex::test::BrepPtr;
+using palvex::test::Counts;
+using palvex::test::CountsOf;
+using palvex::test::ExpectSameTopology;
 using palvex::test::SerializedBits;
 using palvex::test::SerializedBitsThrough;
 using palvex::test::SolidFixture;
@@ -70,83 +74,6 @@ ReadBody Read(const std::vector<std::uint8_t>& bits, std::uint32_t version, bool
     out.read = ReadTopoItem(reader.stream, out.item);
     out.status = reader.stream.GetStatus();
     return out;
-}
-
-struct Counts {
-    std::uint32_t connexes, shells, faces, loops, coedges, edges, vertices;
-    bool operator==(const Counts&) const = default;
-};
-
-Counts CountsOf(RkBrepData& data) {
-    Counts counts{};
-    counts.connexes = data.Connexes().size;
-    for (std::uint32_t c = 0; c < data.Connexes().size; ++c) {
-        counts.shells += data.Connexes().data[c]->Shells().size;
-    }
-    RkBrepData::FaceList faces;
-    data.GetFaces(faces, nullptr);
-    counts.faces = faces.size;
-    RkgArray<RkgCountedPtr<RkLoop>> loops;
-    data.TopoContext()->CollectLoops(loops, &data);
-    counts.loops = loops.size;
-    RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
-    data.GetCoEdges(coedges);
-    counts.coedges = coedges.size;
-    RkgArray<RkgCountedPtr<RkEdge>> edges;
-    data.GetEdges(edges);
-    counts.edges = edges.size;
-    RkgArray<RkgCountedPtr<RkVertex>> vertices;
-    data.GetVertices(vertices);
-    counts.vertices = vertices.size;
-    return counts;
-}
-
-std::ostream& operator<<(std::ostream& out, const Counts& c) {
-    return out << c.connexes << " " << c.shells << " " << c.faces << " " << c.loops << " " << c.coedges << " "
-               << c.edges << " " << c.vertices;
-}
-
-// The faces, loops and coedges of the two bodies in walk order agree in
-// their orientations, intervals and tolerances; rings keep their size.
-void ExpectSameTopology(RkBrepData& expected, RkBrepData& actual) {
-    RkgArray<RkgCountedPtr<RkCoEdge>> want;
-    RkgArray<RkgCountedPtr<RkCoEdge>> got;
-    expected.GetCoEdges(want);
-    actual.GetCoEdges(got);
-    ASSERT_EQ(want.size, got.size);
-    RkgArray<RkgCountedPtr<RkCoEdge>> ringWant;
-    RkgArray<RkgCountedPtr<RkCoEdge>> ringGot;
-    for (std::uint32_t i = 0; i < want.size; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(got.data[i]->GetOrientationWithLoop(), want.data[i]->GetOrientationWithLoop());
-        EXPECT_EQ(got.data[i]->GetOrientationUV(), want.data[i]->GetOrientationUV());
-        want.data[i]->GetNeighbours(ringWant);
-        got.data[i]->GetNeighbours(ringGot);
-        EXPECT_EQ(ringGot.size, ringWant.size);
-        ASSERT_TRUE(got.data[i]->Edge());
-        EXPECT_EQ(got.data[i]->Edge()->StoredInterval().min, want.data[i]->Edge()->StoredInterval().min);
-        EXPECT_EQ(got.data[i]->Edge()->StoredInterval().max, want.data[i]->Edge()->StoredInterval().max);
-        EXPECT_EQ(got.data[i]->Edge()->GetTolerance(), want.data[i]->Edge()->GetTolerance());
-        EXPECT_EQ(got.data[i]->Edge()->StartVertex().IsNull(), want.data[i]->Edge()->StartVertex().IsNull());
-        EXPECT_EQ(got.data[i]->GetLoop() != nullptr, want.data[i]->GetLoop() != nullptr);
-        if (got.data[i]->GetLoop() != nullptr) {
-            EXPECT_EQ(got.data[i]->GetLoop()->GetOrientationWithSurface(),
-                      want.data[i]->GetLoop()->GetOrientationWithSurface());
-        }
-    }
-    RkBrepData::FaceList facesWant;
-    RkBrepData::FaceList facesGot;
-    RkgArray<std::uint8_t> senseWant;
-    RkgArray<std::uint8_t> senseGot;
-    expected.GetFaces(facesWant, &senseWant);
-    actual.GetFaces(facesGot, &senseGot);
-    ASSERT_EQ(facesWant.size, facesGot.size);
-    for (std::uint32_t i = 0; i < facesWant.size; ++i) {
-        EXPECT_EQ(senseGot.data[i], senseWant.data[i]) << i;
-        EXPECT_EQ(facesGot.data[i]->GetTolerance(), facesWant.data[i]->GetTolerance()) << i;
-        EXPECT_EQ(facesGot.data[i]->GetOuterLoopIndex(), facesWant.data[i]->GetOuterLoopIndex()) << i;
-        EXPECT_EQ(facesGot.data[i]->Surface().IsNull(), facesWant.data[i]->Surface().IsNull()) << i;
-    }
 }
 
 TEST(NativeBrepData, SolidsRoundTripWholeAndWriteTheSameBytesAgain) {
@@ -735,6 +662,35 @@ TEST(NativeTopologyItems, ARecordOfAnotherKindInAnItemsPlaceFailsBeforeItReads) 
         in.Next();
         EXPECT_EQ(in.read, 0u) << c.what;
         EXPECT_EQ(in.reader.stream.GetStatus(), 1u) << c.what;
+    }
+}
+
+// A wire body reads from its type id alone, but has no record to write
+// back: its write, like that of the other bodies without one, fails
+// visibly rather than leave nothing where its owner expects a record.
+TEST(NativeTopologyItems, BodiesWithoutARecordFailTheirWrite) {
+    for (const std::uint32_t version : {5341u, kCurrent}) {
+        SCOPED_TRACE(version);
+        ItemReader in(PlainBits([](RkgSerialization& o) { o.WriteUnsignedInteger(kRkWireBodyType); }), version);
+        const RkgCountedPtr<RkTopoItem> read = in.Next();
+        ASSERT_EQ(in.read, 1u);
+        ASSERT_TRUE(read);
+        ASSERT_TRUE(read->IsOfType(kRkWireBodyType));
+        const struct {
+            const char* what;
+            RkgCountedPtr<RkTopoItem> body;
+        } rows[] = {
+            {"wire body read", read},
+            {"single wire body", RkgCountedPtr<RkTopoItem>(new RkSingleWireBody)},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.what);
+            RkSerializationWriteContext context(version);
+            const std::uint64_t traces = palvex::detail::LastReadError().count;
+            EXPECT_EQ(palvex::test::StatusAfterWrite(context, [&](RkSerialization& s) { row.body->Serialize(s); }),
+                      1u);
+            EXPECT_GT(palvex::detail::LastReadError().count, traces);
+        }
     }
 }
 

@@ -4,8 +4,11 @@
 // fixture files through the same load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SerializationTestSupport.h"
@@ -304,6 +307,9 @@ TEST_F(PrcModelFileMilestoneTest, AReloadKeepingBitArraysCarriesThemAndSavesAgai
     const palvex::test::LoadResult loaded = palvex::test::LoadPrc(path.c_str(), *back, true);
     ASSERT_EQ(loaded.result, 1u);
     EXPECT_EQ(loaded.status, 0u);
+    EXPECT_TRUE(back->GetAdditionalData(kBitArrayKey));
+    ASSERT_EQ(back->FileStructures().size, 1u);
+    EXPECT_TRUE(back->FileStructures().data[0]->GetFileStructureGlobals()->GetAdditionalData(kBitArrayKey));
     ASSERT_EQ(back->ProductOccurences().size, 1u);
     RkProductOccurence& assembly = *back->ProductOccurences().data[0];
     EXPECT_TRUE(assembly.GetAdditionalData(kBitArrayKey));
@@ -317,11 +323,131 @@ TEST_F(PrcModelFileMilestoneTest, AReloadKeepingBitArraysCarriesThemAndSavesAgai
         EXPECT_TRUE(part->GetAdditionalData(kBitArrayKey));
         ASSERT_EQ(part->RepresentationItems().size, 1u);
         EXPECT_TRUE(part->RepresentationItems().data[0]->GetAdditionalData(kBitArrayKey));
+        RkBrepModel* brep = ItemBrep(*part, 0);
+        ASSERT_NE(brep, nullptr);
+        EXPECT_EQ(brep->GetSourceType(), 1000026u);
     }
     const std::string again = WriteTempFile("milestone-f.prc", {});
     paths.push_back(again);
     EXPECT_EQ(palvex::test::SavePrc(*back, again.c_str()), 0u);
     back->ClearProductOccurences();
+}
+
+// The pieces of a written file by the header's offsets: the header, each
+// file structure's six sections up to the next offset, then the model-file
+// data to the end.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> FilePieces(const std::vector<std::uint8_t>& bytes) {
+    const PrcHeaderWords header(bytes);
+    std::vector<std::uint32_t> cuts{0};
+    for (const std::vector<std::uint32_t>& offsets : header.offsets) {
+        cuts.insert(cuts.end(), offsets.begin(), offsets.end());
+    }
+    cuts.push_back(header.start);
+    cuts.push_back(static_cast<std::uint32_t>(bytes.size()));
+    const char* names[] = {"file-structure header", "globals", "tree", "tessellation", "geometry", "extra geometry"};
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> pieces;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        std::string name = "file header";
+        if (i + 2 == cuts.size()) {
+            name = "model-file data";
+        } else if (i != 0) {
+            name = "file structure " + std::to_string((i - 1) / 6) + " " + names[(i - 1) % 6];
+        }
+        const auto size = static_cast<std::uint32_t>(bytes.size());
+        const std::uint32_t from = std::min(cuts[i], size);
+        const std::uint32_t to = std::max(from, std::min(cuts[i + 1], size));
+        pieces.emplace_back(name, std::vector<std::uint8_t>(bytes.begin() + from, bytes.begin() + to));
+    }
+    return pieces;
+}
+
+TEST_F(PrcModelFileMilestoneTest, AReloadKeepingBitArraysSavesTheSameBytesSectionBySection) {
+    PinnedWriteClock clock;
+    const std::vector<std::uint8_t> first = FileBytes(Saved("milestone-g.prc"));
+    RkgCountedPtr<RkModelFile> back(new RkModelFile());
+    ASSERT_EQ(palvex::test::LoadPrc(paths.back().c_str(), *back, true).result, 1u);
+    const std::string again = WriteTempFile("milestone-h.prc", {});
+    paths.push_back(again);
+    ASSERT_EQ(palvex::test::SavePrc(*back, again.c_str()), 0u);
+    const std::vector<std::uint8_t> second = FileBytes(again);
+
+    const auto written = FilePieces(first);
+    const auto rewritten = FilePieces(second);
+    ASSERT_EQ(PrcHeaderWords(first).count, 1u);
+    ASSERT_EQ(rewritten.size(), written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(written[i].first);
+        EXPECT_EQ(rewritten[i].second.size(), written[i].second.size());
+        EXPECT_TRUE(rewritten[i].second == written[i].second);
+    }
+    EXPECT_TRUE(second == first);
+
+    // The copy read back the same way saves the same bytes once more.
+    RkgCountedPtr<RkModelFile> third(new RkModelFile());
+    ASSERT_EQ(palvex::test::LoadPrc(again.c_str(), *third, true).result, 1u);
+    const std::string last = WriteTempFile("milestone-i.prc", {});
+    paths.push_back(last);
+    ASSERT_EQ(palvex::test::SavePrc(*third, last.c_str()), 0u);
+    EXPECT_TRUE(FileBytes(last) == first);
+    third->ClearProductOccurences();
+    back->ClearProductOccurences();
+}
+
+// The host's save sequence in memory, `between` run after the context is
+// attached and before the preparation.
+std::vector<std::uint8_t> SavedInMemory(RkSerializationWriteContext& context, RkModelFile& model,
+                                        const std::function<void()>& between) {
+    palvex::test::ModelFileOutput output;
+    RkSerialization stream;
+    stream.SetOutput(&output.out);
+    AttachSerializationContext(stream, &context, &model, nullptr);
+    between();
+    model.PrepareWritePRC(context);
+    model.WritePRC(stream);
+    EXPECT_EQ(stream.GetStatus(), 0u);
+    stream.SetOutput(nullptr);
+    output.out.Flush();
+    return output.Bytes();
+}
+
+// The cube's colour and the cylinder's material, read back from `bytes`.
+void ExpectSavedStyles(const std::vector<std::uint8_t>& bytes, float cylinder[3]) {
+    palvex::test::ModelFileRead read(bytes);
+    ASSERT_EQ(read.Read(), 1u);
+    ASSERT_EQ(read.model->ProductOccurences().size, 1u);
+    RkProductOccurence& assembly = *read.model->ProductOccurences().data[0];
+    ASSERT_EQ(assembly.Sons().size, 2u);
+    RkBrepModel* cube = ItemBrep(*assembly.Sons().data[0]->GetPartDefinition(), 0);
+    RkBrepModel* tube = ItemBrep(*assembly.Sons().data[1]->GetPartDefinition(), 0);
+    ASSERT_NE(cube, nullptr);
+    ASSERT_NE(tube, nullptr);
+    ExpectStyle(*cube, false, 1, 0, 0);
+    ExpectStyle(*tube, true, cylinder[0], cylinder[1], cylinder[2]);
+    read.model->ClearProductOccurences();
+}
+
+TEST_F(PrcModelFileMilestoneTest, StylesAndMaterialsStoredAfterTheWriteContextExistsAreSaved) {
+    {
+        SCOPED_TRACE("model built after the context was made");
+        RkSerializationWriteContext context(RkSerializationWriteContext::kDefaultVersion);
+        RkgCountedPtr<RkModelFile> model = palvex::test::BuildCubeAndCylinder();
+        float blue[3] = {0, 0, 1};
+        ExpectSavedStyles(SavedInMemory(context, *model, [] {}), blue);
+        model->ClearProductOccurences();
+    }
+    SCOPED_TRACE("cylinder restyled after the context was attached");
+    RkSerializationWriteContext context(RkSerializationWriteContext::kDefaultVersion);
+    RkgCountedPtr<RkModelFile> model = palvex::test::BuildCubeAndCylinder();
+    RkBrepModel* tube =
+        ItemBrep(*model->ProductOccurences().data[0]->Sons().data[1]->GetPartDefinition(), 0);
+    ASSERT_NE(tube, nullptr);
+    float green[3] = {0, 1, 0};
+    const std::vector<std::uint8_t> bytes = SavedInMemory(context, *model, [&] {
+        tube->SetSpecificBaseData(new RkSpecificBaseData(0, RkString(), 0xFFFF,
+                                                         palvex::test::SessionStyle(0, 1, 0, true)));
+    });
+    ExpectSavedStyles(bytes, green);
+    model->ClearProductOccurences();
 }
 
 std::string FixturePath(const char* name) {

@@ -126,7 +126,7 @@ TEST_F(PrcModelFileReadTest, AFailedReadLeavesAStatusAndNoRoots) {
     const Row rows[] = {
         {"index equal to the count",
          [](EmptyTreeModel& m) { m.model->FileStructures().InsertAt(0, RkgCountedPtr<RkFileStructure>()); }, nullptr,
-         false},
+         true},
         {"root position 0", root(nullptr, 0xFFFFFFFF), nullptr, true},
         {"root in no file structure", root(&stranger, 0), nullptr, true},
         {"root naming no occurrence", root(nullptr, 0), nullptr, true},
@@ -170,10 +170,19 @@ TEST_F(PrcModelFileReadTest, AFileCutAnywhereFailsWithAStatus) {
     const std::vector<std::uint8_t> bytes = palvex::test::WriteModelFile(written);
     for (std::size_t cut = 0; cut < bytes.size(); cut += 13) {
         SCOPED_TRACE(cut);
-        ModelFileRead read(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + cut));
+        HostCallbacks host;
+        RkInfoLoadFile record;
+        ModelFileRead read(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + cut), &record);
         EXPECT_EQ(read.Read(), 0u);
         EXPECT_NE(read.stream.GetStatus(), 0u);
         EXPECT_EQ(read.model->ProductOccurences().size, 0u);
+        // The caller who asked for a status record gets the status; past the
+        // header, whose refusal sets the record alone, it is also printed.
+        EXPECT_EQ(record.Status, read.stream.GetReadStatusCode());
+        constexpr std::size_t kFixedHeaderBytes = 27;
+        if (cut >= kFixedHeaderBytes) {
+            EXPECT_FALSE(host.Take("error").empty());
+        }
     }
 }
 

@@ -6,12 +6,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/RkOutputFunctions.h"
+#include "model/RkModelFile.h"
+#include "model/RkModelFileServer.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkSerializationWriteContext.h"
+#include "serialization/RkServerSerialization.h"
+#include "serialization/RkTopoItemTable.h"
 #include "serialization/SerializationTestSupport.h"
+#include "serialization/TopoContextTables.h"
 #include "support/SerializedBits.h"
 #include "support/TopologyBuilders.h"
+#include "support/TopologyCounts.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/TessSettings.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
@@ -19,7 +26,11 @@
 
 namespace {
 
+using palvex::test::Counts;
+using palvex::test::CountsOf;
 using palvex::test::SerializedBits;
+using palvex::test::SerializedBitsThrough;
+using palvex::test::SolidFixture;
 using palvex::test::SurfacePtr;
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
@@ -267,6 +278,386 @@ TEST(RkClientBrepDataLoads, RetessellationNeedsSurfacesStoredFacesAndABox) {
         SetStripeBandCounts(0, 0);
         client.Surfaces().Clear();
     }
+}
+
+// ---- the loads from the serving side's streams ----
+
+// The serving side's geometry serializer: writes B-rep data in a mode.
+class GeometryWriter final : public RkSerialization {
+public:
+    explicit GeometryWriter(std::int32_t mode) { SetGeometryMode(mode); }
+    bool IsGeometrySerialization() const override { return true; }
+};
+
+// The client's geometry deserializer over the bytes of one answer.
+class GeometryReader final : public RkDeserialization {
+public:
+    GeometryReader(const std::vector<std::uint8_t>& bytes, RkDeserializationContext& context)
+        : RkDeserialization(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1) {
+        SetReadContext(&context);
+    }
+    bool IsGeometryDeserialization() const override { return true; }
+};
+
+// A body on the serving side: its context's table written as a list with the
+// body delayed (the model's stream), then the answers to the geometry
+// requests, each the client index and the body in a mode with the body's
+// table current.
+struct ServingSide {
+    ServingSide(RkBrepData& body, std::uint32_t version, bool compressOption = false)
+        : body(body), context(version), server(modelFile.Get()) {
+        context.FileInfo().SetBrepCompressed(compressOption);
+        double unit = 1.0;
+        EXPECT_EQ(context.TopoContexts().Register(&body, 1, &unit, nullptr), 1u);
+        RkServerSerialization serving(&server, 1);
+        model = SerializedBitsThrough(serving, context,
+                                      [&](RkSerialization& s) { WriteTopoItemTableList(context.TopoContexts(), s); });
+    }
+
+    std::vector<std::uint8_t> Geometry(std::int32_t mode) {
+        std::uint32_t table = kNone;
+        std::uint32_t item = kNone;
+        context.TopoContexts().FindItem(&body, table, item);
+        context.TopoContexts().SelectCurrentTopoContext(static_cast<std::int32_t>(table));
+        GeometryWriter writer(mode);
+        std::vector<std::uint8_t> bits = SerializedBitsThrough(writer, context, [&](RkSerialization& s) {
+            s.WriteInteger(0);
+            body.Serialize(s);
+        });
+        context.TopoContexts().SetCurrentTopoContext(nullptr);
+        return bits;
+    }
+
+    RkBrepData& body;
+    RkSerializationWriteContext context;
+    RkgCountedPtr<RkModelFile> modelFile{new RkModelFile};
+    RkModelFileServer server;
+    std::vector<std::uint8_t> model;
+};
+
+// The client side: the model's stream read into a read context, whose one
+// table holds the client body.
+struct ClientSide {
+    ClientSide(const std::vector<std::uint8_t>& model, std::uint32_t version, bool compressOption = false)
+        : context(version) {
+        context.FileInfo().SetBrepCompressed(compressOption);
+        RkDeserialization stream(model.data(), static_cast<std::uint32_t>(model.size()), 1);
+        stream.SetReadContext(&context);
+        EXPECT_EQ(ReadTopoItemTableList(context.TopoContexts(), stream), 1);
+        RkgCountedObject* item = nullptr;
+        GetTopoItemByIndex(context.TopoContexts(), item, 0, 0);
+        client = dynamic_cast<RkClientBrepData*>(item);
+    }
+
+    std::int32_t ReadSurfaces(const std::vector<std::uint8_t>& bits) {
+        GeometryReader stream(bits, context);
+        const std::int32_t read = client->ReadSurfaces(stream);
+        status = stream.GetStatus();
+        return read;
+    }
+    // The client index routes the answer to the body before its read.
+    std::int32_t ReadTopology(const std::vector<std::uint8_t>& bits) {
+        GeometryReader stream(bits, context);
+        std::int32_t index = -1;
+        if (stream.ReadInteger(index) == 0 || index != 0) {
+            return -2;
+        }
+        const std::int32_t read = client->ReadTopology(stream);
+        status = stream.GetStatus();
+        return read;
+    }
+
+    RkDeserializationContext context;
+    RkClientBrepData* client = nullptr;
+    std::uint32_t status = 0;
+};
+
+std::vector<std::uint8_t> SurfaceBits(const RkgSurface& surface) {
+    return PlainBits([&](RkgSerialization& out) { surface.Serialize(out); });
+}
+
+TEST(RkClientBrepDataLoads, SurfacesThenTopologyLoadFromTheServingSidesStreams) {
+    struct Case {
+        const char* what;
+        SolidFixture (*make)();
+        std::uint32_t version;
+        std::int32_t topologyMode;
+        Counts counts;
+    };
+    const Case cases[] = {
+        {"cube", [] { return palvex::test::UnitCube(true); }, 8227, 2, {1, 1, 6, 6, 24, 12, 8}},
+        {"cylinder", [] { return palvex::test::ClosedCylinder(); }, 8227, 2, {1, 1, 3, 3, 6, 3, 2}},
+        {"cube below 6174", [] { return palvex::test::UnitCube(true); }, 6000, 2, {1, 1, 6, 6, 24, 12, 8}},
+        {"cylinder at 3279", [] { return palvex::test::ClosedCylinder(); }, 3279, 2, {1, 1, 3, 3, 6, 3, 2}},
+        {"cube whole after its surfaces",
+         [] { return palvex::test::UnitCube(true); },
+         8227,
+         0,
+         {1, 1, 6, 6, 24, 12, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SolidFixture solid = c.make();
+        ASSERT_EQ(solid.data->BuildVertices(), 0);
+        solid.faces.front()->SetTolerance(0.25);
+        ServingSide serving(*solid.data, c.version);
+        const std::vector<std::uint8_t> surfaces = serving.Geometry(1);
+        const std::vector<std::uint8_t> topology = serving.Geometry(c.topologyMode);
+
+        ClientSide side(serving.model, c.version);
+        ASSERT_NE(side.client, nullptr);
+        RkClientBrepData& client = *side.client;
+        EXPECT_EQ(client.GetContextIndex(), 0u);
+        EXPECT_EQ(client.FaceCount(), 0u);
+
+        ASSERT_EQ(side.ReadSurfaces(surfaces), 0);
+        EXPECT_EQ(side.status, 0u);
+        EXPECT_EQ(client.AreSurfacesLoaded(), 1);
+        EXPECT_EQ(client.IsTopologyLoaded(), 0);
+        EXPECT_EQ(side.context.TopoContexts().GetCurrentTable(), nullptr);
+        ASSERT_EQ(client.FaceCount(), c.counts.faces);
+        ASSERT_EQ(client.Surfaces().size, c.counts.faces);
+        for (std::uint32_t i = 0; i < c.counts.faces; ++i) {
+            ASSERT_TRUE(client.Surfaces().data[i]) << i;
+            EXPECT_EQ(SurfaceBits(*client.Surfaces().data[i]), SurfaceBits(*solid.faces[i]->Surface())) << i;
+        }
+        RkBrepData::FaceList untouched;
+        untouched.Append(RkgCountedPtr<RkFace>(new RkFace()));
+        EXPECT_EQ(client.GetFaces(untouched, nullptr), -1);
+        EXPECT_EQ(untouched.size, 1u);
+
+        ASSERT_EQ(side.ReadTopology(topology), 0);
+        EXPECT_EQ(side.status, 0u);
+        EXPECT_EQ(client.IsTopologyLoaded(), 1);
+        EXPECT_EQ(side.context.TopoContexts().GetCurrentTable(), nullptr);
+        ASSERT_TRUE(client.TopoContext());
+        EXPECT_EQ(CountsOf(client), c.counts);
+        // The faces stand on the surfaces loaded first, not on copies, with
+        // the source's orientations and tolerances.
+        RkBrepData::FaceList faces;
+        RkBrepData::FaceList sourceFaces;
+        RkgArray<std::uint8_t> senses;
+        RkgArray<std::uint8_t> sourceSenses;
+        ASSERT_EQ(client.RkBrepData::GetFaces(faces, &senses), 0);
+        ASSERT_EQ(solid.data->GetFaces(sourceFaces, &sourceSenses), 0);
+        ASSERT_EQ(faces.size, client.Surfaces().size);
+        ASSERT_EQ(senses.size, faces.size);
+        for (std::uint32_t i = 0; i < faces.size; ++i) {
+            EXPECT_EQ(faces.data[i]->Surface().GetPointer(), client.Surfaces().data[i].GetPointer()) << i;
+            EXPECT_EQ(senses.data[i], sourceSenses.data[i]) << i;
+            EXPECT_EQ(faces.data[i]->GetTolerance(), sourceFaces.data[i]->GetTolerance()) << i;
+        }
+
+        // The loaded body served again gives the same streams.
+        ServingSide again(client, c.version);
+        EXPECT_EQ(again.model, serving.model);
+        EXPECT_EQ(again.Geometry(1), surfaces);
+        EXPECT_EQ(again.Geometry(c.topologyMode), topology);
+    }
+}
+
+TEST(RkClientBrepDataLoads, TheFaceSurfacesOutliveTheTableThatReadThem) {
+    SolidFixture cube = palvex::test::UnitCube();
+    ServingSide serving(*cube.data, 8227);
+    const std::vector<std::uint8_t> surfaces = serving.Geometry(1);
+    RkgCountedPtr<RkClientBrepData> kept;
+    {
+        ClientSide side(serving.model, 8227);
+        kept = side.client;
+        ASSERT_EQ(side.ReadSurfaces(surfaces), 0);
+    }
+    ASSERT_EQ(kept->Surfaces().size, 6u);
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(SurfaceBits(*kept->Surfaces().data[i]), SurfaceBits(*cube.faces[i]->Surface())) << i;
+    }
+}
+
+// The compressed flag of a geometry record stands where the reader looks for
+// it: from 6174 always, below only with the file's compression option.
+TEST(RkClientBrepDataLoads, GeometryRecordsCarryTheCompressedFlagWhereTheReaderExpectsIt) {
+    struct Case {
+        std::uint32_t version;
+        bool option;
+        bool flag;
+    };
+    const Case cases[] = {{8227, false, true}, {6174, false, true}, {6173, false, false}, {6173, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.version << " option " << c.option);
+        SolidFixture cube = palvex::test::UnitCube();
+        ServingSide serving(*cube.data, c.version, c.option);
+        const std::vector<std::uint8_t> answers[] = {serving.Geometry(1), serving.Geometry(2)};
+        for (const std::int32_t mode : {1, 2}) {
+            SCOPED_TRACE(mode);
+            PlainReader reader(answers[mode - 1], c.version);
+            std::int32_t index = -1;
+            std::uint32_t type = 0;
+            std::uint32_t full = 0;
+            std::int32_t written = -1;
+            ASSERT_EQ(reader.stream.ReadInteger(index), 1u);
+            ASSERT_EQ(reader.stream.ReadTypeId(type), 1u);
+            ASSERT_EQ(reader.stream.ReadBoolean(full), 1u);
+            ASSERT_EQ(reader.stream.ReadInteger(written), 1u);
+            EXPECT_EQ(type, kRkBrepDataType);
+            EXPECT_EQ(full, 1u);
+            EXPECT_EQ(written, mode);
+            if (c.flag) {
+                std::uint32_t compressed = 1;
+                ASSERT_EQ(reader.stream.ReadBoolean(compressed), 1u);
+                EXPECT_EQ(compressed, 0u);
+            }
+            // Then the item data: an empty base block's Boolean 0.
+            std::uint32_t base = 1;
+            ASSERT_EQ(reader.stream.ReadBoolean(base), 1u);
+            EXPECT_EQ(base, 0u);
+        }
+        ClientSide side(serving.model, c.version, c.option);
+        ASSERT_EQ(side.ReadSurfaces(answers[0]), 0);
+        EXPECT_EQ(side.client->FaceCount(), 6u);
+        ASSERT_EQ(side.ReadTopology(answers[1]), 0);
+        EXPECT_EQ(side.client->FaceCount(), 6u);
+    }
+}
+
+// Bits of a face-surfaces answer up to its face surface section.
+void WriteFaceSurfacesHead(RkgSerialization& out) {
+    out.WriteInteger(0);
+    out.WriteUnsignedInteger(kRkBrepDataType);
+    out.WriteBoolean(1);
+    out.WriteInteger(1);
+    out.WriteBoolean(0);
+    // An empty base block, the flags.
+    out.WriteBoolean(0);
+    out.WriteUnsignedInteger(0);
+    out.WriteCharacter(0);
+}
+
+TEST(RkClientBrepDataLoads, DamagedAnswersFailAndLoadNothing) {
+    SolidFixture cube = palvex::test::UnitCube(true);
+    ASSERT_EQ(cube.data->BuildVertices(), 0);
+    ServingSide serving(*cube.data, 8227);
+    const std::vector<std::uint8_t> surfaces = serving.Geometry(1);
+    const std::vector<std::uint8_t> topology = serving.Geometry(2);
+    for (std::size_t size = 0; size < surfaces.size(); ++size) {
+        ClientSide side(serving.model, 8227);
+        const std::vector<std::uint8_t> cut(surfaces.begin(), surfaces.begin() + static_cast<std::ptrdiff_t>(size));
+        EXPECT_EQ(side.ReadSurfaces(cut), -1) << size;
+        EXPECT_NE(side.status, 0u) << size;
+        EXPECT_EQ(side.client->AreSurfacesLoaded(), 0) << size;
+        EXPECT_EQ(side.client->FaceCount(), 0u) << size;
+        EXPECT_EQ(side.context.TopoContexts().GetCurrentTable(), nullptr) << size;
+    }
+    // The index read by the caller leaves four bytes at least.
+    for (std::size_t size = 4; size < topology.size(); ++size) {
+        ClientSide side(serving.model, 8227);
+        ASSERT_EQ(side.ReadSurfaces(surfaces), 0);
+        const std::vector<std::uint8_t> cut(topology.begin(), topology.begin() + static_cast<std::ptrdiff_t>(size));
+        const std::int32_t read = side.ReadTopology(cut);
+        EXPECT_NE(read, 0) << size;
+        EXPECT_EQ(side.client->IsTopologyLoaded(), 0) << size;
+        EXPECT_EQ(side.client->NumberOfConnexes(), 0u) << size;
+        EXPECT_EQ(side.context.TopoContexts().GetCurrentTable(), nullptr) << size;
+        if (read == -1) {
+            EXPECT_NE(side.status, 0u) << size;
+        }
+    }
+
+    struct Row {
+        const char* what;
+        std::vector<std::uint8_t> bits;
+    };
+    const Row rows[] = {
+        {"2^30 face surfaces in a short stream", PlainBits([](RkgSerialization& out) {
+             WriteFaceSurfacesHead(out);
+             out.WriteUnsignedInteger(1u << 30);
+             out.WriteBool(0);
+         })},
+        {"a held surface the table does not hold", PlainBits([](RkgSerialization& out) {
+             WriteFaceSurfacesHead(out);
+             out.WriteUnsignedInteger(1);
+             out.WriteBool(1);
+             out.WriteUnsignedInteger(5);
+         })},
+        {"a mode no writer writes", PlainBits([](RkgSerialization& out) {
+             out.WriteInteger(0);
+             out.WriteUnsignedInteger(kRkBrepDataType);
+             out.WriteBoolean(1);
+             out.WriteInteger(3);
+             out.WriteBoolean(0);
+         })},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ClientSide side(serving.model, 8227);
+        EXPECT_EQ(side.ReadSurfaces(row.bits), -1);
+        EXPECT_EQ(side.status, 1u);
+        EXPECT_EQ(side.client->AreSurfacesLoaded(), 0);
+        EXPECT_EQ(side.client->Surfaces().size, 0u);
+    }
+}
+
+TEST(RkClientBrepDataLoads, OnlyAClientBodyTakesFaceSurfaces) {
+    SolidFixture cube = palvex::test::UnitCube();
+    ServingSide serving(*cube.data, 8227);
+    const std::vector<std::uint8_t> surfaces = serving.Geometry(1);
+    RkDeserializationContext context(8227);
+    GeometryReader stream(surfaces, context);
+    std::int32_t index = -1;
+    ASSERT_EQ(stream.ReadInteger(index), 1u);
+    RkgCountedPtr<RkTopoItem> item;
+    EXPECT_EQ(ReadTopoItem(stream, item), 0u);
+    EXPECT_EQ(stream.GetStatus(), 1u);
+}
+
+// The faces a topology load reads move the host's progress in face steps.
+std::vector<std::uint32_t>& HeardPositions() {
+    static std::vector<std::uint32_t> positions;
+    return positions;
+}
+
+TEST(RkClientBrepDataLoads, ATopologyLoadCountsItsFacesOnTheHostsProgress) {
+    SolidFixture cube = palvex::test::UnitCube();
+    ServingSide serving(*cube.data, 8227);
+    const std::vector<std::uint8_t> surfaces = serving.Geometry(1);
+    const std::vector<std::uint8_t> topology = serving.Geometry(2);
+    ClientSide side(serving.model, 8227);
+    ASSERT_EQ(side.ReadSurfaces(surfaces), 0);
+
+    HeardPositions().clear();
+    RkOutputFunctions table = DefaultOutputFunctions();
+    table.notify10 = [](std::uint32_t position) { HeardPositions().push_back(position); };
+    GeometryReader stream(topology, side.context);
+    stream.SetOutputCallbacks(&table);
+    stream.Progress().phase = 1;
+    stream.Progress().total = 6;
+    std::int32_t index = -1;
+    ASSERT_EQ(stream.ReadInteger(index), 1u);
+    const std::int32_t read = side.client->ReadTopology(stream);
+    const RkOutputFunctions defaults = DefaultOutputFunctions();
+    SetOutputFunctions(&defaults);
+    ASSERT_EQ(read, 0);
+    EXPECT_EQ(stream.Progress().current, 6u);
+    EXPECT_EQ(HeardPositions(), (std::vector<std::uint32_t>{3, 6, 10, 13, 16, 20}));
+    // A child stream, as for a referenced file, goes on with the same count.
+    RkDeserialization child;
+    ASSERT_EQ(child.InheritFrom(stream, &side.context), 1u);
+    EXPECT_EQ(child.Progress().observer, &table);
+    EXPECT_EQ(child.Progress().phase, 1);
+    EXPECT_EQ(child.Progress().total, 6u);
+    EXPECT_EQ(child.Progress().current, 6u);
+
+    // A counter in another phase hears nothing and counts nothing.
+    ClientSide other(serving.model, 8227);
+    ASSERT_EQ(other.ReadSurfaces(surfaces), 0);
+    HeardPositions().clear();
+    GeometryReader quiet(topology, other.context);
+    quiet.SetOutputCallbacks(&table);
+    quiet.Progress().total = 6;
+    ASSERT_EQ(quiet.ReadInteger(index), 1u);
+    const std::int32_t quietRead = other.client->ReadTopology(quiet);
+    SetOutputFunctions(&defaults);
+    ASSERT_EQ(quietRead, 0);
+    EXPECT_EQ(quiet.Progress().current, 0u);
+    EXPECT_TRUE(HeardPositions().empty());
 }
 
 TEST(RkGraphicParametersStreaming, ParametersAndRecordsRoundTripTheirStreamedFields) {

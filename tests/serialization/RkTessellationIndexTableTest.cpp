@@ -46,7 +46,10 @@ TEST(RkTessellationIndexTableTest, TheListFollowsTheVersionForms) {
         std::uint32_t version;
         bool stored;
     };
-    for (const Case c : {Case{6250, true}, Case{6300, false}, Case{6250, false}}) {
+    // The flag Bool stands where the reader takes one: below 4267 and from
+    // 6166 to 6299; the leading Integer below 6174.
+    for (const Case c : {Case{6250, true}, Case{6300, false}, Case{6250, false}, Case{4266, false}, Case{4267, false},
+                         Case{5000, true}, Case{6165, false}, Case{6166, false}}) {
         SCOPED_TRACE(c.version);
         RkSerializationWriteContext context(c.version);
         RkgCountedPtr<RkMemoryManageableObject> tessellation(
@@ -55,8 +58,11 @@ TEST(RkTessellationIndexTableTest, TheListFollowsTheVersionForms) {
         context.Tessellations().Add(tessellation.GetPointer(), 1.0, 1.0, 1.0);
         const auto bits = SerializedBits(context, [&](RkSerialization& s) { context.Tessellations().Write(s); });
         const auto expected = PlainBits([&](RkgSerialization& out) {
+            if (c.version < 6174) {
+                out.WriteInteger(0);
+            }
             out.WriteUnsignedInteger(1);
-            if (c.version < 6300) {
+            if (c.version < 4267 || (c.version >= 6166 && c.version < 6300)) {
                 out.WriteBoolean(0);
             }
             // Below 6300 a PRC tessellation goes with its class: the type

@@ -19,7 +19,9 @@
 #include "serialization/views/RkViewStreaming.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
+#include "visual/RkCamera.h"
 #include "visual/RkLinePattern.h"
+#include "visual/RkSceneDisplayParameters.h"
 
 namespace {
 
@@ -171,10 +173,15 @@ TEST_F(ViewStreamingTest, ForeignAndUnresolvedEntries) {
     const RkgCountedPtr<RkView> baseHolder(new RkView());
     RkView& base = *baseHolder;
     RkLinePattern foreign;
+    RkSceneDisplayParameters scene;
+    RkCamera camera;
+    using Entry = std::function<void(RkSerialization&)>;
+    const Entry pattern = [&](RkSerialization& s) { foreign.WritePRC(s); };
     // The PRC form of a view by hand: annotation references, default plane,
-    // no scene, flags, no links, then one foreign filter entry.
-    const auto handMade = [&](RkPRCAllBase* annotation, bool foreignScene) {
-        return [&, annotation, foreignScene](RkSerialization& s) {
+    // the scene slot (`sceneSlot`, none when empty), flags, no links, then
+    // one filter entry (`filterSlot`).
+    const auto handMade = [&](RkPRCAllBase* annotation, const Entry& sceneSlot, const Entry& filterSlot) {
+        return [&, annotation, sceneSlot, filterSlot](RkSerialization& s) {
             s.WriteUnsignedInteger(501);
             base.WriteBaseContent(s);
             s.WriteUnsignedInteger(1);
@@ -185,16 +192,16 @@ TEST_F(ViewStreamingTest, ForeignAndUnresolvedEntries) {
             MakePlane(RkgAxis2Placement(), plane);
             plane->SerializePRC(s);
             delete plane;
-            s.WriteBool(foreignScene ? 1 : 0);
-            if (foreignScene) {
-                foreign.WritePRC(s);
+            s.WriteBool(sceneSlot ? 1 : 0);
+            if (sceneSlot) {
+                sceneSlot(s);
             }
             s.WriteBool(1);
             s.WriteBool(0);
             s.WriteBool(0);
             s.WriteUnsignedInteger(0);
             s.WriteUnsignedInteger(1);
-            foreign.WritePRC(s);
+            filterSlot(s);
             s.WriteUnsignedInteger(0);
         };
     };
@@ -202,20 +209,26 @@ TEST_F(ViewStreamingTest, ForeignAndUnresolvedEntries) {
         const char* name;
         RkPRCAllBase* annotation;
         bool knownToTheRead;
-        bool foreignScene;
+        Entry sceneSlot;
+        Entry filterSlot;
         std::uint32_t answer;
     };
     const Case cases[] = {
-        {"a markup entry is skipped, a foreign filter passed over", markup.GetPointer(), true, false, 1},
-        {"a foreign scene is passed over", markup.GetPointer(), true, true, 1},
-        {"an entry that resolves to nothing fails", unknown.GetPointer(), false, false, 0},
+        {"a markup entry is skipped, a foreign filter passed over", markup.GetPointer(), true, {}, pattern, 1},
+        {"a foreign scene is passed over", markup.GetPointer(), true, pattern, pattern, 1},
+        // Entities a view does hold, each in the other's slot.
+        {"scene display parameters in the filter slot", markup.GetPointer(), true, {},
+         [&](RkSerialization& s) { scene.WritePRC(s); }, 1},
+        {"a camera in the scene slot", markup.GetPointer(), true, [&](RkSerialization& s) { camera.WritePRC(s); },
+         pattern, 1},
+        {"an entry that resolves to nothing fails", unknown.GetPointer(), false, {}, pattern, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PrcEntityWriter writer(8227);
         writer.context.RegisterEntity(c.annotation);
         std::vector<std::uint8_t> bytes = writer.Write([&](RkSerialization& s) {
-            handMade(c.annotation, c.foreignScene)(s);
+            handMade(c.annotation, c.sceneSlot, c.filterSlot)(s);
             s.WriteUnsignedInteger(kSentinel);
         });
         PrcEntityReader reader(std::move(bytes), 8227, false);

@@ -16,6 +16,7 @@
 #include "session/RkStepSession.h"
 #include "support/SessionTest.h"
 #include "visual/RkCategory1LineStyle.h"
+#include "visual/RkMaterialGeneric.h"
 #include "visual/drawing/RkHatchingPattern.h"
 #include "visual/drawing/RkSolidPattern.h"
 
@@ -96,6 +97,34 @@ TEST_F(WriteContextPreparationTest, HatchLinesOfRegisteredPatternsRegisterTheirS
     EXPECT_EQ(remap[unused], kNone);
     EXPECT_EQ(context.GraphicsTables().LineStyles().Count(), 2u);
     EXPECT_NE(other, hatching);
+}
+
+TEST_F(WriteContextPreparationTest, EntriesStoredAfterTheContextWasMadeAreRegistered) {
+    Style(1.0f);
+    RkSerializationWriteContext context;
+    const std::uint16_t style = Style(5.0f);
+    const std::uint32_t colour = Session().Colors().StoreColor(0.25f, 0.5f, 0.75f);
+    const std::uint32_t material = Session().Materials().StoreMaterial(
+        RkgCountedPtr<RkMaterial>(new RkMaterialGeneric(colour, colour, colour, colour, 0.5f, 1, 1, 1, 1)), false,
+        nullptr);
+    RkgCountedPtr<RkPattern> solid(new RkSolidPattern);
+    const std::uint32_t pattern = Session().Patterns().FindOrAdd(solid, nullptr);
+    WriteGraphicsTables& tables = context.GraphicsTables();
+    ASSERT_LE(tables.LineStyleRemap().size, style);
+
+    context.PrepareWriteLineStyle(style);
+    context.PrepareWriteMaterial(static_cast<std::int32_t>(material));
+    context.PrepareWritePattern(pattern);
+    tables.Build(nullptr);
+    ASSERT_GT(tables.LineStyleRemap().size, style);
+    EXPECT_EQ(tables.LineStyleRemap().data[style], 0u);
+    EXPECT_EQ(tables.GetMaterialIndex(static_cast<std::int32_t>(material)), 0);
+    EXPECT_EQ(tables.GetPatternIndex(static_cast<std::int32_t>(pattern)), 0);
+    EXPECT_EQ(tables.Materials().Count(), 1u);
+    // Past the session's tables nothing is registered.
+    const std::uint32_t past = Session().Materials().Count();
+    context.PrepareWriteMaterial(static_cast<std::int32_t>(past));
+    EXPECT_EQ(tables.GetMaterialIndex(static_cast<std::int32_t>(past)), -1);
 }
 
 TEST_F(WriteContextPreparationTest, BelowTheCurrentFormHatchingResetsTheReferencedIndices) {

@@ -252,3 +252,156 @@ TEST_F(BuildTest, CollinearPlusRandomPointsGiveAValidMesh) {
     EXPECT_EQ(meshtest::CountNonDelaunayEdges(), 0);
     EXPECT_EQ(TriangleCount(), 2 * n - delaunayEngine.hullSize - 2);
 }
+
+namespace {
+
+// The cut arrangement as first built: one sort on u, then the median of
+// every part selected on alternating axes; kept here as the reference the
+// construction's own arrangement must equal.
+template <int kAxis>
+bool ReferenceKeyLess(const MeshVertex* a, const MeshVertex* b) {
+    const double a1 = kAxis == 0 ? a->u : a->v;
+    const double b1 = kAxis == 0 ? b->u : b->v;
+    const double a2 = kAxis == 0 ? a->v : a->u;
+    const double b2 = kAxis == 0 ? b->v : b->u;
+    return a1 < b1 || (a1 == b1 && a2 < b2);
+}
+
+void ReferenceAlternate(MeshVertex** a, std::int32_t n, int axis) {
+    const std::int32_t divider = n / 2;
+    if (n <= 3) {
+        axis = 0;
+    }
+    std::nth_element(a, a + divider, a + n, axis == 0 ? ReferenceKeyLess<0> : ReferenceKeyLess<1>);
+    if (n - divider >= 2) {
+        if (n >= 4) {
+            ReferenceAlternate(a, divider, 1 - axis);
+        }
+        ReferenceAlternate(a + divider, n - divider, 1 - axis);
+    }
+}
+
+using TriangleSet = std::vector<std::array<std::int32_t, 3>>;
+
+// Real triangles (no ghost corner) as rotated so the smallest point index
+// leads, sorted: the same set with the same orientation compares equal.
+TriangleSet RealTriangles() {
+    TriangleSet out;
+    BeginPoolWalk(delaunayEngine.trianglePool);
+    for (MeshTriangle* t = NextAnyTriangle(); t != nullptr; t = NextAnyTriangle()) {
+        if (CornerVertex(t->corner[0]) == nullptr || CornerVertex(t->corner[1]) == nullptr ||
+            CornerVertex(t->corner[2]) == nullptr) {
+            continue;
+        }
+        std::array<std::int32_t, 3> c{CornerVertex(t->corner[0])->pointIndex,
+                                      CornerVertex(t->corner[1])->pointIndex,
+                                      CornerVertex(t->corner[2])->pointIndex};
+        std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+        out.push_back(c);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TriangleSet BuildWith(const std::vector<meshtest::UV>& points, bool reference) {
+    DelaunayEngineState& e = delaunayEngine;
+    e.uScale = e.vScale = 1.0;
+    e.uPeriodic = e.vPeriodic = 0;
+    StartDelaunayEngine(false);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        AddVertexUV(Input(points[k].u, points[k].v, static_cast<std::uint32_t>(k)));
+    }
+    if (reference) {
+        std::vector<MeshVertex*> a = meshtest::LiveVertices();
+        const auto n = static_cast<std::int32_t>(a.size());
+        std::sort(a.begin(), a.end(), ReferenceKeyLess<0>);
+        const std::int32_t divider = n / 2;
+        if (n - divider >= 2) {
+            if (divider >= 2) {
+                ReferenceAlternate(a.data(), divider, 1);
+            }
+            ReferenceAlternate(a.data() + divider, n - divider, 1);
+        }
+        TriangleHandle farleft;
+        TriangleHandle farright;
+        DelaunayRecurse(a.data(), n, 0, farleft, farright);
+    } else {
+        EXPECT_EQ(BuildDelaunay(), 0);
+        meshtest::ExpectValidMesh();
+    }
+    TriangleSet out = RealTriangles();
+    StopDelaunayEngine();
+    return out;
+}
+
+}  // namespace
+
+// Cocircular input keeps the choice between diagonals to the arrangement:
+// grids and lattice circles show any departure from the reference's cuts.
+TEST(BuildArrangementTest, TheCutsGiveTheReferenceTriangles) {
+    struct Case {
+        const char* name;
+        std::vector<meshtest::UV> points;
+    };
+    std::vector<Case> cases;
+    const auto grid = [](int nu, int nv, double su, double sv) {
+        std::vector<meshtest::UV> p;
+        for (int i = 0; i < nu; ++i) {
+            for (int j = 0; j < nv; ++j) {
+                p.push_back({i * su, j * sv});
+            }
+        }
+        std::shuffle(p.begin(), p.end(), std::mt19937(static_cast<unsigned>(nu * 131 + nv)));
+        return p;
+    };
+    cases.push_back({"square grid", grid(47, 47, 1.0, 1.0)});
+    cases.push_back({"thin grid", grid(5, 301, 1.0, 1.0)});
+    cases.push_back({"stretched grid", grid(33, 20, 0.125, 4.0)});
+    // Zero coordinates of either sign are one key: the sorts must not part
+    // them (a grid large enough for the radix passes).
+    std::vector<meshtest::UV> signedZeros = grid(53, 61, 1.0, 1.0);
+    for (meshtest::UV& p : signedZeros) {
+        p.u -= 17.0;
+        p.v -= 13.0;
+        const bool odd = static_cast<int>(p.u + p.v) % 2 != 0;
+        p.u = p.u == 0.0 && odd ? -0.0 : p.u;
+        p.v = p.v == 0.0 && !odd ? -0.0 : p.v;
+    }
+    cases.push_back({"signed zeros", signedZeros});
+    std::vector<meshtest::UV> rings;
+    for (int r = 1; r <= 6; ++r) {
+        // Integer points on circles of radius 5r (3-4-5 and axis points).
+        for (const auto& [a, b] : std::vector<std::pair<int, int>>{{3, 4}, {4, 3}, {5, 0}, {0, 5}}) {
+            for (const int su : {-1, 1}) {
+                for (const int sv : {-1, 1}) {
+                    rings.push_back({static_cast<double>(su * a * r), static_cast<double>(sv * b * r)});
+                }
+            }
+        }
+    }
+    std::sort(rings.begin(), rings.end(), [](const meshtest::UV& a, const meshtest::UV& b) {
+        return a.u < b.u || (a.u == b.u && a.v < b.v);
+    });
+    rings.erase(std::unique(rings.begin(), rings.end(),
+                            [](const meshtest::UV& a, const meshtest::UV& b) { return a.u == b.u && a.v == b.v; }),
+                rings.end());
+    cases.push_back({"lattice circles", rings});
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const int n : {4, 5, 7, 12, 33, 5000}) {
+        std::vector<meshtest::UV> p;
+        for (int k = 0; k < n; ++k) {
+            // A third of the points share a u with another: the key's
+            // second rule decides their cuts.
+            const double u = k % 3 == 2 ? p[k - 1].u : unit(rng);
+            p.push_back({u, unit(rng)});
+        }
+        cases.push_back({"random", p});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " of " << c.points.size());
+        const TriangleSet reference = BuildWith(c.points, true);
+        ASSERT_FALSE(reference.empty());
+        EXPECT_EQ(BuildWith(c.points, false), reference);
+    }
+}

@@ -215,6 +215,27 @@ std::int32_t FillSurfaceRecord(const RkgSurface& surface, const Point2& uv, cons
     return RkgStatusSuccess;
 }
 
+bool OnBoundary(const Box2& domain, const Point2& uv) {
+    return uv.x == domain.min.x || uv.x == domain.max.x || uv.y == domain.min.y || uv.y == domain.max.y;
+}
+
+// Adds a foot unless its point is there already: one point reached twice
+// (a seam, a pole) answers once, by its lowest parameters.
+void AddSurfaceRecord(const SurfaceProjectionResult& record, RkgArray<SurfaceProjectionResult>& records) {
+    for (std::uint32_t j = 0; j < records.size; ++j) {
+        const SurfaceProjectionResult& other = records.data[j];
+        const double size =
+            1.0 + std::fabs(other.vectors[0].x) + std::fabs(other.vectors[0].y) + std::fabs(other.vectors[0].z);
+        if (Point3Distance(other.vectors[0], record.vectors[0]) <= 1e-10 * size) {
+            if (record.uv.x < other.uv.x || (record.uv.x == other.uv.x && record.uv.y < other.uv.y)) {
+                records.data[j] = record;
+            }
+            return;
+        }
+    }
+    records.Append(record);
+}
+
 bool SameParameter(double a, double b) { return std::fabs(a - b) <= 1e-10 * (1.0 + std::fabs(a) + std::fabs(b)); }
 
 }  // namespace
@@ -883,6 +904,7 @@ std::int32_t RkgSurface::ProjectPoint(const Point3& point, std::uint8_t all, con
     }
     // A B-spline's variation follows its knots, which a uniform grid can
     // straddle: the spans that can hold the nearest point seed it too.
+    const std::uint32_t descended = candidates.size;
     if (GetType() == RkgTypeBSplineSurface) {
         palvex::detail::AppendSpanSeeds(static_cast<const RkgBSplineSurface&>(*this), domain, point, kSpanSeeds,
                                         candidates);
@@ -898,24 +920,20 @@ std::int32_t RkgSurface::ProjectPoint(const Point3& point, std::uint8_t all, con
         }
         if (found == 0) {
             status = FillSurfaceRecord(*this, candidates.data[k], point, tolerance, record);
+        } else if (k >= descended && OnBoundary(domain, candidates.data[k])) {
+            // A descent's end is a local minimum of the distance; on the
+            // boundary it has no perpendicular foot and Newton runs to a
+            // farther one, so the minimum itself answers too.
+            SurfaceProjectionResult minimum;
+            status = FillSurfaceRecord(*this, candidates.data[k], point, tolerance, minimum);
+            if (status == RkgStatusSuccess && minimum.distance < record.distance) {
+                AddSurfaceRecord(minimum, records);
+            }
         }
         if (status != RkgStatusSuccess) {
             return status;
         }
-        bool duplicate = false;
-        for (std::uint32_t j = 0; j < records.size && !duplicate; ++j) {
-            const SurfaceProjectionResult& other = records.data[j];
-            const double size = 1.0 + std::fabs(other.vectors[0].x) + std::fabs(other.vectors[0].y) +
-                                std::fabs(other.vectors[0].z);
-            // One point reached twice (a seam, a pole) answers once.
-            duplicate = Point3Distance(other.vectors[0], record.vectors[0]) <= 1e-10 * size;
-            if (duplicate && (record.uv.x < other.uv.x || (record.uv.x == other.uv.x && record.uv.y < other.uv.y))) {
-                records.data[j] = record;
-            }
-        }
-        if (!duplicate) {
-            records.Append(record);
-        }
+        AddSurfaceRecord(record, records);
     }
     SortRecords(records.data, records.size, [](const SurfaceProjectionResult& a, const SurfaceProjectionResult& b) {
         if (a.distance != b.distance) {

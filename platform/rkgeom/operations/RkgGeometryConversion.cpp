@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "rkgeom/operations/RkgApproximationParameters.h"
+#include "rkgeom/operations/RkgCurveLength.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/curves/RkgCompositeCurve.h"
@@ -37,81 +38,6 @@ constexpr double kBSplineLengthTolerance = 1e-12;
 
 bool Finite(const Interval& range) {
     return std::isfinite(range.min) && std::isfinite(range.max);
-}
-
-// Gauss-Kronrod 7-15 on [-1, 1]: the Kronrod nodes from the outermost in
-// (the last is 0), their weights, and the Gauss weights of the odd ones.
-constexpr double kKronrodNodes[8] = {0.991455371120812639206854697526329, 0.949107912342758524526189684047851,
-                                     0.864864423359769072789712788640926, 0.741531185599394439863864773280788,
-                                     0.586087235467691130294144845693013, 0.405845151377397166906606412076961,
-                                     0.207784955007898467600689403773245, 0.0};
-constexpr double kKronrodWeights[8] = {0.022935322010529224963732008058970, 0.063092092629978553290700663189204,
-                                       0.104790010322250183839876322541518, 0.140653259715525918745189590510238,
-                                       0.169004726639267902826583426598550, 0.190350578064785409913256402421014,
-                                       0.204432940075298892414161999234649, 0.209482141084727828012999174891714};
-constexpr double kGaussWeights[4] = {0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
-                                     0.381830050505118944950369775488975, 0.417959183673469387755102040816327};
-// Halvings of one piece before its estimate is taken as it stands.
-constexpr int kLengthDepth = 40;
-
-// The length of a smooth piece [a, b] (no knot inside): the speed's
-// Gauss-Kronrod integral, halved until Kronrod and Gauss agree to the
-// relative tolerance. Sums each piece's share into out.
-std::int32_t SmoothPieceLength(const RkgCurve& curve, double a, double b, double relative, int depth, double& out) {
-    const double half = 0.5 * (b - a);
-    const double centre = 0.5 * (a + b);
-    double kronrod = 0.0;
-    double gauss = 0.0;
-    for (int i = 0; i < 8; ++i) {
-        for (int side = 0; side < (i == 7 ? 1 : 2); ++side) {
-            Point3 d[2];
-            const double x = side == 0 ? kKronrodNodes[i] : -kKronrodNodes[i];
-            const std::int32_t status = curve.Evaluate(centre + half * x, 1, nullptr, 1, d);
-            if (status != RkgStatusSuccess) {
-                return status;
-            }
-            const double speed = std::sqrt(Vector3Dot(d[1], d[1]));
-            kronrod += kKronrodWeights[i] * speed;
-            if (i % 2 == 1) {
-                gauss += kGaussWeights[i / 2] * speed;
-            }
-        }
-    }
-    kronrod *= half;
-    gauss *= half;
-    if (std::fabs(kronrod - gauss) <= relative * std::fabs(kronrod) || depth >= kLengthDepth) {
-        out += kronrod;
-        return RkgStatusSuccess;
-    }
-    const std::int32_t status = SmoothPieceLength(curve, a, centre, relative, depth + 1, out);
-    return status != RkgStatusSuccess ? status : SmoothPieceLength(curve, centre, b, relative, depth + 1, out);
-}
-
-// A B-spline's length summed span by span over the caller's range: within a
-// span the speed is smooth, so a few Gauss-Kronrod rules reach the rounding
-// floor where one rule across the knots would not.
-std::int32_t BSplineLength(const RkgBSplineCurve& curve, const Interval& range, double relative, double& out) {
-    const RkgParam1d& map = curve.GetParametrization();
-    const RkgArray<double>& knots = curve.GetKnots();
-    const double s0 = map.MapParameter(range.min);
-    const double s1 = map.MapParameter(range.max);
-    const double lo = std::fmin(s0, s1);
-    const double hi = std::fmax(s0, s1);
-    double from = lo;
-    for (std::uint32_t k = 0; k <= knots.size; ++k) {
-        const double to = k < knots.size ? knots.data[k] : hi;
-        if (!(to > from) || (k < knots.size && to >= hi)) {
-            continue;
-        }
-        const double ta = map.UnmapParameter(from);
-        const double tb = map.UnmapParameter(to);
-        const std::int32_t status = SmoothPieceLength(curve, std::fmin(ta, tb), std::fmax(ta, tb), relative, 0, out);
-        if (status != RkgStatusSuccess) {
-            return status;
-        }
-        from = to;
-    }
-    return RkgStatusSuccess;
 }
 
 // Whether every piece of the curve is a straight segment under an affine map.
@@ -956,7 +882,7 @@ std::int32_t RkgCurve::GetLength(const Interval& range, const double* tolerance,
     if (GetType() == RkgTypeBSplineCurve && (own == nullptr || !own->IsHomogeneous())) {
         // Relative; without one, to near the rounding floor.
         const double relative = tolerance != nullptr && *tolerance > 0.0 ? *tolerance : kBSplineLengthTolerance;
-        return BSplineLength(static_cast<const RkgBSplineCurve&>(*this), range, relative, out);
+        return palvex::detail::BSplineLength(static_cast<const RkgBSplineCurve&>(*this), range, relative, out);
     }
     const double tol = tolerance != nullptr && *tolerance > 0.0 ? *tolerance : kDefaultLengthTolerance;
     return palvex::detail::OcctCurveLength(*this, range, tol, out);

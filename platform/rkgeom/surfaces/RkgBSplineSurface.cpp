@@ -410,38 +410,76 @@ double DistanceToBox(const Box3& box, const Point3& p) {
 
 struct SpanBound {
     double bound;
+    // In the caller's parameters.
     Point2 centre;
+    // The span's own parameters (the net's directions).
+    Box2 own;
+    // The caller's parameter a descent from here first holds: 0 none, 1 u,
+    // 2 v.
+    int hold = 0;
 };
+
+// The relative step at which a descent inside the domain stops.
+constexpr double kFreeDescentStep = 1e-8;
+// Descents along the boundary: from the nearest edge samples.
+constexpr std::uint32_t kEdgeSeeds = 2;
 
 // Descends the squared distance from seed within the domain: Newton steps
 // where the Hessian is positive definite, Gauss-Newton steps elsewhere,
 // halved until the distance falls. Far from the surface the plain Newton
-// step of the foot equations can climb to a saddle; this cannot.
-Point2 Descend(const RkgSurface& surface, const Box2& domain, const Point3& point, Point2 uv) {
+// step of the foot equations can climb to a saddle; this cannot. On an edge
+// of the domain where the descent points outward the edge's parameter is
+// held and the other one alone moves, so a nearest point on the boundary
+// (no perpendicular foot) is reached along it. With hold (1 u, 2 v) the
+// descent first runs along that parameter's line to its nearest point (an
+// edge curve's own nearest point), then goes on freely from there.
+Point2 Descend(const RkgSurface& surface, const Box2& domain, const Point3& point, Point2 uv, int hold = 0) {
     Point3 g[9];
     if (surface.Evaluate(uv, 2, nullptr, 0, g) != RkgStatusSuccess) {
         return uv;
     }
-    for (int iteration = 0; iteration < 50; ++iteration) {
+    for (int iteration = 0; iteration < 60; ++iteration) {
         const Point3 r = Vector3Difference(g[0], point);
         const double f = Vector3Dot(r, r);
         const Point3& su = g[3];
         const Point3& sv = g[1];
         const double gu = Vector3Dot(su, r);
         const double gv = Vector3Dot(sv, r);
+        const bool holdU = hold == 1 || (uv.x <= domain.min.x && gu > 0.0) || (uv.x >= domain.max.x && gu < 0.0);
+        const bool holdV = hold == 2 || (uv.y <= domain.min.y && gv > 0.0) || (uv.y >= domain.max.y && gv < 0.0);
+        if (holdU && holdV) {
+            if (hold != 0) {
+                hold = 0;
+                continue;
+            }
+            return uv;
+        }
         double a = Vector3Dot(su, su) + Vector3Dot(g[6], r);
         double b = Vector3Dot(su, sv) + Vector3Dot(g[4], r);
         double d = Vector3Dot(sv, sv) + Vector3Dot(g[2], r);
-        if (!(a > 0.0 && a * d - b * b > 0.0)) {
-            a = Vector3Dot(su, su);
-            b = Vector3Dot(su, sv);
-            d = Vector3Dot(sv, sv);
+        Point2 step;
+        if (holdU || holdV) {
+            const double curvature = holdU ? (d > 0.0 ? d : Vector3Dot(sv, sv)) : (a > 0.0 ? a : Vector3Dot(su, su));
+            if (!(curvature > 0.0)) {
+                if (hold != 0) {
+                    hold = 0;
+                    continue;
+                }
+                return uv;
+            }
+            step = holdU ? Point2(0.0, -gv / curvature) : Point2(-gu / curvature, 0.0);
+        } else {
+            if (!(a > 0.0 && a * d - b * b > 0.0)) {
+                a = Vector3Dot(su, su);
+                b = Vector3Dot(su, sv);
+                d = Vector3Dot(sv, sv);
+            }
+            const double det = a * d - b * b;
+            if (!(det > 0.0)) {
+                return uv;
+            }
+            step = Point2((b * gv - d * gu) / det, (b * gu - a * gv) / det);
         }
-        const double det = a * d - b * b;
-        if (!(det > 0.0)) {
-            return uv;
-        }
-        const Point2 step((b * gv - d * gu) / det, (b * gu - a * gv) / det);
         bool moved = false;
         for (double t = 1.0; t > 1e-6 && !moved; t *= 0.5) {
             const Point2 next = Box2ClampPoint(domain, Point2(uv.x + t * step.x, uv.y + t * step.y));
@@ -461,12 +499,35 @@ Point2 Descend(const RkgSurface& surface, const Box2& domain, const Point3& poin
                 }
             }
         }
-        if (!moved || (std::fabs(step.x) <= 1e-12 * (1.0 + std::fabs(uv.x)) &&
-                       std::fabs(step.y) <= 1e-12 * (1.0 + std::fabs(uv.y)))) {
+        // A free descent ends near its minimum: Newton polishes it (inside
+        // the domain the foot is perpendicular). Along an edge the end is
+        // the answer itself, so it runs to the rounding floor.
+        const double settled = holdU || holdV ? 1e-12 : kFreeDescentStep;
+        if (!moved || (std::fabs(step.x) <= settled * (1.0 + std::fabs(uv.x)) &&
+                       std::fabs(step.y) <= settled * (1.0 + std::fabs(uv.y)))) {
+            if (hold != 0) {
+                hold = 0;
+                continue;
+            }
             return uv;
         }
     }
     return uv;
+}
+
+// Keeps the capacity nearest samples in best, nearest first.
+void KeepNearest(const SpanBound& sampled, std::uint32_t capacity, RkgArray<SpanBound>& best) {
+    std::uint32_t at = best.size < capacity ? best.size : capacity - 1;
+    if (best.size < capacity) {
+        best.Append(sampled);
+    } else if (sampled.bound < best.data[at].bound) {
+        best.data[at] = sampled;
+    } else {
+        return;
+    }
+    for (; at > 0 && best.data[at].bound < best.data[at - 1].bound; --at) {
+        std::swap(best.data[at], best.data[at - 1]);
+    }
 }
 
 }  // namespace
@@ -487,6 +548,7 @@ void AppendSpanSeeds(const RkgBSplineSurface& surface, const Box2& domain, const
     const RkgArray<Span> uSpans = SpansOf(definition.uKnots, definition.uMultiplicities, own.min.x, own.max.x);
     const RkgArray<Span> vSpans = SpansOf(definition.vKnots, definition.vMultiplicities, own.min.y, own.max.y);
     RkgArray<SpanBound> bounds;
+    bounds.Reserve(uSpans.size * vSpans.size);
     for (std::uint32_t a = 0; a < uSpans.size; ++a) {
         for (std::uint32_t b = 0; b < vSpans.size; ++b) {
             const Span& su = uSpans.data[a];
@@ -495,12 +557,14 @@ void AppendSpanSeeds(const RkgBSplineSurface& surface, const Box2& domain, const
             for (std::uint32_t i = su.last - p; i <= su.last; ++i) {
                 for (std::uint32_t j = sv.last - q; j <= sv.last; ++j) {
                     const Point3& pole = net.data[i * vCount + j];
-                    box.min = Point3(std::fmin(box.min.x, pole.x), std::fmin(box.min.y, pole.y), std::fmin(box.min.z, pole.z));
-                    box.max = Point3(std::fmax(box.max.x, pole.x), std::fmax(box.max.y, pole.y), std::fmax(box.max.z, pole.z));
+                    // Poles are finite: plain comparisons, inlined.
+                    box.min = Point3(std::min(box.min.x, pole.x), std::min(box.min.y, pole.y), std::min(box.min.z, pole.z));
+                    box.max = Point3(std::max(box.max.x, pole.x), std::max(box.max.y, pole.y), std::max(box.max.z, pole.z));
                 }
             }
             const Point2 centre(0.5 * (su.lo + su.hi), 0.5 * (sv.lo + sv.hi));
-            bounds.Append(SpanBound{DistanceToBox(box, point), swapped ? Point2(centre.y, centre.x) : centre});
+            bounds.Append(SpanBound{DistanceToBox(box, point), swapped ? Point2(centre.y, centre.x) : centre,
+                                    Box2(Point2(su.lo, sv.lo), Point2(su.hi, sv.hi))});
         }
     }
     std::sort(bounds.data, bounds.data + bounds.size,
@@ -516,21 +580,45 @@ void AppendSpanSeeds(const RkgBSplineSurface& surface, const Box2& domain, const
         if (surface.Evaluate(bounds.data[k].centre, 0, nullptr, 0, &c) != RkgStatusSuccess) {
             continue;
         }
-        const SpanBound sampled{Point3Distance(c, point), bounds.data[k].centre};
-        std::uint32_t at = best.size < capacity ? best.size : capacity - 1;
-        if (best.size < capacity) {
-            best.Append(sampled);
-        } else if (sampled.bound < best.data[at].bound) {
-            best.data[at] = sampled;
-        } else {
-            continue;
-        }
-        for (; at > 0 && best.data[at].bound < best.data[at - 1].bound; --at) {
-            std::swap(best.data[at], best.data[at - 1]);
+        KeepNearest(SpanBound{Point3Distance(c, point), bounds.data[k].centre, bounds.data[k].own}, capacity, best);
+    }
+    // The nearest point may lie on the domain's boundary, where no foot is
+    // perpendicular: the midpoints of the boundary sides (and the corners) of
+    // the spans that can hold a point nearer than the best sampled one seed
+    // descents along the edges too.
+    RkgArray<SpanBound> edges;
+    const double reach = best.size != 0 ? best.data[0].bound : HUGE_VAL;
+    for (std::uint32_t k = 0; k < bounds.size && bounds.data[k].bound < reach; ++k) {
+        const Box2& span = bounds.data[k].own;
+        const Point2 middle(0.5 * (span.min.x + span.max.x), 0.5 * (span.min.y + span.max.y));
+        const bool onEdge[4] = {span.min.x <= own.min.x, span.max.x >= own.max.x, span.min.y <= own.min.y,
+                                span.max.y >= own.max.y};
+        // The boundary sides' midpoints, then the domain's corners.
+        const Point2 sides[8] = {Point2(own.min.x, middle.y), Point2(own.max.x, middle.y),
+                                 Point2(middle.x, own.min.y), Point2(middle.x, own.max.y),
+                                 own.min,                     Point2(own.min.x, own.max.y),
+                                 Point2(own.max.x, own.min.y), own.max};
+        const bool used[8] = {onEdge[0], onEdge[1], onEdge[2], onEdge[3], onEdge[0] && onEdge[2],
+                              onEdge[0] && onEdge[3], onEdge[1] && onEdge[2], onEdge[1] && onEdge[3]};
+        for (int side = 0; side < 8; ++side) {
+            if (!used[side]) {
+                continue;
+            }
+            const Point2 uv = swapped ? Point2(sides[side].y, sides[side].x) : sides[side];
+            // Along a u edge the own u stays: the caller's v when swapped.
+            const int ownHold = side < 2 ? 1 : side < 4 ? 2 : 0;
+            const int hold = ownHold == 0 || !swapped ? ownHold : 3 - ownHold;
+            Point3 c;
+            if (surface.Evaluate(uv, 0, nullptr, 0, &c) == RkgStatusSuccess) {
+                KeepNearest(SpanBound{Point3Distance(c, point), uv, span, hold}, kEdgeSeeds, edges);
+            }
         }
     }
     for (std::uint32_t k = 0; k < best.size; ++k) {
         seeds.Append(Descend(surface, domain, point, best.data[k].centre));
+    }
+    for (std::uint32_t k = 0; k < edges.size; ++k) {
+        seeds.Append(Descend(surface, domain, point, edges.data[k].centre, edges.data[k].hold));
     }
 }
 

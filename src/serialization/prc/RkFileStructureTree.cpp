@@ -3,10 +3,12 @@
 // the roots, then the section's user data. The reader rebuilds the links
 // between the entities from their positions.
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
 #include "model/RkFileStructure.h"
+#include "model/RkWalkDepth.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/RkContextSerializationHelper.h"
@@ -86,27 +88,34 @@ std::uint32_t ReadRecordList(RkDeserialization& stream, RkgArray<RkProductOccure
 }
 
 // Whether an occurrence's chain of prototypes and external data comes back
-// to an occurrence already on it. Iterative: a long chain cannot exhaust
-// the stack.
-bool HasChainCycle(const RkgArray<RkProductOccurenceRecord>& records) {
-    enum class Mark { kOnPath, kDone };
-    std::unordered_map<const RkProductOccurence*, Mark> marks;
+// to an occurrence already on it, or runs as deep as the model's walks go
+// (they would raise out of the read). Each occurrence's height, the longest
+// chain below it, is known once its links are done. Iterative: a long chain
+// cannot exhaust the stack.
+bool HasUnwalkableChain(const RkgArray<RkProductOccurenceRecord>& records) {
+    constexpr std::uint32_t kOnPath = 0xFFFFFFFF;
+    std::unordered_map<const RkProductOccurence*, std::uint32_t> heights;
     struct Step {
         const RkProductOccurence* occurrence;
         int next;
+        std::uint32_t height;
     };
     for (std::uint32_t i = 0; i < records.size; ++i) {
         const RkProductOccurence* start = records.data[i].Occurrence.GetPointer();
-        if (start == nullptr || marks.count(start) != 0) {
+        if (start == nullptr || heights.count(start) != 0) {
             continue;
         }
-        std::vector<Step> path{{start, 0}};
-        marks[start] = Mark::kOnPath;
+        std::vector<Step> path{{start, 0, 0}};
+        heights[start] = kOnPath;
         while (!path.empty()) {
             Step& top = path.back();
             if (top.next == 2) {
-                marks[top.occurrence] = Mark::kDone;
+                const std::uint32_t height = top.height;
+                heights[top.occurrence] = height;
                 path.pop_back();
+                if (!path.empty()) {
+                    path.back().height = std::max(path.back().height, height + 1);
+                }
                 continue;
             }
             const RkProductOccurence* link =
@@ -114,16 +123,38 @@ bool HasChainCycle(const RkgArray<RkProductOccurenceRecord>& records) {
             if (link == nullptr) {
                 continue;
             }
-            const auto found = marks.find(link);
-            if (found == marks.end()) {
-                marks[link] = Mark::kOnPath;
-                path.push_back({link, 0});
-            } else if (found->second == Mark::kOnPath) {
+            const auto found = heights.find(link);
+            if (found == heights.end()) {
+                if (path.size() >= palvex::detail::kMaxWalkDepth) {
+                    return true;
+                }
+                heights[link] = kOnPath;
+                path.push_back({link, 0, 0});
+                continue;
+            }
+            if (found->second == kOnPath) {
+                return true;
+            }
+            top.height = std::max(top.height, found->second + 1);
+            if (top.height >= palvex::detail::kMaxWalkDepth) {
                 return true;
             }
         }
     }
     return false;
+}
+
+// The counted links made so far, undone: a loop among them would keep every
+// occurrence on it alive.
+void UnlinkChains(const RkgArray<RkProductOccurenceRecord>& records) {
+    for (std::uint32_t i = 0; i < records.size; ++i) {
+        if (RkProductOccurence* occurrence = records.data[i].Occurrence.GetPointer()) {
+            occurrence->SetPrototype(RkgCountedPtr<RkProductOccurence>());
+            // Without a prototype the effective external data is the own one.
+            occurrence->GetEffectiveExternalData() = nullptr;
+            occurrence->ClearFather();
+        }
+    }
 }
 
 // The file structure's roots: one empty occurrence for a tree without
@@ -197,7 +228,8 @@ std::uint32_t RkFileStructureTree::ReadPRC(RkDeserialization& stream) {
     }
     // Links read before their targets, then the chains: a loop of counted
     // links would never be freed, and every later walk would run round it.
-    if (palvex::detail::ResolveOccurrenceRecords(*context) == 0 || HasChainCycle(context->OccurrenceRecords)) {
+    if (palvex::detail::ResolveOccurrenceRecords(*context) == 0 || HasUnwalkableChain(context->OccurrenceRecords)) {
+        UnlinkChains(context->OccurrenceRecords);
         return FailPrcRead(stream);
     }
     if (owner->ReadPRC(stream) == 0 || AppendRoots(*owner, *context) == 0 ||

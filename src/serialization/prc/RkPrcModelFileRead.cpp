@@ -8,6 +8,7 @@
 #include "base/RkProgressCounter.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductOccurence.h"
+#include "plugins/readers/RkInfoLoadFile.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/ProductStatusRecord.h"
@@ -250,8 +251,16 @@ std::uint32_t RkModelFile::ReadPRC(RkDeserialization& stream) {
     }
     // Whatever the drivers answered, a read that left a status failed, and a
     // failed read leaves a status (a cancel excepted).
-    if (result != 1 && stream.GetStatus() == 0 && !stream.IsInterrupted()) {
-        stream.Fail(kRkgInputDamaged);
+    if (result != 1 && !stream.IsInterrupted()) {
+        if (stream.GetStatus() == 0) {
+            stream.Fail(kRkgInputDamaged);
+        }
+        // Some failures are only traced on their way up: a caller that asked
+        // for a status record still hears the status, once.
+        const RkInfoLoadFile* record = stream.GetStatusRecord();
+        if (record != nullptr && record->Status != stream.GetReadStatusCode()) {
+            ReportPrcReadError(stream);
+        }
     }
     return stream.GetStatus() == 0 ? result : 0;
 }

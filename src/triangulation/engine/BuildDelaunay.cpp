@@ -1,6 +1,8 @@
 #include "triangulation/engine/BuildDelaunay.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <vector>
 
 #include "triangulation/engine/DelaunayPredicates.h"
@@ -46,6 +48,72 @@ void SortItems(Item* a, std::int32_t n) {
     std::sort(a, a + n, KeyLess<0>{});
 }
 
+// Below this many items a comparison sort is quicker than the radix passes.
+constexpr std::size_t kRadixMinimum = 2048;
+
+// The bits of a coordinate as an unsigned key of the same order; -0 reads as
+// +0, which the comparisons take as equal.
+inline std::uint64_t OrderedBits(double d) noexcept {
+    const auto bits = std::bit_cast<std::uint64_t>(d + 0.0);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+// Stable least-significant-digit radix sort of a[0, n) by key(item), a byte
+// a pass; a byte that every key shares costs no pass (coordinates widened
+// from floats leave their low bytes zero). spare holds n items.
+template <class Item, class KeyOf>
+void RadixSort(Item* a, Item* spare, std::size_t n, KeyOf keyOf) {
+    std::vector<std::array<std::uint32_t, 256>> counts(8);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t key = keyOf(a[i]);
+        for (int b = 0; b < 8; ++b) {
+            ++counts[b][(key >> (8 * b)) & 0xFF];
+        }
+    }
+    Item* from = a;
+    Item* to = spare;
+    const std::uint64_t first = keyOf(a[0]);
+    for (int b = 0; b < 8; ++b) {
+        std::array<std::uint32_t, 256>& count = counts[b];
+        if (count[(first >> (8 * b)) & 0xFF] == n) {
+            continue;
+        }
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : count) {
+            const std::uint32_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            to[count[(keyOf(from[i]) >> (8 * b)) & 0xFF]++] = from[i];
+        }
+        std::swap(from, to);
+    }
+    if (from != a) {
+        std::copy(from, from + n, a);
+    }
+}
+
+// The key order on the entries: radix by u, then the runs of equal u by v.
+void SortEntries(SortEntry* a, std::size_t n) {
+    if (n < kRadixMinimum) {
+        std::sort(a, a + n, KeyLess<0>{});
+        return;
+    }
+    std::vector<SortEntry> spare(n);
+    RadixSort(a, spare.data(), n, [](const SortEntry& e) { return OrderedBits(e.u); });
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && a[j].u == a[i].u) {
+            ++j;
+        }
+        if (j - i > 1) {
+            std::sort(a + i, a + j, KeyLess<0>{});
+        }
+        i = j;
+    }
+}
+
 // Puts the item of rank median in place, the smaller ones before it and the
 // larger ones after.
 template <class Item>
@@ -73,6 +141,89 @@ void AlternateItems(Item* a, std::int32_t n, std::int32_t axis) {
         }
         AlternateItems(a + divider, n - divider, 1 - axis);
     }
+}
+
+// A vertex by its ranks in the two key orders (distinct keys: ranks are
+// positions in the sorted lists).
+struct RankPair {
+    std::uint32_t u;
+    std::uint32_t v;
+};
+
+// Copies from[0, n) to to[], the ranks below cut on kAxis (divider of them)
+// first, each side in its order.
+template <std::int32_t kAxis>
+void SplitAtCut(const RankPair* from, RankPair* to, std::int32_t n, std::int32_t divider, std::uint32_t cut) {
+    std::size_t low = 0;
+    std::size_t high = static_cast<std::size_t>(divider);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const RankPair r = from[i];
+        const std::size_t below = (kAxis == 0 ? r.u : r.v) < cut ? 1 : 0;
+        // A select by arithmetic: the side is a coin toss on random input.
+        to[high ^ ((low ^ high) & (0 - below))] = r;
+        low += below;
+        high += 1 - below;
+    }
+}
+
+// The arrangement AlternateItems makes, from the set held twice: byAxis
+// sorted on axis, byOther on the other axis. The lower half of a cut is the
+// head of byAxis; byOther is split stably against the cut's rank into spare,
+// so every list stays sorted and no level sorts or selects again. Writes the
+// u-ranks in cut order to out; leaves of two or three vertices go by u.
+void ArrangeByRanks(RankPair* byAxis, RankPair* byOther, RankPair* spare, std::int32_t n, std::int32_t axis,
+                    std::uint32_t* out) {
+    if (n <= 3) {
+        const RankPair* byU = axis == 0 ? byAxis : byOther;
+        for (std::int32_t i = 0; i < n; ++i) {
+            out[i] = byU[i].u;
+        }
+        return;
+    }
+    const std::int32_t divider = n / 2;
+    if (axis == 0) {
+        SplitAtCut<0>(byOther, spare, n, divider, byAxis[divider].u);
+    } else {
+        SplitAtCut<1>(byOther, spare, n, divider, byAxis[divider].v);
+    }
+    ArrangeByRanks(spare, byAxis, byOther, divider, 1 - axis, out);
+    ArrangeByRanks(spare + divider, byAxis + divider, byOther + divider, n - divider, 1 - axis, out + divider);
+}
+
+// The u-ranks of s[0, n) (sorted on u, keys distinct) in cut order.
+std::vector<std::uint32_t> CutOrder(const SortEntry* s, std::int32_t n) {
+    struct VKey {
+        double v;
+        std::uint32_t rank;
+    };
+    const auto count = static_cast<std::size_t>(n);
+    std::vector<VKey> byV(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        byV[k] = {s[k].v, k};
+    }
+    // Equal v: the u-rank orders as u does, the key order's second rule; the
+    // radix sort is stable and the ranks come in order.
+    if (count < kRadixMinimum) {
+        std::sort(byV.begin(), byV.end(), [](const VKey& a, const VKey& b) {
+            return a.v < b.v || (a.v == b.v && a.rank < b.rank);
+        });
+    } else {
+        std::vector<VKey> spare(count);
+        RadixSort(byV.data(), spare.data(), count, [](const VKey& k) { return OrderedBits(k.v); });
+    }
+    std::vector<RankPair> lists(3 * count);
+    RankPair* byU = lists.data();
+    RankPair* byVRank = byU + count;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        byU[byV[k].rank].v = k;
+        byVRank[k] = {byV[k].rank, k};
+    }
+    for (std::uint32_t k = 0; k < count; ++k) {
+        byU[k].u = k;
+    }
+    std::vector<std::uint32_t> out(count);
+    ArrangeByRanks(byU, byVRank, byVRank + count, n, 0, out.data());
+    return out;
 }
 
 void RecurseTwo(MeshVertex** a, TriangleHandle& farleft, TriangleHandle& farright) {
@@ -194,6 +345,36 @@ void SelectMedian(MeshVertex** a, std::int32_t n, std::int32_t median, std::int3
 
 void AlternateCuts(MeshVertex** a, std::int32_t n, std::int32_t axis) { AlternateItems(a, n, axis); }
 
+namespace {
+
+// How far ahead in cut order the leaves fetch vertex records: the records lie
+// in the order they were made, so each is a cache miss on first reading,
+// which the merge of its leaf would otherwise wait for.
+constexpr std::ptrdiff_t kFetchAhead = 48;
+
+void RecurseWithin(MeshVertex** a, std::int32_t n, std::int32_t axis, TriangleHandle& farleft,
+                   TriangleHandle& farright, MeshVertex** end) {
+    if (n <= 3) {
+        for (std::int32_t k = 0; k < n && a + kFetchAhead + k < end; ++k) {
+            __builtin_prefetch(a[kFetchAhead + k]);
+        }
+        if (n == 2) {
+            RecurseTwo(a, farleft, farright);
+        } else {
+            RecurseThree(a, farleft, farright);
+        }
+        return;
+    }
+    const std::int32_t divider = n / 2;
+    TriangleHandle innerleft;
+    TriangleHandle innerright;
+    RecurseWithin(a, divider, 1 - axis, farleft, innerleft, end);
+    RecurseWithin(a + divider, n - divider, 1 - axis, innerright, farright, end);
+    MergeTriangulations(farleft, innerleft, innerright, farright, axis, divider, n - divider);
+}
+
+}  // namespace
+
 void DelaunayRecurse(MeshVertex** a, std::int32_t n, std::int32_t axis, TriangleHandle& farleft,
                      TriangleHandle& farright) {
     if (n == 2) {
@@ -204,12 +385,7 @@ void DelaunayRecurse(MeshVertex** a, std::int32_t n, std::int32_t axis, Triangle
         RecurseThree(a, farleft, farright);
         return;
     }
-    const std::int32_t divider = n / 2;
-    TriangleHandle innerleft;
-    TriangleHandle innerright;
-    DelaunayRecurse(a, divider, 1 - axis, farleft, innerleft);
-    DelaunayRecurse(a + divider, n - divider, 1 - axis, innerright, farright);
-    MergeTriangulations(farleft, innerleft, innerright, farright, axis, divider, n - divider);
+    RecurseWithin(a, n, axis, farleft, farright, a + n);
 }
 
 void MergeTriangulations(TriangleHandle& farleft, TriangleHandle& innerleft, TriangleHandle& innerright,
@@ -356,7 +532,11 @@ std::int32_t DivideAndConquerDelaunay() {
     if (total < 2) {
         return 0;
     }
-    SortItems(s, total);
+    try {
+        SortEntries(s, static_cast<std::size_t>(total));
+    } catch (const std::bad_alloc&) {
+        throw RkDelaunayException();
+    }
     std::int32_t i = 0;
     for (std::int32_t j = 1; j < total; ++j) {
         if (s[j].u == s[i].u && s[j].v == s[i].v) {
@@ -374,16 +554,14 @@ std::int32_t DivideAndConquerDelaunay() {
     if (n < 2) {
         return 0;
     }
-    const std::int32_t divider = n / 2;
-    if (n - divider >= 2) {
-        if (divider >= 2) {
-            AlternateItems(s, divider, 1);
+    try {
+        const std::vector<std::uint32_t> order = CutOrder(s, n);
+        sorted.resize(static_cast<std::size_t>(n));
+        for (std::int32_t k = 0; k < n; ++k) {
+            sorted[k] = s[order[k]].vertex;
         }
-        AlternateItems(s + divider, n - divider, 1);
-    }
-    sorted.resize(static_cast<std::size_t>(n));
-    for (std::int32_t k = 0; k < n; ++k) {
-        sorted[k] = s[k].vertex;
+    } catch (const std::bad_alloc&) {
+        throw RkDelaunayException();
     }
     MeshVertex** a = sorted.data();
     TriangleHandle farleft;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
@@ -45,8 +47,21 @@ void* AllocateBlock(std::size_t bytes) {
 // Hash grid of the live vertices by scaled (u, v). Candidates are confirmed by
 // the scan's own test, and the first in pool order wins, so answers equal the
 // scan's. Coordinates too large for the grid make the index step aside.
+//
+// A slot holds a 32-bit hash of its cell and the head of the cell's entries
+// (0: empty slot): cells of one hash share a chain, which only adds
+// candidates the test turns away. Large inputs come in no spatial order, so a
+// table access misses the caches whatever the layout. New vertices therefore
+// wait in a short list and enter the table in batches, whose accesses
+// overlap; a bit per hash, a few bits per slot, says which cells may hold a
+// vertex, so that most lookups touch neither table nor list.
 class VertexIndex {
 public:
+    VertexIndex() = default;
+    VertexIndex(const VertexIndex&) = delete;
+    VertexIndex& operator=(const VertexIndex&) = delete;
+    ~VertexIndex() { std::free(slots); }
+
     void Insert(MeshVertex* v) {
         std::int64_t cu = 0;
         std::int64_t cv = 0;
@@ -54,23 +69,33 @@ public:
             complete = false;
             return;
         }
-        if ((used + 1) * 2 > slots.size()) {
+        if (slotCount == 0) {
             Grow();
         }
-        Slot& slot = Find(Key(cu, cv));
-        entries.push_back({v, slot.head});
-        slot.head = static_cast<std::uint32_t>(entries.size());
+        const std::uint32_t hash = Hash(cu, cv);
+        Mark(hash);
+        pending[pendingCount++] = {v, hash};
+        if (pendingCount == kPendingCapacity) {
+            Flush();
+        }
     }
 
     void Remove(const MeshVertex* v) {
         std::int64_t cu = 0;
         std::int64_t cv = 0;
-        if (slots.empty() || !Cell(v->u, v->v, cu, cv)) {
+        if (slotCount == 0 || !Cell(v->u, v->v, cu, cv)) {
             return;
         }
-        for (std::uint32_t e = Find(Key(cu, cv)).head; e != 0; e = entries[e - 1].next) {
+        const std::uint32_t hash = Hash(cu, cv);
+        for (std::uint32_t e = Head(hash); e != 0; e = entries[e - 1].next) {
             if (entries[e - 1].vertex == v) {
                 entries[e - 1].vertex = nullptr;
+                return;
+            }
+        }
+        for (std::size_t i = 0; i < pendingCount; ++i) {
+            if (pending[i].vertex == v) {
+                pending[i].vertex = nullptr;
                 return;
             }
         }
@@ -86,14 +111,24 @@ public:
         std::int64_t lowV = 0;
         std::int64_t highU = 0;
         std::int64_t highV = 0;
-        if (slots.empty() || !Cell(u - kReach, v - kReach, lowU, lowV) || !Cell(u + kReach, v + kReach, highU, highV)) {
+        if (slotCount == 0 || !Cell(u - kReach, v - kReach, lowU, lowV) ||
+            !Cell(u + kReach, v + kReach, highU, highV)) {
             return;
         }
         for (std::int64_t cu = lowU; cu <= highU; ++cu) {
             for (std::int64_t cv = lowV; cv <= highV; ++cv) {
-                for (std::uint32_t e = Head(Key(cu, cv)); e != 0; e = entries[e - 1].next) {
+                const std::uint32_t hash = Hash(cu, cv);
+                if (!Marked(hash)) {
+                    continue;
+                }
+                for (std::uint32_t e = Head(hash); e != 0; e = entries[e - 1].next) {
                     if (entries[e - 1].vertex != nullptr) {
                         visit(entries[e - 1].vertex);
+                    }
+                }
+                for (std::size_t i = 0; i < pendingCount; ++i) {
+                    if (pending[i].hash == hash && pending[i].vertex != nullptr) {
+                        visit(pending[i].vertex);
                     }
                 }
             }
@@ -102,85 +137,163 @@ public:
 
 private:
     struct Slot {
-        std::uint64_t key = 0;
-        std::uint32_t head = 0;
-        bool filled = false;
+        std::uint32_t hash;
+        std::uint32_t head;
     };
     struct Entry {
         MeshVertex* vertex;
         std::uint32_t next;
     };
+    struct Pending {
+        MeshVertex* vertex;
+        std::uint32_t hash;
+    };
 
-    static bool Cell(double u, double v, std::int64_t& cu, std::int64_t& cv) {
-        const double fu = std::floor(u / kCellSize);
-        const double fv = std::floor(v / kCellSize);
-        if (!(std::fabs(fu) < kMaxCellCoordinate) || !(std::fabs(fv) < kMaxCellCoordinate)) {
-            return false;
-        }
-        cu = static_cast<std::int64_t>(fu);
-        cv = static_cast<std::int64_t>(fv);
-        return true;
+    static constexpr std::size_t kPendingCapacity = 256;
+    // Table slots whose accesses a batch has asked for ahead of use.
+    static constexpr std::size_t kFetchAhead = 8;
+    static constexpr std::size_t kMarkBitsPerSlot = 4;
+
+    static constexpr double kInverseCellSize = 1.0 / kCellSize;
+    static constexpr std::size_t kHugePage = std::size_t{1} << 21;
+
+    // floor below 2^63 in magnitude, by truncation: exact.
+    static double Floor(double q) {
+        const auto t = static_cast<double>(static_cast<std::int64_t>(q));
+        return t > q ? t - 1.0 : t;
     }
 
-    static std::uint64_t Key(std::int64_t cu, std::int64_t cv) {
-        return static_cast<std::uint64_t>(cu) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(cv);
+    // The grid reads the coordinates times the inverse cell side: a monotone
+    // map, so the cells met by a box still hold every vertex inside it.
+    static bool Cell(double u, double v, std::int64_t& cu, std::int64_t& cv) {
+        const double qu = u * kInverseCellSize;
+        const double qv = v * kInverseCellSize;
+        if (!(std::fabs(qu) < kMaxCellCoordinate) || !(std::fabs(qv) < kMaxCellCoordinate)) {
+            return false;
+        }
+        cu = static_cast<std::int64_t>(Floor(qu));
+        cv = static_cast<std::int64_t>(Floor(qv));
+        return true;
     }
 
     // Every key bit reaches the low bits the table reads: neighbouring cells
     // of a dense input must not fall into one probe run.
-    static std::uint64_t Mix(std::uint64_t k) {
+    static std::uint32_t Hash(std::int64_t cu, std::int64_t cv) {
+        std::uint64_t k = static_cast<std::uint64_t>(cu) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(cv);
         k ^= k >> 33;
         k *= 0xFF51AFD7ED558CCDull;
         k ^= k >> 33;
         k *= 0xC4CEB9FE1A85EC53ull;
         k ^= k >> 33;
-        return k;
+        return static_cast<std::uint32_t>(k);
     }
 
-    Slot& Find(std::uint64_t key) {
-        const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
+    // The slot of a hash, made empty-headed when there is none; the caller
+    // fills its head at once.
+    Slot& Find(std::uint32_t hash) {
+        const std::size_t mask = slotCount - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = slots[i];
-            if (!slot.filled) {
-                slot.filled = true;
-                slot.key = key;
+            if (slot.head == 0) {
+                slot.hash = hash;
                 ++used;
                 return slot;
             }
-            if (slot.key == key) {
+            if (slot.hash == hash) {
                 return slot;
             }
         }
     }
 
     // The first entry of a cell, 0 for an empty one; a query makes no slot.
-    std::uint32_t Head(std::uint64_t key) const {
-        const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
+    std::uint32_t Head(std::uint32_t hash) const {
+        const std::size_t mask = slotCount - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             const Slot& slot = slots[i];
-            if (!slot.filled) {
+            if (slot.head == 0) {
                 return 0;
             }
-            if (slot.key == key) {
+            if (slot.hash == hash) {
                 return slot.head;
             }
         }
     }
 
-    void Grow() {
-        std::vector<Slot> old;
-        old.swap(slots);
-        slots.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
-        used = 0;
-        for (const Slot& s : old) {
-            if (s.filled) {
-                Find(s.key).head = s.head;
+    // Cleared slots; a table of a huge page or more asks for huge pages.
+    static Slot* AllocateSlots(std::size_t count) {
+        const std::size_t bytes = count * sizeof(Slot);
+        void* p = nullptr;
+        if (bytes >= kHugePage) {
+            if (posix_memalign(&p, kHugePage, bytes) == 0) {
+                madvise(p, bytes, MADV_HUGEPAGE);
+            } else {
+                p = nullptr;
             }
+        } else {
+            p = std::malloc(bytes);
         }
+        if (p == nullptr) {
+            throw MemoryProblemException();
+        }
+        std::memset(p, 0, bytes);
+        return static_cast<Slot*>(p);
     }
 
-    std::vector<Slot> slots;
+    void Mark(std::uint32_t hash) {
+        const std::size_t bit = hash & (marks.size() * 64 - 1);
+        marks[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+    bool Marked(std::uint32_t hash) const {
+        const std::size_t bit = hash & (marks.size() * 64 - 1);
+        return (marks[bit / 64] >> (bit % 64) & 1) != 0;
+    }
+
+    // Moves the waiting vertices into the table, in the order they came.
+    void Flush() {
+        for (std::size_t i = 0; i < pendingCount; ++i) {
+            if ((used + 1) * 2 > slotCount) {
+                Grow();
+            }
+            if (i + kFetchAhead < pendingCount) {
+                __builtin_prefetch(&slots[pending[i + kFetchAhead].hash & (slotCount - 1)]);
+            }
+            if (pending[i].vertex == nullptr) {
+                continue;
+            }
+            Slot& slot = Find(pending[i].hash);
+            entries.push_back({pending[i].vertex, slot.head});
+            slot.head = static_cast<std::uint32_t>(entries.size());
+        }
+        pendingCount = 0;
+    }
+
+    // Doubles the table; the marks follow its size.
+    void Grow() {
+        const std::size_t newCount = slotCount == 0 ? 1024 : slotCount * 2;
+        Slot* old = slots;
+        const std::size_t oldCount = slotCount;
+        slots = AllocateSlots(newCount);
+        slotCount = newCount;
+        used = 0;
+        marks.assign(newCount * kMarkBitsPerSlot / 64, 0);
+        for (std::size_t i = 0; i < oldCount; ++i) {
+            if (old[i].head != 0) {
+                Find(old[i].hash).head = old[i].head;
+                Mark(old[i].hash);
+            }
+        }
+        for (std::size_t i = 0; i < pendingCount; ++i) {
+            Mark(pending[i].hash);
+        }
+        std::free(old);
+    }
+
+    Slot* slots = nullptr;
+    std::size_t slotCount = 0;
     std::vector<Entry> entries;
+    std::vector<std::uint64_t> marks;
+    Pending pending[kPendingCapacity];
+    std::size_t pendingCount = 0;
     std::size_t used = 0;
     bool complete = true;
 };
