@@ -95,23 +95,13 @@ void FlattenIfPlanar(std::uint32_t dimension, std::uint32_t order, Point3* out) 
     const Packed x = Load(frame.x);
     const Packed y = Load(frame.y);
     Store(out[0], Plus(Combine(rx * cs, x, ry * ss, y), Load(frame.origin)));
+    // A product by a map coefficient of 1 is exact: testing for it costs a
+    // compare and a branch per order and saves one product.
     if (order >= 1) {
-        double p = rx * -ss;
-        double q = ry * cs;
-        if (a != 1.0) {
-            p *= a;
-            q *= a;
-        }
-        Store(out[1], Combine(p, x, q, y));
+        Store(out[1], Combine((rx * -ss) * a, x, (ry * cs) * a, y));
         if (order >= 2) {
-            p = rx * -cs;
-            q = ry * -ss;
-            if (a != 1.0) {
-                const double a2 = a * a;
-                p *= a2;
-                q *= a2;
-            }
-            Store(out[2], Combine(p, x, q, y));
+            const double a2 = a * a;
+            Store(out[2], Combine((rx * -cs) * a2, x, (ry * -ss) * a2, y));
         }
     }
 }

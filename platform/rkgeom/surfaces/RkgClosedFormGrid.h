@@ -101,6 +101,16 @@ struct ClosedFormFrame {
     return true;
 }
 
+// The general path for what the closed forms leave, out of line: the closed
+// forms' entry then keeps nothing for it (no stack argument read, no
+// register saved). The general path reads no side flag, so none is passed.
+[[gnu::noinline, gnu::visibility("hidden")]] inline std::int32_t GeneralGrid(const RkgParamSurface& surface,
+                                                                           const Point2& uv, std::uint32_t order,
+                                                                           const double* tolerance,
+                                                                           std::uint8_t extend, Point3* grid) {
+    return surface.RkgParamSurface::Evaluate(uv, order, tolerance, extend, grid, 0, 0);
+}
+
 [[gnu::always_inline]] inline void Zero(Point3* grid, std::uint32_t first, std::uint32_t end) {
     for (std::uint32_t k = first; k < end; ++k) {
         grid[k] = Point3();

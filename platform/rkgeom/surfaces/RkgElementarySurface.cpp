@@ -54,13 +54,13 @@ bool RkgPlane::IsUntrimmed() const {
 }
 
 std::int32_t RkgPlane::Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
-                               Point3* grid, std::uint8_t uLeftSide, std::uint8_t vLeftSide) const {
+                               Point3* grid, std::uint8_t, std::uint8_t) const {
     palvex::detail::ClosedFormFrame f;
     // A subclass may evaluate otherwise: only this class answers here.
     if (&typeid(*this) != &typeid(RkgPlane) ||
         !palvex::detail::PrepareClosedForm(GetParametrization(), WorldFrame(), uv, order, extend, grid, f))
         [[unlikely]] {
-        return RkgParamSurface::Evaluate(uv, order, tolerance, extend, grid, uLeftSide, vLeftSide);
+        return palvex::detail::GeneralGrid(*this, uv, order, tolerance, extend, grid);
     }
     palvex::detail::PlaneGrid(f, WorldFrame(), order, grid);
     return RkgStatusSuccess;
@@ -102,12 +102,12 @@ RkgSphere::RkgSphere(const RkgAxis2Placement& placement, double r) noexcept
 RkgSphere::~RkgSphere() = default;
 
 std::int32_t RkgSphere::Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
-                                Point3* grid, std::uint8_t uLeftSide, std::uint8_t vLeftSide) const {
+                                Point3* grid, std::uint8_t, std::uint8_t) const {
     palvex::detail::ClosedFormFrame f;
     if (&typeid(*this) != &typeid(RkgSphere) ||
         !palvex::detail::PrepareClosedForm(GetParametrization(), WorldFrame(), uv, order, extend, grid, f))
         [[unlikely]] {
-        return RkgParamSurface::Evaluate(uv, order, tolerance, extend, grid, uLeftSide, vLeftSide);
+        return palvex::detail::GeneralGrid(*this, uv, order, tolerance, extend, grid);
     }
     const double cv = std::cos(f.s.y);
     const double sv = std::sin(f.s.y);
@@ -162,12 +162,12 @@ bool RkgTorus::IsOnInnerPart(const Point2& uv) const {
 }
 
 std::int32_t RkgTorus::Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
-                               Point3* grid, std::uint8_t uLeftSide, std::uint8_t vLeftSide) const {
+                               Point3* grid, std::uint8_t, std::uint8_t) const {
     palvex::detail::ClosedFormFrame f;
     if (&typeid(*this) != &typeid(RkgTorus) ||
         !palvex::detail::PrepareClosedForm(GetParametrization(), WorldFrame(), uv, order, extend, grid, f))
         [[unlikely]] {
-        return RkgParamSurface::Evaluate(uv, order, tolerance, extend, grid, uLeftSide, vLeftSide);
+        return palvex::detail::GeneralGrid(*this, uv, order, tolerance, extend, grid);
     }
     const double cv = std::cos(f.s.y);
     const double sv = std::sin(f.s.y);

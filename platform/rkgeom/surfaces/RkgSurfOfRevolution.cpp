@@ -166,13 +166,13 @@ RkgCylinder::RkgCylinder(const RkgAxis2Placement& placement, double r)
 RkgCylinder::~RkgCylinder() = default;
 
 std::int32_t RkgCylinder::Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
-                                  Point3* grid, std::uint8_t uLeftSide, std::uint8_t vLeftSide) const {
+                                  Point3* grid, std::uint8_t, std::uint8_t) const {
     palvex::detail::ClosedFormFrame f;
     // A subclass may evaluate otherwise: only this class answers here.
     if (&typeid(*this) != &typeid(RkgCylinder) ||
         !palvex::detail::PrepareClosedForm(GetParametrization(), WorldFrame(), uv, order, extend, grid, f))
         [[unlikely]] {
-        return RkgParamSurface::Evaluate(uv, order, tolerance, extend, grid, uLeftSide, vLeftSide);
+        return palvex::detail::GeneralGrid(*this, uv, order, tolerance, extend, grid);
     }
     palvex::detail::CylinderGrid(f, WorldFrame(), order, radius, grid);
     return RkgStatusSuccess;
