@@ -4,9 +4,7 @@
 #include <zlib.h>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,11 +13,9 @@
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "rkgeom/stream/RkgOutputSink.h"
 #include "rkgeom/stream/RkgSerialization.h"
+#include "support/FileBytes.h"
 
-inline std::vector<std::uint8_t> LoadFixture(const std::string& name) {
-    std::ifstream in(std::string(PALVEX_TEST_FIXTURES) + "/prc/" + name, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::vector<std::uint8_t> LoadFixture(const std::string& name) { return palvex::test::PrcFixtureBytes(name); }
 
 inline std::vector<std::uint8_t> ToVector(const RkgArray<std::uint8_t>& bytes) {
     return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);

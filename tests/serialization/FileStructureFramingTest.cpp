@@ -6,8 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,15 +27,12 @@
 #include "visual/RkMaterial.h"
 #include "visual/RkMaterials.h"
 #include "visual/RkRgbColors.h"
+#include "support/FileBytes.h"
 
 namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-std::vector<std::uint8_t> FixtureFile(const char* name) {
-    std::ifstream in(std::string(PALVEX_TEST_FIXTURES) + "/prc/" + name, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 enum class Form { kFull, kReference };
 
@@ -284,7 +279,7 @@ TEST_F(FileStructureFramingTest, TheFixturesGlobalsReadWhollyAndOnlyTessellation
     };
     for (const FixtureRow& row : rows) {
         SCOPED_TRACE(row.file);
-        std::vector<std::uint8_t> bytes = FixtureFile(row.file);
+        std::vector<std::uint8_t> bytes = palvex::test::PrcFixtureBytes(row.file);
         ASSERT_FALSE(bytes.empty());
         RkDeserializationContext root;
         RkDeserialization in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);

@@ -4,8 +4,6 @@
 // whose classes are not read yet.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,15 +28,12 @@
 #include "visual/RkMaterial.h"
 #include "visual/RkMaterials.h"
 #include "visual/RkRgbColors.h"
+#include "support/FileBytes.h"
 
 namespace {
 
 using palvex::test::ModelFileRead;
 
-std::vector<std::uint8_t> FixtureBytes(const char* name) {
-    std::ifstream in(std::string(PALVEX_TEST_FIXTURES) + "/prc/" + name, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // An item's line style: its width, and its colour or its material's diffuse
 // colour.
@@ -117,7 +112,7 @@ RkgSurface* SingleFaceSurface(RkRepresentationItem& item) {
 class PrcFixtureModelsTest : public palvex::test::SessionTest {};
 
 TEST_F(PrcFixtureModelsTest, TheAnalyticBrepFileReadsItsModelTreeAndSurfaces) {
-    ModelFileRead read(FixtureBytes("brep_analytic.prc"));
+    ModelFileRead read(palvex::test::PrcFixtureBytes("brep_analytic.prc"));
     ASSERT_EQ(read.Read(), 1u);
     EXPECT_EQ(read.stream.GetStatus(), 0u);
     RkModelFile& model = *read.model;
@@ -191,7 +186,7 @@ TEST_F(PrcFixtureModelsTest, TheAnalyticBrepFileReadsItsModelTreeAndSurfaces) {
 }
 
 TEST_F(PrcFixtureModelsTest, TheNurbsWireAndPointsFileReadsItsItemsWithTheirStyles) {
-    ModelFileRead read(FixtureBytes("nurbs_wire_points.prc"));
+    ModelFileRead read(palvex::test::PrcFixtureBytes("nurbs_wire_points.prc"));
     ASSERT_EQ(read.Read(), 1u);
     EXPECT_EQ(read.stream.GetStatus(), 0u);
     ASSERT_EQ(read.model->ProductOccurences().size, 1u);
@@ -259,7 +254,7 @@ TEST_F(PrcFixtureModelsTest, FilesStoppingAtASectionNotReadYetFailCleanlyWithThe
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
         const std::uint64_t traces = palvex::detail::LastReadError().count;
-        ModelFileRead read(FixtureBytes(row.file));
+        ModelFileRead read(palvex::test::PrcFixtureBytes(row.file));
         EXPECT_EQ(read.Read(), 0u);
         EXPECT_EQ(read.stream.GetStatus(), 1u);
         EXPECT_GT(palvex::detail::LastReadError().count, traces);

@@ -23,6 +23,7 @@
 #include "geometry/RkCurve.h"
 #include "geometry/RkPoint.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -30,16 +31,6 @@ using palvex::test::PrcHeaderWords;
 
 constexpr std::uint32_t kBitArrayKey = 10152;
 
-std::vector<std::uint8_t> FileBytes(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
-            bytes.push_back(static_cast<std::uint8_t>(c));
-        }
-        std::fclose(file);
-    }
-    return bytes;
-}
 
 
 // The item's line style from the session tables: its colour, and the
@@ -168,7 +159,7 @@ protected:
 TEST_F(PrcModelFileMilestoneTest, TheCubeAndCylinderFileHasOneFileStructureAndSavesTheSameTwice) {
     PinnedWriteClock clock;
     const std::string path = Saved("milestone-a.prc");
-    const std::vector<std::uint8_t> bytes = FileBytes(path);
+    const std::vector<std::uint8_t> bytes = palvex::test::ReadFileBytes(path);
     ASSERT_GT(bytes.size(), PrcHeaderWords::kCountAt + 4);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 3), "PRC");
     EXPECT_EQ(WordAt(bytes, 3), 7094u);
@@ -185,7 +176,7 @@ TEST_F(PrcModelFileMilestoneTest, TheCubeAndCylinderFileHasOneFileStructureAndSa
     RkSerializationFileInfo info;
     EXPECT_EQ(PrcFastCheck(&check, &info), 0);
 
-    EXPECT_EQ(FileBytes(Saved("milestone-b.prc")), bytes);
+    EXPECT_EQ(palvex::test::ReadFileBytes(Saved("milestone-b.prc")), bytes);
 }
 
 TEST_F(PrcModelFileMilestoneTest, TheCubeAndCylinderComeBackWithTheirTreeAndPlacement) {
@@ -363,13 +354,13 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> FilePieces(const 
 
 TEST_F(PrcModelFileMilestoneTest, AReloadKeepingBitArraysSavesTheSameBytesSectionBySection) {
     PinnedWriteClock clock;
-    const std::vector<std::uint8_t> first = FileBytes(Saved("milestone-g.prc"));
+    const std::vector<std::uint8_t> first = palvex::test::ReadFileBytes(Saved("milestone-g.prc"));
     RkgCountedPtr<RkModelFile> back(new RkModelFile());
     ASSERT_EQ(palvex::test::LoadPrc(paths.back().c_str(), *back, true).result, 1u);
     const std::string again = WriteTempFile("milestone-h.prc", {});
     paths.push_back(again);
     ASSERT_EQ(palvex::test::SavePrc(*back, again.c_str()), 0u);
-    const std::vector<std::uint8_t> second = FileBytes(again);
+    const std::vector<std::uint8_t> second = palvex::test::ReadFileBytes(again);
 
     const auto written = FilePieces(first);
     const auto rewritten = FilePieces(second);
@@ -388,7 +379,7 @@ TEST_F(PrcModelFileMilestoneTest, AReloadKeepingBitArraysSavesTheSameBytesSectio
     const std::string last = WriteTempFile("milestone-i.prc", {});
     paths.push_back(last);
     ASSERT_EQ(palvex::test::SavePrc(*third, last.c_str()), 0u);
-    EXPECT_TRUE(FileBytes(last) == first);
+    EXPECT_TRUE(palvex::test::ReadFileBytes(last) == first);
     third->ClearProductOccurences();
     back->ClearProductOccurences();
 }

@@ -15,6 +15,7 @@
 #include "serialization/prc/RkPrcSubFiles.h"
 #include "support/PrcModelFileStreams.h"
 #include "support/SessionTest.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -39,16 +40,6 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0;
 }
 
-std::vector<std::uint8_t> ReadFile(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
-            bytes.push_back(static_cast<std::uint8_t>(c));
-        }
-        std::fclose(file);
-    }
-    return bytes;
-}
 
 // What the hooks heard.
 struct Heard {
@@ -244,7 +235,7 @@ TEST_F(PrcSubFilesTest, ANonRootAskedForItsOwnFileGoesThereAndTheMainFileKeepsIt
     EXPECT_EQ(header.end, bytes.size());
     EXPECT_EQ(gHeard.written, (std::vector<std::string>{"part.prt kind 5", "assembly.asm kind 1"}));
 
-    const std::vector<std::uint8_t> sub = ReadFile(part);
+    const std::vector<std::uint8_t> sub = palvex::test::ReadFileBytes(part);
     ASSERT_FALSE(sub.empty());
     EXPECT_EQ(PrcHeaderWords(sub).end, sub.size());
     const SubFileEntity entity = ReadSubFileEntity(sub);
@@ -276,7 +267,7 @@ TEST_F(PrcSubFilesTest, TheHooksUuidStaysForKindSixAndTheMainFileReadsBackWithIt
     NameRoots(written, {"first.prt", "second.prt"});
     const std::vector<std::uint8_t> bytes = palvex::test::WriteModelFile(written);
     EXPECT_EQ(*written.Child(1).FileStructureRecord().GetFileStructureUuid(), kept);
-    const std::vector<std::uint8_t> sub = ReadFile(part);
+    const std::vector<std::uint8_t> sub = palvex::test::ReadFileBytes(part);
     ASSERT_FALSE(sub.empty());
     EXPECT_EQ(ReadSubFileEntity(sub).uuid, kept);
 
@@ -302,7 +293,7 @@ TEST_F(PrcSubFilesTest, ASubFileNeedingAFileStructureOfTheMainFileLeavesTheMainO
     EXPECT_LT(header.offsets[0][5], header.offsets[1][0]);
 
     // The sub-file holds the first in reference form, then the second.
-    const std::vector<std::uint8_t> sub = ReadFile(part);
+    const std::vector<std::uint8_t> sub = palvex::test::ReadFileBytes(part);
     ASSERT_FALSE(sub.empty());
     const PrcHeaderWords subHeader(sub);
     ASSERT_EQ(subHeader.count, 2u);
@@ -339,7 +330,7 @@ TEST_F(PrcSubFilesTest, ASubFilePathNamingTheFileBeingWrittenIsRefused) {
         NameRoots(written, {"a.prt", "b.prt"});
         palvex::test::ModelFileOutput out;
         palvex::test::WriteModelFile(written, out, &data);
-        EXPECT_EQ(ReadFile(output), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+        EXPECT_EQ(palvex::test::ReadFileBytes(output), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
         // Kind 1 stays, as for a file that cannot be opened.
         EXPECT_EQ(written.Child(1).FileStructureRecord().Identity().WriteKind, 1u);
         EXPECT_EQ(PrcHeaderWords(out.Bytes()).reserved, (std::vector<std::uint32_t>{0, 0}));

@@ -2,8 +2,6 @@
 // uncompressed files and type codes, read back through the header readers.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "SerializationTestSupport.h"
@@ -12,6 +10,7 @@
 #include "serialization/RkPrcHeaderSection.h"
 #include "serialization/RkSerialization.h"
 #include "support/SerializedBits.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -33,10 +32,6 @@ struct RawWrite {
     RkSerialization stream;
 };
 
-std::vector<std::uint8_t> Fixture(const char* name) {
-    std::ifstream in(std::string(PALVEX_TEST_FIXTURES) + "/prc/" + name, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void SetOffsets(RkFileStructureContext& record, const std::vector<std::uint32_t>& offsets) {
     record.GetSectionOffsets().Clear();
@@ -50,7 +45,7 @@ constexpr RkUuid kFileUuid{0x33595341, 0x6955B900, 0x00000002, 0xA5A55A5A};
 constexpr RkUuid kStructureUuid{0x33595341, 0x6955B900, 0x00000001, 0xA5A55A5A};
 
 TEST(RkPrcHeaderSectionWriteTest, TheHeaderOfOneFileStructureIsTheFixturesFirst154Bytes) {
-    const std::vector<std::uint8_t> fixture = Fixture("tess_tetra.prc");
+    const std::vector<std::uint8_t> fixture = palvex::test::PrcFixtureBytes("tess_tetra.prc");
     ASSERT_EQ(fixture.size(), 507u);
     RkgCountedPtr<RkFileStructure> own(new RkFileStructure());
     RkgCountedPtr<RkFileStructure> part(new RkFileStructure());

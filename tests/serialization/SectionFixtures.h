@@ -3,8 +3,6 @@
 // framing a section's content sits in.
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "serialization/RkDeserialization.h"
 #include "serialization/RkDeserializationContext.h"
 #include "serialization/RkSerialization.h"
+#include "support/FileBytes.h"
 
 namespace palvex::test {
 
@@ -32,8 +31,7 @@ inline constexpr FixtureSections kFixtureSections[] = {
 };
 
 inline std::vector<std::uint8_t> FixtureBytes(const char* name, std::uint32_t begin, std::uint32_t end) {
-    std::ifstream in(std::string(PALVEX_TEST_FIXTURES) + "/prc/" + name, std::ios::binary);
-    std::vector<std::uint8_t> all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> all = PrcFixtureBytes(name);
     if (all.size() < end) {
         return {};
     }
