@@ -185,6 +185,26 @@ struct Turn {
     Store(grid[8], Times(w0, -rho[2] * (au2 * av2)));
 }
 
+// The sphere r (cos s2 (cos s1, sin s1) + sin s2 Z).
+[[gnu::always_inline]] inline void SphereGrid(const ClosedFormFrame& f, const PlacedFrame& w, std::uint32_t order,
+                                              double radius, Point3* grid) {
+    const double cv = std::cos(f.s.y);
+    const double sv = std::sin(f.s.y);
+    const double rho[3] = {radius * cv, radius * -sv, radius * -cv};
+    const double height[3] = {radius * sv, radius * cv, radius * -sv};
+    RevolvedGrid(f, w, order, rho, height, grid);
+}
+
+// The torus (R + r cos s2) (cos s1, sin s1) + r sin s2 Z.
+[[gnu::always_inline]] inline void TorusGrid(const ClosedFormFrame& f, const PlacedFrame& w, std::uint32_t order,
+                                             double major, double minor, Point3* grid) {
+    const double cv = std::cos(f.s.y);
+    const double sv = std::sin(f.s.y);
+    const double rho[3] = {major + minor * cv, minor * -sv, minor * -cv};
+    const double height[3] = {minor * sv, minor * cv, minor * -sv};
+    RevolvedGrid(f, w, order, rho, height, grid);
+}
+
 // The cylinder r (cos s1, sin s1) + s2 Z: RevolvedGrid with rho = (r, 0, 0)
 // and height = (s2, 1, 0), the products of its zero terms left out (they
 // only add zeros).

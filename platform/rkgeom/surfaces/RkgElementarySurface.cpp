@@ -109,11 +109,7 @@ std::int32_t RkgSphere::Evaluate(const Point2& uv, std::uint32_t order, const do
         [[unlikely]] {
         return palvex::detail::GeneralGrid(*this, uv, order, tolerance, extend, grid);
     }
-    const double cv = std::cos(f.s.y);
-    const double sv = std::sin(f.s.y);
-    const double rho[3] = {radius * cv, radius * -sv, radius * -cv};
-    const double height[3] = {radius * sv, radius * cv, radius * -sv};
-    palvex::detail::RevolvedGrid(f, WorldFrame(), order, rho, height, grid);
+    palvex::detail::SphereGrid(f, WorldFrame(), order, radius, grid);
     return RkgStatusSuccess;
 }
 
@@ -169,11 +165,7 @@ std::int32_t RkgTorus::Evaluate(const Point2& uv, std::uint32_t order, const dou
         [[unlikely]] {
         return palvex::detail::GeneralGrid(*this, uv, order, tolerance, extend, grid);
     }
-    const double cv = std::cos(f.s.y);
-    const double sv = std::sin(f.s.y);
-    const double rho[3] = {majorRadius + minorRadius * cv, minorRadius * -sv, minorRadius * -cv};
-    const double height[3] = {minorRadius * sv, minorRadius * cv, minorRadius * -sv};
-    palvex::detail::RevolvedGrid(f, WorldFrame(), order, rho, height, grid);
+    palvex::detail::TorusGrid(f, WorldFrame(), order, majorRadius, minorRadius, grid);
     return RkgStatusSuccess;
 }
 
