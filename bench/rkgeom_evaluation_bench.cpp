@@ -8,6 +8,8 @@
 // GeomAPI_ProjectPointOnSurf initialised once on the surface. Each case checks
 // once that both answer the same points; "deviation" is the largest distance
 // seen. The "allocations" counter reports operator new calls in timed loops.
+// The Trig rows time the inline sine/cosine pair against glibc's sincos
+// (outside the ratio table).
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <math.h>
 #include <new>
 #include <numbers>
 #include <random>
@@ -42,6 +45,7 @@
 #include <TColgp_Array2OfPnt.hxx>
 #include <gp_Ax3.hxx>
 
+#include "rkgeom/core/RkgSinCos.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
 #include "rkgeom/curves/RkgBSplineCurveEvaluator.h"
@@ -556,6 +560,36 @@ void Projection(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// One sine/cosine pair per iteration on the same 10^6 angles in [-2 pi, 2 pi]:
+// the inline pair the analytic kinds use (range(0) = 0) against glibc's sincos.
+void TrigSinCos(benchmark::State& state) {
+    std::mt19937_64 random(1729);
+    std::uniform_real_distribution<double> pick(-2.0 * std::numbers::pi, 2.0 * std::numbers::pi);
+    std::vector<double> angles(kParameters);
+    for (double& a : angles) {
+        a = pick(random);
+    }
+    std::size_t i = 0;
+    double s = 0.0;
+    double c = 0.0;
+    if (state.range(0) == 0) {
+        for (auto _ : state) {
+            palvex::detail::SinCos(angles[i], s, c);
+            benchmark::DoNotOptimize(s);
+            benchmark::DoNotOptimize(c);
+            i = i + 1 == angles.size() ? 0 : i + 1;
+        }
+    } else {
+        for (auto _ : state) {
+            sincos(angles[i], &s, &c);
+            benchmark::DoNotOptimize(s);
+            benchmark::DoNotOptimize(c);
+            i = i + 1 == angles.size() ? 0 : i + 1;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // Every kind at orders 0 to 2 on both sides, then the last kind at sorted
 // parameters against OpenCASCADE's cached adaptor (side 2).
 void RegisterEvaluations(const char* family, const char* const* names, int kinds,
@@ -591,6 +625,8 @@ void RegisterAll() {
     }
     benchmark::RegisterBenchmark("Length/bspline_cubic_100/ours", CurveLength)->Arg(0);
     benchmark::RegisterBenchmark("Length/bspline_cubic_100/occt", CurveLength)->Arg(1);
+    benchmark::RegisterBenchmark("Trig/sincos/palvex", TrigSinCos)->Arg(0);
+    benchmark::RegisterBenchmark("Trig/sincos/glibc", TrigSinCos)->Arg(1);
 }
 
 // Prints as the console does and keeps each run's rate (the median when

@@ -69,8 +69,9 @@ RkgEllipse::RkgEllipse(const RkgAxis2Placement& placement, double rx, double ry)
 RkgEllipse::~RkgEllipse() = default;
 
 std::int32_t RkgEllipse::EvaluateImplicit(double s, std::uint32_t order, std::uint8_t, Point3* out) const {
-    const double cs = std::cos(s);
-    const double ss = std::sin(s);
+    double cs = 0.0;
+    double ss = 0.0;
+    palvex::detail::SinCos(s, ss, cs);
     for (std::uint32_t k = 0; k <= order; ++k) {
         double c = 0.0;
         double sn = 0.0;

@@ -90,8 +90,9 @@ void FlattenIfPlanar(std::uint32_t dimension, std::uint32_t order, Point3* out) 
 [[gnu::always_inline]] inline void EllipseInWorld(double s, double a, double rx, double ry, std::uint32_t order,
                                                   const palvex::detail::PlacedFrame& frame, Point3* out) {
     using namespace palvex::detail;
-    const double cs = std::cos(s);
-    const double ss = std::sin(s);
+    double cs = 0.0;
+    double ss = 0.0;
+    SinCos(s, ss, cs);
     const Packed x = Load(frame.x);
     const Packed y = Load(frame.y);
     Store(out[0], Plus(Combine(rx * cs, x, ry * ss, y), Load(frame.origin)));

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "rkgeom/core/RkgPoint.h"
+#include "rkgeom/core/RkgSinCos.h"
 #include "rkgeom/core/RkgTransformation.h"
 #include "rkgeom/curves/RkgGeometry.h"
 
@@ -145,8 +146,9 @@ struct Turn {
 };
 
 [[gnu::always_inline]] inline Turn TurnOf(double s1, const PlacedFrame& w) {
-    const double c = std::cos(s1);
-    const double sn = std::sin(s1);
+    double c = 0.0;
+    double sn = 0.0;
+    SinCos(s1, sn, c);
     const Packed x = Load(w.x);
     const Packed y = Load(w.y);
     return Turn{Combine(c, x, sn, y), Combine(-sn, x, c, y), Load(w.z)};
@@ -188,8 +190,9 @@ struct Turn {
 // The sphere r (cos s2 (cos s1, sin s1) + sin s2 Z).
 [[gnu::always_inline]] inline void SphereGrid(const ClosedFormFrame& f, const PlacedFrame& w, std::uint32_t order,
                                               double radius, Point3* grid) {
-    const double cv = std::cos(f.s.y);
-    const double sv = std::sin(f.s.y);
+    double cv = 0.0;
+    double sv = 0.0;
+    SinCos(f.s.y, sv, cv);
     const double rho[3] = {radius * cv, radius * -sv, radius * -cv};
     const double height[3] = {radius * sv, radius * cv, radius * -sv};
     RevolvedGrid(f, w, order, rho, height, grid);
@@ -198,8 +201,9 @@ struct Turn {
 // The torus (R + r cos s2) (cos s1, sin s1) + r sin s2 Z.
 [[gnu::always_inline]] inline void TorusGrid(const ClosedFormFrame& f, const PlacedFrame& w, std::uint32_t order,
                                              double major, double minor, Point3* grid) {
-    const double cv = std::cos(f.s.y);
-    const double sv = std::sin(f.s.y);
+    double cv = 0.0;
+    double sv = 0.0;
+    SinCos(f.s.y, sv, cv);
     const double rho[3] = {major + minor * cv, minor * -sv, minor * -cv};
     const double height[3] = {minor * sv, minor * cv, minor * -sv};
     RevolvedGrid(f, w, order, rho, height, grid);

@@ -114,8 +114,9 @@ std::int32_t RkgSphere::Evaluate(const Point2& uv, std::uint32_t order, const do
 }
 
 std::int32_t RkgSphere::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
-    const double cs = std::cos(s.y);
-    const double ss = std::sin(s.y);
+    double cs = 0.0;
+    double ss = 0.0;
+    palvex::detail::SinCos(s.y, ss, cs);
     palvex::detail::FillRevolvedGrid(s, order, grid, [&](std::uint32_t j, double& rho, double& height) {
         double cv = 0.0;
         double sv = 0.0;
@@ -170,8 +171,9 @@ std::int32_t RkgTorus::Evaluate(const Point2& uv, std::uint32_t order, const dou
 }
 
 std::int32_t RkgTorus::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
-    const double cs = std::cos(s.y);
-    const double ss = std::sin(s.y);
+    double cs = 0.0;
+    double ss = 0.0;
+    palvex::detail::SinCos(s.y, ss, cs);
     palvex::detail::FillRevolvedGrid(s, order, grid, [&](std::uint32_t j, double& rho, double& height) {
         double cv = 0.0;
         double sv = 0.0;

@@ -9,6 +9,7 @@
 
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgSinCos.h"
 #include "rkgeom/curves/RkgGeometry.h"
 
 class PALVEX_API RkgElementarySurface : public RkgParamSurface {
@@ -135,8 +136,9 @@ inline void QuarterTurnOf(double cs, double ss, std::uint32_t k, double& c, doub
 template <class Radial>
 void FillRevolvedGrid(const Point2& s, std::uint32_t order, Point3* grid, Radial radial) {
     const std::uint32_t n = order + 1;
-    const double cs = std::cos(s.x);
-    const double ss = std::sin(s.x);
+    double cs = 0.0;
+    double ss = 0.0;
+    SinCos(s.x, ss, cs);
     for (std::uint32_t j = 0; j < n; ++j) {
         double rho = 0.0;
         double height = 0.0;

@@ -84,8 +84,9 @@ std::int32_t RkgSurfOfRevolution::EvaluateImplicit(const Point2& s, std::uint32_
         return status;
     }
     const std::uint32_t n = order + 1;
-    const double cs = std::cos(s.x);
-    const double ss = std::sin(s.x);
+    double cs = 0.0;
+    double ss = 0.0;
+    palvex::detail::SinCos(s.x, ss, cs);
     for (std::uint32_t j = 0; j < n; ++j) {
         // Profile derivative in the axis frame.
         const Point3 q = j == 0 ? axis.ToLocal(c[0]) : axis.ToLocalVector(c[j]);
