@@ -121,11 +121,21 @@ std::int64_t Triangulate(const Input& in, RkPoolOfPoints& pool) {
     return triangles;
 }
 
-void Report(benchmark::State& state, std::int64_t trianglesPerIteration) {
+// Every row carries the same counters (the CSV reporter stops at a row
+// whose set differs); faces and strips are 0 where a case has none.
+void Report(benchmark::State& state, std::int64_t trianglesPerIteration, std::size_t facesPerIteration = 0,
+            std::size_t strips = 0) {
     state.counters["triangles"] = static_cast<double>(trianglesPerIteration);
     state.counters["tri_per_s"] = benchmark::Counter(
         static_cast<double>(trianglesPerIteration) * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);
+    // Seconds per face (the report prints it with a unit prefix).
+    state.counters["s_per_face"] =
+        facesPerIteration == 0
+            ? benchmark::Counter(0.0)
+            : benchmark::Counter(static_cast<double>(facesPerIteration) * static_cast<double>(state.iterations()),
+                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["strips"] = static_cast<double>(strips);
 }
 
 void BM_UniformUnconstrained(benchmark::State& state) {
@@ -181,11 +191,7 @@ void BM_ManySmallFaces(benchmark::State& state) {
             triangles += Triangulate(face, pool);
         }
     }
-    Report(state, triangles);
-    // Seconds per face (the report prints it with a unit prefix).
-    state.counters["s_per_face"] = benchmark::Counter(
-        static_cast<double>(faces.size()) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Report(state, triangles, faces.size());
 }
 BENCHMARK(BM_ManySmallFaces)->Unit(benchmark::kMillisecond);
 
@@ -367,10 +373,7 @@ void BM_ManySmallFacesThroughTheDriver(benchmark::State& state) {
         faces.clear();
         state.ResumeTiming();
     }
-    Report(state, triangles);
-    state.counters["s_per_face"] =
-        benchmark::Counter(static_cast<double>(kFaces) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Report(state, triangles, kFaces);
 }
 BENCHMARK(BM_ManySmallFacesThroughTheDriver)->Unit(benchmark::kMillisecond);
 
@@ -380,6 +383,7 @@ void BM_SquareFaceOutput(benchmark::State& state) {
     const RkgCountedPtr<RkgSurface> plane(new RkgPlane());
     const auto kind = static_cast<std::uint8_t>(state.range(1));
     std::int64_t triangles = 0;
+    std::size_t strips = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::mt19937 rng(5);
@@ -388,11 +392,11 @@ void BM_SquareFaceOutput(benchmark::State& state) {
         TriangulateFace(f.face.Get(), *plane, 0, 0, nullptr, nullptr, nullptr);
         state.PauseTiming();
         triangles = WrittenTriangles(*f.face.Get());
-        state.counters["strips"] = static_cast<double>(f.face->triangleStrips.size);
+        strips = f.face->triangleStrips.size;
         f = PlaneFace{};
         state.ResumeTiming();
     }
-    Report(state, triangles);
+    Report(state, triangles, 0, strips);
 }
 BENCHMARK(BM_SquareFaceOutput)
     ->Args({10000, 2})

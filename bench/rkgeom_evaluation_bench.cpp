@@ -18,11 +18,14 @@
 #include <cstdlib>
 #include <map>
 #include <math.h>
+#include <memory>
 #include <new>
 #include <numbers>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +58,7 @@
 #include "rkgeom/surfaces/RkgBSplineSurfaceEvaluator.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "rkgeom/surfaces/RkgSurfaceEvaluator.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 
 namespace {
@@ -338,7 +342,8 @@ double SurfaceDeviation(const SurfaceCase& c, const std::vector<Point2>& uvs) {
     return worst;
 }
 
-// range(0): kind; range(1): order; range(2): 0 ours, 1 Geom_*, 2 GeomAdaptor;
+// range(0): kind; range(1): order; range(2): 0 ours, 1 Geom_*, 2 GeomAdaptor,
+// 3 ours through a caller-owned RkgSurfaceEvaluator (surfaces only);
 // range(3): 1 for sorted parameters.
 void CurveEvaluate(benchmark::State& state) {
     const CurveCase c = MakeCurveCase(static_cast<int>(state.range(0)));
@@ -400,6 +405,8 @@ void SurfaceEvaluate(benchmark::State& state) {
     GeomAdaptor_Surface adaptor(c.theirs);
     const bool sorted = state.range(3) != 0;
     RkgBSplineSurfaceEvaluator evaluator(*c.ours);
+    const auto held = std::make_unique<RkgSurfaceEvaluator>(*c.ours);
+    RkgSurfaceEvaluator& checkedOnce = *held;
     std::size_t i = 0;
     Point3 grid[9];
     gp_Pnt p;
@@ -416,6 +423,9 @@ void SurfaceEvaluate(benchmark::State& state) {
             } else {
                 c.ours->Evaluate(uvs[i], static_cast<std::uint32_t>(order), nullptr, 0, grid);
             }
+            benchmark::DoNotOptimize(grid);
+        } else if (side == 3) {
+            checkedOnce.Evaluate(uvs[i], static_cast<std::uint32_t>(order), 0, grid);
             benchmark::DoNotOptimize(grid);
         } else {
             const double u = theirs[i].x;
@@ -616,6 +626,17 @@ void RegisterEvaluations(const char* family, const char* const* names, int kinds
 void RegisterAll() {
     RegisterEvaluations("Curve/", kCurveNames, 3, CurveEvaluate);
     RegisterEvaluations("Surface/", kSurfaceNames, 9, SurfaceEvaluate);
+    // The analytic kinds again through the evaluator a tessellator keeps per
+    // face (the kind and frame checked once), against Geom_* measured anew.
+    for (int kind = 0; kind < 8; ++kind) {
+        for (int order = 0; order < 3; ++order) {
+            for (int side : {3, 1}) {
+                std::string name = std::string("Surface/") + kSurfaceNames[kind] + "_evaluator/D" +
+                                   std::to_string(order) + (side == 3 ? "/ours" : "/occt");
+                benchmark::RegisterBenchmark(name.c_str(), SurfaceEvaluate)->Args({kind, order, side, 0});
+            }
+        }
+    }
     for (int kind = 0; kind < 2; ++kind) {
         for (int side = 0; side < 2; ++side) {
             std::string name = std::string("Projection/") + (kind == 0 ? "torus_rotated" : "bspline_bicubic_far") +
@@ -633,6 +654,9 @@ void RegisterAll() {
 // repeated) for the ratio table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal: logs and pipes get plain rows.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {

@@ -25,7 +25,9 @@
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/RkgBSplineSurfaceEvaluator.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgOffsetSurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "rkgeom/surfaces/RkgSurfaceEvaluator.h"
 
 using rkgtest::kPi;
 using rkgtest::MapPoint;
@@ -894,6 +896,123 @@ TEST(RkgBSplineEvaluators, OtherObjectsAnswerThemselves) {
         EXPECT_EQ(Point3Distance(actual[k], expected[k]), 0.0);
     }
     EXPECT_EQ(onSphere.Evaluate(Point2(std::nan(""), 0.0), 0, 0, actual), RkgStatusBadArgument);
+}
+
+// ---------------------------------------------------------------------------
+// The caller-owned surface evaluator
+
+// Both answers for one call, the grids first filled alike so that an entry
+// written by one side only shows too.
+::testing::AssertionResult SameAsTheSurface(RkgSurfaceEvaluator& evaluator, const RkgSurface& surface,
+                                            const Point2& uv, std::uint32_t order, std::uint8_t extend) {
+    constexpr int kEntries = 16;
+    Point3 expected[kEntries];
+    Point3 actual[kEntries];
+    for (int k = 0; k < kEntries; ++k) {
+        expected[k] = actual[k] = Point3(7.0, -7.0, 7.0);
+    }
+    const std::int32_t want = surface.Evaluate(uv, order, nullptr, extend, expected);
+    const std::int32_t got = evaluator.Evaluate(uv, order, extend, actual);
+    if (got != want) {
+        return ::testing::AssertionFailure() << "status " << got << " against " << want;
+    }
+    for (int k = 0; k < kEntries; ++k) {
+        if (actual[k].x != expected[k].x || actual[k].y != expected[k].y || actual[k].z != expected[k].z) {
+            return ::testing::AssertionFailure()
+                   << "entry " << k << " (" << actual[k].x << ", " << actual[k].y << ", " << actual[k].z
+                   << ") against (" << expected[k].x << ", " << expected[k].y << ", " << expected[k].z << ")";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every row of the placed table (frames, transforms, stretched, reversed and
+// swapped maps): the same values as the surface inside the domain, on its
+// bounds, just past them and far beyond (clamped or extended), orders 0 to 3,
+// and the same refusals of non-numbers and a missing grid.
+TEST(RkgSurfaceEvaluators, PlacedKindsAnswerAsTheSurfaceEverywhere) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const SurfaceCase& c : SurfaceCases()) {
+        RkgSurfaceEvaluator evaluator(*c.object);
+        const Box2 d = c.object->GetDomain();
+        const Point2 mid((d.min.x + d.max.x) / 2.0, (d.min.y + d.max.y) / 2.0);
+        std::vector<Point2> at = c.at;
+        for (const Point2& p : {d.min, d.max, Point2(d.min.x, d.max.y), Point2(std::nextafter(d.min.x, -inf), mid.y),
+                                Point2(mid.x, std::nextafter(d.max.y, inf)), Point2(std::nextafter(d.min.x, inf), mid.y),
+                                Point2(d.max.x + 3.0 * (d.max.x - d.min.x), mid.y), Point2(std::nan(""), mid.y),
+                                Point2(mid.x, inf), Point2(-inf, mid.y)}) {
+            at.push_back(p);
+        }
+        for (const Point2& uv : at) {
+            for (std::uint8_t extend : {0, 1}) {
+                for (std::uint32_t order = 0; order <= 3; ++order) {
+                    EXPECT_TRUE(SameAsTheSurface(evaluator, *c.object, uv, order, extend))
+                        << c.name << " at (" << uv.x << ", " << uv.y << ") order " << order << " extend "
+                        << int(extend);
+                }
+            }
+        }
+        EXPECT_EQ(evaluator.Evaluate(mid, 1, 0, nullptr), c.object->Evaluate(mid, 1, nullptr, 0, nullptr)) << c.name;
+    }
+}
+
+// The closed forms serve the kinds' own classes only; B-spline nets go
+// through their span cache, other kinds through themselves.
+TEST(RkgSurfaceEvaluators, OtherSurfacesAnswerThroughWhatEvaluatesThem) {
+    const RkgAxis2Placement tilted = TiltedFrame();
+    const OwnSurfaceForm<RkgPlane> plane(tilted);
+    const OwnSurfaceForm<RkgCylinder> cylinder(tilted, 2.0);
+    const OwnSurfaceForm<RkgSphere> sphere(tilted, 2.0);
+    const OwnSurfaceForm<RkgTorus> torus(tilted, 3.0, 1.0);
+    for (const RkgSurface* surface : std::initializer_list<const RkgSurface*>{&plane, &cylinder, &sphere, &torus}) {
+        RkgSurfaceEvaluator evaluator(*surface);
+        Point3 grid[9];
+        EXPECT_EQ(evaluator.Evaluate(Point2(10.0, 0.5), 1, 0, grid), kOwnFormStatus) << surface->GetType();
+    }
+
+    RkgCountedPtr<RkgSurface> ball;
+    ASSERT_EQ(MakeSphere(tilted, 2.0, ball), 0);
+    RkgCountedPtr<RkgSurface> offset;
+    ASSERT_EQ(MakeOffsetSurface(ball.GetPointer(), 0.5, offset), 0);
+    RkgSurfaceEvaluator onOffset(*offset);
+    for (const Point2& uv : {Point2(30.0, 20.0), Point2(400.0, -95.0), Point2(std::nan(""), 0.0)}) {
+        for (std::uint32_t order = 0; order <= 2; ++order) {
+            EXPECT_TRUE(SameAsTheSurface(onOffset, *offset, uv, order, 0)) << uv.x << " " << order;
+        }
+    }
+
+    std::vector<Point3> points;
+    for (int i = 0; i < 7; ++i) {
+        for (int j = 0; j < 6; ++j) {
+            points.push_back(Point3(i + 0.1 * j, j, std::sin(0.9 * i) * std::cos(0.6 * j)));
+        }
+    }
+    const Knots ku = MakeKnots(3, 7);
+    const Knots kv = MakeKnots(2, 6);
+    auto array = [](const auto& v) {
+        using T = typename std::decay_t<decltype(v)>::value_type;
+        return RkgArray<T>(static_cast<std::uint32_t>(v.size()), v.data());
+    };
+    RkgCountedPtr<RkgSurface> net;
+    ASSERT_EQ(MakeBSplineSurface(array(points), nullptr, array(ku.distinct), array(kv.distinct),
+                                 array(ku.multiplicities), array(kv.multiplicities), 3, 2, 0, 0, net),
+              0);
+    RkgSurfaceEvaluator onNet(*net);
+    RkgBSplineSurfaceEvaluator spans(*net);
+    const std::vector<double> us = Walk(ku.distinct);
+    const std::vector<double> vs = Walk(kv.distinct);
+    for (std::size_t k = 0; k < us.size(); ++k) {
+        const Point2 uv(us[k], vs[k % vs.size()]);
+        for (std::uint8_t side = 0; side < 2; ++side) {
+            Point3 expected[9];
+            Point3 actual[9];
+            const std::int32_t want = spans.Evaluate(uv, 2, 1, expected, side, side);
+            ASSERT_EQ(onNet.Evaluate(uv, 2, 1, actual, side, side), want) << uv.x << " " << uv.y;
+            for (int e = 0; e < 9 && want == RkgStatusSuccess; ++e) {
+                EXPECT_EQ(Point3Distance(actual[e], expected[e]), 0.0) << uv.x << " " << uv.y << " entry " << e;
+            }
+        }
+    }
 }
 
 }  // namespace

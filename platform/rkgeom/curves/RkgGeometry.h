@@ -583,6 +583,8 @@ protected:
 // Surfaces with an implicit form, a transformation and a 2D parametrisation.
 class PALVEX_API RkgParamSurface : public RkgSurface {
     friend struct palvex::detail::GeometryStreamAccess;
+    // Reads the world frame once for its closed forms.
+    friend class RkgSurfaceEvaluator;
 
 public:
     ~RkgParamSurface() override;
