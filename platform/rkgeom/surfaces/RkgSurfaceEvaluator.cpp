@@ -28,11 +28,9 @@ std::uint8_t Byte(std::uint32_t flags, int k) { return static_cast<std::uint8_t>
 
 // The implicit pair of a (u, v) inside the domain, mapped as the surface
 // maps it (a value inside needs no clamping). False for a parameter outside
-// or not a number, a missing grid or an order the closed forms leave: the
-// surface answers those.
+// or not a number: the surface answers those.
 [[gnu::always_inline]] inline bool Prepare(const Box2& domain, const Point2& coefficient, const Point2& offset,
-                                           const Point2& uv, std::uint32_t order, const Point3* grid,
-                                           palvex::detail::ClosedFormFrame& f) {
+                                           const Point2& uv, palvex::detail::ClosedFormFrame& f) {
     using palvex::detail::Lanes;
     // (u, v) in one register: both bounds tested and both maps applied at
     // once, the same operations per direction.
@@ -42,7 +40,7 @@ std::uint8_t Byte(std::uint32_t flags, int k) { return static_cast<std::uint8_t>
     std::memcpy(&at, &uv, sizeof at);
     std::memcpy(&lo, &domain.min, sizeof lo);
     std::memcpy(&hi, &domain.max, sizeof hi);
-    if (grid == nullptr || order > 2 || !BothInside(at, lo, hi)) {
+    if (!BothInside(at, lo, hi)) {
         return false;
     }
     Lanes a;
@@ -58,7 +56,7 @@ std::uint8_t Byte(std::uint32_t flags, int k) { return static_cast<std::uint8_t>
 }  // namespace
 
 RkgSurfaceEvaluator::RkgSurfaceEvaluator(const RkgSurface& evaluated) noexcept
-    : entry(&BySurface),
+    : entries{&BySurface, &BySurface, &BySurface, &BySurface},
       surface(evaluated),
       coefficient(1.0, 1.0),
       offset(0.0, 0.0),
@@ -68,38 +66,44 @@ RkgSurfaceEvaluator::RkgSurfaceEvaluator(const RkgSurface& evaluated) noexcept
     // Only these exact classes evaluate in these closed forms: a subclass may
     // bring its own implicit form.
     const std::type_info& kind = typeid(evaluated);
-    Entry closed = nullptr;
     if (kind == typeid(RkgPlane)) {
-        closed = &Plane;
+        TakeClosedForm<Kind::kPlane>();
     } else if (kind == typeid(RkgCylinder)) {
-        closed = &Turned<Revolved::kCylinder>;
         radius = static_cast<const RkgCylinder&>(evaluated).GetRadius();
+        TakeClosedForm<Kind::kCylinder>();
     } else if (kind == typeid(RkgSphere)) {
-        closed = &Turned<Revolved::kSphere>;
         radius = static_cast<const RkgSphere&>(evaluated).GetRadius();
+        TakeClosedForm<Kind::kSphere>();
     } else if (kind == typeid(RkgTorus)) {
-        closed = &Turned<Revolved::kTorus>;
         radius = static_cast<const RkgTorus&>(evaluated).GetMajorRadius();
         minorRadius = static_cast<const RkgTorus&>(evaluated).GetMinorRadius();
+        TakeClosedForm<Kind::kTorus>();
     } else if (kind == typeid(RkgBSplineSurface)) {
-        entry = &BySpans;
+        for (Entry& e : entries) {
+            e = &BySpans;
+        }
     }
-    if (closed == nullptr) {
-        return;
-    }
-    const auto& placed = static_cast<const RkgParamSurface&>(evaluated);
+}
+
+template <RkgSurfaceEvaluator::Kind kind>
+void RkgSurfaceEvaluator::TakeClosedForm() noexcept {
+    const auto& placed = static_cast<const RkgParamSurface&>(surface);
     const RkgParam2d& param = placed.GetParametrization();
+    // Homogeneous transformations and exchanged directions stay with the
+    // surface's general path.
     if (!placed.WorldFrame().affine || param.IsUVSwapped()) {
         return;
     }
-    entry = closed;
+    entries[0] = &Closed<kind, 0>;
+    entries[1] = &Closed<kind, 1>;
+    entries[2] = &Closed<kind, 2>;
     frame = placed.WorldFrame();
     const RkgParam1d& u = param.GetUParametrization();
     const RkgParam1d& v = param.GetVParametrization();
     domain = Box2(Point2(u.GetInterval().min, v.GetInterval().min), Point2(u.GetInterval().max, v.GetInterval().max));
     coefficient = Point2(u.GetCoefficient(), v.GetCoefficient());
     offset = Point2(u.GetOffset(), v.GetOffset());
-    if (closed == &Plane) {
+    if constexpr (kind == Kind::kPlane) {
         // The closed form's own derivative grids, taken once.
         Point3 grid[9];
         palvex::detail::ClosedFormFrame f{Point2(0.0, 0.0), coefficient};
@@ -120,62 +124,56 @@ std::int32_t RkgSurfaceEvaluator::BySpans(RkgSurfaceEvaluator& self, const Point
     return self.spans.Evaluate(uv, order, Byte(flags, 0), grid, Byte(flags, 1), Byte(flags, 2));
 }
 
-std::int32_t RkgSurfaceEvaluator::Plane(RkgSurfaceEvaluator& self, const Point2& uv, std::uint32_t order,
-                                        Point3* grid, Flags flags) {
-    palvex::detail::ClosedFormFrame f;
-    if (!Prepare(self.domain, self.coefficient, self.offset, uv, order, grid, f)) [[unlikely]] {
-        return BySurface(self, uv, order, grid, flags);
-    }
-    using namespace palvex::detail;
-    const PlacedFrame& w = self.frame;
-    const Packed p = Plus(Combine(f.s.x, Load(w.x), f.s.y, Load(w.y)), Load(w.origin));
-    // The point, then the constant entries in 16-byte pieces: the point's
-    // z shares its piece with the first constant (6 stores at order 1).
-    auto* bytes = reinterpret_cast<unsigned char*>(grid);
-    std::memcpy(bytes, &p.xy, sizeof p.xy);
-    if (order == 0) {
-        std::memcpy(bytes + 2 * sizeof(double), &p.z, sizeof(double));
-        return RkgStatusSuccess;
-    }
-    const double* tail = order == 1 ? self.planeTail1 : self.planeTail2;
-    const Lanes joint = {p.z, tail[0]};
-    std::memcpy(bytes + 2 * sizeof(double), &joint, sizeof joint);
-    if (order == 1) {
-        std::memcpy(bytes + 4 * sizeof(double), tail + 1, sizeof self.planeTail1 - sizeof(double));
-        return RkgStatusSuccess;
-    }
-    // Order 2 is mostly zeros: only the pieces holding dv and du are read,
-    // the zeros come from a register.
-    std::memcpy(bytes + 4 * sizeof(double), tail + 1, 2 * sizeof(double));
-    std::memcpy(bytes + 8 * sizeof(double), tail + 5, 4 * sizeof(double));
-    const Lanes zero = {0.0, 0.0};
-    std::memcpy(bytes + 6 * sizeof(double), &zero, sizeof zero);
-    // Spelled out: a loop here becomes a string store, slow at this size.
-    unsigned char* rest = bytes + 12 * sizeof(double);
-    std::memcpy(rest, &zero, sizeof zero);
-    std::memcpy(rest + 16, &zero, sizeof zero);
-    std::memcpy(rest + 32, &zero, sizeof zero);
-    std::memcpy(rest + 48, &zero, sizeof zero);
-    std::memcpy(rest + 64, &zero, sizeof zero);
-    std::memcpy(rest + 80, &zero, sizeof zero);
-    std::memcpy(rest + 96, &zero, sizeof zero);
-    std::memcpy(rest + 112, &zero, sizeof(double));
-    return RkgStatusSuccess;
-}
-
-template <RkgSurfaceEvaluator::Revolved kind>
-std::int32_t RkgSurfaceEvaluator::Turned(RkgSurfaceEvaluator& self, const Point2& uv, std::uint32_t order,
+template <RkgSurfaceEvaluator::Kind kind, std::uint32_t kOrder>
+std::int32_t RkgSurfaceEvaluator::Closed(RkgSurfaceEvaluator& self, const Point2& uv, std::uint32_t order,
                                          Point3* grid, Flags flags) {
-    palvex::detail::ClosedFormFrame f;
-    if (!Prepare(self.domain, self.coefficient, self.offset, uv, order, grid, f)) [[unlikely]] {
+    using namespace palvex::detail;
+    ClosedFormFrame f;
+    if (!Prepare(self.domain, self.coefficient, self.offset, uv, f)) [[unlikely]] {
         return BySurface(self, uv, order, grid, flags);
     }
-    if constexpr (kind == Revolved::kCylinder) {
-        palvex::detail::CylinderGrid(f, self.frame, order, self.radius, grid);
-    } else if constexpr (kind == Revolved::kSphere) {
-        palvex::detail::SphereGrid(f, self.frame, order, self.radius, grid);
+    if constexpr (kind == Kind::kCylinder) {
+        CylinderGrid(f, self.frame, kOrder, self.radius, grid);
+    } else if constexpr (kind == Kind::kSphere) {
+        SphereGrid(f, self.frame, kOrder, self.radius, grid);
+    } else if constexpr (kind == Kind::kTorus) {
+        TorusGrid(f, self.frame, kOrder, self.radius, self.minorRadius, grid);
     } else {
-        palvex::detail::TorusGrid(f, self.frame, order, self.radius, self.minorRadius, grid);
+        const PlacedFrame& w = self.frame;
+        const Packed p = Plus(Combine(f.s.x, Load(w.x), f.s.y, Load(w.y)), Load(w.origin));
+        // The point, then the constant entries in 16-byte pieces: the
+        // point's z shares its piece with the first constant (6 stores at
+        // order 1).
+        auto* bytes = reinterpret_cast<unsigned char*>(grid);
+        std::memcpy(bytes, &p.xy, sizeof p.xy);
+        if constexpr (kOrder == 0) {
+            std::memcpy(bytes + 2 * sizeof(double), &p.z, sizeof(double));
+        } else if constexpr (kOrder == 1) {
+            const Lanes joint = {p.z, self.planeTail1[0]};
+            std::memcpy(bytes + 2 * sizeof(double), &joint, sizeof joint);
+            std::memcpy(bytes + 4 * sizeof(double), self.planeTail1 + 1, sizeof self.planeTail1 - sizeof(double));
+        } else {
+            const double* tail = self.planeTail2;
+            const Lanes joint = {p.z, tail[0]};
+            std::memcpy(bytes + 2 * sizeof(double), &joint, sizeof joint);
+            // Mostly zeros: only the pieces holding dv and du are read, the
+            // zeros come from a register.
+            std::memcpy(bytes + 4 * sizeof(double), tail + 1, 2 * sizeof(double));
+            std::memcpy(bytes + 8 * sizeof(double), tail + 5, 4 * sizeof(double));
+            const Lanes zero = {0.0, 0.0};
+            std::memcpy(bytes + 6 * sizeof(double), &zero, sizeof zero);
+            // Spelled out: a loop here becomes a string store, slow at this
+            // size.
+            unsigned char* rest = bytes + 12 * sizeof(double);
+            std::memcpy(rest, &zero, sizeof zero);
+            std::memcpy(rest + 16, &zero, sizeof zero);
+            std::memcpy(rest + 32, &zero, sizeof zero);
+            std::memcpy(rest + 48, &zero, sizeof zero);
+            std::memcpy(rest + 64, &zero, sizeof zero);
+            std::memcpy(rest + 80, &zero, sizeof zero);
+            std::memcpy(rest + 96, &zero, sizeof zero);
+            std::memcpy(rest + 112, &zero, sizeof(double));
+        }
     }
     return RkgStatusSuccess;
 }

@@ -34,29 +34,33 @@ public:
         // memory and read back whole, a store-forwarding stall per call.
         const Flags flags = static_cast<Flags>(extend) | static_cast<Flags>(uLeftSide) << 8 |
                             static_cast<Flags>(vLeftSide) << 16;
-        return entry(*this, uv, order, grid, flags);
+        // A missing grid goes to the last entry, whose answer is the
+        // surface's refusal; with the caller's own array the test folds away.
+        const std::uint32_t slot = grid == nullptr || order >= kOrders ? kOrders : order;
+        return entries[slot](*this, uv, order, grid, flags);
     }
 
 private:
     // extend, uLeftSide and vLeftSide, a byte each from the lowest.
     using Flags = std::uint32_t;
-    // One entry per kind, chosen at construction: one indirect call per
-    // evaluation, every argument in a register.
+    // One entry per kind and order, chosen at construction: one indirect
+    // call per evaluation, every argument in a register, no test of the
+    // order inside. Orders from kOrders share the last entry.
     using Entry = std::int32_t (*)(RkgSurfaceEvaluator&, const Point2&, std::uint32_t, Point3*, Flags);
+    static constexpr std::uint32_t kOrders = 3;
 
     static std::int32_t BySurface(RkgSurfaceEvaluator& self, const Point2& uv, std::uint32_t order, Point3* grid,
                                   Flags flags);
     static std::int32_t BySpans(RkgSurfaceEvaluator& self, const Point2& uv, std::uint32_t order, Point3* grid,
                                 Flags flags);
-    static std::int32_t Plane(RkgSurfaceEvaluator& self, const Point2& uv, std::uint32_t order, Point3* grid,
-                              Flags flags);
-    // The revolved kinds, one instance each.
-    enum class Revolved { kCylinder, kSphere, kTorus };
-    template <Revolved kind>
-    static std::int32_t Turned(RkgSurfaceEvaluator& self, const Point2& uv, std::uint32_t order, Point3* grid,
+    enum class Kind { kPlane, kCylinder, kSphere, kTorus };
+    template <Kind kind, std::uint32_t kOrder>
+    static std::int32_t Closed(RkgSurfaceEvaluator& self, const Point2& uv, std::uint32_t order, Point3* grid,
                                Flags flags);
+    template <Kind kind>
+    void TakeClosedForm() noexcept;
 
-    Entry entry;
+    Entry entries[kOrders + 1];
     const RkgSurface& surface;
     // The closed forms' data: the world frame, the domain and each
     // direction's map a t + b, the kind's radii.
