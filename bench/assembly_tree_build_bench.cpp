@@ -7,8 +7,8 @@
 #include "model/RkAnnotationEntity.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductInformationGeneric.h"
-#include "plugins/readers/RkInfoLoadFile.h"
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkInfoLoadFile.h"
+#include "model/options/RkReadParameters.h"
 
 namespace {
 

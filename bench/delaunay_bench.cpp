@@ -29,7 +29,7 @@
 #include "triangulation/engine/DelaunayEngine.h"
 #include "triangulation/engine/SegmentInsertion.h"
 #include "triangulation/face/RemoveOutsideTriangles.h"
-#include "triangulation/face/RkSolidFaceTessData.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
 #include "triangulation/face/TriangulateFace.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "model/RkModelFileHelper.h"
 #include "model/RkProductInformationGeneric.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "tessellation/Rk3DWireTessData.h"
+#include "tessellation/prc/Rk3DWireTessData.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "GridFixtures.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/RkTopoItemTable.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/RkTopoItemTable.h"
 #include "support/SerializedBits.h"
 #include "support/TopologyBuilders.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/RkOutputFunctions.h"
-#include "plugins/logs/RkLogManager.h"
+#include "model/logs/RkLogManager.h"
 #include "plugins/readers/ReadFileWithReader.h"
-#include "plugins/readers/RkAssemblySearchOptions.h"
+#include "model/options/RkAssemblySearchOptions.h"
 #include "session/RkStepSession.h"
 #include "win/WideFormat.h"
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "serialization/RkSerialization.h"
-#include "serialization/RkTopoItemTable.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkTopoItemTable.h"
 #include "session/RkStepSession.h"
 #include "visual/RkCategory1LineStyle.h"
 #include "visual/RkMaterialGeneric.h"

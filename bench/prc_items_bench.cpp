@@ -14,12 +14,12 @@
 #include "model/RkFileStructure.h"
 #include "model/RkStepEntityReference.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkPrcItems.h"
-#include "serialization/RkPrcReferences.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/prc/items/RkPrcItems.h"
+#include "serialization/core/RkPrcReferences.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 
 namespace {
 

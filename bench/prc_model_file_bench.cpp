@@ -13,8 +13,8 @@
 
 #include <unistd.h>
 
-#include "serialization/RkWriteGraphicsTables.h"
-#include "serialization/prc/RkGlobalsSection.h"
+#include "serialization/core/RkWriteGraphicsTables.h"
+#include "serialization/prc/graphics/RkGlobalsSection.h"
 #include "support/PrcRoundTrip.h"
 #include "support/SerializedBits.h"
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "GridFixtures.h"
-#include "serialization/RkContextSerializationHelper.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkPrcTopology.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/RkTopoContextRecord.h"
+#include "serialization/core/RkContextSerializationHelper.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/prc/topology/RkPrcTopology.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/RkTopoContextRecord.h"
 #include "support/SerializedBits.h"
 #include "support/TopologyBuilders.h"
 

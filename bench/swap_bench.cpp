@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "model/RkProductTessellation.h"
+#include "tessellation/RkProductTessellation.h"
 #include "session/RkStepSession.h"
 #include "support/SwapFixtures.h"
-#include "topology/RkFileMapMgr.h"
+#include "base/RkFileMapMgr.h"
 #include "topology/RkSwapState.h"
 #include "topology/SwapOutEntity.h"
-#include "topology/SwapSettings.h"
+#include "base/SwapSettings.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "FuzzSupport.h"
 #include "rkgeom/core/RkgAdditionalData.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     RkDeserializationContext context(8227);

@@ -6,8 +6,8 @@
 #include "FuzzSupport.h"
 #include "model/RkFilter.h"
 #include "model/RkProductOccurence.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {

@@ -8,9 +8,9 @@
 #include "FuzzSupport.h"
 #include "base/RkPRCBase.h"
 #include "base/RkStep.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkNativeObjectFactory.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkNativeObjectFactory.h"
 
 namespace {
 

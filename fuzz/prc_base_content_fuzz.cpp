@@ -16,12 +16,12 @@
 #include "base/RkPRCBase.h"
 #include "base/RkStep.h"
 #include "rkgeom/curves/RkgLine.h"
-#include "serialization/RkAttributeList.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkGraphicsIndex.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkStepIdentifier.h"
+#include "serialization/core/RkAttributeList.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkGraphicsIndex.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkStepIdentifier.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkTopoContextRecord.h"
-#include "serialization/RkTopoItemTable.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkTopoContextRecord.h"
+#include "serialization/core/RkTopoItemTable.h"
 #include "topology/RkClientBrepData.h"
 #include "topology/RkTopoContext.h"
 

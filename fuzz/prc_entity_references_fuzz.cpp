@@ -12,9 +12,9 @@
 #include "model/RkFilter.h"
 #include "model/RkStepEntityReference.h"
 #include "model/RkStepExtendedEntityReference.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "FuzzSupport.h"
 #include "rkgeom/stream/RkgSchema.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkPrcEntityFactory.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkPrcEntityFactory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3 || size > 0xFFFFFFFFu) {

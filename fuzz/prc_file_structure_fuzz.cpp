@@ -11,10 +11,10 @@
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "model/RkFileStructure.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/prc/RkFileStructureSections.h"
-#include "serialization/prc/RkGlobalsSection.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/prc/product/RkFileStructureSections.h"
+#include "serialization/prc/graphics/RkGlobalsSection.h"
 #include "support/TreeLinks.h"
 
 using palvex::test::ReleaseTreeLinks;

@@ -10,10 +10,10 @@
 #include "FuzzSupport.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"
-#include "serialization/RkContextSerializationHelper.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkTessellationIndexTable.h"
+#include "serialization/core/RkContextSerializationHelper.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkTessellationIndexTable.h"
 #include "topology/RkBrepData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

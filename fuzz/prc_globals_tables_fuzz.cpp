@@ -9,17 +9,17 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
 #include "legacy/RkFeature.h"
 #include "legacy/RkFeatureFunctionsHandler.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/CreateDrawingEntity.h"
-#include "serialization/DimensionPartTables.h"
+#include "serialization/native/drawings/CreateDrawingEntity.h"
+#include "serialization/core/DimensionPartTables.h"
 #include "visual/drawing/RkDrwEntity.h"
-#include "serialization/MarkupGlobalsTables.h"
-#include "serialization/TopoContextTables.h"
-#include "serialization/graphics/RkLegacyGlobalsTables.h"
+#include "serialization/core/MarkupGlobalsTables.h"
+#include "serialization/core/TopoContextTables.h"
+#include "serialization/prc/graphics/RkLegacyGlobalsTables.h"
 #include "session/RkStepSession.h"
 
 namespace {

@@ -10,11 +10,11 @@
 
 #include "FuzzSupport.h"
 #include "model/RkModelFile.h"
-#include "plugins/readers/RkInfoFastCheck.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkPrcFastCheck.h"
-#include "serialization/RkPrcHeaderSection.h"
+#include "model/options/RkInfoFastCheck.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkPrcFastCheck.h"
+#include "serialization/core/RkPrcHeaderSection.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "model/RkModelFile.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) {

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkNativeOccurrenceRecord.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkNativeOccurrenceRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     RkDeserializationContext context(8137);

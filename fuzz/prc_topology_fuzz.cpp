@@ -8,11 +8,11 @@
 
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
-#include "serialization/RkContextSerializationHelper.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkPrcTopology.h"
-#include "serialization/RkTopoContextRecord.h"
+#include "serialization/core/RkContextSerializationHelper.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/prc/topology/RkPrcTopology.h"
+#include "serialization/core/RkTopoContextRecord.h"
 #include "topology/RkTopoContext.h"
 #include "topology/RkTopoItem.h"
 

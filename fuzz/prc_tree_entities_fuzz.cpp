@@ -11,9 +11,9 @@
 #include "model/RkFileStructure.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductOccurence.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkProductOccurenceRecord.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkProductOccurenceRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) {

@@ -12,8 +12,8 @@
 #include "model/RkAnnotationEntityReaders.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkView.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
 
 namespace {
 

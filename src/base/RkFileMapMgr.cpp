@@ -1,9 +1,9 @@
-#include "topology/RkFileMapMgr.h"
+#include "base/RkFileMapMgr.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "topology/SwapSettings.h"
+#include "base/SwapSettings.h"
 
 RkFileMapMgr::~RkFileMapMgr() {
     if (fileName.IsEmpty()) {

@@ -1,4 +1,4 @@
-#include "topology/SwapSettings.h"
+#include "base/SwapSettings.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

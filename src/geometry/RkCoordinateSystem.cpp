@@ -5,7 +5,7 @@
 
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "plugins/writers/WriterEntryTable.h"
+#include "base/RkWriterEntries.h"
 
 RkCoordinateSystem::RkCoordinateSystem(RkTransformation3d* newTransformation) : transformation(newTransformation) {}
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/RkTypeIds.h"
-#include "plugins/writers/WriterEntryTable.h"
+#include "base/RkWriterEntries.h"
 #include "rkgeom/curves/RkgPolyline.h"
 #include "topology/RkTopoContext.h"
 

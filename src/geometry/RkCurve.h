@@ -11,7 +11,7 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/curves/RkgGeometry.h"
-#include "tessellation/RkBaseTessData.h"
+#include "tessellation/prc/RkBaseTessData.h"
 #include "topology/RkWireBody.h"
 
 class RkgAxis2Placement;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/RkTypeIds.h"
-#include "plugins/writers/WriterEntryTable.h"
+#include "base/RkWriterEntries.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/curves/RkgLine.h"
 

@@ -4,8 +4,8 @@
 
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
-#include "model/RkProductTessellation.h"
-#include "model/RkWalkDepth.h"
+#include "tessellation/RkProductTessellation.h"
+#include "base/RkWalkDepth.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "tessellation/RkGraphicsRequest.h"
 

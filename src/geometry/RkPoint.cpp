@@ -1,7 +1,7 @@
 #include "geometry/RkPoint.h"
 
 #include "base/RkTypeIds.h"
-#include "plugins/writers/WriterEntryTable.h"
+#include "base/RkWriterEntries.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "tessellation/RkBaseTessData.h"
+#include "tessellation/prc/RkBaseTessData.h"
 
 // Carries the stored tessellation of the item part and, beside it, a PRC
 // mesh tessellation; remembers the type id of the legacy faceted item it was

@@ -2,12 +2,12 @@
 
 #include "base/RkTypeIds.h"
 #include "geometry/RkPolyBrepModel.h"
-#include "model/RkProductTessellation.h"
-#include "tessellation/Rk3DTessData.h"
-#include "tessellation/Rk3DWireTessData.h"
+#include "tessellation/RkProductTessellation.h"
+#include "tessellation/prc/Rk3DTessData.h"
+#include "tessellation/prc/Rk3DWireTessData.h"
 #include "tessellation/RkGraphicsRequest.h"
-#include "tessellation/RkStoredSRawTessData.h"
-#include "tessellation/RkStoredTessData.h"
+#include "tessellation/stored/RkStoredSRawTessData.h"
+#include "tessellation/stored/RkStoredTessData.h"
 #include "tessellation/containers/RkStoredWTessData.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "geometry/RkTransformation3d.h"
 #include "legacy/RkCsgSelect.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
-#include "plugins/writers/WriterEntryTable.h"
+#include "base/RkWriterEntries.h"
 
 namespace {
 

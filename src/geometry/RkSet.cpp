@@ -1,8 +1,8 @@
 #include "geometry/RkSet.h"
 
 #include "base/RkTypeIds.h"
-#include "model/RkWalkDepth.h"
-#include "plugins/writers/WriterEntryTable.h"
+#include "base/RkWalkDepth.h"
+#include "base/RkWriterEntries.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "geometry/RkSet.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "model/RkGeometricSet.h"
-#include "model/RkWalkDepth.h"
+#include "base/RkWalkDepth.h"
 
 namespace {
 

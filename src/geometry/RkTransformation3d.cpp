@@ -7,7 +7,7 @@
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkgMatrixHelpers.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
-#include "plugins/writers/WriterEntryTable.h"
+#include "base/RkWriterEntries.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "legacy/RkCsgSelect.h"
 
 #include "base/RkTypeIds.h"
-#include "plugins/writers/WriterEntryTable.h"
+#include "base/RkWriterEntries.h"
 
 RkBooleanOperand::~RkBooleanOperand() = default;
 

@@ -1,7 +1,7 @@
 #include "legacy/RkFeature.h"
 
 #include "base/RkTypeIds.h"
-#include "plugins/writers/WriterEntryTable.h"
+#include "base/RkWriterEntries.h"
 
 RkFeature::~RkFeature() = default;
 

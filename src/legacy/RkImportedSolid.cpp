@@ -4,7 +4,7 @@
 #include "base/RkPointerAttribute.h"
 #include "base/RkTypeIds.h"
 #include "model/RkProductOccurence.h"
-#include "plugins/writers/WriterEntryTable.h"
+#include "base/RkWriterEntries.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "legacy/RkNewPureFace.h"
 
 #include "geometry/RkBrepModel.h"
-#include "plugins/writers/WriterEntryTable.h"
+#include "base/RkWriterEntries.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "tessellation/RkBaseTessData.h"
+#include "tessellation/prc/RkBaseTessData.h"
 
 class RkBrepData;
 

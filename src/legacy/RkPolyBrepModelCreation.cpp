@@ -5,7 +5,7 @@
 #include "geometry/RkPolyBrepModel.h"
 #include "legacy/RkOldCsgSolid.h"
 #include "legacy/RkOldSolidModel.h"
-#include "tessellation/RkStoredSRawTessData.h"
+#include "tessellation/stored/RkStoredSRawTessData.h"
 #include "tessellation/containers/RkPolyBrepData.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "model/RkAnnotationEntity.h"
 #include "model/RkView.h"
-#include "model/RkWalkDepth.h"
+#include "base/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {

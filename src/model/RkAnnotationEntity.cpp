@@ -4,7 +4,7 @@
 #include "base/RkTypeIds.h"
 #include "model/RkMarkupCollection.h"
 #include "model/RkView.h"
-#include "model/RkWalkDepth.h"
+#include "base/RkWalkDepth.h"
 
 // ---- RkAnnotationEntity
 

@@ -18,11 +18,11 @@
 #include "model/RkModelFile.h"
 #include "model/RkOccurrenceWalk.h"
 #include "model/RkProductDefinition.h"
-#include "model/RkWalkDepth.h"
-#include "plugins/readers/RkInfoLoadFile.h"
-#include "plugins/readers/RkReadParameters.h"
+#include "base/RkWalkDepth.h"
+#include "model/options/RkInfoLoadFile.h"
+#include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "serialization/RkImportedSolidCollection.h"
+#include "serialization/prc/product/RkImportedSolidCollection.h"
 #include "tessellation/RkGraphicParameters.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "base/RkCountedArrayRemoval.h"
 #include "model/RkModelFileHelper.h"
-#include "model/RkWalkDepth.h"
+#include "base/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {

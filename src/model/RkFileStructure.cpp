@@ -5,8 +5,8 @@
 #include "base/RkTypeIds.h"
 #include "model/RkModellerAttributeMaintenance.h"
 #include "model/RkOccurrenceWalk.h"
-#include "plugins/readers/RkReadParameters.h"
-#include "serialization/RkApplicationUuid.h"
+#include "model/options/RkReadParameters.h"
+#include "serialization/core/RkApplicationUuid.h"
 #include "topology/SwapOutEntity.h"
 
 using palvex::detail::kPRCInternalVersionAttributeTitle;

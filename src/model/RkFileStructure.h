@@ -10,7 +10,7 @@
 #include "model/RkProductOccurence.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/RkSerializationFileInfo.h"
+#include "model/RkSerializationFileInfo.h"
 #include "base/RkUuid.h"
 #include "tessellation/RkGraphicParameters.h"
 

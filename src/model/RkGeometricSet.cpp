@@ -2,8 +2,8 @@
 
 #include "base/RkTypeIds.h"
 #include "model/RkAdoptedItem.h"
-#include "model/RkWalkDepth.h"
-#include "plugins/writers/WriterEntryTable.h"
+#include "base/RkWalkDepth.h"
+#include "base/RkWriterEntries.h"
 
 namespace {
 

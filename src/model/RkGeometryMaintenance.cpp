@@ -9,7 +9,7 @@
 #include "model/RkGeometricSet.h"
 #include "model/RkModelFile.h"
 #include "model/RkPartDefinition.h"
-#include "model/RkWalkDepth.h"
+#include "base/RkWalkDepth.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkWireBody.h"
 

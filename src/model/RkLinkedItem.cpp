@@ -2,7 +2,7 @@
 
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkTypeIds.h"
-#include "model/RkWalkDepth.h"
+#include "base/RkWalkDepth.h"
 
 RkLinkedItemData::~RkLinkedItemData() = default;
 

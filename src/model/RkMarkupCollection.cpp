@@ -1,7 +1,7 @@
 #include "model/RkMarkupCollection.h"
 
 #include "base/RkTypeIds.h"
-#include "model/RkWalkDepth.h"
+#include "base/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace palvex::detail {

@@ -8,9 +8,9 @@
 #include "model/RkAnnotationHolder.h"
 #include "model/RkCountedListRemoval.h"
 #include "model/RkOccurrenceWalk.h"
-#include "plugins/writers/WriterEntryTable.h"
+#include "base/RkWriterEntries.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "serialization/RkImportedSolidCollection.h"
+#include "serialization/prc/product/RkImportedSolidCollection.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "model/RkGeometricSet.h"
 #include "model/RkModellerAttributeMaintenance.h"
 #include "model/RkModelRecentring.h"
-#include "model/RkWalkDepth.h"
+#include "base/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
-#include "tessellation/RkBaseTessData.h"
+#include "tessellation/prc/RkBaseTessData.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "model/RkModelFile.h"
 #include "model/RkPartDefinitionRecord.h"
 #include "model/RkView.h"
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 

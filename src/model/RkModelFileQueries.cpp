@@ -7,7 +7,7 @@
 #include "model/RkModelFile.h"
 #include "model/RkOccurrenceWalk.h"
 #include "model/RkVisitMarks.h"
-#include "model/RkWalkDepth.h"
+#include "base/RkWalkDepth.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 

@@ -1,6 +1,6 @@
 #include "model/RkModelFileServer.h"
 
-#include "serialization/RkDeserializationContext.h"
+#include "serialization/core/RkDeserializationContext.h"
 #include "topology/RkClientBrepData.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include "geometry/RkTransformation3d.h"
 #include "model/RkModelFileHelper.h"
-#include "model/RkWalkDepth.h"
+#include "base/RkWalkDepth.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "tessellation/RkBaseTessData.h"
+#include "tessellation/prc/RkBaseTessData.h"
 #include "visual/RkLights.h"
 
 namespace {

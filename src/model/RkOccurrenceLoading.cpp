@@ -5,7 +5,7 @@
 #include "base/RkTypeIds.h"
 #include "model/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
-#include "model/RkWalkDepth.h"
+#include "base/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "visual/RkDrawing.h"
 

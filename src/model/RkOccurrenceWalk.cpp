@@ -1,6 +1,6 @@
 #include "model/RkOccurrenceWalk.h"
 
-#include "model/RkWalkDepth.h"
+#include "base/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {

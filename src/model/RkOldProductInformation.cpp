@@ -2,9 +2,9 @@
 
 #include "model/RkProductInformation.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/ProductInformationStreaming.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/ProductInformationStreaming.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 RkOldProductInformation::RkOldProductInformation() noexcept
     : value1(RkProductInformation::DefaultDoubleValue1()),

@@ -7,10 +7,10 @@
 #include "model/RkAnnotationHolder.h"
 #include "model/RkCountedListRemoval.h"
 #include "model/RkBrepConversionOptions.h"
-#include "plugins/readers/RkReadParameters.h"
-#include "plugins/writers/WriterEntryTable.h"
+#include "model/options/RkReadParameters.h"
+#include "base/RkWriterEntries.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
-#include "tessellation/TessellateDefinitionItems.h"
+#include "model/TessellateDefinitionItems.h"
 #include "topology/SwapOutEntity.h"
 #include "visual/RkDrawing.h"
 

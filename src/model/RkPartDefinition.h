@@ -9,7 +9,7 @@
 #include "geometry/RkRepresentationItem.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "model/RkAnnotationEntity.h"
-#include "model/RkProductTessellation.h"
+#include "tessellation/RkProductTessellation.h"
 #include "model/RkView.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgBox.h"

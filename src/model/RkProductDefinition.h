@@ -18,7 +18,7 @@
 #include "model/RkProductInformation.h"
 #include "model/RkProductRelationship.h"
 #include "model/RkProductStatus.h"
-#include "model/RkProductTessellation.h"
+#include "tessellation/RkProductTessellation.h"
 #include "model/RkView.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgBox.h"

@@ -6,10 +6,10 @@
 
 #include "model/RkOldProductInformation.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/ProductInformationStreaming.h"
-#include "serialization/ProductStatusRecord.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/ProductInformationStreaming.h"
+#include "serialization/core/ProductStatusRecord.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

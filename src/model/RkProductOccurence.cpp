@@ -7,8 +7,8 @@
 #include "model/RkAnnotationHolder.h"
 #include "model/RkCountedListRemoval.h"
 #include "model/RkOccurrenceWalk.h"
-#include "model/RkWalkDepth.h"
-#include "plugins/writers/WriterEntryTable.h"
+#include "base/RkWalkDepth.h"
+#include "base/RkWriterEntries.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 using palvex::detail::CheckWalkDepth;

@@ -1,6 +1,6 @@
 #include "model/RkProductStatus.h"
 
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkReadParameters.h"
 
 namespace palvex::detail {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "model/RkVisitMarks.h"
-#include "model/RkWalkDepth.h"
+#include "base/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 using palvex::detail::CheckWalkDepth;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "model/RkWalkDepth.h"
+#include "base/RkWalkDepth.h"
 
 namespace {
 

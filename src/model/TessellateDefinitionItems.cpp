@@ -1,9 +1,9 @@
-#include "tessellation/TessellateDefinitionItems.h"
+#include "model/TessellateDefinitionItems.h"
 
 #include "model/RkPartDefinition.h"
 #include "model/RkProductDefinition.h"
-#include "model/RkWalkDepth.h"
-#include "model/RkProductTessellation.h"
+#include "base/RkWalkDepth.h"
+#include "tessellation/RkProductTessellation.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "markup/SymbolFontName.h"
 #include "model/RkModelFile.h"
 #include "plugins/readers/ReaderRegistry.h"
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkgInit.h"
 #include "rkgeom/core/RkgMemory.h"
-#include "tessellation/RkTessAlloc.h"
+#include "triangulation/face/RkTessAlloc.h"
 #include "triangulation/face/TriangulateFace.h"
 #include "visual/RkCategory1LineStyle.h"
 

@@ -12,7 +12,7 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "model/RkStandardsMap.h"
-#include "topology/SwapSettings.h"
+#include "base/SwapSettings.h"
 #include "visual/RkCategory1LineStyles.h"
 #include "visual/RkLinePattern.h"
 #include "visual/RkMaterials.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "markup/RkMarkupTessParam.h"
+#include "tessellation/RkMarkupTessParam.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "tessellation/RkGraphicParameters.h"
 

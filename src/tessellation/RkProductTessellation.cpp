@@ -1,4 +1,4 @@
-#include "model/RkProductTessellation.h"
+#include "tessellation/RkProductTessellation.h"
 
 RkProductTessellation::RkProductTessellation(const RkProductTessellation& other)
     : RkMemoryManageableObject(other), results(other.results) {

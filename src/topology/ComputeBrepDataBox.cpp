@@ -1,4 +1,4 @@
-#include "tessellation/ComputeBrepDataBox.h"
+#include "topology/ComputeBrepDataBox.h"
 
 #include <cmath>
 

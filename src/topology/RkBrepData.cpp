@@ -5,7 +5,7 @@
 #include "geometry/RkBrepModel.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "tessellation/ComputeBrepDataBox.h"
+#include "topology/ComputeBrepDataBox.h"
 #include "topology/RkInMemoryStateGuard.h"
 #include "topology/RkItemSearch.h"
 #include "topology/RkShell.h"

@@ -12,7 +12,7 @@
 #include "topology/RkFace.h"
 #include "topology/RkItemSearch.h"
 #include "topology/RkTopoContext.h"
-#include "triangulation/face/RkStripe.h"
+#include "tessellation/containers/RkStripe.h"
 
 std::int32_t RkFace::ComputeLoopOrientations(RkTopoContext& context, bool& changed, std::uintptr_t passThrough,
                                              double* minimum) {

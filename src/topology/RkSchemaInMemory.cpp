@@ -1,4 +1,4 @@
-#include "serialization/RkSchemaInMemory.h"
+#include "topology/RkSchemaInMemory.h"
 
 RkSchemaInMemory::RkSchemaInMemory(const RkSchemaInMemory& other) : RkMemoryManageableObject(other) {
     CopyFrom(other);

@@ -1,10 +1,10 @@
 #include "topology/RkStepProtectedInMemory.h"
 
-#include "topology/RkEntityTreeWalk.h"
+#include "model/RkEntityTreeWalk.h"
 #include "topology/RkSwapState.h"
 #include "topology/RkTopoContext.h"
 #include "topology/SwapOutEntity.h"
-#include "topology/SwapSettings.h"
+#include "base/SwapSettings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "topology/RkStepProtectedInMemory.h"
 #include "topology/RkTopoContext.h"
 #include "topology/SwapOutEntity.h"
-#include "topology/SwapSettings.h"
+#include "base/SwapSettings.h"
 
 namespace {
 

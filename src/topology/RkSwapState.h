@@ -8,7 +8,7 @@
 #include "base/RkString.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
-#include "serialization/RkSchemaInMemory.h"
+#include "topology/RkSchemaInMemory.h"
 #include "topology/RkGraphicsInMemory.h"
 
 class RkStepOnDisk;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "topology/SwapOutEntity.h"
-#include "topology/SwapSettings.h"
+#include "base/SwapSettings.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "base/RkTypeIds.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkClientBrepData.h"
-#include "topology/RkEntityTreeWalk.h"
+#include "model/RkEntityTreeWalk.h"
 #include "topology/RkSwapState.h"
-#include "topology/SwapSettings.h"
+#include "base/SwapSettings.h"
 
 std::uint32_t SwapOutEntityTree(RkgCountedObjectWithType* entity, bool /*flag*/) {
     if (entity == nullptr || GetSwapThreshold() == SwapSettings::kSwappingOff) {

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "model/RkProductTessellation.h"
+#include "tessellation/RkProductTessellation.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "topology/RkFileMapMgr.h"
+#include "base/RkFileMapMgr.h"
 #include "topology/SwapOutEntity.h"
-#include "topology/SwapSettings.h"
+#include "base/SwapSettings.h"
 #include "win/FileMapping.h"
 
 namespace {

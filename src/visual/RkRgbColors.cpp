@@ -4,7 +4,7 @@
 
 #include "base/RoundToInt.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "plugins/writers/WriterEntryTable.h"
+#include "base/RkWriterEntries.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include "base/RkOutputFunctions.h"
 #include "geometry/GeometryTestSupport.h"
 #include "geometry/RkBrepModel.h"
-#include "model/RkProductTessellation.h"
+#include "tessellation/RkProductTessellation.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/TopologyBuilders.h"
-#include "tessellation/Rk3DTessData.h"
+#include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/RkGraphicsRequest.h"
-#include "tessellation/RkStoredTessData.h"
+#include "tessellation/stored/RkStoredTessData.h"
 #include "tessellation/TessSettings.h"
-#include "tessellation/TessellateProductItemHook.h"
+#include "triangulation/face/TessellateProductItemHook.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
-#include "triangulation/face/RkSolidFaceTessData.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
 
 namespace {
 

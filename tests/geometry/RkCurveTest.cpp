@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "rkgeom/curves/RkgLine.h"
-#include "tessellation/Rk3DWireTessData.h"
+#include "tessellation/prc/Rk3DWireTessData.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "geometry/RkTransformation3d.h"
 #include "support/RepresentationTestItems.h"
 #include "support/TopologyBuilders.h"
-#include "tessellation/Rk3DWireTessData.h"
+#include "tessellation/prc/Rk3DWireTessData.h"
 #include "tessellation/containers/RkStoredWTessData.h"
 #include "topology/RkBrepData.h"
 

@@ -2,11 +2,11 @@
 
 #include "geometry/RkPolyBrepModel.h"
 #include "legacy/RkOldPolyBrep.h"
-#include "model/RkProductTessellation.h"
+#include "tessellation/RkProductTessellation.h"
 #include "support/RepresentationTestItems.h"
-#include "tessellation/Rk3DTessData.h"
+#include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/RkGraphicsRequest.h"
-#include "tessellation/RkStoredSRawTessData.h"
+#include "tessellation/stored/RkStoredSRawTessData.h"
 #include "tessellation/containers/RkPolyBrepData.h"
 #include "tessellation/containers/RkStoredWTessData.h"
 

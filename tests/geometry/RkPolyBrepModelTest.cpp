@@ -13,7 +13,7 @@
 #include "legacy/RkOldCsgSolid.h"
 #include "legacy/RkOldSolidModel.h"
 #include "support/RepresentationTestItems.h"
-#include "tessellation/Rk3DWireTessData.h"
+#include "tessellation/prc/Rk3DWireTessData.h"
 #include "tessellation/containers/RkAnyTessData.h"
 
 using palvex::test::LegacyPolyModel;

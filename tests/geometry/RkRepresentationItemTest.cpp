@@ -10,7 +10,7 @@
 #include "geometry/RkPoint.h"
 #include "legacy/RkCsgSelect.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
-#include "model/RkProductTessellation.h"
+#include "tessellation/RkProductTessellation.h"
 #include "tessellation/RkGraphicParameters.h"
 
 using namespace palvex::test;

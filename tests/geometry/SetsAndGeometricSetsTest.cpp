@@ -9,7 +9,7 @@
 #include "legacy/RkFeatureParameter.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "model/RkGeometricSet.h"
-#include "model/RkProductTessellation.h"
+#include "tessellation/RkProductTessellation.h"
 #include "geometry/GeometryTestSupport.h"
 #include "support/RepresentationTestItems.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"

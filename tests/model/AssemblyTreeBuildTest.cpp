@@ -16,8 +16,8 @@
 #include "model/RkProductDefinition.h"
 #include "model/RkProductInformationGeneric.h"
 #include "model/RkView.h"
-#include "plugins/readers/RkInfoLoadFile.h"
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkInfoLoadFile.h"
+#include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "visual/RkDrawing.h"
 

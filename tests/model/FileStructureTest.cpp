@@ -8,8 +8,8 @@
 #include "model/RkFileStructure.h"
 #include "model/RkModellerAttributeMaintenance.h"
 #include "model/RkVisitMarks.h"
-#include "plugins/readers/RkReadParameters.h"
-#include "serialization/RkApplicationUuid.h"
+#include "model/options/RkReadParameters.h"
+#include "serialization/core/RkApplicationUuid.h"
 
 using palvex::detail::kPRCInternalVersionAttributeTitle;
 using palvex::test::Probe;

@@ -18,7 +18,7 @@
 #include "model/RkModelFile.h"
 #include "model/RkModelFileHelper.h"
 #include "model/RkStepEntityReference.h"
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/RepresentationTestItems.h"
 #include "support/SessionTest.h"

@@ -21,7 +21,7 @@
 #include "model/RkProductStructureRecord.h"
 #include "model/RkView.h"
 #include "model/RkVisitMarks.h"
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "visual/RkDrawing.h"
 #include "visual/RkDrawingSheet.h"

@@ -15,7 +15,7 @@
 #include "model/RkPartDefinition.h"
 #include "model/RkView.h"
 #include "model/RkProductOccurence.h"
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkReadParameters.h"
 #include "plugins/writers/WriterEntryTable.h"
 
 using palvex::test::Probe;

@@ -11,7 +11,7 @@
 #include "model/RkProductDefinition.h"
 #include "model/RkProductInformationGeneric.h"
 #include "model/RkProductStatus.h"
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 using palvex::test::Probe;

@@ -18,7 +18,7 @@
 #include "model/RkProductOccurence.h"
 #include "model/RkView.h"
 #include "model/RkVisitMarks.h"
-#include "model/RkWalkDepth.h"
+#include "base/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {

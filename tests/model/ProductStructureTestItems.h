@@ -5,7 +5,7 @@
 
 #include "geometry/RkRepresentationItem.h"
 #include "model/RkBrepConversionOptions.h"
-#include "model/RkProductTessellation.h"
+#include "tessellation/RkProductTessellation.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 
 namespace palvex::test {

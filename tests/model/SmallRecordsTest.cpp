@@ -6,7 +6,7 @@
 #include "base/RkString.h"
 #include "model/RkDelayedItem.h"
 #include "model/RkModellerInformation.h"
-#include "model/RkProductTessellation.h"
+#include "tessellation/RkProductTessellation.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 

@@ -25,11 +25,11 @@
 #include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductOccurence.h"
-#include "plugins/logs/RkReadLogManager.h"
+#include "model/logs/RkReadLogManager.h"
 #include "plugins/readers/ReadFileWithReader.h"
-#include "plugins/readers/RkInfoFastCheck.h"
-#include "plugins/readers/RkInfoLoadFile.h"
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkInfoFastCheck.h"
+#include "model/options/RkInfoLoadFile.h"
+#include "model/options/RkReadParameters.h"
 #include "plugins/readers/RkReaderHandler.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "plugins/readers/RkAssemblySearchOptions.h"
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkAssemblySearchOptions.h"
+#include "model/options/RkReadParameters.h"
 #include "support/PrintedText.h"
 #include "support/RkStringText.h"
 #include "support/TempTree.h"

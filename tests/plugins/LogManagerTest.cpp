@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins/logs/RkLogManager.h"
+#include "model/logs/RkLogManager.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/PrintedText.h"
 #include "support/RkStringText.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "model/RkProductInformationGeneric.h"
-#include "plugins/options/RkProductInformationSlwvek.h"
+#include "model/options/RkProductInformationSlwvek.h"
 #include "support/FilledProductInformations.h"
 
 namespace {

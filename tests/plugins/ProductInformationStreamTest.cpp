@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/RkProductInformationGeneric.h"
-#include "plugins/options/RkProductInformationPdfvek.h"
+#include "model/options/RkProductInformationPdfvek.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "support/CountingAllocator.h"
 #include "support/FilledProductInformations.h"

@@ -9,9 +9,9 @@
 
 #include "model/RkOldProductInformation.h"
 #include "model/RkProductInformationGeneric.h"
-#include "plugins/options/RkReadPdfParameters.h"
+#include "model/options/RkReadPdfParameters.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/RkProductInformationRecords.h"
+#include "serialization/core/RkProductInformationRecords.h"
 #include "support/FilledProductInformations.h"
 #include "support/RkStringText.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins/logs/RkReadLogManager.h"
+#include "model/logs/RkReadLogManager.h"
 #include "support/PrintedText.h"
 
 namespace {

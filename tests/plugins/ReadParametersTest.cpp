@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/RkStep.h"
-#include "plugins/readers/RkReadParameters.h"
-#include "serialization/RkReadPrcParameters.h"
+#include "model/options/RkReadParameters.h"
+#include "serialization/core/RkReadPrcParameters.h"
 #include "support/PrintedText.h"
 
 namespace {

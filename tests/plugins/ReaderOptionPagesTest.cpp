@@ -6,18 +6,18 @@
 #include <typeinfo>
 #include <vector>
 
-#include "plugins/options/RkProductInformationCv5vek.h"
-#include "plugins/options/RkReadCv5Parameters.h"
-#include "plugins/options/RkProductInformationProevek.h"
-#include "plugins/options/RkProductInformationSdvek.h"
-#include "plugins/options/RkProductInformationSlwvek.h"
-#include "plugins/options/RkProductInformationUgvek.h"
-#include "plugins/options/RkReadDxfParameters.h"
-#include "plugins/options/RkReadIdeasParameters.h"
-#include "plugins/options/RkReadPdfParameters.h"
-#include "plugins/options/RkReadWrlParameters.h"
-#include "plugins/readers/RkReadParameters.h"
-#include "serialization/RkReadPrcParameters.h"
+#include "model/options/RkProductInformationCv5vek.h"
+#include "model/options/RkReadCv5Parameters.h"
+#include "model/options/RkProductInformationProevek.h"
+#include "model/options/RkProductInformationSdvek.h"
+#include "model/options/RkProductInformationSlwvek.h"
+#include "model/options/RkProductInformationUgvek.h"
+#include "model/options/RkReadDxfParameters.h"
+#include "model/options/RkReadIdeasParameters.h"
+#include "model/options/RkReadPdfParameters.h"
+#include "model/options/RkReadWrlParameters.h"
+#include "model/options/RkReadParameters.h"
+#include "serialization/core/RkReadPrcParameters.h"
 #include "support/PrintedText.h"
 
 namespace {

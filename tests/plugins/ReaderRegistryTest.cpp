@@ -7,10 +7,10 @@
 
 #include "ReaderProbe.h"
 #include "plugins/readers/ReaderRegistry.h"
-#include "plugins/readers/RkInfoFastCheck.h"
+#include "model/options/RkInfoFastCheck.h"
 #include "plugins/readers/RkReaderHandler.h"
-#include "serialization/PrcReaderFunctions.h"
-#include "serialization/RkPrcFastCheck.h"
+#include "plugins/readers/PrcReaderFunctions.h"
+#include "serialization/core/RkPrcFastCheck.h"
 #include "support/RkStringText.h"
 #include "support/SessionTest.h"
 

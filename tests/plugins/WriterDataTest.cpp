@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "plugins/logs/RkWriteLogManager.h"
-#include "plugins/writers/RkWriterData.h"
+#include "model/logs/RkWriteLogManager.h"
+#include "serialization/core/RkWriterData.h"
 #include "support/PrintedText.h"
 
 namespace {

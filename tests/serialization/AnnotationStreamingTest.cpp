@@ -15,8 +15,8 @@
 #include "model/RkFilter.h"
 #include "model/RkView.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcBaseContent.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcBaseContent.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
 

@@ -13,7 +13,7 @@
 #include "legacy/RkFeatureFunctionsHandler.h"
 #include "legacy/RkFeatureParameter.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/FeatureModuleState.h"
+#include "serialization/core/FeatureModuleState.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/SerializedBits.h"
 

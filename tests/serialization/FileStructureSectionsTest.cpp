@@ -7,12 +7,12 @@
 
 #include "model/RkFileStructure.h"
 #include "model/RkProductOccurence.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkFileStructureContext.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/prc/RkFileStructureSections.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkFileStructureContext.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/prc/product/RkFileStructureSections.h"
 #include "support/PrcEntityStreams.h"
 
 namespace {

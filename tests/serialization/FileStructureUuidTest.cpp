@@ -8,15 +8,15 @@
 
 #include "SerializationTestSupport.h"
 #include "geometry/RkBrepModel.h"
-#include "plugins/logs/RkWriteLogManager.h"
-#include "plugins/readers/RkInfoLoadFile.h"
-#include "plugins/readers/RkReadParameters.h"
-#include "plugins/writers/RkWriterData.h"
-#include "serialization/FileStructureUuid.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/Md5.h"
+#include "model/logs/RkWriteLogManager.h"
+#include "model/options/RkInfoLoadFile.h"
+#include "model/options/RkReadParameters.h"
+#include "serialization/core/RkWriterData.h"
+#include "serialization/core/FileStructureUuid.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/Md5.h"
 
 namespace {
 

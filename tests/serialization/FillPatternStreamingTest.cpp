@@ -9,8 +9,8 @@
 
 #include "markup/RkMarkupTessData.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/RkPrcEntityFactory.h"
-#include "serialization/graphics/RkFillPatternStreaming.h"
+#include "serialization/core/RkPrcEntityFactory.h"
+#include "serialization/prc/graphics/RkFillPatternStreaming.h"
 #include "session/RkStepSession.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/RkStandardsMap.h"
-#include "serialization/graphics/RkLegacyGlobalsTables.h"
+#include "serialization/prc/graphics/RkLegacyGlobalsTables.h"
 #include "session/RkStepSession.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/SubFileTable.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/SubFileTable.h"
 
 namespace {
 

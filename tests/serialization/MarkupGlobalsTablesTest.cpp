@@ -11,8 +11,8 @@
 
 #include "fontmgr/RkFontMgr.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/DimensionPartTables.h"
-#include "serialization/MarkupGlobalsTables.h"
+#include "serialization/core/DimensionPartTables.h"
+#include "serialization/core/MarkupGlobalsTables.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/CountingAllocator.h"
 #include "support/FakeFontManager.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "rkgeom/core/RkgCountedObject.h"
-#include "serialization/prc/MarkupVersionSupport.h"
+#include "serialization/native/markup/MarkupVersionSupport.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "serialization/graphics/RkMaterialStreaming.h"
+#include "serialization/prc/graphics/RkMaterialStreaming.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
 #include "visual/RkLinePattern.h"

@@ -10,7 +10,7 @@
 #include "model/RkPartDefinition.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductOccurence.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/SerializedBits.h"
 

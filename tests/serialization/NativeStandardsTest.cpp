@@ -9,7 +9,7 @@
 
 #include "model/RkNorme.h"
 #include "model/RkStandard.h"
-#include "serialization/native/RkStandardStreaming.h"
+#include "serialization/native/graphics/RkStandardStreaming.h"
 #include "support/NativeRecordReads.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"

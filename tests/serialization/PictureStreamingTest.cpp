@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "rkgeom/stream/RkgCompressor.h"
-#include "serialization/graphics/RkPictureStreaming.h"
+#include "serialization/prc/graphics/RkPictureStreaming.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
 #include "visual/RkPicture.h"

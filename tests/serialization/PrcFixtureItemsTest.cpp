@@ -14,8 +14,8 @@
 #include "geometry/RkPoint.h"
 #include "geometry/RkPolyBrepModel.h"
 #include "model/RkFileStructure.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcItems.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/prc/items/RkPrcItems.h"
 #include "support/PrcEntityStreams.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "PrcFixtureSections.h"
 #include "geometry/RkPoint.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcItems.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/prc/items/RkPrcItems.h"
 #include "support/PrcEntityStreams.h"
 
 namespace palvex::test {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "SerializationTestSupport.h"
-#include "plugins/readers/RkInfoFastCheck.h"
-#include "serialization/RkPrcFastCheck.h"
+#include "model/options/RkInfoFastCheck.h"
+#include "serialization/core/RkPrcFastCheck.h"
 #include "support/PrcModelFileStreams.h"
 #include "support/SessionTest.h"
 

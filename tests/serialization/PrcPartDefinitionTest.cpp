@@ -14,12 +14,12 @@
 #include "model/RkPartDefinition.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "model/RkView.h"
-#include "plugins/logs/RkWriteLogManager.h"
-#include "plugins/writers/RkWriterData.h"
+#include "model/logs/RkWriteLogManager.h"
+#include "serialization/core/RkWriterData.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkProductMarkupSerializationHelper.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/prc/markup/RkProductMarkupSerializationHelper.h"
+#include "serialization/core/RkSerialization.h"
 #include "support/PrcEntityStreams.h"
 
 namespace {

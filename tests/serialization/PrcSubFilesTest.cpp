@@ -12,7 +12,7 @@
 
 #include "SerializationTestSupport.h"
 #include "model/RkProductInformationGeneric.h"
-#include "serialization/prc/RkPrcSubFiles.h"
+#include "serialization/prc/product/RkPrcSubFiles.h"
 #include "support/PrcModelFileStreams.h"
 #include "support/SessionTest.h"
 #include "support/FileBytes.h"

@@ -15,8 +15,8 @@
 #include "base/RkOldModellerAttribute.h"
 #include "base/RkPointerAttribute.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
-#include "serialization/RkAttributeList.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkAttributeList.h"
+#include "serialization/core/RkSerialization.h"
 #include "support/SerializedBits.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"
 #include "rkgeom/RkgBitStreamTestSupport.h"
-#include "serialization/RkContextSerializationHelper.h"
+#include "serialization/core/RkContextSerializationHelper.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/SerializedBits.h"
 #include "topology/RkBrepData.h"

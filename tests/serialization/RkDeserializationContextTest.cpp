@@ -6,7 +6,7 @@
 #include "base/RkPRCBase.h"
 #include "base/RkTypeIds.h"
 #include "model/RkProductOccurence.h"
-#include "serialization/RkDeserializationContext.h"
+#include "serialization/core/RkDeserializationContext.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "SerializationTestSupport.h"
 #include "base/MessageFileScrambler.h"
-#include "serialization/RkPrcHeader.h"
+#include "serialization/core/RkPrcHeader.h"
 #include "support/CountingAllocator.h"
 
 namespace {

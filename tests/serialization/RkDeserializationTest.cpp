@@ -7,8 +7,8 @@
 
 #include "SerializationTestSupport.h"
 #include "base/RkOutputFunctions.h"
-#include "plugins/readers/RkInfoLoadFile.h"
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkInfoLoadFile.h"
+#include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/core/RkgObjectWithAdditionalData.h"
 #include "support/CountingAllocator.h"

@@ -9,7 +9,7 @@
 
 #include "geometry/RkBrepModel.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
-#include "serialization/RkContextSerializationHelper.h"
+#include "serialization/core/RkContextSerializationHelper.h"
 #include "serialization/SectionFixtures.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/SerializedBits.h"

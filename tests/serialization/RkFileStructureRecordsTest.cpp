@@ -7,7 +7,7 @@
 #include "SerializationTestSupport.h"
 #include "model/RkFileStructure.h"
 #include "model/RkFilter.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkSerialization.h"
 #include "support/SerializedBits.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "base/RkSourceForRkg.h"
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkSerialization.h"
 #include "support/SerializedBits.h"
 
 namespace {

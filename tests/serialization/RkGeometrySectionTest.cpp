@@ -5,8 +5,8 @@
 
 #include "base/RkArrayOfModellerAttributes.h"
 #include "geometry/RkBrepModel.h"
-#include "serialization/RkContextSerializationHelper.h"
-#include "serialization/RkTopoItemTable.h"
+#include "serialization/core/RkContextSerializationHelper.h"
+#include "serialization/core/RkTopoItemTable.h"
 #include "serialization/SectionFixtures.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/SerializedBits.h"

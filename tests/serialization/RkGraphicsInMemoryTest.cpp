@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "serialization/RkSchemaInMemory.h"
-#include "serialization/RkTopoContextRecord.h"
+#include "topology/RkSchemaInMemory.h"
+#include "serialization/core/RkTopoContextRecord.h"
 #include "support/TopologyBuilders.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkFace.h"

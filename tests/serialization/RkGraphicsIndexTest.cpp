@@ -8,9 +8,9 @@
 
 #include "SerializationTestSupport.h"
 #include "base/RkGraphics.h"
-#include "serialization/RkGraphicsIndex.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkGraphicsIndex.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"
 #include "visual/RkCategory1LineStyles.h"

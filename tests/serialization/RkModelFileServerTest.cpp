@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "model/RkModelFileServer.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkTopoItemTable.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkTopoItemTable.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkClientBrepData.h"
 

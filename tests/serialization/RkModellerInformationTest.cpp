@@ -8,8 +8,8 @@
 
 #include "SerializationTestSupport.h"
 #include "model/RkModellerInformation.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "support/SerializedBits.h"
 
 namespace {

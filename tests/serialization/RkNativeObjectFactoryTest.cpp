@@ -8,8 +8,8 @@
 
 #include "SerializationTestSupport.h"
 #include "base/RkCyclicReferenceFathers.h"
-#include "serialization/RkNativeObjectFactory.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkNativeObjectFactory.h"
+#include "serialization/core/RkSerialization.h"
 #include "support/PrcEntityStreams.h"
 
 TEST(RkNativeObjectFactoryTest, ReadsTheTypeIdAndAnswersByTheTable) {

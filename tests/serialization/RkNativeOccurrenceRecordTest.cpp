@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "serialization/RkNativeOccurrenceRecord.h"
+#include "serialization/core/RkNativeOccurrenceRecord.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/SerializedBits.h"
 

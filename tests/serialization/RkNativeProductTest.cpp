@@ -18,10 +18,10 @@
 #include "model/RkProductRelationship.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkNativeProduct.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/native/product/RkNativeProduct.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "support/PrcEntityStreams.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkTransformation3d.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"
 

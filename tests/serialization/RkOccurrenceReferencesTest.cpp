@@ -8,11 +8,11 @@
 #include "SerializationTestSupport.h"
 #include "model/RkFileStructure.h"
 #include "model/RkPartDefinition.h"
-#include "plugins/readers/RkInfoLoadFile.h"
-#include "plugins/readers/RkReadParameters.h"
-#include "serialization/RkOccurrenceReferences.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "model/options/RkInfoLoadFile.h"
+#include "model/options/RkReadParameters.h"
+#include "serialization/prc/product/RkOccurrenceReferences.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "support/SerializedBits.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include "geometry/RkSetExtraData.h"
 #include "legacy/RkCsgSelect.h"
 #include "legacy/RkFeature.h"
-#include "legacy/RkFeatureWriteState.h"
+#include "serialization/native/legacy/RkFeatureWriteState.h"
 #include "legacy/RkOldPureBrep.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcItems.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/prc/items/RkPrcItems.h"
 #include "support/PrcEntityStreams.h"
 #include "topology/RkBrepData.h"
 

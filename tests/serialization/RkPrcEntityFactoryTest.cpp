@@ -6,7 +6,7 @@
 
 #include "SerializationTestSupport.h"
 #include "rkgeom/curves/RkgLine.h"
-#include "serialization/RkPrcEntityFactory.h"
+#include "serialization/core/RkPrcEntityFactory.h"
 
 namespace {
 

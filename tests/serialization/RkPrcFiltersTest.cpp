@@ -9,8 +9,8 @@
 #include "model/RkFilter.h"
 #include "model/RkStepEntityReference.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 #include "support/PrcEntityStreams.h"
 
 namespace {

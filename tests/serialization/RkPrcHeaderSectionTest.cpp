@@ -8,7 +8,7 @@
 #include "SerializationTestSupport.h"
 #include "base/RkTypeIds.h"
 #include "model/RkModelFile.h"
-#include "serialization/RkPrcHeaderSection.h"
+#include "serialization/core/RkPrcHeaderSection.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "SerializationTestSupport.h"
 #include "model/RkFileStructure.h"
 #include "rkgeom/stream/RkgCompressor.h"
-#include "serialization/RkPrcHeaderSection.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkPrcHeaderSection.h"
+#include "serialization/core/RkSerialization.h"
 #include "support/SerializedBits.h"
 #include "support/FileBytes.h"
 

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "SerializationTestSupport.h"
-#include "plugins/readers/RkInfoFastCheck.h"
-#include "plugins/readers/RkInfoLoadFile.h"
-#include "serialization/RkApplicationUuid.h"
-#include "serialization/RkPrcFastCheck.h"
-#include "serialization/RkPrcHeader.h"
-#include "serialization/RkPrcHeaderSection.h"
+#include "model/options/RkInfoFastCheck.h"
+#include "model/options/RkInfoLoadFile.h"
+#include "serialization/core/RkApplicationUuid.h"
+#include "serialization/core/RkPrcFastCheck.h"
+#include "serialization/core/RkPrcHeader.h"
+#include "serialization/core/RkPrcHeaderSection.h"
 #include "support/CountingAllocator.h"
-#include "xk/RkXKDeserialization.h"
+#include "serialization/core/RkXKDeserialization.h"
 
 namespace {
 

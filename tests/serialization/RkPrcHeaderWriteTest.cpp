@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "SerializationTestSupport.h"
-#include "serialization/RkPrcHeader.h"
-#include "serialization/RkSerialization.h"
-#include "xk/RkXKDeserialization.h"
-#include "xk/RkXKSerialization.h"
+#include "serialization/core/RkPrcHeader.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkXKDeserialization.h"
+#include "serialization/core/RkXKSerialization.h"
 
 namespace {
 

@@ -23,14 +23,14 @@
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/curves/RkgLine.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcItems.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/prc/items/RkPrcItems.h"
 #include "support/PrcEntityStreams.h"
 #include "topology/RkShell.h"
 #include "topology/RkTopoItem.h"
 #include "support/TopologyBuilders.h"
-#include "tessellation/Rk3DTessData.h"
-#include "tessellation/Rk3DWireTessData.h"
+#include "tessellation/prc/Rk3DTessData.h"
+#include "tessellation/prc/Rk3DWireTessData.h"
 #include "geometry/RkBrepModel.h"
 
 namespace {

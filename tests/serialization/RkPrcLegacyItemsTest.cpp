@@ -20,16 +20,16 @@
 #include "legacy/RkOldSurface.h"
 #include "model/RkGeometricSet.h"
 #include "model/RkStepEntityReference.h"
-#include "serialization/RkUniqueIdTables.h"
-#include "serialization/WriteEntityTable.h"
+#include "serialization/core/RkUniqueIdTables.h"
+#include "serialization/core/WriteEntityTable.h"
 #include "geometry/RkSet.h"
 #include "geometry/RkBrepModel.h"
 #include "topology/RkBrepData.h"
 #include <memory>
-#include "serialization/RkPrcItems.h"
+#include "serialization/prc/items/RkPrcItems.h"
 #include "support/PrcEntityStreams.h"
 #include "support/TopologyBuilders.h"
-#include "tessellation/Rk3DTessData.h"
+#include "tessellation/prc/Rk3DTessData.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/RkContextSerializationHelper.h"
-#include "serialization/RkPrcTopology.h"
-#include "serialization/RkTopoContextRecord.h"
+#include "serialization/core/RkContextSerializationHelper.h"
+#include "serialization/prc/topology/RkPrcTopology.h"
+#include "serialization/core/RkTopoContextRecord.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/RecordingDeserialization.h"
 #include "support/SerializedBits.h"
@@ -19,7 +19,7 @@
 #include "topology/RkEdge.h"
 #include "topology/RkShell.h"
 #include "rkgeom/stream/RkgSchema.h"
-#include "serialization/RkSchemaInMemory.h"
+#include "topology/RkSchemaInMemory.h"
 #include "topology/RkSwapState.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
 #include "topology/RkWireBody.h"

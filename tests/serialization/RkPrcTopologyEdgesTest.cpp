@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "rkgeom/curves/RkgLine.h"
-#include "serialization/RkContextSerializationHelper.h"
-#include "serialization/RkPrcTopology.h"
-#include "serialization/RkTopoContextRecord.h"
+#include "serialization/core/RkContextSerializationHelper.h"
+#include "serialization/prc/topology/RkPrcTopology.h"
+#include "serialization/core/RkTopoContextRecord.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/PrcTopologyStreams.h"
 #include "topology/RkBrepData.h"

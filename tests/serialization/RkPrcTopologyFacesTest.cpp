@@ -9,7 +9,7 @@
 
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
-#include "serialization/RkPrcTopology.h"
+#include "serialization/prc/topology/RkPrcTopology.h"
 #include "serialization/SerializationTestSupport.h"
 #include "session/RkStepSession.h"
 #include "support/PrcTopologyStreams.h"

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "serialization/RkContextSerializationHelper.h"
-#include "serialization/RkPrcTopology.h"
-#include "serialization/RkTopoContextRecord.h"
+#include "serialization/core/RkContextSerializationHelper.h"
+#include "serialization/prc/topology/RkPrcTopology.h"
+#include "serialization/core/RkTopoContextRecord.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/PrcTopologyStreams.h"
 #include "support/TopologyBuilders.h"

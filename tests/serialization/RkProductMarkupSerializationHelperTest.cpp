@@ -13,8 +13,8 @@
 #include "model/RkPartDefinition.h"
 #include "model/RkProductOccurence.h"
 #include "model/RkView.h"
-#include "serialization/RkProductMarkupSerializationHelper.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/prc/markup/RkProductMarkupSerializationHelper.h"
+#include "serialization/core/RkSerialization.h"
 #include "support/SerializedBits.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "SerializationTestSupport.h"
 #include "rkgeom/stream/RkgSchema.h"
-#include "serialization/RkPrcEntityFactory.h"
-#include "serialization/RkSchemaInterpreter.h"
-#include "serialization/SchemaScope.h"
+#include "serialization/core/RkPrcEntityFactory.h"
+#include "serialization/core/RkSchemaInterpreter.h"
+#include "serialization/core/SchemaScope.h"
 
 namespace {
 

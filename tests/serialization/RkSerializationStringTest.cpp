@@ -11,8 +11,8 @@
 #include "base/RkPointerAttribute.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/core/RkgObjectWithAdditionalData.h"
-#include "serialization/RkPrcHeader.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkPrcHeader.h"
+#include "serialization/core/RkSerialization.h"
 #include "support/SerializedBits.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "plugins/logs/RkWriteLogManager.h"
-#include "plugins/writers/RkWriterData.h"
+#include "model/logs/RkWriteLogManager.h"
+#include "serialization/core/RkWriterData.h"
 #include "rkgeom/RkgBitStreamTestSupport.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkSerialization.h"
 #include "support/PrintedText.h"
 #include "win/WideFormat.h"
 

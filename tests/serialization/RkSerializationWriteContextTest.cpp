@@ -16,8 +16,8 @@
 #include "model/RkProductDefinition.h"
 #include "model/RkProductRelationship.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "serialization/RkReferencableTypes.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkReferencableTypes.h"
+#include "serialization/core/RkSerialization.h"
 #include "support/SerializedBits.h"
 
 namespace {

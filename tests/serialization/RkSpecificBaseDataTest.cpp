@@ -4,8 +4,8 @@
 
 #include "SerializationTestSupport.h"
 #include "base/RkGraphics.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "support/SerializedBits.h"
 
 TEST(RkSpecificBaseDataTest, ReadTakesOverTheCurrentGraphicsAndName) {

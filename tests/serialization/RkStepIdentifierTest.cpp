@@ -7,8 +7,8 @@
 
 #include "SerializationTestSupport.h"
 #include "base/RkGraphics.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkStepIdentifier.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkStepIdentifier.h"
 #include "support/SerializedBits.h"
 
 namespace {

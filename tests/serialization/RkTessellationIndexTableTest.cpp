@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "geometry/RkCurve.h"
-#include "serialization/RkTessellationIndexTable.h"
+#include "serialization/core/RkTessellationIndexTable.h"
 #include "serialization/SectionFixtures.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/SerializedBits.h"
-#include "tessellation/Rk3DTessData.h"
+#include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/containers/RkAnyTessData.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/RkPRCBase.h"
-#include "serialization/RkUniqueIdTables.h"
+#include "serialization/core/RkUniqueIdTables.h"
 
 namespace {
 

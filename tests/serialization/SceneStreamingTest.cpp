@@ -13,8 +13,8 @@
 
 #include "rkgeom/stream/RkgSchema.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
-#include "serialization/RkGraphicsIndex.h"
-#include "serialization/graphics/RkLightStreaming.h"
+#include "serialization/core/RkGraphicsIndex.h"
+#include "serialization/prc/graphics/RkLightStreaming.h"
 #include "session/RkStepSession.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"

@@ -1,7 +1,7 @@
 // Variables and loop counters of the schema interpreter.
 #include <gtest/gtest.h>
 
-#include "serialization/SchemaScope.h"
+#include "serialization/core/SchemaScope.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerialization.h"
 #include "support/FileBytes.h"
 
 namespace palvex::test {

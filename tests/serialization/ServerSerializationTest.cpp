@@ -8,9 +8,9 @@
 #include "model/RkModelFile.h"
 #include "model/RkModelFileServer.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/CreateDrawingEntity.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkServerSerialization.h"
+#include "serialization/native/drawings/CreateDrawingEntity.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkServerSerialization.h"
 #include "serialization/SerializationTestSupport.h"
 #include "visual/drawing/RkDrwEntity.h"
 

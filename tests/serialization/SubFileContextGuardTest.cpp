@@ -5,9 +5,9 @@
 
 #include "base/RkStep.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/SubFileContextGuard.h"
-#include "serialization/SubFileTable.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/SubFileContextGuard.h"
+#include "serialization/core/SubFileTable.h"
 
 TEST(SubFileContextGuard, PutsTheSavedContextBackOnEveryExit) {
     RkSerializationWriteContext root(6100);

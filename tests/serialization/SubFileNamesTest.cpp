@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "serialization/SubFileNames.h"
+#include "serialization/core/SubFileNames.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "model/RkModelFile.h"
 #include "model/RkProductInformationGeneric.h"
 #include "model/RkVisitMarks.h"
-#include "plugins/writers/RkWriterData.h"
-#include "serialization/RkApplicationUuid.h"
-#include "serialization/RkPrcHeaderSection.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/SubFileSplit.h"
+#include "serialization/core/RkWriterData.h"
+#include "serialization/core/RkApplicationUuid.h"
+#include "serialization/core/RkPrcHeaderSection.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/SubFileSplit.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "SerializationTestSupport.h"
 #include "base/RkPRCBase.h"
-#include "plugins/readers/RkInfoLoadFile.h"
-#include "plugins/readers/RkReadParameters.h"
-#include "serialization/SubFileTable.h"
+#include "model/options/RkInfoLoadFile.h"
+#include "model/options/RkReadParameters.h"
+#include "serialization/core/SubFileTable.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "base/RkTypeIds.h"
 #include "serialization/SerializationTestSupport.h"
-#include "tessellation/Rk3DTessData.h"
-#include "tessellation/TessellationStreaming.h"
+#include "tessellation/prc/Rk3DTessData.h"
+#include "serialization/core/TessellationStreaming.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "serialization/graphics/RkMaterialStreaming.h"
+#include "serialization/prc/graphics/RkMaterialStreaming.h"
 #include "session/RkStepSession.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"

@@ -8,7 +8,7 @@
 
 #include "geometry/RkMatrix.h"
 #include "rkgeom/core/RkgPoint.h"
-#include "serialization/graphics/RkTransformationMatrixCoding.h"
+#include "serialization/prc/graphics/RkTransformationMatrixCoding.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
 #include "visual/RkTextureTransformation.h"

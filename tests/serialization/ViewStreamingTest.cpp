@@ -16,7 +16,7 @@
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/stream/RkgSchema.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
-#include "serialization/views/RkViewStreaming.h"
+#include "serialization/native/views/RkViewStreaming.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
 #include "visual/RkCamera.h"

@@ -12,7 +12,7 @@
 #include "legacy/RkFeature.h"
 #include "model/RkPartDefinition.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "session/RkStepSession.h"
 #include "support/SessionTest.h"
 #include "visual/RkCategory1LineStyle.h"

@@ -9,7 +9,7 @@
 #include "base/RkAttributeAccess.h"
 #include "base/RkSourceForRkg.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkSerialization.h"
 #include "session/RkStepSession.h"
 #include "support/SessionTest.h"
 #include "visual/RkCategory1LineStyle.h"

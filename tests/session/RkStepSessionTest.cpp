@@ -24,11 +24,11 @@
 #include "legacy/FeatureFunctionsHandlers.h"
 #include "markup/SymbolFontName.h"
 #include "plugins/readers/ReaderRegistry.h"
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgInit.h"
 #include "support/MessageFiles.h"
-#include "tessellation/RkTessAlloc.h"
+#include "triangulation/face/RkTessAlloc.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "visual/RkLinePattern.h"
 

@@ -4,18 +4,18 @@
 
 #include <memory>
 
-#include "plugins/options/RkProductInformation3dxmlvek.h"
-#include "plugins/options/RkProductInformationCatvek.h"
-#include "plugins/options/RkProductInformationCgrvek.h"
-#include "plugins/options/RkProductInformationCv5vek.h"
-#include "plugins/options/RkProductInformationIdeasvek.h"
-#include "plugins/options/RkProductInformationInvvek.h"
-#include "plugins/options/RkProductInformationPdfvek.h"
-#include "plugins/options/RkProductInformationProevek.h"
-#include "plugins/options/RkProductInformationSdvek.h"
-#include "plugins/options/RkProductInformationSlwvek.h"
-#include "plugins/options/RkProductInformationStepvek.h"
-#include "plugins/options/RkProductInformationUgvek.h"
+#include "model/options/RkProductInformation3dxmlvek.h"
+#include "model/options/RkProductInformationCatvek.h"
+#include "model/options/RkProductInformationCgrvek.h"
+#include "model/options/RkProductInformationCv5vek.h"
+#include "model/options/RkProductInformationIdeasvek.h"
+#include "model/options/RkProductInformationInvvek.h"
+#include "model/options/RkProductInformationPdfvek.h"
+#include "model/options/RkProductInformationProevek.h"
+#include "model/options/RkProductInformationSdvek.h"
+#include "model/options/RkProductInformationSlwvek.h"
+#include "model/options/RkProductInformationStepvek.h"
+#include "model/options/RkProductInformationUgvek.h"
 
 namespace palvex::test {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "serialization/RkDeserialization.h"
+#include "serialization/core/RkDeserialization.h"
 
 namespace palvex::test {
 

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "serialization/RkContextSerializationHelper.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkPrcTopology.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/RkTopoContextRecord.h"
+#include "serialization/core/RkContextSerializationHelper.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/prc/topology/RkPrcTopology.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/RkTopoContextRecord.h"
 #include "support/RecordingDeserialization.h"
 #include "support/SerializedBits.h"
 #include "topology/RkBrepData.h"

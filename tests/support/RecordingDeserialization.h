@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "serialization/RkDeserialization.h"
+#include "serialization/core/RkDeserialization.h"
 
 namespace palvex::test {
 

@@ -15,7 +15,7 @@
 #include "geometry/RkPolyBrepModel.h"
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "tessellation/Rk3DWireTessData.h"
+#include "tessellation/prc/Rk3DWireTessData.h"
 #include "tessellation/containers/RkAnyTessData.h"
 
 namespace palvex::test {

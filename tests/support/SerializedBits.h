@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace palvex::test {
 

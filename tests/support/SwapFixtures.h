@@ -11,7 +11,7 @@
 
 #include "support/TopologyBuilders.h"
 #include "tessellation/containers/RkAnyTessData.h"
-#include "topology/RkFileMapMgr.h"
+#include "base/RkFileMapMgr.h"
 
 namespace palvex::test {
 

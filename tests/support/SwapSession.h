@@ -11,7 +11,7 @@
 #include <string>
 
 #include "session/RkStepSession.h"
-#include "topology/SwapSettings.h"
+#include "base/SwapSettings.h"
 #include "support/TempTree.h"
 
 namespace palvex::test {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "model/RkProductOccurence.h"
-#include "serialization/RkDeserializationContext.h"
+#include "serialization/core/RkDeserializationContext.h"
 
 namespace palvex::test {
 

@@ -6,7 +6,7 @@
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/operations/RkgBSplineMakers.h"
 #include "support/TopologyBuilders.h"
-#include "tessellation/ComputeBrepDataBox.h"
+#include "topology/ComputeBrepDataBox.h"
 
 using namespace palvex::test;
 

@@ -1,11 +1,11 @@
-#include "tessellation/RkBaseTessData.h"
+#include "tessellation/prc/RkBaseTessData.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "geometry/RkMatrix.h"
-#include "tessellation/Rk3DWireTessData.h"
+#include "tessellation/prc/Rk3DWireTessData.h"
 #include "tessellation/containers/RkAnyTessData.h"
 
 namespace {

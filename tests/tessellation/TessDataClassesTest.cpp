@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "tessellation/Rk3DTessData.h"
-#include "tessellation/RkAnySolidFaceTessData.h"
-#include "tessellation/RkStoredTessData.h"
+#include "tessellation/prc/Rk3DTessData.h"
+#include "tessellation/stored/RkAnySolidFaceTessData.h"
+#include "tessellation/stored/RkStoredTessData.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 

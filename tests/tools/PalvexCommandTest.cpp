@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "plugins/readers/RkInfoFastCheck.h"
-#include "serialization/RkPrcFastCheck.h"
-#include "serialization/RkSerializationFileInfo.h"
+#include "model/options/RkInfoFastCheck.h"
+#include "serialization/core/RkPrcFastCheck.h"
+#include "model/RkSerializationFileInfo.h"
 #include "support/SessionTest.h"
 
 namespace {

@@ -6,12 +6,12 @@
 
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "rkgeom/stream/RkgOutputSink.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
 #include "support/SerializedBits.h"
 #include "support/SwapFixtures.h"
 #include "support/SwapSession.h"
-#include "topology/RkLegacyTopologyBlocks.h"
+#include "serialization/native/topology/RkLegacyTopologyBlocks.h"
 #include "topology/RkSwapState.h"
 #include "topology/RkWireBody.h"
 

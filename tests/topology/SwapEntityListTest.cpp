@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "model/RkProductTessellation.h"
+#include "tessellation/RkProductTessellation.h"
 #include "support/SwapFixtures.h"
 #include "support/SwapSession.h"
-#include "topology/RkFileMapMgr.h"
+#include "base/RkFileMapMgr.h"
 #include "topology/SwapOutEntity.h"
 
 using namespace palvex::test;

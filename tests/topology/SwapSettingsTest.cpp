@@ -12,7 +12,7 @@
 #include "support/RkStringText.h"
 #include "support/SwapSession.h"
 #include "topology/SwapOutEntity.h"
-#include "topology/SwapSettings.h"
+#include "base/SwapSettings.h"
 
 using namespace palvex::test;
 

@@ -7,7 +7,7 @@
 
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
-#include "triangulation/face/RkSolidFaceTessData.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
 
 namespace facetest {
 

@@ -10,7 +10,7 @@
 #include "triangulation/engine/BuildDelaunay.h"
 #include "triangulation/engine/SegmentInsertion.h"
 #include "triangulation/face/FaceLoopInput.h"
-#include "triangulation/face/RkSolidFaceTessData.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
 
 namespace {
 

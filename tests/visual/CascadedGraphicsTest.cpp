@@ -19,7 +19,7 @@
 #include "model/RkProductOccurence.h"
 #include "model/RkProductRelationship.h"
 #include "model/RkStepEntityReference.h"
-#include "model/RkWalkDepth.h"
+#include "base/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/SessionTest.h"
 #include "visual/RkCascadedAttributes.h"

@@ -1,4 +1,4 @@
-#include "plugins/logs/LogLines.h"
+#include "model/logs/LogLines.h"
 
 namespace palvex::detail {
 

@@ -1,10 +1,10 @@
-#include "plugins/logs/RkLogManager.h"
+#include "model/logs/RkLogManager.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <string>
 
-#include "plugins/logs/LogLines.h"
+#include "model/logs/LogLines.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "win/WideFormat.h"
 

@@ -1,11 +1,11 @@
-#include "plugins/logs/RkReadLogManager.h"
+#include "model/logs/RkReadLogManager.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <string>
 
-#include "plugins/logs/LogLines.h"
+#include "model/logs/LogLines.h"
 #include "win/WideFormat.h"
 
 namespace {

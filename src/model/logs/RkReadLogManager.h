@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/RkString.h"
-#include "plugins/logs/RkLogManager.h"
+#include "model/logs/RkLogManager.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 

@@ -1,6 +1,6 @@
-#include "plugins/logs/RkWriteLogManager.h"
+#include "model/logs/RkWriteLogManager.h"
 
-#include "plugins/logs/LogLines.h"
+#include "model/logs/LogLines.h"
 
 namespace {
 

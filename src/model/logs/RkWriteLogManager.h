@@ -3,7 +3,7 @@
 // write.
 
 #include "base/RkString.h"
-#include "plugins/logs/RkLogManager.h"
+#include "model/logs/RkLogManager.h"
 #include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API RkWriteLogManager : public RkLogManager {

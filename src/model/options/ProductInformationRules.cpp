@@ -1,4 +1,4 @@
-#include "plugins/options/ProductInformationRules.h"
+#include "model/options/ProductInformationRules.h"
 
 #include "model/RkOldProductInformation.h"
 

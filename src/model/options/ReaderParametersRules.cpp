@@ -1,6 +1,6 @@
-#include "plugins/options/ReaderParametersRules.h"
+#include "model/options/ReaderParametersRules.h"
 
-#include "plugins/logs/LogLines.h"
+#include "model/logs/LogLines.h"
 
 namespace palvex::detail {
 

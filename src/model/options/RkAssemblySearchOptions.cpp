@@ -1,4 +1,4 @@
-#include "plugins/readers/RkAssemblySearchOptions.h"
+#include "model/options/RkAssemblySearchOptions.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/RkModule.h"
-#include "plugins/logs/LogLines.h"
+#include "model/logs/LogLines.h"
 
 namespace {
 

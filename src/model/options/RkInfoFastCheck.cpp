@@ -1,4 +1,4 @@
-#include "plugins/readers/RkInfoFastCheck.h"
+#include "model/options/RkInfoFastCheck.h"
 
 RkFastCheckPayload::~RkFastCheckPayload() = default;
 

@@ -1,4 +1,4 @@
-#include "plugins/readers/RkInfoLoadFile.h"
+#include "model/options/RkInfoLoadFile.h"
 
 namespace {
 

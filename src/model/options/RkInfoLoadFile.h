@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/RkString.h"
-#include "plugins/logs/RkReadLogManager.h"
+#include "model/logs/RkReadLogManager.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 

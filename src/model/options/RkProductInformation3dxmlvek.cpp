@@ -1,9 +1,9 @@
-#include "plugins/options/RkProductInformation3dxmlvek.h"
+#include "model/options/RkProductInformation3dxmlvek.h"
 
-#include "plugins/options/ProductInformationRules.h"
-#include "serialization/ProductInformationStreaming.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "model/options/ProductInformationRules.h"
+#include "serialization/core/ProductInformationStreaming.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

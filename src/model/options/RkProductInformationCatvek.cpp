@@ -1,11 +1,11 @@
-#include "plugins/options/RkProductInformationCatvek.h"
+#include "model/options/RkProductInformationCatvek.h"
 
 #include "model/RkOldProductInformation.h"
 #include "model/RkProductInformationGeneric.h"
-#include "plugins/options/ProductInformationRules.h"
-#include "serialization/ProductInformationStreaming.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "model/options/ProductInformationRules.h"
+#include "serialization/core/ProductInformationStreaming.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "plugins/options/RkProductInformationCgrvek.h"
+#include "model/options/RkProductInformationCgrvek.h"
 
-#include "plugins/options/ProductInformationRules.h"
-#include "serialization/ProductInformationStreaming.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "model/options/ProductInformationRules.h"
+#include "serialization/core/ProductInformationStreaming.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 RkProductInformationCgrvek::RkProductInformationCgrvek(const RkProductInformation& other)
     : RkProductInformation(other) {}

@@ -1,13 +1,13 @@
-#include "plugins/options/RkProductInformationCv5vek.h"
+#include "model/options/RkProductInformationCv5vek.h"
 
 #include <cstring>
 
 #include "model/RkOldProductInformation.h"
-#include "plugins/logs/LogLines.h"
-#include "plugins/options/ProductInformationRules.h"
-#include "serialization/ProductInformationStreaming.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "model/logs/LogLines.h"
+#include "model/options/ProductInformationRules.h"
+#include "serialization/core/ProductInformationStreaming.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "plugins/options/RkProductInformationIdeasvek.h"
+#include "model/options/RkProductInformationIdeasvek.h"
 
 #include <initializer_list>
 
-#include "plugins/options/ProductInformationRules.h"
+#include "model/options/ProductInformationRules.h"
 #include "rkgeom/core/RkgCountedObject.h"
-#include "serialization/ProductInformationStreaming.h"
-#include "serialization/ProductStatusRecord.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/ProductInformationStreaming.h"
+#include "serialization/core/ProductStatusRecord.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

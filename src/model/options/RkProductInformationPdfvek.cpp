@@ -1,10 +1,10 @@
-#include "plugins/options/RkProductInformationPdfvek.h"
+#include "model/options/RkProductInformationPdfvek.h"
 
 #include "model/RkProductInformationGeneric.h"
-#include "plugins/options/ProductInformationRules.h"
-#include "serialization/ProductInformationStreaming.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "model/options/ProductInformationRules.h"
+#include "serialization/core/ProductInformationStreaming.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 RkProductInformationPdfvek::RkProductInformationPdfvek(const RkProductInformationPdfvek& other) = default;
 

@@ -1,13 +1,13 @@
-#include "plugins/options/RkProductInformationProevek.h"
+#include "model/options/RkProductInformationProevek.h"
 
 #include <string>
 
 #include "model/RkOldProductInformation.h"
-#include "plugins/options/ProductInformationRules.h"
-#include "plugins/options/ReaderParametersRules.h"
-#include "serialization/ProductInformationStreaming.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "model/options/ProductInformationRules.h"
+#include "model/options/ReaderParametersRules.h"
+#include "serialization/core/ProductInformationStreaming.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

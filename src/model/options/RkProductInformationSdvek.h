@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "model/RkProductInformation.h"
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkgDefs.h"
 
 // Four numbers of the Sd reader and a fixed table of values.

@@ -1,14 +1,14 @@
-#include "plugins/options/RkProductInformationSlwvek.h"
+#include "model/options/RkProductInformationSlwvek.h"
 
 #include <algorithm>
 
-#include "plugins/options/ProductInformationRules.h"
-#include "plugins/options/ReaderParametersRules.h"
+#include "model/options/ProductInformationRules.h"
+#include "model/options/ReaderParametersRules.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/ProductInformationStreaming.h"
-#include "serialization/ProductStatusRecord.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/ProductInformationStreaming.h"
+#include "serialization/core/ProductStatusRecord.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

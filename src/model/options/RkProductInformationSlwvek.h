@@ -7,7 +7,7 @@
 
 #include "base/RkString.h"
 #include "model/RkProductInformation.h"
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API RkAdditionalProductInformationSlwvek {

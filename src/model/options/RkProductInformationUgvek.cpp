@@ -1,12 +1,12 @@
-#include "plugins/options/RkProductInformationUgvek.h"
+#include "model/options/RkProductInformationUgvek.h"
 
 #include "model/RkOldProductInformation.h"
-#include "plugins/logs/LogLines.h"
-#include "plugins/options/ProductInformationRules.h"
-#include "plugins/options/ReaderParametersRules.h"
-#include "serialization/ProductInformationStreaming.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "model/logs/LogLines.h"
+#include "model/options/ProductInformationRules.h"
+#include "model/options/ReaderParametersRules.h"
+#include "serialization/core/ProductInformationStreaming.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "base/RkString.h"
 #include "model/RkProductInformation.h"
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 

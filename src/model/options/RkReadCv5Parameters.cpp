@@ -1,6 +1,6 @@
-#include "plugins/options/RkReadCv5Parameters.h"
+#include "model/options/RkReadCv5Parameters.h"
 
-#include "plugins/options/ReaderParametersRules.h"
+#include "model/options/ReaderParametersRules.h"
 
 RkReadCv5Parameters::~RkReadCv5Parameters() = default;
 

@@ -1,7 +1,7 @@
-#include "plugins/options/RkReadDxfParameters.h"
+#include "model/options/RkReadDxfParameters.h"
 
-#include "plugins/logs/LogLines.h"
-#include "plugins/options/ReaderParametersRules.h"
+#include "model/logs/LogLines.h"
+#include "model/options/ReaderParametersRules.h"
 
 RkReadDxfParameters::~RkReadDxfParameters() = default;
 

@@ -1,6 +1,6 @@
-#include "plugins/options/RkReadIdeasParameters.h"
+#include "model/options/RkReadIdeasParameters.h"
 
-#include "plugins/options/ReaderParametersRules.h"
+#include "model/options/ReaderParametersRules.h"
 
 RkReadIdeasParameters::~RkReadIdeasParameters() = default;
 

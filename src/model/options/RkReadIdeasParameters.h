@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API RkReadIdeasParameters : public RkReadParameters {

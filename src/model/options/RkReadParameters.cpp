@@ -1,16 +1,16 @@
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkReadParameters.h"
 
-#include "plugins/logs/LogLines.h"
-#include "plugins/options/RkProductInformationProevek.h"
-#include "plugins/options/RkProductInformationSdvek.h"
-#include "plugins/options/RkProductInformationSlwvek.h"
-#include "plugins/options/RkProductInformationUgvek.h"
-#include "plugins/options/RkReadCv5Parameters.h"
-#include "plugins/options/RkReadDxfParameters.h"
-#include "plugins/options/RkReadIdeasParameters.h"
-#include "plugins/options/RkReadPdfParameters.h"
-#include "plugins/options/RkReadWrlParameters.h"
-#include "serialization/RkReadPrcParameters.h"
+#include "model/logs/LogLines.h"
+#include "model/options/RkProductInformationProevek.h"
+#include "model/options/RkProductInformationSdvek.h"
+#include "model/options/RkProductInformationSlwvek.h"
+#include "model/options/RkProductInformationUgvek.h"
+#include "model/options/RkReadCv5Parameters.h"
+#include "model/options/RkReadDxfParameters.h"
+#include "model/options/RkReadIdeasParameters.h"
+#include "model/options/RkReadPdfParameters.h"
+#include "model/options/RkReadWrlParameters.h"
+#include "serialization/core/RkReadPrcParameters.h"
 
 namespace {
 

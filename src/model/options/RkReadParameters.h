@@ -8,7 +8,7 @@
 #include "base/RkMemoryManageableObject.h"
 #include "base/RkStep.h"
 #include "base/RkString.h"
-#include "plugins/readers/RkAssemblySearchOptions.h"
+#include "model/options/RkAssemblySearchOptions.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"

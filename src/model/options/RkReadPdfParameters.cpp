@@ -1,7 +1,7 @@
-#include "plugins/options/RkReadPdfParameters.h"
+#include "model/options/RkReadPdfParameters.h"
 
-#include "plugins/logs/LogLines.h"
-#include "plugins/options/ReaderParametersRules.h"
+#include "model/logs/LogLines.h"
+#include "model/options/ReaderParametersRules.h"
 
 RkReadPdfParameters::RkReadPdfParameters(const RkReadPdfParameters& other)
     : RkReadParameters(other),

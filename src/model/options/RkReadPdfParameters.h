@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "plugins/readers/RkInfoFastCheck.h"
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkInfoFastCheck.h"
+#include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API RkReadPdfParameters : public RkReadParameters {

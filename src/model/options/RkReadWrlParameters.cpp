@@ -1,6 +1,6 @@
-#include "plugins/options/RkReadWrlParameters.h"
+#include "model/options/RkReadWrlParameters.h"
 
-#include "plugins/options/ReaderParametersRules.h"
+#include "model/options/ReaderParametersRules.h"
 
 RkReadWrlParameters::~RkReadWrlParameters() = default;
 

@@ -1,10 +1,10 @@
-#include "serialization/PrcReaderFunctions.h"
+#include "plugins/readers/PrcReaderFunctions.h"
 
 #include "base/RkMessageText.h"
 #include "base/RkOutputFunctions.h"
-#include "plugins/readers/RkInfoFastCheck.h"
+#include "model/options/RkInfoFastCheck.h"
 #include "plugins/readers/RkReaderHandler.h"
-#include "serialization/RkPrcFastCheck.h"
+#include "serialization/core/RkPrcFastCheck.h"
 
 std::int32_t PrcLoadFunctions(RkReaderHandler* handler) {
     if (handler == nullptr) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/SubFileTable.h"
+#include "serialization/core/SubFileTable.h"
 
 class RkDeserialization;
 class RkDeserializationContext;

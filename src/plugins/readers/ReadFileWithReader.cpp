@@ -12,10 +12,10 @@
 #include "model/RkModelFile.h"
 #include "model/RkProductOccurence.h"
 #include "plugins/readers/ReaderRegistry.h"
-#include "plugins/readers/RkAssemblySearchOptions.h"
-#include "plugins/readers/RkInfoFastCheck.h"
-#include "plugins/readers/RkInfoLoadFile.h"
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkAssemblySearchOptions.h"
+#include "model/options/RkInfoFastCheck.h"
+#include "model/options/RkInfoLoadFile.h"
+#include "model/options/RkReadParameters.h"
 
 namespace {
 

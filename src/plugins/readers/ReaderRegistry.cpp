@@ -7,8 +7,8 @@
 #include "base/RkModule.h"
 #include "legacy/FeatureFunctionsHandlers.h"
 #include "plugins/readers/ReaderHandlers.h"
-#include "plugins/readers/RkAssemblySearchOptions.h"
-#include "serialization/PrcReaderFunctions.h"
+#include "model/options/RkAssemblySearchOptions.h"
+#include "plugins/readers/PrcReaderFunctions.h"
 
 namespace {
 

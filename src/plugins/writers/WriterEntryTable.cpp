@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr std::uint32_t kUnbound = 0xFFFFFFFF;
 constexpr std::uint32_t kNoWriter = 0xFFFFFFFE;
 
 // Entry k's class name without its "Rk" prefix.
@@ -46,12 +45,6 @@ constexpr std::array<const char*, kRkWriterFormatCount> FormatSuffixes() {
 }
 
 constexpr std::array<const char*, kRkWriterFormatCount> kFormatSuffixes = FormatSuffixes();
-
-constexpr std::array<RkWriterEntry, kRkWriterEntryCount> UnboundTable() {
-    std::array<RkWriterEntry, kRkWriterEntryCount> table{};
-    table.fill(&palvex::detail::UnboundWriterEntry);
-    return table;
-}
 
 std::string EntryName(std::uint32_t entry, const char* suffix) {
     return std::string("Rk") + kEntryClasses[entry] + "Writer" + suffix;
@@ -96,8 +89,6 @@ constexpr std::array<RkWriterBinder, kRkWriterFormatCount> BinderTable() {
 
 namespace palvex::detail {
 
-std::uint32_t UnboundWriterEntry(void* /*object*/, std::uint64_t /*argument*/) { return kUnbound; }
-
 bool WriterEntryName(std::uint32_t entry, std::int32_t format, std::string& name) {
     if (entry >= kRkWriterEntryCount || format < 0 || static_cast<std::uint32_t>(format) >= kRkWriterFormatCount ||
         kFormatSuffixes[static_cast<std::uint32_t>(format)] == nullptr) {
@@ -109,13 +100,10 @@ bool WriterEntryName(std::uint32_t entry, std::int32_t format, std::string& name
 
 }  // namespace palvex::detail
 
-// Constant-initialised, so it holds its defaults before any load-time code.
-constinit std::array<RkWriterEntry, kRkWriterEntryCount> WriterEntryTable = UnboundTable();
-
 constinit const std::array<RkWriterBinder, kRkWriterFormatCount> WriterBinderTable = BinderTable();
 
 std::uint32_t ResetWriterFunctions() {
-    WriterEntryTable = UnboundTable();
+    palvex::detail::ResetWriterEntryTable();
     return 0;
 }
 
@@ -134,9 +122,3 @@ std::uint32_t BindWriterModule(std::int32_t format, const RkString& moduleFile) 
     return binder(module);
 }
 
-std::uint32_t CallWriterEntry(std::uint32_t index, void* object, void* argument) {
-    if (index >= kRkWriterEntryCount || WriterEntryTable[index] == nullptr) {
-        return kUnbound;
-    }
-    return WriterEntryTable[index](object, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(argument)));
-}

@@ -1,4 +1,4 @@
-#include "serialization/AppendedFieldSchema.h"
+#include "serialization/core/AppendedFieldSchema.h"
 
 #include <cstring>
 #include <memory>

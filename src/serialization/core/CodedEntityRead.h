@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/RkDeserialization.h"
+#include "serialization/core/RkDeserialization.h"
 
 namespace palvex::detail {
 

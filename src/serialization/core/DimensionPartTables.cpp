@@ -1,8 +1,8 @@
-#include "serialization/DimensionPartTables.h"
+#include "serialization/core/DimensionPartTables.h"
 
 #include <cstring>
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "markup/RkDimensionParts.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/MarkupReferenceTable.h"
+#include "serialization/core/MarkupReferenceTable.h"
 
 class RkDeserialization;
 class RkSerialization;

@@ -1,11 +1,11 @@
-#include "serialization/FeatureModuleState.h"
+#include "serialization/core/FeatureModuleState.h"
 
 #include "legacy/RkFeature.h"
 #include "legacy/RkFeatureFunctionsHandler.h"
 #include "legacy/RkFeatureParameter.h"
-#include "serialization/MarkupReferenceTable.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/MarkupReferenceTable.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "serialization/FileStructureUuid.h"
+#include "serialization/core/FileStructureUuid.h"
 
-#include "serialization/Md5.h"
-#include "serialization/WriteClock.h"
+#include "serialization/core/Md5.h"
+#include "serialization/core/WriteClock.h"
 
 std::uint32_t MakeFileStructureUuid(RkUuid& out, const RkgArray<std::uint8_t>& bytes, std::uint32_t counter) {
     Md5Context context;

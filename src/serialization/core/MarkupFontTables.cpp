@@ -1,9 +1,9 @@
 // The font names and font families of the globals section.
 
 #include "fontmgr/RkFontMgr.h"
-#include "serialization/MarkupGlobalsTables.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/MarkupGlobalsTables.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

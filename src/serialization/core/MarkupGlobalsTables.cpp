@@ -1,10 +1,10 @@
-#include "serialization/MarkupGlobalsTables.h"
+#include "serialization/core/MarkupGlobalsTables.h"
 
 #include <cmath>
 
 #include "fontmgr/RkFontMgr.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "markup/RkMarkupTextProperties.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/MarkupReferenceTable.h"
+#include "serialization/core/MarkupReferenceTable.h"
 
 class RkDeserialization;
 class RkSerialization;

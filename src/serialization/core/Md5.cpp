@@ -1,4 +1,4 @@
-#include "serialization/Md5.h"
+#include "serialization/core/Md5.h"
 
 #include <cstring>
 

@@ -10,9 +10,9 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkTopoItemTable.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkTopoItemTable.h"
 #include "topology/RkTopoItem.h"
 
 namespace palvex::detail {

@@ -1,12 +1,12 @@
-#include "serialization/ProductInformationStreaming.h"
+#include "serialization/core/ProductInformationStreaming.h"
 
 #include <type_traits>
 
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/ProductStatusRecord.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/ProductStatusRecord.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace palvex::detail {
 

@@ -1,9 +1,9 @@
-#include "serialization/ReadEntityTable.h"
+#include "serialization/core/ReadEntityTable.h"
 
 #include "base/RkTypeIds.h"
 #include "model/RkFilter.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "serialization/RkDeserialization.h"
+#include "serialization/core/RkDeserialization.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "serialization/ReadGraphicsRemap.h"
+#include "serialization/core/ReadGraphicsRemap.h"
 
 void ReadGraphicsRemap::Clear() {
     Colors.Clear();

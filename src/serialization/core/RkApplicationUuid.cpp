@@ -1,4 +1,4 @@
-#include "serialization/RkApplicationUuid.h"
+#include "serialization/core/RkApplicationUuid.h"
 
 namespace {
 

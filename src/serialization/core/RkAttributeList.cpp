@@ -1,13 +1,13 @@
-#include "serialization/RkAttributeList.h"
+#include "serialization/core/RkAttributeList.h"
 
 #include <new>
 #include <string_view>
 
 #include "base/RkAdditionalDataKeys.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcEntityFactory.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcEntityFactory.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "serialization/RkContextSerializationHelper.h"
+#include "serialization/core/RkContextSerializationHelper.h"
 
 #include <algorithm>
 
@@ -7,8 +7,8 @@
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"
 #include "geometry/RkRepresentationItem.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 #include "topology/RkBody.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkTopoContext.h"

@@ -11,7 +11,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/RkTopoContextRecord.h"
+#include "serialization/core/RkTopoContextRecord.h"
 
 class RkBody;
 class RkDeserialization;

@@ -1,4 +1,4 @@
-#include "serialization/RkDeserialization.h"
+#include "serialization/core/RkDeserialization.h"
 
 #include <vector>
 
@@ -9,12 +9,12 @@
 #include "base/RkPRCAllBase.h"
 #include "base/RkPointerAttribute.h"
 #include "base/RkTypeIds.h"
-#include "plugins/readers/RkInfoLoadFile.h"
-#include "plugins/readers/RkReadParameters.h"
+#include "model/options/RkInfoLoadFile.h"
+#include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/core/RkgObjectWithAdditionalData.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkPrcEntityFactory.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkPrcEntityFactory.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/RkSchemaInterpreter.h"
-#include "serialization/RkStringCodingBlock.h"
-#include "xk/RkXKDeserialization.h"
+#include "serialization/core/RkSchemaInterpreter.h"
+#include "serialization/core/RkStringCodingBlock.h"
+#include "serialization/core/RkXKDeserialization.h"
 
 class RkDeserializationContext;
 class RkgAdditionalData;

@@ -1,4 +1,4 @@
-#include "serialization/RkDeserializationContext.h"
+#include "serialization/core/RkDeserializationContext.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "rkgeom/stream/RkgOutputSink.h"
 #include "rkgeom/stream/RkgSerialization.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkServerSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkServerSerialization.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerializationFileInfo.h"
+#include "serialization/core/RkDeserialization.h"
+#include "model/RkSerializationFileInfo.h"
 
 namespace {
 

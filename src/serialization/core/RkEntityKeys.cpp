@@ -1,7 +1,7 @@
 // The key bytes that name an entity of another file structure.
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 // The key bytes come from the entity-key computation of the filters; until
 // it exists every key is empty, which the reader reads as naming nothing.

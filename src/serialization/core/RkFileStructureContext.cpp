@@ -1,4 +1,4 @@
-#include "serialization/RkFileStructureContext.h"
+#include "serialization/core/RkFileStructureContext.h"
 
 #include "rkgeom/stream/RkgDeserialization.h"
 

@@ -9,7 +9,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/RkFileStructureIdentity.h"
+#include "serialization/core/RkFileStructureIdentity.h"
 
 class RkgDeserialization;
 

@@ -4,10 +4,10 @@
 #include "model/RkFileStructure.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "rkgeom/stream/RkgOutputSink.h"
-#include "serialization/FileStructureUuid.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkReferencableTypes.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/FileStructureUuid.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkReferencableTypes.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

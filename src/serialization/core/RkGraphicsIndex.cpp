@@ -1,11 +1,11 @@
-#include "serialization/RkGraphicsIndex.h"
+#include "serialization/core/RkGraphicsIndex.h"
 
 #include <utility>
 
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "visual/RkCategory1LineStyles.h"
 
 namespace {

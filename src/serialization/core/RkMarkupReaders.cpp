@@ -1,9 +1,9 @@
-#include "markup/RkMarkupReaders.h"
+#include "serialization/core/RkMarkupReaders.h"
 
 #include "base/RkTypeIds.h"
-#include "serialization/CodedEntityRead.h"
+#include "serialization/core/CodedEntityRead.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // says "the same", else the name, which becomes current.
 
 #include "base/RkGraphics.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

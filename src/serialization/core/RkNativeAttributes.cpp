@@ -15,9 +15,9 @@
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
 #include "legacy/RkOldSurface.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkNativeObjectFactory.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkNativeObjectFactory.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

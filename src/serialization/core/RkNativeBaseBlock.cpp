@@ -7,11 +7,11 @@
 #include "base/RkPRCBase.h"
 #include "base/RkStep.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkReferencableTypes.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkReferencableTypes.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 
 namespace {
 

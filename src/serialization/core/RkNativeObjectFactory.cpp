@@ -1,7 +1,7 @@
 // The native factory's table of classes and the upgrade of legacy objects
 // to their present-day equivalents once they have read themselves.
 
-#include "serialization/RkNativeObjectFactory.h"
+#include "serialization/core/RkNativeObjectFactory.h"
 
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkStep.h"
@@ -21,10 +21,10 @@
 #include "model/RkProductDefinition.h"
 #include "model/RkProductOccurence.h"
 #include "model/RkProductRelationship.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkObsoleteRecords.h"
-#include "serialization/RkTopoItemTable.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkObsoleteRecords.h"
+#include "serialization/core/RkTopoItemTable.h"
 #include "topology/RkTopoItem.h"
 #include "visual/RkDrawing.h"
 #include "visual/RkDrawingSheet.h"

@@ -1,10 +1,10 @@
-#include "serialization/RkNativeOccurrenceRecord.h"
+#include "serialization/core/RkNativeOccurrenceRecord.h"
 
 #include "base/RkTypeIds.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "serialization/RkObsoleteRecords.h"
+#include "serialization/core/RkObsoleteRecords.h"
 
 #include <new>
 
 #include "base/RkGraphics.h"
 #include "markup/RkMarkup.h"
-#include "markup/RkMarkupReaders.h"
+#include "serialization/core/RkMarkupReaders.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/RkDeserialization.h"
+#include "serialization/core/RkDeserialization.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // for an RkStep, graphics), its preparation, and the user-data frame that
 // closes every PRC entity.
 
-#include "serialization/RkPrcBaseContent.h"
+#include "serialization/core/RkPrcBaseContent.h"
 
 #include <memory>
 
@@ -11,12 +11,12 @@
 #include "base/RkStep.h"
 #include "rkgeom/stream/RkgBitStream.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/RkAttributeList.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkReferencableTypes.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkAttributeList.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkReferencableTypes.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "serialization/RkPrcEntityFactory.h"
+#include "serialization/core/RkPrcEntityFactory.h"
 
 #include <algorithm>
 #include <iterator>
@@ -23,10 +23,10 @@
 #include "model/RkStepEntityReference.h"
 #include "model/RkView.h"
 #include "base/RkReferenceOnTopoItem.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcReferences.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkPrcReferences.h"
 #include "topology/RkBody.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkCoEdge.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/RkSchemaInterpreter.h"
+#include "serialization/core/RkSchemaInterpreter.h"
 
 class RkDeserialization;
 struct RkReferenceUniqueIdentifier;

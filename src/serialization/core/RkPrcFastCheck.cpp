@@ -1,14 +1,14 @@
-#include "serialization/RkPrcFastCheck.h"
+#include "serialization/core/RkPrcFastCheck.h"
 
 #include <cstdint>
 #include <memory>
 #include <new>
 
-#include "plugins/readers/RkInfoFastCheck.h"
-#include "plugins/readers/RkInfoLoadFile.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkPrcHeader.h"
+#include "model/options/RkInfoFastCheck.h"
+#include "model/options/RkInfoLoadFile.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkPrcHeader.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "serialization/RkPrcHeader.h"
+#include "serialization/core/RkPrcHeader.h"
 
 #include "base/MessageFileScrambler.h"
-#include "plugins/readers/RkInfoLoadFile.h"
+#include "model/options/RkInfoLoadFile.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
-#include "serialization/RkApplicationUuid.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/WriteClock.h"
-#include "xk/RkXKDeserialization.h"
-#include "xk/RkXKSerialization.h"
+#include "serialization/core/RkApplicationUuid.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/WriteClock.h"
+#include "serialization/core/RkXKDeserialization.h"
+#include "serialization/core/RkXKSerialization.h"
 
 namespace {
 

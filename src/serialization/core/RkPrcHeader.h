@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/RkStringCodingBlock.h"
+#include "serialization/core/RkStringCodingBlock.h"
 
 class RkDeserialization;
 class RkSerialization;

@@ -1,9 +1,9 @@
-#include "serialization/RkPrcHeaderSection.h"
+#include "serialization/core/RkPrcHeaderSection.h"
 
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
 #include "model/RkModelFile.h"
-#include "serialization/RkPrcHeader.h"
+#include "serialization/core/RkPrcHeader.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // as the header section reader reads it; type codes in both stream forms.
 #include "rkgeom/stream/RkgCompressor.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcHeader.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcHeader.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

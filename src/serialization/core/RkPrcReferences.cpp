@@ -1,18 +1,18 @@
 // References across file structures (205) and onto topological items (206),
 // the type tables behind them, and the key strings and key names.
 
-#include "serialization/RkPrcReferences.h"
+#include "serialization/core/RkPrcReferences.h"
 
 #include <new>
 
 #include "base/RkReferenceOnTopoItem.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkReferencableTypes.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkReferencableTypes.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "topology/RkBody.h"
 
 namespace {

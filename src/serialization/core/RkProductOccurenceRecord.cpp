@@ -1,7 +1,7 @@
-#include "serialization/RkProductOccurenceRecord.h"
+#include "serialization/core/RkProductOccurenceRecord.h"
 
 #include "model/RkModelFile.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 
 RkProductOccurenceRecord::~RkProductOccurenceRecord() = default;
 

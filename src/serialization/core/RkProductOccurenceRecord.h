@@ -11,7 +11,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/RkSerializationSubFileInformation.h"
+#include "serialization/core/RkSerializationSubFileInformation.h"
 
 class RkModelFile;
 class RkSerializationWriteContext;

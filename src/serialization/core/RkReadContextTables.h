@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/DimensionPartTables.h"
-#include "serialization/FeatureModuleState.h"
-#include "serialization/MarkupGlobalsTables.h"
-#include "serialization/TopoContextTables.h"
+#include "serialization/core/DimensionPartTables.h"
+#include "serialization/core/FeatureModuleState.h"
+#include "serialization/core/MarkupGlobalsTables.h"
+#include "serialization/core/TopoContextTables.h"

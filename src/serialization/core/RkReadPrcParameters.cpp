@@ -1,4 +1,4 @@
-#include "serialization/RkReadPrcParameters.h"
+#include "serialization/core/RkReadPrcParameters.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "serialization/RkReferencableTypes.h"
+#include "serialization/core/RkReferencableTypes.h"
 
 #include "rkgeom/core/RkgCountedObject.h"
 

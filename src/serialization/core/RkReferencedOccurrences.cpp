@@ -1,4 +1,4 @@
-#include "serialization/RkReferencedOccurrences.h"
+#include "serialization/core/RkReferencedOccurrences.h"
 
 // The references a part definition's content holds are collected by the
 // model serializers; until they do, the list stays empty.

@@ -1,4 +1,4 @@
-#include "serialization/RkSchemaInterpreter.h"
+#include "serialization/core/RkSchemaInterpreter.h"
 
 #include <cstring>
 
@@ -6,9 +6,9 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcEntityFactory.h"
-#include "serialization/SchemaScope.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcEntityFactory.h"
+#include "serialization/core/SchemaScope.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkSerialization.h"
 
 #include <cstdlib>
 #include <memory>
@@ -10,11 +10,11 @@
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkPolyBrepModel.h"
 #include "model/RkModelFile.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "plugins/readers/RkInfoLoadFile.h"
-#include "plugins/readers/RkReadParameters.h"
-#include "plugins/writers/RkWriterData.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "model/options/RkInfoLoadFile.h"
+#include "model/options/RkReadParameters.h"
+#include "serialization/core/RkWriterData.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/core/RkgObjectWithAdditionalData.h"
 

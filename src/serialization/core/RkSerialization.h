@@ -13,14 +13,14 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/stream/RkgSerialization.h"
-#include "serialization/RkContextSerializationHelper.h"
-#include "serialization/RkFileStructureContext.h"
-#include "serialization/RkSerializationFileInfo.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/RkStringCodingBlock.h"
-#include "serialization/RkTessellationIndexTable.h"
-#include "serialization/RkWriteGraphicsTables.h"
-#include "xk/RkXKSerialization.h"
+#include "serialization/core/RkContextSerializationHelper.h"
+#include "serialization/core/RkFileStructureContext.h"
+#include "model/RkSerializationFileInfo.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/RkStringCodingBlock.h"
+#include "serialization/core/RkTessellationIndexTable.h"
+#include "serialization/core/RkWriteGraphicsTables.h"
+#include "serialization/core/RkXKSerialization.h"
 
 class RkgCountedObjectWithType;
 class RkDeserialization;

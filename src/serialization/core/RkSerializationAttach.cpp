@@ -1,9 +1,9 @@
 // Binding a serialization to the write it makes.
 #include "model/RkModelFile.h"
-#include "serialization/RkPrcHeader.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/SubFileSplit.h"
-#include "serialization/SubFileTable.h"
+#include "serialization/core/RkPrcHeader.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/SubFileSplit.h"
+#include "serialization/core/SubFileTable.h"
 
 namespace {
 

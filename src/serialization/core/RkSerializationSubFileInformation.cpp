@@ -1,4 +1,4 @@
-#include "serialization/RkSerializationSubFileInformation.h"
+#include "serialization/core/RkSerializationSubFileInformation.h"
 
 #include "base/RkAdditionalDataKeys.h"
 #include "base/RkPointerAttribute.h"

@@ -1,10 +1,10 @@
 // The serializer's and the deserializer's access to the current topology item
 // table of their context.
 
-#include "serialization/NativeTopologyAccess.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/NativeTopologyAccess.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

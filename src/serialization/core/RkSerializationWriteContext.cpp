@@ -1,4 +1,4 @@
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 
 #include <utility>
 
@@ -9,8 +9,8 @@
 #include "model/RkFilter.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
-#include "serialization/ReadEntityTable.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/ReadEntityTable.h"
+#include "serialization/core/RkSerialization.h"
 
 RkSerializationWriteContext::RkSerializationWriteContext()
     : RkSerializationWriteContext(GetPRCVersion()) {

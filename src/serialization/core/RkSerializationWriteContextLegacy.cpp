@@ -1,7 +1,7 @@
 // The sub-file a legacy stream is writing, as its sub-file table names it.
 
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/SubFileTable.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/SubFileTable.h"
 
 namespace {
 

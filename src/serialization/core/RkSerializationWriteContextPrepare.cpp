@@ -3,8 +3,8 @@
 
 #include "base/RkGraphics.h"
 #include "legacy/RkFeature.h"
-#include "serialization/RkSerializationFileInfo.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "model/RkSerializationFileInfo.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "visual/RkPatterns.h"
 #include "visual/drawing/RkHatchingPattern.h"
 

@@ -1,4 +1,4 @@
-#include "serialization/RkServerSerialization.h"
+#include "serialization/core/RkServerSerialization.h"
 
 #include "model/RkModelFileServer.h"
 

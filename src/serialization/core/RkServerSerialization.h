@@ -7,7 +7,7 @@
 
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/stream/RkgSerialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkSerialization.h"
 
 class RkModelFileServer;
 

@@ -3,11 +3,11 @@
 // pair.
 
 #include "base/RkGraphics.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkGraphicsIndex.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/RkStepIdentifier.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkGraphicsIndex.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/RkStepIdentifier.h"
 
 namespace {
 

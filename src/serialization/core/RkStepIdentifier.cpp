@@ -1,8 +1,8 @@
-#include "serialization/RkStepIdentifier.h"
+#include "serialization/core/RkStepIdentifier.h"
 
 #include "base/RkGraphics.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

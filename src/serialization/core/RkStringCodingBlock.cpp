@@ -1,4 +1,4 @@
-#include "serialization/RkStringCodingBlock.h"
+#include "serialization/core/RkStringCodingBlock.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "topology/RkSwappedTopoContext.h"
+#include "serialization/core/RkSwappedTopoContext.h"
 
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 std::uint32_t WriteSwappedTopoContext(RkTopoContext& /*context*/, RkSerialization& stream) {
     RkgOutputBuffer* const output = stream.GetOutput();

@@ -1,4 +1,4 @@
-#include "serialization/RkTessellationIndexTable.h"
+#include "serialization/core/RkTessellationIndexTable.h"
 
 #include <algorithm>
 
@@ -7,14 +7,14 @@
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupTessData.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "tessellation/Rk3DTessData.h"
-#include "tessellation/Rk3DWireTessData.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "tessellation/prc/Rk3DTessData.h"
+#include "tessellation/prc/Rk3DWireTessData.h"
 #include "tessellation/RkGraphicParameters.h"
-#include "tessellation/TessellationStreaming.h"
+#include "serialization/core/TessellationStreaming.h"
 #include "tessellation/containers/RkAnyTessData.h"
 
 namespace {

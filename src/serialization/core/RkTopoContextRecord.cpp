@@ -1,8 +1,8 @@
-#include "serialization/RkTopoContextRecord.h"
+#include "serialization/core/RkTopoContextRecord.h"
 
 #include <algorithm>
 
-#include "serialization/RkContextSerializationHelper.h"
+#include "serialization/core/RkContextSerializationHelper.h"
 #include "topology/RkBody.h"
 #include "topology/RkTopoContext.h"
 

@@ -1,17 +1,17 @@
 // The topology item table of one context, the context's native record and
 // the native topology factory.
 
-#include "serialization/RkTopoItemTable.h"
+#include "serialization/core/RkTopoItemTable.h"
 
 #include "base/RkGeometrySet.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/curves/RkgGeometry.h"
-#include "serialization/NativeTopologyAccess.h"
-#include "serialization/RkContextSerializationHelper.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkNativeTopologyReads.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/NativeTopologyAccess.h"
+#include "serialization/core/RkContextSerializationHelper.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkNativeTopologyReads.h"
+#include "serialization/core/RkSerialization.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkClientBrepData.h"
 #include "topology/RkInMemoryStateGuard.h"

@@ -1,4 +1,4 @@
-#include "serialization/RkUniqueIdTables.h"
+#include "serialization/core/RkUniqueIdTables.h"
 
 #include <algorithm>
 

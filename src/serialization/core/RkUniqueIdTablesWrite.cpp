@@ -5,9 +5,9 @@
 #include "base/RkPRCAllBase.h"
 #include "base/RkTypeIds.h"
 #include "model/RkFileStructure.h"
-#include "serialization/RkReferencableTypes.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkUniqueIdTables.h"
+#include "serialization/core/RkReferencableTypes.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkUniqueIdTables.h"
 
 namespace {
 

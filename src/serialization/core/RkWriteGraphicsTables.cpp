@@ -1,10 +1,10 @@
-#include "serialization/RkWriteGraphicsTables.h"
+#include "serialization/core/RkWriteGraphicsTables.h"
 
 #include "base/RkAttributeAccess.h"
 #include "base/RkSourceForRkg.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkSerialization.h"
 #include "visual/RkTextureApplication.h"
 #include "visual/RkTextureDefinition.h"
 

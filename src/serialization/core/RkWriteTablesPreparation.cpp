@@ -1,6 +1,6 @@
 // The last preparation of a file structure's tables before they are written.
 
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 
 void PrepareWriteTables(RkSerializationWriteContext& context) {
     context.PrepareHatchingLineStyles();

@@ -1,4 +1,4 @@
-#include "plugins/writers/RkWriterData.h"
+#include "serialization/core/RkWriterData.h"
 
 RkWriterData::~RkWriterData() = default;
 

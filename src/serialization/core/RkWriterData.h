@@ -9,7 +9,7 @@
 
 #include "base/RkOutputFunctions.h"
 #include "base/RkString.h"
-#include "plugins/logs/RkWriteLogManager.h"
+#include "model/logs/RkWriteLogManager.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "tessellation/RkGraphicParameters.h"

@@ -1,4 +1,4 @@
-#include "xk/RkXKDeserialization.h"
+#include "serialization/core/RkXKDeserialization.h"
 
 namespace {
 

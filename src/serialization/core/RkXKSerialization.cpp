@@ -1,4 +1,4 @@
-#include "xk/RkXKSerialization.h"
+#include "serialization/core/RkXKSerialization.h"
 
 RkXKSerialization::~RkXKSerialization() = default;
 

@@ -1,4 +1,4 @@
-#include "serialization/SchemaScope.h"
+#include "serialization/core/SchemaScope.h"
 
 void SchemaLoopCursor::Pop() {
     if (root != nullptr && root->loopCounters.size != 0) {

@@ -1,7 +1,7 @@
-#include "serialization/SubFileContextGuard.h"
+#include "serialization/core/SubFileContextGuard.h"
 
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/SubFileTable.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/SubFileTable.h"
 
 SubFileContextGuard::SubFileContextGuard(RkSerializationWriteContext& context) noexcept
     : table(static_cast<SubFileTable*>(context.FileInfo().LegacySubFileTable)) {

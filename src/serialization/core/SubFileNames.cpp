@@ -1,4 +1,4 @@
-#include "serialization/SubFileNames.h"
+#include "serialization/core/SubFileNames.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 #include "base/RkString.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/RkFileStructureIdentity.h"
+#include "serialization/core/RkFileStructureIdentity.h"
 
 // Sizes `out` to the paths (records kept, new ones plain). A path whose folder
 // is the base folder names its record "<output folder>/<base name>.prd",

@@ -1,4 +1,4 @@
-#include "serialization/SubFileSplit.h"
+#include "serialization/core/SubFileSplit.h"
 
 #include <algorithm>
 #include <memory>
@@ -8,12 +8,12 @@
 #include "base/RkTypeIds.h"
 #include "model/RkModelFile.h"
 #include "model/RkVisitMarks.h"
-#include "plugins/writers/RkWriterData.h"
+#include "serialization/core/RkWriterData.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "serialization/RkApplicationUuid.h"
-#include "serialization/RkProductInformationRecords.h"
-#include "serialization/RkReferencedOccurrences.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkApplicationUuid.h"
+#include "serialization/core/RkProductInformationRecords.h"
+#include "serialization/core/RkReferencedOccurrences.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "model/RkFileStructure.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/RkSerializationSubFileInformation.h"
+#include "serialization/core/RkSerializationSubFileInformation.h"
 
 class RkModelFile;
 class RkModelFileWriterDataPrc;

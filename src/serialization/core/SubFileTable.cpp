@@ -1,4 +1,4 @@
-#include "serialization/SubFileTable.h"
+#include "serialization/core/SubFileTable.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,13 +9,13 @@
 #include <string>
 
 #include "base/RkModule.h"
-#include "plugins/readers/RkInfoFastCheck.h"
-#include "plugins/readers/RkInfoLoadFile.h"
-#include "plugins/readers/RkReadParameters.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkPrcFastCheck.h"
-#include "serialization/RkSerializationFileInfo.h"
+#include "model/options/RkInfoFastCheck.h"
+#include "model/options/RkInfoLoadFile.h"
+#include "model/options/RkReadParameters.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkPrcFastCheck.h"
+#include "model/RkSerializationFileInfo.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "tessellation/TessellationStreaming.h"
+#include "serialization/core/TessellationStreaming.h"
 
 #include "base/RkTypeIds.h"
-#include "serialization/RkDeserialization.h"
-#include "tessellation/Rk3DTessData.h"
-#include "tessellation/Rk3DWireTessData.h"
+#include "serialization/core/RkDeserialization.h"
+#include "tessellation/prc/Rk3DTessData.h"
+#include "tessellation/prc/Rk3DWireTessData.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "serialization/TopoContextTables.h"
+#include "serialization/core/TopoContextTables.h"
 
 #include "topology/RkBody.h"
 

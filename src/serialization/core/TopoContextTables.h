@@ -9,7 +9,7 @@
 #include "base/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/RkTopoItemTable.h"
+#include "serialization/core/RkTopoItemTable.h"
 
 class RkDeserialization;
 class RkSerialization;

@@ -1,12 +1,12 @@
 // The topology item-table list in the globals section of streams below 6300.
 
 #include "rkgeom/stream/RkgStreamVersion.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/TopoContextTables.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/TopoContextTables.h"
 #include "topology/RkInMemoryStateGuard.h"
 #include "topology/RkSwapState.h"
-#include "topology/RkSwappedTopoContext.h"
+#include "serialization/core/RkSwappedTopoContext.h"
 #include "topology/RkTopoContext.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "serialization/WriteClock.h"
+#include "serialization/core/WriteClock.h"
 
 #include <ctime>
 

@@ -1,8 +1,8 @@
-#include "serialization/WriteEntityTable.h"
+#include "serialization/core/WriteEntityTable.h"
 
 #include "model/RkFilter.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "tessellation/containers/RkAnyTessData.h"
 
 #include "base/RkTypeIds.h"
-#include "tessellation/RkBaseTessData.h"
-#include "topology/RkFileMapMgr.h"
+#include "tessellation/prc/RkBaseTessData.h"
+#include "base/RkFileMapMgr.h"
 
 RkAnyTessData::~RkAnyTessData() = default;
 

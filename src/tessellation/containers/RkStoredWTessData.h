@@ -5,7 +5,7 @@
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "tessellation/RkStoredTessData.h"
+#include "tessellation/stored/RkStoredTessData.h"
 
 class Rk3DWireTessData;
 

@@ -1,4 +1,4 @@
-#include "tessellation/Rk3DTessData.h"
+#include "tessellation/prc/Rk3DTessData.h"
 
 #include "base/RkTypeIds.h"
 

@@ -5,7 +5,7 @@
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "tessellation/RkBaseTessData.h"
+#include "tessellation/prc/RkBaseTessData.h"
 #include "tessellation/containers/RkBoundingSphere.h"
 
 class RkArrayOfTessData;

@@ -1,4 +1,4 @@
-#include "tessellation/Rk3DWireTessData.h"
+#include "tessellation/prc/Rk3DWireTessData.h"
 
 #include "base/RkTypeIds.h"
 

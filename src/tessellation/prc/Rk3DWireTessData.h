@@ -5,7 +5,7 @@
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "tessellation/RkBaseTessData.h"
+#include "tessellation/prc/RkBaseTessData.h"
 
 // Counted. The wire runs and their flags are filled by the wire tessellator
 // and the PRC reader; the class itself only holds them.

@@ -1,8 +1,8 @@
-#include "tessellation/RkBaseTessData.h"
+#include "tessellation/prc/RkBaseTessData.h"
 
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
-#include "serialization/RkDeserialization.h"
+#include "serialization/core/RkDeserialization.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tessellation/RkAnySolidFaceTessData.h"
+#include "tessellation/stored/RkAnySolidFaceTessData.h"
 
 RkAnySolidFaceTessData& RkAnySolidFaceTessData::operator=(const RkAnySolidFaceTessData& other) {
     if (this == &other) {

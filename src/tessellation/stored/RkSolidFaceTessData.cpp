@@ -1,4 +1,4 @@
-#include "triangulation/face/RkSolidFaceTessData.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
 
 namespace {
 // Set by the refinement mesh around its own face triangulation.

@@ -13,7 +13,7 @@
 #include "tessellation/containers/RkTessData.h"
 #include "tessellation/containers/RkTriangleStripe.h"
 #include "tessellation/containers/TriangleIndices.h"
-#include "triangulation/face/RkStripe.h"
+#include "tessellation/containers/RkStripe.h"
 
 constexpr std::uint32_t kRkSolidFaceTessDataType = 1000082;
 

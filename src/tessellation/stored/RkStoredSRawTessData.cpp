@@ -1,4 +1,4 @@
-#include "tessellation/RkStoredSRawTessData.h"
+#include "tessellation/stored/RkStoredSRawTessData.h"
 
 namespace {
 

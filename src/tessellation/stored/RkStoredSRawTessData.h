@@ -7,8 +7,8 @@
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "tessellation/RkAnySolidFaceTessData.h"
-#include "tessellation/RkStoredTessData.h"
+#include "tessellation/stored/RkAnySolidFaceTessData.h"
+#include "tessellation/stored/RkStoredTessData.h"
 
 class RkPolyBrepData;
 

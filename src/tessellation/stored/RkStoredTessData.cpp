@@ -1,4 +1,4 @@
-#include "tessellation/RkStoredTessData.h"
+#include "tessellation/stored/RkStoredTessData.h"
 
 #include "base/RkTypeIds.h"
 

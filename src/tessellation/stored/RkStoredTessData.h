@@ -8,7 +8,7 @@
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "tessellation/RkAnySolidFaceTessData.h"
+#include "tessellation/stored/RkAnySolidFaceTessData.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/containers/RkAnyTessData.h"
 #include "tessellation/containers/RkBoundingSphere.h"

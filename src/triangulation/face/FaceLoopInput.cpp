@@ -10,7 +10,7 @@
 #include "triangulation/engine/SegmentInsertion.h"
 #include "triangulation/engine/VertexInsertion.h"
 #include "triangulation/face/RemoveOutsideTriangles.h"
-#include "triangulation/face/RkSolidFaceTessData.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
 
 namespace {
 

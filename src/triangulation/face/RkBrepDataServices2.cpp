@@ -15,7 +15,7 @@
 #include "rkgeom/operations/RkgGeometryRegistry.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/TessSettings.h"
-#include "tessellation/TessellateFaceByStripes.h"
+#include "triangulation/face/TessellateFaceByStripes.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "tessellation/containers/RkTessData.h"
 #include "tessellation/containers/RkEdgeTessellationMap.h"

@@ -9,7 +9,7 @@
 #include "tessellation/containers/TriangleIndices.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkFace.h"
-#include "triangulation/face/RkSolidFaceTessData.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
 #include "triangulation/face/TriangulateFace.h"
 
 namespace {

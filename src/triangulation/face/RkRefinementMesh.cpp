@@ -1,4 +1,4 @@
-#include "tessellation/RkRefinementMesh.h"
+#include "triangulation/face/RkRefinementMesh.h"
 
 RkRefinementMesh::~RkRefinementMesh() = default;
 

@@ -1,4 +1,4 @@
-#include "triangulation/face/RkStripe.h"
+#include "tessellation/containers/RkStripe.h"
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "tessellation/containers/RkPoolOfPoints.h"

@@ -1,3 +1,3 @@
-#include "tessellation/RkTessAlloc.h"
+#include "triangulation/face/RkTessAlloc.h"
 
 RkTessAlloc::~RkTessAlloc() = default;

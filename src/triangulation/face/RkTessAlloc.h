@@ -9,7 +9,7 @@
 #include "rkgeom/core/RkgArrayStorage.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
-#include "triangulation/face/RkStripe.h"
+#include "tessellation/containers/RkStripe.h"
 
 // One sample of an edge or a loop. Aligned to 64 bytes so that sample arrays
 // start on a cache line.

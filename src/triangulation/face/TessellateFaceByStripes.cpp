@@ -1,4 +1,4 @@
-#include "tessellation/TessellateFaceByStripes.h"
+#include "triangulation/face/TessellateFaceByStripes.h"
 
 std::int32_t TessellateFaceByStripes(RkFace&, RkTopoContext&, RkShell&, std::uint32_t, std::uint32_t, RkPoolOfPoints&,
                                      RkGraphicParameters&, bool, RkArrayOfTessData&, RkBrepData&) {

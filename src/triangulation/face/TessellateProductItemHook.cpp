@@ -1,4 +1,4 @@
-#include "tessellation/TessellateProductItemHook.h"
+#include "triangulation/face/TessellateProductItemHook.h"
 
 namespace {
 

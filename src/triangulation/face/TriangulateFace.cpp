@@ -8,7 +8,7 @@
 #include "triangulation/face/FaceLoopInput.h"
 #include "triangulation/face/IsSurfaceClosedOnBox.h"
 #include "triangulation/face/RemoveOutsideTriangles.h"
-#include "triangulation/face/RkSolidFaceTessData.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
 #include "triangulation/face/TriangulateFaceFaults.h"
 #include "triangulation/face/WriteFaceTessellation.h"
 

@@ -12,7 +12,7 @@
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/containers/RkTriangleStripe.h"
-#include "triangulation/face/RkSolidFaceTessData.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
 #include "triangulation/face/TriangulatePlanarPolygon.h"
 #include "triangulation/face/WriteFaceTessellationPlain.h"
 

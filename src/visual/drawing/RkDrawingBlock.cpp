@@ -8,7 +8,7 @@
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkMatrix.h"
 #include "markup/RkMarkup.h"
-#include "model/RkWalkDepth.h"
+#include "base/RkWalkDepth.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "visual/drawing/RkDrwEntity.h"
 

@@ -1,7 +1,7 @@
-#include "serialization/CreateDrawingEntity.h"
+#include "serialization/native/drawings/CreateDrawingEntity.h"
 
 #include "rkgeom/curves/RkgGeometry.h"
-#include "serialization/RkDeserialization.h"
+#include "serialization/core/RkDeserialization.h"
 #include "visual/drawing/RkDrwCurve.h"
 #include "visual/drawing/RkDrwFilledArea.h"
 #include "visual/drawing/RkDrwPicture.h"

@@ -1,10 +1,10 @@
-#include "serialization/native/DrawingRecordSupport.h"
+#include "serialization/native/drawings/DrawingRecordSupport.h"
 
 #include "base/RkStep.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/RkNativeObjectFactory.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkNativeObjectFactory.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 
 namespace palvex::detail {
 

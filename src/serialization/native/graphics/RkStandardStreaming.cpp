@@ -1,18 +1,18 @@
 // Standards in the own format: only what a table of them needs before their
 // records are written and read.
 
-#include "serialization/native/RkStandardStreaming.h"
+#include "serialization/native/graphics/RkStandardStreaming.h"
 
 #include "base/RkTypeIds.h"
 #include "model/RkNorme.h"
 #include "model/RkStandard.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 
 void RkStandard::Serialize(RkSerialization& stream) {
     RkgOutputBuffer* const output = stream.GetOutput();

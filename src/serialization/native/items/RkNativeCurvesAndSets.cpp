@@ -3,7 +3,7 @@
 // carry memory, server and swap copies, always in their latest layout, since
 // their owners have already written "member present" or a count for them.
 
-#include "serialization/RkNativeCurvesAndSets.h"
+#include "serialization/native/items/RkNativeCurvesAndSets.h"
 
 #include <cstdint>
 
@@ -16,14 +16,14 @@
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/curves/RkgPolyline.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkNativeLegacy.h"
-#include "serialization/RkNativeObjectFactory.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "xk/RkCompressedBodyReads.h"
-#include "xk/RkCompressedBodyWrites.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/native/items/RkNativeLegacy.h"
+#include "serialization/core/RkNativeObjectFactory.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/prc/compressed/RkCompressedBodyReads.h"
+#include "serialization/prc/compressed/RkCompressedBodyWrites.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The legacy pure B-reps, surfaces and planes in the native format, and the
 // plane item, which reads back through a legacy plane.
 
-#include "serialization/RkNativeLegacy.h"
+#include "serialization/native/items/RkNativeLegacy.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,12 +11,12 @@
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
 #include "legacy/RkOldSurface.h"
-#include "serialization/NativeTopologyAccess.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/TopoContextTables.h"
+#include "serialization/core/NativeTopologyAccess.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/TopoContextTables.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"

@@ -10,10 +10,10 @@
 #include "geometry/RkCoordinateSystemEntries.h"
 #include "geometry/RkTransformation3d.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/graphics/RkTransformationMatrixCoding.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/prc/graphics/RkTransformationMatrixCoding.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "legacy/RkFeatureWriteState.h"
+#include "serialization/native/legacy/RkFeatureWriteState.h"
 
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 
 RkFeatureWriteState::RkFeatureWriteState(RkSet* set) noexcept : set(set) {}
 

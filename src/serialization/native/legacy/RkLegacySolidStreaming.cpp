@@ -1,11 +1,11 @@
-#include "legacy/RkLegacySolidStreaming.h"
+#include "serialization/native/legacy/RkLegacySolidStreaming.h"
 
 #include "legacy/RkCsgSelect.h"
 #include "legacy/RkFeature.h"
 #include "legacy/RkFeatureParameter.h"
-#include "serialization/RkDeserialization.h"
+#include "serialization/core/RkDeserialization.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

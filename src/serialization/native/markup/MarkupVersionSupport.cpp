@@ -1,6 +1,6 @@
 // The first version of each markup class, by type id.
 
-#include "serialization/prc/MarkupVersionSupport.h"
+#include "serialization/native/markup/MarkupVersionSupport.h"
 
 #include "rkgeom/core/RkgCountedObject.h"
 

@@ -1,13 +1,13 @@
 // GD&T rows in the own format: only what a reference frame needs before the
 // rows' records are written and read.
 
-#include "markup/RkRowStreaming.h"
+#include "serialization/native/markup/RkRowStreaming.h"
 
 #include "markup/RkRow.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkSerialization.h"
 
 void RkRow::Serialize(RkSerialization& stream) const {
     RkgOutputBuffer* const output = stream.GetOutput();

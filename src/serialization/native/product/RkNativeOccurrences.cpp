@@ -2,7 +2,7 @@
 // definitions. Their tree links travel in the model file's occurrence
 // records; these records carry only each node's own content.
 
-#include "serialization/RkNativeOccurrences.h"
+#include "serialization/native/product/RkNativeOccurrences.h"
 
 #include <cstdint>
 
@@ -14,15 +14,15 @@
 #include "model/RkProductOccurence.h"
 #include "model/RkStepEntityReference.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/ProductStatusRecord.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkItemBlockRecord.h"
-#include "serialization/RkNativeObjectFactory.h"
-#include "serialization/RkProductInformationRecords.h"
-#include "serialization/RkProductMarkupSerializationHelper.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/native/RkStandardStreaming.h"
+#include "serialization/core/ProductStatusRecord.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/prc/items/RkItemBlockRecord.h"
+#include "serialization/core/RkNativeObjectFactory.h"
+#include "serialization/core/RkProductInformationRecords.h"
+#include "serialization/prc/markup/RkProductMarkupSerializationHelper.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/native/graphics/RkStandardStreaming.h"
 
 namespace {
 

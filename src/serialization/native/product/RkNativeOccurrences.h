@@ -9,13 +9,13 @@
 #include "geometry/RkRepresentationItem.h"
 #include "model/RkProductInformation.h"
 #include "model/RkProductStatus.h"
-#include "model/RkProductTessellation.h"
+#include "tessellation/RkProductTessellation.h"
 #include "model/RkView.h"
 #include "visual/RkDrawing.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/RkDeserialization.h"
+#include "serialization/core/RkDeserialization.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
-#include "serialization/ProductStatusRecord.h"
+#include "serialization/core/ProductStatusRecord.h"
 
 class RkDeserialization;
 class RkSerialization;

@@ -1,7 +1,7 @@
 // Native records of product relationships and of the links they hold:
 // relationship items, old-style markup links and the data of a link.
 
-#include "serialization/RkNativeProduct.h"
+#include "serialization/native/product/RkNativeProduct.h"
 
 #include <cstdint>
 
@@ -15,11 +15,11 @@
 #include "model/RkProductDefinition.h"
 #include "model/RkProductRelationship.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/SubFileContextGuard.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/SubFileContextGuard.h"
 
 namespace {
 

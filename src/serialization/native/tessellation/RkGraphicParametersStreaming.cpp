@@ -1,8 +1,8 @@
 // The own format of the tessellation parameters and of the tessellation
 // record that extends them.
 
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 #include "tessellation/RkGraphicParameters.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The native form of a definition's product tessellation: its settings
 // record and, until stored tessellations have a native form, no results.
 
-#include "model/RkProductTessellation.h"
+#include "tessellation/RkProductTessellation.h"
 
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 std::uint32_t RkProductTessellation::Serialize(RkSerialization& stream) {
     record.Serialize(stream);

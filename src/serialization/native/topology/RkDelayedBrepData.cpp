@@ -1,15 +1,15 @@
 // Delayed B-rep data: the record the serving side writes for a body it keeps
 // back, and the client B-rep data that the receiving side reads from it.
 
-#include "serialization/RkDelayedBrepData.h"
+#include "serialization/native/topology/RkDelayedBrepData.h"
 
 #include "model/RkDelayedItem.h"
 #include "model/RkModelFileServer.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/NativeTopologyAccess.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/NativeTopologyAccess.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkClientBrepData.h"
 #include "topology/RkTopoContext.h"

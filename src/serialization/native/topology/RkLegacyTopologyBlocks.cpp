@@ -1,19 +1,19 @@
-#include "topology/RkLegacyTopologyBlocks.h"
+#include "serialization/native/topology/RkLegacyTopologyBlocks.h"
 
 #include <unistd.h>
 
 #include "base/RkTypeIds.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgInputSource.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkNativeTopologyReads.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkNativeTopologyReads.h"
+#include "serialization/core/RkSerialization.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkSwapState.h"
 #include "topology/RkTopoContext.h"
 #include "topology/RkWireBody.h"
-#include "topology/SwapSettings.h"
+#include "base/SwapSettings.h"
 
 namespace {
 

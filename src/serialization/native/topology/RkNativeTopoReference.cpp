@@ -4,12 +4,12 @@
 #include "base/RkIdentifierTriple.h"
 #include "base/RkReferenceOnTopoItem.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/RkStepIdentifier.h"
-#include "serialization/TopoContextTables.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/RkStepIdentifier.h"
+#include "serialization/core/TopoContextTables.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // form, which exists below 6300 only; and the owner look-ups the native form
 // names annotations through.
 
-#include "serialization/views/RkViewStreaming.h"
+#include "serialization/native/views/RkViewStreaming.h"
 
 #include <memory>
 
@@ -18,16 +18,16 @@
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgSchema.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
-#include "serialization/PrcEntityLists.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcEntityFactory.h"
-#include "serialization/RkPrcReferences.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/graphics/GraphicsValueReads.h"
-#include "serialization/views/AnnotationStreamingSupport.h"
+#include "serialization/core/PrcEntityLists.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkPrcEntityFactory.h"
+#include "serialization/core/RkPrcReferences.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/prc/graphics/GraphicsValueReads.h"
+#include "serialization/prc/views/AnnotationStreamingSupport.h"
 #include "visual/RkSceneDisplayParameters.h"
 
 namespace {

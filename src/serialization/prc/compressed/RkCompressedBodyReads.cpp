@@ -1,6 +1,6 @@
-#include "xk/RkCompressedBodyReads.h"
+#include "serialization/prc/compressed/RkCompressedBodyReads.h"
 
-#include "serialization/RkDeserialization.h"
+#include "serialization/core/RkDeserialization.h"
 
 std::uint32_t ReadCompressedBrep(RkDeserialization& stream, RkBrepData& /*body*/) {
     stream.Fail(kRkgInputDamaged);

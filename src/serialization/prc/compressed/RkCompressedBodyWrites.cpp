@@ -1,4 +1,4 @@
-#include "xk/RkCompressedBodyWrites.h"
+#include "serialization/prc/compressed/RkCompressedBodyWrites.h"
 
 std::uint32_t WriteCompressedBrep(RkSerialization& /*stream*/, RkBrepData& /*body*/) { return 0; }
 

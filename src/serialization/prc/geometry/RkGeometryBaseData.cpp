@@ -6,9 +6,9 @@
 #include "base/RkAttributeAccess.h"
 #include "base/RkSourceForRkg.h"
 #include "rkgeom/curves/RkgGeometry.h"
-#include "serialization/RkAttributeList.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkAttributeList.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgOwnedPtr.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcEntityFactory.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkPrcEntityFactory.h"
 
 namespace palvex::detail {
 

@@ -1,9 +1,9 @@
 // The PRC form of the camera: projection flag, three points, six values.
 
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/graphics/GraphicsValueReads.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/prc/graphics/GraphicsValueReads.h"
 #include "visual/RkCamera.h"
 
 namespace {

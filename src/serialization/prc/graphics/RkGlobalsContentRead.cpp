@@ -3,7 +3,7 @@
 // per table, the session index of each file index, which the entity readers
 // of the later sections translate through.
 
-#include "serialization/prc/RkGlobalsSection.h"
+#include "serialization/prc/graphics/RkGlobalsSection.h"
 
 #include <memory>
 #include <utility>
@@ -12,16 +12,16 @@
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCoordinateSystemEntries.h"
 #include "model/RkFileStructure.h"
-#include "plugins/readers/RkInfoLoadFile.h"
+#include "model/options/RkInfoLoadFile.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcEntityFactory.h"
-#include "serialization/RkPrcItems.h"
-#include "serialization/RkReadPrcParameters.h"
-#include "serialization/graphics/RkFillPatternStreaming.h"
-#include "serialization/graphics/RkMaterialStreaming.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkPrcEntityFactory.h"
+#include "serialization/prc/items/RkPrcItems.h"
+#include "serialization/core/RkReadPrcParameters.h"
+#include "serialization/prc/graphics/RkFillPatternStreaming.h"
+#include "serialization/prc/graphics/RkMaterialStreaming.h"
 #include "visual/RkCategory1LineStyles.h"
 #include "visual/RkLinePattern.h"
 #include "visual/RkMaterialGeneric.h"

@@ -2,7 +2,7 @@
 // then the tables of the file structure's write context, repeated for the
 // linked context in the user data; and the preparation of those tables.
 
-#include "serialization/prc/RkGlobalsSection.h"
+#include "serialization/prc/graphics/RkGlobalsSection.h"
 
 #include "base/RkUuid.h"
 #include "geometry/RkCoordinateSystem.h"
@@ -10,14 +10,14 @@
 #include "model/RkStandard.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcItems.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/RkWriteGraphicsTables.h"
-#include "serialization/graphics/RkLegacyGlobalsTables.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/prc/items/RkPrcItems.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/RkWriteGraphicsTables.h"
+#include "serialization/prc/graphics/RkLegacyGlobalsTables.h"
 #include "visual/RkPicture.h"
 #include "visual/RkTextureDefinition.h"
 

@@ -2,15 +2,15 @@
 // the content of the kinds it derives from; on reading each level ends with
 // the schema data of its own code.
 
-#include "serialization/graphics/RkLightStreaming.h"
+#include "serialization/prc/graphics/RkLightStreaming.h"
 
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/AppendedFieldSchema.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcEntityFactory.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/graphics/GraphicsValueReads.h"
+#include "serialization/core/AppendedFieldSchema.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkPrcEntityFactory.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/prc/graphics/GraphicsValueReads.h"
 #include "visual/RkLight.h"
 #include "visual/RkLights.h"
 

@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcEntityFactory.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/graphics/GraphicsValueReads.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkPrcEntityFactory.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/prc/graphics/GraphicsValueReads.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "visual/RkCategory1LineStyle.h"
 #include "visual/RkCategory1LineStyles.h"
 #include "visual/RkLinePattern.h"

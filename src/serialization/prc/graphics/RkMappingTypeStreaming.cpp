@@ -1,11 +1,11 @@
 // The PRC forms of texture mapping types and mapping operators.
 
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/graphics/GraphicsValueReads.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcEntityFactory.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/prc/graphics/GraphicsValueReads.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcEntityFactory.h"
+#include "serialization/core/RkSerialization.h"
 #include "visual/RkMappingType.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // Materials: the native form of the three kinds, the PRC form of the generic
 // material, and the two factories a table read uses.
 
-#include "serialization/graphics/RkMaterialStreaming.h"
+#include "serialization/prc/graphics/RkMaterialStreaming.h"
 
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcEntityFactory.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/graphics/GraphicsValueReads.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkPrcEntityFactory.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/prc/graphics/GraphicsValueReads.h"
 #include "visual/RkMaterial.h"
 #include "visual/RkMaterialCatiav5.h"
 #include "visual/RkMaterialGeneric.h"

@@ -1,18 +1,18 @@
 // The PRC form of pictures: the bytes travel as an uncompressed file of the
 // file structure, named by position.
 
-#include "serialization/graphics/GraphicsValueReads.h"
-#include "serialization/graphics/RkPictureStreaming.h"
+#include "serialization/prc/graphics/GraphicsValueReads.h"
+#include "serialization/prc/graphics/RkPictureStreaming.h"
 
 #include <cstring>
 
 #include "rkgeom/stream/RkgCompressor.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "visual/RkPicture.h"
 
 namespace {

@@ -6,14 +6,14 @@
 
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/AppendedFieldSchema.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkGraphicsIndex.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/graphics/GraphicsValueReads.h"
-#include "serialization/graphics/RkLightStreaming.h"
+#include "serialization/core/AppendedFieldSchema.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkGraphicsIndex.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/prc/graphics/GraphicsValueReads.h"
+#include "serialization/prc/graphics/RkLightStreaming.h"
 #include "visual/RkSceneDisplayParameters.h"
 
 namespace {

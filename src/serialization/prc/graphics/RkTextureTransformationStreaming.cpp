@@ -3,10 +3,10 @@
 
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/graphics/GraphicsValueReads.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/graphics/RkTransformationMatrixCoding.h"
+#include "serialization/prc/graphics/GraphicsValueReads.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/prc/graphics/RkTransformationMatrixCoding.h"
 #include "visual/RkTextureTransformation.h"
 
 namespace {

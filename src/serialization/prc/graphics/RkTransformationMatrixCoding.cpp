@@ -1,14 +1,14 @@
 // The behaviour-byte form of 3D and 2D matrices.
 
-#include "serialization/graphics/RkTransformationMatrixCoding.h"
+#include "serialization/prc/graphics/RkTransformationMatrixCoding.h"
 
 #include <cmath>
 
 #include "geometry/RkMatrix.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 using namespace palvex::detail;
 

@@ -1,4 +1,4 @@
-#include "serialization/RkItemBlockRecord.h"
+#include "serialization/prc/items/RkItemBlockRecord.h"
 
 #include <optional>
 
@@ -11,10 +11,10 @@
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "rkgeom/stream/RkgOutputSink.h"
-#include "serialization/RkNativeObjectFactory.h"
-#include "serialization/RkProductInformationRecords.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkNativeObjectFactory.h"
+#include "serialization/core/RkProductInformationRecords.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 
 namespace {
 

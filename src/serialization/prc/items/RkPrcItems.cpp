@@ -3,7 +3,7 @@
 // of one item, the stream's entity hook, and the forms of point sets and
 // coordinate systems.
 
-#include "serialization/RkPrcItems.h"
+#include "serialization/prc/items/RkPrcItems.h"
 
 #include <new>
 
@@ -23,14 +23,14 @@
 #include "geometry/RkSet.h"
 #include "geometry/RkTransformation3d.h"
 #include "markup/RkMarkup.h"
-#include "markup/RkMarkupReaders.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcTopology.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "tessellation/RkBaseTessData.h"
+#include "serialization/core/RkMarkupReaders.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/prc/topology/RkPrcTopology.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "tessellation/prc/RkBaseTessData.h"
 #include "topology/RkTopoItem.h"
 #include "topology/RkWireBody.h"
 

@@ -15,8 +15,8 @@
 #include "legacy/RkOldPureBrep.h"
 #include "legacy/RkOldSolidModel.h"
 #include "model/RkGeometricSet.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "tessellation/containers/RkAnyTessData.h"
 #include "topology/RkBrepData.h"
 

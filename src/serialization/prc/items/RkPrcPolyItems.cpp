@@ -4,9 +4,9 @@
 
 #include "geometry/RkPolyBrepModel.h"
 #include "geometry/RkPolyWire.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The PRC forms of the Cartesian (202) and general (207) transformations and
 // the schema the general one registers.
 
-#include "serialization/RkPrcTransformations.h"
+#include "serialization/prc/items/RkPrcTransformations.h"
 
 #include "geometry/RkTransformation3d.h"
 #include "rkgeom/stream/RkgSchema.h"
-#include "serialization/AppendedFieldSchema.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/AppendedFieldSchema.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
-#include "serialization/RkProductMarkupSerializationHelper.h"
+#include "serialization/prc/markup/RkProductMarkupSerializationHelper.h"
 
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkTypeIds.h"
 #include "markup/RkMarkupLeader.h"
-#include "markup/RkMarkupReaders.h"
+#include "serialization/core/RkMarkupReaders.h"
 #include "model/RkAnnotationEntityReaders.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductOccurence.h"
 #include "model/RkView.h"
-#include "serialization/PrcEntityLists.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcEntityFactory.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/PrcEntityLists.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcEntityFactory.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

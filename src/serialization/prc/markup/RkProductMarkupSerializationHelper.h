@@ -16,7 +16,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/RkDeserializationContext.h"
+#include "serialization/core/RkDeserializationContext.h"
 
 class RkDeserialization;
 class RkSerialization;

@@ -2,23 +2,23 @@
 // the header section, then the five sections in their fixed order, each
 // section's offset noted in the file structure's record.
 
-#include "serialization/prc/RkFileStructureSections.h"
+#include "serialization/prc/product/RkFileStructureSections.h"
 
 #include "base/RkOutputFunctions.h"
 #include "model/RkFileStructure.h"
-#include "plugins/readers/RkInfoLoadFile.h"
-#include "plugins/readers/RkReadParameters.h"
-#include "plugins/writers/RkWriterData.h"
+#include "model/options/RkInfoLoadFile.h"
+#include "model/options/RkReadParameters.h"
+#include "serialization/core/RkWriterData.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkOccurrenceReferences.h"
-#include "serialization/RkPrcEntityFactory.h"
-#include "serialization/RkPrcHeaderSection.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/prc/RkGlobalsSection.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/prc/product/RkOccurrenceReferences.h"
+#include "serialization/core/RkPrcEntityFactory.h"
+#include "serialization/core/RkPrcHeaderSection.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/prc/graphics/RkGlobalsSection.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // The file structure's own entity (302) and the sections framed around one
 // table each: tessellation (305), geometry (306) and extra geometry (307).
 
-#include "serialization/prc/RkFileStructureSections.h"
+#include "serialization/prc/product/RkFileStructureSections.h"
 
 #include "model/RkFileStructure.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/RkContextSerializationHelper.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcEntityFactory.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkContextSerializationHelper.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkPrcEntityFactory.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 
 namespace {
 

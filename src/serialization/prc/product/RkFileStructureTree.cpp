@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "model/RkFileStructure.h"
-#include "model/RkWalkDepth.h"
+#include "base/RkWalkDepth.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/RkContextSerializationHelper.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkOccurrenceReferences.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkProductInformationRecords.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkContextSerializationHelper.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/prc/product/RkOccurrenceReferences.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkProductInformationRecords.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
-#include "serialization/RkOccurrenceReferences.h"
+#include "serialization/prc/product/RkOccurrenceReferences.h"
 
 #include <vector>
 
 #include "base/RkUuid.h"
 #include "model/RkPartDefinition.h"
-#include "model/RkWalkDepth.h"
-#include "plugins/readers/RkInfoLoadFile.h"
-#include "plugins/readers/RkReadParameters.h"
-#include "serialization/RkPrcEntityFactory.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "tessellation/TessellateDefinitionItems.h"
+#include "base/RkWalkDepth.h"
+#include "model/options/RkInfoLoadFile.h"
+#include "model/options/RkReadParameters.h"
+#include "serialization/core/RkPrcEntityFactory.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "model/TessellateDefinitionItems.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "serialization/RkPrcEntityReferences.h"
+#include "serialization/prc/product/RkPrcEntityReferences.h"
 
 #include <new>
 
@@ -6,16 +6,16 @@
 #include "geometry/RkCoordinateSystemEntries.h"
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupLinkedItem.h"
-#include "markup/RkMarkupReaders.h"
+#include "serialization/core/RkMarkupReaders.h"
 #include "model/RkStepEntityReference.h"
 #include "model/RkStepExtendedEntityReference.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcReferences.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkPrcReferences.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "model/RkFilter.h"
 #include "model/RkStepEntityReference.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/PrcEntityLists.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/PrcEntityLists.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 
 namespace {
 

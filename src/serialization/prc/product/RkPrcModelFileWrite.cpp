@@ -2,21 +2,21 @@
 // structure by its write kind, the model-file data, then the header again in
 // place with the offsets and the end known only now.
 
-#include "serialization/prc/RkPrcModelFile.h"
-#include "serialization/prc/RkPrcProductOccurrence.h"
+#include "serialization/prc/product/RkPrcModelFile.h"
+#include "serialization/prc/product/RkPrcProductOccurrence.h"
 
 #include "base/RkOutputFunctions.h"
 #include "base/RkProgressCounter.h"
 #include "model/RkModelFile.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/ProductStatusRecord.h"
-#include "serialization/RkOccurrenceReferences.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/prc/RkFileStructureSections.h"
-#include "serialization/prc/RkPrcSubFiles.h"
+#include "serialization/core/ProductStatusRecord.h"
+#include "serialization/prc/product/RkOccurrenceReferences.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/prc/product/RkFileStructureSections.h"
+#include "serialization/prc/product/RkPrcSubFiles.h"
 
 namespace {
 

@@ -3,26 +3,26 @@
 // scene display parameters, then the user data whose extension block carries
 // the own-format product information and the standard.
 
-#include "serialization/prc/RkPrcProductOccurrence.h"
+#include "serialization/prc/product/RkPrcProductOccurrence.h"
 
 #include "model/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
 #include "model/RkProductStatus.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/PrcEntityLists.h"
-#include "serialization/ProductStatusRecord.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkNativeOccurrences.h"
-#include "serialization/RkOccurrenceReferences.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkProductInformationRecords.h"
-#include "serialization/RkProductMarkupSerializationHelper.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/graphics/GraphicsValueReads.h"
-#include "serialization/graphics/RkLightStreaming.h"
-#include "serialization/native/RkStandardStreaming.h"
+#include "serialization/core/PrcEntityLists.h"
+#include "serialization/core/ProductStatusRecord.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/native/product/RkNativeOccurrences.h"
+#include "serialization/prc/product/RkOccurrenceReferences.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkProductInformationRecords.h"
+#include "serialization/prc/markup/RkProductMarkupSerializationHelper.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/prc/graphics/GraphicsValueReads.h"
+#include "serialization/prc/graphics/RkLightStreaming.h"
+#include "serialization/native/graphics/RkStandardStreaming.h"
 
 namespace {
 

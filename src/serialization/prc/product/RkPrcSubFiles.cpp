@@ -3,7 +3,7 @@
 // structures it needs in reference form, itself in full, then a model-file
 // entity with one root.
 
-#include "serialization/prc/RkPrcSubFiles.h"
+#include "serialization/prc/product/RkPrcSubFiles.h"
 
 #include <sys/stat.h>
 
@@ -12,14 +12,14 @@
 
 #include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"
-#include "plugins/writers/RkWriterData.h"
+#include "serialization/core/RkWriterData.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
-#include "serialization/graphics/RkPictureStreaming.h"
-#include "serialization/prc/RkFileStructureSections.h"
-#include "serialization/prc/RkPrcModelFile.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/prc/graphics/RkPictureStreaming.h"
+#include "serialization/prc/product/RkFileStructureSections.h"
+#include "serialization/prc/product/RkPrcModelFile.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "base/RkString.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/RkFileStructureIdentity.h"
+#include "serialization/core/RkFileStructureIdentity.h"
 
 class RkSerialization;
 class RkSerializationWriteContext;

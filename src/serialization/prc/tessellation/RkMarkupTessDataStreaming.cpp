@@ -4,8 +4,8 @@
 
 #include "markup/RkMarkupTessData.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkSerialization.h"
 
 void RkMarkupTessData::WritePRC(RkSerialization& stream) const {
     PALVEX_TRACE_READ();

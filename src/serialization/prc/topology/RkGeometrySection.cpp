@@ -4,17 +4,17 @@
 #include "base/RkArrayOfModellerAttributes.h"
 #include "base/RkModellerAttribute.h"
 #include "model/RkModellerAttributeMaintenance.h"
-#include "serialization/RkContextSerializationHelper.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcEntityFactory.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkTopoContextRecord.h"
+#include "serialization/core/RkContextSerializationHelper.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcEntityFactory.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkTopoContextRecord.h"
 #include "topology/RkBody.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkInMemoryStateGuard.h"
 #include "topology/RkTopoContext.h"
 #include "topology/RkWireBody.h"
-#include "xk/RkCompressedBodyReads.h"
+#include "serialization/prc/compressed/RkCompressedBodyReads.h"
 
 namespace {
 

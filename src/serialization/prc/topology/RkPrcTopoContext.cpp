@@ -5,10 +5,10 @@
 #include "model/RkModelFile.h"
 #include "model/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcTopology.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/prc/topology/RkPrcTopology.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "topology/RkTopoContext.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <memory>
 #include <new>
 
-#include "serialization/RkAttributeList.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcEntityFactory.h"
-#include "serialization/RkPrcTopology.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkAttributeList.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcEntityFactory.h"
+#include "serialization/prc/topology/RkPrcTopology.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkConnex.h"
@@ -19,7 +19,7 @@
 #include "topology/RkVertex.h"
 #include "topology/RkWireBody.h"
 #include "topology/RkWireEdge.h"
-#include "xk/RkCompressedBodyReads.h"
+#include "serialization/prc/compressed/RkCompressedBodyReads.h"
 
 namespace {
 

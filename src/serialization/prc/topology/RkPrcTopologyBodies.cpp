@@ -1,17 +1,17 @@
 // PRC records of the bodies, connexes and shells.
 
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcTopology.h"
-#include "serialization/RkSchemaInMemory.h"
-#include "serialization/RkSerialization.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/prc/topology/RkPrcTopology.h"
+#include "topology/RkSchemaInMemory.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkConnex.h"
 #include "topology/RkFace.h"
 #include "topology/RkShell.h"
 #include "topology/RkSwapState.h"
 #include "topology/RkWireBody.h"
-#include "xk/RkCompressedBodyWrites.h"
+#include "serialization/prc/compressed/RkCompressedBodyWrites.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // PRC records of the wire edges, edges and vertices.
 
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcTopology.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/prc/topology/RkPrcTopology.h"
+#include "serialization/core/RkSerialization.h"
 #include "topology/RkEdge.h"
 #include "topology/RkVertex.h"
 #include "topology/RkWireEdge.h"

@@ -1,18 +1,18 @@
 // Shared pieces of the annotation and view serializers.
 
-#include "serialization/views/AnnotationStreamingSupport.h"
+#include "serialization/prc/views/AnnotationStreamingSupport.h"
 
 #include "markup/RkRow.h"
-#include "markup/RkRowStreaming.h"
+#include "serialization/native/markup/RkRowStreaming.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcEntityFactory.h"
-#include "serialization/RkPrcReferences.h"
-#include "serialization/RkReferencableTypes.h"
-#include "serialization/RkSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkPrcEntityFactory.h"
+#include "serialization/core/RkPrcReferences.h"
+#include "serialization/core/RkReferencableTypes.h"
+#include "serialization/core/RkSerialization.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkSerializationWriteContext.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 
 class RkDeserialization;
 class RkPRCAllBase;

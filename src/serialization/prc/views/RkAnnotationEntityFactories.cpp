@@ -5,11 +5,11 @@
 #include "model/RkAnnotationEntity.h"
 #include "model/RkAnnotationEntityReaders.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/RkDeserialization.h"
-#include "serialization/RkDeserializationContext.h"
-#include "serialization/RkPrcBaseContent.h"
-#include "serialization/RkPrcEntityFactory.h"
-#include "serialization/views/AnnotationStreamingSupport.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkPrcEntityFactory.h"
+#include "serialization/prc/views/AnnotationStreamingSupport.h"
 
 namespace {
 
