@@ -12,7 +12,7 @@
 #include "geometry/RkPoint.h"
 #include "geometry/RkSet.h"
 #include "model/RkFileStructure.h"
-#include "model/RkStepEntityReference.h"
+#include "geometry/references/RkStepEntityReference.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "model/RkLinkedItem.h"
+#include "geometry/references/RkLinkedItem.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductRelationship.h"
 #include "rkgeom/core/RkgCountedPtr.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/RkPartDefinition.h"
-#include "model/RkStepEntityReference.h"
+#include "geometry/references/RkStepEntityReference.h"
 #include "session/RkStepSession.h"
 #include "visual/RkCascadedAttributes.h"
 #include "visual/RkMaterialGeneric.h"

@@ -9,7 +9,7 @@
 
 #include "FuzzSupport.h"
 #include "base/RkStep.h"
-#include "model/RkLinkedItem.h"
+#include "geometry/references/RkLinkedItem.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductRelationship.h"

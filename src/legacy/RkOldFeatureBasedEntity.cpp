@@ -3,7 +3,7 @@
 #include <array>
 
 #include "base/RkTypeIds.h"
-#include "model/RkCountedListRemoval.h"
+#include "base/RkCountedListRemoval.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "base/RkLinkedItemAccess.h"
 #include "base/RkPRCAllBase.h"
-#include "model/RkStepExtendedEntityReference.h"
+#include "geometry/references/RkStepExtendedEntityReference.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 

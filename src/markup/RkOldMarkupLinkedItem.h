@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/RkMemoryManageableObject.h"
-#include "model/RkLinkedItem.h"
+#include "geometry/references/RkLinkedItem.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"

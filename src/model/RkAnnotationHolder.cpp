@@ -2,7 +2,7 @@
 
 #include "base/RkPRCAllBase.h"
 #include "markup/RkMarkupLinkedItem.h"
-#include "model/RkCountedListRemoval.h"
+#include "base/RkCountedListRemoval.h"
 #include "model/RkMarkupCollection.h"
 #include "model/RkView.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"

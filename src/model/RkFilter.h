@@ -8,7 +8,7 @@
 
 #include "base/RkMemoryManageableObject.h"
 #include "base/RkPRCBase.h"
-#include "model/RkStepEntityReference.h"
+#include "geometry/references/RkStepEntityReference.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"

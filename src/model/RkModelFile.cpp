@@ -6,7 +6,7 @@
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLeader.h"
 #include "model/RkAnnotationHolder.h"
-#include "model/RkCountedListRemoval.h"
+#include "base/RkCountedListRemoval.h"
 #include "model/RkOccurrenceWalk.h"
 #include "base/RkWriterEntries.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"

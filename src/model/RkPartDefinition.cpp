@@ -5,7 +5,7 @@
 #include "base/RkTypeIds.h"
 #include "model/RkAdoptedItem.h"
 #include "model/RkAnnotationHolder.h"
-#include "model/RkCountedListRemoval.h"
+#include "base/RkCountedListRemoval.h"
 #include "model/RkBrepConversionOptions.h"
 #include "model/options/RkReadParameters.h"
 #include "base/RkWriterEntries.h"

@@ -6,7 +6,7 @@
 #include "base/RkGraphics.h"
 #include "base/RkTypeIds.h"
 #include "model/RkAnnotationHolder.h"
-#include "model/RkCountedListRemoval.h"
+#include "base/RkCountedListRemoval.h"
 #include "model/RkProductInformationGeneric.h"
 #include "base/RkWalkDepth.h"
 #include "model/options/RkReadParameters.h"

@@ -5,7 +5,7 @@
 #include "base/RkPHasAttribute.h"
 #include "base/RkTypeIds.h"
 #include "model/RkAnnotationHolder.h"
-#include "model/RkCountedListRemoval.h"
+#include "base/RkCountedListRemoval.h"
 #include "model/RkOccurrenceWalk.h"
 #include "base/RkWalkDepth.h"
 #include "base/RkWriterEntries.h"

@@ -17,7 +17,7 @@
 #include "model/RkPartDefinition.h"
 #include "model/RkProductInformation.h"
 #include "model/RkProductStatus.h"
-#include "model/RkStepEntityReference.h"
+#include "geometry/references/RkStepEntityReference.h"
 #include "model/RkView.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"

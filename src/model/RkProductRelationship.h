@@ -11,7 +11,7 @@
 #include "base/RkStep.h"
 #include "geometry/RkTransformation3d.h"
 #include "model/RkFilter.h"
-#include "model/RkLinkedItem.h"
+#include "geometry/references/RkLinkedItem.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "base/RkString.h"
-#include "model/RkLinkedItem.h"
-#include "model/RkStepEntityReference.h"
+#include "geometry/references/RkLinkedItem.h"
+#include "geometry/references/RkStepEntityReference.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/RkTypeIds.h"
-#include "model/RkStepEntityReference.h"
+#include "geometry/references/RkStepEntityReference.h"
 
 namespace {
 

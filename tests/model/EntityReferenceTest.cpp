@@ -1,4 +1,4 @@
-#include "model/RkStepEntityReference.h"
+#include "geometry/references/RkStepEntityReference.h"
 
 #include <vector>
 
@@ -8,7 +8,7 @@
 #include "geometry/RkPoint.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLinkedItem.h"
-#include "model/RkStepExtendedEntityReference.h"
+#include "geometry/references/RkStepExtendedEntityReference.h"
 #include "support/SessionTest.h"
 
 namespace {

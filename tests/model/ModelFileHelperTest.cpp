@@ -17,7 +17,7 @@
 #include "model/RkGeometricSet.h"
 #include "model/RkModelFile.h"
 #include "model/RkModelFileHelper.h"
-#include "model/RkStepEntityReference.h"
+#include "geometry/references/RkStepEntityReference.h"
 #include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/RepresentationTestItems.h"

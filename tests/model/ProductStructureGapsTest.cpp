@@ -12,7 +12,7 @@
 #include "model/RkAnnotationEntity.h"
 #include "model/RkFileStructure.h"
 #include "model/RkPartDefinition.h"
-#include "model/RkLinkedItem.h"
+#include "geometry/references/RkLinkedItem.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductOccurence.h"

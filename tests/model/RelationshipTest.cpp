@@ -9,7 +9,7 @@
 
 #include "base/RkCyclicReferenceFathers.h"
 #include "markup/RkMarkup.h"
-#include "model/RkLinkedItem.h"
+#include "geometry/references/RkLinkedItem.h"
 #include "plugins/writers/WriterEntryTable.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 

@@ -14,7 +14,7 @@
 #include "model/RkFilter.h"
 #include "model/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
-#include "model/RkStepEntityReference.h"
+#include "geometry/references/RkStepEntityReference.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/core/ProductStatusRecord.h"
 #include "serialization/prc/product/RkOccurrenceReferences.h"

@@ -12,7 +12,7 @@
 #include "geometry/RkTransformation3d.h"
 #include "markup/RkOldMarkupLinkedItem.h"
 #include "model/RkFilter.h"
-#include "model/RkLinkedItem.h"
+#include "geometry/references/RkLinkedItem.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductRelationship.h"

@@ -8,7 +8,7 @@
 #include "geometry/RkPoint.h"
 #include "markup/RkOldMarkupLinkedItem.h"
 #include "model/RkAnnotationEntity.h"
-#include "model/RkLinkedItem.h"
+#include "geometry/references/RkLinkedItem.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/stream/RkgInputBuffer.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/RkFilter.h"
-#include "model/RkStepEntityReference.h"
+#include "geometry/references/RkStepEntityReference.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkSerialization.h"

@@ -19,7 +19,7 @@
 #include "legacy/RkOldSolidModel.h"
 #include "legacy/RkOldSurface.h"
 #include "model/RkGeometricSet.h"
-#include "model/RkStepEntityReference.h"
+#include "geometry/references/RkStepEntityReference.h"
 #include "serialization/core/RkUniqueIdTables.h"
 #include "serialization/core/WriteEntityTable.h"
 #include "geometry/RkSet.h"

@@ -156,7 +156,8 @@ TEST_F(SwapStateTest, RoundTripKeepsTheBodiesAndBringsNewItemsOfTheSameShape) {
     SetBox(*strip.data);
     const RkBrepData& data = *strip.data;
     const Shape before = ShapeOf(data);
-    const RkConnex* const oldConnex = data.Connexes().data[0].GetPointer();
+    // Held, so that its address cannot be handed to the connex read back.
+    const RkgCountedPtr<RkConnex> oldConnex = data.Connexes().data[0];
     ASSERT_EQ(SwapOutEntity(*strip.context), 0);
     ASSERT_FALSE(IsEntityInMemory(*strip.context));
     const std::string file = FileOf(*strip.context);
@@ -166,7 +167,7 @@ TEST_F(SwapStateTest, RoundTripKeepsTheBodiesAndBringsNewItemsOfTheSameShape) {
     EXPECT_EQ(strip.context->Bodies().data[0], strip.data.GetPointer()) << "the body keeps its identity";
     EXPECT_EQ(strip.data->TopoContext().GetPointer(), strip.context.GetPointer());
     ASSERT_EQ(data.Connexes().size, 1u);
-    EXPECT_NE(data.Connexes().data[0].GetPointer(), oldConnex) << "the items are new";
+    EXPECT_NE(data.Connexes().data[0].GetPointer(), oldConnex.GetPointer()) << "the items are new";
     EXPECT_EQ(ShapeOf(data), before);
     EXPECT_EQ(BoxOf(*strip.data), (std::vector<double>{0, 0, -1, 51, 1, 2}));
 

@@ -1,4 +1,4 @@
-#include "model/RkLinkedItem.h"
+#include "geometry/references/RkLinkedItem.h"
 
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkTypeIds.h"

@@ -1,4 +1,4 @@
-#include "model/RkStepEntityReference.h"
+#include "geometry/references/RkStepEntityReference.h"
 
 #include "base/RkTypeIds.h"
 #include "geometry/RkCoordinateSystemEntries.h"

@@ -1,4 +1,4 @@
-#include "model/RkStepExtendedEntityReference.h"
+#include "geometry/references/RkStepExtendedEntityReference.h"
 
 #include "base/RkTypeIds.h"
 

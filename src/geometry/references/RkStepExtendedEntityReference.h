@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "model/RkStepEntityReference.h"
+#include "geometry/references/RkStepEntityReference.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 

@@ -16,7 +16,7 @@
 #include "legacy/RkOldFeatureBasedSolid.h"
 #include "legacy/RkOldSolidModel.h"
 #include "legacy/RkOldSurface.h"
-#include "model/RkLinkedItem.h"
+#include "geometry/references/RkLinkedItem.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductOccurence.h"

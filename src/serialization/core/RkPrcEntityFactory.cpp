@@ -20,7 +20,7 @@
 #include "model/RkModelFile.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductOccurence.h"
-#include "model/RkStepEntityReference.h"
+#include "geometry/references/RkStepEntityReference.h"
 #include "model/RkView.h"
 #include "base/RkReferenceOnTopoItem.h"
 #include "serialization/core/RkDeserialization.h"

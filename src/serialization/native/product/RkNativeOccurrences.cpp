@@ -12,7 +12,7 @@
 #include "model/RkFilter.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductOccurence.h"
-#include "model/RkStepEntityReference.h"
+#include "geometry/references/RkStepEntityReference.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "serialization/core/ProductStatusRecord.h"
 #include "serialization/core/RkDeserialization.h"

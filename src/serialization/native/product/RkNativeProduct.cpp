@@ -10,7 +10,7 @@
 #include "base/RkTypeIds.h"
 #include "geometry/RkTransformation3d.h"
 #include "markup/RkOldMarkupLinkedItem.h"
-#include "model/RkLinkedItem.h"
+#include "geometry/references/RkLinkedItem.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductRelationship.h"

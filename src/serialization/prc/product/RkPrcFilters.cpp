@@ -4,7 +4,7 @@
 #include <new>
 
 #include "model/RkFilter.h"
-#include "model/RkStepEntityReference.h"
+#include "geometry/references/RkStepEntityReference.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "serialization/core/PrcEntityLists.h"
 #include "serialization/core/RkDeserialization.h"
