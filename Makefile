@@ -2,16 +2,24 @@
 JOBS := $(shell nproc)
 GEN := -G Ninja
 FUZZ_SECONDS ?= 60
+# ccache, where present, shares its objects between clones of the tree.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
 
 .PHONY: test demo bench fuzz deps clean
 
 deps:
 	bash scripts/install-deps
 
+# Twice: under AddressSanitizer and UBSan, and once more with the plain
+# allocator, which hands freed addresses back at once.
 test: deps
 	cmake -S . -B build/asan $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVEX_SANITIZE=ON
 	cmake --build build/asan -j$(JOBS)
 	ctest --test-dir build/asan --output-on-failure -j$(JOBS)
+	cmake -S . -B build/plain $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVEX_SANITIZE=OFF
+	cmake --build build/plain -j$(JOBS)
+	ctest --test-dir build/plain --output-on-failure -j$(JOBS)
 
 demo: deps
 	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVEX_SANITIZE=OFF

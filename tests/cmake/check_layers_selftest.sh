@@ -15,7 +15,12 @@ put "$good/platform/rkgeom/core/A.h" '#include "rkgeom/core/B.h"'
 put "$good/platform/rkgeom/stream/S.h" '#include "rkgeom/core/A.h"' '#include "rkgeom/stream/T.h"'
 put "$good/platform/rkgeom/curves/C.h" '#include "rkgeom/surfaces/D.h"'
 put "$good/src/base/X.cpp" '#include "base/Y.h"' '#include "rkgeom/core/A.h"' '#include "win/W.h"' '#include "iw/I.h"'
-put "$good/src/visual/V.cpp" '#include "model/M.h"'
+put "$good/src/model/M.cpp" '#include "visual/V.h"' '#include "model/options/O.h"' '#include "base/B.h"'
+put "$good/src/model/options/O.h" '#include "model/M.h"' '#include "legacy/L.h"'
+put "$good/src/serialization/core/C.cpp" '#include "serialization/core/D.h"' '#include "model/M.h"'
+put "$good/src/serialization/prc/items/P.cpp" '#include "serialization/core/C.h"' '#include "serialization/native/items/N.h"'
+put "$good/src/serialization/native/items/N.cpp" '#include "serialization/prc/topology/T.h"'
+put "$good/src/plugins/readers/R.cpp" '#include "serialization/prc/items/P.h"'
 put "$good/src/session/Q.cpp" '#include "session/R.h"' '#include "visual/V.h"'
 if ! out=$(bash "$check" "$good"); then
   echo "a tree that keeps the rules failed:"; echo "$out"; fail=1
@@ -28,6 +33,12 @@ put "$bad/platform/rkgeom/stream/S.h" '#include "rkgeom/surfaces/D.h"'
 put "$bad/platform/rkgeom/Loose.cpp" '// a file outside the rooms'
 put "$bad/src/base/X.cpp" '#include "base/Y.h"' '#include "model/RkModelFile.h"'
 put "$bad/src/visual/V.cpp" '#include "session/RkStepSession.h"'
+put "$bad/src/geometry/G.cpp" '#include "geometry/H.h"' '#include "legacy/RkFeature.h"'
+put "$bad/src/model/options/O.cpp" '#include "serialization/core/RkSerialization.h"'
+put "$bad/src/serialization/core/C.cpp" '#include "serialization/core/D.h"' '#include "serialization/prc/items/P.h"' \
+  '#include "serialization/native/topology/N.h"'
+put "$bad/src/serialization/Loose.cpp" '// a file beside the rooms'
+put "$bad/src/newarea/A.cpp" '// an area without a floor'
 put "$bad/platform/win/W.cpp" '#include "visual/V.h"'
 out=$(bash "$check" "$bad"); rc=$?
 [ $rc -eq 1 ] || { echo "a tree with breaks answered $rc"; fail=1; }
@@ -37,6 +48,12 @@ for expected in \
   'platform/rkgeom/Loose.cpp' \
   'src/base/X.cpp:2: includes "model/RkModelFile.h"' \
   'src/visual/V.cpp:1: includes "session/RkStepSession.h"' \
+  'src/geometry/G.cpp:2: includes "legacy/RkFeature.h"' \
+  'src/model/options/O.cpp:1: includes "serialization/core/RkSerialization.h"' \
+  'src/serialization/core/C.cpp:2: includes "serialization/prc/items/P.h"' \
+  'src/serialization/core/C.cpp:3: includes "serialization/native/topology/N.h"' \
+  'src/serialization/Loose.cpp' \
+  'src/newarea' \
   'platform/win/W.cpp:1: includes "visual/V.h"'; do
   grep -qF "$expected" <<<"$out" || { echo "not named: $expected"; fail=1; }
 done
