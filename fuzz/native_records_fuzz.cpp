@@ -23,7 +23,7 @@
 #include "legacy/RkOldSolidModel.h"
 #include "legacy/RkOldSurface.h"
 #include "markup/RkMarkupLinkedItem.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "model/RkGeometricSet.h"
 #include "model/RkModellerInformation.h"
 #include "geometry/references/RkStepEntityReference.h"

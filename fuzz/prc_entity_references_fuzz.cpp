@@ -9,7 +9,7 @@
 
 #include "FuzzSupport.h"
 #include "markup/RkMarkupLinkedItem.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "geometry/references/RkStepEntityReference.h"
 #include "geometry/references/RkStepExtendedEntityReference.h"
 #include "serialization/core/RkDeserialization.h"

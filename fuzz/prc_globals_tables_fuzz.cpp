@@ -11,7 +11,7 @@
 #include "FuzzSupport.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
-#include "legacy/RkFeature.h"
+#include "geometry/features/RkFeature.h"
 #include "legacy/RkFeatureFunctionsHandler.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "serialization/native/drawings/CreateDrawingEntity.h"

@@ -4,7 +4,7 @@
 
 #include "base/RkReferenceOnTopoItem.h"
 #include "base/RkTypeIds.h"
-#include "legacy/RkNewPureFace.h"
+#include "geometry/RkNewPureFace.h"
 #include "base/RkWriterEntries.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"

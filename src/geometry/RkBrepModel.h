@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "geometry/RkRepresentationItem.h"
-#include "legacy/RkFeature.h"
+#include "geometry/features/RkFeature.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"

@@ -6,8 +6,7 @@
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCoordinateSystemEntries.h"
 #include "geometry/RkTransformation3d.h"
-#include "legacy/RkCsgSelect.h"
-#include "legacy/RkOldFeatureBasedEntity.h"
+#include "geometry/features/RkCsgSelect.h"
 #include "base/RkWriterEntries.h"
 
 namespace {
@@ -20,15 +19,15 @@ constexpr std::uint32_t kKindsWithoutPolyForm[] = {
     kRkOldFacetedSurfaceType, kRkPolyBrepModelType, kRkPolyWireType,
 };
 
-RkPHasAttribute* SourceEntry(const RkRepresentationItem& item) {
+}  // namespace
+
+RkPHasAttribute* palvex::detail::SourceEntry(const RkRepresentationItem& item) {
     const RkgCountedPtr<RkgAdditionalData> entry = item.GetAdditionalData(kRkRepresentationItemPrivateKey);
     if (!entry || !entry->IsOfType(kRkPHasAttributeType)) {
         return nullptr;
     }
     return static_cast<RkPHasAttribute*>(entry.GetPointer());
 }
-
-}  // namespace
 
 RkRepresentationItem::RkRepresentationItem(const RkRepresentationItem& other)
     : RkStep(other), coordinateSystem(other.coordinateSystem), storedTessellation(other.storedTessellation) {
@@ -123,16 +122,12 @@ std::uint32_t RkRepresentationItem::MakePolyTessellation() {
 
 std::uint32_t RkRepresentationItem::SetSourceEntity(RkCsgSelect* entity) { return RecordSourceEntity(entity); }
 
-std::uint32_t RkRepresentationItem::SetSourceEntity(RkOldFeatureBasedEntity* entity) {
-    return RecordSourceEntity(entity);
-}
-
 std::uint32_t RkRepresentationItem::RecordSourceEntity(RkgCountedObjectWithType* entity) {
     if (entity == nullptr) {
         RemoveAdditionalData(kRkRepresentationItemPrivateKey);
         return 0;
     }
-    if (RkPHasAttribute* entry = SourceEntry(*this)) {
+    if (RkPHasAttribute* entry = palvex::detail::SourceEntry(*this)) {
         entry->SetValue(entity);
         return 0;
     }
@@ -141,7 +136,7 @@ std::uint32_t RkRepresentationItem::RecordSourceEntity(RkgCountedObjectWithType*
 }
 
 RkgCountedObjectWithType* RkRepresentationItem::SourceEntityOfKind(std::uint32_t type) const {
-    const RkPHasAttribute* entry = SourceEntry(*this);
+    const RkPHasAttribute* entry = palvex::detail::SourceEntry(*this);
     if (entry == nullptr || entry->GetValue() == nullptr || !entry->GetValue()->IsOfType(type)) {
         return nullptr;
     }
@@ -150,22 +145,6 @@ RkgCountedObjectWithType* RkRepresentationItem::SourceEntityOfKind(std::uint32_t
 
 RkCsgSelect* RkRepresentationItem::GetSourceCsgSelect() const {
     return static_cast<RkCsgSelect*>(SourceEntityOfKind(kRkCsgSelectType));
-}
-
-RkOldFeatureBasedEntity* RkRepresentationItem::GetSourceFeatureEntity() const {
-    return static_cast<RkOldFeatureBasedEntity*>(SourceEntityOfKind(kRkOldFeatureBasedEntityType));
-}
-
-RkOldFeatureBasedEntity* RkRepresentationItem::TakeSourceFeatureEntity() {
-    // Only a feature-based entity is taken: anything else would be dropped
-    // from the record with no owner left.
-    RkPHasAttribute* entry = SourceEntry(*this);
-    if (entry == nullptr || GetSourceFeatureEntity() == nullptr) {
-        return nullptr;
-    }
-    RkgCountedObjectWithType* const taken = entry->TakeValue();
-    RemoveAdditionalData(kRkRepresentationItemPrivateKey);
-    return static_cast<RkOldFeatureBasedEntity*>(taken);
 }
 
 std::uint32_t RkRepresentationItem::CopyItemSettings(RkRepresentationItem& target,

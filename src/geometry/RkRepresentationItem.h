@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/RkStep.h"
-#include "legacy/RkExtractParameters.h"
+#include "geometry/RkExtractParameters.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -19,6 +19,7 @@ class RkCsgSelect;
 class RkGraphicParameters;
 class RkGraphicsRequest;
 class RkOldFeatureBasedEntity;
+class RkPHasAttribute;
 class RkProductTessellation;
 class RkReferenceOnTopoItem;
 class RkTransformation3d;
@@ -147,6 +148,10 @@ constexpr double kCoordinateSystemTolerance = 1e-12;
 
 // The owned clone of an item that an attribute takes (registered at load).
 RkgCountedObjectWithType* CloneRepresentationItem(const RkgCountedObjectWithType& item);
+
+// The attribute that records the item's source entity, or null. Shared with
+// the legacy floor, which defines the members naming the feature-based entity.
+RkPHasAttribute* SourceEntry(const RkRepresentationItem& item);
 
 // One of the items' counts (EntityCount, TessellatedEntityCount) summed over
 // a list; a null entry raises RkStrongAssertFailed.

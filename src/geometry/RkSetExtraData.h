@@ -4,7 +4,7 @@
 // refer to (its second list) and its own counted member, so that the entity
 // can be rebuilt from the set.
 
-#include "legacy/RkFeatureParameter.h"
+#include "geometry/features/RkFeatureParameter.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgCountedPtr.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "geometry/RkRepresentationItem.h"
-#include "legacy/RkFeatureParameter.h"
+#include "geometry/features/RkFeatureParameter.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"

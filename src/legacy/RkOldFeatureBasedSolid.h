@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "legacy/RkFeature.h"
+#include "geometry/features/RkFeature.h"
 #include "legacy/RkOldSolidModel.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"

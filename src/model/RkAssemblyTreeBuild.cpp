@@ -14,7 +14,7 @@
 #include "markup/RkOldMarkupLinkedItem.h"
 #include "model/RkAnnotationHolder.h"
 #include "model/RkFileStructure.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "model/RkModelFile.h"
 #include "model/RkOccurrenceWalk.h"
 #include "model/RkProductDefinition.h"

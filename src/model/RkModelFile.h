@@ -10,7 +10,7 @@
 #include "base/RkPRCBase.h"
 #include "base/RkString.h"
 #include "model/RkFileStructure.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "model/RkModellerInformation.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductInformationGeneric.h"

@@ -11,7 +11,7 @@
 #include "base/RkStep.h"
 #include "geometry/RkTransformation3d.h"
 #include "model/RkAnnotationEntity.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "model/RkNorme.h"
 #include "model/RkOwnedCopies.h"
 #include "model/RkPartDefinition.h"

@@ -10,7 +10,7 @@
 #include "base/RkCountedArrayRemoval.h"
 #include "base/RkStep.h"
 #include "geometry/RkTransformation3d.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "geometry/references/RkLinkedItem.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"

@@ -12,7 +12,7 @@
 #include "tessellation/RkMarkupTessParam.h"
 #include "markup/RkMarkupTessScope.h"
 #include "model/RkAnnotationEntity.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgCountedPtr.h"

@@ -5,7 +5,7 @@
 #include "base/RkReferenceOnTopoItem.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
-#include "legacy/RkNewPureFace.h"
+#include "geometry/RkNewPureFace.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "model/RkBrepConversionOptions.h"
 #include "support/TopologyBuilders.h"

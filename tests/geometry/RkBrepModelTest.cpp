@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "legacy/RkNewPureFace.h"
+#include "geometry/RkNewPureFace.h"
 #include "model/RkBrepConversionOptions.h"
 #include "support/TopologyBuilders.h"
 #include "topology/RkSwapState.h"

@@ -8,7 +8,7 @@
 #include "geometry/GeometryTestSupport.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkPoint.h"
-#include "legacy/RkCsgSelect.h"
+#include "geometry/features/RkCsgSelect.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "tessellation/RkProductTessellation.h"
 #include "tessellation/RkGraphicParameters.h"

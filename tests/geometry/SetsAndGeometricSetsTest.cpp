@@ -6,7 +6,7 @@
 #include "geometry/RkPoint.h"
 #include "geometry/RkSet.h"
 #include "geometry/RkSetExtraData.h"
-#include "legacy/RkFeatureParameter.h"
+#include "geometry/features/RkFeatureParameter.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "model/RkGeometricSet.h"
 #include "tessellation/RkProductTessellation.h"

@@ -12,7 +12,7 @@
 #include "tessellation/RkMarkupTessParam.h"
 #include "markup/RkRow.h"
 #include "model/RkAnnotationEntity.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "model/RkView.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"

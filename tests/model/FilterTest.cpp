@@ -1,4 +1,4 @@
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 
 #include <memory>
 #include <vector>

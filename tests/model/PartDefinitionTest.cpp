@@ -6,7 +6,7 @@
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkGraphics.h"
 #include "base/RkTypeIds.h"
-#include "legacy/RkFeatureParameter.h"
+#include "geometry/features/RkFeatureParameter.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLinkedItem.h"

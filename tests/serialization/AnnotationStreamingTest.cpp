@@ -12,7 +12,7 @@
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/RkAnnotationEntity.h"
 #include "model/RkAnnotationEntityReaders.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "model/RkView.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "serialization/core/RkDeserialization.h"

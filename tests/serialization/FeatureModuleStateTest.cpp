@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "legacy/RkFeature.h"
+#include "geometry/features/RkFeature.h"
 #include "legacy/RkFeatureFunctionsHandler.h"
-#include "legacy/RkFeatureParameter.h"
+#include "geometry/features/RkFeatureParameter.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "serialization/core/FeatureModuleState.h"
 #include "serialization/SerializationTestSupport.h"

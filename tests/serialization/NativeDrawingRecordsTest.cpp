@@ -13,7 +13,7 @@
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
 #include "markup/RkMarkup.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"

@@ -14,7 +14,7 @@
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkTransformation3d.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "model/RkModelFile.h"
 #include "model/RkNorme.h"
 #include "model/RkPartDefinition.h"

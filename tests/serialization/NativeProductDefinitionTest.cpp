@@ -16,7 +16,7 @@
 #include "geometry/RkCoordinateSystem.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkOldMarkupLinkedItem.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "model/RkGeometricSet.h"
 #include "model/RkModelFile.h"
 #include "model/RkNorme.h"

@@ -11,7 +11,7 @@
 #include "geometry/RkTransformation3d.h"
 #include "base/RkUuid.h"
 #include "model/RkFileStructure.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "model/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
 #include "geometry/references/RkStepEntityReference.h"

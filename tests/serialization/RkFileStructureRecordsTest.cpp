@@ -6,7 +6,7 @@
 
 #include "SerializationTestSupport.h"
 #include "model/RkFileStructure.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "serialization/core/RkSerialization.h"
 #include "support/SerializedBits.h"
 

@@ -13,7 +13,7 @@
 #include "base/RkPRCBase.h"
 #include "base/RkStep.h"
 #include "geometry/RkCurve.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "model/RkProductOccurence.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "serialization/core/RkDeserialization.h"

@@ -11,7 +11,7 @@
 #include "base/RkTypeIds.h"
 #include "geometry/RkTransformation3d.h"
 #include "markup/RkOldMarkupLinkedItem.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "geometry/references/RkLinkedItem.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductDefinition.h"

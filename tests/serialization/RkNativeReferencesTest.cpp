@@ -12,7 +12,7 @@
 #include "base/RkReferenceOnTopoItem.h"
 #include "base/RkStep.h"
 #include "markup/RkMarkupLinkedItem.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "model/RkProductOccurence.h"
 #include "geometry/references/RkStepEntityReference.h"
 #include "geometry/references/RkStepExtendedEntityReference.h"

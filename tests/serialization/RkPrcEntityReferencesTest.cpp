@@ -10,7 +10,7 @@
 #include "geometry/RkCoordinateSystem.h"
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupLinkedItem.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "geometry/references/RkStepEntityReference.h"
 #include "geometry/references/RkStepExtendedEntityReference.h"
 #include "rkgeom/stream/RkgInputBuffer.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "geometry/references/RkStepEntityReference.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/core/RkDeserialization.h"

@@ -11,7 +11,7 @@
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
 #include "model/RkFileStructure.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "serialization/core/RkPrcReferences.h"
 #include "serialization/core/RkReferencableTypes.h"
 #include "serialization/core/RkSerialization.h"

@@ -9,7 +9,7 @@
 #include "base/RkAttributeAccess.h"
 #include "base/RkGraphics.h"
 #include "base/RkSourceForRkg.h"
-#include "legacy/RkFeature.h"
+#include "geometry/features/RkFeature.h"
 #include "model/RkPartDefinition.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "serialization/core/RkSerializationWriteContext.h"

@@ -11,7 +11,7 @@
 #include "base/RkGraphics.h"
 #include "base/RkReferenceOnTopoItem.h"
 #include "base/RkTypeIds.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "model/RkGeometricSet.h"
 #include "geometry/references/RkLinkedItem.h"
 #include "model/RkPartDefinition.h"

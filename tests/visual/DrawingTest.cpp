@@ -8,7 +8,7 @@
 
 #include "base/RkString.h"
 #include "markup/RkMarkup.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "rkgeom/core/RkgBox.h"
 #include "visual/RkDrawingSheet.h"
 #include "visual/drawing/RkDrawingView.h"

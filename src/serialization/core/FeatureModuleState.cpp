@@ -1,8 +1,8 @@
 #include "serialization/core/FeatureModuleState.h"
 
-#include "legacy/RkFeature.h"
+#include "geometry/features/RkFeature.h"
 #include "legacy/RkFeatureFunctionsHandler.h"
-#include "legacy/RkFeatureParameter.h"
+#include "geometry/features/RkFeatureParameter.h"
 #include "serialization/core/MarkupReferenceTable.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkSerialization.h"

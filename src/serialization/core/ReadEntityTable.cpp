@@ -1,7 +1,7 @@
 #include "serialization/core/ReadEntityTable.h"
 
 #include "base/RkTypeIds.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "serialization/core/RkDeserialization.h"
 

@@ -16,7 +16,7 @@
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/RkAnnotationEntity.h"
 #include "model/RkFileStructure.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "model/RkModelFile.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductOccurence.h"

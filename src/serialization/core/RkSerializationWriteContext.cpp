@@ -6,7 +6,7 @@
 #include "geometry/RkRepresentationItem.h"
 #include "geometry/RkTransformation3d.h"
 #include "model/RkFileStructure.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
 #include "serialization/core/ReadEntityTable.h"

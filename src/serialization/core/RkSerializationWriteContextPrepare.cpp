@@ -2,7 +2,7 @@
 // behalf of base data and fill patterns, and that walk feature trees.
 
 #include "base/RkGraphics.h"
-#include "legacy/RkFeature.h"
+#include "geometry/features/RkFeature.h"
 #include "model/RkSerializationFileInfo.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "visual/RkPatterns.h"

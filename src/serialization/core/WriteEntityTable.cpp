@@ -1,6 +1,6 @@
 #include "serialization/core/WriteEntityTable.h"
 
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "serialization/core/RkSerialization.h"
 

@@ -3,7 +3,7 @@
 #include <numbers>
 
 #include "base/RkTypeIds.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {

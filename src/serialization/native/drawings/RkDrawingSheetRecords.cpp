@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "base/RkTypeIds.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkGraphicsIndex.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "base/RkTypeIds.h"
-#include "legacy/RkCsgSelect.h"
-#include "legacy/RkFeature.h"
+#include "geometry/features/RkCsgSelect.h"
+#include "geometry/features/RkFeature.h"
 #include "serialization/native/legacy/RkLegacySolidStreaming.h"
 #include "legacy/RkOldCsgSolid.h"
 #include "legacy/RkOldFeatureBasedSolid.h"

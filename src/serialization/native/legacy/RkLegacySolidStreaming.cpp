@@ -1,8 +1,8 @@
 #include "serialization/native/legacy/RkLegacySolidStreaming.h"
 
-#include "legacy/RkCsgSelect.h"
-#include "legacy/RkFeature.h"
-#include "legacy/RkFeatureParameter.h"
+#include "geometry/features/RkCsgSelect.h"
+#include "geometry/features/RkFeature.h"
+#include "geometry/features/RkFeatureParameter.h"
 #include "serialization/core/RkDeserialization.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/core/RkSerialization.h"

@@ -9,7 +9,7 @@
 #include "base/RkOutputFunctions.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkTransformation3d.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductOccurence.h"
 #include "geometry/references/RkStepEntityReference.h"

@@ -15,7 +15,7 @@
 #include "base/RkReferenceOnTopoItem.h"
 #include "base/RkTypeIds.h"
 #include "markup/RkMarkupLinkedItem.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "geometry/references/RkStepEntityReference.h"
 #include "geometry/references/RkStepExtendedEntityReference.h"
 #include "rkgeom/stream/RkgDeserialization.h"

@@ -9,7 +9,7 @@
 #include "base/RkTypeIds.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLinkedItem.h"
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductOccurence.h"

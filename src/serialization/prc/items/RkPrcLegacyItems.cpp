@@ -5,9 +5,9 @@
 // scale. Their reads fail.
 
 #include "geometry/RkCoordinateSystem.h"
-#include "legacy/RkCsgSelect.h"
-#include "legacy/RkFeature.h"
-#include "legacy/RkFeatureParameter.h"
+#include "geometry/features/RkCsgSelect.h"
+#include "geometry/features/RkFeature.h"
+#include "geometry/features/RkFeatureParameter.h"
 #include "legacy/RkOldCsgSolid.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "legacy/RkOldFeatureBasedSolid.h"

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 #include "geometry/references/RkStepEntityReference.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "serialization/core/PrcEntityLists.h"

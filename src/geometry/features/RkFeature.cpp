@@ -1,4 +1,4 @@
-#include "legacy/RkFeature.h"
+#include "geometry/features/RkFeature.h"
 
 #include "base/RkTypeIds.h"
 #include "base/RkWriterEntries.h"

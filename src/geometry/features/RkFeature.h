@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "legacy/RkCsgSelect.h"
+#include "geometry/features/RkCsgSelect.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"

@@ -1,4 +1,4 @@
-#include "legacy/RkCsgSelect.h"
+#include "geometry/features/RkCsgSelect.h"
 
 #include "base/RkTypeIds.h"
 #include "base/RkWriterEntries.h"

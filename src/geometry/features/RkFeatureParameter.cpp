@@ -1,4 +1,4 @@
-#include "legacy/RkFeatureParameter.h"
+#include "geometry/features/RkFeatureParameter.h"
 
 #include "base/RkTypeIds.h"
 

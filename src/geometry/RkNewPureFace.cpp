@@ -1,4 +1,4 @@
-#include "legacy/RkNewPureFace.h"
+#include "geometry/RkNewPureFace.h"
 
 #include "geometry/RkBrepModel.h"
 #include "base/RkWriterEntries.h"

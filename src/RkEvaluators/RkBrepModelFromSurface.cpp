@@ -5,7 +5,6 @@
 
 #include "RkEvaluators/RkCurveEndPoints.h"
 #include "geometry/RkBrepModel.h"
-#include "legacy/RkNewPureFace.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgCompositeCurve.h"

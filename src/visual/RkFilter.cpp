@@ -1,4 +1,4 @@
-#include "model/RkFilter.h"
+#include "visual/RkFilter.h"
 
 #include "base/RkTypeIds.h"
 

@@ -1,3 +1,3 @@
-#include "legacy/RkExtractParameters.h"
+#include "geometry/RkExtractParameters.h"
 
 RkExtractParameters::~RkExtractParameters() = default;
