@@ -3,7 +3,6 @@
 #include "base/RkAdditionalDataKeys.h"
 #include "base/RkPointerAttribute.h"
 #include "base/RkTypeIds.h"
-#include "model/RkProductOccurence.h"
 #include "base/RkWriterEntries.h"
 
 namespace {
@@ -20,13 +19,6 @@ RkPointerAttribute* OldLinksAttribute(const RkgObjectWithAdditionalData& object)
 
 }  // namespace
 
-RkImportedSolid::RkImportedSolid() noexcept = default;
-
-RkImportedSolid::RkImportedSolid(const RkImportedSolid& other)
-    : RkCsgSelect(other), importedOccurrence(other.importedOccurrence) {}
-
-RkImportedSolid::~RkImportedSolid() = default;
-
 std::uint32_t RkImportedSolid::GetType() const { return kRkImportedSolidType; }
 
 bool RkImportedSolid::IsOfType(std::uint32_t type) const {
@@ -34,8 +26,6 @@ bool RkImportedSolid::IsOfType(std::uint32_t type) const {
 }
 
 RkProductOccurence* RkImportedSolid::ImportedOccurrence() const noexcept { return importedOccurrence.GetPointer(); }
-
-void RkImportedSolid::SetImportedOccurrence(RkProductOccurence* occurrence) { importedOccurrence = occurrence; }
 
 RkgCountedPtr<RkgCountedObject> OldMarkupLinkedItems(const RkgObjectWithAdditionalData& object) {
     const RkPointerAttribute* attribute = OldLinksAttribute(object);

@@ -22,7 +22,7 @@
 #include "model/options/RkInfoLoadFile.h"
 #include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "serialization/prc/product/RkImportedSolidCollection.h"
+#include "model/RkImportedSolidCollection.h"
 #include "tessellation/RkGraphicParameters.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "model/RkModellerAttributeMaintenance.h"
 #include "model/RkOccurrenceWalk.h"
 #include "model/options/RkReadParameters.h"
-#include "serialization/core/RkApplicationUuid.h"
+#include "model/RkApplicationUuid.h"
 #include "topology/SwapOutEntity.h"
 
 using palvex::detail::kPRCInternalVersionAttributeTitle;

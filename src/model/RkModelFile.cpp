@@ -10,7 +10,7 @@
 #include "model/RkOccurrenceWalk.h"
 #include "base/RkWriterEntries.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "serialization/prc/product/RkImportedSolidCollection.h"
+#include "model/RkImportedSolidCollection.h"
 
 namespace {
 

@@ -5,11 +5,6 @@
 #include <memory>
 
 #include "model/RkOldProductInformation.h"
-#include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/core/ProductInformationStreaming.h"
-#include "serialization/core/ProductStatusRecord.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
 
 namespace {
 
@@ -30,15 +25,6 @@ bool QueryFileStamp(const RkString& name, FileStamp& stamp) {
     stamp.size = static_cast<std::uint32_t>(status.st_size);
     return true;
 }
-
-// Third versions from this on leave the names, the file name and its stamp to
-// the owner's file structure.
-constexpr std::uint32_t kFileFieldsDroppedVersion = 7085;
-// The versions that carry the base's last u32.
-constexpr std::uint32_t kOldFormatValueFirst = 5326;
-constexpr std::uint32_t kOldFormatValueLast = 7042;
-// The first version with word 3.
-constexpr std::uint32_t kWord3Version = 6055;
 
 }  // namespace
 
@@ -183,68 +169,3 @@ std::uint16_t RkProductInformation::FlagValue() const {
     GetDefaultValue(RkProductValueCode::kFlagValue, value);
     return value;
 }
-
-std::uint32_t RkProductInformation::Serialize(RkSerialization& stream, const ProductStatusRecord& status) const {
-    const std::uint32_t version = stream.GetVersion();
-    if (version < palvex::detail::kProductInformationClassVersion) {
-        // Older streams know only the flat record.
-        RkOldProductInformation record;
-        CopyToRecord(record);
-        return record.Serialize(stream);
-    }
-    std::uint32_t result = stream.WriteBool(IsGeneric() ? 1 : 0);
-    if (!IsGeneric()) {
-        result = stream.WriteInteger(static_cast<std::int32_t>(ModellerType()));
-    }
-    result = stream.WriteInteger(status.Word2);
-    if (stream.GetSecondVersion() < kFileFieldsDroppedVersion) {
-        result = stream.WriteUnsignedInteger(strings.size);
-        for (std::uint32_t i = 0; i < strings.size; ++i) {
-            result = stream.WriteString(strings[i]);
-        }
-        result = stream.WriteString(fileName);
-        result = stream.WriteUnsignedInteger(fileTime);
-        result = stream.WriteUnsignedInteger(fileSize);
-    }
-    result = stream.WriteString(tolerancingStandard);
-    if (version >= kOldFormatValueFirst && version <= kOldFormatValueLast) {
-        result = stream.WriteUnsignedInteger(oldFormatValue);
-    }
-    if (version >= kWord3Version) {
-        result = stream.WriteInteger(status.Word3);
-    }
-    return result;
-}
-
-std::uint32_t RkProductInformation::Deserialize(RkDeserialization& stream, ProductStatusRecord& status) {
-    using namespace palvex::detail;
-    const std::uint32_t version = stream.GetVersion();
-    if (version < kProductInformationClassVersion) {
-        return ProductReadFailed(stream);
-    }
-    if (ReadProductInteger(stream, status.Word2) == 0) {
-        return 0;
-    }
-    if (stream.GetThirdVersion() < kFileFieldsDroppedVersion) {
-        if (ReadProductStrings(stream, strings) == 0) {
-            return 0;
-        }
-        if (ReadProductString(stream, fileName) == 0 || ReadProductUnsigned(stream, fileTime) == 0 ||
-            ReadProductUnsigned(stream, fileSize) == 0) {
-            return 0;
-        }
-    }
-    if (ReadProductString(stream, tolerancingStandard) == 0) {
-        return 0;
-    }
-    if (version >= kOldFormatValueFirst && version <= kOldFormatValueLast &&
-        ReadProductUnsigned(stream, oldFormatValue) == 0) {
-        return 0;
-    }
-    if (version >= kWord3Version && ReadProductInteger(stream, status.Word3) == 0) {
-        return 0;
-    }
-    return 1;
-}
-
-void RkProductInformation::PrepareSerialize() {}

@@ -9,7 +9,7 @@
 #include "model/RkModellerAttributeMaintenance.h"
 #include "model/RkVisitMarks.h"
 #include "model/options/RkReadParameters.h"
-#include "serialization/core/RkApplicationUuid.h"
+#include "model/RkApplicationUuid.h"
 
 using palvex::detail::kPRCInternalVersionAttributeTitle;
 using palvex::test::Probe;

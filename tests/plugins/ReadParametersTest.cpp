@@ -6,7 +6,7 @@
 
 #include "base/RkStep.h"
 #include "model/options/RkReadParameters.h"
-#include "serialization/core/RkReadPrcParameters.h"
+#include "model/options/RkReadPrcParameters.h"
 #include "support/PrintedText.h"
 
 namespace {

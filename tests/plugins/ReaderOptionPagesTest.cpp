@@ -17,7 +17,7 @@
 #include "model/options/RkReadPdfParameters.h"
 #include "model/options/RkReadWrlParameters.h"
 #include "model/options/RkReadParameters.h"
-#include "serialization/core/RkReadPrcParameters.h"
+#include "model/options/RkReadPrcParameters.h"
 #include "support/PrintedText.h"
 
 namespace {

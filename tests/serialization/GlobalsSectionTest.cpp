@@ -18,7 +18,7 @@
 #include "rkgeom/curves/RkgPolyline.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkReadPrcParameters.h"
+#include "model/options/RkReadPrcParameters.h"
 #include "serialization/prc/items/RkPrcItems.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"

@@ -17,7 +17,7 @@
 #include "plugins/readers/PrcReaderFunctions.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkReadPrcParameters.h"
+#include "model/options/RkReadPrcParameters.h"
 #include "serialization/SerializationTestSupport.h"
 #include "serialization/core/RkXKDeserialization.h"
 #include "session/RkStepSession.h"

@@ -12,7 +12,7 @@
 #include "model/RkProductInformationGeneric.h"
 #include "model/RkVisitMarks.h"
 #include "serialization/core/RkWriterData.h"
-#include "serialization/core/RkApplicationUuid.h"
+#include "model/RkApplicationUuid.h"
 #include "serialization/core/RkPrcHeaderSection.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/SubFileSplit.h"

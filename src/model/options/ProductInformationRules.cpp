@@ -51,4 +51,18 @@ void FillReducedRecord(const RkProductInformation& self, RkOldProductInformation
     record.SetValueFlags(self.GetValueFlags(), true);
 }
 
+bool SameTextNoCase(const RkString& a, const RkString& b) {
+    if (a.IsEmpty() || b.IsEmpty()) {
+        return a.IsEmpty() && b.IsEmpty();
+    }
+    return a.CompareNoCase(b.GetText()) == 0;
+}
+
+bool SameText(const RkString& a, const RkString& b) {
+    if (a.IsEmpty() || b.IsEmpty()) {
+        return a.IsEmpty() && b.IsEmpty();
+    }
+    return a.Compare(b.GetText()) == 0;
+}
+
 }  // namespace palvex::detail

@@ -23,6 +23,10 @@ PALVEX_API void TakeNamesAndFile(RkProductInformation& self, const RkOldProductI
 // The reduced old record: names, file name, the six effective measures and
 // the value flags; its texts and short value keep their defaults.
 PALVEX_API void FillReducedRecord(const RkProductInformation& self, RkOldProductInformation& record);
+// Both empty (null or ""), or equal ignoring case.
+PALVEX_API bool SameTextNoCase(const RkString& a, const RkString& b);
+// Both empty (null or ""), or equal unit by unit.
+PALVEX_API bool SameText(const RkString& a, const RkString& b);
 // -1, 0 or 1 as `a` sorts before, with or after `b`.
 template <class T>
 std::int32_t Order(T a, T b) noexcept {

@@ -1,14 +1,10 @@
 #include "model/options/RkProductInformation3dxmlvek.h"
 
 #include "model/options/ProductInformationRules.h"
-#include "serialization/core/ProductInformationStreaming.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
 
 namespace {
 
 constexpr std::uint32_t k3dxmlReaderType = 29;
-constexpr std::uint32_t kNumberVersion = 5026;
 constexpr double k3dxmlMeasures[6] = {0.001, 0.001, 1.0, 1.0, 1e-5, 10000.0};
 
 }  // namespace
@@ -16,29 +12,6 @@ constexpr double k3dxmlMeasures[6] = {0.001, 0.001, 1.0, 1.0, 1e-5, 10000.0};
 RkProductInformation3dxmlvek::RkProductInformation3dxmlvek(const RkProductInformation3dxmlvek& other) = default;
 
 RkProductInformation3dxmlvek::~RkProductInformation3dxmlvek() = default;
-
-std::uint32_t RkProductInformation3dxmlvek::Serialize(RkSerialization& stream,
-                                                     const ProductStatusRecord& status) const {
-    std::uint32_t result = RkProductInformation::Serialize(stream, status);
-    if (stream.GetVersion() >= kNumberVersion) {
-        stream.WriteInteger(static_cast<std::int32_t>(Number));
-        result = palvex::detail::WriteLegacyStatusBool(stream, status);
-    }
-    return result;
-}
-
-std::uint32_t RkProductInformation3dxmlvek::Deserialize(RkDeserialization& stream, ProductStatusRecord& status) {
-    using namespace palvex::detail;
-    if (stream.GetVersion() < kNumberVersion) {
-        return ProductReadFailed(stream);
-    }
-    std::int32_t number = 0;
-    if (RkProductInformation::Deserialize(stream, status) == 0 || ReadProductInteger(stream, number) == 0) {
-        return 0;
-    }
-    Number = static_cast<std::uint32_t>(number);
-    return ReadLegacyStatusBool(stream, status);
-}
 
 RkProductInformation* RkProductInformation3dxmlvek::Clone() const { return palvex::detail::CloneOf(*this); }
 

@@ -3,9 +3,6 @@
 #include "model/RkOldProductInformation.h"
 #include "model/RkProductInformationGeneric.h"
 #include "model/options/ProductInformationRules.h"
-#include "serialization/core/ProductInformationStreaming.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
 
 namespace {
 
@@ -22,44 +19,6 @@ RkProductInformationCatvek::RkProductInformationCatvek()
 RkProductInformationCatvek::RkProductInformationCatvek(const RkProductInformationCatvek& other) = default;
 
 RkProductInformationCatvek::~RkProductInformationCatvek() = default;
-
-std::uint32_t RkProductInformationCatvek::Serialize(RkSerialization& stream, const ProductStatusRecord& status) const {
-    std::uint32_t result = RkProductInformation::Serialize(stream, status);
-    if (stream.GetVersion() < palvex::detail::kProductInformationClassVersion) {
-        return result;
-    }
-    stream.WriteInteger(FirstNumber);
-    stream.WriteInteger(SecondNumber);
-    stream.WriteUnsignedInteger(FirstKey);
-    stream.WriteInteger(SecondKey);
-    for (const RkString& text : SourceStrings) {
-        stream.WriteString(text);
-    }
-    for (double measure : Measures) {
-        result = stream.WriteDouble(measure);
-    }
-    return result;
-}
-
-std::uint32_t RkProductInformationCatvek::Deserialize(RkDeserialization& stream, ProductStatusRecord& status) {
-    using namespace palvex::detail;
-    if (RkProductInformation::Deserialize(stream, status) == 0 || ReadProductInteger(stream, FirstNumber) == 0 ||
-        ReadProductInteger(stream, SecondNumber) == 0 || ReadProductUnsigned(stream, FirstKey) == 0 ||
-        ReadProductInteger(stream, SecondKey) == 0) {
-        return 0;
-    }
-    for (RkString& text : SourceStrings) {
-        if (ReadProductString(stream, text) == 0) {
-            return 0;
-        }
-    }
-    for (double& measure : Measures) {
-        if (ReadProductDouble(stream, measure) == 0) {
-            return 0;
-        }
-    }
-    return 1;
-}
 
 RkProductInformation* RkProductInformationCatvek::Clone() const { return palvex::detail::CloneOf(*this); }
 

@@ -1,9 +1,6 @@
 #include "model/options/RkProductInformationCgrvek.h"
 
 #include "model/options/ProductInformationRules.h"
-#include "serialization/core/ProductInformationStreaming.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
 
 RkProductInformationCgrvek::RkProductInformationCgrvek(const RkProductInformation& other)
     : RkProductInformation(other) {}
@@ -11,21 +8,6 @@ RkProductInformationCgrvek::RkProductInformationCgrvek(const RkProductInformatio
 RkProductInformationCgrvek::RkProductInformationCgrvek(const RkProductInformationCgrvek& other) = default;
 
 RkProductInformationCgrvek::~RkProductInformationCgrvek() = default;
-
-std::uint32_t RkProductInformationCgrvek::Serialize(RkSerialization& stream, const ProductStatusRecord& status) const {
-    std::uint32_t result = RkProductInformation::Serialize(stream, status);
-    if (stream.GetVersion() >= palvex::detail::kProductInformationClassVersion) {
-        result = palvex::detail::WriteLegacyStatusBool(stream, status);
-    }
-    return result;
-}
-
-std::uint32_t RkProductInformationCgrvek::Deserialize(RkDeserialization& stream, ProductStatusRecord& status) {
-    if (RkProductInformation::Deserialize(stream, status) == 0) {
-        return 0;
-    }
-    return palvex::detail::ReadLegacyStatusBool(stream, status);
-}
 
 RkProductInformation* RkProductInformationCgrvek::Clone() const { return palvex::detail::CloneOf(*this); }
 

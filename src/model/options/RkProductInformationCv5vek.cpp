@@ -5,35 +5,14 @@
 #include "model/RkOldProductInformation.h"
 #include "model/logs/LogLines.h"
 #include "model/options/ProductInformationRules.h"
-#include "serialization/core/ProductInformationStreaming.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
 
 namespace {
 
 constexpr std::uint32_t kCv5ReaderType = 3;
 constexpr std::uint16_t kStoredCodes = 4 | 16 | 32;
-constexpr std::uint32_t kFirstGroupVersion = 4278;
-constexpr std::uint32_t kExtraNumberVersion = 4281;
-constexpr std::uint32_t kLastFlagVersion = 7033;
 
 bool SameBlock(const std::array<std::int32_t, 4>& a, const std::array<std::int32_t, 4>& b) {
     return std::memcmp(a.data(), b.data(), sizeof(a)) == 0;
-}
-
-void WriteBlock(RkSerialization& stream, const std::array<std::int32_t, 4>& block) {
-    for (std::int32_t word : block) {
-        stream.WriteInteger(word);
-    }
-}
-
-std::uint32_t ReadBlock(RkDeserialization& stream, std::array<std::int32_t, 4>& block) {
-    for (std::int32_t& word : block) {
-        if (palvex::detail::ReadProductInteger(stream, word) == 0) {
-            return 0;
-        }
-    }
-    return 1;
 }
 
 }  // namespace
@@ -43,62 +22,6 @@ RkProductInformationCv5vek::RkProductInformationCv5vek() = default;
 RkProductInformationCv5vek::RkProductInformationCv5vek(const RkProductInformationCv5vek& other) = default;
 
 RkProductInformationCv5vek::~RkProductInformationCv5vek() = default;
-
-std::uint32_t RkProductInformationCv5vek::Serialize(RkSerialization& stream, const ProductStatusRecord& status) const {
-    std::uint32_t result = RkProductInformation::Serialize(stream, status);
-    const std::uint32_t version = stream.GetVersion();
-    if (version < palvex::detail::kProductInformationClassVersion) {
-        return result;
-    }
-    stream.WriteString(FirstString);
-    stream.WriteInteger(VersionMajor);
-    stream.WriteInteger(VersionMinor);
-    if (version >= kFirstGroupVersion) {
-        WriteBlock(stream, FirstIdentifierBlock);
-        stream.WriteInteger(FirstIdentifierNumber);
-    }
-    if (version >= kExtraNumberVersion) {
-        stream.WriteInteger(ExtraNumber);
-    }
-    WriteBlock(stream, SecondIdentifierBlock);
-    stream.WriteInteger(SecondIdentifierNumber);
-    stream.WriteBool(FirstFlag ? 1 : 0);
-    stream.WriteDouble(UnitValue);
-    stream.WriteBool(UnitKnown ? 1 : 0);
-    result = stream.WriteString(SecondString);
-    if (version >= kLastFlagVersion) {
-        result = stream.WriteBool(LastFlag ? 1 : 0);
-    }
-    return result;
-}
-
-std::uint32_t RkProductInformationCv5vek::Deserialize(RkDeserialization& stream, ProductStatusRecord& status) {
-    using namespace palvex::detail;
-    if (RkProductInformation::Deserialize(stream, status) == 0) {
-        return 0;
-    }
-    const std::uint32_t version = stream.GetVersion();
-    if (ReadProductString(stream, FirstString) == 0 || ReadProductInteger(stream, VersionMajor) == 0 ||
-        ReadProductInteger(stream, VersionMinor) == 0) {
-        return 0;
-    }
-    if (version >= kFirstGroupVersion &&
-        (ReadBlock(stream, FirstIdentifierBlock) == 0 || ReadProductInteger(stream, FirstIdentifierNumber) == 0)) {
-        return 0;
-    }
-    if (version >= kExtraNumberVersion && ReadProductInteger(stream, ExtraNumber) == 0) {
-        return 0;
-    }
-    if (ReadBlock(stream, SecondIdentifierBlock) == 0 || ReadProductInteger(stream, SecondIdentifierNumber) == 0 ||
-        ReadProductBool(stream, FirstFlag) == 0 || ReadProductDouble(stream, UnitValue) == 0 ||
-        ReadProductBool(stream, UnitKnown) == 0 || ReadProductString(stream, SecondString) == 0) {
-        return 0;
-    }
-    if (version >= kLastFlagVersion && ReadProductBool(stream, LastFlag) == 0) {
-        return 0;
-    }
-    return 1;
-}
 
 RkProductInformation* RkProductInformationCv5vek::Clone() const { return palvex::detail::CloneOf(*this); }
 

@@ -2,33 +2,10 @@
 
 #include "model/RkProductInformationGeneric.h"
 #include "model/options/ProductInformationRules.h"
-#include "serialization/core/ProductInformationStreaming.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
 
 RkProductInformationPdfvek::RkProductInformationPdfvek(const RkProductInformationPdfvek& other) = default;
 
 RkProductInformationPdfvek::~RkProductInformationPdfvek() = default;
-
-std::uint32_t RkProductInformationPdfvek::Serialize(RkSerialization& stream, const ProductStatusRecord& status) const {
-    std::uint32_t result = RkProductInformation::Serialize(stream, status);
-    if (stream.GetVersion() < palvex::detail::kProductInformationClassVersion) {
-        return result;
-    }
-    stream.WriteInteger(FirstNumber);
-    stream.WriteInteger(SecondNumber);
-    stream.WriteInteger(ThirdNumber);
-    return stream.WriteString(Text);
-}
-
-std::uint32_t RkProductInformationPdfvek::Deserialize(RkDeserialization& stream, ProductStatusRecord& status) {
-    using namespace palvex::detail;
-    return RkProductInformation::Deserialize(stream, status) != 0 && ReadProductInteger(stream, FirstNumber) != 0 &&
-                   ReadProductInteger(stream, SecondNumber) != 0 && ReadProductInteger(stream, ThirdNumber) != 0 &&
-                   ReadProductString(stream, Text) != 0
-               ? 1
-               : 0;
-}
 
 RkProductInformation* RkProductInformationPdfvek::Clone() const { return palvex::detail::CloneOf(*this); }
 

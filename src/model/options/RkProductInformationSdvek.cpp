@@ -2,13 +2,9 @@
 
 #include "model/RkOldProductInformation.h"
 #include "model/options/ProductInformationRules.h"
-#include "serialization/core/ProductInformationStreaming.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
 
 namespace {
 
-constexpr std::uint32_t kNumbersVersion = 5026;
 constexpr double kSdMeasures[6] = {0.001, 0.001, 1.0, 1.0, 1e-5, 10000.0};
 constexpr double kSeMeasures[6] = {0.001, 0.001, 1000.0, 1.0, 1e-5, 10000.0};
 constexpr std::uint16_t kUnitCode = RkProductValueCode::kUnit;
@@ -19,32 +15,6 @@ constexpr std::uint16_t kFileCode = RkProductValueCode::kFileName;
 RkProductInformationSdvek::RkProductInformationSdvek(const RkProductInformationSdvek& other) = default;
 
 RkProductInformationSdvek::~RkProductInformationSdvek() = default;
-
-std::uint32_t RkProductInformationSdvek::Serialize(RkSerialization& stream, const ProductStatusRecord& status) const {
-    std::uint32_t result = RkProductInformation::Serialize(stream, status);
-    if (stream.GetVersion() >= kNumbersVersion) {
-        for (std::int32_t number : Numbers) {
-            result = stream.WriteInteger(number);
-        }
-    }
-    return result;
-}
-
-std::uint32_t RkProductInformationSdvek::Deserialize(RkDeserialization& stream, ProductStatusRecord& status) {
-    using namespace palvex::detail;
-    if (stream.GetVersion() < kNumbersVersion) {
-        return ProductReadFailed(stream);
-    }
-    if (RkProductInformation::Deserialize(stream, status) == 0) {
-        return 0;
-    }
-    for (std::int32_t& number : Numbers) {
-        if (ReadProductInteger(stream, number) == 0) {
-            return 0;
-        }
-    }
-    return 1;
-}
 
 RkProductInformation* RkProductInformationSdvek::Clone() const { return palvex::detail::CloneOf(*this); }
 

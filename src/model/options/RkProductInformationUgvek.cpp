@@ -4,9 +4,6 @@
 #include "model/logs/LogLines.h"
 #include "model/options/ProductInformationRules.h"
 #include "model/options/ReaderParametersRules.h"
-#include "serialization/core/ProductInformationStreaming.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
 
 namespace {
 
@@ -22,24 +19,6 @@ bool SameNames(const RkProductInformationUgvek& a, const RkProductInformationUgv
 RkProductInformationUgvek::RkProductInformationUgvek(const RkProductInformationUgvek& other) = default;
 
 RkProductInformationUgvek::~RkProductInformationUgvek() = default;
-
-std::uint32_t RkProductInformationUgvek::Serialize(RkSerialization& stream, const ProductStatusRecord& status) const {
-    const std::uint32_t result = RkProductInformation::Serialize(stream, status);
-    if (stream.GetVersion() < palvex::detail::kProductInformationClassVersion) {
-        return result;
-    }
-    stream.WriteString(Name1);
-    stream.WriteString(Name2);
-    return stream.WriteDouble(UnitValue);
-}
-
-std::uint32_t RkProductInformationUgvek::Deserialize(RkDeserialization& stream, ProductStatusRecord& status) {
-    using namespace palvex::detail;
-    return RkProductInformation::Deserialize(stream, status) != 0 && ReadProductString(stream, Name1) != 0 &&
-                   ReadProductString(stream, Name2) != 0 && ReadProductDouble(stream, UnitValue) != 0
-               ? 1
-               : 0;
-}
 
 RkProductInformation* RkProductInformationUgvek::Clone() const { return palvex::detail::CloneOf(*this); }
 

@@ -10,7 +10,7 @@
 #include "model/options/RkReadIdeasParameters.h"
 #include "model/options/RkReadPdfParameters.h"
 #include "model/options/RkReadWrlParameters.h"
-#include "serialization/core/RkReadPrcParameters.h"
+#include "model/options/RkReadPrcParameters.h"
 
 namespace {
 

@@ -109,18 +109,4 @@ std::uint32_t WriteLegacyStatusBool(RkSerialization& stream, const ProductStatus
     return stream.WriteBool(set ? 1 : 0);
 }
 
-bool SameTextNoCase(const RkString& a, const RkString& b) {
-    if (a.IsEmpty() || b.IsEmpty()) {
-        return a.IsEmpty() && b.IsEmpty();
-    }
-    return a.CompareNoCase(b.GetText()) == 0;
-}
-
-bool SameText(const RkString& a, const RkString& b) {
-    if (a.IsEmpty() || b.IsEmpty()) {
-        return a.IsEmpty() && b.IsEmpty();
-    }
-    return a.Compare(b.GetText()) == 0;
-}
-
 }  // namespace palvex::detail

@@ -50,9 +50,4 @@ inline void SetStatusBit(std::uint32_t& word, std::uint32_t bit, bool set) noexc
     word = set ? (word | bit) : (word & ~bit);
 }
 
-// Both empty (null or ""), or equal ignoring case.
-PALVEX_API bool SameTextNoCase(const RkString& a, const RkString& b);
-// Both empty (null or ""), or equal unit by unit.
-PALVEX_API bool SameText(const RkString& a, const RkString& b);
-
 }  // namespace palvex::detail

@@ -3,7 +3,7 @@
 #include "base/MessageFileScrambler.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
-#include "serialization/core/RkApplicationUuid.h"
+#include "model/RkApplicationUuid.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"

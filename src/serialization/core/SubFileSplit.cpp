@@ -10,7 +10,7 @@
 #include "model/RkVisitMarks.h"
 #include "serialization/core/RkWriterData.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "serialization/core/RkApplicationUuid.h"
+#include "model/RkApplicationUuid.h"
 #include "serialization/core/RkProductInformationRecords.h"
 #include "serialization/core/RkReferencedOccurrences.h"
 #include "serialization/core/RkSerializationWriteContext.h"

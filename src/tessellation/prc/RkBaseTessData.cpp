@@ -2,7 +2,6 @@
 
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
-#include "serialization/core/RkDeserialization.h"
 
 namespace {
 
@@ -34,15 +33,6 @@ RkFaceTessData* RkBaseTessData::GetFaceTessDatas(std::uint32_t& count) {
 }
 
 std::uint32_t RkBaseTessData::GetNumberOfWireIndices() const { return 0; }
-
-std::uint32_t RkBaseTessData::WritePRC(RkSerialization& /*stream*/) { return 0; }
-
-std::uint32_t RkBaseTessData::ReadPRC(RkDeserialization& stream) {
-    stream.Fail(kRkgInputDamaged);
-    return PALVEX_TRACE_READ();
-}
-
-std::uint32_t RkBaseTessData::PrepareWritePRC(RkSerializationWriteContext& /*context*/) { return 1; }
 
 std::int32_t RkBaseTessData::ComputeBoundingBox(Box3& box, std::uint8_t /*flag*/) const {
     const std::uint32_t pointCount = coordinates.size / 3;

@@ -19,7 +19,7 @@
 #include "serialization/core/RkPrcBaseContent.h"
 #include "serialization/core/RkPrcEntityFactory.h"
 #include "serialization/prc/items/RkPrcItems.h"
-#include "serialization/core/RkReadPrcParameters.h"
+#include "model/options/RkReadPrcParameters.h"
 #include "serialization/prc/graphics/RkFillPatternStreaming.h"
 #include "serialization/prc/graphics/RkMaterialStreaming.h"
 #include "visual/RkCategory1LineStyles.h"

@@ -1,4 +1,4 @@
-#include "serialization/prc/product/RkImportedSolidCollection.h"
+#include "model/RkImportedSolidCollection.h"
 
 #include "base/RkTypeIds.h"
 #include "legacy/RkImportedSolid.h"

@@ -1,4 +1,4 @@
-#include "serialization/core/RkReadPrcParameters.h"
+#include "model/options/RkReadPrcParameters.h"
 
 namespace {
 

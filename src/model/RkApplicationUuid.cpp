@@ -1,4 +1,4 @@
-#include "serialization/core/RkApplicationUuid.h"
+#include "model/RkApplicationUuid.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkPrcFastCheck.h"
 #include "serialization/core/RkPrcHeaderSection.h"
-#include "serialization/core/RkReadPrcParameters.h"
+#include "model/options/RkReadPrcParameters.h"
 #include "model/RkSerializationFileInfo.h"
 
 namespace {
