@@ -11,27 +11,13 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
+#include "topology/RkSolverSolution.h"
 
 class RkBrepData;
 class RkFace;
 class RkTopoContext;
 class RkgCurve;
 class RkgSurface;
-
-// One curve's side of a solver solution: two words, the parameter on that
-// curve and a second value, eight points.
-struct PALVEX_API RkSolverPoint {
-    std::uint32_t words[2] = {0, 0};
-    double parameter = 0.0;
-    double value = 0.0;
-    Point3 points[8];
-};
-
-struct PALVEX_API RkSolverSolution {
-    double value = 0.0;
-    std::uint32_t kind = 0;
-    RkSolverPoint points[2];
-};
 
 // 200 when the face's surface is not of the routine's kind; 7 only after
 // writing the face's UV domain. Not written yet: -1 for a face of the kind.

@@ -15,6 +15,7 @@
 
 #include "session/RkGlobals.h"
 
+#include "RkEvaluators/RkTopologyServices.h"
 #include "base/DllMain.h"
 #include "base/RkLinkedItemAccess.h"
 #include "base/RkLoadTimeGlobal.h"
@@ -140,8 +141,13 @@ void InstallBaseHooks() {
     palvex::detail::InstallBrepFaceAccess(palvex::detail::BrepDataFaceAccess());
 }
 
+// The topology reaches the B-rep services above it through these; installed
+// with the base hooks, before any row is built.
+void InstallTopologyHooks() { palvex::detail::InstallBrepServiceAccess(palvex::detail::EvaluatorBrepServices()); }
+
 void BuildLoadTimeGlobals() {
     InstallBaseHooks();
+    InstallTopologyHooks();
     CleanupStack& cleanups = palvex::detail::LibraryCleanups();
     emptyConnexList.Build(cleanups);               // row 1
     featureHandlerList.Build(cleanups);            // row 2

@@ -37,7 +37,8 @@ public:
 
     // Pins the entity in the group of its context: the group's index, or -1
     // for a null entity or one whose B-rep models do not use exactly one
-    // context (nothing is pinned then).
+    // context (nothing is pinned then). Defined in geometry, which reads the
+    // models.
     virtual std::int32_t Add(RkStep* entity, std::uint32_t value);
     // Destroys the items: every guard ends, and its contexts are offered for
     // swapping out.

@@ -2,7 +2,6 @@
 
 #include "base/RkMapPtrToPtr.h"
 #include "topology/RkConnex.h"
-#include "geometry/RkBrepModel.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "topology/ComputeBrepDataBox.h"
@@ -123,14 +122,6 @@ RkBrepData::ConnexList& RkBrepData::Connexes() {
 std::uint32_t RkBrepData::NumberOfConnexes() const {
     const palvex::detail::ReadingScope reading(TopoContext().GetPointer());
     return connexes.size;
-}
-
-std::uint32_t RkBrepData::EntityCount() const {
-    const RkRepresentationItem* const owner = GetOwner();
-    if (owner != nullptr && owner->IsOfType(kRkBrepModelType)) {
-        return static_cast<const RkBrepModel*>(owner)->FaceCount();
-    }
-    return FaceCount();
 }
 
 bool RkBrepData::IsSolid() const {

@@ -82,7 +82,7 @@ public:
     // merged status is 6; every bit is handed down. Needs a context.
     virtual std::uint32_t CheckValidity(std::uint8_t flags, RkgArray<RkTopoCheckRecord>* report = nullptr);
     // The owner model's face count when an RkBrepModel owns the data, else
-    // FaceCount.
+    // FaceCount. Defined in geometry, where the model is.
     virtual std::uint32_t EntityCount() const;
     // A first connex that is solid.
     virtual bool IsSolid() const;

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "RkEvaluators/RkKitFaceServices.h"
 #include "base/RkArrayOfModellerAttributes.h"
 #include "base/RkNumericHelpers.h"
 #include "base/RkTypeIds.h"
@@ -14,6 +13,7 @@
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/operations/RkgApproximationParameters.h"
 #include "topology/RkBrepConversion.h"
+#include "topology/RkBrepServiceAccess.h"
 #include "topology/RkInMemoryStateGuard.h"
 #include "topology/RkShell.h"
 #include "topology/RkTopologyCopy.h"
@@ -376,7 +376,8 @@ std::int32_t ConvertCoEdge(RkBrepConversionContext& context, const RkCoEdge& sou
                 RkgArray<RkgCurve*> curves;
                 double value = 0.0;
                 const std::int32_t projected =
-                    ComputeUVCurvesOnSurface(*converted, *built, built->GetInterval(), &tolerance, value, curves, 0);
+                    palvex::detail::BrepServices().uvCurvesOnSurface(*converted, *built, built->GetInterval(),
+                                                                     &tolerance, value, curves, 0);
                 if (projected == 0 && curves.size == 1) {
                     uv = curves.data[0];
                 }

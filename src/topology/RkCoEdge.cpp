@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "RkEvaluators/RkCurveEndPoints.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
+#include "topology/RkBrepServiceAccess.h"
 #include "topology/RkLoop.h"
 
 RkCoEdge::RkCoEdge(std::uint8_t orientation, RkCoEdge* neighbourCoEdge, RkgCurve* curve, std::uint8_t orientationOfUV,
@@ -173,8 +173,9 @@ std::int32_t RkCoEdge::EvaluateEnd(bool start, Point2& out) const {
         return -1;
     }
     Point3 point;
-    const std::int32_t status = start ? ::EvaluateStartPoint(*curveUV, orientationUV, point, nullptr)
-                                      : ::EvaluateEndPoint(*curveUV, orientationUV, point, nullptr);
+    const palvex::detail::BrepServiceAccess& services = palvex::detail::BrepServices();
+    const std::int32_t status = start ? services.startPoint(*curveUV, orientationUV, point, nullptr)
+                                      : services.endPoint(*curveUV, orientationUV, point, nullptr);
     if (status == 0) {
         out = Point2(point.x, point.y);
     }
@@ -203,11 +204,12 @@ std::int32_t RkCoEdge::GetEndPoints3d(Point3& start, Point3& end) const {
     }
     Interval range;
     edge->GetInterval(range);
-    const std::int32_t status = ::EvaluateStartPoint(*edge->Curve(), 1, start, &range);
+    const palvex::detail::BrepServiceAccess& services = palvex::detail::BrepServices();
+    const std::int32_t status = services.startPoint(*edge->Curve(), 1, start, &range);
     if (status != 0) {
         return status;
     }
-    return ::EvaluateEndPoint(*edge->Curve(), 1, end, &range);
+    return services.endPoint(*edge->Curve(), 1, end, &range);
 }
 
 std::int32_t RkCoEdge::SetOrientationFromSurface(const RkgSurface& surface) {

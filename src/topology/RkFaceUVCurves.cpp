@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "RkEvaluators/RkKitFaceServices.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/operations/RkgApproximationParameters.h"
+#include "topology/RkBrepServiceAccess.h"
 #include "topology/RkFace.h"
 #include "topology/RkTopoContext.h"
 
@@ -141,7 +141,8 @@ std::int32_t ComputeSpaceCurveAcrossSeams(const RkgSurface& surface, bool period
                 return status;
             }
             RkgArray<RkSolverSolution> solutions;
-            status = IntersectCurvesOverIntervals(uvCurve, range, *line, line->GetInterval(), &tolerance, solutions);
+            status = palvex::detail::BrepServices().intersectCurves(uvCurve, range, *line, line->GetInterval(),
+                                                                    &tolerance, solutions);
             if (status != 0) {
                 return status;
             }
@@ -218,8 +219,9 @@ std::int32_t ComputeSpaceCurveAcrossSeams(const RkgSurface& surface, bool period
         const double ca = (o == 0 ? pa.x : pa.y) - dmin[o];
         const double cb = (o == 0 ? pb.x : pb.y) - dmin[o];
         RkgArray<RkSolverSolution> solutions;
-        status = SolveCurveCurveOverIntervals(uvCurve, Interval(a, b), *line, Interval(std::fmin(ca, cb), std::fmax(ca, cb)),
-                                              &precision, !periodic[d], solutions, nullptr);
+        status = palvex::detail::BrepServices().solveCurveCurve(uvCurve, Interval(a, b), *line,
+                                                                Interval(std::fmin(ca, cb), std::fmax(ca, cb)),
+                                                                &precision, !periodic[d], solutions, nullptr);
         if (status != 0) {
             return status;
         }

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "RkEvaluators/RkKitFaceServices.h"
 #include "base/RkBoxOperations.h"
 #include "base/RkNumericHelpers.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -13,6 +12,7 @@
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/surfaces/RkgOffsetSurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "topology/RkBrepServiceAccess.h"
 #include "topology/RkFace.h"
 #include "topology/RkTopoContext.h"
 #include "topology/RkVertex.h"
@@ -86,7 +86,7 @@ std::int32_t MapCorner(const RkgSurface& surface, const RkgSurface& target, cons
                        Box3& out) {
     if (target.IsOfType(RkgTypeSurfOfRevolution)) {
         Point2 uv;
-        const std::int32_t status = target.ProjectPointWithSolver(corner, &KitPointProjectionCallback, nullptr, uv);
+        const std::int32_t status = target.ProjectPointWithSolver(corner, palvex::detail::BrepServices().pointProjection, nullptr, uv);
         if (status != 0) {
             return status;
         }
@@ -142,13 +142,13 @@ std::int32_t RkFace::ComputeUVDomain(RkTopoContext& context, bool exact, Box2& o
     const bool allUV = HasUVCurves();
     bool boundedU = allUV, boundedV = allUV;
     if (!allUV) {
-        using Routine = std::int32_t (*)(RkTopoContext&, const RkFace&, Box2&);
+        const palvex::detail::BrepServiceAccess& services = palvex::detail::BrepServices();
         const struct {
             std::uint32_t kind;
-            Routine routine;
-        } special[] = {{RkgTypeBlendSurface, &ComputeFaceUVDomainOnKind15039},
-                       {RkgTypeTorus, &ComputeFaceUVDomainOnTorus},
-                       {RkgTypeOffsetSurface, &ComputeFaceUVDomainOnOffsetSurface}};
+            palvex::detail::BrepServiceAccess::FaceUVDomain routine;
+        } special[] = {{RkgTypeBlendSurface, services.faceUVDomainOnBlendSurface},
+                       {RkgTypeTorus, services.faceUVDomainOnTorus},
+                       {RkgTypeOffsetSurface, services.faceUVDomainOnOffsetSurface}};
         for (const auto& entry : special) {
             if (surfaceRef.GetType() == entry.kind && entry.routine(context, *this, out) == 7) {
                 return 0;

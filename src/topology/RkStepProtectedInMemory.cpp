@@ -1,44 +1,9 @@
 #include "topology/RkStepProtectedInMemory.h"
 
-#include "model/RkEntityTreeWalk.h"
 #include "topology/RkSwapState.h"
 #include "topology/RkTopoContext.h"
 #include "topology/SwapOutEntity.h"
 #include "base/SwapSettings.h"
-
-namespace {
-
-void MarkContext(RkStepOnDisk* guard, RkTopoContext& context, bool mark, RkgArray<RkTopoContext*>& marked) {
-    std::uint32_t at = marked.size;
-    for (std::uint32_t i = 0; i < marked.size; ++i) {
-        if (marked.data[i] == &context) {
-            at = i;
-            break;
-        }
-    }
-    if (mark) {
-        RkSwapState::AddGuard(context, guard);
-        if (at == marked.size) {
-            marked.Append(&context);
-        }
-        return;
-    }
-    RkSwapState::RemoveGuard(context, guard);
-    if (at < marked.size) {
-        marked.RemoveAt(at);
-    }
-}
-
-}  // namespace
-
-void MarkEntityTree(RkStepOnDisk* guard, const RkgCountedObjectWithType* entity, bool mark,
-                    RkgArray<RkTopoContext*>& marked) {
-    if (guard == nullptr || guard->IsInert() || entity == nullptr) {
-        return;
-    }
-    palvex::detail::WalkEntityTree(const_cast<RkgCountedObjectWithType*>(entity), palvex::detail::EntityTreeWalk::Mark,
-                                   [&](RkTopoContext& context, RkBrepData*) { MarkContext(guard, context, mark, marked); });
-}
 
 RkStepOnDisk::RkStepOnDisk() noexcept : thresholdSnapshot(GetSwapThreshold()) {}
 

@@ -82,5 +82,6 @@ public:
 // every topological context reachable from the entity, keeping the marked
 // list: each context once. Nothing for an inert guard or a null entity.
 // Cyclic or damaged trees raise RkStrongAssertFailed at the walk bound.
+// Defined in model, with the product-tree walk it runs.
 PALVEX_API void MarkEntityTree(RkStepOnDisk* guard, const RkgCountedObjectWithType* entity, bool mark,
                                RkgArray<RkTopoContext*>& marked);

@@ -13,7 +13,7 @@ class RkProductTessellation;
 // Walks the entity tree (as the guards mark it, old feature-based entities
 // included, context entities not) and offers the context of every B-rep data
 // it reaches for swapping out; nothing while swapping is off now. The flag
-// is not used. Answers 0.
+// is not used. Answers 0. Defined in model, with the product-tree walk.
 PALVEX_API std::uint32_t SwapOutEntityTree(RkgCountedObjectWithType* entity, bool flag);
 
 // The first free swap file name for the object ("<folder>/[<prefix>_]<address>

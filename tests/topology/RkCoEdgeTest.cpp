@@ -203,6 +203,25 @@ TEST(RkCoEdge, UvEndsFollowTheUvOrientation) {
     EXPECT_NEAR(onPlane.z, 3.0, 1e-12);
 }
 
+// The 3D ends go through the B-rep services the load installs in topology:
+// the edge curve's points at the ends of the edge's own interval.
+TEST(RkCoEdge, EdgeEndsAreTheCurvePointsAtTheEdgeIntervalEnds) {
+    const CurvePtr line = Segment(Point3(0, 0, 0), Point3(4, 0, 0), 3);
+    Interval own;
+    line->GetInterval(own);
+    const double length = own.max - own.min;
+    RkCoEdge coedge;
+    coedge.SetEdge(EdgePtr(new RkEdge(line.GetPointer(), Interval(own.min + 0.25 * length, own.min + 0.75 * length))));
+    Point3 start(7, 7, 7), end(7, 7, 7);
+    ASSERT_EQ(coedge.GetEndPoints3d(start, end), 0);
+    EXPECT_NEAR(start.x, 1.0, 1e-12);
+    EXPECT_NEAR(end.x, 3.0, 1e-12);
+    for (const Point3& point : {start, end}) {
+        EXPECT_NEAR(point.y, 0.0, 1e-12);
+        EXPECT_NEAR(point.z, 0.0, 1e-12);
+    }
+}
+
 TEST(RkCoEdge, OrientationWithTheEdgeFromGeometry) {
     const CurvePtr line = Segment(Point3(0, 0, 0), Point3(1, 0, 0), 3);
     const EdgePtr edge(new RkEdge(line.GetPointer(), Interval()));

@@ -9,9 +9,11 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "triangulation/engine/DelaunayEngine.h"
 
 class RkPoolOfPoints;
+// The engine input record belongs to the triangulation, which defines
+// GetPoint.
+struct DelaunayInputPoint;
 
 struct PALVEX_API UVFloatPair {
     float u = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
+#include "triangulation/engine/DelaunayEngine.h"
 
 RkStripe::~RkStripe() = default;
 

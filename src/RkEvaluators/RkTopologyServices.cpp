@@ -1,0 +1,22 @@
+#include "RkEvaluators/RkTopologyServices.h"
+
+#include "RkEvaluators/RkCurveEndPoints.h"
+#include "RkEvaluators/RkKitFaceServices.h"
+
+namespace palvex::detail {
+
+BrepServiceAccess EvaluatorBrepServices() noexcept {
+    BrepServiceAccess access;
+    access.faceUVDomainOnBlendSurface = &::ComputeFaceUVDomainOnKind15039;
+    access.faceUVDomainOnTorus = &::ComputeFaceUVDomainOnTorus;
+    access.faceUVDomainOnOffsetSurface = &::ComputeFaceUVDomainOnOffsetSurface;
+    access.pointProjection = &::KitPointProjectionCallback;
+    access.intersectCurves = &::IntersectCurvesOverIntervals;
+    access.solveCurveCurve = &::SolveCurveCurveOverIntervals;
+    access.uvCurvesOnSurface = &::ComputeUVCurvesOnSurface;
+    access.startPoint = &::EvaluateStartPoint;
+    access.endPoint = &::EvaluateEndPoint;
+    return access;
+}
+
+}  // namespace palvex::detail
