@@ -6,7 +6,7 @@
 #include "markup/RkMarkup.h"
 #include "model/RkAnnotationEntity.h"
 #include "model/RkModelFile.h"
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "model/options/RkReadParameters.h"
 

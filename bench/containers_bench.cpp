@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgCountedPtr.h"

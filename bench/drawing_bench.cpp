@@ -17,7 +17,7 @@
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "session/RkStepSession.h"
 #include "tessellation/RkGraphicParameters.h"
-#include "visual/RkPatterns.h"
+#include "visual/styles/RkPatterns.h"
 #include "visual/drawing/RkDrawingBlock.h"
 #include "visual/drawing/RkDrwCurve.h"
 #include "visual/drawing/RkDrwVertices.h"

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "base/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
 #include "geometry/RkCurve.h"
 #include "model/RkModelFile.h"
-#include "model/RkModelFileHelper.h"
-#include "model/RkProductInformationGeneric.h"
+#include "model/structure/RkModelFileHelper.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "tessellation/prc/Rk3DWireTessData.h"
 

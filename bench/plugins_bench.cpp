@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkOutputFunctions.h"
 #include "model/logs/RkLogManager.h"
 #include "plugins/readers/ReadFileWithReader.h"
 #include "model/options/RkAssemblySearchOptions.h"

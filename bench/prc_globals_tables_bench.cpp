@@ -11,8 +11,8 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkTopoItemTable.h"
 #include "session/RkStepSession.h"
-#include "visual/RkCategory1LineStyle.h"
-#include "visual/RkMaterialGeneric.h"
+#include "visual/styles/RkCategory1LineStyle.h"
+#include "visual/materials/RkMaterialGeneric.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "serialization/prc/graphics/RkTransformationMatrixCoding.h"
 #include "session/RkStepSession.h"
 #include "support/PrcEntityStreams.h"
-#include "visual/RkCategory1LineStyle.h"
-#include "visual/RkCategory1LineStyles.h"
-#include "visual/RkMaterialGeneric.h"
+#include "visual/styles/RkCategory1LineStyle.h"
+#include "visual/styles/RkCategory1LineStyles.h"
+#include "visual/materials/RkMaterialGeneric.h"
 #include "visual/RkRgbColors.h"
 
 namespace {

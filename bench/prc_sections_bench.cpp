@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
 #include "serialization/core/RkAttributeList.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/RkPrint.h"
+#include "base/output/RkPrint.h"
 
 namespace {
 

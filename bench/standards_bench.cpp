@@ -7,9 +7,9 @@
 
 #include "base/RkString.h"
 #include "base/RkTypeIds.h"
-#include "model/RkStandard.h"
-#include "model/RkStandardAttrib.h"
-#include "model/RkStandardsMap.h"
+#include "model/standards/RkStandard.h"
+#include "model/standards/RkStandardAttrib.h"
+#include "model/standards/RkStandardsMap.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 
 namespace {

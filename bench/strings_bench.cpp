@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/MessageFileScrambler.h"
-#include "base/RkMessageText.h"
+#include "base/output/MessageFileScrambler.h"
+#include "base/output/RkMessageText.h"
 #include "base/RkString.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include "tessellation/RkProductTessellation.h"
 #include "session/RkStepSession.h"
 #include "support/SwapFixtures.h"
-#include "base/RkFileMapMgr.h"
-#include "topology/RkSwapState.h"
-#include "topology/SwapOutEntity.h"
-#include "base/SwapSettings.h"
+#include "base/runtime/RkFileMapMgr.h"
+#include "topology/swap/RkSwapState.h"
+#include "topology/swap/SwapOutEntity.h"
+#include "base/runtime/SwapSettings.h"
 
 namespace {
 

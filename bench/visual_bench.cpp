@@ -11,10 +11,10 @@
 #include "geometry/references/RkStepEntityReference.h"
 #include "session/RkStepSession.h"
 #include "visual/RkCascadedAttributes.h"
-#include "visual/RkMaterialGeneric.h"
-#include "visual/RkMaterials.h"
-#include "visual/RkPictures.h"
-#include "visual/RkTextureDefinitions.h"
+#include "visual/materials/RkMaterialGeneric.h"
+#include "visual/materials/RkMaterials.h"
+#include "visual/materials/RkPictures.h"
+#include "visual/materials/RkTextureDefinitions.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "base/MessageFileScrambler.h"
-#include "base/RkMessageText.h"
+#include "base/output/MessageFileScrambler.h"
+#include "base/output/RkMessageText.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "FuzzSupport.h"
-#include "base/RkAttributeAccess.h"
+#include "base/attributes/RkAttributeAccess.h"
 #include "base/RkIdentifierTriple.h"
 #include "base/RkPRCBase.h"
 #include "base/RkStep.h"

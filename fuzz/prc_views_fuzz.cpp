@@ -9,7 +9,7 @@
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "model/RkAnnotationEntity.h"
-#include "model/RkAnnotationEntityReaders.h"
+#include "model/annotations/RkAnnotationEntityReaders.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkView.h"
 #include "serialization/core/RkDeserialization.h"

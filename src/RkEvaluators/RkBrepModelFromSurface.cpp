@@ -10,7 +10,7 @@
 #include "rkgeom/curves/RkgCompositeCurve.h"
 #include "rkgeom/curves/RkgLine.h"
 #include "topology/RkBrepData.h"
-#include "topology/RkStepProtectedInMemory.h"
+#include "topology/swap/RkStepProtectedInMemory.h"
 #include "topology/RkVertex.h"
 
 namespace {

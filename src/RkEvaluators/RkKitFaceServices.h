@@ -11,7 +11,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
-#include "topology/RkSolverSolution.h"
+#include "topology/operations/RkSolverSolution.h"
 
 class RkBrepData;
 class RkFace;

@@ -2,7 +2,7 @@
 // The entries of the B-rep services that topology calls, as the load
 // installs them in topology's slot.
 
-#include "topology/RkBrepServiceAccess.h"
+#include "topology/operations/RkBrepServiceAccess.h"
 
 namespace palvex::detail {
 

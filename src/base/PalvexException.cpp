@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "base/DllMain.h"
+#include "base/runtime/DllMain.h"
 #include "win/ThreadLocalStorage.h"
 
 PalvexException::PalvexException() noexcept : code(0), detail(0), flag(0) {}

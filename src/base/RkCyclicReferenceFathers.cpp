@@ -1,9 +1,9 @@
 #include "base/RkCyclicReferenceFathers.h"
 
-#include "base/RkAdditionalDataKeys.h"
-#include "base/RkCountedArrayRemoval.h"
-#include "base/RkLinkedItemAccess.h"
-#include "base/RkPointerAttribute.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
+#include "base/util/RkCountedArrayRemoval.h"
+#include "base/hooks/RkLinkedItemAccess.h"
+#include "base/attributes/RkPointerAttribute.h"
 #include "base/RkTypeIds.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // A set of RKGEOM geometry objects kept as the keys of a pointer map: the
 // form in which the library hands geometry collections to RKGEOM.
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/curves/RkgGeometry.h"
 
 namespace palvex::detail {

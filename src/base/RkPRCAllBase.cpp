@@ -1,9 +1,9 @@
 #include "base/RkPRCAllBase.h"
 
-#include "base/RkAdditionalDataKeys.h"
-#include "base/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
 #include "base/RkCyclicReferenceFathers.h"
-#include "base/RkLinkedItemAccess.h"
+#include "base/hooks/RkLinkedItemAccess.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 

@@ -1,6 +1,6 @@
 #include "base/RkPRCBaseDataList.h"
 
-#include "base/RkLoadTimeGlobal.h"
+#include "base/hooks/RkLoadTimeGlobal.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "base/RkReferenceOnTopoItem.h"
 
-#include "base/RkBrepFaceAccess.h"
+#include "base/hooks/RkBrepFaceAccess.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 

@@ -1,7 +1,7 @@
 // Adding an entity to the protected arrays looks for the one context of its
 // B-rep models, which the models on the geometry floor hold.
 
-#include "topology/RkArrayOfProtectedInMemory.h"
+#include "topology/swap/RkArrayOfProtectedInMemory.h"
 
 #include "geometry/RkBrepModel.h"
 #include "topology/RkBrepData.h"

@@ -5,7 +5,7 @@
 
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "base/RkWriterEntries.h"
+#include "base/hooks/RkWriterEntries.h"
 
 RkCoordinateSystem::RkCoordinateSystem(RkTransformation3d* newTransformation) : transformation(newTransformation) {}
 

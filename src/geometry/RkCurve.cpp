@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/RkTypeIds.h"
-#include "base/RkWriterEntries.h"
+#include "base/hooks/RkWriterEntries.h"
 #include "rkgeom/curves/RkgPolyline.h"
 #include "topology/RkTopoContext.h"
 

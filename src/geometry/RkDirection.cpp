@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/RkTypeIds.h"
-#include "base/RkWriterEntries.h"
+#include "base/hooks/RkWriterEntries.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/curves/RkgLine.h"
 

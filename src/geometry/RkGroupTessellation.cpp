@@ -5,7 +5,7 @@
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
 #include "tessellation/RkProductTessellation.h"
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "tessellation/RkGraphicsRequest.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/RkNumericHelpers.h"
+#include "base/util/RkNumericHelpers.h"
 #include "geometry/RkTransformation3d.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgMatrixHelpers.h"

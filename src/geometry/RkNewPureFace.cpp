@@ -1,7 +1,7 @@
 #include "geometry/RkNewPureFace.h"
 
 #include "geometry/RkBrepModel.h"
-#include "base/RkWriterEntries.h"
+#include "base/hooks/RkWriterEntries.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "geometry/RkPoint.h"
 
 #include "base/RkTypeIds.h"
-#include "base/RkWriterEntries.h"
+#include "base/hooks/RkWriterEntries.h"
 
 namespace {
 

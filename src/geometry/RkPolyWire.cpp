@@ -1,7 +1,7 @@
 #include "geometry/RkPolyWire.h"
 
 #include "base/RkTypeIds.h"
-#include "base/RkWriterEntries.h"
+#include "base/hooks/RkWriterEntries.h"
 #include "rkgeom/curves/RkgPolyline.h"
 
 namespace {

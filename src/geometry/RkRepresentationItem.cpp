@@ -1,13 +1,13 @@
 #include "geometry/RkRepresentationItem.h"
 
-#include "base/RkAdditionalDataKeys.h"
-#include "base/RkPHasAttribute.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
+#include "base/attributes/RkPHasAttribute.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCoordinateSystemEntries.h"
 #include "geometry/RkTransformation3d.h"
 #include "geometry/features/RkCsgSelect.h"
-#include "base/RkWriterEntries.h"
+#include "base/hooks/RkWriterEntries.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "geometry/RkSet.h"
 
 #include "base/RkTypeIds.h"
-#include "base/RkWalkDepth.h"
-#include "base/RkWriterEntries.h"
+#include "base/util/RkWalkDepth.h"
+#include "base/hooks/RkWriterEntries.h"
 
 namespace {
 

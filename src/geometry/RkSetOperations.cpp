@@ -6,7 +6,7 @@
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkGroupTessellation.h"
 #include "geometry/RkSet.h"
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/RkNumericHelpers.h"
+#include "base/util/RkNumericHelpers.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkgMatrixHelpers.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
-#include "base/RkWriterEntries.h"
+#include "base/hooks/RkWriterEntries.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "legacy/RkImportedSolid.h"
 
-#include "base/RkAdditionalDataKeys.h"
-#include "base/RkPointerAttribute.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
+#include "base/attributes/RkPointerAttribute.h"
 #include "base/RkTypeIds.h"
-#include "base/RkWriterEntries.h"
+#include "base/hooks/RkWriterEntries.h"
 
 namespace {
 

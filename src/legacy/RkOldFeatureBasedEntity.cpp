@@ -3,7 +3,7 @@
 #include <array>
 
 #include "base/RkTypeIds.h"
-#include "base/RkCountedListRemoval.h"
+#include "base/util/RkCountedListRemoval.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The feature-based source entity of a representation item: the record itself
 // lives with the item, but only the legacy floor knows the entity's class.
 
-#include "base/RkAdditionalDataKeys.h"
-#include "base/RkPHasAttribute.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
+#include "base/attributes/RkPHasAttribute.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkRepresentationItem.h"
 #include "legacy/RkOldFeatureBasedEntity.h"

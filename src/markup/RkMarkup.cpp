@@ -1,6 +1,6 @@
 #include "markup/RkMarkup.h"
 
-#include "base/RkCountedArrayRemoval.h"
+#include "base/util/RkCountedArrayRemoval.h"
 #include "base/RkTypeIds.h"
 #include "markup/RkMarkupLeader.h"
 

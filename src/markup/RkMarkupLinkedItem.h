@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "base/RkLinkedItemAccess.h"
+#include "base/hooks/RkLinkedItemAccess.h"
 #include "base/RkPRCAllBase.h"
 #include "geometry/references/RkStepExtendedEntityReference.h"
 #include "rkgeom/core/RkgCountedPtr.h"

@@ -1,7 +1,7 @@
 #include "markup/RkOldMarkupLinkedItem.h"
 
-#include "base/RkAdditionalDataKeys.h"
-#include "base/RkPointerAttribute.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
+#include "base/attributes/RkPointerAttribute.h"
 #include "base/RkTypeIds.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLeader.h"

@@ -1,10 +1,10 @@
 #include "model/RkAnnotationEntity.h"
 
-#include "base/RkCountedArrayRemoval.h"
+#include "base/util/RkCountedArrayRemoval.h"
 #include "base/RkTypeIds.h"
-#include "model/RkMarkupCollection.h"
+#include "model/annotations/RkMarkupCollection.h"
 #include "model/RkView.h"
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 
 // ---- RkAnnotationEntity
 

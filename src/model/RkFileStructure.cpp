@@ -1,13 +1,13 @@
 #include "model/RkFileStructure.h"
 
-#include "base/RkArrayOfModellerAttributes.h"
-#include "base/RkModellerAttribute.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkModellerAttribute.h"
 #include "base/RkTypeIds.h"
-#include "model/RkModellerAttributeMaintenance.h"
-#include "model/RkOccurrenceWalk.h"
+#include "model/structure/RkModellerAttributeMaintenance.h"
+#include "model/structure/RkOccurrenceWalk.h"
 #include "model/options/RkReadParameters.h"
-#include "model/RkApplicationUuid.h"
-#include "topology/SwapOutEntity.h"
+#include "model/options/RkApplicationUuid.h"
+#include "topology/swap/SwapOutEntity.h"
 
 using palvex::detail::kPRCInternalVersionAttributeTitle;
 

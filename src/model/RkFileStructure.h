@@ -10,7 +10,7 @@
 #include "model/RkProductOccurence.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "model/RkSerializationFileInfo.h"
+#include "model/options/RkSerializationFileInfo.h"
 #include "base/RkUuid.h"
 #include "tessellation/RkGraphicParameters.h"
 

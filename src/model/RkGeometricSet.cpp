@@ -1,9 +1,9 @@
 #include "model/RkGeometricSet.h"
 
 #include "base/RkTypeIds.h"
-#include "model/RkAdoptedItem.h"
-#include "base/RkWalkDepth.h"
-#include "base/RkWriterEntries.h"
+#include "model/structure/RkAdoptedItem.h"
+#include "base/util/RkWalkDepth.h"
+#include "base/hooks/RkWriterEntries.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 #include "model/RkModelFile.h"
 
-#include "base/RkAdditionalDataKeys.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
 #include "base/RkTypeIds.h"
 #include "legacy/RkImportedSolid.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLeader.h"
-#include "model/RkAnnotationHolder.h"
-#include "base/RkCountedListRemoval.h"
-#include "model/RkOccurrenceWalk.h"
-#include "base/RkWriterEntries.h"
+#include "model/annotations/RkAnnotationHolder.h"
+#include "base/util/RkCountedListRemoval.h"
+#include "model/structure/RkOccurrenceWalk.h"
+#include "base/hooks/RkWriterEntries.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "model/RkImportedSolidCollection.h"
+#include "model/structure/RkImportedSolidCollection.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "visual/RkFilter.h"
 #include "model/RkModellerInformation.h"
 #include "model/RkProductDefinition.h"
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"

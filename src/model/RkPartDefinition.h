@@ -16,7 +16,7 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
-#include "visual/RkDrawing.h"
+#include "visual/drawing/RkDrawing.h"
 
 class RkReadParameters;
 class RkgCountedObjectWithType;

@@ -5,17 +5,17 @@
 
 #include "base/RkGraphics.h"
 #include "base/RkTypeIds.h"
-#include "model/RkAnnotationHolder.h"
-#include "base/RkCountedListRemoval.h"
-#include "model/RkProductInformationGeneric.h"
-#include "base/RkWalkDepth.h"
+#include "model/annotations/RkAnnotationHolder.h"
+#include "base/util/RkCountedListRemoval.h"
+#include "model/options/RkProductInformationGeneric.h"
+#include "base/util/RkWalkDepth.h"
 #include "model/options/RkReadParameters.h"
-#include "base/RkWriterEntries.h"
+#include "base/hooks/RkWriterEntries.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "model/TessellateDefinitionItems.h"
-#include "topology/SwapOutEntity.h"
-#include "visual/RkDrawing.h"
+#include "model/structure/TessellateDefinitionItems.h"
+#include "topology/swap/SwapOutEntity.h"
+#include "visual/drawing/RkDrawing.h"
 
 using palvex::detail::CheckWalkDepth;
 

@@ -13,11 +13,11 @@
 #include "geometry/features/RkFeature.h"
 #include "model/RkAnnotationEntity.h"
 #include "visual/RkFilter.h"
-#include "model/RkNorme.h"
-#include "model/RkOwnedCopies.h"
+#include "model/standards/RkNorme.h"
+#include "model/structure/RkOwnedCopies.h"
 #include "model/RkProductInformation.h"
 #include "model/RkProductRelationship.h"
-#include "model/RkProductStatus.h"
+#include "model/structure/RkProductStatus.h"
 #include "tessellation/RkProductTessellation.h"
 #include "model/RkView.h"
 #include "rkgeom/core/RkgArray.h"
@@ -25,7 +25,7 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
-#include "visual/RkDrawing.h"
+#include "visual/drawing/RkDrawing.h"
 
 class RkReadParameters;
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "model/RkOldProductInformation.h"
+#include "model/options/RkOldProductInformation.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "model/RkProductOccurence.h"
 
-#include "base/RkAdditionalDataKeys.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
 #include "base/RkGraphics.h"
-#include "base/RkPHasAttribute.h"
+#include "base/attributes/RkPHasAttribute.h"
 #include "base/RkTypeIds.h"
-#include "model/RkAnnotationHolder.h"
-#include "base/RkCountedListRemoval.h"
-#include "model/RkOccurrenceWalk.h"
-#include "base/RkWalkDepth.h"
-#include "base/RkWriterEntries.h"
+#include "model/annotations/RkAnnotationHolder.h"
+#include "base/util/RkCountedListRemoval.h"
+#include "model/structure/RkOccurrenceWalk.h"
+#include "base/util/RkWalkDepth.h"
+#include "base/hooks/RkWriterEntries.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 using palvex::detail::CheckWalkDepth;

@@ -7,23 +7,23 @@
 
 #include <cstdint>
 
-#include "base/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
 #include "base/RkStep.h"
 #include "geometry/RkTransformation3d.h"
 #include "model/RkAnnotationEntity.h"
 #include "visual/RkFilter.h"
-#include "model/RkNorme.h"
-#include "model/RkOwnedCopies.h"
+#include "model/standards/RkNorme.h"
+#include "model/structure/RkOwnedCopies.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductInformation.h"
-#include "model/RkProductStatus.h"
+#include "model/structure/RkProductStatus.h"
 #include "geometry/references/RkStepEntityReference.h"
 #include "model/RkView.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
-#include "visual/RkAnimationLibrary.h"
+#include "visual/animation/RkAnimationLibrary.h"
 #include "visual/RkSceneDisplayParameters.h"
 
 class RkReadParameters;

@@ -1,7 +1,7 @@
 #include "model/RkProductRelationship.h"
 
 #include "base/RkTypeIds.h"
-#include "base/RkWriterEntries.h"
+#include "base/hooks/RkWriterEntries.h"
 
 RkProductRelationship::RkProductRelationship(const RkgCountedPtr<RkStep>& definition,
                                              RkCartesianTransformation3d* newPlacement, RkFilter* newFilter)

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "base/RkCountedArrayRemoval.h"
+#include "base/util/RkCountedArrayRemoval.h"
 #include "base/RkStep.h"
 #include "geometry/RkTransformation3d.h"
 #include "visual/RkFilter.h"

@@ -1,8 +1,8 @@
 #include "model/RkView.h"
 
-#include "base/RkCountedArrayRemoval.h"
+#include "base/util/RkCountedArrayRemoval.h"
 #include "base/RkTypeIds.h"
-#include "model/RkMarkupCollection.h"
+#include "model/annotations/RkMarkupCollection.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 
 RkView::~RkView() {

@@ -16,11 +16,11 @@
 #include "session/RkGlobals.h"
 
 #include "RkEvaluators/RkTopologyServices.h"
-#include "base/DllMain.h"
-#include "base/RkLinkedItemAccess.h"
-#include "base/RkLoadTimeGlobal.h"
-#include "base/RkPHasAttribute.h"
-#include "base/RkReportState.h"
+#include "base/runtime/DllMain.h"
+#include "base/hooks/RkLinkedItemAccess.h"
+#include "base/hooks/RkLoadTimeGlobal.h"
+#include "base/attributes/RkPHasAttribute.h"
+#include "base/output/RkReportState.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkMatrix.h"
@@ -29,7 +29,7 @@
 #include "plugins/writers/WriterEntryTable.h"
 #include "session/RkSessionGlobals.h"
 #include "topology/RkBrepData.h"
-#include "visual/RkAnimationLibrary.h"
+#include "visual/animation/RkAnimationLibrary.h"
 #include "visual/RkRgbColors.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "base/RkLoadTimeGlobal.h"
+#include "base/hooks/RkLoadTimeGlobal.h"
 #include "legacy/FeatureFunctionsHandlers.h"
 #include "plugins/readers/ReaderRegistry.h"
 #include "rkgeom/core/RkgArray.h"

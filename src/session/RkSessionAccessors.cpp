@@ -3,18 +3,18 @@
 
 #include "geometry/RkCoordinateSystemEntries.h"
 #include "model/RkModelFile.h"
-#include "model/RkStandardsMap.h"
+#include "model/standards/RkStandardsMap.h"
 #include "plugins/readers/PrcReaderFunctions.h"
 #include "serialization/prc/graphics/RkGlobalsSection.h"
 #include "session/RkStepSession.h"
 #include "topology/RkTopoContext.h"
-#include "base/SwapSettings.h"
-#include "visual/RkCategory1LineStyles.h"
-#include "visual/RkLinePattern.h"
-#include "visual/RkMaterials.h"
-#include "visual/RkPictures.h"
+#include "base/runtime/SwapSettings.h"
+#include "visual/styles/RkCategory1LineStyles.h"
+#include "visual/styles/RkLinePattern.h"
+#include "visual/materials/RkMaterials.h"
+#include "visual/materials/RkPictures.h"
 #include "visual/RkRgbColors.h"
-#include "visual/RkTextureDefinitions.h"
+#include "visual/materials/RkTextureDefinitions.h"
 
 namespace palvex::detail {
 

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "base/KitContext.h"
-#include "base/RkMessageText.h"
-#include "base/RkOutputFunctions.h"
+#include "base/runtime/KitContext.h"
+#include "base/output/RkMessageText.h"
+#include "base/output/RkOutputFunctions.h"
 #include "session/RkSessionGlobals.h"
 #include "fontmgr/RkFontMgr.h"
 #include "geometry/RkCoordinateSystem.h"
@@ -17,7 +17,7 @@
 #include "rkgeom/core/RkgMemory.h"
 #include "triangulation/face/RkTessAlloc.h"
 #include "triangulation/face/TriangulateFace.h"
-#include "visual/RkCategory1LineStyle.h"
+#include "visual/styles/RkCategory1LineStyle.h"
 
 namespace palvex::detail {
 

@@ -11,15 +11,15 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "model/RkStandardsMap.h"
-#include "base/SwapSettings.h"
-#include "visual/RkCategory1LineStyles.h"
-#include "visual/RkLinePattern.h"
-#include "visual/RkMaterials.h"
-#include "visual/RkPatterns.h"
-#include "visual/RkPictures.h"
+#include "model/standards/RkStandardsMap.h"
+#include "base/runtime/SwapSettings.h"
+#include "visual/styles/RkCategory1LineStyles.h"
+#include "visual/styles/RkLinePattern.h"
+#include "visual/materials/RkMaterials.h"
+#include "visual/styles/RkPatterns.h"
+#include "visual/materials/RkPictures.h"
 #include "visual/RkRgbColors.h"
-#include "visual/RkTextureDefinitions.h"
+#include "visual/materials/RkTextureDefinitions.h"
 
 class RkCoordinateSystem;
 class RkModelFile;

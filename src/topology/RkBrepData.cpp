@@ -1,12 +1,12 @@
 #include "topology/RkBrepData.h"
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "topology/RkConnex.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "topology/ComputeBrepDataBox.h"
-#include "topology/RkInMemoryStateGuard.h"
-#include "topology/RkItemSearch.h"
+#include "topology/operations/ComputeBrepDataBox.h"
+#include "topology/swap/RkInMemoryStateGuard.h"
+#include "topology/operations/RkItemSearch.h"
 #include "topology/RkShell.h"
 
 namespace {

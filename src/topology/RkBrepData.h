@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "base/RkBrepFaceAccess.h"
+#include "base/hooks/RkBrepFaceAccess.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"

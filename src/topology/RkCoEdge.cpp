@@ -5,7 +5,7 @@
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
-#include "topology/RkBrepServiceAccess.h"
+#include "topology/operations/RkBrepServiceAccess.h"
 #include "topology/RkLoop.h"
 
 RkCoEdge::RkCoEdge(std::uint8_t orientation, RkCoEdge* neighbourCoEdge, RkgCurve* curve, std::uint8_t orientationOfUV,

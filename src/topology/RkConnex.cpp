@@ -1,8 +1,8 @@
 #include "topology/RkConnex.h"
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "base/RkTypeIds.h"
-#include "topology/RkItemSearch.h"
+#include "topology/operations/RkItemSearch.h"
 
 using palvex::detail::AppendFirstMet;
 using palvex::detail::ForEachCoEdgeOfShells;

@@ -4,8 +4,8 @@
 
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "topology/RkCheckWalk.h"
-#include "topology/RkItemSearch.h"
+#include "topology/checks/RkCheckWalk.h"
+#include "topology/operations/RkItemSearch.h"
 
 namespace {
 

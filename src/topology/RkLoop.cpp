@@ -5,8 +5,8 @@
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "topology/RkFace.h"
-#include "topology/RkItemSearch.h"
-#include "topology/RkCheckWalk.h"
+#include "topology/operations/RkItemSearch.h"
+#include "topology/checks/RkCheckWalk.h"
 #include "topology/RkShell.h"
 
 RkLoop::~RkLoop() = default;

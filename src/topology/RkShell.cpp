@@ -2,7 +2,7 @@
 
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "topology/RkItemSearch.h"
+#include "topology/operations/RkItemSearch.h"
 #include "topology/RkTopoContext.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <array>
 #include <cstdint>
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "topology/RkFace.h"
-#include "topology/RkTopoCheckRecord.h"
+#include "topology/checks/RkTopoCheckRecord.h"
 #include "topology/RkTopoItem.h"
 
 class RkTopoContext;

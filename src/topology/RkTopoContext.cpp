@@ -1,6 +1,6 @@
 #include "topology/RkTopoContext.h"
 
-#include "base/RkNumericHelpers.h"
+#include "base/util/RkNumericHelpers.h"
 #include "base/RkTypeIds.h"
 #include "topology/RkBody.h"
 #include "topology/RkBrepData.h"

@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "base/RkPRCBase.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkSwapState.h"
 
 class RkgAxis2Placement;
 

@@ -1,8 +1,8 @@
 #include "topology/RkWireBody.h"
 
 #include "base/RkTypeIds.h"
-#include "topology/RkInMemoryStateGuard.h"
-#include "topology/RkTopologyCopy.h"
+#include "topology/swap/RkInMemoryStateGuard.h"
+#include "topology/operations/RkTopologyCopy.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "visual/RkCategory1LineStyle.h"
+#include "visual/styles/RkCategory1LineStyle.h"
 
 class RkGraphics;
 class RkPRCAllBase;

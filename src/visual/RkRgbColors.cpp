@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "base/RoundToInt.h"
+#include "base/util/RoundToInt.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "base/RkWriterEntries.h"
+#include "base/hooks/RkWriterEntries.h"
 
 namespace {
 

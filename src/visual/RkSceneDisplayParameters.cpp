@@ -1,7 +1,7 @@
 #include "visual/RkSceneDisplayParameters.h"
 
-#include "base/RkLoadTimeGlobal.h"
-#include "base/RkNumericHelpers.h"
+#include "base/hooks/RkLoadTimeGlobal.h"
+#include "base/util/RkNumericHelpers.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgCountedPtr.h"

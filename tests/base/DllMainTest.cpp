@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/DllMain.h"
+#include "base/runtime/DllMain.h"
 #include "base/PalvexException.h"
 #include "win/ThreadLocalStorage.h"
 

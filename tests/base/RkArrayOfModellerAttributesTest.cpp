@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "base/RkAdditionalDataKeys.h"
-#include "base/RkArrayOfModellerAttributes.h"
-#include "base/RkPointerAttribute.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkPointerAttribute.h"
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/RkAdditionalDataKeys.h"
-#include "base/RkAttributeAccess.h"
-#include "base/RkPHasAttribute.h"
-#include "base/RkPointerAttribute.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
+#include "base/attributes/RkAttributeAccess.h"
+#include "base/attributes/RkPHasAttribute.h"
+#include "base/attributes/RkPointerAttribute.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkgObjectWithAdditionalData.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "base/RkAdditionalDataKeys.h"
-#include "base/RkAttributeAccess.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
+#include "base/attributes/RkAttributeAccess.h"
 #include "base/RkCyclicReferenceFathers.h"
-#include "base/RkPHasAttribute.h"
+#include "base/attributes/RkPHasAttribute.h"
 #include "base/RkPRCBase.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"

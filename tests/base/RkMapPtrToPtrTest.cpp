@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkgArray.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "base/MessageFileScrambler.h"
-#include "base/RkMessageText.h"
+#include "base/output/MessageFileScrambler.h"
+#include "base/output/RkMessageText.h"
 #include "base/RkString.h"
 
 namespace {

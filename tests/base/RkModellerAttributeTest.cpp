@@ -11,8 +11,8 @@
 #include <limits>
 #include <string>
 
-#include "base/RkMessageText.h"
-#include "base/RkModellerAttribute.h"
+#include "base/output/RkMessageText.h"
+#include "base/attributes/RkModellerAttribute.h"
 #include "base/RkString.h"
 
 namespace {

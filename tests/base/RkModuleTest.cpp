@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/RkModule.h"
+#include "base/runtime/RkModule.h"
 #include "win/LibraryLoader.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/RkAdditionalDataKeys.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
 #include "base/RkGraphics.h"
 #include "base/RkPRCBase.h"
 #include "base/RkStep.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/RkOutputFunctions.h"
-#include "base/RkPrint.h"
+#include "base/output/RkOutputFunctions.h"
+#include "base/output/RkPrint.h"
 #include "win/WideFormat.h"
 
 namespace {

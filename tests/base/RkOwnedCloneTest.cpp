@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "base/RkAdditionalDataKeys.h"
-#include "base/RkPHasAttribute.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
+#include "base/attributes/RkPHasAttribute.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkPoint.h"
 

@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/MessageFileScrambler.h"
-#include "base/RkMessageText.h"
-#include "base/RkPrint.h"
+#include "base/output/MessageFileScrambler.h"
+#include "base/output/RkMessageText.h"
+#include "base/output/RkPrint.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "base/RkTempStream.h"
-#include "base/RkOutputFunctions.h"
+#include "base/runtime/RkTempStream.h"
+#include "base/output/RkOutputFunctions.h"
 #include "win/TextConversion.h"
 #include "win/WideFormat.h"
 

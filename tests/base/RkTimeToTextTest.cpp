@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/RkTimeToText.h"
+#include "base/runtime/RkTimeToText.h"
 
 TEST(TimeToText, WritesTheCalendarTimeInEnglishWithoutLineFeed) {
     struct Case {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "base/RkTimer.h"
+#include "base/runtime/RkTimer.h"
 #include "win/TickCount.h"
 
 TEST(RoundToHundredths, RoundsHalvesAwayFromZero) {

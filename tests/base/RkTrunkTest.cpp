@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/RkAdditionalDataKeys.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
 #include "base/RkMemoryManageableObject.h"
 #include "base/RkPRCAllBase.h"
 #include "base/RkPRCBase.h"

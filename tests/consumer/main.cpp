@@ -1,7 +1,7 @@
 // Uses one header of each library through the installed include forms.
 #include <cstdio>
 
-#include "base/LibraryVersion.h"
+#include "base/runtime/LibraryVersion.h"
 #include "base/RkString.h"
 #include "fontmgr/RkFontMgr.h"
 #include "rkgeom/core/RkgArray.h"

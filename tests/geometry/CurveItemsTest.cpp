@@ -6,7 +6,7 @@
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"
 #include "geometry/RkDirection.h"
-#include "model/RkBrepConversionOptions.h"
+#include "model/structure/RkBrepConversionOptions.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/curves/RkgCompositeCurve.h"
 #include "support/TopologyBuilders.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/RkAdditionalDataKeys.h"
-#include "base/RkPointerAttribute.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
+#include "base/attributes/RkPointerAttribute.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "legacy/RkOldCsgSolid.h"
 #include "legacy/RkOldFeatureBasedSolid.h"

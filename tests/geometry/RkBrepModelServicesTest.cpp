@@ -7,7 +7,7 @@
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkNewPureFace.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "model/RkBrepConversionOptions.h"
+#include "model/structure/RkBrepConversionOptions.h"
 #include "support/TopologyBuilders.h"
 
 using namespace palvex::test;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkOutputFunctions.h"
 #include "geometry/GeometryTestSupport.h"
 #include "geometry/RkBrepModel.h"
 #include "tessellation/RkProductTessellation.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "geometry/RkNewPureFace.h"
-#include "model/RkBrepConversionOptions.h"
+#include "model/structure/RkBrepConversionOptions.h"
 #include "support/TopologyBuilders.h"
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkSwapState.h"
 #include "support/RepresentationTestItems.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/prc/Rk3DWireTessData.h"

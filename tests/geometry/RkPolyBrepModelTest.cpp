@@ -5,8 +5,8 @@
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/curves/RkgPolyline.h"
 
-#include "base/RkAdditionalDataKeys.h"
-#include "base/RkPointerAttribute.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
+#include "base/attributes/RkPointerAttribute.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkMatrix.h"
 #include "geometry/RkPolyWire.h"

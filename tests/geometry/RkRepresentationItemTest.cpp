@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/RkAdditionalDataKeys.h"
-#include "base/RkPointerAttribute.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
+#include "base/attributes/RkPointerAttribute.h"
 #include "session/RkStepSession.h"
 #include "geometry/GeometryTestSupport.h"
 #include "geometry/RkCoordinateSystem.h"

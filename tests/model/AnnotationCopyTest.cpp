@@ -4,7 +4,7 @@
 
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkGraphics.h"
-#include "base/RkPointerAttribute.h"
+#include "base/attributes/RkPointerAttribute.h"
 #include "base/RkTypeIds.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLinkedItem.h"

@@ -1,12 +1,12 @@
-#include "model/RkAssemblyTreeBuild.h"
+#include "model/structure/RkAssemblyTreeBuild.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "base/RkAdditionalDataKeys.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
 #include "base/RkCyclicReferenceFathers.h"
-#include "base/RkPointerAttribute.h"
+#include "base/attributes/RkPointerAttribute.h"
 #include "base/RkReferenceOnTopoItem.h"
 #include "geometry/RkPoint.h"
 #include "markup/RkMarkup.h"
@@ -14,12 +14,12 @@
 #include "markup/RkOldMarkupLinkedItem.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductDefinition.h"
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "model/RkView.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "visual/RkDrawing.h"
+#include "visual/drawing/RkDrawing.h"
 
 namespace {
 

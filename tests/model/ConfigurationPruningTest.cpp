@@ -7,10 +7,10 @@
 
 #include "model/ModelFixture.h"
 #include "model/ProductStructureTestItems.h"
-#include "model/RkConfigurationPruning.h"
+#include "model/structure/RkConfigurationPruning.h"
 #include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"
-#include "model/RkModelFileHelper.h"
+#include "model/structure/RkModelFileHelper.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {

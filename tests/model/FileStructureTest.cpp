@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
-#include "base/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
 #include "base/RkTypeIds.h"
 #include "model/ProductStructureTestItems.h"
 #include "model/RkFileStructure.h"
-#include "model/RkModellerAttributeMaintenance.h"
-#include "model/RkVisitMarks.h"
+#include "model/structure/RkModellerAttributeMaintenance.h"
+#include "model/structure/RkVisitMarks.h"
 #include "model/options/RkReadParameters.h"
-#include "model/RkApplicationUuid.h"
+#include "model/options/RkApplicationUuid.h"
 
 using palvex::detail::kPRCInternalVersionAttributeTitle;
 using palvex::test::Probe;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/RkGraphics.h"
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCoordinateSystem.h"
@@ -14,7 +14,7 @@
 #include "geometry/RkSet.h"
 #include "geometry/RkTransformation3d.h"
 #include "model/RkGeometricSet.h"
-#include "model/RkGeometryMaintenance.h"
+#include "model/structure/RkGeometryMaintenance.h"
 #include "model/RkModelFile.h"
 #include "model/RkPartDefinition.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"

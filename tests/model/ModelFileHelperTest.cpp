@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/RkArrayOfModellerAttributes.h"
-#include "base/RkPointerAttribute.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkPointerAttribute.h"
 #include "session/RkSessionGlobals.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkPoint.h"
@@ -16,13 +16,13 @@
 #include "model/ProductStructureTestItems.h"
 #include "model/RkGeometricSet.h"
 #include "model/RkModelFile.h"
-#include "model/RkModelFileHelper.h"
+#include "model/structure/RkModelFileHelper.h"
 #include "geometry/references/RkStepEntityReference.h"
 #include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/RepresentationTestItems.h"
 #include "support/SessionTest.h"
-#include "visual/RkDrawing.h"
+#include "visual/drawing/RkDrawing.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "base/RkAdditionalDataKeys.h"
-#include "base/RkPointerAttribute.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
+#include "base/attributes/RkPointerAttribute.h"
 #include "session/RkStepSession.h"
 #include "base/RkTypeIds.h"
 #include "legacy/RkImportedSolid.h"
@@ -12,7 +12,7 @@
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/ProductStructureTestItems.h"
 #include "model/RkModelFile.h"
-#include "model/RkVisitMarks.h"
+#include "model/structure/RkVisitMarks.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/SessionTest.h"
 

@@ -16,15 +16,15 @@
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/ProductStructureTestItems.h"
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
-#include "model/RkProductStructureRecord.h"
+#include "model/structure/RkProductStructureRecord.h"
 #include "model/RkView.h"
-#include "model/RkVisitMarks.h"
+#include "model/structure/RkVisitMarks.h"
 #include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "visual/RkDrawing.h"
-#include "visual/RkDrawingSheet.h"
+#include "visual/drawing/RkDrawing.h"
+#include "visual/drawing/RkDrawingSheet.h"
 
 using palvex::test::Probe;
 

@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "base/RkAdditionalDataKeys.h"
-#include "base/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
 #include "base/RkTypeIds.h"
 #include "legacy/RkImportedSolid.h"
 #include "markup/RkMarkup.h"
 #include "model/RkProductDefinition.h"
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
-#include "model/RkVisitMarks.h"
+#include "model/structure/RkVisitMarks.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "base/RkAdditionalDataKeys.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkGraphics.h"
 #include "base/RkTypeIds.h"

@@ -9,8 +9,8 @@
 #include "model/ProductStructureTestItems.h"
 #include "model/RkGeometricSet.h"
 #include "model/RkProductDefinition.h"
-#include "model/RkProductInformationGeneric.h"
-#include "model/RkProductStatus.h"
+#include "model/options/RkProductInformationGeneric.h"
+#include "model/structure/RkProductStatus.h"
 #include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/RkString.h"
-#include "model/RkOldProductInformation.h"
+#include "model/options/RkOldProductInformation.h"
 #include "model/RkProductInformation.h"
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkProductInformationGeneric.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "model/RkProductDefinition.h"
 #include "model/RkProductOccurence.h"
 #include "model/RkView.h"
-#include "model/RkVisitMarks.h"
-#include "base/RkWalkDepth.h"
+#include "model/structure/RkVisitMarks.h"
+#include "base/util/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "geometry/RkRepresentationItem.h"
-#include "model/RkBrepConversionOptions.h"
+#include "model/structure/RkBrepConversionOptions.h"
 #include "tessellation/RkProductTessellation.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 

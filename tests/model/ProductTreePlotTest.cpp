@@ -9,7 +9,7 @@
 
 #include "base/RkString.h"
 #include "model/ModelFixture.h"
-#include "model/RkProductTreePlot.h"
+#include "model/structure/RkProductTreePlot.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "model/ProductStructureTestItems.h"
 #include "model/RkGeometricSet.h"
 #include "model/RkModelFile.h"
-#include "model/RkVisitMarks.h"
+#include "model/structure/RkVisitMarks.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "visual/RkDrawing.h"
-#include "visual/RkDrawingSheet.h"
+#include "visual/drawing/RkDrawing.h"
+#include "visual/drawing/RkDrawingSheet.h"
 
 using palvex::test::Probe;
 

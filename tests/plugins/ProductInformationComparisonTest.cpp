@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "model/options/RkProductInformationSlwvek.h"
 #include "support/FilledProductInformations.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "model/options/RkProductInformationPdfvek.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "support/CountingAllocator.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "model/RkOldProductInformation.h"
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkOldProductInformation.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "model/options/RkReadPdfParameters.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "serialization/core/RkProductInformationRecords.h"

@@ -11,7 +11,7 @@
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/RkAnnotationEntity.h"
-#include "model/RkAnnotationEntityReaders.h"
+#include "model/annotations/RkAnnotationEntityReaders.h"
 #include "visual/RkFilter.h"
 #include "model/RkView.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"

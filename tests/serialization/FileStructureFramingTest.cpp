@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
 #include "model/RkFileStructure.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/core/RkDeserialization.h"
@@ -21,11 +21,11 @@
 #include "session/RkStepSession.h"
 #include "support/SessionTest.h"
 #include "support/TreeLinks.h"
-#include "visual/RkCategory1LineStyle.h"
-#include "visual/RkCategory1LineStyles.h"
-#include "visual/RkLinePattern.h"
-#include "visual/RkMaterial.h"
-#include "visual/RkMaterials.h"
+#include "visual/styles/RkCategory1LineStyle.h"
+#include "visual/styles/RkCategory1LineStyles.h"
+#include "visual/styles/RkLinePattern.h"
+#include "visual/materials/RkMaterial.h"
+#include "visual/materials/RkMaterials.h"
 #include "visual/RkRgbColors.h"
 #include "support/FileBytes.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkOutputFunctions.h"
 #include "model/RkFileStructure.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductOccurence.h"
@@ -17,7 +17,7 @@
 #include "serialization/core/RkSerialization.h"
 #include "support/CountingAllocator.h"
 #include "support/PrcEntityStreams.h"
-#include "visual/RkLinePattern.h"
+#include "visual/styles/RkLinePattern.h"
 
 namespace {
 

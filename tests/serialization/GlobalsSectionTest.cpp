@@ -26,12 +26,12 @@
 #include "session/RkStepSession.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
-#include "visual/RkCategory1LineStyle.h"
-#include "visual/RkCategory1LineStyles.h"
-#include "visual/RkLinePattern.h"
-#include "visual/RkMaterialGeneric.h"
-#include "visual/RkPicture.h"
-#include "visual/RkTextureApplication.h"
+#include "visual/styles/RkCategory1LineStyle.h"
+#include "visual/styles/RkCategory1LineStyles.h"
+#include "visual/styles/RkLinePattern.h"
+#include "visual/materials/RkMaterialGeneric.h"
+#include "visual/materials/RkPicture.h"
+#include "visual/materials/RkTextureApplication.h"
 #include "visual/drawing/RkSolidPattern.h"
 
 namespace {

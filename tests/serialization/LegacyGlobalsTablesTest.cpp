@@ -9,14 +9,14 @@
 #include <functional>
 #include <vector>
 
-#include "model/RkStandardsMap.h"
+#include "model/standards/RkStandardsMap.h"
 #include "serialization/prc/graphics/RkLegacyGlobalsTables.h"
 #include "session/RkStepSession.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
-#include "visual/RkCategory1LineStyle.h"
-#include "visual/RkMaterialGeneric.h"
-#include "visual/RkMaterialProe.h"
+#include "visual/styles/RkCategory1LineStyle.h"
+#include "visual/materials/RkMaterialGeneric.h"
+#include "visual/materials/RkMaterialProe.h"
 #include "visual/drawing/RkSolidPattern.h"
 
 namespace {

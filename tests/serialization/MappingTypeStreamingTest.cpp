@@ -8,8 +8,8 @@
 
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
-#include "visual/RkLinePattern.h"
-#include "visual/RkMappingType.h"
+#include "visual/styles/RkLinePattern.h"
+#include "visual/materials/RkMappingType.h"
 
 namespace {
 

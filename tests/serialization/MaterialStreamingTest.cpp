@@ -8,11 +8,11 @@
 #include "serialization/prc/graphics/RkMaterialStreaming.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
-#include "visual/RkLinePattern.h"
-#include "visual/RkMaterialCatiav5.h"
-#include "visual/RkMaterialGeneric.h"
-#include "visual/RkMaterialProe.h"
-#include "visual/RkPicture.h"
+#include "visual/styles/RkLinePattern.h"
+#include "visual/materials/RkMaterialCatiav5.h"
+#include "visual/materials/RkMaterialGeneric.h"
+#include "visual/materials/RkMaterialProe.h"
+#include "visual/materials/RkPicture.h"
 
 namespace {
 

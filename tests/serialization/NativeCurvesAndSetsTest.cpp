@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "SerializationTestSupport.h"
-#include "base/RkAttributeAccess.h"
+#include "base/attributes/RkAttributeAccess.h"
 #include "base/RkSourceForRkg.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
@@ -38,7 +38,7 @@
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"
-#include "visual/RkCategory1LineStyle.h"
+#include "visual/styles/RkCategory1LineStyle.h"
 
 namespace {
 

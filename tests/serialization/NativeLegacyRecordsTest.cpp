@@ -40,7 +40,7 @@
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkSwapState.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "model/RkNorme.h"
-#include "model/RkStandard.h"
+#include "model/standards/RkNorme.h"
+#include "model/standards/RkStandard.h"
 #include "serialization/native/graphics/RkStandardStreaming.h"
 #include "support/NativeRecordReads.h"
 #include "support/PrcEntityStreams.h"

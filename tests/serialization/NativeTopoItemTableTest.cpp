@@ -23,7 +23,7 @@
 #include "support/SerializedBits.h"
 #include "support/TopologyBuilders.h"
 #include "topology/RkClientBrepData.h"
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkSwapState.h"
 #include "topology/RkWireBody.h"
 
 namespace {

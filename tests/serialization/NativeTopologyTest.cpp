@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkOutputFunctions.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/RkgBitStreamTestSupport.h"
 #include "serialization/core/NativeTopologyAccess.h"

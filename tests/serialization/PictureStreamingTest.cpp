@@ -9,7 +9,7 @@
 #include "serialization/prc/graphics/RkPictureStreaming.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
-#include "visual/RkPicture.h"
+#include "visual/materials/RkPicture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkOutputFunctions.h"
 #include "rkgeom/stream/RkgSerialization.h"
 #include "rkgeom/stream/RkgOutputSink.h"
 #include "model/RkModelFile.h"

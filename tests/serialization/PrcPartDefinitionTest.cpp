@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkOutputFunctions.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkPoint.h"
 #include "model/RkFileStructure.h"

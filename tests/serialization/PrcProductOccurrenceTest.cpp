@@ -12,7 +12,7 @@
 #include "base/RkUuid.h"
 #include "model/RkFileStructure.h"
 #include "visual/RkFilter.h"
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
 #include "geometry/references/RkStepEntityReference.h"
 #include "rkgeom/stream/RkgInputBuffer.h"

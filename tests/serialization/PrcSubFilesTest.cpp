@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "SerializationTestSupport.h"
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "serialization/prc/product/RkPrcSubFiles.h"
 #include "support/PrcModelFileStreams.h"
 #include "support/SessionTest.h"

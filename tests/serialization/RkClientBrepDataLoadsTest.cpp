@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkOutputFunctions.h"
 #include "model/RkModelFile.h"
-#include "model/RkModelFileServer.h"
+#include "model/structure/RkModelFileServer.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"

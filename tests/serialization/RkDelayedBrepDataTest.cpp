@@ -10,7 +10,7 @@
 
 #include "model/RkDelayedItem.h"
 #include "model/RkModelFile.h"
-#include "model/RkModelFileServer.h"
+#include "model/structure/RkModelFileServer.h"
 #include "serialization/native/topology/RkDelayedBrepData.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SerializationTestSupport.h"
-#include "base/MessageFileScrambler.h"
+#include "base/output/MessageFileScrambler.h"
 #include "serialization/core/RkPrcHeader.h"
 #include "support/CountingAllocator.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "SerializationTestSupport.h"
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkOutputFunctions.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"

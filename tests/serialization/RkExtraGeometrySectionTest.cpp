@@ -16,7 +16,7 @@
 #include "support/TopologyBuilders.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkFace.h"
-#include "topology/RkGraphicsInMemory.h"
+#include "topology/swap/RkGraphicsInMemory.h"
 #include "topology/RkWireBody.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "SerializationTestSupport.h"
-#include "base/RkAdditionalDataKeys.h"
-#include "base/RkArrayOfModellerAttributes.h"
-#include "base/RkAttributeAccess.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkAttributeAccess.h"
 #include "base/RkSourceForRkg.h"
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
 #include "geometry/RkBrepModel.h"
 #include "serialization/core/RkContextSerializationHelper.h"
 #include "serialization/core/RkTopoItemTable.h"

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "topology/RkSchemaInMemory.h"
+#include "topology/swap/RkSchemaInMemory.h"
 #include "serialization/core/RkTopoContextRecord.h"
 #include "support/TopologyBuilders.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkFace.h"
-#include "topology/RkGraphicsInMemory.h"
+#include "topology/swap/RkGraphicsInMemory.h"
 #include "topology/RkTopoContext.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"
-#include "visual/RkCategory1LineStyles.h"
+#include "visual/styles/RkCategory1LineStyles.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/RkModelFileServer.h"
+#include "model/structure/RkModelFileServer.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkTopoItemTable.h"
 #include "topology/RkBrepData.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "SerializationTestSupport.h"
-#include "base/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
 #include "base/RkCyclicReferenceFathers.h"
-#include "base/RkPHasAttribute.h"
-#include "base/RkPointerAttribute.h"
+#include "base/attributes/RkPHasAttribute.h"
+#include "base/attributes/RkPointerAttribute.h"
 #include "base/RkStep.h"
 #include "geometry/RkBrepModel.h"
 #include "legacy/RkOldSurface.h"

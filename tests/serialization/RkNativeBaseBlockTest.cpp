@@ -22,7 +22,7 @@
 #include "session/RkStepSession.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
-#include "visual/RkCategory1LineStyle.h"
+#include "visual/styles/RkCategory1LineStyle.h"
 
 namespace {
 

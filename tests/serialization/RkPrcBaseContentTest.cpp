@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SerializationTestSupport.h"
-#include "base/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
 #include "base/RkGraphics.h"
 #include "base/RkPRCBase.h"
 #include "base/RkStep.h"
@@ -22,7 +22,7 @@
 #include "session/RkStepSession.h"
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"
-#include "visual/RkCategory1LineStyle.h"
+#include "visual/styles/RkCategory1LineStyle.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "SerializationTestSupport.h"
 #include "model/options/RkInfoFastCheck.h"
 #include "model/options/RkInfoLoadFile.h"
-#include "model/RkApplicationUuid.h"
+#include "model/options/RkApplicationUuid.h"
 #include "serialization/core/RkPrcFastCheck.h"
 #include "serialization/core/RkPrcHeader.h"
 #include "serialization/core/RkPrcHeaderSection.h"

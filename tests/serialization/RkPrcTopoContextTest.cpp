@@ -8,7 +8,7 @@
 
 #include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
 #include "serialization/core/RkContextSerializationHelper.h"
 #include "serialization/core/RkSerializationWriteContext.h"
@@ -21,9 +21,9 @@
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"
 #include "topology/RkBrepData.h"
-#include "topology/RkGraphicsInMemory.h"
+#include "topology/swap/RkGraphicsInMemory.h"
 #include "topology/RkTopoContext.h"
-#include "visual/RkCategory1LineStyles.h"
+#include "visual/styles/RkCategory1LineStyles.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "topology/RkEdge.h"
 #include "topology/RkShell.h"
 #include "rkgeom/stream/RkgSchema.h"
-#include "topology/RkSchemaInMemory.h"
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkSchemaInMemory.h"
+#include "topology/swap/RkSwapState.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
 #include "topology/RkWireBody.h"
 

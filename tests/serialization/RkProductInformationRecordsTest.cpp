@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "base/RkArrayOfModellerAttributes.h"
-#include "base/RkModellerAttribute.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkModellerAttribute.h"
 #include "model/RkProductDefinition.h"
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
 #include "model/options/RkProductInformationStepvek.h"
 #include "serialization/core/ProductStatusRecord.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/RkOutputFunctions.h"
-#include "base/RkProgressCounter.h"
+#include "base/output/RkOutputFunctions.h"
+#include "base/runtime/RkProgressCounter.h"
 
 namespace {
 

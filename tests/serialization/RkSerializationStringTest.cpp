@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "SerializationTestSupport.h"
-#include "base/RkArrayOfModellerAttributes.h"
-#include "base/RkPointerAttribute.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkPointerAttribute.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/core/RkgObjectWithAdditionalData.h"
 #include "serialization/core/RkPrcHeader.h"

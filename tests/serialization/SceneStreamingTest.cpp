@@ -19,8 +19,8 @@
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
 #include "visual/RkCamera.h"
-#include "visual/RkCategory1LineStyle.h"
-#include "visual/RkCategory1LineStyles.h"
+#include "visual/styles/RkCategory1LineStyle.h"
+#include "visual/styles/RkCategory1LineStyles.h"
 #include "visual/RkLights.h"
 #include "visual/RkSceneDisplayParameters.h"
 

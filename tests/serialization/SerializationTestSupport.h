@@ -99,7 +99,7 @@ inline void WriteLegacyHeader(RkgSerialization& out, const LegacyHeaderFields& f
     out.WriteCharacter(f.Flags);
 }
 
-#include "base/MessageFileScrambler.h"
+#include "base/output/MessageFileScrambler.h"
 
 // A string of an old-form stream: UTF-8 bytes through the seed's scrambler.
 inline void WriteScrambled(RkgSerialization& out, std::uint32_t seed, const std::string& text) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "model/RkModelFile.h"
-#include "model/RkModelFileServer.h"
+#include "model/structure/RkModelFileServer.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "serialization/native/drawings/CreateDrawingEntity.h"
 #include "serialization/core/RkDeserialization.h"

@@ -11,14 +11,14 @@
 #include "session/RkStepSession.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
-#include "visual/RkLinePattern.h"
-#include "visual/RkMaterialGeneric.h"
-#include "visual/RkMaterials.h"
-#include "visual/RkPicture.h"
-#include "visual/RkPictures.h"
-#include "visual/RkTextureApplication.h"
-#include "visual/RkTextureDefinition.h"
-#include "visual/RkTextureDefinitions.h"
+#include "visual/styles/RkLinePattern.h"
+#include "visual/materials/RkMaterialGeneric.h"
+#include "visual/materials/RkMaterials.h"
+#include "visual/materials/RkPicture.h"
+#include "visual/materials/RkPictures.h"
+#include "visual/materials/RkTextureApplication.h"
+#include "visual/materials/RkTextureDefinition.h"
+#include "visual/materials/RkTextureDefinitions.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "serialization/prc/graphics/RkTransformationMatrixCoding.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
-#include "visual/RkTextureTransformation.h"
+#include "visual/materials/RkTextureTransformation.h"
 
 namespace {
 

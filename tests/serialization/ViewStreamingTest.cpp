@@ -20,7 +20,7 @@
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
 #include "visual/RkCamera.h"
-#include "visual/RkLinePattern.h"
+#include "visual/styles/RkLinePattern.h"
 #include "visual/RkSceneDisplayParameters.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/RkAttributeAccess.h"
+#include "base/attributes/RkAttributeAccess.h"
 #include "base/RkGraphics.h"
 #include "base/RkSourceForRkg.h"
 #include "geometry/features/RkFeature.h"
@@ -15,8 +15,8 @@
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "session/RkStepSession.h"
 #include "support/SessionTest.h"
-#include "visual/RkCategory1LineStyle.h"
-#include "visual/RkMaterialGeneric.h"
+#include "visual/styles/RkCategory1LineStyle.h"
+#include "visual/materials/RkMaterialGeneric.h"
 #include "visual/drawing/RkHatchingPattern.h"
 #include "visual/drawing/RkSolidPattern.h"
 

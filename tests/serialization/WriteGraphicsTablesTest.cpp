@@ -6,16 +6,16 @@
 
 #include <cstdint>
 
-#include "base/RkAttributeAccess.h"
+#include "base/attributes/RkAttributeAccess.h"
 #include "base/RkSourceForRkg.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "serialization/core/RkSerialization.h"
 #include "session/RkStepSession.h"
 #include "support/SessionTest.h"
-#include "visual/RkCategory1LineStyle.h"
-#include "visual/RkLinePattern.h"
-#include "visual/RkMaterialGeneric.h"
-#include "visual/RkTextureApplication.h"
+#include "visual/styles/RkCategory1LineStyle.h"
+#include "visual/styles/RkLinePattern.h"
+#include "visual/materials/RkMaterialGeneric.h"
+#include "visual/materials/RkTextureApplication.h"
 #include "visual/drawing/RkSolidPattern.h"
 
 namespace {

@@ -7,18 +7,18 @@
 #include <stdexcept>
 
 #include "base/PalvexException.h"
-#include "base/RkOutputFunctions.h"
-#include "base/RkProgressCounter.h"
+#include "base/output/RkOutputFunctions.h"
+#include "base/runtime/RkProgressCounter.h"
 #include "base/RkSourceForRkg.h"
-#include "base/RkThreadFlagGuard.h"
+#include "base/runtime/RkThreadFlagGuard.h"
 #include "iw/IwContext.h"
-#include "model/RkStandardAttrib.h"
+#include "model/standards/RkStandardAttrib.h"
 #include "model/options/RkAssemblySearchOptions.h"
 #include "model/options/RkReadParameters.h"
 #include "triangulation/face/RkTessAlloc.h"
-#include "topology/RkArrayOfProtectedInMemory.h"
-#include "topology/RkInMemoryStateGuard.h"
-#include "visual/RkImageInfo.h"
+#include "topology/swap/RkArrayOfProtectedInMemory.h"
+#include "topology/swap/RkInMemoryStateGuard.h"
+#include "visual/materials/RkImageInfo.h"
 
 TEST(RkThreadFlagGuard, NestedGuardsRestoreTheFlagAlsoWhenAnExceptionLeaves) {
     PalvexException::SetFlag(0);

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "FontLibRecorder.h"
-#include "base/KitContext.h"
-#include "base/RkMessageText.h"
-#include "base/RkOutputFunctions.h"
-#include "base/RkPrint.h"
+#include "base/runtime/KitContext.h"
+#include "base/output/RkMessageText.h"
+#include "base/output/RkOutputFunctions.h"
+#include "base/output/RkPrint.h"
 #include "session/RkSessionGlobals.h"
 #include "session/RkStepSession.h"
 #include "geometry/RkCoordinateSystem.h"
@@ -30,7 +30,7 @@
 #include "support/MessageFiles.h"
 #include "triangulation/face/RkTessAlloc.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
-#include "visual/RkLinePattern.h"
+#include "visual/styles/RkLinePattern.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "base/RkPRCBase.h"
 #include "session/RkStepSession.h"
 #include "geometry/RkCoordinateSystem.h"
-#include "model/RkNorme.h"
-#include "model/RkStandard.h"
+#include "model/standards/RkNorme.h"
+#include "model/standards/RkStandard.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "base/RkUuid.h"
-#include "visual/RkCategory1LineStyle.h"
-#include "visual/RkLinePattern.h"
+#include "visual/styles/RkCategory1LineStyle.h"
+#include "visual/styles/RkLinePattern.h"
 
 namespace {
 

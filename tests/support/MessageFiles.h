@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/MessageFileScrambler.h"
+#include "base/output/MessageFileScrambler.h"
 
 namespace palvex::test {
 

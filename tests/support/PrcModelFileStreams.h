@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkOutputFunctions.h"
 #include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"
 #include "model/options/RkInfoLoadFile.h"

@@ -21,8 +21,8 @@
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "session/RkStepSession.h"
 #include "support/TopologyBuilders.h"
-#include "visual/RkCategory1LineStyle.h"
-#include "visual/RkMaterialGeneric.h"
+#include "visual/styles/RkCategory1LineStyle.h"
+#include "visual/materials/RkMaterialGeneric.h"
 
 namespace palvex::test {
 

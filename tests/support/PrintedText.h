@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkOutputFunctions.h"
 #include "win/TextConversion.h"
 #include "win/WideFormat.h"
 

@@ -11,7 +11,7 @@
 
 #include "support/TopologyBuilders.h"
 #include "tessellation/containers/RkAnyTessData.h"
-#include "base/RkFileMapMgr.h"
+#include "base/runtime/RkFileMapMgr.h"
 
 namespace palvex::test {
 

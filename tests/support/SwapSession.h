@@ -11,7 +11,7 @@
 #include <string>
 
 #include "session/RkStepSession.h"
-#include "base/SwapSettings.h"
+#include "base/runtime/SwapSettings.h"
 #include "support/TempTree.h"
 
 namespace palvex::test {

@@ -6,7 +6,7 @@
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/operations/RkgBSplineMakers.h"
 #include "support/TopologyBuilders.h"
-#include "topology/ComputeBrepDataBox.h"
+#include "topology/operations/ComputeBrepDataBox.h"
 
 using namespace palvex::test;
 

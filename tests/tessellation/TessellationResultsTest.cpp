@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "base/RkTessellationTimer.h"
+#include "base/runtime/RkTessellationTimer.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/containers/RkArrayOfTessData.h"

@@ -11,7 +11,7 @@
 
 #include "model/options/RkInfoFastCheck.h"
 #include "serialization/core/RkPrcFastCheck.h"
-#include "model/RkSerializationFileInfo.h"
+#include "model/options/RkSerializationFileInfo.h"
 #include "support/SessionTest.h"
 
 namespace {

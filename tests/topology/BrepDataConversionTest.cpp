@@ -8,7 +8,7 @@
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/operations/RkgApproximationParameters.h"
 #include "support/FaceServiceBuilders.h"
-#include "topology/RkBrepConversion.h"
+#include "topology/operations/RkBrepConversion.h"
 #include "topology/RkShell.h"
 
 namespace palvex::test {

@@ -4,7 +4,7 @@
 
 #include "support/FaceServiceBuilders.h"
 #include "topology/RkShell.h"
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkSwapState.h"
 #include "topology/RkVertex.h"
 
 namespace palvex::test {

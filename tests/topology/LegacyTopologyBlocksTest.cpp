@@ -12,7 +12,7 @@
 #include "support/SwapFixtures.h"
 #include "support/SwapSession.h"
 #include "serialization/native/topology/RkLegacyTopologyBlocks.h"
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkSwapState.h"
 #include "topology/RkWireBody.h"
 
 using namespace palvex::test;

@@ -7,8 +7,8 @@
 #include "geometry/RkSet.h"
 #include "support/SwapFixtures.h"
 #include "support/SwapSession.h"
-#include "topology/RkArrayOfProtectedInMemory.h"
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkArrayOfProtectedInMemory.h"
+#include "topology/swap/RkSwapState.h"
 
 using namespace palvex::test;
 

@@ -7,7 +7,7 @@
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/TopologyBuilders.h"
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkSwapState.h"
 #include "topology/RkWireBody.h"
 
 using namespace palvex::test;

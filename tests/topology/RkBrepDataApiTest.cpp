@@ -7,7 +7,7 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkSwapState.h"
 
 using namespace palvex::test;
 

@@ -6,8 +6,8 @@
 #include "base/RkTypeIds.h"
 #include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"
-#include "topology/RkInMemoryStateGuard.h"
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkInMemoryStateGuard.h"
+#include "topology/swap/RkSwapState.h"
 #include "topology/RkWireBody.h"
 
 using namespace palvex::test;

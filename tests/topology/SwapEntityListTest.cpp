@@ -8,8 +8,8 @@
 #include "tessellation/RkProductTessellation.h"
 #include "support/SwapFixtures.h"
 #include "support/SwapSession.h"
-#include "base/RkFileMapMgr.h"
-#include "topology/SwapOutEntity.h"
+#include "base/runtime/RkFileMapMgr.h"
+#include "topology/swap/SwapOutEntity.h"
 
 using namespace palvex::test;
 

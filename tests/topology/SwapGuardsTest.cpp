@@ -9,10 +9,10 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/SwapFixtures.h"
 #include "support/SwapSession.h"
-#include "topology/RkGraphicsInMemory.h"
-#include "topology/RkStepProtectedInMemory.h"
-#include "topology/RkSwapState.h"
-#include "topology/SwapOutEntity.h"
+#include "topology/swap/RkGraphicsInMemory.h"
+#include "topology/swap/RkStepProtectedInMemory.h"
+#include "topology/swap/RkSwapState.h"
+#include "topology/swap/SwapOutEntity.h"
 
 using namespace palvex::test;
 

@@ -11,8 +11,8 @@
 
 #include "support/RkStringText.h"
 #include "support/SwapSession.h"
-#include "topology/SwapOutEntity.h"
-#include "base/SwapSettings.h"
+#include "topology/swap/SwapOutEntity.h"
+#include "base/runtime/SwapSettings.h"
 
 using namespace palvex::test;
 

@@ -10,9 +10,9 @@
 
 #include "support/SwapFixtures.h"
 #include "support/SwapSession.h"
-#include "topology/RkInMemoryStateGuard.h"
-#include "topology/RkStepProtectedInMemory.h"
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkInMemoryStateGuard.h"
+#include "topology/swap/RkStepProtectedInMemory.h"
+#include "topology/swap/RkSwapState.h"
 #include "topology/RkWireBody.h"
 #include "topology/RkWireEdge.h"
 

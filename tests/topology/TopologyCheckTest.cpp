@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"
 #include "tessellation/TessSettings.h"
-#include "topology/RkSwapState.h"
-#include "topology/RkTopoCheckRecord.h"
+#include "topology/swap/RkSwapState.h"
+#include "topology/checks/RkTopoCheckRecord.h"
 
 using namespace palvex::test;
 

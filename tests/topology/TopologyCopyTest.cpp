@@ -6,7 +6,7 @@
 
 #include "base/RkTypeIds.h"
 #include "support/TopologyBuilders.h"
-#include "topology/RkTopologyCopy.h"
+#include "topology/operations/RkTopologyCopy.h"
 
 using namespace palvex::test;
 

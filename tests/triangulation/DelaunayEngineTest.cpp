@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "MeshChecks.h"
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkOutputFunctions.h"
 #include "win/TextConversion.h"
 #include "win/WideFormat.h"
 #include "triangulation/engine/DelaunayEngine.h"

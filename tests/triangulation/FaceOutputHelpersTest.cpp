@@ -10,7 +10,7 @@
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/containers/TriangleIndices.h"
 #include "triangulation/face/LineStyleTransparency.h"
-#include "visual/RkCategory1LineStyle.h"
+#include "visual/styles/RkCategory1LineStyle.h"
 
 TEST(RkNormalizedPoolOfPoints, FlipNormalNegatesOneTripleAndChecksItsIndices) {
     RkNormalizedPoolOfPoints pool;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "FaceBuilder.h"
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkOutputFunctions.h"
 #include "win/TextConversion.h"
 #include "win/WideFormat.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"

@@ -1,4 +1,4 @@
-#include "visual/RkAnimationLibrary.h"
+#include "visual/animation/RkAnimationLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "base/RkAdditionalDataKeys.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
 #include "base/RkCyclicReferenceFathers.h"
-#include "base/RkPHasAttribute.h"
+#include "base/attributes/RkPHasAttribute.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/RkProductOccurence.h"

@@ -19,11 +19,11 @@
 #include "model/RkProductOccurence.h"
 #include "model/RkProductRelationship.h"
 #include "geometry/references/RkStepEntityReference.h"
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/SessionTest.h"
 #include "visual/RkCascadedAttributes.h"
-#include "visual/RkCategory1LineStyles.h"
+#include "visual/styles/RkCategory1LineStyles.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/RkNumericHelpers.h"
+#include "base/util/RkNumericHelpers.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"

@@ -12,7 +12,7 @@
 #include "geometry/RkMatrix.h"
 #include "geometry/RkTransformation3d.h"
 #include "markup/RkMarkup.h"
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgCountedPtr.h"

@@ -1,4 +1,4 @@
-#include "visual/RkDrawing.h"
+#include "visual/drawing/RkDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "markup/RkMarkup.h"
 #include "visual/RkFilter.h"
 #include "rkgeom/core/RkgBox.h"
-#include "visual/RkDrawingSheet.h"
+#include "visual/drawing/RkDrawingSheet.h"
 #include "visual/drawing/RkDrawingView.h"
 #include "visual/drawing/RkDrwClipFrame.h"
 #include "visual/drawing/RkDrwVertices.h"

@@ -9,10 +9,10 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "support/SessionTest.h"
-#include "visual/RkCategory1LineStyle.h"
-#include "visual/RkLinePattern.h"
-#include "visual/RkMaterialGeneric.h"
-#include "visual/RkMaterials.h"
+#include "visual/styles/RkCategory1LineStyle.h"
+#include "visual/styles/RkLinePattern.h"
+#include "visual/materials/RkMaterialGeneric.h"
+#include "visual/materials/RkMaterials.h"
 #include "visual/RkRgbColors.h"
 
 namespace {

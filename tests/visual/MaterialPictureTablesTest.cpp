@@ -11,10 +11,10 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "support/SessionTest.h"
-#include "visual/RkMaterialGeneric.h"
-#include "visual/RkMaterials.h"
-#include "visual/RkPicture.h"
-#include "visual/RkPictures.h"
+#include "visual/materials/RkMaterialGeneric.h"
+#include "visual/materials/RkMaterials.h"
+#include "visual/materials/RkPicture.h"
+#include "visual/materials/RkPictures.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "base/RkPRCBase.h"
 #include "rkgeom/core/RkgArray.h"
 #include "support/SessionTest.h"
-#include "visual/RkMaterial.h"
-#include "visual/RkMaterialCatiav5.h"
-#include "visual/RkMaterialGeneric.h"
-#include "visual/RkMaterialProe.h"
+#include "visual/materials/RkMaterial.h"
+#include "visual/materials/RkMaterialCatiav5.h"
+#include "visual/materials/RkMaterialGeneric.h"
+#include "visual/materials/RkMaterialProe.h"
 #include "visual/RkRgbColors.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "support/SessionTest.h"
-#include "visual/RkPicture.h"
-#include "visual/RkPictures.h"
+#include "visual/materials/RkPicture.h"
+#include "visual/materials/RkPictures.h"
 
 namespace {
 

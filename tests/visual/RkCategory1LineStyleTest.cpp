@@ -11,10 +11,10 @@
 #include "session/RkStepSession.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgArray.h"
-#include "visual/RkCategory1LineStyle.h"
-#include "visual/RkCategory1LineStyles.h"
-#include "visual/RkLinePattern.h"
-#include "visual/RkStoreScheme.h"
+#include "visual/styles/RkCategory1LineStyle.h"
+#include "visual/styles/RkCategory1LineStyles.h"
+#include "visual/styles/RkLinePattern.h"
+#include "visual/styles/RkStoreScheme.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "base/RkPRCBase.h"
-#include "visual/RkCategory1LineStyle.h"
-#include "visual/RkLinePattern.h"
-#include "visual/RkMaterial.h"
-#include "visual/RkPattern.h"
-#include "visual/RkPicture.h"
-#include "visual/RkTextureDefinition.h"
+#include "visual/styles/RkCategory1LineStyle.h"
+#include "visual/styles/RkLinePattern.h"
+#include "visual/materials/RkMaterial.h"
+#include "visual/styles/RkPattern.h"
+#include "visual/materials/RkPicture.h"
+#include "visual/materials/RkTextureDefinition.h"
 
 namespace {
 

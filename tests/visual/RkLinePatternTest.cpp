@@ -13,8 +13,8 @@
 #include "base/RkPRCBaseDataList.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgArray.h"
-#include "visual/RkCategory1LineStyle.h"
-#include "visual/RkLinePattern.h"
+#include "visual/styles/RkCategory1LineStyle.h"
+#include "visual/styles/RkLinePattern.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <limits>
 
-#include "base/RoundToInt.h"
+#include "base/util/RoundToInt.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgArray.h"
 #include "visual/RkRgbColors.h"

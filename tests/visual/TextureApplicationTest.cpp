@@ -8,10 +8,10 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "support/SessionTest.h"
-#include "visual/RkMaterialGeneric.h"
-#include "visual/RkMaterials.h"
-#include "visual/RkTextureApplication.h"
-#include "visual/RkTextureDefinitions.h"
+#include "visual/materials/RkMaterialGeneric.h"
+#include "visual/materials/RkMaterials.h"
+#include "visual/materials/RkTextureApplication.h"
+#include "visual/materials/RkTextureDefinitions.h"
 
 namespace {
 

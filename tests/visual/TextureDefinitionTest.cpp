@@ -11,9 +11,9 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "support/SessionTest.h"
-#include "visual/RkPictures.h"
-#include "visual/RkTextureDefinition.h"
-#include "visual/RkTextureDefinitions.h"
+#include "visual/materials/RkPictures.h"
+#include "visual/materials/RkTextureDefinition.h"
+#include "visual/materials/RkTextureDefinitions.h"
 
 namespace {
 

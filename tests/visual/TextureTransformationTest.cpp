@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "base/RkNumericHelpers.h"
+#include "base/util/RkNumericHelpers.h"
 #include "geometry/RkTransformation3d.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
-#include "visual/RkMappingType.h"
-#include "visual/RkTextureTransformation.h"
+#include "visual/materials/RkMappingType.h"
+#include "visual/materials/RkTextureTransformation.h"
 
 namespace {
 

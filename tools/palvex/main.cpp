@@ -11,8 +11,8 @@
 #include <string>
 
 #include "ModelTreePrinter.h"
-#include "base/LibraryVersion.h"
-#include "base/RkOutputFunctions.h"
+#include "base/runtime/LibraryVersion.h"
+#include "base/output/RkOutputFunctions.h"
 #include "base/RkString.h"
 #include "support/PrcRoundTrip.h"
 

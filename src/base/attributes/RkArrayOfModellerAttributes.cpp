@@ -1,6 +1,6 @@
-#include "base/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
 
-#include "base/RkAdditionalDataKeys.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "base/RkModellerAttribute.h"
+#include "base/attributes/RkModellerAttribute.h"
 #include "rkgeom/core/RkgAdditionalData.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"

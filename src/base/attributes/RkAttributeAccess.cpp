@@ -1,7 +1,7 @@
-#include "base/RkAttributeAccess.h"
+#include "base/attributes/RkAttributeAccess.h"
 
-#include "base/RkAdditionalDataKeys.h"
-#include "base/RkPointerAttribute.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
+#include "base/attributes/RkPointerAttribute.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 

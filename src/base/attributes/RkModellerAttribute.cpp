@@ -1,4 +1,4 @@
-#include "base/RkModellerAttribute.h"
+#include "base/attributes/RkModellerAttribute.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <memory>
 
-#include "base/RkMessageText.h"
+#include "base/output/RkMessageText.h"
 
 namespace {
 

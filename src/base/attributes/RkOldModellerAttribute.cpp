@@ -1,4 +1,4 @@
-#include "base/RkOldModellerAttribute.h"
+#include "base/attributes/RkOldModellerAttribute.h"
 
 RkOldModellerAttribute::RkOldModellerAttribute(const RkModellerAttribute& attribute) {
     if (attribute.IsTitleId()) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/RkMemoryManageableObject.h"
-#include "base/RkModellerAttribute.h"
+#include "base/attributes/RkModellerAttribute.h"
 #include "base/RkString.h"
 #include "rkgeom/core/RkgDefs.h"
 

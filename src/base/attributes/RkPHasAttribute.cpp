@@ -1,4 +1,4 @@
-#include "base/RkPHasAttribute.h"
+#include "base/attributes/RkPHasAttribute.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "base/RkPointerAttribute.h"
+#include "base/attributes/RkPointerAttribute.h"
 
 #include "base/RkTypeIds.h"
 

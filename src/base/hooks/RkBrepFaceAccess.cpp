@@ -1,6 +1,6 @@
-#include "base/RkBrepFaceAccess.h"
+#include "base/hooks/RkBrepFaceAccess.h"
 
-#include "base/RkInstalledHook.h"
+#include "base/hooks/RkInstalledHook.h"
 
 namespace palvex::detail {
 

@@ -1,6 +1,6 @@
-#include "base/RkLinkedItemAccess.h"
+#include "base/hooks/RkLinkedItemAccess.h"
 
-#include "base/RkInstalledHook.h"
+#include "base/hooks/RkInstalledHook.h"
 
 namespace palvex::detail {
 

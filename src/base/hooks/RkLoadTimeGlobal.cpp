@@ -1,4 +1,4 @@
-#include "base/RkLoadTimeGlobal.h"
+#include "base/hooks/RkLoadTimeGlobal.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "base/RkWriterEntries.h"
+#include "base/hooks/RkWriterEntries.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "base/MessageFileScrambler.h"
+#include "base/output/MessageFileScrambler.h"
 
 #include <cstdlib>
 

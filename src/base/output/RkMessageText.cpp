@@ -1,4 +1,4 @@
-#include "base/RkMessageText.h"
+#include "base/output/RkMessageText.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "base/MessageFileScrambler.h"
-#include "base/RkPrint.h"
-#include "base/RkTempStream.h"
+#include "base/output/MessageFileScrambler.h"
+#include "base/output/RkPrint.h"
+#include "base/runtime/RkTempStream.h"
 #include "win/LibraryLoader.h"
 #include "win/TextConversion.h"
 

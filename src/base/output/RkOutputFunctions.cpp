@@ -1,6 +1,6 @@
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkOutputFunctions.h"
 
-#include "base/RkReportState.h"
+#include "base/output/RkReportState.h"
 
 const RkOutputFunctions& GetOutputFunctions() { return palvex::detail::OutputTable(); }
 

@@ -1,4 +1,4 @@
-#include "base/RkPrint.h"
+#include "base/output/RkPrint.h"
 
 #include <sys/stat.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/RkMessageText.h"
-#include "base/RkReportState.h"
+#include "base/output/RkMessageText.h"
+#include "base/output/RkReportState.h"
 #include "win/TextConversion.h"
 #include "win/WideFormat.h"
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "base/RkOutputFunctions.h"
-#include "base/RkPrint.h"
+#include "base/output/RkOutputFunctions.h"
+#include "base/output/RkPrint.h"
 
 namespace palvex::detail {
 

@@ -1,4 +1,4 @@
-#include "base/DllMain.h"
+#include "base/runtime/DllMain.h"
 
 #include <cstdio>
 

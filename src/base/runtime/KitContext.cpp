@@ -1,4 +1,4 @@
-#include "base/KitContext.h"
+#include "base/runtime/KitContext.h"
 
 #include "iw/IwRkContext.h"
 

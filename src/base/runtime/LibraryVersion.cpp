@@ -1,4 +1,4 @@
-#include "base/LibraryVersion.h"
+#include "base/runtime/LibraryVersion.h"
 
 namespace palvex {
 const char* LibraryVersion() { return PALVEX_VERSION_STRING; }

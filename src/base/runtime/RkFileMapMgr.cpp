@@ -1,9 +1,9 @@
-#include "base/RkFileMapMgr.h"
+#include "base/runtime/RkFileMapMgr.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/SwapSettings.h"
+#include "base/runtime/SwapSettings.h"
 
 RkFileMapMgr::~RkFileMapMgr() {
     if (fileName.IsEmpty()) {

@@ -1,4 +1,4 @@
-#include "base/RkModule.h"
+#include "base/runtime/RkModule.h"
 
 #include <cstdio>
 #include <string>

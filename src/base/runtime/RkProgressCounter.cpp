@@ -1,6 +1,6 @@
-#include "base/RkProgressCounter.h"
+#include "base/runtime/RkProgressCounter.h"
 
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkOutputFunctions.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "base/RkTempStream.h"
+#include "base/runtime/RkTempStream.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <string>
 #include <unistd.h>
 
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkOutputFunctions.h"
 #include "win/TempFile.h"
 #include "win/TextConversion.h"
 

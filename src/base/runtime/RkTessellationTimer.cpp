@@ -1,4 +1,4 @@
-#include "base/RkTessellationTimer.h"
+#include "base/runtime/RkTessellationTimer.h"
 
 #include <cstdint>
 

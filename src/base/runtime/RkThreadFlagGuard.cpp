@@ -1,4 +1,4 @@
-#include "base/RkThreadFlagGuard.h"
+#include "base/runtime/RkThreadFlagGuard.h"
 
 #include "base/PalvexException.h"
 

@@ -1,4 +1,4 @@
-#include "base/RkTimeToText.h"
+#include "base/runtime/RkTimeToText.h"
 
 #include <cstdio>
 #include <ctime>

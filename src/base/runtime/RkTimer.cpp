@@ -1,4 +1,4 @@
-#include "base/RkTimer.h"
+#include "base/runtime/RkTimer.h"
 
 #include <cmath>
 

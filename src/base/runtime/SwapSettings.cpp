@@ -1,4 +1,4 @@
-#include "base/SwapSettings.h"
+#include "base/runtime/SwapSettings.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

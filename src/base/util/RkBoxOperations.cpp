@@ -1,4 +1,4 @@
-#include "base/RkBoxOperations.h"
+#include "base/util/RkBoxOperations.h"
 
 #include <algorithm>
 

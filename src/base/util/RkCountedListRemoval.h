@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "base/RkCountedArrayRemoval.h"
+#include "base/util/RkCountedArrayRemoval.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 

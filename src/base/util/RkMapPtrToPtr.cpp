@@ -1,4 +1,4 @@
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 
 namespace {
 

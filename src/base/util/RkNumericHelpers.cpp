@@ -1,4 +1,4 @@
-#include "base/RkNumericHelpers.h"
+#include "base/util/RkNumericHelpers.h"
 
 #include <algorithm>
 #include <cmath>

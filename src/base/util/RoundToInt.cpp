@@ -1,4 +1,4 @@
-#include "base/RoundToInt.h"
+#include "base/util/RoundToInt.h"
 
 #include <climits>
 #include <cmath>

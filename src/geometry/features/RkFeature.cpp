@@ -1,7 +1,7 @@
 #include "geometry/features/RkFeature.h"
 
 #include "base/RkTypeIds.h"
-#include "base/RkWriterEntries.h"
+#include "base/hooks/RkWriterEntries.h"
 
 RkFeature::~RkFeature() = default;
 

@@ -2,7 +2,7 @@
 
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkTypeIds.h"
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 
 RkLinkedItemData::~RkLinkedItemData() = default;
 

@@ -3,7 +3,7 @@
 
 #include "model/RkAnnotationEntity.h"
 #include "model/RkView.h"
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {

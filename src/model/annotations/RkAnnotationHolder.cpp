@@ -1,9 +1,9 @@
-#include "model/RkAnnotationHolder.h"
+#include "model/annotations/RkAnnotationHolder.h"
 
 #include "base/RkPRCAllBase.h"
 #include "markup/RkMarkupLinkedItem.h"
-#include "base/RkCountedListRemoval.h"
-#include "model/RkMarkupCollection.h"
+#include "base/util/RkCountedListRemoval.h"
+#include "model/annotations/RkMarkupCollection.h"
 #include "model/RkView.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 

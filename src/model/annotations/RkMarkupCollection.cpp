@@ -1,7 +1,7 @@
-#include "model/RkMarkupCollection.h"
+#include "model/annotations/RkMarkupCollection.h"
 
 #include "base/RkTypeIds.h"
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace palvex::detail {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "base/RkMessageText.h"
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkMessageText.h"
+#include "base/output/RkOutputFunctions.h"
 #include "base/RkString.h"
 #include "rkgeom/core/RkgDefs.h"
 

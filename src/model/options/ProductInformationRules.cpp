@@ -1,6 +1,6 @@
 #include "model/options/ProductInformationRules.h"
 
-#include "model/RkOldProductInformation.h"
+#include "model/options/RkOldProductInformation.h"
 
 namespace palvex::detail {
 

@@ -1,4 +1,4 @@
-#include "model/RkApplicationUuid.h"
+#include "model/options/RkApplicationUuid.h"
 
 namespace {
 

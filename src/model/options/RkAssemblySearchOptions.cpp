@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/RkModule.h"
+#include "base/runtime/RkModule.h"
 #include "model/logs/LogLines.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "model/RkOldProductInformation.h"
+#include "model/options/RkOldProductInformation.h"
 
 #include "model/RkProductInformation.h"
 

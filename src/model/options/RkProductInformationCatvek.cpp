@@ -1,7 +1,7 @@
 #include "model/options/RkProductInformationCatvek.h"
 
-#include "model/RkOldProductInformation.h"
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkOldProductInformation.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "model/options/ProductInformationRules.h"
 
 namespace {

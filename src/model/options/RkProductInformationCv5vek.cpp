@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "model/RkOldProductInformation.h"
+#include "model/options/RkOldProductInformation.h"
 #include "model/logs/LogLines.h"
 #include "model/options/ProductInformationRules.h"
 

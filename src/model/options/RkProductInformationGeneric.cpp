@@ -1,6 +1,6 @@
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkProductInformationGeneric.h"
 
-#include "model/RkOldProductInformation.h"
+#include "model/options/RkOldProductInformation.h"
 
 RkProductInformationGeneric::RkProductInformationGeneric() noexcept
     : RkProductInformationGeneric(DefaultDoubleValue1(), DefaultDoubleValue2(), DefaultUnit(), DefaultDoubleValue8(),

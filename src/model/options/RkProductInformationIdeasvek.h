@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "base/RkString.h"
-#include "model/RkOldReaderSpecificAdditionalInfo.h"
+#include "model/options/RkOldReaderSpecificAdditionalInfo.h"
 #include "model/RkProductInformation.h"
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"

@@ -1,6 +1,6 @@
 #include "model/options/RkProductInformationPdfvek.h"
 
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "model/options/ProductInformationRules.h"
 
 RkProductInformationPdfvek::RkProductInformationPdfvek(const RkProductInformationPdfvek& other) = default;

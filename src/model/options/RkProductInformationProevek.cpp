@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "model/RkOldProductInformation.h"
+#include "model/options/RkOldProductInformation.h"
 #include "model/options/ProductInformationRules.h"
 #include "model/options/ReaderParametersRules.h"
 

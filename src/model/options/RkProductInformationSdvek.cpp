@@ -1,6 +1,6 @@
 #include "model/options/RkProductInformationSdvek.h"
 
-#include "model/RkOldProductInformation.h"
+#include "model/options/RkOldProductInformation.h"
 #include "model/options/ProductInformationRules.h"
 
 namespace {

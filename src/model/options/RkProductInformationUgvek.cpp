@@ -1,6 +1,6 @@
 #include "model/options/RkProductInformationUgvek.h"
 
-#include "model/RkOldProductInformation.h"
+#include "model/options/RkOldProductInformation.h"
 #include "model/logs/LogLines.h"
 #include "model/options/ProductInformationRules.h"
 #include "model/options/ReaderParametersRules.h"

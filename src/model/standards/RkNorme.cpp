@@ -1,7 +1,7 @@
-#include "model/RkNorme.h"
+#include "model/standards/RkNorme.h"
 
 #include "base/RkTypeIds.h"
-#include "model/RkStandardsMap.h"
+#include "model/standards/RkStandardsMap.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 RkNorme::~RkNorme() = default;

@@ -1,4 +1,4 @@
-#include "model/RkStandard.h"
+#include "model/standards/RkStandard.h"
 
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"

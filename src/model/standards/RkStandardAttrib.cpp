@@ -1,6 +1,6 @@
-#include "model/RkStandardAttrib.h"
+#include "model/standards/RkStandardAttrib.h"
 
-#include "model/RkStandard.h"
+#include "model/standards/RkStandard.h"
 
 RkStandardAttrib::~RkStandardAttrib() = default;
 

@@ -1,4 +1,4 @@
-#include "model/RkStandardsMap.h"
+#include "model/standards/RkStandardsMap.h"
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
 

@@ -1,4 +1,4 @@
-#include "model/RkAdoptedItem.h"
+#include "model/structure/RkAdoptedItem.h"
 
 #include "base/RkGraphics.h"
 

@@ -1,8 +1,8 @@
-#include "model/RkAssemblyTreeBuild.h"
+#include "model/structure/RkAssemblyTreeBuild.h"
 
 #include <vector>
 
-#include "base/RkCountedArrayRemoval.h"
+#include "base/util/RkCountedArrayRemoval.h"
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkReferenceOnTopoItem.h"
 #include "base/RkTypeIds.h"
@@ -12,17 +12,17 @@
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "markup/RkOldMarkupLinkedItem.h"
-#include "model/RkAnnotationHolder.h"
+#include "model/annotations/RkAnnotationHolder.h"
 #include "model/RkFileStructure.h"
 #include "visual/RkFilter.h"
 #include "model/RkModelFile.h"
-#include "model/RkOccurrenceWalk.h"
+#include "model/structure/RkOccurrenceWalk.h"
 #include "model/RkProductDefinition.h"
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "model/RkImportedSolidCollection.h"
+#include "model/structure/RkImportedSolidCollection.h"
 #include "tessellation/RkGraphicParameters.h"
 
 namespace {

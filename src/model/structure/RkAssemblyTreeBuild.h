@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "model/RkAnnotationEntity.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductDefinition.h"

@@ -6,7 +6,7 @@
 #include "base/RkGraphics.h"
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "model/RkGeometricSet.h"
 #include "model/RkPartDefinition.h"

@@ -1,12 +1,12 @@
-#include "model/RkConfigurationPruning.h"
+#include "model/structure/RkConfigurationPruning.h"
 
 #include <cstdint>
 #include <unordered_set>
 #include <vector>
 
-#include "base/RkCountedArrayRemoval.h"
-#include "model/RkModelFileHelper.h"
-#include "base/RkWalkDepth.h"
+#include "base/util/RkCountedArrayRemoval.h"
+#include "model/structure/RkModelFileHelper.h"
+#include "base/util/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {

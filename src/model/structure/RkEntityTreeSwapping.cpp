@@ -2,15 +2,15 @@
 // model: the guards' marking and the swap-out of a tree live here, declared
 // with the guards and the swap files.
 
-#include "topology/SwapOutEntity.h"
+#include "topology/swap/SwapOutEntity.h"
 
 #include "base/RkTypeIds.h"
-#include "base/SwapSettings.h"
-#include "model/RkEntityTreeWalk.h"
+#include "base/runtime/SwapSettings.h"
+#include "model/structure/RkEntityTreeWalk.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkClientBrepData.h"
-#include "topology/RkStepProtectedInMemory.h"
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkStepProtectedInMemory.h"
+#include "topology/swap/RkSwapState.h"
 #include "topology/RkTopoContext.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "model/RkEntityTreeWalk.h"
+#include "model/structure/RkEntityTreeWalk.h"
 
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
@@ -10,7 +10,7 @@
 #include "model/RkProductDefinition.h"
 #include "model/RkProductOccurence.h"
 #include "model/RkProductRelationship.h"
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkTopoContext.h"

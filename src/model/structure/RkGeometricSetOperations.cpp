@@ -5,7 +5,7 @@
 #include "geometry/RkGroupTessellation.h"
 #include "geometry/RkPolyBrepModel.h"
 #include "model/RkGeometricSet.h"
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 
 namespace {
 

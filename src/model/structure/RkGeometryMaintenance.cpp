@@ -1,4 +1,4 @@
-#include "model/RkGeometryMaintenance.h"
+#include "model/structure/RkGeometryMaintenance.h"
 
 #include "base/RkGraphics.h"
 #include "base/RkTypeIds.h"
@@ -9,7 +9,7 @@
 #include "model/RkGeometricSet.h"
 #include "model/RkModelFile.h"
 #include "model/RkPartDefinition.h"
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkWireBody.h"
 

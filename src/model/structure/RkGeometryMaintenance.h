@@ -2,7 +2,7 @@
 // The steps of the model-wide geometry maintenance of RkModelFile
 // (ForEachGeometryOwner, CloneSharedGeometry, BuildGeometricSets).
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgDefs.h"
 

@@ -1,4 +1,4 @@
-#include "model/RkImportedSolidCollection.h"
+#include "model/structure/RkImportedSolidCollection.h"
 
 #include "base/RkTypeIds.h"
 #include "legacy/RkImportedSolid.h"

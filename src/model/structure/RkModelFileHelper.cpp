@@ -1,10 +1,10 @@
-#include "model/RkModelFileHelper.h"
+#include "model/structure/RkModelFileHelper.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "base/RkArrayOfModellerAttributes.h"
-#include "base/RkCountedArrayRemoval.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
+#include "base/util/RkCountedArrayRemoval.h"
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
@@ -12,11 +12,11 @@
 #include "geometry/RkSet.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLinkedItem.h"
-#include "model/RkBrepConversionOptions.h"
+#include "model/structure/RkBrepConversionOptions.h"
 #include "model/RkGeometricSet.h"
-#include "model/RkModellerAttributeMaintenance.h"
-#include "model/RkModelRecentring.h"
-#include "base/RkWalkDepth.h"
+#include "model/structure/RkModellerAttributeMaintenance.h"
+#include "model/structure/RkModelRecentring.h"
+#include "base/util/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "tessellation/prc/RkBaseTessData.h"

@@ -8,7 +8,7 @@
 #include "base/RkPRCAllBase.h"
 #include "geometry/RkRepresentationItem.h"
 #include "model/RkModelFile.h"
-#include "model/RkPartDefinitionRecord.h"
+#include "model/structure/RkPartDefinitionRecord.h"
 #include "model/RkView.h"
 #include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkgArray.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "model/RkModelFile.h"
-#include "model/RkOccurrenceWalk.h"
-#include "model/RkVisitMarks.h"
-#include "base/RkWalkDepth.h"
+#include "model/structure/RkOccurrenceWalk.h"
+#include "model/structure/RkVisitMarks.h"
+#include "base/util/RkWalkDepth.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 

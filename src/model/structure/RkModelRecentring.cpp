@@ -1,10 +1,10 @@
-#include "model/RkModelRecentring.h"
+#include "model/structure/RkModelRecentring.h"
 
 #include <cstdint>
 
 #include "geometry/RkTransformation3d.h"
-#include "model/RkModelFileHelper.h"
-#include "base/RkWalkDepth.h"
+#include "model/structure/RkModelFileHelper.h"
+#include "base/util/RkWalkDepth.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"

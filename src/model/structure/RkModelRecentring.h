@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "model/RkModelFile.h"
-#include "model/RkPartDefinitionRecord.h"
+#include "model/structure/RkPartDefinitionRecord.h"
 #include "model/RkProductOccurence.h"
 #include "model/RkView.h"
 #include "rkgeom/core/RkgAxis2Placement.h"

@@ -1,4 +1,4 @@
-#include "model/RkModellerAttributeMaintenance.h"
+#include "model/structure/RkModellerAttributeMaintenance.h"
 
 void RemoveModellerAttributeAt(RkgArray<RkModellerAttribute>& attributes, std::uint32_t index) {
     if (index < attributes.size) {

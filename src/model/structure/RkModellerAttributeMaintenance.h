@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "base/RkModellerAttribute.h"
+#include "base/attributes/RkModellerAttribute.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 

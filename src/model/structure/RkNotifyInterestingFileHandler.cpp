@@ -1,3 +1,3 @@
-#include "model/RkNotifyInterestingFileHandler.h"
+#include "model/structure/RkNotifyInterestingFileHandler.h"
 
 RkNotifyInterestingFileHandler::~RkNotifyInterestingFileHandler() = default;

@@ -3,11 +3,11 @@
 
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkTypeIds.h"
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "visual/RkDrawing.h"
+#include "visual/drawing/RkDrawing.h"
 
 using palvex::detail::CheckWalkDepth;
 

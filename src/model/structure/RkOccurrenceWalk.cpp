@@ -1,6 +1,6 @@
-#include "model/RkOccurrenceWalk.h"
+#include "model/structure/RkOccurrenceWalk.h"
 
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "model/RkProductOccurence.h"
-#include "model/RkVisitMarks.h"
+#include "model/structure/RkVisitMarks.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 

@@ -1,4 +1,4 @@
-#include "model/RkPartDefinitionRecord.h"
+#include "model/structure/RkPartDefinitionRecord.h"
 
 void RkPartDefinitionRecord::AddRemovedEntity(RkPRCAllBase* entity) {
     removedEntities.AppendUnique(RkgCountedPtr<RkPRCAllBase>(entity));

@@ -1,4 +1,4 @@
-#include "model/RkProductStatus.h"
+#include "model/structure/RkProductStatus.h"
 
 #include "model/options/RkReadParameters.h"
 

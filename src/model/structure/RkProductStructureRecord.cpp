@@ -1,9 +1,9 @@
-#include "model/RkProductStructureRecord.h"
+#include "model/structure/RkProductStructureRecord.h"
 
 #include <algorithm>
 
-#include "model/RkVisitMarks.h"
-#include "base/RkWalkDepth.h"
+#include "model/structure/RkVisitMarks.h"
+#include "base/util/RkWalkDepth.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 using palvex::detail::CheckWalkDepth;

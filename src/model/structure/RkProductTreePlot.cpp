@@ -1,4 +1,4 @@
-#include "model/RkProductTreePlot.h"
+#include "model/structure/RkProductTreePlot.h"
 
 #include <charconv>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 
 namespace {
 

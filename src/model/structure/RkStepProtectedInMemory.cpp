@@ -1,9 +1,9 @@
-#include "topology/RkStepProtectedInMemory.h"
+#include "topology/swap/RkStepProtectedInMemory.h"
 
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkSwapState.h"
 #include "topology/RkTopoContext.h"
-#include "topology/SwapOutEntity.h"
-#include "base/SwapSettings.h"
+#include "topology/swap/SwapOutEntity.h"
+#include "base/runtime/SwapSettings.h"
 
 RkStepOnDisk::RkStepOnDisk() noexcept : thresholdSnapshot(GetSwapThreshold()) {}
 

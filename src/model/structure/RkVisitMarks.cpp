@@ -1,6 +1,6 @@
-#include "model/RkVisitMarks.h"
+#include "model/structure/RkVisitMarks.h"
 
-#include "base/RkAdditionalDataKeys.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "model/TessellateDefinitionItems.h"
+#include "model/structure/TessellateDefinitionItems.h"
 
 #include "model/RkPartDefinition.h"
 #include "model/RkProductDefinition.h"
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 #include "tessellation/RkProductTessellation.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "base/RkMessageText.h"
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkMessageText.h"
+#include "base/output/RkOutputFunctions.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductDefinition.h"
 #include "model/options/RkInfoFastCheck.h"
@@ -19,7 +19,7 @@
 #include "serialization/core/RkPrcFastCheck.h"
 #include "serialization/core/RkPrcHeaderSection.h"
 #include "model/options/RkReadPrcParameters.h"
-#include "model/RkSerializationFileInfo.h"
+#include "model/options/RkSerializationFileInfo.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "plugins/readers/PrcReaderFunctions.h"
 
-#include "base/RkMessageText.h"
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkMessageText.h"
+#include "base/output/RkOutputFunctions.h"
 #include "model/options/RkInfoFastCheck.h"
 #include "plugins/readers/RkReaderHandler.h"
 #include "serialization/core/RkPrcFastCheck.h"

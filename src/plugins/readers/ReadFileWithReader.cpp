@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/RkMessageText.h"
-#include "base/RkModule.h"
+#include "base/output/RkMessageText.h"
+#include "base/runtime/RkModule.h"
 #include "base/RkTypeIds.h"
 #include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"

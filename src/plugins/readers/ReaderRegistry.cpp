@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/RkModule.h"
+#include "base/runtime/RkModule.h"
 #include "legacy/FeatureFunctionsHandlers.h"
 #include "plugins/readers/ReaderHandlers.h"
 #include "model/options/RkAssemblySearchOptions.h"

@@ -1,6 +1,6 @@
 #include "plugins/writers/WriterEntryTable.h"
 
-#include "base/RkModule.h"
+#include "base/runtime/RkModule.h"
 #include "win/LibraryLoader.h"
 
 namespace {

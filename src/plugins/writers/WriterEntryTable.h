@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/RkString.h"
-#include "base/RkWriterEntries.h"
+#include "base/hooks/RkWriterEntries.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "win/WinTypes.h"
 

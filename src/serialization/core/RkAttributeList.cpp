@@ -3,7 +3,7 @@
 #include <new>
 #include <string_view>
 
-#include "base/RkAdditionalDataKeys.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkPrcEntityFactory.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/RkArrayOfModellerAttributes.h"
-#include "base/RkModellerAttribute.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkModellerAttribute.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgObjectWithAdditionalData.h"
 

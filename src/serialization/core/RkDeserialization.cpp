@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "base/RkMessageText.h"
-#include "base/RkOutputFunctions.h"
-#include "base/RkArrayOfModellerAttributes.h"
-#include "base/RkPHasAttribute.h"
+#include "base/output/RkMessageText.h"
+#include "base/output/RkOutputFunctions.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkPHasAttribute.h"
 #include "base/RkPRCAllBase.h"
-#include "base/RkPointerAttribute.h"
+#include "base/attributes/RkPointerAttribute.h"
 #include "base/RkTypeIds.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "model/options/RkReadParameters.h"

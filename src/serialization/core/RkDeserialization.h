@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "base/RkGraphics.h"
-#include "base/RkProgressCounter.h"
+#include "base/runtime/RkProgressCounter.h"
 #include "base/RkString.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"

@@ -23,7 +23,7 @@
 #include "serialization/core/RkNativeOccurrenceRecord.h"
 #include "serialization/core/RkProductOccurenceRecord.h"
 #include "serialization/core/RkReadContextTables.h"
-#include "model/RkSerializationFileInfo.h"
+#include "model/options/RkSerializationFileInfo.h"
 #include "serialization/core/RkTessellationIndexTable.h"
 #include "serialization/core/RkUniqueIdTables.h"
 #include "serialization/core/SubFileTable.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "serialization/core/RkDeserialization.h"
-#include "model/RkSerializationFileInfo.h"
+#include "model/options/RkSerializationFileInfo.h"
 
 namespace {
 

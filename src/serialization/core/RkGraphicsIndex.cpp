@@ -6,7 +6,7 @@
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "visual/RkCategory1LineStyles.h"
+#include "visual/styles/RkCategory1LineStyles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/RkModelFileServer.h"
+#include "model/structure/RkModelFileServer.h"
 
 #include "serialization/core/RkDeserializationContext.h"
 #include "topology/RkClientBrepData.h"

@@ -7,11 +7,11 @@
 #include <new>
 #include <string>
 
-#include "base/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
 #include "base/RkCyclicReferenceFathers.h"
-#include "base/RkOldModellerAttribute.h"
-#include "base/RkPHasAttribute.h"
-#include "base/RkPointerAttribute.h"
+#include "base/attributes/RkOldModellerAttribute.h"
+#include "base/attributes/RkPHasAttribute.h"
+#include "base/attributes/RkPointerAttribute.h"
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
 #include "legacy/RkOldSurface.h"

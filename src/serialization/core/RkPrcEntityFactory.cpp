@@ -39,14 +39,14 @@
 #include "topology/RkWireBody.h"
 #include "topology/RkWireEdge.h"
 #include "visual/RkCamera.h"
-#include "visual/RkCategory1LineStyle.h"
+#include "visual/styles/RkCategory1LineStyle.h"
 #include "visual/RkLight.h"
 #include "visual/RkLights.h"
-#include "visual/RkLinePattern.h"
-#include "visual/RkPicture.h"
+#include "visual/styles/RkLinePattern.h"
+#include "visual/materials/RkPicture.h"
 #include "visual/RkSceneDisplayParameters.h"
-#include "visual/RkTextureApplication.h"
-#include "visual/RkTextureDefinition.h"
+#include "visual/materials/RkTextureApplication.h"
+#include "visual/materials/RkTextureDefinition.h"
 
 namespace {
 

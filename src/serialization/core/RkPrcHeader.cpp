@@ -1,9 +1,9 @@
 #include "serialization/core/RkPrcHeader.h"
 
-#include "base/MessageFileScrambler.h"
+#include "base/output/MessageFileScrambler.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
-#include "model/RkApplicationUuid.h"
+#include "model/options/RkApplicationUuid.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"

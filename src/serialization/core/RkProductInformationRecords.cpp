@@ -3,11 +3,11 @@
 #include <memory>
 #include <new>
 
-#include "base/RkArrayOfModellerAttributes.h"
-#include "base/RkModellerAttribute.h"
-#include "model/RkOldProductInformation.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkModellerAttribute.h"
+#include "model/options/RkOldProductInformation.h"
 #include "model/RkProductDefinition.h"
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
 #include "model/options/RkProductInformation3dxmlvek.h"
 #include "model/options/RkProductInformationCatvek.h"

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "base/RkMessageText.h"
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkMessageText.h"
+#include "base/output/RkOutputFunctions.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkPolyBrepModel.h"
 #include "model/RkModelFile.h"

@@ -8,14 +8,14 @@
 #include <memory>
 
 #include "base/RkGraphics.h"
-#include "base/RkProgressCounter.h"
+#include "base/runtime/RkProgressCounter.h"
 #include "base/RkString.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/stream/RkgSerialization.h"
 #include "serialization/core/RkContextSerializationHelper.h"
 #include "serialization/core/RkFileStructureContext.h"
-#include "model/RkSerializationFileInfo.h"
+#include "model/options/RkSerializationFileInfo.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/RkStringCodingBlock.h"
 #include "serialization/core/RkTessellationIndexTable.h"

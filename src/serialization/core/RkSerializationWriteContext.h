@@ -22,7 +22,7 @@
 #include "serialization/core/RkFileStructureContext.h"
 #include "serialization/core/RkNativeOccurrenceRecord.h"
 #include "serialization/core/RkProductOccurenceRecord.h"
-#include "model/RkSerializationFileInfo.h"
+#include "model/options/RkSerializationFileInfo.h"
 #include "serialization/core/RkTessellationIndexTable.h"
 #include "serialization/core/RkUniqueIdTables.h"
 #include "serialization/core/RkWriteGraphicsTables.h"

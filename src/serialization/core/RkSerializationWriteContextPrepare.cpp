@@ -3,9 +3,9 @@
 
 #include "base/RkGraphics.h"
 #include "geometry/features/RkFeature.h"
-#include "model/RkSerializationFileInfo.h"
+#include "model/options/RkSerializationFileInfo.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "visual/RkPatterns.h"
+#include "visual/styles/RkPatterns.h"
 #include "visual/drawing/RkHatchingPattern.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "serialization/core/RkServerSerialization.h"
 
-#include "model/RkModelFileServer.h"
+#include "model/structure/RkModelFileServer.h"
 
 namespace {
 

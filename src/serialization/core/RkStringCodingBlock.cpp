@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/MessageFileScrambler.h"
+#include "base/output/MessageFileScrambler.h"
 
 RkStringCodingBlock::RkStringCodingBlock() noexcept = default;
 

@@ -19,10 +19,10 @@
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/RkTopoContextRecord.h"
 #include "topology/RkBrepData.h"
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkSwapState.h"
 #include "topology/RkTopoContext.h"
 #include "topology/RkWireBody.h"
-#include "base/SwapSettings.h"
+#include "base/runtime/SwapSettings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "base/RkMemoryManageableObject.h"
 #include "base/RkPRCAllBase.h"
 #include "rkgeom/core/RkgArray.h"

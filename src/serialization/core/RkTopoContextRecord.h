@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/RkGraphics.h"
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "base/RkPRCAllBase.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgCountedPtr.h"

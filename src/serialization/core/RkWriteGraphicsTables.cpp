@@ -1,12 +1,12 @@
 #include "serialization/core/RkWriteGraphicsTables.h"
 
-#include "base/RkAttributeAccess.h"
+#include "base/attributes/RkAttributeAccess.h"
 #include "base/RkSourceForRkg.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "serialization/core/RkSerialization.h"
-#include "visual/RkTextureApplication.h"
-#include "visual/RkTextureDefinition.h"
+#include "visual/materials/RkTextureApplication.h"
+#include "visual/materials/RkTextureDefinition.h"
 
 namespace {
 

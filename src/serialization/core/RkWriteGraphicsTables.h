@@ -5,16 +5,16 @@
 
 #include <cstdint>
 
-#include "model/RkStandardsMap.h"
+#include "model/standards/RkStandardsMap.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "visual/RkCategory1LineStyles.h"
-#include "visual/RkLinePattern.h"
-#include "visual/RkMaterials.h"
-#include "visual/RkPatterns.h"
-#include "visual/RkPictures.h"
+#include "visual/styles/RkCategory1LineStyles.h"
+#include "visual/styles/RkLinePattern.h"
+#include "visual/materials/RkMaterials.h"
+#include "visual/styles/RkPatterns.h"
+#include "visual/materials/RkPictures.h"
 #include "visual/RkRgbColors.h"
-#include "visual/RkTextureDefinitions.h"
+#include "visual/materials/RkTextureDefinitions.h"
 
 class RkSerializationWriteContext;
 class RkgObjectWithAdditionalData;

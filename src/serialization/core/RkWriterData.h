@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkOutputFunctions.h"
 #include "base/RkString.h"
 #include "model/logs/RkWriteLogManager.h"
 #include "rkgeom/core/RkgCountedPtr.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "base/RkModule.h"
+#include "base/runtime/RkModule.h"
 
 namespace palvex::detail {
 namespace {

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "base/RkAdditionalDataKeys.h"
-#include "base/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
 #include "base/RkTypeIds.h"
 #include "model/RkModelFile.h"
-#include "model/RkVisitMarks.h"
+#include "model/structure/RkVisitMarks.h"
 #include "serialization/core/RkWriterData.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "model/RkApplicationUuid.h"
+#include "model/options/RkApplicationUuid.h"
 #include "serialization/core/RkProductInformationRecords.h"
 #include "serialization/core/RkReferencedOccurrences.h"
 #include "serialization/core/RkSerializationWriteContext.h"

@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "base/RkModule.h"
+#include "base/runtime/RkModule.h"
 #include "model/options/RkInfoFastCheck.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "model/options/RkReadParameters.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkPrcFastCheck.h"
-#include "model/RkSerializationFileInfo.h"
+#include "model/options/RkSerializationFileInfo.h"
 
 namespace {
 

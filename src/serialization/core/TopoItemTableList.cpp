@@ -4,8 +4,8 @@
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/TopoContextTables.h"
-#include "topology/RkInMemoryStateGuard.h"
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkInMemoryStateGuard.h"
+#include "topology/swap/RkSwapState.h"
 #include "serialization/core/RkSwappedTopoContext.h"
 #include "topology/RkTopoContext.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/RkTypeIds.h"
 #include "tessellation/prc/RkBaseTessData.h"
-#include "base/RkFileMapMgr.h"
+#include "base/runtime/RkFileMapMgr.h"
 
 RkAnyTessData::~RkAnyTessData() = default;
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "base/RkMemoryManageableObject.h"
 #include "rkgeom/core/RkgDefs.h"
 

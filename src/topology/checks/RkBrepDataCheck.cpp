@@ -3,9 +3,9 @@
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "topology/RkBrepData.h"
-#include "topology/RkCheckWalk.h"
-#include "topology/RkInMemoryStateGuard.h"
-#include "topology/RkSwapState.h"
+#include "topology/checks/RkCheckWalk.h"
+#include "topology/swap/RkInMemoryStateGuard.h"
+#include "topology/swap/RkSwapState.h"
 
 using palvex::detail::NonNull;
 

@@ -7,7 +7,7 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/operations/RkgGeometryTools.h"
-#include "topology/RkTopoCheckRecord.h"
+#include "topology/checks/RkTopoCheckRecord.h"
 
 namespace palvex::detail {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
@@ -13,7 +13,7 @@
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
-#include "topology/RkTopoCheckRecord.h"
+#include "topology/checks/RkTopoCheckRecord.h"
 #include "topology/RkTopoContext.h"
 
 namespace {

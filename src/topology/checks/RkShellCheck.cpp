@@ -12,7 +12,7 @@
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/operations/RkgGeometryTools.h"
-#include "topology/RkCheckWalk.h"
+#include "topology/checks/RkCheckWalk.h"
 #include "topology/RkShell.h"
 #include "topology/RkTopoContext.h"
 

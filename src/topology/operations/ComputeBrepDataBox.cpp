@@ -1,14 +1,14 @@
-#include "topology/ComputeBrepDataBox.h"
+#include "topology/operations/ComputeBrepDataBox.h"
 
 #include <cmath>
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "topology/RkBrepData.h"
-#include "topology/RkInMemoryStateGuard.h"
+#include "topology/swap/RkInMemoryStateGuard.h"
 
 namespace {
 

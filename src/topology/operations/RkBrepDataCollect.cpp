@@ -2,7 +2,7 @@
 
 #include "base/RkGeometrySet.h"
 #include "topology/RkBrepData.h"
-#include "topology/RkInMemoryStateGuard.h"
+#include "topology/swap/RkInMemoryStateGuard.h"
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
 

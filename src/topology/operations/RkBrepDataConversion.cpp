@@ -4,19 +4,19 @@
 
 #include <cmath>
 
-#include "base/RkArrayOfModellerAttributes.h"
-#include "base/RkNumericHelpers.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
+#include "base/util/RkNumericHelpers.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/operations/RkgApproximationParameters.h"
-#include "topology/RkBrepConversion.h"
-#include "topology/RkBrepServiceAccess.h"
-#include "topology/RkInMemoryStateGuard.h"
+#include "topology/operations/RkBrepConversion.h"
+#include "topology/operations/RkBrepServiceAccess.h"
+#include "topology/swap/RkInMemoryStateGuard.h"
 #include "topology/RkShell.h"
-#include "topology/RkTopologyCopy.h"
+#include "topology/operations/RkTopologyCopy.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "topology/RkBrepData.h"
-#include "topology/RkInMemoryStateGuard.h"
+#include "topology/swap/RkInMemoryStateGuard.h"
 
 namespace {
 

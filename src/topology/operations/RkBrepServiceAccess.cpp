@@ -1,4 +1,4 @@
-#include "topology/RkBrepServiceAccess.h"
+#include "topology/operations/RkBrepServiceAccess.h"
 
 namespace palvex::detail {
 

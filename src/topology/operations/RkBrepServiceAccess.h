@@ -10,7 +10,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgPoint.h"
-#include "topology/RkSolverSolution.h"
+#include "topology/operations/RkSolverSolution.h"
 
 class RkFace;
 class RkTopoContext;

@@ -2,7 +2,7 @@
 // walking around it through the loops and the neighbour rings, and the
 // coedges' neighbours within one shell.
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "topology/RkCoEdge.h"

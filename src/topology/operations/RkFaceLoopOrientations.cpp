@@ -10,7 +10,7 @@
 #include "tessellation/containers/RkEdgeTessellationMap.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "topology/RkFace.h"
-#include "topology/RkItemSearch.h"
+#include "topology/operations/RkItemSearch.h"
 #include "topology/RkTopoContext.h"
 #include "tessellation/containers/RkStripe.h"
 

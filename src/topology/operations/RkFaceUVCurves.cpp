@@ -9,7 +9,7 @@
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/operations/RkgApproximationParameters.h"
-#include "topology/RkBrepServiceAccess.h"
+#include "topology/operations/RkBrepServiceAccess.h"
 #include "topology/RkFace.h"
 #include "topology/RkTopoContext.h"
 

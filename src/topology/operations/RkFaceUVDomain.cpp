@@ -4,15 +4,15 @@
 
 #include <cmath>
 
-#include "base/RkBoxOperations.h"
-#include "base/RkNumericHelpers.h"
+#include "base/util/RkBoxOperations.h"
+#include "base/util/RkNumericHelpers.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/surfaces/RkgOffsetSurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
-#include "topology/RkBrepServiceAccess.h"
+#include "topology/operations/RkBrepServiceAccess.h"
 #include "topology/RkFace.h"
 #include "topology/RkTopoContext.h"
 #include "topology/RkVertex.h"

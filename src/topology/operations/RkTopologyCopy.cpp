@@ -3,7 +3,7 @@
 // are held by counted references while they are built, so a failure midway
 // releases all of them and hands nothing out.
 
-#include "topology/RkTopologyCopy.h"
+#include "topology/operations/RkTopologyCopy.h"
 
 #include <unordered_map>
 
@@ -12,7 +12,7 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "topology/RkBrepData.h"
-#include "topology/RkInMemoryStateGuard.h"
+#include "topology/swap/RkInMemoryStateGuard.h"
 #include "topology/RkWireBody.h"
 
 void palvex::detail::CopyBaseData(const RkStep& source, RkStep& target) {

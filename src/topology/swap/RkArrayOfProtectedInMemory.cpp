@@ -1,4 +1,4 @@
-#include "topology/RkArrayOfProtectedInMemory.h"
+#include "topology/swap/RkArrayOfProtectedInMemory.h"
 
 #include "topology/RkBrepData.h"
 #include "topology/RkTopoContext.h"

@@ -9,7 +9,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "topology/RkStepProtectedInMemory.h"
+#include "topology/swap/RkStepProtectedInMemory.h"
 
 class RkTopoContext;
 

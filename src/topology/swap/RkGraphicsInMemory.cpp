@@ -1,4 +1,4 @@
-#include "topology/RkGraphicsInMemory.h"
+#include "topology/swap/RkGraphicsInMemory.h"
 
 RkGraphicsInMemory::RkGraphicsInMemory(const RkGraphicsInMemory& other)
     : RkMemoryManageableObject(other), codes(other.codes), records(other.records) {}

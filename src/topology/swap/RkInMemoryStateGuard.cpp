@@ -1,6 +1,6 @@
-#include "topology/RkInMemoryStateGuard.h"
+#include "topology/swap/RkInMemoryStateGuard.h"
 
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkSwapState.h"
 #include "topology/RkTopoContext.h"
 
 RkInMemoryStateGuard::RkInMemoryStateGuard(RkTopoContext* guarded) noexcept

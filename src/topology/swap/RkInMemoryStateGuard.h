@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgDefs.h"
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkSwapState.h"
 
 class RkTopoContext;
 

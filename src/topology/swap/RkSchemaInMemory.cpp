@@ -1,4 +1,4 @@
-#include "topology/RkSchemaInMemory.h"
+#include "topology/swap/RkSchemaInMemory.h"
 
 RkSchemaInMemory::RkSchemaInMemory(const RkSchemaInMemory& other) : RkMemoryManageableObject(other) {
     CopyFrom(other);

@@ -1,12 +1,12 @@
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkSwapState.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "topology/RkStepProtectedInMemory.h"
+#include "topology/swap/RkStepProtectedInMemory.h"
 #include "topology/RkTopoContext.h"
-#include "topology/SwapOutEntity.h"
-#include "base/SwapSettings.h"
+#include "topology/swap/SwapOutEntity.h"
+#include "base/runtime/SwapSettings.h"
 
 namespace {
 

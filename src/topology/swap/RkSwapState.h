@@ -8,8 +8,8 @@
 #include "base/RkString.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
-#include "topology/RkSchemaInMemory.h"
-#include "topology/RkGraphicsInMemory.h"
+#include "topology/swap/RkSchemaInMemory.h"
+#include "topology/swap/RkGraphicsInMemory.h"
 
 class RkStepOnDisk;
 class RkTopoContext;

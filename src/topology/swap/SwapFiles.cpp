@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "topology/SwapOutEntity.h"
-#include "base/SwapSettings.h"
+#include "topology/swap/SwapOutEntity.h"
+#include "base/runtime/SwapSettings.h"
 
 namespace {
 

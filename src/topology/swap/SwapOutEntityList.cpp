@@ -7,9 +7,9 @@
 
 #include "tessellation/RkProductTessellation.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "base/RkFileMapMgr.h"
-#include "topology/SwapOutEntity.h"
-#include "base/SwapSettings.h"
+#include "base/runtime/RkFileMapMgr.h"
+#include "topology/swap/SwapOutEntity.h"
+#include "base/runtime/SwapSettings.h"
 #include "win/FileMapping.h"
 
 namespace {

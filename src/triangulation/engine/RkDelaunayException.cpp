@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "base/RkMessageText.h"
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkMessageText.h"
+#include "base/output/RkOutputFunctions.h"
 
 namespace {
 

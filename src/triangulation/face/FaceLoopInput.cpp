@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "triangulation/engine/SegmentInsertion.h"
 #include "triangulation/engine/VertexInsertion.h"

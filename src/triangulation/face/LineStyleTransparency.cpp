@@ -1,6 +1,6 @@
 #include "triangulation/face/LineStyleTransparency.h"
 
-#include "visual/RkCategory1LineStyles.h"
+#include "visual/styles/RkCategory1LineStyles.h"
 
 std::uint8_t LineStyleTransparency(const RkGraphics& graphics) {
     constexpr std::uint8_t kOpaque = 0xFF;

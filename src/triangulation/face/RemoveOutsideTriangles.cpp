@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "triangulation/engine/DelaunayPredicates.h"
 #include "triangulation/engine/VertexInsertion.h"
 

@@ -21,7 +21,7 @@
 #include "tessellation/containers/RkEdgeTessellationMap.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "topology/RkBrepData.h"
-#include "topology/RkInMemoryStateGuard.h"
+#include "topology/swap/RkInMemoryStateGuard.h"
 #include "topology/RkShell.h"
 
 namespace {

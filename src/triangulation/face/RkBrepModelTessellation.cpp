@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "base/RkMessageText.h"
-#include "base/RkOutputFunctions.h"
-#include "base/RkTessellationTimer.h"
+#include "base/output/RkMessageText.h"
+#include "base/output/RkOutputFunctions.h"
+#include "base/runtime/RkTessellationTimer.h"
 #include "geometry/RkBrepModel.h"
 #include "tessellation/RkProductTessellation.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
@@ -20,7 +20,7 @@
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "topology/RkBrepData.h"
-#include "topology/RkStepProtectedInMemory.h"
+#include "topology/swap/RkStepProtectedInMemory.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "triangulation/face/TriangulateFace.h"
 

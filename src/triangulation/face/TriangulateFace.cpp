@@ -1,6 +1,6 @@
 #include "triangulation/face/TriangulateFace.h"
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "triangulation/engine/BuildDelaunay.h"
 #include "triangulation/engine/DelaunayEngine.h"

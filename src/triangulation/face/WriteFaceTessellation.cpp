@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/core/RkgVectorHelpers.h"

@@ -1,4 +1,4 @@
-#include "visual/RkAnimationLibrary.h"
+#include "visual/animation/RkAnimationLibrary.h"
 
 #include "base/RkTypeIds.h"
 #include "markup/RkMarkupLinkedItem.h"

@@ -8,7 +8,7 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
-#include "visual/RkBaseAnimation.h"
+#include "visual/animation/RkBaseAnimation.h"
 
 class PALVEX_API RkAnimationLibrary : public RkBaseAnimation {
 public:

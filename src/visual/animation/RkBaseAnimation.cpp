@@ -1,4 +1,4 @@
-#include "visual/RkBaseAnimation.h"
+#include "visual/animation/RkBaseAnimation.h"
 
 #include "base/RkTypeIds.h"
 #include "markup/RkMarkupLinkedItem.h"

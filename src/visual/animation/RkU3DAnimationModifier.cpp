@@ -1,9 +1,9 @@
 #include "visual/animation/RkU3DAnimationModifier.h"
 
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "base/RkTypeIds.h"
 #include "markup/RkMarkupLinkedItem.h"
-#include "visual/RkAnimationLibrary.h"
+#include "visual/animation/RkAnimationLibrary.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "visual/RkBaseAnimation.h"
+#include "visual/animation/RkBaseAnimation.h"
 #include "visual/animation/RkU3DMotionInformation.h"
 
 class PALVEX_API RkU3DAnimationModifier : public RkAnimation {

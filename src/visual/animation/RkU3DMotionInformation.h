@@ -6,7 +6,7 @@
 
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "visual/RkBaseAnimation.h"
+#include "visual/animation/RkBaseAnimation.h"
 
 class RkMarkupLinkedItem;
 

@@ -7,7 +7,7 @@
 #include "base/RkString.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "visual/RkBaseAnimation.h"
+#include "visual/animation/RkBaseAnimation.h"
 
 // One key frame: time, displacement, rotation (quaternion, scalar first)
 // and scale.

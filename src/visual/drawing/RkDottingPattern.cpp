@@ -1,6 +1,6 @@
 #include "visual/drawing/RkDottingPattern.h"
 
-#include "base/RkNumericHelpers.h"
+#include "base/util/RkNumericHelpers.h"
 #include "base/RkTypeIds.h"
 
 namespace {

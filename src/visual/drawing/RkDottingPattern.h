@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgDefs.h"
-#include "visual/RkPattern.h"
+#include "visual/styles/RkPattern.h"
 #include "visual/RkRgbColors.h"
 
 class PALVEX_API RkDottingPattern : public RkPattern {

@@ -1,4 +1,4 @@
-#include "visual/RkDrawing.h"
+#include "visual/drawing/RkDrawing.h"
 
 #include "base/RkTypeIds.h"
 

@@ -8,7 +8,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "visual/RkDrawingSheet.h"
+#include "visual/drawing/RkDrawingSheet.h"
 
 class PALVEX_API RkDrawing : public RkStep {
 public:

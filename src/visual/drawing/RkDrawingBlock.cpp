@@ -3,12 +3,12 @@
 #include <limits>
 
 #include "base/RkGraphics.h"
-#include "base/RkMapPtrToPtr.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkMatrix.h"
 #include "markup/RkMarkup.h"
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "visual/drawing/RkDrwEntity.h"
 

@@ -1,4 +1,4 @@
-#include "visual/RkDrawingSheet.h"
+#include "visual/drawing/RkDrawingSheet.h"
 
 #include "base/RkTypeIds.h"
 

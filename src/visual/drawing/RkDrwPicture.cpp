@@ -1,13 +1,13 @@
 #include "visual/drawing/RkDrwPicture.h"
 
 
-#include "base/RkLoadTimeGlobal.h"
-#include "base/RkNumericHelpers.h"
+#include "base/hooks/RkLoadTimeGlobal.h"
+#include "base/util/RkNumericHelpers.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkMatrix.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
-#include "visual/RkPicture.h"
-#include "visual/RkPictures.h"
+#include "visual/materials/RkPicture.h"
+#include "visual/materials/RkPictures.h"
 
 namespace {
 

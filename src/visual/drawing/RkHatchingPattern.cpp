@@ -5,12 +5,12 @@
 #include <limits>
 #include <memory>
 
-#include "base/RkNumericHelpers.h"
+#include "base/util/RkNumericHelpers.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "visual/RkCategory1LineStyle.h"
-#include "visual/RkCategory1LineStyles.h"
-#include "visual/RkLinePattern.h"
+#include "visual/styles/RkCategory1LineStyle.h"
+#include "visual/styles/RkCategory1LineStyles.h"
+#include "visual/styles/RkLinePattern.h"
 
 namespace {
 

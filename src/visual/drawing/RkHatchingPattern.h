@@ -8,7 +8,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
-#include "visual/RkPattern.h"
+#include "visual/styles/RkPattern.h"
 
 class RkDeserialization;
 class RkSerialization;

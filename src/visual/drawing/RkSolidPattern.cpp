@@ -1,11 +1,11 @@
 #include "visual/drawing/RkSolidPattern.h"
 
 #include "base/RkTypeIds.h"
-#include "visual/RkMaterial.h"
-#include "visual/RkMaterialGeneric.h"
-#include "visual/RkMaterials.h"
-#include "visual/RkTextureApplication.h"
-#include "visual/RkTextureTransformation.h"
+#include "visual/materials/RkMaterial.h"
+#include "visual/materials/RkMaterialGeneric.h"
+#include "visual/materials/RkMaterials.h"
+#include "visual/materials/RkTextureApplication.h"
+#include "visual/materials/RkTextureTransformation.h"
 #include "visual/drawing/RkDrwPicture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "visual/RkPattern.h"
+#include "visual/styles/RkPattern.h"
 
 class RkDrwPicture;
 

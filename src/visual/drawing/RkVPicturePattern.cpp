@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "base/RkNumericHelpers.h"
+#include "base/util/RkNumericHelpers.h"
 #include "base/RkTypeIds.h"
 #include "markup/RkMarkupTessData.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"

@@ -7,7 +7,7 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
-#include "visual/RkPattern.h"
+#include "visual/styles/RkPattern.h"
 
 class RkMarkupTessData;
 

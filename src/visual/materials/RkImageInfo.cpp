@@ -1,3 +1,3 @@
-#include "visual/RkImageInfo.h"
+#include "visual/materials/RkImageInfo.h"
 
 RkImageInfo::~RkImageInfo() = default;

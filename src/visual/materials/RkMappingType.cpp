@@ -1,4 +1,4 @@
-#include "visual/RkMappingType.h"
+#include "visual/materials/RkMappingType.h"
 
 namespace {
 

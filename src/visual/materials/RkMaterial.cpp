@@ -1,4 +1,4 @@
-#include "visual/RkMaterial.h"
+#include "visual/materials/RkMaterial.h"
 
 #include "base/RkTypeIds.h"
 

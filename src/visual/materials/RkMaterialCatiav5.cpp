@@ -1,6 +1,6 @@
-#include "visual/RkMaterialCatiav5.h"
+#include "visual/materials/RkMaterialCatiav5.h"
 
-#include "visual/RkStoreScheme.h"
+#include "visual/styles/RkStoreScheme.h"
 
 RkMaterialCatiav5::~RkMaterialCatiav5() = default;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgDefs.h"
-#include "visual/RkMaterial.h"
+#include "visual/materials/RkMaterial.h"
 
 // Keeps the base's type id; modeller type 3. Only the ambient colour is its
 // own, and it has physical but no graphic properties.

@@ -1,7 +1,7 @@
-#include "visual/RkMaterialGeneric.h"
+#include "visual/materials/RkMaterialGeneric.h"
 
 #include "base/RkTypeIds.h"
-#include "visual/RkStoreScheme.h"
+#include "visual/styles/RkStoreScheme.h"
 
 RkMaterialGeneric::RkMaterialGeneric(std::uint32_t ambient, std::uint32_t diffuse, std::uint32_t emissive,
                                      std::uint32_t specular, float shininess, float ambientIntensity,

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgDefs.h"
-#include "visual/RkMaterial.h"
+#include "visual/materials/RkMaterial.h"
 
 // Four colour indices into the session colour table, a shininess and one
 // intensity per colour (in PRC, the alpha of each colour).

@@ -1,6 +1,6 @@
-#include "visual/RkMaterialProe.h"
+#include "visual/materials/RkMaterialProe.h"
 
-#include "visual/RkStoreScheme.h"
+#include "visual/styles/RkStoreScheme.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgDefs.h"
-#include "visual/RkMaterial.h"
+#include "visual/materials/RkMaterial.h"
 
 // Keeps the base's type id; modeller type 16. The colours it answers are the
 // table's colours times the coefficients (in f32); it emits no light.

@@ -1,4 +1,4 @@
-#include "visual/RkMaterials.h"
+#include "visual/materials/RkMaterials.h"
 
 RkMaterials::~RkMaterials() = default;
 

@@ -7,8 +7,8 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "visual/RkMaterial.h"
-#include "visual/RkSharedEntryTable.h"
+#include "visual/materials/RkMaterial.h"
+#include "visual/styles/RkSharedEntryTable.h"
 
 // Each distinct material once (IsSame without the PRC base parts, first equal
 // entry in table order), with the name and identifiers each file structure

@@ -1,11 +1,11 @@
-#include "visual/RkPicture.h"
+#include "visual/materials/RkPicture.h"
 
 #include <cstring>
 #include <string>
 
 #include "base/RkTypeIds.h"
-#include "visual/RkPictures.h"
-#include "visual/RkStoreScheme.h"
+#include "visual/materials/RkPictures.h"
+#include "visual/styles/RkStoreScheme.h"
 
 namespace {
 

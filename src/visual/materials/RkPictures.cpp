@@ -1,4 +1,4 @@
-#include "visual/RkPictures.h"
+#include "visual/materials/RkPictures.h"
 
 RkPictures::~RkPictures() = default;
 

@@ -7,8 +7,8 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "visual/RkPicture.h"
-#include "visual/RkSharedEntryTable.h"
+#include "visual/materials/RkPicture.h"
+#include "visual/styles/RkSharedEntryTable.h"
 
 // Each distinct picture once (IsSame without the PRC base parts), with the
 // name and identifiers each file structure gave it. A picture stored without

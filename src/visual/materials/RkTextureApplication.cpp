@@ -1,11 +1,11 @@
-#include "visual/RkTextureApplication.h"
+#include "visual/materials/RkTextureApplication.h"
 
-#include "base/RkLoadTimeGlobal.h"
+#include "base/hooks/RkLoadTimeGlobal.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "visual/RkMaterials.h"
-#include "visual/RkStoreScheme.h"
-#include "visual/RkTextureDefinitions.h"
+#include "visual/materials/RkMaterials.h"
+#include "visual/styles/RkStoreScheme.h"
+#include "visual/materials/RkTextureDefinitions.h"
 
 namespace {
 

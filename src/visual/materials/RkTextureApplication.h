@@ -8,7 +8,7 @@
 #include "base/RkString.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "visual/RkMaterial.h"
+#include "visual/materials/RkMaterial.h"
 
 class RkCartesianTransformation3d;
 class RkTextureDefinition;

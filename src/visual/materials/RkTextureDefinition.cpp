@@ -1,14 +1,14 @@
-#include "visual/RkTextureDefinition.h"
+#include "visual/materials/RkTextureDefinition.h"
 
 #include <bit>
 #include <cstring>
 
-#include "base/RkLoadTimeGlobal.h"
-#include "base/RkNumericHelpers.h"
+#include "base/hooks/RkLoadTimeGlobal.h"
+#include "base/util/RkNumericHelpers.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "visual/RkPictures.h"
-#include "visual/RkStoreScheme.h"
+#include "visual/materials/RkPictures.h"
+#include "visual/styles/RkStoreScheme.h"
 
 namespace {
 

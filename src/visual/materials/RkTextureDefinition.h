@@ -11,8 +11,8 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
-#include "visual/RkMappingType.h"
-#include "visual/RkTextureTransformation.h"
+#include "visual/materials/RkMappingType.h"
+#include "visual/materials/RkTextureTransformation.h"
 
 class RkPicture;
 class RkTextureDefinition;

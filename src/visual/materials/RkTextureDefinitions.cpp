@@ -1,4 +1,4 @@
-#include "visual/RkTextureDefinitions.h"
+#include "visual/materials/RkTextureDefinitions.h"
 
 RkTextureDefinitions::~RkTextureDefinitions() = default;
 

@@ -7,8 +7,8 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "visual/RkSharedEntryTable.h"
-#include "visual/RkTextureDefinition.h"
+#include "visual/styles/RkSharedEntryTable.h"
+#include "visual/materials/RkTextureDefinition.h"
 
 namespace palvex::detail {
 template <>

@@ -1,8 +1,8 @@
-#include "visual/RkTextureTransformation.h"
+#include "visual/materials/RkTextureTransformation.h"
 
 #include <cmath>
 
-#include "base/RkNumericHelpers.h"
+#include "base/util/RkNumericHelpers.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "visual/RkCategory1LineStyle.h"
+#include "visual/styles/RkCategory1LineStyle.h"
 
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "visual/RkLinePattern.h"
-#include "visual/RkMaterial.h"
-#include "visual/RkMaterials.h"
+#include "visual/styles/RkLinePattern.h"
+#include "visual/materials/RkMaterial.h"
+#include "visual/materials/RkMaterials.h"
 #include "visual/RkRgbColors.h"
-#include "visual/RkStoreScheme.h"
+#include "visual/styles/RkStoreScheme.h"
 
 namespace {
 

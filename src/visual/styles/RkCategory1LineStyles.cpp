@@ -1,6 +1,6 @@
-#include "visual/RkCategory1LineStyles.h"
+#include "visual/styles/RkCategory1LineStyles.h"
 
-#include "visual/RkStoreScheme.h"
+#include "visual/styles/RkStoreScheme.h"
 
 RkCategory1LineStyles::~RkCategory1LineStyles() = default;
 

@@ -9,7 +9,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "base/RkUuid.h"
-#include "visual/RkCategory1LineStyle.h"
+#include "visual/styles/RkCategory1LineStyle.h"
 
 class RkDeserialization;
 class RkSerialization;

@@ -1,10 +1,10 @@
-#include "visual/RkLinePattern.h"
+#include "visual/styles/RkLinePattern.h"
 
 #include <initializer_list>
 
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "visual/RkStoreScheme.h"
+#include "visual/styles/RkStoreScheme.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "visual/RkPattern.h"
+#include "visual/styles/RkPattern.h"
 
 #include "base/RkPRCBaseDataList.h"
 #include "base/RkTypeIds.h"
-#include "visual/RkStoreScheme.h"
+#include "visual/styles/RkStoreScheme.h"
 
 namespace {
 

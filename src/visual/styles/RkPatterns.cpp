@@ -1,4 +1,4 @@
-#include "visual/RkPatterns.h"
+#include "visual/styles/RkPatterns.h"
 
 RkPatterns::~RkPatterns() = default;
 

@@ -7,8 +7,8 @@
 #include "base/RkUuid.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "visual/RkPattern.h"
-#include "visual/RkSharedEntryTable.h"
+#include "visual/styles/RkPattern.h"
+#include "visual/styles/RkSharedEntryTable.h"
 
 class PALVEX_API RkPatterns : public palvex::detail::SharedEntryTable<RkPattern> {
 public:

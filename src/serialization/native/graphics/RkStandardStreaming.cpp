@@ -4,8 +4,8 @@
 #include "serialization/native/graphics/RkStandardStreaming.h"
 
 #include "base/RkTypeIds.h"
-#include "model/RkNorme.h"
-#include "model/RkStandard.h"
+#include "model/standards/RkNorme.h"
+#include "model/standards/RkStandard.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/core/RkDeserialization.h"

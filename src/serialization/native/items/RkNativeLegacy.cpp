@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "base/RkGraphics.h"
-#include "base/RkNumericHelpers.h"
+#include "base/util/RkNumericHelpers.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
 #include "legacy/RkOldSurface.h"
@@ -20,8 +20,8 @@
 #include "topology/RkBrepData.h"
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
-#include "topology/RkInMemoryStateGuard.h"
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkInMemoryStateGuard.h"
+#include "topology/swap/RkSwapState.h"
 #include "topology/RkTopoContext.h"
 
 namespace {

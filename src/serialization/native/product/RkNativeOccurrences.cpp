@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkOutputFunctions.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkTransformation3d.h"
 #include "visual/RkFilter.h"

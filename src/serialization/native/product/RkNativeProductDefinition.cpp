@@ -13,7 +13,7 @@
 #include "model/RkGeometricSet.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductDefinition.h"
-#include "model/RkVisitMarks.h"
+#include "model/structure/RkVisitMarks.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "serialization/core/ProductStatusRecord.h"
@@ -30,7 +30,7 @@
 #include "serialization/core/SubFileTable.h"
 #include "serialization/native/graphics/RkStandardStreaming.h"
 #include "serialization/native/markup/MarkupVersionSupport.h"
-#include "model/TessellateDefinitionItems.h"
+#include "model/structure/TessellateDefinitionItems.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "serialization/native/topology/RkDelayedBrepData.h"
 
 #include "model/RkDelayedItem.h"
-#include "model/RkModelFileServer.h"
+#include "model/structure/RkModelFileServer.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/NativeTopologyAccess.h"
 #include "serialization/core/RkDeserializationContext.h"

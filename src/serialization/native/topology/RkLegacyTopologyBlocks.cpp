@@ -10,10 +10,10 @@
 #include "serialization/core/RkNativeTopologyReads.h"
 #include "serialization/core/RkSerialization.h"
 #include "topology/RkBrepData.h"
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkSwapState.h"
 #include "topology/RkTopoContext.h"
 #include "topology/RkWireBody.h"
-#include "base/SwapSettings.h"
+#include "base/runtime/SwapSettings.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // written once under the current topology item table, the shared surfaces,
 // the connexes written once; the delayed and compressed alternatives.
 
-#include "base/RkAttributeAccess.h"
-#include "base/RkMessageText.h"
-#include "base/RkOutputFunctions.h"
+#include "base/attributes/RkAttributeAccess.h"
+#include "base/output/RkMessageText.h"
+#include "base/output/RkOutputFunctions.h"
 #include "base/RkSourceForRkg.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -18,7 +18,7 @@
 #include "serialization/core/TopoContextTables.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkClientBrepData.h"
-#include "topology/RkInMemoryStateGuard.h"
+#include "topology/swap/RkInMemoryStateGuard.h"
 #include "serialization/prc/compressed/RkCompressedBodyReads.h"
 #include "serialization/prc/compressed/RkCompressedBodyWrites.h"
 

@@ -3,7 +3,7 @@
 // item table, loops, faces, shells and connexes written in full where they
 // are first met.
 
-#include "base/RkProgressCounter.h"
+#include "base/runtime/RkProgressCounter.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/curves/RkgGeometry.h"

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "base/RkAttributeAccess.h"
+#include "base/attributes/RkAttributeAccess.h"
 #include "base/RkSourceForRkg.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "serialization/core/RkAttributeList.h"

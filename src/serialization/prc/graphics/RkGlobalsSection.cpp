@@ -7,7 +7,7 @@
 #include "base/RkUuid.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "model/RkFileStructure.h"
-#include "model/RkStandard.h"
+#include "model/standards/RkStandard.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/core/RkDeserialization.h"
@@ -18,8 +18,8 @@
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/RkWriteGraphicsTables.h"
 #include "serialization/prc/graphics/RkLegacyGlobalsTables.h"
-#include "visual/RkPicture.h"
-#include "visual/RkTextureDefinition.h"
+#include "visual/materials/RkPicture.h"
+#include "visual/materials/RkTextureDefinition.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/prc/graphics/GraphicsValueReads.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "visual/RkCategory1LineStyle.h"
-#include "visual/RkCategory1LineStyles.h"
-#include "visual/RkLinePattern.h"
+#include "visual/styles/RkCategory1LineStyle.h"
+#include "visual/styles/RkCategory1LineStyles.h"
+#include "visual/styles/RkLinePattern.h"
 #include "visual/RkRgbColors.h"
 
 namespace {

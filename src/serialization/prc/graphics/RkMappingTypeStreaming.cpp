@@ -6,7 +6,7 @@
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkPrcEntityFactory.h"
 #include "serialization/core/RkSerialization.h"
-#include "visual/RkMappingType.h"
+#include "visual/materials/RkMappingType.h"
 
 namespace {
 

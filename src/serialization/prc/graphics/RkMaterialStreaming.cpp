@@ -9,11 +9,11 @@
 #include "serialization/core/RkPrcEntityFactory.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/prc/graphics/GraphicsValueReads.h"
-#include "visual/RkMaterial.h"
-#include "visual/RkMaterialCatiav5.h"
-#include "visual/RkMaterialGeneric.h"
-#include "visual/RkMaterialProe.h"
-#include "visual/RkTextureApplication.h"
+#include "visual/materials/RkMaterial.h"
+#include "visual/materials/RkMaterialCatiav5.h"
+#include "visual/materials/RkMaterialGeneric.h"
+#include "visual/materials/RkMaterialProe.h"
+#include "visual/materials/RkTextureApplication.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "serialization/core/RkPrcBaseContent.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "visual/RkPicture.h"
+#include "visual/materials/RkPicture.h"
 
 namespace {
 

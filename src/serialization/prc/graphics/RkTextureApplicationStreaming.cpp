@@ -7,9 +7,9 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/prc/graphics/GraphicsValueReads.h"
-#include "visual/RkMaterials.h"
-#include "visual/RkTextureApplication.h"
-#include "visual/RkTextureDefinitions.h"
+#include "visual/materials/RkMaterials.h"
+#include "visual/materials/RkTextureApplication.h"
+#include "visual/materials/RkTextureDefinitions.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/prc/graphics/GraphicsValueReads.h"
-#include "visual/RkPictures.h"
-#include "visual/RkTextureDefinition.h"
+#include "visual/materials/RkPictures.h"
+#include "visual/materials/RkTextureDefinition.h"
 
 namespace {
 

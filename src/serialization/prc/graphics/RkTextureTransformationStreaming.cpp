@@ -7,7 +7,7 @@
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/prc/graphics/RkTransformationMatrixCoding.h"
-#include "visual/RkTextureTransformation.h"
+#include "visual/materials/RkTextureTransformation.h"
 
 namespace {
 

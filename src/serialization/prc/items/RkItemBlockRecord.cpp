@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "base/RkAdditionalDataKeys.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
 #include "geometry/RkRepresentationItem.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductDefinition.h"

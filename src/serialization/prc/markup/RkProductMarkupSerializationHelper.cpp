@@ -4,7 +4,7 @@
 #include "base/RkTypeIds.h"
 #include "markup/RkMarkupLeader.h"
 #include "serialization/core/RkMarkupReaders.h"
-#include "model/RkAnnotationEntityReaders.h"
+#include "model/annotations/RkAnnotationEntityReaders.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductOccurence.h"

@@ -4,7 +4,7 @@
 
 #include "serialization/prc/product/RkFileStructureSections.h"
 
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkOutputFunctions.h"
 #include "model/RkFileStructure.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "model/options/RkReadParameters.h"

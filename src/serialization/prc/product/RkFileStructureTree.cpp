@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/RkFileStructure.h"
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/core/RkContextSerializationHelper.h"

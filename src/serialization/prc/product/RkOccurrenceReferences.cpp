@@ -4,7 +4,7 @@
 
 #include "base/RkUuid.h"
 #include "model/RkPartDefinition.h"
-#include "base/RkWalkDepth.h"
+#include "base/util/RkWalkDepth.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "model/options/RkReadParameters.h"
 #include "serialization/core/RkPrcEntityFactory.h"
@@ -12,7 +12,7 @@
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "model/TessellateDefinitionItems.h"
+#include "model/structure/TessellateDefinitionItems.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "base/RkOutputFunctions.h"
-#include "base/RkProgressCounter.h"
+#include "base/output/RkOutputFunctions.h"
+#include "base/runtime/RkProgressCounter.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductOccurence.h"
 #include "model/options/RkInfoLoadFile.h"

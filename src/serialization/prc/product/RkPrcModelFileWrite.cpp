@@ -5,8 +5,8 @@
 #include "serialization/prc/product/RkPrcModelFile.h"
 #include "serialization/prc/product/RkPrcProductOccurrence.h"
 
-#include "base/RkOutputFunctions.h"
-#include "base/RkProgressCounter.h"
+#include "base/output/RkOutputFunctions.h"
+#include "base/runtime/RkProgressCounter.h"
 #include "model/RkModelFile.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"

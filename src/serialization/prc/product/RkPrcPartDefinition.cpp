@@ -2,7 +2,7 @@
 // representation items, markups, views, then the user data whose extension
 // block carries the items kept in the own format.
 
-#include "base/RkOutputFunctions.h"
+#include "base/output/RkOutputFunctions.h"
 #include "model/RkPartDefinition.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "serialization/core/PrcEntityLists.h"

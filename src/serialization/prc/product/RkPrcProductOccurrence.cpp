@@ -5,9 +5,9 @@
 
 #include "serialization/prc/product/RkPrcProductOccurrence.h"
 
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
-#include "model/RkProductStatus.h"
+#include "model/structure/RkProductStatus.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/core/PrcEntityLists.h"
 #include "serialization/core/ProductStatusRecord.h"

@@ -3,7 +3,7 @@
 // these classes stands in the model.
 
 #include "model/RkModellerInformation.h"
-#include "model/RkOldProductInformation.h"
+#include "model/options/RkOldProductInformation.h"
 #include "model/RkProductInformation.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgInputBuffer.h"

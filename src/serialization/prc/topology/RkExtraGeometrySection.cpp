@@ -10,7 +10,7 @@
 #include "topology/RkBrepData.h"
 #include "topology/RkWireBody.h"
 #include "topology/RkFace.h"
-#include "topology/RkGraphicsInMemory.h"
+#include "topology/swap/RkGraphicsInMemory.h"
 #include "topology/RkTopoContext.h"
 
 namespace {

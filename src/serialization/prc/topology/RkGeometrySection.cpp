@@ -1,9 +1,9 @@
 // The geometry section's content: the topological contexts of a file
 // structure, each followed by its bodies.
 
-#include "base/RkArrayOfModellerAttributes.h"
-#include "base/RkModellerAttribute.h"
-#include "model/RkModellerAttributeMaintenance.h"
+#include "base/attributes/RkArrayOfModellerAttributes.h"
+#include "base/attributes/RkModellerAttribute.h"
+#include "model/structure/RkModellerAttributeMaintenance.h"
 #include "serialization/core/RkContextSerializationHelper.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkPrcEntityFactory.h"
@@ -11,7 +11,7 @@
 #include "serialization/core/RkTopoContextRecord.h"
 #include "topology/RkBody.h"
 #include "topology/RkBrepData.h"
-#include "topology/RkInMemoryStateGuard.h"
+#include "topology/swap/RkInMemoryStateGuard.h"
 #include "topology/RkTopoContext.h"
 #include "topology/RkWireBody.h"
 #include "serialization/prc/compressed/RkCompressedBodyReads.h"

@@ -3,7 +3,7 @@
 
 #include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"
-#include "model/RkProductInformationGeneric.h"
+#include "model/options/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/prc/topology/RkPrcTopology.h"

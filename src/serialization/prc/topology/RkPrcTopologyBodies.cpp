@@ -2,14 +2,14 @@
 
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/prc/topology/RkPrcTopology.h"
-#include "topology/RkSchemaInMemory.h"
+#include "topology/swap/RkSchemaInMemory.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkConnex.h"
 #include "topology/RkFace.h"
 #include "topology/RkShell.h"
-#include "topology/RkSwapState.h"
+#include "topology/swap/RkSwapState.h"
 #include "topology/RkWireBody.h"
 #include "serialization/prc/compressed/RkCompressedBodyWrites.h"
 

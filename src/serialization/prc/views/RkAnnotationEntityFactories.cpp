@@ -3,7 +3,7 @@
 
 #include "base/RkTypeIds.h"
 #include "model/RkAnnotationEntity.h"
-#include "model/RkAnnotationEntityReaders.h"
+#include "model/annotations/RkAnnotationEntityReaders.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"

@@ -6,7 +6,7 @@
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/RkAnnotationEntity.h"
-#include "model/RkAnnotationEntityReaders.h"
+#include "model/annotations/RkAnnotationEntityReaders.h"
 #include "model/RkView.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
