@@ -131,8 +131,12 @@ ReadOutcome ReadModel(const std::string& path, RkModelFile& model) {
             prc = GetLoadedReaderHandler(prc->Data.Name, RkString(u""));
         }
         RkInfoFastCheck check(filePath);
-        facts.code = prc != nullptr && prc->FastCheck != nullptr && prc->FastCheck(&check) != 0 ? check.Status
-                                                                                                  : result;
+        if (prc == nullptr || prc->FastCheck == nullptr) {
+            facts.code = result;
+        } else {
+            // A file the check takes yet no reader read has no code of its own.
+            facts.code = prc->FastCheck(&check) != 0 ? check.Status : 0;
+        }
     } else {
         // The reader took the file and its load failed.
         facts.code = -1006;
@@ -141,9 +145,12 @@ ReadOutcome ReadModel(const std::string& path, RkModelFile& model) {
     return outcome;
 }
 
-std::uint32_t WriteModel(RkModelFile& model, const std::string& path, RkOutputFunctions* callbacks) {
+std::uint32_t WriteModel(RkModelFile& model, const std::string& path, RkOutputFunctions* callbacks,
+                         int& systemError) {
+    systemError = 0;
     std::FILE* const file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
+        systemError = errno;
         return kRkgOutputCorrupted;
     }
     std::uint32_t status = 0;
@@ -166,6 +173,7 @@ std::uint32_t WriteModel(RkModelFile& model, const std::string& path, RkOutputFu
         }
     }
     if (std::fclose(file) != 0 && status == 0) {
+        systemError = errno;
         status = kRkgOutputCorrupted;
     }
     return status;

@@ -30,7 +30,9 @@ ReadOutcome ReadModel(const std::string& path, RkModelFile& model);
 void AddFileFacts(const std::string& path, ReadFacts& facts);
 
 // Saves `model` as PRC to `path`; 0, or the output status of the write (a
-// file that cannot be opened, written or closed is not 0).
-std::uint32_t WriteModel(RkModelFile& model, const std::string& path, RkOutputFunctions* callbacks);
+// file that cannot be opened, written or closed is not 0), with the system
+// error in `systemError` when the system gave one (else 0).
+std::uint32_t WriteModel(RkModelFile& model, const std::string& path, RkOutputFunctions* callbacks,
+                         int& systemError);
 
 }  // namespace palvex::host

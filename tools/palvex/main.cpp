@@ -77,10 +77,13 @@ bool Read(const std::string& path, RkModelFile& model, ProgressObserver& progres
 
 bool Write(RkModelFile& model, const std::string& path, ProgressObserver& progress) {
     progress.Note("saving model \"" + palvex::host::Utf8(RkString(model.ModelName())) + "\" as \"" + path + "\"");
-    const std::uint32_t status = palvex::host::WriteModel(model, path, progress.Table());
+    int systemError = 0;
+    const std::uint32_t status = palvex::host::WriteModel(model, path, progress.Table(), systemError);
     progress.Finish();
     if (status != 0) {
-        Fail(progress, "palvex: " + path + ": cannot write: output status " + std::to_string(status));
+        Fail(progress, "palvex: " + path + ": cannot write: " +
+                           (systemError != 0 ? std::string(std::strerror(systemError))
+                                             : "output status " + std::to_string(status)));
         return false;
     }
     return true;
