@@ -264,3 +264,15 @@ std::uint32_t RkModelFile::ReadPRC(RkDeserialization& stream) {
     }
     return stream.GetStatus() == 0 ? result : 0;
 }
+
+// One entry for every stream a model file is read from: the format query of
+// the input chooses. The native model-file stream has no reader yet; it fails
+// as damaged, with its report, so a load never takes it for a model.
+std::uint32_t RkModelFile::Deserialize(RkDeserialization& stream) {
+    const RkgInputBuffer* const input = stream.GetInput();
+    if (input != nullptr && input->IsCurrentFormat()) {
+        return ReadPRC(stream);
+    }
+    TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__), "native model-file stream not read");
+    return Corrupted(stream);
+}
