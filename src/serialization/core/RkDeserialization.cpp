@@ -204,7 +204,9 @@ std::uint32_t RkDeserialization::InheritFrom(const RkDeserialization& other, RkD
     outputCallbacks = other.outputCallbacks;
     progress = other.progress;
     statusRecord = other.statusRecord;
-    place = other.place;
+    // Streams over one input read one file: they share where it stands. A
+    // sub-file's stream keeps its own, so that its failure is not the parent's.
+    place = other.GetInput() == GetInput() ? other.place : &ownPlace;
     SpareFlag = other.SpareFlag;
     readContext = context;
     return 1;
