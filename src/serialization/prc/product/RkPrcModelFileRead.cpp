@@ -177,9 +177,12 @@ std::uint32_t ReadPrcModelFile(RkDeserializationContext& context, RkDeserializat
     }
     RkDeserialization stream(input);
     stream.InheritFrom(outer, &context);
-    if (stream.ReadPrcHeader() != 1) {
-        stream.Fail(kRkgInputDamaged);
-        return PALVEX_TRACE_READ();
+    {
+        const palvex::detail::ReadPlaceScope header(stream, RkReadSection::kHeader, 0);
+        if (stream.ReadPrcHeader() != 1) {
+            stream.Fail(kRkgInputDamaged);
+            return PALVEX_TRACE_READ();
+        }
     }
     context.CreateLinkedContext();
     const std::uint32_t count = context.GetFileStructureContextCount();
@@ -204,6 +207,7 @@ std::uint32_t ReadPrcModelFile(RkDeserializationContext& context, RkDeserializat
         return FailPrcRead(stream);
     }
     input->SetSections(own.GetSectionOffsets().data[0], own.GetSectionSizes());
+    const palvex::detail::ReadPlaceScope modelFile(stream, RkReadSection::kModelFile, kModelFileCode);
     if (stream.GetVersion() >= kSchemaVersion && context.SchemaRegistry().Load(stream) == 0) {
         stream.Fail(kRkgInputDamaged);
         return PALVEX_TRACE_READ();
