@@ -103,19 +103,25 @@ SubFileRecord::Handle::~Handle() { std::fclose(file); }
 
 namespace palvex::detail {
 
-bool IsRefusedSubFileName(const SubFileRecord& record) {
-    if (record.NameHeldNul) {
-        return true;
-    }
-    std::u16string name = Text(record.Name);
+namespace {
+
+// The stored name with both separators as '/'.
+std::u16string SlashedName(const RkString& stored) {
+    std::u16string name = Text(stored);
     for (char16_t& c : name) {
         if (c == u'\\') {
             c = u'/';
         }
     }
-    if ((!name.empty() && name[0] == u'/') || (name.size() >= 2 && name[1] == u':')) {
-        return true;
-    }
+    return name;
+}
+
+bool IsAbsoluteName(const std::u16string& name) { return !name.empty() && name[0] == u'/'; }
+
+bool HasDriveName(const std::u16string& name) { return name.size() >= 2 && name[1] == u':'; }
+
+// A ".." component anywhere in the name.
+bool ClimbsOut(const std::u16string& name) {
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = name.find(u'/', start);
@@ -130,27 +136,21 @@ bool IsRefusedSubFileName(const SubFileRecord& record) {
     return false;
 }
 
+}  // namespace
+
+bool IsRefusedSubFileName(const SubFileRecord& record) {
+    if (record.NameHeldNul) {
+        return true;
+    }
+    const std::u16string name = SlashedName(record.Name);
+    return IsAbsoluteName(name) || HasDriveName(name) || ClimbsOut(name);
+}
+
 RkString SafeSubFileName(const RkString& stored) {
-    std::u16string name = Text(stored);
-    for (char16_t& c : name) {
-        if (c == u'\\') {
-            c = u'/';
-        }
-    }
-    const bool absolute = !name.empty() && name[0] == u'/';
-    const bool drive = name.size() >= 2 && name[1] == u':';
-    bool climbs = false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find(u'/', start);
-        if (end == std::u16string::npos) {
-            end = name.size();
-        }
-        if (name.compare(start, end - start, u"..") == 0) {
-            climbs = true;
-        }
-        start = end + 1;
-    }
+    std::u16string name = SlashedName(stored);
+    const bool absolute = IsAbsoluteName(name);
+    const bool drive = HasDriveName(name);
+    const bool climbs = ClimbsOut(name);
     if (absolute || drive || climbs) {
         const std::size_t slash = name.rfind(u'/');
         name = slash == std::u16string::npos ? name.substr(drive ? 2 : 0) : name.substr(slash + 1);
