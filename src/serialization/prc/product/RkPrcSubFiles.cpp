@@ -64,6 +64,17 @@ std::string Utf8(const RkString& text) {
     return narrow ? std::string(narrow.get()) : std::string();
 }
 
+// Two spellings of one existing file, or one spelling.
+bool SamePlainFile(const std::string& path, const std::string& other) {
+    if (path == other) {
+        return true;
+    }
+    struct stat first {};
+    struct stat second {};
+    return ::stat(path.c_str(), &first) == 0 && ::stat(other.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 bool SameFile(const RkString& path, const RkString& other) {
     if (other.IsEmpty()) {
         return false;
@@ -72,12 +83,9 @@ bool SameFile(const RkString& path, const RkString& other) {
         return true;
     }
     // Two spellings of one file: the output being written already exists.
-    const std::unique_ptr<char[]> a(path.ToNewUtf8());
-    const std::unique_ptr<char[]> b(other.ToNewUtf8());
-    struct stat first {};
-    struct stat second {};
-    return a && b && ::stat(a.get(), &first) == 0 && ::stat(b.get(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    const std::string a = Utf8(path);
+    const std::string b = Utf8(other);
+    return !a.empty() && !b.empty() && SamePlainFile(a, b);
 }
 
 // The six offsets of the records written in reference form into a sub-file,
@@ -370,16 +378,6 @@ bool NamesOtherThanPlainFile(const std::string& path) {
         return errno != ENOENT;
     }
     return !S_ISREG(status.st_mode);
-}
-
-bool SamePlainFile(const std::string& path, const std::string& other) {
-    if (path == other) {
-        return true;
-    }
-    struct stat first {};
-    struct stat second {};
-    return ::stat(path.c_str(), &first) == 0 && ::stat(other.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 std::atomic<std::uint32_t> temporaryCounter{0};
