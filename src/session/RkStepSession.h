@@ -48,6 +48,7 @@ public:
     // The model file at the current index, null when the index is outside the
     // list (none is current).
     RkModelFile* CurrentModelFile() const;
+    RkModelFile* GetCurrentModelFile() const { return CurrentModelFile(); }
     // Current index = the position of `modelFile`; -1 for null or a model file
     // that is not listed.
     void SetCurrentModelFile(RkModelFile* modelFile);
@@ -95,6 +96,8 @@ public:
     // Static: the session is not needed, so these work before StartSession.
     // Copies all fourteen slots into the process-wide table; answers 0.
     static std::int32_t SetOutputFunctions(const RkOutputFunctions* table);
+    // The name the readers' print slot knows it by.
+    static std::int32_t SetPrintFunctions(const RkOutputFunctions* table) { return SetOutputFunctions(table); }
     // Loads the message module at the string's text; 1 when loaded.
     static std::int32_t LoadMessageDll(const RkString& path);
     // Answers 0.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,10 @@
 #include "serialization/SerializationTestSupport.h"
 #include "serialization/core/RkXKDeserialization.h"
 #include "session/RkStepSession.h"
+#include "serialization/core/PrcReadOpen.h"
+#include "support/PrintedText.h"
 #include "support/SessionTest.h"
+#include "support/TempTree.h"
 
 namespace {
 
@@ -207,7 +212,7 @@ TEST(PrcLoadFile, AReferencedFileThatCannotBeOpenedNeverFailsTheLoad) {
     RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
     stream.SetReadContext(&context);
     SubFileEntry entry;
-    entry.Object = RkgCountedPtr<RkPRCAllBase>(new HeaderOnlyModelFile);
+    entry.Carried = RkgCountedPtr<RkPRCAllBase>(new HeaderOnlyModelFile);
     entry.Record.Name = u"not_a_prc.prc";
     entry.Record.Path = RkString(garbage.c_str());
     EXPECT_EQ(ReadPrcSubPartFile(&stream, &entry, nullptr), -1002);
@@ -290,7 +295,7 @@ protected:
             RkgCountedPtr<HeaderOnlyModelFile> target(new HeaderOnlyModelFile);
             targets.push_back(target);
             SubFileEntry entry;
-            entry.Object = target.Get();
+            entry.Carried = target.Get();
             entry.Record.Name = u"child.prc";
             entry.Record.Path = RkString(path.c_str());
             context.SubFiles().AddEntry(entry, nullptr);
@@ -326,8 +331,8 @@ TEST_F(PrcSubPartFiles, EachFileIsReadIntoItsTargetAndLogged) {
     EXPECT_EQ(record.Log.Subparts[1].Status, 2u);
     // A file of one definition without items gives that definition.
     ASSERT_EQ(targets[0]->ProductDefinitions().size, 1u);
-    EXPECT_EQ(context.SubFiles().Entries[0].Carried.GetPointer(), targets[0]->ProductDefinitions()[0].GetPointer());
-    EXPECT_EQ(context.SubFiles().Entries[1].Carried.GetPointer(), nullptr);
+    EXPECT_EQ(context.SubFiles().Entries[0].Object.GetPointer(), targets[0]->ProductDefinitions()[0].GetPointer());
+    EXPECT_EQ(context.SubFiles().Entries[1].Object.GetPointer(), nullptr);
 }
 
 TEST_F(PrcSubPartFiles, ACancelStopsThePassAfterTheFile) {
@@ -337,6 +342,115 @@ TEST_F(PrcSubPartFiles, ACancelStopsThePassAfterTheFile) {
     EXPECT_EQ(announced.size(), 1u);
     EXPECT_EQ(targets[0]->reads, 1);
     EXPECT_EQ(targets[1]->reads, 0);
+}
+
+std::vector<std::string> opened;
+
+void RecordOpen(const char* path) { opened.emplace_back(path); }
+
+// Watches every path the PRC read opens, with the working folder moved into
+// a folder of its own that holds a readable "outside.prc" and "passwd".
+class PrcSubFileFolders : public palvex::test::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        ASSERT_TRUE(tree.IsValid());
+        opened.clear();
+        previous = palvex::detail::SetPrcOpenObserver(&RecordOpen);
+        tree.MakeFolder("work");
+        tree.MakeFolder("files/sub");
+        Put("work/outside.prc", LoadFixture("brep_analytic.prc"));
+        Put("work/passwd", LoadFixture("brep_analytic.prc"));
+        Put("outside.prc", LoadFixture("brep_analytic.prc"));
+        saved = std::filesystem::current_path();
+        std::filesystem::current_path(tree.Path("work"));
+    }
+    void TearDown() override {
+        std::filesystem::current_path(saved);
+        palvex::detail::SetPrcOpenObserver(previous);
+        SessionTest::TearDown();
+    }
+    void Put(const std::string& relative, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(tree.Path(relative), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Loads the file with a model read that stops after the header section.
+    std::int32_t LoadParent(const std::string& path, RkInfoLoadFile& record,
+                            RkgCountedPtr<HeaderOnlyModelFile>& modelFile) {
+        modelFile = new HeaderOnlyModelFile;
+        modelFile->readsHeader = false;
+        record.FilePath = RkString(path.c_str());
+        return PrcLoadFile(&record, modelFile.Get());
+    }
+
+    palvex::test::TempTree tree;
+    std::filesystem::path saved;
+    palvex::detail::PrcOpenObserver previous = nullptr;
+};
+
+TEST_F(PrcSubFileFolders, TheFolderAHeaderStoresIsNeverOpened) {
+    // An old-form header storing the folder "/etc" and the sub-file "passwd".
+    const std::vector<std::uint8_t> hostile =
+        palvex::test::ReadFileBytes(std::string(PALVEX_TEST_FIXTURES) + "/hostile/old-header-stored-folder-etc.prc");
+    ASSERT_FALSE(hostile.empty());
+    Put("files/hostile.prc", hostile);
+    RkInfoLoadFile record;
+    RkgCountedPtr<HeaderOnlyModelFile> modelFile;
+    LoadParent(tree.Path("files/hostile.prc"), record, modelFile);
+    ASSERT_FALSE(opened.empty());
+    for (const std::string& path : opened) {
+        EXPECT_EQ(path, tree.Path("files/hostile.prc"));
+    }
+    // The stored folder is kept as the header's data.
+    ASSERT_EQ(record.Log.Subparts.size, 1u);
+    EXPECT_EQ(record.Log.Subparts[0].Status, 0u);
+}
+
+TEST_F(PrcSubFileFolders, ARefusedNameOpensNothingAndIsLogged) {
+    for (const std::string& name : {std::string("../outside.prc"), std::string("sub/../../outside.prc"),
+                                    tree.Path("outside.prc"), std::string("..\\outside.prc")}) {
+        SCOPED_TRACE(name);
+        Put("files/parent.prc", LegacyParent(6100, 0, {name}));
+        opened.clear();
+        palvex::test::PrintedText printed;
+        RkInfoLoadFile record;
+        RkgCountedPtr<HeaderOnlyModelFile> modelFile;
+        EXPECT_EQ(LoadParent(tree.Path("files/parent.prc"), record, modelFile), 0);
+        for (const std::string& path : opened) {
+            EXPECT_EQ(path, tree.Path("files/parent.prc"));
+        }
+        EXPECT_NE(printed.Take().find("Refused file name"), std::string::npos);
+        ASSERT_EQ(record.Log.Subparts.size, 1u);
+        EXPECT_EQ(record.Log.Subparts[0].Status, 2u);
+        // The reader on its own refuses the entry with -1002.
+        SubFileEntry entry;
+        entry.Carried = RkgCountedPtr<RkPRCAllBase>(new HeaderOnlyModelFile);
+        entry.Record.Name = RkString(name.c_str());
+        std::vector<std::uint8_t> bytes(8, 0);
+        RkDeserializationContext context(6000);
+        RkDeserialization stream(bytes.data(), 8, 1);
+        stream.SetReadContext(&context);
+        EXPECT_EQ(ReadPrcSubPartFile(&stream, &entry, nullptr), -1002);
+    }
+}
+
+TEST_F(PrcSubFileFolders, SubFilesBesideOrBelowTheParentAreReadThroughTheSameRoad) {
+    Put("files/child.prc", LoadFixture("brep_analytic.prc"));
+    Put("files/sub/deeper.prc", LoadFixture("nurbs_wire_points.prc"));
+    Put("files/parent.prc", LegacyParent(6100, 0, {"child.prc", "sub\\deeper.prc", "outside.prc"}));
+    RkInfoLoadFile record;
+    RkgCountedPtr<HeaderOnlyModelFile> modelFile;
+    EXPECT_EQ(LoadParent(tree.Path("files/parent.prc"), record, modelFile), 0);
+    EXPECT_EQ(record.Status, 0);
+    ASSERT_EQ(record.Log.Subparts.size, 3u);
+    // Status 1 only when the sub-file's model read answered 1.
+    EXPECT_EQ(record.Log.Subparts[0].Status, 1u);
+    EXPECT_EQ(record.Log.Subparts[1].Status, 1u);
+    // Not in the parent's folder: the working folder is never searched.
+    EXPECT_EQ(record.Log.Subparts[2].Status, 0u);
+    for (const std::string& path : opened) {
+        EXPECT_EQ(path.rfind(tree.Path("files/"), 0), 0u) << path;
+    }
 }
 
 }  // namespace

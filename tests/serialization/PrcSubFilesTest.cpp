@@ -3,8 +3,12 @@
 // keeps of the file structures written elsewhere.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <cstdio>
 #include <string>
@@ -102,6 +106,16 @@ void NameRoots(EmptyTreeModel& model, const std::vector<std::string>& names) {
         RkgCountedPtr<RkProductOccurence> root(new RkProductOccurence(information, nullptr, nullptr));
         model.Child(i).FileStructureRecord().FileStructure()->ProductOccurences().Append(root);
     }
+}
+
+// The write of the model as if into `mainFile`: the bytes stay in memory, the
+// sub-files go beside that name.
+std::vector<std::uint8_t> WriteBeside(EmptyTreeModel& written, const std::string& mainFile) {
+    RkModelFileWriterDataPrc data;
+    data.FileName = RkString(mainFile.c_str());
+    palvex::test::ModelFileOutput out;
+    palvex::test::WriteModelFile(written, out, &data);
+    return out.Bytes();
 }
 
 // The model's first file structure holds a root of the model.
@@ -225,7 +239,7 @@ TEST_F(PrcSubFilesTest, ANonRootAskedForItsOwnFileGoesThereAndTheMainFileKeepsIt
     EmptyTreeModel written(2);
     NameRoots(written, {"assembly.asm", "part.prt"});
     MarkFirstAsRoot(written);
-    const std::vector<std::uint8_t> bytes = palvex::test::WriteModelFile(written);
+    const std::vector<std::uint8_t> bytes = WriteBeside(written, TempPath("main.prc"));
 
     EXPECT_FALSE(Exists(root)) << "a root file structure is always written in full";
     EXPECT_EQ(written.Child(0).FileStructureRecord().Identity().WriteKind, 1u);
@@ -265,7 +279,7 @@ TEST_F(PrcSubFilesTest, TheHooksUuidStaysForKindSixAndTheMainFileReadsBackWithIt
     gHeard.newUuids = {RkUuid(), kept};
     EmptyTreeModel written(2);
     NameRoots(written, {"first.prt", "second.prt"});
-    const std::vector<std::uint8_t> bytes = palvex::test::WriteModelFile(written);
+    const std::vector<std::uint8_t> bytes = WriteBeside(written, TempPath("main.prc"));
     EXPECT_EQ(*written.Child(1).FileStructureRecord().GetFileStructureUuid(), kept);
     const std::vector<std::uint8_t> sub = palvex::test::ReadFileBytes(part);
     ASSERT_FALSE(sub.empty());
@@ -288,7 +302,7 @@ TEST_F(PrcSubFilesTest, ASubFileNeedingAFileStructureOfTheMainFileLeavesTheMainO
     EmptyTreeModel written(2);
     NameRoots(written, {"first.prt", "second.prt"});
     written.Child(1).GetReferencedSubFiles().Append(0);
-    const std::vector<std::uint8_t> bytes = palvex::test::WriteModelFile(written);
+    const std::vector<std::uint8_t> bytes = WriteBeside(written, TempPath("main.prc"));
     const PrcHeaderWords header(bytes);
     EXPECT_LT(header.offsets[0][5], header.offsets[1][0]);
 
@@ -394,6 +408,183 @@ TEST_F(PrcSubFilesTest, OpeningASubFileClosesTheOldHandleAndOpensNothingForAnEmp
     std::fclose(made);
     EXPECT_TRUE(Exists(accented));
     std::remove(accented.c_str());
+}
+
+TEST_F(PrcSubFilesTest, ASubFileNameIsTheLastComponentOfTheStoredPath) {
+    using palvex::detail::SubFileLeaf;
+    const std::pair<const char*, const char*> rows[] = {
+        {"part.prc", "part.prc"},
+        {"/etc/passwd", "passwd"},
+        {"../../home/user/.bashrc", ".bashrc"},
+        {"C:\\parts\\..\\w.prc", "w.prc"},
+        {"a/b\\c.prc", "c.prc"},
+        {"", ""},
+        {".", ""},
+        {"..", ""},
+        {"sub/..", ""},
+        {"folder/", ""},
+    };
+    for (const auto& [stored, leaf] : rows) {
+        EXPECT_EQ(SubFileLeaf(stored), leaf) << stored;
+    }
+}
+
+// A folder of its own for one test, and a file outside it with known content.
+class StoredPathWrite : public PrcSubFilesTest {
+protected:
+    void SetUp() override {
+        PrcSubFilesTest::SetUp();
+        std::string pattern = ::testing::TempDir() + "subfiles-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        outside = pattern;
+        folder = outside + "/out";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        std::string victimPattern = "/tmp/victim-XXXXXX";
+        const int descriptor = ::mkstemp(victimPattern.data());
+        ASSERT_GE(descriptor, 0);
+        ::close(descriptor);
+        victim = victimPattern;
+        Put(victim, "victim");
+        Put(outside + "/escaped.prc", "escaped");
+    }
+    void TearDown() override {
+        std::remove(victim.c_str());
+        for (const std::string& name : Entries(folder)) {
+            std::remove((folder + "/" + name).c_str());
+        }
+        ::rmdir(folder.c_str());
+        std::remove((outside + "/escaped.prc").c_str());
+        ::rmdir(outside.c_str());
+        PrcSubFilesTest::TearDown();
+    }
+    static void Put(const std::string& path, const std::string& text) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(text.c_str(), file);
+        std::fclose(file);
+    }
+    static std::string Text(const std::string& path) {
+        const std::vector<std::uint8_t> bytes = palvex::test::ReadFileBytes(path);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    static std::vector<std::string> Entries(const std::string& path) {
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir(path.c_str())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..") {
+                    names.push_back(name);
+                }
+            }
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The second of two file structures asked into `stored`; the main file
+    // named `mainFile`. The main file's bytes.
+    std::vector<std::uint8_t> Write(const std::string& stored, EmptyTreeModel& written, const std::string& mainFile) {
+        gHeard = Heard();
+        InstallHooks();
+        gHeard.kinds = {0, 4};
+        gHeard.targets = {"", stored};
+        NameRoots(written, {"a.prt", "b.prt"});
+        return WriteBeside(written, mainFile);
+    }
+    // The main file holds the second file structure in full and reads back.
+    static void ExpectHeldInFull(EmptyTreeModel& written, const std::vector<std::uint8_t>& bytes) {
+        EXPECT_EQ(written.Child(1).FileStructureRecord().Identity().WriteKind, 1u);
+        EXPECT_EQ(PrcHeaderWords(bytes).reserved, (std::vector<std::uint32_t>{0, 0}));
+        ModelFileRead read(bytes);
+        EXPECT_EQ(read.Read(), 1u);
+        EXPECT_EQ(read.context.GetFileStructureContextCount(), 2u);
+    }
+
+    std::string outside;
+    std::string folder;
+    std::string victim;
+};
+
+TEST_F(StoredPathWrite, AStoredPathLandsInTheOutputFolderUnderItsLastComponentAndTouchesNothingElse) {
+    const std::string victimName = victim.substr(victim.rfind('/') + 1);
+    const struct {
+        std::string stored;
+        std::string landed;
+    } rows[] = {
+        {victim, victimName},
+        {"../escaped.prc", "escaped.prc"},
+        {folder + "/../escaped.prc", "escaped.prc"},
+        {"C:\\models\\..\\windows.prc", "windows.prc"},
+        {"plain.prc", "plain.prc"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored);
+        EmptyTreeModel written(2);
+        Write(row.stored, written, folder + "/main.prc");
+        EXPECT_EQ(written.Child(1).FileStructureRecord().Identity().WriteKind, 5u);
+        const std::vector<std::uint8_t> sub = palvex::test::ReadFileBytes(folder + "/" + row.landed);
+        ASSERT_GE(sub.size(), 3u);
+        EXPECT_EQ(std::string(sub.begin(), sub.begin() + 3), "PRC");
+        EXPECT_EQ(ReadSubFileEntity(sub).uuid, *written.Child(1).FileStructureRecord().GetFileStructureUuid());
+        // Only the sub-file is made: no temporary is left behind.
+        EXPECT_EQ(Entries(folder), (std::vector<std::string>{row.landed}));
+        std::remove((folder + "/" + row.landed).c_str());
+    }
+    EXPECT_EQ(Text(victim), "victim");
+    EXPECT_EQ(Text(outside + "/escaped.prc"), "escaped");
+}
+
+TEST_F(StoredPathWrite, ALinkInTheOutputFolderIsNeitherFollowedNorReplacedAndTheMainFileKeepsTheData) {
+    ASSERT_EQ(::symlink(victim.c_str(), (folder + "/link.prc").c_str()), 0);
+    for (const std::string& stored : {std::string("link.prc"), std::string("/elsewhere/link.prc")}) {
+        SCOPED_TRACE(stored);
+        EmptyTreeModel written(2);
+        const std::vector<std::uint8_t> bytes = Write(stored, written, folder + "/main.prc");
+        ExpectHeldInFull(written, bytes);
+        EXPECT_EQ(Text(victim), "victim");
+        char target[4096] = {};
+        ASSERT_GT(::readlink((folder + "/link.prc").c_str(), target, sizeof target - 1), 0);
+        EXPECT_EQ(std::string(target), victim);
+        EXPECT_EQ(Entries(folder), (std::vector<std::string>{"link.prc"}));
+    }
+}
+
+TEST_F(StoredPathWrite, AnExistingPlainFileOfTheNameIsReplacedAsASaveReplacesItsOutput) {
+    Put(folder + "/old.prc", "old content");
+    // A second name of the same file outside the folder keeps the old content:
+    // the new sub-file is a new file, not the old one truncated.
+    ASSERT_EQ(::link((folder + "/old.prc").c_str(), (outside + "/hard.prc").c_str()), 0);
+    EmptyTreeModel written(2);
+    Write("/anywhere/old.prc", written, folder + "/main.prc");
+    EXPECT_EQ(written.Child(1).FileStructureRecord().Identity().WriteKind, 5u);
+    EXPECT_EQ(Text(folder + "/old.prc").substr(0, 3), "PRC");
+    EXPECT_EQ(Text(outside + "/hard.prc"), "old content");
+    std::remove((outside + "/hard.prc").c_str());
+}
+
+TEST_F(StoredPathWrite, WithoutAUsableNameOrOutputFileTheMainFileHoldsTheFileStructure) {
+    ASSERT_EQ(::mkdir((folder + "/taken.prc").c_str(), 0700), 0);
+    const struct {
+        const char* name;
+        std::string stored;
+        std::string mainFile;
+    } rows[] = {
+        {"no name", "", folder + "/main.prc"},
+        {"a folder name", "parts/", folder + "/main.prc"},
+        {"dot dot", "parts/..", folder + "/main.prc"},
+        {"a folder is there", "taken.prc", folder + "/main.prc"},
+        {"the main file itself", "/other/main.prc", folder + "/main.prc"},
+        {"no output file", "part.prc", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EmptyTreeModel written(2);
+        const std::vector<std::uint8_t> bytes = Write(row.stored, written, row.mainFile);
+        ExpectHeldInFull(written, bytes);
+        EXPECT_EQ(Entries(folder), (std::vector<std::string>{"taken.prc"}));
+    }
+    ::rmdir((folder + "/taken.prc").c_str());
+    EXPECT_EQ(Text(victim), "victim");
 }
 
 }  // namespace

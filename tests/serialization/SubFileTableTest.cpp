@@ -46,9 +46,8 @@ struct Search {
     Search(const std::string& mainFile, const std::string& tableFolder, const std::vector<std::string>& searchDirs)
         : request(RkString(mainFile.c_str()), &parameters) {
         stream.SetReadContext(&context);
-        if (!mainFile.empty()) {
-            stream.GetStatusRecordSlot()->Record = &request;
-        }
+        // Without a main file the request still carries the search folders.
+        stream.GetStatusRecordSlot()->Record = &request;
         context.SubFiles().Folder = RkString(tableFolder.c_str());
         for (const std::string& d : searchDirs) {
             RkAssemblySearchItem item;
@@ -66,7 +65,7 @@ struct Search {
     }
 };
 
-TEST(SubFileSearchTest, TheMainFilesFolderComesFirstThenTheTableThenTheSearchDirectories) {
+TEST(SubFileSearchTest, TheMainFilesFolderComesFirstThenTheSearchDirectoriesNeverTheStoredFolder) {
     const std::string a = MakeFolder("a");
     const std::string b = MakeFolder("b");
     const std::string c = MakeFolder("c");
@@ -77,7 +76,8 @@ TEST(SubFileSearchTest, TheMainFilesFolderComesFirstThenTheTableThenTheSearchDir
     PutFile(c + "/onlyc.prc", tetra);
     Search search(a + "/main.prc", b, {c});
     EXPECT_EQ(search.Resolve(u"sub.prc"), a + "/sub.prc");
-    EXPECT_EQ(search.Resolve(u"onlyb.prc"), b + "/onlyb.prc");
+    // The folder the header stores is the writer's: kept, never searched.
+    EXPECT_EQ(search.Resolve(u"onlyb.prc"), "");
     EXPECT_EQ(search.Resolve(u"onlyc.prc"), c + "/onlyc.prc");
     EXPECT_EQ(search.Resolve(u"nowhere.prc"), "");
 
@@ -102,12 +102,16 @@ TEST(SubFileSearchTest, StoredNamesStayInsideTheFoldersSearched) {
     symlink((top + "/secret.prc").c_str(), (inner + "/link.prc").c_str());
     symlink(top.c_str(), (inner + "/up").c_str());
 
-    Search search("", inner, {});
-    EXPECT_EQ(search.Resolve(u"../x.prc"), "");
+    Search search("", "", {inner});
+    // A name that is absolute or climbs is refused, even when its last
+    // component would be found in the folder searched.
     PutFile(inner + "/x.prc", tetra);
-    for (const char16_t* name : {u"../x.prc", u"/x.prc", u"C:\\dir\\x.prc", u"C:x.prc", u"a\\..\\..\\x.prc"}) {
-        EXPECT_EQ(search.Resolve(name), inner + "/x.prc");
+    for (const char16_t* name : {u"../x.prc", u"/x.prc", u"\\x.prc", u"C:\\dir\\x.prc", u"C:x.prc",
+                                 u"a\\..\\..\\x.prc", u"deeper/../x.prc", u"..\\inner\\x.prc"}) {
+        EXPECT_EQ(search.Resolve(name), "") << Utf8(RkString(name));
     }
+    EXPECT_EQ(search.Resolve(u"x.prc"), inner + "/x.prc");
+    EXPECT_EQ(search.Resolve(u"./x.prc"), inner + "/./x.prc");
     EXPECT_EQ(search.Resolve(u"Part.PRC"), inner + "/part.prc");
     EXPECT_EQ(search.Resolve(u"deeper\\y.prc"), inner + "/deeper/y.prc");
     EXPECT_EQ(search.Resolve(u"link.prc"), "");
@@ -116,22 +120,50 @@ TEST(SubFileSearchTest, StoredNamesStayInsideTheFoldersSearched) {
     EXPECT_EQ(search.Resolve(u""), "");
 }
 
-TEST(SubFileSearchTest, AnEmptyFolderTriesTheBareName) {
+TEST(SubFileSearchTest, AnEmptyFolderIsNeverTheWorkingFolder) {
     const std::string name = "subfile_bare_" + std::to_string(getpid()) + ".prc";
     PutFile(name, LoadFixture("tess_tetra.prc"));
     SubFileRecord record;
     record.Name = RkString(name.c_str());
     RkString path;
     SubFileRecord::TryFolder(path, RkString(u""), record);
-    EXPECT_EQ(Utf8(path), name);
+    EXPECT_EQ(Utf8(path), "");
+    // Nor is an empty stored folder, with no main file to take a folder from.
+    Search search("", "", {});
+    EXPECT_EQ(search.Resolve(record.Name.GetText()), "");
+    // A main file named without a folder does lie in the working folder.
+    Search beside("main.prc", "", {});
+    EXPECT_EQ(beside.Resolve(record.Name.GetText()), "./" + name);
     std::remove(name.c_str());
+}
+
+TEST(SubFileSearchTest, ARefusedNameIsNeverResolvedNorOpened) {
+    SubFileRecord held;
+    held.Name = RkString(u"passwd");
+    held.NameHeldNul = true;
+    EXPECT_TRUE(palvex::detail::IsRefusedSubFileName(held));
+    Search search("/etc/x.prc", "/etc", {"/etc"});
+    RkString path;
+    held.ResolvePath(path, search.stream);
+    EXPECT_EQ(Utf8(path), "");
+    EXPECT_EQ(held.Open(search.stream), nullptr);
+    for (const char16_t* name : {u"/etc/passwd", u"../passwd", u"a/..", u"D:passwd"}) {
+        SubFileRecord record;
+        record.Name = RkString(name);
+        EXPECT_TRUE(palvex::detail::IsRefusedSubFileName(record)) << Utf8(record.Name);
+    }
+    for (const char16_t* name : {u"passwd", u"sub/part.prc", u"..part.prc", u"a..b/c"}) {
+        SubFileRecord record;
+        record.Name = RkString(name);
+        EXPECT_FALSE(palvex::detail::IsRefusedSubFileName(record)) << Utf8(record.Name);
+    }
 }
 
 TEST(SubFileRecordTest, OpensOnlyFilesThatPassTheFastCheck) {
     const std::string d = MakeFolder("open");
     PutFile(d + "/good.prc", LoadFixture("tess_tetra.prc"));
     PutFile(d + "/bad.prc", std::vector<std::uint8_t>(64, 0x55));
-    Search search("", d, {});
+    Search search("", "", {d});
     SubFileRecord good;
     good.Name = RkString(u"good.prc");
     std::FILE* handle = good.Open(search.stream);
@@ -178,7 +210,7 @@ TEST(SubFileTableTest, NamesObjectsAndOpenFilesMoveBetweenTables) {
     SubFileTable source;
     source.AddEntry(ownEntry, nullptr);
     source.AddEntry(partEntry, nullptr);
-    Search search("", d, {});
+    Search search("", "", {d});
     std::FILE* handle = source.Entries.data[1].Record.Open(search.stream);
     ASSERT_NE(handle, nullptr);
     SubFileTable smaller;

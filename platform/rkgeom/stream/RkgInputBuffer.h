@@ -89,6 +89,11 @@ public:
     // in a zlib section only the first kRkgCountLookAheadBytes are looked at.
     bool MayHold(std::uint64_t bits);
     std::uint64_t GetSize() const noexcept { return size; }
+    // Where reading stands, for reports: the byte the open section starts at
+    // and the bits read into its content (inflated in a zlib section); the
+    // byte position and 0 outside a section.
+    std::uint64_t SectionStartByte() const noexcept { return sectionOpen ? sectionStart : position; }
+    std::uint64_t SectionBitsRead() const noexcept { return sectionOpen ? reader.BitsConsumed() : 0; }
     // The most inflated or raw section bytes ever buffered at once (for tests).
     std::uint64_t BufferedHighWater() const noexcept { return reader.HighWater(); }
 

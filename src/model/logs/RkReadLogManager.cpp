@@ -166,6 +166,10 @@ void RkReadLogManager::SetSubpartOccurrence(std::int32_t occurrence, std::int32_
     }
 }
 
+void RkReadLogManager::PrintSubPartRefused(const RkString& name) {
+    PrintLogLine(u"STEP:2067", u"Refused file name       : %s\n", LogArgument(name));
+}
+
 void RkReadLogManager::PrintSubpartEnd() { PrintSubpartBanner(LogText(u"STEP:2060", u"End subpart analysis")); }
 
 void RkReadLogManager::PrintStatusTableHeader(std::uint32_t variant) {

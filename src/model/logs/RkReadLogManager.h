@@ -60,6 +60,13 @@ public:
     void SetSubpartDepth(std::uint32_t depth, std::int32_t index);
     void SetSubpartOccurrence(std::int32_t occurrence, std::int32_t index);
     void PrintSubpartEnd();
+    // The sub-part page as the PRC load names it: the three calls above.
+    std::int32_t BeginSubPart(const RkString& name, const RkString& path) { return PrintSubpartStart(name, path); }
+    void EndSubPart() { PrintSubpartEnd(); }
+    void SetSubPartStatus(std::uint32_t status, std::int32_t index) { SetSubpartStatus(status, index); }
+    // One line: the referenced file's stored name was refused (absolute,
+    // climbing out of its folder, or holding a NUL), so nothing was opened.
+    void PrintSubPartRefused(const RkString& name);
 
     // The header line of a status table: variant 1 "NOT IMPLEMENTED", 2
     // "WARNING", any other "NOT TREATED".

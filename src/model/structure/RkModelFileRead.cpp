@@ -1,10 +1,9 @@
-// What the PRC load asks of a model file: its model read and the product
-// definitions without items.
+// What the PRC load asks of a model file: the product definitions without
+// items. The model read itself is a stream form and is defined with the PRC
+// model-file reader.
 
 #include "model/RkModelFile.h"
 #include "model/RkProductDefinition.h"
-
-std::uint32_t RkModelFile::Deserialize(RkDeserialization& /*stream*/) { return 0; }
 
 void RkModelFile::CollectProductDefinitionsWithoutItems(RkgArray<RkProductDefinition*>& out) {
     out.size = 0;

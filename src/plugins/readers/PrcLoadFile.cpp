@@ -14,6 +14,7 @@
 #include "rkgeom/stream/RkgInputSource.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
 #include "plugins/readers/PrcReaderFunctions.h"
+#include "serialization/core/PrcReadOpen.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkPrcFastCheck.h"
@@ -82,7 +83,13 @@ std::int32_t ReadPrcSubPartFile(RkDeserialization* parent, RkReferencedFileEntry
     if (parent == nullptr || entry == nullptr) {
         return kPrcReadUndocumented;
     }
-    entry->Carried = nullptr;
+    // The header section gives each entry its target model file in the second
+    // pointer; the first receives the definition the file carries, which the
+    // native product definitions of the parent look up by name.
+    entry->Object = nullptr;
+    if (palvex::detail::IsRefusedSubFileName(entry->Record)) {
+        return kPrcReadSystemError;
+    }
     std::FILE* const file = entry->Record.OpenReferencedFile(*parent);
     if (file == nullptr) {
         // The parent's own input stays fine: a missing file never fails the
@@ -90,7 +97,7 @@ std::int32_t ReadPrcSubPartFile(RkDeserialization* parent, RkReferencedFileEntry
         TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__), "referenced file not opened");
         return kPrcReadSystemError;
     }
-    RkPRCAllBase* const target = entry->Object.GetPointer();
+    RkPRCAllBase* const target = entry->Carried.GetPointer();
     if (target == nullptr || !target->IsOfType(kModelFileType)) {
         entry->Record.CloseReferencedFile();
         return kPrcReadUndocumented;
@@ -124,7 +131,7 @@ std::int32_t ReadPrcSubPartFile(RkDeserialization* parent, RkReferencedFileEntry
                 RkgArray<RkProductDefinition*> bare;
                 modelFile->CollectProductDefinitionsWithoutItems(bare);
                 if (bare.size == 1) {
-                    entry->Carried = bare.data[0];
+                    entry->Object = bare.data[0];
                 }
             } else {
                 result = kPrcReadCorrupted;
@@ -151,7 +158,19 @@ std::int32_t ReadPrcSubParts(PrcSubPartReader reader, RkDeserialization* stream,
         RkReferencedFileEntry& entry = files.Entries.data[i];
         std::int32_t page = -1;
         if (log != nullptr) {
-            page = log->PrintSubpartStart(RkString(GetMsgText(u"STEP:1998", u"N/A")), entry.Record.Name);
+            page = log->BeginSubPart(RkString(GetMsgText(u"STEP:1998", u"N/A")), entry.Record.Name);
+        }
+        if (palvex::detail::IsRefusedSubFileName(entry.Record)) {
+            // Nothing of the name reaches the file system; the reader says why.
+            if (log != nullptr) {
+                log->PrintSubPartRefused(entry.Record.Name);
+            }
+            const std::int32_t refused = reader(stream, &entry, nullptr);
+            if (log != nullptr) {
+                log->EndSubPart();
+                log->SetSubPartStatus(refused == 0 ? 1 : 2, page);
+            }
+            continue;
         }
         if (entry.Record.GetFile() != nullptr) {
             AnnouncePath(entry.Record.Name);
@@ -160,8 +179,8 @@ std::int32_t ReadPrcSubParts(PrcSubPartReader reader, RkDeserialization* stream,
             entry.Record.ResolveReferencedFilePath(path, *stream);
             if (path.IsEmpty()) {
                 if (log != nullptr) {
-                    log->PrintSubpartEnd();
-                    log->SetSubpartStatus(0, page);
+                    log->EndSubPart();
+                    log->SetSubPartStatus(0, page);
                 }
                 continue;
             }
@@ -174,27 +193,45 @@ std::int32_t ReadPrcSubParts(PrcSubPartReader reader, RkDeserialization* stream,
             return 0;
         }
         if (log != nullptr) {
-            log->PrintSubpartEnd();
-            log->SetSubpartStatus(read == 0 ? 1 : 2, page);
+            log->EndSubPart();
+            log->SetSubPartStatus(read == 0 ? 1 : 2, page);
         }
     }
     return 0;
 }
 
+namespace {
+
+// The load's code, also left in the record. A failure the read itself put
+// there (a header asking for a newer reader, a decompression) says more than
+// the load's -1006 and stays.
+std::int32_t Answer(RkInfoLoadFile& record, std::int32_t status) {
+    const bool specific = record.Status != RkInfoLoadFile::kNotRead && record.Status != kPrcReadFine;
+    if (status == kPrcReadFine || !specific) {
+        record.Status = status;
+    }
+    return status;
+}
+
+}  // namespace
+
 std::int32_t PrcLoadFile(RkInfoLoadFile* record, RkModelFile* modelFile) {
-    if (record == nullptr || modelFile == nullptr) {
+    if (record == nullptr) {
         return kPrcReadCorrupted;
+    }
+    if (modelFile == nullptr) {
+        return Answer(*record, kPrcReadCorrupted);
     }
     RkInfoFastCheck check(record->FilePath);
     RkSerializationFileInfo info;
     if (PrcFastCheck(&check, &info) != 0) {
-        return check.Status;
+        return Answer(*record, check.Status);
     }
     const bool legacy = info.Version < kCurrentFormVersion;
     const std::unique_ptr<char[]> path(record->FilePath.ToNewUtf8());
-    const std::unique_ptr<std::FILE, FileCloser> file(path ? std::fopen(path.get(), "rb") : nullptr);
+    const std::unique_ptr<std::FILE, FileCloser> file(path ? palvex::detail::OpenPrcFileForRead(path.get()) : nullptr);
     if (!file) {
-        return kPrcReadSystemError;
+        return Answer(*record, kPrcReadSystemError);
     }
     RkDeserializationContext context;
     RkgFileInputSource source(file.get());
@@ -223,5 +260,5 @@ std::int32_t PrcLoadFile(RkInfoLoadFile* record, RkModelFile* modelFile) {
         }
         stream.EndReadLog();
     }
-    return status;
+    return Answer(*record, status);
 }

@@ -1,5 +1,7 @@
 #include "serialization/core/RkDeserialization.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "base/output/RkMessageText.h"
@@ -47,6 +49,33 @@ void RkDeserialization::Fail(std::uint32_t code) {
     if (GetInput() != nullptr) {
         GetInput()->Fail(code);
     }
+    FreezeReadPlace();
+}
+
+void RkDeserialization::FreezeReadPlace() {
+    palvex::detail::PrcReadPlace& now = *place;
+    RkgInputBuffer* input = GetInput();
+    if (now.Frozen || input == nullptr || input->GetStatus() == 0) {
+        return;
+    }
+    now.Frozen = true;
+    now.FailedSection = now.Section;
+    now.FailedEntityType = now.EntityType;
+    now.SectionByte = input->SectionStartByte();
+    now.BitOffset = input->SectionBitsRead();
+}
+
+std::uint32_t RkDeserialization::FailNotReadYet(std::uint32_t type) {
+    palvex::detail::PrcReadPlace& now = *place;
+    const bool first = !now.Frozen && GetStatus() == 0;
+    if (first) {
+        const palvex::detail::ReadPlaceScope entity(*this, RkReadSection::kNone, type);
+        Fail(kRkgInputDamaged);
+        now.NotReadYet = true;
+    } else {
+        Fail(kRkgInputDamaged);
+    }
+    return PALVEX_TRACE_READ();
 }
 
 bool RkDeserialization::IsLegacyOptionSet() const {
@@ -175,6 +204,9 @@ std::uint32_t RkDeserialization::InheritFrom(const RkDeserialization& other, RkD
     outputCallbacks = other.outputCallbacks;
     progress = other.progress;
     statusRecord = other.statusRecord;
+    // Streams over one input read one file: they share where it stands. A
+    // sub-file's stream keeps its own, so that its failure is not the parent's.
+    place = other.GetInput() == GetInput() ? other.place : &ownPlace;
     SpareFlag = other.SpareFlag;
     readContext = context;
     return 1;
@@ -274,8 +306,42 @@ void ReportPrcReadError(RkDeserialization& deserialization) {
     if (status == 0) {
         return;
     }
+    deserialization.FreezeReadPlace();
+    const palvex::detail::PrcReadPlace& place = deserialization.ReadPlace();
     const Message& message = status <= 6 ? kMessages[status - 1] : kMessages[6];
-    GetOutputFunctions().reportError(u"PRC", u"%s", GetMsgText(message.key, message.text));
+    const bool notReadYet = place.NotReadYet && status == kRkgInputDamaged;
+    RkReadFailure& failure = record->Failure;
+    const bool first = failure.What == RkReadFailure::kNoFailure;
+    if (first) {
+        failure.What = notReadYet ? RkReadFailure::kNotReadYet : RkReadFailure::kDamaged;
+        failure.Section = place.FailedSection;
+        failure.EntityType = place.FailedEntityType;
+        const char* name = PrcTypeName(place.FailedEntityType);
+        failure.EntityName = RkString(name != nullptr ? name : "");
+        failure.SectionByte = place.SectionByte;
+        failure.BitOffset = place.BitOffset;
+    }
+    if (notReadYet) {
+        const std::string text = palvex::detail::NotReadYetText(place.FailedEntityType);
+        if (first) {
+            failure.Reason = RkString(text.c_str());
+        }
+        const std::string line = text + "\n";
+        const RkString wide(line.c_str());
+        GetOutputFunctions().reportError(u"PRC", u"%s", wide.GetText());
+        return;
+    }
+    const RkWChar* text = GetMsgText(message.key, message.text);
+    if (first) {
+        RkString reason(text);
+        const std::unique_ptr<char[]> narrow(reason.ToNewUtf8());
+        std::string line = narrow ? narrow.get() : "";
+        while (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+        }
+        failure.Reason = RkString(line.c_str());
+    }
+    GetOutputFunctions().reportError(u"PRC", u"%s", text);
 }
 
 std::uint32_t RkDeserialization::ReadAdditionalData(RkgCountedPtr<RkgAdditionalData>& out) {

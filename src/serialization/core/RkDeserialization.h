@@ -16,6 +16,7 @@
 #include "serialization/core/RkSchemaInterpreter.h"
 #include "serialization/core/RkStringCodingBlock.h"
 #include "serialization/core/RkXKDeserialization.h"
+#include "model/options/RkInfoLoadFile.h"
 
 class RkDeserializationContext;
 class RkgAdditionalData;
@@ -40,6 +41,22 @@ constexpr std::int32_t kPrcReadUndocumented = -1099;
 
 // The additional-data key under which an entity keeps its unread user data.
 constexpr std::uint32_t kPrcUserDataKey = 10152;
+
+namespace palvex::detail {
+// What a read is in the middle of, and the same facts frozen at the first
+// failure: the report of that failure says where it happened, not where the
+// unwinding had got to.
+struct PrcReadPlace {
+    RkReadSection Section = RkReadSection::kNone;
+    std::uint32_t EntityType = 0;
+    bool Frozen = false;
+    RkReadSection FailedSection = RkReadSection::kNone;
+    std::uint32_t FailedEntityType = 0;
+    std::uint64_t SectionByte = 0;
+    std::uint64_t BitOffset = 0;
+    bool NotReadYet = false;
+};
+}  // namespace palvex::detail
 
 class PALVEX_API RkDeserialization : public RkgDeserialization {
 public:
@@ -190,6 +207,13 @@ public:
     RkGraphics& CurrentGraphics() noexcept { return currentGraphics; }
     // Sets `code` on the input unless a status is already set.
     void Fail(std::uint32_t code);
+    // The place shared with the streams that inherited from this one.
+    palvex::detail::PrcReadPlace& ReadPlace() noexcept { return *place; }
+    // Freezes the place once, when the input has a status.
+    void FreezeReadPlace();
+    // A well-formed entity of `type` this version has no reader for: status
+    // 1, the place frozen and marked; answers 0 after a trace.
+    std::uint32_t FailNotReadYet(std::uint32_t type);
     // Topology items by kind in the read context's current item table;
     // without a read context or a current table nothing is appended and the
     // lookups give null or orientation 0.
@@ -244,7 +268,37 @@ private:
     StatusRecordSlot statusRecord;
     RkProgressCounter progress;
     std::int32_t geometryMode = 0;
+    palvex::detail::PrcReadPlace ownPlace;
+    palvex::detail::PrcReadPlace* place = &ownPlace;
 };
+
+namespace palvex::detail {
+// Notes the section and the entity type a read enters (kNone and 0 keep the
+// ones noted) and puts the previous ones back when it leaves.
+class ReadPlaceScope {
+public:
+    ReadPlaceScope(RkDeserialization& stream, RkReadSection entered, std::uint32_t entity) noexcept
+        : place(stream.ReadPlace()), previousSection(place.Section), previousType(place.EntityType) {
+        if (entered != RkReadSection::kNone) {
+            place.Section = entered;
+        }
+        if (entity != 0) {
+            place.EntityType = entity;
+        }
+    }
+    ReadPlaceScope(const ReadPlaceScope&) = delete;
+    ReadPlaceScope& operator=(const ReadPlaceScope&) = delete;
+    ~ReadPlaceScope() {
+        place.Section = previousSection;
+        place.EntityType = previousType;
+    }
+
+private:
+    PrcReadPlace& place;
+    RkReadSection previousSection;
+    std::uint32_t previousType;
+};
+}  // namespace palvex::detail
 
 // Reports the input status into the attached load request: its code and one
 // message through the error-print function. Nothing on a cancel or without

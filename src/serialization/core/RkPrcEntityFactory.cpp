@@ -159,6 +159,162 @@ constexpr Row kRows[] = {
     {742, &ReadOwn<RkCamera>},
 };
 
+// The published codes and names, by code. Every code of the factory's rows
+// is one of them (checked below), so a message can always name what the
+// factory was reading.
+struct PublishedName {
+    std::uint32_t type;
+    const char* name;
+};
+
+constexpr PublishedName kPublished[] = {
+    {1, "PRC_TYPE_ROOT_PRCBase"},
+    {2, "PRC_TYPE_ROOT_PRCBaseWithGraphics"},
+    {3, "PRC_TYPE_ROOT_FileStructureBase"},
+    {11, "PRC_TYPE_CRV_Base"},
+    {12, "PRC_TYPE_CRV_Blend02Boundary"},
+    {13, "PRC_TYPE_CRV_NURBS"},
+    {14, "PRC_TYPE_CRV_Circle"},
+    {15, "PRC_TYPE_CRV_Composite"},
+    {16, "PRC_TYPE_CRV_OnSurf"},
+    {17, "PRC_TYPE_CRV_Ellipse"},
+    {18, "PRC_TYPE_CRV_Equation"},
+    {19, "PRC_TYPE_CRV_Helix"},
+    {20, "PRC_TYPE_CRV_Hyperbola"},
+    {21, "PRC_TYPE_CRV_Intersection"},
+    {22, "PRC_TYPE_CRV_Line"},
+    {23, "PRC_TYPE_CRV_Offset"},
+    {24, "PRC_TYPE_CRV_Parabola"},
+    {25, "PRC_TYPE_CRV_PolyLine"},
+    {26, "PRC_TYPE_CRV_Transform"},
+    {76, "PRC_TYPE_SURF_Base"},
+    {77, "PRC_TYPE_SURF_Blend01"},
+    {78, "PRC_TYPE_SURF_Blend02"},
+    {79, "PRC_TYPE_SURF_Blend03"},
+    {80, "PRC_TYPE_SURF_NURBS"},
+    {81, "PRC_TYPE_SURF_Cone"},
+    {82, "PRC_TYPE_SURF_Cylinder"},
+    {83, "PRC_TYPE_SURF_Cylindrical"},
+    {84, "PRC_TYPE_SURF_Offset"},
+    {85, "PRC_TYPE_SURF_Pipe"},
+    {86, "PRC_TYPE_SURF_Plane"},
+    {87, "PRC_TYPE_SURF_Ruled"},
+    {88, "PRC_TYPE_SURF_Sphere"},
+    {89, "PRC_TYPE_SURF_Revolution"},
+    {90, "PRC_TYPE_SURF_Extrusion"},
+    {91, "PRC_TYPE_SURF_FromCurves"},
+    {92, "PRC_TYPE_SURF_Torus"},
+    {93, "PRC_TYPE_SURF_Transform"},
+    {94, "PRC_TYPE_SURF_Blend04"},
+    {141, "PRC_TYPE_TOPO_Context"},
+    {142, "PRC_TYPE_TOPO_Item"},
+    {143, "PRC_TYPE_TOPO_MultipleVertex"},
+    {144, "PRC_TYPE_TOPO_UniqueVertex"},
+    {145, "PRC_TYPE_TOPO_WireEdge"},
+    {146, "PRC_TYPE_TOPO_Edge"},
+    {147, "PRC_TYPE_TOPO_CoEdge"},
+    {148, "PRC_TYPE_TOPO_Loop"},
+    {149, "PRC_TYPE_TOPO_Face"},
+    {150, "PRC_TYPE_TOPO_Shell"},
+    {151, "PRC_TYPE_TOPO_Connex"},
+    {152, "PRC_TYPE_TOPO_Body"},
+    {153, "PRC_TYPE_TOPO_SingleWireBody"},
+    {154, "PRC_TYPE_TOPO_BrepData"},
+    {155, "PRC_TYPE_TOPO_SingleWireBodyCompress"},
+    {156, "PRC_TYPE_TOPO_BrepDataCompress"},
+    {157, "PRC_TYPE_TOPO_WireBody"},
+    {171, "PRC_TYPE_TESS_Base"},
+    {172, "PRC_TYPE_TESS_3D"},
+    {173, "PRC_TYPE_TESS_3D_Compressed"},
+    {174, "PRC_TYPE_TESS_Face"},
+    {175, "PRC_TYPE_TESS_3D_Wire"},
+    {176, "PRC_TYPE_TESS_Markup"},
+    {201, "PRC_TYPE_MISC_Attribute"},
+    {202, "PRC_TYPE_MISC_CartesianTransformation"},
+    {203, "PRC_TYPE_MISC_EntityReference"},
+    {204, "PRC_TYPE_MISC_MarkupLinkedItem"},
+    {205, "PRC_TYPE_MISC_ReferenceOnPRCBase"},
+    {206, "PRC_TYPE_MISC_ReferenceOnTopology"},
+    {207, "PRC_TYPE_MISC_GeneralTransformation"},
+    {231, "PRC_TYPE_RI_RepresentationItem"},
+    {232, "PRC_TYPE_RI_BrepModel"},
+    {233, "PRC_TYPE_RI_Curve"},
+    {234, "PRC_TYPE_RI_Direction"},
+    {235, "PRC_TYPE_RI_Plane"},
+    {236, "PRC_TYPE_RI_PointSet"},
+    {237, "PRC_TYPE_RI_PolyBrepModel"},
+    {238, "PRC_TYPE_RI_PolyWire"},
+    {239, "PRC_TYPE_RI_Set"},
+    {240, "PRC_TYPE_RI_CoordinateSystem"},
+    {301, "PRC_TYPE_ASM_ModelFile"},
+    {302, "PRC_TYPE_ASM_FileStructure"},
+    {303, "PRC_TYPE_ASM_FileStructureGlobals"},
+    {304, "PRC_TYPE_ASM_FileStructureTree"},
+    {305, "PRC_TYPE_ASM_FileStructureTessellation"},
+    {306, "PRC_TYPE_ASM_FileStructureGeometry"},
+    {307, "PRC_TYPE_ASM_FileStructureExtraGeometry"},
+    {310, "PRC_TYPE_ASM_ProductOccurence"},
+    {311, "PRC_TYPE_ASM_PartDefinition"},
+    {320, "PRC_TYPE_ASM_Filter"},
+    {501, "PRC_TYPE_MKP_View"},
+    {502, "PRC_TYPE_MKP_Markup"},
+    {503, "PRC_TYPE_MKP_Leader"},
+    {504, "PRC_TYPE_MKP_AnnotationItem"},
+    {505, "PRC_TYPE_MKP_AnnotationSet"},
+    {506, "PRC_TYPE_MKP_AnnotationReference"},
+    {701, "PRC_TYPE_GRAPH_Style"},
+    {702, "PRC_TYPE_GRAPH_Material"},
+    {703, "PRC_TYPE_GRAPH_Picture"},
+    {711, "PRC_TYPE_GRAPH_TextureApplication"},
+    {712, "PRC_TYPE_GRAPH_TextureDefinition"},
+    {713, "PRC_TYPE_GRAPH_TextureTransformation"},
+    {721, "PRC_TYPE_GRAPH_LinePattern"},
+    {722, "PRC_TYPE_GRAPH_FillPattern"},
+    {723, "PRC_TYPE_GRAPH_DottingPattern"},
+    {724, "PRC_TYPE_GRAPH_HatchingPattern"},
+    {725, "PRC_TYPE_GRAPH_SolidPattern"},
+    {726, "PRC_TYPE_GRAPH_VPicturePattern"},
+    {731, "PRC_TYPE_GRAPH_AmbientLight"},
+    {732, "PRC_TYPE_GRAPH_PointLight"},
+    {733, "PRC_TYPE_GRAPH_DirectionalLight"},
+    {734, "PRC_TYPE_GRAPH_SpotLight"},
+    {741, "PRC_TYPE_GRAPH_SceneDisplayParameters"},
+    {742, "PRC_TYPE_GRAPH_Camera"},
+    {901, "PRC_TYPE_MATH_FCT_1D"},
+    {902, "PRC_TYPE_MATH_FCT_1D_Polynom"},
+    {903, "PRC_TYPE_MATH_FCT_1D_Trigonometric"},
+    {904, "PRC_TYPE_MATH_FCT_1D_Fraction"},
+    {905, "PRC_TYPE_MATH_FCT_1D_ArctanCos"},
+    {906, "PRC_TYPE_MATH_FCT_1D_Combination"},
+    {910, "PRC_TYPE_MATH_FCT_3D"},
+    {911, "PRC_TYPE_MATH_FCT_3D_Linear"},
+    {912, "PRC_TYPE_MATH_FCT_3D_NonLinear"},
+};
+
+constexpr const char* FindPublished(std::uint32_t type) {
+    for (const PublishedName& entry : kPublished) {
+        if (entry.type == type) {
+            return entry.name;
+        }
+    }
+    return nullptr;
+}
+
+constexpr bool RowsArePublished() {
+    for (const Row& row : kRows) {
+        if (FindPublished(row.type) == nullptr) {
+            return false;
+        }
+    }
+    for (std::size_t i = 1; i < std::size(kPublished); ++i) {
+        if (kPublished[i - 1].type >= kPublished[i].type) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(RowsArePublished(), "every factory code has a published name, the names sorted by code");
+
 const Row* FindRow(std::uint32_t type) {
     const Row* found = std::lower_bound(std::begin(kRows), std::end(kRows), type,
                                         [](const Row& row, std::uint32_t key) { return row.type < key; });
@@ -169,7 +325,22 @@ const Row* FindRow(std::uint32_t type) {
 
 bool IsFactoryPrcType(std::uint32_t type) { return FindRow(type) != nullptr; }
 
+const char* PrcTypeName(std::uint32_t type) {
+    const PublishedName* found =
+        std::lower_bound(std::begin(kPublished), std::end(kPublished), type,
+                         [](const PublishedName& entry, std::uint32_t key) { return entry.type < key; });
+    return found != std::end(kPublished) && found->type == type ? found->name : nullptr;
+}
+
 namespace palvex::detail {
+
+std::string NotReadYetText(std::uint32_t type) {
+    std::string text = "entity type " + std::to_string(type);
+    if (const char* name = PrcTypeName(type)) {
+        text += std::string(" (") + name + ")";
+    }
+    return text + " is not read by this version";
+}
 
 bool IsGeometryPrcType(std::uint32_t type) {
     return type == 0 || (type >= 11 && type <= 26) || (type >= 76 && type <= 94) || type == 155 || type == 156 ||
@@ -190,6 +361,7 @@ std::int32_t MakePrcEntityByType(RkDeserialization& stream, std::uint32_t type, 
     if (row == nullptr) {
         return 1;
     }
+    const palvex::detail::ReadPlaceScope entity(stream, RkReadSection::kNone, type);
     if (row->read(stream) == 0) {
         stream.Fail(kRkgInputDamaged);
         return static_cast<std::int32_t>(PALVEX_TRACE_READ());

@@ -5,6 +5,7 @@
 // dies, since their reads may have registered them there.
 
 #include <cstdint>
+#include <string>
 
 #include "rkgeom/core/RkgDefs.h"
 #include "serialization/core/RkSchemaInterpreter.h"
@@ -19,6 +20,9 @@ PALVEX_API std::int32_t MakePrcEntityByType(RkDeserialization& stream, std::uint
 PALVEX_API std::int32_t ReadPrcEntityByType(SchemaExecutorState& state, std::uint32_t type, std::uint64_t* value);
 // Whether the factory's table has a class for the code.
 PALVEX_API bool IsFactoryPrcType(std::uint32_t type);
+// The published name of a PRC type code ("PRC_TYPE_TESS_3D" for 172); null
+// for a code the format does not publish.
+PALVEX_API const char* PrcTypeName(std::uint32_t type);
 
 namespace palvex::detail {
 // Reads past an entity of a type its reader does not expect: the factory's
@@ -26,4 +30,7 @@ namespace palvex::detail {
 PALVEX_API std::int32_t SkipPrcEntity(RkDeserialization& stream, std::uint32_t type);
 // Codes RKGEOM reads.
 PALVEX_API bool IsGeometryPrcType(std::uint32_t type);
+// "entity type T (NAME) is not read by this version", the name left out for
+// an unpublished code.
+PALVEX_API std::string NotReadYetText(std::uint32_t type);
 }  // namespace palvex::detail

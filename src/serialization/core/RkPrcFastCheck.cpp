@@ -8,6 +8,7 @@
 #include "model/options/RkInfoLoadFile.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/PrcReadOpen.h"
 #include "serialization/core/RkPrcHeader.h"
 
 namespace {
@@ -91,7 +92,7 @@ int PrcFastCheck(RkInfoFastCheck* check, RkSerializationFileInfo* info) {
         return kCheckFailed;
     }
     const std::unique_ptr<char[]> path(check->FilePath.ToNewUtf8());
-    std::FILE* file = path ? std::fopen(path.get(), "rb") : nullptr;
+    std::FILE* file = path ? palvex::detail::OpenPrcFileForRead(path.get()) : nullptr;
     if (file == nullptr) {
         return Refuse(*check, kPrcReadSystemError);
     }

@@ -42,6 +42,38 @@ bool ReadWord(RkDeserialization& stream, std::uint32_t& out) {
     return true;
 }
 
+// A file shorter than its header says was cut: the failure names the section
+// the cut falls in, where that section starts and how many of its bits are
+// left, though nothing of it is read yet.
+void NoteCutSection(RkDeserialization& stream, const RkgArray<RkFileStructureContext>& records,
+                    std::uint32_t modelFileStart) {
+    static constexpr RkReadSection kSections[] = {RkReadSection::kHeader,       RkReadSection::kGlobals,
+                                                  RkReadSection::kTree,         RkReadSection::kTessellation,
+                                                  RkReadSection::kGeometry,     RkReadSection::kExtraGeometry};
+    static constexpr std::uint32_t kCodes[] = {302, 303, 304, 305, 306, 307};
+    const std::uint64_t size = stream.GetInput()->GetSize();
+    palvex::detail::PrcReadPlace& place = stream.ReadPlace();
+    if (place.Frozen) {
+        return;
+    }
+    auto note = [&](RkReadSection section, std::uint32_t code, std::uint64_t at) {
+        if (at <= size) {
+            place.FailedSection = section;
+            place.FailedEntityType = code;
+            place.SectionByte = at;
+            place.BitOffset = (size - at) * 8;
+        }
+    };
+    for (std::uint32_t i = 0; i < records.size; ++i) {
+        const RkgArray<std::uint32_t>& offsets = records.data[i].GetSectionOffsets();
+        for (std::uint32_t k = 0; k < offsets.size && k < 6; ++k) {
+            note(kSections[k], kCodes[k], offsets.data[k]);
+        }
+    }
+    note(RkReadSection::kModelFile, 301, modelFileStart);
+    place.Frozen = place.FailedSection != RkReadSection::kNone;
+}
+
 // Offsets that fall, lie past the end word, or reach past the next
 // descriptor's start would make sizes wrap around.
 bool OffsetsAreOrdered(const RkgArray<std::uint32_t>& offsets, std::uint32_t limit, std::uint32_t end) {
@@ -209,6 +241,9 @@ std::uint32_t RkDeserialization::ReadPrcHeader() {
         ordered = OffsetsAreOrdered(offsets, limit, end);
     }
     if (!ordered) {
+        if (end > GetInput()->GetSize()) {
+            NoteCutSection(*this, records, start);
+        }
         Fail(kRkgInputDamaged);
         return PALVEX_TRACE_READ();
     }

@@ -14,6 +14,7 @@
 #include "model/options/RkReadParameters.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/PrcReadOpen.h"
 #include "serialization/core/RkPrcFastCheck.h"
 #include "model/options/RkSerializationFileInfo.h"
 
@@ -102,16 +103,25 @@ SubFileRecord::Handle::~Handle() { std::fclose(file); }
 
 namespace palvex::detail {
 
-RkString SafeSubFileName(const RkString& stored) {
+namespace {
+
+// The stored name with both separators as '/'.
+std::u16string SlashedName(const RkString& stored) {
     std::u16string name = Text(stored);
     for (char16_t& c : name) {
         if (c == u'\\') {
             c = u'/';
         }
     }
-    const bool absolute = !name.empty() && name[0] == u'/';
-    const bool drive = name.size() >= 2 && name[1] == u':';
-    bool climbs = false;
+    return name;
+}
+
+bool IsAbsoluteName(const std::u16string& name) { return !name.empty() && name[0] == u'/'; }
+
+bool HasDriveName(const std::u16string& name) { return name.size() >= 2 && name[1] == u':'; }
+
+// A ".." component anywhere in the name.
+bool ClimbsOut(const std::u16string& name) {
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = name.find(u'/', start);
@@ -119,10 +129,28 @@ RkString SafeSubFileName(const RkString& stored) {
             end = name.size();
         }
         if (name.compare(start, end - start, u"..") == 0) {
-            climbs = true;
+            return true;
         }
         start = end + 1;
     }
+    return false;
+}
+
+}  // namespace
+
+bool IsRefusedSubFileName(const SubFileRecord& record) {
+    if (record.NameHeldNul) {
+        return true;
+    }
+    const std::u16string name = SlashedName(record.Name);
+    return IsAbsoluteName(name) || HasDriveName(name) || ClimbsOut(name);
+}
+
+RkString SafeSubFileName(const RkString& stored) {
+    std::u16string name = SlashedName(stored);
+    const bool absolute = IsAbsoluteName(name);
+    const bool drive = HasDriveName(name);
+    const bool climbs = ClimbsOut(name);
     if (absolute || drive || climbs) {
         const std::size_t slash = name.rfind(u'/');
         name = slash == std::u16string::npos ? name.substr(drive ? 2 : 0) : name.substr(slash + 1);
@@ -148,6 +176,9 @@ void SubFileRecord::Close() {
 
 void SubFileRecord::TryFolder(RkString& out, const RkString& folder, const SubFileRecord& record) {
     out = RkString(u"");
+    if (folder.IsEmpty() || palvex::detail::IsRefusedSubFileName(record)) {
+        return;
+    }
     const std::u16string name = Text(palvex::detail::SafeSubFileName(record.Name));
     if (name.empty()) {
         return;
@@ -164,16 +195,21 @@ void SubFileRecord::ResolvePath(RkString& out, RkDeserialization& stream) {
         return;
     }
     out = RkString(u"");
+    if (palvex::detail::IsRefusedSubFileName(*this)) {
+        return;
+    }
     RkInfoLoadFile* request = stream.GetStatusRecord();
     if (request != nullptr && !request->FilePath.IsEmpty()) {
         auto folder = std::make_unique<RkWChar[]>(RkMaxPath);
+        folder[0] = u'\0';
         if (SplitFilePath(request->FilePath.GetText(), folder.get(), nullptr, nullptr)) {
-            TryFolder(out, RkString(folder.get()), *this);
+            // A file named without a folder lies in the working folder: there,
+            // and only there, "." is the folder of the file that names it.
+            const RkWChar* const own = folder[0] != u'\0'              ? folder.get()
+                                       : request->FilePath.GetText()[0] == u'/' ? u"/"
+                                                                                 : u".";
+            TryFolder(out, RkString(own), *this);
         }
-    }
-    RkDeserializationContext* context = stream.GetReadContext();
-    if (out.IsEmpty() && context != nullptr) {
-        TryFolder(out, context->SubFiles().Folder, *this);
     }
     if (out.IsEmpty() && request != nullptr && request->ReadParameters != nullptr) {
         const RkgArray<RkAssemblySearchItem>& items = request->ReadParameters->AssemblyOptions.SearchOptions.SearchItems;
@@ -197,7 +233,7 @@ std::FILE* SubFileRecord::Open(RkDeserialization& stream) {
     }
     // One handle for the check and the read: the file checked is the file read.
     const std::unique_ptr<char[]> utf8(path.ToNewUtf8());
-    const int fd = utf8 ? open(utf8.get(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    const int fd = utf8 ? palvex::detail::OpenPrcFileDescriptor(utf8.get(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
     if (fd < 0) {
         return nullptr;
     }

@@ -3,11 +3,13 @@
 // that refers to it, the name it is stored under, where it was found, its
 // version and its open handle.
 //
-// A stored name reaches the file system only as a relative path below a
-// search folder: backslashes become '/', and a name that is absolute,
-// carries a drive letter or climbs with ".." is reduced to its last
-// component. Candidates that are links, or that are no regular files, are
-// not taken, so a name cannot lead out of the folders searched.
+// A stored name reaches the file system only as a relative path below the
+// folder of the file that names it or below a search folder the caller set:
+// backslashes become '/', and a name that is absolute, carries a drive
+// letter, climbs with ".." or holds a NUL is refused. The folder a header
+// stores is the writer's folder on another machine: it is kept as data and
+// never searched. Candidates that are links, or that are no regular files,
+// are not taken, so a name cannot lead out of the folders searched.
 
 #include <cstdint>
 #include <cstdio>
@@ -40,15 +42,19 @@ public:
     void Close();
     void CloseReferencedFile() { Close(); }
     std::FILE* GetFile() const noexcept;
-    // The stored path, else the first folder holding the file: the load
-    // request's, the table's, then the read parameters' search directories.
+    // The resolved path kept from an earlier call, else the first folder
+    // holding the file: the load request's file's own folder, then the read
+    // parameters' search directories. Empty for a refused name.
     void ResolvePath(RkString& out, RkDeserialization& stream);
     void ResolveReferencedFilePath(RkString& out, RkDeserialization& stream) { ResolvePath(out, stream); }
-    // The candidate in `folder` when a regular file is there, else empty.
+    // The candidate in `folder` when a regular file is there, else empty; an
+    // empty folder is no folder (never the working folder).
     static void TryFolder(RkString& out, const RkString& folder, const SubFileRecord& record);
 
     RkString Name;
     RkString Path;
+    // Set at read when the stored name held a NUL, which the text drops.
+    bool NameHeldNul = false;
     std::uint32_t Version = 0;
 
 private:
@@ -105,6 +111,7 @@ public:
 
     RkgCountedPtr<RkPRCAllBase> Owner;
     RkgArray<SubFileEntry> Entries;
+    // The writer's folder as the header stores it: data, never a path.
     RkString Folder;
     RkgArray<RkDeserializationContext*> ChildReadContexts;
     SubFileRecord OwnFile;
@@ -115,6 +122,9 @@ public:
 };
 
 namespace palvex::detail {
+// Whether the stored name must not reach the file system: absolute (a root,
+// a drive letter), a ".." component, or a NUL held.
+PALVEX_API bool IsRefusedSubFileName(const SubFileRecord& record);
 // The stored name as a relative path below a search folder ('/'-separated,
 // no "..", no root, no drive); empty when nothing usable is left.
 PALVEX_API RkString SafeSubFileName(const RkString& stored);

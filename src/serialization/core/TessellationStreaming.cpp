@@ -26,8 +26,7 @@ std::uint32_t WriteCompressedTess3D(RkSerialization& /*stream*/, Rk3DTessData& /
 }
 
 std::uint32_t ReadCompressedTess3D(RkDeserialization& stream, Rk3DTessData& /*tessellation*/) {
-    stream.Fail(kRkgInputDamaged);
-    return 0;
+    return stream.FailNotReadYet(kPrcTess3DCompressed);
 }
 
 namespace {
@@ -40,11 +39,15 @@ std::uint32_t ReadCodedTessellation(RkDeserialization& stream, std::uint32_t cod
         return 1;
     }
     RkgCountedPtr<RkBaseTessData> tessellation(CreateTessellation(code, prcCode));
+    if (!tessellation && prcCode && code == kPrcTessMarkup) {
+        return stream.FailNotReadYet(code);
+    }
     if (!tessellation) {
         stream.Fail(kRkgInputDamaged);
         return PALVEX_TRACE_READ();
     }
     out = tessellation.GetPointer();
+    const palvex::detail::ReadPlaceScope entity(stream, RkReadSection::kNone, prcCode ? code : 0);
     return !readContent || tessellation->ReadPRC(stream) != 0 ? 1 : 0;
 }
 

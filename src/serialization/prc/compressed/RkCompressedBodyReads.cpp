@@ -2,14 +2,19 @@
 
 #include "serialization/core/RkDeserialization.h"
 
+namespace {
+constexpr std::uint32_t kPrcSingleWireBodyCompressed = 155;
+constexpr std::uint32_t kPrcBrepDataCompressed = 156;
+}  // namespace
+
+// The compressed bodies are well-formed entities without a reader yet: the
+// read says so instead of calling the file damaged.
 std::uint32_t ReadCompressedBrep(RkDeserialization& stream, RkBrepData& /*body*/) {
-    stream.Fail(kRkgInputDamaged);
-    return 0;
+    return stream.FailNotReadYet(kPrcBrepDataCompressed);
 }
 
 std::uint32_t ReadCompressedWireBody(RkDeserialization& stream, RkSingleWireBody& /*body*/) {
-    stream.Fail(kRkgInputDamaged);
-    return 0;
+    return stream.FailNotReadYet(kPrcSingleWireBodyCompressed);
 }
 
 std::uint32_t ReadCompressedCurve(RkDeserialization& stream, RkCurve& /*curve*/) {

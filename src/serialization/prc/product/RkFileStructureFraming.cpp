@@ -104,7 +104,23 @@ void StartProgress(RkSerialization& stream, RkSerializationWriteContext& context
 
 // One section of the read: its code, its reader (a failure marks the input),
 // or, for another code, the entity that code names read past.
+RkReadSection SectionOfCode(std::uint32_t code) {
+    switch (code) {
+        case 303:
+            return RkReadSection::kGlobals;
+        case 304:
+            return RkReadSection::kTree;
+        case 305:
+            return RkReadSection::kTessellation;
+        case 306:
+            return RkReadSection::kGeometry;
+        default:
+            return RkReadSection::kExtraGeometry;
+    }
+}
+
 std::uint32_t ReadSection(RkDeserialization& stream, std::uint32_t code, RkPRCBase& section) {
+    const palvex::detail::ReadPlaceScope place(stream, SectionOfCode(code), code);
     std::uint32_t type = 0;
     if (stream.ReadUnsignedInteger(type) == 0) {
         return PALVEX_READ_DAMAGED(stream);

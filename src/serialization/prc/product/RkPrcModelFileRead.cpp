@@ -177,9 +177,12 @@ std::uint32_t ReadPrcModelFile(RkDeserializationContext& context, RkDeserializat
     }
     RkDeserialization stream(input);
     stream.InheritFrom(outer, &context);
-    if (stream.ReadPrcHeader() != 1) {
-        stream.Fail(kRkgInputDamaged);
-        return PALVEX_TRACE_READ();
+    {
+        const palvex::detail::ReadPlaceScope header(stream, RkReadSection::kHeader, 0);
+        if (stream.ReadPrcHeader() != 1) {
+            stream.Fail(kRkgInputDamaged);
+            return PALVEX_TRACE_READ();
+        }
     }
     context.CreateLinkedContext();
     const std::uint32_t count = context.GetFileStructureContextCount();
@@ -204,6 +207,7 @@ std::uint32_t ReadPrcModelFile(RkDeserializationContext& context, RkDeserializat
         return FailPrcRead(stream);
     }
     input->SetSections(own.GetSectionOffsets().data[0], own.GetSectionSizes());
+    const palvex::detail::ReadPlaceScope modelFile(stream, RkReadSection::kModelFile, kModelFileCode);
     if (stream.GetVersion() >= kSchemaVersion && context.SchemaRegistry().Load(stream) == 0) {
         stream.Fail(kRkgInputDamaged);
         return PALVEX_TRACE_READ();
@@ -263,4 +267,16 @@ std::uint32_t RkModelFile::ReadPRC(RkDeserialization& stream) {
         }
     }
     return stream.GetStatus() == 0 ? result : 0;
+}
+
+// One entry for every stream a model file is read from: the format query of
+// the input chooses. The native model-file stream has no reader yet; it fails
+// as damaged, with its report, so a load never takes it for a model.
+std::uint32_t RkModelFile::Deserialize(RkDeserialization& stream) {
+    const RkgInputBuffer* const input = stream.GetInput();
+    if (input != nullptr && input->IsCurrentFormat()) {
+        return ReadPRC(stream);
+    }
+    TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__), "native model-file stream not read");
+    return Corrupted(stream);
 }

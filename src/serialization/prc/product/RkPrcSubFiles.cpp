@@ -5,7 +5,12 @@
 
 #include "serialization/prc/product/RkPrcSubFiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 
 #include <memory>
 #include <vector>
@@ -54,9 +59,21 @@ const RkProductInformation* FirstRootInformation(const RkSerializationWriteConte
     return root != nullptr ? root->GetEffectiveProductInformation().Get() : nullptr;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
+std::string Utf8(const RkString& text) {
+    const std::unique_ptr<char[]> narrow(text.ToNewUtf8());
+    return narrow ? std::string(narrow.get()) : std::string();
+}
+
+// Two spellings of one existing file, or one spelling.
+bool SamePlainFile(const std::string& path, const std::string& other) {
+    if (path == other) {
+        return true;
+    }
+    struct stat first {};
+    struct stat second {};
+    return ::stat(path.c_str(), &first) == 0 && ::stat(other.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 
 bool SameFile(const RkString& path, const RkString& other) {
     if (other.IsEmpty()) {
@@ -66,12 +83,9 @@ bool SameFile(const RkString& path, const RkString& other) {
         return true;
     }
     // Two spellings of one file: the output being written already exists.
-    const std::unique_ptr<char[]> a(path.ToNewUtf8());
-    const std::unique_ptr<char[]> b(other.ToNewUtf8());
-    struct stat first {};
-    struct stat second {};
-    return a && b && ::stat(a.get(), &first) == 0 && ::stat(b.get(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    const std::string a = Utf8(path);
+    const std::string b = Utf8(other);
+    return !a.empty() && !b.empty() && SamePlainFile(a, b);
 }
 
 // The six offsets of the records written in reference form into a sub-file,
@@ -276,11 +290,14 @@ void WritePrcSubFile(RkSerializationWriteContext& child, RkSerialization& outer,
     RkFileStructureIdentity& identity = child.FileStructureRecord().Identity();
     identity.WriteKind = RkFileStructureIdentity::kInFull;
     const RkModelFileWriterDataPrc* data = outer.GetWriterData();
-    std::FILE* opened = nullptr;
-    const std::unique_ptr<std::FILE, FileCloser> file(
-        OpenSubFile(opened, identity.Path, "wb", data != nullptr ? data->FileName : RkString()));
     RkSerializationWriteContext* root = child.GetRootContext();
-    if (!file || root == nullptr) {
+    if (root == nullptr) {
+        return;
+    }
+    palvex::detail::SubFileOutput target(data != nullptr ? Utf8(data->FileName) : std::string(),
+                                         Utf8(identity.Path));
+    if (target.File() == nullptr) {
+        Trace(__LINE__);
         return;
     }
     const RkgArray<RkSerializationWriteContext*> children = ChildrenOf(*root);
@@ -301,9 +318,10 @@ void WritePrcSubFile(RkSerializationWriteContext& child, RkSerialization& outer,
     }
     fresh.BorrowChildren(listed);
 
+    bool written = false;
     {
         SavedOffsets saved;
-        RkgFileOutputSink sink(file.get());
+        RkgFileOutputSink sink(target.File());
         RkgOutputBuffer output(&sink, kSubFileCapacity, 1);
         RkSerialization stream;
         stream.SetOutput(&output);
@@ -330,6 +348,99 @@ void WritePrcSubFile(RkSerializationWriteContext& child, RkSerialization& outer,
             output.Seek(0, kFromEnd);
         }
         stream.SetOutput(nullptr);
+        written = output.Flush() && output.GetStatus() == 0;
+    }
+    // A sub-file not put in place whole leaves the file structure to the
+    // main file, in full.
+    if (!written || !target.Commit()) {
+        Trace(__LINE__);
+        return;
     }
     identity.WriteKind = RkFileStructureIdentity::kReferenceOnly;
+}
+
+std::string palvex::detail::SubFileLeaf(const std::string& stored) {
+    const std::size_t cut = stored.find_last_of("/\\");
+    std::string leaf = cut == std::string::npos ? stored : stored.substr(cut + 1);
+    if (leaf == "." || leaf == ".." || leaf.find('\0') != std::string::npos) {
+        leaf.clear();
+    }
+    return leaf;
+}
+
+namespace {
+
+// True when `path` names something that is not a plain file (a symbolic
+// link, a folder, a device); false when it is a plain file or absent.
+bool NamesOtherThanPlainFile(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        return errno != ENOENT;
+    }
+    return !S_ISREG(status.st_mode);
+}
+
+std::atomic<std::uint32_t> temporaryCounter{0};
+
+}  // namespace
+
+palvex::detail::SubFileOutput::SubFileOutput(const std::string& mainFile, const std::string& stored) {
+    const std::string leaf = SubFileLeaf(stored);
+    if (mainFile.empty() || leaf.empty()) {
+        return;
+    }
+    const std::size_t cut = mainFile.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? std::string() : mainFile.substr(0, cut + 1);
+    const std::string final = folder + leaf;
+    // The main file is written elsewhere first: replacing it would lose it.
+    if (SamePlainFile(final, mainFile) || NamesOtherThanPlainFile(final)) {
+        return;
+    }
+    for (int attempt = 0; attempt < 16 && file == nullptr; ++attempt) {
+        const std::string candidate = final + ".part-" + std::to_string(::getpid()) + "-" +
+                                      std::to_string(temporaryCounter.fetch_add(1));
+        const int descriptor =
+            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return;
+        }
+        file = ::fdopen(descriptor, "wb");
+        if (file == nullptr) {
+            ::close(descriptor);
+            ::unlink(candidate.c_str());
+            return;
+        }
+        temporary = candidate;
+    }
+    if (file != nullptr) {
+        path = final;
+    }
+}
+
+palvex::detail::SubFileOutput::~SubFileOutput() {
+    if (file != nullptr) {
+        std::fclose(file);
+    }
+    if (!temporary.empty()) {
+        ::unlink(temporary.c_str());
+    }
+}
+
+bool palvex::detail::SubFileOutput::Commit() {
+    if (file == nullptr) {
+        return false;
+    }
+    const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
+    const bool closed = std::fclose(file) == 0;
+    file = nullptr;
+    // rename replaces a link rather than following it; one that appeared
+    // since the open is still refused, so a link put there stays.
+    if (!flushed || !closed || NamesOtherThanPlainFile(path) || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        return false;
+    }
+    temporary.clear();
+    return true;
 }

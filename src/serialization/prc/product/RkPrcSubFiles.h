@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "base/RkString.h"
 #include "rkgeom/core/RkgArray.h"
@@ -54,9 +55,13 @@ PALVEX_API std::uint32_t RegisterDependencyTable(RkSerializationWriteContext& co
 PALVEX_API std::uint32_t NotifyFileStructureWritten(RkSerializationWriteContext& child);
 
 // Writes the child's file structure, at position `index` among the model's,
-// into the file its identity names, with every file structure it needs before
-// it in reference form. Its write kind is 5 afterwards; it stays 1 when the
-// file cannot be opened.
+// with every file structure it needs before it in reference form, into the
+// folder of the file being written (the writer data's file name) under the
+// last component of the path its identity names: that path may come from a
+// file read earlier, so it never leads out of the output folder. Its write
+// kind is 5 afterwards; it stays 1 (the main file holds it in full) when there
+// is no output file, no usable name, the name is the output file itself or a
+// symbolic link, or the sub-file cannot be written whole.
 PALVEX_API void WritePrcSubFile(RkSerializationWriteContext& child, RkSerialization& outer, std::uint32_t index);
 // The file structure at `index` after every one it refers to, each once, in
 // `order` (positions in `children`); `table` gets the row of each: its
@@ -75,3 +80,41 @@ PALVEX_API std::FILE* OpenSubFile(std::FILE*& handle, const RkString& path, cons
 // the last down to 0.
 PALVEX_API void WritePrcSubFileEntity(RkSerialization& stream, RkSerializationWriteContext& subFile,
                                       RkSerializationWriteContext& child);
+
+namespace palvex::detail {
+
+// The name a sub-file takes in the output folder: the last component of
+// `stored`, either separator counting (writers on Windows store
+// "C:\\parts\\a.prc"). Empty when nothing usable is left: an empty last
+// component, "." or "..".
+PALVEX_API std::string SubFileLeaf(const std::string& stored);
+
+// A sub-file being written: a fresh temporary file beside the final name,
+// created with O_CREAT|O_EXCL|O_NOFOLLOW, renamed over the final name by
+// Commit. Whatever was not committed is removed. An existing regular file of
+// the final name is replaced, as a save replaces what it is asked to produce;
+// a symbolic link there is refused and left alone, and so is its target.
+class PALVEX_API SubFileOutput {
+public:
+    // `mainFile` is the file being written (UTF-8); the sub-file goes beside
+    // it under SubFileLeaf(`stored`). File() is null when it is refused.
+    SubFileOutput(const std::string& mainFile, const std::string& stored);
+    SubFileOutput(const SubFileOutput&) = delete;
+    SubFileOutput& operator=(const SubFileOutput&) = delete;
+    ~SubFileOutput();
+
+    std::FILE* File() const { return file; }
+    // The final path, empty when refused before a name was found.
+    const std::string& Path() const { return path; }
+    // Closes the file and puts it in place. False, and nothing in place,
+    // when a write or the close failed or the name became a symbolic link or
+    // a folder.
+    bool Commit();
+
+private:
+    std::FILE* file = nullptr;
+    std::string path;
+    std::string temporary;
+};
+
+}  // namespace palvex::detail

@@ -6,9 +6,10 @@
 
 std::uint32_t RkBaseTessData::WritePRC(RkSerialization& /*stream*/) { return 0; }
 
+// The forms without a reader of their own yet: the entity is well formed as
+// far as anyone knows, so the read says "not read yet", not damage.
 std::uint32_t RkBaseTessData::ReadPRC(RkDeserialization& stream) {
-    stream.Fail(kRkgInputDamaged);
-    return PALVEX_TRACE_READ();
+    return stream.FailNotReadYet(stream.ReadPlace().EntityType);
 }
 
 std::uint32_t RkBaseTessData::PrepareWritePRC(RkSerializationWriteContext& /*context*/) { return 1; }
