@@ -59,31 +59,47 @@ std::vector<Row> Rows() {
     }
     {
         ReadFacts f = Facts(-1006);
-        f.section = std::string("tree");
-        f.entityType = 310;
-        f.bit = 1234;
-        f.reason = std::string("count above the bits left");
+        RkReadFailure& failure = f.failure;
+        failure.What = RkReadFailure::kDamaged;
+        failure.Section = RkReadSection::kTree;
+        failure.EntityType = 310;
+        failure.BitOffset = 1234;
+        failure.Reason = RkString("count above the bits left");
         rows.push_back({"damaged, every fact", f,
                         "palvex: in.prc: damaged at section tree, entity type 310, bit 1234: count above the bits "
                         "left"});
-        f.entityType.reset();
-        f.reason.reset();
+        failure.EntityType = 0;
+        failure.Reason = RkString("");
         rows.push_back({"damaged, section and bit", f, "palvex: in.prc: damaged at section tree, bit 1234"});
+        failure.Section = RkReadSection::kNone;
+        rows.push_back({"damaged, no section: no bit either", f, "palvex: in.prc: damaged"});
         rows.push_back({"damaged, nothing known", Facts(-1006), "palvex: in.prc: damaged"});
     }
     {
         ReadFacts f = Facts(-1006);
-        f.notReadYet = true;
-        f.entityType = 172;
-        f.entityName = std::string("PRC_TYPE_TESS_3D");
+        RkReadFailure& failure = f.failure;
+        failure.What = RkReadFailure::kNotReadYet;
+        failure.Section = RkReadSection::kTessellation;
+        failure.EntityType = 172;
+        failure.EntityName = RkString("PRC_TYPE_TESS_3D");
+        failure.BitOffset = 99;
         rows.push_back({"not read yet, named", f,
                         "palvex: in.prc: holds entity type 172 (PRC_TYPE_TESS_3D), which this version does not "
                         "read yet"});
-        f.entityName.reset();
+        failure.EntityName = RkString("");
         rows.push_back({"not read yet, unnamed", f,
                         "palvex: in.prc: holds entity type 172, which this version does not read yet"});
-        f.entityType.reset();
-        rows.push_back({"not read yet without a type is damage", f, "palvex: in.prc: damaged"});
+        failure.EntityType = 0;
+        rows.push_back({"not read yet without a type is damage", f,
+                        "palvex: in.prc: damaged at section tessellation, bit 99"});
+    }
+    {
+        // The reader's account wins over a bare code it did not set.
+        ReadFacts f = Facts(0);
+        f.failure.What = RkReadFailure::kDamaged;
+        f.failure.Section = RkReadSection::kGeometry;
+        f.failure.BitOffset = 8;
+        rows.push_back({"failure without a code", f, "palvex: in.prc: damaged at section geometry, bit 8"});
     }
     rows.push_back({"memory", Facts(-1004), "palvex: in.prc: cannot be read (status -1004)"});
     rows.push_back({"no code", Facts(0), "palvex: in.prc: cannot be read"});

@@ -124,6 +124,8 @@ ReadOutcome ReadModel(const std::string& path, RkModelFile& model) {
         return outcome;
     }
     ReadFacts& facts = outcome.facts;
+    facts.code = log.LoadStatus;
+    facts.failure = log.Failure;
     if (result != 0) {
         // No reader took the file: the PRC reader's fast check says why.
         RkReaderHandler* prc = FindReaderHandlerByType(kPrcReaderType);
@@ -131,15 +133,10 @@ ReadOutcome ReadModel(const std::string& path, RkModelFile& model) {
             prc = GetLoadedReaderHandler(prc->Data.Name, RkString(u""));
         }
         RkInfoFastCheck check(filePath);
-        if (prc == nullptr || prc->FastCheck == nullptr) {
-            facts.code = result;
-        } else {
+        if (prc != nullptr && prc->FastCheck != nullptr) {
             // A file the check takes yet no reader read has no code of its own.
             facts.code = prc->FastCheck(&check) != 0 ? check.Status : 0;
         }
-    } else {
-        // The reader took the file and its load failed.
-        facts.code = -1006;
     }
     AddFileFacts(path, facts);
     return outcome;

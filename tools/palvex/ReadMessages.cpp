@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ModelTreePrinter.h"
+
 namespace palvex::host {
 namespace {
 
@@ -46,44 +48,20 @@ std::string TooNew(const ReadFacts& facts) {
     return text;
 }
 
-std::string EntityWords(const ReadFacts& facts) {
-    std::string text = "entity type " + std::to_string(*facts.entityType);
-    if (facts.entityName && !facts.entityName->empty()) {
-        text += " (" + *facts.entityName + ")";
-    }
-    return text;
-}
-
-// "damaged at section S, entity type T, bit B: reason", each known part.
-std::string Damaged(const ReadFacts& facts) {
-    std::string place;
-    const auto add = [&place](const std::string& part) { place += (place.empty() ? " at " : ", ") + part; };
-    if (facts.section && !facts.section->empty()) {
-        add("section " + *facts.section);
-    }
-    if (facts.entityType) {
-        add("entity type " + std::to_string(*facts.entityType));
-    }
-    if (facts.bit) {
-        add("bit " + std::to_string(*facts.bit));
-    }
-    std::string text = "damaged" + place;
-    if (facts.reason && !facts.reason->empty()) {
-        text += ": " + *facts.reason;
-    }
-    return text;
-}
-
 std::string What(const ReadFacts& facts) {
-    if (facts.notReadYet && facts.entityType) {
-        return "holds " + EntityWords(facts) + ", which this version does not read yet";
-    }
     switch (facts.code) {
         case kSystemError: return CannotOpen(facts);
         case kWrongType: return NotPrc(facts);
         case kVersionNotSupported: return TooNew(facts);
-        case kBadContent: return Damaged(facts);
         default: break;
+    }
+    // The reader's own account of where it stopped says most.
+    const std::string failure = Utf8(ReadFailureText(facts.failure));
+    if (!failure.empty()) {
+        return failure;
+    }
+    if (facts.code == kBadContent) {
+        return "damaged";
     }
     if (facts.code == 0) {
         return "cannot be read";

@@ -1,12 +1,14 @@
 #pragma once
 // The one line the host prints for a file it could not read, from the facts
-// the read gave: the load code, the system error of the open, the first
-// bytes and the version of the file, and what the reader reported about the
-// place of the damage. A missing fact drops its words, never the line.
+// the read gave: the load code and the failure the read log brought back,
+// and what the host saw of the file itself (the system error of its open, the
+// first bytes, the version). A missing fact drops its words, never the line.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "model/logs/RkReadFailure.h"
 
 namespace palvex::host {
 
@@ -22,15 +24,8 @@ struct ReadFacts {
     std::optional<std::uint32_t> version;
     // The newest version this reader reads.
     std::uint32_t newestVersion = 0;
-    // Where the read stopped, when the reader says.
-    std::optional<std::string> section;
-    std::optional<std::uint32_t> entityType;
-    // The published name of entityType ("PRC_TYPE_TESS_3D").
-    std::optional<std::string> entityName;
-    std::optional<std::uint64_t> bit;
-    std::optional<std::string> reason;
-    // The entity is valid but this version has no reader for it.
-    bool notReadYet = false;
+    // Where and why the read stopped, as the read log brought it back.
+    RkReadFailure failure;
 };
 
 // "palvex: FILE: <what went wrong>", without the line end.
