@@ -93,6 +93,27 @@ struct CachedSpan {
     // The span FindKnotSpan answers for t, with its ends.
     void Find(const double* knots, std::uint32_t pointCount, std::uint32_t degree, const OuterSpans& outer, double t,
               bool leftSide);
+    // The span of that index, found already.
+    void Take(const double* knots, const OuterSpans& outer, std::uint32_t spanIndex, bool leftSide);
+};
+
+// A span a caller-owned evaluator passed by without keeping: parameters that
+// jump between spans are evaluated directly, and a span is kept only when a
+// second parameter in a row falls in it.
+struct SkippedSpan {
+    std::uint32_t index = 0xFFFFFFFFu;
+    bool left = false;
+
+    // Whether the span was skipped last; remembers it otherwise.
+    bool Again(std::uint32_t spanIndex, bool leftSide) {
+        if (spanIndex == index && leftSide == left) {
+            index = 0xFFFFFFFFu;
+            return true;
+        }
+        index = spanIndex;
+        left = leftSide;
+        return false;
+    }
 };
 
 }  // namespace palvex::detail
@@ -103,22 +124,33 @@ public:
     // used. Any curve is taken: those that are not plain B-splines (rational,
     // mapped, transformed or of another kind) are evaluated by the curve.
     explicit RkgBSplineCurveEvaluator(const RkgCurve& curve) noexcept;
+    RkgBSplineCurveEvaluator(const RkgBSplineCurveEvaluator&) = delete;
+    RkgBSplineCurveEvaluator& operator=(const RkgBSplineCurveEvaluator&) = delete;
 
-    // As the curve's Evaluate (the same statuses; values within rounding).
+    // As the curve's Evaluate (the same statuses; values within rounding). A
+    // parameter in another span than the last one's is evaluated as the curve
+    // evaluates it, so unordered parameters cost no more than the curve's own
+    // calls.
     std::int32_t Evaluate(double t, std::uint32_t order, std::uint8_t extend, Point3* out,
                           std::uint8_t leftSide = 0);
 
 private:
-    std::int32_t Load(double t, bool left);
+    std::int32_t Load(std::uint32_t spanIndex, bool left);
 
     const RkgCurve& curve;
     // Null when the curve evaluates every call itself.
     const RkgBSplineCurve* spline;
+    // The spline's weights, null when it is not rational.
+    const double* weights;
     Interval range;
     bool planar;
     bool loaded;
     palvex::detail::OuterSpans outer;
     palvex::detail::CachedSpan span;
-    // Taylor coefficients of the span in x = (t - centre) / half.
+    palvex::detail::SkippedSpan skipped;
+    // Taylor coefficients of the span in x = (t - centre) / half: of the
+    // curve, or of the weighted points when rational, with those of the
+    // weight beside them.
     palvex::detail::RawPoint coefficients[palvex::detail::kMaxBSplineDegree + 1];
+    double weightCoefficients[palvex::detail::kMaxBSplineDegree + 1];
 };
