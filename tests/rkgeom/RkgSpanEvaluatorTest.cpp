@@ -1,9 +1,11 @@
 // The caller-owned span evaluators against the objects' own Evaluate: kept
 // spans of rational curves answer within rounding along any walk (span ends
 // and both sides included), and a parameter that jumps to another span is
-// answered exactly as the object answers it.
+// answered exactly as the object answers it. Then the closed forms of lines
+// and planes with identity maps against the mapped and general paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "RkgGeometryTestSupport.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
 #include "rkgeom/curves/RkgBSplineCurveEvaluator.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/RkgBSplineSurfaceEvaluator.h"
 #include "rkgeom/surfaces/RkgSurfaceEvaluator.h"
@@ -203,6 +207,58 @@ TEST(RkgSpanEvaluators, JumpsBetweenSpansAnswerExactlyAsTheDirectCall) {
                       RkgStatusSuccess);
             EXPECT_TRUE(Within(RkgStatusSuccess, RkgStatusSuccess, actual, expected, 9, 20.0))
                 << "pass " << pass << " kept at (" << uv.x << ", " << uv.y << ")";
+        }
+    }
+}
+
+// The identity-map closed forms of lines and planes against the mapped and
+// general paths, inside, at and beyond the range ends, extended or not.
+TEST(RkgClosedFormFastPaths, LinesAndPlanesAnswerAsTheGeneralPaths) {
+    const Point3 p(1.0, -2.0, 3.0);
+    const Point3 q(4.0, 2.0, 3.0);
+    RkgCountedPtr<RkgCurve> line;
+    ASSERT_EQ(MakeLineSegment(p, q, 3, line), RkgStatusSuccess);
+    RkgCountedPtr<RkgCurve> mapped;
+    ASSERT_EQ(line->Copy(mapped), RkgStatusSuccess);
+    ASSERT_EQ(mapped->SetParameterInterval(Interval(0.0, 1.0)), RkgStatusSuccess);
+    const double length = 5.0;
+    const Point3 unit(0.6, 0.8, 0.0);
+    for (double t : {0.0, 1.25, 2.5, 5.0, std::nextafter(5.0, 0.0), -1.0, 7.5}) {
+        for (std::uint8_t extend : {0, 1}) {
+            Point3 fast[3];
+            Point3 slow[3];
+            ASSERT_EQ(line->Evaluate(t, 2, nullptr, extend, fast), RkgStatusSuccess);
+            ASSERT_EQ(mapped->Evaluate(t / length, 2, nullptr, extend, slow), RkgStatusSuccess);
+            const double at = extend != 0 ? t : std::min(std::max(t, 0.0), length);
+            EXPECT_TRUE(Near(fast[0], Vector3Add(p, Vector3Scale(unit, at)), 1e-12)) << t << " " << int(extend);
+            EXPECT_TRUE(Near(fast[0], slow[0], 1e-12)) << t;
+            EXPECT_TRUE(Near(fast[1], unit, 1e-15)) << t;
+            EXPECT_TRUE(Near(Vector3Scale(fast[1], length), slow[1], 1e-12)) << t;
+            EXPECT_EQ(Point3Distance(fast[2], Point3()), 0.0) << t;
+        }
+    }
+    Point3 none[1];
+    EXPECT_EQ(line->Evaluate(std::nan(""), 0, nullptr, 1, none), RkgStatusBadArgument);
+
+    RkgCountedPtr<RkgSurface> plane;
+    ASSERT_EQ(MakePlane(rkgtest::TiltedFrame(), plane), RkgStatusSuccess);
+    const auto& general = static_cast<const RkgParamSurface&>(*plane);
+    const double edge = RkgUnboundedValue;
+    const Point2 uvs[] = {{0.0, 0.0},   {3.5, -2.25}, {edge, -edge}, {-edge, edge},
+                          {2 * edge, 1.0}, {1.0, -3 * edge}, {std::nan(""), 0.0}};
+    for (const Point2& uv : uvs) {
+        for (std::uint8_t extend : {0, 1}) {
+            for (std::uint32_t order = 0; order <= 2; ++order) {
+                Point3 fast[9];
+                Point3 slow[9];
+                const std::int32_t status = plane->Evaluate(uv, order, nullptr, extend, fast);
+                ASSERT_EQ(status, general.RkgParamSurface::Evaluate(uv, order, nullptr, extend, slow))
+                    << uv.x << ", " << uv.y;
+                for (std::uint32_t k = 0; status == RkgStatusSuccess && k < (order + 1) * (order + 1); ++k) {
+                    EXPECT_TRUE(Near(fast[k], slow[k], 1e-14 * (1.0 + std::fabs(uv.x) + std::fabs(uv.y))))
+                        << uv.x << ", " << uv.y << " extend " << int(extend) << " order " << order << " entry " << k;
+                }
+            }
         }
     }
 }
