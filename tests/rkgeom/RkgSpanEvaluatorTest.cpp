@@ -142,28 +142,34 @@ TEST(RkgSpanEvaluators, RationalCurvesAnswerAsTheCurveAlongAnyWalk) {
     }
 }
 
-// Parameters that alternate between spans, span ends with both sides among
-// them: each is a jump, answered as the object's own call answers it; a
-// second parameter in a row in one span then keeps it (within rounding).
+// Parameters that jump between spans, span ends with both sides among them:
+// after a walk has kept another span, the jump is answered exactly as the
+// object's own call answers it; along the alternating table every answer is
+// the object's within rounding.
 TEST(RkgSpanEvaluators, JumpsBetweenSpansAnswerExactlyAsTheDirectCall) {
     const double jumps[] = {0.2, 2.8, 0.7, 2.5, 1.0, 0.0, 3.0, 1.5, 0.35, 2.9, -0.5, 3.5, 0.9};
     for (const RkgCountedPtr<RkgCurve>& curve : {PolynomialCubic(), RationalCubic()}) {
-        RkgBSplineCurveEvaluator evaluator(*curve);
         std::uint8_t side = 0;
+        RkgBSplineCurveEvaluator along(*curve);
         for (double t : jumps) {
             side ^= 1;
             for (std::uint32_t order = 0; order <= 2; ++order) {
                 Point3 expected[3];
                 Point3 actual[3];
                 ASSERT_EQ(curve->Evaluate(t, order, nullptr, 0, expected, side), RkgStatusSuccess);
-                ASSERT_EQ(evaluator.Evaluate(t, order, 0, actual, side), RkgStatusSuccess);
-                if (order == 0) {
-                    EXPECT_TRUE(Exactly(actual, expected, 1)) << "t " << t;
-                } else {
-                    // Calls after the first in the same span take the kept one.
-                    EXPECT_TRUE(Within(RkgStatusSuccess, RkgStatusSuccess, actual, expected, order + 1, 100.0))
-                        << "t " << t << " order " << order;
+                // A walk over the span [1, 2.5), or [0, 0.7) when t is in it.
+                const bool inMiddle = t > 1.0 && t < 2.5;
+                const double lo = inMiddle ? 0.05 : 1.05;
+                const double hi = inMiddle ? 0.65 : 2.45;
+                RkgBSplineCurveEvaluator walked(*curve);
+                for (int k = 0; k <= 20; ++k) {
+                    ASSERT_EQ(walked.Evaluate(lo + (hi - lo) * k / 20.0, order, 0, actual), RkgStatusSuccess);
                 }
+                ASSERT_EQ(walked.Evaluate(t, order, 0, actual, side), RkgStatusSuccess);
+                EXPECT_TRUE(Exactly(actual, expected, order + 1)) << "t " << t << " order " << order;
+                ASSERT_EQ(along.Evaluate(t, order, 0, actual, side), RkgStatusSuccess);
+                EXPECT_TRUE(Within(RkgStatusSuccess, RkgStatusSuccess, actual, expected, order + 1, 100.0))
+                    << "t " << t << " order " << order;
             }
         }
     }
@@ -200,7 +206,7 @@ TEST(RkgSpanEvaluators, JumpsBetweenSpansAnswerExactlyAsTheDirectCall) {
                                                   : held.Evaluate(uv, 2, 0, actual, uSide, vSide);
             ASSERT_EQ(status, RkgStatusSuccess);
             EXPECT_TRUE(Exactly(actual, expected, 9)) << "pass " << pass << " at (" << uv.x << ", " << uv.y << ")";
-            // The same patch again keeps it: within rounding.
+            // The same patch again may keep it: within rounding.
             const Point2 near(uv.x, uv.y);
             ASSERT_EQ(pass == 0 ? spans.Evaluate(near, 2, 0, actual, uSide, vSide)
                                 : held.Evaluate(near, 2, 0, actual, uSide, vSide),

@@ -137,7 +137,7 @@ std::int32_t RkgBSplineCurveEvaluator::Evaluate(double t, std::uint32_t order, s
         const double* knots = spline->GetKnots().data;
         const RkgArray<Point3>& points = spline->GetControlPoints();
         const std::uint32_t index = palvex::detail::FindKnotSpan(knots, points.size, degree, at, left);
-        if (!skipped.Again(index, left)) {
+        if (!keeping.Keep(std::uint64_t{index} << 1 | std::uint64_t{left})) {
             // The curve's own evaluation in the span just found, flattened
             // as the curve flattens.
             const std::int32_t status =
@@ -154,6 +154,7 @@ std::int32_t RkgBSplineCurveEvaluator::Evaluate(double t, std::uint32_t order, s
             return curve.Evaluate(t, order, nullptr, extend, out, leftSide);
         }
     }
+    keeping.Used();
     const double x = (at - span.centre) * span.inverseHalf;
     palvex::detail::PolynomialDerivatives(coefficients, degree, x, order, out);
     double scale = 1.0;

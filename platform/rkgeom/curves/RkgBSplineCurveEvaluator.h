@@ -97,22 +97,47 @@ struct CachedSpan {
     void Take(const double* knots, const OuterSpans& outer, std::uint32_t spanIndex, bool leftSide);
 };
 
-// A span a caller-owned evaluator passed by without keeping: parameters that
-// jump between spans are evaluated directly, and a span is kept only when a
-// second parameter in a row falls in it.
-struct SkippedSpan {
-    std::uint32_t index = 0xFFFFFFFFu;
-    bool left = false;
+// When a caller-owned evaluator keeps a span. Parameters that jump between
+// spans are evaluated directly; a span is kept once `required` parameters in
+// a row fall in it. A kept span left after few uses (parameters in no order
+// over few spans) doubles that requirement, one used many times (a walk)
+// brings it back down, so unordered parameters rarely pay for keeping.
+struct SpanKeeping {
+    static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+    static constexpr std::uint32_t kLeast = 2;
+    static constexpr std::uint32_t kMost = 64;
+    static constexpr std::uint32_t kFewUses = 4;
+    static constexpr std::uint32_t kManyUses = 16;
 
-    // Whether the span was skipped last; remembers it otherwise.
-    bool Again(std::uint32_t spanIndex, bool leftSide) {
-        if (spanIndex == index && leftSide == left) {
-            index = 0xFFFFFFFFu;
-            return true;
+    std::uint64_t key = kNone;
+    std::uint32_t run = 0;
+    std::uint32_t required = kLeast;
+    std::uint32_t uses = 0;
+    bool holding = false;
+
+    // A call answered from the kept span.
+    void Used() { ++uses; }
+    // A parameter outside the kept span, in the span of that key: whether to
+    // keep it now.
+    bool Keep(std::uint64_t spanKey) {
+        if (holding) {
+            holding = false;
+            if (uses < kFewUses) {
+                required = required * 2 < kMost ? required * 2 : kMost;
+            } else if (uses >= kManyUses) {
+                required = kLeast;
+            }
         }
-        index = spanIndex;
-        left = leftSide;
-        return false;
+        run = spanKey == key ? run + 1 : 1;
+        key = spanKey;
+        if (run < required) {
+            return false;
+        }
+        key = kNone;
+        run = 0;
+        uses = 0;
+        holding = true;
+        return true;
     }
 };
 
@@ -147,7 +172,7 @@ private:
     bool loaded;
     palvex::detail::OuterSpans outer;
     palvex::detail::CachedSpan span;
-    palvex::detail::SkippedSpan skipped;
+    palvex::detail::SpanKeeping keeping;
     // Taylor coefficients of the span in x = (t - centre) / half: of the
     // curve, or of the weighted points when rational, with those of the
     // weight beside them.

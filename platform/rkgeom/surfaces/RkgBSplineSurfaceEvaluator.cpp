@@ -7,8 +7,7 @@
 using palvex::detail::RawPoint;
 
 RkgBSplineSurfaceEvaluator::RkgBSplineSurfaceEvaluator(const RkgSurface& evaluated) noexcept
-    : surface(evaluated), net(nullptr), domain(evaluated.GetDomain()), loaded(false),
-      skipped(~std::uint64_t{0}) {
+    : surface(evaluated), net(nullptr), domain(evaluated.GetDomain()), loaded(false) {
     // Only the class's own evaluation is a polynomial per patch; a subclass
     // may evaluate otherwise.
     if (typeid(evaluated) == typeid(RkgBSplineSurface)) {
@@ -88,18 +87,16 @@ std::int32_t RkgBSplineSurfaceEvaluator::Evaluate(const Point2& uv, std::uint32_
                                                                   vLeft);
         const std::uint64_t key = std::uint64_t{uIndex} << 33 | std::uint64_t{vIndex} << 2 |
                                   std::uint64_t{uLeft} << 1 | std::uint64_t{vLeft};
-        if (key != skipped) {
+        if (!keeping.Keep(key)) {
             // A jump to another patch: the surface's own evaluation in the
-            // spans just found. A second parameter in a row in this patch
-            // keeps it.
-            skipped = key;
+            // spans just found.
             return net->EvaluateInSpans(at, uIndex, vIndex, order, grid);
         }
-        skipped = ~std::uint64_t{0};
         if (Load(uIndex, vIndex, uLeft, vLeft) != RkgStatusSuccess) {
             return surface.Evaluate(uv, order, nullptr, extend, grid, uLeftSide, vLeftSide);
         }
     }
+    keeping.Used();
     const std::uint32_t p = net->uDegree;
     const std::uint32_t q = net->vDegree;
     const std::uint32_t n = order + 1;

@@ -46,9 +46,9 @@ private:
     palvex::detail::OuterSpans vOuter;
     palvex::detail::CachedSpan uSpan;
     palvex::detail::CachedSpan vSpan;
-    // The pair of spans passed by last without keeping (u index, v index and
-    // the two side flags in one key; all ones for none).
-    std::uint64_t skipped;
+    // When to keep a patch (its key: u index, v index and the two side
+    // flags).
+    palvex::detail::SpanKeeping keeping;
     // Taylor coefficients of the patch in x = (u - centre) / half and the
     // same y in v: entry i (vDegree + 1) + j multiplies x^i y^j.
     palvex::detail::RawPoint coefficients[kSide * kSide];
