@@ -2,25 +2,45 @@
 // case timed from engine start to engine stop with its input made beforehand.
 // With CGAL present (scripts/install-bench-deps), its Delaunay_triangulation_2
 // and Constrained_Delaunay_triangulation_2 on the exact-predicates kernel run
-// the same inputs as the Cgal* rows, and a closing table sets each case
-// beside its CGAL row.
+// the same inputs as the Cgal* rows, as a careful user calls them: points
+// spatially sorted and inserted with the last face as hint, then the
+// constraints between the inserted vertices, then the domain marked by a walk
+// from the infinite face. A closing table sets each case beside its CGAL row.
+//
+// Every case runs twice: "warm", builds back to back, and "cold", the heap
+// handed back to the system (malloc_trim) before each build, as after other
+// work. "minor_faults" counts the page faults of one build. The PeakRss rows
+// build once at 10^6 uniform points and report the process's peak resident
+// size with the input included, and its bytes per input point. No packaged
+// Triangle exists on Debian 12 (it is not in main), so there are no Triangle
+// rows.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #ifdef PALVEX_BENCH_CGAL
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Spatial_sort_traits_adapter_2.h>
+#include <CGAL/Triangulation_face_base_with_info_2.h>
+#include <CGAL/property_map.h>
+#include <CGAL/spatial_sort.h>
 #endif
+
+#include "triangulation/DelaunayBenchInputs.h"
 
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
@@ -34,92 +54,37 @@
 
 namespace {
 
-struct Input {
-    std::vector<DelaunayInputPoint> points;
-    // Pairs of indices into points, inserted as constraints.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> segments;
-};
+using delaunayinputs::CircleWithInterior;
+using delaunayinputs::Grid;
+using delaunayinputs::Input;
+using delaunayinputs::Triangulate;
+using delaunayinputs::Uniform;
 
-// The point numbered ordinal; its pool index is its offset in the pool's
-// coordinates (three per point), as the pool's AddPoint answers it.
-DelaunayInputPoint Point(double u, double v, std::uint32_t ordinal) {
-    return {static_cast<float>(u), static_cast<float>(v), static_cast<float>(u), static_cast<float>(v), 0.0f,
-            3 * ordinal};
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
-Input Uniform(std::int64_t n) {
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    Input in;
-    for (std::int64_t i = 0; i < n; ++i) {
-        in.points.push_back(Point(unit(rng), unit(rng), static_cast<std::uint32_t>(i)));
-    }
-    return in;
-}
-
-Input Grid(std::int64_t side) {
-    Input in;
-    for (std::int64_t i = 0; i < side; ++i) {
-        for (std::int64_t j = 0; j < side; ++j) {
-            in.points.push_back(Point(static_cast<double>(i) / side, static_cast<double>(j) / side,
-                                      static_cast<std::uint32_t>(i * side + j)));
+// range(last): 1 for a cold heap. Runs build() once per iteration, the heap
+// trimmed beforehand when cold; counts the page faults of the builds alone.
+template <class Build>
+void Timed(benchmark::State& state, bool cold, Build&& build) {
+    long faults = 0;
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            malloc_trim(0);
+            state.ResumeTiming();
         }
+        const long before = MinorFaults();
+        build();
+        faults += MinorFaults() - before;
     }
-    return in;
+    state.counters["minor_faults"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
 }
 
-Input CircleWithInterior(std::int64_t boundary, std::int64_t interior) {
-    std::mt19937 rng(2);
-    std::uniform_real_distribution<double> unit(-1.0, 1.0);
-    Input in;
-    for (std::int64_t i = 0; i < boundary; ++i) {
-        const double a = 2 * M_PI * static_cast<double>(i) / static_cast<double>(boundary);
-        in.points.push_back(Point(std::cos(a), std::sin(a), static_cast<std::uint32_t>(i)));
-        in.segments.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>((i + 1) % boundary)});
-    }
-    while (static_cast<std::int64_t>(in.points.size()) < boundary + interior) {
-        const double u = 0.98 * unit(rng);
-        const double v = 0.98 * unit(rng);
-        if (u * u + v * v < 0.98 * 0.98) {
-            in.points.push_back(Point(u, v, static_cast<std::uint32_t>(in.points.size())));
-        }
-    }
-    return in;
-}
-
-// One face: start, vertices, construction, constraints, stop. Answers the
-// triangle count.
-std::int64_t Triangulate(const Input& in, RkPoolOfPoints& pool) {
-    DelaunayEngineState& e = delaunayEngine;
-    e.uScale = e.vScale = 1.0;
-    e.uPeriodic = e.vPeriodic = 0;
-    e.recentTriangle = nullptr;
-    StartDelaunayEngine(false);
-    std::vector<std::int32_t> numbers;
-    numbers.reserve(in.points.size());
-    for (const DelaunayInputPoint& p : in.points) {
-        numbers.push_back(AddVertexUV(p));
-    }
-    std::int64_t triangles = 0;
-    if (BuildDelaunay() == 0) {
-        e.meshBuilt = 1;
-        for (const auto& [a, b] : in.segments) {
-            InsertSegment(static_cast<std::uint32_t>(numbers[a]), static_cast<std::uint32_t>(numbers[b]), &pool,
-                          nullptr);
-        }
-        triangles = e.trianglePool.liveItems;
-        if (!in.segments.empty()) {
-            RemoveOutsideTriangles(true, 1e-6, 1e-6);
-            triangles = 0;
-            BeginPoolWalk(e.trianglePool);
-            for (MeshTriangle* t = NextLiveTriangle(); t != nullptr; t = NextLiveTriangle()) {
-                triangles += IsInfected(t) ? 0 : 1;
-            }
-        }
-    }
-    StopDelaunayEngine();
-    return triangles;
-}
+bool Cold(const benchmark::State& state, int index) { return state.range(index) != 0; }
 
 // Every row carries the same counters (the CSV reporter stops at a row
 // whose set differs); faces and strips are 0 where a case has none.
@@ -136,69 +101,130 @@ void Report(benchmark::State& state, std::int64_t trianglesPerIteration, std::si
             : benchmark::Counter(static_cast<double>(facesPerIteration) * static_cast<double>(state.iterations()),
                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["strips"] = static_cast<double>(strips);
+    if (state.counters.find("minor_faults") == state.counters.end()) {
+        state.counters["minor_faults"] = 0.0;
+    }
 }
 
 void BM_UniformUnconstrained(benchmark::State& state) {
     const Input in = Uniform(state.range(0));
     RkPoolOfPoints pool;
     std::int64_t triangles = 0;
-    for (auto _ : state) {
-        triangles = Triangulate(in, pool);
-    }
+    Timed(state, Cold(state, 1), [&] { triangles = Triangulate(in, pool); });
     Report(state, triangles);
 }
-BENCHMARK(BM_UniformUnconstrained)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UniformUnconstrained)
+    ->ArgNames({"n", "cold"})
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Grid(benchmark::State& state) {
     const Input in = Grid(state.range(0));
     RkPoolOfPoints pool;
     std::int64_t triangles = 0;
-    for (auto _ : state) {
-        triangles = Triangulate(in, pool);
-    }
+    Timed(state, Cold(state, 1), [&] { triangles = Triangulate(in, pool); });
     Report(state, triangles);
 }
-BENCHMARK(BM_Grid)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grid)->ArgNames({"side", "cold"})->ArgsProduct({{316, 1000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The circle as a counterclockwise loop of segments, then outside removal.
 void BM_CircleWithSegments(benchmark::State& state) {
     const Input in = CircleWithInterior(state.range(0), state.range(1));
+    RkPoolOfPoints pool;
+    delaunayinputs::FillPool(in, pool);
     std::int64_t triangles = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        RkPoolOfPoints pool;
-        for (std::size_t i = 0; i < in.points.size(); ++i) {
-            pool.AddPoint(in.points[i].x, in.points[i].y, in.points[i].z);
-        }
-        state.ResumeTiming();
-        triangles = Triangulate(in, pool);
-    }
+    Timed(state, Cold(state, 2), [&] { triangles = Triangulate(in, pool); });
     Report(state, triangles);
 }
-BENCHMARK(BM_CircleWithSegments)->Args({1000, 20000})->Args({10000, 200000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CircleWithSegments)
+    ->ArgNames({"boundary", "interior", "cold"})
+    ->Args({1000, 20000, 0})
+    ->Args({1000, 20000, 1})
+    ->Args({10000, 200000, 0})
+    ->Args({10000, 200000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ManySmallFaces(benchmark::State& state) {
-    std::mt19937 rng(3);
-    std::vector<Input> faces;
-    for (int i = 0; i < 10000; ++i) {
-        faces.push_back(Uniform(20 + static_cast<std::int64_t>(rng() % 181)));
-    }
+    const std::vector<Input> faces = delaunayinputs::SmallFaces(10000);
     RkPoolOfPoints pool;
     std::int64_t triangles = 0;
-    for (auto _ : state) {
+    Timed(state, Cold(state, 0), [&] {
         triangles = 0;
         for (const Input& face : faces) {
             triangles += Triangulate(face, pool);
         }
-    }
+    });
     Report(state, triangles, faces.size());
 }
-BENCHMARK(BM_ManySmallFaces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManySmallFaces)->ArgNames({"cold"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The process's resident sizes from /proc/self/status, in bytes.
+long StatusBytes(const char* field) {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) {
+        return -1;
+    }
+    char line[256];
+    long kb = -1;
+    const std::size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::strncmp(line, field, length) == 0) {
+            kb = std::atol(line + length + 1);
+        }
+    }
+    std::fclose(f);
+    return kb < 0 ? -1 : kb * 1024;
+}
+
+// Resets the peak resident size to the current one (Linux 4.0 on).
+void ResetPeakRss() {
+    malloc_trim(0);
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// One build at n uniform points, input made inside the measured span:
+// peak_rss_MB is the process's whole peak, bytes_per_point what the input and
+// the build added to the resident size before them.
+template <class MakeAndBuild>
+void PeakRss(benchmark::State& state, MakeAndBuild&& makeAndBuild) {
+    const std::int64_t n = state.range(0);
+    long peak = 0;
+    long added = 0;
+    for (auto _ : state) {
+        ResetPeakRss();
+        const long before = StatusBytes("VmRSS:");
+        makeAndBuild(n);
+        peak = StatusBytes("VmHWM:");
+        added = peak - before;
+    }
+    state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["bytes_per_point"] = static_cast<double>(added) / static_cast<double>(n);
+}
+
+// Run alone (--benchmark_filter=PeakRss$) for the whole process's figure:
+// earlier rows leave their own memory behind.
+void BM_PeakRss(benchmark::State& state) {
+    // Blocks kept from earlier rows would count as resident before the build.
+    palvex::detail::ReleaseKeptDelaunayBlocks();
+    PeakRss(state, [](std::int64_t n) {
+        const Input in = Uniform(n);
+        RkPoolOfPoints pool;
+        benchmark::DoNotOptimize(Triangulate(in, pool));
+    });
+}
+BENCHMARK(BM_PeakRss)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 #ifdef PALVEX_BENCH_CGAL
 using CgalKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using CgalDelaunay = CGAL::Delaunay_triangulation_2<CgalKernel>;
-using CgalConstrained = CGAL::Constrained_Delaunay_triangulation_2<CgalKernel, CGAL::Default, CGAL::Exact_predicates_tag>;
+// Faces carry whether they lie inside the constrained domain.
+using CgalFace = CGAL::Constrained_triangulation_face_base_2<
+    CgalKernel, CGAL::Triangulation_face_base_with_info_2<int, CgalKernel>>;
+using CgalTds = CGAL::Triangulation_data_structure_2<CGAL::Triangulation_vertex_base_2<CgalKernel>, CgalFace>;
+using CgalConstrained = CGAL::Constrained_Delaunay_triangulation_2<CgalKernel, CgalTds, CGAL::Exact_predicates_tag>;
 
 // The same parameters as ours read them (floats widened).
 std::vector<CgalKernel::Point_2> CgalPoints(const Input& in) {
@@ -210,34 +236,88 @@ std::vector<CgalKernel::Point_2> CgalPoints(const Input& in) {
     return out;
 }
 
-std::int64_t CgalTriangulate(const std::vector<CgalKernel::Point_2>& points) {
+// Spatial sort, then each point with the last one's face as hint.
+std::int64_t CgalTriangulate(std::vector<CgalKernel::Point_2> points) {
+    CGAL::spatial_sort(points.begin(), points.end());
     CgalDelaunay dt;
-    dt.insert(points.begin(), points.end());
+    CgalDelaunay::Face_handle hint;
+    for (const CgalKernel::Point_2& p : points) {
+        hint = dt.insert(p, hint)->face();
+    }
     return static_cast<std::int64_t>(dt.number_of_faces());
+}
+
+// Points (spatially sorted, with hints), then the constraints between their
+// vertices, then the faces inside marked by a walk from the infinite face
+// that crosses a constraint only to change side; answers the inside count.
+std::int64_t CgalConstrainedTriangulate(const std::vector<CgalKernel::Point_2>& points,
+                                        const std::vector<std::pair<std::size_t, std::size_t>>& segments) {
+    std::vector<std::size_t> order(points.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    using Map = CGAL::Pointer_property_map<CgalKernel::Point_2>::const_type;
+    CGAL::spatial_sort(order.begin(), order.end(),
+                       CGAL::Spatial_sort_traits_adapter_2<CgalKernel, Map>(CGAL::make_property_map(points)));
+    CgalConstrained cdt;
+    std::vector<CgalConstrained::Vertex_handle> vertices(points.size());
+    CgalConstrained::Face_handle hint;
+    for (std::size_t i : order) {
+        vertices[i] = cdt.insert(points[i], hint);
+        hint = vertices[i]->face();
+    }
+    for (const auto& [a, b] : segments) {
+        cdt.insert_constraint(vertices[a], vertices[b]);
+    }
+    // Nesting depth per face (-1: not reached), level by level from the
+    // infinite face: odd depths are inside.
+    for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) {
+        f->info() = -1;
+    }
+    std::int64_t inside = 0;
+    std::vector<CgalConstrained::Face_handle> border{cdt.infinite_face()};
+    std::vector<CgalConstrained::Face_handle> queue;
+    for (int level = 0; !border.empty(); ++level) {
+        queue.swap(border);
+        border.clear();
+        while (!queue.empty()) {
+            const CgalConstrained::Face_handle f = queue.back();
+            queue.pop_back();
+            if (f->info() != -1) {
+                continue;
+            }
+            f->info() = level;
+            inside += level % 2;
+            for (int i = 0; i < 3; ++i) {
+                const CgalConstrained::Face_handle n = f->neighbor(i);
+                if (n->info() == -1) {
+                    (cdt.is_constrained(CgalConstrained::Edge(f, i)) ? border : queue).push_back(n);
+                }
+            }
+        }
+    }
+    return inside;
 }
 
 void BM_CgalUniformUnconstrained(benchmark::State& state) {
     const std::vector<CgalKernel::Point_2> points = CgalPoints(Uniform(state.range(0)));
     std::int64_t triangles = 0;
-    for (auto _ : state) {
-        triangles = CgalTriangulate(points);
-    }
+    Timed(state, Cold(state, 1), [&] { triangles = CgalTriangulate(points); });
     Report(state, triangles);
 }
-BENCHMARK(BM_CgalUniformUnconstrained)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CgalUniformUnconstrained)
+    ->ArgNames({"n", "cold"})
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CgalGrid(benchmark::State& state) {
     const std::vector<CgalKernel::Point_2> points = CgalPoints(Grid(state.range(0)));
     std::int64_t triangles = 0;
-    for (auto _ : state) {
-        triangles = CgalTriangulate(points);
-    }
+    Timed(state, Cold(state, 1), [&] { triangles = CgalTriangulate(points); });
     Report(state, triangles);
 }
-BENCHMARK(BM_CgalGrid)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CgalGrid)->ArgNames({"side", "cold"})->ArgsProduct({{316, 1000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
-// The circle's polygon is convex: every face of the constrained
-// triangulation lies inside, as ours keeps after outside removal.
 void BM_CgalCircleWithSegments(benchmark::State& state) {
     const Input in = CircleWithInterior(state.range(0), state.range(1));
     const std::vector<CgalKernel::Point_2> points = CgalPoints(in);
@@ -246,32 +326,37 @@ void BM_CgalCircleWithSegments(benchmark::State& state) {
         segments.emplace_back(a, b);
     }
     std::int64_t triangles = 0;
-    for (auto _ : state) {
-        CgalConstrained cdt;
-        cdt.insert_constraints(points.begin(), points.end(), segments.begin(), segments.end());
-        cdt.insert(points.begin() + static_cast<std::ptrdiff_t>(state.range(0)), points.end());
-        triangles = static_cast<std::int64_t>(cdt.number_of_faces());
-    }
+    Timed(state, Cold(state, 2), [&] { triangles = CgalConstrainedTriangulate(points, segments); });
     Report(state, triangles);
 }
-BENCHMARK(BM_CgalCircleWithSegments)->Args({1000, 20000})->Args({10000, 200000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CgalCircleWithSegments)
+    ->ArgNames({"boundary", "interior", "cold"})
+    ->Args({1000, 20000, 0})
+    ->Args({1000, 20000, 1})
+    ->Args({10000, 200000, 0})
+    ->Args({10000, 200000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CgalManySmallFaces(benchmark::State& state) {
-    std::mt19937 rng(3);
     std::vector<std::vector<CgalKernel::Point_2>> faces;
-    for (int i = 0; i < 10000; ++i) {
-        faces.push_back(CgalPoints(Uniform(20 + static_cast<std::int64_t>(rng() % 181))));
+    for (const Input& face : delaunayinputs::SmallFaces(10000)) {
+        faces.push_back(CgalPoints(face));
     }
     std::int64_t triangles = 0;
-    for (auto _ : state) {
+    Timed(state, Cold(state, 0), [&] {
         triangles = 0;
         for (const auto& face : faces) {
             triangles += CgalTriangulate(face);
         }
-    }
+    });
     Report(state, triangles);
 }
-BENCHMARK(BM_CgalManySmallFaces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CgalManySmallFaces)->ArgNames({"cold"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_CgalPeakRss(benchmark::State& state) {
+    PeakRss(state, [](std::int64_t n) { benchmark::DoNotOptimize(CgalTriangulate(CgalPoints(Uniform(n)))); });
+}
+BENCHMARK(BM_CgalPeakRss)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 
 void BM_StartAndStop(benchmark::State& state) {
@@ -419,25 +504,49 @@ public:
             if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
                 const double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
                 cpuMs[run.run_name.str()] = 1e3 * seconds;
+                for (const char* counter : {"minor_faults", "peak_rss_MB", "bytes_per_point"}) {
+                    const auto found = run.counters.find(counter);
+                    if (found != run.counters.end()) {
+                        counters[run.run_name.str()][counter] = found->second.value;
+                    }
+                }
             }
         }
     }
 
+    double Counter(const std::string& name, const char* counter) const {
+        const auto run = counters.find(name);
+        if (run == counters.end()) {
+            return 0.0;
+        }
+        const auto found = run->second.find(counter);
+        return found == run->second.end() ? 0.0 : found->second;
+    }
+
     void PrintPeerTable() const {
-        std::printf("\n%-40s %12s %12s %14s\n", "case", "ours ms", "CGAL ms", "CGAL / ours");
+        std::printf("\n%-48s %10s %10s %8s %12s %12s\n", "case", "ours ms", "CGAL ms", "ratio", "ours faults",
+                    "CGAL faults");
         for (const auto& [name, ours] : cpuMs) {
             if (name.rfind("BM_", 0) != 0 || name.rfind("BM_Cgal", 0) == 0) {
                 continue;
             }
-            const auto peer = cpuMs.find("BM_Cgal" + name.substr(3));
+            const std::string peerName = "BM_Cgal" + name.substr(3);
+            const auto peer = cpuMs.find(peerName);
             if (peer != cpuMs.end() && ours > 0.0) {
-                std::printf("%-40s %12.2f %12.2f %14.2f\n", name.c_str(), ours, peer->second, peer->second / ours);
+                std::printf("%-48s %10.2f %10.2f %8.2f %12.0f %12.0f\n", name.c_str(), ours, peer->second,
+                            peer->second / ours, Counter(name, "minor_faults"), Counter(peerName, "minor_faults"));
+            }
+            if (name.rfind("BM_PeakRss", 0) == 0) {
+                std::printf("%-48s peak RSS ours %.1f MB (%.0f B/point), CGAL %.1f MB (%.0f B/point)\n",
+                            name.c_str(), Counter(name, "peak_rss_MB"), Counter(name, "bytes_per_point"),
+                            Counter(peerName, "peak_rss_MB"), Counter(peerName, "bytes_per_point"));
             }
         }
     }
 
 private:
     std::map<std::string, double> cpuMs;
+    std::map<std::string, std::map<std::string, double>> counters;
 };
 
 }  // namespace

@@ -10,6 +10,14 @@
 // seen. The "allocations" counter reports operator new calls in timed loops.
 // The Trig rows time the inline sine/cosine pair against glibc's sincos
 // (outside the ratio table).
+//
+// Every evaluation row runs in two loop shapes, the same on both sides: "call"
+// makes one evaluation per benchmark iteration, "batch" walks all 10^6
+// parameters per iteration summing a coordinate of the point and of the last
+// derivative, so that the cheapest kinds are not decided by the harness's
+// loop. The caller-owned evaluators also run on unordered parameters against
+// our own direct Evaluate ("evaluator" / "direct", ratio above 1: the
+// evaluator is faster).
 
 #include <algorithm>
 #include <atomic>
@@ -187,6 +195,40 @@ Handle(Geom_BSplineSurface) TheirBicubic(RkgCountedPtr<RkgSurface>& ours) {
     return new Geom_BSplineSurface(poles, knotArray, knotArray, multArray, multArray, 3, 3);
 }
 
+// A full circle of radius 2.5 as a rational quadratic (9 poles, weights 1
+// and sqrt(2)/2, knots 0 to 4), in the rotated frame.
+Handle(Geom_BSplineCurve) TheirNurbsCircle(RkgCountedPtr<RkgCurve>& ours) {
+    const Frame f = RotatedFrame();
+    const Point3 y = Vector3Cross(f.z, f.x);
+    const double unit[9][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+    RkgArray<Point3> points;
+    RkgArray<double> weights;
+    TColgp_Array1OfPnt poles(1, 9);
+    TColStd_Array1OfReal weightArray(1, 9);
+    for (int i = 0; i < 9; ++i) {
+        const Point3 p = Vector3Add(f.origin, Vector3Add(Vector3Scale(f.x, 2.5 * unit[i][0]),
+                                                         Vector3Scale(y, 2.5 * unit[i][1])));
+        const double w = i % 2 == 0 ? 1.0 : std::sqrt(0.5);
+        points.Append(p);
+        weights.Append(w);
+        poles.SetValue(i + 1, gp_Pnt(p.x, p.y, p.z));
+        weightArray.SetValue(i + 1, w);
+    }
+    RkgArray<double> knots;
+    RkgArray<std::uint32_t> mults;
+    TColStd_Array1OfReal knotArray(1, 5);
+    TColStd_Array1OfInteger multArray(1, 5);
+    for (int k = 0; k < 5; ++k) {
+        const int m = k == 0 || k == 4 ? 3 : 2;
+        knots.Append(k);
+        mults.Append(m);
+        knotArray.SetValue(k + 1, k);
+        multArray.SetValue(k + 1, m);
+    }
+    MakeBSplineCurve(points, &weights, knots, mults, 2, 3, 0, ours);
+    return new Geom_BSplineCurve(poles, weightArray, knotArray, multArray, 2);
+}
+
 CurveCase MakeCurveCase(int kind) {
     CurveCase c;
     const Frame f = RotatedFrame();
@@ -208,11 +250,18 @@ CurveCase MakeCurveCase(int kind) {
             c.hi = 360.0;
             c.scale = kDegree;
             break;
-        default: {
+        case 2: {
             Handle(Geom_BSplineCurve) spline = TheirCubic(c.ours);
             c.theirs = spline;
             c.lo = 0.0;
             c.hi = 97.0;
+            break;
+        }
+        default: {
+            Handle(Geom_BSplineCurve) spline = TheirNurbsCircle(c.ours);
+            c.theirs = spline;
+            c.lo = 0.0;
+            c.hi = 4.0;
             break;
         }
     }
@@ -260,7 +309,7 @@ SurfaceCase MakeSurfaceCase(int kind) {
     return c;
 }
 
-const char* const kCurveNames[] = {"line", "circle_rotated", "bspline_cubic_100"};
+const char* const kCurveNames[] = {"line", "circle_rotated", "bspline_cubic_100", "nurbs_circle"};
 const char* const kSurfaceNames[] = {"plane_world",  "plane_rotated",  "cylinder_world", "cylinder_rotated",
                                      "sphere_world", "sphere_rotated", "torus_world",    "torus_rotated",
                                      "bspline_bicubic_20x20"};
@@ -342,54 +391,159 @@ double SurfaceDeviation(const SurfaceCase& c, const std::vector<Point2>& uvs) {
     return worst;
 }
 
-// range(0): kind; range(1): order; range(2): 0 ours, 1 Geom_*, 2 GeomAdaptor,
-// 3 ours through a caller-owned RkgSurfaceEvaluator (surfaces only);
-// range(3): 1 for sorted parameters.
+// Sides of an evaluation row.
+enum Side : int { kOurs = 0, kGeom = 1, kAdaptor = 2, kEvaluator = 3 };
+
+// What a batch loop adds per evaluation: a coordinate of the point and of the
+// last derivative asked for, on both sides.
+inline double Picked(const Point3* out, int order) { return out[0].x + out[order].z; }
+inline double Picked(const gp_Pnt& p, const gp_Vec& d1, const gp_Vec& d2, int order) {
+    return p.X() + (order == 0 ? p.Z() : order == 1 ? d1.Z() : d2.Z());
+}
+
+// One curve evaluation of the given side and order at t (ours) or theirT.
+// Outputs of both sides, made once outside the timed loops: their
+// constructors clear them, which is not the evaluation's cost.
+struct Outputs {
+    Point3 out[9];
+    gp_Pnt p;
+    gp_Vec d1;
+    gp_Vec d2;
+    gp_Vec dv;
+    gp_Vec dvv;
+    gp_Vec duv;
+};
+
+template <int kOrder>
+[[gnu::always_inline]] inline double CurveStep(const CurveCase& c, int side, RkgBSplineCurveEvaluator& evaluator,
+                                               GeomAdaptor_Curve& adaptor, double t, double theirT, Outputs& o) {
+    if (side == kOurs || side == kEvaluator) {
+        Point3* out = o.out;
+        if (side == kOurs) {
+            c.ours->Evaluate(t, kOrder, nullptr, 0, out);
+        } else {
+            evaluator.Evaluate(t, kOrder, 0, out);
+        }
+        return Picked(out, kOrder);
+    }
+    gp_Pnt& p = o.p;
+    gp_Vec& d1 = o.d1;
+    gp_Vec& d2 = o.d2;
+    if (side == kGeom) {
+        kOrder == 0 ? c.theirs->D0(theirT, p) : kOrder == 1 ? c.theirs->D1(theirT, p, d1) : c.theirs->D2(theirT, p, d1, d2);
+    } else {
+        kOrder == 0 ? adaptor.D0(theirT, p) : kOrder == 1 ? adaptor.D1(theirT, p, d1) : adaptor.D2(theirT, p, d1, d2);
+    }
+    return Picked(p, d1, d2, kOrder);
+}
+
+template <int kOrder>
+void RunCurve(benchmark::State& state, const CurveCase& c, int side, bool batch, const std::vector<double>& ts,
+              const std::vector<double>& theirs) {
+    RkgBSplineCurveEvaluator evaluator(*c.ours);
+    GeomAdaptor_Curve adaptor(c.theirs);
+    Outputs o;
+    if (batch) {
+        for (auto _ : state) {
+            double sum = 0.0;
+            for (std::size_t i = 0; i < ts.size(); ++i) {
+                sum += CurveStep<kOrder>(c, side, evaluator, adaptor, ts[i], theirs[i], o);
+            }
+            benchmark::DoNotOptimize(sum);
+        }
+        state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(ts.size()));
+        return;
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const double picked = CurveStep<kOrder>(c, side, evaluator, adaptor, ts[i], theirs[i], o);
+        benchmark::DoNotOptimize(picked);
+        i = i + 1 == ts.size() ? 0 : i + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// range(0): kind; range(1): order; range(2): side; range(3): 1 for sorted
+// parameters; range(4): 1 for the batch loop.
 void CurveEvaluate(benchmark::State& state) {
     const CurveCase c = MakeCurveCase(static_cast<int>(state.range(0)));
     const int order = static_cast<int>(state.range(1));
     const int side = static_cast<int>(state.range(2));
+    const bool batch = state.range(4) != 0;
     const std::vector<double> ts = CurveParameters(c.lo, c.hi, state.range(3) != 0);
     std::vector<double> theirs(ts.size());
     for (std::size_t i = 0; i < ts.size(); ++i) {
         theirs[i] = ts[i] * c.scale;
     }
-    GeomAdaptor_Curve adaptor(c.theirs);
-    // Sorted parameters go through our caller-owned span cache, as the
-    // adaptor's go through its own.
-    const bool sorted = state.range(3) != 0;
-    RkgBSplineCurveEvaluator evaluator(*c.ours);
-    std::size_t i = 0;
-    Point3 out[3];
-    gp_Pnt p;
-    gp_Vec d1;
-    gp_Vec d2;
     const long before = allocations.load();
-    for (auto _ : state) {
-        if (side == 0) {
-            if (sorted) {
-                evaluator.Evaluate(ts[i], static_cast<std::uint32_t>(order), 0, out);
-            } else {
-                c.ours->Evaluate(ts[i], static_cast<std::uint32_t>(order), nullptr, 0, out);
-            }
-            benchmark::DoNotOptimize(out);
-        } else if (side == 1) {
-            const double t = theirs[i];
-            order == 0 ? c.theirs->D0(t, p) : order == 1 ? c.theirs->D1(t, p, d1) : c.theirs->D2(t, p, d1, d2);
-            benchmark::DoNotOptimize(p);
-            benchmark::DoNotOptimize(d1);
-            benchmark::DoNotOptimize(d2);
-        } else {
-            const double t = theirs[i];
-            order == 0 ? adaptor.D0(t, p) : order == 1 ? adaptor.D1(t, p, d1) : adaptor.D2(t, p, d1, d2);
-            benchmark::DoNotOptimize(p);
-            benchmark::DoNotOptimize(d1);
-            benchmark::DoNotOptimize(d2);
-        }
-        i = i + 1 == ts.size() ? 0 : i + 1;
-    }
+    order == 0   ? RunCurve<0>(state, c, side, batch, ts, theirs)
+    : order == 1 ? RunCurve<1>(state, c, side, batch, ts, theirs)
+                 : RunCurve<2>(state, c, side, batch, ts, theirs);
     state.counters["allocations"] = static_cast<double>(allocations.load() - before);
     state.counters["deviation"] = CurveDeviation(c, ts);
+}
+
+template <int kOrder>
+[[gnu::always_inline]] inline double SurfaceStep(const SurfaceCase& c, int side, RkgBSplineSurfaceEvaluator& spans,
+                                                 RkgSurfaceEvaluator& held, GeomAdaptor_Surface& adaptor,
+                                                 const Point2& uv, const Point2& their, Outputs& o) {
+    constexpr int n = kOrder + 1;
+    if (side == kOurs || side == kEvaluator || side == kAdaptor + 10) {
+        Point3* grid = o.out;
+        if (side == kOurs) {
+            c.ours->Evaluate(uv, kOrder, nullptr, 0, grid);
+        } else if (side == kEvaluator) {
+            held.Evaluate(uv, kOrder, 0, grid);
+        } else {
+            spans.Evaluate(uv, kOrder, 0, grid);
+        }
+        return grid[0].x + (kOrder == 0 ? grid[0].z : grid[kOrder * n].z);
+    }
+    gp_Pnt& p = o.p;
+    gp_Vec& du = o.d1;
+    gp_Vec& dv = o.dv;
+    gp_Vec& duu = o.d2;
+    gp_Vec& dvv = o.dvv;
+    gp_Vec& duv = o.duv;
+    if (side == kGeom) {
+        kOrder == 0   ? c.theirs->D0(their.x, their.y, p)
+        : kOrder == 1 ? c.theirs->D1(their.x, their.y, p, du, dv)
+                      : c.theirs->D2(their.x, their.y, p, du, dv, duu, dvv, duv);
+    } else {
+        kOrder == 0   ? adaptor.D0(their.x, their.y, p)
+        : kOrder == 1 ? adaptor.D1(their.x, their.y, p, du, dv)
+                      : adaptor.D2(their.x, their.y, p, du, dv, duu, dvv, duv);
+    }
+    return p.X() + (kOrder == 0 ? p.Z() : kOrder == 1 ? du.Z() : duu.Z());
+}
+
+// Side 12: ours through the B-spline net's own span evaluator.
+constexpr int kSpans = kAdaptor + 10;
+
+template <int kOrder>
+void RunSurface(benchmark::State& state, const SurfaceCase& c, int side, bool batch, const std::vector<Point2>& uvs,
+                const std::vector<Point2>& theirs) {
+    RkgBSplineSurfaceEvaluator spans(*c.ours);
+    const auto held = std::make_unique<RkgSurfaceEvaluator>(*c.ours);
+    GeomAdaptor_Surface adaptor(c.theirs);
+    Outputs o;
+    if (batch) {
+        for (auto _ : state) {
+            double sum = 0.0;
+            for (std::size_t i = 0; i < uvs.size(); ++i) {
+                sum += SurfaceStep<kOrder>(c, side, spans, *held, adaptor, uvs[i], theirs[i], o);
+            }
+            benchmark::DoNotOptimize(sum);
+        }
+        state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(uvs.size()));
+        return;
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const double picked = SurfaceStep<kOrder>(c, side, spans, *held, adaptor, uvs[i], theirs[i], o);
+        benchmark::DoNotOptimize(picked);
+        i = i + 1 == uvs.size() ? 0 : i + 1;
+    }
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -397,57 +551,18 @@ void SurfaceEvaluate(benchmark::State& state) {
     const SurfaceCase c = MakeSurfaceCase(static_cast<int>(state.range(0)));
     const int order = static_cast<int>(state.range(1));
     const int side = static_cast<int>(state.range(2));
+    const bool batch = state.range(4) != 0;
     const std::vector<Point2> uvs = SurfaceParameters(c.box, state.range(3) != 0);
     std::vector<Point2> theirs(uvs.size());
     for (std::size_t i = 0; i < uvs.size(); ++i) {
         theirs[i] = Point2(uvs[i].x * c.scale.x, uvs[i].y * c.scale.y);
     }
-    GeomAdaptor_Surface adaptor(c.theirs);
-    const bool sorted = state.range(3) != 0;
-    RkgBSplineSurfaceEvaluator evaluator(*c.ours);
-    const auto held = std::make_unique<RkgSurfaceEvaluator>(*c.ours);
-    RkgSurfaceEvaluator& checkedOnce = *held;
-    std::size_t i = 0;
-    Point3 grid[9];
-    gp_Pnt p;
-    gp_Vec du;
-    gp_Vec dv;
-    gp_Vec duu;
-    gp_Vec dvv;
-    gp_Vec duv;
     const long before = allocations.load();
-    for (auto _ : state) {
-        if (side == 0) {
-            if (sorted) {
-                evaluator.Evaluate(uvs[i], static_cast<std::uint32_t>(order), 0, grid);
-            } else {
-                c.ours->Evaluate(uvs[i], static_cast<std::uint32_t>(order), nullptr, 0, grid);
-            }
-            benchmark::DoNotOptimize(grid);
-        } else if (side == 3) {
-            checkedOnce.Evaluate(uvs[i], static_cast<std::uint32_t>(order), 0, grid);
-            benchmark::DoNotOptimize(grid);
-        } else {
-            const double u = theirs[i].x;
-            const double v = theirs[i].y;
-            if (side == 1) {
-                order == 0   ? c.theirs->D0(u, v, p)
-                : order == 1 ? c.theirs->D1(u, v, p, du, dv)
-                             : c.theirs->D2(u, v, p, du, dv, duu, dvv, duv);
-            } else {
-                order == 0   ? adaptor.D0(u, v, p)
-                : order == 1 ? adaptor.D1(u, v, p, du, dv)
-                             : adaptor.D2(u, v, p, du, dv, duu, dvv, duv);
-            }
-            benchmark::DoNotOptimize(p);
-            benchmark::DoNotOptimize(du);
-            benchmark::DoNotOptimize(duv);
-        }
-        i = i + 1 == uvs.size() ? 0 : i + 1;
-    }
+    order == 0   ? RunSurface<0>(state, c, side, batch, uvs, theirs)
+    : order == 1 ? RunSurface<1>(state, c, side, batch, uvs, theirs)
+                 : RunSurface<2>(state, c, side, batch, uvs, theirs);
     state.counters["allocations"] = static_cast<double>(allocations.load() - before);
     state.counters["deviation"] = SurfaceDeviation(c, uvs);
-    state.SetItemsProcessed(state.iterations());
 }
 
 // The cubic B-spline's whole length: ours at its default tolerance, and
@@ -600,41 +715,69 @@ void TrigSinCos(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// Every kind at orders 0 to 2 on both sides, then the last kind at sorted
-// parameters against OpenCASCADE's cached adaptor (side 2).
-void RegisterEvaluations(const char* family, const char* const* names, int kinds,
-                         void (*run)(benchmark::State&)) {
-    for (int kind = 0; kind < kinds; ++kind) {
-        for (int order = 0; order < 3; ++order) {
-            for (int side = 0; side < 2; ++side) {
-                std::string name = std::string(family) + names[kind] + "/D" + std::to_string(order) +
-                                   (side == 0 ? "/ours" : "/occt");
-                benchmark::RegisterBenchmark(name.c_str(), run)->Args({kind, order, side, 0});
-            }
-        }
-    }
-    const int sorted = kinds - 1;
-    for (int order = 0; order < 3; ++order) {
-        for (int side : {0, 2}) {
-            std::string name = std::string(family) + names[sorted] + "_sorted/D" + std::to_string(order) +
-                               (side == 0 ? "/ours" : "/occt");
-            benchmark::RegisterBenchmark(name.c_str(), run)->Args({sorted, order, side, 1});
-        }
-    }
+const char* const kShapes[] = {"call", "batch"};
+
+std::string RowName(const char* family, const char* name, int order, int shape, const char* side) {
+    return std::string(family) + name + "/D" + std::to_string(order) + "/" + kShapes[shape] + "/" + side;
 }
 
+void Register(const std::string& name, void (*run)(benchmark::State&), int kind, int order, int side, int sorted,
+              int shape) {
+    benchmark::RegisterBenchmark(name.c_str(), run)->Args({kind, order, side, sorted, shape});
+}
+
+// Every kind at orders 0 to 2 on both sides in both loop shapes; then the
+// B-spline kinds at sorted parameters, ours through the caller-owned span
+// evaluator against OpenCASCADE's cached adaptor; then the evaluators on
+// unordered parameters against our direct Evaluate.
 void RegisterAll() {
-    RegisterEvaluations("Curve/", kCurveNames, 3, CurveEvaluate);
-    RegisterEvaluations("Surface/", kSurfaceNames, 9, SurfaceEvaluate);
-    // The analytic kinds again through the evaluator a tessellator keeps per
-    // face (the kind and frame checked once), against Geom_* measured anew.
-    for (int kind = 0; kind < 8; ++kind) {
+    for (int shape = 0; shape < 2; ++shape) {
         for (int order = 0; order < 3; ++order) {
-            for (int side : {3, 1}) {
-                std::string name = std::string("Surface/") + kSurfaceNames[kind] + "_evaluator/D" +
-                                   std::to_string(order) + (side == 3 ? "/ours" : "/occt");
-                benchmark::RegisterBenchmark(name.c_str(), SurfaceEvaluate)->Args({kind, order, side, 0});
+            for (int kind = 0; kind < 4; ++kind) {
+                Register(RowName("Curve/", kCurveNames[kind], order, shape, "ours"), CurveEvaluate, kind, order, kOurs,
+                         0, shape);
+                Register(RowName("Curve/", kCurveNames[kind], order, shape, "occt"), CurveEvaluate, kind, order, kGeom,
+                         0, shape);
             }
+            for (int kind : {2, 3}) {
+                const std::string stem = std::string(kCurveNames[kind]) + "_sorted";
+                Register(RowName("Curve/", stem.c_str(), order, shape, "ours"), CurveEvaluate, kind, order,
+                         kEvaluator, 1, shape);
+                Register(RowName("Curve/", stem.c_str(), order, shape, "occt"), CurveEvaluate, kind, order, kAdaptor,
+                         1, shape);
+                const std::string unordered = std::string(kCurveNames[kind]) + "_unordered";
+                Register(RowName("Curve/", unordered.c_str(), order, shape, "evaluator"), CurveEvaluate, kind, order,
+                         kEvaluator, 0, shape);
+                Register(RowName("Curve/", unordered.c_str(), order, shape, "direct"), CurveEvaluate, kind, order,
+                         kOurs, 0, shape);
+            }
+            for (int kind = 0; kind < 9; ++kind) {
+                Register(RowName("Surface/", kSurfaceNames[kind], order, shape, "ours"), SurfaceEvaluate, kind, order,
+                         kOurs, 0, shape);
+                Register(RowName("Surface/", kSurfaceNames[kind], order, shape, "occt"), SurfaceEvaluate, kind, order,
+                         kGeom, 0, shape);
+            }
+            // The analytic kinds through the evaluator a tessellator keeps
+            // per face (the kind and frame checked once).
+            for (int kind = 0; kind < 8; ++kind) {
+                const std::string stem = std::string(kSurfaceNames[kind]) + "_evaluator";
+                Register(RowName("Surface/", stem.c_str(), order, shape, "ours"), SurfaceEvaluate, kind, order,
+                         kEvaluator, 0, shape);
+                Register(RowName("Surface/", stem.c_str(), order, shape, "occt"), SurfaceEvaluate, kind, order, kGeom,
+                         0, shape);
+            }
+            Register(RowName("Surface/", "bspline_bicubic_20x20_sorted", order, shape, "ours"), SurfaceEvaluate, 8,
+                     order, kSpans, 1, shape);
+            Register(RowName("Surface/", "bspline_bicubic_20x20_sorted", order, shape, "occt"), SurfaceEvaluate, 8,
+                     order, kAdaptor, 1, shape);
+            Register(RowName("Surface/", "bspline_bicubic_20x20_unordered", order, shape, "evaluator"),
+                     SurfaceEvaluate, 8, order, kEvaluator, 0, shape);
+            Register(RowName("Surface/", "bspline_bicubic_20x20_unordered", order, shape, "direct"), SurfaceEvaluate,
+                     8, order, kOurs, 0, shape);
+            Register(RowName("Surface/", "bspline_bicubic_20x20_unordered_spans", order, shape, "evaluator"),
+                     SurfaceEvaluate, 8, order, kSpans, 0, shape);
+            Register(RowName("Surface/", "bspline_bicubic_20x20_unordered_spans", order, shape, "direct"),
+                     SurfaceEvaluate, 8, order, kOurs, 0, shape);
         }
     }
     for (int kind = 0; kind < 2; ++kind) {
@@ -670,18 +813,24 @@ public:
     }
 
     void PrintTable() const {
-        std::printf("\n%-42s %14s %14s %8s\n", "case", "ours /s", "occt /s", "ratio");
-        for (const auto& [name, value] : rates) {
-            const std::size_t cut = name.rfind("/ours");
-            if (cut == std::string::npos || cut + 5 != name.size()) {
-                continue;
+        std::printf("\n%-52s %14s %14s %8s\n", "case", "ours /s", "peer /s", "ratio");
+        // Ours against OpenCASCADE, then the evaluators against our direct
+        // calls (the peer column holds the direct rate there).
+        for (const auto& [mine, peerSide] : {std::pair<std::string, std::string>{"/ours", "/occt"},
+                                             std::pair<std::string, std::string>{"/evaluator", "/direct"}}) {
+            for (const auto& [name, value] : rates) {
+                const std::size_t cut = name.rfind(mine);
+                if (cut == std::string::npos || cut + mine.size() != name.size()) {
+                    continue;
+                }
+                const std::string stem = name.substr(0, cut);
+                const auto peer = rates.find(stem + peerSide);
+                if (peer == rates.end() || peer->second <= 0.0) {
+                    continue;
+                }
+                std::printf("%-52s %14.4g %14.4g %8.2f\n", (stem + mine).c_str(), value, peer->second,
+                            value / peer->second);
             }
-            const std::string stem = name.substr(0, cut);
-            const auto peer = rates.find(stem + "/occt");
-            if (peer == rates.end() || peer->second <= 0.0) {
-                continue;
-            }
-            std::printf("%-42s %14.4g %14.4g %8.2f\n", stem.c_str(), value, peer->second, value / peer->second);
         }
     }
 

@@ -863,12 +863,11 @@ TEST(RkgBSplineEvaluators, SurfacesAnswerAsTheSurfaceAlongAnyWalk) {
 
 // Objects the polynomial does not stand for are evaluated by the object, so
 // every answer is its own, bad arguments included.
+// (Rational B-splines keep their spans too: RkgSpanEvaluatorTest.)
 TEST(RkgBSplineEvaluators, OtherObjectsAnswerThemselves) {
-    RkgCountedPtr<RkgCurve> rational = rkgtest::BSpline({Point3(0, 0, 0), Point3(1, 1, 0), Point3(2, 0, 1)},
-                                                        {1.0, 0.5, 1.0}, {0.0, 1.0}, {3, 3}, 2);
     RkgCountedPtr<RkgCurve> circle;
     ASSERT_EQ(MakeCircle(TiltedFrame(), 2.0, circle), 0);
-    for (const RkgCurve* curve : {rational.GetPointer(), circle.GetPointer()}) {
+    for (const RkgCurve* curve : {circle.GetPointer()}) {
         RkgBSplineCurveEvaluator evaluator(*curve);
         for (double t : {-1.0, 0.25, 0.5, 90.0, 400.0, std::nan("")}) {
             Point3 expected[3];

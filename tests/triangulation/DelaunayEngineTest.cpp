@@ -12,6 +12,7 @@
 #include "win/TextConversion.h"
 #include "win/WideFormat.h"
 #include "triangulation/engine/DelaunayEngine.h"
+#include "session/RkStepSession.h"
 #include "triangulation/engine/RkDelaunayException.h"
 
 using meshtest::EngineFixture;
@@ -267,4 +268,33 @@ TEST(DelaunayException, ReportsTheDefaultTextAndPrintsPercentLiterally) {
         copy.Report();
         EXPECT_EQ(printed.Take(), c.printed);
     }
+}
+
+// A stopped engine's blocks serve the next start (no new memory to fault in),
+// never more than the bound, and the session's end hands them back.
+TEST(DelaunayEngineLifecycle, StoppedEnginesKeepTheirBlocksUntilTheSessionEnds) {
+    palvex::detail::ReleaseKeptDelaunayBlocks();
+    ASSERT_EQ(palvex::detail::KeptDelaunayBlockBytes(), 0u);
+    StartDelaunayEngine(false);
+    AllocateTriangles(3 * 4092);
+    const std::size_t blockBytes = 4092 * sizeof(MeshTriangle);
+    StopDelaunayEngine();
+    const std::size_t kept = palvex::detail::KeptDelaunayBlockBytes();
+    // Three triangle blocks, one each of vertices and subsegments.
+    EXPECT_GE(kept, 3 * blockBytes);
+    EXPECT_LE(kept, palvex::detail::kMaxKeptBlockBytes);
+    StartDelaunayEngine(false);
+    // The start took one block per pool, the triangles take the other two.
+    EXPECT_LT(palvex::detail::KeptDelaunayBlockBytes(), kept - blockBytes);
+    AllocateTriangles(3 * 4092);
+    // Every kept block is in use again (vertex blocks have the triangles'
+    // size); one more comes from the heap.
+    EXPECT_EQ(palvex::detail::KeptDelaunayBlockBytes(), 0u);
+    AllocateTriangles(1);
+    EXPECT_EQ(palvex::detail::KeptDelaunayBlockBytes(), 0u);
+    StopDelaunayEngine();
+    EXPECT_GT(palvex::detail::KeptDelaunayBlockBytes(), kept);
+    ASSERT_EQ(StartSession(0, nullptr), 0u);
+    ASSERT_EQ(EndSession(), 0u);
+    EXPECT_EQ(palvex::detail::KeptDelaunayBlockBytes(), 0u);
 }

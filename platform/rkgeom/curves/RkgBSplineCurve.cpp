@@ -200,15 +200,14 @@ Interval RkgBSplineCurve::GetNaturalRange() const {
     return Interval(knots.data[degree], knots.data[points.size]);
 }
 
-std::int32_t RkgBSplineCurve::EvaluateImplicit(double s, std::uint32_t order, std::uint8_t leftSide,
-                                               Point3* out) const {
+std::int32_t palvex::detail::EvaluateInSpan(const double* knotData, const Point3* pointData,
+                                            const double* weightData, std::uint32_t p, std::uint32_t span, double s,
+                                            std::uint32_t order, Point3* out) {
     constexpr std::uint32_t M = kMaxBSplineDegree + 1;
-    const std::uint32_t p = degree;
-    const std::uint32_t span = palvex::detail::FindKnotSpan(knots.data, points.size, p, s, leftSide != 0);
     const std::uint32_t top = std::min(order, p);
     double ders[M * M];
-    palvex::detail::BasisDerivatives(knots.data, span, p, s, top, ders);
-    const bool rational = IsRational();
+    palvex::detail::BasisDerivatives(knotData, span, p, s, top, ders);
+    const bool rational = weightData != nullptr;
     double w[M] = {};
     for (std::uint32_t k = 0; k <= order; ++k) {
         Point3 sum;
@@ -216,8 +215,8 @@ std::int32_t RkgBSplineCurve::EvaluateImplicit(double s, std::uint32_t order, st
             for (std::uint32_t j = 0; j <= p; ++j) {
                 const std::uint32_t index = span - p + j;
                 const double n = ders[k * (p + 1) + j];
-                const double weight = rational ? weights.data[index] : 1.0;
-                sum = Vector3Add(sum, Vector3Scale(points.data[index], n * weight));
+                const double weight = rational ? weightData[index] : 1.0;
+                sum = Vector3Add(sum, Vector3Scale(pointData[index], n * weight));
                 if (rational) {
                     w[k] += n * weight;
                 }
@@ -240,6 +239,13 @@ std::int32_t RkgBSplineCurve::EvaluateImplicit(double s, std::uint32_t order, st
         out[k] = Vector3Divide(value, w[0]);
     }
     return RkgStatusSuccess;
+}
+
+std::int32_t RkgBSplineCurve::EvaluateImplicit(double s, std::uint32_t order, std::uint8_t leftSide,
+                                               Point3* out) const {
+    const std::uint32_t span = palvex::detail::FindKnotSpan(knots.data, points.size, degree, s, leftSide != 0);
+    return palvex::detail::EvaluateInSpan(knots.data, points.data, IsRational() ? weights.data : nullptr, degree,
+                                          span, s, order, out);
 }
 
 RkgCurve* RkgBSplineCurve::CreateCopy() const {

@@ -23,6 +23,13 @@ std::uint32_t FindKnotSpan(const double* knots, std::uint32_t pointCount, std::u
 void BasisDerivatives(const double* knots, std::uint32_t span, std::uint32_t degree, double t, std::uint32_t order,
                       double* ders);
 
+// The curve's implicit point and derivatives at s within a span FindKnotSpan
+// answered: EvaluateImplicit is the search and then this, so a caller that
+// has found the span answers exactly as the curve does. Weights null: not
+// rational.
+std::int32_t EvaluateInSpan(const double* knots, const Point3* points, const double* weights, std::uint32_t degree,
+                            std::uint32_t span, double s, std::uint32_t order, Point3* out);
+
 // Checks a definition by distinct knots and multiplicities; fills the full
 // knot vector. Answers 0 or 9003.
 std::int32_t BuildFullKnots(const RkgArray<double>& distinct, const RkgArray<std::uint32_t>& multiplicities,
@@ -51,6 +58,8 @@ public:
 
     std::uint32_t GetDegree() const noexcept { return degree; }
     bool IsRational() const noexcept { return weights.size != 0; }
+    // Empty when not rational.
+    const RkgArray<double>& GetWeights() const noexcept { return weights; }
     const RkgArray<Point3>& GetControlPoints() const noexcept { return points; }
     const RkgArray<double>& GetKnots() const noexcept { return knots; }
     // The PRC knot type and curve form, kept as read (1 and 0 for new curves).

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <typeinfo>
 
+#include "rkgeom/core/RkgVectorHelpers.h"
+
 namespace palvex::detail {
 
 void OuterSpans::Find(const double* knots, std::uint32_t pointCount, std::uint32_t degree) {
@@ -13,7 +15,11 @@ void OuterSpans::Find(const double* knots, std::uint32_t pointCount, std::uint32
 
 void CachedSpan::Find(const double* knots, std::uint32_t pointCount, std::uint32_t degree, const OuterSpans& outer,
                       double t, bool leftSide) {
-    index = FindKnotSpan(knots, pointCount, degree, t, leftSide);
+    Take(knots, outer, FindKnotSpan(knots, pointCount, degree, t, leftSide), leftSide);
+}
+
+void CachedSpan::Take(const double* knots, const OuterSpans& outer, std::uint32_t spanIndex, bool leftSide) {
+    index = spanIndex;
     lo = knots[index];
     hi = knots[index + 1];
     first = index == outer.first;
@@ -25,39 +31,95 @@ void CachedSpan::Find(const double* knots, std::uint32_t pointCount, std::uint32
 
 }  // namespace palvex::detail
 
+namespace {
+
+// out[k] = d^k/dx^k of sum_j a[j] x^j at x, k up to order.
+void ScalarPolynomialDerivatives(const double* a, std::uint32_t degree, double x, std::uint32_t order, double* out) {
+    for (std::uint32_t k = 0; k <= order; ++k) {
+        out[k] = 0.0;
+    }
+    const std::uint32_t top = std::min(order, degree);
+    for (std::uint32_t j = degree + 1; j-- > 0;) {
+        for (std::uint32_t k = top; k >= 1; --k) {
+            out[k] = out[k] * x + out[k - 1];
+        }
+        out[0] = out[0] * x + a[j];
+    }
+    double factorial = 1.0;
+    for (std::uint32_t k = 2; k <= top; ++k) {
+        factorial *= k;
+        out[k] *= factorial;
+    }
+}
+
+}  // namespace
+
 RkgBSplineCurveEvaluator::RkgBSplineCurveEvaluator(const RkgCurve& evaluated) noexcept
-    : curve(evaluated), spline(nullptr), range(evaluated.GetInterval()), planar(evaluated.GetDimension() == 2),
-      loaded(false) {
-    // Only the class's own evaluation is a polynomial per span in the
-    // caller's parameter; a subclass may evaluate otherwise.
+    : curve(evaluated), spline(nullptr), weights(nullptr), range(evaluated.GetInterval()),
+      planar(evaluated.GetDimension() == 2), loaded(false) {
+    // Only the class's own evaluation is a polynomial (or a quotient of two)
+    // per span in the caller's parameter; a subclass may evaluate otherwise.
     if (typeid(evaluated) == typeid(RkgBSplineCurve)) {
         const auto& candidate = static_cast<const RkgBSplineCurve&>(evaluated);
-        if (!candidate.IsRational() && !candidate.HasParameterMapping() &&
-            candidate.GetTransformationData() == nullptr &&
+        if (!candidate.HasParameterMapping() && candidate.GetTransformationData() == nullptr &&
             candidate.GetDegree() <= palvex::detail::kMaxBSplineDegree) {
             spline = &candidate;
+            weights = candidate.IsRational() ? candidate.GetWeights().data : nullptr;
             outer.Find(candidate.GetKnots().data, candidate.GetControlPoints().size, candidate.GetDegree());
         }
     }
 }
 
-std::int32_t RkgBSplineCurveEvaluator::Load(double t, bool left) {
+std::int32_t RkgBSplineCurveEvaluator::Load(std::uint32_t spanIndex, bool left) {
     const std::uint32_t degree = spline->GetDegree();
-    span.Find(spline->GetKnots().data, spline->GetControlPoints().size, degree, outer, t, left);
-    Point3 derivatives[palvex::detail::kMaxBSplineDegree + 1];
-    const std::int32_t status = curve.Evaluate(span.centre, degree, nullptr, 1, derivatives);
-    if (status != RkgStatusSuccess) {
-        return status;
-    }
-    // a_j = C^(j)(centre) half^j / j!.
+    const double* knots = spline->GetKnots().data;
+    span.Take(knots, outer, spanIndex, left);
     const double half = 1.0 / span.inverseHalf;
-    double factor = 1.0;
-    for (std::uint32_t j = 0; j <= degree; ++j) {
-        if (j > 0) {
-            factor *= half / j;
+    if (weights == nullptr) {
+        Point3 derivatives[palvex::detail::kMaxBSplineDegree + 1];
+        const std::int32_t status = curve.Evaluate(span.centre, degree, nullptr, 1, derivatives);
+        if (status != RkgStatusSuccess) {
+            return status;
         }
-        const Point3& d = derivatives[j];
-        coefficients[j] = palvex::detail::RawPoint{d.x * factor, d.y * factor, d.z * factor};
+        // a_j = C^(j)(centre) half^j / j!.
+        double factor = 1.0;
+        for (std::uint32_t j = 0; j <= degree; ++j) {
+            if (j > 0) {
+                factor *= half / j;
+            }
+            const Point3& d = derivatives[j];
+            coefficients[j] = palvex::detail::RawPoint{d.x * factor, d.y * factor, d.z * factor};
+        }
+    } else {
+        // The weighted points and the weight are polynomials on the span:
+        // their derivatives at the centre from the basis functions' own.
+        constexpr std::uint32_t M = palvex::detail::kMaxBSplineDegree + 1;
+        double ders[M * M];
+        palvex::detail::BasisDerivatives(knots, span.index, degree, span.centre, degree, ders);
+        const Point3* points = spline->GetControlPoints().data;
+        double factor = 1.0;
+        for (std::uint32_t j = 0; j <= degree; ++j) {
+            if (j > 0) {
+                factor *= half / j;
+            }
+            double x = 0.0;
+            double y = 0.0;
+            double z = 0.0;
+            double w = 0.0;
+            for (std::uint32_t i = 0; i <= degree; ++i) {
+                const std::uint32_t index = span.index - degree + i;
+                const double n = ders[j * (degree + 1) + i] * weights[index];
+                x += n * points[index].x;
+                y += n * points[index].y;
+                z += n * points[index].z;
+                w += n;
+            }
+            coefficients[j] = palvex::detail::RawPoint{x * factor, y * factor, z * factor};
+            weightCoefficients[j] = w * factor;
+        }
+        if (!(weightCoefficients[0] > 0.0)) {
+            return RkgStatusUndefined;
+        }
     }
     loaded = true;
     return RkgStatusSuccess;
@@ -65,23 +127,66 @@ std::int32_t RkgBSplineCurveEvaluator::Load(double t, bool left) {
 
 std::int32_t RkgBSplineCurveEvaluator::Evaluate(double t, std::uint32_t order, std::uint8_t extend, Point3* out,
                                                 std::uint8_t leftSide) {
-    if (spline == nullptr || out == nullptr || !std::isfinite(t)) {
+    if (spline == nullptr || out == nullptr || !std::isfinite(t) || order > palvex::detail::kMaxBSplineDegree) {
         return curve.Evaluate(t, order, nullptr, extend, out, leftSide);
     }
     const double at = extend != 0 ? t : std::min(std::max(t, range.min), range.max);
     const bool left = leftSide != 0;
+    const std::uint32_t degree = spline->GetDegree();
     if (!loaded || !span.Covers(at, left)) {
+        const double* knots = spline->GetKnots().data;
+        const RkgArray<Point3>& points = spline->GetControlPoints();
+        const std::uint32_t index = palvex::detail::FindKnotSpan(knots, points.size, degree, at, left);
+        if (!keeping.Keep(std::uint64_t{index} << 1 | std::uint64_t{left})) {
+            // The curve's own evaluation in the span just found, flattened
+            // as the curve flattens.
+            const std::int32_t status =
+                palvex::detail::EvaluateInSpan(knots, points.data, weights, degree, index, at, order, out);
+            if (status == RkgStatusSuccess && planar) {
+                for (std::uint32_t k = 0; k <= order; ++k) {
+                    out[k].z = 0.0;
+                }
+            }
+            return status;
+        }
         loaded = false;
-        if (Load(at, left) != RkgStatusSuccess) {
+        if (Load(index, left) != RkgStatusSuccess) {
             return curve.Evaluate(t, order, nullptr, extend, out, leftSide);
         }
     }
+    keeping.Used();
     const double x = (at - span.centre) * span.inverseHalf;
-    palvex::detail::PolynomialDerivatives(coefficients, spline->GetDegree(), x, order, out);
+    palvex::detail::PolynomialDerivatives(coefficients, degree, x, order, out);
     double scale = 1.0;
     for (std::uint32_t k = 1; k <= order; ++k) {
         scale *= span.inverseHalf;
         out[k] = Point3(out[k].x * scale, out[k].y * scale, out[k].z * scale);
+    }
+    if (weights != nullptr) {
+        // The quotient rule on the weighted point and the weight:
+        // C(k) = (A(k) - sum_{i=1..k} binom(k, i) w(i) C(k - i)) / w.
+        double w[palvex::detail::kMaxBSplineDegree + 1];
+        ScalarPolynomialDerivatives(weightCoefficients, degree, x, order, w);
+        scale = 1.0;
+        for (std::uint32_t k = 1; k <= order; ++k) {
+            scale *= span.inverseHalf;
+            w[k] *= scale;
+        }
+        // Beyond the ends the weight may fall to 0 or below, as the curve
+        // finds it.
+        if (!(w[0] > 0.0)) {
+            return RkgStatusUndefined;
+        }
+        const double inverseWeight = 1.0 / w[0];
+        for (std::uint32_t k = 0; k <= order; ++k) {
+            Point3 value = out[k];
+            double binomial = 1.0;
+            for (std::uint32_t i = 1; i <= k; ++i) {
+                binomial = binomial * static_cast<double>(k - i + 1) / static_cast<double>(i);
+                value = Vector3Difference(value, Vector3Scale(out[k - i], binomial * w[i]));
+            }
+            out[k] = Vector3Scale(value, inverseWeight);
+        }
     }
     if (planar) {
         for (std::uint32_t k = 0; k <= order; ++k) {

@@ -93,6 +93,52 @@ struct CachedSpan {
     // The span FindKnotSpan answers for t, with its ends.
     void Find(const double* knots, std::uint32_t pointCount, std::uint32_t degree, const OuterSpans& outer, double t,
               bool leftSide);
+    // The span of that index, found already.
+    void Take(const double* knots, const OuterSpans& outer, std::uint32_t spanIndex, bool leftSide);
+};
+
+// When a caller-owned evaluator keeps a span. Parameters that jump between
+// spans are evaluated directly; a span is kept once `required` parameters in
+// a row fall in it. A kept span left after few uses (parameters in no order
+// over few spans) doubles that requirement, one used many times (a walk)
+// brings it back down, so unordered parameters rarely pay for keeping.
+struct SpanKeeping {
+    static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+    static constexpr std::uint32_t kLeast = 2;
+    static constexpr std::uint32_t kMost = 64;
+    static constexpr std::uint32_t kFewUses = 4;
+    static constexpr std::uint32_t kManyUses = 16;
+
+    std::uint64_t key = kNone;
+    std::uint32_t run = 0;
+    std::uint32_t required = kLeast;
+    std::uint32_t uses = 0;
+    bool holding = false;
+
+    // A call answered from the kept span.
+    void Used() { ++uses; }
+    // A parameter outside the kept span, in the span of that key: whether to
+    // keep it now.
+    bool Keep(std::uint64_t spanKey) {
+        if (holding) {
+            holding = false;
+            if (uses < kFewUses) {
+                required = required * 2 < kMost ? required * 2 : kMost;
+            } else if (uses >= kManyUses) {
+                required = kLeast;
+            }
+        }
+        run = spanKey == key ? run + 1 : 1;
+        key = spanKey;
+        if (run < required) {
+            return false;
+        }
+        key = kNone;
+        run = 0;
+        uses = 0;
+        holding = true;
+        return true;
+    }
 };
 
 }  // namespace palvex::detail
@@ -103,22 +149,33 @@ public:
     // used. Any curve is taken: those that are not plain B-splines (rational,
     // mapped, transformed or of another kind) are evaluated by the curve.
     explicit RkgBSplineCurveEvaluator(const RkgCurve& curve) noexcept;
+    RkgBSplineCurveEvaluator(const RkgBSplineCurveEvaluator&) = delete;
+    RkgBSplineCurveEvaluator& operator=(const RkgBSplineCurveEvaluator&) = delete;
 
-    // As the curve's Evaluate (the same statuses; values within rounding).
+    // As the curve's Evaluate (the same statuses; values within rounding). A
+    // parameter in another span than the last one's is evaluated as the curve
+    // evaluates it, so unordered parameters cost no more than the curve's own
+    // calls.
     std::int32_t Evaluate(double t, std::uint32_t order, std::uint8_t extend, Point3* out,
                           std::uint8_t leftSide = 0);
 
 private:
-    std::int32_t Load(double t, bool left);
+    std::int32_t Load(std::uint32_t spanIndex, bool left);
 
     const RkgCurve& curve;
     // Null when the curve evaluates every call itself.
     const RkgBSplineCurve* spline;
+    // The spline's weights, null when it is not rational.
+    const double* weights;
     Interval range;
     bool planar;
     bool loaded;
     palvex::detail::OuterSpans outer;
     palvex::detail::CachedSpan span;
-    // Taylor coefficients of the span in x = (t - centre) / half.
+    palvex::detail::SpanKeeping keeping;
+    // Taylor coefficients of the span in x = (t - centre) / half: of the
+    // curve, or of the weighted points when rational, with those of the
+    // weight beside them.
     palvex::detail::RawPoint coefficients[palvex::detail::kMaxBSplineDegree + 1];
+    double weightCoefficients[palvex::detail::kMaxBSplineDegree + 1];
 };

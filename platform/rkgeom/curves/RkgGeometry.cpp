@@ -286,6 +286,15 @@ std::int32_t RkgCurve::Evaluate(double t, std::uint32_t order, const double*, st
     if (out == nullptr || !IsNumber(t)) {
         return RkgStatusBadArgument;
     }
+    // A line of exactly that class with the identity map, t inside its range
+    // (or extended): the closed form on t itself, neither clamped nor mapped.
+    if (order <= 2 && placedFrame.affine && !param.HasParameterMapping() &&
+        (extend != 0 || (t >= param.GetInterval().min && t <= param.GetInterval().max)) &&
+        &typeid(*this) == &typeid(RkgLine)) [[likely]] {
+        LineInWorld(t, 1.0, order, placedFrame, out);
+        FlattenIfPlanar(dimension, order, out);
+        return RkgStatusSuccess;
+    }
     double callerT = t;
     if (extend == 0) {
         // Clamp's bounds in the form of maxsd / minsd.

@@ -71,7 +71,6 @@ std::int32_t RkgBSplineSurface::Evaluate(const Point2& uv, std::uint32_t order, 
     if (order > kMaxOrder) {
         return RkgStatusUndefined;
     }
-    constexpr std::uint32_t M = kMaxBSplineDegree + 1;
     // The net's own (u, v): the caller's pair exchanged when swapped.
     const Point2 own = swapped ? Point2(uv.y, uv.x) : uv;
     const bool ownULeft = (swapped ? vLeftSide : uLeftSide) != 0;
@@ -79,6 +78,16 @@ std::int32_t RkgBSplineSurface::Evaluate(const Point2& uv, std::uint32_t order, 
     const Point2 at = extend != 0 ? own : Box2ClampPoint(domain, own);
     const std::uint32_t uSpan = palvex::detail::FindKnotSpan(uKnots.data, uCount, uDegree, at.x, ownULeft);
     const std::uint32_t vSpan = palvex::detail::FindKnotSpan(vKnots.data, vCount, vDegree, at.y, ownVLeft);
+    return EvaluateInSpans(at, uSpan, vSpan, order, grid);
+}
+
+std::int32_t RkgBSplineSurface::EvaluateInSpans(const Point2& at, std::uint32_t uSpan, std::uint32_t vSpan,
+                                                std::uint32_t order, Point3* grid) const {
+    // Evaluate has refused these already; the evaluator's orders are lower.
+    if (order > kMaxOrder) [[unlikely]] {
+        return RkgStatusUndefined;
+    }
+    constexpr std::uint32_t M = kMaxBSplineDegree + 1;
     const std::uint32_t uTop = std::min(order, uDegree);
     const std::uint32_t vTop = std::min(order, vDegree);
     double nu[M * M];

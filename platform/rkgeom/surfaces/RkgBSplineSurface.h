@@ -72,6 +72,11 @@ protected:
 
 private:
     Box2 KnotRange() const;
+    // Evaluate's work once the net's own clamped (u, v) and its two spans
+    // are found; the caller-owned evaluator enters here with spans it found.
+    [[gnu::visibility("hidden")]] std::int32_t EvaluateInSpans(const Point2& at, std::uint32_t uSpan,
+                                                               std::uint32_t vSpan, std::uint32_t order,
+                                                               Point3* grid) const;
 
     RkgArray<Point3> points;
     RkgArray<double> weights;

@@ -42,9 +42,9 @@ void RkgBSplineSurfaceEvaluator::TakeCoefficients(const Point3* grid, std::uint3
     }
 }
 
-std::int32_t RkgBSplineSurfaceEvaluator::Load(const Point2& at, bool uLeft, bool vLeft) {
-    uSpan.Find(net->uKnots.data, net->uCount, net->uDegree, uOuter, at.x, uLeft);
-    vSpan.Find(net->vKnots.data, net->vCount, net->vDegree, vOuter, at.y, vLeft);
+std::int32_t RkgBSplineSurfaceEvaluator::Load(std::uint32_t uIndex, std::uint32_t vIndex, bool uLeft, bool vLeft) {
+    uSpan.Take(net->uKnots.data, uOuter, uIndex, uLeft);
+    vSpan.Take(net->vKnots.data, vOuter, vIndex, vLeft);
     const std::uint32_t n = std::max(net->uDegree, net->vDegree) + 1;
     const Point2 centre(uSpan.centre, vSpan.centre);
     // A grid sized for the common degrees keeps the clearing short.
@@ -81,10 +81,22 @@ std::int32_t RkgBSplineSurfaceEvaluator::Evaluate(const Point2& uv, std::uint32_
     const bool uLeft = uLeftSide != 0;
     const bool vLeft = vLeftSide != 0;
     if (!loaded || !uSpan.Covers(at.x, uLeft) || !vSpan.Covers(at.y, vLeft)) {
-        if (Load(at, uLeft, vLeft) != RkgStatusSuccess) {
+        const std::uint32_t uIndex = palvex::detail::FindKnotSpan(net->uKnots.data, net->uCount, net->uDegree, at.x,
+                                                                  uLeft);
+        const std::uint32_t vIndex = palvex::detail::FindKnotSpan(net->vKnots.data, net->vCount, net->vDegree, at.y,
+                                                                  vLeft);
+        const std::uint64_t key = std::uint64_t{uIndex} << 33 | std::uint64_t{vIndex} << 2 |
+                                  std::uint64_t{uLeft} << 1 | std::uint64_t{vLeft};
+        if (!keeping.Keep(key)) {
+            // A jump to another patch: the surface's own evaluation in the
+            // spans just found.
+            return net->EvaluateInSpans(at, uIndex, vIndex, order, grid);
+        }
+        if (Load(uIndex, vIndex, uLeft, vLeft) != RkgStatusSuccess) {
             return surface.Evaluate(uv, order, nullptr, extend, grid, uLeftSide, vLeftSide);
         }
     }
+    keeping.Used();
     const std::uint32_t p = net->uDegree;
     const std::uint32_t q = net->vDegree;
     const std::uint32_t n = order + 1;

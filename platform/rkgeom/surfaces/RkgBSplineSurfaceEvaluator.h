@@ -21,7 +21,9 @@ public:
     explicit RkgBSplineSurfaceEvaluator(const RkgSurface& surface) noexcept;
 
     // As the surface's Evaluate (the same statuses; values within rounding);
-    // orders above 2 are the surface's own.
+    // orders above 2 are the surface's own. A parameter in another patch than
+    // the last one's is evaluated as the surface evaluates it, so unordered
+    // parameters cost no more than the surface's own calls.
     std::int32_t Evaluate(const Point2& uv, std::uint32_t order, std::uint8_t extend, Point3* grid,
                           std::uint8_t uLeftSide = 0, std::uint8_t vLeftSide = 0);
 
@@ -30,7 +32,7 @@ private:
     // Higher orders are rare enough to go to the surface.
     static constexpr std::uint32_t kMaxCachedOrder = 2;
 
-    std::int32_t Load(const Point2& at, bool uLeft, bool vLeft);
+    std::int32_t Load(std::uint32_t uIndex, std::uint32_t vIndex, bool uLeft, bool vLeft);
     // The patch's coefficients from the grid of derivatives at its centre
     // (side n).
     void TakeCoefficients(const Point3* grid, std::uint32_t n);
@@ -44,6 +46,9 @@ private:
     palvex::detail::OuterSpans vOuter;
     palvex::detail::CachedSpan uSpan;
     palvex::detail::CachedSpan vSpan;
+    // When to keep a patch (its key: u index, v index and the two side
+    // flags).
+    palvex::detail::SpanKeeping keeping;
     // Taylor coefficients of the patch in x = (u - centre) / half and the
     // same y in v: entry i (vDegree + 1) + j multiplies x^i y^j.
     palvex::detail::RawPoint coefficients[kSide * kSide];

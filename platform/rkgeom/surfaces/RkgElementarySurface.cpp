@@ -56,6 +56,22 @@ bool RkgPlane::IsUntrimmed() const {
 std::int32_t RkgPlane::Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
                                Point3* grid, std::uint8_t, std::uint8_t) const {
     palvex::detail::ClosedFormFrame f;
+    // The identity maps with (u, v) inside the domain (or extended): the
+    // closed form on (u, v) itself, neither clamped nor mapped; the
+    // coefficients of 1 fold away.
+    const RkgParam2d& param = GetParametrization();
+    const RkgParam1d& uParam = param.GetUParametrization();
+    const RkgParam1d& vParam = param.GetVParametrization();
+    const palvex::detail::PlacedFrame& frame = WorldFrame();
+    if (grid != nullptr && order <= 2 && frame.affine && !param.IsUVSwapped() && !uParam.HasParameterMapping() &&
+        !vParam.HasParameterMapping() &&
+        (extend != 0 ? std::isfinite(uv.x) && std::isfinite(uv.y)
+                     : uv.x >= uParam.GetInterval().min && uv.x <= uParam.GetInterval().max &&
+                           uv.y >= vParam.GetInterval().min && uv.y <= vParam.GetInterval().max) &&
+        &typeid(*this) == &typeid(RkgPlane)) [[likely]] {
+        palvex::detail::PlaneGrid(palvex::detail::ClosedFormFrame{uv, Point2(1.0, 1.0)}, frame, order, grid);
+        return RkgStatusSuccess;
+    }
     // A subclass may evaluate otherwise: only this class answers here.
     if (&typeid(*this) != &typeid(RkgPlane) ||
         !palvex::detail::PrepareClosedForm(GetParametrization(), WorldFrame(), uv, order, extend, grid, f))

@@ -639,6 +639,10 @@ std::int32_t DivideAndConquerDelaunay() {
         for (std::int32_t k = 0; k < n; ++k) {
             cut[k] = s[order[k]];
         }
+        // The sorted entries and the order are spent: their memory goes back
+        // before the triangles are made, which lowers the build's peak.
+        std::vector<SortEntry>().swap(entries);
+        std::vector<std::uint32_t>().swap(order);
         try {
             RecurseWithin(cut.get(), n, 0, farleft, farright, cut.get() + n);
         } catch (...) {

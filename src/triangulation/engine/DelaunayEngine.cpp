@@ -35,11 +35,58 @@ void SetPoolBlockFailureCountdown(int countdown) { poolBlockFailureCountdown = c
 
 namespace {
 
+// Blocks of stopped engines kept for the next start, so that a build after
+// another does not fault its memory in again: chained through their first
+// word, by size (the three pools' block sizes), up to kMaxKeptBlockBytes in
+// all. The session's end releases them.
+struct KeptBlocks {
+    std::size_t bytes = 0;
+    void* head = nullptr;
+};
+constexpr int kKeptSizes = 4;
+KeptBlocks keptBlocks[kKeptSizes];
+std::size_t keptBytes = 0;
+
 void* AllocateBlock(std::size_t bytes) {
     if (poolBlockFailureCountdown > 0 && --poolBlockFailureCountdown == 0) {
         return nullptr;
     }
+    for (KeptBlocks& kept : keptBlocks) {
+        if (kept.bytes == bytes && kept.head != nullptr) {
+            void* block = kept.head;
+            kept.head = *static_cast<void**>(block);
+            keptBytes -= bytes;
+            return block;
+        }
+    }
     return std::malloc(bytes);
+}
+
+// Keeps a block of a stopped engine while the bound allows, frees it
+// otherwise.
+void ReleaseBlock(void* block, std::size_t bytes) {
+    if (keptBytes + bytes <= kMaxKeptBlockBytes) {
+        KeptBlocks* slot = nullptr;
+        for (KeptBlocks& kept : keptBlocks) {
+            if (kept.bytes == bytes) {
+                slot = &kept;
+                break;
+            }
+            if (slot == nullptr && kept.head == nullptr) {
+                slot = &kept;
+            }
+        }
+        if (slot != nullptr) {
+            if (slot->bytes != bytes) {
+                slot->bytes = bytes;
+            }
+            *static_cast<void**>(block) = slot->head;
+            slot->head = block;
+            keptBytes += bytes;
+            return;
+        }
+    }
+    std::free(block);
 }
 
 }  // namespace
@@ -481,9 +528,10 @@ void ResetItemPool(ItemPool& pool) {
 }
 
 void ReleaseItemPool(ItemPool& pool) {
+    const std::size_t bytes = BlockBytes(pool);
     while (pool.firstBlock != nullptr) {
         void* next = BlockLink(pool.firstBlock);
-        std::free(pool.firstBlock);
+        palvex::detail::ReleaseBlock(pool.firstBlock, bytes);
         pool.firstBlock = next;
     }
     pool.currentBlock = nullptr;
@@ -632,6 +680,20 @@ void StopDelaunayEngine() {
     }
     delete e.vertexIndex;
     e.vertexIndex = nullptr;
+}
+
+std::size_t palvex::detail::KeptDelaunayBlockBytes() { return keptBytes; }
+
+void palvex::detail::ReleaseKeptDelaunayBlocks() {
+    for (KeptBlocks& kept : keptBlocks) {
+        while (kept.head != nullptr) {
+            void* next = *static_cast<void**>(kept.head);
+            std::free(kept.head);
+            kept.head = next;
+        }
+        kept.bytes = 0;
+    }
+    keptBytes = 0;
 }
 
 void palvex::detail::IndexVertex(MeshVertex* v) {

@@ -8,6 +8,7 @@
 // bit 1: in v). Everything lives in the engine's pools between one start and
 // its stop; one mesh exists at a time in the process.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "rkgeom/core/RkgBox.h"
@@ -359,4 +360,13 @@ PALVEX_API std::int32_t FindVertexByScan(double u, double v, bool* sameSurfacePo
 PALVEX_API void IndexVertex(MeshVertex* v);
 // Test hook: the countdown-th pool block allocation from now fails (0: never).
 PALVEX_API void SetPoolBlockFailureCountdown(int countdown);
+
+// The pool blocks of a stopped engine stay for the next start up to this many
+// bytes in all (a build of about 10^6 points); the rest go back to the heap.
+constexpr std::size_t kMaxKeptBlockBytes = std::size_t{256} << 20;
+// Bytes of blocks kept between builds now.
+PALVEX_API std::size_t KeptDelaunayBlockBytes();
+// Frees the kept blocks; the session's end calls it, a running engine keeps
+// its own.
+PALVEX_API void ReleaseKeptDelaunayBlocks();
 }  // namespace palvex::detail

@@ -185,6 +185,7 @@ std::int32_t ReleaseDelaunayGlobals() {
     loopVertexList = nullptr;
     collapsedEdgeList = nullptr;
     ReleaseOutsideSeedList();
+    palvex::detail::ReleaseKeptDelaunayBlocks();
     return 0;
 }
 

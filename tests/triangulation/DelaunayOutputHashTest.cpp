@@ -1,0 +1,84 @@
+// Pins the engine's output on the benchmark's inputs: a hash of every live
+// triangle in pool order (its corners' point indices and tags, its infection
+// mark), so that a change of record layout, pool reuse or memory handling
+// that alters any triangle or the order they come in fails here.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "DelaunayBenchInputs.h"
+
+namespace {
+
+using delaunayinputs::Input;
+
+struct MeshHash {
+    std::uint64_t value = 0xcbf29ce484222325ull;
+    std::int64_t triangles = 0;
+
+    void Add(std::uint64_t word) {
+        for (int i = 0; i < 8; ++i) {
+            value ^= (word >> (8 * i)) & 0xFF;
+            value *= 0x100000001b3ull;
+        }
+    }
+};
+
+void HashLiveTriangles(MeshHash& hash) {
+    DelaunayEngineState& e = delaunayEngine;
+    BeginPoolWalk(e.trianglePool);
+    for (MeshTriangle* t = NextLiveTriangle(); t != nullptr; t = NextLiveTriangle()) {
+        for (int k = 0; k < 3; ++k) {
+            const MeshVertex* v = CornerVertex(t->corner[k]);
+            hash.Add(v == nullptr ? 0xFFFFFFFFull : static_cast<std::uint32_t>(v->pointIndex));
+            hash.Add(CornerTag(t->corner[k]));
+        }
+        hash.Add(IsInfected(t) ? 1 : 0);
+        ++hash.triangles;
+    }
+}
+
+MeshHash HashOf(const Input& in, MeshHash hash = {}) {
+    RkPoolOfPoints pool;
+    delaunayinputs::FillPool(in, pool);
+    delaunayinputs::Triangulate(in, pool, [&] { HashLiveTriangles(hash); });
+    return hash;
+}
+
+struct Case {
+    const char* name;
+    Input (*make)();
+    std::uint64_t hash;
+    std::int64_t triangles;
+};
+
+}  // namespace
+
+// The hashes were taken from the engine with 72-byte records and pools freed
+// at every stop; any change of memory handling must leave them.
+TEST(DelaunayOutputHash, BenchmarkInputsGiveTheSameTrianglesInTheSameOrder) {
+    const Case cases[] = {
+        {"uniform 100000", [] { return delaunayinputs::Uniform(100000); }, 0xba357fc8af668f27ull, 199970},
+        {"uniform 1000000", [] { return delaunayinputs::Uniform(1000000); }, 0x8b195e6e86e8c0f6ull, 1999962},
+        {"grid 316", [] { return delaunayinputs::Grid(316); }, 0xb4f67d135307414aull, 198450},
+        {"grid 1000", [] { return delaunayinputs::Grid(1000); }, 0x08e78dc336f38459ull, 1996002},
+        {"circle 1000 + 20000", [] { return delaunayinputs::CircleWithInterior(1000, 20000); },
+         0x7f848f54d7c218c4ull, 40998},
+        {"circle 10000 + 200000", [] { return delaunayinputs::CircleWithInterior(10000, 200000); },
+         0xea4f665bfef2e296ull, 409998},
+    };
+    for (const Case& c : cases) {
+        const MeshHash got = HashOf(c.make());
+        EXPECT_EQ(got.value, c.hash) << c.name << std::hex << " got 0x" << got.value;
+        EXPECT_EQ(got.triangles, c.triangles) << c.name;
+    }
+    // The many-small-faces case, one build after another as one stream: each
+    // build starts from the blocks the one before left.
+    MeshHash small;
+    for (const Input& face : delaunayinputs::SmallFaces(10000)) {
+        small = HashOf(face, small);
+    }
+    EXPECT_EQ(small.value, 0xd0d65ffdace9f2aaull) << std::hex << " got 0x" << small.value;
+    EXPECT_EQ(small.triangles, 2094446);
+}
