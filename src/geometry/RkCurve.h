@@ -65,6 +65,9 @@ public:
     std::uint32_t SerializeContent(RkSerialization& stream);
     // The item preparation; the line style of the geometry's base data.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // The item preparation, then the wire body's: it enters its context's
+    // table, so that the geometry section holds it and the item refers to it.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
     // The content; a legacy polyline read compressed gets its polyline back.
     // 1, or 0 with the input status set.
     std::uint32_t Deserialize(RkDeserialization& stream) override;
