@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -535,7 +536,7 @@ RkCurve* ItemCurve(RkPartDefinition& part, std::uint32_t i) {
 }
 
 // "Cube and curve": one root "part" whose part holds the unit cube and, beside
-// it, a curve item over a circle of radius 1.5 about (3, 0, 0).
+// it, a curve item over a circle of radius 1.5 about (3, 0, 0) in the plane y = 0.
 RkgCountedPtr<RkModelFile> BuildCubeAndCurve(RkgCountedPtr<RkCurve>& curveItem) {
     RkgCountedPtr<RkModelFile> model(new RkModelFile());
     model->SetNameOrDefault(RkString(u"Cube and curve"));
@@ -698,6 +699,44 @@ TEST_F(PrcModelFileMilestoneTest, TheOtherWritersDiskAndTubeTravelThroughAWholeF
     EXPECT_NEAR(inner.y, 1.5, 1e-12);
     EXPECT_NEAR(inner.z, 0.0, 1e-12);
     back->ClearProductOccurences();
+}
+
+TEST_F(PrcModelFileMilestoneTest, TheCommittedCurveAndDiskFilesReadWithTheirGeometry) {
+    constexpr double pi = palvex::test::kWriterTwoPi / 2;
+    RkgCountedPtr<RkModelFile> curveFile(new RkModelFile());
+    const palvex::test::LoadResult curveRead = palvex::test::LoadPrc(FixturePath("cube_and_curve.prc").c_str(), *curveFile);
+    ASSERT_EQ(curveRead.result, 1u);
+    EXPECT_EQ(curveRead.status, 0u);
+    RkPartDefinition* part = curveFile->ProductOccurences().data[0]->GetPartDefinition();
+    ASSERT_NE(part, nullptr);
+    RkCurve* curve = ItemCurve(*part, 1);
+    ASSERT_NE(curve, nullptr);
+    for (const Point3& p : NinePoints(*curve)) {
+        EXPECT_NEAR(std::hypot(p.x - 3, p.z), 1.5, 1e-12);
+        EXPECT_NEAR(p.y, 0.0, 1e-12);
+    }
+    curveFile->ClearProductOccurences();
+
+    RkgCountedPtr<RkModelFile> faceFile(new RkModelFile());
+    const palvex::test::LoadResult faceRead = palvex::test::LoadPrc(FixturePath("disk_and_tube.prc").c_str(), *faceFile);
+    ASSERT_EQ(faceRead.result, 1u);
+    EXPECT_EQ(faceRead.status, 0u);
+    RkPartDefinition* faces = faceFile->ProductOccurences().data[0]->GetPartDefinition();
+    ASSERT_NE(faces, nullptr);
+    ASSERT_EQ(faces->RepresentationItems().size, 2u);
+    RkgArray<RkgSurface*> disk;
+    RkgArray<RkgSurface*> tube;
+    ASSERT_NE(ItemBrep(*faces, 0), nullptr);
+    ASSERT_NE(ItemBrep(*faces, 1), nullptr);
+    ItemBrep(*faces, 0)->GetBrepData()->GetSurfaces(disk);
+    ItemBrep(*faces, 1)->GetBrepData()->GetSurfaces(tube);
+    ASSERT_EQ(disk.size, 1u);
+    ASSERT_EQ(tube.size, 1u);
+    EXPECT_NEAR(SurfaceAt(*disk.data[0], 0, pi).x, -0.9, 1e-12);
+    EXPECT_NEAR(SurfaceAt(*disk.data[0], 0.5, pi / 2).y, 0.45, 1e-12);
+    const Point3 around = SurfaceAt(*tube.data[0], 0.3, 2.0);
+    EXPECT_NEAR(std::hypot(std::hypot(around.x, around.y) - 2.0, around.z), 0.5, 1e-12);
+    faceFile->ClearProductOccurences();
 }
 
 }  // namespace
