@@ -54,8 +54,8 @@ public:
     // the extension block stays on the curve under key 110.
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // The item base content, Boolean has body and the body's place in the
-    // geometry section (0, 0 when the section holds it nowhere), then the user
-    // data: the kept bits, or the class type id.
+    // geometry section (a body the section does not hold fails the write),
+    // then the user data: the kept bits, or the class type id.
     void WriteContent(RkSerialization& stream);
     // Own format: the class's type id, then SerializeContent.
     void Serialize(RkSerialization& stream) override;
