@@ -54,8 +54,8 @@ public:
     // the extension block stays on the curve under key 110.
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // The item base content, Boolean has body and the body's place in the
-    // geometry section (0, 0 when the section holds it nowhere), then the user
-    // data: the kept bits, or the class type id.
+    // geometry section (a body the section does not hold fails the write),
+    // then the user data: the kept bits, or the class type id.
     void WriteContent(RkSerialization& stream);
     // Own format: the class's type id, then SerializeContent.
     void Serialize(RkSerialization& stream) override;
@@ -65,6 +65,9 @@ public:
     std::uint32_t SerializeContent(RkSerialization& stream);
     // The item preparation; the line style of the geometry's base data.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // The item preparation, then the wire body's: it enters its context's
+    // table, so that the geometry section holds it and the item refers to it.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
     // The content; a legacy polyline read compressed gets its polyline back.
     // 1, or 0 with the input status set.
     std::uint32_t Deserialize(RkDeserialization& stream) override;

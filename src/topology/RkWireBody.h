@@ -93,11 +93,18 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     std::uint32_t GetPRCType() const override;
 
-    // PRC form.
+    // PRC form: 157, which only this library reads (swap files).
     void WritePRC(RkSerialization& stream) override;
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     void WriteContent(RkSerialization& stream);
+    // The published body slot admits no body of several wire edges: one
+    // single wire body (153) per wire edge. The first (edge 0, also for a
+    // body without edges) carries this body's base content, the others none.
+    void WriteSingleWireBodyPRC(RkSerialization& stream, std::uint32_t edge);
+    // The single wire bodies the body is published as: one per edge, one at
+    // least.
+    std::uint32_t PublishedBodyCount() const;
 
     // Native form: the write fails, writing nothing; the read reads nothing.
     void Serialize(RkSerialization& stream) override;

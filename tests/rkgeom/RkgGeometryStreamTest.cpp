@@ -204,11 +204,12 @@ TEST(RkgGeometryStream, DamagedInputFailsWithAStatusAndNoObject) {
          true},
         {"index never registered", [](RkgSerialization& s) { s.WriteBoolean(1), s.WriteUnsignedInteger(7); }},
         {"index 0", [](RkgSerialization& s) { s.WriteBoolean(1), s.WriteUnsignedInteger(0); }},
-        {"circle of radius 0",
+        // Radius 0 is a point, which other writers close ruled disks with.
+        {"circle of negative radius",
          [](RkgSerialization& s) {
              s.WriteBoolean(0);
              s.WriteUnsignedInteger(14);
-             CircleContent(s, 0.0);
+             CircleContent(s, -1.0);
          }},
         {"polyline of 2^31 points in a short stream",
          [](RkgSerialization& s) {

@@ -19,6 +19,7 @@
 #include "rkgeom/surfaces/RkgProceduralSurface.h"
 #include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
 #include "rkgeom/surfaces/RkgBlendSurface.h"
+#include "support/WriterLayoutSurfaces.h"
 
 using namespace rkgtest;
 
@@ -191,6 +192,14 @@ std::vector<SurfaceCase> SurfaceCases() {
                        0);
              return Mapped(s, &unit);
          }},
+        {"tube (three-curve blend without tangent curve)",
+         [=] {
+             RkgCountedPtr<RkgSurface> s;
+             EXPECT_EQ(MakeBlend01Surface(Circle(tilted, 2.0).GetPointer(), Circle(tilted, 2.5).GetPointer(),
+                                          nullptr, s),
+                       0);
+             return Mapped(s, &wide);
+         }},
         {"from curves",
          [=] {
              RkgCountedPtr<RkgSurface> s;
@@ -249,6 +258,74 @@ TEST(RkgSurfacePrcForm, EveryKindReadsBackInEachFormAndWritesTheSameBytes) {
             EXPECT_EQ(WriteGeometry(back, form), bytes);
         }
     }
+}
+
+constexpr double kTwoPi = palvex::test::kWriterTwoPi;
+
+std::vector<std::uint8_t> WriterDisk() {
+    MemorySerialization s;
+    palvex::test::WriterDisk(s);
+    s.WriteUnsignedInteger(0xBEEF);
+    return Finished(s);
+}
+
+std::vector<std::uint8_t> WriterTube() {
+    MemorySerialization s;
+    palvex::test::WriterTube(s);
+    s.WriteUnsignedInteger(0xBEEF);
+    return Finished(s);
+}
+
+TEST(RkgSurfacePrcForm, AnotherWritersDiskRunsUAcrossItsCurvesAndVAlongThem) {
+    const std::vector<std::uint8_t> bytes = WriterDisk();
+    const RkgCountedPtr<RkgGeometry> read = ReadGeometry(bytes, GeometryForm::Pointer, true);
+    ASSERT_TRUE(read);
+    const auto& disk = static_cast<const RkgSurface&>(*read.GetPointer());
+    EXPECT_EQ(disk.GetType(), static_cast<std::uint32_t>(RkgTypeRuledSurface));
+    const Box2 domain = disk.GetDomain();
+    EXPECT_DOUBLE_EQ(domain.min.x, 0.0);
+    EXPECT_DOUBLE_EQ(domain.max.x, 1.0);
+    EXPECT_DOUBLE_EQ(domain.min.y, 0.0);
+    EXPECT_DOUBLE_EQ(domain.max.y, kTwoPi);
+    const struct {
+        double u;
+        double v;
+        Point3 expected;
+    } points[] = {
+        {0, 0, Point3(0.9, 0, 0)},           {0, kTwoPi, Point3(0.9, 0, 0)}, {1, 0, Point3(0, 0, 0)},
+        {1, kTwoPi, Point3(0, 0, 0)},        {0.5, kPi, Point3(-0.45, 0, 0)}, {0, kPi, Point3(-0.9, 0, 0)},
+        {0.5, kPi / 2, Point3(0, 0.45, 0)},
+    };
+    for (const auto& p : points) {
+        EXPECT_TRUE(Near(At(disk, p.u, p.v), p.expected, 1e-12)) << p.u << ", " << p.v;
+    }
+    // Written back, the disk is the other writer's bits again.
+    EXPECT_EQ(WriteGeometry(disk, GeometryForm::Pointer), bytes);
+}
+
+TEST(RkgSurfacePrcForm, AnotherWritersTubeWithoutTangentCurveLiesAroundItsCentreCurve) {
+    const std::vector<std::uint8_t> bytes = WriterTube();
+    const RkgCountedPtr<RkgGeometry> read = ReadGeometry(bytes, GeometryForm::Pointer, true);
+    ASSERT_TRUE(read);
+    const auto& tube = static_cast<const RkgSurface&>(*read.GetPointer());
+    EXPECT_EQ(tube.GetType(), static_cast<std::uint32_t>(RkgTypeBlend01Surface));
+    for (double u : {0.0, 0.7, kPi, 5.5}) {
+        const Point3 centre(2 * std::cos(u), 2 * std::sin(u), 0);
+        const Point3 tangent(-std::sin(u), std::cos(u), 0);
+        // v 0 is the origin curve's point.
+        EXPECT_TRUE(Near(At(tube, u, 0), Point3(2.5 * std::cos(u), 2.5 * std::sin(u), 0), 1e-12)) << u;
+        for (double v : {0.0, 1.0, kPi / 2, kPi, 4.0, kTwoPi}) {
+            const Point3 p = At(tube, u, v);
+            const Point3 d(p.x - centre.x, p.y - centre.y, p.z - centre.z);
+            EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 0.5, 1e-12) << u << ", " << v;
+            EXPECT_NEAR(d.x * tangent.x + d.y * tangent.y + d.z * tangent.z, 0.0, 1e-12) << u << ", " << v;
+        }
+        // Half a turn is the point across the centre curve from the origin's.
+        EXPECT_TRUE(Near(At(tube, u, kPi), Point3(1.5 * std::cos(u), 1.5 * std::sin(u), 0), 1e-12)) << u;
+        // A quarter turn leaves the curves' plane by the radius.
+        EXPECT_NEAR(std::fabs(At(tube, u, kPi / 2).z), 0.5, 1e-12) << u;
+    }
+    EXPECT_EQ(WriteGeometry(tube, GeometryForm::Pointer), bytes);
 }
 
 TEST(RkgSurfacePrcForm, FoldedDirectionsReadBackUnfoldedAndTheSame) {

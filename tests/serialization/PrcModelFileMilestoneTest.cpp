@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -23,6 +24,10 @@
 #include "geometry/RkCurve.h"
 #include "geometry/RkPoint.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "rkgeom/curves/RkgConic.h"
+#include "topology/RkWireBody.h"
+#include "support/WriterLayoutSurfaces.h"
+#include "rkgeom/stream/RkgDeserialization.h"
 #include "support/FileBytes.h"
 
 namespace {
@@ -506,6 +511,232 @@ TEST_F(PrcModelFileMilestoneTest, FixturesOfSectionsNotReadYetFailCleanly) {
         EXPECT_EQ(model->ProductOccurences().size, 0u);
         model->ClearProductOccurences();
     }
+}
+
+// The item's curve at nine parameters spread over its interval.
+std::vector<Point3> NinePoints(const RkCurve& item) {
+    std::vector<Point3> points;
+    const RkgCurve* curve = item.GetCurve();
+    EXPECT_NE(curve, nullptr);
+    if (curve == nullptr) {
+        return points;
+    }
+    const Interval range = curve->GetInterval();
+    for (int k = 0; k < 9; ++k) {
+        Point3 point;
+        EXPECT_EQ(curve->EvaluatePoint(range.min + k * (range.max - range.min) / 8.0, nullptr, 1, point), 0) << k;
+        points.push_back(point);
+    }
+    return points;
+}
+
+RkCurve* ItemCurve(RkPartDefinition& part, std::uint32_t i) {
+    return i < part.RepresentationItems().size ? dynamic_cast<RkCurve*>(part.RepresentationItems().data[i].GetPointer())
+                                               : nullptr;
+}
+
+// "Cube and curve": one root "part" whose part holds the unit cube and, beside
+// it, a curve item over a circle of radius 1.5 about (3, 0, 0) in the plane y = 0.
+RkgCountedPtr<RkModelFile> BuildCubeAndCurve(RkgCountedPtr<RkCurve>& curveItem) {
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    model->SetNameOrDefault(RkString(u"Cube and curve"));
+    RkgCountedPtr<RkProductOccurence> root = palvex::test::NamedOccurrence(u"part");
+    RkgCountedPtr<RkPartDefinition> part = palvex::test::SolidPart(palvex::test::UnitCube(), 0xFFFF);
+    RkgAxis2Placement placed;
+    placed.Initialize(Point3(3, 0, 0), Point3(0, 0, 1), Point3(1, 0, 0), 0);
+    RkgCountedPtr<RkgCurve> circle;
+    EXPECT_EQ(MakeCircle(placed, 1.5, circle), 0);
+    curveItem = new RkCurve(circle.GetPointer());
+    part->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(curveItem.GetPointer()), false);
+    root->SetPartDefinition(part.GetPointer());
+    model->AddProductOccurence(root.GetPointer(), true);
+    return model;
+}
+
+TEST_F(PrcModelFileMilestoneTest, ACurveItemBesideACubeSavesItsWireBodyAndReadsBackTheSameCurve) {
+    RkgCountedPtr<RkCurve> written;
+    RkgCountedPtr<RkModelFile> model = BuildCubeAndCurve(written);
+    const std::vector<Point3> expected = NinePoints(*written);
+    const std::string path = WriteTempFile("cube_and_curve.prc", {});
+    paths.push_back(path);
+    ASSERT_EQ(palvex::test::SavePrc(*model, path.c_str()), 0u);
+    model->ClearProductOccurences();
+
+    RkgCountedPtr<RkModelFile> back(new RkModelFile());
+    const palvex::test::LoadResult loaded = palvex::test::LoadPrc(path.c_str(), *back);
+    ASSERT_EQ(loaded.result, 1u);
+    EXPECT_EQ(loaded.status, 0u);
+    ASSERT_EQ(back->ProductOccurences().size, 1u);
+    RkPartDefinition* part = back->ProductOccurences().data[0]->GetPartDefinition();
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->RepresentationItems().size, 2u);
+    RkBrepModel* cube = ItemBrep(*part, 0);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->FaceCount(), 6u);
+    RkCurve* curve = ItemCurve(*part, 1);
+    ASSERT_NE(curve, nullptr);
+    ASSERT_TRUE(*curve->SingleWireBody()) << "the wire body is in the geometry section";
+    EXPECT_NE(curve->SingleWireBody()->GetPointer()->TopoContext().GetPointer(), cube->GetBrepData()->TopoContext().GetPointer());
+    ExpectSamePoints(expected, NinePoints(*curve));
+    back->ClearProductOccurences();
+}
+
+TEST_F(PrcModelFileMilestoneTest, TheWireFixtureReadSavedAndReadAgainKeepsItsCurve) {
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    ASSERT_EQ(palvex::test::LoadPrc(FixturePath("nurbs_wire_points.prc").c_str(), *model).result, 1u);
+    RkPartDefinition* part = model->ProductOccurences().data[0]->GetPartDefinition();
+    ASSERT_NE(part, nullptr);
+    RkCurve* curve = ItemCurve(*part, 1);
+    ASSERT_NE(curve, nullptr);
+    const std::vector<Point3> expected = NinePoints(*curve);
+    // The polyline (0,0,0), (1,1,0), (2,0,0) over [0, 2].
+    ASSERT_EQ(expected.size(), 9u);
+    EXPECT_NEAR(expected[4].x, 1.0, 1e-12);
+    EXPECT_NEAR(expected[4].y, 1.0, 1e-12);
+    EXPECT_NEAR(expected[8].x, 2.0, 1e-12);
+    const std::string path = WriteTempFile("nurbs_wire_points_again.prc", {});
+    paths.push_back(path);
+    ASSERT_EQ(palvex::test::SavePrc(*model, path.c_str()), 0u);
+    model->ClearProductOccurences();
+
+    RkgCountedPtr<RkModelFile> back(new RkModelFile());
+    const palvex::test::LoadResult loaded = palvex::test::LoadPrc(path.c_str(), *back);
+    ASSERT_EQ(loaded.result, 1u);
+    EXPECT_EQ(loaded.status, 0u);
+    RkPartDefinition* again = back->ProductOccurences().data[0]->GetPartDefinition();
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->RepresentationItems().size, 3u);
+    RkCurve* read = ItemCurve(*again, 1);
+    ASSERT_NE(read, nullptr);
+    ASSERT_TRUE(*read->SingleWireBody());
+    ExpectSamePoints(expected, NinePoints(*read));
+    back->ClearProductOccurences();
+}
+
+TEST_F(PrcModelFileMilestoneTest, ASaveThatCannotWriteACurvesGeometryFailsWithAStatus) {
+    RkgCountedPtr<RkCurve> written;
+    RkgCountedPtr<RkModelFile> model = BuildCubeAndCurve(written);
+    // A wire body outside every context has no place in the geometry section.
+    RkgCountedPtr<RkSingleWireBody> loose(new RkSingleWireBody());
+    loose->SetWireEdge((*written->SingleWireBody())->WireEdge());
+    *written->SingleWireBody() = loose;
+    const std::string path = WriteTempFile("cube_and_loose_curve.prc", {});
+    paths.push_back(path);
+    EXPECT_NE(palvex::test::SavePrc(*model, path.c_str()), 0u);
+    model->ClearProductOccurences();
+}
+
+// A surface read from the other writer's layout.
+RkgCountedPtr<RkgSurface> WriterSurface(void (*write)(RkgSerialization&)) {
+    const std::vector<std::uint8_t> bytes = PlainBits(write);
+    RkgDeserialization input(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+    RkgCountedPtr<RkgSurface> surface;
+    EXPECT_EQ(RkgDeserialization::DeserializeSurface(input, surface), 1u);
+    return surface;
+}
+
+// One B-rep model of one open face, without loops, on the surface.
+RkgCountedPtr<RkRepresentationItem> OneFaceModel(RkgSurface* surface) {
+    palvex::test::ContextPtr context(new RkTopoContext);
+    palvex::test::BrepPtr data = palvex::test::Brep(context, {palvex::test::Face(surface)}, 0);
+    RkBrepModel* model = nullptr;
+    EXPECT_EQ(RkBrepModel::CreateFromBrepData(data.GetPointer(), 0, model), 0);
+    return RkgCountedPtr<RkRepresentationItem>(model);
+}
+
+Point3 SurfaceAt(RkgSurface& surface, double u, double v) {
+    Point3 grid[1];
+    EXPECT_EQ(surface.Evaluate(Point2(u, v), 0, nullptr, 1, grid), 0);
+    return grid[0];
+}
+
+TEST_F(PrcModelFileMilestoneTest, TheOtherWritersDiskAndTubeTravelThroughAWholeFile) {
+    constexpr double pi = palvex::test::kWriterTwoPi / 2;
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    model->SetNameOrDefault(RkString(u"Disk and tube"));
+    RkgCountedPtr<RkProductOccurence> root = palvex::test::NamedOccurrence(u"faces");
+    RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition());
+    for (void (*write)(RkgSerialization&) : {&palvex::test::WriterDisk, &palvex::test::WriterTube}) {
+        RkgCountedPtr<RkgSurface> surface = WriterSurface(write);
+        ASSERT_TRUE(surface);
+        part->AddRepresentationItem(OneFaceModel(surface.GetPointer()), false);
+    }
+    root->SetPartDefinition(part.GetPointer());
+    model->AddProductOccurence(root.GetPointer(), true);
+    const std::string path = WriteTempFile("disk_and_tube.prc", {});
+    paths.push_back(path);
+    ASSERT_EQ(palvex::test::SavePrc(*model, path.c_str()), 0u);
+    model->ClearProductOccurences();
+
+    RkgCountedPtr<RkModelFile> back(new RkModelFile());
+    const palvex::test::LoadResult loaded = palvex::test::LoadPrc(path.c_str(), *back);
+    ASSERT_EQ(loaded.result, 1u);
+    EXPECT_EQ(loaded.status, 0u);
+    RkPartDefinition* read = back->ProductOccurences().data[0]->GetPartDefinition();
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->RepresentationItems().size, 2u);
+    RkgSurface* faces[2] = {};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        RkBrepModel* brep = ItemBrep(*read, i);
+        ASSERT_NE(brep, nullptr);
+        RkgArray<RkgSurface*> surfaces;
+        brep->GetBrepData()->GetSurfaces(surfaces);
+        ASSERT_EQ(surfaces.size, 1u);
+        faces[i] = surfaces.data[0];
+    }
+    EXPECT_EQ(faces[0]->GetPRCType(), 87u);
+    EXPECT_EQ(faces[1]->GetPRCType(), 77u);
+    const Point3 rim = SurfaceAt(*faces[0], 0, pi);
+    EXPECT_NEAR(rim.x, -0.9, 1e-12);
+    EXPECT_NEAR(rim.y, 0.0, 1e-12);
+    EXPECT_NEAR(rim.z, 0.0, 1e-12);
+    const Point3 centre = SurfaceAt(*faces[0], 1, 2 * pi);
+    EXPECT_NEAR(std::fabs(centre.x) + std::fabs(centre.y) + std::fabs(centre.z), 0.0, 1e-12);
+    // Half a turn about the centre circle (radius 2) from the origin circle's
+    // point (radius 2.5): radius 1.5.
+    const Point3 inner = SurfaceAt(*faces[1], pi / 2, pi);
+    EXPECT_NEAR(inner.x, 0.0, 1e-12);
+    EXPECT_NEAR(inner.y, 1.5, 1e-12);
+    EXPECT_NEAR(inner.z, 0.0, 1e-12);
+    back->ClearProductOccurences();
+}
+
+TEST_F(PrcModelFileMilestoneTest, TheCommittedCurveAndDiskFilesReadWithTheirGeometry) {
+    constexpr double pi = palvex::test::kWriterTwoPi / 2;
+    RkgCountedPtr<RkModelFile> curveFile(new RkModelFile());
+    const palvex::test::LoadResult curveRead = palvex::test::LoadPrc(FixturePath("cube_and_curve.prc").c_str(), *curveFile);
+    ASSERT_EQ(curveRead.result, 1u);
+    EXPECT_EQ(curveRead.status, 0u);
+    RkPartDefinition* part = curveFile->ProductOccurences().data[0]->GetPartDefinition();
+    ASSERT_NE(part, nullptr);
+    RkCurve* curve = ItemCurve(*part, 1);
+    ASSERT_NE(curve, nullptr);
+    for (const Point3& p : NinePoints(*curve)) {
+        EXPECT_NEAR(std::hypot(p.x - 3, p.z), 1.5, 1e-12);
+        EXPECT_NEAR(p.y, 0.0, 1e-12);
+    }
+    curveFile->ClearProductOccurences();
+
+    RkgCountedPtr<RkModelFile> faceFile(new RkModelFile());
+    const palvex::test::LoadResult faceRead = palvex::test::LoadPrc(FixturePath("disk_and_tube.prc").c_str(), *faceFile);
+    ASSERT_EQ(faceRead.result, 1u);
+    EXPECT_EQ(faceRead.status, 0u);
+    RkPartDefinition* faces = faceFile->ProductOccurences().data[0]->GetPartDefinition();
+    ASSERT_NE(faces, nullptr);
+    ASSERT_EQ(faces->RepresentationItems().size, 2u);
+    RkgArray<RkgSurface*> disk;
+    RkgArray<RkgSurface*> tube;
+    ASSERT_NE(ItemBrep(*faces, 0), nullptr);
+    ASSERT_NE(ItemBrep(*faces, 1), nullptr);
+    ItemBrep(*faces, 0)->GetBrepData()->GetSurfaces(disk);
+    ItemBrep(*faces, 1)->GetBrepData()->GetSurfaces(tube);
+    ASSERT_EQ(disk.size, 1u);
+    ASSERT_EQ(tube.size, 1u);
+    EXPECT_NEAR(SurfaceAt(*disk.data[0], 0, pi).x, -0.9, 1e-12);
+    EXPECT_NEAR(SurfaceAt(*disk.data[0], 0.5, pi / 2).y, 0.45, 1e-12);
+    const Point3 around = SurfaceAt(*tube.data[0], 0.3, 2.0);
+    EXPECT_NEAR(std::hypot(std::hypot(around.x, around.y) - 2.0, around.z), 0.5, 1e-12);
+    faceFile->ClearProductOccurences();
 }
 
 }  // namespace

@@ -245,7 +245,9 @@ TEST_F(PrcSubFilesTest, ANonRootAskedForItsOwnFileGoesThereAndTheMainFileKeepsIt
     EXPECT_EQ(written.Child(0).FileStructureRecord().Identity().WriteKind, 1u);
     EXPECT_EQ(written.Child(1).FileStructureRecord().Identity().WriteKind, 5u);
     const PrcHeaderWords header(bytes);
-    EXPECT_EQ(header.reserved, (std::vector<std::uint32_t>{0, 2}));
+    // The reference form is a valid empty file structure: the published
+    // reserved word 0.
+    EXPECT_EQ(header.reserved, (std::vector<std::uint32_t>{0, 0}));
     EXPECT_EQ(header.end, bytes.size());
     EXPECT_EQ(gHeard.written, (std::vector<std::string>{"part.prt kind 5", "assembly.asm kind 1"}));
 
@@ -260,13 +262,13 @@ TEST_F(PrcSubFilesTest, ANonRootAskedForItsOwnFileGoesThereAndTheMainFileKeepsIt
     EXPECT_EQ(entity.flag, 1u);
     EXPECT_EQ(entity.indices, (std::vector<std::uint32_t>{0}));
 
-    // Read back, the reference's description says it lies elsewhere.
+    // Read back, both descriptions are published ones.
     RkDeserializationContext context;
     RkDeserialization in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
     in.SetReadContext(&context);
     ASSERT_EQ(in.ReadPrcHeader(), 1u);
     EXPECT_EQ(context.GetFileStructureContext(0)->FileStructureRecord().Identity().WriteKind, 1u);
-    EXPECT_EQ(context.GetFileStructureContext(1)->FileStructureRecord().Identity().WriteKind, 3u);
+    EXPECT_EQ(context.GetFileStructureContext(1)->FileStructureRecord().Identity().WriteKind, 1u);
     std::remove(part.c_str());
 }
 
@@ -290,7 +292,7 @@ TEST_F(PrcSubFilesTest, TheHooksUuidStaysForKindSixAndTheMainFileReadsBackWithIt
     ASSERT_EQ(read.context.GetFileStructureContextCount(), 2u);
     const RkFileStructureContext& reference = read.context.GetFileStructureContext(1)->FileStructureRecord();
     EXPECT_EQ(*reference.GetFileStructureUuid(), kept);
-    EXPECT_EQ(reference.Identity().WriteKind, 3u);
+    EXPECT_EQ(reference.Identity().WriteKind, 1u);
     std::remove(part.c_str());
 }
 

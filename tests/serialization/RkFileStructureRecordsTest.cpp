@@ -44,7 +44,7 @@ TEST(RkFileStructureRecordsTest, SectionSizesRunToTheNextOffsetAndTheLastToTheEn
     }
 }
 
-TEST(RkFileStructureRecordsTest, DescriptionsReadBackAndReservedKindsReadAsKindThree) {
+TEST(RkFileStructureRecordsTest, DescriptionsWriteThePublishedReservedWordAndReadBack) {
     for (const std::uint32_t kind : {1u, 4u, 5u, 6u}) {
         SCOPED_TRACE(kind);
         RkgCountedPtr<RkFileStructure> structure(new RkFileStructure());
@@ -57,7 +57,9 @@ TEST(RkFileStructureRecordsTest, DescriptionsReadBackAndReservedKindsReadAsKindT
         std::vector<std::uint8_t> bytes = palvex::test::SerializedBits(
             context, [&](RkSerialization& stream) { WriteFileStructureDescription(record, stream); });
         ASSERT_EQ(bytes.size(), 4u * (4 + 1 + 1 + 6));
-        EXPECT_EQ(WordAt(bytes, 16), kind == 1 ? 0u : 2u) << "the reserved word";
+        // A structure in reference form is a valid empty file structure: the
+        // published word, 0, whatever the kind.
+        EXPECT_EQ(WordAt(bytes, 16), 0u) << "the reserved word";
 
         CurrentReader reader(bytes);
         RkgCountedPtr<RkFileStructure> read(new RkFileStructure());
@@ -65,9 +67,18 @@ TEST(RkFileStructureRecordsTest, DescriptionsReadBackAndReservedKindsReadAsKindT
         back.SetFileStructure(read.GetPointer());
         ASSERT_EQ(ReadFileStructureDescription(back, reader.stream), 1u);
         EXPECT_EQ(*back.GetFileStructureUuid(), (RkUuid{0xA, 0xB, 0xC, 0xFFFFFFFF}));
-        EXPECT_EQ(back.Identity().WriteKind, kind == 1 ? 1u : 3u);
+        EXPECT_EQ(back.Identity().WriteKind, 1u);
         ASSERT_EQ(back.GetSectionOffsets().size, 6u);
         EXPECT_EQ(back.GetSectionOffsets().data[2], 77u);
+
+        // Files written with 2 there still read, as kind 3.
+        PutWord(bytes, 16, 2);
+        CurrentReader older(bytes);
+        RkgCountedPtr<RkFileStructure> readOlder(new RkFileStructure());
+        RkFileStructureContext marked;
+        marked.SetFileStructure(readOlder.GetPointer());
+        ASSERT_EQ(ReadFileStructureDescription(marked, older.stream), 1u);
+        EXPECT_EQ(marked.Identity().WriteKind, 3u);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "support/SerializedBits.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkWireBody.h"
+#include "rkgeom/curves/RkgLine.h"
 
 namespace {
 
@@ -228,3 +229,85 @@ TEST(RkGeometrySectionTest, TheCurrentContextComesFromTheRecordFrom6300) {
 }
 
 }  // namespace
+
+namespace {
+
+RkgCountedPtr<RkWireEdge> SegmentEdge(double x) {
+    RkgCountedPtr<RkgCurve> segment;
+    EXPECT_EQ(MakeLineSegment(Point3(x, 0, 0), Point3(x, 1, 0), 3, segment), 0);
+    return RkgCountedPtr<RkWireEdge>(new RkWireEdge(segment.GetPointer(), Interval()));
+}
+
+// The start point of the single wire body's curve.
+Point3 StartOf(const RkBody* body) {
+    const auto* single = dynamic_cast<const RkSingleWireBody*>(body);
+    EXPECT_NE(single, nullptr);
+    Point3 point(-1, -1, -1);
+    if (single != nullptr && single->WireEdge() && single->WireEdge()->Curve()) {
+        const RkgCurve* curve = single->WireEdge()->Curve().GetPointer();
+        EXPECT_EQ(curve->EvaluatePoint(curve->GetInterval().min, nullptr, 1, point), 0);
+    }
+    return point;
+}
+
+}  // namespace
+
+TEST(RkGeometrySectionTest, AWireBodyIsWrittenAsOneSingleWireBodyPerEdgeAndReadsBackAsThem) {
+    RkSerializationWriteContext context(8137);
+    RkgCountedPtr<RkTopoContext> topo(new RkTopoContext());
+    RkgCountedPtr<RkWireBody> wires(new RkWireBody());
+    wires->SetTopoContext(topo);
+    for (double x : {1.0, 2.0, 3.0}) {
+        ASSERT_EQ(wires->AddWireEdge(SegmentEdge(x)), 0);
+    }
+    RkgCountedPtr<RkSingleWireBody> single(new RkSingleWireBody());
+    single->SetTopoContext(topo);
+    ASSERT_EQ(single->SetWireEdge(SegmentEdge(7.0)), 0);
+    ASSERT_EQ(wires->PrepareWritePRC(context), 1u);
+    ASSERT_EQ(single->PrepareWritePRC(context), 1u);
+    RkContextSerializationHelper& helper = context.ContextHelper();
+    std::uint32_t contextIndex = 0;
+    std::uint32_t bodyIndex = 0;
+    ASSERT_EQ(helper.GetBodyReference(wires.GetPointer(), contextIndex, bodyIndex), 0u);
+    EXPECT_EQ(bodyIndex, 1u);
+    const auto bits = SerializedBits(context, [&](RkSerialization& s) { helper.WriteTopoContexts(s); });
+    const RkTopoContextRecord& written = *helper.Records().data[0];
+    ASSERT_EQ(written.BodyTypes.size, 4u);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(written.BodyTypes.data[i], 153u) << i;
+    }
+
+    // A reader of the published body slot, which has no 157, takes them all.
+    PlainReader reader(bits);
+    RkContextSerializationHelper& read = reader.context.GeometryReferences();
+    ASSERT_EQ(read.ReadTopoContexts(reader.stream), 1u);
+    EXPECT_EQ(reader.stream.GetStatus(), 0u);
+    ASSERT_EQ(read.Records().size, 1u);
+    const RkTopoContextRecord& record = *read.Records().data[0];
+    EXPECT_EQ(record.BodyTypes.size, 4u);
+    // The wire body's index holds its first edge, the body after it keeps
+    // its index, the other edges follow.
+    const double starts[] = {1.0, 7.0, 2.0, 3.0};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(record.BodyTypes.data[i], 153u) << i;
+        EXPECT_DOUBLE_EQ(StartOf(record.GetBody(i + 1)).x, starts[i]) << i;
+    }
+}
+
+TEST(RkGeometrySectionTest, AWireBodyWithoutEdgesIsOneEmptySingleWireBody) {
+    RkSerializationWriteContext context(8137);
+    RkgCountedPtr<RkTopoContext> topo(new RkTopoContext());
+    RkgCountedPtr<RkWireBody> wires(new RkWireBody());
+    wires->SetTopoContext(topo);
+    ASSERT_EQ(wires->PrepareWritePRC(context), 1u);
+    RkContextSerializationHelper& helper = context.ContextHelper();
+    const auto bits = SerializedBits(context, [&](RkSerialization& s) { helper.WriteTopoContexts(s); });
+    PlainReader reader(bits);
+    ASSERT_EQ(reader.context.GeometryReferences().ReadTopoContexts(reader.stream), 1u);
+    const RkTopoContextRecord& record = *reader.context.GeometryReferences().Records().data[0];
+    ASSERT_EQ(record.BodyTypes.size, 1u);
+    EXPECT_EQ(record.BodyTypes.data[0], 153u);
+    const auto* body = dynamic_cast<const RkSingleWireBody*>(record.GetBody(1));
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(body->WireEdge());
+}

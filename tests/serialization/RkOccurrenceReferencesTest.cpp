@@ -271,6 +271,46 @@ TEST(RkOccurrenceReferencesTest, RootEntriesRoundTripAndRefuseAStoredZero) {
     EXPECT_EQ(zero.stream.GetStatus(), 1u);
 }
 
+TEST(RkOccurrenceReferencesTest, AReferenceToAFileStructureWithoutUuidFailsTheWrite) {
+    RkSerializationWriteContext current(8137);
+    RkSerializationWriteContext named(8137);
+    Identify(named.FileStructureRecord(), Uuid(2));
+    RkSerializationWriteContext unnamed(8137);
+    Identify(unnamed.FileStructureRecord(), RkUuid());
+    const struct {
+        const char* what;
+        RkSerializationWriteContext* target;
+        bool root;
+        std::uint32_t status;
+    } cases[] = {
+        {"prototype in a named file structure", &named, false, 0},
+        {"prototype in a file structure of zero UUID", &unnamed, false, kRkgOutputCorrupted},
+        {"prototype of no known file structure", nullptr, false, kRkgOutputCorrupted},
+        {"root in a named file structure", &named, true, 0},
+        {"root in a file structure of zero UUID", &unnamed, true, kRkgOutputCorrupted},
+        {"root of no known file structure", nullptr, true, kRkgOutputCorrupted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RkProductOccurenceRecord record(new RkProductOccurence());
+        record.RootFlag = 1;
+        if (c.root) {
+            record.ExternalDataReference = RkSerializationSubFileInformation(c.target, nullptr, 0);
+        } else {
+            record.PrototypeReference = RkSerializationSubFileInformation(c.target, nullptr, 1);
+        }
+        EXPECT_EQ(palvex::test::StatusAfterWrite(current,
+                                                 [&](RkSerialization& s) {
+                                                     if (c.root) {
+                                                         WriteRootOccurrenceReference(record, s);
+                                                     } else {
+                                                         WriteOccurrenceReferences(record, s);
+                                                     }
+                                                 }),
+                  c.status);
+    }
+}
+
 namespace {
 
 // Records the write context's current record at its write.

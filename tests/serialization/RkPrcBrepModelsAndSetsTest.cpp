@@ -13,6 +13,7 @@
 #include "base/RkGraphics.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
+#include "topology/RkTopoContext.h"
 #include "geometry/RkPoint.h"
 #include "geometry/RkSet.h"
 #include "geometry/RkSetExtraData.h"
@@ -126,17 +127,19 @@ TEST(PrcBrepModels, AnEmptyExtensionBlockKeepsTheKindOfTheClosedness) {
 }
 
 TEST(PrcBrepModels, TheBrepReferenceWaitsForTheGeometry) {
-    // Data in no geometry table of the write: the place 0, 0.
+    // Data in the write's first context, first body.
     RkgCountedPtr<RkBrepModel> model(new RkBrepModel());
-    ASSERT_EQ(model->SetBrepData(RkgCountedPtr<RkBrepData>(new RkBrepData())), 0u);
+    RkgCountedPtr<RkBrepData> data(new RkBrepData());
+    ASSERT_EQ(data->SetTopoContext(RkgCountedPtr<RkTopoContext>(new RkTopoContext())), 0);
+    ASSERT_EQ(model->SetBrepData(data), 0u);
     const auto bytes = Written({model.GetPointer()});
     Reader reader(bytes, kVersion, true);
     const RkgCountedPtr<RkRepresentationItem> out = ReadOne(reader);
     ASSERT_TRUE(out);
     const auto& pending = reader.context.GeometryReferences().PendingBodyReferences();
     ASSERT_EQ(pending.size, 1u);
-    EXPECT_EQ(pending.data[0].ContextIndex, 0u);
-    EXPECT_EQ(pending.data[0].BodyIndex, 0u);
+    EXPECT_EQ(pending.data[0].ContextIndex, 1u);
+    EXPECT_EQ(pending.data[0].BodyIndex, 1u);
     EXPECT_EQ(pending.data[0].Item, out.GetPointer());
 }
 
@@ -220,7 +223,9 @@ TEST(PrcBrepModels, SourceEntitiesAndFeaturesFailVisiblyUntilTheirFormsExist) {
 TEST(PrcPlanes, APlaneReadsBackAsAPlaneInBothModes) {
     RkgCountedPtr<RkPlane> bare(new RkPlane(nullptr));
     RkgCountedPtr<RkPlane> placed(new RkPlane(nullptr));
-    ASSERT_EQ(placed->SetBrepData(RkgCountedPtr<RkBrepData>(new RkBrepData())), 0u);
+    RkgCountedPtr<RkBrepData> data(new RkBrepData());
+    ASSERT_EQ(data->SetTopoContext(RkgCountedPtr<RkTopoContext>(new RkTopoContext())), 0);
+    ASSERT_EQ(placed->SetBrepData(data), 0u);
     const auto bytes = Written({bare.GetPointer(), placed.GetPointer()});
     EXPECT_EQ(bytes, PlainBits([](RkgSerialization& o) {
         o.WriteUnsignedInteger(235);
@@ -229,9 +234,10 @@ TEST(PrcPlanes, APlaneReadsBackAsAPlaneInBothModes) {
         o.WriteUnsignedInteger(0);
         o.WriteUnsignedInteger(235);
         ItemBase(o, 2);
+        // Its data is the write's first context, first body.
         o.WriteBoolean(1);
-        o.WriteUnsignedInteger(0);
-        o.WriteUnsignedInteger(0);
+        o.WriteUnsignedInteger(1);
+        o.WriteUnsignedInteger(1);
         o.WriteUnsignedInteger(0);
     }));
     for (const bool bitArrayOnly : {false, true}) {

@@ -338,7 +338,7 @@ TEST(PrcItems, CurvesKeepTheClassTheyWereWrittenFrom) {
     RkgCountedPtr<RkCurve> plain(new RkCurve(new RkgLine(Point3(), Point3(0, 1, 0))));
     ASSERT_TRUE(WritesPrcRepresentationItem(old.GetPointer()));
     const auto bytes = WrittenItems({old.GetPointer(), plain.GetPointer()});
-    // The bodies are in no geometry table here: the place 0, 0.
+    // Each body is in a context of its own: the first's place is 1, 1.
     {
         Reader reader(bytes, kVersion);
         EXPECT_EQ(palvex::test::ReadItemHead(reader), 233u);
@@ -348,7 +348,7 @@ TEST(PrcItems, CurvesKeepTheClassTheyWereWrittenFrom) {
         EXPECT_EQ(hasBody, 1u);
         for (int i = 0; i < 2; ++i) {
             ASSERT_EQ(reader.stream.ReadUnsignedInteger(value), 1u);
-            EXPECT_EQ(value, 0u);
+            EXPECT_EQ(value, 1u);
         }
     }
     for (const bool bitArrayOnly : {false, true}) {

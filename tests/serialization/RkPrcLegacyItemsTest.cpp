@@ -2,6 +2,8 @@
 // under which scale, and that they have no form of their own to read.
 #include <gtest/gtest.h>
 
+#include "topology/RkTopoContext.h"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -357,7 +359,10 @@ TEST(PrcLegacyItems, ASolidOrSurfaceModelTravelsAsAModelOfItsKindAndClosedness) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RkgCountedPtr<RkOldBrep> wrapped(new RkOldBrep(RkgCountedPtr<RkBrepData>(new RkBrepData())));
+        // Data in a context, so that the geometry section holds it.
+        RkgCountedPtr<RkBrepData> data(new RkBrepData());
+        ASSERT_EQ(data->SetTopoContext(RkgCountedPtr<RkTopoContext>(new RkTopoContext())), 0);
+        RkgCountedPtr<RkOldBrep> wrapped(new RkOldBrep(data));
         c.model->SetBrepItem(wrapped);
         Writer writer(kVersion);
         ASSERT_EQ(c.model->PrepareWritePRC(writer.context), 1u);

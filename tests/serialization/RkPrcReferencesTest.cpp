@@ -108,6 +108,16 @@ TEST(PrcReferences, EntityReferenceWritesItsCodeFrom7046AndTheUuidOnlyForAnother
     }
 }
 
+TEST(PrcReferences, AnEntityReferenceIntoAFileStructureOfZeroUuidFailsTheWrite) {
+    for (const bool zero : {false, true}) {
+        SCOPED_TRACE(zero ? "zero UUID" : "named");
+        const RkReferenceUniqueIdentifier reference = Reference(zero ? RkUuid() : kOtherUuid, 310, 4);
+        Writer writer(7046);
+        EXPECT_EQ(palvex::test::StatusAfterWrite(writer.context, [&](RkSerialization& s) { reference.Write(s); }),
+                  zero ? kRkgOutputCorrupted : 0u);
+    }
+}
+
 TEST(PrcReferences, AnEntityReferenceResolvesOrWaitsForItsOwner) {
     const auto written = [](std::uint32_t version, std::uint32_t index) {
         Writer writer(version);

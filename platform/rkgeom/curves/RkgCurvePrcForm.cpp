@@ -288,7 +288,9 @@ bool ReadAnalytic(RkgDeserialization& stream, std::uint32_t prcType, RkgCountedP
         }
         break;
     }
-    if (!Positive(first) || !Positive(second) || type > 1) {
+    // A circle of radius 0 is a point: other writers close a ruled disk with one.
+    const bool point = prcType == 14 && first == 0.0;
+    if ((!point && (!Positive(first) || !Positive(second))) || type > 1) {
         return GeometryDamaged(stream, __LINE__);
     }
     GeometryStreamAccess::SetConicValues(*curve, first, second, type);

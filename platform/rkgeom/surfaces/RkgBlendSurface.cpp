@@ -9,6 +9,7 @@ namespace {
 
 // Relative step of the section's differences along the centre.
 constexpr double kSectionStep = 1e-4;
+constexpr double kTwoPi = 6.283185307179586476925286766559;
 
 double Length(const Interval& range) {
     return range.max - range.min;
@@ -110,6 +111,39 @@ std::int32_t Matching(const RkgCurve& curve, const Interval& centreRange, double
     const Interval to = curve.GetInterval();
     const double k = Length(centreRange) > 0.0 ? Length(to) / Length(centreRange) : 1.0;
     return curve.Evaluate(to.min + (t - centreRange.min) * k, 0, nullptr, 1, &out);
+}
+
+// Without a tangent curve the section is the full turn of the origin
+// curve's point about the centre curve's tangent line, s the angle in
+// radians from that point: a tube about the centre curve.
+std::int32_t TubeSection(const RkgCurve& centre, const RkgCurve& origin, const Interval& centreRange, double t,
+                         ArcSection& out) {
+    Point3 c[2];
+    Point3 o;
+    std::int32_t status = centre.Evaluate(t, 1, nullptr, 1, c);
+    if (status == RkgStatusSuccess) {
+        status = Matching(origin, centreRange, t, o);
+    }
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    Point3 axis = c[1];
+    if (Vector3Normalize(axis) != 0) {
+        return RkgStatusUndefined;
+    }
+    const Point3 offset = Vector3Difference(o, c[0]);
+    const double along = Vector3Dot(offset, axis);
+    out.centre = Vector3Add(c[0], Vector3Scale(axis, along));
+    out.e0 = Vector3Difference(offset, Vector3Scale(axis, along));
+    out.radius0 = std::sqrt(Vector3Dot(out.e0, out.e0));
+    out.radius1 = out.radius0;
+    if (Vector3Normalize(out.e0) != 0) {
+        return RkgStatusUndefined;
+    }
+    out.e1 = Vector3Cross(axis, out.e0);
+    // ArcPoint turns by s times the angle: 1 makes s the angle itself.
+    out.angle = 1.0;
+    return RkgStatusSuccess;
 }
 
 // The box of the centre over the range widened by the largest radius.
@@ -284,7 +318,7 @@ RkgSurface* RkgBlendSurface::CreateCopy() const {
 RkgBlend01Surface::RkgBlend01Surface(RkgCurve* centre, RkgCurve* origin, RkgCurve* tangent)
     : curves{RkgCountedPtr<RkgCurve>(centre), RkgCountedPtr<RkgCurve>(origin), RkgCountedPtr<RkgCurve>(tangent)} {
     MutableParam() = RkgParam2d(RkgParam1d(centre != nullptr ? centre->GetInterval() : Interval(0, 1)),
-                                RkgParam1d(Interval(0.0, 1.0)));
+                                RkgParam1d(GetNaturalRange(0)));
 }
 
 RkgBlend01Surface::RkgBlend01Surface(const RkgBlend01Surface& other) : RkgParamSurface(other), curves() {
@@ -300,24 +334,27 @@ std::int32_t RkgBlend01Surface::GetDefinition(RkgCountedPtr<RkgCurve>& centreOut
     centreOut = curves[0];
     originOut = curves[1];
     tangentOut = curves[2];
-    return curves[0] && curves[1] && curves[2] ? RkgStatusSuccess : RkgStatusUndefined;
+    return curves[0] && curves[1] ? RkgStatusSuccess : RkgStatusUndefined;
 }
 
 Interval RkgBlend01Surface::GetNaturalRange(std::uint8_t implicitDirection) const {
     if (implicitDirection == 0) {
-        return Interval(0.0, 1.0);
+        return curves[2] ? Interval(0.0, 1.0) : Interval(0.0, kTwoPi);
     }
     return curves[0] ? curves[0]->GetInterval() : Interval(-1e300, 1e300);
 }
 
 std::int32_t RkgBlend01Surface::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
-    if (!curves[0] || !curves[1] || !curves[2]) {
+    if (!curves[0] || !curves[1]) {
         return RkgStatusUndefined;
     }
     const Interval range = curves[0]->GetInterval();
     const double h = kSectionStep * (1.0 + std::fabs(Length(range)));
     return SectionGrid(
         [this, &range](double t, ArcSection& section) {
+            if (!curves[2]) {
+                return TubeSection(*curves[0], *curves[1], range, t, section);
+            }
             Point3 c;
             Point3 contacts[2];
             std::int32_t status = curves[0]->Evaluate(t, 0, nullptr, 1, &c);
@@ -333,21 +370,22 @@ std::int32_t RkgBlend01Surface::EvaluateImplicit(const Point2& s, std::uint32_t 
 }
 
 RkgSurface* RkgBlend01Surface::CreateCopy() const {
-    return palvex::detail::CopyIfComplete(*this, [](const RkgBlend01Surface& copy) {
-        return bool(copy.curves[0]) && bool(copy.curves[1]) && bool(copy.curves[2]);
-    });
+    return palvex::detail::CopyIfComplete(
+        *this, [](const RkgBlend01Surface& copy) { return bool(copy.curves[0]) && bool(copy.curves[1]); });
 }
 
 std::int32_t RkgBlend01Surface::ComputeLocalBox(const Box2& b, Box3& out) const {
     // The radius never exceeds the larger of the end distances, which the
     // boxes of the curves bound.
     out = Box3();
-    if (!curves[0] || !curves[1] || !curves[2]) {
+    if (!curves[0] || !curves[1]) {
         return RkgStatusUndefined;
     }
     const Interval range = curves[0]->GetInterval();
+    // A tube's turn reaches no farther than its origin curve.
+    const int held = curves[2] ? 3 : 2;
     Box3 boxes[3];
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < held; ++k) {
         const Interval own = curves[k]->GetInterval();
         const double scale = Length(range) > 0.0 ? Length(own) / Length(range) : 1.0;
         const std::int32_t status = curves[k]->ComputeBoundingBox(
@@ -357,7 +395,7 @@ std::int32_t RkgBlend01Surface::ComputeLocalBox(const Box2& b, Box3& out) const 
         }
     }
     double reach = 0.0;
-    for (int k = 1; k < 3; ++k) {
+    for (int k = 1; k < held; ++k) {
         for (int corner = 0; corner < 8; ++corner) {
             const Point3 p((corner & 1) ? boxes[k].max.x : boxes[k].min.x,
                            (corner & 2) ? boxes[k].max.y : boxes[k].min.y,
@@ -463,10 +501,13 @@ std::int32_t MakeBlendSurface(RkgCurve* centre, RkgSurface* bound0, RkgSurface* 
 
 std::int32_t MakeBlend01Surface(RkgCurve* centre, RkgCurve* origin, RkgCurve* tangent, RkgCountedPtr<RkgSurface>& out) {
     out = nullptr;
-    for (const RkgCurve* curve : {centre, origin, tangent}) {
+    for (const RkgCurve* curve : {centre, origin}) {
         if (curve == nullptr || curve->GetDimension() != 3) {
             return RkgStatusBadArgument;
         }
+    }
+    if (tangent != nullptr && tangent->GetDimension() != 3) {
+        return RkgStatusBadArgument;
     }
     out = new RkgBlend01Surface(centre, origin, tangent);
     return RkgStatusSuccess;

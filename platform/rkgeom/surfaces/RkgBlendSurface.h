@@ -99,17 +99,21 @@ private:
 // The blend of three curves (PRC Blend01): at t the circular arc about the
 // centre curve's point from the origin curve's point (s 0) to the tangent
 // curve's (s 1), the radius running between their distances from the centre.
-// The other curves' intervals map linearly onto the centre's.
+// Without a tangent curve (the slot admits none) it is the tube the origin
+// curve's point sweeps turning about the centre curve's tangent line, s the
+// angle in radians. The other curves' intervals map linearly onto the
+// centre's.
 class PALVEX_API RkgBlend01Surface : public RkgParamSurface {
 public:
-    // u over the centre curve's interval, v over [0, 1].
+    // u over the centre curve's interval, v over [0, 1] ([0, 2 pi] for a tube).
     RkgBlend01Surface(RkgCurve* centre, RkgCurve* origin, RkgCurve* tangent);
     // Deep: the copy owns clones of the curves.
     RkgBlend01Surface(const RkgBlend01Surface& other);
     ~RkgBlend01Surface() override;
 
     std::uint32_t GetType() const override { return RkgTypeBlend01Surface; }
-    // The centre, origin and tangent curves (counted references).
+    // The centre, origin and tangent curves (counted references; no tangent
+    // for a tube).
     std::int32_t GetDefinition(RkgCountedPtr<RkgCurve>& centreOut, RkgCountedPtr<RkgCurve>& originOut,
                                RkgCountedPtr<RkgCurve>& tangentOut) const;
     std::int32_t Transform(const RkgAxis2Placement& placement, const Point3* scale) override {
@@ -192,7 +196,7 @@ PALVEX_API std::int32_t MakeBlendSurface(RkgCurve* centre, RkgSurface* bound0, R
                                          double radius1, RkgCountedPtr<RkgSurface>& out);
 PALVEX_API std::int32_t MakeBlendSurface(RkgCurve* centre, RkgSurface* bound0, RkgSurface* bound1, double radius0,
                                          double radius1, RkgSurface*& out);
-// Null or 2D curves: 9001.
+// A null centre or origin, or 2D curves: 9001 (a null tangent makes a tube).
 PALVEX_API std::int32_t MakeBlend01Surface(RkgCurve* centre, RkgCurve* origin, RkgCurve* tangent,
                                            RkgCountedPtr<RkgSurface>& out);
 // Index above 1: 9001.

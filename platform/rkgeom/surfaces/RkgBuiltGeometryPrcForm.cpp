@@ -38,6 +38,13 @@ bool Made(RkgDeserialization& stream, std::int32_t status, const RkgCountedPtr<T
     return (status == RkgStatusSuccess && made) || GeometryDamaged(stream, __LINE__);
 }
 
+// The published ruled surface runs u across its two curves and v along
+// them; the kind runs its implicit parameters along, then across. Its PRC
+// parameterization is the kind's with the swap bit turned over, both ways.
+RkgParam2d PublishedRuledParam(const RkgParam2d& param) {
+    return RkgParam2d(param.GetUParametrization(), param.GetVParametrization(), !param.IsUVSwapped());
+}
+
 // The blends being written, innermost last: a side of any of them writes its
 // surface as none, so that no blend is written again inside itself.
 thread_local std::vector<const RkgBlendSurface*> writingBlends;
@@ -257,7 +264,12 @@ bool GeometryStreamAccess::WriteBuiltSurfaceFields(RkgSerialization& stream, con
     }
     case RkgTypeRuledSurface: {
         const auto& ruled = static_cast<const RkgRuledSurface&>(surface);
-        WriteSurfaceHead(stream, ruled, 87);
+        WriteSurfaceContent(stream, ruled, 87);
+        stream.WriteBoolean(ruled.hasTransformation ? 1 : 0);
+        if (ruled.hasTransformation) {
+            WriteTransformation3d(stream, ruled.transformation);
+        }
+        WriteUVParam(stream, PublishedRuledParam(ruled.param));
         stream.SerializeCurve(ruled.first.GetPointer());
         stream.SerializeCurve(ruled.second.GetPointer());
         return true;
@@ -619,6 +631,9 @@ bool GeometryStreamAccess::ReadBuiltSurface(RkgDeserialization& stream, std::uin
             return false;
         }
         break;
+    }
+    if (prcType == 87) {
+        head.param = PublishedRuledParam(head.param);
     }
     CopyHead(static_cast<RkgParamSurface&>(*made.GetPointer()), head);
     out = made;

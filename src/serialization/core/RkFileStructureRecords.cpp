@@ -22,8 +22,6 @@ const RkSerializationWriteContext& RootOf(const RkSerializationWriteContext& con
     return context.GetRootContext() != nullptr ? *context.GetRootContext() : context;
 }
 
-bool IsReservedSubFileKind(std::uint32_t kind) { return kind == 4 || kind == 5 || kind == 6; }
-
 }  // namespace
 
 std::uint32_t AddChildContext(RkSerializationWriteContext& context, RkSerializationWriteContext* child) {
@@ -137,7 +135,10 @@ void WriteFileStructureDescription(const RkFileStructureContext& record, RkSeria
     for (const std::uint32_t word : uuid->Words) {
         stream.WriteUncompressedUnsignedInteger(word, nullptr, 0);
     }
-    stream.WriteUncompressedUnsignedInteger(IsReservedSubFileKind(record.Identity().WriteKind) ? 2 : 0, nullptr, 1);
+    // The published descriptor's reserved word is 0 for every structure, one
+    // written in reference form too (its sections are a valid empty file
+    // structure). Files that carry 2 there still read (kind 3).
+    stream.WriteUncompressedUnsignedInteger(0, nullptr, 1);
     const RkgArray<std::uint32_t>& offsets = record.GetSectionOffsets();
     stream.WriteUncompressedUnsignedInteger(offsets.size, nullptr, 0);
     for (std::uint32_t i = 0; i < offsets.size; ++i) {

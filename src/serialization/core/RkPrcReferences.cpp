@@ -8,6 +8,7 @@
 #include "base/RkReferenceOnTopoItem.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkPrcBaseContent.h"
 #include "serialization/core/RkReferencableTypes.h"
@@ -106,6 +107,14 @@ std::uint32_t ReadTopoReference(RkDeserialization& stream, std::uint32_t oldCode
     return 1;
 }
 
+// A reference into another file structure by a zero UUID names none a
+// reader can find: the write fails.
+void FailOnZeroUuid(RkSerialization& stream, const RkUuid& uuid) {
+    if (uuid.IsZero() && stream.GetOutput() != nullptr && stream.GetStatus() == 0) {
+        stream.GetOutput()->SetStatus(kRkgOutputCorrupted);
+    }
+}
+
 }  // namespace
 
 // Tables.
@@ -147,6 +156,7 @@ std::uint32_t RkReferenceUniqueIdentifier::Write(RkSerialization& stream) const 
     const bool same = written != nullptr && *written == Uuid;
     stream.WriteBool(same ? 1 : 0);
     if (!same) {
+        FailOnZeroUuid(stream, Uuid);
         Uuid.Write(stream);
     }
     stream.WriteUnsignedInteger(static_cast<std::uint32_t>(Index));
@@ -269,6 +279,7 @@ void RkReferenceOnTopoItem::WriteContent(RkSerialization& stream) {
     }
     stream.WriteBool(same ? 1 : 0);
     if (!same) {
+        FailOnZeroUuid(stream, uuid);
         uuid.Write(stream);
     }
     stream.WriteUnsignedInteger(contextNumber);

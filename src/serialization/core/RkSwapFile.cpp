@@ -75,8 +75,11 @@ bool WriteContextBlock(RkTopoContext& context, std::FILE* file) {
         }
         stream.SetOutput(&output);
         RkContextSerializationHelper& helper = writeContext.ContextHelper();
-        const RkTopoContextRecord* const record = helper.GetSingleRecord();
+        RkTopoContextRecord* const record = helper.GetSingleRecord();
         if (record != nullptr && record->Context.GetPointer() == &context) {
+            // The swap file is read back only here: a wire body keeps its form,
+            // so that its content comes back to it at its index.
+            record->OwnBodyForms = 1;
             record->BuildGraphicsInMemory(*RkSwapState::GraphicsInMemory(context));
             {
                 SaveWriteContext saved(stream);

@@ -90,6 +90,10 @@ public:
     RkgArray<double> BodyTolerances;
     RkgArray<std::uint32_t> BodyTypes;
     std::uint8_t GeometryRead = 0;
+    // Set where only this library reads the bytes back (a swap file): a wire
+    // body keeps its own form (157). Otherwise every body is written in a form
+    // of the published body slot (153-156).
+    std::uint8_t OwnBodyForms = 0;
 };
 
 // Writes one body: its compressed form when the options or its origin ask

@@ -155,6 +155,10 @@ void RkFileStructureGlobals::WritePRC(RkSerialization& stream) {
     for (std::uint32_t i = 0; i < referenced.size; ++i) {
         const RkSerializationWriteContext* child = GetChildContext(*context, referenced.data[i]);
         const RkUuid uuid = child != nullptr ? *child->FileStructureRecord().GetFileStructureUuid() : RkUuid();
+        // A zero UUID names no file structure a reader can find.
+        if (uuid.IsZero() && stream.GetOutput() != nullptr && stream.GetStatus() == 0) {
+            stream.GetOutput()->SetStatus(kRkgOutputCorrupted);
+        }
         uuid.Write(stream);
     }
     WriteGlobalsContent(*context, stream, false);

@@ -355,14 +355,24 @@ std::uint32_t RkDeserialization::ReadEntity(std::uint32_t family, RkgCountedObje
 // References to geometry and item lists.
 
 void palvex::detail::WritePrcGeometryReference(RkSerialization& stream, const RkBody* body) {
-    stream.WriteBoolean(body != nullptr ? 1 : 0);
-    if (body == nullptr) {
-        return;
-    }
     std::uint32_t contextNumber = 0;
     std::uint32_t bodyIndex = 0;
-    if (const RkSerializationWriteContext* context = stream.GetWriteContext(); context != nullptr) {
-        context->ContextHelper().GetBodyReference(body, contextNumber, bodyIndex);
+    std::uint32_t found = 0xFFFFFFFFu;
+    if (const RkSerializationWriteContext* context = stream.GetWriteContext(); context != nullptr && body != nullptr) {
+        found = context->ContextHelper().GetBodyReference(body, contextNumber, bodyIndex);
+    }
+    const bool placed = found == 0 && contextNumber != 0 && bodyIndex != 0;
+    // An empty body the geometry section does not hold loses nothing: the
+    // item has no exact geometry. Place 0, 0 names no body a reader finds.
+    const bool has = body != nullptr && (placed || !body->IsEmpty());
+    stream.WriteBoolean(has ? 1 : 0);
+    if (!has) {
+        return;
+    }
+    // Geometry the section does not hold cannot be referred to: the item
+    // would lose it, so the write fails.
+    if (!placed && stream.GetOutput() != nullptr && stream.GetStatus() == 0) {
+        stream.GetOutput()->SetStatus(kRkgOutputCorrupted);
     }
     stream.WriteUnsignedInteger(contextNumber);
     stream.WriteUnsignedInteger(bodyIndex);
@@ -436,6 +446,14 @@ std::uint32_t palvex::detail::ReadPrcItemList(RkDeserialization& stream,
 void RkCurve::WritePRC(RkSerialization& stream) {
     stream.WriteUnsignedInteger(kCurveCode, "PRC_TYPE_RI_Curve");
     WriteContent(stream);
+}
+
+std::uint32_t RkCurve::PrepareWritePRC(RkSerializationWriteContext& context) {
+    const std::uint32_t prepared = RkRepresentationItem::PrepareWritePRC(context);
+    if (wireBody && wireBody->PrepareWritePRC(context) == 0) {
+        return 0;
+    }
+    return prepared;
 }
 
 void RkCurve::WriteContent(RkSerialization& stream) {

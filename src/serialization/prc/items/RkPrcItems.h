@@ -36,7 +36,8 @@ PALVEX_API std::uint32_t ReadPrcRepresentationItem(RkDeserialization& stream, Rk
 namespace palvex::detail {
 
 // Boolean has, then the context number and body index of the body in the
-// write context's geometry table (0, 0 when it is not there).
+// write context's geometry table. A body not there fails the write (the
+// place 0, 0 names nothing), unless it is empty: then Boolean false.
 void WritePrcGeometryReference(RkSerialization& stream, const RkBody* body);
 // The same read back: the item gets the body at that place, now or when the
 // geometry is read. 1, or 0 with a status set.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/RkUuid.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
 #include "model/RkPartDefinition.h"
 #include "base/util/RkWalkDepth.h"
 #include "model/options/RkInfoLoadFile.h"
@@ -27,6 +28,17 @@ int Failed(RkDeserialization& stream) {
     return 0;
 }
 
+// A file structure named by a zero UUID is none a reader can find: the
+// write fails rather than leave the reference pointing nowhere.
+void WriteFileStructureUuid(const RkSerializationWriteContext* owner, RkSerialization& stream) {
+    const RkUuid* uuid = owner != nullptr ? owner->FileStructureRecord().GetFileStructureUuid() : nullptr;
+    const RkUuid written = uuid != nullptr ? *uuid : RkUuid();
+    if (written.IsZero() && stream.GetOutput() != nullptr && stream.GetStatus() == 0) {
+        stream.GetOutput()->SetStatus(kRkgOutputCorrupted);
+    }
+    written.Write(stream);
+}
+
 // A position + 1 and, for a set one, where its file structure is.
 void WriteReference(const RkSerializationSubFileInformation& reference, RkSerialization& stream,
                     const char* positionName, const char* sameFileName) {
@@ -37,10 +49,7 @@ void WriteReference(const RkSerializationSubFileInformation& reference, RkSerial
     const bool same = reference.WriteContext == stream.GetWriteContext();
     stream.WriteBool(same ? 1 : 0, sameFileName);
     if (!same) {
-        const RkUuid* uuid = reference.WriteContext != nullptr
-                                 ? reference.WriteContext->FileStructureRecord().GetFileStructureUuid()
-                                 : nullptr;
-        (uuid != nullptr ? *uuid : RkUuid()).Write(stream);
+        WriteFileStructureUuid(reference.WriteContext, stream);
     }
 }
 
@@ -237,9 +246,7 @@ int ResolveOccurrenceReferences(RkProductOccurenceRecord& record) {
 }
 
 void WriteRootOccurrenceReference(const RkProductOccurenceRecord& record, RkSerialization& stream) {
-    const RkSerializationWriteContext* context = record.ExternalDataReference.WriteContext;
-    const RkUuid* uuid = context != nullptr ? context->FileStructureRecord().GetFileStructureUuid() : nullptr;
-    (uuid != nullptr ? *uuid : RkUuid()).Write(stream);
+    WriteFileStructureUuid(record.ExternalDataReference.WriteContext, stream);
     stream.WriteUnsignedInteger(PositionPlusOne(record.ExternalDataReference.Index), "External Data position");
     stream.WriteBool(record.RootFlag);
 }

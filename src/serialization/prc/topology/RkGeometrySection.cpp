@@ -65,6 +65,18 @@ std::uint32_t TracedFailure(RkDeserialization& stream) {
     return PALVEX_TRACE_READ();
 }
 
+// One edge of a wire body written as a single wire body of its own, after
+// the registered bodies; index is the wire body's.
+struct PublishedWire {
+    RkWireBody* wire = nullptr;
+    std::uint32_t edge = 0;
+    std::uint32_t index = 0;
+};
+
+RkWireBody* AsWireBody(RkBody* body) {
+    return body != nullptr && body->IsOfType(kRkWireBodyType) ? static_cast<RkWireBody*>(body) : nullptr;
+}
+
 }  // namespace
 
 std::uint32_t WriteBodyWithFallback(RkSerialization& stream, RkBody* body, std::uint32_t& type, double& tolerance) {
@@ -155,19 +167,42 @@ std::uint32_t RkTopoContextRecord::Write(RkSerialization& stream) {
     }
     RkgArray<RkBody*> bodies;
     GetBodiesInOrder(bodies);
-    stream.WriteUnsignedInteger(bodies.size);
+    // A wire body of several edges is published as one single wire body per
+    // edge: the first keeps the wire body's index, so that the indices items
+    // refer to stay; the others follow the registered bodies.
+    RkgArray<PublishedWire> extra;
+    if (OwnBodyForms == 0) {
+        for (std::uint32_t i = 0; i < bodies.size; ++i) {
+            RkWireBody* wire = AsWireBody(bodies.data[i]);
+            for (std::uint32_t edge = 1; wire != nullptr && edge < wire->PublishedBodyCount(); ++edge) {
+                extra.Append(PublishedWire{wire, edge, i});
+            }
+        }
+    }
+    const std::uint32_t count = bodies.size + extra.size;
+    stream.WriteUnsignedInteger(count);
     BodyTypes.Clear();
     BodyTolerances.Clear();
-    for (std::uint32_t i = 0; i < bodies.size; ++i) {
+    for (std::uint32_t i = 0; i < count; ++i) {
         BodyTypes.Append(0);
         BodyTolerances.Append(0.0);
     }
-    for (std::uint32_t i = 0; i < bodies.size; ++i) {
+    for (std::uint32_t i = 0; i < count; ++i) {
         if (stream.IsInterrupted()) {
             break;
         }
-        stream.SetScales(i < BodyScales.size ? BodyScales.data[i] : 1.0, UnitFactor);
-        WriteBodyWithFallback(stream, bodies.data[i], BodyTypes.data[i], BodyTolerances.data[i]);
+        const std::uint32_t scaleIndex = i < bodies.size ? i : extra.data[i - bodies.size].index;
+        stream.SetScales(scaleIndex < BodyScales.size ? BodyScales.data[scaleIndex] : 1.0, UnitFactor);
+        if (i >= bodies.size) {
+            const PublishedWire& part = extra.data[i - bodies.size];
+            part.wire->WriteSingleWireBodyPRC(stream, part.edge);
+            BodyTypes.data[i] = stream.IsNoBrep() ? 0 : kPrcSingleWireBody;
+        } else if (RkWireBody* wire = OwnBodyForms == 0 ? AsWireBody(bodies.data[i]) : nullptr; wire != nullptr) {
+            wire->WriteSingleWireBodyPRC(stream, 0);
+            BodyTypes.data[i] = wire->NumberOfWireEdges() == 0 || stream.IsNoBrep() ? 0 : kPrcSingleWireBody;
+        } else {
+            WriteBodyWithFallback(stream, bodies.data[i], BodyTypes.data[i], BodyTolerances.data[i]);
+        }
     }
     ItemMap.RemoveAll();
     return stream.GetStatus() == 0 ? 1 : 0;

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr std::uint32_t kBodyCode = 152;
+constexpr std::uint32_t kSingleWireBodyCode = 153;
 constexpr std::uint8_t kBoxBit1 = 0x10;
 constexpr std::uint8_t kBoxBit2 = 0x20;
 
@@ -237,6 +238,22 @@ void RkWireBody::WriteContent(RkSerialization& stream) {
     }
     WriteItemList(stream, wireEdges);
 }
+
+void RkWireBody::WriteSingleWireBodyPRC(RkSerialization& stream, std::uint32_t edge) {
+    stream.WriteUnsignedInteger(kSingleWireBodyCode, "PRC_TYPE_TOPO_SingleWireBody");
+    if (edge == 0) {
+        WriteBodyContent(stream);
+    } else {
+        // No base information; the same bounding-box behaviour.
+        stream.WriteBool(0);
+        const std::uint8_t box = Flags() & (kBoxBit1 | kBoxBit2);
+        stream.WriteCharacter(static_cast<std::uint8_t>((box & kBoxBit1 ? 1 : 0) | (box & kBoxBit2 ? 2 : 0)));
+    }
+    const bool held = !stream.IsNoBrep() && edge < wireEdges.size;
+    stream.WriteTopoItemReference(held ? wireEdges.data[edge].GetPointer() : nullptr);
+}
+
+std::uint32_t RkWireBody::PublishedBodyCount() const { return wireEdges.size > 1 ? wireEdges.size : 1; }
 
 std::uint32_t RkWireBody::PrepareWritePRC(RkSerializationWriteContext& context) {
     if (RkBody::PrepareWritePRC(context) == 0) {
