@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/types.h>
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -81,10 +85,12 @@ TEST_F(SwapSettingsTest, FolderIsMadeOnceInsideTheBasePath) {
     EXPECT_EQ(CacheFolder(), PidFolder(base)) << "a second base is ignored";
 }
 
-TEST_F(SwapSettingsTest, BaseWithoutSeparatorGluesTheName) {
+TEST_F(SwapSettingsTest, BaseWithoutSeparatorGetsTheFolderInside) {
+    tree.MakeFolder("swap");
     SetSwapFolder(Wide(tree.Path("swap")).c_str());
-    EXPECT_EQ(CacheFolder(), PidFolder(tree.Path("swap")));
-    EXPECT_TRUE(Exists(PidFolder(tree.Path("swap"))));
+    EXPECT_EQ(CacheFolder(), PidFolder(tree.Path("swap") + "/"));
+    EXPECT_TRUE(Exists(PidFolder(tree.Path("swap") + "/")));
+    EXPECT_FALSE(Exists(PidFolder(tree.Path("swap")))) << "nothing beside the base";
 }
 
 TEST_F(SwapSettingsTest, FirstUseMakesTheFolderUnderTheTemporaryPath) {
@@ -158,6 +164,8 @@ TEST_F(SwapSettingsTest, NamesPastTheBufferAreRefused) {
     tree.MakeFolder(relative);
     std::string base = tree.Path(relative) + "/";
     base += std::string(510 - base.size(), 'z');
+    // The folder goes inside the base, so the base must be there.
+    ASSERT_TRUE(std::filesystem::create_directory(base));
     SetSwapFolder(Wide(base).c_str());
     ASSERT_GE(CacheFolder().size(), 520u);
     int object = 0;
@@ -215,4 +223,82 @@ TEST_F(SwapSettingsTest, EndOfSessionRemovesOnlyAnEmptyFolder) {
     EndSession();
     EXPECT_TRUE(Exists(kept + "/left.pmp"));
     ASSERT_EQ(StartSession(0, nullptr), 0u);
+}
+
+namespace {
+
+// A pid whose process has ended and been reaped.
+pid_t DeadPid() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+std::string CacheName(pid_t pid) { return "ZuqRCache" + std::to_string(pid); }
+
+}  // namespace
+
+TEST_F(SwapSettingsTest, SessionStartRemovesOnlyTheFoldersOfDeadProcesses) {
+    EndSession();
+    const pid_t dead = DeadPid();
+    const pid_t live = ::getppid();
+    // A crashed process's folder, with swap files, a folder and a link out.
+    const std::string left = CacheName(dead);
+    tree.WriteFile(left + "/0x1_0.pmp", "brep");
+    tree.WriteFile(left + "/inner/0x2_0.pmt", "tess");
+    const std::string outside = tree.WriteFile("outside/keep.txt", "keep");
+    tree.Link(left + "/out", tree.Path("outside"));
+    tree.Link(left + "/file", outside);
+    // What is not a dead process's folder of this library.
+    tree.WriteFile(CacheName(live) + "/0x1_0.pmp", "live");
+    tree.WriteFile(CacheName(dead) + "x/a.pmp", "other name");
+    tree.WriteFile("ZuqRCache/a.pmp", "no pid");
+    tree.WriteFile("ZuqRCache0" + std::to_string(dead) + "/a.pmp", "not the decimal form");
+    const pid_t dead2 = DeadPid();
+    tree.WriteFile(CacheName(dead2), "a file, not a folder");
+    const pid_t dead3 = DeadPid();
+    tree.MakeFolder("target");
+    tree.WriteFile("target/a.pmp", "through a link");
+    tree.Link(CacheName(dead3), tree.Path("target"));
+
+    ASSERT_EQ(StartSession(0, nullptr), 0u);
+    EXPECT_FALSE(Exists(tree.Path(left)));
+    EXPECT_EQ(ReadAll(outside), "keep") << "nothing is removed through a link";
+    EXPECT_TRUE(Exists(tree.Path("outside")));
+    EXPECT_EQ(ReadAll(tree.Path(CacheName(live) + "/0x1_0.pmp")), "live");
+    EXPECT_TRUE(Exists(tree.Path(CacheName(dead) + "x/a.pmp")));
+    EXPECT_TRUE(Exists(tree.Path("ZuqRCache/a.pmp")));
+    EXPECT_TRUE(Exists(tree.Path("ZuqRCache0" + std::to_string(dead) + "/a.pmp")));
+    EXPECT_EQ(ReadAll(tree.Path(CacheName(dead2))), "a file, not a folder");
+    EXPECT_TRUE(Exists(tree.Path(CacheName(dead3))));
+    EXPECT_EQ(ReadAll(tree.Path("target/a.pmp")), "through a link");
+    // This process's own folder is made as before.
+    EXPECT_EQ(CacheFolder(), PidFolder(tree.Path() + "/"));
+}
+
+TEST_F(SwapSettingsTest, AChosenBaseIsSweptWhenTheFolderIsMadeThere) {
+    tree.MakeFolder("base");
+    const pid_t dead = DeadPid();
+    tree.WriteFile("base/" + CacheName(dead) + "/0x1_0.pmp", "brep");
+    SetSwapFolder(Wide(tree.Path("base")).c_str());
+    EXPECT_FALSE(Exists(tree.Path("base/" + CacheName(dead))));
+    EXPECT_EQ(CacheFolder(), PidFolder(tree.Path("base") + "/"));
+}
+
+TEST_F(SwapSettingsTest, AFolderOfAnotherUserIsLeft) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "making a folder of another user needs root";
+    }
+    EndSession();
+    const pid_t dead = DeadPid();
+    const std::string foreign = tree.WriteFile(CacheName(dead) + "/0x1_0.pmp", "theirs");
+    const std::string folder = tree.Path(CacheName(dead));
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(StartSession(0, nullptr), 0u);
+    EXPECT_EQ(ReadAll(foreign), "theirs");
 }
