@@ -71,7 +71,7 @@ TEST_F(HostileInputs, AGlobalsEntitySkippedInASessionAnswersWithItsStatus) {
     EXPECT_EQ(answer == 1, stream.GetStatus() == 0);
 }
 
-TEST_F(HostileInputs, AMarkupLinkedItemSkippedInAnAttributeListIsFreed) {
+TEST_F(HostileInputs, AMarkupLinkedItemSkippedInAnAttributeListIsRefusedAndFreed) {
     // As the items target reads it (version from the first two bytes,
     // extension blocks kept as bits): a poly wire whose attribute list holds
     // a markup linked item. LeakSanitizer watches what the skip made.
@@ -86,10 +86,11 @@ TEST_F(HostileInputs, AMarkupLinkedItemSkippedInAnAttributeListIsFreed) {
     RkDeserialization stream(bytes.data() + 3, static_cast<std::uint32_t>(bytes.size() - 3), 1);
     stream.SetReadContext(&context);
     RkgCountedPtr<RkRepresentationItem> out;
-    const std::uint32_t answer = ReadPrcRepresentationItem(stream, out);
-    EXPECT_TRUE(answer == 0 || answer == 1);
-    EXPECT_EQ(answer == 1, stream.GetStatus() == 0);
-    EXPECT_TRUE(answer == 1 || !out);
+    // The linked item names itself as its target, which would hold it
+    // forever: the reference is refused as damage.
+    EXPECT_EQ(ReadPrcRepresentationItem(stream, out), 0u);
+    EXPECT_EQ(stream.GetStatus(), 1u);
+    EXPECT_FALSE(out);
 }
 
 TEST_F(HostileInputs, ASonListedTwiceOnEveryLevelReadsAndWalksInLinearTime) {
