@@ -242,63 +242,79 @@ std::string CacheName(pid_t pid) { return "ZuqRCache" + std::to_string(pid); }
 
 }  // namespace
 
-TEST_F(SwapSettingsTest, SessionStartRemovesOnlyTheFoldersOfDeadProcesses) {
-    EndSession();
+namespace {
+
+// Sessions started after another process left its folders: a fresh
+// temporary path, as a new process meets it (a path is swept at most once
+// every two seconds).
+class DeadSwapFolders : public SwapSettingsTest {
+protected:
+    void StartSessionIn(const std::string& base) {
+        EndSession();
+        tree.MakeFolder(base);
+        ::setenv("TMPDIR", tree.Path(base).c_str(), 1);
+        ASSERT_EQ(StartSession(0, nullptr), 0u);
+    }
+};
+
+}  // namespace
+
+TEST_F(DeadSwapFolders, SessionStartRemovesOnlyTheFoldersOfDeadProcesses) {
     const pid_t dead = DeadPid();
     const pid_t live = ::getppid();
-    // A crashed process's folder, with swap files, a folder and a link out.
-    const std::string left = CacheName(dead);
+    // A crashed process's folder, with swap files, a folder and links out.
+    const std::string left = "base/" + CacheName(dead);
     tree.WriteFile(left + "/0x1_0.pmp", "brep");
     tree.WriteFile(left + "/inner/0x2_0.pmt", "tess");
     const std::string outside = tree.WriteFile("outside/keep.txt", "keep");
     tree.Link(left + "/out", tree.Path("outside"));
     tree.Link(left + "/file", outside);
     // What is not a dead process's folder of this library.
-    tree.WriteFile(CacheName(live) + "/0x1_0.pmp", "live");
-    tree.WriteFile(CacheName(dead) + "x/a.pmp", "other name");
-    tree.WriteFile("ZuqRCache/a.pmp", "no pid");
-    tree.WriteFile("ZuqRCache0" + std::to_string(dead) + "/a.pmp", "not the decimal form");
+    tree.WriteFile("base/" + CacheName(live) + "/0x1_0.pmp", "live");
+    tree.WriteFile("base/" + CacheName(dead) + "x/a.pmp", "other name");
+    tree.WriteFile("base/ZuqRCache/a.pmp", "no pid");
+    tree.WriteFile("base/ZuqRCache0" + std::to_string(dead) + "/a.pmp", "not the decimal form");
     const pid_t dead2 = DeadPid();
-    tree.WriteFile(CacheName(dead2), "a file, not a folder");
+    tree.WriteFile("base/" + CacheName(dead2), "a file, not a folder");
     const pid_t dead3 = DeadPid();
-    tree.MakeFolder("target");
     tree.WriteFile("target/a.pmp", "through a link");
-    tree.Link(CacheName(dead3), tree.Path("target"));
+    tree.Link("base/" + CacheName(dead3), tree.Path("target"));
 
-    ASSERT_EQ(StartSession(0, nullptr), 0u);
+    StartSessionIn("base");
     EXPECT_FALSE(Exists(tree.Path(left)));
     EXPECT_EQ(ReadAll(outside), "keep") << "nothing is removed through a link";
     EXPECT_TRUE(Exists(tree.Path("outside")));
-    EXPECT_EQ(ReadAll(tree.Path(CacheName(live) + "/0x1_0.pmp")), "live");
-    EXPECT_TRUE(Exists(tree.Path(CacheName(dead) + "x/a.pmp")));
-    EXPECT_TRUE(Exists(tree.Path("ZuqRCache/a.pmp")));
-    EXPECT_TRUE(Exists(tree.Path("ZuqRCache0" + std::to_string(dead) + "/a.pmp")));
-    EXPECT_EQ(ReadAll(tree.Path(CacheName(dead2))), "a file, not a folder");
-    EXPECT_TRUE(Exists(tree.Path(CacheName(dead3))));
+    EXPECT_EQ(ReadAll(tree.Path("base/" + CacheName(live) + "/0x1_0.pmp")), "live");
+    EXPECT_TRUE(Exists(tree.Path("base/" + CacheName(dead) + "x/a.pmp")));
+    EXPECT_TRUE(Exists(tree.Path("base/ZuqRCache/a.pmp")));
+    EXPECT_TRUE(Exists(tree.Path("base/ZuqRCache0" + std::to_string(dead) + "/a.pmp")));
+    EXPECT_EQ(ReadAll(tree.Path("base/" + CacheName(dead2))), "a file, not a folder");
+    EXPECT_TRUE(Exists(tree.Path("base/" + CacheName(dead3))));
     EXPECT_EQ(ReadAll(tree.Path("target/a.pmp")), "through a link");
     // This process's own folder is made as before.
-    EXPECT_EQ(CacheFolder(), PidFolder(tree.Path() + "/"));
-}
-
-TEST_F(SwapSettingsTest, AChosenBaseIsSweptWhenTheFolderIsMadeThere) {
-    tree.MakeFolder("base");
-    const pid_t dead = DeadPid();
-    tree.WriteFile("base/" + CacheName(dead) + "/0x1_0.pmp", "brep");
-    SetSwapFolder(Wide(tree.Path("base")).c_str());
-    EXPECT_FALSE(Exists(tree.Path("base/" + CacheName(dead))));
     EXPECT_EQ(CacheFolder(), PidFolder(tree.Path("base") + "/"));
 }
 
-TEST_F(SwapSettingsTest, AFolderOfAnotherUserIsLeft) {
+TEST_F(DeadSwapFolders, AChosenBaseIsSweptWhenTheFolderIsMadeThere) {
+    const pid_t dead = DeadPid();
+    tree.WriteFile("chosen/" + CacheName(dead) + "/0x1_0.pmp", "brep");
+    SetSwapFolder(Wide(tree.Path("chosen")).c_str());
+    EXPECT_FALSE(Exists(tree.Path("chosen/" + CacheName(dead))));
+    EXPECT_EQ(CacheFolder(), PidFolder(tree.Path("chosen") + "/"));
+}
+
+TEST_F(DeadSwapFolders, AFolderOfAnotherUserIsLeft) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "making a folder of another user needs root";
     }
-    EndSession();
     const pid_t dead = DeadPid();
-    const std::string foreign = tree.WriteFile(CacheName(dead) + "/0x1_0.pmp", "theirs");
-    const std::string folder = tree.Path(CacheName(dead));
+    const pid_t dead2 = DeadPid();
+    const std::string foreign = tree.WriteFile("base/" + CacheName(dead) + "/0x1_0.pmp", "theirs");
     constexpr uid_t kNobody = 65534;
-    ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(StartSession(0, nullptr), 0u);
+    ASSERT_EQ(::chown(tree.Path("base/" + CacheName(dead)).c_str(), kNobody, kNobody), 0);
+    // Beside it, one of this user: the sweep did run.
+    tree.WriteFile("base/" + CacheName(dead2) + "/0x1_0.pmp", "ours");
+    StartSessionIn("base");
     EXPECT_EQ(ReadAll(foreign), "theirs");
+    EXPECT_FALSE(Exists(tree.Path("base/" + CacheName(dead2))));
 }

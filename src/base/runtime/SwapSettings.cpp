@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -288,7 +291,44 @@ std::uint32_t SweepDeadSwapFolders(const std::string& base) {
     return removed;
 }
 
-void SweepDeadSwapFoldersAtSessionStart() { SweepDeadSwapFolders(TemporaryBase()); }
+void SweepDeadSwapFoldersAtSessionStart() {
+    // A host may start many sessions: the temporary path is listed at most
+    // once every two seconds, and past that only once its content changed
+    // (a folder made or removed changes its modification time).
+    struct Swept {
+        std::string base;
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec changed{};
+        bool changeKnown = false;
+        std::chrono::steady_clock::time_point at{};
+    };
+    static std::mutex guard;
+    static Swept last;
+    const std::string base = TemporaryBase();
+    struct stat info {};
+    if (::stat(base.c_str(), &info) != 0) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        const bool same = last.base == base && last.device == info.st_dev && last.inode == info.st_ino;
+        const bool unchanged = last.changeKnown && last.changed.tv_sec == info.st_mtim.tv_sec &&
+                               last.changed.tv_nsec == info.st_mtim.tv_nsec;
+        if (same && (now - last.at < std::chrono::seconds(2) || unchanged)) {
+            return;
+        }
+    }
+    SweepDeadSwapFolders(base);
+    // The time after the sweep, so that its own removals are seen already;
+    // trusted only when well past, since a change within the same clock
+    // tick leaves the time as it was.
+    timespec wall{};
+    const bool known = ::stat(base.c_str(), &info) == 0 && ::clock_gettime(CLOCK_REALTIME, &wall) == 0;
+    const std::lock_guard<std::mutex> lock(guard);
+    last = Swept{base, info.st_dev, info.st_ino, info.st_mtim, known && wall.tv_sec > info.st_mtim.tv_sec + 1, now};
+}
 
 std::uint32_t RelaxedSwapThreshold(std::uint32_t threshold) noexcept {
     const std::int32_t t = static_cast<std::int32_t>(threshold);

@@ -96,7 +96,8 @@ PALVEX_API std::FILE* CreateSwapFile(const void* object, const RkWChar* extensio
 // content goes with it. Answers how many were removed.
 PALVEX_API std::uint32_t SweepDeadSwapFolders(const std::string& base);
 // The sweep of the temporary path, where the folders are made by default:
-// run as a session starts.
+// run as a session starts, at most once every two seconds for one path and
+// past that only when the path's content changed since the last sweep.
 PALVEX_API void SweepDeadSwapFoldersAtSessionStart();
 // The UTF-8 form of a path; empty for null.
 PALVEX_API std::string NarrowPath(const RkWChar* path);
