@@ -3,12 +3,14 @@
 // 0 with a status and no entry.
 #include <cstdint>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "rkgeom/core/RkgAdditionalData.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const palvex::fuzz::SessionScope session;
     RkDeserializationContext context(8227);
     RkDeserialization stream(data, static_cast<std::uint32_t>(size), 1);
     stream.SetReadContext(&context);

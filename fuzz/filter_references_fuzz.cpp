@@ -3,6 +3,7 @@
 // with a status set; every record left names an entity of the table or none.
 #include <cstdint>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "visual/RkFilter.h"
 #include "model/RkProductOccurence.h"
@@ -13,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
+    const palvex::fuzz::SessionScope session;
     constexpr std::uint32_t kVersions[] = {6000, 6008, 6009, 8227};
     const std::uint32_t version = kVersions[data[0] % 4];
     RkDeserializationContext context(version);

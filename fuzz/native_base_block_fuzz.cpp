@@ -5,6 +5,7 @@
 // and the read context's tracking switch; the rest is the plain-bit stream.
 #include <cstdint>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "base/RkPRCBase.h"
 #include "base/RkStep.h"
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) {
         return 0;
     }
+    const palvex::fuzz::SessionScope session;
     const std::uint32_t version = PickOldOrNewVersion(data);
     const std::uint8_t choice = data[2];
     RkDeserializationContext context(version);

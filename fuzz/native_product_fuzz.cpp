@@ -7,6 +7,7 @@
 // the plain-bit stream.
 #include <cstdint>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "base/RkStep.h"
 #include "geometry/references/RkLinkedItem.h"
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) {
         return 0;
     }
+    const palvex::fuzz::SessionScope session;
     constexpr std::uint32_t first = 2300;
     const std::uint32_t version = first + (std::uint32_t{data[0]} << 8 | data[1]) % (8227 - first + 1);
     const std::uint8_t choice = data[2];

@@ -8,6 +8,7 @@
 // load leaves nothing loaded and no table current.
 #include <cstdint>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
@@ -46,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) {
         return 0;
     }
+    const palvex::fuzz::SessionScope session;
     RkDeserializationContext context(palvex::fuzz::PickVersion(data));
     GeometryDeserialization geometry(data + 3, static_cast<std::uint32_t>(size - 3));
     RkDeserialization plain(data + 3, static_cast<std::uint32_t>(size - 3), 1);

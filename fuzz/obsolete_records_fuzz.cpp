@@ -5,6 +5,7 @@
 // and a list made, or 0 with a status.
 #include <cstdint>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) {
         return 0;
     }
+    const palvex::fuzz::SessionScope session;
     const std::uint32_t version = 2200 + (std::uint32_t{data[0]} << 8 | data[1]) % 1001;
     RkDeserializationContext context(version);
     RkDeserialization stream(data + 2, static_cast<std::uint32_t>(size - 2), 1);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "base/attributes/RkAttributeAccess.h"
 #include "base/RkIdentifierTriple.h"
@@ -37,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) {
         return 0;
     }
+    const palvex::fuzz::SessionScope session;
     const std::uint32_t version = palvex::fuzz::PickVersion(data);
     const std::uint8_t choice = data[2];
     RkDeserializationContext context(version);

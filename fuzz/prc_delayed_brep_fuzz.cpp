@@ -3,6 +3,7 @@
 // fine and the client's entry in the delayed list, or 0 with a status.
 #include <cstdint>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) {
         return 0;
     }
+    const palvex::fuzz::SessionScope session;
     RkDeserializationContext context(palvex::fuzz::PickVersion(data));
     RkDeserialization stream(data + 2, static_cast<std::uint32_t>(size - 2), 1);
     stream.SetReadContext(&context);

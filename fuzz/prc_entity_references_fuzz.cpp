@@ -7,6 +7,7 @@
 // context. A read answers 1 with the input fine, or 0 with a status.
 #include <cstdint>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "visual/RkFilter.h"
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) {
         return 0;
     }
+    const palvex::fuzz::SessionScope session;
     RkDeserializationContext context(RkSerializationWriteContext::kDefaultVersion);
     context.UserDataOpaque = (data[0] & 4u) != 0 ? 1 : 0;
     context.CreateLinkedContext();

@@ -5,6 +5,7 @@
 // else 0 with a status; what the factory made dies with the context.
 #include <cstdint>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "rkgeom/stream/RkgSchema.h"
 #include "serialization/core/RkDeserialization.h"
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::uint32_t type = (std::uint32_t{data[0]} | (std::uint32_t{data[1]} << 8)) % 1000;
     const std::uint32_t count = data[2];
+    const palvex::fuzz::SessionScope session;
     std::size_t at = 3;
     RkDeserializationContext context(8137);
     if (count != 0) {

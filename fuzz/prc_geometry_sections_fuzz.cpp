@@ -7,6 +7,7 @@
 // stream.
 #include <cstdint>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) {
         return 0;
     }
+    const palvex::fuzz::SessionScope session;
     const std::uint32_t version = palvex::fuzz::PickVersion(data);
     const std::uint8_t choice = data[2];
     RkgCountedPtr<RkBrepModel> model(new RkBrepModel());

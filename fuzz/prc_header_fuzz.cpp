@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "FuzzSeeds.h"
 #include "FuzzSupport.h"
 #include "model/RkModelFile.h"
 #include "model/options/RkInfoFastCheck.h"
@@ -77,6 +78,10 @@ void CheckOldForm(const std::uint8_t* data, std::uint32_t size) {
 }
 
 }  // namespace
+
+extern "C" int PalvexFuzzSeedPassesHeader(const std::uint8_t* data, std::size_t size) {
+    return palvex::fuzz::PassesPrcHeader(data, size) ? 1 : 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 0xFFFFFFFFu) {

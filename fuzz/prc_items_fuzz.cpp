@@ -4,6 +4,7 @@
 // from the type code on.
 #include <cstdint>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "geometry/RkRepresentationItem.h"
 #include "model/RkFileStructure.h"
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::uint32_t version = palvex::fuzz::PickVersion(data);
     const std::uint8_t choice = data[2];
+    const palvex::fuzz::SessionScope session;
     RkDeserializationContext context(version);
     context.FileStructureRecord().SetFileStructure(new RkFileStructure());
     context.UserDataOpaque = (choice & 1) != 0 ? 1 : 0;

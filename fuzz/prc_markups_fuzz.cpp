@@ -4,6 +4,7 @@
 // status, and never leaves its helper current on the read context.
 #include <cstdint>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "model/RkPartDefinition.h"
 #include "serialization/core/RkDeserialization.h"
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::uint32_t span = 8227 - 3000 + 1;
     const std::uint32_t version = 3000 + (std::uint32_t{data[0]} << 8 | data[1]) % span;
+    const palvex::fuzz::SessionScope session;
     RkDeserializationContext context(version);
     RkDeserialization stream(data + 2, static_cast<std::uint32_t>(size - 2), 1);
     stream.SetReadContext(&context);

@@ -1,24 +1,25 @@
 // Seeds: tests/fixtures/prc
 // A PRC file image read whole into a model file: the header, every file
-// structure, the model-file entity with its roots and indices. The first byte
-// picks the user-data mode (odd: extension blocks read, even: kept as bits).
-// The read answers 1 with the input fine, or 0 with a status set.
+// structure, the model-file entity with its roots and indices. The input is
+// the file itself, read twice, once per user-data mode (extension blocks
+// read, and kept as bits), each in a session of its own. The read answers 1
+// with the input fine, or 0 with a status set.
 #include <cstdint>
 
+#include "FuzzSeeds.h"
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "model/RkModelFile.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) {
-        return 0;
-    }
+namespace {
+
+void ReadWhole(const std::uint8_t* data, std::size_t size, bool opaque) {
     const palvex::fuzz::SessionScope session;
     RkDeserializationContext context;
-    context.UserDataOpaque = (data[0] & 1) != 0 ? 0 : 1;
-    RkDeserialization in(data + 1, static_cast<std::uint32_t>(size - 1), 0);
+    context.UserDataOpaque = opaque ? 1 : 0;
+    RkDeserialization in(data, static_cast<std::uint32_t>(size), 0);
     in.SetReadContext(&context);
     RkgCountedPtr<RkModelFile> model(new RkModelFile());
     const std::uint32_t result = model->ReadPRC(in);
@@ -27,5 +28,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PALVEX_FUZZ_CHECK(model->ProductOccurences().size == 0);
     }
     model->ClearProductOccurences();
+}
+
+}  // namespace
+
+extern "C" int PalvexFuzzSeedPassesHeader(const std::uint8_t* data, std::size_t size) {
+    return palvex::fuzz::PassesPrcHeader(data, size) ? 1 : 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1 || size > 0xFFFFFFFFu) {
+        return 0;
+    }
+    ReadWhole(data, size, false);
+    ReadWhole(data, size, true);
     return 0;
 }

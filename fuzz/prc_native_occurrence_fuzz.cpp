@@ -3,12 +3,14 @@
 // status.
 #include <cstdint>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkNativeOccurrenceRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const palvex::fuzz::SessionScope session;
     RkDeserializationContext context(8137);
     RkDeserialization stream(data, static_cast<std::uint32_t>(size), 1);
     stream.SetReadContext(&context);

@@ -4,6 +4,7 @@
 // answers 1 with the input fine, or 0 with a status.
 #include <cstdint>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
@@ -13,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) {
         return 0;
     }
+    const palvex::fuzz::SessionScope session;
     RkDeserializationContext context(8137);
     RkDeserialization stream(data + 1, static_cast<std::uint32_t>(size - 1), 1);
     stream.SetReadContext(&context);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzSeeds.h"
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "model/RkModelFile.h"
@@ -90,6 +91,10 @@ void ThroughTheEntry(const std::string& path, bool byType) {
 }
 
 }  // namespace
+
+extern "C" int PalvexFuzzSeedPassesHeader(const std::uint8_t* data, std::size_t size) {
+    return palvex::fuzz::PassesPrcHeader(data, size) ? 1 : 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 64 * 1024) {

@@ -4,6 +4,7 @@
 // string.
 #include <cstdint>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "base/RkReferenceOnTopoItem.h"
 #include "base/RkStep.h"
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) {
         return 0;
     }
+    const palvex::fuzz::SessionScope session;
     const std::uint32_t version = palvex::fuzz::PickVersion(data);
     const std::uint8_t choice = data[2];
     if ((choice & 2) != 0) {

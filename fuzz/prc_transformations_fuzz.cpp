@@ -3,8 +3,8 @@
 // plain-bit stream after the type code. A transformation read whole writes
 // back to a form that reads again: a general one to the same matrix, a
 // Cartesian one with at most one scale bit.
+#include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "FuzzSupport.h"
 #include "geometry/RkTransformation3d.h"
@@ -25,12 +25,21 @@ RkTransformation3d* NewTransformation(bool general) {
     return new RkCartesianTransformation3d();
 }
 
+// Equal by value: -0.0 and +0.0 are one coefficient (a writer may store
+// either), and a NaN read is a NaN written.
 bool SameMatrix(const RkTransformation3d& a, const RkTransformation3d& b) {
     RkMatrix ma;
     RkMatrix mb;
     a.GetMatrix(ma);
     b.GetMatrix(mb);
-    return std::memcmp(static_cast<const double*>(ma), static_cast<const double*>(mb), 16 * sizeof(double)) == 0;
+    const double* x = static_cast<const double*>(ma);
+    const double* y = static_cast<const double*>(mb);
+    for (int i = 0; i < 16; ++i) {
+        if (!(x[i] == y[i]) && !(std::isnan(x[i]) && std::isnan(y[i]))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace

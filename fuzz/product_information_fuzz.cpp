@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "serialization/core/ProductStatusRecord.h"
 #include "serialization/core/RkProductInformationRecords.h"
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 4) {
         return 0;
     }
+    const palvex::fuzz::SessionScope session;
     const std::uint32_t span = 8227 - 4000 + 1;
     const std::uint32_t version = 4000 + (std::uint32_t{data[0]} << 8 | data[1]) % span;
     const std::uint32_t third = 4000 + (std::uint32_t{data[2]} << 8 | data[3]) % span;

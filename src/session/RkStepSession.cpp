@@ -243,6 +243,8 @@ std::int32_t RkStepSession::UnloadMessageDll() {
 }
 
 std::uint32_t StartSession(std::uint32_t createFonts, const RkFontMgrInitializationData* fontData) {
+    // A process killed during its session left its swap folder behind.
+    palvex::detail::SweepDeadSwapFoldersAtSessionStart();
     CreateKitContext();
     SessionState().session = new RkStepSession(createFonts != 0, fontData);
     return 0;

@@ -492,3 +492,35 @@ TEST(RkgCurvePrcForm, DamagedBitsOfEveryKindReadCleanly) {
         ExpectFlippedBitsReadCleanly(WriteGeometry(*curve, GeometryForm::Pointer), false, c.name);
     }
 }
+
+TEST(RkgCurvePrcForm, AWindingCurveWithoutAnAxisIsNeitherReadNorWritten) {
+    // Found by the geometry target: a helix of laws whose radial direction
+    // runs along its axis, so the axis pair it keeps has a zero radial one.
+    const std::vector<std::uint8_t> found = palvex::test::ReadFileBytes(
+        std::string(PALVEX_TEST_FIXTURES) + "/hostile/helix-zero-axis-roundtrip.bin");
+    ASSERT_EQ(found.size(), 17u);
+    RkgDeserialization d(found.data() + 1, static_cast<std::uint32_t>(found.size() - 1), 1);
+    RkgCountedPtr<RkgCurve> read;
+    EXPECT_EQ(RkgDeserialization::DeserializeCurve(d, read), 0u);
+    EXPECT_EQ(d.GetStatus(), 1u);
+    EXPECT_FALSE(read);
+
+    const RkgMathFunction1d one = RkgMathFunction1d::Polynomial(RkgArray<double>(1, std::vector<double>{1.0}.data()));
+    const struct {
+        const char* name;
+        Point3 axis;
+        Point3 radial;
+    } degenerate[] = {
+        {"radial along the axis", Point3(0, 0, 1), Point3(0, 0, 2)},
+        {"radial against the axis", Point3(0, 0, 1), Point3(0, 0, -1)},
+        {"no axis", Point3(0, 0, 0), Point3(1, 0, 0)},
+    };
+    for (const auto& c : degenerate) {
+        SCOPED_TRACE(c.name);
+        const RkgCountedPtr<RkgCurve> helix(
+            new RkgWindingCurve(Point3(0, 0, 0), c.axis, c.radial, 0, Interval(0, 6), one, one, one));
+        MemorySerialization s;
+        EXPECT_EQ(helix->SerializePRC(s), 0u) << "no form that reads back: the write fails";
+        EXPECT_NE(s.GetOutput()->GetStatus(), 0u);
+    }
+}

@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/types.h>
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -81,10 +85,12 @@ TEST_F(SwapSettingsTest, FolderIsMadeOnceInsideTheBasePath) {
     EXPECT_EQ(CacheFolder(), PidFolder(base)) << "a second base is ignored";
 }
 
-TEST_F(SwapSettingsTest, BaseWithoutSeparatorGluesTheName) {
+TEST_F(SwapSettingsTest, BaseWithoutSeparatorGetsTheFolderInside) {
+    tree.MakeFolder("swap");
     SetSwapFolder(Wide(tree.Path("swap")).c_str());
-    EXPECT_EQ(CacheFolder(), PidFolder(tree.Path("swap")));
-    EXPECT_TRUE(Exists(PidFolder(tree.Path("swap"))));
+    EXPECT_EQ(CacheFolder(), PidFolder(tree.Path("swap") + "/"));
+    EXPECT_TRUE(Exists(PidFolder(tree.Path("swap") + "/")));
+    EXPECT_FALSE(Exists(PidFolder(tree.Path("swap")))) << "nothing beside the base";
 }
 
 TEST_F(SwapSettingsTest, FirstUseMakesTheFolderUnderTheTemporaryPath) {
@@ -158,6 +164,8 @@ TEST_F(SwapSettingsTest, NamesPastTheBufferAreRefused) {
     tree.MakeFolder(relative);
     std::string base = tree.Path(relative) + "/";
     base += std::string(510 - base.size(), 'z');
+    // The folder goes inside the base, so the base must be there.
+    ASSERT_TRUE(std::filesystem::create_directory(base));
     SetSwapFolder(Wide(base).c_str());
     ASSERT_GE(CacheFolder().size(), 520u);
     int object = 0;
@@ -215,4 +223,98 @@ TEST_F(SwapSettingsTest, EndOfSessionRemovesOnlyAnEmptyFolder) {
     EndSession();
     EXPECT_TRUE(Exists(kept + "/left.pmp"));
     ASSERT_EQ(StartSession(0, nullptr), 0u);
+}
+
+namespace {
+
+// A pid whose process has ended and been reaped.
+pid_t DeadPid() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+std::string CacheName(pid_t pid) { return "ZuqRCache" + std::to_string(pid); }
+
+}  // namespace
+
+namespace {
+
+// Sessions started after another process left its folders: a fresh
+// temporary path, as a new process meets it (a path is swept at most once
+// every two seconds).
+class DeadSwapFolders : public SwapSettingsTest {
+protected:
+    void StartSessionIn(const std::string& base) {
+        EndSession();
+        tree.MakeFolder(base);
+        ::setenv("TMPDIR", tree.Path(base).c_str(), 1);
+        ASSERT_EQ(StartSession(0, nullptr), 0u);
+    }
+};
+
+}  // namespace
+
+TEST_F(DeadSwapFolders, SessionStartRemovesOnlyTheFoldersOfDeadProcesses) {
+    const pid_t dead = DeadPid();
+    const pid_t live = ::getppid();
+    // A crashed process's folder, with swap files, a folder and links out.
+    const std::string left = "base/" + CacheName(dead);
+    tree.WriteFile(left + "/0x1_0.pmp", "brep");
+    tree.WriteFile(left + "/inner/0x2_0.pmt", "tess");
+    const std::string outside = tree.WriteFile("outside/keep.txt", "keep");
+    tree.Link(left + "/out", tree.Path("outside"));
+    tree.Link(left + "/file", outside);
+    // What is not a dead process's folder of this library.
+    tree.WriteFile("base/" + CacheName(live) + "/0x1_0.pmp", "live");
+    tree.WriteFile("base/" + CacheName(dead) + "x/a.pmp", "other name");
+    tree.WriteFile("base/ZuqRCache/a.pmp", "no pid");
+    tree.WriteFile("base/ZuqRCache0" + std::to_string(dead) + "/a.pmp", "not the decimal form");
+    const pid_t dead2 = DeadPid();
+    tree.WriteFile("base/" + CacheName(dead2), "a file, not a folder");
+    const pid_t dead3 = DeadPid();
+    tree.WriteFile("target/a.pmp", "through a link");
+    tree.Link("base/" + CacheName(dead3), tree.Path("target"));
+
+    StartSessionIn("base");
+    EXPECT_FALSE(Exists(tree.Path(left)));
+    EXPECT_EQ(ReadAll(outside), "keep") << "nothing is removed through a link";
+    EXPECT_TRUE(Exists(tree.Path("outside")));
+    EXPECT_EQ(ReadAll(tree.Path("base/" + CacheName(live) + "/0x1_0.pmp")), "live");
+    EXPECT_TRUE(Exists(tree.Path("base/" + CacheName(dead) + "x/a.pmp")));
+    EXPECT_TRUE(Exists(tree.Path("base/ZuqRCache/a.pmp")));
+    EXPECT_TRUE(Exists(tree.Path("base/ZuqRCache0" + std::to_string(dead) + "/a.pmp")));
+    EXPECT_EQ(ReadAll(tree.Path("base/" + CacheName(dead2))), "a file, not a folder");
+    EXPECT_TRUE(Exists(tree.Path("base/" + CacheName(dead3))));
+    EXPECT_EQ(ReadAll(tree.Path("target/a.pmp")), "through a link");
+    // This process's own folder is made as before.
+    EXPECT_EQ(CacheFolder(), PidFolder(tree.Path("base") + "/"));
+}
+
+TEST_F(DeadSwapFolders, AChosenBaseIsSweptWhenTheFolderIsMadeThere) {
+    const pid_t dead = DeadPid();
+    tree.WriteFile("chosen/" + CacheName(dead) + "/0x1_0.pmp", "brep");
+    SetSwapFolder(Wide(tree.Path("chosen")).c_str());
+    EXPECT_FALSE(Exists(tree.Path("chosen/" + CacheName(dead))));
+    EXPECT_EQ(CacheFolder(), PidFolder(tree.Path("chosen") + "/"));
+}
+
+TEST_F(DeadSwapFolders, AFolderOfAnotherUserIsLeft) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "making a folder of another user needs root";
+    }
+    const pid_t dead = DeadPid();
+    const pid_t dead2 = DeadPid();
+    const std::string foreign = tree.WriteFile("base/" + CacheName(dead) + "/0x1_0.pmp", "theirs");
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(::chown(tree.Path("base/" + CacheName(dead)).c_str(), kNobody, kNobody), 0);
+    // Beside it, one of this user: the sweep did run.
+    tree.WriteFile("base/" + CacheName(dead2) + "/0x1_0.pmp", "ours");
+    StartSessionIn("base");
+    EXPECT_EQ(ReadAll(foreign), "theirs");
+    EXPECT_FALSE(Exists(tree.Path("base/" + CacheName(dead2))));
 }

@@ -24,6 +24,12 @@ namespace palvex::detail {
 
 namespace {
 
+// A direction of length 1 as the winding curve keeps its axes.
+bool IsUnit(const Point3& v) {
+    const double length = Vector3Dot(v, v);
+    return length > 0.5 && length < 2.0;
+}
+
 void WriteV3(RkgSerialization& stream, const Point3& p) { GeometryStreamAccess::WritePoint(stream, p, true); }
 
 void WriteFunction(RkgSerialization& stream, const RkgMathFunction1d& f) {
@@ -281,6 +287,11 @@ bool GeometryStreamAccess::WriteFunctionCurveFields(RkgSerialization& stream, co
     case RkgTypeWindingCurve: {
         const auto& helix = static_cast<const RkgWindingCurve&>(curve);
         const std::uint8_t type = helix.GetWindingType();
+        // Degenerate axes have no form that reads back: the write fails
+        // before anything of the curve is written.
+        if (!IsUnit(helix.GetDirection()) || !IsUnit(helix.GetXAxis())) {
+            return false;
+        }
         WriteCurveHead(stream, helix, 19);
         stream.WriteCharacter(type);
         stream.WriteBoolean(helix.GetOrientation() != 0 ? 1 : 0);
@@ -387,6 +398,13 @@ bool GeometryStreamAccess::ReadFunctionCurve(RkgDeserialization& stream, std::ui
             }
             made = new RkgWindingCurve(start, z, x, sense, head.GetParametrization().GetInterval(), laws[0], laws[1],
                                        laws[2]);
+        }
+        // The writer stores the unit axis and radial direction: a radial
+        // direction along the axis (or axes too small to make unit) has no
+        // written form that reads back, so it is not read either.
+        const auto& helix = static_cast<const RkgWindingCurve&>(*made.GetPointer());
+        if (!IsUnit(helix.GetDirection()) || !IsUnit(helix.GetXAxis())) {
+            return GeometryDamaged(stream, __LINE__);
         }
     }
     if (made->GetDimension() != head.GetDimension()) {

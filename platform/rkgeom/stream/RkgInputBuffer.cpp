@@ -80,8 +80,7 @@ public:
         }
         const std::size_t produced = capacity - stream.avail_out;
         inflated += produced;
-        if (inflated > kRkgInflateLimit) {
-            input.Fail(kRkgInputDecompression);
+        if (!input.SpendInflated(produced, inflated)) {
             return 0;
         }
         return produced;
@@ -129,6 +128,34 @@ RkgInputBuffer::RkgInputBuffer(RkgInputSource* from, std::uint32_t length, std::
 
 RkgInputBuffer::~RkgInputBuffer() = default;
 
+void RkgInputBuffer::SetInflateBudget(std::uint64_t total, std::uint64_t perSection) {
+    inflateBudget = total != 0 ? total : kRkgInflateBudget;
+    sectionInflateBudget = perSection != 0 ? perSection : kRkgInflateLimit;
+    if (sectionInflateBudget > inflateBudget) {
+        sectionInflateBudget = inflateBudget;
+    }
+}
+
+bool RkgInputBuffer::SpendInflated(std::uint64_t bytes, std::uint64_t sectionBytes) {
+    inflatedTotal += bytes;
+    if (sectionBytes <= sectionInflateBudget && inflatedTotal <= inflateBudget) {
+        return true;
+    }
+    if (status == 0) {
+        budgetSpent = true;
+    }
+    Fail(kRkgInputDamaged);
+    return false;
+}
+
+std::uint64_t RkgInputBuffer::SectionBudgetBitsLeft() const noexcept {
+    const std::uint64_t spentBefore = inflatedBeforeSection < inflateBudget ? inflatedBeforeSection : inflateBudget;
+    const std::uint64_t totalLeft = inflateBudget - spentBefore;
+    const std::uint64_t share = sectionInflateBudget < totalLeft ? sectionInflateBudget : totalLeft;
+    const std::uint64_t consumed = reader.BitsConsumed();
+    return consumed < share * 8 ? share * 8 - consumed : 0;
+}
+
 std::int32_t RkgInputBuffer::SetKeyText(const RkWChar* key) {
     return palvex::detail::KeepKeyText(key, keyText);
 }
@@ -171,6 +198,7 @@ palvex::detail::BitReader* RkgInputBuffer::StartSection() {
     plain.reset();
     zlib.reset();
     if (framing != 0) {
+        inflatedBeforeSection = inflatedTotal;
         zlib = std::make_unique<ZlibSupply>(*this, sectionStart, sectionEnd);
         reader.Attach(zlib.get());
     } else {
@@ -321,9 +349,87 @@ bool RkgInputBuffer::MayHold(std::uint64_t bits) {
     if (SectionBits() == nullptr) {
         return false;
     }
+    if (zlib && bits > SectionBudgetBitsLeft()) {
+        // More than the budget lets the section inflate to: refused before
+        // anything is inflated or allocated for it.
+        if (status == 0) {
+            budgetSpent = true;
+        }
+        Fail(kRkgInputDamaged);
+        return false;
+    }
     const std::uint64_t look = zlib && bits > kRkgCountLookAheadBytes * 8 ? kRkgCountLookAheadBytes * 8 : bits;
     return BitsLeft(look) >= look;
 }
+
+namespace {
+
+// Deflates the bits a block writer drains into one zlib stream and hands it
+// on to the block writer a chunk at a time: the copy holds a chunk, never
+// the block.
+class DeflatingDrain : public palvex::detail::BitDrain {
+public:
+    DeflatingDrain(std::FILE* target, RkgBlockWriter blockWriter) : file(target), writer(blockWriter) {
+        ready = deflateInit(&stream, Z_DEFAULT_COMPRESSION) == Z_OK;
+    }
+    ~DeflatingDrain() {
+        if (ready) {
+            deflateEnd(&stream);
+        }
+    }
+    DeflatingDrain(const DeflatingDrain&) = delete;
+    DeflatingDrain& operator=(const DeflatingDrain&) = delete;
+
+    void Drain(const std::uint8_t* bytes, std::size_t count) override { Pass(bytes, count, Z_NO_FLUSH); }
+    // Ends the stream: true when every byte of it was taken.
+    bool Finish() {
+        Pass(nullptr, 0, Z_FINISH);
+        return ready && fine && ended;
+    }
+
+private:
+    void Pass(const std::uint8_t* bytes, std::size_t count, int flush) {
+        if (!ready || !fine) {
+            return;
+        }
+        stream.next_in = const_cast<Bytef*>(bytes);
+        stream.avail_in = static_cast<uInt>(count);
+        do {
+            stream.next_out = out + pending;
+            stream.avail_out = static_cast<uInt>(sizeof out - pending);
+            const int rc = deflate(&stream, flush);
+            if (rc == Z_STREAM_ERROR) {
+                fine = false;
+                return;
+            }
+            ended = rc == Z_STREAM_END;
+            pending = sizeof out - stream.avail_out;
+            // A block whose stream fits one chunk reaches the writer whole.
+            if ((pending == sizeof out || ended) && !Hand()) {
+                return;
+            }
+        } while (stream.avail_in != 0 || (flush == Z_FINISH && !ended));
+    }
+    bool Hand() {
+        const auto length = static_cast<std::uint32_t>(pending);
+        pending = 0;
+        if (length != 0 && writer(file, out, length) != length) {
+            fine = false;
+        }
+        return fine;
+    }
+
+    std::FILE* file;
+    RkgBlockWriter writer;
+    z_stream stream{};
+    bool ready = false;
+    bool fine = true;
+    bool ended = false;
+    std::size_t pending = 0;
+    std::uint8_t out[65536];
+};
+
+}  // namespace
 
 std::uint32_t RkgInputBuffer::CopyBlockToFile(std::FILE* file, RkgBlockWriter writer) {
     palvex::detail::BitReader* r = SectionBits();
@@ -340,7 +446,10 @@ std::uint32_t RkgInputBuffer::CopyBlockToFile(std::FILE* file, RkgBlockWriter wr
         Fail(kRkgInputDamaged);
         return 0;
     }
-    palvex::detail::BitWriter block;
+    // The copy grows with the bits actually read: they go on deflated in
+    // chunks as they come.
+    const auto drain = std::make_unique<DeflatingDrain>(file, writer);
+    palvex::detail::BitWriter block(drain.get(), 65536);
     palvex::detail::PutUnsignedInteger(block, count);
     for (std::uint32_t left = count; left > 0;) {
         const unsigned n = left < 32 ? left : 32;
@@ -353,14 +462,7 @@ std::uint32_t RkgInputBuffer::CopyBlockToFile(std::FILE* file, RkgBlockWriter wr
         left -= n;
     }
     block.PadAndDrain();
-    uLongf packedSize = compressBound(static_cast<uLong>(block.ByteCount()));
-    std::vector<std::uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, block.Bytes(), static_cast<uLong>(block.ByteCount()),
-                  Z_DEFAULT_COMPRESSION) != Z_OK) {
-        return 0;
-    }
-    const std::uint32_t length = static_cast<std::uint32_t>(packedSize);
-    return writer(file, packed.data(), length) == length ? 1 : 0;
+    return drain->Finish() ? 1 : 0;
 }
 
 namespace palvex::detail {

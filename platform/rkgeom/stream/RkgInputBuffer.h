@@ -20,7 +20,10 @@ constexpr std::uint32_t kRkgInputSystem = 3;
 constexpr std::uint32_t kRkgInputEnd = 4;
 constexpr std::uint32_t kRkgInputDecompression = 5;
 
-// The largest section an input inflates.
+// The inflated bytes a read may produce, over all its sections, unless the
+// read sets a budget of its own; no real model comes near it.
+constexpr std::uint64_t kRkgInflateBudget = std::uint64_t{4} << 30;
+// The share of the budget one section may inflate to.
 constexpr std::uint64_t kRkgInflateLimit = std::uint64_t{2} << 30;
 // How far a count test reads ahead in a zlib section, where the bits left are
 // unknown until inflated: a count from the file never buys more buffer.
@@ -76,6 +79,16 @@ public:
     bool HasBytes(std::uint32_t count);
     // Bytes outside a section; 8-bit groups inside.
     bool ReadRaw(std::uint8_t* target, std::uint32_t count);
+    // The inflated bytes the input may produce over all its sections, and
+    // the share of them one section may take (capped at the whole). Past
+    // either, or for a count that needs more, the read fails with status 1
+    // and InflateBudgetSpent() tells why. 0 keeps the default.
+    void SetInflateBudget(std::uint64_t total, std::uint64_t perSection);
+    std::uint64_t InflateBudget() const noexcept { return inflateBudget; }
+    std::uint64_t SectionInflateBudget() const noexcept { return sectionInflateBudget; }
+    bool InflateBudgetSpent() const noexcept { return budgetSpent; }
+    // The bytes inflated so far, over all sections.
+    std::uint64_t InflatedBytes() const noexcept { return inflatedTotal; }
     // Sets `code` unless a status is already set.
     void Fail(std::uint32_t code) {
         if (status == 0) {
@@ -86,7 +99,9 @@ public:
     // buffered after reading ahead up to `wanted`.
     std::uint64_t BitsLeft(std::uint64_t wanted);
     // Whether the open section may hold `bits` more: exact in a plain section;
-    // in a zlib section only the first kRkgCountLookAheadBytes are looked at.
+    // in a zlib section only the first kRkgCountLookAheadBytes are looked at,
+    // and more than the inflate budget leaves the section fails the read
+    // (status 1) at once.
     bool MayHold(std::uint64_t bits);
     std::uint64_t GetSize() const noexcept { return size; }
     // Where reading stands, for reports: the byte the open section starts at
@@ -103,6 +118,11 @@ private:
 
     palvex::detail::BitReader* OpenSection();
     palvex::detail::BitReader* StartSection();
+    // Counts bytes the open zlib section inflated: false (status 1) past the
+    // budget.
+    bool SpendInflated(std::uint64_t bytes, std::uint64_t sectionBytes);
+    // The inflated bits the open zlib section may still hand out.
+    std::uint64_t SectionBudgetBitsLeft() const noexcept;
 
     RkgInputSource* source;
     std::uint64_t size;
@@ -119,6 +139,12 @@ private:
     std::unique_ptr<PlainSupply> plain;
     std::unique_ptr<ZlibSupply> zlib;
     palvex::detail::BitReader reader;
+    std::uint64_t inflateBudget = kRkgInflateBudget;
+    std::uint64_t sectionInflateBudget = kRkgInflateLimit;
+    std::uint64_t inflatedTotal = 0;
+    // What the sections before the open one inflated.
+    std::uint64_t inflatedBeforeSection = 0;
+    bool budgetSpent = false;
 };
 
 using RkgInput = RkgInputBuffer;

@@ -1,11 +1,20 @@
 #include "base/runtime/SwapSettings.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +24,118 @@
 namespace {
 
 constexpr std::uint32_t kMemoryStatusLength = 56;
+constexpr char kFolderStem[] = "ZuqRCache";
+// Swap folders hold files only; a deeper tree is not one this library made.
+constexpr int kSweepDepth = 4;
+
+// The pid of a name "ZuqRCache<decimal pid>", else 0.
+pid_t FolderPid(const char* name) {
+    const std::size_t stem = sizeof kFolderStem - 1;
+    if (std::strncmp(name, kFolderStem, stem) != 0 || name[stem] == '\0' || name[stem] == '0') {
+        return 0;
+    }
+    long long pid = 0;
+    for (const char* c = name + stem; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || pid > INT_MAX / 10) {
+            return 0;
+        }
+        pid = pid * 10 + (*c - '0');
+    }
+    return pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+// Removes what the open folder holds, never following a link: a link is
+// removed itself, a folder below is emptied first.
+bool EmptyFolder(int folder, int depth) {
+    const int listing = ::dup(folder);
+    DIR* const dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (dir == nullptr) {
+        if (listing >= 0) {
+            ::close(listing);
+        }
+        return false;
+    }
+    bool emptied = true;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& name : names) {
+        struct stat info {};
+        if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            emptied = false;
+            continue;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            emptied = ::unlinkat(folder, name.c_str(), 0) == 0 && emptied;
+            continue;
+        }
+        const int inner =
+            depth < kSweepDepth ? ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        if (inner < 0) {
+            emptied = false;
+            continue;
+        }
+        const bool innerEmptied = EmptyFolder(inner, depth + 1);
+        ::close(inner);
+        emptied = innerEmptied && ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 && emptied;
+    }
+    return emptied;
+}
+
+// Removes the folder `name` inside `base` when it is a directory (not a
+// link) of this user whose process no longer exists.
+bool SweepFolder(int base, const char* name) {
+    const pid_t pid = FolderPid(name);
+    if (pid <= 0 || pid == ::getpid()) {
+        return false;
+    }
+    if (::kill(pid, 0) == 0 || errno != ESRCH) {
+        return false;
+    }
+    struct stat named {};
+    if (::fstatat(base, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(named.st_mode) ||
+        named.st_uid != ::geteuid()) {
+        return false;
+    }
+    const int folder = ::openat(base, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
+        return false;
+    }
+    // The folder opened is the one examined, not one put in its place since.
+    struct stat opened {};
+    const bool same = ::fstat(folder, &opened) == 0 && opened.st_dev == named.st_dev &&
+                      opened.st_ino == named.st_ino && opened.st_uid == ::geteuid();
+    const bool emptied = same && EmptyFolder(folder, 0);
+    ::close(folder);
+    return emptied && ::unlinkat(base, name, AT_REMOVEDIR) == 0;
+}
+
+// The base path with a separator at its end.
+std::string JoinableBase(std::string base) {
+    if (!base.empty() && base.back() != '/') {
+        base.push_back('/');
+    }
+    return base;
+}
+
+// The temporary path the folder is made under by default, with its separator.
+std::string TemporaryBase() {
+    std::vector<RkWChar> buffer(260, 0);
+    std::uint32_t length = GetTempPathW(static_cast<std::uint32_t>(buffer.size()), buffer.data());
+    if (length > buffer.size()) {
+        buffer.assign(length, 0);
+        length = GetTempPathW(length, buffer.data());
+    }
+    // Never the current directory: a failed lookup falls back to /tmp.
+    if (length == 0 || length > buffer.size()) {
+        return "/tmp/";
+    }
+    return JoinableBase(palvex::detail::NarrowPath(buffer.data()));
+}
 
 // A directory of this user (not a link) that nobody else may enter.
 bool IsPrivateFolder(const std::string& path) {
@@ -51,8 +172,10 @@ void SwapSettings::MakeFolder(const RkWChar* base) {
         return;
     }
     char name[32];
-    std::snprintf(name, sizeof name, "ZuqRCache%d", static_cast<int>(::getpid()));
-    const std::string made = PrivateFolder(palvex::detail::NarrowPath(base) + name);
+    std::snprintf(name, sizeof name, "%s%d", kFolderStem, static_cast<int>(::getpid()));
+    const std::string joined = JoinableBase(palvex::detail::NarrowPath(base));
+    palvex::detail::SweepDeadSwapFolders(joined.empty() ? "." : joined);
+    const std::string made = PrivateFolder(joined + name);
     if (!made.empty()) {
         Utf8ToRkString(made.c_str(), folder);
     }
@@ -60,14 +183,9 @@ void SwapSettings::MakeFolder(const RkWChar* base) {
 
 const RkWChar* SwapSettings::GetFolder() {
     if (folder.IsEmpty()) {
-        std::vector<RkWChar> buffer(260, 0);
-        std::uint32_t length = GetTempPathW(static_cast<std::uint32_t>(buffer.size()), buffer.data());
-        if (length > buffer.size()) {
-            buffer.assign(length, 0);
-            length = GetTempPathW(length, buffer.data());
-        }
-        // Never the current directory: a failed lookup falls back to /tmp.
-        MakeFolder(length == 0 || length > buffer.size() ? u"/tmp/" : buffer.data());
+        RkString base;
+        Utf8ToRkString(TemporaryBase().c_str(), base);
+        MakeFolder(base.GetText());
     }
     return folder.IsEmpty() ? nullptr : folder.GetText();
 }
@@ -146,6 +264,71 @@ bool IsMemoryLow(bool relaxed, double& physicalFreeShare, double& virtualFreeSha
 std::int32_t SwapReserved(std::uint64_t /*first*/, std::uint64_t /*second*/) { return -1; }
 
 namespace palvex::detail {
+
+std::uint32_t SweepDeadSwapFolders(const std::string& base) {
+    const int folder = ::open(base.empty() ? "." : base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return 0;
+    }
+    std::vector<std::string> candidates;
+    if (const int listing = ::dup(folder); listing >= 0) {
+        if (DIR* const dir = ::fdopendir(listing)) {
+            while (const dirent* entry = ::readdir(dir)) {
+                if (FolderPid(entry->d_name) > 0) {
+                    candidates.emplace_back(entry->d_name);
+                }
+            }
+            ::closedir(dir);
+        } else {
+            ::close(listing);
+        }
+    }
+    std::uint32_t removed = 0;
+    for (const std::string& name : candidates) {
+        removed += SweepFolder(folder, name.c_str()) ? 1 : 0;
+    }
+    ::close(folder);
+    return removed;
+}
+
+void SweepDeadSwapFoldersAtSessionStart() {
+    // A host may start many sessions: the temporary path is listed at most
+    // once every two seconds, and past that only once its content changed
+    // (a folder made or removed changes its modification time).
+    struct Swept {
+        std::string base;
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec changed{};
+        bool changeKnown = false;
+        std::chrono::steady_clock::time_point at{};
+    };
+    static std::mutex guard;
+    static Swept last;
+    const std::string base = TemporaryBase();
+    struct stat info {};
+    if (::stat(base.c_str(), &info) != 0) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        const bool same = last.base == base && last.device == info.st_dev && last.inode == info.st_ino;
+        const bool unchanged = last.changeKnown && last.changed.tv_sec == info.st_mtim.tv_sec &&
+                               last.changed.tv_nsec == info.st_mtim.tv_nsec;
+        if (same && (now - last.at < std::chrono::seconds(2) || unchanged)) {
+            return;
+        }
+    }
+    SweepDeadSwapFolders(base);
+    // The time after the sweep, so that its own removals are seen already;
+    // trusted only when well past, since a change within the same clock
+    // tick leaves the time as it was.
+    timespec wall{};
+    const bool known = ::stat(base.c_str(), &info) == 0 && ::clock_gettime(CLOCK_REALTIME, &wall) == 0;
+    const std::lock_guard<std::mutex> lock(guard);
+    last = Swept{base, info.st_dev, info.st_ino, info.st_mtim, known && wall.tv_sec > info.st_mtim.tv_sec + 1, now};
+}
 
 std::uint32_t RelaxedSwapThreshold(std::uint32_t threshold) noexcept {
     const std::int32_t t = static_cast<std::int32_t>(threshold);

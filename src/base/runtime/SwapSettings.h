@@ -30,8 +30,10 @@ public:
     void SetMinimumBrepSize(std::uint32_t value) noexcept { minimumBrepSize = value; }
     // False until the folder is made.
     bool HasFolder() const noexcept { return !folder.IsEmpty(); }
-    // Makes "ZuqRCache<pid>" glued to the base path (which should end with
-    // "/"), unless a folder exists already or the base is null. The folder
+    // Makes "ZuqRCache<pid>" inside the base path (joined with "/" when the
+    // base has no separator at its end), unless a folder exists already or
+    // the base is null; the folders dead processes left there go first
+    // (SweepDeadSwapFolders). The folder
     // is private (0700); a path already there is taken only when it is a
     // directory of this user that nobody else may enter, else a fresh folder
     // of that name with a unique suffix is made.
@@ -88,6 +90,15 @@ PALVEX_API std::uint32_t RelaxedSwapThreshold(std::uint32_t threshold) noexcept;
 // taken again when another file took the chosen one first, a few times.
 // Null with an empty name when none could be made.
 PALVEX_API std::FILE* CreateSwapFile(const void* object, const RkWChar* extension, RkString& name);
+// Removes the folders "ZuqRCache<pid>" directly inside `base` that a crashed
+// process left: only a directory (never a link, and nothing through one)
+// that this user owns, whose pid names no process (kill answers ESRCH); its
+// content goes with it. Answers how many were removed.
+PALVEX_API std::uint32_t SweepDeadSwapFolders(const std::string& base);
+// The sweep of the temporary path, where the folders are made by default:
+// run as a session starts, at most once every two seconds for one path and
+// past that only when the path's content changed since the last sweep.
+PALVEX_API void SweepDeadSwapFoldersAtSessionStart();
 // The UTF-8 form of a path; empty for null.
 PALVEX_API std::string NarrowPath(const RkWChar* path);
 // Deletes the file when the path is not empty.

@@ -17,6 +17,8 @@ std::int32_t RkReadPrcParameters::CopyFrom(const RkReadParameters& source) {
     if (prc != nullptr && prc != this && source.GetReaderType() == kPrcReaderType) {
         Flag1 = prc->Flag1;
         Flag2 = prc->Flag2;
+        InflatedByteBudget = prc->InflatedByteBudget;
+        SectionInflatedByteBudget = prc->SectionInflatedByteBudget;
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/stream/RkgInputBuffer.h"
 
 class PALVEX_API RkReadPrcParameters : public RkReadParameters {
 public:
@@ -19,4 +20,10 @@ public:
 
     std::uint8_t Flag1 = 0;
     std::uint8_t Flag2 = 1;
+    // The inflated bytes the read may produce over all the file's sections,
+    // and the share one section may take (0: the default). A file past them
+    // fails its read as damaged, the section named in the read log: a small
+    // file cannot make the read inflate without bound.
+    std::uint64_t InflatedByteBudget = kRkgInflateBudget;
+    std::uint64_t SectionInflatedByteBudget = kRkgInflateLimit;
 };

@@ -118,6 +118,13 @@ std::int32_t ReadPrcSubPartFile(RkDeserialization* parent, RkReferencedFileEntry
         // sub-files) first; its callbacks and load record only once the
         // child's header is accepted.
         child.InheritFrom(*parent, childContext);
+        // A sub-file reads under the parent's budget: what the parent
+        // inflated counts against it.
+        if (const RkgInputBuffer* const from = parent->GetInput()) {
+            const std::uint64_t spent = from->InflatedBytes();
+            const std::uint64_t left = spent < from->InflateBudget() ? from->InflateBudget() - spent : 1;
+            child.GetInput()->SetInflateBudget(left, from->SectionInflateBudget());
+        }
         const RkDeserialization::StatusRecordSlot inherited = *child.GetStatusRecordSlot();
         *child.GetStatusRecordSlot() = RkDeserialization::StatusRecordSlot();
         if (ReadPrcFileStructureHeaders(child, childContext, modelFile) != 1) {
@@ -251,6 +258,9 @@ std::int32_t PrcLoadFile(RkInfoLoadFile* record, RkModelFile* modelFile) {
             context.UserDataOpaque = option == 0 ? 1 : 0;
             context.TessellationOption = option == 0 ? 1 : 0;
             parameters->Tessellation.ReadMode = option != 0 ? 0 : 2;
+            if (prc != nullptr) {
+                stream.GetInput()->SetInflateBudget(prc->InflatedByteBudget, prc->SectionInflatedByteBudget);
+            }
         }
         stream.GetStatusRecordSlot()->Record = record;
         stream.GetStatusRecordSlot()->Attached = 1;

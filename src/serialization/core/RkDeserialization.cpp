@@ -11,6 +11,7 @@
 #include "base/RkPRCAllBase.h"
 #include "base/attributes/RkPointerAttribute.h"
 #include "base/RkTypeIds.h"
+#include "model/logs/LogLines.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
@@ -321,6 +322,18 @@ void ReportPrcReadError(RkDeserialization& deserialization) {
         failure.SectionByte = place.SectionByte;
         failure.BitOffset = place.BitOffset;
     }
+    const RkgInputBuffer* const input = deserialization.GetInput();
+    const bool overBudget = input != nullptr && input->InflateBudgetSpent() && status == kRkgInputDamaged;
+    if (overBudget && first) {
+        // Damaged as far as this read goes: the file asks for more inflated
+        // data than the read allows.
+        const std::string text = std::string("inflated data past the read budget in the ") +
+                                 ReadSectionName(place.FailedSection) + " section";
+        failure.Reason = RkString(text.c_str());
+        const RkString section(ReadSectionName(place.FailedSection));
+        palvex::detail::PrintLogLine(u"STEP:2074", u"Inflated data past the read budget in section : %s\n",
+                                     palvex::detail::LogArgument(section));
+    }
     if (notReadYet) {
         const std::string text = palvex::detail::NotReadYetText(place.FailedEntityType);
         if (first) {
@@ -332,7 +345,7 @@ void ReportPrcReadError(RkDeserialization& deserialization) {
         return;
     }
     const RkWChar* text = GetMsgText(message.key, message.text);
-    if (first) {
+    if (first && !overBudget) {
         RkString reason(text);
         const std::unique_ptr<char[]> narrow(reason.ToNewUtf8());
         std::string line = narrow ? narrow.get() : "";

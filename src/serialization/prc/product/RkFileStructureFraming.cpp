@@ -233,8 +233,13 @@ std::uint32_t ReadPrcFileStructure(RkDeserializationContext& context, RkDeserial
     // The tree's occurrences and part definitions read only inside a file
     // structure.
     stream.SetOwner(structure);
-    if (context.SchemaRegistry().Load(stream) == 0) {
-        return PALVEX_READ_DAMAGED(stream);
+    {
+        // The schemas open the globals section: a failure there is the
+        // section's.
+        const palvex::detail::ReadPlaceScope place(stream, RkReadSection::kGlobals, 303);
+        if (context.SchemaRegistry().Load(stream) == 0) {
+            return PALVEX_READ_DAMAGED(stream);
+        }
     }
     if (ReadSection(stream, 303, *structure->GetFileStructureGlobals()) == 0 ||
         ReadSection(stream, 304, *structure->GetFileStructureTree()) == 0 ||

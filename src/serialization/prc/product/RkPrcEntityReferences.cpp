@@ -179,8 +179,11 @@ std::uint32_t RkStepEntityReference::ReadContent(RkDeserialization& stream) {
     if (ReadPrcReferencedEntity(this, stream, target) == 0) {
         return PALVEX_READ_DAMAGED(stream);
     }
-    // Only an RkStep can be the target of an entity reference.
-    if (target && !target->IsOfType(kRkStepType)) {
+    // Only an RkStep can be the target of an entity reference. The entity
+    // table holds the reference from FinishEntityRead on, so an index may
+    // name the reference itself: a counted link to itself would never be
+    // freed, and names nothing.
+    if (target && (!target->IsOfType(kRkStepType) || target.GetPointer() == this)) {
         return PALVEX_READ_DAMAGED(stream);
     }
     referencedEntity = target;
@@ -215,7 +218,7 @@ std::uint32_t RkStepExtendedEntityReference::ReadPRC(RkDeserialization& stream) 
         return PALVEX_READ_DAMAGED(stream);
     }
     RkgCountedPtr<RkPRCAllBase> second;
-    if (ReadPrcReferencedEntity(this, stream, second) == 0) {
+    if (ReadPrcReferencedEntity(this, stream, second) == 0 || second.GetPointer() == this) {
         return PALVEX_READ_DAMAGED(stream);
     }
     // Only a product occurrence gives the context of the first target.
