@@ -143,8 +143,15 @@ TEST_F(PrcWriteFidelityTest, SavesInOneSecondGiveEveryFileItsOwnIdentifier) {
 }
 
 TEST_F(PrcWriteFidelityTest, AReadFileSavedAgainKeepsItsIdentifiersFromTheSecondSaveOn) {
-    // nurbs_wire_points.prc joins once its curve item saves whole.
-    for (const std::string& source : {std::string(PALVEX_TEST_FIXTURES) + "/prc/brep_analytic.prc"}) {
+    // Another writer's file, and one of ours (the cube and cylinder saved
+    // once). nurbs_wire_points.prc joins once its curve item saves whole.
+    const std::string ours = TempPath("ours.prc");
+    {
+        RkgCountedPtr<RkModelFile> model = palvex::test::BuildCubeAndCylinder();
+        ASSERT_EQ(palvex::test::SavePrc(*model, ours.c_str()), 0u);
+        model->ClearProductOccurences();
+    }
+    for (const std::string& source : {std::string(PALVEX_TEST_FIXTURES) + "/prc/brep_analytic.prc", ours}) {
         SCOPED_TRACE(source);
         RkgCountedPtr<RkModelFile> fixture(new RkModelFile());
         ASSERT_EQ(palvex::test::LoadPrc(source.c_str(), *fixture).result, 1u);
@@ -162,6 +169,7 @@ TEST_F(PrcWriteFidelityTest, AReadFileSavedAgainKeepsItsIdentifiersFromTheSecond
         // The file identifier travels with the file.
         EXPECT_TRUE(std::equal(first.bytes.begin() + 11, first.bytes.begin() + 27, second.bytes.begin() + 11));
     }
+    std::remove(ours.c_str());
 }
 
 }  // namespace
