@@ -24,8 +24,9 @@ void ReadWhole(const std::uint8_t* data, std::size_t size, bool opaque) {
     RkgCountedPtr<RkModelFile> model(new RkModelFile());
     const std::uint32_t result = model->ReadPRC(in);
     PALVEX_FUZZ_CHECK((result == 1) == (in.GetStatus() == 0));
-    if (result != 1) {
-        PALVEX_FUZZ_CHECK(model->ProductOccurences().size == 0);
+    // A failed read keeps what it read: every root it left is a real one.
+    for (std::uint32_t i = 0; i < model->ProductOccurences().size; ++i) {
+        PALVEX_FUZZ_CHECK(model->ProductOccurences().data[i].GetPointer() != nullptr);
     }
     model->ClearProductOccurences();
 }

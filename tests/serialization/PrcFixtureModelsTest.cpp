@@ -232,7 +232,7 @@ TEST_F(PrcFixtureModelsTest, TheNurbsWireAndPointsFileReadsItsItemsWithTheirStyl
 }
 
 // Files whose tessellation or compressed geometry is not read yet: the read
-// fails cleanly, and the records already hold the tree read before.
+// fails cleanly, and the records and the model hold the tree read before.
 TEST_F(PrcFixtureModelsTest, FilesStoppingAtASectionNotReadYetFailCleanlyWithTheirTreeRead) {
     struct Row {
         const char* file;
@@ -258,7 +258,11 @@ TEST_F(PrcFixtureModelsTest, FilesStoppingAtASectionNotReadYetFailCleanlyWithThe
         EXPECT_EQ(read.Read(), 0u);
         EXPECT_EQ(read.stream.GetStatus(), 1u);
         EXPECT_GT(palvex::detail::LastReadError().count, traces);
-        EXPECT_EQ(read.model->ProductOccurences().size, 0u);
+        // The tree read before the stop stays on the model: its root.
+        ASSERT_EQ(read.model->ProductOccurences().size, 1u);
+        EXPECT_EQ(read.model->ProductOccurences().data[0].GetPointer(),
+                  read.context.GetFileStructureContext(0)->OccurrenceRecords.data[row.occurrences.size() - 1]
+                      .Occurrence.GetPointer());
 
         ASSERT_EQ(read.context.GetFileStructureContextCount(), 1u);
         RkDeserializationContext& child = *read.context.GetFileStructureContext(0);

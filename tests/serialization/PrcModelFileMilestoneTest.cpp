@@ -22,6 +22,7 @@
 #include "topology/RkConnex.h"
 #include "topology/RkVertex.h"
 #include "geometry/RkCurve.h"
+#include "geometry/RkTransformation3d.h"
 #include "geometry/RkPoint.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/curves/RkgConic.h"
@@ -501,14 +502,36 @@ TEST_F(PrcModelFileMilestoneTest, TheNurbsWireAndPointsFixtureReadsItsThreeItems
     model->ClearProductOccurences();
 }
 
-TEST_F(PrcModelFileMilestoneTest, FixturesOfSectionsNotReadYetFailCleanly) {
-    for (const char* name : {"tess_tetra.prc", "assembly_two_parts.prc", "brep_compressed.prc"}) {
-        SCOPED_TRACE(name);
+// A read that stops at an entity not read yet fails, and the model keeps the
+// tree read before it: its root, the file structure with its globals.
+TEST_F(PrcModelFileMilestoneTest, FixturesOfSectionsNotReadYetFailAndKeepTheTreeRead) {
+    const struct {
+        const char* file;
+        const char16_t* root;
+        std::uint32_t sons;
+        std::uint32_t entity;
+    } rows[] = {
+        {"tess_tetra.prc", u"root", 0, 172},
+        {"assembly_two_parts.prc", u"root", 2, 172},
+        {"brep_compressed.prc", u"root", 0, 156},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
         RkgCountedPtr<RkModelFile> model(new RkModelFile());
-        const palvex::test::LoadResult loaded = palvex::test::LoadPrc(FixturePath(name).c_str(), *model);
+        RkInfoLoadFile record;
+        const palvex::test::LoadResult loaded =
+            palvex::test::LoadPrc(FixturePath(row.file).c_str(), *model, false, nullptr, &record);
         EXPECT_EQ(loaded.result, 0u);
         EXPECT_EQ(loaded.status, 1u);
-        EXPECT_EQ(model->ProductOccurences().size, 0u);
+        EXPECT_EQ(record.Failure.What, RkReadFailure::kNotReadYet);
+        EXPECT_EQ(record.Failure.EntityType, row.entity);
+        ASSERT_EQ(model->ProductOccurences().size, 1u);
+        const RkProductOccurence& root = *model->ProductOccurences().data[0];
+        EXPECT_EQ(RkString(root.GetName()).Compare(row.root), 0);
+        EXPECT_EQ(root.Sons().size, row.sons);
+        ASSERT_EQ(model->FileStructures().size, 1u);
+        EXPECT_NE(model->FileStructures().data[0].GetPointer(), nullptr);
+        EXPECT_NE(model->GetPresetFileStructure(), nullptr);
         model->ClearProductOccurences();
     }
 }
@@ -737,6 +760,42 @@ TEST_F(PrcModelFileMilestoneTest, TheCommittedCurveAndDiskFilesReadWithTheirGeom
     const Point3 around = SurfaceAt(*tube.data[0], 0.3, 2.0);
     EXPECT_NEAR(std::hypot(std::hypot(around.x, around.y) - 2.0, around.z), 0.5, 1e-12);
     faceFile->ClearProductOccurences();
+
+TEST_F(PrcModelFileMilestoneTest, TheAssemblyStopsAtItsTessellationWithItsNamesPartsAndStylesKept) {
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    RkInfoLoadFile record;
+    const palvex::test::LoadResult loaded =
+        palvex::test::LoadPrc(FixturePath("assembly_two_parts.prc").c_str(), *model, false, nullptr, &record);
+    EXPECT_EQ(loaded.result, 0u);
+    EXPECT_EQ(record.Failure.What, RkReadFailure::kNotReadYet);
+    EXPECT_EQ(record.Failure.Section, RkReadSection::kTessellation);
+    EXPECT_EQ(record.Failure.EntityType, 172u);
+    ASSERT_EQ(model->ProductOccurences().size, 1u);
+    RkProductOccurence& root = *model->ProductOccurences().data[0];
+    ASSERT_EQ(root.Sons().size, 2u);
+    const char16_t* names[] = {u"PartA", u"PartB"};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        RkProductOccurence& son = *root.Sons().data[i];
+        EXPECT_EQ(RkString(son.GetName()).Compare(names[i]), 0) << i;
+        ASSERT_NE(son.GetPartDefinition(), nullptr) << i;
+        EXPECT_EQ(son.GetPartDefinition()->RepresentationItems().size, 2u) << i;
+    }
+    // PartB stands at (5, 0, 0).
+    const RkTransformation3d* location = root.Sons().data[1]->Location().Get();
+    ASSERT_NE(location, nullptr);
+    double origin[3] = {0, 0, 0};
+    location->TransformPoint(origin, true);
+    EXPECT_DOUBLE_EQ(origin[0], 5.0);
+    EXPECT_DOUBLE_EQ(origin[1], 0.0);
+    // PartA's B-rep models were read in the tree with their red style from
+    // the globals; their bodies sit in the geometry section, after the stop.
+    RkPartDefinition& partA = *root.Sons().data[0]->GetPartDefinition();
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        RkBrepModel* brep = ItemBrep(partA, i);
+        ASSERT_NE(brep, nullptr) << i;
+        ExpectStyle(*brep, true, 1, 0, 0);
+    }
+    model->ClearProductOccurences();
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ void EntityUpToRoots(RkSerialization& stream, std::uint32_t roots) {
     stream.WriteUnsignedInteger(roots);
 }
 
-TEST_F(PrcModelFileReadTest, AFailedReadLeavesAStatusAndNoRoots) {
+TEST_F(PrcModelFileReadTest, AFailedReadLeavesAStatusAndKeepsTheRootsOfTheTreesItRead) {
     struct Row {
         const char* name;
         // Changes the model, or the written file.
@@ -154,7 +154,10 @@ TEST_F(PrcModelFileReadTest, AFailedReadLeavesAStatusAndNoRoots) {
         EXPECT_EQ(read.Read(), 0u);
         EXPECT_LE(watch.Largest(), 65536u);
         EXPECT_EQ(read.stream.GetStatus(), 1u);
-        EXPECT_EQ(read.model->ProductOccurences().size, 0u);
+        // The model-file entity failed after both trees were read whole: the
+        // model keeps their roots and structures.
+        EXPECT_EQ(read.model->ProductOccurences().size, 2u);
+        EXPECT_EQ(read.model->FileStructures().size, 2u);
         const std::vector<std::string> errors = host.Take("error");
         if (row.reported) {
             ASSERT_FALSE(errors.empty());
@@ -216,7 +219,9 @@ TEST_F(PrcModelFileReadTest, AnotherEntityInPlaceOfTheModelFileIsReadPastAndGive
         ModelFileRead read(bytes);
         EXPECT_EQ(read.Read(), row.result);
         EXPECT_EQ(read.stream.GetStatus() == 0, row.result == 1);
-        EXPECT_EQ(read.model->FileStructures().size, 0u);
+        // Read past, the entity gives no structures; a read that failed in it
+        // keeps the structure read before.
+        EXPECT_EQ(read.model->FileStructures().size, row.result == 1 ? 0u : 1u);
     }
 }
 

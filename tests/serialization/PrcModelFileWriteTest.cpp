@@ -236,7 +236,9 @@ TEST_F(PrcModelFileWriteTest, AFileStructureTheModelDoesNotHoldIsNamedSoAndTheFi
     palvex::test::ModelFileRead read(palvex::test::WriteModelFile(written));
     EXPECT_EQ(read.Read(), 0u);
     EXPECT_NE(read.stream.GetStatus(), 0u);
-    EXPECT_EQ(read.model->ProductOccurences().size, 0u);
+    // Refused in the model-file entity, after both trees were read: their
+    // roots stay on the model.
+    EXPECT_EQ(read.model->ProductOccurences().size, 2u);
 }
 
 TEST_F(PrcModelFileWriteTest, AModelWithoutModellerInformationRaisesAndReleasesWhatTheWriteBuilt) {

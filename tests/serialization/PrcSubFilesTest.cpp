@@ -314,7 +314,13 @@ TEST_F(PrcSubFilesTest, ASubFileNeedingAFileStructureOfTheMainFileLeavesTheMainO
     const PrcHeaderWords subHeader(sub);
     ASSERT_EQ(subHeader.count, 2u);
     EXPECT_LT(subHeader.offsets[0][5], subHeader.offsets[1][0]);
-    EXPECT_NE(subHeader.offsets[0], header.offsets[0]) << "the sub-file's offsets are its own";
+    // The reference form of a structure that holds nothing is laid out as its
+    // full form (globals with the linked tables in the user data), so here it
+    // is the same bytes; the sub-file's second structure, which the main file
+    // does not hold, starts after it.
+    ASSERT_EQ(subHeader.offsets[0][5] - subHeader.offsets[0][0], header.offsets[0][5] - header.offsets[0][0]);
+    EXPECT_TRUE(std::equal(sub.begin() + subHeader.offsets[0][0], sub.begin() + subHeader.offsets[0][5],
+                           bytes.begin() + header.offsets[0][0]));
     EXPECT_EQ(ReadSubFileEntity(sub).indices, (std::vector<std::uint32_t>{1, 0}));
 
     // The main header points at the first file structure where it lies.

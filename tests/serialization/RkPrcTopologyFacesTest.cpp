@@ -133,6 +133,57 @@ TEST(PrcTopologyFaces, ATrailingOuterLoopIsLeftOutAndRebuiltFromTheSurface) {
     EXPECT_EQ(WriteReferences({item.GetPointer()}), bytes);
 }
 
+// The outer index as written, after the face's head.
+std::int32_t WrittenOuterIndex(const std::vector<std::uint8_t>& bytes, std::uint32_t& count) {
+    ItemReader head(bytes);
+    std::uint32_t stored = 1, code = 0, has = 1;
+    std::uint8_t base = 1;
+    RkgCountedPtr<RkgSurface> surface;
+    std::int32_t outer = -7;
+    EXPECT_EQ(head.stream.ReadBoolean(stored) & head.stream.ReadUnsignedInteger(code) & head.stream.ReadBool(base) &
+                  head.stream.DeserializeSurface(surface) & head.stream.ReadBoolean(has) &
+                  head.stream.ReadBoolean(has) & head.stream.ReadUnsignedInteger(count) &
+                  head.stream.ReadInteger(outer),
+              1u);
+    EXPECT_EQ(code, 149u);
+    return outer;
+}
+
+TEST(PrcTopologyFaces, TheOuterIndexWrittenNamesTheOnlyLoopOrTheOneKnown) {
+    const t::SurfacePtr plane = t::Plane();
+    const struct {
+        const char* what;
+        std::uint32_t loops;
+        std::int16_t known;
+        std::int32_t written;
+    } rows[] = {
+        // The model never worked it out: a single loop bounds the face.
+        {"one loop, index unknown", 1, -1, 0},
+        {"one loop, index known", 1, 0, 0},
+        {"two loops, the second known", 2, 1, 1},
+        // No guess among several loops.
+        {"two loops, none known", 2, -1, -1},
+        {"no loop", 0, -1, -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const t::FacePtr face = t::Face(plane.GetPointer());
+        for (std::uint32_t i = 0; i < row.loops; ++i) {
+            face->AddLoop(OneCoEdgeLoop());
+        }
+        face->SetOuterLoopIndex(row.known);
+        const auto bytes = WriteReferences({face.GetPointer()});
+        std::uint32_t count = 0;
+        EXPECT_EQ(WrittenOuterIndex(bytes, count), row.written);
+        EXPECT_EQ(count, row.loops);
+        ItemReader reader(bytes);
+        const RkgCountedPtr<RkTopoItem> item = reader.Next();
+        ASSERT_EQ(reader.Status(), 0u);
+        EXPECT_EQ(AsFace(item).GetOuterLoopIndex(), row.written);
+        EXPECT_EQ(AsFace(item).Loops().size, row.loops);
+    }
+}
+
 TEST(PrcTopologyFaces, AnOuterLoopBeforeTheLastIsWrittenAsALoop) {
     const t::SurfacePtr plane = t::Plane();
     const t::FacePtr face = t::Face(plane.GetPointer(), {OneCoEdgeLoop()});

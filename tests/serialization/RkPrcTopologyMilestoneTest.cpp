@@ -187,7 +187,10 @@ private:
         }
         ASSERT_TRUE(Pair(&a, &b));
         ExpectSameSurface(*a.Surface(), *b.Surface());
-        EXPECT_EQ(a.GetOuterLoopIndex(), b.GetOuterLoopIndex());
+        // A one-loop face is written with its loop as the outer one, known
+        // or not.
+        const std::int32_t outer = a.GetOuterLoopIndex() < 0 && a.Loops().size == 1 ? 0 : a.GetOuterLoopIndex();
+        EXPECT_EQ(b.GetOuterLoopIndex(), outer);
         EXPECT_EQ(a.GetTolerance(), b.GetTolerance());
         ASSERT_EQ(a.Loops().size, b.Loops().size);
         for (std::uint32_t l = 0; l < a.Loops().size; ++l) {
@@ -232,6 +235,16 @@ private:
         }
         ASSERT_TRUE(Pair(a, b));
         EXPECT_EQ(a->Tolerance(), b->Tolerance());
+        // Coedge ends at one point come back as one unique vertex there.
+        if (b->IsOfType(kRkUniqueVertexType) && !a->IsOfType(kRkUniqueVertexType)) {
+            ASSERT_NE(a->Points().size, 0u);
+            Point3 at;
+            b->Point(at);
+            for (std::uint32_t i = 0; i < a->Points().size; ++i) {
+                ExpectSamePoint(a->Points().data[i], at);
+            }
+            return;
+        }
         ASSERT_EQ(a->Points().size, b->Points().size);
         for (std::uint32_t i = 0; i < a->Points().size; ++i) {
             ExpectSamePoint(a->Points().data[i], b->Points().data[i]);

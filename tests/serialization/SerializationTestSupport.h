@@ -121,15 +121,22 @@ inline void WriteScrambled(RkgSerialization& out, std::uint32_t seed, const std:
 
 #include "serialization/core/WriteClock.h"
 
-// The write clock pinned at 2026-01-01 00:00:00 UTC while it lives.
+// The write clock pinned at 2026-01-01 00:00:00 UTC, and the UUIDs' random
+// bits at zero, while it lives: a write repeats byte for byte.
 struct PinnedWriteClock {
     static constexpr std::int64_t kSeconds = 1767225600;
     static std::int64_t Seconds() { return kSeconds; }
+    static std::uint64_t NoRandom() { return 0; }
 
-    PinnedWriteClock() : previous(palvex::detail::SetWriteClock(&Seconds)) {}
-    ~PinnedWriteClock() { palvex::detail::SetWriteClock(previous); }
+    PinnedWriteClock()
+        : previous(palvex::detail::SetWriteClock(&Seconds)), previousRandom(palvex::detail::SetWriteRandom(&NoRandom)) {}
+    ~PinnedWriteClock() {
+        palvex::detail::SetWriteClock(previous);
+        palvex::detail::SetWriteRandom(previousRandom);
+    }
     PinnedWriteClock(const PinnedWriteClock&) = delete;
     PinnedWriteClock& operator=(const PinnedWriteClock&) = delete;
 
     palvex::detail::WriteClockFunction previous;
+    palvex::detail::WriteRandomFunction previousRandom;
 };

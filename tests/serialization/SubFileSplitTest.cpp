@@ -93,16 +93,30 @@ TEST(SubFileSplitTest, FileStructuresHoldingTheRootsWithInformationAreReused) {
     EXPECT_EQ(GetSubFileInformation(model.ProductOccurences().data[0].GetPointer()), nullptr) << "removed after the pass";
 }
 
-TEST(SubFileSplitTest, RootsWithoutInformationMakeTheExistingStructuresUnusable) {
+TEST(SubFileSplitTest, ARootWithoutInformationKeepsItsExistingStructure) {
+    // A file read and saved again keeps its identifiers whether its root
+    // carries product information or not.
     RkModelFile model;
     RkgCountedPtr<RkFileStructure> structure(new RkFileStructure(RkgCountedPtr<RkProductOccurence>(AddRoot(model))));
     model.FileStructures().Append(structure);
     Split split(model);
     EXPECT_EQ(split.result, 0);
-    EXPECT_EQ(split.status, -1);
+    EXPECT_EQ(split.status, 0);
     ASSERT_EQ(split.context.GetChildCount(), 1u);
-    EXPECT_FALSE(GetChildContext(split.context, 0)->FileStructureRecord().IsExisting());
+    EXPECT_TRUE(GetChildContext(split.context, 0)->FileStructureRecord().IsExisting());
     EXPECT_EQ(GetChildContext(split.context, 0)->FileStructureRecord().FileStructure(), structure.GetPointer());
+    EXPECT_TRUE(split.context.FileStructureRecord().IsExisting());
+}
+
+TEST(SubFileSplitTest, ARootNoStructureHoldsMakesTheExistingStructuresUnusable) {
+    RkModelFile model;
+    AddRoot(model);
+    RkgCountedPtr<RkFileStructure> other(new RkFileStructure(RkgCountedPtr<RkProductOccurence>(Occurrence(false))));
+    model.FileStructures().Append(other);
+    Split split(model);
+    EXPECT_EQ(split.result, 0);
+    EXPECT_EQ(split.status, -1);
+    EXPECT_EQ(split.context.GetChildCount(), 0u);
     EXPECT_FALSE(split.context.FileStructureRecord().IsExisting());
 }
 

@@ -230,6 +230,51 @@ std::uint32_t RkgInputBuffer::EndSection() {
     return status;
 }
 
+std::uint32_t RkgInputBuffer::CheckSectionRest() {
+    if (!sectionOpen || status != 0) {
+        return status == 0 ? 1 : 0;
+    }
+    // Up to the byte boundary, then what is buffered, then the supply.
+    const unsigned partial = static_cast<unsigned>((8 - reader.BitsConsumed() % 8) % 8);
+    if (partial != 0) {
+        unsigned got = 0;
+        const std::uint32_t bits = reader.Peek(partial, got);
+        if (bits != 0) {
+            Fail(kRkgInputDamaged);
+            return 0;
+        }
+        reader.Skip(got);
+    }
+    if (!zlib) {
+        return 1;
+    }
+    std::uint32_t word = 0;
+    while (reader.Available() >= 32) {
+        reader.Get(32, word);
+        if (word != 0) {
+            Fail(kRkgInputDamaged);
+            return 0;
+        }
+    }
+    while (reader.Available() >= 8) {
+        reader.Get(8, word);
+        if (word != 0) {
+            Fail(kRkgInputDamaged);
+            return 0;
+        }
+    }
+    std::uint8_t scratch[4096];
+    for (std::size_t n = zlib->Supply(scratch, sizeof scratch); n != 0; n = zlib->Supply(scratch, sizeof scratch)) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (scratch[i] != 0) {
+                Fail(kRkgInputDamaged);
+                return 0;
+            }
+        }
+    }
+    return status == 0 ? 1 : 0;
+}
+
 void RkgInputBuffer::SetSections(std::uint32_t offset, const std::uint32_t* sizes, std::uint32_t count) {
     EndSection();
     position = offset;

@@ -65,6 +65,13 @@ public:
     std::uint32_t Tell();
     // Drops the rest of the open section and moves to its end; the status.
     std::uint32_t EndSection();
+    // For a section whose content has been read to its last field: what
+    // follows may only be zero padding. A set bit there is damage (status 1,
+    // answered 0); the section stays open, so the place is still known. A zlib
+    // section is inflated to its end (its checksum then checked too); in a
+    // plain section only the bits of the last byte are looked at, since its
+    // end may not be known.
+    std::uint32_t CheckSectionRest();
     bool IsSectionOpen() const noexcept { return sectionOpen; }
     // Reads an UnsignedInteger bit count N and N bits, and hands `writer` one
     // zlib stream holding N and the bits: 1, or 0 when a read fails or the

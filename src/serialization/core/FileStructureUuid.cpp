@@ -14,8 +14,11 @@ std::uint32_t MakeFileStructureUuid(RkUuid& out, const RkgArray<std::uint8_t>& b
         words[i] = std::uint32_t{digest[4 * i]} | (std::uint32_t{digest[4 * i + 1]} << 8) |
                    (std::uint32_t{digest[4 * i + 2]} << 16) | (std::uint32_t{digest[4 * i + 3]} << 24);
     }
-    out.Words[0] = words[0] ^ words[1];
-    out.Words[1] = words[2] ^ words[3];
+    // The digest alone repeats for equal models saved in one second: random
+    // bits keep every file's identifier its own.
+    const std::uint64_t salt = palvex::detail::WriteRandomBits();
+    out.Words[0] = words[0] ^ words[1] ^ static_cast<std::uint32_t>(salt);
+    out.Words[1] = words[2] ^ words[3] ^ static_cast<std::uint32_t>(salt >> 32);
     out.Words[2] = counter;
     out.Words[3] = static_cast<std::uint32_t>(palvex::detail::WriteClockSeconds());
     return 0;

@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::uint32_t kModelFileKind = 1000047;
 constexpr std::uint32_t kCurrentFormVersion = 6300;
+constexpr char kNotConsumedText[] = "section not consumed: set bits follow its last field";
 
 }  // namespace
 
@@ -107,6 +108,24 @@ std::uint32_t RkDeserialization::EndSection() {
     currentName = RkString();
     currentGraphics = RkGraphics();
     return result;
+}
+
+std::uint32_t RkDeserialization::FinishSection() {
+    RkgInputBuffer* input = GetInput();
+    if (input != nullptr && input->GetStatus() == 0 && input->IsSectionOpen()) {
+        const std::uint64_t contentEnd = input->SectionBitsRead();
+        if (input->CheckSectionRest() == 0) {
+            palvex::detail::PrcReadPlace& now = *place;
+            const bool first = !now.Frozen;
+            FreezeReadPlace();
+            if (first && input->GetStatus() == kRkgInputDamaged) {
+                now.BitOffset = contentEnd;
+                now.NotConsumed = true;
+            }
+            PALVEX_TRACE_READ();
+        }
+    }
+    return EndSection();
 }
 
 std::uint32_t RkDeserialization::GetVersion() const { return readContext != nullptr ? readContext->GetVersion() : 0; }
@@ -342,6 +361,14 @@ void ReportPrcReadError(RkDeserialization& deserialization) {
         const std::string line = text + "\n";
         const RkString wide(line.c_str());
         GetOutputFunctions().reportError(u"PRC", u"%s", wide.GetText());
+        return;
+    }
+    if (place.NotConsumed && status == kRkgInputDamaged) {
+        if (first) {
+            failure.Reason = RkString(kNotConsumedText);
+        }
+        const RkString line((std::string(kNotConsumedText) + "\n").c_str());
+        GetOutputFunctions().reportError(u"PRC", u"%s", line.GetText());
         return;
     }
     const RkWChar* text = GetMsgText(message.key, message.text);

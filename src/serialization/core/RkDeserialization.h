@@ -55,6 +55,8 @@ struct PrcReadPlace {
     std::uint64_t SectionByte = 0;
     std::uint64_t BitOffset = 0;
     bool NotReadYet = false;
+    // Set bits followed the last field of a section read whole.
+    bool NotConsumed = false;
 };
 }  // namespace palvex::detail
 
@@ -91,6 +93,10 @@ public:
     virtual char* GetHeaderTextBuffer();
     // Also forgets the current name and graphics.
     std::uint32_t EndSection() override;
+    // Ends a section whose entities are all read: what follows its last field
+    // may only be zero padding, else the read is damaged there ("section not
+    // consumed", at the bit its content ended). The status.
+    std::uint32_t FinishSection();
     std::uint32_t GetVersion() const override;
     virtual std::uint32_t StoreListEntity2(RkPRCAllBase* entity, std::uint32_t index);
     virtual std::uint32_t StoreListEntity3(RkPRCAllBase* entity, std::uint32_t index);

@@ -53,9 +53,13 @@ RkgCountedPtr<RkFileStructure> FileStructureFor(SplitState& state, RkProductOccu
     if (!state.forced) {
         RkgCountedPtr<RkFileStructure> found = FindFileStructureOfRoot(state.model, &o);
         RkFileStructure* structure = found.GetPointer();
-        if (structure != nullptr && structure->ProductOccurences().size != 0 &&
-            structure->ProductOccurences().data[0]->GetEffectiveProductInformation().Get() != nullptr) {
-            AddReservedProductInformation(o);
+        // A structure the model holds with its roots keeps its identifiers,
+        // product information or none: a file read and saved again then
+        // writes the same identifiers from the second save on.
+        if (structure != nullptr && structure->ProductOccurences().size != 0) {
+            if (structure->ProductOccurences().data[0]->GetEffectiveProductInformation().Get() != nullptr) {
+                AddReservedProductInformation(o);
+            }
         } else {
             state.flagA = true;
         }

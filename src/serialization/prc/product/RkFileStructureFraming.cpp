@@ -132,8 +132,7 @@ std::uint32_t ReadSection(RkDeserialization& stream, std::uint32_t code, RkPRCBa
     } else if (palvex::detail::SkipPrcEntity(stream, type) == 0) {
         return PALVEX_TRACE_READ();
     }
-    stream.EndSection();
-    return 1;
+    return stream.FinishSection() == 0 ? 1 : PALVEX_TRACE_READ();
 }
 
 bool SkipsGeometry(RkDeserialization& stream, RkDeserializationContext& context) {
@@ -190,6 +189,9 @@ void WritePrcFileStructure(RkSerializationWriteContext& context, RkSerialization
     fresh.FileStructureRecord().SetFileStructure(empty.GetPointer());
     fresh.FileStructureRecord().SetFileStructureUuid(*context.FileStructureRecord().GetFileStructureUuid());
 
+    // Its globals are those of a full structure, the linked tables in the
+    // user data: a reader reads them so, whichever form it meets.
+    CreateLinkedContext(fresh);
     FileStructureOutput out(outer, fresh, context.FileStructureRecord().GetSectionOffsets(), start);
     RkSerialization& stream = *out.stream;
     AssignFileStructureUuid(fresh, index + 1);

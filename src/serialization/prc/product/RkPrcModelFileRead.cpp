@@ -6,6 +6,7 @@
 
 #include "base/output/RkOutputFunctions.h"
 #include "base/runtime/RkProgressCounter.h"
+#include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductOccurence.h"
 #include "model/options/RkInfoLoadFile.h"
@@ -101,6 +102,57 @@ std::uint32_t ReadModelExtension(RkDeserialization& stream, RkModelFile& model) 
     }
     model.SetNameOrDefault(name);
     return 1;
+}
+
+// A read that failed keeps what it had read: the file structures with their
+// globals, and the roots of every tree read whole, unless the model-file
+// entity gave its own. Sons of a tree cut short hold their fathers counted
+// and are held by them, with no root to tear them down: those links go.
+void KeepPartialRead(RkDeserializationContext& context, RkModelFile& model, bool keep) {
+    const std::uint32_t count = context.GetFileStructureContextCount();
+    if (!keep) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const RkgArray<RkProductOccurenceRecord>& records = context.GetFileStructureContext(i)->OccurrenceRecords;
+            for (std::uint32_t r = 0; r < records.size; ++r) {
+                if (records.data[r].Occurrence) {
+                    records.data[r].Occurrence->ClearFather();
+                }
+            }
+        }
+        return;
+    }
+    if (model.GetPresetFileStructure() == nullptr && context.FileStructureRecord().FileStructure() != nullptr) {
+        model.SetPresetFileStructure(context.FileStructureRecord().FileStructure());
+    }
+    RkModelFile::FileStructureList& structures = model.FileStructures();
+    const bool placed = structures.size == count;
+    if (!placed) {
+        structures.Clear();
+    }
+    const bool rootsGiven = model.ProductOccurences().size != 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        RkDeserializationContext& child = *context.GetFileStructureContext(i);
+        RkFileStructure* structure = child.FileStructureRecord().FileStructure();
+        if (!placed) {
+            structures.Append(RkgCountedPtr<RkFileStructure>(structure));
+        }
+        const bool treeRead = structure != nullptr && structure->ProductOccurences().size != 0;
+        if (treeRead) {
+            if (!rootsGiven) {
+                const RkProductOccurenceList& roots = structure->ProductOccurences();
+                for (std::uint32_t r = 0; r < roots.size; ++r) {
+                    model.AddProductOccurence(roots.data[r].GetPointer(), true);
+                }
+            }
+            continue;
+        }
+        const RkgArray<RkProductOccurenceRecord>& records = child.OccurrenceRecords;
+        for (std::uint32_t r = 0; r < records.size; ++r) {
+            if (records.data[r].Occurrence) {
+                records.data[r].Occurrence->ClearFather();
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -212,10 +264,9 @@ std::uint32_t ReadPrcModelFile(RkDeserializationContext& context, RkDeserializat
         stream.Fail(kRkgInputDamaged);
         return PALVEX_TRACE_READ();
     }
-    if (ReadPrcModelFileEntity(stream, model) == 0) {
+    if (ReadPrcModelFileEntity(stream, model) == 0 || stream.FinishSection() != 0) {
         return PALVEX_TRACE_READ();
     }
-    stream.EndSection();
     palvex::detail::EndModelFileProgress(observer);
     return 1;
 }
@@ -232,17 +283,9 @@ std::uint32_t RkModelFile::ReadPRC(RkDeserialization& stream) {
         palvex::detail::EndModelFileProgress(stream.GetOutputCallbacks());
     }
     const std::uint32_t count = context != nullptr ? context->GetFileStructureContextCount() : 0;
-    if (result != 1) {
-        // Sons read before the failure hold their fathers counted and are held
-        // by them: without a model root to tear them down, the links go here.
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const RkgArray<RkProductOccurenceRecord>& records = context->GetFileStructureContext(i)->OccurrenceRecords;
-            for (std::uint32_t r = 0; r < records.size; ++r) {
-                if (records.data[r].Occurrence) {
-                    records.data[r].Occurrence->ClearFather();
-                }
-            }
-        }
+    if (result != 1 && context != nullptr) {
+        // A cancelled read is dropped whole: the host asked for nothing more.
+        KeepPartialRead(*context, *this, !stream.IsInterrupted());
     }
     RkFileStructure* own = GetPresetFileStructure();
     if (count != 0 && own != nullptr) {

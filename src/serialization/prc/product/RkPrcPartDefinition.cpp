@@ -3,7 +3,9 @@
 // block carries the items kept in the own format.
 
 #include "base/output/RkOutputFunctions.h"
+#include "geometry/RkRepresentationItem.h"
 #include "model/RkPartDefinition.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "serialization/core/PrcEntityLists.h"
 #include "serialization/core/RkDeserialization.h"
@@ -57,6 +59,38 @@ std::uint32_t ReadOwnFormatItems(RkDeserialization& stream, RkgArray<RkgCountedP
 
 }  // namespace
 
+namespace {
+
+// Readers take the part's box from the record (culling, fitting the view): a
+// part that holds no valid box of its own writes the box of its items. Where
+// an item cannot give one, the stored box stays, since a box that leaves an
+// item out would be wrong rather than unknown.
+Box3 WrittenBox(RkPartDefinition& part) {
+    if (part.IsBoundingBoxValid()) {
+        return part.BoundingBox();
+    }
+    Box3 computed;
+    bool any = false;
+    const auto& items = part.RepresentationItems();
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        RkRepresentationItem* const item = items.data[i].GetPointer();
+        if (item == nullptr || item->IsEmpty()) {
+            continue;
+        }
+        double corners[6] = {0, 0, 0, 0, 0, 0};
+        if (item->ComputeBoundingBox(corners, 0) != 0 || corners[3] < corners[0] || corners[4] < corners[1] ||
+            corners[5] < corners[2]) {
+            return part.BoundingBox();
+        }
+        Box3AddPoint(computed, Point3(corners[0], corners[1], corners[2]), true);
+        Box3AddPoint(computed, Point3(corners[3], corners[4], corners[5]), true);
+        any = true;
+    }
+    return any ? computed : part.BoundingBox();
+}
+
+}  // namespace
+
 void RkPartDefinition::WritePRC(RkSerialization& stream) {
     if (stream.GetModelFile() == nullptr) {
         palvex::detail::FailUnboundTreeWrite(stream);
@@ -64,7 +98,7 @@ void RkPartDefinition::WritePRC(RkSerialization& stream) {
     }
     stream.WriteUnsignedInteger(kPartDefinitionCode);
     WriteBaseContent(stream);
-    box.Serialize(stream);
+    WrittenBox(*this).Serialize(stream);
     std::uint32_t count = 0;
     for (std::uint32_t i = 0; i < items.size; ++i) {
         count += WritesPrcRepresentationItem(stream, items.data[i].GetPointer()) ? 1 : 0;

@@ -19,6 +19,19 @@ bool ReadVertex(RkDeserialization& stream, RkgCountedPtr<RkVertex>& out) {
     return true;
 }
 
+constexpr std::uint32_t kUniqueVertexCode = 144;
+
+bool AllPointsEqual(const RkgArray<Point3>& points) {
+    for (std::uint32_t i = 1; i < points.size; ++i) {
+        const Point3& p = points.data[i];
+        const Point3& first = points.data[0];
+        if (p.x != first.x || p.y != first.y || p.z != first.z) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void palvex::detail::WriteOptionalDouble(RkSerialization& stream, double value) {
@@ -135,6 +148,15 @@ std::uint32_t RkUniqueVertex::ReadPRC(RkDeserialization& stream) {
 }
 
 void RkMultipleVertex::WritePRC(RkSerialization& stream) {
+    // Coedge ends meeting at one point are one vertex to other readers: the
+    // point is written once, as a unique vertex.
+    if (points.size != 0 && AllPointsEqual(points)) {
+        stream.WriteUnsignedInteger(kUniqueVertexCode, "PRC_TYPE_TOPO_UniqueVertex");
+        RkVertex::WriteContent(stream);
+        points.data[0].Serialize(stream);
+        palvex::detail::WriteOptionalDouble(stream, 0.0);
+        return;
+    }
     stream.WriteUnsignedInteger(RkMultipleVertex::GetPRCType(), "PRC_TYPE_TOPO_MultipleVertex");
     WriteContent(stream);
 }

@@ -26,6 +26,16 @@ bool IsTrailingOuterLoop(const RkFace::LoopList& loops) {
            loops.data[loops.size - 1]->IsOfType(kRkOuterLoopType);
 }
 
+// Readers take the outer loop from the record: a face of one loop is bounded
+// by it even where the model never worked the index out. With several loops
+// and none known the index stays -1: guessing one would misplace the hole.
+std::int32_t WrittenOuterLoopIndex(std::int16_t known, std::uint32_t count) {
+    if (known >= 0 && static_cast<std::uint32_t>(known) <= count) {
+        return known;
+    }
+    return count == 1 ? 0 : -1;
+}
+
 // The index a coedge's ring already has in the item table: the ring is
 // scanned from its last member back, the first one written answers; 0 when
 // none was.
@@ -83,7 +93,7 @@ void RkFace::WriteContent(RkSerialization& stream) {
     // The outer loop computed from the surface is rebuilt by the reader.
     const std::uint32_t count = IsTrailingOuterLoop(loops) ? loops.size - 1 : loops.size;
     stream.WriteUnsignedInteger(count);
-    stream.WriteInteger(outerLoopIndex);
+    stream.WriteInteger(WrittenOuterLoopIndex(outerLoopIndex, count));
     for (std::uint32_t i = 0; i < count; ++i) {
         stream.WriteTopoItemReference(loops.data[i].GetPointer());
     }
