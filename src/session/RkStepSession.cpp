@@ -258,3 +258,5 @@ std::uint32_t EndSession() {
     FreeMessageFiles();
     return 0;
 }
+
+RkStepSession* GetStepSession() noexcept { return palvex::detail::CurrentSession(); }

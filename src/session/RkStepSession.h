@@ -136,6 +136,9 @@ PALVEX_API std::uint32_t StartSession(std::uint32_t createFonts, const RkFontMgr
 // Deletes the session when there is one, then the toolkit context, then the
 // loaded message sections. Answers 0; harmless without a session.
 PALVEX_API std::uint32_t EndSession();
+// The session pointer, null outside a session: a host fills the session's
+// tables (colours, materials, line styles) of the models it builds through it.
+PALVEX_API RkStepSession* GetStepSession() noexcept;
 
 namespace palvex::detail {
 

@@ -1,6 +1,6 @@
 # Runs COMMAND [ARGS] and checks its exit code (EXPECTED_RC, default 0), its stdout
 # against the file EXPECTED (exact bytes) when given, and its stderr against
-# EXPECTED_STDERR_REGEX when given.
+# EXPECTED_STDERR_REGEX when given; EXPECT_NO_STDERR=ON wants it empty.
 if(NOT DEFINED EXPECTED_RC)
   set(EXPECTED_RC 0)
 endif()
@@ -18,4 +18,7 @@ if(DEFINED EXPECTED)
 endif()
 if(DEFINED EXPECTED_STDERR_REGEX AND NOT err MATCHES "${EXPECTED_STDERR_REGEX}")
   message(FATAL_ERROR "stderr does not match ${EXPECTED_STDERR_REGEX}:\n${err}")
+endif()
+if(EXPECT_NO_STDERR AND NOT err STREQUAL "")
+  message(FATAL_ERROR "stderr is not empty:\n${err}")
 endif()

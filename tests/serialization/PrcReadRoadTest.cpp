@@ -120,6 +120,10 @@ protected:
         std::uint32_t status = 0;
         std::uint32_t readerType = 0;
         std::string tree;
+        std::string modelName;
+        // What the log brought back of the load.
+        std::int32_t loadStatus = 1;
+        RkReadFailure failure;
     };
 
     // The read entry by type (24) or, for 0, by the file's name and bytes.
@@ -135,6 +139,9 @@ protected:
                                       byType != 0 ? &callerValue : nullptr, 0, true, structures, out.readerType,
                                       out.status, true, true);
         out.tree = Tree(modelFile);
+        out.modelName = Utf8(RkString(modelFile.ModelName()));
+        out.loadStatus = log.LoadStatus;
+        out.failure = log.Failure;
         return out;
     }
 
@@ -153,6 +160,8 @@ TEST_F(PrcReadRoad, EveryRouteReachesTheInProcessReaderAndReadsTheWholeModel) {
         Write(asPrc, bytes);
         Write(asBin, bytes);
         const std::string expected = LoadedTree(asPrc);
+        // The independent writer names every model so; ours keeps the name it was given.
+        const std::string expectedName = name == "written" ? "Cube and cylinder" : "PRC file";
         ASSERT_NE(expected.find("items="), std::string::npos) << expected;
 
         for (const std::string& path : {asPrc, asBin}) {
@@ -176,6 +185,9 @@ TEST_F(PrcReadRoad, EveryRouteReachesTheInProcessReaderAndReadsTheWholeModel) {
             EXPECT_EQ(read.status, 1u);
             EXPECT_EQ(read.readerType, 24u);
             EXPECT_EQ(read.tree, expected);
+            EXPECT_EQ(read.loadStatus, 0);
+            EXPECT_EQ(read.failure.What, RkReadFailure::kNoFailure);
+            EXPECT_EQ(read.modelName, expectedName);
         }
     }
 }
@@ -190,9 +202,13 @@ TEST_F(PrcReadRoad, AFileThatIsNoPrcOrIsCutAfterItsHeaderIsRefusedWithItsCode) {
     const EntryRead byName = ReadEntry(text, 0);
     EXPECT_EQ(byName.code, -1003);
     EXPECT_EQ(byName.status, 2u);
+    EXPECT_EQ(byName.loadStatus, -1003);
     const EntryRead byType = ReadEntry(text, 24);
     EXPECT_EQ(byType.code, 0);
     EXPECT_EQ(byType.status, 2u);
+    // The reader ran and refused the file: its code comes back in the log.
+    EXPECT_EQ(byType.loadStatus, -1003);
+    EXPECT_EQ(byType.failure.What, RkReadFailure::kNoFailure);
 
     for (const char* name : {"brep_analytic.prc", "nurbs_wire_points.prc"}) {
         SCOPED_TRACE(name);
@@ -209,6 +225,10 @@ TEST_F(PrcReadRoad, AFileThatIsNoPrcOrIsCutAfterItsHeaderIsRefusedWithItsCode) {
         EXPECT_EQ(entry.code, 0);
         EXPECT_EQ(entry.status, 2u);
         EXPECT_EQ(entry.tree, "");
+        EXPECT_EQ(entry.loadStatus, -1006);
+        EXPECT_EQ(entry.failure.What, RkReadFailure::kDamaged);
+        EXPECT_NE(entry.failure.Section, RkReadSection::kNone);
+        EXPECT_FALSE(entry.failure.Reason.IsEmpty());
     }
 }
 

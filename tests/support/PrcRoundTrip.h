@@ -1,11 +1,12 @@
 #pragma once
 // The first whole model that goes to a PRC file and back, and the save and
 // load sequence a host runs for it, through the library's exported classes
-// only: the tests and tools/palvex share both.
+// only. The model itself is the host's (tools/palvex/DemoModel.cpp).
 
 #include <cstdint>
 #include <cstdio>
 
+#include "DemoModel.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkTransformation3d.h"
 #include "model/RkModelFile.h"
@@ -60,27 +61,12 @@ inline RkgCountedPtr<RkProductOccurence> NamedOccurrence(const char16_t* name) {
     return occurrence;
 }
 
-// "Cube and cylinder": one flagged root "assembly" with the sons "cube" (the
-// unit cube, coloured (1, 0, 0)) and "cylinder" (r = 1, h = 2, placed at
-// (5, 0, 0), of a material of diffuse (0, 0, 1)). Needs a running session,
-// whose tables take the styles.
+// "Cube and cylinder", the host's demonstration model (tools/palvex), built
+// by the host's own source; a failed step fails the test.
 inline RkgCountedPtr<RkModelFile> BuildCubeAndCylinder() {
-    RkgCountedPtr<RkModelFile> model(new RkModelFile());
-    model->SetNameOrDefault(RkString(u"Cube and cylinder"));
-    RkgCountedPtr<RkProductOccurence> assembly = NamedOccurrence(u"assembly");
-    RkgCountedPtr<RkProductOccurence> cube = NamedOccurrence(u"cube");
-    cube->SetPartDefinition(SolidPart(UnitCube(), SessionStyle(1, 0, 0, false)).GetPointer());
-    RkgCountedPtr<RkProductOccurence> cylinder = NamedOccurrence(u"cylinder");
-    cylinder->SetPartDefinition(SolidPart(ClosedCylinder(), SessionStyle(0, 0, 1, true)).GetPointer());
-    RkgAxis2Placement placed;
-    placed.Initialize(Point3(5, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0);
-    cylinder->Location() = new RkCartesianTransformation3d(placed, false, 1.0);
-    for (const RkgCountedPtr<RkProductOccurence>& son : {cube, cylinder}) {
-        assembly->AddProductOccurence(son);
-        son->SetFather(RkgCountedPtr<RkStep>(assembly.GetPointer()));
-    }
-    model->AddProductOccurence(assembly.GetPointer(), true);
-    return model;
+    RkgCountedPtr<RkModelFile> model = palvex::host::BuildCubeAndCylinder();
+    EXPECT_FALSE(model.IsNull()) << "a step of the cube-and-cylinder build failed";
+    return model.IsNull() ? RkgCountedPtr<RkModelFile>(new RkModelFile()) : model;
 }
 
 // Saves `model` as PRC to `path` with the host's output table (progress

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkRepresentationItem.h"
@@ -62,61 +63,90 @@ void PrintBrepCounts(const RkBrepModel& model, std::FILE* out) {
     std::fprintf(out, ", %u edges, %u vertices", edges.size, vertices.size);
 }
 
-void PrintItem(const RkRepresentationItem& item, std::FILE* out, int depth) {
-    Indent(out, depth);
-    const std::uint32_t kind = item.GetPRCType();
-    std::fputs(KindName(kind), out);
-    const std::string name = Utf8(item.GetNameCopy());
-    if (!name.empty()) {
-        std::fprintf(out, " \"%s\"", name.c_str());
-    }
-    if (kind == 232) {
-        PrintBrepCounts(static_cast<const RkBrepModel&>(item), out);
-    }
-    std::fputc('\n', out);
-}
+// Counts the lines it prints so that an occurrence met again can name the
+// line of its first print: each father-to-son link prints one line, and an
+// occurrence's own subtree prints once, so a tree whose sons are shared or
+// listed twice (or that loops) prints in time linear in its links.
+class TreePrinter {
+public:
+    explicit TreePrinter(std::FILE* out) : out_(out) {}
 
-// Deeper trees are cut: the printer recurses.
-constexpr int kMaxDepth = 1000;
-
-void PrintOccurrence(RkProductOccurence& occurrence, std::FILE* out, int depth) {
-    Indent(out, depth);
-    if (depth > kMaxDepth) {
-        std::fputs("...\n", out);
-        return;
+    void Line(const char* text) {
+        std::fputs(text, out_);
+        std::fputc('\n', out_);
+        ++lines_;
     }
-    std::fprintf(out, "\"%s\"", Utf8(occurrence.GetNameCopy()).c_str());
-    if (const RkTransformation3d* location = occurrence.Location().Get(); location != nullptr) {
-        double origin[3] = {0.0, 0.0, 0.0};
-        if (location->TransformPoint(origin, true) != 0xFFFFFFFFu) {
-            std::fprintf(out, " at (%g, %g, %g)", origin[0], origin[1], origin[2]);
+
+    void Item(const RkRepresentationItem& item, int depth) {
+        Indent(out_, depth);
+        const std::uint32_t kind = item.GetPRCType();
+        std::fputs(KindName(kind), out_);
+        const std::string name = Utf8(item.GetNameCopy());
+        if (!name.empty()) {
+            std::fprintf(out_, " \"%s\"", name.c_str());
         }
+        if (kind == 232) {
+            PrintBrepCounts(static_cast<const RkBrepModel&>(item), out_);
+        }
+        Line("");
     }
-    std::fputc('\n', out);
-    if (const RkPartDefinition* part = occurrence.GetPartDefinition(); part != nullptr) {
-        const RkPartDefinition::ItemList& items = part->RepresentationItems();
-        for (std::uint32_t i = 0; i < items.size; ++i) {
-            if (const RkRepresentationItem* item = items.data[i].GetPointer()) {
-                PrintItem(*item, out, depth + 1);
+
+    void Occurrence(RkProductOccurence& occurrence, int depth) {
+        Indent(out_, depth);
+        if (depth > kMaxDepth) {
+            Line("...");
+            return;
+        }
+        std::fprintf(out_, "\"%s\"", Utf8(occurrence.GetNameCopy()).c_str());
+        const auto [first, isNew] = printedAt_.try_emplace(&occurrence, lines_ + 1);
+        if (!isNew) {
+            std::fprintf(out_, " (again, see line %zu)", first->second);
+            Line("");
+            return;
+        }
+        if (const RkTransformation3d* location = occurrence.Location().Get(); location != nullptr) {
+            double origin[3] = {0.0, 0.0, 0.0};
+            if (location->TransformPoint(origin, true) != 0xFFFFFFFFu) {
+                std::fprintf(out_, " at (%g, %g, %g)", origin[0], origin[1], origin[2]);
+            }
+        }
+        Line("");
+        if (const RkPartDefinition* part = occurrence.GetPartDefinition(); part != nullptr) {
+            const RkPartDefinition::ItemList& items = part->RepresentationItems();
+            for (std::uint32_t i = 0; i < items.size; ++i) {
+                if (const RkRepresentationItem* item = items.data[i].GetPointer()) {
+                    Item(*item, depth + 1);
+                }
+            }
+        }
+        const RkProductOccurenceList& sons = occurrence.Sons();
+        for (std::uint32_t i = 0; i < sons.size; ++i) {
+            if (RkProductOccurence* son = sons.data[i].GetPointer()) {
+                Occurrence(*son, depth + 1);
             }
         }
     }
-    const RkProductOccurenceList& sons = occurrence.Sons();
-    for (std::uint32_t i = 0; i < sons.size; ++i) {
-        if (RkProductOccurence* son = sons.data[i].GetPointer()) {
-            PrintOccurrence(*son, out, depth + 1);
-        }
-    }
-}
+
+private:
+    // Deeper trees are cut: the printer recurses.
+    static constexpr int kMaxDepth = 1000;
+
+    std::FILE* out_;
+    std::size_t lines_ = 0;
+    // The line (from 1) on which each occurrence was printed first.
+    std::unordered_map<const RkProductOccurence*, std::size_t> printedAt_;
+};
 
 }  // namespace
 
 void PrintModelTree(RkModelFile& model, std::FILE* out) {
-    std::fprintf(out, "model \"%s\"\n", Utf8(RkString(model.ModelName())).c_str());
+    TreePrinter printer(out);
+    std::fprintf(out, "model \"%s\"", Utf8(RkString(model.ModelName())).c_str());
+    printer.Line("");
     const RkProductOccurenceList& roots = model.ProductOccurences();
     for (std::uint32_t i = 0; i < roots.size; ++i) {
         if (RkProductOccurence* root = roots.data[i].GetPointer()) {
-            PrintOccurrence(*root, out, 1);
+            printer.Occurrence(*root, 1);
         }
     }
 }

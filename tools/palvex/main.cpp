@@ -1,83 +1,127 @@
-// The command-line host: saves the cube-and-cylinder model as PRC and reads
-// it back, printing the progress callbacks the library makes and the tree it
-// reads; or reads a given PRC file and prints its tree.
+// The command-line host, built on the installed interface only: reads PRC
+// files through the read entry and prints their product trees; translates a
+// PRC file to PRC through the in-memory model; or saves its demonstration
+// model (the cube and the cylinder) and reads it back. The tree alone goes
+// to standard output; progress and errors go to standard error.
 #include <unistd.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
+#include "DemoModel.h"
+#include "HostRead.h"
 #include "ModelTreePrinter.h"
-#include "base/runtime/LibraryVersion.h"
-#include "base/output/RkOutputFunctions.h"
+#include "Progress.h"
 #include "base/RkString.h"
-#include "support/PrcRoundTrip.h"
+#include "base/output/RkOutputFunctions.h"
+#include "base/runtime/LibraryVersion.h"
+#include "model/RkModelFile.h"
+#include "session/RkStepSession.h"
 
 namespace {
 
+using palvex::host::ProgressObserver;
+
 constexpr const char* kUsage =
-    "usage: palvex [--out FILE]   save the cube-and-cylinder model as PRC, read it back, print its tree\n"
-    "       palvex FILE.prc       read a PRC file and print its tree\n"
-    "       palvex --version      print the library version\n"
-    "       palvex --help | -h    print this text\n";
+    "usage: palvex [--verbose] [--out FILE]      save the cube-and-cylinder model as PRC, read it back,\n"
+    "                                            print its tree\n"
+    "       palvex [--verbose] IN.prc            read a PRC file and print its tree\n"
+    "       palvex [--verbose] IN.prc --out OUT.prc\n"
+    "                                            read IN.prc, write the model read as OUT.prc, read that\n"
+    "                                            and print its tree, which must equal IN.prc's\n"
+    "       palvex --version                     print the library version\n"
+    "       palvex --help | -h                   print this text\n"
+    "Progress shows on standard error when it is a terminal; --verbose prints every progress callback.\n"
+    "Exit codes: 0 success, 1 a read or write failed, 2 usage.\n";
+
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
 
 int Usage(std::FILE* out, int code) {
     std::fputs(kUsage, out);
     return code;
 }
 
-using palvex::host::Utf8;
-
-// The observer: each callback on its own line; the library's messages as
-// they come.
-void BeginPhase(std::uint32_t phase) { std::printf("begin phase %u\n", phase); }
-void SetRange(std::uint32_t steps) { std::printf("set range %u\n", steps); }
-void SetPosition(std::uint32_t position) { std::printf("set position %u\n", position); }
-void EndPhase() { std::printf("end phase\n"); }
-void SetMessage(void* text) {
-    std::printf("set message \"%s\"\n", Utf8(RkString(static_cast<const RkWChar*>(text))).c_str());
-}
-int ReportError(const RkWChar* /*context*/, const RkWChar* format, ...) {
-    RkString text;
-    va_list args;
-    va_start(args, format);
-    text.FormatV(format, args);
-    va_end(args);
-    std::fputs(Utf8(text).c_str(), stdout);
-    return 0;
+void Fail(ProgressObserver& progress, const std::string& line) {
+    progress.Finish();
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-struct Observer {
-    Observer() {
-        table.notify8 = BeginPhase;
-        table.notify9 = SetRange;
-        table.notify10 = SetPosition;
-        table.notify11 = EndPhase;
-        table.notify12 = SetMessage;
-        table.reportError = ReportError;
-        table.context = &cancel;
+std::string TreeText(RkModelFile& model) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* const out = open_memstream(&buffer, &size);
+    if (out == nullptr) {
+        return {};
     }
-    RkOutputFunctions table = DefaultOutputFunctions();
-    std::int32_t cancel = 0;
-};
+    palvex::host::PrintModelTree(model, out);
+    std::fclose(out);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
 
-// Reads `path` and prints what was read; 1 on a read error.
-int ReadAndPrint(const char* path, Observer& observer) {
+// Reads `path` through the read entry into `model`; false after saying why.
+bool Read(const std::string& path, RkModelFile& model, ProgressObserver& progress) {
+    progress.Note("reading \"" + path + "\"");
+    SetOutputFunctions(progress.Table());
+    const palvex::host::ReadOutcome outcome = palvex::host::ReadModel(path, model);
+    progress.Finish();
+    if (!outcome.read) {
+        Fail(progress, palvex::host::ReadFailureLine(path, outcome.facts));
+    }
+    return outcome.read;
+}
+
+bool Write(RkModelFile& model, const std::string& path, ProgressObserver& progress) {
+    progress.Note("saving model \"" + palvex::host::Utf8(RkString(model.ModelName())) + "\" as \"" + path + "\"");
+    int systemError = 0;
+    const std::uint32_t status = palvex::host::WriteModel(model, path, progress.Table(), systemError);
+    progress.Finish();
+    if (status != 0) {
+        Fail(progress, "palvex: " + path + ": cannot write: " +
+                           (systemError != 0 ? std::string(std::strerror(systemError))
+                                             : "output status " + std::to_string(status)));
+        return false;
+    }
+    return true;
+}
+
+int ReadAndPrint(const std::string& path, ProgressObserver& progress) {
     RkgCountedPtr<RkModelFile> model(new RkModelFile());
-    RkInfoLoadFile record;
-    const palvex::test::LoadResult read = palvex::test::LoadPrc(path, *model, false, &observer.table, &record);
-    palvex::host::PrintModelTree(*model, stdout);
-    if (read.result != 1) {
-        std::printf("read error: status %u\n", read.status);
-        return 1;
+    if (!Read(path, *model, progress)) {
+        return kFailed;
+    }
+    std::fputs(TreeText(*model).c_str(), stdout);
+    return 0;
+}
+
+// IN to OUT through the in-memory model; OUT must read back to IN's tree.
+int Translate(const std::string& in, const std::string& out, ProgressObserver& progress) {
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    if (!Read(in, *model, progress)) {
+        return kFailed;
+    }
+    const std::string inTree = TreeText(*model);
+    if (!Write(*model, out, progress)) {
+        return kFailed;
+    }
+    RkgCountedPtr<RkModelFile> back(new RkModelFile());
+    if (!Read(out, *back, progress)) {
+        return kFailed;
+    }
+    const std::string outTree = TreeText(*back);
+    std::fputs(outTree.c_str(), stdout);
+    if (outTree != inTree) {
+        Fail(progress, "palvex: " + out + ": reads back to a tree other than " + in + "'s");
+        return kFailed;
     }
     return 0;
 }
 
-int Demo(const char* out, Observer& observer) {
+int Demo(const char* out, ProgressObserver& progress) {
     std::string path;
     if (out != nullptr) {
         path = out;
@@ -86,21 +130,17 @@ int Demo(const char* out, Observer& observer) {
         path = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/palvex-XXXXXX.prc";
         const int fd = mkstemps(path.data(), 4);
         if (fd < 0) {
-            std::printf("write error: no temporary file\n");
-            return 1;
+            Fail(progress, "palvex: " + path + ": cannot create a temporary file");
+            return kFailed;
         }
         close(fd);
     }
-    RkgCountedPtr<RkModelFile> model = palvex::test::BuildCubeAndCylinder();
-    std::printf("saving model \"%s\"\n", Utf8(RkString(model->ModelName())).c_str());
-    const std::uint32_t status = palvex::test::SavePrc(*model, path.c_str(), &observer.table);
-    int code = 0;
-    if (status != 0) {
-        std::printf("write error: status %u\n", status);
-        code = 1;
-    } else {
-        std::printf("reading it back\n");
-        code = ReadAndPrint(path.c_str(), observer);
+    int code = kFailed;
+    RkgCountedPtr<RkModelFile> model = palvex::host::BuildCubeAndCylinder();
+    if (model.IsNull()) {
+        Fail(progress, "palvex: the demonstration model could not be built");
+    } else if (Write(*model, path, progress)) {
+        code = ReadAndPrint(path, progress);
     }
     if (out == nullptr) {
         std::remove(path.c_str());
@@ -114,35 +154,46 @@ int main(int argc, char** argv) {
     const char* out = nullptr;
     const char* input = nullptr;
     bool version = false;
+    bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--version") == 0) {
             version = true;
+        } else if (std::strcmp(arg, "--verbose") == 0) {
+            verbose = true;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             return Usage(stdout, 0);
         } else if (std::strcmp(arg, "--out") == 0 && i + 1 < argc && out == nullptr) {
             out = argv[++i];
-        } else if (arg[0] != '-' && input == nullptr) {
+        } else if (arg[0] != '-' && arg[0] != '\0' && input == nullptr) {
             input = arg;
         } else {
-            return Usage(stderr, 2);
+            return Usage(stderr, kUsageError);
         }
     }
     if (version) {
-        if (out != nullptr || input != nullptr) {
-            return Usage(stderr, 2);
+        if (out != nullptr || input != nullptr || verbose) {
+            return Usage(stderr, kUsageError);
         }
         std::printf("palvex %s\n", palvex::LibraryVersion());
         std::fflush(stdout);
         return 0;
     }
-    if (out != nullptr && input != nullptr) {
-        return Usage(stderr, 2);
-    }
     // The session's tables take the graphics of every model built or read.
     StartSession(0, nullptr);
-    Observer observer;
-    const int code = input != nullptr ? ReadAndPrint(input, observer) : Demo(out, observer);
+    int code = 0;
+    {
+        ProgressObserver progress(palvex::host::ChooseProgressMode(verbose, isatty(STDERR_FILENO) == 1), stderr);
+        if (input == nullptr) {
+            code = Demo(out, progress);
+        } else if (out == nullptr) {
+            code = ReadAndPrint(input, progress);
+        } else {
+            code = Translate(input, out, progress);
+        }
+        const RkOutputFunctions defaults = DefaultOutputFunctions();
+        SetOutputFunctions(&defaults);
+    }
     EndSession();
     std::fflush(stdout);
     return code;

@@ -54,6 +54,8 @@ RkReadLogManager& RkReadLogManager::operator=(const RkReadLogManager& other) {
     Subparts = other.Subparts;
     CurrentSubpart = other.CurrentSubpart;
     HideFileName = other.HideFileName;
+    LoadStatus = other.LoadStatus;
+    Failure = other.Failure;
     return *this;
 }
 
@@ -168,6 +170,13 @@ void RkReadLogManager::SetSubpartOccurrence(std::int32_t occurrence, std::int32_
 
 void RkReadLogManager::PrintSubPartRefused(const RkString& name) {
     PrintLogLine(u"STEP:2067", u"Refused file name       : %s\n", LogArgument(name));
+}
+
+void RkReadLogManager::PrintReadFailure(const RkReadFailure& failure) {
+    if (failure.What == RkReadFailure::kNoFailure) {
+        return;
+    }
+    PrintLogLine(u"STEP:2068", u"Read stopped            : %s\n", LogArgument(ReadFailureText(failure)));
 }
 
 void RkReadLogManager::PrintSubpartEnd() { PrintSubpartBanner(LogText(u"STEP:2060", u"End subpart analysis")); }

@@ -7,6 +7,7 @@
 
 #include "base/RkString.h"
 #include "model/logs/RkLogManager.h"
+#include "model/logs/RkReadFailure.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
@@ -67,6 +68,10 @@ public:
     // One line: the referenced file's stored name was refused (absolute,
     // climbing out of its folder, or holding a NUL), so nothing was opened.
     void PrintSubPartRefused(const RkString& name);
+    // One line of where and why the read stopped: "damaged at section S,
+    // entity type T (NAME), bit B: reason", or "holds entity type T (NAME),
+    // which this version does not read yet"; nothing for kNoFailure.
+    void PrintReadFailure(const RkReadFailure& failure);
 
     // The header line of a status table: variant 1 "NOT IMPLEMENTED", 2
     // "WARNING", any other "NOT TREATED".
@@ -86,6 +91,11 @@ public:
     // The last added sub-part; -1 while there is none.
     std::int32_t CurrentSubpart = -1;
     bool HideFileName = false;
+    // The load's code and its first failure, as the reader's status record
+    // held them when the read entry handed the log back (-1003 when no reader
+    // took the file; 0 and kNoFailure before any read).
+    std::int32_t LoadStatus = 0;
+    RkReadFailure Failure;
 
 private:
     RkSubpartRecord* ChosenSubpart(std::int32_t index);

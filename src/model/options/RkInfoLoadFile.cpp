@@ -21,24 +21,3 @@ RkInfoLoadFile::RkInfoLoadFile(const RkString& filePath, RkReadParameters* readP
 
 RkInfoLoadFile::~RkInfoLoadFile() = default;
 
-const char* ReadSectionName(RkReadSection section) {
-    switch (section) {
-        case RkReadSection::kHeader:
-            return "header";
-        case RkReadSection::kGlobals:
-            return "globals";
-        case RkReadSection::kTree:
-            return "tree";
-        case RkReadSection::kTessellation:
-            return "tessellation";
-        case RkReadSection::kGeometry:
-            return "geometry";
-        case RkReadSection::kExtraGeometry:
-            return "extra geometry";
-        case RkReadSection::kModelFile:
-            return "model file";
-        case RkReadSection::kNone:
-            break;
-    }
-    return "";
-}

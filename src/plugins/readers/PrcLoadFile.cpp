@@ -258,6 +258,7 @@ std::int32_t PrcLoadFile(RkInfoLoadFile* record, RkModelFile* modelFile) {
         if (ReadPrcSubParts(nullptr, &stream, modelFile) != 0 || modelFile->Deserialize(stream) != 1) {
             status = kPrcReadCorrupted;
         }
+        record->Log.PrintReadFailure(record->Failure);
         stream.EndReadLog();
     }
     return Answer(*record, status);

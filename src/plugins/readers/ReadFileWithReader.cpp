@@ -212,6 +212,12 @@ std::uint32_t CallReaderLoad(RkReaderHandler& handler, RkInfoLoadFile& record, R
     const bool reportNoRead = parameters != nullptr && parameters->StandardOptions.ResultMode == kReportNoRead;
     const std::uint32_t result = reportNoRead ? kNoRead : kReadDone;
     if (takeModelInformation) {
+        // The name the file gives its model goes with the rest of what the
+        // file says of it, or a read model would come back unnamed.
+        const RkWChar* const name = read->ModelName();
+        if (name != nullptr && *name != 0) {
+            modelFile.SetNameOrDefault(RkString(name));
+        }
         modelFile.ProductInformation() = read->ProductInformation();
         modelFile.SetPresetFileStructure(read->GetPresetFileStructure());
     }
@@ -237,6 +243,8 @@ std::int32_t ReadFileWithReader(const RkReadParameters& callerParameters, const 
         // The search may have loaded other readers: the caller's comes back.
         ReloadCallingReader(callerReaderType);
         status = kNoRead;
+        log.LoadStatus = kReadWrongType;
+        log.Failure = RkReadFailure();
         return kReadWrongType;
     }
 
@@ -266,6 +274,10 @@ std::int32_t ReadFileWithReader(const RkReadParameters& callerParameters, const 
         }
 
         ReloadCallingReader(callerReaderType);
+        // The caller learns the load's code and where it stopped through the
+        // log it gave: the record dies here.
+        record.Log.LoadStatus = record.Status;
+        record.Log.Failure = record.Failure;
         log.Silent = 0;
         log = record.Log;
     }

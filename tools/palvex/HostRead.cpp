@@ -1,0 +1,179 @@
+#include "HostRead.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "base/output/RkOutputFunctions.h"
+#include "base/RkString.h"
+#include "model/RkFileStructure.h"
+#include "model/RkModelFile.h"
+#include "model/RkProductOccurence.h"
+#include "model/logs/RkReadLogManager.h"
+#include "model/options/RkInfoFastCheck.h"
+#include "model/options/RkReadParameters.h"
+#include "plugins/readers/ReadFileWithReader.h"
+#include "plugins/readers/ReaderRegistry.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
+#include "rkgeom/stream/RkgOutputSink.h"
+#include "rkgeom/stream/RkgStreamVersion.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+
+namespace palvex::host {
+namespace {
+
+constexpr std::uint32_t kPrcReaderType = 24;
+constexpr std::uint32_t kReadDone = 1;
+// "PRC", then the version a reader needs (32 bits, low byte first).
+constexpr std::size_t kHeaderBytes = 7;
+
+// The roots of a read the entry left in the file structures it handed over:
+// the occurrences without father, in the structures' order.
+void TakeRoots(const RkFileStructureList& structures, RkModelFile& model) {
+    if (model.ProductOccurences().size != 0) {
+        return;
+    }
+    for (std::uint32_t i = 0; i < structures.size; ++i) {
+        RkFileStructure* const structure = structures[static_cast<std::int32_t>(i)].GetPointer();
+        if (structure == nullptr) {
+            continue;
+        }
+        const RkProductOccurenceList& occurrences = structure->ProductOccurences();
+        for (std::uint32_t k = 0; k < occurrences.size; ++k) {
+            RkProductOccurence* const occurrence = occurrences[static_cast<std::int32_t>(k)].GetPointer();
+            if (occurrence != nullptr && occurrence->GetFather() == nullptr) {
+                model.AddProductOccurence(occurrence, true);
+            }
+        }
+    }
+}
+
+// The search for a file's reader loads each reader it asks, so that the
+// fast checks of the in-process PRC reader and of modules answer.
+void LoadOnDemand(std::uint32_t /*readerType*/) {}
+
+}  // namespace
+
+void AddFileFacts(const std::string& path, ReadFacts& facts) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        facts.code = -1002;
+        facts.systemError = errno;
+        return;
+    }
+    struct stat info {};
+    unsigned char header[kHeaderBytes] = {};
+    ssize_t got = -1;
+    int error = 0;
+    if (fstat(fd, &info) != 0) {
+        error = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+        error = EISDIR;
+    } else {
+        std::size_t total = 0;
+        while (total < kHeaderBytes) {
+            const ssize_t n = read(fd, header + total, kHeaderBytes - total);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                error = errno;
+                break;
+            }
+            if (n == 0) {
+                break;
+            }
+            total += static_cast<std::size_t>(n);
+        }
+        got = error == 0 ? static_cast<ssize_t>(total) : -1;
+    }
+    close(fd);
+    if (error != 0) {
+        facts.code = -1002;
+        facts.systemError = error;
+        return;
+    }
+    const std::size_t shown = got < 3 ? static_cast<std::size_t>(got) : 3;
+    facts.firstBytes = std::string(reinterpret_cast<const char*>(header), shown);
+    if (got == static_cast<ssize_t>(kHeaderBytes) && std::memcmp(header, "PRC", 3) == 0) {
+        facts.version = static_cast<std::uint32_t>(header[3]) | static_cast<std::uint32_t>(header[4]) << 8 |
+                        static_cast<std::uint32_t>(header[5]) << 16 | static_cast<std::uint32_t>(header[6]) << 24;
+    }
+    facts.newestVersion = GetPRCVersion();
+}
+
+ReadOutcome ReadModel(const std::string& path, RkModelFile& model) {
+    ReadOutcome outcome;
+    const RkString filePath(path.c_str());
+    RkReadParameters parameters;
+    RkReadLogManager log;
+    RkFileStructureList structures;
+    std::uint32_t readerType = 0;
+    std::uint32_t status = 0;
+    SetReaderLoadCallback(&LoadOnDemand);
+    const std::int32_t result = ReadFileWithReader(parameters, nullptr, model, log, 0, filePath, nullptr, 0, false,
+                                                   structures, readerType, status, true, true);
+    if (result == 0 && status == kReadDone) {
+        TakeRoots(structures, model);
+        outcome.read = true;
+        return outcome;
+    }
+    ReadFacts& facts = outcome.facts;
+    facts.code = log.LoadStatus;
+    facts.failure = log.Failure;
+    if (result != 0) {
+        // No reader took the file: the PRC reader's fast check says why.
+        RkReaderHandler* prc = FindReaderHandlerByType(kPrcReaderType);
+        if (prc != nullptr) {
+            prc = GetLoadedReaderHandler(prc->Data.Name, RkString(u""));
+        }
+        RkInfoFastCheck check(filePath);
+        if (prc != nullptr && prc->FastCheck != nullptr) {
+            // A file the check takes yet no reader read has no code of its own.
+            facts.code = prc->FastCheck(&check) != 0 ? check.Status : 0;
+        }
+    }
+    AddFileFacts(path, facts);
+    return outcome;
+}
+
+std::uint32_t WriteModel(RkModelFile& model, const std::string& path, RkOutputFunctions* callbacks,
+                         int& systemError) {
+    systemError = 0;
+    std::FILE* const file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        systemError = errno;
+        return kRkgOutputCorrupted;
+    }
+    std::uint32_t status = 0;
+    {
+        RkSerializationWriteContext context(RkSerializationWriteContext::kDefaultVersion);
+        RkgFileOutputSink sink(file);
+        RkgOutputBuffer output(&sink, 0, 1);
+        RkSerialization stream;
+        stream.SetOutput(&output);
+        if (callbacks != nullptr) {
+            stream.SetPrintFunctions(callbacks);
+        }
+        AttachSerializationContext(stream, &context, &model, nullptr);
+        model.PrepareWritePRC(context);
+        model.WritePRC(stream);
+        status = stream.GetStatus();
+        stream.SetOutput(nullptr);
+        if (!output.Flush() && status == 0) {
+            status = kRkgOutputCorrupted;
+        }
+    }
+    if (std::fclose(file) != 0 && status == 0) {
+        systemError = errno;
+        status = kRkgOutputCorrupted;
+    }
+    return status;
+}
+
+}  // namespace palvex::host
