@@ -3,7 +3,9 @@
 // plain bit stream. Every read keeps its contract (1 with the input fine and
 // an object or none, else 0 with a status and no object), and whatever was
 // read writes itself in the same form to bytes that read back and write
-// again to the same bytes.
+// again to the same bytes. Inputs in the older layouts a reader still takes
+// (a 2D rotation with its X axis alone, a helix with one data block) write
+// in the current one, which then holds.
 #include <cstdint>
 #include <vector>
 

@@ -344,7 +344,7 @@ TEST(RkgCurvePrcForm, CircleWritesItsFieldsInLayoutOrder) {
     EXPECT_EQ(BitString(null.bytes.data, 8), "00000000");
 }
 
-TEST(RkgCurvePrcForm, TurnedPlaneCurveWritesOneRotationVector) {
+TEST(RkgCurvePrcForm, TurnedPlaneCurveWritesBothRotationAxes) {
     RkgCountedPtr<RkgCurve> p;
     ASSERT_EQ(MakePolyline(Points({Point3(0, 0, 0), Point3(1, 0, 0)}), 2, p), 0);
     RkgAxis2Placement turn;
@@ -357,8 +357,8 @@ TEST(RkgCurvePrcForm, TurnedPlaneCurveWritesOneRotationVector) {
     expected.WriteBoolean(0);  // 2D
     expected.WriteBoolean(1);
     expected.WriteCharacter(RkgTransformation::kTranslate | RkgTransformation::kRotate);
-    // Translation, then the X axis alone: Y is X turned by +90 degrees.
-    for (double v : {2.0, -1.0, 0.0, 1.0}) {
+    // Translation, then the X axis and the Y axis (X turned by +90 degrees).
+    for (double v : {2.0, -1.0, 0.0, 1.0, -1.0, 0.0}) {
         expected.WriteDouble(v);
     }
     for (double v : {0.0, 1.0, 1.0, 0.0}) {

@@ -56,7 +56,7 @@ void EvaluateFraction(const RkgMathFunction1d& f, double s, std::uint32_t order,
     }
 }
 
-// h = A atan(g), g = B cos(w s + p): h' = A g' r with r = 1 / (1 + g^2),
+// h = a + A atan(g), g = B cos(w s + p): h' = A g' r with r = 1 / (1 + g^2),
 // whose derivatives follow from r (1 + g^2) = 1.
 void EvaluateArctanCos(const RkgMathFunction1d& f, double s, std::uint32_t order, double* out) noexcept {
     if (order > kMaxComposite) {
@@ -85,7 +85,7 @@ void EvaluateArctanCos(const RkgMathFunction1d& f, double s, std::uint32_t order
         }
         r[k] = value / p[0];
     }
-    out[0] = f.amplitude * std::atan(g[0]);
+    out[0] = f.offset + f.amplitude * std::atan(g[0]);
     for (std::uint32_t k = 0; k + 1 <= order; ++k) {
         Binomials(k, row);
         double value = 0.0;
@@ -166,9 +166,10 @@ RkgMathFunction1d RkgMathFunction1d::Trigonometric(double a, double w, double p,
     return f;
 }
 
-RkgMathFunction1d RkgMathFunction1d::ArctanCos(double a, double b, double w, double p) {
+RkgMathFunction1d RkgMathFunction1d::ArctanCos(double a, double b, double w, double p, double dc) {
     RkgMathFunction1d f;
     f.kind = kArctanCos;
+    f.offset = dc;
     f.amplitude = a;
     f.factor = b;
     f.frequency = w;

@@ -2,7 +2,8 @@
 // The equation curve (x(s), y(s), z(s)) over its interval, each coordinate a
 // 1D function: a polynomial sum c_k s^k, the trigonometric
 // amplitude cos(frequency s + phase) + offset, the arctan-cos
-// amplitude atan(factor cos(frequency s + phase)), the fraction
+// offset + amplitude atan(factor cos(frequency s + phase)) (the format's
+// leading term a is the offset), the fraction
 // (a N(s)) / (b D(s)) of two functions, or the combination sum c_i f_i(s).
 // Derivatives are exact (orders up to 31 for the last three).
 
@@ -37,7 +38,8 @@ struct PALVEX_API RkgMathFunction1d {
         : kind(kPolynomial), coefficients(), amplitude(0.0), frequency(0.0), phase(0.0), offset(0.0), factor(0.0) {}
     static RkgMathFunction1d Polynomial(const RkgArray<double>& coefficients);
     static RkgMathFunction1d Trigonometric(double amplitude, double frequency, double phase, double offset);
-    static RkgMathFunction1d ArctanCos(double amplitude, double factor, double frequency, double phase);
+    static RkgMathFunction1d ArctanCos(double amplitude, double factor, double frequency, double phase,
+                                       double offset = 0.0);
     static RkgMathFunction1d Fraction(const RkgMathFunction1d& numerator, const RkgMathFunction1d& denominator,
                                       double numeratorFactor = 1.0, double denominatorFactor = 1.0);
     // One coefficient per function (extra ones on either side are ignored).

@@ -2,10 +2,14 @@
 // the kinds that carry them: equation curves, helices (winding curves) and
 // transformed curves and surfaces.
 //
-// The helix is written with the block of its own type only (type 0: eight
-// Doubles; type 1: ten Doubles and three laws), the presumed reading of a
-// layout whose schema lists both blocks; no sample settles it. A type-1
-// helix stores its origin in the start-point field.
+// The helix is written with both data blocks, as the published schema reads
+// them whatever the type: the start point, then the constant block (origin
+// and axis interleaved, pitch, radius), then the law block (axis and radial
+// direction interleaved, four reserved Doubles, the radius, height and angle
+// laws). The block of the other type carries what the curve has of it (a
+// type-1 helix's origin and axis; a type-0 helix's radial direction and empty
+// laws). Streams holding the block of the stored type alone, where a type-1
+// helix kept its origin in the start-point field, read too.
 
 #include <cmath>
 #include <cstdint>
@@ -66,7 +70,8 @@ void WriteFunction(RkgSerialization& stream, const RkgMathFunction1d& f) {
     }
     case RkgMathFunction1d::kArctanCos:
         stream.WriteUnsignedInteger(905, "PRC_TYPE_MATH_FCT_1D_ArctanCos");
-        for (double v : {0.0, f.amplitude, f.frequency, f.phase, f.factor}) {
+        // a, the amplitude, frequency, phase and e: a + A atan(e cos(w s + p)).
+        for (double v : {f.offset, f.amplitude, f.frequency, f.phase, f.factor}) {
             stream.WriteDouble(v);
         }
         return;
@@ -150,11 +155,7 @@ bool ReadFunctionContent(RkgDeserialization& stream, std::uint32_t code, RkgMath
                 return false;
             }
         }
-        // The leading term a has no counterpart here.
-        if (v[0] != 0.0) {
-            return GeometryDamaged(stream, __LINE__);
-        }
-        out = RkgMathFunction1d::ArctanCos(v[1], v[4], v[2], v[3]);
+        out = RkgMathFunction1d::ArctanCos(v[1], v[4], v[2], v[3], v[0]);
         return true;
     case 906: {
         std::uint32_t count = 0;
@@ -252,6 +253,41 @@ bool ReadFunction3d(RkgDeserialization& stream, bool& nonLinear, RkgLinearFuncti
     return bend.IsFinite() || GeometryDamaged(stream, __LINE__);
 }
 
+// The data blocks of a helix after its start point.
+struct HelixBlocks {
+    std::uint8_t type = 0;
+    // Both blocks, or the block of `type` alone.
+    bool both = true;
+    Point3 start;
+    double constant[8] = {};
+    double law[10] = {};
+    RkgMathFunction1d laws[3];
+};
+
+bool ReadHelixBlocks(RkgDeserialization& stream, void* context) {
+    auto& b = *static_cast<HelixBlocks*>(context);
+    if (b.both || b.type == 0) {
+        for (double& x : b.constant) {
+            if (!GeometryStreamAccess::ReadFinite(stream, x)) {
+                return false;
+            }
+        }
+    }
+    if (b.both || b.type == 1) {
+        for (double& x : b.law) {
+            if (!GeometryStreamAccess::ReadFinite(stream, x)) {
+                return false;
+            }
+        }
+        for (RkgMathFunction1d& f : b.laws) {
+            if (!ReadFunction(stream, f)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // A maker's answer: the object, or the input marked damaged.
 template <class T>
 bool Made(RkgDeserialization& stream, std::int32_t status, const RkgCountedPtr<T>& made) {
@@ -295,14 +331,11 @@ bool GeometryStreamAccess::WriteFunctionCurveFields(RkgSerialization& stream, co
         WriteCurveHead(stream, helix, 19);
         stream.WriteCharacter(type);
         stream.WriteBoolean(helix.GetOrientation() != 0 ? 1 : 0);
-        WriteV3(stream, type == 0 ? helix.GetStartPoint() : helix.GetOrigin());
+        WriteV3(stream, helix.GetStartPoint());
         const Point3& o = helix.GetOrigin();
         const Point3& z = helix.GetDirection();
-        if (type == 0) {
-            for (double v : {o.x, z.x, o.y, z.y, o.z, z.z, helix.GetPitch(), helix.GetRadius()}) {
-                stream.WriteDouble(v);
-            }
-            return true;
+        for (double v : {o.x, z.x, o.y, z.y, o.z, z.z, helix.GetPitch(), helix.GetRadius()}) {
+            stream.WriteDouble(v);
         }
         const Point3& x = helix.GetXAxis();
         for (double v : {z.x, x.x, z.y, x.y, z.z, x.z, 0.0, 0.0, 0.0, 0.0}) {
@@ -363,41 +396,45 @@ bool GeometryStreamAccess::ReadFunctionCurve(RkgDeserialization& stream, std::ui
     } else {
         std::uint8_t type = 0;
         std::uint32_t orientation = 0;
-        Point3 start;
-        double v[10] = {};
+        HelixBlocks blocks;
         if (stream.ReadCharacter(type) == 0 || stream.ReadBoolean(orientation) == 0 ||
-            !ReadPoint(stream, true, start)) {
+            !ReadPoint(stream, true, blocks.start)) {
             return false;
         }
         if (type > 1) {
             return GeometryDamaged(stream, __LINE__);
         }
-        for (int k = 0; k < (type == 0 ? 8 : 10); ++k) {
-            if (!ReadFinite(stream, v[k])) {
+        // Both blocks first; failing that, the block of the stored type alone.
+        blocks.both = true;
+        blocks.type = type;
+        if (!TryRead(stream, ReadHelixBlocks, &blocks)) {
+            if (stream.GetStatus() != 0) {
+                return false;
+            }
+            blocks.both = false;
+            if (!ReadHelixBlocks(stream, &blocks)) {
                 return false;
             }
         }
         const std::uint8_t sense = orientation != 0 ? 1 : 0;
+        const double* v = blocks.constant;
+        const double* w = blocks.law;
         if (type == 0) {
             const Point3 origin(v[0], v[2], v[4]);
             const Point3 axis(v[1], v[3], v[5]);
-            if (!Made(stream, MakeWindingCurve(origin, axis, start, v[6], v[7], sense, 1.0, made), made)) {
+            if (!Made(stream, MakeWindingCurve(origin, axis, blocks.start, v[6], v[7], sense, 1.0, made), made)) {
                 return false;
             }
         } else {
-            RkgMathFunction1d laws[3];
-            for (RkgMathFunction1d& law : laws) {
-                if (!ReadFunction(stream, law)) {
-                    return false;
-                }
-            }
-            const Point3 z(v[0], v[2], v[4]);
-            const Point3 x(v[1], v[3], v[5]);
+            const Point3 z(w[0], w[2], w[4]);
+            const Point3 x(w[1], w[3], w[5]);
+            // Without the constant block the start-point field held the origin.
+            const Point3 origin = blocks.both ? Point3(v[0], v[2], v[4]) : blocks.start;
             if (!(Vector3Dot(z, z) > 0.0) || !(Vector3Dot(x, x) > 0.0)) {
                 return GeometryDamaged(stream, __LINE__);
             }
-            made = new RkgWindingCurve(start, z, x, sense, head.GetParametrization().GetInterval(), laws[0], laws[1],
-                                       laws[2]);
+            made = new RkgWindingCurve(origin, z, x, sense, head.GetParametrization().GetInterval(), blocks.laws[0],
+                                       blocks.laws[1], blocks.laws[2]);
         }
         // The writer stores the unit axis and radial direction: a radial
         // direction along the axis (or axes too small to make unit) has no

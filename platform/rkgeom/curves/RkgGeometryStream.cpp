@@ -170,6 +170,40 @@ const char* PrcTypeName(std::uint32_t prcType) {
     return nullptr;
 }
 
+bool GeometryStreamAccess::TryRead(RkgDeserialization& stream, bool (*read)(RkgDeserialization&, void*),
+                                   void* context) {
+    RkgInputBuffer* input = stream.GetInput();
+    BitReader* bits = input != nullptr && !input->HasFailed() ? input->SectionBits() : nullptr;
+    if (bits == nullptr) {
+        return false;
+    }
+    class Held {
+    public:
+        explicit Held(BitReader& reader) : r(reader), mark(reader.Hold()) {}
+        ~Held() { r.Release(); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        BitReader& r;
+        const std::uint64_t mark;
+    };
+    const Held held(*bits);
+    const ReadErrorTrace trace = LastReadError();
+    const std::uint32_t depth = Depth(stream);
+    if (read(stream, context)) {
+        return true;
+    }
+    // Only a damaged-data answer is the other layout's sign; running out of
+    // memory is not.
+    if (input->GetStatus() != kRkgInputDamaged && input->GetStatus() != kRkgInputEnd) {
+        return false;
+    }
+    input->SetStatus(kRkgInputFine);
+    bits->Rewind(held.mark);
+    LastReadError() = trace;
+    Depth(stream) = depth;
+    return false;
+}
+
 bool GeometryDamaged(RkgDeserialization& stream, std::uint32_t line) {
     if (stream.GetInput() != nullptr && stream.GetStatus() == 0) {
         stream.GetInput()->Fail(kRkgInputDamaged);
@@ -229,7 +263,10 @@ void GeometryStreamAccess::WriteTransformation2d(RkgSerialization& stream, const
         WriteV2(stream, m[0], m[3]);
         WriteV2(stream, m[1], m[4]);
     } else if ((b & RkgTransformation::kRotate) != 0) {
+        // Both axes, as the published text lays the 2D rotation out (one
+        // schema reads the X axis alone; the reader takes either).
         WriteV2(stream, frame.GetXDirection().x, frame.GetXDirection().y);
+        WriteV2(stream, frame.GetYDirection().x, frame.GetYDirection().y);
     }
     if ((b & RkgTransformation::kNonUniformScale) != 0) {
         WriteV2(stream, t.GetScaleVector().x, t.GetScaleVector().y);
@@ -444,15 +481,46 @@ bool GeometryStreamAccess::ReadTransformation2d(RkgDeserialization& stream, RkgT
         m[1] = c1.x;
         m[4] = c1.y;
         x = Vector3Scale(c0, 1.0 / std::sqrt(Vector3Dot(c0, c0)));
-    } else if ((b & RkgTransformation::kRotate) != 0) {
+    }
+    Point3 y;
+    if ((b & RkgTransformation::kNonOrthogonal) == 0 && (b & RkgTransformation::kRotate) != 0) {
         if (!ReadPoint(stream, false, x)) {
             return false;
         }
         if (!HasLength(x)) {
             return GeometryDamaged(stream, __LINE__);
         }
+        y = mirror ? Point3(x.y, -x.x, 0.0) : Point3(-x.y, x.x, 0.0);
+        // The Y axis follows when the writer laid out both axes: two Doubles
+        // that make a vector of X's length at right angles to it. Anything
+        // else is the next field of the one-axis layout.
+        struct Probe {
+            Point3 x;
+            Point3 y;
+        } probe{x, y};
+        const auto second = [](RkgDeserialization& s, void* context) {
+            auto& p = *static_cast<Probe*>(context);
+            Point3 read;
+            if (!ReadPoint(s, false, read)) {
+                return false;
+            }
+            const double length = Vector3Dot(p.x, p.x);
+            const bool across = std::fabs(Vector3Dot(read, p.x)) <= 1e-9 * length &&
+                                std::fabs(Vector3Dot(read, read) - length) <= 1e-9 * length;
+            if (!across) {
+                return GeometryDamaged(s, __LINE__);
+            }
+            p.y = read;
+            return true;
+        };
+        if (TryRead(stream, second, &probe)) {
+            y = probe.y;
+        } else if (stream.GetStatus() != 0) {
+            return false;
+        }
+    } else {
+        y = mirror ? Point3(x.y, -x.x, 0.0) : Point3(-x.y, x.x, 0.0);
     }
-    const Point3 y = mirror ? Point3(x.y, -x.x, 0.0) : Point3(-x.y, x.x, 0.0);
     if ((b & RkgTransformation::kNonUniformScale) != 0) {
         Point3 read;
         if (!ReadPoint(stream, false, read)) {

@@ -119,7 +119,8 @@ struct GeometryStreamAccess {
     static void WriteBoundary(RkgSerialization& stream, const RkgBoundaryCurve& side);
     static bool ReadBlend(RkgDeserialization& stream, RkgCountedPtr<RkgSurface>& out);
     static bool ReadBoundary(RkgDeserialization& stream, const RkgCurve& head, RkgCountedPtr<RkgCurve>& out);
-    // Fillets of three points per section (false: no form for the kind's data).
+    // Fillets of three points per section with every field of the entity
+    // (false: no form for the kind's data).
     static bool WriteFillet(RkgSerialization& stream, const RkgFilletSurface& fillet);
     static bool ReadFillet(RkgDeserialization& stream, RkgCountedPtr<RkgSurface>& out);
     static bool ReadSpine(RkgDeserialization& stream, RkgCountedPtr<RkgCurve>& out);
@@ -163,6 +164,11 @@ struct GeometryStreamAccess {
     }
 
     static std::uint32_t& Depth(RkgDeserialization& stream) { return stream.geometryDepth; }
+    // Reads one of two layouts a field may have been written in: `read` runs
+    // with the input held, and when it fails the input goes back to where it
+    // started, with its status and error trace as they were. True when `read`
+    // succeeded.
+    static bool TryRead(RkgDeserialization& stream, bool (*read)(RkgDeserialization&, void*), void* context);
     static void SetDimension(RkgCurve& curve, std::uint32_t dimension) { curve.dimension = dimension; }
     static void SetHeldTransformation(RkgCurve& curve, bool held, const RkgTransformation& transformation) {
         curve.hasTransformation = held;

@@ -73,6 +73,7 @@ void BitReader::Attach(BitSupply* supply) noexcept {
     pos = 0;
     dropped = 0;
     exhausted = false;
+    holds = 0;
     if (!buffer.empty()) {
         std::memset(buffer.data(), 0, kSlack);
     }
@@ -83,12 +84,15 @@ bool BitReader::Ensure(std::uint64_t bits) {
         if (exhausted || source == nullptr) {
             return false;
         }
-        const std::size_t keepFrom = static_cast<std::size_t>(pos >> 3);
+        const std::size_t keepFrom = static_cast<std::size_t>((holds > 0 ? holdBit : pos) >> 3);
         if (keepFrom > 0) {
             std::memmove(buffer.data(), buffer.data() + keepFrom, end - keepFrom);
             end -= keepFrom;
             dropped += keepFrom;
             pos -= std::uint64_t{keepFrom} * 8;
+            if (holds > 0) {
+                holdBit -= std::uint64_t{keepFrom} * 8;
+            }
         }
         const std::size_t needed = end + kReadChunk + kSlack;
         if (buffer.size() < needed) {

@@ -112,6 +112,21 @@ public:
     // Reads ahead until `bits` are buffered or the supply ends.
     bool Ensure(std::uint64_t bits);
     std::uint64_t BitsConsumed() const noexcept { return dropped * 8 + pos; }
+    // A place to come back to: while a hold is open, reading ahead keeps every
+    // byte from the outermost hold on, so Rewind may return to any mark taken
+    // since. Holds nest; each Hold is matched by one Release.
+    std::uint64_t Hold() noexcept {
+        if (holds++ == 0) {
+            holdBit = pos;
+        }
+        return BitsConsumed();
+    }
+    void Rewind(std::uint64_t mark) noexcept { pos = mark - dropped * 8; }
+    void Release() noexcept {
+        if (holds > 0) {
+            --holds;
+        }
+    }
     // The most bytes ever buffered at once, kept across Attach.
     std::size_t HighWater() const noexcept { return highWater; }
 
@@ -130,6 +145,8 @@ private:
     std::uint64_t pos = 0;      // bit position in buffer
     std::uint64_t dropped = 0;  // bytes discarded before buffer[0]
     std::size_t highWater = 0;
+    std::uint32_t holds = 0;
+    std::uint64_t holdBit = 0;  // bit position in buffer of the outermost hold
     BitSupply* source;
     bool exhausted = false;
 };

@@ -94,7 +94,7 @@ void GeometryStreamAccess::WriteBlend(RkgSerialization& stream, const RkgBlendSu
 bool GeometryStreamAccess::WriteFillet(RkgSerialization& stream, const RkgFilletSurface& fillet) {
     const RkgFilletDefinition& d = fillet.GetDefinition();
     const std::uint32_t n = d.parameters.size;
-    // The format holds three points per section, and no rail-2 data here.
+    // The format holds three points per section.
     if (d.pointsPerSection != 3 || d.positions.size != 3 * n || d.tangents.size != 3 * n ||
         d.secondDerivatives.size != 3 * n) {
         return false;
@@ -105,24 +105,26 @@ bool GeometryStreamAccess::WriteFillet(RkgSerialization& stream, const RkgFillet
         stream.WriteDouble(d.parameters.data[i]);
     }
     for (std::uint32_t i = 0; i < n; ++i) {
-        stream.WriteInteger(1);
+        stream.WriteInteger(i < d.multiplicities.size ? d.multiplicities.data[i] : 1);
     }
-    for (const RkgArray<Point3>* rows : {&d.positions, &d.tangents, &d.secondDerivatives}) {
-        for (std::uint32_t i = 0; i < rows->size; ++i) {
-            WriteV3(stream, rows->data[i]);
+    const RkgArray<double>* rails[3] = {&d.railAngles, &d.railDerivatives, &d.railSecondDerivatives};
+    const RkgArray<Point3>* rows[3] = {&d.positions, &d.tangents, &d.secondDerivatives};
+    for (int k = 0; k < 3; ++k) {
+        for (std::uint32_t i = 0; i < rows[k]->size; ++i) {
+            WriteV3(stream, rows[k]->data[i]);
         }
         for (std::uint32_t i = 0; i < n; ++i) {
-            stream.WriteDouble(0.0);
+            stream.WriteDouble(i < rails[k]->size ? rails[k]->data[i] : 0.0);
         }
     }
-    stream.WriteDouble(0.0);
+    stream.WriteDouble(d.railParameter);
     stream.WriteDouble(d.trim.min);
     stream.WriteDouble(d.trim.max);
-    for (int k = 0; k < 6; ++k) {
-        stream.WriteInteger(0);
+    for (std::int32_t word : d.reservedIntegers) {
+        stream.WriteInteger(word);
     }
-    for (int k = 0; k < 3; ++k) {
-        stream.WriteCharacter(0);
+    for (std::uint8_t byte : d.reservedCharacters) {
+        stream.WriteCharacter(byte);
     }
     stream.WriteUnsignedInteger(d.reserved.size);
     for (std::uint32_t i = 0; i < d.reserved.size; ++i) {
@@ -150,46 +152,44 @@ bool GeometryStreamAccess::ReadFillet(RkgDeserialization& stream, RkgCountedPtr<
         }
         d.parameters.Append(value);
     }
+    d.multiplicities.Reserve(n);
     for (std::uint32_t i = 0; i < n; ++i) {
         if (stream.ReadInteger(word) == 0) {
             return false;
         }
-        if (word != 1) {
-            // Multiplicities other than 1 have no form here.
-            return GeometryDamaged(stream, __LINE__);
-        }
+        d.multiplicities.Append(word);
     }
-    for (RkgArray<Point3>* rows : {&d.positions, &d.tangents, &d.secondDerivatives}) {
-        rows->Reserve(3 * n);
+    RkgArray<double>* rails[3] = {&d.railAngles, &d.railDerivatives, &d.railSecondDerivatives};
+    RkgArray<Point3>* rows[3] = {&d.positions, &d.tangents, &d.secondDerivatives};
+    for (int k = 0; k < 3; ++k) {
+        rows[k]->Reserve(3 * n);
         for (std::uint32_t i = 0; i < 3 * n; ++i) {
             Point3 p;
             if (!ReadPoint(stream, true, p)) {
                 return false;
             }
-            rows->Append(p);
+            rows[k]->Append(p);
         }
+        rails[k]->Reserve(n);
         for (std::uint32_t i = 0; i < n; ++i) {
             if (!ReadFinite(stream, value)) {
                 return false;
             }
-            if (value != 0.0) {
-                // Nor has rail-2 data.
-                return GeometryDamaged(stream, __LINE__);
-            }
+            rails[k]->Append(value);
         }
     }
-    std::uint8_t byte = 0;
     std::uint32_t extra = 0;
-    if (!ReadFinite(stream, value) || !ReadFinite(stream, d.trim.min) || !ReadFinite(stream, d.trim.max)) {
+    if (!ReadFinite(stream, d.railParameter) || !ReadFinite(stream, d.trim.min) ||
+        !ReadFinite(stream, d.trim.max)) {
         return false;
     }
-    for (int k = 0; k < 6; ++k) {
-        if (stream.ReadInteger(word) == 0) {
+    for (std::int32_t& reservedWord : d.reservedIntegers) {
+        if (stream.ReadInteger(reservedWord) == 0) {
             return false;
         }
     }
-    for (int k = 0; k < 3; ++k) {
-        if (stream.ReadCharacter(byte) == 0) {
+    for (std::uint8_t& reservedByte : d.reservedCharacters) {
+        if (stream.ReadCharacter(reservedByte) == 0) {
             return false;
         }
     }

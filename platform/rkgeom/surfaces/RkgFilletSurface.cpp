@@ -51,7 +51,20 @@ std::int32_t CheckDefinition(const RkgFilletDefinition& d) {
     if (d.positions.size != count || d.tangents.size != count || d.secondDerivatives.size != count) {
         return RkgStatusBadArgument;
     }
+    for (const RkgArray<double>* rail : {&d.railAngles, &d.railDerivatives, &d.railSecondDerivatives}) {
+        if (rail->size != 0 && rail->size != sections) {
+            return RkgStatusBadArgument;
+        }
+    }
+    if (d.multiplicities.size != 0 && d.multiplicities.size != sections) {
+        return RkgStatusBadArgument;
+    }
     auto finite = [](double v) { return std::isfinite(v); };
+    if (!AllOf(d.multiplicities, [](std::int32_t k) { return k >= 1; }) || !AllOf(d.railAngles, finite) ||
+        !AllOf(d.railDerivatives, finite) || !AllOf(d.railSecondDerivatives, finite) ||
+        !std::isfinite(d.railParameter) || !AllOf(d.reserved, finite)) {
+        return RkgStatusBadArgument;
+    }
     if (!AllOf(d.parameters, finite) || !AllOf(d.positions, IsFinitePoint) || !AllOf(d.tangents, IsFinitePoint) ||
         !AllOf(d.secondDerivatives, IsFinitePoint) || std::isnan(d.trim.min) || std::isnan(d.trim.max)) {
         return RkgStatusBadArgument;

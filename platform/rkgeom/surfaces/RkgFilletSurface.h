@@ -23,10 +23,24 @@ struct PALVEX_API RkgFilletDefinition {
     RkgArray<Point3> secondDerivatives;
     // The trims of t; the full section range when they span it.
     Interval trim;
-    // Values the entity carries without meaning for the geometry.
+    // Values the entity carries without meaning for the geometry (its
+    // supplemental Doubles).
     RkgArray<double> reserved;
+    // The rest of the published entity, kept as read and written back; none
+    // of it changes the shape, which the section points and their
+    // derivatives fix. One multiplicity per section (empty: all 1) and one
+    // rail-2 value, derivative and second derivative per section (empty: all
+    // 0), the rail-2 parameter and the reserved words.
+    RkgArray<std::int32_t> multiplicities;
+    RkgArray<double> railAngles;
+    RkgArray<double> railDerivatives;
+    RkgArray<double> railSecondDerivatives;
+    double railParameter;
+    std::int32_t reservedIntegers[6];
+    std::uint8_t reservedCharacters[3];
 
-    RkgFilletDefinition() noexcept : pointsPerSection(0), trim(-1e300, 1e300) {}
+    RkgFilletDefinition() noexcept
+        : pointsPerSection(0), trim(-1e300, 1e300), railParameter(0.0), reservedIntegers{}, reservedCharacters{} {}
 };
 
 class PALVEX_API RkgFilletSurface : public RkgParamSurface {
@@ -70,7 +84,8 @@ private:
 };
 
 // Fewer than two sections or points, more points than the limit, array sizes
-// that do not match, non-finite values: 9001; parameters not strictly
+// that do not match (the per-section arrays hold one value per section or
+// none), multiplicities below 1, non-finite values: 9001; parameters not strictly
 // increasing, or trims inverted or leaving no part of the range: 9002.
 PALVEX_API std::int32_t MakeFilletSurface(const RkgFilletDefinition& definition, RkgCountedPtr<RkgSurface>& out);
 PALVEX_API std::int32_t MakeFilletSurface(const RkgFilletDefinition& definition, RkgSurface*& out);
