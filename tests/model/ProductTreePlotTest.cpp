@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/RkString.h"
 #include "model/ModelFixture.h"
@@ -14,6 +15,7 @@
 
 namespace {
 
+using palvex::test::AddSon;
 using palvex::test::BreakLinks;
 using palvex::test::Occurrence;
 using palvex::test::OccurrencePtr;
@@ -26,17 +28,16 @@ RkString WidePath(const std::string& path) {
     return wide;
 }
 
-TEST(PlotProductTree, WritesANodePerOccurrenceAndALinkPerSon) {
-    OccurrencePtr root = Occurrence();
-    const OccurrencePtr sons[2] = {Son(root), Son(root)};
-    const std::string path = ::testing::TempDir() + "product_tree_plot.txt";
-    PlotProductTree(&root, WidePath(path).GetText());
-    BreakLinks({sons[0], sons[1]});
-
-    std::ifstream in(path);
-    ASSERT_TRUE(in.good());
+// The points and segments of a drawing, each line checked for its form.
+struct Drawing {
     int points = 0;
     int lines = 0;
+};
+
+Drawing Read(const std::string& path) {
+    Drawing drawing;
+    std::ifstream in(path);
+    EXPECT_TRUE(in.good());
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         std::string tag;
@@ -46,16 +47,56 @@ TEST(PlotProductTree, WritesANodePerOccurrenceAndALinkPerSon) {
             ++values;
         }
         if (tag == "P") {
-            ++points;
+            ++drawing.points;
             EXPECT_EQ(values, 3) << line;
         } else {
-            ++lines;
+            ++drawing.lines;
             EXPECT_EQ(tag, "L");
             EXPECT_EQ(values, 6) << line;
         }
     }
-    EXPECT_EQ(points, 3);
-    EXPECT_GE(lines, 2);
+    return drawing;
+}
+
+TEST(PlotProductTree, WritesANodePerOccurrenceAndALinkPerSon) {
+    OccurrencePtr root = Occurrence();
+    const OccurrencePtr sons[2] = {Son(root), Son(root)};
+    const std::string path = ::testing::TempDir() + "product_tree_plot.txt";
+    PlotProductTree(&root, WidePath(path).GetText());
+    BreakLinks({sons[0], sons[1]});
+    const Drawing drawing = Read(path);
+    EXPECT_EQ(drawing.points, 3);
+    EXPECT_GE(drawing.lines, 2);
+    std::remove(path.c_str());
+}
+
+TEST(PlotProductTree, AnOccurrenceListedAgainIsDrawnOnceWithALinkPerListing) {
+    // Forty levels, each listing its one son twice: 2^40 paths, 41 nodes.
+    std::vector<OccurrencePtr> chain{Occurrence()};
+    for (int level = 0; level < 40; ++level) {
+        chain.push_back(Occurrence());
+        AddSon(chain[chain.size() - 2], chain.back());
+        AddSon(chain[chain.size() - 2], chain.back());
+    }
+    // And a son shared by two fathers below a second root.
+    OccurrencePtr root = Occurrence();
+    const OccurrencePtr fathers[2] = {Son(root), Son(root)};
+    const OccurrencePtr shared = Son(fathers[0]);
+    AddSon(fathers[1], shared);
+
+    const std::string path = ::testing::TempDir() + "product_tree_shared.txt";
+    PlotProductTree(&chain.front(), WidePath(path).GetText());
+    const Drawing listed = Read(path);
+    EXPECT_EQ(listed.points, 41);
+    EXPECT_EQ(listed.lines, 80);
+    PlotProductTree(&root, WidePath(path).GetText());
+    const Drawing sharing = Read(path);
+    EXPECT_EQ(sharing.points, 4);
+    EXPECT_EQ(sharing.lines, 4);
+    for (const OccurrencePtr& occurrence : chain) {
+        BreakLinks({occurrence});
+    }
+    BreakLinks({root, fathers[0], fathers[1], shared});
     std::remove(path.c_str());
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "base/util/RkWalkDepth.h"
 
@@ -32,51 +33,77 @@ void AppendFixed(std::string& out, double value) {
     out.append(buffer, result.ptr);
 }
 
+// Each occurrence is drawn once, however many fathers list it: a son met
+// again gets a link to where it was drawn, so a shared tree draws in time
+// linear in its links. A loop still raises, as the other walks do.
 class TreePlot {
 public:
     explicit TreePlot(std::FILE* target) : file(target) {}
 
-    // Draws the subtree with its leftmost leaf at `left`; answers its width
-    // in leaves.
-    std::uint32_t Draw(RkProductOccurence* node, double left, double depth, std::uint32_t level) {
+    void DrawTree(RkProductOccurence* root) {
+        Measure(root, 0);
+        Draw(root, 0.0, 0.0, 0);
+    }
+
+private:
+    // The width in leaves of what each occurrence's first drawing covers,
+    // in the order the drawing meets them: sons, then the prototype. A son
+    // drawn before takes no room of its own.
+    std::uint32_t Measure(RkProductOccurence* node, std::uint32_t level) {
         palvex::detail::CheckWalkDepth(level);
-        const std::uint32_t width = Leaves(node, level);
-        const Point here{left + (width - 1) * kLeafStep * 0.5, -depth};
-        WritePoint(here);
-        double sonLeft = left;
+        const auto [at, fresh] = widths.try_emplace(node, 0);
+        if (!fresh) {
+            if (at->second == 0) {
+                RaiseStrongAssert();  // a loop: the node is still being measured
+            }
+            return 0;
+        }
+        std::uint32_t count = 0;
         const RkProductOccurenceList& sons = node->Sons();
         for (std::uint32_t index = 0; index < sons.size; ++index) {
             RkProductOccurence* son = sons[static_cast<std::int32_t>(index)].GetPointer();
             if (son == nullptr) {
                 RaiseStrongAssert();
             }
-            const std::uint32_t sonWidth = Leaves(son, level + 1);
+            count += Measure(son, level + 1);
+        }
+        if (RkProductOccurence* prototype = node->GetPrototype()) {
+            Measure(prototype, level + 1);
+        }
+        const std::uint32_t width = count == 0 ? 1 : count;
+        widths[node] = width;
+        return width;
+    }
+
+    // Draws the subtree with its leftmost leaf at `left`.
+    void Draw(RkProductOccurence* node, double left, double depth, std::uint32_t level) {
+        const std::uint32_t width = widths.at(node);
+        const Point here{left + (width - 1) * kLeafStep * 0.5, -depth};
+        drawnAt.emplace(node, here);
+        WritePoint(here);
+        double sonLeft = left;
+        const RkProductOccurenceList& sons = node->Sons();
+        for (std::uint32_t index = 0; index < sons.size; ++index) {
+            RkProductOccurence* son = sons[static_cast<std::int32_t>(index)].GetPointer();
+            if (const auto drawn = drawnAt.find(son); drawn != drawnAt.end()) {
+                WriteLine(here, drawn->second);
+                continue;
+            }
+            const std::uint32_t sonWidth = widths.at(son);
             WriteLine(here, Point{sonLeft + (sonWidth - 1) * kLeafStep * 0.5, -(depth + kLevelStep)});
             Draw(son, sonLeft, depth + kLevelStep, level + 1);
             sonLeft += sonWidth * kLeafStep;
         }
         if (RkProductOccurence* prototype = node->GetPrototype()) {
-            const std::uint32_t prototypeWidth = Leaves(prototype, level + 1);
+            if (const auto drawn = drawnAt.find(prototype); drawn != drawnAt.end()) {
+                WriteDashed(here, drawn->second);
+                return;
+            }
+            const std::uint32_t prototypeWidth = widths.at(prototype);
             const Point target{here.x + (prototypeWidth - 1) * kLeafStep * 0.5, -(depth + kPrototypeDrop)};
             WriteDashed(here, target);
             Draw(prototype, here.x, depth + kPrototypeDrop, level + 1);
         }
-        return width;
-    }
-
-private:
-    static std::uint32_t Leaves(const RkProductOccurence* node, std::uint32_t level) {
-        palvex::detail::CheckWalkDepth(level);
-        const RkProductOccurenceList& sons = node->Sons();
-        std::uint32_t count = 0;
-        for (std::uint32_t index = 0; index < sons.size; ++index) {
-            const RkProductOccurence* son = sons[static_cast<std::int32_t>(index)].GetPointer();
-            if (son == nullptr) {
-                RaiseStrongAssert();
-            }
-            count += Leaves(son, level + 1);
-        }
-        return count == 0 ? 1 : count;
     }
 
     void WritePoint(const Point& point) { Write("P", {point.x, point.y, 0.0}); }
@@ -101,6 +128,8 @@ private:
     }
 
     std::FILE* file;
+    std::unordered_map<const RkProductOccurence*, std::uint32_t> widths;
+    std::unordered_map<const RkProductOccurence*, Point> drawnAt;
 };
 
 }  // namespace
@@ -118,5 +147,5 @@ void PlotProductTree(const RkgCountedPtr<RkProductOccurence>* occurrence, const 
     if (!file) {
         return;
     }
-    TreePlot(file.get()).Draw(occurrence->GetPointer(), 0.0, 0.0, 0);
+    TreePlot(file.get()).DrawTree(occurrence->GetPointer());
 }
