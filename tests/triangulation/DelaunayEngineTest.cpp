@@ -11,6 +11,7 @@
 #include "base/output/RkOutputFunctions.h"
 #include "win/TextConversion.h"
 #include "win/WideFormat.h"
+#include "triangulation/engine/BuildDelaunay.h"
 #include "triangulation/engine/DelaunayEngine.h"
 #include "session/RkStepSession.h"
 #include "triangulation/engine/RkDelaunayException.h"
@@ -113,8 +114,8 @@ TEST(VertexRefinement, RefinementModeAddsTwoZeroWords) {
     EXPECT_EQ(delaunayEngine.vertexDoubles, 8);
     AddVertexUV(Input(0.5, 0.5));
     MeshVertex* v = meshtest::LiveVertices().at(0);
-    EXPECT_EQ(v->refineData[0], 0u);
-    EXPECT_EQ(v->refineData[1], 0u);
+    EXPECT_EQ(RefineData(v)[0], 0u);
+    EXPECT_EQ(RefineData(v)[1], 0u);
     StopDelaunayEngine();
 }
 
@@ -226,6 +227,44 @@ TEST_F(VertexTest, IndexedLookupAnswersWhatTheScanAnswers) {
     e.vPeriodic = 0;
 }
 
+// The construction frees the lookup index while it makes the triangles; the
+// lookups after it, and vertices made meanwhile, must come out as the scan's.
+TEST_F(VertexTest, LookupsAfterAConstructionAnswerWhatTheScanAnswers) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<std::pair<double, double>> probes;
+    for (int i = 0; i < 2000; ++i) {
+        probes.push_back({unit(rng), unit(rng)});
+        AddVertexUV(Input(probes.back().first, probes.back().second, static_cast<std::uint32_t>(i)));
+    }
+    ASSERT_NE(delaunayEngine.vertexIndex, nullptr);
+    ASSERT_EQ(BuildDelaunay(), 0);
+    EXPECT_EQ(delaunayEngine.vertexIndex, nullptr);
+    // Made as the segment insertion makes its vertices, while the index is away.
+    auto* late = static_cast<MeshVertex*>(AllocPoolItem(delaunayEngine.vertexPool));
+    *late = MeshVertex{0.25, 2.5, 0, 0, 0, -1, 7, ++delaunayEngine.vertexCount};
+    palvex::detail::IndexVertex(late);
+    probes.push_back({0.25, 2.5});
+    int differences = 0;
+    int found = 0;
+    for (const auto& [u, v] : probes) {
+        for (const double du : {0.0, 0.7e-6, 3e-6}) {
+            MeshVertex* a = nullptr;
+            MeshVertex* b = nullptr;
+            const std::int32_t ia = FindVertex(u + du, v, nullptr, 0, 0, 0, &a, nullptr);
+            const std::int32_t ib = palvex::detail::FindVertexByScan(u + du, v, nullptr, 0, 0, 0, &b, nullptr);
+            differences += ia != ib || a != b;
+            found += ia != 0;
+        }
+    }
+    EXPECT_EQ(differences, 0);
+    EXPECT_GE(found, 2 * 2001);
+    // The first lookup made the index again, and a new vertex enters it.
+    EXPECT_NE(delaunayEngine.vertexIndex, nullptr);
+    EXPECT_EQ(AddVertexUV(Input(0.125, 3.5)), AddVertexUV(Input(0.125, 3.5)));
+    EXPECT_EQ(AddVertexUV(Input(0.25, 2.5)), late->number);
+}
+
 TEST(DelaunayEngineLifecycle, ASecondStopDoesNothing) {
     StartDelaunayEngine(false);
     AddVertexUV(Input(0, 0));
@@ -287,8 +326,8 @@ TEST(DelaunayEngineLifecycle, StoppedEnginesKeepTheirBlocksUntilTheSessionEnds) 
     // The start took one block per pool, the triangles take the other two.
     EXPECT_LT(palvex::detail::KeptDelaunayBlockBytes(), kept - blockBytes);
     AllocateTriangles(3 * 4092);
-    // Every kept block is in use again (vertex blocks have the triangles'
-    // size); one more comes from the heap.
+    // Every kept block is in use again (each pool took back blocks of its
+    // own size); one more comes from the heap.
     EXPECT_EQ(palvex::detail::KeptDelaunayBlockBytes(), 0u);
     AllocateTriangles(1);
     EXPECT_EQ(palvex::detail::KeptDelaunayBlockBytes(), 0u);

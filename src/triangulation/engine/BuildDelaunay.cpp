@@ -578,6 +578,9 @@ std::int32_t RemovePeriodicGhosts() {
 
 std::int32_t DivideAndConquerDelaunay() {
     DelaunayEngineState& e = delaunayEngine;
+    // The triangles about to be made are most of the build's memory; the
+    // index is not read until a vertex is looked up again.
+    palvex::detail::SetVertexIndexAside();
     std::vector<SortEntry> entries;
     std::vector<MeshVertex*> sorted;
     try {

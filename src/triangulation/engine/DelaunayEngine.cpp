@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <sys/mman.h>
@@ -37,13 +38,15 @@ namespace {
 
 // Blocks of stopped engines kept for the next start, so that a build after
 // another does not fault its memory in again: chained through their first
-// word, by size (the three pools' block sizes), up to kMaxKeptBlockBytes in
-// all. The session's end releases them.
+// word, by size, up to kMaxKeptBlockBytes in all. The session's end releases
+// them.
 struct KeptBlocks {
     std::size_t bytes = 0;
     void* head = nullptr;
 };
-constexpr int kKeptSizes = 4;
+// Six sizes: the triangle, subsegment and vertex blocks (a vertex block of
+// either size), and the two sentinels' blocks.
+constexpr int kKeptSizes = 6;
 KeptBlocks keptBlocks[kKeptSizes];
 std::size_t keptBytes = 0;
 
@@ -353,6 +356,10 @@ namespace {
 
 DelaunayEngineState& E() { return delaunayEngine; }
 
+// Set while the vertex index is set aside for a construction; the next
+// FindVertex makes it again from the live vertices.
+bool vertexIndexAside = false;
+
 char* FirstAlignedItem(void* block, std::int32_t alignBytes) {
     const auto p = reinterpret_cast<std::uintptr_t>(block) + 8;
     return reinterpret_cast<char*>(p + static_cast<std::uintptr_t>(alignBytes) -
@@ -478,8 +485,10 @@ std::int32_t CreateVertex(const DelaunayInputPoint& input) {
     v->z = input.z;
     v->pointIndex = static_cast<std::int32_t>(input.pointIndex);
     v->auxIndex = -1;
-    v->refineData[0] = 0;
-    v->refineData[1] = 0;
+    if (e.vertexDoubles == 8) {
+        RefineData(v)[0] = 0;
+        RefineData(v)[1] = 0;
+    }
     e.uMin = std::fmin(e.uMin, v->u);
     e.uMax = std::fmax(e.uMax, v->u);
     e.vMin = std::fmin(e.vMin, v->v);
@@ -651,7 +660,9 @@ void StartDelaunayEngine(bool withRefineData) {
     InitItemPool(e.trianglePool, static_cast<std::int32_t>(sizeof(MeshTriangle)), 4092, PoolOfPointers, 4);
     InitItemPool(e.subsegmentPool, static_cast<std::int32_t>(sizeof(MeshSubsegment)), 508, PoolOfPointers, 4);
     MakeSentinels();
-    InitItemPool(e.vertexPool, static_cast<std::int32_t>(sizeof(MeshVertex)), 4092, PoolOfDoubles, 0);
+    // The record, and the two refinement words behind it when refining.
+    static_assert(sizeof(MeshVertex) == 56);
+    InitItemPool(e.vertexPool, e.vertexDoubles * 8 + 4, 4092, PoolOfDoubles, 0);
     InitPredicateBounds();
     e.uMin = DBL_MAX;
     e.vMin = DBL_MAX;
@@ -661,6 +672,7 @@ void StartDelaunayEngine(bool withRefineData) {
     e.scoutStepCount = 0;
     delete e.vertexIndex;
     e.vertexIndex = new VertexIndex();
+    vertexIndexAside = false;
 }
 
 void StopDelaunayEngine() {
@@ -680,6 +692,7 @@ void StopDelaunayEngine() {
     }
     delete e.vertexIndex;
     e.vertexIndex = nullptr;
+    vertexIndexAside = false;
 }
 
 std::size_t palvex::detail::KeptDelaunayBlockBytes() { return keptBytes; }
@@ -694,6 +707,28 @@ void palvex::detail::ReleaseKeptDelaunayBlocks() {
         kept.bytes = 0;
     }
     keptBytes = 0;
+}
+
+namespace {
+void RemakeVertexIndex() {
+    DelaunayEngineState& e = E();
+    vertexIndexAside = false;
+    auto index = std::make_unique<VertexIndex>();
+    BeginPoolWalk(e.vertexPool);
+    for (MeshVertex* v = NextLiveVertex(); v != nullptr; v = NextLiveVertex()) {
+        index->Insert(v);
+    }
+    e.vertexIndex = index.release();
+}
+}  // namespace
+
+void palvex::detail::SetVertexIndexAside() {
+    DelaunayEngineState& e = E();
+    if (e.vertexIndex != nullptr) {
+        delete e.vertexIndex;
+        e.vertexIndex = nullptr;
+        vertexIndexAside = true;
+    }
 }
 
 void palvex::detail::IndexVertex(MeshVertex* v) {
@@ -722,6 +757,9 @@ std::int32_t palvex::detail::FindVertexByScan(double u, double v, bool* sameSurf
 std::int32_t FindVertex(double u, double v, bool* sameSurfacePoint, double x, double y, double z,
                         MeshVertex** found, const double* tolerance3d) {
     DelaunayEngineState& e = E();
+    if (vertexIndexAside) {
+        RemakeVertexIndex();
+    }
     if (tolerance3d != nullptr || e.vertexIndex == nullptr || !e.vertexIndex->Complete()) {
         return palvex::detail::FindVertexByScan(u, v, sameSurfacePoint, x, y, z, found, tolerance3d);
     }

@@ -25,10 +25,15 @@ struct PALVEX_API MeshVertex {
     double z;
     std::int32_t auxIndex;
     std::int32_t pointIndex;
-    // Only meaningful when the engine was started for refinement.
-    std::uint64_t refineData[2];
     std::int32_t number;
 };
+
+// A vertex item holds the record alone (56 bytes), or, when the engine was
+// started for refinement, the record and two 8-byte words behind it (72):
+// most builds then carry no unused words per vertex.
+inline std::uint64_t* RefineData(MeshVertex* v) noexcept {
+    return reinterpret_cast<std::uint64_t*>(reinterpret_cast<char*>(v) + sizeof(MeshVertex));
+}
 
 struct PALVEX_API MeshTriangle {
     std::uintptr_t neighbor[3];
@@ -358,6 +363,9 @@ PALVEX_API std::int32_t FindVertexByScan(double u, double v, bool* sameSurfacePo
                                          MeshVertex** found, const double* tolerance3d);
 // Enters a vertex made outside AddVertex into FindVertex's index.
 PALVEX_API void IndexVertex(MeshVertex* v);
+// Frees FindVertex's index while a construction holds the most memory; the
+// next FindVertex makes it again, with the same answers.
+PALVEX_API void SetVertexIndexAside();
 // Test hook: the countdown-th pool block allocation from now fails (0: never).
 PALVEX_API void SetPoolBlockFailureCountdown(int countdown);
 

@@ -67,8 +67,10 @@ MeshVertex* NewVertex(const Pos& uv, double x, double y, double z, std::int32_t 
     w->y = y;
     w->z = z;
     w->auxIndex = -1;
-    w->refineData[0] = 0;
-    w->refineData[1] = 0;
+    if (delaunayEngine.vertexDoubles == 8) {
+        RefineData(w)[0] = 0;
+        RefineData(w)[1] = 0;
+    }
     w->number = number;
     w->pointIndex = static_cast<std::int32_t>(
         pool->AddPoint(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)));
