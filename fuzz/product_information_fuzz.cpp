@@ -51,7 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A generic information does not carry its modeller type.
         PALVEX_FUZZ_CHECK(information->IsGeneric() || back.information->ModellerType() == information->ModellerType());
     } else {
-        PALVEX_FUZZ_CHECK(stream.GetStatus() != 0 && information.Get() == nullptr);
+        PALVEX_FUZZ_CHECK(stream.GetStatus() != 0);
+        // An object made before its content failed comes back with what it
+        // read: it must be whole enough to copy.
+        if (information.Get() != nullptr) {
+            RkgOwnedPtr<RkProductInformation> copy;
+            copy = information->Clone();
+            PALVEX_FUZZ_CHECK(copy.Get() != nullptr && copy->IsCompatibleWith(information.Get(), nullptr));
+        }
     }
     return 0;
 }

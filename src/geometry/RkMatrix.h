@@ -68,6 +68,8 @@ public:
     // Scales columns 0, 1, 2: a scale applied before the matrix.
     void Scale(const double& sx, const double& sy, const double& sz) noexcept;
     void Scale(const double factors[3]) noexcept;
+    // The same scale under the name the PRC matrix decoding uses.
+    void ScaleAxes(const double& sx, const double& sy, const double& sz) noexcept { Scale(sx, sy, sz); }
     // The block becomes Rz(az) Ry(ay) Rx(ax).
     void RotationFromAngles(double ax, double ay, double az, bool degrees) noexcept;
     // A right-handed orthonormal block whose Z is the direction; false,

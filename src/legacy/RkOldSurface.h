@@ -83,8 +83,9 @@ public:
 
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
-    // A legacy plane is only read (as the plane item's content): it
-    // prepares and writes nothing of its own.
+    // Prepares nothing (its data is written in line); writes 1000055 and
+    // the surface content, which reads back as a legacy plane or, through
+    // the native factory, as a plane item.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     void Serialize(RkSerialization& stream) override;
 };

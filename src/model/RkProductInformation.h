@@ -65,6 +65,13 @@ public:
     // Slots 14 and 15: the effective value of a code, set or not.
     virtual bool GetDefaultValue(std::uint16_t code, std::uint16_t& out) const = 0;
     virtual bool GetDefaultValue(std::uint16_t code, double& out) const = 0;
+    // The slots above under the names the per-format options use: the value
+    // held as set (stored) and the effective value of a code.
+    bool GetStringValue(std::uint16_t code, RkString& out) const { return GetValue(code, out); }
+    bool GetStoredFlagValue(std::uint16_t code, std::uint16_t& out) const { return GetValue(code, out); }
+    bool GetStoredDoubleValue(std::uint16_t code, double& out) const { return GetValue(code, out); }
+    bool GetFlagValue(std::uint16_t code, std::uint16_t& out) const { return GetDefaultValue(code, out); }
+    bool GetDoubleValue(std::uint16_t code, double& out) const { return GetDefaultValue(code, out); }
     // Slot 16: the reader type id.
     virtual std::uint32_t ModellerType() const = 0;
     // Slot 17: takes the values over from an old record; 0 on success.
@@ -77,6 +84,8 @@ public:
     virtual void PrintOptions() const;
     // Slot 20: this recorded time, unsigned, is not below the other's.
     virtual bool IsNotOlderThan(const RkProductInformation& other) const;
+    // The same comparison under the name the per-format options use.
+    bool IsAtLeastAsRecentAs(const RkProductInformation& other) const { return IsNotOlderThan(other); }
     // Slot 21: IsCompatibleWith(other, null); `first` and `unused` are for
     // the readers that refine it.
     virtual bool IsSameAs(const RkProductInformation* first, const RkProductInformation* other,

@@ -76,7 +76,7 @@ void FillFaces(const RkBrepData::ConnexList& connexes, RkgArray<Element>& faces,
 // Appends the geometry unless already listed.
 template <typename T>
 void AppendDistinctGeometry(palvex::detail::SeenSet& seen, RkgArray<T*>& out, T* geometry) {
-    if (geometry != nullptr && seen.insert(geometry).second) {
+    if (seen.Insert(geometry)) {
         out.Append(geometry);
     }
 }

@@ -158,6 +158,10 @@ public:
     // edge, 1000007 answers this coedge, 1000008 its loop, when the item is
     // this coedge or found on its edge. 20 for other kinds.
     std::int32_t FindItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out);
+    // The same search under the name the loop's search uses.
+    std::int32_t FindTopoItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out) {
+        return FindItem(kind, item, out);
+    }
 
     // Checks this coedge of the shell (may be null): edge and curves, its
     // orientation bytes, its sense against the one other coedge of its edge

@@ -3,8 +3,8 @@
 // distinct items below them.
 
 #include <cstdint>
-#include <unordered_set>
 
+#include "base/util/PointerSet.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
@@ -88,15 +88,16 @@ void ForEachCoEdgeOfShells(const RkConnex::ShellList& shells, Visit&& visit) {
     }
 }
 
-// The items a walk has met. A growing set: walks over large bodies would
-// otherwise chain through a fixed-size map's buckets.
-using SeenSet = std::unordered_set<const void*>;
+// The items a walk has met. A growing flat set: walks over large bodies
+// would otherwise chain through a fixed-size map's buckets or allocate a node
+// per item.
+using SeenSet = PointerSet;
 
 // Appends the item unless the set has seen it (null adds nothing); true when
 // it was appended.
 template <typename T>
 bool AppendFirstMet(SeenSet& seen, RkgArray<RkgCountedPtr<T>>& out, T* item) {
-    if (item == nullptr || !seen.insert(item).second) {
+    if (!seen.Insert(item)) {
         return false;
     }
     out.Append(RkgCountedPtr<T>(item));

@@ -167,6 +167,11 @@ public:
     // index of the one that found the item goes to the front of the path.
     std::int32_t FindItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out,
                           RkgArray<std::uint32_t>* path = nullptr);
+    // The same search under the name the shell's search uses.
+    std::int32_t FindTopoItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out,
+                              RkgArray<std::uint32_t>* path = nullptr) {
+        return FindItem(kind, item, out, path);
+    }
 
     // A width estimate for the NURBS kit: twice the area of a tessellation
     // of the face over ten times the largest distance between its points,

@@ -92,6 +92,11 @@ public:
     // step is answered when nothing is found.
     std::int32_t FindTopoItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out,
                               RkgArray<std::uint32_t>* path = nullptr);
+    // The same search under the name the face operations use.
+    std::int32_t FindItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out,
+                          RkgArray<std::uint32_t>* path = nullptr) {
+        return FindTopoItem(kind, item, out, path);
+    }
 
     // Checks every coedge (the arguments passed on to RkCoEdge::CheckValidity;
     // a coedge that does not point back here fails with -1), then that the

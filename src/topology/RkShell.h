@@ -65,6 +65,11 @@ public:
     // the face index goes to the front of the path.
     std::int32_t FindTopoItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out,
                               RkgArray<std::uint32_t>* path = nullptr);
+    // The same search under the name the coedge and connex operations use.
+    std::int32_t FindItem(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& out,
+                          RkgArray<std::uint32_t>* path = nullptr) {
+        return FindTopoItem(kind, item, out, path);
+    }
     // Stores whether every coedge of the non-singular loops has a ring
     // neighbour in the shell. 0.
     std::int32_t ConnectCoEdges();

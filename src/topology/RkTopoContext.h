@@ -104,6 +104,9 @@ public:
     std::int32_t AddBody(RkBody* body);
     // -1 when the body is not listed; else its first entry goes, 0.
     std::int32_t RemoveBody(RkBody* body);
+    // The same two operations under the names the body operations use.
+    std::int32_t AttachBody(RkBody* body) { return AddBody(body); }
+    std::int32_t DetachBody(RkBody* body) { return RemoveBody(body); }
     const RkgArray<RkBody*>& Bodies() const noexcept { return bodies; }
 
     // The same context: 0. Else -1 when the scales differ (nothing else

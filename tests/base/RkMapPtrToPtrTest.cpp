@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "base/util/RkMapPtrToPtr.h"
@@ -192,4 +193,68 @@ TEST(RkMapPtrToPtr, HashUsesKeyBitsAboveFour) {
     const std::uintptr_t wide = (std::uintptr_t{1} << 36) | 0x10;
     map[wide] = 3;
     EXPECT_EQ(IteratedKeys(map), (std::vector<std::uintptr_t>{wide, 0x7F, 0x70}));
+}
+
+// Entries never outnumber buckets: a table of the default size or of one set
+// by hand grows as it fills, and every key stays found and iterated once.
+TEST(RkMapPtrToPtr, TheTableGrowsToKeepAtMostOneEntryPerBucket) {
+    struct Row {
+        std::uint32_t initial;  // 0: the default
+        std::uintptr_t entries;
+    };
+    for (const Row row : {Row{0, 4099}, Row{0, 4100}, Row{0, 50000}, Row{17, 18}, Row{1, 1000}}) {
+        SCOPED_TRACE(row.entries);
+        RkMapPtrToPtr map;
+        if (row.initial != 0) {
+            map.InitHashTable(row.initial);
+        }
+        const std::uint32_t start = map.GetHashTableSize();
+        for (std::uintptr_t i = 0; i < row.entries; ++i) {
+            map[KeyInBucket(i * 7) + 0x100000] = i + 1;
+            ASSERT_LE(map.GetCount(), map.GetHashTableSize()) << "after " << i + 1;
+        }
+        EXPECT_EQ(map.GetHashTableSize() > start, row.entries > start);
+        for (std::uintptr_t i = 0; i < row.entries; ++i) {
+            ASSERT_EQ(map.GetValue(KeyInBucket(i * 7) + 0x100000), i + 1);
+        }
+        const std::vector<std::uintptr_t> keys = IteratedKeys(map);
+        EXPECT_EQ(keys.size(), row.entries);
+        EXPECT_EQ(std::set<std::uintptr_t>(keys.begin(), keys.end()).size(), row.entries);
+    }
+}
+
+// After a growth the order is that of the grown table: by bucket, and the keys
+// that shared a bucket before keep their newest-first order.
+TEST(RkMapPtrToPtr, AGrownTableIteratesByItsOwnBucketsAndKeepsNewestFirst) {
+    RkMapPtrToPtr map;
+    map.InitHashTable(3);
+    // 0 and 3 share bucket 0 of 3, and then bucket 0 of the grown 7 with 21.
+    map[KeyInBucket(0)] = 1;
+    map[KeyInBucket(21)] = 2;
+    map[KeyInBucket(5)] = 3;
+    EXPECT_EQ(IteratedKeys(map), (std::vector<std::uintptr_t>{KeyInBucket(21), KeyInBucket(0), KeyInBucket(5)}));
+    map[KeyInBucket(1)] = 4;  // the fourth entry: 3 buckets become 7
+    ASSERT_EQ(map.GetHashTableSize(), 7u);
+    EXPECT_EQ(IteratedKeys(map), (std::vector<std::uintptr_t>{KeyInBucket(21), KeyInBucket(0), KeyInBucket(1),
+                                                              KeyInBucket(5)}));
+    EXPECT_TRUE(map.RemoveKey(KeyInBucket(21)));
+    EXPECT_EQ(map.GetValue(KeyInBucket(0)), 1u);
+    EXPECT_EQ(map.GetValue(KeyInBucket(21)), 0u);
+    map.RemoveAll();
+    EXPECT_EQ(map.GetHashTableSize(), 7u) << "RemoveAll keeps the size";
+}
+
+// An association stays where it was when the table grows: a value reference
+// taken before the growth still reaches the stored value.
+TEST(RkMapPtrToPtr, ValuesStayInPlaceAcrossAGrowth) {
+    RkMapPtrToPtr map;
+    map.InitHashTable(2);
+    std::uintptr_t& first = map[0x10];
+    first = 5;
+    for (std::uintptr_t i = 1; i < 40; ++i) {
+        map[0x10 + i * 0x10] = i;
+    }
+    EXPECT_GT(map.GetHashTableSize(), 2u);
+    EXPECT_EQ(&map[0x10], &first);
+    EXPECT_EQ(map.GetValue(0x10), 5u);
 }

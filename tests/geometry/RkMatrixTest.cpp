@@ -290,3 +290,23 @@ TEST(RkMatrix, ComputeBehaviourRefusesDegenerateAndOffPlaneMatrices) {
     EXPECT_EQ(flat.ComputeBehaviour(true, bits), 0);
     EXPECT_EQ(bits, 3);
 }
+
+// The axis scale of the PRC matrix decoding scales columns 0 to 2, rows 0 to
+// 2, and leaves the translation and the last row alone.
+TEST(RkMatrix, ScaleAxesScalesTheThreeAxisColumns) {
+    RkMatrix matrix;
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) {
+            matrix.At(r, c) = 4.0 * c + r + 1.0;
+        }
+    }
+    const RkMatrix expected = matrix;
+    matrix.ScaleAxes(2.0, -1.0, 0.5);
+    const double factors[3] = {2.0, -1.0, 0.5};
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) {
+            const double factor = c < 3 && r < 3 ? factors[c] : 1.0;
+            EXPECT_EQ(matrix.At(r, c), expected.At(r, c) * factor) << r << "," << c;
+        }
+    }
+}

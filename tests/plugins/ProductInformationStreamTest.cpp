@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
@@ -317,7 +318,10 @@ TEST(ProductInformationStream, R3dxmlAndSdBefore5026CannotBeReadBack) {
         InformationReadBack back(WriteInformation(*info, 4200), 4200);
         EXPECT_EQ(back.result, 0u);
         EXPECT_EQ(back.InputStatus(), 1u);
-        EXPECT_EQ(back.information.Get(), nullptr);
+        // The object of the class is made before its content fails, and
+        // handed back with it.
+        ASSERT_NE(back.information.Get(), nullptr);
+        EXPECT_EQ(typeid(*back.information.Get()), typeid(*info));
     }
 }
 
@@ -603,7 +607,9 @@ TEST(ProductInformationStream, AHugeNameCountIsRefusedBeforeAnyAllocation) {
     InformationReadBack back(bits, 7000);
     EXPECT_EQ(back.result, 0u);
     EXPECT_EQ(back.InputStatus(), 1u);
-    EXPECT_EQ(back.information.Get(), nullptr);
+    // Handed back as made, without a name.
+    ASSERT_NE(back.information.Get(), nullptr);
+    EXPECT_EQ(back.information->Strings().size, 0u);
     EXPECT_LT(watch.Largest(), kSmallBlock);
 }
 
@@ -632,7 +638,15 @@ TEST_P(CutStreams, FailCleanlyWherever) {
         InformationReadBack back(std::vector<std::uint8_t>(full.begin(), full.begin() + length), kCurrentVersion);
         EXPECT_EQ(back.result, 0u);
         EXPECT_TRUE(IsReadFailureStatus(back.InputStatus())) << back.InputStatus();
-        EXPECT_EQ(back.information.Get(), nullptr);
+        // A cut inside the generic flag or the reader type makes no object;
+        // a later one hands back the object of the class with what it read.
+        if (back.information) {
+            EXPECT_EQ(typeid(*back.information.Get()), typeid(*information));
+            const std::unique_ptr<RkProductInformation> copy(back.information->Clone());
+            EXPECT_NE(copy, nullptr);
+        } else {
+            EXPECT_LT(length, 8u) << "past the flag and the type";
+        }
     }
 }
 
@@ -832,3 +846,38 @@ INSTANTIATE_TEST_SUITE_P(SeveralClasses, StreamsEndingInTheOwnFields, ::testing:
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
+
+// The per-format options ask for values by the names of their slots: the
+// stored forms answer what the information holds as set, the others the
+// effective value; for every class and code they agree with those slots.
+TEST(ProductInformationValues, TheNamedAccessorsAnswerTheirSlots) {
+    const std::unique_ptr<RkProductInformation> all[] = {
+        palvex::test::FilledCat(), palvex::test::FilledCv5(), palvex::test::FilledIdeas(), palvex::test::FilledInv(),
+        palvex::test::Filled3dxml(), palvex::test::FilledCgr(), palvex::test::FilledPdf(), palvex::test::FilledPro(),
+        palvex::test::FilledSd(), palvex::test::FilledSe(), palvex::test::FilledU3d(), palvex::test::FilledStep(),
+        palvex::test::FilledTop(), palvex::test::FilledXvl(), palvex::test::FilledUg(), palvex::test::FilledSlw()};
+    std::uint32_t answered = 0;
+    for (const auto& information : all) {
+        SCOPED_TRACE(information->ModellerType());
+        for (std::uint16_t code = 1; code <= 128; code = static_cast<std::uint16_t>(code * 2)) {
+            SCOPED_TRACE(code);
+            double stored = -1.0, storedSlot = -1.0, effective = -1.0, effectiveSlot = -1.0;
+            EXPECT_EQ(information->GetStoredDoubleValue(code, stored), information->GetValue(code, storedSlot));
+            EXPECT_EQ(stored, storedSlot);
+            const bool known = information->GetDoubleValue(code, effective);
+            EXPECT_EQ(known, information->GetDefaultValue(code, effectiveSlot));
+            EXPECT_EQ(effective, effectiveSlot);
+            answered += known ? 1 : 0;
+            std::uint16_t flag = 7, flagSlot = 7, storedFlag = 7, storedFlagSlot = 7;
+            EXPECT_EQ(information->GetFlagValue(code, flag), information->GetDefaultValue(code, flagSlot));
+            EXPECT_EQ(flag, flagSlot);
+            EXPECT_EQ(information->GetStoredFlagValue(code, storedFlag), information->GetValue(code, storedFlagSlot));
+            EXPECT_EQ(storedFlag, storedFlagSlot);
+            RkString name, nameSlot;
+            EXPECT_EQ(information->GetStringValue(code, name), information->GetValue(code, nameSlot));
+            EXPECT_TRUE(name == nameSlot);
+        }
+        EXPECT_TRUE(information->IsAtLeastAsRecentAs(*information));
+    }
+    EXPECT_GT(answered, 0u) << "some class answers some code";
+}

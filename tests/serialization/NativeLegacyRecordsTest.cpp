@@ -322,15 +322,48 @@ TEST_F(NativeLegacyRecords, ASurfaceTakesTheFaceKindsItCarries) {
     }
 }
 
-TEST_F(NativeLegacyRecords, ALegacyPlaneWritesNothingAndAPlaneItemRoundTrips) {
-    const ContextPtr context(new RkTopoContext);
-    const RkgCountedPtr<RkOldPlane> old(new RkOldPlane());
-    old->SetBrepData(OneFace(context));
-    PrcEntityWriter writer(5000);
-    old->PrepareSerialize(writer.context);
-    EXPECT_EQ(writer.context.TopoContexts().GetTableCount(), 0u) << "prepares nothing";
-    const std::vector<std::uint8_t> nothing = writer.Write([](RkSerialization&) {});
-    EXPECT_EQ(writer.Write([&](RkSerialization& out) { old->Serialize(out); }), nothing);
+// A legacy plane written alone once wrote nothing and reported success; its
+// record now reads back both as a legacy plane and as a plane item.
+TEST_F(NativeLegacyRecords, ALegacyPlaneWritesItsRecordAndAPlaneItemRoundTrips) {
+    for (const std::uint32_t version : {3278u, 5000u}) {
+        SCOPED_TRACE(version);
+        const ContextPtr context(new RkTopoContext);
+        const RkgCountedPtr<RkOldPlane> old(new RkOldPlane());
+        old->SetBrepData(OneFace(context));
+        old->SetName(u"legacy floor");
+        PrcEntityWriter writer(version);
+        old->PrepareSerialize(writer.context);
+        EXPECT_EQ(writer.context.TopoContexts().GetTableCount(), 0u) << "prepares nothing: the data goes in line";
+        std::uint32_t status = 0xFF;
+        const std::vector<std::uint8_t> bits = Written(version, {}, [&](RkSerialization& out) {
+            old->Serialize(out);
+            status = out.GetStatus();
+        });
+        EXPECT_EQ(status, 0u);
+        {
+            Reader decoded(bits, version, false);
+            EXPECT_EQ(Unsigned(decoded.stream()), kRkPlaneType);
+        }
+        {
+            Reader reader(bits, version, false);
+            RkgCountedPtr<RkOldPureBrep> read;
+            std::uint32_t type = 0;
+            ASSERT_EQ(ReadLegacyBrepItem(reader.stream(), read, type), 1u);
+            reader.ExpectSentinel();
+            EXPECT_EQ(type, kRkPlaneType);
+            ASSERT_NE(dynamic_cast<RkOldPlane*>(read.GetPointer()), nullptr);
+            EXPECT_TRUE(read->GetNameCopy() == RkString(u"legacy floor"));
+            ASSERT_NE(read->GetBrepData(), nullptr);
+            EXPECT_EQ(read->GetBrepData()->FaceCount(), 1u);
+            EXPECT_EQ(Written(version, {}, [&](RkSerialization& out) { read->Serialize(out); }), bits);
+        }
+        const RkgCountedPtr<RkgCountedObjectWithType> whole = ReadWhole(bits, version);
+        RkPlane* const plane = As<RkPlane>(whole);
+        ASSERT_NE(plane, nullptr);
+        EXPECT_TRUE(plane->GetNameCopy() == RkString(u"legacy floor"));
+        ASSERT_NE(plane->GetBrepData(), nullptr);
+        EXPECT_EQ(plane->GetBrepData()->FaceCount(), 1u);
+    }
 
     for (const std::uint32_t version : {5000u, 8227u}) {
         SCOPED_TRACE(version);

@@ -604,7 +604,7 @@ TEST(NativeTopologyItems, EdgeCases) {
         EXPECT_EQ(static_cast<RkCoEdge&>(*coedge).GetLoop(), &readLoop);
     }
     {
-        SCOPED_TRACE("wire edges and wire bodies write nothing alone");
+        SCOPED_TRACE("wire edges and wire bodies lay down no bits alone");
         const RkgCountedPtr<RkWireEdge> wire(new RkWireEdge);
         const RkgCountedPtr<RkWireBody> wireBody(new RkWireBody);
         const RkgCountedPtr<RkSingleWireBody> single(new RkSingleWireBody);
@@ -767,6 +767,29 @@ TEST(NativeTopologyItems, BodiesWithoutARecordFailTheirWrite) {
                       1u);
             EXPECT_GT(palvex::detail::LastReadError().count, traces);
         }
+    }
+}
+
+// A wire edge written alone once wrote nothing and reported success: its
+// write now fails with a trace, as its read of the same type id does, while
+// an edge, which is a wire edge too, writes its record.
+TEST(NativeTopologyItems, ALoneWireEdgeFailsItsWriteAndItsRead) {
+    for (const std::uint32_t version : {3278u, kCurrent}) {
+        SCOPED_TRACE(version);
+        RkSerializationWriteContext context(version);
+        const RkgCountedPtr<RkWireEdge> wire(new RkWireEdge(palvex::test::Line3d().GetPointer(), Interval()));
+        const std::uint64_t traces = palvex::detail::LastReadError().count;
+        EXPECT_EQ(palvex::test::StatusAfterWrite(context, [&](RkSerialization& s) { wire->Serialize(s); }), 1u);
+        EXPECT_GT(palvex::detail::LastReadError().count, traces);
+
+        RkSerializationWriteContext edgeContext(version);
+        const palvex::test::EdgePtr edge = palvex::test::Edge();
+        EXPECT_EQ(palvex::test::StatusAfterWrite(edgeContext, [&](RkSerialization& s) { edge->Serialize(s); }), 0u);
+
+        ItemReader in(PlainBits([](RkgSerialization& o) { o.WriteUnsignedInteger(kRkWireEdgeType); }), version);
+        in.Next();
+        EXPECT_EQ(in.read, 0u);
+        EXPECT_EQ(in.reader.stream.GetStatus(), 1u);
     }
 }
 

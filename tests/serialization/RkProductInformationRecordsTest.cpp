@@ -244,6 +244,31 @@ TEST(ProductInformationRecord, ADamagedOldRecordFailsWithoutAnInformation) {
     EXPECT_EQ(back.information.Get(), nullptr);
 }
 
+// A record cut anywhere after its generic flag fails, yet hands back the
+// object it made, holding what was read before the cut; a cut before the
+// flag makes none.
+TEST(ProductInformationRecord, ACutRecordFailsWithTheInformationItRead) {
+    const std::vector<std::uint8_t> bytes = WriteInformation(FilledGeneric(), 8227);
+    bool standardKept = false;
+    std::uint32_t failures = 0;
+    for (std::size_t cut = 0; cut + 1 < bytes.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        InformationReadBack back(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + cut), 8227);
+        if (back.result == 1) {
+            continue;
+        }
+        ++failures;
+        EXPECT_NE(back.InputStatus(), 0u);
+        ASSERT_EQ(back.information.Get() != nullptr, cut > 0);
+        if (cut > 0) {
+            const RkProductInformationGeneric& read = AsGeneric(back.information);
+            standardKept = standardKept || read.TolerancingStandard() == RkString(u"ISO");
+        }
+    }
+    EXPECT_GT(failures, 2u);
+    EXPECT_TRUE(standardKept) << "a cut past the standard keeps it";
+}
+
 // A reader information that writes another type id of its row.
 class StepWrittenAs : public RkProductInformationXvlvek {
 public:

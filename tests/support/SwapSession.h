@@ -13,6 +13,8 @@
 #include "session/RkStepSession.h"
 #include "base/runtime/SwapSettings.h"
 #include "support/TempTree.h"
+#include "topology/RkTopoContext.h"
+#include "topology/swap/RkSwapState.h"
 
 namespace palvex::test {
 
@@ -63,5 +65,17 @@ protected:
         SetSwapMinimumSize(5);
     }
 };
+
+// Puts a context's content out into its swap file, then switches swapping
+// off: only a swap-in brings the content back, and no guard puts it out
+// again. The context must hold B-rep data of at least one face.
+inline void SwapOutUntilAsked(RkTopoContext& context) {
+    SetSwapThreshold(0);
+    SetSwapMinimumSize(0);
+    ASSERT_EQ(SwapOutEntity(context), 0);
+    ASSERT_FALSE(IsEntityInMemory(context));
+    ASSERT_FALSE(context.SwapState().FileName().IsEmpty());
+    SetSwapThreshold(0xFFFFFFFF);
+}
 
 }  // namespace palvex::test

@@ -6,6 +6,7 @@
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/SessionTest.h"
+#include "support/SwapSession.h"
 #include "support/TopologyBuilders.h"
 #include "topology/swap/RkSwapState.h"
 
@@ -14,6 +15,7 @@ using namespace palvex::test;
 namespace {
 
 class RkBrepDataTest : public SessionTest {};
+class RkBrepDataSwapTest : public SwapSession {};
 
 Box3 UnitBox() { return Box3(Point3(0, 0, 0), Point3(1, 1, 1)); }
 
@@ -203,7 +205,9 @@ TEST_F(RkBrepDataTest, BoxOfAFaceWithOnlyUVCurves) {
     EXPECT_FALSE(nothing.IsBoundingBoxSet()) << "and not stored";
 }
 
-TEST_F(RkBrepDataTest, ReadingAccessorsSwapInAndModifyingOnesAlsoMarkAndClearBit7) {
+// The content is put out into a real swap file: a context merely marked out
+// has nothing to load, and a swap-in of it fails.
+TEST_F(RkBrepDataSwapTest, ReadingAccessorsSwapInAndModifyingOnesAlsoMarkAndClearBit7) {
     struct Case {
         const char* name;
         bool modifies;
@@ -229,7 +233,10 @@ TEST_F(RkBrepDataTest, ReadingAccessorsSwapInAndModifyingOnesAlsoMarkAndClearBit
          }},
         {"GetFace", true, [](RkBrepData& d) { (void)d.GetFace(0); }},
         {"SetConnex", true,
-         [](RkBrepData& d) { d.SetConnex(0, static_cast<const RkBrepData&>(d).Connexes().data[0]); }},
+         [](RkBrepData& d) {
+             const RkgCountedPtr<RkConnex> connex = d.Connexes().data[0];
+             d.SetConnex(0, connex);
+         }},
         {"BuildVertices", true, [](RkBrepData& d) { d.BuildVertices(); }},
         {"GetVertices",
          true,
@@ -252,15 +259,27 @@ TEST_F(RkBrepDataTest, ReadingAccessorsSwapInAndModifyingOnesAlsoMarkAndClearBit
         {"IsManifold (collects through the coedge list)", true, [](RkBrepData& d) { (void)d.IsManifold(); }},
     };
     for (const Case& c : cases) {
+        {
+            // In memory: what a read leaves and what a change marks.
+            const ContextPtr context(new RkTopoContext(0x81));
+            const BrepPtr data = Brep(context, {Face(Plane().GetPointer())});
+            data->SetFlagBit7(true);
+            SetEntityModified(*context, false);
+            c.access(*data);
+            EXPECT_TRUE(IsEntityInMemory(*context)) << c.name;
+            EXPECT_EQ(IsEntityModified(*context), c.modifies) << c.name;
+            EXPECT_EQ(context->IsBehaviourBit7Set(), !c.modifies) << c.name;
+            EXPECT_EQ(data->IsFlagBit7Set(), !c.modifies) << c.name;
+        }
+        // Out in its swap file: the access brings the content back (the
+        // move into the body is itself a change of its connexes).
         const ContextPtr context(new RkTopoContext(0x81));
         const BrepPtr data = Brep(context, {Face(Plane().GetPointer())});
-        data->SetFlagBit7(true);
-        SetEntityModified(*context, false);
-        SetEntityInMemoryFlag(*context, false);
+        SwapOutUntilAsked(*context);
+        ASSERT_EQ(static_cast<const RkBrepData&>(*data).Connexes().size, 0u) << c.name;
         c.access(*data);
         EXPECT_TRUE(IsEntityInMemory(*context)) << c.name << ": swapped in";
+        EXPECT_EQ(static_cast<const RkBrepData&>(*data).Connexes().size, 1u) << c.name;
         EXPECT_EQ(IsEntityModified(*context), c.modifies) << c.name;
-        EXPECT_EQ(context->IsBehaviourBit7Set(), !c.modifies) << c.name;
-        EXPECT_EQ(data->IsFlagBit7Set(), !c.modifies) << c.name;
     }
 }

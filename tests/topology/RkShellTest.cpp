@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdint>
 #include <vector>
 
@@ -124,6 +126,51 @@ TEST(RkShell, ItemSearchAndCoEdgesAtAVertex) {
     EXPECT_EQ(atVertex.size, 6u) << "three edges with two coedges each";
     EXPECT_EQ(atVertex.Find(first.CoEdges().data[0].GetPointer()), 0) << "the coedge ending there";
     EXPECT_GE(atVertex.Find(first.CoEdges().data[1].GetPointer()), 0) << "and the one starting there";
+}
+
+// Each level's step of the search answers under both names its callers use:
+// the same container and the same path.
+TEST(RkShell, TheItemSearchStepsAnswerUnderBothNames) {
+    SharedEdge two(false);
+    RkShell& shell = *two.shell;
+    RkFace& face = *shell.Faces().data[1];
+    RkLoop& loop = *face.Loops().data[0];
+    const struct {
+        const char* what;
+        std::uint32_t kind;
+        std::function<std::int32_t(RkTopoItem*&, RkgArray<std::uint32_t>*)> named;
+        std::function<std::int32_t(RkTopoItem*&, RkgArray<std::uint32_t>*)> other;
+        RkTopoItem* expected;
+    } rows[] = {
+        {"shell", kRkFaceType,
+         [&](RkTopoItem*& out, RkgArray<std::uint32_t>* path) { return shell.FindItem(kRkFaceType, two.right.GetPointer(), out, path); },
+         [&](RkTopoItem*& out, RkgArray<std::uint32_t>* path) { return shell.FindTopoItem(kRkFaceType, two.right.GetPointer(), out, path); },
+         &face},
+        {"face", kRkLoopType,
+         [&](RkTopoItem*& out, RkgArray<std::uint32_t>* path) { return face.FindTopoItem(kRkLoopType, two.right.GetPointer(), out, path); },
+         [&](RkTopoItem*& out, RkgArray<std::uint32_t>* path) { return face.FindItem(kRkLoopType, two.right.GetPointer(), out, path); },
+         &loop},
+        {"loop", kRkLoopType,
+         [&](RkTopoItem*& out, RkgArray<std::uint32_t>* path) { return loop.FindItem(kRkLoopType, two.right.GetPointer(), out, path); },
+         [&](RkTopoItem*& out, RkgArray<std::uint32_t>* path) { return loop.FindTopoItem(kRkLoopType, two.right.GetPointer(), out, path); },
+         &loop},
+        {"coedge", kRkLoopType,
+         [&](RkTopoItem*& out, RkgArray<std::uint32_t>*) { return two.right->FindTopoItem(kRkLoopType, two.right.GetPointer(), out); },
+         [&](RkTopoItem*& out, RkgArray<std::uint32_t>*) { return two.right->FindItem(kRkLoopType, two.right.GetPointer(), out); },
+         &loop},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        RkgArray<std::uint32_t> namedPath, otherPath;
+        RkTopoItem* named = nullptr;
+        RkTopoItem* other = nullptr;
+        ASSERT_EQ(row.named(named, &namedPath), 0);
+        ASSERT_EQ(row.other(other, &otherPath), 0);
+        EXPECT_EQ(named, row.expected);
+        EXPECT_EQ(named, other);
+        EXPECT_EQ(std::vector<std::uint32_t>(namedPath.data, namedPath.data + namedPath.size),
+                  std::vector<std::uint32_t>(otherPath.data, otherPath.data + otherPath.size));
+    }
 }
 
 TEST(RkShell, VertexBuildingSharesTheCornersOfABox) {

@@ -5,6 +5,7 @@
 
 #include "base/RkTypeIds.h"
 #include "support/SessionTest.h"
+#include "support/SwapSession.h"
 #include "support/TopologyBuilders.h"
 #include "topology/swap/RkInMemoryStateGuard.h"
 #include "topology/swap/RkSwapState.h"
@@ -15,6 +16,7 @@ using namespace palvex::test;
 namespace {
 
 class RkTopoContextTest : public SessionTest {};
+class RkTopoContextSwapTest : public SwapSession {};
 
 template <typename T>
 std::vector<T*> Pointers(const RkgArray<RkgCountedPtr<T>>& list) {
@@ -246,7 +248,9 @@ TEST_F(RkTopoContextTest, CollectionsGiveFirstVisitPaths) {
     EXPECT_EQ(Pointers(users), (std::vector<RkCoEdge*>{c1.GetPointer(), c0.GetPointer(), c2.GetPointer()}));
 }
 
-TEST_F(RkTopoContextTest, WalksAndBodyListChangesMarkTheContextModified) {
+// The content is put out into a real swap file: a context merely marked out
+// has nothing to load, and a swap-in of it fails.
+TEST_F(RkTopoContextSwapTest, WalksAndBodyListChangesMarkTheContextModified) {
     struct Case {
         const char* name;
         void (*walk)(RkTopoContext& context, RkBody& body);
@@ -266,11 +270,12 @@ TEST_F(RkTopoContextTest, WalksAndBodyListChangesMarkTheContextModified) {
     };
     for (const Case& c : cases) {
         const ContextPtr context(new RkTopoContext);
-        RkWireBody body;
-        ASSERT_EQ(body.SetTopoContext(context), 0);
-        SetEntityModified(*context, false);
-        SetEntityInMemoryFlag(*context, false);
-        c.walk(*context, body);
+        const RkgCountedPtr<RkWireBody> body(new RkWireBody);
+        ASSERT_EQ(body->SetTopoContext(context), 0);
+        const BrepPtr data = Brep(context, {Face(Plane().GetPointer())});
+        SwapOutUntilAsked(*context);
+        ASSERT_FALSE(IsEntityModified(*context));
+        c.walk(*context, *body);
         EXPECT_TRUE(IsEntityModified(*context)) << c.name;
         EXPECT_TRUE(IsEntityInMemory(*context)) << c.name << ": swapped in";
     }
@@ -292,21 +297,26 @@ TEST_F(RkTopoContextTest, SwapHooksWithSwappingOff) {
     EXPECT_EQ(GetEntitySwapFlags(context), 3) << "nothing is swapped out";
     SetEntityInMemoryFlag(context, false);
     EXPECT_EQ(GetEntitySwapFlags(context), 2) << "bit 0 alone";
-    EXPECT_EQ(SwapInEntity(context), 0);
-    EXPECT_EQ(GetEntitySwapFlags(context), 3) << "the content is always present";
+    // Out without a swap file (as a context read without its topology is):
+    // there is nothing to load, the swap-in fails and the context stays out.
+    EXPECT_EQ(SwapInEntity(context), -1);
+    EXPECT_EQ(GetEntitySwapFlags(context), 2) << "nothing was brought back";
+    SetEntityInMemoryFlag(context, true);
 
     {
         const RkInMemoryStateGuard guard(&context);
         EXPECT_EQ(guard.GetSavedFlags(), 3);
         SetEntityInMemoryFlag(context, false);
     }
-    EXPECT_TRUE(IsEntityInMemory(context)) << "the guard brings the in-memory bit back";
+    // The guard puts the context back through a swap-in, which without a
+    // swap file has nothing to load.
+    EXPECT_FALSE(IsEntityInMemory(context)) << "no file to bring the content back from";
 
     SetEntityInMemoryFlag(context, false);
     {
         RkInMemoryStateGuard guard(&context);
         EXPECT_EQ(guard.GetSavedFlags(), 2);
-        SwapInEntity(context);
+        SetEntityInMemoryFlag(context, true);  // as a swap-in from a file leaves it
         guard.Reset(nullptr);
         EXPECT_EQ(guard.GetContext(), nullptr);
         EXPECT_EQ(guard.GetSavedFlags(), 0);
@@ -339,4 +349,24 @@ TEST(RkTopoCopyMap, CopiesAndIndicesByItem) {
     EXPECT_EQ(map.Clear(), 0);
     EXPECT_EQ(map.GetCopy(&source), nullptr);
     EXPECT_FALSE(map.LookupIndex(&source, signedIndex));
+}
+
+// The body list's two changes under the names the body operations use.
+TEST_F(RkTopoContextTest, AttachAndDetachBodyChangeTheBodyList) {
+    const ContextPtr context(new RkTopoContext);
+    const ContextPtr other(new RkTopoContext);
+    RkWireBody foreign;
+    ASSERT_EQ(foreign.SetTopoContext(other), 0);
+    EXPECT_EQ(context->AttachBody(&foreign), -1) << "a body of another context";
+    EXPECT_EQ(context->Bodies().size, 0u);
+    RkWireBody body;
+    EXPECT_EQ(context->AttachBody(&body), 0);
+    EXPECT_EQ(context->AttachBody(&body), 0) << "listed already";
+    ASSERT_EQ(context->Bodies().size, 1u);
+    EXPECT_EQ(context->Bodies().data[0], &body);
+    SetEntityModified(*context, false);
+    EXPECT_EQ(context->DetachBody(&body), 0);
+    EXPECT_EQ(context->Bodies().size, 0u);
+    EXPECT_TRUE(IsEntityModified(*context));
+    EXPECT_EQ(context->DetachBody(&body), -1) << "not listed";
 }

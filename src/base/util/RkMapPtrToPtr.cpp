@@ -3,6 +3,12 @@
 namespace {
 
 constexpr std::uintptr_t kStartPosition = ~std::uintptr_t{0};
+// No table grows past this many buckets; beyond it the chains lengthen.
+constexpr std::uint32_t kLargestTable = 0x7FFFFFFF;
+
+std::uint32_t BucketIn(std::uintptr_t key, std::uint32_t tableSize) noexcept {
+    return static_cast<std::uint32_t>(key >> 4) % tableSize;
+}
 
 }  // namespace
 
@@ -24,8 +30,36 @@ void RkMapPtrToPtr::InitHashTable(std::uint32_t tableSize, bool allocate) {
     hashTableSize = size;
 }
 
-std::uint32_t RkMapPtrToPtr::BucketOf(std::uintptr_t key) const noexcept {
-    return static_cast<std::uint32_t>(key >> 4) % hashTableSize;
+std::uint32_t RkMapPtrToPtr::BucketOf(std::uintptr_t key) const noexcept { return BucketIn(key, hashTableSize); }
+
+void RkMapPtrToPtr::Grow() {
+    if (hashTableSize > kLargestTable / 2) {
+        return;
+    }
+    const std::uint32_t size = palvex::detail::PrimeAtLeast(2 * hashTableSize + 1);
+    Association** const table = new Association*[size]();
+    // Old buckets from the last, each chain from its oldest, each pushed at
+    // the head of its new bucket: the keys of one old bucket stay newest
+    // first, and lower old buckets come first.
+    for (std::uint32_t bucket = hashTableSize; bucket-- > 0;) {
+        Association* oldestFirst = nullptr;
+        for (Association* assoc = hashTable[bucket]; assoc != nullptr;) {
+            Association* const next = assoc->next;
+            assoc->next = oldestFirst;
+            oldestFirst = assoc;
+            assoc = next;
+        }
+        for (Association* assoc = oldestFirst; assoc != nullptr;) {
+            Association* const next = assoc->next;
+            Association*& head = table[BucketIn(assoc->key, size)];
+            assoc->next = head;
+            head = assoc;
+            assoc = next;
+        }
+    }
+    delete[] hashTable;
+    hashTable = table;
+    hashTableSize = size;
 }
 
 RkMapPtrToPtr::Association* RkMapPtrToPtr::Find(std::uintptr_t key) const noexcept {
@@ -66,6 +100,8 @@ std::uintptr_t& RkMapPtrToPtr::operator[](std::uintptr_t key) {
     }
     if (hashTable == nullptr) {
         InitHashTable(hashTableSize, true);
+    } else if (count >= hashTableSize) {
+        Grow();
     }
     Association* const assoc = NewAssociation();
     ++count;
@@ -209,8 +245,7 @@ std::uint32_t PrimeAtLeast(std::uint32_t n) {
 }
 
 void SizeBucketsFor(RkMapPtrToPtr& map, std::size_t entries) {
-    constexpr std::size_t kLargestTable = 0x7FFFFFFF;
-    const std::size_t wanted = entries / 2 < kLargestTable ? entries / 2 : kLargestTable;
+    const std::size_t wanted = entries < kLargestTable ? entries : kLargestTable;
     if (map.GetCount() == 0 && wanted > map.GetHashTableSize()) {
         map.InitHashTable(PrimeAtLeast(static_cast<std::uint32_t>(wanted)), false);
     }

@@ -1,9 +1,13 @@
 #pragma once
 // Map from one pointer-sized value to another: old-to-new object maps and sets
-// of visited objects. A fixed number of buckets (no rehashing) and
-// associations carved from blocks, so that many entries cost one allocation
-// per block. The iteration order (bucket index, then newest first within a
-// bucket) is observable and part of the contract.
+// of visited objects. The bucket table starts at the size given (4099 by
+// default) and grows to about twice its size whenever an insertion would put
+// more entries than buckets in it, so that a lookup stays short however many
+// entries a walk records; associations are carved from blocks, so that many
+// entries cost one allocation per block. The iteration order (bucket index,
+// then newest first within a bucket) is observable: it is that of the table's
+// current size. A growth keeps the keys of one former bucket newest first and
+// the former buckets in ascending order within each new bucket.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,8 +31,9 @@ public:
     virtual ~RkMapPtrToPtr();
 
     // For an empty map: a size of 0 means 4099. Deletes the bucket table and,
-    // with `allocate`, makes a zeroed one; the size is kept either way.
-    // Associations of a map with entries become unreachable until RemoveAll.
+    // with `allocate`, makes a zeroed one; the size is kept either way (until
+    // the entries outnumber it). Associations of a map with entries become
+    // unreachable until RemoveAll.
     void InitHashTable(std::uint32_t tableSize, bool allocate = true);
 
     // The value of the key, inserted as 0 when absent.
@@ -67,6 +72,8 @@ private:
     };
 
     std::uint32_t BucketOf(std::uintptr_t key) const noexcept;
+    // A table of about twice the size, the associations moved into it.
+    void Grow();
     Association* Find(std::uintptr_t key) const noexcept;
     Association* FirstInBucketsFrom(std::uint32_t bucket) const noexcept;
     Association* NewAssociation();
@@ -90,8 +97,9 @@ namespace palvex::detail {
 // The smallest prime not below n (2 for n below 2).
 std::uint32_t PrimeAtLeast(std::uint32_t n);
 
-// Gives an empty map about one bucket per two of the entries it is about to
-// receive, when that is more than it has; the table is made on first insert.
+// Gives an empty map one bucket per entry it is about to receive, when that is
+// more than it has, so that filling it needs no growth; the table is made on
+// first insert.
 void SizeBucketsFor(RkMapPtrToPtr& map, std::size_t entries);
 
 }  // namespace palvex::detail

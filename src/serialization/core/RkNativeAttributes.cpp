@@ -56,7 +56,8 @@ std::uint32_t Traced(RkgDeserialization& stream) {
 std::uint32_t Written(const RkgSerialization& stream) { return stream.GetStatus() == 0 ? 1 : 0; }
 
 // The writer writes an entity only when the native factory can read it back.
-// A legacy plane answers its base's type id but writes no record of its own.
+// A legacy plane answers its base's type id, but its record reads back as a
+// plane item: another entity than the one the attribute named.
 RkStep* WritableEntity(RkgCountedObject* value) {
     auto* step = dynamic_cast<RkStep*>(value);
     if (step == nullptr || !step->IsOfType(kRkRepresentationItemType) ||

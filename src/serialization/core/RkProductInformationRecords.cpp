@@ -222,10 +222,11 @@ std::uint32_t ReadProductInformation(RkDeserialization& stream, RkgOwnedPtr<RkPr
             AllocationFailed(stream);
             return 0;
         }
-        if (information->CopyFromRecord(record) != 0) {
+        RkProductInformation* const made = information.get();
+        out = information.release();
+        if (made->CopyFromRecord(record) != 0) {
             return ProductReadFailed(stream);
         }
-        out = information.release();
         return 1;
     }
     bool generic = false;
@@ -251,10 +252,13 @@ std::uint32_t ReadProductInformation(RkDeserialization& stream, RkgOwnedPtr<RkPr
         AllocationFailed(stream);
         return 0;
     }
-    if (information->Deserialize(stream, status) == 0) {
+    // The caller gets the object even when its content fails: it keeps what
+    // was read, as an owner's own information would.
+    RkProductInformation* const made = information.get();
+    out = information.release();
+    if (made->Deserialize(stream, status) == 0) {
         return ProductReadFailed(stream);
     }
-    out = information.release();
     return 1;
 }
 

@@ -23,7 +23,9 @@ PALVEX_API RkProductInformation* CreateProductInformationForType(std::uint32_t r
 // From version 4113 the generic flag, for a reader's information its reader
 // type (a type without class gives a generic), then the object's content;
 // below 4113 the old record taken over by a generic. 1 with `out` holding the
-// information, else 0 with the input status set and `out` null.
+// information, else 0 with the input status set; `out` then holds the object
+// made with what it read, or null when none was made (a failed flag, type or
+// old record, or a failed allocation).
 PALVEX_API std::uint32_t ReadProductInformation(RkDeserialization& stream, RkgOwnedPtr<RkProductInformation>& out,
                                                 ProductStatusRecord& status);
 

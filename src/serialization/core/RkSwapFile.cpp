@@ -175,10 +175,9 @@ std::int32_t SwapIn(RkTopoContext& context) {
     }
     const RkString name = context.SwapState().FileName();
     if (name.IsEmpty()) {
-        // Content is only ever released once a file holds it: without a file
-        // nothing was taken away.
-        SetEntityInMemoryFlag(context, true);
-        return 0;
+        // Nothing to load from: a context read as out (its topology not in
+        // the stream) has no content to bring back, so it stays out.
+        return -1;
     }
     std::FILE* const file = OpenSwapFileForRead(name.GetText());
     if (file == nullptr) {

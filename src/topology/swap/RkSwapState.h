@@ -94,8 +94,9 @@ PALVEX_API std::int32_t CopySwapFile(const RkWChar* source, const RkWChar* targe
 PALVEX_API std::int32_t SwapOutEntity(RkTopoContext& context) noexcept;
 // Reads a swapped-out context's content back into its bodies (the same body
 // objects, new items below them). 0 when the content is present afterwards,
-// or when an on-disk guard holds the context out; -1 when the file does not
-// read or its bodies do not match: the context then stays out.
+// or when an on-disk guard holds the context out; -1 when there is no file,
+// the file does not read or its bodies do not match: the context then stays
+// out.
 PALVEX_API std::int32_t SwapInEntity(RkTopoContext& context) noexcept;
 // Brings bit 0 to bit 0 of the wanted flags by swapping in or out; the result
 // is dropped.

@@ -390,9 +390,16 @@ void RkOldUntrimmedSurface::Serialize(RkSerialization& stream) {
     SerializeContent(stream);
 }
 
+// A legacy plane's data is written in line where it is met: nothing enters
+// the tables for it.
 void RkOldPlane::PrepareSerialize(RkSerializationWriteContext& /*context*/) {}
 
-void RkOldPlane::Serialize(RkSerialization& /*stream*/) {}
+// The plane's type id and the surface content: the legacy item reader makes
+// a legacy plane of it again, the native factory a plane item.
+void RkOldPlane::Serialize(RkSerialization& stream) {
+    stream.WriteTypeId(kRkPlaneType);
+    SerializeContent(stream);
+}
 
 // Plane item.
 

@@ -32,16 +32,10 @@ void PrepareMember(RkSerializationWriteContext& context, RkRepresentationItem* m
 }
 
 // Boolean has member, then the member's record, under the member's scale.
-// A legacy plane writes no record of its own: as a member it is written as
-// what the legacy item reader makes a legacy plane from, so that it reads
-// back.
 void WriteMember(RkSerialization& stream, RkRepresentationItem* member) {
     const WriteScaleGuard scale(&stream, member);
     stream.WriteBoolean(member != nullptr ? 1 : 0);
-    if (auto* const plane = dynamic_cast<RkOldPlane*>(member); plane != nullptr) {
-        stream.WriteTypeId(kRkPlaneType);
-        plane->SerializeContent(stream);
-    } else if (member != nullptr) {
+    if (member != nullptr) {
         member->Serialize(stream);
     }
 }

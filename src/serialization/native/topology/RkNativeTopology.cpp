@@ -132,7 +132,12 @@ std::uint32_t RkMultipleVertex::Deserialize(RkDeserialization& stream) {
 
 // ---- edges and coedges ----
 
-void RkWireEdge::Serialize(RkSerialization&) {}
+// A wire edge has no record a reader takes back (its read fails, and an edge
+// writes its own): written alone it fails the write rather than leave
+// nothing where its owner expects a record.
+void RkWireEdge::Serialize(RkSerialization& stream) {
+    palvex::detail::NoNativeRecord(stream, "wire edge without a native record");
+}
 
 std::uint32_t RkWireEdge::Deserialize(RkDeserialization& stream) { return Damaged(stream); }
 
