@@ -760,6 +760,7 @@ TEST_F(PrcModelFileMilestoneTest, TheCommittedCurveAndDiskFilesReadWithTheirGeom
     const Point3 around = SurfaceAt(*tube.data[0], 0.3, 2.0);
     EXPECT_NEAR(std::hypot(std::hypot(around.x, around.y) - 2.0, around.z), 0.5, 1e-12);
     faceFile->ClearProductOccurences();
+}
 
 TEST_F(PrcModelFileMilestoneTest, TheAssemblyStopsAtItsTessellationWithItsNamesPartsAndStylesKept) {
     RkgCountedPtr<RkModelFile> model(new RkModelFile());
