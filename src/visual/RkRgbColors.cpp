@@ -1,5 +1,6 @@
 #include "visual/RkRgbColors.h"
 
+#include <bit>
 #include <cstdlib>
 
 #include "base/util/RoundToInt.h"
@@ -42,12 +43,15 @@ constexpr std::uint32_t kOtherColorCode = 1000;
 RkRgbColor::~RkRgbColor() = default;
 
 bool RkRgbColor::operator==(const RkRgbColor& other) const noexcept {
-    return ChannelsMatch(blue, other.blue) && ChannelsMatch(red, other.red) && ChannelsMatch(green, other.green);
+    const auto f = [](double channel) { return static_cast<float>(channel); };
+    return ChannelsMatch(f(blue), f(other.blue)) && ChannelsMatch(f(red), f(other.red)) &&
+           ChannelsMatch(f(green), f(other.green));
 }
 
 std::uint32_t RkRgbColor::StandardColorCode() const noexcept {
     for (const ColorCode& standard : kStandardColors) {
-        if (red == standard.red && green == standard.green && blue == standard.blue) {
+        if (static_cast<float>(red) == standard.red && static_cast<float>(green) == standard.green &&
+            static_cast<float>(blue) == standard.blue) {
             return standard.code;
         }
     }
@@ -56,22 +60,45 @@ std::uint32_t RkRgbColor::StandardColorCode() const noexcept {
 
 RkRgbColors::~RkRgbColors() = default;
 
-std::uint32_t RkRgbColors::StoreColor(const RkRgbColor& color) { return StoreColor(color.red, color.green, color.blue); }
+std::uint32_t RkRgbColors::StoreColor(const RkRgbColor& color) {
+    const std::int32_t found = FindColor(color);
+    if (found >= 0) {
+        return static_cast<std::uint32_t>(found);
+    }
+    return Append(color.red, color.green, color.blue);
+}
 
 std::uint32_t RkRgbColors::StoreColor(float red, float green, float blue) {
     const std::int32_t found = FindColor(red, green, blue);
     if (found >= 0) {
         return static_cast<std::uint32_t>(found);
     }
+    return Append(red, green, blue);
+}
+
+std::uint32_t RkRgbColors::StoreExactColor(double red, double green, double blue) {
+    const auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+    for (std::uint32_t i = 0; i + 2 < exactValues.size; i += 3) {
+        const double* stored = exactValues.data + i;
+        if (same(stored[0], red) && same(stored[1], green) && same(stored[2], blue)) {
+            return i;
+        }
+    }
+    return Append(red, green, blue);
+}
+
+std::uint32_t RkRgbColors::Append(double red, double green, double blue) {
     const std::uint32_t index = values.size;
-    values.Append(red);
-    values.Append(green);
-    values.Append(blue);
+    for (const double channel : {red, green, blue}) {
+        values.Append(static_cast<float>(channel));
+        exactValues.Append(channel);
+    }
     return index;
 }
 
 std::int32_t RkRgbColors::StoreColors(const RkgArray<float>& colours, RkgArray<std::uint32_t>& indices) {
     values.Reserve(values.size + colours.size);
+    exactValues.Reserve(exactValues.size + colours.size);
     // Zeroed slots: a partial colour raises before every index is written.
     indices = RkgArray<std::uint32_t>(colours.size / 3);
     for (std::uint32_t j = 0; j < colours.size; j += 3) {
@@ -84,7 +111,7 @@ std::int32_t RkRgbColors::StoreColors(const RkgArray<float>& colours, RkgArray<s
 }
 
 std::int32_t RkRgbColors::FindColor(const RkRgbColor& color) const noexcept {
-    return FindColor(color.red, color.green, color.blue);
+    return FindColor(static_cast<float>(color.red), static_cast<float>(color.green), static_cast<float>(color.blue));
 }
 
 std::int32_t RkRgbColors::FindColor(float red, float green, float blue) const noexcept {
@@ -102,6 +129,18 @@ namespace palvex::detail {
 
 bool ReadSessionColor(std::uint32_t index, float rgb[3]) {
     const RkgArray<float>& values = SessionColors().Values();
+    const auto signedIndex = static_cast<std::int32_t>(index);
+    if (signedIndex < 0 || index % 3 != 0 || values.size < 3 || index > values.size - 3) {
+        return false;
+    }
+    rgb[0] = values.data[index];
+    rgb[1] = values.data[index + 1];
+    rgb[2] = values.data[index + 2];
+    return true;
+}
+
+bool ReadSessionColor(std::uint32_t index, double rgb[3]) {
+    const RkgArray<double>& values = SessionColors().ExactValues();
     const auto signedIndex = static_cast<std::int32_t>(index);
     if (signedIndex < 0 || index % 3 != 0 || values.size < 3 || index > values.size - 3) {
         return false;

@@ -249,12 +249,14 @@ TEST_F(GlobalsSectionTest, TheTablesEntryWritesAndReadsTheFormOfTheStreamsVersio
     }
 }
 
-TEST_F(GlobalsSectionTest, ColoursMergeIntoTheSessionWithinOneStep) {
+// A file's colours keep their doubles: only bit-equal ones share an entry,
+// even within one 8-bit step of each other.
+TEST_F(GlobalsSectionTest, FileColoursShareASessionEntryOnlyWhenEqual) {
     struct Row {
         float offset;
         bool same;
     };
-    const Row rows[] = {{1.0f / 255, true}, {3.0f / 255, false}};
+    const Row rows[] = {{0.0f, true}, {1.0f / 255, false}, {3.0f / 255, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.offset);
         Tables tables;

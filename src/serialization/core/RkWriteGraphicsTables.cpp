@@ -1,5 +1,7 @@
 #include "serialization/core/RkWriteGraphicsTables.h"
 
+#include <bit>
+
 #include "base/attributes/RkAttributeAccess.h"
 #include "base/RkSourceForRkg.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -106,11 +108,11 @@ RkgArray<std::uint32_t> LocalColorIndices(const RkgArray<std::uint32_t>& session
     RkgArray<std::uint32_t> localIndices;
     localIndices.Reserve(sessionIndices.size);
     for (std::uint32_t i = 0; i < sessionIndices.size; ++i) {
-        float rgb[3];
+        double rgb[3];
         if (!palvex::detail::ReadSessionColor(sessionIndices.data[i], rgb)) {
             RaiseStrongAssert();
         }
-        localIndices.Append(local.StoreColor(rgb[0], rgb[1], rgb[2]));
+        localIndices.Append(local.StoreExactColor(rgb[0], rgb[1], rgb[2]));
     }
     return localIndices;
 }
@@ -185,7 +187,10 @@ bool WriteGraphicsTables::LineStyleColoursEqual(const RkCategory1LineStyle& a, c
     RkRgbColor bColor;
     a.GetRgbColor(aColor);
     b.GetRgbColor(bColor);
-    return aColor == bColor;
+    // The session holds no two colours within one step of each other but
+    // those read from files, which stay apart as their doubles differ.
+    const auto same = [](double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); };
+    return same(aColor.red, bColor.red) && same(aColor.green, bColor.green) && same(aColor.blue, bColor.blue);
 }
 
 namespace {
@@ -453,7 +458,7 @@ void WriteGraphicsTables::BuildLineStyleColoursAndPatterns(const RkUuid* fileStr
         if (color != kUnset) {
             RkRgbColor rgb;
             style.GetRgbColor(rgb);
-            colorMap[static_cast<std::int32_t>(color)] = colors.StoreColor(rgb);
+            colorMap[static_cast<std::int32_t>(color)] = colors.StoreExactColor(rgb.red, rgb.green, rgb.blue);
         }
     }
 

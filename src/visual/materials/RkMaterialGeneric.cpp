@@ -41,17 +41,24 @@ bool RkMaterialGeneric::IsSame(const RkMaterial& other, bool ignorePRCBase) cons
     }
     return ambientIndex == generic->ambientIndex && diffuseIndex == generic->diffuseIndex &&
            emissiveIndex == generic->emissiveIndex && specularIndex == generic->specularIndex &&
-           other.Shininess() == shininess && other.AmbientIntensity() == ambientIntensity &&
-           other.DiffuseIntensity() == diffuseIntensity && other.EmissiveIntensity() == emissiveIntensity &&
-           other.SpecularIntensity() == specularIntensity;
+           generic->shininess == shininess && generic->ambientIntensity == ambientIntensity &&
+           generic->diffuseIntensity == diffuseIntensity && generic->emissiveIntensity == emissiveIntensity &&
+           generic->specularIntensity == specularIntensity;
 }
 
 std::uint32_t RkMaterialGeneric::SplitPRCBase(const RkUuid* fileStructureId, RkMaterial** copy,
                                               RkPRCBaseWithFileStructure& record) const {
     if (copy != nullptr) {
         auto* const dataOnly = new RkMaterialGeneric;
-        dataOnly->SetRgbIndices(ambientIndex, diffuseIndex, emissiveIndex, specularIndex, shininess, ambientIntensity,
-                                diffuseIntensity, emissiveIntensity, specularIntensity);
+        dataOnly->ambientIndex = ambientIndex;
+        dataOnly->diffuseIndex = diffuseIndex;
+        dataOnly->emissiveIndex = emissiveIndex;
+        dataOnly->specularIndex = specularIndex;
+        dataOnly->shininess = shininess;
+        dataOnly->ambientIntensity = ambientIntensity;
+        dataOnly->diffuseIntensity = diffuseIntensity;
+        dataOnly->emissiveIntensity = emissiveIntensity;
+        dataOnly->specularIntensity = specularIntensity;
         *copy = dataOnly;
     }
     palvex::detail::TagRecord(*this, fileStructureId, record);
@@ -72,15 +79,15 @@ bool RkMaterialGeneric::SpecularColor(float rgb[3]) const {
     return palvex::detail::ReadSessionColor(specularIndex, rgb);
 }
 
-float RkMaterialGeneric::Shininess() const { return shininess; }
+float RkMaterialGeneric::Shininess() const { return static_cast<float>(shininess); }
 
-float RkMaterialGeneric::AmbientIntensity() const { return ambientIntensity; }
+float RkMaterialGeneric::AmbientIntensity() const { return static_cast<float>(ambientIntensity); }
 
-float RkMaterialGeneric::DiffuseIntensity() const { return diffuseIntensity; }
+float RkMaterialGeneric::DiffuseIntensity() const { return static_cast<float>(diffuseIntensity); }
 
-float RkMaterialGeneric::EmissiveIntensity() const { return emissiveIntensity; }
+float RkMaterialGeneric::EmissiveIntensity() const { return static_cast<float>(emissiveIntensity); }
 
-float RkMaterialGeneric::SpecularIntensity() const { return specularIntensity; }
+float RkMaterialGeneric::SpecularIntensity() const { return static_cast<float>(specularIntensity); }
 
 std::uint32_t RkMaterialGeneric::GetColorIndices(RkgArray<std::uint32_t>& indices) const {
     palvex::detail::CollectColorIndices({ambientIndex, diffuseIndex, emissiveIndex, specularIndex}, indices);

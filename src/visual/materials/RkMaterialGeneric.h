@@ -73,15 +73,22 @@ public:
     std::uint32_t DiffuseRgbIndex() const noexcept { return diffuseIndex; }
     std::uint32_t EmissiveRgbIndex() const noexcept { return emissiveIndex; }
     std::uint32_t SpecularRgbIndex() const noexcept { return specularIndex; }
+    // The values as a PRC file stores them, doubles.
+    double ExactShininess() const noexcept { return shininess; }
+    double ExactAmbientIntensity() const noexcept { return ambientIntensity; }
+    double ExactDiffuseIntensity() const noexcept { return diffuseIntensity; }
+    double ExactEmissiveIntensity() const noexcept { return emissiveIntensity; }
+    double ExactSpecularIntensity() const noexcept { return specularIntensity; }
 
 private:
     std::uint32_t ambientIndex = kNoColor;
     std::uint32_t diffuseIndex = kNoColor;
     std::uint32_t emissiveIndex = kNoColor;
     std::uint32_t specularIndex = kNoColor;
-    float shininess = 0.0f;
-    float ambientIntensity = 1.0f;
-    float diffuseIntensity = 1.0f;
-    float emissiveIntensity = 1.0f;
-    float specularIntensity = 1.0f;
+    // Doubles, so that values read from a file are written back unchanged.
+    double shininess = 0.0;
+    double ambientIntensity = 1.0;
+    double diffuseIntensity = 1.0;
+    double emissiveIntensity = 1.0;
+    double specularIntensity = 1.0;
 };

@@ -117,8 +117,9 @@ std::uint32_t RkCategory1LineStyle::GetLineColorIndex() const {
 }
 
 void RkCategory1LineStyle::GetRgbColor(RkRgbColor& color) const {
-    float rgb[3];
-    color = palvex::detail::ReadSessionColor(GetLineColorIndex(), rgb) ? RkRgbColor(rgb) : RkRgbColor();
+    double rgb[3];
+    color = palvex::detail::ReadSessionColor(GetLineColorIndex(), rgb) ? RkRgbColor(rgb[0], rgb[1], rgb[2])
+                                                                        : RkRgbColor();
 }
 
 std::uint32_t RkCategory1LineStyle::GetStandardColorCode() const {

@@ -130,8 +130,11 @@ public:
     // Below 255 also marks the transparency defined; 255 leaves the mark.
     void SetTransparency(std::uint8_t value) noexcept;
 
-    float Width() const noexcept { return width; }
+    float Width() const noexcept { return static_cast<float>(width); }
     void SetWidth(float value) noexcept { width = value; }
+    // The width as a PRC file stores it, a double.
+    double ExactWidth() const noexcept { return width; }
+    void SetExactWidth(double value) noexcept { width = value; }
     // The three bytes carried with the transparency.
     std::uint8_t AdditionalByte(std::uint32_t which) const noexcept { return additional[which % 3]; }
     void SetAdditionalByte(std::uint32_t which, std::uint8_t value) noexcept { additional[which % 3] = value; }
@@ -145,7 +148,8 @@ private:
     void StorePatternOf(const RkLinePattern& pattern);
     void SetColorOrMaterial(std::uint32_t index, bool isMaterial) noexcept;
 
-    float width = 0.1f;
+    // A double, so that a width read from a file is written back unchanged.
+    double width = 0.1f;
     std::uint32_t patternField = 0;
     std::uint32_t colorField = kNoColor;
     std::uint8_t transparency = 255;

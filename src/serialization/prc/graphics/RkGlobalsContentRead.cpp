@@ -120,7 +120,8 @@ bool ReadColours(RkDeserialization& stream, ReadGraphicsRemap& remap) {
         if (colour.Deserialize(stream) == 0) {
             return false;
         }
-        remap.Colors.data[3 * i] = session.StoreColor(colour);
+        // Kept apart from a near colour: the file's doubles are written back.
+        remap.Colors.data[3 * i] = session.StoreExactColor(colour.red, colour.green, colour.blue);
     }
     return true;
 }

@@ -102,7 +102,7 @@ void WriteGlobalsContent(RkSerializationWriteContext& context, RkSerialization& 
         context.MarkupGlobals().WriteFontFamilies(stream);
     }
     const WriteGraphicsTables& tables = context.GraphicsTables();
-    const RkgArray<float>& colours = tables.Colors().Values();
+    const RkgArray<double>& colours = tables.Colors().ExactValues();
     stream.WriteUnsignedInteger(tables.Colors().ColorCount());
     for (std::uint32_t i = 0; i + 2 < colours.size; i += 3) {
         RkRgbColor(colours.data[i], colours.data[i + 1], colours.data[i + 2]).Serialize(stream);

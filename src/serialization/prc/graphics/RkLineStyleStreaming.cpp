@@ -110,9 +110,9 @@ void RkRgbColor::Serialize(RkSerialization& stream) const {
 }
 
 std::uint32_t RkRgbColor::Deserialize(RkDeserialization& stream) {
-    float channels[3] = {0.0f, 0.0f, 0.0f};
-    for (float& channel : channels) {
-        if (!ReadFloatValue(stream, channel)) {
+    double channels[3] = {0.0, 0.0, 0.0};
+    for (double& channel : channels) {
+        if (stream.ReadDouble(channel) == 0) {
             return FailPrcRead(stream);
         }
     }
@@ -194,7 +194,7 @@ std::uint32_t RkCategory1LineStyle::PrepareWritePRC(RkSerializationWriteContext&
 }
 
 std::uint32_t RkCategory1LineStyle::ReadPRC(RkDeserialization& stream) {
-    if (RkPRCBase::ReadPRC(stream) == 0 || !ReadFloatValue(stream, width)) {
+    if (RkPRCBase::ReadPRC(stream) == 0 || stream.ReadDouble(width) == 0) {
         return FailPrcRead(stream);
     }
     bool vpicture = false;
@@ -263,7 +263,7 @@ void RkCategory1LineStyle::Serialize(RkSerialization& stream) const {
 
 std::uint32_t RkCategory1LineStyle::Deserialize(RkDeserialization& stream) {
     const std::uint32_t version = stream.GetVersion();
-    if (!ReadFloatValue(stream, width)) {
+    if (stream.ReadDouble(width) == 0) {
         return FailPrcRead(stream);
     }
     if (version < kIndexedPatternVersion) {

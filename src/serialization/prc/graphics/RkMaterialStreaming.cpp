@@ -74,7 +74,7 @@ void RkMaterialGeneric::Serialize(RkSerialization& stream) {
     for (const std::uint32_t index : {ambientIndex, diffuseIndex, emissiveIndex, specularIndex}) {
         stream.WriteInteger(static_cast<std::int32_t>(index));
     }
-    for (const float value : {shininess, ambientIntensity, diffuseIntensity, emissiveIntensity, specularIntensity}) {
+    for (const double value : {shininess, ambientIntensity, diffuseIntensity, emissiveIntensity, specularIntensity}) {
         stream.WriteDouble(value);
     }
 }
@@ -88,8 +88,8 @@ std::uint32_t RkMaterialGeneric::Deserialize(RkDeserialization& stream) {
             return FailPrcRead(stream);
         }
     }
-    for (float* value : {&shininess, &ambientIntensity, &diffuseIntensity, &emissiveIntensity, &specularIntensity}) {
-        if (!ReadFloatValue(stream, *value)) {
+    for (double* value : {&shininess, &ambientIntensity, &diffuseIntensity, &emissiveIntensity, &specularIntensity}) {
+        if (stream.ReadDouble(*value) == 0) {
             return FailPrcRead(stream);
         }
     }
@@ -102,7 +102,7 @@ void RkMaterialGeneric::WritePRC(RkSerialization& stream) {
     for (const std::uint32_t index : {ambientIndex, diffuseIndex, emissiveIndex, specularIndex}) {
         stream.WriteUnsignedInteger(BiasedIndex(index));
     }
-    for (const float value : {shininess, ambientIntensity, diffuseIntensity, emissiveIntensity, specularIntensity}) {
+    for (const double value : {shininess, ambientIntensity, diffuseIntensity, emissiveIntensity, specularIntensity}) {
         stream.WriteDouble(value);
     }
 }
@@ -118,8 +118,8 @@ std::uint32_t RkMaterialGeneric::ReadPRC(RkDeserialization& stream) {
         }
         *index = UnbiasedIndex(value);
     }
-    for (float* value : {&shininess, &ambientIntensity, &diffuseIntensity, &emissiveIntensity, &specularIntensity}) {
-        if (!ReadFloatValue(stream, *value)) {
+    for (double* value : {&shininess, &ambientIntensity, &diffuseIntensity, &emissiveIntensity, &specularIntensity}) {
+        if (stream.ReadDouble(*value) == 0) {
             return FailPrcRead(stream);
         }
     }
