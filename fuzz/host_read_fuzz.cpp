@@ -3,13 +3,12 @@
 // file read through the read entry, then the facts the host adds about a file
 // that did not read and the line it prints. A read either succeeds or gives
 // a load code, and the line is one line naming the file.
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "FuzzFiles.h"
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "HostRead.h"
@@ -17,22 +16,9 @@
 #include "model/RkModelFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const char* folder = std::getenv("TMPDIR");
-    std::string path = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/host-read-XXXXXX.prc";
-    const int fd = mkstemps(path.data(), 4);
-    if (fd < 0) {
-        return 0;
-    }
-    std::size_t written = 0;
-    while (written < size) {
-        const ssize_t n = write(fd, data + written, size - written);
-        if (n <= 0) {
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    close(fd);
-    if (written == size) {
+    const palvex::fuzz::PrivateFile file(data, size, ".prc");
+    if (!file.path.empty()) {
+        const std::string& path = file.path;
         palvex::fuzz::SessionScope session;
         RkgCountedPtr<RkModelFile> model(new RkModelFile());
         const palvex::host::ReadOutcome outcome = palvex::host::ReadModel(path, *model);
@@ -46,6 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             PALVEX_FUZZ_CHECK(line.find('\n') == std::string::npos);
         }
     }
-    std::remove(path.c_str());
     return 0;
 }

@@ -5,13 +5,11 @@
 // without one, and through the in-process handler's load. Every route
 // answers one of its codes; a read reported done came from a load that
 // answered 0, and the load leaves its code in the load record.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "FuzzFiles.h"
 #include "FuzzSeeds.h"
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
@@ -26,43 +24,9 @@
 
 namespace {
 
+using palvex::fuzz::PrivateFile;
+
 constexpr std::uint32_t kPrcReaderType = 24;
-
-// The bytes in a file of their own under $TMPDIR, removed with the object.
-class PrivateFile {
-public:
-    PrivateFile(const std::uint8_t* data, std::size_t size, const char* suffix) {
-        const char* folder = std::getenv("TMPDIR");
-        path = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/prc-road-XXXXXX" + suffix;
-        const int fd = mkstemps(path.data(), static_cast<int>(std::string(suffix).size()));
-        if (fd < 0) {
-            path.clear();
-            return;
-        }
-        std::size_t written = 0;
-        while (written < size) {
-            const ssize_t n = write(fd, data + written, size - written);
-            if (n <= 0) {
-                break;
-            }
-            written += static_cast<std::size_t>(n);
-        }
-        close(fd);
-        if (written != size) {
-            unlink(path.c_str());
-            path.clear();
-        }
-    }
-    ~PrivateFile() {
-        if (!path.empty()) {
-            unlink(path.c_str());
-        }
-    }
-    PrivateFile(const PrivateFile&) = delete;
-    PrivateFile& operator=(const PrivateFile&) = delete;
-
-    std::string path;
-};
 
 bool IsLoadCode(std::int32_t code) {
     return code == 0 || code == -1002 || code == -1003 || code == -1004 || code == -1006 || code == -1007;
