@@ -1,7 +1,8 @@
 // Entity swapping on the 100 x 100 grid (10,000 faces in one context) with
 // memory always low: swap out, swap in, the round trip, reading accessors on
-// a swapped-out context, and 1,000 tessellation entries of 64 KiB moved into
-// one mapped file.
+// a swapped-out context (1,000 face counts, then 1,000 of each other count),
+// and 1,000 tessellation entries of 64 KiB moved into one mapped file. The
+// rates are of swap-file bytes.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -121,7 +122,8 @@ void SwapRoundTripGrid(benchmark::State& state) {
 }
 BENCHMARK(SwapRoundTripGrid)->Unit(benchmark::kMillisecond);
 
-// Each accessor reads the file once and writes nothing.
+// Counts come from what the swap state keeps: no file is read and the grid
+// stays out.
 void ReadingAccessorsOnSwappedOutGrid(benchmark::State& state) {
     palvex::test::SolidFixture& grid = Grid();
     SwapInEntity(*grid.context);
@@ -139,9 +141,37 @@ void ReadingAccessorsOnSwappedOutGrid(benchmark::State& state) {
     if (data.FaceCount() != 10000) {
         state.SkipWithError("the grid does not read back");
     }
+    if (IsEntityInMemory(*grid.context)) {
+        state.SkipWithError("a count brought the grid in");
+    }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(ReadingAccessorsOnSwappedOutGrid)->Unit(benchmark::kMillisecond);
+
+// The other counts, 1,000 of each kind, on the swapped-out grid.
+void OtherCountsOnSwappedOutGrid(benchmark::State& state) {
+    palvex::test::SolidFixture& grid = Grid();
+    SwapInEntity(*grid.context);
+    SetEntityModified(*grid.context, true);
+    if (SwapOutEntity(*grid.context) != 0 || IsEntityInMemory(*grid.context)) {
+        state.SkipWithError("the grid did not go out");
+        return;
+    }
+    const RkBrepData& data = *grid.data;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            benchmark::DoNotOptimize(data.NumberOfConnexes());
+            benchmark::DoNotOptimize(data.HasSingleConnex());
+            benchmark::DoNotOptimize(data.EntityCount());
+        }
+    }
+    if (data.NumberOfConnexes() != 1 || !data.HasSingleConnex() || data.EntityCount() != 10000 ||
+        IsEntityInMemory(*grid.context)) {
+        state.SkipWithError("wrong counts, or the grid came in");
+    }
+    state.SetItemsProcessed(state.iterations() * 3000);
+}
+BENCHMARK(OtherCountsOnSwappedOutGrid)->Unit(benchmark::kMillisecond);
 
 void SwapOutEntityListOfThousandEntries(benchmark::State& state) {
     Session();

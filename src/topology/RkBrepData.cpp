@@ -6,6 +6,7 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "topology/operations/ComputeBrepDataBox.h"
 #include "topology/swap/RkInMemoryStateGuard.h"
+#include "topology/swap/RkSwapState.h"
 #include "topology/operations/RkItemSearch.h"
 #include "topology/RkShell.h"
 
@@ -13,6 +14,12 @@ namespace {
 
 using palvex::detail::AppendFirstMet;
 using palvex::detail::NonNull;
+
+// The counts taken when the content went out: a count needs no swap-in.
+const RkSwapState::KeptCounts* KeptCountsWhileOut(const RkBrepData& data) noexcept {
+    const RkTopoContext* const context = data.TopoContext().GetPointer();
+    return context != nullptr ? RkSwapState::FindKeptCounts(*context, &data) : nullptr;
+}
 
 template <typename Visit>
 void ForEachShell(const RkBrepData::ConnexList& connexes, Visit&& visit) {
@@ -120,6 +127,9 @@ RkBrepData::ConnexList& RkBrepData::Connexes() {
 }
 
 std::uint32_t RkBrepData::NumberOfConnexes() const {
+    if (const RkSwapState::KeptCounts* kept = KeptCountsWhileOut(*this)) {
+        return kept->connexes;
+    }
     const palvex::detail::ReadingScope reading(TopoContext().GetPointer());
     return connexes.size;
 }
@@ -192,6 +202,9 @@ bool RkBrepData::IsManifold(RkgArray<RkTopoItemReference>* offending) {
 }
 
 bool RkBrepData::HasSingleConnex() const {
+    if (const RkSwapState::KeptCounts* kept = KeptCountsWhileOut(*this)) {
+        return kept->connexes == 1;
+    }
     const palvex::detail::ReadingScope reading(TopoContext().GetPointer());
     return connexes.size == 1;
 }
@@ -219,6 +232,9 @@ RkFace* RkBrepData::GetFace(std::uint32_t number, std::uint8_t* orientation, RkS
 }
 
 std::uint32_t RkBrepData::FaceCount() const {
+    if (const RkSwapState::KeptCounts* kept = KeptCountsWhileOut(*this)) {
+        return kept->items;
+    }
     const palvex::detail::ReadingScope reading(TopoContext().GetPointer());
     std::uint32_t count = 0;
     ForEachShell(connexes, [&](const RkShell& shell) { count += shell.Faces().size; });

@@ -2,6 +2,7 @@
 
 #include "base/RkTypeIds.h"
 #include "topology/swap/RkInMemoryStateGuard.h"
+#include "topology/swap/RkSwapState.h"
 #include "topology/operations/RkTopologyCopy.h"
 
 namespace {
@@ -112,6 +113,12 @@ RkWireBody::WireEdgeList& RkWireBody::WireEdges() {
 const RkWireBody::WireEdgeList& RkWireBody::WireEdges() const { return wireEdges; }
 
 std::uint32_t RkWireBody::NumberOfWireEdges() const {
+    // The count taken when the content went out: no swap-in for it.
+    if (const RkTopoContext* const context = TopoContext().GetPointer()) {
+        if (const RkSwapState::KeptCounts* kept = RkSwapState::FindKeptCounts(*context, this)) {
+            return kept->items;
+        }
+    }
     const palvex::detail::ReadingScope scope(TopoContext().GetPointer());
     return wireEdges.size;
 }

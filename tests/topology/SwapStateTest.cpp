@@ -6,7 +6,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "support/SwapFixtures.h"
 #include "support/SwapSession.h"
@@ -363,4 +365,178 @@ TEST_F(SwapStateTest, AChangedContextIsRewrittenToTheSizeOfItsNewContent) {
     EXPECT_EQ(FileBytes(file).size(), firstWrite) << "nothing is left of the longer block";
     ASSERT_EQ(SwapInEntity(*strip.context), 0);
     EXPECT_EQ(ShapeOf(*strip.data), before);
+}
+
+namespace {
+
+// Everything the topology of the data says, walked in order: orientations,
+// tolerances, geometry sampled at fixed parameters, and which topology items
+// are shared (each coedge, edge and vertex by the order it was first met), so
+// that a round trip must rebuild the same structure. Geometry is compared by
+// its values, not by which objects hold it.
+std::vector<double> Fingerprint(const RkBrepData& data) {
+    std::vector<double> out;
+    std::map<const void*, double> ids;
+    const auto id = [&](const void* item) {
+        return ids.emplace(item, static_cast<double>(ids.size())).first->second;
+    };
+    const auto curveAt = [&](const RkgCurve* curve, double t) {
+        Point3 p;
+        EXPECT_EQ(curve->Evaluate(t, 0, nullptr, 0, &p), 0);
+        out.insert(out.end(), {p.x, p.y, p.z});
+    };
+    const auto vertex = [&](const RkgCountedPtr<RkVertex>& v) {
+        out.push_back(v ? id(v.GetPointer()) : -1.0);
+        if (v) {
+            Point3 p;
+            v->Point(p);
+            out.insert(out.end(), {p.x, p.y, p.z, v->Tolerance()});
+        }
+    };
+    const RkBrepData::ConnexList& connexes = data.Connexes();
+    out.push_back(connexes.size);
+    for (std::uint32_t c = 0; c < connexes.size; ++c) {
+        const auto& shells = connexes.data[c]->Shells();
+        out.push_back(shells.size);
+        for (std::uint32_t s = 0; s < shells.size; ++s) {
+            const RkShell& shell = *shells.data[s];
+            out.push_back(shell.Faces().size);
+            for (std::uint32_t f = 0; f < shell.Faces().size; ++f) {
+                const RkFace& face = *shell.Faces().data[f];
+                out.insert(out.end(), {static_cast<double>(shell.FaceOrientations().data[f]),
+                                       static_cast<double>(face.GetSurfaceOrientation()), face.GetTolerance()});
+                Point3 p;
+                EXPECT_EQ(face.Surface()->Evaluate(Point2(0.3, 0.7), 0, nullptr, 0, &p), 0);
+                out.insert(out.end(), {p.x, p.y, p.z, static_cast<double>(face.Loops().size)});
+                for (std::uint32_t l = 0; l < face.Loops().size; ++l) {
+                    const RkLoop& loop = *face.Loops().data[l];
+                    out.insert(out.end(), {static_cast<double>(loop.GetOrientationWithSurface()),
+                                           static_cast<double>(loop.CoEdges().size)});
+                    for (std::uint32_t k = 0; k < loop.CoEdges().size; ++k) {
+                        const RkCoEdge& coedge = *loop.CoEdges().data[k];
+                        out.insert(out.end(), {id(&coedge), static_cast<double>(coedge.GetOrientationWithLoop()),
+                                               static_cast<double>(coedge.GetOrientationUV()),
+                                               coedge.CurveUV() ? 1.0 : 0.0});
+                        RkgArray<CoEdgePtr> ring;
+                        EXPECT_EQ(coedge.GetNeighbours(ring), 0);
+                        out.push_back(ring.size);
+                        for (std::uint32_t r = 0; r < ring.size; ++r) {
+                            out.push_back(id(ring.data[r].GetPointer()));
+                        }
+                        const RkEdge& edge = *coedge.Edge();
+                        out.insert(out.end(), {id(&edge), edge.StoredInterval().min,
+                                               edge.StoredInterval().max});
+                        curveAt(edge.Curve().GetPointer(), 0.0);
+                        curveAt(edge.Curve().GetPointer(), 0.5);
+                        vertex(edge.StartVertex());
+                        vertex(edge.EndVertex());
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(SwapStateTest, AGridComesBackItemForItemWithItsSharingAndGeometry) {
+    SolidFixture grid = SquareGrid(12);
+    ASSERT_EQ(grid.data->BuildVertices(), 0);
+    // A tolerance of its own on one face, so that values off the defaults
+    // must travel too.
+    grid.faces[7]->SetTolerance(0.25);
+    grid.faces.clear();
+    const std::vector<double> before = Fingerprint(*grid.data);
+    ASSERT_GT(before.size(), 144u * 40u);
+    for (int round = 0; round < 2; ++round) {
+        SetEntityModified(*grid.context, true);
+        ASSERT_EQ(SwapOutEntity(*grid.context), 0);
+        ASSERT_FALSE(IsEntityInMemory(*grid.context));
+        const RkBrepData& reader = *grid.data;
+        ASSERT_EQ(reader.Connexes().size, 0u) << "the content really went";
+        ASSERT_EQ(SwapInEntity(*grid.context), 0);
+        const RkStepProtectedInMemory pin(grid.context.GetPointer());
+        const std::vector<double> after = Fingerprint(*grid.data);
+        ASSERT_EQ(after.size(), before.size()) << "round " << round;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            ASSERT_EQ(after[i], before[i]) << "round " << round << ", value " << i;
+        }
+    }
+}
+
+TEST_F(SwapStateTest, CountsOfASwappedOutContextReadNoFileAndLeaveItOut) {
+    SolidFixture strip = FaceStrip(51);
+    SolidFixture small = FaceStrip(10, strip.context);
+    RkWireBody* made = nullptr;
+    ASSERT_EQ(RkWireBody::Create(strip.context.GetPointer(), strip.context->Behaviour(), made), 0);
+    const RkgCountedPtr<RkWireBody> wire(made);
+    const RkgCountedPtr<RkWireEdge> edge(new RkWireEdge(Segment(Point3(0, 0, 0), Point3(1, 2, 3), 3).GetPointer(),
+                                                        Interval()));
+    ASSERT_EQ(wire->AddWireEdge(edge), 0);
+    ASSERT_EQ(wire->AddWireEdge(edge), 0);
+    ASSERT_EQ(wire->AddWireEdge(edge), 0);
+    // A second connex in the small data.
+    const SolidFixture other = FaceStrip(4);
+    ASSERT_EQ(small.data->AddConnex(other.data->Connexes().data[0]), 0);
+    strip.faces.clear();
+    small.faces.clear();
+
+    const RkBrepData& large = *strip.data;
+    const RkBrepData& second = *small.data;
+    const RkWireBody& wireRead = *wire;
+    struct Counts {
+        std::uint32_t largeFaces, largeConnexes, smallFaces, smallConnexes, wireEdges;
+        bool largeSingle, smallSingle;
+        bool operator==(const Counts&) const = default;
+    };
+    const auto counts = [&] {
+        return Counts{large.FaceCount(),     large.NumberOfConnexes(), second.FaceCount(),
+                      second.NumberOfConnexes(), wireRead.NumberOfWireEdges(), large.HasSingleConnex(),
+                      second.HasSingleConnex()};
+    };
+    const Counts inMemory = counts();
+    ASSERT_EQ(inMemory, (Counts{51, 1, 14, 2, 3, true, false}));
+
+    ASSERT_EQ(SwapOutEntity(*strip.context), 0);
+    ASSERT_FALSE(IsEntityInMemory(*strip.context));
+    // Without its file the context could not come in: the counts still come.
+    const std::string file = FileOf(*strip.context);
+    const std::string moved = file + ".away";
+    ASSERT_EQ(::rename(file.c_str(), moved.c_str()), 0);
+    EXPECT_EQ(counts(), inMemory);
+    EXPECT_EQ(large.EntityCount(), 51u);
+    EXPECT_EQ(GetEntitySwapFlags(*strip.context), 0) << "still out, nothing read";
+    EXPECT_EQ(large.Connexes().size, 0u);
+    ASSERT_EQ(::rename(moved.c_str(), file.c_str()), 0);
+
+    // While an on-disk guard holds the context out its content is absent,
+    // for counts as for every other accessor.
+    {
+        const RkStepProtectedOnDisk onDisk(strip.context.GetPointer());
+        EXPECT_EQ(large.FaceCount(), 0u);
+        EXPECT_EQ(wireRead.NumberOfWireEdges(), 0u);
+    }
+
+    // New content goes out with new counts.
+    small.data->Connexes().RemoveAt(1);
+    EXPECT_EQ(GetEntitySwapFlags(*strip.context), 3);
+    ASSERT_EQ(SwapOutEntity(*strip.context), 0);
+    ASSERT_FALSE(IsEntityInMemory(*strip.context));
+    EXPECT_EQ(counts(), (Counts{51, 1, 10, 1, 3, true, true}));
+    EXPECT_FALSE(IsEntityInMemory(*strip.context));
+}
+
+TEST_F(SwapStateTest, AnUnreadableSwapFileDropsTheKeptCounts) {
+    SolidFixture strip = FaceStrip(51);
+    strip.faces.clear();
+    ASSERT_EQ(SwapOutEntity(*strip.context), 0);
+    const RkBrepData& reader = *strip.data;
+    EXPECT_EQ(reader.FaceCount(), 51u);
+    const std::string file = FileOf(*strip.context);
+    ASSERT_EQ(::truncate(file.c_str(), 8), 0);
+    EXPECT_EQ(SwapInEntity(*strip.context), -1);
+    EXPECT_EQ(reader.FaceCount(), 0u) << "what cannot come back reads as empty";
+    EXPECT_EQ(reader.NumberOfConnexes(), 0u);
+    EXPECT_FALSE(IsEntityInMemory(*strip.context));
 }

@@ -183,6 +183,10 @@ template <class T>
 void RkgArray<T>::RelocateElements(T* target, T* source, std::uint32_t count) {
     if constexpr (kRaw) {
         CopyElements(target, source, count);
+    } else if constexpr (requires(T& a, T& b) { Storage::MoveToFresh(a, b); }) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            Storage::MoveToFresh(target[i], source[i]);
+        }
     } else {
         for (std::uint32_t i = 0; i < count; ++i) {
             Storage::Relocate(target[i], source[i]);
@@ -333,12 +337,12 @@ std::uint32_t RkgArray<T>::Append(const T& element) {
         CopyElement(data[size], element);
         return size++;
     }
-    // The element is copied into the new block while the old block, where it
-    // may live, still exists.
+    // The element is copied into the new block before the old block, where
+    // it may live, gives its elements up.
     const std::uint32_t slots = GrownCapacity(size);
     PendingBlock block(AllocateStorage(slots), slots);
-    RelocateElements(block.Get(), data, size);
     CopyElement(block.Get()[size], element);
+    RelocateElements(block.Get(), data, size);
     AdoptStorage(block, slots);
     return size++;
 }
@@ -426,9 +430,9 @@ void RkgArray<T>::InsertAt(std::uint32_t index, const T& element) {
     }
     const std::uint32_t slots = GrownCapacity(Storage::countsInsertedElement ? size + 1 : size);
     PendingBlock block(AllocateStorage(slots), slots);
+    CopyElement(block.Get()[index], element);
     RelocateElements(block.Get(), data, index);
     RelocateElements(block.Get() + index + 1, data + index, size - index);
-    CopyElement(block.Get()[index], element);
     AdoptStorage(block, slots);
     ++size;
 }

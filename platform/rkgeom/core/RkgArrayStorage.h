@@ -57,17 +57,21 @@ struct ArrayAssignment {
 // Copy: one element copied in (constructor from a source, copy, assignment,
 // Append, InsertAt, AppendArray); Relocate: one element moved to another slot
 // (storage replacement, Remove, RemoveAt, InsertAt shifts). Raw kinds use
-// memcpy and memmove instead.
+// memcpy and memmove instead. An optional MoveToFresh moves an element into
+// an empty slot of a new block, leaving the old slot empty.
 template <class T>
 struct RkgArrayStorage : palvex::detail::ArrayAssignment<T> {
     static constexpr RkgArrayStorageKind kind = palvex::detail::DefaultArrayStorageKind<T>();
     static constexpr bool countsInsertedElement = false;
 };
 
+// A new block takes the references over from the old one: no count is
+// touched, so growth never reaches the pointed objects.
 template <class T>
 struct RkgArrayStorage<RkgCountedPtr<T>> : palvex::detail::ArrayAssignment<RkgCountedPtr<T>> {
     static constexpr RkgArrayStorageKind kind = RkgArrayStorageKind::ElementAligned;
     static constexpr bool countsInsertedElement = true;
+    static void MoveToFresh(RkgCountedPtr<T>& target, RkgCountedPtr<T>& source) noexcept { target.TakeFrom(source); }
 };
 
 // Owned pointers are never copied: a copied-in slot ends empty (deleting what

@@ -55,6 +55,13 @@ public:
         }
     }
 
+    // Takes over the other holder's reference without touching the count;
+    // the other holder empties. This holder must be empty.
+    void TakeFrom(RkgCountedPtr& other) noexcept {
+        pointer = other.pointer;
+        other.pointer = nullptr;
+    }
+
     // The held object; an empty pointer raises RkStrongAssertFailed.
     T* Get() const {
         if (pointer == nullptr) {

@@ -47,6 +47,7 @@ private:
 struct RkgOutputBuffer::Deflater {
     z_stream stream{};
     bool ready = false;
+    int level = Z_DEFAULT_COMPRESSION;
     ~Deflater() {
         if (ready) {
             deflateEnd(&stream);
@@ -195,14 +196,24 @@ palvex::detail::BitWriter* RkgOutputBuffer::OpenSection() {
             deflater = std::make_unique<Deflater>();
         }
         if (!deflater->ready) {
-            if (deflateInit(&deflater->stream, Z_DEFAULT_COMPRESSION) != Z_OK) {
+            if (deflateInit(&deflater->stream, compressionLevel) != Z_OK) {
                 Fail(kRkgOutputCompression);
                 return nullptr;
             }
             deflater->ready = true;
+            deflater->level = compressionLevel;
         } else if (deflateReset(&deflater->stream) != Z_OK) {
             Fail(kRkgOutputCompression);
             return nullptr;
+        }
+        // Right after a reset no input is pending, so the new level applies
+        // to the whole section.
+        if (deflater->level != compressionLevel) {
+            if (deflateParams(&deflater->stream, compressionLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+                Fail(kRkgOutputCompression);
+                return nullptr;
+            }
+            deflater->level = compressionLevel;
         }
     }
     bits.Reset();
@@ -236,6 +247,14 @@ void RkgOutputBuffer::DrainSection(const std::uint8_t* data, std::size_t count, 
             return;
         }
     }
+}
+
+bool RkgOutputBuffer::SetCompressionLevel(int level) noexcept {
+    if (level < Z_DEFAULT_COMPRESSION || level > Z_BEST_COMPRESSION) {
+        return false;
+    }
+    compressionLevel = level;
+    return true;
 }
 
 std::uint32_t RkgOutputBuffer::EndSection() {

@@ -49,6 +49,11 @@ public:
     bool Flush();
     // Pads and closes the open section; the status. Nothing without one.
     std::uint32_t EndSection();
+    // The zlib level (0 to 9, -1 zlib's default, which files are written
+    // with) of the sections opened from now on. Private files that are read
+    // back at once trade size for speed with it. False for a level zlib does
+    // not know (nothing changes).
+    bool SetCompressionLevel(int level) noexcept;
     bool IsSectionOpen() const noexcept { return sectionOpen; }
 
     // The bits of the open section, opening one at the current byte; null
@@ -90,6 +95,7 @@ private:
     std::unique_ptr<SectionDrain> drain;
     std::unique_ptr<Deflater> deflater;
     palvex::detail::BitWriter bits;
+    int compressionLevel = -1;
 };
 
 namespace palvex::detail {

@@ -19,6 +19,7 @@
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/RkTopoContextRecord.h"
 #include "topology/RkBrepData.h"
+#include "topology/RkShell.h"
 #include "topology/swap/RkSwapState.h"
 #include "topology/RkTopoContext.h"
 #include "topology/RkWireBody.h"
@@ -27,6 +28,7 @@
 namespace {
 
 constexpr std::uint32_t kOutputCapacity = 1000000;
+constexpr int kSwapCompressionLevel = 1;
 
 bool HasLargeBrepData(const RkTopoContext& context) {
     const std::int64_t minimum = GetSwapMinimumSize();
@@ -41,9 +43,34 @@ bool HasLargeBrepData(const RkTopoContext& context) {
     return false;
 }
 
+// The face count of the data's own connexes (the base count, whatever a
+// subclass answers on top); false when a connex or shell is missing, which
+// the counting accessors report themselves.
+bool CountFaces(const RkBrepData& data, std::uint32_t& faces) {
+    const RkBrepData::ConnexList& connexes = data.RkBrepData::Connexes();
+    faces = 0;
+    for (std::uint32_t i = 0; i < connexes.size; ++i) {
+        const RkConnex* const connex = connexes.data[i].GetPointer();
+        if (connex == nullptr) {
+            return false;
+        }
+        for (std::uint32_t j = 0; j < connex->Shells().size; ++j) {
+            const RkShell* const shell = connex->Shells().data[j].GetPointer();
+            if (shell == nullptr) {
+                return false;
+            }
+            faces += shell->Faces().size;
+        }
+    }
+    return true;
+}
+
 // Empties each body's connexes or wire edges, storage and all; the items
-// that nothing else holds go with them.
+// that nothing else holds go with them. Their counts stay with the swap
+// state, so that counting a swapped-out body reads no file.
 void ReleaseContent(RkTopoContext& context) {
+    RkSwapState& state = context.SwapState();
+    state.ClearKeptCounts();
     const RkgArray<RkBody*>& bodies = context.Bodies();
     for (std::uint32_t i = 0; i < bodies.size; ++i) {
         RkBody* const body = bodies.data[i];
@@ -51,9 +78,18 @@ void ReleaseContent(RkTopoContext& context) {
             continue;
         }
         if (body->IsOfType(kRkBrepDataType)) {
-            static_cast<RkBrepData*>(body)->Connexes().SetCapacity(0);
+            auto* const data = static_cast<RkBrepData*>(body);
+            std::uint32_t faces = 0;
+            if (CountFaces(*data, faces)) {
+                const RkBrepData& read = *data;
+                state.KeepCounts({body, i, faces, read.RkBrepData::Connexes().size});
+            }
+            data->Connexes().SetCapacity(0);
         } else if (body->IsOfType(kRkWireBodyType)) {
-            static_cast<RkWireBody*>(body)->WireEdges().SetCapacity(0);
+            auto* const wire = static_cast<RkWireBody*>(body);
+            const RkWireBody& read = *wire;
+            state.KeepCounts({body, i, read.RkWireBody::WireEdges().size, 0});
+            wire->WireEdges().SetCapacity(0);
         }
     }
 }
@@ -65,6 +101,9 @@ bool WriteContextBlock(RkTopoContext& context, std::FILE* file) {
     bool written = false;
     {
         RkgOutputBuffer output(&sink, kOutputCapacity, 1);
+        // The file is read back by this process only: zlib's fastest level
+        // writes several times quicker than its default, the same format.
+        output.SetCompressionLevel(kSwapCompressionLevel);
         RkSerialization stream;
         AttachSerializationContext(stream, &writeContext, &context, nullptr);
         const RkgArray<RkBody*>& bodies = context.Bodies();
@@ -224,9 +263,16 @@ std::int32_t SwapOutEntity(RkTopoContext& context) noexcept {
 }
 
 std::int32_t SwapInEntity(RkTopoContext& context) noexcept {
+    std::int32_t result = -1;
     try {
-        return SwapIn(context);
+        result = SwapIn(context);
     } catch (...) {
-        return -1;
+        result = -1;
     }
+    if (result != 0) {
+        // The counts of content that does not come back are not answered
+        // either: the bodies then read as empty.
+        context.SwapState().ClearKeptCounts();
+    }
+    return result;
 }

@@ -129,6 +129,22 @@ RkgOwnedPtr<RkGraphicsInMemory>* RkSwapState::GraphicsInMemory(RkTopoContext& co
 
 RkSchemaInMemory* RkSwapState::SchemasInMemory(RkTopoContext& context) { return &context.SwapState().keptSchemas; }
 
+const RkSwapState::KeptCounts* RkSwapState::FindKeptCounts(const RkTopoContext& context,
+                                                           const RkBody* body) noexcept {
+    const RkSwapState& state = context.SwapState();
+    if (body == nullptr || (state.flags & kInMemory) != 0 || state.fileName.IsEmpty() || IsKeptOnDisk(context)) {
+        return nullptr;
+    }
+    // The body must still stand at the index it had when it was released.
+    const RkgArray<RkBody*>& bodies = context.Bodies();
+    for (const KeptCounts& counts : state.keptCounts) {
+        if (counts.body == body) {
+            return counts.index < bodies.size && bodies.data[counts.index] == body ? &counts : nullptr;
+        }
+    }
+    return nullptr;
+}
+
 bool IsEntityInMemory(const RkTopoContext& context) noexcept {
     return (context.SwapState().Flags() & RkSwapState::kInMemory) != 0;
 }

@@ -4,6 +4,7 @@
 // two moves of a context's content to and from its swap file.
 
 #include <cstdint>
+#include <vector>
 
 #include "base/RkString.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -11,6 +12,7 @@
 #include "topology/swap/RkSchemaInMemory.h"
 #include "topology/swap/RkGraphicsInMemory.h"
 
+class RkBody;
 class RkStepOnDisk;
 class RkTopoContext;
 
@@ -53,6 +55,22 @@ public:
     static RkgOwnedPtr<RkGraphicsInMemory>* GraphicsInMemory(RkTopoContext& context);
     static RkSchemaInMemory* SchemasInMemory(RkTopoContext& context);
 
+    // The counts of one body's content taken when it was released, so that
+    // counting a swapped-out body reads no file: faces and connexes of B-rep
+    // data, wire edges of a wire body.
+    struct KeptCounts {
+        const RkBody* body = nullptr;
+        std::uint32_t index = 0;
+        std::uint32_t items = 0;
+        std::uint32_t connexes = 0;
+    };
+    void KeepCounts(const KeptCounts& counts) { keptCounts.push_back(counts); }
+    void ClearKeptCounts() noexcept { keptCounts.clear(); }
+    // The counts of the body while the context is out and its file holds the
+    // content (not while an on-disk guard keeps it out: the content is then
+    // absent for every accessor); null when not kept.
+    static const KeptCounts* FindKeptCounts(const RkTopoContext& context, const RkBody* body) noexcept;
+
 private:
     struct GuardNode {
         RkStepOnDisk* guard;
@@ -65,6 +83,7 @@ private:
     GuardNode* lastGuard = nullptr;
     RkgOwnedPtr<RkGraphicsInMemory> keptGraphics;
     RkSchemaInMemory keptSchemas;
+    std::vector<KeptCounts> keptCounts;
 };
 
 // Bit 0 of the context's swap flags.
