@@ -214,10 +214,7 @@ TEST_F(RkBrepDataSwapTest, ReadingAccessorsSwapInAndModifyingOnesAlsoMarkAndClea
         void (*access)(RkBrepData& data);
     };
     static const Case cases[] = {
-        {"NumberOfConnexes", false, [](RkBrepData& d) { (void)d.NumberOfConnexes(); }},
         {"IsSolid", false, [](RkBrepData& d) { (void)d.IsSolid(); }},
-        {"HasSingleConnex", false, [](RkBrepData& d) { (void)d.HasSingleConnex(); }},
-        {"FaceCount", false, [](RkBrepData& d) { (void)d.FaceCount(); }},
         {"GetFace (read)", false, [](RkBrepData& d) { (void)static_cast<const RkBrepData&>(d).GetFace(0); }},
         {"GetFaces (read)",
          false,
@@ -282,4 +279,18 @@ TEST_F(RkBrepDataSwapTest, ReadingAccessorsSwapInAndModifyingOnesAlsoMarkAndClea
         EXPECT_EQ(static_cast<const RkBrepData&>(*data).Connexes().size, 1u) << c.name;
         EXPECT_EQ(IsEntityModified(*context), c.modifies) << c.name;
     }
+}
+
+// Counts are answered from what the swap state kept when the content went
+// out: a count query on swapped-out data reads no file.
+TEST_F(RkBrepDataSwapTest, CountsOfSwappedOutDataComeFromTheSwapStateWithoutASwapIn) {
+    const ContextPtr context(new RkTopoContext(0x81));
+    const BrepPtr data = Brep(context, {Face(Plane().GetPointer()), Face(Plane().GetPointer())});
+    SwapOutUntilAsked(*context);
+    ASSERT_EQ(static_cast<const RkBrepData&>(*data).Connexes().size, 0u);
+    EXPECT_EQ(data->NumberOfConnexes(), 1u);
+    EXPECT_TRUE(data->HasSingleConnex());
+    EXPECT_EQ(data->FaceCount(), 2u);
+    EXPECT_FALSE(IsEntityInMemory(*context)) << "no count brought the content back";
+    EXPECT_EQ(static_cast<const RkBrepData&>(*data).Connexes().size, 0u);
 }
