@@ -367,6 +367,8 @@ bool RkBrepModel::HasSomeUVCurve() const { return brepData && brepData->HasSomeU
 
 bool RkBrepModel::HasSomeCurve3d() const { return brepData && brepData->HasSomeCurve3d(); }
 
+bool RkBrepModel::HasOtherGeometryKinds() const { return brepData && brepData->HasOtherGeometryKinds(); }
+
 std::uint32_t RkBrepModel::DeriveSourceType() {
     switch (sourceType) {
         case kManifoldSolidSource:

@@ -191,6 +191,9 @@ public:
     bool HasCurves3d() const;
     bool HasSomeUVCurve() const;
     bool HasSomeCurve3d() const;
+    // False without data; else the data's test of geometry outside the kinds
+    // the topology checks.
+    bool HasOtherGeometryKinds() const;
 
     std::uint32_t GetSourceType() const noexcept { return sourceType; }
     void SetSourceType(std::uint32_t type) noexcept { sourceType = type; }

@@ -28,6 +28,9 @@ public:
     // Slot 6: whether no loop bounds the face; planar (when given) tells
     // whether it lies on a plane.
     virtual bool IsUntrimmed(std::uint8_t* planar) const;
+    // The geometric sets' name for the same question: an unbounded face is
+    // one no loop bounds.
+    bool IsUnbounded(std::uint8_t* planar) const { return IsUntrimmed(planar); }
 
     RkBrepModel* Owner() const noexcept { return owner; }
     std::uint32_t FaceIndex() const noexcept { return faceIndex; }

@@ -54,6 +54,7 @@ public:
 
     // The scale of the data's context; 1.0 without data.
     virtual double Scale() const;
+    double GetScale() const { return Scale(); }
     // Nothing without data; else the face list becomes `count` plain faces
     // numbered from 0 (-1: the data's own face count). 0.
     virtual std::int32_t RebuildFaces(std::int32_t count);

@@ -98,6 +98,7 @@ public:
     void AddCurve(const RkgCountedPtr<RkRepresentationItem>& item, bool mark);
     void AddSurface(const RkgCountedPtr<RkRepresentationItem>& item, bool mark);
     void AddItem(const RkgCountedPtr<RkRepresentationItem>& item, bool mark);
+    void AddEntity(const RkgCountedPtr<RkRepresentationItem>& item, bool mark) { AddItem(item, mark); }
 
     MemberList& Points() noexcept { return points; }
     MemberList& Curves() noexcept { return curves; }

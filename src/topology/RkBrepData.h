@@ -223,6 +223,10 @@ public:
     // The stored box, or the box computed from the topology and stored with
     // state 16 (not stored, status 0, when it is empty in x).
     std::int32_t ComputeBoundingBox(Box3& out, std::uint8_t option, std::uint32_t* state = nullptr);
+    // The context rescale's name for it: the box and its state, read or made.
+    std::int32_t ObtainBoundingBox(Box3& out, std::uint8_t option, std::uint32_t* state = nullptr) {
+        return ComputeBoundingBox(out, option, state);
+    }
 
     // The data step of the item search: the data itself for kind 1000012;
     // else the connexes are asked (with the connex kind for the data kind)

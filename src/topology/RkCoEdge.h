@@ -146,6 +146,7 @@ public:
     // The edge curve at both ends of the edge's interval; 200 without edge or
     // 3D curve.
     std::int32_t GetEndPoints3d(Point3& start, Point3& end) const;
+    std::int32_t GetEdgeCurveEndPoints(Point3& start, Point3& end) const { return GetEndPoints3d(start, end); }
     // The orientation with the loop from the images of the UV ends on the
     // surface. 0, or -1 when it stays unknown (2). Without edge
     // RkStrongAssertFailed is raised.

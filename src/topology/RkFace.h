@@ -73,6 +73,8 @@ public:
     // sides that map to one 3D point dropped. 200 without surface, or the
     // line's status; the face is unchanged on failure. 0.
     std::int32_t AddSurfaceBoundaryLoop();
+    // The PRC face reader's name for it: the outer loop no file holds.
+    std::int32_t AddOuterLoop() { return AddSurfaceBoundaryLoop(); }
     const LoopList& Loops() const noexcept { return loops; }
     // -1 while not determined.
     std::int16_t GetOuterLoopIndex() const noexcept { return outerLoopIndex; }

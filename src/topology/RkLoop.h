@@ -57,6 +57,9 @@ public:
     virtual bool IsComputed() const;
     // True; false for the outer loop, which no file holds.
     virtual bool IsNotSurfaceBoundary() const;
+    // The name the loop-class tables use for the same answer: whether a file
+    // holds the loop.
+    bool IsPersistent() const { return IsNotSurfaceBoundary(); }
 
     std::uint8_t GetOrientationWithSurface() const noexcept { return orientationWithSurface; }
     void SetOrientationWithSurface(std::uint8_t orientation) noexcept { orientationWithSurface = orientation; }
@@ -76,6 +79,7 @@ public:
 
     // Takes the face's current surface. 0.
     std::int32_t AttachToFace(const RkFace& face);
+    std::int32_t SetFace(const RkFace& face) { return AttachToFace(face); }
     RkgSurface* GetSurface() const noexcept { return surface; }
 
     // Every coedge has its own UV curve (true for an empty loop); a null

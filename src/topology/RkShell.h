@@ -76,6 +76,12 @@ public:
     // The coedges that start or else end at the vertex, in face, loop,
     // coedge order; 20 for null (the list emptied).
     std::int32_t GetCoEdgesAtVertex(const RkVertex* vertex, RkgArray<RkCoEdge*>& out) const;
+    // The same list for the orientation checks, which ask with a vertex they
+    // hold: a null vertex is no error there, only an empty list (0).
+    std::int32_t GetCoEdgesOfVertex(const RkVertex* vertex, RkgArray<RkCoEdge*>& out) const {
+        const std::int32_t status = GetCoEdgesAtVertex(vertex, out);
+        return vertex == nullptr ? 0 : status;
+    }
     // Manifold: no coedge is met more than once, as itself or as the ring
     // neighbour of another. With a list the offending coedges are listed once
     // each; the map (emptied) receives the coedge-to-face map. 0.

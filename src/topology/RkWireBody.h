@@ -73,6 +73,8 @@ public:
     // source edge, perhaps shared, is left alone). The flag is not read. 0,
     // the copy's status, or -1 when the restriction fails.
     std::int32_t TrimCurveToInterval(std::uint8_t flag);
+    // The curve items' name for the same step; -1 comes out as 0xFFFFFFFF.
+    std::uint32_t Shrink(std::uint8_t flag) { return static_cast<std::uint32_t>(TrimCurveToInterval(flag)); }
 
 private:
     RkgCountedPtr<RkWireEdge> wireEdge;

@@ -12,6 +12,8 @@
 
 // The empty interval (minimum above maximum) means the curve's own range, as
 // does a stored interval equal to it within 1e-12.
+class RkTopoCopyMap;
+
 class PALVEX_API RkWireEdge : public RkTopoItem {
 public:
     RkWireEdge() noexcept = default;
@@ -34,6 +36,10 @@ public:
     // Counted assignment; the same curve changes nothing.
     void SetCurve(RkgCurve* newCurve) { curve = newCurve; }
     const Interval& StoredInterval() const noexcept { return interval; }
+    // A new wire edge (never an edge) over the map's copy of the curve, made
+    // and recorded when the map has none; the interval and the specific base
+    // data copied (CopyWireEdgeWithContext).
+    std::int32_t CopyTopology(RkTopoCopyMap& map, RkgCountedPtr<RkWireEdge>& out) const;
 
     // Without curve the interval is stored. With one: stored when the curve's
     // interval contains it; one that contains the curve's interval asks for

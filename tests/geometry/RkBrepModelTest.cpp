@@ -307,3 +307,38 @@ TEST(RkNewPureFace, WithoutOwnerTheDefaultsAnswer) {
         EXPECT_EQ(c.face->GetType(), 1000040u) << c.name;
     }
 }
+
+// The geometric sets ask a face reference whether it is unbounded, and
+// callers ask the model whether its data holds other geometry kinds: the
+// same answers as the references' and the data's own queries.
+TEST(RkBrepModel, TheSetsAndCallersQueriesAnswerAsTheReferencesAndTheData) {
+    const struct {
+        const char* name;
+        RkgCountedPtr<RkNewPureFace> face;
+        bool unbounded;
+        std::uint8_t planar;
+    } rows[] = {
+        {"plain", RkgCountedPtr<RkNewPureFace>(new RkNewPureFace), false, 0},
+        {"void", RkgCountedPtr<RkNewPureFace>(new RkNewPureVoidFace), true, 0},
+        {"trimmed planar", RkgCountedPtr<RkNewPureFace>(new RkNewPureTrimmedPlanarFace), false, 1},
+        {"untrimmed planar", RkgCountedPtr<RkNewPureFace>(new RkNewPureUntrimmedPlanarFace), true, 1},
+    };
+    for (const auto& row : rows) {
+        std::uint8_t planar = 7;
+        EXPECT_EQ(row.face->IsUnbounded(&planar), row.unbounded) << row.name;
+        EXPECT_EQ(planar, row.planar) << row.name;
+        EXPECT_EQ(row.face->IsUnbounded(nullptr), row.unbounded) << row.name;
+    }
+
+    const RkgCountedPtr<RkBrepModel> bare(new RkBrepModel);
+    EXPECT_FALSE(bare->HasOtherGeometryKinds()) << "no data";
+    SolidFixture cylinder = ClosedCylinder();
+    const RkgCountedPtr<RkBrepModel> model = ModelOf(cylinder.data);
+    cylinder.context->SetBehaviourBit3(true);
+    EXPECT_FALSE(model->HasOtherGeometryKinds());
+    cylinder.faces[1]->Loops().data[0]->CoEdges().data[0]->SetCurveUV(PolylineUV().GetPointer());
+    EXPECT_TRUE(model->HasOtherGeometryKinds()) << "a UV curve that is no B-spline";
+    EXPECT_EQ(model->HasOtherGeometryKinds(), cylinder.data->HasOtherGeometryKinds());
+    cylinder.context->SetBehaviourBit3(false);
+    EXPECT_FALSE(model->HasOtherGeometryKinds()) << "the data's test runs only under behaviour bit 3";
+}

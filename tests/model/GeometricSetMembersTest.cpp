@@ -28,6 +28,7 @@ const ListCase kLists[] = {
     {"curves", &RkGeometricSet::AddCurve, &RkGeometricSet::Curves},
     {"surfaces", &RkGeometricSet::AddSurface, &RkGeometricSet::Surfaces},
     {"other items", &RkGeometricSet::AddItem, &RkGeometricSet::Entities},
+    {"other items by the dispatcher's name", &RkGeometricSet::AddEntity, &RkGeometricSet::Entities},
 };
 
 bool CarriesAdoptionBit(const RkRepresentationItem& item) {

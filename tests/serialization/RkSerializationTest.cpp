@@ -8,7 +8,10 @@
 #include "model/logs/RkWriteLogManager.h"
 #include "serialization/core/RkWriterData.h"
 #include "rkgeom/RkgBitStreamTestSupport.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "support/PrintedText.h"
 #include "win/WideFormat.h"
 
@@ -118,6 +121,38 @@ TEST(RkSerializationTest, QueriesFollowTheWriteContext) {
     info.SetAlwaysWriteTessellation(true);
     EXPECT_TRUE(stream.IsTessellationCompressed());
     EXPECT_TRUE(stream.AlwaysWriteTessellation());
+}
+
+TEST(RkSerializationTest, TheThirdVersionIsTheFieldTheReaderGatesOn) {
+    RkSerialization bare;
+    EXPECT_EQ(bare.GetThirdVersion(), 0u);
+
+    struct Case {
+        std::uint32_t version;
+        std::uint32_t minimal;
+        std::uint32_t third;
+    };
+    // The third field set apart from the other two, equal to the version,
+    // and below it: each must come back alone on both sides.
+    const Case cases[] = {{8227, 7094, 7084}, {6150, 6001, 6150}, {7085, 6300, 7090}, {4113, 4000, 3200}};
+    for (const Case& c : cases) {
+        RkSerializationWriteContext written(c.version);
+        EXPECT_EQ(written.FileInfo().SecondVersion, c.version) << c.version;
+        written.FileInfo().MinimalVersionForRead = c.minimal;
+        written.FileInfo().SecondVersion = c.third;
+        RkSerialization stream;
+        stream.SetWriteContext(&written);
+
+        RkDeserializationContext read(c.version);
+        read.FileInfo().MinimalVersionForRead = c.minimal;
+        read.FileInfo().SecondVersion = c.third;
+        RkDeserialization back;
+        back.SetReadContext(&read);
+
+        EXPECT_EQ(stream.GetThirdVersion(), c.third) << c.version;
+        EXPECT_EQ(stream.GetThirdVersion(), back.GetThirdVersion()) << c.version;
+        EXPECT_EQ(stream.GetVersion(), c.version) << c.version;
+    }
 }
 
 TEST(RkSerializationTest, EndSectionStartsTheCurrentRecordsAgain) {

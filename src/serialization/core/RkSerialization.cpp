@@ -215,6 +215,10 @@ std::uint32_t RkSerialization::GetSecondVersion() const {
     return writeContext != nullptr ? writeContext->GetSecondVersion() : 0;
 }
 
+std::uint32_t RkSerialization::GetThirdVersion() const {
+    return writeContext != nullptr ? writeContext->FileInfo().SecondVersion : 0;
+}
+
 bool RkSerialization::DelaysBrepData() const { return false; }
 
 void RkSerialization::SetDelayBrepData(bool /*delay*/) {}

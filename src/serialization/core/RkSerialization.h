@@ -75,6 +75,9 @@ public:
     // The third version field of the write context's file information; 0
     // without a context.
     virtual std::uint32_t GetSecondVersion() const;
+    // The same third version field under the read side's name, so that a
+    // gate reads alike in a writer and its reader; 0 without a context.
+    std::uint32_t GetThirdVersion() const;
     virtual bool DelaysBrepData() const;
     virtual void SetDelayBrepData(bool delay);
     virtual void* GetServerModel() const;

@@ -338,6 +338,10 @@ std::int32_t CopyWireEdgeWithContext(const RkWireEdge& source, RkTopoCopyMap& ma
     return 0;
 }
 
+std::int32_t RkWireEdge::CopyTopology(RkTopoCopyMap& map, RkgCountedPtr<RkWireEdge>& out) const {
+    return CopyWireEdgeWithContext(*this, map, out);
+}
+
 std::int32_t CopyEdgeWithContext(const RkEdge& source, RkTopoCopyMap& map, RkgCountedPtr<RkEdge>& out) {
     RkgCountedPtr<RkgCurve> curve;
     const std::int32_t status = CurveThroughMap(source.Curve().GetPointer(), map, curve);
