@@ -529,26 +529,24 @@ std::int32_t RemoveGhosts(const TriangleHandle& startghost) {
     return count;
 }
 
-// Points every corner that holds one of the copies cut[0, n) at its vertex,
-// keeping the corner's tag.
-void RestoreCorners(const SortEntry* cut, std::int32_t n) {
-    const auto first = reinterpret_cast<std::uintptr_t>(cut);
-    const auto last = reinterpret_cast<std::uintptr_t>(cut + n);
+// Points every corner at the vertex of the copy it holds, keeping the
+// corner's tag: the construction ran on a pool without live triangles, so
+// every vertex corner holds a copy.
+void RestoreCorners() {
     BeginPoolWalk(delaunayEngine.trianglePool);
     for (MeshTriangle* t = NextAnyTriangle(); t != nullptr; t = NextAnyTriangle()) {
-        for (std::uintptr_t& corner : t->corner) {
-            const auto* copy = CornerAs<const SortEntry>(corner);
-            const auto address = reinterpret_cast<std::uintptr_t>(copy);
-            if (address >= first && address < last) {
+        for (MeshSlot& corner : t->corner) {
+            if (const auto* copy = CornerAs<const SortEntry>(corner)) {
                 corner = TaggedCorner(copy->vertex, CornerTag(corner));
             }
         }
     }
+    delaunayEngine.copyBase = 0;
 }
 
 std::int32_t RemovePeriodicGhosts() {
     DelaunayEngineState& e = delaunayEngine;
-    const auto outer = reinterpret_cast<std::uintptr_t>(e.outerTriangle);
+    const MeshSlot outer = EncodeTriangle({e.outerTriangle, 0});
     std::vector<MeshTriangle*> ghosts;
     BeginPoolWalk(e.trianglePool);
     for (MeshTriangle* t = NextAnyTriangle(); t != nullptr; t = NextAnyTriangle()) {
@@ -624,7 +622,10 @@ std::int32_t DivideAndConquerDelaunay() {
     std::unique_ptr<SortEntry[]> cut;
     try {
         order = CutOrder(s, n);
-        if (!e.uPeriodic && !e.vPeriodic) {
+        // Corners name the copies by 32-bit offsets from copyBase, which
+        // must tell them from the vertices of triangles made before.
+        if (!e.uPeriodic && !e.vPeriodic && e.trianglePool.liveItems == 0 &&
+            (static_cast<std::size_t>(n) + 1) * sizeof(SortEntry) < kPoolRangeBytes) {
             cut = Scratch<SortEntry>(static_cast<std::size_t>(n));
         } else {
             sorted.resize(static_cast<std::size_t>(n));
@@ -646,13 +647,15 @@ std::int32_t DivideAndConquerDelaunay() {
         // before the triangles are made, which lowers the build's peak.
         std::vector<SortEntry>().swap(entries);
         std::vector<std::uint32_t>().swap(order);
+        // One entry's width before the first copy: no copy lies at offset 0.
+        e.copyBase = reinterpret_cast<std::uintptr_t>(cut.get()) - sizeof(SortEntry);
         try {
             RecurseWithin(cut.get(), n, 0, farleft, farright, cut.get() + n);
         } catch (...) {
-            RestoreCorners(cut.get(), n);
+            RestoreCorners();
             throw;
         }
-        RestoreCorners(cut.get(), n);
+        RestoreCorners();
         return RemoveGhosts(farleft);
     }
     for (std::int32_t k = 0; k < n; ++k) {
