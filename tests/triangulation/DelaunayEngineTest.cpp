@@ -2,6 +2,7 @@
 
 #include "support/PrintedText.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <random>
 #include <string>
@@ -58,10 +59,39 @@ TEST_F(PoolTest, ABlockHolds4092TrianglesAndFreedSlotsComeBackFirst) {
     EXPECT_EQ(pool.maxItems, 4093);
 }
 
+// Triangles are packed at 36 bytes, their blocks lie in one range, and a
+// slot (offset | orientation) names its triangle from any block.
+TEST_F(PoolTest, TrianglesArePackedInOneRangeAndTheirSlotsNameThem) {
+    const DelaunayEngineState& e = delaunayEngine;
+    const std::vector<MeshTriangle*> tris = AllocateTriangles(3 * 4092 + 5);
+    EXPECT_EQ(e.trianglePool.itemBytes, 36);
+    std::vector<std::uintptr_t> addresses;
+    for (std::size_t i = 0; i < tris.size(); ++i) {
+        const auto address = reinterpret_cast<std::uintptr_t>(tris[i]);
+        ASSERT_GT(address, e.triangleBase);
+        ASSERT_LT(address + sizeof(MeshTriangle) - e.triangleBase, palvex::detail::kPoolRangeBytes);
+        ASSERT_EQ(address % 4, 0u);
+        if (i % 4092 != 0) {
+            ASSERT_EQ(address - reinterpret_cast<std::uintptr_t>(tris[i - 1]), 36u) << i;
+        }
+        for (std::int32_t orient = 0; orient < 3; ++orient) {
+            const TriangleHandle h{tris[i], orient};
+            ASSERT_EQ(DecodeTriangle(EncodeTriangle(h)), h);
+        }
+        addresses.push_back(address);
+    }
+    std::sort(addresses.begin(), addresses.end());
+    EXPECT_EQ(std::adjacent_find(addresses.begin(), addresses.end()), addresses.end());
+    // A bond made across blocks reads back from both sides.
+    Bond({tris.front(), 1}, {tris.back(), 2});
+    EXPECT_EQ(Opposite({tris.front(), 1}), (TriangleHandle{tris.back(), 2}));
+    EXPECT_EQ(Opposite({tris.back(), 2}), (TriangleHandle{tris.front(), 1}));
+}
+
 TEST_F(PoolTest, WalksVisitFreedSlotsAndTypedWalksSkipThem) {
     std::vector<MeshTriangle*> tris = AllocateTriangles(5000);
     for (MeshTriangle* t : tris) {
-        t->corner[0] = reinterpret_cast<std::uintptr_t>(t);  // any non-null corner marks it live
+        t->corner[0] = 4;  // any non-zero corner marks it live
     }
     FreeTriangle(tris[4]);
     FreeTriangle(tris[4500]);
@@ -287,6 +317,72 @@ TEST(DelaunayEngineLifecycle, AFailingBlockThrowsTheMemoryText) {
         EXPECT_EQ(std::u16string(ex.Text()), u"Memory allocation problem\n");
     }
     palvex::detail::SetPoolBlockFailureCountdown(0);
+    StopDelaunayEngine();
+}
+
+// 32-bit slots reach 4 GiB of each pool: a build that needs more fails with
+// its own error instead of wrapping. A small injected limit shows it for
+// triangles and vertices; what was made before still reads back through its
+// slots, and the next build with the full range runs whole.
+TEST(DelaunayEngineLifecycle, APoolPastItsRangeFailsClearlyInsteadOfWrapping) {
+    constexpr std::size_t kLimit = std::size_t{1} << 20;
+    struct Case {
+        const char* pool;
+        bool triangles;
+    };
+    for (const Case c : {Case{"triangles", true}, Case{"vertices", false}}) {
+        SCOPED_TRACE(c.pool);
+        palvex::detail::SetPoolRangeLimit(kLimit);
+        StartDelaunayEngine(false);
+        const DelaunayEngineState& e = delaunayEngine;
+        std::vector<MeshTriangle*> tris;
+        std::vector<MeshVertex*> vertices;
+        bool failed = false;
+        try {
+            for (int i = 0; i < 200000; ++i) {
+                if (c.triangles) {
+                    TriangleHandle h;
+                    MakeTriangle(h);
+                    h.tri->corner[0] = static_cast<MeshSlot>(4 * (i + 1));
+                    tris.push_back(h.tri);
+                } else {
+                    MeshVertex* v = nullptr;
+                    AddVertexUV(Input(i % 1000, i / 1000, static_cast<std::uint32_t>(i)));
+                    FindVertex(i % 1000, i / 1000, nullptr, 0, 0, 0, &v, nullptr);
+                    vertices.push_back(v);
+                }
+            }
+        } catch (const RkDelaunayException& ex) {
+            failed = true;
+            EXPECT_EQ(std::u16string(ex.Text()), u"Too many points for one triangulation\n");
+        }
+        palvex::detail::SetPoolRangeLimit(0);
+        EXPECT_TRUE(failed);
+        // The limit was reached, not some earlier failure.
+        EXPECT_GT(tris.size() + vertices.size(), 3u * 4092u);
+        for (std::size_t i = 0; i < tris.size(); ++i) {
+            const auto offset = reinterpret_cast<std::uintptr_t>(tris[i]) - e.triangleBase;
+            ASSERT_LE(offset + sizeof(MeshTriangle), kLimit);
+            ASSERT_EQ(DecodeTriangle(EncodeTriangle({tris[i], 2})).tri, tris[i]);
+            ASSERT_EQ(tris[i]->corner[0], 4 * (i + 1));
+        }
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            ASSERT_NE(vertices[i], nullptr);
+            const auto offset = reinterpret_cast<std::uintptr_t>(vertices[i]) - e.vertexBase;
+            ASSERT_LE(offset + sizeof(MeshVertex), kLimit);
+            ASSERT_EQ(CornerVertex(TaggedCorner(vertices[i], 3)), vertices[i]);
+            ASSERT_EQ(vertices[i]->pointIndex, static_cast<std::int32_t>(i));
+        }
+        StopDelaunayEngine();
+    }
+    StartDelaunayEngine(false);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 60000; ++i) {
+        AddVertexUV(Input(unit(rng), unit(rng), static_cast<std::uint32_t>(i)));
+    }
+    EXPECT_EQ(BuildDelaunay(), 0);
+    EXPECT_GT(delaunayEngine.trianglePool.liveItems, 100000);
     StopDelaunayEngine();
 }
 

@@ -426,6 +426,28 @@ TEST(TriangulateFaceDriver, FailingPoolBlockReportsTheMemoryProblem) {
     EXPECT_TRUE(reported);
 }
 
+// A face whose mesh would pass the pools' reach is answered -1 with the
+// limit's message, as any other failed triangulation.
+TEST(TriangulateFaceDriver, AMeshPastThePoolRangeIsAFailedStatus) {
+    RkgCountedPtr<RkgSurface> plane(new RkgPlane());
+    LoopFace f;
+    std::vector<UVPoint> circle;
+    for (int i = 0; i < 6000; ++i) {
+        circle.push_back({std::cos(i * 2 * M_PI / 6000), std::sin(i * 2 * M_PI / 6000)});
+    }
+    f.AddLoop(circle, 1);
+    PrintedText printed;
+    // Room for the start's first block of each pool, not for the loop.
+    palvex::detail::SetPoolRangeLimit(std::size_t{256} << 10);
+    const std::int32_t limited = TriangulateFace(f.face.Get(), *plane, 0, 0, nullptr, nullptr, nullptr);
+    palvex::detail::SetPoolRangeLimit(0);
+    EXPECT_EQ(limited, -1);
+    EXPECT_EQ(printed.Take(), "Too many points for one triangulation\n");
+    EXPECT_EQ(LoopVertexList()->size, 0u);
+    EXPECT_EQ(TriangulateFace(f.face.Get(), *plane, 0, 0, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(printed.Take(), "");
+}
+
 TEST(TriangulateFaceDriver, LargePointIndexReachesTheOutputExactly) {
     RkgCountedPtr<RkgSurface> plane(new RkgPlane());
     LoopFace f;

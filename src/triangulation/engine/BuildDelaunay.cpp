@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "triangulation/engine/DelaunayPredicates.h"
 #include "triangulation/engine/HullMerge.h"
 #include "triangulation/engine/StitchPeriodic.h"
@@ -50,11 +52,49 @@ void SortItems(Item* a, std::int32_t n) {
     std::sort(a, a + n, KeyLess<0>{});
 }
 
-// Working arrays the construction fills before reading, so left unset:
-// clearing them would write as much again at the largest sizes.
+// Working arrays of this size or more are mapped on their own, so that they
+// go back to the system when freed: the triangles, made after them in their
+// own range, could not reuse their pages in the heap, and the build's peak
+// would hold both.
+constexpr std::size_t kMappedScratchBytes = std::size_t{8} << 20;
+constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+// Frees a working array: unmaps a mapped one (mapping and bytes set), or
+// deletes one from the heap.
 template <class Item>
-std::unique_ptr<Item[]> Scratch(std::size_t n) {
-    return std::unique_ptr<Item[]>(new Item[n]);
+struct ScratchFree {
+    void* mapping = nullptr;
+    std::size_t bytes = 0;
+    void operator()(Item* p) const noexcept {
+        if (mapping != nullptr) {
+            munmap(mapping, bytes);
+        } else {
+            delete[] p;
+        }
+    }
+};
+template <class Item>
+using ScratchArray = std::unique_ptr<Item[], ScratchFree<Item>>;
+
+// Working arrays the construction fills before reading, so left unset:
+// clearing them would write as much again at the largest sizes. A mapped one
+// starts on a huge-page boundary and asks for huge pages: a fault a huge page.
+template <class Item>
+ScratchArray<Item> Scratch(std::size_t n) {
+    static_assert(std::is_trivially_default_constructible_v<Item> && std::is_trivially_destructible_v<Item>);
+    const std::size_t bytes = n * sizeof(Item);
+    if (bytes < kMappedScratchBytes) {
+        return ScratchArray<Item>(new Item[n]);
+    }
+    const std::size_t mapped = bytes + kHugePageBytes;
+    void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligned = (address + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    return ScratchArray<Item>(reinterpret_cast<Item*>(aligned), ScratchFree<Item>{p, mapped});
 }
 
 // Below this many items a comparison sort is quicker than the radix passes.
@@ -109,7 +149,7 @@ void SortEntries(SortEntry* a, std::size_t n) {
         std::sort(a, a + n, KeyLess<0>{});
         return;
     }
-    const std::unique_ptr<SortEntry[]> spare = Scratch<SortEntry>(n);
+    const ScratchArray<SortEntry> spare = Scratch<SortEntry>(n);
     RadixSort(a, spare.get(), n, [](const SortEntry& e) { return OrderedBits(e.u); });
     for (std::size_t i = 0; i < n;) {
         std::size_t j = i + 1;
@@ -206,7 +246,7 @@ std::vector<std::uint32_t> CutOrder(const SortEntry* s, std::int32_t n) {
         std::uint32_t rank;
     };
     const auto count = static_cast<std::size_t>(n);
-    const std::unique_ptr<VKey[]> byV = Scratch<VKey>(count);
+    const ScratchArray<VKey> byV = Scratch<VKey>(count);
     for (std::uint32_t k = 0; k < count; ++k) {
         byV[k] = {s[k].v, k};
     }
@@ -219,7 +259,7 @@ std::vector<std::uint32_t> CutOrder(const SortEntry* s, std::int32_t n) {
     } else {
         RadixSort(byV.get(), Scratch<VKey>(count).get(), count, [](const VKey& k) { return OrderedBits(k.v); });
     }
-    const std::unique_ptr<RankPair[]> lists = Scratch<RankPair>(3 * count);
+    const ScratchArray<RankPair> lists = Scratch<RankPair>(3 * count);
     RankPair* byU = lists.get();
     RankPair* byVRank = byU + count;
     for (std::uint32_t k = 0; k < count; ++k) {
@@ -529,26 +569,24 @@ std::int32_t RemoveGhosts(const TriangleHandle& startghost) {
     return count;
 }
 
-// Points every corner that holds one of the copies cut[0, n) at its vertex,
-// keeping the corner's tag.
-void RestoreCorners(const SortEntry* cut, std::int32_t n) {
-    const auto first = reinterpret_cast<std::uintptr_t>(cut);
-    const auto last = reinterpret_cast<std::uintptr_t>(cut + n);
+// Points every corner at the vertex of the copy it holds, keeping the
+// corner's tag: the construction ran on a pool without live triangles, so
+// every vertex corner holds a copy.
+void RestoreCorners() {
     BeginPoolWalk(delaunayEngine.trianglePool);
     for (MeshTriangle* t = NextAnyTriangle(); t != nullptr; t = NextAnyTriangle()) {
-        for (std::uintptr_t& corner : t->corner) {
-            const auto* copy = CornerAs<const SortEntry>(corner);
-            const auto address = reinterpret_cast<std::uintptr_t>(copy);
-            if (address >= first && address < last) {
+        for (MeshSlot& corner : t->corner) {
+            if (const auto* copy = CornerAs<const SortEntry>(corner)) {
                 corner = TaggedCorner(copy->vertex, CornerTag(corner));
             }
         }
     }
+    delaunayEngine.copyBase = 0;
 }
 
 std::int32_t RemovePeriodicGhosts() {
     DelaunayEngineState& e = delaunayEngine;
-    const auto outer = reinterpret_cast<std::uintptr_t>(e.outerTriangle);
+    const MeshSlot outer = EncodeTriangle({e.outerTriangle, 0});
     std::vector<MeshTriangle*> ghosts;
     BeginPoolWalk(e.trianglePool);
     for (MeshTriangle* t = NextAnyTriangle(); t != nullptr; t = NextAnyTriangle()) {
@@ -581,20 +619,19 @@ std::int32_t DivideAndConquerDelaunay() {
     // The triangles about to be made are most of the build's memory; the
     // index is not read until a vertex is looked up again.
     palvex::detail::SetVertexIndexAside();
-    std::vector<SortEntry> entries;
+    ScratchArray<SortEntry> entries;
     std::vector<MeshVertex*> sorted;
     try {
-        entries.reserve(static_cast<std::size_t>(std::max(e.vertexCount, 0)));
+        entries = Scratch<SortEntry>(static_cast<std::size_t>(std::max(e.vertexCount, 0)));
     } catch (const std::bad_alloc&) {
         throw RkDelaunayException();
     }
+    std::int32_t total = 0;
     BeginPoolWalk(e.vertexPool);
-    for (MeshVertex* v = NextLiveVertex(); v != nullptr && static_cast<std::int32_t>(entries.size()) < e.vertexCount;
-         v = NextLiveVertex()) {
-        entries.push_back({v->u, v->v, v});
+    for (MeshVertex* v = NextLiveVertex(); v != nullptr && total < e.vertexCount; v = NextLiveVertex()) {
+        entries[static_cast<std::size_t>(total++)] = {v->u, v->v, v};
     }
-    SortEntry* s = entries.data();
-    const auto total = static_cast<std::int32_t>(entries.size());
+    SortEntry* s = entries.get();
     if (total < 2) {
         return 0;
     }
@@ -621,10 +658,13 @@ std::int32_t DivideAndConquerDelaunay() {
         return 0;
     }
     std::vector<std::uint32_t> order;
-    std::unique_ptr<SortEntry[]> cut;
+    ScratchArray<SortEntry> cut;
     try {
         order = CutOrder(s, n);
-        if (!e.uPeriodic && !e.vPeriodic) {
+        // Corners name the copies by 32-bit offsets from copyBase, which
+        // must tell them from the vertices of triangles made before.
+        if (!e.uPeriodic && !e.vPeriodic && e.trianglePool.liveItems == 0 &&
+            (static_cast<std::size_t>(n) + 1) * sizeof(SortEntry) < kPoolRangeBytes) {
             cut = Scratch<SortEntry>(static_cast<std::size_t>(n));
         } else {
             sorted.resize(static_cast<std::size_t>(n));
@@ -644,15 +684,17 @@ std::int32_t DivideAndConquerDelaunay() {
         }
         // The sorted entries and the order are spent: their memory goes back
         // before the triangles are made, which lowers the build's peak.
-        std::vector<SortEntry>().swap(entries);
+        entries.reset();
         std::vector<std::uint32_t>().swap(order);
+        // One entry's width before the first copy: no copy lies at offset 0.
+        e.copyBase = reinterpret_cast<std::uintptr_t>(cut.get()) - sizeof(SortEntry);
         try {
             RecurseWithin(cut.get(), n, 0, farleft, farright, cut.get() + n);
         } catch (...) {
-            RestoreCorners(cut.get(), n);
+            RestoreCorners();
             throw;
         }
-        RestoreCorners(cut.get(), n);
+        RestoreCorners();
         return RemoveGhosts(farleft);
     }
     for (std::int32_t k = 0; k < n; ++k) {

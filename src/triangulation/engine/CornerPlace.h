@@ -19,7 +19,7 @@ struct Shift {
     int v = 0;
 };
 
-inline Shift TagShift(std::uintptr_t corner) {
+inline Shift TagShift(MeshSlot corner) {
     const std::uint32_t tag = CornerTag(corner);
     return {static_cast<int>(tag & 1), static_cast<int>((tag >> 1) & 1)};
 }
@@ -30,6 +30,6 @@ inline Pos Place(const MeshVertex* v, Shift s) {
 }
 
 // The corner's position in the frame of its own triangle.
-inline Pos CornerPos(std::uintptr_t corner) { return Place(CornerVertex(corner), TagShift(corner)); }
+inline Pos CornerPos(MeshSlot corner) { return Place(CornerVertex(corner), TagShift(corner)); }
 
 }  // namespace palvex::detail

@@ -3,11 +3,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
@@ -36,61 +38,154 @@ void SetPoolBlockFailureCountdown(int countdown) { poolBlockFailureCountdown = c
 
 namespace {
 
-// Blocks of stopped engines kept for the next start, so that a build after
-// another does not fault its memory in again: chained through their first
-// word, by size, up to kMaxKeptBlockBytes in all. The session's end releases
-// them.
-struct KeptBlocks {
-    std::size_t bytes = 0;
-    void* head = nullptr;
-};
-// Six sizes: the triangle, subsegment and vertex blocks (a vertex block of
-// either size), and the two sentinels' blocks.
-constexpr int kKeptSizes = 6;
-KeptBlocks keptBlocks[kKeptSizes];
-std::size_t keptBytes = 0;
+std::size_t poolRangeLimit = 0;
 
-void* AllocateBlock(std::size_t bytes) {
+// The blocks of each of the three pools are carved in order from one range
+// of address space reserved once per process, so that 32-bit offsets name
+// the records. The range is made writable as blocks need it; after a stop
+// its blocks stay for the next start (a build after another does not fault
+// its memory in again) up to kMaxKeptBlockBytes in all, the rest go back to
+// the system. The session's end releases them.
+struct PoolRange {
+    char* base = nullptr;
+    std::size_t reserved = 0;
+    // Bytes from base blocks may reach during this build.
+    std::size_t limit = 0;
+    std::size_t committed = 0;
+    // Block bytes in use by the running build, and those of earlier builds
+    // still committed.
+    std::size_t used = 0;
+    std::size_t kept = 0;
+    bool live = false;
+};
+
+// The sentinel lies in the range's first bytes, the blocks after them: no
+// record lies at offset 0.
+constexpr std::size_t kSentinelOffset = 8;
+constexpr std::size_t kRangeHeader = 64;
+constexpr std::size_t kCommitStep = std::size_t{1} << 20;
+constexpr std::size_t kSmallestReservation = std::size_t{16} << 20;
+
+enum RangeKind { kTriangleRange, kSubsegmentRange, kVertexRange, kRangeCount };
+PoolRange poolRanges[kRangeCount];
+
+std::size_t PageBytes() {
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+std::size_t RoundUp(std::size_t n, std::size_t step) { return (n + step - 1) / step * step; }
+
+PoolRange* RangeOf(const ItemPool& pool) {
+    DelaunayEngineState& e = delaunayEngine;
+    if (&pool == &e.trianglePool) {
+        return &poolRanges[kTriangleRange];
+    }
+    if (&pool == &e.subsegmentPool) {
+        return &poolRanges[kSubsegmentRange];
+    }
+    if (&pool == &e.vertexPool) {
+        return &poolRanges[kVertexRange];
+    }
+    return nullptr;
+}
+
+// Address space only: nothing is committed until Commit. A system that
+// refuses the whole range gets a smaller one, whose end is then the limit.
+bool Reserve(PoolRange& r) {
+    for (std::size_t bytes = kPoolRangeBytes; bytes >= kSmallestReservation; bytes /= 2) {
+        void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p != MAP_FAILED) {
+            r.base = static_cast<char*>(p);
+            r.reserved = bytes;
+            r.committed = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Commit(PoolRange& r, std::size_t end) {
+    if (end <= r.committed) {
+        return true;
+    }
+    const std::size_t upTo = std::min(RoundUp(end, kCommitStep), r.reserved);
+    if (mprotect(r.base + r.committed, upTo - r.committed, PROT_READ | PROT_WRITE) != 0) {
+        return false;
+    }
+    r.committed = upTo;
+    return true;
+}
+
+// Gives the pages from `from` on back to the system; the range stays reserved.
+void Decommit(PoolRange& r, std::size_t from) {
+    from = RoundUp(from, PageBytes());
+    if (from >= r.committed) {
+        return;
+    }
+    void* p = mmap(r.base + from, r.committed - from, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED,
+                   -1, 0);
+    if (p != MAP_FAILED) {
+        r.committed = from;
+    }
+}
+
+// Makes the range ready for a start: reserved, its header writable.
+void OpenRange(PoolRange& r) {
+    if (r.base == nullptr && !Reserve(r)) {
+        throw MemoryProblemException();
+    }
+    if (r.live) {
+        r.kept = std::max(r.kept, r.used);
+    }
+    r.limit = poolRangeLimit != 0 ? std::min(r.reserved, std::max(poolRangeLimit, kRangeHeader)) : r.reserved;
+    if (!Commit(r, kRangeHeader)) {
+        throw MemoryProblemException();
+    }
+    r.used = 0;
+    r.live = true;
+}
+
+std::size_t KeptTotal() {
+    std::size_t total = 0;
+    for (const PoolRange& r : poolRanges) {
+        total += r.kept;
+    }
+    return total;
+}
+
+// A stopped pool's blocks stay while the bound allows.
+void CloseRange(PoolRange& r) {
+    r.kept = std::max(r.kept, r.used);
+    r.used = 0;
+    r.live = false;
+    const std::size_t total = KeptTotal();
+    if (total > kMaxKeptBlockBytes) {
+        r.kept -= std::min(r.kept, total - kMaxKeptBlockBytes);
+        Decommit(r, kRangeHeader + r.kept);
+    }
+}
+
+void* AllocateBlock(ItemPool& pool, std::size_t bytes) {
     if (poolBlockFailureCountdown > 0 && --poolBlockFailureCountdown == 0) {
         return nullptr;
     }
-    for (KeptBlocks& kept : keptBlocks) {
-        if (kept.bytes == bytes && kept.head != nullptr) {
-            void* block = kept.head;
-            kept.head = *static_cast<void**>(block);
-            keptBytes -= bytes;
-            return block;
-        }
+    PoolRange* r = RangeOf(pool);
+    if (r == nullptr) {
+        return std::malloc(bytes);
     }
-    return std::malloc(bytes);
+    const std::size_t start = kRangeHeader + r->used;
+    if (bytes > r->limit - start) {
+        throw PoolLimitException();
+    }
+    if (!Commit(*r, start + bytes)) {
+        return nullptr;
+    }
+    r->used += bytes;
+    return r->base + start;
 }
 
-// Keeps a block of a stopped engine while the bound allows, frees it
-// otherwise.
-void ReleaseBlock(void* block, std::size_t bytes) {
-    if (keptBytes + bytes <= kMaxKeptBlockBytes) {
-        KeptBlocks* slot = nullptr;
-        for (KeptBlocks& kept : keptBlocks) {
-            if (kept.bytes == bytes) {
-                slot = &kept;
-                break;
-            }
-            if (slot == nullptr && kept.head == nullptr) {
-                slot = &kept;
-            }
-        }
-        if (slot != nullptr) {
-            if (slot->bytes != bytes) {
-                slot->bytes = bytes;
-            }
-            *static_cast<void**>(block) = slot->head;
-            slot->head = block;
-            keptBytes += bytes;
-            return;
-        }
-    }
-    std::free(block);
-}
+void* Sentinel(ItemPool& pool) { return RangeOf(pool)->base + kSentinelOffset; }
 
 }  // namespace
 
@@ -367,9 +462,9 @@ char* FirstAlignedItem(void* block, std::int32_t alignBytes) {
 }
 
 std::size_t BlockBytes(const ItemPool& pool) {
-    const std::size_t bytes = static_cast<std::size_t>(pool.itemsPerBlock) * pool.itemWords * 8 +
+    const std::size_t bytes = static_cast<std::size_t>(pool.itemsPerBlock) * static_cast<std::size_t>(pool.itemBytes) +
                               static_cast<std::size_t>(pool.alignBytes) + 8;
-    return bytes & ~std::size_t{7};
+    return (bytes + 7) & ~std::size_t{7};
 }
 
 void*& BlockLink(void* block) { return *static_cast<void**>(block); }
@@ -380,33 +475,27 @@ std::int64_t PoolOrdinal(const ItemPool& pool, const void* item) {
     std::int64_t base = 0;
     for (void* block = pool.firstBlock; block != nullptr; block = BlockLink(block)) {
         const auto first = reinterpret_cast<std::uintptr_t>(FirstAlignedItem(block, pool.alignBytes));
-        const std::uintptr_t span = static_cast<std::uintptr_t>(pool.itemsPerBlock) * pool.itemWords * 8;
+        const std::uintptr_t span = static_cast<std::uintptr_t>(pool.itemsPerBlock) * static_cast<std::uintptr_t>(pool.itemBytes);
         if (address >= first && address < first + span) {
-            return base + static_cast<std::int64_t>((address - first) / (static_cast<std::uintptr_t>(pool.itemWords) * 8));
+            return base + static_cast<std::int64_t>((address - first) / static_cast<std::uintptr_t>(pool.itemBytes));
         }
         base += pool.itemsPerBlock;
     }
     return -1;
 }
 
-void* AllocateSentinel(std::size_t bytes, std::int32_t alignBytes, void*& block) {
-    block = palvex::detail::AllocateBlock(bytes + static_cast<std::size_t>(alignBytes) + 8);
-    if (block == nullptr) {
-        throw MemoryProblemException();
-    }
-    return FirstAlignedItem(block, alignBytes);
-}
-
 void MakeSentinels() {
     DelaunayEngineState& e = E();
     e.triangleWords = e.trianglePool.itemWords;
     e.subsegmentWords = e.subsegmentPool.itemWords;
-    e.outerTriangle = static_cast<MeshTriangle*>(
-        AllocateSentinel(sizeof(MeshTriangle), e.trianglePool.alignBytes, e.outerTriangleBlock));
-    e.outerSubsegment = static_cast<MeshSubsegment*>(
-        AllocateSentinel(sizeof(MeshSubsegment), e.subsegmentPool.alignBytes, e.outerSubsegmentBlock));
-    const auto outerTri = reinterpret_cast<std::uintptr_t>(e.outerTriangle);
-    const auto outerSub = reinterpret_cast<std::uintptr_t>(e.outerSubsegment);
+    static_assert(sizeof(MeshTriangle) <= palvex::detail::kRangeHeader - palvex::detail::kSentinelOffset);
+    static_assert(sizeof(MeshSubsegment) <= palvex::detail::kRangeHeader - palvex::detail::kSentinelOffset);
+    e.outerTriangle = static_cast<MeshTriangle*>(palvex::detail::Sentinel(e.trianglePool));
+    e.outerSubsegment = static_cast<MeshSubsegment*>(palvex::detail::Sentinel(e.subsegmentPool));
+    e.outerTriangleBlock = nullptr;
+    e.outerSubsegmentBlock = nullptr;
+    const MeshSlot outerTri = EncodeTriangle({e.outerTriangle, 0});
+    const MeshSlot outerSub = EncodeSubsegment({e.outerSubsegment, 0});
     for (int i = 0; i < 3; ++i) {
         e.outerTriangle->neighbor[i] = outerTri;
         e.outerTriangle->corner[i] = 0;
@@ -418,11 +507,6 @@ void MakeSentinels() {
         e.outerSubsegment->adjacentTriangle[i] = outerTri;
     }
     e.outerSubsegment->marker = 0;
-}
-
-void FreeBlock(void*& block) {
-    std::free(block);
-    block = nullptr;
 }
 
 bool IsFinite(double value) { return std::isfinite(value); }
@@ -515,11 +599,12 @@ void RefuseNonFinite(const DelaunayInputPoint& input) {
 void InitItemPool(ItemPool& pool, std::int32_t itemBytes, std::int32_t itemsPerBlock, std::int32_t wordKind,
                   std::int32_t alignment) {
     pool.wordKind = wordKind;
-    pool.alignBytes = alignment > 8 ? alignment : 8;
-    pool.itemWords = ((itemBytes + pool.alignBytes - 1) / pool.alignBytes) * (pool.alignBytes / 8);
-    pool.itemBytes = pool.itemWords * 8;
+    // Items of 32-bit slots may be 4-aligned; 0 asks for 8.
+    pool.alignBytes = alignment >= 4 ? alignment : 8;
+    pool.itemBytes = (itemBytes + pool.alignBytes - 1) / pool.alignBytes * pool.alignBytes;
+    pool.itemWords = (pool.itemBytes + 7) / 8;
     pool.itemsPerBlock = itemsPerBlock;
-    pool.firstBlock = palvex::detail::AllocateBlock(BlockBytes(pool));
+    pool.firstBlock = palvex::detail::AllocateBlock(pool, BlockBytes(pool));
     if (pool.firstBlock == nullptr) {
         throw MemoryProblemException();
     }
@@ -537,10 +622,13 @@ void ResetItemPool(ItemPool& pool) {
 }
 
 void ReleaseItemPool(ItemPool& pool) {
-    const std::size_t bytes = BlockBytes(pool);
+    if (palvex::detail::PoolRange* range = palvex::detail::RangeOf(pool)) {
+        palvex::detail::CloseRange(*range);
+        pool.firstBlock = nullptr;
+    }
     while (pool.firstBlock != nullptr) {
         void* next = BlockLink(pool.firstBlock);
-        palvex::detail::ReleaseBlock(pool.firstBlock, bytes);
+        std::free(pool.firstBlock);
         pool.firstBlock = next;
     }
     pool.currentBlock = nullptr;
@@ -555,7 +643,7 @@ void* AllocPoolItem(ItemPool& pool) {
         return item;
     }
     if (BlockLink(pool.currentBlock) == nullptr) {
-        void* block = palvex::detail::AllocateBlock(BlockBytes(pool));
+        void* block = palvex::detail::AllocateBlock(pool, BlockBytes(pool));
         if (block == nullptr) {
             throw MemoryProblemException();
         }
@@ -569,7 +657,7 @@ void* AllocPoolItem(ItemPool& pool) {
 }
 
 void FreePoolItem(ItemPool& pool, void* item) {
-    *static_cast<void**>(item) = pool.deadItemStack;
+    std::memcpy(item, &pool.deadItemStack, sizeof(void*));
     pool.deadItemStack = item;
     pool.liveItems -= 1;
 }
@@ -593,7 +681,7 @@ void* NextPoolItem(ItemPool& pool) {
         }
     }
     void* item = pool.walkItem;
-    pool.walkItem = static_cast<char*>(pool.walkItem) + pool.itemWords * 8;
+    pool.walkItem = static_cast<char*>(pool.walkItem) + pool.itemBytes;
     pool.walkItemsLeft -= 1;
     return item;
 }
@@ -657,12 +745,20 @@ void StartDelaunayEngine(bool withRefineData) {
     e.vertexDoubles = withRefineData ? 8 : 6;
     e.hullSize = 0;
     e.meshBuilt = 0;
+    using palvex::detail::poolRanges;
+    for (palvex::detail::PoolRange& range : poolRanges) {
+        palvex::detail::OpenRange(range);
+    }
+    e.triangleBase = reinterpret_cast<std::uintptr_t>(poolRanges[palvex::detail::kTriangleRange].base);
+    e.subsegmentBase = reinterpret_cast<std::uintptr_t>(poolRanges[palvex::detail::kSubsegmentRange].base);
+    e.vertexBase = reinterpret_cast<std::uintptr_t>(poolRanges[palvex::detail::kVertexRange].base);
+    static_assert(sizeof(MeshTriangle) == 36);
     InitItemPool(e.trianglePool, static_cast<std::int32_t>(sizeof(MeshTriangle)), 4092, PoolOfPointers, 4);
-    InitItemPool(e.subsegmentPool, static_cast<std::int32_t>(sizeof(MeshSubsegment)), 508, PoolOfPointers, 4);
+    InitItemPool(e.subsegmentPool, static_cast<std::int32_t>(sizeof(MeshSubsegment)), 508, PoolOfPointers, 8);
     MakeSentinels();
     // The record, and the two refinement words behind it when refining.
     static_assert(sizeof(MeshVertex) == 56);
-    InitItemPool(e.vertexPool, e.vertexDoubles * 8 + 4, 4092, PoolOfDoubles, 0);
+    InitItemPool(e.vertexPool, e.vertexDoubles * 8 + 4, 4092, PoolOfDoubles, 8);
     InitPredicateBounds();
     e.uMin = DBL_MAX;
     e.vMin = DBL_MAX;
@@ -680,33 +776,45 @@ void StopDelaunayEngine() {
     if (e.trianglePool.firstBlock != nullptr) {
         ReleaseItemPool(e.trianglePool);
     }
-    FreeBlock(e.outerTriangleBlock);
     e.outerTriangle = nullptr;
     if (e.subsegmentPool.firstBlock != nullptr) {
         ReleaseItemPool(e.subsegmentPool);
     }
-    FreeBlock(e.outerSubsegmentBlock);
     e.outerSubsegment = nullptr;
     if (e.vertexPool.firstBlock != nullptr) {
         ReleaseItemPool(e.vertexPool);
+    }
+    // A start that failed part way leaves ranges open without pools.
+    for (palvex::detail::PoolRange& range : palvex::detail::poolRanges) {
+        if (range.live) {
+            palvex::detail::CloseRange(range);
+        }
     }
     delete e.vertexIndex;
     e.vertexIndex = nullptr;
     vertexIndexAside = false;
 }
 
-std::size_t palvex::detail::KeptDelaunayBlockBytes() { return keptBytes; }
+void palvex::detail::SetPoolRangeLimit(std::size_t bytes) { poolRangeLimit = bytes; }
+
+std::size_t palvex::detail::KeptDelaunayBlockBytes() {
+    std::size_t total = 0;
+    for (const PoolRange& r : poolRanges) {
+        total += r.kept > r.used ? r.kept - r.used : 0;
+    }
+    return total;
+}
 
 void palvex::detail::ReleaseKeptDelaunayBlocks() {
-    for (KeptBlocks& kept : keptBlocks) {
-        while (kept.head != nullptr) {
-            void* next = *static_cast<void**>(kept.head);
-            std::free(kept.head);
-            kept.head = next;
+    for (PoolRange& r : poolRanges) {
+        r.kept = 0;
+        if (r.live) {
+            Decommit(r, kRangeHeader + r.used);
+        } else if (r.base != nullptr) {
+            munmap(r.base, r.reserved);
+            r = PoolRange{};
         }
-        kept.bytes = 0;
     }
-    keptBytes = 0;
 }
 
 namespace {

@@ -2,14 +2,19 @@
 // The Delaunay engine's records, handles, block pools and process-wide state,
 // with starting, stopping and the creation and lookup of vertices.
 //
-// Records refer to each other by raw pointers. A triangle slot that holds a
-// neighbour stores pointer | orientation in one word; a corner slot stores the
-// vertex pointer with two tag bits (bit 0: read shifted by one period in u,
-// bit 1: in v). Everything lives in the engine's pools between one start and
-// its stop; one mesh exists at a time in the process.
+// Handles hold raw pointers; records hold 32-bit slots. Each of the three
+// pools takes its blocks from one reserved address range, so a slot is the
+// byte offset of its record in that range: a neighbour slot is offset |
+// orientation, a corner slot the vertex's offset with two tag bits (bit 0:
+// read shifted by one period in u, bit 1: in v), 0 for no vertex. A range is
+// at most 4 GiB; a build that would pass it fails with PoolLimitException.
+// Everything lives in the engine's pools between one start and its stop; one
+// mesh exists at a time in the process.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -35,16 +40,21 @@ inline std::uint64_t* RefineData(MeshVertex* v) noexcept {
     return reinterpret_cast<std::uint64_t*>(reinterpret_cast<char*>(v) + sizeof(MeshVertex));
 }
 
+// A record's reference to another: a byte offset in its pool's range with
+// flag bits below it.
+using MeshSlot = std::uint32_t;
+
+// 36 bytes, items 4-aligned.
 struct PALVEX_API MeshTriangle {
-    std::uintptr_t neighbor[3];
-    std::uintptr_t corner[3];
-    std::uintptr_t subsegment[3];
+    MeshSlot neighbor[3];
+    MeshSlot corner[3];
+    MeshSlot subsegment[3];
 };
 
 struct PALVEX_API MeshSubsegment {
-    std::uintptr_t adjacentSubsegment[2];
+    MeshSlot adjacentSubsegment[2];
     MeshVertex* endpoint[2];
-    std::uintptr_t adjacentTriangle[2];
+    MeshSlot adjacentTriangle[2];
     std::int32_t marker;
 };
 
@@ -145,6 +155,13 @@ struct PALVEX_API DelaunayEngineState {
     std::uint8_t periodicInsertion = 0;
     // Spatial index that makes FindVertex answer what its scan answers.
     palvex::detail::VertexIndex* vertexIndex = nullptr;
+    // Start addresses of the pools' ranges (slot 0 of a corner is no vertex,
+    // so no vertex lies at offset 0), and of the records a construction
+    // places in corners while it builds.
+    std::uintptr_t triangleBase = 0;
+    std::uintptr_t subsegmentBase = 0;
+    std::uintptr_t vertexBase = 0;
+    std::uintptr_t copyBase = 0;
 };
 
 // The engine's one state.
@@ -152,35 +169,48 @@ extern PALVEX_API DelaunayEngineState delaunayEngine;
 
 constexpr std::int32_t NextOrientation[3] = {1, 2, 0};
 constexpr std::int32_t PrevOrientation[3] = {2, 0, 1};
-constexpr std::uintptr_t CornerTagMask = 3;
+constexpr MeshSlot CornerTagMask = 3;
 
 // ---- Encoded slots and corners ----------------------------------------------
 
-inline std::uintptr_t EncodeTriangle(const TriangleHandle& h) noexcept {
-    return reinterpret_cast<std::uintptr_t>(h.tri) | static_cast<std::uintptr_t>(h.orient);
+namespace palvex::detail {
+// The slot of a record at p in the range starting at base (null: 0).
+inline MeshSlot SlotOf(const void* p, std::uintptr_t base) noexcept {
+    return p == nullptr ? 0 : static_cast<MeshSlot>(reinterpret_cast<std::uintptr_t>(p) - base);
 }
-inline TriangleHandle DecodeTriangle(std::uintptr_t word) noexcept {
+// The record a slot's offset names (offset 0: none).
+template <class T>
+inline T* RecordAt(MeshSlot offset, std::uintptr_t base) noexcept {
+    return offset == 0 ? nullptr : reinterpret_cast<T*>(base + offset);
+}
+}  // namespace palvex::detail
+
+inline MeshSlot EncodeTriangle(const TriangleHandle& h) noexcept {
+    return static_cast<MeshSlot>(reinterpret_cast<std::uintptr_t>(h.tri) - delaunayEngine.triangleBase) |
+           static_cast<MeshSlot>(h.orient);
+}
+inline TriangleHandle DecodeTriangle(MeshSlot word) noexcept {
     const auto orient = static_cast<std::int32_t>(word & 3);
-    return {reinterpret_cast<MeshTriangle*>(word ^ static_cast<std::uintptr_t>(orient)), orient};
+    return {reinterpret_cast<MeshTriangle*>(delaunayEngine.triangleBase + (word & ~MeshSlot{3})), orient};
 }
-inline std::uintptr_t EncodeSubsegment(const SubsegmentHandle& h) noexcept {
-    return reinterpret_cast<std::uintptr_t>(h.ss) | static_cast<std::uintptr_t>(h.orient);
+inline MeshSlot EncodeSubsegment(const SubsegmentHandle& h) noexcept {
+    return static_cast<MeshSlot>(reinterpret_cast<std::uintptr_t>(h.ss) - delaunayEngine.subsegmentBase) |
+           static_cast<MeshSlot>(h.orient);
 }
 // A triangle's subsegment slot also carries a mark in bit value 2 (the
-// infection mark in slot 0, the side bit in slot 1), so decoding drops it.
-inline SubsegmentHandle DecodeSubsegment(std::uintptr_t word) noexcept {
+// infection mark in slot 0, the side bit in slot 1, the seam knit's work
+// mark in slot 2), so decoding drops it.
+inline SubsegmentHandle DecodeSubsegment(MeshSlot word) noexcept {
     const auto orient = static_cast<std::int32_t>(word & 1);
-    return {reinterpret_cast<MeshSubsegment*>(word & ~std::uintptr_t{3}), orient};
+    return {reinterpret_cast<MeshSubsegment*>(delaunayEngine.subsegmentBase + (word & ~MeshSlot{3})), orient};
 }
-constexpr std::uintptr_t TriangleMarkBit = 2;
-inline MeshVertex* CornerVertex(std::uintptr_t corner) noexcept {
-    return reinterpret_cast<MeshVertex*>(corner & ~CornerTagMask);
+constexpr MeshSlot TriangleMarkBit = 2;
+inline MeshVertex* CornerVertex(MeshSlot corner) noexcept {
+    return palvex::detail::RecordAt<MeshVertex>(corner & ~CornerTagMask, delaunayEngine.vertexBase);
 }
-inline std::uint32_t CornerTag(std::uintptr_t corner) noexcept {
-    return static_cast<std::uint32_t>(corner & CornerTagMask);
-}
-inline std::uintptr_t TaggedCorner(const MeshVertex* v, std::uint32_t tag) noexcept {
-    return reinterpret_cast<std::uintptr_t>(v) | (tag & CornerTagMask);
+inline std::uint32_t CornerTag(MeshSlot corner) noexcept { return corner & CornerTagMask; }
+inline MeshSlot TaggedCorner(const MeshVertex* v, std::uint32_t tag) noexcept {
+    return palvex::detail::SlotOf(v, delaunayEngine.vertexBase) | (tag & CornerTagMask);
 }
 
 // ---- Navigation ---------------------------------------------------------------
@@ -192,13 +222,13 @@ inline MeshVertex* Destination(const TriangleHandle& h) noexcept {
     return CornerVertex(h.tri->corner[PrevOrientation[h.orient]]);
 }
 inline MeshVertex* Apex(const TriangleHandle& h) noexcept { return CornerVertex(h.tri->corner[h.orient]); }
-inline std::uintptr_t& OriginSlot(const TriangleHandle& h) noexcept {
+inline MeshSlot& OriginSlot(const TriangleHandle& h) noexcept {
     return h.tri->corner[NextOrientation[h.orient]];
 }
-inline std::uintptr_t& DestinationSlot(const TriangleHandle& h) noexcept {
+inline MeshSlot& DestinationSlot(const TriangleHandle& h) noexcept {
     return h.tri->corner[PrevOrientation[h.orient]];
 }
-inline std::uintptr_t& ApexSlot(const TriangleHandle& h) noexcept { return h.tri->corner[h.orient]; }
+inline MeshSlot& ApexSlot(const TriangleHandle& h) noexcept { return h.tri->corner[h.orient]; }
 inline void SetOrigin(const TriangleHandle& h, const MeshVertex* v) noexcept { OriginSlot(h) = TaggedCorner(v, 0); }
 inline void SetDestination(const TriangleHandle& h, const MeshVertex* v) noexcept {
     DestinationSlot(h) = TaggedCorner(v, 0);
@@ -207,10 +237,19 @@ inline void SetApex(const TriangleHandle& h, const MeshVertex* v) noexcept { Ape
 
 namespace palvex::detail {
 // The same navigation over corners that hold another record type: the
-// construction may place its own compact records there while it builds.
+// construction may place its own compact records there while it builds,
+// read from copyBase.
 template <class V>
-inline V* CornerAs(std::uintptr_t corner) noexcept {
-    return reinterpret_cast<V*>(corner & ~CornerTagMask);
+inline std::uintptr_t CornerBase() noexcept {
+    if constexpr (std::is_same_v<std::remove_const_t<V>, MeshVertex>) {
+        return delaunayEngine.vertexBase;
+    } else {
+        return delaunayEngine.copyBase;
+    }
+}
+template <class V>
+inline V* CornerAs(MeshSlot corner) noexcept {
+    return RecordAt<V>(corner & ~CornerTagMask, CornerBase<V>());
 }
 template <class V>
 inline V* OriginAs(const TriangleHandle& h) noexcept {
@@ -225,8 +264,8 @@ inline V* ApexAs(const TriangleHandle& h) noexcept {
     return CornerAs<V>(ApexSlot(h));
 }
 template <class V>
-inline std::uintptr_t TaggedCornerOf(const V* v, std::uint32_t tag) noexcept {
-    return reinterpret_cast<std::uintptr_t>(v) | (tag & CornerTagMask);
+inline MeshSlot TaggedCornerOf(const V* v, std::uint32_t tag) noexcept {
+    return SlotOf(v, CornerBase<V>()) | (tag & CornerTagMask);
 }
 }  // namespace palvex::detail
 
@@ -238,7 +277,7 @@ inline void Bond(const TriangleHandle& a, const TriangleHandle& b) noexcept {
     b.tri->neighbor[b.orient] = EncodeTriangle(a);
 }
 inline void Dissolve(const TriangleHandle& h) noexcept {
-    h.tri->neighbor[h.orient] = reinterpret_cast<std::uintptr_t>(delaunayEngine.outerTriangle);
+    h.tri->neighbor[h.orient] = EncodeTriangle({delaunayEngine.outerTriangle, 0});
 }
 inline bool IsOuter(const TriangleHandle& h) noexcept { return h.tri == delaunayEngine.outerTriangle; }
 
@@ -248,7 +287,7 @@ inline SubsegmentHandle SubsegmentAt(const TriangleHandle& h) noexcept {
 }
 // Stores s in h's slot, keeping the slot's mark bit.
 inline void SetSubsegmentAt(const TriangleHandle& h, const SubsegmentHandle& s) noexcept {
-    std::uintptr_t& slot = h.tri->subsegment[h.orient];
+    MeshSlot& slot = h.tri->subsegment[h.orient];
     slot = EncodeSubsegment(s) | (slot & TriangleMarkBit);
 }
 inline bool IsOuterSubsegment(const SubsegmentHandle& s) noexcept { return s.ss == delaunayEngine.outerSubsegment; }
@@ -287,10 +326,11 @@ namespace palvex::detail {
 inline void* TakeReadyItem(ItemPool& pool) noexcept {
     void* item = pool.deadItemStack;
     if (item != nullptr) {
-        pool.deadItemStack = *static_cast<void**>(item);
+        // Items may be 4-aligned: the link is copied, not loaded as a pointer.
+        std::memcpy(&pool.deadItemStack, item, sizeof(void*));
     } else if (pool.unallocatedItems > 0) {
         item = pool.nextFreeItem;
-        pool.nextFreeItem = static_cast<char*>(item) + pool.itemWords * 8;
+        pool.nextFreeItem = static_cast<char*>(item) + pool.itemBytes;
         pool.unallocatedItems -= 1;
         pool.maxItems += 1;
     } else {
@@ -316,8 +356,8 @@ inline void MakeTriangleInline(TriangleHandle& out) {
         item = AllocPoolItem(e.trianglePool);
     }
     auto* t = static_cast<MeshTriangle*>(item);
-    const auto outerTri = reinterpret_cast<std::uintptr_t>(e.outerTriangle);
-    const auto outerSub = reinterpret_cast<std::uintptr_t>(e.outerSubsegment);
+    const MeshSlot outerTri = EncodeTriangle({e.outerTriangle, 0});
+    const MeshSlot outerSub = EncodeSubsegment({e.outerSubsegment, 0});
     for (int i = 0; i < 3; ++i) {
         t->neighbor[i] = outerTri;
         t->corner[i] = 0;
@@ -368,9 +408,14 @@ PALVEX_API void IndexVertex(MeshVertex* v);
 PALVEX_API void SetVertexIndexAside();
 // Test hook: the countdown-th pool block allocation from now fails (0: never).
 PALVEX_API void SetPoolBlockFailureCountdown(int countdown);
+// Bytes a pool's range may hold at most; 32-bit slots reach no further.
+constexpr std::size_t kPoolRangeBytes = std::size_t{1} << 32;
+// Test hook: the ranges of pools started from now hold at most this many
+// bytes (0: kPoolRangeBytes), so that the limit is reached by a small build.
+PALVEX_API void SetPoolRangeLimit(std::size_t bytes);
 
 // The pool blocks of a stopped engine stay for the next start up to this many
-// bytes in all (a build of about 10^6 points); the rest go back to the heap.
+// bytes in all (a build of about 10^6 points); the rest go back to the system.
 constexpr std::size_t kMaxKeptBlockBytes = std::size_t{256} << 20;
 // Bytes of blocks kept between builds now.
 PALVEX_API std::size_t KeptDelaunayBlockBytes();

@@ -110,7 +110,7 @@ inline void FlipCandidate(TriangleHandle& cand, V* lower, V*& upper, std::int64_
 }
 
 // Tags a corner that holds a vertex (0 leaves it as it is).
-inline void AddTag(std::uintptr_t& corner, std::uint32_t tag) noexcept {
+inline void AddTag(MeshSlot& corner, std::uint32_t tag) noexcept {
     if (corner != 0) {
         corner |= tag;
     }

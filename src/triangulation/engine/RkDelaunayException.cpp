@@ -49,3 +49,7 @@ void RkDelaunayException::Report() const {
 RkDelaunayException MemoryProblemException() {
     return RkDelaunayException(GetMsgText(u"STEP:100", u"Memory allocation problem\n"));
 }
+
+RkDelaunayException PoolLimitException() {
+    return RkDelaunayException(u"Too many points for one triangulation\n");
+}

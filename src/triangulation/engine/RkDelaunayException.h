@@ -24,3 +24,7 @@ private:
 
 // "Memory allocation problem\n", or its catalogue text (key "STEP:100").
 PALVEX_API RkDelaunayException MemoryProblemException();
+
+// "Too many points for one triangulation\n": a pool's range is full, so its
+// 32-bit slots cannot name another record.
+PALVEX_API RkDelaunayException PoolLimitException();

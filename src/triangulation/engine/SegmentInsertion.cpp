@@ -114,14 +114,15 @@ MeshVertex* GetVertexByNumber(std::int32_t number) {
     const auto p = reinterpret_cast<std::uintptr_t>(block) + 8;
     const auto align = static_cast<std::uintptr_t>(pool.alignBytes);
     char* first = reinterpret_cast<char*>(p + align - p % align);
-    return reinterpret_cast<MeshVertex*>(first + static_cast<std::size_t>(number - firstNumber) * pool.itemWords * 8);
+    return reinterpret_cast<MeshVertex*>(first + static_cast<std::size_t>(number - firstNumber) *
+                                                    static_cast<std::size_t>(pool.itemBytes));
 }
 
 void MakeSubsegment(SubsegmentHandle& out) {
     const DelaunayEngineState& e = delaunayEngine;
     auto* s = static_cast<MeshSubsegment*>(AllocPoolItem(delaunayEngine.subsegmentPool));
-    const auto outerSub = reinterpret_cast<std::uintptr_t>(e.outerSubsegment);
-    const auto outerTri = reinterpret_cast<std::uintptr_t>(e.outerTriangle);
+    const MeshSlot outerSub = EncodeSubsegment({e.outerSubsegment, 0});
+    const MeshSlot outerTri = EncodeTriangle({e.outerTriangle, 0});
     s->adjacentSubsegment[0] = outerSub;
     s->adjacentSubsegment[1] = outerSub;
     s->endpoint[0] = nullptr;
@@ -159,7 +160,7 @@ void SplitSubsegmentAtVertex(const SubsegmentHandle& split, MeshVertex* v, const
     MeshSubsegment* old = split.ss;
     const int rEnd = 1 - split.orient;
     const std::int32_t marker = old->marker;
-    const std::uintptr_t formerNeighbour = old->adjacentSubsegment[rEnd];
+    const MeshSlot formerNeighbour = old->adjacentSubsegment[rEnd];
     old->endpoint[rEnd] = v;
     const bool forward = split.orient == 0 ? marker == 2 : marker != 2;
     const TriangleHandle piece = NextEdge(nb);
@@ -171,7 +172,7 @@ void SplitSubsegmentAtVertex(const SubsegmentHandle& split, MeshVertex* v, const
     fresh->adjacentSubsegment[1] = formerNeighbour;
     const SubsegmentHandle neighbour = DecodeSubsegment(formerNeighbour);
     if (neighbour.ss != e.outerSubsegment) {
-        for (std::uintptr_t& slot : neighbour.ss->adjacentSubsegment) {
+        for (MeshSlot& slot : neighbour.ss->adjacentSubsegment) {
             if (DecodeSubsegment(slot).ss == old) {
                 slot = EncodeSubsegment({fresh, 1});
             }

@@ -228,7 +228,7 @@ bool LegaliseEdge(const TriangleHandle& h, FlipWorkList& work) {
 // Walks one boundary chain of ghosts from `from`, giving each the missing
 // corner `fill` (and, with ownTag, tagging its own two corners) until the
 // walk reaches `stop`; answers the last ghost reached.
-TriangleHandle FillChain(TriangleHandle from, MeshVertex* start, const MeshVertex* stop, std::uintptr_t fill,
+TriangleHandle FillChain(TriangleHandle from, MeshVertex* start, const MeshVertex* stop, MeshSlot fill,
                          std::uint32_t ownTag, FlipWorkList& work) {
     const std::int64_t limit = std::int64_t{delaunayEngine.trianglePool.liveItems} + 1;
     TriangleHandle current = from;
@@ -255,13 +255,13 @@ void StitchPeriodicCorners(TriangleHandle& first, TriangleHandle& last) {
     // down from above the seam (origin tagged in v); last is the one on the
     // low-u side, running up across the seam. Neither has an apex yet; they
     // become the two triangles around the domain's corner.
-    const std::uintptr_t firstOrg = OriginSlot(first);
+    const MeshSlot firstOrg = OriginSlot(first);
     MeshVertex* firstDest = Destination(first);
     MeshVertex* lastOrg = Origin(last);
     MeshVertex* lastDest = Destination(last);
     AddTag(OriginSlot(last), 1u);
     AddTag(DestinationSlot(last), 1u);
-    const std::uintptr_t lowTop = OriginSlot(last);
+    const MeshSlot lowTop = OriginSlot(last);
     ApexSlot(first) = lowTop;
     ApexSlot(last) = firstOrg;
     first = PrevEdge(first);
@@ -273,7 +273,7 @@ void StitchPeriodicCorners(TriangleHandle& first, TriangleHandle& last) {
     // The high-u chain fans to the low-u top one period on; the low-u chain,
     // moved one period on, fans to the high-u bottom below the v seam.
     const TriangleHandle rightEnd = FillChain(first, firstDest, CornerVertex(firstOrg), lowTop, 0u, work);
-    const std::uintptr_t bottom = TaggedCorner(CornerVertex(firstOrg), CornerTag(firstOrg) & ~2u);
+    const MeshSlot bottom = TaggedCorner(CornerVertex(firstOrg), CornerTag(firstOrg) & ~2u);
     const TriangleHandle leftEnd = FillChain(last, lastDest, lastOrg, bottom, 1u, work);
     Bond(rightEnd, leftEnd);
     first = PrevEdge(first);

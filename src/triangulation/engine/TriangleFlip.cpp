@@ -7,16 +7,16 @@ namespace palvex::detail {
 std::uint32_t TagBits(int su, int sv) { return (su != 0 ? 1u : 0u) | (sv != 0 ? 2u : 0u); }
 
 void NormalizeTags(MeshTriangle* t) {
-    const std::uintptr_t common = t->corner[0] & t->corner[1] & t->corner[2] & CornerTagMask;
+    const MeshSlot common = t->corner[0] & t->corner[1] & t->corner[2] & CornerTagMask;
     if (common == 0) {
         return;
     }
-    for (std::uintptr_t& c : t->corner) {
+    for (MeshSlot& c : t->corner) {
         c &= ~common;
     }
 }
 
-void SetCorners(const TriangleHandle& h, std::uintptr_t origin, std::uintptr_t destination, std::uintptr_t apex) {
+void SetCorners(const TriangleHandle& h, MeshSlot origin, MeshSlot destination, MeshSlot apex) {
     OriginSlot(h) = origin;
     DestinationSlot(h) = destination;
     ApexSlot(h) = apex;

@@ -15,7 +15,7 @@ std::uint32_t TagBits(int su, int sv);
 // A direction's bit set on all three corners says nothing: clear it.
 void NormalizeTags(MeshTriangle* t);
 
-void SetCorners(const TriangleHandle& h, std::uintptr_t origin, std::uintptr_t destination, std::uintptr_t apex);
+void SetCorners(const TriangleHandle& h, MeshSlot origin, MeshSlot destination, MeshSlot apex);
 
 // True when two shifts differ by at most one period in each direction.
 bool WithinOnePeriod(Shift a, Shift b);

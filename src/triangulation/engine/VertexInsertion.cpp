@@ -35,9 +35,9 @@ void MoveSubsegment(const TriangleHandle& from, const TriangleHandle& to) {
 
 void InsertInTriangle(MeshVertex* v, TriangleHandle& t) {
     const DelaunayEngineState& e = delaunayEngine;
-    const std::uintptr_t r = OriginSlot(t);
-    const std::uintptr_t l = DestinationSlot(t);
-    const std::uintptr_t b = ApexSlot(t);
+    const MeshSlot r = OriginSlot(t);
+    const MeshSlot l = DestinationSlot(t);
+    const MeshSlot b = ApexSlot(t);
     std::uint32_t tag = 0;
     if (e.uPeriodic) {
         tag |= OutsideRange(v->u, CornerPos(r).u, CornerPos(l).u, CornerPos(b).u) ? 1u : 0u;
@@ -45,7 +45,7 @@ void InsertInTriangle(MeshVertex* v, TriangleHandle& t) {
     if (e.vPeriodic) {
         tag |= OutsideRange(v->v, CornerPos(r).v, CornerPos(l).v, CornerPos(b).v) ? 2u : 0u;
     }
-    const std::uintptr_t vc = TaggedCorner(v, tag);
+    const MeshSlot vc = TaggedCorner(v, tag);
     TriangleHandle n1;
     TriangleHandle n2;
     MakeTriangle(n1);
@@ -77,7 +77,7 @@ void InsertInTriangle(MeshVertex* v, TriangleHandle& t) {
 
 // The edge rule for one side: the ends' common bit, else whether v lies
 // outside the range of the ends' positions.
-std::uint32_t EdgeTag(const MeshVertex* v, std::uintptr_t end1, std::uintptr_t end2, const Pos& p1, const Pos& p2) {
+std::uint32_t EdgeTag(const MeshVertex* v, MeshSlot end1, MeshSlot end2, const Pos& p1, const Pos& p2) {
     const DelaunayEngineState& e = delaunayEngine;
     std::uint32_t tag = 0;
     const std::uint32_t t1 = CornerTag(end1);
@@ -103,7 +103,7 @@ std::uint32_t EdgeTag(const MeshVertex* v, std::uintptr_t end1, std::uintptr_t e
 
 // The new triangle (org, dest, apex) of an edge split that takes side's place:
 // it gets side's triangle marks, its subsegment and its outer neighbour.
-TriangleHandle SplitOffSide(std::uintptr_t org, std::uintptr_t dest, std::uintptr_t apex, const TriangleHandle& side) {
+TriangleHandle SplitOffSide(MeshSlot org, MeshSlot dest, MeshSlot apex, const TriangleHandle& side) {
     const TriangleHandle beyond = Opposite(side);
     TriangleHandle n;
     MakeTriangle(n);
@@ -118,13 +118,13 @@ TriangleHandle SplitOffSide(std::uintptr_t org, std::uintptr_t dest, std::uintpt
 
 void InsertOnEdge(MeshVertex* v, TriangleHandle& t, const SubsegmentHandle* split) {
     DelaunayEngineState& e = delaunayEngine;
-    const std::uintptr_t r = OriginSlot(t);
-    const std::uintptr_t l = DestinationSlot(t);
-    const std::uintptr_t b = ApexSlot(t);
+    const MeshSlot r = OriginSlot(t);
+    const MeshSlot l = DestinationSlot(t);
+    const MeshSlot b = ApexSlot(t);
     const Pos rp = CornerPos(r);
     const Pos lp = CornerPos(l);
     const TriangleHandle outerT = Opposite(t);
-    const std::uintptr_t vt = TaggedCorner(v, EdgeTag(v, r, l, rp, lp));
+    const MeshSlot vt = TaggedCorner(v, EdgeTag(v, r, l, rp, lp));
     const TriangleHandle nb = SplitOffSide(b, r, vt, PrevEdge(t));
     OriginSlot(t) = vt;
     Bond(PrevEdge(t), PrevEdge(nb));
@@ -133,10 +133,10 @@ void InsertOnEdge(MeshVertex* v, TriangleHandle& t, const SubsegmentHandle* spli
     } else {
         const TriangleHandle tt = outerT;
         const TriangleHandle tp = NextEdge(tt);
-        const std::uintptr_t rInT = OriginSlot(tp);
-        const std::uintptr_t lInT = OriginSlot(tt);
-        const std::uintptr_t p = DestinationSlot(tp);
-        const std::uintptr_t vT = TaggedCorner(v, EdgeTag(v, rInT, lInT, rp, lp));
+        const MeshSlot rInT = OriginSlot(tp);
+        const MeshSlot lInT = OriginSlot(tt);
+        const MeshSlot p = DestinationSlot(tp);
+        const MeshSlot vT = TaggedCorner(v, EdgeTag(v, rInT, lInT, rp, lp));
         const TriangleHandle nt = SplitOffSide(rInT, p, vT, tp);
         DestinationSlot(tt) = vT;
         Bond(NextEdge(nt), NextEdge(tt));

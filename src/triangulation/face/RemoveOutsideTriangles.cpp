@@ -36,7 +36,7 @@ struct UV {
     double v;
 };
 
-UV TaggedPosition(std::uintptr_t corner) {
+UV TaggedPosition(MeshSlot corner) {
     const DelaunayEngineState& e = delaunayEngine;
     const MeshVertex* v = CornerVertex(corner);
     return {v->u + ((CornerTag(corner) & 1) ? e.uPeriod : 0.0), v->v + ((CornerTag(corner) & 2) ? e.vPeriod : 0.0)};
