@@ -52,3 +52,5 @@ void RkGraphicParameters::ResetResults(RkGraphicParameters& parameters) {
     results.Items.size = 0;
     results.BoundingSphere = RkBoundingSphere();
 }
+
+void RkGraphicParameters::ScaleResults(double factor) { Results.Get()->Scale(factor); }

@@ -39,6 +39,10 @@ public:
     // kept) and marks its sphere not computed. A missing result array raises
     // RkStrongAssertFailed.
     static void ResetResults(RkGraphicParameters& parameters);
+    // Every coordinate of the results' shared pool times the factor (as a
+    // float), reached through the first non-null entry. A missing result
+    // array raises RkStrongAssertFailed.
+    void ScaleResults(double factor);
     // Releases the edge map, the results, then the auxiliary object.
     ~RkGraphicParameters() override;
 

@@ -47,8 +47,11 @@ RkgCountedPtr<RkPolyBrepData> PolyData(std::initializer_list<float> coordinates,
         data->pool->Coordinates.Append(value);
     }
     for (std::uint32_t i = 0; i < entities; ++i) {
-        data->Entities().Append(3);
+        TriangleIndices triangle;
+        triangle.SetPoints(0, 0, 0);
+        data->Triangles.Append(triangle);
     }
+    data->ComputeUsedEntitiesFlag();
     return data;
 }
 

@@ -12,6 +12,8 @@
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/containers/RkTessData.h"
 
+class RkMatrix;
+
 // One entry per face or item of the request (null for a skipped or dropped
 // face), all sharing one pool of points.
 class PALVEX_API RkArrayOfTessData : public RkMemoryManageableObject {
@@ -33,6 +35,17 @@ public:
     // Multiplies the points by the factor; the first non-null entry's pool,
     // which every entry shares, is scaled once.
     void Scale(double factor);
+    // One box per entry, index-aligned; a null entry keeps the empty box.
+    // When every non-null entry shares the first non-null entry's pool (one
+    // entry counts as sharing), each must be a solid-face tessellation
+    // (others raise RkStrongAssertFailed) and its box is that of the pool
+    // points its triangles and strips use, or of its stripes when it has
+    // neither; otherwise each entry computes its own box. 0.
+    std::uint32_t EvaluateBoxes(RkgArray<Box3>& boxes, const RkMatrix* matrix) const;
+    // The caller's n entries reordered by increasing box diagonal of their
+    // tessellations, equal sizes keeping their order (an empty box counts
+    // 2). 0.
+    std::uint32_t SortBySize(std::uint32_t* indices) const;
 
     RkgArray<RkgCountedPtr<RkTessData>> Items;
     RkgCountedPtr<RkPoolOfPoints> PoolOfPoints;

@@ -14,3 +14,12 @@ RkEdgeTessellationMap::~RkEdgeTessellationMap() {
     EdgeRecordMap = nullptr;
     KeyMap = nullptr;
 }
+
+void RkEdgeTessellationMap::CreateMaps() {
+    if (EdgeRecordMap == nullptr) {
+        EdgeRecordMap = new RkMapPtrToPtr(10);
+    }
+    if (KeyMap == nullptr) {
+        KeyMap = new RkMapPtrToPtr(10);
+    }
+}

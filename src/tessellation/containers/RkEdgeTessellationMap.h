@@ -18,6 +18,10 @@ public:
     // Empties and deletes the maps that exist.
     ~RkEdgeTessellationMap() override;
 
+    // Makes the two maps (ten associations per block), the record map first.
+    // A map that exists already is kept: its records stay where they are.
+    void CreateMaps();
+
     // Values not owned.
     RkMapPtrToPtr* KeyMap = nullptr;
     // Values are the edge records, owned by the map.

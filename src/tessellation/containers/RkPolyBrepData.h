@@ -1,46 +1,133 @@
 #pragma once
-// The polyhedral data of a legacy faceted item: points in the shared pool and
-// the entities (triangles, fans, strips, polygons) built on them.
+// Poly B-rep data: eight arrays of triangle-based entities whose vertices
+// address one pool of points, a tolerance, the byte of the arrays in use,
+// line-style ranges and a bounding sphere.
 
 #include <cstdint>
 
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "tessellation/containers/RkBoundingSphere.h"
+#include "tessellation/containers/RkPolyFace.h"
 #include "tessellation/containers/RkTessData.h"
+#include "tessellation/containers/RkTriangleBasedEntity.h"
+#include "tessellation/containers/RkTriangleStripe.h"
+#include "tessellation/containers/TriangleIndices.h"
+
+class RkMatrix;
 
 constexpr std::uint32_t kRkPolyBrepDataType = 1000084;
 
-// Counted. The entity kinds and their normalisation come with the
-// tessellation containers; this form holds the points, the used-entities
-// flag and one index count per entity, which is what the faceted items count,
-// box and copy.
+// A line style over a range of entities of the running entity index.
+struct PALVEX_API PolyBrepStyleRange {
+    std::int32_t first = 0;
+    // Inclusive.
+    std::int32_t last = 0;
+    // 0xFFFF = none.
+    std::uint16_t styleIndex = 0xFFFF;
+};
+
+// Bits of the used-entities byte, one per array, in array order.
+enum PolyBrepEntityBit : std::uint8_t {
+    kPolyBrepPolyFaces = 1,
+    kPolyBrepTriangles = 2,
+    kPolyBrepFans = 4,
+    kPolyBrepStrips = 8,
+    kPolyBrepPolyFacesOneNormal = 16,
+    kPolyBrepTrianglesOneNormal = 32,
+    kPolyBrepFansOneNormal = 64,
+    kPolyBrepStripsOneNormal = 128,
+};
+
+// Counted. Walkers visit only the arrays whose bit is set, so a builder calls
+// ComputeUsedEntitiesFlag once the arrays are filled.
 class PALVEX_API RkPolyBrepData : public RkTessData {
 public:
-    RkPolyBrepData() noexcept = default;
+    // No pool, tolerance 0.001.
+    RkPolyBrepData() noexcept;
+    // The pool (a reference added), empty arrays, flag 0, sphere not computed.
+    RkPolyBrepData(const RkgCountedPtr<RkPoolOfPoints>& points, double tolerance) noexcept;
+    RkPolyBrepData(const RkPolyBrepData&) = delete;
+    RkPolyBrepData& operator=(const RkPolyBrepData&) = delete;
+    // The ranges, then the eight arrays in reverse order, then the pool.
     ~RkPolyBrepData() override;
 
     // 1000084, then 1000081 and 1000040.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // Nothing to show.
+    void Dump() const override;
+    // The box of the pool's points, placed by the matrix when given: 0;
+    // 0xFFFFFFFF without pool or without a point.
+    std::uint32_t ComputeBoundingBox(Box3& box, const RkMatrix* matrix = nullptr) const override;
 
-    // Bit per entity kind in use.
-    std::uint8_t GetUsedEntitiesFlag() const noexcept { return usedEntities; }
-    void SetUsedEntitiesFlag(std::uint8_t flag) noexcept { usedEntities = flag; }
-    // One index count per entity.
-    RkgArray<std::uint32_t>& Entities() noexcept { return entities; }
-    const RkgArray<std::uint32_t>& Entities() const noexcept { return entities; }
-    std::uint32_t GetNumberOfEntities() const noexcept { return entities.size; }
-    // Rewrites fans and strips as the plain entity kinds: 0 on success.
-    // Until the containers land 0xFFFFFFFF, nothing changed.
+    // The byte as stored; not recomputed.
+    std::uint8_t GetUsedEntitiesFlag() const noexcept { return UsedEntities; }
+    void SetUsedEntitiesFlag(std::uint8_t flag) noexcept { UsedEntities = flag; }
+    // Each bit set when its array is not empty, from scratch.
+    void ComputeUsedEntitiesFlag();
+    // The sum of the eight array sizes.
+    std::uint32_t GetNumberOfEntities() const noexcept;
+    // One per triangle and per poly face of both forms, n - 2 per fan or
+    // strip of n vertices (none below 3).
+    std::uint32_t GetNumberOfTriangles() const noexcept;
+    // The size of the first array, in bit order, whose bit is set both in the
+    // flag and in the mask; 0 when none.
+    std::uint32_t GetFirstEntityCount(std::uint8_t mask) const noexcept;
+    // Triangulates every poly face of both forms whose bit is set, over the
+    // given pool; a face keeps a triangulation it has, and one that cannot be
+    // triangulated gets none. 0.
+    std::uint32_t TriangulatePolyFaces(const RkgCountedPtr<RkPoolOfPoints>& points);
+    // The poly faces triangulated over the data's own pool. 0.
     std::uint32_t ConvertEntities();
-    // A duplicate with its own pool (count 0, in out). 0.
+    // A deep copy onto a clone of the pool, in result (no reference held); its
+    // status. No pool raises RkStrongAssertFailed.
+    std::uint32_t DeepCopy(RkPolyBrepData*& result) const;
+    // A deep copy in out: DeepCopy with a pool, else the arrays, ranges,
+    // sphere, tolerance and flag without pool. Never raises. 0.
     std::uint32_t CopyTopology(RkgCountedPtr<RkPolyBrepData>& out) const;
-    // The box of the pool's points: 0; -1 without a point.
-    std::int32_t ComputeBoundingBox(Box3& box) const;
+    // A deep copy onto the given pool, which must hold the same points at the
+    // same offsets: tolerance, sphere, flag, ranges and the arrays whose bit
+    // is set; the entities' own spheres are not copied. result receives it
+    // with no reference held. 0.
+    std::uint32_t CopyWithPool(RkPolyBrepData*& result, const RkgCountedPtr<RkPoolOfPoints>& points) const;
+    // The sphere from the box (min x, y, z, max x, y, z): a valid box is used
+    // as it is, an invalid one is first computed from the points. 0; the box
+    // computation's status (sphere unchanged); 1 when the box is invalid.
+    std::uint32_t ComputeBoundingSphere(double box[6]);
+
+    // The pool scaled about the origin by (x, y, z). 0. The entities' own
+    // normals are not touched. No pool raises RkStrongAssertFailed.
+    std::uint32_t Scale(const double factors[3]);
+    // The pool through the matrix. 0. The entities' own normals are not
+    // touched. No pool raises.
+    std::uint32_t Transform(const RkMatrix& matrix);
+    // The pool placed by the placement scaled by the factor, then the
+    // one-normal entities' normals recomputed from the moved points. 0. No
+    // pool raises.
+    std::uint32_t TransformByPlacement(const RkgAxis2Placement& placement, double factor);
+    // A point p goes to O + f (p.x X + p.y Y + p.z Z). 0.
+    std::uint32_t ApplyPlacementMatrix(const RkgAxis2Placement& placement, double factor);
+    // The normals the one-normal entities keep, from the current points. 0.
+    std::uint32_t RecomputeOneNormalNormals();
+
+    RkgArray<RkPolyFace> PolyFaces;
+    RkgArray<TriangleIndices> Triangles;
+    RkgArray<RkTriangleFan> Fans;
+    RkgArray<RkTriangleStripe> Strips;
+    RkgArray<RkPolyFaceNoNormal> PolyFacesOneNormal;
+    RkgArray<TriangleOneNormal> TrianglesOneNormal;
+    RkgArray<RkTriangleFanNoNormal> FansOneNormal;
+    RkgArray<RkTriangleStripeNoNormal> StripsOneNormal;
+    RkgArray<PolyBrepStyleRange> StyleRanges;
+    double Tolerance = 0.001;
+    std::uint8_t UsedEntities = 0;
+    RkBoundingSphere BoundingSphere;
 
 private:
-    std::uint8_t usedEntities = 0;
-    RkgArray<std::uint32_t> entities;
+    // Every entity of the arrays whose bit is in the mask, deeply, in order.
+    void CopyEntitiesInto(RkPolyBrepData& target, std::uint8_t mask) const;
 };

@@ -1,6 +1,11 @@
 #include "tessellation/containers/RkPoolOfPoints.h"
 
+#include <cmath>
+#include <vector>
+
 namespace {
+
+constexpr std::uint32_t kNotWritten = 0xFFFFFFFF;
 
 std::uint32_t AppendTriple(RkgArray<float>& values, float x, float y, float z) {
     const std::uint32_t index = values.size;
@@ -17,17 +22,136 @@ void ForgetStorage(RkgArray<float>& values) noexcept {
     values.capacity = 0;
 }
 
+// Exactly the source's size as capacity, and its values.
+void CopyExact(RkgArray<float>& target, const RkgArray<float>& source) {
+    target.SetCapacity(source.size);
+    for (std::uint32_t i = 0; i < source.size; ++i) {
+        target.data[i] = source.data[i];
+    }
+    target.size = source.size;
+}
+
+// The storage goes, unless it was lent: then it is only let go of.
+void DropStorage(RkgArray<float>& values, bool borrowed) noexcept {
+    if (borrowed) {
+        ForgetStorage(values);
+    } else {
+        values.Clear();
+    }
+}
+
+std::uint32_t TableSize(std::uint32_t count) {
+    if (count < 5003) {
+        return 5003;
+    }
+    return count < 17003 ? 17003 : 53003;
+}
+
+// Points share a representative when they fall into the same cube cell of
+// side tolerance on a grid anchored at the origin; the first point of a cell
+// in index order represents the later ones. The products and floors stay in
+// f32, as the cells of the stored data were always found.
+std::uint32_t FindCoincident(const RkgArray<float>& values, float tolerance, RkgArray<std::uint32_t>& mapping) {
+    const std::uint32_t count = values.size / 3;
+    mapping.size = 0;
+    mapping.SetCapacity(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        mapping.data[i] = i;
+    }
+    mapping.size = count;
+    // A tolerance of 0 or less (or NaN) gives no grid: nothing merges.
+    if (!(tolerance > 0.0f) || count == 0) {
+        return 1;
+    }
+    const float scale = 1.0f / tolerance;
+    const std::uint32_t tableSize = TableSize(count);
+    struct Node {
+        double cell[3];
+        std::uint32_t point;
+        std::int32_t next;
+    };
+    std::vector<std::int32_t> heads(tableSize, -1);
+    std::vector<Node> nodes;
+    nodes.reserve(count);
+    bool merged = false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const float* p = values.data + 3 * i;
+        const double cx = std::floor(p[0] * scale);
+        const double cy = std::floor(p[1] * scale);
+        const double cz = std::floor(p[2] * scale);
+        double key = std::fabs(std::fmod(cx * 17.0 + cy * 101.0 + cz, static_cast<double>(tableSize)));
+        // A cell that is not finite has no defined bucket: it takes the first.
+        if (!std::isfinite(key) || key >= static_cast<double>(tableSize)) {
+            key = 0.0;
+        }
+        const auto bucket = static_cast<std::uint32_t>(key);
+        std::int32_t at = heads[bucket];
+        while (at >= 0) {
+            const Node& node = nodes[static_cast<std::size_t>(at)];
+            if (node.cell[0] == cx && node.cell[1] == cy && node.cell[2] == cz) {
+                break;
+            }
+            at = node.next;
+        }
+        if (at >= 0) {
+            mapping.data[i] = nodes[static_cast<std::size_t>(at)].point;
+            merged = true;
+            continue;
+        }
+        nodes.push_back(Node{{cx, cy, cz}, i, heads[bucket]});
+        heads[bucket] = static_cast<std::int32_t>(nodes.size() - 1);
+    }
+    return merged ? 0 : 1;
+}
+
+void IdentityRemap(std::uint32_t count, RkgArray<std::uint32_t>& remap) {
+    remap.size = 0;
+    remap.SetCapacity(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        remap.data[i] = 3 * i;
+    }
+    remap.size = count;
+}
+
+// Appends the representatives to target in index order and turns mapping
+// into the remap of float offsets in target.
+void GatherRepresentatives(const RkgArray<float>& source, RkgArray<std::uint32_t>& mapping, RkgArray<float>& target) {
+    const std::uint32_t count = mapping.size;
+    std::vector<std::uint32_t> offsets(count, 0xFFFFFFFF);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (mapping.data[i] == i) {
+            const float* p = source.data + 3 * i;
+            offsets[i] = AppendTriple(target, p[0], p[1], p[2]);
+        }
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        mapping.data[i] = offsets[mapping.data[i]];
+    }
+}
+
+bool ValidBitCount(std::uint32_t bits) { return bits >= 1 && bits <= 32; }
+
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and slots
+
+RkPoolOfPoints::RkPoolOfPoints(const RkPoolOfPoints& other)
+    : RkMemoryManageableObject(other),
+      FirstPassMark(other.FirstPassMark),
+      SecondPassMark(other.SecondPassMark),
+      ExtraPointMark(other.ExtraPointMark),
+      FirstPartCount(other.FirstPartCount),
+      SecondCount(other.SecondCount),
+      CountOverride(other.CountOverride) {
+    CopyExact(Coordinates, other.Coordinates);
+}
 
 RkPoolOfPoints::~RkPoolOfPoints() {
     if (BorrowedStorage != 0) {
         ForgetStorage(Coordinates);
     }
-}
-
-RkPoolOfPoints* RkPoolOfPoints::Clear() {
-    Coordinates.size = 0;
-    return this;
+    Owner.Release();
 }
 
 std::uint32_t RkPoolOfPoints::GetType() const { return kRkPoolOfPointsType; }
@@ -36,10 +160,132 @@ bool RkPoolOfPoints::IsOfType(std::uint32_t type) const {
     return type == kRkPoolOfPointsType || RkMemoryManageableObject::IsOfType(type);
 }
 
+RkPoolOfPoints* RkPoolOfPoints::Clone() const { return new RkPoolOfPoints(*this); }
+
+RkPoolOfPoints* RkPoolOfPoints::Clear() {
+    Coordinates.size = 0;
+    return this;
+}
+
+std::uint32_t RkPoolOfPoints::Serialize(RkSerialization& /*stream*/) { return 0; }
+
+std::uint32_t RkPoolOfPoints::Deserialize(RkDeserialization& /*stream*/) { return 0; }
+
+std::uint32_t RkPoolOfPoints::PrepareSerialize(RkSerializationWriteContext& /*context*/) { return kNotWritten; }
+
+void RkPoolOfPoints::Dump() const {}
+
 std::uint32_t RkPoolOfPoints::AddPoint(float x, float y, float z) { return AppendTriple(Coordinates, x, y, z); }
 
 std::uint32_t RkPoolOfPoints::AddPoint3d(const Point3& p) {
     return AddPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+}
+
+void RkPoolOfPoints::Scale(double factor) {
+    const auto f = static_cast<float>(factor);
+    for (std::uint32_t i = 0; i < Coordinates.size; ++i) {
+        Coordinates.data[i] *= f;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Merging
+
+std::uint32_t RkPoolOfPoints::FindCoincidentPoints(float tolerance, RkgArray<std::uint32_t>& mapping) const {
+    return FindCoincident(Coordinates, tolerance, mapping);
+}
+
+std::uint32_t RkPoolOfPoints::MergePoints(float tolerance, RkgArray<std::uint32_t>& remap,
+                                          RkgCountedPtr<RkPoolOfPoints>& result) {
+    remap.size = 0;
+    if (FindCoincidentPoints(tolerance, remap) != 0) {
+        IdentityRemap(remap.size, remap);
+        result = this;
+        return 0;
+    }
+    RkgCountedPtr<RkPoolOfPoints> merged(new RkPoolOfPoints);
+    GatherRepresentatives(Coordinates, remap, merged->Coordinates);
+    DropStorage(Coordinates, BorrowedStorage != 0);
+    result = merged;
+    return 0;
+}
+
+std::uint32_t MergeCoordinateArray(float tolerance, RkgArray<float>& coordinates, RkgArray<std::uint32_t>& remap,
+                                   double referenceSize) {
+    if (referenceSize > 1e-12 && !(tolerance < referenceSize)) {
+        tolerance = static_cast<float>(referenceSize / 10.0);
+    }
+    RkgCountedPtr<RkPoolOfPoints> scratch(new RkPoolOfPoints);
+    // Moved, not copied: the caller's storage becomes the pool's.
+    RkgArray<float>& held = scratch->Coordinates;
+    held.data = coordinates.data;
+    held.size = coordinates.size;
+    held.capacity = coordinates.capacity;
+    ForgetStorage(coordinates);
+    RkgCountedPtr<RkPoolOfPoints> merged;
+    scratch->MergePoints(tolerance, remap, merged);
+    RkgArray<float>& back = merged->Coordinates;
+    coordinates.data = back.data;
+    coordinates.size = back.size;
+    coordinates.capacity = back.capacity;
+    ForgetStorage(back);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Quantisation
+
+std::uint32_t QuantizeCoordinates(const float* values, std::uint32_t count, const double box[6], std::uint32_t bits,
+                                  std::uint32_t* out) {
+    if (!ValidBitCount(bits)) {
+        return 0xFFFFFFFF;
+    }
+    const std::uint64_t top = (std::uint64_t{1} << bits) - 1;
+    const auto limit = static_cast<double>(top);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t axis = i % 3;
+        const double extent = box[axis + 3] - box[axis];
+        if (extent == 0.0) {
+            out[i] = 0;
+            continue;
+        }
+        double t = limit * ((static_cast<double>(values[i]) - box[axis]) / extent);
+        // Values outside the box (and NaN) take the nearest end, never an
+        // undefined conversion.
+        if (!(t >= 0.0)) {
+            t = 0.0;
+        } else if (t > limit) {
+            t = limit;
+        }
+        const double whole = std::floor(t);
+        std::uint64_t q = static_cast<std::uint64_t>(whole);
+        if (t - whole >= 0.5 && q < top) {
+            ++q;
+        }
+        out[i] = static_cast<std::uint32_t>(q);
+    }
+    return 0;
+}
+
+std::uint32_t DequantizeCoordinates(const std::uint32_t* values, std::uint32_t count, const double box[6],
+                                    std::uint32_t bits, float* out) {
+    if (!ValidBitCount(bits)) {
+        return 0xFFFFFFFF;
+    }
+    const auto limit = static_cast<double>((std::uint64_t{1} << bits) - 1);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t axis = i % 3;
+        const double extent = box[axis + 3] - box[axis];
+        out[i] = static_cast<float>(box[axis] + extent * static_cast<double>(values[i]) / limit);
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Normalized pool
+
+RkNormalizedPoolOfPoints::RkNormalizedPoolOfPoints(const RkNormalizedPoolOfPoints& other) : RkPoolOfPoints(other) {
+    CopyExact(NormalCoordinates, other.NormalCoordinates);
 }
 
 RkNormalizedPoolOfPoints::~RkNormalizedPoolOfPoints() {
@@ -48,11 +294,23 @@ RkNormalizedPoolOfPoints::~RkNormalizedPoolOfPoints() {
     }
 }
 
+RkPoolOfPoints* RkNormalizedPoolOfPoints::Clone() const { return new RkNormalizedPoolOfPoints(*this); }
+
 RkPoolOfPoints* RkNormalizedPoolOfPoints::Clear() {
     RkPoolOfPoints::Clear();
     NormalCoordinates.size = 0;
     return this;
 }
+
+std::uint32_t RkNormalizedPoolOfPoints::Serialize(RkSerialization& /*stream*/) { return 0; }
+
+std::uint32_t RkNormalizedPoolOfPoints::Deserialize(RkDeserialization& /*stream*/) { return 0; }
+
+std::uint32_t RkNormalizedPoolOfPoints::PrepareSerialize(RkSerializationWriteContext& /*context*/) {
+    return kNotWritten;
+}
+
+void RkNormalizedPoolOfPoints::Dump() const {}
 
 std::uint32_t RkNormalizedPoolOfPoints::GetType() const { return kRkNormalizedPoolOfPointsType; }
 
@@ -76,4 +334,39 @@ void RkNormalizedPoolOfPoints::FlipNormal(std::uint32_t i) {
     x = -x;
     y = -y;
     z = -z;
+}
+
+std::uint32_t RkNormalizedPoolOfPoints::FindCoincidentNormals(float tolerance,
+                                                              RkgArray<std::uint32_t>& mapping) const {
+    return FindCoincident(NormalCoordinates, tolerance, mapping);
+}
+
+std::uint32_t RkNormalizedPoolOfPoints::MergePointsAndNormals(float pointTolerance, float normalTolerance,
+                                                              RkgArray<std::uint32_t>& pointRemap,
+                                                              RkgArray<std::uint32_t>& normalRemap,
+                                                              RkgCountedPtr<RkNormalizedPoolOfPoints>& result) {
+    pointRemap.size = 0;
+    normalRemap.size = 0;
+    const bool pointsApart = FindCoincidentPoints(pointTolerance, pointRemap) != 0;
+    const bool normalsApart = FindCoincidentNormals(normalTolerance, normalRemap) != 0;
+    if (pointsApart && normalsApart) {
+        IdentityRemap(pointRemap.size, pointRemap);
+        IdentityRemap(normalRemap.size, normalRemap);
+        result = this;
+        return 0;
+    }
+    RkgCountedPtr<RkNormalizedPoolOfPoints> merged(new RkNormalizedPoolOfPoints);
+    GatherRepresentatives(Coordinates, pointRemap, merged->Coordinates);
+    GatherRepresentatives(NormalCoordinates, normalRemap, merged->NormalCoordinates);
+    merged->ShrinkToFit();
+    const bool borrowed = BorrowedStorage != 0;
+    DropStorage(Coordinates, borrowed);
+    DropStorage(NormalCoordinates, borrowed);
+    result = merged;
+    return 0;
+}
+
+void RkNormalizedPoolOfPoints::ShrinkToFit() {
+    Coordinates.SetCapacity(Coordinates.size);
+    NormalCoordinates.SetCapacity(NormalCoordinates.size);
 }

@@ -4,16 +4,17 @@
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "tessellation/containers/RkBoundingSphere.h"
+#include "tessellation/containers/RkTriangleBasedEntity.h"
 #include "tessellation/containers/TriangleIndices.h"
 
-class PALVEX_API RkTriangleStripe {
+class PALVEX_API RkTriangleStripe : public RkTriangleBasedEntity {
 public:
     RkTriangleStripe() noexcept = default;
     RkTriangleStripe(const RkTriangleStripe& other) = default;
     RkTriangleStripe& operator=(const RkTriangleStripe& other) = default;
-    ~RkTriangleStripe();
+    ~RkTriangleStripe() override;
 
-    RkBoundingSphere BoundingSphere;
+    std::uint32_t GetNumberOfTriangles() const noexcept { return TrianglesOfVertices(Indices.size); }
+
     RkgArray<PointNormalIndex> Indices;
 };

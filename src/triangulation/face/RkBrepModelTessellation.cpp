@@ -64,7 +64,7 @@ void ReportSkippedFaces(std::uint32_t skipped, RkGraphicParameters& parameters) 
 }
 
 void ScaleResults(RkGraphicParameters& parameters, double scale, bool derived) {
-    parameters.Results.Get()->Scale(scale);
+    parameters.ScaleResults(scale);
     if (derived) {
         Box3& box = parameters.ModelBox;
         box.min = Point3(box.min.x * scale, box.min.y * scale, box.min.z * scale);

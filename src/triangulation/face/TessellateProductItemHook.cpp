@@ -2,16 +2,17 @@
 
 namespace {
 
-std::uint32_t DefaultHook(RkRepresentationItem* /*item*/, RkGraphicParameters& /*parameters*/) {
-    return 0xFFFFFFFF;
-}
-
-RkTessellateProductItemFunction installedHook = &DefaultHook;
+RkTessellateProductItemFunction installedHook = &DefaultTessellationHook;
 
 }  // namespace
 
-void SetTessellateProductItemHook(RkTessellateProductItemFunction function) {
-    installedHook = function != nullptr ? function : &DefaultHook;
+std::uint32_t DefaultTessellationHook(RkRepresentationItem* /*item*/, RkGraphicParameters& /*parameters*/) {
+    return 0xFFFFFFFF;
+}
+
+RkTessellateProductItemFunction SetTessellateProductItemHook(RkTessellateProductItemFunction function) {
+    installedHook = function != nullptr ? function : &DefaultTessellationHook;
+    return installedHook;
 }
 
 std::uint32_t TessellateProductItemHook(RkRepresentationItem* item, RkGraphicParameters& parameters) {

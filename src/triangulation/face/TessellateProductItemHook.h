@@ -1,6 +1,6 @@
 #pragma once
-// The process-wide callback that receives the items of a product
-// tessellation when the request asks for the callback output.
+// The process-wide hook with which a host takes over the tessellation of
+// B-rep models and curves when the request asks for the callback output.
 
 #include <cstdint>
 
@@ -12,8 +12,11 @@ class RkRepresentationItem;
 using RkTessellateProductItemFunction = std::uint32_t (*)(RkRepresentationItem* item,
                                                           RkGraphicParameters& parameters);
 
-// Installs the callback; null restores the default, which does nothing and
-// answers 0xFFFFFFFF.
-PALVEX_API void SetTessellateProductItemHook(RkTessellateProductItemFunction function);
-// Calls the installed callback.
+// The hook in place until a host installs another: does nothing and answers
+// 0xFFFFFFFF.
+PALVEX_API std::uint32_t DefaultTessellationHook(RkRepresentationItem* item, RkGraphicParameters& parameters);
+// Installs the hook; null restores DefaultTessellationHook. The hook now
+// installed.
+PALVEX_API RkTessellateProductItemFunction SetTessellateProductItemHook(RkTessellateProductItemFunction function);
+// Calls the installed hook and answers its result.
 PALVEX_API std::uint32_t TessellateProductItemHook(RkRepresentationItem* item, RkGraphicParameters& parameters);

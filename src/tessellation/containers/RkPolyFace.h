@@ -1,0 +1,45 @@
+#pragma once
+// Polygonal faces of poly B-rep data: loops of vertices (the first the outer
+// boundary, further loops holes), the face normal as floats ((0, 0, 0) when
+// not set) and the triangulation made once, on demand.
+
+#include <cstdint>
+
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "tessellation/containers/RkTessDataTriangulated.h"
+#include "tessellation/containers/RkTriangleBasedEntity.h"
+#include "tessellation/containers/TriangleIndices.h"
+
+// Loops of point and normal offsets.
+class PALVEX_API RkPolyFace : public RkTriangleBasedEntity {
+public:
+    RkPolyFace() noexcept = default;
+    // Loops copied deeply, the normal copied, the triangulation shared.
+    RkPolyFace(const RkPolyFace& other) = default;
+    RkPolyFace& operator=(const RkPolyFace& other) = default;
+    // The triangulation released, then the loops.
+    ~RkPolyFace() override;
+
+    RkgArray<RkgArray<PointNormalIndex>> Loops;
+    float Normal[3] = {0.0f, 0.0f, 0.0f};
+    RkgCountedPtr<RkTessDataTriangulated> Triangulation;
+};
+
+// Loops of point offsets only.
+class PALVEX_API RkPolyFaceNoNormal : public RkTriangleBasedEntity {
+public:
+    RkPolyFaceNoNormal() noexcept = default;
+    RkPolyFaceNoNormal(const RkPolyFaceNoNormal& other) = default;
+    RkPolyFaceNoNormal& operator=(const RkPolyFaceNoNormal& other) = default;
+    ~RkPolyFaceNoNormal() override;
+
+    RkgArray<RkgArray<std::uint32_t>> Loops;
+    float Normal[3] = {0.0f, 0.0f, 0.0f};
+    RkgCountedPtr<RkTessDataTriangulatedNoNormal> Triangulation;
+};
+
+// Length of the face normal, computed in single precision.
+PALVEX_API double GetNormalLength(const RkPolyFace& face);
+PALVEX_API double GetNormalLength(const RkPolyFaceNoNormal& face);
