@@ -65,6 +65,10 @@ public:
     void SetItemKind(std::uint32_t kind) noexcept { itemKind = kind; }
     RkgArray<std::uint32_t>& Indices() noexcept { return indices; }
     const RkgArray<std::uint32_t>& Indices() const noexcept { return indices; }
+    // The CAD persistent identifier of the referenced item or face record; 0
+    // = none.
+    std::uint32_t GetPersistentIdentifier() const noexcept { return trailing[1]; }
+    void SetPersistentIdentifier(std::uint32_t identifier) noexcept { trailing[1] = identifier; }
 
 private:
     RkgCountedPtr<RkStep> brepData;
@@ -73,5 +77,7 @@ private:
     RkgArray<RkStep*> items;
     std::uint32_t itemKind = kRkTopoItemType;
     RkgArray<std::uint32_t> indices;
-    std::array<std::uint8_t, 12> reserved{};
+    // Three words behind the path; the middle one is the persistent
+    // identifier.
+    std::array<std::uint32_t, 3> trailing{};
 };

@@ -11,6 +11,7 @@ double smallestThickness = kThicknessCap;
 double granularity = kGranularityCap;
 std::uint32_t bandCountU = 0;
 std::uint32_t bandCountV = 0;
+std::uint8_t contextFlag = 0;
 
 }  // namespace
 
@@ -24,6 +25,10 @@ void SetStripeBandCounts(std::uint32_t countU, std::uint32_t countV) {
     bandCountU = countU;
     bandCountV = countV;
 }
+
+void SetTessContextFlag(std::uint8_t flag) { contextFlag = flag; }
+
+std::uint8_t GetTessContextFlag() { return contextFlag; }
 
 namespace palvex::detail {
 

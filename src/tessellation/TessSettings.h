@@ -15,6 +15,10 @@ PALVEX_API void SetTessGranularity(double granularity);
 PALVEX_API const double* GetTessGranularity();
 // The extra bands the stripe tessellator adds in u and in v.
 PALVEX_API void SetStripeBandCounts(std::uint32_t countU, std::uint32_t countV);
+// The no-swap byte of the topological context being worked on, which the
+// sampling of UV loops reads back. Stored as given.
+PALVEX_API void SetTessContextFlag(std::uint8_t flag);
+PALVEX_API std::uint8_t GetTessContextFlag();
 
 namespace palvex::detail {
 // The band counts in force.

@@ -82,3 +82,10 @@ std::int32_t RkAnyTessData::RecordFileOffset(std::FILE* /*file*/, std::uint32_t*
 std::int32_t RkAnyTessData::AttachOwner(RkgCountedPtr<RkFileMapMgr> /*manager*/, std::uint32_t* /*value*/) {
     return 1;
 }
+
+const RkAnySolidFaceTessData* RkAnyTessData::GetFaceRecords(std::uint32_t& count) const {
+    count = 0;
+    return nullptr;
+}
+
+const RkgArray<std::uint32_t>* RkAnyTessData::GetTriangulatedIndices() const { return nullptr; }

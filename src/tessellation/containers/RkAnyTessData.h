@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/RkMemoryManageableObject.h"
+#include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
@@ -99,6 +100,11 @@ public:
     // classes: 1 here, nothing written or attached.
     virtual std::int32_t RecordFileOffset(std::FILE* file, std::uint32_t* total);
     virtual std::int32_t AttachOwner(RkgCountedPtr<RkFileMapMgr> manager, std::uint32_t* value);
+
+    // Every face record with their number: none here (count 0, null).
+    virtual const RkAnySolidFaceTessData* GetFaceRecords(std::uint32_t& count) const;
+    // The triangulated index array (float offsets); none here.
+    virtual const RkgArray<std::uint32_t>* GetTriangulatedIndices() const;
 
     // The object the tessellation belongs to, and the output position
     // recorded before it was written.

@@ -1,0 +1,127 @@
+#include "tessellation/geometry/SurfaceProjection.h"
+
+#include <limits>
+
+#include "base/util/RkNumericHelpers.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgGeometryCodes.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/surfaces/SurfaceProjectionResult.h"
+
+namespace palvex::detail {
+
+// Every projection of the global search; with a guess and two or more, the
+// one nearest the guess (the first of equal ones) moves to the front.
+std::int32_t ProjectPointOnSurfaceAll(const RkgSurface& surface, const Point3& point, double tolerance,
+                                      const Point2* guess, RkgArray<Point2>& out) {
+    out.size = 0;
+    RkgArray<SurfaceProjectionResult> records;
+    if (surface.ProjectPointAll(point, 1, nullptr, &tolerance, 0, records) != 0 || records.size == 0) {
+        return -1;
+    }
+    out.Reserve(records.size);
+    for (std::uint32_t i = 0; i < records.size; ++i) {
+        out.Append(records.data[i].uv);
+    }
+    if (out.size >= 2 && guess != nullptr) {
+        std::uint32_t best = 0;
+        double bestDistance = std::numeric_limits<double>::max();
+        for (std::uint32_t i = 0; i < out.size; ++i) {
+            const double distance = Point2Distance(*guess, out.data[i]);
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = i;
+            }
+        }
+        if (best != 0) {
+            const Point2 front = out.data[0];
+            out.data[0] = out.data[best];
+            out.data[best] = front;
+        }
+    }
+    return 0;
+}
+
+std::int32_t ProjectPointOnSurfaceNear(const RkgSurface& surface, const Point3& point, double tolerance,
+                                       const Point2& guess, RkgArray<Point2>& out, std::uint8_t option) {
+    Box2 domain;
+    surface.GetUVDomain(domain);
+    const double looser = 10.0 * tolerance;
+    std::uint8_t found = 0;
+    SurfaceProjectionResult record;
+    if (surface.ProjectPointFrom(domain, point, guess, &tolerance, option, found, record) != 0 || found == 0) {
+        found = 0;
+        if (surface.ProjectPointFrom(domain, point, guess, &looser, option, found, record) != 0 || found == 0 ||
+            record.distance > looser) {
+            return ProjectPointOnSurfaceAll(surface, point, tolerance, &guess, out);
+        }
+    }
+    if (record.distance > tolerance) {
+        bool constantV = false;
+        bool singular = false;
+        surface.IsSingularPoint(record.uv, &tolerance, &constantV, &singular);
+        out.size = 0;
+        if (singular || record.distance > looser) {
+            const std::int32_t status = ProjectPointOnSurfaceAll(surface, point, tolerance, &guess, out);
+            if (out.size >= 1) {
+                return status;
+            }
+        }
+    }
+    out.size = 0;
+    out.Append(record.uv);
+    return 0;
+}
+
+}  // namespace palvex::detail
+
+namespace {
+
+RkgAxis2Placement WorldPlacement() {
+    RkgAxis2Placement placement;
+    Frame3InitDefault(placement);
+    placement.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0);
+    return placement;
+}
+
+template <class Geometry>
+std::int32_t ScaleGeometry(Geometry* geometry, double factor) {
+    if (geometry == nullptr) {
+        return -1;
+    }
+    if (factor == 1.0) {
+        return 0;
+    }
+    const RkgAxis2Placement placement = WorldPlacement();
+    const Point3 scale(factor, factor, factor);
+    return geometry->Transform(placement, &scale);
+}
+
+}  // namespace
+
+std::int32_t ProjectPointOnSurface(const RkgSurface& surface, const Point3& point, double tolerance,
+                                   const Point2* guess, RkgArray<Point2>& out, std::uint8_t option) {
+    if (guess == nullptr) {
+        return palvex::detail::ProjectPointOnSurfaceAll(surface, point, tolerance, nullptr, out);
+    }
+    return palvex::detail::ProjectPointOnSurfaceNear(surface, point, tolerance, *guess, out, option);
+}
+
+std::int32_t ConvertWithTolerance(const RkgCurve& curve, double tolerance, const Interval* interval,
+                                  RkgCountedPtr<RkgCurve>& result) {
+    result = nullptr;
+    if (!(tolerance > 0.0)) {
+        return 20;
+    }
+    if (!curve.IsOfType(RkgTypeBSplineCurve)) {
+        return 0;
+    }
+    const Interval range = interval != nullptr ? *interval : curve.GetInterval();
+    return curve.ConvertWithinTolerance(range, nullptr, &tolerance, result);
+}
+
+std::int32_t ScaleCurveGeometry(RkgCurve* curve, double factor) { return ScaleGeometry(curve, factor); }
+
+std::int32_t ScaleSurfaceGeometry(RkgSurface* surface, double factor) { return ScaleGeometry(surface, factor); }

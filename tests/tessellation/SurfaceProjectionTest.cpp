@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/operations/RkgApproximationParameters.h"
+#include "tessellation/geometry/SurfaceProjection.h"
+
+namespace {
+
+// The plane (u, v, 0) over [0, 10]^2 whose global search answers a scripted
+// list and whose singularity test answers a scripted flag; every call of the
+// two, and every transformation, is counted.
+class ScriptedPlane : public RkgSurface {
+public:
+    std::vector<Point2> globalFeet;
+    std::int32_t globalStatus = 0;
+    bool singular = false;
+    std::int32_t transformStatus = 0;
+    mutable int globalCalls = 0;
+    mutable int singularCalls = 0;
+    int transformCalls = 0;
+    Point3 lastScale;
+    Point3 lastOrigin = Point3(9, 9, 9);
+
+    std::int32_t Evaluate(const Point2& uv, std::uint32_t order, const double*, std::uint8_t, Point3* grid,
+                          std::uint8_t, std::uint8_t) const override {
+        const std::uint32_t side = order + 1;
+        for (std::uint32_t k = 0; k < side * side; ++k) {
+            grid[k] = Point3();
+        }
+        grid[0] = Point3(uv.x, uv.y, 0);
+        if (order >= 1) {
+            grid[1] = Point3(0, 1, 0);     // d/dv
+            grid[side] = Point3(1, 0, 0);  // d/du
+        }
+        return 0;
+    }
+    void GetDomain(Box2& out) const override { out = Box2(Point2(0, 0), Point2(10, 10)); }
+    using RkgSurface::GetDomain;
+    std::int32_t SetDomain(const Box2&) override { return 0; }
+    std::int32_t SetParameterDomain(const Box2&) override { return 0; }
+    std::int32_t Reverse(std::uint8_t) override { return 0; }
+    std::int32_t SwapUV() override { return 0; }
+    bool IsUVSwapped() const override { return false; }
+    bool IsPeriodic(std::uint8_t) const override { return false; }
+    double GetPeriod(std::uint8_t) const override { return 0.0; }
+    std::int32_t Transform(const RkgAxis2Placement& placement, const Point3* scale) override {
+        ++transformCalls;
+        lastOrigin = placement.GetOrigin();
+        lastScale = scale != nullptr ? *scale : Point3(-99, -99, -99);
+        return transformStatus;
+    }
+    std::int32_t ProjectPoint(const Point3&, std::uint8_t, const Point2*, const double*, std::uint8_t,
+                              RkgArray<SurfaceProjectionResult>& out) const override {
+        ++globalCalls;
+        out.size = 0;
+        for (const Point2& uv : globalFeet) {
+            SurfaceProjectionResult record;
+            record.distance = 0.0;
+            record.info = 0;
+            record.uv = uv;
+            out.Append(record);
+        }
+        return globalStatus;
+    }
+    std::int32_t TestSingularity(const Point2&, const double*, bool* constantV, bool* isSingular) const override {
+        ++singularCalls;
+        *constantV = false;
+        *isSingular = singular;
+        return 0;
+    }
+
+protected:
+    RkgSurface* CreateCopy() const override { return nullptr; }
+};
+
+using UV = std::vector<std::pair<double, double>>;
+
+UV Values(const RkgArray<Point2>& points) {
+    UV out;
+    for (std::uint32_t i = 0; i < points.size; ++i) {
+        out.emplace_back(points.data[i].x, points.data[i].y);
+    }
+    return out;
+}
+
+UV Values(const std::vector<Point2>& points) {
+    UV out;
+    for (const Point2& p : points) {
+        out.emplace_back(p.x, p.y);
+    }
+    return out;
+}
+
+void Prefill(RkgArray<Point2>& out) {
+    out.size = 0;
+    out.Append(Point2(-1, -1));
+    out.Append(Point2(-2, -2));
+}
+
+}  // namespace
+
+TEST(ProjectPointOnSurface, WithoutGuessEverySolutionInTheLibraryOrder) {
+    RkgCountedPtr<ScriptedPlane> surface(new ScriptedPlane);
+    surface->globalFeet = {Point2(5, 5), Point2(1, 1), Point2(3, 3)};
+    RkgArray<Point2> out;
+    Prefill(out);
+    EXPECT_EQ(ProjectPointOnSurface(*surface, Point3(1, 1, 0), 1e-8, nullptr, out, 1), 0);
+    EXPECT_EQ(Values(out), Values(std::vector<Point2>{Point2(5, 5), Point2(1, 1), Point2(3, 3)}));
+    EXPECT_EQ(surface->globalCalls, 1);
+
+    surface->globalFeet.clear();
+    Prefill(out);
+    EXPECT_EQ(ProjectPointOnSurface(*surface, Point3(1, 1, 0), 1e-8, nullptr, out, 1), -1);
+    EXPECT_EQ(out.size, 0u);
+
+    // A failing search answers -1 whatever it listed.
+    surface->globalFeet = {Point2(5, 5)};
+    surface->globalStatus = 9001;
+    EXPECT_EQ(ProjectPointOnSurface(*surface, Point3(1, 1, 0), 1e-8, nullptr, out, 1), -1);
+    EXPECT_EQ(out.size, 0u);
+}
+
+TEST(ProjectPointOnSurface, GuessOutsideTheDomainFallsBackToTheGlobalSearchNearestFirst) {
+    // The local search cannot start outside the domain, so both tries find
+    // nothing and the global solutions answer, the one nearest the guess first.
+    const Point2 guess(-5, -5);
+    struct Case {
+        const char* label;
+        std::vector<Point2> feet;
+        std::vector<Point2> expected;
+    };
+    const std::vector<Case> cases = {
+        {"one solution", {Point2(5, 5)}, {Point2(5, 5)}},
+        {"equal distances keep the first", {Point2(-4, -5), Point2(-6, -5)}, {Point2(-4, -5), Point2(-6, -5)}},
+        {"nearest swapped to the front",
+         {Point2(5, 5), Point2(6, 6), Point2(-5, -4)},
+         {Point2(-5, -4), Point2(6, 6), Point2(5, 5)}},
+    };
+    for (const Case& c : cases) {
+        RkgCountedPtr<ScriptedPlane> surface(new ScriptedPlane);
+        surface->globalFeet = c.feet;
+        RkgArray<Point2> out;
+        EXPECT_EQ(ProjectPointOnSurface(*surface, Point3(1, 1, 0), 1e-3, &guess, out, 1), 0) << c.label;
+        EXPECT_EQ(Values(out), Values(c.expected)) << c.label;
+        EXPECT_EQ(surface->globalCalls, 1) << c.label;
+        EXPECT_EQ(surface->singularCalls, 0) << c.label;
+    }
+}
+
+TEST(ProjectPointOnSurface, LocalSolutionAndItsFallBacks) {
+    const Point2 guess(2, 3);
+    const double tolerance = 0.25;
+    struct Case {
+        const char* label;
+        double height;  // distance of the local projection
+        bool singular;
+        std::vector<Point2> feet;
+        std::vector<Point2> expected;
+        int globalCalls;
+        int singularCalls;
+    };
+    const std::vector<Case> cases = {
+        {"on the surface", 0.0, true, {Point2(7, 7)}, {Point2(2, 3)}, 0, 0},
+        // "Above" the tolerance: exactly equal is kept without the test.
+        {"distance equal to the tolerance", 0.25, true, {Point2(7, 7)}, {Point2(2, 3)}, 0, 0},
+        {"above the tolerance, regular", 1.0, false, {Point2(7, 7)}, {Point2(2, 3)}, 0, 1},
+        {"above the tolerance at a pole", 1.0, true, {Point2(7, 7), Point2(2, 3.5)}, {Point2(2, 3.5), Point2(7, 7)},
+         1, 1},
+        {"at a pole, global search empty", 1.0, true, {}, {Point2(2, 3)}, 1, 1},
+        {"above ten times the tolerance", 5.0, false, {Point2(8, 8)}, {Point2(8, 8)}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        RkgCountedPtr<ScriptedPlane> surface(new ScriptedPlane);
+        surface->singular = c.singular;
+        surface->globalFeet = c.feet;
+        RkgArray<Point2> out;
+        Prefill(out);
+        EXPECT_EQ(ProjectPointOnSurface(*surface, Point3(2, 3, c.height), tolerance, &guess, out, 1), 0) << c.label;
+        EXPECT_EQ(Values(out), Values(c.expected)) << c.label;
+        EXPECT_EQ(surface->globalCalls, c.globalCalls) << c.label;
+        EXPECT_EQ(surface->singularCalls, c.singularCalls) << c.label;
+    }
+}
+
+TEST(ScaleGeometry, FactorOneAsksNothingOtherFactorsArePassedOn) {
+    RkgCountedPtr<ScriptedPlane> surface(new ScriptedPlane);
+    EXPECT_EQ(ScaleSurfaceGeometry(nullptr, 2.0), -1);
+    EXPECT_EQ(ScaleCurveGeometry(nullptr, 2.0), -1);
+    EXPECT_EQ(ScaleSurfaceGeometry(surface.GetPointer(), 1.0), 0);
+    EXPECT_EQ(surface->transformCalls, 0);
+
+    surface->transformStatus = 7;
+    for (double factor : {0.0, -2.0, 3.5}) {
+        const int before = surface->transformCalls;
+        EXPECT_EQ(ScaleSurfaceGeometry(surface.GetPointer(), factor), 7) << factor;
+        EXPECT_EQ(surface->transformCalls, before + 1) << factor;
+        EXPECT_EQ(surface->lastScale.x, factor);
+        EXPECT_EQ(surface->lastScale.y, factor);
+        EXPECT_EQ(surface->lastScale.z, factor);
+        EXPECT_EQ(surface->lastOrigin.x, 0.0);
+        EXPECT_EQ(surface->lastOrigin.y, 0.0);
+        EXPECT_EQ(surface->lastOrigin.z, 0.0);
+    }
+
+    // A real segment scales about the world origin.
+    RkgCountedPtr<RkgCurve> segment;
+    ASSERT_EQ(MakeLineSegment(Point3(1, 2, 0), Point3(3, 2, 0), 3, segment), 0);
+    ASSERT_EQ(ScaleCurveGeometry(segment.GetPointer(), 2.0), 0);
+    Point3 start, end;
+    ASSERT_EQ(segment->GetEndPoints(start, end), 0);
+    EXPECT_NEAR(start.x, 2.0, 1e-12);
+    EXPECT_NEAR(start.y, 4.0, 1e-12);
+    EXPECT_NEAR(end.x, 6.0, 1e-12);
+    EXPECT_NEAR(end.y, 4.0, 1e-12);
+}
+
+TEST(ConvertWithTolerance, ToleranceFirstThenKind) {
+    RkgCountedPtr<RkgCurve> line;
+    ASSERT_EQ(MakeLineSegment(Point3(0, 0, 0), Point3(1, 0, 0), 3, line), 0);
+    RkgCountedPtr<RkgCurve> bspline;
+    RkgApproximationParameters parameters;
+    ASSERT_EQ(line->ConvertToBSpline(nullptr, parameters, nullptr, bspline), 0);
+    ASSERT_TRUE(bspline->IsOfType(RkgTypeBSplineCurve));
+    ASSERT_FALSE(line->IsOfType(RkgTypeBSplineCurve));
+
+    for (double tolerance : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
+        RkgCountedPtr<RkgCurve> result = line;
+        EXPECT_EQ(ConvertWithTolerance(*line, tolerance, nullptr, result), 20) << tolerance;
+        EXPECT_TRUE(result.IsNull());
+        result = line;
+        EXPECT_EQ(ConvertWithTolerance(*bspline, tolerance, nullptr, result), 20) << tolerance;
+        EXPECT_TRUE(result.IsNull());
+    }
+    RkgCountedPtr<RkgCurve> result = line;
+    EXPECT_EQ(ConvertWithTolerance(*line, 1e-3, nullptr, result), 0);
+    EXPECT_TRUE(result.IsNull());
+
+    EXPECT_EQ(ConvertWithTolerance(*bspline, 1e-3, nullptr, result), 0);
+    ASSERT_FALSE(result.IsNull());
+    Point3 start, end;
+    ASSERT_EQ(result->GetEndPoints(start, end), 0);
+    EXPECT_NEAR(end.x, 1.0, 1e-9);
+
+    // A given interval bounds the result.
+    const Interval full = bspline->GetInterval();
+    const Interval half(full.min, 0.5 * (full.min + full.max));
+    EXPECT_EQ(ConvertWithTolerance(*bspline, 1e-3, &half, result), 0);
+    ASSERT_FALSE(result.IsNull());
+    ASSERT_EQ(result->GetEndPoints(start, end), 0);
+    EXPECT_NEAR(end.x, 0.5, 1e-9);
+}
