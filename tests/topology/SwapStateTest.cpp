@@ -635,24 +635,43 @@ TEST_F(SwapStateTest, EveryStoredFieldAndEverySharedGeometryComesBack) {
     }
 }
 
-TEST_F(SwapStateTest, ANamedItemTravelsWithItsNameAndEverythingElse) {
-    SolidFixture strip = FaceStrip(51);
-    strip.faces[3]->SetName(u"kept");
-    RkgCountedPtr<RkFace> named = strip.faces[3];
-    strip.faces.clear();
-    strip.edges.clear();
-    named.Release();
-    const std::vector<double> before = Fingerprint(*strip.data);
-    ASSERT_EQ(SwapOutEntity(*strip.context), 0);
-    ASSERT_FALSE(IsEntityInMemory(*strip.context));
-    ASSERT_EQ(SwapInEntity(*strip.context), 0);
-    const RkStepProtectedInMemory pin(strip.context.GetPointer());
-    ExpectSameValues(Fingerprint(*strip.data), before, "the named strip");
-    const RkShell& shell = *strip.data->Connexes().data[0]->Shells().data[0];
-    for (std::uint32_t f = 0; f < shell.Faces().size; ++f) {
-        EXPECT_EQ(shell.Faces().data[f]->HasName(), f == 3) << "face " << f;
+namespace {
+
+// One item of each level of the strip, reached by the same walk before and
+// after a round trip: the first connex, shell, face 3, its loop, the loop's
+// second coedge, that coedge's edge and the edge's start vertex.
+std::vector<RkStep*> ItemsOfEachLevel(const RkBrepData& data) {
+    RkConnex* const connex = data.Connexes().data[0].GetPointer();
+    RkShell* const shell = connex->Shells().data[0].GetPointer();
+    RkFace* const face = shell->Faces().data[3].GetPointer();
+    RkLoop* const loop = face->Loops().data[0].GetPointer();
+    RkCoEdge* const coedge = loop->CoEdges().data[1].GetPointer();
+    RkEdge* const edge = coedge->Edge().GetPointer();
+    return {connex, shell, face, loop, coedge, edge, edge->StartVertex().GetPointer()};
+}
+
+}  // namespace
+
+TEST_F(SwapStateTest, ANamedItemOfAnyLevelTravelsWithItsNameAndEverythingElse) {
+    const char* const levels[] = {"connex", "shell", "face", "loop", "coedge", "edge", "vertex"};
+    for (std::size_t level = 0; level < std::size(levels); ++level) {
+        SolidFixture strip = FaceStrip(51);
+        ASSERT_EQ(strip.data->BuildVertices(), 0);
+        strip.faces.clear();
+        strip.edges.clear();
+        ItemsOfEachLevel(*strip.data)[level]->SetName(u"kept");
+        const std::vector<double> before = Fingerprint(*strip.data);
+        ASSERT_EQ(SwapOutEntity(*strip.context), 0) << levels[level];
+        ASSERT_FALSE(IsEntityInMemory(*strip.context)) << levels[level];
+        ASSERT_EQ(SwapInEntity(*strip.context), 0) << levels[level];
+        const RkStepProtectedInMemory pin(strip.context.GetPointer());
+        ExpectSameValues(Fingerprint(*strip.data), before, levels[level]);
+        const std::vector<RkStep*> items = ItemsOfEachLevel(*strip.data);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i]->HasName(), i == level) << levels[level] << " named, " << levels[i] << " read";
+        }
+        EXPECT_EQ(Narrow(items[level]->GetNameCopy()), "kept") << levels[level];
     }
-    EXPECT_EQ(Narrow(shell.Faces().data[3]->GetNameCopy()), "kept");
 }
 
 TEST_F(SwapStateTest, ADamagedFileOfPlainDataIsRefusedAndTheGoodFileStillReads) {
