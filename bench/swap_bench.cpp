@@ -2,7 +2,9 @@
 // memory always low: swap out, swap in, the round trip, reading accessors on
 // a swapped-out context (1,000 face counts, then 1,000 of each other count),
 // and 1,000 tessellation entries of 64 KiB moved into one mapped file. The
-// rates are of swap-file bytes.
+// rates are of swap-file bytes: the grid's items are plain, so its file is
+// the uncompressed record form (about ten times the bytes of the compressed
+// stream form that items with base content still take).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -540,3 +540,180 @@ TEST_F(SwapStateTest, AnUnreadableSwapFileDropsTheKeptCounts) {
     EXPECT_EQ(reader.NumberOfConnexes(), 0u);
     EXPECT_FALSE(IsEntityInMemory(*strip.context));
 }
+
+namespace {
+
+// What the fingerprint leaves out: the stored fields of faces, edges and
+// shells, and which faces share a surface and which edges a curve (each by
+// the first item holding the same object).
+std::vector<double> StoredFields(const RkBrepData& data) {
+    std::vector<double> out;
+    std::map<const void*, double> firstHolder;
+    const auto holder = [&](const void* geometry, double item) {
+        return firstHolder.emplace(geometry, item).first->second;
+    };
+    double item = 0.0;
+    for (std::uint32_t c = 0; c < data.Connexes().size; ++c) {
+        const auto& shells = data.Connexes().data[c]->Shells();
+        for (std::uint32_t s = 0; s < shells.size; ++s) {
+            const RkShell& shell = *shells.data[s];
+            out.push_back(shell.IsClosed() ? 1.0 : 0.0);
+            for (std::uint32_t f = 0; f < shell.Faces().size; ++f) {
+                const RkFace& face = *shell.Faces().data[f];
+                const Box2& uv = face.StoredUVDomain();
+                out.insert(out.end(), {uv.min.x, uv.min.y, uv.max.x, uv.max.y,
+                                       static_cast<double>(face.GetOuterLoopIndex()),
+                                       holder(face.Surface().GetPointer(), ++item)});
+                for (std::uint32_t l = 0; l < face.Loops().size; ++l) {
+                    const RkLoop& loop = *face.Loops().data[l];
+                    for (std::uint32_t k = 0; k < loop.CoEdges().size; ++k) {
+                        const RkCoEdge& coedge = *loop.CoEdges().data[k];
+                        const RkEdge& edge = *coedge.Edge();
+                        out.insert(out.end(), {edge.GetTolerance(), holder(edge.Curve().GetPointer(), ++item),
+                                               loop.GetSurface() == face.Surface().GetPointer() ? 1.0 : 0.0});
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+void ExpectSameValues(const std::vector<double>& after, const std::vector<double>& before, const char* what) {
+    ASSERT_EQ(after.size(), before.size()) << what;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        ASSERT_EQ(after[i], before[i]) << what << ", value " << i;
+    }
+}
+
+}  // namespace
+
+TEST_F(SwapStateTest, EveryStoredFieldAndEverySharedGeometryComesBack) {
+    SetSwapMinimumSize(5);
+    SolidFixture cube = UnitCube(true);
+    ASSERT_EQ(cube.data->BuildVertices(), 0);
+    // Values off the defaults, a face on its neighbour's plane and an edge
+    // on another edge's curve: a round trip must keep one object for each.
+    cube.faces[0]->SetTolerance(0.125);
+    cube.faces[0]->SetOuterLoopIndex(0);
+    ASSERT_EQ(cube.faces[0]->SetUVDomain(Box2(Point2(-1, -2), Point2(3, 4))), 0);
+    cube.faces[5]->SetSurface(cube.faces[4]->Surface());
+    cube.edges[3]->SetTolerance(0.01);
+    cube.edges[5]->SetCurve(cube.edges[4]->Curve().GetPointer());
+    // A fin on edge 0 makes a ring of three coedges, whose order must come
+    // back as it was.
+    RkCoEdge* onEdge = nullptr;
+    for (const FacePtr& face : cube.faces) {
+        for (std::uint32_t k = 0; k < face->Loops().data[0]->CoEdges().size; ++k) {
+            RkCoEdge* const coedge = face->Loops().data[0]->CoEdges().data[k].GetPointer();
+            if (onEdge == nullptr && coedge->Edge().GetPointer() == cube.edges[0].GetPointer()) {
+                onEdge = coedge;
+            }
+        }
+    }
+    ASSERT_NE(onEdge, nullptr);
+    const CoEdgePtr fin(new RkCoEdge(1, onEdge, nullptr, 2, cube.edges[0]));
+    const FacePtr finFace = Face(PlaneThrough(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1)).GetPointer(),
+                                 {Loop({fin}, 1)});
+    ASSERT_EQ(cube.data->Connexes().data[0]->Shells().data[0]->AddFace(finFace, 2), 0);
+    RkgArray<CoEdgePtr> ring;
+    ASSERT_EQ(fin->GetNeighbours(ring), 0);
+    ASSERT_EQ(ring.size, 2u);
+    cube.faces.clear();
+    cube.edges.clear();
+    const std::vector<double> shape = Fingerprint(*cube.data);
+    const std::vector<double> fields = StoredFields(*cube.data);
+    for (int round = 0; round < 2; ++round) {
+        SetEntityModified(*cube.context, true);
+        ASSERT_EQ(SwapOutEntity(*cube.context), 0);
+        const RkBrepData& reader = *cube.data;
+        ASSERT_EQ(reader.Connexes().size, 0u) << "the content really went";
+        ASSERT_EQ(SwapInEntity(*cube.context), 0);
+        const RkStepProtectedInMemory pin(cube.context.GetPointer());
+        ExpectSameValues(Fingerprint(*cube.data), shape, "topology and geometry values");
+        ExpectSameValues(StoredFields(*cube.data), fields, "stored fields and geometry sharing");
+    }
+}
+
+namespace {
+
+// One item of each level of the strip, reached by the same walk before and
+// after a round trip: the first connex, shell, face 3, its loop, the loop's
+// second coedge, that coedge's edge and the edge's start vertex.
+std::vector<RkStep*> ItemsOfEachLevel(const RkBrepData& data) {
+    RkConnex* const connex = data.Connexes().data[0].GetPointer();
+    RkShell* const shell = connex->Shells().data[0].GetPointer();
+    RkFace* const face = shell->Faces().data[3].GetPointer();
+    RkLoop* const loop = face->Loops().data[0].GetPointer();
+    RkCoEdge* const coedge = loop->CoEdges().data[1].GetPointer();
+    RkEdge* const edge = coedge->Edge().GetPointer();
+    return {connex, shell, face, loop, coedge, edge, edge->StartVertex().GetPointer()};
+}
+
+}  // namespace
+
+TEST_F(SwapStateTest, ANamedItemOfAnyLevelTravelsWithItsNameAndEverythingElse) {
+    const char* const levels[] = {"connex", "shell", "face", "loop", "coedge", "edge", "vertex"};
+    for (std::size_t level = 0; level < std::size(levels); ++level) {
+        SolidFixture strip = FaceStrip(51);
+        ASSERT_EQ(strip.data->BuildVertices(), 0);
+        strip.faces.clear();
+        strip.edges.clear();
+        ItemsOfEachLevel(*strip.data)[level]->SetName(u"kept");
+        const std::vector<double> before = Fingerprint(*strip.data);
+        ASSERT_EQ(SwapOutEntity(*strip.context), 0) << levels[level];
+        ASSERT_FALSE(IsEntityInMemory(*strip.context)) << levels[level];
+        ASSERT_EQ(SwapInEntity(*strip.context), 0) << levels[level];
+        const RkStepProtectedInMemory pin(strip.context.GetPointer());
+        ExpectSameValues(Fingerprint(*strip.data), before, levels[level]);
+        const std::vector<RkStep*> items = ItemsOfEachLevel(*strip.data);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i]->HasName(), i == level) << levels[level] << " named, " << levels[i] << " read";
+        }
+        EXPECT_EQ(Narrow(items[level]->GetNameCopy()), "kept") << levels[level];
+    }
+}
+
+TEST_F(SwapStateTest, ADamagedFileOfPlainDataIsRefusedAndTheGoodFileStillReads) {
+    SolidFixture grid = SquareGrid(8);
+    ASSERT_EQ(grid.data->BuildVertices(), 0);
+    grid.faces.clear();
+    const std::vector<double> before = Fingerprint(*grid.data);
+    ASSERT_EQ(SwapOutEntity(*grid.context), 0);
+    const std::string path = FileOf(*grid.context);
+    const std::string good = FileBytes(path);
+    ASSERT_GT(good.size(), 200u);
+    struct Damage {
+        const char* what;
+        std::string bytes;
+    };
+    std::string counts = good;
+    for (std::size_t i = 8; i < 72; ++i) {
+        counts[i] = '\xFF';
+    }
+    const std::vector<Damage> damages = {
+        {"the first eight bytes alone", good.substr(0, 8)},
+        {"cut inside the counts", good.substr(0, 40)},
+        {"cut after the counts", good.substr(0, 100)},
+        {"one byte short", good.substr(0, good.size() - 1)},
+        {"one byte too many", good + '\0'},
+        {"counts past the file", counts},
+    };
+    for (const Damage& damage : damages) {
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << damage.bytes;
+        }
+        EXPECT_EQ(SwapInEntity(*grid.context), -1) << damage.what;
+        EXPECT_FALSE(IsEntityInMemory(*grid.context)) << damage.what;
+        const RkBrepData& reader = *grid.data;
+        EXPECT_EQ(reader.Connexes().size, 0u) << damage.what;
+    }
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << good;
+    }
+    ASSERT_EQ(SwapInEntity(*grid.context), 0);
+    const RkStepProtectedInMemory pin(grid.context.GetPointer());
+    ExpectSameValues(Fingerprint(*grid.data), before, "the grid from its good file");
+}

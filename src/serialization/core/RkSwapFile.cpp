@@ -1,10 +1,15 @@
 // The moves of a topological context's content to its swap file and back.
-// The file holds the context block as a geometry section holds it, written
-// and read through the PRC serialization core at the library's version.
+// B-rep data whose items carry nothing but their own fields go out as flat
+// records (SwapRecordFile.h), many times quicker both ways; anything else
+// goes as the context block a geometry section holds, written and read
+// through the PRC serialization core at the library's version. The first
+// bytes of the file tell the two apart.
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "base/RkTypeIds.h"
 #include "rkgeom/stream/RkgInputSource.h"
@@ -21,6 +26,7 @@
 #include "topology/RkBrepData.h"
 #include "topology/RkShell.h"
 #include "topology/swap/RkSwapState.h"
+#include "topology/swap/SwapRecordFile.h"
 #include "topology/RkTopoContext.h"
 #include "topology/RkWireBody.h"
 #include "base/runtime/SwapSettings.h"
@@ -170,7 +176,12 @@ std::int32_t SwapOut(RkTopoContext& context) {
     }
     bool written = false;
     try {
-        written = WriteContextBlock(context, file);
+        const palvex::detail::SwapRecordWrite records = palvex::detail::WriteSwapRecords(context, file);
+        if (records == palvex::detail::SwapRecordWrite::kNotPlain) {
+            written = WriteContextBlock(context, file);
+        } else {
+            written = records == palvex::detail::SwapRecordWrite::kWritten;
+        }
     } catch (...) {
         written = false;
     }
@@ -208,6 +219,30 @@ void MoveContent(RkTopoContext& context, const RkTopoContext& read) {
     }
 }
 
+// The whole record file, rebuilt and checked before any body takes its
+// content.
+bool ReadRecords(RkTopoContext& context, std::FILE* file, std::int32_t size, const std::uint8_t (&head)[8]) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    std::memcpy(bytes.data(), head, sizeof head);
+    const std::size_t rest = bytes.size() - sizeof head;
+    if (std::fread(bytes.data() + sizeof head, 1, rest, file) != rest) {
+        return false;
+    }
+    std::vector<RkBrepData::ConnexList> connexes;
+    if (!palvex::detail::ReadSwapRecords(context, bytes.data(), bytes.size(), connexes)) {
+        return false;
+    }
+    SetEntityInMemoryFlag(context, true);
+    const RkgArray<RkBody*>& bodies = context.Bodies();
+    for (std::uint32_t i = 0; i < bodies.size; ++i) {
+        if (bodies.data[i] != nullptr) {
+            palvex::detail::TakeArray(static_cast<RkBrepData*>(bodies.data[i])->Connexes(), connexes[i]);
+        }
+    }
+    SetEntityModified(context, false);
+    return true;
+}
+
 std::int32_t SwapIn(RkTopoContext& context) {
     if (IsEntityInMemory(context) || IsKeptOnDisk(context)) {
         return 0;
@@ -224,7 +259,12 @@ std::int32_t SwapIn(RkTopoContext& context) {
     }
     const std::int32_t size = GetSwapFileSize(name.GetText());
     std::int32_t result = -1;
-    {
+    std::uint8_t head[8] = {};
+    const bool records = size > 0 && std::fread(head, 1, sizeof head, file) == sizeof head &&
+                         palvex::detail::IsSwapRecordFile(head, sizeof head);
+    if (records) {
+        result = ReadRecords(context, file, size, head) ? 0 : -1;
+    } else if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
         RkDeserializationContext readContext(GetPRCVersion());
         RkgFileInputSource source(file, static_cast<std::uint64_t>(size));
         RkDeserialization stream(&source, static_cast<std::uint32_t>(size), 0);
