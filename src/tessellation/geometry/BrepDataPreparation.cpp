@@ -1,6 +1,5 @@
 #include "tessellation/geometry/BrepDataPreparation.h"
 
-#include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/TessSettings.h"
@@ -26,7 +25,6 @@ constexpr std::int32_t kStatusOuterLoop = 14;
 constexpr std::uint8_t kValidityFlags = 4;
 constexpr double kChordHeightFactor = 100.0;
 constexpr double kOuterLoopAngle = 10.0;
-constexpr std::intptr_t kEdgeMapBlock = 10;
 
 bool HasUndeterminedLoop(const RkFace& face) {
     const RkFace::LoopList& loops = face.Loops();
@@ -36,12 +34,6 @@ bool HasUndeterminedLoop(const RkFace& face) {
         }
     }
     return false;
-}
-
-// The two maps of a fresh edge map, the record map first.
-void CreateEdgeMaps(RkEdgeTessellationMap& map) {
-    map.EdgeRecordMap = new RkMapPtrToPtr(kEdgeMapBlock);
-    map.KeyMap = new RkMapPtrToPtr(kEdgeMapBlock);
 }
 
 }  // namespace
@@ -70,7 +62,7 @@ std::int32_t ComputeFaceOuterLoop(RkTopoContext& context, RkShell& shell, const 
     parameters.ChordHeight = kChordHeightFactor * tolerance;
     parameters.Angle = kOuterLoopAngle;
     RkgCountedPtr<RkEdgeTessellationMap> edgeMap(new RkEdgeTessellationMap);
-    CreateEdgeMaps(*edgeMap);
+    edgeMap->CreateMaps();
     parameters.EdgeMap = edgeMap;
     RkgCountedPtr<RkArrayOfTessData> results(new RkArrayOfTessData);
     results->Items.Append(RkgCountedPtr<RkTessData>());
