@@ -124,16 +124,26 @@ void SwapRoundTripGrid(benchmark::State& state) {
 }
 BENCHMARK(SwapRoundTripGrid)->Unit(benchmark::kMillisecond);
 
-// Counts come from what the swap state keeps: no file is read and the grid
-// stays out.
-void ReadingAccessorsOnSwappedOutGrid(benchmark::State& state) {
+// The grid put out afresh; null (and the row skipped) when it stays in.
+const palvex::test::SolidFixture* GridSwappedOut(benchmark::State& state) {
     palvex::test::SolidFixture& grid = Grid();
     SwapInEntity(*grid.context);
     SetEntityModified(*grid.context, true);
     if (SwapOutEntity(*grid.context) != 0 || IsEntityInMemory(*grid.context)) {
         state.SkipWithError("the grid did not go out");
+        return nullptr;
+    }
+    return &grid;
+}
+
+// Counts come from what the swap state keeps: no file is read and the grid
+// stays out.
+void ReadingAccessorsOnSwappedOutGrid(benchmark::State& state) {
+    const palvex::test::SolidFixture* const out = GridSwappedOut(state);
+    if (out == nullptr) {
         return;
     }
+    const palvex::test::SolidFixture& grid = *out;
     const RkBrepData& data = *grid.data;
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
@@ -152,13 +162,11 @@ BENCHMARK(ReadingAccessorsOnSwappedOutGrid)->Unit(benchmark::kMillisecond);
 
 // The other counts, 1,000 of each kind, on the swapped-out grid.
 void OtherCountsOnSwappedOutGrid(benchmark::State& state) {
-    palvex::test::SolidFixture& grid = Grid();
-    SwapInEntity(*grid.context);
-    SetEntityModified(*grid.context, true);
-    if (SwapOutEntity(*grid.context) != 0 || IsEntityInMemory(*grid.context)) {
-        state.SkipWithError("the grid did not go out");
+    const palvex::test::SolidFixture* const out = GridSwappedOut(state);
+    if (out == nullptr) {
         return;
     }
+    const palvex::test::SolidFixture& grid = *out;
     const RkBrepData& data = *grid.data;
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {

@@ -39,6 +39,12 @@ public:
             unlink(path.c_str());
         }
     }
+    // Hands the file to a new owner that removes it itself.
+    std::string Release() {
+        std::string released;
+        released.swap(path);
+        return released;
+    }
     PrivateFile(const PrivateFile&) = delete;
     PrivateFile& operator=(const PrivateFile&) = delete;
 

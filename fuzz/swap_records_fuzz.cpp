@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzFiles.h"
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "topology/RkBrepData.h"
@@ -18,30 +19,6 @@
 #include "topology/swap/RkSwapState.h"
 
 namespace {
-
-// The file under $TMPDIR; the swap state deletes it with the context.
-std::string WriteFile(const std::uint8_t* data, std::size_t size) {
-    const char* folder = std::getenv("TMPDIR");
-    std::string path = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/swap-records-XXXXXX";
-    const int fd = mkstemp(path.data());
-    if (fd < 0) {
-        return {};
-    }
-    std::size_t written = 0;
-    while (written < size) {
-        const ssize_t n = write(fd, data + written, size - written);
-        if (n <= 0) {
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    close(fd);
-    if (written != size) {
-        unlink(path.c_str());
-        return {};
-    }
-    return path;
-}
 
 void CheckWhole(const RkBrepData& data) {
     const RkBrepData::ConnexList& connexes = data.RkBrepData::Connexes();
@@ -78,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const palvex::fuzz::SessionScope session;
-    const std::string path = WriteFile(data + 1, size - 1);
+    // The swap state deletes the file with the context.
+    const std::string path = palvex::fuzz::PrivateFile(data + 1, size - 1, "").Release();
     if (path.empty()) {
         return 0;
     }
