@@ -1,7 +1,12 @@
 #include "tessellation/containers/RkPoolOfPoints.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#include "tessellation/containers/PointMergeTable.h"
 
 namespace {
 
@@ -40,17 +45,189 @@ void DropStorage(RkgArray<float>& values, bool borrowed) noexcept {
     }
 }
 
-std::uint32_t TableSize(std::uint32_t count) {
-    if (count < 5003) {
-        return 5003;
-    }
-    return count < 17003 ? 17003 : 53003;
-}
-
+// ---------------------------------------------------------------------------
+// The grid hash of the merges
+//
 // Points share a representative when they fall into the same cube cell of
 // side tolerance on a grid anchored at the origin; the first point of a cell
 // in index order represents the later ones. The products and floors stay in
-// f32, as the cells of the stored data were always found.
+// f32, as the cells of the stored data were always found. Both tables below
+// find a cell by exact comparison of its three values, so the bucket a cell
+// lands in decides only how long a lookup takes, never what it finds.
+
+std::atomic<palvex::detail::MergeTableSizing> gMergeTableSizing{palvex::detail::MergeTableSizing::Automatic};
+
+constexpr std::uint32_t kLargestStepTable = 53003;
+constexpr std::uint32_t kNoPoint = 0xFFFFFFFF;
+
+struct Cell {
+    float c[3];
+    // NaN equals nothing: such a cell represents itself and is never looked up.
+    bool Comparable() const { return c[0] == c[0] && c[1] == c[1] && c[2] == c[2]; }
+    bool operator==(const Cell& o) const { return c[0] == o.c[0] && c[1] == o.c[1] && c[2] == o.c[2]; }
+};
+
+Cell CellOf(const float* p, float scale) {
+    return Cell{{std::floor(p[0] * scale), std::floor(p[1] * scale), std::floor(p[2] * scale)}};
+}
+
+std::uint32_t StepTableSize(std::uint32_t count) {
+    if (count < 5003) {
+        return 5003;
+    }
+    return count < 17003 ? 17003 : kLargestStepTable;
+}
+
+// Chained buckets of |fmod(17 cx + 101 cy + cz, size)| in double over 5003,
+// 17003 or 53003 heads; new cells go to the head of their chain.
+class StepTable {
+public:
+    explicit StepTable(std::uint32_t count) : size(StepTableSize(count)), heads(size, -1) { nodes.reserve(count); }
+
+    // The representative of the cell, or point when it is the cell's first.
+    std::uint32_t FindOrAdd(const Cell& cell, std::uint32_t point) {
+        const std::uint32_t bucket = Bucket(cell);
+        for (std::int32_t at = heads[bucket]; at >= 0;) {
+            const Node& node = nodes[static_cast<std::size_t>(at)];
+            if (node.cell == cell) {
+                return node.point;
+            }
+            at = node.next;
+        }
+        nodes.push_back(Node{cell, point, heads[bucket]});
+        heads[bucket] = static_cast<std::int32_t>(nodes.size() - 1);
+        return point;
+    }
+
+    std::uint32_t LongestChain() const {
+        std::vector<std::uint32_t> lengths(size, 0);
+        std::uint32_t longest = 0;
+        for (const Node& node : nodes) {
+            longest = std::max(longest, ++lengths[Bucket(node.cell)]);
+        }
+        return longest;
+    }
+
+private:
+    struct Node {
+        Cell cell;
+        std::uint32_t point;
+        std::int32_t next;
+    };
+
+    std::uint32_t Bucket(const Cell& cell) const {
+        const double cx = cell.c[0];
+        const double cy = cell.c[1];
+        const double cz = cell.c[2];
+        double key = std::fabs(std::fmod(cx * 17.0 + cy * 101.0 + cz, static_cast<double>(size)));
+        // A cell that is not finite has no defined bucket: it takes the first.
+        if (!std::isfinite(key) || key >= static_cast<double>(size)) {
+            key = 0.0;
+        }
+        return static_cast<std::uint32_t>(key);
+    }
+
+    std::uint32_t size;
+    std::vector<std::int32_t> heads;
+    std::vector<Node> nodes;
+};
+
+// Open addressing over a power of two of at least twice the point count,
+// linear probing from a mix of the cells' bits: one cache line per lookup
+// where the chained table walks nodes spread over the whole list, and a
+// spread that the small factors 17 and 101 do not give a regular grid.
+class SizedTable {
+public:
+    explicit SizedTable(std::uint32_t count) {
+        std::size_t capacity = 64;
+        while (capacity < 2 * static_cast<std::size_t>(count)) {
+            capacity *= 2;
+        }
+        mask = capacity - 1;
+        slots.assign(capacity, Slot{{{0.0f, 0.0f, 0.0f}}, kNoPoint});
+    }
+
+    std::uint32_t FindOrAdd(const Cell& cell, std::uint32_t point) {
+        for (std::size_t at = Home(cell);; at = (at + 1) & mask) {
+            Slot& slot = slots[at];
+            if (slot.point == kNoPoint) {
+                slot = Slot{cell, point};
+                return point;
+            }
+            if (slot.cell == cell) {
+                return slot.point;
+            }
+        }
+    }
+
+    std::uint32_t LongestChain() const {
+        std::uint32_t longest = 0;
+        for (std::size_t at = 0; at <= mask; ++at) {
+            if (slots[at].point != kNoPoint) {
+                const std::size_t run = ((at - Home(slots[at].cell)) & mask) + 1;
+                longest = std::max(longest, static_cast<std::uint32_t>(run));
+            }
+        }
+        return longest;
+    }
+
+private:
+    struct Slot {
+        Cell cell;
+        std::uint32_t point;
+    };
+
+    static std::uint64_t Bits(float v) {
+        v += 0.0f;  // -0 and +0 are one cell
+        std::uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    }
+
+    std::size_t Home(const Cell& cell) const {
+        std::uint64_t h = Bits(cell.c[0]) * 0x9E3779B97F4A7C15ull;
+        h ^= Bits(cell.c[1]) * 0xC2B2AE3D27D4EB4Full;
+        h ^= Bits(cell.c[2]) * 0x165667B19E3779F9ull;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        return static_cast<std::size_t>(h) & mask;
+    }
+
+    std::size_t mask = 0;
+    std::vector<Slot> slots;
+};
+
+bool UsesSizedTable(palvex::detail::MergeTableSizing sizing, std::uint32_t count) {
+    switch (sizing) {
+        case palvex::detail::MergeTableSizing::ThreeStep:
+            return false;
+        case palvex::detail::MergeTableSizing::SizedToCount:
+            return true;
+        case palvex::detail::MergeTableSizing::Automatic:
+            break;
+    }
+    return count > kLargestStepTable;
+}
+
+// mapping[i] = the representative of point i; true when one merged.
+template <class Table>
+bool RunMerge(const RkgArray<float>& values, float scale, Table& table, RkgArray<std::uint32_t>& mapping) {
+    bool merged = false;
+    for (std::uint32_t i = 0; i < mapping.size; ++i) {
+        const Cell cell = CellOf(values.data + 3 * i, scale);
+        if (!cell.Comparable()) {
+            continue;
+        }
+        const std::uint32_t representative = table.FindOrAdd(cell, i);
+        if (representative != i) {
+            mapping.data[i] = representative;
+            merged = true;
+        }
+    }
+    return merged;
+}
+
 std::uint32_t FindCoincident(const RkgArray<float>& values, float tolerance, RkgArray<std::uint32_t>& mapping) {
     const std::uint32_t count = values.size / 3;
     mapping.size = 0;
@@ -64,42 +241,13 @@ std::uint32_t FindCoincident(const RkgArray<float>& values, float tolerance, Rkg
         return 1;
     }
     const float scale = 1.0f / tolerance;
-    const std::uint32_t tableSize = TableSize(count);
-    struct Node {
-        double cell[3];
-        std::uint32_t point;
-        std::int32_t next;
-    };
-    std::vector<std::int32_t> heads(tableSize, -1);
-    std::vector<Node> nodes;
-    nodes.reserve(count);
     bool merged = false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const float* p = values.data + 3 * i;
-        const double cx = std::floor(p[0] * scale);
-        const double cy = std::floor(p[1] * scale);
-        const double cz = std::floor(p[2] * scale);
-        double key = std::fabs(std::fmod(cx * 17.0 + cy * 101.0 + cz, static_cast<double>(tableSize)));
-        // A cell that is not finite has no defined bucket: it takes the first.
-        if (!std::isfinite(key) || key >= static_cast<double>(tableSize)) {
-            key = 0.0;
-        }
-        const auto bucket = static_cast<std::uint32_t>(key);
-        std::int32_t at = heads[bucket];
-        while (at >= 0) {
-            const Node& node = nodes[static_cast<std::size_t>(at)];
-            if (node.cell[0] == cx && node.cell[1] == cy && node.cell[2] == cz) {
-                break;
-            }
-            at = node.next;
-        }
-        if (at >= 0) {
-            mapping.data[i] = nodes[static_cast<std::size_t>(at)].point;
-            merged = true;
-            continue;
-        }
-        nodes.push_back(Node{{cx, cy, cz}, i, heads[bucket]});
-        heads[bucket] = static_cast<std::int32_t>(nodes.size() - 1);
+    if (UsesSizedTable(gMergeTableSizing.load(std::memory_order_relaxed), count)) {
+        SizedTable table(count);
+        merged = RunMerge(values, scale, table, mapping);
+    } else {
+        StepTable table(count);
+        merged = RunMerge(values, scale, table, mapping);
     }
     return merged ? 0 : 1;
 }
@@ -132,6 +280,38 @@ void GatherRepresentatives(const RkgArray<float>& source, RkgArray<std::uint32_t
 bool ValidBitCount(std::uint32_t bits) { return bits >= 1 && bits <= 32; }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The table knob
+
+namespace palvex::detail {
+
+void SetMergeTableSizing(MergeTableSizing sizing) noexcept {
+    gMergeTableSizing.store(sizing, std::memory_order_relaxed);
+}
+
+MergeTableSizing GetMergeTableSizing() noexcept { return gMergeTableSizing.load(std::memory_order_relaxed); }
+
+std::uint32_t LongestMergeChain(const RkgArray<float>& coordinates, float tolerance, MergeTableSizing sizing) {
+    const std::uint32_t count = coordinates.size / 3;
+    if (!(tolerance > 0.0f) || count == 0) {
+        return 0;
+    }
+    RkgArray<std::uint32_t> mapping;
+    mapping.SetCapacity(count);
+    mapping.size = count;
+    const float scale = 1.0f / tolerance;
+    if (UsesSizedTable(sizing, count)) {
+        SizedTable table(count);
+        RunMerge(coordinates, scale, table, mapping);
+        return table.LongestChain();
+    }
+    StepTable table(count);
+    RunMerge(coordinates, scale, table, mapping);
+    return table.LongestChain();
+}
+
+}  // namespace palvex::detail
 
 // ---------------------------------------------------------------------------
 // Construction and slots

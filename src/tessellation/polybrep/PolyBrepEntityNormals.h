@@ -39,3 +39,12 @@ PALVEX_API std::int32_t Triangulate(RkPolyFace& face, const RkgCountedPtr<RkPool
                                     std::uint8_t mode, std::uint8_t append, RkgArray<TriangleIndices>& out);
 PALVEX_API std::int32_t Triangulate(RkPolyFaceNoNormal& face, const RkgCountedPtr<RkPoolOfPoints>& points,
                                     std::uint8_t mode, std::uint8_t append, RkgArray<TriangleOneNormal>& out);
+
+namespace palvex::detail {
+
+// Triangulations of single poly faces (both forms) asked for in this
+// process, made or not: lets a caller see that a conversion reached its
+// faces while the face triangulation makes nothing.
+PALVEX_API std::uint64_t PolyFaceTriangulationRequests() noexcept;
+
+}  // namespace palvex::detail
