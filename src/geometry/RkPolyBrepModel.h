@@ -71,8 +71,8 @@ public:
     // faces, else 0xFFFFFFFF. 200 for null.
     static std::uint32_t CreateFromTessData(RkAnyTessData* tessellation, std::uint32_t sourceType,
                                             RkPolyBrepModel*& out);
-    // Over a new raw stored tessellation filled from the poly data (fans and
-    // strips normalised first), the source type as SetSourceType takes it.
+    // Over a new raw stored tessellation filled from the poly data (its poly
+    // faces triangulated first), the source type as SetSourceType takes it.
     // 200 for null; a failed fill answers its status and makes nothing.
     static std::uint32_t CreateFromPolyBrepData(RkPolyBrepData* data, std::uint32_t sourceType,
                                                 RkPolyBrepModel*& out);

@@ -11,7 +11,8 @@
 namespace {
 
 constexpr std::uint32_t kNotSupported = 0xFFFFFFFF;
-// Poly data using fans (bit 0) or strips (bit 4) is normalised first.
+// Poly data holding poly faces (flag values 1 and 16: with and without
+// normals) has them triangulated first.
 constexpr std::uint8_t kEntitiesToNormalise = 0x11;
 // Every entity kind of the poly data.
 constexpr std::uint32_t kAllEntityKinds = 0xFFFF;
