@@ -13,6 +13,7 @@
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
 #include "topology/RkVertex.h"
+#include "topology/operations/RkWalkPrefetch.h"
 
 namespace {
 
@@ -46,33 +47,6 @@ void ForEachPresent(const RkgArray<RkgCountedPtr<T>>& list, Visit&& visit) {
     }
 }
 
-// A face's coedges are four dependent loads away (the face, its loop list,
-// the loop, its coedge list), each likely a cache miss on a large body: the
-// faces ahead of the walk are asked for one level at a time, each level read
-// from the one asked for some faces before, so that the misses overlap. Only
-// the first loop of a face is asked for; nothing is changed.
-void PrefetchFacesAhead(const RkShell::FaceList& faces, std::uint32_t at) {
-    constexpr std::uint32_t kStep = 4;
-    const auto face = [&](std::uint32_t ahead) -> const RkFace* {
-        return at + ahead < faces.size ? faces.data[at + ahead].GetPointer() : nullptr;
-    };
-    const auto firstLoop = [](const RkFace* f) -> const RkLoop* {
-        return f != nullptr && f->Loops().size != 0 ? f->Loops().data[0].GetPointer() : nullptr;
-    };
-    if (const RkFace* f = face(4 * kStep)) {
-        __builtin_prefetch(f);
-    }
-    if (const RkFace* f = face(3 * kStep); f != nullptr && f->Loops().size != 0) {
-        __builtin_prefetch(f->Loops().data);
-    }
-    if (const RkLoop* loop = firstLoop(face(2 * kStep))) {
-        __builtin_prefetch(loop);
-    }
-    if (const RkLoop* loop = firstLoop(face(kStep)); loop != nullptr && loop->CoEdges().size != 0) {
-        __builtin_prefetch(loop->CoEdges().data);
-    }
-}
-
 // Calls visitFace(face, position) for every face of the data, and
 // visitCoEdge(coedge, position) for every coedge under it.
 template <typename VisitFace, typename VisitLoop, typename VisitCoEdge>
@@ -80,7 +54,7 @@ void WalkBrepData(RkBrepData& data, VisitFace&& visitFace, VisitLoop&& visitLoop
     ForEachPresent(data.Connexes(), [&](const RkConnex& connex, std::uint32_t) {
         ForEachPresent(connex.Shells(), [&](const RkShell& shell, std::uint32_t) {
             ForEachPresent(shell.Faces(), [&](RkFace& face, std::uint32_t faceIndex) {
-                PrefetchFacesAhead(shell.Faces(), faceIndex);
+                palvex::detail::PrefetchFacesAhead(shell.Faces(), faceIndex);
                 WalkPosition position;
                 position.face = faceIndex;
                 visitFace(face, position);

@@ -42,6 +42,16 @@ public:
         }
     }
     std::size_t Size() const noexcept { return count; }
+    // Room for n pointers without growing (the table stays at most half full).
+    void Reserve(std::size_t n) {
+        std::size_t wanted = slots.empty() ? 64 : slots.size();
+        while (wanted < 2 * n) {
+            wanted *= 2;
+        }
+        if (wanted != slots.size()) {
+            Rehash(wanted);
+        }
+    }
     // Starts loading the slot where the item's search begins, changing
     // nothing: a walk that knows its next items ahead asks for them early, so
     // that the table's cache misses overlap its other work.
@@ -70,8 +80,10 @@ private:
             }
         }
     }
-    void Grow() {
-        std::vector<const void*> larger(slots.empty() ? 64 : 2 * slots.size(), nullptr);
+    void Grow() { Rehash(slots.empty() ? 64 : 2 * slots.size()); }
+    // Moves the pointers into a table of the given size (a power of 2).
+    void Rehash(std::size_t size) {
+        std::vector<const void*> larger(size, nullptr);
         // The new slots are met in no order: each is asked for a few items
         // ahead of its placing.
         constexpr std::size_t kAhead = 16;
