@@ -1,9 +1,11 @@
 #include "topology/RkShell.h"
 
 #include "base/RkTypeIds.h"
+#include "base/util/PointerSet.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "topology/operations/RkItemSearch.h"
 #include "topology/RkTopoContext.h"
+#include "topology/operations/RkWalkPrefetch.h"
 
 namespace {
 
@@ -15,6 +17,7 @@ std::uintptr_t Key(const void* item) { return reinterpret_cast<std::uintptr_t>(i
 template <typename Visit>
 void ForEachCoEdge(const RkShell::FaceList& faces, Visit&& visit) {
     for (std::uint32_t i = 0; i < faces.size; ++i) {
+        palvex::detail::PrefetchFacesAhead(faces, i, true);
         RkFace& face = NonNull(faces.data[i].GetPointer());
         for (std::uint32_t l = 0; l < face.Loops().size; ++l) {
             RkLoop& loop = NonNull(face.Loops().data[l].GetPointer());
@@ -86,19 +89,42 @@ std::int32_t RkShell::FindTopoItem(std::uint32_t kind, const RkTopoItem* item, R
 }
 
 std::int32_t RkShell::ConnectCoEdges() {
-    RkMapPtrToPtr map;
-    MapCoEdgesToFaces(map);
+    // Closed when every coedge of a non-singular loop has a ring member among
+    // the shell's coedges (those of every loop). A first pass checks every
+    // item (a null one raises) and finds a coedge with no ring at all, which
+    // settles it open; otherwise each ring is walked in place against a flat
+    // set of the shell's coedges.
+    std::size_t count = 0;
+    bool lonely = false;
+    ForEachCoEdge(faces, [&](std::uint32_t, RkFace&, RkLoop& loop, RkCoEdge& coedge) {
+        ++count;
+        lonely = lonely || (coedge.GetNeighbour() == nullptr && !loop.IsSingular());
+    });
+    if (lonely) {
+        closed = 0;
+        return 0;
+    }
+    palvex::detail::PointerSet members;
+    members.Reserve(count);
+    ForEachCoEdge(faces, [&](std::uint32_t, RkFace&, RkLoop&, RkCoEdge& coedge) { members.Insert(&coedge); });
     for (std::uint32_t i = 0; i < faces.size; ++i) {
-        RkFace& face = NonNull(faces.data[i].GetPointer());
+        const RkFace& face = *faces.data[i].GetPointer();
         for (std::uint32_t l = 0; l < face.Loops().size; ++l) {
-            RkLoop& loop = NonNull(face.Loops().data[l].GetPointer());
+            const RkLoop& loop = *face.Loops().data[l].GetPointer();
             if (loop.IsSingular()) {
                 continue;
             }
             for (std::uint32_t k = 0; k < loop.CoEdges().size; ++k) {
-                RkgArray<RkgCountedPtr<RkCoEdge>> inShell;
-                NonNull(loop.CoEdges().data[k].GetPointer()).GetNeighboursInShell(*this, &map, 1, inShell, nullptr);
-                if (inShell.size == 0) {
+                const RkCoEdge& coedge = *loop.CoEdges().data[k].GetPointer();
+                bool joined = false;
+                for (const RkCoEdge* member = coedge.GetNeighbour(); member != nullptr && member != &coedge;
+                     member = member->GetNeighbour()) {
+                    if (members.Contains(member)) {
+                        joined = true;
+                        break;
+                    }
+                }
+                if (!joined) {
                     closed = 0;
                     return 0;
                 }

@@ -1,5 +1,7 @@
 #include "topology/RkTopoContext.h"
 
+#include <vector>
+
 #include "base/util/RkNumericHelpers.h"
 #include "base/RkTypeIds.h"
 #include "topology/RkBody.h"
@@ -11,6 +13,7 @@
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
 #include "topology/RkVertex.h"
+#include "topology/operations/RkWalkPrefetch.h"
 
 namespace {
 
@@ -51,6 +54,7 @@ void WalkBrepData(RkBrepData& data, VisitFace&& visitFace, VisitLoop&& visitLoop
     ForEachPresent(data.Connexes(), [&](const RkConnex& connex, std::uint32_t) {
         ForEachPresent(connex.Shells(), [&](const RkShell& shell, std::uint32_t) {
             ForEachPresent(shell.Faces(), [&](RkFace& face, std::uint32_t faceIndex) {
+                palvex::detail::PrefetchFacesAhead(shell.Faces(), faceIndex);
                 WalkPosition position;
                 position.face = faceIndex;
                 visitFace(face, position);
@@ -102,25 +106,71 @@ void ClearPaths(RkTopoContext::PathList* paths) {
     }
 }
 
+// An item offered by the walk, held until its turn in the seen set comes.
+template <typename T>
+struct PendingOffer {
+    T* item = nullptr;
+    WalkPosition position;
+    const std::uint32_t* extra = nullptr;
+};
+
+// The walk meets its items in no memory order, so each look-up in the seen
+// set and each count taken on an item would wait for memory: offers queue a
+// few places behind a prefetch of their slot, and the counted list is filled
+// from the plain pointers with the items asked for ahead.
+constexpr std::size_t kLookahead = 16;
+
 // The distinct items that `pick` offers for each coedge of the walked bodies,
-// each with the path of its first offer.
+// each with the path of its first offer. The items met first are gathered as
+// plain pointers and the counted list is filled once at its final size: a
+// list grown by appends would move every counted pointer several times, each
+// move a count up and down on an item far away in memory.
 template <typename T, typename Pick>
 void CollectFrom(const RkgArray<RkBody*>& bodies, RkgArray<RkgCountedPtr<T>>& out, const RkBody* body,
                  RkTopoContext::PathList* paths, Pick&& pick) {
     out.Clear();
     ClearPaths(paths);
     palvex::detail::SeenSet seen;
+    std::vector<T*> met;
+    PendingOffer<T> queue[kLookahead];
+    std::size_t head = 0;
+    std::size_t queued = 0;
+    const auto settle = [&](const PendingOffer<T>& offer) {
+        if (seen.Insert(offer.item)) {
+            met.push_back(offer.item);
+            AppendPath(paths, offer.position, offer.extra);
+        }
+    };
     ForEachBrepData(bodies, OnlyBody(body), [&](RkBrepData& data) {
         WalkBrepData(
             data, [](RkFace&, const WalkPosition&) {}, [](RkLoop&, const WalkPosition&) {},
             [&](RkCoEdge& coedge, const WalkPosition& position) {
                 pick(coedge, [&](T* item, const std::uint32_t* extra) {
-                    if (palvex::detail::AppendFirstMet(seen, out, item)) {
-                        AppendPath(paths, position, extra);
+                    if (item == nullptr) {
+                        return;
                     }
+                    seen.Prefetch(item);
+                    const PendingOffer<T> offer{item, position, extra};
+                    if (queued < kLookahead) {
+                        queue[(head + queued++) % kLookahead] = offer;
+                        return;
+                    }
+                    settle(queue[head]);
+                    queue[head] = offer;
+                    head = (head + 1) % kLookahead;
                 });
             });
     });
+    for (std::size_t k = 0; k < queued; ++k) {
+        settle(queue[(head + k) % kLookahead]);
+    }
+    out.Reserve(static_cast<std::uint32_t>(met.size()));
+    for (std::size_t i = 0; i < met.size(); ++i) {
+        if (i + kLookahead < met.size()) {
+            __builtin_prefetch(met[i + kLookahead], 1);
+        }
+        out.Append(RkgCountedPtr<T>(met[i]));
+    }
 }
 
 }  // namespace

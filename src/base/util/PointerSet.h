@@ -42,6 +42,24 @@ public:
         }
     }
     std::size_t Size() const noexcept { return count; }
+    // Room for n pointers without growing (the table stays at most half full).
+    void Reserve(std::size_t n) {
+        std::size_t wanted = slots.empty() ? 64 : slots.size();
+        while (wanted < 2 * n) {
+            wanted *= 2;
+        }
+        if (wanted != slots.size()) {
+            Rehash(wanted);
+        }
+    }
+    // Starts loading the slot where the item's search begins, changing
+    // nothing: a walk that knows its next items ahead asks for them early, so
+    // that the table's cache misses overlap its other work.
+    void Prefetch(const void* item) const noexcept {
+        if (!slots.empty()) {
+            __builtin_prefetch(&slots[SlotOf(item, slots.size() - 1)], 1);
+        }
+    }
 
 private:
     static std::size_t SlotOf(const void* item, std::size_t mask) noexcept {
@@ -62,11 +80,20 @@ private:
             }
         }
     }
-    void Grow() {
-        std::vector<const void*> larger(slots.empty() ? 64 : 2 * slots.size(), nullptr);
-        for (const void* item : slots) {
-            if (item != nullptr) {
-                Place(larger, item);
+    void Grow() { Rehash(slots.empty() ? 64 : 2 * slots.size()); }
+    // Moves the pointers into a table of the given size (a power of 2).
+    void Rehash(std::size_t size) {
+        std::vector<const void*> larger(size, nullptr);
+        // The new slots are met in no order: each is asked for a few items
+        // ahead of its placing.
+        constexpr std::size_t kAhead = 16;
+        const std::size_t mask = larger.size() - 1;
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            if (i + kAhead < slots.size() && slots[i + kAhead] != nullptr) {
+                __builtin_prefetch(&larger[SlotOf(slots[i + kAhead], mask)], 1);
+            }
+            if (slots[i] != nullptr) {
+                Place(larger, slots[i]);
             }
         }
         slots.swap(larger);
