@@ -52,9 +52,9 @@ public:
 // before the session does.
 class GridModel {
 public:
-    explicit GridModel(std::uint32_t n, bool patches = false) {
+    explicit GridModel(std::uint32_t n, bool patches = false, std::uint32_t poles = 4) {
         StartSession(0, nullptr);
-        const palvex::test::SolidFixture grid = palvex::test::SquareGrid(n, patches);
+        const palvex::test::SolidFixture grid = palvex::test::SquareGrid(n, patches, poles);
         model = new RkModelFile();
         model->SetNameOrDefault(RkString(u"Grid"));
         RkgCountedPtr<RkProductOccurence> occurrence = palvex::test::NamedOccurrence(u"grid");
@@ -94,10 +94,10 @@ void FaceCounters(benchmark::State& state, std::uint64_t faces, std::uintmax_t b
     state.counters["bytes_per_face"] = static_cast<double>(bytes) / static_cast<double>(faces);
 }
 
-void SaveGrid(benchmark::State& state, bool patches) {
+void SaveGrid(benchmark::State& state, bool patches, std::uint32_t poles = 4) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
-    GridModel grid(n, patches);
-    const TempPath file(state.range(0), patches ? "bsfaces" : "grid");
+    GridModel grid(n, patches, poles);
+    const TempPath file(state.range(0), patches ? (poles == 4 ? "bsfaces" : "dense") : "grid");
     for (auto _ : state) {
         if (const std::uint32_t status = palvex::test::SavePrc(*grid.model, file.path.c_str()); status != 0) {
             state.SkipWithError(("save failed, status " + std::to_string(status)).c_str());
@@ -108,11 +108,11 @@ void SaveGrid(benchmark::State& state, bool patches) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.Size()));
 }
 
-void LoadGrid(benchmark::State& state, bool patches) {
+void LoadGrid(benchmark::State& state, bool patches, std::uint32_t poles = 4) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
     const std::uint64_t faces = static_cast<std::uint64_t>(n) * n;
-    GridModel grid(n, patches);
-    const TempPath file(state.range(0), patches ? "bsfaces" : "grid");
+    GridModel grid(n, patches, poles);
+    const TempPath file(state.range(0), patches ? (poles == 4 ? "bsfaces" : "dense") : "grid");
     if (const std::uint32_t status = palvex::test::SavePrc(*grid.model, file.path.c_str()); status != 0) {
         state.SkipWithError(("save failed, status " + std::to_string(status)).c_str());
         return;
@@ -145,6 +145,10 @@ void BM_SaveGrid(benchmark::State& state) { SaveGrid(state, false); }
 void BM_LoadGrid(benchmark::State& state) { LoadGrid(state, false); }
 void BM_SaveBsfaces(benchmark::State& state) { SaveGrid(state, true); }
 void BM_LoadBsfaces(benchmark::State& state) { LoadGrid(state, true); }
+// Patches of 16 x 16 poles: content where the Doubles outweigh the entities.
+constexpr std::uint32_t kDensePoles = 16;
+void BM_SaveDenseBsfaces(benchmark::State& state) { SaveGrid(state, true, kDensePoles); }
+void BM_LoadDenseBsfaces(benchmark::State& state) { LoadGrid(state, true, kDensePoles); }
 
 std::uint32_t LittleWord(const std::vector<std::uint8_t>& bytes, std::size_t at) {
     return at + 4 > bytes.size() ? 0
@@ -182,12 +186,12 @@ std::vector<std::pair<std::size_t, std::size_t>> ZlibStreams(const std::vector<s
 
 // zlib's inflate of the same file's streams, into one reused buffer: the
 // rate the read is held to.
-void BM_InflateBsfaces(benchmark::State& state) {
+void InflateBsfaces(benchmark::State& state, std::uint32_t poles) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
     std::vector<std::uint8_t> bytes;
     {
-        GridModel grid(n, true);
-        const TempPath file(state.range(0), "bsfaces");
+        GridModel grid(n, true, poles);
+        const TempPath file(state.range(0), poles == 4 ? "bsfaces" : "dense");
         if (palvex::test::SavePrc(*grid.model, file.path.c_str()) != 0) {
             state.SkipWithError("save failed");
             return;
@@ -238,6 +242,9 @@ void BM_InflateBsfaces(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+void BM_InflateBsfaces(benchmark::State& state) { InflateBsfaces(state, 4); }
+void BM_InflateDenseBsfaces(benchmark::State& state) { InflateBsfaces(state, kDensePoles); }
+
 // n = 32, 100, 316: about 10^3, 10^4 and 10^5 faces.
 BENCHMARK(BM_SaveGrid)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadGrid)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
@@ -245,6 +252,9 @@ BENCHMARK(BM_LoadGrid)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_SaveBsfaces)->Arg(10)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBsfaces)->Arg(10)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateBsfaces)->Arg(10)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDenseBsfaces)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDenseBsfaces)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateDenseBsfaces)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond);
 
 constexpr std::uint32_t kEntries = 50;
 
