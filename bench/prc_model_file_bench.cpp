@@ -1,7 +1,10 @@
 // A whole model file through PRC: an n x n grid B-rep (one part under one
-// occurrence) saved to a file and read back, which should grow linearly with
-// the face count; and the globals content read again and again into one
-// session, whose tables must merge each read into the entries already held.
+// occurrence, one shell) saved to a file and read back, which should grow
+// linearly with the face count, its faces all on one plane or each on a
+// bicubic B-spline patch of its own; zlib's own inflate of the same file's
+// streams beside the read; and the globals content read again and again into
+// one session, whose tables must merge each read into the entries already
+// held.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,9 +12,11 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include "serialization/core/RkWriteGraphicsTables.h"
 #include "serialization/prc/graphics/RkGlobalsSection.h"
@@ -25,11 +30,11 @@ constexpr std::uint32_t kVersion = RkSerializationWriteContext::kDefaultVersion;
 // A file of its own per program and size, removed when the run ends.
 class TempPath {
 public:
-    explicit TempPath(std::int64_t n) {
+    explicit TempPath(std::int64_t n, const char* kind = "grid") {
         std::error_code error;
         const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
         path = ((error ? std::filesystem::path("/tmp") : folder) /
-                ("palvex-grid-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".prc"))
+                ("palvex-" + std::string(kind) + "-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".prc"))
                    .string();
     }
     TempPath(const TempPath&) = delete;
@@ -47,9 +52,9 @@ public:
 // before the session does.
 class GridModel {
 public:
-    explicit GridModel(std::uint32_t n) {
+    explicit GridModel(std::uint32_t n, bool patches = false, std::uint32_t poles = 4) {
         StartSession(0, nullptr);
-        const palvex::test::SolidFixture grid = palvex::test::SquareGrid(n);
+        const palvex::test::SolidFixture grid = palvex::test::SquareGrid(n, patches, poles);
         model = new RkModelFile();
         model->SetNameOrDefault(RkString(u"Grid"));
         RkgCountedPtr<RkProductOccurence> occurrence = palvex::test::NamedOccurrence(u"grid");
@@ -89,10 +94,10 @@ void FaceCounters(benchmark::State& state, std::uint64_t faces, std::uintmax_t b
     state.counters["bytes_per_face"] = static_cast<double>(bytes) / static_cast<double>(faces);
 }
 
-void BM_SaveGrid(benchmark::State& state) {
+void SaveGrid(benchmark::State& state, bool patches, std::uint32_t poles = 4) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
-    GridModel grid(n);
-    const TempPath file(state.range(0));
+    GridModel grid(n, patches, poles);
+    const TempPath file(state.range(0), patches ? (poles == 4 ? "bsfaces" : "dense") : "grid");
     for (auto _ : state) {
         if (const std::uint32_t status = palvex::test::SavePrc(*grid.model, file.path.c_str()); status != 0) {
             state.SkipWithError(("save failed, status " + std::to_string(status)).c_str());
@@ -100,13 +105,14 @@ void BM_SaveGrid(benchmark::State& state) {
         }
     }
     FaceCounters(state, static_cast<std::uint64_t>(n) * n, file.Size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.Size()));
 }
 
-void BM_LoadGrid(benchmark::State& state) {
+void LoadGrid(benchmark::State& state, bool patches, std::uint32_t poles = 4) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
     const std::uint64_t faces = static_cast<std::uint64_t>(n) * n;
-    GridModel grid(n);
-    const TempPath file(state.range(0));
+    GridModel grid(n, patches, poles);
+    const TempPath file(state.range(0), patches ? (poles == 4 ? "bsfaces" : "dense") : "grid");
     if (const std::uint32_t status = palvex::test::SavePrc(*grid.model, file.path.c_str()); status != 0) {
         state.SkipWithError(("save failed, status " + std::to_string(status)).c_str());
         return;
@@ -131,11 +137,124 @@ void BM_LoadGrid(benchmark::State& state) {
         state.ResumeTiming();
     }
     FaceCounters(state, faces, file.Size());
+    // File bytes per second, as the inflate rows count them.
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.Size()));
 }
+
+void BM_SaveGrid(benchmark::State& state) { SaveGrid(state, false); }
+void BM_LoadGrid(benchmark::State& state) { LoadGrid(state, false); }
+void BM_SaveBsfaces(benchmark::State& state) { SaveGrid(state, true); }
+void BM_LoadBsfaces(benchmark::State& state) { LoadGrid(state, true); }
+// Patches of 16 x 16 poles: content where the Doubles outweigh the entities.
+constexpr std::uint32_t kDensePoles = 16;
+void BM_SaveDenseBsfaces(benchmark::State& state) { SaveGrid(state, true, kDensePoles); }
+void BM_LoadDenseBsfaces(benchmark::State& state) { LoadGrid(state, true, kDensePoles); }
+
+std::uint32_t LittleWord(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return at + 4 > bytes.size() ? 0
+                                 : std::uint32_t{bytes[at]} | (std::uint32_t{bytes[at + 1]} << 8) |
+                                       (std::uint32_t{bytes[at + 2]} << 16) | (std::uint32_t{bytes[at + 3]} << 24);
+}
+
+// The zlib streams of a PRC file as (offset, length): each file structure's
+// five sections, bounded by the next offset, and the model file to the end.
+std::vector<std::pair<std::size_t, std::size_t>> ZlibStreams(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::size_t> starts;
+    const std::uint32_t structures = LittleWord(bytes, 43);
+    std::size_t at = 47;
+    for (std::uint32_t s = 0; s < structures && at + 24 <= bytes.size(); ++s) {
+        const std::uint32_t k = LittleWord(bytes, at + 20);
+        for (std::uint32_t i = 0; i < k; ++i) {
+            starts.push_back(LittleWord(bytes, at + 24 + 4 * i));
+        }
+        at += 24 + 4 * static_cast<std::size_t>(k);
+    }
+    const std::size_t modelFile = LittleWord(bytes, at);
+    starts.push_back(modelFile);
+    std::vector<std::pair<std::size_t, std::size_t>> streams;
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+        // Offset 0 of each structure is its uncompressed header.
+        if (i % 6 != 0 && starts[i] <= starts[i + 1] && starts[i + 1] <= bytes.size()) {
+            streams.emplace_back(starts[i], starts[i + 1] - starts[i]);
+        }
+    }
+    if (modelFile < bytes.size()) {
+        streams.emplace_back(modelFile, bytes.size() - modelFile);
+    }
+    return streams;
+}
+
+// zlib's inflate of the same file's streams, into one reused buffer: the
+// rate the read is held to.
+void InflateBsfaces(benchmark::State& state, std::uint32_t poles) {
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    std::vector<std::uint8_t> bytes;
+    {
+        GridModel grid(n, true, poles);
+        const TempPath file(state.range(0), poles == 4 ? "bsfaces" : "dense");
+        if (palvex::test::SavePrc(*grid.model, file.path.c_str()) != 0) {
+            state.SkipWithError("save failed");
+            return;
+        }
+        std::FILE* in = std::fopen(file.path.c_str(), "rb");
+        if (in == nullptr) {
+            state.SkipWithError("saved file does not open");
+            return;
+        }
+        bytes.resize(file.Size());
+        const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
+        std::fclose(in);
+        if (got != bytes.size()) {
+            state.SkipWithError("saved file does not read");
+            return;
+        }
+    }
+    const auto streams = ZlibStreams(bytes);
+    std::vector<std::uint8_t> out(1 << 16);
+    std::uint64_t inflated = 0;
+    for (auto _ : state) {
+        inflated = 0;
+        for (const auto& [offset, length] : streams) {
+            z_stream z{};
+            if (inflateInit(&z) != Z_OK) {
+                state.SkipWithError("inflateInit failed");
+                return;
+            }
+            z.next_in = bytes.data() + offset;
+            z.avail_in = static_cast<uInt>(length);
+            int rc = Z_OK;
+            while (rc == Z_OK) {
+                z.next_out = out.data();
+                z.avail_out = static_cast<uInt>(out.size());
+                rc = inflate(&z, Z_NO_FLUSH);
+                inflated += out.size() - z.avail_out;
+            }
+            inflateEnd(&z);
+            if (rc != Z_STREAM_END) {
+                state.SkipWithError("a stream of the saved file does not inflate");
+                return;
+            }
+        }
+        benchmark::DoNotOptimize(inflated);
+    }
+    state.counters["streams"] = static_cast<double>(streams.size());
+    state.counters["inflated_bytes"] = static_cast<double>(inflated);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_InflateBsfaces(benchmark::State& state) { InflateBsfaces(state, 4); }
+void BM_InflateDenseBsfaces(benchmark::State& state) { InflateBsfaces(state, kDensePoles); }
 
 // n = 32, 100, 316: about 10^3, 10^4 and 10^5 faces.
 BENCHMARK(BM_SaveGrid)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadGrid)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
+// 10^2 to 10^5 B-spline faces.
+BENCHMARK(BM_SaveBsfaces)->Arg(10)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBsfaces)->Arg(10)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateBsfaces)->Arg(10)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDenseBsfaces)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDenseBsfaces)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateDenseBsfaces)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond);
 
 constexpr std::uint32_t kEntries = 50;
 

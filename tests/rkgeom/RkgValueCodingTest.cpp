@@ -4,6 +4,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <random>
 #include <set>
 #include <string>
 
@@ -172,4 +173,143 @@ TEST(RkgValueCoding, DoublesTakeTheirPublishedBits) {
     BitWriter w;
     palvex::detail::PutDouble(w, 0.25);
     EXPECT_EQ(WriterBits(w), Strip("00011 0 0"));
+}
+
+namespace {
+
+// The bits of `spaced` (0s and 1s, spaces ignored), padded to a byte.
+std::vector<std::uint8_t> BitsOf(const std::string& spaced) {
+    const std::string bits = Strip(spaced);
+    return WrittenBits([&](BitWriter& w) {
+        for (const char c : bits) {
+            w.Put(c == '1' ? 1u : 0u, 1);
+        }
+    });
+}
+
+// A value's bits after a leading unsigned integer (whose read fills the
+// reader's buffer), alone or followed by that integer again and a hundred set
+// bits: a value that ends where the buffered bits end and one read with plenty
+// of bits behind it must decode alike and leave the reader at its end.
+constexpr std::uint32_t kMarker = 0x01234567;
+
+template <class Write>
+std::vector<std::uint8_t> Stream(Write write, bool tail) {
+    return WrittenBits([&](BitWriter& w) {
+        palvex::detail::PutUnsignedInteger(w, kMarker);
+        write(w);
+        if (tail) {
+            palvex::detail::PutUnsignedInteger(w, kMarker);
+            for (int i = 0; i < 100; ++i) {
+                w.Put(1, 1);
+            }
+        }
+    });
+}
+
+}  // namespace
+
+TEST(RkgValueCoding, ValuesReadAlikeAtTheEndOfTheBitsAndWithBitsBehindThem) {
+    std::vector<double> doubles = {0.0,  1.0,      -1.0,    0.5,       2.0,     3.0,     2000.0,
+                                   0.1,  1.0 / 7,  -1e300,  5e-324,    INFINITY, -INFINITY, 32.501960784313724,
+                                   1.15, 1234.5678, 1e-310, DBL_MAX, -DBL_MIN};
+    std::mt19937_64 random(52);
+    for (int i = 0; i < 300; ++i) {
+        const double v = std::bit_cast<double>(random());
+        if (!std::isnan(v)) {
+            doubles.push_back(v);
+        }
+        // Repeated mantissa bytes: the back-references, and runs to the last
+        // byte with and without a last byte of their own.
+        const std::uint64_t head = random() & 0xFFF0000000000000ull;
+        doubles.push_back(std::bit_cast<double>(head | 0x0000ABABABABAB00ull | (random() & 0xFFull)));
+        doubles.push_back(std::bit_cast<double>(head | 0x0003121212121212ull));
+        doubles.push_back(std::bit_cast<double>(head | 0x000C4D4D4D4D4D7Eull));
+    }
+    for (const double value : doubles) {
+        for (const bool tail : {false, true}) {
+            SCOPED_TRACE(std::to_string(value) + (tail ? " with bits behind" : " alone"));
+            const std::vector<std::uint8_t> bytes =
+                Stream([&](BitWriter& w) { palvex::detail::PutDouble(w, value); }, tail);
+            RkgDeserialization in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+            std::uint32_t lead = 0;
+            ASSERT_EQ(in.ReadUnsignedInteger(lead), 1u);
+            ASSERT_EQ(lead, kMarker);
+            double read = 7.0;
+            ASSERT_EQ(in.ReadDouble(read), 1u);
+            // -0.0 is written as +0.0.
+            EXPECT_EQ(Pattern(read), value == 0.0 ? 0u : Pattern(value));
+            if (tail) {
+                std::uint32_t marker = 0;
+                ASSERT_EQ(in.ReadUnsignedInteger(marker), 1u);
+                EXPECT_EQ(marker, kMarker);
+            } else {
+                EXPECT_LT(palvex::detail::BitsLeftInSection(*in.GetInput()), 8u);
+            }
+            EXPECT_EQ(in.GetStatus(), 0u);
+        }
+    }
+    const std::int32_t integers[] = {0, 1, -1, 127, -128, 128, 255, 256, -32769, 65535, 1 << 24, -(1 << 24),
+                                     0x7FFFFFFF, static_cast<std::int32_t>(0x80000000u)};
+    for (const std::int32_t value : integers) {
+        for (const bool tail : {false, true}) {
+            SCOPED_TRACE(std::to_string(value) + (tail ? " with bits behind" : " alone"));
+            const std::vector<std::uint8_t> bytes = Stream(
+                [&](BitWriter& w) {
+                    palvex::detail::PutInteger(w, value);
+                    palvex::detail::PutUnsignedInteger(w, static_cast<std::uint32_t>(value));
+                },
+                tail);
+            RkgDeserialization in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+            std::uint32_t lead = 0;
+            ASSERT_EQ(in.ReadUnsignedInteger(lead), 1u);
+            ASSERT_EQ(lead, kMarker);
+            std::int32_t signedRead = 7;
+            std::uint32_t unsignedRead = 7;
+            ASSERT_EQ(in.ReadInteger(signedRead), 1u);
+            ASSERT_EQ(in.ReadUnsignedInteger(unsignedRead), 1u);
+            EXPECT_EQ(signedRead, value);
+            EXPECT_EQ(unsignedRead, static_cast<std::uint32_t>(value));
+            if (tail) {
+                std::uint32_t marker = 0;
+                ASSERT_EQ(in.ReadUnsignedInteger(marker), 1u);
+                EXPECT_EQ(marker, kMarker);
+            }
+            EXPECT_EQ(in.GetStatus(), 0u);
+        }
+    }
+}
+
+TEST(RkgValueCoding, DamagedCodesFailAlikeAtTheEndOfTheBitsAndWithBitsBehindThem) {
+    // 3.0 with its closing back-reference made 7 (no byte is 7 back), and an
+    // integer of five groups (at most four).
+    const std::string damagedDouble = "11011 0 1 1000 1 00000000 0 111";
+    const std::string damagedInteger = "1 00000001 1 00000010 1 00000011 1 00000100 1 00000101 0";
+    const std::string ones(120, '1');
+    // A leading 0 (an unsigned integer) whose read fills the buffer.
+    for (const std::string& tail : {std::string(), ones}) {
+        SCOPED_TRACE(tail.empty() ? "alone" : "with bits behind");
+        {
+            const std::vector<std::uint8_t> bytes = BitsOf("0" + damagedDouble + tail);
+            RkgDeserialization in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+            std::uint32_t lead = 7;
+            ASSERT_EQ(in.ReadUnsignedInteger(lead), 1u);
+            ASSERT_EQ(lead, 0u);
+            double read = 7.0;
+            EXPECT_EQ(in.ReadDouble(read), 0u);
+            EXPECT_EQ(read, 7.0);
+            EXPECT_EQ(in.GetStatus(), kRkgInputDamaged);
+        }
+        {
+            const std::vector<std::uint8_t> bytes = BitsOf("0" + damagedInteger + tail);
+            RkgDeserialization in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+            std::uint32_t lead = 7;
+            ASSERT_EQ(in.ReadUnsignedInteger(lead), 1u);
+            ASSERT_EQ(lead, 0u);
+            std::uint32_t read = 7;
+            EXPECT_EQ(in.ReadUnsignedInteger(read), 0u);
+            EXPECT_EQ(read, 7u);
+            EXPECT_EQ(in.GetStatus(), kRkgInputDamaged);
+        }
+    }
 }

@@ -13,6 +13,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "rkgeom/curves/RkgConic.h"
@@ -243,11 +244,36 @@ inline SolidFixture ClosedCylinder() {
     return cylinder;
 }
 
-// n x n unit squares on the plane z = 0, neighbours sharing their edges:
-// n^2 faces, 2n(n + 1) edges, 4n^2 coedges.
-inline SolidFixture SquareGrid(std::uint32_t n) {
+// A bicubic patch over the unit square at (i, j) with poles x poles poles
+// (at least 4; uniform inner knots), its inner poles raised by a height that
+// varies from patch to patch.
+inline SurfacePtr BicubicPatch(std::uint32_t i, std::uint32_t j, std::uint32_t poles = 4) {
+    RkgArray<Point3> net;
+    const double span = static_cast<double>(poles - 1);
+    for (std::uint32_t a = 0; a < poles; ++a) {
+        for (std::uint32_t b = 0; b < poles; ++b) {
+            const bool inner = a > 0 && a + 1 < poles && b > 0 && b + 1 < poles;
+            const double lift = inner ? 0.05 * static_cast<double>((i * 7 + j * 3 + a * b) % 11) : 0.0;
+            net.Append(Point3(i + a / span, j + b / span, lift));
+        }
+    }
+    RkgArray<double> knots;
+    RkgArray<std::uint32_t> mults;
+    for (std::uint32_t k = 0; k + 2 < poles; ++k) {
+        knots.Append(static_cast<double>(k));
+        mults.Append(k == 0 || k + 3 == poles ? 4u : 1u);
+    }
+    SurfacePtr patch;
+    EXPECT_EQ(MakeBSplineSurface(net, nullptr, knots, knots, mults, mults, 3, 3, 0, 0, patch), 0);
+    return patch;
+}
+
+// n x n unit squares, neighbours sharing their edges: n^2 faces, 2n(n + 1)
+// edges, 4n^2 coedges. All on the plane z = 0, or with `patches` each on a
+// bicubic B-spline patch of its own of poles x poles poles.
+inline SolidFixture SquareGrid(std::uint32_t n, bool patches = false, std::uint32_t poles = 4) {
     SolidFixture grid;
-    const SurfacePtr plane = Plane();
+    const SurfacePtr plane = patches ? SurfacePtr() : Plane();
     const auto point = [](std::uint32_t i, std::uint32_t j) { return Point3(i, j, 0); };
     // Horizontal edge (i, j)-(i + 1, j) and vertical edge (i, j)-(i, j + 1).
     std::vector<EdgePtr> horizontal(static_cast<std::size_t>(n) * (n + 1));
@@ -270,7 +296,8 @@ inline SolidFixture SquareGrid(std::uint32_t n) {
             const CoEdgePtr top(new RkCoEdge(0, nullptr, nullptr, 2, horizontal[(j + 1) * n + i]));
             const CoEdgePtr leftSide(
                 new RkCoEdge(0, leftNeighbour.GetPointer(), nullptr, 2, vertical[j * (n + 1) + i]));
-            const FacePtr face(new RkFace(plane.GetPointer()));
+            const SurfacePtr surface = patches ? BicubicPatch(i, j, poles) : plane;
+            const FacePtr face(new RkFace(surface.GetPointer()));
             face->AddLoop(Loop({bottom, right, top, leftSide}, 1));
             EXPECT_EQ(shell->AddFace(face, 1), 0);
             grid.faces.push_back(face);

@@ -88,28 +88,33 @@ void PutMantissaByte(BitWriter& w, const std::uint8_t* b, int i) {
     w.Put(0x100u | b[i], 9);
 }
 
+// The row whose code starts `window` (the next kDoubleCodeMaxLength bits),
+// and its code length; kNoRow when none does.
+std::uint16_t FindDoubleRow(const DoubleTables& t, std::uint32_t window, unsigned& length) {
+    const std::uint16_t shortIndex = t.shortRow[window >> (kDoubleCodeMaxLength - kShortBits)];
+    if (shortIndex != kNoRow) {
+        length = kDoubleCodeRows[shortIndex].length;
+        return shortIndex;
+    }
+    for (unsigned len = kShortBits + 1; len <= kDoubleCodeMaxLength; ++len) {
+        const auto& list = t.longCodes[len];
+        const LongCode key{window >> (kDoubleCodeMaxLength - len), 0};
+        const auto it = std::lower_bound(list.begin(), list.end(), key);
+        if (it != list.end() && it->code == key.code) {
+            length = len;
+            return it->row;
+        }
+    }
+    return kNoRow;
+}
+
 // Finds the row whose code starts the stream.
 std::uint32_t GetDoubleRow(BitReader& r, std::uint16_t& rowOut) {
     const DoubleTables& t = Tables();
     unsigned got = 0;
     const std::uint32_t window = r.Peek(kDoubleCodeMaxLength, got);
-    const std::uint16_t shortIndex = t.shortRow[window >> (kDoubleCodeMaxLength - kShortBits)];
     unsigned length = 0;
-    std::uint16_t row = kNoRow;
-    if (shortIndex != kNoRow) {
-        row = shortIndex;
-        length = kDoubleCodeRows[row].length;
-    } else {
-        for (unsigned len = kShortBits + 1; len <= kDoubleCodeMaxLength && row == kNoRow; ++len) {
-            const auto& list = t.longCodes[len];
-            const LongCode key{window >> (kDoubleCodeMaxLength - len), 0};
-            const auto it = std::lower_bound(list.begin(), list.end(), key);
-            if (it != list.end() && it->code == key.code) {
-                row = it->row;
-                length = len;
-            }
-        }
-    }
+    const std::uint16_t row = FindDoubleRow(t, window, length);
     if (row == kNoRow) {
         return got < kDoubleCodeMaxLength ? kCodingEnd : kCodingDamaged;
     }
@@ -162,8 +167,81 @@ std::uint32_t GetMantissa(BitReader& r, std::uint8_t* b) {
     return kCodingOk;
 }
 
+// The next 32 x kWords bits of a reader copied into words, so that a value
+// decodes from registers instead of field by field; the reader moves once,
+// by what was taken. The caller has made sure that the bits are buffered
+// already (kBits), so nothing reads ahead.
+template <unsigned kWords>
+class SpanCursor {
+public:
+    static constexpr unsigned kBits = 32 * kWords;
+
+    explicit SpanCursor(BitReader& reader) noexcept : r(reader) {
+        unsigned got = 0;
+        const std::uint64_t start = r.BitsConsumed();
+        for (std::uint32_t& word : words) {
+            word = r.Peek(32, got);
+            r.Skip(32);
+        }
+        r.Rewind(start);
+    }
+    // The next n bits (1 to 32), first bit most significant.
+    std::uint32_t Peek(unsigned n) const noexcept {
+        const unsigned at = bit >> 5;
+        const std::uint64_t pair =
+            (std::uint64_t{words[at]} << 32) | (at + 1 < kWords ? words[at + 1] : 0u);
+        return static_cast<std::uint32_t>((pair << (bit & 31)) >> (64 - n));
+    }
+    std::uint32_t Take(unsigned n) noexcept {
+        const std::uint32_t v = Peek(n);
+        bit += n;
+        return v;
+    }
+    void Skip(unsigned n) noexcept { bit += n; }
+    // The reader moves past what was taken.
+    void Done() noexcept { r.Skip(bit); }
+
+private:
+    BitReader& r;
+    std::uint32_t words[kWords] = {};
+    unsigned bit = 0;
+};
+
+// The longest integer: four groups of 1 + 8 bits and the closing 0 (37
+// bits).
+using IntegerCursor = SpanCursor<2>;
+// The longest Double: a 22-bit code, the sign, the mantissa flag, then at
+// most 4 + 5 x 9 + 12 mantissa bits (85).
+using DoubleCursor = SpanCursor<3>;
+
+// The integer groups when all their bits are buffered: false, with nothing
+// consumed, when fewer are or the groups are damaged (the checked path then
+// reports which).
+bool TakeByteGroups(BitReader& r, std::uint32_t& value, unsigned& groups) {
+    if (r.Available() < IntegerCursor::kBits) {
+        return false;
+    }
+    IntegerCursor c(r);
+    std::uint32_t v = 0;
+    for (unsigned g = 0;; ++g) {
+        if (c.Take(1) == 0) {
+            value = v;
+            groups = g;
+            c.Done();
+            return true;
+        }
+        if (g == 4) {
+            return false;
+        }
+        v |= c.Take(8) << (8 * g);
+    }
+}
+
 // The groups of both integer codings: at most four, low byte first.
 std::uint32_t GetByteGroups(BitReader& r, std::uint32_t& value, unsigned& groups) {
+    if (TakeByteGroups(r, value, groups)) {
+        return kCodingOk;
+    }
     for (groups = 0;; ++groups) {
         std::uint32_t more = 0;
         if (!r.Get(1, more)) {
@@ -272,7 +350,70 @@ std::uint32_t GetRawUInt32(BitReader& r, std::uint32_t& out) {
     return kCodingOk;
 }
 
+// A whole Double, as the checked path reads it, when all its bits are
+// buffered: false, with nothing consumed, when fewer are or the code is
+// damaged.
+bool TakeDouble(BitReader& r, double& out) {
+    if (r.Available() < DoubleCursor::kBits) {
+        return false;
+    }
+    DoubleCursor c(r);
+    unsigned length = 0;
+    const std::uint16_t rowIndex = FindDoubleRow(Tables(), c.Peek(kDoubleCodeMaxLength), length);
+    if (rowIndex == kNoRow) {
+        return false;
+    }
+    c.Skip(length);
+    const DoubleCodeRow& row = kDoubleCodeRows[rowIndex];
+    if (row.kind == 0) {
+        const std::uint32_t sign = row.value != 0 ? c.Take(1) : 0;
+        out = std::bit_cast<double>(row.value | (sign != 0 ? kSignBit : 0));
+        c.Done();
+        return true;
+    }
+    const std::uint32_t sign = c.Take(1);
+    const std::uint64_t head = (std::uint64_t{sign} << 63) | (row.value << 52);
+    if (c.Take(1) == 0) {
+        out = std::bit_cast<double>(head);
+        c.Done();
+        return true;
+    }
+    std::uint8_t b[8] = {};
+    b[7] = ByteOf(head, 7);
+    b[6] = static_cast<std::uint8_t>((ByteOf(head, 6) & 0xF0u) | c.Take(4));
+    for (int i = 5; i >= 0; --i) {
+        if (c.Take(1) == 1) {
+            b[i] = static_cast<std::uint8_t>(c.Take(8));
+            continue;
+        }
+        const std::uint32_t d = c.Take(3);
+        if (d == 0 || d == 6) {
+            for (int k = i; k >= (d == 0 ? 0 : 1); --k) {
+                b[k] = b[i + 1];
+            }
+            if (d == 6) {
+                b[0] = static_cast<std::uint8_t>(c.Take(8));
+            }
+            break;
+        }
+        if (d == 7 || i + static_cast<int>(d) > 7) {
+            return false;
+        }
+        b[i] = b[i + d];
+    }
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) {
+        bits = (bits << 8) | b[i];
+    }
+    out = std::bit_cast<double>(bits);
+    c.Done();
+    return true;
+}
+
 std::uint32_t GetDouble(BitReader& r, double& out) {
+    if (TakeDouble(r, out)) {
+        return kCodingOk;
+    }
     std::uint16_t rowIndex = 0;
     const std::uint32_t found = GetDoubleRow(r, rowIndex);
     if (found != kCodingOk) {

@@ -70,6 +70,20 @@ RkgArray<RkgCountedPtr<RkPRCAllBase>>* RkContextSerializationHelper::CurrentTabl
     return currentRecord != nullptr && table < 3 ? &currentRecord->ItemTables[table] : nullptr;
 }
 
+namespace {
+
+// Appends with a doubling step: the array's own step of a tenth moves every
+// counted pointer already held (two reference-count writes each) ten times as
+// often, which dominates a context of 10^5 items.
+std::uint32_t AppendItem(RkgArray<RkgCountedPtr<RkPRCAllBase>>& items, RkPRCAllBase* item) {
+    if (items.size == items.capacity) {
+        items.Reserve(items.capacity < 32 ? 64 : (items.capacity > 0x7FFFFFFFu ? 0xFFFFFFFFu : items.capacity * 2));
+    }
+    return items.Append(RkgCountedPtr<RkPRCAllBase>(item));
+}
+
+}  // namespace
+
 RkPRCAllBase* RkContextSerializationHelper::GetFromTable(std::uint32_t table, std::uint32_t index) const {
     const auto* items = CurrentTable(table);
     if (items == nullptr || index == 0 || index > items->size) {
@@ -85,7 +99,7 @@ std::uint32_t RkContextSerializationHelper::AddToTable(std::uint32_t table, RkPR
         return 0;
     }
     if (position == 0) {
-        return items->Append(RkgCountedPtr<RkPRCAllBase>(item));
+        return AppendItem(*items, item);
     }
     if (position < items->size && items->data[position].GetPointer() != item) {
         items->data[position] = item;
@@ -121,14 +135,15 @@ std::uint32_t RkContextSerializationHelper::RegisterItem(std::uint32_t table, Rk
     if (currentRecord == nullptr || item == nullptr || table > 2) {
         return 0;
     }
-    std::uintptr_t index = 0;
-    if (currentRecord->ItemMap.Lookup(reinterpret_cast<std::uintptr_t>(item), index)) {
+    // One search for both outcomes: indices start at 1, so a new entry reads 0.
+    std::uintptr_t& index = currentRecord->ItemMap[reinterpret_cast<std::uintptr_t>(item)];
+    if (index != 0) {
         isNew = 0;
         return static_cast<std::uint32_t>(index);
     }
     const std::uint32_t next = ++currentRecord->Counters[table];
-    currentRecord->ItemMap[reinterpret_cast<std::uintptr_t>(item)] = next;
-    currentRecord->ItemTables[table].Append(RkgCountedPtr<RkPRCAllBase>(item));
+    index = next;
+    AppendItem(currentRecord->ItemTables[table], item);
     return next;
 }
 
