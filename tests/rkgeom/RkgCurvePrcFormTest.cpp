@@ -523,6 +523,22 @@ TEST(RkgCurvePrcForm, AWindingCurveOfSkewAxesReadsBackTheAxesItWasWrittenWith) {
         EXPECT_TRUE(SameBits(back->GetXAxis(), helix.GetXAxis()));
         EXPECT_EQ(WriteGeometry(*back, GeometryForm::Pointer), first);
     }
+    // A helix of constant radius keeps the unit axis its direction gives.
+    for (const Point3& direction : {Point3(1, 0, 1), Point3(0.1, 0.2, 0.3), Point3(-3, 4, 12), Point3(1e-3, 1, 1e-3),
+                                    Point3(0.70710678118654746, 0, 0.70710678118654746)}) {
+        SCOPED_TRACE(::testing::Message() << direction.x << " " << direction.y << " " << direction.z);
+        RkgCountedPtr<RkgCurve> written;
+        ASSERT_EQ(MakeWindingCurve(Point3(1, 1, -0.4), direction, Vector3Add(Point3(1, 1, 1), Point3(direction.z, 0, -direction.x)),
+                                   1.0, 1.0, 0, 3.0, written),
+                  0);
+        const auto& helix = static_cast<const RkgWindingCurve&>(*written);
+        const std::vector<std::uint8_t> first = WriteGeometry(helix, GeometryForm::Pointer);
+        const RkgCountedPtr<RkgGeometry> read = ReadGeometry(first, GeometryForm::Pointer, false);
+        const auto* back = dynamic_cast<const RkgWindingCurve*>(read.GetPointer());
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(SameBits(back->GetDirection(), helix.GetDirection()));
+        EXPECT_EQ(WriteGeometry(*back, GeometryForm::Pointer), first);
+    }
 }
 
 TEST(RkgCurvePrcForm, AWindingCurveWithoutAnAxisIsNeitherReadNorWritten) {

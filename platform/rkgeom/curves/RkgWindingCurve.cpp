@@ -191,7 +191,7 @@ std::int32_t MakeWindingCurve(const Point3& origin, const Point3& direction, con
         return RkgStatusBadArgument;
     }
     Point3 axis = direction;
-    if (Vector3Normalize(axis) != 0) {
+    if (std::fabs(std::sqrt(Vector3Dot(axis, axis)) - 1.0) > kRoundingSlack && Vector3Normalize(axis) != 0) {
         return RkgStatusBadArgument;
     }
     const Point3 across = Across(Vector3Difference(startPoint, origin), axis);
