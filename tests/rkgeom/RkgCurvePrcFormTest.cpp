@@ -541,6 +541,23 @@ TEST(RkgCurvePrcForm, AWindingCurveOfSkewAxesReadsBackTheAxesItWasWrittenWith) {
     }
 }
 
+TEST(RkgCurvePrcForm, AnOffsetCurveReadsBackThePlaneNormalItWasWrittenWith) {
+    // Normalised again on every read, a unit normal drifted in its last bits
+    // (found by the geometry target).
+    for (const Point3& normal : {Point3(0, 0, 1), Point3(1, 0, 1), Point3(0.1, 0.2, 0.3), Point3(-3, 4, 12),
+                                 Point3(0.70710678118654746, 0, 0.70710678118654746)}) {
+        SCOPED_TRACE(::testing::Message() << normal.x << " " << normal.y << " " << normal.z);
+        const RkgCountedPtr<RkgCurve> written(
+            new RkgOffsetCurve(Segment(Point3(0, 0, 0), Point3(1, 2, 0.5)).GetPointer(), normal, 0.25));
+        const std::vector<std::uint8_t> first = WriteGeometry(*written, GeometryForm::Entity);
+        const RkgCountedPtr<RkgGeometry> read = ReadGeometry(first, GeometryForm::Entity, false);
+        const auto* back = dynamic_cast<const RkgOffsetCurve*>(read.GetPointer());
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(SameBits(back->GetPlaneNormal(), static_cast<const RkgOffsetCurve&>(*written).GetPlaneNormal()));
+        EXPECT_EQ(WriteGeometry(*back, GeometryForm::Entity), first);
+    }
+}
+
 TEST(RkgCurvePrcForm, AWindingCurveWithoutAnAxisIsNeitherReadNorWritten) {
     // Found by the geometry target: a helix of laws whose radial direction
     // runs along its axis, so the axis pair it keeps has a zero radial one.
