@@ -19,6 +19,7 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "support/SerializedBits.h"
+#include "topology/RkBody.h"
 #include "visual/drawing/RkDrwEntity.h"
 
 namespace {
@@ -66,6 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the whole stream, not in the record: one holding some cannot be read
     // again alone.
     if (answer == 0 || !object || context.EntityTable().GetHolderCount() != 0) {
+        return 0;
+    }
+    // A delayed body read alone, outside any item table, has no topological
+    // context to belong to; the writer takes only a body that has one.
+    if (const auto* body = dynamic_cast<const RkBody*>(object.GetPointer()); body != nullptr && !body->TopoContext()) {
         return 0;
     }
     // What was read whole writes again; a part without a written form (a

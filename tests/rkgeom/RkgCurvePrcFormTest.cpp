@@ -493,6 +493,71 @@ TEST(RkgCurvePrcForm, DamagedBitsOfEveryKindReadCleanly) {
     }
 }
 
+TEST(RkgCurvePrcForm, AWindingCurveOfSkewAxesReadsBackTheAxesItWasWrittenWith) {
+    // The axes a helix of laws keeps are made unit and orthogonal; read
+    // again they must come back bit for bit, or every write-read round
+    // drifts in the last bits (found by the geometry target).
+    const RkgMathFunction1d one = RkgMathFunction1d::Polynomial(RkgArray<double>(1, std::vector<double>{1.0}.data()));
+    const struct {
+        const char* name;
+        Point3 axis;
+        Point3 radial;
+    } rows[] = {
+        {"the found axes", Point3(0.26678460494344275, 0.5335692098868855, 0.80257701987152363),
+         Point3(-0.87328200943293666, -0.21843285328121334, 0.43550616598183817)},
+        {"skew, not unit", Point3(1, 2, 3), Point3(-4, -1, 2.5)},
+        {"nearly along each other", Point3(0.3, -0.7, 0.2), Point3(0.31, -0.69, 0.2)},
+        {"a tilted axis", Point3(1e-3, 0, 1), Point3(1, 1e-9, 0)},
+        {"thirds", Point3(1.0 / 3, 2.0 / 3, 2.0 / 3), Point3(2.0 / 3, 1.0 / 3, -2.0 / 3)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const RkgCountedPtr<RkgCurve> written(
+            new RkgWindingCurve(Point3(0, 1.75, 1), row.axis, row.radial, 1, Interval(0, 1080), one, one, one));
+        const auto& helix = static_cast<const RkgWindingCurve&>(*written);
+        const std::vector<std::uint8_t> first = WriteGeometry(helix, GeometryForm::Pointer);
+        const RkgCountedPtr<RkgGeometry> read = ReadGeometry(first, GeometryForm::Pointer, false);
+        const auto* back = dynamic_cast<const RkgWindingCurve*>(read.GetPointer());
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(SameBits(back->GetDirection(), helix.GetDirection()));
+        EXPECT_TRUE(SameBits(back->GetXAxis(), helix.GetXAxis()));
+        EXPECT_EQ(WriteGeometry(*back, GeometryForm::Pointer), first);
+    }
+    // A helix of constant radius keeps the unit axis its direction gives.
+    for (const Point3& direction : {Point3(1, 0, 1), Point3(0.1, 0.2, 0.3), Point3(-3, 4, 12), Point3(1e-3, 1, 1e-3),
+                                    Point3(0.70710678118654746, 0, 0.70710678118654746)}) {
+        SCOPED_TRACE(::testing::Message() << direction.x << " " << direction.y << " " << direction.z);
+        RkgCountedPtr<RkgCurve> written;
+        ASSERT_EQ(MakeWindingCurve(Point3(1, 1, -0.4), direction, Vector3Add(Point3(1, 1, 1), Point3(direction.z, 0, -direction.x)),
+                                   1.0, 1.0, 0, 3.0, written),
+                  0);
+        const auto& helix = static_cast<const RkgWindingCurve&>(*written);
+        const std::vector<std::uint8_t> first = WriteGeometry(helix, GeometryForm::Pointer);
+        const RkgCountedPtr<RkgGeometry> read = ReadGeometry(first, GeometryForm::Pointer, false);
+        const auto* back = dynamic_cast<const RkgWindingCurve*>(read.GetPointer());
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(SameBits(back->GetDirection(), helix.GetDirection()));
+        EXPECT_EQ(WriteGeometry(*back, GeometryForm::Pointer), first);
+    }
+}
+
+TEST(RkgCurvePrcForm, AnOffsetCurveReadsBackThePlaneNormalItWasWrittenWith) {
+    // Normalised again on every read, a unit normal drifted in its last bits
+    // (found by the geometry target).
+    for (const Point3& normal : {Point3(0, 0, 1), Point3(1, 0, 1), Point3(0.1, 0.2, 0.3), Point3(-3, 4, 12),
+                                 Point3(0.70710678118654746, 0, 0.70710678118654746)}) {
+        SCOPED_TRACE(::testing::Message() << normal.x << " " << normal.y << " " << normal.z);
+        const RkgCountedPtr<RkgCurve> written(
+            new RkgOffsetCurve(Segment(Point3(0, 0, 0), Point3(1, 2, 0.5)).GetPointer(), normal, 0.25));
+        const std::vector<std::uint8_t> first = WriteGeometry(*written, GeometryForm::Entity);
+        const RkgCountedPtr<RkgGeometry> read = ReadGeometry(first, GeometryForm::Entity, false);
+        const auto* back = dynamic_cast<const RkgOffsetCurve*>(read.GetPointer());
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(SameBits(back->GetPlaneNormal(), static_cast<const RkgOffsetCurve&>(*written).GetPlaneNormal()));
+        EXPECT_EQ(WriteGeometry(*back, GeometryForm::Entity), first);
+    }
+}
+
 TEST(RkgCurvePrcForm, AWindingCurveWithoutAnAxisIsNeitherReadNorWritten) {
     // Found by the geometry target: a helix of laws whose radial direction
     // runs along its axis, so the axis pair it keeps has a zero radial one.

@@ -114,6 +114,28 @@ TEST_F(HostileInputs, ASonListedTwiceOnEveryLevelReadsAndWalksInLinearTime) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
+TEST_F(HostileInputs, ATreeThatDropsTheRootsPartReferenceFailsInTheTree) {
+    // nurbs_wire_points.prc with a value planted after the root's name: the
+    // tree still decodes to its end, but the root names no part, and the one
+    // part definition (three items) is named by nothing.
+    RkReadPrcParameters parameters;
+    const Load sound(WriteTempFile("nurbs_wire_points.prc", palvex::test::PrcFixtureBytes("nurbs_wire_points.prc")),
+                     parameters);
+    EXPECT_EQ(sound.code, 0);
+    const std::string path =
+        WriteTempFile("tree-section-damaged.prc", Hostile("tree-section-damaged-loses-items.prc"));
+    palvex::test::PrintedText printed;
+    const Load damaged(path, parameters);
+    printed.Take();
+    EXPECT_EQ(damaged.code, kPrcReadCorrupted);
+    const RkReadFailure& failure = damaged.record.Failure;
+    EXPECT_EQ(failure.What, RkReadFailure::kDamaged);
+    EXPECT_EQ(failure.Section, RkReadSection::kTree);
+    EXPECT_EQ(Narrow(failure.Reason), "part definition 0 is named by no product occurrence");
+    const std::string text = Narrow(ReadFailureText(failure));
+    EXPECT_EQ(text.rfind("damaged at section tree", 0), 0u) << text;
+}
+
 TEST_F(HostileInputs, AFilePastTheInflateBudgetFailsNamingTheSection) {
     const std::string path = WriteTempFile("budget_brep.prc", palvex::test::PrcFixtureBytes("brep_analytic.prc"));
     {

@@ -1,6 +1,8 @@
 // A section read to its last entity may hold only zero padding after it:
 // set bits there are damage, whichever section holds them, and a model-file
-// section changed in one value never reads as a file without roots.
+// section changed in one value never reads as a file without roots. A tree
+// section whose part definitions are not all named by its occurrences is
+// damage too: the read would drop what nothing names.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include "model/RkModelFile.h"
+#include "model/RkPartDefinition.h"
+#include "model/RkProductOccurence.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "support/FileBytes.h"
 #include "support/PrcModelFileStreams.h"
@@ -105,6 +109,8 @@ struct Outcome {
     std::uint32_t result = 0;
     std::uint32_t status = 0;
     std::uint32_t roots = 0;
+    // Representation items of the first root's part definition; -1 without one.
+    std::int64_t items = -1;
     RkReadFailure failure;
 };
 
@@ -115,6 +121,13 @@ Outcome Read(const std::vector<std::uint8_t>& bytes) {
     out.result = read.Read();
     out.status = read.stream.GetStatus();
     out.roots = read.model->ProductOccurences().size;
+    if (out.roots != 0) {
+        if (RkProductOccurence* root = read.model->ProductOccurences().data[0].GetPointer()) {
+            if (const RkPartDefinition* part = root->GetEffectivePartDefinition().GetPointer()) {
+                out.items = part->RepresentationItems().size;
+            }
+        }
+    }
     out.failure.What = record.Failure.What;
     out.failure.Section = record.Failure.Section;
     out.failure.BitOffset = record.Failure.BitOffset;
@@ -241,6 +254,109 @@ TEST_F(PrcSectionEndTest, NoSingleBitChangedInTheModelFileReadsAsAFileWithoutRoo
     // changes are seen.
     constexpr std::size_t kTextBits = (43 + 8) * 8;
     EXPECT_GT(failed, (bits - kTextBits) * 3 / 4);
+}
+
+// The bits of `bytes` with [from, to) replaced by `bits` (characters 0 and
+// 1), zero padded to whole bytes.
+std::vector<std::uint8_t> Splice(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t to,
+                                 const std::string& bits) {
+    std::string all;
+    for (const std::uint8_t byte : bytes) {
+        for (int i = 7; i >= 0; --i) {
+            all.push_back(((byte >> i) & 1) != 0 ? '1' : '0');
+        }
+    }
+    all = all.substr(0, from) + bits + all.substr(to);
+    std::vector<std::uint8_t> out((all.size() + 7) / 8, 0);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i] == '1') {
+            out[i / 8] |= static_cast<std::uint8_t>(0x80u >> (i % 8));
+        }
+    }
+    return out;
+}
+
+std::string BitsOf(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t to) {
+    std::string out;
+    for (std::size_t i = from; i < to; ++i) {
+        out.push_back(((bytes[i / 8] >> (7 - i % 8)) & 1) != 0 ? '1' : '0');
+    }
+    return out;
+}
+
+// Where the fields of nurbs_wire_points.prc's tree section lie (decoded bit by
+// bit, tests/fixtures/prc/README.md): the part-definition count, the one part
+// definition (its three items), the occurrence count, then the occurrence
+// `mixed`, whose part position + 1 follows its identifiers and graphics.
+constexpr std::size_t kPartCountAt = 21;
+constexpr std::size_t kPartAt = 31;
+constexpr std::size_t kOccurrenceCountAt = 426;
+constexpr std::size_t kPartPositionAt = 548;
+constexpr std::size_t kPartPositionEnd = 558;
+constexpr char kOne[] = "1000000010";
+constexpr char kTwo[] = "1000000100";
+
+TEST_F(PrcSectionEndTest, APartDefinitionNoOccurrenceNamesIsDamageInTheTree) {
+    const SplitFile fixture(palvex::test::PrcFixtureBytes("nurbs_wire_points.prc"));
+    const std::vector<std::uint8_t>& tree = fixture.streams[kTree];
+    ASSERT_EQ(BitsOf(tree, kPartCountAt, kPartAt), kOne);
+    ASSERT_EQ(BitsOf(tree, kOccurrenceCountAt, kOccurrenceCountAt + 10), kOne);
+    ASSERT_EQ(BitsOf(tree, kPartPositionAt, kPartPositionEnd), kOne);
+    const std::string part = BitsOf(tree, kPartAt, kOccurrenceCountAt);
+    const Outcome whole = Read(fixture.Join());
+    ASSERT_EQ(whole.result, 1u);
+    ASSERT_EQ(whole.items, 3);
+
+    // Each a well-formed tree that reads to its end.
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> tree;
+    } rows[] = {
+        {"the occurrence names no part", Splice(tree, kPartPositionAt, kPartPositionEnd, "0")},
+        // One bit away from the fixture: a group of zeros is a long-hand 0.
+        {"the part position + 1 stored as a zero group", Splice(tree, kPartPositionAt, kPartPositionEnd, "1000000000")},
+        {"a second part definition that no occurrence names",
+         Splice(Splice(tree, kOccurrenceCountAt, kOccurrenceCountAt, part), kPartCountAt, kPartAt, kTwo)},
+        {"the occurrence names the second of two parts, the first is named by none",
+         Splice(Splice(Splice(tree, kPartPositionAt, kPartPositionEnd, kTwo), kOccurrenceCountAt, kOccurrenceCountAt,
+                       part),
+                kPartCountAt, kPartAt, kTwo)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SplitFile damaged = fixture;
+        damaged.streams[kTree] = row.tree;
+        const Outcome read = Read(damaged.Join());
+        EXPECT_EQ(read.result, 0u);
+        EXPECT_EQ(read.status, 1u);
+        EXPECT_EQ(read.failure.What, RkReadFailure::kDamaged);
+        EXPECT_EQ(read.failure.Section, RkReadSection::kTree);
+        EXPECT_NE(Narrow(read.failure.Reason).find("part definition"), std::string::npos)
+            << Narrow(read.failure.Reason);
+    }
+}
+
+TEST_F(PrcSectionEndTest, NoSingleBitChangedInTheTreeReadsAsARootThatLostItsItems) {
+    // Every bit of the tree section flipped in turn: a read that answers
+    // success keeps the root and its part's three items; every other change
+    // fails with a status.
+    const SplitFile fixture(palvex::test::PrcFixtureBytes("nurbs_wire_points.prc"));
+    const std::size_t bits = fixture.streams[kTree].size() * 8;
+    ASSERT_GT(bits, 600u);
+    std::uint32_t failed = 0;
+    for (std::size_t bit = 0; bit < bits; ++bit) {
+        SplitFile planted = fixture;
+        planted.streams[kTree][bit / 8] ^= static_cast<std::uint8_t>(0x80u >> (bit % 8));
+        const Outcome read = Read(planted.Join());
+        EXPECT_EQ(read.result == 1, read.status == 0) << bit;
+        if (read.result == 1) {
+            EXPECT_EQ(read.roots, 1u) << "bit " << bit;
+            EXPECT_EQ(read.items, 3) << "bit " << bit;
+        } else {
+            ++failed;
+        }
+    }
+    EXPECT_GT(failed, bits / 2);
 }
 
 }  // namespace

@@ -137,7 +137,12 @@ RkgCurve* RkgTransformedCurve::CreateCopy() const {
 
 RkgOffsetCurve::RkgOffsetCurve(RkgCurve* baseCurve, const Point3& normal, double offset)
     : RkgBasedCurve(baseCurve), planeNormal(normal), distance(offset) {
-    Vector3Normalize(planeNormal);
+    // A normal already unit within rounding is kept as it is: normalised
+    // again it moves in its last bits, so a written curve would not read back
+    // the same.
+    if (std::fabs(std::sqrt(Vector3Dot(planeNormal, planeNormal)) - 1.0) > 8.0 * 2.220446049250313e-16) {
+        Vector3Normalize(planeNormal);
+    }
 }
 
 RkgOffsetCurve::~RkgOffsetCurve() = default;

@@ -19,9 +19,31 @@ Point3 Across(const Point3& v, const Point3& axis) {
     return Vector3Difference(v, Vector3Scale(axis, Vector3Dot(v, axis)));
 }
 
+// Rounding a unit vector or an orthogonal pair picks up once more; within
+// this it is kept as it is, so that the axes a curve is written with read
+// back as the very same axes.
+constexpr double kRoundingSlack = 8.0 * 2.220446049250313e-16;
+
 Point3 Unit(Point3 v) {
+    if (std::fabs(std::sqrt(Vector3Dot(v, v)) - 1.0) <= kRoundingSlack) {
+        return v;
+    }
     Vector3Normalize(v);
     return v;
+}
+
+// The unit direction of v across the unit axis. A v nearly along the axis
+// loses digits to cancellation: a second pass makes the result orthogonal
+// within rounding.
+Point3 UnitAcross(const Point3& v, const Point3& axis) {
+    if (std::fabs(Vector3Dot(v, axis)) <= kRoundingSlack) {
+        return Unit(v);
+    }
+    Point3 across = Unit(Across(v, axis));
+    if (std::fabs(Vector3Dot(across, axis)) > kRoundingSlack) {
+        across = Unit(Across(across, axis));
+    }
+    return across;
 }
 
 }  // namespace
@@ -55,7 +77,7 @@ RkgWindingCurve::RkgWindingCurve(const Point3& axisOrigin, const Point3& axis, c
       startPoint(),
       origin(axisOrigin),
       zAxis(Unit(axis)),
-      xAxis(Unit(Across(radial, Unit(axis)))),
+      xAxis(UnitAcross(radial, Unit(axis))),
       pitch(0.0),
       radius(0.0),
       startHeight(0.0),
@@ -169,7 +191,7 @@ std::int32_t MakeWindingCurve(const Point3& origin, const Point3& direction, con
         return RkgStatusBadArgument;
     }
     Point3 axis = direction;
-    if (Vector3Normalize(axis) != 0) {
+    if (std::fabs(std::sqrt(Vector3Dot(axis, axis)) - 1.0) > kRoundingSlack && Vector3Normalize(axis) != 0) {
         return RkgStatusBadArgument;
     }
     const Point3 across = Across(Vector3Difference(startPoint, origin), axis);

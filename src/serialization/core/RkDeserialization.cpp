@@ -80,6 +80,16 @@ std::uint32_t RkDeserialization::FailNotReadYet(std::uint32_t type) {
     return PALVEX_TRACE_READ();
 }
 
+std::uint32_t RkDeserialization::FailDamaged(const std::string& reason) {
+    palvex::detail::PrcReadPlace& now = *place;
+    const bool first = !now.Frozen && GetStatus() == 0;
+    Fail(kRkgInputDamaged);
+    if (first) {
+        now.Reason = reason;
+    }
+    return PALVEX_TRACE_READ();
+}
+
 bool RkDeserialization::IsLegacyOptionSet() const {
     if (readContext == nullptr) {
         return false;
@@ -361,6 +371,14 @@ void ReportPrcReadError(RkDeserialization& deserialization) {
         const std::string line = text + "\n";
         const RkString wide(line.c_str());
         GetOutputFunctions().reportError(u"PRC", u"%s", wide.GetText());
+        return;
+    }
+    if (!place.Reason.empty() && status == kRkgInputDamaged) {
+        if (first) {
+            failure.Reason = RkString(place.Reason.c_str());
+        }
+        const RkString line((place.Reason + "\n").c_str());
+        GetOutputFunctions().reportError(u"PRC", u"%s", line.GetText());
         return;
     }
     if (place.NotConsumed && status == kRkgInputDamaged) {

@@ -5,6 +5,7 @@
 // the next entity may take over, the caller's load record and output table).
 
 #include <cstdint>
+#include <string>
 
 #include "base/RkGraphics.h"
 #include "base/runtime/RkProgressCounter.h"
@@ -57,6 +58,8 @@ struct PrcReadPlace {
     bool NotReadYet = false;
     // Set bits followed the last field of a section read whole.
     bool NotConsumed = false;
+    // Why content that decodes breaks the format, when a reader saw it.
+    std::string Reason;
 };
 }  // namespace palvex::detail
 
@@ -220,6 +223,10 @@ public:
     // A well-formed entity of `type` this version has no reader for: status
     // 1, the place frozen and marked; answers 0 after a trace.
     std::uint32_t FailNotReadYet(std::uint32_t type);
+    // Content that decodes but breaks a rule of the format: status 1, the
+    // place frozen with `reason` (one line) when this is the first failure;
+    // answers 0 after a trace.
+    std::uint32_t FailDamaged(const std::string& reason);
     // Topology items by kind in the read context's current item table;
     // without a read context or a current table nothing is appended and the
     // lookups give null or orientation 0.

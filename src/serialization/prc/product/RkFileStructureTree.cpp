@@ -4,6 +4,7 @@
 // between the entities from their positions.
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -144,6 +145,28 @@ bool HasUnwalkableChain(const RkgArray<RkProductOccurenceRecord>& records) {
     return false;
 }
 
+// The first part definition no occurrence of the file structure names, or -1.
+// A part is named only by position from its own file structure, so one named
+// by none has lost its link: the read would drop it with the context.
+std::int64_t FirstUnnamedPart(const RkDeserializationContext& context) {
+    const RkgArray<RkProductOccurenceRecord>& parts = context.PartDefinitionRecords;
+    const RkgArray<RkProductOccurenceRecord>& occurrences = context.OccurrenceRecords;
+    std::vector<bool> named(parts.size, false);
+    for (std::uint32_t i = 0; i < occurrences.size; ++i) {
+        const RkProductOccurenceRecord& record = occurrences.data[i];
+        if (record.Occurrence && record.PartReference.Index < parts.size) {
+            named[record.PartReference.Index] = true;
+        }
+    }
+    for (std::uint32_t i = 0; i < parts.size; ++i) {
+        const RkProductOccurence* holder = parts.data[i].Occurrence.GetPointer();
+        if (holder != nullptr && holder->GetPartDefinition() != nullptr && !named[i]) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 // The counted links made so far, undone: a loop among them would keep every
 // occurrence on it alive.
 void UnlinkChains(const RkgArray<RkProductOccurenceRecord>& records) {
@@ -231,6 +254,9 @@ std::uint32_t RkFileStructureTree::ReadPRC(RkDeserialization& stream) {
     if (palvex::detail::ResolveOccurrenceRecords(*context) == 0 || HasUnwalkableChain(context->OccurrenceRecords)) {
         UnlinkChains(context->OccurrenceRecords);
         return FailPrcRead(stream);
+    }
+    if (const std::int64_t part = FirstUnnamedPart(*context); part >= 0) {
+        return stream.FailDamaged("part definition " + std::to_string(part) + " is named by no product occurrence");
     }
     if (owner->ReadPRC(stream) == 0 || AppendRoots(*owner, *context) == 0 ||
         (stream.GetVersion() < kExtraGeometryVersion && context->GeometryReferences().ReadExtraGeometry(stream) == 0) ||
