@@ -589,3 +589,20 @@ TEST(RkgCurvePrcForm, AWindingCurveWithoutAnAxisIsNeitherReadNorWritten) {
         EXPECT_NE(s.GetOutput()->GetStatus(), 0u);
     }
 }
+
+TEST(RkgCurvePrcForm, AnEquationCurveWhoseHeadMapsToNoRangeIsRefused) {
+    // Found by the geometry target: the head's interval [1, 1] maps to the
+    // single value 1.5, the range the writer would store for the functions,
+    // and a written range that is no range does not read back.
+    const char* hex = "4480004000b8681986819868d9c48b21e080012a1008bbf789e8da00a8ae1a060d3380004000b8681986819868d918";
+    std::vector<std::uint8_t> found;
+    for (const char* p = hex; p[0] != '\0' && p[1] != '\0'; p += 2) {
+        found.push_back(static_cast<std::uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
+    }
+    ASSERT_EQ(found.size(), 47u);
+    RkgDeserialization d(found.data(), static_cast<std::uint32_t>(found.size()), 1);
+    RkgCountedPtr<RkgCurve> read;
+    EXPECT_EQ(RkgDeserialization::DeserializeCurve(d, read), 0u);
+    EXPECT_EQ(d.GetStatus(), 1u);
+    EXPECT_FALSE(read);
+}

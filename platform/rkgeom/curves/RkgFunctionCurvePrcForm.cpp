@@ -371,6 +371,15 @@ bool GeometryStreamAccess::ReadFunctionCurve(RkgDeserialization& stream, std::ui
     const bool is3d = head.GetDimension() == 3;
     RkgCountedPtr<RkgCurve> made;
     if (prcType == 18) {
+        // The writer stores the functions' range as the head's interval
+        // mapped by its parametrization: a head mapping to no proper range
+        // has no written form that reads back, so it is not read either.
+        const RkgParam1d& param = head.GetParametrization();
+        const double from = param.MapParameter(param.GetInterval().min);
+        const double to = param.MapParameter(param.GetInterval().max);
+        if (!std::isfinite(from) || !std::isfinite(to) || from == to) {
+            return GeometryDamaged(stream, __LINE__);
+        }
         double lo = 0.0;
         double hi = 0.0;
         RkgMathFunction1d f[3];
