@@ -50,6 +50,8 @@ RkgArray<RkgCountedPtr<RkCoordinateSystem>>& Table() { return palvex::detail::Re
 }  // namespace
 
 TEST(RkRepresentationItem, AssignDropsIdentitiesAndSharesEqualSystems) {
+    // The session's table outlives each test: start from an empty one.
+    Table().Clear();
     PlainItem item;
     const CountedSystem nearIdentity(new RkCoordinateSystem(Shift(5e-13, 0, 0)));
     EXPECT_EQ(item.AssignCoordinateSystem(nearIdentity.GetPointer()), nullptr);
@@ -70,6 +72,7 @@ TEST(RkRepresentationItem, AssignDropsIdentitiesAndSharesEqualSystems) {
 }
 
 TEST(RkRepresentationItem, TransformMovesToNewEntriesAndLeavesSharedOnes) {
+    Table().Clear();
     PlainItem item;
     const CountedTransformation identity(new RkCartesianTransformation3d());
     EXPECT_EQ(item.Transform(*identity), 0u);
