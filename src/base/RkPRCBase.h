@@ -41,6 +41,8 @@ public:
     // Takes the step's identifiers and name when it has a record, then a
     // clone of its additional-data list when it has one. Answers 0.
     std::uint32_t CopyFromStep(const RkStep& step);
+    // CopyFromStep under the name the entity readers use.
+    std::uint32_t AssignFromStep(const RkStep& step) { return CopyFromStep(step); }
     // A native base block written for an RkStep (streams below 6300): its
     // name, identifiers and additional data are taken over, graphics are
     // not. 1, or 0 with the input status set; from 6300 0 without reading.

@@ -135,6 +135,8 @@ public:
     // Relationship items.
     const RkgArray<RkgCountedPtr<RkProductRelationshipItem>>& Items() const noexcept { return items.Entries(); }
     void AddItem(const RkgCountedPtr<RkProductRelationshipItem>& item) { items.Add(item.GetPointer()); }
+    // The relationship readers' name for AddItem.
+    void AddRelationshipItem(const RkgCountedPtr<RkProductRelationshipItem>& item) { AddItem(item); }
     void AddItemUnsorted(const RkgCountedPtr<RkProductRelationshipItem>& item) { items.AddUnsorted(item.GetPointer()); }
     void RemoveItem(const RkgCountedPtr<RkProductRelationshipItem>& item) { items.Remove(item.GetPointer()); }
     std::uint32_t FindItem(const RkgCountedPtr<RkProductRelationshipItem>& item) { return items.Find(item.GetPointer()); }

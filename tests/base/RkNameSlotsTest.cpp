@@ -122,27 +122,38 @@ TEST(RkSpecificBaseData, ValuesRecordHoldsWhatItIsGiven) {
 }
 
 TEST(RkPRCBase, CopiesIdentifiersNameAndAttributesFromAStep) {
-    RkStep step;
-    step.SetName(u"part");
-    step.GetSpecificBaseData()->Identifiers() = RkIdentifierTriple{1, 2, 3};
-    step.AddAdditionalData(new TestEntry(kRkWorkObjectKey));
-    RkPRCBase base;
-    EXPECT_EQ(base.CopyFromStep(step), 0u);
-    EXPECT_EQ(TextOf(base.GetName()), u"part");
-    EXPECT_NE(base.GetName(), step.GetName());
-    EXPECT_EQ(base.Identifiers(), (RkIdentifierTriple{1, 2, 3}));
-    ASSERT_NE(base.GetAdditionalDataList(), nullptr);
-    ASSERT_NE(base.GetAdditionalDataList(), step.GetAdditionalDataList());
-    ASSERT_EQ(base.GetAdditionalDataList()->size, 1u);
-    EXPECT_NE(base.GetAdditionalDataList()->data[0].GetPointer(), step.GetAdditionalDataList()->data[0].GetPointer());
-    EXPECT_EQ(base.GetAdditionalDataList()->data[0]->GetKey(), kRkWorkObjectKey);
+    using Copy = std::uint32_t (*)(RkPRCBase&, const RkStep&);
+    const struct {
+        const char* name;
+        Copy copy;
+    } copies[] = {
+        {"CopyFromStep", [](RkPRCBase& b, const RkStep& s) { return b.CopyFromStep(s); }},
+        {"AssignFromStep", [](RkPRCBase& b, const RkStep& s) { return b.AssignFromStep(s); }},
+    };
+    for (const auto& [name, copy] : copies) {
+        SCOPED_TRACE(name);
+        RkStep step;
+        step.SetName(u"part");
+        step.GetSpecificBaseData()->Identifiers() = RkIdentifierTriple{1, 2, 3};
+        step.AddAdditionalData(new TestEntry(kRkWorkObjectKey));
+        RkPRCBase base;
+        EXPECT_EQ(copy(base, step), 0u);
+        EXPECT_EQ(TextOf(base.GetName()), u"part");
+        EXPECT_NE(base.GetName(), step.GetName());
+        EXPECT_EQ(base.Identifiers(), (RkIdentifierTriple{1, 2, 3}));
+        ASSERT_NE(base.GetAdditionalDataList(), nullptr);
+        ASSERT_NE(base.GetAdditionalDataList(), step.GetAdditionalDataList());
+        ASSERT_EQ(base.GetAdditionalDataList()->size, 1u);
+        EXPECT_NE(base.GetAdditionalDataList()->data[0].GetPointer(), step.GetAdditionalDataList()->data[0].GetPointer());
+        EXPECT_EQ(base.GetAdditionalDataList()->data[0]->GetKey(), kRkWorkObjectKey);
 
-    // A step without record or attributes leaves the base as it was.
-    const RkStep bare;
-    EXPECT_EQ(base.CopyFromStep(bare), 0u);
-    EXPECT_EQ(TextOf(base.GetName()), u"part");
-    EXPECT_EQ(base.Identifiers(), (RkIdentifierTriple{1, 2, 3}));
-    EXPECT_NE(base.GetAdditionalDataList(), nullptr);
+        // A step without record or attributes leaves the base as it was.
+        const RkStep bare;
+        EXPECT_EQ(copy(base, bare), 0u);
+        EXPECT_EQ(TextOf(base.GetName()), u"part");
+        EXPECT_EQ(base.Identifiers(), (RkIdentifierTriple{1, 2, 3}));
+        EXPECT_NE(base.GetAdditionalDataList(), nullptr);
+    }
 }
 
 TEST(RkGraphics, DefaultsToShownAndPropagatesTheInverseToBitTwo) {

@@ -45,6 +45,12 @@ const ListAccess kLists[] = {
      [](RkProductRelationship& r, const Item& i) { r.RemoveItem(i); },
      [](RkProductRelationship& r, const Item& i) { return r.FindItem(i); },
      [](const RkProductRelationship& r) { return Addresses(r.Items()); }},
+    {"items, added by the relationship-item name",
+     [](RkProductRelationship& r, const Item& i) { r.AddRelationshipItem(i); },
+     [](RkProductRelationship& r, const Item& i) { r.AddItemUnsorted(i); },
+     [](RkProductRelationship& r, const Item& i) { r.RemoveItem(i); },
+     [](RkProductRelationship& r, const Item& i) { return r.FindItem(i); },
+     [](const RkProductRelationship& r) { return Addresses(r.Items()); }},
     {"linked items", [](RkProductRelationship& r, const Item& i) { r.AddLinkedItem(AsLink(i)); },
      [](RkProductRelationship& r, const Item& i) { r.AddLinkedItemUnsorted(AsLink(i)); },
      [](RkProductRelationship& r, const Item& i) { r.RemoveLinkedItem(AsLink(i)); },
@@ -261,18 +267,30 @@ TEST(RkLinkedItem, ClosedChainRaisesInsteadOfLooping) {
 }
 
 TEST(RkLinkedItem, TargetWithFatherMovesTheRegistration) {
-    const RkgCountedPtr<RkMarkup> oldTarget(new RkMarkup());
-    const RkgCountedPtr<RkMarkup> newTarget(new RkMarkup());
-    const RkgCountedPtr<RkMarkup> father(new RkMarkup());
-    RkLinkedItem link;
-    link.SetTargetWithFather(oldTarget.GetPointer(), father.GetPointer());
-    EXPECT_TRUE(HasCyclicReferenceFathers(oldTarget.GetPointer()));
-    link.SetTargetWithFather(newTarget.GetPointer(), father.GetPointer());
-    EXPECT_FALSE(HasCyclicReferenceFathers(oldTarget.GetPointer()));
-    ASSERT_TRUE(HasCyclicReferenceFathers(newTarget.GetPointer()));
-    EXPECT_EQ(CyclicReferenceFathers(newTarget.GetPointer())->GetFather(0), father.GetPointer());
-    EXPECT_EQ(link.GetTarget(), newTarget.GetPointer());
-    link.SetTargetWithFather(nullptr, father.GetPointer());
-    EXPECT_FALSE(HasCyclicReferenceFathers(newTarget.GetPointer()));
-    EXPECT_EQ(father->GetReferenceCount(), 1u);
+    using Setter = void (*)(RkLinkedItem&, RkMemoryManageableObject*, RkPRCAllBase*);
+    const struct {
+        const char* name;
+        Setter set;
+    } setters[] = {
+        {"SetTargetWithFather",
+         [](RkLinkedItem& l, RkMemoryManageableObject* e, RkPRCAllBase* f) { l.SetTargetWithFather(e, f); }},
+        {"AttachTarget", [](RkLinkedItem& l, RkMemoryManageableObject* e, RkPRCAllBase* f) { l.AttachTarget(e, f); }},
+    };
+    for (const auto& [name, set] : setters) {
+        SCOPED_TRACE(name);
+        const RkgCountedPtr<RkMarkup> oldTarget(new RkMarkup());
+        const RkgCountedPtr<RkMarkup> newTarget(new RkMarkup());
+        const RkgCountedPtr<RkMarkup> father(new RkMarkup());
+        RkLinkedItem link;
+        set(link, oldTarget.GetPointer(), father.GetPointer());
+        EXPECT_TRUE(HasCyclicReferenceFathers(oldTarget.GetPointer()));
+        set(link, newTarget.GetPointer(), father.GetPointer());
+        EXPECT_FALSE(HasCyclicReferenceFathers(oldTarget.GetPointer()));
+        ASSERT_TRUE(HasCyclicReferenceFathers(newTarget.GetPointer()));
+        EXPECT_EQ(CyclicReferenceFathers(newTarget.GetPointer())->GetFather(0), father.GetPointer());
+        EXPECT_EQ(link.GetTarget(), newTarget.GetPointer());
+        set(link, nullptr, father.GetPointer());
+        EXPECT_FALSE(HasCyclicReferenceFathers(newTarget.GetPointer()));
+        EXPECT_EQ(father->GetReferenceCount(), 1u);
+    }
 }

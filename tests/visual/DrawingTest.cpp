@@ -24,12 +24,14 @@ TEST(RkDrawing, EntityCountIsOnePerSheetAndZeroWithoutSheets) {
     EXPECT_TRUE(drawing->IsOfType(1000040));
     EXPECT_FALSE(drawing->IsOfType(1000551));
     EXPECT_EQ(drawing->EntityCount(), 0u);
+    EXPECT_EQ(drawing->ElementCount(), 0u);
     EXPECT_EQ(drawing->GetActiveSheet(), 0xFFFFFFFFu);
     EXPECT_EQ(drawing->AddSheet(RkgCountedPtr<RkDrawingSheet>()), 200u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(drawing->AddSheet(RkgCountedPtr<RkDrawingSheet>(new RkDrawingSheet())), 0u);
     }
     EXPECT_EQ(drawing->EntityCount(), 3u);
+    EXPECT_EQ(drawing->ElementCount(), 3u);
     EXPECT_EQ(drawing->SetActiveSheet(3), 20u);
     EXPECT_EQ(drawing->SetActiveSheet(2), 0u);
     EXPECT_EQ(drawing->GetActiveSheet(), 2u);

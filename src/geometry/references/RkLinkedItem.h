@@ -60,6 +60,8 @@ public:
     // Moves the father's registration from the current target to the new one
     // (when the target is set), then stores the target raw.
     void SetTargetWithFather(RkMemoryManageableObject* entity, RkPRCAllBase* father);
+    // SetTargetWithFather under the name the markup readers use.
+    void AttachTarget(RkMemoryManageableObject* entity, RkPRCAllBase* father) { SetTargetWithFather(entity, father); }
 
     // The target of the last link along the linked entities. A linked entity
     // that is no link ends the chain at the link that holds it. A chain that

@@ -46,6 +46,8 @@ public:
     // drawing without sheets, which the emptiness checks rely on. A null
     // sheet raises RkStrongAssertFailed, as in the next.
     std::uint32_t EntityCount() const;
+    // The same count under the name the drawing's callers use.
+    std::uint32_t ElementCount() const { return EntityCount(); }
     // The sum of the sheets' tessellated entities.
     std::uint32_t TessellatedEntityCount() const;
 
