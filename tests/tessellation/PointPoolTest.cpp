@@ -11,16 +11,11 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
+#include "support/TessellationPools.h"
 
 namespace {
 
-RkgCountedPtr<RkPoolOfPoints> PoolOf(std::initializer_list<float> values) {
-    RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints);
-    for (const float v : values) {
-        pool->Coordinates.Append(v);
-    }
-    return pool;
-}
+using palvex::test::PoolOf;
 
 std::vector<std::uint32_t> ToVector(const RkgArray<std::uint32_t>& values) {
     return std::vector<std::uint32_t>(values.data, values.data + values.size);

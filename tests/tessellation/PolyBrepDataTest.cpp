@@ -9,16 +9,11 @@
 #include "tessellation/containers/RkPolyBrepData.h"
 #include "tessellation/containers/RkPolyBrepDataConversionParameter.h"
 #include "tessellation/polybrep/PolyBrepEntityNormals.h"
+#include "support/TessellationPools.h"
 
 namespace {
 
-RkgCountedPtr<RkPoolOfPoints> PoolOf(std::initializer_list<float> values) {
-    RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints);
-    for (const float v : values) {
-        pool->Coordinates.Append(v);
-    }
-    return pool;
-}
+using palvex::test::PoolOf;
 
 template <class T>
 std::vector<T> ToVector(const RkgArray<T>& values) {

@@ -10,16 +10,11 @@
 #include "tessellation/containers/RkPolyBrepData.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "triangulation/face/TessellateProductItemHook.h"
+#include "support/TessellationPools.h"
 
 namespace {
 
-RkgCountedPtr<RkPoolOfPoints> PoolOf(std::initializer_list<float> values) {
-    RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints);
-    for (const float v : values) {
-        pool->Coordinates.Append(v);
-    }
-    return pool;
-}
+using palvex::test::PoolOf;
 
 // A face tessellation of the triangle with the given corner offsets.
 RkSolidFaceTessData* FaceOver(RkPoolOfPoints* pool, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
