@@ -177,8 +177,8 @@ TEST(TessDataClasses, IndexedRecordAccessIsChecked) {
     mesh.faceRecords = RkgArray<RkFaceTessData>(3);
     EXPECT_EQ(mesh.GetFaceCount(), 3u);
     EXPECT_EQ(mesh.GetFaceTessData(2), &mesh.faceRecords[2]);
-    EXPECT_EQ(mesh.faceRecords[2].usedEntitiesFlag, 1u);
-    EXPECT_FLOAT_EQ(mesh.creaseAngle, -1.0f);
+    EXPECT_EQ(mesh.faceRecords[2].behaviour, 1u);
+    EXPECT_EQ(mesh.creaseAngle, -1.0);
     std::uint32_t count = 0;
     EXPECT_EQ(mesh.GetFaceTessDatas(count), mesh.faceRecords.data);
     EXPECT_EQ(count, 3u);
@@ -186,13 +186,13 @@ TEST(TessDataClasses, IndexedRecordAccessIsChecked) {
 
 TEST(TessDataClasses, FaceRecordArraysCopyFromASource) {
     RkgArray<RkFaceTessData> source(2);
-    source[1].sizesTriangulated.Append(6);
-    source[1].behaviour = 3;
+    source[1].triangulatedSizes.Append(6);
+    source[1].usedEntities = 3;
     const RkgArray<RkFaceTessData> copy(2, source.data);
     ASSERT_EQ(copy.size, 2u);
-    EXPECT_EQ(copy[1].behaviour, 3u);
-    ASSERT_EQ(copy[1].sizesTriangulated.size, 1u);
-    EXPECT_NE(copy[1].sizesTriangulated.data, source[1].sizesTriangulated.data);
+    EXPECT_EQ(copy[1].usedEntities, 3u);
+    ASSERT_EQ(copy[1].triangulatedSizes.size, 1u);
+    EXPECT_NE(copy[1].triangulatedSizes.data, source[1].triangulatedSizes.data);
 }
 
 TEST(TessDataClasses, PendingFillsChangeNothing) {

@@ -159,7 +159,7 @@ TEST(CollectTopoReferences, FacelessDataWithoutOwnFormatRecordsTakesThePrcFaceRe
     RkgCountedPtr<Rk3DTessData> prc(new Rk3DTessData);
     for (std::uint32_t identifier : {41u, 42u}) {
         RkFaceTessData record;
-        record.counts[1] = identifier;
+        record.carriedWords[1] = identifier;
         prc->faceRecords.Append(record);
     }
     ASSERT_EQ(model->SetBaseTessData(prc.GetPointer()), 0u);

@@ -249,7 +249,7 @@ void RkTessellationIndexTable::Write(RkSerialization& stream) const {
         if (form && form->IsOfType(kRk3DTessDataType) && version >= kCompressedFlag &&
             (stream.IsTessellationCompressed() || (form->GetFlags() & RkBaseTessData::kCompressed) != 0)) {
             const RkCompressedTessSettings settings{form->GetCompressionByte(),
-                                                    static_cast<double>(form->GetCompressionTolerance())};
+                                                    form->GetCompressionTolerance()};
             if (WriteCompressedTess3D(stream, static_cast<Rk3DTessData&>(*form), settings) == 1) {
                 continue;
             }

@@ -130,7 +130,7 @@ std::int32_t AddFaceTessDataReference(RkBrepData& data, RkBaseTessData& tessella
                                       RkMapPtrToPtr& map) {
     RkReferenceOnTopoItem* reference = nullptr;
     const std::int32_t status =
-        AddRecordReference(data, record.counts[1], index, deduplicate, references, map, reference);
+        AddRecordReference(data, record.carriedWords[1], index, deduplicate, references, map, reference);
     if (reference != nullptr) {
         reference->Third() = &tessellation;
     }

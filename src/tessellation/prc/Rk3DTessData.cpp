@@ -2,27 +2,6 @@
 
 #include "base/RkTypeIds.h"
 
-RkFaceTessData& RkFaceTessData::operator=(const RkFaceTessData& other) {
-    if (this == &other) {
-        return *this;
-    }
-    lineAttributes = other.lineAttributes;
-    rgbaVertices = other.rgbaVertices;
-    startWire = other.startWire;
-    textureCoordinateIndexes = other.textureCoordinateIndexes;
-    behaviour = other.behaviour;
-    startTriangulated = other.startTriangulated;
-    sizesTriangulated = other.sizesTriangulated;
-    for (int i = 0; i < 3; ++i) {
-        counts[i] = other.counts[i];
-    }
-    usedEntitiesFlag = other.usedEntitiesFlag;
-    reserved = other.reserved;
-    return *this;
-}
-
-RkFaceTessData::~RkFaceTessData() = default;
-
 Rk3DTessData::~Rk3DTessData() = default;
 
 std::uint32_t Rk3DTessData::GetType() const { return kRk3DTessDataType; }

@@ -6,30 +6,10 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "tessellation/prc/RkBaseTessData.h"
+#include "tessellation/prc/RkFaceTessData.h"
 #include "tessellation/containers/RkBoundingSphere.h"
 
 class RkArrayOfTessData;
-
-// The PRC record of one face of a 3D tessellation.
-class PALVEX_API RkFaceTessData {
-public:
-    RkFaceTessData() noexcept = default;
-    RkFaceTessData(const RkFaceTessData& other) = default;
-    // Every field, arrays element by element; nothing for the record itself.
-    RkFaceTessData& operator=(const RkFaceTessData& other);
-    virtual ~RkFaceTessData();
-
-    RkgArray<std::uint16_t> lineAttributes;
-    RkgArray<std::uint8_t> rgbaVertices;
-    std::uint32_t startWire = 0;
-    RkgArray<std::uint16_t> textureCoordinateIndexes;
-    std::uint16_t behaviour = 0;
-    std::uint32_t startTriangulated = 0;
-    RkgArray<std::uint32_t> sizesTriangulated;
-    std::uint32_t counts[3] = {0, 0, 0};
-    std::uint16_t usedEntitiesFlag = 1;
-    std::uint16_t reserved = 0;
-};
 
 // Counted. Normals, wire and triangle indices, texture coordinates and one
 // record per face beside the base's points.
@@ -60,7 +40,8 @@ public:
     RkgArray<float> textureCoordinates;
     RkBoundingSphere boundingSphere;
     RkgArray<RkFaceTessData> faceRecords;
-    std::uint8_t firstFlagByte = 0;
-    std::uint8_t secondFlagByte = 0;
-    float creaseAngle = -1.0f;
+    std::uint8_t mustRecalculateNormals = 0;
+    std::uint8_t normalsRecalculationFlags = 0;
+    // Degrees; -1 when none. A double: files store one, and f32 loses digits.
+    double creaseAngle = -1.0;
 };

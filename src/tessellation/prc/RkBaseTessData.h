@@ -70,8 +70,8 @@ public:
     // written with): the compression byte and the tolerance.
     std::uint8_t GetCompressionByte() const noexcept { return compressionByte; }
     void SetCompressionByte(std::uint8_t value) noexcept { compressionByte = value; }
-    float GetCompressionTolerance() const noexcept { return compressionTolerance; }
-    void SetCompressionTolerance(float value) noexcept { compressionTolerance = value; }
+    double GetCompressionTolerance() const noexcept { return compressionTolerance; }
+    void SetCompressionTolerance(double value) noexcept { compressionTolerance = value; }
 
 protected:
     // Lets go of lent storage without freeing it.
@@ -87,7 +87,7 @@ private:
     std::uint8_t flags = 0;
     std::uint8_t borrowed = 0;
     std::uint8_t compressionByte = 0;
-    float compressionTolerance = 0.0f;
+    double compressionTolerance = 0.0;
 };
 
 namespace palvex::detail {

@@ -1,0 +1,171 @@
+#pragma once
+// The one reading of a face record's triangulated layout: which kinds follow
+// in which order, how many size words and index entries each entity takes.
+// Every decoder of face records (counts, locating, remapping, validation,
+// conversions) walks faces through here.
+
+#include <cstdint>
+
+#include "tessellation/prc/RkFaceTessData.h"
+
+namespace palvex::detail {
+
+// The entity kinds in layout order; the polyface bits are not among them.
+inline constexpr std::uint16_t kFaceTessKindOrder[12] = {0x0002, 0x0004, 0x0008, 0x0020, 0x0040, 0x0080,
+                                                         0x0200, 0x0400, 0x0800, 0x2000, 0x4000, 0x8000};
+
+constexpr bool IsFaceTessTriangleKind(std::uint16_t kind) noexcept { return (kind & 0x2222) != 0; }
+constexpr bool IsFaceTessFanKind(std::uint16_t kind) noexcept { return (kind & 0x4444) != 0; }
+constexpr bool IsFaceTessStripKind(std::uint16_t kind) noexcept { return (kind & 0x8888) != 0; }
+constexpr bool IsFaceTessOneNormalKind(std::uint16_t kind) noexcept { return (kind & 0xE0E0) != 0; }
+constexpr bool IsFaceTessTexturedKind(std::uint16_t kind) noexcept { return (kind & 0xEE00) != 0; }
+
+// Index entries of one entity of `kind` with T texture indices per textured
+// vertex: a triangle of a triangle kind (v ignored), else a fan or strip of
+// v vertices. The single-normal flag counts only for the one-normal fans and
+// strips; elsewhere it means nothing.
+constexpr std::uint64_t FaceTessEntityEntries(std::uint16_t kind, bool singleNormal, std::uint32_t textures,
+                                              std::uint32_t vertices) noexcept {
+    const std::uint64_t t = textures;
+    const std::uint64_t v = vertices;
+    switch (kind) {
+        case 0x0002: return 6;
+        case 0x0020: return 4;
+        case 0x0200: return 3 * (t + 2);
+        case 0x2000: return 3 * t + 4;
+        default: break;
+    }
+    const bool single = singleNormal && IsFaceTessOneNormalKind(kind);
+    if (!IsFaceTessTexturedKind(kind)) {
+        return single ? v + 1 : 2 * v;
+    }
+    return single ? v * (t + 1) + 1 : v * (t + 2);
+}
+
+// A run of entities of one kind that share one layout: all triangles of a
+// triangle kind, or one fan or strip. Past the last size word the remaining
+// fans or strips of a group (all of 0 vertices) come as one run, so a damaged
+// count never makes the walk long.
+struct FaceTessRun {
+    std::uint16_t kind = 0;
+    // Position of the kind's count word, and of this entity's size word (the
+    // count word itself for triangles).
+    std::uint32_t countWord = 0;
+    std::uint32_t sizeWord = 0;
+    // Entities in the run (triangles: the count; a fan or strip: 1, or the
+    // remainder past the words), and each one's vertices (3 for triangles).
+    std::uint32_t entities = 0;
+    std::uint32_t vertices = 0;
+    bool singleNormal = false;
+    // Number of the run's first entity across the face.
+    std::uint64_t firstEntity = 0;
+    // Offset of the run's first entry from the face's startTriangulated.
+    std::uint64_t firstEntry = 0;
+    std::uint64_t entriesPerEntity = 0;
+
+    std::uint64_t Entries() const noexcept { return entriesPerEntity * entities; }
+    // Triangles of the run: n for triangles, v - 2 per fan or strip.
+    std::uint64_t Triangles() const noexcept {
+        if (IsFaceTessTriangleKind(kind)) {
+            return entities;
+        }
+        return vertices > 2 ? static_cast<std::uint64_t>(vertices - 2) * entities : 0;
+    }
+};
+
+// Calls visit(const FaceTessRun&) for every run of the face in layout order;
+// a visit answering false stops the walk, and the walk then answers false.
+// A triangle kind whose bit is set gives its run even with a count of 0; a
+// fan or strip group of count 0 gives none.
+template <class Visit>
+bool WalkFaceTessLayout(const RkFaceTessData& face, Visit&& visit) {
+    const std::uint32_t words = face.triangulatedSizes.size;
+    const std::uint32_t textures = face.textureIndexCount;
+    std::uint64_t cursor = 0;
+    std::uint64_t entity = 0;
+    std::uint64_t entry = 0;
+    const auto word = [&](std::uint64_t at) -> std::uint32_t {
+        return at < words ? face.triangulatedSizes.data[at] : 0u;
+    };
+    const auto position = [](std::uint64_t at) -> std::uint32_t {
+        return at > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(at);
+    };
+    for (const std::uint16_t kind : kFaceTessKindOrder) {
+        if ((face.usedEntities & kind) == 0) {
+            continue;
+        }
+        const std::uint64_t countWord = cursor;
+        const std::uint32_t count = word(cursor) & FaceTessSizeMask;
+        ++cursor;
+        FaceTessRun run;
+        run.kind = kind;
+        run.countWord = position(countWord);
+        if (IsFaceTessTriangleKind(kind)) {
+            run.sizeWord = run.countWord;
+            run.entities = count;
+            run.vertices = 3;
+            run.firstEntity = entity;
+            run.firstEntry = entry;
+            run.entriesPerEntity = FaceTessEntityEntries(kind, false, textures, 3);
+            if (!visit(static_cast<const FaceTessRun&>(run))) {
+                return false;
+            }
+            entity += count;
+            entry += run.Entries();
+            continue;
+        }
+        std::uint32_t done = 0;
+        for (; done < count && cursor < words; ++done, ++cursor) {
+            const std::uint32_t raw = word(cursor);
+            run.sizeWord = position(cursor);
+            run.entities = 1;
+            run.vertices = raw & FaceTessSizeMask;
+            run.singleNormal = (raw & FaceTessSingleNormal) != 0 && IsFaceTessOneNormalKind(kind);
+            run.firstEntity = entity;
+            run.firstEntry = entry;
+            run.entriesPerEntity = FaceTessEntityEntries(kind, run.singleNormal, textures, run.vertices);
+            if (!visit(static_cast<const FaceTessRun&>(run))) {
+                return false;
+            }
+            ++entity;
+            entry += run.entriesPerEntity;
+        }
+        if (done < count) {
+            run.sizeWord = position(cursor);
+            run.entities = count - done;
+            run.vertices = 0;
+            run.singleNormal = false;
+            run.firstEntity = entity;
+            run.firstEntry = entry;
+            run.entriesPerEntity = 0;
+            if (!visit(static_cast<const FaceTessRun&>(run))) {
+                return false;
+            }
+            entity += run.entities;
+            cursor += run.entities;
+        }
+    }
+    return true;
+}
+
+// Totals of one walk, in 64 bits so that damaged counts cannot wrap.
+struct FaceTessTotals {
+    std::uint64_t entities = 0;
+    std::uint64_t triangles = 0;
+    std::uint64_t entries = 0;
+    std::uint64_t vertexOccurrences = 0;
+};
+
+inline FaceTessTotals CountFaceTessLayout(const RkFaceTessData& face) {
+    FaceTessTotals totals;
+    WalkFaceTessLayout(face, [&](const FaceTessRun& run) {
+        totals.entities += run.entities;
+        totals.triangles += run.Triangles();
+        totals.entries += run.Entries();
+        totals.vertexOccurrences += static_cast<std::uint64_t>(run.vertices) * run.entities;
+        return true;
+    });
+    return totals;
+}
+
+}  // namespace palvex::detail
