@@ -11,13 +11,13 @@ namespace facetest {
 
 struct FaceRow {
     std::uint16_t kinds = 0;
-    std::vector<std::uint32_t> sizes;
+    std::vector<std::uint32_t> sizes = {};
     // The face's own triangulated entries, placed at `start`.
-    std::vector<std::uint32_t> entries;
+    std::vector<std::uint32_t> entries = {};
     std::uint32_t start = 0;
     std::uint16_t textures = 0;
-    std::vector<std::uint8_t> colours;
-    std::vector<std::uint16_t> wires;
+    std::vector<std::uint8_t> colours = {};
+    std::vector<std::uint16_t> wires = {};
     std::uint32_t startWire = 0;
 };
 
