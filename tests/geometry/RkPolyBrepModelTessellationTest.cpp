@@ -118,8 +118,8 @@ TEST(RkPolyBrepModelTessellation, StoredClassesOfTheMeshModels) {
     EXPECT_FALSE(raw.IsOfType(1000218));
     RkStoredSRawTessData faces;
     EXPECT_TRUE(faces.HasNoFace());
-    faces.face.firstIndices.Append(0);
-    faces.face.firstIndices.Append(1);
+    faces.face.lineAttributes.Append(0);
+    faces.face.lineAttributes.Append(1);
     EXPECT_TRUE(faces.HasSeveralFaces());
     EXPECT_EQ(faces.GetFace(7), &faces.face) << "one record for every index";
     std::uint32_t count = 0;

@@ -136,32 +136,32 @@ TEST(TessDataClasses, DataSizeCountsEveryArray) {
 
 TEST(TessDataClasses, FaceRecordDefaultsAndAssignment) {
     RkAnySolidFaceTessData record;
-    EXPECT_EQ(record.flags, 0x0001u);
+    EXPECT_EQ(record.behaviour, 0x0001u);
     EXPECT_LT(record.boundingSphere.radius, 0.0);
-    EXPECT_EQ(record.bytes.size, 0u);
+    EXPECT_EQ(record.vertexColors.size, 0u);
 
     RkAnySolidFaceTessData source;
-    Fill(source.bytes, 4);
-    Fill(source.secondSizes, 2);
-    source.counters[2] = 5;
+    Fill(source.vertexColors, 4);
+    Fill(source.triangulatedSizes, 2);
+    source.carriedWords[2] = 5;
     source.boundingSphere.radius = 3.0;
-    source.smallValue2 = 11;
+    source.textureIndexCount = 11;
     record = source;
-    ASSERT_EQ(record.bytes.size, 4u);
-    EXPECT_NE(record.bytes.data, source.bytes.data);
-    EXPECT_EQ(record.bytes[3], 3u);
-    EXPECT_EQ(record.secondSizes.size, 2u);
-    EXPECT_EQ(record.counters[2], 5u);
+    ASSERT_EQ(record.vertexColors.size, 4u);
+    EXPECT_NE(record.vertexColors.data, source.vertexColors.data);
+    EXPECT_EQ(record.vertexColors[3], 3u);
+    EXPECT_EQ(record.triangulatedSizes.size, 2u);
+    EXPECT_EQ(record.carriedWords[2], 5u);
     EXPECT_EQ(record.boundingSphere.radius, 3.0);
-    EXPECT_EQ(record.smallValue2, 11u);
+    EXPECT_EQ(record.textureIndexCount, 11u);
 
     record.SetFlag0x1(false, true);
-    EXPECT_EQ(record.flags, 0x0004u);
+    EXPECT_EQ(record.behaviour, 0x0004u);
     record.SetFlag0x1(true, true);
-    EXPECT_EQ(record.flags, 0x0001u);
+    EXPECT_EQ(record.behaviour, 0x0001u);
     record.SetFlag0x4(true);
     record.SetFlag0x1(false, false);
-    EXPECT_EQ(record.flags, 0x0004u);
+    EXPECT_EQ(record.behaviour, 0x0004u);
 }
 
 TEST(TessDataClasses, IndexedRecordAccessIsChecked) {

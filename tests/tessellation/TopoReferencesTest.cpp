@@ -40,7 +40,7 @@ public:
     explicit RecordTessellation(std::initializer_list<std::uint32_t> identifiers) {
         for (std::uint32_t identifier : identifiers) {
             RkAnySolidFaceTessData record;
-            record.counters[1] = identifier;
+            record.carriedWords[1] = identifier;
             records.push_back(record);
         }
     }

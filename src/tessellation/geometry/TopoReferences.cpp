@@ -118,7 +118,7 @@ std::int32_t AddTessFaceReference(RkBrepData& data, RkAnyTessData& tessellation,
     RkReferenceOnTopoItem* reference = nullptr;
     // The middle carried word is the face's persistent identifier.
     const std::int32_t status =
-        AddRecordReference(data, record.counters[1], index, deduplicate, references, map, reference);
+        AddRecordReference(data, record.carriedWords[1], index, deduplicate, references, map, reference);
     if (reference != nullptr) {
         reference->Second() = &tessellation;
     }

@@ -4,32 +4,32 @@ RkAnySolidFaceTessData& RkAnySolidFaceTessData::operator=(const RkAnySolidFaceTe
     if (this == &other) {
         return *this;
     }
-    firstIndices = other.firstIndices;
-    bytes = other.bytes;
-    flags = other.flags;
+    lineAttributes = other.lineAttributes;
+    vertexColors = other.vertexColors;
+    behaviour = other.behaviour;
     for (int i = 0; i < 3; ++i) {
-        counters[i] = other.counters[i];
+        carriedWords[i] = other.carriedWords[i];
     }
-    counter1 = other.counter1;
-    secondIndices = other.secondIndices;
-    firstSizes = other.firstSizes;
-    counter2 = other.counter2;
-    thirdIndices = other.thirdIndices;
-    smallValue1 = other.smallValue1;
-    counter3 = other.counter3;
-    secondSizes = other.secondSizes;
+    startWire = other.startWire;
+    wireSizes = other.wireSizes;
+    wireEdgeNumbers = other.wireEdgeNumbers;
+    startExtraWire = other.startExtraWire;
+    extraWireSizes = other.extraWireSizes;
+    usedEntities = other.usedEntities;
+    startTriangulated = other.startTriangulated;
+    triangulatedSizes = other.triangulatedSizes;
     boundingSphere = other.boundingSphere;
-    smallValue2 = other.smallValue2;
+    textureIndexCount = other.textureIndexCount;
     return *this;
 }
 
 void RkAnySolidFaceTessData::SetFlag0x1(bool value, bool alsoFlag0x4) {
-    flags = static_cast<std::uint16_t>(value ? (flags | kFlag0x1) : (flags & ~kFlag0x1));
+    behaviour = static_cast<std::uint16_t>(value ? (behaviour | kFlag0x1) : (behaviour & ~kFlag0x1));
     if (alsoFlag0x4) {
         SetFlag0x4(!value);
     }
 }
 
 void RkAnySolidFaceTessData::SetFlag0x4(bool value) {
-    flags = static_cast<std::uint16_t>(value ? (flags | kFlag0x4) : (flags & ~kFlag0x4));
+    behaviour = static_cast<std::uint16_t>(value ? (behaviour | kFlag0x4) : (behaviour & ~kFlag0x4));
 }

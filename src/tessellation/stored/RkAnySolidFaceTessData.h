@@ -14,7 +14,7 @@ public:
     static constexpr std::uint16_t kFlag0x1 = 0x0001;
     static constexpr std::uint16_t kFlag0x4 = 0x0004;
 
-    // Empty arrays, zero counters, flags 0x0001, sphere not computed.
+    // Empty arrays, zero carriedWords, behaviour 0x0001, sphere not computed.
     RkAnySolidFaceTessData() noexcept = default;
     RkAnySolidFaceTessData(const RkAnySolidFaceTessData& other) = default;
     // Every field, arrays element by element; nothing for the record itself.
@@ -25,18 +25,18 @@ public:
     void SetFlag0x1(bool value, bool alsoFlag0x4);
     void SetFlag0x4(bool value);
 
-    RkgArray<std::uint16_t> firstIndices;
-    RkgArray<std::uint8_t> bytes;
-    std::uint16_t flags = kFlag0x1;
-    std::uint32_t counters[3] = {0, 0, 0};
-    std::uint32_t counter1 = 0;
-    RkgArray<std::uint16_t> secondIndices;
-    RkgArray<std::uint32_t> firstSizes;
-    std::uint32_t counter2 = 0;
-    RkgArray<std::uint16_t> thirdIndices;
-    std::uint16_t smallValue1 = 0;
-    std::uint32_t counter3 = 0;
-    RkgArray<std::uint32_t> secondSizes;
+    RkgArray<std::uint16_t> lineAttributes;
+    RkgArray<std::uint8_t> vertexColors;
+    std::uint16_t behaviour = kFlag0x1;
+    std::uint32_t carriedWords[3] = {0, 0, 0};
+    std::uint32_t startWire = 0;
+    RkgArray<std::uint16_t> wireSizes;
+    RkgArray<std::uint32_t> wireEdgeNumbers;
+    std::uint32_t startExtraWire = 0;
+    RkgArray<std::uint16_t> extraWireSizes;
+    std::uint16_t usedEntities = 0;
+    std::uint32_t startTriangulated = 0;
+    RkgArray<std::uint32_t> triangulatedSizes;
     RkBoundingSphere boundingSphere;
-    std::uint16_t smallValue2 = 0;
+    std::uint16_t textureIndexCount = 0;
 };

@@ -21,7 +21,7 @@ bool RkStoredSRawTessData::IsOfType(std::uint32_t type) const {
 RkAnySolidFaceTessData* RkStoredSRawTessData::GetFace(std::uint32_t /*index*/) { return &face; }
 
 const RkAnySolidFaceTessData* RkStoredSRawTessData::GetFaces(std::uint32_t /*index*/, std::uint32_t& count) const {
-    count = face.firstIndices.size;
+    count = face.lineAttributes.size;
     return &face;
 }
 
