@@ -8,6 +8,7 @@
 #include "FaceRecordBuilder.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "tessellation/prc/FaceTessLayout.h"
+#include "tessellation/stored/RkAnySolidFaceTessData.h"
 
 namespace {
 
@@ -62,6 +63,25 @@ TEST(FaceTessLayout, ADamagedGroupCountPastTheWordsEndsQuickly) {
     EXPECT_EQ(totals.entries, 14u);
     EXPECT_EQ(totals.triangles, 3u);
     EXPECT_EQ(face.GetNumberOfTriangulatedVertices(), 7u);
+}
+
+TEST(FaceTessLayout, AStoredFaceRecordReadsLikeAPrcOne) {
+    const RkFaceTessData prc =
+        MakeFace({.kinds = 0x4822, .sizes = {2, 1, 1, 5, 1, 4 | FaceTessSingleNormal}, .textures = 2});
+    RkAnySolidFaceTessData stored;
+    stored.usedEntities = prc.usedEntities;
+    stored.triangulatedSizes = prc.triangulatedSizes;
+    stored.textureIndexCount = prc.textureIndexCount;
+    const palvex::detail::FaceTessTotals a = palvex::detail::CountFaceTessLayout(prc);
+    const palvex::detail::FaceTessTotals b = palvex::detail::CountFaceTessLayout(stored);
+    // 2 triangles (12) + 1 one-normal triangle (4) + a textured strip of 5
+    // (20) + a single-normal textured fan of 4 (13).
+    EXPECT_EQ(a.entries, 49u);
+    EXPECT_EQ(a.triangles, 8u);
+    EXPECT_EQ(b.entries, a.entries);
+    EXPECT_EQ(b.triangles, a.triangles);
+    EXPECT_EQ(b.entities, a.entities);
+    EXPECT_EQ(b.vertexOccurrences, a.vertexOccurrences);
 }
 
 TEST(FaceTessLayout, SizeAndWireWords) {

@@ -73,12 +73,13 @@ struct FaceTessRun {
     }
 };
 
-// Calls visit(const FaceTessRun&) for every run of the face in layout order;
+// Calls visit(const FaceTessRun&) for every run of the face in layout order
+// (a PRC face record or a stored one: both carry the same fields);
 // a visit answering false stops the walk, and the walk then answers false.
 // A triangle kind whose bit is set gives its run even with a count of 0; a
 // fan or strip group of count 0 gives none.
-template <class Visit>
-bool WalkFaceTessLayout(const RkFaceTessData& face, Visit&& visit) {
+template <class Face, class Visit>
+bool WalkFaceTessLayout(const Face& face, Visit&& visit) {
     const std::uint32_t words = face.triangulatedSizes.size;
     const std::uint32_t textures = face.textureIndexCount;
     std::uint64_t cursor = 0;
@@ -156,7 +157,8 @@ struct FaceTessTotals {
     std::uint64_t vertexOccurrences = 0;
 };
 
-inline FaceTessTotals CountFaceTessLayout(const RkFaceTessData& face) {
+template <class Face>
+FaceTessTotals CountFaceTessLayout(const Face& face) {
     FaceTessTotals totals;
     WalkFaceTessLayout(face, [&](const FaceTessRun& run) {
         totals.entities += run.entities;
