@@ -6,9 +6,10 @@
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/prc/Rk3DWireTessData.h"
 #include "tessellation/RkGraphicsRequest.h"
+#include "tessellation/stored/RkStoredArrayOfSolidFaceTessData.h"
 #include "tessellation/stored/RkStoredSRawTessData.h"
 #include "tessellation/stored/RkStoredTessData.h"
-#include "tessellation/containers/RkStoredWTessData.h"
+#include "tessellation/stored/RkStoredWTessData.h"
 
 namespace {
 

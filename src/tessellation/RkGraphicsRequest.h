@@ -17,8 +17,13 @@ public:
     ~RkGraphicsRequest() override;
 
     RkMarkupTessParam MarkupParameters;
+    // 1: per-triangle attributes, faces written as plain triangles.
     std::uint8_t Flag = 1;
     // 0: the stored tessellation is released once the display tessellation
-    // was made from it.
+    // was made from it, its arrays moved; 1: the arrays are lent and it
+    // stays intact.
     std::uint8_t KeepStoredTessellation = 0;
 };
+
+// The conversion record the stored tessellations take.
+using RkTessConversionRecord = RkGraphicsRequest;

@@ -8,7 +8,7 @@
 #include "support/RepresentationTestItems.h"
 #include "support/TopologyBuilders.h"
 #include "tessellation/prc/Rk3DWireTessData.h"
-#include "tessellation/containers/RkStoredWTessData.h"
+#include "tessellation/stored/RkStoredWTessData.h"
 #include "topology/RkBrepData.h"
 
 using namespace palvex::test;

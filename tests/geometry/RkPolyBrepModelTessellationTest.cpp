@@ -6,9 +6,10 @@
 #include "support/RepresentationTestItems.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/RkGraphicsRequest.h"
+#include "tessellation/stored/RkStoredArrayOfSolidFaceTessData.h"
 #include "tessellation/stored/RkStoredSRawTessData.h"
 #include "tessellation/containers/RkPolyBrepData.h"
-#include "tessellation/containers/RkStoredWTessData.h"
+#include "tessellation/stored/RkStoredWTessData.h"
 
 using namespace palvex::test;
 
@@ -19,7 +20,7 @@ namespace {
 class ConvertibleTessellation : public RkAnyTessData {
 public:
     explicit ConvertibleTessellation(std::uint32_t answer) : status(answer) {}
-    std::uint32_t ConvertTo(RkGraphicsRequest& /*request*/, Rk3DTessData& out) override {
+    std::uint32_t ConvertTo(const RkGraphicsRequest& /*request*/, Rk3DTessData& out) override {
         if (status == 0) {
             out.Coordinates().Append(1.0f);
         }

@@ -84,20 +84,27 @@ TEST(TessDataClasses, RootDefaultsAnswerNotSupportedOrEmpty) {
 TEST(TessDataClasses, StoredSurfaceDefaultsAndFlags) {
     RkStoredSTessData surface;
     EXPECT_EQ(surface.GetFlags(), 32u);
-    EXPECT_FALSE(surface.HasFaces());
-    EXPECT_FALSE(surface.HasLoops());
-    EXPECT_FLOAT_EQ(surface.GetCreaseAngle(), -1.0f);
+    EXPECT_FALSE(surface.MustRecalculateNormals());
+    EXPECT_EQ(surface.GetNormalsRecalculationFlags(), 0u);
+    EXPECT_EQ(surface.GetCreaseAngle(), -1.0);
     EXPECT_EQ(surface.DataSize(), 0u);
     EXPECT_LT(surface.boundingSphere.radius, 0.0);
 
-    surface.SetHasFaces(1);
-    EXPECT_TRUE(surface.HasFaces());
+    surface.SetMustRecalculateNormals(1);
+    EXPECT_TRUE(surface.MustRecalculateNormals());
     EXPECT_EQ(surface.GetFlags(), 32u | 0x1000u);
-    EXPECT_TRUE(surface.RkStoredTessData::HasFaces());
-    surface.SetHasFaces(0);
-    EXPECT_FALSE(surface.HasFaces());
+    EXPECT_TRUE(surface.RkStoredTessData::MustRecalculateNormals());
+    surface.SetMustRecalculateNormals(0);
+    EXPECT_FALSE(surface.MustRecalculateNormals());
     EXPECT_EQ(surface.GetFlags(), 32u);
-    EXPECT_FALSE(surface.RkStoredTessData::HasFaces());
+    EXPECT_FALSE(surface.RkStoredTessData::MustRecalculateNormals());
+    // The flags byte is a byte, and the angle keeps a double's digits.
+    surface.SetNormalsRecalculationFlags(3);
+    EXPECT_EQ(surface.GetNormalsRecalculationFlags(), 3u);
+    surface.SetCreaseAngle(25.8419);
+    EXPECT_EQ(surface.GetCreaseAngle(), 25.8419);
+    const RkAnyTessData& root = surface;
+    EXPECT_EQ(root.GetCreaseAngle(), 25.8419);
 
     const struct {
         std::uint16_t flags;

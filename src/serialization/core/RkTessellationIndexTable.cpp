@@ -13,7 +13,7 @@
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/prc/Rk3DWireTessData.h"
-#include "tessellation/RkGraphicParameters.h"
+#include "tessellation/RkGraphicsRequest.h"
 #include "serialization/core/TessellationStreaming.h"
 #include "tessellation/containers/RkAnyTessData.h"
 
@@ -223,7 +223,10 @@ void RkTessellationIndexTable::Write(RkSerialization& stream) const {
         stream.WriteInteger(0);
     }
     stream.WriteUnsignedInteger(ordered.size);
-    const RkGraphicParameters parameters;
+    // The save lends the stored arrays: moving them out would empty the model.
+    RkGraphicsRequest lend;
+    lend.KeepStoredTessellation = 1;
+    lend.Flag = 0;
     for (std::uint32_t i = 0; i < ordered.size; ++i) {
         if (stream.IsInterrupted()) {
             return;
@@ -234,7 +237,7 @@ void RkTessellationIndexTable::Write(RkSerialization& stream) const {
         RkgCountedPtr<RkBaseTessData> form;
         if (prcForms && stored) {
             auto* storedTessellation = static_cast<RkAnyTessData*>(tessellation);
-            if (storedTessellation->MakeTessData(parameters, form) == 0 && form) {
+            if (storedTessellation->MakeTessData(lend, form) == 0 && form) {
                 form->SetFlags(static_cast<std::uint8_t>(form->GetFlags() | RkBaseTessData::kHasFaces));
             } else if (storedTessellation->IsOfType(kRkStoredWTessDataType)) {
                 form = new Rk3DWireTessData();

@@ -20,7 +20,7 @@ std::uint32_t RkAnyTessData::GetFaceCount() const { return 0; }
 
 std::uint32_t RkAnyTessData::GetNumberOfTriangles() const { return 0; }
 
-std::int32_t RkAnyTessData::MakeTessData(const RkGraphicParameters& /*parameters*/,
+std::int32_t RkAnyTessData::MakeTessData(const RkGraphicsRequest& /*request*/,
                                          RkgCountedPtr<RkBaseTessData>& /*out*/) {
     return -1;
 }
@@ -37,7 +37,9 @@ std::uint32_t RkAnyTessData::RecomputeFromRaw() { return 0xFFFFFFFF; }
 
 std::uint32_t RkAnyTessData::GetFaceEntity(std::uint32_t /*index*/) { return 0xFFFFFFFF; }
 
-std::uint32_t RkAnyTessData::ConvertTo(RkGraphicsRequest& /*request*/, Rk3DTessData& /*out*/) { return 0xFFFFFFFF; }
+std::uint32_t RkAnyTessData::ConvertTo(const RkGraphicsRequest& /*request*/, Rk3DTessData& /*out*/) {
+    return 0xFFFFFFFF;
+}
 
 const RkAnySolidFaceTessData* RkAnyTessData::GetFaces(std::uint32_t /*index*/, std::uint32_t& count) const {
     count = 0;
@@ -57,11 +59,11 @@ std::uint16_t RkAnyTessData::GetFlags() const { return 0; }
 
 bool RkAnyTessData::GetFlag0x400() const { return false; }
 
-bool RkAnyTessData::HasFaces() const { return false; }
+bool RkAnyTessData::MustRecalculateNormals() const { return false; }
 
-bool RkAnyTessData::HasLoops() const { return false; }
+std::uint8_t RkAnyTessData::GetNormalsRecalculationFlags() const { return 0; }
 
-float RkAnyTessData::GetCreaseAngle() const { return -1.0f; }
+double RkAnyTessData::GetCreaseAngle() const { return -1.0; }
 
 bool RkAnyTessData::IsFlag0x10() const { return false; }
 

@@ -48,7 +48,7 @@ public:
     // The PRC form of the tessellation, and the tessellation filled from a
     // PRC 3D tessellation: 0 on success. Both come with the stored
     // tessellation classes; until then -1, nothing made or changed.
-    virtual std::int32_t MakeTessData(const RkGraphicParameters& parameters, RkgCountedPtr<RkBaseTessData>& out);
+    virtual std::int32_t MakeTessData(const RkGraphicsRequest& request, RkgCountedPtr<RkBaseTessData>& out);
     virtual std::int32_t CopyInto(const Rk3DTessData& tessellation);
     // The native record; the content comes with the stored tessellation
     // classes: nothing is written here and 0 answered.
@@ -62,7 +62,7 @@ public:
     virtual std::uint32_t RecomputeFromRaw();
     virtual std::uint32_t GetFaceEntity(std::uint32_t index);
     // Fills the PRC display tessellation from this one: 0 on success.
-    virtual std::uint32_t ConvertTo(RkGraphicsRequest& request, Rk3DTessData& out);
+    virtual std::uint32_t ConvertTo(const RkGraphicsRequest& request, Rk3DTessData& out);
     // The face records from the index on, with their number; none here.
     virtual const RkAnySolidFaceTessData* GetFaces(std::uint32_t index, std::uint32_t& count) const;
     // Whether the tessellation was calculated (not read); out tells the
@@ -74,9 +74,11 @@ public:
     // Flag and count queries; 0 or false where the class keeps no such data.
     virtual std::uint16_t GetFlags() const;
     virtual bool GetFlag0x400() const;
-    virtual bool HasFaces() const;
-    virtual bool HasLoops() const;
-    virtual float GetCreaseAngle() const;
+    // Whether normals are to be recomputed, with the recalculation flags
+    // and the crease angle (degrees, -1 for none) kept for that.
+    virtual bool MustRecalculateNormals() const;
+    virtual std::uint8_t GetNormalsRecalculationFlags() const;
+    virtual double GetCreaseAngle() const;
     virtual bool IsFlag0x10() const;
     virtual std::uint32_t GetNumberOfCoordinates() const;
     virtual std::uint32_t GetNumberOfNormals() const;

@@ -3,7 +3,6 @@
 namespace {
 
 constexpr std::uint32_t kRawType = 1000217;
-constexpr std::uint32_t kArrayOfSolidFacesType = 1000216;
 constexpr std::uint16_t kRawFlags = 0x410;
 
 }  // namespace
@@ -28,12 +27,4 @@ const RkAnySolidFaceTessData* RkStoredSRawTessData::GetFaces(std::uint32_t /*ind
 std::uint32_t RkStoredSRawTessData::SetFromPolyBrepData(std::uint32_t /*entityMask*/, const RkPolyBrepData& /*data*/,
                                                         bool /*flag*/) {
     return 0xFFFFFFFF;
-}
-
-RkStoredArrayOfSolidFaceTessData::~RkStoredArrayOfSolidFaceTessData() = default;
-
-std::uint32_t RkStoredArrayOfSolidFaceTessData::GetType() const { return kArrayOfSolidFacesType; }
-
-bool RkStoredArrayOfSolidFaceTessData::IsOfType(std::uint32_t type) const {
-    return type == kArrayOfSolidFacesType || RkStoredSCalcTessData::IsOfType(type);
 }

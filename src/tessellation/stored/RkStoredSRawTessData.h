@@ -1,7 +1,6 @@
 #pragma once
-// The stored surface tessellations the poly B-rep models make from a PRC
-// mesh: the raw form with one embedded face record, and the array form with
-// one record per face.
+// The raw stored surface tessellation the poly B-rep models make from a PRC
+// mesh or from poly data: one embedded face record.
 
 #include <cstdint>
 
@@ -37,15 +36,4 @@ public:
 
     RkAnySolidFaceTessData face;
     RkgArray<float> entitySpheres;
-};
-
-// Counted. The calculated surface form, read rather than computed.
-class PALVEX_API RkStoredArrayOfSolidFaceTessData : public RkStoredSCalcTessData {
-public:
-    RkStoredArrayOfSolidFaceTessData() noexcept = default;
-    ~RkStoredArrayOfSolidFaceTessData() override;
-
-    // 1000216, then the calculated surface chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
 };

@@ -27,11 +27,15 @@ bool RkStoredTessData::IsCalculatedEx(std::uint8_t& out) const {
 
 bool RkStoredTessData::GetFlag0x400() const { return (flagWord & kFlag0x400) != 0; }
 
-bool RkStoredTessData::HasFaces() const { return (flagWord & kHasFaces) != 0; }
+bool RkStoredTessData::MustRecalculateNormals() const { return (flagWord & kRecalculateNormals) != 0; }
 
 std::uint32_t RkStoredTessData::GetNumberOfCoordinates() const { return coordinates.size; }
 
 std::uint32_t RkStoredTessData::DataSize() const { return 4 * coordinates.size; }
+
+void RkStoredTessData::SetRecalculateNormalsFlag(bool value) noexcept {
+    flagWord = static_cast<std::uint16_t>(value ? (flagWord | kRecalculateNormals) : (flagWord & ~kRecalculateNormals));
+}
 
 std::uint16_t RkStoredTessData::SetFlags(std::uint16_t value) noexcept {
     flagWord = value;
@@ -48,11 +52,11 @@ bool RkStoredSTessData::IsOfType(std::uint32_t type) const {
     return type == kRkStoredSTessDataType || RkStoredTessData::IsOfType(type);
 }
 
-bool RkStoredSTessData::HasFaces() const { return hasFaces != 0; }
+bool RkStoredSTessData::MustRecalculateNormals() const { return mustRecalculateNormals != 0; }
 
-bool RkStoredSTessData::HasLoops() const { return hasLoops != 0; }
+std::uint8_t RkStoredSTessData::GetNormalsRecalculationFlags() const { return normalsRecalculationFlags; }
 
-float RkStoredSTessData::GetCreaseAngle() const { return creaseAngle; }
+double RkStoredSTessData::GetCreaseAngle() const { return creaseAngle; }
 
 bool RkStoredSTessData::IsFlag0x10() const { return (flagWord & kFlag0x10) != 0; }
 
@@ -65,9 +69,9 @@ std::uint32_t RkStoredSTessData::DataSize() const {
                 triangulatedIndices.size);
 }
 
-void RkStoredSTessData::SetHasFaces(std::uint8_t value) noexcept {
-    hasFaces = value;
-    flagWord = static_cast<std::uint16_t>(value != 0 ? (flagWord | kHasFaces) : (flagWord & ~kHasFaces));
+void RkStoredSTessData::SetMustRecalculateNormals(std::uint8_t value) noexcept {
+    mustRecalculateNormals = value;
+    SetRecalculateNormalsFlag(value != 0);
 }
 
 RkStoredSCalcTessData::~RkStoredSCalcTessData() = default;

@@ -15,7 +15,7 @@
 
 class RkArrayOfTessData;
 
-// Counted. Three floats per point, held as 32-bit values.
+// Counted. Three floats per point.
 class PALVEX_API RkStoredTessData : public RkAnyTessData {
 public:
     // Bits of the flag word.
@@ -24,7 +24,7 @@ public:
     static constexpr std::uint16_t kCalculatedEx = 0x0200;
     static constexpr std::uint16_t kFlag0x400 = 0x0400;
     static constexpr std::uint16_t kFlag0x800 = 0x0800;
-    static constexpr std::uint16_t kHasFaces = 0x1000;
+    static constexpr std::uint16_t kRecalculateNormals = 0x1000;
 
     RkStoredTessData() noexcept = default;
     ~RkStoredTessData() override;
@@ -40,7 +40,7 @@ public:
     bool IsCalculatedEx(std::uint8_t& out) const override;
     bool GetFlag0x400() const override;
     // Bit 0x1000.
-    bool HasFaces() const override;
+    bool MustRecalculateNormals() const override;
     std::uint32_t GetNumberOfCoordinates() const override;
     // Bytes of the arrays: 4 per coordinate here.
     virtual std::uint32_t DataSize() const;
@@ -48,8 +48,10 @@ public:
     // Stores the flag word and answers it.
     std::uint16_t SetFlags(std::uint16_t value) noexcept;
     bool IsFlag0x800() const noexcept { return (flagWord & kFlag0x800) != 0; }
+    // Sets or clears bit 0x1000.
+    void SetRecalculateNormalsFlag(bool value) noexcept;
 
-    RkgArray<std::uint32_t> coordinates;
+    RkgArray<float> coordinates;
 
 protected:
     std::uint16_t flagWord = 0;
@@ -67,10 +69,10 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
-    // The has-faces byte.
-    bool HasFaces() const override;
-    bool HasLoops() const override;
-    float GetCreaseAngle() const override;
+    // The recalculate-normals byte.
+    bool MustRecalculateNormals() const override;
+    std::uint8_t GetNormalsRecalculationFlags() const override;
+    double GetCreaseAngle() const override;
     bool IsFlag0x10() const override;
     std::uint32_t GetNumberOfNormals() const override;
     std::uint32_t GetNumberOfWireIndices() const override;
@@ -78,9 +80,10 @@ public:
     std::uint32_t DataSize() const override;
 
     // The byte, with bit 0x1000 of the flag word set exactly when it is not 0.
-    void SetHasFaces(std::uint8_t value) noexcept;
-    void SetHasLoops(std::uint8_t value) noexcept { hasLoops = value; }
-    void SetCreaseAngle(float angle) noexcept { creaseAngle = angle; }
+    void SetMustRecalculateNormals(std::uint8_t value) noexcept;
+    void SetNormalsRecalculationFlags(std::uint8_t value) noexcept { normalsRecalculationFlags = value; }
+    // Kept as given: files store a double.
+    void SetCreaseAngle(double angle) noexcept { creaseAngle = angle; }
 
     RkgArray<float> normals;
     RkgArray<std::uint32_t> wireIndices;
@@ -89,9 +92,9 @@ public:
     RkBoundingSphere boundingSphere;
 
 private:
-    std::uint8_t hasFaces = 0;
-    std::uint8_t hasLoops = 0;
-    float creaseAngle = -1.0f;
+    std::uint8_t mustRecalculateNormals = 0;
+    std::uint8_t normalsRecalculationFlags = 0;
+    double creaseAngle = -1.0;
 };
 
 // Counted. The surface form with one record per face.

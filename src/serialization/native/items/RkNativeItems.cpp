@@ -23,7 +23,7 @@
 #include "tessellation/prc/Rk3DWireTessData.h"
 #include "tessellation/prc/RkBaseTessData.h"
 #include "tessellation/stored/RkStoredTessData.h"
-#include "tessellation/containers/RkStoredWTessData.h"
+#include "tessellation/stored/RkStoredWTessData.h"
 
 namespace {
 

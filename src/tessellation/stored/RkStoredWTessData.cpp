@@ -1,4 +1,4 @@
-#include "tessellation/containers/RkStoredWTessData.h"
+#include "tessellation/stored/RkStoredWTessData.h"
 
 #include "base/RkTypeIds.h"
 
