@@ -65,6 +65,16 @@ public:
     // Empty or one byte: no colours. Else a flag byte (bit 0: RGBA) and one
     // colour per triangulated vertex occurrence.
     RkgArray<std::uint8_t> vertexColors;
+    // True when the face has vertex colours (two bytes or more); `rgba` then
+    // takes bit 0 of the flag byte and is otherwise left alone.
+    bool GetVertexColorMode(std::uint8_t& rgba) const noexcept {
+        if (vertexColors.size < 2) {
+            return false;
+        }
+        rgba = static_cast<std::uint8_t>(vertexColors.data[0] & 1u);
+        return true;
+    }
+    bool HasVertexColors(std::uint8_t& rgba) const noexcept { return GetVertexColorMode(rgba); }
     std::uint32_t startWire = 0;
     RkgArray<std::uint16_t> wireSizes;
     // Entity kind bits of the face.
