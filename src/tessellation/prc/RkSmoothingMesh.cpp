@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr std::uint32_t kUnassigned = 0xFFFFFFFFu;
+// Room for some 6000 edges or 16000 links per block.
+constexpr std::size_t kRecordBlockBytes = std::size_t{1} << 20;
 
 // The point at coordinate index `at`, widened to doubles; a point not wholly
 // inside the coordinates raises.
@@ -112,11 +115,30 @@ bool RkSmoothingEdge::IsSmooth(double creaseAngle) const noexcept {
 
 RkSmoothingMesh::~RkSmoothingMesh() {
     for (std::uint32_t i = 0; i < edges.size; ++i) {
-        delete edges.data[i];
+        edges.data[i]->~RkSmoothingEdge();
     }
     for (std::uint32_t i = 0; i < extraLinks.size; ++i) {
-        delete extraLinks.data[i];
+        extraLinks.data[i]->~RkSmoothingEdgeLink();
     }
+    for (std::uint32_t i = 0; i < recordBlocks.size; ++i) {
+        ::operator delete[](recordBlocks.data[i]);
+    }
+}
+
+void* RkSmoothingMesh::TakeRecord(std::size_t bytes) {
+    constexpr std::size_t align = alignof(std::max_align_t);
+    bytes = (bytes + align - 1) / align * align;
+    if (recordBlocks.size == 0 || recordBlockUsed + bytes > kRecordBlockBytes) {
+        unsigned char* block = static_cast<unsigned char*>(::operator new[](kRecordBlockBytes, std::nothrow));
+        if (block == nullptr) {
+            return nullptr;
+        }
+        recordBlocks.Append(block);
+        recordBlockUsed = 0;
+    }
+    void* record = recordBlocks.data[recordBlocks.size - 1] + recordBlockUsed;
+    recordBlockUsed += bytes;
+    return record;
 }
 
 void DestroySmoothingMesh(RkSmoothingMesh** mesh) {
@@ -127,10 +149,12 @@ void DestroySmoothingMesh(RkSmoothingMesh** mesh) {
 }
 
 RkSmoothingEdgeLink* RkSmoothingMesh::NewLink() {
-    RkSmoothingEdgeLink* link = new (std::nothrow) RkSmoothingEdgeLink;
-    if (link != nullptr) {
-        extraLinks.Append(link);
+    void* storage = TakeRecord(sizeof(RkSmoothingEdgeLink));
+    if (storage == nullptr) {
+        return nullptr;
     }
+    RkSmoothingEdgeLink* const link = new (storage) RkSmoothingEdgeLink;
+    extraLinks.Append(link);
     return link;
 }
 
@@ -166,10 +190,11 @@ RkSmoothingEdge* RkSmoothingMesh::FindOrCreateEdge(RkSmoothingVertex* a, RkSmoot
             return edge;
         }
     }
-    RkSmoothingEdge* const edge = new (std::nothrow) RkSmoothingEdge(lowerEnd, higherEnd);
-    if (edge == nullptr) {
+    void* storage = TakeRecord(sizeof(RkSmoothingEdge));
+    if (storage == nullptr) {
         return nullptr;
     }
+    RkSmoothingEdge* const edge = new (storage) RkSmoothingEdge(lowerEnd, higherEnd);
     edges.Append(edge);
     edge->AddTriangle(t, opposite, face, normal);
     if (!LinkEdge(a, edge) || !LinkEdge(b, edge)) {

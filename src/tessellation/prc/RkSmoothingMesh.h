@@ -7,6 +7,7 @@
 // Lifetime: Build, ComputeEdgeAngles, ComputeNormals, then FindNormalIndex
 // per corner, then DestroySmoothingMesh; each step relies on the one before.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "rkgeom/core/RkgArray.h"
@@ -112,8 +113,15 @@ struct PALVEX_API RkSmoothingMesh {
     RkgArray<RkSmoothingEdge*> triangleEdges;
 
 private:
+    // Edges and extra links live in large blocks: millions of small records
+    // each from the allocator cost more than the work on them. The records
+    // are destroyed one by one as before; only their storage is pooled.
+    void* TakeRecord(std::size_t bytes);
     RkSmoothingEdgeLink* NewLink();
     bool LinkEdge(RkSmoothingVertex* vertex, RkSmoothingEdge* edge);
+
+    RkgArray<unsigned char*> recordBlocks;
+    std::size_t recordBlockUsed = 0;
 };
 
 // Deletes *mesh when not null and clears the pointer.
