@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
@@ -27,11 +28,6 @@ Point3 PointAt(const RkgArray<float>& coordinates, std::uint32_t at) {
     }
     const float* p = coordinates.data + at;
     return Point3(p[0], p[1], p[2]);
-}
-
-bool FaceRunFits(const RkFaceTessData& face, std::uint32_t indexCount) {
-    const palvex::detail::FaceTessTotals totals = palvex::detail::CountFaceTessLayout(face);
-    return totals.triangles == 0 || std::uint64_t{face.startTriangulated} + totals.entries <= indexCount;
 }
 
 RkSmoothingVertex* VertexOf(RkgArray<RkSmoothingVertex>& vertices, std::uint32_t pointIndex) {
@@ -215,10 +211,19 @@ std::int32_t RkSmoothingMesh::Build(Rk3DTessData* tessellation, std::uint32_t po
     }
     // The iterator trusts its face: a run past the end of the indices would
     // be read beyond the array.
+    std::uint64_t triangles = 0;
     for (std::uint32_t f = 0; f < tessellation->faceRecords.size; ++f) {
-        if (!FaceRunFits(tessellation->faceRecords.data[f], tessellation->triangulatedIndices.size)) {
+        const RkFaceTessData& face = tessellation->faceRecords.data[f];
+        const palvex::detail::FaceTessTotals totals = palvex::detail::CountFaceTessLayout(face);
+        if (totals.triangles != 0 &&
+            std::uint64_t{face.startTriangulated} + totals.entries > tessellation->triangulatedIndices.size) {
             return -1;
         }
+        triangles += totals.triangles;
+    }
+    // Three edges per triangle, known in advance: no regrowth of a large array.
+    if (3 * triangles <= 0xFFFFFFFFu) {
+        built->triangleEdges.Reserve(static_cast<std::uint32_t>(3 * triangles));
     }
     {
         RkgArray<RkSmoothingVertex> sized(pointCount);
