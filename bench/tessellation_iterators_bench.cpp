@@ -1,5 +1,5 @@
 // Normals by crease angle over 10^6 triangles: a smooth sphere band in one
-// face, and a creased part (a zigzag sheet folded at right angles every ten
+// face, and a creased shape (a zigzag sheet folded at right angles every ten
 // columns, in ten faces of row bands). Each row reports the time, the
 // allocations per run (operator new and RKGEOM's aligned blocks) and the
 // normals produced, beside OpenCASCADE's Poly_Triangulation::ComputeNormals
@@ -57,7 +57,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kCreaseDegrees = 40.0;
 
-enum class Part { SmoothSphere, CreasedSheet };
+enum class Shape { SmoothSphere, CreasedSheet };
 
 struct Mesh {
     Rk3DTessData tess;
@@ -104,9 +104,9 @@ void AddGridFaces(Mesh& mesh, std::uint32_t columns, std::uint32_t rows, std::ui
     }
 }
 
-std::unique_ptr<Mesh> BuildMesh(Part part) {
+std::unique_ptr<Mesh> BuildMesh(Shape shape) {
     auto mesh = std::make_unique<Mesh>();
-    if (part == Part::SmoothSphere) {
+    if (shape == Shape::SmoothSphere) {
         // 1000 around x 500 bands, open at the poles: 10^6 triangles.
         const std::uint32_t around = 1000;
         const std::uint32_t rings = 501;
@@ -135,11 +135,11 @@ std::unique_ptr<Mesh> BuildMesh(Part part) {
     return mesh;
 }
 
-Mesh& MeshOf(Part part) {
-    static std::map<Part, std::unique_ptr<Mesh>> meshes;
-    std::unique_ptr<Mesh>& mesh = meshes[part];
+Mesh& MeshOf(Shape shape) {
+    static std::map<Shape, std::unique_ptr<Mesh>> meshes;
+    std::unique_ptr<Mesh>& mesh = meshes[shape];
     if (!mesh) {
-        mesh = BuildMesh(part);
+        mesh = BuildMesh(shape);
     }
     return *mesh;
 }
@@ -170,8 +170,8 @@ void Report(benchmark::State& state, long allocated, double normals, std::size_t
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(triangles));
 }
 
-void RecomputeNormals(benchmark::State& state, Part part) {
-    Mesh& mesh = MeshOf(part);
+void RecomputeNormals(benchmark::State& state, Shape shape) {
+    Mesh& mesh = MeshOf(shape);
     const std::size_t triangles = mesh.triangles.size() / 3;
     palvex::detail::SetAllocAlignedObserver(CountAligned);
     const long before = allocations.load();
@@ -189,8 +189,8 @@ void RecomputeNormals(benchmark::State& state, Part part) {
 }
 
 #ifdef PALVEX_BENCH_OCCT_TRIANGULATION
-void OcctComputeNormals(benchmark::State& state, Part part) {
-    const Mesh& mesh = MeshOf(part);
+void OcctComputeNormals(benchmark::State& state, Shape shape) {
+    const Mesh& mesh = MeshOf(shape);
     Handle(Poly_Triangulation) triangulation = OcctTriangulation(mesh);
     const long before = allocations.load();
     for (auto _ : state) {
@@ -200,15 +200,15 @@ void OcctComputeNormals(benchmark::State& state, Part part) {
     const long allocated = allocations.load() - before;
     Report(state, allocated, triangulation->NbNodes(), mesh.triangles.size() / 3);
 }
-BENCHMARK_CAPTURE(OcctComputeNormals, SmoothSphere, Part::SmoothSphere)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(OcctComputeNormals, CreasedSheet, Part::CreasedSheet)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OcctComputeNormals, SmoothSphere, Shape::SmoothSphere)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OcctComputeNormals, CreasedSheet, Shape::CreasedSheet)->Unit(benchmark::kMillisecond);
 #endif
 
 #ifdef PALVEX_BENCH_OCCT_MERGE
 // Nodes split where adjacent triangles turn more than the smooth angle: its
 // node count is the normal count.
-void OcctMergeNodes(benchmark::State& state, Part part) {
-    const Mesh& mesh = MeshOf(part);
+void OcctMergeNodes(benchmark::State& state, Shape shape) {
+    const Mesh& mesh = MeshOf(shape);
     Handle(Poly_Triangulation) triangulation = OcctTriangulation(mesh);
     const long before = allocations.load();
     int nodes = 0;
@@ -222,11 +222,11 @@ void OcctMergeNodes(benchmark::State& state, Part part) {
     const long allocated = allocations.load() - before;
     Report(state, allocated, nodes, mesh.triangles.size() / 3);
 }
-BENCHMARK_CAPTURE(OcctMergeNodes, SmoothSphere, Part::SmoothSphere)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(OcctMergeNodes, CreasedSheet, Part::CreasedSheet)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OcctMergeNodes, SmoothSphere, Shape::SmoothSphere)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OcctMergeNodes, CreasedSheet, Shape::CreasedSheet)->Unit(benchmark::kMillisecond);
 #endif
 
-BENCHMARK_CAPTURE(RecomputeNormals, SmoothSphere, Part::SmoothSphere)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RecomputeNormals, CreasedSheet, Part::CreasedSheet)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RecomputeNormals, SmoothSphere, Shape::SmoothSphere)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RecomputeNormals, CreasedSheet, Shape::CreasedSheet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
