@@ -34,6 +34,32 @@ public:
     // and nothing changed.
     std::int32_t MakeFromArrayOfTessData(const RkArrayOfTessData& results);
 
+    // Normals. The flat normal of the triangle at point indices i0, i1, i2
+    // (float offsets into the coordinates): true with normalIndex = its float
+    // offset in `normals` once appended; false for a degenerate triangle
+    // (normalIndex 0, nothing added, except one zero normal into an empty
+    // array so that index 0 exists). A point outside the coordinates raises
+    // RkStrongAssertFailed.
+    bool AddTriangleNormal(std::uint32_t i0, std::uint32_t i1, std::uint32_t i2, std::uint32_t& normalIndex);
+    // One normal index per point of a fan or strip: the indices of its
+    // non-degenerate triangles in order, then copies of the first. False,
+    // with the output empty, when no triangle gives a normal.
+    bool AddFanNormals(const RkgArray<std::uint32_t>& points, RkgArray<std::uint32_t>& normalIndices);
+    bool AddStripNormals(const RkgArray<std::uint32_t>& points, RkgArray<std::uint32_t>& normalIndices);
+    // Replaces every normal by crease angle (radians): triangles of one face
+    // meeting across edges flatter than the angle share one area-weighted
+    // normal at their common corners; every other corner gets its triangle's
+    // flat normal. Every corner's normal entry is rewritten in place. 0, or
+    // 0xFFFFFFFF: the adjacency could not be built, a corner found no normal
+    // (the normals are then already replaced), or the normals are lent
+    // (borrowed bit), which cannot be replaced without freeing the lender's
+    // storage (nothing changed).
+    std::uint32_t RecomputeNormals(std::uint32_t pointCount, double creaseAngle);
+    // RecomputeNormals under the name the readers use; the byte has no effect.
+    std::uint32_t ComputeNormals(std::uint32_t pointCount, const double* creaseAngle, std::uint8_t /*unused*/ = 0) {
+        return creaseAngle == nullptr ? 0xFFFFFFFFu : RecomputeNormals(pointCount, *creaseAngle);
+    }
+
     RkgArray<float> normals;
     RkgArray<std::uint32_t> wireIndices;
     RkgArray<std::uint32_t> triangulatedIndices;
