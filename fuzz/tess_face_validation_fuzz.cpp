@@ -5,7 +5,7 @@
 // only points, normals and texture pairs the arrays hold, its fan and strip
 // groups have their words, its colours their size and its wires their
 // entries; a second validation changes nothing. The queries and the point
-// merge then stay inside the arrays.
+// merge then stay inside the arrays (a merge refused changes nothing).
 #include <cstdint>
 #include <vector>
 
@@ -173,9 +173,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (tess->GetMinimumEdgeLength(length, degenerate)) {
         PALVEX_FUZZ_CHECK(length > 0.0);
     }
+    // Faces of a damaged file may share entries: then the merge is refused
+    // and changes nothing.
     const std::uint32_t triangles = tess->GetNumberOfTriangles();
-    PALVEX_FUZZ_CHECK(tess->MergePoints(static_cast<float>(mode >> 1) / 64.0f, (mode & 2) != 0) == 0);
+    const std::vector<float> points(tess->Coordinates().data, tess->Coordinates().data + tess->Coordinates().size);
+    const std::vector<std::uint32_t> before(tess->triangulatedIndices.data,
+                                            tess->triangulatedIndices.data + tess->triangulatedIndices.size);
+    const std::int32_t merged = tess->MergePoints(static_cast<float>(mode >> 1) / 64.0f, (mode & 2) != 0);
+    PALVEX_FUZZ_CHECK(merged == 0 || merged == -1);
     PALVEX_FUZZ_CHECK(tess->GetNumberOfTriangles() == triangles);
+    if (merged == -1) {
+        PALVEX_FUZZ_CHECK(tess->Coordinates().size == points.size());
+        for (std::uint32_t i = 0; i < tess->Coordinates().size; ++i) {
+            PALVEX_FUZZ_CHECK(tess->Coordinates().data[i] == points[i]);
+        }
+        for (std::uint32_t i = 0; i < tess->triangulatedIndices.size; ++i) {
+            PALVEX_FUZZ_CHECK(tess->triangulatedIndices.data[i] == before[i]);
+        }
+    }
     CheckFacesInside(*tess);
     return 0;
 }

@@ -295,11 +295,14 @@ TEST(Rk3DTessData, AMergeThatCannotBeDoneChangesNothing) {
         bool borrowed;
         std::vector<std::uint32_t> entries;
         std::vector<std::uint32_t> wires;
+        bool sharedRun;
     } cases[] = {
-        {"borrowed arrays", true, {0, 0, 0, 3, 0, 3}, {}},
-        {"a point entry past the points", false, {0, 0, 0, 3, 0, 9}, {}},
-        {"a normal entry past the normals", false, {3, 0, 0, 3, 0, 6}, {}},
-        {"a wire index past the points", false, {0, 0, 0, 3, 0, 6}, {9}},
+        {"borrowed arrays", true, {0, 0, 0, 3, 0, 3}, {}, false},
+        {"a point entry past the points", false, {0, 0, 0, 3, 0, 9}, {}, false},
+        {"a normal entry past the normals", false, {3, 0, 0, 3, 0, 6}, {}, false},
+        {"a wire index past the points", false, {0, 0, 0, 3, 0, 6}, {9}, false},
+        // Each entry would be renumbered once per face.
+        {"two faces over the same entries", false, {0, 0, 0, 3, 0, 6}, {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,6 +320,9 @@ TEST(Rk3DTessData, AMergeThatCannotBeDoneChangesNothing) {
                 Fill(tess->normals, {0.0f, 0.0f, 1.0f});
             }
             AddFace(*tess, {.kinds = 0x0002, .sizes = {1}, .entries = c.entries});
+            if (c.sharedRun) {
+                AddFace(*tess, {.kinds = 0x0020, .sizes = {1}, .start = 2});
+            }
             Fill(tess->wireIndices, c.wires);
             const std::vector<float> points = Values(tess->Coordinates());
             EXPECT_EQ(tess->MergePoints(1.0f, true), -1);

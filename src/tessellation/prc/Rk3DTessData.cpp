@@ -1,7 +1,10 @@
 #include "tessellation/prc/Rk3DTessData.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "base/RkTypeIds.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
@@ -238,6 +241,28 @@ bool Rk3DTessData::GetMinimumEdgeLength(double& length, bool& degenerate) const 
 
 namespace {
 
+// True when no entry belongs to two faces. Faces sharing entries would have
+// them renumbered twice, and a point or normal of one face renumbered in
+// place of another face's texture entry.
+bool FaceRunsAreDisjoint(const Rk3DTessData& tess) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
+    runs.reserve(tess.faceRecords.size);
+    for (std::uint32_t f = 0; f < tess.faceRecords.size; ++f) {
+        const RkFaceTessData& face = tess.faceRecords.data[f];
+        const std::uint64_t entries = palvex::detail::CountFaceTessLayout(face).entries;
+        if (entries != 0) {
+            runs.emplace_back(face.startTriangulated, face.startTriangulated + entries);
+        }
+    }
+    std::sort(runs.begin(), runs.end());
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        if (runs[i].first < runs[i - 1].second) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // True when every wire index and every point and normal entry of the faces
 // lies inside the arrays, so that renumbering cannot stop half way.
 bool EveryIndexNamesAnElement(const Rk3DTessData& tess) {
@@ -277,7 +302,7 @@ bool EveryIndexNamesAnElement(const Rk3DTessData& tess) {
 std::int32_t Rk3DTessData::MergePoints(float tolerance, bool limitByEdge) {
     // Merging rewrites the arrays in place: a lender's arrays are not ours to
     // rewrite (nor to free, which the merge does with the old storage).
-    if ((GetBorrowed() & kBorrowedStorage) != 0 || !EveryIndexNamesAnElement(*this)) {
+    if ((GetBorrowed() & kBorrowedStorage) != 0 || !EveryIndexNamesAnElement(*this) || !FaceRunsAreDisjoint(*this)) {
         return -1;
     }
     double smallestEdge = -1.0;

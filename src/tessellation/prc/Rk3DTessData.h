@@ -72,7 +72,8 @@ public:
     // smallest edge not above it, within a tenth of that edge) and
     // coincident normals (within the tolerance), then renumbers every index.
     // 0; -1 with nothing changed when the arrays are borrowed (they belong
-    // to a lender) or an entry names a point or normal the arrays lack.
+    // to a lender), an entry names a point or normal the arrays lack, or two
+    // faces share entries (each entry is renumbered once, by its face).
     std::int32_t MergePoints(float tolerance, bool limitByEdge);
     // Not supported: 0xFFFFFFFF, nothing written.
     std::uint32_t Dump(std::FILE* file) const;

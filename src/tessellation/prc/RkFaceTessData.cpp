@@ -191,7 +191,8 @@ bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessell
     using palvex::detail::FaceTessEntry;
     using palvex::detail::FaceTessRun;
     // An entry names a whole point or normal (three floats) or a whole (u, v)
-    // pair; for counts that are multiples of 3 and 2 this is "below the count".
+    // pair; for counts that are multiples of 3 and 2 this is "below the count"
+    // and "no normals" is "no floats".
     const std::uint64_t pointFloats = tessellation.Coordinates().size;
     const std::uint64_t normalFloats = tessellation.GetNormalsSize();
     const std::uint64_t textureFloats = tessellation.GetTextureCoordinatesSize();
@@ -216,7 +217,9 @@ bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessell
         switch (what) {
             case FaceTessEntry::Normal:
                 if (v % 3 != 0 || v + 2 >= normalFloats) {
-                    if (normalFloats == 0) {
+                    // The repair names the first normal: without one whole
+                    // normal there is nothing to repair to.
+                    if (normalFloats < 3) {
                         return false;
                     }
                     value = 0;
@@ -224,7 +227,7 @@ bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessell
                 return true;
             case FaceTessEntry::Texture:
                 if (v % 2 != 0 || v + 1 >= textureFloats) {
-                    if (textureFloats == 0) {
+                    if (textureFloats < 2) {
                         return false;
                     }
                     value = 0;

@@ -138,8 +138,8 @@ PALVEX_API std::int32_t LocateFaceTessEntity(const RkFaceTessData& face, std::ui
 // Checks the face against the tessellation's arrays, entry by entry, in
 // `indices` (the triangulated entries as read). Point entries must name a
 // whole point or the face is rejected; a normal or texture entry that names
-// none becomes 0, or rejects the face when the tessellation has no normals
-// or texture coordinates. With normals omitted, `indices` has no normal
+// none becomes 0, or rejects the face when the tessellation has not one whole
+// normal or (u, v) pair. With normals omitted, `indices` has no normal
 // entries: `missing` counts those of the faces validated so far (the caller
 // starts it at 0 and passes it on, face by face), and full-layout position p
 // is entry p - missing. A fan or strip group promising more size words than
