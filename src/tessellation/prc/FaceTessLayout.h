@@ -149,6 +149,59 @@ bool WalkFaceTessLayout(const Face& face, Visit&& visit) {
     return true;
 }
 
+// What an index entry of a face holds.
+enum class FaceTessEntry : std::uint8_t { Normal, Texture, Point };
+
+// Calls visit(const FaceTessRun& run, std::uint32_t entity, std::uint32_t
+// vertex, FaceTessEntry what, std::uint64_t entry) for every index entry of
+// one run in layout order: entity within the run, vertex within the entity
+// (0 for the single normal of a one-normal entity), and the entry's offset
+// from startTriangulated. A visit answering false stops the walk, which then
+// answers false.
+template <class Visit>
+bool WalkFaceTessRunEntries(const FaceTessRun& run, std::uint32_t textures, Visit&& visit) {
+    if (run.vertices == 0) {
+        return true;
+    }
+    const bool oneNormal = run.kind == 0x0020 || run.kind == 0x2000 || run.singleNormal;
+    const bool textured = IsFaceTessTexturedKind(run.kind);
+    std::uint64_t entry = run.firstEntry;
+    for (std::uint32_t e = 0; e < run.entities; ++e) {
+        if (oneNormal && !visit(run, e, 0u, FaceTessEntry::Normal, entry++)) {
+            return false;
+        }
+        for (std::uint32_t v = 0; v < run.vertices; ++v) {
+            if (!oneNormal && !visit(run, e, v, FaceTessEntry::Normal, entry++)) {
+                return false;
+            }
+            if (textured) {
+                for (std::uint32_t t = 0; t < textures; ++t) {
+                    if (!visit(run, e, v, FaceTessEntry::Texture, entry++)) {
+                        return false;
+                    }
+                }
+            }
+            if (!visit(run, e, v, FaceTessEntry::Point, entry++)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The same over every run of the face.
+template <class Visit>
+bool WalkFaceTessEntries(const RkFaceTessData& face, Visit&& visit) {
+    const std::uint32_t textures = face.textureIndexCount;
+    return WalkFaceTessLayout(face, [&](const FaceTessRun& run) { return WalkFaceTessRunEntries(run, textures, visit); });
+}
+
+// True for the run a fan or strip group's count gives past the last size
+// word: entities the face promises but has no words for.
+inline bool IsFaceTessRunPastTheWords(const RkFaceTessData& face, const FaceTessRun& run) noexcept {
+    return !IsFaceTessTriangleKind(run.kind) && run.sizeWord >= face.triangulatedSizes.size;
+}
+
 // Totals of one walk, in 64 bits so that damaged counts cannot wrap.
 struct FaceTessTotals {
     std::uint64_t entities = 0;

@@ -2,6 +2,7 @@
 // The PRC tessellation of faces: triangles over the shared points.
 
 #include <cstdint>
+#include <cstdio>
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -22,12 +23,62 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
+    // The slots, in the base's table order.
+
+    // 172. The PRC bodies are the base's until the tessellation serializers.
+    std::uint32_t GetPRCType() const override;
+    // Sums over the face records.
+    std::uint32_t GetNumberOfTriangles() const override;
+    std::uint32_t GetNumberOfTriangulatedEntries() const override;
     // The number of face records.
     std::uint32_t GetFaceCount() const override;
     // Record i; an index outside the records raises RkStrongAssertFailed.
     RkFaceTessData* GetFaceTessData(std::uint32_t index) override;
     RkFaceTessData* GetFaceTessDatas(std::uint32_t& count) override;
+    const RkFaceTessData* GetFaceTessDatas(std::uint32_t& count) const override;
+    float* GetNormals() override;
+    std::uint32_t GetNormalsSize() const override;
+    std::uint32_t* GetTriangulatedIndices() override;
+    std::uint32_t* GetWireIndices() override;
+    float* GetTextureCoordinates() override;
+    std::uint32_t GetTextureCoordinatesSize() const override;
+    // Drops the points, normals, wire and triangle indices and the records,
+    // each array left without storage (borrowed storage let go of, never
+    // freed). The texture coordinates, sphere, flags and recalculation
+    // fields stay.
+    void ReleaseData() override;
+    // Both maps are indexed by old number (old index / 3) and hold the new
+    // index. Every wire index w becomes pointMap[w / 3], then each face's
+    // normal and point entries are remapped, face by face. A position past a
+    // map raises RkStrongAssertFailed.
+    virtual void RenumberIndices(const RkgArray<std::uint32_t>& pointMap, const RkgArray<std::uint32_t>& normalMap);
+
     std::uint32_t GetNumberOfWireIndices() const override;
+
+    // Checks the mesh after reading against `indices` (the triangulated
+    // entries as read, without normal entries when normalsAbsent). A wire
+    // index that names no whole point empties the wire indices, and then
+    // every face's wires; a face whose wires run past the wire indices loses
+    // its wires. Each face is checked by ValidateFaceTriangulation with one
+    // counter of omitted normals; a face that fails is emptied, the others
+    // keep what they have. Always true.
+    bool ValidateIndices(RkgArray<std::uint32_t>& indices, bool normalsAbsent);
+    // The shortest non-degenerate edge of all triangles, in double. An edge
+    // shorter than 1e-6 sets `degenerate` and counts for nothing. False, the
+    // length untouched, when no edge counts. Triangles whose entries lie
+    // outside the arrays are passed over.
+    bool GetMinimumEdgeLength(double& length, bool& degenerate) const;
+    // Merges coincident points (within the tolerance; with limitByEdge and a
+    // smallest edge not above it, within a tenth of that edge) and
+    // coincident normals (within the tolerance), then renumbers every index.
+    // 0; -1 with nothing changed when the arrays are borrowed (they belong
+    // to a lender), an entry names a point or normal the arrays lack, or two
+    // faces share entries (each entry is renumbered once, by its face).
+    std::int32_t MergePoints(float tolerance, bool limitByEdge);
+    // Not supported: 0xFFFFFFFF, nothing written.
+    std::uint32_t Dump(std::FILE* file) const;
+    // Reserved: no effect, 0.
+    std::uint32_t ReservedOperation(void* first, void* second, std::uint32_t flags);
 
     // Fills the tessellation from a result array of face tessellations: 0 on
     // success. The fill comes with the PRC 3D tessellation; until then -1

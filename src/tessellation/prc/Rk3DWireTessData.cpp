@@ -9,3 +9,7 @@ std::uint32_t Rk3DWireTessData::GetType() const { return kRk3DWireTessDataType; 
 bool Rk3DWireTessData::IsOfType(std::uint32_t type) const {
     return type == kRk3DWireTessDataType || RkBaseTessData::IsOfType(type);
 }
+
+std::uint32_t Rk3DWireTessData::GetPRCType() const { return 175; }
+
+std::uint32_t* Rk3DWireTessData::GetTessWireIndices() { return wireIndices.data; }

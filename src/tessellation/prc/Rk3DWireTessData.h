@@ -17,6 +17,10 @@ public:
     // 1000229, then 1000227 and 1000040.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // 175.
+    std::uint32_t GetPRCType() const override;
+    // The wire runs; null without storage.
+    std::uint32_t* GetTessWireIndices() override;
 
     // Per wire a count word, then that many float indices into the points.
     RkgArray<std::uint32_t>& WireIndices() noexcept { return wireIndices; }

@@ -2,6 +2,7 @@
 
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
+#include "tessellation/containers/RkTessData.h"
 
 namespace {
 
@@ -21,6 +22,16 @@ bool RkBaseTessData::IsOfType(std::uint32_t type) const {
     return type == kRkBaseTessDataType || RkMemoryManageableObject::IsOfType(type);
 }
 
+std::uint32_t RkBaseTessData::GetPRCType() const { return 0; }
+
+std::int32_t RkBaseTessData::ComputeBoundingSphere(RkBoundingSphere& /*sphere*/, std::uint8_t /*flag*/) { return -1; }
+
+std::uint32_t RkBaseTessData::GetNumberOfFaces() const {
+    std::uint32_t count = 0;
+    GetFaceTessDatas(count);
+    return count;
+}
+
 std::uint32_t RkBaseTessData::GetFaceCount() const { return 0; }
 
 std::uint32_t RkBaseTessData::GetNumberOfTriangles() const { return 0; }
@@ -31,6 +42,29 @@ RkFaceTessData* RkBaseTessData::GetFaceTessDatas(std::uint32_t& count) {
     count = 0;
     return nullptr;
 }
+
+const RkFaceTessData* RkBaseTessData::GetFaceTessDatas(std::uint32_t& count) const {
+    count = 0;
+    return nullptr;
+}
+
+float* RkBaseTessData::GetNormals() { return nullptr; }
+
+std::uint32_t RkBaseTessData::GetNormalsSize() const { return 0; }
+
+std::uint32_t* RkBaseTessData::GetTriangulatedIndices() { return nullptr; }
+
+std::uint32_t* RkBaseTessData::GetWireIndices() { return nullptr; }
+
+std::uint32_t* RkBaseTessData::GetTessWireIndices() { return nullptr; }
+
+float* RkBaseTessData::GetTextureCoordinates() { return nullptr; }
+
+std::uint32_t RkBaseTessData::GetTextureCoordinatesSize() const { return 0; }
+
+std::int32_t RkBaseTessData::UnsupportedOperation(void* /*argument*/, std::uint8_t /*flag*/) { return -1; }
+
+void RkBaseTessData::ReleaseData() { DropArray(coordinates); }
 
 std::uint32_t RkBaseTessData::GetNumberOfWireIndices() const { return 0; }
 
@@ -43,6 +77,24 @@ std::int32_t RkBaseTessData::ComputeBoundingBox(Box3& box, std::uint8_t /*flag*/
     for (std::uint32_t i = 0; i < pointCount; ++i) {
         const std::int32_t at = static_cast<std::int32_t>(3 * i);
         Box3AddPoint(box, Point3(coordinates[at], coordinates[at + 1], coordinates[at + 2]), true);
+    }
+    return 0;
+}
+
+std::int32_t ComputeBaseTessDataBox(const RkBaseTessData& tessellation, Box3& box, const RkMatrix* matrix) {
+    Box3InitEmpty(box);
+    const RkgArray<float>& xyz = tessellation.Coordinates();
+    if (xyz.data == nullptr) {
+        return -1;
+    }
+    const std::uint32_t pointCount = xyz.size / 3;
+    for (std::uint32_t i = 0; i < pointCount; ++i) {
+        const float* p = xyz.data + std::size_t{3} * i;
+        Point3 point(p[0], p[1], p[2]);
+        if (matrix != nullptr) {
+            palvex::detail::PlaceTessPoint(*matrix, point);
+        }
+        Box3AddPoint(box, point, true);
     }
     return 0;
 }

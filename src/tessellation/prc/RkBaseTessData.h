@@ -10,8 +10,10 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+struct RkBoundingSphere;
 class RkDeserialization;
 class RkFaceTessData;
+class RkMatrix;
 class RkSerialization;
 class RkSerializationWriteContext;
 
@@ -36,27 +38,59 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
-    // The number of face tessellations; none at this level.
-    virtual std::uint32_t GetFaceCount() const;
-    // The number of triangles of the mesh; none at this level.
-    virtual std::uint32_t GetNumberOfTriangles() const;
+    // The slots in their table order. The base answers for a tessellation
+    // without mesh: 0, null, -1.
+
+    // The PRC entity type: 0 here, 172 and 175 in the mesh and wire classes.
+    virtual std::uint32_t GetPRCType() const;
     // The PRC content comes with the tessellation serializers: until then the
     // write writes nothing and answers 0, the read fails with status 1.
     virtual std::uint32_t WritePRC(RkSerialization& stream);
-    virtual std::uint32_t ReadPRC(RkDeserialization& stream);
     // Registers what the PRC write needs; nothing at this level. 1.
     virtual std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context);
-    // -1 without coordinates; else the box of the points (three floats per
-    // point, a trailing partial point ignored) and 0. The flag is unused.
-    virtual std::int32_t ComputeBoundingBox(Box3& box, std::uint8_t flag) const;
+    virtual std::uint32_t ReadPRC(RkDeserialization& stream);
+    // No class of the family computes a sphere: -1, the sphere untouched.
+    virtual std::int32_t ComputeBoundingSphere(RkBoundingSphere& sphere, std::uint8_t flag);
+    // The number of triangles of the mesh; none at this level.
+    virtual std::uint32_t GetNumberOfTriangles() const;
+    // The number of triangulated entities (triangles, fans, strips) of the
+    // mesh; none at this level.
+    virtual std::uint32_t GetNumberOfTriangulatedEntries() const;
+    // The count the const record accessor gives.
+    virtual std::uint32_t GetNumberOfFaces() const;
+    // The number of face tessellations; none at this level.
+    virtual std::uint32_t GetFaceCount() const;
     // Face record i and the record array with its size; none at this level.
     virtual RkFaceTessData* GetFaceTessData(std::uint32_t index);
     virtual RkFaceTessData* GetFaceTessDatas(std::uint32_t& count);
+    virtual const RkFaceTessData* GetFaceTessDatas(std::uint32_t& count) const;
+    // First element of each array (null without storage) and float counts.
+    virtual float* GetNormals();
+    virtual std::uint32_t GetNormalsSize() const;
+    virtual std::uint32_t* GetTriangulatedIndices();
+    // The wire indices of a mesh's faces.
+    virtual std::uint32_t* GetWireIndices();
+    // The wire runs of a wire tessellation.
+    virtual std::uint32_t* GetTessWireIndices();
+    virtual float* GetTextureCoordinates();
+    virtual std::uint32_t GetTextureCoordinatesSize() const;
+    // Reserved; no class of the family uses it. -1.
+    virtual std::int32_t UnsupportedOperation(void* argument, std::uint8_t flag);
+    // Drops the points: owned storage is freed, borrowed storage only let go
+    // of; the flag bytes stay. The mesh class drops its mesh as well.
+    virtual void ReleaseData();
+
+    // -1 without coordinates; else the box of the points (three floats per
+    // point, a trailing partial point ignored) and 0. The flag is unused.
+    virtual std::int32_t ComputeBoundingBox(Box3& box, std::uint8_t flag) const;
     // The size of the wire-index array; none at this level.
     virtual std::uint32_t GetNumberOfWireIndices() const;
-    // The number of triangulated entries the mesh holds, as the legacy
-    // faceted items count them; none at this level.
-    virtual std::uint32_t GetNumberOfTriangulatedEntries() const;
+
+    // Second names of the slots above.
+    std::uint32_t GetNumberOfNormals() const { return GetNormalsSize(); }
+    std::uint32_t GetNumberOfTextureCoordinates() const { return GetTextureCoordinatesSize(); }
+    const RkFaceTessData* GetFaceTessDatasConst(std::uint32_t& count) const { return GetFaceTessDatas(count); }
+    std::uint32_t* GetFaceWireIndices() { return GetWireIndices(); }
 
     // x, y, z of every point; callers fill and read it in place.
     RkgArray<float>& Coordinates() noexcept { return coordinates; }
@@ -81,6 +115,16 @@ protected:
         array.size = 0;
         array.capacity = 0;
     }
+    // Frees owned storage and lets go of borrowed storage (the borrowed bit
+    // covers the points, normals and texture coordinates).
+    template <class T>
+    void DropArray(RkgArray<T>& array) noexcept {
+        if ((borrowed & kBorrowedStorage) != 0) {
+            ForgetStorage(array);
+        } else {
+            array.Clear();
+        }
+    }
 
 private:
     RkgArray<float> coordinates;
@@ -89,6 +133,12 @@ private:
     std::uint8_t compressionByte = 0;
     double compressionTolerance = 0.0;
 };
+
+// The box of the points, each through the matrix (translation included)
+// when one is given. The box is emptied first; -1 when the coordinates have
+// no storage, else 0 (an empty box for storage without points).
+PALVEX_API std::int32_t ComputeBaseTessDataBox(const RkBaseTessData& tessellation, Box3& box,
+                                               const RkMatrix* matrix);
 
 namespace palvex::detail {
 

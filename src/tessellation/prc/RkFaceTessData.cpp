@@ -1,6 +1,7 @@
 #include "tessellation/prc/RkFaceTessData.h"
 
 #include "tessellation/prc/FaceTessLayout.h"
+#include "tessellation/prc/Rk3DTessData.h"
 
 RkFaceTessData& RkFaceTessData::operator=(const RkFaceTessData& other) {
     if (this == &other) {
@@ -48,4 +49,207 @@ void RkFaceTessData::SetWireClosing(std::int32_t i, bool closing) {
 std::uint32_t RkFaceTessData::GetNumberOfTriangulatedVertices() const noexcept {
     const std::uint64_t v = palvex::detail::CountFaceTessLayout(*this).vertexOccurrences;
     return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(v);
+}
+
+std::uint32_t RkFaceTessData::GetPRCType() const { return 174; }
+
+std::uint32_t RkFaceTessData::Dump(std::FILE* /*file*/) const { return 0xFFFFFFFF; }
+
+std::uint32_t RkFaceTessData::ReadFromTextFile(std::FILE* /*file*/) { return 0xFFFFFFFF; }
+
+std::uint32_t RkFaceTessData::Compare(const RkFaceTessData& /*other*/, double /*tolerance*/,
+                                      std::uint32_t /*flags*/) const {
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+
+std::int32_t LocateFaceTessEntity(const RkFaceTessData& face, std::uint32_t* indexBase, std::int32_t n,
+                                  std::uint32_t*& start, std::uint32_t& vertexCount, std::uint8_t& singleNormal,
+                                  std::uint16_t& kind) {
+    start = nullptr;
+    vertexCount = 0;
+    singleNormal = 0;
+    kind = 0;
+    if (n < 0) {
+        return 0;
+    }
+    const auto wanted = static_cast<std::uint64_t>(n);
+    palvex::detail::WalkFaceTessLayout(face, [&](const palvex::detail::FaceTessRun& run) {
+        if (wanted >= run.firstEntity + run.entities) {
+            return true;
+        }
+        const std::uint64_t j = wanted - run.firstEntity;
+        if (indexBase != nullptr) {
+            start = indexBase + face.startTriangulated + run.firstEntry + j * run.entriesPerEntity;
+        }
+        vertexCount = run.vertices;
+        singleNormal = (run.kind == FaceTessTriangleOneNormal || run.kind == FaceTessTriangleOneNormalTextured ||
+                        run.singleNormal)
+                           ? 1
+                           : 0;
+        kind = run.kind;
+        return false;
+    });
+    return 0;
+}
+
+std::uint32_t RkFaceTessData::GetEntityTriangleCount(std::uint32_t n) const {
+    if (n > 0x7FFFFFFFu) {
+        return 0;
+    }
+    std::uint32_t* start = nullptr;
+    std::uint32_t vertices = 0;
+    std::uint8_t single = 0;
+    std::uint16_t found = 0;
+    LocateFaceTessEntity(*this, nullptr, static_cast<std::int32_t>(n), start, vertices, single, found);
+    if (found == 0) {
+        return 0;
+    }
+    if (palvex::detail::IsFaceTessTriangleKind(found)) {
+        return 1;
+    }
+    return vertices >= 3 ? vertices - 2 : 0;
+}
+
+std::uint32_t RkFaceTessData::GetNumberOfTriangles() const {
+    std::uint32_t total = 0;
+    palvex::detail::WalkFaceTessLayout(*this, [&](const palvex::detail::FaceTessRun& run) {
+        total += static_cast<std::uint32_t>(run.Triangles());
+        return true;
+    });
+    return total;
+}
+
+std::uint32_t RkFaceTessData::GetNumberOfTriangulatedEntities() const {
+    std::uint32_t total = 0;
+    palvex::detail::WalkFaceTessLayout(*this, [&](const palvex::detail::FaceTessRun& run) {
+        total += run.entities;
+        return true;
+    });
+    return total;
+}
+
+std::uint32_t RkFaceTessData::GetNumberOfClosingWires() const {
+    std::uint32_t closing = 0;
+    for (std::uint32_t i = 0; i < wireSizes.size; ++i) {
+        if ((wireSizes.data[i] & FaceTessWireClosing) != 0) {
+            ++closing;
+        }
+    }
+    return closing;
+}
+
+void RkFaceTessData::RemapIndices(const RkgArray<std::uint32_t>& pointMap, const RkgArray<std::uint32_t>& normalMap,
+                                  RkgArray<std::uint32_t>& indices) {
+    using palvex::detail::FaceTessEntry;
+    const std::uint64_t first = startTriangulated;
+    palvex::detail::WalkFaceTessEntries(
+        *this, [&](const palvex::detail::FaceTessRun&, std::uint32_t, std::uint32_t, FaceTessEntry what,
+                   std::uint64_t entry) {
+            if (what == FaceTessEntry::Texture) {
+                return true;
+            }
+            const std::uint64_t at = first + entry;
+            if (at >= indices.size) {
+                RaiseStrongAssert();
+            }
+            std::uint32_t& value = indices.data[at];
+            const RkgArray<std::uint32_t>& map = what == FaceTessEntry::Normal ? normalMap : pointMap;
+            if (value / 3 >= map.size) {
+                RaiseStrongAssert();
+            }
+            value = map.data[value / 3];
+            return true;
+        });
+}
+
+// ---------------------------------------------------------------------------
+// Validation
+
+namespace {
+
+// Colours are 1 + V x c bytes or none: any other size would make the colour
+// walk read past them or leave colours without vertices.
+void DropColoursOfTheWrongSize(RkFaceTessData& face) {
+    const RkgArray<std::uint8_t>& colours = face.vertexColors;
+    if (colours.size < 2) {
+        return;
+    }
+    const std::uint64_t perVertex = (colours.data[0] & 1u) != 0 ? 4 : 3;
+    const std::uint64_t vertices = palvex::detail::CountFaceTessLayout(face).vertexOccurrences;
+    if (std::uint64_t{colours.size} != 1 + vertices * perVertex) {
+        face.vertexColors.Clear();
+    }
+}
+
+}  // namespace
+
+bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessellation,
+                               RkgArray<std::uint32_t>& indices, bool normalsOmitted, std::uint32_t& missing) {
+    using palvex::detail::FaceTessEntry;
+    using palvex::detail::FaceTessRun;
+    // An entry names a whole point or normal (three floats) or a whole (u, v)
+    // pair; for counts that are multiples of 3 and 2 this is "below the count"
+    // and "no normals" is "no floats".
+    const std::uint64_t pointFloats = tessellation.Coordinates().size;
+    const std::uint64_t normalFloats = tessellation.GetNormalsSize();
+    const std::uint64_t textureFloats = tessellation.GetTextureCoordinatesSize();
+    const std::uint64_t size = indices.size;
+    const std::uint64_t first = face.startTriangulated;
+    std::uint64_t m = missing;
+    if (first > size + m) {
+        return false;
+    }
+    const auto check = [&](const FaceTessRun&, std::uint32_t, std::uint32_t, FaceTessEntry what,
+                           std::uint64_t entry) {
+        if (what == FaceTessEntry::Normal && normalsOmitted) {
+            ++m;
+            return true;
+        }
+        const std::uint64_t p = first + entry;
+        if (p >= size + m || p < m) {
+            return false;
+        }
+        std::uint32_t& value = indices.data[p - m];
+        const std::uint64_t v = value;
+        switch (what) {
+            case FaceTessEntry::Normal:
+                if (v % 3 != 0 || v + 2 >= normalFloats) {
+                    // The repair names the first normal: without one whole
+                    // normal there is nothing to repair to.
+                    if (normalFloats < 3) {
+                        return false;
+                    }
+                    value = 0;
+                }
+                return true;
+            case FaceTessEntry::Texture:
+                if (v % 2 != 0 || v + 1 >= textureFloats) {
+                    if (textureFloats < 2) {
+                        return false;
+                    }
+                    value = 0;
+                }
+                return true;
+            case FaceTessEntry::Point:
+                break;
+        }
+        return v % 3 == 0 && v + 2 < pointFloats;
+    };
+    const bool usable = palvex::detail::WalkFaceTessLayout(face, [&](const FaceTessRun& run) {
+        // Fans or strips a count promises beyond the last size word: the
+        // face is damaged, and is rejected where the walk meets them.
+        if (palvex::detail::IsFaceTessRunPastTheWords(face, run)) {
+            return false;
+        }
+        return palvex::detail::WalkFaceTessRunEntries(run, face.textureIndexCount, check);
+    });
+    missing = m > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(m);
+    if (!usable) {
+        return false;
+    }
+    DropColoursOfTheWrongSize(face);
+    return true;
 }

@@ -3,6 +3,7 @@
 // index arrays belongs to the face and how to read it.
 
 #include <cstdint>
+#include <cstdio>
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -37,6 +38,11 @@ inline constexpr std::uint16_t FaceTessWireSizeMask = 0x3FFF;
 inline constexpr std::uint16_t FaceTessWireNotDrawn = 0x4000;
 inline constexpr std::uint16_t FaceTessWireClosing = 0x8000;
 
+class Rk3DTessData;
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
+
 class PALVEX_API RkFaceTessData {
 public:
     RkFaceTessData() noexcept = default;
@@ -44,6 +50,22 @@ public:
     // Every field, arrays element by element; nothing for the record itself.
     RkFaceTessData& operator=(const RkFaceTessData& other);
     virtual ~RkFaceTessData();
+
+    // The PRC entity 174 comes with the tessellation serializers: until then
+    // the write writes nothing and answers 0, the read fails.
+    virtual std::uint32_t WritePRC(RkSerialization& stream);
+    // Registers what the PRC write needs; nothing yet. 1.
+    virtual std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context);
+    virtual std::uint32_t ReadPRC(RkDeserialization& stream);
+    // 174.
+    virtual std::uint32_t GetPRCType() const;
+
+    // Text forms are not supported: 0xFFFFFFFF, nothing written or read. A
+    // face read from a text file keeps its constructed state.
+    std::uint32_t Dump(std::FILE* file) const;
+    std::uint32_t ReadFromTextFile(std::FILE* file);
+    // Compares nothing: 0.
+    std::uint32_t Compare(const RkFaceTessData& other, double tolerance, std::uint32_t flags) const;
 
     // Size word i without its flags; 0 for any i outside the words, so a walk
     // past the last word sees counts of 0.
@@ -59,6 +81,33 @@ public:
     // Vertex occurrences of the triangulated entities, in layout order: three
     // per triangle, v per fan or strip. Sizes the vertex colours.
     std::uint32_t GetNumberOfTriangulatedVertices() const noexcept;
+    std::uint32_t CountTriangulatedVertices() const noexcept { return GetNumberOfTriangulatedVertices(); }
+
+    // Triangles of entity n (entity numbering across the face): 1 for a
+    // triangle, v - 2 for a fan or strip of v >= 3 vertices, else 0; 0 for
+    // an entity past the last.
+    std::uint32_t GetEntityTriangleCount(std::uint32_t n) const;
+    // Triangles of the face: the triangle counts plus v - 2 per fan or strip
+    // of more than 2 vertices. Unsigned 32-bit sums, as the counts are.
+    std::uint32_t GetNumberOfTriangles() const;
+    // Entities of the face: one per triangle, fan and strip.
+    std::uint32_t GetNumberOfTriangulatedEntities() const;
+    std::uint32_t GetNumberOfTriangulatedEntries() const { return GetNumberOfTriangulatedEntities(); }
+    // Wire words with the closing bit.
+    std::uint32_t GetNumberOfClosingWires() const;
+    // Every normal index a of the face's run in `indices` becomes
+    // normalMap[a / 3], every point index pointMap[a / 3]; texture indices,
+    // size words and kinds stay. A position past a map or past `indices`
+    // raises RkStrongAssertFailed; what was replaced before stays replaced.
+    void RemapIndices(const RkgArray<std::uint32_t>& pointMap, const RkgArray<std::uint32_t>& normalMap,
+                      RkgArray<std::uint32_t>& indices);
+    void RenumberIndices(const RkgArray<std::uint32_t>& pointMap, const RkgArray<std::uint32_t>& normalMap,
+                         RkgArray<std::uint32_t>& indices) {
+        RemapIndices(pointMap, normalMap, indices);
+    }
+    // Second name of ValidateFaceTriangulation.
+    bool ValidateIndices(const Rk3DTessData& tessellation, RkgArray<std::uint32_t>& indices, bool normalsOmitted,
+                         std::uint32_t& missing);
 
     // Style indices: one for the whole face, or one per entity.
     RkgArray<std::uint16_t> lineAttributes;
@@ -87,3 +136,30 @@ public:
     // Texture indices per textured vertex.
     std::uint16_t textureIndexCount = 0;
 };
+
+// Entity n of the face: start (the address of its first entry, computed only
+// with an index base), its vertex count, 1 when it has one normal, and its
+// kind bit. All four are first set to null or 0 and stay so for an n past
+// the last entity or below 0. Always 0: callers tell success by the kind.
+PALVEX_API std::int32_t LocateFaceTessEntity(const RkFaceTessData& face, std::uint32_t* indexBase, std::int32_t n,
+                                             std::uint32_t*& start, std::uint32_t& vertexCount,
+                                             std::uint8_t& singleNormal, std::uint16_t& kind);
+
+// Checks the face against the tessellation's arrays, entry by entry, in
+// `indices` (the triangulated entries as read). Point entries must name a
+// whole point or the face is rejected; a normal or texture entry that names
+// none becomes 0, or rejects the face when the tessellation has not one whole
+// normal or (u, v) pair. With normals omitted, `indices` has no normal
+// entries: `missing` counts those of the faces validated so far (the caller
+// starts it at 0 and passes it on, face by face), and full-layout position p
+// is entry p - missing. A fan or strip group promising more size words than
+// the face holds rejects it. Colours of a size other than 1 + V x c bytes are
+// dropped, the geometry kept. True: the face is usable.
+PALVEX_API bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessellation,
+                                          RkgArray<std::uint32_t>& indices, bool normalsOmitted,
+                                          std::uint32_t& missing);
+
+inline bool RkFaceTessData::ValidateIndices(const Rk3DTessData& tessellation, RkgArray<std::uint32_t>& indices,
+                                            bool normalsOmitted, std::uint32_t& missing) {
+    return ValidateFaceTriangulation(*this, tessellation, indices, normalsOmitted, missing);
+}

@@ -1,0 +1,196 @@
+// Seeds: fuzz/corpus/tess_face_validation
+// A 3D tessellation as a reader leaves it (arrays, face records, size words
+// and entries of any values), validated as after reading. Validation always
+// answers true; with the normal entries present every face it keeps names
+// only points, normals and texture pairs the arrays hold, its fan and strip
+// groups have their words, its colours their size and its wires their
+// entries; a second validation changes nothing. The queries and the point
+// merge then stay inside the arrays (a merge refused changes nothing).
+#include <cstdint>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "tessellation/prc/FaceTessLayout.h"
+#include "tessellation/prc/Rk3DTessData.h"
+
+namespace {
+
+class Bytes {
+public:
+    Bytes(const std::uint8_t* data, std::size_t size) : at(data), end(data + size) {}
+    std::uint8_t Byte() { return at < end ? *at++ : 0; }
+    std::uint16_t Word() { return static_cast<std::uint16_t>(Byte() | Byte() << 8); }
+    std::uint32_t Long() { return std::uint32_t{Word()} | std::uint32_t{Word()} << 16; }
+    // Mostly small values (indices that may well be valid), now and then any.
+    std::uint32_t Index() {
+        const std::uint8_t b = Byte();
+        return b == 0xFF ? Long() : b;
+    }
+
+private:
+    const std::uint8_t* at;
+    const std::uint8_t* end;
+};
+
+void FillFloats(RkgArray<float>& array, std::uint32_t count, Bytes& in) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        array.Append(static_cast<float>(in.Byte() % 4));
+    }
+}
+
+RkFaceTessData ReadFace(Bytes& in) {
+    RkFaceTessData face;
+    face.usedEntities = in.Word();
+    face.startTriangulated = in.Index();
+    face.textureIndexCount = in.Byte() % 4;
+    const std::uint32_t words = in.Byte() % 9;
+    for (std::uint32_t w = 0; w < words; ++w) {
+        const std::uint8_t b = in.Byte();
+        face.triangulatedSizes.Append(b == 0xFF ? in.Long() : ((b & 0x40u) << 24 | (b & 0x3Fu)));
+    }
+    const std::uint32_t colours = in.Byte() % 40;
+    for (std::uint32_t c = 0; c < colours; ++c) {
+        face.vertexColors.Append(in.Byte());
+    }
+    face.startWire = in.Byte() % 16;
+    const std::uint32_t wires = in.Byte() % 4;
+    for (std::uint32_t w = 0; w < wires; ++w) {
+        face.wireSizes.Append(in.Word());
+    }
+    return face;
+}
+
+bool Names(std::uint64_t value, std::uint64_t floats, std::uint32_t step) {
+    return value % step == 0 && value + step - 1 < floats;
+}
+
+// Every entry of every face inside the arrays, as validation promises.
+void CheckFacesInside(Rk3DTessData& tess) {
+    using palvex::detail::FaceTessEntry;
+    const RkgArray<std::uint32_t>& indices = tess.triangulatedIndices;
+    for (std::uint32_t f = 0; f < tess.faceRecords.size; ++f) {
+        const RkFaceTessData& face = tess.faceRecords.data[f];
+        palvex::detail::WalkFaceTessLayout(face, [&](const palvex::detail::FaceTessRun& run) {
+            PALVEX_FUZZ_CHECK(!palvex::detail::IsFaceTessRunPastTheWords(face, run));
+            return true;
+        });
+        palvex::detail::WalkFaceTessEntries(face, [&](const palvex::detail::FaceTessRun&, std::uint32_t,
+                                                      std::uint32_t, FaceTessEntry what, std::uint64_t entry) {
+            const std::uint64_t at = std::uint64_t{face.startTriangulated} + entry;
+            PALVEX_FUZZ_CHECK(at < indices.size);
+            const std::uint32_t v = indices.data[at];
+            switch (what) {
+                case FaceTessEntry::Normal: PALVEX_FUZZ_CHECK(Names(v, tess.normals.size, 3)); break;
+                case FaceTessEntry::Texture: PALVEX_FUZZ_CHECK(Names(v, tess.textureCoordinates.size, 2)); break;
+                case FaceTessEntry::Point: PALVEX_FUZZ_CHECK(Names(v, tess.Coordinates().size, 3)); break;
+            }
+            return true;
+        });
+        if (face.vertexColors.size >= 2) {
+            const std::uint64_t c = (face.vertexColors.data[0] & 1u) != 0 ? 4 : 3;
+            const std::uint64_t v = palvex::detail::CountFaceTessLayout(face).vertexOccurrences;
+            PALVEX_FUZZ_CHECK(face.vertexColors.size == 1 + v * c);
+        }
+        std::uint64_t wireEnd = face.startWire;
+        for (std::uint32_t w = 0; w < face.wireSizes.size; ++w) {
+            wireEnd += face.wireSizes.data[w] & FaceTessWireSizeMask;
+        }
+        PALVEX_FUZZ_CHECK(face.wireSizes.size == 0 || wireEnd <= tess.wireIndices.size);
+    }
+    for (std::uint32_t i = 0; i < tess.wireIndices.size; ++i) {
+        PALVEX_FUZZ_CHECK(Names(tess.wireIndices.data[i], tess.Coordinates().size, 3));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Bytes in(data, size);
+    const std::uint8_t mode = in.Byte();
+    const bool normalsOmitted = (mode & 1) != 0;
+    RkgCountedPtr<Rk3DTessData> tess(new Rk3DTessData);
+    FillFloats(tess->Coordinates(), in.Byte() % 64, in);
+    FillFloats(tess->normals, in.Byte() % 64, in);
+    FillFloats(tess->textureCoordinates, in.Byte() % 32, in);
+    const std::uint32_t wires = in.Byte() % 32;
+    for (std::uint32_t i = 0; i < wires; ++i) {
+        tess->wireIndices.Append(in.Index());
+    }
+    RkgArray<std::uint32_t> indices;
+    const std::uint32_t entries = in.Byte();
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        indices.Append(in.Index());
+    }
+    const std::uint32_t faces = in.Byte() % 9;
+    for (std::uint32_t f = 0; f < faces; ++f) {
+        tess->faceRecords.Append(ReadFace(in));
+    }
+
+    PALVEX_FUZZ_CHECK(tess->ValidateIndices(indices, normalsOmitted));
+    if (normalsOmitted) {
+        // The shortened entries say nothing about the full layout's; what
+        // is left must still count without reading anything.
+        tess->GetNumberOfTriangles();
+        tess->GetNumberOfTriangulatedEntries();
+        return 0;
+    }
+    tess->triangulatedIndices = indices;
+    CheckFacesInside(*tess);
+
+    // Validated once, nothing more to mend.
+    RkgArray<std::uint32_t> again = tess->triangulatedIndices;
+    std::vector<std::uint16_t> kinds;
+    for (std::uint32_t f = 0; f < tess->faceRecords.size; ++f) {
+        kinds.push_back(tess->faceRecords.data[f].usedEntities);
+    }
+    PALVEX_FUZZ_CHECK(tess->ValidateIndices(again, false));
+    for (std::uint32_t i = 0; i < again.size; ++i) {
+        PALVEX_FUZZ_CHECK(again.data[i] == tess->triangulatedIndices.data[i]);
+    }
+    for (std::uint32_t f = 0; f < tess->faceRecords.size; ++f) {
+        PALVEX_FUZZ_CHECK(tess->faceRecords.data[f].usedEntities == kinds[f]);
+    }
+
+    std::uint32_t* const base = tess->triangulatedIndices.data;
+    for (std::uint32_t f = 0; f < tess->faceRecords.size; ++f) {
+        const RkFaceTessData& face = tess->faceRecords.data[f];
+        const std::uint32_t count = face.GetNumberOfTriangulatedEntities();
+        for (std::uint32_t n = 0; n <= count && n < 4096; ++n) {
+            std::uint32_t* start = nullptr;
+            std::uint32_t vertices = 0;
+            std::uint8_t single = 0;
+            std::uint16_t kind = 0;
+            LocateFaceTessEntity(face, base, static_cast<std::int32_t>(n), start, vertices, single, kind);
+            PALVEX_FUZZ_CHECK((kind == 0) == (n == count));
+            if (kind != 0 && vertices != 0 && base != nullptr) {
+                PALVEX_FUZZ_CHECK(start >= base && start < base + tess->triangulatedIndices.size);
+            }
+            face.GetEntityTriangleCount(n);
+        }
+    }
+    double length = 0.0;
+    bool degenerate = false;
+    if (tess->GetMinimumEdgeLength(length, degenerate)) {
+        PALVEX_FUZZ_CHECK(length > 0.0);
+    }
+    // Faces of a damaged file may share entries: then the merge is refused
+    // and changes nothing.
+    const std::uint32_t triangles = tess->GetNumberOfTriangles();
+    const std::vector<float> points(tess->Coordinates().data, tess->Coordinates().data + tess->Coordinates().size);
+    const std::vector<std::uint32_t> before(tess->triangulatedIndices.data,
+                                            tess->triangulatedIndices.data + tess->triangulatedIndices.size);
+    const std::int32_t merged = tess->MergePoints(static_cast<float>(mode >> 1) / 64.0f, (mode & 2) != 0);
+    PALVEX_FUZZ_CHECK(merged == 0 || merged == -1);
+    PALVEX_FUZZ_CHECK(tess->GetNumberOfTriangles() == triangles);
+    if (merged == -1) {
+        PALVEX_FUZZ_CHECK(tess->Coordinates().size == points.size());
+        for (std::uint32_t i = 0; i < tess->Coordinates().size; ++i) {
+            PALVEX_FUZZ_CHECK(tess->Coordinates().data[i] == points[i]);
+        }
+        for (std::uint32_t i = 0; i < tess->triangulatedIndices.size; ++i) {
+            PALVEX_FUZZ_CHECK(tess->triangulatedIndices.data[i] == before[i]);
+        }
+    }
+    CheckFacesInside(*tess);
+    return 0;
+}

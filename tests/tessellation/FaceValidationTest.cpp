@@ -1,0 +1,268 @@
+// Validation of face records against their tessellation's arrays after
+// reading: what is rejected, what is repaired, and the tessellation's walk
+// over wires and faces.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "FaceRecordBuilder.h"
+#include "tessellation/prc/Rk3DTessData.h"
+
+namespace {
+
+using facetest::AddFace;
+using facetest::FaceRow;
+using facetest::Fill;
+using facetest::MakeFace;
+
+template <class T>
+std::vector<T> Values(const RkgArray<T>& array) {
+    return std::vector<T>(array.data, array.data + array.size);
+}
+
+std::vector<float> Floats(std::uint32_t n) { return std::vector<float>(n, 0.0f); }
+
+struct ValidationCase {
+    const char* name;
+    FaceRow row;  // its entries are ignored: `indices` is the array checked
+    std::vector<std::uint32_t> indices;
+    std::uint32_t pointFloats = 30;
+    std::uint32_t normalFloats = 30;
+    std::uint32_t textureFloats = 0;
+    bool normalsOmitted = false;
+    std::uint32_t missingIn = 0;
+    bool usable = true;
+    std::vector<std::uint32_t> after = {};  // empty: unchanged
+    std::uint32_t missingOut = 0;
+    std::uint32_t coloursAfter = 0;
+};
+
+const std::vector<std::uint32_t> kTriangle = {0, 3, 0, 6, 0, 9};
+
+TEST(ValidateFaceTriangulation, RejectsRepairsAndCounts) {
+    constexpr std::uint32_t single = FaceTessSingleNormal;
+    const FaceRow triangle{.kinds = 0x0002, .sizes = {1}};
+    const FaceRow textured{.kinds = 0x0200, .sizes = {1}, .textures = 1};
+    const std::vector<std::uint8_t> rgbTriangle(1 + 3 * 3, 0);
+    const ValidationCase cases[] = {
+        {.name = "a good triangle", .row = triangle, .indices = kTriangle},
+        {.name = "point 9 with 9 point floats", .row = triangle, .indices = kTriangle, .pointFloats = 9,
+         .usable = false},
+        {.name = "point 9 with 10 point floats: no whole point", .row = triangle, .indices = kTriangle,
+         .pointFloats = 10, .usable = false},
+        {.name = "second point 7", .row = triangle, .indices = {0, 3, 0, 7, 0, 9}, .usable = false},
+        {.name = "only five entries", .row = triangle, .indices = {0, 3, 0, 6, 0}, .usable = false},
+        {.name = "normal 31 becomes 0", .row = triangle, .indices = {31, 3, 0, 6, 0, 9},
+         .after = {0, 3, 0, 6, 0, 9}},
+        {.name = "normal 27 with 29 normal floats: no whole normal", .row = triangle,
+         .indices = {27, 3, 0, 6, 0, 9}, .normalFloats = 29, .after = {0, 3, 0, 6, 0, 9}},
+        {.name = "no normals at all", .row = triangle, .indices = kTriangle, .normalFloats = 0, .usable = false},
+        {.name = "two normal floats: a bad normal has no normal to become", .row = triangle,
+         .indices = {3, 3, 0, 6, 0, 9}, .normalFloats = 2, .usable = false},
+        {.name = "start 6 of 6, no kinds", .row = {.start = 6}, .indices = kTriangle},
+        {.name = "start 6 of 6, one triangle", .row = {.kinds = 0x0002, .sizes = {1}, .start = 6},
+         .indices = kTriangle, .usable = false},
+        {.name = "start 7 of 6", .row = {.start = 7}, .indices = kTriangle, .usable = false},
+        {.name = "normals omitted: positions shift by the missing count",
+         .row = {.kinds = 0x0002, .sizes = {1}, .start = 4},
+         .indices = {99, 99, 3, 6, 9},
+         .normalsOmitted = true,
+         .missingIn = 2,
+         .missingOut = 5},
+        {.name = "normals omitted, a point past the shortened array",
+         .row = {.kinds = 0x0002, .sizes = {1}, .start = 4},
+         .indices = {99, 99, 3, 6},
+         .normalsOmitted = true,
+         .missingIn = 2,
+         .usable = false,
+         .missingOut = 5},
+        {.name = "texture entries odd or out of range become 0",
+         .row = textured,
+         .indices = {0, 3, 3, 0, 8, 6, 0, 4, 9},
+         .textureFloats = 8,
+         .after = {0, 0, 3, 0, 0, 6, 0, 4, 9}},
+        {.name = "texture entry naming half a pair (7 floats)",
+         .row = textured,
+         .indices = {0, 6, 3, 0, 4, 6, 0, 2, 9},
+         .textureFloats = 7,
+         .after = {0, 0, 3, 0, 4, 6, 0, 2, 9}},
+        {.name = "textured without texture coordinates", .row = textured, .indices = {0, 0, 3, 0, 0, 6, 0, 0, 9},
+         .usable = false},
+        {.name = "one texture float: no pair to repair to", .row = textured,
+         .indices = {0, 2, 3, 0, 0, 6, 0, 0, 9}, .textureFloats = 1, .usable = false},
+        {.name = "one-normal fan group promising two fans with one word",
+         .row = {.kinds = 0x0040, .sizes = {2, 4 | single}},
+         .indices = {0, 0, 3, 6, 9},
+         .usable = false},
+        {.name = "the same group with its words",
+         .row = {.kinds = 0x0040, .sizes = {2, 4 | single, 3 | single}},
+         .indices = {0, 0, 3, 6, 9, 0, 0, 3, 6}},
+        {.name = "RGB colours one byte short are dropped",
+         .row = {.kinds = 0x0002, .sizes = {1}, .colours = std::vector<std::uint8_t>(rgbTriangle.size() - 1, 0)},
+         .indices = kTriangle},
+        {.name = "RGB colours of the right size stay",
+         .row = {.kinds = 0x0002, .sizes = {1}, .colours = rgbTriangle},
+         .indices = kTriangle,
+         .coloursAfter = 10},
+        {.name = "RGBA flag with RGB-sized colours",
+         .row = {.kinds = 0x0002, .sizes = {1}, .colours = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+         .indices = kTriangle},
+        {.name = "one colour byte is no colour and stays",
+         .row = {.kinds = 0x0002, .sizes = {1}, .colours = {1}},
+         .indices = kTriangle,
+         .coloursAfter = 1},
+    };
+    for (const ValidationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rk3DTessData tess;
+        Fill(tess.Coordinates(), Floats(c.pointFloats));
+        Fill(tess.normals, Floats(c.normalFloats));
+        Fill(tess.textureCoordinates, Floats(c.textureFloats));
+        RkFaceTessData face = MakeFace(c.row);
+        RkgArray<std::uint32_t> indices;
+        Fill(indices, c.indices);
+        std::uint32_t missing = c.missingIn;
+        EXPECT_EQ(ValidateFaceTriangulation(face, tess, indices, c.normalsOmitted, missing), c.usable);
+        EXPECT_EQ(missing, c.missingOut == 0 ? c.missingIn : c.missingOut);
+        EXPECT_EQ(Values(indices), c.after.empty() ? c.indices : c.after);
+        if (c.usable) {
+            EXPECT_EQ(face.vertexColors.size, c.coloursAfter);
+            EXPECT_EQ(Values(face.triangulatedSizes), c.row.sizes) << "geometry kept";
+        }
+    }
+}
+
+TEST(ValidateFaceTriangulation, ARejectedFaceKeepsItsRepairsAndCountsUpToTheRejection) {
+    Rk3DTessData tess;
+    Fill(tess.Coordinates(), Floats(30));
+    Fill(tess.normals, Floats(30));
+    // Two triangles: the first has a bad normal (repaired), the second a bad
+    // point (rejected).
+    RkFaceTessData face = MakeFace({.kinds = 0x0002, .sizes = {2}});
+    RkgArray<std::uint32_t> indices;
+    Fill(indices, {31, 3, 0, 6, 0, 9, 0, 3, 0, 30, 0, 9});
+    std::uint32_t missing = 0;
+    EXPECT_FALSE(face.ValidateIndices(tess, indices, false, missing));
+    EXPECT_EQ(indices[0], 0u);
+    // With normals omitted, the count stops at the rejection: 3 + 2.
+    RkgArray<std::uint32_t> shortened;
+    Fill(shortened, {3, 6, 9, 3, 30, 9});
+    missing = 0;
+    EXPECT_FALSE(ValidateFaceTriangulation(face, tess, shortened, true, missing));
+    EXPECT_EQ(missing, 5u);
+}
+
+TEST(ValidateFaceTriangulation, AFanOfTwoBetweenFansOfFourIsExaminedInPlace) {
+    Rk3DTessData tess;
+    Fill(tess.Coordinates(), Floats(30));
+    Fill(tess.normals, Floats(30));
+    RkFaceTessData face = MakeFace({.kinds = 0x0004, .sizes = {3, 4, 2, 4}});
+    // Every normal entry out of range: exactly the normal positions are
+    // repaired, so the walk reads the third fan from entry 12 on.
+    std::vector<std::uint32_t> entries;
+    std::vector<std::uint32_t> repaired;
+    for (std::uint32_t vertex = 0; vertex < 10; ++vertex) {
+        entries.insert(entries.end(), {33, 3 * vertex % 30});
+        repaired.insert(repaired.end(), {0, 3 * vertex % 30});
+    }
+    RkgArray<std::uint32_t> indices;
+    Fill(indices, entries);
+    std::uint32_t missing = 0;
+    EXPECT_TRUE(ValidateFaceTriangulation(face, tess, indices, false, missing));
+    EXPECT_EQ(Values(indices), repaired);
+    // A bad point at entry 13 (the third fan's first point) rejects it.
+    indices[13] = 31;
+    EXPECT_FALSE(ValidateFaceTriangulation(face, tess, indices, false, missing));
+}
+
+// Three faces over one tessellation of 10 points and normals, each one
+// triangle with its own wire.
+struct ThreeFaces {
+    Rk3DTessData tess;
+
+    ThreeFaces() {
+        facetest::AddPointsAndNormals(tess, 10);
+        AddFace(tess, {.kinds = 0x0002, .sizes = {1}, .entries = {0, 0, 3, 3, 6, 6}, .wires = {2 | 0x8000}});
+        AddFace(tess, {.kinds = 0x0020, .sizes = {1}, .entries = {0, 9, 12, 15}, .start = 6, .wires = {2},
+                       .startWire = 2});
+        AddFace(tess, {.kinds = 0x0002, .sizes = {1}, .entries = {0, 18, 0, 21, 0, 24}, .start = 10,
+                       .wires = {2 | 0x8000}, .startWire = 4});
+        Fill(tess.wireIndices, {0u, 3u, 9u, 12u, 18u, 21u});
+        tess.faceRecords[1].lineAttributes.Append(3);
+        tess.faceRecords[1].vertexColors.Append(0);
+    }
+};
+
+TEST(Rk3DTessDataValidateIndices, ABadWireIndexDropsEveryWireAndNoTriangle) {
+    for (const std::uint32_t bad : {30u, 7u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(bad);
+        ThreeFaces faces;
+        faces.tess.wireIndices[3] = bad;
+        RkgArray<std::uint32_t> indices = faces.tess.triangulatedIndices;
+        EXPECT_TRUE(faces.tess.ValidateIndices(indices, false));
+        EXPECT_EQ(faces.tess.wireIndices.size, 0u);
+        EXPECT_EQ(faces.tess.wireIndices.data, nullptr);
+        for (std::int32_t f = 0; f < 3; ++f) {
+            EXPECT_EQ(faces.tess.faceRecords[f].wireSizes.size, 0u);
+            EXPECT_EQ(faces.tess.faceRecords[f].startWire, 0u);
+            EXPECT_EQ(faces.tess.faceRecords[f].triangulatedSizes.size, 1u);
+        }
+        EXPECT_EQ(faces.tess.GetNumberOfTriangles(), 3u);
+    }
+}
+
+TEST(Rk3DTessDataValidateIndices, AFaceWhoseWiresRunPastTheArrayLosesThem) {
+    ThreeFaces faces;
+    faces.tess.faceRecords[2].wireSizes[0] = 3 | 0x8000;
+    RkgArray<std::uint32_t> indices = faces.tess.triangulatedIndices;
+    EXPECT_TRUE(faces.tess.ValidateIndices(indices, false));
+    EXPECT_EQ(faces.tess.wireIndices.size, 6u);
+    EXPECT_EQ(faces.tess.faceRecords[1].wireSizes.size, 1u);
+    EXPECT_EQ(faces.tess.faceRecords[1].startWire, 2u);
+    EXPECT_EQ(faces.tess.faceRecords[2].wireSizes.size, 0u);
+    EXPECT_EQ(faces.tess.faceRecords[2].startWire, 0u);
+    EXPECT_EQ(faces.tess.faceRecords[2].GetNumberOfTriangles(), 1u);
+}
+
+TEST(Rk3DTessDataValidateIndices, ABadFaceIsEmptiedAndItsNeighboursStay) {
+    ThreeFaces faces;
+    faces.tess.faceRecords[1].textureIndexCount = 2;
+    faces.tess.faceRecords[1].usedEntities = 0x0020;
+    RkgArray<std::uint32_t> indices = faces.tess.triangulatedIndices;
+    indices[8] = 30;  // the middle face's second point, past the coordinates
+    EXPECT_TRUE(faces.tess.ValidateIndices(indices, false));
+    const RkFaceTessData& bad = faces.tess.faceRecords[1];
+    EXPECT_EQ(bad.lineAttributes.size + bad.wireSizes.size + bad.triangulatedSizes.size + bad.vertexColors.size, 0u);
+    EXPECT_EQ(bad.startWire + bad.startTriangulated + bad.usedEntities + bad.textureIndexCount, 0u);
+    EXPECT_EQ(bad.behaviour, 1u);
+    for (const std::int32_t f : {0, 2}) {
+        const RkFaceTessData& kept = faces.tess.faceRecords[f];
+        EXPECT_EQ(kept.usedEntities, 0x0002u);
+        EXPECT_EQ(kept.startTriangulated, f == 0 ? 0u : 10u);
+        EXPECT_EQ(kept.wireSizes.size, 1u);
+        EXPECT_EQ(kept.startWire, f == 0 ? 0u : 4u);
+    }
+    EXPECT_EQ(faces.tess.GetNumberOfTriangles(), 2u);
+    EXPECT_EQ(faces.tess.wireIndices.size, 6u);
+}
+
+TEST(Rk3DTessDataValidateIndices, WithNormalsAbsentTheSharedCounterPlacesTheSecondFace) {
+    ThreeFaces faces;
+    // The entries as read without normals: 3 + 3 + 3 point entries. A
+    // second face read at its full-layout start (6) would take entry 6, a
+    // point of the third face, and the third face would run past the end.
+    RkgArray<std::uint32_t> indices;
+    Fill(indices, {0u, 3u, 6u, 9u, 12u, 15u, 18u, 21u, 24u});
+    EXPECT_TRUE(faces.tess.ValidateIndices(indices, true));
+    EXPECT_EQ(faces.tess.GetNumberOfTriangles(), 3u);
+    // A point of the second face out of range empties exactly that face.
+    ThreeFaces again;
+    indices[4] = 31;
+    EXPECT_TRUE(again.tess.ValidateIndices(indices, true));
+    EXPECT_EQ(again.tess.faceRecords[0].usedEntities, 0x0002u);
+    EXPECT_EQ(again.tess.faceRecords[1].usedEntities, 0u);
+    EXPECT_EQ(again.tess.faceRecords[2].usedEntities, 0x0002u);
+}
+
+}  // namespace
