@@ -213,4 +213,151 @@ TEST(RkgLinePlaneValues, PlanesAnswerTheClosedFormBitForBit) {
     }
 }
 
+// The closed form's readiness is kept per object between calls: every change
+// of map, range, frame or class made after an evaluation must reach the next
+// one, and a copy into another class must not inherit it.
+class FailingLine : public RkgLine {
+public:
+    explicit FailingLine(const RkgLine& line) : RkgLine(line) {}
+
+protected:
+    std::int32_t EvaluateImplicit(double, std::uint32_t, std::uint8_t, Point3*) const override { return 9004; }
+};
+
+class FailingPlane : public RkgPlane {
+public:
+    explicit FailingPlane(const RkgPlane& plane) : RkgPlane(plane) {}
+
+protected:
+    std::int32_t EvaluateImplicit(const Point2&, std::uint32_t, Point3*) const override { return 9004; }
+};
+
+// Evaluates twice at each of a few parameters, so that the object has
+// decided its closed form before the change under test.
+void Warm(const RkgCurve& curve) {
+    const Interval range = curve.GetInterval();
+    Point3 out[3];
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const double f : {0.0, 0.5, 1.0}) {
+            ASSERT_EQ(curve.Evaluate(range.min + f * (range.max - range.min), 2, nullptr, 0, out), RkgStatusSuccess);
+        }
+    }
+}
+
+void Warm(const RkgSurface& surface) {
+    const Box2 d = surface.GetDomain();
+    Point3 grid[9];
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const double f : {0.0, 0.5, 1.0}) {
+            const Point2 uv(d.min.x + f * (d.max.x - d.min.x), d.min.y + f * (d.max.y - d.min.y));
+            ASSERT_EQ(surface.Evaluate(uv, 2, nullptr, 0, grid), RkgStatusSuccess);
+        }
+    }
+}
+
+TEST(RkgLinePlaneValues, LineChangesAfterAnEvaluationReachTheNextOne) {
+    const struct {
+        const char* name;
+        void (*change)(RkgCurve&);
+    } changes[] = {
+        {"parameter interval", [](RkgCurve& c) { ASSERT_EQ(c.SetParameterInterval(Interval(-0.3, 0.9)), 0); }},
+        {"narrower interval", [](RkgCurve& c) { ASSERT_EQ(c.SetInterval(Interval(1.0, 2.0)), 0); }},
+        {"reversal", [](RkgCurve& c) { ASSERT_EQ(c.Reverse(), 0); }},
+        {"map replaced", [](RkgCurve& c) { c.SetParametrization(RkgParam1d(Interval(0.0, 3.0), 2.0, -1.0)); }},
+        {"moved", [](RkgCurve& c) { ASSERT_EQ(c.Transform(TiltedFrame(), nullptr), 0); }},
+        {"scaled", [](RkgCurve& c) {
+             const Point3 twice(2, 2, 2);
+             ASSERT_EQ(c.Transform(RkgAxis2Placement(), &twice), 0);
+         }},
+        {"placement removed", [](RkgCurve& c) { ASSERT_EQ(c.SetPlacement(nullptr), 0); }},
+        {"placement set", [](RkgCurve& c) {
+             const RkgAxis2Placement frame = TiltedFrame();
+             ASSERT_EQ(c.SetPlacement(&frame), 0);
+         }},
+    };
+    for (const auto& change : changes) {
+        RkgCountedPtr<RkgCurve> line;
+        ASSERT_EQ(MakeLineSegment(Point3(0.1, 0.2, -0.3), Point3(4.7, -1.9, 2.6), 3, line), RkgStatusSuccess);
+        Warm(*line);
+        change.change(*line);
+        const RkgParam1d& map = line->GetParametrization();
+        const Interval range = map.GetInterval();
+        const palvex::detail::PlacedFrame frame = FrameOfCurve(*line);
+        for (const double t : {range.min, range.max, 0.5 * (range.min + range.max), range.min - 0.75,
+                               range.max + 1.5}) {
+            for (const std::uint8_t extend : {std::uint8_t{0}, std::uint8_t{1}}) {
+                const double s = map.MapParameter(Clamped(t, range, extend));
+                const Point3 point(s * frame.x.x + frame.origin.x, s * frame.x.y + frame.origin.y,
+                                   s * frame.x.z + frame.origin.z);
+                Point3 out[3];
+                ASSERT_EQ(line->Evaluate(t, 1, nullptr, extend, out), RkgStatusSuccess) << change.name;
+                EXPECT_TRUE(SameBits(out[0], point)) << change.name << " at " << t << " extend " << int(extend);
+                EXPECT_TRUE(SameBits(out[1], Scaled(frame.x, map.GetCoefficient())))
+                    << change.name << " at " << t << " extend " << int(extend);
+            }
+        }
+    }
+    // A copy into a class of its own evaluates as that class, whatever the
+    // line it was copied from had decided.
+    RkgLine line(Point3(1, 2, 3), Point3(0, 1, 0), Interval(-1.0, 1.0));
+    Warm(line);
+    const FailingLine failing(line);
+    Point3 out[3];
+    EXPECT_EQ(failing.Evaluate(0.5, 0, nullptr, 0, out), 9004);
+    EXPECT_EQ(failing.Evaluate(0.5, 2, nullptr, 1, out), 9004);
+}
+
+TEST(RkgLinePlaneValues, PlaneChangesAfterAnEvaluationReachTheNextOne) {
+    const struct {
+        const char* name;
+        void (*change)(RkgSurface&);
+    } changes[] = {
+        {"parameter domain", [](RkgSurface& s) { ASSERT_EQ(s.SetParameterDomain(Box2(Point2(0, 0), Point2(1, 2))), 0); }},
+        {"narrower domain", [](RkgSurface& s) { ASSERT_EQ(s.SetDomain(Box2(Point2(-1, 2), Point2(3, 4))), 0); }},
+        {"u reversed", [](RkgSurface& s) { ASSERT_EQ(s.Reverse(1), 0); }},
+        {"v reversed", [](RkgSurface& s) { ASSERT_EQ(s.Reverse(0), 0); }},
+        {"swapped", [](RkgSurface& s) { ASSERT_EQ(s.SwapUV(), 0); }},
+        {"moved", [](RkgSurface& s) { ASSERT_EQ(s.Transform(TiltedFrame(), nullptr), 0); }},
+        {"stretched", [](RkgSurface& s) {
+             const Point3 stretch(2, 3, 1);
+             ASSERT_EQ(s.Transform(TiltedFrame(), &stretch), 0);
+         }},
+        {"placement removed", [](RkgSurface& s) { ASSERT_EQ(s.SetPlacement(nullptr), 0); }},
+    };
+    for (const auto& change : changes) {
+        RkgCountedPtr<RkgSurface> made;
+        ASSERT_EQ(MakePlane(TiltedFrame(), made), RkgStatusSuccess);
+        ASSERT_EQ(made->SetDomain(Box2(Point2(-3, -2), Point2(4, 5))), RkgStatusSuccess);
+        Warm(*made);
+        change.change(*made);
+        const auto& plane = dynamic_cast<const RkgParamSurface&>(*made);
+        const Box2 d = plane.GetDomain();
+        for (const Point2 f : {Point2(0, 0), Point2(1, 1), Point2(0.3, 0.7), Point2(-0.2, 0.5), Point2(1.25, 1.1)}) {
+            const Point2 uv(d.min.x + f.x * (d.max.x - d.min.x), d.min.y + f.y * (d.max.y - d.min.y));
+            for (const std::uint8_t extend : {std::uint8_t{0}, std::uint8_t{1}}) {
+                // The general path (implicit form, map, transformation) is
+                // the reference; it differs from the closed form at most in
+                // the sign of a zero.
+                Point3 expected[9];
+                ASSERT_EQ(plane.RkgParamSurface::Evaluate(uv, 2, nullptr, extend, expected), RkgStatusSuccess);
+                Point3 grid[9];
+                ASSERT_EQ(plane.Evaluate(uv, 2, nullptr, extend, grid), RkgStatusSuccess) << change.name;
+                for (int k = 0; k < 9; ++k) {
+                    EXPECT_TRUE(grid[k].x == expected[k].x && grid[k].y == expected[k].y &&
+                                grid[k].z == expected[k].z)
+                        << change.name << " at (" << uv.x << ", " << uv.y << ") extend " << int(extend) << " entry "
+                        << k << ": (" << grid[k].x << ", " << grid[k].y << ", " << grid[k].z << ") instead of ("
+                        << expected[k].x << ", " << expected[k].y << ", " << expected[k].z << ")";
+                }
+            }
+        }
+    }
+    RkgPlane plane(TiltedFrame());
+    Warm(plane);
+    const FailingPlane failing(plane);
+    Point3 grid[9];
+    EXPECT_EQ(failing.Evaluate(Point2(0.5, 0.5), 0, nullptr, 0, grid), 9004);
+    EXPECT_EQ(failing.Evaluate(Point2(0.5, 0.5), 2, nullptr, 1, grid), 9004);
+}
+
 }  // namespace

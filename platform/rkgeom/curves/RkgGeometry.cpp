@@ -283,6 +283,28 @@ bool RkgCurve::IsOfType(std::uint32_t type) const {
 
 std::int32_t RkgCurve::Evaluate(double t, std::uint32_t order, const double*, std::uint8_t extend, Point3* out,
                                 std::uint8_t leftSide) const {
+    // The decided line: the closed form on t itself, with no other test than
+    // the call's own (t within the finite range, or a number when extended).
+    // Anything else, or an undecided object, takes the guarded path.
+    if (closedForm.Ready() && order <= 2 && out != nullptr &&
+        (extend != 0 ? IsNumber(t) : t >= param.GetInterval().min && t <= param.GetInterval().max)) [[likely]] {
+        LineInWorld(t, 1.0, order, placedFrame, out);
+        return RkgStatusSuccess;
+    }
+    return EvaluateGuarded(t, order, extend, out, leftSide);
+}
+
+void RkgCurve::DecideClosedForm() const noexcept {
+    const Interval& range = param.GetInterval();
+    closedForm.Decide(&typeid(*this) == &typeid(RkgLine) && dimension == 3 && placedFrame.affine &&
+                      !param.HasParameterMapping() && IsNumber(range.min) && IsNumber(range.max));
+}
+
+std::int32_t RkgCurve::EvaluateGuarded(double t, std::uint32_t order, std::uint8_t extend, Point3* out,
+                                       std::uint8_t leftSide) const {
+    if (!closedForm.Decided()) {
+        DecideClosedForm();
+    }
     if (out == nullptr || !IsNumber(t)) {
         return RkgStatusBadArgument;
     }
@@ -369,7 +391,7 @@ std::int32_t RkgCurve::SetInterval(const Interval& range) {
             return RkgStatusEmptyInterval;
         }
     }
-    param.SetRange(range);
+    MutableParam().SetRange(range);
     return RkgStatusSuccess;
 }
 
@@ -377,7 +399,7 @@ std::int32_t RkgCurve::SetParameterInterval(const Interval& range) {
     if (!IsNumber(range.min) || !IsNumber(range.max)) {
         return RkgStatusBadArgument;
     }
-    return param.MapOnto(range);
+    return MutableParam().MapOnto(range);
 }
 
 std::int32_t RkgCurve::ComputeBoundingBox(const Interval& range, Box3& out) const {
@@ -739,7 +761,7 @@ std::int32_t RkgCurve::FindSampledFeet(double lo, double hi, const Point3& p, do
 }
 
 std::int32_t RkgCurve::Reverse() {
-    param.Reverse();
+    MutableParam().Reverse();
     reversed = !reversed;
     return RkgStatusSuccess;
 }
@@ -1139,7 +1161,7 @@ std::int32_t RkgParamSurface::SetDomain(const Box2& box) {
             }
         }
     }
-    param.SetRange(box);
+    MutableParam().SetRange(box);
     return RkgStatusSuccess;
 }
 
@@ -1150,23 +1172,23 @@ std::int32_t RkgParamSurface::SetParameterDomain(const Box2& box) {
         v.MapOnto(Interval(box.min.y, box.max.y)) != RkgStatusSuccess) {
         return RkgStatusEmptyInterval;
     }
-    param.GetUParametrization() = u;
-    param.GetVParametrization() = v;
+    MutableParam().GetUParametrization() = u;
+    MutableParam().GetVParametrization() = v;
     return RkgStatusSuccess;
 }
 
 std::int32_t RkgParamSurface::Reverse(std::uint8_t direction) {
     if (direction != 0) {
-        param.GetUParametrization().Reverse();
+        MutableParam().GetUParametrization().Reverse();
     } else {
-        param.GetVParametrization().Reverse();
+        MutableParam().GetVParametrization().Reverse();
         vReversed = !vReversed;
     }
     return RkgStatusSuccess;
 }
 
 std::int32_t RkgParamSurface::SwapUV() {
-    param.SwapUV();
+    MutableParam().SwapUV();
     return RkgStatusSuccess;
 }
 
@@ -1208,10 +1230,10 @@ std::int32_t RkgParamSurface::Transform(const RkgAxis2Placement& placement, cons
     // Caller directions whose implicit parameter is a length follow it.
     const bool swapped = param.IsUVSwapped();
     if (IsLengthParameter(swapped ? 0 : 1)) {
-        param.GetUParametrization().ScaleLengths(factor);
+        MutableParam().GetUParametrization().ScaleLengths(factor);
     }
     if (IsLengthParameter(swapped ? 1 : 0)) {
-        param.GetVParametrization().ScaleLengths(factor);
+        MutableParam().GetVParametrization().ScaleLengths(factor);
     }
     return RkgStatusSuccess;
 }

@@ -4,6 +4,7 @@
 // own parameters; the bases map the caller's parameters (a t + b), clamp or
 // extend, scale the derivatives and apply the transformation last.
 
+#include <atomic>
 #include <cstdint>
 
 #include "rkgeom/core/RkgArray.h"
@@ -55,6 +56,35 @@ inline PlacedFrame FrameOf(bool held, const RkgTransformation& transformation) n
     }
     return frame;
 }
+
+// Whether an object's closed form may answer a call past the guards of the
+// general path (class, map, range, frame): decided by the first evaluation
+// after a change, when the most derived class is known, and forgotten by
+// every change of map, range, transformation or dimension. A copy decides
+// again. Relaxed atomics, so that concurrent evaluations of one object may
+// decide together without a data race.
+class ClosedFormState {
+public:
+    ClosedFormState() noexcept = default;
+    ClosedFormState(const ClosedFormState&) noexcept {}
+    ClosedFormState& operator=(const ClosedFormState&) noexcept {
+        Forget();
+        return *this;
+    }
+
+    bool Ready() const noexcept { return state.load(std::memory_order_relaxed) == kReady; }
+    bool Decided() const noexcept { return state.load(std::memory_order_relaxed) != kUndecided; }
+    void Decide(bool ready) const noexcept {
+        state.store(ready ? kReady : kGeneral, std::memory_order_relaxed);
+    }
+    void Forget() noexcept { state.store(kUndecided, std::memory_order_relaxed); }
+
+private:
+    static constexpr std::uint8_t kUndecided = 0;
+    static constexpr std::uint8_t kGeneral = 1;
+    static constexpr std::uint8_t kReady = 2;
+    mutable std::atomic<std::uint8_t> state{kUndecided};
+};
 
 }  // namespace palvex::detail
 
@@ -264,7 +294,10 @@ public:
 
     const RkgParam1d& GetParametrization() const noexcept { return param; }
     // Replaces the map and range (the kind stays).
-    void SetParametrization(const RkgParam1d& newParam) noexcept { param = newParam; }
+    void SetParametrization(const RkgParam1d& newParam) noexcept {
+        param = newParam;
+        closedForm.Forget();
+    }
     bool HasParameterMapping() const noexcept { return param.HasParameterMapping(); }
     double MapParameter(double t) const noexcept { return param.MapParameter(t); }
     // A copy in the kind's own parameter when the caller's is a pure positive
@@ -313,8 +346,13 @@ protected:
     std::int32_t FindGlobalFeet(const Interval& range, const Point3& point, const double* tolerance,
                                 double* parameters, std::uint32_t& count) const;
 
-    RkgParam1d& MutableParam() noexcept { return param; }
-    void SetParam(const RkgParam1d& newParam) noexcept { param = newParam; }
+    // The map to change: the closed form decides again at the next
+    // evaluation, so change it before evaluating, not across an evaluation.
+    RkgParam1d& MutableParam() noexcept {
+        closedForm.Forget();
+        return param;
+    }
+    void SetParam(const RkgParam1d& newParam) noexcept { MutableParam() = newParam; }
     bool HasTransformation() const noexcept { return hasTransformation; }
     void SetTransformationData(const RkgTransformation& data) noexcept;
     void ToggleReversed() noexcept { reversed = !reversed; }
@@ -324,6 +362,14 @@ public:
     static constexpr std::uint32_t kMaxFeet = 32;
 
 private:
+    // Evaluate when the line's closed form is not ready for the call: the
+    // guards, the closed forms and the general path.
+    [[gnu::visibility("hidden"), gnu::noinline]] std::int32_t EvaluateGuarded(double t, std::uint32_t order,
+                                                                              std::uint8_t extend, Point3* out,
+                                                                              std::uint8_t leftSide) const;
+    // A line of exactly that class, in 3D, with the identity map over a
+    // finite range and an affine frame.
+    [[gnu::visibility("hidden")]] void DecideClosedForm() const noexcept;
     // Evaluate past its argument checks and the closed forms: the caller's
     // parameter already clamped unless extended.
     [[gnu::visibility("hidden"), gnu::noinline]] std::int32_t EvaluateOtherKinds(double callerT, std::uint32_t order,
@@ -331,11 +377,15 @@ private:
                                                                                  Point3* out) const;
 
     // The frame follows the transformation.
-    void RefreshFrame() noexcept { placedFrame = palvex::detail::FrameOf(hasTransformation, transformation); }
+    void RefreshFrame() noexcept {
+        placedFrame = palvex::detail::FrameOf(hasTransformation, transformation);
+        closedForm.Forget();
+    }
 
     std::uint32_t dimension;
     bool hasTransformation;
     bool reversed;
+    palvex::detail::ClosedFormState closedForm;
     RkgParam1d param;
     RkgTransformation transformation;
     palvex::detail::PlacedFrame placedFrame;
@@ -660,19 +710,31 @@ protected:
     // closed forms stop at second derivatives.
     std::int32_t FillHighMixedEntries(const Point2& s, Point3* grid) const;
 
-    RkgParam2d& MutableParam() noexcept { return param; }
+    // As for curves: change the map before evaluating, not across an evaluation.
+    RkgParam2d& MutableParam() noexcept {
+        closedForm.Forget();
+        return param;
+    }
     void SetTransformationData(const RkgTransformation& data) noexcept;
     bool HasTransformation() const noexcept { return hasTransformation; }
     const RkgTransformation& TransformationData() const noexcept { return transformation; }
     // The transformation's frame as the closed forms read it.
     const palvex::detail::PlacedFrame& WorldFrame() const noexcept { return placedFrame; }
+    // The kind's closed form may answer past the general guards; a kind
+    // decides it on an evaluation that finds it undecided, and every change
+    // of map, domain or transformation makes it undecided again.
+    const palvex::detail::ClosedFormState& ClosedForm() const noexcept { return closedForm; }
 
 private:
     // The frame follows the transformation.
-    void RefreshFrame() noexcept { placedFrame = palvex::detail::FrameOf(hasTransformation, transformation); }
+    void RefreshFrame() noexcept {
+        placedFrame = palvex::detail::FrameOf(hasTransformation, transformation);
+        closedForm.Forget();
+    }
 
     bool hasTransformation;
     bool vReversed;
+    palvex::detail::ClosedFormState closedForm;
     RkgParam2d param;
     RkgTransformation transformation;
     palvex::detail::PlacedFrame placedFrame;

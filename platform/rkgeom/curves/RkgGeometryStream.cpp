@@ -621,7 +621,7 @@ bool GeometryStreamAccess::ReadCurveHead(RkgDeserialization& stream, RkgCurve& c
         }
     }
     SetHeldTransformation(curve, held != 0, transformation);
-    return ReadParam(stream, kind, curve.param);
+    return ReadParam(stream, kind, curve.MutableParam());
 }
 
 bool GeometryStreamAccess::ReadSurfaceHead(RkgDeserialization& stream, RkgParamSurface& surface, ParamKind uKind,
@@ -632,7 +632,7 @@ bool GeometryStreamAccess::ReadSurfaceHead(RkgDeserialization& stream, RkgParamS
         return false;
     }
     SetHeldTransformation(surface, held != 0, transformation);
-    return ReadUVParam(stream, uKind, vKind, surface.param);
+    return ReadUVParam(stream, uKind, vKind, surface.MutableParam());
 }
 
 void GeometryStreamAccess::WritePole(RkgSerialization& stream, const Point3& p, double w, bool rational, bool is3d) {

@@ -140,7 +140,7 @@ struct GeometryStreamAccess {
                                             std::uint32_t vCount, const RkgArray<double>& uKnots,
                                             const RkgArray<double>& vKnots, std::uint32_t uDegree,
                                             std::uint32_t vDegree, std::uint8_t knotType, std::uint8_t form);
-    static void SetParam(RkgParamSurface& surface, const RkgParam2d& param) { surface.param = param; }
+    static void SetParam(RkgParamSurface& surface, const RkgParam2d& param) { surface.MutableParam() = param; }
     static void WritePlane(RkgSerialization& stream, const RkgPlane& plane);
     static void WriteBSplineSurface(RkgSerialization& stream, const RkgBSplineSurface& net);
     static void SetConicValues(RkgCurve& curve, double first, double second, std::uint8_t type);
@@ -151,7 +151,7 @@ struct GeometryStreamAccess {
         target.hasTransformation = source.hasTransformation;
         target.transformation = source.transformation;
         target.RefreshFrame();
-        target.param = source.param;
+        target.MutableParam() = source.param;
     }
 
     static void CopyHead(RkgParamSurface& target, const RkgParamSurface& source) {
@@ -160,7 +160,7 @@ struct GeometryStreamAccess {
         target.hasTransformation = source.hasTransformation;
         target.transformation = source.transformation;
         target.RefreshFrame();
-        target.param = source.param;
+        target.MutableParam() = source.param;
     }
 
     static std::uint32_t& Depth(RkgDeserialization& stream) { return stream.geometryDepth; }
@@ -169,7 +169,10 @@ struct GeometryStreamAccess {
     // started, with its status and error trace as they were. True when `read`
     // succeeded.
     static bool TryRead(RkgDeserialization& stream, bool (*read)(RkgDeserialization&, void*), void* context);
-    static void SetDimension(RkgCurve& curve, std::uint32_t dimension) { curve.dimension = dimension; }
+    static void SetDimension(RkgCurve& curve, std::uint32_t dimension) {
+        curve.dimension = dimension;
+        curve.closedForm.Forget();
+    }
     static void SetHeldTransformation(RkgCurve& curve, bool held, const RkgTransformation& transformation) {
         curve.hasTransformation = held;
         curve.transformation = held ? transformation : RkgTransformation();

@@ -633,7 +633,7 @@ bool GeometryStreamAccess::ReadBuiltSurface(RkgDeserialization& stream, std::uin
         break;
     }
     if (prcType == 87) {
-        head.param = PublishedRuledParam(head.param);
+        head.MutableParam() = PublishedRuledParam(head.param);
     }
     CopyHead(static_cast<RkgParamSurface&>(*made.GetPointer()), head);
     out = made;

@@ -112,30 +112,53 @@ struct ClosedFormFrame {
     return surface.RkgParamSurface::Evaluate(uv, order, tolerance, extend, grid, 0, 0);
 }
 
-[[gnu::always_inline]] inline void Zero(Point3* grid, std::uint32_t first, std::uint32_t end) {
-    for (std::uint32_t k = first; k < end; ++k) {
-        grid[k] = Point3();
-    }
+// Two doubles at a byte offset of the grid: the entries are 24 bytes, so a
+// run of them is written in 16-byte stores that straddle entries, fewer than
+// one 16-byte and one 8-byte store per entry.
+[[gnu::always_inline]] inline void StoreLanes(Point3* grid, std::size_t offset, const Lanes& v) {
+    std::memcpy(reinterpret_cast<char*>(grid) + offset, &v, sizeof(Lanes));
 }
 
-// The plane (s1, s2, 0).
+// The plane (s1, s2, 0): the point, then du and dv in their grid places and
+// zeros elsewhere, as 16-byte stores over the grid's doubles in order.
 [[gnu::always_inline]] inline void PlaneGrid(const ClosedFormFrame& f, const PlacedFrame& w, std::uint32_t order,
                                              Point3* grid) {
+    static_assert(sizeof(Point3) == 24, "grid entries are three packed doubles");
     const Packed x = Load(w.x);
     const Packed y = Load(w.y);
-    Store(grid[0], Plus(Combine(f.s.x, x, f.s.y, y), Load(w.origin)));
+    const Packed p = Plus(Combine(f.s.x, x, f.s.y, y), Load(w.origin));
     if (order == 0) {
+        Store(grid[0], p);
         return;
     }
-    Store(grid[1], Times(y, f.a.y));
+    const Packed dv = Times(y, f.a.y);
+    const Packed du = Times(x, f.a.x);
+    const Lanes zero = {0.0, 0.0};
+    // grid[0] = p, grid[1] = dv: bytes 0 to 47.
+    StoreLanes(grid, 0, p.xy);
+    StoreLanes(grid, 16, Lanes{p.z, dv.xy[0]});
+    StoreLanes(grid, 32, Lanes{dv.xy[1], dv.z});
     if (order == 1) {
-        Store(grid[2], Times(x, f.a.x));
-        grid[3] = Point3();
+        // grid[2] = du, grid[3] = 0: bytes 48 to 95.
+        StoreLanes(grid, 48, du.xy);
+        StoreLanes(grid, 64, Lanes{du.z, 0.0});
+        StoreLanes(grid, 80, zero);
         return;
     }
-    grid[2] = Point3();
-    Store(grid[3], Times(x, f.a.x));
-    Zero(grid, 4, 9);
+    // grid[2] = 0, grid[3] = du: bytes 48 to 95; grid[4] to grid[8] = 0:
+    // bytes 96 to 215.
+    StoreLanes(grid, 48, zero);
+    StoreLanes(grid, 64, Lanes{0.0, du.xy[0]});
+    StoreLanes(grid, 80, Lanes{du.xy[1], du.z});
+    StoreLanes(grid, 96, zero);
+    StoreLanes(grid, 112, zero);
+    StoreLanes(grid, 128, zero);
+    StoreLanes(grid, 144, zero);
+    StoreLanes(grid, 160, zero);
+    StoreLanes(grid, 176, zero);
+    StoreLanes(grid, 192, zero);
+    const double last = 0.0;
+    std::memcpy(reinterpret_cast<char*>(grid) + 208, &last, sizeof(double));
 }
 
 // The world images of (cos s1, sin s1), of its s1 derivative and of Z.

@@ -55,30 +55,52 @@ bool RkgPlane::IsUntrimmed() const {
 
 std::int32_t RkgPlane::Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
                                Point3* grid, std::uint8_t, std::uint8_t) const {
-    palvex::detail::ClosedFormFrame f;
-    // The identity maps with (u, v) inside the domain (or extended): the
-    // closed form on (u, v) itself, neither clamped nor mapped; the
-    // coefficients of 1 fold away.
+    // The decided plane: the closed form on (u, v) itself, neither clamped
+    // nor mapped, the coefficients of 1 folded away; the only tests are the
+    // call's own ((u, v) inside the finite domain, or numbers when extended).
+    const RkgParam2d& param = GetParametrization();
+    const Interval& uRange = param.GetUParametrization().GetInterval();
+    const Interval& vRange = param.GetVParametrization().GetInterval();
+    if (ClosedForm().Ready() && order <= 2 && grid != nullptr &&
+        (extend != 0 ? (uv.x - uv.x) + (uv.y - uv.y) == 0.0
+                     : uv.x >= uRange.min && uv.x <= uRange.max && uv.y >= vRange.min && uv.y <= vRange.max))
+        [[likely]] {
+        palvex::detail::PlaneGrid(palvex::detail::ClosedFormFrame{uv, Point2(1.0, 1.0)}, WorldFrame(), order, grid);
+        return RkgStatusSuccess;
+    }
+    return EvaluateGuarded(uv, order, tolerance, extend, grid);
+}
+
+std::int32_t RkgPlane::EvaluateGuarded(const Point2& uv, std::uint32_t order, const double* tolerance,
+                                       std::uint8_t extend, Point3* grid) const {
     const RkgParam2d& param = GetParametrization();
     const RkgParam1d& uParam = param.GetUParametrization();
     const RkgParam1d& vParam = param.GetVParametrization();
     const palvex::detail::PlacedFrame& frame = WorldFrame();
-    if (grid != nullptr && order <= 2 && frame.affine && !param.IsUVSwapped() && !uParam.HasParameterMapping() &&
-        !vParam.HasParameterMapping() &&
+    // A subclass may evaluate otherwise: only this class answers in closed form.
+    const bool exact = &typeid(*this) == &typeid(RkgPlane);
+    if (!ClosedForm().Decided()) {
+        const Box2 domain = param.GetDomain();
+        ClosedForm().Decide(exact && frame.affine && !param.IsUVSwapped() && !uParam.HasParameterMapping() &&
+                            !vParam.HasParameterMapping() && std::isfinite(domain.min.x) &&
+                            std::isfinite(domain.max.x) && std::isfinite(domain.min.y) &&
+                            std::isfinite(domain.max.y));
+    }
+    // The identity maps with (u, v) inside the domain (or extended), as the
+    // decided path answers: (u, v) itself, neither clamped nor mapped.
+    if (exact && grid != nullptr && order <= 2 && frame.affine && !param.IsUVSwapped() &&
+        !uParam.HasParameterMapping() && !vParam.HasParameterMapping() &&
         (extend != 0 ? std::isfinite(uv.x) && std::isfinite(uv.y)
                      : uv.x >= uParam.GetInterval().min && uv.x <= uParam.GetInterval().max &&
-                           uv.y >= vParam.GetInterval().min && uv.y <= vParam.GetInterval().max) &&
-        &typeid(*this) == &typeid(RkgPlane)) [[likely]] {
+                           uv.y >= vParam.GetInterval().min && uv.y <= vParam.GetInterval().max)) {
         palvex::detail::PlaneGrid(palvex::detail::ClosedFormFrame{uv, Point2(1.0, 1.0)}, frame, order, grid);
         return RkgStatusSuccess;
     }
-    // A subclass may evaluate otherwise: only this class answers here.
-    if (&typeid(*this) != &typeid(RkgPlane) ||
-        !palvex::detail::PrepareClosedForm(GetParametrization(), WorldFrame(), uv, order, extend, grid, f))
-        [[unlikely]] {
+    palvex::detail::ClosedFormFrame f;
+    if (!exact || !palvex::detail::PrepareClosedForm(param, frame, uv, order, extend, grid, f)) [[unlikely]] {
         return palvex::detail::GeneralGrid(*this, uv, order, tolerance, extend, grid);
     }
-    palvex::detail::PlaneGrid(f, WorldFrame(), order, grid);
+    palvex::detail::PlaneGrid(f, frame, order, grid);
     return RkgStatusSuccess;
 }
 

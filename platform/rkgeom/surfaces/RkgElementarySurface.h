@@ -45,6 +45,15 @@ protected:
     bool IsLengthParameter(std::uint8_t) const override { return true; }
     std::int32_t FindFeet(const Point3& localPoint, Point2* feet, std::uint32_t& count) const override;
     std::int32_t ComputeLocalBox(const Box2& implicitBox, Box3& out) const override;
+
+private:
+    // Evaluate when the decided closed form does not answer the call: decides
+    // it first when a change left it undecided (a plane of exactly this class,
+    // unswapped, with identity maps over a finite domain and an affine frame).
+    [[gnu::visibility("hidden"), gnu::noinline]] std::int32_t EvaluateGuarded(const Point2& uv, std::uint32_t order,
+                                                                              const double* tolerance,
+                                                                              std::uint8_t extend,
+                                                                              Point3* grid) const;
 };
 
 class PALVEX_API RkgSphere : public RkgElementarySurface {
