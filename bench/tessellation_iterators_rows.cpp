@@ -2,7 +2,8 @@
 // out as triangles, strips, fans, single-normal fans and textured strips
 // (T = 2), drained through each delivery form: positions, index values, float
 // pointers, index values with vertex colours, and texture pointers with every
-// slot selected. Items per second are triangles per second. Compiled into the
+// slot selected. Items per second are triangles per second. Then the check
+// after reading over the same meshes, in bytes of index data. Compiled into the
 // tessellation iterators benchmark beside its normals rows (no main here).
 
 #include <cstdint>
@@ -198,5 +199,26 @@ PALVEX_ITERATOR_LAYOUT(Strips);
 PALVEX_ITERATOR_LAYOUT(Fans);
 PALVEX_ITERATOR_LAYOUT(SingleNormalFans);
 PALVEX_ITERATOR_LAYOUT(TexturedStrips);
+
+// The check after reading over the same meshes: every face against the
+// arrays. The meshes are valid, so nothing changes between runs; bytes are
+// those of the triangulated entries.
+void ValidateAfterReading(benchmark::State& state, Layout layout) {
+    Mesh& mesh = const_cast<Mesh&>(MeshOf(layout));
+    const std::uint32_t entries = mesh.tess.triangulatedIndices.size;
+    const std::uint32_t kindsBefore = mesh.tess.faceRecords.data[0].usedEntities;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(mesh.tess.ValidateIndices(mesh.tess.triangulatedIndices, false));
+    }
+    if (mesh.tess.faceRecords.data[0].usedEntities != kindsBefore || mesh.tess.triangulatedIndices.size != entries) {
+        state.SkipWithError("the check changed a valid mesh");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * entries * 4);
+}
+
+BENCHMARK_CAPTURE(ValidateAfterReading, Triangles, Layout::Triangles)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ValidateAfterReading, Strips, Layout::Strips)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ValidateAfterReading, SingleNormalFans, Layout::SingleNormalFans)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ValidateAfterReading, TexturedStrips, Layout::TexturedStrips)->Unit(benchmark::kMillisecond);
 
 }  // namespace
