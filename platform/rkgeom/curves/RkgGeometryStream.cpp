@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgHandOut.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
+#include "rkgeom/stream/RkgValueCoding.h"
 
 using palvex::detail::GeometryStreamAccess;
 using palvex::detail::ParamKind;
@@ -340,9 +341,19 @@ void GeometryStreamAccess::WriteSurfaceHead(RkgSerialization& stream, const RkgP
 // ---- read side ----
 
 bool GeometryStreamAccess::ReadFinite(RkgDeserialization& stream, double& out) {
-    if (stream.ReadDouble(out) == 0) {
-        return false;
+    // Most values of a geometry are buffered whole: those decode at once,
+    // the rest through the checked read. Nothing here fails the input, so a
+    // failed one still answers 0 through ReadDouble.
+    RkgInputBuffer* const input = stream.input;
+    palvex::detail::BitReader* const bits =
+        input != nullptr && !input->HasFailed() && input->IsSectionOpen() ? input->SectionBits() : nullptr;
+    double value = 0.0;
+    if (bits == nullptr || !TakeDouble(*bits, value)) {
+        if (stream.ReadDouble(value) == 0) {
+            return false;
+        }
     }
+    out = value;
     return std::isfinite(out) || GeometryDamaged(stream, __LINE__);
 }
 
@@ -645,9 +656,11 @@ void GeometryStreamAccess::WritePole(RkgSerialization& stream, const Point3& p, 
 
 bool GeometryStreamAccess::ReadPoles(RkgDeserialization& stream, bool is3d, bool rational, std::uint64_t count,
                                      RkgArray<Point3>& points, RkgArray<double>& weights) {
-    // At least two bits per stored Double.
+    // At least two bits per stored Double. A zlib section is inflated only
+    // as far as the poles could reach, not to its end: the rest stays
+    // unread until the reader gets there.
     const std::uint64_t bits = 2u * ((is3d ? 3u : 2u) + (rational ? 1u : 0u));
-    if (count > 0xFFFFFFFFu || BitsLeftInSection(*stream.GetInput()) < count * bits) {
+    if (count > 0xFFFFFFFFu || BitsLeftInSection(*stream.GetInput(), count * bits) < count * bits) {
         return GeometryDamaged(stream, __LINE__);
     }
     points.Reserve(static_cast<std::uint32_t>(count));

@@ -167,52 +167,44 @@ std::uint32_t GetMantissa(BitReader& r, std::uint8_t* b) {
     return kCodingOk;
 }
 
-// The next 32 x kWords bits of a reader copied into words, so that a value
-// decodes from registers instead of field by field; the reader moves once,
-// by what was taken. The caller has made sure that the bits are buffered
-// already (kBits), so nothing reads ahead.
-template <unsigned kWords>
+// A cursor over the next kBits bits of a reader, held in one register, so
+// that a value decodes without the field-by-field checks; the reader moves
+// once, by what was taken. The caller has made sure that the bits are
+// buffered already (kBits, at least the 64 the register load needs), so
+// nothing reads ahead, and no value taken through it is longer.
+template <unsigned kBufferedBits>
 class SpanCursor {
 public:
-    static constexpr unsigned kBits = 32 * kWords;
+    static constexpr unsigned kBits = kBufferedBits;
+    static_assert(kBits >= 64 && kBits <= 121);
 
-    explicit SpanCursor(BitReader& reader) noexcept : r(reader) {
-        unsigned got = 0;
-        const std::uint64_t start = r.BitsConsumed();
-        for (std::uint32_t& word : words) {
-            word = r.Peek(32, got);
-            r.Skip(32);
-        }
-        r.Rewind(start);
-    }
+    explicit SpanCursor(BitReader& reader) noexcept : r(reader), window(reader.Window128()) {}
     // The next n bits (1 to 32), first bit most significant.
-    std::uint32_t Peek(unsigned n) const noexcept {
-        const unsigned at = bit >> 5;
-        const std::uint64_t pair =
-            (std::uint64_t{words[at]} << 32) | (at + 1 < kWords ? words[at + 1] : 0u);
-        return static_cast<std::uint32_t>((pair << (bit & 31)) >> (64 - n));
-    }
+    std::uint32_t Peek(unsigned n) const noexcept { return static_cast<std::uint32_t>(window >> (128 - n)); }
     std::uint32_t Take(unsigned n) noexcept {
         const std::uint32_t v = Peek(n);
-        bit += n;
+        Skip(n);
         return v;
     }
-    void Skip(unsigned n) noexcept { bit += n; }
+    void Skip(unsigned n) noexcept {
+        window <<= n;
+        bit += n;
+    }
     // The reader moves past what was taken.
     void Done() noexcept { r.Skip(bit); }
 
 private:
     BitReader& r;
-    std::uint32_t words[kWords] = {};
+    unsigned __int128 window;
     unsigned bit = 0;
 };
 
 // The longest integer: four groups of 1 + 8 bits and the closing 0 (37
 // bits).
-using IntegerCursor = SpanCursor<2>;
+using IntegerCursor = SpanCursor<64>;
 // The longest Double: a 22-bit code, the sign, the mantissa flag, then at
 // most 4 + 5 x 9 + 12 mantissa bits (85).
-using DoubleCursor = SpanCursor<3>;
+using DoubleCursor = SpanCursor<96>;
 
 // The integer groups when all their bits are buffered: false, with nothing
 // consumed, when fewer are or the groups are damaged (the checked path then
@@ -378,32 +370,34 @@ bool TakeDouble(BitReader& r, double& out) {
         c.Done();
         return true;
     }
-    std::uint8_t b[8] = {};
-    b[7] = ByteOf(head, 7);
-    b[6] = static_cast<std::uint8_t>((ByteOf(head, 6) & 0xF0u) | c.Take(4));
+    // The mantissa bytes go straight into the value's bits, B6's low half
+    // first, then B5 down to B0: a literal, a copy of a byte above, or the
+    // byte above repeated to the end (B0 then a literal or not).
+    std::uint64_t bits = head | (std::uint64_t{c.Take(4)} << 48);
     for (int i = 5; i >= 0; --i) {
+        const unsigned at = 8 * static_cast<unsigned>(i);
         if (c.Take(1) == 1) {
-            b[i] = static_cast<std::uint8_t>(c.Take(8));
+            bits |= std::uint64_t{c.Take(8)} << at;
             continue;
         }
         const std::uint32_t d = c.Take(3);
         if (d == 0 || d == 6) {
-            for (int k = i; k >= (d == 0 ? 0 : 1); --k) {
-                b[k] = b[i + 1];
-            }
+            const std::uint64_t above = (bits >> (at + 8)) & 0xFFu;
+            // Bytes B(i) down to B0, or to B1 when B0 follows as a literal.
+            std::uint64_t span = (std::uint64_t{1} << (at + 8)) - 1;
             if (d == 6) {
-                b[0] = static_cast<std::uint8_t>(c.Take(8));
+                span &= ~std::uint64_t{0xFF};
+            }
+            bits |= (above * 0x0101010101010101ull) & span;
+            if (d == 6) {
+                bits |= c.Take(8);
             }
             break;
         }
         if (d == 7 || i + static_cast<int>(d) > 7) {
             return false;
         }
-        b[i] = b[i + d];
-    }
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) {
-        bits = (bits << 8) | b[i];
+        bits |= ((bits >> (at + 8 * d)) & 0xFFu) << at;
     }
     out = std::bit_cast<double>(bits);
     c.Done();
