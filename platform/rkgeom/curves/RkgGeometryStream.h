@@ -84,6 +84,9 @@ struct GeometryStreamAccess {
     static bool ReadUVParam(RkgDeserialization& stream, ParamKind uKind, ParamKind vKind, RkgParam2d& out);
     static bool ReadPoint(RkgDeserialization& stream, bool is3d, Point3& out);
     static bool ReadFinite(RkgDeserialization& stream, double& out);
+    // n finite Doubles in a row, as n ReadFinite calls would read them (out
+    // holds those before a failed one).
+    static bool ReadFinites(RkgDeserialization& stream, double* out, std::uint32_t n);
     // Base information and extend info into the object just made; is_3d too
     // for curves.
     static bool ReadCurveContent(RkgDeserialization& stream, RkgCurve& curve);

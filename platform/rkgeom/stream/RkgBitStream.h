@@ -109,22 +109,11 @@ public:
         got = left < n ? static_cast<unsigned>(left) : n;
         return n == 0 || buffer.empty() ? 0 : static_cast<std::uint32_t>(Window() >> (64 - n));
     }
-    // The n bits (1 to 32) `ahead` bits past the current position, nothing
-    // consumed, for a caller that has made sure that ahead + n bits are
-    // buffered (Available()).
-    std::uint32_t PeekAhead(std::uint64_t ahead, unsigned n) const noexcept {
-        return static_cast<std::uint32_t>(WindowAt(pos + ahead) >> (64 - n));
-    }
-    // The 128 bits from the current position on, at least 121 of them real,
-    // for a caller that has made sure that 64 bits or more are buffered:
-    // the sixteen bytes from the current byte then lie inside the buffer
-    // and its slack.
-    unsigned __int128 Window128() const noexcept {
-        const std::uint64_t at = pos >> 3;
-        const unsigned shift = static_cast<unsigned>(pos & 7);
-        unsigned __int128 w = (static_cast<unsigned __int128>(BigEndianWord(at)) << 64) | BigEndianWord(at + 8);
-        return w << shift;
-    }
+    // The 64 bits from `ahead` bits past the current position on, nothing
+    // consumed, for a caller that has made sure that the bits it takes from
+    // them are buffered: at least 57 of them are real then, and the read
+    // stays inside the buffer and its slack.
+    std::uint64_t WindowAhead(std::uint64_t ahead) const noexcept { return WindowAt(pos + ahead); }
     void Skip(unsigned n) noexcept { pos += n; }
     std::uint64_t Available() const noexcept { return std::uint64_t{end} * 8 - pos; }
     // Reads ahead until `bits` are buffered or the supply ends.
