@@ -606,3 +606,35 @@ TEST(RkgCurvePrcForm, AnEquationCurveWhoseHeadMapsToNoRangeIsRefused) {
     EXPECT_EQ(d.GetStatus(), 1u);
     EXPECT_FALSE(read);
 }
+
+TEST(RkgCurvePrcForm, ABSplineInAZlibSectionInflatesItOnlyAsFarAsItsPolesReach) {
+    // Rational: the poles' count test covers x, y, z and w.
+    const RkgCountedPtr<RkgCurve> curve =
+        BSpline({Point3(0, 0, 0), Point3(1, 2, 3), Point3(3, 1, 0), Point3(4, 0, 1)}, {1, 2, 0.5, 1}, {0, 1}, {4, 4},
+                3);
+    ASSERT_TRUE(curve);
+    MemorySerialization s;
+    ASSERT_EQ(s.SerializeCurve(curve.GetPointer()), 1u);
+    s.WriteUnsignedInteger(0xBEEF);
+    // The curve and 4 MiB more of the same zlib section.
+    constexpr std::size_t kRest = std::size_t{4} << 20;
+    const std::vector<std::uint8_t> bytes = DeflatePrefixAndZeros(Finished(s), kRest);
+    RkgDeserialization d(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
+    RkgCountedPtr<RkgCurve> read;
+    ASSERT_EQ(RkgDeserialization::DeserializeCurve(d, read), 1u);
+    ASSERT_TRUE(read);
+    std::uint32_t sentinel = 0;
+    ASSERT_EQ(d.ReadUnsignedInteger(sentinel), 1u);
+    EXPECT_EQ(sentinel, 0xBEEFu);
+    for (const double t : {0.0, 0.3, 0.75, 1.0}) {
+        const Point3 want = At(*curve, t);
+        const Point3 got = At(*read, t);
+        EXPECT_NEAR(got.x, want.x, 1e-12) << t;
+        EXPECT_NEAR(got.y, want.y, 1e-12) << t;
+        EXPECT_NEAR(got.z, want.z, 1e-12) << t;
+    }
+    // The reader holds its chunk and what the count tests look at, never
+    // the section to its end.
+    EXPECT_LE(d.GetInput()->BufferedHighWater(), kRkgCountLookAheadBytes + 32 * 1024);
+    EXPECT_EQ(d.GetStatus(), 0u);
+}

@@ -685,3 +685,46 @@ TEST(RkgSurfacePrcForm, DamagedBitsOfEveryKindReadCleanly) {
         ExpectFlippedBitsReadCleanly(WriteGeometry(*surface, GeometryForm::Pointer), true, c.name);
     }
 }
+
+TEST(RkgSurfacePrcForm, ANonFinitePoleFailsTheReadWhereverItStandsInTheBufferedRun) {
+    // A bicubic net of 16 poles: its 48 coordinates decode as one buffered
+    // run, which must stop at a value that is not finite.
+    RkgArray<Point3> net;
+    for (std::uint32_t a = 0; a < 4; ++a) {
+        for (std::uint32_t b = 0; b < 4; ++b) {
+            net.Append(Point3(a, b, 0.1 * (a * b % 3)));
+        }
+    }
+    RkgArray<double> knots;
+    for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0}) {
+        knots.Append(k);
+    }
+    const auto readBack = [&](const RkgArray<Point3>& poles, std::uint32_t& status) {
+        const RkgCountedPtr<RkgSurface> surface =
+            new RkgBSplineSurface(poles, RkgArray<double>(), 4, 4, knots, knots, 3, 3);
+        const std::vector<std::uint8_t> bytes = WriteGeometry(*surface, GeometryForm::Pointer);
+        RkgDeserialization d(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+        RkgCountedPtr<RkgSurface> read;
+        const std::uint32_t ok = RkgDeserialization::DeserializeSurface(d, read);
+        status = d.GetStatus();
+        return ok == 1 && read;
+    };
+    std::uint32_t status = 9;
+    ASSERT_TRUE(readBack(net, status));
+    EXPECT_EQ(status, 0u);
+    struct Case {
+        std::uint32_t pole;
+        int coordinate;
+        double value;
+    };
+    const Case cases[] = {{0, 0, INFINITY}, {0, 2, -INFINITY}, {5, 1, INFINITY}, {15, 2, -INFINITY},
+                          {9, 0, std::nan("")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("pole " + std::to_string(c.pole) + " coordinate " + std::to_string(c.coordinate));
+        RkgArray<Point3> damaged = net;
+        Point3& p = damaged.data[c.pole];
+        (c.coordinate == 0 ? p.x : c.coordinate == 1 ? p.y : p.z) = c.value;
+        EXPECT_FALSE(readBack(damaged, status));
+        EXPECT_EQ(status, 1u);
+    }
+}

@@ -280,6 +280,52 @@ TEST(RkgValueCoding, ValuesReadAlikeAtTheEndOfTheBitsAndWithBitsBehindThem) {
     }
 }
 
+TEST(RkgValueCoding, ValuesBackToBackReadAlikeFromEveryBitOffset) {
+    // Doubles of every coding shape and integers of every length, one after
+    // another behind 0 to 7 lead bits: each value starts at every place in a
+    // byte and a window word, and its bits may run across buffered words.
+    std::vector<double> doubles = {0.0, 1.0, -1.0, 0.5, 2.0, 3.0, 2000.0, 0.1, 1.0 / 7, -1e300, 5e-324, INFINITY,
+                                   1234.5678, 1e-310, DBL_MAX, -DBL_MIN, 0.25, 32.501960784313724};
+    std::mt19937_64 random(5252);
+    for (int i = 0; i < 200; ++i) {
+        const double v = std::bit_cast<double>(random());
+        if (!std::isnan(v)) {
+            doubles.push_back(v);
+        }
+        const std::uint64_t head = random() & 0xFFF0000000000000ull;
+        doubles.push_back(std::bit_cast<double>(head | 0x0000ABABABABAB00ull | (random() & 0xFFull)));
+        doubles.push_back(std::bit_cast<double>(head | 0x0003121212121212ull));
+        doubles.push_back(std::bit_cast<double>(head | 0x000C4D4D4D4D4D7Eull));
+        doubles.push_back(std::bit_cast<double>(head | 0x0005A1B2A1B2C3A1ull));
+    }
+    const std::uint32_t integers[] = {0, 1, 255, 256, 65535, 1u << 24, 0xFFFFFFFFu, 0x80000000u};
+    for (unsigned lead = 0; lead < 8; ++lead) {
+        SCOPED_TRACE("lead bits " + std::to_string(lead));
+        const std::vector<std::uint8_t> bytes = WrittenBits([&](BitWriter& w) {
+            if (lead != 0) {
+                w.Put(0, lead);
+            }
+            for (std::size_t i = 0; i < doubles.size(); ++i) {
+                palvex::detail::PutDouble(w, doubles[i]);
+                palvex::detail::PutUnsignedInteger(w, integers[i % 8]);
+            }
+        });
+        RkgDeserialization in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+        std::uint32_t skipped = 0;
+        ASSERT_EQ(in.GetInput()->ReadBits(lead, skipped), 1u);
+        for (std::size_t i = 0; i < doubles.size(); ++i) {
+            double read = 7.0;
+            std::uint32_t integer = 7;
+            ASSERT_EQ(in.ReadDouble(read), 1u) << i;
+            ASSERT_EQ(in.ReadUnsignedInteger(integer), 1u) << i;
+            EXPECT_EQ(Pattern(read), doubles[i] == 0.0 ? 0u : Pattern(doubles[i])) << i;
+            EXPECT_EQ(integer, integers[i % 8]) << i;
+        }
+        EXPECT_LT(palvex::detail::BitsLeftInSection(*in.GetInput()), 8u);
+        EXPECT_EQ(in.GetStatus(), 0u);
+    }
+}
+
 TEST(RkgValueCoding, DamagedCodesFailAlikeAtTheEndOfTheBitsAndWithBitsBehindThem) {
     // 3.0 with its closing back-reference made 7 (no byte is 7 back), and an
     // integer of five groups (at most four).

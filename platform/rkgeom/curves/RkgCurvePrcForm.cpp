@@ -342,12 +342,12 @@ void GeometryStreamAccess::SetCompositeMembers(RkgCompositeCurve& composite,
     composite.closed = closed;
 }
 
-void GeometryStreamAccess::SetBSplineDefinition(RkgBSplineCurve& bspline, const RkgArray<Point3>& points,
-                                                const RkgArray<double>& weights, const RkgArray<double>& knots,
+void GeometryStreamAccess::SetBSplineDefinition(RkgBSplineCurve& bspline, RkgArray<Point3>& points,
+                                                RkgArray<double>& weights, RkgArray<double>& knots,
                                                 std::uint32_t degree, std::uint8_t knotType, std::uint8_t form) {
-    bspline.points = points;
-    bspline.weights = weights;
-    bspline.knots = knots;
+    TakeArray(bspline.points, points);
+    TakeArray(bspline.weights, weights);
+    TakeArray(bspline.knots, knots);
     bspline.degree = degree;
     bspline.knotType = knotType;
     bspline.curveForm = form;

@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgHandOut.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
+#include "rkgeom/stream/RkgValueCoding.h"
 
 using palvex::detail::GeometryStreamAccess;
 using palvex::detail::ParamKind;
@@ -340,18 +341,45 @@ void GeometryStreamAccess::WriteSurfaceHead(RkgSerialization& stream, const RkgP
 // ---- read side ----
 
 bool GeometryStreamAccess::ReadFinite(RkgDeserialization& stream, double& out) {
-    if (stream.ReadDouble(out) == 0) {
-        return false;
+    // Most values of a geometry are buffered whole: those decode at once,
+    // the rest through the checked read. Nothing here fails the input, so a
+    // failed one still answers 0 through ReadDouble.
+    RkgInputBuffer* const input = stream.input;
+    palvex::detail::BitReader* const bits =
+        input != nullptr && !input->HasFailed() && input->IsSectionOpen() ? input->SectionBits() : nullptr;
+    double value = 0.0;
+    if (bits == nullptr || !TakeDouble(*bits, value)) {
+        if (stream.ReadDouble(value) == 0) {
+            return false;
+        }
     }
+    out = value;
     return std::isfinite(out) || GeometryDamaged(stream, __LINE__);
 }
 
+bool GeometryStreamAccess::ReadFinites(RkgDeserialization& stream, double* out, std::uint32_t n) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+        RkgInputBuffer* const input = stream.input;
+        if (input != nullptr && !input->HasFailed() && input->IsSectionOpen()) {
+            // The buffered run at once; the input cannot fail meanwhile.
+            i += TakeFiniteDoubles(*input->SectionBits(), out + i, n - i);
+            if (i == n) {
+                return true;
+            }
+        }
+        if (!ReadFinite(stream, out[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool GeometryStreamAccess::ReadPoint(RkgDeserialization& stream, bool is3d, Point3& out) {
-    Point3 p;
-    if (!ReadFinite(stream, p.x) || !ReadFinite(stream, p.y) || (is3d && !ReadFinite(stream, p.z))) {
+    double xyz[3] = {};
+    if (!ReadFinites(stream, xyz, is3d ? 3 : 2)) {
         return false;
     }
-    out = p;
+    out = Point3(xyz[0], xyz[1], xyz[2]);
     return true;
 }
 
@@ -546,13 +574,14 @@ bool GeometryStreamAccess::ReadTransformation2d(RkgDeserialization& stream, RkgT
 }
 
 bool GeometryStreamAccess::ReadParam(RkgDeserialization& stream, ParamKind kind, RkgParam1d& out) {
-    double lo = 0.0;
-    double hi = 0.0;
-    double a = 0.0;
-    double b = 0.0;
-    if (!ReadFinite(stream, lo) || !ReadFinite(stream, hi) || !ReadFinite(stream, a) || !ReadFinite(stream, b)) {
+    double values[4] = {};
+    if (!ReadFinites(stream, values, 4)) {
         return false;
     }
+    const double lo = values[0];
+    const double hi = values[1];
+    const double a = values[2];
+    const double b = values[3];
     if (lo > hi || a == 0.0) {
         return GeometryDamaged(stream, __LINE__);
     }
@@ -567,10 +596,8 @@ bool GeometryStreamAccess::ReadUVParam(RkgDeserialization& stream, ParamKind uKi
     if (stream.ReadBoolean(swapped) == 0) {
         return false;
     }
-    for (double& value : values) {
-        if (!ReadFinite(stream, value)) {
-            return false;
-        }
+    if (!ReadFinites(stream, values, 8)) {
+        return false;
     }
     // Domain (u, v) min, (u, v) max, then a_u, a_v, b_u, b_v.
     if (values[0] > values[2] || values[1] > values[3] || values[4] == 0.0 || values[5] == 0.0) {
@@ -645,21 +672,26 @@ void GeometryStreamAccess::WritePole(RkgSerialization& stream, const Point3& p, 
 
 bool GeometryStreamAccess::ReadPoles(RkgDeserialization& stream, bool is3d, bool rational, std::uint64_t count,
                                      RkgArray<Point3>& points, RkgArray<double>& weights) {
-    // At least two bits per stored Double.
+    // At least two bits per stored Double. A zlib section is inflated only
+    // as far as the poles could reach, not to its end: the rest stays
+    // unread until the reader gets there.
     const std::uint64_t bits = 2u * ((is3d ? 3u : 2u) + (rational ? 1u : 0u));
-    if (count > 0xFFFFFFFFu || BitsLeftInSection(*stream.GetInput()) < count * bits) {
+    if (count > 0xFFFFFFFFu || BitsLeftInSection(*stream.GetInput(), count * bits) < count * bits) {
         return GeometryDamaged(stream, __LINE__);
     }
     points.Reserve(static_cast<std::uint32_t>(count));
     if (rational) {
         weights.Reserve(static_cast<std::uint32_t>(count));
     }
+    const std::uint32_t dimension = is3d ? 3 : 2;
     for (std::uint64_t i = 0; i < count; ++i) {
-        Point3 p;
-        double w = 1.0;
-        if (!ReadPoint(stream, is3d, p) || (rational && !ReadFinite(stream, w))) {
+        // x, y (z) and the weight in a row, as the pole is written.
+        double values[4] = {0.0, 0.0, 0.0, 1.0};
+        if (!ReadFinites(stream, values, dimension + (rational ? 1 : 0))) {
             return false;
         }
+        Point3 p(values[0], values[1], is3d ? values[2] : 0.0);
+        const double w = rational ? values[dimension] : 1.0;
         if (rational) {
             if (!(w > 0.0)) {
                 return GeometryDamaged(stream, __LINE__);

@@ -84,6 +84,9 @@ struct GeometryStreamAccess {
     static bool ReadUVParam(RkgDeserialization& stream, ParamKind uKind, ParamKind vKind, RkgParam2d& out);
     static bool ReadPoint(RkgDeserialization& stream, bool is3d, Point3& out);
     static bool ReadFinite(RkgDeserialization& stream, double& out);
+    // n finite Doubles in a row, as n ReadFinite calls would read them (out
+    // holds those before a failed one).
+    static bool ReadFinites(RkgDeserialization& stream, double* out, std::uint32_t n);
     // Base information and extend info into the object just made; is_3d too
     // for curves.
     static bool ReadCurveContent(RkgDeserialization& stream, RkgCurve& curve);
@@ -132,14 +135,16 @@ struct GeometryStreamAccess {
     static void SetPolylinePoints(RkgPolyline& polyline, const RkgArray<Point3>& points);
     static void SetCompositeMembers(RkgCompositeCurve& composite, const RkgArray<RkgCountedPtr<RkgCurve>>& members,
                                     const RkgArray<std::uint8_t>& senses, bool closed);
-    static void SetBSplineDefinition(RkgBSplineCurve& bspline, const RkgArray<Point3>& points,
-                                     const RkgArray<double>& weights, const RkgArray<double>& knots,
-                                     std::uint32_t degree, std::uint8_t knotType, std::uint8_t form);
-    static void SetBSplineSurfaceDefinition(RkgBSplineSurface& net, const RkgArray<Point3>& points,
-                                            const RkgArray<double>& weights, std::uint32_t uCount,
-                                            std::uint32_t vCount, const RkgArray<double>& uKnots,
-                                            const RkgArray<double>& vKnots, std::uint32_t uDegree,
-                                            std::uint32_t vDegree, std::uint8_t knotType, std::uint8_t form);
+    // The B-spline setters take the arrays they are given (each is left
+    // with what the object held): a read hands its arrays over uncopied.
+    static void SetBSplineDefinition(RkgBSplineCurve& bspline, RkgArray<Point3>& points, RkgArray<double>& weights,
+                                     RkgArray<double>& knots, std::uint32_t degree, std::uint8_t knotType,
+                                     std::uint8_t form);
+    static void SetBSplineSurfaceDefinition(RkgBSplineSurface& net, RkgArray<Point3>& points,
+                                            RkgArray<double>& weights, std::uint32_t uCount, std::uint32_t vCount,
+                                            RkgArray<double>& uKnots, RkgArray<double>& vKnots,
+                                            std::uint32_t uDegree, std::uint32_t vDegree, std::uint8_t knotType,
+                                            std::uint8_t form);
     static void SetParam(RkgParamSurface& surface, const RkgParam2d& param) { surface.MutableParam() = param; }
     static void WritePlane(RkgSerialization& stream, const RkgPlane& plane);
     static void WriteBSplineSurface(RkgSerialization& stream, const RkgBSplineSurface& net);

@@ -3,8 +3,10 @@
 // writer and reader here know nothing of values, sections or statuses; the
 // output and input buffers put them over sinks and sources.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "rkgeom/core/RkgDefs.h"
@@ -107,6 +109,11 @@ public:
         got = left < n ? static_cast<unsigned>(left) : n;
         return n == 0 || buffer.empty() ? 0 : static_cast<std::uint32_t>(Window() >> (64 - n));
     }
+    // The 64 bits from `ahead` bits past the current position on, nothing
+    // consumed, for a caller that has made sure that the bits it takes from
+    // them are buffered: at least 57 of them are real then, and the read
+    // stays inside the buffer and its slack.
+    std::uint64_t WindowAhead(std::uint64_t ahead) const noexcept { return WindowAt(pos + ahead); }
     void Skip(unsigned n) noexcept { pos += n; }
     std::uint64_t Available() const noexcept { return std::uint64_t{end} * 8 - pos; }
     // Reads ahead until `bits` are buffered or the supply ends.
@@ -131,13 +138,19 @@ public:
     std::size_t HighWater() const noexcept { return highWater; }
 
 private:
-    std::uint64_t Window() const noexcept {
-        const std::uint8_t* p = buffer.data() + (pos >> 3);
+    std::uint64_t Window() const noexcept { return WindowAt(pos); }
+    // The 64 bits from bit `at` on (at least 57 of them real when `at` is
+    // buffered): one load of the eight bytes from its byte, which the slack
+    // behind the valid bytes keeps inside the buffer.
+    std::uint64_t WindowAt(std::uint64_t at) const noexcept { return BigEndianWord(at >> 3) << (at & 7); }
+    // The eight bytes from byte `at`, the first most significant.
+    std::uint64_t BigEndianWord(std::uint64_t at) const noexcept {
         std::uint64_t w = 0;
-        for (int i = 0; i < 8; ++i) {
-            w = (w << 8) | p[i];
+        std::memcpy(&w, buffer.data() + at, sizeof w);
+        if constexpr (std::endian::native == std::endian::little) {
+            w = __builtin_bswap64(w);
         }
-        return w << (pos & 7);
+        return w;
     }
 
     std::vector<std::uint8_t> buffer;  // valid bytes, then 8 zero bytes of slack

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <vector>
 
 #include "rkgeom/stream/RkgDoubleCodeTable.h"
@@ -33,7 +34,9 @@ struct DoubleTables {
     std::array<std::uint16_t, 1u << kShortBits> shortRow{};
     std::array<std::vector<LongCode>, kDoubleCodeMaxLength + 1> longCodes;
 
-    DoubleTables() {
+    // Out of line: the lookup of the tables, inlined into every decode,
+    // stays a test of the guard.
+    [[gnu::noinline]] DoubleTables() {
         shortRow.fill(kNoRow);
         std::uint16_t pendingFirst = 0;
         std::uint8_t pendingCount = 0;
@@ -67,7 +70,7 @@ struct DoubleTables {
     }
 };
 
-const DoubleTables& Tables() {
+[[gnu::always_inline]] inline const DoubleTables& Tables() {
     static const DoubleTables tables;
     return tables;
 }
@@ -167,73 +170,35 @@ std::uint32_t GetMantissa(BitReader& r, std::uint8_t* b) {
     return kCodingOk;
 }
 
-// The next 32 x kWords bits of a reader copied into words, so that a value
-// decodes from registers instead of field by field; the reader moves once,
-// by what was taken. The caller has made sure that the bits are buffered
-// already (kBits), so nothing reads ahead.
-template <unsigned kWords>
-class SpanCursor {
-public:
-    static constexpr unsigned kBits = 32 * kWords;
-
-    explicit SpanCursor(BitReader& reader) noexcept : r(reader) {
-        unsigned got = 0;
-        const std::uint64_t start = r.BitsConsumed();
-        for (std::uint32_t& word : words) {
-            word = r.Peek(32, got);
-            r.Skip(32);
-        }
-        r.Rewind(start);
-    }
-    // The next n bits (1 to 32), first bit most significant.
-    std::uint32_t Peek(unsigned n) const noexcept {
-        const unsigned at = bit >> 5;
-        const std::uint64_t pair =
-            (std::uint64_t{words[at]} << 32) | (at + 1 < kWords ? words[at + 1] : 0u);
-        return static_cast<std::uint32_t>((pair << (bit & 31)) >> (64 - n));
-    }
-    std::uint32_t Take(unsigned n) noexcept {
-        const std::uint32_t v = Peek(n);
-        bit += n;
-        return v;
-    }
-    void Skip(unsigned n) noexcept { bit += n; }
-    // The reader moves past what was taken.
-    void Done() noexcept { r.Skip(bit); }
-
-private:
-    BitReader& r;
-    std::uint32_t words[kWords] = {};
-    unsigned bit = 0;
-};
-
-// The longest integer: four groups of 1 + 8 bits and the closing 0 (37
-// bits).
-using IntegerCursor = SpanCursor<2>;
-// The longest Double: a 22-bit code, the sign, the mantissa flag, then at
-// most 4 + 5 x 9 + 12 mantissa bits (85).
-using DoubleCursor = SpanCursor<3>;
+// The bits a value's fast decode needs buffered: the longest integer is
+// four groups of 1 + 8 bits and the closing 0 (37 bits, one 64-bit window);
+// the longest Double a 22-bit code, the sign, the mantissa flag, then at most
+// 4 + 5 x 9 + 12 mantissa bits (85), read through two windows, the second up
+// to 28 bits on.
+constexpr unsigned kIntegerBits = 64;
+constexpr unsigned kDoubleBits = 96;
 
 // The integer groups when all their bits are buffered: false, with nothing
 // consumed, when fewer are or the groups are damaged (the checked path then
 // reports which).
 bool TakeByteGroups(BitReader& r, std::uint32_t& value, unsigned& groups) {
-    if (r.Available() < IntegerCursor::kBits) {
+    if (r.Available() < kIntegerBits) {
         return false;
     }
-    IntegerCursor c(r);
+    std::uint64_t window = r.WindowAhead(0);
     std::uint32_t v = 0;
     for (unsigned g = 0;; ++g) {
-        if (c.Take(1) == 0) {
+        if ((window >> 63) == 0) {
             value = v;
             groups = g;
-            c.Done();
+            r.Skip(9 * g + 1);
             return true;
         }
         if (g == 4) {
             return false;
         }
-        v |= c.Take(8) << (8 * g);
+        v |= static_cast<std::uint32_t>((window >> 55) & 0xFFu) << (8 * g);
+        window <<= 9;
     }
 }
 
@@ -352,62 +317,95 @@ std::uint32_t GetRawUInt32(BitReader& r, std::uint32_t& out) {
 
 // A whole Double, as the checked path reads it, when all its bits are
 // buffered: false, with nothing consumed, when fewer are or the code is
-// damaged.
+// damaged. It decodes from two 64-bit windows, one for the code, sign, flag
+// and B6's low half (at most 28 bits), one for the mantissa bytes that
+// follow (at most 57 bits: five literals and a closing run with its last
+// byte), so that every field is one shift of a register.
 bool TakeDouble(BitReader& r, double& out) {
-    if (r.Available() < DoubleCursor::kBits) {
+    if (r.Available() < kDoubleBits) {
         return false;
     }
-    DoubleCursor c(r);
+    std::uint64_t window = r.WindowAhead(0);
+    unsigned used = 0;
+    const auto take = [&](unsigned n) {
+        const auto v = static_cast<std::uint32_t>(window >> (64 - n));
+        window <<= n;
+        used += n;
+        return v;
+    };
     unsigned length = 0;
-    const std::uint16_t rowIndex = FindDoubleRow(Tables(), c.Peek(kDoubleCodeMaxLength), length);
+    const std::uint16_t rowIndex =
+        FindDoubleRow(Tables(), static_cast<std::uint32_t>(window >> (64 - kDoubleCodeMaxLength)), length);
     if (rowIndex == kNoRow) {
         return false;
     }
-    c.Skip(length);
+    window <<= length;
+    used = length;
     const DoubleCodeRow& row = kDoubleCodeRows[rowIndex];
     if (row.kind == 0) {
-        const std::uint32_t sign = row.value != 0 ? c.Take(1) : 0;
+        const std::uint32_t sign = row.value != 0 ? take(1) : 0;
         out = std::bit_cast<double>(row.value | (sign != 0 ? kSignBit : 0));
-        c.Done();
+        r.Skip(used);
         return true;
     }
-    const std::uint32_t sign = c.Take(1);
+    const std::uint32_t sign = take(1);
     const std::uint64_t head = (std::uint64_t{sign} << 63) | (row.value << 52);
-    if (c.Take(1) == 0) {
+    if (take(1) == 0) {
         out = std::bit_cast<double>(head);
-        c.Done();
+        r.Skip(used);
         return true;
     }
-    std::uint8_t b[8] = {};
-    b[7] = ByteOf(head, 7);
-    b[6] = static_cast<std::uint8_t>((ByteOf(head, 6) & 0xF0u) | c.Take(4));
+    // The mantissa bytes go straight into the value's bits, B6's low half
+    // first, then B5 down to B0: a literal, a copy of a byte above, or the
+    // byte above repeated to the end (B0 then a literal or not).
+    std::uint64_t bits = head | (std::uint64_t{take(4)} << 48);
+    window = r.WindowAhead(used);
     for (int i = 5; i >= 0; --i) {
-        if (c.Take(1) == 1) {
-            b[i] = static_cast<std::uint8_t>(c.Take(8));
+        const unsigned at = 8 * static_cast<unsigned>(i);
+        if (take(1) == 1) {
+            bits |= std::uint64_t{take(8)} << at;
             continue;
         }
-        const std::uint32_t d = c.Take(3);
+        const std::uint32_t d = take(3);
         if (d == 0 || d == 6) {
-            for (int k = i; k >= (d == 0 ? 0 : 1); --k) {
-                b[k] = b[i + 1];
-            }
+            const std::uint64_t above = (bits >> (at + 8)) & 0xFFu;
+            // Bytes B(i) down to B0, or to B1 when B0 follows as a literal.
+            std::uint64_t span = (std::uint64_t{1} << (at + 8)) - 1;
             if (d == 6) {
-                b[0] = static_cast<std::uint8_t>(c.Take(8));
+                span &= ~std::uint64_t{0xFF};
+            }
+            bits |= (above * 0x0101010101010101ull) & span;
+            if (d == 6) {
+                bits |= take(8);
             }
             break;
         }
         if (d == 7 || i + static_cast<int>(d) > 7) {
             return false;
         }
-        b[i] = b[i + d];
-    }
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) {
-        bits = (bits << 8) | b[i];
+        bits |= ((bits >> (at + 8 * d)) & 0xFFu) << at;
     }
     out = std::bit_cast<double>(bits);
-    c.Done();
+    r.Skip(used);
     return true;
+}
+
+// Flattened: the run decodes without a call per value.
+[[gnu::flatten]] std::uint32_t TakeFiniteDoubles(BitReader& r, double* out, std::uint32_t n) {
+    std::uint32_t i = 0;
+    for (double value = 0.0; i < n; ++i) {
+        const std::uint64_t before = r.BitsConsumed();
+        if (!TakeDouble(r, value)) {
+            break;
+        }
+        if (!std::isfinite(value)) {
+            // Left for the checked read, which reports it.
+            r.Rewind(before);
+            break;
+        }
+        out[i] = value;
+    }
+    return i;
 }
 
 std::uint32_t GetDouble(BitReader& r, double& out) {

@@ -52,6 +52,13 @@ PALVEX_API std::uint32_t GetUnsignedInteger(BitReader& r, std::uint32_t& out);
 PALVEX_API std::uint32_t GetInteger(BitReader& r, std::int32_t& out);
 PALVEX_API std::uint32_t GetRawUInt32(BitReader& r, std::uint32_t& out);
 PALVEX_API std::uint32_t GetDouble(BitReader& r, double& out);
+// A Double whose longest coding is buffered whole, decoded without reading
+// ahead: false, with nothing consumed, when fewer bits are buffered or the
+// code is damaged (GetDouble then reads it field by field and says which).
+bool TakeDouble(BitReader& r, double& out);
+// Up to n Doubles decoded as TakeDouble does, stopping before the first
+// that is not buffered whole, is damaged or is not finite: how many.
+std::uint32_t TakeFiniteDoubles(BitReader& r, double* out, std::uint32_t n);
 
 inline std::uint32_t GetBitsCoded(BitReader& r, unsigned n, std::uint32_t& out) {
     return r.Get(n, out) ? kCodingOk : kCodingEnd;

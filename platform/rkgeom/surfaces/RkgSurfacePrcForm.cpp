@@ -288,18 +288,18 @@ bool GeometryStreamAccess::ReadSurfaceKind(RkgDeserialization& stream, std::uint
     }
 }
 
-void GeometryStreamAccess::SetBSplineSurfaceDefinition(RkgBSplineSurface& net, const RkgArray<Point3>& points,
-                                                       const RkgArray<double>& weights, std::uint32_t uCount,
-                                                       std::uint32_t vCount, const RkgArray<double>& uKnots,
-                                                       const RkgArray<double>& vKnots, std::uint32_t uDegree,
+void GeometryStreamAccess::SetBSplineSurfaceDefinition(RkgBSplineSurface& net, RkgArray<Point3>& points,
+                                                       RkgArray<double>& weights, std::uint32_t uCount,
+                                                       std::uint32_t vCount, RkgArray<double>& uKnots,
+                                                       RkgArray<double>& vKnots, std::uint32_t uDegree,
                                                        std::uint32_t vDegree, std::uint8_t knotType,
                                                        std::uint8_t form) {
-    net.points = points;
-    net.weights = weights;
+    TakeArray(net.points, points);
+    TakeArray(net.weights, weights);
     net.uCount = uCount;
     net.vCount = vCount;
-    net.uKnots = uKnots;
-    net.vKnots = vKnots;
+    TakeArray(net.uKnots, uKnots);
+    TakeArray(net.vKnots, vKnots);
     net.uDegree = uDegree;
     net.vDegree = vDegree;
     net.knotType = knotType;

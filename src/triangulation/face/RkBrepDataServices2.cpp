@@ -21,6 +21,7 @@
 #include "tessellation/containers/RkEdgeTessellationMap.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "topology/RkBrepData.h"
+#include "topology/RkEdge.h"
 #include "topology/swap/RkInMemoryStateGuard.h"
 #include "topology/RkShell.h"
 
@@ -83,8 +84,10 @@ bool RkFace::HasOtherGeometryKinds() const {
             if (coedge.CurveUV() && !coedge.CurveUV()->IsOfType(RkgTypeBSplineCurve)) {
                 return true;
             }
-            const RkgCountedPtr<RkgCurve> curve = coedge.Curve3d();
-            if (curve && !curve->IsOfType(RkgTypeCurve)) {
+            // The edge's curve as held: the test walks every coedge after a
+            // read and takes no counts on the way.
+            const RkgCurve* const curve = coedge.Edge() ? coedge.Edge()->Curve().GetPointer() : nullptr;
+            if (curve != nullptr && !curve->IsOfType(RkgTypeCurve)) {
                 return true;
             }
         }
