@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/CountingNew.h"
+
 #include "rkgeom/operations/RkgApproximationParameters.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
@@ -32,28 +34,6 @@
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgWindingCurve.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t bytes) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(bytes == 0 ? 1 : bytes)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-
-// The replacement pair is malloc/free on both sides; the analysis cannot see
-// that the two operators are replaced together.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -307,12 +287,12 @@ void CurveEvaluate(benchmark::State& state) {
     }
     Point3 out[2];
     int i = 0;
-    const long before = allocations.load();
+    const long before = palvex::bench::AllocationCount();
     for (auto _ : state) {
         curve->Evaluate(ts[i++ & 63], order, nullptr, 0, out);
         benchmark::DoNotOptimize(out);
     }
-    state.counters["allocations"] = static_cast<double>(allocations.load() - before);
+    state.counters["allocations"] = static_cast<double>(palvex::bench::AllocationCount() - before);
     state.SetLabel(kCurveNames[state.range(0)]);
     state.SetItemsProcessed(state.iterations());
 }
@@ -330,12 +310,12 @@ void SurfaceEvaluate(benchmark::State& state) {
     }
     Point3 grid[4];
     int i = 0;
-    const long before = allocations.load();
+    const long before = palvex::bench::AllocationCount();
     for (auto _ : state) {
         surface->Evaluate(uvs[i++ & 63], order, nullptr, 0, grid);
         benchmark::DoNotOptimize(grid);
     }
-    state.counters["allocations"] = static_cast<double>(allocations.load() - before);
+    state.counters["allocations"] = static_cast<double>(palvex::bench::AllocationCount() - before);
     state.SetLabel(kSurfaceNames[state.range(0)]);
     state.SetItemsProcessed(state.iterations());
 }

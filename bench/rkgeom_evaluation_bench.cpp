@@ -37,6 +37,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/CountingNew.h"
+
 #include <BSplCLib.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
@@ -68,26 +70,6 @@
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "rkgeom/surfaces/RkgSurfaceEvaluator.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t bytes) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(bytes == 0 ? 1 : bytes)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -475,11 +457,11 @@ void CurveEvaluate(benchmark::State& state) {
     for (std::size_t i = 0; i < ts.size(); ++i) {
         theirs[i] = ts[i] * c.scale;
     }
-    const long before = allocations.load();
+    const long before = palvex::bench::AllocationCount();
     order == 0   ? RunCurve<0>(state, c, side, batch, ts, theirs)
     : order == 1 ? RunCurve<1>(state, c, side, batch, ts, theirs)
                  : RunCurve<2>(state, c, side, batch, ts, theirs);
-    state.counters["allocations"] = static_cast<double>(allocations.load() - before);
+    state.counters["allocations"] = static_cast<double>(palvex::bench::AllocationCount() - before);
     state.counters["deviation"] = CurveDeviation(c, ts);
 }
 
@@ -557,11 +539,11 @@ void SurfaceEvaluate(benchmark::State& state) {
     for (std::size_t i = 0; i < uvs.size(); ++i) {
         theirs[i] = Point2(uvs[i].x * c.scale.x, uvs[i].y * c.scale.y);
     }
-    const long before = allocations.load();
+    const long before = palvex::bench::AllocationCount();
     order == 0   ? RunSurface<0>(state, c, side, batch, uvs, theirs)
     : order == 1 ? RunSurface<1>(state, c, side, batch, uvs, theirs)
                  : RunSurface<2>(state, c, side, batch, uvs, theirs);
-    state.counters["allocations"] = static_cast<double>(allocations.load() - before);
+    state.counters["allocations"] = static_cast<double>(palvex::bench::AllocationCount() - before);
     state.counters["deviation"] = SurfaceDeviation(c, uvs);
 }
 

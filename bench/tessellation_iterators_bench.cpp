@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/CountingNew.h"
+
 #ifdef PALVEX_BENCH_OCCT_TRIANGULATION
 #include <Poly_Triangulation.hxx>
 #endif
@@ -32,27 +34,7 @@
 
 namespace {
 
-std::atomic<long> allocations{0};
-
-void CountAligned(std::size_t /*bytes*/) { allocations.fetch_add(1, std::memory_order_relaxed); }
-
-}  // namespace
-
-void* operator new(std::size_t bytes) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(bytes == 0 ? 1 : bytes)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-#pragma GCC diagnostic pop
-
-namespace {
+void CountAligned(std::size_t /*bytes*/) { palvex::bench::CountAllocation(); }
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kCreaseDegrees = 40.0;
@@ -174,7 +156,7 @@ void RecomputeNormals(benchmark::State& state, Shape shape) {
     Mesh& mesh = MeshOf(shape);
     const std::size_t triangles = mesh.triangles.size() / 3;
     palvex::detail::SetAllocAlignedObserver(CountAligned);
-    const long before = allocations.load();
+    const long before = palvex::bench::AllocationCount();
     for (auto _ : state) {
         // The old normal entries are never read: every run does the same work.
         if (mesh.tess.RecomputeNormals(mesh.points, kCreaseDegrees * kPi / 180.0) != 0) {
@@ -183,7 +165,7 @@ void RecomputeNormals(benchmark::State& state, Shape shape) {
         }
         benchmark::DoNotOptimize(mesh.tess.normals.data);
     }
-    const long allocated = allocations.load() - before;
+    const long allocated = palvex::bench::AllocationCount() - before;
     palvex::detail::SetAllocAlignedObserver(nullptr);
     Report(state, allocated, mesh.tess.normals.size / 3.0, triangles);
 }
@@ -192,12 +174,12 @@ void RecomputeNormals(benchmark::State& state, Shape shape) {
 void OcctComputeNormals(benchmark::State& state, Shape shape) {
     const Mesh& mesh = MeshOf(shape);
     Handle(Poly_Triangulation) triangulation = OcctTriangulation(mesh);
-    const long before = allocations.load();
+    const long before = palvex::bench::AllocationCount();
     for (auto _ : state) {
         triangulation->ComputeNormals();
         benchmark::DoNotOptimize(triangulation.get());
     }
-    const long allocated = allocations.load() - before;
+    const long allocated = palvex::bench::AllocationCount() - before;
     Report(state, allocated, triangulation->NbNodes(), mesh.triangles.size() / 3);
 }
 BENCHMARK_CAPTURE(OcctComputeNormals, SmoothSphere, Shape::SmoothSphere)->Unit(benchmark::kMillisecond);
@@ -210,7 +192,7 @@ BENCHMARK_CAPTURE(OcctComputeNormals, CreasedSheet, Shape::CreasedSheet)->Unit(b
 void OcctMergeNodes(benchmark::State& state, Shape shape) {
     const Mesh& mesh = MeshOf(shape);
     Handle(Poly_Triangulation) triangulation = OcctTriangulation(mesh);
-    const long before = allocations.load();
+    const long before = palvex::bench::AllocationCount();
     int nodes = 0;
     for (auto _ : state) {
         Poly_MergeNodesTool tool(kCreaseDegrees * kPi / 180.0, 0.0, triangulation->NbTriangles());
@@ -219,7 +201,7 @@ void OcctMergeNodes(benchmark::State& state, Shape shape) {
         nodes = merged.IsNull() ? 0 : merged->NbNodes();
         benchmark::DoNotOptimize(nodes);
     }
-    const long allocated = allocations.load() - before;
+    const long allocated = palvex::bench::AllocationCount() - before;
     Report(state, allocated, nodes, mesh.triangles.size() / 3);
 }
 BENCHMARK_CAPTURE(OcctMergeNodes, SmoothSphere, Shape::SmoothSphere)->Unit(benchmark::kMillisecond);
