@@ -36,7 +36,9 @@ inline ::testing::AssertionResult StoredLayoutHolds(const RkStoredSTessData& tes
     const auto badPoint = [&](std::uint32_t p) { return p % 3 != 0 || p >= points; };
     for (std::uint32_t f = 0; f < count && records != nullptr; ++f) {
         const RkAnySolidFaceTessData& r = records[f];
-        for (const Run run : {Run{r.startWire, wireLength(r.wireSizes)}, Run{r.startExtraWire, wireLength(r.extraWireSizes)}}) {
+        const Run groups[2] = {{r.startWire, wireLength(r.wireSizes)},
+                               {r.startExtraWire, wireLength(r.extraWireSizes)}};
+        for (const Run& run : groups) {
             if (run.second != 0) {
                 wireRuns.push_back(run);
             }

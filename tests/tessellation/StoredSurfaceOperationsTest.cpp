@@ -345,3 +345,40 @@ TEST(StoredSurfaceOperations, MergeCoincidentPoints) {
     EXPECT_EQ(length, 7.0);
     EXPECT_EQ(degenerate, 9u);
 }
+
+TEST(StoredSurfaceOperations, MinimumEdgeLengthOfTheRecords) {
+    const struct {
+        const char* name;
+        float scale;
+        bool found;
+        double length;
+        std::uint8_t degenerate;
+    } cases[] = {
+        {"unit square fan and triangle", 1.0f, true, 1.0, 0},
+        {"every edge below 1e-6", 1e-7f, false, 7.0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RkStoredSCalcTessData t;
+        storedtest::FillTwoFaces(t);
+        ASSERT_EQ(t.Scale(c.scale, c.scale, c.scale), 0u);
+        double length = 7.0;
+        std::uint8_t degenerate = 9;
+        EXPECT_EQ(t.GetMinimumEdgeLength(length, degenerate), c.found);
+        EXPECT_NEAR(length, c.length * (c.found ? c.scale : 1.0), 1e-12);
+        EXPECT_EQ(degenerate, c.degenerate);
+    }
+    // A tolerance past the shortest edge shrinks to a tenth of it with the
+    // edge limit: a point 0.2 from p0 stays, where the bare tolerance would
+    // merge it.
+    for (const std::uint8_t limit : {1, 0}) {
+        RkStoredSCalcTessData t;
+        storedtest::FillTwoFaces(t);
+        for (const float v : {0.2f, 0.0f, 0.0f}) {
+            t.coordinates.Append(v);
+        }
+        EXPECT_EQ(t.MergeCoincidentPoints(0.3f + (limit != 0 ? 1.2f : 0.0f), limit), 0u);
+        EXPECT_EQ(t.coordinates.size, limit != 0 ? 18u : 15u) << int(limit);
+        EXPECT_TRUE(StoredLayoutHolds(t));
+    }
+}

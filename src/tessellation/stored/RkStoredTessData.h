@@ -208,6 +208,9 @@ public:
     // The wires, then every record's point and normal entries.
     std::uint32_t RenumberIndices(const RkgArray<std::uint32_t>& pointMap,
                                   const RkgArray<std::uint32_t>& normalMap) override;
+    // The shortest triangle edge of every record (edges below 1e-6 only set
+    // degenerate): false, length untouched, when no edge counts.
+    bool GetMinimumEdgeLength(double& length, std::uint8_t& degenerate) override;
 
     RkgArray<RkAnySolidFaceTessData> faces;
 };

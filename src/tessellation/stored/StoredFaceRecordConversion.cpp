@@ -3,6 +3,8 @@
 
 #include "tessellation/stored/StoredFaceRecordConversion.h"
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -345,4 +347,41 @@ std::uint32_t RkStoredSRawTessData::RenumberIndices(const RkgArray<std::uint32_t
     }
     palvex::detail::RenumberRecordIndices(face, triangulatedIndices, pointMap, normalMap);
     return 0;
+}
+
+bool RkStoredSCalcTessData::GetMinimumEdgeLength(double& length, std::uint8_t& degenerate) {
+    degenerate = 0;
+    double best = std::numeric_limits<double>::max();
+    const auto point = [&](std::uint32_t at) {
+        if (std::uint64_t{at} + 3 > coordinates.size) {
+            RaiseStrongAssert();
+        }
+        return Point3(coordinates.data[at], coordinates.data[at + 1], coordinates.data[at + 2]);
+    };
+    const auto squared = [](const Point3& a, const Point3& b) {
+        return (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z);
+    };
+    for (std::uint32_t f = 0; f < faces.size; ++f) {
+        std::vector<Triangle> buckets[4];
+        CollectTriangles(faces.data[f], triangulatedIndices, buckets);
+        for (const std::vector<Triangle>& bucket : buckets) {
+            for (const Triangle& triangle : bucket) {
+                const Point3 a = point(triangle.corners[0].point);
+                const Point3 b = point(triangle.corners[1].point);
+                const Point3 c = point(triangle.corners[2].point);
+                for (const double s : {squared(a, b), squared(b, c), squared(a, c)}) {
+                    if (s < 1e-12) {
+                        degenerate = 1;
+                    } else if (s < best) {
+                        best = s;
+                    }
+                }
+            }
+        }
+    }
+    if (!(best < std::numeric_limits<double>::max())) {
+        return false;
+    }
+    length = std::sqrt(best);
+    return true;
 }

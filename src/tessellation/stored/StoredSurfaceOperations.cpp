@@ -87,7 +87,8 @@ bool RkStoredSTessData::AddTriangleNormal(std::uint32_t i, std::uint32_t j, std:
     const Point3 pi = PointAt(*this, i);
     const Point3 pj = PointAt(*this, j);
     const Point3 pk = PointAt(*this, k);
-    Point3 n = Vector3Cross(Point3(pj.x - pi.x, pj.y - pi.y, pj.z - pi.z), Point3(pk.x - pi.x, pk.y - pi.y, pk.z - pi.z));
+    Point3 n = Vector3Cross(Point3(pj.x - pi.x, pj.y - pi.y, pj.z - pi.z),
+                            Point3(pk.x - pi.x, pk.y - pi.y, pk.z - pi.z));
     (void)Vector3Normalize(n);
     normalIndex = 0;
     if (std::sqrt(Vector3Dot(n, n)) > 1e-6) {
