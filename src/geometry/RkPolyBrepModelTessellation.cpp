@@ -10,6 +10,7 @@
 #include "tessellation/stored/RkStoredSRawTessData.h"
 #include "tessellation/stored/RkStoredTessData.h"
 #include "tessellation/stored/RkStoredWTessData.h"
+#include "tessellation/stored/StoredFormOfMesh.h"
 
 namespace {
 
@@ -17,30 +18,6 @@ constexpr std::uint32_t kNotSupported = 0xFFFFFFFF;
 // The output mode of the tessellation record that asks for stored
 // tessellations.
 constexpr std::uint32_t kStoredOutput = 0;
-
-// The stored class a PRC mesh becomes, filled from it; null when the fill
-// fails.
-RkgCountedPtr<RkAnyTessData> StoredFormOf(RkBaseTessData& mesh) {
-    RkgCountedPtr<RkAnyTessData> made;
-    std::int32_t status = -1;
-    if (mesh.IsOfType(kRk3DTessDataType)) {
-        const std::uint8_t flags = mesh.GetFlags();
-        const bool hasFaces = (flags & RkBaseTessData::kHasFaces) != 0;
-        if (hasFaces && (flags & RkBaseTessData::kCalculated) != 0) {
-            made = new RkCalcArrayOfSolidFaceTessData;
-        } else if (!hasFaces && mesh.GetFaceCount() <= 1) {
-            made = new RkStoredSRawTessData;
-        } else {
-            made = new RkStoredArrayOfSolidFaceTessData;
-        }
-        status = made->CopyInto(static_cast<const Rk3DTessData&>(mesh));
-    } else if (mesh.IsOfType(kRk3DWireTessDataType)) {
-        RkgCountedPtr<RkStoredWCalcTessData> wires(new RkStoredWCalcTessData);
-        status = wires->SetFromWireTessData(static_cast<const Rk3DWireTessData&>(mesh));
-        made = wires.GetPointer();
-    }
-    return status == 0 ? made : RkgCountedPtr<RkAnyTessData>();
-}
 
 }  // namespace
 
@@ -50,7 +27,7 @@ std::uint32_t RkPolyBrepModel::MakePolyItem(std::uint8_t /*force*/, RkProductTes
         if (tessellation.Record().IntOption2 != kStoredOutput) {
             return 0;
         }
-        const RkgCountedPtr<RkAnyTessData> made = StoredFormOf(*baseTessellation);
+        const RkgCountedPtr<RkAnyTessData> made = palvex::detail::MakeStoredTessellation(*baseTessellation);
         if (made) {
             SetStoredTessellation(made.GetPointer());
             RemoveBaseTessData();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/RkTypeIds.h"
 #include "base/output/RkOutputFunctions.h"
 #include "geometry/GeometryTestSupport.h"
 #include "geometry/RkBrepModel.h"
@@ -394,11 +395,16 @@ TEST(RkBrepModelTessellation, AStoredTessellationIsHandedOnOrKeptUntilADisplayFo
         EXPECT_EQ(s.model->MakePolyItem(0, request, nullptr), 0u);
         EXPECT_EQ(s.data->calls, 0u);
         EXPECT_EQ(request.Results().size, mode == 0 ? 1u : 0u);
-        // The stored tessellation cannot be converted yet, so no display
-        // form was made: the stored one stays rather than leaving the model
-        // without any tessellation.
-        EXPECT_EQ(s.model->GetStoredTessellation().GetPointer(), stored.GetPointer());
-        EXPECT_EQ(s.model->BaseTessData(), nullptr);
+        // Stored output hands the stored tessellation on; display output
+        // converts it and lets it go once the display form exists.
+        if (mode == 0) {
+            EXPECT_EQ(s.model->GetStoredTessellation().GetPointer(), stored.GetPointer());
+            EXPECT_EQ(s.model->BaseTessData(), nullptr);
+        } else {
+            EXPECT_FALSE(s.model->GetStoredTessellation());
+            ASSERT_NE(s.model->BaseTessData(), nullptr);
+            EXPECT_TRUE(s.model->BaseTessData()->IsOfType(kRk3DTessDataType));
+        }
     }
 }
 

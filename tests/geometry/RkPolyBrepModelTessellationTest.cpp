@@ -76,18 +76,73 @@ TEST(RkPolyBrepModelTessellation, DisplayTessellationFromTheStoredOne) {
 }
 
 TEST(RkPolyBrepModelTessellation, StoredFormOnlyForStoredOutput) {
-    for (const std::uint32_t outputMode : {0u, 1u, 2u}) {
+    for (const std::uint32_t outputMode : {1u, 2u}) {
         RkPolyBrepModel model;
         const RkgCountedPtr<RkBaseTessData> mesh(new Rk3DTessData);
         ASSERT_EQ(model.SetBaseTessData(mesh.GetPointer()), 0u);
         RkProductTessellation request;
         request.Record().IntOption2 = outputMode;
         EXPECT_EQ(model.MakePolyItem(0, request, nullptr), 0u);
-        // Other modes do nothing; the stored mode's fill from a PRC mesh is
-        // not built yet, and a failed fill leaves the model as it was.
         EXPECT_EQ(model.BaseTessData(), mesh.GetPointer()) << outputMode;
         EXPECT_FALSE(model.GetStoredTessellation()) << outputMode;
         EXPECT_EQ(request.Results().size, 0u) << outputMode;
+    }
+}
+
+TEST(RkPolyBrepModelTessellation, PrcMeshesBecomeStoredOnesAndComeBack) {
+    const struct {
+        const char* name;
+        std::uint8_t flags;
+        std::uint32_t faces;
+        std::uint32_t type;
+    } cases[] = {
+        {"one face without has-faces: raw", 0x00, 1, 1000217},
+        {"has-faces, calculated", 0x03, 2, 1000213},
+        {"has-faces, read", 0x01, 1, 1000216},
+        {"several faces without has-faces", 0x00, 2, 1000216},
+    };
+    for (const auto& c : cases) {
+        for (const std::uint8_t keep : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", keep " << int(keep));
+            RkPolyBrepModel model;
+            const RkgCountedPtr<Rk3DTessData> mesh(new Rk3DTessData);
+            for (const float v : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}) {
+                mesh->Coordinates().Append(v);
+            }
+            for (const std::uint32_t i : {0u, 0u, 0u, 3u, 0u, 6u}) {
+                mesh->triangulatedIndices.Append(i);
+            }
+            for (std::uint32_t f = 0; f < c.faces; ++f) {
+                RkFaceTessData face;
+                if (f == 0) {
+                    face.usedEntities = 2;
+                    face.triangulatedSizes.Append(1u);
+                }
+                mesh->faceRecords.Append(face);
+            }
+            mesh->SetFlags(c.flags);
+            ASSERT_EQ(model.SetBaseTessData(mesh.GetPointer()), 0u);
+            RkProductTessellation request;
+            request.Record().IntOption2 = 0;
+            EXPECT_EQ(model.MakePolyItem(0, request, nullptr), 0u);
+            ASSERT_TRUE(model.GetStoredTessellation());
+            EXPECT_EQ(model.GetStoredTessellation()->GetType(), c.type);
+            EXPECT_EQ(model.BaseTessData(), nullptr) << "the PRC form is removed";
+            ASSERT_EQ(request.Results().size, 1u);
+            EXPECT_EQ(request.Results()[0], model.GetStoredTessellation());
+            EXPECT_EQ(mesh->Coordinates().size, 0u) << "its arrays were taken";
+
+            const RkgCountedPtr<RkAnyTessData> stored = model.GetStoredTessellation();
+            RkGraphicsRequest display;
+            display.KeepStoredTessellation = keep;
+            display.Flag = 0;
+            ASSERT_EQ(model.ComputeGraphics(display), 0u);
+            ASSERT_NE(model.BaseTessData(), nullptr);
+            EXPECT_EQ(model.BaseTessData()->Coordinates().size, 9u);
+            EXPECT_EQ(model.BaseTessData()->GetFaceCount(), c.faces);
+            EXPECT_EQ(static_cast<bool>(model.GetStoredTessellation()), keep != 0);
+            EXPECT_EQ(stored->GetNumberOfCoordinates(), keep != 0 ? 9u : 0u) << "kept intact, or emptied";
+        }
     }
 }
 

@@ -555,3 +555,34 @@ TEST(RkgArray, IndexErrorRaisedInTheLibraryIsCaughtByType) {
 }
 
 }  // namespace
+
+TEST(RkgArray, DetachAndAdoptHandStorageOverWithoutCopies) {
+    RkgArray<float> from;
+    for (const float v : {1.0f, 2.0f, 3.0f}) {
+        from.Append(v);
+    }
+    const std::uint32_t slots = from.capacity;
+    float* const block = from.data;
+    EXPECT_EQ(from.Detach(), block);
+    EXPECT_EQ(from.data, nullptr);
+    EXPECT_EQ(from.size, 0u);
+    EXPECT_EQ(from.capacity, 0u);
+
+    // The taker frees what it held (the sanitizers see a leak otherwise) and
+    // keeps the block as given.
+    RkgArray<float> to;
+    to.Append(9.0f);
+    to.Adopt(block, 3, slots);
+    EXPECT_EQ(to.data, block);
+    EXPECT_EQ(to.size, 3u);
+    EXPECT_EQ(to.capacity, slots);
+    EXPECT_EQ(to[2], 3.0f);
+    // Its own block again: nothing freed, the counts change.
+    to.Adopt(block, 2, slots);
+    EXPECT_EQ(to.data, block);
+    EXPECT_EQ(to.size, 2u);
+    EXPECT_EQ(to[1], 2.0f);
+    to.Adopt(nullptr, 5, 5);
+    EXPECT_EQ(to.size, 0u);
+    EXPECT_EQ(to.capacity, 0u);
+}

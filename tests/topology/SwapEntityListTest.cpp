@@ -89,10 +89,11 @@ TEST_F(SwapEntityListTest, NothingToWriteOrAFailingEntryLeavesNoFile) {
     EXPECT_EQ(SwapOutEntityList(empty.GetPointer(), path), -1);
     EXPECT_FALSE(Exists(Narrow(path)));
 
-    // The root of the entries has no file form yet: its status, no file.
+    // The root of the entries records its place and writes no bytes: the
+    // list has nothing to write, no file.
     const RkgCountedPtr<RkProductTessellation> plain(new RkProductTessellation());
     plain->Results().Append(RkgCountedPtr<RkAnyTessData>(new RkAnyTessData()));
-    EXPECT_EQ(SwapOutEntityList(plain.GetPointer(), path), 1);
+    EXPECT_EQ(SwapOutEntityList(plain.GetPointer(), path), -1);
     EXPECT_FALSE(Exists(Narrow(path)));
     EXPECT_EQ(EntryCount(CacheFolder()), 0u);
 }

@@ -50,6 +50,16 @@ public:
     void InsertAt(std::uint32_t index, const T& element);
     void AppendArray(const RkgArray& other);
 
+    // Whole-storage hand-overs between arrays (moves, lends, mapped views).
+    // Detach lets go of the storage without freeing it and answers it: the
+    // array is empty, and the block belongs to whoever takes it.
+    T* Detach() noexcept;
+    // Takes `block` as the storage with `count` elements in use and `slots`
+    // slots, after freeing the array's own storage (unless it is the same
+    // block). Storage that is only lent or mapped must be detached, never
+    // freed, by its borrower.
+    void Adopt(T* block, std::uint32_t count, std::uint32_t slots) noexcept;
+
     // Index below 0 or above size - 1 raises RkStrongAssertFailed.
     T& operator[](std::int32_t index);
     const T& operator[](std::int32_t index) const;
@@ -446,6 +456,27 @@ void RkgArray<T>::AppendArray(const RkgArray& other) {
     Reserve(size + count);
     CopyElements(data + size, other.data, count);
     size += count;
+}
+
+template <class T>
+T* RkgArray<T>::Detach() noexcept {
+    T* const block = data;
+    data = nullptr;
+    size = 0;
+    capacity = 0;
+    return block;
+}
+
+template <class T>
+void RkgArray<T>::Adopt(T* block, std::uint32_t count, std::uint32_t slots) noexcept {
+    T* const old = data;
+    const std::uint32_t oldSlots = capacity;
+    data = block;
+    size = block == nullptr ? 0 : count;
+    capacity = block == nullptr ? 0 : slots;
+    if (old != block) {
+        FreeStorage(old, oldSlots);
+    }
 }
 
 // ---------------------------------------------------------------------------

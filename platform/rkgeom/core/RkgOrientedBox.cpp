@@ -22,3 +22,20 @@ std::uint32_t OrientedBox3Corners(const OrientedBox3& box, Point3 corners[8]) {
     }
     return 0;
 }
+
+std::uint32_t OrientedBox3AddPoint(OrientedBox3& box, const Point3& point, std::uint8_t /*flag*/) {
+    const Point3* const axes[3] = {&box.xAxis, &box.yAxis, &box.zAxis};
+    Interval* const ranges[3] = {&box.xRange, &box.yRange, &box.zRange};
+    for (int a = 0; a < 3; ++a) {
+        const double t = axes[a]->x * point.x + axes[a]->y * point.y + axes[a]->z * point.z;
+        Interval& range = *ranges[a];
+        if (range.max < range.min) {
+            range.min = range.max = t;
+        } else if (t < range.min) {
+            range.min = t;
+        } else if (t > range.max) {
+            range.max = t;
+        }
+    }
+    return 0;
+}

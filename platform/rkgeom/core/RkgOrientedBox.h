@@ -31,3 +31,7 @@ inline PALVEX_API OrientedBox3& OrientedBox3InitEmpty(OrientedBox3& box) { retur
 // (1,0,1) (1,1,1) (0,1,1). 0; 0xFFFFFFFF with nothing written when a range
 // is empty.
 PALVEX_API std::uint32_t OrientedBox3Corners(const OrientedBox3& box, Point3 corners[8]);
+
+// Extends each range to hold the point's projection on its axis (an empty
+// range becomes that single value). The flag is unused. 0.
+PALVEX_API std::uint32_t OrientedBox3AddPoint(OrientedBox3& box, const Point3& point, std::uint8_t flag = 0);

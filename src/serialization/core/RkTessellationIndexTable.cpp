@@ -1,5 +1,7 @@
 #include "serialization/core/RkTessellationIndexTable.h"
 
+#include "tessellation/stored/StoredFormOfMesh.h"
+
 #include <algorithm>
 
 #include "base/RkTypeIds.h"
@@ -364,7 +366,11 @@ std::uint32_t RkTessellationIndexTable::ReadAndConvert(RkDeserialization& stream
     return ResolvePendingLinks(keep) != 0 ? 1 : TracedFailure(stream);
 }
 
-std::int32_t ConvertToStoredTessellation(RkBaseTessData* /*tessellation*/, RkgCountedPtr<RkAnyTessData>& out) {
+std::int32_t ConvertToStoredTessellation(RkBaseTessData* tessellation, RkgCountedPtr<RkAnyTessData>& out) {
     out.Release();
-    return -1;
+    if (tessellation == nullptr) {
+        return -1;
+    }
+    out = palvex::detail::MakeStoredTessellation(*tessellation);
+    return out ? 0 : -1;
 }

@@ -1,5 +1,7 @@
 #include "tessellation/containers/RkAnyTessData.h"
 
+#include <sys/types.h>
+
 #include "base/RkTypeIds.h"
 #include "tessellation/prc/RkBaseTessData.h"
 #include "base/runtime/RkFileMapMgr.h"
@@ -25,7 +27,7 @@ std::int32_t RkAnyTessData::MakeTessData(const RkGraphicsRequest& /*request*/,
     return -1;
 }
 
-std::int32_t RkAnyTessData::CopyInto(const Rk3DTessData& /*tessellation*/) { return -1; }
+std::int32_t RkAnyTessData::CopyInto(Rk3DTessData& /*tessellation*/) { return -1; }
 
 std::uint32_t RkAnyTessData::Serialize(RkSerialization& /*stream*/) { return 0; }
 
@@ -79,11 +81,60 @@ std::uint32_t RkAnyTessData::Duplicate(RkgCountedPtr<RkAnyTessData>& /*out*/) co
 
 std::uint32_t RkAnyTessData::ConvertToBrepData(RkgCountedPtr<RkBrepData>& /*out*/) { return 0xFFFFFFFF; }
 
-std::int32_t RkAnyTessData::RecordFileOffset(std::FILE* /*file*/, std::uint32_t* /*total*/) { return 1; }
-
-std::int32_t RkAnyTessData::AttachOwner(RkgCountedPtr<RkFileMapMgr> /*manager*/, std::uint32_t* /*value*/) {
-    return 1;
+std::int32_t RkAnyTessData::RecordFileOffset(std::FILE* file, std::uint32_t* /*total*/) {
+    if (IsMapped() || file == nullptr) {
+        return -1;
+    }
+    const off_t position = ::ftello(file);
+    if (position < 0 || position > static_cast<off_t>(0xFFFFFFFFu)) {
+        return -1;
+    }
+    filePosition = static_cast<std::uint32_t>(position);
+    return 0;
 }
+
+std::int32_t RkAnyTessData::AttachOwner(RkgCountedPtr<RkFileMapMgr> manager, std::uint32_t* value) {
+    if (!manager) {
+        return -1;
+    }
+    owner = manager.GetPointer();
+    stateByte = static_cast<std::uint8_t>(stateByte | kMappedBit);
+    if (value != nullptr) {
+        *value = 0;
+    }
+    return 0;
+}
+
+void RkAnyTessData::SetCompressedFlag(std::uint8_t value) noexcept {
+    stateByte = static_cast<std::uint8_t>(value != 0 ? stateByte | kCompressedBit : stateByte & ~kCompressedBit);
+}
+
+std::uint32_t RkAnyTessData::EvaluateExtent(OrientedBox3& box) {
+    const float* const points = GetCoordinates();
+    const std::uint32_t count = GetNumberOfCoordinates() / 3;
+    for (std::uint32_t p = 0; points != nullptr && p < count; ++p) {
+        (void)OrientedBox3AddPoint(box, Point3(points[3 * p], points[3 * p + 1], points[3 * p + 2]));
+    }
+    return 0;
+}
+
+std::uint32_t RkAnyTessData::UpdateFlags() { return 0; }
+
+const float* RkAnyTessData::GetCoordinates() const { return nullptr; }
+
+const float* RkAnyTessData::GetNormals() const { return nullptr; }
+
+const std::uint32_t* RkAnyTessData::GetFaceWireIndices() const { return nullptr; }
+
+const float* RkAnyTessData::GetTextureCoordinates() const { return nullptr; }
+
+std::uint32_t RkAnyTessData::GetNumberOfTextureCoordinates() const { return 0; }
+
+std::uint32_t RkAnyTessData::Transform(const RkMatrix& /*matrix*/) { return 0xFFFFFFFF; }
+
+std::uint32_t RkAnyTessData::GenerateTextureCoordinates(std::uint32_t /*mode*/) { return 0xFFFFFFFF; }
+
+std::uint32_t RkAnyTessData::RemoveFace(std::uint32_t /*face*/) { return 0; }
 
 const RkAnySolidFaceTessData* RkAnyTessData::GetFaceRecords(std::uint32_t& count) const {
     count = 0;

@@ -11,6 +11,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgOrientedBox.h"
 
 class Rk3DTessData;
 class RkAnySolidFaceTessData;
@@ -49,7 +50,8 @@ public:
     // PRC 3D tessellation: 0 on success. Both come with the stored
     // tessellation classes; until then -1, nothing made or changed.
     virtual std::int32_t MakeTessData(const RkGraphicsRequest& request, RkgCountedPtr<RkBaseTessData>& out);
-    virtual std::int32_t CopyInto(const Rk3DTessData& tessellation);
+    // The fill takes the source's storage: the source is left without it.
+    virtual std::int32_t CopyInto(Rk3DTessData& tessellation);
     // The native record; the content comes with the stored tessellation
     // classes: nothing is written here and 0 answered.
     virtual std::uint32_t Serialize(RkSerialization& stream);
@@ -98,8 +100,10 @@ public:
     // where it starts, writes its arrays to the open file and adds the bytes
     // to the running total; then, given the manager of the mapping, it keeps
     // it as its owner, sets bit 0 and reads its arrays from the manager's
-    // data. 0 on success. The entries' file forms come with the tessellation
-    // classes: 1 here, nothing written or attached.
+    // data. 0 on success. Here: -1 when already mapped or the position is
+    // negative or past 32 bits (the offset is 32-bit), else the position is
+    // recorded; and -1 for a null manager, else the manager kept, bit 0 set
+    // and *value 0. The manager argument is released either way.
     virtual std::int32_t RecordFileOffset(std::FILE* file, std::uint32_t* total);
     virtual std::int32_t AttachOwner(RkgCountedPtr<RkFileMapMgr> manager, std::uint32_t* value);
 
@@ -108,6 +112,27 @@ public:
     // The triangulated index array (float offsets); none here.
     virtual const RkgArray<std::uint32_t>* GetTriangulatedIndices() const;
 
+    // The ranges of every point along the box's axes. 0.
+    virtual std::uint32_t EvaluateExtent(OrientedBox3& box);
+    // Bits 0x200 (every face coloured) and 0x100 (some) from the face
+    // records; nothing to derive here. 0.
+    virtual std::uint32_t UpdateFlags();
+    // Array storage (float offsets for indices); null here.
+    virtual const float* GetCoordinates() const;
+    virtual const float* GetNormals() const;
+    virtual const std::uint32_t* GetFaceWireIndices() const;
+    virtual const float* GetTextureCoordinates() const;
+    virtual std::uint32_t GetNumberOfTextureCoordinates() const;
+    // Points by the whole matrix, normals by its linear part (not made unit):
+    // the number of normals transformed. 0xFFFFFFFF when mapped or, here,
+    // without points.
+    virtual std::uint32_t Transform(const RkMatrix& matrix);
+    // Planar texture coordinates along the two largest extents (mode 1).
+    // 0xFFFFFFFF here.
+    virtual std::uint32_t GenerateTextureCoordinates(std::uint32_t mode);
+    // Removes one face record's indices; nothing to remove here: 0.
+    virtual std::uint32_t RemoveFace(std::uint32_t face);
+
     // The object the tessellation belongs to, and the output position
     // recorded before it was written.
     RkgCountedObject* GetOwner() const noexcept { return owner.GetPointer(); }
@@ -115,8 +140,15 @@ public:
 
     // The state byte. Bit 0: the arrays live in a mapped file, so no output
     // position is recorded; bit 2: the entry takes no part in list swapping.
+    // Bit 1: the tessellation is to be written compressed.
     std::uint8_t GetFileFlags() const noexcept { return stateByte; }
     void SetFileFlags(std::uint8_t flags) noexcept { stateByte = flags; }
+    bool IsMapped() const noexcept { return (stateByte & kMappedBit) != 0; }
+    bool IsCompressed() const noexcept { return (stateByte & kCompressedBit) != 0; }
+    void SetCompressedFlag(std::uint8_t value) noexcept;
+
+    static constexpr std::uint8_t kMappedBit = 0x01;
+    static constexpr std::uint8_t kCompressedBit = 0x02;
 
 private:
     // Kept for the classes that fill and read tessellations.

@@ -21,11 +21,7 @@ std::uint32_t AppendTriple(RkgArray<float>& values, float x, float y, float z) {
 }
 
 // Lets go of lent storage without freeing it.
-void ForgetStorage(RkgArray<float>& values) noexcept {
-    values.data = nullptr;
-    values.size = 0;
-    values.capacity = 0;
-}
+void ForgetStorage(RkgArray<float>& values) noexcept { (void)values.Detach(); }
 
 // Exactly the source's size as capacity, and its values.
 void CopyExact(RkgArray<float>& target, const RkgArray<float>& source) {
@@ -398,17 +394,15 @@ std::uint32_t MergeCoordinateArray(float tolerance, RkgArray<float>& coordinates
     RkgCountedPtr<RkPoolOfPoints> scratch(new RkPoolOfPoints);
     // Moved, not copied: the caller's storage becomes the pool's.
     RkgArray<float>& held = scratch->Coordinates;
-    held.data = coordinates.data;
-    held.size = coordinates.size;
-    held.capacity = coordinates.capacity;
-    ForgetStorage(coordinates);
+    const std::uint32_t count = coordinates.size;
+    const std::uint32_t slots = coordinates.capacity;
+    held.Adopt(coordinates.Detach(), count, slots);
     RkgCountedPtr<RkPoolOfPoints> merged;
     scratch->MergePoints(tolerance, remap, merged);
     RkgArray<float>& back = merged->Coordinates;
-    coordinates.data = back.data;
-    coordinates.size = back.size;
-    coordinates.capacity = back.capacity;
-    ForgetStorage(back);
+    const std::uint32_t mergedCount = back.size;
+    const std::uint32_t mergedSlots = back.capacity;
+    coordinates.Adopt(back.Detach(), mergedCount, mergedSlots);
     return 0;
 }
 

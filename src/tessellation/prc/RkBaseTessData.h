@@ -98,6 +98,7 @@ public:
 
     std::uint8_t GetFlags() const noexcept { return flags; }
     void SetFlags(std::uint8_t value) noexcept { flags = value; }
+    void SetCompressedFlag(std::uint8_t value) noexcept { flags = static_cast<std::uint8_t>(value != 0 ? flags | kCompressed : flags & ~kCompressed); }
     std::uint8_t GetBorrowed() const noexcept { return borrowed; }
     void SetBorrowed(std::uint8_t value) noexcept { borrowed = value; }
     // The settings a compressed write of the mesh was read with (or is to be

@@ -25,6 +25,19 @@ public:
 
     // The embedded record, whatever the index.
     RkAnySolidFaceTessData* GetFace(std::uint32_t index) override;
+    // The surface form's arrays, then one PRC face from the embedded record
+    // (several styles kept whole, or one per triangle); has-faces and
+    // has-loops cleared. 0.
+    std::uint32_t ConvertTo(const RkGraphicsRequest& request, Rk3DTessData& out) override;
+    // The surface form's fill; a single PRC face moves into the embedded
+    // record. Then UpdateFlags.
+    std::int32_t CopyInto(Rk3DTessData& tessellation) override;
+    // 0x200 exactly when the record holds colours; 0x100 cleared.
+    std::uint32_t UpdateFlags() override;
+    // The wires, then every record's point and normal entries.
+    std::uint32_t RenumberIndices(const RkgArray<std::uint32_t>& pointMap,
+                                  const RkgArray<std::uint32_t>& normalMap) override;
+
     // The record's face list (its first indices) with their number.
     const RkAnySolidFaceTessData* GetFaces(std::uint32_t index, std::uint32_t& count) const override;
     // More than one face, and none.

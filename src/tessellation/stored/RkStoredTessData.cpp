@@ -1,14 +1,89 @@
 #include "tessellation/stored/RkStoredTessData.h"
 
 #include "base/RkTypeIds.h"
+#include "base/runtime/RkFileMapMgr.h"
+#include "tessellation/RkGraphicsRequest.h"
+#include "tessellation/prc/Rk3DTessData.h"
+#include "tessellation/stored/StoredArrayMoves.h"
+
+using palvex::detail::CopyArray;
+using palvex::detail::LendArray;
+using palvex::detail::MoveArray;
+using palvex::detail::MoveOrCopyArray;
 
 namespace {
 
 constexpr std::uint16_t kDefaultSurfaceFlags = 32;
 
+// Storage a PRC tessellation only borrows is copied, never taken over.
+bool IsBorrowed(const RkBaseTessData& tessellation) {
+    return (tessellation.GetBorrowed() & RkBaseTessData::kBorrowedStorage) != 0;
+}
+
 }  // namespace
 
-RkStoredTessData::~RkStoredTessData() = default;
+RkStoredTessData::~RkStoredTessData() {
+    if (IsMapped()) {
+        (void)coordinates.Detach();
+    }
+}
+
+std::int32_t RkStoredTessData::RecordFileOffset(std::FILE* file, std::uint32_t* total) {
+    const std::int32_t status = RkAnyTessData::RecordFileOffset(file, total);
+    if (status != 0) {
+        return status;
+    }
+    // A 32-bit offset past the end would map the wrong bytes.
+    if (GetFilePosition() + palvex::detail::SwapBytes(coordinates) > 0xFFFFFFFFu) {
+        return -1;
+    }
+    return palvex::detail::WriteSwapArrays(file, total, coordinates) ? 0 : -1;
+}
+
+std::int32_t RkStoredTessData::AttachOwner(RkgCountedPtr<RkFileMapMgr> manager, std::uint32_t* value) {
+    // Mapped arrays are never re-pointed: their storage is not theirs to free.
+    if (IsMapped() || (manager && manager->GetData() == nullptr)) {
+        return -1;
+    }
+    const std::uint8_t* const view = manager ? manager->GetData() + GetFilePosition() : nullptr;
+    const std::int32_t status = RkAnyTessData::AttachOwner(manager, value);
+    if (status != 0) {
+        return status;
+    }
+    const std::uint32_t bytes = palvex::detail::MapSwapArrays(view, coordinates);
+    if (value != nullptr) {
+        *value = bytes;
+    }
+    return 0;
+}
+
+const float* RkStoredTessData::GetCoordinates() const { return coordinates.data; }
+
+std::int32_t RkStoredTessData::CopyInto(Rk3DTessData& tessellation) {
+    if (!OwnsArrays()) {
+        return -1;
+    }
+    SetRecalculateNormalsFlag(tessellation.mustRecalculateNormals != 0);
+    return TransferArrays(tessellation) == 0 ? 0 : -1;
+}
+
+std::uint32_t RkStoredTessData::TransferArrays(RkBaseTessData& source) {
+    if (!OwnsArrays()) {
+        return 0xFFFFFFFF;
+    }
+    MoveOrCopyArray(source.Coordinates(), coordinates, IsBorrowed(source));
+    const std::uint8_t flags = source.GetFlags();
+    SetCompressedFlag(flags & RkBaseTessData::kCompressed);
+    if ((flags & RkBaseTessData::kHasFaces) == 0 && source.GetFaceCount() > 1) {
+        SetFlag0x400(1);
+    }
+    SetFlag0x800((flags & RkBaseTessData::kHasLoops) == 0 ? 1 : 0);
+    return 0;
+}
+
+void RkStoredTessData::SetFlagBit(std::uint16_t bit, bool value) noexcept {
+    flagWord = static_cast<std::uint16_t>(value ? (flagWord | bit) : (flagWord & ~bit));
+}
 
 std::uint32_t RkStoredTessData::GetType() const { return kRkStoredTessDataType; }
 
@@ -33,9 +108,7 @@ std::uint32_t RkStoredTessData::GetNumberOfCoordinates() const { return coordina
 
 std::uint32_t RkStoredTessData::DataSize() const { return 4 * coordinates.size; }
 
-void RkStoredTessData::SetRecalculateNormalsFlag(bool value) noexcept {
-    flagWord = static_cast<std::uint16_t>(value ? (flagWord | kRecalculateNormals) : (flagWord & ~kRecalculateNormals));
-}
+void RkStoredTessData::SetRecalculateNormalsFlag(bool value) noexcept { SetFlagBit(kRecalculateNormals, value); }
 
 std::uint16_t RkStoredTessData::SetFlags(std::uint16_t value) noexcept {
     flagWord = value;
@@ -44,7 +117,116 @@ std::uint16_t RkStoredTessData::SetFlags(std::uint16_t value) noexcept {
 
 RkStoredSTessData::RkStoredSTessData() noexcept { flagWord = kDefaultSurfaceFlags; }
 
-RkStoredSTessData::~RkStoredSTessData() = default;
+RkStoredSTessData::~RkStoredSTessData() {
+    if (IsMapped()) {
+        (void)normals.Detach();
+        (void)wireIndices.Detach();
+        (void)triangulatedIndices.Detach();
+    }
+}
+
+std::int32_t RkStoredSTessData::RecordFileOffset(std::FILE* file, std::uint32_t* total) {
+    const std::int32_t status = RkAnyTessData::RecordFileOffset(file, total);
+    if (status != 0) {
+        return status;
+    }
+    if (GetFilePosition() + palvex::detail::SwapBytes(coordinates, normals, wireIndices, triangulatedIndices) >
+        0xFFFFFFFFu) {
+        return -1;
+    }
+    return palvex::detail::WriteSwapArrays(file, total, coordinates, normals, wireIndices, triangulatedIndices) ? 0
+                                                                                                                : -1;
+}
+
+std::int32_t RkStoredSTessData::AttachOwner(RkgCountedPtr<RkFileMapMgr> manager, std::uint32_t* value) {
+    if (IsMapped() || (manager && manager->GetData() == nullptr)) {
+        return -1;
+    }
+    const std::uint8_t* const view = manager ? manager->GetData() + GetFilePosition() : nullptr;
+    const std::int32_t status = RkAnyTessData::AttachOwner(manager, value);
+    if (status != 0) {
+        return status;
+    }
+    const std::uint32_t bytes =
+        palvex::detail::MapSwapArrays(view, coordinates, normals, wireIndices, triangulatedIndices);
+    if (value != nullptr) {
+        *value = bytes;
+    }
+    return 0;
+}
+
+const RkgArray<std::uint32_t>* RkStoredSTessData::GetTriangulatedIndices() const { return &triangulatedIndices; }
+
+const float* RkStoredSTessData::GetNormals() const { return normals.data; }
+
+const std::uint32_t* RkStoredSTessData::GetFaceWireIndices() const { return wireIndices.data; }
+
+const float* RkStoredSTessData::GetTextureCoordinates() const { return textureCoordinates.data; }
+
+std::uint32_t RkStoredSTessData::GetNumberOfTextureCoordinates() const { return textureCoordinates.size; }
+
+std::int32_t RkStoredSTessData::MakeTessData(const RkGraphicsRequest& request, RkgCountedPtr<RkBaseTessData>& out) {
+    const RkgCountedPtr<Rk3DTessData> made(new Rk3DTessData);
+    if (ConvertTo(request, *made) != 0) {
+        return -1;
+    }
+    out = made.GetPointer();
+    return 0;
+}
+
+std::uint32_t RkStoredSTessData::ConvertTo(const RkGraphicsRequest& request, Rk3DTessData& out) {
+    const bool share = request.KeepStoredTessellation != 0;
+    const bool mapped = IsMapped();
+    // The target's earlier coordinates go: its own are freed, borrowed ones
+    // only let go of. The PRC tessellation lets go of lent coordinates only
+    // (its normals and texture coordinates are always its own and freed with
+    // it), so those two are lent never, copied when shared.
+    const bool targetOwns = !IsBorrowed(out);
+    out.SetBorrowed(static_cast<std::uint8_t>(share ? out.GetBorrowed() | RkBaseTessData::kBorrowedStorage
+                                                    : out.GetBorrowed() & ~RkBaseTessData::kBorrowedStorage));
+    if (share) {
+        LendArray(coordinates, out.Coordinates(), targetOwns);
+        CopyArray(normals, out.normals);
+        CopyArray(textureCoordinates, out.textureCoordinates);
+        CopyArray(wireIndices, out.wireIndices);
+        if (request.Flag == 0) {
+            CopyArray(triangulatedIndices, out.triangulatedIndices);
+        }
+    } else {
+        MoveOrCopyArray(coordinates, out.Coordinates(), mapped, targetOwns);
+        MoveOrCopyArray(normals, out.normals, mapped);
+        MoveArray(textureCoordinates, out.textureCoordinates);
+        MoveOrCopyArray(wireIndices, out.wireIndices, mapped);
+        if (request.Flag == 0) {
+            MoveOrCopyArray(triangulatedIndices, out.triangulatedIndices, mapped);
+        }
+    }
+    out.SetCompressedFlag(IsCompressed() ? 1 : 0);
+    out.boundingSphere = boundingSphere;
+    out.mustRecalculateNormals = MustRecalculateNormals() ? 1 : 0;
+    out.creaseAngle = GetCreaseAngle();
+    out.normalsRecalculationFlags = GetNormalsRecalculationFlags();
+    return 0;
+}
+
+std::int32_t RkStoredSTessData::CopyInto(Rk3DTessData& tessellation) {
+    if (!OwnsArrays() || RkStoredTessData::CopyInto(tessellation) != 0) {
+        return -1;
+    }
+    const bool borrowed = IsBorrowed(tessellation);
+    MoveOrCopyArray(tessellation.normals, normals, borrowed);
+    MoveArray(tessellation.wireIndices, wireIndices);
+    SetFlagBit(kFlag0x10, wireIndices.size == 0);
+    SetFlagBit(kFlag0x20, wireIndices.size != 0);
+    MoveOrCopyArray(tessellation.textureCoordinates, textureCoordinates, borrowed);
+    MoveArray(tessellation.triangulatedIndices, triangulatedIndices);
+    SetCompressedFlag(tessellation.GetFlags() & RkBaseTessData::kCompressed);
+    boundingSphere = tessellation.boundingSphere;
+    SetMustRecalculateNormals(tessellation.mustRecalculateNormals);
+    SetCreaseAngle(tessellation.creaseAngle);
+    SetNormalsRecalculationFlags(tessellation.normalsRecalculationFlags);
+    return 0;
+}
 
 std::uint32_t RkStoredSTessData::GetType() const { return kRkStoredSTessDataType; }
 
@@ -87,6 +269,11 @@ RkAnySolidFaceTessData* RkStoredSCalcTessData::GetFace(std::uint32_t index) {
         RaiseStrongAssert();
     }
     return &faces[static_cast<std::int32_t>(index)];
+}
+
+const RkAnySolidFaceTessData* RkStoredSCalcTessData::GetFaceRecords(std::uint32_t& count) const {
+    count = faces.size;
+    return faces.data;
 }
 
 RkSCalcTessData::~RkSCalcTessData() = default;

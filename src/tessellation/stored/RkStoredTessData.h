@@ -14,12 +14,14 @@
 #include "tessellation/containers/RkBoundingSphere.h"
 
 class RkArrayOfTessData;
+class RkgAxis2Placement;
 
 // Counted. Three floats per point.
 class PALVEX_API RkStoredTessData : public RkAnyTessData {
 public:
     // Bits of the flag word.
     static constexpr std::uint16_t kFlag0x10 = 0x0010;
+    static constexpr std::uint16_t kFlag0x20 = 0x0020;
     static constexpr std::uint16_t kCalculated = 0x0100;
     static constexpr std::uint16_t kCalculatedEx = 0x0200;
     static constexpr std::uint16_t kFlag0x400 = 0x0400;
@@ -27,12 +29,20 @@ public:
     static constexpr std::uint16_t kRecalculateNormals = 0x1000;
 
     RkStoredTessData() noexcept = default;
+    RkStoredTessData(const RkStoredTessData&) = delete;
+    RkStoredTessData& operator=(const RkStoredTessData&) = delete;
+    // Mapped coordinates are let go of, never freed.
     ~RkStoredTessData() override;
 
     // 1000214, then the root's chain.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
+    // The root's step, then the coordinates. Fails before writing anything
+    // when the entry's bytes would end past 32 bits.
+    std::int32_t RecordFileOffset(std::FILE* file, std::uint32_t* total) override;
+    // The root's step, then the coordinates point into the manager's view.
+    std::int32_t AttachOwner(RkgCountedPtr<RkFileMapMgr> manager, std::uint32_t* value) override;
     std::uint16_t GetFlags() const override;
     // Bit 0x200 or 0x100.
     bool IsCalculated() const override;
@@ -42,18 +52,36 @@ public:
     // Bit 0x1000.
     bool MustRecalculateNormals() const override;
     std::uint32_t GetNumberOfCoordinates() const override;
+    const float* GetCoordinates() const override;
+    // Bit 0x1000 from the source's must-recalculate field, then
+    // TransferArrays.
+    std::int32_t CopyInto(Rk3DTessData& tessellation) override;
+    // The points by the matrix (defined with the matrices).
+    std::uint32_t Transform(const RkMatrix& matrix) override;
+
     // Bytes of the arrays: 4 per coordinate here.
     virtual std::uint32_t DataSize() const;
-
+    // Takes the source's coordinate storage, the compressed bit and bits
+    // 0x400 (several faces without the has-faces bit; never cleared here)
+    // and 0x800 (exactly when the has-loops bit is clear). 0.
+    virtual std::uint32_t TransferArrays(RkBaseTessData& source);
     // Stores the flag word and answers it.
-    std::uint16_t SetFlags(std::uint16_t value) noexcept;
-    bool IsFlag0x800() const noexcept { return (flagWord & kFlag0x800) != 0; }
+    virtual std::uint16_t SetFlags(std::uint16_t value) noexcept;
+    virtual bool IsFlag0x800() const noexcept { return (flagWord & kFlag0x800) != 0; }
+
+    // Set when value is not 0, cleared otherwise.
+    void SetFlag0x400(std::uint8_t value) noexcept { SetFlagBit(kFlag0x400, value != 0); }
+    void SetFlag0x800(std::uint8_t value) noexcept { SetFlagBit(kFlag0x800, value != 0); }
     // Sets or clears bit 0x1000.
     void SetRecalculateNormalsFlag(bool value) noexcept;
 
     RkgArray<float> coordinates;
 
 protected:
+    void SetFlagBit(std::uint16_t bit, bool value) noexcept;
+    // Whether the arrays may be written, resized or freed (not mapped).
+    bool OwnsArrays() const noexcept { return !IsMapped(); }
+
     std::uint16_t flagWord = 0;
 };
 
@@ -63,12 +91,18 @@ class PALVEX_API RkStoredSTessData : public RkStoredTessData {
 public:
     // Flag word 32, sphere not computed, crease angle -1.
     RkStoredSTessData() noexcept;
+    // Mapped normals and indices are let go of, never freed; the texture
+    // coordinates are always owned.
     ~RkStoredSTessData() override;
 
     // 1000215, then the stored chain.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
+    // The coordinates' step, then the normals, wire and triangulated indices
+    // (texture coordinates stay in memory).
+    std::int32_t RecordFileOffset(std::FILE* file, std::uint32_t* total) override;
+    std::int32_t AttachOwner(RkgCountedPtr<RkFileMapMgr> manager, std::uint32_t* value) override;
     // The recalculate-normals byte.
     bool MustRecalculateNormals() const override;
     std::uint8_t GetNormalsRecalculationFlags() const override;
@@ -76,14 +110,65 @@ public:
     bool IsFlag0x10() const override;
     std::uint32_t GetNumberOfNormals() const override;
     std::uint32_t GetNumberOfWireIndices() const override;
+    const RkgArray<std::uint32_t>* GetTriangulatedIndices() const override;
+    const float* GetNormals() const override;
+    const std::uint32_t* GetFaceWireIndices() const override;
+    const float* GetTextureCoordinates() const override;
+    std::uint32_t GetNumberOfTextureCoordinates() const override;
+
+    // A new Rk3DTessData filled by ConvertTo.
+    std::int32_t MakeTessData(const RkGraphicsRequest& request, RkgCountedPtr<RkBaseTessData>& out) override;
+    // Fills the PRC tessellation's arrays: with KeepStoredTessellation the
+    // coordinates are lent and the rest copied, this object unchanged;
+    // without, they move out (mapped ones are copied). With Flag (per
+    // triangle) the triangulated indices stay here for the face records. 0.
+    std::uint32_t ConvertTo(const RkGraphicsRequest& request, Rk3DTessData& out) override;
+    // Takes the source's arrays (the source is left without them), bits
+    // 0x10/0x20 from its wires, the sphere and the recalculation fields. -1
+    // when mapped, nothing changed.
+    std::int32_t CopyInto(Rk3DTessData& tessellation) override;
+    std::uint32_t Transform(const RkMatrix& matrix) override;
+    std::uint32_t GenerateTextureCoordinates(std::uint32_t mode) override;
+    std::uint32_t RemoveFace(std::uint32_t face) override;
     // 4 bytes per element of the five arrays.
     std::uint32_t DataSize() const override;
 
     // The byte, with bit 0x1000 of the flag word set exactly when it is not 0.
-    void SetMustRecalculateNormals(std::uint8_t value) noexcept;
-    void SetNormalsRecalculationFlags(std::uint8_t value) noexcept { normalsRecalculationFlags = value; }
+    virtual void SetMustRecalculateNormals(std::uint8_t value) noexcept;
+    virtual void SetNormalsRecalculationFlags(std::uint8_t value) noexcept { normalsRecalculationFlags = value; }
     // Kept as given: files store a double.
-    void SetCreaseAngle(double angle) noexcept { creaseAngle = angle; }
+    virtual void SetCreaseAngle(double angle) noexcept { creaseAngle = angle; }
+    // Points (sx x, sy y, sz z); normals unchanged. 0; 0xFFFFFFFF when mapped.
+    virtual std::uint32_t Scale(double sx, double sy, double sz);
+    // Points O + scale (x X + y Y + z Z), normals scale (x X + y Y + z Z),
+    // not made unit. 0; 0xFFFFFFFF when mapped.
+    virtual std::uint32_t TransformByPlacement(const RkgAxis2Placement& placement, double scale);
+    // No answer at this level: false, nothing written.
+    virtual bool GetMinimumEdgeLength(double& length, std::uint8_t& degenerate);
+    // Every wire index w becomes pointMap[w / 3] (the records' indices are
+    // the derived classes'). 0; 0xFFFFFFFF when mapped, nothing changed.
+    virtual std::uint32_t RenumberIndices(const RkgArray<std::uint32_t>& pointMap,
+                                          const RkgArray<std::uint32_t>& normalMap);
+    // Merges coincident points, then coincident normals, and renumbers: the
+    // merges' status; 0xFFFFFFFF when mapped, nothing changed.
+    virtual std::uint32_t MergeCoincidentPoints(float tolerance, std::uint8_t useEdgeLimit);
+
+    // The unit normal of the points at float indices i, j, k appended, its
+    // float index in normalIndex: true. A degenerate triangle appends
+    // nothing (but the zero normal at 0 when there are no normals yet):
+    // false, index 0. Mapped: false, index 0xFFFFFFFF, nothing appended.
+    bool AddTriangleNormal(std::uint32_t i, std::uint32_t j, std::uint32_t k, std::uint32_t& normalIndex);
+    // One normal index per fan point: the apex the normalised sum of the
+    // triangle normals, each other point its triangle's. An empty fan raises
+    // RkStrongAssertFailed. False when mapped.
+    bool AddFanNormals(const RkgArray<std::uint32_t>& fan, RkgArray<std::uint32_t>& normalIndices);
+    // One normal index per strip point, every other triangle reversed so
+    // that a flat strip has one normal; false when no triangle has one.
+    bool AddStripNormals(const RkgArray<std::uint32_t>& strip, RkgArray<std::uint32_t>& normalIndices);
+
+    // The two axes of the largest extents (0 x, 1 y, 2 z), the lower axis
+    // first on a tie; -1 and -1 when no axis stands out.
+    static void SelectLargestAxes(const OrientedBox3& box, std::int32_t& first, std::int32_t& second);
 
     RkgArray<float> normals;
     RkgArray<std::uint32_t> wireIndices;
@@ -110,6 +195,22 @@ public:
     // The record's address; an index outside the records raises
     // RkStrongAssertFailed.
     RkAnySolidFaceTessData* GetFace(std::uint32_t index) override;
+    const RkAnySolidFaceTessData* GetFaceRecords(std::uint32_t& count) const override;
+    // The surface form's arrays, then one PRC face per record; the has-faces
+    // and has-loops bits are set exactly when 0x400 and 0x800 are clear.
+    std::uint32_t ConvertTo(const RkGraphicsRequest& request, Rk3DTessData& out) override;
+    // The surface form's fill, one record per PRC face (its arrays taken),
+    // then UpdateFlags.
+    std::int32_t CopyInto(Rk3DTessData& tessellation) override;
+    // 0x200 when every record is coloured (also when there is none), 0x100
+    // when only some are.
+    std::uint32_t UpdateFlags() override;
+    // The wires, then every record's point and normal entries.
+    std::uint32_t RenumberIndices(const RkgArray<std::uint32_t>& pointMap,
+                                  const RkgArray<std::uint32_t>& normalMap) override;
+    // The shortest triangle edge of every record (edges below 1e-6 only set
+    // degenerate): false, length untouched, when no edge counts.
+    bool GetMinimumEdgeLength(double& length, std::uint8_t& degenerate) override;
 
     RkgArray<RkAnySolidFaceTessData> faces;
 };

@@ -14,11 +14,16 @@ class Rk3DWireTessData;
 class PALVEX_API RkStoredWTessData : public RkStoredTessData {
 public:
     RkStoredWTessData() noexcept = default;
+    // Mapped wire starts are let go of, never freed.
     ~RkStoredWTessData() override;
 
     // 1000219, then 1000214, 1000211 and 1000040.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The coordinates, then the wire starts; the entry fails before writing
+    // when its bytes would end past 32 bits.
+    std::int32_t RecordFileOffset(std::FILE* file, std::uint32_t* total) override;
+    std::int32_t AttachOwner(RkgCountedPtr<RkFileMapMgr> manager, std::uint32_t* value) override;
     // 4 bytes per coordinate and per wire index.
     std::uint32_t DataSize() const override;
 

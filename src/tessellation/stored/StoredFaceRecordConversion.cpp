@@ -1,0 +1,387 @@
+// The face-record tessellation to and from the PRC 3D tessellation: the
+// shared arrays go through the surface form, each record through its face.
+
+#include "tessellation/stored/StoredFaceRecordConversion.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "tessellation/RkGraphicsRequest.h"
+#include "tessellation/prc/FaceTessLayout.h"
+#include "tessellation/prc/Rk3DTessData.h"
+#include "tessellation/stored/RkStoredSRawTessData.h"
+#include "tessellation/stored/RkStoredTessData.h"
+#include "tessellation/stored/StoredArrayMoves.h"
+
+namespace {
+
+using palvex::detail::FaceTessRun;
+
+// One corner of a triangulated entity as its entries hold it.
+struct Corner {
+    std::uint32_t normal = 0;
+    std::uint32_t firstTexture = 0;
+    std::uint32_t point = 0;
+    std::uint32_t occurrence = 0;
+};
+
+struct Triangle {
+    Corner corners[3];
+    std::uint16_t style = 0xFFFF;
+};
+
+// The plain triangle kinds: per-vertex normals, one normal, and their
+// textured forms, in layout order.
+constexpr std::uint16_t kTriangleKinds[4] = {0x0002, 0x0020, 0x0200, 0x2000};
+
+template <class T>
+void Take(RkgArray<T>& from, RkgArray<T>& to, bool share) {
+    if (share) {
+        palvex::detail::CopyArray(from, to);
+    } else {
+        palvex::detail::MoveArray(from, to);
+    }
+}
+
+// The face's entities as triangles in four buckets (see kTriangleKinds).
+void CollectTriangles(const RkAnySolidFaceTessData& record, const RkgArray<std::uint32_t>& entries,
+                      std::vector<Triangle> (&buckets)[4]) {
+    const std::uint32_t textures = record.textureIndexCount;
+    std::uint32_t at = record.startTriangulated;
+    std::uint32_t occurrence = 0;
+    const auto next = [&]() { return entries[static_cast<std::int32_t>(at++)]; };
+    palvex::detail::WalkFaceTessLayout(record, [&](const FaceTessRun& run) {
+        const bool triangles = palvex::detail::IsFaceTessTriangleKind(run.kind);
+        const bool textured = palvex::detail::IsFaceTessTexturedKind(run.kind);
+        const bool oneNormal = (triangles && palvex::detail::IsFaceTessOneNormalKind(run.kind)) || run.singleNormal;
+        std::vector<Triangle>& bucket = buckets[(textured ? 2 : 0) + (oneNormal ? 1 : 0)];
+        for (std::uint32_t e = 0; e < run.entities && run.vertices != 0; ++e) {
+            const std::uint64_t entity = run.firstEntity + e;
+            const std::uint16_t style = record.lineAttributes.size > 1 && entity < record.lineAttributes.size
+                                            ? record.lineAttributes.data[entity]
+                                            : 0xFFFF;
+            const std::uint32_t shared = oneNormal ? next() : 0;
+            std::vector<Corner> corners(run.vertices);
+            for (Corner& corner : corners) {
+                corner.normal = oneNormal ? shared : next();
+                corner.firstTexture = at;
+                if (textured) {
+                    if (std::uint64_t{at} + textures > entries.size) {
+                        RaiseStrongAssert();
+                    }
+                    at += textures;
+                }
+                corner.point = next();
+                corner.occurrence = occurrence++;
+            }
+            const auto add = [&](std::size_t a, std::size_t b, std::size_t c) {
+                bucket.push_back(Triangle{{corners[a], corners[b], corners[c]}, style});
+            };
+            if (triangles) {
+                add(0, 1, 2);
+            } else {
+                for (std::size_t t = 0; t + 2 < corners.size(); ++t) {
+                    if (palvex::detail::IsFaceTessFanKind(run.kind)) {
+                        add(0, t + 1, t + 2);
+                    } else if (t % 2 == 0) {
+                        add(t, t + 1, t + 2);
+                    } else {
+                        // Every other strip triangle keeps the strip's turn.
+                        add(t + 1, t, t + 2);
+                    }
+                }
+            }
+        }
+        return true;
+    });
+}
+
+// The record's entities appended to the target as plain triangles.
+void WriteTriangles(RkFaceTessData& face, const RkAnySolidFaceTessData& record, const RkgArray<std::uint32_t>& entries,
+                    Rk3DTessData& target) {
+    std::vector<Triangle> buckets[4];
+    CollectTriangles(record, entries, buckets);
+    RkgArray<std::uint32_t>& out = target.triangulatedIndices;
+    const std::uint32_t textures = record.textureIndexCount;
+    const RkgArray<std::uint8_t>& colours = record.vertexColors;
+    const bool coloured = colours.size >= 2;
+    const std::uint32_t colourBytes = coloured && (colours.data[0] & 1) != 0 ? 4 : 3;
+    face.startTriangulated = out.size;
+    face.usedEntities = 0;
+    face.triangulatedSizes = RkgArray<std::uint32_t>();
+    face.vertexColors = RkgArray<std::uint8_t>();
+    RkgArray<std::uint16_t> styles;
+    if (coloured) {
+        face.vertexColors.Append(colours.data[0]);
+    }
+    for (int b = 0; b < 4; ++b) {
+        if (buckets[b].empty()) {
+            continue;
+        }
+        const bool oneNormal = (b & 1) != 0;
+        const bool textured = (b & 2) != 0;
+        face.usedEntities = static_cast<std::uint16_t>(face.usedEntities | kTriangleKinds[b]);
+        face.triangulatedSizes.Append(static_cast<std::uint32_t>(buckets[b].size()));
+        for (const Triangle& triangle : buckets[b]) {
+            if (oneNormal) {
+                out.Append(triangle.corners[0].normal);
+            }
+            for (const Corner& corner : triangle.corners) {
+                if (!oneNormal) {
+                    out.Append(corner.normal);
+                }
+                for (std::uint32_t t = 0; textured && t < textures; ++t) {
+                    out.Append(entries[static_cast<std::int32_t>(corner.firstTexture + t)]);
+                }
+                out.Append(corner.point);
+                if (coloured) {
+                    const std::uint64_t first = 1 + std::uint64_t{corner.occurrence} * colourBytes;
+                    if (first + colourBytes > colours.size) {
+                        RaiseStrongAssert();
+                    }
+                    for (std::uint32_t k = 0; k < colourBytes; ++k) {
+                        face.vertexColors.Append(colours.data[first + k]);
+                    }
+                }
+            }
+            styles.Append(triangle.style);
+        }
+    }
+    if (record.lineAttributes.size > 1) {
+        palvex::detail::MoveArray(styles, face.lineAttributes);
+    }
+}
+
+}  // namespace
+
+namespace palvex::detail {
+
+std::uint32_t SetFromFaceRecord(RkFaceTessData& face, const RkStoredSTessData& owner, RkAnySolidFaceTessData& record,
+                                Rk3DTessData& target, bool share, bool perTriangle) {
+    face.behaviour = record.behaviour;
+    for (int i = 0; i < 3; ++i) {
+        face.carriedWords[i] = record.carriedWords[i];
+    }
+    face.startWire = record.startWire;
+    Take(record.wireSizes, face.wireSizes, share);
+    face.textureIndexCount = record.textureIndexCount;
+    face.lineAttributes = RkgArray<std::uint16_t>();
+    face.lineAttributes.Append(record.lineAttributes.size != 0 ? record.lineAttributes.data[0] : 0xFFFF);
+    if (perTriangle) {
+        WriteTriangles(face, record, owner.triangulatedIndices, target);
+        if (!share) {
+            record.lineAttributes = RkgArray<std::uint16_t>();
+            record.vertexColors = RkgArray<std::uint8_t>();
+            record.triangulatedSizes = RkgArray<std::uint32_t>();
+        }
+        return 0;
+    }
+    face.usedEntities = record.usedEntities;
+    face.startTriangulated = record.startTriangulated;
+    Take(record.triangulatedSizes, face.triangulatedSizes, share);
+    Take(record.vertexColors, face.vertexColors, share);
+    if (!share) {
+        record.lineAttributes = RkgArray<std::uint16_t>();
+    }
+    return 0;
+}
+
+void RenumberRecordIndices(const RkAnySolidFaceTessData& record, RkgArray<std::uint32_t>& entries,
+                           const RkgArray<std::uint32_t>& pointMap, const RkgArray<std::uint32_t>& normalMap) {
+    std::uint32_t at = record.startTriangulated;
+    const auto map = [&](const RkgArray<std::uint32_t>& through) {
+        std::uint32_t& entry = entries[static_cast<std::int32_t>(at++)];
+        entry = through[static_cast<std::int32_t>(entry / 3)];
+    };
+    WalkFaceTessLayout(record, [&](const FaceTessRun& run) {
+        const bool triangles = IsFaceTessTriangleKind(run.kind);
+        const bool textured = IsFaceTessTexturedKind(run.kind);
+        const bool oneNormal = (triangles && IsFaceTessOneNormalKind(run.kind)) || run.singleNormal;
+        for (std::uint32_t e = 0; e < run.entities && run.vertices != 0; ++e) {
+            if (oneNormal) {
+                map(normalMap);
+            }
+            for (std::uint32_t v = 0; v < run.vertices; ++v) {
+                if (!oneNormal) {
+                    map(normalMap);
+                }
+                at += textured ? record.textureIndexCount : 0;
+                map(pointMap);
+            }
+        }
+        return true;
+    });
+}
+
+std::uint32_t SetFromFaceTessData(RkAnySolidFaceTessData& record, RkFaceTessData& source) {
+    MoveArray(source.lineAttributes, record.lineAttributes);
+    MoveArray(source.vertexColors, record.vertexColors);
+    MoveArray(source.wireSizes, record.wireSizes);
+    MoveArray(source.triangulatedSizes, record.triangulatedSizes);
+    record.behaviour = source.behaviour;
+    for (int i = 0; i < 3; ++i) {
+        record.carriedWords[i] = source.carriedWords[i];
+    }
+    record.startWire = source.startWire;
+    record.startTriangulated = source.startTriangulated;
+    record.usedEntities = source.usedEntities;
+    record.textureIndexCount = source.textureIndexCount;
+    record.wireEdgeNumbers = RkgArray<std::uint32_t>();
+    record.wireEdgeNumbers.SetCapacity(record.wireSizes.size);
+    for (std::uint32_t i = 0; i < record.wireSizes.size; ++i) {
+        record.wireEdgeNumbers.Append(0xFFFFFFFF);
+    }
+    return 0;
+}
+
+}  // namespace palvex::detail
+
+std::uint32_t RkStoredSCalcTessData::ConvertTo(const RkGraphicsRequest& request, Rk3DTessData& out) {
+    const bool share = request.KeepStoredTessellation != 0;
+    const bool perTriangle = request.Flag != 0;
+    if (perTriangle) {
+        // The faces' triangles are written afresh.
+        out.triangulatedIndices = RkgArray<std::uint32_t>();
+    }
+    if (RkStoredSTessData::ConvertTo(request, out) != 0) {
+        return 0xFFFFFFFF;
+    }
+    out.faceRecords = RkgArray<RkFaceTessData>();
+    out.faceRecords.SetCapacity(faces.size);
+    for (std::uint32_t i = 0; i < faces.size; ++i) {
+        out.faceRecords.Append(RkFaceTessData());
+        (void)palvex::detail::SetFromFaceRecord(out.faceRecords.data[i], *this, faces.data[i], out, share, perTriangle);
+    }
+    std::uint8_t flags = out.GetFlags();
+    flags = static_cast<std::uint8_t>(GetFlag0x400() ? flags & ~RkBaseTessData::kHasFaces
+                                                     : flags | RkBaseTessData::kHasFaces);
+    flags = static_cast<std::uint8_t>(IsFlag0x800() ? flags & ~RkBaseTessData::kHasLoops
+                                                    : flags | RkBaseTessData::kHasLoops);
+    out.SetFlags(flags);
+    return 0;
+}
+
+std::int32_t RkStoredSCalcTessData::CopyInto(Rk3DTessData& tessellation) {
+    if (RkStoredSTessData::CopyInto(tessellation) != 0) {
+        return -1;
+    }
+    faces = RkgArray<RkAnySolidFaceTessData>();
+    faces.SetCapacity(tessellation.faceRecords.size);
+    for (std::uint32_t i = 0; i < tessellation.faceRecords.size; ++i) {
+        faces.Append(RkAnySolidFaceTessData());
+        (void)palvex::detail::SetFromFaceTessData(faces.data[i], tessellation.faceRecords.data[i]);
+    }
+    return static_cast<std::int32_t>(UpdateFlags());
+}
+
+std::uint32_t RkStoredSCalcTessData::UpdateFlags() {
+    std::uint32_t coloured = 0;
+    for (std::uint32_t i = 0; i < faces.size; ++i) {
+        if (faces.data[i].vertexColors.size >= 2) {
+            ++coloured;
+        }
+    }
+    SetFlagBit(kCalculatedEx, coloured == faces.size);
+    SetFlagBit(kCalculated, coloured != 0 && coloured < faces.size);
+    return 0;
+}
+
+std::uint32_t RkStoredSRawTessData::ConvertTo(const RkGraphicsRequest& request, Rk3DTessData& out) {
+    const bool share = request.KeepStoredTessellation != 0;
+    const bool perTriangle = request.Flag != 0;
+    if (perTriangle) {
+        out.triangulatedIndices = RkgArray<std::uint32_t>();
+    }
+    if (RkStoredSTessData::ConvertTo(request, out) != 0) {
+        return 0xFFFFFFFF;
+    }
+    const bool severalStyles = face.lineAttributes.size > 1;
+    out.faceRecords = RkgArray<RkFaceTessData>();
+    out.faceRecords.Append(RkFaceTessData());
+    RkFaceTessData& target = out.faceRecords.data[0];
+    RkgArray<std::uint16_t> styles;
+    if (severalStyles && !perTriangle) {
+        Take(face.lineAttributes, styles, share);
+    }
+    (void)palvex::detail::SetFromFaceRecord(target, *this, face, out, share, perTriangle);
+    if (severalStyles && !perTriangle) {
+        palvex::detail::MoveArray(styles, target.lineAttributes);
+    }
+    out.SetFlags(static_cast<std::uint8_t>(out.GetFlags() & ~(RkBaseTessData::kHasFaces | RkBaseTessData::kHasLoops)));
+    return 0;
+}
+
+std::int32_t RkStoredSRawTessData::CopyInto(Rk3DTessData& tessellation) {
+    if (RkStoredSTessData::CopyInto(tessellation) != 0) {
+        return -1;
+    }
+    if (tessellation.faceRecords.size == 1) {
+        (void)palvex::detail::SetFromFaceTessData(face, tessellation.faceRecords.data[0]);
+    }
+    return static_cast<std::int32_t>(UpdateFlags());
+}
+
+std::uint32_t RkStoredSRawTessData::UpdateFlags() {
+    SetFlagBit(kCalculatedEx, face.vertexColors.size >= 2);
+    SetFlagBit(kCalculated, false);
+    return 0;
+}
+
+std::uint32_t RkStoredSCalcTessData::RenumberIndices(const RkgArray<std::uint32_t>& pointMap,
+                                                     const RkgArray<std::uint32_t>& normalMap) {
+    if (RkStoredSTessData::RenumberIndices(pointMap, normalMap) != 0) {
+        return 0xFFFFFFFF;
+    }
+    for (std::uint32_t i = 0; i < faces.size; ++i) {
+        palvex::detail::RenumberRecordIndices(faces.data[i], triangulatedIndices, pointMap, normalMap);
+    }
+    return 0;
+}
+
+std::uint32_t RkStoredSRawTessData::RenumberIndices(const RkgArray<std::uint32_t>& pointMap,
+                                                    const RkgArray<std::uint32_t>& normalMap) {
+    if (RkStoredSTessData::RenumberIndices(pointMap, normalMap) != 0) {
+        return 0xFFFFFFFF;
+    }
+    palvex::detail::RenumberRecordIndices(face, triangulatedIndices, pointMap, normalMap);
+    return 0;
+}
+
+bool RkStoredSCalcTessData::GetMinimumEdgeLength(double& length, std::uint8_t& degenerate) {
+    degenerate = 0;
+    double best = std::numeric_limits<double>::max();
+    const auto point = [&](std::uint32_t at) {
+        if (std::uint64_t{at} + 3 > coordinates.size) {
+            RaiseStrongAssert();
+        }
+        return Point3(coordinates.data[at], coordinates.data[at + 1], coordinates.data[at + 2]);
+    };
+    const auto squared = [](const Point3& a, const Point3& b) {
+        return (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z);
+    };
+    for (std::uint32_t f = 0; f < faces.size; ++f) {
+        std::vector<Triangle> buckets[4];
+        CollectTriangles(faces.data[f], triangulatedIndices, buckets);
+        for (const std::vector<Triangle>& bucket : buckets) {
+            for (const Triangle& triangle : bucket) {
+                const Point3 a = point(triangle.corners[0].point);
+                const Point3 b = point(triangle.corners[1].point);
+                const Point3 c = point(triangle.corners[2].point);
+                for (const double s : {squared(a, b), squared(b, c), squared(a, c)}) {
+                    if (s < 1e-12) {
+                        degenerate = 1;
+                    } else if (s < best) {
+                        best = s;
+                    }
+                }
+            }
+        }
+    }
+    if (!(best < std::numeric_limits<double>::max())) {
+        return false;
+    }
+    length = std::sqrt(best);
+    return true;
+}
