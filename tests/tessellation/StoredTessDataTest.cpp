@@ -152,6 +152,8 @@ TEST(StoredTessData, ConversionToThePrcTessellation) {
             EXPECT_EQ(Values(t.faces.data[0].lineAttributes), (std::vector<std::uint16_t>{7}));
             EXPECT_EQ(target->GetBorrowed() & RkBaseTessData::kBorrowedStorage, RkBaseTessData::kBorrowedStorage);
             EXPECT_EQ(target->Coordinates().data, before.coordinates) << "lent";
+            EXPECT_EQ(target->normals.data, before.normals) << "lent";
+            EXPECT_EQ(target->textureCoordinates.data, before.texture) << "lent";
             EXPECT_NE(target->wireIndices.data, before.wires) << "index arrays are copies";
             // The target goes; the lent storage stays with its owner.
             target.Release();
@@ -222,14 +224,19 @@ TEST(StoredTessData, MadeAndReusedTargets) {
     // unfreed when it is converted into again, lent or moved.
     RkStoredSTessData other;
     Fill(other.coordinates, {7, 8, 9});
+    Fill(other.normals, {1, 0, 0});
     ASSERT_EQ(other.ConvertTo(Request(1, 0), mesh), 0u);
     EXPECT_EQ(mesh.Coordinates().data, other.coordinates.data);
+    EXPECT_EQ(mesh.normals.data, other.normals.data);
     const float* const owned = other.coordinates.data;
+    const float* const ownedNormals = other.normals.data;
     ASSERT_EQ(other.ConvertTo(Request(0, 0), mesh), 0u);
     EXPECT_EQ(mesh.Coordinates().data, owned);
+    EXPECT_EQ(mesh.normals.data, ownedNormals);
     EXPECT_EQ(mesh.GetBorrowed() & RkBaseTessData::kBorrowedStorage, 0u);
     made.Release();
     EXPECT_EQ(Values(t.coordinates), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(Values(t.normals), (std::vector<float>{0, 0, 1}));
 }
 
 TEST(StoredTessData, FillFromThePrcTessellationTakesItsArraysAndFlags) {

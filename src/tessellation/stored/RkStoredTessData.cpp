@@ -177,25 +177,24 @@ std::int32_t RkStoredSTessData::MakeTessData(const RkGraphicsRequest& request, R
 std::uint32_t RkStoredSTessData::ConvertTo(const RkGraphicsRequest& request, Rk3DTessData& out) {
     const bool share = request.KeepStoredTessellation != 0;
     const bool mapped = IsMapped();
-    // The target's earlier coordinates go: its own are freed, borrowed ones
-    // only let go of. The PRC tessellation lets go of lent coordinates only
-    // (its normals and texture coordinates are always its own and freed with
-    // it), so those two are lent never, copied when shared.
+    // The target's earlier points, normals and texture coordinates go: its
+    // own are freed, borrowed ones only let go of. A borrowing PRC
+    // tessellation lets go of all three unfreed, so all three are lent.
     const bool targetOwns = !IsBorrowed(out);
     out.SetBorrowed(static_cast<std::uint8_t>(share ? out.GetBorrowed() | RkBaseTessData::kBorrowedStorage
                                                     : out.GetBorrowed() & ~RkBaseTessData::kBorrowedStorage));
     if (share) {
         LendArray(coordinates, out.Coordinates(), targetOwns);
-        CopyArray(normals, out.normals);
-        CopyArray(textureCoordinates, out.textureCoordinates);
+        LendArray(normals, out.normals, targetOwns);
+        LendArray(textureCoordinates, out.textureCoordinates, targetOwns);
         CopyArray(wireIndices, out.wireIndices);
         if (request.Flag == 0) {
             CopyArray(triangulatedIndices, out.triangulatedIndices);
         }
     } else {
         MoveOrCopyArray(coordinates, out.Coordinates(), mapped, targetOwns);
-        MoveOrCopyArray(normals, out.normals, mapped);
-        MoveArray(textureCoordinates, out.textureCoordinates);
+        MoveOrCopyArray(normals, out.normals, mapped, targetOwns);
+        MoveArray(textureCoordinates, out.textureCoordinates, targetOwns);
         MoveOrCopyArray(wireIndices, out.wireIndices, mapped);
         if (request.Flag == 0) {
             MoveOrCopyArray(triangulatedIndices, out.triangulatedIndices, mapped);
