@@ -32,6 +32,8 @@ public:
     // 234, the curve content (its extension block naming 1000064), then
     // Boolean has origin, the origin, the direction and the user data.
     void WritePRC(RkSerialization& stream) override;
+    // What follows the type code: the curve content, then the direction's.
+    void WriteContent(RkSerialization& stream);
     // The curve's read first; the user data is read as bits in every mode.
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // Own format: below 3017 a plain curve (1000052 and the curve content),

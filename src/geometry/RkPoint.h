@@ -83,6 +83,7 @@ public:
     // A set of exactly one point becomes an RkPoint with the set's record,
     // attributes and coordinate system: 0. Else 20 and a null out.
     std::uint32_t ConvertToPoint(RkgCountedPtr<RkPoint>& out) const;
+    std::uint32_t ToPoint(RkgCountedPtr<RkPoint>& out) const { return ConvertToPoint(out); }
 
 private:
     RkgArray<Point3> points;

@@ -89,6 +89,14 @@ public:
     bool RemoveAnnotationEntity(const RkgCountedPtr<RkAnnotationEntity>& entity, bool pruneEmptySets);
     bool FindAnnotationEntityPath(const RkgCountedPtr<RkAnnotationEntity>& entity, RkgArray<std::uint32_t>& path) const;
     void GetAnnotationEntityByPath(RkgCountedPtr<RkAnnotationEntity>& out, const RkgArray<std::uint32_t>& path) const;
+    bool GetAnnotationPath(const RkgCountedPtr<RkAnnotationEntity>& entity, RkgArray<std::uint32_t>& path) const {
+        return FindAnnotationEntityPath(entity, path);
+    }
+    RkgCountedPtr<RkAnnotationEntity> GetAnnotationAtPath(const RkgArray<std::uint32_t>& path) const {
+        RkgCountedPtr<RkAnnotationEntity> found;
+        GetAnnotationEntityByPath(found, path);
+        return found;
+    }
     void CollectMarkups(RkMarkupList& markups, RkAnnotationEntityList* items) const;
 
     // 200 for null, else 0.

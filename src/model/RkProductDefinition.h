@@ -100,6 +100,14 @@ public:
     bool RemoveAnnotationEntity(const RkgCountedPtr<RkAnnotationEntity>& entity, bool pruneEmptySets);
     bool FindAnnotationEntityPath(const RkgCountedPtr<RkAnnotationEntity>& entity, RkgArray<std::uint32_t>& path) const;
     void GetAnnotationEntityByPath(RkgCountedPtr<RkAnnotationEntity>& out, const RkgArray<std::uint32_t>& path) const;
+    bool GetAnnotationPath(const RkgCountedPtr<RkAnnotationEntity>& entity, RkgArray<std::uint32_t>& path) const {
+        return FindAnnotationEntityPath(entity, path);
+    }
+    RkgCountedPtr<RkAnnotationEntity> GetAnnotationAtPath(const RkgArray<std::uint32_t>& path) const {
+        RkgCountedPtr<RkAnnotationEntity> found;
+        GetAnnotationEntityByPath(found, path);
+        return found;
+    }
     void CollectMarkups(RkMarkupList& markups) const;
     void AddView(const RkgCountedPtr<RkView>& view) { views.Append(view); }
 
@@ -136,9 +144,12 @@ public:
     RkgCountedPtr<RkProductDefinition> FindByFile(const RkString& path, std::uint8_t* modified);
 
     std::uint32_t TessellateAfterRead(const RkReadParameters& parameters);
+    // The end step of a native read given the caller's read parameters.
+    std::uint32_t FinishRead(const RkReadParameters& parameters) { return TessellateAfterRead(parameters); }
     // Moves the source's content here; fathers, drawings, status and standard
     // stay. Answers 0.
     std::uint32_t TakeContentFrom(RkProductDefinition& source);
+    std::uint32_t TakeOverContent(RkProductDefinition& source) { return TakeContentFrom(source); }
 
     const ItemList& RepresentationItems() const noexcept { return items; }
     const SonList& Sons() const noexcept { return sons; }

@@ -127,6 +127,8 @@ public:
     void SetExternalData(const RkgCountedPtr<RkProductOccurence>& data);
     RkProductOccurence* GetExternalData() const noexcept { return externalData.GetPointer(); }
     void SetBehaviourFlag(bool on) noexcept;
+    // Bit 6 (64) of the product flags.
+    void SetFlag64(bool on) noexcept { SetBehaviourFlag(on); }
 
     RkgCountedPtr<RkPartDefinition>& GetEffectivePartDefinition();
     RkgCountedPtr<RkProductOccurence>& GetEffectiveExternalData();
@@ -154,6 +156,12 @@ public:
     bool RemoveAnnotationEntity(const RkgCountedPtr<RkAnnotationEntity>& entity, bool removeEmptied);
     bool FindAnnotationEntityPath(const RkgCountedPtr<RkAnnotationEntity>& entity, RkgArray<std::uint32_t>& path) const;
     RkgCountedPtr<RkAnnotationEntity> GetAnnotationEntityByPath(const RkgArray<std::uint32_t>& path) const;
+    bool GetAnnotationPath(const RkgCountedPtr<RkAnnotationEntity>& entity, RkgArray<std::uint32_t>& path) const {
+        return FindAnnotationEntityPath(entity, path);
+    }
+    RkgCountedPtr<RkAnnotationEntity> GetAnnotationAtPath(const RkgArray<std::uint32_t>& path) const {
+        return GetAnnotationEntityByPath(path);
+    }
     // The own tree's markups, or the prototype's when the own tree is empty.
     std::uint32_t CollectMarkups(RkMarkupList& markups, RkAnnotationEntityList* entities) const;
     void AddView(const RkgCountedPtr<RkView>& view) { views.Append(view); }
@@ -216,6 +224,11 @@ public:
     // A shared filter is copied; null clears.
     void SetEntityFilter(RkFilter* filter) { entityFilter = filter; }
     RkgArray<RkSceneDisplayParameters>& SceneDisplayParameters() noexcept { return sceneDisplayParameters; }
+    // A copy of the scene (its lights, camera and planes copied with it) goes
+    // last in the occurrence's scenes; its position.
+    std::uint32_t AddSceneDisplayParameters(const RkSceneDisplayParameters& parameters) {
+        return sceneDisplayParameters.Append(parameters);
+    }
     const RkAnnotationEntityList& AnnotationEntities() const noexcept { return annotationEntities; }
     const RkViewList& Views() const noexcept { return views; }
     RkProductStatus& Status() noexcept { return status; }

@@ -51,6 +51,8 @@ public:
     // default one when the view has none), scene parameters, flags, the
     // located linked items and the filters as the version has them.
     void WritePRC(RkSerialization& stream) override;
+    // What follows the type code 501.
+    void WriteContent(RkSerialization& stream);
     // Linked items or filters raise the schema version to 7095; the view is
     // registered and its links, scene parameters and filters prepared.
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
@@ -77,6 +79,9 @@ public:
 
     std::uint8_t IsAnnotationView() const noexcept { return annotationView; }
     void SetAnnotationView(std::uint8_t value) noexcept { annotationView = value; }
+    // The flag the native readers set on every view they make: the native
+    // form has no annotation-view field, and every view it held was one.
+    void SetFlag(std::uint8_t value) noexcept { SetAnnotationView(value); }
     std::uint8_t IsDefaultView() const noexcept { return defaultView; }
     void SetDefaultView(std::uint8_t value) noexcept { defaultView = value; }
     // Stored and serialized after the view's user data.

@@ -47,6 +47,7 @@ public:
 
     // The inclusive flag as a Bool: what every content opens with.
     std::uint32_t SerializeInclusiveFlag(RkSerialization& stream) const;
+    std::uint32_t WriteBaseContent(RkSerialization& stream) const { return SerializeInclusiveFlag(stream); }
 
     std::uint8_t inclusive = 0;
 };

@@ -6,6 +6,7 @@
 #include "base/attributes/RkPointerAttribute.h"
 #include "session/RkStepSession.h"
 #include "geometry/GeometryTestSupport.h"
+#include "geometry/RkBrepModel.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkPoint.h"
 #include "geometry/features/RkCsgSelect.h"
@@ -170,6 +171,19 @@ TEST(RkRepresentationItem, MakePolyTessellationAsksTheStoredTessellation) {
     const PlainItem copy(item);
     EXPECT_EQ(copy.GetStoredTessellation().GetPointer(), item.GetStoredTessellation().GetPointer());
     EXPECT_EQ(item.GetStoredTessellation()->GetReferenceCount(), 2u);
+}
+
+TEST(RkRepresentationItem, ABrepModelsSourceEntityIsOnlyACsgSelection) {
+    RkgCountedPtr<RkBrepModel> model(new RkBrepModel());
+    EXPECT_EQ(model->GetSourceEntity(), nullptr);
+    auto* select = new RkCsgSelect();
+    model->SetSourceEntity(select);
+    EXPECT_EQ(model->GetSourceEntity(), select);
+    model->SetSourceEntity(new RkOldFeatureBasedEntity());
+    EXPECT_EQ(model->GetSourceEntity(), nullptr) << "a feature-based source is recorded, not answered";
+    EXPECT_NE(model->GetSourceFeatureEntity(), nullptr);
+    model->SetSourceEntity(static_cast<RkCsgSelect*>(nullptr));
+    EXPECT_EQ(model->GetSourceFeatureEntity(), nullptr);
 }
 
 TEST(RkRepresentationItem, SourceEntityRecordsOneLegacyEntity) {

@@ -13,6 +13,9 @@
 #include "model/RkProductOccurence.h"
 #include "model/structure/RkVisitMarks.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "visual/RkCamera.h"
+#include "visual/RkLights.h"
+#include "visual/RkSceneDisplayParameters.h"
 
 namespace {
 
@@ -342,4 +345,41 @@ TEST(RkProductOccurence, CollectsTheSubtreesPartsOnceAndSparesAnUnheldOccurrence
     EXPECT_EQ(loneParts.size, 1u);
     EXPECT_EQ(lone->GetReferenceCount(), 0u) << "still nobody's, still alive";
     delete lone;
+}
+
+TEST(RkProductOccurence, AddedScenesAreOwnCopiesInTheOrderAdded) {
+    RkSceneDisplayParameters scene;
+    scene.active = 1;
+    scene.AddLight(new RkPointLight());
+    scene.SetCamera(new RkCamera());
+    const double centre[3] = {1.0, 2.0, 3.0};
+    scene.SetRotationCenter(centre);
+    RkProductOccurence occurrence;
+    EXPECT_EQ(occurrence.AddSceneDisplayParameters(scene), 0u);
+    scene.active = 0;
+    scene.SetCamera(nullptr);
+    EXPECT_EQ(occurrence.AddSceneDisplayParameters(scene), 1u);
+
+    const RkgArray<RkSceneDisplayParameters>& scenes = occurrence.SceneDisplayParameters();
+    ASSERT_EQ(scenes.size, 2u);
+    const RkSceneDisplayParameters& first = scenes.data[0];
+    EXPECT_EQ(first.active, 1u) << "taken as it was when added";
+    ASSERT_NE(first.GetCamera(), nullptr) << "the later change of the source does not reach it";
+    ASSERT_EQ(first.Lights().size, 1u);
+    EXPECT_NE(first.Lights().data[0].Get(), scene.Lights().data[0].Get()) << "its own light";
+    ASSERT_NE(first.GetRotationCenter(), nullptr);
+    EXPECT_EQ(first.GetRotationCenter()->z, 3.0);
+    EXPECT_EQ(scenes.data[1].active, 0u);
+    EXPECT_EQ(scenes.data[1].GetCamera(), nullptr);
+}
+
+TEST(RkProductOccurence, Flag64IsTheBehaviourBitAlone) {
+    RkProductOccurence occurrence;
+    occurrence.Status().flags = 0x2;
+    occurrence.SetFlag64(true);
+    EXPECT_EQ(occurrence.Status().flags, 0x42u);
+    EXPECT_TRUE(occurrence.GetBehaviourFlag());
+    occurrence.SetFlag64(false);
+    EXPECT_EQ(occurrence.Status().flags, 0x2u);
+    EXPECT_FALSE(occurrence.GetBehaviourFlag());
 }

@@ -482,6 +482,42 @@ TEST(RkgSurfaceKinds, UniformScaleFoldsIntoLengthParameters) {
     EXPECT_TRUE(Near(At(*cylinder, 90, 10), Point3(0, 5, 10), 1e-14));
 }
 
+TEST(RkgSurfaceKinds, DirectionBytesAndBoundedDirectionsOfEveryKind) {
+    // Scaling the model scales a length parameter's values, never an angle's
+    // or a knot's; the loops of a face bound every direction but a periodic one.
+    const struct {
+        const char* name;
+        RkgCountedPtr<RkgSurface> surface;
+        std::uint8_t scaledU, scaledV;
+        bool boundedU, boundedV;
+    } cases[] = {
+        {"plane", Plane(), 1, 1, true, true},       {"cylinder", Cylinder(), 0, 1, false, true},
+        {"cone", Cone(), 0, 1, false, true},        {"sphere", Sphere(), 0, 0, false, true},
+        {"torus", Torus(), 0, 0, false, false},     {"nurbs", RationalPatch(), 0, 0, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint8_t u = 7;
+        std::uint8_t v = 7;
+        c.surface->GetScaledDirections(u, v);
+        EXPECT_EQ(u, c.scaledU);
+        EXPECT_EQ(v, c.scaledV);
+        bool boundedU = !c.boundedU;
+        bool boundedV = !c.boundedV;
+        c.surface->GetDomainDirectionFlags(boundedU, boundedV);
+        EXPECT_EQ(boundedU, c.boundedU);
+        EXPECT_EQ(boundedV, c.boundedV);
+    }
+    // Swapped parameters swap the bytes.
+    RkgCountedPtr<RkgSurface> cylinder = Cylinder();
+    ASSERT_EQ(cylinder->SwapUV(), 0);
+    std::uint8_t u = 0;
+    std::uint8_t v = 0;
+    cylinder->GetScaledDirections(u, v);
+    EXPECT_EQ(u, 1u);
+    EXPECT_EQ(v, 0u);
+}
+
 TEST(RkgSurfaceKinds, ReverseAndSwapFlipTheNormal) {
     for (const SurfaceKind& kind : Kinds()) {
         RkgCountedPtr<RkgSurface> surface = kind.make();

@@ -21,6 +21,7 @@
 #include "model/RkProductInformation.h"
 #include "model/options/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
+#include "model/RkView.h"
 #include "tessellation/RkProductTessellation.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "serialization/core/RkDeserialization.h"
@@ -357,6 +358,48 @@ TEST(NativeOccurrencesTest, APartDefinitionRoundTripsItsItemsBoxAndTessellation)
         } else {
             ASSERT_NE(read->GetTessellation(), nullptr);
             EXPECT_DOUBLE_EQ(read->GetTessellation()->Record().Angle, 12.5);
+        }
+    }
+}
+
+TEST(NativeOccurrencesTest, EveryViewTheNativeReadersMakeIsAnAnnotationView) {
+    // The native form has no annotation-view field: the reader marks each view.
+    constexpr std::uint32_t kVersion = 5000;
+    RkgCountedPtr<RkModelFile> file(new RkModelFile());
+    RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
+    RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition());
+    for (int i = 0; i < 2; ++i) {
+        occurrence->AddView(RkgCountedPtr<RkView>(new RkView()));
+        part->AddView(RkgCountedPtr<RkView>(new RkView()));
+    }
+    const struct {
+        const char* name;
+        RkStep* owner;
+        std::function<const RkViewList*(RkgCountedObjectWithType*)> views;
+    } rows[] = {
+        {"occurrence", occurrence.GetPointer(),
+         [](RkgCountedObjectWithType* o) -> const RkViewList* {
+             auto* read = dynamic_cast<RkProductOccurence*>(o);
+             return read != nullptr ? &read->Views() : nullptr;
+         }},
+        {"part definition", part.GetPointer(),
+         [](RkgCountedObjectWithType* o) -> const RkViewList* {
+             auto* read = dynamic_cast<RkPartDefinition*>(o);
+             return read != nullptr ? &read->Views() : nullptr;
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Bytes bytes = Write(
+            file.GetPointer(), kVersion, [&](RkSerializationWriteContext& c) { row.owner->PrepareSerialize(c); },
+            [&](RkSerialization& s) { row.owner->Serialize(s); });
+        FactoryRead in(bytes, kVersion, file.GetPointer());
+        ASSERT_EQ(in.answer, 1u);
+        const RkViewList* views = row.views(in.object.GetPointer());
+        ASSERT_NE(views, nullptr);
+        ASSERT_EQ(views->size, 2u);
+        for (std::uint32_t i = 0; i < views->size; ++i) {
+            EXPECT_EQ(views->data[i]->IsAnnotationView(), 1u) << i;
         }
     }
 }

@@ -163,6 +163,13 @@ TEST(RkContextSerializationHelperTest, BodiesAreNumberedPerContext) {
         EXPECT_EQ(helper.GetBodyReference(expected.body, contextIndex, bodyIndex), expected.result);
         EXPECT_EQ(contextIndex, expected.contextIndex);
         EXPECT_EQ(bodyIndex, expected.bodyIndex);
+        // The write context's look-up answers the same place, -1 for none.
+        contextIndex = 99;
+        bodyIndex = 99;
+        EXPECT_EQ(context.FindGeometryReference(expected.body, contextIndex, bodyIndex),
+                  expected.result == 0 ? 0 : -1);
+        EXPECT_EQ(contextIndex, expected.contextIndex);
+        EXPECT_EQ(bodyIndex, expected.bodyIndex);
     }
     ASSERT_EQ(helper.Records().size, 2u);
     EXPECT_EQ(helper.GetBody(1, 2), b.GetPointer());

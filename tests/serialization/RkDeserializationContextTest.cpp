@@ -165,6 +165,22 @@ TEST(RkDeserializationContextTest, ReferencesResolveAcrossFileStructuresAndThrou
     tree.root.CreateLinkedContext();
 }
 
+TEST(RkDeserializationContextTest, FileStructureIndicesAndChildContextsUnderTheReadersNames) {
+    Tree tree;
+    // Children hold UUIDs 3, 2, 1 at positions 0, 1, 2; a child asks its master.
+    RkDeserializationContext* child = tree.root.GetChildContext(0);
+    ASSERT_NE(child, nullptr);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const RkUuid uuid(3 - i, 0, 0, 0);
+        EXPECT_EQ(tree.root.FindFileStructureIndex(uuid), static_cast<std::int32_t>(i));
+        EXPECT_EQ(child->FindFileStructureIndex(uuid), static_cast<std::int32_t>(i));
+        EXPECT_EQ(tree.root.GetChildContext(i), tree.root.GetFileStructureContext(i));
+        EXPECT_EQ(child->GetChildContext(i), tree.root.GetFileStructureContext(i));
+    }
+    EXPECT_EQ(tree.root.FindFileStructureIndex(RkUuid(9, 9, 9, 9)), -1) << "the root's own UUID names no child";
+    EXPECT_EQ(tree.root.GetChildContext(3), nullptr);
+}
+
 TEST(RkDeserializationContextTest, GuardsSwitchAndRestore) {
     RkDeserializationContext context(8137);
     RkDeserialization stream;

@@ -7,6 +7,7 @@
 #include "SerializationTestSupport.h"
 #include "model/RkFileStructure.h"
 #include "visual/RkFilter.h"
+#include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
 #include "support/SerializedBits.h"
 
@@ -109,6 +110,13 @@ TEST(RkFileStructureRecordsTest, TheUuidIndexFindsChildrenAndPutsLaterEqualsFirs
     const std::int32_t found = FindChildByUuid(*GetChildContext(root, 0), high);
     EXPECT_TRUE(found == 0 || found == 2);
     EXPECT_EQ(FindChildByUuid(root, RkUuid{5, 0, 0, 0}), -1);
+    // A reference's UUID finds the same child, from the root or a child.
+    RkReferenceUniqueIdentifier reference;
+    reference.Uuid = low;
+    EXPECT_EQ(root.FindFileStructureIndex(reference), 1);
+    EXPECT_EQ(GetChildContext(root, 2)->FindFileStructureIndex(reference), 1);
+    reference.Uuid = RkUuid{5, 0, 0, 0};
+    EXPECT_EQ(root.FindFileStructureIndex(reference), -1);
 }
 
 TEST(RkFileStructureRecordsTest, AFileStructureWithoutUuidGetsOneFromItsNumberAndTheClock) {

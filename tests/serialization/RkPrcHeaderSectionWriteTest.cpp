@@ -90,6 +90,45 @@ TEST(RkPrcHeaderSectionWriteTest, TheHeaderOfOneFileStructureIsTheFixturesFirst1
     EXPECT_EQ(ReadPrcFileStructureHeader(reader.stream), 1u);
 }
 
+TEST(RkPrcHeaderSectionWriteTest, TheFileHeaderStepsOfTheModelWriterAndReaderAreTheHeaderOnes) {
+    const std::vector<std::uint8_t> fixture = palvex::test::PrcFixtureBytes("tess_tetra.prc");
+    RkgCountedPtr<RkFileStructure> own(new RkFileStructure());
+    RkgCountedPtr<RkFileStructure> part(new RkFileStructure());
+    own->SetFileStructureUuid(kFileUuid);
+    own->SetApplicationUuid(RkUuid{});
+    part->SetFileStructureUuid(kStructureUuid);
+    part->SetApplicationUuid(RkUuid{});
+    RkSerializationWriteContext root(8137);
+    root.FileInfo().MinimalVersionForRead = 8137;
+    root.FileStructureRecord().SetFileStructure(own.GetPointer());
+    SetOffsets(root.FileStructureRecord(), {413});
+    RkSerializationWriteContext* child = CreateChildContext(root, &root, nullptr, part.GetPointer(), false, nullptr);
+    AddChildContext(root, child);
+    SetOffsets(child->FileStructureRecord(), {107, 154, 276, 337, 391, 402});
+    std::vector<std::uint8_t> written[2];
+    for (int named = 0; named < 2; ++named) {
+        RawWrite write(root);
+        if (named != 0) {
+            write.stream.WriteFileHeader(0);
+            ASSERT_EQ(write.out.Seek(0, 2), 0u);
+            write.stream.WriteFileHeader(507);
+        } else {
+            write.stream.WritePrcHeader(0);
+            ASSERT_EQ(write.out.Seek(0, 2), 0u);
+            write.stream.WritePrcHeader(507);
+        }
+        written[named] = write.Bytes();
+    }
+    EXPECT_EQ(written[1], written[0]);
+    EXPECT_EQ(written[1], std::vector<std::uint8_t>(fixture.begin(), fixture.begin() + written[1].size()));
+
+    CurrentReader reader(fixture);
+    ASSERT_EQ(reader.stream.ReadFileHeader(), 1u);
+    ASSERT_EQ(reader.context.GetFileStructureContextCount(), 1u);
+    EXPECT_EQ(*reader.context.GetFileStructureContext(0)->FileStructureRecord().GetFileStructureUuid(), kStructureUuid);
+    EXPECT_EQ(reader.context.FileStructureRecord().GetSectionSizes().data[0], 507u - 413u);
+}
+
 TEST(RkPrcHeaderSectionWriteTest, AHeaderWithoutFileStructuresReadsBackWithItsExtentAndFiles) {
     RkSerializationWriteContext context;
     RkgCountedPtr<RkFileStructure> own(new RkFileStructure());

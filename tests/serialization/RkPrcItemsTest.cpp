@@ -400,6 +400,22 @@ TEST(PrcItems, ADirectionCarriesItsOriginAndNamesItsClass) {
         EXPECT_EQ(reader.stream.codes.back(), 234u);
         EXPECT_EQ(reader.stream.GetStatus(), 0u);
     }
+
+    // The content writer holds everything after the type code: what it
+    // writes behind a 234 reads back as the whole direction.
+    Writer writer(kVersion);
+    EXPECT_EQ(placed->PrepareWritePRC(writer.context), 1u);
+    const auto content = writer.Write([&](RkSerialization& s) {
+        s.WriteUnsignedInteger(234);
+        placed->WriteContent(s);
+    });
+    EXPECT_EQ(content, WrittenItems({placed.GetPointer()}));
+    Reader reader(content, kVersion);
+    RkgCountedPtr<RkRepresentationItem> out;
+    ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+    ASSERT_TRUE(out && out->IsOfType(1000064));
+    ASSERT_NE(static_cast<const RkDirection&>(*out).GetOrigin(), nullptr);
+    EXPECT_EQ(static_cast<const RkDirection&>(*out).GetOrigin()[2], 3.0);
 }
 
 namespace {

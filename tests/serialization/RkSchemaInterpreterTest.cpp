@@ -245,6 +245,21 @@ TEST(SchemaRegistryTest, ANewerWritersEntityIsReadThroughItsDescription) {
     EXPECT_EQ(Consumed({19, 3, 21}), 1);
     RkDeserialization bare;
     EXPECT_EQ(bare.ReadSchemaForType(310), 0u);
+    EXPECT_EQ(bare.ReadSchemaData(310), 0u);
+}
+
+TEST(SchemaRegistryTest, TheReadersSchemaDataStepConsumesWhatTheDescriptionDeclares) {
+    PlainReader reader(Integers(3));
+    auto* schema = new RkgSchema();
+    for (std::uint32_t t : {19u, 3u, 3u, 21u}) {
+        schema->tokens.Append(t);
+    }
+    reader.context.SchemaRegistry().AddSchema(999, schema);
+    EXPECT_EQ(reader.stream.ReadSchemaData(310), 1u) << "nothing declared, nothing read";
+    EXPECT_EQ(reader.stream.ReadSchemaData(999), 1u);
+    std::uint32_t next = 0;
+    ASSERT_EQ(reader.stream.ReadUnsignedInteger(next), 1u);
+    EXPECT_EQ(next, 3u) << "the two declared integers were consumed";
 }
 
 }  // namespace

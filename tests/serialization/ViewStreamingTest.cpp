@@ -117,6 +117,29 @@ TEST_F(ViewStreamingTest, PlaneAndFlagsFollowTheVersion) {
     }
 }
 
+TEST_F(ViewStreamingTest, TheContentWriterWritesEverythingAfterTheTypeCode) {
+    const RkgCountedPtr<RkView> viewHolder(new RkView());
+    RkView& view = *viewHolder;
+    view.SetAnnotationView(1);
+    view.SetDefaultView(1);
+    RkSceneDisplayParameters* scene = new RkSceneDisplayParameters();
+    scene->active = 1;
+    view.SetSceneDisplayParameters(scene);
+    const RkgCountedPtr<RkView> readHolder(new RkView());
+    RkView& read = *readHolder;
+    ASSERT_EQ(RoundTripPrc(8227, view, read, {},
+                           [&](RkSerialization& s) {
+                               s.WriteUnsignedInteger(501);
+                               view.WriteContent(s);
+                           }),
+              1u);
+    EXPECT_EQ(read.IsAnnotationView(), 1u);
+    EXPECT_EQ(read.IsDefaultView(), 1u);
+    ASSERT_NE(read.GetSceneDisplayParameters(), nullptr);
+    EXPECT_EQ(read.GetSceneDisplayParameters()->active, 1u);
+    EXPECT_EQ(read.SecondTrailingValue(), 1u) << "the user data came last";
+}
+
 TEST_F(ViewStreamingTest, ALinkedItemCallsForTheLongSchema) {
     for (const bool linked : {false, true}) {
         SCOPED_TRACE(linked);

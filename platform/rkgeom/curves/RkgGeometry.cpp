@@ -1407,6 +1407,16 @@ std::int32_t RkgParamSurface::SeedOffPole(const Box2& b, Point2& seed, const Poi
     return RkgStatusSuccess;
 }
 
+void RkgSurface::GetScaledDirections(std::uint8_t& u, std::uint8_t& v) const {
+    u = 0;
+    v = 0;
+    if (IsOfType(RkgTypeParamSurface)) {
+        const Point2 factors = static_cast<const RkgParamSurface*>(this)->GetScaledDirections();
+        u = factors.x != 0.0 ? 1 : 0;
+        v = factors.y != 0.0 ? 1 : 0;
+    }
+}
+
 Point2 RkgParamSurface::GetScaledDirections() const {
     const bool swapped = param.IsUVSwapped();
     const double f = hasTransformation && transformation.IsSimilarity() ? transformation.GetLengthFactor() : 1.0;

@@ -622,6 +622,17 @@ public:
     // The point at uv into out; true when it is a pole: the whole line of
     // constant u or of constant v through uv stays within the tolerance of it.
     bool TestPoint(const Point2& uv, Point3& out, double tolerance) const;
+    // One byte per parameter direction (u, v), 1 where the parameter is a
+    // length, so that scaling the model scales its values; angles and the
+    // knots of B-spline surfaces are not.
+    void GetScaledDirections(std::uint8_t& u, std::uint8_t& v) const;
+    // The directions whose range the loops of a face bound: every direction
+    // but a periodic one, whose whole period a face keeps when its 3D curves
+    // cannot tell on which turn they lie.
+    void GetDomainDirectionFlags(bool& u, bool& v) const {
+        u = !IsPeriodic(1);
+        v = !IsPeriodic(0);
+    }
 
 protected:
     RkgSurface() noexcept = default;
@@ -669,6 +680,7 @@ public:
     Point2 GetParameterScale() const noexcept { return param.GetParameterScale(); }
     // The length factors of the caller's u and v (0 for angles).
     Point2 GetScaledDirections() const;
+    using RkgSurface::GetScaledDirections;
 
     const RkgTransformation* GetTransformationData() const noexcept {
         return hasTransformation ? &transformation : nullptr;

@@ -38,6 +38,8 @@ public:
     virtual void PrintDetailsHeader();
     // The statistics table; nothing when Silent.
     virtual void PrintStatistics();
+    // The read statistics: the same table.
+    void PrintReaderStatistics() { PrintStatistics(); }
     // Kind 0 counts to be processed, 1 created, 2 failed; another kind does
     // nothing. A type of 23 or more raises RkStrongAssertFailed, as do the
     // types of the three operations below.

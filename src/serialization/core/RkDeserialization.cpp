@@ -278,7 +278,7 @@ void RkDeserialization::EndReadLog() {
         return;
     }
     record->Log.PrintSummary();
-    record->Log.PrintStatistics();
+    record->Log.PrintReaderStatistics();
 }
 
 bool RkDeserialization::IsBitArrayOnly() const { return readContext == nullptr || readContext->UserDataOpaque != 0; }

@@ -111,6 +111,7 @@ public:
     std::uint32_t ReadBaseDataWithAttributes(RkgGeometry* object) override;
     // What the stream's schema of the type describes, after the known fields.
     virtual std::uint32_t ReadSchemaForType(std::uint32_t type);
+    std::uint32_t ReadSchemaData(std::uint32_t type) { return ReadSchemaForType(type); }
     std::uint32_t ExecuteSchema(const RkgArray<std::uint32_t>& tokens) override;
     // A narrow optional text into a new[] buffer the caller owns (null when absent).
     virtual std::uint32_t ReadAnsiString(char*& out);
@@ -130,6 +131,7 @@ public:
     // The model file's header and its file-structure table.
     virtual std::uint32_t ReadPrcHeader();
     std::uint32_t ReadModelFileStructures() { return ReadPrcHeader(); }
+    std::uint32_t ReadFileHeader() { return ReadPrcHeader(); }
     virtual std::uint32_t ReadObjectByTypeId(RkgCountedPtr<RkgCountedObject>& out);
     // A type code, then the entity of that type; 0 is no entity and success.
     virtual std::uint32_t ReadFatherEntity(std::uint32_t* type, RkgCountedPtr<RkPRCAllBase>& out);

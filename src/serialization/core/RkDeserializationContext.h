@@ -90,6 +90,10 @@ public:
     void Reset();
     // Empties the tables of one file structure; 0.
     std::uint32_t Clear();
+    std::uint32_t ClearTables() { return Clear(); }
+    // Destroys the topology item table at each number and leaves its slot
+    // null; a number past the tables raises RkStrongAssertFailed.
+    void ReleaseTopoItemTables(const RkgArray<std::uint32_t>& numbers) { topoContexts.DeleteTables(numbers); }
     std::uint32_t GetReadMaterialIndex(std::uint32_t fileIndex) const;
     std::uint32_t GetReadStandardIndex(std::uint32_t fileIndex) const;
     // `fileIndex` counts from 1 (0: none); 0xFFFF for none, a missing entry
@@ -101,6 +105,11 @@ public:
     std::uint32_t ResolveFilterReferences(RkDeserialization& stream) { return entityTable.ResolveReferences(stream); }
     // `entity` in the place of `key`, read before.
     std::int32_t AddReadEntity(RkPRCAllBase* key, RkPRCAllBase* entity);
+    // An entity made of one read (a point of a one-point set) stands for it
+    // from now on.
+    std::int32_t SubstituteEntity(RkPRCAllBase* entity, RkPRCAllBase* replaced) {
+        return AddReadEntity(replaced, entity);
+    }
     // Registers the entity under its identifier (with a linked context only).
     std::uint32_t FinishEntityRead(RkPRCAllBase* entity);
     RkPRCAllBase* ResolveReference(const RkReferenceUniqueIdentifier& reference) const;
@@ -114,7 +123,11 @@ public:
     // One context per file structure of the model file, owned; a context with
     // a master asks the master.
     std::int32_t FindFileStructureContext(const RkUuid& uuid) const;
+    std::int32_t FindFileStructureIndex(const RkUuid& uuid) const { return FindFileStructureContext(uuid); }
     RkDeserializationContext* GetFileStructureContext(std::uint32_t position) const;
+    RkDeserializationContext* GetChildContext(std::uint32_t position) const {
+        return GetFileStructureContext(position);
+    }
     std::uint32_t GetFileStructureContextCount() const noexcept;
     void AddFileStructureContext(RkDeserializationContext* context);
     // The UUID index rebuilt from the contexts, sorted by UUID.
@@ -122,6 +135,9 @@ public:
 
     // Now with immediate resolution, else recorded for the end of the section.
     void AttachGeometry(std::uint32_t firstIndex, std::uint32_t secondIndex, RkPRCAllBase* item);
+    void ResolveGeometryReference(std::uint32_t contextNumber, std::uint32_t bodyIndex, RkPRCAllBase* item) {
+        AttachGeometry(contextNumber, bodyIndex, item);
+    }
     void GetTessellation(std::uint32_t tessellationIndex, RkPRCAllBase* item);
     RkDeserializationContext* CreateLinkedContext();
     RkDeserializationContext* GetLinkedContext() const noexcept { return linkedContext.get(); }

@@ -59,6 +59,10 @@ std::int32_t FindChildByUuid(const RkSerializationWriteContext& context, const R
     return -1;
 }
 
+std::int32_t RkSerializationWriteContext::FindFileStructureIndex(const RkReferenceUniqueIdentifier& reference) const {
+    return FindChildByUuid(*this, reference.Uuid);
+}
+
 std::uint32_t InsertChildUuid(RkSerializationWriteContext& root, std::uint32_t childIndex) {
     RkSerializationWriteContext* child = GetChildContext(root, childIndex);
     const RkUuid uuid = child != nullptr ? *child->FileStructureRecord().GetFileStructureUuid() : RkUuid();

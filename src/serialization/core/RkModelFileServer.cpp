@@ -22,7 +22,7 @@ RkModelFileServer::~RkModelFileServer() = default;
 std::uint32_t RkModelFileServer::ReleaseDelayedReadData() {
     const std::uint32_t count = delayedItems.size;
     if (count == 0 || !IsPending(delayedItems.data[count - 1])) {
-        readContext->Clear();
+        readContext->ClearTables();
         delayedItems.Clear();
         return 0;
     }
@@ -43,6 +43,6 @@ std::uint32_t RkModelFileServer::ReleaseDelayedReadData() {
             released.AppendUnique(index);
         }
     }
-    tables.DeleteTables(released);
+    readContext->ReleaseTopoItemTables(released);
     return 0;
 }

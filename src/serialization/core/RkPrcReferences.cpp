@@ -257,14 +257,14 @@ void RkReferenceOnTopoItem::WriteContent(RkSerialization& stream) {
     std::uint32_t contextNumber = 0;
     std::uint32_t bodyIndex = 0;
     if (body != nullptr && context != nullptr) {
-        if (context->ContextHelper().GetBodyReference(body, contextNumber, bodyIndex) == 0) {
+        if (context->FindGeometryReference(body, contextNumber, bodyIndex) == 0) {
             owning = context;
         } else {
             RkSerializationWriteContext& root = context->GetRootContext() != nullptr ? *context->GetRootContext() : *context;
             for (std::uint32_t i = 0; i < root.GetChildCount() && owning == nullptr; ++i) {
                 const RkSerializationWriteContext* child = GetChildContext(root, i);
                 if (child != nullptr && child != context &&
-                    child->ContextHelper().GetBodyReference(body, contextNumber, bodyIndex) == 0) {
+                    child->FindGeometryReference(body, contextNumber, bodyIndex) == 0) {
                     owning = child;
                 }
             }
@@ -318,11 +318,11 @@ std::uint32_t RkReferenceOnTopoItem::ReadPRC(RkDeserialization& stream) {
             return FailPrcRead(stream);
         }
         if (located.Uuid == *context->FileStructureRecord().GetFileStructureUuid()) {
-            context->AttachGeometry(contextNumber, bodyIndex, this);
+            context->ResolveGeometryReference(contextNumber, bodyIndex, this);
         } else {
-            const std::int32_t at = context->FindFileStructureContext(located.Uuid);
+            const std::int32_t at = context->FindFileStructureIndex(located.Uuid);
             RkDeserializationContext* other =
-                at >= 0 ? context->GetFileStructureContext(static_cast<std::uint32_t>(at)) : nullptr;
+                at >= 0 ? context->GetChildContext(static_cast<std::uint32_t>(at)) : nullptr;
             if (other == nullptr ||
                 other->GeometryReferences().ResolveBodyReference(&stream, contextNumber, bodyIndex, this, 0) == 0) {
                 return FailPrcRead(stream);

@@ -98,6 +98,7 @@ public:
     // start and `endOffset`; with an end of 0 (the first write) the
     // uncompressed files follow.
     virtual std::uint32_t WritePrcHeader(std::uint32_t endOffset);
+    std::uint32_t WriteFileHeader(std::uint32_t endOffset) { return WritePrcHeader(endOffset); }
     // From 6300 the PRC type code of the type id (0, traced, for a type
     // without one); below 6300 the type id itself.
     virtual std::uint32_t WriteTypeCode(std::uint32_t type);

@@ -29,6 +29,7 @@
 #include "serialization/core/TopoContextTables.h"
 #include "serialization/core/WriteEntityTable.h"
 
+class RkBody;
 class RkCoordinateSystem;
 class RkEntityFilterItem;
 class RkFeature;
@@ -194,6 +195,15 @@ public:
     // The topological contexts written in this file structure.
     RkContextSerializationHelper& ContextHelper() noexcept { return contextHelper; }
     const RkContextSerializationHelper& ContextHelper() const noexcept { return contextHelper; }
+    // Where the geometry section places the body (B-rep data or curve): the
+    // topological context's number in it, from 1, and the body's index
+    // there; 0, or -1 with both 0 when the section does not hold it.
+    std::int32_t FindGeometryReference(const RkBody* body, std::uint32_t& number, std::uint32_t& index) const {
+        return contextHelper.GetBodyReference(body, number, index) == 0 ? 0 : -1;
+    }
+    // The child whose file structure has the reference's UUID (the root's
+    // UUID index); -1 when none has.
+    std::int32_t FindFileStructureIndex(const RkReferenceUniqueIdentifier& reference) const;
     // The tessellations written in this file structure, by index.
     RkTessellationIndexTable& Tessellations() noexcept { return tessellations; }
     const RkTessellationIndexTable& Tessellations() const noexcept { return tessellations; }

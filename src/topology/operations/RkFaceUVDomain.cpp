@@ -25,14 +25,6 @@ Box2 Part2d(const Box3& box) { return Box2(Point2(box.min.x, box.min.y), Point2(
 
 bool IsValid(const Box2& box) { return box.max.x >= box.min.x && box.max.y >= box.min.y; }
 
-// The parameter directions the loops bound: every direction but a periodic
-// one, whose whole period a face without all its UV curves keeps (its 3D
-// curves cannot tell on which turn they lie).
-void GetDomainDirectionFlags(const RkgSurface& surface, bool& u, bool& v) {
-    u = !surface.IsPeriodic(1);
-    v = !surface.IsPeriodic(0);
-}
-
 // Unites the box into the target; the first one is copied.
 void Unite(Box2& target, const Box2& box) {
     if (!IsValid(target)) {
@@ -154,7 +146,7 @@ std::int32_t RkFace::ComputeUVDomain(RkTopoContext& context, bool exact, Box2& o
                 return 0;
             }
         }
-        GetDomainDirectionFlags(surfaceRef, boundedU, boundedV);
+        surfaceRef.GetDomainDirectionFlags(boundedU, boundedV);
     }
     if (!boundedU && !boundedV) {
         return -1;

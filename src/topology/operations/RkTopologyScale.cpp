@@ -55,21 +55,22 @@ struct Move {
     std::int32_t Surface(RkgSurface& surface) const {
         const Point3 triple(factor, factor, factor);
         const std::int32_t status = surface.Transform(placement, Triple(triple));
-        if (status != 0 || factor == 1.0 || surface.IsOfType(RkgTypeBSplineSurface) ||
-            !surface.IsOfType(RkgTypeParamSurface)) {
+        if (status != 0 || factor == 1.0 || surface.IsOfType(RkgTypeBSplineSurface)) {
             return status;
         }
-        const Point2 directions = static_cast<const RkgParamSurface&>(surface).GetScaledDirections();
-        if (directions.x == 0.0 && directions.y == 0.0) {
+        std::uint8_t u = 0;
+        std::uint8_t v = 0;
+        surface.GetScaledDirections(u, v);
+        if (u == 0 && v == 0) {
             return 0;
         }
         Box2 domain;
         surface.GetUVDomain(domain);
-        if (directions.x != 0.0) {
+        if (u != 0) {
             domain.min.x /= factor;
             domain.max.x /= factor;
         }
-        if (directions.y != 0.0) {
+        if (v != 0) {
             domain.min.y /= factor;
             domain.max.y /= factor;
         }

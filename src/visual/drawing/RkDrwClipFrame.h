@@ -34,6 +34,8 @@ public:
     virtual void Serialize(RkSerialization& stream) const;
     virtual std::uint32_t Deserialize(RkDeserialization& stream);
     virtual void PrepareSerialize(RkSerializationWriteContext& context) const;
+    void Write(RkSerialization& stream) const { Serialize(stream); }
+    std::uint32_t Read(RkDeserialization& stream) { return Deserialize(stream); }
 
     // 20 for a box with a max below its min (a flat box is taken); else kind
     // rectangle, 0.

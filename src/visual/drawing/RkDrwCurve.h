@@ -98,6 +98,8 @@ public:
     std::uint32_t SetCurve(RkgCurve* curve) override;
     // Null clears. 0.
     virtual std::uint32_t SetPlane(RkgSurface* plane);
+    // The surface that carries the curve (the plane it is shown through).
+    std::uint32_t SetSurface(RkgSurface* surface) { return SetPlane(surface); }
     RkgSurface* GetPlane() const noexcept { return plane.GetPointer(); }
 
     std::uint8_t GetPlaneFlag() const noexcept { return planeFlag; }

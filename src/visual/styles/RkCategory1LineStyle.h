@@ -106,11 +106,13 @@ public:
     // Keep bit 31; bit 30 cleared or set.
     void SetLinePatternIndex(std::uint32_t index) noexcept;
     void SetVPictureIndex(std::uint32_t index) noexcept;
+    void SetVPicturePatternIndex(std::uint32_t index) noexcept { SetVPictureIndex(index); }
     bool IsVPicture() const noexcept { return (patternField & kVPictureBit) != 0; }
     // 0 for a vector picture, else bits 0-30.
     std::uint32_t GetLinePatternIndex() const noexcept;
     // Bits 0-29 for a vector picture, else 0.
     std::uint32_t GetVPictureIndex() const noexcept;
+    std::uint32_t VPicturePatternIndex() const noexcept { return GetVPictureIndex(); }
     // The line-pattern index capped at 10 (not one of the standard entries).
     std::uint32_t GetStandardPatternIndex() const noexcept;
     // The raw pattern field.

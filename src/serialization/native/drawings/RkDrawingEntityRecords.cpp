@@ -139,7 +139,7 @@ std::uint32_t RkDrwCurve3D::Deserialize(RkDeserialization& stream) {
     if (read && !read->IsOfType(RkgTypePlane)) {
         return FailPrcRead(stream);
     }
-    SetPlane(read.GetPointer());
+    SetSurface(read.GetPointer());
     return 1;
 }
 

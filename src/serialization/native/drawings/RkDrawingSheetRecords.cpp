@@ -332,7 +332,7 @@ std::uint32_t RkDrawingView::Deserialize(RkDeserialization& stream) {
     }
     if (present != 0) {
         std::unique_ptr<RkDrwClipFrame> frame(new RkDrwClipFrame());
-        if (!frame || frame->Deserialize(stream) == 0) {
+        if (!frame || frame->Read(stream) == 0) {
             return FailPrcRead(stream);
         }
         // A frame without kind has no place in a view.

@@ -150,6 +150,7 @@ std::uint32_t ReadNativeViews(RkDeserialization& stream, RkPRCAllBase* owner,
             return Damaged(stream);
         }
         RkgCountedPtr<RkView> view(new RkView());
+        view->SetFlag(1);
         if (view->Deserialize(stream, owner) == 0) {
             return Damaged(stream);
         }
@@ -351,7 +352,7 @@ std::uint32_t RkProductOccurence::Deserialize(RkDeserialization& stream) {
     if (stream.ReadCharacter(behaviour) == 0 || stream.ReadBoolean(flag) == 0) {
         return Damaged(stream);
     }
-    SetBehaviourFlag((behaviour & 1) != 0);
+    SetFlag64((behaviour & 1) != 0);
     if (flag != 0) {
         auto* placement = new RkCartesianTransformation3d();
         location = placement;

@@ -507,7 +507,7 @@ std::uint32_t RkProductDefinition::Deserialize(RkDeserialization& stream) {
             }
             if (auto* source = dynamic_cast<RkProductDefinition*>(named.GetPointer());
                 source != nullptr && source != this) {
-                TakeContentFrom(*source);
+                TakeOverContent(*source);
                 if (IsHeld(*this)) {
                     stream.GetReadContext()->SubFiles().SetEntryObject(named, RkgCountedPtr<RkPRCAllBase>(this));
                 }
@@ -628,7 +628,7 @@ std::uint32_t RkProductDefinition::Deserialize(RkDeserialization& stream) {
     }
     if (const RkInfoLoadFile* request = stream.GetStatusRecord();
         request != nullptr && request->ReadParameters != nullptr) {
-        TessellateAfterRead(*request->ReadParameters);
+        FinishRead(*request->ReadParameters);
     }
     return 1;
 }

@@ -94,13 +94,13 @@ bool FindAnnotationPath(RkPRCAllBase* owner, RkAnnotationEntity* entity, RkgArra
     }
     const RkgCountedPtr<RkAnnotationEntity> held(entity);
     if (owner->IsOfType(kRkProductDefinitionType)) {
-        return static_cast<RkProductDefinition*>(owner)->FindAnnotationEntityPath(held, path);
+        return static_cast<RkProductDefinition*>(owner)->GetAnnotationPath(held, path);
     }
     if (owner->IsOfType(kRkPartDefinitionType)) {
-        return static_cast<RkPartDefinition*>(owner)->FindAnnotationEntityPath(held, path);
+        return static_cast<RkPartDefinition*>(owner)->GetAnnotationPath(held, path);
     }
     if (owner->IsOfType(kRkProductOccurenceType)) {
-        return static_cast<RkProductOccurence*>(owner)->FindAnnotationEntityPath(held, path);
+        return static_cast<RkProductOccurence*>(owner)->GetAnnotationPath(held, path);
     }
     return false;
 }
@@ -111,11 +111,11 @@ RkgCountedPtr<RkAnnotationEntity> FindAnnotationByPath(RkPRCAllBase* owner, cons
         return found;
     }
     if (owner->IsOfType(kRkProductDefinitionType)) {
-        static_cast<RkProductDefinition*>(owner)->GetAnnotationEntityByPath(found, path);
+        found = static_cast<RkProductDefinition*>(owner)->GetAnnotationAtPath(path);
     } else if (owner->IsOfType(kRkPartDefinitionType)) {
-        static_cast<RkPartDefinition*>(owner)->GetAnnotationEntityByPath(found, path);
+        found = static_cast<RkPartDefinition*>(owner)->GetAnnotationAtPath(path);
     } else if (owner->IsOfType(kRkProductOccurenceType)) {
-        found = static_cast<RkProductOccurence*>(owner)->GetAnnotationEntityByPath(path);
+        found = static_cast<RkProductOccurence*>(owner)->GetAnnotationAtPath(path);
     }
     return found;
 }
@@ -138,6 +138,10 @@ void RkView::BuildSchema(RkgSchemaRegistry& registry) const {
 
 void RkView::WritePRC(RkSerialization& stream) {
     stream.WriteUnsignedInteger(kViewCode, "PRC_TYPE_MKP_View");
+    WriteContent(stream);
+}
+
+void RkView::WriteContent(RkSerialization& stream) {
     if (WriteBaseContent(stream) == 0) {
         palvex::detail::FailAnnotationWrite(stream);
         return;

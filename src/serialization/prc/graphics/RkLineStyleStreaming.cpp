@@ -170,7 +170,7 @@ void RkCategory1LineStyle::WritePRC(RkSerialization& stream) {
     if (vpicture) {
         const RkSerializationWriteContext* context = stream.GetWriteContext();
         const std::int32_t index =
-            context != nullptr ? context->GetWritePatternIndex(static_cast<std::int32_t>(GetVPictureIndex())) : -1;
+            context != nullptr ? context->GetWritePatternIndex(static_cast<std::int32_t>(VPicturePatternIndex())) : -1;
         stream.WriteUnsignedInteger(index < 0 ? 0 : static_cast<std::uint32_t>(index) + 1);
     } else {
         stream.WriteUnsignedInteger(GetLinePatternIndex() + 1);
@@ -204,7 +204,7 @@ std::uint32_t RkCategory1LineStyle::ReadPRC(RkDeserialization& stream) {
     }
     // The stored index is biased: 0 names no pattern, which is the solid one.
     if (pattern != 0 && vpicture) {
-        SetVPictureIndex(pattern - 1);
+        SetVPicturePatternIndex(pattern - 1);
     } else {
         SetLinePatternIndex(pattern != 0 ? pattern - 1 : 0);
     }

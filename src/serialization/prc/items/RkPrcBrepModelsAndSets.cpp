@@ -63,7 +63,7 @@ struct SetReadDepthScope {
 // sees it.
 void WriteModelExtension(RkSerialization& stream, RkBrepModel& model) {
     stream.WriteUnsignedInteger(model.GetSourceType());
-    RkCsgSelect* source = model.GetSourceCsgSelect();
+    RkCsgSelect* source = model.GetSourceEntity();
     stream.WriteBoolean(source != nullptr ? 1 : 0);
     if (source != nullptr) {
         source->Serialize(stream);

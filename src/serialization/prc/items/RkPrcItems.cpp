@@ -319,9 +319,9 @@ std::uint32_t ReadPrcRepresentationItem(RkDeserialization& stream, RkgCountedPtr
     if (code == kPointSetCode && !stream.IsBitArrayOnly()) {
         // A set of one point is the point it was written from.
         RkgCountedPtr<RkPoint> point;
-        if (static_cast<const RkPointSet&>(*item).ConvertToPoint(point) == 0 && point) {
+        if (static_cast<const RkPointSet&>(*item).ToPoint(point) == 0 && point) {
             if (RkDeserializationContext* context = stream.GetReadContext(); context != nullptr) {
-                context->AddReadEntity(item.GetPointer(), point.GetPointer());
+                context->SubstituteEntity(point.GetPointer(), item.GetPointer());
             }
             out = point.GetPointer();
             return 1;
@@ -357,9 +357,9 @@ std::uint32_t RkDeserialization::ReadEntity(std::uint32_t family, RkgCountedObje
 void palvex::detail::WritePrcGeometryReference(RkSerialization& stream, const RkBody* body) {
     std::uint32_t contextNumber = 0;
     std::uint32_t bodyIndex = 0;
-    std::uint32_t found = 0xFFFFFFFFu;
+    std::int32_t found = -1;
     if (const RkSerializationWriteContext* context = stream.GetWriteContext(); context != nullptr && body != nullptr) {
-        found = context->ContextHelper().GetBodyReference(body, contextNumber, bodyIndex);
+        found = context->FindGeometryReference(body, contextNumber, bodyIndex);
     }
     const bool placed = found == 0 && contextNumber != 0 && bodyIndex != 0;
     // An empty body the geometry section does not hold loses nothing: the
@@ -392,7 +392,7 @@ std::uint32_t palvex::detail::ReadPrcGeometryReference(RkDeserialization& stream
         return FailPrcRead(stream);
     }
     if (RkDeserializationContext* context = stream.GetReadContext(); context != nullptr) {
-        context->AttachGeometry(contextNumber, bodyIndex, &item);
+        context->ResolveGeometryReference(contextNumber, bodyIndex, &item);
     }
     return 1;
 }
@@ -490,6 +490,10 @@ std::uint32_t RkCurve::ReadPRC(RkDeserialization& stream) {
 void RkDirection::WritePRC(RkSerialization& stream) {
     stream.WriteUnsignedInteger(kDirectionCode, "PRC_TYPE_RI_Direction");
     WriteContent(stream);
+}
+
+void RkDirection::WriteContent(RkSerialization& stream) {
+    RkCurve::WriteContent(stream);
     stream.WriteBoolean(origin != nullptr ? 1 : 0);
     if (origin != nullptr) {
         Point3(origin[0], origin[1], origin[2]).Serialize(stream);

@@ -51,6 +51,7 @@ public:
     // Below 6300 the native layout, else ReadPrc. 1, or 0 with status 1.
     virtual int Read(RkDeserialization& stream);
     virtual int ReadPrc(RkDeserialization& stream);
+    int ReadPRC(RkDeserialization& stream) { return ReadPrc(stream); }
     virtual RkPRCAllBase* Owner() const = 0;
 
     // Below 6300 the native layout, else WritePrc. 1, or 0 with the output
@@ -58,8 +59,10 @@ public:
     int Write(RkSerialization& stream);
     // Linked items, leaders, markups and annotation entities, each counted.
     int WritePrc(RkSerialization& stream);
+    int WritePRC(RkSerialization& stream) { return WritePrc(stream); }
     // The same entities' preparation, in the same order.
     void PrepareWritePrc(RkSerializationWriteContext& context);
+    void PrepareWritePRC(RkSerializationWriteContext& context) { PrepareWritePrc(context); }
 
     // Position in the markup list; 0xFFFFFFFF when absent.
     std::uint32_t GetMarkupIndex(const RkgCountedPtr<RkMarkup>& markup) const;

@@ -38,7 +38,7 @@ std::uint32_t RkFilterItem::ReadPRC(RkDeserialization& stream) {
 }
 
 void RkLayerFilterItem::WritePRC(RkSerialization& stream) const {
-    SerializeInclusiveFlag(stream);
+    WriteBaseContent(stream);
     stream.WriteUnsignedInteger(layers.size);
     for (std::uint32_t i = 0; i < layers.size; ++i) {
         stream.WriteUnsignedInteger(layers.data[i]);
@@ -69,7 +69,7 @@ bool RkLayerFilterItem::ReadIndices(RkDeserialization& stream) {
 }
 
 void RkEntityFilterItem::WritePRC(RkSerialization& stream) const {
-    SerializeInclusiveFlag(stream);
+    WriteBaseContent(stream);
     // Only the references that write an entity are counted.
     palvex::detail::WritePrcEntityList(stream, entities);
 }

@@ -117,7 +117,7 @@ void RkPartDefinition::WritePRC(RkSerialization& stream) {
         }
     }
     RkPartDefinitionMarkupSerializationHelper markups(this);
-    markups.WritePrc(stream);
+    markups.WritePRC(stream);
     palvex::detail::WritePrcEntityList(stream, views);
     palvex::detail::WritePrcUserData(stream, *this, [this](RkSerialization& block) {
         block.WriteUnsignedInteger(ownFormatItems.size);
@@ -141,7 +141,7 @@ std::uint32_t RkPartDefinition::PrepareWritePRC(RkSerializationWriteContext& con
         }
     }
     RkPartDefinitionMarkupSerializationHelper markups(this);
-    markups.PrepareWritePrc(context);
+    markups.PrepareWritePRC(context);
     for (std::uint32_t i = 0; i < views.size; ++i) {
         if (RkView* const view = views.data[i].GetPointer()) {
             view->PrepareWritePRC(context);
@@ -180,7 +180,7 @@ std::uint32_t RkPartDefinition::ReadPRC(RkDeserialization& stream) {
         return FailPrcRead(stream);
     }
     RkPartDefinitionMarkupSerializationHelper markups(this);
-    if (markups.ReadPrc(stream) == 0 || !palvex::detail::ReadPrcEntityList(stream, kViewCode, views)) {
+    if (markups.ReadPRC(stream) == 0 || !palvex::detail::ReadPrcEntityList(stream, kViewCode, views)) {
         return FailPrcRead(stream);
     }
     return palvex::detail::ReadPrcEntityEnd(stream, *this, kPartDefinitionCode,

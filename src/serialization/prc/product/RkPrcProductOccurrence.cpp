@@ -77,7 +77,7 @@ std::uint32_t ReadLocation(RkDeserialization& stream, RkgOwnedPtr<RkTransformati
 
 // From 7031 a count of 741 entries, each appended as a copy; below, lights
 // and cameras, which are read and dropped.
-std::uint32_t ReadScenes(RkDeserialization& stream, RkgArray<RkSceneDisplayParameters>& scenes) {
+std::uint32_t ReadScenes(RkDeserialization& stream, RkProductOccurence& occurrence) {
     std::uint32_t count = 0;
     if (stream.GetVersion() < kSceneVersion) {
         if (!palvex::detail::ReadCount(stream, 1, count)) {
@@ -110,7 +110,7 @@ std::uint32_t ReadScenes(RkDeserialization& stream, RkgArray<RkSceneDisplayParam
         if (read.ReadPRC(stream) == 0) {
             return FailPrcRead(stream);
         }
-        scenes.Append(read);
+        occurrence.AddSceneDisplayParameters(read);
     }
     return 1;
 }
@@ -209,7 +209,7 @@ void RkProductOccurence::WritePRC(RkSerialization& stream) {
     }
     palvex::detail::WritePrcEntityList(stream, entityReferences);
     RkProductOccurenceMarkupSerializationHelper markups(this);
-    markups.WritePrc(stream);
+    markups.WritePRC(stream);
     palvex::detail::WritePrcEntityList(stream, views);
     stream.WriteBoolean(entityFilter ? 1 : 0);
     if (entityFilter) {
@@ -257,7 +257,7 @@ std::uint32_t RkProductOccurence::PrepareWritePRC(RkSerializationWriteContext& c
         }
     }
     RkProductOccurenceMarkupSerializationHelper markups(this);
-    markups.PrepareWritePrc(context);
+    markups.PrepareWritePRC(context);
     for (std::uint32_t i = 0; i < views.size; ++i) {
         if (RkView* view = views.data[i].GetPointer()) {
             view->PrepareWritePRC(context);
@@ -312,10 +312,10 @@ std::uint32_t RkProductOccurence::ReadPRC(RkDeserialization& stream) {
         return FailPrcRead(stream);
     }
     RkProductOccurenceMarkupSerializationHelper markups(this);
-    if (markups.ReadPrc(stream) == 0 || !palvex::detail::ReadPrcEntityList(stream, kViewCode, views) ||
+    if (markups.ReadPRC(stream) == 0 || !palvex::detail::ReadPrcEntityList(stream, kViewCode, views) ||
         palvex::detail::ReadOptionalEntity(stream, kFilterCode, entityFilter) == 0 ||
         !palvex::detail::ReadPrcEntityList(stream, kFilterCode, displayFilters) ||
-        ReadScenes(stream, sceneDisplayParameters) == 0) {
+        ReadScenes(stream, *this) == 0) {
         return FailPrcRead(stream);
     }
     return palvex::detail::ReadPrcEntityEnd(
