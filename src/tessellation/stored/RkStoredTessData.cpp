@@ -5,6 +5,7 @@
 #include "tessellation/RkGraphicsRequest.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/stored/StoredArrayMoves.h"
+#include "tessellation/stored/StoredSwapEntry.h"
 
 using palvex::detail::CopyArray;
 using palvex::detail::LendArray;
@@ -29,32 +30,11 @@ RkStoredTessData::~RkStoredTessData() {
 }
 
 std::int32_t RkStoredTessData::RecordFileOffset(std::FILE* file, std::uint32_t* total) {
-    const std::int32_t status = RkAnyTessData::RecordFileOffset(file, total);
-    if (status != 0) {
-        return status;
-    }
-    // A 32-bit offset past the end would map the wrong bytes.
-    if (GetFilePosition() + palvex::detail::SwapBytes(coordinates) > 0xFFFFFFFFu) {
-        return -1;
-    }
-    return palvex::detail::WriteSwapArrays(file, total, coordinates) ? 0 : -1;
+    return palvex::detail::WriteSwapEntry(*this, file, total, coordinates);
 }
 
 std::int32_t RkStoredTessData::AttachOwner(RkgCountedPtr<RkFileMapMgr> manager, std::uint32_t* value) {
-    // Mapped arrays are never re-pointed: their storage is not theirs to free.
-    if (IsMapped() || (manager && manager->GetData() == nullptr)) {
-        return -1;
-    }
-    const std::uint8_t* const view = manager ? manager->GetData() + GetFilePosition() : nullptr;
-    const std::int32_t status = RkAnyTessData::AttachOwner(manager, value);
-    if (status != 0) {
-        return status;
-    }
-    const std::uint32_t bytes = palvex::detail::MapSwapArrays(view, coordinates);
-    if (value != nullptr) {
-        *value = bytes;
-    }
-    return 0;
+    return palvex::detail::MapSwapEntry(*this, manager, value, coordinates);
 }
 
 const float* RkStoredTessData::GetCoordinates() const { return coordinates.data; }
@@ -126,33 +106,11 @@ RkStoredSTessData::~RkStoredSTessData() {
 }
 
 std::int32_t RkStoredSTessData::RecordFileOffset(std::FILE* file, std::uint32_t* total) {
-    const std::int32_t status = RkAnyTessData::RecordFileOffset(file, total);
-    if (status != 0) {
-        return status;
-    }
-    if (GetFilePosition() + palvex::detail::SwapBytes(coordinates, normals, wireIndices, triangulatedIndices) >
-        0xFFFFFFFFu) {
-        return -1;
-    }
-    return palvex::detail::WriteSwapArrays(file, total, coordinates, normals, wireIndices, triangulatedIndices) ? 0
-                                                                                                                : -1;
+    return palvex::detail::WriteSwapEntry(*this, file, total, coordinates, normals, wireIndices, triangulatedIndices);
 }
 
 std::int32_t RkStoredSTessData::AttachOwner(RkgCountedPtr<RkFileMapMgr> manager, std::uint32_t* value) {
-    if (IsMapped() || (manager && manager->GetData() == nullptr)) {
-        return -1;
-    }
-    const std::uint8_t* const view = manager ? manager->GetData() + GetFilePosition() : nullptr;
-    const std::int32_t status = RkAnyTessData::AttachOwner(manager, value);
-    if (status != 0) {
-        return status;
-    }
-    const std::uint32_t bytes =
-        palvex::detail::MapSwapArrays(view, coordinates, normals, wireIndices, triangulatedIndices);
-    if (value != nullptr) {
-        *value = bytes;
-    }
-    return 0;
+    return palvex::detail::MapSwapEntry(*this, manager, value, coordinates, normals, wireIndices, triangulatedIndices);
 }
 
 const RkgArray<std::uint32_t>* RkStoredSTessData::GetTriangulatedIndices() const { return &triangulatedIndices; }

@@ -3,6 +3,7 @@
 #include "base/RkTypeIds.h"
 #include "base/runtime/RkFileMapMgr.h"
 #include "tessellation/stored/StoredArrayMoves.h"
+#include "tessellation/stored/StoredSwapEntry.h"
 
 namespace {
 
@@ -17,30 +18,11 @@ RkStoredWTessData::~RkStoredWTessData() {
 }
 
 std::int32_t RkStoredWTessData::RecordFileOffset(std::FILE* file, std::uint32_t* total) {
-    const std::int32_t status = RkAnyTessData::RecordFileOffset(file, total);
-    if (status != 0) {
-        return status;
-    }
-    if (GetFilePosition() + palvex::detail::SwapBytes(coordinates, wireIndices) > 0xFFFFFFFFu) {
-        return -1;
-    }
-    return palvex::detail::WriteSwapArrays(file, total, coordinates, wireIndices) ? 0 : -1;
+    return palvex::detail::WriteSwapEntry(*this, file, total, coordinates, wireIndices);
 }
 
 std::int32_t RkStoredWTessData::AttachOwner(RkgCountedPtr<RkFileMapMgr> manager, std::uint32_t* value) {
-    if (IsMapped() || (manager && manager->GetData() == nullptr)) {
-        return -1;
-    }
-    const std::uint8_t* const view = manager ? manager->GetData() + GetFilePosition() : nullptr;
-    const std::int32_t status = RkAnyTessData::AttachOwner(manager, value);
-    if (status != 0) {
-        return status;
-    }
-    const std::uint32_t bytes = palvex::detail::MapSwapArrays(view, coordinates, wireIndices);
-    if (value != nullptr) {
-        *value = bytes;
-    }
-    return 0;
+    return palvex::detail::MapSwapEntry(*this, manager, value, coordinates, wireIndices);
 }
 
 std::uint32_t RkStoredWTessData::GetType() const { return kRkStoredWTessDataType; }
