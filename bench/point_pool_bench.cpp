@@ -82,6 +82,16 @@ void SetPerPoint(benchmark::State& state, std::int64_t perIteration) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Points the pool's cell merge keeps of `source`, for the count rows.
+double CellMergeKept(const RkgArray<float>& source) {
+    RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints);
+    pool->Coordinates = source;
+    RkgArray<std::uint32_t> remap;
+    RkgCountedPtr<RkPoolOfPoints> merged;
+    pool->MergePoints(kTolerance, remap, merged);
+    return merged->Coordinates.size / 3;
+}
+
 // Restores the library's own choice whatever a run set.
 class SizingScope {
 public:
@@ -185,13 +195,8 @@ void BM_MergeOpenCascade(benchmark::State& state) {
         occtKept = tool.NbNodes();
         benchmark::DoNotOptimize(occtKept);
     }
-    RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints);
-    pool->Coordinates = source;
-    RkgArray<std::uint32_t> remap;
-    RkgCountedPtr<RkPoolOfPoints> merged;
-    pool->MergePoints(kTolerance, remap, merged);
     state.counters["kept"] = occtKept;
-    state.counters["cell_kept"] = merged->Coordinates.size / 3;
+    state.counters["cell_kept"] = CellMergeKept(source);
     SetPerPoint(state, n);
 }
 #endif
@@ -250,13 +255,8 @@ void BM_MergeDistanceReference(benchmark::State& state) {
         kept = DistanceMergeCount(source, kTolerance);
         benchmark::DoNotOptimize(kept);
     }
-    RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints);
-    pool->Coordinates = source;
-    RkgArray<std::uint32_t> remap;
-    RkgCountedPtr<RkPoolOfPoints> merged;
-    pool->MergePoints(kTolerance, remap, merged);
     state.counters["kept"] = kept;
-    state.counters["cell_kept"] = merged->Coordinates.size / 3;
+    state.counters["cell_kept"] = CellMergeKept(source);
     SetPerPoint(state, n);
 }
 
