@@ -111,6 +111,39 @@ public:
         return creaseAngle == nullptr ? 0xFFFFFFFFu : RecomputeNormals(pointCount, *creaseAngle);
     }
 
+    // Colours, text file and sample cube.
+
+    // The distinct vertex colours of all faces (packed R, G, B, A; alpha 255
+    // for RGB faces), ascending, with rgba set when some face is RGBA; and,
+    // once some face uses a textured kind, the distinct texture styles
+    // (IsTextureLineStyle) of the faces, ascending. Trailing bytes short of a
+    // whole colour are ignored. 0, or 0xFFFFFFFF without face records or
+    // with neither colours nor texture styles (lists empty).
+    std::uint32_t CollectColorsAndTextures(RkgArray<std::uint32_t>& colors, std::uint8_t& rgba,
+                                           RkgArray<std::uint16_t>& textures, std::uint8_t& hasTextures) const;
+    // Reads a tessellation from its text form (C locale whatever the host's):
+    // P, P / 3 points, flags, N, N / 3 normals, T, T / 2 (u, v) pairs, W wire
+    // indices, K triangulated indices, sphere radius and centre, F empty face
+    // records, must-recalculate, recalculation flags and crease angle. `out`
+    // takes a new tessellation (count 0, the caller's) before reading, also
+    // when the read then fails. 0; 0xFFFFFFFF at the first missing or
+    // unreadable value, a negative count, a count that is not a whole number
+    // of groups (P and N by 3, T by 2) or more face records than indices
+    // (F > W + K), with what was read kept. Arrays grow only with values
+    // read, so a count alone never sizes an allocation.
+    static std::uint32_t CreateFromFile(std::FILE* file, Rk3DTessData*& out);
+    // The sample cube (edge 100 about the origin) in entity kind `kind` (one
+    // of the twelve triangle kinds; any other value is meshed as plain
+    // triangles and stored as given): six face records with the has-faces
+    // flag, or one record of all six faces without it; one closed wire of
+    // five points per cube face; with `vertexColors`, one RGBA colour per
+    // vertex occurrence, a colour per cube face. Textured kinds carry style
+    // `style` and T = 1 (0xFFFF: a sample checker texture style made first);
+    // the others style 0xFFFF. `out` takes the new tessellation (count 0).
+    // The number of face records.
+    static std::uint32_t CreateCube(Rk3DTessData*& out, bool singleRecord, std::uint32_t kind, std::uint16_t style,
+                                    bool vertexColors);
+
     RkgArray<float> normals;
     RkgArray<std::uint32_t> wireIndices;
     RkgArray<std::uint32_t> triangulatedIndices;
