@@ -2,6 +2,10 @@
 // the host's locale) and the sample cube in every entity kind.
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -184,7 +188,14 @@ locale_t CommaLocale(palvex::test::TempTree& temp) {
     const char* const old = std::getenv("LOCPATH");
     const std::string kept = old != nullptr ? old : "";
     setenv("LOCPATH", dir.c_str(), 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // glibc keeps (and never frees) its parse of LOCPATH.
+    __lsan_disable();
+#endif
     const locale_t locale = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
     if (old != nullptr) {
         setenv("LOCPATH", kept.c_str(), 1);
     } else {
