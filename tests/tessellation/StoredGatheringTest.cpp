@@ -455,3 +455,43 @@ TEST(StoredGathering, AReadTetrahedronBecomesAStoredTessellationOfOneRecord) {
         EXPECT_EQ(left.triangulatedSizes.size + left.wireSizes.size + left.lineAttributes.size, 0u);
     }
 }
+
+// The reader's conversion picks the stored class as a poly B-rep model does.
+TEST(StoredGathering, TheReaderConversionChoosesTheStoredClassByTheMeshFlags) {
+    const struct {
+        const char* name;
+        std::uint8_t flags;
+        std::uint32_t faces;
+        std::uint32_t type;
+    } cases[] = {
+        {"one face without has-faces: raw", 0x00, 1, 1000217},
+        {"has-faces, calculated: gathered", 0x03, 2, 1000213},
+        {"has-faces, read", 0x01, 1, 1000216},
+        {"several faces without has-faces", 0x00, 2, 1000216},
+        {"calculated without has-faces", 0x02, 2, 1000216},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RkgCountedPtr<Rk3DTessData> mesh(new Rk3DTessData);
+        Fill(mesh->Coordinates(), {0, 0, 0, 1, 0, 0, 0, 1, 0});
+        Fill(mesh->normals, {0, 0, 1});
+        Fill(mesh->triangulatedIndices, {0u, 0u, 0u, 3u, 0u, 6u});
+        for (std::uint32_t f = 0; f < c.faces; ++f) {
+            RkFaceTessData face;
+            if (f == 0) {
+                face.usedEntities = 2;
+                Fill(face.triangulatedSizes, {1u});
+            }
+            mesh->faceRecords.Append(face);
+        }
+        mesh->SetFlags(c.flags);
+        RkgCountedPtr<RkAnyTessData> stored;
+        ASSERT_EQ(ConvertToStoredTessellation(mesh.GetPointer(), stored), 0);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->GetType(), c.type);
+        EXPECT_EQ(stored->GetNumberOfCoordinates(), 9u);
+    }
+    RkgCountedPtr<RkAnyTessData> none(new RkStoredSTessData);
+    EXPECT_EQ(ConvertToStoredTessellation(nullptr, none), -1);
+    EXPECT_FALSE(none);
+}
