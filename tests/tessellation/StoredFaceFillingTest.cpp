@@ -181,8 +181,8 @@ TEST(StoredFaceFromSolidFace, StripesLongerThanASizeWordBecomeConsecutiveWires) 
     } cases[] = {
         {"0x3FFF points: one word", true, 1, 0x3FFF, {0x3FFF | 0x8000}},
         {"0x4000 points: two wires, only the last closing", true, 1, 0x4000, {0x3FFF, 2 | 0x8000}},
-        {"kind 2: each piece not drawn", true, 2, 0x4000, {0x3FFF | 0x4000, 2 | 0x4000 | 0x8000}},
-        {"three pieces", true, 1, 2 * 0x3FFE + 2, {0x3FFF, 0x3FFF, 2 | 0x8000}},
+        {"kind 2: each wire not drawn", true, 2, 0x4000, {0x3FFF | 0x4000, 2 | 0x4000 | 0x8000}},
+        {"three wires", true, 1, 2 * 0x3FFE + 2, {0x3FFF, 0x3FFF, 2 | 0x8000}},
         // Face removal reads second-run words through the same mask.
         {"second run 0x3FFF points: one word", false, 1, 0x3FFF, {0x3FFF}},
         {"second run 0x4000 points: two wires", false, 1, 0x4000, {0x3FFF, 2}},
@@ -194,7 +194,7 @@ TEST(StoredFaceFromSolidFace, StripesLongerThanASizeWordBecomeConsecutiveWires) 
             points.push_back(3 * (k % 100));
         }
         RkSolidFaceTessData face;
-        // The stripe is its own loop (so its last piece closes it); in the
+        // The stripe is its own loop (so its last wire closes it); in the
         // first run a second loop follows.
         AddLoop(c.firstRun ? face.loopStripesAlt : face.auxStripes2, {Stripe(points, c.kind, 5)});
         if (c.firstRun) {
@@ -213,7 +213,7 @@ TEST(StoredFaceFromSolidFace, StripesLongerThanASizeWordBecomeConsecutiveWires) 
             }
         }
         EXPECT_EQ(own, c.sizes);
-        // Each piece starts at the previous one's last point: the stripe's
+        // Each wire starts at the previous one's last point: the stripe's
         // points come back in order with the joints dropped.
         std::vector<std::uint32_t> walked;
         std::uint32_t at = c.firstRun ? record.startWire : record.startExtraWire;

@@ -57,7 +57,7 @@ void AddLoop(RkgArray<RkArrayOfStripes>& list, const std::vector<RkgCountedPtr<R
 }
 
 // A face described by vertex numbers (point and normal alike).
-struct FaceSpec {
+struct FaceShape {
     std::vector<std::vector<std::uint32_t>> triangles = {};
     std::vector<std::vector<std::uint32_t>> strips = {};
     std::vector<std::uint32_t> list1 = {};
@@ -65,30 +65,30 @@ struct FaceSpec {
     std::vector<std::uint32_t> list5 = {};
 };
 
-RkgCountedPtr<RkSolidFaceTessData> MakeFace(const FaceSpec& spec) {
+RkgCountedPtr<RkSolidFaceTessData> MakeFace(const FaceShape& shape) {
     RkgCountedPtr<RkSolidFaceTessData> face(new RkSolidFaceTessData);
-    for (const auto& t : spec.triangles) {
+    for (const auto& t : shape.triangles) {
         TriangleIndices triangle;
         for (int k = 0; k < 3; ++k) {
             triangle.corners[k] = {3 * t[k], 3 * t[k]};
         }
         face->triangles.Append(triangle);
     }
-    for (const auto& s : spec.strips) {
+    for (const auto& s : shape.strips) {
         RkTriangleStripe strip;
         for (const std::uint32_t v : s) {
             strip.Indices.Append({3 * v, 3 * v});
         }
         face->triangleStrips.Append(strip);
     }
-    if (!spec.list1.empty()) {
-        AddLoop(face->loopStripesAlt, {Stripe(spec.list1, 1)});
+    if (!shape.list1.empty()) {
+        AddLoop(face->loopStripesAlt, {Stripe(shape.list1, 1)});
     }
-    if (!spec.list2.empty()) {
-        AddLoop(face->loopStripes, {Stripe(spec.list2, 2)});
+    if (!shape.list2.empty()) {
+        AddLoop(face->loopStripes, {Stripe(shape.list2, 2)});
     }
-    if (!spec.list5.empty()) {
-        AddLoop(face->fillStripes, {Stripe(spec.list5)});
+    if (!shape.list5.empty()) {
+        AddLoop(face->fillStripes, {Stripe(shape.list5)});
     }
     return face;
 }
@@ -98,7 +98,7 @@ struct Gathered {
     RkgCountedPtr<RkCalcArrayOfSolidFaceTessData> stored{new RkCalcArrayOfSolidFaceTessData};
 };
 
-Gathered Over(RkPoolOfPoints* pool, const std::vector<std::optional<FaceSpec>>& faces) {
+Gathered Over(RkPoolOfPoints* pool, const std::vector<std::optional<FaceShape>>& faces) {
     Gathered g;
     g.results->SetPoolOfPoints(pool);
     for (const auto& face : faces) {
@@ -163,22 +163,22 @@ TEST(StoredGathering, FacesOverOnePoolBecomeOneStoredTessellation) {
     const struct {
         const char* name;
         std::uint32_t points;
-        std::vector<std::optional<FaceSpec>> faces;
+        std::vector<std::optional<FaceShape>> faces;
         std::uint32_t used;
         // The face indices come out as they went in.
         bool sameIndices;
         // The coordinates are the pool's own storage.
         bool poolStorage;
     } cases[] = {
-        {"every point used in order", 5, {FaceSpec{{{0, 1, 2}}, {{1, 2, 3, 4}}}}, 5, true, false},
-        {"unused points between used ones", 7, {FaceSpec{{{0, 2, 4}}}, FaceSpec{{}, {{4, 6, 2}}}}, 4, false, false},
-        {"no face uses a point", 4, {FaceSpec{}, std::nullopt}, 0, true, true},
-        {"a null entry keeps its place", 4, {std::nullopt, FaceSpec{{{3, 1, 2}}}, std::nullopt}, 3, false, false},
-        // Mend: points only a wire of list 1, or of list 5, uses are kept
+        {"every point used in order", 5, {FaceShape{{{0, 1, 2}}, {{1, 2, 3, 4}}}}, 5, true, false},
+        {"unused points between used ones", 7, {FaceShape{{{0, 2, 4}}}, FaceShape{{}, {{4, 6, 2}}}}, 4, false, false},
+        {"no face uses a point", 4, {FaceShape{}, std::nullopt}, 0, true, true},
+        {"a null entry keeps its place", 4, {std::nullopt, FaceShape{{{3, 1, 2}}}, std::nullopt}, 3, false, false},
+        // Points only a wire of list 1, or of list 5, uses are kept
         // (they would have become 0xFFFFFFFD).
-        {"a point of list 1 only", 6, {FaceSpec{{{0, 1, 2}}, {}, {2, 5, 0}}}, 4, false, false},
-        {"a point of list 5 only", 6, {FaceSpec{{{0, 1, 2}}, {}, {}, {}, {4, 1}}}, 4, false, false},
-        {"list 2 in place of an empty list 1", 5, {FaceSpec{{}, {}, {}, {4, 2}}}, 2, false, false},
+        {"a point of list 1 only", 6, {FaceShape{{{0, 1, 2}}, {}, {2, 5, 0}}}, 4, false, false},
+        {"a point of list 5 only", 6, {FaceShape{{{0, 1, 2}}, {}, {}, {}, {4, 1}}}, 4, false, false},
+        {"list 2 in place of an empty list 1", 5, {FaceShape{{}, {}, {}, {4, 2}}}, 2, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +223,7 @@ TEST(StoredGathering, FacesOverOnePoolBecomeOneStoredTessellation) {
 TEST(StoredGathering, UnusedPointsArePackedAndIndicesRenumbered) {
     // Points 0, 2, 4 and 6 of seven: new numbers 0, 1, 2, 3.
     const RkgCountedPtr<RkNormalizedPoolOfPoints> pool = Pool(7, 7);
-    Gathered g = Over(pool.GetPointer(), {FaceSpec{{{0, 2, 4}}}, FaceSpec{{}, {{4, 6, 2}}}});
+    Gathered g = Over(pool.GetPointer(), {FaceShape{{{0, 2, 4}}}, FaceShape{{}, {{4, 6, 2}}}});
     ASSERT_EQ(g.stored->SetFromArrayOfTessData(*g.results), 0u);
     EXPECT_EQ(Values(g.stored->coordinates),
               (std::vector<float>{0, 0, 0, 2, 1, -2, 4, 2, -4, 6, 3, -6}));
@@ -247,14 +247,14 @@ TEST(StoredGathering, PoolsThatCannotBeGatheredAndFilledObjectsAnswerFailure) {
         {"no pool", RkgCountedPtr<RkPoolOfPoints>(), false, false},
         {"a pool without points", RkgCountedPtr<RkPoolOfPoints>(Pool(0, 0).GetPointer()), false, false},
         {"a plain pool of points", plain(), false, false},
-        // Mend: a second fill would rebuild the records over the first.
+        // A second fill would rebuild the records over the first.
         {"an object that holds data", RkgCountedPtr<RkPoolOfPoints>(Pool(3, 3).GetPointer()), true, false},
         {"an entry that is no face tessellation", RkgCountedPtr<RkPoolOfPoints>(Pool(3, 3).GetPointer()), false,
          true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Gathered g = Over(c.pool.GetPointer(), {FaceSpec{{{0, 1, 2}}}});
+        Gathered g = Over(c.pool.GetPointer(), {FaceShape{{{0, 1, 2}}}});
         if (c.foreignEntry) {
             g.results->Items.Append(RkgCountedPtr<RkTessData>(new RkTessData));
         }
@@ -314,7 +314,7 @@ TEST(StoredGathering, ABorrowingPoolKeepsItsStorage) {
     pool->BorrowedStorage = 1;
     for (const bool used : {true, false}) {
         SCOPED_TRACE(used);
-        Gathered g = Over(pool.GetPointer(), {used ? FaceSpec{{{0, 1, 2}}} : FaceSpec{}});
+        Gathered g = Over(pool.GetPointer(), {used ? FaceShape{{{0, 1, 2}}} : FaceShape{}});
         ASSERT_EQ(g.stored->SetFromArrayOfTessData(*g.results), 0u);
         EXPECT_EQ(pool->Coordinates.data, points.data());
         EXPECT_EQ(pool->NormalCoordinates.data, normals.data());
@@ -385,7 +385,7 @@ TEST(StoredGathering, TwoSolidFacesShareTheIndexArraysExactly) {
 // with has-faces and that bit comes back as the gathered class.
 TEST(StoredGathering, ThePrcFormIsMarkedCalculatedAndComesBackAsTheGatheredClass) {
     const RkgCountedPtr<RkNormalizedPoolOfPoints> pool = Pool(4, 4);
-    Gathered g = Over(pool.GetPointer(), {FaceSpec{{{0, 1, 2}}, {}, {0, 1, 2, 0}}, FaceSpec{{{1, 3, 2}}}});
+    Gathered g = Over(pool.GetPointer(), {FaceShape{{{0, 1, 2}}, {}, {0, 1, 2, 0}}, FaceShape{{{1, 3, 2}}}});
     ASSERT_EQ(g.stored->SetFromArrayOfTessData(*g.results), 0u);
     const std::vector<float> points = Values(g.stored->coordinates);
     RkGraphicsRequest request;
