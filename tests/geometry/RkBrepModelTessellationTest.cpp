@@ -37,9 +37,12 @@ public:
         if (fail) {
             return 0xFFFFFFFF;
         }
-        RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints);
+        RkgCountedPtr<RkPoolOfPoints> pool(normalized ? new RkNormalizedPoolOfPoints : new RkPoolOfPoints);
         for (const Point3& p : points) {
             pool->AddPoint3d(p);
+            if (normalized) {
+                static_cast<RkNormalizedPoolOfPoints&>(*pool).AddNormal(0.0f, 0.0f, 1.0f);
+            }
         }
         result->SetPoolOfPoints(pool.GetPointer());
         for (std::uint32_t i = 0; i < entries; ++i) {
@@ -47,6 +50,12 @@ public:
             if (i >= skipped) {
                 auto* face = new RkSolidFaceTessData(pool.GetPointer(), orientation, 0xFFFF, 0xFFFF);
                 face->boundingSphere.radius = 1.0;
+                if (faceTriangles) {
+                    TriangleIndices triangle;
+                    triangle.SetPoints(0, 3, 6);
+                    triangle.SetNormals(0, 3, 6);
+                    face->triangles.Append(triangle);
+                }
                 entry = face;
             }
             result->Items.Append(entry);
@@ -61,6 +70,10 @@ public:
     std::vector<Point3> points;
     std::uint8_t orientation = 0;
     double sphereRadius = -1.0;
+    // A normalized pool (one normal per point), and a triangle of the first
+    // three points in every face.
+    bool normalized = false;
+    bool faceTriangles = false;
     std::uint32_t calls = 0;
     double seenChord = -1.0;
 };
@@ -374,7 +387,8 @@ TEST(RkBrepModelTessellation, ProductRequestsRunThePathOfTheirOutputMode) {
         EXPECT_EQ(request.Record().Results.GetPointer(), callerResults);
         EXPECT_EQ(callerResults->Items.size, 0u);
         EXPECT_EQ(request.Record().ChordHeight, 0.0);
-        // The stored and display fills are still to come: nothing is kept.
+        // A plain pool cannot be gathered and the display fill is still to
+        // come: nothing is kept.
         EXPECT_TRUE(model->GetStoredTessellation().IsNull()) << c.mode;
         EXPECT_EQ(model->BaseTessData(), nullptr) << c.mode;
         EXPECT_EQ(request.Results().size, 0u);
@@ -383,6 +397,42 @@ TEST(RkBrepModelTessellation, ProductRequestsRunThePathOfTheirOutputMode) {
     SetTessellateProductItemHook(nullptr);
     RkGraphicParameters parameters;
     EXPECT_EQ(TessellateProductItemHook(nullptr, parameters), 0xFFFFFFFFu);
+}
+
+TEST(RkBrepModelTessellation, StoredOutputGathersTheFaceTessellationsWithTheRequestParameters) {
+    palvex::test::SolidFixture cube = palvex::test::UnitCube();
+    const RkgCountedPtr<ScriptedBrepData> data = ScriptedOver(cube);
+    data->entries = 3;
+    data->skipped = 1;
+    data->points = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), Point3(5, 5, 5)};
+    data->normalized = true;
+    data->faceTriangles = true;
+    RkgCountedPtr<RkBrepModel> model(new RkBrepModel);
+    model->SetBrepData(RkgCountedPtr<RkBrepData>(data.GetPointer()));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        RkProductTessellation request;
+        request.Record().IntOption2 = 0;
+        EXPECT_EQ(model->MakePolyItem(0, request, nullptr), 0u);
+        // The second request hands the kept tessellation on, once.
+        EXPECT_EQ(data->calls, 1u);
+        ASSERT_EQ(request.Results().size, 1u);
+        const RkgCountedPtr<RkAnyTessData> stored = model->GetStoredTessellation();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(request.Results().data[0].GetPointer(), stored.GetPointer());
+        ASSERT_EQ(stored->GetType(), kRkCalcArrayOfSolidFaceTessDataType);
+        const auto& gathered = static_cast<const RkCalcArrayOfSolidFaceTessData&>(*stored);
+        EXPECT_EQ(gathered.parameters.ChordHeight, data->seenChord);
+        EXPECT_GT(gathered.parameters.ChordHeight, 0.0);
+        // The skipped face keeps an empty record; the unused fourth point
+        // is left out.
+        ASSERT_EQ(gathered.faces.size, 3u);
+        EXPECT_EQ(gathered.faces.data[0].usedEntities, 0u);
+        EXPECT_EQ(gathered.faces.data[1].usedEntities, 0x0002);
+        EXPECT_EQ(gathered.coordinates.size, 9u);
+        EXPECT_EQ(gathered.triangulatedIndices.size, 12u);
+        EXPECT_EQ(model->BaseTessData(), nullptr);
+    }
 }
 
 TEST(RkBrepModelTessellation, AStoredTessellationIsHandedOnOrKeptUntilADisplayFormExists) {

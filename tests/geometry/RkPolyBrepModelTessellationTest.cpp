@@ -140,6 +140,8 @@ TEST(RkPolyBrepModelTessellation, PrcMeshesBecomeStoredOnesAndComeBack) {
             ASSERT_NE(model.BaseTessData(), nullptr);
             EXPECT_EQ(model.BaseTessData()->Coordinates().size, 9u);
             EXPECT_EQ(model.BaseTessData()->GetFaceCount(), c.faces);
+            // Only the gathered class gives its display form back calculated.
+            EXPECT_EQ((model.BaseTessData()->GetFlags() & RkBaseTessData::kCalculated) != 0, c.type == 1000213);
             EXPECT_EQ(static_cast<bool>(model.GetStoredTessellation()), keep != 0);
             EXPECT_EQ(stored->GetNumberOfCoordinates(), keep != 0 ? 9u : 0u) << "kept intact, or emptied";
         }

@@ -10,6 +10,9 @@
 #include "support/SerializedBits.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/containers/RkAnyTessData.h"
+#include "tessellation/RkGraphicsRequest.h"
+#include "tessellation/StoredFixtures.h"
+#include "tessellation/stored/RkStoredTessData.h"
 
 namespace {
 
@@ -144,6 +147,74 @@ TEST(RkTessellationIndexTableTest, TheGlobalsListReadsKeysBelow6261AndSkipsTheOl
     EXPECT_EQ(table.Read(reader.stream), 0u);
     EXPECT_EQ(table.GetCount(), 0u);
     EXPECT_EQ(reader.stream.GetStatus(), 1u);
+}
+
+// A save lends the stored arrays to the PRC form it writes: the model's
+// stored tessellations come out of it byte for byte as they went in.
+TEST(RkTessellationIndexTableTest, WritingLeavesStoredTessellationsUnchanged) {
+    // Records the requests the writer converts with.
+    class Watched : public RkCalcArrayOfSolidFaceTessData {
+    public:
+        std::int32_t MakeTessData(const RkGraphicsRequest& request, RkgCountedPtr<RkBaseTessData>& out) override {
+            ++calls;
+            keep = request.KeepStoredTessellation;
+            perTriangle = request.Flag;
+            return RkCalcArrayOfSolidFaceTessData::MakeTessData(request, out);
+        }
+        int calls = 0;
+        std::uint32_t keep = 0xFF;
+        std::uint32_t perTriangle = 0xFF;
+    };
+    struct Snapshot {
+        std::vector<const void*> storage;
+        std::vector<float> floats;
+        std::vector<std::uint32_t> indices;
+        std::vector<std::uint32_t> records;
+
+        explicit Snapshot(const RkStoredSCalcTessData& t)
+            : storage{t.coordinates.data, t.normals.data, t.textureCoordinates.data, t.wireIndices.data,
+                      t.triangulatedIndices.data} {
+            using storedtest::Values;
+            for (const auto* array : {&t.coordinates, &t.normals, &t.textureCoordinates}) {
+                const std::vector<float> values = Values(*array);
+                floats.insert(floats.end(), values.begin(), values.end());
+            }
+            for (const auto* array : {&t.wireIndices, &t.triangulatedIndices}) {
+                const std::vector<std::uint32_t> values = Values(*array);
+                indices.insert(indices.end(), values.begin(), values.end());
+            }
+            for (std::uint32_t f = 0; f < t.faces.size; ++f) {
+                const RkAnySolidFaceTessData& r = t.faces.data[f];
+                records.insert(records.end(), {r.usedEntities, r.startTriangulated, r.triangulatedSizes.size,
+                                               r.startWire, r.wireSizes.size, r.lineAttributes.size});
+            }
+        }
+        bool operator==(const Snapshot& o) const {
+            return storage == o.storage && floats == o.floats && indices == o.indices && records == o.records;
+        }
+    };
+    RkgCountedPtr<RkStoredSCalcTessData> read(new RkStoredSCalcTessData);
+    RkgCountedPtr<Watched> gathered(new Watched);
+    storedtest::FillTwoFaces(*read);
+    storedtest::FillTwoFaces(*gathered);
+    const Snapshot readBefore(*read);
+    const Snapshot gatheredBefore(*gathered);
+    int saves = 0;
+    for (const std::uint32_t version : {6300u, RkSerializationWriteContext::kDefaultVersion}) {
+        SCOPED_TRACE(version);
+        RkSerializationWriteContext context(version);
+        context.Tessellations().Add(read.GetPointer(), 1.0, 1.0, 1.0);
+        context.Tessellations().Add(gathered.GetPointer(), 1.0, 1.0, 1.0);
+        for (int save = 0; save < 2; ++save) {
+            (void)SerializedBits(context, [&](RkSerialization& s) { context.Tessellations().Write(s); });
+            ++saves;
+            EXPECT_EQ(gathered->calls, saves);
+            EXPECT_EQ(gathered->keep, 1u);
+            EXPECT_EQ(gathered->perTriangle, 0u);
+            EXPECT_TRUE(Snapshot(*read) == readBefore);
+            EXPECT_TRUE(Snapshot(*gathered) == gatheredBefore);
+        }
+    }
 }
 
 }  // namespace

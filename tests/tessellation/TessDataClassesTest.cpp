@@ -204,7 +204,7 @@ TEST(TessDataClasses, FaceRecordArraysCopyFromASource) {
 
 TEST(TessDataClasses, PendingFillsChangeNothing) {
     RkCalcArrayOfSolidFaceTessData calc;
-    const RkArrayOfTessData results;
+    RkArrayOfTessData results;
     EXPECT_EQ(calc.SetFromArrayOfTessData(results), 0xFFFFFFFFu);
     EXPECT_EQ(calc.faces.size, 0u);
     Rk3DTessData mesh;

@@ -9,6 +9,9 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "tessellation/containers/RkBoundingSphere.h"
 
+class RkSolidFaceTessData;
+class RkStoredSTessData;
+
 class PALVEX_API RkAnySolidFaceTessData {
 public:
     static constexpr std::uint16_t kFlag0x1 = 0x0001;
@@ -39,4 +42,19 @@ public:
     RkgArray<std::uint32_t> triangulatedSizes;
     RkBoundingSphere boundingSphere;
     std::uint16_t textureIndexCount = 0;
+
+    // Filling from a B-rep face's tessellation.
+    // The record of `source` (a new record expected): its wires (stripe list
+    // 1, or list 2 copied into list 1 when that is empty) and second wire run
+    // (lists 4 and 5) appended to the tessellation's wire indices, its
+    // triangles and strips to its triangulated indices. A source point index
+    // q becomes pointBase + q, or 3 pointMap[q / 3] with a map; a normal
+    // index n becomes normalBase + n. A stripe of more than 0x3FFF points
+    // (what a size word holds beside its flags) is cut into consecutive
+    // wires sharing their joint point. 0. A null stripe, a map
+    // position past the map or a point the map dropped raises
+    // RkStrongAssertFailed (what was appended stays).
+    std::int32_t SetFromSolidFaceTessData(RkStoredSTessData& tessellation, RkSolidFaceTessData& source,
+                                          std::uint32_t pointBase, std::uint32_t normalBase,
+                                          const RkgArray<std::uint32_t>& pointMap);
 };

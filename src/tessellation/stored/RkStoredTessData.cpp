@@ -248,7 +248,3 @@ std::uint32_t RkCalcArrayOfSolidFaceTessData::GetType() const { return kRkCalcAr
 bool RkCalcArrayOfSolidFaceTessData::IsOfType(std::uint32_t type) const {
     return type == kRkCalcArrayOfSolidFaceTessDataType || RkSCalcTessData::IsOfType(type);
 }
-
-std::uint32_t RkCalcArrayOfSolidFaceTessData::SetFromArrayOfTessData(const RkArrayOfTessData& /*results*/) {
-    return 0xFFFFFFFF;
-}

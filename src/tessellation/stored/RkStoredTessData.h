@@ -13,7 +13,9 @@
 #include "tessellation/containers/RkAnyTessData.h"
 #include "tessellation/containers/RkBoundingSphere.h"
 
+class RkArrayOfStripes;
 class RkArrayOfTessData;
+class RkSolidFaceTessData;
 class RkgAxis2Placement;
 
 // Counted. Three floats per point.
@@ -239,8 +241,33 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
-    // Fills the records from the face tessellations: 0 on success. The fill
-    // comes with the tessellation containers; until then 0xFFFFFFFF and
-    // nothing changed.
-    virtual std::uint32_t SetFromArrayOfTessData(const RkArrayOfTessData& results);
+    // The calculated-surface conversion, with the PRC calculated bit set on
+    // success.
+    std::uint32_t ConvertTo(const RkGraphicsRequest& request, Rk3DTessData& out) override;
+
+    // Gathers the face tessellations of `results` over their shared
+    // normalized pool into this new object: the points some face uses, in
+    // pool order and numbered densely (the whole pool's storage when none is
+    // used), the pool's normals, and one record per entry (empty for a null
+    // entry), with the array's sphere. The pool's normal storage is taken
+    // (copied when the pool only borrows it), and entries without a first
+    // stripe list get a copy of their second. 0; 0xFFFFFFFF with nothing
+    // changed when this object already holds data or is mapped, the pool is
+    // missing, not normalized or without points, or an entry is not a face
+    // tessellation. A point or normal index outside the pool raises
+    // RkStrongAssertFailed before anything changes.
+    virtual std::uint32_t SetFromArrayOfTessData(RkArrayOfTessData& results);
+
+    // The number of first-run wire indices of the entry, its first stripe
+    // list first set to a copy of the second when empty.
+    static std::int32_t CountWireIndices(RkSolidFaceTessData& entry);
+    // Marks (0) the renumbering entry of every point that a triangle, strip
+    // or stripe (lists 1, 2, 3, 4 and 5: every list a wire may come from)
+    // of a non-null entry uses, then numbers the marked ones in order: the
+    // number used; renumbered true when a used point changes its number. A
+    // point outside the renumbering raises RkStrongAssertFailed.
+    static std::int32_t NumberUsedPoints(const RkArrayOfTessData& results, RkgArray<std::uint32_t>& renumbering,
+                                         bool& renumbered);
+    // Marks (0) the renumbering entry of every point of every stripe of the list.
+    static void MarkStripePoints(const RkgArray<RkArrayOfStripes>& list, RkgArray<std::uint32_t>& renumbering);
 };
