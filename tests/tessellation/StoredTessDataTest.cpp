@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -19,6 +20,8 @@
 #include "tessellation/StoredFixtures.h"
 #include "tessellation/StoredLayoutCheck.h"
 #include "tessellation/prc/Rk3DTessData.h"
+#include "tessellation/prc/Rk3DWireTessData.h"
+#include "tessellation/stored/RkStoredArrayOfSolidFaceTessData.h"
 #include "tessellation/stored/RkStoredSRawTessData.h"
 #include "tessellation/stored/RkStoredWTessData.h"
 #include "topology/swap/SwapOutEntity.h"
@@ -641,4 +644,232 @@ TEST(StoredTessData, FaceRecordFillsAndColourFlags) {
         EXPECT_EQ(back->faceRecords.data[0].vertexColors.size, coloured ? 10u : 0u);
         EXPECT_EQ(Values(raw.face.lineAttributes), (std::vector<std::uint16_t>{4, 5})) << "shared: kept";
     }
+}
+
+// ---------------------------------------------------------------------------
+// The face-record form's answers over its records
+
+namespace {
+
+bool SameBox(const Box3& a, const Box3& b) {
+    return a.min.x == b.min.x && a.min.y == b.min.y && a.min.z == b.min.z && a.max.x == b.max.x &&
+           a.max.y == b.max.y && a.max.z == b.max.z;
+}
+
+}  // namespace
+
+TEST(StoredFaceRecordForm, BoxesStayAlignedWithTheFaces) {
+    RkStoredSCalcTessData t;
+    storedtest::FillTwoFaces(t);
+    // A third face with neither entities nor wires has no box.
+    t.faces.Append(RkAnySolidFaceTessData());
+    RkMatrix shift;
+    Matrix4Identity(shift);
+    shift.At(2, 3) = 5;
+    Box3 total;
+    RkgArray<Box3> boxes;
+    const Box3 held(Point3(-7, -7, -7), Point3(-6, -6, -6));
+    boxes.Append(held);
+    boxes.SetCapacity(1);
+    ASSERT_EQ(t.EvaluateBoxes(&total, &boxes, &shift), 0u);
+    EXPECT_TRUE(SameBox(total, Box3(Point3(0, 0, 5), Point3(2, 1, 5))));
+    ASSERT_EQ(boxes.size, 4u);
+    EXPECT_TRUE(SameBox(boxes.data[0], held));
+    EXPECT_TRUE(SameBox(boxes.data[1], Box3(Point3(0, 0, 5), Point3(1, 1, 5))));
+    EXPECT_TRUE(SameBox(boxes.data[2], Box3(Point3(1, 0, 5), Point3(2, 1, 5))));
+    EXPECT_LT(boxes.data[3].max.x, boxes.data[3].min.x) << "the failed face keeps its place, empty";
+    // Without coordinates the total fails and no face is boxed.
+    RkStoredSCalcTessData empty;
+    empty.faces.Append(RkAnySolidFaceTessData());
+    RkgArray<Box3> none;
+    EXPECT_EQ(empty.EvaluateBoxes(&total, &none, nullptr), 0xFFFFFFFFu);
+    EXPECT_EQ(none.size, 0u);
+    EXPECT_EQ(empty.EvaluateBox(nullptr, nullptr), 0xFFFFFFFFu);
+}
+
+TEST(StoredFaceRecordForm, BoundingSphereFromBoxesOrFaces) {
+    // A valid box grows a set sphere without reading the records (whose
+    // run here would fail).
+    RkStoredSCalcTessData t;
+    t.faces.Append(RkAnySolidFaceTessData());
+    Fill(t.faces.data[0].triangulatedSizes, {9u});
+    t.faces.data[0].usedEntities = 2;
+    t.boundingSphere.center = Point3(0, 0, 0);
+    t.boundingSphere.radius = std::sqrt(3.0);
+    Box3 box(Point3(0, 0, 0), Point3(3, 1, 1));
+    ASSERT_EQ(t.ComputeBoundingSphere(&box, true), 0u);
+    EXPECT_DOUBLE_EQ(t.boundingSphere.center.x, 1.0);
+    EXPECT_DOUBLE_EQ(t.boundingSphere.radius, std::sqrt(16.0 + 4.0 + 4.0) / 2);
+    EXPECT_LT(t.faces.data[0].boundingSphere.radius, 0.0);
+    // Not forced, a set sphere stands and the box is not touched.
+    box = Box3(Point3(0, 0, 0), Point3(30, 1, 1));
+    ASSERT_EQ(t.ComputeBoundingSphere(&box, false), 0u);
+    EXPECT_DOUBLE_EQ(t.boundingSphere.center.x, 1.0);
+    EXPECT_EQ(box.max.x, 30.0);
+    // One face whose box fails: 0xFFFFFFFF, spheres as they were.
+    box = Box3();
+    EXPECT_EQ(t.ComputeBoundingSphere(&box, true), 0xFFFFFFFFu);
+    EXPECT_DOUBLE_EQ(t.boundingSphere.center.x, 1.0);
+
+    // Two faces: each face's sphere from its box, the object's from the union.
+    RkStoredSCalcTessData two;
+    storedtest::FillTwoFaces(two);
+    two.boundingSphere.radius = -1;
+    ASSERT_EQ(two.ComputeBoundingSphere(nullptr, false), 0u);
+    EXPECT_DOUBLE_EQ(two.boundingSphere.center.x, 1.0);
+    EXPECT_DOUBLE_EQ(two.boundingSphere.center.y, 0.5);
+    EXPECT_DOUBLE_EQ(two.boundingSphere.radius, std::sqrt(5.0) / 2);
+    EXPECT_DOUBLE_EQ(two.faces.data[0].boundingSphere.radius, std::sqrt(2.0) / 2);
+    EXPECT_DOUBLE_EQ(two.faces.data[1].boundingSphere.center.x, 1.5);
+    // A sphere of radius exactly 0 counts as unset.
+    two.boundingSphere.radius = 0.0;
+    Box3 united;
+    ASSERT_EQ(two.ComputeBoundingSphere(&united, false), 0u);
+    EXPECT_DOUBLE_EQ(two.boundingSphere.radius, std::sqrt(5.0) / 2);
+    EXPECT_TRUE(SameBox(united, Box3(Point3(0, 0, 0), Point3(2, 1, 0))));
+
+    // One face with a set sphere: copied, no box computed.
+    RkStoredSCalcTessData one;
+    one.faces.Append(RkAnySolidFaceTessData());
+    one.faces.data[0].boundingSphere.center = Point3(4, 4, 4);
+    one.faces.data[0].boundingSphere.radius = 2;
+    ASSERT_EQ(one.ComputeBoundingSphere(nullptr, false), 0u);
+    EXPECT_EQ(one.boundingSphere.radius, 2.0);
+    EXPECT_EQ(one.boundingSphere.center.z, 4.0);
+    // No record at all: 0 and the sphere left unset.
+    RkStoredSCalcTessData none;
+    ASSERT_EQ(none.ComputeBoundingSphere(nullptr, false), 0u);
+    EXPECT_LT(none.boundingSphere.radius, 0.0);
+}
+
+TEST(StoredFaceRecordForm, CountsOverTheRecords) {
+    RkStoredSCalcTessData t;
+    storedtest::FillTwoFaces(t);
+    EXPECT_EQ(t.GetFaceCount(), 2u);
+    EXPECT_EQ(t.GetNumberOfTriangles(), 3u);
+    EXPECT_EQ(t.GetNumberOfTriangulatedEntries(), 2u);
+    EXPECT_FALSE(t.HasSeveralFaces());
+    Fill(t.faces.data[1].lineAttributes, {std::uint16_t{1}, std::uint16_t{2}});
+    EXPECT_TRUE(t.HasSeveralFaces());
+    const RkAnyTessData& root = t;
+    EXPECT_TRUE(root.HasSeveralFaces());
+    EXPECT_EQ(RkStoredSCalcTessData().GetNumberOfTriangles(), 0u);
+}
+
+TEST(StoredFaceRecordForm, MinimumEdgeLengthOfDegenerateTriangles) {
+    RkStoredSCalcTessData t;
+    Fill(t.coordinates, {0, 0, 0, 1e-7f, 0, 0, 0, 1e-7f, 0});
+    Fill(t.triangulatedIndices, {0u, 0u, 0u, 3u, 0u, 6u});
+    t.faces.Append(RkAnySolidFaceTessData());
+    t.faces.data[0].usedEntities = 2;
+    Fill(t.faces.data[0].triangulatedSizes, {1u});
+    double length = 42;
+    std::uint8_t degenerate = 0;
+    EXPECT_FALSE(t.GetMinimumEdgeLength(length, degenerate));
+    EXPECT_EQ(degenerate, 1u);
+    EXPECT_EQ(length, 42.0);
+}
+
+TEST(StoredFaceRecordForm, AllPointsOfTheTessellation) {
+    RkStoredSCalcTessData t;
+    storedtest::FillTwoFaces(t);
+    RkgArray<float> out;
+    Fill(out, {9.0f});
+    ASSERT_TRUE(t.GetEntityPoints(-1, 0, -1, out));
+    EXPECT_EQ(Values(out), Values(t.coordinates));
+    EXPECT_NE(out.data, t.coordinates.data);
+    // An empty object has no points to give.
+    RkStoredSCalcTessData empty;
+    EXPECT_FALSE(empty.GetEntityPoints(-1, -1, -1, out));
+}
+
+TEST(StoredFaceRecordForm, TextureCoordinatesRewriteEveryRecord) {
+    RkStoredSCalcTessData t;
+    storedtest::FillTwoFaces(t);
+    t.textureCoordinates = RkgArray<float>();
+    ASSERT_EQ(t.GenerateTextureCoordinates(1), 0u);
+    EXPECT_EQ(t.textureCoordinates.size, 10u);
+    // The fan (normal 0; points 0, 3, 6, 9), then the triangle (normal 3;
+    // points 3, 12, 6), each vertex with the pair of its point.
+    EXPECT_EQ(Values(t.triangulatedIndices),
+              (std::vector<std::uint32_t>{0, 0, 0, 0, 2, 3, 0, 4, 6, 0, 6, 9, 3, 2, 3, 3, 8, 12, 3, 4, 6}));
+    EXPECT_EQ(t.faces.data[0].usedEntities, 0x0400u);
+    EXPECT_EQ(t.faces.data[0].startTriangulated, 0u);
+    EXPECT_EQ(t.faces.data[1].usedEntities, 0x0200u);
+    EXPECT_EQ(t.faces.data[1].startTriangulated, 12u);
+    EXPECT_EQ(t.faces.data[1].textureIndexCount, 1u);
+    EXPECT_TRUE(storedtest::StoredLayoutHolds(t));
+    // A second time: the coordinates exist, nothing changes.
+    const std::vector<std::uint32_t> before = Values(t.triangulatedIndices);
+    EXPECT_EQ(t.GenerateTextureCoordinates(1), 0xFFFFFFFFu);
+    EXPECT_EQ(Values(t.triangulatedIndices), before);
+    // A record whose run passes the indices: refused before anything is made.
+    RkStoredSCalcTessData broken;
+    storedtest::FillTwoFaces(broken);
+    broken.textureCoordinates = RkgArray<float>();
+    Fill(broken.faces.data[1].triangulatedSizes, {2u});
+    EXPECT_EQ(broken.GenerateTextureCoordinates(1), 0xFFFFFFFFu);
+    EXPECT_EQ(broken.textureCoordinates.size, 0u);
+    EXPECT_EQ(broken.faces.data[0].usedEntities, 0x0004u);
+}
+
+TEST(StoredFaceRecordForm, DuplicateCopiesEverything) {
+    RkgCountedPtr<RkStoredArrayOfSolidFaceTessData> source(new RkStoredArrayOfSolidFaceTessData);
+    storedtest::FillTwoFaces(*source);
+    Fill(source->faces.data[1].vertexColors, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    source->SetFlags(0x0A20);
+    source->SetMustRecalculateNormals(1);
+    source->SetNormalsRecalculationFlags(3);
+    source->SetCreaseAngle(25.8419);
+    RkgCountedPtr<RkAnyTessData> out;
+    ASSERT_EQ(source->Duplicate(out), 0u);
+    ASSERT_FALSE(out.IsNull());
+    ASSERT_TRUE(out->IsOfType(1000216)) << "a copy keeps its class";
+    const auto& copy = static_cast<const RkStoredSCalcTessData&>(*out);
+    EXPECT_EQ(Values(copy.coordinates), Values(source->coordinates));
+    EXPECT_NE(copy.coordinates.data, source->coordinates.data);
+    EXPECT_EQ(Values(copy.normals), Values(source->normals));
+    EXPECT_EQ(Values(copy.textureCoordinates), Values(source->textureCoordinates));
+    EXPECT_EQ(Values(copy.wireIndices), Values(source->wireIndices));
+    EXPECT_EQ(Values(copy.triangulatedIndices), Values(source->triangulatedIndices));
+    EXPECT_EQ(copy.GetFlags(), source->GetFlags());
+    EXPECT_EQ(copy.boundingSphere.radius, 1.25);
+    EXPECT_TRUE(copy.MustRecalculateNormals());
+    EXPECT_EQ(copy.GetNormalsRecalculationFlags(), 3u);
+    EXPECT_EQ(copy.GetCreaseAngle(), 25.8419);
+    ASSERT_EQ(copy.faces.size, 2u);
+    EXPECT_EQ(Values(copy.faces.data[1].vertexColors), Values(source->faces.data[1].vertexColors));
+    EXPECT_EQ(Values(copy.faces.data[0].wireSizes), Values(source->faces.data[0].wireSizes));
+    EXPECT_TRUE(storedtest::StoredLayoutHolds(copy));
+    // Into a given object of the family; not into another kind.
+    RkgCountedPtr<RkAnyTessData> given(new RkStoredSCalcTessData);
+    RkAnyTessData* const kept = given.GetPointer();
+    ASSERT_EQ(source->Duplicate(given), 0u);
+    EXPECT_EQ(given.GetPointer(), kept);
+    EXPECT_EQ(static_cast<const RkStoredSCalcTessData&>(*given).faces.size, 2u);
+    RkgCountedPtr<RkAnyTessData> raw(new RkStoredSRawTessData);
+    EXPECT_EQ(source->Duplicate(raw), 0xFFFFFFFFu);
+    EXPECT_EQ(raw->GetNumberOfCoordinates(), 0u);
+}
+
+TEST(StoredFaceRecordForm, RootSlotsAnswerNothing) {
+    RkAnyTessData root;
+    Box3 box;
+    RkgArray<Box3> boxes;
+    EXPECT_EQ(root.EvaluateBoxes(&box, &boxes, nullptr), 0xFFFFFFFFu);
+    EXPECT_EQ(boxes.size, 0u);
+    EXPECT_EQ(root.ComputeEntitySpheres(), 0u);
+    EXPECT_EQ(root.ComputeBoundingSphere(&box, true), 0xFFFFFFFFu);
+    std::uint8_t state = 0;
+    EXPECT_FALSE(root.IsFaceValid(0, state));
+    EXPECT_EQ(state, 255u);
+    EXPECT_FALSE(root.HasSeveralFaces());
+    RkgArray<float> points;
+    EXPECT_FALSE(root.GetEntityPoints(-1, -1, -1, points));
+    EXPECT_EQ(points.size, 0u);
+    RkgAxis2Placement placement;
+    EXPECT_EQ(root.GetPlacementAtPoint(Point3(0, 0, 0), 0, placement), 0xFFFFFFFFu);
+    EXPECT_EQ(root.SetFlagByte(1), 0xFFFFFFFFu);
+    Rk3DWireTessData wire;
+    EXPECT_EQ(root.CopyWireInto(wire), -1);
 }

@@ -142,3 +142,33 @@ const RkAnySolidFaceTessData* RkAnyTessData::GetFaceRecords(std::uint32_t& count
 }
 
 const RkgArray<std::uint32_t>* RkAnyTessData::GetTriangulatedIndices() const { return nullptr; }
+
+std::uint32_t RkAnyTessData::EvaluateBoxes(Box3* /*total*/, RkgArray<Box3>* /*perFace*/, const RkMatrix* /*matrix*/) {
+    return 0xFFFFFFFF;
+}
+
+std::uint32_t RkAnyTessData::ComputeEntitySpheres() { return 0; }
+
+std::uint32_t RkAnyTessData::ComputeBoundingSphere(Box3* /*box*/, bool /*force*/) { return 0xFFFFFFFF; }
+
+bool RkAnyTessData::IsFaceValid(std::uint32_t /*face*/, std::uint8_t& state) const {
+    state = 255;
+    return false;
+}
+
+bool RkAnyTessData::HasSeveralFaces() const { return false; }
+
+bool RkAnyTessData::GetEntityPoints(std::int32_t /*face*/, std::int32_t /*entity*/, std::int32_t /*part*/,
+                                    RkgArray<float>& /*out*/) {
+    return false;
+}
+
+std::uint32_t RkAnyTessData::GetPlacementAtPoint(const Point3& /*point*/, std::int32_t /*face*/,
+                                                 RkgAxis2Placement& /*out*/) {
+    return 0xFFFFFFFF;
+}
+
+std::uint32_t RkAnyTessData::SetFlagByte(std::uint8_t /*value*/) { return 0xFFFFFFFF; }
+
+std::int32_t RkAnyTessData::CopyWireInto(Rk3DWireTessData& /*tessellation*/) { return -1; }
+

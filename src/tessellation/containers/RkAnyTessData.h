@@ -21,6 +21,8 @@ class RkFileMapMgr;
 class RkGraphicParameters;
 class RkGraphicsRequest;
 class RkMatrix;
+class Rk3DWireTessData;
+class RkgAxis2Placement;
 class RkSerialization;
 class RkSerializationWriteContext;
 
@@ -132,6 +134,33 @@ public:
     virtual std::uint32_t GenerateTextureCoordinates(std::uint32_t mode);
     // Removes one face record's indices; nothing to remove here: 0.
     virtual std::uint32_t RemoveFace(std::uint32_t face);
+
+    // Face-record and raw-form slots; the root has no faces, entities or
+    // points to answer with.
+    // The total box and one box per face, each placed by the matrix when
+    // given: 0. 0xFFFFFFFF here, nothing written.
+    virtual std::uint32_t EvaluateBoxes(Box3* total, RkgArray<Box3>* perFace, const RkMatrix* matrix);
+    // Fills the per-entity sphere cache: 0; nothing to cache here.
+    virtual std::uint32_t ComputeEntitySpheres();
+    // The bounding sphere, grown by a valid box or computed from the faces:
+    // 0. 0xFFFFFFFF here.
+    virtual std::uint32_t ComputeBoundingSphere(Box3* box, bool force);
+    // Whether face i is usable, with its state: false and 255 here.
+    virtual bool IsFaceValid(std::uint32_t face, std::uint8_t& state) const;
+    // Several faces share the object's records (more than one style index):
+    // false here.
+    virtual bool HasSeveralFaces() const;
+    // The x, y, z floats of face, entity and part (-1: all) appended to out:
+    // false here, out untouched.
+    virtual bool GetEntityPoints(std::int32_t face, std::int32_t entity, std::int32_t part, RkgArray<float>& out);
+    // An axis placement in the plane of the face's triangle at the point: 0.
+    // 0xFFFFFFFF here.
+    virtual std::uint32_t GetPlacementAtPoint(const Point3& point, std::int32_t face, RkgAxis2Placement& out);
+    // Stores the flag byte of the forms that keep one: 0xFFFFFFFF here.
+    virtual std::uint32_t SetFlagByte(std::uint8_t value);
+    // Fills the tessellation from a PRC wire tessellation (its arrays taken):
+    // 0. -1 here, nothing changed.
+    virtual std::int32_t CopyWireInto(Rk3DWireTessData& tessellation);
 
     // The object the tessellation belongs to, and the output position
     // recorded before it was written.

@@ -6,11 +6,16 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgOrientedBox.h"
 #include "tessellation/containers/RkBoundingSphere.h"
 
 class RkSolidFaceTessData;
 class RkStoredSTessData;
+class RkAnyTessData;
+class RkFaceTessData;
+class RkMatrix;
 
 class PALVEX_API RkAnySolidFaceTessData {
 public:
@@ -57,4 +62,111 @@ public:
     std::int32_t SetFromSolidFaceTessData(RkStoredSTessData& tessellation, RkSolidFaceTessData& source,
                                           std::uint32_t pointBase, std::uint32_t normalBase,
                                           const RkgArray<std::uint32_t>& pointMap);
+    // Size words, the face's entities and their counts, its records copied
+    // and rewritten (StoredFaceLocator.cpp).
+    // Size word i without its flags, and as stored; 0 for any i outside the
+    // words (negative included), so a walk past the last word sees 0.
+    std::uint32_t SizeTriangulated(std::int32_t i) const noexcept;
+    std::uint32_t RawSizeTriangulated(std::int32_t i) const noexcept;
+    // Bit 30 of size word i; an i outside the words raises
+    // RkStrongAssertFailed.
+    bool IsSingleNormal(std::int32_t i) const;
+    bool HasOneNormal(std::int32_t i) const { return IsSingleNormal(i); }
+    // Widens the sphere by a valid box (max >= min on every axis): 0; -1 and
+    // the sphere unchanged otherwise.
+    std::int32_t UpdateBoundingSphere(const Box3& box);
+    // The PRC face's four arrays move in (left empty there), its values are
+    // copied, and each wire gets the edge number 0xFFFFFFFF; startExtraWire
+    // becomes 0, the second wire run and the sphere stay. 0.
+    std::int32_t TakeFromFaceTessData(RkFaceTessData& face);
+    // Triangles: the triangle counts plus v - 2 per fan or strip of v >= 3.
+    std::uint32_t GetNumberOfTriangles() const;
+    // Entities: one per triangle, fan and strip, over all twelve kinds.
+    std::uint32_t GetNumberOfTriangulatedEntities() const;
+    std::uint32_t GetNumberOfTriangulatedEntries() const { return GetNumberOfTriangulatedEntities(); }
+    // The same, over the kinds set in both usedEntities and the mask.
+    std::uint32_t GetNumberOfEntitiesOfKinds(std::uint16_t mask) const;
+    // Wire words with the closing bit.
+    std::uint32_t GetNumberOfClosingWires() const;
+    // Triangles of entity n; 0 past the last entity.
+    std::uint32_t GetEntityTriangleCount(std::uint32_t n) const;
+    // The transparency byte of the face's style (entry 0 of lineAttributes)
+    // in the session's line styles, as a signed byte; -1 (255) without a
+    // style or for an index the table does not hold.
+    std::int8_t GetTransparency() const;
+    // The target becomes a copy of every field, colours included (a colour
+    // array is only meaningful with its own layout). 0.
+    std::int32_t CopyTo(RkAnySolidFaceTessData& target) const;
+    // Appends the face's entities from `source` to `target` in the textured
+    // layout with T = 1 (texture index = point index / 3 x 2), startTriangulated
+    // moved to the append position, kinds switched to their textured forms.
+    // 0; 0xFFFFFFFF with nothing appended or changed when the face already has
+    // textured kinds or its run passes `source`.
+    std::uint32_t ConvertToTextured(const RkgArray<std::uint32_t>& source, RkgArray<std::uint32_t>& target);
+    std::uint32_t AddTextureIndices(const RkgArray<std::uint32_t>& source, RkgArray<std::uint32_t>& target) {
+        return ConvertToTextured(source, target);
+    }
+    // Every normal entry a of the face's run becomes normalMap[a / 3], every
+    // point entry pointMap[a / 3]; texture entries stay. A position past a map
+    // or past `indices` raises RkStrongAssertFailed; what was replaced before
+    // stays replaced.
+    void RemapIndices(const RkgArray<std::uint32_t>& pointMap, const RkgArray<std::uint32_t>& normalMap,
+                      RkgArray<std::uint32_t>& indices) const;
+    void RenumberIndices(const RkgArray<std::uint32_t>& pointMap, const RkgArray<std::uint32_t>& normalMap,
+                         RkgArray<std::uint32_t>& indices) const {
+        RemapIndices(pointMap, normalMap, indices);
+    }
+
+    // Bounds of the face's points (StoredFaceBounds.cpp). Points are those of
+    // the entities, or of the first wire run when the face has no size words.
+    // The box of the face's points, each placed by the matrix when one is
+    // given; the box is emptied first. 0; 0xFFFFFFFF when the tessellation
+    // lacks an array the face needs, when the face has neither size words nor
+    // wires, or when an entry names a point outside the coordinates.
+    std::uint32_t ComputeBoundingBox(const RkAnyTessData& tessellation, Box3& box,
+                                     const RkMatrix* matrix = nullptr) const;
+    std::uint32_t ComputeFaceRecordBox(const RkAnyTessData& tessellation, Box3& box,
+                                       const RkMatrix* matrix = nullptr) const {
+        return ComputeBoundingBox(tessellation, box, matrix);
+    }
+    std::uint32_t EvaluateBox(const RkAnyTessData& tessellation, Box3& box, const RkMatrix* matrix = nullptr) const {
+        return ComputeBoundingBox(tessellation, box, matrix);
+    }
+    // Widens the extent (never reset) by every point of the face. A face
+    // without size words and wires feeds nothing and answers 0 when the
+    // tessellation has triangulated indices. 0xFFFFFFFF as above.
+    std::uint32_t ComputeExtent(const RkAnyTessData& tessellation, OrientedBox3& extent) const;
+    // The same for entity n alone: 0 with nothing fed past the last entity.
+    std::uint32_t ComputeExtent(const RkAnyTessData& tessellation, std::uint32_t n, OrientedBox3& extent) const;
+    // Appends one box per entity, in entity order (placed by the matrix when
+    // given); without includeTriangles the plain and textured triangle kinds
+    // get none. Boxes already in the array stay. Trusts the arrays to hold
+    // the face's run and points. 0.
+    std::uint32_t ComputeEntityBoxes(const float* coordinates, const std::uint32_t* indices, RkgArray<Box3>& boxes,
+                                     const RkMatrix* matrix, std::uint8_t includeTriangles) const;
+    std::uint32_t EvaluateEntityBoxes(const float* coordinates, const std::uint32_t* indices, RkgArray<Box3>& boxes,
+                                      const RkMatrix* matrix, std::uint8_t includeTriangles) const {
+        return ComputeEntityBoxes(coordinates, indices, boxes, matrix, includeTriangles);
+    }
 };
+
+// Entity n of the face (the PRC face record's numbering): the address of its
+// first entry (only with an index base; the face's run starts
+// startTriangulated entries after it), its vertex count, 1 when it has one
+// normal, and its kind bit. All four are first set to null or 0 and stay so
+// for n past the last entity or below 0. Always 0: callers tell success by
+// the kind.
+PALVEX_API std::int32_t LocateFaceTessEntity(const RkAnySolidFaceTessData& face, std::uint32_t* indexBase,
+                                             std::int32_t n, std::uint32_t*& start, std::uint32_t& vertexCount,
+                                             std::uint8_t& singleNormal, std::uint16_t& kind);
+// Triangle n among the non-textured kinds (fans and strips unfolded, strips
+// alternating their winding): the addresses of its three point entries in
+// winding order. 0; -1 with the outputs untouched when there is no such
+// triangle (n below 0 included).
+PALVEX_API std::int32_t LocateFaceTessTriangle(const RkAnySolidFaceTessData& face, std::uint32_t* indexBase,
+                                               std::int32_t n, std::uint32_t* corners[3]);
+// The same as the x of each vertex in the coordinates: 0, or 0xFFFFFFFF with
+// the outputs untouched.
+PALVEX_API std::uint32_t GetFaceTessTriangleCoordinates(const RkAnySolidFaceTessData& face, const float* coordinates,
+                                                        std::uint32_t* indexBase, std::uint32_t n,
+                                                        const float* points[3]);

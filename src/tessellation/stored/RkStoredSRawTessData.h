@@ -41,7 +41,7 @@ public:
     // The record's face list (its first indices) with their number.
     const RkAnySolidFaceTessData* GetFaces(std::uint32_t index, std::uint32_t& count) const override;
     // More than one face, and none.
-    bool HasSeveralFaces() const noexcept { return face.lineAttributes.size > 1; }
+    bool HasSeveralFaces() const noexcept override { return face.lineAttributes.size > 1; }
     bool HasNoFace() const noexcept { return face.lineAttributes.size == 0; }
     // Fills the tessellation from the entities of the kinds in the mask: 0
     // on success. Until the containers land 0xFFFFFFFF, nothing changed.

@@ -214,6 +214,43 @@ public:
     // degenerate): false, length untouched, when no edge counts.
     bool GetMinimumEdgeLength(double& length, std::uint8_t& degenerate) override;
 
+    // Boxes, sphere, counts, points and copies over the records
+    // (StoredFaceRecordForm.cpp).
+    // The box of every coordinate, placed by the matrix when given: 0;
+    // 0xFFFFFFFF (box emptied) without coordinates or without a box.
+    std::uint32_t EvaluateBox(Box3* box, const RkMatrix* matrix) override;
+    // EvaluateBox into total, then one box per record appended to perFace
+    // (null: no list); a face whose box fails gets an empty box in its place,
+    // so the list stays aligned with the records. 0; 0xFFFFFFFF when the
+    // total fails.
+    std::uint32_t EvaluateBoxes(Box3* total, RkgArray<Box3>* perFace, const RkMatrix* matrix) override;
+    // Without force, a sphere of positive radius stands. A valid box passed
+    // in grows the sphere (records unread). Otherwise the box becomes the
+    // union of the faces' boxes, each face's sphere set from its box, and the
+    // sphere that of the union (one face: its own sphere, computed when unset
+    // or forced). 0; 0xFFFFFFFF when the only face's box fails.
+    std::uint32_t ComputeBoundingSphere(Box3* box, bool force) override;
+    // The number of records.
+    std::uint32_t GetFaceCount() const override;
+    // Sums over the records.
+    std::uint32_t GetNumberOfTriangles() const override;
+    std::uint32_t GetNumberOfTriangulatedEntries() const override;
+    // One record holds more than one style index.
+    bool HasSeveralFaces() const override;
+    // Face -1 (or entity -1 on a face without wires): every coordinate float
+    // copied into out, true when out then holds storage. The points of one
+    // wire or entity come with the stored-face outlines: false until then.
+    bool GetEntityPoints(std::int32_t face, std::int32_t entity, std::int32_t part, RkgArray<float>& out) override;
+    // The surface form's planar coordinates, then every record rewritten into
+    // the textured layout over a new triangulated index array. 0; 0xFFFFFFFF
+    // with nothing changed when the surface form refuses or a record cannot
+    // be rewritten.
+    std::uint32_t GenerateTextureCoordinates(std::uint32_t mode) override;
+    // A copy of the arrays (texture coordinates included), flag word, sphere,
+    // recalculation fields and records (colours included), into out or a new
+    // object of this class when out is null. 0.
+    std::uint32_t Duplicate(RkgCountedPtr<RkAnyTessData>& out) const override;
+
     RkgArray<RkAnySolidFaceTessData> faces;
 };
 

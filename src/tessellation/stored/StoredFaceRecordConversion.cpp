@@ -190,50 +190,11 @@ std::uint32_t SetFromFaceRecord(RkFaceTessData& face, const RkStoredSTessData& o
 
 void RenumberRecordIndices(const RkAnySolidFaceTessData& record, RkgArray<std::uint32_t>& entries,
                            const RkgArray<std::uint32_t>& pointMap, const RkgArray<std::uint32_t>& normalMap) {
-    std::uint32_t at = record.startTriangulated;
-    const auto map = [&](const RkgArray<std::uint32_t>& through) {
-        std::uint32_t& entry = entries[static_cast<std::int32_t>(at++)];
-        entry = through[static_cast<std::int32_t>(entry / 3)];
-    };
-    WalkFaceTessLayout(record, [&](const FaceTessRun& run) {
-        const bool triangles = IsFaceTessTriangleKind(run.kind);
-        const bool textured = IsFaceTessTexturedKind(run.kind);
-        const bool oneNormal = (triangles && IsFaceTessOneNormalKind(run.kind)) || run.singleNormal;
-        for (std::uint32_t e = 0; e < run.entities && run.vertices != 0; ++e) {
-            if (oneNormal) {
-                map(normalMap);
-            }
-            for (std::uint32_t v = 0; v < run.vertices; ++v) {
-                if (!oneNormal) {
-                    map(normalMap);
-                }
-                at += textured ? record.textureIndexCount : 0;
-                map(pointMap);
-            }
-        }
-        return true;
-    });
+    record.RemapIndices(pointMap, normalMap, entries);
 }
 
 std::uint32_t SetFromFaceTessData(RkAnySolidFaceTessData& record, RkFaceTessData& source) {
-    MoveArray(source.lineAttributes, record.lineAttributes);
-    MoveArray(source.vertexColors, record.vertexColors);
-    MoveArray(source.wireSizes, record.wireSizes);
-    MoveArray(source.triangulatedSizes, record.triangulatedSizes);
-    record.behaviour = source.behaviour;
-    for (int i = 0; i < 3; ++i) {
-        record.carriedWords[i] = source.carriedWords[i];
-    }
-    record.startWire = source.startWire;
-    record.startTriangulated = source.startTriangulated;
-    record.usedEntities = source.usedEntities;
-    record.textureIndexCount = source.textureIndexCount;
-    record.wireEdgeNumbers = RkgArray<std::uint32_t>();
-    record.wireEdgeNumbers.SetCapacity(record.wireSizes.size);
-    for (std::uint32_t i = 0; i < record.wireSizes.size; ++i) {
-        record.wireEdgeNumbers.Append(0xFFFFFFFF);
-    }
-    return 0;
+    return static_cast<std::uint32_t>(record.TakeFromFaceTessData(source));
 }
 
 }  // namespace palvex::detail

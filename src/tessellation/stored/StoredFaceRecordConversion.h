@@ -24,15 +24,10 @@ namespace palvex::detail {
 std::uint32_t SetFromFaceRecord(RkFaceTessData& face, const RkStoredSTessData& owner, RkAnySolidFaceTessData& record,
                                 Rk3DTessData& target, bool share, bool perTriangle);
 
-// RkAnySolidFaceTessData::SetFromFaceTessData: the record takes the PRC
-// face's arrays (left empty there) and values, with one edge value
-// 0xFFFFFFFF per wire. 0.
+// RkAnySolidFaceTessData::TakeFromFaceTessData under its conversion name.
 std::uint32_t SetFromFaceTessData(RkAnySolidFaceTessData& record, RkFaceTessData& source);
 
-// RkAnySolidFaceTessData::RenumberIndices: every point entry p of the
-// record's run becomes pointMap[p / 3] and every normal entry n
-// normalMap[n / 3]; texture entries stay. An index outside a map raises
-// RkStrongAssertFailed.
+// RkAnySolidFaceTessData::RemapIndices over the given entries.
 void RenumberRecordIndices(const RkAnySolidFaceTessData& record, RkgArray<std::uint32_t>& entries,
                            const RkgArray<std::uint32_t>& pointMap, const RkgArray<std::uint32_t>& normalMap);
 
