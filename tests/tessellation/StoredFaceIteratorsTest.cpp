@@ -269,6 +269,9 @@ TEST(StoredFaceIterators, RootSlotsAndFaceQueries) {
     EXPECT_EQ(out, 0u);
     EXPECT_TRUE(root->IsMapped());
     EXPECT_EQ(manager->GetReferenceCount(), 2u) << "the argument's reference released, the owner's kept";
+    EXPECT_EQ(root->AttachOwner(RkgCountedPtr<RkFileMapMgr>(), nullptr), -1);
+    EXPECT_TRUE(root->IsMapped()) << "a refused owner leaves bit 0 set";
+    EXPECT_EQ(manager->GetReferenceCount(), 2u);
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     std::uint32_t total = 0;
