@@ -2,7 +2,7 @@
 // 16 667 faces: per face 10 loose triangles, two fans of 8, two strips of 10,
 // two one-normal fans of 8 with the single-normal flag and 10 textured
 // triangles (T = 1), with RGB vertex colours. Each row walks every face and
-// reports ns per triangle (ns per vertex for the vertex walks) and the
+// reports seconds per triangle (per vertex for the vertex walks) and the
 // operator new calls per walk after the iterators were constructed; the floor
 // is a plain loop over the same triangles as a flat index array.
 // ComputeBoundingBox and SetFromSolidFaceTessData are not measured here yet.
@@ -122,7 +122,7 @@ const Mesh& TheMesh() {
 }
 
 void Report(benchmark::State& state, std::uint64_t elements, long allocations, const char* unit) {
-    state.counters[unit] = benchmark::Counter(static_cast<double>(elements) * 1e-9,
+    state.counters[unit] = benchmark::Counter(static_cast<double>(elements),
                                               benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["allocations_per_walk"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
@@ -160,11 +160,11 @@ void BM_FlatIndexFloor(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sum);
     }
-    Report(state, mesh.triangles, 0, "ns_per_triangle");
+    Report(state, mesh.triangles, 0, "seconds_per_triangle");
 }
 
 void BM_Triangle(benchmark::State& state) {
-    WalkAll<RkAnyIteratorTriangle>(state, TheMesh().triangles, "ns_per_triangle", [](RkAnyIteratorTriangle& it) {
+    WalkAll<RkAnyIteratorTriangle>(state, TheMesh().triangles, "seconds_per_triangle", [](RkAnyIteratorTriangle& it) {
         std::uint64_t s = 0;
         const float* corners[3];
         while (it.GetNext(corners) == 0) {
@@ -176,7 +176,7 @@ void BM_Triangle(benchmark::State& state) {
 }
 
 void BM_TriangleNormal(benchmark::State& state) {
-    WalkAll<RkAnyIteratorTriangleNormal>(state, TheMesh().triangles, "ns_per_triangle",
+    WalkAll<RkAnyIteratorTriangleNormal>(state, TheMesh().triangles, "seconds_per_triangle",
                                          [](RkAnyIteratorTriangleNormal& it) {
                                              std::uint64_t s = 0;
                                              const float* corners[6];
@@ -189,7 +189,7 @@ void BM_TriangleNormal(benchmark::State& state) {
 }
 
 void BM_TriangleNormalColours(benchmark::State& state) {
-    WalkAll<RkAnyIteratorTriangleNormal>(state, TheMesh().triangles, "ns_per_triangle",
+    WalkAll<RkAnyIteratorTriangleNormal>(state, TheMesh().triangles, "seconds_per_triangle",
                                          [](RkAnyIteratorTriangleNormal& it) {
                                              std::uint64_t s = 0;
                                              const float* corners[6];
@@ -204,7 +204,7 @@ void BM_TriangleNormalColours(benchmark::State& state) {
 }
 
 void BM_Simple(benchmark::State& state) {
-    WalkAll<RkAnyIteratorTriangleNormalSimple>(state, TheMesh().triangles, "ns_per_triangle",
+    WalkAll<RkAnyIteratorTriangleNormalSimple>(state, TheMesh().triangles, "seconds_per_triangle",
                                                [](RkAnyIteratorTriangleNormalSimple& it) {
                                                    std::uint64_t s = 0;
                                                    std::int32_t t[6];
@@ -217,7 +217,7 @@ void BM_Simple(benchmark::State& state) {
 }
 
 void BM_SimpleTexturesAndColours(benchmark::State& state) {
-    WalkAll<RkAnyIteratorTriangleNormalSimple>(state, TheMesh().triangles, "ns_per_triangle",
+    WalkAll<RkAnyIteratorTriangleNormalSimple>(state, TheMesh().triangles, "seconds_per_triangle",
                                                [](RkAnyIteratorTriangleNormalSimple& it) {
                                                    std::uint64_t s = 0;
                                                    const float* p[6];
@@ -233,7 +233,7 @@ void BM_SimpleTexturesAndColours(benchmark::State& state) {
 }
 
 void BM_Point(benchmark::State& state) {
-    WalkAll<RkAnyIteratorPoint>(state, TheMesh().vertices, "ns_per_vertex", [](RkAnyIteratorPoint& it) {
+    WalkAll<RkAnyIteratorPoint>(state, TheMesh().vertices, "seconds_per_vertex", [](RkAnyIteratorPoint& it) {
         std::uint64_t s = 0;
         const float* p[1];
         while (it.GetNext(p) == 0) {
@@ -247,7 +247,7 @@ void BM_Point(benchmark::State& state) {
 void BM_PointNormal(benchmark::State& state) {
     // Ends at the textured triangles: 82 of the 112 vertices a face.
     const std::uint64_t vertices = static_cast<std::uint64_t>(kFaces) * 82;
-    WalkAll<RkAnyIteratorPointNormal>(state, vertices, "ns_per_vertex", [](RkAnyIteratorPointNormal& it) {
+    WalkAll<RkAnyIteratorPointNormal>(state, vertices, "seconds_per_vertex", [](RkAnyIteratorPointNormal& it) {
         std::uint64_t s = 0;
         const float* p[2];
         while (it.GetNext(p) == 0) {
