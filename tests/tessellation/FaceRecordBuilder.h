@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tessellation/prc/Rk3DTessData.h"
+#include "tessellation/stored/RkStoredTessData.h"
 
 namespace facetest {
 
@@ -63,6 +64,43 @@ inline void AddPointsAndNormals(Rk3DTessData& tess, std::uint32_t n) {
         tess.Coordinates().Append(static_cast<float>(i));
         tess.Coordinates().Append(0.0f);
         tess.Coordinates().Append(0.0f);
+        tess.normals.Append(0.0f);
+        tess.normals.Append(0.0f);
+        tess.normals.Append(1.0f);
+    }
+}
+
+// The stored form: the same rows as records of a stored tessellation.
+inline RkAnySolidFaceTessData MakeStoredFace(const FaceRow& row) {
+    RkAnySolidFaceTessData face;
+    face.usedEntities = row.kinds;
+    Fill(face.triangulatedSizes, row.sizes);
+    face.startTriangulated = row.start;
+    face.textureIndexCount = row.textures;
+    Fill(face.vertexColors, row.colours);
+    Fill(face.wireSizes, row.wires);
+    face.startWire = row.startWire;
+    return face;
+}
+
+inline std::uint32_t AddStoredFace(RkStoredSCalcTessData& tess, const FaceRow& row) {
+    RkgArray<std::uint32_t>& indices = tess.triangulatedIndices;
+    const std::uint32_t end = row.start + static_cast<std::uint32_t>(row.entries.size());
+    while (indices.size < end) {
+        indices.Append(0u);
+    }
+    for (std::size_t i = 0; i < row.entries.size(); ++i) {
+        indices.data[row.start + i] = row.entries[i];
+    }
+    tess.faces.Append(MakeStoredFace(row));
+    return tess.faces.size - 1;
+}
+
+inline void AddStoredPointsAndNormals(RkStoredSCalcTessData& tess, std::uint32_t n) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+        tess.coordinates.Append(static_cast<float>(i));
+        tess.coordinates.Append(0.0f);
+        tess.coordinates.Append(0.0f);
         tess.normals.Append(0.0f);
         tess.normals.Append(0.0f);
         tess.normals.Append(1.0f);

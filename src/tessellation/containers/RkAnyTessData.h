@@ -161,6 +161,16 @@ public:
     // Fills the tessellation from a PRC wire tessellation (its arrays taken):
     // 0. -1 here, nothing changed.
     virtual std::int32_t CopyWireInto(Rk3DWireTessData& tessellation);
+    // Face queries of the stored-face readers. The number of face records
+    // (GetFaceRecords). Face i's transparency, that of its first line style
+    // (0xFF without one, or for an index past the session's styles): false
+    // for i past the faces. Whether a line style of face i (of the one
+    // record's styles by i under IsFlag0x10) names a texture chain with a
+    // picture of format 2, 5 or 7. The last two read the session's tables
+    // and are defined with the visual attributes.
+    std::uint32_t GetNumberOfFaces() const;
+    virtual bool GetFaceTransparency(std::uint32_t face, std::uint8_t& transparency) const;
+    bool HasTexturedPicture(std::uint32_t face) const;
 
     // The object the tessellation belongs to, and the output position
     // recorded before it was written.

@@ -73,77 +73,132 @@ struct FaceTessRun {
     }
 };
 
-// Calls visit(const FaceTessRun&) for every run of the face in layout order
-// (a PRC face record or a stored one: both carry the same fields);
-// a visit answering false stops the walk, and the walk then answers false.
+// The runs of a face one at a time, in layout order (a PRC face record or a
+// stored one: both carry the same fields); the walks that hand out one element
+// per call (the stored-face iterators) pull runs from here, the callback walk
+// below is the same cursor in a loop. The face's size words must outlive it.
 // A triangle kind whose bit is set gives its run even with a count of 0; a
 // fan or strip group of count 0 gives none.
-template <class Face, class Visit>
-bool WalkFaceTessLayout(const Face& face, Visit&& visit) {
-    const std::uint32_t words = face.triangulatedSizes.size;
-    const std::uint32_t textures = face.textureIndexCount;
+class FaceTessLayoutCursor {
+public:
+    FaceTessLayoutCursor() noexcept = default;
+    template <class Face>
+    explicit FaceTessLayoutCursor(const Face& face) noexcept {
+        Reset(face);
+    }
+
+    template <class Face>
+    void Reset(const Face& face) noexcept {
+        *this = FaceTessLayoutCursor();
+        words = face.triangulatedSizes.data;
+        wordCount = face.triangulatedSizes.size;
+        kinds = face.usedEntities;
+        textures = face.textureIndexCount;
+    }
+
+    // The next run into `run`; false (run untouched) after the last.
+    bool Next(FaceTessRun& run) noexcept {
+        for (;;) {
+            if (inGroup) {
+                if (NextOfGroup(run)) {
+                    return true;
+                }
+                inGroup = false;
+            }
+            if (kindIndex >= 12) {
+                return false;
+            }
+            const std::uint16_t kind = kFaceTessKindOrder[kindIndex++];
+            if ((kinds & kind) == 0) {
+                continue;
+            }
+            const std::uint64_t countWord = cursor;
+            const std::uint32_t count = Word(cursor) & FaceTessSizeMask;
+            ++cursor;
+            run = FaceTessRun();
+            run.kind = kind;
+            run.countWord = Position(countWord);
+            if (IsFaceTessTriangleKind(kind)) {
+                run.sizeWord = run.countWord;
+                run.entities = count;
+                run.vertices = 3;
+                run.firstEntity = entity;
+                run.firstEntry = entry;
+                run.entriesPerEntity = FaceTessEntityEntries(kind, false, textures, 3);
+                entity += count;
+                entry += run.Entries();
+                return true;
+            }
+            group = run;
+            groupCount = count;
+            groupDone = 0;
+            inGroup = true;
+        }
+    }
+
+private:
+    std::uint32_t Word(std::uint64_t at) const noexcept { return at < wordCount ? words[at] : 0u; }
+    static std::uint32_t Position(std::uint64_t at) noexcept {
+        return at > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(at);
+    }
+
+    // One fan or strip of the open group, or the remainder past the words.
+    bool NextOfGroup(FaceTessRun& run) noexcept {
+        if (groupDone >= groupCount) {
+            return false;
+        }
+        run = group;
+        if (cursor < wordCount) {
+            const std::uint32_t raw = Word(cursor);
+            run.sizeWord = Position(cursor);
+            run.entities = 1;
+            run.vertices = raw & FaceTessSizeMask;
+            run.singleNormal = (raw & FaceTessSingleNormal) != 0 && IsFaceTessOneNormalKind(run.kind);
+            run.firstEntity = entity;
+            run.firstEntry = entry;
+            run.entriesPerEntity = FaceTessEntityEntries(run.kind, run.singleNormal, textures, run.vertices);
+            ++groupDone;
+            ++cursor;
+            ++entity;
+            entry += run.entriesPerEntity;
+            return true;
+        }
+        run.sizeWord = Position(cursor);
+        run.entities = groupCount - groupDone;
+        run.vertices = 0;
+        run.singleNormal = false;
+        run.firstEntity = entity;
+        run.firstEntry = entry;
+        run.entriesPerEntity = 0;
+        entity += run.entities;
+        cursor += run.entities;
+        groupDone = groupCount;
+        return true;
+    }
+
+    const std::uint32_t* words = nullptr;
+    std::uint32_t wordCount = 0;
+    std::uint16_t kinds = 0;
+    std::uint32_t textures = 0;
+    std::uint32_t kindIndex = 0;
     std::uint64_t cursor = 0;
     std::uint64_t entity = 0;
     std::uint64_t entry = 0;
-    const auto word = [&](std::uint64_t at) -> std::uint32_t {
-        return at < words ? face.triangulatedSizes.data[at] : 0u;
-    };
-    const auto position = [](std::uint64_t at) -> std::uint32_t {
-        return at > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(at);
-    };
-    for (const std::uint16_t kind : kFaceTessKindOrder) {
-        if ((face.usedEntities & kind) == 0) {
-            continue;
-        }
-        const std::uint64_t countWord = cursor;
-        const std::uint32_t count = word(cursor) & FaceTessSizeMask;
-        ++cursor;
-        FaceTessRun run;
-        run.kind = kind;
-        run.countWord = position(countWord);
-        if (IsFaceTessTriangleKind(kind)) {
-            run.sizeWord = run.countWord;
-            run.entities = count;
-            run.vertices = 3;
-            run.firstEntity = entity;
-            run.firstEntry = entry;
-            run.entriesPerEntity = FaceTessEntityEntries(kind, false, textures, 3);
-            if (!visit(static_cast<const FaceTessRun&>(run))) {
-                return false;
-            }
-            entity += count;
-            entry += run.Entries();
-            continue;
-        }
-        std::uint32_t done = 0;
-        for (; done < count && cursor < words; ++done, ++cursor) {
-            const std::uint32_t raw = word(cursor);
-            run.sizeWord = position(cursor);
-            run.entities = 1;
-            run.vertices = raw & FaceTessSizeMask;
-            run.singleNormal = (raw & FaceTessSingleNormal) != 0 && IsFaceTessOneNormalKind(kind);
-            run.firstEntity = entity;
-            run.firstEntry = entry;
-            run.entriesPerEntity = FaceTessEntityEntries(kind, run.singleNormal, textures, run.vertices);
-            if (!visit(static_cast<const FaceTessRun&>(run))) {
-                return false;
-            }
-            ++entity;
-            entry += run.entriesPerEntity;
-        }
-        if (done < count) {
-            run.sizeWord = position(cursor);
-            run.entities = count - done;
-            run.vertices = 0;
-            run.singleNormal = false;
-            run.firstEntity = entity;
-            run.firstEntry = entry;
-            run.entriesPerEntity = 0;
-            if (!visit(static_cast<const FaceTessRun&>(run))) {
-                return false;
-            }
-            entity += run.entities;
-            cursor += run.entities;
+    bool inGroup = false;
+    FaceTessRun group;
+    std::uint32_t groupCount = 0;
+    std::uint32_t groupDone = 0;
+};
+
+// Calls visit(const FaceTessRun&) for every run of the face in layout order;
+// a visit answering false stops the walk, and the walk then answers false.
+template <class Face, class Visit>
+bool WalkFaceTessLayout(const Face& face, Visit&& visit) {
+    FaceTessLayoutCursor cursor(face);
+    FaceTessRun run;
+    while (cursor.Next(run)) {
+        if (!visit(static_cast<const FaceTessRun&>(run))) {
+            return false;
         }
     }
     return true;

@@ -33,6 +33,20 @@ public:
     void SetFlag0x1(bool value, bool alsoFlag0x4);
     void SetFlag0x4(bool value);
 
+    // What the stored-face iterators read of a record. An index outside its
+    // array raises RkStrongAssertFailed.
+    void SetWireClosing(std::int32_t i, bool closing);
+    bool IsWireClosing(std::int32_t i) const;
+    bool IsWireFlag0x4000(std::int32_t i) const;
+    // Wire size i without its two flags.
+    std::uint32_t GetWireSize(std::int32_t i) const;
+    std::uint16_t GetTextureIndexCount() const noexcept { return textureIndexCount; }
+    // Bit 30 of triangulated size i: the one normal of a fan or strip.
+    void SetOneNormal(std::int32_t i, bool single);
+    // False below two colour bytes; else rgba is bit 0 of byte 0 (4 bytes a
+    // colour when set, 3 when clear).
+    bool GetColourFormat(bool& rgba) const;
+
     RkgArray<std::uint16_t> lineAttributes;
     RkgArray<std::uint8_t> vertexColors;
     std::uint16_t behaviour = kFlag0x1;
