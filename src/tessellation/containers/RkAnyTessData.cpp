@@ -142,3 +142,31 @@ const RkAnySolidFaceTessData* RkAnyTessData::GetFaceRecords(std::uint32_t& count
 }
 
 const RkgArray<std::uint32_t>* RkAnyTessData::GetTriangulatedIndices() const { return nullptr; }
+
+std::uint32_t RkAnyTessData::EvaluateBoxes(Box3& /*total*/, RkgArray<Box3>& /*boxes*/, const RkMatrix* /*matrix*/) {
+    return 0xFFFFFFFF;
+}
+
+std::uint32_t RkAnyTessData::ComputeEntitySpheres() { return 0xFFFFFFFF; }
+
+std::uint32_t RkAnyTessData::ComputeBoundingSphere(Box3& /*box*/, std::uint8_t /*force*/) { return 0xFFFFFFFF; }
+
+std::uint32_t RkAnyTessData::GetNumberOfFaces() const {
+    std::uint32_t count = 0;
+    (void)GetFaceRecords(count);
+    return count;
+}
+
+bool RkAnyTessData::IsFaceValid(std::uint32_t /*face*/, std::uint8_t& state) const {
+    state = 0;
+    return false;
+}
+
+bool RkAnyTessData::HasSeveralFaces() const { return false; }
+
+bool RkAnyTessData::HasNoFace() const { return GetNumberOfFaces() == 0; }
+
+bool RkAnyTessData::GetEntityPoints(std::int32_t /*face*/, std::int32_t /*entity*/, std::int32_t /*part*/,
+                                    RkgArray<float>& /*out*/) {
+    return false;
+}

@@ -133,6 +133,19 @@ public:
     // Removes one face record's indices; nothing to remove here: 0.
     virtual std::uint32_t RemoveFace(std::uint32_t face);
 
+    // Entity and face queries of the raw and face-record forms. The root
+    // holds no entities: boxes and spheres 0xFFFFFFFF, nothing changed; the
+    // number of faces is that of GetFaceRecords; no face is valid (state 0);
+    // several faces never, no face when there is no record; no points.
+    virtual std::uint32_t EvaluateBoxes(Box3& total, RkgArray<Box3>& boxes, const RkMatrix* matrix);
+    virtual std::uint32_t ComputeEntitySpheres();
+    virtual std::uint32_t ComputeBoundingSphere(Box3& box, std::uint8_t force);
+    virtual std::uint32_t GetNumberOfFaces() const;
+    virtual bool IsFaceValid(std::uint32_t face, std::uint8_t& state) const;
+    virtual bool HasSeveralFaces() const;
+    virtual bool HasNoFace() const;
+    virtual bool GetEntityPoints(std::int32_t face, std::int32_t entity, std::int32_t part, RkgArray<float>& out);
+
     // The object the tessellation belongs to, and the output position
     // recorded before it was written.
     RkgCountedObject* GetOwner() const noexcept { return owner.GetPointer(); }
