@@ -322,6 +322,17 @@ TEST(StoredRawForm, PolyFaceFormAnswersFromItsSource) {
     EXPECT_TRUE(deferred->IsConverted());
     EXPECT_EQ(prc.faceRecords.size, 1u);
     EXPECT_EQ(prc.Coordinates().size, 36u);
+
+    // A source the fill refuses stays held, and every conversion fails.
+    RkStoredSRawTessDataPolyFace refused;
+    refused.source = Triangles(2);
+    refused.source->StyleRanges.Append(Range(0, 2, 1));
+    EXPECT_EQ(refused.MakePolyFaces(), 0xFFFFFFFFu);
+    EXPECT_FALSE(refused.IsConverted());
+    ASSERT_TRUE(refused.source);
+    EXPECT_EQ(refused.source->pool->Coordinates.size, 36u);
+    EXPECT_EQ(refused.ConvertTo(RkGraphicsRequest(), prc), 0xFFFFFFFFu);
+    EXPECT_EQ(refused.GetNumberOfTriangulatedEntries(), 2u);
 }
 
 TEST(StoredRawForm, ModelsFromPolyDataAndCopiesOfFacetedItems) {
