@@ -133,6 +133,22 @@ TEST(StoredRawForm, RefusedFillsChangeNothing) {
     EXPECT_EQ(raw.SetFromPolyBrepData(1, *second, 1), 0xFFFFFFFFu);
     EXPECT_EQ(raw.GetNumberOfTriangulatedEntries(), 2u);
     EXPECT_EQ(second->pool->Coordinates.size, 36u);
+    // A one-normal fan of 7 normal floats is raised before the pool's
+    // storage is taken.
+    RkgCountedPtr<RkPolyBrepData> odd = Triangles(1);
+    RkTriangleFanNoNormal fan;
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        fan.PointIndices.Append(3 * k);
+    }
+    for (int f = 0; f < 7; ++f) {
+        fan.Normals.Append(0.5f);
+    }
+    odd->FansOneNormal.Append(fan);
+    odd->ComputeUsedEntitiesFlag();
+    RkStoredSRawTessData untouched;
+    EXPECT_THROW(untouched.SetFromPolyBrepData(0, *odd, 1), RkStrongAssertFailed);
+    EXPECT_EQ(odd->pool->Coordinates.size, 36u);
+    EXPECT_EQ(untouched.coordinates.size, 0u);
     // No pool at all is a broken source.
     RkPolyBrepData poolless;
     RkStoredSRawTessData empty;
