@@ -14,8 +14,8 @@ constexpr std::uint32_t kNotSupported = 0xFFFFFFFF;
 // Poly data holding poly faces (flag values 1 and 16: with and without
 // normals) has them triangulated first.
 constexpr std::uint8_t kEntitiesToNormalise = 0x11;
-// Every entity kind of the poly data.
-constexpr std::uint32_t kAllEntityKinds = 0xFFFF;
+// The style of the whole tessellation where the data's ranges give none.
+constexpr std::uint16_t kNoStyle = 0xFFFF;
 // The stored tessellation whose faces are kept as poly faces.
 constexpr std::uint32_t kPolyFaceTessellationKind = 1000224;
 
@@ -78,12 +78,16 @@ std::uint32_t RkPolyBrepModel::CreateFromPolyBrepData(RkPolyBrepData* data, std:
     if (data == nullptr) {
         return 200;
     }
+    // Data without points has nothing to show.
+    if (!data->pool) {
+        return kNotSupported;
+    }
     if ((data->GetUsedEntitiesFlag() & kEntitiesToNormalise) != 0) {
         data->ConvertEntities();
     }
     const RkgCountedPtr<RkStoredSRawTessData> raw(new RkStoredSRawTessData);
-    // A model over an unfilled tessellation would show an empty mesh.
-    const std::uint32_t filled = raw->SetFromPolyBrepData(kAllEntityKinds, *data, true);
+    // A refused fill (ranges outside the entities) makes no model.
+    const std::uint32_t filled = raw->SetFromPolyBrepData(kNoStyle, *data, 1);
     if (filled != 0) {
         return filled;
     }

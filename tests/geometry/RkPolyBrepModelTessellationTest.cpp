@@ -208,8 +208,7 @@ TEST(RkPolyBrepModelTessellation, PolyDataCreationNeedsItsFill) {
     RkPolyBrepData data;
     data.SetUsedEntitiesFlag(0x11);
     out = reinterpret_cast<RkPolyBrepModel*>(&out);
-    // The fill from poly data comes with the tessellation containers: until
-    // then nothing is made rather than a model over an empty mesh.
+    // Data without a pool of points has nothing to show: no model.
     EXPECT_EQ(RkPolyBrepModel::CreateFromPolyBrepData(&data, 1000029, out), 0xFFFFFFFFu);
     EXPECT_EQ(out, nullptr);
 }

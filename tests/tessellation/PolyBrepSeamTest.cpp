@@ -295,19 +295,19 @@ TEST(RkPolyBrepModel, PolyDataCreationTriangulatesPolyFacesFirst) {
         }
         data->SetUsedEntitiesFlag(c.flag);
         const std::uint64_t before = palvex::detail::PolyFaceTriangulationRequests();
-        RkPolyBrepModel* out = reinterpret_cast<RkPolyBrepModel*>(&out);
-        // The raw fill from poly data is not there yet: no model over an
-        // empty mesh.
-        EXPECT_EQ(RkPolyBrepModel::CreateFromPolyBrepData(data.GetPointer(), 1000029, out), 0xFFFFFFFFu)
-            << int(c.flag);
-        EXPECT_EQ(out, nullptr);
+        RkPolyBrepModel* out = nullptr;
+        // The model keeps the raw fill of whatever the data holds.
+        EXPECT_EQ(RkPolyBrepModel::CreateFromPolyBrepData(data.GetPointer(), 1000029, out), 0u) << int(c.flag);
+        ASSERT_NE(out, nullptr);
+        const RkgCountedPtr<RkPolyBrepModel> model(out);
+        EXPECT_TRUE(model->GetStoredTessellation());
         EXPECT_EQ(palvex::detail::PolyFaceTriangulationRequests() - before, c.triangulated) << int(c.flag);
         // The least triangulation makes nothing; the data is otherwise kept.
         for (std::uint32_t i = 0; i < data->PolyFaces.size; ++i) {
             EXPECT_FALSE(data->PolyFaces.data[i].Triangulation);
         }
         EXPECT_EQ(data->GetUsedEntitiesFlag(), c.flag);
-        EXPECT_EQ(data->pool->Coordinates.size, 30u);
+        EXPECT_EQ(data->pool->Coordinates.size, 0u) << "the fill takes the pool's points";
     }
 }
 

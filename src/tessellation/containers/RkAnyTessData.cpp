@@ -151,12 +151,20 @@ std::uint32_t RkAnyTessData::ComputeEntitySpheres() { return 0; }
 
 std::uint32_t RkAnyTessData::ComputeBoundingSphere(Box3* /*box*/, bool /*force*/) { return 0xFFFFFFFF; }
 
+std::uint32_t RkAnyTessData::GetNumberOfFaces() const {
+    std::uint32_t count = 0;
+    (void)GetFaceRecords(count);
+    return count;
+}
+
 bool RkAnyTessData::IsFaceValid(std::uint32_t /*face*/, std::uint8_t& state) const {
     state = 255;
     return false;
 }
 
 bool RkAnyTessData::HasSeveralFaces() const { return false; }
+
+bool RkAnyTessData::HasNoFace() const { return GetNumberOfFaces() == 0; }
 
 bool RkAnyTessData::GetEntityPoints(std::int32_t /*face*/, std::int32_t /*entity*/, std::int32_t /*part*/,
                                     RkgArray<float>& /*out*/) {

@@ -150,6 +150,10 @@ public:
     // Several faces share the object's records (more than one style index):
     // false here.
     virtual bool HasSeveralFaces() const;
+    // No face record: true here when GetFaceRecords holds none.
+    virtual bool HasNoFace() const;
+    // The number of face records (GetFaceRecords).
+    virtual std::uint32_t GetNumberOfFaces() const;
     // The x, y, z floats of face, entity and part (-1: all) appended to out:
     // false here, out untouched.
     virtual bool GetEntityPoints(std::int32_t face, std::int32_t entity, std::int32_t part, RkgArray<float>& out);
@@ -168,7 +172,6 @@ public:
     // record's styles by i under IsFlag0x10) names a texture chain with a
     // picture of format 2, 5 or 7. The last two read the session's tables
     // and are defined with the visual attributes.
-    std::uint32_t GetNumberOfFaces() const;
     virtual bool GetFaceTransparency(std::uint32_t face, std::uint8_t& transparency) const;
     bool HasTexturedPicture(std::uint32_t face) const;
 
