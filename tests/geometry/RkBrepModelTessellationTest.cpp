@@ -37,9 +37,12 @@ public:
         if (fail) {
             return 0xFFFFFFFF;
         }
-        RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints);
+        RkgCountedPtr<RkPoolOfPoints> pool(normalized ? new RkNormalizedPoolOfPoints : new RkPoolOfPoints);
         for (const Point3& p : points) {
             pool->AddPoint3d(p);
+            if (normalized) {
+                static_cast<RkNormalizedPoolOfPoints&>(*pool).AddNormal(0.0f, 0.0f, 1.0f);
+            }
         }
         result->SetPoolOfPoints(pool.GetPointer());
         for (std::uint32_t i = 0; i < entries; ++i) {
@@ -47,6 +50,12 @@ public:
             if (i >= skipped) {
                 auto* face = new RkSolidFaceTessData(pool.GetPointer(), orientation, 0xFFFF, 0xFFFF);
                 face->boundingSphere.radius = 1.0;
+                if (withTriangle) {
+                    TriangleIndices triangle;
+                    triangle.SetPoints(0, 3, 6);
+                    triangle.SetNormals(0, 3, 6);
+                    face->triangles.Append(triangle);
+                }
                 entry = face;
             }
             result->Items.Append(entry);
@@ -58,6 +67,10 @@ public:
     std::uint32_t entries = 0;
     std::uint32_t skipped = 0;
     bool fail = false;
+    // A normalized pool (points with normals) and one triangle per face, as
+    // the display path needs.
+    bool normalized = false;
+    bool withTriangle = false;
     std::vector<Point3> points;
     std::uint8_t orientation = 0;
     double sphereRadius = -1.0;
@@ -426,6 +439,31 @@ TEST(RkBrepModelTessellation, TheFaceDriverTriangulatesEveryFaceTessellation) {
     EXPECT_EQ(request.Results->Items.size, 6u);
     EXPECT_EQ(request.FacesSkipped, 1u);
     EXPECT_EQ(model->BaseTessData(), nullptr);
+}
+
+TEST(RkBrepModelTessellation, TheDisplayFormIsMadeFromTheFaceTessellations) {
+    palvex::test::SolidFixture cube = palvex::test::UnitCube();
+    const RkgCountedPtr<ScriptedBrepData> data = ScriptedOver(cube);
+    data->entries = 6;
+    data->skipped = 1;
+    data->normalized = true;
+    data->withTriangle = true;
+    data->points = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0), Point3(5, 5, 5)};
+    RkgCountedPtr<RkBrepModel> model(new RkBrepModel);
+    model->SetBrepData(RkgCountedPtr<RkBrepData>(data.GetPointer()));
+    RkGraphicsRequest request;
+    request.Options = 0;
+    EXPECT_EQ(model->ComputeGraphics(request), 0u);
+    ASSERT_NE(model->BaseTessData(), nullptr);
+    ASSERT_TRUE(model->BaseTessData()->IsOfType(kRk3DTessDataType));
+    const auto& mesh = static_cast<const Rk3DTessData&>(*model->BaseTessData());
+    EXPECT_EQ(mesh.faceRecords.size, 6u) << "one record per face, the skipped one empty";
+    EXPECT_EQ(mesh.faceRecords.data[0].usedEntities, 0u);
+    EXPECT_EQ(mesh.faceRecords.data[1].usedEntities, 0x0002u);
+    EXPECT_EQ(mesh.GetNumberOfTriangles(), 5u);
+    EXPECT_EQ(mesh.Coordinates().size, 9u) << "the unused fourth point is left out";
+    EXPECT_NE(mesh.GetFlags() & RkBaseTessData::kCalculated, 0u);
+    EXPECT_NE(mesh.GetFlags() & RkBaseTessData::kHasFaces, 0u);
 }
 
 TEST(RkBrepModelTessellation, TheRefinementPathMeshesIntoANormalisedPool) {

@@ -204,7 +204,8 @@ TEST(TessDataClasses, FaceRecordArraysCopyFromASource) {
 
 TEST(TessDataClasses, PendingFillsChangeNothing) {
     RkCalcArrayOfSolidFaceTessData calc;
-    const RkArrayOfTessData results;
+    // Non-const: the 3D fill takes the pool's storage.
+    RkArrayOfTessData results;
     EXPECT_EQ(calc.SetFromArrayOfTessData(results), 0xFFFFFFFFu);
     EXPECT_EQ(calc.faces.size, 0u);
     Rk3DTessData mesh;
