@@ -96,6 +96,7 @@ TEST(FaceRecordsFromStoredFaces, TriangulatingFormsGroupTrianglesByKind) {
          0x0022, {1, 2}, {900, 12, 903, 15, 906, 18, 5, 0, 3, 6, 5, 0, 6, 9}, {}},
         {"textured triangle, T = 2", {0x0200, {1}, {1, 20, 21, 0, 2, 22, 23, 3, 3, 24, 25, 6}, 0, 2}, 0x0200, {1},
          {1, 20, 21, 0, 2, 22, 23, 3, 3, 24, 25, 6}, {}},
+        {"textured kind, T = 0", {0x0200, {1}, {1, 0, 2, 3, 3, 6}}, 0x0002, {1}, {1, 0, 2, 3, 3, 6}, {}},
         {"textured triangle without texture", {0x0200, {1}, {1, kNone, 21, 0, 2, 22, 23, 3, 3, 24, 25, 6}, 0, 2},
          0x0002, {1}, {1, 0, 2, 3, 3, 6}, {}},
         {"RGB colours on 2 triangles", {0x0002, {2}, PerVertex({0, 3, 6, 9, 12, 15}), 0, 0, Colours(0, 6)}, 0x0002,

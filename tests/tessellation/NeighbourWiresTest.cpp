@@ -136,6 +136,30 @@ TEST(NeighbourWires, AFaceWithoutTrianglesChangesNothing) {
     EXPECT_EQ(tess.wireIndices.size, 0u);
 }
 
+TEST(NeighbourWires, ALongRunIsCutIntoWiresAWordCanCount) {
+    // A fan of 0x4001 vertices: its border is one closed run of 0x4002
+    // points, longer than a wire word counts.
+    const std::uint32_t n = 0x4001;
+    Rk3DTessData tess;
+    facetest::AddPointsAndNormals(tess, n);
+    FaceRow fan{0x0004, {1, n}, {}};
+    for (std::uint32_t k = 0; k < n; ++k) {
+        fan.entries.push_back(0);
+        fan.entries.push_back(3 * k);
+    }
+    facetest::AddFace(tess, fan);
+    RkTessConversionBuffer table;
+    BuildAll(tess, table);
+    EXPECT_EQ(Values(tess.faceRecords.data[0].wireSizes), (Words{0x3FFF, 4 | 0x8000}))
+        << "no flag bit set by a count";
+    ASSERT_EQ(tess.wireIndices.size, 0x3FFFu + 4u);
+    // The second wire starts at the first one's last point.
+    EXPECT_EQ(tess.wireIndices.data[0x3FFE], tess.wireIndices.data[0x3FFF]);
+    EXPECT_EQ(tess.wireIndices.data[0], tess.wireIndices.data[0x3FFF + 3]) << "closed";
+    EXPECT_TRUE(tess.ValidateIndices(tess.triangulatedIndices, false));
+    EXPECT_EQ(tess.faceRecords.data[0].wireSizes.size, 2u) << "the wires agree with the indices";
+}
+
 TEST(NextEdgeChain, ChainsRunBetweenOnePairOfFaces) {
     // The square 0, 3, 6, 9 round face 1; its sides border faces 2, 2, 3, 3.
     RkTessConversionBuffer set;

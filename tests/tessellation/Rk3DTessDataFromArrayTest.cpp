@@ -164,6 +164,29 @@ TEST(SetFromArrayOfTessData, StorageMovesFromThePoolOfAFreshTessellation) {
     EXPECT_GT(tess->boundingSphere.radius, 0.0) << "the sphere was computed and copied";
 }
 
+TEST(SetFromArrayOfTessData, StorageAPoolOnlyBorrowsIsCopied) {
+    RkgCountedPtr<RkArrayOfTessData> owner = MakeResults(3, {});
+    auto& lender = static_cast<RkNormalizedPoolOfPoints&>(*owner->PoolOfPoints);
+    RkgCountedPtr<RkNormalizedPoolOfPoints> view(new RkNormalizedPoolOfPoints);
+    view->Coordinates.Adopt(lender.Coordinates.data, lender.Coordinates.size, lender.Coordinates.size);
+    view->NormalCoordinates.Adopt(lender.NormalCoordinates.data, lender.NormalCoordinates.size,
+                                  lender.NormalCoordinates.size);
+    view->BorrowedStorage = 1;
+    view->Owner = &lender;
+    RkArrayOfTessData results;
+    results.SetPoolOfPoints(view.GetPointer());
+    results.Items.Append(RkgCountedPtr<RkTessData>());
+    RkgCountedPtr<Rk3DTessData> tess(new Rk3DTessData);
+    ASSERT_EQ(tess->SetFromArrayOfTessData(results), 0u);
+    EXPECT_NE(tess->Coordinates().data, lender.Coordinates.data);
+    EXPECT_NE(tess->normals.data, lender.NormalCoordinates.data);
+    EXPECT_EQ(PointNumbers(tess->Coordinates()), (Entries{0, 1, 2}));
+    EXPECT_EQ(tess->normals.size, 9u);
+    EXPECT_EQ(lender.Coordinates.size, 9u) << "the lender keeps its storage";
+    // The tessellation and the view go first; the lender frees its own.
+    tess.Release();
+}
+
 TEST(SetFromArrayOfTessData, AppendingOffsetsTheNewFaces) {
     RkgCountedPtr<RkArrayOfTessData> results = MakeResults(3, {{{{0, 3, 6}}, {0, 6}}});
     RkgCountedPtr<Rk3DTessData> tess(new Rk3DTessData);

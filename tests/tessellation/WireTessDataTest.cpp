@@ -75,6 +75,8 @@ TEST(Rk3DWireTessData, ColourCountsAndPolylinesFollowTheRuns) {
         {"plain 3, continuous 2", 5, {3, 0, 3, 6, 2 | kContinuous, 9, 12}, 6, 4, {0, 1, 2, 3, 4}, {5}},
         {"empty run first", 3, {0, 3, 0, 3, 6}, 0, 0, {0, 1, 2}, {0, 3}},
         {"flag bits 30-31 ignored", 3, {3 | 0xC0000000u, 0, 3, 6}, 3, 2, {0, 1, 2}, {3}},
+        // An empty closing run has no first point to repeat.
+        {"empty closing run", 3, {0 | kClosing, 3, 0, 3, 6}, 1, 0, {0, 1, 2}, {0, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
