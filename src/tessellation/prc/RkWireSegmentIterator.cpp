@@ -2,8 +2,7 @@
 
 #include "tessellation/prc/Rk3DWireTessData.h"
 
-RkWireSegmentIterator::RkWireSegmentIterator(const Rk3DWireTessData& tessellation) : wire(&tessellation) {
-    coordinateData = tessellation.Coordinates().data;
+RkWireSegmentIterator::RkWireSegmentIterator(const Rk3DWireTessData& tessellation) {
     coordinateCount = tessellation.Coordinates().size;
     indices = tessellation.WireIndices().data;
     indexCount = tessellation.WireIndices().size;

@@ -35,8 +35,6 @@ private:
     std::uint32_t Next(std::uint32_t out[2], Piece& piece, std::uint32_t& innerPoint);
     const std::uint8_t* ColorAt(std::uint64_t byteOffset) const noexcept;
 
-    const Rk3DWireTessData* wire = nullptr;
-    const float* coordinateData = nullptr;
     std::uint32_t coordinateCount = 0;
     const std::uint32_t* indices = nullptr;
     std::uint32_t indexCount = 0;
