@@ -270,6 +270,10 @@ TEST(RkWireSegmentIterator, HandsOutEachRunsJoiningInnerAndClosingSegments) {
         // colours for the first run, none for the rest.
         {"short colours after an empty run", 4, {2, 0, 3, 0, 2 | kContinuous, 6, 9}, Colours(0, 2),
          {{0, 3}, {3, 6}, {6, 9}}, {{0, 1}, {-1, -1}, {-1, -1}}},
+        // Closing and continuous: joined, not closed in the walk; the colour
+        // of its repeated first point (C5) is passed over.
+        {"closing and continuous, then a run", 6, {2, 0, 3, 2 | kContinuous | kClosing, 6, 9, 2, 12, 15},
+         Colours(0, 8), {{0, 3}, {3, 6}, {6, 9}, {12, 15}}, {{0, 1}, {2, 3}, {3, 4}, {6, 7}}},
         {"no runs, per point", 3, {}, Colours(0, 3), {{0, 3}, {3, 6}}, {{0, 1}, {1, 2}}},
         {"single-point runs join", 2, {1, 0, 1 | kContinuous, 3}, {}, {{0, 3}}, {}},
         {"one point only", 1, {}, {}, {}, {}},
@@ -277,6 +281,10 @@ TEST(RkWireSegmentIterator, HandsOutEachRunsJoiningInnerAndClosingSegments) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const RkgCountedPtr<Rk3DWireTessData> wire = MakeWire(c.points, c.runs, c.colours);
+        // Every row is data that passes the validation after reading.
+        EXPECT_TRUE(wire->Validate());
+        EXPECT_EQ(Values(wire->WireIndices()), c.runs);
+        EXPECT_EQ(Values(wire->WireColors()), c.colours);
         {
             RkWireSegmentIterator it(*wire);
             EXPECT_EQ(it.GetSegmentCount(), c.segments.size());
