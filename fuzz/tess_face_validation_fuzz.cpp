@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
-    // A fresh wire part from the borders between faces: every wire it makes
+    // Fresh wires from the borders between faces: every wire it makes
     // lies in the wire indices and names whole points (checked below).
     if ((mode & 4) != 0) {
         tess->wireIndices.Clear();

@@ -42,10 +42,10 @@ Points SingleNormal(const Points& points, std::uint32_t textures = 0) {
     return entries;
 }
 
-Points Join(std::vector<Points> parts) {
+Points Join(std::vector<Points> runs) {
     Points all;
-    for (const Points& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
+    for (const Points& run : runs) {
+        all.insert(all.end(), run.begin(), run.end());
     }
     return all;
 }

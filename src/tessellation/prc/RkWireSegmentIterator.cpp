@@ -74,7 +74,7 @@ bool RkWireSegmentIterator::NextRun() {
     return true;
 }
 
-std::uint32_t RkWireSegmentIterator::Next(std::uint32_t out[2], Piece& piece, std::uint32_t& innerPoint) {
+std::uint32_t RkWireSegmentIterator::Next(std::uint32_t out[2], SegmentKind& kind, std::uint32_t& innerPoint) {
     if (indexCount == 0) {
         if (segmentsLeft < 1) {
             return kEnd;
@@ -84,7 +84,7 @@ std::uint32_t RkWireSegmentIterator::Next(std::uint32_t out[2], Piece& piece, st
         out[0] = 3 * s;
         out[1] = 3 * s + 3;
         innerPoint = s;
-        piece = Piece::Inner;
+        kind = SegmentKind::Inner;
         --segmentsLeft;
         return 0;
     }
@@ -98,7 +98,7 @@ std::uint32_t RkWireSegmentIterator::Next(std::uint32_t out[2], Piece& piece, st
             out[0] = previousLastPoint;
             out[1] = indices[position];
             joinPending = false;
-            piece = Piece::Join;
+            kind = SegmentKind::Join;
             --segmentsLeft;
             return 0;
         }
@@ -106,7 +106,7 @@ std::uint32_t RkWireSegmentIterator::Next(std::uint32_t out[2], Piece& piece, st
             out[0] = indices[position];
             out[1] = indices[position + 1];
             innerPoint = static_cast<std::uint32_t>(position - (runEnd - runLength));
-            piece = Piece::Inner;
+            kind = SegmentKind::Inner;
             ++position;
             --segmentsLeft;
             return 0;
@@ -114,7 +114,7 @@ std::uint32_t RkWireSegmentIterator::Next(std::uint32_t out[2], Piece& piece, st
         if (runClosing) {
             out[0] = indices[position];
             out[1] = runFirstPoint;
-            piece = Piece::Closing;
+            kind = SegmentKind::Closing;
             --segmentsLeft;
             return 0;
         }
@@ -123,9 +123,9 @@ std::uint32_t RkWireSegmentIterator::Next(std::uint32_t out[2], Piece& piece, st
 }
 
 std::uint32_t RkWireSegmentIterator::GetNextSegment(std::uint32_t out[2]) {
-    Piece piece = Piece::Inner;
+    SegmentKind kind = SegmentKind::Inner;
     std::uint32_t inner = 0;
-    if (Next(out, piece, inner) != 0) {
+    if (Next(out, kind, inner) != 0) {
         return kEnd;
     }
     // Per-segment colours follow the segments whichever form hands them out.
@@ -142,10 +142,10 @@ std::uint32_t RkWireSegmentIterator::GetNextColoredSegment(std::uint32_t out[2],
         colors[0] = nullptr;
         return GetNextSegment(out);
     }
-    Piece piece = Piece::Inner;
+    SegmentKind kind = SegmentKind::Inner;
     std::uint32_t inner = 0;
     const std::uint64_t segmentColor = wireColorCursor;
-    if (Next(out, piece, inner) != 0) {
+    if (Next(out, kind, inner) != 0) {
         return kEnd;
     }
     wireColorCursor += colorSize;
@@ -158,10 +158,10 @@ std::uint32_t RkWireSegmentIterator::GetNextColoredSegment(std::uint32_t out[2],
     const std::uint64_t size = colorSize;
     const std::uint64_t join = indexCount != 0 && runContinuous ? 1 : 0;
     std::uint64_t first = 0;
-    switch (piece) {
-        case Piece::Join: first = runColorBlock; break;
-        case Piece::Inner: first = runColorBlock + (join + inner) * size; break;
-        case Piece::Closing: first = runColorBlock + (join + runLength - 1) * size; break;
+    switch (kind) {
+        case SegmentKind::Join: first = runColorBlock; break;
+        case SegmentKind::Inner: first = runColorBlock + (join + inner) * size; break;
+        case SegmentKind::Closing: first = runColorBlock + (join + runLength - 1) * size; break;
     }
     colors[0] = ColorAt(first);
     colors[1] = ColorAt(first + size);

@@ -28,11 +28,11 @@ public:
     std::uint32_t GetSegmentCount() const noexcept { return segmentCount; }
 
 private:
-    enum class Piece : std::uint8_t { Join, Inner, Closing };
+    enum class SegmentKind : std::uint8_t { Join, Inner, Closing };
 
     // Moves to the next run that has a point; false at the end.
     bool NextRun();
-    std::uint32_t Next(std::uint32_t out[2], Piece& piece, std::uint32_t& innerPoint);
+    std::uint32_t Next(std::uint32_t out[2], SegmentKind& kind, std::uint32_t& innerPoint);
     const std::uint8_t* ColorAt(std::uint64_t byteOffset) const noexcept;
 
     std::uint32_t coordinateCount = 0;

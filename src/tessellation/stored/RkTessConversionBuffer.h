@@ -18,7 +18,7 @@ struct PALVEX_API RkTessEdge {
 };
 
 // -1, 0, 1 by the first vertices, then the second, compared as signed
-// 32-bit integers; the faces take no part.
+// 32-bit integers; the faces are not compared.
 PALVEX_API std::int32_t CompareTessEdges(const RkTessEdge& a, const RkTessEdge& b) noexcept;
 
 class PALVEX_API RkTessConversionBuffer {
