@@ -4,14 +4,17 @@
 // answers true; with the normal entries present every face it keeps names
 // only points, normals and texture pairs the arrays hold, its fan and strip
 // groups have their words, its colours their size and its wires their
-// entries; a second validation changes nothing. The queries and the point
-// merge then stay inside the arrays (a merge refused changes nothing).
+// entries; a second validation changes nothing. The queries, the entity
+// outlines, the neighbour wires and the point merge then stay inside the
+// arrays (a merge refused changes nothing).
 #include <cstdint>
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "tessellation/prc/FaceTessLayout.h"
 #include "tessellation/prc/Rk3DTessData.h"
+#include "tessellation/prc/RkTessDataIteratorEntitiesBounds.h"
+#include "tessellation/stored/RkTessConversionBuffer.h"
 
 namespace {
 
@@ -167,6 +170,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             face.GetEntityTriangleCount(n);
         }
+    }
+    // Every entity's outline names whole points.
+    for (std::uint32_t f = 0; f < tess->faceRecords.size; ++f) {
+        RkTessDataIteratorEntitiesBounds outlines(tess->faceRecords.data[f], *tess, RkTessDataIterator::kNoStyle, 0);
+        RkgArray<std::uint32_t> ring;
+        for (std::uint32_t n = 0; n < 4096 && outlines.GetNext(ring) == 0; ++n) {
+            for (std::uint32_t i = 0; i < ring.size; ++i) {
+                PALVEX_FUZZ_CHECK(Names(ring.data[i], tess->Coordinates().size, 3));
+            }
+        }
+    }
+    // Fresh wires from the borders between faces: every wire it makes
+    // lies in the wire indices and names whole points (checked below).
+    if ((mode & 4) != 0) {
+        tess->wireIndices.Clear();
+        for (std::uint32_t f = 0; f < tess->faceRecords.size; ++f) {
+            tess->faceRecords.data[f].wireSizes.Clear();
+            tess->faceRecords.data[f].startWire = 0;
+        }
+        RkTessConversionBuffer table;
+        for (std::uint32_t f = 0; f < tess->faceRecords.size; ++f) {
+            PALVEX_FUZZ_CHECK(tess->faceRecords.data[f].CollectBorderEdges(*tess, f, table) == 0);
+        }
+        for (std::uint32_t f = 0; f < tess->faceRecords.size; ++f) {
+            PALVEX_FUZZ_CHECK(tess->faceRecords.data[f].BuildNeighbourWires(*tess, f, table) == 0);
+        }
+        CheckFacesInside(*tess);
     }
     double length = 0.0;
     bool degenerate = false;

@@ -478,6 +478,31 @@ TEST(RkBrepModelTessellation, TheFaceDriverTriangulatesEveryFaceTessellation) {
     EXPECT_EQ(model->BaseTessData(), nullptr);
 }
 
+TEST(RkBrepModelTessellation, TheDisplayFormIsMadeFromTheFaceTessellations) {
+    palvex::test::SolidFixture cube = palvex::test::UnitCube();
+    const RkgCountedPtr<ScriptedBrepData> data = ScriptedOver(cube);
+    data->entries = 6;
+    data->skipped = 1;
+    data->normalized = true;
+    data->faceTriangles = true;
+    data->points = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0), Point3(5, 5, 5)};
+    RkgCountedPtr<RkBrepModel> model(new RkBrepModel);
+    model->SetBrepData(RkgCountedPtr<RkBrepData>(data.GetPointer()));
+    RkGraphicsRequest request;
+    request.Options = 0;
+    EXPECT_EQ(model->ComputeGraphics(request), 0u);
+    ASSERT_NE(model->BaseTessData(), nullptr);
+    ASSERT_TRUE(model->BaseTessData()->IsOfType(kRk3DTessDataType));
+    const auto& mesh = static_cast<const Rk3DTessData&>(*model->BaseTessData());
+    EXPECT_EQ(mesh.faceRecords.size, 6u) << "one record per face, the skipped one empty";
+    EXPECT_EQ(mesh.faceRecords.data[0].usedEntities, 0u);
+    EXPECT_EQ(mesh.faceRecords.data[1].usedEntities, 0x0002u);
+    EXPECT_EQ(mesh.GetNumberOfTriangles(), 5u);
+    EXPECT_EQ(mesh.Coordinates().size, 9u) << "the unused fourth point is left out";
+    EXPECT_NE(mesh.GetFlags() & RkBaseTessData::kCalculated, 0u);
+    EXPECT_NE(mesh.GetFlags() & RkBaseTessData::kHasFaces, 0u);
+}
+
 TEST(RkBrepModelTessellation, TheRefinementPathMeshesIntoANormalisedPool) {
     Scripted s;
     RkGraphicsRequest request;

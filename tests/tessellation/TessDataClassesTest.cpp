@@ -204,6 +204,7 @@ TEST(TessDataClasses, FaceRecordArraysCopyFromASource) {
 
 TEST(TessDataClasses, PendingFillsChangeNothing) {
     RkCalcArrayOfSolidFaceTessData calc;
+    // Non-const: the fill takes the pool's storage.
     RkArrayOfTessData results;
     EXPECT_EQ(calc.SetFromArrayOfTessData(results), 0xFFFFFFFFu);
     EXPECT_EQ(calc.faces.size, 0u);

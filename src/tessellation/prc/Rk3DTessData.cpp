@@ -97,8 +97,6 @@ void Rk3DTessData::RenumberIndices(const RkgArray<std::uint32_t>& pointMap, cons
 
 std::uint32_t Rk3DTessData::GetNumberOfWireIndices() const { return wireIndices.size; }
 
-std::int32_t Rk3DTessData::MakeFromArrayOfTessData(const RkArrayOfTessData& /*results*/) { return -1; }
-
 // ---------------------------------------------------------------------------
 // Validation
 

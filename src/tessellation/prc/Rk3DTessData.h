@@ -10,7 +10,9 @@
 #include "tessellation/prc/RkFaceTessData.h"
 #include "tessellation/containers/RkBoundingSphere.h"
 
+class RkArrayOfStripes;
 class RkArrayOfTessData;
+class RkSolidFaceTessData;
 
 // Counted. Normals, wire and triangle indices, texture coordinates and one
 // record per face beside the base's points.
@@ -80,10 +82,35 @@ public:
     // Reserved: no effect, 0.
     std::uint32_t ReservedOperation(void* first, void* second, std::uint32_t flags);
 
-    // Fills the tessellation from a result array of face tessellations: 0 on
-    // success. The fill comes with the PRC 3D tessellation; until then -1
-    // and nothing changed.
-    std::int32_t MakeFromArrayOfTessData(const RkArrayOfTessData& results);
+    // Fills the tessellation from a B-rep tessellation: one face record per
+    // element (null elements give empty records, appended after any records
+    // already here), over the points the faces use. A fresh tessellation
+    // packs the used points in pool order (no renumbering when they are the
+    // first ones) and takes the pool's normal storage, and its coordinate
+    // storage too when no point is used; one that holds points already gets
+    // every pool point and normal appended, the new faces' indices offset.
+    // The pool gives up what was taken, so the results serve one fill. 0;
+    // 0xFFFFFFFF with nothing changed without a normalized pool, with an
+    // element that is no face tessellation, or over lent storage.
+    std::uint32_t SetFromArrayOfTessData(RkArrayOfTessData& results);
+    std::int32_t MakeFromArrayOfTessData(RkArrayOfTessData& results) {
+        return static_cast<std::int32_t>(SetFromArrayOfTessData(results));
+    }
+    // The wire indices the face adds: its loop stripes' points (the first
+    // loop list, filled from the second when empty, as the fill does), a
+    // stripe longer than a wire word repeating one point per extra wire.
+    static std::uint32_t CountWireIndices(RkSolidFaceTessData& face);
+    // Marks (0) every point the elements use, in `map` (one entry per pool
+    // point, 0xFFFFFFFF when unused): triangle corners, strip points, and the
+    // points of both loop lists, since the wires come from the first when it
+    // is not empty. Then numbers the marked entries in pool order; renumbered
+    // is set when a number differs from the entry's position. Answers the
+    // number of used points. An index past the map raises
+    // RkStrongAssertFailed.
+    static std::int32_t NumberUsedPoints(const RkArrayOfTessData& results, RkgArray<std::uint32_t>& map,
+                                         std::uint8_t& renumbered);
+    // Marks the points of every stripe of the list. 0.
+    static std::int32_t MarkStripePoints(const RkgArray<RkArrayOfStripes>& stripes, RkgArray<std::uint32_t>& map);
 
     // Normals. The flat normal of the triangle at point indices i0, i1, i2
     // (float offsets into the coordinates): true with normalIndex = its float

@@ -2,7 +2,10 @@
 
 #include "base/RkTypeIds.h"
 
-Rk3DWireTessData::~Rk3DWireTessData() = default;
+Rk3DWireTessData::~Rk3DWireTessData() {
+    wireColors.SetCapacity(0);
+    wireIndices.SetCapacity(0);
+}
 
 std::uint32_t Rk3DWireTessData::GetType() const { return kRk3DWireTessDataType; }
 

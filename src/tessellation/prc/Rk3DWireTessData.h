@@ -7,8 +7,22 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "tessellation/prc/RkBaseTessData.h"
 
-// Counted. The wire runs and their flags are filled by the wire tessellator
-// and the PRC reader; the class itself only holds them.
+class RkWireframeTessData;
+
+// Run header: the count of point indices that follow, the closing bit (the
+// last point joins the first) and the continuous bit (the run joins the
+// previous run's last point, which it does not repeat). Bits 30-31 mean
+// nothing.
+inline constexpr std::uint32_t WireTessCountMask = 0x0FFFFFFFu;
+inline constexpr std::uint32_t WireTessClosing = 0x10000000u;
+inline constexpr std::uint32_t WireTessContinuous = 0x20000000u;
+// Flag byte of the colours: four bytes per colour, one colour per segment.
+inline constexpr std::uint8_t WireColorRgba = 0x01;
+inline constexpr std::uint8_t WireColorPerSegment = 0x02;
+
+// Counted. The points, then runs of a header and point indices (offsets of a
+// point's x in the coordinates); no runs: one polyline through every point.
+// Colours, when present, are a flag byte and then ComputeColorCount colours.
 class PALVEX_API Rk3DWireTessData : public RkBaseTessData {
 public:
     Rk3DWireTessData() noexcept = default;
@@ -22,11 +36,38 @@ public:
     // The wire runs; null without storage.
     std::uint32_t* GetTessWireIndices() override;
 
-    // Per wire a count word, then that many float indices into the points.
+    // The flags of header i; i outside the runs raises RkStrongAssertFailed.
+    bool IsClosing(std::int32_t i) const;
+    bool IsContinuous(std::int32_t i) const;
+    // Colours the runs need: no runs, one per point. Per point n, + 1 for a
+    // closing run, + 1 for a continuous one; per segment n for a closing or
+    // continuous run, else n - 1 (0 for an empty run). The count stops right
+    // after an empty run: the file layout depends on it.
+    std::uint32_t ComputeColorCount(bool perSegment) const;
+    // Empties what is invalid and answers true: a run past the end or an
+    // index that names no whole point drops the runs and colours; a lone flag
+    // byte drops both; colours of another size than the runs need drop the
+    // colours only.
+    bool Validate();
+    // The wireframe's points, and one run per polyline, those after the first
+    // continuing the previous one. -1 with nothing changed: no pool, points
+    // here already, or starts that decrease or pass the point count.
+    std::int32_t SetFromWireframe(const RkWireframeTessData& source);
+    // The polylines as points (a closing chain repeats its first point) and
+    // their counts (the repeat not counted); both emptied first. Answers the
+    // number of run entries. A run past the end or an index outside the
+    // points raises RkStrongAssertFailed: Validate removes such data.
+    std::uint32_t GetCoordinatesOfPolylines(RkgArray<float>& points, RkgArray<std::uint32_t>& counts) const;
+    // False (rgba untouched) with fewer than two colour bytes; else the
+    // RGBA bit of the flag byte and true.
+    bool GetColorMode(std::uint8_t& rgba) const noexcept;
+
     RkgArray<std::uint32_t>& WireIndices() noexcept { return wireIndices; }
-    RkgArray<std::uint8_t>& WireFlags() noexcept { return wireFlags; }
+    const RkgArray<std::uint32_t>& WireIndices() const noexcept { return wireIndices; }
+    RkgArray<std::uint8_t>& WireColors() noexcept { return wireColors; }
+    const RkgArray<std::uint8_t>& WireColors() const noexcept { return wireColors; }
 
 private:
     RkgArray<std::uint32_t> wireIndices;
-    RkgArray<std::uint8_t> wireFlags;
+    RkgArray<std::uint8_t> wireColors;
 };

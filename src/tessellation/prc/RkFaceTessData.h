@@ -39,7 +39,11 @@ inline constexpr std::uint16_t FaceTessWireNotDrawn = 0x4000;
 inline constexpr std::uint16_t FaceTessWireClosing = 0x8000;
 
 class Rk3DTessData;
+class RkAnySolidFaceTessData;
 class RkDeserialization;
+class RkSolidFaceTessData;
+class RkStoredSTessData;
+class RkTessConversionBuffer;
 class RkSerialization;
 class RkSerializationWriteContext;
 
@@ -105,6 +109,53 @@ public:
                          RkgArray<std::uint32_t>& indices) {
         RemapIndices(pointMap, normalMap, indices);
     }
+    // From a stored face of `stored`, into a record in its constructed state
+    // (the forms append). The triangle forms append the face's triangles to
+    // the target's triangulated indices as triangles of the four triangle
+    // kinds, in kind order (delivery order within a kind), the colours
+    // following their corners; the wires keep the stored offsets. The styles
+    // forms give each triangle its entity's style (an entity past the styles
+    // raises RkStrongAssertFailed). The Take forms consume the stored face:
+    // its wire sizes move here, its sizes, colours and extra wire sizes are
+    // released. 0.
+    std::int32_t SetTrianglesFromStoredFace(const RkStoredSTessData& stored, const RkAnySolidFaceTessData& face,
+                                            Rk3DTessData& target);
+    std::int32_t TakeTrianglesFromStoredFace(const RkStoredSTessData& stored, RkAnySolidFaceTessData& face,
+                                             Rk3DTessData& target);
+    std::int32_t SetTrianglesWithStylesFromStoredFace(const RkStoredSTessData& stored,
+                                                      const RkAnySolidFaceTessData& face,
+                                                      const RkgArray<std::uint16_t>& styles, Rk3DTessData& target);
+    std::int32_t TakeTrianglesWithStylesFromStoredFace(const RkStoredSTessData& stored, RkAnySolidFaceTessData& face,
+                                                       const RkgArray<std::uint16_t>& styles, Rk3DTessData& target);
+    // The stored face's entities kept as they are, over index arrays the
+    // caller made equal to the stored ones: its sizes, wires and colours
+    // copied, or taken over (the stored arrays left without storage). 0.
+    std::int32_t CopyFromStoredFace(const RkStoredSTessData& stored, const RkAnySolidFaceTessData& face);
+    std::int32_t TakeFromStoredFace(const RkStoredSTessData& stored, RkAnySolidFaceTessData& face);
+    // From a face tessellation whose points and normals the caller appended
+    // to the target's at pointBase and normalBase (float offsets), or packed
+    // through pointMap (new vertex number per old one; empty: no packing).
+    // Its loop stripes become the face's wires (the first loop list, filled
+    // from the second when empty), its triangles and strips its entities.
+    // A stripe of more points than a wire word holds is written as several
+    // wires, each starting at the previous one's last point. 0; an index past
+    // the map raises RkStrongAssertFailed.
+    std::int32_t SetFromSolidFaceTessData(Rk3DTessData& target, RkSolidFaceTessData& source, std::uint32_t pointBase,
+                                          std::uint32_t normalBase, const RkgArray<std::uint32_t>& pointMap);
+
+    // Wires along the borders between faces. CollectBorderEdges, called for
+    // every face in face order with one table, adds the face's border edges
+    // (outline edges no other entity of the face shares) to the table: an
+    // edge already there gets this face as its second, a new one is
+    // appended; the table is sorted after each face. BuildNeighbourWires
+    // then gives the face one wire per stretch of its border shared with one
+    // same neighbour (or none), appended to the tessellation's wire indices;
+    // the last wire of each loop closes it. Both do nothing for a face
+    // without triangles. 0.
+    std::uint32_t CollectBorderEdges(const Rk3DTessData& target, std::uint32_t faceNumber,
+                                     RkTessConversionBuffer& table) const;
+    std::uint32_t BuildNeighbourWires(Rk3DTessData& target, std::uint32_t faceNumber, RkTessConversionBuffer& table);
+
     // Second name of ValidateFaceTriangulation.
     bool ValidateIndices(const Rk3DTessData& tessellation, RkgArray<std::uint32_t>& indices, bool normalsOmitted,
                          std::uint32_t& missing);
@@ -136,6 +187,12 @@ public:
     // Texture indices per textured vertex.
     std::uint16_t textureIndexCount = 0;
 };
+
+// Appends one style per triangle of the stored face: entity e's entry of
+// `styles` once per triangle it makes (a fan or strip of fewer than 3
+// vertices makes none). An entity past the styles raises RkStrongAssertFailed.
+PALVEX_API void ExpandEntityStylesToTriangles(const RkAnySolidFaceTessData& face, const RkgArray<std::uint16_t>& styles,
+                                              RkgArray<std::uint16_t>& out);
 
 // Entity n of the face: start (the address of its first entry, computed only
 // with an index base), its vertex count, 1 when it has one normal, and its

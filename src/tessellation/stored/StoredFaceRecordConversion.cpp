@@ -45,9 +45,14 @@ void Take(RkgArray<T>& from, RkgArray<T>& to, bool share) {
     }
 }
 
-// The face's entities as triangles in four buckets (see kTriangleKinds).
+// The face's entities as triangles in four buckets (see kTriangleKinds). A
+// triangle is textured when the face has texture indices and its first
+// vertex's first one names a pair; it has one normal when its entity does.
+// With styles, each triangle takes its entity's entry (one past the styles
+// raises RkStrongAssertFailed); without, 0xFFFF.
 void CollectTriangles(const RkAnySolidFaceTessData& record, const RkgArray<std::uint32_t>& entries,
-                      std::vector<Triangle> (&buckets)[4]) {
+                      std::vector<Triangle> (&buckets)[4], const RkgArray<std::uint16_t>* styles = nullptr,
+                      bool strictStyles = true) {
     const std::uint32_t textures = record.textureIndexCount;
     std::uint32_t at = record.startTriangulated;
     std::uint32_t occurrence = 0;
@@ -56,12 +61,17 @@ void CollectTriangles(const RkAnySolidFaceTessData& record, const RkgArray<std::
         const bool triangles = palvex::detail::IsFaceTessTriangleKind(run.kind);
         const bool textured = palvex::detail::IsFaceTessTexturedKind(run.kind);
         const bool oneNormal = (triangles && palvex::detail::IsFaceTessOneNormalKind(run.kind)) || run.singleNormal;
-        std::vector<Triangle>& bucket = buckets[(textured ? 2 : 0) + (oneNormal ? 1 : 0)];
         for (std::uint32_t e = 0; e < run.entities && run.vertices != 0; ++e) {
             const std::uint64_t entity = run.firstEntity + e;
-            const std::uint16_t style = record.lineAttributes.size > 1 && entity < record.lineAttributes.size
-                                            ? record.lineAttributes.data[entity]
-                                            : 0xFFFF;
+            std::uint16_t style = 0xFFFF;
+            const bool makesTriangles = triangles || run.vertices >= 3;
+            if (styles != nullptr && makesTriangles) {
+                if (entity < styles->size) {
+                    style = styles->data[entity];
+                } else if (strictStyles) {
+                    RaiseStrongAssert();
+                }
+            }
             const std::uint32_t shared = oneNormal ? next() : 0;
             std::vector<Corner> corners(run.vertices);
             for (Corner& corner : corners) {
@@ -77,7 +87,10 @@ void CollectTriangles(const RkAnySolidFaceTessData& record, const RkgArray<std::
                 corner.occurrence = occurrence++;
             }
             const auto add = [&](std::size_t a, std::size_t b, std::size_t c) {
-                bucket.push_back(Triangle{{corners[a], corners[b], corners[c]}, style});
+                const bool withTexture =
+                    textured && textures != 0 && entries.data[corners[a].firstTexture] != 0xFFFFFFFFu;
+                buckets[(withTexture ? 2 : 0) + (oneNormal ? 1 : 0)].push_back(
+                    Triangle{{corners[a], corners[b], corners[c]}, style});
             };
             if (triangles) {
                 add(0, 1, 2);
@@ -98,31 +111,40 @@ void CollectTriangles(const RkAnySolidFaceTessData& record, const RkgArray<std::
     });
 }
 
-// The record's entities appended to the target as plain triangles.
+// Steps shared by the triangulating forms: the record's values, then its
+// entities appended to the target as triangles of the triangle kinds, the
+// colours following their corners. With styles, the face's styles become
+// one per triangle, in the triangles' order.
 void WriteTriangles(RkFaceTessData& face, const RkAnySolidFaceTessData& record, const RkgArray<std::uint32_t>& entries,
-                    Rk3DTessData& target) {
+                    Rk3DTessData& target, const RkgArray<std::uint16_t>* styles, bool strictStyles = true) {
+    for (int i = 0; i < 3; ++i) {
+        face.carriedWords[i] = record.carriedWords[i];
+    }
+    face.behaviour = record.behaviour;
+    face.lineAttributes.Append(record.lineAttributes.size != 0 ? record.lineAttributes.data[0] : 0xFFFF);
     std::vector<Triangle> buckets[4];
-    CollectTriangles(record, entries, buckets);
+    CollectTriangles(record, entries, buckets, styles, strictStyles);
     RkgArray<std::uint32_t>& out = target.triangulatedIndices;
     const std::uint32_t textures = record.textureIndexCount;
     const RkgArray<std::uint8_t>& colours = record.vertexColors;
     const bool coloured = colours.size >= 2;
     const std::uint32_t colourBytes = coloured && (colours.data[0] & 1) != 0 ? 4 : 3;
     face.startTriangulated = out.size;
-    face.usedEntities = 0;
-    face.triangulatedSizes = RkgArray<std::uint32_t>();
-    face.vertexColors = RkgArray<std::uint8_t>();
-    RkgArray<std::uint16_t> styles;
+    if (textures != 0) {
+        face.textureIndexCount = static_cast<std::uint16_t>(textures);
+    }
+    RkgArray<std::uint16_t> perTriangle;
     if (coloured) {
         face.vertexColors.Append(colours.data[0]);
     }
+    std::uint16_t used = 0;
     for (int b = 0; b < 4; ++b) {
         if (buckets[b].empty()) {
             continue;
         }
         const bool oneNormal = (b & 1) != 0;
         const bool textured = (b & 2) != 0;
-        face.usedEntities = static_cast<std::uint16_t>(face.usedEntities | kTriangleKinds[b]);
+        used = static_cast<std::uint16_t>(used | kTriangleKinds[b]);
         face.triangulatedSizes.Append(static_cast<std::uint32_t>(buckets[b].size()));
         for (const Triangle& triangle : buckets[b]) {
             if (oneNormal) {
@@ -146,44 +168,161 @@ void WriteTriangles(RkFaceTessData& face, const RkAnySolidFaceTessData& record, 
                     }
                 }
             }
-            styles.Append(triangle.style);
+            perTriangle.Append(triangle.style);
         }
     }
-    if (record.lineAttributes.size > 1) {
-        palvex::detail::MoveArray(styles, face.lineAttributes);
+    face.usedEntities = used;
+    if (styles != nullptr) {
+        palvex::detail::MoveArray(perTriangle, face.lineAttributes);
     }
 }
 
+// The consuming forms' last steps: the wire sizes' storage moves over, the
+// record's sizes, colours and extra wire sizes are released.
+void ConsumeStoredFace(RkFaceTessData& face, RkAnySolidFaceTessData& record) {
+    face.startWire = record.startWire;
+    palvex::detail::MoveArray(record.wireSizes, face.wireSizes);
+    record.triangulatedSizes.SetCapacity(0);
+    record.vertexColors.SetCapacity(0);
+    record.extraWireSizes.SetCapacity(0);
+}
+
+// The keeping forms' wire step.
+void CopyStoredWires(RkFaceTessData& face, const RkAnySolidFaceTessData& record) {
+    face.startWire = record.startWire;
+    palvex::detail::CopyArray(record.wireSizes, face.wireSizes);
+}
+
+// Copy and move: the record's values and one style; its arrays copied or
+// taken over, the indices untouched.
+void SetKeptEntities(RkFaceTessData& face, const RkAnySolidFaceTessData& record) {
+    for (int i = 0; i < 3; ++i) {
+        face.carriedWords[i] = record.carriedWords[i];
+    }
+    face.behaviour = record.behaviour;
+    face.usedEntities = record.usedEntities;
+    face.startWire = record.startWire;
+    face.startTriangulated = record.startTriangulated;
+    face.textureIndexCount = record.textureIndexCount;
+    face.lineAttributes.SetCapacity(0);
+    face.lineAttributes.Append(record.lineAttributes.size != 0 ? record.lineAttributes.data[0] : 0xFFFF);
+}
+
 }  // namespace
+
+void ExpandEntityStylesToTriangles(const RkAnySolidFaceTessData& face, const RkgArray<std::uint16_t>& styles,
+                                   RkgArray<std::uint16_t>& out) {
+    palvex::detail::WalkFaceTessLayout(face, [&](const FaceTessRun& run) {
+        const std::uint64_t each = palvex::detail::IsFaceTessTriangleKind(run.kind) ? 1
+                                   : run.vertices >= 3                              ? run.vertices - 2
+                                                                                    : 0;
+        if (each == 0) {
+            return true;
+        }
+        for (std::uint32_t e = 0; e < run.entities; ++e) {
+            const std::uint64_t entity = run.firstEntity + e;
+            if (entity >= styles.size) {
+                RaiseStrongAssert();
+            }
+            for (std::uint64_t t = 0; t < each; ++t) {
+                out.Append(styles.data[entity]);
+            }
+        }
+        return true;
+    });
+}
+
+std::int32_t RkFaceTessData::SetTrianglesFromStoredFace(const RkStoredSTessData& stored,
+                                                        const RkAnySolidFaceTessData& face, Rk3DTessData& target) {
+    WriteTriangles(*this, face, stored.triangulatedIndices, target, nullptr);
+    CopyStoredWires(*this, face);
+    return 0;
+}
+
+std::int32_t RkFaceTessData::TakeTrianglesFromStoredFace(const RkStoredSTessData& stored, RkAnySolidFaceTessData& face,
+                                                         Rk3DTessData& target) {
+    if (face.vertexColors.size < 2) {
+        vertexColors.size = 0;
+    }
+    WriteTriangles(*this, face, stored.triangulatedIndices, target, nullptr);
+    ConsumeStoredFace(*this, face);
+    return 0;
+}
+
+std::int32_t RkFaceTessData::SetTrianglesWithStylesFromStoredFace(const RkStoredSTessData& stored,
+                                                                  const RkAnySolidFaceTessData& face,
+                                                                  const RkgArray<std::uint16_t>& styles,
+                                                                  Rk3DTessData& target) {
+    WriteTriangles(*this, face, stored.triangulatedIndices, target, &styles);
+    CopyStoredWires(*this, face);
+    return 0;
+}
+
+std::int32_t RkFaceTessData::TakeTrianglesWithStylesFromStoredFace(const RkStoredSTessData& stored,
+                                                                   RkAnySolidFaceTessData& face,
+                                                                   const RkgArray<std::uint16_t>& styles,
+                                                                   Rk3DTessData& target) {
+    if (face.vertexColors.size < 2) {
+        vertexColors.size = 0;
+    }
+    WriteTriangles(*this, face, stored.triangulatedIndices, target, &styles);
+    ConsumeStoredFace(*this, face);
+    return 0;
+}
+
+std::int32_t RkFaceTessData::CopyFromStoredFace(const RkStoredSTessData& /*stored*/,
+                                                const RkAnySolidFaceTessData& face) {
+    SetKeptEntities(*this, face);
+    palvex::detail::CopyArray(face.triangulatedSizes, triangulatedSizes);
+    palvex::detail::CopyArray(face.wireSizes, wireSizes);
+    palvex::detail::CopyArray(face.vertexColors, vertexColors);
+    return 0;
+}
+
+std::int32_t RkFaceTessData::TakeFromStoredFace(const RkStoredSTessData& /*stored*/, RkAnySolidFaceTessData& face) {
+    SetKeptEntities(*this, face);
+    palvex::detail::MoveArray(face.triangulatedSizes, triangulatedSizes);
+    palvex::detail::MoveArray(face.wireSizes, wireSizes);
+    palvex::detail::MoveArray(face.vertexColors, vertexColors);
+    return 0;
+}
 
 namespace palvex::detail {
 
 std::uint32_t SetFromFaceRecord(RkFaceTessData& face, const RkStoredSTessData& owner, RkAnySolidFaceTessData& record,
                                 Rk3DTessData& target, bool share, bool perTriangle) {
-    face.behaviour = record.behaviour;
-    for (int i = 0; i < 3; ++i) {
-        face.carriedWords[i] = record.carriedWords[i];
-    }
-    face.startWire = record.startWire;
-    Take(record.wireSizes, face.wireSizes, share);
-    face.textureIndexCount = record.textureIndexCount;
-    face.lineAttributes = RkgArray<std::uint16_t>();
-    face.lineAttributes.Append(record.lineAttributes.size != 0 ? record.lineAttributes.data[0] : 0xFFFF);
-    if (perTriangle) {
-        WriteTriangles(face, record, owner.triangulatedIndices, target);
-        if (!share) {
-            record.lineAttributes = RkgArray<std::uint16_t>();
-            record.vertexColors = RkgArray<std::uint8_t>();
-            record.triangulatedSizes = RkgArray<std::uint32_t>();
+    face.lineAttributes.SetCapacity(0);
+    face.vertexColors.SetCapacity(0);
+    face.triangulatedSizes.SetCapacity(0);
+    face.wireSizes.SetCapacity(0);
+    if (!perTriangle) {
+        if (share) {
+            (void)face.CopyFromStoredFace(owner, record);
+        } else {
+            (void)face.TakeFromStoredFace(owner, record);
+            record.lineAttributes.SetCapacity(0);
         }
         return 0;
     }
-    face.usedEntities = record.usedEntities;
-    face.startTriangulated = record.startTriangulated;
-    Take(record.triangulatedSizes, face.triangulatedSizes, share);
-    Take(record.vertexColors, face.vertexColors, share);
+    if (record.lineAttributes.size > 1) {
+        // Several styles: one per triangle. Entities the styles do not reach
+        // get none (0xFFFF) rather than failing the conversion.
+        if (!share && record.vertexColors.size < 2) {
+            face.vertexColors.size = 0;
+        }
+        WriteTriangles(face, record, owner.triangulatedIndices, target, &record.lineAttributes, false);
+        if (share) {
+            CopyStoredWires(face, record);
+        } else {
+            ConsumeStoredFace(face, record);
+        }
+    } else if (share) {
+        (void)face.SetTrianglesFromStoredFace(owner, record, target);
+    } else {
+        (void)face.TakeTrianglesFromStoredFace(owner, record, target);
+    }
     if (!share) {
-        record.lineAttributes = RkgArray<std::uint16_t>();
+        record.lineAttributes.SetCapacity(0);
     }
     return 0;
 }

@@ -1,0 +1,46 @@
+#pragma once
+// The own-format wire tessellation of a curve: the points of its polylines in
+// a shared pool, and the point number at which each polyline starts. Only
+// construction, copying and the kind test here; the own-format write and
+// read come with the tessellation serializers.
+
+#include <cstdint>
+
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "tessellation/containers/RkTessData.h"
+
+constexpr std::uint32_t kRkWireframeTessDataType = 1000088;
+
+// Counted. Start k is the point number of polyline k's first point (entry 0
+// is 0, starts never decrease); empty: all points form one polyline.
+class PALVEX_API RkWireframeTessData : public RkTessData {
+public:
+    RkWireframeTessData() noexcept = default;
+    // One reference on the pool; no starts.
+    explicit RkWireframeTessData(RkPoolOfPoints* points) noexcept : RkTessData(points) {}
+    // One reference on the pool; the starts copied.
+    RkWireframeTessData(RkPoolOfPoints* points, const RkgArray<std::uint32_t>& starts)
+        : RkTessData(points), startIndices(starts) {}
+    // Shares the pool, copies the starts.
+    RkWireframeTessData(const RkWireframeTessData& other) : RkTessData(other.pool.GetPointer()), startIndices(other.startIndices) {}
+    RkWireframeTessData& operator=(const RkWireframeTessData&) = delete;
+    ~RkWireframeTessData() override;
+
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    // A new object by the copy constructor, reference count 0.
+    virtual RkWireframeTessData* Clone() const;
+
+    // The pool's float count / 3; 0 without pool.
+    std::uint32_t GetNumberOfPoints() const noexcept {
+        return pool.GetPointer() != nullptr ? pool.GetPointer()->Coordinates.size / 3 : 0;
+    }
+    // The pool's floats; null without pool or storage.
+    const float* GetCoordinates() const noexcept {
+        return pool.GetPointer() != nullptr ? pool.GetPointer()->Coordinates.data : nullptr;
+    }
+
+    RkgArray<std::uint32_t> startIndices;
+};
