@@ -5,7 +5,9 @@
 // reports seconds per triangle (per vertex for the vertex walks) and the
 // operator new calls per walk after the iterators were constructed; the floor
 // is a plain loop over the same triangles as a flat index array.
-// ComputeBoundingBox and SetFromSolidFaceTessData are not measured here yet.
+// Beside them: ComputeBoundingBox over every face (points per second) and
+// SetFromSolidFaceTessData over 10 000 B-rep face tessellations (faces per
+// second).
 
 #include <cstdint>
 #include <vector>
@@ -13,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include "support/CountingNew.h"
+#include "tessellation/containers/RkStripe.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
 #include "tessellation/stored/RkStoredTessData.h"
 #include "tessellation/stored/iterators/RkAnyIteratorPoint.h"
 #include "tessellation/stored/iterators/RkAnyIteratorTriangle.h"
@@ -260,6 +264,96 @@ void BM_PointNormal(benchmark::State& state) {
 
 }  // namespace
 
+// Every face's box; the points are the face's vertices.
+void BM_ComputeBoundingBox(benchmark::State& state) {
+    const Mesh& mesh = TheMesh();
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (std::uint32_t f = 0; f < kFaces; ++f) {
+            Box3 box;
+            if (mesh.tess.faces.data[f].ComputeBoundingBox(mesh.tess, box) != 0) {
+                state.SkipWithError("box failed");
+                return;
+            }
+            sum += box.max.x;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["Mpoints_per_s"] = benchmark::Counter(static_cast<double>(mesh.vertices) / 1e6,
+                                                         benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// B-rep face tessellations of a 5 x 5 quad grid each (50 triangles) with one
+// border loop of four stripes.
+constexpr std::uint32_t kSolidFaces = 10000;
+
+struct SolidFaces {
+    std::vector<RkgCountedPtr<RkSolidFaceTessData>> faces;
+
+    SolidFaces() {
+        constexpr std::uint32_t n = 6;  // points per side
+        faces.reserve(kSolidFaces);
+        for (std::uint32_t f = 0; f < kSolidFaces; ++f) {
+            RkgCountedPtr<RkSolidFaceTessData> face(new RkSolidFaceTessData);
+            const std::uint32_t base = f * n * n;
+            for (std::uint32_t j = 0; j + 1 < n; ++j) {
+                for (std::uint32_t i = 0; i + 1 < n; ++i) {
+                    const std::uint32_t a = 3 * (base + j * n + i);
+                    const std::uint32_t b = a + 3;
+                    const std::uint32_t c = a + 3 * n;
+                    const std::uint32_t d = c + 3;
+                    TriangleIndices lower;
+                    lower.SetPoints(a, b, d);
+                    lower.SetNormals(a, b, d);
+                    TriangleIndices upper;
+                    upper.SetPoints(a, d, c);
+                    upper.SetNormals(a, d, c);
+                    face->triangles.Append(lower);
+                    face->triangles.Append(upper);
+                }
+            }
+            RkArrayOfStripes loop;
+            const std::uint32_t corners[5] = {base, base + n - 1, base + n * n - 1, base + (n - 1) * n, base};
+            const std::int32_t steps[4] = {1, static_cast<std::int32_t>(n), -1, -static_cast<std::int32_t>(n)};
+            for (int side = 0; side < 4; ++side) {
+                RkgCountedPtr<RkStripe> stripe(new RkStripe);
+                for (std::uint32_t k = 0; k < n; ++k) {
+                    stripe->pointIndices.Append(3 * static_cast<std::uint32_t>(static_cast<std::int64_t>(corners[side]) +
+                                                                              steps[side] * static_cast<std::int64_t>(k)));
+                }
+                stripe->edgeIndex = static_cast<std::int32_t>(4 * f) + side;
+                loop.stripes.Append(stripe);
+            }
+            face->loopStripesAlt.Append(loop);
+            faces.push_back(face);
+        }
+    }
+};
+
+void BM_SetFromSolidFaceTessData(benchmark::State& state) {
+    static SolidFaces source;
+    const RkgArray<std::uint32_t> noMap;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RkStoredSCalcTessData target;
+        target.faces.Reserve(kSolidFaces);
+        target.triangulatedIndices.Reserve(kSolidFaces * 50 * 6);
+        target.wireIndices.Reserve(kSolidFaces * 24);
+        state.ResumeTiming();
+        for (const RkgCountedPtr<RkSolidFaceTessData>& face : source.faces) {
+            RkAnySolidFaceTessData record;
+            if (record.SetFromSolidFaceTessData(target, *face, 0, 0, noMap) != 0) {
+                state.SkipWithError("fill failed");
+                return;
+            }
+            target.faces.Append(record);
+        }
+        benchmark::DoNotOptimize(target.faces.size);
+    }
+    state.counters["faces_per_s"] =
+        benchmark::Counter(static_cast<double>(kSolidFaces), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 BENCHMARK(BM_FlatIndexFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Triangle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriangleNormal)->Unit(benchmark::kMillisecond);
@@ -268,3 +362,5 @@ BENCHMARK(BM_Simple)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimpleTexturesAndColours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Point)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointNormal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeBoundingBox)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetFromSolidFaceTessData)->Unit(benchmark::kMillisecond);
