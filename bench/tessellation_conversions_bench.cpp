@@ -1,8 +1,11 @@
 // The 3D tessellation's measuring and text rows: MeshDeviation of two meshes
 // of 10^5 triangles (identical, and one moved within the tolerance so that
 // both passes run), the box tree alone, and CreateFromFile's throughput over
-// a text file of 10^5 points and 2 x 10^5 triangles (MB/s of text read). No
-// peer library measures the same things, so the rows stand alone.
+// a text file of 10^5 points and 2 x 10^5 triangles (MB/s of text read);
+// the gathering of 10^4 B-rep face tessellations (10^6 triangles) into one 3D
+// tessellation (ms, MB of points copied) and the neighbour wires over the
+// same faces. No peer library measures the same things, so the rows stand
+// alone.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include "rkgeom/core/RkgCountedPtr.h"
+#include "tessellation/containers/RkArrayOfTessData.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
+#include "tessellation/stored/RkTessConversionBuffer.h"
 #include "tessellation/prc/MeshDeviation.h"
 #include "tessellation/prc/Rk3DTessData.h"
 
@@ -106,5 +113,106 @@ void BM_CreateFromFile(benchmark::State& state) {
     state.counters["status"] = status;
 }
 BENCHMARK(BM_CreateFromFile)->Unit(benchmark::kMillisecond);
+
+// 100 x 100 face tiles of 5 x 10 quads over one shared grid of points, so
+// neighbouring faces share their border points: 10^4 faces, 10^6 triangles.
+constexpr std::uint32_t kTiles = 100;
+constexpr std::uint32_t kTileU = 5;
+constexpr std::uint32_t kTileV = 10;
+
+RkgCountedPtr<RkArrayOfTessData> TiledFaces() {
+    constexpr std::uint32_t nu = kTiles * kTileU + 1;
+    constexpr std::uint32_t nv = kTiles * kTileV + 1;
+    RkgCountedPtr<RkNormalizedPoolOfPoints> pool(new RkNormalizedPoolOfPoints);
+    pool->Coordinates.Reserve(3 * nu * nv);
+    pool->NormalCoordinates.Reserve(3 * nu * nv);
+    for (std::uint32_t j = 0; j < nv; ++j) {
+        for (std::uint32_t i = 0; i < nu; ++i) {
+            pool->AddPoint(static_cast<float>(i), static_cast<float>(j), 0.0f);
+            pool->AddNormal(0.0f, 0.0f, 1.0f);
+        }
+    }
+    RkgCountedPtr<RkArrayOfTessData> results(new RkArrayOfTessData);
+    results->SetPoolOfPoints(pool.GetPointer());
+    results->Items.Reserve(kTiles * kTiles);
+    for (std::uint32_t tv = 0; tv < kTiles; ++tv) {
+        for (std::uint32_t tu = 0; tu < kTiles; ++tu) {
+            RkgCountedPtr<RkSolidFaceTessData> face(new RkSolidFaceTessData);
+            face->triangles.Reserve(2 * kTileU * kTileV);
+            for (std::uint32_t j = tv * kTileV; j < (tv + 1) * kTileV; ++j) {
+                for (std::uint32_t i = tu * kTileU; i < (tu + 1) * kTileU; ++i) {
+                    const std::uint32_t a = 3 * (j * nu + i);
+                    const std::uint32_t b = a + 3;
+                    const std::uint32_t c = a + 3 * nu;
+                    const std::uint32_t d = c + 3;
+                    TriangleIndices lower;
+                    lower.SetPoints(a, b, d);
+                    lower.SetNormals(a, b, d);
+                    TriangleIndices upper;
+                    upper.SetPoints(a, d, c);
+                    upper.SetNormals(a, d, c);
+                    face->triangles.Append(lower);
+                    face->triangles.Append(upper);
+                }
+            }
+            results->Items.Append(RkgCountedPtr<RkTessData>(face.GetPointer()));
+        }
+    }
+    return results;
+}
+
+void BM_SetFromArrayOfTessData(benchmark::State& state) {
+    double copiedMB = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RkgCountedPtr<RkArrayOfTessData> results = TiledFaces();
+        const float* const poolPoints = results->PoolOfPoints->Coordinates.data;
+        RkgCountedPtr<Rk3DTessData> tess(new Rk3DTessData);
+        state.ResumeTiming();
+        if (tess->SetFromArrayOfTessData(*results) != 0) {
+            state.SkipWithError("gathering failed");
+            return;
+        }
+        state.PauseTiming();
+        // Points taken whole keep the pool's storage; anything else was copied.
+        copiedMB = tess->Coordinates().data == poolPoints
+                       ? 0.0
+                       : static_cast<double>(tess->Coordinates().size) * sizeof(float) / (1024.0 * 1024.0);
+        results = RkgCountedPtr<RkArrayOfTessData>();
+        tess = RkgCountedPtr<Rk3DTessData>();
+        state.ResumeTiming();
+    }
+    state.counters["MB_points_copied"] = copiedMB;
+}
+BENCHMARK(BM_SetFromArrayOfTessData)->Unit(benchmark::kMillisecond);
+
+// Border edges of every face into one table, then every face's wires.
+void BM_NeighbourWires(benchmark::State& state) {
+    std::uint64_t wireIndices = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RkgCountedPtr<RkArrayOfTessData> results = TiledFaces();
+        RkgCountedPtr<Rk3DTessData> tess(new Rk3DTessData);
+        if (tess->SetFromArrayOfTessData(*results) != 0) {
+            state.SkipWithError("gathering failed");
+            return;
+        }
+        results = RkgCountedPtr<RkArrayOfTessData>();
+        RkTessConversionBuffer table;
+        state.ResumeTiming();
+        for (std::uint32_t f = 0; f < tess->faceRecords.size; ++f) {
+            (void)tess->faceRecords.data[f].CollectBorderEdges(*tess, f, table);
+        }
+        for (std::uint32_t f = 0; f < tess->faceRecords.size; ++f) {
+            (void)tess->faceRecords.data[f].BuildNeighbourWires(*tess, f, table);
+        }
+        state.PauseTiming();
+        wireIndices = tess->wireIndices.size;
+        tess = RkgCountedPtr<Rk3DTessData>();
+        state.ResumeTiming();
+    }
+    state.counters["wire_indices"] = static_cast<double>(wireIndices);
+}
+BENCHMARK(BM_NeighbourWires)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
