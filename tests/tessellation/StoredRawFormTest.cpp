@@ -395,3 +395,23 @@ TEST(StoredRawForm, ModelsFromPolyDataAndCopiesOfFacetedItems) {
     EXPECT_EQ(twin->GetFlags(), raw->GetFlags());
     EXPECT_TRUE(storedtest::StoredLayoutHolds(*twin));
 }
+
+TEST(StoredRawForm, FacetedCopiesDuplicateCalculatedTessellationsToo) {
+    RkgCountedPtr<RkCalcArrayOfSolidFaceTessData> calc(new RkCalcArrayOfSolidFaceTessData);
+    storedtest::FillTwoFaces(*calc);
+    calc->SetCreaseAngle(12.5);
+    const RkOldPolyBrep item(calc.GetPointer(), nullptr);
+    const RkOldPolyBrep copied(item);
+    const RkgCountedPtr<RkAnyTessData>& dup = copied.GetStoredTessellation();
+    ASSERT_TRUE(dup);
+    ASSERT_NE(dup.GetPointer(), calc.GetPointer());
+    ASSERT_TRUE(dup->IsOfType(calc->GetType())) << "the copy keeps its class";
+    const auto& twin = static_cast<const RkStoredSCalcTessData&>(*dup);
+    EXPECT_EQ(Values(twin.coordinates), Values(calc->coordinates));
+    EXPECT_NE(twin.coordinates.data, calc->coordinates.data);
+    EXPECT_EQ(Values(twin.triangulatedIndices), Values(calc->triangulatedIndices));
+    EXPECT_EQ(Values(twin.wireIndices), Values(calc->wireIndices));
+    ASSERT_EQ(twin.faces.size, calc->faces.size);
+    EXPECT_EQ(twin.GetCreaseAngle(), 12.5);
+    EXPECT_TRUE(storedtest::StoredLayoutHolds(twin));
+}
