@@ -11,6 +11,8 @@
 #include "geometry/RkBrepModel.h"
 #include "model/RkModelFile.h"
 #include "model/RkPartDefinition.h"
+#include "model/RkProductDefinition.h"
+#include "model/RkProductRelationship.h"
 #include "model/structure/TessellateDefinitionItems.h"
 #include "session/RkStepSession.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -206,4 +208,58 @@ TEST_F(StoredWalks, AnExceptionThroughTheWalkDeletesEveryGuard) {
     EXPECT_THROW(request.TessellateItems(withNull, files, heights), RkStrongAssertFailed);
     EXPECT_TRUE(log.visits.empty());
     EXPECT_EQ(Guards(), 0u);
+}
+
+TEST_F(StoredWalks, SubProductsAreWalkedOnceEachWithTheirOwnRecords) {
+    // Top -> S1 (sub-product), S2 (not), S3 (sub-product); S1 -> S3; S2 -> S4
+    // (sub-product, behind a definition that is not one).
+    const auto definition = [&](const char* name, bool subProduct) {
+        RkgCountedPtr<RkProductDefinition> made(new RkProductDefinition);
+        made->AddRepresentationItem(Item(name, ""));
+        if (subProduct) {
+            made->Status().flags |= RkProductStatus::kInternalFlag;
+        }
+        return made;
+    };
+    const auto use = [](RkProductDefinition& parent, RkProductDefinition& son) {
+        parent.AddSon(RkgCountedPtr<RkProductRelationship>(
+            new RkProductRelationship(RkgCountedPtr<RkStep>(&son), nullptr, nullptr)));
+    };
+    const auto top = definition("T", false);
+    const auto s1 = definition("S1", true);
+    const auto s2 = definition("S2", false);
+    const auto s3 = definition("S3", true);
+    const auto s4 = definition("S4", true);
+    use(*top, *s1);
+    use(*top, *s2);
+    use(*top, *s3);
+    use(*s1, *s3);
+    use(*s2, *s4);
+    auto* own = new RkProductTessellation;
+    own->Record().ChordHeight = 7.0;
+    s3->SetTessellation(own);
+
+    RkProductTessellation request;
+    request.Record().ChordHeight = 0.5;
+    EXPECT_EQ(TessellateProductDefinitionItems(request, *s1, 0), 0u);
+    EXPECT_TRUE(log.visits.empty()) << "a sub-product is left to its parent";
+
+    ASSERT_EQ(TessellateProductDefinitionItems(request, *top, 0), 0u);
+    std::vector<std::string> names;
+    for (const Visit& v : log.visits) {
+        names.push_back(v.item);
+        EXPECT_EQ(v.force, 0) << v.item;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"T", "S1", "S3"}));
+    ASSERT_NE(s1->GetTessellation(), nullptr);
+    EXPECT_EQ(s1->GetTessellation()->Record().ChordHeight, 0.5) << "a copy of the request's record";
+    EXPECT_EQ(s3->GetTessellation(), own);
+    EXPECT_EQ(own->Record().ChordHeight, 7.0) << "a son keeps its own record";
+    EXPECT_EQ(s2->GetTessellation(), nullptr);
+    EXPECT_EQ(s4->GetTessellation(), nullptr);
+    EXPECT_NE(log.visits[1].map, log.visits[0].map) << "each walk has its own edge map";
+    // Sons refer back to their relationships: the tree is taken apart by hand.
+    for (const auto& d : {top, s1, s2, s3, s4}) {
+        d->ClearSons();
+    }
 }
