@@ -10,6 +10,8 @@
 #include "tessellation/containers/RkAnyTessData.h"
 
 class RkDeserialization;
+class RkModelFile;
+class RkRepresentationItem;
 class RkSerialization;
 
 // A definition owns its product tessellation alone; copies share the
@@ -37,6 +39,14 @@ public:
     // and a read of a non-zero count fails with status 1.
     std::uint32_t Serialize(RkSerialization& stream);
     std::uint32_t Deserialize(RkDeserialization& stream);
+
+    // Tessellates the items again (force 1) in order, one guard per shared
+    // topological context and one new edge map; before item i the chord
+    // height becomes chordHeights[i] and modelFiles[i] the session's current
+    // model file. Fewer heights or files than items raise
+    // RkStrongAssertFailed. 0. Defined with the definition walks.
+    std::uint32_t TessellateItems(RkgArray<RkgCountedPtr<RkRepresentationItem>> items,
+                                  RkgArray<RkModelFile*> modelFiles, RkgArray<double> chordHeights);
 
 private:
     RkTessellationRecord record;

@@ -1,12 +1,16 @@
 #pragma once
-// Tessellating all items of a part or product definition with one request.
-// The guards, the edge map and drawing tessellation come with the
-// tessellation walks; drawings are counted in the reserve only.
+// Tessellating all items of a part or product definition with one request:
+// one new edge map per walk, and one guard per topological context met among
+// the items' B-rep models, alive from before the first item to right after
+// the last item using it (an exception through the walk deletes them all).
+// Drawings are counted in the reserve only: their tessellation comes with the
+// drawing tessellators.
 
 #include <cstdint>
 
 #include "rkgeom/core/RkgDefs.h"
 
+class RkModelFile;
 class RkPartDefinition;
 class RkProductDefinition;
 class RkProductTessellation;
@@ -21,3 +25,8 @@ PALVEX_API std::uint32_t TessellatePartDefinitionItems(RkProductTessellation& re
 // none) and walks it forced. Answers 0.
 PALVEX_API std::uint32_t TessellateProductDefinitionItems(RkProductTessellation& request,
                                                           RkProductDefinition& definition, std::uint8_t force);
+
+namespace palvex::detail {
+// Nothing outside a session (defined with the session accessors).
+void SetSessionCurrentModelFile(RkModelFile* modelFile);
+}  // namespace palvex::detail

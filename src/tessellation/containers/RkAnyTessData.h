@@ -14,15 +14,18 @@
 #include "rkgeom/core/RkgOrientedBox.h"
 
 class Rk3DTessData;
+class Rk3DWireTessData;
 class RkAnySolidFaceTessData;
 class RkBrepData;
 class RkBaseTessData;
 class RkFileMapMgr;
 class RkGraphicParameters;
 class RkGraphicsRequest;
+class RkExtractParameters;
 class RkMatrix;
 class Rk3DWireTessData;
 class RkgAxis2Placement;
+class RkRepresentationItem;
 class RkSerialization;
 class RkSerializationWriteContext;
 
@@ -174,6 +177,19 @@ public:
     // and are defined with the visual attributes.
     virtual bool GetFaceTransparency(std::uint32_t face, std::uint8_t& transparency) const;
     bool HasTexturedPicture(std::uint32_t face) const;
+    // Wire forms. Representation items made from the tessellation: the raw
+    // form extracts them, the wire forms offer none (0xFFFFFFFF), the 2D
+    // form has nothing to add (0). 0xFFFFFFFF here.
+    virtual std::uint32_t ComputeTessellation(const RkExtractParameters& parameters, double value,
+                                              RkgArray<RkgCountedPtr<RkRepresentationItem>>& items);
+    // The wire start array; null while it is empty, and here.
+    virtual const RkgArray<std::uint32_t>* GetWireIndices() const;
+    // The PRC wire tessellation of the wires (a new one when out is null),
+    // the coordinates moved or, with share, lent. 0xFFFFFFFF here.
+    virtual std::uint32_t ConvertToWireTessData(RkgCountedPtr<Rk3DWireTessData>& out, std::uint8_t share);
+    // Fills the wires from a PRC wire tessellation, taking its coordinate
+    // storage when it has no wire runs. -1 here, nothing changed.
+    virtual std::int32_t SetFromWireTessData(Rk3DWireTessData& tessellation);
 
     // The object the tessellation belongs to, and the output position
     // recorded before it was written.

@@ -16,3 +16,5 @@ bool Rk3DWireTessData::IsOfType(std::uint32_t type) const {
 std::uint32_t Rk3DWireTessData::GetPRCType() const { return 175; }
 
 std::uint32_t* Rk3DWireTessData::GetTessWireIndices() { return wireIndices.data; }
+
+bool Rk3DWireTessData::IsWireClosed(std::int32_t i) const { return ((wireIndices[i] >> 28) & 1) != 0; }

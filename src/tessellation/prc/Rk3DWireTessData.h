@@ -35,6 +35,9 @@ public:
     std::uint32_t GetPRCType() const override;
     // The wire runs; null without storage.
     std::uint32_t* GetTessWireIndices() override;
+    // Bit 28 of wire index i, a count word: whether that wire closes. An i
+    // outside the wire indices raises RkStrongAssertFailed.
+    bool IsWireClosed(std::int32_t i) const;
 
     // The flags of header i; i outside the runs raises RkStrongAssertFailed.
     bool IsClosing(std::int32_t i) const;

@@ -26,7 +26,7 @@ RkgCountedPtr<RkAnyTessData> MakeStoredTessellation(RkBaseTessData& mesh) {
         status = made->CopyInto(static_cast<Rk3DTessData&>(mesh));
     } else if (mesh.IsOfType(kRk3DWireTessDataType)) {
         RkgCountedPtr<RkStoredWCalcTessData> wires(new RkStoredWCalcTessData);
-        status = wires->SetFromWireTessData(static_cast<const Rk3DWireTessData&>(mesh));
+        status = wires->SetFromWireTessData(static_cast<Rk3DWireTessData&>(mesh));
         made = wires.GetPointer();
     }
     return status == 0 ? made : RkgCountedPtr<RkAnyTessData>();
