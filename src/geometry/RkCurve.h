@@ -94,12 +94,16 @@ public:
     virtual RkgCurve* GetCurve() const;
     // The context's scale; 1.0 without body.
     virtual double CurrentScale() const;
+    // The same scale under the name the curve writers use.
+    double GetScale() const { return CurrentScale(); }
     // The body's scale setter and its status; 200 without body.
     virtual std::uint32_t SetScale(double scale);
 
     // The holder itself, so that callers can read or replace the body.
     RkgCountedPtr<RkSingleWireBody>* SingleWireBody() noexcept { return &wireBody; }
     const RkgCountedPtr<RkSingleWireBody>* SingleWireBody() const noexcept { return &wireBody; }
+    // The same holder under the name the body-reference resolution uses.
+    RkgCountedPtr<RkSingleWireBody>* UnderlyingCurve() noexcept { return &wireBody; }
 
     bool IsComposite() const;
     bool IsPolyline() const;

@@ -170,6 +170,12 @@ public:
     void SetUniformScale(const double& value);
     // Flips bit 4 and the stored third factor: the matrix stays the same.
     void SetMirror(bool mirror) noexcept;
+    // The behaviour bits that follow from the held placement (1 for an
+    // origin off zero, 2 for axes other than the world's; both set or
+    // cleared) and from the held factors (8 for one factor other than 1, 16
+    // for unequal ones; never cleared), as the readers end.
+    void UpdateBehaviourFromPlacement() noexcept { SetPlacementBits(); }
+    void UpdateBehaviourFromScale() noexcept { SetScaleBits(scale); }
 
     // this = this x other (other applied first). When the product has a
     // degenerate or non-orthogonal axis block, or an inverse cannot be built,

@@ -75,6 +75,8 @@ public:
     std::int32_t AddSurfaceBoundaryLoop();
     // The PRC face reader's name for it: the outer loop no file holds.
     std::int32_t AddOuterLoop() { return AddSurfaceBoundaryLoop(); }
+    // The PRC face record's name: the loop of the surface's parameter domain.
+    std::int32_t CreateDomainOuterLoop() { return AddSurfaceBoundaryLoop(); }
     const LoopList& Loops() const noexcept { return loops; }
     // -1 while not determined.
     std::int16_t GetOuterLoopIndex() const noexcept { return outerLoopIndex; }

@@ -101,3 +101,23 @@ TEST(RkCurve, CopiesOwnAWireBodyOfTheirOwnButNotTheTessellation) {
     double box[6] = {};
     EXPECT_EQ(curve.ComputeBoundingBox(box, 0), 0xFFFFFFFFu);
 }
+
+// The writers ask the scale and the reference resolution stores the body by
+// these names; both act on the curve's own body.
+TEST(RkCurve, TheScaleAndTheBodyHolderAnswerUnderTheWritersNames) {
+    RkCurve bare;
+    EXPECT_EQ(bare.GetScale(), 1.0);
+    const RkgCountedPtr<RkgCurve> line = Line();
+    RkCurve curve(line.GetPointer());
+    ASSERT_EQ(curve.SetScale(2.5), 0u);
+    EXPECT_EQ(curve.GetScale(), 2.5);
+    EXPECT_EQ(curve.GetScale(), curve.CurrentScale());
+
+    // A body stored through the holder becomes the curve's body.
+    const RkCurve source(Line().GetPointer());
+    *curve.UnderlyingCurve() = *source.SingleWireBody();
+    EXPECT_EQ(curve.GetCurve(), source.GetCurve());
+    EXPECT_EQ(curve.GetScale(), 1.0);
+    *curve.UnderlyingCurve() = nullptr;
+    EXPECT_TRUE(curve.IsEmpty());
+}

@@ -248,3 +248,30 @@ TEST(RkTransformation3d, CreateFromMatrixPicksTheClass) {
     }
     EXPECT_EQ(RkTransformation3d::CreateFromMatrix(zeroColumn), nullptr);
 }
+
+// The readers' last steps: the placement's bits follow the held placement
+// and leave the others alone; the scale's bits are only ever added.
+TEST(RkCartesianTransformation3d, BehaviourUpdatesFollowTheHeldPlacementAndFactors) {
+    const double c = std::sqrt(0.5);
+    struct Row {
+        const char* name;
+        RkgAxis2Placement placement;
+        double factors[3];
+        std::uint8_t expected;
+    };
+    const Row rows[] = {
+        {"world", Placement({0, 0, 0}), {1, 1, 1}, 4},
+        {"origin inside 1e-12", Placement({1e-13, 0, 0}), {1, 1, 1}, 4},
+        {"moved", Placement({0, 0, 1e-11}), {1, 1, 1}, 4 | 1},
+        {"turned", Placement({0, 0, 0}, {c, c, 0}, {-c, c, 0}), {1, 1, 1}, 4 | 2},
+        {"uniform 2", Placement({0, 0, 0}), {2, 2, 2}, 4 | 8},
+        {"uneven", Placement({3, 0, 0}), {1, 2, 1}, 4 | 1 | 16},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RkCartesianTransformation3d transformation(row.placement, row.factors, true);
+        transformation.UpdateBehaviourFromPlacement();
+        transformation.UpdateBehaviourFromScale();
+        EXPECT_EQ(transformation.Behaviour(), row.expected);
+    }
+}

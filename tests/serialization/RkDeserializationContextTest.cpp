@@ -63,6 +63,9 @@ TEST(RkDeserializationContextTest, ReferableKindsFollowTheVersion) {
             RkgCountedPtr<RkPRCAllBase> entity(new KindEntity(c.kind, 310, 1));
             context.AddEntityForReferences(entity.GetPointer());
             EXPECT_EQ(context.EntityTable().GetEntityCount(), (after ? c.after : c.before) ? 1u : 0u);
+            // The readers' name records by the same rule, into the same table.
+            EXPECT_EQ(context.RecordReferencableEntity(entity.GetPointer()), 0u);
+            EXPECT_EQ(context.EntityTable().GetEntityCount(), (after ? c.after : c.before) ? 2u : 0u);
         }
     }
 }

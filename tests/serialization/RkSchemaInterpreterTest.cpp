@@ -246,6 +246,23 @@ TEST(SchemaRegistryTest, ANewerWritersEntityIsReadThroughItsDescription) {
     RkDeserialization bare;
     EXPECT_EQ(bare.ReadSchemaForType(310), 0u);
     EXPECT_EQ(bare.ReadSchemaData(310), 0u);
+    EXPECT_EQ(bare.ReadEntityEnd(310), 0u);
+}
+
+// The entity readers' end step is the schema step of the code: it consumes
+// what the description declares, and nothing for a code without one.
+TEST(SchemaRegistryTest, TheEntityEndStepReadsTheCodesDescription) {
+    PlainReader reader(Integers(5));
+    auto* schema = new RkgSchema();
+    for (std::uint32_t t : {19u, 3u, 3u, 21u}) {
+        schema->tokens.Append(t);
+    }
+    reader.context.SchemaRegistry().AddSchema(999, schema);
+    EXPECT_EQ(reader.stream.ReadEntityEnd(310), 1u);
+    EXPECT_EQ(reader.stream.ReadEntityEnd(999), 1u);
+    std::uint32_t next = 0;
+    ASSERT_EQ(reader.stream.ReadUnsignedInteger(next), 1u);
+    EXPECT_EQ(next, 3u);
 }
 
 TEST(SchemaRegistryTest, TheReadersSchemaDataStepConsumesWhatTheDescriptionDeclares) {

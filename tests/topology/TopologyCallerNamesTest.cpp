@@ -125,22 +125,25 @@ TEST(TopologyCallerNames, LoopsAnswerPersistenceAndTakeTheirFacesSurface) {
 }
 
 TEST(TopologyCallerNames, AddOuterLoopAppendsTheSurfacesOuterLoop) {
-    const SurfacePtr plane = Plane();
-    ASSERT_EQ(plane->SetUVDomain(Box2(Point2(0, 0), Point2(2, 1))), 0);
-    const FacePtr face = Face(plane.GetPointer(), {Loop({CoEdge(Edge())})});
-    ASSERT_EQ(face->Loops().size, 1u);
-    ASSERT_EQ(face->AddOuterLoop(), 0);
-    ASSERT_EQ(face->Loops().size, 2u);
-    const RkLoop& outer = *face->Loops().data[1];
-    EXPECT_TRUE(outer.IsOfType(kRkOuterLoopType));
-    EXPECT_FALSE(outer.IsPersistent());
-    EXPECT_EQ(outer.GetSurface(), plane.GetPointer());
-    EXPECT_EQ(face->GetOuterLoopIndex(), 1);
-    EXPECT_EQ(outer.CoEdges().size, 4u) << "the four sides of the plane's domain";
+    // The face reader's two names (a computed outer loop, the domain's outer loop).
+    for (std::int32_t (RkFace::*add)() : {&RkFace::AddOuterLoop, &RkFace::CreateDomainOuterLoop}) {
+        const SurfacePtr plane = Plane();
+        ASSERT_EQ(plane->SetUVDomain(Box2(Point2(0, 0), Point2(2, 1))), 0);
+        const FacePtr face = Face(plane.GetPointer(), {Loop({CoEdge(Edge())})});
+        ASSERT_EQ(face->Loops().size, 1u);
+        ASSERT_EQ(((*face).*add)(), 0);
+        ASSERT_EQ(face->Loops().size, 2u);
+        const RkLoop& outer = *face->Loops().data[1];
+        EXPECT_TRUE(outer.IsOfType(kRkOuterLoopType));
+        EXPECT_FALSE(outer.IsPersistent());
+        EXPECT_EQ(outer.GetSurface(), plane.GetPointer());
+        EXPECT_EQ(face->GetOuterLoopIndex(), 1);
+        EXPECT_EQ(outer.CoEdges().size, 4u) << "the four sides of the plane's domain";
 
-    const FacePtr bare(new RkFace(nullptr));
-    EXPECT_EQ(bare->AddOuterLoop(), 200);
-    EXPECT_EQ(bare->Loops().size, 0u) << "nothing added without surface";
+        const FacePtr bare(new RkFace(nullptr));
+        EXPECT_EQ(((*bare).*add)(), 200);
+        EXPECT_EQ(bare->Loops().size, 0u) << "nothing added without surface";
+    }
 }
 
 TEST(TopologyCallerNames, AWireEdgeCopiesThroughTheCopyMap) {

@@ -225,6 +225,8 @@ TEST(DrawingCurve, EstimateByCurveKind) {
     }
     const RkgCountedPtr<RkgCurve> spline =
         Spline2D({Point3(0, 0, 0), Point3(1, 0, 0), Point3(2, 1, 0), Point3(3, 0, 0), Point3(4, 2, 0), Point3(5, 0, 0)});
+    ASSERT_EQ(spline->GetType(), RkgTypeBSplineCurve);
+    EXPECT_EQ(static_cast<const RkgBSplineCurve&>(*spline).GetPointCount(), 6u);
     RkDrwCurve* raw = nullptr;
     ASSERT_EQ(RkDrwCurve::Create(spline.GetPointer(), raw), 0u);
     const RkgCountedPtr<RkDrwCurve> curve = Own(raw);

@@ -61,6 +61,8 @@ public:
     // Empty when not rational.
     const RkgArray<double>& GetWeights() const noexcept { return weights; }
     const RkgArray<Point3>& GetControlPoints() const noexcept { return points; }
+    // The number of control points, which the drawing estimates ask.
+    std::uint32_t GetPointCount() const noexcept { return points.size; }
     const RkgArray<double>& GetKnots() const noexcept { return knots; }
     // The PRC knot type and curve form, kept as read (1 and 0 for new curves).
     std::uint8_t GetKnotType() const noexcept { return knotType; }

@@ -227,7 +227,7 @@ std::uint32_t RkContextSerializationHelper::ResolveBodyReference(RkDeserializati
             return PALVEX_TRACE_READ();
         }
         auto* curve = static_cast<RkCurve*>(item);
-        *curve->SingleWireBody() = static_cast<RkSingleWireBody*>(body);
+        *curve->UnderlyingCurve() = static_cast<RkSingleWireBody*>(body);
         body->SetOwner(curve);
         return 1;
     }

@@ -112,6 +112,9 @@ public:
     // What the stream's schema of the type describes, after the known fields.
     virtual std::uint32_t ReadSchemaForType(std::uint32_t type);
     std::uint32_t ReadSchemaData(std::uint32_t type) { return ReadSchemaForType(type); }
+    // The end-of-entity step the entity readers run after each class level
+    // and for a code no factory makes: the same step by its readers' name.
+    std::uint32_t ReadEntityEnd(std::uint32_t type) { return ReadSchemaForType(type); }
     std::uint32_t ExecuteSchema(const RkgArray<std::uint32_t>& tokens) override;
     // A narrow optional text into a new[] buffer the caller owns (null when absent).
     virtual std::uint32_t ReadAnsiString(char*& out);

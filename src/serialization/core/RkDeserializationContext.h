@@ -102,6 +102,8 @@ public:
     std::uint32_t AddHolder(RkEntityFilterItem* filterItem) { return entityTable.AddHolder(filterItem); }
     // Appends the entity when its kind is referable at this version; 0.
     std::uint32_t AddEntityForReferences(RkPRCAllBase* entity);
+    // The same recording under the name the entity readers use.
+    std::uint32_t RecordReferencableEntity(RkPRCAllBase* entity) { return AddEntityForReferences(entity); }
     std::uint32_t ResolveFilterReferences(RkDeserialization& stream) { return entityTable.ResolveReferences(stream); }
     // `entity` in the place of `key`, read before.
     std::int32_t AddReadEntity(RkPRCAllBase* key, RkPRCAllBase* entity);

@@ -180,7 +180,7 @@ std::uint32_t RkStep::Deserialize(RkDeserialization& stream) {
     }
     RkDeserializationContext* context = stream.GetReadContext();
     if (context != nullptr && context->GetVersion() < kPrcFormVersion && context->EntityTable().KeepEntities != 0) {
-        context->AddEntityForReferences(this);
+        context->RecordReferencableEntity(this);
     }
     return 1;
 }

@@ -161,7 +161,7 @@ std::uint32_t RkDrwCurve::EstimatePointCount(const RkGraphicParameters& paramete
     }
     switch (curve->GetType()) {
         case RkgTypeBSplineCurve:
-            return static_cast<const RkgBSplineCurve&>(*curve).GetControlPoints().size;
+            return static_cast<const RkgBSplineCurve&>(*curve).GetPointCount();
         case RkgTypeLine:
             return 2;
         case RkgTypePolyline:

@@ -241,7 +241,7 @@ std::uint32_t RkCurve::SerializeContent(RkSerialization& stream) {
     const bool option = stream.IsBrepCompressed();
     const bool compress = option || (version >= kCompressedFlagVersion && HasNoSwapBody(*this));
     if (compress) {
-        const CompressionScales scales(stream, CurrentScale());
+        const CompressionScales scales(stream, GetScale());
         // The compressed writer writes Boolean true and the body, or nothing.
         if (WriteCompressedCurve(stream, *this) == 1) {
             return 1;

@@ -172,8 +172,8 @@ std::uint32_t RkCartesianTransformation3d::Deserialize(RkDeserialization& stream
     if (mirror != 0) {
         behaviour |= kRkTransformMirror;
     }
-    SetPlacementBits();
-    SetScaleBits(scale);
+    UpdateBehaviourFromPlacement();
+    UpdateBehaviourFromScale();
     DiscardInverse();
     return 1;
 }

@@ -77,7 +77,7 @@ std::uint32_t palvex::detail::FailTopoRead(RkDeserialization& stream, std::uint3
 }
 
 std::uint32_t palvex::detail::EndTopoEntity(RkDeserialization& stream, std::uint32_t code) {
-    return stream.ReadSchemaForType(code) != 0 ? 1 : PALVEX_TRACE_READ();
+    return stream.ReadEntityEnd(code) != 0 ? 1 : PALVEX_TRACE_READ();
 }
 
 std::uint32_t CreatePrcTopoItem(RkDeserialization& stream, RkgCountedPtr<RkTopoItem>& out) {

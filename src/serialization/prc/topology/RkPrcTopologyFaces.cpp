@@ -166,7 +166,7 @@ std::uint32_t RkFace::ReadPRC(RkDeserialization& stream) {
         SetLoop(i, read.data[i]);
     }
     outerLoopIndex = index;
-    if (static_cast<std::uint32_t>(index) == count && index >= 0 && AddSurfaceBoundaryLoop() != 0) {
+    if (static_cast<std::uint32_t>(index) == count && index >= 0 && CreateDomainOuterLoop() != 0) {
         // The record names a computed outer loop its surface cannot give.
         return FailRecord(stream);
     }
