@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "tessellation/compression/PrcCodedDoubleArray.h"
+#include "tessellation/compression/PrcNormalCoding.h"
 #include "tessellation/compression/PrcWordBitStream.h"
 #include "tessellation/compression/THuffman.h"
 
@@ -52,6 +54,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* rest = data + 2;
     const auto restSize = static_cast<std::uint32_t>(size - 2);
 
+    if ((mode & 3u) == 3u) {
+        // A coded double array in a plain section.
+        RkgDeserialization in(rest, restSize, 1);
+        PrcCodedDoubleArray array;
+        if (ReadCodedDoubleArray(array, in) != 0) {
+            PALVEX_FUZZ_CHECK(in.GetStatus() != 0);
+            PALVEX_FUZZ_CHECK(array.values.size == 0 && array.references.size == 0 && array.quantised.size == 0);
+            return 0;
+        }
+        PALVEX_FUZZ_CHECK(array.quantised.size == array.widths.size);
+        // Flag bits over the same bytes: bounded indices never read past them.
+        PrcByteBitStream flags;
+        for (std::uint32_t i = 0; i < restSize; ++i) {
+            flags.bytes.Append(rest[i]);
+        }
+        flags.lastBits = selector & 7u;
+        std::uint32_t index = 0;
+        std::uint64_t reads = 0;
+        while (ReadBoundedIndex(flags, selector, index) == 0) {
+            PALVEX_FUZZ_CHECK(++reads <= 8ull * restSize);
+        }
+        return 0;
+    }
     if ((mode & 1u) == 0) {
         // Raw words; the low five bits of the mode byte give the last word's bits.
         PrcWordBitStream bits;

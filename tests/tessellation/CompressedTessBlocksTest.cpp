@@ -441,7 +441,7 @@ TEST(PrcByteBitStream, NineBitsMakeTwoBytesAndTheTenthReadFails) {
         EXPECT_EQ(bit, i % 2);
     }
     EXPECT_EQ(ReadFlagBit(r, bit), -1);
-    for (const auto [maximum, width] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+    for (const auto& [maximum, width] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
              {0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 3}, {5, 4}, {8, 4}, {9, 5}}) {
         EXPECT_EQ(BoundedIndexWidth(maximum), width) << maximum;
     }

@@ -12,6 +12,8 @@
 class RkgSerialization;
 class RkgDeserialization;
 
+struct PrcMeshVertex;
+
 struct PALVEX_API PrcCodedDoubleArray {
     RkgArray<double> values;
     PrcWordBitStream reuseBits;
@@ -21,6 +23,10 @@ struct PALVEX_API PrcCodedDoubleArray {
     PrcWordBitStream widthBits;
     // Signed values held in u32.
     RkgArray<std::uint32_t> quantised;
+
+    // Forwards to DecodeCornerUV.
+    std::int32_t DecodeTriangle(PrcMeshVertex* a, PrcMeshVertex* b, PrcMeshVertex* d, std::uint32_t layers,
+                                std::uint32_t& indexCursor, std::uint32_t& valueCursor, RkgArray<double>& out);
 };
 
 // Second name of the same array.

@@ -165,6 +165,20 @@ std::int32_t PrcMeshEdge::GetSideAttributes(std::uint32_t t, std::uint16_t& styl
     return StyleAndColoursOfSide(*this, t, styleOut, colours, colours + 5);
 }
 
+std::int32_t PrcMeshEdge::SetSide(std::uint32_t t, std::uint32_t face, std::uint32_t loC, std::uint32_t hiC,
+                                  PrcUVNode* loList, PrcUVNode* hiList, std::uint16_t sideStyle,
+                                  const std::uint8_t* loCol, const std::uint8_t* hiCol) {
+    return SetEdgeSide(*this, t, face, loC, hiC, loList, hiList, sideStyle, loCol, hiCol);
+}
+
+std::int32_t PrcMeshEdge::SetTriangle(std::uint32_t t, std::uint32_t face, std::uint32_t loC, std::uint32_t hiC) {
+    return SetEdgeSideIndices(*this, t, face, loC, hiC);
+}
+
+void PrcMeshEdge::GetTriangles(std::uint32_t out[2]) const {
+    GetEdgeTriangles(*this, out);
+}
+
 void GetEdgeTriangles(const PrcMeshEdge& e, std::uint32_t out[2]) {
     out[0] = e.triangle[0];
     out[1] = e.triangle[1];

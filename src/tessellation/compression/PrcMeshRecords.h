@@ -13,6 +13,7 @@
 #include "tessellation/compression/PrcPt.h"
 
 struct PrcMeshEdge;
+struct PrcByteBitStream;
 
 constexpr std::uint32_t kPrcNone = 0xFFFFFFFFu;
 constexpr std::uint32_t kPrcPoolBlockSize = 500;
@@ -61,6 +62,13 @@ struct PALVEX_API PrcMeshVertex {
     std::uint32_t index = kPrcNone;
     std::uint8_t visited = 0;          // emitted
     std::uint8_t detached = 0;         // spare flag
+
+    // Forwards to EncodeVertexNormal and DecodeVertexNormal on the embedded node.
+    std::int32_t CodeNormal(std::uint32_t t, const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt& n,
+                            PrcByteBitStream& bits, RkgArray<std::uint16_t>& codes, PrcPt& out);
+    std::int32_t DecodeNormal(std::uint32_t t, const PrcPt& p0, const PrcPt& p1, const PrcPt& p2,
+                              PrcByteBitStream& bits, const std::uint16_t*& cursor, const std::uint16_t* end,
+                              PrcPt& out);
 };
 
 // Colour of one corner: has-alpha flag, red, green, blue, alpha.
@@ -85,6 +93,12 @@ struct PALVEX_API PrcMeshEdge {
     std::int32_t GetRegion(std::uint32_t t, std::uint32_t& out) const;
     // Style and the lo then hi colour of that side (side 0 tested first).
     std::int32_t GetSideAttributes(std::uint32_t t, std::uint16_t& styleOut, std::uint8_t colours[10]) const;
+    // Forwards to SetEdgeSide, SetEdgeSideIndices and GetEdgeTriangles.
+    std::int32_t SetSide(std::uint32_t t, std::uint32_t face, std::uint32_t loC, std::uint32_t hiC, PrcUVNode* loList,
+                         PrcUVNode* hiList, std::uint16_t sideStyle, const std::uint8_t* loCol,
+                         const std::uint8_t* hiCol);
+    std::int32_t SetTriangle(std::uint32_t t, std::uint32_t face, std::uint32_t loC, std::uint32_t hiC);
+    void GetTriangles(std::uint32_t out[2]) const;
 };
 
 // Block chain of one record kind.

@@ -595,3 +595,19 @@ std::int32_t IsCreaseEdge(PrcMeshEdge& edge, const RkgArray<PrcPt>& normals, con
     out = 0;
     return 0;
 }
+
+std::int32_t PrcByteBitStream::ReadIndex(std::uint32_t maximum, std::uint32_t& out) {
+    return ReadBoundedIndex(*this, maximum, out);
+}
+
+std::int32_t PrcMeshVertex::CodeNormal(std::uint32_t t, const PrcPt& p0, const PrcPt& p1, const PrcPt& p2,
+                                       const PrcPt& n, PrcByteBitStream& bits, RkgArray<std::uint16_t>& codes,
+                                       PrcPt& out) {
+    return EncodeVertexNormal(normal, t, p0, p1, p2, n, bits, codes, out);
+}
+
+std::int32_t PrcMeshVertex::DecodeNormal(std::uint32_t t, const PrcPt& p0, const PrcPt& p1, const PrcPt& p2,
+                                         PrcByteBitStream& bits, const std::uint16_t*& cursor,
+                                         const std::uint16_t* end, PrcPt& out) {
+    return DecodeVertexNormal(normal, t, p0, p1, p2, bits, cursor, end, out);
+}

@@ -52,6 +52,9 @@ struct PALVEX_API PrcByteBitStream {
     // Bits used in the last byte, 0 when it is full.
     std::uint32_t lastBits = 0;
     std::uint8_t* current = nullptr;
+
+    // Forwards to ReadBoundedIndex.
+    std::int32_t ReadIndex(std::uint32_t maximum, std::uint32_t& out);
 };
 using PrcBitArray = PrcByteBitStream;
 

@@ -228,3 +228,9 @@ std::int32_t DecodeCornerUV(PrcCodedDoubleArray& array, PrcMeshVertex* a, PrcMes
     }
     return 0;
 }
+
+std::int32_t PrcCodedDoubleArray::DecodeTriangle(PrcMeshVertex* a, PrcMeshVertex* b, PrcMeshVertex* d,
+                                                 std::uint32_t layers, std::uint32_t& indexCursor,
+                                                 std::uint32_t& valueCursor, RkgArray<double>& out) {
+    return DecodeCornerUV(*this, a, b, d, layers, indexCursor, valueCursor, out);
+}
