@@ -1,0 +1,613 @@
+#include "tessellation/compression/PrcNormalCoding.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kHalfPi = kPi / 2;
+
+struct QuantisationSettings {
+    std::uint32_t bits = 10;
+    std::uint32_t codeMax = 1023;
+    double step = kHalfPi / 1023;
+    double tolerance = kHalfPi / 1023 * 1.4142135623730951;
+};
+QuantisationSettings settings;
+
+std::uint16_t QuantiseAngle(double a, std::uint32_t m) {
+    const double magnitude = std::fabs(a);
+    double q = std::trunc(magnitude * m / kHalfPi);
+    if (std::fabs(q * kHalfPi / m - magnitude) > std::fabs((q + 1) * kHalfPi / m - magnitude)) {
+        q = q + 1;
+    }
+    return static_cast<std::uint16_t>(q);
+}
+
+// The corner normal of a vertex in a triangle beside the edge, by corner index.
+bool CornerNormal(const PrcMeshEdge& e, const PrcMeshVertex* v, std::uint32_t t, const RkgArray<PrcPt>& normals,
+                  PrcPt& out) {
+    std::uint32_t corner = 0;
+    if (CornerOfVertex(e, v, t, corner) != 0 || corner >= normals.size) {
+        return false;
+    }
+    out = normals.data[corner];
+    return true;
+}
+
+}  // namespace
+
+std::int32_t SetNormalQuantisationBits(std::int8_t b) {
+    settings.bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(b));
+    settings.codeMax = (std::uint32_t{1} << (settings.bits % 32)) - 1;
+    settings.step = kHalfPi / settings.codeMax;
+    settings.tolerance = settings.step * std::sqrt(2.0);
+    return 0;
+}
+
+std::uint32_t GetNormalQuantisationBits() { return settings.bits; }
+std::uint32_t GetNormalCodeMax() { return (std::uint32_t{1} << (settings.bits % 32)) - 1; }
+double GetNormalAngleStep() { return settings.step; }
+double GetNormalMatchTolerance() { return settings.tolerance; }
+
+std::int32_t AngleBetween(const PrcPt& a, const PrcPt& b, double& out) {
+    const double la = VectorLength(a);
+    const double lb = VectorLength(b);
+    if (!(la >= kPrcShortestVector) || !(lb >= kPrcShortestVector)) {
+        return -1;
+    }
+    double c = PrcPt::Dot(a / la, b / lb);
+    if (c > 0.999999999999) {
+        c = 1.0;
+    } else if (c < -0.999999999999) {
+        c = -1.0;
+    }
+    out = std::acos(c);
+    return 0;
+}
+
+std::int32_t BuildFallbackFrame(const PrcPt& x, PrcPt& y, PrcPt& z) {
+    PrcPt copy = x;
+    if (copy.Normalize() != 0) {
+        return -1;
+    }
+    y = PrcPt(0, 1, 0);
+    z = Cross(copy, y);
+    if (PrcPt::Dot(z, z) < 1e-12) {
+        y = PrcPt(0, 0, 1);
+        z = Cross(copy, y);
+        if (PrcPt::Dot(z, z) < 1e-12) {
+            return -1;
+        }
+    }
+    z.Normalize();
+    return 0;
+}
+
+std::int32_t BuildTriangleFrame(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt* n,
+                                const std::uint8_t* flipIn, PrcPt& x, PrcPt& y, PrcPt& z, std::uint8_t& flipOut) {
+    if (n == nullptr && flipIn == nullptr) {
+        return -1;
+    }
+    PrcPt e1 = p1 - p0;
+    PrcPt e2 = p2 - p0;
+    PrcPt e3 = p2 - p1;
+    if (e1.Normalize() != 0 || e2.Normalize() != 0 || e3.Normalize() != 0) {
+        return -1;
+    }
+    double a0 = 0;
+    double a1 = 0;
+    double a2 = 0;
+    AngleBetween(e1, e2, a0);
+    AngleBetween(e3, -e1, a1);
+    AngleBetween(-e2, -e3, a2);
+    const double d0 = std::fabs(std::fabs(a0) - kHalfPi);
+    const double d1 = std::fabs(std::fabs(a1) - kHalfPi);
+    const double d2 = std::fabs(std::fabs(a2) - kHalfPi);
+    if (d0 < d1 && d0 < d2) {
+        x = e1;
+        z = Cross(e1, e2);
+    } else if (d2 <= d1) {
+        x = -e2;
+        z = Cross(e2, e3);
+    } else {
+        x = e3;
+        z = Cross(-e3, e1);
+    }
+    if (z.Normalize() != 0 && BuildFallbackFrame(x, y, z) != 0) {
+        return -1;
+    }
+    if (n != nullptr) {
+        if (PrcPt::Dot(z, *n) >= 0) {
+            flipOut = 0;
+        } else {
+            z = -z;
+            flipOut = 1;
+        }
+    } else {
+        flipOut = *flipIn;
+        if (flipOut == 1) {
+            z = -z;
+        }
+    }
+    y = Cross(z, x);
+    if (y.Normalize() != 0 && BuildFallbackFrame(x, y, z) != 0) {
+        return -1;
+    }
+    return 0;
+}
+
+std::int32_t ComputeNormalAngles(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt& n, double& azimuth,
+                                 double& elevation, std::uint32_t& signBits, std::uint8_t& flip) {
+    PrcPt x;
+    PrcPt y;
+    PrcPt z;
+    if (BuildTriangleFrame(p0, p1, p2, &n, nullptr, x, y, z, flip) != 0) {
+        return -1;
+    }
+    double cz = PrcPt::Dot(n, z);
+    if (cz > 1.0 || cz < 0.0) {
+        cz = 1.0;
+    }
+    double e = std::asin(cz);
+    PrcPt t = n - cz * z;
+    t.Normalize();
+    signBits = 0;
+    if (PrcPt::Dot(t, x) < 0) {
+        signBits |= 1u;
+    }
+    if (PrcPt::Dot(t, y) < 0) {
+        signBits |= 2u;
+    }
+    double cy = PrcPt::Dot(t, y);
+    cy = cy > 1.0 ? 1.0 : (cy < -1.0 ? -1.0 : cy);
+    double a = std::asin(std::fabs(cy));
+    a = a < 0 ? 0 : (a > kHalfPi ? kHalfPi : a);
+    e = e < 0 ? 0 : (e > kHalfPi ? kHalfPi : e);
+    if (std::fabs(std::fabs(e) - kHalfPi) <= GetNormalAngleStep()) {
+        a = 0;
+    }
+    azimuth = a;
+    elevation = e;
+    return 0;
+}
+
+std::int32_t QuantiseNormalAngles(const double& azimuth, const double& elevation, std::uint16_t& qa,
+                                  std::uint16_t& qb) {
+    const std::uint32_t m = GetNormalCodeMax();
+    qb = QuantiseAngle(elevation, m);
+    qa = QuantiseAngle(azimuth, m);
+    return 0;
+}
+
+std::int32_t DequantiseNormalAngles(std::uint16_t qa, std::uint16_t qb, double& azimuth, double& elevation) {
+    const std::uint32_t m = GetNormalCodeMax();
+    azimuth = qa * kHalfPi / m;
+    elevation = qb * kHalfPi / m;
+    return 0;
+}
+
+std::int32_t ReconstructNormal(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, std::uint8_t flip,
+                               std::uint32_t signBits, std::uint16_t qa, std::uint16_t qb, PrcPt& out) {
+    PrcPt x;
+    PrcPt y;
+    PrcPt z;
+    std::uint8_t flipOut = 0;
+    if (BuildTriangleFrame(p0, p1, p2, nullptr, &flip, x, y, z, flipOut) != 0 || flipOut != flip) {
+        return -1;
+    }
+    double a = 0;
+    double e = 0;
+    DequantiseNormalAngles(qa, qb, a, e);
+    double cx = SeriesCos(a) * SeriesCos(e);
+    double cy = SeriesSin(a) * SeriesCos(e);
+    const double cz = SeriesSin(e);
+    if ((signBits & 1u) != 0) {
+        cx = -cx;
+    }
+    if ((signBits & 2u) != 0) {
+        cy = -cy;
+    }
+    PrcPt n = (cx * x + cy * y) + cz * z;
+    n.Normalize();
+    out = n;
+    return 0;
+}
+
+double SeriesSin(double x) {
+    if (x == 0) {
+        return 0;
+    }
+    while (x > kPi) {
+        x = x - 2 * kPi;
+    }
+    while (x < -kPi) {
+        x = x + 2 * kPi;
+    }
+    bool negate = false;
+    if (x < 0) {
+        x = -x;
+        negate = true;
+    }
+    if (x > kHalfPi) {
+        x = kPi - x;
+    }
+    double r = 0;
+    if (x <= kPi / 4) {
+        const double t = x * x * x;
+        r = x - t / 6 + t * (x * x) / 120 - t * (x * x * x * x) / 5040;
+    } else {
+        r = SeriesCos(kHalfPi - x);
+    }
+    return negate ? -r : r;
+}
+
+double SeriesCos(double x) {
+    if (x == 0) {
+        return 1;
+    }
+    while (x > kPi) {
+        x = x - 2 * kPi;
+    }
+    while (x < -kPi) {
+        x = x + 2 * kPi;
+    }
+    x = std::fabs(x);
+    bool negate = false;
+    if (x > kHalfPi) {
+        x = kPi - x;
+        negate = true;
+    }
+    double r = 0;
+    if (x <= kPi / 4) {
+        const double x2 = x * x;
+        r = 1 - x2 / 2 + x2 * x2 / 24 - x2 * x2 * x2 / 720;
+    } else {
+        r = SeriesSin(kHalfPi - x);
+    }
+    return negate ? -r : r;
+}
+
+void WriteFlagBit(PrcByteBitStream& stream, std::uint8_t bit) {
+    if (stream.bitPos == 0) {
+        stream.bytes.Append(0);
+        stream.current = stream.bytes.data + stream.byteIndex;
+    }
+    if (bit != 0) {
+        *stream.current |= static_cast<std::uint8_t>(1u << stream.bitPos);
+    }
+    if (++stream.bitPos == 8) {
+        stream.bitPos = 0;
+        ++stream.byteIndex;
+    }
+    stream.lastBits = stream.bitPos;
+}
+
+std::int32_t ReadFlagBit(PrcByteBitStream& stream, std::uint8_t& out) {
+    const std::uint64_t read = stream.bitPos + std::uint64_t{8} * stream.byteIndex;
+    const std::uint64_t size = stream.bytes.size;
+    const std::uint64_t held = stream.lastBits == 0 || size == 0 ? 8 * size : stream.lastBits + 8 * size - 8;
+    if (read >= held) {
+        return -1;
+    }
+    if (stream.bitPos == 0 || stream.current == nullptr) {
+        stream.current = stream.bytes.data + stream.byteIndex;
+    }
+    out = (*stream.current >> stream.bitPos) & 1u;
+    if (++stream.bitPos == 8) {
+        stream.bitPos = 0;
+        ++stream.byteIndex;
+    }
+    return 0;
+}
+
+std::uint32_t BoundedIndexWidth(std::uint32_t maximum) {
+    std::uint32_t n = 1;
+    std::uint64_t p = 1;
+    while (maximum > p) {
+        p *= 2;
+        ++n;
+    }
+    return n;
+}
+
+std::int32_t WriteBoundedIndex(PrcByteBitStream& stream, const std::uint32_t& value, const std::uint32_t& maximum) {
+    const std::uint32_t n = BoundedIndexWidth(maximum);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        WriteFlagBit(stream, (value >> i) & 1u);
+    }
+    return 0;
+}
+
+std::int32_t ReadBoundedIndex(PrcByteBitStream& stream, std::uint32_t maximum, std::uint32_t& out) {
+    const std::uint32_t n = BoundedIndexWidth(maximum);
+    out = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint8_t bit = 0;
+        if (ReadFlagBit(stream, bit) != 0) {
+            return -1;
+        }
+        out |= std::uint32_t{bit} << i;
+    }
+    return 0;
+}
+
+namespace {
+
+// Codes n into the node: angles, codes, the rebuilt normal.
+bool CodeInto(PrcNormalNode& target, const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt& n,
+              std::uint8_t& flip, std::uint32_t& signs, std::uint16_t& qa, std::uint16_t& qb) {
+    double a = 0;
+    double e = 0;
+    if (ComputeNormalAngles(p0, p1, p2, n, a, e, signs, flip) != 0) {
+        return false;
+    }
+    QuantiseNormalAngles(a, e, qa, qb);
+    return ReconstructNormal(p0, p1, p2, flip, signs, qa, qb, target.normal) == 0;
+}
+
+void WriteCodedBits(PrcByteBitStream& bits, std::uint8_t flip, std::uint32_t signs) {
+    WriteFlagBit(bits, flip);
+    WriteFlagBit(bits, signs & 1u);
+    WriteFlagBit(bits, (signs >> 1) & 1u);
+}
+
+bool ReadCoded(PrcNormalNode& target, const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, PrcByteBitStream& bits,
+               const std::uint16_t*& cursor, const std::uint16_t* end) {
+    std::uint8_t flip = 0;
+    std::uint8_t s0 = 0;
+    std::uint8_t s1 = 0;
+    if (ReadFlagBit(bits, flip) != 0 || ReadFlagBit(bits, s0) != 0 || ReadFlagBit(bits, s1) != 0) {
+        return false;
+    }
+    if (cursor == nullptr || end - cursor < 2) {
+        return false;
+    }
+    const std::uint16_t qa = cursor[0];
+    const std::uint16_t qb = cursor[1];
+    cursor += 2;
+    target.flipFlag = flip;
+    return ReconstructNormal(p0, p1, p2, flip, s0 | (std::uint32_t{s1} << 1), qa, qb, target.normal) == 0;
+}
+
+PrcNormalNode* LastOfChain(PrcNormalNode& node) {
+    PrcNormalNode* last = &node;
+    while (last->next != nullptr) {
+        last = last->next;
+    }
+    return last;
+}
+
+}  // namespace
+
+std::int32_t EncodeVertexNormal(PrcNormalNode& node, std::uint32_t t, const PrcPt& p0, const PrcPt& p1,
+                                const PrcPt& p2, const PrcPt& n, PrcByteBitStream& bits,
+                                RkgArray<std::uint16_t>& codes, PrcPt& out) {
+    std::uint8_t flip = 0;
+    std::uint32_t signs = 0;
+    std::uint16_t qa = 0;
+    std::uint16_t qb = 0;
+    if (node.severalNormals == 0 || node.ownerTriangle == kPrcNone) {
+        if (node.ownerTriangle != kPrcNone) {
+            out = node.normal;
+            return 0;
+        }
+        if (node.severalNormals != 0) {
+            node.next = nullptr;
+            node.previous = nullptr;
+        }
+        node.ownerTriangle = t;
+        node.coded = 1;
+        if (!CodeInto(node, p0, p1, p2, n, flip, signs, qa, qb)) {
+            return -1;
+        }
+        node.flipFlag = flip;
+        WriteFlagBit(bits, node.severalNormals != 0 ? 1 : 0);
+        WriteCodedBits(bits, flip, signs);
+        codes.Append(qa);
+        codes.Append(qb);
+        out = node.normal;
+        return 0;
+    }
+    std::uint32_t primaryCount = 0;
+    std::int64_t matchIndex = -1;
+    const PrcNormalNode* match = nullptr;
+    for (const PrcNormalNode* at = &node; at != nullptr; at = at->next) {
+        if (at->referenceIndex != kPrcNone) {
+            continue;
+        }
+        ++primaryCount;
+        if (match != nullptr) {
+            ++matchIndex;
+        }
+        double angle = 0;
+        if (AngleBetween(n, at->normal, angle) != 0) {
+            return -1;
+        }
+        if (angle < GetNormalMatchTolerance()) {
+            match = at;
+            matchIndex = 0;
+        }
+    }
+    PrcMeshRecordPool* pools = GetCurrentMeshPools();
+    PrcNormalNode* added = nullptr;
+    if (pools == nullptr || pools->AllocNormalNode(added) != 0) {
+        return -1;
+    }
+    PrcNormalNode* last = LastOfChain(node);
+    added->previous = last;
+    added->next = nullptr;
+    last->next = added;
+    added->ownerTriangle = t;
+    added->coded = 1;
+    added->flipFlag = 0;
+    added->severalNormals = 1;
+    WriteFlagBit(bits, match != nullptr ? 1 : 0);
+    if (match != nullptr) {
+        added->normal = match->normal;
+        added->referenceIndex = static_cast<std::uint32_t>(matchIndex);
+        const std::uint32_t index = added->referenceIndex;
+        const std::uint32_t maximum = primaryCount - 1;
+        WriteBoundedIndex(bits, index, maximum);
+        out = added->normal;
+        return 0;
+    }
+    if (!CodeInto(*added, p0, p1, p2, n, flip, signs, qa, qb)) {
+        return -1;
+    }
+    added->flipFlag = flip;
+    WriteCodedBits(bits, flip, signs);
+    codes.Append(qa);
+    codes.Append(qb);
+    out = added->normal;
+    return 0;
+}
+
+std::int32_t DecodeVertexNormal(PrcNormalNode& node, std::uint32_t t, const PrcPt& p0, const PrcPt& p1,
+                                const PrcPt& p2, PrcByteBitStream& bits, const std::uint16_t*& cursor,
+                                const std::uint16_t* end, PrcPt& out) {
+    if (node.ownerTriangle == kPrcNone) {
+        std::uint8_t several = 0;
+        if (ReadFlagBit(bits, several) != 0) {
+            return -1;
+        }
+        node.severalNormals = several;
+        node.coded = 1;
+        node.ownerTriangle = t;
+        if (!ReadCoded(node, p0, p1, p2, bits, cursor, end)) {
+            return -1;
+        }
+        out = node.normal;
+        return 0;
+    }
+    if (node.severalNormals == 0) {
+        out = node.normal;
+        return 0;
+    }
+    std::uint8_t found = 0;
+    if (ReadFlagBit(bits, found) != 0) {
+        return -1;
+    }
+    std::uint32_t primaryCount = 0;
+    for (const PrcNormalNode* at = &node; at != nullptr; at = at->next) {
+        primaryCount += at->referenceIndex == kPrcNone ? 1 : 0;
+    }
+    PrcMeshRecordPool* pools = GetCurrentMeshPools();
+    PrcNormalNode* added = nullptr;
+    if (pools == nullptr || pools->AllocNormalNode(added) != 0) {
+        return -1;
+    }
+    PrcNormalNode* last = LastOfChain(node);
+    added->previous = last;
+    added->next = nullptr;
+    last->next = added;
+    added->ownerTriangle = t;
+    added->coded = 1;
+    added->severalNormals = 1;
+    if (found == 0) {
+        if (!ReadCoded(*added, p0, p1, p2, bits, cursor, end)) {
+            return -1;
+        }
+        out = added->normal;
+        return 0;
+    }
+    std::uint32_t index = 0;
+    if (ReadBoundedIndex(bits, primaryCount - 1, index) != 0) {
+        return -1;
+    }
+    added->referenceIndex = index;
+    // Walk back past index + 1 primaries: the last one passed supplies the normal.
+    std::uint32_t passed = 0;
+    const PrcNormalNode* at = added->previous;
+    for (; at != nullptr; at = at->previous) {
+        if (at->referenceIndex == kPrcNone && ++passed == index + 1) {
+            break;
+        }
+    }
+    if (at == nullptr) {
+        return -1;
+    }
+    added->normal = at->normal;
+    out = added->normal;
+    return 0;
+}
+
+std::int32_t MarkSeveralNormals(PrcMeshVertex& vertex, const RkgArray<PrcPt>& normals) {
+    bool haveReference = false;
+    PrcPt reference{0, 0, 0};
+    bool stopped = false;
+    for (const PrcEdgeLink* link = &vertex.edges; link != nullptr && link->edge != nullptr && !stopped;
+         link = link->next) {
+        const PrcMeshEdge& e = *link->edge;
+        for (int side = 0; side < 2 && !stopped; ++side) {
+            if (e.triangle[side] == kPrcNone) {
+                continue;
+            }
+            PrcPt corner;
+            if (!CornerNormal(e, &vertex, e.triangle[side], normals, corner)) {
+                return -1;
+            }
+            if (!haveReference) {
+                reference = corner;
+                haveReference = true;
+                continue;
+            }
+            double angle = 0;
+            if (AngleBetween(reference, corner, angle) != 0) {
+                return -1;
+            }
+            stopped = angle > GetNormalMatchTolerance();
+        }
+    }
+    vertex.normal.severalNormals = stopped ? 1 : 0;
+    return 0;
+}
+
+std::int32_t IsCreaseEdge(PrcMeshEdge& edge, const RkgArray<PrcPt>& normals, const double* degrees,
+                          std::uint8_t& out) {
+    if ((edge.flags & 2u) != 0) {
+        out = (edge.flags & 4u) != 0 ? 1 : 0;
+        return 0;
+    }
+    edge.flags |= 2u;
+    if (edge.triangle[0] == kPrcNone || edge.triangle[1] == kPrcNone) {
+        edge.flags |= 4u;
+        out = 1;
+        return 0;
+    }
+    const double threshold = (degrees != nullptr ? *degrees : 0.0) * kPi / 180;
+    for (PrcMeshVertex* end : {edge.lo, edge.hi}) {
+        PrcPt n1;
+        PrcPt n0;
+        double angle = 0;
+        if (!CornerNormal(edge, end, edge.triangle[1], normals, n1) ||
+            !CornerNormal(edge, end, edge.triangle[0], normals, n0) || AngleBetween(n1, n0, angle) != 0) {
+            edge.flags |= 4u;
+            return -1;
+        }
+        if (std::fabs(angle) > threshold) {
+            edge.flags |= 4u;
+            out = 1;
+            return 0;
+        }
+    }
+    out = 0;
+    return 0;
+}
+
+std::int32_t PrcByteBitStream::ReadIndex(std::uint32_t maximum, std::uint32_t& out) {
+    return ReadBoundedIndex(*this, maximum, out);
+}
+
+std::int32_t PrcMeshVertex::CodeNormal(std::uint32_t t, const PrcPt& p0, const PrcPt& p1, const PrcPt& p2,
+                                       const PrcPt& n, PrcByteBitStream& bits, RkgArray<std::uint16_t>& codes,
+                                       PrcPt& out) {
+    return EncodeVertexNormal(normal, t, p0, p1, p2, n, bits, codes, out);
+}
+
+std::int32_t PrcMeshVertex::DecodeNormal(std::uint32_t t, const PrcPt& p0, const PrcPt& p1, const PrcPt& p2,
+                                         PrcByteBitStream& bits, const std::uint16_t*& cursor,
+                                         const std::uint16_t* end, PrcPt& out) {
+    return DecodeVertexNormal(normal, t, p0, p1, p2, bits, cursor, end, out);
+}

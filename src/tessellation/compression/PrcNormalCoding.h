@@ -1,0 +1,81 @@
+#pragma once
+// Normals of the compressed 3D tessellation: a corner normal is two angles in
+// the triangle's own frame, quantised to b-bit codes, plus sign and flip bits;
+// per vertex a chain of normals lets corners reuse an earlier one by index.
+// Writer and reader must compute the frames, series and lengths bit for bit
+// alike, so these numerics are part of the format (built without contraction).
+
+#include <cstdint>
+
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "tessellation/compression/PrcMeshRecords.h"
+#include "tessellation/compression/PrcPt.h"
+
+// Process-wide quantisation settings (one run at a time).
+PALVEX_API std::int32_t SetNormalQuantisationBits(std::int8_t b);
+PALVEX_API std::uint32_t GetNormalQuantisationBits();
+PALVEX_API std::uint32_t GetNormalCodeMax();
+PALVEX_API double GetNormalAngleStep();
+PALVEX_API double GetNormalMatchTolerance();
+inline std::uint32_t GetNormalAngleBits() { return GetNormalQuantisationBits(); }
+
+PALVEX_API std::int32_t AngleBetween(const PrcPt& a, const PrcPt& b, double& out);
+PALVEX_API std::int32_t BuildFallbackFrame(const PrcPt& x, PrcPt& y, PrcPt& z);
+// N or flipIn must be given; 0 or -1.
+PALVEX_API std::int32_t BuildTriangleFrame(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt* n,
+                                           const std::uint8_t* flipIn, PrcPt& x, PrcPt& y, PrcPt& z,
+                                           std::uint8_t& flipOut);
+inline std::int32_t BuildNormalFrame(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt* n,
+                                     const std::uint8_t* flipIn, PrcPt& x, PrcPt& y, PrcPt& z, std::uint8_t& flipOut) {
+    return BuildTriangleFrame(p0, p1, p2, n, flipIn, x, y, z, flipOut);
+}
+PALVEX_API std::int32_t ComputeNormalAngles(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt& n,
+                                            double& azimuth, double& elevation, std::uint32_t& signBits,
+                                            std::uint8_t& flip);
+PALVEX_API std::int32_t QuantiseNormalAngles(const double& azimuth, const double& elevation, std::uint16_t& qa,
+                                             std::uint16_t& qb);
+PALVEX_API std::int32_t DequantiseNormalAngles(std::uint16_t qa, std::uint16_t qb, double& azimuth, double& elevation);
+inline std::int32_t DecodeNormalAngles(std::uint16_t qa, std::uint16_t qb, double& azimuth, double& elevation) {
+    return DequantiseNormalAngles(qa, qb, azimuth, elevation);
+}
+PALVEX_API std::int32_t ReconstructNormal(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, std::uint8_t flip,
+                                          std::uint32_t signBits, std::uint16_t qa, std::uint16_t qb, PrcPt& out);
+PALVEX_API double SeriesSin(double x);
+PALVEX_API double SeriesCos(double x);
+
+// The flag bits of the normal coding, least significant bit of a byte first.
+struct PALVEX_API PrcByteBitStream {
+    RkgArray<std::uint8_t> bytes;
+    std::uint32_t bitPos = 0;
+    std::uint32_t byteIndex = 0;
+    // Bits used in the last byte, 0 when it is full.
+    std::uint32_t lastBits = 0;
+    std::uint8_t* current = nullptr;
+
+    // Forwards to ReadBoundedIndex.
+    std::int32_t ReadIndex(std::uint32_t maximum, std::uint32_t& out);
+};
+using PrcBitArray = PrcByteBitStream;
+
+PALVEX_API void WriteFlagBit(PrcByteBitStream& stream, std::uint8_t bit);
+PALVEX_API std::int32_t ReadFlagBit(PrcByteBitStream& stream, std::uint8_t& out);
+// n bits for the maximum: 1 for 0 or 1, 2 for 2, 3 for 3..4, 4 for 5..8.
+PALVEX_API std::uint32_t BoundedIndexWidth(std::uint32_t maximum);
+PALVEX_API std::int32_t WriteBoundedIndex(PrcByteBitStream& stream, const std::uint32_t& value,
+                                          const std::uint32_t& maximum);
+PALVEX_API std::int32_t ReadBoundedIndex(PrcByteBitStream& stream, std::uint32_t maximum, std::uint32_t& out);
+
+// Codes the corner normal N of triangle t at the vertex whose embedded node
+// is given; out is the normal the reader will rebuild.
+PALVEX_API std::int32_t EncodeVertexNormal(PrcNormalNode& node, std::uint32_t t, const PrcPt& p0, const PrcPt& p1,
+                                           const PrcPt& p2, const PrcPt& n, PrcByteBitStream& bits,
+                                           RkgArray<std::uint16_t>& codes, PrcPt& out);
+// Mirror of the encode; -1 when bits or codes run out or a reference names
+// no earlier normal.
+PALVEX_API std::int32_t DecodeVertexNormal(PrcNormalNode& node, std::uint32_t t, const PrcPt& p0, const PrcPt& p1,
+                                           const PrcPt& p2, PrcByteBitStream& bits, const std::uint16_t*& cursor,
+                                           const std::uint16_t* end, PrcPt& out);
+PALVEX_API std::int32_t MarkSeveralNormals(PrcMeshVertex& vertex, const RkgArray<PrcPt>& normals);
+PALVEX_API std::int32_t IsCreaseEdge(PrcMeshEdge& edge, const RkgArray<PrcPt>& normals, const double* degrees,
+                                     std::uint8_t& out);

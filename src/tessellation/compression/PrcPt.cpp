@@ -1,0 +1,80 @@
+#include "tessellation/compression/PrcPt.h"
+
+#include <bit>
+#include <cmath>
+
+double VectorLength(const PrcPt& v) {
+    const auto f = static_cast<float>(v.x * v.x + v.y * v.y + v.z * v.z);
+    const double dividend = f;
+    const auto bits = std::bit_cast<std::uint32_t>(f);
+    const std::uint32_t e = (bits >> 23) & 0xFFu;
+    float guess = f;
+    if (e > 127) {
+        const std::uint32_t halved = ((e - 127) / 2) + 127;
+        guess = std::bit_cast<float>((bits & 0x807FFFFFu) | (halved << 23));
+    }
+    double g = guess;
+    for (int i = 0; i < 100; ++i) {
+        const double next = 0.5 * (g + dividend / g);
+        if (next == g) {
+            return next;
+        }
+        g = next;
+    }
+    return -1.0;
+}
+
+double PrcPt::Length(const PrcPt& a) {
+    return VectorLength(a);
+}
+
+std::int32_t PrcPt::Normalize() {
+    const double length = VectorLength(*this);
+    if (!(length >= kPrcShortestVector)) {
+        return -1;
+    }
+    x /= length;
+    y /= length;
+    z /= length;
+    return 0;
+}
+
+void PrcPt::Quantize(const PrcPt& source, double step) {
+    x = palvex::detail::RoundToMultiple(source.x, step);
+    y = palvex::detail::RoundToMultiple(source.y, step);
+    z = palvex::detail::RoundToMultiple(source.z, step);
+}
+
+std::int32_t PrcPt::BuildFrame(PrcPt& u, PrcPt& w) const {
+    PrcPt d = *this;
+    if (d.Normalize() != 0) {
+        return -1;
+    }
+    u = PrcPt(0, 1, 0);
+    w = Cross(d, u);
+    if (w.Normalize() != 0) {
+        u = PrcPt(1, 0, 0);
+        w = Cross(d, u);
+        if (w.Normalize() != 0) {
+            return -1;
+        }
+    }
+    u = Cross(w, d);
+    return u.Normalize() == 0 ? 0 : -1;
+}
+
+namespace palvex::detail {
+
+double RoundToMultiple(double v, double step) {
+    const double q = std::fabs(v / step);
+    if (!(q <= 4294967295.0)) {
+        return v;
+    }
+    double n = std::floor(q);
+    if (!(std::fabs((n + 1) - q) > std::fabs(n - q))) {
+        n = n + 1;
+    }
+    return v > 0 ? n * step : -n * step;
+}
+
+}  // namespace palvex::detail

@@ -1,0 +1,64 @@
+#pragma once
+// The value types of the compressed 3D tessellation: a 3D vector of doubles
+// with its algebra, and the analysed mesh's point. Plain data, so their
+// arrays grow by byte copies.
+
+#include <cstdint>
+
+#include "rkgeom/core/RkgDefs.h"
+
+struct PALVEX_API PrcPt {
+    double x;
+    double y;
+    double z;
+
+    PrcPt() = default;
+    constexpr PrcPt(double px, double py, double pz) : x(px), y(py), z(pz) {}
+
+    static double Dot(const PrcPt& a, const PrcPt& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+    PrcPt& Assign(const PrcPt& a) {
+        if (&a != this) {
+            x = a.x;
+            y = a.y;
+            z = a.z;
+        }
+        return *this;
+    }
+    // VectorLength: -1.0 when its iteration does not settle.
+    static double Length(const PrcPt& a);
+    // 0, or -1 (unchanged) below the single-precision epsilon.
+    std::int32_t Normalize();
+    // Each coordinate of source rounded to a multiple of step.
+    void Quantize(const PrcPt& source, double step);
+    // This is the direction d: w ⊥ d and u = w × d, unit; 0 or -1.
+    std::int32_t BuildFrame(PrcPt& u, PrcPt& w) const;
+};
+
+inline PrcPt operator+(const PrcPt& a, const PrcPt& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline PrcPt operator-(const PrcPt& a, const PrcPt& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline PrcPt operator*(double s, const PrcPt& a) { return {s * a.x, s * a.y, s * a.z}; }
+inline PrcPt operator*(const PrcPt& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+inline PrcPt operator/(const PrcPt& a, double s) { return {a.x / s, a.y / s, a.z / s}; }
+inline PrcPt operator-(const PrcPt& a) { return {-a.x, -a.y, -a.z}; }
+inline PrcPt Cross(const PrcPt& a, const PrcPt& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+struct PALVEX_API PrcTessPt : PrcPt {
+    // Twice the point's index in the tessellation, set by the analysis.
+    std::uint32_t tag;
+    std::uint8_t mark = 0;
+};
+
+// The single-precision epsilon: shorter vectors do not normalise.
+constexpr double kPrcShortestVector = 1.1920928955078125e-7;
+
+// The format's square root of a float-rounded sum of squares: the reader
+// rebuilds the writer's normals from it bit for bit.
+PALVEX_API double VectorLength(const PrcPt& v);
+
+namespace palvex::detail {
+// q = |v / step|; beyond 4294967295 steps v unchanged; halves up in magnitude;
+// n·step for v > 0, else −n·step (so 0 gives −0.0).
+PALVEX_API double RoundToMultiple(double v, double step);
+}  // namespace palvex::detail

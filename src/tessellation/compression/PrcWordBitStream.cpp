@@ -1,0 +1,144 @@
+#include "tessellation/compression/PrcWordBitStream.h"
+
+#include "rkgeom/stream/RkgDeserialization.h"
+#include "rkgeom/stream/RkgSerialization.h"
+
+std::int32_t PrcWordBitStream::WriteBit(std::uint32_t bit) {
+    if (bit != 0) {
+        current |= std::uint32_t{1} << bitPosition;
+    }
+    if (++bitPosition == 32) {
+        words.Append(current);
+        current = 0;
+        bitPosition = 0;
+    }
+    return 0;
+}
+
+std::int32_t PrcWordBitStream::WriteBits(std::uint32_t value, std::uint32_t n) {
+    if (n > 32) {
+        return -1;
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+        WriteBit((value >> i) & 1u);
+    }
+    return 0;
+}
+
+std::uint64_t PrcWordBitStream::BitsHeld() const noexcept {
+    if (words.size == 0) {
+        return 0;
+    }
+    return std::uint64_t{32} * (words.size - 1) + (lastWordBits > 32 ? 32 : lastWordBits);
+}
+
+std::uint64_t PrcWordBitStream::BitsLeft() const noexcept {
+    const std::uint64_t consumed =
+        bitPosition == 0 ? std::uint64_t{32} * readIndex : std::uint64_t{32} * (readIndex - 1) + bitPosition;
+    const std::uint64_t held = BitsHeld();
+    return consumed >= held ? 0 : held - consumed;
+}
+
+std::int32_t PrcWordBitStream::ReadBit(std::uint32_t& out) {
+    // The end test comes first, so a fetch never leaves the stored words.
+    if (BitsLeft() == 0) {
+        return -1;
+    }
+    if (bitPosition == 0) {
+        current = words.data[readIndex++];
+    }
+    out = (current >> bitPosition) & 1u;
+    if (++bitPosition == 32) {
+        bitPosition = 0;
+    }
+    return 0;
+}
+
+std::int32_t PrcWordBitStream::ReadBits(std::uint32_t n, std::uint32_t& out) {
+    out = 0;
+    if (n > 32) {
+        return -1;
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint32_t bit = 0;
+        if (ReadBit(bit) != 0) {
+            return -1;
+        }
+        out |= bit << i;
+    }
+    return 0;
+}
+
+std::int32_t PrcWordBitStream::FlushBits() {
+    words.Append(current);
+    lastWordBits = bitPosition;
+    current = 0;
+    bitPosition = 0;
+    return 0;
+}
+
+void PrcWordBitStream::Reset() noexcept {
+    words.size = 0;
+    current = 0;
+    bitPosition = 0;
+    lastWordBits = 0;
+    readIndex = 0;
+}
+
+std::uint32_t WriteWordBitStream(const PrcWordBitStream& buffer, RkgSerialization& stream) {
+    stream.WriteUnsignedInteger(buffer.words.size);
+    for (std::uint32_t i = 0; i < buffer.words.size; ++i) {
+        const std::uint32_t word = buffer.words.data[i];
+        for (std::uint32_t shift = 0; shift < 32; shift += 8) {
+            stream.WriteBits((word >> shift) & 0xFFu, 8, 1);
+        }
+    }
+    return stream.WriteUnsignedInteger(buffer.lastWordBits);
+}
+
+std::int32_t ReadWordBitStream(PrcWordBitStream& buffer, RkgDeserialization& stream) {
+    buffer.Reset();
+    RkgInputBuffer* input = stream.GetInput();
+    std::uint32_t count = 0;
+    if (input == nullptr || !palvex::detail::ReadCount(stream, 32, count)) {
+        return -1;
+    }
+    const bool grown = palvex::detail::GuardAllocation(stream, [&] {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::uint32_t word = 0;
+            for (std::uint32_t shift = 0; shift < 32; shift += 8) {
+                std::uint32_t byte = 0;
+                if (input->ReadBits(8, byte) == 0) {
+                    input->Fail(1);
+                    return false;
+                }
+                word |= byte << shift;
+            }
+            if (buffer.words.size == buffer.words.capacity) {
+                buffer.words.Reserve(palvex::detail::NextListCapacity(buffer.words.capacity, count, 4));
+            }
+            buffer.words.Append(word);
+        }
+        return true;
+    });
+    if (!grown) {
+        buffer.Reset();
+        return -1;
+    }
+    if (count == 0) {
+        return 0;
+    }
+    std::uint32_t last = 0;
+    if (stream.ReadUnsignedInteger(last) == 0) {
+        buffer.Reset();
+        return -1;
+    }
+    // A flush records 0..31 valid bits; more names bits that were never written.
+    if (last > 32) {
+        input->Fail(1);
+        buffer.Reset();
+        return -1;
+    }
+    buffer.lastWordBits = last;
+    return 0;
+}

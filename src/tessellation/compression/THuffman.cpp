@@ -1,0 +1,344 @@
+#include "tessellation/compression/THuffman.h"
+
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+// The encoder's min-heap order: weight as signed 32-bit, then the symbol as a
+// signed value of the node's width.
+template <class T>
+bool Precedes(const HuffmanNode<T>* x, const HuffmanNode<T>* y) {
+    const auto wx = static_cast<std::int32_t>(x->weight);
+    const auto wy = static_cast<std::int32_t>(y->weight);
+    if (wx != wy) {
+        return wx < wy;
+    }
+    return static_cast<T>(x->symbol) < static_cast<T>(y->symbol);
+}
+
+// 1-based binary heap, the push and sift rules of the format's encoder: the
+// order of equal nodes decides the codes.
+template <class T>
+class NodeHeap {
+public:
+    explicit NodeHeap(std::size_t reserve) { slots.reserve(reserve + 1); slots.push_back(nullptr); }
+    std::size_t Size() const { return slots.size() - 1; }
+    void Push(HuffmanNode<T>* node) {
+        slots.push_back(node);
+        std::size_t n = Size();
+        while (n > 1 && Precedes(node, slots[n / 2])) {
+            std::swap(slots[n], slots[n / 2]);
+            n /= 2;
+        }
+    }
+    HuffmanNode<T>* Pop() {
+        HuffmanNode<T>* top = slots[1];
+        slots[1] = slots.back();
+        slots.pop_back();
+        const std::size_t n = Size();
+        std::size_t i = 1;
+        while (2 * i <= n) {
+            std::size_t c = 2 * i;
+            if (c + 1 <= n && !Precedes(slots[c], slots[c + 1])) {
+                c = c + 1;
+            }
+            if (!Precedes(slots[c], slots[i])) {
+                break;
+            }
+            std::swap(slots[i], slots[c]);
+            i = c;
+        }
+        return top;
+    }
+
+private:
+    std::vector<HuffmanNode<T>*> slots;
+};
+
+}  // namespace
+
+template <class T>
+THuffman<T>::THuffman(std::uint8_t b, std::uint8_t unsignedValues, const PrcWordBitStream& source)
+    : bits(source), tableSize(b < 32 ? std::uint32_t{1} << b : 0), symbolBits(b), isUnsigned(unsignedValues) {}
+
+template <class T>
+THuffman<T>::THuffman(std::uint8_t b, std::uint8_t unsignedValues, const RkgArray<T>& source)
+    : values(source), tableSize(b < 32 ? std::uint32_t{1} << b : 0), symbolBits(b), isUnsigned(unsignedValues) {}
+
+template <class T>
+THuffman<T>::~THuffman() = default;
+
+template <class T>
+typename THuffman<T>::Node* THuffman<T>::NewNode() {
+    nodes.push_back(std::make_unique<Node>());
+    return nodes.back().get();
+}
+
+template <class T>
+bool THuffman<T>::AllocateTable() {
+    table.reset(new (std::nothrow) HuffmanCode[tableSize]());
+    return table != nullptr;
+}
+
+template <class T>
+std::uint32_t THuffman<T>::SymbolOf(T value) const noexcept {
+    const std::int64_t v = value;
+    const std::int64_t index = v < 0 ? v + tableSize : v;
+    return index < 0 || index >= tableSize ? tableSize : static_cast<std::uint32_t>(index);
+}
+
+template <class T>
+T THuffman<T>::ValueOf(std::uint32_t symbol) const noexcept {
+    const T asSigned = static_cast<T>(symbol);
+    if (isUnsigned == 0 && asSigned >= (std::int64_t{1} << (symbolBits - 1))) {
+        return static_cast<T>(static_cast<std::int64_t>(symbol) - tableSize);
+    }
+    return asSigned;
+}
+
+template <class T>
+bool THuffman<T>::CountFrequencies() {
+    if (!WidthUsable() || !AllocateTable()) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < values.size; ++i) {
+        const std::uint32_t s = SymbolOf(values.data[i]);
+        if (s >= tableSize) {
+            return false;
+        }
+        ++table[s].frequency;
+    }
+    return true;
+}
+
+template <class T>
+bool THuffman<T>::BuildCodeTree() {
+    NodeHeap<T> heap(64);
+    for (std::uint32_t s = 0; s < tableSize; ++s) {
+        if (table[s].frequency == 0) {
+            continue;
+        }
+        Node* leaf = NewNode();
+        leaf->symbol = static_cast<typename Node::Symbol>(s);
+        leaf->weight = table[s].frequency;
+        leaf->codeField = &table[s].code;
+        leaf->lengthField = &table[s].length;
+        heap.Push(leaf);
+    }
+    // The reader takes at most 65535 symbols (a 16-bit count).
+    if (heap.Size() == 0 || heap.Size() > 0xFFFF) {
+        return false;
+    }
+    symbolCount = static_cast<std::uint16_t>(heap.Size());
+    while (heap.Size() >= 2) {
+        Node* a = heap.Pop();
+        Node* b = heap.Pop();
+        Node* inner = NewNode();
+        inner->weight = a->weight + b->weight;
+        inner->child0 = a;
+        inner->child1 = b;
+        heap.Push(inner);
+    }
+    tree = heap.Pop();
+    maxCodeLength = 0;
+    return AssignCodes(tree, 1, 1);
+}
+
+template <class T>
+bool THuffman<T>::AssignCodes(Node* node, std::uint32_t prefix, std::uint32_t depth) {
+    if (node->codeField != nullptr) {
+        *node->codeField = prefix;
+        *node->lengthField = static_cast<std::uint8_t>(depth);
+        if (depth > maxCodeLength) {
+            maxCodeLength = static_cast<std::uint8_t>(depth);
+        }
+        return true;
+    }
+    if (depth + 1 > kHuffmanLongestCode) {
+        return false;
+    }
+    if (node->child0 != nullptr && !AssignCodes(node->child0, prefix * 2, depth + 1)) {
+        return false;
+    }
+    return node->child1 == nullptr || AssignCodes(node->child1, prefix * 2 + 1, depth + 1);
+}
+
+template <class T>
+bool THuffman<T>::WriteCodeTable() {
+    std::uint32_t w = 1;
+    while ((std::uint32_t{1} << (w - 1)) < maxCodeLength) {
+        ++w;
+    }
+    bits.WriteBits(symbolCount, symbolBits + 1u);
+    bits.WriteBits(w, 8);
+    for (std::uint32_t s = 0; s < tableSize; ++s) {
+        if (table[s].frequency == 0) {
+            continue;
+        }
+        bits.WriteBits(s, symbolBits);
+        bits.WriteBits(table[s].length, w);
+        bits.WriteBits(table[s].code, table[s].length);
+    }
+    return true;
+}
+
+template <class T>
+bool THuffman<T>::Encode() {
+    if (!WidthUsable()) {
+        return false;
+    }
+    if (table == nullptr && !CountFrequencies()) {
+        return false;
+    }
+    if (tree == nullptr && !BuildCodeTree()) {
+        return false;
+    }
+    if (!WriteCodeTable()) {
+        return false;
+    }
+    bits.WriteBits(values.size, 32);
+    for (std::uint32_t i = 0; i < values.size; ++i) {
+        const HuffmanCode& c = table[SymbolOf(values.data[i])];
+        for (std::uint32_t k = c.length; k > 0; --k) {
+            bits.WriteBit((c.code >> (k - 1)) & 1u);
+        }
+    }
+    bits.FlushBits();
+    return true;
+}
+
+template <class T>
+bool THuffman<T>::ReadCodeTable() {
+    if (!WidthUsable()) {
+        return false;
+    }
+    std::uint32_t count = 0;
+    std::uint32_t w = 0;
+    if (bits.ReadBits(symbolBits + 1u, count) != 0 || count > 0xFFFF || bits.ReadBits(8, w) != 0 || w > 32) {
+        return false;
+    }
+    // Each entry takes at least its symbol and a length: a count beyond the
+    // bits left is damage, caught before anything is sized.
+    if (std::uint64_t{count} * (symbolBits + w) > bits.BitsLeft()) {
+        return false;
+    }
+    if (!AllocateTable()) {
+        return false;
+    }
+    symbolCount = static_cast<std::uint16_t>(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t s = 0;
+        std::uint32_t length = 0;
+        std::uint32_t code = 0;
+        if (bits.ReadBits(symbolBits, s) != 0 || bits.ReadBits(w, length) != 0 || length > kHuffmanLongestCode ||
+            bits.ReadBits(length, code) != 0) {
+            return false;
+        }
+        table[s].code = code;
+        table[s].length = static_cast<std::uint8_t>(length);
+        if (length > maxCodeLength) {
+            maxCodeLength = static_cast<std::uint8_t>(length);
+        }
+    }
+    return true;
+}
+
+template <class T>
+bool THuffman<T>::BuildDecodeTree() {
+    tree = NewNode();
+    for (std::uint32_t s = 0; s < tableSize; ++s) {
+        const HuffmanCode& c = table[s];
+        if (c.length == 0) {
+            continue;
+        }
+        Node* at = tree;
+        std::uint32_t k = c.length - 1u;
+        for (;;) {
+            // k = 0 is the one-symbol code: its leaf is child 0 of the root.
+            const bool one = k >= 1 && ((c.code >> (k - 1)) & 1u) != 0;
+            Node*& child = one ? at->child1 : at->child0;
+            if (k <= 1) {
+                child = NewNode();
+                child->symbol = static_cast<typename Node::Symbol>(s);
+                break;
+            }
+            if (child == nullptr) {
+                child = NewNode();
+            }
+            at = child;
+            --k;
+        }
+    }
+    return true;
+}
+
+template <class T>
+bool THuffman<T>::Decode() {
+    if (table == nullptr && !ReadCodeTable()) {
+        return false;
+    }
+    if (tree == nullptr && !BuildDecodeTree()) {
+        return false;
+    }
+    std::uint32_t n = 0;
+    if (bits.ReadBits(32, n) != 0) {
+        return false;
+    }
+    // Every value takes at least its marker bit.
+    if (n > bits.BitsLeft()) {
+        return false;
+    }
+    const Node* single = nullptr;
+    if (n > 0) {
+        // A table without a symbol cannot code a value.
+        if (symbolCount == 0 || (tree->child0 == nullptr && tree->child1 == nullptr)) {
+            return false;
+        }
+        if (symbolCount == 1) {
+            single = tree->child1 != nullptr ? tree->child1 : tree->child0;
+            if (single->child0 != nullptr || single->child1 != nullptr) {
+                return false;
+            }
+        }
+    }
+    RkgArray<T> decoded;
+    try {
+        decoded.Reserve(n);
+    } catch (...) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint32_t bit = 0;
+        if (bits.ReadBit(bit) != 0 || bit != 1) {
+            return false;
+        }
+        const Node* at = single;
+        if (at == nullptr) {
+            at = tree;
+            while (at->child0 != nullptr || at->child1 != nullptr) {
+                if (bits.ReadBit(bit) != 0) {
+                    return false;
+                }
+                at = bit != 0 ? at->child1 : at->child0;
+                if (at == nullptr) {
+                    return false;
+                }
+            }
+            // A node reached without children is a leaf only when the table
+            // put one there; the bare root is not.
+            if (at == tree) {
+                return false;
+            }
+        }
+        decoded.Append(ValueOf(at->symbol));
+    }
+    std::swap(values.data, decoded.data);
+    std::swap(values.size, decoded.size);
+    std::swap(values.capacity, decoded.capacity);
+    return true;
+}
+
+template class THuffman<char>;
+template class THuffman<short>;

@@ -1,0 +1,766 @@
+// The building blocks of the compressed 3D tessellation: coded doubles, the
+// vector type, pools and records, normal frames and codes, the normal chains
+// and the texture-coordinate coding, each encoded and decoded back.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "support/CountingAllocator.h"
+#include "tessellation/CodecStreamSupport.h"
+#include "tessellation/compression/PrcCodedDoubleArray.h"
+#include "tessellation/compression/PrcMeshRecords.h"
+#include "tessellation/compression/PrcNormalCoding.h"
+#include "tessellation/compression/PrcPt.h"
+#include "tessellation/compression/PrcUVCoding.h"
+#include "tessellation/compression/THuffman.h"
+#include <cstring>
+#include <functional>
+
+namespace {
+
+using palvex::test::SectionReader;
+using palvex::test::WriteSection;
+
+constexpr double kHalfPi = 1.5707963267948966;
+
+// A pool context made current for one test and released after it.
+struct PoolScope {
+    PoolScope() : pools(new PrcMeshRecordPool) {
+        EXPECT_EQ(pools->Initialise(), 0);
+        SetCurrentMeshPools(pools);
+    }
+    ~PoolScope() {
+        SetCurrentMeshPools(nullptr);
+        delete pools;
+    }
+    PrcMeshRecordPool* pools;
+};
+
+// ---- coded double array
+
+TEST(PrcCodedDoubleArray, StepZeroTravelsAsFloatsWithNoWidthStream) {
+    PrcCodedDoubleArray array;
+    array.values.Append(0.1);  // not exact in float
+    array.values.Append(-2.5);
+    array.references.Append(0);
+    array.references.Append(3);
+    array.reuseBits.WriteBits(0b101, 3);
+    array.reuseBits.FlushBits();
+    // Whatever the quantised side holds, step 0 does not write it.
+    array.widths.Append(5);
+    array.quantised.Append(7);
+    ASSERT_EQ(EncodeCodedDoubleArray(array), 0);
+    const auto bytes = WriteSection([&](RkgSerialization& s) {
+        ASSERT_EQ(WriteCodedDoubleArray(array, s), 0);
+        s.WriteUnsignedInteger(4242);
+    });
+    SectionReader r(bytes);
+    PrcCodedDoubleArray back;
+    ASSERT_EQ(ReadCodedDoubleArray(back, r.in), 0);
+    ASSERT_EQ(back.values.size, 2u);
+    EXPECT_EQ(back.values.data[0], static_cast<double>(0.1f));
+    EXPECT_NE(back.values.data[0], 0.1);
+    EXPECT_EQ(back.values.data[1], -2.5);
+    ASSERT_EQ(back.references.size, 2u);
+    EXPECT_EQ(back.references.data[1], 3u);
+    EXPECT_EQ(back.reuseBits.BitsHeld(), 3u);
+    EXPECT_EQ(back.quantised.size, 0u);
+    EXPECT_EQ(back.widthBits.words.size, 0u);
+    std::uint32_t tail = 0;
+    ASSERT_EQ(r.in.ReadUnsignedInteger(tail), 1u);
+    EXPECT_EQ(tail, 4242u);
+}
+
+TEST(PrcCodedDoubleArray, AQuantisedArrayReadsItsWidthsAndSignedValues) {
+    PrcCodedDoubleArray array;
+    array.step = 0.25;
+    for (double v : {0.0, 0.25, -0.5, 3.0, -100.25, 0.125}) {
+        array.values.Append(v);
+    }
+    ASSERT_EQ(EncodeCodedDoubleArray(array), 0);
+    array.reuseBits.FlushBits();
+    const auto bytes = WriteSection([&](RkgSerialization& s) { ASSERT_EQ(WriteCodedDoubleArray(array, s), 0); });
+    SectionReader r(bytes);
+    PrcCodedDoubleArray back;
+    ASSERT_EQ(ReadCodedDoubleArray(back, r.in), 0);
+    EXPECT_EQ(back.step, 0.25);
+    const std::vector<std::int32_t> expected = {0, 1, -2, 12, -401, 1};
+    ASSERT_EQ(back.quantised.size, expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(static_cast<std::int32_t>(back.quantised.data[i]), expected[i]) << i;
+    }
+    ResetCodedDoubleArray(back);
+    EXPECT_EQ(back.step, 0.0);
+    EXPECT_EQ(back.quantised.size, 0u);
+    EXPECT_EQ(back.reuseBits.words.size, 0u);
+}
+
+TEST(PrcCodedDoubleArray, DamageFailsWithAStatusAndAnEmptyArray) {
+    struct Case {
+        const char* what;
+        std::function<void(RkgSerialization&)> write;
+    };
+    const auto noBits = [](RkgSerialization& s) { WriteWordBitStream(PrcWordBitStream{}, s); };
+    const std::vector<Case> cases = {
+        {"a value count of 2^31", [&](RkgSerialization& s) {
+             noBits(s); s.WriteUnsignedInteger(0); s.WriteDouble(0); s.WriteUnsignedInteger(0x80000000u);
+         }},
+        {"a reference count of 2^31", [&](RkgSerialization& s) { noBits(s); s.WriteUnsignedInteger(0x80000000u); }},
+        {"a width of 40", [&](RkgSerialization& s) {
+             noBits(s); s.WriteUnsignedInteger(0); s.WriteDouble(0.5);
+             THuffman<char> widths(6, 0, [] { RkgArray<char> w; w.Append(31); w.Append(-24); return w; }());
+             ASSERT_TRUE(widths.Encode());
+             WriteWordBitStream(widths.bits, s);
+             s.WriteBits(0, 32);
+         }},
+        {"widths that do not decode", [&](RkgSerialization& s) {
+             noBits(s); s.WriteUnsignedInteger(0); s.WriteDouble(0.5); noBits(s);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SectionReader r(WriteSection(c.write));
+        PrcCodedDoubleArray back;
+        EXPECT_EQ(ReadCodedDoubleArray(back, r.in), -1);
+        EXPECT_NE(r.in.GetStatus(), 0u);
+        EXPECT_EQ(back.values.size + back.references.size + back.quantised.size, 0u);
+    }
+}
+
+// ---- vectors and small records
+
+TEST(PrcPt, NormalisesOnlyAboveTheSinglePrecisionEpsilon) {
+    for (const PrcPt& p : {PrcPt(0, 0, 0), PrcPt(1e-8, 0, 0)}) {
+        PrcPt copy = p;
+        EXPECT_EQ(copy.Normalize(), -1);
+        EXPECT_EQ(copy.x, p.x);
+    }
+    PrcPt small(0, 1e-6, 0);
+    ASSERT_EQ(small.Normalize(), 0);
+    // The length squares through a float: unit within its rounding.
+    EXPECT_NEAR(small.y, 1.0, 1e-8);
+}
+
+TEST(PrcPt, BuildsItsFrameWithTheXFallback) {
+    struct Case {
+        PrcPt d, w, u;
+    };
+    for (const Case& c : {Case{{0, 5, 0}, {0, 0, -1}, {1, 0, 0}}, Case{{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}}) {
+        PrcPt u;
+        PrcPt w;
+        ASSERT_EQ(c.d.BuildFrame(u, w), 0);
+        EXPECT_NEAR(w.x, c.w.x, 1e-15);
+        EXPECT_NEAR(w.y, c.w.y, 1e-15);
+        EXPECT_NEAR(w.z, c.w.z, 1e-15);
+        EXPECT_NEAR(u.x, c.u.x, 1e-15);
+        EXPECT_NEAR(u.y, c.u.y, 1e-15);
+        EXPECT_NEAR(u.z, c.u.z, 1e-15);
+    }
+    PrcPt u;
+    PrcPt w;
+    EXPECT_EQ(PrcPt(0, 0, 0).BuildFrame(u, w), -1);
+}
+
+TEST(PrcPt, RoundsToMultiplesWithHalvesAwayFromZero) {
+    using palvex::detail::RoundToMultiple;
+    EXPECT_EQ(RoundToMultiple(2.5, 1), 3.0);
+    EXPECT_EQ(RoundToMultiple(-2.5, 1), -3.0);
+    EXPECT_TRUE(std::signbit(RoundToMultiple(0.0, 1)));
+    EXPECT_EQ(RoundToMultiple(1e12, 1e-3), 1e12);
+    EXPECT_EQ(RoundToMultiple(0.74, 0.5), 0.5);
+    PrcPt q;
+    q.Quantize(PrcPt(0.26, -0.26, 1.0), 0.5);
+    EXPECT_EQ(q.x, 0.5);
+    EXPECT_EQ(q.y, -0.5);
+    EXPECT_EQ(q.z, 1.0);
+}
+
+TEST(CompareUnsignedKeys, AnswersOneOnlyForAGreaterUnsignedKey) {
+    const std::uint32_t a = 7;
+    const std::uint32_t big = 0x80000000u;
+    const std::uint32_t one = 1;
+    EXPECT_EQ(CompareUnsignedKeys(&a, &a), -1);
+    EXPECT_EQ(CompareUnsignedKeys(&big, &one), 1);
+    EXPECT_EQ(CompareUnsignedKeys(&one, &big), -1);
+}
+
+TEST(PrcGateList, IsLastInFirstOut) {
+    PrcMeshEdge a;
+    PrcMeshEdge b;
+    PrcGateList list;
+    PrcMeshEdge* out = nullptr;
+    EXPECT_EQ(list.Pop(out), -1);
+    ASSERT_EQ(list.Push(&a), 0);
+    ASSERT_EQ(list.Push(&b), 0);
+    ASSERT_EQ(list.Pop(out), 0);
+    EXPECT_EQ(out, &b);
+    ASSERT_EQ(list.Pop(out), 0);
+    EXPECT_EQ(out, &a);
+    EXPECT_EQ(list.Pop(out), -1);
+    EXPECT_EQ(list.tail, nullptr);
+    list.Push(&a);
+    list.Clear();
+    EXPECT_EQ(list.Pop(out), -1);
+}
+
+TEST(PrcMeshRecordPool, HandsOutEveryRecordOfEveryBlockInOrder) {
+    PoolScope scope;
+    PrcMeshRecordPool& pools = *scope.pools;
+    std::vector<PrcMeshEdge*> edges;
+    for (int i = 0; i < 1001; ++i) {
+        PrcMeshEdge* e = nullptr;
+        ASSERT_EQ(AllocMeshEdge(&pools, e), 0);
+        ASSERT_NE(e, nullptr);
+        edges.push_back(e);
+    }
+    EXPECT_EQ(edges[499], pools.edges.first.items + 499);
+    ASSERT_NE(pools.edges.first.next, nullptr);
+    EXPECT_EQ(edges[500], pools.edges.first.next->items);
+    EXPECT_EQ(pools.edges.first.next->level, 1u);
+    EXPECT_EQ(edges[501], pools.edges.first.next->items + 1);
+    ASSERT_NE(pools.edges.first.next->next, nullptr);
+    EXPECT_EQ(edges[1000], pools.edges.first.next->next->items);
+    EXPECT_EQ(pools.edges.handedOut, 1001u);
+    // The other kinds made no block of their own.
+    EXPECT_EQ(pools.links.first.next, nullptr);
+    EXPECT_EQ(pools.normals.first.next, nullptr);
+    EXPECT_EQ(pools.links.handedOut, 0u);
+    // Fresh records come from their constructors.
+    EXPECT_EQ(edges[700]->triangle[0], kPrcNone);
+    EXPECT_EQ(edges[700]->lo, nullptr);
+}
+
+TEST(PrcMeshRecordPool, ExhaustionAnswersMinusOneNeverANullRecord) {
+    PoolScope scope;
+    PrcNormalNode* node = nullptr;
+    for (std::uint32_t i = 0; i < kPrcPoolBlockSize; ++i) {
+        ASSERT_EQ(scope.pools->AllocNormalNode(node), 0);
+    }
+    {
+        palvex::test::FailingBlocksFrom failing(1024);
+        EXPECT_EQ(scope.pools->AllocNormalNode(node), -1);
+        EXPECT_EQ(node, nullptr);
+    }
+    EXPECT_EQ(scope.pools->normals.handedOut, kPrcPoolBlockSize);
+    ASSERT_EQ(scope.pools->AllocNormalNode(node), 0);
+    EXPECT_EQ(node, scope.pools->normals.first.next->items);
+}
+
+TEST(PrcMeshEdge, SidesFillOnceEachAndSwapsKeepTexturesAndColours) {
+    PrcMeshEdge e;
+    PrcUVNode uvA;
+    PrcUVNode uvB;
+    const std::uint8_t red[5] = {0, 255, 0, 0, 0};
+    const std::uint8_t blue[5] = {1, 0, 0, 255, 9};
+    ASSERT_EQ(SetEdgeSide(e, 4, 1, 12, 13, &uvA, &uvB, 7, red, blue), 0);
+    ASSERT_EQ(SetEdgeSide(e, 5, 2, 16, 15, nullptr, nullptr, 8, nullptr, nullptr), 0);
+    const PrcMeshEdge before = e;
+    EXPECT_EQ(SetEdgeSide(e, 6, 3, 1, 2, nullptr, nullptr, 9, red, red), -1);
+    EXPECT_EQ(std::memcmp(&before, &e, sizeof e), 0);
+
+    std::uint32_t region = 0;
+    EXPECT_EQ(e.GetRegion(5, region), 0);
+    EXPECT_EQ(region, 2u);
+    EXPECT_EQ(e.GetRegion(6, region), -1);
+    std::uint16_t style = 0;
+    std::uint8_t colours[10] = {};
+    ASSERT_EQ(e.GetSideAttributes(4, style, colours), 0);
+    EXPECT_EQ(style, 7u);
+    EXPECT_EQ(colours[1], 255u);
+    EXPECT_EQ(colours[8], 255u);
+
+    PrcMeshVertex lo;
+    PrcMeshVertex hi;
+    e.lo = &lo;
+    e.hi = &hi;
+    std::uint32_t corner = 0;
+    EXPECT_EQ(CornerOfVertex(e, &hi, 5, corner), 0);
+    EXPECT_EQ(corner, 15u);
+    EXPECT_EQ(CornerOfVertex(e, &hi, 99, corner), -1);
+    SwapEdgeEnds(e);
+    EXPECT_EQ(e.lo, &hi);
+    EXPECT_EQ(e.loCorner[0], 13u);
+    EXPECT_EQ(e.hiCorner[1], 16u);
+    EXPECT_EQ(e.loUV[0], &uvA);
+    EXPECT_EQ(e.hiUV[0], &uvB);
+    EXPECT_EQ(e.loColour[0][1], 255u);
+    EXPECT_EQ(e.hiColour[0][4], 9u);
+}
+
+TEST(PrcMeshVertex, DestroyingClearsOnlyItsOwnEndsAndCopiesOwnTheirSetLinks) {
+    PoolScope scope;
+    PrcMeshVertex a;
+    PrcMeshVertex b;
+    PrcMeshEdge asHi;
+    asHi.lo = &b;
+    asHi.hi = &a;
+    PrcMeshEdge asLo;
+    asLo.lo = &a;
+    asLo.hi = &b;
+    PrcEdgeLink second{&asLo, nullptr};
+    a.edges = PrcEdgeLink{&asHi, &second};
+
+    PrcUVNode s1;
+    PrcUVNode s2;
+    ASSERT_EQ(FindOrAddUVSet(a, &s1, *std::make_unique<std::uint32_t>()), 0);
+    s2.u = 1;
+    std::uint32_t index = 0;
+    ASSERT_EQ(FindOrAddUVSet(a, &s2, index), 0);
+    EXPECT_EQ(index, kPrcNone);
+    PrcMeshVertex copy;
+    copy.detached = 1;
+    ASSERT_EQ(CopyMeshVertex(copy, a), 0);
+    EXPECT_EQ(copy.detached, 1);
+    ASSERT_NE(copy.uvSets, nullptr);
+    EXPECT_NE(copy.uvSets, a.uvSets);
+    EXPECT_EQ(copy.uvSets->uvList, &s1);
+    EXPECT_EQ(copy.uvSets->next->uvList, &s2);
+    DestroyMeshVertex(copy);  // detached: no edge touched
+    EXPECT_EQ(asHi.hi, &a);
+
+    DestroyMeshVertex(a);
+    EXPECT_EQ(asHi.hi, nullptr);
+    EXPECT_EQ(asHi.lo, &b);
+    EXPECT_EQ(asLo.lo, nullptr);
+    EXPECT_EQ(asLo.hi, &b);
+    EXPECT_EQ(a.edges.edge, nullptr);
+}
+
+// ---- frames and normal codes
+
+TEST(NormalNumerics, VectorLengthIsTheFormatsFloatRootedLength) {
+    EXPECT_EQ(VectorLength(PrcPt(3, 4, 0)), 5.0);
+    EXPECT_EQ(VectorLength(PrcPt(0, 0, 0)), -1.0);
+    EXPECT_EQ(VectorLength(PrcPt(0.1, 0.2, 0.3)), 0.3741657394738947);
+    EXPECT_NEAR(SeriesSin(3.14159265358979323846 / 6), 0.5, 1e-6);
+    EXPECT_EQ(SeriesCos(3.14159265358979323846), -1.0);
+    double angle = 0;
+    EXPECT_EQ(AngleBetween(PrcPt(1, 0, 0), PrcPt(0, 0, 0), angle), -1);
+    ASSERT_EQ(AngleBetween(PrcPt(1, 0, 0), PrcPt(0, 2, 0), angle), 0);
+    EXPECT_DOUBLE_EQ(angle, kHalfPi);
+}
+
+TEST(NormalNumerics, QuantisesToTheNearerCodeWithTiesDown) {
+    SetNormalQuantisationBits(8);
+    EXPECT_EQ(GetNormalCodeMax(), 255u);
+    std::uint16_t qa = 0;
+    std::uint16_t qb = 0;
+    const double azimuth = 0;
+    const double elevation = kHalfPi / 2;
+    QuantiseNormalAngles(azimuth, elevation, qa, qb);
+    EXPECT_EQ(qb, 127u);
+    SetNormalQuantisationBits(10);
+}
+
+TEST(NormalNumerics, TheWindingNormalCodesAsTopElevationAndTheOppositeFlips) {
+    SetNormalQuantisationBits(10);
+    const PrcPt p0(0, 0, 0);
+    const PrcPt p1(1, 0, 0);
+    const PrcPt p2(0, 1, 0);
+    for (const double sign : {1.0, -1.0}) {
+        double a = 0;
+        double e = 0;
+        std::uint32_t signs = 0;
+        std::uint8_t flip = 9;
+        ASSERT_EQ(ComputeNormalAngles(p0, p1, p2, PrcPt(0, 0, sign), a, e, signs, flip), 0);
+        std::uint16_t qa = 0;
+        std::uint16_t qb = 0;
+        QuantiseNormalAngles(a, e, qa, qb);
+        EXPECT_EQ(qb, 1023u);
+        EXPECT_EQ(qa, 0u);
+        EXPECT_EQ(flip, sign > 0 ? 0 : 1);
+        PrcPt back;
+        ASSERT_EQ(ReconstructNormal(p0, p1, p2, flip, signs, qa, qb, back), 0);
+        EXPECT_NEAR(back.z, sign, 1e-12);
+    }
+    // Coincident points: no frame.
+    PrcPt x;
+    PrcPt y;
+    PrcPt z;
+    std::uint8_t flip = 0;
+    const PrcPt n(0, 0, 1);
+    EXPECT_EQ(BuildTriangleFrame(p0, p0, p2, &n, nullptr, x, y, z, flip), -1);
+    EXPECT_EQ(BuildTriangleFrame(p0, p1, p2, nullptr, nullptr, x, y, z, flip), -1);
+}
+
+TEST(NormalNumerics, QuantisedNormalsComeBackWithinTheStepBound) {
+    std::mt19937 random(209);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    for (int b = 1; b <= 15; ++b) {
+        SetNormalQuantisationBits(static_cast<std::int8_t>(b));
+        // Normalising through the float-rounded length leaves ~3e-8 in the
+        // in-plane part, which the arc sine near 1 widens to ~2.5e-4: past
+        // b = 13 that floor, not the step, bounds the error.
+        const double bound = std::sqrt(2.0) * kHalfPi / ((1 << b) - 1) + (b > 13 ? 5e-4 : 1e-9);
+        for (int i = 0; i < 200; ++i) {
+            const PrcPt p0(coordinate(random), coordinate(random), coordinate(random));
+            const PrcPt p1(coordinate(random), coordinate(random), coordinate(random));
+            const PrcPt p2(coordinate(random), coordinate(random), coordinate(random));
+            PrcPt n(coordinate(random), coordinate(random), coordinate(random));
+            if (n.Normalize() != 0) {
+                continue;
+            }
+            double a = 0;
+            double e = 0;
+            std::uint32_t signs = 0;
+            std::uint8_t flip = 0;
+            if (ComputeNormalAngles(p0, p1, p2, n, a, e, signs, flip) != 0) {
+                continue;
+            }
+            std::uint16_t qa = 0;
+            std::uint16_t qb = 0;
+            QuantiseNormalAngles(a, e, qa, qb);
+            PrcPt back;
+            ASSERT_EQ(ReconstructNormal(p0, p1, p2, flip, signs, qa, qb, back), 0);
+            double error = 0;
+            ASSERT_EQ(AngleBetween(n, back, error), 0);
+            EXPECT_LE(error, bound) << "b=" << b;
+        }
+    }
+    SetNormalQuantisationBits(10);
+}
+
+TEST(PrcByteBitStream, NineBitsMakeTwoBytesAndTheTenthReadFails) {
+    PrcByteBitStream s;
+    for (int i = 0; i < 9; ++i) {
+        WriteFlagBit(s, i % 2);
+    }
+    EXPECT_EQ(s.bytes.size, 2u);
+    EXPECT_EQ(s.lastBits, 1u);
+    PrcByteBitStream r;
+    r.bytes = s.bytes;
+    r.lastBits = s.lastBits;
+    std::uint8_t bit = 0;
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_EQ(ReadFlagBit(r, bit), 0);
+        EXPECT_EQ(bit, i % 2);
+    }
+    EXPECT_EQ(ReadFlagBit(r, bit), -1);
+    for (const auto& [maximum, width] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+             {0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 3}, {5, 4}, {8, 4}, {9, 5}}) {
+        EXPECT_EQ(BoundedIndexWidth(maximum), width) << maximum;
+    }
+}
+
+// One vertex coded over a sequence of corners, then decoded back.
+struct CornerCase {
+    PrcPt p0, p1, p2, n;
+};
+
+struct ChainRun {
+    PrcByteBitStream bits;
+    RkgArray<std::uint16_t> codes;
+    std::vector<PrcPt> encoded;
+    std::vector<std::size_t> bitsAfter;
+};
+
+ChainRun EncodeChain(std::uint8_t several, const std::vector<CornerCase>& corners) {
+    ChainRun run;
+    PrcMeshVertex vertex;
+    vertex.normal.severalNormals = several;
+    for (std::size_t t = 0; t < corners.size(); ++t) {
+        const CornerCase& c = corners[t];
+        PrcPt out;
+        EXPECT_EQ(EncodeVertexNormal(vertex.normal, static_cast<std::uint32_t>(t), c.p0, c.p1, c.p2, c.n, run.bits,
+                                     run.codes, out), 0);
+        run.encoded.push_back(out);
+        run.bitsAfter.push_back(run.bits.byteIndex * 8 + run.bits.bitPos);
+    }
+    return run;
+}
+
+void ExpectDecodesAlike(const ChainRun& run, const std::vector<CornerCase>& corners) {
+    PrcByteBitStream bits;
+    bits.bytes = run.bits.bytes;
+    bits.lastBits = run.bits.lastBits;
+    PrcMeshVertex vertex;
+    const std::uint16_t* cursor = run.codes.data;
+    const std::uint16_t* end = run.codes.data + run.codes.size;
+    for (std::size_t t = 0; t < corners.size(); ++t) {
+        const CornerCase& c = corners[t];
+        PrcPt out;
+        ASSERT_EQ(DecodeVertexNormal(vertex.normal, static_cast<std::uint32_t>(t), c.p0, c.p1, c.p2, bits, cursor,
+                                     end, out), 0);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(out.x), std::bit_cast<std::uint64_t>(run.encoded[t].x)) << t;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(out.y), std::bit_cast<std::uint64_t>(run.encoded[t].y)) << t;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(out.z), std::bit_cast<std::uint64_t>(run.encoded[t].z)) << t;
+    }
+    EXPECT_EQ(cursor, end);
+    std::uint8_t bit = 0;
+    EXPECT_EQ(ReadFlagBit(bits, bit), -1);
+}
+
+TEST(VertexNormalCoding, ASmoothVertexCodesItsFirstCornerOnly) {
+    PoolScope scope;
+    SetNormalQuantisationBits(10);
+    const std::vector<CornerCase> corners = {
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.1, 0.2, 0.97}},
+        {{0, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0.3, 0, 0.95}},
+        {{0, 0, 0}, {-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+    };
+    const ChainRun run = EncodeChain(0, corners);
+    EXPECT_EQ(run.bitsAfter, (std::vector<std::size_t>{4, 4, 4}));
+    EXPECT_EQ(run.codes.size, 2u);
+    EXPECT_EQ(run.encoded[1].x, run.encoded[0].x);
+    ExpectDecodesAlike(run, corners);
+}
+
+TEST(VertexNormalCoding, CornersOfACreaseVertexReuseTheirPrimariesByIndex) {
+    PoolScope scope;
+    SetNormalQuantisationBits(10);
+    const PrcPt a(0, 0, 0);
+    const PrcPt b(1, 0, 0);
+    const PrcPt c(0, 1, 0);
+    const PrcPt up(0, 0, 1);
+    const PrcPt side(1, 0, 0.0);
+    const PrcPt slant(0, 0.70710678118654752, 0.70710678118654752);
+    const std::vector<CornerCase> corners = {
+        {a, b, c, up},     // first: 4 bits, two codes
+        {a, b, c, up},     // matches the only primary: bit 1 and a 1-bit index 0
+        {a, b, c, side},   // no match: bit 0, flip and signs, two codes
+        {a, b, c, slant},  // a third primary
+        {a, b, c, side},   // the second of three primaries: index 1 in 2 bits
+    };
+    const ChainRun run = EncodeChain(1, corners);
+    EXPECT_EQ(run.bitsAfter, (std::vector<std::size_t>{4, 6, 10, 14, 17}));
+    EXPECT_EQ(run.codes.size, 6u);
+    // Bits 15-16: the index 1, least significant first.
+    PrcByteBitStream copy;
+    copy.bytes = run.bits.bytes;
+    copy.lastBits = run.bits.lastBits;
+    std::uint8_t bit = 0;
+    for (int i = 0; i < 14; ++i) {
+        ReadFlagBit(copy, bit);
+    }
+    ReadFlagBit(copy, bit);
+    EXPECT_EQ(bit, 1);  // found
+    std::uint32_t index = 9;
+    ASSERT_EQ(ReadBoundedIndex(copy, 2, index), 0);
+    EXPECT_EQ(index, 1u);
+    EXPECT_EQ(run.encoded[4].x, run.encoded[2].x);
+    EXPECT_EQ(run.encoded[4].z, run.encoded[2].z);
+    ExpectDecodesAlike(run, corners);
+}
+
+TEST(VertexNormalCoding, TheDecoderRefusesCodesAndBitsThatRunOut) {
+    PoolScope scope;
+    SetNormalQuantisationBits(10);
+    const PrcPt a(0, 0, 0);
+    const PrcPt b(1, 0, 0);
+    const PrcPt c(0, 1, 0);
+    PrcByteBitStream bits;
+    WriteFlagBit(bits, 0);
+    WriteFlagBit(bits, 0);
+    WriteFlagBit(bits, 0);
+    WriteFlagBit(bits, 0);
+    const std::uint16_t codes[1] = {3};
+    const std::uint16_t* cursor = codes;
+    PrcMeshVertex vertex;
+    PrcPt out;
+    EXPECT_EQ(DecodeVertexNormal(vertex.normal, 0, a, b, c, bits, cursor, codes + 1, out), -1);
+    // A reference to a primary that is not there.
+    PrcByteBitStream several;
+    WriteFlagBit(several, 1);
+    for (int i = 0; i < 3; ++i) WriteFlagBit(several, 0);
+    WriteFlagBit(several, 1);  // found
+    WriteFlagBit(several, 1);  // index 1 of 1 bit: only one primary exists
+    const std::uint16_t two[2] = {0, 1023};
+    cursor = two;
+    PrcMeshVertex v2;
+    several.bitPos = 0;
+    several.byteIndex = 0;
+    ASSERT_EQ(DecodeVertexNormal(v2.normal, 0, a, b, c, several, cursor, two + 2, out), 0);
+    EXPECT_EQ(DecodeVertexNormal(v2.normal, 1, a, b, c, several, cursor, two + 2, out), -1);
+}
+
+TEST(CreaseTests, ABorderEdgeIsACreaseAndTheAnswerIsCached) {
+    PrcMeshVertex lo;
+    PrcMeshVertex hi;
+    PrcMeshEdge e;
+    e.lo = &lo;
+    e.hi = &hi;
+    SetEdgeSideIndices(e, 0, 0, 0, 1);
+    RkgArray<PrcPt> normals;
+    const double degrees = 10;
+    std::uint8_t out = 0;
+    ASSERT_EQ(IsCreaseEdge(e, normals, &degrees, out), 0);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(e.flags & 6u, 6u);
+
+    // Two sides: the normals at the ends decide, then the cache answers.
+    PrcMeshEdge inner;
+    inner.lo = &lo;
+    inner.hi = &hi;
+    SetEdgeSideIndices(inner, 0, 0, 0, 1);
+    SetEdgeSideIndices(inner, 1, 0, 3, 4);
+    for (const PrcPt& n : {PrcPt(0, 0, 1), PrcPt(0, 0, 1), PrcPt(0, 0, 1), PrcPt(0, 0.05, 1), PrcPt(0, 0, 1)}) {
+        normals.Append(n);
+    }
+    ASSERT_EQ(IsCreaseEdge(inner, normals, &degrees, out), 0);
+    EXPECT_EQ(out, 0);
+    normals.data[4] = PrcPt(0, 1, 1);
+    ASSERT_EQ(IsCreaseEdge(inner, normals, &degrees, out), 0);
+    EXPECT_EQ(out, 0);  // cached
+    inner.flags = 0;
+    ASSERT_EQ(IsCreaseEdge(inner, normals, &degrees, out), 0);
+    EXPECT_EQ(out, 1);
+}
+
+TEST(CreaseTests, MarkSeveralNormalsComparesEveryCornerWithTheFirst) {
+    PrcMeshVertex v;
+    PrcMeshVertex other;
+    PrcMeshEdge e;
+    e.lo = &v;
+    e.hi = &other;
+    SetEdgeSideIndices(e, 0, 0, 0, 1);
+    SetEdgeSideIndices(e, 1, 0, 3, 4);
+    PrcEdgeLink end;
+    v.edges = PrcEdgeLink{&e, &end};
+    SetNormalQuantisationBits(10);
+    RkgArray<PrcPt> normals;
+    for (int i = 0; i < 6; ++i) normals.Append(PrcPt(0, 0, 1));
+    ASSERT_EQ(MarkSeveralNormals(v, normals), 0);
+    EXPECT_EQ(v.normal.severalNormals, 0);
+    normals.data[3] = PrcPt(0, 0.2, 1);
+    ASSERT_EQ(MarkSeveralNormals(v, normals), 0);
+    EXPECT_EQ(v.normal.severalNormals, 1);
+}
+
+// ---- texture coordinates
+
+struct UVTriangle {
+    PrcMeshVertex a, b, d;
+    PrcMeshEdge ab, ad;
+};
+
+PrcUVNode* List(std::vector<PrcUVNode>& store, std::initializer_list<std::pair<double, double>> layers) {
+    PrcUVNode* first = nullptr;
+    PrcUVNode** tail = &first;
+    for (auto [u, v] : layers) {
+        PrcUVNode* n = nullptr;
+        GetCurrentMeshPools()->AllocUVNode(n);
+        SetUVNode(*n, u, v);
+        n->next = nullptr;
+        *tail = n;
+        tail = &n->next;
+    }
+    (void)store;
+    return first;
+}
+
+void SetCorners(UVTriangle& tri, std::uint32_t t, PrcUVNode* a, PrcUVNode* b, PrcUVNode* d) {
+    tri.ab = PrcMeshEdge{};
+    tri.ab.lo = &tri.a;
+    tri.ab.hi = &tri.b;
+    SetEdgeSide(tri.ab, t, 0, 0, 1, a, b, 0, nullptr, nullptr);
+    tri.ad = PrcMeshEdge{};
+    tri.ad.lo = &tri.a;
+    tri.ad.hi = &tri.d;
+    SetEdgeSide(tri.ad, t, 0, 0, 2, a, d, 0, nullptr, nullptr);
+}
+
+TEST(CornerUVCoding, SetsAreEqualWithinTheRelativeTolerance) {
+    PoolScope scope;
+    std::vector<PrcUVNode> store;
+    EXPECT_TRUE(UVListsEqual(List(store, {{1.0, 0.5}}), List(store, {{1.0 + 1e-9, 0.5}})));
+    EXPECT_FALSE(UVListsEqual(List(store, {{1.0, 0.5}}), List(store, {{1.0 + 1e-6, 0.5}})));
+    EXPECT_FALSE(UVListsEqual(List(store, {{1.0, 0.5}}), List(store, {{1.0, 0.5}, {0, 0}})));
+}
+
+TEST(CornerUVCoding, ReusedCornersCodeAsBitsAndIndicesAndNewOnesAsRawValues) {
+    PoolScope scope;
+    std::vector<PrcUVNode> store;
+    UVTriangle tri;
+    PrcCodedDoubleArray array;
+    SetCorners(tri, 0, List(store, {{0.1, 0.2}}), List(store, {{0.3, 0.4}}), List(store, {{0.5, 0.6}}));
+    ASSERT_EQ(EncodeCornerUV(array, &tri.a, &tri.b, &tri.d, tri.ab, tri.ad, 0), 0);
+    EXPECT_EQ(array.values.size, 6u);
+    EXPECT_EQ(array.values.data[2], 0.3);  // step 0: no prediction
+    SetCorners(tri, 1, List(store, {{0.1, 0.2}}), List(store, {{0.3, 0.4}}), List(store, {{0.5, 0.6}}));
+    ASSERT_EQ(EncodeCornerUV(array, &tri.a, &tri.b, &tri.d, tri.ab, tri.ad, 1), 0);
+    EXPECT_EQ(array.values.size, 6u);
+    EXPECT_EQ(array.references.size, 3u);
+    array.reuseBits.FlushBits();
+    EXPECT_EQ(array.reuseBits.words.data[0], 0b111000u);
+
+    // The decoder rebuilds both triangles' coordinates and the same sets.
+    UVTriangle decoded;
+    std::uint32_t indexCursor = 0;
+    std::uint32_t valueCursor = 0;
+    RkgArray<double> out;
+    for (int t = 0; t < 2; ++t) {
+        ASSERT_EQ(DecodeCornerUV(array, &decoded.a, &decoded.b, &decoded.d, 1, indexCursor, valueCursor, out), 0);
+    }
+    const std::vector<double> expected = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
+    EXPECT_EQ(std::vector<double>(out.data, out.data + out.size), expected);
+    // Out of bits: an error, not a read past the buffer.
+    EXPECT_EQ(DecodeCornerUV(array, &decoded.a, &decoded.b, &decoded.d, 1, indexCursor, valueCursor, out), -1);
+}
+
+TEST(CornerUVCoding, PredictionsFollowTheKnownCornersWithAStep) {
+    PoolScope scope;
+    std::vector<PrcUVNode> store;
+    UVTriangle tri;
+    PrcCodedDoubleArray array;
+    array.step = 0.5;
+    // Triangle 0: all new; triangle 1: A and B known, D predicted from their mean.
+    SetCorners(tri, 0, List(store, {{1.0, 2.0}}), List(store, {{3.0, 4.0}}), List(store, {{5.0, 6.0}}));
+    ASSERT_EQ(EncodeCornerUV(array, &tri.a, &tri.b, &tri.d, tri.ab, tri.ad, 0), 0);
+    EXPECT_EQ(array.values.data[0], 1.0);  // no known corner: predicted 0
+    EXPECT_EQ(array.values.data[2], 2.0);  // 3 - 1, predicted from A decoded before
+    SetCorners(tri, 1, List(store, {{1.0, 2.0}}), List(store, {{3.0, 4.0}}), List(store, {{2.5, 3.5}}));
+    tri.d.uvSets = nullptr;
+    ASSERT_EQ(EncodeCornerUV(array, &tri.a, &tri.b, &tri.d, tri.ab, tri.ad, 1), 0);
+    ASSERT_EQ(array.values.size, 8u);
+    EXPECT_EQ(array.values.data[6], 0.5);   // 2.5 - mean(1, 3)
+    EXPECT_EQ(array.values.data[7], 0.5);   // 3.5 - mean(2, 4)
+    ASSERT_EQ(EncodeCodedDoubleArray(array), 0);
+    array.reuseBits.FlushBits();
+
+    UVTriangle decoded;
+    std::uint32_t indexCursor = 0;
+    std::uint32_t valueCursor = 0;
+    RkgArray<double> out;
+    ASSERT_EQ(DecodeCornerUV(array, &decoded.a, &decoded.b, &decoded.d, 1, indexCursor, valueCursor, out), 0);
+    decoded.d.uvSets = nullptr;
+    ASSERT_EQ(DecodeCornerUV(array, &decoded.a, &decoded.b, &decoded.d, 1, indexCursor, valueCursor, out), 0);
+    const std::vector<double> expected = {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 2.5, 3.5};
+    EXPECT_EQ(std::vector<double>(out.data, out.data + out.size), expected);
+}
+
+TEST(CornerUVCoding, TwoLayersRoundTripAsOneSetPerCorner) {
+    PoolScope scope;
+    std::vector<PrcUVNode> store;
+    UVTriangle tri;
+    PrcCodedDoubleArray array;
+    SetCorners(tri, 0, List(store, {{0.1, 0.2}, {9, 8}}), List(store, {{0.3, 0.4}, {7, 6}}),
+               List(store, {{0.5, 0.6}, {5, 4}}));
+    ASSERT_EQ(EncodeCornerUV(array, &tri.a, &tri.b, &tri.d, tri.ab, tri.ad, 0), 0);
+    SetCorners(tri, 1, List(store, {{0.1, 0.2}, {9, 8}}), List(store, {{0.3, 0.4}, {1, 1}}),
+               List(store, {{0.5, 0.6}, {5, 4}}));
+    ASSERT_EQ(EncodeCornerUV(array, &tri.a, &tri.b, &tri.d, tri.ab, tri.ad, 1), 0);
+    ASSERT_EQ(array.references.size, 2u);
+    array.reuseBits.FlushBits();
+
+    UVTriangle decoded;
+    std::uint32_t indexCursor = 0;
+    std::uint32_t valueCursor = 0;
+    RkgArray<double> out;
+    for (int t = 0; t < 2; ++t) {
+        ASSERT_EQ(DecodeCornerUV(array, &decoded.a, &decoded.b, &decoded.d, 2, indexCursor, valueCursor, out), 0);
+    }
+    const std::vector<double> expected = {0.1, 0.2, 9, 8, 0.3, 0.4, 7, 6, 0.5, 0.6, 5, 4,
+                                          0.1, 0.2, 9, 8, 0.3, 0.4, 1, 1, 0.5, 0.6, 5, 4};
+    EXPECT_EQ(std::vector<double>(out.data, out.data + out.size), expected);
+    // B holds two sets of two layers each, as the encoder's B does.
+    ASSERT_NE(decoded.b.uvSets, nullptr);
+    ASSERT_NE(decoded.b.uvSets->next, nullptr);
+    EXPECT_EQ(decoded.b.uvSets->next->uvList->next->u, 1.0);
+}
+
+}  // namespace

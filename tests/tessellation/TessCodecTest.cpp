@@ -1,0 +1,311 @@
+// The word bit stream and the Huffman coders of the compressed 3D
+// tessellation: exact bit layouts, round trips and damaged streams.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tessellation/CodecStreamSupport.h"
+#include "tessellation/compression/PrcWordBitStream.h"
+#include "tessellation/compression/THuffman.h"
+
+namespace {
+
+using palvex::test::SectionReader;
+using palvex::test::WriteSection;
+
+// The bits of a buffer in write order, as '0'/'1'.
+std::string BitsOf(const PrcWordBitStream& buffer) {
+    PrcWordBitStream copy = buffer;
+    std::string out;
+    std::uint32_t bit = 0;
+    while (copy.ReadBit(bit) == 0) {
+        out += bit != 0 ? '1' : '0';
+    }
+    return out;
+}
+
+// n bits of v, least significant first.
+std::string Field(std::uint32_t v, std::uint32_t n) {
+    std::string out;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        out += ((v >> i) & 1u) != 0 ? '1' : '0';
+    }
+    return out;
+}
+
+template <class T>
+RkgArray<T> ArrayOf(const std::vector<T>& values) {
+    RkgArray<T> out;
+    for (T v : values) {
+        out.Append(v);
+    }
+    return out;
+}
+
+template <class T>
+std::vector<T> VectorOf(const RkgArray<T>& values) {
+    return std::vector<T>(values.data, values.data + values.size);
+}
+
+template <class T>
+bool RoundTrips(std::uint8_t b, std::uint8_t isUnsigned, const std::vector<T>& values, std::vector<T>& back) {
+    THuffman<T> encoder(b, isUnsigned, ArrayOf(values));
+    if (!encoder.Encode()) {
+        return false;
+    }
+    THuffman<T> decoder(b, isUnsigned, encoder.bits);
+    if (!decoder.Decode()) {
+        return false;
+    }
+    back = VectorOf(decoder.values);
+    return true;
+}
+
+TEST(PrcWordBitStream, FillsWordsFromBitZeroAndFlushesTheLastWord) {
+    PrcWordBitStream s;
+    s.WriteBits(0x5, 3);
+    s.WriteBits(0xFFFFFFFFu, 32);
+    s.FlushBits();
+    ASSERT_EQ(s.words.size, 2u);
+    EXPECT_EQ(s.words.data[0], 0xFFFFFFF8u | 0x5u);
+    EXPECT_EQ(s.words.data[1], 0x7u);
+    EXPECT_EQ(s.lastWordBits, 3u);
+    EXPECT_EQ(s.BitsHeld(), 35u);
+
+    std::uint32_t v = 0;
+    ASSERT_EQ(s.ReadBits(3, v), 0);
+    EXPECT_EQ(v, 5u);
+    ASSERT_EQ(s.ReadBits(32, v), 0);
+    EXPECT_EQ(v, 0xFFFFFFFFu);
+    std::uint32_t bit = 9;
+    EXPECT_NE(s.ReadBit(bit), 0);
+    EXPECT_EQ(bit, 9u);
+}
+
+TEST(PrcWordBitStream, AFlushAtAWordBoundaryAddsAnEmptyWordThatTravelsToo) {
+    PrcWordBitStream empty;
+    empty.FlushBits();
+    EXPECT_EQ(empty.words.size, 1u);
+    EXPECT_EQ(empty.lastWordBits, 0u);
+
+    PrcWordBitStream s;
+    s.WriteBits(0xDEADBEEFu, 32);
+    s.FlushBits();
+    ASSERT_EQ(s.words.size, 2u);
+    EXPECT_EQ(s.lastWordBits, 0u);
+
+    const auto bytes = WriteSection([&](RkgSerialization& out) { WriteWordBitStream(s, out); });
+    SectionReader r(bytes);
+    PrcWordBitStream back;
+    ASSERT_EQ(ReadWordBitStream(back, r.in), 0);
+    ASSERT_EQ(back.words.size, 2u);
+    EXPECT_EQ(back.words.data[0], 0xDEADBEEFu);
+    EXPECT_EQ(back.words.data[1], 0u);
+    EXPECT_EQ(back.lastWordBits, 0u);
+    EXPECT_EQ(back.readIndex, 0u);
+    EXPECT_EQ(BitsOf(back), BitsOf(s));
+}
+
+TEST(PrcWordBitStream, ReadsBackEveryWordAndTheLastWordCount) {
+    std::mt19937 random(61);
+    for (std::uint32_t bitsWritten : {1u, 31u, 33u, 64u, 1000u}) {
+        PrcWordBitStream s;
+        for (std::uint32_t i = 0; i < bitsWritten; ++i) {
+            s.WriteBit(random() & 1u);
+        }
+        s.FlushBits();
+        const auto bytes = WriteSection([&](RkgSerialization& out) {
+            WriteWordBitStream(s, out);
+            out.WriteUnsignedInteger(77);
+        });
+        SectionReader r(bytes);
+        PrcWordBitStream back;
+        ASSERT_EQ(ReadWordBitStream(back, r.in), 0);
+        EXPECT_EQ(VectorOf(back.words), VectorOf(s.words));
+        EXPECT_EQ(back.lastWordBits, s.lastWordBits);
+        EXPECT_EQ(back.BitsHeld(), bitsWritten);
+        std::uint32_t tail = 0;
+        ASSERT_EQ(r.in.ReadUnsignedInteger(tail), 1u);
+        EXPECT_EQ(tail, 77u);
+    }
+}
+
+TEST(PrcWordBitStream, DamagedStreamsFailWithAStatus) {
+    struct Case {
+        const char* what;
+        std::function<void(RkgSerialization&)> write;
+    };
+    const std::vector<Case> cases = {
+        {"a word count of 2^31 in a short stream",
+         [](RkgSerialization& s) { s.WriteUnsignedInteger(0x80000000u); s.WriteBits(1, 8); }},
+        {"words cut short", [](RkgSerialization& s) { s.WriteUnsignedInteger(2); s.WriteBits(0xAB, 8); }},
+        {"the second word cut", [](RkgSerialization& s) {
+             s.WriteUnsignedInteger(2);
+             for (int i = 0; i < 5; ++i) s.WriteBits(0xFF, 8);
+         }},
+        {"a last word of 40 bits", [](RkgSerialization& s) {
+             s.WriteUnsignedInteger(1);
+             for (int i = 0; i < 4; ++i) s.WriteBits(0, 8);
+             s.WriteUnsignedInteger(40);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SectionReader r(WriteSection(c.write));
+        PrcWordBitStream back;
+        EXPECT_EQ(ReadWordBitStream(back, r.in), -1);
+        EXPECT_NE(r.in.GetStatus(), 0u);
+        EXPECT_EQ(back.words.size, 0u);
+    }
+}
+
+TEST(THuffman, AllEqualValuesCodeAsOneSymbolWithOneBitPerValue) {
+    for (const char value : {char{5}, char{-3}}) {
+        THuffman<char> h(6, 0, ArrayOf(std::vector<char>(4, value)));
+        ASSERT_TRUE(h.Encode());
+        const std::uint32_t symbol = value < 0 ? static_cast<std::uint32_t>(value + 64) : value;
+        const std::string expected =
+            Field(1, 7) + Field(1, 8) + Field(symbol, 6) + Field(1, 1) + Field(1, 1) + Field(4, 32) + "1111";
+        EXPECT_EQ(BitsOf(h.bits), expected);
+        std::vector<char> back;
+        ASSERT_TRUE(RoundTrips<char>(6, 0, std::vector<char>(4, value), back));
+        EXPECT_EQ(back, std::vector<char>(4, value));
+    }
+}
+
+TEST(THuffman, SignednessDecidesHowTheUpperHalfOfTheSymbolsDecodes) {
+    THuffman<char> encoder(6, 0, ArrayOf(std::vector<char>{-2}));
+    ASSERT_TRUE(encoder.Encode());
+    EXPECT_EQ(encoder.SymbolOf(-2), 62u);
+    THuffman<char> asSigned(6, 0, encoder.bits);
+    ASSERT_TRUE(asSigned.Decode());
+    EXPECT_EQ(VectorOf(asSigned.values), std::vector<char>{-2});
+    THuffman<char> asUnsigned(6, 1, encoder.bits);
+    ASSERT_TRUE(asUnsigned.Decode());
+    EXPECT_EQ(VectorOf(asUnsigned.values), std::vector<char>{62});
+    // -2 and 62 share the symbol.
+    EXPECT_EQ(encoder.SymbolOf(62), 62u);
+    EXPECT_EQ(encoder.SymbolOf(64), 64u);  // not codable in 6 bits
+}
+
+TEST(THuffman, EqualFrequenciesPopTheSmallerSignedSymbolFirst) {
+    // 8-bit index 200 is negative as a signed byte, so it precedes 0 and
+    // takes path bit 0: code 10; symbol 0 gets 11.
+    THuffman<char> h(8, 1, ArrayOf(std::vector<char>{0, static_cast<char>(200)}));
+    ASSERT_TRUE(h.Encode());
+    EXPECT_EQ(h.table[200].code, 2u);
+    EXPECT_EQ(h.table[200].length, 2u);
+    EXPECT_EQ(h.table[0].code, 3u);
+    EXPECT_EQ(h.symbolCount, 2u);
+    const std::string expected = Field(2, 9) + Field(2, 8) + Field(0, 8) + Field(2, 2) + Field(3, 2) +
+                                 Field(200, 8) + Field(2, 2) + Field(2, 2) + Field(2, 32) + "11" + "10";
+    EXPECT_EQ(BitsOf(h.bits), expected);
+}
+
+TEST(THuffman, RandomArraysRoundTripAtEveryWidth) {
+    std::mt19937 random(613);
+    for (const std::uint32_t count : {1u, 2u, 17u, 1000u, 100000u}) {
+        for (const std::uint8_t b : {2, 6, 8}) {
+            SCOPED_TRACE("char b=" + std::to_string(b) + " n=" + std::to_string(count));
+            std::vector<char> values(count);
+            // Skewed: deep codes as well as short ones.
+            for (char& v : values) {
+                const std::uint32_t r = random();
+                const std::int32_t span = 1 << b;
+                const std::int32_t raw = (r % 4 != 0) ? static_cast<std::int32_t>(r % 3) : static_cast<std::int32_t>(r % span);
+                v = static_cast<char>(raw - span / 2);
+            }
+            std::vector<char> back;
+            ASSERT_TRUE(RoundTrips<char>(b, 0, values, back));
+            EXPECT_EQ(back, values);
+        }
+        SCOPED_TRACE("short b=16 n=" + std::to_string(count));
+        std::vector<short> shorts(count);
+        for (short& v : shorts) {
+            v = static_cast<short>(random() % 5000) - 2500;
+        }
+        std::vector<short> back;
+        ASSERT_TRUE(RoundTrips<short>(16, 0, shorts, back));
+        EXPECT_EQ(back, shorts);
+    }
+}
+
+TEST(THuffman, TheEncoderRefusesWhatTheFormatCannotCarry) {
+    EXPECT_FALSE(THuffman<char>(6, 0, RkgArray<char>()).Encode());                 // no value
+    EXPECT_FALSE(THuffman<char>(6, 0, ArrayOf(std::vector<char>{1, 64})).Encode());  // outside 6 bits
+    EXPECT_FALSE(THuffman<char>(9, 0, ArrayOf(std::vector<char>{1})).Encode());      // wider than the type
+    std::vector<short> all(65536);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        all[i] = static_cast<short>(i);
+    }
+    EXPECT_FALSE(THuffman<short>(16, 1, ArrayOf(all)).Encode());
+    all.pop_back();
+    std::vector<short> back;
+    ASSERT_TRUE(RoundTrips<short>(16, 1, all, back));
+    EXPECT_EQ(back, all);
+}
+
+TEST(THuffman, DamagedStreamsDecodeToFalseWithoutReadingPastTheBits) {
+    THuffman<char> encoder(6, 0, ArrayOf(std::vector<char>{1, 2, 2, 3, 3, 3, -4, -4, -4, -4}));
+    ASSERT_TRUE(encoder.Encode());
+    const std::uint64_t total = encoder.bits.BitsHeld();
+    const std::uint64_t tableBits = 7 + 8;
+    // Every cut, inside the table and inside the codes.
+    for (std::uint64_t keep = 0; keep < total; ++keep) {
+        PrcWordBitStream cut;
+        PrcWordBitStream source = encoder.bits;
+        std::uint32_t bit = 0;
+        for (std::uint64_t i = 0; i < keep; ++i) {
+            source.ReadBit(bit);
+            cut.WriteBit(bit);
+        }
+        cut.FlushBits();
+        THuffman<char> decoder(6, 0, cut);
+        EXPECT_FALSE(decoder.Decode()) << "cut at " << keep << " of " << total;
+    }
+    EXPECT_GT(total, tableBits);
+
+    struct Case {
+        const char* what;
+        std::function<void(PrcWordBitStream&)> write;
+    };
+    const std::vector<Case> cases = {
+        {"an empty table with values", [](PrcWordBitStream& s) {
+             s.WriteBits(0, 7); s.WriteBits(1, 8); s.WriteBits(3, 32); s.WriteBits(7, 3);
+         }},
+        {"a code longer than 32 bits", [](PrcWordBitStream& s) {
+             s.WriteBits(1, 7); s.WriteBits(6, 8); s.WriteBits(1, 6); s.WriteBits(33, 6);
+             s.WriteBits(0xFFFFFFFFu, 32); s.WriteBits(1, 1); s.WriteBits(0, 32);
+         }},
+        {"a missing marker", [](PrcWordBitStream& s) {
+             s.WriteBits(1, 7); s.WriteBits(1, 8); s.WriteBits(1, 6); s.WriteBits(1, 1); s.WriteBits(1, 1);
+             s.WriteBits(1, 32); s.WriteBits(0, 1);
+         }},
+        {"a path into a missing branch", [](PrcWordBitStream& s) {
+             // Two symbols both on path 0: branch 1 is absent.
+             s.WriteBits(2, 7); s.WriteBits(2, 8);
+             s.WriteBits(1, 6); s.WriteBits(2, 2); s.WriteBits(2, 2);
+             s.WriteBits(2, 6); s.WriteBits(2, 2); s.WriteBits(2, 2);
+             s.WriteBits(1, 32); s.WriteBits(1, 1); s.WriteBits(1, 1);
+         }},
+        {"a value count beyond the bits", [](PrcWordBitStream& s) {
+             s.WriteBits(1, 7); s.WriteBits(1, 8); s.WriteBits(1, 6); s.WriteBits(1, 1); s.WriteBits(1, 1);
+             s.WriteBits(0xFFFFFFFFu, 32); s.WriteBits(1, 1);
+         }},
+        {"a symbol count beyond the bits", [](PrcWordBitStream& s) { s.WriteBits(127, 7); s.WriteBits(8, 8); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrcWordBitStream s;
+        c.write(s);
+        s.FlushBits();
+        THuffman<char> decoder(6, 0, s);
+        EXPECT_FALSE(decoder.Decode());
+    }
+}
+
+}  // namespace
