@@ -178,5 +178,4 @@ std::uint32_t RkAnyTessData::GetPlacementAtPoint(const Point3& /*point*/, std::i
 
 std::uint32_t RkAnyTessData::SetFlagByte(std::uint8_t /*value*/) { return 0xFFFFFFFF; }
 
-std::int32_t RkAnyTessData::CopyWireInto(Rk3DWireTessData& /*tessellation*/) { return -1; }
 

@@ -165,9 +165,8 @@ public:
     virtual std::uint32_t GetPlacementAtPoint(const Point3& point, std::int32_t face, RkgAxis2Placement& out);
     // Stores the flag byte of the forms that keep one: 0xFFFFFFFF here.
     virtual std::uint32_t SetFlagByte(std::uint8_t value);
-    // Fills the tessellation from a PRC wire tessellation (its arrays taken):
-    // 0. -1 here, nothing changed.
-    virtual std::int32_t CopyWireInto(Rk3DWireTessData& tessellation);
+    // Second name of SetFromWireTessData.
+    std::int32_t CopyWireInto(Rk3DWireTessData& tessellation) { return SetFromWireTessData(tessellation); }
     // Face queries of the stored-face readers. The number of face records
     // (GetFaceRecords). Face i's transparency, that of its first line style
     // (0xFF without one, or for an index past the session's styles): false
