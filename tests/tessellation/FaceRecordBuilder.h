@@ -30,8 +30,10 @@ inline void Fill(RkgArray<T>& array, const std::vector<T>& values) {
     }
 }
 
-inline RkFaceTessData MakeFace(const FaceRow& row) {
-    RkFaceTessData face;
+// A PRC face record or a stored one: both carry the same fields.
+template <class Record>
+inline Record MakeRecordFromRow(const FaceRow& row) {
+    Record face;
     face.usedEntities = row.kinds;
     Fill(face.triangulatedSizes, row.sizes);
     face.startTriangulated = row.start;
@@ -42,10 +44,11 @@ inline RkFaceTessData MakeFace(const FaceRow& row) {
     return face;
 }
 
-// Appends the face's record and writes its entries at `start`, growing the
-// triangulated indices with zeros where the face starts past their end.
-inline std::uint32_t AddFace(Rk3DTessData& tess, const FaceRow& row) {
-    RkgArray<std::uint32_t>& indices = tess.triangulatedIndices;
+inline RkFaceTessData MakeFace(const FaceRow& row) { return MakeRecordFromRow<RkFaceTessData>(row); }
+
+// Writes the face's entries at `start`, growing the triangulated indices with
+// zeros where the face starts past their end.
+inline void PlaceEntries(RkgArray<std::uint32_t>& indices, const FaceRow& row) {
     const std::uint32_t end = row.start + static_cast<std::uint32_t>(row.entries.size());
     while (indices.size < end) {
         indices.Append(0u);
@@ -53,58 +56,45 @@ inline std::uint32_t AddFace(Rk3DTessData& tess, const FaceRow& row) {
     for (std::size_t i = 0; i < row.entries.size(); ++i) {
         indices.data[row.start + i] = row.entries[i];
     }
-    tess.faceRecords.Append(MakeFace(row));
-    return tess.faceRecords.size - 1;
 }
 
 // n points (0,0,0), (1,0,0), ... and n normals along z: enough storage for
 // every index the rows use.
-inline void AddPointsAndNormals(Rk3DTessData& tess, std::uint32_t n) {
+inline void AppendPointsAndNormals(RkgArray<float>& points, RkgArray<float>& normals, std::uint32_t n) {
     for (std::uint32_t i = 0; i < n; ++i) {
-        tess.Coordinates().Append(static_cast<float>(i));
-        tess.Coordinates().Append(0.0f);
-        tess.Coordinates().Append(0.0f);
-        tess.normals.Append(0.0f);
-        tess.normals.Append(0.0f);
-        tess.normals.Append(1.0f);
+        points.Append(static_cast<float>(i));
+        points.Append(0.0f);
+        points.Append(0.0f);
+        normals.Append(0.0f);
+        normals.Append(0.0f);
+        normals.Append(1.0f);
     }
+}
+
+// Appends the face's record and places its entries.
+inline std::uint32_t AddFace(Rk3DTessData& tess, const FaceRow& row) {
+    PlaceEntries(tess.triangulatedIndices, row);
+    tess.faceRecords.Append(MakeFace(row));
+    return tess.faceRecords.size - 1;
+}
+
+inline void AddPointsAndNormals(Rk3DTessData& tess, std::uint32_t n) {
+    AppendPointsAndNormals(tess.Coordinates(), tess.normals, n);
 }
 
 // The stored form: the same rows as records of a stored tessellation.
 inline RkAnySolidFaceTessData MakeStoredFace(const FaceRow& row) {
-    RkAnySolidFaceTessData face;
-    face.usedEntities = row.kinds;
-    Fill(face.triangulatedSizes, row.sizes);
-    face.startTriangulated = row.start;
-    face.textureIndexCount = row.textures;
-    Fill(face.vertexColors, row.colours);
-    Fill(face.wireSizes, row.wires);
-    face.startWire = row.startWire;
-    return face;
+    return MakeRecordFromRow<RkAnySolidFaceTessData>(row);
 }
 
 inline std::uint32_t AddStoredFace(RkStoredSCalcTessData& tess, const FaceRow& row) {
-    RkgArray<std::uint32_t>& indices = tess.triangulatedIndices;
-    const std::uint32_t end = row.start + static_cast<std::uint32_t>(row.entries.size());
-    while (indices.size < end) {
-        indices.Append(0u);
-    }
-    for (std::size_t i = 0; i < row.entries.size(); ++i) {
-        indices.data[row.start + i] = row.entries[i];
-    }
+    PlaceEntries(tess.triangulatedIndices, row);
     tess.faces.Append(MakeStoredFace(row));
     return tess.faces.size - 1;
 }
 
 inline void AddStoredPointsAndNormals(RkStoredSCalcTessData& tess, std::uint32_t n) {
-    for (std::uint32_t i = 0; i < n; ++i) {
-        tess.coordinates.Append(static_cast<float>(i));
-        tess.coordinates.Append(0.0f);
-        tess.coordinates.Append(0.0f);
-        tess.normals.Append(0.0f);
-        tess.normals.Append(0.0f);
-        tess.normals.Append(1.0f);
-    }
+    AppendPointsAndNormals(tess.coordinates, tess.normals, n);
 }
 
 }  // namespace facetest

@@ -22,6 +22,7 @@
 namespace {
 namespace solidface {
 
+using storedtest::AddLoop;
 using storedtest::Fill;
 using storedtest::Values;
 
@@ -32,15 +33,6 @@ RkgCountedPtr<RkStripe> Stripe(const std::vector<std::uint32_t>& points, std::ui
     stripe->kind = kind;
     stripe->edgeIndex = edge;
     return stripe;
-}
-
-// Appends one loop of the given stripes to the list.
-void AddLoop(RkgArray<RkArrayOfStripes>& list, const std::vector<RkgCountedPtr<RkStripe>>& stripes) {
-    RkArrayOfStripes loop;
-    for (const RkgCountedPtr<RkStripe>& stripe : stripes) {
-        loop.stripes.Append(stripe);
-    }
-    list.Append(loop);
 }
 
 // Point and normal float indices of the three corners.

@@ -24,20 +24,9 @@ namespace {
 
 using facetest::FaceRow;
 using facetest::Fill;
+using facetest::MakeStoredFace;
 
 constexpr std::uint32_t kSingle = FaceTessSingleNormal;
-
-RkAnySolidFaceTessData MakeRecord(const FaceRow& row) {
-    RkAnySolidFaceTessData record;
-    record.usedEntities = row.kinds;
-    Fill(record.triangulatedSizes, row.sizes);
-    record.startTriangulated = row.start;
-    record.textureIndexCount = row.textures;
-    Fill(record.vertexColors, row.colours);
-    Fill(record.wireSizes, row.wires);
-    record.startWire = row.startWire;
-    return record;
-}
 
 template <class T>
 std::vector<T> Values(const RkgArray<T>& array) {
@@ -68,7 +57,7 @@ TEST(StoredFaceRecord, NewRecordDefaults) {
 }
 
 TEST(StoredFaceRecord, SizeWordsAreMaskedAndZeroOutside) {
-    const RkAnySolidFaceTessData record = MakeRecord({.kinds = 0x0040, .sizes = {1, 5 | kSingle}});
+    const RkAnySolidFaceTessData record = MakeStoredFace({.kinds = 0x0040, .sizes = {1, 5 | kSingle}});
     EXPECT_EQ(record.SizeTriangulated(-1), 0u);
     EXPECT_EQ(record.SizeTriangulated(2), 0u);
     EXPECT_EQ(record.RawSizeTriangulated(-1), 0u);
@@ -76,7 +65,7 @@ TEST(StoredFaceRecord, SizeWordsAreMaskedAndZeroOutside) {
     EXPECT_EQ(record.SizeTriangulated(1), 5u);
     EXPECT_EQ(record.RawSizeTriangulated(1), 5u | kSingle);
     // Bit 31 is no flag and never reaches a count.
-    const RkAnySolidFaceTessData high = MakeRecord({.kinds = 0x0002, .sizes = {0x80000002u}});
+    const RkAnySolidFaceTessData high = MakeStoredFace({.kinds = 0x0002, .sizes = {0x80000002u}});
     EXPECT_EQ(high.SizeTriangulated(0), 2u);
     // The flag reads are checked where the size reads are not.
     EXPECT_TRUE(record.IsSingleNormal(1));
@@ -150,8 +139,8 @@ TEST(StoredFaceRecord, TakesTheArraysAndValuesOfAPrcFace) {
 }
 
 TEST(StoredFaceRecord, CopiesKeepColoursWithTheirLayout) {
-    RkAnySolidFaceTessData source = MakeRecord({.kinds = 0x0002, .sizes = {1}, .colours = {1, 9, 9, 9, 9, 8, 8, 8, 8,
-                                                                                         7, 7, 7, 7}});
+    RkAnySolidFaceTessData source =
+        MakeStoredFace({.kinds = 0x0002, .sizes = {1}, .colours = {1, 9, 9, 9, 9, 8, 8, 8, 8, 7, 7, 7, 7}});
     Fill(source.lineAttributes, {std::uint16_t{4}});
     Fill(source.wireSizes, {std::uint16_t{3}});
     Fill(source.wireEdgeNumbers, {21u});
@@ -185,7 +174,7 @@ TEST(StoredFaceRecord, CopiesKeepColoursWithTheirLayout) {
 TEST(StoredFaceRecord, GrownRecordArraysKeepEveryField) {
     RkgArray<RkAnySolidFaceTessData> records;
     for (std::uint32_t i = 0; i < 3; ++i) {
-        RkAnySolidFaceTessData record = MakeRecord({.kinds = 0x0004, .sizes = {1, 3 + i}, .colours = {0, 1, 2, 3}});
+        RkAnySolidFaceTessData record = MakeStoredFace({.kinds = 0x0004, .sizes = {1, 3 + i}, .colours = {0, 1, 2, 3}});
         Fill(record.wireEdgeNumbers, {i});
         record.boundingSphere.radius = i;
         record.startExtraWire = 10 + i;
@@ -252,7 +241,7 @@ TEST(StoredFaceRecord, EveryEntityIsLocatedAndCounted) {
     };
     for (const LocateCase& c : cases) {
         SCOPED_TRACE(c.name);
-        RkAnySolidFaceTessData record = MakeRecord(c.row);
+        RkAnySolidFaceTessData record = MakeStoredFace(c.row);
         record.startTriangulated = 10;
         std::uint32_t base[64] = {};
         const auto count = static_cast<std::int32_t>(c.entities.size());
@@ -284,18 +273,19 @@ TEST(StoredFaceRecord, EveryEntityIsLocatedAndCounted) {
 }
 
 TEST(StoredFaceRecord, EntitiesOfKindsCountOnlyTheMaskedKinds) {
-    const RkAnySolidFaceTessData record = MakeRecord({.kinds = 0x0446, .sizes = {2, 1, 5, 2, 3, 4, 2, 3, 3}, .textures = 1});
+    const RkAnySolidFaceTessData record =
+        MakeStoredFace({.kinds = 0x0446, .sizes = {2, 1, 5, 2, 3, 4, 2, 3, 3}, .textures = 1});
     EXPECT_EQ(record.GetNumberOfEntitiesOfKinds(0x4444), 5u);
     EXPECT_EQ(record.GetNumberOfEntitiesOfKinds(0x2222), 2u);
     EXPECT_EQ(record.GetNumberOfEntitiesOfKinds(0x8888), 0u);
     EXPECT_EQ(record.GetNumberOfEntitiesOfKinds(0x0400), 2u);
-    const RkAnySolidFaceTessData fans = MakeRecord({.kinds = 0x0006, .sizes = {2, 1, 5}});
+    const RkAnySolidFaceTessData fans = MakeStoredFace({.kinds = 0x0006, .sizes = {2, 1, 5}});
     EXPECT_EQ(fans.GetNumberOfEntitiesOfKinds(0x4444), 1u);
 }
 
 TEST(StoredFaceRecord, ClosingWiresAreCounted) {
     const RkAnySolidFaceTessData record =
-        MakeRecord({.wires = {2, 3 | FaceTessWireClosing, 4 | FaceTessWireClosing, 5 | FaceTessWireNotDrawn}});
+        MakeStoredFace({.wires = {2, 3 | FaceTessWireClosing, 4 | FaceTessWireClosing, 5 | FaceTessWireNotDrawn}});
     EXPECT_EQ(record.GetNumberOfClosingWires(), 2u);
     EXPECT_EQ(RkAnySolidFaceTessData().GetNumberOfClosingWires(), 0u);
 }
@@ -330,7 +320,7 @@ TEST(StoredFaceRecord, TrianglesAreLocatedInWindingOrder) {
     };
     for (const TriangleCase& c : cases) {
         SCOPED_TRACE(c.name);
-        RkAnySolidFaceTessData record = MakeRecord(c.row);
+        RkAnySolidFaceTessData record = MakeStoredFace(c.row);
         record.startTriangulated = 3;
         std::uint32_t base[64];
         for (std::uint32_t i = 0; i < 64; ++i) {
@@ -393,7 +383,7 @@ TEST(StoredFaceRecord, ConvertToTexturedRewritesEveryKind) {
     };
     for (const TexturedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        RkAnySolidFaceTessData record = MakeRecord(c.row);
+        RkAnySolidFaceTessData record = MakeStoredFace(c.row);
         record.startTriangulated = 2;
         RkgArray<std::uint32_t> source;
         Fill(source, {77u, 77u});
@@ -418,8 +408,8 @@ TEST(StoredFaceRecord, ConvertToTexturedRewritesEveryKind) {
 TEST(StoredFaceRecord, ConvertToTexturedRefusesWhatItCannotRewrite) {
     RkgArray<std::uint32_t> source;
     Fill(source, {1u, 3u, 2u, 6u});
-    RkAnySolidFaceTessData shortRun = MakeRecord({.kinds = 0x0002, .sizes = {1}});
-    RkAnySolidFaceTessData textured = MakeRecord({.kinds = 0x0200, .sizes = {0}, .textures = 1});
+    RkAnySolidFaceTessData shortRun = MakeStoredFace({.kinds = 0x0002, .sizes = {1}});
+    RkAnySolidFaceTessData textured = MakeStoredFace({.kinds = 0x0200, .sizes = {0}, .textures = 1});
     for (RkAnySolidFaceTessData* record : {&shortRun, &textured}) {
         const std::uint16_t kinds = record->usedEntities;
         RkgArray<std::uint32_t> target;
@@ -431,7 +421,7 @@ TEST(StoredFaceRecord, ConvertToTexturedRefusesWhatItCannotRewrite) {
 
 TEST(StoredFaceRecord, RemapIndicesReplacesNormalsAndPointsOnly) {
     // Textured triangle, T = 1: (normal, texture, point) per vertex.
-    RkAnySolidFaceTessData record = MakeRecord({.kinds = 0x0200, .sizes = {1}, .textures = 1});
+    RkAnySolidFaceTessData record = MakeStoredFace({.kinds = 0x0200, .sizes = {1}, .textures = 1});
     record.startTriangulated = 1;
     RkgArray<std::uint32_t> indices;
     Fill(indices, {99u, 0u, 4u, 3u, 3u, 6u, 6u, 6u, 8u, 9u, 99u});
@@ -442,7 +432,7 @@ TEST(StoredFaceRecord, RemapIndicesReplacesNormalsAndPointsOnly) {
     record.RemapIndices(points, normals, indices);
     EXPECT_EQ(Values(indices), (std::vector<std::uint32_t>{99, 200, 4, 301, 201, 6, 302, 202, 8, 303, 99}));
     // A map too short raises; the entries replaced before it stay replaced.
-    RkAnySolidFaceTessData fan = MakeRecord({.kinds = 0x0004, .sizes = {1, 3}});
+    RkAnySolidFaceTessData fan = MakeStoredFace({.kinds = 0x0004, .sizes = {1, 3}});
     Fill(indices, {0u, 0u, 0u, 3u, 0u, 12u});
     EXPECT_THROW(fan.RemapIndices(points, normals, indices), RkStrongAssertFailed);
     EXPECT_EQ(Values(indices), (std::vector<std::uint32_t>{200, 300, 200, 301, 200, 12}));

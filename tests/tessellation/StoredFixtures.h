@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tessellation/containers/RkStripe.h"
 #include "tessellation/stored/RkStoredTessData.h"
 
 namespace storedtest {
@@ -19,6 +20,15 @@ inline void Fill(RkgArray<T>& array, const std::vector<T>& values) {
 template <class T>
 inline std::vector<T> Values(const RkgArray<T>& array) {
     return std::vector<T>(array.data, array.data + array.size);
+}
+
+// Appends one loop of the given stripes to the list.
+inline void AddLoop(RkgArray<RkArrayOfStripes>& list, const std::vector<RkgCountedPtr<RkStripe>>& stripes) {
+    RkArrayOfStripes loop;
+    for (const RkgCountedPtr<RkStripe>& stripe : stripes) {
+        loop.stripes.Append(stripe);
+    }
+    list.Append(loop);
 }
 
 // Five points of the plane z = 0: p0 (0,0), p1 (1,0), p2 (1,1), p3 (0,1),

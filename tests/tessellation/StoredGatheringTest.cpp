@@ -20,6 +20,7 @@
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "tessellation/stored/RkStoredTessData.h"
 
+using storedtest::AddLoop;
 using storedtest::Fill;
 using storedtest::StoredLayoutHolds;
 using storedtest::Values;
@@ -46,14 +47,6 @@ RkgCountedPtr<RkStripe> Stripe(const std::vector<std::uint32_t>& vertices, std::
     }
     stripe->edgeIndex = edge;
     return stripe;
-}
-
-void AddLoop(RkgArray<RkArrayOfStripes>& list, const std::vector<RkgCountedPtr<RkStripe>>& stripes) {
-    RkArrayOfStripes loop;
-    for (const RkgCountedPtr<RkStripe>& stripe : stripes) {
-        loop.stripes.Append(stripe);
-    }
-    list.Append(loop);
 }
 
 // A face described by vertex numbers (point and normal alike).

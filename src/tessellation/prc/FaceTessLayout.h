@@ -245,8 +245,8 @@ bool WalkFaceTessRunEntries(const FaceTessRun& run, std::uint32_t textures, Visi
 }
 
 // The same over every run of the face.
-template <class Visit>
-bool WalkFaceTessEntries(const RkFaceTessData& face, Visit&& visit) {
+template <class Face, class Visit>
+bool WalkFaceTessEntries(const Face& face, Visit&& visit) {
     const std::uint32_t textures = face.textureIndexCount;
     return WalkFaceTessLayout(face, [&](const FaceTessRun& run) { return WalkFaceTessRunEntries(run, textures, visit); });
 }

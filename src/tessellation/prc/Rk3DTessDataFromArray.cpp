@@ -8,6 +8,7 @@
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
+#include "tessellation/stored/SolidFacePointMarking.h"
 
 namespace {
 
@@ -16,8 +17,6 @@ constexpr std::uint32_t kUnused = 0xFFFFFFFF;
 const RkSolidFaceTessData* FaceAt(const RkArrayOfTessData& results, std::uint32_t i) {
     return static_cast<const RkSolidFaceTessData*>(results.Items.data[i].GetPointer());
 }
-
-void Mark(RkgArray<std::uint32_t>& map, std::uint32_t index) { map[static_cast<std::int32_t>(index / 3)] = 0; }
 
 // Indices a stripe of n points takes as wires of at most 0x3FFF points, each
 // wire after the first starting at the previous one's last point.
@@ -59,18 +58,7 @@ void AppendFloats(RkgArray<float>& to, const RkgArray<float>& from) {
 }  // namespace
 
 std::int32_t Rk3DTessData::MarkStripePoints(const RkgArray<RkArrayOfStripes>& stripes, RkgArray<std::uint32_t>& map) {
-    for (std::uint32_t l = 0; l < stripes.size; ++l) {
-        const RkgArray<RkgCountedPtr<RkStripe>>& loop = stripes.data[l].stripes;
-        for (std::uint32_t j = 0; j < loop.size; ++j) {
-            const RkStripe* stripe = loop.data[j].GetPointer();
-            if (stripe == nullptr) {
-                continue;
-            }
-            for (std::uint32_t k = 0; k < stripe->pointIndices.size; ++k) {
-                Mark(map, stripe->pointIndices.data[k]);
-            }
-        }
-    }
+    palvex::detail::MarkStripeListPoints(stripes, map, false);
     return 0;
 }
 
@@ -82,17 +70,7 @@ std::int32_t Rk3DTessData::NumberUsedPoints(const RkArrayOfTessData& results, Rk
         if (face == nullptr) {
             continue;
         }
-        for (std::uint32_t t = 0; t < face->triangles.size; ++t) {
-            for (const PointNormalIndex& corner : face->triangles.data[t].corners) {
-                Mark(map, corner.point);
-            }
-        }
-        for (std::uint32_t s = 0; s < face->triangleStrips.size; ++s) {
-            const RkgArray<PointNormalIndex>& strip = face->triangleStrips.data[s].Indices;
-            for (std::uint32_t v = 0; v < strip.size; ++v) {
-                Mark(map, strip.data[v].point);
-            }
-        }
+        palvex::detail::MarkSolidFaceCornerPoints(*face, map);
         // The wires come from the first list when it has loops: a loop point
         // that no triangle uses must keep a number.
         (void)MarkStripePoints(face->loopStripesAlt, map);
@@ -194,10 +172,7 @@ std::uint32_t Rk3DTessData::SetFromArrayOfTessData(RkArrayOfTessData& results) {
             continue;
         }
         wires += CountWireIndices(*face);
-        entries += 6ull * face->triangles.size;
-        for (std::uint32_t s = 0; s < face->triangleStrips.size; ++s) {
-            entries += 2ull * face->triangleStrips.data[s].Indices.size;
-        }
+        entries += palvex::detail::SolidFaceTriangulatedEntries(*face);
     }
     const auto room = [](std::uint64_t have, std::uint64_t more) {
         const std::uint64_t total = have + more;

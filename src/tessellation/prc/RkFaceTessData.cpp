@@ -1,6 +1,7 @@
 #include "tessellation/prc/RkFaceTessData.h"
 
 #include "tessellation/prc/FaceTessLayout.h"
+#include "tessellation/prc/FaceTessQueries.h"
 #include "tessellation/prc/Rk3DTessData.h"
 
 RkFaceTessData& RkFaceTessData::operator=(const RkFaceTessData& other) {
@@ -29,8 +30,7 @@ std::uint32_t RkFaceTessData::SizeTriangulated(std::int32_t i) const noexcept {
 }
 
 std::uint32_t RkFaceTessData::RawSizeTriangulated(std::int32_t i) const noexcept {
-    const auto at = static_cast<std::uint32_t>(i);
-    return at < triangulatedSizes.size ? triangulatedSizes.data[at] : 0u;
+    return palvex::detail::FaceRawSizeTriangulated(*this, i);
 }
 
 bool RkFaceTessData::IsSingleNormal(std::int32_t i) const {
@@ -68,101 +68,25 @@ std::uint32_t RkFaceTessData::Compare(const RkFaceTessData& /*other*/, double /*
 std::int32_t LocateFaceTessEntity(const RkFaceTessData& face, std::uint32_t* indexBase, std::int32_t n,
                                   std::uint32_t*& start, std::uint32_t& vertexCount, std::uint8_t& singleNormal,
                                   std::uint16_t& kind) {
-    start = nullptr;
-    vertexCount = 0;
-    singleNormal = 0;
-    kind = 0;
-    if (n < 0) {
-        return 0;
-    }
-    const auto wanted = static_cast<std::uint64_t>(n);
-    palvex::detail::WalkFaceTessLayout(face, [&](const palvex::detail::FaceTessRun& run) {
-        if (wanted >= run.firstEntity + run.entities) {
-            return true;
-        }
-        const std::uint64_t j = wanted - run.firstEntity;
-        if (indexBase != nullptr) {
-            start = indexBase + face.startTriangulated + run.firstEntry + j * run.entriesPerEntity;
-        }
-        vertexCount = run.vertices;
-        singleNormal = (run.kind == FaceTessTriangleOneNormal || run.kind == FaceTessTriangleOneNormalTextured ||
-                        run.singleNormal)
-                           ? 1
-                           : 0;
-        kind = run.kind;
-        return false;
-    });
+    palvex::detail::LocateFaceTessEntityOf(face, indexBase, n, start, vertexCount, singleNormal, kind);
     return 0;
 }
 
 std::uint32_t RkFaceTessData::GetEntityTriangleCount(std::uint32_t n) const {
-    if (n > 0x7FFFFFFFu) {
-        return 0;
-    }
-    std::uint32_t* start = nullptr;
-    std::uint32_t vertices = 0;
-    std::uint8_t single = 0;
-    std::uint16_t found = 0;
-    LocateFaceTessEntity(*this, nullptr, static_cast<std::int32_t>(n), start, vertices, single, found);
-    if (found == 0) {
-        return 0;
-    }
-    if (palvex::detail::IsFaceTessTriangleKind(found)) {
-        return 1;
-    }
-    return vertices >= 3 ? vertices - 2 : 0;
+    return palvex::detail::FaceEntityTriangleCount(*this, n);
 }
 
-std::uint32_t RkFaceTessData::GetNumberOfTriangles() const {
-    std::uint32_t total = 0;
-    palvex::detail::WalkFaceTessLayout(*this, [&](const palvex::detail::FaceTessRun& run) {
-        total += static_cast<std::uint32_t>(run.Triangles());
-        return true;
-    });
-    return total;
-}
+std::uint32_t RkFaceTessData::GetNumberOfTriangles() const { return palvex::detail::CountFaceTriangles(*this); }
 
 std::uint32_t RkFaceTessData::GetNumberOfTriangulatedEntities() const {
-    std::uint32_t total = 0;
-    palvex::detail::WalkFaceTessLayout(*this, [&](const palvex::detail::FaceTessRun& run) {
-        total += run.entities;
-        return true;
-    });
-    return total;
+    return palvex::detail::CountFaceEntitiesOfKinds(*this, 0xFFFF);
 }
 
-std::uint32_t RkFaceTessData::GetNumberOfClosingWires() const {
-    std::uint32_t closing = 0;
-    for (std::uint32_t i = 0; i < wireSizes.size; ++i) {
-        if ((wireSizes.data[i] & FaceTessWireClosing) != 0) {
-            ++closing;
-        }
-    }
-    return closing;
-}
+std::uint32_t RkFaceTessData::GetNumberOfClosingWires() const { return palvex::detail::CountFaceClosingWires(*this); }
 
 void RkFaceTessData::RemapIndices(const RkgArray<std::uint32_t>& pointMap, const RkgArray<std::uint32_t>& normalMap,
                                   RkgArray<std::uint32_t>& indices) {
-    using palvex::detail::FaceTessEntry;
-    const std::uint64_t first = startTriangulated;
-    palvex::detail::WalkFaceTessEntries(
-        *this, [&](const palvex::detail::FaceTessRun&, std::uint32_t, std::uint32_t, FaceTessEntry what,
-                   std::uint64_t entry) {
-            if (what == FaceTessEntry::Texture) {
-                return true;
-            }
-            const std::uint64_t at = first + entry;
-            if (at >= indices.size) {
-                RaiseStrongAssert();
-            }
-            std::uint32_t& value = indices.data[at];
-            const RkgArray<std::uint32_t>& map = what == FaceTessEntry::Normal ? normalMap : pointMap;
-            if (value / 3 >= map.size) {
-                RaiseStrongAssert();
-            }
-            value = map.data[value / 3];
-            return true;
-        });
+    palvex::detail::RemapFaceTessIndices(*this, pointMap, normalMap, indices);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "tessellation/prc/FaceTessLayout.h"
+#include "tessellation/prc/FaceTessQueries.h"
 #include "tessellation/prc/RkFaceTessData.h"
 #include "tessellation/stored/RkAnySolidFaceTessData.h"
 #include "tessellation/stored/StoredArrayMoves.h"
@@ -17,11 +18,6 @@ namespace {
 
 using palvex::detail::FaceTessEntry;
 using palvex::detail::FaceTessRun;
-
-bool HasOneNormalLayout(const FaceTessRun& run) {
-    return run.kind == FaceTessTriangleOneNormal || run.kind == FaceTessTriangleOneNormalTextured ||
-           run.singleNormal;
-}
 
 // The textured counterpart of a non-textured kind bit.
 constexpr std::uint16_t TexturedKind(std::uint16_t kind) noexcept { return static_cast<std::uint16_t>(kind << 8); }
@@ -33,7 +29,7 @@ namespace palvex::detail {
 std::uint64_t StoredEntityPointEntry(const FaceTessRun& run, std::uint32_t textures, std::uint32_t vertex) noexcept {
     const std::uint64_t t = textures;
     const std::uint64_t k = vertex;
-    const bool one = HasOneNormalLayout(run);
+    const bool one = palvex::detail::FaceTessRunHasOneNormal(run);
     if (!IsFaceTessTexturedKind(run.kind)) {
         return one ? k + 1 : 2 * k + 1;
     }
@@ -50,8 +46,7 @@ std::uint32_t RkAnySolidFaceTessData::SizeTriangulated(std::int32_t i) const noe
 }
 
 std::uint32_t RkAnySolidFaceTessData::RawSizeTriangulated(std::int32_t i) const noexcept {
-    const auto at = static_cast<std::uint32_t>(i);
-    return at < triangulatedSizes.size ? triangulatedSizes.data[at] : 0u;
+    return palvex::detail::FaceRawSizeTriangulated(*this, i);
 }
 
 bool RkAnySolidFaceTessData::IsSingleNormal(std::int32_t i) const {
@@ -90,28 +85,8 @@ std::int32_t RkAnySolidFaceTessData::TakeFromFaceTessData(RkFaceTessData& face) 
 std::int32_t LocateFaceTessEntity(const RkAnySolidFaceTessData& face, std::uint32_t* indexBase, std::int32_t n,
                                   std::uint32_t*& start, std::uint32_t& vertexCount, std::uint8_t& singleNormal,
                                   std::uint16_t& kind) {
-    start = nullptr;
-    vertexCount = 0;
-    singleNormal = 0;
-    kind = 0;
     // A negative number is past the end: nothing before the run is read.
-    if (n < 0) {
-        return 0;
-    }
-    const auto wanted = static_cast<std::uint64_t>(n);
-    palvex::detail::WalkFaceTessLayout(face, [&](const FaceTessRun& run) {
-        if (wanted >= run.firstEntity + run.entities) {
-            return true;
-        }
-        const std::uint64_t j = wanted - run.firstEntity;
-        if (indexBase != nullptr) {
-            start = indexBase + face.startTriangulated + run.firstEntry + j * run.entriesPerEntity;
-        }
-        vertexCount = run.vertices;
-        singleNormal = HasOneNormalLayout(run) ? 1 : 0;
-        kind = run.kind;
-        return false;
-    });
+    palvex::detail::LocateFaceTessEntityOf(face, indexBase, n, start, vertexCount, singleNormal, kind);
     return 0;
 }
 
@@ -133,7 +108,7 @@ std::int32_t LocateFaceTessTriangle(const RkAnySolidFaceTessData& face, std::uin
             return true;
         }
         const std::uint64_t j = wanted - passed;
-        const bool one = HasOneNormalLayout(run);
+        const bool one = palvex::detail::FaceTessRunHasOneNormal(run);
         std::uint64_t first = run.firstEntry;
         std::uint64_t vertices[3] = {0, 1, 2};
         if (palvex::detail::IsFaceTessTriangleKind(run.kind)) {
@@ -176,12 +151,7 @@ std::uint32_t GetFaceTessTriangleCoordinates(const RkAnySolidFaceTessData& face,
 // Counts
 
 std::uint32_t RkAnySolidFaceTessData::GetNumberOfTriangles() const {
-    std::uint32_t total = 0;
-    palvex::detail::WalkFaceTessLayout(*this, [&](const FaceTessRun& run) {
-        total += static_cast<std::uint32_t>(run.Triangles());
-        return true;
-    });
-    return total;
+    return palvex::detail::CountFaceTriangles(*this);
 }
 
 std::uint32_t RkAnySolidFaceTessData::GetNumberOfTriangulatedEntities() const {
@@ -189,42 +159,15 @@ std::uint32_t RkAnySolidFaceTessData::GetNumberOfTriangulatedEntities() const {
 }
 
 std::uint32_t RkAnySolidFaceTessData::GetNumberOfEntitiesOfKinds(std::uint16_t mask) const {
-    std::uint32_t total = 0;
-    palvex::detail::WalkFaceTessLayout(*this, [&](const FaceTessRun& run) {
-        if ((run.kind & mask) != 0) {
-            total += run.entities;
-        }
-        return true;
-    });
-    return total;
+    return palvex::detail::CountFaceEntitiesOfKinds(*this, mask);
 }
 
 std::uint32_t RkAnySolidFaceTessData::GetNumberOfClosingWires() const {
-    std::uint32_t closing = 0;
-    for (std::uint32_t i = 0; i < wireSizes.size; ++i) {
-        if ((wireSizes.data[i] & FaceTessWireClosing) != 0) {
-            ++closing;
-        }
-    }
-    return closing;
+    return palvex::detail::CountFaceClosingWires(*this);
 }
 
 std::uint32_t RkAnySolidFaceTessData::GetEntityTriangleCount(std::uint32_t n) const {
-    if (n > 0x7FFFFFFFu) {
-        return 0;
-    }
-    std::uint32_t* start = nullptr;
-    std::uint32_t vertices = 0;
-    std::uint8_t single = 0;
-    std::uint16_t found = 0;
-    LocateFaceTessEntity(*this, nullptr, static_cast<std::int32_t>(n), start, vertices, single, found);
-    if (found == 0) {
-        return 0;
-    }
-    if (palvex::detail::IsFaceTessTriangleKind(found)) {
-        return 1;
-    }
-    return vertices >= 3 ? vertices - 2 : 0;
+    return palvex::detail::FaceEntityTriangleCount(*this, n);
 }
 
 // ---------------------------------------------------------------------------
@@ -280,26 +223,5 @@ std::uint32_t RkAnySolidFaceTessData::ConvertToTextured(const RkgArray<std::uint
 void RkAnySolidFaceTessData::RemapIndices(const RkgArray<std::uint32_t>& pointMap,
                                           const RkgArray<std::uint32_t>& normalMap,
                                           RkgArray<std::uint32_t>& indices) const {
-    const std::uint64_t first = startTriangulated;
-    const std::uint32_t textures = textureIndexCount;
-    palvex::detail::WalkFaceTessLayout(*this, [&](const FaceTessRun& layout) {
-        return palvex::detail::WalkFaceTessRunEntries(
-            layout, textures,
-            [&](const FaceTessRun&, std::uint32_t, std::uint32_t, FaceTessEntry what, std::uint64_t entry) {
-                if (what == FaceTessEntry::Texture) {
-                    return true;
-                }
-                const std::uint64_t at = first + entry;
-                if (at >= indices.size) {
-                    RaiseStrongAssert();
-                }
-                std::uint32_t& value = indices.data[at];
-                const RkgArray<std::uint32_t>& map = what == FaceTessEntry::Normal ? normalMap : pointMap;
-                if (value / 3 >= map.size) {
-                    RaiseStrongAssert();
-                }
-                value = map.data[value / 3];
-                return true;
-            });
-    });
+    palvex::detail::RemapFaceTessIndices(*this, pointMap, normalMap, indices);
 }

@@ -12,6 +12,7 @@
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "tessellation/stored/RkStoredTessData.h"
+#include "tessellation/stored/SolidFacePointMarking.h"
 #include "tessellation/stored/StoredArrayMoves.h"
 
 namespace {
@@ -20,10 +21,6 @@ constexpr std::uint32_t kUnused = 0xFFFFFFFF;
 
 const RkSolidFaceTessData* FaceAt(const RkArrayOfTessData& results, std::uint32_t i) {
     return static_cast<const RkSolidFaceTessData*>(results.Items.data[i].GetPointer());
-}
-
-void MarkPoint(std::uint32_t point, RkgArray<std::uint32_t>& renumbering) {
-    renumbering[static_cast<std::int32_t>(point / 3)] = 0;
 }
 
 // Every normal a face names must lie in the pool's normals, or the records
@@ -40,17 +37,8 @@ void CheckNormals(const RkArrayOfTessData& results, std::uint32_t normalFloats) 
         if (face == nullptr) {
             continue;
         }
-        for (std::uint32_t t = 0; t < face->triangles.size; ++t) {
-            for (const PointNormalIndex& corner : face->triangles.data[t].corners) {
-                CheckNormal(corner.normal, normalFloats);
-            }
-        }
-        for (std::uint32_t s = 0; s < face->triangleStrips.size; ++s) {
-            const RkgArray<PointNormalIndex>& strip = face->triangleStrips.data[s].Indices;
-            for (std::uint32_t v = 0; v < strip.size; ++v) {
-                CheckNormal(strip.data[v].normal, normalFloats);
-            }
-        }
+        palvex::detail::ForEachSolidFaceCorner(
+            *face, [&](const PointNormalIndex& corner) { CheckNormal(corner.normal, normalFloats); });
     }
 }
 
@@ -86,18 +74,7 @@ std::int32_t RkCalcArrayOfSolidFaceTessData::CountWireIndices(RkSolidFaceTessDat
 
 void RkCalcArrayOfSolidFaceTessData::MarkStripePoints(const RkgArray<RkArrayOfStripes>& list,
                                                       RkgArray<std::uint32_t>& renumbering) {
-    for (std::uint32_t l = 0; l < list.size; ++l) {
-        const RkArrayOfStripes& loop = list.data[l];
-        for (std::uint32_t j = 0; j < loop.stripes.size; ++j) {
-            const RkStripe* stripe = loop.stripes.data[j].GetPointer();
-            if (stripe == nullptr) {
-                RaiseStrongAssert();
-            }
-            for (std::uint32_t k = 0; k < stripe->pointIndices.size; ++k) {
-                MarkPoint(stripe->pointIndices.data[k], renumbering);
-            }
-        }
-    }
+    palvex::detail::MarkStripeListPoints(list, renumbering, true);
 }
 
 std::int32_t RkCalcArrayOfSolidFaceTessData::NumberUsedPoints(const RkArrayOfTessData& results,
@@ -109,17 +86,7 @@ std::int32_t RkCalcArrayOfSolidFaceTessData::NumberUsedPoints(const RkArrayOfTes
         if (face == nullptr) {
             continue;
         }
-        for (std::uint32_t t = 0; t < face->triangles.size; ++t) {
-            for (const PointNormalIndex& corner : face->triangles.data[t].corners) {
-                MarkPoint(corner.point, renumbering);
-            }
-        }
-        for (std::uint32_t s = 0; s < face->triangleStrips.size; ++s) {
-            const RkgArray<PointNormalIndex>& strip = face->triangleStrips.data[s].Indices;
-            for (std::uint32_t v = 0; v < strip.size; ++v) {
-                MarkPoint(strip.data[v].point, renumbering);
-            }
-        }
+        palvex::detail::MarkSolidFaceCornerPoints(*face, renumbering);
         // The wires come from list 1 (or list 2 in its place) and lists 4
         // and 5: an unmarked wire point would have no number.
         MarkStripePoints(face->loopStripesAlt, renumbering);
@@ -198,10 +165,7 @@ std::uint32_t RkCalcArrayOfSolidFaceTessData::SetFromArrayOfTessData(RkArrayOfTe
         }
         wires += static_cast<std::uint32_t>(CountWireIndices(*face));
         wires += CountStripePoints(face->auxStripes2) + CountStripePoints(face->fillStripes);
-        entries += 6ull * face->triangles.size;
-        for (std::uint32_t s = 0; s < face->triangleStrips.size; ++s) {
-            entries += 2ull * face->triangleStrips.data[s].Indices.size;
-        }
+        entries += palvex::detail::SolidFaceTriangulatedEntries(*face);
     }
     // Exact room for both wire runs and every (normal, point) pair; the
     // appends grow past it only when long stripes are cut into several wires.
