@@ -39,6 +39,17 @@ void SplitLongRun(RkgArray<std::uint32_t>& points, std::uint32_t count, RkgArray
     }
 }
 
+// AppendArray reserves exactly what it needs; every face appending to one
+// shared array would copy it whole each time.
+void AppendGrowing(RkgArray<std::uint32_t>& to, const RkgArray<std::uint32_t>& from) {
+    const std::uint64_t needed = std::uint64_t{to.size} + from.size;
+    if (needed > to.capacity && needed <= 0xFFFFFFFFu) {
+        const std::uint64_t grown = std::max<std::uint64_t>(needed, to.capacity + to.capacity / 2ull);
+        to.Reserve(static_cast<std::uint32_t>(std::min<std::uint64_t>(grown, 0xFFFFFFFFu)));
+    }
+    to.AppendArray(from);
+}
+
 }  // namespace
 
 std::uint32_t RkFaceTessData::CollectBorderEdges(const Rk3DTessData& target, std::uint32_t faceNumber,
@@ -112,7 +123,7 @@ std::uint32_t RkFaceTessData::BuildNeighbourWires(Rk3DTessData& target, std::uin
         // count of untaken edges says.
         if (status != 0 || (count == 0 && from == 0xFFFFFFFF)) {
             if (wireSizes.size > wiresBefore) {
-                target.wireIndices.AppendArray(points);
+                AppendGrowing(target.wireIndices, points);
                 closeLast();
             }
             return 0;

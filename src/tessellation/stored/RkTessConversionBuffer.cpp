@@ -24,7 +24,6 @@ bool EdgeLess(const RkTessEdge& a, const RkTessEdge& b) { return CompareTessEdge
 
 void RkTessConversionBuffer::EnterFace(const RkTessEdge* border, std::uint32_t count, std::uint32_t face) {
     mergeDue = true;
-    queued.Reserve(queued.size + count);
     for (std::uint32_t i = 0; i < count; ++i) {
         RkTessEdge edge = border[i];
         edge.firstFace = face;
