@@ -40,8 +40,9 @@ FaceRow Triangles(const std::vector<Entries>& corners, std::uint32_t start) {
 
 std::vector<Edge> Table(const RkTessConversionBuffer& table) {
     std::vector<Edge> out;
-    for (std::uint32_t i = 0; i < table.edges.size; ++i) {
-        const RkTessEdge& e = table.edges.data[i];
+    const RkgArray<RkTessEdge>& edges = table.Edges();
+    for (std::uint32_t i = 0; i < edges.size; ++i) {
+        const RkTessEdge& e = edges.data[i];
         out.emplace_back(e.first, e.second, e.firstFace, e.secondFace);
     }
     return out;
@@ -128,7 +129,7 @@ TEST(NeighbourWires, AFaceWithoutTrianglesChangesNothing) {
     edge.first = 0;
     edge.second = 3;
     edge.firstFace = 0;
-    table.edges.Append(edge);
+    table.EditEdges().Append(edge);
     BuildAll(tess, table);
     EXPECT_EQ(Table(table), (std::vector<Edge>{{0, 3, 0, kNone}}));
     EXPECT_EQ(Values(tess.faceRecords.data[0].wireSizes), Words{7});
@@ -167,7 +168,7 @@ TEST(NextEdgeChain, ChainsRunBetweenOnePairOfFaces) {
     for (const Edge& e : edges) {
         RkTessEdge edge;
         std::tie(edge.first, edge.second, edge.firstFace, edge.secondFace) = e;
-        set.edges.Append(edge);
+        set.EditEdges().Append(edge);
     }
     EXPECT_EQ(set.SelectFaceEdges(4, 1), 4u);
     RkgArray<std::uint32_t> points;
@@ -187,8 +188,8 @@ TEST(NextEdgeChain, ChainsRunBetweenOnePairOfFaces) {
 
     // One pair of faces all round: one closed chain.
     for (std::uint32_t i = 0; i < 4; ++i) {
-        set.edges.data[i].firstFace = 1;
-        set.edges.data[i].secondFace = 2;
+        set.EditEdges().data[i].firstFace = 1;
+        set.EditEdges().data[i].secondFace = 2;
     }
     EXPECT_EQ(set.SelectFaceEdges(0, 2), 4u);
     points.size = 0;

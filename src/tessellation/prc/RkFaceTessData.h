@@ -147,7 +147,8 @@ public:
     // every face in face order with one table, adds the face's border edges
     // (outline edges no other entity of the face shares) to the table: an
     // edge already there gets this face as its second, a new one is
-    // appended; the table is sorted after each face. BuildNeighbourWires
+    // appended; the table reads sorted (see RkTessConversionBuffer for when
+    // the faces are merged in). BuildNeighbourWires
     // then gives the face one wire per stretch of its border shared with one
     // same neighbour (or none), appended to the tessellation's wire indices;
     // the last wire of each loop closes it. Both do nothing for a face

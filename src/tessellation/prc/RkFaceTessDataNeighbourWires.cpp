@@ -39,6 +39,17 @@ void SplitLongRun(RkgArray<std::uint32_t>& points, std::uint32_t count, RkgArray
     }
 }
 
+// AppendArray reserves exactly what it needs; every face appending to one
+// shared array would copy it whole each time.
+void AppendGrowing(RkgArray<std::uint32_t>& to, const RkgArray<std::uint32_t>& from) {
+    const std::uint64_t needed = std::uint64_t{to.size} + from.size;
+    if (needed > to.capacity && needed <= 0xFFFFFFFFu) {
+        const std::uint64_t grown = std::max<std::uint64_t>(needed, to.capacity + to.capacity / 2ull);
+        to.Reserve(static_cast<std::uint32_t>(std::min<std::uint64_t>(grown, 0xFFFFFFFFu)));
+    }
+    to.AppendArray(from);
+}
+
 }  // namespace
 
 std::uint32_t RkFaceTessData::CollectBorderEdges(const Rk3DTessData& target, std::uint32_t faceNumber,
@@ -65,28 +76,19 @@ std::uint32_t RkFaceTessData::CollectBorderEdges(const Rk3DTessData& target, std
         }
     }
     std::sort(found.data, found.data + found.size, EdgeLess);
-    const std::uint32_t before = table.edges.size;
+    // Keep the edges met exactly once, in place.
+    std::uint32_t border = 0;
     for (std::uint32_t i = 0; i < found.size;) {
         std::uint32_t j = i + 1;
         while (j < found.size && CompareTessEdges(found.data[i], found.data[j]) == 0) {
             ++j;
         }
         if (j - i == 1) {
-            // A border edge: met by an earlier face, or new.
-            RkTessEdge* const end = table.edges.data + before;
-            RkTessEdge* const at = std::lower_bound(table.edges.data, end, found.data[i], EdgeLess);
-            if (at != end && CompareTessEdges(*at, found.data[i]) == 0) {
-                at->secondFace = faceNumber;
-            } else {
-                RkTessEdge edge = found.data[i];
-                edge.firstFace = faceNumber;
-                edge.secondFace = 0xFFFFFFFF;
-                table.edges.Append(edge);
-            }
+            found.data[border++] = found.data[i];
         }
         i = j;
     }
-    std::sort(table.edges.data, table.edges.data + table.edges.size, EdgeLess);
+    table.EnterFace(found.data, border, faceNumber);
     return 0;
 }
 
@@ -96,7 +98,7 @@ std::uint32_t RkFaceTessData::BuildNeighbourWires(Rk3DTessData& target, std::uin
     if (triangles == 0) {
         return 0;
     }
-    const auto reserve = static_cast<std::uint32_t>(std::min<std::uint64_t>(3ull * triangles, table.edges.size));
+    const auto reserve = static_cast<std::uint32_t>(std::min<std::uint64_t>(3ull * triangles, table.Edges().size));
     if (table.SelectFaceEdges(reserve, faceNumber) == 0) {
         return 0;
     }
@@ -121,7 +123,7 @@ std::uint32_t RkFaceTessData::BuildNeighbourWires(Rk3DTessData& target, std::uin
         // count of untaken edges says.
         if (status != 0 || (count == 0 && from == 0xFFFFFFFF)) {
             if (wireSizes.size > wiresBefore) {
-                target.wireIndices.AppendArray(points);
+                AppendGrowing(target.wireIndices, points);
                 closeLast();
             }
             return 0;

@@ -21,6 +21,15 @@ struct PALVEX_API RkTessEdge {
 // 32-bit integers; the faces are not compared.
 PALVEX_API std::int32_t CompareTessEdges(const RkTessEdge& a, const RkTessEdge& b) noexcept;
 
+// The table is kept sorted by CompareTessEdges. Faces entered with EnterFace
+// are queued and merged in one pass at the next read of the table (Edges,
+// EditEdges, SelectFaceEdges), with the records entering them one at a time
+// would give: an edge already in the table takes the last face that enters
+// it as its second face; a new edge takes the first face that enters it as
+// its first and the last one after it, if any, as its second. Entering
+// faces therefore costs no sort of the whole table per face, and a face's
+// selection reads a per-face index instead of the whole table. Reads that
+// merge are not safe from several threads at once.
 class PALVEX_API RkTessConversionBuffer {
 public:
     RkTessConversionBuffer() noexcept = default;
@@ -28,13 +37,43 @@ public:
     RkTessConversionBuffer& operator=(const RkTessConversionBuffer&) = delete;
     ~RkTessConversionBuffer() = default;
 
+    // Queues the border edges (first <= second as signed words, no two
+    // equal) of one face; their face words are ignored. The table is
+    // sorted at the merge even when the face has none.
+    void EnterFace(const RkTessEdge* border, std::uint32_t count, std::uint32_t face);
+
+    // The table with every queued face merged in.
+    const RkgArray<RkTessEdge>& Edges() const;
+    // The same, open to changes: the per-face index is rebuilt at the next
+    // selection.
+    RkgArray<RkTessEdge>& EditEdges();
+
     // Clears every used flag and selects, in table order, the edges that
     // have the face on either side. The number selected.
     std::uint32_t SelectFaceEdges(std::uint32_t reserve, std::uint32_t face);
+    // Table positions of the selected edges, ascending.
+    const RkgArray<std::uint32_t>& Selected() const noexcept { return selected; }
 
-    RkgArray<RkTessEdge> edges;
+private:
+    friend PALVEX_API std::int32_t NextEdgeChain(RkTessConversionBuffer& set, RkgArray<std::uint32_t>& vertices,
+                                                 std::uint32_t& added, std::uint32_t& cursor, bool& closed);
+
+    void MergeQueued() const;
+    void RebuildFaceIndex();
+
+    mutable RkgArray<RkTessEdge> edges;
+    // Queued border edges, face number in firstFace, in the order entered.
+    mutable RkgArray<RkTessEdge> queued;
+    mutable bool mergeDue = false;
+    mutable bool indexStale = true;
+    // (face << 32 | table position) for each side of each edge (once when
+    // both sides are the same face), ascending.
+    RkgArray<std::uint64_t> byFace;
+    // One flag per table record; only the records of the last selection can
+    // be set.
     RkgArray<std::uint8_t> used;
     RkgArray<std::uint32_t> selected;
+    // Selected edges not used yet.
     std::uint32_t remaining = 0;
 };
 
