@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "support/CountingNew.h"
+#include "support/GridQuads.h"
 #include "tessellation/containers/RkStripe.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "tessellation/stored/RkStoredTessData.h"
@@ -298,18 +299,7 @@ struct SolidFaces {
             const std::uint32_t base = f * n * n;
             for (std::uint32_t j = 0; j + 1 < n; ++j) {
                 for (std::uint32_t i = 0; i + 1 < n; ++i) {
-                    const std::uint32_t a = 3 * (base + j * n + i);
-                    const std::uint32_t b = a + 3;
-                    const std::uint32_t c = a + 3 * n;
-                    const std::uint32_t d = c + 3;
-                    TriangleIndices lower;
-                    lower.SetPoints(a, b, d);
-                    lower.SetNormals(a, b, d);
-                    TriangleIndices upper;
-                    upper.SetPoints(a, d, c);
-                    upper.SetNormals(a, d, c);
-                    face->triangles.Append(lower);
-                    face->triangles.Append(upper);
+                    palvex::bench::AppendGridQuad(*face, 3 * (base + j * n + i), n);
                 }
             }
             RkArrayOfStripes loop;

@@ -18,6 +18,7 @@
 
 #include "base/runtime/SwapSettings.h"
 #include "session/RkStepSession.h"
+#include "support/GridQuads.h"
 #include "tessellation/RkGraphicsRequest.h"
 #include "tessellation/RkProductTessellation.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
@@ -88,18 +89,7 @@ RkgCountedPtr<RkArrayOfTessData> MakeResults() {
         face->triangles.Reserve(2 * kQuadsU * kQuadsV);
         for (std::uint32_t j = 0; j < kQuadsV; ++j) {
             for (std::uint32_t i = 0; i < kQuadsU; ++i) {
-                const std::uint32_t a = 3 * (base + j * nu + i);
-                const std::uint32_t b = a + 3;
-                const std::uint32_t c = a + 3 * nu;
-                const std::uint32_t d = c + 3;
-                TriangleIndices lower;
-                lower.SetPoints(a, b, d);
-                lower.SetNormals(a, b, d);
-                TriangleIndices upper;
-                upper.SetPoints(a, d, c);
-                upper.SetNormals(a, d, c);
-                face->triangles.Append(lower);
-                face->triangles.Append(upper);
+                palvex::bench::AppendGridQuad(*face, 3 * (base + j * nu + i), nu);
             }
         }
         RkArrayOfStripes loop;

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "rkgeom/core/RkgCountedPtr.h"
+#include "support/GridQuads.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
@@ -141,18 +142,7 @@ RkgCountedPtr<RkArrayOfTessData> TiledFaces() {
             face->triangles.Reserve(2 * kTileU * kTileV);
             for (std::uint32_t j = tv * kTileV; j < (tv + 1) * kTileV; ++j) {
                 for (std::uint32_t i = tu * kTileU; i < (tu + 1) * kTileU; ++i) {
-                    const std::uint32_t a = 3 * (j * nu + i);
-                    const std::uint32_t b = a + 3;
-                    const std::uint32_t c = a + 3 * nu;
-                    const std::uint32_t d = c + 3;
-                    TriangleIndices lower;
-                    lower.SetPoints(a, b, d);
-                    lower.SetNormals(a, b, d);
-                    TriangleIndices upper;
-                    upper.SetPoints(a, d, c);
-                    upper.SetNormals(a, d, c);
-                    face->triangles.Append(lower);
-                    face->triangles.Append(upper);
+                    palvex::bench::AppendGridQuad(*face, 3 * (j * nu + i), nu);
                 }
             }
             results->Items.Append(RkgCountedPtr<RkTessData>(face.GetPointer()));
