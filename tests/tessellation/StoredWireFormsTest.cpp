@@ -9,6 +9,8 @@
 #include "geometry/RkMatrix.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "tessellation/RkGraphicsRequest.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
+#include "tessellation/containers/RkWireframeTessData.h"
 #include "tessellation/prc/Rk3DWireTessData.h"
 #include "tessellation/stored/RkStoredWTessData.h"
 #include "StoredFixtures.h"
@@ -263,4 +265,81 @@ TEST(StoredWireForms, KindsBoxesAndOfferedSlots) {
     EXPECT_EQ(extent.zRange.min, 0.0);
     EXPECT_EQ(extent.zRange.max, 3.0);
     EXPECT_EQ(raw.DataSize(), 28u);
+}
+
+namespace {
+
+// A curve's wireframe of n points (x = 100 + k) with the given starts.
+RkgCountedPtr<RkWireframeTessData> Wireframe(std::uint32_t n, const std::vector<std::uint32_t>& starts) {
+    RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        pool->AddPoint(static_cast<float>(100 + k), 0.0f, 0.0f);
+    }
+    RkgCountedPtr<RkWireframeTessData> wireframe(new RkWireframeTessData(pool.GetPointer()));
+    Fill(wireframe->startIndices, starts);
+    return wireframe;
+}
+
+// n points (x = k) with the given wire starts.
+void HoldPoints(RkStoredWTessData& wires, std::uint32_t n, const std::vector<std::uint32_t>& starts) {
+    for (std::uint32_t k = 0; k < n; ++k) {
+        wires.coordinates.Append(static_cast<float>(k));
+        wires.coordinates.Append(0.0f);
+        wires.coordinates.Append(0.0f);
+    }
+    Fill(wires.wireIndices, starts);
+}
+
+}  // namespace
+
+TEST(StoredWireForms, WireframesAppendTheirPointsAndShiftedStarts) {
+    struct Case {
+        const char* name;
+        std::uint32_t heldPoints;
+        std::vector<std::uint32_t> heldStarts;
+        std::uint32_t sourcePoints;
+        std::vector<std::uint32_t> sourceStarts;
+        std::vector<std::uint32_t> starts;
+    };
+    const Case cases[] = {
+        {"starts (0, 5) onto 10 points", 10, {0}, 7, {0, 5}, {0, 10, 15}},
+        {"no starts onto an empty object", 0, {}, 4, {}, {}},
+        {"no starts onto P points", 6, {0}, 4, {}, {0, 6}},
+        {"starts onto an empty object", 0, {}, 5, {0, 2}, {0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RkStoredWCalcTessData wires;
+        HoldPoints(wires, c.heldPoints, c.heldStarts);
+        const RkgCountedPtr<RkWireframeTessData> source = Wireframe(c.sourcePoints, c.sourceStarts);
+        ASSERT_EQ(wires.SetFromWireframe(*source), 0u);
+        EXPECT_EQ(Values(wires.wireIndices), c.starts);
+        ASSERT_EQ(wires.coordinates.size, 3 * (c.heldPoints + c.sourcePoints));
+        // The source's points follow the held ones in order.
+        for (std::uint32_t k = 0; k < c.sourcePoints; ++k) {
+            EXPECT_EQ(wires.coordinates.data[3 * (c.heldPoints + k)], static_cast<float>(100 + k));
+        }
+        EXPECT_EQ(source->pool->Coordinates.size, 3 * c.sourcePoints) << "the source keeps its points";
+    }
+}
+
+TEST(StoredWireForms, WireframesWithoutPoolOrWithBadStartsChangeNothing) {
+    RkStoredWCalcTessData wires;
+    HoldPoints(wires, 3, {0});
+    const RkWireframeTessData poolless;
+    EXPECT_EQ(wires.SetFromWireframe(poolless), 0xFFFFFFFFu);
+    for (const std::vector<std::uint32_t>& starts :
+         {std::vector<std::uint32_t>{0, 5}, std::vector<std::uint32_t>{2, 1}}) {
+        EXPECT_EQ(wires.SetFromWireframe(*Wireframe(4, starts)), 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(wires.coordinates.size, 9u);
+    EXPECT_EQ(Values(wires.wireIndices), (std::vector<std::uint32_t>{0}));
+    // A plain tessellation over a pool has no starts: its points form one
+    // new wire.
+    RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints);
+    pool->AddPoint(1.0f, 2.0f, 3.0f);
+    const RkTessData plain(pool.GetPointer());
+    ASSERT_EQ(wires.SetFromWireframe(plain), 0u);
+    EXPECT_EQ(Values(wires.wireIndices), (std::vector<std::uint32_t>{0, 3}));
+    EXPECT_EQ(wires.coordinates.size, 12u);
 }

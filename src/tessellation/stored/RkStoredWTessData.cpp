@@ -5,6 +5,7 @@
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "tessellation/RkGraphicsRequest.h"
 #include "tessellation/containers/RkTessData.h"
+#include "tessellation/containers/RkWireframeTessData.h"
 #include "tessellation/prc/Rk3DWireTessData.h"
 #include "tessellation/stored/StoredArrayMoves.h"
 #include "tessellation/stored/StoredSwapEntry.h"
@@ -227,4 +228,46 @@ std::uint32_t RkStoredWRawTessData::GetType() const { return kRawWireType; }
 
 bool RkStoredWRawTessData::IsOfType(std::uint32_t type) const {
     return type == kRawWireType || RkStoredWTessData::IsOfType(type);
+}
+
+std::uint32_t RkStoredWTessData::SetFromWireframe(const RkTessData& source) {
+    const RkPoolOfPoints* const points = source.pool.GetPointer();
+    if (points == nullptr || IsMapped()) {
+        return 0xFFFFFFFF;
+    }
+    const std::uint32_t added = points->Coordinates.size / 3;
+    const RkgArray<std::uint32_t>* starts = nullptr;
+    if (source.IsOfType(kRkWireframeTessDataType)) {
+        starts = &static_cast<const RkWireframeTessData&>(source).startIndices;
+        std::uint32_t previous = 0;
+        for (std::uint32_t k = 0; k < starts->size; ++k) {
+            // A start past the points, or one going back, would make a wire
+            // of points the object never holds.
+            if (starts->data[k] < previous || starts->data[k] > added) {
+                return 0xFFFFFFFF;
+            }
+            previous = starts->data[k];
+        }
+    }
+    const std::uint32_t held = coordinates.size / 3;
+    const std::uint64_t wanted = std::uint64_t{held} + added;
+    if (wanted > kStartMask) {
+        // Starts keep their flags above bit 27.
+        return 0xFFFFFFFF;
+    }
+    coordinates.Reserve(coordinates.size + 3 * added);
+    for (std::uint32_t f = 0; f < 3 * added; ++f) {
+        coordinates.Append(points->Coordinates.data[f]);
+    }
+    if (starts == nullptr || starts->size == 0) {
+        if (held > 0) {
+            wireIndices.Append(held);
+        }
+        return 0;
+    }
+    wireIndices.Reserve(wireIndices.size + starts->size);
+    for (std::uint32_t k = 0; k < starts->size; ++k) {
+        wireIndices.Append(held + starts->data[k]);
+    }
+    return 0;
 }

@@ -14,6 +14,8 @@ class Rk3DWireTessData;
 // first point, bit 28 set when the wire closes; wire i runs up to the start
 // of wire i + 1, the last one up to the last point. No starts: the points
 // form one run.
+class RkTessData;
+
 class PALVEX_API RkStoredWTessData : public RkStoredTessData {
 public:
     static constexpr std::uint32_t kStartMask = 0x0FFFFFFF;
@@ -49,6 +51,13 @@ public:
     // nothing changed, when mapped or when a run names a point the source
     // does not hold.
     std::int32_t SetFromWireTessData(Rk3DWireTessData& tessellation) override;
+    // Appends the source's points behind the held ones and its wires as
+    // starts shifted by the points held before (P0): a wireframe's starts,
+    // or for a source without starts one start P0 when points were held
+    // (its points form a new wire after them). 0xFFFFFFFF, nothing changed,
+    // without a source pool, when mapped, or when the source's starts
+    // decrease or pass its points.
+    std::uint32_t SetFromWireframe(const RkTessData& source);
     // A new Rk3DWireTessData filled by ConvertToWireTessData with the
     // request's KeepStoredTessellation.
     std::int32_t MakeTessData(const RkGraphicsRequest& request, RkgCountedPtr<RkBaseTessData>& out) override;
