@@ -23,6 +23,7 @@
 #include "tessellation/prc/Rk3DWireTessData.h"
 #include "tessellation/stored/RkStoredArrayOfSolidFaceTessData.h"
 #include "tessellation/stored/RkStoredSRawTessData.h"
+#include "tessellation/stored/RkStoredW2DTessData.h"
 #include "tessellation/stored/RkStoredWTessData.h"
 #include "topology/swap/SwapOutEntity.h"
 #include "win/FileMapping.h"
@@ -518,10 +519,13 @@ TEST_F(StoredSwap, EmptyObjectsFarPositionsAndMissingOwners) {
     Fill(filled->coordinates, {1, 2, 3, 4, 5, 6, 7, 8});
     RkgCountedPtr<RkStoredWTessData> wire(new RkStoredWTessData);
     Fill(wire->coordinates, {1, 2, 3, 4});
+    RkgCountedPtr<RkStoredW2DTessData> flat(new RkStoredW2DTessData);
+    Fill(flat->coordinates, {1, 2, 3, 4, 5, 6});
     for (const long long position : {0xFFFFFFF0LL, 0x100000000LL}) {
         ASSERT_EQ(::fseeko(file, position, SEEK_SET), 0);
         for (RkStoredTessData* t : {static_cast<RkStoredTessData*>(filled.GetPointer()),
-                                    static_cast<RkStoredTessData*>(wire.GetPointer())}) {
+                                    static_cast<RkStoredTessData*>(wire.GetPointer()),
+                                    static_cast<RkStoredTessData*>(flat.GetPointer())}) {
             std::uint32_t count = 5;
             EXPECT_EQ(t->RecordFileOffset(file, &count), -1) << position;
             EXPECT_EQ(count, 5u);
