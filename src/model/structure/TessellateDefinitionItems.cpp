@@ -1,6 +1,7 @@
 #include "model/structure/TessellateDefinitionItems.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,31 +21,18 @@ namespace {
 using ItemList = RkgArray<RkgCountedPtr<RkRepresentationItem>>;
 using UserList = RkgArray<RkgCountedPtr<RkRepresentationItem>>;
 
-// -1, 0 or 1 by unsigned pointer value.
-int ComparePointers(const void* a, const void* b) noexcept {
-    const auto left = reinterpret_cast<std::uintptr_t>(a);
-    const auto right = reinterpret_cast<std::uintptr_t>(b);
-    return left < right ? -1 : (left > right ? 1 : 0);
+// Users are kept in pointer order, so an item's place is found by bisection.
+bool PointerLess(const RkgCountedPtr<RkRepresentationItem>& a, const RkRepresentationItem* b) noexcept {
+    return std::less<const RkRepresentationItem*>()(a.GetPointer(), b);
 }
 
-// The index of the pointer in a list sorted by ComparePointers, by
-// bisection; 0xFFFFFFFF when absent.
+// The index of the pointer in a list sorted by pointer; 0xFFFFFFFF when
+// absent.
 std::uint32_t FindSortedPointer(const UserList& sorted, const RkRepresentationItem* item) noexcept {
-    std::uint32_t low = 0;
-    std::uint32_t high = sorted.size;
-    while (low < high) {
-        const std::uint32_t middle = low + (high - low) / 2;
-        const int order = ComparePointers(sorted.data[middle].GetPointer(), item);
-        if (order == 0) {
-            return middle;
-        }
-        if (order < 0) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return 0xFFFFFFFF;
+    const RkgCountedPtr<RkRepresentationItem>* const begin = sorted.data;
+    const RkgCountedPtr<RkRepresentationItem>* const end = begin + sorted.size;
+    const RkgCountedPtr<RkRepresentationItem>* const at = std::lower_bound(begin, end, item, PointerLess);
+    return at != end && at->GetPointer() == item ? static_cast<std::uint32_t>(at - begin) : 0xFFFFFFFF;
 }
 
 // The working lists of one walk. The guards are owned here, so an exception
@@ -127,7 +115,7 @@ void GuardedWalk(RkProductTessellation& request, const ItemList& items, std::uin
         UserList& users = shared.users[k];
         std::sort(users.data, users.data + users.size,
                   [](const RkgCountedPtr<RkRepresentationItem>& a, const RkgCountedPtr<RkRepresentationItem>& b) {
-                      return ComparePointers(a.GetPointer(), b.GetPointer()) < 0;
+                      return PointerLess(a, b.GetPointer());
                   });
     }
     MakeNewEdgeMap(request);
