@@ -415,3 +415,46 @@ TEST(StoredRawForm, FacetedCopiesDuplicateCalculatedTessellationsToo) {
     EXPECT_EQ(twin.GetCreaseAngle(), 12.5);
     EXPECT_TRUE(storedtest::StoredLayoutHolds(twin));
 }
+
+TEST(StoredRawForm, TextureCoordinatesRewriteTheRecordIntoTheTexturedLayout) {
+    const struct Case {
+        const char* label;
+        std::uint32_t mode;
+        std::uint16_t kinds;
+        std::vector<float> points;
+        bool texturesBefore;
+        std::uint32_t status;
+        std::vector<float> textures;
+        std::uint16_t kindsAfter;
+        std::vector<std::uint32_t> indicesAfter;
+    } cases[] = {
+        {"a fan of 4 over a 2 x 1 rectangle",
+         1, 0x0004, {0, 0, 0, 2, 0, 0, 2, 1, 0, 0, 1, 0}, false, 0,
+         {0, 0, 1, 0, 1, 1, 0, 1}, 0x0400, {0, 0, 0, 0, 2, 3, 0, 4, 6, 0, 6, 9}},
+        {"mode 2", 2, 0x0004, {0, 0, 0, 2, 0, 0, 2, 1, 0, 0, 1, 0}, false, 0xFFFFFFFF,
+         {}, 0x0004, {0, 0, 0, 3, 0, 6, 0, 9}},
+        {"texture coordinates already there", 1, 0x0004, {0, 0, 0, 2, 0, 0, 2, 1, 0, 0, 1, 0}, true, 0xFFFFFFFF,
+         {5, 5}, 0x0004, {0, 0, 0, 3, 0, 6, 0, 9}},
+        {"a textured fan keeps everything", 1, 0x0400, {0, 0, 0, 2, 0, 0, 2, 1, 0, 0, 1, 0}, false, 0xFFFFFFFF,
+         {}, 0x0400, {0, 0, 0, 3, 0, 6, 0, 9}},
+        {"points on one line give no coordinates", 1, 0x0004, {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0}, false, 0,
+         {}, 0x0004, {0, 0, 0, 3, 0, 6, 0, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const RkgCountedPtr<RkStoredSRawTessData> raw(new RkStoredSRawTessData);
+        storedtest::Fill(raw->coordinates, c.points);
+        storedtest::Fill(raw->normals, {0.0f, 0.0f, 1.0f});
+        storedtest::Fill(raw->triangulatedIndices, {0u, 0u, 0u, 3u, 0u, 6u, 0u, 9u});
+        if (c.texturesBefore) {
+            storedtest::Fill(raw->textureCoordinates, {5.0f, 5.0f});
+        }
+        raw->face.usedEntities = c.kinds;
+        storedtest::Fill(raw->face.triangulatedSizes, {1u, 4u});
+        EXPECT_EQ(raw->GenerateTextureCoordinates(c.mode), c.status);
+        EXPECT_EQ(Values(raw->textureCoordinates), c.textures);
+        EXPECT_EQ(raw->face.usedEntities, c.kindsAfter);
+        EXPECT_EQ(Values(raw->triangulatedIndices), c.indicesAfter);
+        EXPECT_EQ(raw->face.textureIndexCount, c.kindsAfter == 0x0400 && c.kinds == 0x0004 ? 1 : 0);
+    }
+}

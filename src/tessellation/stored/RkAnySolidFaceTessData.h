@@ -18,6 +18,12 @@ class RkAnyTessData;
 class RkFaceTessData;
 class RkMatrix;
 class RkPolyBrepData;
+class RkBrepModel;
+class RkPolyBrepModel;
+class RkRepresentationItem;
+class RkStoredSCalcTessData;
+class RkStoredSRawTessData;
+class RkgCurve;
 
 // One (low, high) point-index pair of an outline edge.
 struct PALVEX_API RkFaceEdgePair {
@@ -201,6 +207,67 @@ public:
     // A new raw tessellation with copies of the owner's arrays, flags and
     // recalculation fields and of this record. 0.
     std::uint32_t CloneAsRaw(const RkStoredSTessData& owner, RkgCountedPtr<RkAnyTessData>& out) const;
+
+    // ---- Extraction of this face (a record of `source`) or of one of its
+    // entities, edge curves and triangle items (StoredFaceExtraction.cpp,
+    // StoredFaceCurves.cpp, tessellation/geometry/StoredFaceItems.cpp) ----
+    //
+    // Everything made here is handed out with count 0. Only the elements
+    // the copy uses travel, once each, in first-use order; index values keep
+    // the 3 x number (2 x for texture coordinates) convention.
+
+    // Copies the face into record `slot` of the destination (a new container
+    // whose arrays are still empty): size words and wire words as stored,
+    // the line styles, kinds, T and sphere; colours, behaviour, carried words
+    // and the second wire run are not copied; the source's flag word. 0; -1
+    // for a null or mapped destination, the source itself, a slot outside its
+    // records, a face whose runs or index values pass the source's arrays, or
+    // a map that cannot be allocated (nothing rolled back: callers throw the
+    // destination away).
+    std::int32_t CopyFaceInto(const RkStoredSTessData& source, RkStoredSTessData* destination,
+                              std::int32_t slot) const;
+    // A new one-record calculated or raw container holding the copy: 0, or -1
+    // with out null.
+    std::int32_t MakeCalcTessData(const RkStoredSTessData& source, RkStoredSCalcTessData*& out) const;
+    std::int32_t MakeRawTessData(const RkStoredSTessData& source, RkStoredSRawTessData*& out) const;
+    // The copy in a raw (raw true) or calculated container wrapped in a poly
+    // B-rep model of faceted-surface source type; null on failure.
+    RkPolyBrepModel* MakeFacePolyBrepModel(const RkStoredSTessData& source, bool raw) const;
+    // A new raw container whose record holds entity `entity` alone, T = 0:
+    // kind bit, size words 1 and n (bit 30 with one normal), (normal, point)
+    // per vertex or the normal then the points, the line styles, and the
+    // sphere of its box. An entity the face lacks gives a record without
+    // entities (kind 0, words 1 and 0). 0; -1 with out null when the
+    // entity's entries or index values pass the source's arrays.
+    std::int32_t MakeEntityTessData(const RkStoredSTessData& source, std::int32_t entity,
+                                    RkStoredSRawTessData*& out) const;
+    RkPolyBrepModel* MakeEntityPolyBrepModel(const RkStoredSTessData& source, std::int32_t entity) const;
+
+    // The curve through wire edge `edge` of loop `loop` of the first wire
+    // run, or through side `side` of an entity's outline: a segment for two
+    // points, segments between consecutive points joined within 1e-4 for
+    // more, out null for fewer. 0; -1 (out null) for loop, edge, entity or
+    // side -1, a wire edge or side the face lacks, or a geometry failure.
+    // The arrays are trusted to agree with the face.
+    std::int32_t MakeWireEdgeCurve(const float* coordinates, const std::uint32_t* wireIndices, std::int32_t loop,
+                                   std::int32_t edge, RkgCurve*& out) const;
+    std::int32_t MakeEntitySideCurve(const float* coordinates, const std::uint32_t* triangulatedIndices,
+                                     std::int32_t entity, std::int32_t side, RkgCurve*& out) const;
+    // One planar triangle model per triangle of the face, in the triangle
+    // walk's order and winding, each with its first loop oriented with the
+    // surface, appended to out; triangles that make no model are skipped.
+    // 0 when out holds an item afterwards, else -1.
+    std::int32_t MakeTriangleFaces(const RkStoredSTessData& source,
+                                   RkgArray<RkgCountedPtr<RkRepresentationItem>>& out) const;
+    // The model of triangle `triangle` of the untextured kinds: 0, or -1 with
+    // out null.
+    std::int32_t MakeTriangleFaceAt(const RkStoredSTessData& source, std::int32_t triangle, RkBrepModel*& out) const;
+    // One model per triangle of one untextured entity appended to out (fans
+    // around P0, strips alternating). 0, also when nothing is made (textured
+    // entities, fans of fewer than 3 vertices, an entity the face lacks); -1
+    // for a strip of fewer than 3 vertices or entries passing the indices.
+    std::int32_t MakeEntityTriangleFaces(const RkStoredSTessData& source, std::int32_t entity,
+                                         RkgArray<RkgCountedPtr<RkRepresentationItem>>& out) const;
 };
 
 // Entity n of the face (the PRC face record's numbering): the address of its

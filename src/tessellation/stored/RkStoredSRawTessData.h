@@ -91,6 +91,13 @@ public:
     bool GetEntityPoints(std::int32_t face, std::int32_t entity, std::int32_t part, RkgArray<float>& out) override;
     // A new raw tessellation holding copies of everything, spheres included.
     std::uint32_t Duplicate(RkgCountedPtr<RkAnyTessData>& out) const override;
+    // The surface form's planar coordinates (mode 1, none yet), then the
+    // record rewritten into the textured layout over a new triangulated
+    // index array. 0 (the record unchanged when the points give no
+    // coordinates); 0xFFFFFFFF with nothing changed when the surface form
+    // refuses or the record already has textured kinds or passes the
+    // indices.
+    std::uint32_t GenerateTextureCoordinates(std::uint32_t mode) override;
 
     RkAnySolidFaceTessData face;
     RkgArray<float> entitySpheres;
