@@ -545,7 +545,7 @@ TEST(StoredFaceExtraction, EntitySideCurvesFollowTheOutlineSides) {
                     {1, 2, 4, 1, 1, 5},
                     {0, 0, 0, 3, 0, 6,                   // triangle
                      0, 9, 0, 12, 0, 15, 0, 18,          // fan of 4
-                     0, 60,                              // fan of 1
+                     0, 57,                              // fan of 1
                      0, 21, 0, 24, 0, 27, 0, 30, 0, 33}}});  // strip of 5
     const RkStoredSCalcTessData& t = *source.tess;
     const RkAnySolidFaceTessData& face = source.Face();

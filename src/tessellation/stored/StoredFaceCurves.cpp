@@ -130,10 +130,9 @@ bool GatherEntitySidePoints(const RkAnySolidFaceTessData& face, const float* coo
                 break;
         }
     }
+    // A side with no vertex (the odd side of a one-vertex strip) is there,
+    // only empty.
     const std::uint32_t count = many.size;
-    if (count == 0) {
-        return false;
-    }
     for (std::uint32_t i = 0; i < count; ++i) {
         if (many.data[i] < 0 || many.data[i] > last) {
             return false;
