@@ -280,6 +280,13 @@ TEST(StoredFaceExtraction, FaceCopiesThatCannotBeMadeAnswerMinusOne) {
         EXPECT_EQ(source.Face().MakeFacePolyBrepModel(*source.tess, true), nullptr);
     }
 
+    // A wire without its edge number.
+    Source unnumbered({{0x0002, {1}, {0, 0, 0, 3, 0, 6}, 0, {2}, {0, 3}}});
+    unnumbered.tess->faces.data[0].wireEdgeNumbers = RkgArray<std::uint32_t>();
+    RkStoredSCalcTessData* calc = reinterpret_cast<RkStoredSCalcTessData*>(&calc);
+    EXPECT_EQ(unnumbered.Face().MakeCalcTessData(*unnumbered.tess, calc), -1);
+    EXPECT_EQ(calc, nullptr);
+
     Source source({good});
     const RkAnySolidFaceTessData& face = source.Face();
     EXPECT_EQ(face.CopyFaceInto(*source.tess, nullptr, 0), -1);
@@ -735,6 +742,22 @@ TEST(StoredFaceExtraction, TriangleItemsOfOneEntity) {
             EXPECT_EQ(Describe(*out.data[i]).firstLoopOrientation, 2) << "left as made";
         }
     }
+    // Entries or points the source does not hold make nothing: a fan whose
+    // entries pass the indices, a face whose run does.
+    FlatSource cut({0x0004, {1, 5}, {0, 0, 0, 3, 0, 15, 0, 18}});
+    Items none;
+    EXPECT_EQ(cut.Face().MakeEntityTriangleFaces(*cut.tess, 0, none), -1);
+    EXPECT_EQ(cut.Face().MakeTriangleFaces(*cut.tess, none), -1);
+    EXPECT_EQ(none.size, 0u);
+    RkBrepModel* at = reinterpret_cast<RkBrepModel*>(&at);
+    EXPECT_EQ(cut.Face().MakeTriangleFaceAt(*cut.tess, 0, at), -1);
+    EXPECT_EQ(at, nullptr);
+    FlatSource far({0x0004, {1, 3}, {0, 0, 0, 3, 0, 300}});
+    EXPECT_EQ(far.Face().MakeEntityTriangleFaces(*far.tess, 0, none), 0);
+    EXPECT_EQ(far.Face().MakeTriangleFaces(*far.tess, none), -1);
+    EXPECT_EQ(far.Face().MakeTriangleFaceAt(*far.tess, 0, at), -1);
+    EXPECT_EQ(none.size, 0u);
+
     // Two calls append in call order.
     Items both;
     ASSERT_EQ(source.Face().MakeEntityTriangleFaces(*source.tess, 3, both), 0);
