@@ -10,6 +10,7 @@
 #include "FaceRecordBuilder.h"
 #include "StoredFixtures.h"
 #include "geometry/RkMatrix.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "tessellation/stored/RkStoredSRawTessData.h"
 #include "tessellation/stored/RkStoredTessData.h"
@@ -373,6 +374,15 @@ TEST(StoredFaceQueries, Normals) {
     EXPECT_EQ(mesh.Face().GetNormal(mesh.tess, 1, n, nullptr), 0xFFFFFFFFu);
     EXPECT_EQ(mesh.Face().GetNormal(mesh.tess, -1, n, nullptr), 0xFFFFFFFFu);
     EXPECT_EQ(n[0], 9.0);
+    // Entries naming a point or a normal past their arrays raise.
+    RkStoredSCalcTessData damaged;
+    facetest::Fill(damaged.coordinates, Values(mesh.tess.coordinates));
+    facetest::Fill(damaged.normals, Values(mesh.tess.normals));
+    facetest::Fill(damaged.triangulatedIndices, std::vector<std::uint32_t>{0, 0, 0, 3, 0, 9});
+    damaged.faces.Append(mesh.Face());
+    EXPECT_THROW(damaged.faces.data[0].GetNormal(damaged, 0, n, nullptr), RkStrongAssertFailed);
+    damaged.triangulatedIndices.size = 5;
+    EXPECT_THROW(damaged.faces.data[0].GetNormal(damaged, n, nullptr), RkStrongAssertFailed);
     RkStoredSCalcTessData empty;
     empty.faces.Append(mesh.Face());
     EXPECT_EQ(empty.faces.data[0].GetNormal(empty, 0, n, nullptr), 0xFFFFFFFFu);
@@ -390,6 +400,9 @@ TEST(StoredFaceQueries, Normals) {
     facetest::AddStoredFace(one, row);
     ASSERT_EQ(one.faces.data[0].GetNormal(one, n, nullptr), 0u);
     ExpectSame(Point3(n[0], n[1], n[2]), Point3(0, 0, -1));
+    one.normals.size = 3;
+    EXPECT_THROW(one.faces.data[0].GetNormal(one, n, nullptr), RkStrongAssertFailed) << "normal 3 is gone";
+    one.normals.size = 6;
     const RkMatrix identity;
     ASSERT_EQ(one.faces.data[0].GetNormal(one, n, &identity), 0u);
     ExpectSame(Point3(n[0], n[1], n[2]), Point3(0, 0, 1));

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "geometry/RkMatrix.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "tessellation/containers/RkAnyTessData.h"
@@ -81,6 +82,29 @@ struct EntityTriangles {
         return single ? (t + 1) * (k + 1ull) : (t + 2) * k + t + 1;
     }
     std::uint32_t Point(std::uint32_t k) const { return start[PointPosition(k)]; }
+    // Entry `position` of the run and the three floats it names, both
+    // checked against the arrays' sizes.
+    const float* Checked(const RkgArray<std::uint32_t>& indices, std::uint64_t position, const float* floats,
+                         std::uint64_t floatCount) const {
+        const std::uint64_t at = static_cast<std::uint64_t>(start - indices.data) + position;
+        if (at >= indices.size || std::uint64_t{indices.data[at]} + 3 > floatCount) {
+            RaiseStrongAssert();
+        }
+        return floats + indices.data[at];
+    }
+    // The normal of vertices 0, 1 and 2 read through the checks.
+    void Normal(const RkAnyTessData& tessellation, const RkgArray<std::uint32_t>& indices, const RkMatrix* matrix,
+                double normal[3]) const {
+        const float* points = tessellation.GetCoordinates();
+        const std::uint64_t count = tessellation.GetNumberOfCoordinates();
+        float n[3];
+        ComputeTransformedTriangleNormal(Checked(indices, PointPosition(0), points, count),
+                                         Checked(indices, PointPosition(1), points, count),
+                                         Checked(indices, PointPosition(2), points, count), matrix, n);
+        normal[0] = n[0];
+        normal[1] = n[1];
+        normal[2] = n[2];
+    }
     std::uint32_t Triangles() const {
         if (palvex::detail::IsFaceTessTriangleKind(kind)) {
             return 1;
@@ -213,9 +237,8 @@ std::int32_t ComparePoints3(const Point3& a, const Point3& b) {
 
 std::uint32_t RkAnySolidFaceTessData::GetNormal(const RkAnyTessData& tessellation, std::int32_t entity,
                                                 double normal[3], const RkMatrix* matrix) const {
-    const float* coordinates = tessellation.GetCoordinates();
     const RkgArray<std::uint32_t>* indices = tessellation.GetTriangulatedIndices();
-    if (coordinates == nullptr || indices == nullptr || indices->data == nullptr) {
+    if (tessellation.GetCoordinates() == nullptr || indices == nullptr || indices->data == nullptr) {
         return kFailed;
     }
     EntityTriangles e;
@@ -224,21 +247,15 @@ std::uint32_t RkAnySolidFaceTessData::GetNormal(const RkAnyTessData& tessellatio
         (!palvex::detail::IsFaceTessTriangleKind(e.kind) && e.vertices < 3)) {
         return kFailed;
     }
-    float n[3];
-    ComputeTransformedTriangleNormal(coordinates + e.Point(0), coordinates + e.Point(1), coordinates + e.Point(2),
-                                     matrix, n);
-    normal[0] = n[0];
-    normal[1] = n[1];
-    normal[2] = n[2];
+    e.Normal(tessellation, *indices, matrix, normal);
     return 0;
 }
 
 std::uint32_t RkAnySolidFaceTessData::GetNormal(const RkAnyTessData& tessellation, double normal[3],
                                                 const RkMatrix* matrix) const {
-    const float* coordinates = tessellation.GetCoordinates();
     const float* normals = tessellation.GetNormals();
     const RkgArray<std::uint32_t>* indices = tessellation.GetTriangulatedIndices();
-    if (coordinates == nullptr || normals == nullptr || indices == nullptr || indices->data == nullptr ||
+    if (tessellation.GetCoordinates() == nullptr || normals == nullptr || indices == nullptr || indices->data == nullptr ||
         (usedEntities & 0xEEEE) == 0) {
         return kFailed;
     }
@@ -247,18 +264,13 @@ std::uint32_t RkAnySolidFaceTessData::GetNormal(const RkAnyTessData& tessellatio
         return kFailed;
     }
     if (e.single && matrix == nullptr) {
-        const float* stored = normals + e.start[0];
+        const float* stored = e.Checked(*indices, 0, normals, tessellation.GetNumberOfNormals());
         normal[0] = stored[0];
         normal[1] = stored[1];
         normal[2] = stored[2];
         return 0;
     }
-    float n[3];
-    ComputeTransformedTriangleNormal(coordinates + e.Point(0), coordinates + e.Point(1), coordinates + e.Point(2),
-                                     matrix, n);
-    normal[0] = n[0];
-    normal[1] = n[1];
-    normal[2] = n[2];
+    e.Normal(tessellation, *indices, matrix, normal);
     return 0;
 }
 
