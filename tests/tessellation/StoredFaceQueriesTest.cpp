@@ -577,6 +577,13 @@ TEST(StoredFaceQueries, AllHitsSortedAndThinned) {
     ASSERT_EQ(appended.size, 2u);
     ExpectSame(appended.data[0], Point3(7, 7, 7));
     ExpectNear(appended.data[1], Point3(11.5, 0.5, 5));
+    // A matrix without inverse: no hit, whatever the output held.
+    const double singular[16] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const RkMatrix flat(singular);
+    EXPECT_EQ(mesh.Face().CollectLineIntersections(4, mesh.P(), mesh.I(), Point3(1.5, 0.5, 9), Point3(0, 0, 1),
+                                                   &flat, 1e-6, appended),
+              0);
+    EXPECT_EQ(appended.size, 2u);
     RkgArray<Point3> none;
     EXPECT_EQ(mesh.Face().CollectLineIntersections(0, mesh.P(), mesh.I(), Point3(5, 5, 9), Point3(0, 0, 1), nullptr,
                                                    1e-6, none),

@@ -406,10 +406,12 @@ std::uint8_t RkAnySolidFaceTessData::CollectLineIntersections(std::uint32_t enti
                                                               const RkMatrix* matrix, double tolerance,
                                                               RkgArray<Point3>& hits) const {
     const std::uint32_t before = hits.size;
-    EntityTriangles e;
     LocalLine line;
-    if (entity <= 0x7FFFFFFFu && e.Locate(*this, triangulatedIndices, static_cast<std::int32_t>(entity)) &&
-        line.Set(origin, direction, matrix)) {
+    if (!line.Set(origin, direction, matrix)) {
+        return 0;
+    }
+    EntityTriangles e;
+    if (entity <= 0x7FFFFFFFu && e.Locate(*this, triangulatedIndices, static_cast<std::int32_t>(entity))) {
         ForEachEntityTriangle(e, coordinates, [&](const float* a, const float* b, const float* c) {
             Point3 hit;
             if (HitTriangle(line, a, b, c, tolerance, hit)) {

@@ -297,7 +297,8 @@ public:
                                           const Point3& origin, const Point3& direction, const RkMatrix* matrix,
                                           double tolerance, RkgArray<Point3>& hits) const;
     // Every hit on the entity's triangles appended in triangle order; only
-    // the appended points are mapped back. 1 when hits holds a point.
+    // the appended points are mapped back. 1 when hits holds a point; 0 with
+    // nothing appended for a matrix without inverse.
     std::uint8_t CollectLineIntersections(std::uint32_t entity, const float* coordinates,
                                           const std::uint32_t* triangulatedIndices, const Point3& origin,
                                           const Point3& direction, const RkMatrix* matrix, double tolerance,
