@@ -232,8 +232,9 @@ TEST(StoredRawForm, BoundingSphereKnownRecordOrComputed) {
 }
 
 TEST(StoredRawForm, EntityWiresAndBorderWires) {
-    // Two triangles of a unit square: as outlines, two closed wires of 4; as
-    // a border at 30 degrees, four corners give four wires of 2.
+    // Two triangles of a unit square: as outlines, three 2-point pieces per
+    // triangle, each triangle's last closing; as a border at 30 degrees, four
+    // corners give four wires of 2.
     RkgCountedPtr<RkPolyBrepData> data(new RkPolyBrepData(GridPool(8), 0.01));
     data->Triangles.Append(TriangleOf(0, 1, 5));
     data->Triangles.Append(TriangleOf(0, 5, 4));
@@ -241,9 +242,9 @@ TEST(StoredRawForm, EntityWiresAndBorderWires) {
     RkStoredSRawTessData outlines;
     ASSERT_EQ(outlines.SetFromPolyBrepData(0, *data, 1), 0u);
     ASSERT_EQ(outlines.CreateWireEdges(), 0u);
-    EXPECT_EQ(Values(outlines.face.wireSizes), (std::vector<std::uint16_t>{4 | 0x8000, 4 | 0x8000}));
-    EXPECT_EQ(Values(outlines.wireIndices), (std::vector<std::uint32_t>{0, 3, 15, 0, 0, 15, 12, 0}));
-    EXPECT_EQ(Values(outlines.face.wireEdgeNumbers), (std::vector<std::uint32_t>{0xFFFFFFFF, 0xFFFFFFFF}));
+    EXPECT_EQ(Values(outlines.face.wireSizes), (std::vector<std::uint16_t>{2, 2, 2 | 0x8000, 2, 2, 2 | 0x8000}));
+    EXPECT_EQ(Values(outlines.wireIndices), (std::vector<std::uint32_t>{0, 3, 3, 15, 15, 0, 0, 15, 15, 12, 12, 0}));
+    EXPECT_EQ(Values(outlines.face.wireEdgeNumbers), std::vector<std::uint32_t>(6, 0xFFFFFFFF));
     EXPECT_TRUE(storedtest::StoredLayoutHolds(outlines));
 
     RkgCountedPtr<RkPolyBrepData> same(new RkPolyBrepData(GridPool(8), 0.01));

@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOrientedBox.h"
+#include "rkgeom/core/RkgPoint.h"
 #include "tessellation/containers/RkBoundingSphere.h"
 
 class RkSolidFaceTessData;
@@ -24,6 +25,8 @@ class RkRepresentationItem;
 class RkStoredSCalcTessData;
 class RkStoredSRawTessData;
 class RkgCurve;
+class RkTessConversionBuffer;
+class RkgAxis2Placement;
 
 // One (low, high) point-index pair of an outline edge.
 struct PALVEX_API RkFaceEdgePair {
@@ -268,6 +271,108 @@ public:
     // for a strip of fewer than 3 vertices or entries passing the indices.
     std::int32_t MakeEntityTriangleFaces(const RkStoredSTessData& source, std::int32_t entity,
                                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& out) const;
+    // Wires from the triangles (StoredFaceWires.cpp). Wires are appended after
+    // the face's own, their points after the tessellation's wire indices, each
+    // with the edge number 0xFFFFFFFF. A face without triangles changes
+    // nothing and answers 0 (all but BuildEntityEdgeWires and
+    // CollectEntityEdges).
+    //
+    // The face's border edges (outline edges of exactly one entity) entered
+    // into the tessellation's edge table under the face's number. 0.
+    std::int32_t CollectBorderEdges(const RkStoredSTessData& tessellation, std::uint32_t faceNumber,
+                                    RkTessConversionBuffer& table) const;
+    // Once every face is in the table: one wire per run of the face's border
+    // shared with one neighbour (or none), the last wire of each loop
+    // closing. 0.
+    std::int32_t BuildNeighbourWires(RkStoredSTessData& tessellation, std::uint32_t faceNumber,
+                                     RkTessConversionBuffer& table);
+    // One closed wire per border loop. 0.
+    std::int32_t BuildBorderWires(RkStoredSTessData& tessellation);
+    // Every outline edge of every entity appended as (low, high); the face
+    // number is not read.
+    void CollectEntityEdges(const RkStoredSTessData& tessellation, std::uint32_t faceNumber,
+                            RkgArray<RkFaceEdgePair>& pairs) const;
+
+    // Outline and wire points (StoredFaceOutlines.cpp). Points are appended
+    // to out as x, y, z floats; out is never cleared. Index values are
+    // trusted to lie in the coordinates.
+    //
+    // Side 0, 1, 2 of a triangle or fan, 0 to 3 of a strip (any other number
+    // but -1 naming side 3). False with nothing appended for entity or side
+    // -1, an entity the face lacks, a side the shape lacks or one that names
+    // a vertex the entity lacks (a one-vertex fan's side 0, a one-vertex
+    // strip's side 2).
+    bool GetEntitySidePoints(const float* coordinates, const std::uint32_t* triangulatedIndices, std::int32_t entity,
+                             std::int32_t side, RkgArray<float>& out) const;
+    // The closed outline, its first point repeated at the end.
+    bool GetEntityOutlinePoints(const float* coordinates, const std::uint32_t* triangulatedIndices,
+                                std::int32_t entity, RkgArray<float>& out) const;
+    // False for entity -1; side -1 the whole outline, else that side.
+    bool GetEntityBoundaryPoints(const float* coordinates, const std::uint32_t* triangulatedIndices,
+                                 std::int32_t entity, std::int32_t side, RkgArray<float>& out) const;
+    // The side of a position on the closed outline, corner set where two
+    // sides meet; -1 for an entity the face lacks or a position past the
+    // outline.
+    std::int32_t GetOutlineSide(const std::uint32_t* triangulatedIndices, std::int32_t entity, std::int32_t position,
+                                bool& corner) const;
+    // Loop -1: every wire of the first run, true. Otherwise wire `edge` of
+    // the loop, or with edge -1 every wire of the loop: false when the loop
+    // or edge does not exist, or when the loop ends without its closing
+    // flag (its points are then appended).
+    bool GetWirePoints(const float* coordinates, const std::uint32_t* wireIndices, std::int32_t loop,
+                       std::int32_t edge, RkgArray<float>& out) const;
+
+    // Geometric queries (tessellation/geometry/StoredFaceQueries.cpp). The
+    // matrix places the tessellation in the caller's frame: inputs are
+    // brought into the tessellation's frame, results mapped back. A matrix
+    // without inverse gives no hit.
+    //
+    // Unit normal of the entity's first triangle (points placed by the
+    // matrix): 0; 0xFFFFFFFF without coordinates or triangulated indices, or
+    // for an entity the face lacks (nothing read).
+    std::uint32_t GetNormal(const RkAnyTessData& tessellation, std::int32_t entity, double normal[3],
+                            const RkMatrix* matrix) const;
+    // The face's normal: the stored one of a single-normal first entity when
+    // no matrix is given, else its first triangle's. 0xFFFFFFFF without
+    // coordinates, normals or triangulated indices, or without entities.
+    std::uint32_t GetNormal(const RkAnyTessData& tessellation, double normal[3], const RkMatrix* matrix) const;
+    // The first triangle in walk order whose edges all turn the same way
+    // around the point (its plane is not looked at): 1 with its corners and
+    // unit normal, else 0 with the outputs untouched.
+    std::uint8_t FindTriangleAtPoint(const float* coordinates, const std::uint32_t* triangulatedIndices,
+                                     const Point3& point, const float* triangle[3], Point3& normal) const;
+    // A placement at the point, X along the found triangle's first edge, Y
+    // in its plane: 0; 0xFFFFFFFF when no triangle holds the point.
+    std::uint32_t GetPlacementAtPoint(const RkAnyTessData& tessellation, const Point3& point,
+                                      RkgAxis2Placement& out) const;
+    // The hit nearest to the origin among the entity's triangles (either
+    // way along the line): 1 with hit written and, with a matrix, the vector
+    // mapped and made unit; 0 with the outputs untouched.
+    std::uint8_t IntersectLine(std::uint32_t entity, const float* coordinates, const std::uint32_t* triangulatedIndices,
+                               const Point3& origin, const Point3& direction, const RkMatrix* matrix,
+                               double tolerance, Point3& hit, Point3* vector) const;
+    // The same over every triangle of the face.
+    std::uint8_t IntersectLine(const float* coordinates, const std::uint32_t* triangulatedIndices,
+                               const Point3& origin, const Point3& direction, const RkMatrix* matrix,
+                               double tolerance, Point3& hit, Point3* vector) const;
+    // Every hit on the face, sorted by ComparePoints3 and thinned (a hit
+    // within the tolerance of the one kept before it is dropped): hits is
+    // emptied first (left alone for a face without size words); 1 when it
+    // holds a point.
+    std::uint8_t CollectLineIntersections(const float* coordinates, const std::uint32_t* triangulatedIndices,
+                                          const Point3& origin, const Point3& direction, const RkMatrix* matrix,
+                                          double tolerance, RkgArray<Point3>& hits) const;
+    // Every hit on the entity's triangles appended in triangle order; only
+    // the appended points are mapped back. 1 when hits holds a point; 0 with
+    // nothing appended for a matrix without inverse.
+    std::uint8_t CollectLineIntersections(std::uint32_t entity, const float* coordinates,
+                                          const std::uint32_t* triangulatedIndices, const Point3& origin,
+                                          const Point3& direction, const RkMatrix* matrix, double tolerance,
+                                          RkgArray<Point3>& hits) const;
+    // Whether a hit of the line through the two points lies on the segment
+    // (within twice the tolerance in length); hit is the nearest such hit.
+    bool IntersectSegment(const float* coordinates, const std::uint32_t* triangulatedIndices, const Point3& from,
+                          const Point3& to, const RkMatrix* matrix, double tolerance, Point3& hit) const;
 };
 
 // Entity n of the face (the PRC face record's numbering): the address of its
@@ -290,3 +395,9 @@ PALVEX_API std::int32_t LocateFaceTessTriangle(const RkAnySolidFaceTessData& fac
 PALVEX_API std::uint32_t GetFaceTessTriangleCoordinates(const RkAnySolidFaceTessData& face, const float* coordinates,
                                                         std::uint32_t* indexBase, std::uint32_t n,
                                                         const float* points[3]);
+// The unit normal of the triangle (b - a) x (c - a), its points placed by the
+// matrix when given, rounded to floats; zero when degenerate.
+PALVEX_API void ComputeTransformedTriangleNormal(const float* a, const float* b, const float* c, const RkMatrix* matrix,
+                                                 float normal[3]);
+// Lexicographic on x, then y, then z: 1, -1 or 0.
+PALVEX_API std::int32_t ComparePoints3(const Point3& a, const Point3& b);

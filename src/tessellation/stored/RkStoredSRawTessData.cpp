@@ -1,4 +1,5 @@
 #include "tessellation/stored/RkStoredSRawTessData.h"
+#include "tessellation/stored/StoredFaceArrayChecks.h"
 
 #include <cmath>
 
@@ -363,13 +364,24 @@ const RkAnySolidFaceTessData* RkStoredSRawTessData::GetFaceRecords(std::uint32_t
     return &face;
 }
 
-bool RkStoredSRawTessData::GetEntityPoints(std::int32_t faceIndex, std::int32_t entity, std::int32_t /*part*/,
+bool RkStoredSRawTessData::GetEntityPoints(std::int32_t faceIndex, std::int32_t entity, std::int32_t part,
                                            RkgArray<float>& out) {
-    if (faceIndex != -1 && entity != -1) {
+    if (faceIndex == -1 || entity == -1) {
+        palvex::detail::CopyArray(coordinates, out);
+        return out.data != nullptr;
+    }
+    if (!palvex::detail::StoredFaceFitsArrays(face, *this)) {
         return false;
     }
-    palvex::detail::CopyArray(coordinates, out);
-    return out.data != nullptr;
+    return face.GetEntityBoundaryPoints(coordinates.data, triangulatedIndices.data, entity, part, out);
+}
+
+std::uint32_t RkStoredSRawTessData::GetPlacementAtPoint(const Point3& point, std::int32_t /*face*/,
+                                                        RkgAxis2Placement& out) {
+    if (!palvex::detail::StoredFaceFitsArrays(face, *this)) {
+        return kFailed;
+    }
+    return face.GetPlacementAtPoint(*this, point, out);
 }
 
 std::uint32_t RkStoredSRawTessData::Duplicate(RkgCountedPtr<RkAnyTessData>& out) const {

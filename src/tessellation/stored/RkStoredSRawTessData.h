@@ -87,8 +87,11 @@ public:
     // The embedded record, count 1.
     const RkAnySolidFaceTessData* GetFaceRecords(std::uint32_t& count) const override;
     // Face or entity -1: a copy of every coordinate (false when there is
-    // none). One entity's points come with the record's queries: false.
+    // none). Otherwise side `part` of the entity (-1: its closed outline);
+    // false when the record disagrees with the arrays.
     bool GetEntityPoints(std::int32_t face, std::int32_t entity, std::int32_t part, RkgArray<float>& out) override;
+    // The record's placement at the point (the face number is not read).
+    std::uint32_t GetPlacementAtPoint(const Point3& point, std::int32_t face, RkgAxis2Placement& out) override;
     // A new raw tessellation holding copies of everything, spheres included.
     std::uint32_t Duplicate(RkgCountedPtr<RkAnyTessData>& out) const override;
     // The surface form's planar coordinates (mode 1, none yet), then the

@@ -237,10 +237,16 @@ public:
     std::uint32_t GetNumberOfTriangulatedEntries() const override;
     // One record holds more than one style index.
     bool HasSeveralFaces() const override;
-    // Face -1 (or entity -1 on a face without wires): every coordinate float
-    // copied into out, true when out then holds storage. The points of one
-    // wire or entity come with the stored-face outlines: false until then.
+    // Face -1: every coordinate float copied into out, true when out then
+    // holds storage. Without flag 0x10 the points of the face's loop
+    // `entity`, wire `part` (-1: all of the loop; loop -1: every wire); with
+    // it, of side `part` of the entity (-1: its closed outline), or with
+    // entity -1 every entity outline, true when out was filled. False for a
+    // face past the records or one that disagrees with the arrays.
     bool GetEntityPoints(std::int32_t face, std::int32_t entity, std::int32_t part, RkgArray<float>& out) override;
+    // The record's placement at the point; 0xFFFFFFFF for a face past the
+    // records.
+    std::uint32_t GetPlacementAtPoint(const Point3& point, std::int32_t face, RkgAxis2Placement& out) override;
     // The surface form's planar coordinates, then every record rewritten into
     // the textured layout over a new triangulated index array. 0; 0xFFFFFFFF
     // with nothing changed when the surface form refuses or a record cannot

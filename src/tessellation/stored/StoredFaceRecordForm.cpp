@@ -9,6 +9,8 @@
 #include "tessellation/stored/RkStoredArrayOfSolidFaceTessData.h"
 #include "tessellation/stored/RkStoredTessData.h"
 #include "tessellation/stored/StoredArrayMoves.h"
+#include "tessellation/stored/StoredFaceArrayChecks.h"
+#include "tessellation/stored/iterators/RkAnyIteratorEntitiesBounds.h"
 
 namespace {
 
@@ -135,13 +137,44 @@ bool RkStoredSCalcTessData::HasSeveralFaces() const {
     return false;
 }
 
-bool RkStoredSCalcTessData::GetEntityPoints(std::int32_t face, std::int32_t /*entity*/, std::int32_t /*part*/,
+bool RkStoredSCalcTessData::GetEntityPoints(std::int32_t face, std::int32_t entity, std::int32_t part,
                                             RkgArray<float>& out) {
-    if (face != -1) {
+    if (face == -1) {
+        palvex::detail::CopyArray(coordinates, out);
+        return out.data != nullptr;
+    }
+    if (face < 0 || static_cast<std::uint32_t>(face) >= faces.size ||
+        !palvex::detail::StoredFaceFitsArrays(faces.data[face], *this)) {
         return false;
     }
-    palvex::detail::CopyArray(coordinates, out);
-    return out.data != nullptr;
+    const RkAnySolidFaceTessData& record = faces.data[face];
+    if (!IsFlag0x10()) {
+        return record.GetWirePoints(coordinates.data, wireIndices.data, entity, part, out);
+    }
+    if (entity != -1) {
+        return record.GetEntityBoundaryPoints(coordinates.data, triangulatedIndices.data, entity, part, out);
+    }
+    const std::uint32_t before = out.size;
+    RkAnyIteratorEntitiesBounds outlines(&record, this);
+    RkgArray<std::uint32_t> ring;
+    while (outlines.GetNext(ring) == 0) {
+        for (std::uint32_t i = 0; i < ring.size; ++i) {
+            const float* p = coordinates.data + ring.data[i];
+            out.Append(p[0]);
+            out.Append(p[1]);
+            out.Append(p[2]);
+        }
+    }
+    return out.size > before;
+}
+
+std::uint32_t RkStoredSCalcTessData::GetPlacementAtPoint(const Point3& point, std::int32_t face,
+                                                         RkgAxis2Placement& out) {
+    if (face < 0 || static_cast<std::uint32_t>(face) >= faces.size ||
+        !palvex::detail::StoredFaceFitsArrays(faces.data[face], *this)) {
+        return 0xFFFFFFFF;
+    }
+    return faces.data[face].GetPlacementAtPoint(*this, point, out);
 }
 
 std::uint32_t RkStoredSCalcTessData::GenerateTextureCoordinates(std::uint32_t mode) {

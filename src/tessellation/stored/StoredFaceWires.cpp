@@ -1,172 +1,329 @@
-// The wires the raw form draws over its faces: the border of the face's
-// triangles cut at corners, or one closed wire around every entity.
+// Wires a stored face draws over its triangles: its border cut at corners,
+// one wire per border loop, one per run shared with a neighbouring face, or
+// one per piece of every entity outline; and the outline edges from which a
+// tessellation tells whether it is closed.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 #include "tessellation/prc/FaceTessLayout.h"
+#include "tessellation/stored/FaceBorderWires.h"
 #include "tessellation/stored/RkAnySolidFaceTessData.h"
 #include "tessellation/stored/RkStoredTessData.h"
+#include "tessellation/stored/RkTessConversionBuffer.h"
+#include "tessellation/stored/iterators/RkAnyIteratorEntitiesBounds.h"
 
 namespace {
 
 constexpr std::uint32_t kFailed = 0xFFFFFFFF;
 constexpr std::uint32_t kNoEdgeNumber = 0xFFFFFFFF;
+constexpr std::uint32_t kNotLinked = 0xFFFFFFFF;
+// States of a border record.
+constexpr std::uint32_t kFree = 99;
+constexpr std::uint32_t kTaken = 33;
 
-using Ring = std::vector<std::uint32_t>;
+using palvex::detail::UnorderedTessEdge;
 
-// The closed outline of every entity of at least 3 vertices, as point
-// indices: a triangle's corners, a fan's vertices (pivot first), a strip's
-// rim (odd vertices forward, even ones back).
-std::vector<Ring> EntityOutlines(const RkAnySolidFaceTessData& record, const RkgArray<std::uint32_t>& entries) {
-    std::vector<Ring> rings;
-    const std::uint32_t textures = record.textureIndexCount;
-    palvex::detail::WalkFaceTessLayout(record, [&](const palvex::detail::FaceTessRun& run) {
-        if (run.vertices < 3) {
-            return true;
-        }
-        std::vector<Ring> points(run.entities);
-        palvex::detail::WalkFaceTessRunEntries(
-            run, textures,
-            [&](const palvex::detail::FaceTessRun&, std::uint32_t entity, std::uint32_t,
-                palvex::detail::FaceTessEntry what, std::uint64_t entry) {
-                if (what == palvex::detail::FaceTessEntry::Point) {
-                    const std::uint64_t at = record.startTriangulated + entry;
-                    if (at >= entries.size) {
-                        RaiseStrongAssert();
-                    }
-                    points[entity].push_back(entries.data[at]);
-                }
-                return true;
-            });
-        for (Ring& vertices : points) {
-            if (!palvex::detail::IsFaceTessStripKind(run.kind)) {
-                rings.push_back(std::move(vertices));
-                continue;
-            }
-            Ring rim;
-            for (std::size_t k = 1; k < vertices.size(); k += 2) {
-                rim.push_back(vertices[k]);
-            }
-            for (std::size_t k = (vertices.size() - 1) / 2 * 2 + 1; k-- > 0;) {
-                if (k % 2 == 0) {
-                    rim.push_back(vertices[k]);
-                }
-            }
-            rings.push_back(std::move(rim));
-        }
-        return true;
-    });
-    return rings;
-}
-
-RkFaceEdgePair Edge(std::uint32_t a, std::uint32_t b) {
-    return a < b ? RkFaceEdgePair{a, b} : RkFaceEdgePair{b, a};
-}
-
-bool Before(const RkFaceEdgePair& a, const RkFaceEdgePair& b) {
-    return a.low != b.low ? a.low < b.low : a.high < b.high;
-}
-
-bool Same(const RkFaceEdgePair& a, const RkFaceEdgePair& b) { return a.low == b.low && a.high == b.high; }
-
-// The edges of one ring, a repeated point passed over.
-void RingEdges(const Ring& ring, std::vector<RkFaceEdgePair>& edges) {
-    std::uint32_t last = ring.front();
-    for (std::size_t i = 1; i < ring.size(); ++i) {
-        if (ring[i] != last) {
-            edges.push_back(Edge(last, ring[i]));
-            last = ring[i];
+// Calls visit(ring) for every entity outline of the face (loose triangles,
+// fans and strips of at least 3 vertices); a face whose entries pass the
+// tessellation's indices walks as empty.
+template <class Visit>
+void ForEachOutline(const RkAnySolidFaceTessData& face, const RkStoredSTessData& tessellation, Visit&& visit) {
+    RkAnyIteratorEntitiesBounds outlines(&face, &tessellation);
+    RkgArray<std::uint32_t> ring;
+    while (outlines.GetNext(ring) == 0) {
+        if (ring.size != 0) {
+            visit(ring);
         }
     }
-    if (last != ring.front()) {
-        edges.push_back(Edge(last, ring.front()));
+}
+
+// The edges of one ring with repeated points passed over. In a ring of three
+// points a repeat ends the walk at once; when the repeat is r1 = r0 the
+// closing edge is taken to r2.
+void AppendDistinctSteps(const RkgArray<std::uint32_t>& ring, RkgArray<RkTessEdge>& edges) {
+    const std::uint32_t* r = ring.data;
+    const std::uint32_t m = ring.size;
+    std::uint32_t q = r[0];
+    std::uint32_t lastRead = r[m - 1];
+    for (std::uint32_t i = 1; i < m; ++i) {
+        if (r[i] == q) {
+            if (m == 3) {
+                lastRead = r[2];
+                break;
+            }
+            continue;
+        }
+        edges.Append(UnorderedTessEdge(q, r[i]));
+        q = r[i];
+    }
+    if (lastRead != r[0]) {
+        edges.Append(UnorderedTessEdge(r[0], lastRead));
+    }
+}
+
+std::uint32_t ReserveForTriangles(std::uint32_t triangles, const RkStoredSTessData& tessellation) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(3ull * triangles, tessellation.triangulatedIndices.size));
+}
+
+// Both directions of every border edge, sorted, each linked to its reverse.
+// Records are RkTessEdge (start, end, state, position of the reverse).
+RkgArray<RkTessEdge> BorderTable(const RkgArray<RkTessEdge>& border) {
+    RkgArray<RkTessEdge> table;
+    table.Reserve(static_cast<std::uint32_t>(std::min<std::uint64_t>(2ull * border.size, 0xFFFFFFFFu)));
+    for (std::uint32_t i = 0; i < border.size; ++i) {
+        table.Append(RkTessEdge{border.data[i].first, border.data[i].second, kFree, kNotLinked});
+        table.Append(RkTessEdge{border.data[i].second, border.data[i].first, kFree, kNotLinked});
+    }
+    RkTessEdge* begin = table.data;
+    RkTessEdge* end = table.data + table.size;
+    std::sort(begin, end, palvex::detail::TessEdgeLess);
+    for (std::uint32_t i = 0; i < table.size; ++i) {
+        if (table.data[i].secondFace != kNotLinked) {
+            continue;
+        }
+        const RkTessEdge reverse{table.data[i].second, table.data[i].first, 0, 0};
+        RkTessEdge* found = std::lower_bound(begin, end, reverse, palvex::detail::TessEdgeLess);
+        if (found != end && CompareTessEdges(*found, reverse) == 0) {
+            const auto at = static_cast<std::uint32_t>(found - begin);
+            table.data[i].secondFace = at;
+            found->secondFace = i;
+        }
+    }
+    return table;
+}
+
+// Border loops chained through the table: every chain's points one after
+// the other in `points`, its point count in `sizes`. A loop's last point
+// repeats its first; a chain stops where no record continues it.
+void ChainBorderTable(RkgArray<RkTessEdge>& table, RkgArray<std::uint32_t>& points, RkgArray<std::uint32_t>& sizes) {
+    // Signed: a chain that stops counts its last record twice.
+    std::int64_t remaining = table.size;
+    const std::uint32_t last = table.size - 1;
+    std::uint32_t scan = 0;
+    const auto take = [&](std::uint32_t at) {
+        table.data[at].firstFace = kTaken;
+        const std::uint32_t reverse = table.data[at].secondFace;
+        if (reverse != kNotLinked) {
+            table.data[reverse].firstFace = kTaken;
+        }
+        remaining -= 2;
+    };
+    while (remaining >= 1) {
+        while (scan < table.size && table.data[scan].firstFace != kFree) {
+            ++scan;
+        }
+        if (scan == table.size) {
+            return;
+        }
+        std::uint32_t current = scan;
+        const std::uint32_t s = table.data[current].first;
+        std::uint32_t end = table.data[current].second;
+        const std::uint32_t before = points.size;
+        points.Append(s);
+        points.Append(end);
+        while (remaining > 0 && end != s) {
+            take(current);
+            const std::uint32_t r = table.data[current].secondFace;
+            if (r == kNotLinked) {
+                break;
+            }
+            std::uint32_t next;
+            if (r != last) {
+                next = r + 1;
+                if (table.data[next].first != end) {
+                    next = r == 0 ? r : r - 1;
+                }
+            } else {
+                next = r - 1;
+                if (table.data[next].first != end) {
+                    next = r;
+                }
+            }
+            if (table.data[next].first != end) {
+                break;
+            }
+            end = table.data[next].second;
+            current = next;
+            points.Append(end);
+        }
+        take(current);
+        sizes.Append(points.size - before);
     }
 }
 
 // The face's wires start where its new points are appended.
-void PrepareWires(RkAnySolidFaceTessData& record, const RkStoredSTessData& tessellation) {
-    if (record.wireSizes.size == 0) {
-        record.startWire = tessellation.wireIndices.size;
+void PrepareWires(RkAnySolidFaceTessData& face, RkStoredSTessData& tessellation, std::uint32_t borderRecords) {
+    if (face.wireSizes.size != 0) {
+        return;
+    }
+    face.wireSizes.Reserve(10);
+    face.wireEdgeNumbers.Reserve(10);
+    face.startWire = tessellation.wireIndices.size;
+    if (face.startWire == 0) {
+        tessellation.wireIndices.Reserve(borderRecords / 2 + 1);
+        face.wireEdgeNumbers.Reserve(borderRecords / 2 + 1);
     }
 }
 
-struct Direction {
-    double x = 0, y = 0, z = 0;
+void AppendWireWord(RkAnySolidFaceTessData& face, std::uint32_t count, bool closing) {
+    face.wireSizes.Append(static_cast<std::uint16_t>(count | (closing ? FaceTessWireClosing : 0)));
+    face.wireEdgeNumbers.Append(kNoEdgeNumber);
+}
+
+// A run of points as one wire, or as joined wires when a size word cannot
+// hold it; the last carries the closing flag when asked.
+void AppendRunAsWires(RkAnySolidFaceTessData& face, RkgArray<std::uint32_t>& wireIndices, const std::uint32_t* run,
+                      std::uint32_t count, bool closing) {
+    std::uint32_t from = 0;
+    for (;;) {
+        const std::uint32_t length = std::min<std::uint32_t>(count - from, FaceTessWireSizeMask);
+        for (std::uint32_t k = 0; k < length; ++k) {
+            wireIndices.Append(run[from + k]);
+        }
+        const bool end = from + length == count;
+        AppendWireWord(face, length, closing && end);
+        if (end || length < 2) {
+            return;
+        }
+        from += length - 1;
+    }
+}
+
+// The outline edges of the face with repeats passed over, and its border.
+struct FaceBorder {
+    RkgArray<RkTessEdge> edges;
+    RkgArray<RkTessEdge> table;
 };
 
-Direction UnitBetween(const float* coordinates, std::uint32_t from, std::uint32_t to) {
-    Direction d{double(coordinates[to]) - coordinates[from], double(coordinates[to + 1]) - coordinates[from + 1],
-                double(coordinates[to + 2]) - coordinates[from + 2]};
-    const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (!(length > 1e-300)) {
-        return Direction{};
-    }
-    return Direction{d.x / length, d.y / length, d.z / length};
-}
-
-double Dot(const Direction& a, const Direction& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-// Border edges chained into point lists; a closed loop repeats its first
-// point at the end.
-std::vector<Ring> ChainBorder(const std::vector<RkFaceEdgePair>& border) {
-    std::vector<bool> taken(border.size(), false);
-    std::vector<Ring> chains;
-    const auto next = [&](std::uint32_t at) -> std::size_t {
-        for (std::size_t i = 0; i < border.size(); ++i) {
-            if (!taken[i] && (border[i].low == at || border[i].high == at)) {
-                return i;
+void FindBorder(const RkAnySolidFaceTessData& face, const RkStoredSTessData& tessellation, std::uint32_t triangles,
+                FaceBorder& border, RkgArray<RkFaceEdgePair>* pairs) {
+    border.edges.Reserve(ReserveForTriangles(triangles, tessellation));
+    ForEachOutline(face, tessellation, [&](const RkgArray<std::uint32_t>& ring) {
+        const std::uint32_t before = border.edges.size;
+        AppendDistinctSteps(ring, border.edges);
+        if (pairs != nullptr) {
+            for (std::uint32_t i = before; i < border.edges.size; ++i) {
+                pairs->Append(RkFaceEdgePair{border.edges.data[i].first, border.edges.data[i].second});
             }
         }
-        return border.size();
-    };
-    for (std::size_t start = 0; start < border.size(); ++start) {
-        if (taken[start]) {
-            continue;
-        }
-        taken[start] = true;
-        const std::uint32_t first = border[start].low;
-        Ring chain{first, border[start].high};
-        while (chain.back() != first) {
-            const std::size_t i = next(chain.back());
-            if (i == border.size()) {
-                break;
-            }
-            taken[i] = true;
-            chain.push_back(border[i].low == chain.back() ? border[i].high : border[i].low);
-        }
-        chains.push_back(std::move(chain));
-    }
-    return chains;
+    });
+    palvex::detail::KeepBorderEdges(border.edges);
+    border.table = BorderTable(border.edges);
 }
+
+Point3 UnitBetween(const float* coordinates, std::uint32_t from, std::uint32_t to) {
+    Point3 d(double(coordinates[to]) - double(coordinates[from]),
+             double(coordinates[std::uint64_t{to} + 1]) - double(coordinates[std::uint64_t{from} + 1]),
+             double(coordinates[std::uint64_t{to} + 2]) - double(coordinates[std::uint64_t{from} + 2]));
+    Vector3Normalize(d);
+    return d;
+}
+
+double Length(const Point3& v) { return std::sqrt(Vector3Dot(v, v)); }
 
 }  // namespace
 
+std::int32_t RkAnySolidFaceTessData::CollectBorderEdges(const RkStoredSTessData& tessellation,
+                                                        std::uint32_t faceNumber,
+                                                        RkTessConversionBuffer& table) const {
+    const std::uint32_t triangles = GetNumberOfTriangles();
+    if (triangles == 0) {
+        return 0;
+    }
+    RkAnyIteratorEntitiesBounds outlines(this, &tessellation);
+    palvex::detail::EnterFaceBorderEdges(
+        triangles, tessellation.triangulatedIndices.size,
+        [&](RkgArray<std::uint32_t>& ring) { return outlines.GetNext(ring) == 0; }, table, faceNumber);
+    return 0;
+}
+
+std::int32_t RkAnySolidFaceTessData::BuildNeighbourWires(RkStoredSTessData& tessellation, std::uint32_t faceNumber,
+                                                         RkTessConversionBuffer& table) {
+    const std::uint32_t triangles = GetNumberOfTriangles();
+    if (triangles == 0) {
+        return 0;
+    }
+    if (wireSizes.size == 0) {
+        wireEdgeNumbers.Reserve(10);
+    }
+    const std::uint32_t added =
+        palvex::detail::BuildFaceNeighbourWires(*this, tessellation.wireIndices, triangles, table, faceNumber);
+    for (std::uint32_t i = 0; i < added; ++i) {
+        wireEdgeNumbers.Append(kNoEdgeNumber);
+    }
+    return 0;
+}
+
+std::int32_t RkAnySolidFaceTessData::BuildBorderWires(RkStoredSTessData& tessellation) {
+    const std::uint32_t triangles = GetNumberOfTriangles();
+    if (triangles == 0) {
+        return 0;
+    }
+    FaceBorder border;
+    FindBorder(*this, tessellation, triangles, border, nullptr);
+    if (border.table.size == 0) {
+        return 0;
+    }
+    RkgArray<std::uint32_t> points;
+    RkgArray<std::uint32_t> sizes;
+    points.Reserve(border.table.size / 2 + 1);
+    ChainBorderTable(border.table, points, sizes);
+    PrepareWires(*this, tessellation, border.table.size);
+    std::uint32_t at = 0;
+    for (std::uint32_t c = 0; c < sizes.size; ++c) {
+        AppendRunAsWires(*this, tessellation.wireIndices, points.data + at, sizes.data[c], true);
+        at += sizes.data[c];
+    }
+    return 0;
+}
+
+void RkAnySolidFaceTessData::CollectEntityEdges(const RkStoredSTessData& tessellation, std::uint32_t /*faceNumber*/,
+                                                RkgArray<RkFaceEdgePair>& pairs) const {
+    RkgArray<RkTessEdge> edges;
+    ForEachOutline(*this, tessellation,
+                   [&](const RkgArray<std::uint32_t>& ring) { palvex::detail::AppendRingSteps(ring, edges); });
+    for (std::uint32_t i = 0; i < edges.size; ++i) {
+        pairs.Append(RkFaceEdgePair{edges.data[i].first, edges.data[i].second});
+    }
+}
+
 std::uint32_t RkAnySolidFaceTessData::BuildEntityEdgeWires(RkStoredSTessData& tessellation) {
-    const std::vector<Ring> rings = EntityOutlines(*this, tessellation.triangulatedIndices);
-    if (rings.empty()) {
+    if (wireSizes.size == 0) {
+        startWire = tessellation.wireIndices.size;
+    }
+    const std::uint64_t cap = 3ull * GetNumberOfEntitiesOfKinds(0x2222) + 3ull * GetNumberOfEntitiesOfKinds(0x4444) +
+                              4ull * GetNumberOfEntitiesOfKinds(0x8888);
+    if (cap == 0) {
         return kFailed;
     }
-    PrepareWires(*this, tessellation);
-    for (const Ring& ring : rings) {
-        // The ring closed by its first point; longer outlines than a wire
-        // size can hold are cut into joined wires.
-        Ring closed = ring;
-        closed.push_back(ring.front());
-        std::size_t at = 0;
-        while (at + 1 < closed.size()) {
-            const std::size_t count = std::min<std::size_t>(closed.size() - at, FaceTessWireSizeMask);
-            for (std::size_t k = 0; k < count; ++k) {
-                tessellation.wireIndices.Append(closed[at + k]);
-            }
-            at += count - 1;
-            const bool last = at + 1 >= closed.size();
-            wireSizes.Append(static_cast<std::uint16_t>(count | (last ? FaceTessWireClosing : 0)));
-            wireEdgeNumbers.Append(kNoEdgeNumber);
+    // A damaged count must not size the lists: no more than the entries.
+    const std::uint64_t limit = tessellation.triangulatedIndices.size;
+    wireSizes.Reserve(static_cast<std::uint32_t>(std::min(cap, limit)));
+    if (tessellation.wireIndices.size == 0) {
+        tessellation.wireIndices.Reserve(static_cast<std::uint32_t>(std::min(2 * cap, limit)));
+    }
+    const std::uint32_t wiresBefore = wireSizes.size;
+    RkAnyIteratorEntitiesEdges pieces(this, &tessellation);
+    RkgArray<std::uint32_t> piece;
+    bool first = true;
+    std::uint32_t entity = 0;
+    while (pieces.GetNext(piece) == 0) {
+        const std::uint32_t number = pieces.GetCurrentIndex();
+        if (!first && number != entity && piece.size != 0 && wireSizes.size > wiresBefore) {
+            SetWireClosing(static_cast<std::int32_t>(wireSizes.size - 1), true);
         }
+        first = false;
+        entity = number;
+        if (piece.size != 0) {
+            AppendRunAsWires(*this, tessellation.wireIndices, piece.data, piece.size, false);
+        }
+    }
+    if (wireSizes.size > wiresBefore) {
+        SetWireClosing(static_cast<std::int32_t>(wireSizes.size - 1), true);
     }
     return 0;
 }
@@ -174,74 +331,69 @@ std::uint32_t RkAnySolidFaceTessData::BuildEntityEdgeWires(RkStoredSTessData& te
 std::uint32_t RkAnySolidFaceTessData::ComputeWireEdges(RkStoredSTessData& tessellation, const float* coordinates,
                                                        double angle, std::uint8_t collect,
                                                        RkgArray<RkFaceEdgePair>& pairs) {
-    if (palvex::detail::CountFaceTessLayout(*this).triangles == 0) {
+    const std::uint32_t triangles = GetNumberOfTriangles();
+    if (triangles == 0) {
         return 0;
     }
-    const std::vector<Ring> rings = EntityOutlines(*this, tessellation.triangulatedIndices);
-    std::vector<RkFaceEdgePair> edges;
-    for (const Ring& ring : rings) {
-        RingEdges(ring, edges);
-    }
-    if (collect != 0) {
-        for (const RkFaceEdgePair& edge : edges) {
-            pairs.Append(edge);
-        }
-    }
-    std::sort(edges.begin(), edges.end(), Before);
-    std::vector<RkFaceEdgePair> border;
-    for (std::size_t i = 0; i < edges.size();) {
-        std::size_t j = i + 1;
-        while (j < edges.size() && Same(edges[i], edges[j])) {
-            ++j;
-        }
-        if (j - i == 1) {
-            border.push_back(edges[i]);
-        }
-        i = j;
-    }
-    if (border.empty()) {
+    FaceBorder border;
+    FindBorder(*this, tessellation, triangles, border, collect != 0 ? &pairs : nullptr);
+    if (border.table.size == 0) {
         return BuildEntityEdgeWires(tessellation);
     }
-    for (const RkFaceEdgePair& edge : border) {
-        if (coordinates == nullptr || std::uint64_t{edge.high} + 3 > tessellation.coordinates.size) {
+    for (std::uint32_t i = 0; i < border.table.size; ++i) {
+        if (coordinates == nullptr || std::uint64_t{border.table.data[i].first} + 3 > tessellation.coordinates.size) {
             RaiseStrongAssert();
         }
     }
-    PrepareWires(*this, tessellation);
+    RkgArray<std::uint32_t> points;
+    RkgArray<std::uint32_t> sizes;
+    points.Reserve(border.table.size / 2 + 1);
+    ChainBorderTable(border.table, points, sizes);
+    PrepareWires(*this, tessellation, border.table.size);
+
     const double c0 = std::cos(angle * 3.14159265358979323846 / 180.0);
-    const auto turnsSmoothly = [&](const Direction& p, const Direction& d) {
-        const double dot = Dot(p, d);
-        return dot > 0.0 && dot <= 1.0 && dot >= c0;
+    // A unit dot product may round just past 1 on a straight run.
+    const auto turnsLittle = [&](const Point3& p, const Point3& d) {
+        const double dot = Vector3Dot(p, d);
+        return dot > 0.0 && dot <= 1.0 + 1e-12 && dot >= c0;
     };
-    for (const Ring& chain : ChainBorder(border)) {
-        std::uint32_t count = 0;
-        const auto end = [&](bool closing) {
-            wireSizes.Append(static_cast<std::uint16_t>(count | (closing ? FaceTessWireClosing : 0)));
-            wireEdgeNumbers.Append(kNoEdgeNumber);
-        };
-        const auto add = [&](std::uint32_t point) {
-            tessellation.wireIndices.Append(point);
-            ++count;
-        };
-        add(chain[0]);
-        add(chain[1]);
-        std::uint32_t last = chain[1];
-        Direction p = UnitBetween(coordinates, chain[0], chain[1]);
-        for (std::size_t k = 2; k < chain.size(); ++k) {
-            const Direction d = UnitBetween(coordinates, last, chain[k]);
-            // A wire size holds at most FaceTessWireSizeMask points.
-            if (turnsSmoothly(p, d) && count < FaceTessWireSizeMask) {
-                add(chain[k]);
+    // Keeps turning the same way; a straight step (a cross product shorter
+    // than 1e-9) turns no way and never cuts the wire.
+    const auto sameWay = [](const Point3& pp, const Point3& p, const Point3& d) {
+        const Point3 a = Vector3Cross(pp, p);
+        const Point3 b = Vector3Cross(p, d);
+        return Length(a) < 1e-9 || Length(b) < 1e-9 || Vector3Dot(a, b) > 0.0;
+    };
+    RkgArray<std::uint32_t>& out = tessellation.wireIndices;
+    std::uint32_t at = 0;
+    for (std::uint32_t c = 0; c < sizes.size; ++c) {
+        const std::uint32_t* q = points.data + at;
+        const std::uint32_t length = sizes.data[c];
+        at += length;
+        std::uint32_t count = 2;
+        out.Append(q[0]);
+        out.Append(q[1]);
+        std::uint32_t last = q[1];
+        Point3 p = UnitBetween(coordinates, q[0], q[1]);
+        Point3 pp;
+        for (std::uint32_t k = 2; k < length; ++k) {
+            const Point3 d = UnitBetween(coordinates, last, q[k]);
+            const bool accepted = count < FaceTessWireSizeMask && turnsLittle(p, d) &&
+                                  (count == 2 || sameWay(pp, p, d));
+            if (accepted) {
+                out.Append(q[k]);
+                ++count;
+                pp = p;
             } else {
-                end(false);
-                count = 0;
-                add(last);
-                add(chain[k]);
+                AppendWireWord(*this, count, false);
+                out.Append(last);
+                out.Append(q[k]);
+                count = 2;
             }
             p = d;
-            last = chain[k];
+            last = q[k];
         }
-        end(true);
+        AppendWireWord(*this, count, true);
     }
     return 0;
 }
