@@ -63,6 +63,10 @@ void ClearFound(bool* found, RkAnyTessIndexArray** foundArray, std::uint32_t* fo
 
 }  // namespace
 
+std::uint32_t RkAnyTessIndexArray::AppendMatrix(RkStoredW2DTessData& tessellation, const RkMatrix& matrix) {
+    return AppendMatrix(tessellation, static_cast<const double*>(matrix));
+}
+
 std::uint32_t RkAnyTessIndexArray::FindEntry(RkStoredW2DTessData& tessellation, std::uint32_t* counter,
                                              std::uint32_t target, bool* found, RkAnyTessIndexArray** foundArray,
                                              std::uint32_t* foundEntry, RkMatrix** matrix) {
@@ -125,6 +129,9 @@ std::uint32_t RkAnyTessIndexArray::GetPolyline(const RkStoredW2DTessData& tessel
         points.SetCapacity(CountPolylineFloats(tessellation, *this));
         return CollectPolylines(tessellation, parent, points, sizes);
     }
+    if (entry >= entries.size) {
+        return 0;
+    }
     const auto wanted = static_cast<std::int32_t>(entry);
     bool special = false;
     const std::uint32_t count = GetIndex(wanted, special);
@@ -135,11 +142,7 @@ std::uint32_t RkAnyTessIndexArray::GetPolyline(const RkStoredW2DTessData& tessel
     for (std::int32_t j = 0; j < wanted; ++j) {
         bool isSpecial = false;
         const std::uint32_t value = GetIndex(j, isSpecial);
-        if (!isSpecial) {
-            position += 2 * std::uint64_t{value};
-        } else if (!IsDetached(j)) {
-            position += IsNestedArray(j) ? tessellation.GetIndexArray(value)->GetFloatCount() : value;
-        }
+        position += isSpecial ? SpecialSlots(tessellation, j) : 2 * std::uint64_t{value};
     }
     RkMatrix matrix;
     const bool placed = CombinedMatrix(*this, tessellation, parent, matrix);
@@ -159,7 +162,6 @@ std::uint32_t RkAnyTessIndexArray::CollectPolylines(const RkStoredW2DTessData& t
         bool special = false;
         const std::uint32_t value = GetIndex(at, special);
         if (special) {
-            std::uint64_t slots = value;
             if (IsNestedArray(at)) {
                 const RkAnyTessIndexArray& nested = *tessellation.GetIndexArray(value);
                 const std::uint32_t status =
@@ -167,17 +169,10 @@ std::uint32_t RkAnyTessIndexArray::CollectPolylines(const RkStoredW2DTessData& t
                 if (status != 0) {
                     return status;
                 }
-                slots = nested.GetFloatCount();
-            } else if (IsPlainReference(at)) {
-                const RkAnyTessIndexArray& referenced = *tessellation.GetIndexArray(value);
-                slots = 2 * (std::uint64_t{referenced.GetIndex(3)} + referenced.GetIndex(4));
             }
-            if (!IsDetached(at)) {
-                position += slots;
-            }
-        } else if (!IsVisible(at)) {
-            continue;
-        } else if (IsPointSet(at)) {
+            position += SpecialSlots(tessellation, at);
+        } else if (!IsVisible(at) || IsPointSet(at)) {
+            // Not drawn here, but its points lie before the next run's.
             position += 2 * std::uint64_t{value};
         } else {
             AppendRun(tessellation, coordinateOffset + position, value, own, points, sizes);

@@ -22,8 +22,8 @@ class RkTopoContext;
 // curve and an optional trimming interval. A body the item copied records
 // the item as its owner; one made by the constructor or by SetCurve records
 // none. Replacing the curve keeps the body (context, scale, owner) and
-// starts the new edge untrimmed. The box, tessellation and extraction slots
-// keep the base answers for now.
+// starts the new edge untrimmed. The tessellation and extraction slots keep
+// the base answers for now.
 class PALVEX_API RkCurve : public RkRepresentationItem {
 public:
     RkCurve() noexcept = default;
@@ -85,6 +85,12 @@ public:
     RkBaseTessData* BaseTessData() const override;
     // Appends the wire body (not its curve) when there is one. 0.
     std::uint32_t CollectGeometries(RkgArray<RkgCountedObjectWithType*>& geometries) override;
+
+    // The curve's box over the edge's interval, times the context's scale
+    // (each axis ordered again under a negative one); the flag is not used.
+    // 0; 200 without body, edge or curve; else the curve's own failure.
+    // No cache: every call evaluates the curve (RkCurveTessellation.cpp).
+    std::uint32_t ComputeBoundingBox(double box[6], std::uint8_t flag) override;
 
     // Null lets the body go (0); the held curve changes nothing (0). Else a
     // new untrimmed edge over the curve goes into the body, made without

@@ -51,10 +51,15 @@ public:
     std::uint32_t EntityCount() const override;
     std::uint32_t TessellatedEntityCount() const override;
 
-    // The cached box when computed; else the union of the members' boxes
-    // (failing members skipped), cached when valid. 0xFFFFFFFF without a
-    // valid box.
+    // The cached box when computed; else the points, then the union of the
+    // curves' boxes, the surfaces' that are not empty (IsItemEmpty) and the
+    // entities' (asked with flag 0), failing members skipped; unbounded
+    // models count like any other. Cached when valid. 0xFFFFFFFF without a
+    // valid box, nothing cached.
     std::uint32_t ComputeBoundingBox(double box[6], std::uint8_t flag) override;
+    // Only a geometric set can be empty here: one without entities, or
+    // whose first entity is empty. Any other item is not.
+    static bool IsItemEmpty(const RkRepresentationItem& item);
     // Every member with the group's chord height; the caller's record is
     // restored afterwards. 0.
     std::uint32_t MakePolyItem(std::uint8_t force, RkProductTessellation& tessellation,

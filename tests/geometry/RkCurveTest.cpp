@@ -97,9 +97,17 @@ TEST(RkCurve, CopiesOwnAWireBodyOfTheirOwnButNotTheTessellation) {
     const RkCurve empty;
     const RkgCountedPtr<RkRepresentationItem> emptyCopy(empty.Clone());
     EXPECT_TRUE(emptyCopy->IsEmpty());
-    // The box waits for the curve tessellation.
+    // The item's box is its curve's own over the edge's interval (scale 1).
+    Interval range;
+    curve.GetTrimInterval(range);
+    Box3 expected;
+    const std::int32_t status = line->ComputeBoundingBox(range, expected);
     double box[6] = {};
-    EXPECT_EQ(curve.ComputeBoundingBox(box, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(curve.ComputeBoundingBox(box, 0), static_cast<std::uint32_t>(status));
+    if (status == 0) {
+        EXPECT_EQ(box[0], expected.min.x);
+        EXPECT_EQ(box[4], expected.max.y);
+    }
 }
 
 // The writers ask the scale and the reference resolution stores the body by

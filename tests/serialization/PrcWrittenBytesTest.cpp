@@ -125,7 +125,9 @@ TEST_F(PrcWrittenBytesTest, SavedFilesKeepTheirPinnedBytes) {
         {"brep_analytic", [] { return ReadFixture("brep_analytic.prc"); }, "3a88f405974c6e5792b1bb1462dd2e7d", true},
         {"disk_and_tube", [] { return ReadFixture("disk_and_tube.prc"); }, "4fe6c2d1ba27b03b9b2a23d7cc9dfbb5",
          false},
-        {"cube_and_curve", [] { return ReadFixture("cube_and_curve.prc"); }, "38398c5041058eebd03a4c1ce062e9fb",
+        // The curve item gives its box, so the part's written box covers
+        // the curve as well as the cube.
+        {"cube_and_curve", [] { return ReadFixture("cube_and_curve.prc"); }, "5afc7310e50475d2b7337e6898a1016d",
          true},
     };
     for (const Case& c : cases) {

@@ -38,6 +38,12 @@ inline PALVEX_API std::int32_t Box3Set(Box3& box, const Point3& min, const Point
     return 0;
 }
 
+// Whether max >= min on every axis (the empty form is not; NaN bounds are
+// not).
+inline PALVEX_API bool Box3IsValid(const Box3& box) {
+    return box.max.x >= box.min.x && box.max.y >= box.min.y && box.max.z >= box.min.z;
+}
+
 // With extend set on a valid box, widens it to hold the point; otherwise the
 // box becomes the point. Answers 0.
 PALVEX_API std::int32_t Box3AddPoint(Box3& box, const Point3& point, bool extend);

@@ -3,9 +3,11 @@
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkGroupTessellation.h"
+#include "geometry/RkPoint.h"
 #include "geometry/RkPolyBrepModel.h"
 #include "model/RkGeometricSet.h"
 #include "base/util/RkWalkDepth.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
 
 namespace {
 
@@ -126,9 +128,82 @@ std::uint32_t RkGeometricSet::CollectItems(RkgArray<RkRepresentationItem*>& item
     return 0;
 }
 
+namespace {
+
+void CopyBoxOut(const Box3& from, double box[6]) {
+    const double values[6] = {from.min.x, from.min.y, from.min.z, from.max.x, from.max.y, from.max.z};
+    for (int i = 0; i < 6; ++i) {
+        box[i] = values[i];
+    }
+}
+
+// The member's own box united into the cached one; a member whose box
+// fails is left out.
+void UniteMemberBox(RkRepresentationItem& member, std::uint8_t flag, Box3& cached) {
+    double values[6] = {1.0, 0.0, 0.0, -1.0, 0.0, 0.0};
+    if (member.ComputeBoundingBox(values, flag) != 0) {
+        return;
+    }
+    Box3Union(cached, Box3(Point3(values[0], values[1], values[2]), Point3(values[3], values[4], values[5])));
+}
+
+}  // namespace
+
+bool RkGeometricSet::IsItemEmpty(const RkRepresentationItem& item) {
+    const RkRepresentationItem* at = &item;
+    // A chain of sets each holding the next as its first entity: the walk
+    // bound stops one that comes back to itself.
+    for (std::uint32_t depth = 0;; ++depth) {
+        palvex::detail::CheckWalkDepth(depth);
+        if (!at->IsOfType(kRkGeometricSetType)) {
+            return false;
+        }
+        const MemberList& held = static_cast<const RkGeometricSet&>(*at).entities;
+        if (held.size == 0) {
+            return true;
+        }
+        at = held[0].Get();
+    }
+}
+
 std::uint32_t RkGeometricSet::ComputeBoundingBox(double box[6], std::uint8_t flag) {
-    return palvex::detail::ComputeGroupBox({&points, &curves, &surfaces, &entities}, flag, true, boundingBox,
-                                           boxComputed, box);
+    if (boxComputed != 0) {
+        CopyBoxOut(boundingBox, box);
+        return 0;
+    }
+    const palvex::detail::GroupWalkScope scope;
+    Box3InitEmpty(boundingBox);
+    for (std::uint32_t i = 0; i < points.size; ++i) {
+        RkRepresentationItem& member = *points[static_cast<std::int32_t>(i)].Get();
+        if (!member.IsOfType(kRkPointType)) {
+            UniteMemberBox(member, flag, boundingBox);
+            continue;
+        }
+        if (const Point3* const point = static_cast<const RkPoint&>(member).GetPoint()) {
+            Box3AddPoint(boundingBox, *point, true);
+        }
+    }
+    for (std::uint32_t i = 0; i < curves.size; ++i) {
+        if (RkRepresentationItem* const member = curves[static_cast<std::int32_t>(i)].GetPointer()) {
+            UniteMemberBox(*member, flag, boundingBox);
+        }
+    }
+    for (std::uint32_t i = 0; i < surfaces.size; ++i) {
+        RkRepresentationItem& member = *surfaces[static_cast<std::int32_t>(i)].Get();
+        if (!IsItemEmpty(member)) {
+            UniteMemberBox(member, flag, boundingBox);
+        }
+    }
+    for (std::uint32_t i = 0; i < entities.size; ++i) {
+        UniteMemberBox(*entities[static_cast<std::int32_t>(i)].Get(), 0, boundingBox);
+    }
+    if (!Box3IsValid(boundingBox)) {
+        // Nothing cached: the next call looks again.
+        return 0xFFFFFFFF;
+    }
+    boxComputed = 1;
+    CopyBoxOut(boundingBox, box);
+    return 0;
 }
 
 std::uint32_t RkGeometricSet::MakePolyItem(std::uint8_t force, RkProductTessellation& tessellation,

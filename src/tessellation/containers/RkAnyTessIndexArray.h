@@ -14,10 +14,10 @@ class RkMatrix;
 class RkStoredW2DTessData;
 
 // A plain record. Entry bits 0-19 hold the value (a run's point count, a
-// nested record's or an object's number, 32 for the matrix); an entry with
-// none of bits 26-28 is a run of value (x, y) pairs. A record's data start at
-// its coordinate offset, runs following each other; a special entry without
-// the detached bit takes its value's slots, a nested record its float count.
+// nested or referenced record's or an object's number, 32 for the matrix); an
+// entry with none of bits 26-28 is a run of value (x, y) pairs. A record's
+// data start at its coordinate offset, entries following each other by the
+// slot rule at ComputeTotals.
 class PALVEX_API RkAnyTessIndexArray {
 public:
     static constexpr std::uint32_t kValueMask = 0x000FFFFF;
@@ -50,6 +50,37 @@ public:
     bool IsPlainReference(std::int32_t i) const { return (entries[i] & (kReference | kKindMask)) == kReference; }
     bool HasMatrix() const noexcept { return entries.size != 0 && (entries.data[0] & kMatrix) != 0; }
 
+    // Entry kinds and edits of the drawing tessellators.
+    static constexpr std::uint32_t kObjectKind = 0x00200000;
+    static constexpr std::uint32_t kStatusPastEnd = 20;
+    static constexpr std::uint32_t kStatusNoMemory = 200;
+    // Bit 26 with kind 1 in bits 21-25: an attached object by number.
+    bool IsObjectReference(std::int32_t i) const {
+        return (entries[i] & (kReference | kKindMask)) == (kReference | kObjectKind);
+    }
+    bool IsSpecialEntry(std::int32_t i) const { return (entries[i] & kSpecial) != 0; }
+    // Each 0, or 20 with nothing changed for an i not below the count
+    // (negative included). SetPointSet clears bits 20-28 and sets 20;
+    // SetPlainReference clears 21-28 and sets 26; SetObjectReference clears
+    // 21-28 and sets 26 and 21 (so the object takes no slots).
+    std::uint32_t SetEntry(std::int32_t i, std::uint32_t raw);
+    std::uint32_t SetHidden(std::int32_t i);
+    std::uint32_t SetPointSet(std::int32_t i);
+    std::uint32_t SetPlainReference(std::int32_t i);
+    std::uint32_t SetObjectReference(std::int32_t i);
+    // Appends number | 0x10200000: a nested record whose data lie in its own
+    // range. 0.
+    std::uint32_t AppendDetachedNested(std::uint32_t number);
+    // Out becomes a new copy of source (the caller deletes it): 0; null and
+    // 200 when the copy cannot be allocated.
+    static std::uint32_t Clone(const RkAnyTessIndexArray& source, RkAnyTessIndexArray*& out);
+    // On a record without entries: the 16 doubles appended byte for byte as
+    // 32 coordinate slots, then the matrix entry; 0. A record with entries
+    // (the matrix must come first, at its offset) answers 0xFFFFFFFF and
+    // nothing changes. The RkMatrix form is defined on the matrix's floor.
+    std::uint32_t AppendMatrix(RkStoredW2DTessData& tessellation, const double values[16]);
+    std::uint32_t AppendMatrix(RkStoredW2DTessData& tessellation, const RkMatrix& matrix);
+
     // Appends the raw entry: its position.
     std::uint32_t AppendEntry(std::uint32_t raw) { return entries.Append(raw); }
     void SetCoordinateOffset(std::uint32_t offset) noexcept { coordinateOffset = offset; }
@@ -58,6 +89,12 @@ public:
     std::uint32_t GetFloatCount() const noexcept { return floatCount; }
     const RkgArray<std::uint32_t>& Entries() const noexcept { return entries; }
 
+    // The slots entries take in a record's range, alike in every walk: a
+    // run (hidden and point-set runs too) 2 per point; a detached entry
+    // none; a nested record its float count; a plain reference (a filled
+    // area: box and points in a record of their own) 2 x (value 3 + value 4)
+    // of the referenced record; another special entry its value.
+    //
     // Fills the entry total (nested entries included) and the float count
     // of this record and, first, of its nested records; the float count in
     // *out too. 0, or the first failure of a nested record.
@@ -78,11 +115,12 @@ public:
                             RkMatrix** matrix);
     // The points of run `entry` (every run for 0xFFFFFFFF) as (x, y, 0)
     // floats through parent × this record's matrix, with one size per run.
+    // A special entry or a position past the entries gives empty outputs.
     // 0, or a nested failure.
     std::uint32_t GetPolyline(const RkStoredW2DTessData& tessellation, std::uint32_t entry, const RkMatrix* parent,
                               RkgArray<float>& points, RkgArray<std::uint32_t>* sizes);
     // Appends the points of every polyline run of the tree (point sets and
-    // hidden runs skipped). 0, or a nested failure.
+    // hidden runs skipped, their slots passed over). 0, or a nested failure.
     std::uint32_t CollectPolylines(const RkStoredW2DTessData& tessellation, const RkMatrix* parent,
                                    RkgArray<float>& points, RkgArray<std::uint32_t>* sizes);
 
@@ -96,6 +134,10 @@ public:
     void GetMatrix(const RkStoredW2DTessData& tessellation, double values[16]) const;
 
 private:
+    // The slots of special entry i in this record's range (the rule above);
+    // a nested record's count as its last totals left it.
+    std::uint64_t SpecialSlots(const RkStoredW2DTessData& tessellation, std::int32_t i) const;
+
     // Marks the record for the length of one walk step.
     class VisitScope {
     public:

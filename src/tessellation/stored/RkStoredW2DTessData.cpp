@@ -1,5 +1,6 @@
 #include "tessellation/stored/RkStoredW2DTessData.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/runtime/RkFileMapMgr.h"
@@ -8,6 +9,7 @@
 #include "tessellation/containers/RkTessData.h"
 #include "tessellation/stored/StoredArrayMoves.h"
 #include "tessellation/stored/StoredSwapEntry.h"
+#include "tessellation/stored/RkTessConversionBuffer.h"
 
 namespace {
 
@@ -115,6 +117,17 @@ std::uint32_t RkStoredW2DTessData::AddIndexArray(std::uint32_t& number) {
     return 0;
 }
 
+std::uint32_t RkStoredW2DTessData::AddNestedIndexArray(std::uint32_t parent, std::uint32_t& number,
+                                                       std::uint32_t flags) {
+    // Checked first: the records move when one is added.
+    (void)GetIndexArray(parent);
+    if (const std::uint32_t status = AddIndexArray(number); status != 0) {
+        return status;
+    }
+    GetIndexArray(parent)->AppendEntry(number | flags);
+    return 0;
+}
+
 RkAnyTessIndexArray* RkStoredW2DTessData::GetIndexArray(std::uint32_t number) {
     if (number == 0xFFFFFFFF) {
         return &mainIndexArray;
@@ -146,4 +159,84 @@ std::uint32_t RkStoredW2DTessData::GetNumberOfPoints() const { return mainIndexA
 std::uint32_t RkStoredW2DTessData::ComputeCounts() {
     std::uint32_t floats = 0;
     return mainIndexArray.ComputeTotals(*this, &floats);
+}
+
+std::uint32_t RkStoredW2DTessData::ComputeOutlines(const RkAnyTessIndexArray& record,
+                                                   RkgArray<std::uint32_t>& counts,
+                                                   RkgArray<std::uint32_t>& indices) {
+    const auto entry = [&record](std::uint64_t p) {
+        if (p > 0x7FFFFFFFu) {
+            RaiseStrongAssert();
+        }
+        return record.GetIndex(static_cast<std::int32_t>(p));
+    };
+    const std::uint32_t groups = entry(5);
+    std::uint64_t p = 6;
+    RkgArray<RkTessEdge> edges;
+    RkgArray<RkTessEdge> border;
+    RkgArray<std::uint32_t> loop;
+    for (std::uint32_t g = 0; g < groups; ++g) {
+        const std::uint32_t triangles = entry(p++);
+        if (std::uint64_t{triangles} * 3 > record.GetCount()) {
+            // More triangles than the record has entries for.
+            RaiseStrongAssert();
+        }
+        edges.size = 0;
+        edges.Reserve(3 * triangles);
+        const auto add = [&edges](std::uint32_t a, std::uint32_t b) {
+            RkTessEdge edge;
+            const bool ordered = static_cast<std::int32_t>(a) <= static_cast<std::int32_t>(b);
+            edge.first = ordered ? a : b;
+            edge.second = ordered ? b : a;
+            edges.Append(edge);
+        };
+        for (std::uint32_t t = 0; t < triangles; ++t) {
+            const std::uint32_t a = entry(p);
+            const std::uint32_t b = entry(p + 1);
+            const std::uint32_t c = entry(p + 2);
+            p += 3;
+            add(a, b);
+            add(b, c);
+            if (c != a) {
+                add(c, a);
+            }
+        }
+        std::sort(edges.data, edges.data + edges.size,
+                  [](const RkTessEdge& x, const RkTessEdge& y) { return CompareTessEdges(x, y) < 0; });
+        border.size = 0;
+        for (std::uint32_t i = 0; i < edges.size;) {
+            std::uint32_t j = i + 1;
+            while (j < edges.size && CompareTessEdges(edges.data[i], edges.data[j]) == 0) {
+                ++j;
+            }
+            if (j - i == 1) {
+                border.Append(edges.data[i]);
+            }
+            i = j;
+        }
+        if (border.size == 0) {
+            // A group without a border edge has no outline; the next one
+            // may have.
+            continue;
+        }
+        RkTessConversionBuffer chains;
+        chains.EnterFace(border.data, border.size, 0);
+        (void)chains.SelectFaceEdges(triangles, 0);
+        loop.size = 0;
+        std::uint64_t total = 0;
+        std::uint32_t cursor = 0xFFFFFFFF;
+        for (;;) {
+            std::uint32_t added = 0;
+            bool closed = false;
+            if (NextEdgeChain(chains, loop, added, cursor, closed) != 0 || added == 0) {
+                break;
+            }
+            total += added;
+        }
+        if (total > 0) {
+            counts.Append(static_cast<std::uint32_t>(total));
+            indices.AppendArray(loop);
+        }
+    }
+    return 0;
 }

@@ -52,6 +52,11 @@ public:
     // A new empty record whose offset is the current coordinate count; its
     // number in out. 0.
     std::uint32_t AddIndexArray(std::uint32_t& number);
+    // A new record (AddIndexArray; its number in out), then its entry
+    // (number | flags) appended to the record numbered parent (0xFFFFFFFF:
+    // the main record). The creation's failure as is, else 0. A parent past
+    // the records raises RkStrongAssertFailed before anything is added.
+    std::uint32_t AddNestedIndexArray(std::uint32_t parent, std::uint32_t& number, std::uint32_t flags);
     // The record of that number, the main record for 0xFFFFFFFF; another
     // number past the records raises RkStrongAssertFailed.
     RkAnyTessIndexArray* GetIndexArray(std::uint32_t number);
@@ -77,6 +82,17 @@ public:
     // outputs are emptied first. 20 for an element the tree does not hold;
     // the search's failure as is; else 0.
     std::uint32_t GetElementPoints(std::uint32_t element, RkgArray<float>& points, RkgArray<std::uint32_t>* counts);
+
+    // The boundary loops of the triangle groups a filled area's record
+    // holds: entries 0-4 a header, 5 the group count, then per group its
+    // triangle count and three point numbers per triangle. Per group the
+    // edges of one triangle only (a triangle whose first and third points
+    // are equal gives two) are chained into loops; the group's loop points
+    // are appended to indices and their number to counts. A group without
+    // such edges gives nothing, and the later groups still give theirs. 0;
+    // an entry past the record raises RkStrongAssertFailed.
+    static std::uint32_t ComputeOutlines(const RkAnyTessIndexArray& record, RkgArray<std::uint32_t>& counts,
+                                         RkgArray<std::uint32_t>& indices);
 
     RkAnyTessIndexArray mainIndexArray;
     RkgArray<RkAnyTessIndexArray> indexArrays;

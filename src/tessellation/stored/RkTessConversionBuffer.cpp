@@ -16,6 +16,23 @@ std::int32_t CompareTessEdges(const RkTessEdge& a, const RkTessEdge& b) noexcept
     return 0;
 }
 
+std::int32_t CompareTessEdgeStarts(const RkTessEdge& a, const RkTessEdge& b) noexcept {
+    const auto first = [](const RkTessEdge& e) { return static_cast<std::int32_t>(e.first); };
+    if (first(a) != first(b)) {
+        return first(a) < first(b) ? -1 : 1;
+    }
+    return 0;
+}
+
+std::int32_t FindTessEdge(const RkgArray<RkTessEdge>& edges, const RkTessEdge& edge) noexcept {
+    for (std::uint32_t i = 0; i < edges.size && i <= 0x7FFFFFFFu; ++i) {
+        if (edges.data[i].first == edge.first && edges.data[i].second == edge.second) {
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    return -1;
+}
+
 namespace {
 
 bool EdgeLess(const RkTessEdge& a, const RkTessEdge& b) { return CompareTessEdges(a, b) < 0; }
@@ -40,6 +57,7 @@ const RkgArray<RkTessEdge>& RkTessConversionBuffer::Edges() const {
 RkgArray<RkTessEdge>& RkTessConversionBuffer::EditEdges() {
     MergeQueued();
     indexStale = true;
+    chainIndexStale = true;
     return edges;
 }
 
@@ -114,54 +132,78 @@ std::uint32_t RkTessConversionBuffer::SelectFaceEdges(std::uint32_t reserve, std
         selected.Append(static_cast<std::uint32_t>(*at));
     }
     remaining = selected.size;
+    chainIndexStale = true;
     return remaining;
 }
 
-namespace {
-
-bool SameFaces(const RkTessEdge& e, std::uint32_t f1, std::uint32_t f2) {
-    return (e.firstFace == f1 && e.secondFace == f2) || (e.firstFace == f2 && e.secondFace == f1);
+void RkTessConversionBuffer::RebuildChainIndex() {
+    byVertex.SetCapacity(0);
+    byVertex.Reserve(selected.size <= 0x7FFFFFFFu ? 2 * selected.size : 0xFFFFFFFFu);
+    for (std::uint32_t s = 0; s < selected.size; ++s) {
+        const std::uint32_t at = selected.data[s];
+        if (at >= edges.size || at >= used.size) {
+            RaiseStrongAssert();
+        }
+        const RkTessEdge& e = edges.data[at];
+        byVertex.Append(std::uint64_t{e.first} << 32 | s);
+        if (e.second != e.first) {
+            byVertex.Append(std::uint64_t{e.second} << 32 | s);
+        }
+    }
+    std::sort(byVertex.data, byVertex.data + byVertex.size);
+    chainIndexStale = false;
+    firstUnused = 0;
 }
 
-}  // namespace
+std::uint32_t RkTessConversionBuffer::FirstUnusedSelected(std::uint32_t from) const {
+    while (from < selected.size && used.data[selected.data[from]] != 0) {
+        ++from;
+    }
+    return from;
+}
+
+std::uint32_t RkTessConversionBuffer::FirstUnusedAt(std::uint32_t vertex, bool faces, std::uint32_t f1,
+                                                    std::uint32_t f2) const {
+    const std::uint64_t key = std::uint64_t{vertex} << 32;
+    const std::uint64_t* at = std::lower_bound(byVertex.data, byVertex.data + byVertex.size, key);
+    for (const std::uint64_t* end = byVertex.data + byVertex.size; at != end && (*at >> 32) == vertex; ++at) {
+        const auto s = static_cast<std::uint32_t>(*at);
+        if (used.data[selected.data[s]] != 0) {
+            continue;
+        }
+        const RkTessEdge& e = edges.data[selected.data[s]];
+        if (!faces || (e.firstFace == f1 && e.secondFace == f2) || (e.firstFace == f2 && e.secondFace == f1)) {
+            return s;
+        }
+    }
+    return selected.size;
+}
 
 std::int32_t NextEdgeChain(RkTessConversionBuffer& set, RkgArray<std::uint32_t>& vertices, std::uint32_t& added,
                            std::uint32_t& cursor, bool& closed) {
-    const auto Selected = [](const RkTessConversionBuffer& table, std::uint32_t s) -> const RkTessEdge& {
-        const std::uint32_t at = table.selected.data[s];
-        if (at >= table.edges.size || at >= table.used.size) {
-            RaiseStrongAssert();
-        }
-        return table.edges.data[at];
-    };
-    const auto IsUsed = [](const RkTessConversionBuffer& table, std::uint32_t s) {
-        return table.used.data[table.selected.data[s]] != 0;
-    };
-    const auto Use = [](RkTessConversionBuffer& table, std::uint32_t s) {
-        table.used.data[table.selected.data[s]] = 1;
-        if (table.remaining > 0) {
-            --table.remaining;
-        }
-    };
     added = 0;
     closed = false;
+    if (set.chainIndexStale) {
+        set.RebuildChainIndex();
+    }
+    const auto Use = [&set](std::uint32_t s) {
+        set.used.data[set.selected.data[s]] = 1;
+        if (set.remaining > 0) {
+            --set.remaining;
+        }
+    };
     const std::uint32_t count = set.selected.size;
     std::uint32_t start = count;
     bool reversed = false;
     if (cursor != 0xFFFFFFFF) {
-        for (std::uint32_t s = 0; s < count && start == count; ++s) {
-            const RkTessEdge& e = Selected(set, s);
-            if (!IsUsed(set, s) && (e.first == cursor || e.second == cursor)) {
-                start = s;
-                reversed = e.first != cursor;
-            }
+        start = set.FirstUnusedAt(cursor, false, 0, 0);
+        if (start != count) {
+            reversed = set.edges.data[set.selected.data[start]].first != cursor;
         }
     }
-    for (std::uint32_t s = 0; s < count && start == count; ++s) {
-        (void)Selected(set, s);
-        if (!IsUsed(set, s)) {
-            start = s;
-        }
+    if (start == count) {
+        set.firstUnused = set.FirstUnusedSelected(set.firstUnused);
+        start = set.firstUnused;
     }
     if (start == count) {
         if (set.remaining == 0) {
@@ -170,30 +212,22 @@ std::int32_t NextEdgeChain(RkTessConversionBuffer& set, RkgArray<std::uint32_t>&
         cursor = 0xFFFFFFFF;
         return 0;
     }
-    const RkTessEdge& first = Selected(set, start);
+    const RkTessEdge first = set.edges.data[set.selected.data[start]];
     const std::uint32_t s0 = reversed ? first.second : first.first;
     std::uint32_t x = reversed ? first.first : first.second;
-    const std::uint32_t f1 = first.firstFace;
-    const std::uint32_t f2 = first.secondFace;
     vertices.Append(s0);
     vertices.Append(x);
     added = 2;
     cursor = x;
-    Use(set, start);
+    Use(start);
     do {
-        std::uint32_t next = count;
-        for (std::uint32_t s = 0; s < count && next == count; ++s) {
-            const RkTessEdge& e = Selected(set, s);
-            if (!IsUsed(set, s) && SameFaces(e, f1, f2) && (e.first == x || e.second == x)) {
-                next = s;
-            }
-        }
+        const std::uint32_t next = set.FirstUnusedAt(x, true, first.firstFace, first.secondFace);
         if (next == count) {
             return 0;
         }
-        const RkTessEdge& e = Selected(set, next);
+        const RkTessEdge& e = set.edges.data[set.selected.data[next]];
         x = e.first == x ? e.second : e.first;
-        Use(set, next);
+        Use(next);
         vertices.Append(x);
         ++added;
         cursor = x;

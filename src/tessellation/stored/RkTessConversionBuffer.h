@@ -20,6 +20,12 @@ struct PALVEX_API RkTessEdge {
 // -1, 0, 1 by the first vertices, then the second, compared as signed
 // 32-bit integers; the faces are not compared.
 PALVEX_API std::int32_t CompareTessEdges(const RkTessEdge& a, const RkTessEdge& b) noexcept;
+// The same by the first vertices alone.
+PALVEX_API std::int32_t CompareTessEdgeStarts(const RkTessEdge& a, const RkTessEdge& b) noexcept;
+// The first position whose vertices equal the edge's, in the same order
+// (faces not compared); -1 when none does. A linear search: the array need
+// not be sorted.
+PALVEX_API std::int32_t FindTessEdge(const RkgArray<RkTessEdge>& edges, const RkTessEdge& edge) noexcept;
 
 // The table is kept sorted by CompareTessEdges. Faces entered with EnterFace
 // are queued and merged in one pass at the next read of the table (Edges,
@@ -60,6 +66,17 @@ private:
 
     void MergeQueued() const;
     void RebuildFaceIndex();
+    // The chain walk's index of the selection, built at its first step
+    // after a selection or an edit: (vertex << 32 | selection position) for
+    // each end of each selected edge (once for an edge from a vertex to
+    // itself), ascending, so a vertex's edges come in selection order.
+    void RebuildChainIndex();
+    // The first selection position at or after `from` not used yet.
+    std::uint32_t FirstUnusedSelected(std::uint32_t from) const;
+    // The first selection position, in selection order, of an unused edge
+    // with the vertex at one end and, when faces is set, between faces f1
+    // and f2 (either way round); selected.size when none.
+    std::uint32_t FirstUnusedAt(std::uint32_t vertex, bool faces, std::uint32_t f1, std::uint32_t f2) const;
 
     mutable RkgArray<RkTessEdge> edges;
     // Queued border edges, face number in firstFace, in the order entered.
@@ -75,13 +92,21 @@ private:
     RkgArray<std::uint32_t> selected;
     // Selected edges not used yet.
     std::uint32_t remaining = 0;
+    RkgArray<std::uint64_t> byVertex;
+    bool chainIndexStale = true;
+    // No selection position before it is unused (used flags only get set
+    // between selections).
+    std::uint32_t firstUnused = 0;
 };
 
 // The next chain of the selected edges: a start edge at the cursor (either
 // end) or, without one, the first unused edge; then edges between the same
 // two faces that continue it, until none does (open: the cursor stays at the
-// end) or it comes back to its start (closed, cursor 0xFFFFFFFF). The
-// chain's vertices are appended to `vertices` (added counts them). -1 when
-// no edge is left; 0 otherwise.
+// end) or it comes back to its start (closed, cursor 0xFFFFFFFF). Where
+// several edges qualify, the first in selection order is taken. The chain's
+// vertices are appended to `vertices` (added counts them). -1 when no edge
+// is left; 0 otherwise. Each step looks up its vertex in an index of the
+// selection, so a chain costs about its length, not its length times the
+// selection.
 PALVEX_API std::int32_t NextEdgeChain(RkTessConversionBuffer& set, RkgArray<std::uint32_t>& vertices,
                                       std::uint32_t& added, std::uint32_t& cursor, bool& closed);
