@@ -19,6 +19,7 @@
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/curves/RkgSpineCurve.h"
 #include "rkgeom/operations/RkgBSplineMakers.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "support/SessionTest.h"
@@ -385,6 +386,57 @@ TEST_F(PolylineSamplersTest, PartnerUVsOfATwoSurfaceCurveSwapWithTheSideAndFollo
             EXPECT_EQ(s.data[i].uv.x, static_cast<double>(static_cast<float>(mine.x))) << int(side) << " " << i;
             EXPECT_EQ(partners.data[1 + i].u, static_cast<float>(other.x)) << int(side) << " " << i;
             EXPECT_EQ(partners.data[1 + i].v, static_cast<float>(other.y)) << int(side) << " " << i;
+        }
+    }
+}
+
+TEST_F(PolylineSamplersTest, ABlendSidesUVsAreItsOwnAndItsSpinesPickedBySide) {
+    // A ball of radius 0.5 rolling in the corner of the floor z = 0 and the
+    // wall y = 0: its centre runs where the planes z = 0.5 and y = 0.5 meet.
+    const auto plane = [](const Point3& origin, const Point3& x, const Point3& y) {
+        RkgAxis2Placement frame;
+        frame.Initialize(origin, x, y, 0);
+        RkgCountedPtr<RkgSurface> out;
+        EXPECT_EQ(MakePlane(frame, out), 0);
+        return out;
+    };
+    const RkgCountedPtr<RkgSurface> floor = plane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0));
+    const RkgCountedPtr<RkgSurface> wall = plane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1));
+    const RkgCountedPtr<RkgSurface> floorOffset = plane(Point3(0, 0, 0.5), Point3(1, 0, 0), Point3(0, 1, 0));
+    const RkgCountedPtr<RkgSurface> wallOffset = plane(Point3(0, 0.5, 0), Point3(1, 0, 0), Point3(0, 0, 1));
+    RkgArray<RkgSpineRecord> records;
+    for (int i = 0; i < 3; ++i) {
+        RkgSpineRecord r;
+        r.position = Point3(i, 0.5, 0.5);
+        r.tangent = Point3(1, 0, 0);
+        r.parameter = i;
+        r.uv[0] = Point2(i, 0.5);
+        r.uv[1] = Point2(i, 0.5);
+        records.Append(r);
+    }
+    RkgCountedPtr<RkgCurve> spine;
+    ASSERT_EQ(MakeSpineCurve(floorOffset.Get(), wallOffset.Get(), records, spine), 0);
+    RkgCountedPtr<RkgSurface> blend;
+    ASSERT_EQ(MakeBlendSurface(spine.Get(), floor.Get(), wall.Get(), 0.5, 0.5, blend), 0);
+    const auto& blendSurface = static_cast<const RkgBlendSurface&>(*blend);
+    const RkGraphicParameters p = Parameters();
+    for (std::uint32_t bound = 0; bound < 2; ++bound) {
+        const RkgCountedPtr<RkgCurve> boundary(new RkgBoundaryCurve(blendSurface, bound));
+        const Interval range = boundary->GetInterval();
+        for (std::uint8_t side : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{3}}) {
+            const double t = range.min + 0.3 * (range.max - range.min);
+            UVFloatPair uv{-1.0f, -1.0f};
+            UVFloatPair partner{-1.0f, -1.0f};
+            Point3 point;
+            ASSERT_EQ(EvaluateCurveSample(nullptr, *boundary, nullptr, 0, 0, 0, t, uv, point, &partner, &side), 0);
+            const Point2 own(boundary->MapParameter(t), bound != 0 ? 1.0 : 0.0);
+            const Point2 spines = static_cast<const RkgSpineCurve&>(*spine).GetLastUV(side % 2);
+            const Point2& expectUV = side < 2 ? own : spines;
+            const Point2& expectPartner = side < 2 ? spines : own;
+            EXPECT_EQ(uv.u, static_cast<float>(expectUV.x)) << bound << " " << int(side);
+            EXPECT_EQ(uv.v, static_cast<float>(expectUV.y)) << bound << " " << int(side);
+            EXPECT_EQ(partner.u, static_cast<float>(expectPartner.x)) << bound << " " << int(side);
+            EXPECT_EQ(partner.v, static_cast<float>(expectPartner.y)) << bound << " " << int(side);
         }
     }
 }

@@ -1,14 +1,17 @@
 #include "triangulation/stripes/PolylineSamplers.h"
 
 #include <cmath>
+#include <optional>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
+#include "rkgeom/curves/RkgBSplineCurveEvaluator.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/curves/RkgSpineCurve.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
 #include "rkgeom/surfaces/RkgSurfaceEvaluator.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/TessSettings.h"
@@ -554,12 +557,54 @@ UVFloatPair ToFloats(const Point2& uv) { return UVFloatPair{static_cast<float>(u
 
 }  // namespace
 
-std::int32_t EvaluateCurveSample(const RkgSurface* surface, const RkgCurve& curve, const Box2* uvDomain,
-                                 std::uint8_t wrap, std::uint8_t uPeriodic, std::uint8_t vPeriodic, double t,
-                                 UVFloatPair& uv, Point3& point, UVFloatPair* partnerUV, const std::uint8_t* side) {
+namespace {
+
+// The evaluators of one sampler call; either may be null (the curve or the
+// surface then evaluates itself).
+struct CurveEvaluators {
+    RkgBSplineCurveEvaluator* curve = nullptr;
+    RkgSurfaceEvaluator* surface = nullptr;
+};
+
+std::int32_t EvaluateCurveAt(const RkgCurve& curve, const CurveEvaluators& with, double t, Point3& out) {
+    if (with.curve != nullptr) {
+        return with.curve->Evaluate(t, 0, 0, &out);
+    }
     const double tolerance = kCurveTolerance;
+    return curve.Evaluate(t, 0, &tolerance, 0, &out);
+}
+
+std::int32_t EvaluateSurfaceAt(const RkgSurface& surface, const CurveEvaluators& with, const Point2& uv, Point3& out) {
+    return with.surface != nullptr ? with.surface->Evaluate(uv, 0, 1, &out) : surface.Evaluate(uv, 0, nullptr, 1, &out);
+}
+
+// The UVs a blend's side reports: its own (curve parameter, side index) and
+// the blend's spine's on the spine's surface *side mod 2.
+void BoundaryCurveUVs(const RkgBoundaryCurve& boundary, double t, const std::uint8_t* side, UVFloatPair& uv,
+                      UVFloatPair* partnerUV) {
+    const RkgBlendSurface* const blend = boundary.GetBlendSurface();
+    const RkgCurve* const centre = blend != nullptr ? blend->GetCentreCurve() : nullptr;
+    if (centre == nullptr || centre->GetType() != RkgTypeSpineCurve) {
+        return;
+    }
+    const auto& spine = static_cast<const RkgSpineCurve&>(*centre);
+    const std::uint8_t s = side != nullptr ? *side : 0;
+    const Point2 a(boundary.MapParameter(t), boundary.GetBoundIndex() != 0 ? 1.0 : 0.0);
+    Point2 b = spine.GetLastUV(s % 2);
+    const RkgSurface* const carrier = spine.GetSurface(s % 2);
+    if (carrier != nullptr && carrier->IsOfType(RkgTypeBlendSurface)) {
+        ConvertDefiningUV(carrier, b);
+    }
+    uv = ToFloats(s < 2 ? a : b);
+    *partnerUV = ToFloats(s < 2 ? b : a);
+}
+
+std::int32_t EvaluateSampleWith(const CurveEvaluators& with, const RkgSurface* surface, const RkgCurve& curve,
+                                const Box2* uvDomain, std::uint8_t wrap, std::uint8_t uPeriodic,
+                                std::uint8_t vPeriodic, double t, UVFloatPair& uv, Point3& point,
+                                UVFloatPair* partnerUV, const std::uint8_t* side) {
     Point3 p;
-    if (curve.Evaluate(t, 0, &tolerance, 0, &p) != 0) {
+    if (EvaluateCurveAt(curve, with, t, p) != 0) {
         return -1;
     }
     if (uvDomain != nullptr) {
@@ -577,7 +622,7 @@ std::int32_t EvaluateCurveSample(const RkgSurface* surface, const RkgCurve& curv
         }
         const UVFloatPair narrowed{static_cast<float>(u), static_cast<float>(v)};
         Point3 onSurface;
-        if (surface->Evaluate(BoundedUV(*uvDomain, narrowed), 0, nullptr, 1, &onSurface) != 0) {
+        if (EvaluateSurfaceAt(*surface, with, BoundedUV(*uvDomain, narrowed), onSurface) != 0) {
             return -1;
         }
         point = onSurface;
@@ -588,7 +633,8 @@ std::int32_t EvaluateCurveSample(const RkgSurface* surface, const RkgCurve& curv
     if (partnerUV == nullptr) {
         return 0;
     }
-    if (curve.GetType() == RkgTypeSpineCurve) {
+    const std::uint32_t kind = curve.GetType();
+    if (kind == RkgTypeSpineCurve) {
         const auto& spine = static_cast<const RkgSpineCurve&>(curve);
         Point2 a = spine.GetLastUV(0);
         Point2 b = spine.GetLastUV(1);
@@ -602,8 +648,19 @@ std::int32_t EvaluateCurveSample(const RkgSurface* surface, const RkgCurve& curv
         const bool first = side == nullptr || *side == 0;
         uv = ToFloats(first ? a : b);
         *partnerUV = ToFloats(first ? b : a);
+    } else if (kind == RkgTypeBoundaryCurve) {
+        BoundaryCurveUVs(static_cast<const RkgBoundaryCurve&>(curve), t, side, uv, partnerUV);
     }
     return 0;
+}
+
+}  // namespace
+
+std::int32_t EvaluateCurveSample(const RkgSurface* surface, const RkgCurve& curve, const Box2* uvDomain,
+                                 std::uint8_t wrap, std::uint8_t uPeriodic, std::uint8_t vPeriodic, double t,
+                                 UVFloatPair& uv, Point3& point, UVFloatPair* partnerUV, const std::uint8_t* side) {
+    return EvaluateSampleWith(CurveEvaluators(), surface, curve, uvDomain, wrap, uPeriodic, vPeriodic, t, uv, point,
+                              partnerUV, side);
 }
 
 std::int32_t SampleCurve(const RkgSurface* surface, const Box2* uvDomain, std::uint8_t uPeriodic,
@@ -622,13 +679,24 @@ std::int32_t SampleCurve(const RkgSurface* surface, const Box2* uvDomain, std::u
     RkgArray<UVFloatPair>* const partners = onSurface ? nullptr : partnerUVs;
     const std::uint32_t base = partners != nullptr ? partners->size : 0;
     UVFloatPair partner{0.0f, 0.0f};
+    // One evaluator per call: B-spline curves keep their current span, the
+    // surface its settled closed form.
+    const bool bsplineCurve = curve.IsOfType(RkgTypeBSplineCurve);
+    RkgBSplineCurveEvaluator curveEvaluator(curve);
+    std::optional<RkgSurfaceEvaluator> surfaceEvaluator;
+    CurveEvaluators with;
+    with.curve = bsplineCurve ? &curveEvaluator : nullptr;
+    if (onSurface) {
+        surfaceEvaluator.emplace(*surface);
+        with.surface = &*surfaceEvaluator;
+    }
 
     // One sample at t; partnerOut gets the partner UV when partners are kept.
     auto evaluate = [&](double t, RkTessSamplePoint& sample, UVFloatPair& partnerOut) {
         UVFloatPair uv{0.0f, 0.0f};
         Point3 p;
-        const std::int32_t status = EvaluateCurveSample(surface, curve, domain, wraps ? 1 : 0, uFlag, vFlag, t, uv, p,
-                                                        partners != nullptr ? &partner : nullptr, side);
+        const std::int32_t status = EvaluateSampleWith(with, surface, curve, domain, wraps ? 1 : 0, uFlag, vFlag, t, uv,
+                                                       p, partners != nullptr ? &partner : nullptr, side);
         if (status != 0) {
             return status;
         }
@@ -718,9 +786,8 @@ std::int32_t SampleCurve(const RkgSurface* surface, const Box2* uvDomain, std::u
         // The probe leaves the partner pair alone.
         UVFloatPair uv{0.0f, 0.0f};
         Point3 probe;
-        status = EvaluateCurveSample(surface, curve, domain, wraps ? 1 : 0, uFlag, vFlag,
-                                     samples.data[0].parameter + work.lengths.data[0] / 50.0, uv, probe, nullptr,
-                                     side);
+        status = EvaluateSampleWith(with, surface, curve, domain, wraps ? 1 : 0, uFlag, vFlag,
+                                    samples.data[0].parameter + work.lengths.data[0] / 50.0, uv, probe, nullptr, side);
         if (status != 0) {
             return false;
         }
