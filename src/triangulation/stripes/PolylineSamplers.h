@@ -114,9 +114,10 @@ PALVEX_API std::int32_t SampleSpaceCurve(const RkgCurve& curve, const Interval* 
 //              the curve's start): parameter, point, poolIndex 0xFFFFFFFF,
 //              uv (12345, 12345). A closed curve's first and last samples
 //              coincide in space.
-// 0 on success, else the curve's failing status (samples may then hold a
-// partial polyline). Uses the tessellator's scratch arrays: not re-entrant,
-// one call at a time in the process.
+// 0 on success; -1 when an evaluation of the curve fails (samples may then
+// hold a partial polyline, the last complete pass). Uses the tessellator's
+// scratch arrays: not re-entrant, one call at a time in the process, and
+// samples must not be one of those arrays.
 PALVEX_API std::int32_t TessellateCurve(const RkgCurve* curve, const Interval* interval,
                                         const RkGraphicParameters& parameters, RkgArray<RkTessSamplePoint>& samples);
 
