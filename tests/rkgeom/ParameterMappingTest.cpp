@@ -11,6 +11,7 @@
 
 #include "RkgGeometryTestSupport.h"
 #include "rkgeom/operations/RkgApproximationParameters.h"
+#include "rkgeom/operations/RkgBSplineMakers.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/RkgBlendSurface.h"
@@ -780,4 +781,79 @@ TEST(RkgBSplineCurve, MappedClampedEndsKeepTheirMultiplicity) {
         const double t = c.onto.min + 0.5 * (c.onto.max - c.onto.min);
         EXPECT_TRUE(Near(At(*cubic, t), middle, 1e-12 * 10));
     }
+}
+
+TEST(RkgParam1d, SpanIsOneTurnOfTheImplicitParameterInTheCallersUnit) {
+    RkgAxis2Placement frame;
+    RkgCountedPtr<RkgSurface> cylinder;
+    ASSERT_EQ(MakeCylinder(frame, 1.0, cylinder), 0);
+    ASSERT_TRUE(cylinder->IsOfType(RkgTypeParamSurface));
+    const RkgParam1d& cylinderU = static_cast<const RkgParamSurface&>(*cylinder).GetUParametrization();
+    const struct {
+        const char* name;
+        RkgParam1d map;
+        double span;
+    } cases[] = {
+        {"cylinder u", cylinderU, 360.0},
+        {"identity", RkgParam1d(Interval(0, 1)), 2.0 * kPi},
+        {"degrees", RkgDegreeParam1d(), 360.0},
+        {"negative coefficient", RkgParam1d(Interval(0, 1), -2.0, 1.0), kPi},
+        {"half turn per unit", RkgParam1d(Interval(0, 1), kPi, 0.0), 2.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(c.map.GetSpan(), c.span) << c.name;
+    }
+    EXPECT_EQ(cylinderU.GetSpan(), 360.0);
+}
+
+TEST(RkgBSplineKnots, MultiplicitiesPairTheDistinctKnotsOfBothForms) {
+    // Clamped cubic with a double interior knot: full vector 0 0 0 0 .3 .5 .5 1 1 1 1.
+    RkgCountedPtr<RkgCurve> cubic =
+        BSpline({Point3(0, 0, 0), Point3(1, 2, 0), Point3(2, -1, 1), Point3(3, 3, 2), Point3(4, 0, 1),
+                 Point3(5, 1, 0), Point3(6, 0, 0)},
+                {}, {0.0, 0.3, 0.5, 1.0}, {4, 1, 2, 4}, 3);
+    const auto& curve = static_cast<const RkgBSplineCurve&>(*cubic);
+    RkgArray<double> knots;
+    RkgArray<std::uint32_t> multiplicities;
+    // Stale entries must go.
+    knots.Append(9.0);
+    multiplicities.Append(9);
+    curve.GetMultiplicities(knots, multiplicities);
+    const double expectedKnots[] = {0.0, 0.3, 0.5, 1.0};
+    const std::uint32_t expectedMultiplicities[] = {4, 1, 2, 4};
+    ASSERT_EQ(knots.size, 4u);
+    ASSERT_EQ(multiplicities.size, 4u);
+    std::uint32_t total = 0;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(knots.data[i], expectedKnots[i]) << i;
+        EXPECT_EQ(multiplicities.data[i], expectedMultiplicities[i]) << i;
+        total += multiplicities.data[i];
+    }
+    EXPECT_EQ(total, curve.GetKnots().size);
+
+    // Bilinear-by-quadratic net: u knots 0 0 1 2 2 (degree 1), v knots 0 0 0 4 4 4 (degree 2).
+    std::vector<Point3> net;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            net.push_back(Point3(i, j, (i * j) % 2));
+        }
+    }
+    RkgArray<Point3> points(static_cast<std::uint32_t>(net.size()), net.data());
+    const double u[] = {0, 0, 1, 2, 2};
+    const double v[] = {0, 0, 0, 4, 4, 4};
+    RkgArray<double> uKnots(5, u);
+    RkgArray<double> vKnots(6, v);
+    RkgCountedPtr<RkgSurface> surface;
+    ASSERT_EQ(MakeBSplineSurfaceFromKnots(points, nullptr, uKnots, vKnots, 1, 2, surface), 0);
+    const auto& bspline = static_cast<const RkgBSplineSurface&>(*surface);
+    bspline.GetKnots(1, knots, multiplicities);
+    ASSERT_EQ(knots.size, 3u);
+    EXPECT_EQ(knots.data[1], 1.0);
+    EXPECT_EQ(multiplicities.data[0], 2u);
+    EXPECT_EQ(multiplicities.data[1], 1u);
+    bspline.GetKnots(0, knots, multiplicities);
+    ASSERT_EQ(knots.size, 2u);
+    EXPECT_EQ(knots.data[1], 4.0);
+    EXPECT_EQ(multiplicities.data[0], 3u);
+    EXPECT_EQ(multiplicities.data[1], 3u);
 }

@@ -49,6 +49,10 @@ std::int32_t RkgParam1d::MapOnto(const Interval& target) noexcept {
     return RkgStatusSuccess;
 }
 
+double RkgParam1d::GetSpan() const noexcept {
+    return 2.0 * std::numbers::pi / std::fabs(coefficient);
+}
+
 void RkgParam1d::Reverse() noexcept {
     offset = coefficient * (interval.min + interval.max) + offset;
     coefficient = -coefficient;

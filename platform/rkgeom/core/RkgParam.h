@@ -31,6 +31,10 @@ public:
     bool HasParameterMapping() const noexcept { return coefficient != 1.0 || offset != 0.0; }
     double MapParameter(double t) const noexcept { return coefficient * t + offset; }
     double UnmapParameter(double s) const noexcept { return (s - offset) / coefficient; }
+    // The length in the caller's parameter that one full turn (2 pi) of the
+    // implicit parameter takes: 360 for the degree kind, 2 pi for the identity.
+    // Infinite for a zero coefficient.
+    double GetSpan() const noexcept;
 
     // Periodic kinds repeat after GetPeriod() in the caller's parameter.
     bool IsPeriodic() const noexcept { return period > 0.0; }

@@ -271,6 +271,11 @@ std::int32_t RkgBSplineCurve::GetDefinition(RkgArray<Point3>& controlPoints, Rkg
     return RkgStatusSuccess;
 }
 
+void RkgBSplineCurve::GetMultiplicities(RkgArray<double>& distinctKnots,
+                                        RkgArray<std::uint32_t>& multiplicities) const {
+    palvex::detail::SplitKnots(knots, distinctKnots, multiplicities);
+}
+
 std::uint32_t RkgBSplineCurve::Multiplicity(double t) const {
     std::uint32_t count = 0;
     for (std::uint32_t i = 0; i < knots.size; ++i) {

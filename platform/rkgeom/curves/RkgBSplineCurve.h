@@ -64,6 +64,10 @@ public:
     // The number of control points, which the drawing estimates ask.
     std::uint32_t GetPointCount() const noexcept { return points.size; }
     const RkgArray<double>& GetKnots() const noexcept { return knots; }
+    // The distinct values of GetKnots, ascending, and how often each occurs
+    // (the kind's own parameter, as GetKnots). Both arrays are emptied first
+    // and keep their storage.
+    void GetMultiplicities(RkgArray<double>& distinctKnots, RkgArray<std::uint32_t>& multiplicities) const;
     // The PRC knot type and curve form, kept as read (1 and 0 for new curves).
     std::uint8_t GetKnotType() const noexcept { return knotType; }
     std::uint8_t GetCurveForm() const noexcept { return curveForm; }

@@ -302,6 +302,11 @@ std::int32_t RkgBSplineSurface::Transform(const RkgAxis2Placement& placement, co
     return RkgStatusSuccess;
 }
 
+void RkgBSplineSurface::GetKnots(std::uint8_t direction, RkgArray<double>& distinctKnots,
+                                 RkgArray<std::uint32_t>& multiplicities) const {
+    palvex::detail::SplitKnots(direction != 0 ? uKnots : vKnots, distinctKnots, multiplicities);
+}
+
 std::int32_t RkgBSplineSurface::GetDefinition(RkgArray<Point3>& net, RkgArray<double>& weightsOut,
                                               RkgArray<double>& uKnotsOut, RkgArray<double>& vKnotsOut,
                                               RkgArray<std::uint32_t>& uMultiplicities,

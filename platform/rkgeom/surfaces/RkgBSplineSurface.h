@@ -47,6 +47,11 @@ public:
     // Control points in direction 1 (u) or 0 (v).
     std::uint32_t GetControlPointCount(std::uint8_t direction) const noexcept { return direction != 0 ? uCount : vCount; }
     std::uint32_t GetDegree(std::uint8_t direction) const noexcept { return direction != 0 ? uDegree : vDegree; }
+    // The distinct knots of direction 1 (u) or 0 (v), ascending, in the
+    // surface's parameter, and their multiplicities; both arrays emptied
+    // first, their storage kept.
+    void GetKnots(std::uint8_t direction, RkgArray<double>& distinctKnots,
+                  RkgArray<std::uint32_t>& multiplicities) const;
     // The PRC knot type and surface form, kept as read (1 and 9 for new nets).
     std::uint8_t GetKnotType() const noexcept { return knotType; }
     std::uint8_t GetSurfaceForm() const noexcept { return surfaceForm; }

@@ -1,18 +1,20 @@
 #include "tessellation/containers/RkEdgeTessellationMap.h"
 
 RkEdgeTessellationMap::~RkEdgeTessellationMap() {
-    // Edge records come with the B-rep tessellation, which makes the maps;
-    // until then no map can hold one.
+    // Records are stored as their RkMemoryManageableObject base, so that this
+    // floor deletes them without knowing their class.
     if (EdgeRecordMap != nullptr) {
+        RkgArray<std::uintptr_t> records;
+        EdgeRecordMap->GetValues(records);
         EdgeRecordMap->RemoveAll();
+        for (std::uint32_t i = 0; i < records.size; ++i) {
+            delete reinterpret_cast<RkMemoryManageableObject*>(records.data[i]);
+        }
     }
     if (KeyMap != nullptr) {
         KeyMap->RemoveAll();
     }
-    delete EdgeRecordMap;
-    delete KeyMap;
-    EdgeRecordMap = nullptr;
-    KeyMap = nullptr;
+    DeleteMaps();
 }
 
 void RkEdgeTessellationMap::CreateMaps() {

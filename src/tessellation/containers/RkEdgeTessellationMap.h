@@ -5,22 +5,55 @@
 
 #include "base/util/RkMapPtrToPtr.h"
 #include "base/RkMemoryManageableObject.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
-// The container only: its two maps are made, filled and read by the B-rep
-// tessellation, which also defines the edge records.
+class RkEdge;
+class RkgSurface;
+class RkSolidFaceTessData;
+class RkStripe;
+// The stripe tessellator's record of one sampled edge; deleted through its
+// virtual destructor.
+class RkEdgeTessellationRecord;
+
+// The container: its two maps are made here and filled and read by the
+// stripe tessellator, which defines the edge records and the operations on
+// them.
 class PALVEX_API RkEdgeTessellationMap : public RkMemoryManageableObject {
 public:
     // Both maps null, use count 0.
     RkEdgeTessellationMap() noexcept = default;
     RkEdgeTessellationMap(const RkEdgeTessellationMap&) = delete;
     RkEdgeTessellationMap& operator=(const RkEdgeTessellationMap&) = delete;
-    // Empties and deletes the maps that exist.
+    // Deletes every edge record, empties both maps and deletes them.
     ~RkEdgeTessellationMap() override;
 
     // Makes the two maps (ten associations per block), the record map first.
     // A map that exists already is kept: its records stay where they are.
     void CreateMaps();
+
+    // Deletes the record map, then the key map, and sets both null. The
+    // records must have been deleted before.
+    void DeleteMaps();
+    // Gives the edge the number of edges indexed before it (0, 1, 2, ... in
+    // the order of first assignment) and answers it. For edges GetIndex does
+    // not know (the key map must exist).
+    std::int32_t AssignIndex(const RkEdge* edge);
+    // The edge's index, -1 when it has none (or there is no key map).
+    std::int32_t GetIndex(const RkEdge* edge) const;
+    // The edge's record, or null (found left as the caller set it) when there
+    // is none. Otherwise found = 1 and the asked outputs are filled from the
+    // record. A record of an earlier run (its generation below UseCount)
+    // gives found = 0: without a UV curve of its own its samples lose their
+    // pool indices (that pool is gone) and it is answered; with one it is
+    // deleted and null answered.
+    RkEdgeTessellationRecord* FindEdge(const RkEdge* edge, std::uint8_t& found,
+                                       RkgArray<RkgCountedPtr<RkStripe>>** stripes = nullptr,
+                                       const RkgSurface** surface = nullptr, std::uint8_t* hasUVCurve = nullptr,
+                                       RkSolidFaceTessData** faceTessData = nullptr);
+    // Removes and deletes the edge's record when it has one.
+    void RemoveEdge(const RkEdge* edge);
 
     // Values not owned.
     RkMapPtrToPtr* KeyMap = nullptr;

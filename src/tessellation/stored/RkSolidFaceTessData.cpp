@@ -1,10 +1,5 @@
 #include "tessellation/stored/RkSolidFaceTessData.h"
 
-namespace {
-// Set by the refinement mesh around its own face triangulation.
-RkSolidFaceTessData* refinementMeshContext = nullptr;
-}  // namespace
-
 RkSolidFaceTessData::RkSolidFaceTessData(RkPoolOfPoints* points, std::uint8_t orientationByte,
                                          std::uint16_t outerLoop, std::uint16_t style) noexcept
     : RkTessData(points), orientation(orientationByte), outerLoopIndex(outerLoop), styleIndex(style) {}
@@ -18,5 +13,3 @@ bool RkSolidFaceTessData::IsOfType(std::uint32_t type) const {
 }
 
 RkgArray<RkArrayOfStripes>& RkSolidFaceTessData::GetLoopStripes() { return loopStripes; }
-
-RkSolidFaceTessData* GetRefinementMeshContext() { return refinementMeshContext; }

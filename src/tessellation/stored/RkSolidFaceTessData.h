@@ -60,7 +60,3 @@ public:
     std::uint8_t hasOrientedLoop = 0;
     RkBoundingSphere boundingSphere;
 };
-
-// The refinement mesh's face record while it triangulates a face through the
-// face driver; null at all other times.
-PALVEX_API RkSolidFaceTessData* GetRefinementMeshContext();

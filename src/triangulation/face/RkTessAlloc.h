@@ -23,6 +23,13 @@ struct PALVEX_API RkTessSamplePoint {
     std::uint32_t poolIndex = kNoPoolIndex;
     // kNoUV in both coordinates until the sample has a UV.
     Point2 uv{kNoUV, kNoUV};
+
+    // The samplers' record operations. Set widens the f32 UV to f64;
+    // SetWithoutUV marks the UV unknown (a sample of a 3D curve).
+    void Set(double t, const UVFloatPair& uvFloats, const Point3& p, std::uint32_t index) noexcept;
+    void SetWithoutUV(double t, const Point3& p, std::uint32_t index) noexcept;
+    // The UV narrowed to f32.
+    UVFloatPair GetUVFloats() const noexcept;
 };
 
 // Constructed slots, so that fresh samples start with their defaults rather
