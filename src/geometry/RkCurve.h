@@ -22,8 +22,8 @@ class RkTopoContext;
 // curve and an optional trimming interval. A body the item copied records
 // the item as its owner; one made by the constructor or by SetCurve records
 // none. Replacing the curve keeps the body (context, scale, owner) and
-// starts the new edge untrimmed. The tessellation and extraction slots keep
-// the base answers for now.
+// starts the new edge untrimmed. The extraction slot keeps the base answer
+// for now.
 class PALVEX_API RkCurve : public RkRepresentationItem {
 public:
     RkCurve() noexcept = default;
@@ -89,8 +89,18 @@ public:
     // The curve's box over the edge's interval, times the context's scale
     // (each axis ordered again under a negative one); the flag is not used.
     // 0; 200 without body, edge or curve; else the curve's own failure.
-    // No cache: every call evaluates the curve (RkCurveTessellation.cpp).
+    // No cache: every call evaluates the curve (RkCurveBox.cpp).
     std::uint32_t ComputeBoundingBox(double box[6], std::uint8_t flag) override;
+    // The curve's polylines as a new RkWireframeTessData in the result
+    // pointer of the parameters (Auxiliary), in the item's own frame times
+    // the context's scale. A chord height of exactly 0 is derived from the
+    // item's box (diagonal / ratio / context scale) and stored back with the
+    // box. Composites give one polyline per sub-curve, in order along the
+    // composite; a composite with no sub-curve over the interval answers 0
+    // with no result. -1 (parameters untouched) without curve or context or
+    // with a ratio <= 0 where one is needed; -1 when no point results; a
+    // failing box's status. Defined with the curve samplers.
+    std::uint32_t GetTessellation(RkGraphicParameters& parameters) override;
 
     // Null lets the body go (0); the held curve changes nothing (0). Else a
     // new untrimmed edge over the curve goes into the body, made without
