@@ -169,12 +169,12 @@ TEST(RkOldMarkupLinkedItem, IsALinkedItemOfItsOwnKind) {
     EXPECT_FALSE(link.IsOfType(1000076));
 }
 
-TEST(RkMarkupTessData, CopyKeepsTheFlagByte) {
+TEST(RkMarkupTessData, CopyKeepsTheBehaviourByte) {
     RkMarkupTessData source;
     EXPECT_FALSE(source.IsKeptOutOfViews());
-    source.SetFlags(0x11);
+    source.SetBehaviour(0x11);
     const RkMarkupTessData copy(source);
-    EXPECT_EQ(copy.GetFlags(), 0x11u);
+    EXPECT_EQ(copy.GetBehaviour(), 0x11u);
     EXPECT_TRUE(copy.IsKeptOutOfViews());
 }
 

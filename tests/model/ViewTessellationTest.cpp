@@ -20,7 +20,7 @@ using ViewPtr = RkgCountedPtr<RkView>;
 MarkupPtr MarkupWithFlags(std::uint8_t flags) {
     MarkupPtr markup(new RkMarkup);
     auto* buffer = new RkMarkupTessData;
-    buffer->SetFlags(flags);
+    buffer->SetBehaviour(flags);
     markup->SetTessellation(buffer);
     return markup;
 }

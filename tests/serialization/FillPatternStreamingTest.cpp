@@ -232,21 +232,51 @@ TEST_F(FillPatternStreamingTest, OtherCodesGiveNoPatternAndTheSkipsResult) {
     }
 }
 
-TEST_F(FillPatternStreamingTest, VectorPicturePatternsFailVisibly) {
+TEST_F(FillPatternStreamingTest, VectorPicturePatternsRoundTripTheirPicture) {
     RkgCountedPtr<RkMarkupTessData> picture(new RkMarkupTessData());
+    picture->BeginPolyLine();
+    picture->AddPolyLinePoint(0.25f, 0.5f, 0.0f);
+    picture->AddPolyLinePoint(1.75f, -0.5f, 0.0f);
+    picture->EndPolyLine();
+    picture->BeginPoints();
+    picture->AddPoint(Point3(0.1, 0.2, 0.3));
+    picture->EndPoints();
     RkVPicturePattern* made = nullptr;
     ASSERT_EQ(RkVPicturePattern::CreateFromPicture(picture, Point2(2.0, 3.0), made), 0u);
     RkgCountedPtr<RkPattern> pattern(made);
     PrcEntityWriter writer(kVersion);
-    RkgArray<std::uint8_t> bytes;
-    RkgMemoryOutputSink sink{bytes};
-    RkgOutputBuffer out(&sink, 0, 0);
-    RkSerialization stream;
-    stream.SetOutput(&out);
-    stream.SetWriteContext(&writer.context);
-    pattern->WritePRC(stream);
-    EXPECT_EQ(out.GetStatus(), 1u);
-    stream.SetOutput(nullptr);
+    pattern->PrepareWritePRC(writer.context);
+    std::uint32_t status = 9;
+    const std::vector<std::uint8_t> bytes = palvex::test::WriteInFileStructure(
+        writer, [&](RkSerialization& s) { pattern->WritePRC(s); }, &status);
+    EXPECT_EQ(status, 0u);
+    {
+        PrcEntityReader reader(bytes, kVersion);
+        RkgCountedPtr<RkPattern> read;
+        ASSERT_EQ(ReadFillPattern(reader.stream, read), 1);
+        EXPECT_EQ(reader.Status(), 0u);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->GetType(), pattern->GetType());
+        const auto& vpicture = static_cast<const RkVPicturePattern&>(*read);
+        ASSERT_TRUE(vpicture.GetPicture());
+        const RkMarkupTessData& back = *vpicture.GetPicture();
+        EXPECT_EQ(std::vector<std::uint32_t>(back.Codes().data, back.Codes().data + back.Codes().size),
+                  (std::vector<std::uint32_t>{0, 6, 0x05E00000, 3}));
+        ASSERT_EQ(back.Floats().size, 9u);
+        EXPECT_EQ(back.Floats().data[3], 1.75f);
+        EXPECT_EQ(back.Floats().data[6], 0.1f);
+        // Read as a given picture: compared by its floats, not by kind alone.
+        EXPECT_EQ(vpicture.GetKind(), RkVPicturePattern::kGivenPicture);
+        EXPECT_TRUE(vpicture.IsSame(*pattern));
+        RkgCountedPtr<RkMarkupTessData> otherPicture(new RkMarkupTessData(*picture));
+        otherPicture->BeginPoints();
+        otherPicture->AddPoint(Point3(5, 5, 5));
+        otherPicture->EndPoints();
+        RkVPicturePattern* other = nullptr;
+        ASSERT_EQ(RkVPicturePattern::CreateFromPicture(otherPicture, Point2(2.0, 3.0), other), 0u);
+        const RkgCountedPtr<RkPattern> otherPattern(other);
+        EXPECT_FALSE(vpicture.IsSame(*otherPattern));
+    }
 
     // A 3D tessellation where the markup tessellation belongs.
     const std::vector<std::uint8_t> foreign = writer.Write([&](RkSerialization& s) {

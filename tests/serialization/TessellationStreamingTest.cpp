@@ -31,6 +31,10 @@ TEST(TessellationStreamingTest, ReadsByCode) {
         {"class unknown", false, 1000040, 0, 0, 1, 0},
         {"class 3D skipped", false, kRk3DTessDataType, 1, 1, 0, kRk3DTessDataType},
         {"class wire read", false, kRk3DWireTessDataType, 0, 0, 1, kRk3DWireTessDataType},
+        // A markup whose words run out after the code: made, then a failed read.
+        {"PRC markup", true, kPrcTessMarkup, 0, 0, 1, kRkMarkupTessDataType},
+        {"class markup read", false, kRkMarkupTessDataType, 0, 0, 1, kRkMarkupTessDataType},
+        {"class markup skipped", false, kRkMarkupTessDataType, 1, 1, 0, kRkMarkupTessDataType},
     };
     for (const CodeCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -164,7 +164,7 @@ std::uint32_t RkTessellationIndexTable::AttachTessellation(std::uint32_t index, 
         auto* item = static_cast<RkRepresentationItem*>(object);
         if (tessellation->IsOfType(kRkAnyTessDataType)) {
             item->SetStoredTessellation(static_cast<RkAnyTessData*>(tessellation));
-        } else if (tessellation->IsOfType(kRkBaseTessDataType)) {
+        } else if (tessellation->IsOfType(kRkBaseTessDataType) && !tessellation->IsOfType(kRkMarkupTessDataType)) {
             item->SetBaseTessData(static_cast<RkBaseTessData*>(tessellation));
             if (keepPrcForm == 0 && !item->IsOfType(kRkPolyWireType) && item->BaseTessData() != nullptr) {
                 RkgCountedPtr<RkAnyTessData> stored;
@@ -352,7 +352,8 @@ std::uint32_t RkTessellationIndexTable::ReadAndConvert(RkDeserialization& stream
         }
         RkgCountedPtr<RkAnyTessData> stored;
         const bool convert = keep == 0 && keptPositions.Find(i) < 0 && tessellation &&
-                             tessellation->IsOfType(kRkBaseTessDataType);
+                             tessellation->IsOfType(kRkBaseTessDataType) &&
+                             !tessellation->IsOfType(kRkMarkupTessDataType);
         if (convert && ConvertToStoredTessellation(static_cast<RkBaseTessData*>(tessellation.GetPointer()),
                                                    stored) == 0) {
             Store(i, stored.GetPointer());

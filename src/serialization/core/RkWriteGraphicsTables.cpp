@@ -157,7 +157,19 @@ void WriteGraphicsTables::Reset() {
     standardRegistrations.Clear();
     textureDefinitions.Clear();
     textureDefinitionRegistrations.Clear();
+    markupColorRegistrations.Clear();
+    built = false;
     SizeRemaps();
+}
+
+void WriteGraphicsTables::PrepareMarkupColor(const float rgb[3]) {
+    if (built) {
+        colors.StoreColor(rgb[0], rgb[1], rgb[2]);
+        return;
+    }
+    markupColorRegistrations.Append(rgb[0]);
+    markupColorRegistrations.Append(rgb[1]);
+    markupColorRegistrations.Append(rgb[2]);
 }
 
 void WriteGraphicsTables::SizeRemaps() {
@@ -500,7 +512,12 @@ std::uint32_t WriteGraphicsTables::Build(const RkUuid* fileStructureUuid) {
     BuildTextureDefinitions(fileStructureUuid);
     BuildMaterials(fileStructureUuid);
     BuildPatterns(fileStructureUuid);
+    for (std::uint32_t i = 0; i + 2 < markupColorRegistrations.size; i += 3) {
+        const float* rgb = markupColorRegistrations.data + i;
+        colors.StoreColor(rgb[0], rgb[1], rgb[2]);
+    }
     BuildLineStyleColoursAndPatterns(fileStructureUuid);
+    built = true;
     return 0;
 }
 

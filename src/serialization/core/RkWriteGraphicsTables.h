@@ -77,6 +77,12 @@ public:
     // then fill patterns, then line styles. Answers 0.
     std::uint32_t Build(const RkUuid* fileStructureUuid);
 
+    // Markup colours (three floats): registered before Build they are stored
+    // after the patterns' colours, so the table keeps its order; once the
+    // tables are built they are stored at once. Matching is StoreColor's.
+    void PrepareMarkupColor(const float rgb[3]);
+    bool IsBuilt() const noexcept { return built; }
+
     const RkRgbColors& Colors() const noexcept { return colors; }
     const RkMaterials& Materials() const noexcept { return materials; }
     const RkLinePatternTable& LinePatterns() const noexcept { return linePatterns; }
@@ -121,4 +127,7 @@ private:
     RkTextureDefinitions textureDefinitions;
     RkgArray<std::uint32_t> textureDefinitionRemap;
     RkgArray<std::uint32_t> textureDefinitionRegistrations;
+
+    RkgArray<float> markupColorRegistrations;
+    bool built = false;
 };

@@ -3,6 +3,7 @@
 #include "base/RkTypeIds.h"
 #include "serialization/core/RkDeserialization.h"
 #include "tessellation/prc/Rk3DTessData.h"
+#include "markup/RkMarkupTessData.h"
 #include "tessellation/prc/Rk3DWireTessData.h"
 
 namespace {
@@ -14,6 +15,9 @@ RkBaseTessData* CreateTessellation(std::uint32_t code, bool prcCode) {
     }
     if (code == (prcCode ? kPrcTess3DWire : kRk3DWireTessDataType)) {
         return new Rk3DWireTessData();
+    }
+    if (code == (prcCode ? kPrcTessMarkup : kRkMarkupTessDataType)) {
+        return new RkMarkupTessData();
     }
     return nullptr;
 }
@@ -39,9 +43,6 @@ std::uint32_t ReadCodedTessellation(RkDeserialization& stream, std::uint32_t cod
         return 1;
     }
     RkgCountedPtr<RkBaseTessData> tessellation(CreateTessellation(code, prcCode));
-    if (!tessellation && prcCode && code == kPrcTessMarkup) {
-        return stream.FailNotReadYet(code);
-    }
     if (!tessellation) {
         stream.Fail(kRkgInputDamaged);
         return PALVEX_TRACE_READ();

@@ -65,6 +65,16 @@ public:
     // RGBA bit of the flag byte and true.
     bool GetColorMode(std::uint8_t& rgba) const noexcept;
 
+    // The PRC form (175): the common part, the wire indices, then the
+    // colours when the array holds a whole one. A write whose colours do not
+    // match the runs' count, or whose index does not fit an Integer, sets the
+    // output status and answers 0; else 1. The read answers 1, or 0 with the
+    // input's status set; what it read passes Validate.
+    std::uint32_t WritePRC(RkSerialization& stream) override;
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    std::uint32_t WriteContent(RkSerialization& stream) const;
+
     RkgArray<std::uint32_t>& WireIndices() noexcept { return wireIndices; }
     const RkgArray<std::uint32_t>& WireIndices() const noexcept { return wireIndices; }
     RkgArray<std::uint8_t>& WireColors() noexcept { return wireColors; }

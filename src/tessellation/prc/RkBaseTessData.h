@@ -86,6 +86,17 @@ public:
     // The size of the wire-index array; none at this level.
     virtual std::uint32_t GetNumberOfWireIndices() const;
 
+    // The common part every PRC tessellation entity begins with: is
+    // calculated (flag bit 0x02), the coordinate count, then each coordinate
+    // as a Double. The write answers 1. The read narrows each Double back to
+    // a float, sets bit 0x02, ends with the schema data of 171, and answers
+    // 1, or 0 with the input's status set (what was read stays).
+    std::uint32_t WriteBaseContent(RkSerialization& stream) const;
+    std::uint32_t ReadBaseContent(RkDeserialization& stream);
+    void SetCalculated(bool calculated) noexcept {
+        flags = static_cast<std::uint8_t>(calculated ? flags | kCalculated : flags & ~kCalculated);
+    }
+
     // Second names of the slots above.
     std::uint32_t GetNumberOfNormals() const { return GetNormalsSize(); }
     std::uint32_t GetNumberOfTextureCoordinates() const { return GetTextureCoordinatesSize(); }

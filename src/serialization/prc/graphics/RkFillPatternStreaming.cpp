@@ -265,6 +265,9 @@ std::uint32_t RkVPicturePattern::ReadPRC(RkDeserialization& stream) {
         return FailPrcRead(stream);
     }
     picture = static_cast<RkMarkupTessData*>(read.GetPointer());
+    // The file gives the picture itself: the kind that compares pictures,
+    // so that patterns read with different pictures stay apart.
+    kind = kGivenPicture;
     return ReadKindEnd(stream, kVPictureCode);
 }
 
