@@ -123,6 +123,9 @@ struct MeshFacts {
     double worstNormal = 1.0;
     double worstDistance = 0.0;
     std::size_t triangles = 0;
+    // Wire segments (consecutive points of one piece) that are no edge of
+    // the mesh.
+    std::size_t strayWireSegments = 0;
 };
 
 // With tJunctions, an edge may also be matched by edges of the other
@@ -187,6 +190,22 @@ MeshFacts Examine(const RkStoredSTessData& t, const std::function<double(const V
         ++edges[{ia, ib}];
         ++edges[{ib, ic}];
         ++edges[{ic, ia}];
+    }
+    std::uint32_t records = 0;
+    const RkAnySolidFaceTessData* faces = t.GetFaceRecords(records);
+    for (std::uint32_t f = 0; f < records && faces != nullptr; ++f) {
+        std::uint32_t at = faces[f].startWire;
+        for (std::uint32_t piece = 0; piece < faces[f].wireSizes.size; ++piece) {
+            const std::uint32_t size = faces[f].wireSizes.data[piece] & 0x3FFFu;
+            for (std::uint32_t k = 0; k + 1 < size; ++k) {
+                const std::uint32_t a = merged(t.wireIndices[static_cast<std::int32_t>(at + k)]);
+                const std::uint32_t b = merged(t.wireIndices[static_cast<std::int32_t>(at + k + 1)]);
+                if (a != b && edges.count({a, b}) == 0 && edges.count({b, a}) == 0) {
+                    ++facts.strayWireSegments;
+                }
+            }
+            at += size;
+        }
     }
     facts.closed = !edges.empty();
     std::vector<std::pair<std::uint32_t, std::uint32_t>> unmatched;
@@ -988,6 +1007,11 @@ TEST(TessPrimitives, EveryGeneratorMakesAClosedOutwardMesh) {
             EXPECT_TRUE(facts.closed) << what << ": " << facts.openEdge;
             EXPECT_GT(facts.volume, 0.0) << what;
             EXPECT_GT(facts.worstNormal, c.worstNormal) << what;
+            EXPECT_EQ(facts.strayWireSegments, 0u) << what;
+            EXPECT_EQ(t->wireIndices.size != 0, flags == 32 && std::string(c.name) != "sphere" &&
+                                                    std::string(c.name) != "half ellipsoid" &&
+                                                    std::string(c.name) != "torus")
+                << what;
         }
     }
 }
