@@ -921,6 +921,47 @@ TEST_F(CompressedTessReader, ASectionEntryOf173IsAMeshMarkedCompressed) {
     EXPECT_EQ(next, 77u);
 }
 
+TEST_F(CompressedTessReader, TheCreaseAngleIsInDegrees) {
+    // The second triangle folds 45 degrees down across the edge (1, 2): a
+    // crease at 25.8419 degrees, smooth at 60.
+    for (const auto& [crease, smooth] : std::vector<std::pair<double, bool>>{{25.8419, false}, {60.0, true}}) {
+        SCOPED_TRACE(crease);
+        Tess173 t = TwoTriangles(1);
+        t.coordinates.back() = 1;
+        // Both triangles facing down.
+        t.orientation = {0, 1};
+        t.crease = crease;
+        FullRead r(t);
+        ASSERT_EQ(r.Run(), 0);
+        // The normal of each triangle's corner at vertex 1 (point slot 3).
+        std::vector<const float*> atVertex1;
+        const std::vector<std::uint32_t> got = Indices(r.mesh);
+        for (std::size_t i = 0; i + 1 < got.size(); i += 2) {
+            if (got[i + 1] == 3) {
+                atVertex1.push_back(r.mesh.normals.data + got[i]);
+            }
+        }
+        ASSERT_EQ(atVertex1.size(), 2u);
+        const bool same = atVertex1[0][0] == atVertex1[1][0] && atVertex1[0][1] == atVertex1[1][1] &&
+                          atVertex1[0][2] == atVertex1[1][2];
+        EXPECT_EQ(same, smooth);
+        EXPECT_NEAR(PointAt(r.mesh, 3).z, -1.0, 1e-6);
+    }
+}
+
+TEST_F(CompressedTessReader, TrianglesSortByFaceThenOrdinalStrictly) {
+    const struct {
+        PrcFaceOrdinal a, b;
+        bool less;
+    } cases[] = {
+        {{1, 5}, {1, 5}, false}, {{0, 9}, {1, 0}, true}, {{1, 0}, {0, 9}, false},
+        {{2, 3}, {2, 4}, true},  {{2, 4}, {2, 3}, false}, {{0x80000000u, 0}, {1, 0}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompareTrianglesByFace(c.a, c.b), c.less) << c.a.face << "," << c.a.ordinal;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Damage
 
@@ -949,6 +990,9 @@ TEST_F(CompressedTessReader, DamagedStreamsFailWithAStatusAndFreeThePool) {
         {"a negative face number", [](Tess173& t) { t.faces = {0, -1}; }},
         {"a face number beyond the plausible", [](Tess173& t) {
              t.faces = {0, static_cast<std::int32_t>(kPrcMaxCompressedFaces)};
+         }},
+        {"more faces without a triangle than plausible", [](Tess173& t) {
+             t.faces = {0, static_cast<std::int32_t>(kPrcMaxFacesWithoutTriangles + 2)};
          }},
         {"colours run out", [](Tess173& t) {
              t.coloured = 1;

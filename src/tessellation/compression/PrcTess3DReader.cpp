@@ -393,6 +393,8 @@ std::int32_t MeshWalk::Run() {
     faceNormalKnown.assign(reader.faceCount, 0);
     faceNormals.assign(reader.faceCount, PrcPt(0, 0, 0));
     reader.normalCodeCursor = reader.normalCodes.data;
+    reader.cornerNormals.Clear();
+    reader.cornerNormals.Reserve(static_cast<std::uint32_t>(triangles.capacity()));
     std::uint32_t t = 0;
     for (;;) {
         if (created == pointCount && referenceCursor == reader.vertexReferences.size) {

@@ -21,9 +21,12 @@ PALVEX_API std::int32_t TessCodecBegin();
 PALVEX_API std::int32_t TessCodecEnd();
 
 // The most faces (1 + the largest face number) a compressed tessellation may
-// name: M sizes four tables and M face records before any triangle is built,
-// so a larger number can only be damage.
+// name, and the most of them that may hold no triangle: M sizes per-face
+// tables and M face records of about a hundred bytes each, so a number past
+// either can only be damage, and memory stays in proportion to the triangles
+// read.
 constexpr std::uint32_t kPrcMaxCompressedFaces = std::uint32_t{1} << 20;
+constexpr std::uint32_t kPrcMaxFacesWithoutTriangles = std::uint32_t{1} << 16;
 
 class PALVEX_API XKRk3DTessDataReader : public RkMemoryManageableObject {
 public:

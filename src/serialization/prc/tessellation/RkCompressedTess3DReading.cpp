@@ -277,7 +277,8 @@ std::int32_t ReadFields(XKRk3DTessDataReader& reader) {
         }
         largest = f > largest ? f : largest;
     }
-    if (static_cast<std::uint32_t>(largest) >= kPrcMaxCompressedFaces) {
+    if (static_cast<std::uint32_t>(largest) >= kPrcMaxCompressedFaces ||
+        static_cast<std::uint32_t>(largest) >= reader.triangleFaces.size + kPrcMaxFacesWithoutTriangles) {
         return Damaged(xk);
     }
     reader.faceCount = static_cast<std::uint32_t>(largest) + 1;
