@@ -2,15 +2,18 @@
 // the output stage, on a hand-built strip of T triangles (one new vertex per
 // triangle, each entered through the last pushed gate), with one stored flat
 // normal or with the normals recomputed from the triangles. Reported: time
-// per run (the T = 1000000 rows are ms per 1 M triangles) and the process's
-// peak resident memory so far (runs in order, so each row includes the ones
-// before it).
+// per run (the T = 1000000 rows are ms per 1 M triangles), the peak resident
+// memory while decoding (the kernel's high-water mark, reset before the runs
+// after the set-up's freed memory went back) and the resident memory before
+// them.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <malloc.h>
 
 #include <bit>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "base/util/RkXKTolerances.h"
@@ -148,12 +151,30 @@ std::vector<char> StripCodes(std::uint32_t triangles) {
     return codes;
 }
 
+// A field of /proc/self/status in MB.
+double StatusMB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        double kb = 0;
+        if (key == field && status >> kb) {
+            return kb / 1024.0;
+        }
+    }
+    return -1.0;
+}
+
 void BM_Decode173(benchmark::State& state) {
     const auto triangles = static_cast<std::uint32_t>(state.range(0));
     const bool recalculate = state.range(1) != 0;
     const std::uint32_t normalBits = GetNormalQuantisationBits();
     const std::vector<std::uint8_t> bytes =
         StripStream(triangles, recalculate, recalculate ? std::vector<char>{} : StripCodes(triangles));
+    // Memory freed by the set-up goes back, so the decode's own pages show.
+    malloc_trim(0);
+    const double before = StatusMB("VmRSS:");
+    // Resets the high-water mark to what is resident now.
+    std::ofstream("/proc/self/clear_refs") << "5";
     for (auto _ : state) {
         Rk3DTessData mesh;
         if (Decode(bytes, mesh) != 0 || mesh.GetNumberOfTriangles() != triangles) {
@@ -162,9 +183,8 @@ void BM_Decode173(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(mesh.Coordinates().data);
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_MB"] = StatusMB("VmHWM:");
+    state.counters["before_MB"] = before;
     state.counters["stream_KB"] = static_cast<double>(bytes.size()) / 1024.0;
     state.counters["triangles"] = triangles;
     SetXKTolerance(0.0);

@@ -738,6 +738,8 @@ TEST_F(CompressedTessReader, StoredNormalsAreDecodedAndAFlatFaceDecodesOnlyItsFi
         // Along (P1 − P0) × (P2 − P1) = +z: kept as (0, 1, 2).
         {"flat, along the winding", 1, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}, {0, 3, 6}},
         {"flat, against it", 1, {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}}, {0, 6, 3}},
+        // In the triangle's plane: the decoded normal has z exactly 0.
+        {"flat, orthogonal to it", 1, {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}}, {0, 6, 3}},
         {"three corners", 0, {{0, r2, r2}, {r2, 0, r2}, {0, 0, 1}}, {0, 3, 6}},
     };
     for (const auto& c : cases) {
@@ -758,6 +760,9 @@ TEST_F(CompressedTessReader, StoredNormalsAreDecodedAndAFlatFaceDecodesOnlyItsFi
                     t.normalCodes.push_back(codes.data[i]);
                 }
             }
+        }
+        if (c.normals[0].z == 0) {
+            ASSERT_EQ(decoded[0].z, 0.0);
         }
         if (c.flat != 0) {
             decoded[1] = decoded[0];
@@ -960,6 +965,30 @@ TEST_F(CompressedTessReader, TrianglesSortByFaceThenOrdinalStrictly) {
     for (const auto& c : cases) {
         EXPECT_EQ(CompareTrianglesByFace(c.a, c.b), c.less) << c.a.face << "," << c.a.ordinal;
     }
+}
+
+TEST_F(CompressedTessReader, ThePoolOfTheReadGoesWithItAndAnotherOneIsLeftToItsOwner) {
+    auto* other = new PrcMeshRecordPool;
+    ASSERT_EQ(other->Setup(kPrcPoolBlockSize), 0);
+    EXPECT_EQ(other->Setup(kPrcPoolBlockSize), -1);
+    SetCurrentMeshPools(other);
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged);
+        Tess173 t = TwoTriangles(1);
+        if (damaged) {
+            t.gates = {1};
+        }
+        FullRead r(t);
+        EXPECT_EQ(r.Run(), damaged ? -1 : 0);
+        EXPECT_EQ(GetCurrentMeshPools(), nullptr);
+        SetCurrentMeshPools(other);
+    }
+    // Still whole: its records can be had and it is freed once, here.
+    PrcMeshEdge* edge = nullptr;
+    EXPECT_EQ(other->AllocateEdge(edge), 0);
+    EXPECT_NE(edge, nullptr);
+    SetCurrentMeshPools(nullptr);
+    delete other;
 }
 
 // ---------------------------------------------------------------------------

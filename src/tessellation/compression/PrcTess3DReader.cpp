@@ -595,7 +595,7 @@ std::int32_t RebuildTess3DMesh(XKRk3DTessDataReader& reader) {
     }
     reader.recordPool = pool;
     SetCurrentMeshPools(pool);
-    if (pool->Initialise() != 0) {
+    if (pool->Setup(kPrcPoolBlockSize) != 0) {
         return -1;
     }
     try {
