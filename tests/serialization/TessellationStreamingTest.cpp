@@ -26,7 +26,8 @@ TEST(TessellationStreamingTest, ReadsByCode) {
         // The 3D content read is not there yet: made, then a failed read.
         {"PRC 3D", true, kPrcTess3D, 0, 0, 1, kRk3DTessDataType},
         {"PRC wire", true, kPrcTess3DWire, 0, 0, 1, kRk3DWireTessDataType},
-        {"PRC compressed", true, kPrcTess3DCompressed, 0, 0, 1, kRk3DTessDataType},
+        // The compressed body is read now: a lone 77 runs out of data.
+        {"PRC compressed", true, kPrcTess3DCompressed, 0, 0, kRkgInputEnd, kRk3DTessDataType},
         {"class none", false, 0, 0, 1, 0, 0},
         {"class unknown", false, 1000040, 0, 0, 1, 0},
         {"class 3D skipped", false, kRk3DTessDataType, 1, 1, 0, kRk3DTessDataType},

@@ -309,7 +309,7 @@ std::uint32_t RkTessellationIndexTable::Read(RkDeserialization& stream) {
         RkgCountedPtr<RkMemoryManageableObject> tessellation;
         if (compressed != 0) {
             RkgCountedPtr<Rk3DTessData> mesh(new Rk3DTessData());
-            if (ReadCompressedTess3D(stream, *mesh) != 1) {
+            if (ReadCompressedTess3D(stream, *mesh) != 0) {
                 return Damaged(stream);
             }
             mesh->SetFlags(static_cast<std::uint8_t>(mesh->GetFlags() | RkBaseTessData::kCompressed));

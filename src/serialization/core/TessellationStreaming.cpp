@@ -29,10 +29,6 @@ std::uint32_t WriteCompressedTess3D(RkSerialization& /*stream*/, Rk3DTessData& /
     return 0;
 }
 
-std::uint32_t ReadCompressedTess3D(RkDeserialization& stream, Rk3DTessData& /*tessellation*/) {
-    return stream.FailNotReadYet(kPrcTess3DCompressed);
-}
-
 namespace {
 
 // The tessellation of a code just read: none for 0, else made and, when
@@ -64,7 +60,7 @@ std::uint32_t ReadPRCTessellation(RkDeserialization& stream, std::uint8_t /*flag
     if (code == kPrcTess3DCompressed) {
         RkgCountedPtr<Rk3DTessData> tessellation(new Rk3DTessData());
         out = tessellation.GetPointer();
-        if (ReadCompressedTess3D(stream, *tessellation) != 1) {
+        if (ReadCompressedTess3D(stream, *tessellation) != 0) {
             return PALVEX_TRACE_READ();
         }
         tessellation->SetFlags(static_cast<std::uint8_t>(tessellation->GetFlags() | RkBaseTessData::kCompressed));

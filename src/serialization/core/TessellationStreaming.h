@@ -26,11 +26,13 @@ struct PALVEX_API RkCompressedTessSettings {
 };
 
 // The compressed coder comes with the mesh compression: until then the
-// write writes nothing and answers 0 (not written), and the read fails with
-// status 1.
+// write writes nothing and answers 0 (not written).
 PALVEX_API std::uint32_t WriteCompressedTess3D(RkSerialization& stream, Rk3DTessData& tessellation,
                                                const RkCompressedTessSettings& settings);
-PALVEX_API std::uint32_t ReadCompressedTess3D(RkDeserialization& stream, Rk3DTessData& tessellation);
+// A compressed 3D tessellation after its type code into a fresh target: 0, or
+// -1 with the input status set; the record pool is gone either way. Sets the
+// XK tolerances and the normal precision process-wide.
+PALVEX_API std::int32_t ReadCompressedTess3D(RkDeserialization& stream, Rk3DTessData& tessellation);
 
 // An UnsignedInteger PRC type code, then the tessellation of that code with
 // its PRC read: 0 is no tessellation (success, out null). An unknown code

@@ -139,6 +139,16 @@ public:
     // The first block of every sub-pool: 0, or -1 when one cannot be made.
     std::int32_t Initialise();
 
+    // The reader's set-up: first blocks of n records each. 0, or -1 when a
+    // block cannot be made or the pool was set up before.
+    std::int32_t Setup(std::uint32_t n) {
+        if (edges.current != nullptr) {
+            return -1;
+        }
+        blockSize = n;
+        return Initialise();
+    }
+
     // 0 with a fresh record, or -1 with null when memory runs out: a record is
     // never handed out null with success.
     std::int32_t AllocateEdge(PrcMeshEdge*& out);

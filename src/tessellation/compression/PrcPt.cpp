@@ -1,5 +1,7 @@
 #include "tessellation/compression/PrcPt.h"
 
+#include "base/util/RkXKTolerances.h"
+
 #include <bit>
 #include <cmath>
 
@@ -65,16 +67,6 @@ std::int32_t PrcPt::BuildFrame(PrcPt& u, PrcPt& w) const {
 
 namespace palvex::detail {
 
-double RoundToMultiple(double v, double step) {
-    const double q = std::fabs(v / step);
-    if (!(q <= 4294967295.0)) {
-        return v;
-    }
-    double n = std::floor(q);
-    if (!(std::fabs((n + 1) - q) > std::fabs(n - q))) {
-        n = n + 1;
-    }
-    return v > 0 ? n * step : -n * step;
-}
+double RoundToMultiple(double v, double step) { return SnapToGrid(v, step); }
 
 }  // namespace palvex::detail

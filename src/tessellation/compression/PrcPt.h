@@ -58,7 +58,6 @@ constexpr double kPrcShortestVector = 1.1920928955078125e-7;
 PALVEX_API double VectorLength(const PrcPt& v);
 
 namespace palvex::detail {
-// q = |v / step|; beyond 4294967295 steps v unchanged; halves up in magnitude;
-// n·step for v > 0, else −n·step (so 0 gives −0.0).
+// Forwards to SnapToGrid.
 PALVEX_API double RoundToMultiple(double v, double step);
 }  // namespace palvex::detail

@@ -1,0 +1,608 @@
+#include "tessellation/compression/PrcTess3DReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "base/util/RkXKTolerances.h"
+#include "tessellation/compression/PrcMeshAdjacency.h"
+#include "tessellation/compression/PrcMeshRecords.h"
+#include "tessellation/compression/PrcUVCoding.h"
+#include "tessellation/prc/Rk3DTessData.h"
+
+std::int32_t TessCodecBegin() { return 1; }
+
+std::int32_t TessCodecEnd() { return 1; }
+
+XKRk3DTessDataReader::XKRk3DTessDataReader(RkXKDeserialization* xkStream, Rk3DTessData* tessellation)
+    : stream(xkStream), target(tessellation), tolerance(GetXKTolerance()) {}
+
+XKRk3DTessDataReader::~XKRk3DTessDataReader() {
+    if (recordPool != nullptr) {
+        if (GetCurrentMeshPools() == recordPool) {
+            SetCurrentMeshPools(nullptr);
+        }
+        delete recordPool;
+        recordPool = nullptr;
+    }
+    ResetCodedDoubleArray(textureCoder);
+}
+
+bool CompareTrianglesByFace(const PrcFaceOrdinal& a, const PrcFaceOrdinal& b) noexcept {
+    return a.face != b.face ? a.face < b.face : a.ordinal < b.ordinal;
+}
+
+namespace {
+
+constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
+
+struct StyleRecord {
+    PrcFaceOrdinal key;
+    std::uint32_t value;
+};
+
+struct ColourRecord {
+    PrcFaceOrdinal key;
+    const std::uint8_t* bytes;
+};
+
+struct TriangleRecord {
+    PrcFaceOrdinal key;
+    std::uint32_t textureOrdinal;
+};
+
+bool Finite(const PrcPt& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// The working state of one walk; records come from the process-wide pool.
+class MeshWalk {
+public:
+    explicit MeshWalk(XKRk3DTessDataReader& r) : reader(r) {}
+
+    std::int32_t Run();
+    std::int32_t Output();
+
+private:
+    // The next entry of an array with its cursor, or false when it ran out.
+    template <class T>
+    static bool Next(const RkgArray<T>& array, std::uint32_t& cursor, T& out) {
+        if (cursor >= array.size) {
+            return false;
+        }
+        out = array.data[cursor++];
+        return true;
+    }
+
+    bool TakeVertex(std::uint32_t slot, const std::uint32_t* earlier, std::uint32_t& out, const PrcPt* frame);
+    bool CreateVertex(std::uint32_t& out);
+    bool Link(std::uint32_t p, std::uint32_t q, PrcMeshEdge*& edge);
+    bool TakeFace(std::uint32_t& face);
+    std::int32_t StartTriangle(std::uint32_t t, std::uint32_t& a, std::uint32_t& b, std::uint32_t& d,
+                               std::uint32_t& face);
+    std::int32_t GateTriangle(PrcMeshEdge* gate, std::uint32_t t, std::uint32_t& a, std::uint32_t& b,
+                              std::uint32_t& d, std::uint32_t& face);
+    std::int32_t Attributes(std::uint32_t t, std::uint32_t a, std::uint32_t b, std::uint32_t d, std::uint32_t face);
+    bool DecodeCorner(std::uint32_t v, std::uint32_t a, std::uint32_t b, std::uint32_t d, PrcPt& out);
+    std::uint32_t EntryOf(std::uint32_t face) const { return reader.hasFaces != 0 ? face : 0; }
+
+    XKRk3DTessDataReader& reader;
+    double tol = 0.0;
+    std::uint32_t pointCount = 0;
+    std::vector<PrcMeshVertex> vertices;
+    std::vector<PrcPt> positions;
+    std::vector<std::uint32_t> triangles;
+    PrcGateList gates;
+    std::vector<std::uint8_t> firstTriangle;
+    std::vector<std::uint8_t> faceNormalKnown;
+    std::vector<PrcPt> faceNormals;
+    std::vector<StyleRecord> styleRecords;
+    std::vector<ColourRecord> colourRecords;
+    RkgArray<double> textureValues;
+
+    std::uint32_t flagCursor = 0;
+    std::uint32_t referenceCursor = 0;
+    std::uint32_t faceCursor = 0;
+    std::uint32_t gateCursor = 0;
+    std::uint32_t styleCursor = 0;
+    std::uint32_t colourOffset = 0;
+    std::uint32_t normalOrdinal = 0;
+    std::uint32_t textureIndexCursor = 0;
+    std::uint32_t textureValueCursor = 0;
+    std::uint32_t created = 0;
+    std::uint32_t highestFace = 0;
+};
+
+bool MeshWalk::CreateVertex(std::uint32_t& out) {
+    if (created >= pointCount) {
+        return false;
+    }
+    out = created++;
+    vertices[out].index = out;
+    vertices[out].visited = 1;
+    return true;
+}
+
+// A vertex slot: a reference to a vertex made before, or a new vertex placed
+// by `frame` (m, e, u, w of a gate) or, without one, by the start rules.
+bool MeshWalk::TakeVertex(std::uint32_t slot, const std::uint32_t* earlier, std::uint32_t& out, const PrcPt* frame) {
+    std::uint8_t flag = 0;
+    if (!Next(reader.vertexFlags, flagCursor, flag)) {
+        return false;
+    }
+    if (flag != 0) {
+        std::int32_t reference = 0;
+        if (!Next(reader.vertexReferences, referenceCursor, reference)) {
+            return false;
+        }
+        // Only a vertex already made can be named again.
+        if (reference < 0 || static_cast<std::uint32_t>(reference) >= created) {
+            return false;
+        }
+        out = static_cast<std::uint32_t>(reference);
+        return true;
+    }
+    if (!CreateVertex(out)) {
+        return false;
+    }
+    const std::int32_t* q = reader.quantisedCoordinates.data + 3 * std::size_t{out};
+    const double qx = tol * q[0];
+    const double qy = tol * q[1];
+    const double qz = tol * q[2];
+    PrcPt& p = positions[out];
+    if (frame != nullptr) {
+        const PrcPt& m = frame[0];
+        const PrcPt& e = frame[1];
+        const PrcPt& u = frame[2];
+        const PrcPt& w = frame[3];
+        p = ((m + qx * e) + qy * u) + qz * w;
+    } else if (slot == 0) {
+        p = PrcPt(qx, qy, qz) + reader.origin;
+    } else if (slot == 1) {
+        p = PrcPt(qx, qy, qz) + positions[earlier[0]];
+    } else {
+        p = PrcPt(qx, qy, qz) + (positions[earlier[1]] + positions[earlier[0]]) / 2.0;
+    }
+    return Finite(p);
+}
+
+bool MeshWalk::Link(std::uint32_t p, std::uint32_t q, PrcMeshEdge*& edge) {
+    PrcMeshVertex* vp = &vertices[p];
+    PrcMeshVertex* vq = &vertices[q];
+    edge = FindOrCreateEdge(&vp->edges, vp, vq);
+    if (edge == nullptr) {
+        return false;
+    }
+    edge->lo = p < q ? vp : vq;
+    edge->hi = p < q ? vq : vp;
+    return AddEdgeToVertex(*vp, edge) == 0 && AddEdgeToVertex(*vq, edge) == 0;
+}
+
+bool MeshWalk::TakeFace(std::uint32_t& face) {
+    std::int32_t f = 0;
+    if (!Next(reader.triangleFaces, faceCursor, f) || f < 0 || static_cast<std::uint32_t>(f) >= reader.faceCount) {
+        return false;
+    }
+    face = static_cast<std::uint32_t>(f);
+    highestFace = std::max(highestFace, face);
+    return true;
+}
+
+std::int32_t MeshWalk::StartTriangle(std::uint32_t t, std::uint32_t& a, std::uint32_t& b, std::uint32_t& d,
+                                     std::uint32_t& face) {
+    std::uint32_t slots[3] = {0, 0, 0};
+    for (std::uint32_t s = 0; s < 3; ++s) {
+        if (!TakeVertex(s, slots, slots[s], nullptr)) {
+            return -1;
+        }
+    }
+    // A corner named twice gives no triangle: the walk cannot continue.
+    if (slots[0] == slots[1] || slots[0] == slots[2] || slots[1] == slots[2]) {
+        return -1;
+    }
+    PrcMeshEdge* edges[3] = {nullptr, nullptr, nullptr};
+    if (!Link(slots[0], slots[1], edges[0]) || !Link(slots[0], slots[2], edges[1]) ||
+        !Link(slots[1], slots[2], edges[2]) || !TakeFace(face)) {
+        return -1;
+    }
+    for (PrcMeshEdge* e : edges) {
+        if (e->SetTriangle(t, face, kPrcNone, kPrcNone) != 0) {
+            return -1;
+        }
+    }
+    a = std::min(slots[0], slots[1]);
+    b = std::max(slots[0], slots[1]);
+    d = slots[2];
+    return 0;
+}
+
+std::int32_t MeshWalk::GateTriangle(PrcMeshEdge* gate, std::uint32_t t, std::uint32_t& a, std::uint32_t& b,
+                                    std::uint32_t& d, std::uint32_t& face) {
+    std::uint32_t sides[2] = {kPrcNone, kPrcNone};
+    gate->GetTriangles(sides);
+    if (!TakeFace(face)) {
+        return -1;
+    }
+    a = gate->lo->index;
+    b = gate->hi->index;
+    const std::uint32_t old = sides[0] != kPrcNone ? sides[0] : sides[1];
+    if (old == kPrcNone || std::size_t{old} * 3 + 2 >= triangles.size()) {
+        return -1;
+    }
+    std::uint32_t c = kPrcNone;
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        const std::uint32_t v = triangles[3 * std::size_t{old} + k];
+        if (v != a && v != b) {
+            c = v;
+        }
+    }
+    if (c == kPrcNone) {
+        return -1;
+    }
+    const PrcPt& pa = positions[a];
+    const PrcPt& pb = positions[b];
+    const PrcPt& pc = positions[c];
+    const PrcPt m = (pa + pb) * 0.5;
+    PrcPt e = pa - pb;
+    // NaN or infinite points give no frame at all.
+    if (e.Normalize() != 0 || !Finite(e)) {
+        return -1;
+    }
+    PrcPt w = Cross(pc - m, e);
+    PrcPt u{0, 0, 0};
+    if (w.Normalize() != 0 && e.BuildFrame(u, w) != 0) {
+        return -1;
+    }
+    u = Cross(w, e);
+    if (u.Normalize() != 0) {
+        return -1;
+    }
+    if (PrcPt::Dot(u, m - pc) > 0) {
+        u = -u;
+        w = -w;
+    }
+    const PrcPt frame[4] = {m, e, u, w};
+    if (!TakeVertex(0, nullptr, d, frame) || d == a || d == b) {
+        return -1;
+    }
+    PrcMeshEdge* ad = nullptr;
+    PrcMeshEdge* bd = nullptr;
+    if (!Link(a, d, ad) || !Link(b, d, bd) || ad->SetTriangle(t, face, kPrcNone, kPrcNone) != 0 ||
+        bd->SetTriangle(t, face, kPrcNone, kPrcNone) != 0) {
+        return -1;
+    }
+    return 0;
+}
+
+bool MeshWalk::DecodeCorner(std::uint32_t v, std::uint32_t a, std::uint32_t b, std::uint32_t d, PrcPt& out) {
+    const std::uint16_t* end = reader.normalCodes.data + reader.normalCodes.size;
+    const std::int32_t result = DecodeVertexNormal(vertices[v].normal, normalOrdinal++, positions[a], positions[b],
+                                                   positions[d], reader.normalBits, reader.normalCodeCursor, end, out);
+    return result == 0;
+}
+
+std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_t b, std::uint32_t d,
+                                  std::uint32_t face) {
+    const std::uint32_t k = EntryOf(face);
+    if (firstTriangle[k] != 0 || reader.severalStyles.data[k] != 0) {
+        std::uint16_t value = 0;
+        const std::uint32_t position = styleCursor;
+        if (!Next(reader.styles, styleCursor, value)) {
+            return -1;
+        }
+        styleRecords.push_back({{face, position}, value});
+        firstTriangle[k] = 0;
+    }
+    if (reader.faceHasColours.data[k] != 0) {
+        if (reader.colours.size - colourOffset < 15) {
+            return -1;
+        }
+        colourRecords.push_back({{face, colourOffset / 15}, reader.colours.data + colourOffset});
+        colourOffset += 15;
+    }
+    PrcPt na{0, 0, 0};
+    PrcPt nb{0, 0, 0};
+    PrcPt nd{0, 0, 0};
+    if (reader.mustRecalculateNormals == 0) {
+        const bool flat = reader.flatFaces.data[face] != 0;
+        if (flat && faceNormalKnown[face] != 0) {
+            na = faceNormals[face];
+        } else if (!DecodeCorner(a, a, b, d, na)) {
+            return -1;
+        }
+        if (flat && faceNormalKnown[face] == 0) {
+            faceNormals[face] = na;
+        }
+        faceNormalKnown[face] = 1;
+        if (flat) {
+            nb = faceNormals[face];
+            nd = faceNormals[face];
+        } else if (!DecodeCorner(b, a, b, d, nb) || !DecodeCorner(d, a, b, d, nd)) {
+            return -1;
+        }
+    }
+    const PrcPt& pa = positions[a];
+    const PrcPt& pb = positions[b];
+    const PrcPt& pd = positions[d];
+    const PrcPt x = Cross(pd - (pa + pb) / 2.0, pb - pa);
+    bool flip = false;
+    if (reader.mustRecalculateNormals != 0) {
+        std::uint8_t orientation = 0;
+        std::uint32_t cursor = t;
+        if (!Next(reader.orientationFlags, cursor, orientation)) {
+            return -1;
+        }
+        flip = orientation != 0;
+        const PrcPt n = flip ? -x : x;
+        for (int i = 0; i < 3; ++i) {
+            reader.cornerNormals.Append(n);
+        }
+    } else {
+        reader.cornerNormals.Append(na);
+        reader.cornerNormals.Append(nb);
+        reader.cornerNormals.Append(nd);
+        flip = PrcPt::Dot(na, x) < 0;
+    }
+    PrcMeshVertex* va = &vertices[a];
+    PrcMeshVertex* vb = &vertices[b];
+    PrcMeshVertex* vd = &vertices[d];
+    PrcMeshEdge* ad = FindEdge(&va->edges, va, vd);
+    PrcMeshEdge* bd = FindEdge(&vb->edges, vb, vd);
+    if (ad == nullptr || bd == nullptr) {
+        return -1;
+    }
+    PrcMeshEdge* first = flip ? ad : bd;
+    PrcMeshEdge* second = flip ? bd : ad;
+    std::uint8_t code = 0;
+    if (!Next(reader.gateCodes, gateCursor, code)) {
+        return -1;
+    }
+    for (const auto& [bit, edge] : {std::pair{1u, first}, std::pair{2u, second}}) {
+        if ((code & bit) != 0 && (edge->flags & 1u) == 0) {
+            if (gates.Push(edge) != 0) {
+                return -1;
+            }
+            edge->flags = static_cast<std::uint8_t>(edge->flags | 1u);
+        }
+    }
+    const std::uint32_t sets = reader.textureSets.data[k];
+    if (sets != 0 && DecodeCornerUV(reader.textureCoder, va, vb, vd, sets, textureIndexCursor, textureValueCursor,
+                                    textureValues) != 0) {
+        return -1;
+    }
+    return 0;
+}
+
+std::int32_t MeshWalk::Run() {
+    tol = reader.tolerance != nullptr ? *reader.tolerance : 0.0;
+    const std::uint64_t n = reader.quantisedCoordinates.size;
+    if (3 * n > 0xFFFFFFFFu) {
+        return -1;
+    }
+    const std::uint32_t perFace = reader.hasFaces != 0 ? reader.faceCount : 1;
+    // The per-face tables the stream reader made must cover every face.
+    if (reader.flatFaces.size < reader.faceCount || reader.faceHasColours.size < perFace ||
+        reader.severalStyles.size < perFace || reader.textureSets.size < perFace) {
+        return -1;
+    }
+    pointCount = static_cast<std::uint32_t>(n / 3);
+    vertices.resize(pointCount);
+    positions.assign(pointCount, PrcPt(0, 0, 0));
+    // Every triangle takes a face number: there are no more than those.
+    triangles.reserve(std::min<std::uint64_t>(3 * n, 3 * std::uint64_t{reader.triangleFaces.size}));
+    firstTriangle.assign(perFace, 1);
+    faceNormalKnown.assign(reader.faceCount, 0);
+    faceNormals.assign(reader.faceCount, PrcPt(0, 0, 0));
+    reader.normalCodeCursor = reader.normalCodes.data;
+    reader.cornerNormals.Clear();
+    reader.cornerNormals.Reserve(static_cast<std::uint32_t>(triangles.capacity()));
+    std::uint32_t t = 0;
+    for (;;) {
+        if (created == pointCount && referenceCursor == reader.vertexReferences.size) {
+            break;
+        }
+        PrcMeshEdge* gate = nullptr;
+        std::uint32_t a = 0;
+        std::uint32_t b = 0;
+        std::uint32_t d = 0;
+        std::uint32_t face = 0;
+        if (gates.Pop(gate) != 0) {
+            if (StartTriangle(t, a, b, d, face) != 0) {
+                return -1;
+            }
+        } else {
+            std::uint32_t sides[2] = {kPrcNone, kPrcNone};
+            gate->GetTriangles(sides);
+            if (sides[0] != kPrcNone && sides[1] != kPrcNone) {
+                continue;
+            }
+            if (GateTriangle(gate, t, a, b, d, face) != 0) {
+                return -1;
+            }
+        }
+        triangles.push_back(a);
+        triangles.push_back(b);
+        triangles.push_back(d);
+        if (Attributes(t, a, b, d, face) != 0) {
+            return -1;
+        }
+        ++t;
+    }
+    return Output();
+}
+
+std::int32_t MeshWalk::Output() {
+    Rk3DTessData& target = *reader.target;
+    const std::uint32_t triangleCount = static_cast<std::uint32_t>(triangles.size() / 3);
+    RkgArray<float>& coordinates = target.Coordinates();
+    coordinates.Clear();
+    coordinates.Reserve(3 * created);
+    for (std::uint32_t v = 0; v < created; ++v) {
+        coordinates.Append(static_cast<float>(positions[v].x));
+        coordinates.Append(static_cast<float>(positions[v].y));
+        coordinates.Append(static_cast<float>(positions[v].z));
+    }
+    target.wireIndices.Clear();
+    const std::uint32_t faceRecordCount = reader.hasFaces != 0 ? highestFace + 1 : 1;
+    target.faceRecords.Clear();
+    target.faceRecords.Reserve(faceRecordCount);
+    for (std::uint32_t f = 0; f < faceRecordCount; ++f) {
+        target.faceRecords.Append(RkFaceTessData());
+    }
+
+    std::vector<TriangleRecord> records(triangleCount);
+    std::uint64_t textureTotal = 0;
+    for (std::uint32_t o = 0; o < triangleCount; ++o) {
+        const std::uint32_t face = static_cast<std::uint32_t>(reader.triangleFaces.data[o]);
+        const std::uint32_t sets = reader.textureSets.data[EntryOf(face)];
+        records[o] = {{face, o}, sets > 0 ? static_cast<std::uint32_t>(textureTotal) : kPrcNone};
+        textureTotal += sets;
+    }
+    const auto byKey = [](const auto& x, const auto& y) { return CompareTrianglesByFace(x.key, y.key); };
+    std::sort(records.begin(), records.end(), byKey);
+
+    target.normals.Clear();
+    target.normals.Reserve(3 * reader.cornerNormals.size);
+    for (std::uint32_t i = 0; i < reader.cornerNormals.size; ++i) {
+        const PrcPt& nrm = reader.cornerNormals.data[i];
+        target.normals.Append(static_cast<float>(nrm.x));
+        target.normals.Append(static_cast<float>(nrm.y));
+        target.normals.Append(static_cast<float>(nrm.z));
+    }
+    target.textureCoordinates.Clear();
+    target.textureCoordinates.Reserve(textureValues.size);
+    for (std::uint32_t i = 0; i < textureValues.size; ++i) {
+        target.textureCoordinates.Append(static_cast<float>(textureValues.data[i]));
+    }
+    const std::uint64_t entries = 6 * std::uint64_t{triangleCount} + 3 * textureTotal;
+    // The texture slots of a triangle must lie in the values the walk decoded.
+    if (entries > 0xFFFFFFFFu || 6 * textureTotal > textureValues.size) {
+        return -1;
+    }
+    target.triangulatedIndices.Clear();
+    target.triangulatedIndices.Reserve(static_cast<std::uint32_t>(entries));
+    std::sort(styleRecords.begin(), styleRecords.end(), byKey);
+    std::sort(colourRecords.begin(), colourRecords.end(), byKey);
+
+    std::size_t nextStyle = 0;
+    std::size_t nextColour = 0;
+    std::uint32_t runningStart = 0;
+    const float* normalFloats = target.normals.data;
+    for (std::size_t r = 0; r < records.size();) {
+        const std::uint32_t g = EntryOf(records[r].key.face);
+        std::size_t end = r;
+        while (end < records.size() && EntryOf(records[end].key.face) == g) {
+            ++end;
+        }
+        RkFaceTessData& face = target.faceRecords.data[g];
+        const std::uint32_t s = reader.textureSets.data[g];
+        for (std::size_t i = r; i < end; ++i) {
+            const std::uint32_t o = records[i].key.ordinal;
+            const std::uint32_t* p = triangles.data() + 3 * std::size_t{o};
+            const std::uint32_t base = records[i].textureOrdinal;
+            const auto corner = [&](std::uint32_t c) {
+                target.triangulatedIndices.Append(9 * o + 3 * c);
+                for (std::uint32_t j = 0; j < s; ++j) {
+                    target.triangulatedIndices.Append(6 * base + 2 * s * c + 2 * j);
+                }
+                target.triangulatedIndices.Append(3 * p[c]);
+            };
+            const PrcPt& p0 = positions[p[0]];
+            const PrcPt& p1 = positions[p[1]];
+            const PrcPt& p2 = positions[p[2]];
+            const PrcPt gdir = Cross(p2 - p1, p1 - p0);
+            const float* nf = normalFloats + 9 * std::size_t{o};
+            const PrcPt sum(double{nf[0]} + nf[3] + nf[6], double{nf[1]} + nf[4] + nf[7],
+                            double{nf[2]} + nf[5] + nf[8]);
+            const bool forward = PrcPt::Dot(gdir, sum) < 0;
+            const std::uint32_t order[3] = {0, forward ? 1u : 2u, forward ? 2u : 1u};
+            for (const std::uint32_t c : order) {
+                corner(c);
+            }
+            const bool firstOfGroup = i == r;
+            if (firstOfGroup && g < reader.behaviours.size) {
+                face.behaviour =
+                    static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<std::int8_t>(reader.behaviours.data[g])));
+            }
+            if (reader.faceHasColours.data[g] != 0) {
+                if (nextColour >= colourRecords.size()) {
+                    return -1;
+                }
+                const std::uint8_t* bytes = colourRecords[nextColour++].bytes;
+                const bool rgba = bytes[0] != 0;
+                if (firstOfGroup) {
+                    face.vertexColors.Append(rgba ? 1 : 0);
+                }
+                for (const std::uint32_t c : order) {
+                    const std::uint8_t* col = bytes + 5 * c + 1;
+                    for (std::uint32_t k = 0; k < (rgba ? 4u : 3u); ++k) {
+                        face.vertexColors.Append(col[k]);
+                    }
+                }
+            }
+            if (firstOfGroup || reader.severalStyles.data[g] != 0) {
+                if (nextStyle >= styleRecords.size()) {
+                    return -1;
+                }
+                const std::uint32_t value = styleRecords[nextStyle++].value;
+                std::uint16_t style = 0xFFFF;
+                if (reader.mapLineStyle != nullptr) {
+                    style = reader.mapLineStyle(reader.mapContext, value);
+                }
+                face.lineAttributes.Append(style);
+            }
+        }
+        face.startWire = 0;
+        face.wireSizes.Clear();
+        face.usedEntities = s > 0 ? FaceTessTriangleTextured : FaceTessTriangle;
+        if (s > 0) {
+            face.textureIndexCount = static_cast<std::uint16_t>(s);
+        }
+        face.startTriangulated = runningStart;
+        face.triangulatedSizes.Clear();
+        face.triangulatedSizes.Append(static_cast<std::uint32_t>(end - r));
+        runningStart += static_cast<std::uint32_t>(end - r) * (s + 2) * 3;
+        r = end;
+    }
+    std::uint8_t flags = target.GetFlags();
+    flags = static_cast<std::uint8_t>(reader.isCalculated != 0 ? flags | RkBaseTessData::kCalculated
+                                                               : flags & ~RkBaseTessData::kCalculated);
+    flags = static_cast<std::uint8_t>(reader.hasFaces != 0 ? flags | RkBaseTessData::kHasFaces
+                                                           : flags & ~RkBaseTessData::kHasFaces);
+    target.SetFlags(flags);
+    if (reader.mustRecalculateNormals != 0) {
+        target.mustRecalculateNormals = 1;
+        target.normalsRecalculationFlags = reader.normalsRecalculationFlags;
+        target.creaseAngle = reader.creaseAngle;
+        // The file's angle is in degrees, the recomputation's in radians.
+        if (target.RecomputeNormals(created, reader.creaseAngle * kDegreesToRadians) != 0) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::int32_t RebuildTess3DMesh(XKRk3DTessDataReader& reader) {
+    if (reader.target == nullptr || reader.recordPool != nullptr) {
+        return -1;
+    }
+    // The pool of this run replaces any other in the pointer (one run at a
+    // time); whoever made that one still owns it.
+    auto* pool = new (std::nothrow) PrcMeshRecordPool(kPrcPoolBlockSize);
+    if (pool == nullptr) {
+        return -1;
+    }
+    reader.recordPool = pool;
+    SetCurrentMeshPools(pool);
+    if (pool->Setup(kPrcPoolBlockSize) != 0) {
+        return -1;
+    }
+    try {
+        MeshWalk walk(reader);
+        return walk.Run();
+    } catch (const std::bad_alloc&) {
+    } catch (const RkStrongAssertFailed&) {
+    }
+    return -1;
+}
