@@ -1,15 +1,63 @@
-// The PRC form of the tessellation root, which carries no content of its
-// own: the write writes nothing, the read fails.
+// The common part every PRC tessellation begins with (171): the calculated
+// bit and the points, each f32 widened to a double on write and narrowed
+// back on read.
 
+#include "rkgeom/stream/RkgInputBuffer.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcBaseContent.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/prc/tessellation/PrcTessellationValues.h"
 #include "tessellation/prc/RkBaseTessData.h"
 
-std::uint32_t RkBaseTessData::WritePRC(RkSerialization& /*stream*/) { return 0; }
+namespace {
 
-// The forms without a reader of their own yet: the entity is well formed as
+constexpr std::uint32_t kCommonPartCode = 171;
+
+}  // namespace
+
+std::uint32_t RkBaseTessData::WriteBaseContent(RkSerialization& stream) const {
+    stream.WriteBool((flags & kCalculated) != 0 ? 1 : 0);
+    stream.WriteUnsignedInteger(coordinates.size);
+    for (std::uint32_t i = 0; i < coordinates.size; ++i) {
+        stream.WriteDouble(static_cast<double>(coordinates.data[i]));
+    }
+    return 1;
+}
+
+std::uint32_t RkBaseTessData::ReadBaseContent(RkDeserialization& stream) {
+    std::uint8_t calculated = 0;
+    if (stream.ReadBool(calculated) == 0) {
+        return palvex::detail::FailTessellationRead(stream);
+    }
+    if (!palvex::detail::ReadFloatsFromDoubles(stream, coordinates)) {
+        return palvex::detail::FailTessellationRead(stream);
+    }
+    SetCalculated(calculated != 0);
+    if (stream.ReadSchemaForType(kCommonPartCode) == 0) {
+        return palvex::detail::FailTessellationRead(stream);
+    }
+    return 1;
+}
+
+std::uint32_t RkBaseTessData::WritePRC(RkSerialization& stream) {
+    // Only a derived kind has an entity a reader expects here.
+    if (GetPRCType() != 0) {
+        RkgOutputBuffer* const output = stream.GetOutput();
+        if (output != nullptr && output->GetStatus() == 0) {
+            output->SetStatus(1);
+        }
+    }
+    return 0;
+}
+
+// A derived kind without a reader of its own: its entity is well formed as
 // far as anyone knows, so the read says "not read yet", not damage.
 std::uint32_t RkBaseTessData::ReadPRC(RkDeserialization& stream) {
-    return stream.FailNotReadYet(stream.ReadPlace().EntityType);
+    if (GetPRCType() != 0) {
+        return stream.FailNotReadYet(GetPRCType());
+    }
+    return ReadBaseContent(stream);
 }
 
 std::uint32_t RkBaseTessData::PrepareWritePRC(RkSerializationWriteContext& /*context*/) { return 1; }
