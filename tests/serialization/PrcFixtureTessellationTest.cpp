@@ -18,6 +18,8 @@
 #include "serialization/PrcFixtureSections.h"
 #include "serialization/SectionFixtures.h"
 #include "serialization/core/TessellationStreaming.h"
+#include "rkgeom/stream/RkgInputSource.h"
+#include "serialization/core/RkDeserializationContext.h"
 #include "session/RkStepSession.h"
 #include "support/FileBytes.h"
 #include "support/PrcEntityStreams.h"
@@ -286,6 +288,59 @@ TEST_F(PrcFixtureTessellationTest, AModelWithMeshesSavesAndReloadsWithEveryValue
     back->ClearProductOccurences();
 }
 
+// Read converting into stored tessellations, the model saves them as PRC
+// meshes again: reloaded in the PRC form they carry the fixture's values
+// (has-faces set by the section writer).
+TEST_F(PrcFixtureTessellationTest, StoredTessellationsReadFromMeshesSaveTheSameValues) {
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    {
+        const std::string path = FixturePath("tess_tetra.prc");
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        RkDeserializationContext context;
+        context.TessellationOption = 0;
+        RkgFileInputSource source(file);
+        RkDeserialization stream(&source);
+        stream.SetReadContext(&context);
+        EXPECT_EQ(model->ReadPRC(stream), 1u);
+        EXPECT_EQ(stream.GetStatus(), 0u);
+        std::fclose(file);
+    }
+    ASSERT_EQ(model->ProductOccurences().size, 1u);
+    const RkPartDefinition* part = model->ProductOccurences().data[0]->GetPartDefinition();
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->RepresentationItems().size, 1u);
+    const RkRepresentationItem& item = *part->RepresentationItems().data[0];
+    ASSERT_TRUE(item.GetStoredTessellation());
+    EXPECT_EQ(item.GetStoredTessellation()->GetNumberOfTriangles(), 4u);
+
+    const palvex::test::TempTree dir;
+    const std::string saved = dir.Path("stored.prc");
+    ASSERT_EQ(palvex::test::SavePrc(*model, saved.c_str()), 0u);
+    RkgCountedPtr<RkModelFile> back(new RkModelFile());
+    ASSERT_EQ(palvex::test::LoadPrc(saved.c_str(), *back).result, 1u);
+    ASSERT_EQ(back->ProductOccurences().size, 1u);
+    const RkPartDefinition* backPart = back->ProductOccurences().data[0]->GetPartDefinition();
+    ASSERT_NE(backPart, nullptr);
+    ASSERT_EQ(backPart->RepresentationItems().size, 1u);
+    const Rk3DTessData* mesh = MeshOf(backPart->RepresentationItems().data[0].GetPointer());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(Floats(mesh->Coordinates()), kTetraPoints);
+    EXPECT_EQ(mesh->GetFlags() & RkBaseTessData::kHasFaces, RkBaseTessData::kHasFaces);
+    EXPECT_EQ(mesh->GetNumberOfTriangles(), 4u);
+    std::vector<std::uint32_t> corners;
+    RkTessDataIteratorTriangleNormal it(mesh->faceRecords.data[0], *mesh, RkTessDataIterator::kNoStyle, 1);
+    std::uint32_t values[6];
+    while (it.GetNext(values) == 0) {
+        for (int c = 0; c < 3; ++c) {
+            corners.push_back(values[2 * c]);
+        }
+    }
+    EXPECT_EQ(corners, kStreamIndices);
+    model->ClearProductOccurences();
+    back->ClearProductOccurences();
+}
+
 // Streams in the forms other writers use: has-faces and has-loops clear,
 // one style per triangle, corner colours, textures, normals given.
 struct ForeignMesh {
@@ -505,6 +560,67 @@ TEST_F(PrcFixtureTessellationTest, TheIndependentDecoderParsesOurMeshesOfEveryKi
                 EXPECT_LT(decoded.triangulated.size(), cube->triangulatedIndices.size);
             }
         }
+    }
+}
+
+// Two texture layers: per corner [normal, texture 0, texture 1, point],
+// stripped of the normals from 7047 and rebuilt around both layers.
+TEST_F(PrcFixtureTessellationTest, TwoTextureLayersTravelAndTheDecoderAgrees) {
+    for (std::uint8_t recalculate : {0, 1}) {
+        SCOPED_TRACE(int(recalculate));
+        RkgCountedPtr<Rk3DTessData> mesh(new Rk3DTessData());
+        for (float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) {
+            mesh->Coordinates().Append(v);
+        }
+        for (float v : {0.f, 0.f, 1.f}) {
+            mesh->normals.Append(v);
+        }
+        for (float v : {0.f, 0.f, 1.f, 0.f, 0.f, 1.f, 0.5f, 0.5f, 0.25f, 0.75f, 1.f, 1.f}) {
+            mesh->textureCoordinates.Append(v);
+        }
+        // Layer 0 uses pairs 0, 1, 2; layer 1 pairs 3, 4, 5.
+        for (std::uint32_t c = 0; c < 3; ++c) {
+            for (std::uint32_t v : {0u, 2 * c, 2 * (c + 3), 3 * c}) {
+                mesh->triangulatedIndices.Append(v);
+            }
+        }
+        RkFaceTessData face;
+        face.usedEntities = FaceTessTriangleTextured;
+        face.textureIndexCount = 2;
+        face.triangulatedSizes.Append(1);
+        mesh->faceRecords.Append(face);
+        mesh->mustRecalculateNormals = recalculate;
+        mesh->creaseAngle = 20.0;
+
+        PrcEntityWriter writer(8227);
+        mesh->PrepareWritePRC(writer.context);
+        const std::vector<std::uint8_t> bytes = palvex::test::WriteInFileStructure(writer, [&](RkSerialization& s) {
+            mesh->WritePRC(s);
+            s.WriteUnsignedInteger(0xABCD);
+        });
+        RkgDeserialization in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+        palvex::test::DecodedTess3D decoded;
+        ASSERT_TRUE(palvex::test::DecodeTess3D(in, 8227, decoded));
+        ASSERT_EQ(decoded.faces.size(), 1u);
+        EXPECT_EQ(decoded.faces[0].textureIndexCount, 2u);
+        EXPECT_EQ(decoded.textureCoordinates.size(), 12u);
+        const std::vector<std::uint32_t> stripped{0, 6, 0, 2, 8, 3, 4, 10, 6};
+        EXPECT_EQ(decoded.triangulated, recalculate != 0 ? stripped : Words(mesh->triangulatedIndices));
+
+        PrcEntityReader reader(bytes, 8227);
+        RkgCountedPtr<Rk3DTessData> back(new Rk3DTessData());
+        std::uint32_t code = 0;
+        ASSERT_EQ(reader.stream.ReadUnsignedInteger(code), 1u);
+        ASSERT_EQ(back->ReadPRC(reader.stream), 1u);
+        EXPECT_EQ(Floats(back->textureCoordinates), Floats(mesh->textureCoordinates));
+        ASSERT_EQ(back->triangulatedIndices.size, 12u);
+        for (std::uint32_t i = 0; i < 12; ++i) {
+            if (i % 4 != 0) {
+                EXPECT_EQ(back->triangulatedIndices.data[i], mesh->triangulatedIndices.data[i]) << i;
+            }
+        }
+        ASSERT_GE(back->normals.size, 3u);
+        EXPECT_NEAR(back->normals.data[back->triangulatedIndices.data[0] + 2], 1.0f, 1e-6);
     }
 }
 
