@@ -538,6 +538,24 @@ TEST_F(PrcTessellationTest, DamagedStreamsEndAsReadErrorsWithNothingLeaked) {
              };
          }},
         {"more coordinates counted than written", [](MeshStream& m) { m.pointCount = 0x80000000u; }},
+        {"a wire size wider than the record's 16 bits",
+         [](MeshStream& m) {
+             m.faces = [](RkSerialization& s) {
+                 for (std::uint32_t v : {1u, 174u, 0u, 0u, 1u, 0x10004u, 2u, 0u, 1u, 4u, 0u}) {
+                     s.WriteUnsignedInteger(v);
+                 }
+                 s.WriteBool(0);
+             };
+         }},
+        {"entity kinds wider than 16 bits",
+         [](MeshStream& m) {
+             m.faces = [](RkSerialization& s) {
+                 for (std::uint32_t v : {1u, 174u, 0u, 0u, 0u, 0x10002u, 0u, 1u, 4u, 0u}) {
+                     s.WriteUnsignedInteger(v);
+                 }
+                 s.WriteBool(0);
+             };
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -668,6 +686,27 @@ TEST_F(PrcTessellationTest, PreparingAnIteratorTwiceReplacesItsBufferAndResetsTh
     // Before its first element an iterator reports no index.
     PreparedIterator fresh(coloured, *mesh, RkTessDataIterator::kNoStyle, 1);
     EXPECT_EQ(fresh.GetCurrentIndex(), RkTessDataIterator::kEnd);
+}
+
+// A mesh over lent arrays read into: the lender's storage is let go of,
+// never freed (the lender frees it once, here at the end of the test).
+TEST_F(PrcTessellationTest, AReadIntoLentArraysLetsThemGo) {
+    RkgCountedPtr<Rk3DTessData> mesh = Tetra(0);
+    PrcEntityWriter writer(8227);
+    const std::vector<std::uint8_t> bytes = WriteMesh(writer, *mesh);
+    RkgArray<float> lenderPoints(mesh->Coordinates());
+    RkgArray<float> lenderNormals(mesh->normals);
+    RkgCountedPtr<Rk3DTessData> borrower(new Rk3DTessData());
+    borrower->Coordinates().Adopt(lenderPoints.data, lenderPoints.size, lenderPoints.capacity);
+    borrower->normals.Adopt(lenderNormals.data, lenderNormals.size, lenderNormals.capacity);
+    borrower->SetBorrowed(RkBaseTessData::kBorrowedStorage);
+    PrcEntityReader reader(bytes, 8227);
+    ASSERT_EQ(ReadMesh(reader, *borrower), 1u);
+    EXPECT_NE(borrower->Coordinates().data, lenderPoints.data);
+    EXPECT_NE(borrower->normals.data, lenderNormals.data);
+    EXPECT_EQ(borrower->GetBorrowed() & RkBaseTessData::kBorrowedStorage, 0u);
+    EXPECT_EQ(Floats(lenderPoints), Floats(mesh->Coordinates()));
+    EXPECT_EQ(Floats(borrower->Coordinates()), Floats(mesh->Coordinates()));
 }
 
 }  // namespace

@@ -49,12 +49,13 @@ void ForEachTrianglePosition(const Rk3DTessData& mesh, Visit visit) {
 
 // The full layout of a stripped array, then the normals. `stripped` says
 // whether `read` lacks the normal slots.
-std::int32_t RebuildIndices(Rk3DTessData& mesh, const RkgArray<std::uint32_t>& read, bool stripped) {
+// `read` is taken over when it becomes the indices as it is.
+std::int32_t RebuildIndices(Rk3DTessData& mesh, RkgArray<std::uint32_t>& read, bool stripped) {
     if (read.size == 0) {
         return 0;
     }
     if (!stripped) {
-        mesh.triangulatedIndices = read;
+        palvex::detail::TakeArray(mesh.triangulatedIndices, read);
         return 0;
     }
     std::uint64_t length = 0;
@@ -67,7 +68,7 @@ std::int32_t RebuildIndices(Rk3DTessData& mesh, const RkgArray<std::uint32_t>& r
     });
     if (length == 0) {
         // No triangle says where the normal slots lie: the values stay as read.
-        mesh.triangulatedIndices = read;
+        palvex::detail::TakeArray(mesh.triangulatedIndices, read);
         return 0;
     }
     if (length > 0xFFFFFFFFu) {
@@ -246,7 +247,8 @@ void Rk3DTessData::StripNormalIndices(RkgArray<std::uint32_t>& out) const {
 }
 
 std::int32_t Rk3DTessData::RestoreNormalIndices(const RkgArray<std::uint32_t>& read) {
-    return RebuildIndices(*this, read, mustRecalculateNormals != 0);
+    RkgArray<std::uint32_t> copy(read);
+    return RebuildIndices(*this, copy, mustRecalculateNormals != 0);
 }
 
 std::uint32_t Rk3DTessData::ReadPRC(RkDeserialization& stream) {
@@ -254,6 +256,12 @@ std::uint32_t Rk3DTessData::ReadPRC(RkDeserialization& stream) {
     // a face that disagrees with the arrays: both end the read as a status.
     try {
         const std::uint32_t version = stream.GetVersion();
+        // Lent arrays belong to their lender: the read lets go of them
+        // rather than replacing (and so freeing) them.
+        if ((GetBorrowed() & kBorrowedStorage) != 0) {
+            ForgetStorage(normals);
+            ForgetStorage(textureCoordinates);
+        }
         if (ReadBaseContent(stream) == 0) {
             return 0;
         }

@@ -26,6 +26,11 @@ std::uint32_t RkBaseTessData::WriteBaseContent(RkSerialization& stream) const {
 }
 
 std::uint32_t RkBaseTessData::ReadBaseContent(RkDeserialization& stream) {
+    // Lent points belong to their lender: let go of them, never free them.
+    if ((borrowed & kBorrowedStorage) != 0) {
+        ForgetStorage(coordinates);
+        borrowed = static_cast<std::uint8_t>(borrowed & ~kBorrowedStorage);
+    }
     std::uint8_t calculated = 0;
     if (stream.ReadBool(calculated) == 0) {
         return palvex::detail::FailTessellationRead(stream);

@@ -18,13 +18,34 @@ using palvex::detail::FailTessellationRead;
 constexpr std::uint32_t kFaceCode = 174;
 constexpr char kFaceName[] = "PRC_TYPE_TESS_Face";
 
+// An UnsignedInteger the record keeps in 16 bits: a wider value is damage,
+// never cut to another one.
+bool ReadNarrow(RkDeserialization& stream, std::uint16_t& out) {
+    std::uint32_t value = 0;
+    if (stream.ReadUnsignedInteger(value) != 1) {
+        return false;
+    }
+    if (value > 0xFFFFu) {
+        stream.Fail(kRkgInputDamaged);
+        return false;
+    }
+    out = static_cast<std::uint16_t>(value);
+    return true;
+}
+
 // A checked count, then each UnsignedInteger stored as T (the record keeps
-// 16-bit styles and wire sizes, as the format's values are).
+// 16-bit wire sizes, as the format's values are); a wider value is damage.
 template <class T>
 bool ReadNarrowList(RkDeserialization& stream, RkgArray<T>& out) {
     RkgArray<std::uint32_t> wide;
     if (!palvex::detail::ReadUnsignedList(stream, wide)) {
         return false;
+    }
+    for (std::uint32_t i = 0; i < wide.size; ++i) {
+        if (wide.data[i] > static_cast<std::uint32_t>(static_cast<T>(~T{0}))) {
+            stream.Fail(kRkgInputDamaged);
+            return false;
+        }
     }
     RkgArray<T> narrow;
     const bool made = palvex::detail::GuardAllocation(stream, [&] {
@@ -127,17 +148,11 @@ std::uint32_t RkFaceTessData::ReadPRC(RkDeserialization& stream) {
         styles.Append(style);
     }
     palvex::detail::TakeArray(lineAttributes, styles);
-    std::uint32_t value = 0;
     if (stream.ReadUnsignedInteger(startWire) != 1 || !ReadNarrowList(stream, wireSizes) ||
-        stream.ReadUnsignedInteger(value) != 1) {
+        !ReadNarrow(stream, usedEntities) || stream.ReadUnsignedInteger(startTriangulated) != 1 ||
+        !palvex::detail::ReadUnsignedList(stream, triangulatedSizes) || !ReadNarrow(stream, textureIndexCount)) {
         return FailTessellationRead(stream);
     }
-    usedEntities = static_cast<std::uint16_t>(value);
-    if (stream.ReadUnsignedInteger(startTriangulated) != 1 ||
-        !palvex::detail::ReadUnsignedList(stream, triangulatedSizes) || stream.ReadUnsignedInteger(value) != 1) {
-        return FailTessellationRead(stream);
-    }
-    textureIndexCount = static_cast<std::uint16_t>(value);
     std::uint8_t hasColors = 0;
     if (stream.ReadBool(hasColors) != 1) {
         return FailTessellationRead(stream);
@@ -172,11 +187,8 @@ std::uint32_t RkFaceTessData::ReadPRC(RkDeserialization& stream) {
         }
         palvex::detail::TakeArray(vertexColors, colors);
     }
-    if (lineAttributes.size != 0) {
-        if (stream.ReadUnsignedInteger(value) != 1) {
-            return FailTessellationRead(stream);
-        }
-        behaviour = static_cast<std::uint16_t>(value);
+    if (lineAttributes.size != 0 && !ReadNarrow(stream, behaviour)) {
+        return FailTessellationRead(stream);
     }
     if (stream.ReadSchemaForType(kFaceCode) == 0) {
         return FailTessellationRead(stream);
