@@ -13,6 +13,7 @@
 
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
+#include "serialization/core/RkPrcEntityFactory.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/prc/tessellation/PrcTessellationValues.h"
 #include "session/RkStepSession.h"
@@ -707,6 +708,30 @@ TEST_F(PrcTessellationTest, AReadIntoLentArraysLetsThemGo) {
     EXPECT_EQ(borrower->GetBorrowed() & RkBaseTessData::kBorrowedStorage, 0u);
     EXPECT_EQ(Floats(lenderPoints), Floats(mesh->Coordinates()));
     EXPECT_EQ(Floats(borrower->Coordinates()), Floats(mesh->Coordinates()));
+}
+
+// The entity factory reads a lone common part (171) and a whole mesh (172)
+// by their codes, to the entity's end.
+TEST_F(PrcTessellationTest, TheEntityFactoryReadsTheCommonPartAndTheMesh) {
+    RkgCountedPtr<Rk3DTessData> mesh = Tetra(1);
+    PrcEntityWriter writer(8227);
+    const std::vector<std::uint8_t> meshBytes = WriteMesh(writer, *mesh);
+    const std::vector<std::uint8_t> baseBytes = PrcEntityWriter(8227).Write([&](RkSerialization& s) {
+        s.WriteUnsignedInteger(171);
+        mesh->WriteBaseContent(s);
+        s.WriteUnsignedInteger(kSentinel);
+    });
+    for (const std::vector<std::uint8_t>* bytes : {&baseBytes, &meshBytes}) {
+        PrcEntityReader reader(*bytes, 8227);
+        std::uint32_t code = 0;
+        ASSERT_EQ(reader.stream.ReadUnsignedInteger(code), 1u);
+        SCOPED_TRACE(code);
+        EXPECT_EQ(palvex::detail::SkipPrcEntity(reader.stream, code), 1);
+        EXPECT_EQ(reader.Status(), 0u);
+        std::uint32_t next = 0;
+        EXPECT_EQ(reader.stream.ReadUnsignedInteger(next), 1u);
+        EXPECT_EQ(next, kSentinel);
+    }
 }
 
 }  // namespace
