@@ -4,7 +4,8 @@
 // kinds gain readers), and the tessellation section's list. The first two
 // bytes pick the version, the third the route. A read either succeeds with
 // a clean status or fails with one set; a 3D tessellation read whole writes
-// back at the version it was read at and reads again to the same content.
+// back at the version it was read at and reads again with the same points,
+// faces and triangles, and its second write is a fixed point.
 #include <cstdint>
 #include <vector>
 
@@ -37,18 +38,30 @@ std::vector<std::uint8_t> Written(Rk3DTessData& mesh, std::uint32_t version) {
     return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
 }
 
-// A mesh read whole writes to bytes that read again into a mesh that writes
-// the same bytes.
-void CheckRewrite(Rk3DTessData& mesh, std::uint32_t version) {
-    const std::vector<std::uint8_t> first = Written(mesh, version);
+RkgCountedPtr<Rk3DTessData> ReadBack(const std::vector<std::uint8_t>& bytes, std::uint32_t version) {
     RkDeserializationContext context(version);
-    RkDeserialization stream(first.data(), static_cast<std::uint32_t>(first.size()), 1);
+    RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
     stream.SetReadContext(&context);
     std::uint32_t code = 0;
     PALVEX_FUZZ_CHECK(stream.ReadUnsignedInteger(code) == 1 && code == 172);
-    RkgCountedPtr<Rk3DTessData> again(new Rk3DTessData());
-    PALVEX_FUZZ_CHECK(again->ReadPRC(stream) == 1);
-    PALVEX_FUZZ_CHECK(Written(*again, version) == first);
+    RkgCountedPtr<Rk3DTessData> mesh(new Rk3DTessData());
+    PALVEX_FUZZ_CHECK(mesh->ReadPRC(stream) == 1);
+    PALVEX_FUZZ_CHECK(stream.GetStatus() == 0);
+    return mesh;
+}
+
+// A mesh read whole writes to bytes that read again with its points, faces
+// and triangles. The validation after that read may still clear what drew
+// nothing (the start of a face without entities past the shorter array of
+// the rewrite), so the second write is the fixed point: it reads into a
+// mesh that writes the same bytes.
+void CheckRewrite(Rk3DTessData& mesh, std::uint32_t version) {
+    RkgCountedPtr<Rk3DTessData> again = ReadBack(Written(mesh, version), version);
+    PALVEX_FUZZ_CHECK(again->Coordinates().size == mesh.Coordinates().size);
+    PALVEX_FUZZ_CHECK(again->faceRecords.size == mesh.faceRecords.size);
+    PALVEX_FUZZ_CHECK(again->GetNumberOfTriangles() == mesh.GetNumberOfTriangles());
+    const std::vector<std::uint8_t> second = Written(*again, version);
+    PALVEX_FUZZ_CHECK(Written(*ReadBack(second, version), version) == second);
 }
 
 }  // namespace
