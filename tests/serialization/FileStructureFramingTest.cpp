@@ -243,9 +243,6 @@ struct FixtureRow {
     // Each material's diffuse colour, in file order.
     std::vector<std::array<float, 3>> diffuse;
     std::vector<FixtureStyle> styles;
-    // Whether the whole file structure reads; else the read stops at its
-    // tessellation section, whose classes are not read yet.
-    bool whole;
 };
 
 void ExpectSessionColour(std::uint32_t index, const float expected[3]) {
@@ -258,24 +255,22 @@ void ExpectSessionColour(std::uint32_t index, const float expected[3]) {
 
 // The fixtures' writer closes its graphics entities after their own fields,
 // as their own readers do: the globals section reads to its end (colours,
-// materials, line pattern, styles into the session); files with
-// tessellations then stop at that section.
-TEST_F(FileStructureFramingTest, TheFixturesGlobalsReadWhollyAndOnlyTessellationsStopTheRead) {
+// materials, line pattern, styles into the session), and so does the rest of
+// each file structure, tessellations included.
+TEST_F(FileStructureFramingTest, TheFixturesGlobalsAndWholeFileStructuresRead) {
     const FixtureRow rows[] = {
         {"brep_analytic.prc",
          10,
          {1, 0, 0},
          {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}},
-         {{true, 0, 0, {}}, {true, 1, 0, {}}, {true, 2, 0, {}}, {true, 3, 0, {}}},
-         true},
+         {{true, 0, 0, {}}, {true, 1, 0, {}}, {true, 2, 0, {}}, {true, 3, 0, {}}}},
         {"nurbs_wire_points.prc",
          6,
          {0.8f, 0.8f, 0.8f},
          {{0.8f, 0.8f, 0.8f}},
-         {{true, 0, 0, {}}, {false, 0, 1.0f, {0, 1, 0}}, {false, 0, 2.0f, {1, 0, 1}}},
-         true},
-        {"tess_tetra.prc", 4, {1, 0.5f, 0}, {{1, 0.5f, 0}}, {{true, 0, 0, {}}}, false},
-        {"assembly_two_parts.prc", 6, {1, 0, 0}, {{1, 0, 0}, {0, 0, 1}}, {{true, 0, 0, {}}, {true, 1, 0, {}}}, false},
+         {{true, 0, 0, {}}, {false, 0, 1.0f, {0, 1, 0}}, {false, 0, 2.0f, {1, 0, 1}}}},
+        {"tess_tetra.prc", 4, {1, 0.5f, 0}, {{1, 0.5f, 0}}, {{true, 0, 0, {}}}},
+        {"assembly_two_parts.prc", 6, {1, 0, 0}, {{1, 0, 0}, {0, 0, 1}}, {{true, 0, 0, {}}, {true, 1, 0, {}}}},
     };
     for (const FixtureRow& row : rows) {
         SCOPED_TRACE(row.file);
@@ -287,8 +282,8 @@ TEST_F(FileStructureFramingTest, TheFixturesGlobalsReadWhollyAndOnlyTessellation
         ASSERT_EQ(in.ReadPrcHeader(), 1u);
         ASSERT_EQ(root.GetFileStructureContextCount(), 1u);
         RkDeserializationContext& child = *root.GetFileStructureContext(0);
-        EXPECT_EQ(ReadPrcFileStructure(child, in), row.whole ? 1u : 0u);
-        EXPECT_EQ(in.GetStatus(), row.whole ? 0u : 1u);
+        EXPECT_EQ(ReadPrcFileStructure(child, in), 1u);
+        EXPECT_EQ(in.GetStatus(), 0u);
         // The internal version left the section for the read context.
         EXPECT_EQ(child.FileInfo().SecondVersion, 8137u);
         const RkFileStructure& structure = *child.FileStructureRecord().FileStructure();

@@ -231,8 +231,8 @@ TEST_F(PrcFixtureModelsTest, TheNurbsWireAndPointsFileReadsItsItemsWithTheirStyl
     read.model->ClearProductOccurences();
 }
 
-// Files whose tessellation or compressed geometry is not read yet: the read
-// fails cleanly, and the records and the model hold the tree read before.
+// Files whose compressed geometry is not read yet: the read fails cleanly,
+// and the records and the model hold the tree read before.
 TEST_F(PrcFixtureModelsTest, FilesStoppingAtASectionNotReadYetFailCleanlyWithTheirTreeRead) {
     struct Row {
         const char* file;
@@ -247,8 +247,6 @@ TEST_F(PrcFixtureModelsTest, FilesStoppingAtASectionNotReadYetFailCleanlyWithThe
         const char16_t* item;
     };
     const Row rows[] = {
-        {"tess_tetra.prc", {u"root"}, {}, false, Point3(), nullptr},
-        {"assembly_two_parts.prc", {u"PartA", u"PartB", u"root"}, {0, 1}, true, Point3(5, 0, 0), nullptr},
         {"brep_compressed.prc", {u"root"}, {}, false, Point3(), u"patches"},
     };
     for (const Row& row : rows) {

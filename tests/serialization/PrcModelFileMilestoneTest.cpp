@@ -511,8 +511,6 @@ TEST_F(PrcModelFileMilestoneTest, FixturesOfSectionsNotReadYetFailAndKeepTheTree
         std::uint32_t sons;
         std::uint32_t entity;
     } rows[] = {
-        {"tess_tetra.prc", u"root", 0, 172},
-        {"assembly_two_parts.prc", u"root", 2, 172},
         {"brep_compressed.prc", u"root", 0, 156},
     };
     for (const auto& row : rows) {
@@ -762,15 +760,14 @@ TEST_F(PrcModelFileMilestoneTest, TheCommittedCurveAndDiskFilesReadWithTheirGeom
     faceFile->ClearProductOccurences();
 }
 
-TEST_F(PrcModelFileMilestoneTest, TheAssemblyStopsAtItsTessellationWithItsNamesPartsAndStylesKept) {
+TEST_F(PrcModelFileMilestoneTest, TheAssemblyReadsWholeWithItsNamesPartsStylesAndBodies) {
     RkgCountedPtr<RkModelFile> model(new RkModelFile());
     RkInfoLoadFile record;
     const palvex::test::LoadResult loaded =
         palvex::test::LoadPrc(FixturePath("assembly_two_parts.prc").c_str(), *model, false, nullptr, &record);
-    EXPECT_EQ(loaded.result, 0u);
-    EXPECT_EQ(record.Failure.What, RkReadFailure::kNotReadYet);
-    EXPECT_EQ(record.Failure.Section, RkReadSection::kTessellation);
-    EXPECT_EQ(record.Failure.EntityType, 172u);
+    EXPECT_EQ(loaded.result, 1u);
+    EXPECT_EQ(loaded.status, 0u);
+    EXPECT_EQ(record.Failure.What, RkReadFailure::kNoFailure);
     ASSERT_EQ(model->ProductOccurences().size, 1u);
     RkProductOccurence& root = *model->ProductOccurences().data[0];
     ASSERT_EQ(root.Sons().size, 2u);
@@ -788,13 +785,14 @@ TEST_F(PrcModelFileMilestoneTest, TheAssemblyStopsAtItsTessellationWithItsNamesP
     location->TransformPoint(origin, true);
     EXPECT_DOUBLE_EQ(origin[0], 5.0);
     EXPECT_DOUBLE_EQ(origin[1], 0.0);
-    // PartA's B-rep models were read in the tree with their red style from
-    // the globals; their bodies sit in the geometry section, after the stop.
+    // PartA's B-rep models keep their red style from the globals and now
+    // their bodies from the geometry section, read past the tessellations.
     RkPartDefinition& partA = *root.Sons().data[0]->GetPartDefinition();
     for (std::uint32_t i = 0; i < 2; ++i) {
         RkBrepModel* brep = ItemBrep(partA, i);
         ASSERT_NE(brep, nullptr) << i;
         ExpectStyle(*brep, true, 1, 0, 0);
+        EXPECT_NE(brep->GetBrepData(), nullptr) << i;
     }
     model->ClearProductOccurences();
 }

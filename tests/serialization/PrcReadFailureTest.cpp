@@ -96,7 +96,6 @@ TEST_F(PrcReadFailureTest, AFileHoldingAnEntityNotReadYetSaysSoAndNotDamage) {
         std::uint64_t sectionByte;
         std::uint64_t inflatedBytes;
     } rows[] = {
-        {"tess_tetra.prc", RkReadSection::kTessellation, 172, "PRC_TYPE_TESS_3D", 337, 45},
         {"brep_compressed.prc", RkReadSection::kGeometry, 156, "PRC_TYPE_TOPO_BrepDataCompress", 376, 172},
     };
     for (const auto& row : rows) {

@@ -24,7 +24,7 @@ void WriteItemBaseContent(RkgSerialization& out) {
 
 TEST(RkPrcEntityFactoryTest, TheTableHoldsEveryCodeWhoseClassExists) {
     const std::vector<std::uint32_t> rows = {1,   2,   3,   141, 142, 145, 146, 147, 148, 149, 150, 151, 152, 153,
-                                             154, 157, 202, 203, 204, 205, 206, 231, 232, 233, 236, 237, 239, 240,
+                                             154, 157, 171, 172, 202, 203, 204, 205, 206, 231, 232, 233, 236, 237, 239, 240,
                                              301, 302, 303, 304, 305, 306, 307, 310, 311, 320, 501, 502, 503, 504,
                                              505, 506, 701, 703, 711, 712, 721, 731, 732, 733, 734, 741, 742};
     for (std::uint32_t code : rows) {
@@ -32,7 +32,7 @@ TEST(RkPrcEntityFactoryTest, TheTableHoldsEveryCodeWhoseClassExists) {
         EXPECT_FALSE(palvex::detail::IsGeometryPrcType(code)) << code;
     }
     // Their classes join later; the geometry codes are RKGEOM's.
-    for (std::uint32_t code : {143u, 144u, 171u, 172u, 174u, 175u, 176u, 201u, 234u, 235u, 238u, 702u, 713u,
+    for (std::uint32_t code : {143u, 144u, 174u, 175u, 176u, 201u, 234u, 235u, 238u, 702u, 713u,
                                722u, 723u, 724u, 725u, 726u, 0u, 155u, 156u, 173u, 11u, 26u, 76u, 94u, 300u}) {
         EXPECT_FALSE(IsFactoryPrcType(code)) << code;
     }

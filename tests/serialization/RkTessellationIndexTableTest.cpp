@@ -121,14 +121,15 @@ TEST(RkTessellationIndexTableTest, TheFixturesEmptyListsReadWithNoTessellation) 
             }
         }
     }
-    // The mesh read comes with the mesh classes: a clean failure until then.
+    // The tetra's list holds its mesh, kept in its PRC form by default.
     const auto& tetra = palvex::test::kFixtureSections[0];
     palvex::test::SectionReader reader(tetra.file, tetra.tessellation, tetra.geometry);
     ASSERT_TRUE(palvex::test::ReadSectionOpening(reader.stream, 305));
-    const std::uint64_t traced = palvex::detail::LastReadError().count;
-    EXPECT_EQ(reader.context.TessellationReferences().ReadAndConvert(reader.stream), 0u);
-    EXPECT_GT(palvex::detail::LastReadError().count, traced);
-    EXPECT_EQ(reader.stream.GetStatus(), 1u);
+    RkTessellationIndexTable& table = reader.context.TessellationReferences();
+    EXPECT_EQ(table.ReadAndConvert(reader.stream), 1u);
+    EXPECT_EQ(reader.stream.GetStatus(), 0u);
+    EXPECT_EQ(table.GetCount(), 1u);
+    EXPECT_TRUE(palvex::test::ReadSectionClosing(reader.stream));
 }
 
 TEST(RkTessellationIndexTableTest, TheGlobalsListReadsKeysBelow6261AndSkipsTheOldFlags) {

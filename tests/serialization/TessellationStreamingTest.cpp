@@ -23,8 +23,9 @@ TEST(TessellationStreamingTest, ReadsByCode) {
     const CodeCase cases[] = {
         {"PRC none", true, 0, 0, 1, 0, 0},
         {"PRC unknown", true, 999, 0, 0, 1, 0},
-        // The 3D content read is not there yet: made, then a failed read.
+        // Made, then a content read that runs out: damaged.
         {"PRC 3D", true, kPrcTess3D, 0, 0, 1, kRk3DTessDataType},
+        // The wire's reader is not there yet: made, then "not read yet".
         {"PRC wire", true, kPrcTess3DWire, 0, 0, 1, kRk3DWireTessDataType},
         // The compressed body is read now: a lone 77 runs out of data.
         {"PRC compressed", true, kPrcTess3DCompressed, 0, 0, kRkgInputEnd, kRk3DTessDataType},

@@ -9,6 +9,8 @@ namespace {
 
 bool gCounting = false;
 std::size_t gLargest = 0;
+bool gBalancing = false;
+long long gBalance = 0;
 // Nonzero: blocks of at least this many bytes fail (throwing allocations only).
 std::size_t gFailFrom = 0;
 
@@ -16,6 +18,20 @@ void NoteBlock(std::size_t bytes) noexcept {
     if (gCounting && bytes > gLargest) {
         gLargest = bytes;
     }
+}
+
+void* Take(void* block) noexcept {
+    if (gBalancing && block != nullptr) {
+        ++gBalance;
+    }
+    return block;
+}
+
+void Release(void* block) noexcept {
+    if (gBalancing && block != nullptr) {
+        --gBalance;
+    }
+    std::free(block);
 }
 
 void NoteOrFailBlock(std::size_t bytes) {
@@ -41,6 +57,15 @@ LargestBlockWatch::~LargestBlockWatch() { gCounting = false; }
 
 std::size_t LargestBlockWatch::Largest() const { return gLargest; }
 
+BlockBalance::BlockBalance() {
+    gBalance = 0;
+    gBalancing = true;
+}
+
+BlockBalance::~BlockBalance() { gBalancing = false; }
+
+long long BlockBalance::Net() const { return gBalance; }
+
 FailingBlocksFrom::FailingBlocksFrom(std::size_t bytes) { gFailFrom = bytes; }
 
 FailingBlocksFrom::~FailingBlocksFrom() { gFailFrom = 0; }
@@ -57,18 +82,18 @@ void* operator new(std::size_t bytes) {
     if (block == nullptr) {
         throw std::bad_alloc();
     }
-    return block;
+    return Take(block);
 }
 void* operator new[](std::size_t bytes) { return operator new(bytes); }
 void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
     NoteBlock(bytes);
-    return std::malloc(bytes == 0 ? 1 : bytes);
+    return Take(std::malloc(bytes == 0 ? 1 : bytes));
 }
 void* operator new[](std::size_t bytes, const std::nothrow_t& tag) noexcept { return operator new(bytes, tag); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { Release(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { Release(block); }
+void operator delete(void* block) noexcept { Release(block); }
+void operator delete[](void* block) noexcept { Release(block); }
+void operator delete(void* block, std::size_t) noexcept { Release(block); }
+void operator delete[](void* block, std::size_t) noexcept { Release(block); }
 #pragma GCC diagnostic pop

@@ -17,6 +17,19 @@ public:
     std::size_t Largest() const;
 };
 
+// While it lives, counts blocks the global operators hand out minus those
+// they take back (RKGEOM's aligned array blocks are not seen): a scope that
+// replaces what it frees nets 0.
+class BlockBalance {
+public:
+    BlockBalance();
+    ~BlockBalance();
+    BlockBalance(const BlockBalance&) = delete;
+    BlockBalance& operator=(const BlockBalance&) = delete;
+
+    long long Net() const;
+};
+
 // While it lives, every throwing allocation of at least `bytes` (RKGEOM's
 // aligned blocks included) fails with std::bad_alloc: how a test makes a read
 // run out of memory.

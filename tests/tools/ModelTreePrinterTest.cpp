@@ -7,7 +7,10 @@
 #include <string>
 
 #include "ModelTreePrinter.h"
+#include "geometry/RkPolyBrepModel.h"
+#include "serialization/core/RkTessellationIndexTable.h"
 #include "support/PrcRoundTrip.h"
+#include "tessellation/prc/Rk3DTessData.h"
 #include "support/SessionTest.h"
 
 namespace {
@@ -55,6 +58,43 @@ TEST_F(ModelTreePrinterTest, EmptyPartsAndItemsWithoutDataPrintWhatTheyHave) {
               "  \"root\"\n"
               "    brep model \"patches\": no data\n"
               "  \"\"\n");
+}
+
+// A mesh item prints its triangles: from its PRC form, else from its stored
+// form; without either, nothing.
+TEST_F(ModelTreePrinterTest, MeshItemsPrintTheirTriangleCounts) {
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    RkgCountedPtr<RkProductOccurence> root = palvex::test::NamedOccurrence(u"meshes");
+    RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition());
+
+    Rk3DTessData* cube = nullptr;
+    Rk3DTessData::CreateCube(cube, false, FaceTessStrip, 0xFFFF, false);
+    ASSERT_NE(cube, nullptr);
+    RkgCountedPtr<Rk3DTessData> prcForm(cube);
+    RkgCountedPtr<RkRepresentationItem> withPrc(new RkPolyBrepModel());
+    withPrc->SetName(RkString(u"prc"));
+    ASSERT_EQ(withPrc->SetBaseTessData(prcForm.GetPointer()), 0u);
+    part->AddRepresentationItem(withPrc, false);
+
+    Rk3DTessData* fan = nullptr;
+    Rk3DTessData::CreateCube(fan, false, FaceTessFan, 0xFFFF, false);
+    ASSERT_NE(fan, nullptr);
+    RkgCountedPtr<Rk3DTessData> source(fan);
+    RkgCountedPtr<RkAnyTessData> stored;
+    ASSERT_EQ(ConvertToStoredTessellation(source.GetPointer(), stored), 0);
+    RkgCountedPtr<RkRepresentationItem> withStored(new RkPolyBrepModel());
+    withStored->SetStoredTessellation(stored.GetPointer());
+    part->AddRepresentationItem(withStored, false);
+
+    part->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(new RkPolyBrepModel()), false);
+    root->SetPartDefinition(part.GetPointer());
+    model->AddProductOccurence(root.GetPointer(), true);
+    EXPECT_EQ(Printed(*model),
+              "model \"\"\n"
+              "  \"meshes\"\n"
+              "    poly brep model \"prc\": 12 triangles\n"
+              "    poly brep model: 12 triangles\n"
+              "    poly brep model\n");
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "model/RkPartDefinition.h"
 #include "model/RkProductOccurence.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "tessellation/containers/RkAnyTessData.h"
+#include "tessellation/prc/RkBaseTessData.h"
 #include "topology/RkBrepData.h"
 
 namespace palvex::host {
@@ -63,6 +65,16 @@ void PrintBrepCounts(const RkBrepModel& model, std::FILE* out) {
     std::fprintf(out, ", %u edges, %u vertices", edges.size, vertices.size);
 }
 
+// A mesh item's triangles: its PRC form's when it keeps one, else its
+// stored form's; nothing without either.
+void PrintTriangleCount(const RkRepresentationItem& item, std::FILE* out) {
+    if (const RkBaseTessData* mesh = item.BaseTessData(); mesh != nullptr) {
+        std::fprintf(out, ": %u triangles", mesh->GetNumberOfTriangles());
+    } else if (const RkAnyTessData* stored = item.GetStoredTessellation().GetPointer(); stored != nullptr) {
+        std::fprintf(out, ": %u triangles", stored->GetNumberOfTriangles());
+    }
+}
+
 // Counts the lines it prints so that an occurrence met again can name the
 // line of its first print: each father-to-son link prints one line, and an
 // occurrence's own subtree prints once, so a tree whose sons are shared or
@@ -87,6 +99,8 @@ public:
         }
         if (kind == 232) {
             PrintBrepCounts(static_cast<const RkBrepModel&>(item), out_);
+        } else if (kind == 237) {
+            PrintTriangleCount(item, out_);
         }
         Line("");
     }

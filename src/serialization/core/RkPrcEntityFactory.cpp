@@ -27,6 +27,7 @@
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkPrcBaseContent.h"
 #include "serialization/core/RkPrcReferences.h"
+#include "tessellation/prc/Rk3DTessData.h"
 #include "topology/RkBody.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkCoEdge.h"
@@ -118,6 +119,9 @@ constexpr Row kRows[] = {
     {153, &ReadOwn<RkSingleWireBody>},
     {154, &ReadOwn<RkBrepData>},
     {157, &ReadOwn<RkWireBody>},
+    // The common part alone reads into a tessellation root that is dropped.
+    {171, &ReadOwn<RkBaseTessData>},
+    {172, &ReadOwn<Rk3DTessData>},
     {202, &ReadOwn<RkCartesianTransformation3d>},
     {203, &ReadOwn<RkStepEntityReference>},
     {204, &ReadOwn<RkMarkupLinkedItem>},

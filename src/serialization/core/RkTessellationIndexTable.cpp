@@ -255,7 +255,7 @@ void RkTessellationIndexTable::Write(RkSerialization& stream) const {
             (stream.IsTessellationCompressed() || (form->GetFlags() & RkBaseTessData::kCompressed) != 0)) {
             const RkCompressedTessSettings settings{form->GetCompressionByte(),
                                                     form->GetCompressionTolerance()};
-            if (WriteCompressedTess3D(stream, static_cast<Rk3DTessData&>(*form), settings) == 1) {
+            if (static_cast<Rk3DTessData&>(*form).WriteCompressed(settings, stream) == 1) {
                 continue;
             }
         }
@@ -309,10 +309,10 @@ std::uint32_t RkTessellationIndexTable::Read(RkDeserialization& stream) {
         RkgCountedPtr<RkMemoryManageableObject> tessellation;
         if (compressed != 0) {
             RkgCountedPtr<Rk3DTessData> mesh(new Rk3DTessData());
-            if (ReadCompressedTess3D(stream, *mesh) != 0) {
+            if (mesh->ReadCompressed(stream) != 0) {
                 return Damaged(stream);
             }
-            mesh->SetFlags(static_cast<std::uint8_t>(mesh->GetFlags() | RkBaseTessData::kCompressed));
+            mesh->SetCompressedFlag(1);
             tessellation = mesh.GetPointer();
         } else if (ReadTessellationByTypeCode(stream, 0, tessellation) == 0) {
             return TracedFailure(stream);

@@ -60,10 +60,10 @@ std::uint32_t ReadPRCTessellation(RkDeserialization& stream, std::uint8_t /*flag
     if (code == kPrcTess3DCompressed) {
         RkgCountedPtr<Rk3DTessData> tessellation(new Rk3DTessData());
         out = tessellation.GetPointer();
-        if (ReadCompressedTess3D(stream, *tessellation) != 0) {
+        if (tessellation->ReadCompressed(stream) != 0) {
             return PALVEX_TRACE_READ();
         }
-        tessellation->SetFlags(static_cast<std::uint8_t>(tessellation->GetFlags() | RkBaseTessData::kCompressed));
+        tessellation->SetCompressedFlag(1);
         return 1;
     }
     return ReadCodedTessellation(stream, code, true, true, out);

@@ -13,6 +13,7 @@
 class RkArrayOfStripes;
 class RkArrayOfTessData;
 class RkSolidFaceTessData;
+struct RkCompressedTessSettings;
 
 // Counted. Normals, wire and triangle indices, texture coordinates and one
 // record per face beside the base's points.
@@ -27,7 +28,7 @@ public:
 
     // The slots, in the base's table order.
 
-    // 172. The PRC bodies are the base's until the tessellation serializers.
+    // 172.
     std::uint32_t GetPRCType() const override;
     // Sums over the face records.
     std::uint32_t GetNumberOfTriangles() const override;
@@ -170,6 +171,35 @@ public:
     // The number of face records.
     static std::uint32_t CreateCube(Rk3DTessData*& out, bool singleRecord, std::uint32_t kind, std::uint16_t style,
                                     bool vertexColors);
+
+    // PRC forms: the plain entity 172 with its face records, and the entry
+    // points of the compressed 173.
+
+    // The code 172, then WriteContent. 1.
+    std::uint32_t WritePRC(RkSerialization& stream) override;
+    // Registers every face record's line styles. 1.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // The content after the code 172. 1, or 0 with the input status set
+    // (damaged input is never an exception out of the read).
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // The common part and the 172 fields at the stream's version; from 7047
+    // with must-recalculate set no normals and stripped indices. 1.
+    std::uint32_t WriteContent(RkSerialization& stream);
+    // The triangulated indices as the stream carries them: a copy, or with
+    // must-recalculate set every entry but the normal slots the faces'
+    // triangles name.
+    void StripNormalIndices(RkgArray<std::uint32_t>& out) const;
+    // The inverse on read: empty `read` keeps the indices; must-recalculate
+    // clear copies it; set rebuilds the full layout (normal slots 0) and
+    // recomputes the normals. 0, or -1 when `read` holds fewer values than
+    // the layout has data slots or the recomputation fails.
+    std::int32_t RestoreNormalIndices(const RkgArray<std::uint32_t>& read);
+    // The compressed writer's answer: 1 written; anything else asks the
+    // caller for the plain form.
+    std::uint32_t WriteCompressed(const RkCompressedTessSettings& parameters, RkSerialization& stream);
+    // The compressed reader: 0 read, -1 failed (input status set). The
+    // callers set the compressed flag bit after a success.
+    std::int32_t ReadCompressed(RkDeserialization& stream);
 
     RkgArray<float> normals;
     RkgArray<std::uint32_t> wireIndices;

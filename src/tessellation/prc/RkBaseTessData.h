@@ -43,11 +43,14 @@ public:
 
     // The PRC entity type: 0 here, 172 and 175 in the mesh and wire classes.
     virtual std::uint32_t GetPRCType() const;
-    // The PRC content comes with the tessellation serializers: until then the
-    // write writes nothing and answers 0, the read fails with status 1.
+    // The root has no entity of its own: it writes nothing and answers 0;
+    // a derived kind without a writer of its own also sets output status 1,
+    // so the gap fails the write instead of leaving a hole in the stream.
     virtual std::uint32_t WritePRC(RkSerialization& stream);
     // Registers what the PRC write needs; nothing at this level. 1.
     virtual std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context);
+    // The common part alone (171), through ReadBaseContent; a derived kind
+    // without a reader of its own fails "not read yet" with status 1.
     virtual std::uint32_t ReadPRC(RkDeserialization& stream);
     // No class of the family computes a sphere: -1, the sphere untouched.
     virtual std::int32_t ComputeBoundingSphere(RkBoundingSphere& sphere, std::uint8_t flag);
@@ -86,12 +89,11 @@ public:
     // The size of the wire-index array; none at this level.
     virtual std::uint32_t GetNumberOfWireIndices() const;
 
-    // The common part every PRC tessellation entity begins with: is
-    // calculated (flag bit 0x02), the coordinate count, then each coordinate
-    // as a Double. The write answers 1. The read narrows each Double back to
-    // a float, sets bit 0x02, ends with the schema data of 171, and answers
-    // 1, or 0 with the input's status set (what was read stays).
+    // The common part of every PRC tessellation: the calculated bit, the
+    // coordinate count, the coordinates widened to doubles. 1.
     std::uint32_t WriteBaseContent(RkSerialization& stream) const;
+    // Reads the common part (each double narrowed to the nearest float),
+    // then the schema data of 171. 1, or 0 with the input status set.
     std::uint32_t ReadBaseContent(RkDeserialization& stream);
     void SetCalculated(bool calculated) noexcept {
         flags = static_cast<std::uint8_t>(calculated ? flags | kCalculated : flags & ~kCalculated);

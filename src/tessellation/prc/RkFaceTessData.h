@@ -55,14 +55,19 @@ public:
     RkFaceTessData& operator=(const RkFaceTessData& other);
     virtual ~RkFaceTessData();
 
-    // The PRC entity 174 comes with the tessellation serializers: until then
-    // the write writes nothing and answers 0, the read fails.
+    // The PRC entity 174: the code, then WriteContent. 1.
     virtual std::uint32_t WritePRC(RkSerialization& stream);
-    // Registers what the PRC write needs; nothing yet. 1.
+    // Enters every line attribute's session style into the write context's
+    // graphics tables. 1.
     virtual std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context);
+    // The record after its code. 1, or 0 with the input status set.
     virtual std::uint32_t ReadPRC(RkDeserialization& stream);
     // 174.
     virtual std::uint32_t GetPRCType() const;
+    // The fields of 174 after its code. Colours travel only when the array
+    // holds one colour per triangulated vertex (a reader could not size any
+    // other block), else has-colours is written false. 1.
+    std::uint32_t WriteContent(RkSerialization& stream) const;
 
     // Text forms are not supported: 0xFFFFFFFF, nothing written or read. A
     // face read from a text file keeps its constructed state.

@@ -272,9 +272,13 @@ void RkTessDataIteratorTriangleNormal::PrepareColorsAndTextures(const RkFaceTess
         colorCursor = boundFace.vertexColors.data + 1;
         colorComponents = rgba != 0 ? 4 : 3;
     }
+    colorPosition = 0;
     pivotTextures = nullptr;
-    textureBufferSize = 3 * textureSlots.size;
-    textureBuffer = new std::uint32_t[textureBufferSize];
+    std::uint32_t* const replaced = textureBuffer;
+    const std::uint32_t size = 3 * textureSlots.size;
+    textureBuffer = new std::uint32_t[size];
+    textureBufferSize = size;
+    delete[] replaced;
 }
 
 void RkTessDataIteratorTriangleNormal::FitTextureBuffer() {
@@ -383,11 +387,13 @@ struct RkTessDataIteratorTriangleNormal::CursorWalk {
         if (it.colorCursor != nullptr) {
             it.pivotColor = it.colorCursor;
             it.colorCursor += it.colorComponents;
+            ++it.colorPosition;
         }
     }
     void MoveColor(std::uint32_t occurrences) {
         if (it.colorCursor != nullptr) {
             it.colorCursor += std::size_t{occurrences} * it.colorComponents;
+            it.colorPosition += occurrences;
         }
     }
     // colorAt: occurrence offsets from the colour cursor, or 0xFFFFFFFF for
@@ -440,6 +446,7 @@ struct RkTessDataIteratorTriangleNormal::CursorWalk {
         }
         if (self.colorCursor != nullptr) {
             self.colorCursor += std::size_t{vertices} * self.colorComponents;
+            self.colorPosition += vertices;
         }
     }
 };

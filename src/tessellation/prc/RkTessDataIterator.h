@@ -208,11 +208,16 @@ public:
     const std::uint32_t* GetTriangle() const noexcept { return triangle; }
     std::uint32_t GetTextureBufferSize() const noexcept { return textureBufferSize; }
     std::uint32_t GetColorComponents() const noexcept { return colorComponents; }
+    // Colours the walking forms consumed since the last preparation; 64 bits,
+    // as a face's vertex occurrences times the walks can pass 32.
+    std::uint64_t GetColorPosition() const noexcept { return colorPosition; }
 
 protected:
     // The face's colours (cursor on byte 1, 3 or 4 bytes each) when it has
-    // them; a new texture buffer of 3 x the selected slots. It never frees:
-    // every caller has released the previous buffer.
+    // them, else the cursor and components as they were; the colour
+    // position back to 0; a new texture buffer of 3 x the selected slots,
+    // which replaces (and frees) the one held, so preparing again leaks
+    // nothing.
     void PrepareColorsAndTextures(const RkFaceTessData& boundFace);
     void PrepareColors(const RkFaceTessData& boundFace) { PrepareColorsAndTextures(boundFace); }
 
@@ -222,6 +227,7 @@ protected:
     const std::uint8_t* colorCursor = nullptr;
     const std::uint8_t* pivotColor = nullptr;
     std::uint32_t colorComponents = 3;
+    std::uint64_t colorPosition = 0;
     const std::uint32_t* pivotTextures = nullptr;
 
 private:

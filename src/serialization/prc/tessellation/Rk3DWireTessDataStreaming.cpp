@@ -58,19 +58,19 @@ std::uint32_t Rk3DWireTessData::WriteContent(RkSerialization& stream) const {
         stream.WriteBool(c == 4 ? 1 : 0);
         stream.WriteBool(perSegment ? 1 : 0);
         stream.WriteBool(0);  // optimised: never written
-        palvex::detail::WriteVertexColors(stream, c, wireColors);
+        ::WriteVertexColors(stream, c, wireColors);
     }
     return 1;
 }
 
 std::uint32_t Rk3DWireTessData::ReadPRC(RkDeserialization& stream) {
-    using palvex::detail::FailTessRead;
+    using palvex::detail::FailTessellationRead;
     if (ReadBaseContent(stream) == 0) {
         return PALVEX_TRACE_READ();
     }
     std::uint32_t count = 0;
     if (!palvex::detail::ReadCount(stream, 1, count)) {
-        return FailTessRead(stream);
+        return FailTessellationRead(stream);
     }
     RkgArray<std::uint32_t> runs;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -78,7 +78,7 @@ std::uint32_t Rk3DWireTessData::ReadPRC(RkDeserialization& stream) {
         // other writers use as the same value.
         std::uint32_t value = 0;
         if (stream.ReadUnsignedInteger(value) == 0) {
-            return FailTessRead(stream);
+            return FailTessellationRead(stream);
         }
         if (runs.size == runs.capacity && !palvex::detail::GuardAllocation(stream, [&] {
                 runs.Reserve(palvex::detail::NextListCapacity(runs.capacity, count, sizeof(value)));
@@ -92,7 +92,7 @@ std::uint32_t Rk3DWireTessData::ReadPRC(RkDeserialization& stream) {
     wireColors.SetCapacity(0);
     std::uint8_t hasColours = 0;
     if (stream.ReadBool(hasColours) == 0) {
-        return FailTessRead(stream);
+        return FailTessellationRead(stream);
     }
     if (hasColours != 0) {
         std::uint8_t rgba = 0;
@@ -100,14 +100,14 @@ std::uint32_t Rk3DWireTessData::ReadPRC(RkDeserialization& stream) {
         std::uint8_t optimised = 0;
         if (stream.ReadBool(rgba) == 0 || stream.ReadBool(perSegment) == 0 || stream.ReadBool(optimised) == 0 ||
             optimised != 0) {
-            return FailTessRead(stream);
+            return FailTessellationRead(stream);
         }
         const std::uint32_t c = rgba != 0 ? 4 : 3;
         const auto flag = static_cast<std::uint8_t>((rgba != 0 ? WireColorRgba : 0) |
                                                     (perSegment != 0 ? WireColorPerSegment : 0));
         if (!palvex::detail::SizeVertexColors(stream, flag, ComputeColorCount(perSegment != 0), c, wireColors) ||
-            palvex::detail::ReadVertexColors(stream, c, wireColors) == 0) {
-            return FailTessRead(stream);
+            ::ReadVertexColors(stream, c, wireColors) == 0) {
+            return FailTessellationRead(stream);
         }
     }
     if (stream.ReadSchemaForType(kPrcTess3DWire) == 0) {

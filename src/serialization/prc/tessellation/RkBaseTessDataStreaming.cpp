@@ -1,83 +1,69 @@
-// The PRC form of the tessellation root: the common part every PRC
-// tessellation entity begins with. The root itself has no entity: its write
-// writes nothing, its read fails.
+// The common part every PRC tessellation begins with (171): the calculated
+// bit and the points, each f32 widened to a double on write and narrowed
+// back on read.
 
 #include "rkgeom/stream/RkgInputBuffer.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkPrcBaseContent.h"
 #include "serialization/core/RkSerialization.h"
-#include "serialization/prc/tessellation/VertexColorStreaming.h"
+#include "serialization/prc/tessellation/PrcTessellationValues.h"
 #include "tessellation/prc/RkBaseTessData.h"
 
 namespace {
 
-constexpr std::uint32_t kCommonPartType = 171;
-
-// A checked count, then that many Doubles, each narrowed into `out`, which
-// grows as they arrive (a false count costs at most twice what arrived).
-bool ReadNarrowedDoubles(RkDeserialization& stream, RkgArray<float>& out) {
-    std::uint32_t count = 0;
-    if (!palvex::detail::ReadCount(stream, 1, count)) {
-        return false;
-    }
-    RkgArray<float> values;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        double value = 0.0;
-        if (stream.ReadDouble(value) == 0) {
-            palvex::detail::ListElementFailed(stream);
-            return false;
-        }
-        if (values.size == values.capacity && !palvex::detail::GuardAllocation(stream, [&] {
-                values.Reserve(palvex::detail::NextListCapacity(values.capacity, count, sizeof(float)));
-                return true;
-            })) {
-            return false;
-        }
-        values.Append(static_cast<float>(value));
-    }
-    palvex::detail::TakeArray(out, values);
-    return true;
-}
+constexpr std::uint32_t kCommonPartCode = 171;
 
 }  // namespace
-
-std::uint32_t RkBaseTessData::WritePRC(RkSerialization& /*stream*/) { return 0; }
-
-// The forms without a reader of their own yet: the entity is well formed as
-// far as anyone knows, so the read says "not read yet", not damage.
-std::uint32_t RkBaseTessData::ReadPRC(RkDeserialization& stream) {
-    return stream.FailNotReadYet(stream.ReadPlace().EntityType);
-}
-
-std::uint32_t RkBaseTessData::PrepareWritePRC(RkSerializationWriteContext& /*context*/) { return 1; }
 
 std::uint32_t RkBaseTessData::WriteBaseContent(RkSerialization& stream) const {
     stream.WriteBool((flags & kCalculated) != 0 ? 1 : 0);
     stream.WriteUnsignedInteger(coordinates.size);
     for (std::uint32_t i = 0; i < coordinates.size; ++i) {
-        // Widened exactly: the read narrows back to the same float.
         stream.WriteDouble(static_cast<double>(coordinates.data[i]));
     }
     return 1;
 }
 
 std::uint32_t RkBaseTessData::ReadBaseContent(RkDeserialization& stream) {
+    // Lent points belong to their lender: let go of them, never free them.
+    if ((borrowed & kBorrowedStorage) != 0) {
+        ForgetStorage(coordinates);
+        borrowed = static_cast<std::uint8_t>(borrowed & ~kBorrowedStorage);
+    }
     std::uint8_t calculated = 0;
     if (stream.ReadBool(calculated) == 0) {
-        return palvex::detail::FailTessRead(stream);
+        return palvex::detail::FailTessellationRead(stream);
     }
-    RkgArray<float> read;
-    if (!ReadNarrowedDoubles(stream, read)) {
-        return palvex::detail::FailTessRead(stream);
+    if (!palvex::detail::ReadFloatsFromDoubles(stream, coordinates)) {
+        return palvex::detail::FailTessellationRead(stream);
     }
-    // Lent storage belongs to a stored tessellation: a read never replaces it
-    // (the borrowed bit covers arrays this level does not know).
-    if ((borrowed & kBorrowedStorage) != 0) {
-        return palvex::detail::FailTessRead(stream);
-    }
-    palvex::detail::TakeArray(coordinates, read);
     SetCalculated(calculated != 0);
-    if (stream.ReadSchemaForType(kCommonPartType) == 0) {
-        return PALVEX_TRACE_READ();
+    if (stream.ReadSchemaForType(kCommonPartCode) == 0) {
+        return palvex::detail::FailTessellationRead(stream);
     }
     return 1;
 }
+
+std::uint32_t RkBaseTessData::WritePRC(RkSerialization& stream) {
+    // Only a derived kind has an entity a reader expects here.
+    if (GetPRCType() != 0) {
+        RkgOutputBuffer* const output = stream.GetOutput();
+        if (output != nullptr && output->GetStatus() == 0) {
+            output->SetStatus(1);
+        }
+    }
+    return 0;
+}
+
+// A derived kind without a reader of its own: its entity is well formed as
+// far as anyone knows, so the read says "not read yet", not damage.
+std::uint32_t RkBaseTessData::ReadPRC(RkDeserialization& stream) {
+    if (GetPRCType() != 0) {
+        return stream.FailNotReadYet(GetPRCType());
+    }
+    return ReadBaseContent(stream);
+}
+
+std::uint32_t RkBaseTessData::PrepareWritePRC(RkSerializationWriteContext& /*context*/) { return 1; }
+

@@ -22,7 +22,7 @@
 
 namespace {
 
-using palvex::detail::FailTessRead;
+using palvex::detail::FailTessellationRead;
 
 constexpr std::uint32_t kCountMask = 0x000FFFFF;
 constexpr std::uint32_t kExtraData = 0x04000000;
@@ -264,7 +264,7 @@ std::uint32_t RkMarkupTessData::ReadPRC(RkDeserialization& stream) {
     }
     std::uint32_t count = 0;
     if (!palvex::detail::ReadCount(stream, 1, count)) {
-        return FailTessRead(stream);
+        return FailTessellationRead(stream);
     }
     RkDeserializationContext* const context = stream.GetReadContext();
     const std::uint32_t fontKeys =
@@ -359,18 +359,18 @@ std::uint32_t RkMarkupTessData::ReadPRC(RkDeserialization& stream) {
         return true;
     });
     if (!fine) {
-        return stream.GetStatus() == kRkgInputMemory ? 0 : FailTessRead(stream);
+        return stream.GetStatus() == kRkgInputMemory ? 0 : FailTessellationRead(stream);
     }
     palvex::detail::TakeArray(codes, read);
     std::uint32_t textCount = 0;
     if (!palvex::detail::ReadCount(stream, 1, textCount)) {
-        return FailTessRead(stream);
+        return FailTessellationRead(stream);
     }
     RkgArray<RkString> readTexts;
     for (std::uint32_t i = 0; i < textCount; ++i) {
         RkString text;
         if (stream.ReadString(text) == 0) {
-            return FailTessRead(stream);
+            return FailTessellationRead(stream);
         }
         if (readTexts.size == readTexts.capacity && !palvex::detail::GuardAllocation(stream, [&] {
                 readTexts.Reserve(palvex::detail::NextListCapacity(readTexts.capacity, textCount, sizeof(RkString)));
@@ -384,7 +384,7 @@ std::uint32_t RkMarkupTessData::ReadPRC(RkDeserialization& stream) {
     RkString readLabel;
     std::uint8_t readBehaviour = 0;
     if (stream.ReadString(readLabel) == 0 || stream.ReadCharacter(readBehaviour) == 0) {
-        return FailTessRead(stream);
+        return FailTessellationRead(stream);
     }
     label = readLabel;
     behaviour = readBehaviour;
@@ -392,7 +392,7 @@ std::uint32_t RkMarkupTessData::ReadPRC(RkDeserialization& stream) {
         return PALVEX_TRACE_READ();
     }
     if (!Validate()) {
-        return FailTessRead(stream);
+        return FailTessellationRead(stream);
     }
     return 1;
 }
