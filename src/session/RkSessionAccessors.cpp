@@ -8,6 +8,7 @@
 #include "serialization/prc/graphics/RkGlobalsSection.h"
 #include "session/RkStepSession.h"
 #include "topology/RkTopoContext.h"
+#include "triangulation/face/RkTessAlloc.h"
 #include "base/runtime/SwapSettings.h"
 #include "visual/styles/RkCategory1LineStyles.h"
 #include "visual/styles/RkLinePattern.h"
@@ -17,6 +18,8 @@
 #include "visual/materials/RkTextureDefinitions.h"
 
 namespace palvex::detail {
+
+RkTessAlloc* SessionTessAlloc() noexcept { return CurrentSession() != nullptr ? RkStepSession::TessAlloc() : nullptr; }
 
 RkStandardsMap& SessionStandards() { return RequireSession().Standards(); }
 

@@ -309,6 +309,36 @@ TYPED_TEST(RkgArrayKinds, CopyTakesSizeAndCapacityWithOwnStorage) {
     EXPECT_EQ(emptyCopy.capacity, 0u);
 }
 
+TYPED_TEST(RkgArrayKinds, ReverseTurnsOnlyAWholeRangeInsideTheArray) {
+    struct Case {
+        std::vector<int> values;
+        std::uint32_t first, last;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {{a, b, c, d}, 0, 4, {d, c, b, a}},
+        {{a, b, c, d, x}, 0, 5, {x, d, c, b, a}},
+        {{a, b, c, d, x}, 1, 4, {a, d, c, b, x}},
+        {{a, b, c, d}, 2, 4, {a, b, d, c}},
+        {{a, b, c, d}, 3, 4, {a, b, c, d}},
+        // Outside the array or an empty range: untouched.
+        {{a, b, c, d}, 2, 5, {a, b, c, d}},
+        {{a, b, c, d}, 4, 4, {a, b, c, d}},
+        {{a, b, c, d}, 3, 1, {a, b, c, d}},
+        {{}, 0, 0, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(::testing::Message() << test.values.size() << " [" << test.first << ", " << test.last << ")");
+        RkgArray<TypeParam> array = this->Build(test.values);
+        const TypeParam* const data = array.data;
+        const std::uint32_t capacity = array.capacity;
+        array.Reverse(test.first, test.last);
+        EXPECT_EQ(this->Contents(array), test.expected);
+        EXPECT_EQ(array.data, data);
+        EXPECT_EQ(array.capacity, capacity);
+    }
+}
+
 TYPED_TEST(RkgArrayKinds, BadIndexRaisesAndLeavesTheArray) {
     struct Case {
         std::vector<int> initial;
@@ -585,4 +615,27 @@ TEST(RkgArray, DetachAndAdoptHandStorageOverWithoutCopies) {
     to.Adopt(nullptr, 5, 5);
     EXPECT_EQ(to.size, 0u);
     EXPECT_EQ(to.capacity, 0u);
+}
+
+TEST(RkgArray, ReverseKeepsCountsAndPairsWhole) {
+    RkgArray<RkgCountedPtr<Probe>> counted;
+    for (int i = 0; i < 3; ++i) {
+        counted.Append(new Probe(i));
+    }
+    counted.Reverse(0, 3);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(counted.data[i]->id, 2 - static_cast<int>(i));
+        EXPECT_EQ(counted.data[i]->GetReferenceCount(), 1u);
+    }
+    // Pairs move as units: the two halves are never separated.
+    RkgArray<Point2> pairs;
+    for (int i = 0; i < 4; ++i) {
+        pairs.Append(Point2(i, 10 + i));
+    }
+    pairs.Reverse(1, 4);
+    const double expected[4][2] = {{0, 10}, {3, 13}, {2, 12}, {1, 11}};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(pairs.data[i].x, expected[i][0]);
+        EXPECT_EQ(pairs.data[i].y, expected[i][1]);
+    }
 }

@@ -49,6 +49,9 @@ public:
     void RemoveAt(std::uint32_t index);
     void InsertAt(std::uint32_t index, const T& element);
     void AppendArray(const RkgArray& other);
+    // Reverses the elements in [first, last) in place; nothing when first is
+    // not below size or last is above it.
+    void Reverse(std::uint32_t first, std::uint32_t last);
 
     // Whole-storage hand-overs between arrays (moves, lends, mapped views).
     // Detach lets go of the storage without freeing it and answers it: the
@@ -456,6 +459,20 @@ void RkgArray<T>::AppendArray(const RkgArray& other) {
     Reserve(size + count);
     CopyElements(data + size, other.data, count);
     size += count;
+}
+
+template <class T>
+void RkgArray<T>::Reverse(std::uint32_t first, std::uint32_t last) {
+    if (first >= size || last > size) {
+        return;
+    }
+    while (first + 1 < last) {
+        --last;
+        T kept = static_cast<T&&>(data[first]);
+        data[first] = static_cast<T&&>(data[last]);
+        data[last] = static_cast<T&&>(kept);
+        ++first;
+    }
 }
 
 template <class T>

@@ -14,38 +14,74 @@ RkArrayOfTessData::~RkArrayOfTessData() {
 
 void RkArrayOfTessData::SetPoolOfPoints(RkPoolOfPoints* pool) { PoolOfPoints = pool; }
 
-std::int32_t RkArrayOfTessData::ComputeBoundingBox(Box3& box, std::uint8_t /*flag*/) const {
+std::int32_t RkArrayOfTessData::ComputeBoundingBox(Box3& box, const RkMatrix* matrix) const {
     Box3InitEmpty(box);
-    RkgArray<const RkPoolOfPoints*> pools;
     for (std::uint32_t i = 0; i < Items.size; ++i) {
         const RkTessData* entry = Items.data[i].GetPointer();
-        if (entry != nullptr && entry->pool) {
-            pools.AppendUnique(entry->pool.GetPointer());
+        if (entry == nullptr) {
+            continue;
         }
-    }
-    for (std::uint32_t p = 0; p < pools.size; ++p) {
-        const RkgArray<float>& values = pools.data[p]->Coordinates;
-        for (std::uint32_t at = 0; at + 2 < values.size; at += 3) {
-            Box3AddPoint(box, Point3(values.data[at], values.data[at + 1], values.data[at + 2]), true);
+        Box3 entryBox;
+        if (entry->ComputeBoundingBox(entryBox, matrix) != 0) {
+            return -1;
         }
+        Box3Union(box, entryBox);
     }
     return 0;
 }
 
-void RkArrayOfTessData::ComputeBoundingSphere(bool force) {
-    if (!force && BoundingSphere.radius >= 0.0) {
-        return;
+namespace {
+
+// The entry's own sphere, null for kinds that carry none.
+RkBoundingSphere* SphereOf(RkTessData& entry) {
+    return entry.IsOfType(kRkSolidFaceTessDataType) ? &static_cast<RkSolidFaceTessData&>(entry).boundingSphere
+                                                    : nullptr;
+}
+
+}  // namespace
+
+std::int32_t RkArrayOfTessData::ComputeBoundingSphere(bool force) {
+    if (!force && BoundingSphere.radius > 0.0) {
+        return 0;
     }
-    Box3 box;
-    ComputeBoundingBox(box, 0);
-    if (box.max.x < box.min.x) {
-        BoundingSphere = RkBoundingSphere();
-        return;
+    if (Items.size == 1) {
+        RkTessData* entry = Items.data[0].GetPointer();
+        if (entry == nullptr) {
+            return 1;
+        }
+        RkBoundingSphere* own = SphereOf(*entry);
+        if (own == nullptr || force || own->radius < 0.0) {
+            Box3 box;
+            if (entry->ComputeBoundingBox(box, nullptr) != 0) {
+                return 1;
+            }
+            if (own == nullptr) {
+                // Nothing to keep it in: the array takes the box's sphere.
+                (void)BoundingSphere.SetFromBox(box);
+                return 0;
+            }
+            (void)own->SetFromBox(box);
+        }
+        BoundingSphere = *own;
+        return 0;
     }
-    const Point3 diagonal = Box3Diagonal(box);
-    BoundingSphere.center = Point3((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2,
-                                   (box.min.z + box.max.z) / 2);
-    BoundingSphere.radius = std::sqrt(diagonal.x * diagonal.x + diagonal.y * diagonal.y + diagonal.z * diagonal.z) / 2;
+    Box3 united;
+    for (std::uint32_t i = 0; i < Items.size; ++i) {
+        RkTessData* entry = Items.data[i].GetPointer();
+        if (entry == nullptr) {
+            continue;
+        }
+        Box3 box;
+        if (entry->ComputeBoundingBox(box, nullptr) != 0) {
+            continue;
+        }
+        if (RkBoundingSphere* own = SphereOf(*entry)) {
+            (void)own->SetFromBox(box);
+        }
+        Box3Union(united, box);
+    }
+    (void)BoundingSphere.SetFromBox(united);
+    return 0;
 }
 
 void RkArrayOfTessData::Scale(double factor) {

@@ -27,11 +27,16 @@ public:
 
     // Counted assignment; nothing when it is that pool already.
     virtual void SetPoolOfPoints(RkPoolOfPoints* pool);
-    // The box of the points of every pool the non-null entries use; empty
-    // without such an entry. The flag is unused. 0.
-    std::int32_t ComputeBoundingBox(Box3& box, std::uint8_t flag) const;
-    // The sphere around that box, when it is not computed yet or when forced.
-    void ComputeBoundingSphere(bool force);
+    // The union of the non-null entries' boxes, each placed by the matrix
+    // when given: 0, the box empty without entries; -1 at the first entry
+    // whose box fails, the box then holding the entries before it.
+    virtual std::int32_t ComputeBoundingBox(Box3& box, const RkMatrix* matrix) const;
+    // Unless forced, a radius above 0 is kept (0). One entry: its own
+    // sphere, computed from its box when forced or not yet computed, is
+    // copied (1 for a null entry or a failing box). Otherwise every entry
+    // whose box succeeds gets its sphere from it, and the array's sphere
+    // comes from the union of those boxes (kept when there is none): 0.
+    std::int32_t ComputeBoundingSphere(bool force);
     // Multiplies the points by the factor; the first non-null entry's pool,
     // which every entry shares, is scaled once.
     void Scale(double factor);

@@ -7,9 +7,11 @@
 
 #include "base/RkMemoryManageableObject.h"
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkMatrix;
 class RkPoolOfPoints;
 // The engine input record belongs to the triangulation, which defines
 // GetPoint.
@@ -29,6 +31,30 @@ public:
     // and its point index. An index outside either array raises.
     bool GetPoint(std::int32_t i, DelaunayInputPoint& out, const RkPoolOfPoints& points) const;
 
+    // Room for n entries in pointIndices and uvs; capacity only grows.
+    void Reserve(std::uint32_t n);
+    // Exactly n slots in pointIndices and uvs, their counts cut to n.
+    void SetCapacity(std::uint32_t n);
+    // As many point indices as UVs.
+    bool IsConsistent() const noexcept;
+    // Appends to startUVs when atStart is set, else to endUVs. 0.
+    std::int32_t AppendBoundaryUV(const UVFloatPair& uv, std::uint8_t atStart);
+    std::uint8_t GetKind() const noexcept;
+    RkgArray<UVFloatPair>& GetBoundaryUVs(std::uint8_t atStart) noexcept;
+    // ORs the value into the two kind bits, cleared first only while unset
+    // (3): a set kind is never overwritten, so 2 then 1 reads 3 again.
+    void SetKind(std::uint8_t value) noexcept;
+    // The entries in reverse order; startUVs and endUVs change places, each
+    // reversed.
+    void Reverse() noexcept;
+    // A deep copy with the kind and the four arrays; edgeIndex stays -1.
+    // Null when allocation fails.
+    RkStripe* Clone() const;
+    // The box of the entries' pool points, each placed by the matrix
+    // (translation included) when given; empty without entries. An index
+    // outside the pool raises RkStrongAssertFailed.
+    void ComputeBoundingBox(Box3& box, const RkPoolOfPoints& points, const RkMatrix* matrix) const;
+
     RkgArray<std::uint32_t> pointIndices;
     RkgArray<UVFloatPair> uvs;
     RkgArray<UVFloatPair> startUVs;
@@ -43,6 +69,15 @@ public:
     RkArrayOfStripes(const RkArrayOfStripes& other) = default;
     RkArrayOfStripes& operator=(const RkArrayOfStripes& other) = default;
     ~RkArrayOfStripes() override;
+
+    // At least one stripe, and every stripe consistent. A null stripe raises
+    // RkStrongAssertFailed, here and in the two below.
+    bool IsComplete() const;
+    // A deep copy, each stripe cloned; null when allocation fails.
+    RkArrayOfStripes* Clone() const;
+    // The union of the stripes' boxes, each point placed by the matrix when
+    // given; empty without stripes.
+    void ComputeBoundingBox(Box3& box, const RkPoolOfPoints& points, const RkMatrix* matrix) const;
 
     RkgArray<RkgCountedPtr<RkStripe>> stripes;
 };

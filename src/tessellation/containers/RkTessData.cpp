@@ -12,6 +12,8 @@ bool RkTessData::IsOfType(std::uint32_t type) const {
     return type == kRkTessDataType || RkMemoryManageableObject::IsOfType(type);
 }
 
+RkTessData* RkTessData::Clone() const { return new RkTessData(pool.GetPointer()); }
+
 void RkTessData::Dump() const { pool.Get()->Dump(); }
 
 std::uint32_t RkTessData::ComputeBoundingBox(Box3& box, const RkMatrix* matrix) const {

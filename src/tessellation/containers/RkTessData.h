@@ -22,6 +22,9 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
+    // A new tessellation sharing this pool (reference count 0); null when
+    // allocation fails. Derived classes copy their own data.
+    virtual RkTessData* Clone() const;
     // The pool's dump; a tessellation without pool raises RkStrongAssertFailed.
     virtual void Dump() const;
     // The box of the pool's points, each placed by the matrix when given: 0;

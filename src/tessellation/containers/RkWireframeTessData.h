@@ -31,7 +31,7 @@ public:
     bool IsOfType(std::uint32_t type) const override;
 
     // A new object by the copy constructor, reference count 0.
-    virtual RkWireframeTessData* Clone() const;
+    RkWireframeTessData* Clone() const override;
 
     // The pool's float count / 3; 0 without pool.
     std::uint32_t GetNumberOfPoints() const noexcept {

@@ -15,7 +15,10 @@
 #include "tessellation/containers/TriangleIndices.h"
 #include "tessellation/containers/RkStripe.h"
 
+class RkgSurface;
+
 constexpr std::uint32_t kRkSolidFaceTessDataType = 1000082;
+constexpr std::uint32_t kRkSolidFaceTessDataLClosedType = 1000083;
 
 // Output kinds: strips with normals, triangles without normals, strips
 // without normals; none of them means triangles with normals.
@@ -35,7 +38,44 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
+    // Slots in the order after the root's.
+    // A deep copy on the same pool: stripes cloned, triangles and strips
+    // copied; alternative loops, grid counts, shift and tolerances keep
+    // their construction values. Null when allocation fails; a null stripe
+    // raises RkStrongAssertFailed.
+    RkSolidFaceTessData* Clone() const override;
+    // Chooses the outer loop among the loop stripes: 0 with outerLoopIndex
+    // set, -1 with outerLoopIndex 0xFFFF when no choice is made. The choice
+    // needs the point-in-polygon test of the loop code; until it is there
+    // every call answers -1.
+    virtual std::int32_t ComputeOuterLoop();
+    // 0 when the end of every stripe meets the start of the next one of its
+    // loop (cyclically; seam UVs replace the end and start UVs), -1
+    // otherwise. The arguments are not used. An empty or null stripe, or a
+    // missing pool, raises RkStrongAssertFailed.
+    virtual std::int32_t CheckLoopContinuity(std::uint32_t unused, std::uint8_t unusedFlag) const;
     virtual RkgArray<RkArrayOfStripes>& GetLoopStripes();
+    // ComputeOuterLoop's result.
+    virtual std::int32_t ComputeOuterPolygons();
+    // {outerLoopIndex}, or nothing while it is 0xFFFF.
+    virtual void GetOuterLoopIndices(RkgArray<std::uint32_t>& indices) const;
+    // Whether loop i runs with the face; an index outside loopFlags raises.
+    virtual bool GetLoopFlag(std::uint32_t i) const;
+
+    // At least one loop, no empty loop, every stripe consistent.
+    bool HasValidLoopStripes() const;
+    // TriangulateFace on the surface when the loop stripes are valid, its
+    // i32 widened (-1 gives all ones); 0 with nothing done when they are
+    // not; all ones for a null surface, which is not triangulated.
+    std::uint64_t Triangulate(const RkgSurface* surface, std::uint32_t reserved);
+    // Every corner's point index: the triangles' three each, then every
+    // strip entry. 0.
+    std::int32_t GetTrianglePointIndices(RkgArray<std::uint32_t>& indices) const;
+    // The same walk over the normal indices; -1 with the list empty unless
+    // the pool is a normalized pool.
+    std::int32_t GetTriangleNormalIndices(RkgArray<std::uint32_t>& indices) const;
+    // The shift of the surface parameters the face driver applied. 0.
+    std::int32_t SetUVShift(double u, double v);
 
     RkgArray<RkArrayOfStripes> loopStripesAlt;
     RkgArray<RkArrayOfStripes> loopStripes;
@@ -59,4 +99,31 @@ public:
     double vertexTolerance = 0.0;
     std::uint8_t hasOrientedLoop = 0;
     RkBoundingSphere boundingSphere;
+};
+
+// A face closed in one parameter direction: the closed UV polygons of the
+// face after cutting along the seam, and those that bound it from outside.
+class PALVEX_API RkSolidFaceTessDataLClosed : public RkSolidFaceTessData {
+public:
+    RkSolidFaceTessDataLClosed() noexcept : RkSolidFaceTessDataLClosed(nullptr, 1, 0xFFFF, 0xFFFF) {}
+    RkSolidFaceTessDataLClosed(RkPoolOfPoints* points, std::uint8_t orientation, std::uint16_t outerLoopIndex,
+                               std::uint16_t styleIndex) noexcept;
+    ~RkSolidFaceTessDataLClosed() override;
+
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    // The face data's copy, then the closed polygons and the outer list.
+    RkSolidFaceTessDataLClosed* Clone() const override;
+    // The walk over closedLoopStripes.
+    std::int32_t CheckLoopContinuity(std::uint32_t unused, std::uint8_t unusedFlag) const override;
+    // closedLoopStripes.
+    RkgArray<RkArrayOfStripes>& GetLoopStripes() override;
+    // A copy of outerPolygonIndices.
+    void GetOuterLoopIndices(RkgArray<std::uint32_t>& indices) const override;
+    // Always true: the closed polygons are written in the face's sense.
+    bool GetLoopFlag(std::uint32_t i) const override;
+
+    RkgArray<RkArrayOfStripes> closedLoopStripes;
+    RkgArray<std::uint32_t> outerPolygonIndices;
 };

@@ -247,7 +247,9 @@ void InsertLoopVertices(RkSolidFaceTessData& face, bool boundary, RkgArray<std::
             if (list.size != 0) {
                 list.Append(kLoopSeparator);
             }
-            list.Append(face.loopFlags[static_cast<std::int32_t>(i)] == 0 ? 1 : 0);
+            // Through the virtual: the closed variant has no flag per
+            // closed polygon.
+            list.Append(face.GetLoopFlag(i) ? 0 : 1);
         }
         std::int32_t first = 0;
         for (std::uint32_t j = 0; j < entry.stripes.size; ++j) {

@@ -74,16 +74,16 @@ void ScaleResults(RkGraphicParameters& parameters, double scale, bool derived) {
 
 void UpdateSpheres(RkArrayOfTessData& results, double scale, bool derived) {
     if (derived || results.BoundingSphere.radius < 0.0) {
-        results.ComputeBoundingSphere(derived || scale != 1.0);
+        (void)results.ComputeBoundingSphere(derived || scale != 1.0);
         return;
     }
     if (scale == 1.0) {
         return;
     }
-    ScaleBoundingSphere(results.BoundingSphere, scale);
+    (void)results.BoundingSphere.Scale(scale);
     for (std::uint32_t i = 0; i < results.Items.size; ++i) {
         if (RkSolidFaceTessData* face = AsFaceTessellation(results.Items.data[i].GetPointer())) {
-            ScaleBoundingSphere(face->boundingSphere, scale);
+            (void)face->boundingSphere.Scale(scale);
         }
     }
 }
@@ -244,7 +244,8 @@ std::uint32_t RkBrepModel::PrepareTessellationParameters(RkGraphicParameters& pa
 }
 
 std::uint32_t RkBrepModel::SetBoxFromResults(RkGraphicParameters& parameters) {
-    parameters.Results.Get()->ComputeBoundingBox(parameters.ModelBox, 0);
+    // An entry whose box fails leaves the box of the entries before it.
+    (void)parameters.Results.Get()->ComputeBoundingBox(parameters.ModelBox, nullptr);
     return 0;
 }
 

@@ -57,6 +57,10 @@ public:
     RkTessAlloc(const RkTessAlloc&) = delete;
     RkTessAlloc& operator=(const RkTessAlloc&) = delete;
 
+    // Frees the storage of all eleven arrays: each is left with no storage,
+    // size 0 and capacity 0.
+    void ReleaseAll() noexcept;
+
     RkgArray<RkTessSamplePoint> samples;
     RkgArray<double> doubles1;
     RkgArray<std::uint32_t> indices1;
@@ -69,3 +73,9 @@ public:
     RkgArray<RkTessEntryPair> pairs2;
     RkgArray<UVFloatPair> uvPairs;
 };
+
+namespace palvex::detail {
+// The session's scratch pool, which the samplers empty and reuse; null
+// without a session.
+PALVEX_API RkTessAlloc* SessionTessAlloc() noexcept;
+}  // namespace palvex::detail

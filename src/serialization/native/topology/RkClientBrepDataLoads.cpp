@@ -293,8 +293,7 @@ bool RkClientBrepData::TessellateStoredFaces(std::uint32_t ratio, std::uint32_t 
         faces.Items.Append(storedTessellations.data[i].GetPointer());
     }
     Box3 box;
-    faces.ComputeBoundingBox(box, 0);
-    if (box.min.x > box.max.x) {
+    if (faces.ComputeBoundingBox(box, nullptr) != 0 || box.min.x > box.max.x) {
         return false;
     }
     const Point3 diagonal = Box3Diagonal(box);
