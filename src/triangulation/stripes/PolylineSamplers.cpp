@@ -40,7 +40,11 @@ UVFloatPair RkTessSamplePoint::GetUVFloats() const noexcept {
 
 namespace palvex::detail {
 RkTessAlloc& SamplerScratch() {
-    // Reachable for the life of the process; its arrays keep their storage.
+    if (RkTessAlloc* const session = SessionTessAlloc()) {
+        return *session;
+    }
+    // Outside a session: one of the process's own, reachable for its life;
+    // its arrays keep their storage.
     static RkTessAlloc* const pool = new RkTessAlloc;
     return *pool;
 }

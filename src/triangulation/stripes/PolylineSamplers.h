@@ -145,6 +145,7 @@ PALVEX_API std::int32_t SnapCoEdgeSampleEnds(const RkgSurface* surface, const Bo
                                              RkgArray<RkTessSamplePoint>& samples);
 
 namespace palvex::detail {
-// The samplers' scratch arrays.
+// The samplers' scratch arrays: the session's, or outside a session one of
+// the process's own.
 PALVEX_API RkTessAlloc& SamplerScratch();
 }  // namespace palvex::detail
