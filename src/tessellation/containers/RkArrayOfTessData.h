@@ -13,6 +13,7 @@
 #include "tessellation/containers/RkTessData.h"
 
 class RkMatrix;
+class RkPolyBrepData;
 
 // One entry per face or item of the request (null for a skipped or dropped
 // face), all sharing one pool of points.
@@ -51,6 +52,15 @@ public:
     // tessellations, equal sizes keeping their order (an empty box counts
     // 2). 0.
     std::uint32_t SortBySize(std::uint32_t* indices) const;
+
+    // One self-contained poly B-rep data from the entries' triangles, on a
+    // new normalized pool holding only the points and normals they use,
+    // renumbered in ascending order of their old offsets; tolerance 0.001
+    // (tessellation/polybrep). result is released first: 0 with the data;
+    // -1, result null, without a normalized pool or without any triangle.
+    // An index outside the pool raises RkStrongAssertFailed before anything
+    // is made.
+    std::int32_t CreatePolyBrepData(RkgCountedPtr<RkPolyBrepData>& result) const;
 
     RkgArray<RkgCountedPtr<RkTessData>> Items;
     RkgCountedPtr<RkPoolOfPoints> PoolOfPoints;

@@ -17,7 +17,9 @@
 #include "tessellation/containers/RkTriangleStripe.h"
 #include "tessellation/containers/TriangleIndices.h"
 
+class RkBrepData;
 class RkMatrix;
+class RkSpecificBaseData;
 
 constexpr std::uint32_t kRkPolyBrepDataType = 1000084;
 
@@ -113,6 +115,46 @@ public:
     std::uint32_t ApplyPlacementMatrix(const RkgAxis2Placement& placement, double factor);
     // The normals the one-normal entities keep, from the current points. 0.
     std::uint32_t RecomputeOneNormalNormals();
+
+    // Entity addressing, boxes and triangles (tessellation/polybrep). The
+    // running entity index goes over the eight arrays in bit order, the
+    // array sizes deciding, not the flag.
+    // The kind bit and the index in that kind's array: 0; -1 with nothing
+    // written for an index below 0 or past the last entity.
+    std::int32_t LocateEntity(std::int32_t index, std::uint8_t& kind, std::uint32_t& local) const;
+    // The box of every point the entities use (not of the whole pool),
+    // placed by the matrix when given; empty without entities. 0.
+    std::uint32_t ComputeBox(Box3& box, const RkMatrix* matrix = nullptr) const;
+    // One box per entity, in entity order. 0.
+    std::uint32_t ComputeEntityBoxes(RkgArray<Box3>& boxes, const RkMatrix* matrix = nullptr) const;
+    // One box per given index, position by position: 0; -1 at the first
+    // index that cannot be located, the boxes before it filled.
+    std::uint32_t ComputeBoxesOfEntities(const RkgArray<std::uint32_t>& indices, RkgArray<Box3>& boxes,
+                                         const RkMatrix* matrix = nullptr) const;
+    // The entity's triangles, into the array of its form (both emptied
+    // first): 0; -1 for an index that cannot be located or a poly face that
+    // cannot be triangulated.
+    std::uint32_t GetEntityTriangles(std::uint32_t index, RkgArray<TriangleIndices>& triangles,
+                                     RkgArray<TriangleOneNormal>& oneNormalTriangles) const;
+
+    // B-rep topology (defined with the B-rep building of
+    // tessellation/geometry). One context (tolerance = Tolerance), one
+    // connex and one closed shell of planar faces, one per planar poly face
+    // and triangle, one per triangle of a fan, strip or split poly face;
+    // sides shared by several entities share one edge, points one vertex.
+    // Degenerate entities give no face but take their entity index. result
+    // receives the data with no reference held (null first). 0. A missing
+    // pool or an offset outside it raises RkStrongAssertFailed, and then
+    // nothing is handed out.
+    std::uint32_t ConvertToBrepData(RkBrepData*& result);
+    // The faces the conversion makes at most: one per poly face and
+    // triangle, max(n - 2, 0) per fan or strip of n vertices, over the
+    // kinds whose bit is set.
+    std::int32_t GetNumberOfBrepFaces() const;
+    // A new style record (layer 0, the range's line style, shown, no name,
+    // identifier 0) from the first range holding the entity index; null
+    // without one or when its style is 0xFFFF. The caller owns it.
+    RkSpecificBaseData* CreateStyleRecord(std::int32_t index) const;
 
     RkgArray<RkPolyFace> PolyFaces;
     RkgArray<TriangleIndices> Triangles;

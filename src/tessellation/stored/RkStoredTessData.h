@@ -172,6 +172,21 @@ public:
     // first on a tie; -1 and -1 when no axis stands out.
     static void SelectLargestAxes(const OrientedBox3& box, std::int32_t& first, std::int32_t& second);
 
+    // Poly B-rep data of the face records' triangles, fans and strips (of
+    // both normal forms; poly faces and textured kinds are left out), on a
+    // new normalized pool holding copies of every point and normal at the
+    // same offsets; the faces' line styles become ranges over the entity
+    // index (tessellation/polybrep). result receives the new data with no
+    // reference held; a previous value is overwritten, not released.
+    // Always 0. An entity whose indices run past the triangulated indices,
+    // or a normal offset past the normals, raises RkStrongAssertFailed, and
+    // then result is left as it was.
+    std::int32_t CreatePolyBrepData(double tolerance, RkPolyBrepData*& result) const;
+    // B-rep data over poly B-rep data made from this tessellation with
+    // tolerance 0.001 (tessellation/geometry): the conversion's status, or
+    // 0xFFFFFFFF when no poly B-rep data results.
+    std::uint32_t ConvertToBrepData(RkgCountedPtr<RkBrepData>& out) override;
+
     RkgArray<float> normals;
     RkgArray<std::uint32_t> wireIndices;
     RkgArray<float> textureCoordinates;

@@ -1,0 +1,385 @@
+// Addressing the entities of poly B-rep data by the running index, their
+// boxes and their triangles.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "geometry/RkMatrix.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "tessellation/containers/RkPolyBrepData.h"
+
+namespace {
+
+// The pool's points, each appended as it is (offset 3i for point i).
+RkgCountedPtr<RkPoolOfPoints> MakePool(const std::vector<Point3>& points) {
+    RkgCountedPtr<RkNormalizedPoolOfPoints> pool(new RkNormalizedPoolOfPoints);
+    for (const Point3& p : points) {
+        pool->AddPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+        pool->AddNormal(0, 0, 1);
+    }
+    return RkgCountedPtr<RkPoolOfPoints>(pool.GetPointer());
+}
+
+TriangleIndices Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    TriangleIndices t;
+    t.SetPoints(3 * a, 3 * b, 3 * c);
+    t.SetNormals(3 * a, 3 * b, 3 * c);
+    return t;
+}
+
+template <class Entity>
+Entity WithPairs(const std::vector<std::uint32_t>& points) {
+    Entity e;
+    for (const std::uint32_t p : points) {
+        e.Indices.Append(PointNormalIndex{3 * p, 3 * p});
+    }
+    return e;
+}
+
+// One-normal fan or strip whose stored normals are junk: results that use
+// them would show it.
+template <class Entity>
+Entity WithPoints(const std::vector<std::uint32_t>& points) {
+    Entity e;
+    for (const std::uint32_t p : points) {
+        e.PointIndices.Append(3 * p);
+        for (int c = 0; c < 3; ++c) {
+            e.Normals.Append(9.0f);
+        }
+    }
+    return e;
+}
+
+// Twelve points; point i is (i, i % 3, i % 2) except where a test needs
+// another shape.
+std::vector<Point3> SpreadPoints() {
+    std::vector<Point3> points;
+    for (int i = 0; i < 12; ++i) {
+        points.emplace_back(i, i % 3, i % 2);
+    }
+    return points;
+}
+
+// One entity of every kind, in bit order, each over points of its own.
+// Entity k uses the points listed in kEntityPoints[k].
+const std::vector<std::vector<std::uint32_t>> kEntityPoints = {
+    {0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}, {2, 5, 8}, {1, 4, 7}, {0, 3, 6}, {11, 9, 10}};
+
+RkgCountedPtr<RkPolyBrepData> OneOfEach(const RkgCountedPtr<RkPoolOfPoints>& pool) {
+    RkgCountedPtr<RkPolyBrepData> data(new RkPolyBrepData(pool, 0.001));
+    const auto& e = kEntityPoints;
+    RkPolyFace face;
+    face.Loops.Append(WithPairs<RkTriangleFan>(e[0]).Indices);
+    data->PolyFaces.Append(face);
+    data->Triangles.Append(Triangle(e[1][0], e[1][1], e[1][2]));
+    data->Fans.Append(WithPairs<RkTriangleFan>(e[2]));
+    data->Strips.Append(WithPairs<RkTriangleStripe>(e[3]));
+    RkPolyFaceNoNormal oneFace;
+    oneFace.Loops.Append(WithPoints<RkTriangleFanNoNormal>(e[4]).PointIndices);
+    data->PolyFacesOneNormal.Append(oneFace);
+    TriangleOneNormal one;
+    one.SetPoints(3 * e[5][0], 3 * e[5][1], 3 * e[5][2]);
+    data->TrianglesOneNormal.Append(one);
+    data->FansOneNormal.Append(WithPoints<RkTriangleFanNoNormal>(e[6]));
+    data->StripsOneNormal.Append(WithPoints<RkTriangleStripeNoNormal>(e[7]));
+    data->ComputeUsedEntitiesFlag();
+    return data;
+}
+
+// The box of the listed points, shifted along x.
+Box3 BoxOf(const std::vector<Point3>& points, const std::vector<std::uint32_t>& used, double dx) {
+    Box3 box;
+    box.min = Point3(1e30, 1e30, 1e30);
+    box.max = Point3(-1e30, -1e30, -1e30);
+    for (const std::uint32_t i : used) {
+        const Point3& p = points[i];
+        box.min = Point3(std::min(box.min.x, p.x + dx), std::min(box.min.y, p.y), std::min(box.min.z, p.z));
+        box.max = Point3(std::max(box.max.x, p.x + dx), std::max(box.max.y, p.y), std::max(box.max.z, p.z));
+    }
+    return box;
+}
+
+void ExpectBox(const Box3& actual, const Box3& expected) {
+    EXPECT_DOUBLE_EQ(actual.min.x, expected.min.x);
+    EXPECT_DOUBLE_EQ(actual.min.y, expected.min.y);
+    EXPECT_DOUBLE_EQ(actual.min.z, expected.min.z);
+    EXPECT_DOUBLE_EQ(actual.max.x, expected.max.x);
+    EXPECT_DOUBLE_EQ(actual.max.y, expected.max.y);
+    EXPECT_DOUBLE_EQ(actual.max.z, expected.max.z);
+}
+
+bool IsEmpty(const Box3& box) { return box.min.x > box.max.x; }
+
+TEST(PolyBrepEntities, LocateWalksTheArraysInBitOrderBySize) {
+    struct Case {
+        std::int32_t index;
+        std::int32_t status;
+        std::uint8_t kind;
+        std::uint32_t local;
+    };
+    // 2 triangles and 3 fans, nothing else.
+    RkgCountedPtr<RkPolyBrepData> data(new RkPolyBrepData(MakePool(SpreadPoints()), 0.001));
+    for (int i = 0; i < 2; ++i) {
+        data->Triangles.Append(Triangle(0, 1, 2));
+    }
+    for (int i = 0; i < 3; ++i) {
+        data->Fans.Append(WithPairs<RkTriangleFan>({0, 1, 2}));
+    }
+    // The sizes decide, not the flag.
+    data->SetUsedEntitiesFlag(0);
+    const std::vector<Case> cases = {
+        {0, 0, kPolyBrepTriangles, 0}, {1, 0, kPolyBrepTriangles, 1}, {2, 0, kPolyBrepFans, 0},
+        {4, 0, kPolyBrepFans, 2},      {5, -1, 0, 0},                  {-1, -1, 0, 0},
+        {0x7FFFFFFF, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        std::uint8_t kind = 0xAA;
+        std::uint32_t local = 77;
+        EXPECT_EQ(data->LocateEntity(c.index, kind, local), c.status);
+        EXPECT_EQ(kind, c.status == 0 ? c.kind : 0xAA);
+        EXPECT_EQ(local, c.status == 0 ? c.local : 77u);
+    }
+
+    // One entity of every kind: entity k is in the array of bit k.
+    const RkgCountedPtr<RkPolyBrepData> all = OneOfEach(MakePool(SpreadPoints()));
+    for (std::int32_t k = 0; k < 8; ++k) {
+        std::uint8_t kind = 0;
+        std::uint32_t local = 77;
+        ASSERT_EQ(all->LocateEntity(k, kind, local), 0);
+        EXPECT_EQ(kind, 1u << k);
+        EXPECT_EQ(local, 0u);
+    }
+}
+
+TEST(PolyBrepEntities, BoxesHoldTheEntitiesPointsPlacedByTheMatrix) {
+    std::vector<Point3> points = SpreadPoints();
+    // A pool point no entity uses stays out of every box.
+    points.emplace_back(100, -100, 100);
+    const RkgCountedPtr<RkPolyBrepData> data = OneOfEach(MakePool(points));
+    RkMatrix shift;
+    shift.SetTranslation(10.0, 0.0, 0.0);
+    struct Case {
+        std::string name;
+        const RkMatrix* matrix;
+        double dx;
+    };
+    for (const Case& c : {Case{"no matrix", nullptr, 0.0}, Case{"a translation by (10, 0, 0)", &shift, 10.0}}) {
+        SCOPED_TRACE(c.name);
+        Box3 box;
+        ASSERT_EQ(data->ComputeBox(box, c.matrix), 0u);
+        ExpectBox(box, BoxOf(points, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, c.dx));
+
+        RkgArray<Box3> boxes;
+        boxes.Append(Box3());
+        ASSERT_EQ(data->ComputeEntityBoxes(boxes, c.matrix), 0u);
+        ASSERT_EQ(boxes.size, 8u);
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            SCOPED_TRACE(k);
+            ExpectBox(boxes.data[k], BoxOf(points, kEntityPoints[k], c.dx));
+        }
+
+        RkgArray<std::uint32_t> wanted;
+        for (const std::uint32_t i : {3u, 3u, 0u, 7u}) {
+            wanted.Append(i);
+        }
+        RkgArray<Box3> chosen;
+        ASSERT_EQ(data->ComputeBoxesOfEntities(wanted, chosen, c.matrix), 0u);
+        ASSERT_EQ(chosen.size, 4u);
+        ExpectBox(chosen.data[0], BoxOf(points, kEntityPoints[3], c.dx));
+        ExpectBox(chosen.data[1], chosen.data[0]);
+        ExpectBox(chosen.data[2], BoxOf(points, kEntityPoints[0], c.dx));
+        ExpectBox(chosen.data[3], BoxOf(points, kEntityPoints[7], c.dx));
+    }
+}
+
+TEST(PolyBrepEntities, BoxesOfNothingAndOfIndicesThatCannotBeLocated) {
+    // Empty data, even without a pool.
+    const RkgCountedPtr<RkPolyBrepData> empty(new RkPolyBrepData);
+    Box3 box;
+    box.min = Point3(0, 0, 0);
+    box.max = Point3(1, 1, 1);
+    ASSERT_EQ(empty->ComputeBox(box, nullptr), 0u);
+    EXPECT_TRUE(IsEmpty(box));
+    RkgArray<Box3> boxes;
+    boxes.Append(box);
+    ASSERT_EQ(empty->ComputeEntityBoxes(boxes, nullptr), 0u);
+    EXPECT_EQ(boxes.size, 0u);
+
+    const std::vector<Point3> points = SpreadPoints();
+    const RkgCountedPtr<RkPolyBrepData> data = OneOfEach(MakePool(points));
+    struct Case {
+        std::string name;
+        std::vector<std::uint32_t> indices;
+        // Positions filled before the failure.
+        std::uint32_t filled;
+    };
+    const std::vector<Case> cases = {
+        {"the first index past the entities", {8, 0}, 0},
+        {"a later index past the entities", {1, 2, 8, 0}, 2},
+        {"an index read as -1", {0, 0xFFFFFFFF}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RkgArray<std::uint32_t> wanted;
+        for (const std::uint32_t i : c.indices) {
+            wanted.Append(i);
+        }
+        RkgArray<Box3> out;
+        EXPECT_EQ(data->ComputeBoxesOfEntities(wanted, out, nullptr), 0xFFFFFFFFu);
+        ASSERT_EQ(out.size, c.indices.size());
+        for (std::uint32_t k = 0; k < out.size; ++k) {
+            SCOPED_TRACE(k);
+            if (k < c.filled) {
+                ExpectBox(out.data[k], BoxOf(points, kEntityPoints[c.indices[k]], 0.0));
+            } else {
+                EXPECT_TRUE(IsEmpty(out.data[k]));
+            }
+        }
+    }
+
+    // An entity pointing outside the pool is refused, never read.
+    data->Fans.data[0].Indices.data[1].point = 3 * 12;
+    EXPECT_THROW(data->ComputeBox(box, nullptr), RkStrongAssertFailed);
+    data->Fans.data[0].Indices.data[1].point = 0xFFFFFFFE;
+    EXPECT_THROW(data->ComputeEntityBoxes(boxes, nullptr), RkStrongAssertFailed);
+}
+
+// Corner point numbers of each triangle.
+using TriangleList = std::vector<std::vector<std::uint32_t>>;
+
+TriangleList PointsOf(const RkgArray<TriangleIndices>& triangles) {
+    TriangleList out;
+    for (std::uint32_t t = 0; t < triangles.size; ++t) {
+        std::vector<std::uint32_t> corners;
+        for (const PointNormalIndex& c : triangles.data[t].corners) {
+            // Normals were made equal to the points: a mismatch would show.
+            EXPECT_EQ(c.normal, c.point);
+            corners.push_back(c.point / 3);
+        }
+        out.push_back(corners);
+    }
+    return out;
+}
+
+TriangleList PointsOf(const RkgArray<TriangleOneNormal>& triangles) {
+    TriangleList out;
+    for (std::uint32_t t = 0; t < triangles.size; ++t) {
+        out.push_back({triangles.data[t].points[0] / 3, triangles.data[t].points[1] / 3,
+                       triangles.data[t].points[2] / 3});
+    }
+    return out;
+}
+
+TEST(PolyBrepEntities, TrianglesOfFansAndStripsUnfoldInTheirCornerOrder) {
+    // Points 0..4 zigzag in z = 0: (0,0) (0,1) (1,0) (1,1) (2,0). A fan over
+    // them and a strip over them both turn clockwise seen from +z.
+    const std::vector<Point3> zigzag = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {2, 0, 0}};
+    const std::vector<Point3> convex = {{0, 0, 0}, {0, 1, 0}, {1, 2, 0}, {2, 1, 0}, {2, 0, 0}};
+    struct Case {
+        std::string name;
+        std::uint8_t kind;
+        std::vector<Point3> points;
+        TriangleList triangles;
+    };
+    const TriangleList fan = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}};
+    const TriangleList strip = {{0, 1, 2}, {3, 2, 1}, {2, 3, 4}};
+    const std::vector<Case> cases = {
+        {"a 5-vertex fan", kPolyBrepFans, convex, fan},
+        {"a 5-vertex strip", kPolyBrepStrips, zigzag, strip},
+        {"a 5-vertex one-normal fan", kPolyBrepFansOneNormal, convex, fan},
+        {"a 5-vertex one-normal strip", kPolyBrepStripsOneNormal, zigzag, strip},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RkgCountedPtr<RkPolyBrepData> data(new RkPolyBrepData(MakePool(c.points), 0.001));
+        // A triangle first, so that the entity sits at index 1.
+        data->Triangles.Append(Triangle(0, 1, 2));
+        const std::vector<std::uint32_t> all = {0, 1, 2, 3, 4};
+        if (c.kind == kPolyBrepFans) {
+            data->Fans.Append(WithPairs<RkTriangleFan>(all));
+        } else if (c.kind == kPolyBrepStrips) {
+            data->Strips.Append(WithPairs<RkTriangleStripe>(all));
+        } else if (c.kind == kPolyBrepFansOneNormal) {
+            data->FansOneNormal.Append(WithPoints<RkTriangleFanNoNormal>(all));
+        } else {
+            data->StripsOneNormal.Append(WithPoints<RkTriangleStripeNoNormal>(all));
+        }
+        RkgArray<TriangleIndices> triangles;
+        RkgArray<TriangleOneNormal> oneNormal;
+        triangles.Append(Triangle(4, 4, 4));
+        oneNormal.Append(TriangleOneNormal());
+        ASSERT_EQ(data->GetEntityTriangles(1, triangles, oneNormal), 0u);
+        const bool withNormals = c.kind == kPolyBrepFans || c.kind == kPolyBrepStrips;
+        EXPECT_EQ(withNormals ? PointsOf(triangles) : PointsOf(oneNormal), c.triangles);
+        EXPECT_EQ(withNormals ? oneNormal.size : triangles.size, 0u);
+        // The one-normal forms compute each normal from the points, not
+        // from the stored 9s: clockwise from +z is (0, 0, -1).
+        for (std::uint32_t t = 0; t < oneNormal.size; ++t) {
+            SCOPED_TRACE(t);
+            EXPECT_NEAR(oneNormal.data[t].normal[0], 0.0f, 1e-6);
+            EXPECT_NEAR(oneNormal.data[t].normal[1], 0.0f, 1e-6);
+            EXPECT_NEAR(oneNormal.data[t].normal[2], -1.0f, 1e-6);
+        }
+    }
+}
+
+TEST(PolyBrepEntities, TrianglesOfTrianglesPolyFacesAndBadIndices) {
+    const RkgCountedPtr<RkPolyBrepData> data = OneOfEach(MakePool(SpreadPoints()));
+    data->TrianglesOneNormal.data[0].SetNormal(0.0f, 0.6f, 0.8f);
+    RkgArray<TriangleIndices> triangles;
+    RkgArray<TriangleOneNormal> oneNormal;
+
+    // Triangles come back as one copy, the one-normal one with its stored
+    // normal.
+    ASSERT_EQ(data->GetEntityTriangles(1, triangles, oneNormal), 0u);
+    EXPECT_EQ(PointsOf(triangles), (TriangleList{{3, 4, 5}}));
+    EXPECT_EQ(oneNormal.size, 0u);
+    ASSERT_EQ(data->GetEntityTriangles(5, triangles, oneNormal), 0u);
+    EXPECT_EQ(triangles.size, 0u);
+    ASSERT_EQ(oneNormal.size, 1u);
+    EXPECT_EQ(PointsOf(oneNormal), (TriangleList{{1, 4, 7}}));
+    EXPECT_EQ(oneNormal.data[0].normal[1], 0.6f);
+    EXPECT_EQ(oneNormal.data[0].normal[2], 0.8f);
+
+    // A poly face with a triangulation gives its triangles, then its
+    // strips', then its fans'.
+    RkgCountedPtr<RkTessDataTriangulated> made(new RkTessDataTriangulated);
+    made->Triangles.Append(Triangle(9, 10, 11));
+    made->Strips.Append(WithPairs<RkTriangleStripe>({0, 1, 2, 3}));
+    made->Fans.Append(WithPairs<RkTriangleFan>({5, 6, 7}));
+    data->PolyFaces.data[0].Triangulation = made;
+    ASSERT_EQ(data->GetEntityTriangles(0, triangles, oneNormal), 0u);
+    EXPECT_EQ(PointsOf(triangles), (TriangleList{{9, 10, 11}, {0, 1, 2}, {3, 2, 1}, {5, 6, 7}}));
+    EXPECT_EQ(oneNormal.size, 0u);
+
+    // Poly faces without one cannot be triangulated yet; the face is left
+    // without a triangulation.
+    struct Bad {
+        std::string name;
+        std::uint32_t index;
+    };
+    const std::vector<Bad> bad = {
+        {"a one-normal poly face without triangulation", 4},
+        {"an index past the entities", 8},
+        {"an index read as -1", 0xFFFFFFFF},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        triangles.Append(Triangle(1, 1, 1));
+        oneNormal.Append(TriangleOneNormal());
+        EXPECT_EQ(data->GetEntityTriangles(b.index, triangles, oneNormal), 0xFFFFFFFFu);
+        EXPECT_EQ(triangles.size, 0u);
+        EXPECT_EQ(oneNormal.size, 0u);
+    }
+    EXPECT_FALSE(data->PolyFacesOneNormal.data[0].Triangulation);
+    data->PolyFaces.data[0].Triangulation = RkgCountedPtr<RkTessDataTriangulated>();
+    EXPECT_EQ(data->GetEntityTriangles(0, triangles, oneNormal), 0xFFFFFFFFu);
+    EXPECT_FALSE(data->PolyFaces.data[0].Triangulation);
+}
+
+}  // namespace
