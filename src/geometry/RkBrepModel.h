@@ -269,6 +269,11 @@ public:
     // copy), tessellations, coordinate system and additional data (a copy);
     // kind 1000055. 0.
     static std::uint32_t SetFromOldPlane(RkPlane& plane, const RkOldPlane& oldPlane);
+    // The B-rep model's; once it answers 0 the stored tessellation, when
+    // there is one, keeps out of list swapping (bit 2, value 4, of its
+    // state byte). Its status. Defined with the curves' (RkCurvePolyItem.cpp).
+    std::uint32_t MakePolyItem(std::uint8_t force, RkProductTessellation& tessellation,
+                               std::uint8_t* unused) override;
     // A plane is not converted: 0.
     std::uint32_t Convert(const RkBrepConversionOptions& options,
                           RkgArray<RkgCountedPtr<RkReferenceOnTopoItem>>& references,

@@ -101,6 +101,25 @@ public:
     // with a ratio <= 0 where one is needed; -1 when no point results; a
     // failing box's status. Defined with the curve samplers.
     std::uint32_t GetTessellation(RkGraphicParameters& parameters) override;
+    // The curve's polygonal form for a product tessellation, by the record's
+    // output mode (IntOption2): 0 a new RkStoredWCalcTessData, appended to
+    // the results and kept as the stored tessellation; 1 the wireframe handed
+    // to the item tessellation hook; 2 the PRC wire tessellation (the
+    // graphics operation). Without force a kept stored tessellation is
+    // appended again (converted and let go of in mode 2, unless the
+    // conversion fails), and a kept PRC wire tessellation makes nothing. A
+    // read mode of 2 or more then drops the body's wire edge, except after a
+    // failed tessellation. The tessellation's failure status (never in mode
+    // 2), else 0. Defined with the curve samplers' callers
+    // (RkCurvePolyItem.cpp).
+    std::uint32_t MakePolyItem(std::uint8_t force, RkProductTessellation& tessellation,
+                               std::uint8_t* unused) override;
+    // The PRC wire tessellation: nothing when one is held (0); else the
+    // stored tessellation converted with the request's
+    // KeepStoredTessellation, its failure answered and nothing kept; else
+    // the curve tessellated with the request (its results and auxiliary
+    // replaced, option bit 1 set), its failure answered.
+    std::uint32_t ComputeGraphics(RkGraphicsRequest& request) override;
 
     // Null lets the body go (0); the held curve changes nothing (0). Else a
     // new untrimmed edge over the curve goes into the body, made without
@@ -163,6 +182,11 @@ public:
 
     // Emptied, then the points of the curve when it is a polyline.
     void GetPoints(RkgArray<Point3>& points) const;
+    // As the curve's, but without stored tessellation the polyline's own
+    // points become the PRC wire tessellation as floats, one run, exactly 3n
+    // floats reserved; scale and interval are not applied (request unread).
+    // 0, also when the curve is no polyline (nothing made).
+    std::uint32_t ComputeGraphics(RkGraphicsRequest& request) override;
 };
 
 class PALVEX_API RkOldCompositeCurve : public RkCurve {
