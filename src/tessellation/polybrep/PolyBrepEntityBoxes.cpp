@@ -31,15 +31,17 @@ public:
         Box3AddPoint(out, p, true);
     }
 
-    void AddPoints(const RkgArray<PointNormalIndex>& indices) {
+    template <class Vertices>
+    void AddPoints(const Vertices& indices) {
         for (std::uint32_t k = 0; k < indices.size; ++k) {
-            Add(indices.data[k].point);
+            Add(palvex::detail::PointOf(indices.data[k]));
         }
     }
 
-    void AddPoints(const RkgArray<std::uint32_t>& indices) {
-        for (std::uint32_t k = 0; k < indices.size; ++k) {
-            Add(indices.data[k]);
+    template <class Corners>
+    void AddCorners(const Corners& corners) {
+        for (const auto& corner : corners) {
+            Add(palvex::detail::PointOf(corner));
         }
     }
 
@@ -49,64 +51,68 @@ private:
     const RkMatrix* placement;
 };
 
+template <class Face>
+std::int32_t LoopsBox(const Face& face, const RkgCountedPtr<RkPoolOfPoints>& points, Box3& box,
+                      const RkMatrix* matrix) {
+    BoxBuilder builder(points, box, matrix);
+    for (std::uint32_t l = 0; l < face.Loops.size; ++l) {
+        builder.AddPoints(face.Loops.data[l]);
+    }
+    return 0;
+}
+
+template <class Entity>
+std::int32_t VerticesBox(const Entity& entity, const RkgCountedPtr<RkPoolOfPoints>& points, Box3& box,
+                         const RkMatrix* matrix) {
+    BoxBuilder(points, box, matrix).AddPoints(palvex::detail::VerticesOf(entity));
+    return 0;
+}
+
+template <class Corners>
+std::int32_t CornersBox(const Corners& corners, const RkgCountedPtr<RkPoolOfPoints>& points, Box3& box,
+                        const RkMatrix* matrix) {
+    BoxBuilder(points, box, matrix).AddCorners(corners);
+    return 0;
+}
+
 }  // namespace
 
 std::int32_t ComputeBox(const RkPolyFace& face, const RkgCountedPtr<RkPoolOfPoints>& points, Box3& box,
                         const RkMatrix* matrix) {
-    BoxBuilder builder(points, box, matrix);
-    for (std::uint32_t l = 0; l < face.Loops.size; ++l) {
-        builder.AddPoints(face.Loops.data[l]);
-    }
-    return 0;
+    return LoopsBox(face, points, box, matrix);
 }
 
 std::int32_t ComputeBox(const TriangleIndices& triangle, const RkgCountedPtr<RkPoolOfPoints>& points, Box3& box,
                         const RkMatrix* matrix) {
-    BoxBuilder builder(points, box, matrix);
-    for (const PointNormalIndex& corner : triangle.corners) {
-        builder.Add(corner.point);
-    }
-    return 0;
+    return CornersBox(triangle.corners, points, box, matrix);
 }
 
 std::int32_t ComputeBox(const RkTriangleFan& fan, const RkgCountedPtr<RkPoolOfPoints>& points, Box3& box,
                         const RkMatrix* matrix) {
-    BoxBuilder(points, box, matrix).AddPoints(fan.Indices);
-    return 0;
+    return VerticesBox(fan, points, box, matrix);
 }
 
 std::int32_t ComputeBox(const RkTriangleStripe& strip, const RkgCountedPtr<RkPoolOfPoints>& points, Box3& box,
                         const RkMatrix* matrix) {
-    BoxBuilder(points, box, matrix).AddPoints(strip.Indices);
-    return 0;
+    return VerticesBox(strip, points, box, matrix);
 }
 
 std::int32_t ComputeBox(const RkPolyFaceNoNormal& face, const RkgCountedPtr<RkPoolOfPoints>& points, Box3& box,
                         const RkMatrix* matrix) {
-    BoxBuilder builder(points, box, matrix);
-    for (std::uint32_t l = 0; l < face.Loops.size; ++l) {
-        builder.AddPoints(face.Loops.data[l]);
-    }
-    return 0;
+    return LoopsBox(face, points, box, matrix);
 }
 
 std::int32_t ComputeBox(const TriangleOneNormal& triangle, const RkgCountedPtr<RkPoolOfPoints>& points, Box3& box,
                         const RkMatrix* matrix) {
-    BoxBuilder builder(points, box, matrix);
-    for (const std::uint32_t point : triangle.points) {
-        builder.Add(point);
-    }
-    return 0;
+    return CornersBox(triangle.points, points, box, matrix);
 }
 
 std::int32_t ComputeBox(const RkTriangleFanNoNormal& fan, const RkgCountedPtr<RkPoolOfPoints>& points, Box3& box,
                         const RkMatrix* matrix) {
-    BoxBuilder(points, box, matrix).AddPoints(fan.PointIndices);
-    return 0;
+    return VerticesBox(fan, points, box, matrix);
 }
 
 std::int32_t ComputeBox(const RkTriangleStripeNoNormal& strip, const RkgCountedPtr<RkPoolOfPoints>& points,
                         Box3& box, const RkMatrix* matrix) {
-    BoxBuilder(points, box, matrix).AddPoints(strip.PointIndices);
-    return 0;
+    return VerticesBox(strip, points, box, matrix);
 }

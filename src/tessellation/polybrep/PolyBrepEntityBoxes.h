@@ -42,4 +42,14 @@ namespace palvex::detail {
 // three floats do not all lie in the coordinates raises.
 Point3 ReadPoolPoint(const RkPoolOfPoints& pool, std::uint32_t offset);
 
+// The point offset of a vertex, whether stored with its normal or alone.
+inline std::uint32_t PointOf(const PointNormalIndex& vertex) { return vertex.point; }
+inline std::uint32_t PointOf(std::uint32_t vertex) { return vertex; }
+
+// The vertex list of a fan or strip, of either storage.
+inline const RkgArray<PointNormalIndex>& VerticesOf(const RkTriangleFan& fan) { return fan.Indices; }
+inline const RkgArray<std::uint32_t>& VerticesOf(const RkTriangleFanNoNormal& fan) { return fan.PointIndices; }
+inline const RkgArray<PointNormalIndex>& VerticesOf(const RkTriangleStripe& strip) { return strip.Indices; }
+inline const RkgArray<std::uint32_t>& VerticesOf(const RkTriangleStripeNoNormal& strip) { return strip.PointIndices; }
+
 }  // namespace palvex::detail

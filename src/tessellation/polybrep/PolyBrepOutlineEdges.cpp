@@ -7,9 +7,6 @@
 
 namespace {
 
-std::uint32_t PointOf(const PointNormalIndex& vertex) { return vertex.point; }
-std::uint32_t PointOf(std::uint32_t vertex) { return vertex; }
-
 // Emits the sides given as vertex positions of one entity.
 template <class Vertices>
 class OutlineEmitter {
@@ -24,7 +21,7 @@ public:
     }
 
     std::uint32_t Point(std::uint32_t position) const {
-        return PointOf(vertices[static_cast<std::int32_t>(position)]);
+        return palvex::detail::PointOf(vertices[static_cast<std::int32_t>(position)]);
     }
 
 private:
@@ -104,16 +101,6 @@ void LoopOutlines(const Loops& loops, const RkgCountedPtr<RkPoolOfPoints>& point
     }
 }
 
-template <class Corners>
-void TriangleOutline(const Corners& corners, const RkgCountedPtr<RkPoolOfPoints>& points,
-                     const RkgArray<std::uint32_t>& remap, RkCurveList& curves,
-                     RkPolyBrepDataConversionParameter& parameter) {
-    OutlineEmitter out(corners, points, remap, curves, parameter);
-    out.Side(0, 1);
-    out.Side(1, 2);
-    out.Side(2, 0);
-}
-
 // The corners of a triangle record as a checked array of point offsets.
 RkgArray<std::uint32_t> CornersOf(const std::uint32_t a, const std::uint32_t b, const std::uint32_t c) {
     RkgArray<std::uint32_t> corners;
@@ -123,74 +110,96 @@ RkgArray<std::uint32_t> CornersOf(const std::uint32_t a, const std::uint32_t b, 
     return corners;
 }
 
+template <class Entity>
+std::int32_t FanEdges(const Entity& entity, const RkgCountedPtr<RkPoolOfPoints>& points,
+                      const RkgArray<std::uint32_t>& remap, RkCurveList& curves,
+                      RkPolyBrepDataConversionParameter& parameter) {
+    curves.size = 0;
+    const auto& vertices = palvex::detail::VerticesOf(entity);
+    OutlineEmitter out(vertices, points, remap, curves, parameter);
+    FanOutline(out, vertices.size);
+    return 0;
+}
+
+template <class Entity>
+std::int32_t StripEdges(const Entity& entity, const RkgCountedPtr<RkPoolOfPoints>& points,
+                        const RkgArray<std::uint32_t>& remap, RkCurveList& curves,
+                        RkPolyBrepDataConversionParameter& parameter) {
+    curves.size = 0;
+    const auto& vertices = palvex::detail::VerticesOf(entity);
+    OutlineEmitter out(vertices, points, remap, curves, parameter);
+    StripOutline(out, vertices.size);
+    return 0;
+}
+
+template <class Face>
+std::int32_t FaceEdges(const Face& face, const RkgCountedPtr<RkPoolOfPoints>& points,
+                       const RkgArray<std::uint32_t>& remap, RkCurveList& curves,
+                       RkPolyBrepDataConversionParameter& parameter) {
+    curves.size = 0;
+    LoopOutlines(face.Loops, points, remap, curves, parameter);
+    return 0;
+}
+
+std::int32_t TriangleEdges(const std::uint32_t a, const std::uint32_t b, const std::uint32_t c,
+                           const RkgCountedPtr<RkPoolOfPoints>& points, const RkgArray<std::uint32_t>& remap,
+                           RkCurveList& curves, RkPolyBrepDataConversionParameter& parameter) {
+    curves.size = 0;
+    const RkgArray<std::uint32_t> corners = CornersOf(a, b, c);
+    OutlineEmitter out(corners, points, remap, curves, parameter);
+    out.Side(0, 1);
+    out.Side(1, 2);
+    out.Side(2, 0);
+    return 0;
+}
+
 }  // namespace
 
 std::int32_t AddOutlineEdges(const RkPolyFace& entity, const RkgCountedPtr<RkPoolOfPoints>& points,
                              const RkgArray<std::uint32_t>& remap, RkCurveList& curves,
                              RkPolyBrepDataConversionParameter& parameter) {
-    curves.size = 0;
-    LoopOutlines(entity.Loops, points, remap, curves, parameter);
-    return 0;
+    return FaceEdges(entity, points, remap, curves, parameter);
 }
 
 std::int32_t AddOutlineEdges(const RkPolyFaceNoNormal& entity, const RkgCountedPtr<RkPoolOfPoints>& points,
                              const RkgArray<std::uint32_t>& remap, RkCurveList& curves,
                              RkPolyBrepDataConversionParameter& parameter) {
-    curves.size = 0;
-    LoopOutlines(entity.Loops, points, remap, curves, parameter);
-    return 0;
+    return FaceEdges(entity, points, remap, curves, parameter);
 }
 
 std::int32_t AddOutlineEdges(const TriangleIndices& entity, const RkgCountedPtr<RkPoolOfPoints>& points,
                              const RkgArray<std::uint32_t>& remap, RkCurveList& curves,
                              RkPolyBrepDataConversionParameter& parameter) {
-    curves.size = 0;
-    TriangleOutline(CornersOf(entity.corners[0].point, entity.corners[1].point, entity.corners[2].point), points,
-                    remap, curves, parameter);
-    return 0;
+    return TriangleEdges(entity.corners[0].point, entity.corners[1].point, entity.corners[2].point, points, remap,
+                         curves, parameter);
 }
 
 std::int32_t AddOutlineEdges(const TriangleOneNormal& entity, const RkgCountedPtr<RkPoolOfPoints>& points,
                              const RkgArray<std::uint32_t>& remap, RkCurveList& curves,
                              RkPolyBrepDataConversionParameter& parameter) {
-    curves.size = 0;
-    TriangleOutline(CornersOf(entity.points[0], entity.points[1], entity.points[2]), points, remap, curves,
-                    parameter);
-    return 0;
+    return TriangleEdges(entity.points[0], entity.points[1], entity.points[2], points, remap, curves, parameter);
 }
 
 std::int32_t AddOutlineEdges(const RkTriangleFan& entity, const RkgCountedPtr<RkPoolOfPoints>& points,
                              const RkgArray<std::uint32_t>& remap, RkCurveList& curves,
                              RkPolyBrepDataConversionParameter& parameter) {
-    curves.size = 0;
-    OutlineEmitter out(entity.Indices, points, remap, curves, parameter);
-    FanOutline(out, entity.Indices.size);
-    return 0;
+    return FanEdges(entity, points, remap, curves, parameter);
 }
 
 std::int32_t AddOutlineEdges(const RkTriangleFanNoNormal& entity, const RkgCountedPtr<RkPoolOfPoints>& points,
                              const RkgArray<std::uint32_t>& remap, RkCurveList& curves,
                              RkPolyBrepDataConversionParameter& parameter) {
-    curves.size = 0;
-    OutlineEmitter out(entity.PointIndices, points, remap, curves, parameter);
-    FanOutline(out, entity.PointIndices.size);
-    return 0;
+    return FanEdges(entity, points, remap, curves, parameter);
 }
 
 std::int32_t AddOutlineEdges(const RkTriangleStripe& entity, const RkgCountedPtr<RkPoolOfPoints>& points,
                              const RkgArray<std::uint32_t>& remap, RkCurveList& curves,
                              RkPolyBrepDataConversionParameter& parameter) {
-    curves.size = 0;
-    OutlineEmitter out(entity.Indices, points, remap, curves, parameter);
-    StripOutline(out, entity.Indices.size);
-    return 0;
+    return StripEdges(entity, points, remap, curves, parameter);
 }
 
 std::int32_t AddOutlineEdges(const RkTriangleStripeNoNormal& entity, const RkgCountedPtr<RkPoolOfPoints>& points,
                              const RkgArray<std::uint32_t>& remap, RkCurveList& curves,
                              RkPolyBrepDataConversionParameter& parameter) {
-    curves.size = 0;
-    OutlineEmitter out(entity.PointIndices, points, remap, curves, parameter);
-    StripOutline(out, entity.PointIndices.size);
-    return 0;
+    return StripEdges(entity, points, remap, curves, parameter);
 }

@@ -407,6 +407,26 @@ RingFrame MakeFrame(const RkTessPrimitiveParameters& parameters, double dx, doub
     return frame;
 }
 
+// The ring's point count for a solid; 0 when too few, or when a wire piece
+// of the ring would not fit its size word.
+std::uint32_t SolidRingCount(const RkTessPrimitiveParameters& parameters) {
+    const std::uint32_t count = parameters.GetPointCount();
+    const bool wires = parameters.tessFlags == kPrimitiveWireFlags;
+    if (count < 2 || (wires && count > kPrimitiveWirePieceLimit)) {
+        return 0;
+    }
+    return count;
+}
+
+// A round cap's record head: one fan of the centre and the closed ring
+// under a single normal, its entries starting at the end of `entries`.
+void StartRoundCap(RkAnySolidFaceTessData& record, const Indices& entries, std::uint32_t count, bool textured) {
+    record.startTriangulated = entries.size;
+    record.triangulatedSizes.Append(1);
+    record.triangulatedSizes.Append((count + 1) | kPrimitiveOneNormal);
+    record.usedEntities = textured ? 0x4000 : 64;
+}
+
 // The side texture pairs (k / seg, 1), (k / seg, 0), then the caps' centre,
 // ring and closing point; answers the caps' first texture index.
 std::uint32_t AppendRoundTexture(RkgArray<float>& texture, std::uint32_t count, float step) {
@@ -514,12 +534,11 @@ bool MeshCylinder(RkStoredSCalcTessData* target, float bottomRadius, float topRa
         return r1 == 0.0f ? MeshCone(target, r0, dx, dy, dz, 0, parameters)
                           : MeshCone(target, r1, dx, dy, dz, 1, parameters);
     }
-    const std::uint32_t count = parameters.GetPointCount();
-    const bool wires = parameters.tessFlags == kPrimitiveWireFlags;
-    // A wire piece of the ring must fit its size word.
-    if (count < 2 || (wires && count > kPrimitiveWirePieceLimit)) {
+    const std::uint32_t count = SolidRingCount(parameters);
+    if (count == 0) {
         return false;
     }
+    const bool wires = parameters.tessFlags == kPrimitiveWireFlags;
     const RingFrame f = MakeFrame(parameters, dx, dy, dz);
     const bool textured = parameters.textured != 0;
     AppendDefaultRecords(target->faces, 3);
@@ -550,10 +569,7 @@ bool MeshCylinder(RkStoredSCalcTessData* target, float bottomRadius, float topRa
     Indices& entries = target->triangulatedIndices;
     const auto cap = [&](RkAnySolidFaceTessData& record, const Indices& ring, std::uint32_t a, std::uint32_t b,
                          std::uint32_t c, const auto& order) {
-        record.startTriangulated = entries.size;
-        record.triangulatedSizes.Append(1);
-        record.triangulatedSizes.Append((count + 1) | kPrimitiveOneNormal);
-        record.usedEntities = textured ? 0x4000 : 64;
+        StartRoundCap(record, entries, count, textured);
         std::uint32_t normal = 0;
         (void)target->AddTriangleNormal(At(ring, a), At(ring, b), At(ring, c), normal);
         entries.Append(normal);
@@ -656,11 +672,11 @@ bool MeshCone(RkStoredSCalcTessData* target, float radius, double dx, double dy,
     if (target == nullptr || !(std::fabs(radius) > 1e-6f)) {
         return false;
     }
-    const std::uint32_t count = parameters.GetPointCount();
-    const bool wires = parameters.tessFlags == kPrimitiveWireFlags;
-    if (count < 2 || (wires && count > kPrimitiveWirePieceLimit)) {
+    const std::uint32_t count = SolidRingCount(parameters);
+    if (count == 0) {
         return false;
     }
+    const bool wires = parameters.tessFlags == kPrimitiveWireFlags;
     const RingFrame f = MakeFrame(parameters, dx, dy, dz);
     const bool textured = parameters.textured != 0;
     AppendDefaultRecords(target->faces, 2);
@@ -687,10 +703,7 @@ bool MeshCone(RkStoredSCalcTessData* target, float radius, double dx, double dy,
 
     Indices& entries = target->triangulatedIndices;
     RkAnySolidFaceTessData& baseCap = target->faces.data[0];
-    baseCap.startTriangulated = entries.size;
-    baseCap.triangulatedSizes.Append(1);
-    baseCap.triangulatedSizes.Append((count + 1) | kPrimitiveOneNormal);
-    baseCap.usedEntities = textured ? 0x4000 : 64;
+    StartRoundCap(baseCap, entries, count, textured);
     std::uint32_t normal = 0;
     (void)target->AddTriangleNormal(base, At(ring, count - 1), At(ring, count - 2), normal);
     entries.Append(normal);

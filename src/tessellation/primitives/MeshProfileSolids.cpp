@@ -63,6 +63,22 @@ void AppendWirePieces(RkAnySolidFaceTessData& record, std::initializer_list<std:
     }
 }
 
+// The side between two rings of n points as wire: the first ring forward,
+// across at the end, the second ring back, and across to the start.
+void AppendSideWire(RkAnySolidFaceTessData& side, Indices& wire, const Indices& first, const Indices& second,
+                    std::uint32_t n) {
+    side.startWire = wire.size;
+    AppendWirePieces(side, {n, 2, n, 2});
+    for (std::uint32_t k = 0; k < n; ++k) {
+        wire.Append(At(first, k));
+    }
+    AppendAll(wire, {At(first, n - 1), At(second, n - 1)});
+    for (std::uint32_t k = n; k-- > 0;) {
+        wire.Append(At(second, k));
+    }
+    AppendAll(wire, {At(second, 0), At(first, 0)});
+}
+
 struct Origin {
     float x = 0.0f;
     float y = 0.0f;
@@ -292,17 +308,7 @@ bool MeshProfileSolidFaces(const Indices& base, const Indices& top, const Vec& d
     }
     side.triangulatedSizes.data[0] = quads;
     if (flags == kPrimitiveWireFlags) {
-        Indices& wire = target.wireIndices;
-        side.startWire = wire.size;
-        AppendWirePieces(side, {n, 2, n, 2});
-        for (std::uint32_t i = 0; i < n; ++i) {
-            wire.Append(At(base, i));
-        }
-        AppendAll(wire, {At(base, n - 1), At(top, n - 1)});
-        for (std::uint32_t i = n; i-- > 0;) {
-            wire.Append(At(top, i));
-        }
-        AppendAll(wire, {At(top, 0), At(base, 0)});
+        AppendSideWire(side, target.wireIndices, base, top, n);
     }
     target.SetFlags(flags);
     return baseMade && topMade;
@@ -529,16 +535,7 @@ bool MeshTransition(RkStoredSCalcTessData* target, float radius, float halfX, fl
         AppendAll(entries, {At(rectangleNormals, k), At(rectangle, k), At(circleNormals, k), At(circle, k)});
     }
     if (wires) {
-        side.startWire = wire.size;
-        AppendWirePieces(side, {n, 2, n, 2});
-        for (std::uint32_t k = 0; k < n; ++k) {
-            wire.Append(At(circle, k));
-        }
-        AppendAll(wire, {At(circle, n - 1), At(rectangle, n - 1)});
-        for (std::uint32_t k = n; k-- > 0;) {
-            wire.Append(At(rectangle, k));
-        }
-        AppendAll(wire, {At(rectangle, 0), At(circle, 0)});
+        AppendSideWire(side, wire, circle, rectangle, n);
     }
     ApplyStyleIndices(parameters, 0, target->faces);
     target->SetFlags(parameters.tessFlags);

@@ -187,14 +187,8 @@ bool RkSolidFaceTessData::HasValidLoopStripes() const {
         return false;
     }
     for (std::uint32_t l = 0; l < loopStripes.size; ++l) {
-        const RkgArray<RkgCountedPtr<RkStripe>>& stripes = loopStripes.data[l].stripes;
-        if (stripes.size == 0) {
+        if (!loopStripes.data[l].IsComplete()) {
             return false;
-        }
-        for (std::uint32_t s = 0; s < stripes.size; ++s) {
-            if (!stripes.data[s].Get()->IsConsistent()) {
-                return false;
-            }
         }
     }
     return true;

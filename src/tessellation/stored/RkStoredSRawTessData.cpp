@@ -577,21 +577,5 @@ std::uint32_t RkStoredSRawTessDataPolyFace::ConvertSource() {
 }
 
 std::uint32_t RkStoredSRawTessData::GenerateTextureCoordinates(std::uint32_t mode) {
-    // The record must take the rewrite before anything changes.
-    const std::uint64_t entries = palvex::detail::CountFaceTessLayout(face).entries;
-    if ((face.usedEntities & 0xEE00) != 0 || std::uint64_t{face.startTriangulated} + entries > triangulatedIndices.size) {
-        return 0xFFFFFFFF;
-    }
-    if (RkStoredSTessData::GenerateTextureCoordinates(mode) != 0) {
-        return 0xFFFFFFFF;
-    }
-    // Points all on one axis get no coordinates, and the record stays as it is.
-    if (textureCoordinates.size == 0) {
-        return 0;
-    }
-    RkgArray<std::uint32_t> rewritten;
-    rewritten.SetCapacity(triangulatedIndices.size);
-    (void)face.ConvertToTextured(triangulatedIndices, rewritten);
-    palvex::detail::MoveArray(rewritten, triangulatedIndices);
-    return 0;
+    return palvex::detail::GenerateTexturedFaces(*this, &face, 1, mode);
 }

@@ -106,6 +106,22 @@ private:
     std::uint32_t shift = 60;
 };
 
+// A new container filled by the copy, handed out only when the copy took; an
+// allocation failure is a failed copy.
+template <class Made, class Fill>
+std::int32_t MakeOneFace(Made*& out, Fill fill) try {
+    out = nullptr;
+    RkgCountedPtr<Made> made(new Made);
+    if (fill(made.GetPointer()) != 0) {
+        return -1;
+    }
+    out = made.Detach();
+    return 0;
+} catch (const std::bad_alloc&) {
+    out = nullptr;
+    return -1;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -225,33 +241,17 @@ std::int32_t RkAnySolidFaceTessData::CopyFaceInto(const RkStoredSTessData& sourc
 // New one-face containers
 
 std::int32_t RkAnySolidFaceTessData::MakeCalcTessData(const RkStoredSTessData& source,
-                                                      RkStoredSCalcTessData*& out) const try {
-    out = nullptr;
-    RkgCountedPtr<RkStoredSCalcTessData> made(new RkStoredSCalcTessData);
-    made->faces.SetCapacity(1);
-    made->faces.Append(RkAnySolidFaceTessData());
-    if (CopyFaceInto(source, made.GetPointer(), 0) != 0) {
-        return -1;
-    }
-    out = made.Detach();
-    return 0;
-} catch (const std::bad_alloc&) {
-    out = nullptr;
-    return -1;
+                                                      RkStoredSCalcTessData*& out) const {
+    return MakeOneFace(out, [&](RkStoredSCalcTessData* made) {
+        made->faces.SetCapacity(1);
+        made->faces.Append(RkAnySolidFaceTessData());
+        return CopyFaceInto(source, made, 0);
+    });
 }
 
 std::int32_t RkAnySolidFaceTessData::MakeRawTessData(const RkStoredSTessData& source,
-                                                     RkStoredSRawTessData*& out) const try {
-    out = nullptr;
-    RkgCountedPtr<RkStoredSRawTessData> made(new RkStoredSRawTessData);
-    if (CopyFaceInto(source, made.GetPointer(), 0) != 0) {
-        return -1;
-    }
-    out = made.Detach();
-    return 0;
-} catch (const std::bad_alloc&) {
-    out = nullptr;
-    return -1;
+                                                     RkStoredSRawTessData*& out) const {
+    return MakeOneFace(out, [&](RkStoredSRawTessData* made) { return CopyFaceInto(source, made, 0); });
 }
 
 // ---------------------------------------------------------------------------

@@ -177,30 +177,33 @@ std::uint32_t RkStoredSCalcTessData::GetPlacementAtPoint(const Point3& point, st
     return faces.data[face].GetPlacementAtPoint(*this, point, out);
 }
 
-std::uint32_t RkStoredSCalcTessData::GenerateTextureCoordinates(std::uint32_t mode) {
-    // Every record must take the rewrite before anything changes.
-    for (std::uint32_t f = 0; f < faces.size; ++f) {
-        const RkAnySolidFaceTessData& face = faces.data[f];
-        const std::uint64_t entries = palvex::detail::CountFaceTessLayout(face).entries;
-        if ((face.usedEntities & 0xEE00) != 0 ||
-            std::uint64_t{face.startTriangulated} + entries > triangulatedIndices.size) {
+std::uint32_t palvex::detail::GenerateTexturedFaces(RkStoredSTessData& tessellation, RkAnySolidFaceTessData* faces,
+                                                    std::uint32_t count, std::uint32_t mode) {
+    RkgArray<std::uint32_t>& triangulated = tessellation.triangulatedIndices;
+    for (std::uint32_t f = 0; f < count; ++f) {
+        const RkAnySolidFaceTessData& face = faces[f];
+        const std::uint64_t entries = CountFaceTessLayout(face).entries;
+        if ((face.usedEntities & 0xEE00) != 0 || std::uint64_t{face.startTriangulated} + entries > triangulated.size) {
             return 0xFFFFFFFF;
         }
     }
-    if (RkStoredSTessData::GenerateTextureCoordinates(mode) != 0) {
+    if (tessellation.RkStoredSTessData::GenerateTextureCoordinates(mode) != 0) {
         return 0xFFFFFFFF;
     }
-    // Points all on one axis get no coordinates, and the faces stay as they are.
-    if (textureCoordinates.size == 0) {
+    if (tessellation.textureCoordinates.size == 0) {
         return 0;
     }
     RkgArray<std::uint32_t> rewritten;
-    rewritten.SetCapacity(triangulatedIndices.size);
-    for (std::uint32_t f = 0; f < faces.size; ++f) {
-        (void)faces.data[f].ConvertToTextured(triangulatedIndices, rewritten);
+    rewritten.SetCapacity(triangulated.size);
+    for (std::uint32_t f = 0; f < count; ++f) {
+        (void)faces[f].ConvertToTextured(triangulated, rewritten);
     }
-    palvex::detail::MoveArray(rewritten, triangulatedIndices);
+    MoveArray(rewritten, triangulated);
     return 0;
+}
+
+std::uint32_t RkStoredSCalcTessData::GenerateTextureCoordinates(std::uint32_t mode) {
+    return palvex::detail::GenerateTexturedFaces(*this, faces.data, faces.size, mode);
 }
 
 std::uint32_t RkStoredSCalcTessData::Duplicate(RkgCountedPtr<RkAnyTessData>& out) const {
