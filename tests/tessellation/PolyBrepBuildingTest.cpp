@@ -46,24 +46,24 @@ TriangleIndices MakeTriangle(const Corners& points) {
 }
 
 // Faces by their triangles; an empty optional face is a null entry.
-struct FaceSpec {
+struct FaceRow {
     bool null = false;
     std::vector<Corners> triangles = {};
     std::uint32_t strips = 0;
 };
 
-void AddFaces(RkArrayOfTessData& array, const std::vector<FaceSpec>& faces) {
-    for (const FaceSpec& spec : faces) {
-        if (spec.null) {
+void AddFaces(RkArrayOfTessData& array, const std::vector<FaceRow>& faces) {
+    for (const FaceRow& row : faces) {
+        if (row.null) {
             array.Items.Append(RkgCountedPtr<RkTessData>());
             continue;
         }
         RkgCountedPtr<RkSolidFaceTessData> face(
             new RkSolidFaceTessData(array.PoolOfPoints.GetPointer(), 1, 0xFFFF, 0xFFFF));
-        for (const Corners& c : spec.triangles) {
+        for (const Corners& c : row.triangles) {
             face->triangles.Append(MakeTriangle(c));
         }
-        for (std::uint32_t s = 0; s < spec.strips; ++s) {
+        for (std::uint32_t s = 0; s < row.strips; ++s) {
             RkTriangleStripe strip;
             for (std::uint32_t v = 0; v < 4; ++v) {
                 strip.Indices.Append(PointNormalIndex{3 * v, 3 * v});
@@ -77,7 +77,7 @@ void AddFaces(RkArrayOfTessData& array, const std::vector<FaceSpec>& faces) {
 TEST(ArrayOfTessDataToPolyBrep, CompactsToTheUsedPointsInAscendingOldOrder) {
     struct Case {
         std::string name;
-        std::vector<FaceSpec> faces;
+        std::vector<FaceRow> faces;
         // Old point numbers of the new pool, in new order.
         std::vector<std::uint32_t> keptPoints;
         // The triangles by new point numbers.
@@ -142,7 +142,7 @@ TEST(ArrayOfTessDataToPolyBrep, FailsWithANullResultReleasingTheOldOne) {
         std::string name;
         bool pool;
         bool normalized;
-        std::vector<FaceSpec> faces;
+        std::vector<FaceRow> faces;
     };
     const std::vector<Case> cases = {
         {"no pool", false, true, {{.triangles = {{0, 1, 2}}}}},
@@ -225,17 +225,17 @@ struct StoredFace {
 class StoredBuilder {
 public:
     void Build(RkStoredSCalcTessData& t, const std::vector<StoredFace>& faces) {
-        for (const StoredFace& spec : faces) {
+        for (const StoredFace& row : faces) {
             RkAnySolidFaceTessData record;
             record.startTriangulated = t.triangulatedIndices.size;
-            if (spec.style != kNoStyle) {
-                record.lineAttributes.Append(static_cast<std::uint16_t>(spec.style));
+            if (row.style != kNoStyle) {
+                record.lineAttributes.Append(static_cast<std::uint16_t>(row.style));
             }
             std::size_t i = 0;
-            while (i < spec.entities.size()) {
-                const std::uint16_t kind = spec.entities[i].kind;
+            while (i < row.entities.size()) {
+                const std::uint16_t kind = row.entities[i].kind;
                 std::size_t end = i;
-                while (end < spec.entities.size() && spec.entities[end].kind == kind) {
+                while (end < row.entities.size() && row.entities[end].kind == kind) {
                     ++end;
                 }
                 record.usedEntities = static_cast<std::uint16_t>(record.usedEntities | kind);
@@ -245,7 +245,7 @@ public:
                     record.textureIndexCount = 1;
                 }
                 for (std::size_t k = i; k < end; ++k) {
-                    const Entity& e = spec.entities[k];
+                    const Entity& e = row.entities[k];
                     if (!triangles) {
                         record.triangulatedSizes.Append(e.vertices | (e.single ? kSingle : 0u));
                     }
