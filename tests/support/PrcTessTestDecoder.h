@@ -1,5 +1,6 @@
 #pragma once
 // A decoder of the PRC 3D tessellation (172) and its face records (174),
+// the 3D wire tessellation (175) and the markup tessellation (176),
 // written from the published entity tables alone: it shares no code with
 // the library's tessellation readers, only the bit-level value decoders,
 // which the golden streams check on their own. Tests parse what the library
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "rkgeom/stream/RkgDeserialization.h"
@@ -44,6 +46,38 @@ struct DecodedTess3D {
     std::vector<DecodedTessFace> faces;
     std::vector<double> textureCoordinates;
 };
+
+// One record of a wire index list: its count word's flags, then its points.
+struct DecodedWireRun {
+    bool closing = false;
+    bool continuous = false;
+    std::vector<std::uint32_t> indices;
+};
+
+struct DecodedWireTess {
+    bool calculated = false;
+    std::vector<double> coordinates;
+    std::vector<std::uint32_t> wireIndices;  // the words as they came
+    std::vector<DecodedWireRun> runs;
+    bool hasColours = false;
+    bool rgba = false;
+    bool perSegment = false;
+    // One colour per point or per segment, 3 or 4 bytes each, flattened.
+    std::vector<std::uint8_t> colours;
+};
+
+struct DecodedMarkupTess {
+    bool calculated = false;
+    std::vector<double> coordinates;
+    std::vector<std::uint32_t> codes;
+    std::vector<std::string> texts;  // the bytes of each string
+    std::string label;  // empty when null
+    std::uint8_t behaviour = 0;
+};
+
+// How the 175 wire indices are decoded: the schema's Integer, or the
+// UnsignedInteger some writers use.
+enum class WireIndexCoding { Integer, UnsignedInteger };
 
 namespace tessdecoder {
 
@@ -142,6 +176,56 @@ inline bool Face(RkgDeserialization& in, DecodedTessFace& face) {
     return true;
 }
 
+// A String: a "not null" bit, then a byte length and that many bytes.
+inline bool S(RkgDeserialization& in, std::string& v) {
+    bool notNull = false;
+    v.clear();
+    if (!B(in, notNull)) {
+        return false;
+    }
+    if (!notNull) {
+        return true;
+    }
+    std::uint32_t n = 0;
+    if (!U(in, n) || n > (1u << 20)) {
+        return false;
+    }
+    v.resize(n);
+    for (char& c : v) {
+        std::uint8_t byte = 0;
+        if (in.ReadCharacter(byte) != 1) {
+            return false;
+        }
+        c = static_cast<char>(byte);
+    }
+    return true;
+}
+
+// The same-as-previous colour block: the first colour in full, then per
+// colour a "same" bit and, when clear, the colour's bytes.
+inline bool ColourBlock(RkgDeserialization& in, std::uint64_t n, bool rgba, std::vector<std::uint8_t>& colours) {
+    const std::uint32_t c = rgba ? 4 : 3;
+    colours.assign(n * c, 0);
+    for (std::uint64_t k = 0; k < n; ++k) {
+        bool same = false;
+        if (k != 0 && !B(in, same)) {
+            return false;
+        }
+        for (std::uint32_t j = 0; j < c; ++j) {
+            if (same) {
+                colours[k * c + j] = colours[(k - 1) * c + j];
+            } else if (in.ReadCharacter(colours[k * c + j]) != 1) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+inline bool TessBase(RkgDeserialization& in, bool& calculated, std::vector<double>& coordinates) {
+    return B(in, calculated) && List(in, coordinates, D);
+}
+
 }  // namespace tessdecoder
 
 // Decodes one 172 from its type code on, at the authoring version the
@@ -197,6 +281,85 @@ inline bool DecodeTess3D(RkgDeserialization& in, std::uint32_t version, DecodedT
         out.creaseAtEnd = crease;
     }
     return true;
+}
+
+// Decodes one 175 from its type code on. The index words are taken as
+// records: a count whose top bits carry the closing (0x10000000) and
+// continuous (0x20000000) flags, then that many point indices, each a
+// multiple of 3 inside the coordinates. Colours count one per point of a
+// wire, or one fewer for segment colours; the layout leaves that count open
+// for flagged wires, so colours with a flagged wire do not decode.
+inline bool DecodeWireTess(RkgDeserialization& in, WireIndexCoding coding, DecodedWireTess& out) {
+    using namespace tessdecoder;
+    std::uint32_t code = 0;
+    if (!U(in, code) || code != 175 || !TessBase(in, out.calculated, out.coordinates)) {
+        return false;
+    }
+    const auto index = [coding](RkgDeserialization& s, std::uint32_t& v) {
+        if (coding == WireIndexCoding::UnsignedInteger) {
+            return U(s, v);
+        }
+        std::int32_t signedValue = 0;
+        if (s.ReadInteger(signedValue) != 1 || signedValue < 0) {
+            return false;
+        }
+        v = static_cast<std::uint32_t>(signedValue);
+        return true;
+    };
+    if (!List(in, out.wireIndices, index)) {
+        return false;
+    }
+    constexpr std::uint32_t kClosing = 0x10000000u;
+    constexpr std::uint32_t kContinuous = 0x20000000u;
+    bool flagged = false;
+    std::uint64_t perPoint = 0;
+    std::uint64_t perSegment = 0;
+    for (std::size_t at = 0; at < out.wireIndices.size();) {
+        const std::uint32_t word = out.wireIndices[at++];
+        if ((word & ~(kClosing | kContinuous)) > 0x0FFFFFFFu) {
+            return false;
+        }
+        DecodedWireRun run;
+        run.closing = (word & kClosing) != 0;
+        run.continuous = (word & kContinuous) != 0;
+        const std::uint32_t n = word & 0x0FFFFFFFu;
+        if (n > out.wireIndices.size() - at) {
+            return false;
+        }
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const std::uint32_t i = out.wireIndices[at++];
+            if (i % 3 != 0 || std::uint64_t{i} + 3 > out.coordinates.size()) {
+                return false;
+            }
+            run.indices.push_back(i);
+        }
+        flagged = flagged || run.closing || run.continuous;
+        perPoint += n;
+        perSegment += n == 0 ? 0 : n - 1;
+        out.runs.push_back(std::move(run));
+    }
+    if (!B(in, out.hasColours)) {
+        return false;
+    }
+    if (!out.hasColours) {
+        return true;
+    }
+    bool optimised = false;
+    if (!B(in, out.rgba) || !B(in, out.perSegment) || !B(in, optimised) || optimised || flagged) {
+        return false;
+    }
+    const std::uint64_t n = out.perSegment ? perSegment : perPoint;
+    return n != 0 && ColourBlock(in, n, out.rgba, out.colours);
+}
+
+// Decodes one 176 from its type code on: points, code words, texts, label
+// and behaviour character.
+inline bool DecodeMarkupTess(RkgDeserialization& in, DecodedMarkupTess& out) {
+    using namespace tessdecoder;
+    std::uint32_t code = 0;
+    return U(in, code) && code == 176 && TessBase(in, out.calculated, out.coordinates) &&
+           List(in, out.codes, U) && List(in, out.texts, S) && S(in, out.label) &&
+           in.ReadCharacter(out.behaviour) == 1;
 }
 
 }  // namespace palvex::test

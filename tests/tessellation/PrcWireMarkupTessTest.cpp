@@ -10,11 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "base/RkTypeIds.h"
 #include "fontmgr/RkFontKey.h"
 #include "fontmgr/RkFontMgr.h"
 #include "markup/RkMarkupTessData.h"
@@ -24,6 +28,7 @@
 #include "support/CountingAllocator.h"
 #include "support/FakeFontManager.h"
 #include "support/PrcEntityStreams.h"
+#include "support/PrcTessTestDecoder.h"
 #include "support/RkStringText.h"
 #include "support/SessionTest.h"
 #include "tessellation/prc/Rk3DWireTessData.h"
@@ -36,6 +41,8 @@ using palvex::test::PrcEntityReader;
 using palvex::test::PrcEntityWriter;
 
 constexpr std::uint32_t kVersion = 8227;
+// Written after an entity so that a decoder shows it stopped at its end.
+constexpr std::uint32_t kSentinel = 0x5A5A;
 
 constexpr std::uint32_t kColorCode = 0x05600002;
 constexpr std::uint32_t kFontCode = 0x05A00002;
@@ -48,6 +55,12 @@ std::uint32_t Bits(float value) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
+}
+
+RkString FromUtf8(const std::string& text) {
+    RkString out;
+    Utf8ToRkString(text.c_str(), out);
+    return out;
 }
 
 template <class T>
@@ -306,6 +319,117 @@ TEST(PrcWireTessTest, WritesThatCannotBeReadBackFailWithAStatus) {
     }
 }
 
+// Our 175 at 8227 parsed by the decoder written from the published layout
+// alone, to the end of the entity, with the values written; its wire
+// indices decode alike as Integer and as UnsignedInteger.
+struct DecodedWireCase {
+    const char* name;
+    std::uint32_t points;
+    std::vector<palvex::test::DecodedWireRun> runs;
+    std::vector<std::uint8_t> colours;  // as held in memory: flag byte first
+};
+
+std::vector<std::uint32_t> RunWords(const std::vector<palvex::test::DecodedWireRun>& runs) {
+    std::vector<std::uint32_t> words;
+    for (const auto& run : runs) {
+        words.push_back(static_cast<std::uint32_t>(run.indices.size()) | (run.closing ? WireTessClosing : 0u) |
+                        (run.continuous ? WireTessContinuous : 0u));
+        words.insert(words.end(), run.indices.begin(), run.indices.end());
+    }
+    return words;
+}
+
+// A wire of n points stepping through the first `points` points, wrapping.
+std::vector<std::uint32_t> Walk(std::uint32_t n, std::uint32_t points, std::uint32_t first = 0) {
+    std::vector<std::uint32_t> indices;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        indices.push_back(3 * ((first + k) % points));
+    }
+    return indices;
+}
+
+// `count` colours of `size` bytes after the flag byte, runs of equal ones
+// among them so that both branches of the same-as-previous coding show.
+std::vector<std::uint8_t> Colours(std::uint8_t flags, std::uint32_t count, std::uint32_t size) {
+    std::vector<std::uint8_t> bytes = {flags};
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::uint32_t shade = k / 2;
+        for (std::uint32_t j = 0; j < size; ++j) {
+            bytes.push_back(static_cast<std::uint8_t>(40 * shade + 7 * j + 1));
+        }
+    }
+    return bytes;
+}
+
+TEST(PrcWireTessTest, AnIndependentDecoderReadsOurWiresToTheirEnd) {
+    using palvex::test::DecodedWireRun;
+    // 129 (point 43) and a count of 130 both differ between the Integer and
+    // UnsignedInteger forms.
+    const DecodedWireCase cases[] = {
+        {"uncoloured closing and continuous wires",
+         44,
+         {DecodedWireRun{true, false, {0, 3, 6}}, DecodedWireRun{false, true, {129}},
+          DecodedWireRun{true, true, {9, 12}}, DecodedWireRun{false, false, {129, 0}}},
+         {}},
+        {"open wires, per point RGB", 44, {DecodedWireRun{false, false, {0, 129}}, DecodedWireRun{false, false, {3, 6, 9}}},
+         Colours(0, 5, 3)},
+        {"open wires, per point RGBA", 4, {DecodedWireRun{false, false, {0, 3, 6, 9}}}, Colours(WireColorRgba, 4, 4)},
+        {"open wires, per segment RGB",
+         44,
+         {DecodedWireRun{false, false, {0, 3, 6}}, DecodedWireRun{false, false, {9, 129}}},
+         Colours(WireColorPerSegment, 3, 3)},
+        {"open wires, per segment RGBA, a wire of 130 points",
+         44,
+         {DecodedWireRun{false, false, Walk(130, 44, 1)}, DecodedWireRun{false, false, {129, 0}}},
+         Colours(WireColorPerSegment | WireColorRgba, 129 + 1, 4)},
+    };
+    for (const DecodedWireCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RkgCountedPtr<Rk3DWireTessData> wire(new Rk3DWireTessData());
+        Fill(wire->Coordinates(), Points(c.points));
+        Fill(wire->WireIndices(), RunWords(c.runs));
+        Fill(wire->WireColors(), c.colours);
+        wire->SetCalculated(true);
+        PrcEntityWriter writer(kVersion);
+        std::uint32_t status = 9;
+        const std::vector<std::uint8_t> bytes = writer.Write([&](RkSerialization& s) {
+            EXPECT_EQ(wire->WritePRC(s), 1u);
+            s.WriteUnsignedInteger(kSentinel);
+            status = s.GetStatus();
+        });
+        ASSERT_EQ(status, 0u);
+
+        for (auto coding : {palvex::test::WireIndexCoding::Integer, palvex::test::WireIndexCoding::UnsignedInteger}) {
+            SCOPED_TRACE(coding == palvex::test::WireIndexCoding::Integer ? "Integer" : "UnsignedInteger");
+            RkgDeserialization in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+            palvex::test::DecodedWireTess decoded;
+            ASSERT_TRUE(palvex::test::DecodeWireTess(in, coding, decoded));
+            std::uint32_t next = 0;
+            ASSERT_EQ(in.ReadUnsignedInteger(next), 1u);
+            EXPECT_EQ(next, kSentinel) << "the decoder stopped at the end of the entity";
+
+            EXPECT_TRUE(decoded.calculated);
+            ASSERT_EQ(decoded.coordinates.size(), 3u * c.points);
+            for (std::uint32_t i = 0; i < 3 * c.points; ++i) {
+                EXPECT_EQ(decoded.coordinates[i], static_cast<double>(wire->Coordinates().data[i])) << i;
+            }
+            EXPECT_EQ(decoded.wireIndices, RunWords(c.runs));
+            ASSERT_EQ(decoded.runs.size(), c.runs.size());
+            for (std::size_t r = 0; r < c.runs.size(); ++r) {
+                EXPECT_EQ(decoded.runs[r].closing, c.runs[r].closing) << r;
+                EXPECT_EQ(decoded.runs[r].continuous, c.runs[r].continuous) << r;
+                EXPECT_EQ(decoded.runs[r].indices, c.runs[r].indices) << r;
+            }
+            EXPECT_EQ(decoded.hasColours, !c.colours.empty());
+            if (!c.colours.empty()) {
+                EXPECT_EQ(decoded.rgba, (c.colours[0] & WireColorRgba) != 0);
+                EXPECT_EQ(decoded.perSegment, (c.colours[0] & WireColorPerSegment) != 0);
+                EXPECT_EQ(decoded.colours, std::vector<std::uint8_t>(c.colours.begin() + 1, c.colours.end()));
+            }
+        }
+    }
+}
+
 // A read whose runs name points it does not hold keeps neither runs nor
 // colours (the check after reading), and the read still succeeds.
 TEST(PrcWireTessTest, RunsPastThePointsAreDroppedAfterTheRead) {
@@ -428,12 +552,16 @@ protected:
 
     // Prepares and writes `markup` for a file structure at kVersion, the
     // tables built between the two passes as the file structure's are.
+    // With `sentinel`, kSentinel follows the entity.
     std::vector<std::uint8_t> Write(RkMarkupTessData& markup, std::uint32_t* status = nullptr,
-                                    std::uint32_t* result = nullptr) {
+                                    std::uint32_t* result = nullptr, bool sentinel = false) {
         markup.PrepareWritePRC(writer.context);
         writer.context.GraphicsTables().Build(nullptr);
         return writer.Write([&](RkSerialization& s) {
             const std::uint32_t answer = markup.WritePRC(s);
+            if (sentinel) {
+                s.WriteUnsignedInteger(kSentinel);
+            }
             if (result != nullptr) {
                 *result = answer;
             }
@@ -800,6 +928,170 @@ TEST_F(PrcMarkupTessTest, TheFactoryMakesMarkupsByCodeAndClass) {
     ASSERT_TRUE(out);
     ASSERT_EQ(out->GetType(), 1000230u);
     EXPECT_EQ(Values(static_cast<RkMarkupTessData&>(*out).Codes()), Values(markup.Codes()));
+}
+
+
+// Our 176 at 8227 parsed by the decoder written from the published layout
+// alone, to the end of the entity: points, code words in their file form,
+// texts, label and behaviour as written.
+TEST_F(PrcMarkupTessTest, AnIndependentDecoderReadsOurMarkupsToTheirEnd) {
+    const std::uint32_t orange = Session().Colors().StoreColor(1.0f, 0.5f, 0.0f);
+    struct Case {
+        const char* name;
+        std::function<void(RkMarkupTessData&)> build;
+        bool calculated;
+        std::vector<std::string> texts;
+        std::string label;
+        std::uint8_t behaviour;
+        bool colourEntry;  // the codes end with a Color entry for orange
+    };
+    const Case cases[] = {
+        {"an empty markup", [](RkMarkupTessData&) {}, false, {}, "", 0, false},
+        {"a polyline, two texts and a label",
+         [](RkMarkupTessData& m) {
+             m.BeginPolyLine();
+             m.AddPolyLinePoint(0.1f, 0.2f, 0.3f);
+             m.AddPolyLinePoint(-1.0f, 1e-30f, 7.0f);
+             m.AddPolyLinePoint(2.5f, -3.5f, 1.0f / 3.0f);
+             m.EndPolyLine();
+         },
+         true,
+         {"first", "second \xc3\xa9"},
+         "label",
+         0x25,
+         false},
+        {"points, one text, behaviour with the top bit",
+         [](RkMarkupTessData& m) {
+             m.BeginPoints();
+             m.AddPoint(Point3(1, 2, 3));
+             m.AddPoint(Point3(-4, 0.125, 6));
+             m.EndPoints();
+         },
+         false,
+         {"t"},
+         "",
+         0x81,
+         false},
+        {"a polyline then a colour", [](RkMarkupTessData& m) {
+             m.BeginPolyLine();
+             m.AddPolyLinePoint(1.0f, 0.0f, 0.0f);
+             m.AddPolyLinePoint(0.0f, 1.0f, 0.0f);
+             m.EndPolyLine();
+         },
+         true, {}, "L", 0x08, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RkMarkupTessData markup;
+        c.build(markup);
+        const std::vector<std::uint32_t> plainCodes = Values(markup.Codes());
+        if (c.colourEntry) {
+            AddColor(markup, orange);
+        }
+        for (const std::string& t : c.texts) {
+            markup.Texts().Append(FromUtf8(t));
+        }
+        markup.SetLabel(FromUtf8(c.label));
+        markup.SetBehaviour(c.behaviour);
+        markup.SetCalculated(c.calculated);
+        std::uint32_t status = 9;
+        const std::vector<std::uint8_t> bytes = Write(markup, &status, nullptr, true);
+        ASSERT_EQ(status, 0u);
+
+        std::vector<std::uint32_t> expectedCodes = plainCodes;
+        if (c.colourEntry) {
+            // In the file the entry names the file's colour table, one word
+            // shorter.
+            const std::int32_t local =
+                writer.context.GraphicsTables().Colors().FindColor(RkRgbColor(1.0, 0.5, 0.0));
+            ASSERT_GE(local, 0);
+            for (std::uint32_t w : {kColorCode - 1, 0u, static_cast<std::uint32_t>(local)}) {
+                expectedCodes.push_back(w);
+            }
+        }
+
+        RkgDeserialization in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+        palvex::test::DecodedMarkupTess decoded;
+        ASSERT_TRUE(palvex::test::DecodeMarkupTess(in, decoded));
+        std::uint32_t next = 0;
+        ASSERT_EQ(in.ReadUnsignedInteger(next), 1u);
+        EXPECT_EQ(next, kSentinel) << "the decoder stopped at the end of the entity";
+        EXPECT_EQ(decoded.calculated, c.calculated);
+        ASSERT_EQ(decoded.coordinates.size(), markup.Coordinates().size);
+        for (std::uint32_t i = 0; i < markup.Coordinates().size; ++i) {
+            EXPECT_EQ(decoded.coordinates[i], static_cast<double>(markup.Coordinates().data[i])) << i;
+        }
+        EXPECT_EQ(decoded.codes, expectedCodes);
+        EXPECT_EQ(decoded.texts, c.texts);
+        EXPECT_EQ(decoded.label, c.label);
+        EXPECT_EQ(decoded.behaviour, c.behaviour);
+    }
+}
+
+
+// The 175 and 176 seeds of the tessellation fuzz target: two version bytes
+// (8227), route 0 (by PRC code), then the entity. Each reads whole the way
+// the target reads it, and the committed file is these bytes; with
+// PALVEX_WRITE_FUZZ_SEEDS set to a folder the seeds are written there.
+TEST_F(PrcMarkupTessTest, TheFuzzSeedsReadWholeThroughTheTargetsRoute) {
+    RkgCountedPtr<Rk3DWireTessData> wire(new Rk3DWireTessData());
+    Fill(wire->Coordinates(), Points(44));
+    Fill(wire->WireIndices(), std::vector<std::uint32_t>{2, 0, 129, 3, 3, 6, 9, 2 | WireTessClosing, 12, 15});
+    Fill(wire->WireColors(), std::vector<std::uint8_t>{});
+    RkgCountedPtr<Rk3DWireTessData> coloured(new Rk3DWireTessData());
+    Fill(coloured->Coordinates(), Points(44));
+    Fill(coloured->WireIndices(), std::vector<std::uint32_t>{3, 0, 129, 6, 2, 9, 12});
+    Fill(coloured->WireColors(), Colours(WireColorPerSegment | WireColorRgba, 3, 4));
+
+    RkMarkupTessData markup;
+    markup.BeginPolyLine();
+    markup.AddPolyLinePoint(0.1f, 0.2f, 0.3f);
+    markup.AddPolyLinePoint(-1.0f, 1e-30f, 7.0f);
+    markup.EndPolyLine();
+    Fill(markup.Texts(), std::vector<RkString>{RkString(u"Note"), RkString(u"R2")});
+    markup.SetLabel(RkString(u"A-1"));
+    markup.SetBehaviour(0x08);
+
+    struct Seed {
+        const char* file;
+        std::vector<std::uint8_t> entity;
+        std::uint32_t type;
+    };
+    const Seed seeds[] = {
+        {"wires_flags_8227", WireStream(*wire), kRk3DWireTessDataType},
+        {"wires_segment_rgba_8227", WireStream(*coloured), kRk3DWireTessDataType},
+        {"markup_polyline_texts_8227", Write(markup), kRkMarkupTessDataType},
+    };
+    const char* target = std::getenv("PALVEX_WRITE_FUZZ_SEEDS");
+    const std::filesystem::path corpus =
+        std::filesystem::path(PALVEX_TEST_FIXTURES) / ".." / ".." / "fuzz" / "corpus" / "prc_tessellation";
+    for (const Seed& seed : seeds) {
+        SCOPED_TRACE(seed.file);
+        std::vector<std::uint8_t> input = {static_cast<std::uint8_t>((kVersion - 3000) >> 8),
+                                           static_cast<std::uint8_t>((kVersion - 3000) & 0xFF), 0};
+        input.insert(input.end(), seed.entity.begin(), seed.entity.end());
+
+        RkDeserializationContext context(kVersion);
+        context.TessellationOption = 1;
+        RkDeserialization stream(input.data() + 3, static_cast<std::uint32_t>(input.size() - 3), 1);
+        stream.SetReadContext(&context);
+        RkgCountedPtr<RkMemoryManageableObject> out;
+        ASSERT_EQ(ReadPRCTessellation(stream, 0, out), 1u);
+        EXPECT_EQ(stream.GetStatus(), 0u);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->GetType(), seed.type);
+
+        if (target != nullptr) {
+            std::ofstream(std::filesystem::path(target) / seed.file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
+            continue;
+        }
+        std::ifstream committed(corpus / seed.file, std::ios::binary);
+        ASSERT_TRUE(committed) << "write the seeds with PALVEX_WRITE_FUZZ_SEEDS=" << corpus;
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(committed),
+                                              std::istreambuf_iterator<char>()};
+        EXPECT_EQ(bytes, input) << "the committed seed is not what the writer writes now";
+    }
 }
 
 }  // namespace
