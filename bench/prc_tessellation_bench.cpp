@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "rkgeom/stream/RkgOutputBuffer.h"
-#include "rkgeom/stream/RkgOutputSink.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "support/SerializedBits.h"
 #include "session/RkStepSession.h"
 #include "tessellation/prc/Rk3DTessData.h"
 
@@ -71,16 +70,7 @@ RkgCountedPtr<Rk3DTessData> Grid(std::uint8_t mustRecalculate) {
 std::vector<std::uint8_t> Write(Rk3DTessData& mesh) {
     RkSerializationWriteContext context(kVersion);
     mesh.PrepareWritePRC(context);
-    RkgArray<std::uint8_t> bytes;
-    RkgMemoryOutputSink sink{bytes};
-    RkgOutputBuffer out(&sink, 0, 0);
-    RkSerialization stream;
-    stream.SetOutput(&out);
-    stream.SetWriteContext(&context);
-    mesh.WritePRC(stream);
-    stream.EndSection();
-    stream.SetOutput(nullptr);
-    return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
+    return palvex::test::SerializedBits(context, [&](RkSerialization& stream) { mesh.WritePRC(stream); });
 }
 
 bool Read(const std::vector<std::uint8_t>& bytes) {

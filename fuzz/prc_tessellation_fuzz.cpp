@@ -12,11 +12,11 @@
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "base/RkTypeIds.h"
-#include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "support/SerializedBits.h"
 #include "serialization/core/RkTessellationIndexTable.h"
 #include "serialization/core/TessellationStreaming.h"
 #include "tessellation/prc/Rk3DTessData.h"
@@ -26,16 +26,7 @@ namespace {
 std::vector<std::uint8_t> Written(Rk3DTessData& mesh, std::uint32_t version) {
     RkSerializationWriteContext context(version);
     mesh.PrepareWritePRC(context);
-    RkgArray<std::uint8_t> bytes;
-    RkgMemoryOutputSink sink{bytes};
-    RkgOutputBuffer out(&sink, 0, 0);
-    RkSerialization stream;
-    stream.SetOutput(&out);
-    stream.SetWriteContext(&context);
-    mesh.WritePRC(stream);
-    stream.EndSection();
-    stream.SetOutput(nullptr);
-    return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
+    return palvex::test::SerializedBits(context, [&](RkSerialization& stream) { mesh.WritePRC(stream); });
 }
 
 RkgCountedPtr<Rk3DTessData> ReadBack(const std::vector<std::uint8_t>& bytes, std::uint32_t version) {
