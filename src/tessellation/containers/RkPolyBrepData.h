@@ -18,8 +18,10 @@
 #include "tessellation/containers/TriangleIndices.h"
 
 class RkBrepData;
+class RkGeometricSet;
 class RkMatrix;
 class RkSpecificBaseData;
+class RkTransformation3d;
 
 constexpr std::uint32_t kRkPolyBrepDataType = 1000084;
 
@@ -155,6 +157,33 @@ public:
     // identifier 0) from the first range holding the entity index; null
     // without one or when its style is 0xFFFF. The caller owns it.
     RkSpecificBaseData* CreateStyleRecord(std::int32_t index) const;
+
+    // Picking, placement and wire curves. Entities are addressed by the
+    // running index; an index of 2^31 or more lies past the last entity.
+    // The frame at a point of the entity: origin the point, X along the
+    // first side of its triangle (a fan's or strip's triangle holding the
+    // point), Y = N x X with N the stored normal of a poly face or one-normal
+    // triangle, else the triangle's computed one. 0; -1, placement
+    // unchanged, for an index past the last entity, a point in no triangle
+    // of a fan or strip, or a side and normal that give no frame.
+    std::int32_t GetPlacementAtPoint(const Point3& point, std::uint32_t index, RkgAxis2Placement& placement) const;
+    // Whether the whole line meets the entity, nearest hit to the line
+    // point (defined in tessellation/geometry). Parallel tolerance
+    // Tolerance / 1000. With a transformation the line is taken into the
+    // data's space through the inverse and the hit brought back; the normal
+    // goes through the inverse transpose of the linear part, normalised.
+    // The normal, when asked for, is the stored one of a poly face or
+    // one-normal triangle, else that of the triangle holding the hit; it is
+    // left as given when none has a length. False, nothing written, for an
+    // index that cannot be located or a transformation without inverse.
+    bool IntersectLine(std::uint32_t index, const Point3& linePoint, const Point3& lineDirection,
+                       RkTransformation3d* transformation, Point3& hit, Point3* normal) const;
+    // A new set (no reference held) of one curve item per distinct side of
+    // the entities, over straight segments from the lower to the higher
+    // merged offset, points within Tolerance merged first (defined in
+    // tessellation/geometry). Null when no curve is made. No pool raises
+    // RkStrongAssertFailed.
+    RkGeometricSet* CreateEdgeCurves() const;
 
     RkgArray<RkPolyFace> PolyFaces;
     RkgArray<TriangleIndices> Triangles;
