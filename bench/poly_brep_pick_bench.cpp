@@ -1,8 +1,10 @@
 // Poly B-rep picking, placement and wire costs: the edge curves of a grid of
 // triangles (curves/s), a line picked on one long strip with and without a
-// transformation (triangles tested/s), the frame at a point of a long fan
-// found in its last triangle (the worst case of the triangle search), and one
-// chained side of a long strip as a single edge curve.
+// transformation (triangles tested/s), the frame at a point found in the
+// last triangle of a fan and of a long strip (the worst case of the triangle
+// search), and one chained side of a long strip as a single edge curve.
+// Each program first checks that its call succeeds, so no figure times a
+// failure.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -80,6 +82,10 @@ void BM_CreateEdgeCurves(benchmark::State& state) {
     std::uint32_t curves = 0;
     for (auto _ : state) {
         const RkgCountedPtr<RkGeometricSet> set(data->CreateEdgeCurves());
+        if (!set) {
+            state.SkipWithError("no edge curves");
+            return;
+        }
         curves = set->Curves().size;
         benchmark::DoNotOptimize(curves);
     }
@@ -98,6 +104,12 @@ void PickStrip(benchmark::State& state, bool transformed) {
     matrix.SetTranslation(10.0, 0.0, 0.0);
     RkgCountedPtr<RkTransformation3d> placement(new RkGeneralTransformation3d(matrix));
     const double x = triangles / 4.0 + 0.3 + (transformed ? 10.0 : 0.0);
+    Point3 first;
+    if (!data->IntersectLine(0, Point3(x, 0.4, 5.0), Point3(0.0, 0.0, -1.0),
+                             transformed ? placement.GetPointer() : nullptr, first, nullptr)) {
+        state.SkipWithError("the line misses the strip");
+        return;
+    }
     for (auto _ : state) {
         Point3 hit;
         Point3 normal;
@@ -115,11 +127,18 @@ void BM_IntersectLineStripTransformed(benchmark::State& state) { PickStrip(state
 BENCHMARK(BM_IntersectLineStrip)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IntersectLineStripTransformed)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// Inside the fan's last triangle, just below the x axis. Kept to triangles
+// wider than the 1e-3 rad within which a point counts as on an edge's line,
+// so the search does not stop at the first one.
 void BM_GetPlacementAtPointFan(benchmark::State& state) {
     const auto triangles = static_cast<std::uint32_t>(state.range(0));
     const RkgCountedPtr<RkPolyBrepData> data = LongFan(triangles);
-    // Inside the last triangle, just below the x axis.
     const Point3 point(0.5, -0.5 * std::sin(3.14159265358979323846 / triangles), 0.0);
+    RkgAxis2Placement check;
+    if (data->GetPlacementAtPoint(point, 0, check) != 0 || check.GetXDirection().y > 0.0) {
+        state.SkipWithError("the point is not in the fan's last triangle");
+        return;
+    }
     for (auto _ : state) {
         RkgAxis2Placement placement;
         const std::int32_t status = data->GetPlacementAtPoint(point, 0, placement);
@@ -129,12 +148,38 @@ void BM_GetPlacementAtPointFan(benchmark::State& state) {
     state.counters["triangles/s"] =
         benchmark::Counter(static_cast<double>(triangles), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_GetPlacementAtPointFan)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetPlacementAtPointFan)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Inside the strip's last triangle (even count): every triangle is tried.
+void BM_GetPlacementAtPointStrip(benchmark::State& state) {
+    const auto triangles = static_cast<std::uint32_t>(state.range(0));
+    const RkgCountedPtr<RkPolyBrepData> data = LongStrip(triangles);
+    const Point3 point(triangles / 2 - 0.1, 0.8, 0.0);
+    RkgAxis2Placement check;
+    if (data->GetPlacementAtPoint(point, 0, check) != 0 || check.GetXDirection().y > -0.5) {
+        state.SkipWithError("the point is not in the strip's last triangle");
+        return;
+    }
+    for (auto _ : state) {
+        RkgAxis2Placement placement;
+        const std::int32_t status = data->GetPlacementAtPoint(point, 0, placement);
+        benchmark::DoNotOptimize(status);
+        benchmark::DoNotOptimize(placement);
+    }
+    state.counters["triangles/s"] =
+        benchmark::Counter(static_cast<double>(triangles), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_GetPlacementAtPointStrip)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Side 3 of the strip: half its vertices, chained into one curve.
 void BM_CreateEdgeCurveStripSide(benchmark::State& state) {
     const auto triangles = static_cast<std::uint32_t>(state.range(0));
     const RkgCountedPtr<RkPolyBrepData> data = LongStrip(triangles);
+    RkgCountedPtr<RkgCurve> check;
+    if (CreateEdgeCurve(data->Strips.data[0], data->pool, 0, 3, check) != 0 || !check) {
+        state.SkipWithError("no side curve");
+        return;
+    }
     for (auto _ : state) {
         RkgCountedPtr<RkgCurve> curve;
         const std::int32_t status = CreateEdgeCurve(data->Strips.data[0], data->pool, 0, 3, curve);
