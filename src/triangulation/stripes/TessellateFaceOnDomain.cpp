@@ -56,12 +56,12 @@ void MirrorAcrossSeam(const RkStripe& across, bool walksU, float fixed, RkStripe
 }
 
 // Samples one side into the stripe. The first entry is a new point on the
-// bottom side, else the previous side's last; interior samples equal as
+// bottom side, else the previous side's last. Interior samples equal as
 // floats to the last kept one, or all of them on a collapsed side, are left
-// out; the last entry is the loop's
-// first point on the left side, the side's own first point where it walks
-// a closed direction (start and end are one surface point), else the last
-// kept one when equal to it, else a new point.
+// out. The last entry is the loop's first point on the left side, the
+// side's own first point where it walks a closed direction (start and end
+// are one surface point), else the last kept one when equal to it or the
+// side is collapsed, else a new point.
 std::int32_t SampleSide(const RkgSurface& surface, std::uint32_t side, const UVFloatPair& start,
                         const UVFloatPair& end, bool closesItself, const RkGraphicParameters& parameters,
                         RkPoolOfPoints& pool, std::uint32_t previousLast, std::uint32_t& firstIndex,
