@@ -11,8 +11,9 @@ constexpr double kGranularityCap = 0.001;
 
 double smallestThickness = kThicknessCap;
 double granularity = kGranularityCap;
-std::uint32_t bandCountU = 0;
-std::uint32_t bandCountV = 0;
+// One tessellation runs at a time in the process, so plain statics serve.
+std::uint32_t IsoLineCountU = 0;
+std::uint32_t IsoLineCountV = 0;
 std::uint8_t contextFlag = 0;
 double tessTolerance = 0.0;
 Box3 tessBox;
@@ -25,10 +26,12 @@ void SetTessGranularity(double value) { granularity = std::min(value, kGranulari
 
 const double* GetTessGranularity() { return &granularity; }
 
-void SetStripeBandCounts(std::uint32_t countU, std::uint32_t countV) {
-    bandCountU = countU;
-    bandCountV = countV;
+void SetIsoLineCounts(std::uint32_t countV, std::uint32_t countU) {
+    IsoLineCountV = countV;
+    IsoLineCountU = countU;
 }
+
+void SetStripeBandCounts(std::uint32_t countV, std::uint32_t countU) { SetIsoLineCounts(countV, countU); }
 
 void SetTessContextFlag(std::uint8_t flag) { contextFlag = flag; }
 
@@ -68,9 +71,11 @@ std::int32_t TessExportStub(void* /*unused*/) { return 0; }
 
 namespace palvex::detail {
 
-void GetStripeBandCounts(std::uint32_t& countU, std::uint32_t& countV) {
-    countU = bandCountU;
-    countV = bandCountV;
+void GetIsoLineCounts(std::uint32_t& countV, std::uint32_t& countU) {
+    countV = IsoLineCountV;
+    countU = IsoLineCountU;
 }
+
+void GetStripeBandCounts(std::uint32_t& countV, std::uint32_t& countU) { GetIsoLineCounts(countV, countU); }
 
 }  // namespace palvex::detail

@@ -1,5 +1,5 @@
 #pragma once
-// The stripe tessellator's process-wide tolerances and band counts, set from a topological
+// The stripe tessellator's process-wide tolerances and iso-line counts, set from a topological
 // context before a face's loops or surface are sampled. Not thread-safe: the
 // operations that set them never run on two threads at once.
 
@@ -15,8 +15,12 @@ PALVEX_API void SetTessSmallestThickness(double thickness);
 PALVEX_API void SetTessGranularity(double granularity);
 // The address of the granularity in force.
 PALVEX_API const double* GetTessGranularity();
-// The extra bands the stripe tessellator adds in u and in v.
-PALVEX_API void SetStripeBandCounts(std::uint32_t countU, std::uint32_t countV);
+// The iso-line counts the iso-curve pass draws, from the two per-direction
+// bytes of the graphic parameters in their order: the first counts the lines
+// in v, the second those in u.
+PALVEX_API void SetIsoLineCounts(std::uint32_t countV, std::uint32_t countU);
+// The earlier name of SetIsoLineCounts, kept for callers built against it.
+PALVEX_API void SetStripeBandCounts(std::uint32_t countV, std::uint32_t countU);
 // The no-swap byte of the topological context being worked on, which the
 // sampling of UV loops reads back. Stored as given.
 PALVEX_API void SetTessContextFlag(std::uint8_t flag);
@@ -49,6 +53,8 @@ PALVEX_API std::int32_t Box3ContainsPoint(const Box3& box, const Point3& point);
 PALVEX_API std::int32_t TessExportStub(void* unused);
 
 namespace palvex::detail {
-// The band counts in force.
-PALVEX_API void GetStripeBandCounts(std::uint32_t& countU, std::uint32_t& countV);
+// The iso-line counts in force: IsoLineCountV, then IsoLineCountU.
+PALVEX_API void GetIsoLineCounts(std::uint32_t& countV, std::uint32_t& countU);
+// The earlier name of GetIsoLineCounts.
+PALVEX_API void GetStripeBandCounts(std::uint32_t& countV, std::uint32_t& countU);
 }  // namespace palvex::detail

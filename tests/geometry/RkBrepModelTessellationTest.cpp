@@ -205,11 +205,11 @@ TEST(RkBrepModelTessellation, PreparationResetsResultsAndSetsTheBandCounts) {
     EXPECT_TRUE(parameters.Auxiliary.IsNull());
     EXPECT_EQ(parameters.Results->Items.size, 0u);
     EXPECT_LT(parameters.Results->BoundingSphere.radius, 0.0);
-    std::uint32_t u = 0, v = 0;
-    palvex::detail::GetStripeBandCounts(u, v);
-    EXPECT_EQ(u, 3u);
-    EXPECT_EQ(v, 4u);
-    SetStripeBandCounts(0, 0);
+    std::uint32_t isoLineCountV = 0, isoLineCountU = 0;
+    palvex::detail::GetIsoLineCounts(isoLineCountV, isoLineCountU);
+    EXPECT_EQ(isoLineCountV, 3u);
+    EXPECT_EQ(isoLineCountU, 4u);
+    SetIsoLineCounts(0, 0);
 
     RkBrepModel empty;
     EXPECT_THROW(empty.PrepareTessellationParameters(parameters, working, derived), RkStrongAssertFailed);

@@ -265,17 +265,17 @@ TEST(RkClientBrepDataLoads, RetessellationNeedsSurfacesStoredFacesAndABox) {
         tooManySurfaces.Surfaces().Clear();
     }
     {
-        // The band counts become the stripe tessellator's, and stay.
+        // The band counts become the iso-line counts, and stay.
         RkClientBrepData client(0, 0, 1, 0, kNone, kNone);
         client.Surfaces().Append(plane.GetPointer());
         client.StoredTessellations().Append(StoredFace(PoolThrough({Point3(0, 0, 0), Point3(1, 1, 0)})));
         EXPECT_TRUE(client.TessellateStoredFaces(0, 0, 3, 5));
-        std::uint32_t u = 0;
-        std::uint32_t v = 0;
-        palvex::detail::GetStripeBandCounts(u, v);
-        EXPECT_EQ(u, 3u);
-        EXPECT_EQ(v, 5u);
-        SetStripeBandCounts(0, 0);
+        std::uint32_t isoLineCountV = 0;
+        std::uint32_t isoLineCountU = 0;
+        palvex::detail::GetIsoLineCounts(isoLineCountV, isoLineCountU);
+        EXPECT_EQ(isoLineCountV, 3u);
+        EXPECT_EQ(isoLineCountU, 5u);
+        SetIsoLineCounts(0, 0);
         client.Surfaces().Clear();
     }
 }

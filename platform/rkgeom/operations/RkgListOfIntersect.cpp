@@ -169,8 +169,32 @@ void RkgListOfIntersect::Assign(const RkgListOfIntersect& other) {
     }
     segments.size = 0;
     intersections.size = 0;
-    segments.AppendArray(other.segments);
-    intersections.AppendArray(other.intersections);
+    AppendCSegments(segments, other.segments);
+    AppendCSegments(intersections, other.intersections);
+}
+
+void ReserveCSegments(RkgArray<CSegment>& segments, std::uint32_t n) {
+    if (n <= segments.capacity) {
+        return;
+    }
+    if (n >= kMaxSegments) {
+        RaiseStrongAssert();
+    }
+    segments.Reserve(n);
+}
+
+void AppendCSegments(RkgArray<CSegment>& target, const RkgArray<CSegment>& source) {
+    const std::uint32_t count = source.size;
+    const std::uint32_t first = target.size;
+    if (count > 0xFFFFFFFFu - first) {
+        RaiseStrongAssert();
+    }
+    ReserveCSegments(target, first + count);
+    // Read through the source after the reserve: it may be the target.
+    for (std::uint32_t i = 0; i < count; ++i) {
+        target.data[first + i] = source.data[i];
+    }
+    target.size = first + count;
 }
 
 std::uint32_t RkgListOfIntersect::HasIntersections(double tolerance) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgArrayStorage.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
 
@@ -27,6 +28,22 @@ public:
     double value;
 };
 
+// Segment blocks come from the aligned allocator, each slot a constructed
+// record copied by assignment.
+template <>
+struct RkgArrayStorage<CSegment> : palvex::detail::ArrayAssignment<CSegment> {
+    static constexpr RkgArrayStorageKind kind = RkgArrayStorageKind::ElementAligned;
+    static constexpr bool countsInsertedElement = false;
+};
+
+// Storage for exactly n records when n exceeds the capacity (records kept,
+// size unchanged); nothing otherwise. Growing to 0x4000000 records or more
+// raises RkStrongAssertFailed.
+PALVEX_API void ReserveCSegments(RkgArray<CSegment>& segments, std::uint32_t n);
+// The source's records assigned one by one behind the target's, after an
+// exact reserve of the sum (source and target may be the same array).
+PALVEX_API void AppendCSegments(RkgArray<CSegment>& target, const RkgArray<CSegment>& source);
+
 class PALVEX_API RkgListOfIntersect {
 public:
     RkgListOfIntersect() noexcept = default;
@@ -34,8 +51,10 @@ public:
     RkgListOfIntersect& operator=(const RkgListOfIntersect&) = delete;
     virtual ~RkgListOfIntersect();
 
-    // Both arrays become copies of the other's; storage already large enough
-    // is kept.
+    // Both arrays become copies of the other's (sizes cut to 0, then
+    // AppendCSegments): storage already large enough is kept, else grows to
+    // exactly the other's size. Raises, changing nothing, when either array
+    // of the other holds 0x4000000 records or more.
     virtual void Assign(const RkgListOfIntersect& other);
 
     // Reads the segments as one closed polygon in array order (each one's end

@@ -213,7 +213,7 @@ void RecordParameters(RkGraphicParameters& stored, const RkGraphicParameters& us
 std::uint32_t RkBrepModel::PrepareTessellationParameters(RkGraphicParameters& parameters,
                                                          RkGraphicParameters& working, std::uint8_t& derived) {
     RkGraphicParameters::ResetResults(parameters);
-    SetStripeBandCounts(parameters.ExtraBandsFirst, parameters.ExtraBandsSecond);
+    SetIsoLineCounts(parameters.ExtraBandsFirst, parameters.ExtraBandsSecond);
     StartTessellationTimer();
     derived = parameters.ChordHeight == 0.0 ? 1 : 0;
     if (derived != 0) {

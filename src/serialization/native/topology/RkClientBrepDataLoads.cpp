@@ -286,7 +286,7 @@ bool RkClientBrepData::TessellateStoredFaces(std::uint32_t ratio, std::uint32_t 
         parameters.ExtraBandsFirst = static_cast<std::uint8_t>(bandsFirst);
         parameters.ExtraBandsSecond = static_cast<std::uint8_t>(bandsSecond);
     }
-    SetStripeBandCounts(static_cast<std::uint32_t>(bandsFirst), static_cast<std::uint32_t>(bandsSecond));
+    SetIsoLineCounts(static_cast<std::uint32_t>(bandsFirst), static_cast<std::uint32_t>(bandsSecond));
 
     RkArrayOfTessData faces;
     for (std::uint32_t i = 0; i < storedTessellations.size; ++i) {
