@@ -31,8 +31,6 @@ void SetIsoLineCounts(std::uint32_t countV, std::uint32_t countU) {
     IsoLineCountU = countU;
 }
 
-void SetStripeBandCounts(std::uint32_t countV, std::uint32_t countU) { SetIsoLineCounts(countV, countU); }
-
 void SetTessContextFlag(std::uint8_t flag) { contextFlag = flag; }
 
 std::uint8_t GetTessContextFlag() { return contextFlag; }
@@ -75,7 +73,5 @@ void GetIsoLineCounts(std::uint32_t& countV, std::uint32_t& countU) {
     countV = IsoLineCountV;
     countU = IsoLineCountU;
 }
-
-void GetStripeBandCounts(std::uint32_t& countV, std::uint32_t& countU) { GetIsoLineCounts(countV, countU); }
 
 }  // namespace palvex::detail

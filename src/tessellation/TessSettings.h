@@ -19,8 +19,6 @@ PALVEX_API const double* GetTessGranularity();
 // bytes of the graphic parameters in their order: the first counts the lines
 // in v, the second those in u.
 PALVEX_API void SetIsoLineCounts(std::uint32_t countV, std::uint32_t countU);
-// The earlier name of SetIsoLineCounts, kept for callers built against it.
-PALVEX_API void SetStripeBandCounts(std::uint32_t countV, std::uint32_t countU);
 // The no-swap byte of the topological context being worked on, which the
 // sampling of UV loops reads back. Stored as given.
 PALVEX_API void SetTessContextFlag(std::uint8_t flag);
@@ -55,6 +53,4 @@ PALVEX_API std::int32_t TessExportStub(void* unused);
 namespace palvex::detail {
 // The iso-line counts in force: IsoLineCountV, then IsoLineCountU.
 PALVEX_API void GetIsoLineCounts(std::uint32_t& countV, std::uint32_t& countU);
-// The earlier name of GetIsoLineCounts.
-PALVEX_API void GetStripeBandCounts(std::uint32_t& countV, std::uint32_t& countU);
 }  // namespace palvex::detail
