@@ -10,6 +10,7 @@
 #include "geometry/RkMatrix.h"
 #include "geometry/RkPolyBrepModel.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
 #include "tessellation/RkGraphicsRequest.h"
 #include "tessellation/containers/RkPolyBrepData.h"
 #include "tessellation/containers/RkTessDataTriangulated.h"
@@ -474,6 +475,17 @@ TEST(StoredFaceArrayPolyFace, MovesAndBrepDataWorkOnThePieces) {
     ASSERT_EQ(deferred->EvaluateBox(&box, nullptr), 0u);
     EXPECT_NEAR(box.max.x, 4.0, 1e-6);
     EXPECT_NEAR(box.max.y, 6.0, 1e-6);
+    RkMatrix shift;
+    shift.SetTranslation(0.0, 0.0, 5.0);
+    ASSERT_EQ(deferred->Transform(shift), 0u);
+    RkgAxis2Placement placement;
+    placement.Initialize(Point3(1, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0);
+    ASSERT_EQ(deferred->TransformByPlacement(placement, 0.5), 0u);
+    ASSERT_EQ(deferred->EvaluateBox(&box, nullptr), 0u);
+    EXPECT_NEAR(box.min.x, 1.0, 1e-6) << "the shared pool moved once, not once per piece";
+    EXPECT_NEAR(box.max.x, 3.0, 1e-6);
+    EXPECT_NEAR(box.max.y, 3.0, 1e-6);
+    EXPECT_NEAR(box.max.z, 2.5, 1e-6);
     Box3 sphereBox;
     ASSERT_EQ(deferred->ComputeBoundingSphere(&sphereBox, false), 0u);
     EXPECT_GT(deferred->boundingSphere.radius, 0.0f);
@@ -502,5 +514,26 @@ TEST(StoredFaceArrayPolyFace, PolyBrepModelsAreMadeOverAnUnconvertedObject) {
     EXPECT_EQ(model->GetStoredTessellation().GetPointer(), deferred.GetPointer());
     EXPECT_TRUE(deferred->IsConverted());
     EXPECT_EQ(deferred->GetNumberOfTriangles(), 2u);
+    EXPECT_TRUE(StoredLayoutHolds(*deferred));
+}
+
+TEST(StoredFaceArrayPolyFace, DataAddedAfterAMergeKeepsEveryStyle) {
+    DataPtr first = Flat();
+    first->Triangles.Append(Triangle(0, 1, 4));
+    first->Fans.Append(Fan({4, 5, 8, 7}));
+    first->StyleRanges.Append(PolyBrepStyleRange{0, 0, 3});
+    first->StyleRanges.Append(PolyBrepStyleRange{1, 1, 5});
+    first->ComputeUsedEntitiesFlag();
+    const RkgCountedPtr<Deferred> deferred(new Deferred);
+    ASSERT_EQ(deferred->SetFromPolyBrepData(first), 0u);
+    ASSERT_EQ(deferred->MergePieces(), 0u);
+    DataPtr second(new RkPolyBrepData(first->pool, 0.001));
+    second->Triangles.Append(Triangle(3, 4, 7));
+    second->StyleRanges.Append(PolyBrepStyleRange{0, 0, 8});
+    second->ComputeUsedEntitiesFlag();
+    ASSERT_EQ(deferred->SetFromPolyBrepData(second), 0u);
+    EXPECT_EQ(deferred->GetNumberOfTriangulatedEntries(), 3u);
+    ASSERT_EQ(deferred->MakePolyFaces(), 0u);
+    EXPECT_EQ(RecordStyles(*deferred), (std::vector<std::uint16_t>{3, 5, 8}));
     EXPECT_TRUE(StoredLayoutHolds(*deferred));
 }
