@@ -19,7 +19,10 @@
 
 class RkBrepData;
 class RkGeometricSet;
+class RkBrepExtractParameters;
+class RkCoordinateSystem;
 class RkMatrix;
+class RkRepresentationItem;
 class RkSpecificBaseData;
 class RkTransformation3d;
 
@@ -138,6 +141,20 @@ public:
     // cannot be triangulated.
     std::uint32_t GetEntityTriangles(std::uint32_t index, RkgArray<TriangleIndices>& triangles,
                                      RkgArray<TriangleOneNormal>& oneNormalTriangles) const;
+
+    // Extraction (defined with the B-rep building of tessellation/geometry).
+    // One entity as stand-alone items, appended to items (emptied first),
+    // each given the coordinate system when one is passed: with EdgeIndex
+    // set, one curve item of that edge; with EdgeIndex and SubIndex -1, the
+    // whole entity as exact planar B-rep (one model for a poly face or a
+    // triangle, one per non-degenerate triangle of a fan or strip) or, as the
+    // two flags ask, as one poly B-rep model with this data's tolerance. 0
+    // when the producer succeeded (also with nothing made of a fan or strip
+    // of degenerate triangles); -1 with items empty for EntityIndex -1, an
+    // index that cannot be located, a SubIndex without EdgeIndex or a
+    // failing producer. The entities and the pool's points are not changed.
+    std::int32_t ExtractEntity(const RkBrepExtractParameters& parameters, RkCoordinateSystem* system,
+                               RkgArray<RkgCountedPtr<RkRepresentationItem>>& items) const;
 
     // B-rep topology (defined with the B-rep building of
     // tessellation/geometry). One context (tolerance = Tolerance), one

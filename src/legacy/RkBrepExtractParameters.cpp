@@ -1,0 +1,3 @@
+#include "legacy/RkBrepExtractParameters.h"
+
+RkBrepExtractParameters::~RkBrepExtractParameters() = default;
