@@ -272,6 +272,50 @@ TEST(PolyBrepExtraction, ATriangleSideBecomesOneSegmentCurve) {
     }
 }
 
+TEST(PolyBrepExtraction, FanAndStripEdgesFollowTheirBoundaries) {
+    const std::vector<Point3> p = Points();
+    const auto fan = DataOf(p);
+    fan->Fans.Append(PerVertexRun<RkTriangleFan>({0, 1, 3, 4, 2}));
+    fan->ComputeUsedEntitiesFlag();
+    const auto strip = DataOf(p);
+    strip->StripsOneNormal.Append(OneNormalRun<RkTriangleStripeNoNormal>({0, 1, 2, 3}));
+    strip->ComputeUsedEntitiesFlag();
+    struct Row {
+        const char* what;
+        RkPolyBrepData* data;
+        std::int32_t edge;
+        Point3 from, to;
+    };
+    const Row rows[] = {
+        {"fan centre to first", fan.GetPointer(), 0, p[0], p[1]},
+        {"fan rim chained", fan.GetPointer(), 1, p[1], p[2]},
+        {"fan last back to centre", fan.GetPointer(), 2, p[2], p[0]},
+        {"strip first rung", strip.GetPointer(), 0, p[0], p[1]},
+        {"strip even side", strip.GetPointer(), 1, p[0], p[2]},
+        {"strip last rung", strip.GetPointer(), 2, p[2], p[3]},
+        {"strip odd side", strip.GetPointer(), 3, p[1], p[3]},
+    };
+    for (const Row& row : rows) {
+        RkBrepExtractParameters edge;
+        edge.EntityIndex = 0;
+        edge.EdgeIndex = row.edge;
+        Items items;
+        ASSERT_EQ(row.data->ExtractEntity(edge, nullptr, items), 0) << row.what;
+        ASSERT_EQ(items.size, 1u) << row.what;
+        const RkgCurve* curve = static_cast<const RkCurve&>(*items.data[0]).GetCurve();
+        ASSERT_NE(curve, nullptr) << row.what;
+        const Interval range = curve->GetInterval();
+        ExpectNear(CurvePoint(*curve, range.min), row.from, row.what);
+        ExpectNear(CurvePoint(*curve, range.max), row.to, row.what);
+    }
+    RkBrepExtractParameters past;
+    past.EntityIndex = 0;
+    past.EdgeIndex = 4;
+    Items none;
+    EXPECT_NE(strip->ExtractEntity(past, nullptr, none), 0) << "a strip has four edges";
+    EXPECT_EQ(none.size, 0u);
+}
+
 TEST(PolyBrepExtraction, AnIdentityCoordinateSystemLeavesTheItemsWithout) {
     const auto data = DataOf(Points());
     data->Triangles.Append(Triangle(0, 1, 2));

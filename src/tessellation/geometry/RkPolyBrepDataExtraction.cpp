@@ -8,11 +8,11 @@
 #include "geometry/RkCurve.h"
 #include "geometry/RkPolyBrepModel.h"
 #include "legacy/RkBrepExtractParameters.h"
-#include "rkgeom/curves/RkgLine.h"
 #include "tessellation/containers/RkPolyBrepData.h"
 #include "tessellation/geometry/PolyBrepEntityBrepModels.h"
 #include "tessellation/geometry/PolyBrepEntityPolyBrepModels.h"
 #include "tessellation/polybrep/PolyBrepEntityBoxes.h"
+#include "tessellation/polybrep/PolyBrepEntityEdgeCurves.h"
 
 namespace {
 
@@ -26,36 +26,25 @@ struct Extracted {
     RkgCountedPtr<RkPolyBrepModel> polyModel;
 };
 
-// Side k of a triangle, corner k to corner k + 1 (the last back to corner
-// 0): 0, or -1 for a side past 2 or one that gives no segment.
-std::int32_t TriangleSide(const RkgCountedPtr<RkPoolOfPoints>& points, const std::uint32_t corners[3],
-                          std::int32_t side, RkgCountedPtr<RkgCurve>& out) {
-    if (side < 0 || side > 2 || !points) {
-        return -1;
-    }
-    const Point3 a = palvex::detail::ReadPoolPoint(*points, corners[side]);
-    const Point3 b = palvex::detail::ReadPoolPoint(*points, corners[(side + 1) % 3]);
-    if (MakeLineSegment(a, b, 3, out) != 0 || !out) {
-        return -1;
-    }
-    return 0;
-}
-
+// Edge B of loop or sub-entity A, through the entity's own edge-curve
+// producer; a negative edge index names no edge.
 std::int32_t EdgeOf(const TriangleIndices& t, const RkgCountedPtr<RkPoolOfPoints>& points, std::int32_t,
                     std::int32_t edge, RkgCountedPtr<RkgCurve>& out) {
-    const std::uint32_t corners[3] = {t.corners[0].point, t.corners[1].point, t.corners[2].point};
-    return TriangleSide(points, corners, edge, out);
+    return edge < 0 ? -1 : CreateEdgeCurve(t, points, static_cast<std::uint32_t>(edge), out);
 }
 std::int32_t EdgeOf(const TriangleOneNormal& t, const RkgCountedPtr<RkPoolOfPoints>& points, std::int32_t,
                     std::int32_t edge, RkgCountedPtr<RkgCurve>& out) {
-    return TriangleSide(points, t.points, edge, out);
+    return edge < 0 ? -1 : CreateEdgeCurve(t, points, static_cast<std::uint32_t>(edge), out);
 }
-// The edges of poly faces, fans and strips come with their edge-curve
-// producers; until then nothing is extracted from them.
 template <class Entity>
-std::int32_t EdgeOf(const Entity&, const RkgCountedPtr<RkPoolOfPoints>&, std::int32_t, std::int32_t,
-                    RkgCountedPtr<RkgCurve>&) {
-    return -1;
+std::int32_t EdgeOf(const Entity& e, const RkgCountedPtr<RkPoolOfPoints>& points, std::int32_t sub,
+                    std::int32_t edge, RkgCountedPtr<RkgCurve>& out) {
+    // Fans and strips do not read the sub-index; a poly face without a loop
+    // number (-1) names no loop.
+    if (edge < 0) {
+        return -1;
+    }
+    return CreateEdgeCurve(e, points, static_cast<std::uint32_t>(sub), static_cast<std::uint32_t>(edge), out);
 }
 
 std::int32_t SingleFace(const RkPolyFace& e, const RkgCountedPtr<RkPoolOfPoints>& p, Extracted& made) {
