@@ -3,6 +3,9 @@
 // circle, a 20-pole cubic B-spline and a line) beside OpenCASCADE's
 // GCPnts_TangentialDeflection on the same curves at the same chord height and
 // angle. Each iteration tessellates all 10 000; "points" is their total.
+// Beside them, RkDrawingBlock::GetTessellation on one block of 10 000 2D
+// cubic B-spline curves and 1 000 filled areas (a square loop each; their
+// loops carry no triangles until poly faces triangulate).
 
 #include <cmath>
 #include <cstdint>
@@ -29,9 +32,14 @@
 #include "rkgeom/curves/RkgCompositeCurve.h"
 #include "rkgeom/curves/RkgConic.h"
 #include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/curves/RkgPolyline.h"
+#include "session/RkStepSession.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/containers/RkWireframeTessData.h"
 #include "topology/RkTopoContext.h"
+#include "visual/drawing/RkDrawingBlock.h"
+#include "visual/drawing/RkDrwCurve.h"
+#include "visual/drawing/RkDrwFilledArea.h"
 
 namespace {
 
@@ -132,7 +140,16 @@ const std::vector<Pair>& Curves(Kind kind) {
     return cache[kind];
 }
 
+// The tessellations read the session's model values.
+void EnsureSession() {
+    static const bool started = StartSession(0, nullptr) == 0;
+    if (!started) {
+        std::abort();
+    }
+}
+
 void BM_RkCurveGetTessellation(benchmark::State& state) {
+    EnsureSession();
     const std::vector<Pair>& curves = Curves(static_cast<Kind>(state.range(0)));
     std::uint64_t points = 0;
     for (auto _ : state) {
@@ -176,5 +193,84 @@ void Kinds(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_RkCurveGetTessellation)->Apply(Kinds);
 BENCHMARK(BM_OcctTangentialDeflection)->Apply(Kinds);
+
+constexpr int kDrawingCurves = 10000;
+constexpr int kFilledAreas = 1000;
+
+RkgCountedPtr<RkgCurve> DrawingSpline(int curve) {
+    RkgArray<Point3> points;
+    RkgArray<double> knots;
+    RkgArray<std::uint32_t> multiplicities;
+    constexpr int kPoles = 10;
+    for (int i = 0; i < kPoles; ++i) {
+        const Point3 p = Pole(curve, i);
+        points.Append(Point3(p.x, p.y + 0.01 * curve, 0.0));
+    }
+    for (int k = 0; k < kPoles - 2; ++k) {
+        knots.Append(k);
+        multiplicities.Append(k == 0 || k == kPoles - 3 ? 4 : 1);
+    }
+    RkgCountedPtr<RkgCurve> out;
+    if (MakeBSplineCurve(points, nullptr, knots, multiplicities, 3, 2, 0, out) != 0) {
+        std::abort();
+    }
+    return out;
+}
+
+RkgCountedPtr<RkDrwEntity> SquareArea(int area) {
+    const double x = area % 40;
+    const double y = area / 40;
+    RkgArray<Point3> corners;
+    corners.Append(Point3(x, y, 0));
+    corners.Append(Point3(x + 0.5, y, 0));
+    corners.Append(Point3(x + 0.5, y + 0.5, 0));
+    corners.Append(Point3(x, y + 0.5, 0));
+    corners.Append(Point3(x, y, 0));
+    RkgArray<RkgCountedPtr<RkgCurve>> loops(1);
+    RkDrwFilledArea* raw = nullptr;
+    if (MakePolyline(corners, 2, loops.data[0]) != 0 || RkDrwFilledArea::Create(loops, 2, 0, raw) != 0) {
+        std::abort();
+    }
+    return RkgCountedPtr<RkDrwEntity>(raw);
+}
+
+RkgCountedPtr<RkDrawingBlock> MakeDrawingBlock() {
+    RkDrawingBlock* raw = nullptr;
+    if (RkDrawingBlock::Create(raw) != 0) {
+        std::abort();
+    }
+    RkgCountedPtr<RkDrawingBlock> block(raw);
+    for (int c = 0; c < kDrawingCurves; ++c) {
+        RkDrwCurve* curve = nullptr;
+        if (RkDrwCurve::Create(DrawingSpline(c).GetPointer(), curve) != 0) {
+            std::abort();
+        }
+        block->AddEntity(RkgCountedPtr<RkDrwEntity>(curve));
+    }
+    for (int a = 0; a < kFilledAreas; ++a) {
+        block->AddEntity(SquareArea(a));
+    }
+    return block;
+}
+
+void BM_DrawingBlockGetTessellation(benchmark::State& state) {
+    EnsureSession();
+    const RkgCountedPtr<RkDrawingBlock> block = MakeDrawingBlock();
+    std::uint64_t floats = 0;
+    for (auto _ : state) {
+        RkGraphicParameters parameters;
+        parameters.ChordHeight = kChord;
+        parameters.Angle = kAngleDegrees;
+        if (block->GetTessellation(parameters) != 0) {
+            state.SkipWithError("tessellation failed");
+            return;
+        }
+        floats = block->GetStoredTessellation()->GetNumberOfCoordinates();
+        benchmark::DoNotOptimize(floats);
+    }
+    state.counters["points"] = static_cast<double>(floats / 2);
+}
+
+BENCHMARK(BM_DrawingBlockGetTessellation)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "topology/RkBrepData.h"
 #include "topology/RkTopoContext.h"
 #include "topology/swap/RkStepProtectedInMemory.h"
+#include "visual/drawing/DrawingTessellation.h"
+#include "visual/drawing/RkDrawing.h"
 
 namespace {
 
@@ -132,6 +134,17 @@ void GuardedWalk(RkProductTessellation& request, const ItemList& items, std::uin
     }
 }
 
+// After the items: every drawing's blocks and clip frames, force 0. A
+// drawing's failure does not stop the walk.
+template <class DrawingList>
+void TessellateDrawings(RkProductTessellation& request, const DrawingList& drawings) {
+    for (std::uint32_t i = 0; i < drawings.size; ++i) {
+        if (RkDrawing* const drawing = drawings.data[i].GetPointer()) {
+            (void)TessellateDrawing(*drawing, 0, request);
+        }
+    }
+}
+
 void ResetResults(RkProductTessellation& request, std::uint32_t expected) {
     RkProductTessellation::ResultList& results = request.Results();
     results.SetCapacity(0);
@@ -178,6 +191,7 @@ void SetItemSettings(std::uint32_t index, void* context) {
 std::uint32_t TessellatePartDefinitionItems(RkProductTessellation& request, RkPartDefinition& part) {
     ResetResults(request, part.RepresentationItems().size + part.Drawings().size);
     GuardedWalk(request, part.RepresentationItems(), 0, nullptr, nullptr);
+    TessellateDrawings(request, part.Drawings());
     return 0;
 }
 
@@ -189,6 +203,7 @@ std::uint32_t TessellateProductDefinitionItems(RkProductTessellation& request, R
     }
     ResetResults(request, definition.RepresentationItems().size + definition.Drawings().size);
     GuardedWalk(request, definition.RepresentationItems(), 0, nullptr, nullptr);
+    TessellateDrawings(request, definition.Drawings());
     if (subProduct) {
         return 0;
     }

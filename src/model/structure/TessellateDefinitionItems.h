@@ -3,8 +3,7 @@
 // one new edge map per walk, and one guard per topological context met among
 // the items' B-rep models, alive from before the first item to right after
 // the last item using it (an exception through the walk deletes them all).
-// Drawings are counted in the reserve only: their tessellation comes with the
-// drawing tessellators.
+// Drawings follow the items, each through its sheets, views and clip frames.
 
 #include <cstdint>
 
@@ -16,7 +15,7 @@ class RkProductDefinition;
 class RkProductTessellation;
 
 // Empties and reserves the request's results, then asks every item for its
-// poly form (force 0) in order. Answers 0.
+// poly form (force 0) in order, then every drawing. Answers 0.
 PALVEX_API std::uint32_t TessellatePartDefinitionItems(RkProductTessellation& request, RkPartDefinition& part);
 
 // The same for a definition; a sub-product (internal flag) is left to its

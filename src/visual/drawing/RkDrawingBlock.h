@@ -1,8 +1,8 @@
 #pragma once
 // The containers of 2D drawing content: entities, markups and nested
-// blocks, placed by the block's local coordinate system. Their tessellation
-// and extraction stay the representation item's answers until the drawing
-// tessellation and the B-rep extraction come.
+// blocks, placed by the block's local coordinate system. A block tree
+// tessellates into one stored 2D tessellation; extraction stays the
+// representation item's answer until the B-rep extraction comes.
 
 #include <cstdint>
 
@@ -18,6 +18,7 @@ class RkMapPtrToPtr;
 class RkMarkup;
 class RkMatrix;
 class RkSpecificBaseData;
+class RkStoredW2DTessData;
 
 // The drawing items' root; no data of its own.
 class PALVEX_API RkDrawingRepresentationItem : public RkRepresentationItem {
@@ -107,6 +108,24 @@ public:
     // Once per block: entities other than pictures are dropped, a copy of
     // each entity's graphics record kept. The last nested failure, else 0.
     std::uint32_t ReleaseGeometry();
+
+    // Drawing tessellation (defined with the drawing tessellators).
+    // The tree into one new stored 2D tessellation, which becomes the
+    // block's stored tessellation on success only. 0; -1 when the box, a
+    // nested block or an entity fails or the size-to-chord ratio is not
+    // positive while the chord height is to be derived; the totals' status.
+    std::uint32_t GetTessellation(RkGraphicParameters& parameters) override;
+    // A held stored tessellation is collected (force 0); else the block is
+    // tessellated and, from read mode 2, its geometry released. Nothing made
+    // is collected.
+    std::uint32_t MakePolyItem(std::uint8_t force, RkProductTessellation& tessellation,
+                               std::uint8_t* unused) override;
+    // Re-links a stored tessellation read back to the tree's pictures: 0
+    // when the counts agree or the stored list was empty and is filled (its
+    // picture and nested entries checked); -1 when both lists hold pictures
+    // and their counts differ; 200 for an entry naming a missing picture or
+    // nested block.
+    std::uint32_t UpdatePictureReferences(RkStoredW2DTessData& tessellation);
 
 private:
     // The placement under `parent`: false when unplaced.

@@ -54,3 +54,5 @@ std::uint32_t RkDrwClipFrame::SetCurve(const RkgCountedPtr<RkgCurve>& newCurve) 
     curve = newCurve;
     return 0;
 }
+
+void RkDrwClipFrame::ReleaseCurve() { curve.Release(); }

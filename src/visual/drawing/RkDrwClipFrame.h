@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgMemory.h"
 #include "rkgeom/core/RkgPoint.h"
+#include "tessellation/stored/RkStoredW2DTessData.h"
 
 class RkDeserialization;
 class RkSerialization;
@@ -52,6 +53,15 @@ public:
     const RkgCountedPtr<RkgCurve>& GetCurve() const noexcept { return curve; }
     std::uint16_t GetGraphicsIndex() const noexcept { return graphicsIndex; }
 
+    // The frame curve's stored 2D tessellation, made by TessellateClipFrame.
+    RkStoredW2DTessData* GetStoredTessellation() const noexcept { return storedTessellation.GetPointer(); }
+    void SetStoredTessellation(const RkgCountedPtr<RkStoredW2DTessData>& tessellation) {
+        storedTessellation = tessellation;
+    }
+    // Drops the exact frame curve once the tessellation replaces it; kind
+    // and box stay.
+    void ReleaseCurve();
+
 private:
     Box2 box;
     RkgCountedPtr<RkgCurve> curve;
@@ -59,5 +69,5 @@ private:
     std::uint8_t secondFlag = 0;
     std::uint32_t kind = kNoKind;
     std::uint16_t graphicsIndex = 0xFFFF;
-    RkgCountedPtr<RkgCountedObject> secondReference;
+    RkgCountedPtr<RkStoredW2DTessData> storedTessellation;
 };
