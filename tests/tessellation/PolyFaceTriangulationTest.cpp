@@ -488,3 +488,44 @@ TEST(PolyFaceTriangulation, OneNormalFaceTrianglesOfAClosedSampledLoop) {
     EXPECT_NEAR(area, 4.0, 1e-6);
     EXPECT_EQ(pool->Coordinates.size, 15u) << "no point added";
 }
+
+TEST(PolyFaceTriangulation, TrianglesRunAboutTheStoredNormal) {
+    // The hexagon's triangles all face the way the face's normal says,
+    // whichever way the fit happened to point.
+    std::vector<P> hexagon;
+    for (int k = 0; k < 6; ++k) {
+        hexagon.push_back(Tilted(2 + std::cos(k * 1.0471975511965976), 2 + std::sin(k * 1.0471975511965976)));
+    }
+    const P axis{0.0, -0.8, 0.6};
+    for (const double sense : {1.0, -1.0}) {
+        const RkgCountedPtr<RkPoolOfPoints> pool = PoolOf<RkNormalizedPoolOfPoints>(hexagon);
+        RkPolyFaceNoNormal one = FaceNoNormal({{0, 1, 2, 3, 4, 5}});
+        RkPolyFace per = FaceWithNormals({{0, 1, 2, 3, 4, 5}});
+        for (float* n : {one.Normal, per.Normal}) {
+            n[0] = static_cast<float>(sense * axis.x);
+            n[1] = static_cast<float>(sense * axis.y);
+            n[2] = static_cast<float>(sense * axis.z);
+        }
+        RkgArray<TriangleOneNormal> a;
+        RkgArray<TriangleIndices> b;
+        ASSERT_EQ(Triangulate(one, pool, 2, 1, a), 0);
+        ASSERT_EQ(Triangulate(per, pool, 2, 1, b), 0);
+        ASSERT_EQ(a.size, 4u);
+        ASSERT_EQ(b.size, 4u);
+        double area = 0.0;
+        for (const auto& triangles : {Corners(a), Corners(b)}) {
+            for (const auto& t : triangles) {
+                const P n = Cross(Sub(PointOf(*pool, t[1]), PointOf(*pool, t[0])),
+                                  Sub(PointOf(*pool, t[2]), PointOf(*pool, t[0])));
+                const double along = sense * (n.x * axis.x + n.y * axis.y + n.z * axis.z);
+                EXPECT_GT(along, 0.0) << sense;
+                area += Length(n) / 2;
+            }
+        }
+        EXPECT_NEAR(area, 2 * 1.5 * std::sqrt(3.0), 1e-4) << "two hexagons of unit side";
+        for (std::uint32_t i = 0; i < a.size; ++i) {
+            const float* n = a.data[i].normal;
+            EXPECT_NEAR(n[0] * axis.x + n[1] * axis.y + n[2] * axis.z, sense, 1e-5) << "unit, along the normal";
+        }
+    }
+}
