@@ -228,9 +228,11 @@ TEST(RkPolyBrepData, TriangulationKeepsWhatFacesHold) {
     EXPECT_EQ(data->PolyFaces[0].Triangulation.GetPointer(), kept.GetPointer());
     EXPECT_EQ(kept->Triangles.size, 1u);
     EXPECT_EQ(data->ConvertEntities(), 0u);
-    // Until the face triangulation exists a face that has none stays without.
+    // The one-normal triangle gets its triangulation; the per-vertex square
+    // is refused, its pool keeping no normals for the driver to number.
     EXPECT_TRUE(data->PolyFaces[1].Triangulation.IsNull());
-    EXPECT_TRUE(data->PolyFacesOneNormal[0].Triangulation.IsNull());
+    ASSERT_TRUE(data->PolyFacesOneNormal[0].Triangulation);
+    EXPECT_EQ(data->PolyFacesOneNormal[0].Triangulation->Triangles.size, 1u);
     EXPECT_EQ(data->pool->Coordinates.size, points);
 
     RkgArray<TriangleIndices> out;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -357,14 +358,26 @@ TEST(PolyBrepEntities, TrianglesOfTrianglesPolyFacesAndBadIndices) {
     EXPECT_EQ(PointsOf(triangles), (TriangleList{{9, 10, 11}, {0, 1, 2}, {3, 2, 1}, {5, 6, 7}}));
     EXPECT_EQ(oneNormal.size, 0u);
 
-    // Poly faces without one cannot be triangulated yet; the face is left
-    // without a triangulation.
+    // Poly faces without one are triangulated for the answer; the face
+    // itself is left without a triangulation.
+    const auto sortedPoints = [](const TriangleList& list) {
+        EXPECT_EQ(list.size(), 1u);
+        std::vector<std::uint32_t> p = list.empty() ? std::vector<std::uint32_t>{} : list[0];
+        std::sort(p.begin(), p.end());
+        return p;
+    };
+    ASSERT_EQ(data->GetEntityTriangles(4, triangles, oneNormal), 0u);
+    EXPECT_EQ(triangles.size, 0u);
+    EXPECT_EQ(sortedPoints(PointsOf(oneNormal)), (std::vector<std::uint32_t>{2, 5, 8}));
+    ASSERT_EQ(oneNormal.size, 1u);
+    EXPECT_NEAR(std::fabs(oneNormal.data[0].normal[1]), 1.0f, 1e-6) << "the unit normal of its points";
+    EXPECT_FALSE(data->PolyFacesOneNormal.data[0].Triangulation);
+
     struct Bad {
         std::string name;
         std::uint32_t index;
     };
     const std::vector<Bad> bad = {
-        {"a one-normal poly face without triangulation", 4},
         {"an index past the entities", 8},
         {"an index read as -1", 0xFFFFFFFF},
     };
@@ -378,7 +391,17 @@ TEST(PolyBrepEntities, TrianglesOfTrianglesPolyFacesAndBadIndices) {
     }
     EXPECT_FALSE(data->PolyFacesOneNormal.data[0].Triangulation);
     data->PolyFaces.data[0].Triangulation = RkgCountedPtr<RkTessDataTriangulated>();
-    EXPECT_EQ(data->GetEntityTriangles(0, triangles, oneNormal), 0xFFFFFFFFu);
+    ASSERT_EQ(data->GetEntityTriangles(0, triangles, oneNormal), 0u);
+    ASSERT_EQ(triangles.size, 1u);
+    // The face driver numbers normals of its own: the plane's, added to the
+    // pool after the 12 there were.
+    TriangleList driven(1);
+    for (const PointNormalIndex& c : triangles.data[0].corners) {
+        driven[0].push_back(c.point / 3);
+        EXPECT_GE(c.normal, 36u);
+    }
+    EXPECT_EQ(sortedPoints(driven), (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(oneNormal.size, 0u);
     EXPECT_FALSE(data->PolyFaces.data[0].Triangulation);
 }
 

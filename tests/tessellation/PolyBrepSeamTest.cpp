@@ -302,7 +302,9 @@ TEST(RkPolyBrepModel, PolyDataCreationTriangulatesPolyFacesFirst) {
         const RkgCountedPtr<RkPolyBrepModel> model(out);
         EXPECT_TRUE(model->GetStoredTessellation());
         EXPECT_EQ(palvex::detail::PolyFaceTriangulationRequests() - before, c.triangulated) << int(c.flag);
-        // The least triangulation makes nothing; the data is otherwise kept.
+        // Nothing is triangulated here: the per-vertex faces lie on a pool
+        // without normals, the one-normal ones on collinear points. The data
+        // is otherwise kept.
         for (std::uint32_t i = 0; i < data->PolyFaces.size; ++i) {
             EXPECT_FALSE(data->PolyFaces.data[i].Triangulation);
         }

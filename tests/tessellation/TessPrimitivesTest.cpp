@@ -853,6 +853,7 @@ TEST(MeshSolidExtrusion, OpenAndClosedProfiles) {
     std::vector<float> closed = square;
     closed.insert(closed.end(), {0, 0, 0});
     const bool triangulates = PolyFacesTriangulate();
+    EXPECT_TRUE(triangulates) << "caps of five or more corners are triangulated";
     struct Case {
         std::vector<float> profile;
         double dy;
@@ -956,6 +957,7 @@ TEST(TessPrimitives, EveryGeneratorMakesAClosedOutwardMesh) {
         hexagon.Append(static_cast<float>(std::sin(k * 1.0471975511965976)));
     }
     const bool triangulates = PolyFacesTriangulate();
+    EXPECT_TRUE(triangulates) << "caps of five or more corners are triangulated";
     struct Case {
         const char* name;
         Make make;

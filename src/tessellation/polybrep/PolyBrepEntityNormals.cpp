@@ -1,11 +1,8 @@
 #include "tessellation/polybrep/PolyBrepEntityNormals.h"
 
-#include <atomic>
 #include <cmath>
 
 namespace {
-
-std::atomic<std::uint64_t> gTriangulationRequests{0};
 
 struct Vec {
     double x, y, z;
@@ -126,23 +123,3 @@ std::int32_t ComputeNormalAt(RkTriangleStripeNoNormal& strip, const RkgCountedPt
     const Vec v = Minus(PointAt(pool, ids[static_cast<std::int32_t>(k + 2)]), p0);
     return StoreAt(strip.Normals, k, (k % 2 == 0) ? Cross(u, v) : Cross(v, u));
 }
-
-std::int32_t Triangulate(RkPolyFace& /*face*/, const RkgCountedPtr<RkPoolOfPoints>& /*points*/,
-                         std::uint8_t /*mode*/, std::uint8_t /*append*/, RkgArray<TriangleIndices>& /*out*/) {
-    gTriangulationRequests.fetch_add(1, std::memory_order_relaxed);
-    return -1;
-}
-
-std::int32_t Triangulate(RkPolyFaceNoNormal& /*face*/, const RkgCountedPtr<RkPoolOfPoints>& /*points*/,
-                         std::uint8_t /*mode*/, std::uint8_t /*append*/, RkgArray<TriangleOneNormal>& /*out*/) {
-    gTriangulationRequests.fetch_add(1, std::memory_order_relaxed);
-    return -1;
-}
-
-namespace palvex::detail {
-
-std::uint64_t PolyFaceTriangulationRequests() noexcept {
-    return gTriangulationRequests.load(std::memory_order_relaxed);
-}
-
-}  // namespace palvex::detail

@@ -31,10 +31,13 @@ PALVEX_API std::int32_t ComputeNormalAt(RkTriangleFanNoNormal& fan, const RkgCou
 PALVEX_API std::int32_t ComputeNormalAt(RkTriangleStripeNoNormal& strip,
                                         const RkgCountedPtr<RkPoolOfPoints>& points, std::uint32_t k);
 
-// The triangulation of one poly face, made once; with the append flag set
-// the new triangles are also appended to out. 0, or -1 with no
-// triangulation made. The face triangulation is not available yet: every
-// call answers -1 and leaves the face and out unchanged.
+// The triangulation of one poly face, made once by the Delaunay face driver
+// over the plane of its loops (tessellation/geometry/PolyFaceTriangulation,
+// which defines them); with the append flag set the new triangles are also
+// appended to out. 0, or -1 with no triangulation made and out unchanged: a
+// face triangulated already, no usable loop or plane, no pool, a driver
+// failure, or a per-vertex-normal face on a pool that keeps no normals. The
+// mode byte is not read.
 PALVEX_API std::int32_t Triangulate(RkPolyFace& face, const RkgCountedPtr<RkPoolOfPoints>& points,
                                     std::uint8_t mode, std::uint8_t append, RkgArray<TriangleIndices>& out);
 PALVEX_API std::int32_t Triangulate(RkPolyFaceNoNormal& face, const RkgCountedPtr<RkPoolOfPoints>& points,
@@ -44,7 +47,7 @@ namespace palvex::detail {
 
 // Triangulations of single poly faces (both forms) asked for in this
 // process, made or not: lets a caller see that a conversion reached its
-// faces while the face triangulation makes nothing.
+// faces.
 PALVEX_API std::uint64_t PolyFaceTriangulationRequests() noexcept;
 
 }  // namespace palvex::detail
