@@ -59,6 +59,16 @@ RkgCountedPtr<RkPoolOfPoints> PoolThrough(std::initializer_list<Point3> points) 
     return pool;
 }
 
+// A stored face whose one triangle runs over the first two points: a face's
+// box is that of its own triangles, not of the pool.
+FaceTessPtr MeshedStoredFace(const RkgCountedPtr<RkPoolOfPoints>& pool) {
+    FaceTessPtr face = StoredFace(pool);
+    TriangleIndices triangle;
+    triangle.SetPoints(0, 3, 3);
+    face->triangles.Append(triangle);
+    return face;
+}
+
 TEST(RkClientBrepDataLoads, NothingLoadedAnswersTheEmptyDefaults) {
     RkClientBrepData first;
     RkClientBrepData second;
@@ -249,6 +259,15 @@ TEST(RkClientBrepDataLoads, RetessellationNeedsSurfacesStoredFacesAndABox) {
         noStored.Surfaces().Clear();
     }
     {
+        // Stored faces without points of their own have no box, whatever
+        // their pool holds.
+        RkClientBrepData unmeshed(0, 0, 1, 0, kNone, kNone);
+        unmeshed.Surfaces().Append(plane.GetPointer());
+        unmeshed.StoredTessellations().Append(StoredFace(PoolThrough({Point3(0, 0, 0), Point3(1, 1, 0)})));
+        EXPECT_FALSE(unmeshed.TessellateStoredFaces(0, 0, 0, 0));
+        unmeshed.Surfaces().Clear();
+    }
+    {
         // Stored faces without points have no box.
         RkClientBrepData noBox(0, 0, 1, 0, kNone, kNone);
         noBox.Surfaces().Append(plane.GetPointer());
@@ -268,7 +287,7 @@ TEST(RkClientBrepDataLoads, RetessellationNeedsSurfacesStoredFacesAndABox) {
         // The band counts become the stripe tessellator's, and stay.
         RkClientBrepData client(0, 0, 1, 0, kNone, kNone);
         client.Surfaces().Append(plane.GetPointer());
-        client.StoredTessellations().Append(StoredFace(PoolThrough({Point3(0, 0, 0), Point3(1, 1, 0)})));
+        client.StoredTessellations().Append(MeshedStoredFace(PoolThrough({Point3(0, 0, 0), Point3(1, 1, 0)})));
         EXPECT_TRUE(client.TessellateStoredFaces(0, 0, 3, 5));
         std::uint32_t u = 0;
         std::uint32_t v = 0;
