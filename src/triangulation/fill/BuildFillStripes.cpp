@@ -84,8 +84,10 @@ std::int32_t FillIsoLines(const RkgSurface& surface, const Box2& box, const RkGr
     counts.runU += nU;
     counts.runV += nV;
     const bool alongU = nU > nV;
-    const std::uint32_t lines = alongU ? nU : nV;
     const RkgArray<double>& list = alongU ? listU : listV;
+    // The list holds the densest probe's parameters, one per sample.
+    const std::uint32_t wanted = alongU ? nU : nV;
+    const std::uint32_t lines = wanted < list.size ? wanted : list.size;
     const double lo = alongU ? box.min.x : box.min.y;
     const double hi = alongU ? box.max.x : box.max.y;
     const double first = lines != 0 ? list.data[0] : 0.0;
