@@ -826,6 +826,18 @@ TEST(BuildFillStripes, BoxesOfAClosedFaceAreMovedOntoTheDomainBeyondItsSlack) {
     EXPECT_EQ(ComputeStripeUVBoxes(*face, *sphere, boxes), -1) << "no polygon at 7";
 }
 
+TEST(BuildFillStripes, ALoopUVThatIsNotFiniteIsRefused) {
+    for (const double bad : {std::nan(""), HUGE_VAL}) {
+        FacePtr face = NewFace();
+        RkArrayOfStripes loop;
+        loop.stripes.Append(StripeOf(*face->pool, {{0, 0}, {bad, 1}, {2, 2}, {0, 0}}));
+        face->loopStripes.Append(loop);
+        EXPECT_EQ(BuildFillStripesForFace(*face, *Sphere(1.0), Parameters(40.0, 0.01)), -1) << bad;
+        EXPECT_EQ(BuildFillStripesForFace(*face, *FlatExtrusion(), Parameters(40.0, 0.01)), -1) << bad;
+        EXPECT_EQ(face->fillStripes.size, 0u);
+    }
+}
+
 TEST(BuildFillStripes, TheStripeFacePreparationIsTheFillPass) {
     RkGraphicParameters p = Parameters(40.0, 0.01);
     FacePtr face = FaceWithLoops(3, 10.0);

@@ -20,14 +20,19 @@ constexpr std::uint32_t kMaxConeLikeLoops = 100;
 constexpr double kDomainSlack = 1e-6;
 constexpr double kTinyDiagonal = 1e-12;
 
-// Every entry but each stripe's last.
-void AddLoopEntries(Box2& box, const RkArrayOfStripes& loop) {
+// Every entry but each stripe's last; false at an entry that is not finite.
+bool AddLoopEntries(Box2& box, const RkArrayOfStripes& loop) {
     for (std::uint32_t s = 0; s < loop.stripes.size; ++s) {
         const RkStripe& stripe = *loop.stripes.data[s];
         for (std::uint32_t i = 0; i + 1 < stripe.uvs.size; ++i) {
-            Box2AddPoint(box, Point2(stripe.uvs.data[i].u, stripe.uvs.data[i].v), true);
+            const UVFloatPair& uv = stripe.uvs.data[i];
+            if (!std::isfinite(uv.u) || !std::isfinite(uv.v)) {
+                return false;
+            }
+            Box2AddPoint(box, Point2(uv.u, uv.v), true);
         }
     }
+    return true;
 }
 
 void MoveOntoDomain(Box2& box, const Box2& domain) {
@@ -126,7 +131,9 @@ std::int32_t ComputeStripeUVBoxes(RkSolidFaceTessData& tessData, const RkgSurfac
     if (!tessData.IsOfType(kRkSolidFaceTessDataLClosedType)) {
         Box2 box;
         for (std::uint32_t l = 0; l < loops.size; ++l) {
-            AddLoopEntries(box, loops.data[l]);
+            if (!AddLoopEntries(box, loops.data[l])) {
+                return -1;
+            }
         }
         boxes.Append(box);
         return 0;
@@ -140,7 +147,9 @@ std::int32_t ComputeStripeUVBoxes(RkSolidFaceTessData& tessData, const RkgSurfac
             return -1;
         }
         Box2 box;
-        AddLoopEntries(box, loops.data[outer.data[i]]);
+        if (!AddLoopEntries(box, loops.data[outer.data[i]])) {
+            return -1;
+        }
         MoveOntoDomain(box, domain);
         boxes.Append(box);
     }

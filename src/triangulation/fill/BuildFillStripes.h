@@ -18,7 +18,8 @@ class RkgSurface;
 
 // Fills the face. 0, or the first failing step's status (fill stripes of
 // earlier boxes stay); -1 for a missing face data on any surface but a
-// plane. Option bit 0x10 picks the adaptive blend sections.
+// plane, or a loop UV that is not finite. Option bit 0x10 picks the
+// adaptive blend sections.
 PALVEX_API std::int32_t BuildFillStripes(const RkgSurface& surface, const RkGraphicParameters& parameters,
                                          RkSolidFaceTessData* tessData);
 // BuildFillStripes in the argument order of the face drivers.
@@ -28,6 +29,6 @@ PALVEX_API std::int32_t BuildFillStripesForFace(RkSolidFaceTessData& tessData, c
 // (each stripe's last entry repeats the next one's first and is left out),
 // or for a face closed in one direction one box per outer polygon, each side
 // beyond the surface's domain by more than 1e-6 moved onto it. 0; -1 for an
-// outer polygon index with no polygon.
+// outer polygon index with no polygon or an entry UV that is not finite.
 PALVEX_API std::int32_t ComputeStripeUVBoxes(RkSolidFaceTessData& tessData, const RkgSurface& surface,
                                              RkgArray<Box2>& boxes);
