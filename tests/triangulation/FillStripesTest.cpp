@@ -838,6 +838,31 @@ TEST(BuildFillStripes, ALoopUVThatIsNotFiniteIsRefused) {
     }
 }
 
+TEST(BuildFillStripes, AFaceWithoutLoopEntriesHasNothingToFill) {
+    FacePtr face = NewFace();
+    ASSERT_EQ(BuildFillStripesForFace(*face, *Sphere(1.0), Parameters(40.0, 0.01)), 0);
+    EXPECT_EQ(face->fillStripes.size, 0u);
+    EXPECT_EQ(face->pool->Coordinates.size, 0u);
+    EXPECT_EQ(face->gridCountU, 65534) << "as for a box without extent";
+}
+
+TEST(BuildFillStripes, BlendsNotAlongTheirSpinesAreFilledByIsoLines) {
+    const SurfacePtr blend = StraightFillet(5);
+    ASSERT_EQ(blend->SwapUV(), 0);
+    FacePtr face = NewFace();
+    face->loopStripes.Append(RectangleLoop(*face->pool, 0, 0, 1, 4));
+    ASSERT_EQ(BuildFillStripesForFace(*face, *blend, Parameters(40.0, 0.01)), 0);
+    ASSERT_GT(face->fillStripes.size, 0u);
+    EXPECT_NE(face->gridCountU, 5) << "not the record count of the section fill";
+    for (std::uint32_t a = 0; a < face->fillStripes.size; ++a) {
+        const RkStripe& line = *face->fillStripes.data[a].stripes.data[0];
+        for (std::uint32_t i = 0; i < line.pointIndices.size; ++i) {
+            const Point3 p = PoolPoint(*face->pool, line.pointIndices.data[i]);
+            EXPECT_NEAR(std::hypot(p.y - 0.5, p.z - 0.5), 0.5, 1e-5) << "on the fillet";
+        }
+    }
+}
+
 TEST(BuildFillStripes, TheStripeFacePreparationIsTheFillPass) {
     RkGraphicParameters p = Parameters(40.0, 0.01);
     FacePtr face = FaceWithLoops(3, 10.0);
