@@ -269,7 +269,10 @@ TEST(RkBrepModelTessellation, DerivedChordStoresTheResultBoxAndScalesTheSharedPo
     for (const double scale : {1.0, 2.0}) {
         Scripted s(scale);
         s.data->entries = 3;
-        s.data->points = {Point3(0, 0, 0), Point3(1, 2, 3)};
+        // The result's box is that of the faces' own points: each face holds
+        // one triangle over the three.
+        s.data->points = {Point3(0, 0, 0), Point3(1, 2, 3), Point3(1, 0, 0)};
+        s.data->faceTriangles = true;
         RkGraphicParameters parameters;
         ASSERT_EQ(s.model->GetTessellation(parameters), 0u);
         EXPECT_EQ(s.data->BoxState(), RkBrepData::kTessellationBox);

@@ -10,6 +10,8 @@
 #include "model/RkModelFile.h"
 #include "model/structure/RkModelFileServer.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/RkServerSerialization.h"
@@ -57,6 +59,16 @@ RkgCountedPtr<RkPoolOfPoints> PoolThrough(std::initializer_list<Point3> points) 
         pool->AddPoint3d(p);
     }
     return pool;
+}
+
+// A stored face whose one triangle runs over the first two points: a face's
+// box is that of its own triangles, not of the pool.
+FaceTessPtr MeshedStoredFace(const RkgCountedPtr<RkPoolOfPoints>& pool) {
+    FaceTessPtr face = StoredFace(pool);
+    TriangleIndices triangle;
+    triangle.SetPoints(0, 3, 3);
+    face->triangles.Append(triangle);
+    return face;
 }
 
 TEST(RkClientBrepDataLoads, NothingLoadedAnswersTheEmptyDefaults) {
@@ -249,6 +261,15 @@ TEST(RkClientBrepDataLoads, RetessellationNeedsSurfacesStoredFacesAndABox) {
         noStored.Surfaces().Clear();
     }
     {
+        // Stored faces without points of their own have no box, whatever
+        // their pool holds.
+        RkClientBrepData unmeshed(0, 0, 1, 0, kNone, kNone);
+        unmeshed.Surfaces().Append(plane.GetPointer());
+        unmeshed.StoredTessellations().Append(StoredFace(PoolThrough({Point3(0, 0, 0), Point3(1, 1, 0)})));
+        EXPECT_FALSE(unmeshed.TessellateStoredFaces(0, 0, 0, 0));
+        unmeshed.Surfaces().Clear();
+    }
+    {
         // Stored faces without points have no box.
         RkClientBrepData noBox(0, 0, 1, 0, kNone, kNone);
         noBox.Surfaces().Append(plane.GetPointer());
@@ -268,7 +289,7 @@ TEST(RkClientBrepDataLoads, RetessellationNeedsSurfacesStoredFacesAndABox) {
         // The band counts become the iso-line counts, and stay.
         RkClientBrepData client(0, 0, 1, 0, kNone, kNone);
         client.Surfaces().Append(plane.GetPointer());
-        client.StoredTessellations().Append(StoredFace(PoolThrough({Point3(0, 0, 0), Point3(1, 1, 0)})));
+        client.StoredTessellations().Append(MeshedStoredFace(PoolThrough({Point3(0, 0, 0), Point3(1, 1, 0)})));
         EXPECT_TRUE(client.TessellateStoredFaces(0, 0, 3, 5));
         std::uint32_t isoLineCountV = 0;
         std::uint32_t isoLineCountU = 0;
@@ -278,6 +299,47 @@ TEST(RkClientBrepDataLoads, RetessellationNeedsSurfacesStoredFacesAndABox) {
         SetIsoLineCounts(0, 0);
         client.Surfaces().Clear();
     }
+}
+
+TEST(RkClientBrepDataLoads, RetessellationFillsAndTriangulatesAStoredSphereFace) {
+    SurfacePtr sphere;
+    ASSERT_EQ(MakeSphere(RkgAxis2Placement(), 2.0, sphere), 0);
+    // The loop of the patch [0, 90] x [0, 45] degrees, ten points a side,
+    // on the sphere itself.
+    // Triangles with normals need a pool that holds them.
+    RkgCountedPtr<RkPoolOfPoints> pool(new RkNormalizedPoolOfPoints());
+    FaceTessPtr face = StoredFace(pool);
+    const Point2 corners[5] = {{0, 0}, {90, 0}, {90, 45}, {0, 45}, {0, 0}};
+    RkArrayOfStripes loop;
+    RkgCountedPtr<RkStripe> stripe(new RkStripe);
+    std::uint32_t first = 0;
+    for (int side = 0; side < 4; ++side) {
+        for (int k = 0; k < 10; ++k) {
+            const Point2 uv(corners[side].x + (corners[side + 1].x - corners[side].x) * k / 10.0,
+                            corners[side].y + (corners[side + 1].y - corners[side].y) * k / 10.0);
+            Point3 p;
+            ASSERT_EQ(sphere->EvaluatePoint(uv, p), 0);
+            const std::uint32_t index = pool->AddPoint3d(p);
+            first = side == 0 && k == 0 ? index : first;
+            stripe->pointIndices.Append(index);
+            stripe->uvs.Append(UVFloatPair{static_cast<float>(uv.x), static_cast<float>(uv.y)});
+        }
+    }
+    stripe->pointIndices.Append(first);
+    stripe->uvs.Append(UVFloatPair{0.0f, 0.0f});
+    loop.stripes.Append(stripe);
+    face->loopStripes.Append(loop);
+    face->loopFlags.Append(1);
+    RkClientBrepData client(0, 0, 1, 0, kNone, kNone);
+    client.Surfaces().Append(sphere.GetPointer());
+    client.StoredTessellations().Append(face);
+    ASSERT_TRUE(client.TessellateStoredFaces(0, 0, 0, 0));
+    // Until the fill pass ran here, such a face was left as it was.
+    EXPECT_EQ(face->gridCountU, 1);
+    EXPECT_EQ(face->gridCountV, 1);
+    ASSERT_GT(face->fillStripes.size, 0u);
+    EXPECT_GT(face->triangles.size + face->triangleStrips.size, 0u);
+    client.Surfaces().Clear();
 }
 
 // ---- the loads from the serving side's streams ----

@@ -62,6 +62,13 @@ public:
     // Whether loop i runs with the face; an index outside loopFlags raises.
     virtual bool GetLoopFlag(std::uint32_t i) const;
 
+    // The 3D box of the face's own points, each placed by the matrix when
+    // given: the triangles' and strips' corners when there are any, else the
+    // points of fillStripes and loopStripes. 0, the box empty when there is
+    // nothing to measure; 0xFFFFFFFF when there is but no pool holds it. An
+    // index outside the pool raises RkStrongAssertFailed.
+    std::uint32_t ComputeBoundingBox(Box3& box, const RkMatrix* matrix = nullptr) const override;
+
     // At least one loop, no empty loop, every stripe consistent.
     bool HasValidLoopStripes() const;
     // TriangulateFace on the surface when the loop stripes are valid, its

@@ -16,6 +16,7 @@
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "topology/RkClientBrepData.h"
 #include "triangulation/face/TriangulateFace.h"
+#include "triangulation/fill/BuildFillStripes.h"
 
 namespace {
 
@@ -46,12 +47,12 @@ RkPoolOfPoints* FirstPool(const RkgArray<RkgCountedPtr<Entry>>& items) {
     return nullptr;
 }
 
-// Preparation, band pass when asked, triangulation; a face the stripe
+// Fill pass, band pass when asked, triangulation; a face the stripe
 // tessellator cannot prepare is left as it is rather than triangulated
 // from nothing.
 void RetessellateFace(RkSolidFaceTessData& face, const RkgSurface& surface, RkGraphicParameters& parameters,
                       bool bands) {
-    if (PrepareStripeFace(face, surface, parameters) != 0) {
+    if (BuildFillStripesForFace(face, surface, parameters) != 0) {
         return;
     }
     if (bands && RunStripeBandPass(face, surface, parameters) != 0) {

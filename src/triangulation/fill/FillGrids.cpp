@@ -1,0 +1,261 @@
+#include "triangulation/fill/FillGrids.h"
+
+#include <cmath>
+
+#include "base/util/RoundToInt.h"
+#include "rkgeom/core/RkgGeometryCodes.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "tessellation/RkGraphicParameters.h"
+#include "tessellation/TessSettings.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
+#include "triangulation/stripes/StripePoints.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kMaxLines = 1000.0;
+constexpr double kTinyRadius = 1e-12;
+
+// The smallest of 4, 8, 16, ... that is at least n.
+double DoubledCount(double n) {
+    double count = 4.0;
+    while (count < n) {
+        count *= 2.0;
+    }
+    return count;
+}
+
+// The grid lines a count allows: at most 1000.
+std::int32_t CappedCount(double count) { return count < kMaxLines ? RoundToInt(count) : 1000; }
+
+// The step over the lines actually used, so the last line lands on the high
+// side even when the count was capped.
+double CappedStep(double range, double count) { return range / (count < kMaxLines ? count : kMaxLines); }
+
+double Extent(double lo, double hi) { return hi > lo ? hi - lo : 0.0; }
+
+double AngleInRadians(const RkGraphicParameters& parameters) { return parameters.Angle * kPi / 180.0; }
+
+// The angle of an arc of radius r whose sagitta is the chord height.
+double ArcAngle(double chordHeight, double r) {
+    const double cosine = 1.0 - chordHeight / r;
+    return 2.0 * ClampedAcos(cosine);
+}
+
+// The full-turn lengths of the two directions in the caller's parameters;
+// false unless both are finite and positive.
+bool Spans(const RkgSurface& surface, double& lu, double& lv) {
+    if (!surface.IsOfType(RkgTypeParamSurface)) {
+        return false;
+    }
+    const RkgParam2d& map = static_cast<const RkgParamSurface&>(surface).GetParametrization();
+    lu = map.GetUMapping().GetSpan();
+    lv = map.GetVMapping().GetSpan();
+    return std::isfinite(lu) && lu > 0.0 && std::isfinite(lv) && lv > 0.0;
+}
+
+// The steps one direction needs for the range at the limit angle; false when
+// no grid can reach it.
+bool NeededSteps(double range, double span, double angle, double& needed) {
+    if (!(angle > 0.0)) {
+        return false;
+    }
+    needed = ((range * kTwoPi) / span) / angle;
+    return std::isfinite(needed);
+}
+
+struct GridAxis {
+    double lo = 0.0;
+    double step = 0.0;
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+};
+
+// One stripe per line of constant u (alongV) or of constant v, the points
+// evaluated at their UVs and added to the box of evaluated points. Stripes
+// that get no entries are not kept.
+std::int32_t AppendGridLines(const RkgSurface& surface, RkPoolOfPoints& pool, const GridAxis& u, const GridAxis& v,
+                             bool alongV, RkArrayOfStripes& out) {
+    const GridAxis& outer = alongV ? u : v;
+    const GridAxis& inner = alongV ? v : u;
+    for (std::int32_t a = outer.first; a <= outer.last; ++a) {
+        RkgCountedPtr<RkStripe> stripe(new RkStripe);
+        if (inner.last >= inner.first) {
+            stripe->Reserve(static_cast<std::uint32_t>(inner.last - inner.first + 1));
+        }
+        for (std::int32_t b = inner.first; b <= inner.last; ++b) {
+            const std::int32_t i = alongV ? a : b;
+            const std::int32_t j = alongV ? b : a;
+            const Point2 uv(u.lo + i * u.step, v.lo + j * v.step);
+            Point3 point;
+            if (const std::int32_t status = surface.EvaluatePoint(uv, point); status != 0) {
+                return status;
+            }
+            AddPointToTessBox(point);
+            AddNewPointToStripe(*stripe, point, UVFloatPair{static_cast<float>(uv.x), static_cast<float>(uv.y)},
+                                pool);
+        }
+        if (stripe->pointIndices.size != 0) {
+            out.stripes.Append(stripe);
+        }
+    }
+    return 0;
+}
+
+void AppendIfFilled(RkSolidFaceTessData& tessData, const RkArrayOfStripes& lines) {
+    if (lines.stripes.size != 0) {
+        tessData.fillStripes.Append(lines);
+    }
+}
+
+}  // namespace
+
+std::int32_t FillCylinderGrid(const RkgSurface& surface, const Interval& U, const Interval& V,
+                              const RkGraphicParameters& parameters, RkSolidFaceTessData& tessData) {
+    const double a = AngleInRadians(parameters);
+    const double r = std::fabs(surface.GetDefiningValue(0));
+    double lu = 0.0;
+    double lv = 0.0;
+    if (!tessData.pool || !(r > 0.0) || !std::isfinite(r) || !Spans(surface, lu, lv)) {
+        return -1;
+    }
+    const double du = Extent(U.min, U.max);
+    const double dv = Extent(V.min, V.max);
+    // The turning direction is u unless the parameters are swapped.
+    const bool swapped = surface.IsUVSwapped();
+    const double turn = swapped ? dv : du;
+    const double axial = swapped ? du : dv;
+    const double span = swapped ? lv : lu;
+    const double scale = std::fabs(span - kTwoPi) < 1e-12 ? 180.0 / kPi : 1.0;
+    double needed = 0.0;
+    if (!NeededSteps(turn, span, a, needed)) {
+        return -1;
+    }
+    const double turnCount = DoubledCount(needed);
+    const double arc = (r * turn * kTwoPi) / span;
+    double axialCount = std::floor(turnCount * (axial / arc));
+    if (!std::isfinite(axialCount)) {
+        return -1;
+    }
+    axialCount = axialCount < 1.0 ? 1.0 : axialCount;
+    if (axialCount <= turnCount) {
+        tessData.gridCountU = swapped ? 1 : 1000;
+        tessData.gridCountV = swapped ? 1000 : 1;
+    } else {
+        (swapped ? tessData.gridCountU : tessData.gridCountV) =
+            static_cast<std::uint16_t>(RoundToInt(scale * axial / arc));
+    }
+    const double nu = swapped ? axialCount : turnCount;
+    const double nv = swapped ? turnCount : axialCount;
+    const std::int32_t cu = CappedCount(nu);
+    const std::int32_t cv = CappedCount(nv);
+    const GridAxis u{U.min, CappedStep(du, nu), 1, cu - 1};
+    const GridAxis v{V.min, CappedStep(dv, nv), 1, cv - 1};
+    RkArrayOfStripes lines;
+    if (const std::int32_t status = AppendGridLines(surface, *tessData.pool, u, v, !(cu > nv), lines);
+        status != 0) {
+        return status;
+    }
+    AppendIfFilled(tessData, lines);
+    return 0;
+}
+
+std::int32_t FillSphereGrid(const RkgSurface& surface, const Box2& box, const RkGraphicParameters& parameters,
+                            RkSolidFaceTessData& tessData) {
+    const double r = std::fabs(surface.GetDefiningValue(0));
+    double lu = 0.0;
+    double lv = 0.0;
+    if (!tessData.pool || !(r > 0.0) || !std::isfinite(r) || !Spans(surface, lu, lv)) {
+        return -1;
+    }
+    double a = AngleInRadians(parameters);
+    if (!(a > 0.0)) {
+        return -1;
+    }
+    a = std::fmin(a, ArcAngle(parameters.ChordHeight, r));
+    const double du = Extent(box.min.x, box.max.x);
+    const double dv = Extent(box.min.y, box.max.y);
+    double neededU = 0.0;
+    double neededV = 0.0;
+    if (!NeededSteps(du, lu, a, neededU) || !NeededSteps(dv, lv, a, neededV)) {
+        return -1;
+    }
+    const double nu = DoubledCount(neededU);
+    const double nv = DoubledCount(neededV);
+    RkArrayOfStripes lines;
+    // The pole line first: across the box at the middle of its u range.
+    const GridAxis poleU{(box.min.x + box.max.x) / 2.0, 0.0, 0, 0};
+    const GridAxis poleV{box.min.y, dv, 0, 1};
+    if (const std::int32_t status = AppendGridLines(surface, *tessData.pool, poleU, poleV, true, lines);
+        status != 0) {
+        return status;
+    }
+    const GridAxis u{box.min.x, CappedStep(du, nu), 0, CappedCount(nu)};
+    const GridAxis v{box.min.y, CappedStep(dv, nv), 0, CappedCount(nv)};
+    if (const std::int32_t status = AppendGridLines(surface, *tessData.pool, u, v, nu <= nv, lines); status != 0) {
+        return status;
+    }
+    tessData.gridCountU = 1;
+    tessData.gridCountV = 1;
+    AppendIfFilled(tessData, lines);
+    return 0;
+}
+
+std::int32_t FillTorusGrid(const RkgSurface& surface, const Box2& box, const std::uint8_t* addToU,
+                           const RkGraphicParameters& parameters, RkSolidFaceTessData& tessData) {
+    double lu = 0.0;
+    double lv = 0.0;
+    if (!tessData.pool || !Spans(surface, lu, lv)) {
+        return -1;
+    }
+    // The first radius value is the tube's: each direction is limited by the
+    // circles it runs along, the axis's for u and the tube's for v (exchanged
+    // with swapped parameters).
+    const double tube = std::fabs(surface.GetDefiningValue(1));
+    const double axis = std::fabs(surface.GetDefiningValue(0));
+    const bool swapped = surface.IsUVSwapped();
+    const double ru = swapped ? tube : axis;
+    const double rv = swapped ? axis : tube;
+    const double du = Extent(box.min.x, box.max.x);
+    const double dv = Extent(box.min.y, box.max.y);
+    auto direction = [&](double radius, double range, double span, double& count, std::int32_t& shown) {
+        double a = AngleInRadians(parameters);
+        if (!(a > 0.0)) {
+            return false;
+        }
+        if (radius >= kTinyRadius) {
+            a = std::fmin(a, ArcAngle(parameters.ChordHeight, radius));
+        }
+        double needed = 0.0;
+        if (!NeededSteps(range, span, a, needed)) {
+            return false;
+        }
+        count = DoubledCount(needed);
+        shown = std::fabs(needed - count) <= 4.0 ? RoundToInt(count) : RoundToInt(needed);
+        return true;
+    };
+    double nu = 0.0;
+    double nv = 0.0;
+    std::int32_t countU = 0;
+    std::int32_t countV = 0;
+    if (!direction(ru, du, lu, nu, countU) || !direction(rv, dv, lv, nv, countV)) {
+        return -1;
+    }
+    const GridAxis u{box.min.x, CappedStep(du, nu), 0, CappedCount(nu)};
+    const GridAxis v{box.min.y, CappedStep(dv, nv), 0, CappedCount(nv)};
+    RkArrayOfStripes lines;
+    if (const std::int32_t status = AppendGridLines(surface, *tessData.pool, u, v, nu <= nv, lines); status != 0) {
+        return status;
+    }
+    if (addToU != nullptr && *addToU != 0) {
+        tessData.gridCountU = static_cast<std::uint16_t>(tessData.gridCountU + countU);
+        tessData.gridCountV = static_cast<std::uint16_t>(countV);
+    } else {
+        tessData.gridCountU = static_cast<std::uint16_t>(countU);
+        tessData.gridCountV = static_cast<std::uint16_t>(tessData.gridCountV + countV);
+    }
+    AppendIfFilled(tessData, lines);
+    return 0;
+}
