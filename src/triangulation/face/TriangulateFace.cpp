@@ -202,3 +202,17 @@ void** GetDelaunayUserSlot() { return &delaunayUserSlot; }
 
 RkgArray<std::int32_t>* LoopVertexList() { return loopVertexList; }
 RkgArray<std::int32_t>* CollapsedEdgeList() { return collapsedEdgeList; }
+
+RkgArray<std::int32_t>& EnsureLoopVertexList() {
+    if (loopVertexList == nullptr) {
+        loopVertexList = new RkgArray<std::int32_t>();
+    }
+    return *loopVertexList;
+}
+
+RkgArray<std::int32_t>& EnsureCollapsedEdgeList() {
+    if (collapsedEdgeList == nullptr) {
+        collapsedEdgeList = new RkgArray<std::int32_t>();
+    }
+    return *collapsedEdgeList;
+}
