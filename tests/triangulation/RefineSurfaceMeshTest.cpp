@@ -27,6 +27,8 @@
 #include "triangulation/refinement/RefineSurfaceMesh.h"
 #include "triangulation/refinement/RefinedFaceOutput.h"
 #include "triangulation/refinement/SurfaceQualityRefinement.h"
+#include "triangulation/engine/RkDelaunayException.h"
+#include "triangulation/refinement/EdgeFlip3D.h"
 
 namespace {
 
@@ -362,6 +364,111 @@ TEST(RefineSurfaceMesh, ACylinderPatchMeetsTheDeviationAndAngleBounds) {
         EXPECT_EQ(f.lists[e]->modified, 1) << e;
         EXPECT_GT(f.lists[e]->count, 2u) << e;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A plane that cannot be evaluated beyond u = 1, though points project onto
+// it everywhere.
+class HalfEvaluablePlane : public RkgPlane {
+public:
+    std::int32_t Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
+                          Point3* grid, std::uint8_t uLeft, std::uint8_t vLeft) const override {
+        if (order == 0 && uv.x > 1.0) {
+            return 1;
+        }
+        return RkgPlane::Evaluate(uv, order, tolerance, extend, grid, uLeft, vLeft);
+    }
+};
+
+// A 10 x 1 rectangle of four vertices, without loops: two thin triangles.
+void ThinRectangle(refinetest::FaceScope& f) {
+    for (const Point2 p : {Point2(0, 0), Point2(10, 0), Point2(10, 1), Point2(0, 1)}) {
+        refinetest::AddVertexAt(p.x, p.y, Point3(p.x, p.y, 0));
+    }
+    BuildDelaunay();
+    AttachTriangleQuality(f.record);
+}
+
+TEST(RefineSurfaceTriangles, RefinesThinTrianglesUntilTheAngleHolds) {
+    refinetest::EngineScope scope;
+    refinetest::FaceScope f;
+    ThinRectangle(f);
+    RkgPlane plane;
+    RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints());
+    RefineSurfaceTriangles(f.record, plane, 1e-6, 0.25, 10.0, pool.GetPointer());
+    EXPECT_GT(delaunayEngine.vertexPool.liveItems, 4);
+    for (MeshTriangle* t : meshtest::LiveTriangles()) {
+        EXPECT_GE(SmallestAngle(SpacePoint(CornerOf(t, 0)), SpacePoint(CornerOf(t, 1)), SpacePoint(CornerOf(t, 2))),
+                  10.0 - 1e-9);
+    }
+    refinetest::ExpectValidRefinedMesh();
+}
+
+TEST(RefineSurfaceTriangles, NeverPicksSmallOrLoopCornerTriangles) {
+    {
+        refinetest::EngineScope scope;
+        refinetest::FaceScope f;
+        ThinRectangle(f);
+        for (MeshTriangle* t : meshtest::LiveTriangles()) {
+            RefineFlags(t) |= kSmallFlag;
+        }
+        RkgPlane plane;
+        RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints());
+        RefineSurfaceTriangles(f.record, plane, 1e-6, 0.25, 10.0, pool.GetPointer());
+        EXPECT_EQ(delaunayEngine.vertexPool.liveItems, 4);
+    }
+    {
+        // Three consecutive loop vertices: the triangle stays, measures 0.
+        refinetest::EngineScope scope;
+        refinetest::FaceScope f;
+        MeshVertex* v[3] = {refinetest::AddVertexAt(0, 0, Point3(0, 0, 0)),
+                            refinetest::AddVertexAt(10, 0, Point3(10, 0, 0)),
+                            refinetest::AddVertexAt(5, 0.3, Point3(5, 0.3, 0))};
+        for (int i = 0; i < 3; ++i) {
+            SetLoopNext(v[i], v[(i + 1) % 3]);
+        }
+        BuildDelaunay();
+        AttachTriangleQuality(f.record);
+        RkgPlane plane;
+        RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints());
+        RefineSurfaceTriangles(f.record, plane, 1e-6, 0.25, 10.0, pool.GetPointer());
+        EXPECT_EQ(delaunayEngine.vertexPool.liveItems, 3);
+        MeshTriangle* t = meshtest::LiveTriangles().front();
+        EXPECT_EQ(QualityOf(t)->squaredDeviation, 0.0);
+        EXPECT_EQ(QualityOf(t)->radiusEdgeRatio, 0.0);
+    }
+}
+
+// An accepted projection where the surface cannot be evaluated used to
+// choose the same triangle again without end.
+TEST(RefineSurfaceTriangles, AnUnevaluableProjectionRaisesAtOnce) {
+    refinetest::EngineScope scope;
+    refinetest::FaceScope f;
+    ThinRectangle(f);
+    HalfEvaluablePlane plane;
+    RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints());
+    EXPECT_THROW(RefineSurfaceTriangles(f.record, plane, 1e-6, 0.25, 10.0, pool.GetPointer()), RkDelaunayException);
+    EXPECT_EQ(delaunayEngine.vertexPool.liveItems, 4);
+}
+
+TEST(WriteRefinedFaceTriangles, AllOutsideTrianglesWriteNothing) {
+    refinetest::EngineScope scope;
+    refinetest::FaceScope f;
+    ThinRectangle(f);
+    RkgCountedPtr<RkFace> face(new RkFace(new RkgPlane()));
+    f.record.face = face.GetPointer();
+    for (MeshTriangle* t : meshtest::LiveTriangles()) {
+        RefineFlags(t) |= kOutsideFlag;
+    }
+    RkgCountedPtr<RkArrayOfTessData> results(new RkArrayOfTessData());
+    results->SetPoolOfPoints(new RkNormalizedPoolOfPoints());
+    results->PoolOfPoints->AddPoint3d(Point3(0, 0, 0));
+    WriteRefinedFaceTriangles(results, f.record);
+    EXPECT_EQ(f.record.result, nullptr);
+    EXPECT_THROW(WriteRefinedFaceTriangles(RkgCountedPtr<RkArrayOfTessData>(), f.record), RkStrongAssertFailed);
 }
 
 }  // namespace
