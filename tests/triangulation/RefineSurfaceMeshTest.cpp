@@ -472,3 +472,51 @@ TEST(WriteRefinedFaceTriangles, AllOutsideTrianglesWriteNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plane whose surface normal points against its facets (dS/du negated);
+// its singularity test answers as set.
+class FlippedNormalPlane : public RkgPlane {
+public:
+    explicit FlippedNormalPlane(bool singular) : singularAnswer(singular) {}
+    std::int32_t Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
+                          Point3* grid, std::uint8_t uLeft, std::uint8_t vLeft) const override {
+        const std::int32_t status = RkgPlane::Evaluate(uv, order, tolerance, extend, grid, uLeft, vLeft);
+        // Entry (1, 0) of the grid is d/du.
+        if (order >= 1) {
+            Point3& du = grid[order + 1];
+            du = Point3(-du.x, -du.y, -du.z);
+        }
+        return status;
+    }
+    std::int32_t TestSingularity(const Point2&, const double*, bool* constantV, bool* singular) const override {
+        *constantV = false;
+        *singular = singularAnswer;
+        return 0;
+    }
+    bool singularAnswer;
+};
+
+TEST(WriteRefinedFaceTriangles, CornersFacingAwayTakeOneSharedFacetNormalWhereTheSurfaceSaysSo) {
+    for (const bool singular : {true, false}) {
+        PolygonFace f({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1, new FlippedNormalPlane(singular), true);
+        ASSERT_EQ(f.Run(), 0) << singular;
+        ASSERT_NE(f.record.result, nullptr) << singular;
+        const RkSolidFaceTessData& tess = *f.record.result;
+        ASSERT_EQ(tess.triangles.size, 2u);
+        // Four vertex normals, then one facet normal per triangle.
+        EXPECT_EQ(f.pool->NormalCoordinates.size, (singular ? 6u : 4u) * 3) << singular;
+        for (std::uint32_t t = 0; t < 2; ++t) {
+            const PointNormalIndex* c = tess.triangles.data[t].corners;
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(f.NormalAt(c[k].normal).z, singular ? 1.0 : -1.0, 1e-6) << singular;
+                if (singular) {
+                    EXPECT_EQ(c[k].normal, c[0].normal);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
