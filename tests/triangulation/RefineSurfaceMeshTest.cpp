@@ -30,6 +30,8 @@
 #include "triangulation/engine/RkDelaunayException.h"
 #include "triangulation/refinement/EdgeFlip3D.h"
 
+using palvex::detail::RadiusEdgeRatioBound;
+
 namespace {
 
 using palvex::test::PrintedText;

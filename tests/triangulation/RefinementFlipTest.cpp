@@ -9,6 +9,8 @@
 #include "triangulation/engine/RkDelaunayException.h"
 #include "triangulation/refinement/EdgeFlip3D.h"
 
+using palvex::detail::FlipVisitLimit;
+
 namespace {
 
 using refinetest::AddVertexAt;

@@ -16,6 +16,8 @@
 #include "triangulation/refinement/EdgeFlip3D.h"
 #include "triangulation/refinement/LoopEdgeRefinement.h"
 
+using palvex::detail::PeriodicMidpoint;
+
 namespace {
 
 using refinetest::AddVertexAt;

@@ -203,14 +203,14 @@ void** GetDelaunayUserSlot() { return &delaunayUserSlot; }
 RkgArray<std::int32_t>* LoopVertexList() { return loopVertexList; }
 RkgArray<std::int32_t>* CollapsedEdgeList() { return collapsedEdgeList; }
 
-RkgArray<std::int32_t>& EnsureLoopVertexList() {
+RkgArray<std::int32_t>& palvex::detail::EnsureLoopVertexList() {
     if (loopVertexList == nullptr) {
         loopVertexList = new RkgArray<std::int32_t>();
     }
     return *loopVertexList;
 }
 
-RkgArray<std::int32_t>& EnsureCollapsedEdgeList() {
+RkgArray<std::int32_t>& palvex::detail::EnsureCollapsedEdgeList() {
     if (collapsedEdgeList == nullptr) {
         collapsedEdgeList = new RkgArray<std::int32_t>();
     }

@@ -8,6 +8,8 @@
 #include "triangulation/refinement/RefinementMeshRecords.h"
 #include "triangulation/refinement/RefinementWords.h"
 
+using palvex::detail::FlipVisitLimit;
+
 namespace {
 
 DelaunayEngineState& E() { return delaunayEngine; }
@@ -92,7 +94,7 @@ void ResetMeasures(MeshTriangle* t) {
 
 }  // namespace
 
-std::int64_t FlipVisitLimit(std::int64_t queued, std::int64_t liveTriangles) {
+std::int64_t palvex::detail::FlipVisitLimit(std::int64_t queued, std::int64_t liveTriangles) {
     const double bound = 3.0 * static_cast<double>(queued) +
                          13.0 * static_cast<double>(liveTriangles) * static_cast<double>(liveTriangles);
     if (bound >= 9.0e18) {
@@ -146,7 +148,7 @@ void AttachTriangleQuality(RefinementFaceRecord& face) {
     BeginPoolWalk(e.trianglePool);
     for (MeshTriangle* t = NextLiveTriangle(); t != nullptr; t = NextLiveTriangle()) {
         if (!IsOuterTri(t)) {
-            AttachNewQuality(t, *face.arena, 0);
+            palvex::detail::AttachNewQuality(t, *face.arena, 0);
         }
     }
 }

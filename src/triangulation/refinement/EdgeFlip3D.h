@@ -30,11 +30,13 @@ PALVEX_API double SmallestAngleCosine(const Point3& p1, const Point3& p2, const 
 PALVEX_API void ProjectOntoPlane(const Point3& p, const Point3& q, const Point3& n, Point3& out);
 PALVEX_API bool IsCounterClockwiseAround(const Point3& p1, const Point3& p2, const Point3& p3, const Point3& n);
 
+namespace palvex::detail {
 // Head visits one flip pass may make: 10000, or more where a valid mesh
 // needs more. A triangle leaves the list after three visits and each flip
 // costs one visit and queues four triangles; flips are bounded by T^2 for T
 // live triangles.
 PALVEX_API std::int64_t FlipVisitLimit(std::int64_t queued, std::int64_t liveTriangles);
+}  // namespace palvex::detail
 
 // The 3D point of a vertex.
 inline Point3 SpacePoint(const MeshVertex* v) noexcept { return Point3(v->x, v->y, v->z); }

@@ -14,6 +14,9 @@
 #include "triangulation/refinement/RefinementWords.h"
 #include "triangulation/refinement/SurfaceMeshInsertion.h"
 
+using palvex::detail::PeriodicMidpoint;
+using palvex::detail::SurfaceWalkLimit;
+
 namespace {
 
 const DelaunayEngineState& E() { return delaunayEngine; }
@@ -107,7 +110,7 @@ bool IsLoopEdge(MeshVertex* a, MeshVertex* b) {
 
 }  // namespace
 
-Point2 PeriodicMidpoint(const MeshVertex& p, const MeshVertex& q) {
+Point2 palvex::detail::PeriodicMidpoint(const MeshVertex& p, const MeshVertex& q) {
     const DelaunayEngineState& e = E();
     auto mid = [](double a, double b, bool periodic, double period, double lo, double hi) {
         double m = (a + b) / 2;

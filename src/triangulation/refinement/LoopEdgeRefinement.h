@@ -35,6 +35,8 @@ PALVEX_API bool FindEdgeToVertex(MeshVertex* q, TriangleHandle& handle);
 // floods the flag, never across a loop edge.
 PALVEX_API void MarkOutsideTriangles(RefinementFaceRecord& face);
 
+namespace palvex::detail {
 // The UV midpoint of p and q, across a periodic seam the shorter way and
 // folded into the periodic domain.
 PALVEX_API Point2 PeriodicMidpoint(const MeshVertex& p, const MeshVertex& q);
+}  // namespace palvex::detail

@@ -19,6 +19,9 @@
 #include "triangulation/refinement/RefinementWords.h"
 #include "triangulation/refinement/SurfaceQualityRefinement.h"
 
+using palvex::detail::EnsureLoopVertexList;
+using palvex::detail::EnsureCollapsedEdgeList;
+
 namespace {
 
 int refinementFaultCountdown = 0;

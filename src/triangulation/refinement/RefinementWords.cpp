@@ -43,7 +43,7 @@ void palvex::detail::ClearTriangleQualities() noexcept {
     }
 }
 
-TriangleQuality* AttachNewQuality(MeshTriangle* t, RefinementArena& arena, std::uint32_t flags) {
+TriangleQuality* palvex::detail::AttachNewQuality(MeshTriangle* t, RefinementArena& arena, std::uint32_t flags) {
     auto* record = static_cast<TriangleQuality*>(arena.Allocate(sizeof(TriangleQuality)));
     if (record == nullptr) {
         RaiseStrongAssert();

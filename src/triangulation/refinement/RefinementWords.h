@@ -66,9 +66,11 @@ inline TriangleQuality* QualityOf(const MeshTriangle* t) noexcept {
 inline std::uint32_t& RefineFlags(MeshTriangle* t) noexcept { return t->subsegment[1]; }
 inline bool HasRefineFlag(MeshTriangle* t, std::uint32_t flag) noexcept { return (t->subsegment[1] & flag) != 0; }
 
+namespace palvex::detail {
 // A fresh record {null, -1, -1} from the arena, attached to t; the flags
 // become `flags`. RkStrongAssertFailed when the arena is exhausted.
 PALVEX_API TriangleQuality* AttachNewQuality(MeshTriangle* t, RefinementArena& arena, std::uint32_t flags);
+}  // namespace palvex::detail
 
 // Vertices of a triangle with the tags masked off.
 inline MeshVertex* CornerOf(const MeshTriangle* t, int i) noexcept { return CornerVertex(t->corner[i]); }

@@ -14,6 +14,8 @@
 #include "triangulation/refinement/RefinementArena.h"
 #include "triangulation/refinement/RefinementWords.h"
 
+using palvex::detail::SurfaceWalkLimit;
+
 namespace {
 
 DelaunayEngineState& E() { return delaunayEngine; }
@@ -230,7 +232,7 @@ void Corners(const TriangleHandle& h, MeshSlot origin, MeshSlot destination, Mes
 
 MeshTriangle* NewTriangle(RefinementArena& arena, const MeshTriangle* like, TriangleHandle& out) {
     MakeTriangle(out);
-    AttachNewQuality(out.tri, arena, HasRefineFlag(const_cast<MeshTriangle*>(like), kOutsideFlag) ? kOutsideFlag : 0);
+    palvex::detail::AttachNewQuality(out.tri, arena, HasRefineFlag(const_cast<MeshTriangle*>(like), kOutsideFlag) ? kOutsideFlag : 0);
     return out.tri;
 }
 
@@ -297,7 +299,7 @@ void FoldIntoBox(MeshVertex* w) {
 
 }  // namespace
 
-std::int64_t SurfaceWalkLimit(std::int64_t statedBound) {
+std::int64_t palvex::detail::SurfaceWalkLimit(std::int64_t statedBound) {
     return std::max<std::int64_t>(statedBound, static_cast<std::int64_t>(E().trianglePool.liveItems) + 1);
 }
 

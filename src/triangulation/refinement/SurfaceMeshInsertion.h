@@ -24,6 +24,8 @@ PALVEX_API MeshVertex* InsertSurfaceVertex(RefinementArena& arena, const Point2&
                                            RkPoolOfPoints* pool, double minimalLength,
                                            TriangleHandle* handle = nullptr, std::int32_t location = -1);
 
+namespace palvex::detail {
 // Steps a walk, a fan search or a boundary turn may take: the stated bound,
 // or one more than the live triangles where that is more.
 PALVEX_API std::int64_t SurfaceWalkLimit(std::int64_t statedBound);
+}  // namespace palvex::detail

@@ -161,7 +161,7 @@ Point2 CentreGuess(const TriangleHandle& h) {
 
 }  // namespace
 
-double RadiusEdgeRatioBound(double minimumAngleDegrees) {
+double palvex::detail::RadiusEdgeRatioBound(double minimumAngleDegrees) {
     return 1.0 / (2.0 * std::sin(minimumAngleDegrees * std::numbers::pi / 180.0));
 }
 
@@ -171,7 +171,7 @@ void RefineSurfaceTriangles(RefinementFaceRecord& face, const RkgSurface& surfac
     if (face.arena == nullptr || pool == nullptr) {
         RaiseStrongAssert();
     }
-    const double bound = RadiusEdgeRatioBound(minimumAngle);
+    const double bound = palvex::detail::RadiusEdgeRatioBound(minimumAngle);
     const double l = tolerance * face.scale;
     const double* tol = &face.tolerance;
     std::int32_t changed = 0;

@@ -14,5 +14,7 @@ struct RefinementFaceRecord;
 PALVEX_API void RefineSurfaceTriangles(RefinementFaceRecord& face, const RkgSurface& surface, double tolerance,
                                        double maxDeviationSquared, double minimumAngle, RkPoolOfPoints* pool);
 
+namespace palvex::detail {
 // 1 / (2 sin(angle)) for an angle in degrees.
 PALVEX_API double RadiusEdgeRatioBound(double minimumAngleDegrees);
+}  // namespace palvex::detail
