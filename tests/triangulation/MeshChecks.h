@@ -78,8 +78,10 @@ inline std::vector<MeshVertex*> LiveVertices() {
 
 // Bonds symmetric and consistent, Opposite twice the identity (triangles and
 // subsegments), every live triangle counterclockwise in its frame, no tag bit
-// on all three corners, live counts equal to the walks.
-inline void ExpectValidMesh() {
+// on all three corners, live counts equal to the walks. With refinement
+// words the subsegment slots hold each triangle's quality record and flags
+// instead, which the refinement tests check themselves.
+inline void ExpectValidMesh(bool refinementWords = false) {
     const DelaunayEngineState& e = delaunayEngine;
     const std::vector<MeshTriangle*> tris = LiveTriangles();
     ASSERT_EQ(static_cast<std::int32_t>(tris.size()), e.trianglePool.liveItems);
@@ -99,6 +101,9 @@ inline void ExpectValidMesh() {
                 ASSERT_EQ(Origin(n), Destination(h));
                 ASSERT_EQ(Destination(n), Origin(h));
                 ASSERT_NE(n.tri->corner[0], 0u);
+            }
+            if (refinementWords) {
+                continue;
             }
             const SubsegmentHandle s = DecodeSubsegment(t->subsegment[i]);
             if (s.ss != e.outerSubsegment) {

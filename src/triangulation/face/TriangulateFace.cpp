@@ -5,12 +5,14 @@
 #include "triangulation/engine/BuildDelaunay.h"
 #include "triangulation/engine/DelaunayEngine.h"
 #include "triangulation/engine/RkDelaunayException.h"
+#include "triangulation/face/BoundaryEdgeUpdate.h"
 #include "triangulation/face/FaceLoopInput.h"
 #include "triangulation/face/IsSurfaceClosedOnBox.h"
 #include "triangulation/face/RemoveOutsideTriangles.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "triangulation/face/TriangulateFaceFaults.h"
 #include "triangulation/face/WriteFaceTessellation.h"
+#include "triangulation/stripes/RefinementFaceContext.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ constexpr std::uint32_t kRayCastSurfaceType = 15039;
 constexpr double kExtremeAnisotropy = 1e6;
 // Answer of the steps when the loops give no triangle: nothing is written.
 constexpr std::int32_t kNoTriangle = 1;
+constexpr std::int32_t kEdgeUpdateFailed = -1;
 
 RkgArray<std::int32_t>* loopVertexList = nullptr;
 RkgArray<std::int32_t>* collapsedEdgeList = nullptr;
@@ -83,6 +86,14 @@ std::int32_t TriangulateSteps(RkSolidFaceTessData& face, const RkgSurface& surfa
     InsertLoopSegments(pool, *collapsedEdgeList, *loopVertexList);
     const bool oriented = face.hasOrientedLoop != 0 && !surface.IsOfType(kRayCastSurfaceType);
     RemoveOutsideTriangles(oriented, face.tolerance, face.vertexTolerance);
+    // The refinement mesh's fallback: boundary vertices onto the shared
+    // samples while the mesh still exists (strip output consumes it). A face
+    // whose boundary cannot be mapped fails, or its neighbours would crack.
+    if (RefinementFaceRecord* record = CurrentFaceRecord()) {
+        if (UpdateEdgeTessFromTriangulation(*pool, *loopVertexList, *record) != 0) {
+            return kEdgeUpdateFailed;
+        }
+    }
     RkMapPtrToPtr map(10);
     if (extraPolylineFlag != nullptr && *extraPolylineFlag != 0) {
         NumberMeshRegions(pool, *loopVertexList, map);
@@ -137,8 +148,6 @@ std::int32_t TriangulateFace(RkSolidFaceTessData* face, const RkgSurface& surfac
             NoScalingRetry() = 0;
         }
     }
-    // Updating the edge tessellations from this mesh belongs to the
-    // refinement mesh, whose context is never set yet.
     return result == 0 ? 0 : -1;
 }
 
@@ -193,3 +202,17 @@ void** GetDelaunayUserSlot() { return &delaunayUserSlot; }
 
 RkgArray<std::int32_t>* LoopVertexList() { return loopVertexList; }
 RkgArray<std::int32_t>* CollapsedEdgeList() { return collapsedEdgeList; }
+
+RkgArray<std::int32_t>& palvex::detail::EnsureLoopVertexList() {
+    if (loopVertexList == nullptr) {
+        loopVertexList = new RkgArray<std::int32_t>();
+    }
+    return *loopVertexList;
+}
+
+RkgArray<std::int32_t>& palvex::detail::EnsureCollapsedEdgeList() {
+    if (collapsedEdgeList == nullptr) {
+        collapsedEdgeList = new RkgArray<std::int32_t>();
+    }
+    return *collapsedEdgeList;
+}

@@ -32,3 +32,9 @@ PALVEX_API void** GetDelaunayUserSlot();
 // The driver's loop vertex and collapsed edge lists; null before first use.
 PALVEX_API RkgArray<std::int32_t>* LoopVertexList();
 PALVEX_API RkgArray<std::int32_t>* CollapsedEdgeList();
+
+namespace palvex::detail {
+// The face refinement shares the two lists: made here when missing.
+PALVEX_API RkgArray<std::int32_t>& EnsureLoopVertexList();
+PALVEX_API RkgArray<std::int32_t>& EnsureCollapsedEdgeList();
+}  // namespace palvex::detail

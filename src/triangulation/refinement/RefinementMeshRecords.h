@@ -1,0 +1,137 @@
+#pragma once
+// The records the refinement mesh and its face refinement share: the state
+// of one refinement mesh, the edge sampler with its node table, the sample
+// lists of the edges, and the per-face record the refinement of one face
+// reads and fills. Their operations live with the steps that use them.
+
+#include <cstdint>
+
+#include "base/util/RkMapPtrToPtr.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
+#include "tessellation/RkGraphicParameters.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
+#include "topology/RkBrepData.h"
+#include "triangulation/refinement/RefinementArena.h"
+
+class RkFace;
+class RkCoEdge;
+class RkgSurface;
+class RkSolidFaceTessData;
+struct BoundaryLoop;
+
+struct PALVEX_API EdgeSamplePoint {
+    Point3 point;
+    Point2 uvA;
+    Point2 uvB;
+
+    EdgeSamplePoint() noexcept : point(0.0, 0.0, 0.0), uvA(0.0, 0.0), uvB(0.0, 0.0) {}
+};
+
+struct PALVEX_API SampleNode {
+    // 0 at the edge's start, 1 at its end.
+    double parameter = 0.0;
+    // Float index of x in the pool.
+    std::uint32_t poolIndex = 0;
+    EdgeSamplePoint sample;
+    SampleNode* next = nullptr;
+    SampleNode* previous = nullptr;
+};
+
+// The samples of one edge, in edge order, on the shared pool; allocated in
+// the refinement mesh's arena.
+struct PALVEX_API EdgeSampleList {
+    std::uint32_t count = 0;
+    std::uint32_t* poolIndices = nullptr;
+    // UV on surface A (B), or null until the face on that side fills it.
+    Point2* uvA = nullptr;
+    Point2* uvB = nullptr;
+    const RkgSurface* surfaceA = nullptr;
+    const RkgSurface* surfaceB = nullptr;
+    // Set when a face refinement rebuilt the samples.
+    std::uint8_t modified = 0;
+    // Per sample: 1 when that refinement inserted it, 0 when it was there.
+    std::uint8_t* insertMarkers = nullptr;
+    // The face record whose refinement last rebuilt the list.
+    struct RefinementFaceRecord* ownerRecord = nullptr;
+};
+
+class PALVEX_API EdgeSampler {
+public:
+    static constexpr std::uint32_t kNodeCapacity = 5000;
+
+    EdgeSampler() noexcept = default;
+    EdgeSampler(const EdgeSampler&) = delete;
+    EdgeSampler& operator=(const EdgeSampler&) = delete;
+
+    SampleNode nodes[kNodeCapacity];
+    std::uint32_t nodeCount = 0;
+    RkgCountedPtr<RkBrepData> brepData;
+    RkgCountedPtr<RkNormalizedPoolOfPoints> pool;
+    RefinementArena* arena = nullptr;
+    double squaredDistance = 0.0;
+    double angleCosine = 1.0;
+    double scale = 1.0;
+    const RkgSurface* surfaceA = nullptr;
+    const RkgSurface* surfaceB = nullptr;
+    const RkCoEdge* coEdge = nullptr;
+    std::uint8_t forward = 0;
+    std::uint8_t uvAFromCurve = 0;
+    std::uint8_t uvBFromCurve = 0;
+    std::uint8_t surfacesSwapped = 0;
+};
+
+// One face of the refinement mesh; allocated in the state's arena.
+struct PALVEX_API RefinementFaceRecord {
+    // Body tolerance; its address is the tolerance of every RKGEOM query.
+    double tolerance = 0.0;
+    // Pool points divided by it are in the B-rep data's own coordinates.
+    double scale = 1.0;
+    Box2 domain;
+    std::uint8_t closedU = 0;
+    std::uint8_t closedV = 0;
+    RkFace* face = nullptr;
+    // The face runs with its surface (orientation byte 1 in its shell).
+    std::uint8_t sameSense = 0;
+    // Left to the face refinement; it reads none of them.
+    void* engineData[3] = {nullptr, nullptr, nullptr};
+    // The boundary loops the face refinement loaded, last loaded first.
+    BoundaryLoop* loops = nullptr;
+    std::uint32_t seedCount = 0;
+    // Per pole group: the pole corner, then the points at 1/3 and 2/3 along
+    // the collapsed side.
+    Point2 seeds[6];
+    RefinementFaceRecord* next = nullptr;
+    RefinementArena* arena = nullptr;
+    // The face's tessellation, owned by the record.
+    RkSolidFaceTessData* result = nullptr;
+
+    // Deletes the result the record owns.
+    void ReleaseResult() noexcept;
+};
+
+class PALVEX_API RefinementMeshState {
+public:
+    explicit RefinementMeshState(std::uint64_t chunkSize);
+    RefinementMeshState(const RefinementMeshState&) = delete;
+    RefinementMeshState& operator=(const RefinementMeshState&) = delete;
+    ~RefinementMeshState();
+
+    RkgCountedPtr<RkBrepData> brepData;
+    RkgCountedPtr<RkNormalizedPoolOfPoints> pool;
+    RefinementArena arena;
+    // Edge -> EdgeSampleList (in the arena).
+    RkMapPtrToPtr edgeSampleLists{10};
+    // Vertex -> pool index of its point.
+    RkMapPtrToPtr vertexPoints{10};
+    EdgeSampler sampler;
+    // Of the distance bound on pool coordinates.
+    double squaredDistance = 0.0;
+    double angle = 0.0;
+    double angleCosine = 1.0;
+    double refinementValue = 10.0;
+    RkGraphicParameters parameters;
+    RefinementFaceRecord* faceRecords = nullptr;
+};

@@ -1,0 +1,76 @@
+#pragma once
+// The refinement's words on engine records. A vertex started for refinement
+// carries two words behind its record: its successor on its boundary loop
+// (the low bit is the vertex's `singular` flag) and the coedge of the loop
+// segment that starts at it. A triangle's first two subsegment slots hold
+// its TriangleQuality handle and its refineFlags: the refinement makes no
+// subsegments. Slots are 32 bits, so the quality record is reached through
+// a table of the current face's records, its handle kept clear of the slot's
+// two low bits, which the engine reads as marks.
+
+#include <cstdint>
+
+#include "rkgeom/core/RkgDefs.h"
+#include "triangulation/engine/DelaunayEngine.h"
+
+class RkCoEdge;
+class RefinementArena;
+
+// ---- Vertex words ----------------------------------------------------------------
+
+constexpr std::uint64_t kSingularBit = 1;
+
+inline MeshVertex* LoopNext(MeshVertex* v) noexcept {
+    return reinterpret_cast<MeshVertex*>(RefineData(v)[0] & ~kSingularBit);
+}
+inline bool IsSingularVertex(MeshVertex* v) noexcept { return (RefineData(v)[0] & kSingularBit) != 0; }
+inline bool IsOnLoop(MeshVertex* v) noexcept { return LoopNext(v) != nullptr; }
+// Sets the successor and keeps the vertex's own singular bit.
+inline void SetLoopNext(MeshVertex* v, MeshVertex* next) noexcept {
+    RefineData(v)[0] = reinterpret_cast<std::uint64_t>(next) | (RefineData(v)[0] & kSingularBit);
+}
+inline void SetSingularVertex(MeshVertex* v) noexcept { RefineData(v)[0] |= kSingularBit; }
+inline RkCoEdge* LoopCoedge(MeshVertex* v) noexcept { return reinterpret_cast<RkCoEdge*>(RefineData(v)[1]); }
+inline void SetLoopCoedge(MeshVertex* v, const RkCoEdge* c) noexcept {
+    RefineData(v)[1] = reinterpret_cast<std::uint64_t>(c);
+}
+
+// ---- Triangle words -------------------------------------------------------------
+
+struct PALVEX_API TriangleQuality {
+    // Next triangle of a DirtyList (or of the outside flood's queue).
+    MeshTriangle* next;
+    // Caches of the quality loop; -1 while not computed.
+    double squaredDeviation;
+    double radiusEdgeRatio;
+};
+
+// refineFlags bits.
+constexpr std::uint32_t kEdgeChecked[3] = {1, 2, 4};
+constexpr std::uint32_t kEdgeCheckedAll = 7;
+constexpr std::uint32_t kInDirtyList = 8;
+constexpr std::uint32_t kOutsideFlag = 0x20;
+constexpr std::uint32_t kSmallFlag = 0x40;
+
+namespace palvex::detail {
+// Registers a quality record and answers its slot handle (never 0).
+PALVEX_API MeshSlot RegisterTriangleQuality(TriangleQuality* record);
+PALVEX_API TriangleQuality* TriangleQualityAt(MeshSlot handle) noexcept;
+// Forgets every registered record: a new face, or a new attempt, begins.
+PALVEX_API void ClearTriangleQualities() noexcept;
+}  // namespace palvex::detail
+
+inline TriangleQuality* QualityOf(const MeshTriangle* t) noexcept {
+    return palvex::detail::TriangleQualityAt(t->subsegment[0]);
+}
+inline std::uint32_t& RefineFlags(MeshTriangle* t) noexcept { return t->subsegment[1]; }
+inline bool HasRefineFlag(MeshTriangle* t, std::uint32_t flag) noexcept { return (t->subsegment[1] & flag) != 0; }
+
+namespace palvex::detail {
+// A fresh record {null, -1, -1} from the arena, attached to t; the flags
+// become `flags`. RkStrongAssertFailed when the arena is exhausted.
+PALVEX_API TriangleQuality* AttachNewQuality(MeshTriangle* t, RefinementArena& arena, std::uint32_t flags);
+}  // namespace palvex::detail
+
+// Vertices of a triangle with the tags masked off.
+inline MeshVertex* CornerOf(const MeshTriangle* t, int i) noexcept { return CornerVertex(t->corner[i]); }
