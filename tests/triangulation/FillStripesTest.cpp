@@ -21,7 +21,6 @@
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "triangulation/face/RkTessAlloc.h"
-#include "triangulation/face/TessellateFaceByStripes.h"
 #include "triangulation/fill/BuildFillStripes.h"
 #include "triangulation/fill/FillBlendSections.h"
 #include "triangulation/fill/FillGrids.h"
@@ -863,10 +862,10 @@ TEST(BuildFillStripes, BlendsNotAlongTheirSpinesAreFilledByIsoLines) {
     }
 }
 
-TEST(BuildFillStripes, TheStripeFacePreparationIsTheFillPass) {
+TEST(BuildFillStripes, AConeFaceOfThreeLoopsGetsItsGridCounts) {
     RkGraphicParameters p = Parameters(40.0, 0.01);
     FacePtr face = FaceWithLoops(3, 10.0);
-    ASSERT_EQ(PrepareStripeFace(*face, *Cone(), p), 0);
+    ASSERT_EQ(BuildFillStripesForFace(*face, *Cone(), p), 0);
     EXPECT_EQ(face->gridCountU, 1000);
     EXPECT_EQ(face->gridCountV, 1);
 }

@@ -268,10 +268,9 @@ TEST_F(DrawingTessellation, AFilledAreaWritesItsRecordBoxAndPointsAndTheRunsAfte
     ASSERT_GE(area.size(), 7u);
     EXPECT_EQ(std::vector<std::uint32_t>(area.begin(), area.begin() + 6),
               (std::vector<std::uint32_t>{5, 3, 1, 2, 5, 1}));
-    // The poly-face triangulation makes nothing yet: t = 0. Once it does, a
-    // square gives two triangles whose corners are offsets of its points.
+    // A square gives two triangles whose corners are offsets of its points.
     const std::uint32_t t = area[6];
-    EXPECT_TRUE(t == 0 || t == 2) << t;
+    EXPECT_EQ(t, 2u);
     ASSERT_EQ(area.size(), 7u + 3 * t);
     for (std::size_t k = 7; k < area.size(); ++k) {
         EXPECT_EQ(area[k] % 2, 0u);

@@ -1,14 +1,8 @@
 #include "triangulation/face/TessellateFaceByStripes.h"
 
-#include "triangulation/fill/BuildFillStripes.h"
-
 std::int32_t TessellateFaceByStripes(RkFace&, RkTopoContext&, RkShell&, std::uint32_t, std::uint32_t, RkPoolOfPoints&,
                                      RkGraphicParameters&, bool, RkArrayOfTessData&, RkBrepData&) {
     return -1;
-}
-
-std::int32_t PrepareStripeFace(RkSolidFaceTessData& face, const RkgSurface& surface, RkGraphicParameters& parameters) {
-    return BuildFillStripesForFace(face, surface, parameters);
 }
 
 std::int32_t RunStripeBandPass(RkSolidFaceTessData&, const RkgSurface&, RkGraphicParameters&) { return -1; }

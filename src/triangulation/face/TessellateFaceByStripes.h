@@ -26,11 +26,6 @@ PALVEX_API std::int32_t TessellateFaceByStripes(RkFace& face, RkTopoContext& con
 class RkSolidFaceTessData;
 class RkgSurface;
 
-// The stripe tessellator's face preparation from a surface: the fill pass,
-// BuildFillStripesForFace (triangulation/fill/BuildFillStripes.h), which
-// callers use by that name.
-PALVEX_API std::int32_t PrepareStripeFace(RkSolidFaceTessData& face, const RkgSurface& surface,
-                                          RkGraphicParameters& parameters);
 // The band pass, run when an extra band count is set. Not written yet: -1,
 // the face untouched.
 PALVEX_API std::int32_t RunStripeBandPass(RkSolidFaceTessData& face, const RkgSurface& surface,
