@@ -16,6 +16,7 @@
 #include "topology/RkLoop.h"
 #include "triangulation/engine/RkDelaunayException.h"
 #include "triangulation/refinement/RefinementMeshRecords.h"
+#include "triangulation/refinement/RefinementWords.h"
 
 namespace {
 
@@ -49,21 +50,7 @@ bool Within(const Point3& a, const Point3& b, double tol) {
 void WrapPeriodic(Point2& uv) {
     const DelaunayEngineState& e = E();
     const Box2& d = e.periodicDomain;
-    auto wrap = [](double& x, double lo, double hi) {
-        const double period = hi - lo;
-        if (x >= hi) {
-            x -= period;
-        }
-        if (x < lo) {
-            x += period;
-        }
-        if (x >= hi) {
-            x -= period;
-        }
-        if (hi - x < 1e-12) {
-            x = lo;
-        }
-    };
+    auto wrap = [](double& x, double lo, double hi) { FoldIntoPeriod(x, lo, hi, hi - lo); };
     if (e.uPeriodic) {
         wrap(uv.x, d.min.x, d.max.x);
     }

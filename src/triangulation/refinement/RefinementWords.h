@@ -16,6 +16,24 @@
 class RkCoEdge;
 class RefinementArena;
 
+// Brings a coordinate of a periodic axis into [lo, hi) by at most two
+// periods each way (its callers hold values within a period of the box), a
+// value within 1e-12 of hi taking lo.
+inline void FoldIntoPeriod(double& x, double lo, double hi, double period) noexcept {
+    if (x >= hi) {
+        x -= period;
+    }
+    if (x < lo) {
+        x += period;
+    }
+    if (x >= hi) {
+        x -= period;
+    }
+    if (hi - x < 1e-12) {
+        x = lo;
+    }
+}
+
 // ---- Vertex words ----------------------------------------------------------------
 
 constexpr std::uint64_t kSingularBit = 1;

@@ -275,25 +275,11 @@ MeshVertex* NewVertex(const Point2& uv, const Point3& point, RkPoolOfPoints& poo
 
 void FoldIntoBox(MeshVertex* w) {
     const DelaunayEngineState& e = E();
-    auto fold = [](double& x, double lo, double hi, double period) {
-        if (x >= hi) {
-            x -= period;
-        }
-        if (x < lo) {
-            x += period;
-        }
-        if (x >= hi) {
-            x -= period;
-        }
-        if (hi - x < 1e-12) {
-            x = lo;
-        }
-    };
     if (e.uPeriodic) {
-        fold(w->u, e.uMin, e.uMax, e.uPeriod);
+        FoldIntoPeriod(w->u, e.uMin, e.uMax, e.uPeriod);
     }
     if (e.vPeriodic) {
-        fold(w->v, e.vMin, e.vMax, e.vPeriod);
+        FoldIntoPeriod(w->v, e.vMin, e.vMax, e.vPeriod);
     }
 }
 
