@@ -13,6 +13,7 @@ class RkEdge;
 class RkgSurface;
 class RkSolidFaceTessData;
 class RkStripe;
+struct RkTessSamplePoint;
 // The stripe tessellator's record of one sampled edge; deleted through its
 // virtual destructor.
 class RkEdgeTessellationRecord;
@@ -54,6 +55,25 @@ public:
                                        RkSolidFaceTessData** faceTessData = nullptr);
     // Removes and deletes the edge's record when it has one.
     void RemoveEdge(const RkEdge* edge);
+
+    // --- Writing records: the first face of an edge stores its samples, the
+    // faces that reuse them add their stripes. ---------------------------
+    // Stores a new record of the samples (in the edge's own direction) under
+    // the edge, stamped with UseCount: it holds the face's stripe itself (one
+    // more reference, none when null), so that split points a later face
+    // inserts reach the face's polygon. A record stored before for the edge
+    // is deleted. -1 (nothing stored) without a record map; else 0.
+    std::int32_t RecordEdge(const RkEdge* edge, const RkgArray<RkTessSamplePoint>& samples, RkStripe* stripe,
+                            const RkgSurface* surface, std::uint8_t hasUVCurve);
+    // Appends the stripe (one more reference) to the edge's record. False,
+    // nothing changed, without a record map, without a record for the edge or
+    // for a null stripe.
+    bool AddEdgeStripe(const RkEdge* edge, const RkgCountedPtr<RkStripe>& stripe);
+    // The record's face data becomes a clone of data (the one held before is
+    // released), or none when data is null. -1, nothing changed, without a
+    // record map or a record for the edge; -1 with the record's face data
+    // cleared when the clone cannot be made; else 0.
+    std::int32_t SetEdgeFaceTessData(const RkEdge* edge, const RkSolidFaceTessData* data);
 
     // Values not owned.
     RkMapPtrToPtr* KeyMap = nullptr;

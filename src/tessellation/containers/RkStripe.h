@@ -55,6 +55,11 @@ public:
     // outside the pool raises RkStrongAssertFailed.
     void ComputeBoundingBox(Box3& box, const RkPoolOfPoints& points, const RkMatrix* matrix) const;
 
+    // --- Loop repair ---------------------------------------------------
+    // Entry i's pool index and UV; an i outside either array raises
+    // RkStrongAssertFailed.
+    void SetEntry(std::uint32_t i, std::uint32_t poolIndex, const UVFloatPair& uv);
+
     RkgArray<std::uint32_t> pointIndices;
     RkgArray<UVFloatPair> uvs;
     RkgArray<UVFloatPair> startUVs;

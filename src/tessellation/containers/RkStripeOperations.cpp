@@ -100,3 +100,11 @@ void RkStripe::ComputeBoundingBox(Box3& box, const RkPoolOfPoints& points, const
         Box3AddPoint(box, p, true);
     }
 }
+
+void RkStripe::SetEntry(std::uint32_t i, std::uint32_t poolIndex, const UVFloatPair& uv) {
+    if (i >= pointIndices.size || i >= uvs.size) {
+        RaiseStrongAssert();
+    }
+    pointIndices.data[i] = poolIndex;
+    uvs.data[i] = uv;
+}

@@ -1,6 +1,22 @@
 #include "triangulation/stripes/RkEdgeTessellationRecord.h"
 
+#include <memory>
+
 #include "base/util/RkMapPtrToPtr.h"
+
+RkEdgeTessellationRecord::RkEdgeTessellationRecord(const RkgArray<RkTessSamplePoint>& samples,
+                                                   std::uint32_t generation, std::uint8_t hasUVCurve,
+                                                   RkStripe* firstStripe, const RkgSurface* surface)
+    : hasUVCurve(hasUVCurve), surface(surface), generation(generation) {
+    points.Reserve(samples.size);
+    for (std::uint32_t i = 0; i < samples.size; ++i) {
+        points.Append(samples.data[i]);
+    }
+    // Readers walk every stripe of a record: a null one is never stored.
+    if (firstStripe != nullptr) {
+        stripes.Append(RkgCountedPtr<RkStripe>(firstStripe));
+    }
+}
 
 RkEdgeTessellationRecord::~RkEdgeTessellationRecord() {
     faceTessData = nullptr;
@@ -98,4 +114,52 @@ void RkEdgeTessellationMap::RemoveEdge(const RkEdge* edge) {
     }
     EdgeRecordMap->RemoveKey(reinterpret_cast<std::uintptr_t>(edge));
     delete EdgeRecordOf(value);
+}
+
+// --- Writing records -------------------------------------------------------
+
+std::int32_t RkEdgeTessellationMap::RecordEdge(const RkEdge* edge, const RkgArray<RkTessSamplePoint>& samples,
+                                               RkStripe* stripe, const RkgSurface* surface,
+                                               std::uint8_t hasUVCurve) {
+    if (EdgeRecordMap == nullptr) {
+        return -1;
+    }
+    // The face's own stripe, not a copy: a split point that a later face
+    // inserts into the record's stripes must reach the recording face's
+    // polygon too, or the two sides of the edge disagree.
+    auto record = std::make_unique<RkEdgeTessellationRecord>(samples, UseCount, hasUVCurve, stripe, surface);
+    const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(edge);
+    std::uintptr_t previous = 0;
+    const bool replaced = EdgeRecordMap->Lookup(key, previous);
+    (*EdgeRecordMap)[key] = palvex::detail::EdgeRecordValue(record.release());
+    // The map owns its records: one replaced would otherwise be lost.
+    if (replaced) {
+        delete EdgeRecordOf(previous);
+    }
+    return 0;
+}
+
+bool RkEdgeTessellationMap::AddEdgeStripe(const RkEdge* edge, const RkgCountedPtr<RkStripe>& stripe) {
+    std::uintptr_t value = 0;
+    if (EdgeRecordMap == nullptr || stripe.GetPointer() == nullptr ||
+        !EdgeRecordMap->Lookup(reinterpret_cast<std::uintptr_t>(edge), value)) {
+        return false;
+    }
+    EdgeRecordOf(value)->stripes.Append(stripe);
+    return true;
+}
+
+std::int32_t RkEdgeTessellationMap::SetEdgeFaceTessData(const RkEdge* edge, const RkSolidFaceTessData* data) {
+    std::uintptr_t value = 0;
+    if (EdgeRecordMap == nullptr || !EdgeRecordMap->Lookup(reinterpret_cast<std::uintptr_t>(edge), value)) {
+        return -1;
+    }
+    RkEdgeTessellationRecord* const record = EdgeRecordOf(value);
+    if (data == nullptr) {
+        record->faceTessData = nullptr;
+        return 0;
+    }
+    RkSolidFaceTessData* const clone = data->Clone();
+    record->faceTessData = clone;
+    return clone != nullptr ? 0 : -1;
 }

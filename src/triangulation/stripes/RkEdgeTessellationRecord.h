@@ -20,6 +20,10 @@ class RkgSurface;
 class PALVEX_API RkEdgeTessellationRecord : public RkMemoryManageableObject {
 public:
     RkEdgeTessellationRecord() noexcept = default;
+    // A copy of the samples and the first stripe (counted; no stripe when
+    // null), stamped with the run; no face data.
+    RkEdgeTessellationRecord(const RkgArray<RkTessSamplePoint>& samples, std::uint32_t generation,
+                             std::uint8_t hasUVCurve, RkStripe* firstStripe, const RkgSurface* surface);
     RkEdgeTessellationRecord(const RkEdgeTessellationRecord&) = delete;
     RkEdgeTessellationRecord& operator=(const RkEdgeTessellationRecord&) = delete;
     // Releases the face data, the stripes and the samples.
