@@ -129,6 +129,25 @@ TEST(ProjectWithRetry, GuessRetryAndFailureStatuses) {
     EXPECT_EQ(result.size, 0u);
 }
 
+// A projection answering status 5, then 6: the retry's own status comes back.
+int scriptedCalls = 0;
+std::int32_t FailingProjection(const RkgSurface&, const Point3&, double, const Point2*, RkgArray<Point2>& out,
+                               std::uint8_t) {
+    out.size = 0;
+    return ++scriptedCalls == 1 ? 5 : 6;
+}
+
+TEST(ProjectWithRetry, AnswersTheSecondAttemptsStatus) {
+    const palvex::detail::SurfaceProjectionAccess saved = palvex::detail::SurfaceProjection();
+    palvex::detail::InstallSurfaceProjectionAccess(palvex::detail::SurfaceProjectionAccess{&FailingProjection});
+    ScriptedSurface surface;
+    RkgArray<Point2> result;
+    const std::int32_t status = ProjectWithRetry(surface, Point3(0.5, 0.5, 0), 0.01, 0, nullptr, 0, result);
+    palvex::detail::InstallSurfaceProjectionAccess(saved);
+    EXPECT_EQ(status, 6);
+    EXPECT_EQ(scriptedCalls, 2);
+}
+
 class UVToleranceRegimes : public ::testing::Test {
 protected:
     void TearDown() override { SetTessContextFlag(0); }
