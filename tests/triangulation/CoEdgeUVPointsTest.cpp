@@ -342,6 +342,27 @@ TEST_F(CoEdgeUVPoints, OnASeamTheFirstSampleGoesToThePreviousEndUnlessEquallyNea
 }
 
 // Cylinder and sphere, closed in u only.
+TEST_F(CoEdgeUVPoints, AlongTheCylinderSeamTheTravelSignPicksTheSide) {
+    exact::UnitCylinder cylinder;
+    const std::vector<Point2> uvs = {Point2(0, -0.5), Point2(0, -0.2), Point2(0, 0.1), Point2(0, 0.4)};
+    struct Row {
+        std::uint8_t direction, loop;
+        double side;
+    };
+    for (const Row& row : {Row{1, 1, kTwoPi}, Row{0, 1, 0.0}, Row{0, 0, kTwoPi}}) {
+        RkgArray<RkTessSamplePoint> samples = SamplesAt(cylinder, uvs);
+        ASSERT_EQ(ComputeCoEdgeUVPoints(coEdge, row.direction, row.loop, 0.001, cylinder, cylinder.domain, 1, 0, unused,
+                                        0, nullptr, 1, 0, samples, &offSeam, 0),
+                  0);
+        ASSERT_EQ(samples.size, 4u);
+        for (std::uint32_t i = 0; i < samples.size; ++i) {
+            EXPECT_NEAR(samples.data[i].uv.x, row.side, 1e-6) << int(row.direction) << int(row.loop) << " " << i;
+            EXPECT_NEAR(samples.data[i].uv.y, uvs[i].y, 1e-6);
+        }
+        EXPECT_EQ(offSeam, 0);
+    }
+}
+
 TEST_F(CoEdgeUVPoints, ShortCoEdgesProjectWithAScaledTolerance) {
     exact::UnitCylinder cylinder;
     struct Row {
