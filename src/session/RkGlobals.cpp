@@ -28,7 +28,9 @@
 #include "markup/RkMarkupLinkedItem.h"
 #include "plugins/writers/WriterEntryTable.h"
 #include "session/RkSessionGlobals.h"
+#include "tessellation/geometry/SurfaceProjection.h"
 #include "topology/RkBrepData.h"
+#include "triangulation/uv/SurfaceUVTolerance.h"
 #include "visual/animation/RkAnimationLibrary.h"
 #include "visual/RkRgbColors.h"
 
@@ -145,9 +147,16 @@ void InstallBaseHooks() {
 // with the base hooks, before any row is built.
 void InstallTopologyHooks() { palvex::detail::InstallBrepServiceAccess(palvex::detail::EvaluatorBrepServices()); }
 
+// The coedge UV sampler projects through the tessellators' projection, which
+// sits on a floor above it.
+void InstallTriangulationHooks() {
+    palvex::detail::InstallSurfaceProjectionAccess(palvex::detail::SurfaceProjectionAccess{&ProjectPointOnSurface});
+}
+
 void BuildLoadTimeGlobals() {
     InstallBaseHooks();
     InstallTopologyHooks();
+    InstallTriangulationHooks();
     CleanupStack& cleanups = palvex::detail::LibraryCleanups();
     emptyConnexList.Build(cleanups);               // row 1
     featureHandlerList.Build(cleanups);            // row 2

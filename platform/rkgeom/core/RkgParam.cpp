@@ -138,3 +138,29 @@ std::int32_t RkgParam2d::Normalize() noexcept {
     vParam = v;
     return RkgStatusSuccess;
 }
+
+namespace {
+
+double IntoBasePeriod(const RkgParam1d& param, double value) noexcept {
+    const double period = param.GetPeriod();
+    if (!(period > 0.0) || !std::isfinite(value) || !std::isfinite(period)) {
+        return value;
+    }
+    const double base = param.GetInterval().min;
+    double shifted = value - period * std::floor((value - base) / period);
+    // Rounding can leave the result a hair outside the half-open period.
+    if (shifted >= base + period) {
+        shifted -= period;
+    } else if (shifted < base) {
+        shifted += period;
+    }
+    return shifted;
+}
+
+}  // namespace
+
+Point2 RkgParam2d::Normalize(const Point2& uv, std::uint8_t callerParameters) const noexcept {
+    const Point2 caller = callerParameters != 0 ? uv : Unmap(uv);
+    const Point2 normalized(IntoBasePeriod(uParam, caller.x), IntoBasePeriod(vParam, caller.y));
+    return callerParameters != 0 ? normalized : Map(normalized);
+}

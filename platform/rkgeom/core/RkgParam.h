@@ -130,6 +130,12 @@ public:
     // Maps the domain linearly onto the unit square (the implicit pairs stay
     // where they were); 9002 for an empty domain.
     std::int32_t Normalize() noexcept;
+    // The point with each periodic direction's coordinate brought into its
+    // base period [interval min, interval min + period), in one step however
+    // many periods away it lies; other directions and non-finite coordinates
+    // stay as they are. callerParameters 1 reads and answers the caller's
+    // (u, v), 0 an implicit pair.
+    Point2 Normalize(const Point2& uv, std::uint8_t callerParameters) const noexcept;
 
 private:
     RkgParam1d uParam;
