@@ -420,4 +420,72 @@ TEST(PolyBrepDataCreateEdgeCurves, TheSetBoxCoversCurvesAddedLater) {
     EXPECT_EQ(set->Curves().size, 4u);
 }
 
+TEST(PolyBrepEntityEdgeCurves, AnEdgeBetweenCoincidentEndsIsRefused) {
+    // Points 1 and 2 lie 4e-6 apart: a segment could be made, but it is no
+    // edge. 3 is far from both.
+    const RkgCountedPtr<RkPoolOfPoints> pool =
+        MakePool({{0, 0, 0}, {1, 1, 0}, {1, 1.000004, 0}, {3, 9, 0}});
+    struct Case {
+        std::string name;
+        std::int32_t (*call)(const RkgCountedPtr<RkPoolOfPoints>&, RkgCountedPtr<RkgCurve>&);
+    };
+    const std::vector<Case> cases = {
+        {"poly-face side", [](const RkgCountedPtr<RkPoolOfPoints>& p, RkgCountedPtr<RkgCurve>& out) {
+             return CreateEdgeCurve(WithLoops<RkPolyFace>(std::vector{PairLoop({0, 1, 2, 3})}), p, 0, 1, out);
+         }},
+        {"one-normal poly-face side", [](const RkgCountedPtr<RkPoolOfPoints>& p, RkgCountedPtr<RkgCurve>& out) {
+             return CreateEdgeCurve(WithLoops<RkPolyFaceNoNormal>(std::vector{PointLoop({0, 1, 2, 3})}), p, 0, 1,
+                                    out);
+         }},
+        {"triangle side", [](const RkgCountedPtr<RkPoolOfPoints>& p, RkgCountedPtr<RkgCurve>& out) {
+             return CreateEdgeCurve(Triangle(0, 1, 2), p, 1, out);
+         }},
+        {"one-normal triangle side", [](const RkgCountedPtr<RkPoolOfPoints>& p, RkgCountedPtr<RkgCurve>& out) {
+             return CreateEdgeCurve(OneNormal(2, 1, 0), p, 0, out);
+         }},
+        {"fan spoke", [](const RkgCountedPtr<RkPoolOfPoints>& p, RkgCountedPtr<RkgCurve>& out) {
+             return CreateEdgeCurve(WithPairs<RkTriangleFan>({1, 2, 3}), p, 0, 0, out);
+         }},
+        {"one-normal fan spoke", [](const RkgCountedPtr<RkPoolOfPoints>& p, RkgCountedPtr<RkgCurve>& out) {
+             return CreateEdgeCurve(WithPoints<RkTriangleFanNoNormal>({1, 2, 3}), p, 0, 0, out);
+         }},
+        {"strip end", [](const RkgCountedPtr<RkPoolOfPoints>& p, RkgCountedPtr<RkgCurve>& out) {
+             return CreateEdgeCurve(WithPairs<RkTriangleStripe>({0, 3, 1, 2}), p, 0, 2, out);
+         }},
+        {"one-normal strip start", [](const RkgCountedPtr<RkPoolOfPoints>& p, RkgCountedPtr<RkgCurve>& out) {
+             return CreateEdgeCurve(WithPoints<RkTriangleStripeNoNormal>({1, 2, 3}), p, 0, 0, out);
+         }},
+    };
+    RkgCountedPtr<RkgCurve> marker;
+    ASSERT_EQ(MakeLineSegment(Point3(-5, 0, 0), Point3(-6, 0, 0), 3, marker), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RkgCountedPtr<RkgCurve> out = marker;
+        EXPECT_EQ(c.call(pool, out), -1);
+        EXPECT_EQ(out.GetPointer(), marker.GetPointer());
+    }
+    // The segment itself could be made: the refusal is the edge's.
+    RkgCountedPtr<RkgCurve> tiny;
+    EXPECT_EQ(MakeLineSegment(Point3(1, 1, 0), Point3(1, 1.000004, 0), 3, tiny), 0);
+}
+
+TEST(PolyBrepEntityEdgeCurves, FanCoordinatesAreThePoolFloatsOfAVertex) {
+    const RkgCountedPtr<RkPoolOfPoints> pool = Parabola(4);
+    const RkTriangleFan fan = WithPairs<RkTriangleFan>({3, 0, 2});
+    const float* centre = fan.Coordinates(0, pool);
+    EXPECT_EQ(centre, pool->Coordinates.data + 9) << "inside the pool, not a copy";
+    EXPECT_EQ(centre[1], 9.0f);
+    EXPECT_EQ(fan.Coordinates(2, pool)[0], 2.0f);
+    EXPECT_THROW((void)fan.Coordinates(3, pool), RkStrongAssertFailed);
+    EXPECT_THROW((void)fan.Coordinates(0xFFFFFFFFu, pool), RkStrongAssertFailed);
+    // A point whose floats run past the pool.
+    RkTriangleFan past = fan;
+    past.Indices.data[1].point = 10;
+    EXPECT_THROW((void)past.Coordinates(1, pool), RkStrongAssertFailed);
+    EXPECT_THROW((void)fan.Coordinates(0, RkgCountedPtr<RkPoolOfPoints>()), RkStrongAssertFailed);
+    // The fan's edges read through it: a rim over points past the pool raises.
+    RkgCountedPtr<RkgCurve> out;
+    EXPECT_THROW((void)CreateEdgeCurve(past, pool, 0, 1, out), RkStrongAssertFailed);
+}
+
 }  // namespace

@@ -12,6 +12,9 @@
 #include "geometry/RkMatrix.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "tessellation/containers/RkPolyBrepData.h"
+#include "tessellation/containers/RkTessDataTriangulated.h"
+#include "tessellation/polybrep/PolyBrepEntityNormals.h"
+#include "tessellation/polybrep/PolyBrepEntityTriangles.h"
 
 namespace {
 
@@ -358,8 +361,8 @@ TEST(PolyBrepEntities, TrianglesOfTrianglesPolyFacesAndBadIndices) {
     EXPECT_EQ(PointsOf(triangles), (TriangleList{{9, 10, 11}, {0, 1, 2}, {3, 2, 1}, {5, 6, 7}}));
     EXPECT_EQ(oneNormal.size, 0u);
 
-    // Poly faces without one are triangulated for the answer; the face
-    // itself is left without a triangulation.
+    // Poly faces without one are triangulated for the answer and keep the
+    // triangulation, so asking again reads it back and adds no point.
     const auto sortedPoints = [](const TriangleList& list) {
         EXPECT_EQ(list.size(), 1u);
         std::vector<std::uint32_t> p = list.empty() ? std::vector<std::uint32_t>{} : list[0];
@@ -371,7 +374,12 @@ TEST(PolyBrepEntities, TrianglesOfTrianglesPolyFacesAndBadIndices) {
     EXPECT_EQ(sortedPoints(PointsOf(oneNormal)), (std::vector<std::uint32_t>{2, 5, 8}));
     ASSERT_EQ(oneNormal.size, 1u);
     EXPECT_NEAR(std::fabs(oneNormal.data[0].normal[1]), 1.0f, 1e-6) << "the unit normal of its points";
-    EXPECT_FALSE(data->PolyFacesOneNormal.data[0].Triangulation);
+    EXPECT_TRUE(data->PolyFacesOneNormal.data[0].Triangulation);
+    const std::uint32_t poolSize = data->pool->Coordinates.size;
+    const TriangleList first = PointsOf(oneNormal);
+    ASSERT_EQ(data->GetEntityTriangles(4, triangles, oneNormal), 0u);
+    EXPECT_EQ(PointsOf(oneNormal), first);
+    EXPECT_EQ(data->pool->Coordinates.size, poolSize);
 
     struct Bad {
         std::string name;
@@ -389,7 +397,7 @@ TEST(PolyBrepEntities, TrianglesOfTrianglesPolyFacesAndBadIndices) {
         EXPECT_EQ(triangles.size, 0u);
         EXPECT_EQ(oneNormal.size, 0u);
     }
-    EXPECT_FALSE(data->PolyFacesOneNormal.data[0].Triangulation);
+    EXPECT_TRUE(data->PolyFacesOneNormal.data[0].Triangulation);
     data->PolyFaces.data[0].Triangulation = RkgCountedPtr<RkTessDataTriangulated>();
     ASSERT_EQ(data->GetEntityTriangles(0, triangles, oneNormal), 0u);
     ASSERT_EQ(triangles.size, 1u);
@@ -402,7 +410,188 @@ TEST(PolyBrepEntities, TrianglesOfTrianglesPolyFacesAndBadIndices) {
     }
     EXPECT_EQ(sortedPoints(driven), (std::vector<std::uint32_t>{0, 1, 2}));
     EXPECT_EQ(oneNormal.size, 0u);
-    EXPECT_FALSE(data->PolyFaces.data[0].Triangulation);
+    // Kept: a second read neither renumbers the corners nor adds normals.
+    ASSERT_TRUE(data->PolyFaces.data[0].Triangulation);
+    const RkgCountedPtr<RkNormalizedPoolOfPoints> normalized(
+        static_cast<RkNormalizedPoolOfPoints*>(data->pool.GetPointer()));
+    const std::uint32_t normalCount = normalized->NormalCoordinates.size;
+    const TriangleIndices kept = triangles.data[0];
+    ASSERT_EQ(data->GetEntityTriangles(0, triangles, oneNormal), 0u);
+    ASSERT_EQ(triangles.size, 1u);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(triangles.data[0].corners[c].point, kept.corners[c].point);
+        EXPECT_EQ(triangles.data[0].corners[c].normal, kept.corners[c].normal);
+    }
+    EXPECT_EQ(normalized->NormalCoordinates.size, normalCount);
+}
+
+TEST(PolyBrepEntities, ShortFansAndStripsGiveNoTriangleAndEmptyOnesFail) {
+    const RkgCountedPtr<RkPoolOfPoints> pool = MakePool(SpreadPoints());
+    struct Case {
+        std::string name;
+        std::vector<std::uint32_t> vertices;
+        std::int32_t status;
+    };
+    // Never n - 2 read as a u32 count.
+    const std::vector<Case> cases = {
+        {"no vertex: fails, out untouched", {}, -1},
+        {"one vertex: no triangle", {0}, 0},
+        {"two vertices: no triangle", {0, 1}, 0},
+        {"three vertices: one triangle", {0, 1, 2}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t expected = c.vertices.size() >= 3 ? 1u : (c.status == 0 ? 0u : 1u);
+        RkgArray<TriangleIndices> out;
+        out.Append(Triangle(7, 8, 9));
+        EXPECT_EQ(GetTriangles(WithPairs<RkTriangleFan>(c.vertices), pool, out), c.status);
+        EXPECT_EQ(out.size, expected);
+        out.size = 0;
+        out.Append(Triangle(7, 8, 9));
+        EXPECT_EQ(GetTriangles(WithPairs<RkTriangleStripe>(c.vertices), pool, out), c.status);
+        EXPECT_EQ(out.size, expected);
+        RkgArray<TriangleOneNormal> one;
+        one.Append(TriangleOneNormal());
+        EXPECT_EQ(GetTriangles(WithPoints<RkTriangleFanNoNormal>(c.vertices), pool, one), c.status);
+        EXPECT_EQ(one.size, expected);
+        one.size = 0;
+        one.Append(TriangleOneNormal());
+        EXPECT_EQ(GetTriangles(WithPoints<RkTriangleStripeNoNormal>(c.vertices), pool, one), c.status);
+        EXPECT_EQ(one.size, expected);
+        if (c.status != 0) {
+            EXPECT_EQ(one.data[0].points[0], 0xFFFFFFFFu) << "the old record stays";
+        }
+    }
+}
+
+TEST(PolyBrepEntities, PolyFacesAppendTheirTrianglesStripsAndFansInOrder) {
+    const RkgCountedPtr<RkPoolOfPoints> pool = MakePool(SpreadPoints());
+    RkPolyFace face;
+    face.Loops.Append(WithPairs<RkTriangleFan>({0, 1, 2, 3}).Indices);
+    RkgCountedPtr<RkTessDataTriangulated> made(new RkTessDataTriangulated);
+    made->Triangles.Append(Triangle(0, 1, 2));
+    made->Triangles.Append(Triangle(0, 2, 3));
+    made->Strips.Append(WithPairs<RkTriangleStripe>({4, 5, 6, 7}));
+    // An empty fan adds nothing and does not fail the face.
+    made->Fans.Append(RkTriangleFan());
+    made->Fans.Append(WithPairs<RkTriangleFan>({8, 9, 10, 11}));
+    face.Triangulation = made;
+    RkgArray<TriangleIndices> out;
+    out.Append(Triangle(11, 11, 11));
+    ASSERT_EQ(GetTriangles(face, pool, out), 0);
+    EXPECT_EQ(PointsOf(out), (TriangleList{{11, 11, 11}, {0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {7, 6, 5},
+                                            {8, 9, 10}, {8, 10, 11}}));
+
+    RkPolyFaceNoNormal oneFace;
+    oneFace.Loops.Append(WithPoints<RkTriangleFanNoNormal>({0, 1, 2, 3}).PointIndices);
+    RkgCountedPtr<RkTessDataTriangulatedNoNormal> oneMade(new RkTessDataTriangulatedNoNormal);
+    TriangleOneNormal stored;
+    stored.SetPoints(0, 3, 6);
+    stored.SetNormal(0.0f, 0.0f, 1.0f);
+    oneMade->Triangles.Append(stored);
+    oneMade->Strips.Append(WithPoints<RkTriangleStripeNoNormal>({4, 5, 6, 7}));
+    oneMade->Fans.Append(WithPoints<RkTriangleFanNoNormal>({8, 9, 10}));
+    oneFace.Triangulation = oneMade;
+    RkgArray<TriangleOneNormal> one;
+    ASSERT_EQ(GetTriangles(oneFace, pool, one), 0);
+    EXPECT_EQ(PointsOf(one), (TriangleList{{0, 1, 2}, {4, 5, 6}, {7, 6, 5}, {8, 9, 10}}));
+    EXPECT_EQ(one.data[0].normal[2], 1.0f) << "a stored record comes back as it is";
+}
+
+void ExpectFloats(const float* actual, double x, double y, double z) {
+    EXPECT_NEAR(actual[0], x, 1e-6);
+    EXPECT_NEAR(actual[1], y, 1e-6);
+    EXPECT_NEAR(actual[2], z, 1e-6);
+}
+
+TEST(PolyBrepEntities, NormalsOfTrianglesFacesAndStripSlots) {
+    // 0..3 the unit square in z = 0 counter-clockwise, 4 on the line 0-1,
+    // 5..6 a triangle of sides 1e-4 (area 5e-9: small, not degenerate).
+    const RkgCountedPtr<RkPoolOfPoints> pool =
+        MakePool({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {1e-4, 0, 0}, {0, 1e-4, 0}});
+    struct TriangleCase {
+        std::string name;
+        std::uint32_t a, b, c;
+        std::int32_t status;
+        double nz;
+    };
+    const std::vector<TriangleCase> triangles = {
+        {"counter-clockwise", 0, 1, 2, 0, 1.0},
+        {"clockwise", 0, 2, 1, 0, -1.0},
+        {"collinear", 0, 1, 4, -1, 0.0},
+        {"repeated corner", 0, 0, 1, -1, 0.0},
+        {"small but real", 0, 5, 6, 0, 1.0},
+    };
+    for (const TriangleCase& c : triangles) {
+        SCOPED_TRACE(c.name);
+        const float* n = nullptr;
+        EXPECT_EQ(ComputeTriangleNormal(Triangle(c.a, c.b, c.c), pool, n), c.status);
+        ASSERT_NE(n, nullptr) << "set in both cases";
+        ExpectFloats(n, 0, 0, c.nz);
+        double copy[3] = {7, 7, 7};
+        EXPECT_EQ(ComputeTriangleNormal(Triangle(c.a, c.b, c.c), pool, copy), c.status);
+        EXPECT_NEAR(copy[2], c.nz, 1e-6);
+        EXPECT_NEAR(copy[0], 0.0, 1e-6);
+        TriangleOneNormal one;
+        one.SetPoints(3 * c.a, 3 * c.b, 3 * c.c);
+        EXPECT_EQ(ComputeNormal(one, pool), c.status);
+        ExpectFloats(one.normal, 0, 0, c.nz);
+    }
+    // The buffer is one: a later call overwrites what an earlier one gave.
+    const float* first = nullptr;
+    const float* second = nullptr;
+    (void)ComputeTriangleNormal(Triangle(0, 1, 2), pool, first);
+    (void)ComputeTriangleNormal(Triangle(0, 2, 1), pool, second);
+    EXPECT_EQ(first, second);
+    EXPECT_NEAR(first[2], -1.0f, 1e-6);
+
+    TriangleOneNormal stored;
+    stored.SetPoints(0, 6, 3);
+    stored.SetNormal(0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(ComputeNormal(stored, pool), 0);
+    ExpectFloats(stored.normal, 0, 0, 1);
+
+    struct FaceCase {
+        std::string name;
+        std::vector<std::uint32_t> loop;
+        std::int32_t status;
+        double nz;
+    };
+    const std::vector<FaceCase> faces = {
+        {"square", {0, 1, 2, 3}, 0, 1.0},
+        {"square reversed", {3, 2, 1, 0}, 0, -1.0},
+        {"three points", {0, 2, 1}, 0, -1.0},
+        {"two points", {0, 1}, -1, 0.5},
+        {"one point", {2}, -1, 0.5},
+    };
+    for (const FaceCase& c : faces) {
+        SCOPED_TRACE(c.name);
+        RkPolyFaceNoNormal face;
+        face.Loops.Append(WithPoints<RkTriangleFanNoNormal>(c.loop).PointIndices);
+        // A hole that would turn the sum the other way is not read.
+        face.Loops.Append(WithPoints<RkTriangleFanNoNormal>({3, 2, 1, 0, 3, 2, 1, 0}).PointIndices);
+        face.Normal[2] = 0.5f;
+        EXPECT_EQ(ComputeNormal(face, pool), c.status);
+        ExpectFloats(face.Normal, 0, 0, c.nz);
+    }
+    RkPolyFaceNoNormal loopless;
+    EXPECT_THROW((void)ComputeNormal(loopless, pool), RkStrongAssertFailed);
+
+    // The flat strip (0,0,0), (0,1,0), (1,0,0), (1,1,0): both triangles face
+    // -z, the odd one through the reversed cross product.
+    const RkgCountedPtr<RkPoolOfPoints> flat = MakePool({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}});
+    auto strip = WithPoints<RkTriangleStripeNoNormal>({0, 1, 2, 3});
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(ComputeNormalAt(strip, flat, k), 0);
+        ExpectFloats(strip.Normals.data + 3 * k, 0, 0, -1);
+    }
+    EXPECT_EQ(strip.Normals.data[6], 9.0f) << "slot 2 untouched";
+    auto fan = WithPoints<RkTriangleFanNoNormal>({0, 1, 3, 2});
+    fan.Normals.size = 3;
+    EXPECT_EQ(ComputeNormalAt(fan, flat, 0), 0);
+    ExpectFloats(fan.Normals.data, 0, 0, -1);
+    EXPECT_EQ(ComputeNormalAt(fan, flat, 1), -1) << "one normal: slot 1 does not exist";
 }
 
 }  // namespace

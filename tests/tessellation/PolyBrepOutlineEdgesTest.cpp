@@ -181,4 +181,52 @@ TEST(PolyBrepOutlineEdges, EntitiesWithoutTheirVerticesRaise) {
                  RkStrongAssertFailed);
 }
 
+TEST(PolyBrepOutlineEdges, LoopEndsCoincideWithinAMillionth) {
+    // Point 0 at the origin, 1 and 2 a little up the y axis, 3 its copy.
+    RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints);
+    pool->AddPoint(0.0f, 0.0f, 0.0f);
+    pool->AddPoint(0.0f, 5e-7f, 0.0f);
+    pool->AddPoint(0.0f, 3e-6f, 0.0f);
+    pool->AddPoint(0.0f, 0.0f, 0.0f);
+    struct Case {
+        std::string name;
+        std::uint32_t a;
+        std::uint32_t b;
+        bool coincide;
+    };
+    const std::vector<Case> cases = {
+        {"one entry", 2, 2, true},
+        {"a copy of the point", 0, 3, true},
+        {"5e-7 apart", 0, 1, true},
+        {"3e-6 apart", 0, 2, false},
+    };
+    RkgArray<std::uint32_t> loop;
+    RkgArray<PointNormalIndex> pairs;
+    for (std::uint32_t p = 0; p < 4; ++p) {
+        loop.Append(3 * p);
+        pairs.Append(PointNormalIndex{3 * p, 0});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LoopEndsCoincide(pool, c.a, c.b, loop), c.coincide);
+        EXPECT_EQ(LoopEndsCoincide(pool, c.a, c.b, pairs), c.coincide);
+    }
+    EXPECT_THROW((void)LoopEndsCoincide(pool, 0, 4, loop), RkStrongAssertFailed);
+    EXPECT_THROW((void)LoopEndsCoincide(pool, 4, 4, pairs), RkStrongAssertFailed);
+
+    // A loop closing on a copy of its first point gets no closing side.
+    const RkgCountedPtr<RkPoolOfPoints> square = Parabola(4);
+    square->AddPoint(0.0f, 0.0f, 0.0f);
+    RkPolyFaceNoNormal face;
+    RkgArray<std::uint32_t> closed;
+    for (const std::uint32_t p : {0u, 1u, 2u, 3u, 4u}) {
+        closed.Append(3 * p);
+    }
+    face.Loops.Append(closed);
+    RkPolyBrepDataConversionParameter parameter(5);
+    RkCurveList curves;
+    ASSERT_EQ(AddOutlineEdges(face, square, Identity(5), curves, parameter), 0);
+    EXPECT_EQ(curves.size, 4u) << "0-1, 1-2, 2-3 and 3 to the copy of 0";
+}
+
 }  // namespace

@@ -223,6 +223,30 @@ TEST(PolyBrepPicking, PolyFacesAreHitThroughTheirTriangulation) {
     ExpectNear(out, Point3(1.5, 0.5, 0));
 }
 
+TEST(PolyBrepPicking, APolyFaceIsTriangulatedByItsFirstPickAndKeepsIt) {
+    const RkgCountedPtr<RkPoolOfPoints> pool = MakePool(kFanPoints);
+    RkPolyFaceNoNormal face;
+    face.Loops.Append(WithPoints<RkTriangleFanNoNormal>({1, 2, 3, 4}).PointIndices);
+    Point3 out;
+    ASSERT_TRUE(IntersectLine(face, pool, Point3(0.5, 1.5, 5), Point3(0, 0, -1), 1e-6, out));
+    ExpectNear(out, Point3(0.5, 1.5, 0));
+    ASSERT_TRUE(face.Triangulation);
+    const RkTessDataTriangulatedNoNormal* made = face.Triangulation.GetPointer();
+    const std::uint32_t poolSize = pool->Coordinates.size;
+    ASSERT_TRUE(IntersectLine(face, pool, Point3(1.5, 0.5, -5), Point3(0, 0, 1), 1e-6, out));
+    ExpectNear(out, Point3(1.5, 0.5, 0));
+    EXPECT_EQ(face.Triangulation.GetPointer(), made) << "read back, not made again";
+    EXPECT_EQ(pool->Coordinates.size, poolSize);
+    // A face that cannot be triangulated is never hit and keeps nothing.
+    RkPolyFaceNoNormal flat;
+    flat.Loops.Append(WithPoints<RkTriangleFanNoNormal>({1, 2}).PointIndices);
+    const Point3 untouched(7, 7, 7);
+    out = untouched;
+    EXPECT_FALSE(IntersectLine(flat, pool, Point3(1, 0, 5), Point3(0, 0, -1), 1e-6, out));
+    ExpectNear(out, untouched);
+    EXPECT_FALSE(flat.Triangulation);
+}
+
 TEST(PolyBrepPicking, FindTriangleAtPointGivesTheFirstTriangleHoldingThePoint) {
     // Fan of the square: (0, 1, 2), (0, 2, 3), (0, 3, 4). Strip of the
     // square 1, 2, 4, 3: (1, 2, 4), (3, 4, 2).
@@ -492,10 +516,11 @@ TEST(PolyBrepDataGetPlacementAtPoint, TriangleWithNormalsLiesInItsPlane) {
     Vector3Normalize(plane);
     Point3 unitSide = side;
     Vector3Normalize(unitSide);
+    // The triangle's normal comes as three floats: single precision.
     ExpectNear(placement.GetXDirection(), unitSide);
     EXPECT_NEAR(Vector3Dot(placement.GetYDirection(), side), 0.0, 1e-9);
-    EXPECT_NEAR(Vector3Dot(placement.GetYDirection(), plane), 0.0, 1e-9);
-    ExpectNear(placement.GetZDirection(), plane);
+    EXPECT_NEAR(Vector3Dot(placement.GetYDirection(), plane), 0.0, 1e-6);
+    ExpectNear(placement.GetZDirection(), plane, 1e-6);
 }
 
 TEST(PolyBrepDataGetPlacementAtPoint, AddressesEntitiesByTheRunningIndex) {

@@ -473,7 +473,7 @@ TEST(PolyFaceTriangulation, OneNormalFaceTrianglesOfAClosedSampledLoop) {
     // as a point of its own, at z = 0.
     const RkgCountedPtr<RkPoolOfPoints> pool =
         PoolOf<RkPoolOfPoints>({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}});
-    const RkPolyFaceNoNormal face = FaceNoNormal({{0, 1, 2, 3, 4}});
+    RkPolyFaceNoNormal face = FaceNoNormal({{0, 1, 2, 3, 4}});
     RkgArray<TriangleOneNormal> triangles;
     ASSERT_EQ(GetTriangles(face, pool, triangles), 0);
     ASSERT_EQ(triangles.size, 2u);

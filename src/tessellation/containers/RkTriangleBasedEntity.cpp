@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
+
 RkTriangleBasedEntity::~RkTriangleBasedEntity() = default;
 
 void RkTriangleBasedEntity::SetBoundingSphere(const RkBoundingSphere& sphere) {
@@ -27,6 +30,16 @@ void TriangleOneNormal::SetNormal(float x, float y, float z) noexcept {
 }
 
 RkTriangleFan::~RkTriangleFan() = default;
+
+const float* RkTriangleFan::Coordinates(std::uint32_t vertex, const RkgCountedPtr<RkPoolOfPoints>& points) const {
+    const std::uint32_t offset = Indices[static_cast<std::int32_t>(vertex)].point;
+    const RkgArray<float>& xyz = points->Coordinates;
+    // In 64 bits, so an offset near 2^32 cannot wrap past the size.
+    if (std::uint64_t{offset} + 3 > xyz.size) {
+        RaiseStrongAssert();
+    }
+    return xyz.data + offset;
+}
 
 RkTriangleStripeNoNormal::~RkTriangleStripeNoNormal() = default;
 

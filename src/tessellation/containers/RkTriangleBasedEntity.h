@@ -7,9 +7,12 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "tessellation/containers/RkBoundingSphere.h"
 #include "tessellation/containers/TriangleIndices.h"
+
+class RkPoolOfPoints;
 
 class PALVEX_API RkTriangleBasedEntity {
 public:
@@ -50,6 +53,12 @@ public:
     ~RkTriangleFan() override;
 
     std::uint32_t GetNumberOfTriangles() const noexcept { return TrianglesOfVertices(Indices.size); }
+
+    // The x, y, z floats of the point of one vertex, inside the pool's
+    // coordinates. A vertex outside the fan, a point offset whose three
+    // floats do not all lie in the pool, or no pool raises
+    // RkStrongAssertFailed.
+    const float* Coordinates(std::uint32_t vertex, const RkgCountedPtr<RkPoolOfPoints>& points) const;
 
     RkgArray<PointNormalIndex> Indices;
 };

@@ -84,9 +84,10 @@ bool RkPolyBrepData::IntersectLine(std::uint32_t index, const Point3& linePoint,
     }
     Point3 x;
     bool found = false;
+    // A poly face keeps the triangulation made for its first pick.
     switch (kind) {
         case kPolyBrepPolyFaces:
-            found = ::IntersectLine(PolyFaces.data[local], pool, p, d, tolerance, x);
+            found = ::IntersectLine(const_cast<RkPolyFace&>(PolyFaces.data[local]), pool, p, d, tolerance, x);
             break;
         case kPolyBrepTriangles:
             found = ::IntersectLine(Triangles.data[local], pool, p, d, tolerance, x);
@@ -98,7 +99,7 @@ bool RkPolyBrepData::IntersectLine(std::uint32_t index, const Point3& linePoint,
             found = ::IntersectLine(Strips.data[local], pool, p, d, tolerance, x);
             break;
         case kPolyBrepPolyFacesOneNormal:
-            found = ::IntersectLine(PolyFacesOneNormal.data[local], pool, p, d, tolerance, x);
+            found = ::IntersectLine(const_cast<RkPolyFaceNoNormal&>(PolyFacesOneNormal.data[local]), pool, p, d, tolerance, x);
             break;
         case kPolyBrepTrianglesOneNormal:
             found = ::IntersectLine(TrianglesOneNormal.data[local], pool, p, d, tolerance, x);

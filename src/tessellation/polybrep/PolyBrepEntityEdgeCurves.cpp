@@ -35,8 +35,13 @@ private:
     const RkPoolOfPoints& pool;
 };
 
-// A single edge: any failure of the segment is a failure of the edge.
+// A single edge: any failure of the segment is a failure of the edge. Ends
+// that coincide make no edge: a segment of a few 1e-6 would be a curve
+// without a direction to speak of.
 std::int32_t Single(const Point3& from, const Point3& to, RkgCountedPtr<RkgCurve>& out) {
+    if (PointsCoincide(kCoincidence, from, to)) {
+        return -1;
+    }
     RkgCountedPtr<RkgCurve> made;
     if (MakeLineFromPoints(from, to, 3, made) != 0 || !made) {
         return -1;
@@ -103,10 +108,24 @@ std::int32_t TriangleEdge(const RkgCountedPtr<RkPoolOfPoints>& points, const std
     return Single(ReadPoolPoint(pool, corners[indexB]), ReadPoolPoint(pool, corners[(indexB + 1) % 3]), out);
 }
 
-template <class Fan>
-std::int32_t FanEdge(const Fan& fan, const RkgCountedPtr<RkPoolOfPoints>& points, std::uint32_t indexB,
-                     RkgCountedPtr<RkgCurve>& out) {
-    const VertexPoints vertex(VerticesOf(fan), points);
+// The fan with normals reads its points through the fan's own accessor.
+class FanPoints {
+public:
+    FanPoints(const RkTriangleFan& fan, const RkgCountedPtr<RkPoolOfPoints>& points) : fan(fan), points(points) {}
+
+    std::uint32_t size() const { return fan.Indices.size; }
+    Point3 operator()(std::uint32_t position) const {
+        const float* xyz = fan.Coordinates(position, points);
+        return Point3(xyz[0], xyz[1], xyz[2]);
+    }
+
+private:
+    const RkTriangleFan& fan;
+    const RkgCountedPtr<RkPoolOfPoints>& points;
+};
+
+template <class Vertex>
+std::int32_t FanEdge(const Vertex& vertex, std::uint32_t indexB, RkgCountedPtr<RkgCurve>& out) {
     const std::uint32_t n = vertex.size();
     if (n < 2 || indexB > 2) {
         return -1;
@@ -192,12 +211,12 @@ std::int32_t CreateEdgeCurve(const TriangleOneNormal& triangle, const RkgCounted
 
 std::int32_t CreateEdgeCurve(const RkTriangleFan& fan, const RkgCountedPtr<RkPoolOfPoints>& points,
                              std::uint32_t /*indexA*/, std::uint32_t indexB, RkgCountedPtr<RkgCurve>& out) {
-    return FanEdge(fan, points, indexB, out);
+    return FanEdge(FanPoints(fan, points), indexB, out);
 }
 
 std::int32_t CreateEdgeCurve(const RkTriangleFanNoNormal& fan, const RkgCountedPtr<RkPoolOfPoints>& points,
                              std::uint32_t /*indexA*/, std::uint32_t indexB, RkgCountedPtr<RkgCurve>& out) {
-    return FanEdge(fan, points, indexB, out);
+    return FanEdge(VertexPoints(VerticesOf(fan), points), indexB, out);
 }
 
 std::int32_t CreateEdgeCurve(const RkTriangleStripe& strip, const RkgCountedPtr<RkPoolOfPoints>& points,

@@ -25,13 +25,14 @@ Vec Cross(const Vec& u, const Vec& v) {
 
 Vec Minus(const Vec& a, const Vec& b) { return Vec{a.x - b.x, a.y - b.y, a.z - b.z}; }
 
-// Unit length when it has a length; false, unchanged, for a zero or
-// non-finite vector.
+// Unit length as Point3 normalisation gives it: false, unchanged, for a
+// squared length of at most 1e-24 or a non-finite vector.
 bool Normalize(Vec& v) {
-    const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (!(length > 0.0) || !std::isfinite(length)) {
+    const double squared = v.x * v.x + v.y * v.y + v.z * v.z;
+    if (!(squared > 1e-24) || !std::isfinite(squared)) {
         return false;
     }
+    const double length = std::sqrt(squared);
     v = Vec{v.x / length, v.y / length, v.z / length};
     return true;
 }

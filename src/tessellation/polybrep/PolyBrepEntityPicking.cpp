@@ -80,7 +80,7 @@ bool TriangleHit(const TriangleOneNormal& t, const RkgCountedPtr<RkPoolOfPoints>
 
 // The entity's triangles, then the strictly nearest hit to the line point.
 template <class Entity, class Triangle>
-bool NearestHit(const Entity& entity, const RkgCountedPtr<RkPoolOfPoints>& points, const Point3& linePoint,
+bool NearestHit(Entity& entity, const RkgCountedPtr<RkPoolOfPoints>& points, const Point3& linePoint,
                 const Point3& lineDirection, double tolerance, Point3& hit) {
     RkgArray<Triangle> triangles;
     if (GetTriangles(entity, points, triangles) != 0) {
@@ -171,35 +171,35 @@ bool IntersectLine(const TriangleOneNormal& triangle, const RkgCountedPtr<RkPool
     return TriangleHit(triangle, points, linePoint, lineDirection, tolerance, hit);
 }
 
-bool IntersectLine(const RkPolyFace& face, const RkgCountedPtr<RkPoolOfPoints>& points, const Point3& linePoint,
+bool IntersectLine(RkPolyFace& face, const RkgCountedPtr<RkPoolOfPoints>& points, const Point3& linePoint,
                    const Point3& lineDirection, double tolerance, Point3& hit) {
     return NearestHit<RkPolyFace, TriangleIndices>(face, points, linePoint, lineDirection, tolerance, hit);
 }
 
 bool IntersectLine(const RkTriangleFan& fan, const RkgCountedPtr<RkPoolOfPoints>& points, const Point3& linePoint,
                    const Point3& lineDirection, double tolerance, Point3& hit) {
-    return NearestHit<RkTriangleFan, TriangleIndices>(fan, points, linePoint, lineDirection, tolerance, hit);
+    return NearestHit<const RkTriangleFan, TriangleIndices>(fan, points, linePoint, lineDirection, tolerance, hit);
 }
 
 bool IntersectLine(const RkTriangleStripe& strip, const RkgCountedPtr<RkPoolOfPoints>& points,
                    const Point3& linePoint, const Point3& lineDirection, double tolerance, Point3& hit) {
-    return NearestHit<RkTriangleStripe, TriangleIndices>(strip, points, linePoint, lineDirection, tolerance, hit);
+    return NearestHit<const RkTriangleStripe, TriangleIndices>(strip, points, linePoint, lineDirection, tolerance, hit);
 }
 
-bool IntersectLine(const RkPolyFaceNoNormal& face, const RkgCountedPtr<RkPoolOfPoints>& points,
+bool IntersectLine(RkPolyFaceNoNormal& face, const RkgCountedPtr<RkPoolOfPoints>& points,
                    const Point3& linePoint, const Point3& lineDirection, double tolerance, Point3& hit) {
     return NearestHit<RkPolyFaceNoNormal, TriangleOneNormal>(face, points, linePoint, lineDirection, tolerance, hit);
 }
 
 bool IntersectLine(const RkTriangleFanNoNormal& fan, const RkgCountedPtr<RkPoolOfPoints>& points,
                    const Point3& linePoint, const Point3& lineDirection, double tolerance, Point3& hit) {
-    return NearestHit<RkTriangleFanNoNormal, TriangleOneNormal>(fan, points, linePoint, lineDirection, tolerance,
+    return NearestHit<const RkTriangleFanNoNormal, TriangleOneNormal>(fan, points, linePoint, lineDirection, tolerance,
                                                                  hit);
 }
 
 bool IntersectLine(const RkTriangleStripeNoNormal& strip, const RkgCountedPtr<RkPoolOfPoints>& points,
                    const Point3& linePoint, const Point3& lineDirection, double tolerance, Point3& hit) {
-    return NearestHit<RkTriangleStripeNoNormal, TriangleOneNormal>(strip, points, linePoint, lineDirection, tolerance,
+    return NearestHit<const RkTriangleStripeNoNormal, TriangleOneNormal>(strip, points, linePoint, lineDirection, tolerance,
                                                                     hit);
 }
 

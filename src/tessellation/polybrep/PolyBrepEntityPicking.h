@@ -40,14 +40,15 @@ PALVEX_API bool IntersectLine(const TriangleOneNormal& triangle, const RkgCounte
 // A fan, strip or poly face: its triangles tested in order, the hit nearest
 // to the line point kept (the first of equally near ones), on either side of
 // it. hit is written only on true; false also when the entity has no
-// triangles or a poly face cannot be triangulated.
-PALVEX_API bool IntersectLine(const RkPolyFace& face, const RkgCountedPtr<RkPoolOfPoints>& points,
+// triangles or a poly face cannot be triangulated. A poly face not
+// triangulated yet is triangulated then and keeps it.
+PALVEX_API bool IntersectLine(RkPolyFace& face, const RkgCountedPtr<RkPoolOfPoints>& points,
                               const Point3& linePoint, const Point3& lineDirection, double tolerance, Point3& hit);
 PALVEX_API bool IntersectLine(const RkTriangleFan& fan, const RkgCountedPtr<RkPoolOfPoints>& points,
                               const Point3& linePoint, const Point3& lineDirection, double tolerance, Point3& hit);
 PALVEX_API bool IntersectLine(const RkTriangleStripe& strip, const RkgCountedPtr<RkPoolOfPoints>& points,
                               const Point3& linePoint, const Point3& lineDirection, double tolerance, Point3& hit);
-PALVEX_API bool IntersectLine(const RkPolyFaceNoNormal& face, const RkgCountedPtr<RkPoolOfPoints>& points,
+PALVEX_API bool IntersectLine(RkPolyFaceNoNormal& face, const RkgCountedPtr<RkPoolOfPoints>& points,
                               const Point3& linePoint, const Point3& lineDirection, double tolerance, Point3& hit);
 PALVEX_API bool IntersectLine(const RkTriangleFanNoNormal& fan, const RkgCountedPtr<RkPoolOfPoints>& points,
                               const Point3& linePoint, const Point3& lineDirection, double tolerance, Point3& hit);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "rkgeom/core/RkgVectorHelpers.h"
+
 #include "tessellation/polybrep/PolyBrepEntityBoxes.h"
 #include "tessellation/polybrep/PolyBrepEntityNormals.h"
 
@@ -57,66 +59,62 @@ void UnfoldOneNormal(const RkgArray<std::uint32_t>& indices, const RkgCountedPtr
     }
 }
 
-}  // namespace
-
-std::int32_t GetTriangles(const RkPolyFace& face, const RkgCountedPtr<RkPoolOfPoints>& points,
-                          RkgArray<TriangleIndices>& out) {
-    out.size = 0;
-    const RkTessDataTriangulated* made = face.Triangulation.GetPointer();
-    RkPolyFace scratch;
-    if (made == nullptr) {
-        scratch = face;
-        RkgArray<TriangleIndices> unused;
-        if (Triangulate(scratch, points, 0, 0, unused) != 0 || !scratch.Triangulation) {
-            return -1;
-        }
-        made = scratch.Triangulation.GetPointer();
+// The face's triangulation appended to out: made now when missing (and
+// kept, so the pool grows once), else read back kind by kind.
+template <class Face, class Triangle, class Unfold>
+std::int32_t FaceTriangles(Face& face, const RkgCountedPtr<RkPoolOfPoints>& points, RkgArray<Triangle>& out,
+                           Unfold unfold) {
+    if (!face.Triangulation) {
+        return Triangulate(face, points, 0, 1, out);
     }
-    out.AppendArray(made->Triangles);
-    for (std::uint32_t s = 0; s < made->Strips.size; ++s) {
-        UnfoldWithNormals(made->Strips.data[s].Indices, StripCorners, out);
+    const auto& made = *face.Triangulation;
+    out.AppendArray(made.Triangles);
+    for (std::uint32_t s = 0; s < made.Strips.size; ++s) {
+        unfold(made.Strips.data[s], out);
     }
-    for (std::uint32_t f = 0; f < made->Fans.size; ++f) {
-        UnfoldWithNormals(made->Fans.data[f].Indices, FanCorners, out);
+    for (std::uint32_t f = 0; f < made.Fans.size; ++f) {
+        unfold(made.Fans.data[f], out);
     }
     return 0;
 }
 
-std::int32_t GetTriangles(const RkPolyFaceNoNormal& face, const RkgCountedPtr<RkPoolOfPoints>& points,
-                          RkgArray<TriangleOneNormal>& out) {
-    out.size = 0;
-    const RkTessDataTriangulatedNoNormal* made = face.Triangulation.GetPointer();
-    RkPolyFaceNoNormal scratch;
-    if (made == nullptr) {
-        scratch = face;
-        RkgArray<TriangleOneNormal> unused;
-        if (Triangulate(scratch, points, 0, 0, unused) != 0 || !scratch.Triangulation) {
-            return -1;
+}  // namespace
+
+std::int32_t GetTriangles(RkPolyFace& face, const RkgCountedPtr<RkPoolOfPoints>& points,
+                          RkgArray<TriangleIndices>& out) {
+    return FaceTriangles(face, points, out, [&points](const auto& entity, RkgArray<TriangleIndices>& all) {
+        RkgArray<TriangleIndices> scratch;
+        if (GetTriangles(entity, points, scratch) == 0) {
+            all.AppendArray(scratch);
         }
-        made = scratch.Triangulation.GetPointer();
-    }
-    out.AppendArray(made->Triangles);
-    for (std::uint32_t s = 0; s < made->Strips.size; ++s) {
-        UnfoldOneNormal(made->Strips.data[s].PointIndices, points, StripCorners, out);
-    }
-    for (std::uint32_t f = 0; f < made->Fans.size; ++f) {
-        UnfoldOneNormal(made->Fans.data[f].PointIndices, points, FanCorners, out);
-    }
-    return 0;
+    });
+}
+
+std::int32_t GetTriangles(RkPolyFaceNoNormal& face, const RkgCountedPtr<RkPoolOfPoints>& points,
+                          RkgArray<TriangleOneNormal>& out) {
+    return FaceTriangles(face, points, out, [&points](const auto& entity, RkgArray<TriangleOneNormal>& all) {
+        RkgArray<TriangleOneNormal> scratch;
+        if (GetTriangles(entity, points, scratch) == 0) {
+            all.AppendArray(scratch);
+        }
+    });
 }
 
 std::int32_t GetTriangles(const RkTriangleFan& fan, const RkgCountedPtr<RkPoolOfPoints>& /*points*/,
                           RkgArray<TriangleIndices>& out) {
-    out.size = 0;
     if (fan.Indices.size == 0) {
         return -1;
     }
+    out.size = 0;
     UnfoldWithNormals(fan.Indices, FanCorners, out);
     return 0;
 }
 
 std::int32_t GetTriangles(const RkTriangleStripe& strip, const RkgCountedPtr<RkPoolOfPoints>& /*points*/,
                           RkgArray<TriangleIndices>& out) {
+    if (strip.Indices.size == 0) {
+        return -1;
+    }
     out.size = 0;
     UnfoldWithNormals(strip.Indices, StripCorners, out);
     return 0;
@@ -124,6 +122,9 @@ std::int32_t GetTriangles(const RkTriangleStripe& strip, const RkgCountedPtr<RkP
 
 std::int32_t GetTriangles(const RkTriangleFanNoNormal& fan, const RkgCountedPtr<RkPoolOfPoints>& points,
                           RkgArray<TriangleOneNormal>& out) {
+    if (fan.PointIndices.size == 0) {
+        return -1;
+    }
     out.size = 0;
     UnfoldOneNormal(fan.PointIndices, points, FanCorners, out);
     return 0;
@@ -131,26 +132,43 @@ std::int32_t GetTriangles(const RkTriangleFanNoNormal& fan, const RkgCountedPtr<
 
 std::int32_t GetTriangles(const RkTriangleStripeNoNormal& strip, const RkgCountedPtr<RkPoolOfPoints>& points,
                           RkgArray<TriangleOneNormal>& out) {
+    if (strip.PointIndices.size == 0) {
+        return -1;
+    }
     out.size = 0;
     UnfoldOneNormal(strip.PointIndices, points, StripCorners, out);
     return 0;
 }
 
+namespace {
+
+// Read at once by the caller: the next call overwrites it.
+float gTriangleNormal[3] = {0.0f, 0.0f, 0.0f};
+
+}  // namespace
+
 std::int32_t ComputeTriangleNormal(const TriangleIndices& triangle, const RkgCountedPtr<RkPoolOfPoints>& points,
-                                   double normal[3]) {
+                                   const float*& normal) {
     const RkPoolOfPoints& pool = *points;
     const Point3 p0 = palvex::detail::ReadPoolPoint(pool, triangle.corners[0].point);
     const Point3 p1 = palvex::detail::ReadPoolPoint(pool, triangle.corners[1].point);
     const Point3 p2 = palvex::detail::ReadPoolPoint(pool, triangle.corners[2].point);
-    const double u[3] = {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
-    const double v[3] = {p2.x - p0.x, p2.y - p0.y, p2.z - p0.z};
-    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (length < 1e-6) {
-        return -1;
-    }
+    Point3 n = Vector3Cross(Vector3Difference(p1, p0), Vector3Difference(p2, p0));
+    (void)Vector3Normalize(n);
+    gTriangleNormal[0] = static_cast<float>(n.x);
+    gTriangleNormal[1] = static_cast<float>(n.y);
+    gTriangleNormal[2] = static_cast<float>(n.z);
+    normal = gTriangleNormal;
+    const float* f = gTriangleNormal;
+    return std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]) <= 1e-6f ? -1 : 0;
+}
+
+std::int32_t ComputeTriangleNormal(const TriangleIndices& triangle, const RkgCountedPtr<RkPoolOfPoints>& points,
+                                   double normal[3]) {
+    const float* unit = nullptr;
+    const std::int32_t status = ComputeTriangleNormal(triangle, points, unit);
     for (int c = 0; c < 3; ++c) {
-        normal[c] = n[c] / length;
+        normal[c] = unit[c];
     }
-    return 0;
+    return status;
 }

@@ -2,7 +2,7 @@
 // The triangles of one triangle-based entity of poly B-rep data. For
 // vertices P0 ... Pn-1 a fan's triangle k is (P0, Pk+1, Pk+2) and a strip's
 // (Pk, Pk+1, Pk+2) for even k, (Pk+2, Pk+1, Pk) for odd k; fewer than three
-// vertices give no triangle. The output is emptied first.
+// vertices give no triangle.
 
 #include <cstdint>
 
@@ -16,15 +16,17 @@
 #include "tessellation/containers/TriangleIndices.h"
 
 // A poly face: the triangles of its triangulation (its triangles, then its
-// strips', then its fans'), or, without one, of a triangulation made for the
-// call on a copy, so the face itself stays as it is. 0; -1 when the face
-// cannot be triangulated.
-PALVEX_API std::int32_t GetTriangles(const RkPolyFace& face, const RkgCountedPtr<RkPoolOfPoints>& points,
+// strips', then its fans'), appended to out. A face not triangulated yet is
+// triangulated now and keeps it (Triangulate with the append flag), so a
+// second call reads the same triangles and adds no point to the pool; its
+// status is the result then (-1 when the face cannot be triangulated).
+PALVEX_API std::int32_t GetTriangles(RkPolyFace& face, const RkgCountedPtr<RkPoolOfPoints>& points,
                                      RkgArray<TriangleIndices>& out);
-PALVEX_API std::int32_t GetTriangles(const RkPolyFaceNoNormal& face, const RkgCountedPtr<RkPoolOfPoints>& points,
+PALVEX_API std::int32_t GetTriangles(RkPolyFaceNoNormal& face, const RkgCountedPtr<RkPoolOfPoints>& points,
                                      RkgArray<TriangleOneNormal>& out);
-// Each corner with its point and normal offsets. The fan form answers -1 for
-// a fan without vertices, else 0; the strip form always 0.
+// Fans and strips replace out's content. Each corner with its point and
+// normal offsets. No vertex: -1, out untouched; one or two vertices: no
+// triangle, 0.
 PALVEX_API std::int32_t GetTriangles(const RkTriangleFan& fan, const RkgCountedPtr<RkPoolOfPoints>& points,
                                      RkgArray<TriangleIndices>& out);
 PALVEX_API std::int32_t GetTriangles(const RkTriangleStripe& strip, const RkgCountedPtr<RkPoolOfPoints>& points,
@@ -37,8 +39,12 @@ PALVEX_API std::int32_t GetTriangles(const RkTriangleFanNoNormal& fan, const Rkg
 PALVEX_API std::int32_t GetTriangles(const RkTriangleStripeNoNormal& strip,
                                      const RkgCountedPtr<RkPoolOfPoints>& points, RkgArray<TriangleOneNormal>& out);
 
-// The unit normal of (P1 - P0) x (P2 - P0) into normal: 0; -1, normal
-// untouched, when its length is below 1e-6. Written into the caller's
-// storage rather than a shared buffer, so results never alias.
+// The unit normal of (P1 - P0) x (P2 - P0) as three floats in one
+// process-wide buffer that normal is pointed at, in both cases: 0; -1 for a
+// degenerate triangle, the buffer then (0, 0, 0). The next call overwrites
+// the buffer, so read it at once (one thread at a time, as the library).
+PALVEX_API std::int32_t ComputeTriangleNormal(const TriangleIndices& triangle,
+                                              const RkgCountedPtr<RkPoolOfPoints>& points, const float*& normal);
+// The same normal copied out as doubles, for callers that keep it.
 PALVEX_API std::int32_t ComputeTriangleNormal(const TriangleIndices& triangle,
                                               const RkgCountedPtr<RkPoolOfPoints>& points, double normal[3]);

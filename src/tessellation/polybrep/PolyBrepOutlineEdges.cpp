@@ -90,15 +90,25 @@ void LoopOutlines(const Loops& loops, const RkgCountedPtr<RkPoolOfPoints>& point
             out.Side(k, k + 1);
         }
         // A loop stored closed (its first entry repeated) is not closed again.
-        const Point3 last = palvex::detail::ReadPoolPoint(*points, out.Point(n - 1));
-        const Point3 first = palvex::detail::ReadPoolPoint(*points, out.Point(0));
-        const double dx = last.x - first.x;
-        const double dy = last.y - first.y;
-        const double dz = last.z - first.z;
-        if (n != 1 && std::sqrt(dx * dx + dy * dy + dz * dz) > 1e-6) {
+        if (!LoopEndsCoincide(points, n - 1, 0, loop)) {
             out.Side(n - 1, 0);
         }
     }
+}
+
+template <class Loop>
+bool EndsCoincide(const RkgCountedPtr<RkPoolOfPoints>& points, std::uint32_t a, std::uint32_t b, const Loop& loop) {
+    const std::uint32_t pa = palvex::detail::PointOf(loop[static_cast<std::int32_t>(a)]);
+    const std::uint32_t pb = palvex::detail::PointOf(loop[static_cast<std::int32_t>(b)]);
+    if (a == b) {
+        return true;
+    }
+    const Point3 p = palvex::detail::ReadPoolPoint(*points, pa);
+    const Point3 q = palvex::detail::ReadPoolPoint(*points, pb);
+    const double dx = p.x - q.x;
+    const double dy = p.y - q.y;
+    const double dz = p.z - q.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz) <= 1e-6;
 }
 
 // The corners of a triangle record as a checked array of point offsets.
@@ -202,4 +212,14 @@ std::int32_t AddOutlineEdges(const RkTriangleStripeNoNormal& entity, const RkgCo
                              const RkgArray<std::uint32_t>& remap, RkCurveList& curves,
                              RkPolyBrepDataConversionParameter& parameter) {
     return StripEdges(entity, points, remap, curves, parameter);
+}
+
+bool LoopEndsCoincide(const RkgCountedPtr<RkPoolOfPoints>& points, std::uint32_t a, std::uint32_t b,
+                      const RkgArray<std::uint32_t>& loop) {
+    return EndsCoincide(points, a, b, loop);
+}
+
+bool LoopEndsCoincide(const RkgCountedPtr<RkPoolOfPoints>& points, std::uint32_t a, std::uint32_t b,
+                      const RkgArray<PointNormalIndex>& loop) {
+    return EndsCoincide(points, a, b, loop);
 }

@@ -53,3 +53,10 @@ PALVEX_API std::int32_t AddOutlineEdges(const RkTriangleStripeNoNormal& entity,
                                         const RkgCountedPtr<RkPoolOfPoints>& points,
                                         const RkgArray<std::uint32_t>& remap, RkCurveList& curves,
                                         RkPolyBrepDataConversionParameter& parameter);
+
+// Whether loop entries a and b are one point: the same entry, or points at
+// most 1e-6 apart. A position outside the loop raises RkStrongAssertFailed.
+PALVEX_API bool LoopEndsCoincide(const RkgCountedPtr<RkPoolOfPoints>& points, std::uint32_t a, std::uint32_t b,
+                                 const RkgArray<std::uint32_t>& loop);
+PALVEX_API bool LoopEndsCoincide(const RkgCountedPtr<RkPoolOfPoints>& points, std::uint32_t a, std::uint32_t b,
+                                 const RkgArray<PointNormalIndex>& loop);

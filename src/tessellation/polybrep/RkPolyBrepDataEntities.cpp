@@ -137,10 +137,17 @@ std::uint32_t RkPolyBrepData::GetEntityTriangles(std::uint32_t index, RkgArray<T
         return 0xFFFFFFFF;
     }
     switch (kind) {
+        // A poly face's triangulation is made once and kept, as a cache of
+        // its loops: reading it again must neither grow the pool nor change
+        // the triangles.
         case kPolyBrepPolyFaces:
-            return GetTriangles(PolyFaces.data[local], pool, triangles) == 0 ? 0 : 0xFFFFFFFF;
+            return GetTriangles(const_cast<RkPolyFace&>(PolyFaces.data[local]), pool, triangles) == 0 ? 0
+                                                                                                       : 0xFFFFFFFF;
         case kPolyBrepPolyFacesOneNormal:
-            return GetTriangles(PolyFacesOneNormal.data[local], pool, oneNormalTriangles) == 0 ? 0 : 0xFFFFFFFF;
+            return GetTriangles(const_cast<RkPolyFaceNoNormal&>(PolyFacesOneNormal.data[local]), pool,
+                                oneNormalTriangles) == 0
+                       ? 0
+                       : 0xFFFFFFFF;
         case kPolyBrepTriangles:
             triangles.Append(Triangles.data[local]);
             return 0;
