@@ -81,14 +81,9 @@ PALVEX_API void InsertUVPointRecord(RkgArray<RkTessSamplePoint>& samples, std::u
 
 namespace palvex::detail {
 
-// The value rounded to single precision. The empty asm keeps the rounding:
-// GCC 12's SLP vectoriser folds the double-float-double round trip of a
-// coordinate pair into a plain copy at -O2.
-inline double RoundToFloat(double value) noexcept {
-    float narrowed = static_cast<float>(value);
-    asm("" : "+m"(narrowed));
-    return static_cast<double>(narrowed);
-}
+// The value rounded to single precision (the build keeps GCC's SLP
+// vectoriser from folding this round trip away).
+inline double RoundToFloat(double value) noexcept { return static_cast<double>(static_cast<float>(value)); }
 
 // The UV point through single precision, as the stripes keep it.
 inline void StoreUVAsFloats(RkTessSamplePoint& sample, const Point2& uv) noexcept {
