@@ -394,4 +394,128 @@ TEST(PolyBrepToBrep, StoredTessellationsAndLegacyItemsMakeBrepData) {
     EXPECT_EQ(CountsOf(*none).faces, 0u);
 }
 
+
+// The point offsets each coedge of a face's first loop starts from, read
+// back through its vertex position on the Spread() points (x = ordinal).
+std::vector<int> LoopStarts(const RkFace& face) {
+    std::vector<int> starts;
+    const auto& coedges = face.Loops().data[0]->CoEdges();
+    for (std::uint32_t k = 0; k < coedges.size; ++k) {
+        // The edge runs from the lower offset; a coedge against it starts
+        // at the edge's end.
+        const RkCoEdge& coedge = *coedges.data[k];
+        Point3 p;
+        (coedge.GetOrientationWithLoop() == 1 ? coedge.StartVertex() : coedge.EndVertex())->Point(p);
+        starts.push_back(static_cast<int>(p.x + 0.5));
+    }
+    return starts;
+}
+
+TEST(PolyBrepToBrep, PlanarityLimitIsTenTimesTheToleranceWithoutAGivenTriangulation) {
+    struct Case {
+        std::string name;
+        double lift;
+        std::uint32_t faces;
+    };
+    // Tolerance 0.001: a lift of 0.03 puts every corner 0.0075 off the
+    // fitted plane, 0.05 puts it 0.0125 off.
+    for (const Case& c : {Case{"flat", 0.0, 1}, Case{"lifted by 0.03", 0.03, 1}, Case{"lifted by 0.05", 0.05, 2}}) {
+        SCOPED_TRACE(c.name);
+        RkPolyBrepData data(PoolOf({{0, 0, 0}, {1, 0, 0}, {1, 1, c.lift}, {0, 1, 0}}), 0.001);
+        data.PolyFaces.Append(Square());
+        data.ComputeUsedEntitiesFlag();
+        const RkgCountedPtr<RkBrepData> brep = Convert(data);
+        RkShell& shell = ShellOf(brep);
+        ASSERT_EQ(shell.Faces().size, c.faces);
+        const RkFace& face = *shell.Faces().data[0];
+        EXPECT_EQ(face.GetOuterLoopIndex(), 0);
+        ASSERT_EQ(face.Loops().size, 1u);
+        EXPECT_EQ(face.Loops().data[0]->CoEdges().size, c.faces == 1 ? 4u : 3u);
+    }
+}
+
+TEST(PolyBrepToBrep, APlanarFaceRunsWithItsStoredNormalWhicheverWayThePlaneWasFitted) {
+    // Clockwise seen from +z: the stored normal is -z while the fit over
+    // four points leans on the dominant axis.
+    for (const bool clockwise : {false, true}) {
+        SCOPED_TRACE(clockwise ? "clockwise" : "counter-clockwise");
+        RkPolyBrepData data(PoolOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}), 0.001);
+        data.PolyFaces.Append(clockwise ? Square({0, 3, 2, 1}) : Square());
+        data.ComputeUsedEntitiesFlag();
+        const RkgCountedPtr<RkBrepData> brep = Convert(data);
+        RkShell& shell = ShellOf(brep);
+        ASSERT_EQ(shell.Faces().size, 1u);
+        const RkFace& face = *shell.Faces().data[0];
+        Point3 n;
+        ASSERT_EQ(face.Surface()->EvaluateNormal(Point2(0, 0), nullptr, 1, n), 0);
+        const double sense = shell.FaceOrientations().data[0] == 1 ? 1.0 : -1.0;
+        EXPECT_NEAR(sense * n.z, clockwise ? -1.0 : 1.0, 1e-9);
+        EXPECT_EQ(face.Loops().data[0]->GetOrientationWithSurface(), shell.FaceOrientations().data[0]);
+        EXPECT_NEAR(data.PolyFaces.data[0].Normal[2], clockwise ? -1.0f : 1.0f, 1e-6f);
+    }
+}
+
+TEST(PolyBrepToBrep, EntitiesGiveTheirFacesInTriangleOrderAndShareWhatTheyMeet) {
+    struct Case {
+        std::string name;
+        std::vector<RkPolyFace> faces;
+        std::vector<RkTriangleFan> fans;
+        std::vector<std::uint32_t> strip;
+        std::vector<std::vector<int>> starts;
+        palvex::test::Counts counts;
+    };
+    const std::vector<Case> cases = {
+        {"a fan of five", {}, {Fan({0, 1, 2, 3, 4})}, {}, {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}}, {1, 1, 3, 3, 9, 7, 5}},
+        {"a fan whose vertex 2 is its centre", {}, {Fan({0, 1, 0, 3, 4})}, {}, {{0, 3, 4}}, {1, 1, 1, 1, 3, 3, 3}},
+        {"a fan of two", {}, {Fan({0, 1})}, {}, {}, {1, 1, 0, 0, 0, 0, 0}},
+        {"a strip 0..3", {}, {}, {0, 1, 2, 3}, {{0, 1, 2}, {3, 2, 1}}, {1, 1, 2, 2, 6, 5, 4}},
+        {"a loop closing on its first point", {Square({0, 1, 4, 0})}, {}, {}, {{0, 1, 4}}, {1, 1, 1, 1, 3, 3, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // In z = 0, no three collinear.
+        RkPolyBrepData data(PoolOf(Spread()), 0.001);
+        for (const RkPolyFace& f : c.faces) {
+            data.PolyFaces.Append(f);
+        }
+        for (const RkTriangleFan& f : c.fans) {
+            data.Fans.Append(f);
+        }
+        if (!c.strip.empty()) {
+            RkTriangleStripeNoNormal strip;
+            for (const std::uint32_t p : c.strip) {
+                strip.PointIndices.Append(3 * p);
+            }
+            data.StripsOneNormal.Append(strip);
+        }
+        data.ComputeUsedEntitiesFlag();
+        const RkgCountedPtr<RkBrepData> brep = Convert(data);
+        RkShell& shell = ShellOf(brep);
+        ASSERT_EQ(shell.Faces().size, c.starts.size());
+        for (std::uint32_t f = 0; f < shell.Faces().size; ++f) {
+            EXPECT_EQ(LoopStarts(*shell.Faces().data[f]), c.starts[f]) << "face " << f;
+            EXPECT_EQ(shell.FaceOrientations().data[f], 1) << "face " << f;
+        }
+        EXPECT_EQ(CountsOf(*brep), c.counts);
+    }
+}
+
+TEST(PolyBrepToBrep, TwoSquaresOnOneSideShareItsEdgeAndItsTwoVertices) {
+    // 0 1 2 3 and 1 4 5 2: the side 1-2 is met both ways.
+    RkPolyBrepData data(PoolOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}}), 0.001);
+    data.PolyFaces.Append(Square({0, 1, 2, 3}));
+    data.PolyFaces.Append(Square({1, 4, 5, 2}));
+    data.ComputeUsedEntitiesFlag();
+    const RkgCountedPtr<RkBrepData> brep = Convert(data);
+    RkShell& shell = ShellOf(brep);
+    ASSERT_EQ(shell.Faces().size, 2u);
+    EXPECT_EQ(CountsOf(*brep), (palvex::test::Counts{1, 1, 2, 2, 8, 7, 6}));
+    const RkCoEdge* first = shell.Faces().data[0]->Loops().data[0]->CoEdges().data[1].GetPointer();
+    const RkCoEdge* second = shell.Faces().data[1]->Loops().data[0]->CoEdges().data[3].GetPointer();
+    EXPECT_EQ(first->Edge(), second->Edge());
+    EXPECT_EQ(first->GetNeighbour(), second);
+    EXPECT_EQ(first->GetOrientationWithLoop(), 1);
+    EXPECT_EQ(second->GetOrientationWithLoop(), 0);
+}
+
 }  // namespace

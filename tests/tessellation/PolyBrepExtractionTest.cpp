@@ -16,6 +16,8 @@
 #include "legacy/RkBrepExtractParameters.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "topology/RkCoEdge.h"
 #include "tessellation/containers/RkPolyBrepData.h"
 #include "tessellation/geometry/PolyBrepEntityBrepModels.h"
 #include "tessellation/geometry/PolyBrepEntityPolyBrepModels.h"
@@ -432,7 +434,43 @@ TEST(PolyBrepEntityBrepModels, PolyFaceLoopsBecomeBoundaries) {
         for (std::uint32_t l = 0; l < made.Loops().size; ++l) {
             EXPECT_EQ(made.Loops().data[l]->CoEdges().size, row.coedges[l]) << row.name << " loop " << l;
         }
+        // The hole is bounded by its own points only, the outer loop by
+        // the square's corners.
+        for (std::uint32_t l = 0; l < made.Loops().size; ++l) {
+            const double low = l == 0 ? 0.0 : 1.0;
+            const double high = l == 0 ? 4.0 : 2.0;
+            const auto& coedges = made.Loops().data[l]->CoEdges();
+            for (std::uint32_t k = 0; k < coedges.size; ++k) {
+                const RkgCountedPtr<RkgCurve> curve = coedges.data[k]->Curve3d();
+                ASSERT_TRUE(curve) << row.name;
+                const Interval range = curve->GetInterval();
+                for (const double t : {range.min, range.max}) {
+                    const Point3 p = CurvePoint(*curve, t);
+                    EXPECT_TRUE(p.x >= low - 1e-9 && p.x <= high + 1e-9 && p.y >= low - 1e-9 && p.y <= high + 1e-9)
+                        << row.name << " loop " << l << " reaches (" << p.x << ", " << p.y << ")";
+                }
+            }
+        }
     }
+}
+
+TEST(PolyBrepEntityBrepModels, DeleteUnreferencedItemsDeletesOnlyWhatNobodyHolds) {
+    RkgCountedPtr<RkgCurve> held;
+    ASSERT_EQ(MakeLineSegment(Point3(0, 0, 0), Point3(1, 0, 0), 3, held), 0);
+    // Nobody holds this one: without the call it would leak (the leak
+    // checker of the sanitizer build sees it).
+    RkgCurve* loose = nullptr;
+    ASSERT_EQ(MakeLineSegment(Point3(0, 0, 0), Point3(0, 1, 0), 3, loose), 0);
+    ASSERT_NE(loose, nullptr);
+    ASSERT_EQ(loose->GetReferenceCount(), 0u);
+    RkgArray<RkgCountedObject*> items;
+    items.Append(held.GetPointer());
+    items.Append(nullptr);
+    items.Append(loose);
+    DeleteUnreferencedItems(items);
+    EXPECT_EQ(items.size, 3u);
+    EXPECT_EQ(held->GetReferenceCount(), 1u);
+    EXPECT_EQ(CurvePoint(*held, held->GetInterval().max).x, 1.0);
 }
 
 TEST(PolyBrepEntityBrepModels, TrianglesFansAndStripsSkipWhatMakesNoPlane) {

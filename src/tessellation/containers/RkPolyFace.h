@@ -38,6 +38,12 @@ public:
     RkgArray<RkgArray<std::uint32_t>> Loops;
     float Normal[3] = {0.0f, 0.0f, 0.0f};
     RkgCountedPtr<RkTessDataTriangulatedNoNormal> Triangulation;
+
+    // Index editing.
+    // The target's loops become the source's, each in reverse order, and its
+    // normal the negated source normal; its triangulation and sphere stay.
+    // Source and target may be one face. 0.
+    static std::int32_t CopyReversed(const RkPolyFaceNoNormal& source, RkPolyFaceNoNormal& target);
 };
 
 // Length of the face normal, computed in single precision.

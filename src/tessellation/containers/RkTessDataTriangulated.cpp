@@ -2,9 +2,8 @@
 
 namespace {
 
-bool SumAboveZero(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-    return static_cast<std::int32_t>(a + b + c) > 0;
-}
+// Any element at all: a sum of the sizes could wrap or turn negative.
+bool SumAboveZero(std::uint32_t a, std::uint32_t b, std::uint32_t c) { return a != 0 || b != 0 || c != 0; }
 
 }  // namespace
 

@@ -30,7 +30,7 @@ public:
     // Fans, then strips, then triangles.
     ~RkTessDataTriangulated() override;
 
-    // The three sizes summed as a signed 32-bit number are above 0.
+    // At least one triangle, strip or fan.
     bool HasEntities() const override;
     bool IsWithNormals() const override;
     bool IsWithOneNormal() const override;
@@ -38,6 +38,12 @@ public:
     RkgArray<TriangleIndices> Triangles;
     RkgArray<RkTriangleStripe> Strips;
     RkgArray<RkTriangleFan> Fans;
+
+    // Entity count.
+    // Triangles, strips and fans together.
+    std::uint64_t GetNumberOfEntities() const noexcept {
+        return std::uint64_t{Triangles.size} + Strips.size + Fans.size;
+    }
 };
 
 // Held by RkPolyFaceNoNormal.
@@ -53,4 +59,10 @@ public:
     RkgArray<TriangleOneNormal> Triangles;
     RkgArray<RkTriangleStripeNoNormal> Strips;
     RkgArray<RkTriangleFanNoNormal> Fans;
+
+    // Entity count.
+    // Triangles, strips and fans together.
+    std::uint64_t GetNumberOfEntities() const noexcept {
+        return std::uint64_t{Triangles.size} + Strips.size + Fans.size;
+    }
 };

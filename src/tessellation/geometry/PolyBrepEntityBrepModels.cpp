@@ -8,7 +8,9 @@
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "tessellation/geometry/PlanesFromPoints.h"
+#include "tessellation/geometry/PolyFaceTriangulation.h"
 #include "tessellation/polybrep/PolyBrepEntityBoxes.h"
+#include "tessellation/polybrep/PolyBrepEntityEdgeCurves.h"
 
 namespace {
 
@@ -31,32 +33,12 @@ const RkPoolOfPoints& PoolOf(const RkgCountedPtr<RkPoolOfPoints>& points) {
     return *points;
 }
 
-bool PointsCoincide(const Point3& a, const Point3& b) {
-    return std::fabs(a.x - b.x) <= kCoincidence && std::fabs(a.y - b.y) <= kCoincidence &&
-           std::fabs(a.z - b.z) <= kCoincidence;
-}
-
-// Fewer than three vertices, or three of which two name the same point.
-template <class Loop>
-bool IsDegenerateLoop(const Loop& loop) {
-    if (loop.size < 3) {
-        return true;
-    }
-    if (loop.size > 3) {
-        return false;
-    }
-    const std::uint32_t a = PointOf(loop.data[0]);
-    const std::uint32_t b = PointOf(loop.data[1]);
-    const std::uint32_t c = PointOf(loop.data[2]);
-    return a == b || b == c || a == c;
-}
-
 // Appends the side p -> q: true when made or dropped as a zero-length side,
 // false when the face cannot be built.
 bool AddSide(const Point3& p, const Point3& q, RkgArray<RkgCountedPtr<RkgCurve>>& sides) {
     RkgCountedPtr<RkgCurve> segment;
     if (MakeLineSegment(p, q, 3, segment) != 0) {
-        return PointsCoincide(p, q);
+        return PointsCoincide(kCoincidence, p, q);
     }
     if (!segment) {
         return false;
@@ -157,6 +139,14 @@ void AppendTriangleModel(const RkPoolOfPoints& pool, std::uint32_t a, std::uint3
     }
 }
 
+// The result array's room set to exactly the triangle count when it has
+// less, so that appending never reallocates.
+void MakeRoom(RkBrepModelList& out, std::uint32_t triangles) {
+    if (out.size + triangles > out.capacity) {
+        out.SetCapacity(out.size + triangles);
+    }
+}
+
 template <class Fan>
 std::int32_t FanModels(const Fan& fan, const RkgCountedPtr<RkPoolOfPoints>& points, RkBrepModelList& out) {
     const RkPoolOfPoints& pool = PoolOf(points);
@@ -164,8 +154,7 @@ std::int32_t FanModels(const Fan& fan, const RkgCountedPtr<RkPoolOfPoints>& poin
     if (v.size < 3) {
         return 0;
     }
-    // Room for every triangle first, so that appending never reallocates.
-    out.Reserve(out.size + v.size - 2);
+    MakeRoom(out, v.size - 2);
     for (std::uint32_t i = 1; i + 1 < v.size; ++i) {
         AppendTriangleModel(pool, PointOf(v.data[0]), PointOf(v.data[i]), PointOf(v.data[i + 1]), out);
     }
@@ -179,7 +168,7 @@ std::int32_t StripModels(const Strip& strip, const RkgCountedPtr<RkPoolOfPoints>
     if (v.size < 3) {
         return 0;
     }
-    out.Reserve(out.size + v.size - 2);
+    MakeRoom(out, v.size - 2);
     for (std::uint32_t i = 0; i + 2 < v.size; ++i) {
         const std::uint32_t a = PointOf(v.data[i]);
         const std::uint32_t b = PointOf(v.data[i + 1]);
@@ -236,4 +225,18 @@ std::int32_t CreateFromTriangleStripe(const RkTriangleStripe& strip, const RkgCo
 std::int32_t CreateFromTriangleStripe(const RkTriangleStripeNoNormal& strip,
                                       const RkgCountedPtr<RkPoolOfPoints>& points, RkBrepModelList& out) {
     return StripModels(strip, points, out);
+}
+
+void DeleteUnreferencedItems(const RkgArray<RkgCountedObject*>& items) {
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        RkgCountedObject* item = items.data[i];
+        // An owned object (count all ones) is not the array's to delete.
+        if (item == nullptr || item->GetReferenceCount() == 0xFFFFFFFF) {
+            continue;
+        }
+        item->AddReference();
+        if (item->RemoveReference() == 0) {
+            delete item;
+        }
+    }
 }

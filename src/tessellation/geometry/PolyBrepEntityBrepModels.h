@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "tessellation/containers/RkPolyFace.h"
@@ -52,3 +53,8 @@ PALVEX_API std::int32_t CreateFromTriangleStripe(const RkTriangleStripe& strip,
                                                  const RkgCountedPtr<RkPoolOfPoints>& points, RkBrepModelList& out);
 PALVEX_API std::int32_t CreateFromTriangleStripe(const RkTriangleStripeNoNormal& strip,
                                                  const RkgCountedPtr<RkPoolOfPoints>& points, RkBrepModelList& out);
+
+// Takes and drops one reference on every item, so that the items nobody
+// holds are deleted; the array keeps its entries, which then dangle for the
+// deleted ones. Null entries and owned objects are passed over.
+PALVEX_API void DeleteUnreferencedItems(const RkgArray<RkgCountedObject*>& items);

@@ -47,6 +47,14 @@ RkgCountedPtr<RkgSurface> PlaneAt(const Point3& origin, const Point3& normal) {
     return plane;
 }
 
+// The point at the offset as the pool stores it, checked against the pool.
+void FloatsOf(const RkPoolOfPoints& pool, std::uint32_t offset, float out[3]) {
+    const Point3 p = palvex::detail::ReadPoolPoint(pool, offset);
+    out[0] = static_cast<float>(p.x);
+    out[1] = static_cast<float>(p.y);
+    out[2] = static_cast<float>(p.z);
+}
+
 std::uint32_t PointOf(const PointNormalIndex& vertex) { return vertex.point; }
 std::uint32_t PointOf(std::uint32_t vertex) { return vertex; }
 
@@ -235,10 +243,15 @@ std::int32_t ComputeNormal(RkPolyFace& face, const RkgCountedPtr<RkPoolOfPoints>
         RaiseStrongAssert();
     }
     const RkPoolOfPoints& pool = *points;
-    const RkgArray<float> coordinates = LoopCoordinates(face.Loops, pool);
-    RkgCountedPtr<RkgSurface> plane;
+    RkgArray<Point3> all;
+    for (std::uint32_t l = 0; l < face.Loops.size; ++l) {
+        const RkgArray<PointNormalIndex>& loop = face.Loops.data[l];
+        for (std::uint32_t k = 0; k < loop.size; ++k) {
+            all.Append(palvex::detail::ReadPoolPoint(pool, loop.data[k].point));
+        }
+    }
     Point3 normal(0, 0, 0);
-    if (MakePlaneFromFloatPoints(coordinates, plane, normal) != 0) {
+    if (!FitPlaneNormal(all, normal)) {
         normal = Point3(0, 0, 0);
     }
     const RkgArray<PointNormalIndex>& first = face.Loops.data[0];
@@ -277,23 +290,37 @@ std::int32_t BuildFaceLoops(RkPolyFaceNoNormal& entity, const RkgCountedPtr<RkPo
     return LoopsOf(entity, points, face, orientation, parameter, normal);
 }
 
+RkgCountedPtr<RkgSurface> MakeTrianglePlane(const float p0[3], const float p1[3], const float p2[3],
+                                            float normal[3]) {
+    const Point3 a(p0[0], p0[1], p0[2]);
+    const Point3 b(p1[0], p1[1], p1[2]);
+    const Point3 c(p2[0], p2[1], p2[2]);
+    Point3 n = Cross(Minus(b, a), Minus(c, a));
+    if (!Normalise(n)) {
+        return RkgCountedPtr<RkgSurface>();
+    }
+    normal[0] = static_cast<float>(n.x);
+    normal[1] = static_cast<float>(n.y);
+    normal[2] = static_cast<float>(n.z);
+    return PlaneAt(a, n);
+}
+
 std::int32_t BuildTriangleFace(std::uint32_t a, std::uint32_t b, std::uint32_t c,
                                const RkgCountedPtr<RkPoolOfPoints>& points, RkFace& face, std::uint8_t& orientation,
                                RkPolyBrepDataConversionParameter& parameter, Point3& normal) {
     const RkPoolOfPoints& pool = *points;
-    const Point3 p0 = palvex::detail::ReadPoolPoint(pool, a);
-    const Point3 p1 = palvex::detail::ReadPoolPoint(pool, b);
-    const Point3 p2 = palvex::detail::ReadPoolPoint(pool, c);
-    Point3 n = Cross(Minus(p1, p0), Minus(p2, p0));
-    if (!Normalise(n)) {
-        return -1;
-    }
-    // Kept in single precision, as the entities keep their normals.
-    n = Point3(static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z));
-    const RkgCountedPtr<RkgSurface> plane = PlaneAt(p0, n);
+    float p0[3];
+    float p1[3];
+    float p2[3];
+    FloatsOf(pool, a, p0);
+    FloatsOf(pool, b, p1);
+    FloatsOf(pool, c, p2);
+    float unit[3] = {0.0f, 0.0f, 0.0f};
+    const RkgCountedPtr<RkgSurface> plane = MakeTrianglePlane(p0, p1, p2, unit);
     if (!plane) {
         return -1;
     }
+    const Point3 n(unit[0], unit[1], unit[2]);
     normal = n;
     face.SetSurface(plane);
     orientation = 1;

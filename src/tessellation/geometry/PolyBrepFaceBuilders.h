@@ -49,6 +49,12 @@ PALVEX_API std::int32_t BuildFaceLoops(RkPolyFaceNoNormal& entity, const RkgCoun
                                        RkFace& face, std::uint8_t& orientation,
                                        RkPolyBrepDataConversionParameter& parameter, const Point3& normal);
 
+// The plane through P0 with the unit normal of (P1 - P0) x (P2 - P0),
+// stored as floats in normal; null (normal untouched) for points that span
+// no plane or when no plane can be made.
+PALVEX_API RkgCountedPtr<RkgSurface> MakeTrianglePlane(const float p0[3], const float p1[3], const float p2[3],
+                                                       float normal[3]);
+
 // The face on the plane of points a, b, c (offsets) with one loop of the
 // sides a-b, b-c, c-a; orientation 1 and the unit normal out. 0; -1 with
 // the face untouched for a degenerate triangle, or -1 after a side failed
