@@ -1,0 +1,278 @@
+#include "tessellation/compression/PrcCompressionMesh.h"
+
+#include <new>
+
+#include "tessellation/compression/PrcMeshAdjacency.h"
+
+namespace {
+
+// The triangle on the taken side of an edge with one free side; `full` when
+// both sides are taken.
+std::uint32_t TakenTriangle(const PrcMeshEdge* e, bool& full) {
+    full = false;
+    if (e == nullptr) {
+        return kPrcNone;
+    }
+    if (e->triangle[0] != kPrcNone && e->triangle[1] != kPrcNone) {
+        full = true;
+        return kPrcNone;
+    }
+    return e->triangle[0] != kPrcNone ? e->triangle[0] : e->triangle[1];
+}
+
+// A third side on an edge, or one neighbour met across two edges.
+bool MustCutLoose(PrcMeshVertex* p, PrcMeshVertex* q, PrcMeshVertex* r) {
+    bool full = false;
+    const std::uint32_t npq = TakenTriangle(FindEdge(&p->edges, p, q), full);
+    if (full) {
+        return true;
+    }
+    const std::uint32_t npr = TakenTriangle(FindEdge(&p->edges, p, r), full);
+    if (full) {
+        return true;
+    }
+    const std::uint32_t nqr = TakenTriangle(FindEdge(&q->edges, q, r), full);
+    if (full) {
+        return true;
+    }
+    return (npq != kPrcNone && (npq == npr || npq == nqr)) || (npr != kPrcNone && npr == nqr);
+}
+
+// One texture list of `layers` nodes from the current pool; null when the
+// pool runs dry.
+PrcUVNode* NewUVList(std::uint32_t layers) {
+    PrcMeshRecordPool* pools = GetCurrentMeshPools();
+    PrcUVNode* head = nullptr;
+    PrcUVNode** tail = &head;
+    for (std::uint32_t k = 0; k < layers; ++k) {
+        PrcUVNode* node = nullptr;
+        if (pools == nullptr || pools->AllocUVNode(node) != 0) {
+            return nullptr;
+        }
+        node->next = nullptr;
+        *tail = node;
+        tail = &node->next;
+    }
+    return head;
+}
+
+// The walk over the faces' layout: which face the next triangle belongs to
+// and where its style, colours and texture values start.
+class FaceCursor {
+public:
+    FaceCursor(const std::uint32_t* counts, std::uint32_t faceCount, const RkgArray<std::uint8_t>& modes,
+               const RkgArray<std::uint8_t>& colourFlags, const RkgArray<std::uint32_t>& layerCounts,
+               const RkgArray<std::uint8_t>& colours)
+        : counts(counts), faceCount(faceCount), modes(modes), colourFlags(colourFlags), layerCounts(layerCounts),
+          colours(colours) {}
+
+    bool Start() { return Enter(0); }
+
+    // Moves past finished faces (and faces without triangles) to the face
+    // of the next triangle; false when the faces run out first.
+    bool Next() {
+        while (taken == counts[face]) {
+            styleBase += StyleEntries(face);
+            if (face + 1 >= faceCount || !Enter(face + 1)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::uint64_t StyleSlot() const { return styleBase + (modes.data[face] != 0 ? taken : 0); }
+    void Took() { ++taken; }
+
+    std::uint32_t face = 0;
+    bool hasColours = false;
+    bool hasAlpha = false;
+    std::uint32_t layers = 0;
+    std::uint64_t colourCursor = 0;
+    std::uint64_t uvCursor = 0;
+
+private:
+    // The analysis writes one style for a face of mode 0 or without
+    // triangles, one per triangle otherwise.
+    std::uint64_t StyleEntries(std::uint32_t f) const {
+        return counts[f] != 0 && modes.data[f] != 0 ? counts[f] : 1;
+    }
+    // Every face carries its format byte, coloured or not.
+    bool Enter(std::uint32_t f) {
+        if (colourCursor >= colours.size) {
+            return false;
+        }
+        const std::uint8_t format = colours.data[colourCursor++];
+        face = f;
+        taken = 0;
+        hasColours = colourFlags.data[f] != 0;
+        hasAlpha = hasColours && (format & 1u) != 0;
+        layers = layerCounts.data[f];
+        return true;
+    }
+
+    const std::uint32_t* counts;
+    std::uint32_t faceCount;
+    const RkgArray<std::uint8_t>& modes;
+    const RkgArray<std::uint8_t>& colourFlags;
+    const RkgArray<std::uint32_t>& layerCounts;
+    const RkgArray<std::uint8_t>& colours;
+    std::uint32_t taken = 0;
+    std::uint64_t styleBase = 0;
+};
+
+}  // namespace
+
+std::int32_t AddTriangleEdge(PrcMesh& mesh, std::uint32_t i, std::uint32_t j, std::uint32_t t,
+                             std::uint32_t faceId, std::uint32_t cornerI, std::uint32_t cornerJ, PrcUVNode* uvI,
+                             PrcUVNode* uvJ, std::uint16_t style, const std::uint8_t colourI[5],
+                             const std::uint8_t colourJ[5]) {
+    if (mesh.vertices == nullptr || i >= mesh.vertexCount || j >= mesh.vertexCount) {
+        return -1;
+    }
+    const bool iFirst = static_cast<std::int32_t>(i) < static_cast<std::int32_t>(j);
+    PrcMeshVertex* lo = mesh.vertices + (iFirst ? i : j);
+    PrcMeshVertex* hi = mesh.vertices + (iFirst ? j : i);
+    PrcMeshEdge* e = FindOrCreateEdge(&lo->edges, lo, hi);
+    if (e == nullptr) {
+        return -1;
+    }
+    e->lo = lo;
+    e->hi = hi;
+    if (SetEdgeSide(*e, t, faceId, iFirst ? cornerI : cornerJ, iFirst ? cornerJ : cornerI, iFirst ? uvI : uvJ,
+                    iFirst ? uvJ : uvI, style, iFirst ? colourI : colourJ, iFirst ? colourJ : colourI) != 0) {
+        return -1;
+    }
+    if (AddEdgeToVertex(*lo, e) != 0 || AddEdgeToVertex(*hi, e) != 0) {
+        return -1;
+    }
+    return 0;
+}
+
+std::int32_t BuildCompressionMesh(RkgArray<PrcTessPt>& points, RkgArray<std::uint32_t>& indices,
+                                  const RkgArray<PrcPt>* /*cornerNormals*/, const RkgArray<std::uint32_t>& layerCounts,
+                                  const RkgArray<double>& textureCoordinates, const std::uint32_t* triangleCounts,
+                                  std::uint8_t recordFaceIds, const RkgArray<std::uint8_t>& styleModes,
+                                  const RkgArray<std::uint16_t>& styles, const RkgArray<std::uint8_t>& colourFlags,
+                                  const RkgArray<std::uint8_t>& colours, PrcMesh*& out) {
+    out = nullptr;
+    const std::uint64_t triangleCount = indices.size / 3;
+    const std::uint64_t vertexSlots = 3 * triangleCount;
+    const std::uint32_t faceCount = styleModes.size;
+    if (triangleCount == 0 || vertexSlots > 0xFFFFFFFFu || faceCount == 0 || triangleCounts == nullptr ||
+        layerCounts.size != faceCount || colourFlags.size != faceCount) {
+        return -1;
+    }
+    PrcMesh* mesh = new (std::nothrow) PrcMesh;
+    if (mesh == nullptr) {
+        return -1;
+    }
+    auto* pools = new (std::nothrow) PrcMeshRecordPool(kPrcPoolBlockSize);
+    if (pools == nullptr || pools->Initialise() != 0) {
+        // Nothing was made current: a release must not reach the context in
+        // force, which is not ours.
+        delete pools;
+        delete mesh;
+        return -1;
+    }
+    SetCurrentMeshPools(pools);
+    out = mesh;
+    mesh->indices = &indices;
+    mesh->vertices = new (std::nothrow) PrcMeshVertex[vertexSlots];
+    if (mesh->vertices == nullptr) {
+        return -1;
+    }
+    mesh->vertexCount = static_cast<std::uint32_t>(vertexSlots);
+    if (points.size > vertexSlots) {
+        return -1;
+    }
+    for (std::uint32_t i = 0; i < points.size; ++i) {
+        mesh->vertices[i].index = i;
+    }
+
+    FaceCursor cursor(triangleCounts, faceCount, styleModes, colourFlags, layerCounts, colours);
+    if (!cursor.Start()) {
+        return -1;
+    }
+    for (std::uint32_t t = 0; t < triangleCount; ++t) {
+        if (!cursor.Next()) {
+            return -1;
+        }
+        const std::uint64_t slot = cursor.StyleSlot();
+        if (slot >= styles.size) {
+            return -1;
+        }
+        const std::uint16_t style = styles.data[slot];
+
+        std::uint32_t* corner = indices.data + 3 * std::size_t{t};
+        std::uint32_t p = corner[0];
+        std::uint32_t q = corner[1];
+        std::uint32_t r = corner[2];
+        if (p >= points.size || q >= points.size || r >= points.size || p == q || q == r || p == r) {
+            return -1;
+        }
+        if (MustCutLoose(mesh->vertices + p, mesh->vertices + q, mesh->vertices + r)) {
+            const std::uint32_t n = points.size;
+            if (std::uint64_t{n} + 2 >= vertexSlots) {
+                return -1;
+            }
+            const PrcTessPt copies[3] = {points.data[p], points.data[q], points.data[r]};
+            for (std::uint32_t k = 0; k < 3; ++k) {
+                mesh->vertices[n + k].index = n + k;
+                corner[k] = n + k;
+                points.Append(copies[k]);
+            }
+            p = n;
+            q = n + 1;
+            r = n + 2;
+        }
+
+        std::uint8_t colour[3][5] = {};
+        if (cursor.hasColours) {
+            const std::uint32_t width = cursor.hasAlpha ? 4 : 3;
+            if (cursor.colourCursor + 3 * width > colours.size) {
+                return -1;
+            }
+            for (auto& c : colour) {
+                const std::uint8_t* bytes = colours.data + cursor.colourCursor;
+                c[0] = cursor.hasAlpha ? 1 : 0;
+                c[1] = bytes[0];
+                c[2] = bytes[1];
+                c[3] = bytes[2];
+                c[4] = cursor.hasAlpha ? bytes[3] : 0;
+                cursor.colourCursor += width;
+            }
+        }
+
+        PrcUVNode* uv[3] = {nullptr, nullptr, nullptr};
+        if (cursor.layers > 0) {
+            const std::uint64_t values = 6 * std::uint64_t{cursor.layers};
+            if (cursor.uvCursor + values > textureCoordinates.size) {
+                return -1;
+            }
+            for (int k = 0; k < 3; ++k) {
+                uv[k] = NewUVList(cursor.layers);
+                if (uv[k] == nullptr) {
+                    return -1;
+                }
+            }
+            const double* at = textureCoordinates.data + cursor.uvCursor;
+            for (int k = 0; k < 3; ++k) {
+                PrcUVNode* node = uv[k];
+                for (std::uint32_t layer = 0; layer < cursor.layers; ++layer, node = node->next) {
+                    SetUVNode(*node, at[6 * layer + 2 * k], at[6 * layer + 2 * k + 1]);
+                }
+            }
+            cursor.uvCursor += values;
+        }
+
+        const std::uint32_t faceId = recordFaceIds != 0 ? cursor.face : kPrcNone;
+        const std::uint32_t c0 = 3 * t;
+        if (AddTriangleEdge(*mesh, p, q, t, faceId, c0, c0 + 1, uv[0], uv[1], style, colour[0], colour[1]) != 0 ||
+            AddTriangleEdge(*mesh, p, r, t, faceId, c0, c0 + 2, uv[0], uv[2], style, colour[0], colour[2]) != 0 ||
+            AddTriangleEdge(*mesh, q, r, t, faceId, c0 + 1, c0 + 2, uv[1], uv[2], style, colour[1], colour[2]) != 0) {
+            return -1;
+        }
+        cursor.Took();
+    }
+    return 0;
+}

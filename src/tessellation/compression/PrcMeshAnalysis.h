@@ -1,0 +1,92 @@
+#pragma once
+// The compressed writer's view of one 3D tessellation: its points in double
+// precision with their box, the kept triangles with their corner normals,
+// texture coordinates, styles and colours as flat streams, the per-face
+// tables the stream carries, and the compression mesh built over them. One
+// analysis serves one preparation attempt; a retry builds a new one.
+//
+// Streams as Extract writes them (the mesh builder reads the same layout):
+//   styles   one entry for a face with at most one line attribute or without
+//            kept triangles, one per kept triangle of a face with several;
+//            0 is no style, s + 1 the written line style s;
+//   colours  one format byte per face (1: alpha), then, for a coloured face,
+//            red, green, blue (and alpha) per corner of each kept triangle;
+//   texture  per kept triangle and texture set, (u, v) of corners 0, 1, 2.
+
+#include <cstdint>
+
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "tessellation/compression/PrcMeshRecords.h"
+#include "tessellation/compression/PrcPt.h"
+
+class Rk3DTessData;
+
+class PALVEX_API PrcMeshAnalysis {
+public:
+    // Flat faces: every corner normal within this angle (2°, in radians) of
+    // the face's first.
+    static constexpr double kFlatAngle = 0.03490658503988659;
+    // Shorter first edges make a triangle degenerate; shorter corner
+    // normals are replaced by the triangle's own.
+    static constexpr double kShortestLength = 1e-12;
+
+    PrcMeshAnalysis();
+    // Releases the mesh with the pool context it made current, then the
+    // triangle counts; the arrays go with the object.
+    ~PrcMeshAnalysis();
+    PrcMeshAnalysis(const PrcMeshAnalysis&) = delete;
+    PrcMeshAnalysis& operator=(const PrcMeshAnalysis&) = delete;
+
+    // Fills the analysis from the tessellation and builds the mesh. The
+    // line-style remap maps a session line-style index to its written index
+    // (its low 16 bits, read as signed: -1 for none). 0, or -1: a faceless
+    // tessellation without exactly one face record, a point or texture entry
+    // the arrays do not hold, a face whose several line attributes do not
+    // cover its entities, an angle that cannot be measured on a face still
+    // flat, or a mesh that cannot be built. Also -1, never an exception, when
+    // an index check or an allocation fails. Once only per analysis.
+    std::int32_t Extract(const Rk3DTessData& tessellation, const RkgArray<std::uint32_t>& lineStyleRemap);
+    std::int32_t BuildAnalysisMesh(const Rk3DTessData& tessellation, const RkgArray<std::uint32_t>& lineStyleRemap) {
+        return Extract(tessellation, lineStyleRemap);
+    }
+    // Hands the streams to BuildCompressionMesh. 0 or -1.
+    std::int32_t BuildMesh();
+
+    PrcPt scratch[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    // Tag = twice the point's index; the mesh builder appends copies.
+    RkgArray<PrcTessPt> points;
+    RkgArray<double> textureCoordinates;
+    // Per face: its number of texture coordinate sets.
+    RkgArray<std::uint32_t> textureSetCounts;
+    RkgArray<std::uint32_t> triangleIndices;
+    RkgArray<PrcPt> cornerNormals;
+    // Per face: kept triangles (array new; triangleCountSize words).
+    std::uint32_t* triangleCounts = nullptr;
+    PrcTessPt boxMin;
+    PrcTessPt boxMax;
+    std::uint8_t hasFaces = 0;
+    float creaseAngle = -1.0f;
+    std::uint8_t flag = 0;
+    // Per face: 1 with more than one line attribute.
+    RkgArray<std::uint8_t> severalStyles;
+    RkgArray<std::uint16_t> styles;
+    // Per face: 1 with vertex colours.
+    RkgArray<std::uint8_t> hasColours;
+    RkgArray<std::uint8_t> colours;
+    // Per face: the behaviour's low byte.
+    RkgArray<std::uint8_t> behaviours;
+    std::uint8_t anyBehaviour = 0;
+    PrcMesh* mesh = nullptr;
+    // Per face: 1 when flat (faceless: 1, no comparison is made).
+    RkgArray<std::uint8_t> flat;
+    std::uint64_t reserved = 0;
+    std::uint32_t triangleCountSize = 0;
+
+private:
+    // The context BuildMesh made current: the one the destructor releases,
+    // whatever is current by then.
+    PrcMeshRecordPool* meshPools = nullptr;
+
+    std::int32_t ExtractFaces(const Rk3DTessData& tessellation, const RkgArray<std::uint32_t>& lineStyleRemap);
+};

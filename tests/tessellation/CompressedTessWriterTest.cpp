@@ -1,0 +1,896 @@
+// The compressed 3D tessellation writer's preparation: the compression mesh
+// built from the analysed triangle list, and the analysis extracted from a
+// tessellation. Each case puts back the normal precision, the tolerances and
+// the pool pointer it found.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "base/util/RkXKTolerances.h"
+#include "tessellation/compression/PrcCompressionMesh.h"
+#include "tessellation/compression/PrcMeshAdjacency.h"
+#include "tessellation/compression/PrcMeshAnalysis.h"
+#include "tessellation/compression/PrcMeshRecords.h"
+#include "tessellation/compression/PrcNormalCoding.h"
+#include "tessellation/prc/Rk3DTessData.h"
+#include "tessellation/prc/RkBaseTessData.h"
+
+namespace {
+
+class CompressedTessWriter : public testing::Test {
+protected:
+    void SetUp() override {
+        bits = static_cast<std::int8_t>(GetNormalQuantisationBits());
+        ASSERT_EQ(GetCurrentMeshPools(), nullptr);
+    }
+    void TearDown() override {
+        SetXKTolerance(0.0);
+        SetXKFineTolerance(0.0);
+        SetNormalQuantisationBits(bits);
+        EXPECT_EQ(GetCurrentMeshPools(), nullptr);
+        SetCurrentMeshPools(nullptr);
+    }
+    std::int8_t bits = 0;
+};
+
+template <class T>
+RkgArray<T> ArrayOf(const std::vector<T>& values) {
+    RkgArray<T> out;
+    for (const T& v : values) {
+        out.Append(v);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Mesh construction
+
+// The builder's inputs, one face of mode 0 without colours or texture unless
+// a case says otherwise; the mesh and its context are released at the end.
+struct MeshInput {
+    std::vector<std::array<double, 3>> positions;
+    std::vector<std::uint32_t> triangles;
+    std::vector<std::uint32_t> counts;
+    std::vector<std::uint8_t> modes;
+    std::vector<std::uint16_t> styleValues;
+    std::vector<std::uint8_t> colourFlags;
+    std::vector<std::uint8_t> colourBytes;
+    std::vector<std::uint32_t> layers;
+    std::vector<double> uv;
+    std::uint8_t faceIds = 1;
+
+    RkgArray<PrcTessPt> points;
+    RkgArray<std::uint32_t> indices;
+    PrcMesh* mesh = nullptr;
+
+    // Per-face tables left empty take their one-face defaults.
+    std::int32_t Build() {
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            PrcTessPt p;
+            p.x = positions[i][0];
+            p.y = positions[i][1];
+            p.z = positions[i][2];
+            p.tag = static_cast<std::uint32_t>(2 * i);
+            points.Append(p);
+        }
+        indices = ArrayOf(triangles);
+        if (counts.empty()) {
+            counts = {static_cast<std::uint32_t>(triangles.size() / 3)};
+        }
+        const std::size_t faces = counts.size();
+        if (modes.empty()) {
+            modes.assign(faces, 0);
+        }
+        if (styleValues.empty()) {
+            styleValues.assign(faces, 0);
+        }
+        if (colourFlags.empty()) {
+            colourFlags.assign(faces, 0);
+        }
+        if (colourBytes.empty()) {
+            colourBytes.assign(faces, 0);
+        }
+        if (layers.empty()) {
+            layers.assign(faces, 0);
+        }
+        const RkgArray<std::uint32_t> layerArray = ArrayOf(layers);
+        const RkgArray<double> uvArray = ArrayOf(uv);
+        const RkgArray<std::uint8_t> modeArray = ArrayOf(modes);
+        const RkgArray<std::uint16_t> styleArray = ArrayOf(styleValues);
+        const RkgArray<std::uint8_t> flagArray = ArrayOf(colourFlags);
+        const RkgArray<std::uint8_t> colourArray = ArrayOf(colourBytes);
+        return BuildCompressionMesh(points, indices, nullptr, layerArray, uvArray, counts.data(), faceIds, modeArray,
+                                    styleArray, flagArray, colourArray, mesh);
+    }
+    ~MeshInput() {
+        if (mesh != nullptr) {
+            ReleaseCompressionMesh(*mesh);
+            delete mesh;
+        }
+    }
+
+    PrcMeshVertex* V(std::uint32_t i) const { return mesh->vertices + i; }
+    PrcMeshEdge* E(std::uint32_t i, std::uint32_t j) const {
+        PrcMeshVertex* lo = V(i < j ? i : j);
+        return FindEdge(&lo->edges, V(i), V(j));
+    }
+    std::uint32_t Corner(std::uint32_t t, int k) const { return indices.data[3 * t + k]; }
+    // Style and the colour of corner k of triangle t, read from its first edge.
+    std::uint16_t StyleOf(std::uint32_t t) const {
+        std::uint16_t style = 0xBEEF;
+        std::uint8_t colours[10];
+        PrcMeshEdge* e = E(Corner(t, 0), Corner(t, 1));
+        EXPECT_NE(e, nullptr);
+        if (e != nullptr) {
+            EXPECT_EQ(e->GetSideAttributes(t, style, colours), 0);
+        }
+        return style;
+    }
+    std::array<std::uint8_t, 5> ColourOf(std::uint32_t t, int k) const {
+        const std::uint32_t a = Corner(t, k);
+        const std::uint32_t b = Corner(t, (k + 1) % 3);
+        PrcMeshEdge* e = E(a, b);
+        std::array<std::uint8_t, 5> out{};
+        if (e == nullptr) {
+            ADD_FAILURE() << "no edge";
+            return out;
+        }
+        const int side = e->triangle[0] == t ? 0 : 1;
+        const std::uint8_t* c = e->lo == V(a) ? e->loColour[side] : e->hiColour[side];
+        std::copy(c, c + 5, out.begin());
+        return out;
+    }
+    PrcUVNode* UVOf(std::uint32_t t, int k) const {
+        PrcUVNode* out = nullptr;
+        PrcMeshEdge* e = E(Corner(t, k), Corner(t, (k + 1) % 3));
+        EXPECT_NE(e, nullptr);
+        if (e != nullptr) {
+            EXPECT_EQ(UVListOfVertex(*e, V(Corner(t, k)), t, out), 0);
+        }
+        return out;
+    }
+    std::size_t Degree(std::uint32_t i) const {
+        std::size_t n = 0;
+        for (const PrcEdgeLink* l = &V(i)->edges; l != nullptr && l->edge != nullptr; l = l->next) {
+            ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(CompressedTessWriter, ATetrahedronCutsNothingLooseAndEveryEdgeHasTwoSides) {
+    MeshInput in;
+    in.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    in.triangles = {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2};
+    in.counts = {1, 1, 1, 1};
+    ASSERT_EQ(in.Build(), 0);
+    EXPECT_EQ(in.points.size, 4u);
+    EXPECT_EQ(in.mesh->vertexCount, 12u);
+    EXPECT_EQ(in.mesh->indices, &in.indices);
+    for (std::uint32_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(in.indices.data[i], in.triangles[i]);
+    }
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(in.V(i)->index, i);
+        EXPECT_EQ(in.Degree(i), 3u);
+        for (std::uint32_t j = i + 1; j < 4; ++j) {
+            PrcMeshEdge* e = in.E(i, j);
+            ASSERT_NE(e, nullptr) << i << "-" << j;
+            EXPECT_EQ(e->lo, in.V(i));
+            EXPECT_EQ(e->hi, in.V(j));
+            ASSERT_NE(e->triangle[0], kPrcNone);
+            ASSERT_NE(e->triangle[1], kPrcNone);
+            // Face ids are recorded: face t holds triangle t.
+            EXPECT_EQ(e->faceId[0], e->triangle[0]);
+            EXPECT_EQ(e->faceId[1], e->triangle[1]);
+            // The corners are those of the triangles' own entries.
+            for (int s = 0; s < 2; ++s) {
+                const std::uint32_t t = e->triangle[s];
+                EXPECT_EQ(e->loCorner[s] / 3, t);
+                EXPECT_EQ(in.indices.data[e->loCorner[s]], i);
+                EXPECT_EQ(in.indices.data[e->hiCorner[s]], j);
+            }
+        }
+    }
+    for (std::uint32_t i = 4; i < 12; ++i) {
+        EXPECT_EQ(in.V(i)->index, kPrcNone);
+    }
+}
+
+TEST_F(CompressedTessWriter, WithoutFaceIdsEverySideHasNoFace) {
+    MeshInput in;
+    in.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    in.triangles = {0, 1, 2, 2, 1, 3};
+    in.faceIds = 0;
+    ASSERT_EQ(in.Build(), 0);
+    PrcMeshEdge* shared = in.E(1, 2);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->triangle[0], 0u);
+    EXPECT_EQ(shared->triangle[1], 1u);
+    EXPECT_EQ(shared->faceId[0], kPrcNone);
+    EXPECT_EQ(shared->faceId[1], kPrcNone);
+}
+
+struct LooseCase {
+    const char* name;
+    std::vector<std::uint32_t> triangles;
+    std::uint32_t pointCount;
+    std::uint32_t looseTriangle;
+};
+
+TEST_F(CompressedTessWriter, ANonManifoldTriangleIsCutLooseOntoThreeCopies) {
+    const std::vector<LooseCase> cases = {
+        {"fin of three triangles on one edge", {0, 1, 2, 1, 0, 3, 0, 1, 4}, 5, 2},
+        {"folded pair", {0, 1, 2, 0, 2, 1}, 3, 1},
+        {"a third side after a neighbour", {0, 1, 2, 1, 3, 2, 2, 3, 1}, 4, 2},
+    };
+    for (const LooseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshInput in;
+        for (std::uint32_t i = 0; i < c.pointCount; ++i) {
+            in.positions.push_back({double(i), double(i * i), 1.0 + i});
+        }
+        in.triangles = c.triangles;
+        ASSERT_EQ(in.Build(), 0);
+        ASSERT_EQ(in.points.size, c.pointCount + 3);
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t copy = c.pointCount + k;
+            const std::uint32_t original = c.triangles[3 * c.looseTriangle + k];
+            EXPECT_EQ(in.indices.data[3 * c.looseTriangle + k], copy);
+            EXPECT_EQ(in.V(copy)->index, copy);
+            EXPECT_EQ(in.points.data[copy].x, in.points.data[original].x);
+            EXPECT_EQ(in.points.data[copy].z, in.points.data[original].z);
+            EXPECT_EQ(in.points.data[copy].tag, 2 * original);
+        }
+        // The loose triangle stands alone; every other edge keeps at most two.
+        PrcMeshEdge* e = in.E(c.pointCount, c.pointCount + 1);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->triangle[0], c.looseTriangle);
+        EXPECT_EQ(e->triangle[1], kPrcNone);
+        for (std::uint32_t t = 0; t < c.triangles.size() / 3; ++t) {
+            for (int k = 0; k < 3; ++k) {
+                PrcMeshEdge* side = in.E(in.Corner(t, k), in.Corner(t, (k + 1) % 3));
+                ASSERT_NE(side, nullptr);
+                EXPECT_TRUE(side->triangle[0] == t || side->triangle[1] == t);
+            }
+        }
+        // The other triangles keep their entries.
+        for (std::uint32_t i = 0; i < c.triangles.size(); ++i) {
+            if (i / 3 != c.looseTriangle) {
+                EXPECT_EQ(in.indices.data[i], c.triangles[i]);
+            }
+        }
+    }
+}
+
+TEST_F(CompressedTessWriter, ColoursTakeAFormatByteAndThreeOrFourBytesPerCorner) {
+    struct ColourCase {
+        const char* name;
+        std::uint8_t alpha;
+        std::size_t bytes;  // 1 + 12 or 1 + 9 per face of one triangle
+    };
+    for (const ColourCase& c : {ColourCase{"alpha", 1, 13}, ColourCase{"no alpha", 0, 10}}) {
+        SCOPED_TRACE(c.name);
+        for (const bool shortByOne : {false, true}) {
+            MeshInput in;
+            in.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+            in.triangles = {0, 1, 2};
+            in.colourFlags = {1};
+            in.colourBytes = {c.alpha};
+            for (std::uint8_t b = 1; in.colourBytes.size() < c.bytes; ++b) {
+                in.colourBytes.push_back(static_cast<std::uint8_t>(10 * b));
+            }
+            if (shortByOne) {
+                in.colourBytes.pop_back();
+                EXPECT_EQ(in.Build(), -1);
+                continue;
+            }
+            ASSERT_EQ(in.Build(), 0);
+            const std::uint8_t w = c.alpha != 0 ? 4 : 3;
+            for (int k = 0; k < 3; ++k) {
+                const auto colour = in.ColourOf(0, k);
+                EXPECT_EQ(colour[0], c.alpha);
+                EXPECT_EQ(colour[1], 10 * (1 + w * k));
+                EXPECT_EQ(colour[2], 10 * (2 + w * k));
+                EXPECT_EQ(colour[3], 10 * (3 + w * k));
+                EXPECT_EQ(colour[4], c.alpha != 0 ? 10 * (4 + w * k) : 0);
+            }
+        }
+    }
+}
+
+// The analysis gives every face a format byte, coloured or not: a coloured
+// face after an uncoloured one reads its own bytes.
+TEST_F(CompressedTessWriter, AColouredFaceAfterAnUncolouredOneReadsItsOwnColours) {
+    MeshInput in;
+    in.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    in.triangles = {0, 1, 2, 2, 1, 3};
+    in.counts = {1, 0, 1};
+    in.colourFlags = {0, 1, 1};
+    // Face 0: format 0; face 1 (empty): format 1; face 2: format 0, RGB.
+    in.colourBytes = {0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    ASSERT_EQ(in.Build(), 0);
+    EXPECT_EQ(in.ColourOf(0, 0), (std::array<std::uint8_t, 5>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(in.ColourOf(1, 0), (std::array<std::uint8_t, 5>{0, 1, 2, 3, 0}));
+    EXPECT_EQ(in.ColourOf(1, 1), (std::array<std::uint8_t, 5>{0, 4, 5, 6, 0}));
+    EXPECT_EQ(in.ColourOf(1, 2), (std::array<std::uint8_t, 5>{0, 7, 8, 9, 0}));
+}
+
+struct SlotCase {
+    const char* name;
+    std::vector<std::uint32_t> counts;
+    std::vector<std::uint8_t> modes;
+    std::vector<std::uint16_t> styles;
+    std::vector<std::uint16_t> expected;  // per triangle
+};
+
+// Two triangles per non-empty face; the expected styles are each face's own.
+TEST_F(CompressedTessWriter, StyleSlotsFollowTheAnalysisLayoutAcrossFaces) {
+    const std::vector<SlotCase> cases = {
+        {"one face of mode 0", {2}, {0}, {7}, {7, 7}},
+        {"an empty face between two faces", {2, 0, 2}, {0, 0, 0}, {7, 0, 9}, {7, 7, 9, 9}},
+        {"two empty faces first", {0, 0, 2}, {0, 0, 0}, {0, 0, 9}, {9, 9}},
+        {"mode 0 then several", {2, 2}, {0, 1}, {7, 8, 9}, {7, 7, 8, 9}},
+        {"several then mode 0", {2, 2}, {1, 0}, {7, 8, 9}, {7, 8, 9, 9}},
+        {"several, empty, several", {2, 0, 2}, {1, 1, 1}, {7, 8, 0, 5, 6}, {7, 8, 5, 6}},
+        {"mode 0, empty of several, mode 0", {2, 0, 2}, {0, 1, 0}, {7, 0, 9}, {7, 7, 9, 9}},
+    };
+    for (const SlotCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshInput in;
+        std::uint32_t triangles = 0;
+        for (std::uint32_t n : c.counts) {
+            triangles += n;
+        }
+        // A strip of triangles over a zigzag of points.
+        for (std::uint32_t i = 0; i < triangles + 2; ++i) {
+            in.positions.push_back({double(i), double(i % 2), 0});
+        }
+        for (std::uint32_t t = 0; t < triangles; ++t) {
+            in.triangles.insert(in.triangles.end(), {t, t + 1, t + 2});
+        }
+        in.counts = c.counts;
+        in.modes = c.modes;
+        in.styleValues = c.styles;
+        ASSERT_EQ(in.Build(), 0);
+        for (std::uint32_t t = 0; t < triangles; ++t) {
+            EXPECT_EQ(in.StyleOf(t), c.expected[t]) << "triangle " << t;
+        }
+    }
+}
+
+TEST_F(CompressedTessWriter, EachCornerHoldsOneTextureListOfAllLayersInOrder) {
+    for (const std::uint32_t layers : {1u, 2u}) {
+        SCOPED_TRACE(layers);
+        MeshInput in;
+        in.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+        in.triangles = {0, 1, 2, 2, 1, 3};
+        in.layers = {layers};
+        // Value 100 t + 10 layer + 2 corner (+1 for v).
+        for (std::uint32_t t = 0; t < 2; ++t) {
+            for (std::uint32_t l = 0; l < layers; ++l) {
+                for (std::uint32_t k = 0; k < 3; ++k) {
+                    in.uv.push_back(100.0 * t + 10.0 * l + 2 * k);
+                    in.uv.push_back(100.0 * t + 10.0 * l + 2 * k + 1);
+                }
+            }
+        }
+        ASSERT_EQ(in.Build(), 0);
+        for (std::uint32_t t = 0; t < 2; ++t) {
+            for (int k = 0; k < 3; ++k) {
+                const PrcUVNode* node = in.UVOf(t, k);
+                for (std::uint32_t l = 0; l < layers; ++l) {
+                    ASSERT_NE(node, nullptr);
+                    EXPECT_EQ(node->u, 100.0 * t + 10.0 * l + 2 * k);
+                    EXPECT_EQ(node->v, 100.0 * t + 10.0 * l + 2 * k + 1);
+                    node = node->next;
+                }
+                EXPECT_EQ(node, nullptr);
+            }
+        }
+        // The two sides of the shared edge keep their own triangle's lists.
+        PrcMeshEdge* shared = in.E(1, 2);
+        ASSERT_NE(shared, nullptr);
+        EXPECT_NE(shared->loUV[0], shared->loUV[1]);
+    }
+}
+
+TEST_F(CompressedTessWriter, UntexturedCornersHaveNoList) {
+    MeshInput in;
+    in.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    in.triangles = {0, 1, 2};
+    ASSERT_EQ(in.Build(), 0);
+    EXPECT_EQ(in.UVOf(0, 0), nullptr);
+    EXPECT_EQ(in.UVOf(0, 2), nullptr);
+}
+
+TEST_F(CompressedTessWriter, BadBuilderInputFailsAndStillReleases) {
+    struct BadCase {
+        const char* name;
+        void (*setUp)(MeshInput&);
+    };
+    const std::vector<BadCase> cases = {
+        {"no triangle", [](MeshInput& in) { in.triangles = {0, 1}; in.counts = {0}; }},
+        {"a point index past the points", [](MeshInput& in) { in.triangles = {0, 1, 3}; }},
+        {"a point named twice", [](MeshInput& in) { in.triangles = {0, 1, 1}; }},
+        {"more points than three per triangle",
+         [](MeshInput& in) {
+             for (int i = 0; i < 7; ++i) {
+                 in.positions.push_back({9.0 + i, 0, 0});
+             }
+         }},
+        {"triangles beyond the faces", [](MeshInput& in) { in.triangles = {0, 1, 2, 2, 1, 0}; in.counts = {1}; }},
+        {"no room for a triangle cut loose", [](MeshInput& in) {
+             // Three triangles on the edge 0-1 over 7 points: the copies of
+             // the third would reach past 9 vertices.
+             in.positions.resize(7, {5, 5, 5});
+             in.triangles = {0, 1, 2, 0, 1, 3, 0, 1, 4};
+         }},
+        {"a style slot past the styles", [](MeshInput& in) { in.modes = {1}; in.styleValues = {1}; in.triangles = {0, 1, 2, 2, 1, 0}; in.counts = {2}; }},
+        {"texture values short of the layers", [](MeshInput& in) { in.layers = {1}; in.uv = {0, 0, 0, 0, 0}; }},
+        {"per-face tables that disagree", [](MeshInput& in) { in.counts = {1}; in.layers = {0, 0}; }},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            MeshInput in;
+            in.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+            in.triangles = {0, 1, 2};
+            c.setUp(in);
+            EXPECT_EQ(in.Build(), -1);
+        }
+        EXPECT_EQ(GetCurrentMeshPools(), nullptr);
+    }
+}
+
+// A context some other run made current survives the build and the release.
+TEST_F(CompressedTessWriter, TheBuildLeavesAnotherRunsContextToItsOwner) {
+    auto* other = new PrcMeshRecordPool;
+    ASSERT_EQ(other->Initialise(), 0);
+    SetCurrentMeshPools(other);
+    {
+        MeshInput in;
+        in.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        in.triangles = {0, 1, 2};
+        ASSERT_EQ(in.Build(), 0);
+        EXPECT_NE(GetCurrentMeshPools(), other);
+    }
+    EXPECT_EQ(GetCurrentMeshPools(), nullptr);
+    PrcMeshEdge* e = nullptr;
+    EXPECT_EQ(other->AllocateEdge(e), 0);
+    delete other;
+}
+
+// ---------------------------------------------------------------------------
+// Extraction
+
+struct TriangleRow {
+    std::array<std::uint32_t, 3> points;
+    std::array<std::uint32_t, 3> normals = {0, 0, 0};  // float offsets
+    std::vector<std::uint32_t> uvs = {};                // float offsets, corner-major
+};
+
+// A PRC 3D tessellation assembled face by face from triangle lists.
+struct TessBuilder {
+    Rk3DTessData tess;
+    RkgArray<std::uint32_t> remap;
+
+    explicit TessBuilder(bool hasFaces = true) {
+        tess.SetFlags(hasFaces ? RkBaseTessData::kHasFaces : 0);
+    }
+    std::uint32_t Point(double x, double y, double z) {
+        RkgArray<float>& c = tess.Coordinates();
+        c.Append(static_cast<float>(x));
+        c.Append(static_cast<float>(y));
+        c.Append(static_cast<float>(z));
+        return c.size / 3 - 1;
+    }
+    std::uint32_t Normal(double x, double y, double z) {
+        tess.normals.Append(static_cast<float>(x));
+        tess.normals.Append(static_cast<float>(y));
+        tess.normals.Append(static_cast<float>(z));
+        return tess.normals.size - 3;
+    }
+    std::uint32_t UV(double u, double v) {
+        tess.textureCoordinates.Append(static_cast<float>(u));
+        tess.textureCoordinates.Append(static_cast<float>(v));
+        return tess.textureCoordinates.size - 2;
+    }
+    RkFaceTessData& Face(const std::vector<TriangleRow>& rows, std::uint16_t textures = 0) {
+        RkFaceTessData face;
+        face.usedEntities = textures != 0 ? 0x0200 : 0x0002;
+        face.triangulatedSizes.Append(static_cast<std::uint32_t>(rows.size()));
+        face.startTriangulated = tess.triangulatedIndices.size;
+        face.textureIndexCount = textures;
+        for (const TriangleRow& row : rows) {
+            for (int k = 0; k < 3; ++k) {
+                tess.triangulatedIndices.Append(row.normals[k]);
+                for (std::uint16_t s = 0; s < textures; ++s) {
+                    tess.triangulatedIndices.Append(row.uvs[k * textures + s]);
+                }
+                tess.triangulatedIndices.Append(3 * row.points[k]);
+            }
+        }
+        tess.faceRecords.Append(face);
+        return tess.faceRecords.data[tess.faceRecords.size - 1];
+    }
+    // A fan of n triangles around point 0 in the plane z = 0, normals up.
+    std::vector<TriangleRow> Fan(std::uint32_t n) {
+        const std::uint32_t up = Normal(0, 0, 1);
+        const std::uint32_t centre = Point(0, 0, 0);
+        std::vector<std::uint32_t> rim;
+        for (std::uint32_t i = 0; i <= n; ++i) {
+            const double a = 0.5 * i;
+            rim.push_back(Point(std::cos(a), std::sin(a), 0));
+        }
+        std::vector<TriangleRow> rows;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            rows.push_back({{centre, rim[i], rim[i + 1]}, {up, up, up}});
+        }
+        return rows;
+    }
+};
+
+std::vector<std::uint16_t> Values(const RkgArray<std::uint16_t>& a) {
+    return std::vector<std::uint16_t>(a.data, a.data + a.size);
+}
+std::vector<std::uint8_t> Values(const RkgArray<std::uint8_t>& a) {
+    return std::vector<std::uint8_t>(a.data, a.data + a.size);
+}
+std::vector<std::uint32_t> Values(const RkgArray<std::uint32_t>& a) {
+    return std::vector<std::uint32_t>(a.data, a.data + a.size);
+}
+
+TEST_F(CompressedTessWriter, ExtractDropsTrianglesWithARepeatedPointOrAShortFirstEdge) {
+    TessBuilder b;
+    const std::uint32_t up = b.Normal(0, 0, 1);
+    const std::uint32_t p0 = b.Point(0, 0, 0);
+    const std::uint32_t p1 = b.Point(1, 0, 0);
+    const std::uint32_t p2 = b.Point(0, 1, 0);
+    const std::uint32_t near0 = b.Point(1e-13, 0, 0);  // within 1e-12 of p0 once widened
+    const std::uint32_t same0 = b.Point(0, 0, 0);      // another index, p0's place
+    RkFaceTessData& face = b.Face({
+        {{p0, p1, p2}, {up, up, up}},
+        {{p0, p0, p2}, {up, up, up}},     // a point named twice
+        {{p0, near0, p2}, {up, up, up}},  // first edge too short, third point apart
+        {{p0, p1, same0}, {up, up, up}},  // third point on the first: kept
+    });
+    for (std::uint16_t s : {0, 1, 2, 3}) {
+        face.lineAttributes.Append(s);
+    }
+    face.vertexColors.Append(0);
+    for (std::uint8_t c = 0; c < 36; ++c) {
+        face.vertexColors.Append(c);
+    }
+    b.remap = ArrayOf<std::uint32_t>({10, 11, 12, 13});
+    PrcMeshAnalysis a;
+    ASSERT_EQ(a.Extract(b.tess, b.remap), 0);
+    EXPECT_EQ(a.triangleCountSize, 1u);
+    EXPECT_EQ(a.triangleCounts[0], 2u);
+    EXPECT_EQ(Values(a.triangleIndices), (std::vector<std::uint32_t>{p0, p1, p2, p0, p1, same0}));
+    EXPECT_EQ(a.cornerNormals.size, 6u);
+    // Entities 0 and 3 kept: their own line styles.
+    EXPECT_EQ(Values(a.styles), (std::vector<std::uint16_t>{11, 14}));
+    EXPECT_EQ(a.severalStyles.data[0], 1);
+    // The format byte, then the kept triangles' nine bytes each.
+    std::vector<std::uint8_t> colours = {0};
+    for (std::uint8_t c : {0, 1, 2, 3, 4, 5, 6, 7, 8, 27, 28, 29, 30, 31, 32, 33, 34, 35}) {
+        colours.push_back(c);
+    }
+    EXPECT_EQ(Values(a.colours), colours);
+    EXPECT_EQ(a.hasColours.data[0], 1);
+    EXPECT_NE(a.mesh, nullptr);
+}
+
+TEST_F(CompressedTessWriter, ExtractReplacesAZeroCornerNormalByTheTriangleNormal) {
+    for (const bool withNormals : {true, false}) {
+        SCOPED_TRACE(withNormals ? "zero normal" : "no normals at all");
+        TessBuilder b;
+        const std::uint32_t zero = withNormals ? b.Normal(0, 0, 0) : 0;
+        const std::uint32_t side = withNormals ? b.Normal(1, 0, 0) : 0;
+        b.Face({{{b.Point(0, 0, 0), b.Point(2, 0, 0), b.Point(0, 3, 0)}, {zero, side, zero}}});
+        PrcMeshAnalysis a;
+        // The face is no longer flat with a side normal: the angle is measured.
+        ASSERT_EQ(a.Extract(b.tess, b.remap), 0);
+        ASSERT_EQ(a.cornerNormals.size, 3u);
+        for (int k : {0, 2}) {
+            EXPECT_EQ(a.cornerNormals.data[k].x, 0.0);
+            EXPECT_EQ(a.cornerNormals.data[k].y, 0.0);
+            EXPECT_DOUBLE_EQ(a.cornerNormals.data[k].z, 1.0);
+        }
+        EXPECT_EQ(a.cornerNormals.data[1].x, withNormals ? 1.0 : 0.0);
+        EXPECT_EQ(a.flat.data[0], withNormals ? 0 : 1);
+    }
+}
+
+TEST_F(CompressedTessWriter, AFaceIsFlatWhileEveryNormalLiesWithinTwoDegrees) {
+    struct FlatCase {
+        const char* name;
+        double degrees;
+        bool hasFaces;
+        std::uint8_t flat;
+    };
+    const std::vector<FlatCase> cases = {
+        {"all equal", 0.0, true, 1},
+        {"just inside 2 degrees", 1.99, true, 1},
+        {"just beyond 2 degrees", 2.01, true, 0},
+        {"faceless: never compared", 45.0, false, 1},
+    };
+    for (const FlatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TessBuilder b(c.hasFaces);
+        const double r = c.degrees * std::numbers::pi / 180.0;
+        const std::uint32_t tilted = b.Normal(0, std::sin(r), std::cos(r));
+        std::vector<TriangleRow> rows = b.Fan(3);
+        rows[2].normals[1] = tilted;
+        b.Face(rows);
+        PrcMeshAnalysis a;
+        ASSERT_EQ(a.Extract(b.tess, b.remap), 0);
+        EXPECT_EQ(a.flat.data[0], c.flat);
+    }
+}
+
+struct StyleCase {
+    const char* name;
+    std::vector<std::uint16_t> attributes;
+    std::uint32_t triangles;
+    std::vector<std::uint16_t> expected;
+};
+
+// Remap: session style s is written as 20 + s; style 3 was never written.
+TEST_F(CompressedTessWriter, ExtractWritesOneStylePerFaceOrOnePerTriangleWithSeveral) {
+    const std::vector<StyleCase> cases = {
+        {"no line attribute", {}, 3, {0}},
+        {"one line attribute", {1}, 3, {22}},
+        {"several line attributes", {0, 2, 1}, 3, {21, 23, 22}},
+        {"no kept triangle", {1}, 0, {0}},
+        {"several, no kept triangle", {1, 2}, 0, {0}},
+        {"attribute 0xFFFF", {0xFFFF}, 2, {0}},
+        {"attribute past the remap", {7}, 2, {0}},
+        {"attribute never written", {3}, 2, {0}},
+    };
+    for (const StyleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TessBuilder b;
+        // Kept triangles first, so that the mesh has room for every point.
+        b.Face(b.Fan(3));
+        b.Face(b.Fan(c.triangles)).lineAttributes = ArrayOf(c.attributes);
+        b.remap = ArrayOf<std::uint32_t>({20, 21, 22, 0xFFFFFFFF});
+        PrcMeshAnalysis a;
+        ASSERT_EQ(a.Extract(b.tess, b.remap), 0);
+        std::vector<std::uint16_t> expected = {0};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(Values(a.styles), expected);
+        EXPECT_EQ(a.severalStyles.data[1], c.attributes.size() > 1 ? 1 : 0);
+        EXPECT_EQ(a.triangleCounts[1], c.triangles);
+    }
+}
+
+// Through to the mesh: a face without line attributes before a styled one
+// leaves that face its own style on every triangle.
+TEST_F(CompressedTessWriter, TheMeshCarriesEachFacesWrittenStyle) {
+    TessBuilder b;
+    b.Face(b.Fan(3));
+    b.Face(b.Fan(2)).lineAttributes = ArrayOf<std::uint16_t>({1});
+    b.Face(b.Fan(2)).lineAttributes = ArrayOf<std::uint16_t>({0, 1});
+    b.Face(b.Fan(2));
+    b.remap = ArrayOf<std::uint32_t>({4, 6});
+    PrcMeshAnalysis a;
+    ASSERT_EQ(a.Extract(b.tess, b.remap), 0);
+    ASSERT_NE(a.mesh, nullptr);
+    const std::vector<std::uint16_t> expected = {0, 0, 0, 7, 7, 5, 7, 0, 0};
+    ASSERT_EQ(a.triangleIndices.size, 3 * expected.size());
+    for (std::uint32_t t = 0; t < expected.size(); ++t) {
+        PrcMeshVertex* p = a.mesh->vertices + a.triangleIndices.data[3 * t];
+        PrcMeshVertex* q = a.mesh->vertices + a.triangleIndices.data[3 * t + 1];
+        PrcMeshEdge* e = FindEdge(&(p->index < q->index ? p : q)->edges, p, q);
+        ASSERT_NE(e, nullptr);
+        std::uint16_t style = 0xBEEF;
+        std::uint8_t colours[10];
+        ASSERT_EQ(e->GetSideAttributes(t, style, colours), 0);
+        EXPECT_EQ(style, expected[t]) << "triangle " << t;
+        std::uint32_t face = 0;
+        ASSERT_EQ(e->GetRegion(t, face), 0);
+        EXPECT_EQ(face, t < 3 ? 0u : t < 5 ? 1u : t < 7 ? 2u : 3u);
+    }
+}
+
+TEST_F(CompressedTessWriter, ExtractTakesEveryTextureSetInCornerOrder) {
+    TessBuilder b;
+    std::vector<TriangleRow> rows = b.Fan(2);
+    for (std::uint32_t t = 0; t < 2; ++t) {
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            for (std::uint32_t s = 0; s < 2; ++s) {
+                rows[t].uvs.push_back(b.UV(100.0 * t + 10 * s + k, 0.5 + s));
+            }
+        }
+    }
+    b.Face(rows, 2);
+    PrcMeshAnalysis a;
+    ASSERT_EQ(a.Extract(b.tess, b.remap), 0);
+    ASSERT_EQ(a.textureCoordinates.size, 24u);
+    EXPECT_EQ(a.textureSetCounts.data[0], 2u);
+    std::vector<double> expected;
+    for (std::uint32_t t = 0; t < 2; ++t) {
+        for (std::uint32_t s = 0; s < 2; ++s) {
+            for (std::uint32_t k = 0; k < 3; ++k) {
+                expected.push_back(100.0 * t + 10 * s + k);
+                expected.push_back(0.5 + s);
+            }
+        }
+    }
+    EXPECT_EQ(std::vector<double>(a.textureCoordinates.data, a.textureCoordinates.data + 24), expected);
+    // Each corner of the mesh holds both sets, set 0 first.
+    PrcMeshVertex* centre = a.mesh->vertices + a.triangleIndices.data[0];
+    PrcMeshVertex* rim = a.mesh->vertices + a.triangleIndices.data[1];
+    PrcMeshEdge* e = FindEdge(&centre->edges, centre, rim);
+    ASSERT_NE(e, nullptr);
+    PrcUVNode* list = nullptr;
+    ASSERT_EQ(UVListOfVertex(*e, rim, 0, list), 0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->next, nullptr);
+    EXPECT_EQ(list->u, 1.0);
+    EXPECT_EQ(list->next->u, 11.0);
+    EXPECT_EQ(list->next->v, 1.5);
+    EXPECT_EQ(list->next->next, nullptr);
+}
+
+TEST_F(CompressedTessWriter, ExtractWritesAFormatBytePerFaceAndTheKeptTrianglesColours) {
+    struct ColourRow {
+        const char* name;
+        std::vector<std::uint8_t> faceColours;  // empty: none
+        std::size_t bytes;                      // for two kept triangles
+    };
+    std::vector<std::uint8_t> rgba = {1};
+    std::vector<std::uint8_t> rgb = {0};
+    for (std::uint8_t i = 0; i < 24; ++i) {
+        rgba.push_back(i);
+        if (i < 18) {
+            rgb.push_back(i);
+        }
+    }
+    for (const ColourRow& c : {ColourRow{"RGBA", rgba, 1 + 2 * 12}, ColourRow{"RGB", rgb, 1 + 2 * 9},
+                               ColourRow{"none", {}, 1}}) {
+        SCOPED_TRACE(c.name);
+        TessBuilder b;
+        b.Face(b.Fan(2)).vertexColors = ArrayOf(c.faceColours);
+        PrcMeshAnalysis a;
+        ASSERT_EQ(a.Extract(b.tess, b.remap), 0);
+        ASSERT_EQ(a.colours.size, c.bytes);
+        EXPECT_EQ(a.colours.data[0], c.faceColours.empty() ? 0 : c.faceColours[0]);
+        if (!c.faceColours.empty()) {
+            EXPECT_TRUE(std::equal(a.colours.data + 1, a.colours.data + c.bytes, c.faceColours.begin() + 1));
+        }
+        EXPECT_EQ(a.hasColours.data[0], c.faceColours.empty() ? 0 : 1);
+        // The mesh reads its colours back from the same stream.
+        PrcMeshVertex* p = a.mesh->vertices + a.triangleIndices.data[3];
+        PrcMeshVertex* q = a.mesh->vertices + a.triangleIndices.data[4];
+        PrcMeshEdge* e = FindEdge(&(p->index < q->index ? p : q)->edges, p, q);
+        ASSERT_NE(e, nullptr);
+        std::uint16_t style = 0;
+        std::uint8_t colours[10];
+        ASSERT_EQ(e->GetSideAttributes(1, style, colours), 0);
+        const std::uint8_t width = c.faceColours.empty() ? 0 : c.faceColours[0] != 0 ? 4 : 3;
+        if (width != 0) {
+            // Corner 0 of triangle 1 is the lower-numbered end (the centre).
+            EXPECT_EQ(colours[1], c.faceColours[1 + 3 * width]);
+            EXPECT_EQ(colours[4], width == 4 ? c.faceColours[1 + 3 * width + 3] : 0);
+        }
+    }
+}
+
+TEST_F(CompressedTessWriter, ExtractCopiesTheFaceTablesAndTheBox) {
+    TessBuilder b;
+    b.Face(b.Fan(2)).behaviour = 0;
+    b.Face(b.Fan(1)).behaviour = 0x103;
+    PrcMeshAnalysis a;
+    ASSERT_EQ(a.Extract(b.tess, b.remap), 0);
+    EXPECT_EQ(Values(a.behaviours), (std::vector<std::uint8_t>{0, 3}));
+    EXPECT_EQ(a.anyBehaviour, 1);
+    EXPECT_EQ(a.hasFaces, 1);
+    EXPECT_EQ(a.points.size, b.tess.Coordinates().size / 3);
+    for (std::uint32_t i = 0; i < a.points.size; ++i) {
+        EXPECT_EQ(a.points.data[i].tag, 2 * i);
+    }
+    EXPECT_EQ(a.boxMin.x, 0.0);
+    EXPECT_EQ(a.boxMax.x, 1.0);
+    EXPECT_EQ(a.boxMin.y, 0.0);
+    EXPECT_EQ(a.boxMax.y, static_cast<double>(static_cast<float>(std::sin(1.0))));
+    EXPECT_EQ(a.boxMin.z, 0.0);
+    EXPECT_EQ(a.boxMax.z, 0.0);
+
+    TessBuilder one;
+    one.Point(0.25, -3, 7);
+    PrcMeshAnalysis single;
+    EXPECT_EQ(single.Extract(one.tess, one.remap), -1);  // no triangle: no mesh
+    EXPECT_EQ(single.boxMin.x, 0.25);
+    EXPECT_EQ(single.boxMax.x, 0.25);
+    EXPECT_EQ(single.boxMin.y, -3.0);
+    EXPECT_EQ(single.boxMax.y, -3.0);
+    EXPECT_EQ(single.boxMin.z, single.boxMax.z);
+}
+
+TEST_F(CompressedTessWriter, ExtractRefusesWhatItCannotRepresent) {
+    struct RefusedCase {
+        const char* name;
+        void (*setUp)(TessBuilder&);
+    };
+    const std::vector<RefusedCase> cases = {
+        {"faceless without a face record", [](TessBuilder& b) { b.tess.SetFlags(0); b.Fan(2); }},
+        {"faceless with two face records",
+         [](TessBuilder& b) {
+             b.tess.SetFlags(0);
+             b.Face(b.Fan(2));
+             b.Face(b.Fan(2));
+         }},
+        {"a point past the coordinates",
+         [](TessBuilder& b) {
+             std::vector<TriangleRow> rows = b.Fan(2);
+             rows[1].points[2] = 99;
+             b.Face(rows);
+         }},
+        {"fewer line attributes than entities",
+         [](TessBuilder& b) { b.Face(b.Fan(3)).lineAttributes = ArrayOf<std::uint16_t>({0, 1}); }},
+        {"a texture entry past the texture coordinates",
+         [](TessBuilder& b) {
+             std::vector<TriangleRow> rows = b.Fan(1);
+             rows[0].uvs = {0, 0, 40};
+             b.UV(0, 0);
+             b.Face(rows, 1);
+         }},
+        {"only degenerate triangles",
+         [](TessBuilder& b) {
+             const std::uint32_t p = b.Point(0, 0, 0);
+             b.Face({{{p, p, p}}});
+         }},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TessBuilder b;
+            c.setUp(b);
+            PrcMeshAnalysis a;
+            EXPECT_EQ(a.Extract(b.tess, b.remap), -1);
+        }
+        EXPECT_EQ(GetCurrentMeshPools(), nullptr);
+    }
+}
+
+TEST_F(CompressedTessWriter, TheAnalysisReleasesItsOwnContextWhateverIsCurrent) {
+    TessBuilder b;
+    b.Face(b.Fan(2));
+    auto* other = new PrcMeshRecordPool;
+    ASSERT_EQ(other->Initialise(), 0);
+    {
+        PrcMeshAnalysis a;
+        ASSERT_EQ(a.Extract(b.tess, b.remap), 0);
+        ASSERT_NE(GetCurrentMeshPools(), nullptr);
+        // Another run took the pointer meanwhile.
+        SetCurrentMeshPools(other);
+    }
+    EXPECT_EQ(GetCurrentMeshPools(), other);
+    SetCurrentMeshPools(nullptr);
+    delete other;
+}
+
+TEST_F(CompressedTessWriter, ANewAnalysisIsEmptyWithAnEmptyBox) {
+    PrcMeshAnalysis a;
+    EXPECT_EQ(a.creaseAngle, -1.0f);
+    EXPECT_EQ(a.flag, 0);
+    EXPECT_EQ(a.hasFaces, 0);
+    EXPECT_EQ(a.mesh, nullptr);
+    EXPECT_EQ(a.triangleCounts, nullptr);
+    EXPECT_EQ(a.boxMin.x, 3.4028234663852886e+38);
+    EXPECT_EQ(a.boxMax.z, -3.4028234663852886e+38);
+    EXPECT_EQ(a.points.size + a.styles.size + a.colours.size + a.flat.size, 0u);
+    // Building without an extraction has nothing to build from.
+    EXPECT_EQ(a.BuildMesh(), -1);
+}
+
+}  // namespace
