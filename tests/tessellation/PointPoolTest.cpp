@@ -335,17 +335,15 @@ TEST(RkPoolOfPoints, BoxesAndScalesItsPoints) {
     EXPECT_LT(box.max.x, box.min.x);
 }
 
-TEST(RkPoolOfPoints, NativeSlotsFailUntilTheFormatIsWritten) {
-    RkSerialization out;
+TEST(RkPoolOfPoints, NativeSlotsRegisterNothingAndAFailedReadKeepsThePoints) {
     RkDeserialization in;
     RkSerializationWriteContext context;
     RkNormalizedPoolOfPoints normalized;
     RkPoolOfPoints plain;
     for (RkPoolOfPoints* pool : {static_cast<RkPoolOfPoints*>(&normalized), &plain}) {
         pool->AddPoint(1, 2, 3);
-        EXPECT_EQ(pool->Serialize(out), 0u) << "no success reported for nothing written";
         EXPECT_EQ(pool->Deserialize(in), 0u);
-        EXPECT_EQ(pool->PrepareSerialize(context), 0xFFFFFFFFu);
+        EXPECT_EQ(pool->PrepareSerialize(context), 0u);
         EXPECT_EQ(pool->Coordinates.size, 3u) << "a failed read changes nothing";
     }
 }

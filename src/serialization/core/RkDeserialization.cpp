@@ -203,6 +203,8 @@ bool RkDeserialization::KeepsStoredTessellation() const { return false; }
 
 bool RkDeserialization::IsGeometryDeserialization() const { return false; }
 
+bool RkDeserialization::IsTessDeserialization() const { return false; }
+
 std::uint32_t RkDeserialization::StoreListEntity1(RkPRCAllBase* entity, std::uint32_t index) {
     return readContext != nullptr ? readContext->GeometryReferences().AddTopoItem(entity, index) : 0;
 }

@@ -157,6 +157,10 @@ public:
     // The geometry deserializer, which reads a body's geometry apart from its
     // topology, answers true; the B-rep data record then carries its mode.
     virtual bool IsGeometryDeserialization() const;
+    // A tessellation stream, which carries a tessellation in two parts that
+    // are read apart (TessellationPart, 0 or 1); the library's own
+    // deserialization is none.
+    virtual bool IsTessDeserialization() const;
 
     // The topology item tables of the context being read under the names of
     // the geometry-section registry.
@@ -272,6 +276,9 @@ public:
 
     std::uint8_t SpareFlag = 0;
     SchemaRunBounds SchemaBounds;
+    // The part of a tessellation stream being read, set by the reader of the
+    // tessellation parameters; looked at only when IsTessDeserialization.
+    std::uint32_t TessellationPart = 0;
 
 private:
     void BindMembers() noexcept;

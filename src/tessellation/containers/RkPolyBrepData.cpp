@@ -8,6 +8,34 @@ RkPolyBrepData::RkPolyBrepData() noexcept = default;
 RkPolyBrepData::RkPolyBrepData(const RkgCountedPtr<RkPoolOfPoints>& points, double tolerance) noexcept
     : RkTessData(points.GetPointer()), Tolerance(tolerance) {}
 
+RkPolyBrepData::RkPolyBrepData(const RkPolyBrepData& other) : RkTessData(other.pool.GetPointer()) {
+    AssignContent(other);
+}
+
+RkPolyBrepData& RkPolyBrepData::operator=(const RkPolyBrepData& other) {
+    if (this != &other) {
+        pool = other.pool;
+        AssignContent(other);
+    }
+    return *this;
+}
+
+void RkPolyBrepData::AssignContent(const RkPolyBrepData& other) {
+    PolyFaces = other.PolyFaces;
+    Triangles = other.Triangles;
+    Fans = other.Fans;
+    Strips = other.Strips;
+    PolyFacesOneNormal = other.PolyFacesOneNormal;
+    TrianglesOneNormal = other.TrianglesOneNormal;
+    FansOneNormal = other.FansOneNormal;
+    StripsOneNormal = other.StripsOneNormal;
+    StyleRanges = other.StyleRanges;
+    Tolerance = other.Tolerance;
+    UsedEntities = other.UsedEntities;
+}
+
+RkPolyBrepData* RkPolyBrepData::Clone() const { return new RkPolyBrepData(*this); }
+
 // Members go in reverse of their declaration: the ranges, then the eight
 // arrays from the last; the pool goes with the base.
 RkPolyBrepData::~RkPolyBrepData() = default;

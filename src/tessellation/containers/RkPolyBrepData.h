@@ -28,11 +28,12 @@ class RkTransformation3d;
 
 constexpr std::uint32_t kRkPolyBrepDataType = 1000084;
 
-// A line style over a range of entities of the running entity index.
+// A line style over a range of entities of the running entity index. The
+// default range covers no entity and carries no style.
 struct PALVEX_API PolyBrepStyleRange {
-    std::int32_t first = 0;
+    std::int32_t first = -1;
     // Inclusive.
-    std::int32_t last = 0;
+    std::int32_t last = -1;
     // 0xFFFF = none.
     std::uint16_t styleIndex = 0xFFFF;
 };
@@ -57,14 +58,21 @@ public:
     RkPolyBrepData() noexcept;
     // The pool (a reference added), empty arrays, flag 0, sphere not computed.
     RkPolyBrepData(const RkgCountedPtr<RkPoolOfPoints>& points, double tolerance) noexcept;
-    RkPolyBrepData(const RkPolyBrepData&) = delete;
-    RkPolyBrepData& operator=(const RkPolyBrepData&) = delete;
+    // Shares the source's pool; the nine arrays, the tolerance and the flag
+    // copied; the sphere starts not computed.
+    RkPolyBrepData(const RkPolyBrepData& other);
+    // The pool shared, the nine arrays, tolerance and flag assigned; the
+    // sphere stays this data's own.
+    RkPolyBrepData& operator=(const RkPolyBrepData& other);
     // The ranges, then the eight arrays in reverse order, then the pool.
     ~RkPolyBrepData() override;
 
     // 1000084, then 1000081 and 1000040.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // A new data by the copy constructor (sharing the pool), reference count
+    // 0; null when allocation fails.
+    RkPolyBrepData* Clone() const override;
     // Nothing to show.
     void Dump() const override;
     // The box of the pool's points, placed by the matrix when given: 0;
@@ -216,6 +224,8 @@ public:
     RkBoundingSphere BoundingSphere;
 
 private:
+    // The nine arrays, the tolerance and the flag from the other data.
+    void AssignContent(const RkPolyBrepData& other);
     // Every entity of the arrays whose bit is in the mask, deeply, in order.
     void CopyEntitiesInto(RkPolyBrepData& target, std::uint8_t mask) const;
 };

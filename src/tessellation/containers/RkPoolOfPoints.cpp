@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::uint32_t kNotWritten = 0xFFFFFFFF;
-
 std::uint32_t AppendTriple(RkgArray<float>& values, float x, float y, float z) {
     const std::uint32_t index = values.size;
     values.Append(x);
@@ -343,12 +341,6 @@ RkPoolOfPoints* RkPoolOfPoints::Clear() {
     return this;
 }
 
-std::uint32_t RkPoolOfPoints::Serialize(RkSerialization& /*stream*/) { return 0; }
-
-std::uint32_t RkPoolOfPoints::Deserialize(RkDeserialization& /*stream*/) { return 0; }
-
-std::uint32_t RkPoolOfPoints::PrepareSerialize(RkSerializationWriteContext& /*context*/) { return kNotWritten; }
-
 void RkPoolOfPoints::Dump() const {}
 
 std::uint32_t RkPoolOfPoints::AddPoint(float x, float y, float z) { return AppendTriple(Coordinates, x, y, z); }
@@ -474,14 +466,6 @@ RkPoolOfPoints* RkNormalizedPoolOfPoints::Clear() {
     RkPoolOfPoints::Clear();
     NormalCoordinates.size = 0;
     return this;
-}
-
-std::uint32_t RkNormalizedPoolOfPoints::Serialize(RkSerialization& /*stream*/) { return 0; }
-
-std::uint32_t RkNormalizedPoolOfPoints::Deserialize(RkDeserialization& /*stream*/) { return 0; }
-
-std::uint32_t RkNormalizedPoolOfPoints::PrepareSerialize(RkSerializationWriteContext& /*context*/) {
-    return kNotWritten;
 }
 
 void RkNormalizedPoolOfPoints::Dump() const {}

@@ -39,10 +39,18 @@ public:
     virtual RkPoolOfPoints* Clone() const;
     // No point any more; the storage is kept for the next fill. The pool.
     virtual RkPoolOfPoints* Clear();
-    // The native form comes with the native tessellation formats: until then
-    // nothing is written or read and failure answered (0, 0, 0xFFFFFFFF).
+    // The own format (defined with the native tessellation forms): type id,
+    // FirstPartCount, n = CountOverride when not 0 (else every coordinate),
+    // then n coordinates as Doubles. Serialize: 1; an override past the
+    // coordinates raises RkStrongAssertFailed. Deserialize reads what follows
+    // the type id into this pool (identity, SecondCount and owner kept): 1,
+    // or 0 with the input's status set. In a tessellation stream part 0
+    // carries the first FirstPartCount coordinates and part 1 the rest after
+    // a type id, the coordinates of part 0 kept. Storage lent to the pool is
+    // let go of, never written into: the pool then owns what was read.
     virtual std::uint32_t Serialize(RkSerialization& stream);
     virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Nothing to register: 0.
     virtual std::uint32_t PrepareSerialize(RkSerializationWriteContext& context);
     // Walks the points; writes nothing.
     virtual void Dump() const;
@@ -127,6 +135,12 @@ public:
 
     RkgArray<float> NormalCoordinates;
 };
+
+// A pool by its type id: 0 is no pool (out null, 1); 1000085 and 1000086 a
+// new pool of that class read by its Deserialize: 1 with out holding it, or 0
+// with out null and the input's status set (1 for any other id, 2 when the
+// pool cannot be made). Defined with the native tessellation forms.
+PALVEX_API std::uint32_t DeserializePoolOfPoints(RkDeserialization& stream, RkgCountedPtr<RkPoolOfPoints>& out);
 
 // Merges a caller's coordinate array as MergePoints does; with a reference
 // size above 1e-12 and a tolerance not below it the tolerance becomes a tenth

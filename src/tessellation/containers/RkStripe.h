@@ -11,8 +11,11 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkDeserialization;
 class RkMatrix;
 class RkPoolOfPoints;
+class RkSerialization;
+class RkSerializationWriteContext;
 // The engine input record belongs to the triangulation, which defines
 // GetPoint.
 struct DelaunayInputPoint;
@@ -26,6 +29,17 @@ class PALVEX_API RkStripe : public RkMemoryManageableObject {
 public:
     RkStripe() noexcept = default;
     ~RkStripe() override;
+
+    // The own format, written inside face data without a type id (defined
+    // with the native tessellation forms). The kind travels from 2331; the
+    // UV pairs carry no count, one pair per point index; edgeIndex never
+    // travels. Serialize: 1; a UV list shorter than the point indices raises
+    // RkStrongAssertFailed. Deserialize replaces the four lists and, from
+    // 2331, the kind: 1, or 0 with the input's status set.
+    virtual std::uint32_t Serialize(RkSerialization& stream) const;
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Nothing to register.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context) const;
 
     // Entry i as engine input: its (u, v), the three floats of its pool point
     // and its point index. An index outside either array raises.
@@ -74,6 +88,15 @@ public:
     RkArrayOfStripes(const RkArrayOfStripes& other) = default;
     RkArrayOfStripes& operator=(const RkArrayOfStripes& other) = default;
     ~RkArrayOfStripes() override;
+
+    // The stripe count, then every stripe in its own format (defined with the
+    // native tessellation forms). Serialize: 1; a null stripe raises
+    // RkStrongAssertFailed. Deserialize replaces the list with new stripes:
+    // 1, or 0 with the input's status set.
+    virtual std::uint32_t Serialize(RkSerialization& stream) const;
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Nothing to register.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context) const;
 
     // At least one stripe, and every stripe consistent. A null stripe raises
     // RkStrongAssertFailed, here and in the two below.

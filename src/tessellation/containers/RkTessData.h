@@ -22,14 +22,27 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
+    // Slots in the order after the root's.
     // A new tessellation sharing this pool (reference count 0); null when
     // allocation fails. Derived classes copy their own data.
     virtual RkTessData* Clone() const;
-    // The pool's dump; a tessellation without pool raises RkStrongAssertFailed.
-    virtual void Dump() const;
+    // Holds the given pool (null allowed) and lets go of the old one; nothing
+    // when it is the pool already held.
+    virtual void SetPoolOfPoints(RkPoolOfPoints* points);
+    // Point access reads the pool: without one each of these three raises
+    // RkStrongAssertFailed. The pool's float count / 3 (a partial triple at
+    // the end is no point).
+    virtual std::uint32_t GetNumberOfPoints() const;
+    // The three floats of point i: true; false, outputs untouched, for i
+    // negative or not below the point count.
+    virtual bool GetPoint(std::int32_t i, float& x, float& y, float& z) const;
+    // The pool's floats, x, y, z per point.
+    virtual const float* GetCoordinates() const;
     // The box of the pool's points, each placed by the matrix when given: 0;
     // 0xFFFFFFFF without pool.
     virtual std::uint32_t ComputeBoundingBox(Box3& box, const RkMatrix* matrix = nullptr) const;
+    // The pool's dump; a tessellation without pool raises RkStrongAssertFailed.
+    virtual void Dump() const;
 
     // Every coordinate of the pool times the factor (as a float), so every
     // tessellation sharing the pool follows; nothing without pool.

@@ -33,12 +33,14 @@ public:
     // A new object by the copy constructor, reference count 0.
     RkWireframeTessData* Clone() const override;
 
+    // Unlike the root's, these two take a missing pool for no point, as the
+    // wire code has always called them.
     // The pool's float count / 3; 0 without pool.
-    std::uint32_t GetNumberOfPoints() const noexcept {
+    std::uint32_t GetNumberOfPoints() const noexcept override {
         return pool.GetPointer() != nullptr ? pool.GetPointer()->Coordinates.size / 3 : 0;
     }
     // The pool's floats; null without pool or storage.
-    const float* GetCoordinates() const noexcept {
+    const float* GetCoordinates() const noexcept override {
         return pool.GetPointer() != nullptr ? pool.GetPointer()->Coordinates.data : nullptr;
     }
 

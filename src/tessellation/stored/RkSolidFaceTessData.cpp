@@ -168,11 +168,12 @@ RkgArray<RkArrayOfStripes>& RkSolidFaceTessData::GetLoopStripes() { return loopS
 
 std::int32_t RkSolidFaceTessData::ComputeOuterPolygons() { return ComputeOuterLoop(); }
 
-void RkSolidFaceTessData::GetOuterLoopIndices(RkgArray<std::uint32_t>& indices) const {
+std::uint32_t RkSolidFaceTessData::GetOuterLoopIndices(RkgArray<std::uint32_t>& indices) const {
     indices.size = 0;
     if (outerLoopIndex != 0xFFFF) {
         indices.Append(outerLoopIndex);
     }
+    return 0;
 }
 
 bool RkSolidFaceTessData::GetLoopFlag(std::uint32_t i) const {
@@ -246,10 +247,11 @@ std::int32_t RkSolidFaceTessDataLClosed::CheckLoopContinuity(std::uint32_t /*unu
 
 RkgArray<RkArrayOfStripes>& RkSolidFaceTessDataLClosed::GetLoopStripes() { return closedLoopStripes; }
 
-void RkSolidFaceTessDataLClosed::GetOuterLoopIndices(RkgArray<std::uint32_t>& indices) const {
+std::uint32_t RkSolidFaceTessDataLClosed::GetOuterLoopIndices(RkgArray<std::uint32_t>& indices) const {
     indices.size = 0;
     indices.Reserve(outerPolygonIndices.size);
     indices.AppendArray(outerPolygonIndices);
+    return 0;
 }
 
 bool RkSolidFaceTessDataLClosed::GetLoopFlag(std::uint32_t /*i*/) const { return true; }

@@ -57,8 +57,8 @@ public:
     virtual RkgArray<RkArrayOfStripes>& GetLoopStripes();
     // ComputeOuterLoop's result.
     virtual std::int32_t ComputeOuterPolygons();
-    // {outerLoopIndex}, or nothing while it is 0xFFFF.
-    virtual void GetOuterLoopIndices(RkgArray<std::uint32_t>& indices) const;
+    // {outerLoopIndex}, or nothing while it is 0xFFFF. 0.
+    virtual std::uint32_t GetOuterLoopIndices(RkgArray<std::uint32_t>& indices) const;
     // Whether loop i runs with the face; an index outside loopFlags raises.
     virtual bool GetLoopFlag(std::uint32_t i) const;
 
@@ -127,7 +127,7 @@ public:
     // closedLoopStripes.
     RkgArray<RkArrayOfStripes>& GetLoopStripes() override;
     // A copy of outerPolygonIndices.
-    void GetOuterLoopIndices(RkgArray<std::uint32_t>& indices) const override;
+    std::uint32_t GetOuterLoopIndices(RkgArray<std::uint32_t>& indices) const override;
     // Always true: the closed polygons are written in the face's sense.
     bool GetLoopFlag(std::uint32_t i) const override;
 
