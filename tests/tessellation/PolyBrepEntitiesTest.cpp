@@ -12,6 +12,7 @@
 #include "geometry/RkMatrix.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "tessellation/containers/RkPolyBrepData.h"
+#include "support/PolyBrepTestEntities.h"
 #include "tessellation/containers/RkTessDataTriangulated.h"
 #include "tessellation/polybrep/PolyBrepEntityNormals.h"
 #include "tessellation/polybrep/PolyBrepEntityTriangles.h"
@@ -19,20 +20,10 @@
 namespace {
 
 // The pool's points, each appended as it is (offset 3i for point i).
-RkgCountedPtr<RkPoolOfPoints> MakePool(const std::vector<Point3>& points) {
-    RkgCountedPtr<RkNormalizedPoolOfPoints> pool(new RkNormalizedPoolOfPoints);
-    for (const Point3& p : points) {
-        pool->AddPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
-        pool->AddNormal(0, 0, 1);
-    }
-    return RkgCountedPtr<RkPoolOfPoints>(pool.GetPointer());
-}
+RkgCountedPtr<RkPoolOfPoints> MakePool(const std::vector<Point3>& points) { return palvex::test::UpNormalPool(points); }
 
 TriangleIndices Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-    TriangleIndices t;
-    t.SetPoints(3 * a, 3 * b, 3 * c);
-    t.SetNormals(3 * a, 3 * b, 3 * c);
-    return t;
+    return palvex::test::PairTriangle(a, b, c);
 }
 
 template <class Entity>
@@ -44,18 +35,10 @@ Entity WithPairs(const std::vector<std::uint32_t>& points) {
     return e;
 }
 
-// One-normal fan or strip whose stored normals are junk: results that use
-// them would show it.
+// One-normal fan or strip whose stored normals are junk.
 template <class Entity>
 Entity WithPoints(const std::vector<std::uint32_t>& points) {
-    Entity e;
-    for (const std::uint32_t p : points) {
-        e.PointIndices.Append(3 * p);
-        for (int c = 0; c < 3; ++c) {
-            e.Normals.Append(9.0f);
-        }
-    }
-    return e;
+    return palvex::test::JunkNormalRun<Entity>(points);
 }
 
 // Twelve points; point i is (i, i % 3, i % 2) except where a test needs

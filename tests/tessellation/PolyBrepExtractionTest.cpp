@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/PolyBrepTestEntities.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCoordinateSystem.h"
@@ -32,14 +33,7 @@ namespace {
 
 using Items = RkgArray<RkgCountedPtr<RkRepresentationItem>>;
 
-RkgCountedPtr<RkPoolOfPoints> PoolOf(const std::vector<Point3>& points) {
-    RkgCountedPtr<RkNormalizedPoolOfPoints> pool(new RkNormalizedPoolOfPoints);
-    for (const Point3& p : points) {
-        pool->AddPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
-        pool->AddNormal(0.0f, 0.0f, 1.0f);
-    }
-    return RkgCountedPtr<RkPoolOfPoints>(pool.GetPointer());
-}
+RkgCountedPtr<RkPoolOfPoints> PoolOf(const std::vector<Point3>& points) { return palvex::test::UpNormalPool(points); }
 
 // P0 .. P7 of the plane z = 0; P8 .. P10 on the x axis with P0.
 std::vector<Point3> Points() {
@@ -50,11 +44,7 @@ std::vector<Point3> Points() {
 PointNormalIndex V(std::uint32_t p) { return PointNormalIndex{3 * p, 3 * p}; }
 
 TriangleIndices Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-    TriangleIndices t;
-    t.corners[0] = V(a);
-    t.corners[1] = V(b);
-    t.corners[2] = V(c);
-    return t;
+    return palvex::test::PairTriangle(a, b, c);
 }
 
 template <class Run>

@@ -15,6 +15,7 @@
 #include "tessellation/containers/RkPolyBrepData.h"
 #include "tessellation/containers/RkTessDataTriangulated.h"
 #include "tessellation/polybrep/PolyBrepEntityPicking.h"
+#include "support/PolyBrepTestEntities.h"
 
 namespace {
 
@@ -53,14 +54,7 @@ Entity WithPairs(const std::vector<std::uint32_t>& points) {
 // Stored normals that no result may use.
 template <class Entity>
 Entity WithPoints(const std::vector<std::uint32_t>& points) {
-    Entity e;
-    for (const std::uint32_t p : points) {
-        e.PointIndices.Append(3 * p);
-        for (int c = 0; c < 3; ++c) {
-            e.Normals.Append(9.0f);
-        }
-    }
-    return e;
+    return palvex::test::JunkNormalRun<Entity>(points);
 }
 
 void ExpectNear(const Point3& actual, const Point3& expected, double tolerance = 1e-9) {

@@ -20,6 +20,7 @@
 #include "topology/RkBrepData.h"
 #include "StoredFixtures.h"
 #include "StoredLayoutCheck.h"
+#include "support/PolyBrepTestEntities.h"
 
 namespace {
 
@@ -40,10 +41,7 @@ RkgCountedPtr<RkPoolOfPoints> Pool(std::uint32_t n) {
 }
 
 TriangleIndices Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-    TriangleIndices t;
-    t.SetPoints(3 * a, 3 * b, 3 * c);
-    t.SetNormals(3 * a, 3 * b, 3 * c);
-    return t;
+    return palvex::test::PairTriangle(a, b, c);
 }
 
 RkTriangleFan Fan(const std::vector<std::uint32_t>& points) {
