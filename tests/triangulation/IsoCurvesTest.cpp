@@ -1,5 +1,5 @@
 // The trimmed iso-parameter curves of a face: where the lines go, how the
-// loops cut them, which pieces are kept, and the pieces' own tests.
+// loops cut them, which stretches are kept, and the helpers' own tests.
 
 #include <gtest/gtest.h>
 
@@ -73,8 +73,8 @@ std::vector<double> LinePositions(const RkgArray<RkArrayOfStripes>& lines, bool 
     return out;
 }
 
-// The pieces of one line as their (first, last) running coordinate.
-std::vector<std::pair<float, float>> Pieces(const RkArrayOfStripes& line, bool constantU) {
+// The stretches of one line as their (first, last) running coordinate.
+std::vector<std::pair<float, float>> Stretches(const RkArrayOfStripes& line, bool constantU) {
     std::vector<std::pair<float, float>> out;
     for (std::uint32_t s = 0; s < line.stripes.size; ++s) {
         const RkStripe& stripe = *line.stripes.data[s];
@@ -125,11 +125,11 @@ TEST(BuildIsoCurves, LinesSplitAnOpenBoxIntoEqualBandsAndSitAtBandMiddlesOnAClos
         ASSERT_EQ(v.size(), c.v.size()) << c.name;
         for (std::size_t i = 0; i < u.size(); ++i) {
             EXPECT_NEAR(u[i], c.u[i], 1e-4) << c.name << " line " << i;
-            // One piece from side to side, on the cylinder itself.
+            // One stretch from side to side, on the cylinder itself.
             ASSERT_EQ(face->auxStripes1.data[i].stripes.size, 1u) << c.name;
-            const auto pieces = Pieces(face->auxStripes1.data[i], true);
-            EXPECT_EQ(pieces[0].first, 0.0f) << c.name;
-            EXPECT_EQ(pieces[0].second, 5.0f) << c.name;
+            const auto stretches = Stretches(face->auxStripes1.data[i], true);
+            EXPECT_EQ(stretches[0].first, 0.0f) << c.name;
+            EXPECT_EQ(stretches[0].second, 5.0f) << c.name;
         }
         for (std::size_t i = 0; i < v.size(); ++i) {
             EXPECT_NEAR(v[i], c.v[i], 1e-5) << c.name << " line " << i;
@@ -144,27 +144,27 @@ TEST(BuildIsoCurves, LinesSplitAnOpenBoxIntoEqualBandsAndSitAtBandMiddlesOnAClos
     }
 }
 
-TEST(BuildIsoCurves, AHoleCutsTheLinesThroughItAndItsPieceIsSkipped) {
+TEST(BuildIsoCurves, AHoleCutsTheLinesThroughItAndItsStretchIsSkipped) {
     const IsoLineCounts counts(3, 3);
     FacePtr face = SquareWithHole(10, {{4, 4}, {6, 4}, {6, 6}, {4, 6}});
     ASSERT_EQ(BuildIsoCurves(*face, *FlatExtrusion(), Parameters()), 0);
     ASSERT_EQ(face->auxStripes1.size, 3u);
     ASSERT_EQ(face->auxStripes2.size, 3u);
-    using Piece = std::pair<float, float>;
-    const std::vector<Piece> whole = {{0.0f, 10.0f}};
-    const std::vector<Piece> cut = {{0.0f, 4.0f}, {6.0f, 10.0f}};
+    using Stretch = std::pair<float, float>;
+    const std::vector<Stretch> whole = {{0.0f, 10.0f}};
+    const std::vector<Stretch> cut = {{0.0f, 4.0f}, {6.0f, 10.0f}};
     for (const bool constantU : {true, false}) {
         const RkgArray<RkArrayOfStripes>& lines = constantU ? face->auxStripes1 : face->auxStripes2;
-        EXPECT_EQ(Pieces(lines.data[0], constantU), whole) << constantU;
-        EXPECT_EQ(Pieces(lines.data[1], constantU), cut) << "the line at 5 crosses the hole; " << constantU;
-        EXPECT_EQ(Pieces(lines.data[2], constantU), whole) << constantU;
+        EXPECT_EQ(Stretches(lines.data[0], constantU), whole) << constantU;
+        EXPECT_EQ(Stretches(lines.data[1], constantU), cut) << "the line at 5 crosses the hole; " << constantU;
+        EXPECT_EQ(Stretches(lines.data[2], constantU), whole) << constantU;
         for (std::uint32_t a = 0; a < lines.size; ++a) {
             for (std::uint32_t s = 0; s < lines.data[a].stripes.size; ++s) {
                 EXPECT_EQ(lines.data[a].stripes.data[s]->kind, 3) << "iso-curves keep the kind of a new stripe";
             }
         }
     }
-    EXPECT_EQ(face->outerLoopIndex, 0) << "the first piece inside one loop names the outer loop";
+    EXPECT_EQ(face->outerLoopIndex, 0) << "the first stretch inside one loop names the outer loop";
 }
 
 TEST(BuildIsoCurves, ALineWhoseUIsNotAFloatIsStillCutByTheHole) {
@@ -173,13 +173,13 @@ TEST(BuildIsoCurves, ALineWhoseUIsNotAFloatIsStillCutByTheHole) {
     const IsoLineCounts counts(0, 2);
     FacePtr face = SquareWithHole(1, {{0.3, 0.3}, {0.6, 0.3}, {0.6, 0.6}, {0.3, 0.6}});
     ASSERT_EQ(BuildIsoCurves(*face, *FlatExtrusion(), Parameters()), 0);
-    ASSERT_EQ(face->auxStripes1.size, 2u) << "the line through the hole keeps its two pieces";
-    const auto throughHole = Pieces(face->auxStripes1.data[0], true);
+    ASSERT_EQ(face->auxStripes1.size, 2u) << "the line through the hole keeps its two stretches";
+    const auto throughHole = Stretches(face->auxStripes1.data[0], true);
     ASSERT_EQ(throughHole.size(), 2u);
     EXPECT_EQ(throughHole[0], std::make_pair(0.0f, 0.3f));
     EXPECT_EQ(throughHole[1], std::make_pair(0.6f, 1.0f));
     EXPECT_EQ(face->auxStripes1.data[0].stripes.data[0]->uvs.data[0].u, static_cast<float>(1.0 / 3.0));
-    EXPECT_EQ(Pieces(face->auxStripes1.data[1], true).size(), 1u);
+    EXPECT_EQ(Stretches(face->auxStripes1.data[1], true).size(), 1u);
 }
 
 TEST(BuildIsoCurves, AVertexOnTheLineCutsItOnce) {
@@ -189,12 +189,12 @@ TEST(BuildIsoCurves, AVertexOnTheLineCutsItOnce) {
     FacePtr face = SquareWithHole(10, {{5, 3}, {7, 5}, {5, 7}, {3, 5}});
     ASSERT_EQ(BuildIsoCurves(*face, *FlatExtrusion(), Parameters()), 0);
     ASSERT_EQ(face->auxStripes1.size, 1u);
-    const auto pieces = Pieces(face->auxStripes1.data[0], true);
-    ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_EQ(pieces[0], std::make_pair(0.0f, 3.0f));
-    EXPECT_EQ(pieces[1], std::make_pair(7.0f, 10.0f));
+    const auto stretches = Stretches(face->auxStripes1.data[0], true);
+    ASSERT_EQ(stretches.size(), 2u);
+    EXPECT_EQ(stretches[0], std::make_pair(0.0f, 3.0f));
+    EXPECT_EQ(stretches[1], std::make_pair(7.0f, 10.0f));
     for (std::uint32_t s = 0; s < face->auxStripes1.data[0].stripes.size; ++s) {
-        EXPECT_GE(face->auxStripes1.data[0].stripes.data[s]->uvs.size, 2u) << "no piece of no length";
+        EXPECT_GE(face->auxStripes1.data[0].stripes.data[s]->uvs.size, 2u) << "no stretch of no length";
     }
 }
 
@@ -236,7 +236,7 @@ TEST(AppendTrimmedIsoCurve, ALineAlongTheLoopBoxSideOrOutsideItMakesNothing) {
     const struct {
         const char* name;
         Point2 start, end;
-        std::uint32_t pieces;
+        std::uint32_t stretches;
     } cases[] = {
         {"across", {0.5, 0}, {0.5, 1}, 1},
         {"on the low u side", {0, 0}, {0, 1}, 0},
@@ -249,11 +249,11 @@ TEST(AppendTrimmedIsoCurve, ALineAlongTheLoopBoxSideOrOutsideItMakesNothing) {
         face->loopStripes.Append(RectangleLoop(*face->pool, 0, 0, 1, 1));
         RkArrayOfStripes line;
         ASSERT_EQ(AppendTrimmedIsoCurve(*face, *flat, c.start, c.end, Parameters(), line, true), 0) << c.name;
-        ASSERT_EQ(line.stripes.size, c.pieces) << c.name;
-        if (c.pieces != 0) {
-            const RkStripe& piece = *line.stripes.data[0];
-            EXPECT_EQ(piece.uvs.data[0].v, 0.0f) << c.name;
-            EXPECT_EQ(piece.uvs.data[piece.uvs.size - 1].v, 1.0f) << c.name;
+        ASSERT_EQ(line.stripes.size, c.stretches) << c.name;
+        if (c.stretches != 0) {
+            const RkStripe& stretch = *line.stripes.data[0];
+            EXPECT_EQ(stretch.uvs.data[0].v, 0.0f) << c.name;
+            EXPECT_EQ(stretch.uvs.data[stretch.uvs.size - 1].v, 1.0f) << c.name;
         }
     }
 }

@@ -189,16 +189,16 @@ std::int32_t AppendTrimmedIsoCurve(RkSolidFaceTessData& tessData, const RkgSurfa
         if (!IsInsideFaceLoops(tessData, mid)) {
             continue;
         }
-        RkgCountedPtr<RkStripe> piece;
+        RkgCountedPtr<RkStripe> stretch;
         const UVFloatPair from{static_cast<float>(a.x), static_cast<float>(a.y)};
         const UVFloatPair to{static_cast<float>(b.x), static_cast<float>(b.y)};
         if (const std::int32_t status =
-                BuildStripeOnSegment(surface, &loopBox, from, to, parameters, *tessData.pool, piece, false);
+                BuildStripeOnSegment(surface, &loopBox, from, to, parameters, *tessData.pool, stretch, false);
             status != 0) {
             return status;
         }
-        if (piece && piece->pointIndices.size != 0) {
-            stripes.stripes.Append(piece);
+        if (stretch && stretch->pointIndices.size != 0) {
+            stripes.stripes.Append(stretch);
         }
     }
     return 0;

@@ -3,7 +3,7 @@
 // constant u and of constant v across the face's UV box, cut where they
 // cross the face's loops and sampled on the surface where they lie inside
 // the face. Lines of constant u go to auxStripes1, those of constant v to
-// auxStripes2, one stripe array per line that has an inside piece. The line
+// auxStripes2, one stripe array per line that has an inside stretch. The line
 // counts are the process-wide iso-line counts (SetIsoLineCounts).
 
 #include <cstdint>
@@ -26,7 +26,7 @@ class RkgSurface;
 PALVEX_API std::int32_t BuildIsoCurves(RkSolidFaceTessData& tessData, const RkgSurface& surface,
                                        const RkGraphicParameters& parameters);
 
-// Appends the pieces of the line start -> end that lie inside the face to
+// Appends the stretches of the line start -> end that lie inside the face to
 // stripes. The line is first clipped to the box of the loops; with needHit
 // set a line that misses it (or runs along its side) makes nothing, without
 // it such a line is cut whole.
@@ -40,7 +40,7 @@ PALVEX_API std::int32_t AppendTrimmedIsoCurve(RkSolidFaceTessData& tessData, con
 // stripe (it repeats the next stripe's first). 0.
 PALVEX_API std::int32_t ComputeLoopUVBox(RkSolidFaceTessData& tessData, Box2& box);
 
-// The part of start -> end inside the box. hit is false when the segment
+// The stretch of start -> end inside the box. hit is false when the segment
 // misses the box, touches it in a single point, or runs along one of its
 // sides (its clipped middle within 1e-12 of a side). 0.
 PALVEX_API std::int32_t ClipSegmentToBox(const Box2& box, const Point2& start, const Point2& end, bool& hit,
