@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/RkServerSerialization.h"
@@ -296,6 +298,12 @@ TEST(RkClientBrepDataLoads, RetessellationNeedsSurfacesStoredFacesAndABox) {
         palvex::detail::GetIsoLineCounts(isoLineCountV, isoLineCountU);
         EXPECT_EQ(isoLineCountV, 3u);
         EXPECT_EQ(isoLineCountU, 5u);
+        // Only the low bytes, as the parameter set keeps them: a negative
+        // count asks for 255 lines, not for four billion.
+        EXPECT_TRUE(client.TessellateStoredFaces(0, 0, 0x103, -1));
+        palvex::detail::GetIsoLineCounts(isoLineCountV, isoLineCountU);
+        EXPECT_EQ(isoLineCountV, 3u);
+        EXPECT_EQ(isoLineCountU, 255u);
         SetIsoLineCounts(0, 0);
         client.Surfaces().Clear();
     }
@@ -338,6 +346,64 @@ TEST(RkClientBrepDataLoads, RetessellationFillsAndTriangulatesAStoredSphereFace)
     EXPECT_EQ(face->gridCountU, 1);
     EXPECT_EQ(face->gridCountV, 1);
     ASSERT_GT(face->fillStripes.size, 0u);
+    EXPECT_GT(face->triangles.size + face->triangleStrips.size, 0u);
+    client.Surfaces().Clear();
+}
+
+TEST(RkClientBrepDataLoads, RetessellationWithBandCountsDrawsTheIsoCurvesOfAStoredCylinderFace) {
+    SurfacePtr cylinder;
+    ASSERT_EQ(MakeCylinder(RkgAxis2Placement(), 2.0, cylinder), 0);
+    // The loop of the patch [0, 90] degrees x [0, 5], ten points a side, on
+    // the cylinder itself.
+    RkgCountedPtr<RkPoolOfPoints> pool(new RkNormalizedPoolOfPoints());
+    FaceTessPtr face = StoredFace(pool);
+    const Point2 corners[5] = {{0, 0}, {90, 0}, {90, 5}, {0, 5}, {0, 0}};
+    RkArrayOfStripes loop;
+    RkgCountedPtr<RkStripe> stripe(new RkStripe);
+    std::uint32_t first = 0;
+    for (int side = 0; side < 4; ++side) {
+        for (int k = 0; k < 10; ++k) {
+            const Point2 uv(corners[side].x + (corners[side + 1].x - corners[side].x) * k / 10.0,
+                            corners[side].y + (corners[side + 1].y - corners[side].y) * k / 10.0);
+            Point3 p;
+            ASSERT_EQ(cylinder->EvaluatePoint(uv, p), 0);
+            const std::uint32_t index = pool->AddPoint3d(p);
+            first = side == 0 && k == 0 ? index : first;
+            stripe->pointIndices.Append(index);
+            stripe->uvs.Append(UVFloatPair{static_cast<float>(uv.x), static_cast<float>(uv.y)});
+        }
+    }
+    stripe->pointIndices.Append(first);
+    stripe->uvs.Append(UVFloatPair{0.0f, 0.0f});
+    loop.stripes.Append(stripe);
+    face->loopStripes.Append(loop);
+    face->loopFlags.Append(1);
+    RkClientBrepData client(0, 0, 1, 0, kNone, kNone);
+    client.Surfaces().Append(cylinder.GetPointer());
+    client.StoredTessellations().Append(face);
+    // No lines of constant v, three of constant u. Until the iso-curve pass
+    // was there, a face asked for band counts was left as it was.
+    ASSERT_TRUE(client.TessellateStoredFaces(0, 0, 0, 3));
+    SetIsoLineCounts(0, 0);
+    // The fill pass ran: a cylinder face of few loops gets its counts only.
+    EXPECT_EQ(face->gridCountU, 1000);
+    EXPECT_EQ(face->gridCountV, 1);
+    EXPECT_EQ(face->fillStripes.size, 0u);
+    ASSERT_EQ(face->auxStripes1.size, 3u);
+    EXPECT_EQ(face->auxStripes2.size, 0u);
+    const double expected[3] = {22.5, 45.0, 67.5};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(face->auxStripes1.data[i].stripes.size, 1u);
+        const RkStripe& line = *face->auxStripes1.data[i].stripes.data[0];
+        ASSERT_GE(line.uvs.size, 2u);
+        EXPECT_NEAR(line.uvs.data[0].u, expected[i], 1e-4);
+        EXPECT_EQ(line.uvs.data[0].v, 0.0f);
+        EXPECT_EQ(line.uvs.data[line.uvs.size - 1].v, 5.0f);
+        for (std::uint32_t k = 0; k < line.pointIndices.size; ++k) {
+            const float* xyz = pool->Coordinates.data + line.pointIndices.data[k];
+            EXPECT_NEAR(std::hypot(xyz[0], xyz[1]), 2.0, 1e-5) << "on the cylinder";
+        }
+    }
     EXPECT_GT(face->triangles.size + face->triangleStrips.size, 0u);
     client.Surfaces().Clear();
 }

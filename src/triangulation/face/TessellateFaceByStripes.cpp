@@ -4,5 +4,3 @@ std::int32_t TessellateFaceByStripes(RkFace&, RkTopoContext&, RkShell&, std::uin
                                      RkGraphicParameters&, bool, RkArrayOfTessData&, RkBrepData&) {
     return -1;
 }
-
-std::int32_t RunStripeBandPass(RkSolidFaceTessData&, const RkgSurface&, RkGraphicParameters&) { return -1; }

@@ -22,11 +22,3 @@ PALVEX_API std::int32_t TessellateFaceByStripes(RkFace& face, RkTopoContext& con
                                                 std::uint32_t indexInShell, std::uint32_t faceIndex,
                                                 RkPoolOfPoints& pool, RkGraphicParameters& parameters, bool flag,
                                                 RkArrayOfTessData& tessellations, RkBrepData& data);
-
-class RkSolidFaceTessData;
-class RkgSurface;
-
-// The band pass, run when an extra band count is set. Not written yet: -1,
-// the face untouched.
-PALVEX_API std::int32_t RunStripeBandPass(RkSolidFaceTessData& face, const RkgSurface& surface,
-                                          RkGraphicParameters& parameters);

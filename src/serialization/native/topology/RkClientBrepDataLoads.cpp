@@ -12,11 +12,11 @@
 #include "serialization/core/RkDeserializationContext.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/TessSettings.h"
-#include "triangulation/face/TessellateFaceByStripes.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "topology/RkClientBrepData.h"
 #include "triangulation/face/TriangulateFace.h"
 #include "triangulation/fill/BuildFillStripes.h"
+#include "triangulation/fill/BuildIsoCurves.h"
 
 namespace {
 
@@ -47,15 +47,15 @@ RkPoolOfPoints* FirstPool(const RkgArray<RkgCountedPtr<Entry>>& items) {
     return nullptr;
 }
 
-// Fill pass, band pass when asked, triangulation; a face the stripe
-// tessellator cannot prepare is left as it is rather than triangulated
-// from nothing.
+// Fill pass, iso-curve pass when band counts are asked, triangulation; a
+// face the stripe tessellator cannot prepare is left as it is rather than
+// triangulated from nothing.
 void RetessellateFace(RkSolidFaceTessData& face, const RkgSurface& surface, RkGraphicParameters& parameters,
                       bool bands) {
     if (BuildFillStripesForFace(face, surface, parameters) != 0) {
         return;
     }
-    if (bands && RunStripeBandPass(face, surface, parameters) != 0) {
+    if (bands && BuildIsoCurves(face, surface, parameters) != 0) {
         return;
     }
     TriangulateFace(&face, surface, 0, 0, nullptr, nullptr, nullptr);
@@ -287,7 +287,9 @@ bool RkClientBrepData::TessellateStoredFaces(std::uint32_t ratio, std::uint32_t 
         parameters.ExtraBandsFirst = static_cast<std::uint8_t>(bandsFirst);
         parameters.ExtraBandsSecond = static_cast<std::uint8_t>(bandsSecond);
     }
-    SetIsoLineCounts(static_cast<std::uint32_t>(bandsFirst), static_cast<std::uint32_t>(bandsSecond));
+    // The low bytes, as the parameter set keeps them: a negative count would
+    // otherwise ask the iso-curve pass for some four billion lines.
+    SetIsoLineCounts(static_cast<std::uint8_t>(bandsFirst), static_cast<std::uint8_t>(bandsSecond));
 
     RkArrayOfTessData faces;
     for (std::uint32_t i = 0; i < storedTessellations.size; ++i) {
