@@ -390,20 +390,20 @@ using Triangle = std::vector<std::uint32_t>;  // point numbers
 
 // One face record per list of triangles (plain triangle kind), with the
 // record's line attributes.
-struct FaceSpec {
+struct MeshFace {
     std::vector<Triangle> triangles;
     std::vector<std::uint16_t> styles;
 };
 
-void BuildMesh(Rk3DTessData& tess, const std::vector<P>& points, const std::vector<FaceSpec>& faces) {
+void BuildMesh(Rk3DTessData& tess, const std::vector<P>& points, const std::vector<MeshFace>& faces) {
     tess.Coordinates() = Coordinates(points);
     std::uint32_t start = tess.triangulatedIndices.size;
-    for (const FaceSpec& spec : faces) {
+    for (const MeshFace& face : faces) {
         facetest::FaceRow row;
         row.kinds = 0x0002;
-        row.sizes = {static_cast<std::uint32_t>(spec.triangles.size())};
+        row.sizes = {static_cast<std::uint32_t>(face.triangles.size())};
         row.start = start;
-        for (const Triangle& triangle : spec.triangles) {
+        for (const Triangle& triangle : face.triangles) {
             for (const std::uint32_t v : triangle) {
                 row.entries.push_back(0);
                 row.entries.push_back(3 * v);
@@ -411,7 +411,7 @@ void BuildMesh(Rk3DTessData& tess, const std::vector<P>& points, const std::vect
         }
         start += static_cast<std::uint32_t>(row.entries.size());
         const std::uint32_t f = facetest::AddFace(tess, row);
-        facetest::Fill(tess.faceRecords.data[f].lineAttributes, spec.styles);
+        facetest::Fill(tess.faceRecords.data[f].lineAttributes, face.styles);
     }
     tess.normals.Append(0.0f);
     tess.normals.Append(0.0f);
@@ -481,7 +481,7 @@ TEST(Rk3DTessDataBrep, TwoTrianglesSharingAnEdgeBecomeTwoLinkedFaces) {
 TEST(Rk3DTessDataBrep, TrianglesThatCannotBeFacesAreLeftOutAndStylesFollowTheirRecords) {
     struct Case {
         const char* name;
-        std::vector<FaceSpec> faces;
+        std::vector<MeshFace> faces;
         std::vector<std::uint16_t> styles;  // one per face made
         std::uint32_t edges;
         std::uint32_t vertices;

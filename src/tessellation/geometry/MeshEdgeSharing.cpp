@@ -106,6 +106,9 @@ std::int32_t AttachMeshEdge(RkTessDataConversionParameter& parameter, const floa
         const std::uint32_t hi = a < b ? b : a;
         const Point3 low = PointAt(parameter, *points, lo);
         const Point3 high = PointAt(parameter, *points, hi);
+        // Recorded before the segment can fail, so that detaching a coedge
+        // whose segment failed needs no search of the edge map.
+        AttachRecord& record = StartRecord(parameter, coedge, number);
         const RkgCountedPtr<RkEdge> edge(new RkEdge);
         (void)coedge->SetEdge(edge);
         RkgCountedPtr<RkgCurve> segment;
@@ -113,7 +116,6 @@ std::int32_t AttachMeshEdge(RkTessDataConversionParameter& parameter, const floa
             return -1;
         }
         edge->SetCurve(segment.GetPointer());
-        AttachRecord& record = StartRecord(parameter, coedge, number);
         bool made = false;
         coedge->SetStartVertex(VertexAt(parameter, low, lo, made));
         record.madeVertices[0] = made ? lo : RkTessDataConversionParameter::kNone;
