@@ -12,6 +12,9 @@
 
 class RkArrayOfStripes;
 class RkArrayOfTessData;
+class RkBrepData;
+class RkFace;
+class RkTessDataConversionParameter;
 class RkSolidFaceTessData;
 struct RkCompressedTessSettings;
 
@@ -138,6 +141,27 @@ public:
     std::uint32_t ComputeNormals(std::uint32_t pointCount, const double* creaseAngle, std::uint8_t /*unused*/ = 0) {
         return creaseAngle == nullptr ? 0xFFFFFFFFu : RecomputeNormals(pointCount, *creaseAngle);
     }
+
+    // Mesh B-rep (defined with the topology building of tessellation/geometry).
+
+    // One planar face per triangle whose three point indices differ, in face
+    // record and iterator order, in one closed shell of one connex, under a
+    // context of tolerance 0.0001; edges and vertices shared between the
+    // triangles that use them. Each face's style is its record's first line
+    // attribute (0xFFFF without one). A triangle that cannot become a face
+    // is dropped with what it made. `out` takes the new data (count 0, the
+    // caller's). The first argument has no effect. Always 0; a point index
+    // whose point lies outside the coordinates raises RkStrongAssertFailed.
+    std::uint32_t ConvertToBrepData(const void* unused, RkBrepData*& out);
+    // The face of the triangle at the three coordinate indices: its plane
+    // through the first point, one loop of the sides a-b, b-c, c-a linked
+    // through the parameter, outer loop 0, orientation 1. 0; 0xFFFFFFFF
+    // without exactly three indices (face untouched), for collinear points
+    // (face untouched) or a side that cannot be linked (the caller detaches
+    // and drops the face).
+    static std::uint32_t AddTriangleFace(const RkgArray<float>& coordinates, const RkgArray<std::uint32_t>& indices,
+                                         RkFace& face, std::uint8_t& orientation,
+                                         RkTessDataConversionParameter& parameter);
 
     // Colours, text file and sample cube.
 
