@@ -309,15 +309,10 @@ TEST(RkClientBrepDataLoads, RetessellationNeedsSurfacesStoredFacesAndABox) {
     }
 }
 
-TEST(RkClientBrepDataLoads, RetessellationFillsAndTriangulatesAStoredSphereFace) {
-    SurfacePtr sphere;
-    ASSERT_EQ(MakeSphere(RkgAxis2Placement(), 2.0, sphere), 0);
-    // The loop of the patch [0, 90] x [0, 45] degrees, ten points a side,
-    // on the sphere itself.
-    // Triangles with normals need a pool that holds them.
-    RkgCountedPtr<RkPoolOfPoints> pool(new RkNormalizedPoolOfPoints());
-    FaceTessPtr face = StoredFace(pool);
-    const Point2 corners[5] = {{0, 0}, {90, 0}, {90, 45}, {0, 45}, {0, 0}};
+// The outer loop of the patch [0, u] x [0, v] as one closed stripe, ten
+// points a side on the surface itself.
+void AddPatchLoop(const RkgSurface& surface, double u, double v, RkPoolOfPoints& pool, RkSolidFaceTessData& face) {
+    const Point2 corners[5] = {{0, 0}, {u, 0}, {u, v}, {0, v}, {0, 0}};
     RkArrayOfStripes loop;
     RkgCountedPtr<RkStripe> stripe(new RkStripe);
     std::uint32_t first = 0;
@@ -326,8 +321,8 @@ TEST(RkClientBrepDataLoads, RetessellationFillsAndTriangulatesAStoredSphereFace)
             const Point2 uv(corners[side].x + (corners[side + 1].x - corners[side].x) * k / 10.0,
                             corners[side].y + (corners[side + 1].y - corners[side].y) * k / 10.0);
             Point3 p;
-            ASSERT_EQ(sphere->EvaluatePoint(uv, p), 0);
-            const std::uint32_t index = pool->AddPoint3d(p);
+            ASSERT_EQ(surface.EvaluatePoint(uv, p), 0);
+            const std::uint32_t index = pool.AddPoint3d(p);
             first = side == 0 && k == 0 ? index : first;
             stripe->pointIndices.Append(index);
             stripe->uvs.Append(UVFloatPair{static_cast<float>(uv.x), static_cast<float>(uv.y)});
@@ -336,8 +331,19 @@ TEST(RkClientBrepDataLoads, RetessellationFillsAndTriangulatesAStoredSphereFace)
     stripe->pointIndices.Append(first);
     stripe->uvs.Append(UVFloatPair{0.0f, 0.0f});
     loop.stripes.Append(stripe);
-    face->loopStripes.Append(loop);
-    face->loopFlags.Append(1);
+    face.loopStripes.Append(loop);
+    face.loopFlags.Append(1);
+}
+
+TEST(RkClientBrepDataLoads, RetessellationFillsAndTriangulatesAStoredSphereFace) {
+    SurfacePtr sphere;
+    ASSERT_EQ(MakeSphere(RkgAxis2Placement(), 2.0, sphere), 0);
+    // The loop of the patch [0, 90] x [0, 45] degrees, ten points a side,
+    // on the sphere itself.
+    // Triangles with normals need a pool that holds them.
+    RkgCountedPtr<RkPoolOfPoints> pool(new RkNormalizedPoolOfPoints());
+    FaceTessPtr face = StoredFace(pool);
+    ASSERT_NO_FATAL_FAILURE(AddPatchLoop(*sphere, 90, 45, *pool, *face));
     RkClientBrepData client(0, 0, 1, 0, kNone, kNone);
     client.Surfaces().Append(sphere.GetPointer());
     client.StoredTessellations().Append(face);
@@ -357,27 +363,7 @@ TEST(RkClientBrepDataLoads, RetessellationWithBandCountsDrawsTheIsoCurvesOfAStor
     // the cylinder itself.
     RkgCountedPtr<RkPoolOfPoints> pool(new RkNormalizedPoolOfPoints());
     FaceTessPtr face = StoredFace(pool);
-    const Point2 corners[5] = {{0, 0}, {90, 0}, {90, 5}, {0, 5}, {0, 0}};
-    RkArrayOfStripes loop;
-    RkgCountedPtr<RkStripe> stripe(new RkStripe);
-    std::uint32_t first = 0;
-    for (int side = 0; side < 4; ++side) {
-        for (int k = 0; k < 10; ++k) {
-            const Point2 uv(corners[side].x + (corners[side + 1].x - corners[side].x) * k / 10.0,
-                            corners[side].y + (corners[side + 1].y - corners[side].y) * k / 10.0);
-            Point3 p;
-            ASSERT_EQ(cylinder->EvaluatePoint(uv, p), 0);
-            const std::uint32_t index = pool->AddPoint3d(p);
-            first = side == 0 && k == 0 ? index : first;
-            stripe->pointIndices.Append(index);
-            stripe->uvs.Append(UVFloatPair{static_cast<float>(uv.x), static_cast<float>(uv.y)});
-        }
-    }
-    stripe->pointIndices.Append(first);
-    stripe->uvs.Append(UVFloatPair{0.0f, 0.0f});
-    loop.stripes.Append(stripe);
-    face->loopStripes.Append(loop);
-    face->loopFlags.Append(1);
+    ASSERT_NO_FATAL_FAILURE(AddPatchLoop(*cylinder, 90, 5, *pool, *face));
     RkClientBrepData client(0, 0, 1, 0, kNone, kNone);
     client.Surfaces().Append(cylinder.GetPointer());
     client.StoredTessellations().Append(face);

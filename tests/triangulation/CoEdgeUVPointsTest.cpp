@@ -83,40 +83,10 @@ TEST_F(CoEdgeUVPoints, SnapIntoBoxKeepsOnlyRealOvershoots) {
     }
 }
 
-// A ball of radius 0.5 rolling in the corner of the floor z = 0 and the wall
-// y = 0; two such blends, equal but distinct.
-RkgCountedPtr<RkgSurface> CornerBlend() {
-    const auto plane = [](const Point3& origin, const Point3& x, const Point3& y) {
-        RkgAxis2Placement frame;
-        frame.Initialize(origin, x, y, 0);
-        RkgCountedPtr<RkgSurface> out;
-        EXPECT_EQ(MakePlane(frame, out), 0);
-        return out;
-    };
-    const RkgCountedPtr<RkgSurface> floor = plane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0));
-    const RkgCountedPtr<RkgSurface> wall = plane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1));
-    const RkgCountedPtr<RkgSurface> floorOffset = plane(Point3(0, 0, 0.5), Point3(1, 0, 0), Point3(0, 1, 0));
-    const RkgCountedPtr<RkgSurface> wallOffset = plane(Point3(0, 0.5, 0), Point3(1, 0, 0), Point3(0, 0, 1));
-    RkgArray<RkgSpineRecord> records;
-    for (int i = 0; i < 3; ++i) {
-        RkgSpineRecord r;
-        r.position = Point3(i, 0.5, 0.5);
-        r.tangent = Point3(1, 0, 0);
-        r.parameter = i;
-        r.uv[0] = Point2(i, 0.5);
-        r.uv[1] = Point2(i, 0.5);
-        records.Append(r);
-    }
-    RkgCountedPtr<RkgCurve> spine;
-    EXPECT_EQ(MakeSpineCurve(floorOffset.Get(), wallOffset.Get(), records, spine), 0);
-    RkgCountedPtr<RkgSurface> blend;
-    EXPECT_EQ(MakeBlendSurface(spine.Get(), floor.Get(), wall.Get(), 0.5, 0.5, blend), 0);
-    return blend;
-}
 
 TEST_F(CoEdgeUVPoints, OnlyABoundaryCurveOfTheFaceOwnBlendMapsExactly) {
-    const RkgCountedPtr<RkgSurface> own = CornerBlend();
-    const RkgCountedPtr<RkgSurface> other = CornerBlend();
+    const RkgCountedPtr<RkgSurface> own = exact::CornerBlend();
+    const RkgCountedPtr<RkgSurface> other = exact::CornerBlend();
     ASSERT_TRUE(own && other);
     const auto& blend = static_cast<const RkgBlendSurface&>(*own);
     const RkgCountedPtr<RkgCurve> boundary(new RkgBoundaryCurve(blend, 1));

@@ -22,6 +22,7 @@
 #include "rkgeom/surfaces/RkgBlendSurface.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "ExactSurfaces.h"
 #include "support/SessionTest.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/TessSettings.h"
@@ -391,34 +392,12 @@ TEST_F(PolylineSamplersTest, PartnerUVsOfATwoSurfaceCurveSwapWithTheSideAndFollo
 }
 
 TEST_F(PolylineSamplersTest, ABlendSidesUVsAreItsOwnAndItsSpinesPickedBySide) {
-    // A ball of radius 0.5 rolling in the corner of the floor z = 0 and the
-    // wall y = 0: its centre runs where the planes z = 0.5 and y = 0.5 meet.
-    const auto plane = [](const Point3& origin, const Point3& x, const Point3& y) {
-        RkgAxis2Placement frame;
-        frame.Initialize(origin, x, y, 0);
-        RkgCountedPtr<RkgSurface> out;
-        EXPECT_EQ(MakePlane(frame, out), 0);
-        return out;
-    };
-    const RkgCountedPtr<RkgSurface> floor = plane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0));
-    const RkgCountedPtr<RkgSurface> wall = plane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1));
-    const RkgCountedPtr<RkgSurface> floorOffset = plane(Point3(0, 0, 0.5), Point3(1, 0, 0), Point3(0, 1, 0));
-    const RkgCountedPtr<RkgSurface> wallOffset = plane(Point3(0, 0.5, 0), Point3(1, 0, 0), Point3(0, 0, 1));
-    RkgArray<RkgSpineRecord> records;
-    for (int i = 0; i < 3; ++i) {
-        RkgSpineRecord r;
-        r.position = Point3(i, 0.5, 0.5);
-        r.tangent = Point3(1, 0, 0);
-        r.parameter = i;
-        r.uv[0] = Point2(i, 0.5);
-        r.uv[1] = Point2(i, 0.5);
-        records.Append(r);
-    }
-    RkgCountedPtr<RkgCurve> spine;
-    ASSERT_EQ(MakeSpineCurve(floorOffset.Get(), wallOffset.Get(), records, spine), 0);
-    RkgCountedPtr<RkgSurface> blend;
-    ASSERT_EQ(MakeBlendSurface(spine.Get(), floor.Get(), wall.Get(), 0.5, 0.5, blend), 0);
+    // The corner blend: its centre runs where the planes z = 0.5 and y = 0.5
+    // meet.
+    const RkgCountedPtr<RkgSurface> blend = exact::CornerBlend();
+    ASSERT_TRUE(blend);
     const auto& blendSurface = static_cast<const RkgBlendSurface&>(*blend);
+    const RkgCurve* spine = blendSurface.GetCentreCurve();
     const RkGraphicParameters p = Parameters();
     for (std::uint32_t bound = 0; bound < 2; ++bound) {
         const RkgCountedPtr<RkgCurve> boundary(new RkgBoundaryCurve(blendSurface, bound));

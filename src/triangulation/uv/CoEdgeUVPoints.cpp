@@ -148,6 +148,40 @@ std::int32_t EvaluateUVCurveAtSample(std::uint32_t index, const RkgCurve& uvCurv
 
 namespace palvex::detail {
 
+bool HasFiniteCandidates(const RkgArray<Point2>& list) {
+    if (list.size == 0) {
+        return false;
+    }
+    for (std::uint32_t k = 0; k < list.size; ++k) {
+        if (!IsFiniteUV(list.data[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SampleCandidates(const RkgSurface& surface, const RkTessSamplePoint& sample, double tolerance,
+                      std::uint8_t samplesHaveUV, const Point2* hint, RkgArray<Point2>& list) {
+    if (samplesHaveUV == 1) {
+        list.Reserve(1);
+        list.size = 1;
+        list.data[0] = sample.uv;
+    } else if (!IsFinitePoint(sample.point) ||
+               ProjectWithRetry(surface, sample.point, tolerance, 1, hint, 0, list) != 0) {
+        return false;
+    }
+    return HasFiniteCandidates(list);
+}
+
+bool MidpointCandidates(const RkgSurface& surface, const Point3& a, const Point3& b, double tolerance,
+                        const Point2* hint, RkgArray<Point2>& list) {
+    const Point3 middle((a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0);
+    if (!IsFinitePoint(middle) || ProjectWithRetry(surface, middle, tolerance, 1, hint, 0, list) != 0) {
+        return false;
+    }
+    return HasFiniteCandidates(list);
+}
+
 void Box2IntersectLine(const Box2& box, const Point2& p, const Point2& w, double& enter, double& exit) {
     double lo = -std::numeric_limits<double>::infinity();
     double hi = std::numeric_limits<double>::infinity();

@@ -95,6 +95,17 @@ inline bool IsFinitePoint(const Point3& p) noexcept {
 }
 inline bool IsFiniteUV(const Point2& p) noexcept { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// Whether the list holds candidates, every one finite.
+bool HasFiniteCandidates(const RkgArray<Point2>& list);
+// The UV candidates of a sample: its own UV when the samples carry UVs, else
+// the projections of its point (near the hint when given); false on a failed
+// projection, an empty list or a non-finite value.
+bool SampleCandidates(const RkgSurface& surface, const RkTessSamplePoint& sample, double tolerance,
+                      std::uint8_t samplesHaveUV, const Point2* hint, RkgArray<Point2>& list);
+// The projections of the midpoint of two sample points, checked the same way.
+bool MidpointCandidates(const RkgSurface& surface, const Point3& a, const Point3& b, double tolerance,
+                        const Point2* hint, RkgArray<Point2>& list);
+
 // The parameters [enter, exit] of the line p + t w inside the box; both left
 // as they are when the line misses it or w is zero.
 PALVEX_API void Box2IntersectLine(const Box2& box, const Point2& p, const Point2& w, double& enter, double& exit);

@@ -12,7 +12,6 @@
 #include "triangulation/uv/SurfaceUVTolerance.h"
 
 using palvex::detail::IsFinitePoint;
-using palvex::detail::IsFiniteUV;
 using palvex::detail::StoreUVAsFloats;
 
 bool FindSeamCandidates(const RkgArray<Point2>& candidates, const Box2& domain, bool& onU, bool& onV,
@@ -58,39 +57,15 @@ struct ClosedUVSweep {
     // The candidates of one sample; false on a failed projection, an empty
     // list or a non-finite value.
     bool Candidates(std::uint32_t i, const Point2* hint, RkgArray<Point2>& list) const {
-        const RkTessSamplePoint& sample = samples.data[i];
-        if (samplesHaveUV == 1) {
-            list.Reserve(1);
-            list.size = 1;
-            list.data[0] = sample.uv;
-        } else if (!IsFinitePoint(sample.point) ||
-                   ProjectWithRetry(surface, sample.point, tolerance, 1, hint, 0, list) != 0) {
-            return false;
-        }
-        return Checked(list);
+        return palvex::detail::SampleCandidates(surface, samples.data[i], tolerance, samplesHaveUV, hint, list);
     }
 
     bool Midpoint(std::uint32_t i, const Point2* hint, RkgArray<Point2>& list) const {
-        const Point3& a = samples.data[i - 1].point;
-        const Point3& b = samples.data[i].point;
-        const Point3 middle((a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0);
-        if (!IsFinitePoint(middle) || ProjectWithRetry(surface, middle, tolerance, 1, hint, 0, list) != 0) {
-            return false;
-        }
-        return Checked(list);
+        return palvex::detail::MidpointCandidates(surface, samples.data[i - 1].point, samples.data[i].point,
+                                                  tolerance, hint, list);
     }
 
-    static bool Checked(const RkgArray<Point2>& list) {
-        if (list.size == 0) {
-            return false;
-        }
-        for (std::uint32_t k = 0; k < list.size; ++k) {
-            if (!IsFiniteUV(list.data[k])) {
-                return false;
-            }
-        }
-        return true;
-    }
+    static bool Checked(const RkgArray<Point2>& list) { return palvex::detail::HasFiniteCandidates(list); }
 
     double USide(double d) const { return sign * d >= 0.0 ? domain.max.x : domain.min.x; }
     double VSide(double d) const { return sign * d >= 0.0 ? domain.min.y : domain.max.y; }
