@@ -13,6 +13,7 @@
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/prc/RkTessDataConversionParameter.h"
 #include "tessellation/prc/RkTessDataIterator.h"
+#include "tessellation/geometry/SingleShellBrep.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkConnex.h"
@@ -88,14 +89,8 @@ std::uint32_t Rk3DTessData::AddTriangleFace(const RkgArray<float>& coordinates, 
 
 std::uint32_t Rk3DTessData::ConvertToBrepData(const void* /*unused*/, RkBrepData*& out) {
     out = nullptr;
-    const RkgCountedPtr<RkTopoContext> context(new RkTopoContext(1));
-    context->SetTolerance(kMeshTolerance);
-    RkgCountedPtr<RkBrepData> brep(new RkBrepData);
-    brep->SetTopoContext(context);
-    const RkgCountedPtr<RkConnex> connex(new RkConnex);
-    brep->AddConnex(connex);
-    const RkgCountedPtr<RkShell> shell(new RkShell(1));
-    connex->AddShell(shell);
+    RkgCountedPtr<RkBrepData> brep;
+    RkShell* const shell = &palvex::detail::MakeSingleShellBrep(kMeshTolerance, brep);
 
     const RkgArray<float>& points = Coordinates();
     RkTessDataConversionParameter parameter(points.size / 3);

@@ -12,6 +12,7 @@
 #include "tessellation/geometry/PolyBrepConversionVertices.h"
 #include "tessellation/geometry/PolyBrepFaceBuilders.h"
 #include "tessellation/stored/RkStoredTessData.h"
+#include "tessellation/geometry/SingleShellBrep.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkConnex.h"
 #include "topology/RkFace.h"
@@ -136,14 +137,8 @@ RkSpecificBaseData* RkPolyBrepData::CreateStyleRecord(std::int32_t index) const 
 
 std::uint32_t RkPolyBrepData::ConvertToBrepData(RkBrepData*& result) {
     result = nullptr;
-    const RkgCountedPtr<RkTopoContext> context(new RkTopoContext(1));
-    context->SetTolerance(Tolerance);
-    RkgCountedPtr<RkBrepData> brep(new RkBrepData);
-    brep->SetTopoContext(context);
-    const RkgCountedPtr<RkConnex> connex(new RkConnex);
-    brep->AddConnex(connex);
-    const RkgCountedPtr<RkShell> shell(new RkShell(1));
-    connex->AddShell(shell);
+    RkgCountedPtr<RkBrepData> brep;
+    RkShell* const shell = &palvex::detail::MakeSingleShellBrep(Tolerance, brep);
     shell->Allocate(static_cast<std::uint32_t>(GetNumberOfBrepFaces()));
     {
         // Both live for the conversion only, whatever way it ends.
