@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/RkGraphics.h"
+#include "base/RkString.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "tessellation/containers/RkPolyBrepData.h"
 #include "tessellation/containers/RkPolyFace.h"
@@ -125,6 +127,9 @@ std::uint32_t ConvertWithDefaultTables(Rk3DTessData& tess, RkgCountedPtr<RkBrepD
                 RkTessDataConversionParameter::ForgetFace(parameter, *face);
                 continue;
             }
+            const RkFaceTessData& record = tess.faceRecords.data[f];
+            const std::uint16_t style = record.lineAttributes.size > 0 ? record.lineAttributes.data[0] : 0xFFFF;
+            face->SetSpecificBaseData(new RkSpecificBaseData(0, RkString(), 0, style));
             shell->AddFace(face, orientation);
         }
     }
