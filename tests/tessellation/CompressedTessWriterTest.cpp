@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -891,6 +892,180 @@ TEST_F(CompressedTessWriter, ANewAnalysisIsEmptyWithAnEmptyBox) {
     EXPECT_EQ(a.points.size + a.styles.size + a.colours.size + a.flat.size, 0u);
     // Building without an extraction has nothing to build from.
     EXPECT_EQ(a.BuildMesh(), -1);
+}
+
+// ---------------------------------------------------------------------------
+// Regions of a faceless tessellation
+
+// Two unit squares meeting at a right angle along the edge C-D: a floor in
+// z = 0 (A, B, D, C) and a wall in y = 1 (C, D, F, E). Sharp: the floor's
+// corners point up and the wall's towards -y; smooth: C and D take the mean
+// of both on either side. Interleaved lists floor and wall triangles
+// alternately, so regions are numbered by their first triangle.
+std::vector<TriangleRow> Fold(TessBuilder& b, bool smooth, bool interleaved) {
+    const std::uint32_t up = b.Normal(0, 0, 1);
+    const std::uint32_t out = b.Normal(0, -1, 0);
+    const std::uint32_t mean = b.Normal(0, -std::sqrt(0.5), std::sqrt(0.5));
+    const std::uint32_t pa = b.Point(0, 0, 0);
+    const std::uint32_t pb = b.Point(1, 0, 0);
+    const std::uint32_t pc = b.Point(0, 1, 0);
+    const std::uint32_t pd = b.Point(1, 1, 0);
+    const std::uint32_t pe = b.Point(0, 1, 1);
+    const std::uint32_t pf = b.Point(1, 1, 1);
+    const std::uint32_t floorCD = smooth ? mean : up;
+    const std::uint32_t wallCD = smooth ? mean : out;
+    const TriangleRow floor0 = {{pa, pb, pd}, {up, up, floorCD}};
+    const TriangleRow floor1 = {{pa, pd, pc}, {up, floorCD, floorCD}};
+    const TriangleRow wall0 = {{pc, pd, pf}, {wallCD, wallCD, out}};
+    const TriangleRow wall1 = {{pc, pf, pe}, {wallCD, out, out}};
+    if (interleaved) {
+        return {floor0, wall0, floor1, wall1};
+    }
+    return {floor0, floor1, wall0, wall1};
+}
+
+// Region of each triangle as its three edge sides give it; kPrcNone - 1 when
+// they disagree or a side cannot be found.
+std::vector<std::uint32_t> SideRegions(const PrcMeshAnalysis& a) {
+    std::vector<std::uint32_t> out;
+    const RkgArray<std::uint32_t>& idx = a.triangleIndices;
+    for (std::uint32_t t = 0; t < idx.size / 3; ++t) {
+        std::uint32_t region = kPrcNone;
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            PrcMeshVertex* p = a.mesh->vertices + idx.data[3 * t + k];
+            PrcMeshVertex* q = a.mesh->vertices + idx.data[3 * t + (k + 1) % 3];
+            const PrcMeshEdge* e = FindEdge(&p->edges, p, q);
+            std::uint32_t side = kPrcNone - 1;
+            if (e == nullptr || FaceIdOfSide(*e, t, side) != 0 || (k > 0 && side != region)) {
+                region = kPrcNone - 1;
+                break;
+            }
+            region = side;
+        }
+        out.push_back(region);
+    }
+    return out;
+}
+
+TEST_F(CompressedTessWriter, AFacelessMeshSplitsIntoRegionsAtItsCreases) {
+    struct RegionCase {
+        const char* name;
+        std::function<void(TessBuilder&)> setUp;
+        double crease;
+        std::vector<std::uint32_t> counts;
+        std::vector<std::uint8_t> flat;
+        std::vector<std::uint32_t> regions;  // per triangle
+    };
+    const std::vector<RegionCase> cases = {
+        {"a 90 degree fold", [](TessBuilder& b) { b.Face(Fold(b, false, false)); }, 10.0, {2, 2}, {1, 1},
+         {0, 0, 1, 1}},
+        {"a smooth fold", [](TessBuilder& b) { b.Face(Fold(b, true, false)); }, 10.0, {4}, {0}, {0, 0, 0, 0}},
+        {"a 90 degree fold under a wider crease angle", [](TessBuilder& b) { b.Face(Fold(b, false, false)); },
+         100.0, {4}, {0}, {0, 0, 0, 0}},
+        {"regions numbered by their first triangle", [](TessBuilder& b) { b.Face(Fold(b, false, true)); }, 10.0,
+         {2, 2}, {1, 1}, {0, 1, 0, 1}},
+        {"a flat fan", [](TessBuilder& b) { b.Face(b.Fan(5)); }, 10.0, {5}, {1}, {0, 0, 0, 0, 0}},
+        {"two patches sharing only a point",
+         [](TessBuilder& b) {
+             const std::uint32_t up = b.Normal(0, 0, 1);
+             const std::uint32_t o = b.Point(0, 0, 0);
+             b.Face({{{o, b.Point(1, 0, 0), b.Point(0, 1, 0)}, {up, up, up}},
+                     {{o, b.Point(-1, 0, 0), b.Point(0, -1, 0)}, {up, up, up}}});
+         },
+         10.0, {1, 1}, {1, 1}, {0, 1}},
+        // Its normal cannot be had (collinear points, zero normals): no
+        // angle is measured, so the region is not taken as flat.
+        {"a lone triangle without a measurable normal",
+         [](TessBuilder& b) {
+             const std::uint32_t zero = b.Normal(0, 0, 0);
+             b.Face({{{b.Point(0, 0, 0), b.Point(1, 0, 0), b.Point(2, 0, 0)}, {zero, zero, zero}}});
+         },
+         10.0, {1}, {0}, {0}},
+        // Vertex colours or several line attributes: one region 0 over the
+        // whole mesh, flat only when the whole mesh is.
+        {"a 90 degree fold with vertex colours",
+         [](TessBuilder& b) {
+             RkFaceTessData& face = b.Face(Fold(b, false, false));
+             face.vertexColors.Append(0);
+             for (std::uint8_t c = 0; c < 36; ++c) {
+                 face.vertexColors.Append(c);
+             }
+         },
+         10.0, {4}, {0}, {0, 0, 0, 0}},
+        {"a 90 degree fold with several line attributes",
+         [](TessBuilder& b) { b.Face(Fold(b, false, false)).lineAttributes = ArrayOf<std::uint16_t>({0, 1, 0, 1}); },
+         10.0, {4}, {0}, {0, 0, 0, 0}},
+        {"a flat fan with vertex colours",
+         [](TessBuilder& b) {
+             RkFaceTessData& face = b.Face(b.Fan(2));
+             face.vertexColors.Append(1);
+             for (std::uint8_t c = 0; c < 24; ++c) {
+                 face.vertexColors.Append(c);
+             }
+         },
+         10.0, {2}, {1}, {0, 0}},
+    };
+    for (const RegionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TessBuilder b(false);
+        c.setUp(b);
+        PrcMeshAnalysis a;
+        ASSERT_EQ(a.Extract(b.tess, b.remap), 0);
+        ASSERT_EQ(a.GrowRegions(c.crease), 0);
+        ASSERT_EQ(a.triangleCountSize, c.counts.size());
+        EXPECT_EQ(std::vector<std::uint32_t>(a.triangleCounts, a.triangleCounts + a.triangleCountSize), c.counts);
+        EXPECT_EQ(Values(a.flat), c.flat);
+        EXPECT_EQ(SideRegions(a), c.regions);
+    }
+}
+
+TEST_F(CompressedTessWriter, RegionGrowingRefusesWhatItCannotWalk) {
+    struct RefusedCase {
+        const char* name;
+        bool hasFaces;
+        void (*setUp)(TessBuilder&);
+        void (*corrupt)(PrcMeshAnalysis&);
+    };
+    const std::vector<RefusedCase> cases = {
+        {"a tessellation with faces", true, [](TessBuilder& b) { b.Face(Fold(b, false, false)); },
+         [](PrcMeshAnalysis&) {}},
+        // The crease test between its zero normals and the neighbour's fails.
+        {"an unmeasurable triangle beside another", false,
+         [](TessBuilder& b) {
+             const std::uint32_t zero = b.Normal(0, 0, 0);
+             const std::uint32_t p0 = b.Point(0, 0, 0);
+             const std::uint32_t p1 = b.Point(1, 0, 0);
+             b.Face({{{p0, p1, b.Point(0, 1, 0)}, {zero, zero, zero}},
+                     {{p1, p0, b.Point(2, 0, 0)}, {zero, zero, zero}}});
+         },
+         [](PrcMeshAnalysis&) {}},
+        {"a triangle missing from one of its edges", false, [](TessBuilder& b) { b.Face(Fold(b, false, false)); },
+         [](PrcMeshAnalysis& a) {
+             const std::uint32_t* idx = a.triangleIndices.data;
+             PrcMeshVertex* p = a.mesh->vertices + idx[3];
+             PrcMeshVertex* q = a.mesh->vertices + idx[4];
+             PrcMeshEdge* e = FindEdge(&p->edges, p, q);
+             for (std::uint32_t& t : e->triangle) {
+                 if (t == 1) {
+                     t = 7;
+                 }
+             }
+         }},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TessBuilder b(c.hasFaces);
+            c.setUp(b);
+            PrcMeshAnalysis a;
+            ASSERT_EQ(a.Extract(b.tess, b.remap), 0);
+            c.corrupt(a);
+            EXPECT_EQ(a.GrowRegions(10.0), -1);
+        }
+        EXPECT_EQ(GetCurrentMeshPools(), nullptr);
+    }
+    PrcMeshAnalysis empty;
+    EXPECT_EQ(empty.GrowRegions(10.0), -1);  // nothing extracted
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "tessellation/compression/PrcMeshAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "tessellation/compression/PrcCompressionMesh.h"
+#include "tessellation/compression/PrcMeshAdjacency.h"
 #include "tessellation/compression/PrcNormalCoding.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/prc/RkTessDataIterator.h"
@@ -244,4 +247,213 @@ std::int32_t PrcMeshAnalysis::BuildMesh() {
         meshPools = GetCurrentMeshPools();
     }
     return result;
+}
+
+namespace {
+
+// The state one region walk shares: the mesh, the corner normals and the
+// running flat test against the region's reference normal.
+struct RegionWalk {
+    const PrcMesh& mesh;
+    const RkgArray<std::uint32_t>& indices;
+    const RkgArray<PrcPt>& normals;
+    PrcPt reference{0, 0, 0};
+    std::uint8_t flatCandidate = 0;
+
+    PrcMeshVertex* Corner(std::uint32_t t, std::uint32_t k) const {
+        const std::uint64_t at = std::uint64_t{3} * t + k;
+        if (at >= indices.size || indices.data[at] >= mesh.vertexCount) {
+            return nullptr;
+        }
+        return mesh.vertices + indices.data[at];
+    }
+    static PrcMeshEdge* Between(PrcMeshVertex* p, PrcMeshVertex* q) {
+        return p == nullptr || q == nullptr ? nullptr : FindEdge(&p->edges, p, q);
+    }
+    // Gives t's side of e the region: false when t is on neither side.
+    static bool Claim(PrcMeshEdge& e, std::uint32_t t, std::uint32_t region) {
+        for (int s = 0; s < 2; ++s) {
+            if (e.triangle[s] == t) {
+                e.faceId[s] = region;
+                return true;
+            }
+        }
+        return false;
+    }
+    bool NormalAt(const PrcMeshEdge& e, const PrcMeshVertex* v, std::uint32_t t, PrcPt& out) const {
+        std::uint32_t corner = 0;
+        if (CornerOfVertex(e, v, t, corner) != 0 || corner >= normals.size) {
+            return false;
+        }
+        out = normals.data[corner];
+        return true;
+    }
+    // A normal that cannot be had or measured clears the flat test too: one
+    // normal for the whole region is only written when it is known to fit.
+    void Compare(const PrcMeshEdge& e, const PrcMeshVertex* v, std::uint32_t t) {
+        if (flatCandidate == 0) {
+            return;
+        }
+        PrcPt n;
+        double angle = 0;
+        if (!NormalAt(e, v, t, n) || AngleBetween(reference, n, angle) != 0 ||
+            angle > PrcMeshAnalysis::kFlatAngle) {
+            flatCandidate = 0;
+        }
+    }
+    std::uint32_t Other(const PrcMeshEdge& e, std::uint32_t t) const {
+        return e.triangle[0] == t ? e.triangle[1] : e.triangle[0];
+    }
+};
+
+}  // namespace
+
+std::int32_t PrcMeshAnalysis::GrowRegions(double creaseDegrees) {
+    if (hasFaces != 0 || mesh == nullptr || triangleCountSize != 1 || severalStyles.size != 1 ||
+        hasColours.size != 1) {
+        return -1;
+    }
+    try {
+        RkgArray<std::uint32_t> counts;
+        const bool oneRegion = hasColours.data[0] != 0 || severalStyles.data[0] != 0;
+        if ((oneRegion ? GrowSingleRegion(counts) : GrowCreaseRegions(creaseDegrees, counts)) != 0) {
+            return -1;
+        }
+        auto* replaced = new std::uint32_t[counts.size];
+        std::copy(counts.data, counts.data + counts.size, replaced);
+        delete[] triangleCounts;
+        triangleCounts = replaced;
+        triangleCountSize = counts.size;
+        return 0;
+    } catch (const RkStrongAssertFailed&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return -1;
+}
+
+std::int32_t PrcMeshAnalysis::GrowSingleRegion(RkgArray<std::uint32_t>& counts) {
+    RegionWalk walk{*mesh, triangleIndices, cornerNormals};
+    const std::uint32_t triangleCount = triangleIndices.size / 3;
+    flat = RkgArray<std::uint8_t>();
+    for (std::uint32_t t = 0; t < triangleCount; ++t) {
+        PrcMeshVertex* v[3] = {walk.Corner(t, 0), walk.Corner(t, 1), walk.Corner(t, 2)};
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            PrcMeshEdge* e = RegionWalk::Between(v[k], v[(k + 1) % 3]);
+            if (e == nullptr || !RegionWalk::Claim(*e, t, 0)) {
+                return -1;
+            }
+            if (t == 0 && k == 0) {
+                walk.flatCandidate = walk.NormalAt(*e, e->lo, t, walk.reference) ? 1 : 0;
+            }
+            walk.Compare(*e, v[k], t);
+        }
+    }
+    counts.Append(triangleCount);
+    flat.Append(walk.flatCandidate);
+    return 0;
+}
+
+std::int32_t PrcMeshAnalysis::GrowCreaseRegions(double creaseDegrees, RkgArray<std::uint32_t>& counts) {
+    RegionWalk walk{*mesh, triangleIndices, cornerNormals};
+    const std::uint32_t triangleCount = triangleIndices.size / 3;
+    std::vector<std::uint8_t> visited(triangleCount, 0);
+    PrcGateList stack;
+    std::uint32_t region = kPrcNone;
+    std::uint32_t size = 0;
+    flat = RkgArray<std::uint8_t>();
+    // A non-crease edge is a way into the triangle on its other side.
+    auto notCrease = [&](PrcMeshEdge& e, bool& out) {
+        std::uint8_t crease = 1;
+        if (IsCreaseEdge(e, cornerNormals, &creaseDegrees, crease) != 0) {
+            return false;
+        }
+        out = crease == 0;
+        return true;
+    };
+    std::uint64_t k = 0;
+    while (k < std::uint64_t{3} * triangleCount) {
+        PrcMeshEdge* g = nullptr;
+        if (stack.Pop(g) != 0) {
+            const auto t = static_cast<std::uint32_t>(k / 3);
+            if (visited[t] != 0) {
+                k += 3;
+                continue;
+            }
+            if (k > 0) {
+                counts.Append(size);
+                flat.Append(walk.flatCandidate);
+            }
+            size = 0;
+            ++region;
+            walk.flatCandidate = 1;
+            visited[t] = 1;
+            PrcMeshVertex* a = walk.Corner(t, 0);
+            PrcMeshVertex* b = walk.Corner(t, 1);
+            PrcMeshVertex* c = walk.Corner(t, 2);
+            PrcMeshEdge* edges[3] = {RegionWalk::Between(a, b), RegionWalk::Between(b, c),
+                                     RegionWalk::Between(c, a)};
+            for (PrcMeshEdge* e : edges) {
+                if (e == nullptr || !RegionWalk::Claim(*e, t, region)) {
+                    return -1;
+                }
+            }
+            if (!walk.NormalAt(*edges[0], edges[0]->lo, t, walk.reference)) {
+                walk.flatCandidate = 0;
+            }
+            walk.Compare(*edges[0], edges[0]->hi, t);
+            walk.Compare(*edges[1], c, t);
+            for (PrcMeshEdge* e : edges) {
+                bool open = false;
+                if (!notCrease(*e, open)) {
+                    return -1;
+                }
+                if (open && stack.Push(e) != 0) {
+                    return -1;
+                }
+            }
+            ++size;
+            k += 3;
+            continue;
+        }
+        const std::uint32_t t0 = g->triangle[0];
+        const std::uint32_t t1 = g->triangle[1];
+        if (t0 >= triangleCount || t1 >= triangleCount) {
+            return -1;
+        }
+        if (visited[t0] == visited[t1]) {
+            continue;
+        }
+        const std::uint32_t u = visited[t0] == 0 ? t0 : t1;
+        PrcMeshVertex* x = nullptr;
+        if (!RegionWalk::Claim(*g, u, region) || ThirdVertexOfTriangle(*mesh, *g, u, x) != 0) {
+            return -1;
+        }
+        PrcMeshEdge* g0 = RegionWalk::Between(g->lo, x);
+        PrcMeshEdge* g1 = RegionWalk::Between(g->hi, x);
+        if (g0 == nullptr || g1 == nullptr || !RegionWalk::Claim(*g0, u, region) ||
+            !RegionWalk::Claim(*g1, u, region)) {
+            return -1;
+        }
+        walk.Compare(*g0, g->lo, u);
+        walk.Compare(*g0, x, u);
+        walk.Compare(*g1, g->hi, u);
+        for (PrcMeshEdge* e : {g0, g1}) {
+            if ((e->flags & 2u) != 0) {
+                continue;
+            }
+            bool open = false;
+            if (!notCrease(*e, open)) {
+                return -1;
+            }
+            const std::uint32_t beyond = walk.Other(*e, u);
+            if (open && beyond < triangleCount && visited[beyond] == 0 && stack.Push(e) != 0) {
+                return -1;
+            }
+        }
+        visited[u] = 1;
+        ++size;
+    }
+    counts.Append(size);
+    flat.Append(walk.flatCandidate);
+    return 0;
 }

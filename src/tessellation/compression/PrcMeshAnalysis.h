@@ -52,6 +52,18 @@ public:
     }
     // Hands the streams to BuildCompressionMesh. 0 or -1.
     std::int32_t BuildMesh();
+    // Splits the single face of a faceless tessellation into regions bounded
+    // by crease edges (corner normals more than creaseDegrees apart at an end,
+    // or a missing side), numbered in order of their first triangle: every
+    // edge side gets its region, the triangle counts and the flat table
+    // become one entry per region. A face with vertex colours or several
+    // line attributes stays one region 0 without crease tests, since the
+    // per-face tables it then needs are sized differently by other readers;
+    // its flat entry then covers the whole mesh. 0, or -1: a tessellation
+    // with faces, no mesh, a triangle missing from one of its own edges, a
+    // failed crease test, or a failed allocation or index check.
+    std::int32_t GrowRegions(double creaseDegrees);
+    std::int32_t GroupTrianglesIntoFaces(double creaseDegrees) { return GrowRegions(creaseDegrees); }
 
     PrcPt scratch[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     // Tag = twice the point's index; the mesh builder appends copies.
@@ -89,4 +101,6 @@ private:
     PrcMeshRecordPool* meshPools = nullptr;
 
     std::int32_t ExtractFaces(const Rk3DTessData& tessellation, const RkgArray<std::uint32_t>& lineStyleRemap);
+    std::int32_t GrowCreaseRegions(double creaseDegrees, RkgArray<std::uint32_t>& counts);
+    std::int32_t GrowSingleRegion(RkgArray<std::uint32_t>& counts);
 };
