@@ -127,6 +127,18 @@ void BM_IntersectLineStripTransformed(benchmark::State& state) { PickStrip(state
 BENCHMARK(BM_IntersectLineStrip)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IntersectLineStripTransformed)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The placement at the point, timed over data of that many triangles.
+void TimePlacement(benchmark::State& state, RkPolyBrepData& data, const Point3& point, std::uint32_t triangles) {
+    for (auto _ : state) {
+        RkgAxis2Placement placement;
+        const std::int32_t status = data.GetPlacementAtPoint(point, 0, placement);
+        benchmark::DoNotOptimize(status);
+        benchmark::DoNotOptimize(placement);
+    }
+    state.counters["triangles/s"] =
+        benchmark::Counter(static_cast<double>(triangles), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // Inside the fan's last triangle, just below the x axis. Kept to triangles
 // wider than the 1e-3 rad within which a point counts as on an edge's line,
 // so the search does not stop at the first one.
@@ -139,14 +151,7 @@ void BM_GetPlacementAtPointFan(benchmark::State& state) {
         state.SkipWithError("the point is not in the fan's last triangle");
         return;
     }
-    for (auto _ : state) {
-        RkgAxis2Placement placement;
-        const std::int32_t status = data->GetPlacementAtPoint(point, 0, placement);
-        benchmark::DoNotOptimize(status);
-        benchmark::DoNotOptimize(placement);
-    }
-    state.counters["triangles/s"] =
-        benchmark::Counter(static_cast<double>(triangles), benchmark::Counter::kIsIterationInvariantRate);
+    TimePlacement(state, *data, point, triangles);
 }
 BENCHMARK(BM_GetPlacementAtPointFan)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -160,14 +165,7 @@ void BM_GetPlacementAtPointStrip(benchmark::State& state) {
         state.SkipWithError("the point is not in the strip's last triangle");
         return;
     }
-    for (auto _ : state) {
-        RkgAxis2Placement placement;
-        const std::int32_t status = data->GetPlacementAtPoint(point, 0, placement);
-        benchmark::DoNotOptimize(status);
-        benchmark::DoNotOptimize(placement);
-    }
-    state.counters["triangles/s"] =
-        benchmark::Counter(static_cast<double>(triangles), benchmark::Counter::kIsIterationInvariantRate);
+    TimePlacement(state, *data, point, triangles);
 }
 BENCHMARK(BM_GetPlacementAtPointStrip)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
