@@ -198,6 +198,10 @@ TEST(NativeTessContainers, OuterLoopsOfAFaceWithoutOuterLoopAreEmpty) {
     EXPECT_EQ(face.GetOuterLoopIndices(outer), 0u);
     ASSERT_EQ(outer.size, 1u);
     EXPECT_EQ(outer.data[0], 2u);
+    face.outerLoopIndex = 0x8000;
+    EXPECT_EQ(face.GetOuterLoopIndices(outer), 0u);
+    ASSERT_EQ(outer.size, 1u);
+    EXPECT_EQ(outer.data[0], 0xFFFF8000u) << "the index is a signed 16-bit value";
 }
 
 TEST(NativeTessContainers, KindTestsFollowTheClassTable) {

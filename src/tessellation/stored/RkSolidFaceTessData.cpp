@@ -170,8 +170,11 @@ std::int32_t RkSolidFaceTessData::ComputeOuterPolygons() { return ComputeOuterLo
 
 std::uint32_t RkSolidFaceTessData::GetOuterLoopIndices(RkgArray<std::uint32_t>& indices) const {
     indices.size = 0;
-    if (outerLoopIndex != 0xFFFF) {
-        indices.Append(outerLoopIndex);
+    // The index is held as a signed 16-bit value: -1 means none, and any
+    // other negative value travels sign-extended.
+    const auto index = static_cast<std::int16_t>(outerLoopIndex);
+    if (index != -1) {
+        indices.Append(static_cast<std::uint32_t>(static_cast<std::int32_t>(index)));
     }
     return 0;
 }

@@ -57,7 +57,8 @@ public:
     virtual RkgArray<RkArrayOfStripes>& GetLoopStripes();
     // ComputeOuterLoop's result.
     virtual std::int32_t ComputeOuterPolygons();
-    // {outerLoopIndex}, or nothing while it is 0xFFFF. 0.
+    // {outerLoopIndex sign-extended from 16 bits}, or nothing while it is
+    // -1 (0xFFFF). 0.
     virtual std::uint32_t GetOuterLoopIndices(RkgArray<std::uint32_t>& indices) const;
     // Whether loop i runs with the face; an index outside loopFlags raises.
     virtual bool GetLoopFlag(std::uint32_t i) const;
