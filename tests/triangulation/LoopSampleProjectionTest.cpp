@@ -221,6 +221,17 @@ TEST(ProjectLoopSamples, KnownUVsAndResolvedStartAreNotProjectedAgain) {
     EXPECT_EQ(exact::Calls().size(), 3u);
 }
 
+// The exact images, of which only the last (the highest u on a seam).
+std::int32_t LastImageOnly(const RkgSurface& surface, const Point3& point, double tolerance, const Point2* guess,
+                           RkgArray<Point2>& out, std::uint8_t option) {
+    const std::int32_t status = exact::Project(surface, point, tolerance, guess, out, option);
+    if (status == 0) {
+        out.data[0] = out.data[out.size - 1];
+        out.size = 1;
+    }
+    return status;
+}
+
 TEST(ProjectCoEdgeSamples, TwoSamplesFollowTheirMidpointsSideOfTheSeam) {
     const exact::ScopedExactProjection projection;
     exact::UnitCylinder cylinder;
@@ -245,18 +256,58 @@ TEST(ProjectCoEdgeSamples, TwoSamplesFollowTheirMidpointsSideOfTheSeam) {
         EXPECT_DOUBLE_EQ(exact::Calls()[0].point.y, (a.y + b.y) / 2) << c.to;
         EXPECT_NEAR(loop.UV(0, 0).x, c.seamSide, 1e-6) << c.to;
         EXPECT_NEAR(loop.UV(0, 1).x, c.to, 1e-9) << c.to;
+        // Sample 0 lies on a domain side: placed again last, guessed half a
+        // step (a tenth of midpoint -> sample 1) before sample 1.
+        const exact::ProjectionCall& again = exact::Calls().back();
+        ASSERT_TRUE(again.hasGuess) << c.to;
+        EXPECT_DOUBLE_EQ(again.point.x, a.x) << c.to;
+        const double middle = c.to < 3.0 ? c.to / 2 : (kTwoPi + c.to) / 2;
+        EXPECT_NEAR(again.guess.x, c.to - 0.05 * (c.to - middle), 1e-9) << c.to;
     }
 }
 
-// The exact images, of which only the last (the highest u on a seam).
-std::int32_t LastImageOnly(const RkgSurface& surface, const Point3& point, double tolerance, const Point2* guess,
-                           RkgArray<Point2>& out, std::uint8_t option) {
-    const std::int32_t status = exact::Project(surface, point, tolerance, guess, out, option);
-    if (status == 0) {
-        out.data[0] = out.data[out.size - 1];
-        out.size = 1;
+TEST(ProjectCoEdgeSamplesFromMiddle, MiddleMustProjectToOneUVOffTheSeams) {
+    exact::UnitCylinder cylinder;
+    const struct {
+        const char* name;
+        double middle;
+        bool lastImageOnly;
+        std::int32_t result;
+    } cases[] = {
+        {"two images a period apart", 0.0, false, -1},
+        {"one image on the seam", 0.0, true, -1},
+        {"one image off the seam", 1.0, false, 0},
+    };
+    for (const auto& c : cases) {
+        const exact::ScopedExactProjection projection;
+        if (c.lastImageOnly) palvex::detail::InstallSurfaceProjectionAccess({&LastImageOnly});
+        Loop loop(cylinder, 1, 1);
+        loop.Set(0, {OnCylinder(c.middle - 0.2, 0), OnCylinder(c.middle, 0), OnCylinder(c.middle + 0.2, 0)});
+        EXPECT_EQ(ProjectCoEdgeSamplesFromMiddle(loop.context->coEdgeSamples.data[0].samples, *loop.context, 1e-6,
+                                                 1e-4),
+                  c.result)
+            << c.name;
+        // The middle first, without guess; the others only once it is sound.
+        ASSERT_FALSE(exact::Calls().empty()) << c.name;
+        EXPECT_FALSE(exact::Calls()[0].hasGuess) << c.name;
+        EXPECT_EQ(exact::Calls().size(), c.result == 0 ? 3u : 1u) << c.name;
+        if (c.result == 0) {
+            for (std::uint32_t k = 0; k < 3; ++k) EXPECT_NEAR(loop.UV(0, k).x, 0.8 + 0.2 * k, 1e-6) << k;
+        }
     }
-    return status;
+}
+
+TEST(ProjectLoopSamples, ResolvedStartOfAOneCoedgeLoopIsLeftAsItIs) {
+    const exact::ScopedExactProjection projection;
+    exact::UnitCylinder cylinder;
+    Loop loop(cylinder, 1, 1);
+    loop.Set(0, {OnCylinder(1, 0), OnCylinder(1.5, 0), OnCylinder(2, 0)});
+    ASSERT_EQ(ChooseStartCoEdge(*loop.context), 0);
+    ASSERT_EQ(loop.context->startResolved, 1);
+    const std::size_t calls = exact::Calls().size();
+    ASSERT_EQ(ProjectLoopSamples(*loop.context), 0);
+    EXPECT_EQ(exact::Calls().size(), calls);
+    EXPECT_NEAR(loop.UV(0, 2).x, 2.0, 1e-6);
 }
 
 TEST(ProjectCoEdgeSamples, SeamSampleNextToTheLowBoundMovesToIt) {
