@@ -389,7 +389,7 @@ TEST(RkSolidFaceTessData, OuterLoopListsFlagsAndShift) {
     face.outerLoopIndex = 3;
     face.GetOuterLoopIndices(outer);
     EXPECT_EQ(Values(outer), (std::vector<std::uint32_t>{3}));
-    // The choice needs the loop code's point-in-polygon test: not made yet.
+    // Without loop stripes there is nothing to choose from.
     EXPECT_EQ(face.ComputeOuterLoop(), -1);
     EXPECT_EQ(face.outerLoopIndex, 0xFFFF);
     face.outerLoopIndex = 2;

@@ -155,11 +155,6 @@ RkSolidFaceTessData* RkSolidFaceTessData::Clone() const {
                       [this](RkSolidFaceTessData& copy) { return CopyFaceInto(copy, *this); });
 }
 
-std::int32_t RkSolidFaceTessData::ComputeOuterLoop() {
-    outerLoopIndex = 0xFFFF;
-    return -1;
-}
-
 std::int32_t RkSolidFaceTessData::CheckLoopContinuity(std::uint32_t /*unused*/, std::uint8_t /*unusedFlag*/) const {
     return CheckContinuity(loopStripes, pool);
 }

@@ -44,10 +44,12 @@ public:
     // their construction values. Null when allocation fails; a null stripe
     // raises RkStrongAssertFailed.
     RkSolidFaceTessData* Clone() const override;
-    // Chooses the outer loop among the loop stripes: 0 with outerLoopIndex
-    // set, -1 with outerLoopIndex 0xFFFF when no choice is made. The choice
-    // needs the point-in-polygon test of the loop code; until it is there
-    // every call answers -1.
+    // Chooses the outer loop among the loop stripes: the only one; else the
+    // first that holds the first point of every other one; else the one of
+    // the widest UV box. 0 with outerLoopIndex set, -1 with outerLoopIndex
+    // 0xFFFF without loops. A loop without stripes, or whose first stripe has
+    // no entry, raises RkStrongAssertFailed. Defined with the loop code, whose
+    // point-in-polygon test it uses.
     virtual std::int32_t ComputeOuterLoop();
     // 0 when the end of every stripe meets the start of the next one of its
     // loop (cyclically; seam UVs replace the end and start UVs), -1
