@@ -28,6 +28,7 @@
 #include "topology/RkVertex.h"
 #include "triangulation/stripes/RkEdgeTessellationRecord.h"
 #include "triangulation/uv/SampleCoEdgeUV.h"
+#include "triangulation/uv/SurfaceUVTolerance.h"
 
 namespace {
 
@@ -129,8 +130,10 @@ protected:
 RkgCountedPtr<RkgSurface> Cylinder() { return RkgCountedPtr<RkgSurface>(new exact::UnitCylinder); }
 
 TEST_F(SampleCoEdgeUVTest, TheWorkingToleranceFollowsTheFaceAndTheEdge) {
-    // The pole path projects once with the working tolerance, which the
-    // exact projection records.
+    // On a closed face the pole path projects once with the working
+    // tolerance, which the exact projection records. On a face closed in
+    // neither direction a 3D-curve coedge projects with the UV tolerance of
+    // the working one.
     struct Row {
         const char* name;
         std::uint8_t contextFlag;
@@ -147,7 +150,7 @@ TEST_F(SampleCoEdgeUVTest, TheWorkingToleranceFollowsTheFaceAndTheEdge) {
         {"equal to the edge's: 100 times", 0, 1, 0, 0.1, 1e-6, 1e-6, 1e-4},
         {"above the edge's: 100 times", 0, 1, 0, 0.1, 3e-6, 1e-6, 3e-4},
         {"100 times capped at 0.001", 0, 1, 0, 0.1, 2e-5, 1e-6, 0.001},
-        {"edge's capped at 0.001", 0, 1, 0, 0.1, 1e-7, 0.5, 0.001},
+        {"the edge's capped at 0.001", 0, 1, 0, 0.1, 1e-7, 0.5, 0.001},
         {"the smallest thickness unchanged", 0, 1, 0, 0.0005, 0.0005, 1e-3, 0.0005},
         {"the smallest thickness capped", 0, 1, 0, 0.1, 0.1, 1e-6, 0.001},
         {"closed in v", 0, 0, 1, 0.1, 3e-6, 1e-6, 3e-4},
@@ -156,27 +159,35 @@ TEST_F(SampleCoEdgeUVTest, TheWorkingToleranceFollowsTheFaceAndTheEdge) {
     for (const Row& row : rows) {
         SetTessContextFlag(row.contextFlag);
         SetTessSmallestThickness(row.smallest);
-        RkCoEdge coedge(1, nullptr, nullptr, 1,
-                        RkgCountedPtr<RkEdge>(new RkEdge(Vertex(Point3(0, 0, 1)), Vertex(Point3(0, 0, 1)), nullptr,
-                                                         Interval(0, 1), row.edgeTolerance)));
-        EXPECT_DOUBLE_EQ(palvex::detail::CoEdgeWorkingTolerance(coedge, row.closedU, row.closedV, row.request),
-                         row.expected)
-            << row.name;
+        Samples samples;
+        Outputs out;
+        exact::Calls().clear();
+        if (row.closedU != 0 || row.closedV != 0) {
+            Face face(RkgCountedPtr<RkgSurface>(new exact::UnitSphere));
+            const RkgCountedPtr<RkEdge> edge(new RkEdge(Vertex(Point3(0, 0, 1)), Vertex(Point3(0, 0, 1)), nullptr,
+                                                        Interval(0, 1), row.edgeTolerance));
+            const RkgCountedPtr<RkCoEdge> coedge = face.Add(edge, 1);
+            ASSERT_EQ(Sample(face, *coedge, row.closedU, row.closedV, samples, out, row.request), 0) << row.name;
+            ASSERT_EQ(exact::Calls().size(), 1u) << row.name;
+            EXPECT_DOUBLE_EQ(exact::Calls()[0].tolerance, row.expected) << row.name;
+            EXPECT_FALSE(exact::Calls()[0].hasGuess) << row.name;
+        } else {
+            Face face(Cylinder());
+            const RkgCountedPtr<RkgCurve> curve(new CylinderArc(1.0, 2.0, 0.25));
+            const RkgCountedPtr<RkEdge> edge(new RkEdge(Vertex(Point3(std::cos(1.0), std::sin(1.0), 0.25)),
+                                                        Vertex(Point3(std::cos(2.0), std::sin(2.0), 0.25)),
+                                                        curve.Get(), Interval(1.0, 2.0), row.edgeTolerance));
+            const RkgCountedPtr<RkCoEdge> coedge = face.Add(edge, 1);
+            ASSERT_EQ(Sample(face, *coedge, 0, 0, samples, out, row.request), 0) << row.name;
+            Box2 domain;
+            face.surface->GetDomain(domain);
+            const double uvTolerance = SurfaceUVTolerance(*face.surface, row.expected, domain, 0, 0);
+            ASSERT_FALSE(exact::Calls().empty()) << row.name;
+            for (const exact::ProjectionCall& call : exact::Calls()) {
+                EXPECT_DOUBLE_EQ(call.tolerance, uvTolerance) << row.name;
+            }
+        }
     }
-    // The sampler works with it: a sphere's pole, closed in u.
-    SetTessContextFlag(0);
-    SetTessSmallestThickness(0.1);
-    Face face(RkgCountedPtr<RkgSurface>(new exact::UnitSphere));
-    const RkgCountedPtr<RkEdge> edge(new RkEdge(Vertex(Point3(0, 0, 1)), Vertex(Point3(0, 0, 1)), nullptr,
-                                                Interval(0, 1), 1e-6));
-    const RkgCountedPtr<RkCoEdge> coedge = face.Add(edge, 1);
-    Samples samples;
-    Outputs out;
-    exact::Calls().clear();
-    ASSERT_EQ(Sample(face, *coedge, 1, 0, samples, out, 3e-6), 0);
-    ASSERT_EQ(exact::Calls().size(), 1u);
-    EXPECT_DOUBLE_EQ(exact::Calls()[0].tolerance, 3e-4);
-    EXPECT_FALSE(exact::Calls()[0].hasGuess);
 }
 
 TEST_F(SampleCoEdgeUVTest, ACollapsedEdgeRunsAlongTheDomainBoundary) {

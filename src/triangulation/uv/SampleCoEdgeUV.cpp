@@ -29,6 +29,9 @@ namespace {
 
 constexpr double kWorkingToleranceCap = 0.001;
 constexpr std::uint32_t kNoPoolIndex = 0xFFFFFFFF;
+// Option bit of the graphic parameters: coedges with a UV curve reuse the
+// edge map's samples too.
+constexpr std::uint32_t kReuseEdgeSamplesOnUVCurves = 8;
 
 void Put(std::uint8_t* out, std::uint8_t value) {
     if (out != nullptr) {
@@ -178,10 +181,10 @@ void SettleEllipseBlendEnds(const RkgCurve& curve, const RkgSurface& surface, Rk
     samples.data[samples.size - 1].uv.y = samples.data[samples.size - 2].uv.y;
 }
 
-}  // namespace
-
-namespace palvex::detail {
-
+// The 3D tolerance the coedge is sampled with: the request's under the
+// tessellation context flag; on a closed face 100 times it (the edge's when
+// the request's is below that, the request's unchanged when it is the
+// smallest face thickness), never above 0.001; else the smallest thickness.
 double CoEdgeWorkingTolerance(const RkCoEdge& coEdge, std::uint8_t closedU, std::uint8_t closedV, double tolerance) {
     if (GetTessContextFlag() != 0) {
         return tolerance;
@@ -198,7 +201,7 @@ double CoEdgeWorkingTolerance(const RkCoEdge& coEdge, std::uint8_t closedU, std:
     return std::min(t, kWorkingToleranceCap);
 }
 
-}  // namespace palvex::detail
+}  // namespace
 
 std::int32_t SampleCoEdgeUV(const RkLoop* loop, const RkCoEdge* coEdge, const RkGraphicParameters* parameters,
                             const Box2* domain, std::uint8_t closedU, std::uint8_t closedV,
@@ -218,7 +221,7 @@ std::int32_t SampleCoEdgeUV(const RkLoop* loop, const RkCoEdge* coEdge, const Rk
     }
     std::uint8_t keepOrder = 1;
     std::uint8_t sameSense = 1;
-    const double t = palvex::detail::CoEdgeWorkingTolerance(*coEdge, closedU, closedV, tolerance);
+    const double t = CoEdgeWorkingTolerance(*coEdge, closedU, closedV, tolerance);
     if (!std::isfinite(t)) {
         return -1;
     }
@@ -245,7 +248,7 @@ std::int32_t SampleCoEdgeUV(const RkLoop* loop, const RkCoEdge* coEdge, const Rk
     const RkgCountedPtr<RkgCurve> curve3d = coEdge->Curve3d();
     if (!uvCurve.IsNull() && partners == nullptr) {
         StoredEdge shared;
-        if ((parameters->Options & palvex::detail::kReuseEdgeSamplesOnUVCurves) != 0) {
+        if ((parameters->Options & kReuseEdgeSamplesOnUVCurves) != 0) {
             shared = LookUp(*parameters, edge);
         }
         if (shared.record == nullptr || shared.found == 0) {
@@ -267,7 +270,7 @@ std::int32_t SampleCoEdgeUV(const RkLoop* loop, const RkCoEdge* coEdge, const Rk
                 AlignCoEdgeUVPointsToSeams(*coEdge, keepOrder, loopSense, t, surface, *domain, closedU, closedV,
                                            periodicHandling, previousEnd, samples);
             }
-            if ((parameters->Options & palvex::detail::kReuseEdgeSamplesOnUVCurves) != 0) {
+            if ((parameters->Options & kReuseEdgeSamplesOnUVCurves) != 0) {
                 Put(registered, 1);
             }
         } else {

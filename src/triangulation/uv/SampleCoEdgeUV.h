@@ -50,18 +50,3 @@ PALVEX_API std::int32_t SampleCoEdgeUV(const RkLoop* loop, const RkCoEdge* coEdg
                                        std::uint8_t periodicHandling, double tolerance,
                                        std::uint8_t* resolvedOffSeam, RkgArray<UVFloatPair>& floatUVs,
                                        RkgArray<UVFloatPair>** floatUVOut);
-
-namespace palvex::detail {
-
-// The 3D tolerance the coedge is sampled with: the request's under the
-// tessellation context flag; on a closed face 100 times it (the edge's when
-// the request's is below that, the request's unchanged when it is the
-// smallest face thickness), never above 0.001; else the smallest thickness.
-PALVEX_API double CoEdgeWorkingTolerance(const RkCoEdge& coEdge, std::uint8_t closedU, std::uint8_t closedV,
-                                         double tolerance);
-
-// Option bit of the graphic parameters: coedges with a UV curve reuse the
-// edge map's samples too.
-inline constexpr std::uint32_t kReuseEdgeSamplesOnUVCurves = 8;
-
-}  // namespace palvex::detail
