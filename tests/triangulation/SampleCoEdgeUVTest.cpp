@@ -639,3 +639,37 @@ TEST_F(SampleCoEdgeUVTest, AStoredRecordWithItsFlagSetHandsTheFloatArrayOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SampleCoEdgeUVTest, AUVCurveCoEdgeRunsAgainstItsCurveWhenTheCurveIsReversed) {
+    // The samples follow the UV curve, reversed at the end when the curve's
+    // orientation is 0; "reversed" comes out as the coedge's orientation with
+    // its loop being 0.
+    struct Row {
+        std::uint8_t orientation;
+        std::uint8_t orientationUV;
+        double firstU;
+        std::uint8_t reversed;
+    };
+    const Row rows[] = {{1, 1, 1.0, 0}, {0, 1, 1.0, 1}, {1, 0, 2.0, 0}, {0, 0, 2.0, 1}};
+    for (const Row& row : rows) {
+        ArcEdge arc;
+        Face face(Cylinder());
+        const RkgCountedPtr<RkCoEdge> coedge =
+            face.Add(arc.edge, row.orientation, new exact::UVLine(Point2(1.0, 0.25), Point2(2.0, 0.25)),
+                     row.orientationUV);
+        Samples samples;
+        Outputs out;
+        ASSERT_EQ(Sample(face, *coedge, 1, 0, samples, out), 0);
+        ASSERT_GT(samples.size, 2u);
+        const std::string at = std::to_string(row.orientation) + std::to_string(row.orientationUV);
+        EXPECT_EQ(out.fresh, 1) << at;
+        EXPECT_EQ(out.reversed, row.reversed) << at;
+        EXPECT_NEAR(samples.data[0].uv.x, row.firstU, 1e-6) << at;
+        EXPECT_NEAR(samples.data[samples.size - 1].uv.x, 3.0 - row.firstU, 1e-6) << at;
+        ExpectFloatUVs(samples, at);
+    }
+}
+
+}  // namespace
