@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -7,6 +8,8 @@
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/operations/RkgApproximationParameters.h"
 #include "tessellation/geometry/SurfaceProjection.h"
 
@@ -18,6 +21,8 @@ namespace {
 class ScriptedPlane : public RkgSurface {
 public:
     std::vector<Point2> globalFeet;
+    // The distance of each foot; 0 for those not listed.
+    std::vector<double> globalDistances;
     std::int32_t globalStatus = 0;
     bool singular = false;
     std::int32_t transformStatus = 0;
@@ -61,7 +66,7 @@ public:
         out.size = 0;
         for (const Point2& uv : globalFeet) {
             SurfaceProjectionResult record;
-            record.distance = 0.0;
+            record.distance = out.size < globalDistances.size() ? globalDistances[out.size] : 0.0;
             record.info = 0;
             record.uv = uv;
             out.Append(record);
@@ -254,4 +259,68 @@ TEST(ConvertWithTolerance, ToleranceFirstThenKind) {
     ASSERT_FALSE(result.IsNull());
     ASSERT_EQ(result->GetEndPoints(start, end), 0);
     EXPECT_NEAR(end.x, 0.5, 1e-9);
+}
+
+TEST(ProjectPointOnSurface, OnlyTheNearestFeetOfTheGlobalSearchAreImages) {
+    // The global search lists every extremum of the distance; only those as
+    // near as the nearest (within the tolerance) are the point's images,
+    // with or without a guess, and a guess never promotes a far one.
+    const double tolerance = 1e-3;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Outside the domain: the local search cannot start, the global one answers.
+    const Point2 beyond(11, 11);
+    struct Case {
+        const char* label;
+        std::vector<double> distances;
+        const Point2* guess;
+        std::vector<Point2> expected;
+    };
+    const std::vector<Case> cases = {
+        {"far extrema dropped", {3.0, 0.0, 0.0005, 2.0}, nullptr, {Point2(1, 1), Point2(3, 3)}},
+        {"beyond the nearest by more than the tolerance", {0.2, 0.2 + 2e-3, 0.2 + 5e-4, 7.0}, nullptr,
+         {Point2(5, 5), Point2(3, 3)}},
+        {"the guess picks among the near ones only", {3.0, 0.0, 0.0, 2.0}, &beyond, {Point2(3, 3), Point2(1, 1)}},
+        {"NaN distances are no images", {nan, 0.1, 9.0, 0.1}, nullptr, {Point2(1, 1), Point2(8, 8)}},
+    };
+    for (const Case& c : cases) {
+        RkgCountedPtr<ScriptedPlane> surface(new ScriptedPlane);
+        surface->globalFeet = {Point2(5, 5), Point2(1, 1), Point2(3, 3), Point2(8, 8)};
+        surface->globalDistances = c.distances;
+        RkgArray<Point2> out;
+        EXPECT_EQ(ProjectPointOnSurface(*surface, Point3(1, 1, 0), tolerance, c.guess, out, 1), 0) << c.label;
+        EXPECT_EQ(Values(out), Values(c.expected)) << c.label;
+    }
+    // Every distance NaN: no image at all.
+    RkgCountedPtr<ScriptedPlane> surface(new ScriptedPlane);
+    surface->globalFeet = {Point2(5, 5)};
+    surface->globalDistances = {nan};
+    RkgArray<Point2> out;
+    EXPECT_EQ(ProjectPointOnSurface(*surface, Point3(1, 1, 0), tolerance, nullptr, out, 1), -1);
+    EXPECT_EQ(out.size, 0u);
+}
+
+TEST(ProjectPointOnSurface, ATorusPointJustPastTheSeamProjectsOntoItselfFromAGuessBeforeIt) {
+    // A guess at u = 359 degrees for a point at u = 2.6: the local search
+    // cannot cross the seam, and the global search's far extrema (the inner
+    // and the far side of the tube) must not come first.
+    RkgAxis2Placement world;
+    world.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0);
+    RkgCountedPtr<RkgSurface> torus;
+    ASSERT_EQ(MakeTorus(world, 2.0, 0.5, torus), 0);
+    const double v = 0.7;
+    const double rho = 2.0 + 0.5 * std::cos(v);
+    for (const double u : {0.046, 6.26}) {
+        const Point3 p(rho * std::cos(u), rho * std::sin(u), 0.5 * std::sin(v));
+        for (const Point2& guess : {Point2(359.0, 40.1), Point2(1.0, 40.1), Point2(180.0, 200.0)}) {
+            RkgArray<Point2> out;
+            ASSERT_EQ(ProjectPointOnSurface(*torus, p, 1e-3, &guess, out, 1), 0) << u << " " << guess.x;
+            ASSERT_GE(out.size, 1u);
+            for (std::uint32_t i = 0; i < out.size; ++i) {
+                Point3 at;
+                ASSERT_EQ(torus->EvaluatePoint(out.data[i], at), 0);
+                EXPECT_LT(Point3Distance(at, p), 1e-6) << u << " guess " << guess.x << " solution " << i << " ("
+                                                       << out.data[i].x << ", " << out.data[i].y << ")";
+            }
+        }
+    }
 }

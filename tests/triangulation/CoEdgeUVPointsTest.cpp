@@ -547,3 +547,134 @@ TEST_F(CoEdgeUVPoints, CurveGivenUVsComeIntoThePeriod) {
 }
 
 }  // namespace
+
+namespace {
+
+// (cos v, sin v, u): closed in v, its seam the line (1, 0, u).
+class VCylinder : public exact::ExactSurface {
+public:
+    explicit VCylinder(const Box2& box) { domain = box; }
+    Point3 At(const Point2& uv) const override { return Point3(std::cos(uv.y), std::sin(uv.y), uv.x); }
+    void BaseImages(const Point3& p, std::vector<Point2>& out) const override {
+        out.push_back(Point2(p.z, exact::Angle(p.y, p.x)));
+    }
+    bool ClosedU() const override { return false; }
+    bool ClosedV() const override { return true; }
+};
+
+}  // namespace
+
+TEST_F(CoEdgeUVPoints, AfterASeamSampleTheTravelDecidesFromGInUAndFrom10GInV) {
+    // Along the seam, the first sample's first image at the lower bound is
+    // the hint. G is the smallest thickness, 0.1. A step the travel does not
+    // decide keeps the side nearer the hint (the lower bound); a deciding one
+    // takes the side of the travel, which the rows make the upper bound.
+    struct Row {
+        const char* name;
+        bool closedV;
+        double step;
+        std::uint8_t direction;
+        double side;
+    };
+    const Row rows[] = {
+        {"closed in v, step 5 G: undecided, the hint's side", true, 0.5, 0, 0.0},
+        {"closed in v, step 15 G: the travel (sign -1)", true, 1.5, 0, kTwoPi},
+        {"closed in u, step 5 G: the travel (sign +1)", false, 0.5, 1, kTwoPi},
+    };
+    for (const Row& row : rows) {
+        std::vector<Point2> along;
+        const double start = -1.9;
+        for (int i = 0; i < (row.step > 1.0 ? 3 : 4); ++i) {
+            const double t = start + i * row.step;
+            along.push_back(row.closedV ? Point2(t, 0.0) : Point2(0.0, t));
+        }
+        const Box2 box = row.closedV ? Box2(Point2(-2, 0), Point2(2, kTwoPi)) : Box2(Point2(0, -2), Point2(kTwoPi, 2));
+        VCylinder vCylinder(box);
+        exact::UnitCylinder uCylinder(box);
+        const exact::ExactSurface& surface = row.closedV ? static_cast<const exact::ExactSurface&>(vCylinder)
+                                                         : static_cast<const exact::ExactSurface&>(uCylinder);
+        RkgArray<RkTessSamplePoint> samples = SamplesAt(surface, along);
+        ASSERT_EQ(ComputeCoEdgeUVPointsClosedOne(row.direction, 1, 0.001, surface, box, 0, row.closedV ? 0 : 1,
+                                                 row.closedV ? 1 : 0, nullptr, samples, &offSeam, 0),
+                  0)
+            << row.name;
+        ASSERT_EQ(samples.size, along.size()) << row.name;
+        // Sample 1 is the one the rule decides; the first follows it.
+        for (std::uint32_t i = 0; i + 1 < samples.size; ++i) {
+            const double seam = row.closedV ? samples.data[i].uv.y : samples.data[i].uv.x;
+            EXPECT_NEAR(seam, row.side, 1e-6) << row.name << " sample " << i;
+        }
+    }
+}
+
+TEST_F(CoEdgeUVPoints, PeriodicShiftAndSeamCrossingAlone) {
+    struct ShiftRow {
+        double period, a, b, expected;
+    };
+    const ShiftRow shifts[] = {
+        {1.0, 0.1, 0.3, 0.3 - 0.1},  // nearer than half a period: the difference
+        {1.0, 0.1, 0.9, -1.0},       // nearer a period up: minus the period
+        {1.0, 0.9, 0.1, 1.0},        // nearer a period down: plus the period
+        {1.0, 0.0, 0.5, 0.5},        // exactly half: the difference
+        {1.0, 0.0, -0.5, -0.5},
+        {kTwoPi, 6.2, 0.05, kTwoPi},
+    };
+    for (const ShiftRow& row : shifts) {
+        EXPECT_EQ(PeriodicShift(row.period, row.a, row.b), row.expected) << row.a << " -> " << row.b;
+    }
+
+    const Box2 box(Point2(0, 0), Point2(1, 2));
+    struct CrossRow {
+        const char* name;
+        Point2 a, b;
+        bool inU, inV;  // flags on entry
+        bool result, outU, outV;
+    };
+    const CrossRow crossings[] = {
+        {"no jump", Point2(0.4, 1), Point2(0.6, 1), false, false, false, false, false},
+        {"u jump up", Point2(0.05, 1), Point2(0.95, 1), false, false, true, true, false},
+        {"u jump down turns a set flag off", Point2(0.95, 1), Point2(0.05, 1), true, false, true, false, false},
+        {"v jump", Point2(0.5, 0.1), Point2(0.5, 1.9), false, false, true, false, true},
+        {"both jump: only u changes", Point2(0.05, 0.1), Point2(0.95, 1.9), false, true, true, true, true},
+        {"exactly half a period is no jump", Point2(0.25, 1), Point2(0.75, 1), false, false, false, false, false},
+    };
+    for (const CrossRow& row : crossings) {
+        bool u = row.inU;
+        bool v = row.inV;
+        EXPECT_EQ(DetectSeamCrossing(row.a, row.b, box, u, v), row.result) << row.name;
+        EXPECT_EQ(u, row.outU) << row.name;
+        EXPECT_EQ(v, row.outV) << row.name;
+    }
+}
+
+TEST_F(CoEdgeUVPoints, ASeamSampleAfterOneHalfwayBetweenTheBoundsIsDecidedByTheMidpoint) {
+    // On the torus: from (pi, pi), halfway between the u bounds, to the u
+    // seam at v = 0.5. The hint cannot choose a side; the midpoint of the two
+    // points projects onto the u seam at v 2.92, and the travel from there to
+    // v = 0.5 (downwards) gives the side by the sign.
+    exact::Torus torus;
+    const std::vector<Point2> uvs = {Point2(kTwoPi / 2, kTwoPi / 2), Point2(0.0, 0.5), Point2(0.3, 0.7)};
+    const Point3 a = torus.At(uvs[0]);
+    const Point3 b = torus.At(uvs[1]);
+    const Point3 middle((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2);
+    struct Row {
+        std::uint8_t direction;
+        double side;
+    };
+    for (const Row& row : {Row{1, 0.0}, Row{0, kTwoPi}}) {
+        exact::Calls().clear();
+        RkgArray<RkTessSamplePoint> samples = SamplesAt(torus, uvs);
+        ASSERT_EQ(ComputeCoEdgeUVPoints(coEdge, row.direction, 1, 0.001, torus, torus.domain, 1, 1, unused, 0, nullptr,
+                                        1, 0, samples, &offSeam, 0),
+                  0);
+        EXPECT_NEAR(samples.data[1].uv.x, row.side, 1e-6) << int(row.direction);
+        EXPECT_NEAR(samples.data[1].uv.y, 0.5, 1e-6) << int(row.direction);
+        bool midpointProjected = false;
+        for (const exact::ProjectionCall& call : exact::Calls()) {
+            midpointProjected = midpointProjected || (std::fabs(call.point.x - middle.x) < 1e-12 &&
+                                                      std::fabs(call.point.y - middle.y) < 1e-12 &&
+                                                      std::fabs(call.point.z - middle.z) < 1e-12);
+        }
+        EXPECT_TRUE(midpointProjected) << int(row.direction);
+    }
+}

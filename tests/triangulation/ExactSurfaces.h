@@ -208,8 +208,10 @@ private:
 };
 
 // A ball of radius 0.5 rolling in the corner of the floor z = 0 and the wall
-// y = 0; two such blends, equal but distinct.
-inline RkgCountedPtr<RkgSurface> CornerBlend() {
+// y = 0; two such blends, equal but distinct. With distinctSpineUVs the
+// spine's second plane has its origin at (10, 0.5, 3), so that the spine's
+// UVs on its two surfaces differ.
+inline RkgCountedPtr<RkgSurface> CornerBlend(bool distinctSpineUVs = false) {
     const auto plane = [](const Point3& origin, const Point3& x, const Point3& y) {
         RkgAxis2Placement frame;
         frame.Initialize(origin, x, y, 0);
@@ -220,7 +222,8 @@ inline RkgCountedPtr<RkgSurface> CornerBlend() {
     const RkgCountedPtr<RkgSurface> floor = plane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0));
     const RkgCountedPtr<RkgSurface> wall = plane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1));
     const RkgCountedPtr<RkgSurface> floorOffset = plane(Point3(0, 0, 0.5), Point3(1, 0, 0), Point3(0, 1, 0));
-    const RkgCountedPtr<RkgSurface> wallOffset = plane(Point3(0, 0.5, 0), Point3(1, 0, 0), Point3(0, 0, 1));
+    const Point3 wallOrigin = distinctSpineUVs ? Point3(10, 0.5, 3) : Point3(0, 0.5, 0);
+    const RkgCountedPtr<RkgSurface> wallOffset = plane(wallOrigin, Point3(1, 0, 0), Point3(0, 0, 1));
     RkgArray<RkgSpineRecord> records;
     for (int i = 0; i < 3; ++i) {
         RkgSpineRecord r;
@@ -228,7 +231,7 @@ inline RkgCountedPtr<RkgSurface> CornerBlend() {
         r.tangent = Point3(1, 0, 0);
         r.parameter = i;
         r.uv[0] = Point2(i, 0.5);
-        r.uv[1] = Point2(i, 0.5);
+        r.uv[1] = Point2(i - wallOrigin.x, 0.5 - wallOrigin.z);
         records.Append(r);
     }
     RkgCountedPtr<RkgCurve> spine;

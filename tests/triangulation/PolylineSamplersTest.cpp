@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -394,28 +395,44 @@ TEST_F(PolylineSamplersTest, PartnerUVsOfATwoSurfaceCurveSwapWithTheSideAndFollo
 TEST_F(PolylineSamplersTest, ABlendSidesUVsAreItsOwnAndItsSpinesPickedBySide) {
     // The corner blend: its centre runs where the planes z = 0.5 and y = 0.5
     // meet.
-    const RkgCountedPtr<RkgSurface> blend = exact::CornerBlend();
+    const RkgCountedPtr<RkgSurface> blend = exact::CornerBlend(true);
     ASSERT_TRUE(blend);
     const auto& blendSurface = static_cast<const RkgBlendSurface&>(*blend);
     const RkgCurve* spine = blendSurface.GetCentreCurve();
     const RkGraphicParameters p = Parameters();
-    for (std::uint32_t bound = 0; bound < 2; ++bound) {
-        const RkgCountedPtr<RkgCurve> boundary(new RkgBoundaryCurve(blendSurface, bound));
-        const Interval range = boundary->GetInterval();
-        for (std::uint8_t side : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{3}}) {
-            const double t = range.min + 0.3 * (range.max - range.min);
-            UVFloatPair uv{-1.0f, -1.0f};
-            UVFloatPair partner{-1.0f, -1.0f};
-            Point3 point;
-            ASSERT_EQ(EvaluateCurveSample(nullptr, *boundary, nullptr, 0, 0, 0, t, uv, point, &partner, &side), 0);
-            const Point2 own(boundary->MapParameter(t), bound != 0 ? 1.0 : 0.0);
-            const Point2 spines = static_cast<const RkgSpineCurve&>(*spine).GetLastUV(side % 2);
-            const Point2& expectUV = side < 2 ? own : spines;
-            const Point2& expectPartner = side < 2 ? spines : own;
-            EXPECT_EQ(uv.u, static_cast<float>(expectUV.x)) << bound << " " << int(side);
-            EXPECT_EQ(uv.v, static_cast<float>(expectUV.y)) << bound << " " << int(side);
-            EXPECT_EQ(partner.u, static_cast<float>(expectPartner.x)) << bound << " " << int(side);
-            EXPECT_EQ(partner.v, static_cast<float>(expectPartner.y)) << bound << " " << int(side);
+    {
+        // The spine's two surfaces report different UVs, so a swapped pick shows.
+        Point3 at;
+        ASSERT_EQ(spine->EvaluatePoint(spine->GetInterval().min + 0.3, nullptr, 0, at), 0);
+        const auto& s = static_cast<const RkgSpineCurve&>(*spine);
+        ASSERT_GT(std::fabs(s.GetLastUV(0).y - s.GetLastUV(1).y), 1.0);
+    }
+    // A nonzero intersection order numbers the spine's surfaces the other
+    // way round: side 0 (or 2) then means the spine's surface 1.
+    for (std::uint32_t order : {0u, 1u}) {
+        for (std::uint32_t bound = 0; bound < 2; ++bound) {
+            const RkgCountedPtr<RkgCurve> boundary(new RkgBoundaryCurve(blendSurface, bound));
+            static_cast<RkgBoundaryCurve&>(*boundary).intersectionOrder = order;
+            const Interval range = boundary->GetInterval();
+            for (std::uint8_t side : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{3}}) {
+                const double t = range.min + 0.3 * (range.max - range.min);
+                UVFloatPair uv{-1.0f, -1.0f};
+                UVFloatPair partner{-1.0f, -1.0f};
+                Point3 point;
+                ASSERT_EQ(EvaluateCurveSample(nullptr, *boundary, nullptr, 0, 0, 0, t, uv, point, &partner, &side),
+                          0);
+                const Point2 own(boundary->MapParameter(t), bound != 0 ? 1.0 : 0.0);
+                const std::uint32_t spineSide = (side % 2u) ^ order;
+                const Point2 spines = static_cast<const RkgSpineCurve&>(*spine).GetLastUV(spineSide);
+                const Point2& expectUV = side < 2 ? own : spines;
+                const Point2& expectPartner = side < 2 ? spines : own;
+                const std::string at = std::to_string(order) + " " + std::to_string(bound) + " " +
+                                       std::to_string(side);
+                EXPECT_EQ(uv.u, static_cast<float>(expectUV.x)) << at;
+                EXPECT_EQ(uv.v, static_cast<float>(expectUV.y)) << at;
+                EXPECT_EQ(partner.u, static_cast<float>(expectPartner.x)) << at;
+                EXPECT_EQ(partner.v, static_cast<float>(expectPartner.y)) << at;
+            }
         }
     }
 }

@@ -12,8 +12,11 @@
 
 namespace palvex::detail {
 
-// Every projection of the global search; with a guess and two or more, the
-// one nearest the guess (the first of equal ones) moves to the front.
+// The projections of the global search that lie as near the point as the
+// nearest one does (within the tolerance): the search also lists the other
+// extrema of the distance (the far side of a torus), which are no images of
+// the point. With a guess and two or more, the one nearest the guess (the
+// first of equal ones) moves to the front.
 std::int32_t ProjectPointOnSurfaceAll(const RkgSurface& surface, const Point3& point, double tolerance,
                                       const Point2* guess, RkgArray<Point2>& out) {
     out.size = 0;
@@ -21,9 +24,22 @@ std::int32_t ProjectPointOnSurfaceAll(const RkgSurface& surface, const Point3& p
     if (surface.ProjectPointAll(point, 1, nullptr, &tolerance, 0, records) != 0 || records.size == 0) {
         return -1;
     }
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::uint32_t i = 0; i < records.size; ++i) {
+        if (records.data[i].distance < nearest) {
+            nearest = records.data[i].distance;
+        }
+    }
+    const double reach = nearest + (tolerance > 0.0 ? tolerance : 0.0);
     out.Reserve(records.size);
     for (std::uint32_t i = 0; i < records.size; ++i) {
-        out.Append(records.data[i].uv);
+        // NaN distances never pass.
+        if (records.data[i].distance <= reach) {
+            out.Append(records.data[i].uv);
+        }
+    }
+    if (out.size == 0) {
+        return -1;
     }
     if (out.size >= 2 && guess != nullptr) {
         std::uint32_t best = 0;

@@ -15,7 +15,8 @@ class RkgCurve;
 class RkgSurface;
 
 // The (u, v) of the point on the surface into out, whose earlier content is
-// dropped. Without a guess every solution of the global search, in RKGEOM's
+// dropped. Without a guess every solution of the global search that lies as
+// near the point as the nearest one (within the tolerance), in RKGEOM's
 // order. With one the local solution next to it (a retry at ten times the
 // tolerance, the global search as fall-back when the local one is far off or
 // sits on a singular point); the option byte goes to the local search. 0 with

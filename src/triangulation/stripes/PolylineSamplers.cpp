@@ -583,7 +583,9 @@ std::int32_t EvaluateSurfaceAt(const RkgSurface& surface, const CurveEvaluators&
 }
 
 // The UVs a blend's side reports: its own (curve parameter, side index) and
-// the blend's spine's on the spine's surface *side mod 2.
+// the blend's spine's on the side's surface *side mod 2. A side whose
+// intersection order is nonzero numbers the spine's surfaces the other way
+// round, as the side classification does, so its surface 0 is the spine's 1.
 void BoundaryCurveUVs(const RkgBoundaryCurve& boundary, double t, const std::uint8_t* side, UVFloatPair& uv,
                       UVFloatPair* partnerUV) {
     const RkgBlendSurface* const blend = boundary.GetBlendSurface();
@@ -593,9 +595,10 @@ void BoundaryCurveUVs(const RkgBoundaryCurve& boundary, double t, const std::uin
     }
     const auto& spine = static_cast<const RkgSpineCurve&>(*centre);
     const std::uint8_t s = side != nullptr ? *side : 0;
+    const std::uint32_t spineSide = (s % 2u) ^ (boundary.intersectionOrder != 0 ? 1u : 0u);
     const Point2 a(boundary.MapParameter(t), boundary.GetBoundIndex() != 0 ? 1.0 : 0.0);
-    Point2 b = spine.GetLastUV(s % 2);
-    const RkgSurface* const carrier = spine.GetSurface(s % 2);
+    Point2 b = spine.GetLastUV(spineSide);
+    const RkgSurface* const carrier = spine.GetSurface(spineSide);
     if (carrier != nullptr && carrier->IsOfType(RkgTypeBlendSurface)) {
         ConvertDefiningUV(carrier, b);
     }
