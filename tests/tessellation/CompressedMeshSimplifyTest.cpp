@@ -156,7 +156,7 @@ struct TestMesh {
     // faults (empty when consistent): every kept triangle on its three edges
     // with one region, region counts equal to the triangles per region and
     // summing to the triangles left, every listed edge live at both ends with
-    // flag bit 0 clear and sides naming only kept triangles that hold both
+    // flag bits 0 and 3 clear and sides naming only kept triangles that hold both
     // its ends.
     std::string Problems() const {
         std::ostringstream out;
@@ -217,7 +217,9 @@ struct TestMesh {
                     out << "edge at " << i << " badly linked; ";
                     continue;
                 }
-                if ((e->flags & 1) != 0) {
+                // Bit 0 (measured) and bit 3 (in the work list) are the
+                // simplifier's own; the traversal starts with both clear.
+                if ((e->flags & 9) != 0) {
                     out << "edge " << e->lo->index << "-" << e->hi->index << " flagged; ";
                 }
                 if (e->triangle[0] == kPrcNone && e->triangle[1] == kPrcNone) {

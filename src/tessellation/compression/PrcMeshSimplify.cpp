@@ -15,6 +15,43 @@ namespace {
 // The write phase the tessellation sections count their steps in.
 constexpr std::uint8_t kWriteProgressPhase = 1;
 
+// Edge flag bit 3: the edge is in the work list. Removal only clears it and
+// the pop skips nodes whose edge lost it, which pops the same edges in the
+// same order as unlinking them would, without a walk of the list for every
+// removal (collapses remove several edges each, and the list grows with the
+// mesh). No edge keeps the bit after a run.
+constexpr std::uint8_t kListedFlag = 8;
+
+void Unlist(PrcMeshEdge* e) {
+    if (e != nullptr) {
+        e->flags &= static_cast<std::uint8_t>(~kListedFlag);
+    }
+}
+
+std::int32_t List(PrcGateList& workList, PrcMeshEdge* e) {
+    if ((e->flags & kListedFlag) != 0) {
+        return 0;
+    }
+    if (workList.Push(e) != 0) {
+        return -1;
+    }
+    e->flags |= kListedFlag;
+    return 0;
+}
+
+// The next edge still in the work list; false once it is empty.
+bool PopListed(PrcGateList& workList, PrcMeshEdge*& out) {
+    PrcMeshEdge* e = nullptr;
+    while (workList.Pop(e) == 0) {
+        if (e != nullptr && (e->flags & kListedFlag) != 0) {
+            Unlist(e);
+            out = e;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Before(const PrcMeshVertex* p, const PrcMeshVertex* q) {
     return static_cast<std::int32_t>(p->index) < static_cast<std::int32_t>(q->index);
 }
@@ -155,7 +192,7 @@ void UnlinkEdge(PrcMeshEdge* e, PrcGateList* workList) {
         }
     }
     if (workList != nullptr) {
-        workList->Remove(e);
+        Unlist(e);
     }
 }
 
@@ -393,7 +430,7 @@ std::int32_t XKPrcMeshDataSimplify::ApplyRemovals() {
                     ClearSide(*e, s);
                 }
             }
-            e->flags &= static_cast<std::uint8_t>(~1u);
+            e->flags &= static_cast<std::uint8_t>(~(1u | kListedFlag));
         }
     }
     return 0;
@@ -457,14 +494,14 @@ std::int32_t XKSmallEdgeSimplicateur::Simplify() {
         }
         if (result != 0) {
             DropEdgeTriangles(*this, shortEdge, &workList);
-            workList.Remove(shortEdge);
+            Unlist(shortEdge);
         }
     }
 
     // Edges the collapses made: newly formed short edges collapse too.
     PrcMeshEdge* e = nullptr;
-    while (workList.Pop(e) == 0) {
-        if (e == nullptr || !IsLinked(e) || !(SquaredLength(*analysis, *e) < tol2)) {
+    while (PopListed(workList, e)) {
+        if (!IsLinked(e) || !(SquaredLength(*analysis, *e) < tol2)) {
             continue;
         }
         if (CollapseSmallEdges(*this, e, workList) != 0) {
@@ -564,7 +601,7 @@ std::int32_t CollapseSmallEdges(XKPrcMeshDataSimplify& simplifier, PrcMeshEdge* 
     if (pinched) {
         RemoveEdgeFromVertex(*a, e);
         RemoveEdgeFromVertex(*b, e);
-        workList.Remove(e);
+        Unlist(e);
         for (int k = 0; k < 2; ++k) {
             if (t[k] == kPrcNone) {
                 continue;
@@ -610,8 +647,8 @@ std::int32_t CollapseSmallEdges(XKPrcMeshDataSimplify& simplifier, PrcMeshEdge* 
         RemoveEdgeFromVertex(*c[k], eA[k]);
         RemoveEdgeFromVertex(*b, eB[k]);
         RemoveEdgeFromVertex(*c[k], eB[k]);
-        workList.Remove(eA[k]);
-        workList.Remove(eB[k]);
+        Unlist(eA[k]);
+        Unlist(eB[k]);
         RetireIfEmpty(c[k]);
         simplifier.LowerRegion(t[k], e->faceId[k]);
         t[k] = kPrcNone;
@@ -619,7 +656,7 @@ std::int32_t CollapseSmallEdges(XKPrcMeshDataSimplify& simplifier, PrcMeshEdge* 
     if (hadSecond && t[0] == kPrcNone && t[1] == kPrcNone) {
         RemoveEdgeFromVertex(*a, e);
         RemoveEdgeFromVertex(*b, e);
-        workList.Remove(e);
+        Unlist(e);
         RetireIfEmpty(a);
         RetireIfEmpty(b);
         return 0;
@@ -639,7 +676,7 @@ std::int32_t CollapseSmallEdges(XKPrcMeshDataSimplify& simplifier, PrcMeshEdge* 
         if (MergeWingEdges(x, a, b, kept, nullptr) != 0 || kept != eAX) {
             return -1;
         }
-        workList.Remove(eBX);
+        Unlist(eBX);
         ClearSide(*eAX, 0);
         ClearSide(*eAX, 1);
         int s = 0;
@@ -731,7 +768,7 @@ std::int32_t CollapseSmallEdges(XKPrcMeshDataSimplify& simplifier, PrcMeshEdge* 
         PrcMeshVertex* far = ed->lo == a ? ed->hi : ed->lo;
         if (far != nullptr && !Lists(*far, ed)) {
             RemoveEdgeFromVertex(*a, ed);
-            workList.Remove(ed);
+            Unlist(ed);
         }
     }
     // The retired record keeps only the survivor's index: its list would
@@ -760,8 +797,8 @@ std::int32_t CollapseSmallEdges(XKPrcMeshDataSimplify& simplifier, PrcMeshEdge* 
         if (RemoveEdgeFromVertex(*c[k], eA[k]) != 0 || RemoveEdgeFromVertex(*c[k], eB[k]) != 0) {
             return -1;
         }
-        workList.Remove(eA[k]);
-        workList.Remove(eB[k]);
+        Unlist(eA[k]);
+        Unlist(eB[k]);
         if (HasNoTriangle(*made)) {
             RemoveEdgeFromVertex(*a, made);
             RetireIfEmpty(c[k]);
@@ -774,11 +811,11 @@ std::int32_t CollapseSmallEdges(XKPrcMeshDataSimplify& simplifier, PrcMeshEdge* 
         made->flags |= 1;
     }
     for (int k = 0; k < 2; ++k) {
-        if (fresh[k] != nullptr && workList.Push(fresh[k]) != 0) {
+        if (fresh[k] != nullptr && List(workList, fresh[k]) != 0) {
             return -1;
         }
     }
-    workList.Remove(e);
+    Unlist(e);
 
     for (int k = 0; k < 2; ++k) {
         if (t[k] != kPrcNone) {

@@ -80,6 +80,8 @@ public:
 // edge was handled (collapsed, or removed with its triangles where a merge
 // would pinch the surface), -1 when it cannot be collapsed (its triangles are
 // then listed as removed; the caller drops them), -2 when the mesh around it
-// is inconsistent.
+// is inconsistent. The edges it makes join the work list; an edge it drops
+// leaves it by losing its work-list mark (edge flag bit 3), which the
+// simplifier's pop honours.
 PALVEX_API std::int32_t CollapseSmallEdges(XKPrcMeshDataSimplify& simplifier, PrcMeshEdge* e,
                                            PrcGateList& workList);
