@@ -594,6 +594,20 @@ TEST_F(CompressedMeshSimplify, WhatCannotBeSimplifiedIsRefusedAndLeftAlone) {
         EXPECT_EQ(s.Simplify(), -1);
         EXPECT_EQ(m.Indices(), indices);
     }
+    // A triangle on the short edge whose two other edges its ends no longer
+    // list: the neighbourhood is inconsistent.
+    {
+        TestMesh m;
+        const std::uint32_t a = m.Point(0, 0);
+        const std::uint32_t b = m.Point(0.125, 0);
+        const std::uint32_t c0 = m.Point(0.0625, -1);
+        const std::uint32_t c1 = m.Point(0.0625, 1);
+        m.Face({{a, b, c0}, {a, b, c1}, {a, c1, m.Point(-1, 0.5)}, {b, m.Point(1, 0.5), c1}});
+        ASSERT_EQ(m.Analyse(), 0);
+        ASSERT_EQ(RemoveEdgeFromVertex(*m.V(a), m.E(a, c1)), 0);
+        ASSERT_EQ(RemoveEdgeFromVertex(*m.V(b), m.E(b, c1)), 0);
+        EXPECT_EQ(m.Simplify(0.25), -2);
+    }
     // A lone triangle that collapses whole.
     TestMesh m;
     m.Face({{m.Point(0, 0), m.Point(0.01, 0), m.Point(0, 0.01)}});
