@@ -522,3 +522,183 @@ TEST(WriteRefinedFaceTriangles, CornersFacingAwayTakeOneSharedFacetNormalWhereTh
 }
 
 }  // namespace
+
+namespace {
+
+// Circumcentre of a triangle in the plane z = 0.
+Point2 Circumcentre(const MeshTriangle* t) {
+    const MeshVertex* a = CornerOf(t, 0);
+    const MeshVertex* b = CornerOf(t, 1);
+    const MeshVertex* c = CornerOf(t, 2);
+    const double d = 2 * (a->x * (b->y - c->y) + b->x * (c->y - a->y) + c->x * (a->y - b->y));
+    const double a2 = a->x * a->x + a->y * a->y;
+    const double b2 = b->x * b->x + b->y * b->y;
+    const double c2 = c->x * c->x + c->y * c->y;
+    return Point2((a2 * (b->y - c->y) + b2 * (c->y - a->y) + c2 * (a->y - b->y)) / d,
+                  (a2 * (c->x - b->x) + b2 * (a->x - c->x) + c2 * (b->x - a->x)) / d);
+}
+
+double DistanceXY(const float* p, const Point2& q) { return std::hypot(p[0] - q.x, p[1] - q.y); }
+
+// The loop's first choice is the first point it adds to the pool: a
+// quadrilateral of two triangles with their circumcentres apart, whose
+// quality caches each row sets.
+TEST(RefineSurfaceTriangles, ChoosesByDeviationFirstThenByRatioKeepingTheFirstOfEqualOnes) {
+    struct Row {
+        const char* name;
+        double deviation[2];
+        double ratio[2];
+        int chosen;
+    };
+    const Row rows[] = {
+        {"a deviation beyond the bound wins over a worse ratio", {0.0, 1.0}, {100.0, 0.0}, 1},
+        {"the same the other way round", {1.0, 0.0}, {0.0, 100.0}, 0},
+        {"equal deviations keep the first of the pool walk", {1.0, 1.0}, {0.0, 100.0}, 0},
+        {"deviations within the bound leave it to the ratio", {0.2, 0.1}, {3.0, 100.0}, 1},
+        {"equal ratios keep the first of the pool walk", {0.0, 0.0}, {5.0, 5.0}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        refinetest::EngineScope scope;
+        refinetest::FaceScope f;
+        for (const Point2 p : {Point2(0, 0), Point2(4, 0), Point2(4, 1), Point2(0, 3)}) {
+            refinetest::AddVertexAt(p.x, p.y, Point3(p.x, p.y, 0));
+        }
+        BuildDelaunay();
+        AttachTriangleQuality(f.record);
+        const std::vector<MeshTriangle*> tris = meshtest::LiveTriangles();
+        ASSERT_EQ(tris.size(), 2u);
+        const Point2 centre[2] = {Circumcentre(tris[0]), Circumcentre(tris[1])};
+        ASSERT_GT(std::hypot(centre[0].x - centre[1].x, centre[0].y - centre[1].y), 0.5);
+        for (int i = 0; i < 2; ++i) {
+            QualityOf(tris[i])->squaredDeviation = row.deviation[i];
+            QualityOf(tris[i])->radiusEdgeRatio = row.ratio[i];
+        }
+        RkgPlane plane;
+        RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints());
+        RefineSurfaceTriangles(f.record, plane, 1e-6, 0.25, 10.0, pool.GetPointer());
+        ASSERT_GE(pool->Coordinates.size, 3u);
+        EXPECT_LT(DistanceXY(pool->Coordinates.data, centre[row.chosen]), 1e-5);
+        refinetest::ExpectValidRefinedMesh();
+    }
+}
+
+TEST(RefineSurfaceTriangles, ACircumcentreEncroachingALoopEdgeSplitsItAndInsertsNothing) {
+    refinetest::EngineScope scope;
+    refinetest::FaceScope f;
+    RkgCountedPtr<RkEdge> edge(new RkEdge());
+    RkgCountedPtr<RkCoEdge> coedge(new RkCoEdge(1, nullptr, nullptr, 1, edge));
+    RkgCountedPtr<RkFace> face(new RkFace(new RkgPlane()));
+    f.record.face = face.GetPointer();
+    std::vector<MeshVertex*> loop;
+    for (const Point2 p : {Point2(0, 0), Point2(2, 0), Point2(2, 2), Point2(0, 2)}) {
+        loop.push_back(refinetest::AddVertexAt(p.x, p.y, Point3(p.x, p.y, 0)));
+    }
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        SetLoopNext(loop[i], loop[(i + 1) % loop.size()]);
+        SetLoopCoedge(loop[i], coedge.GetPointer());
+    }
+    auto* node = static_cast<BoundaryLoop*>(f.arena.Allocate(sizeof(BoundaryLoop)));
+    node->next = nullptr;
+    node->first = loop[0];
+    node->loopSense = 1;
+    f.record.loops = node;
+    // The triangle over the bottom edge with apex (1, 0.8) has its
+    // circumcentre at (1, -0.225), inside that edge's diametral circle.
+    MeshVertex* apex = refinetest::AddVertexAt(1, 0.8, Point3(1, 0.8, 0));
+    BuildDelaunay();
+    AttachTriangleQuality(f.record);
+    MeshTriangle* below = nullptr;
+    for (MeshTriangle* t : meshtest::LiveTriangles()) {
+        int met = 0;
+        for (int i = 0; i < 3; ++i) {
+            const MeshVertex* c = CornerOf(t, i);
+            met += (c == loop[0] || c == loop[1] || c == apex) ? 1 : 0;
+        }
+        if (met == 3) {
+            below = t;
+        }
+    }
+    ASSERT_NE(below, nullptr);
+    const Point2 centre = Circumcentre(below);
+    ASSERT_NEAR(centre.y, -0.225, 1e-12);
+    // Chosen first: its deviation is made the worst.
+    QualityOf(below)->squaredDeviation = 1.0;
+    RkgPlane plane;
+    RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints());
+    RefineSurfaceTriangles(f.record, plane, 1e-6, 0.25, 10.0, pool.GetPointer());
+    ASSERT_GE(pool->Coordinates.size, 3u);
+    // The first point added is the edge's midpoint, on the loop.
+    EXPECT_LT(DistanceXY(pool->Coordinates.data, Point2(1, 0)), 1e-12);
+    EXPECT_DOUBLE_EQ(LoopNext(loop[0])->x, 1.0);
+    EXPECT_DOUBLE_EQ(LoopNext(loop[0])->y, 0.0);
+    for (std::uint32_t i = 0; i < pool->Coordinates.size; i += 3) {
+        EXPECT_GT(DistanceXY(pool->Coordinates.data + i, centre), 1e-3) << i / 3;
+    }
+    refinetest::ExpectValidRefinedMesh();
+}
+
+// A plane whose surface normal lies in the plane of its facets, along x,
+// tilted by `tilt` out of it; its singularity test answers yes, so that only
+// the angle decides whether a corner takes the facet normal.
+class SidewaysNormalPlane : public RkgPlane {
+public:
+    explicit SidewaysNormalPlane(double t) : tilt(t) {}
+    std::int32_t Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
+                          Point3* grid, std::uint8_t uLeft, std::uint8_t vLeft) const override {
+        const std::int32_t status = RkgPlane::Evaluate(uv, order, tolerance, extend, grid, uLeft, vLeft);
+        if (order >= 1) {
+            grid[1] = Point3(tilt, 0, 1);          // d/dv
+            grid[order + 1] = Point3(0, 1, 0);     // d/du
+        }
+        return status;
+    }
+    std::int32_t TestSingularity(const Point2&, const double*, bool* constantV, bool* singular) const override {
+        *constantV = false;
+        *singular = true;
+        return 0;
+    }
+    double tilt;
+};
+
+TEST(WriteRefinedFaceTriangles, ACornerAtExactlyARightAngleToItsFacetKeepsItsVertexNormal) {
+    // The tilt that turns the surface normal away from the facets (+z).
+    double away = 0.05;
+    {
+        const SidewaysNormalPlane probe(away);
+        const double tol = 1e-6;
+        Point3 n(0, 0, 0);
+        ASSERT_EQ(probe.EvaluateNormal(Point2(0.5, 0.5), &tol, 1, n), 0);
+        ASSERT_GT(std::fabs(n.z), 1e-3);
+        if (n.z > 0) {
+            away = -away;
+        }
+    }
+    struct Row {
+        const char* name;
+        double tilt;
+        bool facet;
+    };
+    for (const Row& row : {Row{"exactly a right angle", 0.0, false}, Row{"just beyond", away, true}}) {
+        SCOPED_TRACE(row.name);
+        PolygonFace f({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1, new SidewaysNormalPlane(row.tilt), true);
+        ASSERT_EQ(f.Run(), 0);
+        ASSERT_NE(f.record.result, nullptr);
+        const RkSolidFaceTessData& tess = *f.record.result;
+        ASSERT_EQ(tess.triangles.size, 2u);
+        for (std::uint32_t t = 0; t < 2; ++t) {
+            const PointNormalIndex* c = tess.triangles.data[t].corners;
+            for (int k = 0; k < 3; ++k) {
+                const Point3 n = f.NormalAt(c[k].normal);
+                if (row.facet) {
+                    EXPECT_NEAR(n.z, 1.0, 1e-6);
+                } else {
+                    EXPECT_NEAR(std::fabs(n.x), 1.0, 1e-6);
+                    EXPECT_EQ(n.z, 0.0f);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

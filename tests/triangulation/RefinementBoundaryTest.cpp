@@ -12,6 +12,7 @@
 #include <numbers>
 #include <vector>
 
+#include "ExactSurfaces.h"
 #include "MeshChecks.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
@@ -384,6 +385,42 @@ TEST(LoadFaceBoundary, PoleVerticesAreCorrectedOntoTheCollapsedSide) {
     }
     // The group was matched: no seed vertices were added.
     EXPECT_EQ(delaunayEngine.vertexCount, 5);
+}
+
+TEST(LoadFaceBoundary, OnASphereBothMeridianEndsAtThePoleTakeTheirOwnLongitude) {
+    // The octant cap from the equator to the north pole: the pole samples
+    // carry the arbitrary longitude a projection of the pole gives (0.5);
+    // the correction puts each meridian's pole end on its own meridian.
+    EngineScope scope;
+    auto* sphere = new exact::UnitSphere();
+    SampleFace f(sphere);
+    const double half = std::numbers::pi / 2;
+    const double quarter = std::numbers::pi / 4;
+    f.record.seedCount = 3;
+    f.record.seeds[0] = UV(0, half);
+    f.record.seeds[1] = UV(exact::kTwoPi / 3, half);
+    f.record.seeds[2] = UV(2 * exact::kTwoPi / 3, half);
+    const auto at = [&](double u, double v) { return sphere->At(UV(u, v)); };
+    RkLoop* loop = f.Loop();
+    f.Edge(loop, 1, {at(0, 0), at(quarter, 0), at(half, 0)}, {UV(0, 0), UV(quarter, 0), UV(half, 0)});
+    // Three samples ending at the pole: the line of the two before it.
+    f.Edge(loop, 1, {at(half, 0), at(half, quarter), at(half, half)}, {UV(half, 0), UV(half, quarter), UV(0.5, half)});
+    // Two samples starting at the pole: the other end's longitude.
+    f.Edge(loop, 1, {at(0, half), at(0, 0)}, {UV(0.5, half), UV(0, 0)});
+    ASSERT_EQ(f.Load(), 0);
+    const std::vector<MeshVertex*> ring = LoopVertices(*f.record.loops);
+    ASSERT_EQ(ring.size(), 6u);
+    const double expected[6][2] = {{0, 0}, {quarter, 0}, {half, 0}, {half, quarter}, {half, half}, {0, half}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(ring[i]->u, expected[i][0], 1e-15) << i;
+        EXPECT_NEAR(ring[i]->v, expected[i][1], 1e-15) << i;
+        EXPECT_EQ(IsSingularVertex(ring[i]), i >= 4) << i;
+    }
+    // Both pole vertices stand on the pole, and the group matched: no seed
+    // vertex was added.
+    EXPECT_NEAR(ring[4]->z, 1.0, 1e-7);
+    EXPECT_NEAR(ring[5]->z, 1.0, 1e-7);
+    EXPECT_EQ(delaunayEngine.vertexCount, 6);
 }
 
 TEST(LoadFaceBoundary, AnUnmatchedPoleGroupGivesThreeSingularVertices) {

@@ -232,6 +232,10 @@ public:
     std::int32_t Pop(PrcMeshEdge*& out);
     void Clear() noexcept;
 
+    // Unlinks and frees the first node from the head holding the value;
+    // nothing when none does. Always 0. (Defined with the simplifier.)
+    std::int32_t Remove(PrcMeshEdge* value);
+
     Node* head = nullptr;
     Node* tail = nullptr;
 };
