@@ -226,7 +226,7 @@ TEST(RkDeserializationTest, VersionQueriesFollowTheContext) {
     EXPECT_EQ(bare.GetReadVersion(), 0u);
     EXPECT_TRUE(bare.IsBitArrayOnly());
     EXPECT_FALSE(bare.IsLegacyOptionSet());
-    EXPECT_EQ(bare.XKDeserialization().GetDeserialization(), &bare);
+    EXPECT_EQ(bare.XKDeserialization().GetBitStream(), &bare);
 
     RkDeserializationContext context(6299);
     context.FileInfo().MinimalVersionForRead = 6001;

@@ -57,8 +57,11 @@ TEST(PrcFixtureHeaderTest, EveryFixtureReadsWithTheValuesItsReadmeGives) {
         EXPECT_EQ(info.SecondVersion, 8137u);
 
         CurrentReader reader(LoadFixture(f.name));
+        // A version an earlier file left: the header replaces it.
+        SetXKReadVersion(4321);
         ASSERT_EQ(reader.stream.ReadPrcHeader(), 1u);
         EXPECT_EQ(reader.stream.GetStatus(), 0u);
+        EXPECT_EQ(GetXKReadVersion(), 8137u);
         const RkFileStructureContext& own = reader.context.FileStructureRecord();
         EXPECT_EQ(*own.GetFileStructureUuid(), kFileUuid);
         EXPECT_EQ(ToList(own.GetSectionOffsets()), std::vector<std::uint32_t>{f.modelFileStart});

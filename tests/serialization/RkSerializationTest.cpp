@@ -87,7 +87,7 @@ TEST(RkSerializationTest, WithoutWriteContextEveryQueryIsFalse) {
     EXPECT_EQ(stream.GetModelFile(), nullptr);
     EXPECT_STREQ(stream.GetOutputKeyText(), "");
     EXPECT_DOUBLE_EQ(stream.GetBrepCompressionTolerance(), 0.1);
-    EXPECT_EQ(stream.XKSerialization().GetSerialization(), &stream);
+    EXPECT_EQ(stream.XKSerialization().GetBitStream(), &stream);
 }
 
 TEST(RkSerializationTest, QueriesFollowTheWriteContext) {
@@ -337,7 +337,7 @@ TEST(RkSerializationTest, SubFileSerializationTakesTheParentsBinding) {
     EXPECT_EQ(sub.GetWriterData(), &data);
     EXPECT_EQ(sub.GetRootWriteContext(), parent.GetRootWriteContext());
     EXPECT_DOUBLE_EQ(sub.GetBrepCompressionTolerance(), 0.25);
-    EXPECT_EQ(sub.XKSerialization().GetSerialization(), &sub);
+    EXPECT_EQ(sub.XKSerialization().GetBitStream(), &sub);
     EXPECT_EQ(sub.Progress().phase, 3);
     EXPECT_EQ(sub.Progress().total, 40u);
     EXPECT_EQ(sub.CodingBlock().Seed, 77u);
@@ -348,5 +348,5 @@ TEST(RkSerializationTest, SubFileSerializationTakesTheParentsBinding) {
     EXPECT_EQ(copy.GetWriteContext(), nullptr);
     EXPECT_EQ(copy.GetWriterData(), nullptr);
     EXPECT_DOUBLE_EQ(copy.GetBrepCompressionTolerance(), 0.1);
-    EXPECT_EQ(copy.XKSerialization().GetSerialization(), &copy);
+    EXPECT_EQ(copy.XKSerialization().GetBitStream(), &copy);
 }

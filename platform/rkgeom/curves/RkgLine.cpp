@@ -48,6 +48,14 @@ RkgLine::RkgLine(const Point3& point, const Point3& direction, const Interval& r
 
 RkgLine::~RkgLine() = default;
 
+std::int32_t RkgLine::SetInterval(const Interval& range) {
+    if (std::isfinite(range.min) && range.min == range.max) {
+        MutableParam().SetRange(range);
+        return RkgStatusSuccess;
+    }
+    return RkgCurve::SetInterval(range);
+}
+
 Point3 RkgLine::GetOrigin() const noexcept {
     const RkgAxis2Placement* frame = GetPlacement();
     return frame != nullptr ? frame->GetOrigin() : Point3();

@@ -35,6 +35,11 @@ public:
     // The point at t.
     std::int32_t LocatePoint(double t, Point3& out) const;
 
+    // Also takes a one-point interval [a, a]: the zero-length edges of
+    // singular loops and coincident vertices are lines on such an interval.
+    // Every other kind keeps refusing it.
+    std::int32_t SetInterval(const Interval& range) override;
+
 protected:
     std::int32_t EvaluateImplicit(double s, std::uint32_t order, std::uint8_t leftSide, Point3* out) const override;
     RkgCurve* CreateCopy() const override;

@@ -10,6 +10,9 @@
 constexpr std::uint32_t kRkWorkObjectKey = 10000;
 // RkPointerAttribute: the compressed-geometry object built for a topological item.
 constexpr std::uint32_t kRkCompressedGeometryKey = 10001;
+// RkgAdditionalDataBaseTypes (the byte 73, an optional word): a face the
+// compressed reader read as an iso-parametric face.
+constexpr std::uint32_t kRkIsoFaceReadKey = 109;
 // RkPointerAttribute attached by the PRC write context; during a product-tree
 // walk, the visit mark (added and removed within one walk).
 constexpr std::uint32_t kRkVisitMarkKey = 10150;

@@ -45,7 +45,7 @@ RkDeserialization::RkDeserialization(const std::uint8_t* bytes, std::uint32_t si
 
 RkDeserialization::~RkDeserialization() = default;
 
-void RkDeserialization::BindMembers() noexcept { xkDeserialization.Bind(this); }
+void RkDeserialization::BindMembers() noexcept { xkDeserialization.SetBitStream(this); }
 
 void RkDeserialization::Fail(std::uint32_t code) {
     if (GetInput() != nullptr) {

@@ -152,6 +152,9 @@ std::uint32_t ReadPrcHeaderBytes(RkStringCodingBlock& block, RkDeserialization& 
     info.Version = authoring;
     info.MinimalVersionForRead = minimal;
     info.SecondVersion = authoring;
+    // The compressed readers ask the version of the file read last: an
+    // earlier file's must not stay.
+    SetXKReadVersion(authoring);
     RkUuid uuid;
     if (!ReadRawUuid(stream, uuid)) {
         Refuse(stream, kPrcReadCorrupted);
@@ -211,8 +214,7 @@ std::uint32_t ReadLegacyHeader(RkStringCodingBlock& block, RkDeserialization& st
         if (compressed != 0 && stream.ReadUnsignedInteger(compression) == 0) {
             return 0;
         }
-        info.CompressionVersion = compression;
-        SetXKReadVersion(compression);
+        SetXKReadVersion(&stream, compression);
         info.SetBrepCompressed(compressed != 0);
     }
     if (version > kUnshiftedVersionLimit) {

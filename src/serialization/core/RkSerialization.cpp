@@ -95,7 +95,7 @@ void PrintTessellationLine(const RkSerialization& stream) {
 }  // namespace
 
 RkSerialization::RkSerialization() {
-    xkSerialization.Bind(this);
+    xkSerialization.SetBitStream(this);
     ResetCurrentRecords();
 }
 
@@ -209,7 +209,7 @@ std::int32_t RkSerialization::SetOutputKey(const RkString& text) {
     return codingBlock.SetKeyText(text);
 }
 
-double RkSerialization::GetBrepCompressionTolerance() const { return xkSerialization.Tolerance; }
+double RkSerialization::GetBrepCompressionTolerance() const { return xkSerialization.GetTolerance(); }
 
 std::uint32_t RkSerialization::GetSecondVersion() const {
     return writeContext != nullptr ? writeContext->GetSecondVersion() : 0;

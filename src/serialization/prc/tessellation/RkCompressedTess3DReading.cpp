@@ -229,7 +229,7 @@ std::int32_t ReadFields(XKRk3DTessDataReader& reader) {
     SetXKFineTolerance(tolerance / 100);
     SetXKTolerance(tolerance);
     // 4: origin.
-    if (xk.GetVersion() >= kOriginVersion) {
+    if (xk.GetVersionForGeometry() >= kOriginVersion) {
         if (!ReadRawFloat(xk, reader.origin.x) || !ReadRawFloat(xk, reader.origin.y) ||
             !ReadRawFloat(xk, reader.origin.z)) {
             return -1;

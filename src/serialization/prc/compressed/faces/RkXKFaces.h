@@ -1,0 +1,464 @@
+#pragma once
+// The compressed face objects: one per face while a compressed body is
+// written or read. Each surface kind has a base class that names the kind
+// (never written or read by itself), an iso variant whose surface follows
+// from the face's boundary, and an analytic variant that stores a few
+// defining values. The kind test of every class takes its own id, those of
+// its bases down to RkXKFace (1001142), and 1000040.
+//
+// Second names: RkXKAnaCylinder::Set and RkXKAnaCone::Set forward to their
+// SetAxis; RkXKFace::loops holds the loop curves.
+
+#include <cstdint>
+#include <memory>
+
+#include "base/RkTarget.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
+#include "rkgeom/curves/RkgGeometry.h"
+
+class RkFace;
+class RkXKBrepDataReader;
+class RkXKBrepDataWriter;
+class RkXKDeserialization;
+class RkXKSerialization;
+
+// What the writer's iso analysis of a face keeps: its senses, the coded
+// curves of coedges 0 and 1, the edge indices of coedges 2 and 3
+// (0xFFFFFFFF when this face writes that edge) and, when both are
+// 0xFFFFFFFF, the corner between coedges 2 and 3 on the grid.
+class PALVEX_API XKIsoFaceData {
+public:
+    XKIsoFaceData(std::uint8_t faceSense, std::uint8_t loopSense, RkTarget* curve0, RkTarget* curve1,
+                  std::uint32_t edgeIndex2, std::uint32_t edgeIndex3, const Point3* cornerPoint);
+    XKIsoFaceData(const XKIsoFaceData&) = delete;
+    XKIsoFaceData& operator=(const XKIsoFaceData&) = delete;
+    virtual ~XKIsoFaceData();
+
+    // Null when the corner is not written.
+    const Point3* GetCornerPoint() const noexcept { return cornerPoint.get(); }
+
+    std::uint8_t faceSense;
+    std::uint8_t loopSense;
+    std::uint32_t edgeIndex2;
+    std::uint32_t edgeIndex3;
+    // The compressed curves (counted).
+    RkgCountedPtr<RkTarget> curve0;
+    RkgCountedPtr<RkTarget> curve1;
+
+private:
+    std::unique_ptr<Point3> cornerPoint;
+};
+
+class PALVEX_API RkXKFace : public RkTarget {
+public:
+    RkXKFace() noexcept;
+    RkXKFace(const RkXKFace&) = delete;
+    RkXKFace& operator=(const RkXKFace&) = delete;
+    // Deletes the iso data and releases every loop curve.
+    ~RkXKFace() override;
+
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    // The writer's analysis of the face for the iso coding; false until the
+    // body writer lands.
+    virtual bool PrepareFace(RkFace* face, std::uint8_t flag);
+    // Chooses the iso or the non-iso road of the face list and face read.
+    virtual bool IsIsoFace() const { return false; }
+    // Gives the face its exact surface; false when the kind has no rebuild.
+    virtual bool RebuildSurface(RkFace& face) = 0;
+    // The face record: its type code first, then its data. 0 until the body
+    // writer lands.
+    virtual std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
+                                RkXKBrepDataWriter* brepWriter);
+    // The face record after its type code, into the face; the sense read goes
+    // to `sense`. 1, or 0 with a status on the stream.
+    virtual std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
+                               std::uint8_t* sense);
+
+    // Set by the writer's analysis: inverts the senses it writes.
+    std::uint8_t reversed = 0;
+    // One entry per loop: the curves of its coedges in loop order (null
+    // where none was computed). Empty on the read side.
+    RkgArray<RkgArray<RkgCountedPtr<RkgCurve>>> loops;
+    // Owned; null until the writer's analysis makes it.
+    std::unique_ptr<XKIsoFaceData> isoFaceData;
+};
+
+// Planes.
+class PALVEX_API RkXKPlane : public RkXKFace {
+public:
+    RkXKPlane() noexcept = default;
+    ~RkXKPlane() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool RebuildSurface(RkFace& face) override;
+
+    // Zero for an iso plane whose rebuild takes it from the boundary.
+    Point3 normal = Point3(0, 0, 0);
+};
+
+class PALVEX_API RkXKIsoPlane : public RkXKPlane {
+public:
+    RkXKIsoPlane() noexcept = default;
+    ~RkXKIsoPlane() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool IsIsoFace() const override { return true; }
+};
+
+class PALVEX_API RkXKAnaPlane : public RkXKPlane {
+public:
+    RkXKAnaPlane() noexcept = default;
+    ~RkXKAnaPlane() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+};
+
+// Cylinders.
+class PALVEX_API RkXKCylinder : public RkXKFace {
+public:
+    RkXKCylinder() noexcept = default;
+    ~RkXKCylinder() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool RebuildSurface(RkFace& face) override;
+};
+
+class PALVEX_API RkXKIsoCylinder : public RkXKCylinder {
+public:
+    RkXKIsoCylinder() noexcept = default;
+    ~RkXKIsoCylinder() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool IsIsoFace() const override { return true; }
+};
+
+class PALVEX_API RkXKAnaCylinder : public RkXKCylinder {
+public:
+    RkXKAnaCylinder() noexcept = default;
+    ~RkXKAnaCylinder() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    // Copies a point of the axis and its direction. 0.
+    std::int32_t SetAxis(const Point3& point, const Point3& vector) noexcept;
+    std::int32_t Set(const Point3& point, const Point3& vector) noexcept { return SetAxis(point, vector); }
+
+    Point3 point1 = Point3(0, 0, 0);
+    Point3 point2 = Point3(0, 0, 0);
+};
+
+// Tori.
+class PALVEX_API RkXKTorus : public RkXKFace {
+public:
+    RkXKTorus() noexcept = default;
+    ~RkXKTorus() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool RebuildSurface(RkFace& face) override;
+};
+
+class PALVEX_API RkXKIsoTorus : public RkXKTorus {
+public:
+    RkXKIsoTorus() noexcept = default;
+    ~RkXKIsoTorus() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool IsIsoFace() const override { return true; }
+
+    // Which of the first two sides is the parallel circle; set by the
+    // writer's creator or by the read.
+    std::uint8_t torusFlag = 0;
+};
+
+class PALVEX_API RkXKAnaTorus : public RkXKTorus {
+public:
+    RkXKAnaTorus() noexcept = default;
+    ~RkXKAnaTorus() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    Point3 point1 = Point3(0, 0, 0);
+    Point3 point2 = Point3(0, 0, 0);
+    Point3 point3 = Point3(0, 0, 0);
+    // Stored by the loop reader in a face all of whose loops are degenerate.
+    Point3 degeneratePoint = Point3(0, 0, 0);
+    std::uint8_t hasDegeneratePoint = 0;
+};
+
+// Spheres.
+class PALVEX_API RkXKSphere : public RkXKFace {
+public:
+    RkXKSphere() noexcept = default;
+    ~RkXKSphere() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool RebuildSurface(RkFace& face) override;
+};
+
+class PALVEX_API RkXKIsoSphere : public RkXKSphere {
+public:
+    RkXKIsoSphere() noexcept = default;
+    ~RkXKIsoSphere() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool IsIsoFace() const override { return true; }
+};
+
+class PALVEX_API RkXKAnaSphere : public RkXKSphere {
+public:
+    RkXKAnaSphere() noexcept = default;
+    ~RkXKAnaSphere() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    // The centre.
+    Point3 point1 = Point3(0, 0, 0);
+};
+
+// Cones.
+class PALVEX_API RkXKCone : public RkXKFace {
+public:
+    RkXKCone() noexcept = default;
+    ~RkXKCone() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool RebuildSurface(RkFace& face) override;
+};
+
+class PALVEX_API RkXKIsoCone : public RkXKCone {
+public:
+    RkXKIsoCone() noexcept = default;
+    ~RkXKIsoCone() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool IsIsoFace() const override { return true; }
+};
+
+class PALVEX_API RkXKAnaCone : public RkXKCone {
+public:
+    RkXKAnaCone() noexcept = default;
+    ~RkXKAnaCone() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    // Copies the two points. 0.
+    std::int32_t SetAxis(const Point3& first, const Point3& second) noexcept;
+    std::int32_t Set(const Point3& first, const Point3& second) noexcept { return SetAxis(first, second); }
+
+    Point3 point1 = Point3(0, 0, 0);
+    Point3 point2 = Point3(0, 0, 0);
+};
+
+// Extrusions, revolutions and sweeps: no type code on the stream, no rebuild.
+class PALVEX_API RkXKSurfOfExtrusion : public RkXKFace {
+public:
+    RkXKSurfOfExtrusion() noexcept = default;
+    ~RkXKSurfOfExtrusion() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool RebuildSurface(RkFace& face) override;
+};
+
+class PALVEX_API RkXKIsoSurfOfExtrusion : public RkXKSurfOfExtrusion {
+public:
+    RkXKIsoSurfOfExtrusion() noexcept = default;
+    ~RkXKIsoSurfOfExtrusion() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool IsIsoFace() const override { return true; }
+    bool PrepareFace(RkFace* face, std::uint8_t flag) override;
+};
+
+class PALVEX_API RkXKAnaSurfOfExtrusion : public RkXKSurfOfExtrusion {
+public:
+    RkXKAnaSurfOfExtrusion() noexcept = default;
+    ~RkXKAnaSurfOfExtrusion() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    // The exact profile the curve record delivered; not owned.
+    RkgCurve* profile = nullptr;
+    Point3 point1 = Point3(0, 0, 0);
+};
+
+class PALVEX_API RkXKSurfOfRevolution : public RkXKFace {
+public:
+    RkXKSurfOfRevolution() noexcept = default;
+    ~RkXKSurfOfRevolution() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool RebuildSurface(RkFace& face) override;
+};
+
+class PALVEX_API RkXKIsoSurfOfRevolution : public RkXKSurfOfRevolution {
+public:
+    RkXKIsoSurfOfRevolution() noexcept = default;
+    ~RkXKIsoSurfOfRevolution() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool IsIsoFace() const override { return true; }
+    // A slot of its own that nothing in the compressed streams calls; false.
+    virtual bool PrepareRevolution(void* object, std::uint8_t flag);
+};
+
+class PALVEX_API RkXKAnaSurfOfRevolution : public RkXKSurfOfRevolution {
+public:
+    RkXKAnaSurfOfRevolution() noexcept = default;
+    ~RkXKAnaSurfOfRevolution() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    // Not owned.
+    RkgCurve* profile = nullptr;
+    Point3 point1 = Point3(0, 0, 0);
+    Point3 point2 = Point3(0, 0, 0);
+};
+
+class PALVEX_API RkXKSweep : public RkXKFace {
+public:
+    RkXKSweep() noexcept = default;
+    ~RkXKSweep() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool RebuildSurface(RkFace& face) override;
+};
+
+class PALVEX_API RkXKIsoSweep : public RkXKSweep {
+public:
+    RkXKIsoSweep() noexcept = default;
+    ~RkXKIsoSweep() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool IsIsoFace() const override { return true; }
+    bool PrepareFace(RkFace* face, std::uint8_t flag) override;
+};
+
+class PALVEX_API RkXKAnaSweep : public RkXKSweep {
+public:
+    RkXKAnaSweep() noexcept = default;
+    ~RkXKAnaSweep() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    // A sweep has no record: status 1, 0.
+    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
+                       std::uint8_t* sense) override;
+};
+
+// B-spline faces. The same fields hold the writer's encoded form and the
+// reader's decoded form; the decoded form keeps
+// sum(multiplicitiesU) = controlPointCountU + degreeU + 1 (likewise for v),
+// and controlPoints and a non-empty weights hold countU x countV entries,
+// row-major (index i * controlPointCountV + j, i along u).
+class PALVEX_API RkXKBSplineSurface : public RkXKFace {
+public:
+    RkXKBSplineSurface() noexcept = default;
+    ~RkXKBSplineSurface() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool RebuildSurface(RkFace& face) override;
+    // Fills the encoded form from an exact surface; false until the body
+    // writer lands.
+    virtual bool EncodeSurface(const RkgSurface* surface);
+
+    std::uint32_t degreeU = 0;
+    std::uint32_t degreeV = 0;
+    RkgArray<Point3> controlPoints;
+    // Writer: the residual code of each control point.
+    RkgArray<std::uint32_t> pointCodes;
+    double maxBoundaryComponent = 0.0;
+    double maxInteriorComponent = 0.0;
+    std::uint32_t controlPointCountU = 0;
+    std::uint32_t controlPointCountV = 0;
+    RkgArray<std::uint32_t> multiplicitiesU;
+    RkgArray<std::uint8_t> repeatFlagsU;
+    RkgArray<std::uint32_t> multiplicitiesV;
+    RkgArray<std::uint8_t> repeatFlagsV;
+    // Writer: 0 uniform, 1 explicit intervals, 2 uniform with both end
+    // intervals given.
+    std::uint8_t knotModeU = 0;
+    std::uint8_t knotModeV = 0;
+    // Writer: the largest error of a normalised knot; reader: the step of
+    // the knot values read.
+    double knotToleranceU = 0.0;
+    double knotToleranceV = 0.0;
+    double maxKnotGapU = 0.0;
+    double maxKnotGapV = 0.0;
+    double knotStepU = 0.0;
+    double knotStepV = 0.0;
+    // Magnitude bits of a knot value; 31 means plain doubles.
+    std::uint32_t knotBitsU = 0;
+    std::uint32_t knotBitsV = 0;
+    RkgArray<double> knotsU;
+    RkgArray<double> knotsV;
+    // Empty for a non-rational surface.
+    RkgArray<double> weights;
+    double weightStep = 0.0;
+    double maxWeight = 0.0;
+    std::uint32_t weightBits = 0;
+    std::uint8_t closedU = 0;
+    std::uint8_t closedV = 0;
+};
+
+class PALVEX_API RkXKIsoBSplineSurface : public RkXKBSplineSurface {
+public:
+    RkXKIsoBSplineSurface() noexcept;
+    ~RkXKIsoBSplineSurface() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool IsIsoFace() const override { return true; }
+    // The read sets the surface itself: nothing to rebuild.
+    bool RebuildSurface(RkFace& face) override;
+    // Status 1 and 0 until the iso B-spline read lands.
+    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
+                       std::uint8_t* sense) override;
+
+    // Per side k (coedge k, from corner k to corner k + 1): its start point,
+    // its circle when it is one (owned), the index of an edge another face
+    // already coded (0xFFFFFFFF for a new one), and its kind (0 straight,
+    // 1 iso-parametric, 2 circle).
+    Point3 cornerPoints[4];
+    RkgCountedPtr<RkTarget> sideCircles[4];
+    std::uint32_t sideEdgeIndices[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    std::uint16_t sideKinds[4] = {0, 0, 0, 0};
+    // The boundary of side 0 is low + 2 high; ascending: side k + 1 lies on
+    // the next boundary index.
+    std::uint8_t firstBoundaryLowBit = 0;
+    std::uint8_t firstBoundaryHighBit = 0;
+    std::uint8_t ascendingBoundaries = 0;
+};
+
+class PALVEX_API RkXKAnaBSplineSurface : public RkXKBSplineSurface {
+public:
+    RkXKAnaBSplineSurface() noexcept = default;
+    ~RkXKAnaBSplineSurface() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+};
+
+// Generic faces: the surface travels in the PRC surface form.
+class PALVEX_API RkXKGenericFace : public RkXKFace {
+public:
+    RkXKGenericFace() noexcept = default;
+    ~RkXKGenericFace() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool RebuildSurface(RkFace& face) override;
+};
+
+class PALVEX_API RkXKAnaGenericFace : public RkXKGenericFace {
+public:
+    RkXKAnaGenericFace() noexcept = default;
+    ~RkXKAnaGenericFace() override;
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+
+    // Counted on both sides, so a body that fails before its rebuild frees it.
+    RkgCountedPtr<RkgSurface> surface;
+};
+
+// A new face object of the iso or analytic kind the id names, or null for
+// any other id (the base kinds are never made by id).
+PALVEX_API RkXKFace* CreateXKFace(std::uint32_t type);

@@ -1,0 +1,95 @@
+#pragma once
+// Compressed records written through a plain serialization's compressed
+// write context and read back through a deserialization over the same
+// bytes: the bits as a string, and readers positioned on them.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "rkgeom/stream/RkgOutputBuffer.h"
+#include "rkgeom/stream/RkgOutputSink.h"
+#include "rkgeom/stream/RkgSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/RkXKDeserialization.h"
+#include "serialization/core/RkXKSerialization.h"
+
+namespace xktest {
+
+// The bytes a write through a plain serialization's compressed write
+// context leaves, its section ended (padding included).
+inline std::vector<std::uint8_t> Written(const std::function<void(RkXKSerialization&)>& write) {
+    RkgArray<std::uint8_t> bytes;
+    RkgMemoryOutputSink sink{bytes};
+    RkgOutputBuffer out(&sink, 0, 0);
+    RkSerializationWriteContext context;
+    RkSerialization stream;
+    stream.SetOutput(&out);
+    stream.SetWriteContext(&context);
+    write(stream.XKSerialization());
+    stream.EndSection();
+    stream.SetOutput(nullptr);
+    return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
+}
+
+inline std::string BitsOf(const std::vector<std::uint8_t>& bytes) {
+    std::string out;
+    for (const std::uint8_t b : bytes) {
+        for (int i = 7; i >= 0; --i) {
+            out.push_back(((b >> i) & 1) != 0 ? '1' : '0');
+        }
+    }
+    return out;
+}
+
+// Bytes of a bit string ("1011 0"; spaces ignored), zero-padded.
+inline std::vector<std::uint8_t> BytesOf(const std::string& spaced) {
+    std::vector<std::uint8_t> out;
+    std::uint32_t n = 0;
+    for (const char c : spaced) {
+        if (c != '0' && c != '1') {
+            continue;
+        }
+        if (n % 8 == 0) {
+            out.push_back(0);
+        }
+        if (c == '1') {
+            out.back() |= static_cast<std::uint8_t>(0x80u >> (n % 8));
+        }
+        ++n;
+    }
+    return out;
+}
+
+inline std::string Strip(const std::string& spaced) {
+    std::string out;
+    for (const char c : spaced) {
+        if (c == '0' || c == '1') {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// A read context over bytes at a version.
+struct XKRead {
+    explicit XKRead(std::vector<std::uint8_t> data, std::uint32_t version = 8137)
+        : bytes(std::move(data)), context(version), stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1) {
+        stream.SetReadContext(&context);
+    }
+    explicit XKRead(const std::string& bits, std::uint32_t version = 8137) : XKRead(BytesOf(bits), version) {}
+    RkXKDeserialization& xk() { return stream.XKDeserialization(); }
+    std::uint32_t Status() { return stream.GetStatus(); }
+
+    std::vector<std::uint8_t> bytes;
+    RkDeserializationContext context;
+    RkDeserialization stream;
+};
+
+}  // namespace xktest
