@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -536,6 +537,189 @@ TEST_F(CompressedTessRoundTrip, SeveralTextureLayersGiveThePlainForm) {
     const WriteResult w = WriteMesh(m.tess, 8137);
     EXPECT_EQ(w.result, -1);
     EXPECT_EQ(w.bitsAfter, w.bitsBefore);
+}
+
+
+// ---------------------------------------------------------------------------
+// Round trip over generated meshes with their attributes.
+
+struct Variant {
+    const char* name;
+    std::uint32_t faces;      // face records (1 with hasFaces clear)
+    bool hasFaces;
+    int colours;              // 0 none, 3 RGB, 4 RGBA
+    int styles;               // line attributes per face: 0, 1, or one per triangle (2)
+    bool textured;
+    std::uint8_t recalculate;
+    std::uint16_t behaviour;
+};
+
+// An n x n grid of unit squares, triangle t in face t % faces, with the
+// variant's colours (from the point and the face), styles and texture.
+struct Attributed {
+    Rk3DTessData tess;
+    std::vector<std::array<std::uint32_t, 3>> triangles;  // points per input triangle
+    std::vector<std::uint32_t> faceOf;
+};
+
+std::array<std::uint8_t, 4> CornerColour(std::uint32_t point, std::uint32_t face, int channels) {
+    return {static_cast<std::uint8_t>(point * 7 % 256), static_cast<std::uint8_t>(face * 40 + 3),
+            static_cast<std::uint8_t>(point % 13), static_cast<std::uint8_t>(channels == 4 ? 200 - point % 50 : 0)};
+}
+
+void BuildAttributed(Attributed& a, const Variant& v, std::uint32_t n) {
+    a.tess.SetFlags(v.hasFaces ? RkBaseTessData::kHasFaces : 0);
+    RkgArray<float>& c = a.tess.Coordinates();
+    for (std::uint32_t j = 0; j <= n; ++j) {
+        for (std::uint32_t i = 0; i <= n; ++i) {
+            c.Append(static_cast<float>(i));
+            c.Append(static_cast<float>(j));
+            c.Append(static_cast<float>(0.05 * ((i * j) % 3)));
+            a.tess.textureCoordinates.Append(0.125f * i);
+            a.tess.textureCoordinates.Append(0.0625f * j);
+        }
+    }
+    a.tess.normals.Append(0);
+    a.tess.normals.Append(0);
+    a.tess.normals.Append(1);
+    for (std::uint32_t j = 0; j < n; ++j) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t p = j * (n + 1) + i;
+            a.triangles.push_back({p, p + 1, p + n + 2});
+            a.triangles.push_back({p, p + n + 2, p + n + 1});
+        }
+    }
+    for (std::uint32_t f = 0; f < v.faces; ++f) {
+        RkFaceTessData face;
+        face.usedEntities = v.textured ? 0x0200 : 0x0002;
+        face.textureIndexCount = v.textured ? 1 : 0;
+        face.behaviour = v.behaviour;
+        face.startTriangulated = a.tess.triangulatedIndices.size;
+        std::uint32_t count = 0;
+        if (v.colours != 0) {
+            face.vertexColors.Append(v.colours == 4 ? 1 : 0);
+        }
+        for (std::uint32_t t = 0; t < a.triangles.size(); ++t) {
+            if (t % v.faces != f) {
+                continue;
+            }
+            ++count;
+            for (const std::uint32_t point : a.triangles[t]) {
+                a.tess.triangulatedIndices.Append(0);
+                if (v.textured) {
+                    a.tess.triangulatedIndices.Append(2 * point);
+                }
+                a.tess.triangulatedIndices.Append(3 * point);
+                const auto col = CornerColour(point, f, v.colours);
+                for (int k = 0; k < v.colours; ++k) {
+                    face.vertexColors.Append(col[k]);
+                }
+            }
+            if (v.styles == 2) {
+                face.lineAttributes.Append(static_cast<std::uint16_t>(t % 3));
+            }
+        }
+        if (v.styles == 1) {
+            face.lineAttributes.Append(0);
+        }
+        face.triangulatedSizes.Append(count);
+        a.tess.faceRecords.Append(face);
+    }
+}
+
+TEST_F(CompressedTessRoundTrip, GeneratedMeshesKeepTheirTrianglesPointsColoursAndTexture) {
+    const std::vector<Variant> variants = {
+        {"plain grid", 1, true, 0, 0, false, 0, 1},
+        {"three faces, RGB, several styles", 3, true, 3, 2, false, 0, 1},
+        {"two faces, RGBA, one style, behaviour 3", 2, true, 4, 1, false, 0, 3},
+        {"textured", 2, true, 0, 1, true, 0, 1},
+        {"faceless", 1, false, 0, 0, false, 0, 1},
+        {"faceless with colours", 1, false, 3, 0, false, 0, 1},
+        {"faceless, several styles, recomputed normals", 1, false, 0, 2, false, 1, 1},
+        {"textured and coloured, recomputed normals", 3, true, 4, 2, true, 1, 2},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        Attributed in;
+        BuildAttributed(in, v, 5);
+        const WriteResult w = WriteMesh(in.tess, 8137, 1.0, v.recalculate);
+        ASSERT_EQ(w.result, 1);
+        Rk3DTessData out;
+        ASSERT_EQ(ReadMesh(w.bytes, 8137, out), 0);
+        EXPECT_EQ(out.mustRecalculateNormals, v.recalculate);
+        // Every output point is an input point on the grid of t = 0.01.
+        const std::uint32_t points = out.Coordinates().size / 3;
+        ASSERT_EQ(points, in.tess.Coordinates().size / 3);
+        std::vector<std::uint32_t> original(points, 0);
+        for (std::uint32_t i = 0; i < points; ++i) {
+            double best = 1e9;
+            for (std::uint32_t j = 0; j < points; ++j) {
+                const double d = Distance(Coordinate(out, i), Coordinate(in.tess, j));
+                if (d < best) {
+                    best = d;
+                    original[i] = j;
+                }
+            }
+            EXPECT_LE(best, std::sqrt(3.0) / 2 * 0.01 + 1e-6);
+        }
+        // Triangles by their original points, each with its face's colours
+        // and its points' texture coordinates.
+        std::vector<int> seen(in.triangles.size(), 0);
+        std::uint32_t triangles = 0;
+        const std::uint32_t faceRecords = v.hasFaces ? v.faces : 1;
+        ASSERT_EQ(out.faceRecords.size, faceRecords);
+        for (std::uint32_t f = 0; f < out.faceRecords.size; ++f) {
+            const RkFaceTessData& face = out.faceRecords.data[f];
+            EXPECT_EQ(face.behaviour, v.behaviour);
+            const std::uint32_t s = face.textureIndexCount;
+            EXPECT_EQ(s, v.textured ? 1u : 0u);
+            const std::uint32_t count = face.triangulatedSizes.size == 1 ? face.triangulatedSizes.data[0] : 0;
+            EXPECT_EQ(face.lineAttributes.size, v.styles == 2 ? count : 1u);
+            const bool coloured = v.colours != 0;
+            ASSERT_EQ(face.vertexColors.size, coloured ? 1 + 3 * count * v.colours : 0u);
+            if (coloured) {
+                EXPECT_EQ(face.vertexColors.data[0], v.colours == 4 ? 1 : 0);
+            }
+            for (std::uint32_t t = 0; t < count; ++t, ++triangles) {
+                std::array<std::uint32_t, 3> corners{};
+                for (std::uint32_t k = 0; k < 3; ++k) {
+                    const std::uint32_t* entry =
+                        out.triangulatedIndices.data + face.startTriangulated + (t * 3 + k) * (s + 2);
+                    corners[k] = original[entry[s + 1] / 3];
+                    if (s == 1) {
+                        const float* uv = out.textureCoordinates.data + entry[1];
+                        EXPECT_FLOAT_EQ(uv[0], in.tess.textureCoordinates.data[2 * corners[k]]);
+                        EXPECT_FLOAT_EQ(uv[1], in.tess.textureCoordinates.data[2 * corners[k] + 1]);
+                    }
+                }
+                std::uint32_t match = kPrcNone;
+                for (std::uint32_t u = 0; u < in.triangles.size(); ++u) {
+                    std::array<std::uint32_t, 3> a = in.triangles[u];
+                    std::array<std::uint32_t, 3> b = corners;
+                    std::sort(a.begin(), a.end());
+                    std::sort(b.begin(), b.end());
+                    if (a == b) {
+                        match = u;
+                    }
+                }
+                ASSERT_NE(match, kPrcNone) << "triangle " << t << " of face " << f;
+                ++seen[match];
+                const std::uint32_t inFace = v.hasFaces ? match % v.faces : 0;
+                if (v.hasFaces) {
+                    EXPECT_EQ(inFace, f);
+                }
+                for (std::uint32_t k = 0; coloured && k < 3; ++k) {
+                    const auto expected = CornerColour(corners[k], match % v.faces, v.colours);
+                    const std::uint8_t* got = face.vertexColors.data + 1 + (t * 3 + k) * v.colours;
+                    for (int b = 0; b < v.colours; ++b) {
+                        EXPECT_EQ(got[b], expected[b]);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(triangles, in.triangles.size());
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(in.triangles.size()));
+    }
 }
 
 }  // namespace
