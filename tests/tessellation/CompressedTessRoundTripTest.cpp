@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "serialization/core/TessellationStreaming.h"
 #include "serialization/prc/tessellation/RkCompressedTess3DWriting.h"
 #include "support/SerializedBits.h"
+#include "tessellation/PrcCompressedTessTestDecoder.h"
 #include "tessellation/compression/PrcMeshAnalysis.h"
 #include "tessellation/compression/PrcMeshRecords.h"
 #include "tessellation/compression/PrcNormalCoding.h"
@@ -305,6 +307,8 @@ struct WriteResult {
     std::uint64_t bitsAfter = 0;
 };
 
+constexpr std::uint32_t kSentinel = 0x5A5A;
+
 WriteResult WriteMesh(Rk3DTessData& tess, std::uint32_t version, double unit = 1.0,
                       std::uint8_t recalculate = 0) {
     WriteResult out;
@@ -318,6 +322,7 @@ WriteResult WriteMesh(Rk3DTessData& tess, std::uint32_t version, double unit = 1
         p.creaseAngle = &tess.creaseAngle;
         out.result = WriteCompressedTess3D(s, tess, p);
         out.bitsAfter = s.GetOutput()->SectionBits()->BitCount();
+        s.WriteUnsignedInteger(kSentinel);
     });
     return out;
 }
@@ -719,6 +724,115 @@ TEST_F(CompressedTessRoundTrip, GeneratedMeshesKeepTheirTrianglesPointsColoursAn
         }
         EXPECT_EQ(triangles, in.triangles.size());
         EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(in.triangles.size()));
+    }
+}
+
+
+// The independent decoder over a written stream: every field to the end of
+// the entity (the sentinel follows), under both per-face sizings.
+std::vector<palvex::test::Decoded173> DecodeBoth(const std::vector<std::uint8_t>& bytes, std::uint32_t version) {
+    std::vector<palvex::test::Decoded173> out;
+    for (const auto sizing : {palvex::test::FaceTableSizing::LargestFace, palvex::test::FaceTableSizing::OneWithoutFaces}) {
+        RkgDeserialization in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+        std::uint8_t lead = 0;
+        EXPECT_NE(in.ReadBool(lead), 0u);
+        palvex::test::Decoded173 d;
+        palvex::test::Decoder173 decoder(in, version, sizing);
+        EXPECT_TRUE(decoder.Decode(d));
+        std::uint32_t sentinel = 0;
+        EXPECT_NE(in.ReadUnsignedInteger(sentinel), 0u);
+        EXPECT_EQ(sentinel, kSentinel);
+        out.push_back(d);
+    }
+    return out;
+}
+
+TEST_F(CompressedTessRoundTrip, TheIndependentDecoderReadsEveryStreamToItsEnd) {
+    const std::vector<Variant> variants = {
+        {"plain grid", 1, true, 0, 0, false, 0, 1},
+        {"three faces, RGB, several styles", 3, true, 3, 2, false, 0, 1},
+        {"two faces, RGBA, one style, behaviour 3", 2, true, 4, 1, false, 0, 3},
+        {"textured", 2, true, 0, 1, true, 0, 1},
+        {"faceless", 1, false, 0, 0, false, 0, 1},
+        {"faceless with colours", 1, false, 3, 0, false, 0, 1},
+        {"textured and coloured, recomputed normals", 3, true, 4, 2, true, 1, 2},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        Attributed in;
+        BuildAttributed(in, v, 4);
+        const WriteResult w = WriteMesh(in.tess, 8137, 1.0, v.recalculate);
+        ASSERT_EQ(w.result, 1);
+        Rk3DTessData out;
+        ASSERT_EQ(ReadMesh(w.bytes, 8137, out), 0);
+        for (const palvex::test::Decoded173& d : DecodeBoth(w.bytes, 8137)) {
+            EXPECT_EQ(d.pointValues.size(), out.Coordinates().size);
+            EXPECT_EQ(d.faceOfTriangle.size(), in.triangles.size());
+            EXPECT_EQ(d.edgeStatus.size(), in.triangles.size());
+            EXPECT_EQ(d.Faces(), v.hasFaces ? v.faces : d.Faces());
+            std::uint32_t ones = 0;
+            for (bool b : d.isReference) {
+                ones += b ? 1 : 0;
+            }
+            EXPECT_EQ(d.isReference.size(), out.Coordinates().size / 3 + ones);
+            EXPECT_EQ(d.references.size(), ones);
+            EXPECT_EQ(d.hasFaces, v.hasFaces);
+            EXPECT_EQ(d.mustRecalculate, v.recalculate != 0);
+            EXPECT_EQ(d.pointColours, v.colours != 0);
+            EXPECT_EQ(d.noTexture, !v.textured);
+            EXPECT_EQ(d.hasBehaviours, v.behaviour != 0);
+        }
+    }
+}
+
+TEST_F(CompressedTessRoundTrip, ASingleTrianglesStreamCodesItsWidthsAndWritesTheRestRaw) {
+    Mesh m;
+    m.Face({{m.P({1, 2, 0}), m.P({4, 2, 0}), m.P({2, 5, 0})}}, {m.N({0, 0, 1})});
+    m.tess.creaseAngle = 25.8419;
+    for (const std::uint8_t recalculate : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(recalculate));
+        const WriteResult w = WriteMesh(m.tess, 8227, 1.0, recalculate);
+        ASSERT_EQ(w.result, 1);
+        const palvex::test::Decoded173 d = DecodeBoth(w.bytes, 8227).front();
+        EXPECT_TRUE(d.huffman.at("points"));  // 9 widths
+        EXPECT_EQ(d.pointValues.size(), 9u);
+        EXPECT_FALSE(d.huffman.at("edge status"));
+        EXPECT_EQ(d.edgeStatus, (std::vector<std::int64_t>{0}));
+        EXPECT_FALSE(d.huffman.at("faces"));
+        EXPECT_EQ(d.faceOfTriangle, (std::vector<std::int64_t>{0}));
+        EXPECT_EQ(d.isReference, (std::vector<bool>{false, false, false}));
+        EXPECT_FALSE(d.huffman.at("references"));
+        EXPECT_TRUE(d.noTexture);
+        EXPECT_FALSE(d.pointColours);
+        EXPECT_FALSE(d.multipleStyles);
+        EXPECT_EQ(d.styles.size(), 1u);  // still written without style flags
+        // The box diagonal / 1000 in single precision is below 0.01.
+        EXPECT_EQ(d.tolerance, static_cast<double>(static_cast<float>(std::sqrt(18.0)) / 1000.0f));
+        if (recalculate != 0) {
+            EXPECT_EQ(d.reversed.size(), 1u);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(d.crease), std::bit_cast<std::uint64_t>(25.8419));
+            EXPECT_EQ(d.normalAngles.size(), 0u);
+        } else {
+            EXPECT_EQ(d.normalAngleBits, 10);
+            EXPECT_EQ(d.normalAngles.size(), 2u);
+            EXPECT_EQ(d.planar, (std::vector<bool>{true}));
+        }
+    }
+}
+
+TEST_F(CompressedTessRoundTrip, CornerColoursOfUncolouredFacesWriteNoColourField) {
+    // Colours on the second face only, whose triangles never come: every
+    // colour flag the stream names is 0, so field 25 is 0.
+    Mesh m;
+    m.Face({{m.P({0, 0, 0}), m.P({4, 0, 0}), m.P({0, 4, 0})}}, {m.N({0, 0, 1})});
+    RkFaceTessData empty;
+    empty.vertexColors.Append(0);
+    m.tess.faceRecords.Append(empty);
+    const WriteResult w = WriteMesh(m.tess, 8137);
+    ASSERT_EQ(w.result, 1);
+    for (const palvex::test::Decoded173& d : DecodeBoth(w.bytes, 8137)) {
+        EXPECT_FALSE(d.pointColours);
+        EXPECT_EQ(d.colours.size(), 0u);
     }
 }
 
