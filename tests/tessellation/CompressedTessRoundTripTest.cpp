@@ -557,6 +557,7 @@ struct Variant {
     bool textured;
     std::uint8_t recalculate;
     std::uint16_t behaviour;
+    bool holes = false;  // every fifth square left out
 };
 
 // An n x n grid of unit squares, triangle t in face t % faces, with the
@@ -590,6 +591,9 @@ void BuildAttributed(Attributed& a, const Variant& v, std::uint32_t n) {
     for (std::uint32_t j = 0; j < n; ++j) {
         for (std::uint32_t i = 0; i < n; ++i) {
             const std::uint32_t p = j * (n + 1) + i;
+            if (v.holes && (j * n + i) % 5 == 2) {
+                continue;
+            }
             a.triangles.push_back({p, p + 1, p + n + 2});
             a.triangles.push_back({p, p + n + 2, p + n + 1});
         }
@@ -642,6 +646,8 @@ TEST_F(CompressedTessRoundTrip, GeneratedMeshesKeepTheirTrianglesPointsColoursAn
         {"faceless with colours", 1, false, 3, 0, false, 0, 1},
         {"faceless, several styles, recomputed normals", 1, false, 0, 2, false, 1, 1},
         {"textured and coloured, recomputed normals", 3, true, 4, 2, true, 1, 2},
+        {"holes, two faces", 2, true, 3, 1, false, 0, 1, true},
+        {"holes, faceless", 1, false, 0, 0, false, 0, 1, true},
     };
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
@@ -654,11 +660,11 @@ TEST_F(CompressedTessRoundTrip, GeneratedMeshesKeepTheirTrianglesPointsColoursAn
         EXPECT_EQ(out.mustRecalculateNormals, v.recalculate);
         // Every output point is an input point on the grid of t = 0.01.
         const std::uint32_t points = out.Coordinates().size / 3;
-        ASSERT_EQ(points, in.tess.Coordinates().size / 3);
+        ASSERT_LE(points, in.tess.Coordinates().size / 3);
         std::vector<std::uint32_t> original(points, 0);
         for (std::uint32_t i = 0; i < points; ++i) {
             double best = 1e9;
-            for (std::uint32_t j = 0; j < points; ++j) {
+            for (std::uint32_t j = 0; j < in.tess.Coordinates().size / 3; ++j) {
                 const double d = Distance(Coordinate(out, i), Coordinate(in.tess, j));
                 if (d < best) {
                     best = d;
@@ -834,6 +840,68 @@ TEST_F(CompressedTessRoundTrip, CornerColoursOfUncolouredFacesWriteNoColourField
         EXPECT_FALSE(d.pointColours);
         EXPECT_EQ(d.colours.size(), 0u);
     }
+}
+
+
+// Two unit squares meeting at a right angle along y = 1: a floor facing +z
+// and a wall facing -y, in one faceless tessellation.
+void Fold(Mesh& m, bool coloured) {
+    const std::uint32_t up = m.N({0, 0, 1});
+    const std::uint32_t out = m.N({0, -1, 0});
+    const std::uint32_t a = m.P({0, 0, 0});
+    const std::uint32_t b = m.P({1, 0, 0});
+    const std::uint32_t c = m.P({0, 1, 0});
+    const std::uint32_t d = m.P({1, 1, 0});
+    const std::uint32_t e = m.P({0, 1, 1});
+    const std::uint32_t f = m.P({1, 1, 1});
+    m.Face({{a, b, d}, {a, d, c}, {c, d, f}, {c, f, e}}, {up, up, out, out});
+    if (coloured) {
+        RkFaceTessData& face = m.tess.faceRecords.data[0];
+        face.vertexColors.Append(0);
+        for (int i = 0; i < 12 * 3; ++i) {
+            face.vertexColors.Append(static_cast<std::uint8_t>(i));
+        }
+    }
+}
+
+TEST_F(CompressedTessRoundTrip, AFacelessFoldIsCodedInTwoRegionsUnlessItCarriesColours) {
+    for (const bool coloured : {false, true}) {
+        SCOPED_TRACE(coloured);
+        Mesh m(false);
+        Fold(m, coloured);
+        const WriteResult w = WriteMesh(m.tess, 8137);
+        ASSERT_EQ(w.result, 1);
+        for (const palvex::test::Decoded173& d : DecodeBoth(w.bytes, 8137)) {
+            EXPECT_FALSE(d.hasFaces);
+            EXPECT_EQ(d.Faces(), coloured ? 1u : 2u);
+            // One flat bit per region: each half is flat.
+            EXPECT_EQ(d.planar, std::vector<bool>(coloured ? 1 : 2, !coloured));
+        }
+        Rk3DTessData back;
+        ASSERT_EQ(ReadMesh(w.bytes, 8137, back), 0);
+        EXPECT_EQ(back.faceRecords.size, 1u);
+    }
+}
+
+TEST_F(CompressedTessRoundTrip, AnEncodingFailureWritesNothing) {
+    // Reuse flags that name a reused point the indices do not hold.
+    Mesh m;
+    Grid(m, 1);
+    RkSerializationWriteContext context(8137);
+    std::int32_t result = 0;
+    std::uint64_t before = 0;
+    std::uint64_t after = 0;
+    palvex::test::SerializedBits(context, [&](RkSerialization& s) {
+        XKRk3DTessDataWriter writer(&s.XKSerialization(), &m.tess);
+        CompressedTessParameters p;
+        ASSERT_EQ(PrepareCompressedTess3D(writer, p), 0);
+        writer.reuseFlags.Append(1);
+        before = s.GetOutput()->SectionBits()->BitCount();
+        result = WriteTess3DCompressedStream(writer);
+        after = s.GetOutput()->SectionBits()->BitCount();
+    });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(after, before);
 }
 
 }  // namespace
