@@ -488,10 +488,9 @@ TEST_F(CompressedTessRoundTrip, EveryFallBackLeavesTheStreamWhereItWas) {
     }
 }
 
-TEST_F(CompressedTessRoundTrip, TheSectionWriterTriesTheCompressedFormWithTheTessellationsParameters) {
-    // Through the landed member the section writer calls: with the
-    // tessellation's must-recalculate byte and crease angle, what is read
-    // back recomputes its normals at that angle.
+TEST_F(CompressedTessRoundTrip, TheMeshsCompressedWriteCarriesItsRecalculationAndCreaseAngle) {
+    // Through the member the section writer calls, with the parameters it
+    // builds: what is read back recomputes its normals at that angle.
     Mesh m;
     Grid(m, 2);
     m.tess.mustRecalculateNormals = 1;
@@ -902,6 +901,38 @@ TEST_F(CompressedTessRoundTrip, AnEncodingFailureWritesNothing) {
     });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(after, before);
+}
+
+
+TEST_F(CompressedTessRoundTrip, TheWritersReconstructedPointsAreTheReadersPoints) {
+    Mesh m;
+    Grid(m, 6);
+    // The entry's tolerance and centre for this grid: 0.01 and the box middle.
+    PrcPt lo(1e30, 1e30, 1e30);
+    PrcPt hi(-1e30, -1e30, -1e30);
+    for (std::uint32_t i = 0; i < m.tess.Coordinates().size / 3; ++i) {
+        const PrcPt p = Coordinate(m.tess, i);
+        lo = PrcPt(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = PrcPt(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    Walk w;
+    ASSERT_EQ(w.Run(m.tess, 0.01, 0, (lo + hi) / 2), 0);
+    const WriteResult written = WriteMesh(m.tess, 8137);
+    ASSERT_EQ(written.result, 1);
+    Rk3DTessData back;
+    ASSERT_EQ(ReadMesh(written.bytes, 8137, back), 0);
+    ASSERT_EQ(back.Coordinates().size, 3 * w.analysis.points.size);
+    // The reader's vertex k is the k-th written: match through the
+    // residuals' order, point by point, to the float.
+    for (std::uint32_t k = 0; k < back.Coordinates().size / 3; ++k) {
+        const PrcPt r = Coordinate(back, k);
+        bool found = false;
+        for (std::uint32_t j = 0; j < w.analysis.points.size && !found; ++j) {
+            const PrcPt& p = w.analysis.points.data[j];
+            found = static_cast<float>(p.x) == r.x && static_cast<float>(p.y) == r.y && static_cast<float>(p.z) == r.z;
+        }
+        EXPECT_TRUE(found) << "reader point " << k;
+    }
 }
 
 }  // namespace
