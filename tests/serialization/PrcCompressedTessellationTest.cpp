@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/util/RkXKTolerances.h"
 #include "geometry/RkRepresentationItem.h"
 #include "model/RkModelFile.h"
 #include "model/RkPartDefinition.h"
@@ -20,6 +21,8 @@
 #include "support/PrcRoundTrip.h"
 #include "support/SessionTest.h"
 #include "support/TempTree.h"
+#include "tessellation/compression/PrcMeshRecords.h"
+#include "tessellation/compression/PrcNormalCoding.h"
 #include "tessellation/prc/Rk3DTessData.h"
 
 namespace {
@@ -76,7 +79,27 @@ std::vector<const Rk3DTessData*> Meshes(RkModelFile& model) {
     return out;
 }
 
-class PrcCompressedTessellationTest : public palvex::test::SessionTest {};
+// Compressed writes and reads leave the process-wide tolerances and normal
+// precision set: each case puts back what it found.
+class PrcCompressedTessellationTest : public palvex::test::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        bits = static_cast<std::int8_t>(GetNormalQuantisationBits());
+        tolerance = *GetXKTolerance();
+        fine = *GetXKFineTolerance();
+    }
+    void TearDown() override {
+        SetXKTolerance(tolerance);
+        SetXKFineTolerance(fine);
+        SetNormalQuantisationBits(bits);
+        EXPECT_EQ(GetCurrentMeshPools(), nullptr);
+        SessionTest::TearDown();
+    }
+    std::int8_t bits = 0;
+    double tolerance = 0;
+    double fine = 0;
+};
 
 TEST_F(PrcCompressedTessellationTest, FixtureMeshesSavedCompressedReadBackAsCompressedMeshes) {
     for (const char* name : {"tess_tetra.prc", "assembly_two_parts.prc"}) {
