@@ -146,6 +146,8 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
     g.flags = static_cast<std::uint8_t>(g.flags | 1u);
     PrcMeshVertex* x = nullptr;
     std::uint32_t f = 0;
+    // The face of the new triangle's own side: searching the faces around
+    // the gate can find the old triangle's face on both new edges.
     if (ThirdVertexOfTriangle(mesh, g, tNew, x) != 0 || FaceIdOfSide(g, tNew, f) != 0 ||
         f >= analysis.flat.size) {
         return false;
