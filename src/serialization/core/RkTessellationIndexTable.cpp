@@ -13,6 +13,7 @@
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "tessellation/compression/PrcTess3DWriter.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/prc/Rk3DWireTessData.h"
 #include "tessellation/RkGraphicsRequest.h"
@@ -253,9 +254,11 @@ void RkTessellationIndexTable::Write(RkSerialization& stream) const {
         // by its PRC code: other versions write it plainly.
         if (form && form->IsOfType(kRk3DTessDataType) && version >= kCompressedFlag &&
             (stream.IsTessellationCompressed() || (form->GetFlags() & RkBaseTessData::kCompressed) != 0)) {
-            const RkCompressedTessSettings settings{form->GetCompressionByte(),
-                                                    form->GetCompressionTolerance()};
-            if (static_cast<Rk3DTessData&>(*form).WriteCompressed(settings, stream) == 1) {
+            auto& mesh = static_cast<Rk3DTessData&>(*form);
+            CompressedTessParameters parameters;
+            parameters.recalculateNormals = mesh.mustRecalculateNormals;
+            parameters.creaseAngle = &mesh.creaseAngle;
+            if (mesh.WriteCompressed(parameters, stream) == 1) {
                 continue;
             }
         }

@@ -24,11 +24,6 @@ RkBaseTessData* CreateTessellation(std::uint32_t code, bool prcCode) {
 
 }  // namespace
 
-std::uint32_t WriteCompressedTess3D(RkSerialization& /*stream*/, Rk3DTessData& /*tessellation*/,
-                                    const RkCompressedTessSettings& /*settings*/) {
-    return 0;
-}
-
 namespace {
 
 // The tessellation of a code just read: none for 0, else made and, when

@@ -11,6 +11,7 @@
 class Rk3DTessData;
 class RkDeserialization;
 class RkSerialization;
+struct CompressedTessParameters;
 
 // PRC type codes of the tessellations.
 constexpr std::uint32_t kPrcTess3D = 172;
@@ -19,16 +20,13 @@ constexpr std::uint32_t kPrcTessFace = 174;
 constexpr std::uint32_t kPrcTess3DWire = 175;
 constexpr std::uint32_t kPrcTessMarkup = 176;
 
-// The settings of a compressed write of a 3D tessellation.
-struct PALVEX_API RkCompressedTessSettings {
-    std::uint8_t CompressionByte = 0;
-    double Tolerance = 0.0;
-};
-
-// The compressed coder comes with the mesh compression: until then the
-// write writes nothing and answers 0 (not written).
-PALVEX_API std::uint32_t WriteCompressedTess3D(RkSerialization& stream, Rk3DTessData& tessellation,
-                                               const RkCompressedTessSettings& settings);
+// The compressed form (PRC 173) of a 3D tessellation, its type code
+// included: 1 when written, and decoded back from a scratch copy before it
+// reached the stream; -1 with the stream untouched (the caller writes the
+// plain form): a version below 7031, or a mesh the coder cannot take.
+// Defined with the PRC tessellation forms.
+PALVEX_API std::int32_t WriteCompressedTess3D(RkSerialization& stream, Rk3DTessData& tessellation,
+                                              const CompressedTessParameters& parameters);
 // A compressed 3D tessellation after its type code into a fresh target: 0, or
 // -1 with the input status set; the record pool is gone either way. Sets the
 // XK tolerances and the normal precision process-wide.

@@ -21,6 +21,8 @@
 #include "tessellation/compression/PrcPt.h"
 
 class Rk3DTessData;
+struct PrcByteBitStream;
+struct PrcCodedDoubleArray;
 
 class PALVEX_API PrcMeshAnalysis {
 public:
@@ -64,6 +66,30 @@ public:
     // failed crease test, or a failed allocation or index check.
     std::int32_t GrowRegions(double creaseDegrees);
     std::int32_t GroupTrianglesIntoFaces(double creaseDegrees) { return GrowRegions(creaseDegrees); }
+
+    // The traversal coding of the compressed stream: walks the mesh gate to
+    // gate from the lowest unvisited triangle and fills the arrays the writer
+    // codes. Positions are replaced by what the reader rebuilds from the
+    // residuals (and the centre is rounded to single precision), so that
+    // every later prediction uses the reader's values. Per triangle one gate
+    // code, one face number and, with mustRecalculate, one orientation flag;
+    // per vertex occurrence one flag (1: written before, its writing number
+    // follows in references); per new vertex one residual in multiples of
+    // the tolerance. 0, or -1 with the outputs undefined: a gate without two
+    // triangles, a frame that cannot be built, a triangle missing from its
+    // own edges, a failed normal or texture coding, a failed allocation or
+    // index check, or no mesh. Once per analysis: it changes the edge flags.
+    std::int32_t EncodeTraversal(std::uint8_t mustRecalculate, const double* tolerance, PrcPt& centre,
+                                 RkgArray<PrcPt>& residuals, RkgArray<std::uint8_t>& vertexFlags,
+                                 RkgArray<std::uint32_t>& references, RkgArray<std::uint8_t>& gateCodes,
+                                 RkgArray<std::uint32_t>& triangleFaces, PrcByteBitStream& normalBits,
+                                 RkgArray<std::uint16_t>& normalCodes, RkgArray<std::uint8_t>& orientationFlags,
+                                 RkgArray<std::uint8_t>& colourBytes, RkgArray<std::uint16_t>& styleValues,
+                                 PrcCodedDoubleArray& texture);
+    template <class... A>
+    std::int32_t AnalyseMeshForCompression(A&&... arguments) {
+        return EncodeTraversal(static_cast<A&&>(arguments)...);
+    }
 
     PrcPt scratch[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     // Tag = twice the point's index; the mesh builder appends copies.

@@ -16,7 +16,7 @@ class RkBrepData;
 class RkFace;
 class RkTessDataConversionParameter;
 class RkSolidFaceTessData;
-struct RkCompressedTessSettings;
+struct CompressedTessParameters;
 
 // Counted. Normals, wire and triangle indices, texture coordinates and one
 // record per face beside the base's points.
@@ -220,7 +220,7 @@ public:
     std::int32_t RestoreNormalIndices(const RkgArray<std::uint32_t>& read);
     // The compressed writer's answer: 1 written; anything else asks the
     // caller for the plain form.
-    std::uint32_t WriteCompressed(const RkCompressedTessSettings& parameters, RkSerialization& stream);
+    std::uint32_t WriteCompressed(const CompressedTessParameters& parameters, RkSerialization& stream);
     // The compressed reader: 0 read, -1 failed (input status set). The
     // callers set the compressed flag bit after a success.
     std::int32_t ReadCompressed(RkDeserialization& stream);

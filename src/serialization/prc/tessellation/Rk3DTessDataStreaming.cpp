@@ -321,8 +321,8 @@ std::uint32_t Rk3DTessData::ReadPRC(RkDeserialization& stream) {
     return PALVEX_TRACE_READ();
 }
 
-std::uint32_t Rk3DTessData::WriteCompressed(const RkCompressedTessSettings& parameters, RkSerialization& stream) {
-    return WriteCompressedTess3D(stream, *this, parameters);
+std::uint32_t Rk3DTessData::WriteCompressed(const CompressedTessParameters& parameters, RkSerialization& stream) {
+    return static_cast<std::uint32_t>(WriteCompressedTess3D(stream, *this, parameters));
 }
 
 std::int32_t Rk3DTessData::ReadCompressed(RkDeserialization& stream) {

@@ -1,0 +1,216 @@
+#include "tessellation/compression/PrcTess3DWriter.h"
+
+#include <cmath>
+#include <exception>
+
+#include "base/util/RkXKTolerances.h"
+#include "tessellation/compression/PrcMeshAnalysis.h"
+#include "tessellation/prc/Rk3DTessData.h"
+
+namespace {
+
+palvex::detail::PreparationProbe preparationProbe = nullptr;
+
+constexpr double kSmallestFactor = 1e-12;
+
+enum class Attempt { kDone, kRetry, kFailed };
+
+// One attempt at the tolerance `override` gives, or at the base.
+Attempt PrepareAttempt(XKRk3DTessDataWriter& writer, const CompressedTessParameters& parameters,
+                       const double* override, double& base, double& used) {
+    const double a = writer.unitFactor;
+    const double b = writer.scaleFactor;
+    SetNormalQuantisationBits(10);
+    PrcMeshAnalysis analysis;
+    if (parameters.recalculateNormals != 0 && parameters.creaseAngle != nullptr) {
+        analysis.creaseAngle = static_cast<float>(*parameters.creaseAngle);
+    }
+    static const RkgArray<std::uint32_t> noRemap;
+    const Rk3DTessData& tess = *writer.tessData;
+    if (analysis.Extract(tess, writer.lineStyleRemap != nullptr ? *writer.lineStyleRemap : noRemap) != 0) {
+        return Attempt::kFailed;
+    }
+    // The stream marks a face textured or not: one layer is all it can say.
+    for (std::uint32_t f = 0; f < analysis.textureSetCounts.size; ++f) {
+        if (analysis.textureSetCounts.data[f] > 1) {
+            return Attempt::kFailed;
+        }
+    }
+    const std::uint8_t flags = tess.GetFlags();
+    writer.flagsBit1 = (flags & 2u) != 0 ? 1 : 0;
+    writer.hasFaces = (flags & 1u) != 0 ? 1 : 0;
+    if (writer.hasFaces == 0 && analysis.GrowRegions(10.0) != 0) {
+        return Attempt::kFailed;
+    }
+    if (!(a >= kSmallestFactor) || !(b >= kSmallestFactor)) {
+        return Attempt::kFailed;
+    }
+    double t = 0.01 / (a * b);
+    const PrcPt diagonal = analysis.boxMax - analysis.boxMin;
+    const auto d = static_cast<float>(std::sqrt(PrcPt::Dot(diagonal, diagonal)));
+    if (static_cast<float>(t) >= d / 1000.0f) {
+        t = d / 1000.0f;
+    }
+    base = t;
+    if (override != nullptr) {
+        t = *override;
+    }
+    used = t;
+    writer.centre = (analysis.boxMin + analysis.boxMax) / 2;
+    SetXKTolerance(t);
+    SetXKFineTolerance(t / 100);
+    // The small-edge simplifier (XKSmallEdgeSimplicateur::Simplify at t)
+    // runs here; a failure of it asks for a retry as the walk's does.
+    if (preparationProbe != nullptr) {
+        preparationProbe(writer.attempts, t);
+    }
+    ++writer.attempts;
+    RkgArray<PrcPt> residuals;
+    if (analysis.EncodeTraversal(parameters.recalculateNormals, &t, writer.centre, residuals, writer.reuseFlags,
+                                 writer.reusedPointIndices, writer.triangleCodes, writer.faceIndices,
+                                 writer.normalBits, writer.normalAngleCodes, writer.triangleNormalBits,
+                                 writer.cornerColours, writer.triangleStyles, writer.textureCoordinates) != 0) {
+        return Attempt::kRetry;
+    }
+    writer.faceNormalBits = analysis.flat;
+    if (SplitPointResiduals(residuals, writer.pointWidths, writer.pointValues) != 0) {
+        return Attempt::kFailed;
+    }
+    writer.faceStyleFlags = analysis.severalStyles;
+    writer.faceColourFlags = analysis.hasColours;
+    writer.faceTextureFlags = analysis.textureSetCounts;
+    writer.hasFaceBehaviours = analysis.anyBehaviour;
+    writer.faceBehaviours = analysis.behaviours;
+    writer.creaseAngle = parameters.creaseAngle != nullptr ? *parameters.creaseAngle : -1.0;
+    writer.normalFlags = 0;
+    writer.tolerance = t;
+    return Attempt::kDone;
+}
+
+}  // namespace
+
+namespace palvex::detail {
+void SetCompressedTessPreparationProbe(PreparationProbe probe) noexcept { preparationProbe = probe; }
+}  // namespace palvex::detail
+
+XKRk3DTessDataWriter::XKRk3DTessDataWriter(RkXKSerialization* xk, Rk3DTessData* tessellation)
+    : tessData(tessellation), xkSerialization(xk) {}
+
+XKRk3DTessDataWriter::~XKRk3DTessDataWriter() { ResetCodedDoubleArray(textureCoordinates); }
+
+std::uint32_t ResidualWidth(std::int64_t v) {
+    const std::uint64_t magnitude = v < 0 ? static_cast<std::uint64_t>(-v) : static_cast<std::uint64_t>(v);
+    std::uint32_t w = 2;
+    while ((std::uint64_t{1} << (w - 2)) < magnitude) {
+        ++w;
+    }
+    return w;
+}
+
+std::int32_t SplitPointResiduals(const RkgArray<PrcPt>& points, RkgArray<char>& widths,
+                                 RkgArray<std::uint32_t>& values) {
+    const double* tolerance = GetXKTolerance();
+    if (tolerance == nullptr || !(*tolerance > 0)) {
+        return -1;
+    }
+    const double step = *tolerance;
+    widths.size = 0;
+    values.size = 0;
+    widths.Reserve(3 * points.size);
+    values.Reserve(3 * points.size);
+    for (std::uint32_t i = 0; i < points.size; ++i) {
+        const PrcPt& p = points.data[i];
+        for (const double c : {p.x, p.y, p.z}) {
+            const double ratio = std::fabs(c) / step;
+            if (!(ratio <= double{1u << 30})) {
+                return -1;
+            }
+            const auto q = static_cast<std::uint32_t>(std::floor(ratio + 0.5));
+            const std::uint32_t w = ResidualWidth(q);
+            if (w >= 32) {
+                return -1;
+            }
+            widths.Append(static_cast<char>(w));
+            values.Append(c < 0 ? 0u - q : q);
+        }
+    }
+    return 0;
+}
+
+std::int32_t DeltaCodeWidths(RkgArray<std::uint32_t>& values, RkgArray<char>& widths) {
+    widths.size = 0;
+    if (values.size == 0) {
+        return 0;
+    }
+    RkgArray<std::uint32_t> deltas;
+    deltas.Reserve(values.size);
+    RkgArray<char> changes;
+    changes.Reserve(values.size);
+    std::uint32_t previousWidth = 0;
+    for (std::uint32_t i = 0; i < values.size; ++i) {
+        const std::uint32_t delta = i == 0 ? values.data[0] : values.data[i] - values.data[i - 1];
+        const std::uint32_t w = ResidualWidth(static_cast<std::int32_t>(delta));
+        if (w > 32) {
+            return -1;
+        }
+        deltas.Append(delta);
+        changes.Append(static_cast<char>(static_cast<std::int32_t>(w) - static_cast<std::int32_t>(previousWidth)));
+        previousWidth = w;
+    }
+    values = deltas;
+    widths = changes;
+    return 0;
+}
+
+void ResetTess3DWriter(XKRk3DTessDataWriter& writer) {
+    writer.pointWidths.size = 0;
+    writer.pointValues.size = 0;
+    writer.triangleCodes.size = 0;
+    writer.faceIndices.size = 0;
+    writer.reuseFlags.size = 0;
+    writer.reusedPointIndices.size = 0;
+    writer.normalBits.bytes.size = 0;
+    writer.normalBits.bitPos = 0;
+    writer.normalBits.byteIndex = 0;
+    writer.normalBits.lastBits = 0;
+    writer.normalBits.current = nullptr;
+    writer.normalAngleCodes.size = 0;
+    writer.triangleNormalBits.size = 0;
+    writer.cornerColours.size = 0;
+    writer.triangleStyles.size = 0;
+    ResetCodedDoubleArray(writer.textureCoordinates);
+}
+
+std::int32_t PrepareCompressedTess3D(XKRk3DTessDataWriter& writer, const CompressedTessParameters& parameters) {
+    if (writer.tessData == nullptr) {
+        return -1;
+    }
+    writer.recalculateNormals = parameters.recalculateNormals;
+    writer.attempts = 0;
+    double retry = 0.0;
+    const double* override = parameters.toleranceOverride;
+    try {
+        for (;;) {
+            double base = 0.0;
+            double used = 0.0;
+            const Attempt result = PrepareAttempt(writer, parameters, override, base, used);
+            if (result == Attempt::kDone) {
+                return 0;
+            }
+            if (result == Attempt::kFailed) {
+                break;
+            }
+            if (override != nullptr && !(*override > base / 100)) {
+                break;
+            }
+            retry = used / 10;
+            override = &retry;
+            ResetTess3DWriter(writer);
+        }
+    } catch (...) {
+        // Every exception of the preparation, std::bad_alloc included, asks
+        // for the plain form; the analysis has released its pool by now.
+    }
+    ResetTess3DWriter(writer);
+    return -1;
+}

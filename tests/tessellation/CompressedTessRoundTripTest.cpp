@@ -1,0 +1,938 @@
+// The compressed 3D tessellation writer: the traversal's arrays, the width
+// coding, the stream it writes and reads back through the 173 reader, and
+// the fall-backs that leave the stream untouched. Each case puts back the
+// normal precision, the tolerances, the probes and the pool pointer.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "base/util/RkXKTolerances.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/TessellationStreaming.h"
+#include "serialization/prc/tessellation/RkCompressedTess3DWriting.h"
+#include "support/SerializedBits.h"
+#include "tessellation/PrcCompressedTessTestDecoder.h"
+#include "tessellation/compression/PrcMeshAnalysis.h"
+#include "tessellation/compression/PrcMeshRecords.h"
+#include "tessellation/compression/PrcNormalCoding.h"
+#include "tessellation/compression/PrcTess3DWriter.h"
+#include "tessellation/prc/Rk3DTessData.h"
+#include "tessellation/prc/RkBaseTessData.h"
+
+namespace {
+
+class CompressedTessRoundTrip : public testing::Test {
+protected:
+    void SetUp() override {
+        bits = static_cast<std::int8_t>(GetNormalQuantisationBits());
+        ASSERT_EQ(GetCurrentMeshPools(), nullptr);
+    }
+    void TearDown() override {
+        SetXKTolerance(0.0);
+        SetXKFineTolerance(0.0);
+        SetNormalQuantisationBits(bits);
+        palvex::detail::SetCompressedTessPreparationProbe(nullptr);
+        palvex::detail::SetCompressedTessScratchObserver(nullptr);
+        palvex::detail::SetCompressedTessScratchExtraBit(false);
+        EXPECT_EQ(GetCurrentMeshPools(), nullptr);
+        SetCurrentMeshPools(nullptr);
+    }
+    std::int8_t bits = 0;
+};
+
+using Point = std::array<double, 3>;
+
+// A one-face (or faceless) tessellation with one normal per triangle corner.
+struct Mesh {
+    Rk3DTessData tess;
+    explicit Mesh(bool hasFaces = true) { tess.SetFlags(hasFaces ? RkBaseTessData::kHasFaces : 0); }
+    std::uint32_t P(const Point& p) {
+        RkgArray<float>& c = tess.Coordinates();
+        for (double v : p) {
+            c.Append(static_cast<float>(v));
+        }
+        return c.size / 3 - 1;
+    }
+    std::uint32_t N(const Point& n) {
+        for (double v : n) {
+            tess.normals.Append(static_cast<float>(v));
+        }
+        return tess.normals.size - 3;
+    }
+    // Triangles of point indices, all corners with normal n (or per triangle).
+    void Face(const std::vector<std::array<std::uint32_t, 3>>& triangles, const std::vector<std::uint32_t>& normals,
+              std::vector<std::uint16_t> styles = {}) {
+        RkFaceTessData face;
+        face.usedEntities = 0x0002;
+        face.triangulatedSizes.Append(static_cast<std::uint32_t>(triangles.size()));
+        face.startTriangulated = tess.triangulatedIndices.size;
+        for (std::size_t t = 0; t < triangles.size(); ++t) {
+            for (int k = 0; k < 3; ++k) {
+                tess.triangulatedIndices.Append(normals[normals.size() == 1 ? 0 : t]);
+                tess.triangulatedIndices.Append(3 * triangles[t][k]);
+            }
+        }
+        for (std::uint16_t s : styles) {
+            face.lineAttributes.Append(s);
+        }
+        tess.faceRecords.Append(face);
+    }
+    std::uint32_t Triangles() const {
+        std::uint32_t n = 0;
+        for (std::uint32_t f = 0; f < tess.faceRecords.size; ++f) {
+            for (std::uint32_t i = 0; i < tess.faceRecords.data[f].triangulatedSizes.size; ++i) {
+                n += tess.faceRecords.data[f].triangulatedSizes.data[i];
+            }
+        }
+        return n;
+    }
+};
+
+// An n x n grid of unit squares in z = 0 split into triangles.
+void Grid(Mesh& m, std::uint32_t n, double size = 10.0) {
+    const std::uint32_t up = m.N({0, 0, 1});
+    std::vector<std::uint32_t> ids;
+    for (std::uint32_t j = 0; j <= n; ++j) {
+        for (std::uint32_t i = 0; i <= n; ++i) {
+            // Off the grid a little, so that the points are not all on it.
+            ids.push_back(m.P({size * i / n + 0.0013 * ((i * 7 + j * 3) % 5), size * j / n + 0.0007 * (j % 3), 0}));
+        }
+    }
+    std::vector<std::array<std::uint32_t, 3>> tris;
+    for (std::uint32_t j = 0; j < n; ++j) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t a = ids[j * (n + 1) + i];
+            const std::uint32_t b = ids[j * (n + 1) + i + 1];
+            const std::uint32_t c = ids[(j + 1) * (n + 1) + i];
+            const std::uint32_t d = ids[(j + 1) * (n + 1) + i + 1];
+            tris.push_back({a, b, d});
+            tris.push_back({a, d, c});
+        }
+    }
+    m.Face(tris, {up});
+}
+
+// The traversal over an extracted analysis, with its outputs.
+struct Walk {
+    PrcMeshAnalysis analysis;
+    RkgArray<PrcPt> residuals;
+    RkgArray<std::uint8_t> flags;
+    RkgArray<std::uint32_t> references;
+    RkgArray<std::uint8_t> codes;
+    RkgArray<std::uint32_t> faces;
+    PrcByteBitStream normalBits;
+    RkgArray<std::uint16_t> normalCodes;
+    RkgArray<std::uint8_t> orientation;
+    RkgArray<std::uint8_t> colours;
+    RkgArray<std::uint16_t> styles;
+    PrcCodedDoubleArray texture;
+    PrcPt centre{0, 0, 0};
+
+    std::int32_t Run(const Rk3DTessData& tess, double t, std::uint8_t recalculate = 0, PrcPt c = {0, 0, 0}) {
+        SetNormalQuantisationBits(10);
+        const RkgArray<std::uint32_t> remap;
+        if (analysis.Extract(tess, remap) != 0) {
+            return -2;
+        }
+        centre = c;
+        return analysis.EncodeTraversal(recalculate, &t, centre, residuals, flags, references, codes, faces,
+                                        normalBits, normalCodes, orientation, colours, styles, texture);
+    }
+    ~Walk() { ResetCodedDoubleArray(texture); }
+};
+
+template <class T>
+std::vector<T> Values(const RkgArray<T>& a) {
+    return std::vector<T>(a.data, a.data + a.size);
+}
+
+TEST_F(CompressedTessRoundTrip, ASingleTriangleWritesThreeNewVerticesFromCentreFirstCornerAndMidpoint) {
+    Mesh m;
+    m.Face({{m.P({1, 2, 0}), m.P({4, 2, 0}), m.P({2, 5, 0})}}, {m.N({0, 0, 1})});
+    Walk w;
+    ASSERT_EQ(w.Run(m.tess, 0.5), 0);
+    EXPECT_EQ(Values(w.flags), (std::vector<std::uint8_t>{0, 0, 0}));
+    EXPECT_EQ(Values(w.codes), (std::vector<std::uint8_t>{0}));
+    EXPECT_EQ(Values(w.faces), (std::vector<std::uint32_t>{0}));
+    ASSERT_EQ(w.residuals.size, 3u);
+    // a from the centre (0, 0, 0), b from a, c from the midpoint of ab.
+    const PrcPt r0 = w.residuals.data[0];
+    const PrcPt r1 = w.residuals.data[1];
+    const PrcPt r2 = w.residuals.data[2];
+    EXPECT_EQ(r0.x, 1.0);
+    EXPECT_EQ(r0.y, 2.0);
+    EXPECT_EQ(r1.x, 3.0);
+    EXPECT_EQ(r1.y, 0.0);
+    EXPECT_EQ(r2.x, -0.5);  // 2 - 2.5
+    EXPECT_EQ(r2.y, 3.0);
+    // One face, flat: one coded normal.
+    EXPECT_EQ(w.normalCodes.size, 2u);
+}
+
+TEST_F(CompressedTessRoundTrip, TheCentreIsUsedAtItsSinglePrecisionValues) {
+    Mesh m;
+    m.Face({{m.P({1, 2, 0}), m.P({4, 2, 0}), m.P({2, 5, 0})}}, {m.N({0, 0, 1})});
+    Walk w;
+    ASSERT_EQ(w.Run(m.tess, 1e-6, 0, PrcPt(0.1, 0.2, 0.3)), 0);
+    EXPECT_EQ(w.centre.x, static_cast<double>(0.1f));
+    EXPECT_EQ(w.centre.y, static_cast<double>(0.2f));
+    EXPECT_EQ(w.centre.z, static_cast<double>(0.3f));
+    // The first residual is taken from the rounded centre.
+    EXPECT_NEAR(w.residuals.data[0].x, 1.0 - static_cast<double>(0.1f), 1e-6);
+    EXPECT_NE(w.residuals.data[0].x, 1.0 - 0.1);
+}
+
+TEST_F(CompressedTessRoundTrip, TrianglesSharingAnEdgeOrOnlyAVertex) {
+    struct Case {
+        const char* name;
+        std::vector<Point> points;
+        std::vector<std::array<std::uint32_t, 3>> triangles;
+        std::vector<std::uint8_t> flags;
+        std::vector<std::uint32_t> references;
+        std::vector<std::uint8_t> codes;
+    };
+    const std::vector<Case> cases = {
+        // The second triangle enters through the shared edge: only its
+        // third vertex is new, and it pushes nothing.
+        {"shared edge", {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}}, {{0, 1, 2}, {1, 3, 2}}, {0, 0, 0, 0}, {}, {1, 0}},
+        // A vertex shared only: two components, the vertex written once new
+        // and then by its writing number.
+        {"shared vertex",
+         {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {4, 0, 0}, {4, 2, 0}},
+         {{0, 1, 2}, {1, 3, 4}},
+         {0, 0, 0, 1, 0, 0},
+         {1},
+         {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh m;
+        std::vector<std::uint32_t> ids;
+        for (const Point& p : c.points) {
+            ids.push_back(m.P(p));
+        }
+        m.Face(c.triangles, {m.N({0, 0, 1})});
+        Walk w;
+        ASSERT_EQ(w.Run(m.tess, 0.01), 0);
+        EXPECT_EQ(Values(w.flags), c.flags);
+        EXPECT_EQ(Values(w.references), c.references);
+        const std::vector<std::uint8_t> codes = Values(w.codes);
+        ASSERT_EQ(codes.size(), c.codes.size());
+        // The shared edge is the first or the second new edge by orientation.
+        EXPECT_EQ(codes[0] != 0, c.codes[0] != 0);
+        EXPECT_EQ(codes[1], c.codes[1]);
+        // A flat face codes one normal only.
+        EXPECT_EQ(w.normalCodes.size, 2u);
+    }
+}
+
+TEST_F(CompressedTessRoundTrip, ListingAgainstTheStoredNormalFlipsTheOrientationFlag) {
+    Mesh m;
+    const std::uint32_t a = m.P({0, 0, 0});
+    const std::uint32_t b = m.P({2, 0, 0});
+    const std::uint32_t c = m.P({0, 2, 0});
+    m.Face({{a, b, c}}, {m.N({0, 0, 1})});
+    Mesh flipped;
+    flipped.P({0, 0, 0});
+    flipped.P({2, 0, 0});
+    flipped.P({0, 2, 0});
+    flipped.Face({{a, c, b}}, {flipped.N({0, 0, 1})});
+    Walk forward;
+    Walk backward;
+    ASSERT_EQ(forward.Run(m.tess, 0.01, 1), 0);
+    ASSERT_EQ(backward.Run(flipped.tess, 0.01, 1), 0);
+    // The walk meets a, b, c in the same order either way: only the
+    // listing against the stored normal flips the flag.
+    ASSERT_EQ(forward.orientation.size, 1u);
+    ASSERT_EQ(backward.orientation.size, 1u);
+    EXPECT_NE(forward.orientation.data[0], backward.orientation.data[0]);
+    // No normal is coded when the reader recomputes them.
+    EXPECT_EQ(forward.normalCodes.size, 0u);
+}
+
+TEST_F(CompressedTessRoundTrip, ResidualWidthsAndDeltaCoding) {
+    struct WidthCase {
+        double c;
+        int width;
+        std::int32_t value;
+    };
+    SetXKTolerance(1.0);
+    const std::vector<WidthCase> rows = {{0, 2, 0},  {1, 2, 1},   {-1, 2, -1}, {2, 3, 2},
+                                         {3, 4, 3},  {4, 4, 4},   {5, 5, 5},   {-8, 5, -8},
+                                         {9, 6, 9},  {2.5, 4, 3}, {-2.5, 4, -3}};
+    for (const WidthCase& row : rows) {
+        SCOPED_TRACE(row.c);
+        RkgArray<PrcPt> points;
+        points.Append(PrcPt(row.c, 0, 0));
+        RkgArray<char> widths;
+        RkgArray<std::uint32_t> values;
+        ASSERT_EQ(SplitPointResiduals(points, widths, values), 0);
+        EXPECT_EQ(widths.data[0], row.width);
+        EXPECT_EQ(static_cast<std::int32_t>(values.data[0]), row.value);
+    }
+    RkgArray<PrcPt> far;
+    far.Append(PrcPt(0, std::ldexp(1.0, 30) + 2, 0));
+    RkgArray<char> widths;
+    RkgArray<std::uint32_t> values;
+    EXPECT_EQ(SplitPointResiduals(far, widths, values), -1);
+
+    RkgArray<std::uint32_t> none;
+    RkgArray<char> noWidths;
+    EXPECT_EQ(DeltaCodeWidths(none, noWidths), 0);
+    EXPECT_EQ(noWidths.size, 0u);
+    RkgArray<std::uint32_t> faces;
+    for (std::uint32_t f : {3u, 3u, 10u, 2u}) {
+        faces.Append(f);
+    }
+    ASSERT_EQ(DeltaCodeWidths(faces, noWidths), 0);
+    EXPECT_EQ(Values(faces), (std::vector<std::uint32_t>{3, 0, 7, 0u - 8}));
+    // Widths 4, 2, 5, 5 as changes.
+    EXPECT_EQ(Values(noWidths), (std::vector<char>{4, -2, 3, 0}));
+}
+
+// What a whole write leaves: the section's bits and the reader's mesh.
+struct WriteResult {
+    std::int32_t result = 0;
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t bitsBefore = 0;
+    std::uint64_t bitsAfter = 0;
+};
+
+constexpr std::uint32_t kSentinel = 0x5A5A;
+
+WriteResult WriteMesh(Rk3DTessData& tess, std::uint32_t version, double unit = 1.0,
+                      std::uint8_t recalculate = 0) {
+    WriteResult out;
+    RkSerializationWriteContext context(version);
+    out.bytes = palvex::test::SerializedBits(context, [&](RkSerialization& s) {
+        s.WriteBool(1);  // something before, so the position is not 0
+        s.SetScales(1.0, unit);
+        out.bitsBefore = s.GetOutput()->SectionBits()->BitCount();
+        CompressedTessParameters p;
+        p.recalculateNormals = recalculate;
+        p.creaseAngle = &tess.creaseAngle;
+        out.result = WriteCompressedTess3D(s, tess, p);
+        out.bitsAfter = s.GetOutput()->SectionBits()->BitCount();
+        s.WriteUnsignedInteger(kSentinel);
+    });
+    return out;
+}
+
+std::int32_t ReadMesh(const std::vector<std::uint8_t>& bytes, std::uint32_t version, Rk3DTessData& out) {
+    RkDeserializationContext context(version);
+    RkDeserialization in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+    in.SetReadContext(&context);
+    std::uint8_t lead = 0;
+    std::uint32_t code = 0;
+    if (in.ReadBool(lead) == 0 || in.ReadUnsignedInteger(code) == 0 || code != kPrcTess3DCompressed) {
+        return -2;
+    }
+    return ReadCompressedTess3D(in, out);
+}
+
+PrcPt Coordinate(const Rk3DTessData& t, std::uint32_t i) {
+    const float* c = t.Coordinates().data + 3 * i;
+    return {c[0], c[1], c[2]};
+}
+
+double Distance(const PrcPt& a, const PrcPt& b) {
+    const PrcPt d = a - b;
+    return std::sqrt(PrcPt::Dot(d, d));
+}
+
+TEST_F(CompressedTessRoundTrip, AGridReadsBackWithinTheQuantisation) {
+    for (const std::uint8_t recalculate : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(recalculate));
+        Mesh m;
+        Grid(m, 6);
+        m.tess.creaseAngle = 25.8419;
+        WriteResult w = WriteMesh(m.tess, 8137, 1.0, recalculate);
+        ASSERT_EQ(w.result, 1);
+        EXPECT_GT(w.bitsAfter, w.bitsBefore);
+        Rk3DTessData back;
+        ASSERT_EQ(ReadMesh(w.bytes, 8137, back), 0);
+        Mesh counted;
+        counted.tess.faceRecords = back.faceRecords;
+        EXPECT_EQ(counted.Triangles(), m.Triangles());
+        EXPECT_EQ(back.Coordinates().size, m.tess.Coordinates().size);
+        // t = min(0.01, diagonal / 1000): 0.01 here.
+        const double limit = std::sqrt(3.0) / 2 * 0.01 + 1e-6;
+        for (std::uint32_t i = 0; i < back.Coordinates().size / 3; ++i) {
+            double best = 1e9;
+            for (std::uint32_t j = 0; j < m.tess.Coordinates().size / 3; ++j) {
+                best = std::min(best, Distance(Coordinate(back, i), Coordinate(m.tess, j)));
+            }
+            EXPECT_LE(best, limit) << "point " << i;
+        }
+        // Recomputed or decoded, every normal faces the stored one (+z).
+        for (std::uint32_t i = 2; i < back.normals.size; i += 3) {
+            EXPECT_GT(back.normals.data[i], 0.0f) << "normal " << i / 3;
+        }
+        if (recalculate != 0) {
+            EXPECT_EQ(back.mustRecalculateNormals, 1);
+            // The crease angle travels as the tessellation's double.
+            EXPECT_EQ(back.creaseAngle, 25.8419);
+        } else {
+            const double step = std::sqrt(2.0) * (3.14159265358979323846 / 2) / 1023;
+            for (std::uint32_t i = 0; i < back.normals.size / 3; ++i) {
+                const PrcPt n(back.normals.data[3 * i], back.normals.data[3 * i + 1], back.normals.data[3 * i + 2]);
+                EXPECT_LE(std::acos(std::min(1.0, n.z / std::sqrt(PrcPt::Dot(n, n)))), step + 1e-6);
+            }
+        }
+    }
+}
+
+TEST_F(CompressedTessRoundTrip, TheSectionGetsExactlyTheBitsTheScratchCopyDecoded) {
+    static std::vector<std::uint8_t> scratch;
+    static std::uint64_t scratchBits = 0;
+    scratch.clear();
+    palvex::detail::SetCompressedTessScratchObserver(
+        [](const std::uint8_t* bytes, std::uint32_t count, std::uint64_t bitCount) {
+            scratch.assign(bytes, bytes + count);
+            scratchBits = bitCount;
+        });
+    Mesh m;
+    Grid(m, 3);
+    RkSerializationWriteContext context(8137);
+    std::int32_t result = 0;
+    const std::vector<std::uint8_t> section = palvex::test::SerializedBits(context, [&](RkSerialization& s) {
+        CompressedTessParameters p;
+        p.creaseAngle = &m.tess.creaseAngle;
+        result = WriteCompressedTess3D(s, m.tess, p);
+        EXPECT_EQ(s.GetOutput()->SectionBits()->BitCount(), scratchBits);
+    });
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(section, scratch);
+}
+
+// Two long triangles on a needle edge of `needle` units: the walk cannot
+// frame the second triangle while the edge's ends fall on one grid point.
+void Needle(Mesh& m, double needle) {
+    const std::uint32_t c = m.P({0, 50, 0});
+    const std::uint32_t a = m.P({-needle / 2, 0, 0});
+    const std::uint32_t b = m.P({needle / 2, 0, 0});
+    const std::uint32_t d = m.P({0, -50, 0});
+    m.Face({{c, a, b}, {a, d, b}}, {m.N({0, 0, 1})});
+}
+
+std::vector<double> tried;
+
+TEST_F(CompressedTessRoundTrip, AFailingWalkIsRetriedAtATenthAndAHundredthThenGivesUp) {
+    palvex::detail::SetCompressedTessPreparationProbe([](std::uint32_t, double t) { tried.push_back(t); });
+    struct Case {
+        const char* name;
+        double needle;
+        std::int32_t result;
+        std::size_t attempts;
+    };
+    for (const Case& c : {Case{"written at t / 100", 0.0004, 1, 3}, Case{"never", 0.00004, -1, 3}}) {
+        SCOPED_TRACE(c.name);
+        tried.clear();
+        Mesh m;
+        Needle(m, c.needle);
+        const WriteResult w = WriteMesh(m.tess, 8137);
+        EXPECT_EQ(w.result, c.result);
+        ASSERT_EQ(tried.size(), c.attempts);
+        EXPECT_DOUBLE_EQ(tried[0], 0.01);
+        EXPECT_DOUBLE_EQ(tried[1], 0.001);
+        EXPECT_DOUBLE_EQ(tried[2], 0.0001);
+        if (c.result == -1) {
+            EXPECT_EQ(w.bitsAfter, w.bitsBefore);
+        } else {
+            Rk3DTessData back;
+            ASSERT_EQ(ReadMesh(w.bytes, 8137, back), 0);
+            EXPECT_EQ(back.Coordinates().size, 12u);
+        }
+    }
+}
+
+void ThrowIndexCheck(std::uint32_t, double) { throw RkStrongAssertFailed(); }
+void ThrowBadAlloc(std::uint32_t, double) { throw std::bad_alloc(); }
+
+TEST_F(CompressedTessRoundTrip, EveryFallBackLeavesTheStreamWhereItWas) {
+    struct Case {
+        const char* name;
+        std::uint32_t version;
+        double unit;
+        palvex::detail::PreparationProbe probe;
+        bool extraBit;
+    };
+    const std::vector<Case> cases = {
+        {"nothing wrong", 8137, 1.0, nullptr, false},
+        {"a version below 7031", 7030, 1.0, nullptr, false},
+        {"a unit factor of 1e-13", 8137, 1e-13, nullptr, false},
+        {"an index check inside the preparation", 8137, 1.0, ThrowIndexCheck, false},
+        {"memory running out inside the preparation", 8137, 1.0, ThrowBadAlloc, false},
+        {"a scratch copy that does not decode", 8137, 1.0, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        palvex::detail::SetCompressedTessPreparationProbe(c.probe);
+        palvex::detail::SetCompressedTessScratchExtraBit(c.extraBit);
+        Mesh m;
+        Grid(m, 2);
+        const WriteResult w = WriteMesh(m.tess, c.version, c.unit);
+        const bool fault = &c != &cases.front();
+        EXPECT_EQ(w.result, fault ? -1 : 1);
+        EXPECT_EQ(w.bitsAfter == w.bitsBefore, fault);
+        EXPECT_EQ(GetCurrentMeshPools(), nullptr);
+    }
+}
+
+TEST_F(CompressedTessRoundTrip, TheMeshsCompressedWriteCarriesItsRecalculationAndCreaseAngle) {
+    // Through the member the section writer calls, with the parameters it
+    // builds: what is read back recomputes its normals at that angle.
+    Mesh m;
+    Grid(m, 2);
+    m.tess.mustRecalculateNormals = 1;
+    m.tess.creaseAngle = 25.8419;
+    RkSerializationWriteContext context(8137);
+    std::uint32_t result = 0;
+    const std::vector<std::uint8_t> bytes = palvex::test::SerializedBits(context, [&](RkSerialization& s) {
+        s.WriteBool(1);
+        CompressedTessParameters p;
+        p.recalculateNormals = m.tess.mustRecalculateNormals;
+        p.creaseAngle = &m.tess.creaseAngle;
+        result = m.tess.WriteCompressed(p, s);
+    });
+    ASSERT_EQ(result, 1u);
+    Rk3DTessData back;
+    ASSERT_EQ(ReadMesh(bytes, 8137, back), 0);
+    EXPECT_EQ(back.mustRecalculateNormals, 1);
+    EXPECT_EQ(back.creaseAngle, 25.8419);
+}
+
+TEST_F(CompressedTessRoundTrip, SeveralTextureLayersGiveThePlainForm) {
+    // The stream says per face only whether it is textured, so a second
+    // layer could not be read back.
+    Mesh m;
+    const std::uint32_t up = m.N({0, 0, 1});
+    const std::uint32_t a = m.P({0, 0, 0});
+    const std::uint32_t b = m.P({2, 0, 0});
+    const std::uint32_t c = m.P({0, 2, 0});
+    std::vector<std::uint32_t> uv;
+    for (int i = 0; i < 6; ++i) {
+        m.tess.textureCoordinates.Append(0.1f * i);
+        m.tess.textureCoordinates.Append(0.2f * i);
+        uv.push_back(2 * i);
+    }
+    RkFaceTessData face;
+    face.usedEntities = 0x0200;
+    face.textureIndexCount = 2;
+    face.triangulatedSizes.Append(1);
+    const std::uint32_t corners[3] = {a, b, c};
+    for (int k = 0; k < 3; ++k) {
+        face.startTriangulated = 0;
+        m.tess.triangulatedIndices.Append(up);
+        m.tess.triangulatedIndices.Append(uv[2 * k]);
+        m.tess.triangulatedIndices.Append(uv[2 * k + 1]);
+        m.tess.triangulatedIndices.Append(3 * corners[k]);
+    }
+    m.tess.faceRecords.Append(face);
+    const WriteResult w = WriteMesh(m.tess, 8137);
+    EXPECT_EQ(w.result, -1);
+    EXPECT_EQ(w.bitsAfter, w.bitsBefore);
+}
+
+
+// ---------------------------------------------------------------------------
+// Round trip over generated meshes with their attributes.
+
+struct Variant {
+    const char* name;
+    std::uint32_t faces;      // face records (1 with hasFaces clear)
+    bool hasFaces;
+    int colours;              // 0 none, 3 RGB, 4 RGBA
+    int styles;               // line attributes per face: 0, 1, or one per triangle (2)
+    bool textured;
+    std::uint8_t recalculate;
+    std::uint16_t behaviour;
+    bool holes = false;  // every fifth square left out
+};
+
+// An n x n grid of unit squares, triangle t in face t % faces, with the
+// variant's colours (from the point and the face), styles and texture.
+struct Attributed {
+    Rk3DTessData tess;
+    std::vector<std::array<std::uint32_t, 3>> triangles;  // points per input triangle
+    std::vector<std::uint32_t> faceOf;
+};
+
+std::array<std::uint8_t, 4> CornerColour(std::uint32_t point, std::uint32_t face, int channels) {
+    return {static_cast<std::uint8_t>(point * 7 % 256), static_cast<std::uint8_t>(face * 40 + 3),
+            static_cast<std::uint8_t>(point % 13), static_cast<std::uint8_t>(channels == 4 ? 200 - point % 50 : 0)};
+}
+
+void BuildAttributed(Attributed& a, const Variant& v, std::uint32_t n) {
+    a.tess.SetFlags(v.hasFaces ? RkBaseTessData::kHasFaces : 0);
+    RkgArray<float>& c = a.tess.Coordinates();
+    for (std::uint32_t j = 0; j <= n; ++j) {
+        for (std::uint32_t i = 0; i <= n; ++i) {
+            c.Append(static_cast<float>(i));
+            c.Append(static_cast<float>(j));
+            c.Append(static_cast<float>(0.05 * ((i * j) % 3)));
+            a.tess.textureCoordinates.Append(0.125f * i);
+            a.tess.textureCoordinates.Append(0.0625f * j);
+        }
+    }
+    a.tess.normals.Append(0);
+    a.tess.normals.Append(0);
+    a.tess.normals.Append(1);
+    for (std::uint32_t j = 0; j < n; ++j) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t p = j * (n + 1) + i;
+            if (v.holes && (j * n + i) % 5 == 2) {
+                continue;
+            }
+            a.triangles.push_back({p, p + 1, p + n + 2});
+            a.triangles.push_back({p, p + n + 2, p + n + 1});
+        }
+    }
+    for (std::uint32_t f = 0; f < v.faces; ++f) {
+        RkFaceTessData face;
+        face.usedEntities = v.textured ? 0x0200 : 0x0002;
+        face.textureIndexCount = v.textured ? 1 : 0;
+        face.behaviour = v.behaviour;
+        face.startTriangulated = a.tess.triangulatedIndices.size;
+        std::uint32_t count = 0;
+        if (v.colours != 0) {
+            face.vertexColors.Append(v.colours == 4 ? 1 : 0);
+        }
+        for (std::uint32_t t = 0; t < a.triangles.size(); ++t) {
+            if (t % v.faces != f) {
+                continue;
+            }
+            ++count;
+            for (const std::uint32_t point : a.triangles[t]) {
+                a.tess.triangulatedIndices.Append(0);
+                if (v.textured) {
+                    a.tess.triangulatedIndices.Append(2 * point);
+                }
+                a.tess.triangulatedIndices.Append(3 * point);
+                const auto col = CornerColour(point, f, v.colours);
+                for (int k = 0; k < v.colours; ++k) {
+                    face.vertexColors.Append(col[k]);
+                }
+            }
+            if (v.styles == 2) {
+                face.lineAttributes.Append(static_cast<std::uint16_t>(t % 3));
+            }
+        }
+        if (v.styles == 1) {
+            face.lineAttributes.Append(0);
+        }
+        face.triangulatedSizes.Append(count);
+        a.tess.faceRecords.Append(face);
+    }
+}
+
+TEST_F(CompressedTessRoundTrip, GeneratedMeshesKeepTheirTrianglesPointsColoursAndTexture) {
+    const std::vector<Variant> variants = {
+        {"plain grid", 1, true, 0, 0, false, 0, 1},
+        {"three faces, RGB, several styles", 3, true, 3, 2, false, 0, 1},
+        {"two faces, RGBA, one style, behaviour 3", 2, true, 4, 1, false, 0, 3},
+        {"textured", 2, true, 0, 1, true, 0, 1},
+        {"faceless", 1, false, 0, 0, false, 0, 1},
+        {"faceless with colours", 1, false, 3, 0, false, 0, 1},
+        {"faceless, several styles, recomputed normals", 1, false, 0, 2, false, 1, 1},
+        {"textured and coloured, recomputed normals", 3, true, 4, 2, true, 1, 2},
+        {"holes, two faces", 2, true, 3, 1, false, 0, 1, true},
+        {"holes, faceless", 1, false, 0, 0, false, 0, 1, true},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        Attributed in;
+        BuildAttributed(in, v, 5);
+        const WriteResult w = WriteMesh(in.tess, 8137, 1.0, v.recalculate);
+        ASSERT_EQ(w.result, 1);
+        Rk3DTessData out;
+        ASSERT_EQ(ReadMesh(w.bytes, 8137, out), 0);
+        EXPECT_EQ(out.mustRecalculateNormals, v.recalculate);
+        // Every output point is an input point on the grid of t = 0.01.
+        const std::uint32_t points = out.Coordinates().size / 3;
+        ASSERT_LE(points, in.tess.Coordinates().size / 3);
+        std::vector<std::uint32_t> original(points, 0);
+        for (std::uint32_t i = 0; i < points; ++i) {
+            double best = 1e9;
+            for (std::uint32_t j = 0; j < in.tess.Coordinates().size / 3; ++j) {
+                const double d = Distance(Coordinate(out, i), Coordinate(in.tess, j));
+                if (d < best) {
+                    best = d;
+                    original[i] = j;
+                }
+            }
+            EXPECT_LE(best, std::sqrt(3.0) / 2 * 0.01 + 1e-6);
+        }
+        // Triangles by their original points, each with its face's colours
+        // and its points' texture coordinates.
+        std::vector<int> seen(in.triangles.size(), 0);
+        std::uint32_t triangles = 0;
+        const std::uint32_t faceRecords = v.hasFaces ? v.faces : 1;
+        ASSERT_EQ(out.faceRecords.size, faceRecords);
+        for (std::uint32_t f = 0; f < out.faceRecords.size; ++f) {
+            const RkFaceTessData& face = out.faceRecords.data[f];
+            EXPECT_EQ(face.behaviour, v.behaviour);
+            const std::uint32_t s = face.textureIndexCount;
+            EXPECT_EQ(s, v.textured ? 1u : 0u);
+            const std::uint32_t count = face.triangulatedSizes.size == 1 ? face.triangulatedSizes.data[0] : 0;
+            EXPECT_EQ(face.lineAttributes.size, v.styles == 2 ? count : 1u);
+            const bool coloured = v.colours != 0;
+            ASSERT_EQ(face.vertexColors.size, coloured ? 1 + 3 * count * v.colours : 0u);
+            if (coloured) {
+                EXPECT_EQ(face.vertexColors.data[0], v.colours == 4 ? 1 : 0);
+            }
+            for (std::uint32_t t = 0; t < count; ++t, ++triangles) {
+                std::array<std::uint32_t, 3> corners{};
+                for (std::uint32_t k = 0; k < 3; ++k) {
+                    const std::uint32_t* entry =
+                        out.triangulatedIndices.data + face.startTriangulated + (t * 3 + k) * (s + 2);
+                    corners[k] = original[entry[s + 1] / 3];
+                    if (s == 1) {
+                        const float* uv = out.textureCoordinates.data + entry[1];
+                        EXPECT_FLOAT_EQ(uv[0], in.tess.textureCoordinates.data[2 * corners[k]]);
+                        EXPECT_FLOAT_EQ(uv[1], in.tess.textureCoordinates.data[2 * corners[k] + 1]);
+                    }
+                }
+                std::uint32_t match = kPrcNone;
+                for (std::uint32_t u = 0; u < in.triangles.size(); ++u) {
+                    std::array<std::uint32_t, 3> a = in.triangles[u];
+                    std::array<std::uint32_t, 3> b = corners;
+                    std::sort(a.begin(), a.end());
+                    std::sort(b.begin(), b.end());
+                    if (a == b) {
+                        match = u;
+                    }
+                }
+                ASSERT_NE(match, kPrcNone) << "triangle " << t << " of face " << f;
+                ++seen[match];
+                const std::uint32_t inFace = v.hasFaces ? match % v.faces : 0;
+                if (v.hasFaces) {
+                    EXPECT_EQ(inFace, f);
+                }
+                for (std::uint32_t k = 0; coloured && k < 3; ++k) {
+                    const auto expected = CornerColour(corners[k], match % v.faces, v.colours);
+                    const std::uint8_t* got = face.vertexColors.data + 1 + (t * 3 + k) * v.colours;
+                    for (int b = 0; b < v.colours; ++b) {
+                        EXPECT_EQ(got[b], expected[b]);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(triangles, in.triangles.size());
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(in.triangles.size()));
+    }
+}
+
+
+// The independent decoder over a written stream: every field to the end of
+// the entity (the sentinel follows), under both per-face sizings.
+std::vector<palvex::test::Decoded173> DecodeBoth(const std::vector<std::uint8_t>& bytes, std::uint32_t version) {
+    std::vector<palvex::test::Decoded173> out;
+    for (const auto sizing : {palvex::test::FaceTableSizing::LargestFace, palvex::test::FaceTableSizing::OneWithoutFaces}) {
+        RkgDeserialization in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+        std::uint8_t lead = 0;
+        EXPECT_NE(in.ReadBool(lead), 0u);
+        palvex::test::Decoded173 d;
+        palvex::test::Decoder173 decoder(in, version, sizing);
+        EXPECT_TRUE(decoder.Decode(d));
+        std::uint32_t sentinel = 0;
+        EXPECT_NE(in.ReadUnsignedInteger(sentinel), 0u);
+        EXPECT_EQ(sentinel, kSentinel);
+        out.push_back(d);
+    }
+    return out;
+}
+
+TEST_F(CompressedTessRoundTrip, TheIndependentDecoderReadsEveryStreamToItsEnd) {
+    const std::vector<Variant> variants = {
+        {"plain grid", 1, true, 0, 0, false, 0, 1},
+        {"three faces, RGB, several styles", 3, true, 3, 2, false, 0, 1},
+        {"two faces, RGBA, one style, behaviour 3", 2, true, 4, 1, false, 0, 3},
+        {"textured", 2, true, 0, 1, true, 0, 1},
+        {"faceless", 1, false, 0, 0, false, 0, 1},
+        {"faceless with colours", 1, false, 3, 0, false, 0, 1},
+        {"textured and coloured, recomputed normals", 3, true, 4, 2, true, 1, 2},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        Attributed in;
+        BuildAttributed(in, v, 4);
+        const WriteResult w = WriteMesh(in.tess, 8137, 1.0, v.recalculate);
+        ASSERT_EQ(w.result, 1);
+        Rk3DTessData out;
+        ASSERT_EQ(ReadMesh(w.bytes, 8137, out), 0);
+        for (const palvex::test::Decoded173& d : DecodeBoth(w.bytes, 8137)) {
+            EXPECT_EQ(d.pointValues.size(), out.Coordinates().size);
+            EXPECT_EQ(d.faceOfTriangle.size(), in.triangles.size());
+            EXPECT_EQ(d.edgeStatus.size(), in.triangles.size());
+            EXPECT_EQ(d.Faces(), v.hasFaces ? v.faces : d.Faces());
+            std::uint32_t ones = 0;
+            for (bool b : d.isReference) {
+                ones += b ? 1 : 0;
+            }
+            EXPECT_EQ(d.isReference.size(), out.Coordinates().size / 3 + ones);
+            EXPECT_EQ(d.references.size(), ones);
+            EXPECT_EQ(d.hasFaces, v.hasFaces);
+            EXPECT_EQ(d.mustRecalculate, v.recalculate != 0);
+            EXPECT_EQ(d.pointColours, v.colours != 0);
+            EXPECT_EQ(d.noTexture, !v.textured);
+            EXPECT_EQ(d.hasBehaviours, v.behaviour != 0);
+        }
+    }
+}
+
+TEST_F(CompressedTessRoundTrip, ASingleTrianglesStreamCodesItsWidthsAndWritesTheRestRaw) {
+    Mesh m;
+    m.Face({{m.P({1, 2, 0}), m.P({4, 2, 0}), m.P({2, 5, 0})}}, {m.N({0, 0, 1})});
+    m.tess.creaseAngle = 25.8419;
+    for (const std::uint8_t recalculate : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(recalculate));
+        const WriteResult w = WriteMesh(m.tess, 8227, 1.0, recalculate);
+        ASSERT_EQ(w.result, 1);
+        const palvex::test::Decoded173 d = DecodeBoth(w.bytes, 8227).front();
+        EXPECT_TRUE(d.huffman.at("points"));  // 9 widths
+        EXPECT_EQ(d.pointValues.size(), 9u);
+        EXPECT_FALSE(d.huffman.at("edge status"));
+        EXPECT_EQ(d.edgeStatus, (std::vector<std::int64_t>{0}));
+        EXPECT_FALSE(d.huffman.at("faces"));
+        EXPECT_EQ(d.faceOfTriangle, (std::vector<std::int64_t>{0}));
+        EXPECT_EQ(d.isReference, (std::vector<bool>{false, false, false}));
+        EXPECT_FALSE(d.huffman.at("references"));
+        EXPECT_TRUE(d.noTexture);
+        EXPECT_FALSE(d.pointColours);
+        EXPECT_FALSE(d.multipleStyles);
+        EXPECT_EQ(d.styles.size(), 1u);  // still written without style flags
+        // The box diagonal / 1000 in single precision is below 0.01.
+        EXPECT_EQ(d.tolerance, static_cast<double>(static_cast<float>(std::sqrt(18.0)) / 1000.0f));
+        if (recalculate != 0) {
+            EXPECT_EQ(d.reversed.size(), 1u);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(d.crease), std::bit_cast<std::uint64_t>(25.8419));
+            EXPECT_EQ(d.normalAngles.size(), 0u);
+        } else {
+            EXPECT_EQ(d.normalAngleBits, 10);
+            EXPECT_EQ(d.normalAngles.size(), 2u);
+            EXPECT_EQ(d.planar, (std::vector<bool>{true}));
+        }
+    }
+}
+
+TEST_F(CompressedTessRoundTrip, CornerColoursOfUncolouredFacesWriteNoColourField) {
+    // Colours on the second face only, whose triangles never come: every
+    // colour flag the stream names is 0, so field 25 is 0.
+    Mesh m;
+    m.Face({{m.P({0, 0, 0}), m.P({4, 0, 0}), m.P({0, 4, 0})}}, {m.N({0, 0, 1})});
+    RkFaceTessData empty;
+    empty.vertexColors.Append(0);
+    m.tess.faceRecords.Append(empty);
+    const WriteResult w = WriteMesh(m.tess, 8137);
+    ASSERT_EQ(w.result, 1);
+    for (const palvex::test::Decoded173& d : DecodeBoth(w.bytes, 8137)) {
+        EXPECT_FALSE(d.pointColours);
+        EXPECT_EQ(d.colours.size(), 0u);
+    }
+}
+
+
+// Two unit squares meeting at a right angle along y = 1: a floor facing +z
+// and a wall facing -y, in one faceless tessellation.
+void Fold(Mesh& m, bool coloured) {
+    const std::uint32_t up = m.N({0, 0, 1});
+    const std::uint32_t out = m.N({0, -1, 0});
+    const std::uint32_t a = m.P({0, 0, 0});
+    const std::uint32_t b = m.P({1, 0, 0});
+    const std::uint32_t c = m.P({0, 1, 0});
+    const std::uint32_t d = m.P({1, 1, 0});
+    const std::uint32_t e = m.P({0, 1, 1});
+    const std::uint32_t f = m.P({1, 1, 1});
+    m.Face({{a, b, d}, {a, d, c}, {c, d, f}, {c, f, e}}, {up, up, out, out});
+    if (coloured) {
+        RkFaceTessData& face = m.tess.faceRecords.data[0];
+        face.vertexColors.Append(0);
+        for (int i = 0; i < 12 * 3; ++i) {
+            face.vertexColors.Append(static_cast<std::uint8_t>(i));
+        }
+    }
+}
+
+TEST_F(CompressedTessRoundTrip, AFacelessFoldIsCodedInTwoRegionsUnlessItCarriesColours) {
+    for (const bool coloured : {false, true}) {
+        SCOPED_TRACE(coloured);
+        Mesh m(false);
+        Fold(m, coloured);
+        const WriteResult w = WriteMesh(m.tess, 8137);
+        ASSERT_EQ(w.result, 1);
+        for (const palvex::test::Decoded173& d : DecodeBoth(w.bytes, 8137)) {
+            EXPECT_FALSE(d.hasFaces);
+            EXPECT_EQ(d.Faces(), coloured ? 1u : 2u);
+            // One flat bit per region: each half is flat.
+            EXPECT_EQ(d.planar, std::vector<bool>(coloured ? 1 : 2, !coloured));
+        }
+        Rk3DTessData back;
+        ASSERT_EQ(ReadMesh(w.bytes, 8137, back), 0);
+        EXPECT_EQ(back.faceRecords.size, 1u);
+    }
+}
+
+TEST_F(CompressedTessRoundTrip, AnEncodingFailureWritesNothing) {
+    // Reuse flags that name a reused point the indices do not hold.
+    Mesh m;
+    Grid(m, 1);
+    RkSerializationWriteContext context(8137);
+    std::int32_t result = 0;
+    std::uint64_t before = 0;
+    std::uint64_t after = 0;
+    palvex::test::SerializedBits(context, [&](RkSerialization& s) {
+        XKRk3DTessDataWriter writer(&s.XKSerialization(), &m.tess);
+        CompressedTessParameters p;
+        ASSERT_EQ(PrepareCompressedTess3D(writer, p), 0);
+        writer.reuseFlags.Append(1);
+        before = s.GetOutput()->SectionBits()->BitCount();
+        result = WriteTess3DCompressedStream(writer);
+        after = s.GetOutput()->SectionBits()->BitCount();
+    });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(after, before);
+}
+
+
+TEST_F(CompressedTessRoundTrip, TheWritersReconstructedPointsAreTheReadersPoints) {
+    Mesh m;
+    Grid(m, 6);
+    // The entry's tolerance and centre for this grid: 0.01 and the box middle.
+    PrcPt lo(1e30, 1e30, 1e30);
+    PrcPt hi(-1e30, -1e30, -1e30);
+    for (std::uint32_t i = 0; i < m.tess.Coordinates().size / 3; ++i) {
+        const PrcPt p = Coordinate(m.tess, i);
+        lo = PrcPt(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = PrcPt(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    Walk w;
+    ASSERT_EQ(w.Run(m.tess, 0.01, 0, (lo + hi) / 2), 0);
+    const WriteResult written = WriteMesh(m.tess, 8137);
+    ASSERT_EQ(written.result, 1);
+    Rk3DTessData back;
+    ASSERT_EQ(ReadMesh(written.bytes, 8137, back), 0);
+    ASSERT_EQ(back.Coordinates().size, 3 * w.analysis.points.size);
+    // The reader's vertex k is the k-th written: match through the
+    // residuals' order, point by point, to the float.
+    for (std::uint32_t k = 0; k < back.Coordinates().size / 3; ++k) {
+        const PrcPt r = Coordinate(back, k);
+        bool found = false;
+        for (std::uint32_t j = 0; j < w.analysis.points.size && !found; ++j) {
+            const PrcPt& p = w.analysis.points.data[j];
+            found = static_cast<float>(p.x) == r.x && static_cast<float>(p.y) == r.y && static_cast<float>(p.z) == r.z;
+        }
+        EXPECT_TRUE(found) << "reader point " << k;
+    }
+}
+
+}  // namespace
