@@ -424,6 +424,24 @@ TEST(WalkLoopSeamsTest, SplitsACylinderLoopAtItsSeam) {
     EXPECT_EQ(info.closingSamples.data[0].poolIndex, w.samples.data[0].poolIndex);
 }
 
+// Closed in neither direction: no step is tested, even a jump of almost the
+// whole domain, yet the first coedge still sets up the loop.
+TEST(WalkLoopSeamsTest, WithoutClosedDirectionOnlyTheFirstCoedgeSetsUp) {
+    exact::UnitCylinder cylinder;
+    Walk w(cylinder, {{6.1, 0.0}, {0.2, 0.0}, {3.0, 0.5}});
+    WalkLoopSeams(w.state, 1, 0, w.state.uMin, w.state.uMax, w.state.vMin, w.state.vMax, w.UMax() - w.UMin(),
+                  w.state.vMax - w.state.vMin, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(w.samples.size, 3u);
+    EXPECT_EQ(w.state.seamCrossed, 0);
+    EXPECT_EQ(w.state.index, 3u);
+    EXPECT_EQ(w.state.previousUV.u, 3.0f);
+    EXPECT_EQ(w.state.seamInfo.closedU, 0);
+    EXPECT_EQ(w.state.seamInfo.uSeamLine, nullptr);
+    EXPECT_NE(w.samples.data[0].poolIndex, RkTessSamplePoint::kNoPoolIndex);
+    ASSERT_EQ(w.state.seamInfo.closingSamples.size, 1u);
+    EXPECT_EQ(w.state.seamInfo.closingSamples.data[0].poolIndex, w.samples.data[0].poolIndex);
+}
+
 TEST(WalkLoopSeamsTest, SuppressedSplitsLeaveThePolygonAlone) {
     exact::UnitCylinder cylinder;
     Walk w(cylinder, {{6.1, 0.0}, {0.2, 0.0}});
@@ -705,6 +723,32 @@ TEST(EmitLoopStripesTest, ALoopClosedAcrossTheSeamEndsWithTheSeamSamplesAndTheFi
     EXPECT_EQ(d.pointIndices.data[2], a.pointIndices.data[2]);
     EXPECT_EQ(d.pointIndices.data[3], firstIndex);
     EXPECT_EQ(d.GetKind(), 1);
+}
+
+// The next coedge starts on the previous one's last pool point, wherever its
+// own first sample lies.
+TEST(EmitLoopStripesTest, TheNextCoedgeStartsOnThePreviousLastPoolPoint) {
+    exact::UnitCylinder cylinder;
+    Walk w(cylinder, {{1.0, 0.0}, {2.0, 0.0}});
+    RkArrayOfStripes all;
+    RkArrayOfStripes distinct;
+    std::uint8_t merged = 0;
+    std::uint8_t crossed = 0;
+    w.Run(1);
+    EmitLoopStripes(w.state, 0, 0, 1, 0, all, distinct, &merged, &crossed, nullptr);
+    const std::uint32_t end = w.samples.data[1].poolIndex;
+    RkgArray<RkTessSamplePoint> next = Samples(cylinder, {{2.5, 0.5}, {3.0, 0.5}});
+    w.state.points = &next;
+    w.Run(0);
+    EmitLoopStripes(w.state, 0, 0, 0, 0, all, distinct, &merged, &crossed, nullptr);
+    ASSERT_EQ(all.stripes.size, 2u);
+    const RkStripe& s = StripeAt(all, 1);
+    EXPECT_EQ(s.pointIndices.data[0], end);
+    EXPECT_EQ(next.data[0].poolIndex, end);
+    EXPECT_EQ(s.uvs.data[0].u, 2.5f);
+    EXPECT_NE(s.pointIndices.data[1], end);
+    EXPECT_EQ(s.GetKind(), 2);
+    EXPECT_EQ(merged, 0);
 }
 
 TEST(EmitLoopStripesTest, AClosingStepWithoutSeamAppendsNothing) {
