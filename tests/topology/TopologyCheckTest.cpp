@@ -727,10 +727,13 @@ public:
     PolygonLoop(std::uint8_t orientation, std::int32_t status, std::int8_t answer, double measure)
         : RkLoop(orientation), status(status), answer(answer), measure(measure) {}
 
-    std::int32_t GetUVPolygon(RkTopoContext*, const RkgSurface*, std::uint32_t, const Box2&, void*, void*, bool,
-                              void*, std::int8_t& orientation, std::uintptr_t, double& out) override {
+    std::int32_t GetUVPolygon(RkTopoContext*, const RkgSurface*, std::uint32_t, const Box2&, RkPoolOfPoints*,
+                              RkGraphicParameters*, bool, RkArrayOfStripes*, std::int8_t& orientation,
+                              const std::uint8_t*, double* out) override {
         orientation = answer;
-        out = measure;
+        if (out != nullptr) {
+            *out = measure;
+        }
         return status;
     }
 
