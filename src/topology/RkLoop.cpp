@@ -23,14 +23,6 @@ std::int32_t RkLoop::GetTessellationUV(RkTopoContext* /*context*/, const RkgSurf
     return -1;
 }
 
-std::int32_t RkLoop::GetUVPolygon(RkTopoContext* /*context*/, const RkgSurface* /*surface*/, std::uint32_t /*flag*/,
-                                  const Box2& /*domain*/, void* /*pointPool*/, void* /*parameters*/, bool /*outer*/,
-                                  void* /*stripes*/, std::int8_t& orientation, std::uintptr_t /*passThrough*/,
-                                  double& /*measure*/) {
-    orientation = 2;
-    return -1;
-}
-
 bool RkLoop::IsComputed() const { return false; }
 
 bool RkLoop::IsNotSurfaceBoundary() const { return true; }

@@ -14,7 +14,10 @@
 #include "topology/RkCoEdge.h"
 #include "topology/RkTopoItem.h"
 
+class RkArrayOfStripes;
 class RkFace;
+class RkGraphicParameters;
+class RkPoolOfPoints;
 class RkTopoContext;
 
 // Holds one reference to each coedge, each pointing back to the loop, and a
@@ -45,14 +48,24 @@ public:
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     void SerializeContent(RkSerialization& stream);
 
-    // The parameter-space polygon of the loop, made by the UV loop processing;
-    // until it lands both answer -1 with orientation 2.
+    // The parameter-space polygon of the loop, made by the UV loop processing
+    // split at the seams of a closed face; until it lands it answers -1 with
+    // orientation 2.
     virtual std::int32_t GetTessellationUV(RkTopoContext* context, const RkgSurface* surface, void* parameters,
                                            std::int8_t& orientation);
-    virtual std::int32_t GetUVPolygon(RkTopoContext* context, const RkgSurface* surface, std::uint32_t flag,
-                                      const Box2& domain, void* pointPool, void* parameters, bool outer,
-                                      void* stripes, std::int8_t& orientation, std::uintptr_t passThrough,
-                                      double& measure);
+    // The loop's UV polygon by sampling (defined with the loop stripes of the
+    // triangulation): one stripe per coedge appended to stripes, the points
+    // into pointPool. faceIndex is carried for the callees. orientation
+    // receives 1 or 0 when the polygon's winding tells it (the loop's own
+    // byte is 2) and the polygon does not cross itself where
+    // intersectionRequest points to 1, else 2; doubledArea (when given) minus
+    // twice the polygon's signed area. 0, also when the orientation stays
+    // unknown; -1 when the polygon cannot be made.
+    virtual std::int32_t GetUVPolygon(RkTopoContext* context, const RkgSurface* surface, std::uint32_t faceIndex,
+                                      const Box2& domain, RkPoolOfPoints* pointPool,
+                                      RkGraphicParameters* parameters, bool outer, RkArrayOfStripes* stripes,
+                                      std::int8_t& orientation, const std::uint8_t* intersectionRequest,
+                                      double* doubledArea);
     // False; true for the loops the library computes.
     virtual bool IsComputed() const;
     // True; false for the outer loop, which no file holds.

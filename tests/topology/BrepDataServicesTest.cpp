@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tessellation/RkGraphicParameters.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
+#include "triangulation/loops/BuildFaceLoopStripes.h"
 #include "support/FaceServiceBuilders.h"
 #include "topology/RkShell.h"
 #include "topology/swap/RkSwapState.h"
@@ -37,6 +41,21 @@ TEST(BrepDataServicesTest, OuterLoopsOfOneLoopFacesAreSetWithoutTessellating) {
     // A tolerance of 0 never stops the chord rule: three passes at most.
     holed.context->SetTolerance(0.0);
     EXPECT_EQ(holed.data->ComputeOuterLoopIndices(), -1);
+}
+
+TEST(BrepDataServicesTest, TheHoledPlaneFacesLoopStripesChooseItsOuterLoop) {
+    FaceFixture holed = FaceOn(Plane(), {UVPolygon({Point2(0, 0), Point2(4, 0), Point2(4, 4), Point2(0, 4)}),
+                                         UVPolygon({Point2(1, 1), Point2(1, 2), Point2(2, 2)})});
+    holed.context->SetContextParameters(0.001, 0.001, 0.1, 1.0);
+    RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints);
+    RkGraphicParameters parameters;
+    parameters.ChordHeight = 0.01;
+    RkgCountedPtr<RkSolidFaceTessData> data;
+    ASSERT_EQ(BuildFaceLoopStripes(*holed.face, *holed.context, nullptr, 0, *pool, parameters, data, *holed.data), 0);
+    ASSERT_EQ(data->loopStripes.size, 2u);
+    EXPECT_EQ(data->outerLoopIndex, 0xFFFF) << "the face has none yet";
+    EXPECT_EQ(data->ComputeOuterLoop(), 0);
+    EXPECT_EQ(data->outerLoopIndex, 0);
 }
 
 TEST(BrepDataServicesTest, ComputeCurves3dFillsOnlyWhatIsMissing) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -7,6 +8,9 @@
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/TopologyBuilders.h"
+#include "tessellation/RkGraphicParameters.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
+#include "tessellation/containers/RkStripe.h"
 
 using namespace palvex::test;
 
@@ -61,11 +65,40 @@ TEST(RkLoop, KindsOfTheComputedLoops) {
 
     RkLoop loop;
     std::int8_t orientation = 0;
-    double measure = 0.0;
     EXPECT_EQ(loop.GetTessellationUV(nullptr, nullptr, nullptr, orientation), -1);
     EXPECT_EQ(orientation, 2);
+
+    // The UV polygon of a real loop: the counter-clockwise square [0, 2]^2
+    // of UV lines, its orientation unknown, as the face's outer loop.
+    const std::array<Point3, 4> corners = {Point3(0, 0, 0), Point3(2, 0, 0), Point3(2, 2, 0), Point3(0, 2, 0)};
+    const LoopPtr squareLoop(new RkLoop(2));
+    for (std::size_t k = 0; k < 4; ++k) {
+        const CurvePtr uv = Segment(corners[k], corners[(k + 1) % 4], 2);
+        ASSERT_EQ(squareLoop->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, uv.GetPointer(), 1, Edge()))), 0);
+    }
+    struct {
+        ContextPtr context{new RkTopoContext};
+        FacePtr face;
+    } square;
+    square.face = Face(Plane().GetPointer(), {squareLoop});
+    RkLoop& real = *squareLoop;
+    RkPoolOfPoints pool;
+    RkGraphicParameters parameters;
+    parameters.ChordHeight = 0.01;
+    RkArrayOfStripes stripes;
+    double doubledArea = 0.0;
     orientation = 0;
-    EXPECT_EQ(loop.GetUVPolygon(nullptr, nullptr, 0, Box2(), nullptr, nullptr, true, nullptr, orientation, 0, measure),
+    EXPECT_EQ(real.GetUVPolygon(square.context.GetPointer(), square.face->Surface().GetPointer(), 0,
+                                square.face->Surface()->GetDomain(), &pool, &parameters, true, &stripes, orientation,
+                                nullptr, &doubledArea),
+              0);
+    EXPECT_EQ(stripes.stripes.size, 4u);
+    EXPECT_EQ(orientation, 1);
+    EXPECT_DOUBLE_EQ(doubledArea, -8.0);
+    // Without a context or a pool there is no polygon.
+    orientation = 0;
+    EXPECT_EQ(real.GetUVPolygon(nullptr, square.face->Surface().GetPointer(), 0, Box2(), &pool, &parameters, true,
+                                &stripes, orientation, nullptr, nullptr),
               -1);
     EXPECT_EQ(orientation, 2);
 }

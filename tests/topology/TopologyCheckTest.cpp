@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <tuple>
@@ -11,6 +12,7 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "support/SessionTest.h"
+#include "support/FaceServiceBuilders.h"
 #include "support/TopologyBuilders.h"
 #include "tessellation/TessSettings.h"
 #include "topology/swap/RkSwapState.h"
@@ -727,10 +729,13 @@ public:
     PolygonLoop(std::uint8_t orientation, std::int32_t status, std::int8_t answer, double measure)
         : RkLoop(orientation), status(status), answer(answer), measure(measure) {}
 
-    std::int32_t GetUVPolygon(RkTopoContext*, const RkgSurface*, std::uint32_t, const Box2&, void*, void*, bool,
-                              void*, std::int8_t& orientation, std::uintptr_t, double& out) override {
+    std::int32_t GetUVPolygon(RkTopoContext*, const RkgSurface*, std::uint32_t, const Box2&, RkPoolOfPoints*,
+                              RkGraphicParameters*, bool, RkArrayOfStripes*, std::int8_t& orientation,
+                              const std::uint8_t*, double* out) override {
         orientation = answer;
-        out = measure;
+        if (out != nullptr) {
+            *out = measure;
+        }
         return status;
     }
 
@@ -786,6 +791,51 @@ TEST(RkFaceLoopOrientations, PolygonsSetTheLoopsAndAFailedOneKeepsItsByte) {
             EXPECT_EQ(*GetTessGranularity(), std::min(granularity, 0.001)) << c.name;
         }
     }
+}
+
+TEST(RkFaceLoopOrientations, RealPolygonsOrientThePlanarSquaresLoops) {
+    // The counter-clockwise square [0, 2]^2 as the outer loop, its byte 2; a
+    // clockwise square inside it; a loop whose coedge has no curve at all.
+    FaceFixture square = PlanarSquare(0, 2, true, true);
+    square.context->SetBehaviour(1);
+    square.context->SetContextParameters(0.0005, 0.001, 0.1, 1.0);
+    RkLoop& outer = *square.face->Loops().data[0];
+    outer.SetOrientationWithSurface(2);
+    square.face->SetOuterLoopIndex(0);
+    const LoopPtr clockwise(new RkLoop(2));
+    const std::array<Point3, 4> inner = {Point3(0.5, 0.5, 0), Point3(0.5, 1.5, 0), Point3(1.5, 1.5, 0),
+                                         Point3(1.5, 0.5, 0)};
+    for (std::size_t k = 0; k < 4; ++k) {
+        const EdgePtr edge(new RkEdge(Segment(inner[k], inner[(k + 1) % 4], 3).GetPointer(), Interval()));
+        ASSERT_EQ(clockwise->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, edge))), 0);
+    }
+    const LoopPtr broken(new RkLoop(1));
+    ASSERT_EQ(broken->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, Edge()))), 0);
+    square.face->AddLoop(clockwise);
+    square.face->AddLoop(broken);
+    bool changed = false;
+    double minimum = -1.0;
+    EXPECT_EQ(square.face->ComputeLoopOrientations(*square.context, changed, 0, &minimum), 0);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(outer.GetOrientationWithSurface(), 1);
+    EXPECT_EQ(clockwise->GetOrientationWithSurface(), 1) << "a clockwise inner loop runs with the face";
+    EXPECT_EQ(broken->GetOrientationWithSurface(), 1) << "no polygon: the byte is kept";
+    // S = -8 for the outer square, +2 for the inner one: the smallest |S|.
+    EXPECT_DOUBLE_EQ(minimum, 2.0);
+
+    // The outer square alone reports its own measure, 8; asked again it
+    // changes nothing.
+    FaceFixture alone = PlanarSquare(0, 2, true, true);
+    alone.context->SetBehaviour(1);
+    alone.context->SetContextParameters(0.0005, 0.001, 0.1, 1.0);
+    alone.face->Loops().data[0]->SetOrientationWithSurface(2);
+    alone.face->SetOuterLoopIndex(0);
+    EXPECT_EQ(alone.face->ComputeLoopOrientations(*alone.context, changed, 0, &minimum), 0);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(alone.face->Loops().data[0]->GetOrientationWithSurface(), 1);
+    EXPECT_DOUBLE_EQ(minimum, 8.0);
+    EXPECT_EQ(alone.face->ComputeLoopOrientations(*alone.context, changed, 0, &minimum), 0);
+    EXPECT_FALSE(changed);
 }
 
 TEST(RkShellCheck, RepairGivesUpTheLoopsOfTheSmallestFaceOfAGroup) {

@@ -295,7 +295,8 @@ Script& Current() {
     return script;
 }
 
-std::int32_t ScriptedSampler(RkLoop*, RkCoEdge*, RkGraphicParameters*, const Box2*, std::uint8_t, std::uint8_t,
+std::int32_t ScriptedSampler(const RkLoop*, const RkCoEdge*, const RkGraphicParameters*, const Box2*, std::uint8_t,
+                             std::uint8_t,
                              std::uint8_t curveSamplerFlag, const Point2* previousEnd,
                              RkgArray<RkTessSamplePoint>& samples, std::uint8_t* record, std::uint8_t*,
                              std::uint8_t* computedHere, std::uint8_t periodicHandling, double, std::uint8_t*,
@@ -408,9 +409,9 @@ TEST_F(OnePassLoopStripes, FailuresAnswerMinusOne) {
         Loop loop(std::vector<Polyline>(c.coedges));
         EXPECT_EQ(OnePass(loop), -1) << c.name;
     }
-    // Without an installed sampler the entry fails every loop.
+    // The entry samples through SampleCoEdgeUV, which fails on a loop
+    // without a face's surface and coedges without curves.
     Loop loop({a, b});
-    EXPECT_EQ(palvex::detail::CurrentLoopCoEdgeSampler(), nullptr);
     EXPECT_EQ(BuildLoopStripesFromUVCurves(loop.loop.GetPointer(), loop.plane.GetPointer(), 0, loop.plane->GetDomain(),
                                            0, 0, &loop.loop->CoEdges(), &loop.parameters, 1e-6, &loop.pool, loop.out),
               -1);

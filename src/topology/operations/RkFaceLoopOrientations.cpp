@@ -46,10 +46,12 @@ std::int32_t RkFace::ComputeLoopOrientations(RkTopoContext& context, bool& chang
         RkArrayOfStripes stripes;
         std::int8_t orientation = 2;
         double measure = std::numeric_limits<double>::max();
+        // The pass-through value is the polygon's intersection request.
+        const std::uint8_t intersectionRequest = static_cast<std::uint8_t>(passThrough);
         const std::int32_t status =
             loop.GetUVPolygon(&context, surface.GetPointer(), 0, domain, &pool, &parameters,
-                              static_cast<std::int32_t>(i) == outerLoopIndex, &stripes, orientation, passThrough,
-                              measure);
+                              static_cast<std::int32_t>(i) == outerLoopIndex, &stripes, orientation,
+                              &intersectionRequest, &measure);
         if (status != 0) {
             // A polygon that cannot be made tells nothing about the loop.
             loop.SetOrientationWithSurface(remembered);

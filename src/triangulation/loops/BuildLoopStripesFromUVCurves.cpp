@@ -6,10 +6,9 @@
 #include "topology/RkCoEdge.h"
 #include "triangulation/loops/WriteLoopStripes.h"
 #include "triangulation/stripes/RefinementFaceContext.h"
+#include "triangulation/uv/SampleCoEdgeUV.h"
 
 namespace {
-
-palvex::detail::LoopCoEdgeSampler installedSampler = nullptr;
 
 // Junctions within this many granularities are one point on this path: the
 // UV curves of neighbouring coedges meet only as closely as they were made.
@@ -18,10 +17,6 @@ constexpr double kJunctionGranularities = 5.0;
 }  // namespace
 
 namespace palvex::detail {
-
-void InstallLoopCoEdgeSampler(LoopCoEdgeSampler sampler) noexcept { installedSampler = sampler; }
-
-LoopCoEdgeSampler CurrentLoopCoEdgeSampler() noexcept { return installedSampler; }
 
 std::int32_t BuildLoopStripesFromUVCurvesWith(LoopCoEdgeSampler sampler, RkLoop* loop, const RkgSurface* surface,
                                               const Box2& uvBox, std::uint8_t closedU, std::uint8_t closedV,
@@ -102,7 +97,7 @@ std::int32_t BuildLoopStripesFromUVCurves(RkLoop* loop, const RkgSurface* surfac
                                           const Box2& uvBox, std::uint8_t closedU, std::uint8_t closedV,
                                           const RkLoop::CoEdgeList* coEdges, RkGraphicParameters* parameters,
                                           double tolerance, RkPoolOfPoints* pool, RkArrayOfStripes& out) {
-    return palvex::detail::BuildLoopStripesFromUVCurvesWith(palvex::detail::CurrentLoopCoEdgeSampler(), loop,
+    return palvex::detail::BuildLoopStripesFromUVCurvesWith(&SampleCoEdgeUV, loop,
                                                             surface, uvBox, closedU, closedV, coEdges, parameters,
                                                             tolerance, pool, out);
 }

@@ -68,40 +68,6 @@ Point2 ThroughBlendParameters(const RkgSurface& blend, const Point2& uv) {
     return RkgSurface::ConvertUV(static_cast<const RkgParamSurface&>(blend).GetParametrization(), uv, 1);
 }
 
-// The curve sampler reports a blend side's own UV as the blend's implicit
-// pair (curve parameter, bound); the UVs it takes from a spine's surfaces
-// are converted already. Only the blend's own side is brought into its
-// parameters here, on whichever face it lies: ours for codes 0 and 1, the
-// neighbour's for 2 and 3.
-std::int32_t MapBlendSideUVs(const RkgCurve& curve, std::uint8_t code, const RkgSurface& surface,
-                             const RkgSurface* neighbour, RkgArray<RkTessSamplePoint>& samples,
-                             RkgArray<UVFloatPair>& partners) {
-    if (!curve.IsOfType(RkgTypeBoundaryCurve)) {
-        return 0;
-    }
-    if (code < 2 && surface.IsOfType(RkgTypeBlendSurface)) {
-        const std::uint32_t n = std::min(samples.size, partners.size);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const Point2 uv = ThroughBlendParameters(surface, samples.data[i].uv);
-            if (!IsFiniteUV(uv)) {
-                return -1;
-            }
-            samples.data[i].uv = uv;
-        }
-    }
-    if (code >= 2 && neighbour != nullptr && neighbour->IsOfType(RkgTypeBlendSurface)) {
-        for (std::uint32_t i = 0; i < partners.size; ++i) {
-            const Point2 uv = ThroughBlendParameters(
-                *neighbour, Point2(static_cast<double>(partners.data[i].u), static_cast<double>(partners.data[i].v)));
-            if (!IsFiniteUV(uv)) {
-                return -1;
-            }
-            partners.data[i] = UVFloatPair{static_cast<float>(uv.x), static_cast<float>(uv.y)};
-        }
-    }
-    return 0;
-}
-
 bool BothVertices(const RkCoEdge& coEdge, RkgCountedPtr<RkVertex>& start, RkgCountedPtr<RkVertex>& end) {
     start = coEdge.StartVertex();
     end = coEdge.EndVertex();
@@ -203,6 +169,44 @@ double CoEdgeWorkingTolerance(const RkCoEdge& coEdge, std::uint8_t closedU, std:
 
 }  // namespace
 
+namespace palvex::detail {
+
+// The curve sampler reports a blend side's own UV as the blend's implicit
+// pair (curve parameter, bound); the UVs it takes from a spine's surfaces
+// are converted already. Only the blend's own side is brought into its
+// parameters here, on whichever face it lies: ours for codes 0 and 1, the
+// neighbour's for 2 and 3.
+std::int32_t MapBlendSideUVs(const RkgCurve& curve, std::uint8_t code, const RkgSurface& surface,
+                             const RkgSurface* neighbour, RkgArray<RkTessSamplePoint>& samples,
+                             RkgArray<UVFloatPair>& partners) {
+    if (!curve.IsOfType(RkgTypeBoundaryCurve)) {
+        return 0;
+    }
+    if (code < 2 && surface.IsOfType(RkgTypeBlendSurface)) {
+        const std::uint32_t n = std::min(samples.size, partners.size);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const Point2 uv = ThroughBlendParameters(surface, samples.data[i].uv);
+            if (!IsFiniteUV(uv)) {
+                return -1;
+            }
+            samples.data[i].uv = uv;
+        }
+    }
+    if (code >= 2 && neighbour != nullptr && neighbour->IsOfType(RkgTypeBlendSurface)) {
+        for (std::uint32_t i = 0; i < partners.size; ++i) {
+            const Point2 uv = ThroughBlendParameters(
+                *neighbour, Point2(static_cast<double>(partners.data[i].u), static_cast<double>(partners.data[i].v)));
+            if (!IsFiniteUV(uv)) {
+                return -1;
+            }
+            partners.data[i] = UVFloatPair{static_cast<float>(uv.x), static_cast<float>(uv.y)};
+        }
+    }
+    return 0;
+}
+
+}  // namespace palvex::detail
+
 std::int32_t SampleCoEdgeUV(const RkLoop* loop, const RkCoEdge* coEdge, const RkGraphicParameters* parameters,
                             const Box2* domain, std::uint8_t closedU, std::uint8_t closedV,
                             std::uint8_t uvCurveOption, const Point2* previousEnd,
@@ -298,7 +302,7 @@ std::int32_t SampleCoEdgeUV(const RkLoop* loop, const RkCoEdge* coEdge, const Rk
                 return -1;
             }
             if (partners != nullptr &&
-                MapBlendSideUVs(*curve3d, sideCode, surface, neighbourSurface, samples, *partners) != 0) {
+                palvex::detail::MapBlendSideUVs(*curve3d, sideCode, surface, neighbourSurface, samples, *partners) != 0) {
                 return -1;
             }
             RkgCountedPtr<RkVertex> startVertex;

@@ -16,6 +16,8 @@
 #include "triangulation/face/RkTessAlloc.h"
 
 class RkCoEdge;
+class RkgCurve;
+class RkgSurface;
 class RkGraphicParameters;
 class RkLoop;
 
@@ -50,3 +52,15 @@ PALVEX_API std::int32_t SampleCoEdgeUV(const RkLoop* loop, const RkCoEdge* coEdg
                                        std::uint8_t periodicHandling, double tolerance,
                                        std::uint8_t* resolvedOffSeam, RkgArray<UVFloatPair>& floatUVs,
                                        RkgArray<UVFloatPair>** floatUVOut);
+
+namespace palvex::detail {
+
+// After a blend side's samples were taken with the neighbour's UVs (side code
+// of ClassifyIntersectionCurveSide): the blend's own UVs, on whichever face
+// it lies, go into its caller parameters; the spine surfaces' are so already.
+// Nothing for other curves. -1 for a non-finite result.
+std::int32_t MapBlendSideUVs(const RkgCurve& curve, std::uint8_t code, const RkgSurface& surface,
+                             const RkgSurface* neighbour, RkgArray<RkTessSamplePoint>& samples,
+                             RkgArray<UVFloatPair>& partners);
+
+}  // namespace palvex::detail

@@ -1,0 +1,446 @@
+// A loop's UV polygon by sampling and the face's loop stripes: coedge
+// sampling, the choice between the one-pass and the four-step path, the
+// orientation from the polygon's winding, edges shared by two faces, and a
+// plate with a hole carried on to its triangulation.
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "rkgeom/curves/RkgConic.h"
+#include "support/FaceServiceBuilders.h"
+#include "support/SessionTest.h"
+#include "support/TopologyBuilders.h"
+#include "tessellation/RkGraphicParameters.h"
+#include "tessellation/TessSettings.h"
+#include "tessellation/containers/RkEdgeTessellationMap.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
+#include "tessellation/containers/RkStripe.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
+#include "topology/RkBrepData.h"
+#include "topology/RkFace.h"
+#include "topology/RkLoop.h"
+#include "triangulation/face/TriangulateFace.h"
+#include "triangulation/loops/BuildFaceLoopStripes.h"
+#include "triangulation/loops/LoopSamplingContext.h"
+#include "triangulation/loops/LoopUVPolygonBySampling.h"
+#include "triangulation/loops/SampleLoopCoEdges.h"
+#include "triangulation/stripes/RkEdgeTessellationRecord.h"
+
+namespace {
+
+using namespace palvex::test;
+
+const RkStripe& At(const RkArrayOfStripes& a, std::uint32_t k) { return *a.stripes.data[k].GetPointer(); }
+std::uint32_t First(const RkStripe& s) { return s.pointIndices.data[0]; }
+std::uint32_t Last(const RkStripe& s) { return s.pointIndices.data[s.pointIndices.size - 1]; }
+
+// A coedge on an edge of its own with a 3D segment and no UV curve.
+CoEdgePtr Line3d(const Point3& a, const Point3& b) {
+    const EdgePtr edge(new RkEdge(Segment(a, b, 3).GetPointer(), Interval()));
+    return CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, edge));
+}
+
+// The polygon through the points by 3D segments, its orientation byte given.
+LoopPtr Polygon3d(const std::vector<Point3>& corners, std::uint8_t orientation = 2) {
+    LoopPtr loop(new RkLoop(orientation));
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        EXPECT_EQ(loop->AddCoEdge(Line3d(corners[k], corners[(k + 1) % corners.size()])), 0);
+    }
+    return loop;
+}
+
+std::vector<Point3> Square(double lo, double hi) {
+    return {Point3(lo, lo, 0), Point3(hi, lo, 0), Point3(hi, hi, 0), Point3(lo, hi, 0)};
+}
+
+// The circle of radius r about (cx, cy) in z = 0 as one closed edge; the
+// coedge runs against it (clockwise) when `against`.
+LoopPtr Circle(double cx, double cy, double r, bool against, std::uint8_t orientation = 2) {
+    RkgAxis2Placement frame;
+    EXPECT_EQ(frame.Initialize(Point3(cx, cy, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+    CurvePtr circle;
+    EXPECT_EQ(MakeCircle(frame, r, circle), 0);
+    const EdgePtr edge(new RkEdge(circle.GetPointer(), Interval()));
+    LoopPtr loop(new RkLoop(orientation));
+    EXPECT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(against ? 0 : 1, nullptr, nullptr, 2, edge))), 0);
+    return loop;
+}
+
+class LoopUVPolygon : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        granularity = *GetTessGranularity();
+        thickness = *GetTessSmallestThickness();
+        SetTessGranularity(1e-4);
+        SetTessSmallestThickness(1e-6);
+        FreshRun();
+        parameters.ChordHeight = 0.01;
+        parameters.Angle = 20.0;
+    }
+    // A run of its own: the edge map keys edges by address, and a freed
+    // edge's address may come back for another edge.
+    void FreshRun() {
+        map = RkgCountedPtr<RkEdgeTessellationMap>(new RkEdgeTessellationMap);
+        map->CreateMaps();
+        parameters.EdgeMap = map;
+    }
+    void TearDown() override {
+        SetTessGranularity(granularity);
+        SetTessSmallestThickness(thickness);
+        SessionTest::TearDown();
+    }
+    // The face's loop stripes into out.
+    std::int32_t Build(FaceFixture& f, RkgCountedPtr<RkSolidFaceTessData>& out, std::uint32_t faceIndex = 0) {
+        return BuildFaceLoopStripes(*f.face, *f.context, nullptr, faceIndex, *pool, parameters, out, *f.data);
+    }
+
+    double granularity = 0.0;
+    double thickness = 0.0;
+    RkgCountedPtr<RkEdgeTessellationMap> map;
+    RkGraphicParameters parameters;
+    RkgCountedPtr<RkPoolOfPoints> pool{new RkPoolOfPoints};
+};
+
+TEST_F(LoopUVPolygon, SquareOfFourLinesSharesItsJunctionsAndTakesItsOrientation) {
+    FaceFixture f = FaceOn(Plane(), {Polygon3d(Square(0, 1))});
+    RkgCountedPtr<RkSolidFaceTessData> data;
+    ASSERT_EQ(Build(f, data), 0);
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->loopStripes.size, 1u);
+    const RkArrayOfStripes& loop = data->loopStripes.data[0];
+    ASSERT_EQ(loop.stripes.size, 4u);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        const RkStripe& s = At(loop, k);
+        EXPECT_EQ(s.GetKind(), 1) << k;
+        EXPECT_EQ(s.edgeIndex, static_cast<std::int32_t>(k)) << k;
+        EXPECT_EQ(s.startUVs.size + s.endUVs.size, 0u) << k;
+        EXPECT_EQ(Last(s), First(At(loop, (k + 1) % 4))) << k;
+        // Each stripe's UVs run along its side of the unit square.
+        EXPECT_NEAR(s.uvs.data[0].u, k == 1 || k == 2 ? 1.0 : 0.0, 1e-6) << k;
+        EXPECT_NEAR(s.uvs.data[0].v, k >= 2 ? 1.0 : 0.0, 1e-6) << k;
+    }
+    EXPECT_EQ(pool->Coordinates.size / 3, 4u) << "one pool point per corner";
+    // Counter-clockwise first loop: orientation 1, stored in the loop.
+    EXPECT_EQ(f.face->Loops().data[0]->GetOrientationWithSurface(), 1);
+    ASSERT_EQ(data->loopFlags.size, 1u);
+    EXPECT_EQ(data->loopFlags.data[0], 1);
+    EXPECT_EQ(data->outerLoopIndex, 0xFFFF) << "the face has no outer loop index";
+    EXPECT_EQ(data->orientation, 1);
+    EXPECT_EQ(data->styleIndex, 0xFFFF);
+}
+
+TEST_F(LoopUVPolygon, OrientationOfEachLoopFollowsItsWindingAndItsPlace) {
+    struct Case {
+        const char* name;
+        bool reversed;  // clockwise
+        bool outer;
+        std::int8_t orientation;
+    };
+    const Case cases[] = {
+        {"counter-clockwise outer", false, true, 1},
+        {"counter-clockwise inner", false, false, 0},
+        {"clockwise outer", true, true, 0},
+        {"clockwise inner", true, false, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<Point3> corners = Square(0, 2);
+        if (c.reversed) {
+            std::swap(corners[1], corners[3]);
+        }
+        FreshRun();
+        FaceFixture f = FaceOn(Plane(), {Polygon3d(corners)});
+        RkLoop& loop = *f.face->Loops().data[0];
+        RkArrayOfStripes stripes;
+        std::int8_t orientation = 7;
+        double area = 0.0;
+        const std::uint8_t request = 1;
+        ASSERT_EQ(loop.GetUVPolygon(f.context.GetPointer(), f.face->Surface().GetPointer(), 0, Box2(), pool.GetPointer(),
+                                    &parameters, c.outer, &stripes, orientation, &request, &area),
+                  0)
+            << c.name;
+        EXPECT_EQ(orientation, c.orientation) << c.name;
+        EXPECT_DOUBLE_EQ(area, c.reversed ? 8.0 : -8.0) << c.name;
+        // The loop's own byte is left to the caller.
+        EXPECT_EQ(loop.GetOrientationWithSurface(), 2) << c.name;
+        // A loop that knows its orientation is not measured.
+        loop.SetOrientationWithSurface(1);
+        stripes.stripes.size = 0;
+        area = 0.0;
+        ASSERT_EQ(loop.GetUVPolygon(f.context.GetPointer(), f.face->Surface().GetPointer(), 0, Box2(), pool.GetPointer(),
+                                    &parameters, c.outer, &stripes, orientation, nullptr, &area),
+                  0);
+        EXPECT_EQ(orientation, 2) << c.name;
+        EXPECT_EQ(area, 0.0) << c.name;
+    }
+}
+
+TEST_F(LoopUVPolygon, ZeroAreaAndCrossingPolygonsLeaveTheOrientationUnknown) {
+    // Out and back along one line: no area.
+    const std::vector<Point3> flat = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(2, 0, 0), Point3(1, 0, 0)};
+    // A bow tie: its halves cancel only partly (signed area 1), but its sides
+    // cross.
+    const std::vector<Point3> bowTie = {Point3(0, 0, 0), Point3(2, 2, 0), Point3(2, 0, 0), Point3(0, 3, 0)};
+    struct Case {
+        const char* name;
+        std::vector<Point3> corners;
+        bool request;
+        std::int8_t orientation;
+    };
+    const Case cases[] = {
+        {"zero area", flat, false, 2},
+        {"zero area, intersections asked", flat, true, 2},
+        {"crossing, not asked", bowTie, false, 1},
+        {"crossing, intersections asked", bowTie, true, 2},
+    };
+    for (const Case& c : cases) {
+        FreshRun();
+        FaceFixture f = FaceOn(Plane(), {Polygon3d(c.corners)});
+        RkArrayOfStripes stripes;
+        std::int8_t orientation = 7;
+        const std::uint8_t request = c.request ? 1 : 0;
+        EXPECT_EQ(f.face->Loops().data[0]->GetUVPolygon(f.context.GetPointer(), f.face->Surface().GetPointer(), 0,
+                                                        Box2(), pool.GetPointer(), &parameters, true, &stripes,
+                                                        orientation, &request, nullptr),
+                  0)
+            << c.name;
+        EXPECT_EQ(stripes.stripes.size, 4u) << c.name;
+        EXPECT_EQ(orientation, c.orientation) << c.name;
+    }
+}
+
+TEST_F(LoopUVPolygon, FaceLoopStripesTableOfLoops) {
+    // No loop at all.
+    {
+        FaceFixture f = FaceOn(Plane(), {});
+        RkgCountedPtr<RkSolidFaceTessData> data;
+        ASSERT_EQ(Build(f, data), 0);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->loopStripes.size, 0u);
+        EXPECT_EQ(data->loopFlags.size, 0u);
+    }
+    // The same counter-clockwise polygon as first and as second loop.
+    {
+        FreshRun();
+        FaceFixture f = FaceOn(Plane(), {Polygon3d(Square(0, 4)), Polygon3d(Square(1, 2))});
+        f.face->SetOuterLoopIndex(0);
+        RkgCountedPtr<RkSolidFaceTessData> data;
+        ASSERT_EQ(Build(f, data), 0);
+        ASSERT_EQ(data->loopStripes.size, 2u);
+        EXPECT_EQ(f.face->Loops().data[0]->GetOrientationWithSurface(), 1);
+        EXPECT_EQ(f.face->Loops().data[1]->GetOrientationWithSurface(), 0);
+        EXPECT_EQ(data->loopFlags.data[0], 1);
+        EXPECT_EQ(data->loopFlags.data[1], 0);
+        EXPECT_EQ(data->outerLoopIndex, 0) << "the face's outer loop index is copied";
+    }
+    // A second loop whose coedge has no curve at all fails; the data keeps
+    // the first loop.
+    {
+        FreshRun();
+        const EdgePtr bare(new RkEdge(nullptr, Interval()));
+        LoopPtr broken(new RkLoop(2));
+        ASSERT_EQ(broken->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, bare))), 0);
+        FaceFixture f = FaceOn(Plane(), {Polygon3d(Square(0, 4)), broken});
+        RkgCountedPtr<RkSolidFaceTessData> data;
+        EXPECT_EQ(Build(f, data), -1);
+        ASSERT_TRUE(data);
+        ASSERT_EQ(data->loopStripes.size, 1u);
+        EXPECT_EQ(data->loopStripes.data[0].stripes.size, 4u);
+        EXPECT_EQ(f.face->Loops().data[1]->GetOrientationWithSurface(), 2);
+    }
+}
+
+TEST_F(LoopUVPolygon, CoedgeSamplingSourcesAndFailures) {
+    // Neither a UV nor a 3D curve: -1; no coedge: -1.
+    const EdgePtr bare(new RkEdge(nullptr, Interval()));
+    LoopPtr broken(new RkLoop(2));
+    ASSERT_EQ(broken->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, bare))), 0);
+    const SurfacePtr plane = Plane();
+    const Box2 box(Point2(-10, -10), Point2(10, 10));
+    {
+        LoopSamplingContext context(plane.GetPointer(), 0, 0, 0, box, &broken->CoEdges(), &parameters,
+                                    pool.GetPointer(), 1, 1e-6);
+        RkgArray<RkTessEntryPair> table;
+        EXPECT_EQ(SampleLoopCoEdges(context, &table), -1);
+    }
+    {
+        const RkLoop::CoEdgeList none;
+        LoopSamplingContext context(plane.GetPointer(), 0, 0, 0, box, &none, &parameters, pool.GetPointer(), 1,
+                                    1e-6);
+        EXPECT_EQ(SampleLoopCoEdges(context, nullptr), -1);
+        RkArrayOfStripes out;
+        EXPECT_EQ(BuildLoopStripes(nullptr, plane.GetPointer(), 0, box, 0, 0, &none, &parameters, pool.GetPointer(),
+                                   1, 0, 1e-6, out),
+                  -1)
+            << "both paths fail without a coedge";
+    }
+    // 3D lines: samples in the loop's order, UV unknown until projected,
+    // recorded for the face across; a coedge against its edge reversed.
+    const LoopPtr square = Polygon3d(Square(0, 1));
+    square->CoEdges().data[1]->SetOrientationWithLoop(0);
+    LoopSamplingContext context(plane.GetPointer(), 0, 0, 0, box, &square->CoEdges(), &parameters,
+                                pool.GetPointer(), 1, 1e-6);
+    RkgArray<RkTessEntryPair> table;
+    ASSERT_EQ(SampleLoopCoEdges(context, &table), 0);
+    ASSERT_EQ(context.coEdgeSamples.size, 4u);
+    EXPECT_EQ(table.size, 4u) << "one header per coedge, no partner UVs";
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const CoEdgeSamples& s = context.coEdgeSamples.data[i];
+        EXPECT_EQ(context.hasCurve3d.data[i], 1) << i;
+        EXPECT_EQ(s.recordInEdgeMap, 1) << i;
+        EXPECT_EQ(s.computedHere, 1) << i;
+        EXPECT_EQ(s.uvKnown, 0) << i;
+        EXPECT_EQ(s.againstEdge, i == 1 ? 1 : 0) << i;
+        ASSERT_GE(s.samples.size, 2u) << i;
+        EXPECT_EQ(s.samples.data[0].uv.x, RkTessSamplePoint::kNoUV) << i;
+    }
+    const RkgArray<RkTessSamplePoint>& reversed = context.coEdgeSamples.data[1].samples;
+    EXPECT_EQ(reversed.data[0].point.x, 1.0);
+    EXPECT_EQ(reversed.data[0].point.y, 1.0) << "against its edge: from the edge's end";
+    EXPECT_EQ(reversed.data[reversed.size - 1].point.y, 0.0);
+}
+
+// Face A: the unit half-disk above y = 0 (chord, then the upper arc); face
+// B: above the arc inside [-1, 1] x [0, 2], the arc run backwards.
+TEST_F(LoopUVPolygon, TheSecondFaceOfASharedEdgeReusesTheFirstFacesPoints) {
+    RkgAxis2Placement frame;
+    ASSERT_EQ(frame.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+    CurvePtr circle;
+    ASSERT_EQ(MakeCircle(frame, 1.0, circle), 0);
+    const double pi = std::numbers::pi;
+    const EdgePtr arc(new RkEdge(circle.GetPointer(), Interval(0, pi)));
+    LoopPtr a(new RkLoop(2));
+    ASSERT_EQ(a->AddCoEdge(Line3d(Point3(-1, 0, 0), Point3(1, 0, 0))), 0);
+    ASSERT_EQ(a->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, arc))), 0);
+    LoopPtr b(new RkLoop(2));
+    ASSERT_EQ(b->AddCoEdge(CoEdgePtr(new RkCoEdge(0, nullptr, nullptr, 2, arc))), 0);
+    ASSERT_EQ(b->AddCoEdge(Line3d(Point3(1, 0, 0), Point3(1, 2, 0))), 0);
+    ASSERT_EQ(b->AddCoEdge(Line3d(Point3(1, 2, 0), Point3(-1, 2, 0))), 0);
+    ASSERT_EQ(b->AddCoEdge(Line3d(Point3(-1, 2, 0), Point3(-1, 0, 0))), 0);
+    FaceFixture fa = FaceOn(Plane(), {a});
+    FaceFixture fb = FaceOn(Plane(), {b});
+    RkgCountedPtr<RkSolidFaceTessData> da;
+    RkgCountedPtr<RkSolidFaceTessData> db;
+    ASSERT_EQ(Build(fa, da, 0), 0);
+    std::uint8_t found = 0;
+    const RkEdgeTessellationRecord* const record = map->FindEdge(arc.GetPointer(), found);
+    ASSERT_NE(record, nullptr);
+    const std::uint32_t recordedPoints = record->points.size;
+    ASSERT_EQ(Build(fb, db, 1), 0);
+    EXPECT_EQ(map->FindEdge(arc.GetPointer(), found), record) << "not recorded again";
+    EXPECT_EQ(record->points.size, recordedPoints);
+
+    const RkStripe& first = At(da->loopStripes.data[0], 1);
+    const RkStripe& second = At(db->loopStripes.data[0], 0);
+    EXPECT_EQ(first.GetKind(), 1);
+    EXPECT_EQ(second.GetKind(), 2);
+    EXPECT_EQ(first.edgeIndex, second.edgeIndex);
+    ASSERT_GT(first.pointIndices.size, 4u) << "the arc has interior samples";
+    ASSERT_EQ(second.pointIndices.size, first.pointIndices.size);
+    const std::uint32_t n = first.pointIndices.size;
+    for (std::uint32_t k = 1; k + 1 < n; ++k) {
+        EXPECT_EQ(second.pointIndices.data[k], first.pointIndices.data[n - 1 - k]) << k;
+    }
+    // Both loops orient from their polygons: A counter-clockwise, B too.
+    EXPECT_EQ(a->GetOrientationWithSurface(), 1);
+    EXPECT_EQ(b->GetOrientationWithSurface(), 1);
+}
+
+TEST_F(LoopUVPolygon, LoopsWithUVCurvesGoOnePassAndFallBackToSampling) {
+    // The unit square of UV lines with a gap of three granularities in u at
+    // the second junction: the one-pass path snaps it, sampling bridges it.
+    const double gap = 3e-4;
+    auto square = [&] {
+        LoopPtr loop(new RkLoop(2));
+        const std::vector<std::pair<Point2, Point2>> sides = {
+            {Point2(0, 0), Point2(1, 0)}, {Point2(1, 0), Point2(1, 1)}, {Point2(1 + gap, 1), Point2(0, 1)},
+            {Point2(0, 1), Point2(0, 0)}};
+        for (const auto& [p, q] : sides) {
+            const EdgePtr edge(new RkEdge(nullptr, Interval()));
+            const CurvePtr uv = UVSegment(p.x, p.y, q.x, q.y);
+            EXPECT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, uv.GetPointer(), 1, edge))), 0);
+        }
+        return loop;
+    };
+    const SurfacePtr plane = Plane();
+    const Box2 box(Point2(-10, -10), Point2(10, 10));
+    // In a face the loop knows its surface: the one-pass path samples it.
+    FaceFixture f = FaceOn(plane, {square()});
+    RkArrayOfStripes onePass;
+    ASSERT_EQ(BuildLoopStripes(f.face->Loops().data[0].GetPointer(), plane.GetPointer(), 0, box, 0, 0,
+                               &f.face->Loops().data[0]->CoEdges(), &parameters, pool.GetPointer(), 1, 0, 1e-6,
+                               onePass),
+              0);
+    // A loop of no face: the one-pass sampler fails, the four steps run on an
+    // emptied output.
+    const LoopPtr alone = square();
+    RkArrayOfStripes sampled;
+    ASSERT_EQ(BuildLoopStripes(alone.GetPointer(), plane.GetPointer(), 0, box, 0, 0, &alone->CoEdges(), &parameters,
+                               pool.GetPointer(), 1, 0, 1e-6, sampled),
+              0);
+    ASSERT_EQ(onePass.stripes.size, 4u);
+    ASSERT_EQ(sampled.stripes.size, 4u);
+    EXPECT_EQ(At(onePass, 2).startUVs.size, 0u);
+    EXPECT_GE(At(sampled, 2).startUVs.size, 2u);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(Last(At(onePass, k)), First(At(onePass, (k + 1) % 4))) << k;
+        EXPECT_EQ(Last(At(sampled, k)), First(At(sampled, (k + 1) % 4))) << k;
+    }
+}
+
+// Twice the signed area of the triangle's UV (pool x, y on the plane z = 0).
+double TriangleArea(const RkPoolOfPoints& pool, const TriangleIndices& t) {
+    const float* p = pool.Coordinates.data;
+    const std::uint32_t a = t.corners[0].point, b = t.corners[1].point, c = t.corners[2].point;
+    return 0.5 * std::fabs((p[b] - p[a]) * (p[c + 1] - p[a + 1]) - (p[b + 1] - p[a + 1]) * (p[c] - p[a]));
+}
+
+TEST_F(LoopUVPolygon, PlateWithACircularHoleTriangulatesFromItsLoopStripes) {
+    const double r = 2.0;
+    // The stripe tessellator's pool carries normals.
+    pool = new RkNormalizedPoolOfPoints;
+    FaceFixture f = FaceOn(Plane(), {Polygon3d(Square(0, 10)), Circle(5, 5, r, true)});
+    f.face->SetOuterLoopIndex(0);
+    RkgCountedPtr<RkSolidFaceTessData> data;
+    ASSERT_EQ(Build(f, data), 0);
+    ASSERT_EQ(data->loopStripes.size, 2u);
+    EXPECT_EQ(data->ComputeOuterLoop(), 0);
+    EXPECT_EQ(data->outerLoopIndex, 0);
+    ASSERT_EQ(TriangulateFace(data.GetPointer(), *f.face->Surface(), 0, 0, nullptr, nullptr, nullptr), 0);
+    ASSERT_GT(data->triangles.size, 0u);
+
+    std::set<std::uint32_t> vertices;
+    double area = 0.0;
+    for (std::uint32_t i = 0; i < data->triangles.size; ++i) {
+        const TriangleIndices& t = data->triangles.data[i];
+        double cx = 0.0, cy = 0.0;
+        for (const PointNormalIndex& c : t.corners) {
+            vertices.insert(c.point);
+            cx += pool->Coordinates.data[c.point] / 3.0;
+            cy += pool->Coordinates.data[c.point + 1] / 3.0;
+        }
+        EXPECT_GT(std::hypot(cx - 5.0, cy - 5.0), r - 0.05) << "triangle " << i << " lies in the hole";
+        area += TriangleArea(*pool, t);
+    }
+    for (const RkArrayOfStripes& loop : {data->loopStripes.data[0], data->loopStripes.data[1]}) {
+        for (std::uint32_t k = 0; k < loop.stripes.size; ++k) {
+            const RkStripe& s = At(loop, k);
+            for (std::uint32_t j = 0; j < s.pointIndices.size; ++j) {
+                EXPECT_EQ(vertices.count(s.pointIndices.data[j]), 1u) << "loop point is a mesh vertex";
+            }
+        }
+    }
+    EXPECT_GT(At(data->loopStripes.data[1], 0).pointIndices.size, 8u);
+    // The hole is a polygon inscribed in the circle: the plate keeps more
+    // than 100 - pi r^2, by at most the chord height times the perimeter.
+    const double exact = 100.0 - std::numbers::pi * r * r;
+    EXPECT_GT(area, exact);
+    EXPECT_LT(area, exact + parameters.ChordHeight * 2.0 * std::numbers::pi * r);
+}
+
+}  // namespace
