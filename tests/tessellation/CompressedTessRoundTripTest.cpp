@@ -455,6 +455,34 @@ TEST_F(CompressedTessRoundTrip, AFailingWalkIsRetriedAtATenthAndAHundredthThenGi
     }
 }
 
+TEST_F(CompressedTessRoundTrip, EdgesShorterThanTheToleranceAreCollapsedBeforeTheWalk) {
+    palvex::detail::SetCompressedTessPreparationProbe([](std::uint32_t, double t) { tried.push_back(t); });
+    tried.clear();
+    // The needle's two triangles vanish with its 0.004 edge; the third
+    // triangle keeps the mesh, so the first attempt writes it.
+    Mesh m;
+    const std::uint32_t c = m.P({0, 50, 0});
+    const std::uint32_t a = m.P({-0.002, 0, 0});
+    const std::uint32_t b = m.P({0.002, 0, 0});
+    const std::uint32_t d = m.P({0, -50, 0});
+    const std::uint32_t e = m.P({-40, 40, 0});
+    m.Face({{c, a, b}, {a, d, b}, {c, e, a}}, {m.N({0, 0, 1})});
+    const WriteResult w = WriteMesh(m.tess, 8137);
+    palvex::detail::SetCompressedTessPreparationProbe(nullptr);
+    ASSERT_EQ(w.result, 1);
+    ASSERT_EQ(tried.size(), 1u);
+    EXPECT_DOUBLE_EQ(tried[0], 0.01);
+    Rk3DTessData back;
+    ASSERT_EQ(ReadMesh(w.bytes, 8137, back), 0);
+    std::uint32_t triangles = 0;
+    for (std::uint32_t f = 0; f < back.faceRecords.size; ++f) {
+        for (std::uint32_t i = 0; i < back.faceRecords.data[f].triangulatedSizes.size; ++i) {
+            triangles += back.faceRecords.data[f].triangulatedSizes.data[i] & 0x3FFFFFFFu;
+        }
+    }
+    EXPECT_EQ(triangles, 1u);
+}
+
 void ThrowIndexCheck(std::uint32_t, double) { throw RkStrongAssertFailed(); }
 void ThrowBadAlloc(std::uint32_t, double) { throw std::bad_alloc(); }
 

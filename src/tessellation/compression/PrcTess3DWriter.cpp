@@ -5,6 +5,7 @@
 
 #include "base/util/RkXKTolerances.h"
 #include "tessellation/compression/PrcMeshAnalysis.h"
+#include "tessellation/compression/PrcMeshSimplify.h"
 #include "tessellation/prc/Rk3DTessData.h"
 
 namespace {
@@ -57,14 +58,21 @@ Attempt PrepareAttempt(XKRk3DTessDataWriter& writer, const CompressedTessParamet
     }
     used = t;
     writer.centre = (analysis.boxMin + analysis.boxMax) / 2;
-    SetXKTolerance(t);
-    SetXKFineTolerance(t / 100);
-    // The small-edge simplifier (XKSmallEdgeSimplicateur::Simplify at t)
-    // runs here; a failure of it asks for a retry as the walk's does.
+    SetXKToleranceState(t);
     if (preparationProbe != nullptr) {
         preparationProbe(writer.attempts, t);
     }
     ++writer.attempts;
+    {
+        // Edges shorter than t would collapse on the grid anyway; a mesh the
+        // collapse cannot keep whole asks for a finer attempt, as the walk's
+        // failure does.
+        XKSmallEdgeSimplicateur simplifier(&t, &analysis);
+        simplifier.writeSettings = writer.xkSerialization;
+        if (simplifier.Simplify() != 0) {
+            return Attempt::kRetry;
+        }
+    }
     RkgArray<PrcPt> residuals;
     if (analysis.EncodeTraversal(parameters.recalculateNormals, &t, writer.centre, residuals, writer.reuseFlags,
                                  writer.reusedPointIndices, writer.triangleCodes, writer.faceIndices,

@@ -37,7 +37,7 @@ bool scratchExtraBit = false;
 
 // The write side of the XK stream primitives, over the serialization the
 // XK context belongs to.
-RkgSerialization& Out(RkXKSerialization& xk) { return *xk.GetSerialization(); }
+RkgSerialization& Out(RkXKSerialization& xk) { return *xk.GetBitStream(); }
 void WriteUnsignedInteger(RkXKSerialization& xk, std::uint32_t v) { Out(xk).WriteUnsignedInteger(v); }
 void WriteBoolean(RkXKSerialization& xk, std::uint32_t v) { Out(xk).WriteBoolean(v != 0 ? 1 : 0); }
 void WriteCharacter(RkXKSerialization& xk, std::uint8_t v) { Out(xk).WriteCharacter(v); }
@@ -48,7 +48,8 @@ void WriteFloat4(RkXKSerialization& xk, double v) {
         Out(xk).WriteBits((bits >> shift) & 0xFFu, 8, 1);
     }
 }
-bool WriteFixedWidthSignedInteger(RkXKSerialization& xk, std::int32_t v, std::uint32_t width) {
+// The codec's signed field, as its reader takes it back.
+bool WriteSignedField(RkXKSerialization& xk, std::int32_t v, std::uint32_t width) {
     return palvex::detail::WriteSignedWithWidth(Out(xk), v, width);
 }
 
@@ -201,7 +202,7 @@ bool WriteDeltas(RkXKSerialization& xk, const RkgArray<std::uint32_t>& deltas, c
     std::int32_t width = 0;
     for (std::uint32_t i = 0; i < deltas.size; ++i) {
         width += widths.data[i];
-        if (width < 1 || !WriteFixedWidthSignedInteger(xk, static_cast<std::int32_t>(deltas.data[i]),
+        if (width < 1 || !WriteSignedField(xk, static_cast<std::int32_t>(deltas.data[i]),
                                                        static_cast<std::uint32_t>(width))) {
             return false;
         }
@@ -223,7 +224,7 @@ bool Emit(const XKRk3DTessDataWriter& w, const Encoded& e, RkXKSerialization& xk
     WriteFloat4(xk, w.centre.z);
     WriteBlock(xk, e.pointWidths, w.pointWidths, true);
     for (std::uint32_t i = 0; i < w.pointValues.size; ++i) {
-        if (!WriteFixedWidthSignedInteger(xk, static_cast<std::int32_t>(w.pointValues.data[i]),
+        if (!WriteSignedField(xk, static_cast<std::int32_t>(w.pointValues.data[i]),
                                           static_cast<std::uint32_t>(w.pointWidths.data[i]))) {
             return false;
         }
@@ -333,10 +334,10 @@ void SetCompressedTessScratchExtraBit(bool on) noexcept { scratchExtraBit = on; 
 void WriteByteArray8(RkXKSerialization& stream, const RkgArray<std::uint8_t>& bytes) { WriteRaw8(stream, bytes); }
 
 std::int32_t WriteTess3DCompressedStream(XKRk3DTessDataWriter& writer) {
-    if (writer.xkSerialization == nullptr || writer.xkSerialization->GetSerialization() == nullptr) {
+    if (writer.xkSerialization == nullptr || writer.xkSerialization->GetBitStream() == nullptr) {
         return -1;
     }
-    RkSerialization& section = *writer.xkSerialization->GetSerialization();
+    RkSerialization& section = *writer.xkSerialization->GetBitStream();
     Encoded encoded;
     try {
         if (Encode(writer, encoded) != 0 || !WritesAndDecodes(writer, encoded, section)) {
