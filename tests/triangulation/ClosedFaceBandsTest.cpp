@@ -84,7 +84,7 @@ std::vector<UV> UVs(const RkStripe& s) {
     return out;
 }
 
-// ---------------------------------------------------------------- 16.103
+// ----------------------------------------------------------------
 
 TEST(ClosedFaceOuterPolygons, ListsTheClosedPolygonsNoOtherHolds) {
     const struct {
@@ -204,7 +204,7 @@ TEST(ClosedFaceOuterLoop, FindsLoopsByExactUV) {
     }
 }
 
-// ---------------------------------------------------------------- 16.102
+// ----------------------------------------------------------------
 
 SeamPoint Seam(float u, float v, std::uint8_t leaving, std::int32_t side = -1, std::uint32_t entry = 0) {
     return SeamPoint{u, v, 0, 0, entry, leaving, side};
@@ -448,7 +448,7 @@ TEST_F(SeamPathTest, FindsPoolPointsWithin1e6) {
     }
 }
 
-// ---------------------------------------------------------------- 16.101
+// ----------------------------------------------------------------
 
 TEST(CrossesSeam, OnlyExactBoundsOfAClosedDirection) {
     const float lo = 0, hi = kUMax, vlo = -1, vhi = 1;

@@ -1,6 +1,6 @@
 // Bands across the seam: pairing of the crossings along the boundary,
 // boundary paths sampled on the surface, and the walk that joins polygon
-// pieces and paths into closed bands.
+// stretches of polygon and paths into closed bands.
 
 #include "triangulation/closed/SeamBands.h"
 

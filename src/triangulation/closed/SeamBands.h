@@ -1,5 +1,5 @@
 #pragma once
-// Bands across the seam of a closed face: the pieces of the loop polygons
+// Bands across the seam of a closed face: the stretches of the loop polygons
 // between their seam crossings, joined by paths sampled counter-clockwise
 // along the UV domain's boundary, so that every band is one closed polygon
 // inside the domain rectangle and both sides of the seam share pool points.
