@@ -134,6 +134,22 @@ public:
     // Always true: the closed polygons are written in the face's sense.
     bool GetLoopFlag(std::uint32_t i) const override;
 
+    // --- Outer polygons and outer loop (defined with the closed-face code) ---
+    // Lists in outerPolygonIndices the closed polygons whose first entry lies
+    // inside no other closed polygon; {0} when the face has one loop polygon.
+    // 0 when something is listed, -1 otherwise. A closed polygon without a
+    // first entry raises RkStrongAssertFailed.
+    std::int32_t ComputeOuterPolygons() override;
+    // The loop polygon met first walking the outer polygon around from its
+    // lowest entry (the smaller u among entries within 1e-5 of the v range).
+    // 0 with outerLoopIndex set; -1 with it 0xFFFF without loop polygons,
+    // without outer polygon or when no visited entry is a loop entry.
+    std::int32_t ComputeOuterLoop() override;
+    // found = the first element of loops with a stripe entry whose UV equals
+    // uv exactly; 0xFFFFFFFF when none has. The pool is not read.
+    virtual void FindLoopOfUVPoint(const Point2& uv, const RkgArray<RkArrayOfStripes>& loops, std::uint32_t& found,
+                                   const RkPoolOfPoints* pool) const;
+
     RkgArray<RkArrayOfStripes> closedLoopStripes;
     RkgArray<std::uint32_t> outerPolygonIndices;
 };
