@@ -419,6 +419,25 @@ TEST_F(XKCurveTest, CompositesJoinTheirMembersAndOnlyTheOutermostRecordNotifies)
     EXPECT_EQ(palvex::detail::SecondCompressedGeometryList().size, 3u);
 }
 
+TEST_F(XKCurveTest, AnEndOfEntitySchemaThatFailsFailsTheRecord) {
+    // A line record of 22 bits leaves two bits of padding; the schema of 155
+    // asks for 64 (a block of 64 Booleans).
+    XKRead r(Written([](RkXKSerialization& xk) {
+        ASSERT_EQ(RkXKLine().Write(xk, nullptr, Point3(), Point3()), 1u);
+    }));
+    auto* schema = new RkgSchema();
+    schema->tokens.Append(19);
+    for (int i = 0; i < 64; ++i) {
+        schema->tokens.Append(0);
+    }
+    schema->tokens.Append(21);
+    r.context.SchemaRegistry().AddSchema(155, schema);
+    RkgCurve* raw = nullptr;
+    EXPECT_EQ(ReadXKCurveRecord(r.xk(), raw), 0u);
+    EXPECT_EQ(raw, nullptr);
+    EXPECT_NE(r.Status(), 0u);
+}
+
 TEST_F(XKCurveTest, CompositeDataReads) {
     struct Row {
         std::string what;
