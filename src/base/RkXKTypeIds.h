@@ -40,6 +40,10 @@ constexpr std::uint32_t kRkXKLoopEndType = 1001148;
 constexpr std::uint32_t kRkXKFaceEndType = 1001149;
 constexpr std::uint32_t kRkXKCurveType = 1001150;
 constexpr std::uint32_t kRkXKVertexType = 1001151;
+// The three circle kinds under RkXKCircle (1001102).
+constexpr std::uint32_t kRkXKClassicalCircleType = 1001155;
+constexpr std::uint32_t kRkXKLineUpPointsCircleType = 1001156;
+constexpr std::uint32_t kRkXKSameVerticesCircleType = 1001157;
 constexpr std::uint32_t kRkXKPlaneType = 1001161;
 constexpr std::uint32_t kRkXKCylinderType = 1001162;
 constexpr std::uint32_t kRkXKTorusType = 1001163;

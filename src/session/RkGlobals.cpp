@@ -27,6 +27,7 @@
 #include "geometry/RkRepresentationItem.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "plugins/writers/WriterEntryTable.h"
+#include "serialization/prc/compressed/core/RkXKReadState.h"
 #include "session/RkSessionGlobals.h"
 #include "tessellation/geometry/SurfaceProjection.h"
 #include "topology/RkBrepData.h"

@@ -21,8 +21,8 @@ namespace palvex::detail {
 // Rows whose classes live elsewhere declare their accessors in their class's
 // header and are defined in RkGlobals.cpp.
 
-PALVEX_API RkgArray<void*>& FirstCompressedGeometryList();          // row 6
-PALVEX_API RkgArray<void*>& SecondCompressedGeometryList();         // row 7
+// Rows 6 and 7, the deletion lists of the compressed readers, are declared
+// with their read state.
 PALVEX_API Box2& TriangulationUvBox();                              // row 8
 PALVEX_API Box3& TessellationBox();                                 // row 9
 // Row 10, EmptyPointList, is declared with the vertices.

@@ -57,6 +57,8 @@ public:
     const FaceList& Faces() const noexcept { return faces; }
     const RkgArray<std::uint8_t>& FaceOrientations() const noexcept { return orientations; }
     bool IsClosed() const noexcept { return closed != 0; }
+    // The readers that settle closedness from what they read.
+    void SetClosed(std::uint8_t value) noexcept { closed = value; }
 
     // map[coedge] = index of its face (a later face wins); not emptied first.
     void MapCoEdgesToFaces(RkMapPtrToPtr& map) const;

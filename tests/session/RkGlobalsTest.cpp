@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "serialization/prc/compressed/core/RkXKReadState.h"
 #include "session/RkGlobals.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"

@@ -165,7 +165,7 @@ TEST(XKFaceClassesTest, NewFacesStartWithTheirDefaults) {
 
 TEST(XKFaceClassesTest, AFaceReleasesWhatItHolds) {
     RkgCountedPtr<RkgCurve> curve = palvex::test::Line3d();
-    RkgCountedPtr<RkTarget> coded(new RkXKVertex());
+    RkgCountedPtr<RkXKCurve> coded(new RkXKLine());
     const Point3 corner(1, 2, 3);
     {
         RkgCountedPtr<RkXKFace> face(new RkXKIsoPlane());
@@ -229,7 +229,7 @@ TEST(XKObjectsTest, VerticesAndEdgesKeepTheirFirstOwner) {
     EXPECT_TRUE(vertex.SetOwner(&b));
     EXPECT_EQ(vertex.GetOwner(), &b);
 
-    RkgCountedPtr<RkTarget> curve(new RkXKVertex());
+    RkgCountedPtr<RkXKCurve> curve(new RkXKLine());
     {
         RkgCountedPtr<RkXKEdge> edge(new RkXKEdge(1, 9));
         EXPECT_EQ(edge->GetType(), kRkXKEdgeType);

@@ -16,6 +16,7 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
+#include "serialization/prc/compressed/curves/RkXKCurves.h"
 
 class RkCoEdge;
 class RkVertex;
@@ -69,14 +70,14 @@ public:
     bool SetOwner(RkCoEdge* coedge) noexcept;
     // The compressed curve coded for the edge (null until the first coedge's
     // curve is coded); counted, released with the edge.
-    const RkgCountedPtr<RkTarget>& GetCurve() const noexcept { return curve; }
-    void SetCurve(RkTarget* value) { curve = value; }
+    const RkgCountedPtr<RkXKCurve>& GetCurve() const noexcept { return curve; }
+    void SetCurve(RkXKCurve* value) { curve = value; }
 
 private:
     std::uint8_t kind = 0;
     std::uint32_t index = 0;
     RkCoEdge* owner = nullptr;
-    RkgCountedPtr<RkTarget> curve;
+    RkgCountedPtr<RkXKCurve> curve;
 };
 
 // The compressed object attached to the item (additional-data key 10001),

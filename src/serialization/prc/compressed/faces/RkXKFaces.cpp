@@ -10,7 +10,7 @@
     std::uint32_t Class::GetType() const { return Id; }                                   \
     bool Class::IsOfType(std::uint32_t type) const { return type == Id || Base::IsOfType(type); }
 
-XKIsoFaceData::XKIsoFaceData(std::uint8_t faceSense, std::uint8_t loopSense, RkTarget* curve0, RkTarget* curve1,
+XKIsoFaceData::XKIsoFaceData(std::uint8_t faceSense, std::uint8_t loopSense, RkXKCurve* curve0, RkXKCurve* curve1,
                              std::uint32_t edgeIndex2, std::uint32_t edgeIndex3, const Point3* cornerPoint)
     : faceSense(faceSense),
       loopSense(loopSense),

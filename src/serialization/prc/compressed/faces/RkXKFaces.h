@@ -18,6 +18,7 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/curves/RkgGeometry.h"
+#include "serialization/prc/compressed/curves/RkXKCurves.h"
 
 class RkFace;
 class RkXKBrepDataReader;
@@ -31,7 +32,7 @@ class RkXKSerialization;
 // 0xFFFFFFFF, the corner between coedges 2 and 3 on the grid.
 class PALVEX_API XKIsoFaceData {
 public:
-    XKIsoFaceData(std::uint8_t faceSense, std::uint8_t loopSense, RkTarget* curve0, RkTarget* curve1,
+    XKIsoFaceData(std::uint8_t faceSense, std::uint8_t loopSense, RkXKCurve* curve0, RkXKCurve* curve1,
                   std::uint32_t edgeIndex2, std::uint32_t edgeIndex3, const Point3* cornerPoint);
     XKIsoFaceData(const XKIsoFaceData&) = delete;
     XKIsoFaceData& operator=(const XKIsoFaceData&) = delete;
@@ -45,8 +46,8 @@ public:
     std::uint32_t edgeIndex2;
     std::uint32_t edgeIndex3;
     // The compressed curves (counted).
-    RkgCountedPtr<RkTarget> curve0;
-    RkgCountedPtr<RkTarget> curve1;
+    RkgCountedPtr<RkXKCurve> curve0;
+    RkgCountedPtr<RkXKCurve> curve1;
 
 private:
     std::unique_ptr<Point3> cornerPoint;
@@ -420,7 +421,7 @@ public:
     // already coded (0xFFFFFFFF for a new one), and its kind (0 straight,
     // 1 iso-parametric, 2 circle).
     Point3 cornerPoints[4];
-    RkgCountedPtr<RkTarget> sideCircles[4];
+    RkgCountedPtr<RkXKCurve> sideCircles[4];
     std::uint32_t sideEdgeIndices[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     std::uint16_t sideKinds[4] = {0, 0, 0, 0};
     // The boundary of side 0 is low + 2 high; ascending: side k + 1 lies on
