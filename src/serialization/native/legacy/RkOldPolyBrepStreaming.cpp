@@ -3,6 +3,7 @@
 // turns into the item's stored tessellation.
 
 #include <cstdint>
+#include <new>
 
 #include "base/RkTypeIds.h"
 #include "geometry/RkCoordinateSystem.h"
@@ -12,6 +13,7 @@
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/stored/RkStoredArrayOfSolidFaceTessData.h"
 #include "tessellation/stored/RkStoredArrayOfSolidFaceTessDataPolyFace.h"
 
@@ -27,14 +29,19 @@ std::uint32_t Failed(RkDeserialization& stream) {
 
 // The item's placement scaled by `factor`, as a session entry: the system it
 // had stays as it is for the items sharing it. Only a Cartesian
-// transformation has a scale to take it.
-bool ApplyLegacyScale(RkOldPolyBrep& item, double factor, RkDeserialization& stream) {
-    RkgCountedPtr<RkTransformation3d> transformation;
-    if (const RkCoordinateSystem* const system = item.GetCoordinateSystem(); system != nullptr) {
-        transformation = system->GetTransformation();
-    }
-    return palvex::detail::GuardAllocation(stream, [&] {
-        if (!transformation) {
+// transformation has a scale to take it; an item without a system is placed
+// by the identity. A system chained into itself has no placement at all:
+// damage. 1, or 0 with the status set (2 when memory ran out).
+std::uint32_t ApplyLegacyScale(RkOldPolyBrep& item, double factor, RkDeserialization& stream) {
+    try {
+        RkgCountedPtr<RkTransformation3d> transformation;
+        if (const RkCoordinateSystem* const system = item.GetCoordinateSystem(); system != nullptr) {
+            // A copy, composed along the chain: the old system keeps its own.
+            transformation = system->GetTransformation();
+            if (!transformation) {
+                return Failed(stream);
+            }
+        } else {
             transformation = new RkCartesianTransformation3d();
         }
         if (transformation->IsOfType(kRkCartesianTransformation3dType)) {
@@ -46,24 +53,134 @@ bool ApplyLegacyScale(RkOldPolyBrep& item, double factor, RkDeserialization& str
         const RkgCountedPtr<RkCoordinateSystem> scaled(new RkCoordinateSystem(transformation.GetPointer()));
         item.SetCoordinateSystem(
             palvex::detail::SessionCoordinateSystemEntry(scaled.GetPointer(), palvex::detail::kCoordinateSystemTolerance));
-        return true;
-    });
+        return 1;
+    } catch (const std::bad_alloc&) {
+        palvex::detail::AllocationFailed(stream);
+        return PALVEX_TRACE_READ();
+    }
 }
 
-// The stored tessellation of the poly data: with poly faces the class that
-// keeps them. Null when it cannot be made (status 2).
-RkStoredArrayOfSolidFaceTessData* NewStoredTessellation(const RkPolyBrepData& data, RkDeserialization& stream) {
-    RkStoredArrayOfSolidFaceTessData* made = nullptr;
-    palvex::detail::GuardAllocation(stream, [&] {
+// Whether every offset the read data hold names three floats of their pool
+// (normal offsets of the normalized pool's normals) and every one-normal fan
+// and strip carries one normal or one per vertex. The conversion takes these
+// as its caller's promise and raises otherwise, so a file must not reach it
+// without them. Poly faces are checked by their loops: their triangulations
+// do not travel.
+class PoolFit {
+public:
+    explicit PoolFit(const RkPolyBrepData& data) {
+        if (data.pool) {
+            points = data.pool->Coordinates.size;
+            if (data.pool->IsOfType(kRkNormalizedPoolOfPointsType)) {
+                normals = static_cast<const RkNormalizedPoolOfPoints&>(*data.pool).NormalCoordinates.size;
+            }
+        }
+    }
+
+    bool Holds(const RkPolyBrepData& data) const {
+        const std::uint8_t used = data.GetUsedEntitiesFlag();
+        return ((used & kPolyBrepTriangles) == 0 || Triangles(data.Triangles)) &&
+               ((used & kPolyBrepFans) == 0 || Runs(data.Fans)) &&
+               ((used & kPolyBrepStrips) == 0 || Runs(data.Strips)) &&
+               ((used & kPolyBrepPolyFaces) == 0 || Faces(data.PolyFaces)) &&
+               ((used & kPolyBrepTrianglesOneNormal) == 0 || Triangles(data.TrianglesOneNormal)) &&
+               ((used & kPolyBrepFansOneNormal) == 0 || OneNormalRuns(data.FansOneNormal)) &&
+               ((used & kPolyBrepStripsOneNormal) == 0 || OneNormalRuns(data.StripsOneNormal)) &&
+               ((used & kPolyBrepPolyFacesOneNormal) == 0 || Faces(data.PolyFacesOneNormal));
+    }
+
+private:
+    static bool Fits(std::uint32_t offset, std::uint32_t floats) { return std::uint64_t{offset} + 3 <= floats; }
+    bool Vertex(std::uint32_t v) const { return Fits(v, points); }
+    bool Vertex(const PointNormalIndex& v) const { return Fits(v.point, points) && Fits(v.normal, normals); }
+
+    template <class Vertices>
+    bool All(const Vertices& vertices) const {
+        for (std::uint32_t i = 0; i < vertices.size; ++i) {
+            if (!Vertex(vertices.data[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool Triangles(const RkgArray<TriangleIndices>& list) const {
+        for (std::uint32_t i = 0; i < list.size; ++i) {
+            for (const PointNormalIndex& v : list.data[i].corners) {
+                if (!Vertex(v)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    bool Triangles(const RkgArray<TriangleOneNormal>& list) const {
+        for (std::uint32_t i = 0; i < list.size; ++i) {
+            for (const std::uint32_t v : list.data[i].points) {
+                if (!Vertex(v)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    template <class Run>
+    bool Runs(const RkgArray<Run>& list) const {
+        for (std::uint32_t i = 0; i < list.size; ++i) {
+            if (!All(list.data[i].Indices)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    template <class Run>
+    bool OneNormalRuns(const RkgArray<Run>& list) const {
+        for (std::uint32_t i = 0; i < list.size; ++i) {
+            const std::uint64_t floats = list.data[i].Normals.size;
+            if (!All(list.data[i].PointIndices) ||
+                (floats != 3 && floats != 3 * std::uint64_t{list.data[i].PointIndices.size})) {
+                return false;
+            }
+        }
+        return true;
+    }
+    template <class Face>
+    bool Faces(const RkgArray<Face>& list) const {
+        for (std::uint32_t i = 0; i < list.size; ++i) {
+            for (std::uint32_t k = 0; k < list.data[i].Loops.size; ++k) {
+                if (!All(list.data[i].Loops.data[k])) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    std::uint32_t points = 0;
+    std::uint32_t normals = 0;
+};
+
+// The poly data converted into a stored tessellation (with poly faces, the
+// class that keeps them): 1 with `out` set, or left null when the conversion
+// declines; 0 with status 2 when memory ran out. Only an exhausted heap is
+// taken for that: anything else the conversion raises is a fault of ours.
+std::uint32_t ConvertPolyData(const RkgCountedPtr<RkPolyBrepData>& data, RkDeserialization& stream,
+                              RkgCountedPtr<RkStoredArrayOfSolidFaceTessData>& out) {
+    try {
         const std::uint8_t polyFaces = kPolyBrepPolyFaces | kPolyBrepPolyFacesOneNormal;
-        if ((data.GetUsedEntitiesFlag() & polyFaces) != 0) {
+        RkgCountedPtr<RkStoredArrayOfSolidFaceTessData> made;
+        if ((data->GetUsedEntitiesFlag() & polyFaces) != 0) {
             made = new RkStoredArrayOfSolidFaceTessDataPolyFace();
         } else {
             made = new RkStoredArrayOfSolidFaceTessData();
         }
-        return made != nullptr;
-    });
-    return made;
+        if (made->SetFromPolyBrepData(data) == 0) {
+            out = made;
+        }
+        return 1;
+    } catch (const std::bad_alloc&) {
+        palvex::detail::AllocationFailed(stream);
+        return PALVEX_TRACE_READ();
+    }
 }
 
 }  // namespace
@@ -111,8 +228,8 @@ std::uint32_t RkOldPolyBrep::Deserialize(RkDeserialization& stream) {
         if (stream.ReadDouble(factor) == 0) {
             return Failed(stream);
         }
-        if (!ApplyLegacyScale(*this, factor, stream)) {
-            return PALVEX_TRACE_READ();
+        if (ApplyLegacyScale(*this, factor, stream) == 0) {
+            return 0;
         }
     }
     std::uint32_t hasData = 0;
@@ -130,19 +247,14 @@ std::uint32_t RkOldPolyBrep::Deserialize(RkDeserialization& stream) {
     if (polyData->Deserialize(stream) == 0) {
         return Failed(stream);
     }
-    // A failed allocation is a read failure, not a crash.
-    const RkgCountedPtr<RkStoredArrayOfSolidFaceTessData> stored(NewStoredTessellation(*polyData, stream));
-    if (!stored) {
-        return PALVEX_TRACE_READ();
+    if (!PoolFit(*polyData).Holds(*polyData)) {
+        return Failed(stream);
     }
-    std::uint32_t converted = 1;
-    if (!palvex::detail::GuardAllocation(stream, [&] {
-            converted = stored->SetFromPolyBrepData(polyData);
-            return true;
-        })) {
-        return PALVEX_TRACE_READ();
+    RkgCountedPtr<RkStoredArrayOfSolidFaceTessData> stored;
+    if (ConvertPolyData(polyData, stream, stored) == 0) {
+        return 0;
     }
-    if (converted == 0) {
+    if (stored) {
         SetStoredTessellation(stored.GetPointer());
         polyData = nullptr;
     }
