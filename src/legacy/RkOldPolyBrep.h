@@ -72,8 +72,10 @@ public:
     // system takes as a new session entry; poly data read are converted into
     // the stored tessellation, which the item then holds in their place (the
     // poly data stay when the conversion declines). 1, or 0 with the input's
-    // status set, what was read kept. PrepareSerialize: the item's, then the
-    // poly data's.
+    // status set, what was read kept: status 1 also for poly data naming
+    // points or normals outside their pool and for a scale on a system
+    // chained into itself, 2 when memory ran out. PrepareSerialize: the
+    // item's, then the poly data's.
     void Serialize(RkSerialization& stream) override;
     std::uint32_t SerializeContent(RkSerialization& stream);
     std::uint32_t Deserialize(RkDeserialization& stream) override;

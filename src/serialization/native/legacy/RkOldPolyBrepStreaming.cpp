@@ -30,8 +30,8 @@ std::uint32_t Failed(RkDeserialization& stream) {
 // The item's placement scaled by `factor`, as a session entry: the system it
 // had stays as it is for the items sharing it. Only a Cartesian
 // transformation has a scale to take it; an item without a system is placed
-// by the identity. A system chained into itself has no placement at all:
-// damage. 1, or 0 with the status set (2 when memory ran out).
+// by the identity. A system whose placement cannot be composed (one chained
+// into itself) has none to scale: damage. 1, or 0 with the status set (2 when memory ran out).
 std::uint32_t ApplyLegacyScale(RkOldPolyBrep& item, double factor, RkDeserialization& stream) {
     try {
         RkgCountedPtr<RkTransformation3d> transformation;
