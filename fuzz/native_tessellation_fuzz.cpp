@@ -5,7 +5,11 @@
 // gate at 2331 is met), the third the reader; the rest is the plain-bit
 // stream. A read answers 1 with the input fine, or 0 with a status; what a
 // plain stream read whole writes again to bytes that read back to the same
-// bytes.
+// bytes. With bit 0x40 of the third byte the reader is one of the data read
+// after their type id: plain, wire and poly B-rep data, face data of both
+// classes (also in both parts of a tessellation stream) and the legacy
+// faceted item with its conversion; poly B-rep data read whole on a pool
+// write again as the containers do.
 #include <cstdint>
 #include <vector>
 
@@ -15,8 +19,15 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "support/SerializedBits.h"
+#include "FuzzSession.h"
+#include "legacy/RkOldPolyBrep.h"
+#include "tessellation/TessSettings.h"
+#include "tessellation/containers/RkPolyBrepData.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/containers/RkStripe.h"
+#include "tessellation/containers/RkTessData.h"
+#include "tessellation/containers/RkWireframeTessData.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
 
 namespace {
 
@@ -75,6 +86,68 @@ std::vector<std::uint8_t> ReadAndWrite(std::uint8_t reader, std::uint32_t versio
     return Write(reader, version, read);
 }
 
+constexpr std::uint8_t kDataReaders = 0x40;
+// Below this the poly B-rep writer puts ranges its reader does not take.
+constexpr std::uint32_t kPolyRangesReadVersion = 2172;
+
+// The data readers: each read after its type id, as its factory reads it.
+struct DataRead {
+    RkTessData plain;
+    RkWireframeTessData wire;
+    RkPolyBrepData poly;
+    RkSolidFaceTessData face;
+    RkSolidFaceTessDataLClosed closed;
+    RkOldPolyBrep item;
+};
+
+std::uint32_t ReadData(std::uint8_t reader, RkDeserialization& stream, DataRead& out) {
+    switch ((reader & 0x0F) % 6) {
+        case 0: return out.plain.Deserialize(stream);
+        case 1: return out.wire.Deserialize(stream);
+        case 2: return out.poly.Deserialize(stream);
+        case 3: return out.face.Deserialize(stream);
+        case 4: return out.closed.Deserialize(stream);
+        default: return out.item.Deserialize(stream);
+    }
+}
+
+std::vector<std::uint8_t> WritePoly(std::uint32_t version, RkPolyBrepData& poly) {
+    RkSerializationWriteContext context(version);
+    return palvex::test::SerializedBits(context, [&](RkSerialization& s) { poly.SerializeContent(s, true); });
+}
+
+int ReadDataInput(std::uint8_t reader, std::uint32_t version, const std::uint8_t* bytes, std::uint32_t count) {
+    palvex::fuzz::SessionScope session;
+    // A face read from 5159 sets the process-wide loop count.
+    const std::uint16_t loops = TessMaxLoopCount;
+    RkDeserializationContext context(version);
+    if ((reader & 0x30) != 0) {
+        const std::uint32_t part = (reader & 0x20) != 0 ? 1 : 0;
+        TessStreamDeserialization stream(bytes, count, part);
+        stream.SetReadContext(&context);
+        DataRead read;
+        palvex::fuzz::CheckAnswer(stream, ReadData(reader, stream, read));
+        TessMaxLoopCount = loops;
+        return 0;
+    }
+    RkDeserialization stream(bytes, count, 1);
+    stream.SetReadContext(&context);
+    DataRead read;
+    const std::uint32_t answer = ReadData(reader, stream, read);
+    palvex::fuzz::CheckAnswer(stream, answer);
+    TessMaxLoopCount = loops;
+    if (answer == 0 || (reader & 0x0F) % 6 != 2 || !read.poly.pool || version < kPolyRangesReadVersion) {
+        return 0;
+    }
+    const std::vector<std::uint8_t> written = WritePoly(version, read.poly);
+    RkDeserialization again(written.data(), static_cast<std::uint32_t>(written.size()), 1);
+    again.SetReadContext(&context);
+    RkPolyBrepData reread;
+    PALVEX_FUZZ_CHECK(reread.DeserializeContent(again, true) == 1);
+    PALVEX_FUZZ_CHECK(WritePoly(version, reread) == written);
+    return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -85,6 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t reader = data[2];
     const std::uint8_t* bytes = data + 3;
     const auto count = static_cast<std::uint32_t>(size - 3);
+    if ((reader & kDataReaders) != 0) {
+        return ReadDataInput(reader, version, bytes, count);
+    }
     RkDeserializationContext context(version);
     if ((reader & 0x30) != 0) {
         // A tessellation stream: part 0, or part 1 read onto the pool part 0

@@ -65,10 +65,21 @@ public:
     // statuses are answered as they come.
     virtual std::uint32_t ConvertToBrep(RkOldBrep*& out);
 
-    // Own format: 1000087 and the item base content; the read takes the
-    // content (the factory has read the type id). The poly data have no
-    // record yet: writing an item that holds some fails the write visibly.
+    // Own format: 1000087, then the content: the item base content, below
+    // 4190 a Boolean 0, the no-scale Boolean 1, whether poly data follow and
+    // their record. The read takes the content (the factory has read the
+    // type id): a no-scale 0 brings a scale, which the item's coordinate
+    // system takes as a new session entry; poly data read are converted into
+    // the stored tessellation, which the item then holds in their place (the
+    // poly data stay when the conversion declines). 1, or 0 with the input's
+    // status set, what was read kept: status 1 also for poly data naming
+    // points or normals outside their pool and for a scale on a system
+    // chained into itself, 2 when memory ran out. PrepareSerialize: the
+    // item's, then the poly data's.
     void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeContent(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
 
     RkPolyBrepData* GetPolyData() const noexcept { return polyData.GetPointer(); }
     void SetPolyData(RkPolyBrepData* data) { polyData = data; }

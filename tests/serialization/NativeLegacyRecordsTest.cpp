@@ -510,6 +510,9 @@ TEST_F(NativeLegacyRecords, SolidsWriteTheirMembersAsRecordsOfTheirOwn) {
              EXPECT_EQ(Boolean(in), 1u);
              EXPECT_EQ(Unsigned(in), kRkOldPolyBrepType);
              SkipEmptyItem(in, 5000);
+             // The faceted item's own record: no scale, no poly data.
+             EXPECT_EQ(Boolean(in), 1u);
+             EXPECT_EQ(Boolean(in), 0u);
          },
          kRkOldFacetedSolidBrepType,
          [](RkRepresentationItem& read) {

@@ -21,6 +21,9 @@ class RkBrepData;
 class RkGeometricSet;
 class RkBrepExtractParameters;
 class RkCoordinateSystem;
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
 class RkMatrix;
 class RkRepresentationItem;
 class RkSpecificBaseData;
@@ -36,6 +39,15 @@ struct PALVEX_API PolyBrepStyleRange {
     std::int32_t last = -1;
     // 0xFFFF = none.
     std::uint16_t styleIndex = 0xFFFF;
+
+    // Own format: first and last as Integers, the style as a graphics index
+    // (from 4181; below, the file-local index as an Integer, -1 for none),
+    // below 5286 the style's transparency as a Character, which the reader
+    // folds into a session style. Deserialize: 1, or 0 with the input's
+    // status set. PrepareSerialize registers the style with the write.
+    std::uint32_t Serialize(RkSerialization& stream) const;
+    std::uint32_t Deserialize(RkDeserialization& stream);
+    void PrepareSerialize(RkSerializationWriteContext& context) const;
 };
 
 // Bits of the used-entities byte, one per array, in array order.
@@ -78,6 +90,22 @@ public:
     // The box of the pool's points, placed by the matrix when given: 0;
     // 0xFFFFFFFF without pool or without a point.
     std::uint32_t ComputeBoundingBox(Box3& box, const RkMatrix* matrix = nullptr) const override;
+
+    // Own format (defined with the native tessellation forms): type id
+    // 1000084 and the content with the pool. The content: the pool block
+    // (below 5081 always, else only with the pool), the eight entity lists in
+    // stream order (triangles, one-normal triangles, fans, one-normal fans,
+    // strips, one-normal strips, poly faces, one-normal poly faces),
+    // Tolerance, then the ranges (written from 2112, read from 2172). A read
+    // without the pool keeps the held one; ranges of no style read back as
+    // none; the flag byte is recomputed. Reads: 1, or 0 with the input's
+    // status set, what was read kept. PrepareSerialize registers the ranges'
+    // styles: 0.
+    std::uint32_t Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t PrepareSerialize(RkSerializationWriteContext& context) override;
+    std::uint32_t SerializeContent(RkSerialization& stream, bool withPool);
+    std::uint32_t DeserializeContent(RkDeserialization& stream, bool withPool);
 
     // The byte as stored; not recomputed.
     std::uint8_t GetUsedEntitiesFlag() const noexcept { return UsedEntities; }

@@ -12,6 +12,8 @@
 #include "tessellation/containers/RkTriangleBasedEntity.h"
 #include "tessellation/containers/TriangleIndices.h"
 
+class RkDeserialization;
+class RkSerialization;
 // Loops of point and normal offsets.
 class PALVEX_API RkPolyFace : public RkTriangleBasedEntity {
 public:
@@ -21,6 +23,11 @@ public:
     RkPolyFace& operator=(const RkPolyFace& other) = default;
     // The triangulation released, then the loops.
     ~RkPolyFace() override;
+
+    // Own format, inside poly B-rep and face data (no type id); Deserialize:
+    // 1, or 0 with the input's status set.
+    std::uint32_t Serialize(RkSerialization& stream) const;
+    std::uint32_t Deserialize(RkDeserialization& stream);
 
     RkgArray<RkgArray<PointNormalIndex>> Loops;
     float Normal[3] = {0.0f, 0.0f, 0.0f};
@@ -34,6 +41,11 @@ public:
     RkPolyFaceNoNormal(const RkPolyFaceNoNormal& other) = default;
     RkPolyFaceNoNormal& operator=(const RkPolyFaceNoNormal& other) = default;
     ~RkPolyFaceNoNormal() override;
+
+    // Own format, inside poly B-rep and face data (no type id); Deserialize:
+    // 1, or 0 with the input's status set.
+    std::uint32_t Serialize(RkSerialization& stream) const;
+    std::uint32_t Deserialize(RkDeserialization& stream);
 
     RkgArray<RkgArray<std::uint32_t>> Loops;
     float Normal[3] = {0.0f, 0.0f, 0.0f};

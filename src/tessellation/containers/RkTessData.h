@@ -9,7 +9,10 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 
+class RkDeserialization;
 class RkMatrix;
+class RkSerialization;
+class RkSerializationWriteContext;
 
 constexpr std::uint32_t kRkTessDataType = 1000081;
 
@@ -41,12 +44,25 @@ public:
     // The box of the pool's points, each placed by the matrix when given: 0;
     // 0xFFFFFFFF without pool.
     virtual std::uint32_t ComputeBoundingBox(Box3& box, const RkMatrix* matrix = nullptr) const;
+    // Own format (defined with the native tessellation forms). Serialize:
+    // the type id, then the pool block; 1. Deserialize reads what follows
+    // the type id: the pool block, whose pool (none for type id 0) replaces
+    // the held one; 1, or 0 with the input's status set. A tessellation
+    // stream carries no pool here (it travels once with the parameters):
+    // nothing is read then. PrepareSerialize registers nothing: 0.
+    virtual std::uint32_t Serialize(RkSerialization& stream);
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    virtual std::uint32_t PrepareSerialize(RkSerializationWriteContext& context);
     // The pool's dump; a tessellation without pool raises RkStrongAssertFailed.
     virtual void Dump() const;
 
     // Every coordinate of the pool times the factor (as a float), so every
     // tessellation sharing the pool follows; nothing without pool.
     void Scale(double factor);
+    // The pool block: the pool's own Serialize (its type id tells the reader
+    // its class); nothing in a tessellation stream. 1. Without pool outside
+    // a tessellation stream raises RkStrongAssertFailed.
+    std::uint32_t SerializePool(RkSerialization& stream);
 
     RkgCountedPtr<RkPoolOfPoints> pool;
 };

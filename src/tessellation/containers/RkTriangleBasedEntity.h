@@ -13,6 +13,8 @@
 #include "tessellation/containers/TriangleIndices.h"
 
 class RkPoolOfPoints;
+class RkDeserialization;
+class RkSerialization;
 
 class PALVEX_API RkTriangleBasedEntity {
 public:
@@ -42,6 +44,11 @@ struct PALVEX_API TriangleOneNormal {
 
     void SetPoints(std::uint32_t a, std::uint32_t b, std::uint32_t c) noexcept;
     void SetNormal(float x, float y, float z) noexcept;
+
+    // Own format, inside poly B-rep and face data (no type id); Deserialize:
+    // 1, or 0 with the input's status set.
+    std::uint32_t Serialize(RkSerialization& stream) const;
+    std::uint32_t Deserialize(RkDeserialization& stream);
 };
 
 // The first vertex is the centre; triangle i is (first, i-th, (i + 1)-th).
@@ -60,6 +67,11 @@ public:
     // RkStrongAssertFailed.
     const float* Coordinates(std::uint32_t vertex, const RkgCountedPtr<RkPoolOfPoints>& points) const;
 
+    // Own format, inside poly B-rep and face data (no type id); Deserialize:
+    // 1, or 0 with the input's status set.
+    std::uint32_t Serialize(RkSerialization& stream) const;
+    std::uint32_t Deserialize(RkDeserialization& stream);
+
     RkgArray<PointNormalIndex> Indices;
 };
 
@@ -71,6 +83,11 @@ public:
     RkTriangleStripeNoNormal(const RkTriangleStripeNoNormal& other) = default;
     RkTriangleStripeNoNormal& operator=(const RkTriangleStripeNoNormal& other) = default;
     ~RkTriangleStripeNoNormal() override;
+
+    // Own format, inside poly B-rep and face data (no type id); Deserialize:
+    // 1, or 0 with the input's status set.
+    std::uint32_t Serialize(RkSerialization& stream) const;
+    std::uint32_t Deserialize(RkDeserialization& stream);
 
     std::uint32_t GetNumberOfTriangles() const noexcept { return TrianglesOfVertices(PointIndices.size); }
 
@@ -84,6 +101,11 @@ public:
     RkTriangleFanNoNormal(const RkTriangleFanNoNormal& other) = default;
     RkTriangleFanNoNormal& operator=(const RkTriangleFanNoNormal& other) = default;
     ~RkTriangleFanNoNormal() override;
+
+    // Own format, inside poly B-rep and face data (no type id); Deserialize:
+    // 1, or 0 with the input's status set.
+    std::uint32_t Serialize(RkSerialization& stream) const;
+    std::uint32_t Deserialize(RkDeserialization& stream);
 
     std::uint32_t GetNumberOfTriangles() const noexcept { return TrianglesOfVertices(PointIndices.size); }
 

@@ -7,12 +7,19 @@
 #include "tessellation/containers/RkTriangleBasedEntity.h"
 #include "tessellation/containers/TriangleIndices.h"
 
+class RkDeserialization;
+class RkSerialization;
 class PALVEX_API RkTriangleStripe : public RkTriangleBasedEntity {
 public:
     RkTriangleStripe() noexcept = default;
     RkTriangleStripe(const RkTriangleStripe& other) = default;
     RkTriangleStripe& operator=(const RkTriangleStripe& other) = default;
     ~RkTriangleStripe() override;
+
+    // Own format, inside poly B-rep and face data (no type id); Deserialize:
+    // 1, or 0 with the input's status set.
+    std::uint32_t Serialize(RkSerialization& stream) const;
+    std::uint32_t Deserialize(RkDeserialization& stream);
 
     std::uint32_t GetNumberOfTriangles() const noexcept { return TrianglesOfVertices(Indices.size); }
 

@@ -1,8 +1,6 @@
 #pragma once
 // The own-format wire tessellation of a curve: the points of its polylines in
-// a shared pool, and the point number at which each polyline starts. Only
-// construction, copying and the kind test here; the own-format write and
-// read come with the tessellation serializers.
+// a shared pool, and the point number at which each polyline starts.
 
 #include <cstdint>
 
@@ -11,6 +9,10 @@
 #include "tessellation/containers/RkTessData.h"
 
 constexpr std::uint32_t kRkWireframeTessDataType = 1000088;
+
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
 
 // Counted. Start k is the point number of polyline k's first point (entry 0
 // is 0, starts never decrease); empty: all points form one polyline.
@@ -32,6 +34,11 @@ public:
 
     // A new object by the copy constructor, reference count 0.
     RkWireframeTessData* Clone() const override;
+    // Own format: type id 1000088 (1000081 below 2281), then the pool
+    // block; the starts do not travel, so a read leaves them empty.
+    std::uint32_t Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t PrepareSerialize(RkSerializationWriteContext& context) override;
 
     // Unlike the root's, these two take a missing pool for no point, as the
     // wire code has always called them.

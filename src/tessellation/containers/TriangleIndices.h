@@ -6,9 +6,16 @@
 
 #include "rkgeom/core/RkgDefs.h"
 
+class RkDeserialization;
+class RkSerialization;
 struct PALVEX_API PointNormalIndex {
     std::uint32_t point = 0xFFFFFFFF;
     std::uint32_t normal = 0xFFFFFFFF;
+
+    // Own format, inside poly B-rep and face data (no type id); Deserialize:
+    // 1, or 0 with the input's status set.
+    std::uint32_t Serialize(RkSerialization& stream) const;
+    std::uint32_t Deserialize(RkDeserialization& stream);
 };
 
 // Three indices copied as one value.
@@ -32,4 +39,9 @@ struct PALVEX_API TriangleIndices {
     void SetNormals(std::uint32_t a, std::uint32_t b, std::uint32_t c) noexcept;
     // Exchanges the first and the third corner.
     void Reverse() noexcept;
+
+    // Own format, inside poly B-rep and face data (no type id); Deserialize:
+    // 1, or 0 with the input's status set.
+    std::uint32_t Serialize(RkSerialization& stream) const;
+    std::uint32_t Deserialize(RkDeserialization& stream);
 };

@@ -15,7 +15,10 @@
 #include "tessellation/containers/TriangleIndices.h"
 #include "tessellation/containers/RkStripe.h"
 
+class RkDeserialization;
 class RkgSurface;
+class RkSerialization;
+class RkSerializationWriteContext;
 
 constexpr std::uint32_t kRkSolidFaceTessDataType = 1000082;
 constexpr std::uint32_t kRkSolidFaceTessDataLClosedType = 1000083;
@@ -71,6 +74,25 @@ public:
     // nothing to measure; 0xFFFFFFFF when there is but no pool holds it. An
     // index outside the pool raises RkStrongAssertFailed.
     std::uint32_t ComputeBoundingBox(Box3& box, const RkMatrix* matrix = nullptr) const override;
+
+    // Own format (defined with the native tessellation forms): type id
+    // 1000082, then the content in three blocks and a tail. Block 1: the
+    // pool block, outer loop and style (file-local) as Integers, -1 for
+    // none; from 4181 the behaviour (below 5286 the style's transparency and
+    // one byte) and the identifiers; the orientation, the loops with their
+    // flags. Block 2: the three further stripe lists, the grid counts, from
+    // 5159 the two values, the process-wide largest loop count (which a read
+    // sets), the shift and tolerances, the oriented-loop flag. Block 3: the
+    // triangles, from 4127 the strips. Tail: from 4127 the output kind. A
+    // tessellation stream carries block 1 in part 0 and blocks 2 and 3 in
+    // part 1, the tail in both, no pool. The alternative loops and the
+    // sphere do not travel. Reads: 1, or 0 with the input's status set (a
+    // style outside the file's table among the damage), what was read kept.
+    // PrepareSerialize registers the style: 0.
+    std::uint32_t Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t PrepareSerialize(RkSerializationWriteContext& context) override;
+    virtual std::uint32_t SerializeContent(RkSerialization& stream);
 
     // At least one loop, no empty loop, every stripe consistent.
     bool HasValidLoopStripes() const;
@@ -133,6 +155,12 @@ public:
     std::uint32_t GetOuterLoopIndices(RkgArray<std::uint32_t>& indices) const override;
     // Always true: the closed polygons are written in the face's sense.
     bool GetLoopFlag(std::uint32_t i) const override;
+    // Own format: type id 1000083, the face content, then wherever block 1
+    // travels the closed polygons and the outer list (as Integers).
+    std::uint32_t Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t PrepareSerialize(RkSerializationWriteContext& context) override;
+    std::uint32_t SerializeContent(RkSerialization& stream) override;
 
     // --- Outer polygons and outer loop (defined with the closed-face code) ---
     // Lists in outerPolygonIndices the closed polygons whose first entry lies

@@ -342,12 +342,3 @@ std::uint32_t RkOldFeatureBasedSolid::Deserialize(RkDeserialization& stream) {
     return 1;
 }
 
-// Legacy poly B-rep.
-
-void RkOldPolyBrep::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkOldPolyBrepType);
-    SerializeItemData(stream);
-    if (polyData) {
-        MarkWriteFailed(stream);
-    }
-}
