@@ -1,11 +1,12 @@
 // The native forms of the tessellation containers over arbitrary bytes: a
 // point pool through the pool factory, an array of stripes or one stripe, in
-// a plain stream or in part 0 or 1 of a tessellation stream. The first two
-// bytes pick the stream version (2000 to 8227, so that the stripe kind's
-// gate at 2331 is met), the third the reader; the rest is the plain-bit
-// stream. A read answers 1 with the input fine, or 0 with a status; what a
-// plain stream read whole writes again to bytes that read back to the same
-// bytes.
+// a plain stream or in part 0 or 1 of a tessellation stream; with bit 0x40 of
+// the reader byte, a stored tessellation by its type id (every stored class,
+// a tessellation pointer for id 1000222). The first two bytes pick the
+// stream version (2000 to 8227, so that the stripe kind's gate at 2331 is
+// met), the third the reader; the rest is the plain-bit stream. A read
+// answers 1 with the input fine, or 0 with a status; what a plain stream
+// read whole writes again to bytes that read back to the same bytes.
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,12 @@
 #include "support/SerializedBits.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/containers/RkStripe.h"
+#include "tessellation/containers/RkPolyBrepData.h"
+#include "tessellation/stored/RkAnyTessDataPointer.h"
+#include "tessellation/stored/RkStoredArrayOfSolidFaceTessDataPolyFace.h"
+#include "tessellation/stored/RkStoredSRawTessData.h"
+#include "tessellation/stored/RkStoredW2DTessData.h"
+#include "tessellation/stored/RkStoredWTessData.h"
 
 namespace {
 
@@ -75,6 +82,80 @@ std::vector<std::uint8_t> ReadAndWrite(std::uint8_t reader, std::uint32_t versio
     return Write(reader, version, read);
 }
 
+// The stored classes by their type id; null for any other id.
+RkAnyTessData* NewStored(std::uint32_t type) {
+    switch (type) {
+        case 1000213: return new RkCalcArrayOfSolidFaceTessData();
+        case 1000216: return new RkStoredArrayOfSolidFaceTessData();
+        case 1000217: return new RkStoredSRawTessData();
+        case 1000218: return new RkStoredSCalcTessData();
+        case 1000220: return new RkStoredWCalcTessData();
+        case 1000221: return new RkStoredWRawTessData();
+        case 1000223: return new RkStoredSRawTessDataPolyFace();
+        case 1000224: return new RkStoredArrayOfSolidFaceTessDataPolyFace();
+        case 1000225: return new RkStoredW2DTessData();
+        default: return nullptr;
+    }
+}
+
+struct StoredRead {
+    RkgCountedPtr<RkAnyTessData> tessellation;
+    RkAnyTessDataPointer pointer;
+    bool isPointer = false;
+};
+
+std::uint32_t ReadStored(RkDeserialization& stream, StoredRead& out) {
+    std::uint32_t type = 0;
+    if (stream.ReadTypeId(type) == 0) {
+        return 0;
+    }
+    if (type == 1000222) {
+        out.isPointer = true;
+        return out.pointer.Deserialize(stream);
+    }
+    out.tessellation = NewStored(type);
+    if (!out.tessellation) {
+        stream.Fail(kRkgInputDamaged);
+        return 0;
+    }
+    return out.tessellation->Deserialize(stream);
+}
+
+std::vector<std::uint8_t> WriteStored(std::uint32_t version, StoredRead& read) {
+    RkSerializationWriteContext context(version);
+    return palvex::test::SerializedBits(context, [&](RkSerialization& s) {
+        if (read.isPointer) {
+            s.WriteTypeId(1000222);
+            read.pointer.Serialize(s);
+        } else {
+            read.tessellation->Serialize(s);
+        }
+    });
+}
+
+// Below 6284 the face record's used-entities flags, and below 6158 the
+// legacy kind, are not read back in the form they are written.
+constexpr std::uint32_t kStoredRewriteVersion = 6284;
+
+void FuzzStored(std::uint32_t version, const std::uint8_t* bytes, std::uint32_t count) {
+    RkDeserializationContext context(version);
+    RkDeserialization stream(bytes, count, 1);
+    stream.SetReadContext(&context);
+    StoredRead read;
+    const std::uint32_t answer = ReadStored(stream, read);
+    palvex::fuzz::CheckAnswer(stream, answer);
+    if (answer == 0 || version < kStoredRewriteVersion) {
+        return;
+    }
+    const std::vector<std::uint8_t> written = WriteStored(version, read);
+    RkDeserializationContext again(version);
+    RkDeserialization second(written.data(), static_cast<std::uint32_t>(written.size()), 1);
+    second.SetReadContext(&again);
+    StoredRead reread;
+    PALVEX_FUZZ_CHECK(ReadStored(second, reread) == 1);
+    PALVEX_FUZZ_CHECK(WriteStored(version, reread) == written);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -85,6 +166,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t reader = data[2];
     const std::uint8_t* bytes = data + 3;
     const auto count = static_cast<std::uint32_t>(size - 3);
+    if ((reader & 0x40) != 0) {
+        FuzzStored(version, bytes, count);
+        return 0;
+    }
     RkDeserializationContext context(version);
     if ((reader & 0x30) != 0) {
         // A tessellation stream: part 0, or part 1 read onto the pool part 0
