@@ -286,6 +286,8 @@ TEST(NativeStoredTessColours, EveryFormReadsBackAndNoWholeColourIsWrittenEmpty) 
     }
     RkgArray<std::uint8_t> partial = RgbColours({kRed});
     partial.size = 3;  // the flag and two bytes: no whole colour
+    RkgArray<std::uint8_t> trailing = RgbColours({kRed, kGreen});
+    trailing.Append(7);  // a byte short of a third colour
     struct Case {
         const char* name;
         RkgArray<std::uint8_t> colours;
@@ -296,6 +298,7 @@ TEST(NativeStoredTessColours, EveryFormReadsBackAndNoWholeColourIsWrittenEmpty) 
         {"block", RgbColours({kRed, kRed, kGreen}), Values(RgbColours({kRed, kRed, kGreen}))},
         {"rgba", rgba, Values(rgba)},
         {"no whole colour", partial, {}},
+        {"trailing byte", trailing, Values(RgbColours({kRed, kGreen}))},
         {"empty", RkgArray<std::uint8_t>(), {}},
     };
     for (const std::uint32_t v : {6284u, 6299u, 6300u, 8227u}) {

@@ -163,20 +163,29 @@ std::uint32_t palvex::detail::StoredReadFailed(RkDeserialization& stream) {
     return PALVEX_TRACE_READ();
 }
 
-bool CanOptimiseVertexColors(const RkgArray<std::uint8_t>& colours, bool rgba) {
-    const std::uint32_t c = rgba ? 4 : 3;
-    const std::uint32_t n = palvex::detail::CountWholeColors(colours.size, c);
+namespace {
+
+// The block's bits over the first n colours of c bytes after byte 0,
+// against `arrayBytes` Characters.
+bool BlockIsShorter(const std::uint8_t* colours, std::uint32_t n, std::uint32_t c, std::uint64_t arrayBytes) {
     if (n == 0) {
         return false;
     }
     std::uint64_t bits = 8 * c;
     for (std::uint32_t k = 1; k < n; ++k) {
         bits += 1;
-        if (std::memcmp(colours.data + 1 + k * c, colours.data + 1 + (k - 1) * c, c) != 0) {
+        if (std::memcmp(colours + 1 + k * c, colours + 1 + (k - 1) * c, c) != 0) {
             bits += 8 * c;
         }
     }
-    return bits < std::uint64_t{8} * colours.size;
+    return bits < 8 * arrayBytes;
+}
+
+}  // namespace
+
+bool CanOptimiseVertexColors(const RkgArray<std::uint8_t>& colours, bool rgba) {
+    const std::uint32_t c = rgba ? 4 : 3;
+    return BlockIsShorter(colours.data, palvex::detail::CountWholeColors(colours.size, c), c, colours.size);
 }
 
 // ---- root ------------------------------------------------------------------
@@ -284,8 +293,10 @@ std::uint32_t RkAnySolidFaceTessData::Serialize(RkSerialization& stream) const {
         if (n == 0) {
             stream.WriteUnsignedInteger(0);
         } else if (v < kUnsignedVersion) {
-            const bool block = CanOptimiseVertexColors(vertexColors, rgba);
-            const std::uint32_t q = block ? n * c : vertexColors.size - 1;
+            // Bytes short of a whole colour are left out of both forms, so
+            // that what is read back writes the same again.
+            const std::uint32_t q = n * c;
+            const bool block = BlockIsShorter(vertexColors.data, n, c, std::uint64_t{q} + 1);
             stream.WriteUnsignedInteger(q);
             stream.WriteBool(rgba ? 1 : 0);
             stream.WriteBool(block ? 1 : 0);
