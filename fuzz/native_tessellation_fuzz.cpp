@@ -9,7 +9,9 @@
 // after their type id: plain, wire and poly B-rep data, face data of both
 // classes (also in both parts of a tessellation stream) and the legacy
 // faceted item with its conversion; poly B-rep data read whole on a pool
-// write again as the containers do.
+// write again as the containers do. With bit 0x80 instead, a stored
+// tessellation by its type id (every stored class, a tessellation pointer
+// for id 1000222), written back from 6284 to bytes that read back the same.
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +30,11 @@
 #include "tessellation/containers/RkTessData.h"
 #include "tessellation/containers/RkWireframeTessData.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
+#include "tessellation/stored/RkAnyTessDataPointer.h"
+#include "tessellation/stored/RkStoredArrayOfSolidFaceTessDataPolyFace.h"
+#include "tessellation/stored/RkStoredSRawTessData.h"
+#include "tessellation/stored/RkStoredW2DTessData.h"
+#include "tessellation/stored/RkStoredWTessData.h"
 
 namespace {
 
@@ -87,6 +94,7 @@ std::vector<std::uint8_t> ReadAndWrite(std::uint8_t reader, std::uint32_t versio
 }
 
 constexpr std::uint8_t kDataReaders = 0x40;
+constexpr std::uint8_t kStoredReaders = 0x80;
 // Below this the poly B-rep writer puts ranges its reader does not take.
 constexpr std::uint32_t kPolyRangesReadVersion = 2172;
 
@@ -148,6 +156,80 @@ int ReadDataInput(std::uint8_t reader, std::uint32_t version, const std::uint8_t
     return 0;
 }
 
+// The stored classes by their type id; null for any other id.
+RkAnyTessData* NewStored(std::uint32_t type) {
+    switch (type) {
+        case 1000213: return new RkCalcArrayOfSolidFaceTessData();
+        case 1000216: return new RkStoredArrayOfSolidFaceTessData();
+        case 1000217: return new RkStoredSRawTessData();
+        case 1000218: return new RkStoredSCalcTessData();
+        case 1000220: return new RkStoredWCalcTessData();
+        case 1000221: return new RkStoredWRawTessData();
+        case 1000223: return new RkStoredSRawTessDataPolyFace();
+        case 1000224: return new RkStoredArrayOfSolidFaceTessDataPolyFace();
+        case 1000225: return new RkStoredW2DTessData();
+        default: return nullptr;
+    }
+}
+
+struct StoredRead {
+    RkgCountedPtr<RkAnyTessData> tessellation;
+    RkAnyTessDataPointer pointer;
+    bool isPointer = false;
+};
+
+std::uint32_t ReadStored(RkDeserialization& stream, StoredRead& out) {
+    std::uint32_t type = 0;
+    if (stream.ReadTypeId(type) == 0) {
+        return 0;
+    }
+    if (type == 1000222) {
+        out.isPointer = true;
+        return out.pointer.Deserialize(stream);
+    }
+    out.tessellation = NewStored(type);
+    if (!out.tessellation) {
+        stream.Fail(kRkgInputDamaged);
+        return 0;
+    }
+    return out.tessellation->Deserialize(stream);
+}
+
+std::vector<std::uint8_t> WriteStored(std::uint32_t version, StoredRead& read) {
+    RkSerializationWriteContext context(version);
+    return palvex::test::SerializedBits(context, [&](RkSerialization& s) {
+        if (read.isPointer) {
+            s.WriteTypeId(1000222);
+            read.pointer.Serialize(s);
+        } else {
+            read.tessellation->Serialize(s);
+        }
+    });
+}
+
+// Below 6284 the face record's used-entities flags, and below 6158 the
+// legacy kind, are not read back in the form they are written.
+constexpr std::uint32_t kStoredRewriteVersion = 6284;
+
+void FuzzStored(std::uint32_t version, const std::uint8_t* bytes, std::uint32_t count) {
+    RkDeserializationContext context(version);
+    RkDeserialization stream(bytes, count, 1);
+    stream.SetReadContext(&context);
+    StoredRead read;
+    const std::uint32_t answer = ReadStored(stream, read);
+    palvex::fuzz::CheckAnswer(stream, answer);
+    if (answer == 0 || version < kStoredRewriteVersion) {
+        return;
+    }
+    const std::vector<std::uint8_t> written = WriteStored(version, read);
+    RkDeserializationContext again(version);
+    RkDeserialization second(written.data(), static_cast<std::uint32_t>(written.size()), 1);
+    second.SetReadContext(&again);
+    StoredRead reread;
+    PALVEX_FUZZ_CHECK(ReadStored(second, reread) == 1);
+    PALVEX_FUZZ_CHECK(WriteStored(version, reread) == written);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -158,6 +240,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t reader = data[2];
     const std::uint8_t* bytes = data + 3;
     const auto count = static_cast<std::uint32_t>(size - 3);
+    if ((reader & kStoredReaders) != 0) {
+        FuzzStored(version, bytes, count);
+        return 0;
+    }
     if ((reader & kDataReaders) != 0) {
         return ReadDataInput(reader, version, bytes, count);
     }

@@ -29,10 +29,6 @@ std::int32_t RkAnyTessData::MakeTessData(const RkGraphicsRequest& /*request*/,
 
 std::int32_t RkAnyTessData::CopyInto(Rk3DTessData& /*tessellation*/) { return -1; }
 
-std::uint32_t RkAnyTessData::Serialize(RkSerialization& /*stream*/) { return 0; }
-
-void RkAnyTessData::PrepareSerialize(RkSerializationWriteContext& /*context*/) {}
-
 std::uint32_t RkAnyTessData::ConvertToTriangles() { return 0xFFFFFFFF; }
 
 std::uint32_t RkAnyTessData::RecomputeFromRaw() { return 0xFFFFFFFF; }

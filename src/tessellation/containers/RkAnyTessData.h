@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/RkIdentifierTriple.h"
 #include "base/RkMemoryManageableObject.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedObject.h"
@@ -26,6 +27,7 @@ class RkMatrix;
 class Rk3DWireTessData;
 class RkgAxis2Placement;
 class RkRepresentationItem;
+class RkDeserialization;
 class RkSerialization;
 class RkSerializationWriteContext;
 
@@ -57,11 +59,19 @@ public:
     virtual std::int32_t MakeTessData(const RkGraphicsRequest& request, RkgCountedPtr<RkBaseTessData>& out);
     // The fill takes the source's storage: the source is left without it.
     virtual std::int32_t CopyInto(Rk3DTessData& tessellation);
-    // The native record; the content comes with the stored tessellation
-    // classes: nothing is written here and 0 answered.
+    // The native record: a concrete class writes its type id, then its
+    // content, which starts with SerializeContent. The root and the
+    // abstract levels have no record: nothing is written, the output fails
+    // (a record left out would shift every later one) and 0 is answered.
     virtual std::uint32_t Serialize(RkSerialization& stream);
-    // Registers what the native write needs; nothing at this level.
+    // The content after the type id the factory read: here the entity
+    // identifiers. 1, or 0 with the input status set.
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Enters the object in the write context's tessellation table when the
+    // write asks for tessellation always.
     virtual void PrepareSerialize(RkSerializationWriteContext& context);
+    // The root's content: the entity identifiers. 1.
+    std::uint32_t SerializeContent(RkSerialization& stream) const;
 
     // Conversions and rebuilds the concrete classes offer; 0xFFFFFFFF here,
     // nothing changed.
@@ -207,9 +217,10 @@ public:
     static constexpr std::uint8_t kMappedBit = 0x01;
     static constexpr std::uint8_t kCompressedBit = 0x02;
 
+    // Carried by the native record only.
+    RkIdentifierTriple entityIdentifiers;
+
 private:
-    // Kept for the classes that fill and read tessellations.
-    std::uint8_t reserved[12] = {};
     RkgCountedPtr<RkgCountedObject> owner;
     std::uint8_t stateByte = 0;
     std::uint32_t filePosition = 0;

@@ -9,7 +9,10 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkDeserialization;
 class RkFileMapMgr;
+class RkSerialization;
+class RkSerializationWriteContext;
 class RkMatrix;
 class RkStoredW2DTessData;
 
@@ -132,6 +135,13 @@ public:
     // The matrix at the offset (a copy: the slots are floats); the identity
     // without one. A matrix past the coordinates raises RkStrongAssertFailed.
     void GetMatrix(const RkStoredW2DTessData& tessellation, double values[16]) const;
+
+    // Native form: offset, entry count, the raw entries, entry total and
+    // float count. Serialize answers 1, Deserialize 1 or 0 with the input
+    // status set; nothing to prepare.
+    std::uint32_t Serialize(RkSerialization& stream) const;
+    std::uint32_t Deserialize(RkDeserialization& stream);
+    void PrepareSerialize(RkSerializationWriteContext& context) const;
 
 private:
     // The slots of special entry i in this record's range (the rule above);

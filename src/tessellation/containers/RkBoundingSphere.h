@@ -8,6 +8,9 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
 
+class RkgDeserialization;
+class RkgSerialization;
+
 struct PALVEX_API RkBoundingSphere {
     // Centre (0, 0, 0), not computed.
     RkBoundingSphere() noexcept = default;
@@ -38,6 +41,12 @@ struct PALVEX_API RkBoundingSphere {
     std::uint32_t Scale(double factor);
     // Centre (0, 0, 0), not computed.
     void Reset() noexcept;
+
+    // Native form: four Doubles, centre x, y, z and radius. Serialize
+    // answers 1; Deserialize 1, or 0 with the input status set and the
+    // sphere unchanged.
+    std::uint32_t Serialize(RkgSerialization& stream) const;
+    std::uint32_t Deserialize(RkgDeserialization& stream);
 };
 
 // The older name of RkBoundingSphere::Scale, kept for its callers.

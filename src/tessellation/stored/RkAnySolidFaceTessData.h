@@ -27,6 +27,9 @@ class RkStoredSRawTessData;
 class RkgCurve;
 class RkTessConversionBuffer;
 class RkgAxis2Placement;
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
 
 // One (low, high) point-index pair of an outline edge.
 struct PALVEX_API RkFaceEdgePair {
@@ -78,6 +81,16 @@ public:
     RkgArray<std::uint32_t> triangulatedSizes;
     RkBoundingSphere boundingSphere;
     std::uint16_t textureIndexCount = 0;
+
+    // ---- Native record (serialization/native/tessellation) ----
+    // Every field in record order, in the forms of the stream's version (the
+    // style list by its second version). A wire-entry list shorter than the
+    // wire sizes raises RkStrongAssertFailed. 1.
+    std::uint32_t Serialize(RkSerialization& stream) const;
+    // 1, or 0 with the input status set; what was read stays.
+    std::uint32_t Deserialize(RkDeserialization& stream);
+    // Registers every line style, in order.
+    void PrepareSerialize(RkSerializationWriteContext& context) const;
 
     // Filling from a B-rep face's tessellation.
     // The record of `source` (a new record expected): its wires (stripe list

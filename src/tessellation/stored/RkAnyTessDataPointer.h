@@ -13,6 +13,9 @@
 
 class RkAnySolidFaceTessData;
 class RkMatrix;
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
 
 constexpr std::uint32_t kRkAnyTessDataPointerType = 1000222;
 
@@ -64,6 +67,19 @@ public:
     // (255 when the first is not valid). Invalid indices are skipped. Reads
     // the session's styles (defined with the visual attributes).
     bool HasMixedTransparency() const;
+
+    // ---- Native record (serialization/native/tessellation) ----
+    // Written in place by its owner, without type id: 1 + the pointee's
+    // index in the write context's tessellation table (0 for none or one
+    // not in the table), then the face index. 1.
+    virtual std::uint32_t Serialize(RkSerialization& stream);
+    // A reference names the tessellation read under it when that is a
+    // stored one (none otherwise); 0 leaves the pointee. 1, or 0 with the
+    // input status set.
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Prepares the pointee when the write asks for tessellation always.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context);
+    std::uint32_t SerializePointerData(RkSerialization& stream) const;
 
     RkgCountedPtr<RkAnyTessData> pointee;
     std::int32_t faceIndex = kWhole;

@@ -90,6 +90,18 @@ public:
 
     bool IsConverted() const noexcept { return converted != 0; }
 
+    // ---- Native record (serialization/native/tessellation) ----
+    // Type id, the face records, then the pieces (their content is not
+    // written yet, so an object holding pieces fails the output), styles,
+    // behaviour bytes and the raw-form flag.
+    std::uint32_t Serialize(RkSerialization& stream) override;
+    // A stream holding pieces fails with status 1 (their content is not read
+    // yet).
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The face form's registration and every piece style.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    std::uint32_t SerializePolyFaceData(RkSerialization& stream) const;
+
     RkgArray<RkgCountedPtr<RkPolyBrepData>> pieces;
     RkgArray<std::uint16_t> styleIndices;
     RkgArray<std::uint8_t> behaviourBytes;

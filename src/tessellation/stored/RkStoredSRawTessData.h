@@ -12,6 +12,9 @@
 #include "tessellation/stored/RkStoredTessData.h"
 
 class RkPolyBrepData;
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
 
 // Counted. Every face index designates the one embedded record.
 class PALVEX_API RkStoredSRawTessData : public RkStoredSTessData {
@@ -102,6 +105,15 @@ public:
     // indices.
     std::uint32_t GenerateTextureCoordinates(std::uint32_t mode) override;
 
+    // ---- Native record (serialization/native/tessellation) ----
+    // Type id, then the surface part, the record's styles where the
+    // versions want them, the record and the entity spheres.
+    std::uint32_t Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The root's registration and the record's line styles.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    std::uint32_t SerializeRawData(RkSerialization& stream) const;
+
     RkAnySolidFaceTessData face;
     RkgArray<float> entitySpheres;
 
@@ -150,6 +162,17 @@ public:
     // keeps the source, unconverted.
     std::uint32_t ConvertSource();
     bool IsConverted() const noexcept { return converted != 0; }
+
+    // ---- Native record (serialization/native/tessellation) ----
+    // Type id, then the raw content and the poly data part: the entry (its
+    // content is not written yet, so a held entry fails the output), its
+    // style and the raw-form flag. Below 5123 a held entry is converted
+    // first, for good.
+    std::uint32_t Serialize(RkSerialization& stream) override;
+    // A stream holding an entry fails with status 1 (its content is not
+    // read yet).
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializePolyFaceData(RkSerialization& stream);
 
     RkgCountedPtr<RkPolyBrepData> source;
     std::uint16_t styleIndex = 0xFFFF;

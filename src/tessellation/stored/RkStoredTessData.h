@@ -17,6 +17,8 @@ class RkArrayOfStripes;
 class RkArrayOfTessData;
 class RkSolidFaceTessData;
 class RkgAxis2Placement;
+class RkDeserialization;
+class RkSerialization;
 
 // Counted. Three floats per point.
 class PALVEX_API RkStoredTessData : public RkAnyTessData {
@@ -76,6 +78,15 @@ public:
     void SetFlag0x800(std::uint8_t value) noexcept { SetFlagBit(kFlag0x800, value != 0); }
     // Sets or clears bit 0x1000.
     void SetRecalculateNormalsFlag(bool value) noexcept;
+
+    // ---- Native record (serialization/native/tessellation) ----
+    // No record of its own: as the root's.
+    std::uint32_t Serialize(RkSerialization& stream) override;
+    // The root's content, then the stored part (coordinates, plain or
+    // quantised, and from 6158 the flag word). A mapped object refuses.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The root's content, then the stored part. 1.
+    std::uint32_t SerializeStoredData(RkSerialization& stream) const;
 
     RkgArray<float> coordinates;
 
@@ -154,6 +165,15 @@ public:
     // Merges coincident points, then coincident normals, and renumbers: the
     // merges' status; 0xFFFFFFFF when mapped, nothing changed.
     virtual std::uint32_t MergeCoincidentPoints(float tolerance, std::uint8_t useEdgeLimit);
+
+    // ---- Native record (serialization/native/tessellation) ----
+    // No record of its own: as the root's.
+    std::uint32_t Serialize(RkSerialization& stream) override;
+    // The stored part, then the surface part: normals, wire and
+    // triangulated indices, sphere, the legacy kind below 6158 and the
+    // texture coordinates from 6278.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeSurfaceData(RkSerialization& stream) const;
 
     // The unit normal of the points at float indices i, j, k appended, its
     // float index in normalIndex: true. A degenerate triangle appends
@@ -272,6 +292,14 @@ public:
     // object of this class when out is null. 0.
     std::uint32_t Duplicate(RkgCountedPtr<RkAnyTessData>& out) const override;
 
+    // ---- Native record (serialization/native/tessellation) ----
+    // Type id, then the surface part and the face records.
+    std::uint32_t Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The root's registration and every record's line styles.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    std::uint32_t SerializeFaceData(RkSerialization& stream) const;
+
     RkgArray<RkAnySolidFaceTessData> faces;
 };
 
@@ -284,6 +312,13 @@ public:
     // 1000212, then the calculated surface chain.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    // ---- Native record (serialization/native/tessellation) ----
+    // No record of its own: as the root's.
+    std::uint32_t Serialize(RkSerialization& stream) override;
+    // The face records, then the parameters in their own form.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeCalcData(RkSerialization& stream);
 
     RkGraphicParameters parameters;
 };
@@ -298,6 +333,8 @@ public:
     // 1000213, then the calculated chain.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // Type id, then the content of the calculated form.
+    std::uint32_t Serialize(RkSerialization& stream) override;
 
     // The calculated-surface conversion, with the PRC calculated bit set on
     // success.

@@ -94,6 +94,13 @@ public:
     static std::uint32_t ComputeOutlines(const RkAnyTessIndexArray& record, RkgArray<std::uint32_t>& counts,
                                          RkgArray<std::uint32_t>& indices);
 
+    // ---- Native record (serialization/native/tessellation) ----
+    // Type id, the stored part, the main index array and the further ones;
+    // the attached objects do not travel.
+    std::uint32_t Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeIndexArrays(RkSerialization& stream) const;
+
     RkAnyTessIndexArray mainIndexArray;
     RkgArray<RkAnyTessIndexArray> indexArrays;
     RkgArray<RkgCountedPtr<RkgCountedObject>> objects;

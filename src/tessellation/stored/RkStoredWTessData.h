@@ -15,6 +15,8 @@ class Rk3DWireTessData;
 // of wire i + 1, the last one up to the last point. No starts: the points
 // form one run.
 class RkTessData;
+class RkDeserialization;
+class RkSerialization;
 
 class PALVEX_API RkStoredWTessData : public RkStoredTessData {
 public:
@@ -68,6 +70,13 @@ public:
     // RkStrongAssertFailed.
     bool IsWireClosed(std::int32_t i) const;
 
+    // ---- Native record (serialization/native/tessellation) ----
+    // No record of its own: as the root's.
+    std::uint32_t Serialize(RkSerialization& stream) override;
+    // The stored part, then the wire starts (signed below 6300).
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeWireData(RkSerialization& stream) const;
+
     RkgArray<std::uint32_t> wireIndices;
 };
 
@@ -80,6 +89,8 @@ public:
     // 1000220, then the wire chain.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // Type id, then the wire content.
+    std::uint32_t Serialize(RkSerialization& stream) override;
 };
 
 // Counted. The wire form taken over unchanged from a read.
@@ -91,4 +102,6 @@ public:
     // 1000221, then the wire chain.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // Type id, then the wire content.
+    std::uint32_t Serialize(RkSerialization& stream) override;
 };
