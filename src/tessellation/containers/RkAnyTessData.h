@@ -17,6 +17,7 @@ class Rk3DTessData;
 class Rk3DWireTessData;
 class RkAnySolidFaceTessData;
 class RkBrepData;
+class RkDeserialization;
 class RkBaseTessData;
 class RkFileMapMgr;
 class RkGraphicParameters;
@@ -62,6 +63,10 @@ public:
     virtual std::uint32_t Serialize(RkSerialization& stream);
     // Registers what the native write needs; nothing at this level.
     virtual void PrepareSerialize(RkSerializationWriteContext& context);
+
+    // The native record's content, after the type id the factory read: 1,
+    // or 0 with the input status set.
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
 
     // Conversions and rebuilds the concrete classes offer; 0xFFFFFFFF here,
     // nothing changed.

@@ -9,7 +9,10 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 
+class RkDeserialization;
 class RkMatrix;
+class RkSerialization;
+class RkSerializationWriteContext;
 
 constexpr std::uint32_t kRkTessDataType = 1000081;
 
@@ -43,6 +46,14 @@ public:
     virtual std::uint32_t ComputeBoundingBox(Box3& box, const RkMatrix* matrix = nullptr) const;
     // The pool's dump; a tessellation without pool raises RkStrongAssertFailed.
     virtual void Dump() const;
+
+    // Own format: the type id, then the content (Serialize: 1, or 0 when it
+    // could not be written, with the output status set); Deserialize reads
+    // the content after the type id: 1, or 0 with the input status set.
+    // PrepareSerialize registers what the write needs: 0.
+    virtual std::uint32_t Serialize(RkSerialization& stream);
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    virtual std::uint32_t PrepareSerialize(RkSerializationWriteContext& context);
 
     // Every coordinate of the pool times the factor (as a float), so every
     // tessellation sharing the pool follows; nothing without pool.
