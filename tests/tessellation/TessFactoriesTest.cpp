@@ -9,6 +9,7 @@
 #include "base/RkTypeIds.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/TessellationStreaming.h"
+#include "rkgeom/stream/RkgSchema.h"
 #include "support/PrcEntityStreams.h"
 #include "tessellation/prc/Rk3DWireTessData.h"
 
@@ -117,9 +118,56 @@ TEST(TessFactories, ThePrcFactoryMakesItsCodesAndDropsThemWhenCreatingOnly) {
         EXPECT_EQ(kept->GetType(), row.type);
         EXPECT_NE(read.Status(), 0u);
     }
-    // A code without a schema of the file fails with status 1.
-    PrcEntityReader reader(TypeThen77(999, true), 5000);
-    RkgCountedPtr<RkBaseTessData> out;
-    EXPECT_EQ(CreatePrcTessellation(reader.stream, 0, out), 0u);
-    EXPECT_EQ(reader.Status(), 1u);
+}
+
+TEST(TessFactories, ThePrcFactorySkipsACodeTheFilesSchemaDescribes) {
+    // Code 999, then the 16 unsigned integers its description reads (fewer
+    // would fit in the last byte's padding when cut), then 77.
+    const auto stream = [](std::uint32_t values) {
+        PrcEntityWriter writer(5000);
+        return writer.Write([&](RkSerialization& s) {
+            s.WriteUnsignedInteger(999);
+            for (std::uint32_t i = 0; i < values; ++i) {
+                s.WriteUnsignedInteger(11 + i);
+            }
+            s.WriteUnsignedInteger(77);
+        });
+    };
+    const struct {
+        const char* name;
+        bool described;
+        std::uint32_t values;
+        std::uint32_t answer;
+        std::uint32_t status;
+    } rows[] = {
+        {"described: skipped", true, 16, 1, 0},
+        {"not described", false, 16, 0, 1},
+        {"described, its data cut", true, 0, 0, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PrcEntityReader reader(row.values == 0 ? PrcEntityWriter(5000).Write([](RkSerialization& s) {
+            s.WriteUnsignedInteger(999);
+        })
+                                               : stream(row.values),
+                               5000);
+        if (row.described) {
+            auto* schema = new RkgSchema();
+            schema->tokens.Append(19);
+            for (int i = 0; i < 16; ++i) {
+                schema->tokens.Append(3);
+            }
+            schema->tokens.Append(21);
+            reader.context.SchemaRegistry().AddSchema(999, schema);
+        }
+        RkgCountedPtr<RkBaseTessData> out(new Rk3DWireTessData());
+        EXPECT_EQ(CreatePrcTessellation(reader.stream, 0, out), row.answer);
+        EXPECT_FALSE(out);
+        EXPECT_EQ(reader.Status() != 0, row.status != 0);
+        if (row.answer == 1) {
+            std::uint32_t next = 0;
+            ASSERT_EQ(reader.stream.ReadUnsignedInteger(next), 1u);
+            EXPECT_EQ(next, 77u) << "the described data were read past";
+        }
+    }
 }
