@@ -5,15 +5,20 @@
 // gate at 2331 is met), the third the reader; the rest is the plain-bit
 // stream. A read answers 1 with the input fine, or 0 with a status; what a
 // plain stream read whole writes again to bytes that read back to the same
-// bytes.
+// bytes. With bit 0x40 of the reader byte the stream is one tessellation
+// through the native factory (type id, then its record; bit 0x80: create
+// only): a success hands out an object of the id read, a failure none.
 #include <cstdint>
 #include <vector>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
+#include "base/RkTypeIds.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/TessellationStreaming.h"
 #include "support/SerializedBits.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/containers/RkStripe.h"
@@ -75,6 +80,30 @@ std::vector<std::uint8_t> ReadAndWrite(std::uint8_t reader, std::uint32_t versio
     return Write(reader, version, read);
 }
 
+// One tessellation through the native factory.
+void ThroughTheFactory(std::uint8_t reader, std::uint32_t version, const std::uint8_t* bytes, std::uint32_t count) {
+    const palvex::fuzz::SessionScope session;
+    RkDeserializationContext context(version);
+    RkDeserialization stream(bytes, count, 1);
+    stream.SetReadContext(&context);
+    const std::uint8_t createOnly = (reader & 0x80) != 0 ? 1 : 0;
+    RkMemoryManageableObject* made = nullptr;
+    const std::uint32_t answer = CreateTessellationByTypeId(stream, createOnly, made);
+    const RkgCountedPtr<RkMemoryManageableObject> held(made);
+    palvex::fuzz::CheckAnswer(stream, answer);
+    PALVEX_FUZZ_CHECK(answer == 1 || made == nullptr);
+    if (made == nullptr) {
+        return;
+    }
+    // The object is of the id the stream named, which is a stored class or
+    // a PRC class, never an abstract one or a pointer.
+    RkDeserialization again(bytes, count, 1);
+    again.SetReadContext(&context);
+    std::uint32_t type = 0;
+    PALVEX_FUZZ_CHECK(again.ReadTypeId(type) == 1 && type == made->GetType());
+    PALVEX_FUZZ_CHECK(type != kRkAnyTessDataType && type != 1000219 && type != 1000222);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -85,6 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t reader = data[2];
     const std::uint8_t* bytes = data + 3;
     const auto count = static_cast<std::uint32_t>(size - 3);
+    if ((reader & 0x40) != 0) {
+        ThroughTheFactory(reader, version, bytes, count);
+        return 0;
+    }
     RkDeserializationContext context(version);
     if ((reader & 0x30) != 0) {
         // A tessellation stream: part 0, or part 1 read onto the pool part 0

@@ -11,6 +11,7 @@
 #include "serialization/core/TessellationStreaming.h"
 #include "rkgeom/stream/RkgSchema.h"
 #include "support/PrcEntityStreams.h"
+#include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/prc/Rk3DWireTessData.h"
 
 using palvex::test::PrcEntityReader;
@@ -169,5 +170,39 @@ TEST(TessFactories, ThePrcFactorySkipsACodeTheFilesSchemaDescribes) {
             ASSERT_EQ(reader.stream.ReadUnsignedInteger(next), 1u);
             EXPECT_EQ(next, 77u) << "the described data were read past";
         }
+    }
+}
+
+TEST(TessFactories, TheNativeFactoryReadsAPrcClassRecordAfterItsId) {
+    Rk3DTessData mesh;
+    for (const float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.5f}) {
+        mesh.Coordinates().Append(v);
+    }
+    PrcEntityWriter writer(8227);
+    const std::vector<std::uint8_t> bytes = writer.Write([&](RkSerialization& s) {
+        s.WriteTypeId(kRk3DTessDataType);
+        ASSERT_EQ(mesh.WriteContent(s), 1u);
+    });
+    {
+        PrcEntityReader reader(bytes, 8227);
+        RkMemoryManageableObject* out = nullptr;
+        ASSERT_EQ(CreateTessellationByTypeId(reader.stream, 0, out), 1u);
+        ASSERT_NE(out, nullptr);
+        const RkgCountedPtr<RkMemoryManageableObject> held(out);
+        ASSERT_EQ(out->GetType(), kRk3DTessDataType);
+        const RkgArray<float>& got = static_cast<Rk3DTessData&>(*out).Coordinates();
+        EXPECT_EQ(std::vector<float>(got.data, got.data + got.size),
+                  std::vector<float>(mesh.Coordinates().data, mesh.Coordinates().data + mesh.Coordinates().size));
+    }
+    // Every cut after the id fails with a status and hands out nothing.
+    PrcEntityWriter idOnly(8227);
+    const std::size_t idBytes = idOnly.Write([](RkSerialization& s) { s.WriteTypeId(kRk3DTessDataType); }).size();
+    for (std::size_t cut = idBytes; cut < bytes.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        PrcEntityReader reader(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)), 8227);
+        RkMemoryManageableObject* out = reinterpret_cast<RkMemoryManageableObject*>(&reader);
+        EXPECT_EQ(CreateTessellationByTypeId(reader.stream, 0, out), 0u);
+        EXPECT_EQ(out, nullptr);
+        EXPECT_NE(reader.Status(), 0u);
     }
 }

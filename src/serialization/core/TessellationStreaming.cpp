@@ -58,9 +58,9 @@ std::uint32_t OutOfMemory(RkDeserialization& stream) {
     return PALVEX_TRACE_READ();
 }
 
-// Both factories keep here what they made, read or not: the spec-named
-// entries hand it out on success only, the older entries also on failure,
-// as their callers have always seen it.
+// Both factories keep here what they made, read or not: the Create entries
+// hand it out on success only, the older Read entries also on failure, as
+// their callers have always seen it.
 std::uint32_t MakeByTypeId(RkDeserialization& stream, std::uint8_t createOnly,
                            RkgCountedPtr<RkMemoryManageableObject>& made) {
     made.Release();
