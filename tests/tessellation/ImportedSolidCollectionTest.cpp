@@ -105,6 +105,20 @@ TEST(ImportedSolidCollection, ACsgTreeLoopingBackRaisesInsteadOfOverflowingTheSt
     root->First = nullptr;  // break the loop so the node can go
 }
 
+TEST(ImportedSolidCollection, ASetHoldingItselfOrSharedIsSearchedOnce) {
+    RkgCountedPtr<RkImportedSolid> inner(new RkImportedSolid());
+    RkgCountedPtr<RkImportedSolid> later(new RkImportedSolid());
+    const ItemPtr looping = SetOf({CsgSolid(inner.GetPointer())});
+    static_cast<RkGeometricSet&>(*looping).AddEntity(looping, false);
+    const ItemPtr shared = SetOf({CsgSolid(later.GetPointer())});
+    RkProductDefinition definition;
+    definition.AddRepresentationItem(looping);
+    definition.AddRepresentationItem(SetOf({shared, shared}));
+    definition.AddRepresentationItem(shared);
+    EXPECT_EQ(Collected(definition), (std::vector<const RkImportedSolid*>{inner.GetPointer(), later.GetPointer()}));
+    static_cast<RkGeometricSet&>(*looping).Entities().Clear();  // break the loop so the set can go
+}
+
 TEST(ImportedSolidCollection, BooleanResultsAnswerTheirOperandsAndOtherNodesNone) {
     RkgCountedPtr<RkImportedSolid> a(new RkImportedSolid());
     RkgCountedPtr<RkCsgSelect> b(new RkCsgSelect());

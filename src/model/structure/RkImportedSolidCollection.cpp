@@ -1,5 +1,7 @@
 #include "model/structure/RkImportedSolidCollection.h"
 
+#include <unordered_set>
+
 #include "base/RkTypeIds.h"
 #include "base/util/RkWalkDepth.h"
 #include "legacy/RkImportedSolid.h"
@@ -27,16 +29,23 @@ void WalkCsgNode(const RkCsgBooleanOperand* node, RkgArray<RkImportedSolid*>& so
     }
 }
 
-void VisitItem(const RkRepresentationItem* item, RkgArray<RkImportedSolid*>& solids, std::uint32_t depth) {
+// Each geometric set is searched once: a set shared by several owners, or
+// one that holds itself (which the model's other walks refuse), adds nothing
+// more, so adding a definition never raises on it.
+void VisitItem(const RkRepresentationItem* item, RkgArray<RkImportedSolid*>& solids,
+               std::unordered_set<const RkRepresentationItem*>& searchedSets, std::uint32_t depth) {
     if (item == nullptr) {
         RaiseStrongAssert();
     }
     CheckWalkDepth(depth);
     if (item->IsOfType(kRkGeometricSetType)) {
+        if (!searchedSets.insert(item).second) {
+            return;
+        }
         const auto& set = static_cast<const RkGeometricSet&>(*item);
         for (const RkGeometricSet::MemberList* members : {&set.Points(), &set.Curves(), &set.Surfaces(), &set.Entities()}) {
             for (std::uint32_t i = 0; i < members->size; ++i) {
-                VisitItem(members->data[i].GetPointer(), solids, depth + 1);
+                VisitItem(members->data[i].GetPointer(), solids, searchedSets, depth + 1);
             }
         }
         return;
@@ -52,8 +61,9 @@ void VisitItem(const RkRepresentationItem* item, RkgArray<RkImportedSolid*>& sol
 
 std::uint32_t CollectImportedSolids(const RkProductDefinition& definition, RkgArray<RkImportedSolid*>& solids) {
     const RkProductDefinition::ItemList& items = definition.RepresentationItems();
+    std::unordered_set<const RkRepresentationItem*> searchedSets;
     for (std::uint32_t i = 0; i < items.size; ++i) {
-        VisitItem(items.data[i].GetPointer(), solids, 0);
+        VisitItem(items.data[i].GetPointer(), solids, searchedSets, 0);
     }
     return 0;
 }
