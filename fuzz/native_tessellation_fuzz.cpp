@@ -12,14 +12,20 @@
 // write again as the containers do. With bit 0x80 instead, a stored
 // tessellation by its type id (every stored class, a tessellation pointer
 // for id 1000222), written back from 6284 to bytes that read back the same.
+// With both bits 0x40 and 0x80 the stream is one tessellation through the
+// native factory (type id, then its record; bit 0x08: create only): a
+// success hands out an object of the id read, a failure none.
 #include <cstdint>
 #include <vector>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
+#include "base/RkTypeIds.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/TessellationStreaming.h"
 #include "support/SerializedBits.h"
 #include "FuzzSession.h"
 #include "legacy/RkOldPolyBrep.h"
@@ -95,6 +101,8 @@ std::vector<std::uint8_t> ReadAndWrite(std::uint8_t reader, std::uint32_t versio
 
 constexpr std::uint8_t kDataReaders = 0x40;
 constexpr std::uint8_t kStoredReaders = 0x80;
+constexpr std::uint8_t kFactoryReaders = kDataReaders | kStoredReaders;
+constexpr std::uint8_t kFactoryCreateOnly = 0x08;
 // Below this the poly B-rep writer puts ranges its reader does not take.
 constexpr std::uint32_t kPolyRangesReadVersion = 2172;
 
@@ -230,6 +238,30 @@ void FuzzStored(std::uint32_t version, const std::uint8_t* bytes, std::uint32_t 
     PALVEX_FUZZ_CHECK(WriteStored(version, reread) == written);
 }
 
+// One tessellation through the native factory.
+void ThroughTheFactory(std::uint8_t reader, std::uint32_t version, const std::uint8_t* bytes, std::uint32_t count) {
+    const palvex::fuzz::SessionScope session;
+    RkDeserializationContext context(version);
+    RkDeserialization stream(bytes, count, 1);
+    stream.SetReadContext(&context);
+    const std::uint8_t createOnly = (reader & kFactoryCreateOnly) != 0 ? 1 : 0;
+    RkMemoryManageableObject* made = nullptr;
+    const std::uint32_t answer = CreateTessellationByTypeId(stream, createOnly, made);
+    const RkgCountedPtr<RkMemoryManageableObject> held(made);
+    palvex::fuzz::CheckAnswer(stream, answer);
+    PALVEX_FUZZ_CHECK(answer == 1 || made == nullptr);
+    if (made == nullptr) {
+        return;
+    }
+    // The object is of the id the stream named, which is a stored class or
+    // a PRC class, never an abstract one or a pointer.
+    RkDeserialization again(bytes, count, 1);
+    again.SetReadContext(&context);
+    std::uint32_t type = 0;
+    PALVEX_FUZZ_CHECK(again.ReadTypeId(type) == 1 && type == made->GetType());
+    PALVEX_FUZZ_CHECK(type != kRkAnyTessDataType && type != 1000219 && type != 1000222);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -240,6 +272,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t reader = data[2];
     const std::uint8_t* bytes = data + 3;
     const auto count = static_cast<std::uint32_t>(size - 3);
+    if ((reader & kFactoryReaders) == kFactoryReaders) {
+        ThroughTheFactory(reader, version, bytes, count);
+        return 0;
+    }
     if ((reader & kStoredReaders) != 0) {
         FuzzStored(version, bytes, count);
         return 0;

@@ -113,6 +113,7 @@ constexpr std::uint32_t kRkOldFacetedSolidBrepType = 1000029;
 // Legacy solid and feature model.
 constexpr std::uint32_t kRkBooleanOperandType = 1000101;
 constexpr std::uint32_t kRkCsgSelectType = 1000102;
+constexpr std::uint32_t kRkBooleanResultType = 1000104;
 constexpr std::uint32_t kRkOldFeatureBasedEntityType = 1000202;
 constexpr std::uint32_t kRkCsgBooleanOperandType = 1000204;
 

@@ -18,6 +18,7 @@
 // with the tessellation drivers and the serializer.
 class RkDeserialization;
 class RkSerialization;
+class RkSerializationWriteContext;
 
 class PALVEX_API RkGraphicParameters : public RkMemoryManageableObject {
 public:
@@ -46,12 +47,22 @@ public:
     // Releases the edge map, the results, then the auxiliary object.
     ~RkGraphicParameters() override;
 
-    // Own format: ratio, angle, options, box, chord height, the band counts
-    // and the result count (the results themselves travel only in
-    // tessellation streams, which are not written yet: such a stream fails
-    // the read with status 1). No type id. 1, or 0 with the status set.
+    // Own format, no type id: Bool tessellation stream, ratio, angle,
+    // options, box, chord height, the band counts and the result count. A
+    // tessellation stream (RkTessSerialization) adds its part before the
+    // ratio and the results after the count: the shared pool (quantised in
+    // part 0 with a tolerance, its second part in part 1) and each entry
+    // (Boolean present, then its record); part 0 with a tolerance first
+    // replaces the box by that of the pool's first part. Results without a
+    // pool write count 0. Reading an ordinary stream changes the settings
+    // only; a tessellation stream gives the results a new pool and new
+    // entries (part 0), or completes them (part 1, on a tessellation
+    // deserialization). Serialize: 1, or 0 when an entry could not be
+    // written; Deserialize: 1, or 0 with the status set.
     virtual std::uint32_t Serialize(RkSerialization& stream);
     virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Every result entry's preparation, in order. 0.
+    virtual std::uint32_t PrepareSerialize(RkSerializationWriteContext& context);
 
     // Divides the model size into a chord height when ChordHeight is 0.
     double SizeToChordRatio = 600.0;

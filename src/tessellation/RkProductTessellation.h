@@ -13,6 +13,7 @@ class RkDeserialization;
 class RkModelFile;
 class RkRepresentationItem;
 class RkSerialization;
+class RkSerializationWriteContext;
 
 // A definition owns its product tessellation alone; copies share the
 // results, the stored tessellations made with the record.
@@ -34,11 +35,18 @@ public:
     ResultList& Results() noexcept { return results; }
     const ResultList& Results() const noexcept { return results; }
 
-    // Native form: the record, then the result count. Results have no
-    // native form yet: with results the write fails visibly and writes 0,
-    // and a read of a non-zero count fails with status 1.
+    // Native form: the record, then the result count and each result: below
+    // 6300 its index in the write's tessellation table plus 1 (0 when not
+    // there), from 6300 Boolean present and its own record (type id and
+    // content). A result that cannot be written fails the write visibly (0).
+    // The read takes the same; an index the read table does not know, or
+    // that names no stored tessellation, leaves the entry as it was. 1, or 0
+    // with the status set.
     std::uint32_t Serialize(RkSerialization& stream);
     std::uint32_t Deserialize(RkDeserialization& stream);
+    // Each result's preparation; below 6300, only when the write asks for
+    // tessellation always, after its registration in the table.
+    void PrepareSerializeTessellations(RkSerializationWriteContext& context);
 
     // Tessellates the items again (force 1) in order, one guard per shared
     // topological context and one new edge map; before item i the chord

@@ -1067,6 +1067,41 @@ TEST_F(CompressedTessReader, DamagedStreamsFailWithAStatusAndFreeThePool) {
     }
 }
 
+// Through the PRC factory: code 173 reads the compressed form and marks the
+// mesh compressed; a failed read gives no object and the reader's status.
+TEST_F(CompressedTessReader, ThePrcFactoryReadsCode173AndSetsTheCompressedBit) {
+    const Tess173 t = TwoTriangles(1);
+    const std::vector<std::uint8_t> body = Build(t, 8137);
+    const std::vector<std::uint8_t> whole = PlainSection([&](RkgSerialization& s) {
+        s.WriteUnsignedInteger(kPrcTess3DCompressed);
+        WriteBody(s, t, 8137);
+    });
+    {
+        StreamRead read(whole, 8137);
+        RkgCountedPtr<RkBaseTessData> out;
+        ASSERT_EQ(CreatePrcTessellation(read.stream, 0, out), 1u);
+        ASSERT_TRUE(out);
+        ASSERT_EQ(out->GetType(), kRk3DTessDataType);
+        EXPECT_EQ(out->GetFlags() & RkBaseTessData::kCompressed, RkBaseTessData::kCompressed);
+        EXPECT_EQ(read.Status(), 0u);
+        // The same mesh as the compressed reader's own.
+        StreamRead direct(body, 8137);
+        Rk3DTessData mesh;
+        ASSERT_EQ(ReadCompressedTess3D(direct.stream, mesh), 0);
+        const auto& got = static_cast<const Rk3DTessData&>(*out);
+        EXPECT_EQ(std::vector<float>(got.Coordinates().data, got.Coordinates().data + got.Coordinates().size),
+                  std::vector<float>(mesh.Coordinates().data, mesh.Coordinates().data + mesh.Coordinates().size));
+        EXPECT_EQ(mesh.GetFlags() & RkBaseTessData::kCompressed, 0) << "only the factory sets the bit";
+    }
+    {
+        StreamRead read(std::vector<std::uint8_t>(whole.begin(), whole.begin() + whole.size() / 2), 8137);
+        RkgCountedPtr<RkBaseTessData> out(new Rk3DTessData());
+        EXPECT_EQ(CreatePrcTessellation(read.stream, 0, out), 0u);
+        EXPECT_FALSE(out);
+        EXPECT_NE(read.Status(), 0u);
+    }
+}
+
 TEST_F(CompressedTessReader, EveryCutOfAStreamFails) {
     Tess173 t = TwoTriangles(1);
     t.coloured = 1;

@@ -19,6 +19,10 @@ bool RkCsgBooleanOperand::IsOfType(std::uint32_t type) const {
     return type == kRkCsgBooleanOperandType || RkBooleanOperand::IsOfType(type);
 }
 
+RkCsgBooleanOperand* RkCsgBooleanOperand::GetFirstOperand() const { return nullptr; }
+
+RkCsgBooleanOperand* RkCsgBooleanOperand::GetSecondOperand() const { return nullptr; }
+
 RkCsgSelect::~RkCsgSelect() = default;
 
 std::uint32_t RkCsgSelect::GetType() const { return kRkCsgSelectType; }

@@ -28,6 +28,10 @@ public:
     // Forwards to the CsgBooleanOperand writer entry.
     std::uint32_t Write(void* argument) override;
 
+    // The operands of a boolean result; null for every other node.
+    virtual RkCsgBooleanOperand* GetFirstOperand() const;
+    virtual RkCsgBooleanOperand* GetSecondOperand() const;
+
     // 1000204.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;

@@ -1,8 +1,6 @@
 #pragma once
 // What the serializers gather from a definition's items: the imported solids
-// and the product definitions they import. Items are listed through their
-// own item walk; imported solids appear there once legacy CSG solids can
-// hold them.
+// and the product definitions they import.
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -10,7 +8,16 @@
 class RkImportedSolid;
 class RkProductDefinition;
 
-PALVEX_API void CollectImportedSolids(const RkProductDefinition& definition, RkgArray<RkImportedSolid*>& solids);
+// Appends each imported solid reachable from the definition's items that the
+// list does not hold yet: inside the CSG trees of old pure CSG solids (through
+// the operands of boolean results) and, recursively, inside geometric sets. A
+// bare imported solid among the items is not one. The list holds no
+// reference. A null item raises RkStrongAssertFailed. 0.
+PALVEX_API std::uint32_t CollectImportedSolids(const RkProductDefinition& definition,
+                                               RkgArray<RkImportedSolid*>& solids);
+// The same walk, the entry of the model-file writers.
+PALVEX_API std::uint32_t CollectImportedSolidsForWrite(const RkProductDefinition& definition,
+                                                       RkgArray<RkImportedSolid*>& solids);
 // The son definitions of the relationships the solids recorded, once each.
 PALVEX_API void CollectImportedProductDefinitions(const RkProductDefinition& definition,
                                                   RkgArray<RkProductDefinition*>& definitions);

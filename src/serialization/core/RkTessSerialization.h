@@ -1,23 +1,25 @@
 #pragma once
-// The in-memory tessellation stream of a serving-side model file: a model's
-// tessellation in two parts written apart. Its writers leave every pool out
-// of the tessellation records (the pool travels once, with the parameters).
+// The in-memory stream the serving side writes a model's tessellation into:
+// cut in two parts, of which the one being written is TessellationPart, with
+// the tolerance that quantises the shared pool's points.
 
-#include <cfloat>
 #include <cstdint>
+#include <limits>
 
 #include "rkgeom/core/RkgDefs.h"
 #include "serialization/core/RkSerialization.h"
 
 class PALVEX_API RkTessSerialization : public RkSerialization {
 public:
+    // The largest finite double: no tolerance, the pool is written whole.
+    static constexpr double kNoTolerance = std::numeric_limits<double>::max();
+
     RkTessSerialization() = default;
     ~RkTessSerialization() override;
 
     bool IsTessellationSerialization() const override;
 
-    // The part being written: 0 or 1.
+    // 0 carries the faces' loops and the pool's first part, 1 the rest.
     std::uint32_t TessellationPart = 0;
-    // The largest finite double means none.
-    double CoordinateTolerance = DBL_MAX;
+    double CoordinateTolerance = kNoTolerance;
 };

@@ -18,6 +18,7 @@ class Rk3DTessData;
 class Rk3DWireTessData;
 class RkAnySolidFaceTessData;
 class RkBrepData;
+class RkDeserialization;
 class RkBaseTessData;
 class RkFileMapMgr;
 class RkGraphicParameters;

@@ -351,6 +351,9 @@ void RkProductDefinition::PrepareSerialize(RkSerializationWriteContext& context)
     for (std::uint32_t i = 0; i < topologyReferences.size; ++i) {
         topologyReferences.data[i]->PrepareSerialize(into);
     }
+    if (tessellation) {
+        tessellation->PrepareSerializeTessellations(into);
+    }
     RkMarkupList markups;
     CollectMarkups(markups);
     palvex::detail::PrepareNativeMarkups(markups, into);

@@ -1,0 +1,142 @@
+// The native tessellation forms at scale: the quantised shared pool of a
+// tessellation stream's part 0 written and read per 10^6 points, and the
+// native factory reading 10^5 small tessellations (a PRC 3D tessellation of
+// two triangles each, type id then record), in microseconds each.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "base/RkTypeIds.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/RkTessSerialization.h"
+#include "serialization/core/TessellationStreaming.h"
+#include "serialization/native/tessellation/RkQuantizedPool.h"
+#include "support/SerializedBits.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
+#include "tessellation/prc/Rk3DTessData.h"
+
+namespace {
+
+constexpr std::uint32_t kVersion = 8227;
+constexpr std::uint32_t kPoints = 1000000;
+constexpr std::uint32_t kSmall = 100000;
+
+// The tessellation-stream reader a serving host derives.
+class TessStreamReader final : public RkDeserialization {
+public:
+    explicit TessStreamReader(const std::vector<std::uint8_t>& bytes)
+        : RkDeserialization(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1), context(kVersion) {
+        TessellationPart = 0;
+        SetReadContext(&context);
+    }
+    bool IsTessDeserialization() const override { return true; }
+
+private:
+    RkDeserializationContext context;
+};
+
+// A million points on a 1000 x 1000 grid with a gentle height.
+const RkPoolOfPoints& Grid() {
+    static const RkgCountedPtr<RkNormalizedPoolOfPoints> pool = [] {
+        RkgCountedPtr<RkNormalizedPoolOfPoints> made(new RkNormalizedPoolOfPoints());
+        made->Coordinates.SetCapacity(3 * kPoints);
+        for (std::uint32_t i = 0; i < kPoints; ++i) {
+            made->Coordinates.Append(static_cast<float>(i % 1000));
+            made->Coordinates.Append(static_cast<float>(i / 1000));
+            made->Coordinates.Append(static_cast<float>((i * 7) % 13) * 0.01f);
+        }
+        made->FirstPartCount = made->Coordinates.size;
+        return made;
+    }();
+    return *pool;
+}
+
+const Box3 kGridBox(Point3(0, 0, 0), Point3(999, 999, 0.12));
+
+std::vector<std::uint8_t> WritePool(double tolerance) {
+    RkSerializationWriteContext context(kVersion);
+    RkTessSerialization stream;
+    stream.CoordinateTolerance = tolerance;
+    return palvex::test::SerializedBitsThrough(stream, context,
+                                               [&](RkSerialization& s) { WriteQuantizedPool(s, Grid(), kGridBox); });
+}
+
+void SetPoolCounters(benchmark::State& state, std::size_t bytes) {
+    state.counters["Mpoints/s"] =
+        benchmark::Counter(kPoints / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MB/s"] =
+        benchmark::Counter(static_cast<double>(bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bytes/point"] = static_cast<double>(bytes) / kPoints;
+}
+
+// Arguments: the tolerance in thousandths (0: the 10-bit default).
+void BM_WriteQuantizedPool(benchmark::State& state) {
+    const double tolerance = static_cast<double>(state.range(0)) / 1000.0;
+    Grid();
+    std::size_t size = 0;
+    for (auto _ : state) {
+        size = WritePool(tolerance).size();
+    }
+    SetPoolCounters(state, size);
+}
+
+void BM_ReadQuantizedPool(benchmark::State& state) {
+    const double tolerance = static_cast<double>(state.range(0)) / 1000.0;
+    const std::vector<std::uint8_t> bytes = WritePool(tolerance);
+    for (auto _ : state) {
+        TessStreamReader reader(bytes);
+        RkNormalizedPoolOfPoints pool;
+        if (ReadQuantizedPool(reader, pool, kGridBox) == 0 || pool.Coordinates.size != 3 * kPoints) {
+            state.SkipWithError("the pool did not read back");
+            break;
+        }
+    }
+    SetPoolCounters(state, bytes.size());
+}
+
+// kSmall records of two triangles each, one after another.
+std::vector<std::uint8_t> SmallTessellations() {
+    Rk3DTessData mesh;
+    for (const float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 1.f, 1.f, 0.f}) {
+        mesh.Coordinates().Append(v);
+    }
+    RkSerializationWriteContext context(kVersion);
+    return palvex::test::SerializedBits(context, [&](RkSerialization& s) {
+        for (std::uint32_t i = 0; i < kSmall; ++i) {
+            s.WriteTypeId(kRk3DTessDataType);
+            mesh.WriteContent(s);
+        }
+    });
+}
+
+void BM_NativeFactory(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = SmallTessellations();
+    for (auto _ : state) {
+        RkDeserializationContext context(kVersion);
+        RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+        stream.SetReadContext(&context);
+        for (std::uint32_t i = 0; i < kSmall; ++i) {
+            RkMemoryManageableObject* made = nullptr;
+            if (CreateTessellationByTypeId(stream, 0, made) == 0 || made == nullptr) {
+                state.SkipWithError("a record did not read back");
+                return;
+            }
+            const RkgCountedPtr<RkMemoryManageableObject> held(made);
+            benchmark::DoNotOptimize(made);
+        }
+    }
+    state.counters["us/tessellation"] = benchmark::Counter(
+        static_cast<double>(kSmall) * 1e-6,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["MB/s"] =
+        benchmark::Counter(static_cast<double>(bytes.size()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_WriteQuantizedPool)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadQuantizedPool)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NativeFactory)->Unit(benchmark::kMillisecond);
