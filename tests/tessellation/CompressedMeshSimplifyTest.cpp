@@ -23,6 +23,7 @@
 #include "tessellation/compression/PrcMeshAdjacency.h"
 #include "tessellation/compression/PrcMeshAnalysis.h"
 #include "tessellation/compression/PrcMeshRecords.h"
+#include "tessellation/CompressedMeshFixture.h"
 #include "tessellation/compression/PrcMeshSimplify.h"
 #include "tessellation/compression/PrcNormalCoding.h"
 #include "tessellation/prc/Rk3DTessData.h"
@@ -30,21 +31,7 @@
 
 namespace {
 
-class CompressedMeshSimplify : public testing::Test {
-protected:
-    void SetUp() override {
-        bits = static_cast<std::int8_t>(GetNormalQuantisationBits());
-        ASSERT_EQ(GetCurrentMeshPools(), nullptr);
-    }
-    void TearDown() override {
-        SetXKTolerance(0.0);
-        SetXKFineTolerance(0.0);
-        SetNormalQuantisationBits(bits);
-        EXPECT_EQ(GetCurrentMeshPools(), nullptr);
-        SetCurrentMeshPools(nullptr);
-    }
-    std::int8_t bits = 0;
-};
+using CompressedMeshSimplify = palvex::test::CompressedMeshStateTest;
 
 using Tri = std::array<std::uint32_t, 3>;
 

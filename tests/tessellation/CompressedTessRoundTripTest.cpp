@@ -23,6 +23,7 @@
 #include "tessellation/PrcCompressedTessTestDecoder.h"
 #include "tessellation/compression/PrcMeshAnalysis.h"
 #include "tessellation/compression/PrcMeshRecords.h"
+#include "tessellation/CompressedMeshFixture.h"
 #include "tessellation/compression/PrcNormalCoding.h"
 #include "tessellation/compression/PrcTess3DWriter.h"
 #include "tessellation/prc/Rk3DTessData.h"
@@ -30,23 +31,14 @@
 
 namespace {
 
-class CompressedTessRoundTrip : public testing::Test {
+class CompressedTessRoundTrip : public palvex::test::CompressedMeshStateTest {
 protected:
-    void SetUp() override {
-        bits = static_cast<std::int8_t>(GetNormalQuantisationBits());
-        ASSERT_EQ(GetCurrentMeshPools(), nullptr);
-    }
     void TearDown() override {
-        SetXKTolerance(0.0);
-        SetXKFineTolerance(0.0);
-        SetNormalQuantisationBits(bits);
         palvex::detail::SetCompressedTessPreparationProbe(nullptr);
         palvex::detail::SetCompressedTessScratchObserver(nullptr);
         palvex::detail::SetCompressedTessScratchExtraBit(false);
-        EXPECT_EQ(GetCurrentMeshPools(), nullptr);
-        SetCurrentMeshPools(nullptr);
+        CompressedMeshStateTest::TearDown();
     }
-    std::int8_t bits = 0;
 };
 
 using Point = std::array<double, 3>;

@@ -18,27 +18,14 @@
 #include "tessellation/compression/PrcMeshAdjacency.h"
 #include "tessellation/compression/PrcMeshAnalysis.h"
 #include "tessellation/compression/PrcMeshRecords.h"
+#include "tessellation/CompressedMeshFixture.h"
 #include "tessellation/compression/PrcNormalCoding.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/prc/RkBaseTessData.h"
 
 namespace {
 
-class CompressedTessWriter : public testing::Test {
-protected:
-    void SetUp() override {
-        bits = static_cast<std::int8_t>(GetNormalQuantisationBits());
-        ASSERT_EQ(GetCurrentMeshPools(), nullptr);
-    }
-    void TearDown() override {
-        SetXKTolerance(0.0);
-        SetXKFineTolerance(0.0);
-        SetNormalQuantisationBits(bits);
-        EXPECT_EQ(GetCurrentMeshPools(), nullptr);
-        SetCurrentMeshPools(nullptr);
-    }
-    std::int8_t bits = 0;
-};
+using CompressedTessWriter = palvex::test::CompressedMeshStateTest;
 
 template <class T>
 RkgArray<T> ArrayOf(const std::vector<T>& values) {
