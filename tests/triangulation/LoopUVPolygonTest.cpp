@@ -4,6 +4,7 @@
 // plate with a hole carried on to its triangulation.
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <numbers>
 #include <set>
@@ -12,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "rkgeom/curves/RkgConic.h"
+#include "rkgeom/operations/RkgBSplineMakers.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "support/FaceServiceBuilders.h"
 #include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"
@@ -25,6 +29,7 @@
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
 #include "triangulation/face/TriangulateFace.h"
+#include "triangulation/fill/BuildFillStripes.h"
 #include "triangulation/loops/BuildFaceLoopStripes.h"
 #include "triangulation/loops/LoopSamplingContext.h"
 #include "triangulation/loops/LoopUVPolygonBySampling.h"
@@ -305,50 +310,234 @@ TEST_F(LoopUVPolygon, CoedgeSamplingSourcesAndFailures) {
     EXPECT_EQ(reversed.data[reversed.size - 1].point.y, 0.0);
 }
 
-// Face A: the unit half-disk above y = 0 (chord, then the upper arc); face
-// B: above the arc inside [-1, 1] x [0, 2], the arc run backwards.
+// Face A: the region between y = 0 and a curve from (-1, 0) to (1, 0)
+// through the upper half-plane (the chord, then the curve); face B: above
+// the curve inside [-1, 1] x [0, 2], the curve run backwards. The curve is
+// the upper unit half-circle, or a cubic B-spline of the same ends.
 TEST_F(LoopUVPolygon, TheSecondFaceOfASharedEdgeReusesTheFirstFacesPoints) {
     RkgAxis2Placement frame;
     ASSERT_EQ(frame.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
     CurvePtr circle;
     ASSERT_EQ(MakeCircle(frame, 1.0, circle), 0);
-    const double pi = std::numbers::pi;
-    const EdgePtr arc(new RkEdge(circle.GetPointer(), Interval(0, pi)));
-    LoopPtr a(new RkLoop(2));
-    ASSERT_EQ(a->AddCoEdge(Line3d(Point3(-1, 0, 0), Point3(1, 0, 0))), 0);
-    ASSERT_EQ(a->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, arc))), 0);
-    LoopPtr b(new RkLoop(2));
-    ASSERT_EQ(b->AddCoEdge(CoEdgePtr(new RkCoEdge(0, nullptr, nullptr, 2, arc))), 0);
-    ASSERT_EQ(b->AddCoEdge(Line3d(Point3(1, 0, 0), Point3(1, 2, 0))), 0);
-    ASSERT_EQ(b->AddCoEdge(Line3d(Point3(1, 2, 0), Point3(-1, 2, 0))), 0);
-    ASSERT_EQ(b->AddCoEdge(Line3d(Point3(-1, 2, 0), Point3(-1, 0, 0))), 0);
-    FaceFixture fa = FaceOn(Plane(), {a});
-    FaceFixture fb = FaceOn(Plane(), {b});
-    RkgCountedPtr<RkSolidFaceTessData> da;
-    RkgCountedPtr<RkSolidFaceTessData> db;
-    ASSERT_EQ(Build(fa, da, 0), 0);
-    std::uint8_t found = 0;
-    const RkEdgeTessellationRecord* const record = map->FindEdge(arc.GetPointer(), found);
-    ASSERT_NE(record, nullptr);
-    const std::uint32_t recordedPoints = record->points.size;
-    ASSERT_EQ(Build(fb, db, 1), 0);
-    EXPECT_EQ(map->FindEdge(arc.GetPointer(), found), record) << "not recorded again";
-    EXPECT_EQ(record->points.size, recordedPoints);
-
-    const RkStripe& first = At(da->loopStripes.data[0], 1);
-    const RkStripe& second = At(db->loopStripes.data[0], 0);
-    EXPECT_EQ(first.GetKind(), 1);
-    EXPECT_EQ(second.GetKind(), 2);
-    EXPECT_EQ(first.edgeIndex, second.edgeIndex);
-    ASSERT_GT(first.pointIndices.size, 4u) << "the arc has interior samples";
-    ASSERT_EQ(second.pointIndices.size, first.pointIndices.size);
-    const std::uint32_t n = first.pointIndices.size;
-    for (std::uint32_t k = 1; k + 1 < n; ++k) {
-        EXPECT_EQ(second.pointIndices.data[k], first.pointIndices.data[n - 1 - k]) << k;
+    RkgArray<Point3> poles;
+    for (const Point3& p : {Point3(-1, 0, 0), Point3(-0.6, 1.2, 0), Point3(0.6, 1.2, 0), Point3(1, 0, 0)}) {
+        poles.Append(p);
     }
-    // Both loops orient from their polygons: A counter-clockwise, B too.
-    EXPECT_EQ(a->GetOrientationWithSurface(), 1);
-    EXPECT_EQ(b->GetOrientationWithSurface(), 1);
+    const double k[] = {0, 0, 0, 0, 1, 1, 1, 1};
+    const RkgArray<double> knots(8, k);
+    CurvePtr spline;
+    ASSERT_EQ(MakeBSplineCurveFromKnots(poles, nullptr, knots, 3, 3, spline), 0);
+    struct Case {
+        const char* name;
+        CurvePtr curve;
+        Interval interval;
+        // The curve starts at (1, 0) and must be run against itself.
+        bool startsRight;
+    };
+    const Case cases[] = {
+        {"half-circle", circle, Interval(0, 180), true},
+        {"cubic B-spline", spline, Interval(), false},
+    };
+    for (const Case& c : cases) {
+        FreshRun();
+        const EdgePtr shared(new RkEdge(c.curve.GetPointer(), c.interval));
+        // Face A runs the curve from (1, 0) to (-1, 0), face B the other way.
+        const std::uint8_t senseA = c.startsRight ? 1 : 0;
+        const std::uint8_t senseB = c.startsRight ? 0 : 1;
+        LoopPtr a(new RkLoop(2));
+        ASSERT_EQ(a->AddCoEdge(Line3d(Point3(-1, 0, 0), Point3(1, 0, 0))), 0);
+        ASSERT_EQ(a->AddCoEdge(CoEdgePtr(new RkCoEdge(senseA, nullptr, nullptr, 2, shared))), 0);
+        LoopPtr b(new RkLoop(2));
+        ASSERT_EQ(b->AddCoEdge(CoEdgePtr(new RkCoEdge(senseB, nullptr, nullptr, 2, shared))), 0);
+        ASSERT_EQ(b->AddCoEdge(Line3d(Point3(1, 0, 0), Point3(1, 2, 0))), 0);
+        ASSERT_EQ(b->AddCoEdge(Line3d(Point3(1, 2, 0), Point3(-1, 2, 0))), 0);
+        ASSERT_EQ(b->AddCoEdge(Line3d(Point3(-1, 2, 0), Point3(-1, 0, 0))), 0);
+        FaceFixture fa = FaceOn(Plane(), {a});
+        FaceFixture fb = FaceOn(Plane(), {b});
+        RkgCountedPtr<RkSolidFaceTessData> da;
+        RkgCountedPtr<RkSolidFaceTessData> db;
+        ASSERT_EQ(Build(fa, da, 0), 0) << c.name;
+        std::uint8_t found = 0;
+        const RkEdgeTessellationRecord* const record = map->FindEdge(shared.GetPointer(), found);
+        ASSERT_NE(record, nullptr) << c.name;
+        const std::uint32_t recordedPoints = record->points.size;
+        const std::uint32_t poolPoints = pool->Coordinates.size / 3;
+        ASSERT_EQ(Build(fb, db, 1), 0) << c.name;
+        EXPECT_EQ(map->FindEdge(shared.GetPointer(), found), record) << c.name << ": not recorded again";
+        EXPECT_EQ(record->points.size, recordedPoints) << c.name;
+        EXPECT_EQ(pool->Coordinates.size / 3, poolPoints + 2) << c.name << ": only B's two top corners are new";
+
+        const RkStripe& first = At(da->loopStripes.data[0], 1);
+        const RkStripe& second = At(db->loopStripes.data[0], 0);
+        EXPECT_EQ(first.GetKind(), 1) << c.name;
+        EXPECT_EQ(second.GetKind(), 2) << c.name;
+        EXPECT_EQ(first.edgeIndex, second.edgeIndex) << c.name;
+        ASSERT_GT(first.pointIndices.size, 4u) << c.name << ": the curve has interior samples";
+        ASSERT_EQ(second.pointIndices.size, first.pointIndices.size) << c.name;
+        const std::uint32_t n = first.pointIndices.size;
+        for (std::uint32_t j = 1; j + 1 < n; ++j) {
+            EXPECT_EQ(second.pointIndices.data[j], first.pointIndices.data[n - 1 - j]) << c.name << " " << j;
+            // The reused points carry B's UVs: on the same plane those are A's.
+            EXPECT_NEAR(second.uvs.data[j].u, first.uvs.data[n - 1 - j].u, 1e-6) << c.name << " " << j;
+            EXPECT_NEAR(second.uvs.data[j].v, first.uvs.data[n - 1 - j].v, 1e-6) << c.name << " " << j;
+        }
+        // Both loops orient from their polygons: A counter-clockwise, B too.
+        EXPECT_EQ(a->GetOrientationWithSurface(), 1) << c.name;
+        EXPECT_EQ(b->GetOrientationWithSurface(), 1) << c.name;
+    }
+}
+
+// A ball of radius 0.5 rolling along x in the corner of the floor z = 0 and
+// the wall y = 0: side 0 is the line (t, 0.5, 0) on the floor, side 1 the
+// line (t, 0, 0.5) on the wall.
+SurfacePtr CornerBlend() {
+    const SurfacePtr floor = PlaneThrough(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0));
+    const SurfacePtr wall = PlaneThrough(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1));
+    const CurvePtr centre = Segment(Point3(0, 0.5, 0.5), Point3(2, 0.5, 0.5), 3);
+    SurfacePtr blend;
+    EXPECT_EQ(MakeBlendSurface(centre.Get(), floor.Get(), wall.Get(), 0.5, 0.5, blend), 0);
+    return blend;
+}
+
+// The samples of a one-coedge loop on the blend whose edge runs along the
+// curve.
+struct SideSampling {
+    LoopPtr loop{new RkLoop(1)};
+    EdgePtr edge;
+    std::int32_t status = 0;
+    CoEdgeSamples samples;
+
+    SideSampling(const SurfacePtr& surface, const CurvePtr& curve, RkGraphicParameters& parameters,
+                 RkPoolOfPoints& pool) {
+        edge = EdgePtr(new RkEdge(curve.GetPointer(), Interval()));
+        EXPECT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, edge))), 0);
+        Box2 box;
+        surface->GetDomain(box);
+        LoopSamplingContext context(surface.GetPointer(), 0, 0, 0, box, &loop->CoEdges(), &parameters, &pool, 1,
+                                    1e-6);
+        status = SampleLoopCoEdges(context, nullptr);
+        if (status == 0) {
+            samples = context.coEdgeSamples.data[0];
+        }
+    }
+};
+
+TEST_F(LoopUVPolygon, SidesOfTheFacesOwnBlendTakeTheirUVsFromTheirParameter) {
+    const SurfacePtr blend = CornerBlend();
+    struct Case {
+        const char* name;
+        std::uint32_t side;
+        // Reverse the blend's v, reparametrise the curve (t -> 2 t + 1).
+        bool reverseV;
+        bool mapped;
+        // The v the samples must carry.
+        double v;
+    };
+    const Case cases[] = {
+        {"side 0", 0, false, false, 0.0},
+        {"side 1", 1, false, false, 1.0},
+        {"side 0, v reversed", 0, true, false, 1.0},
+        {"side 1, v reversed", 1, true, false, 0.0},
+        {"side 1, curve reparametrised", 1, false, true, 1.0},
+    };
+    for (const Case& c : cases) {
+        FreshRun();
+        SurfacePtr surface = blend;
+        if (c.reverseV) {
+            ASSERT_EQ(blend->Clone(surface), 0);
+            ASSERT_EQ(surface->Reverse(0), 0);
+        }
+        CurvePtr side;
+        ASSERT_EQ(MakeBoundaryCurve(static_cast<const RkgBlendSurface&>(*surface), c.side, side), 0);
+        if (c.mapped) {
+            const Interval implicit = side->GetInterval();
+            side->SetParametrization(
+                RkgParam1d(Interval((implicit.min - 1.0) / 2.0, (implicit.max - 1.0) / 2.0), 2.0, 1.0));
+        }
+        const SideSampling s(surface, side, parameters, *pool);
+        ASSERT_EQ(s.status, 0) << c.name;
+        EXPECT_EQ(s.samples.uvKnown, 1) << c.name;
+        ASSERT_GE(s.samples.samples.size, 2u) << c.name;
+        for (std::uint32_t j = 0; j < s.samples.samples.size; ++j) {
+            const RkTessSamplePoint& p = s.samples.samples.data[j];
+            EXPECT_NEAR(p.uv.y, c.v, 1e-12) << c.name << " " << j;
+            Point3 at;
+            ASSERT_EQ(surface->EvaluatePoint(p.uv, at), 0) << c.name;
+            EXPECT_NEAR(at.x, p.point.x, 1e-9) << c.name << " " << j;
+            EXPECT_NEAR(at.y, p.point.y, 1e-9) << c.name << " " << j;
+            EXPECT_NEAR(at.z, p.point.z, 1e-9) << c.name << " " << j;
+        }
+        EXPECT_NEAR(s.samples.samples.data[0].point.x, 0.0, 1e-9) << c.name;
+        EXPECT_NEAR(s.samples.samples.data[s.samples.samples.size - 1].point.x, 2.0, 1e-9) << c.name;
+    }
+}
+
+TEST_F(LoopUVPolygon, BlendSidesOfAnotherBlendOrOffTheirCurveAreLeftToTheProjection) {
+    const SurfacePtr blend = CornerBlend();
+    CurvePtr side;
+    ASSERT_EQ(MakeBoundaryCurve(static_cast<const RkgBlendSurface&>(*blend), 1, side), 0);
+    // The same blend made again: its sides are not this one's while neither
+    // carries a pairing identifier.
+    const SurfacePtr twin = CornerBlend();
+    {
+        const SideSampling s(twin, side, parameters, *pool);
+        ASSERT_EQ(s.status, 0);
+        EXPECT_EQ(s.samples.uvKnown, 0);
+        EXPECT_EQ(s.samples.samples.data[0].uv.x, RkTessSamplePoint::kNoUV);
+    }
+    {
+        FreshRun();
+        static_cast<RkgBlendSurface&>(*blend).SetPairingIdentifier(77);
+        static_cast<RkgBlendSurface&>(*twin).SetPairingIdentifier(77);
+        const SideSampling s(twin, side, parameters, *pool);
+        ASSERT_EQ(s.status, 0);
+        EXPECT_EQ(s.samples.uvKnown, 1) << "the identifiers pair the side with the twin";
+    }
+    // Samples the face across left without parameters: each is placed on the
+    // curve first; one whose foot is beyond the curve's end leaves them all
+    // unknown.
+    // With the side reparametrised (t -> 2 t + 1) the parameter found is
+    // mapped as a sampled one would be.
+    CurvePtr mapped;
+    ASSERT_EQ(side->Clone(mapped), 0);
+    const Interval implicit = side->GetInterval();
+    mapped->SetParametrization(RkgParam1d(Interval((implicit.min - 1.0) / 2.0, (implicit.max - 1.0) / 2.0), 2.0, 1.0));
+    for (const int variant : {0, 1, 2}) {
+        const bool offCurve = variant == 1;
+        FreshRun();
+        const EdgePtr edge(new RkEdge(variant == 2 ? mapped.GetPointer() : side.GetPointer(), Interval()));
+        RkgArray<RkTessSamplePoint> recorded;
+        for (int j = 0; j <= 4; ++j) {
+            RkTessSamplePoint p;
+            p.parameter = RkTessSamplePoint::kNoUV;
+            p.point = Point3(offCurve && j == 4 ? 3.0 : 0.5 * j, 0.0, 0.5);
+            recorded.Append(p);
+        }
+        ASSERT_EQ(map->RecordEdge(edge.GetPointer(), recorded, nullptr, nullptr, 0), 0);
+        LoopPtr loop(new RkLoop(1));
+        ASSERT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, edge))), 0);
+        Box2 box;
+        blend->GetDomain(box);
+        LoopSamplingContext context(blend.GetPointer(), 0, 0, 0, box, &loop->CoEdges(), &parameters,
+                                    pool.GetPointer(), 1, 1e-6);
+        ASSERT_EQ(SampleLoopCoEdges(context, nullptr), 0);
+        const CoEdgeSamples& s = context.coEdgeSamples.data[0];
+        EXPECT_EQ(s.computedHere, 0);
+        ASSERT_EQ(s.samples.size, 5u);
+        EXPECT_EQ(s.uvKnown, offCurve ? 0 : 1) << variant;
+        for (std::uint32_t j = 0; j < 5; ++j) {
+            const Point2& uv = s.samples.data[j].uv;
+            if (offCurve) {
+                EXPECT_EQ(uv.x, RkTessSamplePoint::kNoUV) << j << ": the samples keep their UV";
+                continue;
+            }
+            EXPECT_NEAR(uv.y, 1.0, 1e-12) << variant << " " << j;
+            Point3 at;
+            ASSERT_EQ(blend->EvaluatePoint(uv, at), 0);
+            EXPECT_NEAR(at.x, 0.5 * j, 1e-8) << variant << " " << j;
+            EXPECT_NEAR(at.z, 0.5, 1e-8) << variant << " " << j;
+        }
+    }
 }
 
 TEST_F(LoopUVPolygon, LoopsWithUVCurvesGoOnePassAndFallBackToSampling) {
@@ -441,6 +630,138 @@ TEST_F(LoopUVPolygon, PlateWithACircularHoleTriangulatesFromItsLoopStripes) {
     const double exact = 100.0 - std::numbers::pi * r * r;
     EXPECT_GT(area, exact);
     EXPECT_LT(area, exact + parameters.ChordHeight * 2.0 * std::numbers::pi * r);
+}
+
+// The cylinder of radius 2 about z (u in degrees): the patch [0, 90] x [0, 5]
+// bounded by its two arcs and two rulings as 3D curves, counter-clockwise.
+LoopPtr CylinderPatchLoop() {
+    const double r = 2.0;
+    const double h = 5.0;
+    CurvePtr arcs[2];
+    for (int k = 0; k < 2; ++k) {
+        RkgAxis2Placement frame;
+        EXPECT_EQ(frame.Initialize(Point3(0, 0, k * h), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+        EXPECT_EQ(MakeCircle(frame, r, arcs[k]), 0);
+    }
+    // Circles run in degrees.
+    const double quarter = 90.0;
+    LoopPtr loop(new RkLoop(2));
+    EXPECT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(
+                  1, nullptr, nullptr, 2, EdgePtr(new RkEdge(arcs[0].GetPointer(), Interval(0, quarter)))))),
+              0);
+    EXPECT_EQ(loop->AddCoEdge(Line3d(Point3(0, r, 0), Point3(0, r, h))), 0);
+    EXPECT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(
+                  0, nullptr, nullptr, 2, EdgePtr(new RkEdge(arcs[1].GetPointer(), Interval(0, quarter)))))),
+              0);
+    EXPECT_EQ(loop->AddCoEdge(Line3d(Point3(r, 0, h), Point3(r, 0, 0))), 0);
+    return loop;
+}
+
+// The largest distance from the cylinder of radius r about z of the points
+// of the triangle (a grid of barycentric points).
+double LargestCylinderDeviation(const RkPoolOfPoints& pool, const TriangleIndices& t, double r) {
+    const float* p = pool.Coordinates.data;
+    const float* a = p + t.corners[0].point;
+    const float* b = p + t.corners[1].point;
+    const float* c = p + t.corners[2].point;
+    double largest = 0.0;
+    const int n = 8;
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; i + j <= n; ++j) {
+            const double wa = static_cast<double>(i) / n;
+            const double wb = static_cast<double>(j) / n;
+            const double wc = 1.0 - wa - wb;
+            const double x = wa * a[0] + wb * b[0] + wc * c[0];
+            const double y = wa * a[1] + wb * b[1] + wc * c[1];
+            largest = std::max(largest, std::fabs(std::hypot(x, y) - r));
+        }
+    }
+    return largest;
+}
+
+TEST_F(LoopUVPolygon, CylinderPatchesWithTheirFillTriangulateWithinTheChordHeight) {
+    parameters.Options |= 4;
+    SurfacePtr cylinder;
+    ASSERT_EQ(MakeCylinder(RkgAxis2Placement(), 2.0, cylinder), 0);
+    struct Case {
+        const char* name;
+        // Small square holes of UV segments, holes x holes of them.
+        int holes;
+    };
+    // Up to 100 loops a cylinder face gets its grid counts only; from 101
+    // on the grid itself.
+    const Case cases[] = {{"one loop", 0}, {"a hundred holes", 10}};
+    for (const Case& c : cases) {
+        FreshRun();
+        pool = new RkNormalizedPoolOfPoints;
+        FaceFixture f = FaceOn(cylinder, {CylinderPatchLoop()});
+        f.face->SetOuterLoopIndex(0);
+        for (int i = 0; i < c.holes; ++i) {
+            for (int j = 0; j < c.holes; ++j) {
+                const double u = 4.5 + 9.0 * i;
+                const double v = 0.25 + 0.5 * j;
+                f.face->AddLoop(UVPolygon({Point2(u - 1, v - 0.1), Point2(u - 1, v + 0.1), Point2(u + 1, v + 0.1),
+                                           Point2(u + 1, v - 0.1)}));
+            }
+        }
+        RkgCountedPtr<RkSolidFaceTessData> data;
+        ASSERT_EQ(Build(f, data), 0) << c.name;
+        ASSERT_EQ(data->loopStripes.size, static_cast<std::uint32_t>(1 + c.holes * c.holes)) << c.name;
+        // The outer polygon runs along the patch's sides, on the cylinder.
+        for (std::uint32_t k = 0; k < data->loopStripes.data[0].stripes.size; ++k) {
+            const RkStripe& s = At(data->loopStripes.data[0], k);
+            for (std::uint32_t j = 0; j < s.uvs.size; ++j) {
+                EXPECT_GE(s.uvs.data[j].u, -1e-4f) << c.name;
+                EXPECT_LE(s.uvs.data[j].u, 90.0f + 1e-4f) << c.name;
+                EXPECT_GE(s.uvs.data[j].v, -1e-5f) << c.name;
+                EXPECT_LE(s.uvs.data[j].v, 5.0f + 1e-5f) << c.name;
+            }
+        }
+        const std::uint32_t loopPoints = pool->Coordinates.size / 3;
+        ASSERT_EQ(BuildFillStripesForFace(*data, *cylinder, parameters), 0) << c.name;
+        if (c.holes == 0) {
+            EXPECT_EQ(data->fillStripes.size, 0u) << c.name;
+            EXPECT_EQ(data->gridCountU, 1000) << c.name;
+            EXPECT_EQ(data->gridCountV, 1) << c.name;
+        } else {
+            EXPECT_GT(data->fillStripes.size, 0u) << c.name;
+            EXPECT_GT(pool->Coordinates.size / 3, loopPoints) << c.name << ": the grid adds interior points";
+        }
+        ASSERT_EQ(TriangulateFace(data.GetPointer(), *cylinder, 0, 0, nullptr, nullptr, nullptr), 0) << c.name;
+        ASSERT_GT(data->triangles.size, 0u) << c.name;
+        double largest = 0.0;
+        double area = 0.0;
+        std::set<std::uint32_t> vertices;
+        for (std::uint32_t i = 0; i < data->triangles.size; ++i) {
+            const TriangleIndices& t = data->triangles.data[i];
+            largest = std::max(largest, LargestCylinderDeviation(*pool, t, 2.0));
+            const float* p = pool->Coordinates.data;
+            Point3 e[2];
+            for (int k = 0; k < 2; ++k) {
+                const float* q = p + t.corners[k + 1].point;
+                const float* o = p + t.corners[0].point;
+                e[k] = Point3(q[0] - o[0], q[1] - o[1], q[2] - o[2]);
+            }
+            area += 0.5 * std::sqrt(std::pow(e[0].y * e[1].z - e[0].z * e[1].y, 2) +
+                                    std::pow(e[0].z * e[1].x - e[0].x * e[1].z, 2) +
+                                    std::pow(e[0].x * e[1].y - e[0].y * e[1].x, 2));
+            for (const PointNormalIndex& corner : t.corners) {
+                vertices.insert(corner.point);
+            }
+        }
+        EXPECT_LE(largest, parameters.ChordHeight * 1.001) << c.name;
+        // The quarter turn's area less the holes', by at most the chords'.
+        const double holeArea = c.holes * c.holes * (2.0 * 2.0 * std::numbers::pi / 180.0) * 0.2;
+        const double exact = 5.0 * std::numbers::pi - holeArea;
+        EXPECT_LT(area, exact + 1e-3) << c.name;
+        EXPECT_GT(area, exact * (1.0 - 2.0 * parameters.ChordHeight / 2.0) - 1e-3) << c.name;
+        for (std::uint32_t k = 0; k < data->loopStripes.data[0].stripes.size; ++k) {
+            const RkStripe& s = At(data->loopStripes.data[0], k);
+            for (std::uint32_t j = 0; j < s.pointIndices.size; ++j) {
+                EXPECT_EQ(vertices.count(s.pointIndices.data[j]), 1u) << c.name << ": loop point is a mesh vertex";
+            }
+        }
+    }
 }
 
 }  // namespace

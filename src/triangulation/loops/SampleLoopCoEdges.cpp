@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/containers/RkEdgeTessellationMap.h"
 #include "topology/RkCoEdge.h"
@@ -46,6 +47,65 @@ void ReverseEntries(RkgArray<RkTessEntryPair>& table, std::uint32_t from, std::u
         table.data[from] = table.data[to - 1];
         table.data[to - 1] = t;
     }
+}
+
+// Samples whose parameter reaches this carry none.
+constexpr double kNoParameter = 12345.0;
+constexpr double kCurveProjectionTolerance = 5e-9;
+
+// A side of the face's own blend: the blend's implicit pair of a sample is
+// (the side's implicit parameter, its bound index), brought into the face's
+// UVs through the blend's parametrisation (which also accounts for a
+// reversed v). A sample without parameter is placed on the side first. The
+// UVs are written only when every sample found its place; false leaves them
+// all for the projection onto the surface.
+bool SetBoundaryCurveUVs(const RkgCurve& curve, const RkgSurface& surface, RkgArray<RkTessSamplePoint>& samples,
+                         RkgArray<Point2>& uvs) {
+    if (samples.size == 0 || !curve.IsOfType(RkgTypeBoundaryCurve) || surface.GetType() != RkgTypeBlendSurface) {
+        return false;
+    }
+    const auto& side = static_cast<const RkgBoundaryCurve&>(curve);
+    const auto& blend = static_cast<const RkgBlendSurface&>(surface);
+    const RkgBlendSurface* const linked = side.GetBlendSurface();
+    const std::uint32_t index = side.GetBoundIndex();
+    // A side read on its own keeps a blend of its own: the pairing identifier
+    // tells it belongs to this one. Unset identifiers (0) prove nothing.
+    if (linked == nullptr || index > 1 ||
+        (linked != &blend &&
+         (blend.GetPairingIdentifier() == 0 || linked->GetPairingIdentifier() != blend.GetPairingIdentifier()))) {
+        return false;
+    }
+    const Interval range = curve.GetInterval();
+    uvs.size = 0;
+    uvs.Reserve(samples.size);
+    double previous = (range.min + range.max) / 2.0;
+    for (std::uint32_t j = 0; j < samples.size; ++j) {
+        double t = samples.data[j].parameter;
+        if (!(std::fabs(t) < kNoParameter)) {
+            double guess = previous;
+            if (j == 0 && samples.size > 1 && std::fabs(samples.data[1].parameter) < kNoParameter) {
+                guess = samples.data[1].parameter;
+            }
+            std::uint8_t found = 0;
+            CurveProjectionResult foot;
+            if (curve.FindParameter(range, samples.data[j].point, guess, &kCurveProjectionTolerance, found, foot) !=
+                    0 ||
+                found == 0) {
+                return false;
+            }
+            t = foot.parameter;
+        }
+        previous = t;
+        Point2 uv(curve.MapParameter(t), static_cast<double>(index));
+        if (!std::isfinite(uv.x) || surface.MapUV(uv) != 0 || !std::isfinite(uv.x) || !std::isfinite(uv.y)) {
+            return false;
+        }
+        uvs.Append(uv);
+    }
+    for (std::uint32_t j = 0; j < samples.size; ++j) {
+        samples.data[j].uv = uvs.data[j];
+    }
+    return true;
 }
 
 std::int32_t FromRefinementMap(LoopSamplingContext& context, const RkMapPtrToPtr& map) {
@@ -98,6 +158,8 @@ std::int32_t SampleLoopCoEdges(LoopSamplingContext& context, RkgArray<RkTessEntr
     RkgArray<RkTessSamplePoint>& work = palvex::detail::SamplerScratch().samples;
     // The partner surface's UVs of one coedge, as the curve sampler gives them.
     RkgArray<UVFloatPair> partner;
+    // The UVs of a blend side's samples until all are known.
+    RkgArray<Point2> sideUVs;
     for (std::uint32_t i = 0; i < n; ++i) {
         const RkCoEdge* const coedge = context.coEdges->data[i].GetPointer();
         if (coedge == nullptr) {
@@ -195,6 +257,9 @@ std::int32_t SampleLoopCoEdges(LoopSamplingContext& context, RkgArray<RkTessEntr
                     entry.uvKnown = 1;
                 }
                 work = record->points;
+            }
+            if (entry.uvKnown == 0 && SetBoundaryCurveUVs(*curve3d, surface, work, sideUVs)) {
+                entry.uvKnown = 1;
             }
         }
         if (work.size != 0) {

@@ -17,7 +17,9 @@ class LoopSamplingContext;
 // partnerUVs (may be null) becomes the partner-UV table: n headers (count,
 // offset), then the float pairs (as bits) of the samples' UVs on the face
 // across the edges whose 3D curve that face shares. 3D-curve samples keep
-// their UV unknown (uvKnown clear) unless the curve gave it. 0; -1 without
+// their UV unknown (uvKnown clear) unless the curve gave it or the curve is
+// a side of the face's own blend, whose UVs follow from the side's
+// parameter (a sample without one is placed on the side first). 0; -1 without
 // coedges, for a coedge with neither UV nor 3D curve, or a coedge missing
 // from the refinement map; a failing sampler's status.
 PALVEX_API std::int32_t SampleLoopCoEdges(LoopSamplingContext& context, RkgArray<RkTessEntryPair>* partnerUVs);
