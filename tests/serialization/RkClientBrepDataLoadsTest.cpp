@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "base/output/RkOutputFunctions.h"
@@ -391,6 +392,58 @@ TEST(RkClientBrepDataLoads, RetessellationWithBandCountsDrawsTheIsoCurvesOfAStor
         }
     }
     EXPECT_GT(face->triangles.size + face->triangleStrips.size, 0u);
+    client.Surfaces().Clear();
+}
+
+TEST(RkClientBrepDataLoads, RetessellationOfAStoredFullCylinderFaceCentresItsIsoCurvesAndClosesTheSeam) {
+    SurfacePtr cylinder;
+    ASSERT_EQ(MakeCylinder(RkgAxis2Placement(), 2.0, cylinder), 0);
+    // The whole turn [0, 360] degrees x [0, 5]: its left and right sides lie
+    // on the seam, one pool point of each pair at either side.
+    RkgCountedPtr<RkPoolOfPoints> pool(new RkNormalizedPoolOfPoints());
+    FaceTessPtr face = StoredFace(pool);
+    ASSERT_NO_FATAL_FAILURE(AddPatchLoop(*cylinder, 360, 5, *pool, *face));
+    RkClientBrepData client(0, 0, 1, 0, kNone, kNone);
+    client.Surfaces().Append(cylinder.GetPointer());
+    client.StoredTessellations().Append(face);
+    ASSERT_TRUE(client.TessellateStoredFaces(0, 0, 0, 3));
+    SetIsoLineCounts(0, 0);
+    EXPECT_EQ(face->gridCountU, 1000);
+    EXPECT_EQ(face->gridCountV, 1);
+    EXPECT_EQ(face->fillStripes.size, 0u);
+    // Closed over the box: the three lines sit at the middles of three equal
+    // bands, none on the seam (an open box would put them at 90, 180, 270).
+    ASSERT_EQ(face->auxStripes1.size, 3u);
+    EXPECT_EQ(face->auxStripes2.size, 0u);
+    const double expected[3] = {60.0, 180.0, 300.0};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(face->auxStripes1.data[i].stripes.size, 1u) << i;
+        const RkStripe& line = *face->auxStripes1.data[i].stripes.data[0];
+        ASSERT_GE(line.uvs.size, 2u);
+        EXPECT_NEAR(line.uvs.data[0].u, expected[i], 1e-4) << i;
+        EXPECT_EQ(line.uvs.data[0].v, 0.0f) << i;
+        EXPECT_EQ(line.uvs.data[line.uvs.size - 1].v, 5.0f) << i;
+        const float* xyz = pool->Coordinates.data + line.pointIndices.data[0];
+        const double angle = expected[i] * std::numbers::pi / 180.0;
+        EXPECT_NEAR(xyz[0], 2.0 * std::cos(angle), 1e-5) << i;
+        EXPECT_NEAR(xyz[1], 2.0 * std::sin(angle), 1e-5) << i;
+    }
+    // The mesh wraps the whole turn: its area is that of the prism on the
+    // stored ten-gon, nothing missing at the seam and nothing doubled.
+    ASSERT_GT(face->triangles.size, 0u);
+    double area = 0.0;
+    for (std::uint32_t i = 0; i < face->triangles.size; ++i) {
+        const TriangleIndices& t = face->triangles.data[i];
+        const float* a = pool->Coordinates.data + t.corners[0].point;
+        const float* b = pool->Coordinates.data + t.corners[1].point;
+        const float* c = pool->Coordinates.data + t.corners[2].point;
+        const double e[2][3] = {{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, {c[0] - a[0], c[1] - a[1], c[2] - a[2]}};
+        area += 0.5 * std::sqrt(std::pow(e[0][1] * e[1][2] - e[0][2] * e[1][1], 2) +
+                                std::pow(e[0][2] * e[1][0] - e[0][0] * e[1][2], 2) +
+                                std::pow(e[0][0] * e[1][1] - e[0][1] * e[1][0], 2));
+    }
+    const double prism = 5.0 * 10.0 * 2.0 * 2.0 * std::sin(std::numbers::pi / 10.0);
+    EXPECT_NEAR(area, prism, 1e-3 * prism);
     client.Surfaces().Clear();
 }
 
