@@ -1,9 +1,12 @@
 // Face loop stripes and their triangulation: a 100 x 100 plate with k x k
-// circular holes goes through BuildFaceLoopStripes, then TriangulateFace.
-// Reported: microseconds per face (the time column), pool points and
-// triangles per face.
+// circular holes, and a bicubic B-spline patch bounded by UV lines (with its
+// iso-line fill), go through BuildFaceLoopStripes, then TriangulateFace; the
+// sphere grid fill at a chord height tight enough for the capped 1001 x 1001
+// grid is timed alone. Reported: microseconds per face (the time column),
+// pool points and triangles per face.
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 
 #include <benchmark/benchmark.h>
@@ -11,6 +14,7 @@
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/curves/RkgConic.h"
 #include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/operations/RkgBSplineMakers.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/TessSettings.h"
@@ -26,6 +30,7 @@
 #include "topology/RkShell.h"
 #include "topology/RkTopoContext.h"
 #include "triangulation/face/TriangulateFace.h"
+#include "triangulation/fill/BuildFillStripes.h"
 #include "triangulation/loops/BuildFaceLoopStripes.h"
 
 namespace {
@@ -107,5 +112,149 @@ void BM_PlateWithHoles(benchmark::State& state) {
     state.counters["triangles"] = triangles;
 }
 BENCHMARK(BM_PlateWithHoles)->Arg(1)->Arg(10)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// Wraps a face on the surface in B-rep data of its own context.
+struct SingleFace {
+    SingleFace(RkgSurface* surface, const RkgCountedPtr<RkLoop>& loop) {
+        face = RkgCountedPtr<RkFace>(new RkFace(surface));
+        face->AddLoop(loop);
+        face->SetOuterLoopIndex(0);
+        context = RkgCountedPtr<RkTopoContext>(new RkTopoContext);
+        context->SetContextParameters(0.0005, 0.001, 0.1, 1.0);
+        data = RkgCountedPtr<RkBrepData>(new RkBrepData);
+        RkgCountedPtr<RkShell> shell(new RkShell);
+        shell->AddFace(face, 1);
+        RkgCountedPtr<RkConnex> connex(new RkConnex);
+        connex->AddShell(shell);
+        data->AddConnex(connex);
+        data->SetTopoContext(context);
+    }
+    RkgCountedPtr<RkFace> face;
+    RkgCountedPtr<RkTopoContext> context;
+    RkgCountedPtr<RkBrepData> data;
+};
+
+// A bicubic patch over [0, 1]^2, 8 x 8 poles on a 10 x 10 square with
+// alternating heights, bounded by the four UV lines of its domain.
+RkgCountedPtr<RkgSurface> BumpyPatch() {
+    const int n = 8;
+    RkgArray<Point3> poles;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            poles.Append(Point3(10.0 * i / (n - 1), 10.0 * j / (n - 1), ((i + j) % 2 == 0 ? 1.0 : -1.0)));
+        }
+    }
+    RkgArray<double> knots;
+    for (int k = 0; k < 4; ++k) {
+        knots.Append(0.0);
+    }
+    for (int k = 1; k < n - 3; ++k) {
+        knots.Append(static_cast<double>(k) / (n - 3));
+    }
+    for (int k = 0; k < 4; ++k) {
+        knots.Append(1.0);
+    }
+    RkgCountedPtr<RkgSurface> surface;
+    MakeBSplineSurfaceFromKnots(poles, nullptr, knots, knots, 3, 3, surface);
+    return surface;
+}
+
+RkgCountedPtr<RkLoop> DomainLoop() {
+    const Point2 corners[4] = {Point2(0, 0), Point2(1, 0), Point2(1, 1), Point2(0, 1)};
+    RkgCountedPtr<RkLoop> loop(new RkLoop(1));
+    for (int i = 0; i < 4; ++i) {
+        const Point2& a = corners[i];
+        const Point2& b = corners[(i + 1) % 4];
+        RkgCountedPtr<RkgCurve> uv;
+        MakeLineSegment(Point3(a.x, a.y, 0), Point3(b.x, b.y, 0), 2, uv);
+        const RkgCountedPtr<RkEdge> edge(new RkEdge(nullptr, Interval()));
+        loop->AddCoEdge(RkgCountedPtr<RkCoEdge>(new RkCoEdge(1, nullptr, uv.GetPointer(), 1, edge)));
+    }
+    return loop;
+}
+
+void BM_BSplinePatch(benchmark::State& state) {
+    const RkgCountedPtr<RkgSurface> surface = BumpyPatch();
+    if (!surface) {
+        state.SkipWithError("no patch");
+        return;
+    }
+    const SingleFace patch(surface.GetPointer(), DomainLoop());
+    SetTessGranularity(1e-4);
+    SetTessSmallestThickness(1e-6);
+    RkGraphicParameters parameters;
+    parameters.ChordHeight = 0.01;
+    parameters.Angle = 20.0;
+    parameters.Options |= 4;
+    double points = 0.0;
+    double triangles = 0.0;
+    for (auto _ : state) {
+        RkgCountedPtr<RkEdgeTessellationMap> map(new RkEdgeTessellationMap);
+        map->CreateMaps();
+        parameters.EdgeMap = map;
+        RkgCountedPtr<RkPoolOfPoints> pool(new RkNormalizedPoolOfPoints);
+        RkgCountedPtr<RkSolidFaceTessData> tess;
+        if (BuildFaceLoopStripes(*patch.face, *patch.context, nullptr, 0, *pool, parameters, tess, *patch.data) != 0 ||
+            BuildFillStripesForFace(*tess, *surface, parameters) != 0 ||
+            TriangulateFace(tess.GetPointer(), *surface, 0, 0, nullptr, nullptr, nullptr) != 0) {
+            state.SkipWithError("face failed");
+            break;
+        }
+        points = pool->Coordinates.size / 3.0;
+        triangles = tess->triangles.size;
+        benchmark::DoNotOptimize(tess.GetPointer());
+    }
+    state.counters["pool_points"] = points;
+    state.counters["triangles"] = triangles;
+}
+BENCHMARK(BM_BSplinePatch)->Unit(benchmark::kMicrosecond);
+
+// The octant [0, 90] x [0, 90] degrees of a sphere of radius 100 as one
+// stored loop stripe; the grid needs more than 1000 steps each way at this
+// chord height and is capped at 1000.
+void BM_SphereFill(benchmark::State& state) {
+    const double chordHeight = 1.0 / static_cast<double>(state.range(0));
+    RkgCountedPtr<RkgSurface> sphere;
+    MakeSphere(RkgAxis2Placement(), 100.0, sphere);
+    RkGraphicParameters parameters;
+    parameters.ChordHeight = chordHeight;
+    parameters.Angle = 40.0;
+    double points = 0.0;
+    double grid = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RkgCountedPtr<RkPoolOfPoints> pool(new RkNormalizedPoolOfPoints);
+        RkgCountedPtr<RkSolidFaceTessData> tess(new RkSolidFaceTessData(pool.GetPointer(), 1, 0xFFFF, 0xFFFF));
+        const Point2 corners[5] = {Point2(0, 0), Point2(90, 0), Point2(90, 90), Point2(0, 90), Point2(0, 0)};
+        RkgCountedPtr<RkStripe> stripe(new RkStripe);
+        for (const Point2& uv : corners) {
+            Point3 p;
+            sphere->EvaluatePoint(uv, p);
+            stripe->pointIndices.Append(pool->AddPoint3d(p));
+            stripe->uvs.Append(UVFloatPair{static_cast<float>(uv.x), static_cast<float>(uv.y)});
+        }
+        RkArrayOfStripes loop;
+        loop.stripes.Append(stripe);
+        tess->loopStripes.Append(loop);
+        tess->loopFlags.Append(1);
+        const std::uint32_t before = pool->Coordinates.size / 3;
+        state.ResumeTiming();
+        if (BuildFillStripesForFace(*tess, *sphere, parameters) != 0) {
+            state.SkipWithError("fill failed");
+            break;
+        }
+        state.PauseTiming();
+        points = pool->Coordinates.size / 3.0 - before;
+        grid = tess->fillStripes.size;
+        benchmark::DoNotOptimize(tess.GetPointer());
+        tess = nullptr;
+        pool = nullptr;
+        state.ResumeTiming();
+    }
+    state.counters["pool_points"] = points;
+    state.counters["fill_arrays"] = grid;
+    state.counters["triangles"] = 0;
+}
+BENCHMARK(BM_SphereFill)->Arg(10)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
