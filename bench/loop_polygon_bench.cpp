@@ -3,7 +3,8 @@
 // iso-line fill), go through BuildFaceLoopStripes, then TriangulateFace; the
 // sphere grid fill at a chord height tight enough for the capped 1001 x 1001
 // grid is timed alone. Reported: microseconds per face (the time column),
-// pool points and triangles per face.
+// pool points and triangles per face; for the patch also the largest
+// distance of its triangles from the surface.
 
 #include <cmath>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/operations/RkgBSplineMakers.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/TessSettings.h"
 #include "tessellation/containers/RkEdgeTessellationMap.h"
@@ -135,13 +137,14 @@ struct SingleFace {
 };
 
 // A bicubic patch over [0, 1]^2, 8 x 8 poles on a 10 x 10 square with
-// alternating heights, bounded by the four UV lines of its domain.
+// wavy heights (no iso-line of it is straight), bounded by the four UV lines
+// of its domain.
 RkgCountedPtr<RkgSurface> BumpyPatch() {
     const int n = 8;
     RkgArray<Point3> poles;
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
-            poles.Append(Point3(10.0 * i / (n - 1), 10.0 * j / (n - 1), ((i + j) % 2 == 0 ? 1.0 : -1.0)));
+            poles.Append(Point3(10.0 * i / (n - 1), 10.0 * j / (n - 1), std::sin(0.9 * i + 0.3) * std::cos(1.3 * j)));
         }
     }
     RkgArray<double> knots;
@@ -173,6 +176,32 @@ RkgCountedPtr<RkLoop> DomainLoop() {
     return loop;
 }
 
+// Our own chord checker: the largest distance from the surface of the
+// triangles' centroids and edge midpoints (nearest foot by projection).
+double LargestDeviation(const RkgSurface& surface, const RkSolidFaceTessData& tess) {
+    const float* xyz = tess.pool->Coordinates.data;
+    double largest = 0.0;
+    RkgArray<SurfaceProjectionResult> feet;
+    for (std::uint32_t i = 0; i < tess.triangles.size; ++i) {
+        Point3 c[3];
+        for (int k = 0; k < 3; ++k) {
+            const float* p = xyz + tess.triangles.data[i].corners[k].point;
+            c[k] = Point3(p[0], p[1], p[2]);
+        }
+        const Point3 probes[4] = {
+            Point3((c[0].x + c[1].x + c[2].x) / 3, (c[0].y + c[1].y + c[2].y) / 3, (c[0].z + c[1].z + c[2].z) / 3),
+            Point3((c[0].x + c[1].x) / 2, (c[0].y + c[1].y) / 2, (c[0].z + c[1].z) / 2),
+            Point3((c[1].x + c[2].x) / 2, (c[1].y + c[2].y) / 2, (c[1].z + c[2].z) / 2),
+            Point3((c[2].x + c[0].x) / 2, (c[2].y + c[0].y) / 2, (c[2].z + c[0].z) / 2)};
+        for (const Point3& probe : probes) {
+            if (surface.ProjectPoint(probe, 0, nullptr, nullptr, 0, feet) == 0 && feet.size != 0) {
+                largest = std::max(largest, feet.data[0].distance);
+            }
+        }
+    }
+    return largest;
+}
+
 void BM_BSplinePatch(benchmark::State& state) {
     const RkgCountedPtr<RkgSurface> surface = BumpyPatch();
     if (!surface) {
@@ -188,6 +217,7 @@ void BM_BSplinePatch(benchmark::State& state) {
     parameters.Options |= 4;
     double points = 0.0;
     double triangles = 0.0;
+    RkgCountedPtr<RkSolidFaceTessData> last;
     for (auto _ : state) {
         RkgCountedPtr<RkEdgeTessellationMap> map(new RkEdgeTessellationMap);
         map->CreateMaps();
@@ -203,9 +233,11 @@ void BM_BSplinePatch(benchmark::State& state) {
         points = pool->Coordinates.size / 3.0;
         triangles = tess->triangles.size;
         benchmark::DoNotOptimize(tess.GetPointer());
+        last = tess;
     }
     state.counters["pool_points"] = points;
     state.counters["triangles"] = triangles;
+    state.counters["largest_deviation"] = last ? LargestDeviation(*surface, *last) : -1.0;
 }
 BENCHMARK(BM_BSplinePatch)->Unit(benchmark::kMicrosecond);
 
