@@ -12,12 +12,36 @@
 #include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgMemory.h"
 #include "RkgCoreTestObjects.h"
+#include "support/CountingAllocator.h"
 
 using rkgtest::KeyedNote;
 using rkgtest::Probe;
 using rkgtest::TrackedMemoryObject;
 
 namespace {
+
+// The class operators are noexcept: a block refused by the observer (how the
+// tests make allocations fail) comes back null, so a new-expression answers
+// null and runs no constructor; smaller blocks and later ones are served.
+TEST(RkgMemoryObject, ClassOperatorsAnswerNullForRefusedBlocks) {
+    Probe::census.Reset();
+    TrackedMemoryObject::census.Reset();
+    {
+        const palvex::test::FailingBlocksFrom failing(sizeof(Probe));
+        Probe* const refused = new Probe(1);
+        EXPECT_EQ(refused, nullptr);
+        EXPECT_EQ(Probe::census.constructed, 0) << "no constructor ran";
+        TrackedMemoryObject* const array = new TrackedMemoryObject[8];
+        EXPECT_EQ(array, nullptr);
+        EXPECT_EQ(TrackedMemoryObject::census.constructed, 0);
+        void* const small = RkgMemoryObject::operator new(sizeof(Probe) - 1);
+        EXPECT_NE(small, nullptr);
+        RkgMemoryObject::operator delete(small);
+    }
+    Probe* const served = new Probe(2);
+    ASSERT_NE(served, nullptr);
+    delete served;
+}
 
 TEST(AllocAligned, AlignsToTheMaskAndAnswersNullForNothing) {
     struct Case {

@@ -41,7 +41,8 @@ void NoteOrFailBlock(std::size_t bytes) {
     }
 }
 
-// Array storage comes from AllocAligned, which the global operators do not see.
+// Array storage comes from AllocAligned and objects of RKGEOM's root from its
+// class operators, which the global operators do not see.
 const bool gAlignedObserved = (palvex::detail::SetAllocAlignedObserver(&NoteOrFailBlock), true);
 
 }  // namespace

@@ -31,8 +31,9 @@ public:
 };
 
 // While it lives, every throwing allocation of at least `bytes` (RKGEOM's
-// aligned blocks included) fails with std::bad_alloc: how a test makes a read
-// run out of memory.
+// aligned blocks included) fails with std::bad_alloc, and every block of
+// RkgMemoryObject's class operators of that size answers null: how a test
+// makes a read run out of memory or a copy fail.
 class FailingBlocksFrom {
 public:
     explicit FailingBlocksFrom(std::size_t bytes);

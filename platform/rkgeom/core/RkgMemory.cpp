@@ -17,8 +17,17 @@ std::size_t AlignmentOf(std::uint32_t alignMask) {
     return alignment;
 }
 
-// malloc(0) may answer null, which would read as a failure.
+// malloc(0) may answer null, which would read as a failure. The class
+// operators are noexcept: an observer that refuses the block (a test making
+// allocations fail) gives the null answer a failed malloc would.
 void* AllocateBlock(std::size_t bytes) noexcept {
+    if (allocAlignedObserver != nullptr) {
+        try {
+            allocAlignedObserver(bytes);
+        } catch (...) {
+            return nullptr;
+        }
+    }
     return std::malloc(bytes == 0 ? 1 : bytes);
 }
 

@@ -31,6 +31,19 @@ public:
     bool IsValidIndex(std::int32_t index) const noexcept {
         return index >= 0 && static_cast<std::uint32_t>(index) < Count();
     }
+
+    // The markup symbol shapes (0 plus, 1 asterisk, 2 cross, 3 disc) as this
+    // table took them, so that a session builds each shape once. A slot
+    // counts only while its entry is still the one at its index.
+    static constexpr std::uint32_t kSymbolShapes = 4;
+    struct SymbolPatternSlot {
+        RkgCountedPtr<RkPattern> Pattern;
+        std::uint32_t Index = 0;
+    };
+    SymbolPatternSlot& SymbolPattern(std::uint32_t shape) { return symbolPatterns[shape % kSymbolShapes]; }
+
+private:
+    SymbolPatternSlot symbolPatterns[kSymbolShapes];
 };
 
 namespace palvex::detail {

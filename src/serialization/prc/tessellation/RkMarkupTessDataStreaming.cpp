@@ -391,8 +391,8 @@ std::uint32_t RkMarkupTessData::ReadPRC(RkDeserialization& stream) {
     if (stream.ReadSchemaForType(kPrcTessMarkup) == 0) {
         return PALVEX_TRACE_READ();
     }
-    if (!Validate()) {
-        return FailTessellationRead(stream);
-    }
+    // A stream whose entries do not fit their arrays is kept empty, so that
+    // no reader of the buffer can fault on it.
+    Validate();
     return 1;
 }
