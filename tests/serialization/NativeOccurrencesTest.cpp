@@ -23,6 +23,9 @@
 #include "model/RkProductOccurence.h"
 #include "model/RkView.h"
 #include "tessellation/RkProductTessellation.h"
+#include "tessellation/containers/RkPolyBrepData.h"
+#include "tessellation/stored/RkStoredArrayOfSolidFaceTessData.h"
+#include "tessellation/stored/RkStoredArrayOfSolidFaceTessDataPolyFace.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkNativeObjectFactory.h"
@@ -360,6 +363,76 @@ TEST(NativeOccurrencesTest, APartDefinitionRoundTripsItsItemsBoxAndTessellation)
             EXPECT_DOUBLE_EQ(read->GetTessellation()->Record().Angle, 12.5);
         }
     }
+}
+
+TEST(NativeOccurrencesTest, APartDefinitionsStoredResultsTravelWithItsTessellation) {
+    // Two stored results: a face-organised surface and a poly-face array
+    // whose two pieces stand on one pool.
+    RkgCountedPtr<RkModelFile> file(new RkModelFile());
+    const RkgCountedPtr<RkPartDefinition> part = SamplePart(1);
+    RkgCountedPtr<RkStoredArrayOfSolidFaceTessData> surface(new RkStoredArrayOfSolidFaceTessData());
+    for (const float c : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) {
+        surface->coordinates.Append(c);
+    }
+    for (const std::uint32_t i : {0u, 3u, 6u}) {
+        surface->triangulatedIndices.Append(i);
+    }
+    surface->faces.Append(RkAnySolidFaceTessData());
+    surface->faces.data[0].startTriangulated = 0;
+    RkgCountedPtr<RkNormalizedPoolOfPoints> normalized(new RkNormalizedPoolOfPoints());
+    normalized->AddPoint(0.f, 0.f, 0.f);
+    normalized->AddPoint(2.f, 0.f, 0.f);
+    normalized->AddPoint(0.f, 2.f, 0.f);
+    normalized->AddPoint(2.f, 2.f, 0.f);
+    normalized->AddNormal(0.f, 0.f, 1.f);
+    const RkgCountedPtr<RkPoolOfPoints> pool(normalized.GetPointer());
+    RkgCountedPtr<RkStoredArrayOfSolidFaceTessDataPolyFace> pieces(new RkStoredArrayOfSolidFaceTessDataPolyFace());
+    for (const std::uint32_t last : {6u, 9u}) {
+        RkgCountedPtr<RkPolyBrepData> piece(new RkPolyBrepData(pool, 0.01));
+        TriangleIndices triangle;
+        triangle.SetPoints(0, 3, last);
+        triangle.SetNormals(0, 0, 0);
+        piece->Triangles.Append(triangle);
+        piece->ComputeUsedEntitiesFlag();
+        pieces->pieces.Append(piece);
+        pieces->styleIndices.Append(0xFFFF);
+        pieces->behaviourBytes.Append(1);
+    }
+    part->GetTessellation()->Results().Append(RkgCountedPtr<RkAnyTessData>(surface.GetPointer()));
+    part->GetTessellation()->Results().Append(RkgCountedPtr<RkAnyTessData>(pieces.GetPointer()));
+
+    std::uint32_t status = 0;
+    const Bytes bytes = Write(
+        file.GetPointer(), 8227, [&](RkSerializationWriteContext& c) { part->PrepareSerialize(c); },
+        [&](RkSerialization& s) {
+            part->Serialize(s);
+            status = s.GetStatus();
+        });
+    EXPECT_EQ(status, 0u);
+    FactoryRead in(bytes, 8227, file.GetPointer());
+    ASSERT_EQ(in.answer, 1u);
+    EXPECT_EQ(in.reader.Status(), 0u);
+    auto* read = dynamic_cast<RkPartDefinition*>(in.object.GetPointer());
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->GetTessellation(), nullptr);
+    EXPECT_DOUBLE_EQ(read->GetTessellation()->Record().Angle, 12.5);
+    const RkProductTessellation::ResultList& results = read->GetTessellation()->Results();
+    ASSERT_EQ(results.size, 2u);
+    ASSERT_TRUE(results.data[0]);
+    ASSERT_EQ(results.data[0]->GetType(), surface->GetType());
+    const auto& readSurface = static_cast<const RkStoredArrayOfSolidFaceTessData&>(*results.data[0]);
+    EXPECT_EQ(readSurface.coordinates.size, 9u);
+    EXPECT_EQ(readSurface.triangulatedIndices.size, 3u);
+    EXPECT_EQ(readSurface.faces.size, 1u);
+    ASSERT_TRUE(results.data[1]);
+    ASSERT_EQ(results.data[1]->GetType(), pieces->GetType());
+    const auto& readPieces = static_cast<const RkStoredArrayOfSolidFaceTessDataPolyFace&>(*results.data[1]);
+    ASSERT_EQ(readPieces.pieces.size, 2u);
+    ASSERT_TRUE(readPieces.pieces.data[0]->pool);
+    EXPECT_EQ(readPieces.pieces.data[0]->pool.GetPointer(), readPieces.pieces.data[1]->pool.GetPointer())
+        << "the pieces share one pool again";
+    EXPECT_EQ(readPieces.pieces.data[0]->pool->Coordinates.size, 12u);
+    EXPECT_EQ(readPieces.pieces.data[1]->Triangles.data[0].corners[2].point, 9u);
 }
 
 TEST(NativeOccurrencesTest, EveryViewTheNativeReadersMakeIsAnAnnotationView) {

@@ -18,6 +18,7 @@
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/RkServerSerialization.h"
+#include "serialization/core/RkTessSerialization.h"
 #include "serialization/core/RkTopoItemTable.h"
 #include "serialization/SerializationTestSupport.h"
 #include "serialization/core/TopoContextTables.h"
@@ -248,6 +249,92 @@ TEST(RkClientBrepDataLoads, ReadTessellationTakesTheParametersOrRefusesTheStream
         EXPECT_EQ(client.ReadTessellation(reader.stream, chord), -1) << cut;
         EXPECT_EQ(client.IsTessellationLoaded(), 0) << cut;
     }
+}
+
+namespace {
+
+// The serving side's reader of tessellation streams, as a host derives it:
+// it reads the parts and keeps the faces a first part gave.
+class TessPartReader : public RkDeserialization {
+public:
+    TessPartReader(const std::vector<std::uint8_t>& bytes, std::uint32_t part)
+        : RkDeserialization(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1), context(kVersion) {
+        TessellationPart = part;
+        SetReadContext(&context);
+    }
+    bool IsTessDeserialization() const override { return true; }
+    bool KeepsStoredTessellation() const override { return true; }
+
+private:
+    RkDeserializationContext context;
+};
+
+std::vector<std::uint8_t> WrittenPart(RkGraphicParameters& parameters, std::uint32_t part) {
+    RkSerializationWriteContext context(kVersion);
+    RkTessSerialization stream;
+    stream.TessellationPart = part;
+    stream.CoordinateTolerance = 0.0;
+    return SerializedBitsThrough(stream, context, [&](RkSerialization& out) {
+        out.WriteInteger(0);
+        out.WriteUnsignedInteger(0);
+        EXPECT_EQ(parameters.Serialize(out), 1u);
+    });
+}
+
+}  // namespace
+
+TEST(RkClientBrepDataLoads, ATessellationStreamWithResultsLoadsTheStoredFacesInTwoParts) {
+    // A part-1 face read sets the process-wide largest loop count.
+    struct LoopCountGuard {
+        std::uint16_t saved = TessMaxLoopCount;
+        ~LoopCountGuard() { TessMaxLoopCount = saved; }
+    } guard;
+    RkGraphicParameters written;
+    written.ChordHeight = 0.5;
+    RkgCountedPtr<RkNormalizedPoolOfPoints> pool(new RkNormalizedPoolOfPoints());
+    for (const Point3& p : {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), Point3(1, 1, 0)}) {
+        pool->AddPoint3d(p);
+    }
+    pool->FirstPartCount = 6;
+    written.Results->SetPoolOfPoints(pool.GetPointer());
+    for (const std::uint32_t last : {6u, 9u}) {
+        FaceTessPtr face(new RkSolidFaceTessData());
+        TriangleIndices triangle;
+        triangle.SetPoints(0, 3, last);
+        face->triangles.Append(triangle);
+        written.Results->Items.Append(RkgCountedPtr<RkTessData>(face.GetPointer()));
+    }
+    const std::vector<std::uint8_t> part0 = WrittenPart(written, 0);
+    const std::vector<std::uint8_t> part1 = WrittenPart(written, 1);
+
+    RkClientBrepData client;
+    double chord = -1.0;
+    {
+        TessPartReader reader(part0, 0);
+        ASSERT_EQ(client.ReadTessellation(reader, chord), 0);
+    }
+    EXPECT_DOUBLE_EQ(chord, 0.5);
+    ASSERT_EQ(client.StoredTessellations().size, 2u);
+    const RkSolidFaceTessData* const first = client.StoredTessellations().data[0].GetPointer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->triangles.size, 0u) << "triangles come with part 1";
+    {
+        TessPartReader reader(part1, 1);
+        ASSERT_EQ(client.ReadTessellation(reader, chord), 0);
+        EXPECT_EQ(reader.GetInput()->GetStatus(), 0u);
+    }
+    ASSERT_EQ(client.StoredTessellations().size, 2u);
+    EXPECT_EQ(client.StoredTessellations().data[0].GetPointer(), first) << "part 1 completes the same faces";
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const RkSolidFaceTessData& face = *client.StoredTessellations().data[i];
+        ASSERT_EQ(face.triangles.size, 1u);
+        EXPECT_EQ(face.triangles.data[0].corners[2].point, i == 0 ? 6u : 9u);
+        ASSERT_TRUE(face.pool);
+        EXPECT_EQ(face.pool->Coordinates.size, 12u);
+        EXPECT_EQ(face.pool->Coordinates.data[9], 1.0f);
+    }
+    EXPECT_EQ(client.IsTessellationLoaded(), 1);
 }
 
 TEST(RkClientBrepDataLoads, RetessellationNeedsSurfacesStoredFacesAndABox) {

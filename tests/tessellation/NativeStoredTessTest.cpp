@@ -793,21 +793,22 @@ TEST_F(NativeStoredTessStyles, AnEmptyPolyFaceArrayWritesASharedPoolAndNoEntry) 
     }
 }
 
-TEST(NativeStoredPolyFace, PiecesAndEntriesWithoutAWriterFailVisibly) {
-    // The poly data content has no native writer yet: an object holding
-    // it must not report a sound write, and a stream that says it holds
-    // some is refused.
+TEST(NativeStoredPolyFace, PiecesAndEntriesWithoutTheirPoolFailVisibly) {
+    // Poly data without the pool their place must carry cannot be written:
+    // the write fails rather than leave a record no reader takes.
     RkStoredArrayOfSolidFaceTessDataPolyFace array;
     array.pieces.Append(RkgCountedPtr<RkPolyBrepData>(new RkPolyBrepData()));
     PrcEntityWriter writer(8227);
     EXPECT_NE(palvex::test::StatusAfterWrite(writer.context, [&](RkSerialization& s) { array.Serialize(s); }), 0u);
+    RkStoredArrayOfSolidFaceTessDataPolyFace withNull;
+    withNull.pieces.Append(RkgCountedPtr<RkPolyBrepData>());
+    EXPECT_NE(palvex::test::StatusAfterWrite(writer.context, [&](RkSerialization& s) { withNull.Serialize(s); }), 0u);
     RkStoredSRawTessDataPolyFace raw;
     raw.source = new RkPolyBrepData();
     EXPECT_NE(palvex::test::StatusAfterWrite(writer.context, [&](RkSerialization& s) { raw.Serialize(s); }), 0u);
 
     RkStoredSRawTessDataPolyFace empty;
     const Bytes bytes = WriteAt({8227}, [&](RkSerialization& s) { empty.Serialize(s); });
-    // The same stream with RP1 = 1: the Boolean before the last Bool.
     Reader reader(bytes, {8227});
     ExpectTypeId(reader.stream, 1000223);
     RkStoredSRawTessData rawPart;
@@ -886,6 +887,102 @@ TEST(NativeStoredPolyFace, At6158TheSecondVersionAloneDecidesTheStylePart) {
 
 namespace {
 
+// A face record as versions below 6158 lay it out: style, transparency and
+// behaviour Characters below 5286, no colours, used entities as a
+// Character.
+void WriteOldRecord(RkSerialization& s, std::uint32_t v) {
+    WriteGraphicsIndex(s, 0xFFFF);
+    if (v < 5286) {
+        s.WriteCharacter(255);
+        s.WriteCharacter(7);
+    } else {
+        s.WriteUnsignedInteger(7);
+    }
+    WriteStepIdentifier(RkIdentifierTriple(), s);
+    s.WriteInteger(3);          // start wire
+    s.WriteUnsignedInteger(0);  // wire sizes
+    s.WriteInteger(-1);
+    s.WriteUnsignedInteger(0);
+    s.WriteCharacter(0x22);  // used entities
+    s.WriteInteger(11);      // start triangulated
+    s.WriteUnsignedInteger(0);
+    for (double d : {1.0, 2.0, 3.0, -1.0}) {
+        s.WriteDouble(d);
+    }
+}
+
+}  // namespace
+
+TEST_F(NativeStoredTessStyles, OldRawFormsCarryFaceRangesThatAreReadAndDropped) {
+    // Below 6158 the raw form lists style ranges before its record: first
+    // and last entity, the style (a file-local Integer below 4181, a
+    // graphics index from it) and below 5286 a transparency byte.
+    for (const std::uint32_t v : {4180u, 4181u, 5285u, 5286u, 6157u}) {
+        SCOPED_TRACE(v);
+        RkStoredSTessData surface;
+        Fill(surface.coordinates, {1, 2, 3, 4, 5, 6});
+        Fill<std::uint32_t>(surface.triangulatedIndices, {0, 3, 0});
+        const auto write = [&](RkSerialization& s, std::uint32_t ranges, bool cutInRange) {
+            s.WriteTypeId(1000217);
+            surface.SerializeSurfaceData(s);
+            s.WriteUnsignedInteger(ranges);
+            for (std::uint32_t r = 0; r < (ranges < 3 ? ranges : 1); ++r) {
+                s.WriteInteger(static_cast<std::int32_t>(r));
+                s.WriteInteger(static_cast<std::int32_t>(r) + 4);
+                if (cutInRange) {
+                    return;
+                }
+                if (v < 4181) {
+                    s.WriteInteger(r == 0 ? 0 : -1);
+                } else {
+                    WriteGraphicsIndex(s, 0xFFFF);
+                }
+                if (v < 5286) {
+                    s.WriteCharacter(128);
+                }
+            }
+            WriteOldRecord(s, v);
+            s.WriteUnsignedInteger(4);
+            for (double d : {0.5, 0.5, 0.5, 2.0}) {
+                s.WriteDouble(d);
+            }
+        };
+        const std::uint32_t before = palvex::detail::RequireSession().LineStyles().Count();
+        Reader reader(WriteAt({v}, [&](RkSerialization& s) { write(s, 2, false); }), {v});
+        ExpectTypeId(reader.stream, 1000217);
+        RkStoredSRawTessData read;
+        ASSERT_EQ(read.Deserialize(reader.stream), 1u);
+        EXPECT_EQ(reader.Status(), 0u);
+        // The record and the spheres after the ranges are where they belong.
+        EXPECT_EQ(read.face.startWire, 3u);
+        EXPECT_EQ(read.face.startTriangulated, 11u);
+        EXPECT_EQ(read.face.usedEntities & 0xFF, 0x22);
+        EXPECT_EQ(Values(read.entitySpheres), (std::vector<float>{0.5f, 0.5f, 0.5f, 2.0f}));
+        EXPECT_EQ(Values(read.triangulatedIndices), (std::vector<std::uint32_t>{0, 3, 0}));
+        if (v >= 5286) {
+            EXPECT_EQ(palvex::detail::RequireSession().LineStyles().Count(), before) << "no style was made";
+        }
+
+        // A range cut short, and a count past the data, fail with status 1.
+        for (const bool hugeCount : {false, true}) {
+            SCOPED_TRACE(hugeCount ? "2^30 ranges" : "a cut range");
+            Reader bad(WriteAt({v}, [&](RkSerialization& s) { write(s, hugeCount ? 1u << 30 : 1, !hugeCount); }), {v});
+            ExpectTypeId(bad.stream, 1000217);
+            RkStoredSRawTessData target;
+            const palvex::test::LargestBlockWatch watch;
+            EXPECT_EQ(target.Deserialize(bad.stream), 0u);
+            if (hugeCount) {
+                EXPECT_EQ(bad.Status(), 1u);
+            } else {
+                EXPECT_NE(bad.Status(), 0u) << "the end of the data";
+            }
+            EXPECT_LT(watch.Largest(), std::size_t{1} << 16);
+        }
+    }
+}
+
+namespace {
+
 RkgCountedPtr<RkPolyBrepData> TwoTriangles() {
     RkgCountedPtr<RkNormalizedPoolOfPoints> pool(new RkNormalizedPoolOfPoints);
     for (std::uint32_t i = 0; i < 4; ++i) {
@@ -914,6 +1011,273 @@ TEST(NativeStoredPolyFace, ARawPolyFaceWrittenBefore5123ConvertsForGood) {
     EXPECT_FALSE(written.source) << "the entry became the raw face";
     EXPECT_TRUE(written.IsConverted());
     EXPECT_EQ(written.GetNumberOfTriangles(), 2u);
+}
+
+namespace {
+
+// Two triangles and a four-vertex fan over one pool of four points, each
+// vertex naming the one normal.
+RkgCountedPtr<RkPolyBrepData> TrianglesAndFan() {
+    RkgCountedPtr<RkPolyBrepData> data = TwoTriangles();
+    RkTriangleFan fan;
+    for (const std::uint32_t v : {0u, 3u, 9u, 6u}) {
+        fan.Indices.Append(PointNormalIndex{v, 0});
+    }
+    data->Fans.Append(fan);
+    data->ComputeUsedEntitiesFlag();
+    return data;
+}
+
+// One piece per entity, all on the source's pool, the given styles.
+void FillPieces(RkStoredArrayOfSolidFaceTessDataPolyFace& array, const std::vector<std::uint16_t>& styles) {
+    ASSERT_EQ(array.SetFromPolyBrepData(TrianglesAndFan()), 0u);
+    ASSERT_EQ(array.pieces.size, 3u);
+    Fill(array.styleIndices, styles);
+    Fill<std::uint8_t>(array.behaviourBytes, {1, 0, 7});
+}
+
+void ExpectSamePieces(const RkStoredArrayOfSolidFaceTessDataPolyFace& read,
+                      const RkStoredArrayOfSolidFaceTessDataPolyFace& written) {
+    ASSERT_EQ(read.pieces.size, written.pieces.size);
+    for (std::uint32_t i = 0; i < read.pieces.size; ++i) {
+        SCOPED_TRACE(i);
+        const RkPolyBrepData& got = *read.pieces.data[i];
+        const RkPolyBrepData& want = *written.pieces.data[i];
+        ASSERT_TRUE(got.pool);
+        EXPECT_EQ(Values(got.pool->Coordinates), Values(want.pool->Coordinates));
+        EXPECT_EQ(got.GetUsedEntitiesFlag(), want.GetUsedEntitiesFlag());
+        EXPECT_EQ(got.Triangles.size, want.Triangles.size);
+        ASSERT_EQ(got.Fans.size, want.Fans.size);
+        for (std::uint32_t f = 0; f < got.Fans.size; ++f) {
+            ASSERT_EQ(got.Fans.data[f].Indices.size, want.Fans.data[f].Indices.size);
+            for (std::uint32_t k = 0; k < got.Fans.data[f].Indices.size; ++k) {
+                EXPECT_EQ(got.Fans.data[f].Indices.data[k].point, want.Fans.data[f].Indices.data[k].point);
+            }
+        }
+        EXPECT_EQ(got.Tolerance, want.Tolerance);
+    }
+    EXPECT_EQ(Values(read.behaviourBytes), Values(written.behaviourBytes));
+}
+
+}  // namespace
+
+TEST_F(NativeStoredTessStyles, PiecesOnOnePoolWriteItOnceAndReadBackOnOne) {
+    for (const std::uint32_t v : {5081u, 5285u, 6300u, 8227u}) {
+        SCOPED_TRACE(v);
+        RkStoredArrayOfSolidFaceTessDataPolyFace written;
+        FillPieces(written, {first, second, 0xFFFF});
+        const Bytes bytes = WriteAt({v}, [&](RkSerialization& s) { EXPECT_EQ(written.Serialize(s), 1u); },
+                                    [&](PrcEntityWriter& w) { Register(w); });
+
+        // The layout: PF1 true, three contents of which only the first
+        // carries the pool, then the three styles.
+        Reader layout(bytes, {v});
+        Map(layout);
+        ExpectTypeId(layout.stream, 1000224);
+        RkStoredSCalcTessData faceForm;
+        ASSERT_EQ(faceForm.RkStoredSCalcTessData::Deserialize(layout.stream), 1u);
+        EXPECT_EQ(ReadBoolChecked(layout.stream), 1u) << "PF1";
+        EXPECT_EQ(Unsigned(layout.stream), 3u) << "PF2";
+        RkPolyBrepData withPool;
+        ASSERT_EQ(withPool.DeserializeContent(layout.stream, true), 1u);
+        ASSERT_TRUE(withPool.pool);
+        EXPECT_EQ(withPool.pool->Coordinates.size, 12u);
+        for (int k = 0; k < 2; ++k) {
+            RkPolyBrepData without;
+            ASSERT_EQ(without.DeserializeContent(layout.stream, false), 1u) << k;
+            EXPECT_FALSE(without.pool) << "no pool block";
+        }
+        EXPECT_EQ(Unsigned(layout.stream), 3u) << "PF4";
+
+        Reader whole(bytes, {v});
+        Map(whole);
+        ExpectTypeId(whole.stream, 1000224);
+        RkStoredArrayOfSolidFaceTessDataPolyFace read;
+        ASSERT_EQ(read.Deserialize(whole.stream), 1u);
+        EXPECT_EQ(whole.Status(), 0u);
+        ExpectSamePieces(read, written);
+        const RkPoolOfPoints* const pool = read.pieces.data[0]->pool.GetPointer();
+        EXPECT_EQ(read.pieces.data[1]->pool.GetPointer(), pool);
+        EXPECT_EQ(read.pieces.data[2]->pool.GetPointer(), pool);
+        ASSERT_EQ(read.styleIndices.size, 3u);
+        if (v >= 5286) {
+            EXPECT_EQ(Values(read.styleIndices), (std::vector<std::uint16_t>{first, second, 0xFFFF}));
+        }
+        EXPECT_FALSE(read.IsConverted());
+        // What came back converts as the original does.
+        EXPECT_EQ(read.GetNumberOfTriangles(), written.GetNumberOfTriangles());
+        ASSERT_EQ(read.MakePolyFaces(), 0u);
+        ASSERT_EQ(written.MakePolyFaces(), 0u);
+        EXPECT_EQ(read.faces.size, written.faces.size);
+        EXPECT_EQ(Values(read.triangulatedIndices), Values(written.triangulatedIndices));
+        EXPECT_EQ(Values(read.coordinates), Values(written.coordinates));
+    }
+}
+
+TEST(NativeStoredPolyFace, PiecesOnTheirOwnPoolsEachCarryIt) {
+    // Different pools from 5081 (PF1 false), and every piece below it,
+    // where the stream has no flag.
+    for (const std::uint32_t v : {5080u, 5081u, 8227u}) {
+        SCOPED_TRACE(v);
+        RkStoredArrayOfSolidFaceTessDataPolyFace written;
+        written.pieces.Append(TwoTriangles());
+        written.pieces.Append(TrianglesAndFan());
+        if (v == 5080) {
+            // One pool for both: still written twice, read back as two.
+            written.pieces.data[1]->SetPoolOfPoints(written.pieces.data[0]->pool.GetPointer());
+        }
+        Fill<std::uint16_t>(written.styleIndices, {0xFFFF, 0xFFFF});
+        Fill<std::uint8_t>(written.behaviourBytes, {0, 0});
+        const Bytes bytes = WriteAt({v}, [&](RkSerialization& s) { EXPECT_EQ(written.Serialize(s), 1u); });
+        Reader reader(bytes, {v});
+        ExpectTypeId(reader.stream, 1000224);
+        RkStoredArrayOfSolidFaceTessDataPolyFace read;
+        ASSERT_EQ(read.Deserialize(reader.stream), 1u);
+        EXPECT_EQ(reader.Status(), 0u);
+        ExpectSamePieces(read, written);
+        EXPECT_NE(read.pieces.data[0]->pool.GetPointer(), read.pieces.data[1]->pool.GetPointer());
+    }
+}
+
+TEST(NativeStoredPolyFace, AMergedArrayWritesThePiecesItWasMadeOf) {
+    RkStoredArrayOfSolidFaceTessDataPolyFace reference;
+    FillPieces(reference, {0xFFFF, 0xFFFF, 0xFFFF});
+    RkStoredArrayOfSolidFaceTessDataPolyFace written;
+    FillPieces(written, {0xFFFF, 0xFFFF, 0xFFFF});
+    ASSERT_EQ(written.MergePieces(), 0u);
+    ASSERT_EQ(written.pieces.size, 1u);
+    const Bytes bytes = WriteAt({8227}, [&](RkSerialization& s) { EXPECT_EQ(written.Serialize(s), 1u); });
+    RkStoredArrayOfSolidFaceTessDataPolyFace read;
+    ReadBack(bytes, {8227}, 1000224, read);
+    ASSERT_EQ(read.pieces.size, 3u) << "one piece per entity again, parallel to the styles";
+    EXPECT_EQ(read.styleIndices.size, 3u);
+    EXPECT_EQ(read.behaviourBytes.size, 3u);
+    ASSERT_EQ(read.MakePolyFaces(), 0u);
+    ASSERT_EQ(reference.MakePolyFaces(), 0u);
+    EXPECT_EQ(read.faces.size, reference.faces.size);
+    EXPECT_EQ(Values(read.triangulatedIndices), Values(reference.triangulatedIndices));
+}
+
+TEST_F(NativeStoredTessStyles, ARawPolyFaceEntryTravelsWithItsPoolAndStyle) {
+    struct Case {
+        std::uint32_t v;
+        bool compressed;
+    };
+    // Face records written below 6284 do not read back (the writer takes the
+    // newest record form), so the round trip starts there.
+    const Case cases[] = {{6300, false}, {8227, false}, {8227, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.v << (c.compressed ? " compressed" : ""));
+        RkStoredSRawTessDataPolyFace written;
+        written.source = TrianglesAndFan();
+        written.styleIndex = second;
+        // The object's own preparation registers the entry's style: it is
+        // the only style of the write.
+        const Bytes bytes = WriteAt({c.v}, [&](RkSerialization& s) { EXPECT_EQ(written.Serialize(s), 1u); },
+                                    [&](PrcEntityWriter& w) {
+                                        written.PrepareSerialize(w.context);
+                                        w.context.FileInfo().SetTessellationCompressed(c.compressed);
+                                    });
+        ASSERT_TRUE(written.source) << "an entry with a place on the stream stays";
+        Reader reader(bytes, {c.v});
+        reader.context.GraphicsRemap().LineStyles.Append(second);
+        ExpectTypeId(reader.stream, 1000223);
+        RkStoredSRawTessDataPolyFace read;
+        ASSERT_EQ(read.Deserialize(reader.stream), 1u);
+        EXPECT_EQ(reader.Status(), 0u);
+        ASSERT_TRUE(read.source);
+        EXPECT_FALSE(read.IsConverted());
+        ASSERT_TRUE(read.source->pool);
+        EXPECT_TRUE(read.source->pool->IsOfType(kRkNormalizedPoolOfPointsType));
+        EXPECT_EQ(Values(read.source->pool->Coordinates), Values(written.source->pool->Coordinates));
+        EXPECT_EQ(read.source->Triangles.size, 2u);
+        EXPECT_EQ(read.source->Fans.size, 1u);
+        EXPECT_EQ(read.GetNumberOfTriangles(), written.GetNumberOfTriangles());
+        EXPECT_EQ(read.styleIndex, second);
+        // The read entry converts like the written one.
+        ASSERT_EQ(read.ConvertSource(), 0u);
+        ASSERT_EQ(written.ConvertSource(), 0u);
+        EXPECT_EQ(Values(read.coordinates), Values(written.coordinates));
+        EXPECT_EQ(Values(read.triangulatedIndices), Values(written.triangulatedIndices));
+    }
+}
+
+TEST(NativeStoredPolyFace, PolyDataOutsideTheirPoolOrCutAreDamage) {
+    // Offsets past the pool would be walked unchecked by the slots: a read
+    // refuses them. Every cut of a sound stream fails with a status too.
+    const struct {
+        const char* name;
+        bool raw;
+        std::function<void(RkPolyBrepData&)> spoil;
+    } rows[] = {
+        {"array: a triangle past the points", false, [](RkPolyBrepData& d) { d.Triangles.data[0].corners[1].point = 12; }},
+        {"array: a fan past the normals", false, [](RkPolyBrepData& d) { d.Fans.data[0].Indices.data[2].normal = 3; }},
+        {"raw: a triangle past the points", true, [](RkPolyBrepData& d) { d.Triangles.data[1].corners[2].point = 99; }},
+        {"sound array", false, nullptr},
+        {"sound raw", true, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const RkgCountedPtr<RkPolyBrepData> data = TrianglesAndFan();
+        if (row.spoil) {
+            row.spoil(*data);
+        }
+        RkStoredArrayOfSolidFaceTessDataPolyFace array;
+        array.pieces.Append(data);
+        RkStoredSRawTessDataPolyFace raw;
+        raw.source = data;
+        const std::uint32_t type = row.raw ? 1000223 : 1000224;
+        const Bytes bytes = WriteAt({8227}, [&](RkSerialization& s) {
+            EXPECT_EQ(row.raw ? raw.Serialize(s) : array.Serialize(s), 1u) << "indices are written as they are";
+        });
+        const auto read = [&](const Bytes& data) {
+            Reader reader(data, {8227});
+            std::uint32_t id = 0;
+            if (reader.stream.ReadTypeId(id) != 0) {
+                EXPECT_EQ(id, type);
+            }
+            RkStoredArrayOfSolidFaceTessDataPolyFace readArray;
+            RkStoredSRawTessDataPolyFace readRaw;
+            const std::uint32_t answer =
+                row.raw ? readRaw.Deserialize(reader.stream) : readArray.Deserialize(reader.stream);
+            return std::make_pair(answer, reader.Status());
+        };
+        if (row.spoil) {
+            EXPECT_EQ(read(bytes), std::make_pair(0u, 1u));
+            continue;
+        }
+        ASSERT_EQ(read(bytes), std::make_pair(1u, 0u));
+        for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+            const auto [answer, status] =
+                read(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+            EXPECT_EQ(answer, 0u) << cut;
+            EXPECT_NE(status, 0u) << cut;
+        }
+    }
+    // A piece count past the data: status 1 before anything is sized.
+    RkStoredArrayOfSolidFaceTessDataPolyFace empty;
+    const Bytes head = WriteAt({8227}, [&](RkSerialization& s) {
+        s.WriteTypeId(1000224);
+        empty.SerializeFaceData(s);
+        s.WriteBool(1);
+        s.WriteUnsignedInteger(1u << 30);
+    });
+    Reader reader(head, {8227});
+    ExpectTypeId(reader.stream, 1000224);
+    RkStoredArrayOfSolidFaceTessDataPolyFace target;
+    const palvex::test::LargestBlockWatch watch;
+    EXPECT_EQ(target.Deserialize(reader.stream), 0u);
+    EXPECT_EQ(reader.Status(), 1u);
+    EXPECT_LT(watch.Largest(), std::size_t{1} << 16);
+}
+
+TEST(NativeStoredPolyFace, ARawEntryThatDoesNotConvertBefore5123FailsTheWrite) {
+    // Before 5123 the stream has no place for an entry: one the conversion
+    // leaves in place (here: no pool to read its points from) fails.
+    RkStoredSRawTessDataPolyFace written;
+    written.source = new RkPolyBrepData();
+    PrcEntityWriter writer(5122);
+    EXPECT_NE(palvex::test::StatusAfterWrite(writer.context, [&](RkSerialization& s) { written.Serialize(s); }), 0u);
 }
 
 // ---- wires, 2D wires and pointers (WI, IA, WD, PT) ------------------------------------------

@@ -16,7 +16,10 @@
 #include "support/PrcEntityStreams.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/RkProductTessellation.h"
+#include "tessellation/TessSettings.h"
+#include "tessellation/containers/RkWireframeTessData.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
 #include "tessellation/stored/RkStoredW2DTessData.h"
 
 using palvex::test::PrcEntityWriter;
@@ -409,5 +412,133 @@ TEST(NativeTessParameters, AProductTessellationsResultsAreIndicesBelow6300AndInL
         RkProductTessellation read;
         EXPECT_EQ(read.Deserialize(reader.stream), 0u);
         EXPECT_EQ(reader.Status(), 1u);
+    }
+}
+
+namespace {
+
+// A face with one triangle over the first three points and one behaviour
+// set, so that part 0 (block 1) and part 1 (the triangles) each carry
+// something of it.
+RkgCountedPtr<RkTessData> FaceOverFirstPoints(std::uint16_t behaviour, std::uint32_t corner) {
+    RkgCountedPtr<RkSolidFaceTessData> face(new RkSolidFaceTessData());
+    face->behaviour = behaviour;
+    face->gridCountU = 3;
+    TriangleIndices triangle;
+    triangle.SetPoints(0, 3, corner);
+    triangle.SetNormals(0, 0, 0);
+    face->triangles.Append(triangle);
+    return RkgCountedPtr<RkTessData>(face.GetPointer());
+}
+
+// Puts the process-wide largest loop count back, which a part-1 face read
+// sets.
+struct LoopCountGuard {
+    std::uint16_t saved = TessMaxLoopCount;
+    ~LoopCountGuard() { TessMaxLoopCount = saved; }
+};
+
+}  // namespace
+
+TEST(NativeTessParameters, PartOneCompletesThePoolAndTheEntriesOfPartZero) {
+    const LoopCountGuard guard;
+    RkGraphicParameters written;
+    written.Angle = 21.0;
+    const RkgCountedPtr<RkNormalizedPoolOfPoints> pool = PoolOf({0, 0, 0, 4, 0, 0, 0, 4, 0, 4, 4, 0.125f});
+    pool->FirstPartCount = 6;  // two points in part 0, two in part 1
+    for (const float n : {0.f, 0.f, 1.f}) {
+        pool->NormalCoordinates.Append(n);
+    }
+    written.Results->SetPoolOfPoints(pool.GetPointer());
+    written.Results->Items.Append(FaceOverFirstPoints(5, 6));
+    written.Results->Items.Append(RkgCountedPtr<RkTessData>());
+    written.Results->Items.Append(FaceOverFirstPoints(9, 9));
+    const std::vector<std::uint8_t> part0 = WriteTess(0.0, 0, [&](RkSerialization& s) {
+        EXPECT_EQ(written.Serialize(s), 1u);
+    });
+    const std::vector<std::uint8_t> part1 = WriteTess(0.0, 1, [&](RkSerialization& s) {
+        EXPECT_EQ(written.Serialize(s), 1u);
+    });
+
+    RkGraphicParameters read;
+    {
+        TessStreamReader reader(part0, 0);
+        ASSERT_EQ(read.Deserialize(reader), 1u);
+    }
+    ASSERT_TRUE(read.Results->PoolOfPoints);
+    const RkgCountedPtr<RkPoolOfPoints> pool0 = read.Results->PoolOfPoints;
+    ASSERT_EQ(read.Results->Items.size, 3u);
+    const RkgCountedPtr<RkTessData> face0 = read.Results->Items.data[0];
+    ASSERT_TRUE(face0);
+    EXPECT_EQ(static_cast<RkSolidFaceTessData&>(*face0).triangles.size, 0u) << "the triangles are part 1's";
+    EXPECT_EQ(pool0->Coordinates.size, 6u);
+    {
+        TessStreamReader reader(part1, 1);
+        ASSERT_EQ(read.Deserialize(reader), 1u);
+        EXPECT_EQ(reader.GetInput()->GetStatus(), 0u);
+    }
+    // The same pool and entries, completed.
+    EXPECT_EQ(read.Results->PoolOfPoints.GetPointer(), pool0.GetPointer());
+    EXPECT_EQ(read.Results->Items.data[0].GetPointer(), face0.GetPointer());
+    EXPECT_FALSE(read.Results->Items.data[1]);
+    const RkgArray<float>& got = pool0->Coordinates;
+    ASSERT_EQ(got.size, 12u);
+    for (std::uint32_t i = 6; i < 12; ++i) {
+        EXPECT_EQ(got.data[i], pool->Coordinates.data[i]) << "part 1 is exact: " << i;
+    }
+    ASSERT_TRUE(pool0->IsOfType(kRkNormalizedPoolOfPointsType));
+    EXPECT_EQ(static_cast<const RkNormalizedPoolOfPoints&>(*pool0).NormalCoordinates.size, 3u)
+        << "the normals part 0 leaves out come with part 1";
+    for (const std::uint32_t i : {0u, 2u}) {
+        SCOPED_TRACE(i);
+        const auto& face = static_cast<const RkSolidFaceTessData&>(*read.Results->Items.data[i]);
+        const auto& original = static_cast<const RkSolidFaceTessData&>(*written.Results->Items.data[i]);
+        EXPECT_EQ(face.behaviour, original.behaviour);
+        EXPECT_EQ(face.gridCountU, 3u);
+        ASSERT_EQ(face.triangles.size, 1u);
+        EXPECT_EQ(face.triangles.data[0].corners[2].point, original.triangles.data[0].corners[2].point);
+        EXPECT_EQ(face.pool.GetPointer(), pool0.GetPointer());
+    }
+
+    // Part 1 over results of another shape, or without part 0's pool, is
+    // damage.
+    {
+        RkGraphicParameters fresh;
+        TessStreamReader reader(part1, 1);
+        EXPECT_EQ(fresh.Deserialize(reader), 0u);
+        EXPECT_EQ(reader.GetInput()->GetStatus(), 1u);
+    }
+    // Every cut of part 1 fails with a status.
+    for (std::size_t cut = 0; cut < part1.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        RkGraphicParameters target;
+        TessStreamReader first(part0, 0);
+        ASSERT_EQ(target.Deserialize(first), 1u);
+        const std::vector<std::uint8_t> prefix(part1.begin(), part1.begin() + static_cast<std::ptrdiff_t>(cut));
+        TessStreamReader reader(prefix, 1);
+        EXPECT_EQ(target.Deserialize(reader), 0u);
+        EXPECT_NE(reader.GetInput()->GetStatus(), 0u);
+    }
+}
+
+TEST(NativeTessParameters, APlainTessDataEntryReadsBackAsAWireframeOnTheNewPool) {
+    RkGraphicParameters written;
+    const RkgCountedPtr<RkNormalizedPoolOfPoints> pool = PoolOf({0, 0, 0, 1, 1, 1});
+    written.Results->SetPoolOfPoints(pool.GetPointer());
+    written.Results->Items.Append(RkgCountedPtr<RkTessData>(new RkTessData(pool.GetPointer())));
+    written.Results->Items.Append(RkgCountedPtr<RkTessData>(new RkWireframeTessData()));
+    const std::vector<std::uint8_t> bytes = WriteTess(0.0, 0, [&](RkSerialization& s) {
+        EXPECT_EQ(written.Serialize(s), 1u);
+    });
+    TessStreamReader reader(bytes, 0);
+    RkGraphicParameters read;
+    ASSERT_EQ(read.Deserialize(reader), 1u);
+    ASSERT_EQ(read.Results->Items.size, 2u);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const RkTessData* const entry = read.Results->Items.data[i].GetPointer();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetType(), kRkWireframeTessDataType);
+        EXPECT_EQ(entry->pool.GetPointer(), read.Results->PoolOfPoints.GetPointer());
     }
 }

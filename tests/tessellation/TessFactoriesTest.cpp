@@ -13,6 +13,12 @@
 #include "support/PrcEntityStreams.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/prc/Rk3DWireTessData.h"
+#include "tessellation/containers/RkPolyBrepData.h"
+#include "tessellation/stored/RkStoredArrayOfSolidFaceTessData.h"
+#include "tessellation/stored/RkStoredArrayOfSolidFaceTessDataPolyFace.h"
+#include "tessellation/stored/RkStoredSRawTessData.h"
+#include "tessellation/stored/RkStoredW2DTessData.h"
+#include "tessellation/stored/RkStoredWTessData.h"
 
 using palvex::test::PrcEntityReader;
 using palvex::test::PrcEntityWriter;
@@ -204,5 +210,76 @@ TEST(TessFactories, TheNativeFactoryReadsAPrcClassRecordAfterItsId) {
         EXPECT_EQ(CreateTessellationByTypeId(reader.stream, 0, out), 0u);
         EXPECT_EQ(out, nullptr);
         EXPECT_NE(reader.Status(), 0u);
+    }
+}
+
+namespace {
+
+// Poly data of one triangle over a pool of three points and one normal.
+RkgCountedPtr<RkPolyBrepData> OneTriangle() {
+    RkgCountedPtr<RkNormalizedPoolOfPoints> pool(new RkNormalizedPoolOfPoints());
+    pool->AddPoint(0.f, 0.f, 0.f);
+    pool->AddPoint(1.f, 0.f, 0.f);
+    pool->AddPoint(0.f, 1.f, 0.f);
+    pool->AddNormal(0.f, 0.f, 1.f);
+    RkgCountedPtr<RkPolyBrepData> data(new RkPolyBrepData(RkgCountedPtr<RkPoolOfPoints>(pool.GetPointer()), 0.01));
+    TriangleIndices triangle;
+    triangle.SetPoints(0, 3, 6);
+    triangle.SetNormals(0, 0, 0);
+    data->Triangles.Append(triangle);
+    data->ComputeUsedEntitiesFlag();
+    return data;
+}
+
+}  // namespace
+
+TEST(TessFactories, TheNativeFactoryReadsBackEveryStoredClassItsOwnSerializeWrote) {
+    const auto fill = [](RkStoredTessData& t) {
+        for (const float c : {0.5f, 1.f, 2.f, 3.f, 4.f, 5.f}) {
+            t.coordinates.Append(c);
+        }
+    };
+    RkgCountedPtr<RkAnyTessData> objects[] = {
+        RkgCountedPtr<RkAnyTessData>(new RkStoredArrayOfSolidFaceTessData()),
+        RkgCountedPtr<RkAnyTessData>(new RkCalcArrayOfSolidFaceTessData()),
+        RkgCountedPtr<RkAnyTessData>(new RkStoredSRawTessData()),
+        RkgCountedPtr<RkAnyTessData>(new RkStoredWCalcTessData()),
+        RkgCountedPtr<RkAnyTessData>(new RkStoredWRawTessData()),
+        RkgCountedPtr<RkAnyTessData>(new RkStoredSRawTessDataPolyFace()),
+        RkgCountedPtr<RkAnyTessData>(new RkStoredArrayOfSolidFaceTessDataPolyFace()),
+        RkgCountedPtr<RkAnyTessData>(new RkStoredW2DTessData()),
+    };
+    for (RkgCountedPtr<RkAnyTessData>& object : objects) {
+        fill(static_cast<RkStoredTessData&>(*object));
+    }
+    static_cast<RkStoredArrayOfSolidFaceTessData&>(*objects[0]).faces.Append(RkAnySolidFaceTessData());
+    static_cast<RkStoredSRawTessDataPolyFace&>(*objects[5]).source = OneTriangle();
+    auto& polyFace = static_cast<RkStoredArrayOfSolidFaceTessDataPolyFace&>(*objects[6]);
+    polyFace.pieces.Append(OneTriangle());
+    polyFace.styleIndices.Append(0xFFFF);
+    polyFace.behaviourBytes.Append(1);
+
+    for (const RkgCountedPtr<RkAnyTessData>& object : objects) {
+        const std::uint32_t type = object->GetType();
+        SCOPED_TRACE(type);
+        PrcEntityWriter writer(8227);
+        const std::vector<std::uint8_t> bytes = writer.Write([&](RkSerialization& s) {
+            EXPECT_EQ(object->Serialize(s), 1u);
+            s.WriteUnsignedInteger(77);
+        });
+        PrcEntityReader reader(bytes, 8227);
+        RkMemoryManageableObject* out = nullptr;
+        ASSERT_EQ(CreateTessellationByTypeId(reader.stream, 0, out), 1u);
+        ASSERT_NE(out, nullptr);
+        const RkgCountedPtr<RkMemoryManageableObject> held(out);
+        EXPECT_EQ(reader.Status(), 0u);
+        ASSERT_EQ(out->GetType(), type);
+        const auto& read = static_cast<const RkStoredTessData&>(*out);
+        ASSERT_EQ(read.coordinates.size, 6u);
+        EXPECT_EQ(read.coordinates.data[0], 0.5f);
+        EXPECT_EQ(read.coordinates.data[5], 5.f);
+        std::uint32_t next = 0;
+        EXPECT_EQ(reader.stream.ReadUnsignedInteger(next), 1u);
+        EXPECT_EQ(next, 77u) << "the whole record was read";
     }
 }

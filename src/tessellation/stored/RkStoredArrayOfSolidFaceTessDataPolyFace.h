@@ -91,12 +91,13 @@ public:
     bool IsConverted() const noexcept { return converted != 0; }
 
     // ---- Native record (serialization/native/tessellation) ----
-    // Type id, the face records, then the pieces (their content is not
-    // written yet, so an object holding pieces fails the output), styles,
-    // behaviour bytes and the raw-form flag.
+    // Type id, the face records, then the pieces (one pool written once
+    // when they all stand on it; a merged object writes the pieces it was
+    // made of), styles, behaviour bytes and the raw-form flag. A null piece
+    // or one without the pool it must carry fails the output.
     std::uint32_t Serialize(RkSerialization& stream) override;
-    // A stream holding pieces fails with status 1 (their content is not read
-    // yet).
+    // Pieces of a shared pool come back on one pool object. A piece whose
+    // entities name offsets outside its pool fails with status 1.
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     // The face form's registration and every piece style.
     void PrepareSerialize(RkSerializationWriteContext& context) override;

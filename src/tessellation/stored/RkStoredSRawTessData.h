@@ -164,14 +164,17 @@ public:
     bool IsConverted() const noexcept { return converted != 0; }
 
     // ---- Native record (serialization/native/tessellation) ----
-    // Type id, then the raw content and the poly data part: the entry (its
-    // content is not written yet, so a held entry fails the output), its
-    // style and the raw-form flag. Below 5123 a held entry is converted
-    // first, for good.
+    // Type id, then the raw content and the poly data part: the entry with
+    // its pool, its style and the raw-form flag. Below 5123 a held entry is
+    // converted first, for good; one that stays, or one without pool, fails
+    // the output.
     std::uint32_t Serialize(RkSerialization& stream) override;
-    // A stream holding an entry fails with status 1 (its content is not
-    // read yet).
+    // An entry whose entities name offsets outside its pool fails with
+    // status 1.
     std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The raw form's registration, then the entry's range styles and its
+    // own style, which the record carries.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
     std::uint32_t SerializePolyFaceData(RkSerialization& stream);
 
     RkgCountedPtr<RkPolyBrepData> source;

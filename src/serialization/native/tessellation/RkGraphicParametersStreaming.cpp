@@ -68,15 +68,26 @@ Box3 FirstPartBox(const RkPoolOfPoints& pool) {
     return box;
 }
 
-// Part 1 of the pool: its type id, the two counts, then the coordinates
-// after the first part, which is what the pool's part-1 reader takes.
+// Part 1 of the pool: a type id, the two counts, the coordinates after the
+// first part, then the normals, which is what the pool's part-1 reader
+// takes. That reader completes the pool part 0 made, always a normalized
+// one, so the normal block is always there (empty for a plain pool) and the
+// type id names that layout.
 void WritePoolSecondPart(RkSerialization& stream, const RkPoolOfPoints& pool) {
     const std::uint32_t first = FirstPartOf(pool);
-    stream.WriteTypeId(pool.GetType());
+    stream.WriteTypeId(kRkNormalizedPoolOfPointsType);
     stream.WriteUnsignedInteger(first);
     stream.WriteUnsignedInteger(pool.Coordinates.size);
     for (std::uint32_t i = first; i < pool.Coordinates.size; ++i) {
         stream.WriteDouble(static_cast<double>(pool.Coordinates.data[i]));
+    }
+    const RkgArray<float>* const normals = pool.IsOfType(kRkNormalizedPoolOfPointsType)
+                                               ? &static_cast<const RkNormalizedPoolOfPoints&>(pool).NormalCoordinates
+                                               : nullptr;
+    const std::uint32_t m = normals != nullptr ? normals->size : 0;
+    stream.WriteUnsignedInteger(m);
+    for (std::uint32_t i = 0; i < m; ++i) {
+        stream.WriteDouble(static_cast<double>(normals->data[i]));
     }
 }
 

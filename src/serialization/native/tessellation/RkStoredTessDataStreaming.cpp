@@ -10,11 +10,13 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/native/tessellation/NativeTessReads.h"
+#include "serialization/native/tessellation/PolyBrepPoolFit.h"
 #include "serialization/native/tessellation/StoredTessStreaming.h"
 #include "tessellation/containers/RkPolyBrepData.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/stored/RkStoredArrayOfSolidFaceTessDataPolyFace.h"
 #include "tessellation/stored/RkStoredSRawTessData.h"
+#include "tessellation/stored/PolyBrepSplit.h"
 #include "tessellation/stored/RkStoredTessData.h"
 
 namespace {
@@ -158,6 +160,35 @@ std::uint8_t TransparencyOf(std::uint16_t style) {
     std::uint8_t transparency = 255;
     GetLineStyleTransparency(style, &transparency);
     return transparency;
+}
+
+// A poly data whose content can be written: with its pool when the pool is
+// to travel (the writer of the content asserts one).
+bool WritablePiece(const RkPolyBrepData* piece, bool withPool) {
+    return piece != nullptr && (!withPool || piece->pool);
+}
+
+// A poly data content read fresh, with its pool or onto `shared`, kept only
+// when it stands on a pool and every entity's offsets lie in it: the slots
+// of the poly-face forms walk them unchecked, and the writer needs the
+// pool. Status 1 otherwise, 2 when memory ran out.
+bool ReadPiece(RkDeserialization& stream, RkPoolOfPoints* shared, RkgCountedPtr<RkPolyBrepData>& out) {
+    RkgCountedPtr<RkPolyBrepData> made;
+    if (!palvex::detail::GuardAllocation(stream, [&] {
+            made = new RkPolyBrepData();
+            return true;
+        })) {
+        return false;
+    }
+    if (shared != nullptr) {
+        made->SetPoolOfPoints(shared);
+    }
+    if (made->DeserializeContent(stream, shared == nullptr) == 0 || !made->pool ||
+        !palvex::detail::PolyBrepPoolFit(*made).Holds(*made)) {
+        return false;
+    }
+    out = made;
+    return true;
 }
 
 }  // namespace
@@ -309,34 +340,63 @@ std::uint32_t RkStoredArrayOfSolidFaceTessDataPolyFace::Serialize(RkSerializatio
 }
 
 std::uint32_t RkStoredArrayOfSolidFaceTessDataPolyFace::SerializePolyFaceData(RkSerialization& stream) const {
-    SerializeFaceData(stream);
-    const std::uint32_t version = stream.GetVersion();
-    bool shared = true;
-    for (std::uint32_t i = 1; i < pieces.size; ++i) {
-        const RkPoolOfPoints* first = pieces.data[0] ? pieces.data[0]->pool.GetPointer() : nullptr;
-        const RkPoolOfPoints* other = pieces.data[i] ? pieces.data[i]->pool.GetPointer() : nullptr;
-        shared = shared && first == other;
+    // A merged object's one piece stands for the pieces it was made of, with
+    // the parallel arrays still theirs: the stream, which has no place for
+    // the merge, carries those pieces again, as the conversion would take
+    // them.
+    const RkgArray<RkgCountedPtr<RkPolyBrepData>>* written = &pieces;
+    const RkgArray<std::uint16_t>* styles = &styleIndices;
+    const RkgArray<std::uint8_t>* behaviours = &behaviourBytes;
+    palvex::detail::PolyBrepSplit split;
+    if (merged != 0 && pieces.size == 1 && pieces.data[0]) {
+        palvex::detail::SplitIntoPieces(*pieces.data[0], 0xFF, split);
+        const bool ranged = pieces.data[0]->StyleRanges.size != 0;
+        const std::uint16_t common = styleIndices.size != 0 ? styleIndices.data[0] : 0xFFFF;
+        const std::uint8_t behaviour = behaviourBytes.size != 0 ? behaviourBytes.data[0] : 1;
+        for (std::uint32_t i = 0; i < split.pieces.size; ++i) {
+            if (!ranged) {
+                split.styles.data[i] = common;
+            }
+            split.behaviours.data[i] = behaviour;
+        }
+        written = &split.pieces;
+        styles = &split.styles;
+        behaviours = &split.behaviours;
     }
+    const RkgArray<RkgCountedPtr<RkPolyBrepData>>& list = *written;
+    const std::uint32_t version = stream.GetVersion();
+    const RkPoolOfPoints* const first = list.size != 0 && list.data[0] ? list.data[0]->pool.GetPointer() : nullptr;
+    bool shared = true;
+    for (std::uint32_t i = 1; i < list.size; ++i) {
+        shared = shared && list.data[i] && list.data[i]->pool.GetPointer() == first;
+    }
+    // Below 5081 there is no flag: each piece carries its pool.
+    const bool sharedOnStream = version >= kSharedPoolVersion && shared;
+    for (std::uint32_t i = 0; i < list.size; ++i) {
+        if (!WritablePiece(list.data[i].GetPointer(), i == 0 || !sharedOnStream)) {
+            // No content a reader could take back in that place.
+            palvex::detail::NoNativeRecord(stream, "poly-face piece without data or pool");
+            return 0;
+        }
+    }
+    SerializeFaceData(stream);
     if (version >= kSharedPoolVersion) {
         stream.WriteBool(shared ? 1 : 0);
     }
-    stream.WriteUnsignedInteger(pieces.size);
-    if (pieces.size != 0) {
-        // The pieces' own content has no writer here yet: fail rather than
-        // leave the reader misaligned.
-        palvex::detail::NoNativeRecord(stream, "poly-face pieces of a stored tessellation");
-        return 0;
+    stream.WriteUnsignedInteger(list.size);
+    for (std::uint32_t i = 0; i < list.size; ++i) {
+        list.data[i]->SerializeContent(stream, i == 0 || !sharedOnStream);
     }
-    WriteStyles(stream, styleIndices);
+    WriteStyles(stream, *styles);
     if (version < kTransparencyVersion) {
-        stream.WriteUnsignedInteger(styleIndices.size);
-        for (std::uint32_t i = 0; i < styleIndices.size; ++i) {
-            stream.WriteCharacter(TransparencyOf(styleIndices.data[i]));
+        stream.WriteUnsignedInteger(styles->size);
+        for (std::uint32_t i = 0; i < styles->size; ++i) {
+            stream.WriteCharacter(TransparencyOf(styles->data[i]));
         }
     }
-    stream.WriteUnsignedInteger(behaviourBytes.size);
-    for (std::uint32_t i = 0; i < behaviourBytes.size; ++i) {
-        stream.WriteCharacter(behaviourBytes.data[i]);
+    stream.WriteUnsignedInteger(behaviours->size);
+    for (std::uint32_t i = 0; i < behaviours->size; ++i) {
+        stream.WriteCharacter(behaviours->data[i]);
     }
     stream.WriteBool(converted);
     return 1;
@@ -352,10 +412,27 @@ std::uint32_t RkStoredArrayOfSolidFaceTessDataPolyFace::Deserialize(RkDeserializ
         return StoredReadFailed(stream);
     }
     std::uint32_t count = 0;
-    // Pieces cannot be read yet.
-    if (!ReadCountThen(stream, count) || count != 0) {
+    if (!ReadCountThen(stream, count)) {
         return StoredReadFailed(stream);
     }
+    // With a shared pool the first piece brings it and the others stand on
+    // it; without, each brings its own.
+    RkgArray<RkgCountedPtr<RkPolyBrepData>> read;
+    RkgCountedPtr<RkPoolOfPoints> pool;
+    std::uint32_t index = 0;
+    if (!ReadGrowingList(stream, count, read, [&](RkgDeserialization&, RkgCountedPtr<RkPolyBrepData>& piece) {
+            const bool onShared = shared != 0 && index != 0;
+            if (!ReadPiece(stream, onShared ? pool.GetPointer() : nullptr, piece)) {
+                return false;
+            }
+            if (index++ == 0) {
+                pool = piece->pool;
+            }
+            return true;
+        })) {
+        return StoredReadFailed(stream);
+    }
+    palvex::detail::TakeArray(pieces, read);
     if (!ReadStyles(stream, styleIndices)) {
         return StoredReadFailed(stream);
     }
@@ -385,6 +462,11 @@ std::uint32_t RkStoredArrayOfSolidFaceTessDataPolyFace::Deserialize(RkDeserializ
 
 void RkStoredArrayOfSolidFaceTessDataPolyFace::PrepareSerialize(RkSerializationWriteContext& context) {
     RkStoredArrayOfSolidFaceTessData::PrepareSerialize(context);
+    for (std::uint32_t i = 0; i < pieces.size; ++i) {
+        if (pieces.data[i]) {
+            pieces.data[i]->PrepareSerialize(context);
+        }
+    }
     for (std::uint32_t i = 0; i < styleIndices.size; ++i) {
         context.PrepareWriteLineStyle(styleIndices.data[i]);
     }
@@ -422,11 +504,20 @@ std::uint32_t RkStoredSRawTessData::Deserialize(RkDeserialization& stream) {
             return StoredReadFailed(stream);
         }
     } else {
+        // Old streams list the face's style ranges here; the record's
+        // styles say the same, so they are read past and dropped. Each range
+        // takes at least three values: the count is bounded by the data, and
+        // nothing is kept.
         std::uint32_t legacyEntries = 0;
-        // The legacy face ranges are dropped by the reader; none is read
-        // here yet.
-        if (!ReadCountThen(stream, legacyEntries) || legacyEntries != 0) {
+        if (!ReadCountThen(stream, legacyEntries) || stream.GetInput() == nullptr ||
+            !palvex::detail::CountFits(*stream.GetInput(), legacyEntries, 3)) {
             return StoredReadFailed(stream);
+        }
+        for (std::uint32_t i = 0; i < legacyEntries; ++i) {
+            PolyBrepStyleRange dropped;
+            if (dropped.Deserialize(stream) == 0) {
+                return StoredReadFailed(stream);
+            }
         }
     }
     std::uint32_t count = 0;
@@ -453,8 +544,15 @@ std::uint32_t RkStoredSRawTessDataPolyFace::SerializePolyFaceData(RkSerializatio
     const std::uint32_t version = stream.GetVersion();
     // Streams before 5123 have no place for the entry: it becomes the raw
     // face, and stays so.
-    if (version < kEntryFlagVersion && source) {
+    // The conversion takes an entry on its pool; one without cannot travel.
+    if (version < kEntryFlagVersion && source && source->pool) {
         (void)ConvertSource();
+    }
+    // An entry that did not convert below 5123, or one without its pool,
+    // has no place a reader takes it from.
+    if (source && (version < kEntryFlagVersion || !WritablePiece(source.GetPointer(), true))) {
+        palvex::detail::NoNativeRecord(stream, "poly data of a raw stored tessellation that cannot travel");
+        return 0;
     }
     // The whole layout also when tessellation is written compressed: the
     // reader always reads it.
@@ -463,9 +561,11 @@ std::uint32_t RkStoredSRawTessDataPolyFace::SerializePolyFaceData(RkSerializatio
         stream.WriteBoolean(source ? 1 : 0);
     }
     if (source) {
-        // The entry's own content has no writer here yet.
-        palvex::detail::NoNativeRecord(stream, "poly data of a raw stored tessellation");
-        return 0;
+        source->SerializeContent(stream, true);
+        WriteGraphicsIndex(stream, styleIndex);
+        if (version < kTransparencyVersion) {
+            stream.WriteCharacter(TransparencyOf(styleIndex));
+        }
     }
     stream.WriteBool(converted);
     return 1;
@@ -479,11 +579,44 @@ std::uint32_t RkStoredSRawTessDataPolyFace::Deserialize(RkDeserialization& strea
     if (stream.GetVersion() >= kEntryFlagVersion && stream.ReadBoolean(present) == 0) {
         return StoredReadFailed(stream);
     }
-    // An entry's content cannot be read yet.
+    if (present != 0) {
+        RkgCountedPtr<RkPolyBrepData> entry;
+        std::uint16_t style = 0xFFFF;
+        if (!ReadPiece(stream, nullptr, entry) || !ReadStyleIndex(stream, style)) {
+            return StoredReadFailed(stream);
+        }
+        if (stream.GetVersion() < kTransparencyVersion) {
+            std::uint8_t t = 0;
+            if (stream.ReadCharacter(t) == 0) {
+                return StoredReadFailed(stream);
+            }
+            style = DeriveTransparentLineStyle(t, style);
+        }
+        source = entry;
+        styleIndex = style;
+        // Below second version 7190 the record's empty style list travels
+        // as one 65535. An object still holding its entry has no raw face
+        // yet: the list goes back to empty, so that the entry converts
+        // after the read as it did before the write.
+        if (face.lineAttributes.size == 1 && face.lineAttributes.data[0] == 0xFFFF) {
+            face.lineAttributes = RkgArray<std::uint16_t>();
+        }
+    }
     std::uint8_t raw = 0;
-    if (present != 0 || stream.ReadBool(raw) == 0) {
+    if (stream.ReadBool(raw) == 0) {
         return StoredReadFailed(stream);
     }
     converted = raw;
     return 1;
+}
+
+void RkStoredSRawTessDataPolyFace::PrepareSerialize(RkSerializationWriteContext& context) {
+    RkStoredSRawTessData::PrepareSerialize(context);
+    // An unregistered style would be written as none.
+    if (source) {
+        source->PrepareSerialize(context);
+        if (styleIndex != 0xFFFF) {
+            context.PrepareWriteLineStyle(styleIndex);
+        }
+    }
 }

@@ -217,6 +217,10 @@ std::int32_t RkClientBrepData::ReadTessellation(RkDeserialization& stream, doubl
             RkSolidFaceTessData* const face = storedTessellations.data[i].GetPointer();
             results.Append(face != nullptr && face->IsOfType(kRkSolidFaceTessDataType) ? face : nullptr);
         }
+        // A second part completes the pool the first part gave the faces.
+        if (RkPoolOfPoints* const pool = FirstPool(storedTessellations)) {
+            parameters.Results->SetPoolOfPoints(pool);
+        }
     }
     if (parameters.Deserialize(stream) != 1) {
         return -1;
