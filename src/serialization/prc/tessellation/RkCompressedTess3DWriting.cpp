@@ -34,6 +34,7 @@ constexpr std::uint32_t kRawLimit = 3;
 
 palvex::detail::ScratchObserver scratchObserver = nullptr;
 bool scratchExtraBit = false;
+palvex::detail::ScratchDecodeObserver scratchDecodeObserver = nullptr;
 
 // The write side of the XK stream primitives, over the serialization the
 // XK context belongs to.
@@ -317,11 +318,15 @@ bool WritesAndDecodes(const XKRk3DTessDataWriter& w, const Encoded& e, RkSeriali
     RkDeserialization in(bytes.data, bytes.size, 1);
     in.SetReadContext(&context);
     std::uint32_t code = 0;
-    if (in.ReadUnsignedInteger(code) == 0 || code != kPrcTess3DCompressed) {
-        return false;
+    bool decodes = false;
+    if (in.ReadUnsignedInteger(code) != 0 && code == kPrcTess3DCompressed) {
+        Rk3DTessData decoded;
+        decodes = ReadCompressedTess3D(in, decoded) == 0 && in.GetStatus() == 0;
     }
-    Rk3DTessData decoded;
-    return ReadCompressedTess3D(in, decoded) == 0 && in.GetStatus() == 0;
+    if (scratchDecodeObserver != nullptr) {
+        scratchDecodeObserver(decodes);
+    }
+    return decodes;
 }
 
 }  // namespace
@@ -329,6 +334,9 @@ bool WritesAndDecodes(const XKRk3DTessDataWriter& w, const Encoded& e, RkSeriali
 namespace palvex::detail {
 void SetCompressedTessScratchObserver(ScratchObserver observer) noexcept { scratchObserver = observer; }
 void SetCompressedTessScratchExtraBit(bool on) noexcept { scratchExtraBit = on; }
+void SetCompressedTessScratchDecodeObserver(ScratchDecodeObserver observer) noexcept {
+    scratchDecodeObserver = observer;
+}
 }  // namespace palvex::detail
 
 void WriteByteArray8(RkXKSerialization& stream, const RkgArray<std::uint8_t>& bytes) { WriteRaw8(stream, bytes); }
