@@ -12,7 +12,7 @@
 // Counters per run: bytes per triangle and bits per vertex; the largest
 // point error / t after decoding (every decoded point against its nearest
 // original); for ours also the largest and the 99.9th-percentile normal
-// error / the angle step (pi/2 / 1023), the preparation attempts, the
+// error / the angle step (pi/2 / 1023; see NormalErrors), the preparation attempts, the
 // triangles written, the writer's own tolerance (min(0.01, diagonal / 1000)),
 // plain 172 and both forms after the section's zlib, and the share of the
 // write spent reading the scratch copy back (timed from just before to just
@@ -304,6 +304,30 @@ public:
         distance = std::sqrt(best2);
         return best;
     }
+    // Every original point within `radius` (at most a cell) of p.
+    template <class Visit>
+    void Within(const float* p, double radius, Visit&& visit) const {
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dz = -1; dz <= 1; ++dz) {
+                    const auto found = cells.find(Key(p, dx, dy, dz));
+                    if (found == cells.end()) {
+                        continue;
+                    }
+                    for (std::uint32_t j : found->second) {
+                        double d2 = 0;
+                        for (int k = 0; k < 3; ++k) {
+                            const double d = double{p[k]} - mesh.points[3 * j + k];
+                            d2 += d * d;
+                        }
+                        if (d2 <= radius * radius) {
+                            visit(j);
+                        }
+                    }
+                }
+            }
+        }
+    }
 
 private:
     std::uint64_t Key(const float* p, int dx, int dy, int dz) const {
@@ -334,7 +358,10 @@ double MaxPointError(const TorusMesh& m, const float* decoded, std::size_t count
 }
 
 // Per decoded corner, the angle between its normal and the original normal
-// of the nearest original point: the largest and the 99.9th percentile.
+// of its vertex: a decoded point lies within sqrt(3)/2 t of its original, or
+// of the survivor of a collapse, whose normal it then carries; among the
+// originals that near, the closest normal is taken. The largest and the
+// 99.9th percentile.
 std::pair<double, double> NormalErrors(const TorusMesh& m, const Rk3DTessData& back, double t) {
     const NearestPoint nearest(m, 2 * t);
     std::vector<double> angles;
@@ -342,21 +369,22 @@ std::pair<double, double> NormalErrors(const TorusMesh& m, const Rk3DTessData& b
     for (std::uint32_t k = 0; k + 1 < idx.size; k += 2) {
         const float* n = back.normals.data + idx.data[k];
         const float* p = back.Coordinates().data + idx.data[k + 1];
-        double d = 0;
-        const std::int64_t j = nearest.Find(p, d);
-        if (j < 0) {
-            continue;
+        double best = 1e300;
+        nearest.Within(p, std::sqrt(3.0) / 2 * t * (1 + 1e-6), [&](std::uint32_t j) {
+            const float* o = &m.normals[3 * static_cast<std::size_t>(j)];
+            double dot = 0;
+            double ln = 0;
+            double lo = 0;
+            for (int c = 0; c < 3; ++c) {
+                dot += double{n[c]} * o[c];
+                ln += double{n[c]} * n[c];
+                lo += double{o[c]} * o[c];
+            }
+            best = std::min(best, std::acos(std::clamp(dot / std::sqrt(ln * lo), -1.0, 1.0)));
+        });
+        if (best < 1e300) {
+            angles.push_back(best);
         }
-        const float* o = &m.normals[3 * static_cast<std::size_t>(j)];
-        double dot = 0;
-        double ln = 0;
-        double lo = 0;
-        for (int c = 0; c < 3; ++c) {
-            dot += double{n[c]} * o[c];
-            ln += double{n[c]} * n[c];
-            lo += double{o[c]} * o[c];
-        }
-        angles.push_back(std::acos(std::clamp(dot / std::sqrt(ln * lo), -1.0, 1.0)));
     }
     if (angles.empty()) {
         return {0, 0};

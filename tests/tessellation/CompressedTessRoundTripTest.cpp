@@ -1142,6 +1142,34 @@ TEST_F(CompressedTessRoundTrip, TheWritersCodedNormalsAreTheReadersNormals) {
     }
 }
 
+TEST_F(CompressedTessRoundTrip, AValueWiderThanItsFieldIsRefusedNotClipped) {
+    // A residual whose width says fewer bits than it needs would decode as
+    // another point: the write refuses it and the section stays as it was.
+    Mesh m;
+    Grid(m, 1);
+    RkSerializationWriteContext context(8137);
+    std::int32_t result = 0;
+    std::uint64_t before = 0;
+    std::uint64_t after = 0;
+    palvex::test::SerializedBits(context, [&](RkSerialization& s) {
+        XKRk3DTessDataWriter writer(&s.XKSerialization(), &m.tess);
+        CompressedTessParameters p;
+        ASSERT_EQ(PrepareCompressedTess3D(writer, p), 0);
+        std::uint32_t wide = writer.pointValues.size;
+        for (std::uint32_t i = 0; i < writer.pointValues.size && wide == writer.pointValues.size; ++i) {
+            const auto v = static_cast<std::int32_t>(writer.pointValues.data[i]);
+            wide = v > 1 || v < -1 ? i : wide;
+        }
+        ASSERT_LT(wide, writer.pointValues.size);
+        writer.pointWidths.data[wide] = 2;
+        before = s.GetOutput()->SectionBits()->BitCount();
+        result = WriteTess3DCompressedStream(writer);
+        after = s.GetOutput()->SectionBits()->BitCount();
+    });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(CompressedTessRoundTrip, TheWritersReconstructedPointsAreTheReadersPoints) {
     Mesh m;
     Grid(m, 6);
