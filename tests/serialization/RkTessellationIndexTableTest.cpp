@@ -5,9 +5,11 @@
 
 #include "geometry/RkCurve.h"
 #include "serialization/core/RkTessellationIndexTable.h"
+#include "serialization/core/TessellationStreaming.h"
 #include "serialization/SectionFixtures.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/SerializedBits.h"
+#include "tessellation/compression/PrcMeshRecords.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/containers/RkAnyTessData.h"
 #include "tessellation/RkGraphicsRequest.h"
@@ -216,6 +218,129 @@ TEST(RkTessellationIndexTableTest, WritingLeavesStoredTessellationsUnchanged) {
             EXPECT_TRUE(Snapshot(*gathered) == gatheredBefore);
         }
     }
+}
+
+
+// A 2 x 2 grid of squares in one face, normals recomputed at a crease angle
+// of 25.8419 degrees, as a mesh that asks for them carries it.
+RkgCountedPtr<Rk3DTessData> SmallMesh(bool flagged) {
+    RkgCountedPtr<Rk3DTessData> mesh(new Rk3DTessData());
+    mesh->SetFlags(RkBaseTessData::kHasFaces);
+    mesh->SetCompressedFlag(flagged ? 1 : 0);
+    mesh->mustRecalculateNormals = 1;
+    mesh->creaseAngle = 25.8419;
+    for (std::uint32_t j = 0; j <= 2; ++j) {
+        for (std::uint32_t i = 0; i <= 2; ++i) {
+            mesh->Coordinates().Append(static_cast<float>(i));
+            mesh->Coordinates().Append(static_cast<float>(j));
+            mesh->Coordinates().Append(0.0f);
+        }
+    }
+    for (float f : {0.0f, 0.0f, 1.0f}) {
+        mesh->normals.Append(f);
+    }
+    RkFaceTessData face;
+    face.usedEntities = 0x0002;
+    for (std::uint32_t j = 0; j < 2; ++j) {
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            const std::uint32_t a = j * 3 + i;
+            for (const std::uint32_t p : {a, a + 1, a + 4, a, a + 4, a + 3}) {
+                mesh->triangulatedIndices.Append(0);
+                mesh->triangulatedIndices.Append(3 * p);
+            }
+        }
+    }
+    face.triangulatedSizes.Append(8);
+    mesh->faceRecords.Append(face);
+    return mesh;
+}
+
+// The section's list with 3D meshes: each goes as PRC 173 when the file's
+// option or its own flag asks and the version and its factors allow, and
+// otherwise plainly after the Boolean 0 where the reader takes one. The
+// compressed entity carries the mesh's recalculation byte and its crease
+// angle as held.
+TEST(RkTessellationIndexTableTest, AMeshGoesCompressedWhereItAsksAndCanBeRead) {
+    struct Case {
+        const char* name;
+        std::uint32_t version;
+        bool option;
+        bool flagged;
+        double unit;
+        bool compressed;
+    };
+    const Case cases[] = {
+        {"the file's option", 8227, true, false, 1.0, true},
+        {"the mesh's flag", 8227, false, true, 1.0, true},
+        {"neither", 8227, false, false, 1.0, false},
+        {"the option at 7031", 7031, true, false, 1.0, true},
+        {"the option below the centre's version", 7030, true, false, 1.0, false},
+        {"the flag where the list has its Boolean", 6250, false, true, 1.0, false},
+        {"a unit factor of 1e-13", 8227, true, false, 1e-13, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RkSerializationWriteContext context(c.version);
+        context.FileInfo().SetTessellationCompressed(c.option);
+        RkgCountedPtr<Rk3DTessData> mesh = SmallMesh(c.flagged);
+        context.Tessellations().Add(mesh.GetPointer(), 1.0, 1.0, c.unit);
+        const auto bits = SerializedBits(context, [&](RkSerialization& s) { context.Tessellations().Write(s); });
+        EXPECT_EQ(GetCurrentMeshPools(), nullptr);
+        PlainReader reader(bits, c.version);
+        RkDeserialization& in = reader.stream;
+        std::uint32_t count = 0;
+        ASSERT_NE(in.ReadUnsignedInteger(count), 0u);
+        ASSERT_EQ(count, 1u);
+        if (c.version >= 6166 && c.version < 6300) {
+            std::uint8_t flag = 1;
+            ASSERT_NE(in.ReadBool(flag), 0u);
+            EXPECT_EQ(flag, 0);
+        }
+        if (c.compressed) {
+            std::uint32_t code = 0;
+            ASSERT_NE(in.ReadUnsignedInteger(code), 0u);
+            ASSERT_EQ(code, 173u);
+            Rk3DTessData back;
+            ASSERT_EQ(ReadCompressedTess3D(in, back), 0);
+            EXPECT_EQ(back.mustRecalculateNormals, 1);
+            EXPECT_EQ(back.creaseAngle, 25.8419);
+            ASSERT_EQ(back.faceRecords.size, 1u);
+            EXPECT_EQ(back.faceRecords.data[0].triangulatedSizes.data[0] & 0x3FFFFFFFu, 8u);
+        } else if (c.version >= 6300) {
+            RkgCountedPtr<RkMemoryManageableObject> back;
+            ASSERT_EQ(ReadPRCTessellation(in, 0, back), 1u);
+            ASSERT_TRUE(back);
+            ASSERT_TRUE(back->IsOfType(kRk3DTessDataType));
+            EXPECT_EQ(static_cast<Rk3DTessData&>(*back).triangulatedIndices.size, 48u);
+        }
+        EXPECT_EQ(in.GetStatus(), 0u);
+    }
+}
+
+// The factors are the tessellation's own: one whose unit factor is too
+// small goes plainly, the next one compressed.
+TEST(RkTessellationIndexTableTest, EachMeshIsWrittenAtItsOwnFactors) {
+    RkSerializationWriteContext context(8227);
+    context.FileInfo().SetTessellationCompressed(true);
+    RkgCountedPtr<Rk3DTessData> tiny = SmallMesh(false);
+    RkgCountedPtr<Rk3DTessData> plain = SmallMesh(false);
+    context.Tessellations().Add(tiny.GetPointer(), 1.0, 1.0, 1e-13);
+    context.Tessellations().Add(plain.GetPointer(), 1.0, 1.0, 1.0);
+    const auto bits = SerializedBits(context, [&](RkSerialization& s) { context.Tessellations().Write(s); });
+    PlainReader reader(bits, 8227);
+    RkDeserialization& in = reader.stream;
+    std::uint32_t count = 0;
+    ASSERT_NE(in.ReadUnsignedInteger(count), 0u);
+    ASSERT_EQ(count, 2u);
+    RkgCountedPtr<RkMemoryManageableObject> first;
+    ASSERT_EQ(ReadPRCTessellation(in, 0, first), 1u);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->IsOfType(kRk3DTessDataType));
+    std::uint32_t code = 0;
+    ASSERT_NE(in.ReadUnsignedInteger(code), 0u);
+    EXPECT_EQ(code, 173u);
+    Rk3DTessData second;
+    EXPECT_EQ(ReadCompressedTess3D(in, second), 0);
 }
 
 }  // namespace

@@ -95,8 +95,12 @@ struct TestMesh {
     std::int32_t Simplify(double tolerance, RkProgressCounter* progress = nullptr) {
         XKSmallEdgeSimplicateur s(&tolerance, &analysis);
         s.progress = progress;
-        return s.Simplify();
+        const std::int32_t r = s.Simplify();
+        holes = s.holes;
+        return r;
     }
+    // Holes the last Simplify opened.
+    std::uint32_t holes = 0;
 
     PrcMeshVertex* V(std::uint32_t i) const { return analysis.mesh->vertices + i; }
     PrcMeshEdge* E(std::uint32_t i, std::uint32_t j) const { return FindEdge(&V(i)->edges, V(i), V(j)); }
@@ -347,6 +351,7 @@ TEST_F(CompressedMeshSimplify, AnInteriorEdgeMergesItsEndsAndDropsItsTwoTriangle
     const std::size_t r1 = m.Degree(3);
     const std::size_t r4 = m.Degree(6);
     ASSERT_EQ(m.Simplify(0.25), 0);
+    EXPECT_EQ(m.holes, 0u);
     EXPECT_EQ(m.Problems(), "");
     // t0 and t4 go; B's triangles now name A, which kept its place.
     EXPECT_EQ(m.Indices(), (std::vector<std::uint32_t>{0, 3, 4, 0, 4, 5, 0, 5, 6, 0, 6, 7, 0, 7, 2, 0, 2, 3}));
@@ -431,6 +436,8 @@ TEST_F(CompressedMeshSimplify, ACommonNeighbourZipsTheTwoEdgesToItIntoOne) {
         m.Face({{a, b, c0}, {a, b, mid}, {b, x, mid}, {a, mid, x}}, true);
         ASSERT_EQ(m.Analyse(), 0);
         ASSERT_EQ(m.Simplify(0.25), 0);
+        // A-X had one triangle: the merge zips, it opens nothing.
+        EXPECT_EQ(m.holes, 0u);
         EXPECT_EQ(m.Problems(), "");
         EXPECT_EQ(m.Indices(), (std::vector<std::uint32_t>{a, x, mid, a, mid, x}));
         EXPECT_EQ(m.Counts(), (std::vector<std::uint32_t>{2}));
@@ -499,6 +506,7 @@ TEST_F(CompressedMeshSimplify, AMergeThatWouldPinchTheSurfaceLeavesAHoleInstead)
     m.Face({{a, mid, x}, {a, x, l}});
     ASSERT_EQ(m.Analyse(), 0);
     ASSERT_EQ(m.Simplify(0.25), 0);
+    EXPECT_EQ(m.holes, 1u);
     EXPECT_EQ(m.Problems(), "");
     EXPECT_EQ(m.Indices(), (std::vector<std::uint32_t>{b, x, mid, a, mid, x, a, x, l}));
     EXPECT_EQ(m.Counts(), (std::vector<std::uint32_t>{1, 2}));

@@ -10,6 +10,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "base/util/RkXKTolerances.h"
@@ -18,13 +20,16 @@
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/TessellationStreaming.h"
+#include "serialization/prc/tessellation/RkCompressedTess3DReading.h"
 #include "serialization/prc/tessellation/RkCompressedTess3DWriting.h"
 #include "support/SerializedBits.h"
 #include "tessellation/PrcCompressedTessTestDecoder.h"
 #include "tessellation/compression/PrcMeshAnalysis.h"
 #include "tessellation/compression/PrcMeshRecords.h"
+#include "tessellation/compression/PrcMeshSimplify.h"
 #include "tessellation/CompressedMeshFixture.h"
 #include "tessellation/compression/PrcNormalCoding.h"
+#include "tessellation/compression/PrcTess3DReader.h"
 #include "tessellation/compression/PrcTess3DWriter.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/prc/RkBaseTessData.h"
@@ -37,6 +42,7 @@ protected:
         palvex::detail::SetCompressedTessPreparationProbe(nullptr);
         palvex::detail::SetCompressedTessScratchObserver(nullptr);
         palvex::detail::SetCompressedTessScratchExtraBit(false);
+        palvex::detail::SetCompressedTessScratchDecodeObserver(nullptr);
         CompressedMeshStateTest::TearDown();
     }
 };
@@ -129,11 +135,16 @@ struct Walk {
     PrcCodedDoubleArray texture;
     PrcPt centre{0, 0, 0};
 
-    std::int32_t Run(const Rk3DTessData& tess, double t, std::uint8_t recalculate = 0, PrcPt c = {0, 0, 0}) {
+    // With `simplified`, short edges collapse first, as the writer's walk.
+    std::int32_t Run(const Rk3DTessData& tess, double t, std::uint8_t recalculate = 0, PrcPt c = {0, 0, 0},
+                     bool simplified = false) {
         SetNormalQuantisationBits(10);
         const RkgArray<std::uint32_t> remap;
         if (analysis.Extract(tess, remap) != 0) {
             return -2;
+        }
+        if (simplified && XKSmallEdgeSimplicateur(&t, &analysis).Simplify() != 0) {
+            return -3;
         }
         centre = c;
         return analysis.EncodeTraversal(recalculate, &t, centre, residuals, flags, references, codes, faces,
@@ -485,17 +496,22 @@ TEST_F(CompressedTessRoundTrip, EveryFallBackLeavesTheStreamWhereItWas) {
         double unit;
         palvex::detail::PreparationProbe probe;
         bool extraBit;
+        // What the decode observer saw: 1 decoded, 0 refused.
+        std::vector<int> decodes;
     };
     const std::vector<Case> cases = {
-        {"nothing wrong", 8137, 1.0, nullptr, false},
-        {"a version below 7031", 7030, 1.0, nullptr, false},
-        {"a unit factor of 1e-13", 8137, 1e-13, nullptr, false},
-        {"an index check inside the preparation", 8137, 1.0, ThrowIndexCheck, false},
-        {"memory running out inside the preparation", 8137, 1.0, ThrowBadAlloc, false},
-        {"a scratch copy that does not decode", 8137, 1.0, nullptr, true},
+        {"nothing wrong", 8137, 1.0, nullptr, false, {1}},
+        {"a version below 7031", 7030, 1.0, nullptr, false, {}},
+        {"a unit factor of 1e-13", 8137, 1e-13, nullptr, false, {}},
+        {"an index check inside the preparation", 8137, 1.0, ThrowIndexCheck, false, {}},
+        {"memory running out inside the preparation", 8137, 1.0, ThrowBadAlloc, false, {}},
+        {"a scratch copy that does not decode", 8137, 1.0, nullptr, true, {0}},
     };
+    static std::vector<int> decodes;
+    palvex::detail::SetCompressedTessScratchDecodeObserver([](bool decoded) { decodes.push_back(decoded ? 1 : 0); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        decodes.clear();
         palvex::detail::SetCompressedTessPreparationProbe(c.probe);
         palvex::detail::SetCompressedTessScratchExtraBit(c.extraBit);
         Mesh m;
@@ -505,6 +521,7 @@ TEST_F(CompressedTessRoundTrip, EveryFallBackLeavesTheStreamWhereItWas) {
         EXPECT_EQ(w.result, fault ? -1 : 1);
         EXPECT_EQ(w.bitsAfter == w.bitsBefore, fault);
         EXPECT_EQ(GetCurrentMeshPools(), nullptr);
+        EXPECT_EQ(decodes, c.decodes);
     }
 }
 
@@ -577,6 +594,7 @@ struct Variant {
     std::uint8_t recalculate;
     std::uint16_t behaviour;
     bool holes = false;  // every fifth square left out
+    int plainFace = -1;  // a face left without texture
 };
 
 // An n x n grid of unit squares, triangle t in face t % faces, with the
@@ -618,9 +636,10 @@ void BuildAttributed(Attributed& a, const Variant& v, std::uint32_t n) {
         }
     }
     for (std::uint32_t f = 0; f < v.faces; ++f) {
+        const bool textured = v.textured && static_cast<int>(f) != v.plainFace;
         RkFaceTessData face;
-        face.usedEntities = v.textured ? 0x0200 : 0x0002;
-        face.textureIndexCount = v.textured ? 1 : 0;
+        face.usedEntities = textured ? 0x0200 : 0x0002;
+        face.textureIndexCount = textured ? 1 : 0;
         face.behaviour = v.behaviour;
         face.startTriangulated = a.tess.triangulatedIndices.size;
         std::uint32_t count = 0;
@@ -634,7 +653,7 @@ void BuildAttributed(Attributed& a, const Variant& v, std::uint32_t n) {
             ++count;
             for (const std::uint32_t point : a.triangles[t]) {
                 a.tess.triangulatedIndices.Append(0);
-                if (v.textured) {
+                if (textured) {
                     a.tess.triangulatedIndices.Append(2 * point);
                 }
                 a.tess.triangulatedIndices.Append(3 * point);
@@ -923,6 +942,233 @@ TEST_F(CompressedTessRoundTrip, AnEncodingFailureWritesNothing) {
     EXPECT_EQ(after, before);
 }
 
+
+// FNV-1a over a stream's bytes, with its size: a short fingerprint whose
+// every bit depends on every bit written.
+std::string Fingerprint(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::uint8_t b : bytes) {
+        h = (h ^ b) * 0x100000001b3ull;
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%zu:%016llx", bytes.size(), static_cast<unsigned long long>(h));
+    return text;
+}
+
+TEST_F(CompressedTessRoundTrip, SmallStreamsKeepTheirExactBits) {
+    // The bits of a few small meshes as written when the stream was first
+    // read back by the independent decoder: any change of a write primitive
+    // (raw or coded arrays, signed fields, float and double fields, the
+    // per-face tables) shows here before it reaches a file.
+    struct Row {
+        const char* name;
+        Variant variant;
+        std::uint32_t n;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"one face, stored normals", {"", 1, true, 0, 0, false, 0, 1}, 1, "81:2c1a4a8c2f1276a2"},
+        {"one face, recomputed normals", {"", 1, true, 0, 0, false, 1, 1}, 1, "82:09d5b52825b25a1b"},
+        {"three faces, RGBA, styles, texture, behaviour", {"", 3, true, 4, 2, true, 0, 3}, 3, "719:bcd5f166cab53751"},
+        {"faceless with RGB colours", {"", 1, false, 3, 0, false, 0, 1}, 2, "233:9e6f0f8add5aa0f1"},
+        {"two faces, holes, recomputed, textured", {"", 2, true, 0, 1, true, 1, 1, true}, 4, "491:e2cdaa4993f1a796"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Attributed in;
+        BuildAttributed(in, row.variant, row.n);
+        in.tess.creaseAngle = 25.8419;
+        const WriteResult w = WriteMesh(in.tess, 8227, 1.0, row.variant.recalculate);
+        ASSERT_EQ(w.result, 1);
+        EXPECT_EQ(Fingerprint(w.bytes), row.expected);
+    }
+}
+
+TEST_F(CompressedTessRoundTrip, TheTextureFlagsSayEveryFaceOnceOrEachFace) {
+    // Field 35 is 1 when every face is textured and field 36 is then left
+    // out; otherwise field 36 holds one flag per face. The sentinel right
+    // after the entity shows no flag was written beyond these.
+    struct Row {
+        const char* name;
+        Variant variant;
+        bool every;
+        std::vector<bool> perFace;
+    };
+    const Row rows[] = {
+        {"three faces, all textured", {"", 3, true, 0, 0, true, 0, 1}, true, {}},
+        {"three faces, the middle one plain", {"", 3, true, 0, 0, true, 0, 1, false, 1}, false, {true, false, true}},
+        {"three faces, the first one plain", {"", 3, true, 4, 1, true, 1, 1, false, 0}, false, {false, true, true}},
+        {"faceless, textured", {"", 1, false, 0, 0, true, 0, 1}, true, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Attributed in;
+        BuildAttributed(in, row.variant, 3);
+        const WriteResult w = WriteMesh(in.tess, 8227, 1.0, row.variant.recalculate);
+        ASSERT_EQ(w.result, 1);
+        for (const palvex::test::Decoded173& d : DecodeBoth(w.bytes, 8227)) {
+            EXPECT_FALSE(d.noTexture);
+            EXPECT_EQ(d.everyFaceTextured, row.every);
+            EXPECT_EQ(d.texturedFaces, row.perFace);
+        }
+        // The library's reader gives the plain face no texture.
+        Rk3DTessData back;
+        ASSERT_EQ(ReadMesh(w.bytes, 8227, back), 0);
+        ASSERT_EQ(back.faceRecords.size, row.variant.hasFaces ? row.variant.faces : 1u);
+        for (std::uint32_t f = 0; f < back.faceRecords.size; ++f) {
+            const bool textured = row.every || row.perFace[f];
+            EXPECT_EQ(back.faceRecords.data[f].textureIndexCount, textured ? 1u : 0u) << "face " << f;
+        }
+    }
+}
+
+// A curved n x n grid over [0, 10]^2 in faces of three rows, its normals per
+// point (smooth) or per triangle (faceted: each inner vertex then carries
+// several normals, coded once and then named by reference).
+void Dome(Mesh& m, std::uint32_t n, bool faceted) {
+    const auto height = [](double x, double y) { return 0.04 * (x - 5) * (y - 4) + 0.03 * x * x; };
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> normalOf;
+    for (std::uint32_t j = 0; j <= n; ++j) {
+        for (std::uint32_t i = 0; i <= n; ++i) {
+            const double x = 10.0 * i / n;
+            const double y = 10.0 * j / n;
+            ids.push_back(m.P({x, y, height(x, y)}));
+            const double dx = 0.04 * (y - 4) + 0.06 * x;
+            const double dy = 0.04 * (x - 5);
+            const double l = std::sqrt(dx * dx + dy * dy + 1);
+            normalOf.push_back(m.N({-dx / l, -dy / l, 1 / l}));
+        }
+    }
+    RkFaceTessData face;
+    const auto corner = [&](std::uint32_t point, std::uint32_t normal) {
+        m.tess.triangulatedIndices.Append(normal);
+        m.tess.triangulatedIndices.Append(3 * point);
+    };
+    std::uint32_t count = 0;
+    for (std::uint32_t j = 0; j < n; ++j) {
+        if (j % 3 == 0) {
+            face = RkFaceTessData();
+            face.usedEntities = 0x0002;
+            face.startTriangulated = m.tess.triangulatedIndices.size;
+            count = 0;
+        }
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t a = j * (n + 1) + i;
+            const std::uint32_t b = a + 1;
+            const std::uint32_t c = a + n + 1;
+            const std::uint32_t d = c + 1;
+            for (const std::array<std::uint32_t, 3>& t : {std::array{a, b, d}, std::array{a, d, c}}) {
+                std::uint32_t own = 0;
+                if (faceted) {
+                    const PrcPt p0 = Coordinate(m.tess, ids[t[0]]);
+                    const PrcPt e1 = Coordinate(m.tess, ids[t[1]]) - p0;
+                    const PrcPt e2 = Coordinate(m.tess, ids[t[2]]) - p0;
+                    PrcPt nrm(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
+                    nrm = nrm / std::sqrt(PrcPt::Dot(nrm, nrm));
+                    own = m.N({nrm.x, nrm.y, nrm.z});
+                }
+                for (const std::uint32_t k : t) {
+                    corner(ids[k], faceted ? own : normalOf[k]);
+                }
+                ++count;
+            }
+        }
+        if (j % 3 == 2 || j + 1 == n) {
+            face.triangulatedSizes.Append(count);
+            m.tess.faceRecords.Append(face);
+        }
+    }
+}
+
+TEST_F(CompressedTessRoundTrip, TheWritersCodedNormalsAreTheReadersNormals) {
+    // Each corner's normal as the writer coded it (from its reconstructed
+    // positions) must be, to the last bit, the one the reader decodes:
+    // the later corners of a vertex and every frame after it build on it.
+    for (const bool faceted : {false, true}) {
+        SCOPED_TRACE(faceted ? "faceted" : "smooth");
+        Mesh m;
+        Dome(m, 7, faceted);
+        PrcPt lo(1e30, 1e30, 1e30);
+        PrcPt hi(-1e30, -1e30, -1e30);
+        for (std::uint32_t i = 0; i < m.tess.Coordinates().size / 3; ++i) {
+            const PrcPt p = Coordinate(m.tess, i);
+            lo = PrcPt(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+            hi = PrcPt(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+        }
+        // The entry's walk: tolerance 0.01 and the box middle here.
+        RkgArray<PrcPt> coded;
+        Walk w;
+        w.analysis.codedNormals = &coded;
+        ASSERT_EQ(w.Run(m.tess, 0.01, 0, (lo + hi) / 2, true), 0);
+        ASSERT_EQ(coded.size, 3 * w.codes.size);
+        // Not flat: more than one normal coded per face.
+        ASSERT_GT(w.normalCodes.size, 2 * m.tess.faceRecords.size);
+
+        const WriteResult written = WriteMesh(m.tess, 8227);
+        ASSERT_EQ(written.result, 1);
+        RkDeserializationContext context(8227);
+        RkDeserialization in(written.bytes.data(), static_cast<std::uint32_t>(written.bytes.size()), 1);
+        in.SetReadContext(&context);
+        std::uint8_t lead = 0;
+        std::uint32_t code = 0;
+        ASSERT_NE(in.ReadBool(lead), 0u);
+        ASSERT_NE(in.ReadUnsignedInteger(code), 0u);
+        ASSERT_EQ(code, kPrcTess3DCompressed);
+        Rk3DTessData back;
+        ASSERT_EQ(TessCodecBegin(), 1);
+        std::vector<PrcPt> decoded;
+        {
+            XKRk3DTessDataReader reader(&in.XKDeserialization(), &back);
+            ASSERT_EQ(ReadTess3DCompressedStream(reader), 0);
+            // The stream carries the walk's codes unchanged.
+            EXPECT_EQ(Values(reader.normalCodes), Values(w.normalCodes));
+            ASSERT_EQ(RebuildTess3DMesh(reader), 0);
+            decoded.assign(reader.cornerNormals.data, reader.cornerNormals.data + reader.cornerNormals.size);
+        }
+        TessCodecEnd();
+        ASSERT_EQ(decoded.size(), coded.size);
+        std::uint32_t differing = 0;
+        for (std::uint32_t i = 0; i < coded.size; ++i) {
+            const PrcPt& a = coded.data[i];
+            const PrcPt& b = decoded[i];
+            const bool same = std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
+                              std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y) &&
+                              std::bit_cast<std::uint64_t>(a.z) == std::bit_cast<std::uint64_t>(b.z);
+            differing += same ? 0 : 1;
+            EXPECT_TRUE(same || differing > 3) << "corner " << i << " of triangle " << i / 3;
+        }
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
+TEST_F(CompressedTessRoundTrip, AValueWiderThanItsFieldIsRefusedNotClipped) {
+    // A residual whose width says fewer bits than it needs would decode as
+    // another point: the write refuses it and the section stays as it was.
+    Mesh m;
+    Grid(m, 1);
+    RkSerializationWriteContext context(8137);
+    std::int32_t result = 0;
+    std::uint64_t before = 0;
+    std::uint64_t after = 0;
+    palvex::test::SerializedBits(context, [&](RkSerialization& s) {
+        XKRk3DTessDataWriter writer(&s.XKSerialization(), &m.tess);
+        CompressedTessParameters p;
+        ASSERT_EQ(PrepareCompressedTess3D(writer, p), 0);
+        std::uint32_t wide = writer.pointValues.size;
+        for (std::uint32_t i = 0; i < writer.pointValues.size && wide == writer.pointValues.size; ++i) {
+            const auto v = static_cast<std::int32_t>(writer.pointValues.data[i]);
+            wide = v > 1 || v < -1 ? i : wide;
+        }
+        ASSERT_LT(wide, writer.pointValues.size);
+        writer.pointWidths.data[wide] = 2;
+        before = s.GetOutput()->SectionBits()->BitCount();
+        result = WriteTess3DCompressedStream(writer);
+        after = s.GetOutput()->SectionBits()->BitCount();
+    });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(after, before);
+}
 
 TEST_F(CompressedTessRoundTrip, TheWritersReconstructedPointsAreTheReadersPoints) {
     Mesh m;

@@ -43,6 +43,9 @@ struct Decoded173 {
     std::vector<std::int64_t> styles;
     bool noTexture = true;
     std::uint32_t textureValues = 0;
+    // Field 35, and field 36 when it is 0.
+    bool everyFaceTextured = false;
+    std::vector<bool> texturedFaces;
     bool hasBehaviours = false;
     std::vector<std::int64_t> behaviours;
     // Which arrays came Huffman-coded, by field name.
@@ -396,8 +399,9 @@ inline bool Decoder173::Decode(Decoded173& out) {
         return false;
     }
     if (!out.noTexture) {
-        bool all = false;
-        if (!TexParam(out.textureValues) || !Bool(all) || (!all && !Bits(perFace, perFaceBits))) {
+        out.texturedFaces.clear();
+        if (!TexParam(out.textureValues) || !Bool(out.everyFaceTextured) ||
+            (!out.everyFaceTextured && !Bits(perFace, out.texturedFaces))) {
             return false;
         }
     }

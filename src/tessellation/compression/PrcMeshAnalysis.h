@@ -121,6 +121,12 @@ public:
     std::uint64_t reserved = 0;
     std::uint32_t triangleCountSize = 0;
 
+    // When set, EncodeTraversal appends the normal each corner takes as the
+    // reader will decode it: three per triangle coded (the gate's earlier
+    // and later written end, then the new vertex), none with recomputed
+    // normals. Not owned.
+    RkgArray<PrcPt>* codedNormals = nullptr;
+
 private:
     // The context BuildMesh made current: the one the destructor releases,
     // whatever is current by then.

@@ -599,6 +599,7 @@ std::int32_t CollapseSmallEdges(XKPrcMeshDataSimplify& simplifier, PrcMeshEdge* 
         }
     }
     if (pinched) {
+        ++simplifier.holes;
         RemoveEdgeFromVertex(*a, e);
         RemoveEdgeFromVertex(*b, e);
         Unlist(e);

@@ -50,6 +50,11 @@ public:
     // Appended in any order; a triangle may be listed several times.
     RkgArray<std::uint32_t> removedTriangles;
 
+    // Edges removed with their triangles, leaving a hole, because merging
+    // their ends would have pinched the surface: how often the simplifier
+    // opens the mesh it was given.
+    std::uint32_t holes = 0;
+
 private:
     // Per triangle: 1 once its region count was lowered.
     std::vector<std::uint8_t> regionLowered;

@@ -254,11 +254,18 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
         edge->flags = static_cast<std::uint8_t>(edge->flags | 1u);
         code = static_cast<std::uint8_t>(code | bit);
     }
+    PrcPt laterNormal = normal;
+    PrcPt xNormal = normal;
     if (recalculate == 0 && !flat) {
-        PrcPt unused{0, 0, 0};
-        if (!Code(later, tNew, earlier, later, x, g, unused) || !Code(x, tNew, earlier, later, x, *second, unused)) {
+        if (!Code(later, tNew, earlier, later, x, g, laterNormal) ||
+            !Code(x, tNew, earlier, later, x, *second, xNormal)) {
             return false;
         }
+    }
+    if (recalculate == 0 && analysis.codedNormals != nullptr) {
+        analysis.codedNormals->Append(normal);
+        analysis.codedNormals->Append(laterNormal);
+        analysis.codedNormals->Append(xNormal);
     }
     if (EncodeCornerUV(texture, earlier, later, x, g, *second, tNew) != 0) {
         return false;

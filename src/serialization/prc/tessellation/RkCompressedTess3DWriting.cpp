@@ -34,23 +34,29 @@ constexpr std::uint32_t kRawLimit = 3;
 
 palvex::detail::ScratchObserver scratchObserver = nullptr;
 bool scratchExtraBit = false;
+palvex::detail::ScratchDecodeObserver scratchDecodeObserver = nullptr;
 
-// The write side of the XK stream primitives, over the serialization the
-// XK context belongs to.
+// Every value goes through the XK write primitives of the serialization
+// the XK context belongs to; the codec's word and texture streams take that
+// serialization itself.
 RkgSerialization& Out(RkXKSerialization& xk) { return *xk.GetBitStream(); }
-void WriteUnsignedInteger(RkXKSerialization& xk, std::uint32_t v) { Out(xk).WriteUnsignedInteger(v); }
-void WriteBoolean(RkXKSerialization& xk, std::uint32_t v) { Out(xk).WriteBoolean(v != 0 ? 1 : 0); }
-void WriteCharacter(RkXKSerialization& xk, std::uint8_t v) { Out(xk).WriteCharacter(v); }
-void WriteDouble(RkXKSerialization& xk, double v) { Out(xk).WriteDouble(v); }
-void WriteFloat4(RkXKSerialization& xk, double v) {
+// The float's four bytes as raw 8-bit groups, least significant first, as
+// the centre is read.
+void WriteFloatBytes(RkXKSerialization& xk, double v) {
     const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(v));
     for (std::uint32_t shift = 0; shift < 32; shift += 8) {
-        Out(xk).WriteBits((bits >> shift) & 0xFFu, 8, 1);
+        xk.WriteBits((bits >> shift) & 0xFFu, 8, 1);
     }
 }
-// The codec's signed field, as its reader takes it back.
+// The XK signed field holds its magnitude at all ones when it does not fit;
+// here every width was computed from its value, so a value that does not
+// fit is a fault and refuses the write instead.
 bool WriteSignedField(RkXKSerialization& xk, std::int32_t v, std::uint32_t width) {
-    return palvex::detail::WriteSignedWithWidth(Out(xk), v, width);
+    const std::uint32_t magnitude = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+    if (width < 1 || width > 32 || (std::uint64_t{magnitude} >> (width - 1)) != 0) {
+        return false;
+    }
+    return WriteFixedWidthSignedInteger(xk, v, width) != 0;
 }
 
 // One array ready for the stream: raw, or its Huffman bits.
@@ -169,24 +175,24 @@ std::int32_t Encode(XKRk3DTessDataWriter& w, Encoded& e) {
 
 template <class T>
 void WriteRaw8(RkXKSerialization& xk, const RkgArray<T>& values) {
-    WriteUnsignedInteger(xk, values.size);
+    xk.WriteUnsignedInteger(values.size);
     for (std::uint32_t i = 0; i < values.size; ++i) {
-        WriteCharacter(xk, static_cast<std::uint8_t>(values.data[i]));
+        xk.WriteCharacter(static_cast<std::uint8_t>(values.data[i]));
     }
 }
 
 void WriteRaw16(RkXKSerialization& xk, const RkgArray<std::uint16_t>& values) {
-    WriteUnsignedInteger(xk, values.size);
+    xk.WriteUnsignedInteger(values.size);
     for (std::uint32_t i = 0; i < values.size; ++i) {
-        WriteCharacter(xk, static_cast<std::uint8_t>(values.data[i] & 0xFFu));
-        WriteCharacter(xk, static_cast<std::uint8_t>(values.data[i] >> 8));
+        xk.WriteCharacter(static_cast<std::uint8_t>(values.data[i] & 0xFFu));
+        xk.WriteCharacter(static_cast<std::uint8_t>(values.data[i] >> 8));
     }
 }
 
 template <class T>
 void WriteBlock(RkXKSerialization& xk, const Block& block, const RkgArray<T>& raw, bool withFlag) {
     if (withFlag) {
-        WriteBoolean(xk, block.coded ? 1 : 0);
+        xk.WriteBoolean(block.coded ? 1 : 0);
     }
     if (block.coded) {
         WriteWordBitStream(block.bits, Out(xk));
@@ -212,16 +218,16 @@ bool WriteDeltas(RkXKSerialization& xk, const RkgArray<std::uint32_t>& deltas, c
 
 // Fields 1-39 of a prepared and encoded writer.
 bool Emit(const XKRk3DTessDataWriter& w, const Encoded& e, RkXKSerialization& xk, bool extraBit) {
-    WriteUnsignedInteger(xk, kPrcTess3DCompressed);
+    xk.WriteUnsignedInteger(kPrcTess3DCompressed);
     if (extraBit) {
-        WriteBoolean(xk, 1);
+        xk.WriteBoolean(1);
     }
-    WriteBoolean(xk, w.flagsBit1);
-    WriteBoolean(xk, w.hasFaces);
-    WriteDouble(xk, w.tolerance);
-    WriteFloat4(xk, w.centre.x);
-    WriteFloat4(xk, w.centre.y);
-    WriteFloat4(xk, w.centre.z);
+    xk.WriteBoolean(w.flagsBit1);
+    xk.WriteBoolean(w.hasFaces);
+    xk.WriteDouble(w.tolerance);
+    WriteFloatBytes(xk, w.centre.x);
+    WriteFloatBytes(xk, w.centre.y);
+    WriteFloatBytes(xk, w.centre.z);
     WriteBlock(xk, e.pointWidths, w.pointWidths, true);
     for (std::uint32_t i = 0; i < w.pointValues.size; ++i) {
         if (!WriteSignedField(xk, static_cast<std::int32_t>(w.pointValues.data[i]),
@@ -234,60 +240,60 @@ bool Emit(const XKRk3DTessDataWriter& w, const Encoded& e, RkXKSerialization& xk
     if (!WriteDeltas(xk, w.faceIndices, e.faceWidths)) {
         return false;
     }
-    WriteUnsignedInteger(xk, w.reuseFlags.size);
+    xk.WriteUnsignedInteger(w.reuseFlags.size);
     for (std::uint32_t i = 0; i < w.reuseFlags.size; ++i) {
-        WriteBoolean(xk, w.reuseFlags.data[i]);
+        xk.WriteBoolean(w.reuseFlags.data[i]);
     }
     WriteBlock(xk, e.reuseWidthBlock, e.reuseWidths, false);
     if (!WriteDeltas(xk, w.reusedPointIndices, e.reuseWidths)) {
         return false;
     }
-    WriteBoolean(xk, w.recalculateNormals);
+    xk.WriteBoolean(w.recalculateNormals);
     if (w.recalculateNormals == 0) {
-        WriteCharacter(xk, static_cast<std::uint8_t>(GetNormalQuantisationBits()));
+        xk.WriteCharacter(static_cast<std::uint8_t>(GetNormalQuantisationBits()));
         const std::uint32_t bitCount = w.normalBits.byteIndex * 8 + w.normalBits.bitPos;
-        WriteUnsignedInteger(xk, bitCount);
+        xk.WriteUnsignedInteger(bitCount);
         for (std::uint32_t i = 0; i < bitCount; ++i) {
-            WriteBoolean(xk, (w.normalBits.bytes.data[i / 8] >> (i % 8)) & 1u);
+            xk.WriteBoolean(static_cast<std::uint8_t>((w.normalBits.bytes.data[i / 8] >> (i % 8)) & 1u));
         }
         WriteBlock(xk, e.normalCodes, w.normalAngleCodes, true);
         for (std::uint32_t f = 0; f < e.faceCount; ++f) {
-            WriteBoolean(xk, w.faceNormalBits.data[f]);
+            xk.WriteBoolean(w.faceNormalBits.data[f]);
         }
     } else {
         for (std::uint32_t i = 0; i < w.triangleNormalBits.size; ++i) {
-            WriteBoolean(xk, w.triangleNormalBits.data[i]);
+            xk.WriteBoolean(w.triangleNormalBits.data[i]);
         }
-        WriteDouble(xk, w.creaseAngle);
-        WriteCharacter(xk, w.normalFlags);
+        xk.WriteDouble(w.creaseAngle);
+        xk.WriteCharacter(w.normalFlags);
     }
-    WriteBoolean(xk, e.hasColours ? 1 : 0);
+    xk.WriteBoolean(e.hasColours ? 1 : 0);
     if (e.hasColours) {
         for (std::uint32_t f = 0; f < e.perFace; ++f) {
-            WriteBoolean(xk, w.faceColourFlags.data[f]);
+            xk.WriteBoolean(w.faceColourFlags.data[f]);
         }
         WriteBlock(xk, e.colours, w.cornerColours, true);
     }
-    WriteBoolean(xk, e.hasStyleFlags ? 1 : 0);
+    xk.WriteBoolean(e.hasStyleFlags ? 1 : 0);
     if (e.hasStyleFlags) {
         for (std::uint32_t f = 0; f < e.perFace; ++f) {
-            WriteBoolean(xk, w.faceStyleFlags.data[f]);
+            xk.WriteBoolean(w.faceStyleFlags.data[f]);
         }
     }
     WriteBlock(xk, e.styles, w.triangleStyles, true);
-    WriteBoolean(xk, e.noFaceTextured ? 1 : 0);
+    xk.WriteBoolean(e.noFaceTextured ? 1 : 0);
     if (!e.noFaceTextured) {
         if (WriteCodedDoubleArray(w.textureCoordinates, Out(xk)) != 0) {
             return false;
         }
-        WriteBoolean(xk, e.everyFaceTextured ? 1 : 0);
+        xk.WriteBoolean(e.everyFaceTextured ? 1 : 0);
         if (!e.everyFaceTextured) {
             for (std::uint32_t f = 0; f < e.perFace; ++f) {
-                WriteBoolean(xk, w.faceTextureFlags.data[f] != 0 ? 1 : 0);
+                xk.WriteBoolean(w.faceTextureFlags.data[f] != 0 ? 1 : 0);
             }
         }
     }
-    WriteBoolean(xk, w.hasFaceBehaviours);
+    xk.WriteBoolean(w.hasFaceBehaviours);
     if (w.hasFaceBehaviours != 0) {
         WriteBlock(xk, e.behaviours, w.faceBehaviours, true);
     }
@@ -317,11 +323,15 @@ bool WritesAndDecodes(const XKRk3DTessDataWriter& w, const Encoded& e, RkSeriali
     RkDeserialization in(bytes.data, bytes.size, 1);
     in.SetReadContext(&context);
     std::uint32_t code = 0;
-    if (in.ReadUnsignedInteger(code) == 0 || code != kPrcTess3DCompressed) {
-        return false;
+    bool decodes = false;
+    if (in.ReadUnsignedInteger(code) != 0 && code == kPrcTess3DCompressed) {
+        Rk3DTessData decoded;
+        decodes = ReadCompressedTess3D(in, decoded) == 0 && in.GetStatus() == 0;
     }
-    Rk3DTessData decoded;
-    return ReadCompressedTess3D(in, decoded) == 0 && in.GetStatus() == 0;
+    if (scratchDecodeObserver != nullptr) {
+        scratchDecodeObserver(decodes);
+    }
+    return decodes;
 }
 
 }  // namespace
@@ -329,6 +339,9 @@ bool WritesAndDecodes(const XKRk3DTessDataWriter& w, const Encoded& e, RkSeriali
 namespace palvex::detail {
 void SetCompressedTessScratchObserver(ScratchObserver observer) noexcept { scratchObserver = observer; }
 void SetCompressedTessScratchExtraBit(bool on) noexcept { scratchExtraBit = on; }
+void SetCompressedTessScratchDecodeObserver(ScratchDecodeObserver observer) noexcept {
+    scratchDecodeObserver = observer;
+}
 }  // namespace palvex::detail
 
 void WriteByteArray8(RkXKSerialization& stream, const RkgArray<std::uint8_t>& bytes) { WriteRaw8(stream, bytes); }

@@ -25,4 +25,8 @@ namespace palvex::detail {
 using ScratchObserver = void (*)(const std::uint8_t* bytes, std::uint32_t byteCount, std::uint64_t bitCount);
 PALVEX_API void SetCompressedTessScratchObserver(ScratchObserver observer) noexcept;
 PALVEX_API void SetCompressedTessScratchExtraBit(bool on) noexcept;
+// Called right after the scratch copy's decode with its outcome: with the
+// scratch observer, which runs just before it, it brackets the read-back.
+using ScratchDecodeObserver = void (*)(bool decoded);
+PALVEX_API void SetCompressedTessScratchDecodeObserver(ScratchDecodeObserver observer) noexcept;
 }  // namespace palvex::detail
