@@ -1,7 +1,10 @@
 // The value decoders of the compressed B-rep streams on a plain bit section:
 // fixed-width fields (ReadBits), compressed points (ReadCompressedPoint), and
 // RKGEOM's PRC unsigned integers of the same values for comparison.
-// Reported: bits decoded per second (Mbit/s in the "bits" rate).
+// Reported: bits decoded per second (Mbit/s in the "bits" rate). Then the
+// analytic B-spline face record of a bicubic patch (the compressed fixture's
+// (i/3, j/3, h) net at tolerance 1e-4) read and rebuilt k times: faces per
+// second and bits per face.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +20,8 @@
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/RkXKDeserialization.h"
 #include "serialization/core/RkXKSerialization.h"
+#include "serialization/prc/compressed/faces/RkXKFaces.h"
+#include "topology/RkFace.h"
 
 namespace {
 
@@ -133,5 +138,70 @@ void BM_RkgUnsignedIntegerReads(benchmark::State& state) {
                                                   benchmark::Counter::kIsRate, benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_RkgUnsignedIntegerReads)->Unit(benchmark::kMicrosecond);
+
+// One analytic B-spline face record without loops: sense, has-loops 0, the
+// degrees and multiplicities, 16-bit magnitudes, the corner as doubles, the
+// boundary differences and free interior residuals on the step t / 5,
+// uniform knots, no weights.
+void WriteBicubicFace(RkXKSerialization& xk) {
+    const double step = 1e-4 / 5.0;
+    xk.WriteBit(1);
+    xk.WriteBit(0);
+    WriteFixedWidthUnsignedInteger(xk, 3, 5);
+    WriteFixedWidthUnsignedInteger(xk, 3, 5);
+    for (int direction = 0; direction < 2; ++direction) {
+        WriteFixedWidthUnsignedInteger(xk, 2, 16);
+        xk.WriteBit(0);
+        WriteFixedWidthUnsignedInteger(xk, 4, 3);
+        xk.WriteBit(1);
+    }
+    xk.WriteBit(0);
+    xk.WriteBit(0);
+    WriteFixedWidthUnsignedInteger(xk, 15, 20);
+    WriteFixedWidthUnsignedInteger(xk, 15, 20);
+    for (int k = 0; k < 3; ++k) {
+        xk.WriteDouble(0.0);
+    }
+    for (int k = 0; k < 6; ++k) {
+        WriteQuantizedPoint(xk, k < 3 ? Point3(0, 1.0 / 3, 0) : Point3(1.0 / 3, 0, 0), step, 16);
+    }
+    // The inner four rise by h = 0.1875 over the parallelogram prediction.
+    const double residuals[9] = {0.1875, 0, -0.1875, 0, 0, 0, -0.1875, 0, 0.1875};
+    for (const double z : residuals) {
+        WriteFixedWidthUnsignedInteger(xk, 3, 2);
+        WriteQuantizedPoint(xk, Point3(0, 0, z), step, 16);
+    }
+    xk.WriteBit(1);
+    xk.WriteBit(1);
+    xk.WriteBit(0);
+}
+
+void BM_ReadBSplineFaces(benchmark::State& state) {
+    const auto count = static_cast<std::uint32_t>(state.range(0));
+    SetXKToleranceState(1e-4);
+    const std::vector<std::uint8_t> bytes = Section([&](RkXKSerialization& xk) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            WriteBicubicFace(xk);
+        }
+    });
+    for (auto _ : state) {
+        Reader r(bytes);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            RkXKAnaBSplineSurface object;
+            RkFace face;
+            std::uint8_t sense = 2;
+            if (object.Read(r.stream.XKDeserialization(), nullptr, &face, &sense) == 0 ||
+                !object.RebuildSurface(face)) {
+                state.SkipWithError("a face record failed");
+                return;
+            }
+            benchmark::DoNotOptimize(face.Surface().GetPointer());
+        }
+    }
+    state.counters["faces"] = benchmark::Counter(static_cast<double>(count) * state.iterations(),
+                                                 benchmark::Counter::kIsRate, benchmark::Counter::kIs1000);
+    state.counters["bits_per_face"] = static_cast<double>(bytes.size()) * 8 / count;
+}
+BENCHMARK(BM_ReadBSplineFaces)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,8 +4,10 @@
 // stand-alone curve record or a face list into a body with a topological
 // context. A record that fails leaves a status and its output alone; one
 // that succeeds leaves no status, and a curve it gives evaluates at both
-// ends of its interval. The deletion lists and maps are emptied after each
-// input.
+// ends of its interval. The faces of a list that reads are rebuilt: a
+// rebuild that answers true leaves its face a surface (a generic face
+// without one excepted), which is evaluated. The deletion lists and maps
+// are emptied after each input.
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -20,6 +22,11 @@
 #include "serialization/prc/compressed/core/RkXKReadState.h"
 #include "serialization/prc/compressed/curves/RkXKCurves.h"
 #include "serialization/prc/compressed/faces/RkXKFaceList.h"
+#include "serialization/prc/compressed/faces/RkXKFaces.h"
+#include "serialization/prc/compressed/streams/RkXKBrepDataReader.h"
+#include "base/attributes/RkAttributeAccess.h"
+#include "base/RkXKTypeIds.h"
+#include "topology/RkFace.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkTopoContext.h"
 
@@ -54,10 +61,39 @@ void FaceList(RkDeserialization& stream) {
     body->TopoContext() = new RkTopoContext();
     RkgArray<RkgArray<std::uint8_t>> flags;
     CreateXKReadMaps();
-    const std::int32_t answer = ReadConnexes(stream.XKDeserialization(), nullptr, *body, flags);
+    // The reader takes the attachments off the body's faces when it goes.
+    RkXKBrepDataReader reader(&stream.XKDeserialization(), body.Get());
+    const std::int32_t answer = ReadConnexes(stream.XKDeserialization(), &reader, *body, flags);
     // No observer: nothing cancels, so every failure is damage.
     PALVEX_FUZZ_CHECK(answer == 1 ? stream.GetStatus() == 0 : stream.GetStatus() != 0);
     PALVEX_FUZZ_CHECK(body->TopoContext()->IsBehaviourBit2Set());
+    if (answer != 1) {
+        return;
+    }
+    RkgArray<RkFace*> faces;
+    body->GetFaces(faces, nullptr);
+    for (std::uint32_t k = 0; k < faces.size; ++k) {
+        RkFace& face = *faces.data[k];
+        // Only face objects are attached to faces while a list is read.
+        auto* attached = static_cast<RkgCountedObjectWithType*>(GetPointerAttribute10001(&face));
+        if (attached == nullptr || !attached->IsOfType(kRkXKFaceType) || !face.Surface().IsNull()) {
+            continue;
+        }
+        auto* object = static_cast<RkXKFace*>(attached);
+        PALVEX_FUZZ_CHECK(!object->IsIsoFace());
+        if (!object->RebuildSurface(face)) {
+            PALVEX_FUZZ_CHECK(face.Surface().IsNull());
+            continue;
+        }
+        if (face.Surface().IsNull()) {
+            PALVEX_FUZZ_CHECK(object->IsOfType(kRkXKAnaGenericFaceType));
+            continue;
+        }
+        Box2 domain;
+        face.Surface()->GetDomain(domain);
+        Point3 p;
+        face.Surface()->EvaluatePoint(Point2((domain.min.x + domain.max.x) / 2, (domain.min.y + domain.max.y) / 2), p);
+    }
 }
 
 }  // namespace

@@ -31,6 +31,11 @@ using xktest::XKRead;
 
 namespace {
 
+// Put back the process-wide state they change.
+class XKObjectsTest : public xktest::XKStateGuard {};
+class XKContextsTest : public xktest::XKStateGuard {};
+class XKStateTest : public xktest::XKStateGuard {};
+
 struct FaceClassRow {
     std::string name;
     std::function<RkXKFace*()> make;
@@ -141,7 +146,7 @@ TEST(XKFaceClassesTest, NewFacesStartWithTheirDefaults) {
     }
     EXPECT_EQ(torus.hasDegeneratePoint, 0);
     EXPECT_EQ(RkXKAnaGenericFace().surface.GetPointer(), nullptr);
-    EXPECT_EQ(RkXKAnaSurfOfExtrusion().profile, nullptr);
+    EXPECT_TRUE(RkXKAnaSurfOfExtrusion().profile.IsNull());
     EXPECT_EQ(RkXKIsoPlane().normal.z, 0.0);
 
     RkXKIsoBSplineSurface iso;
@@ -193,27 +198,31 @@ TEST(XKFaceClassesTest, AFaceReleasesWhatItHolds) {
 }
 
 // The slots the body reader and writer fill later answer failure, and a
-// read that fails leaves a status, so nothing passes for a read face.
+// read that fails leaves a status, so nothing passes for a read face. The
+// rebuilds built so far fail on a face without boundary or data, but for
+// the generic face, whose null surface is a face without surface. Every
+// read of a stream of ones reaches a record not read yet (loops, sweeps)
+// or a damaged width, or runs out of bits.
 TEST(XKFaceClassesTest, SlotsNotYetBuiltFailCleanly) {
     RkFace face;
     for (const FaceClassRow& row : FaceClasses()) {
         SCOPED_TRACE(row.name);
         RkgCountedPtr<RkXKFace> xk(row.make());
         EXPECT_FALSE(xk->PrepareFace(&face, 0));
-        EXPECT_FALSE(xk->RebuildSurface(face));
+        EXPECT_EQ(xk->RebuildSurface(face), row.type == 1001131);
         XKRead read(std::string(64, '1'));
         std::uint8_t sense = 9;
         RkXKSerialization writer;
         EXPECT_EQ(xk->Write(&face, 1, writer, nullptr), 0u);
         EXPECT_EQ(xk->Read(read.xk(), nullptr, &face, &sense), 0u);
-        EXPECT_EQ(read.Status(), 1u);
-        EXPECT_EQ(sense, 9);
+        EXPECT_NE(read.Status(), 0u);
+        EXPECT_EQ(read.xk().faceMode, -1);
     }
     EXPECT_FALSE(RkXKIsoSurfOfRevolution().PrepareRevolution(nullptr, 1));
     EXPECT_EQ(face.Surface().GetPointer(), nullptr);
 }
 
-TEST(XKObjectsTest, VerticesAndEdgesKeepTheirFirstOwner) {
+TEST_F(XKObjectsTest, VerticesAndEdgesKeepTheirFirstOwner) {
     RkXKVertex vertex(4);
     EXPECT_EQ(vertex.GetType(), kRkXKVertexType);
     EXPECT_TRUE(vertex.IsOfType(kRkXKVertexType));
@@ -247,7 +256,7 @@ TEST(XKObjectsTest, VerticesAndEdgesKeepTheirFirstOwner) {
     EXPECT_EQ(curve->GetReferenceCount(), 1u);
 }
 
-TEST(XKObjectsTest, AttachmentsAndTheIsoMark) {
+TEST_F(XKObjectsTest, AttachmentsAndTheIsoMark) {
     EXPECT_EQ(GetXKAttachment(nullptr), nullptr);
     EXPECT_EQ(SetXKAttachment(nullptr, nullptr), -1);
     RkFace face;
@@ -303,7 +312,7 @@ struct VertexRecordScene {
     RkgCountedPtr<RkXKVertex> second;
 };
 
-TEST(XKObjectsTest, AVertexIsWrittenInFullOnceThenByIndex) {
+TEST_F(XKObjectsTest, AVertexIsWrittenInFullOnceThenByIndex) {
     SetXKToleranceState(1.0);
     VertexRecordScene scene;
     scene.first->SetOwner(scene.coedge.Get());
@@ -322,7 +331,7 @@ TEST(XKObjectsTest, AVertexIsWrittenInFullOnceThenByIndex) {
     EXPECT_EQ(scene.first->GetOwner(), nullptr);
 }
 
-TEST(XKObjectsTest, CurveEndsFollowTheCoEdgeOrUseThePoints) {
+TEST_F(XKObjectsTest, CurveEndsFollowTheCoEdgeOrUseThePoints) {
     SetXKToleranceState(1.0);
     struct Row {
         std::string what;
@@ -351,7 +360,7 @@ TEST(XKObjectsTest, CurveEndsFollowTheCoEdgeOrUseThePoints) {
     }
 }
 
-TEST(XKObjectsTest, AVertexWithoutCompressedVertexWritesNothing) {
+TEST_F(XKObjectsTest, AVertexWithoutCompressedVertexWritesNothing) {
     VertexRecordScene scene;
     RkgCountedPtr<RkVertex> bare(new RkUniqueVertex(Point3(0, 0, 0), 0.0));
     std::uint32_t answer = 1;
@@ -366,7 +375,7 @@ TEST(XKObjectsTest, AVertexWithoutCompressedVertexWritesNothing) {
     Written([&](RkXKSerialization& xk) { EXPECT_EQ(WriteXKCurveEnds(xk, lone.Get(), Point3(), Point3()), 0u); });
 }
 
-TEST(XKContextsTest, ANewWriteContextHasItsDefaults) {
+TEST_F(XKContextsTest, ANewWriteContextHasItsDefaults) {
     RkXKSerialization xk;
     EXPECT_EQ(xk.GetBitStream(), nullptr);
     EXPECT_EQ(xk.setting, 0u);
@@ -406,7 +415,7 @@ TEST(XKContextsTest, ANewWriteContextHasItsDefaults) {
     EXPECT_EQ(owner.XKSerialization().GetProgressCounter(), &owner.Progress());
 }
 
-TEST(XKContextsTest, CopySettingsCopiesSettingsOnly) {
+TEST_F(XKContextsTest, CopySettingsCopiesSettingsOnly) {
     RkSerialization ownerA;
     RkSerialization ownerB;
     RkXKSerialization source(&ownerA, 3);
@@ -448,7 +457,7 @@ TEST(XKContextsTest, CopySettingsCopiesSettingsOnly) {
     EXPECT_EQ(body->GetReferenceCount(), 4u);
 }
 
-TEST(XKContextsTest, AReadContextStartsEmptyAndReleasesItsTables) {
+TEST_F(XKContextsTest, AReadContextStartsEmptyAndReleasesItsTables) {
     palvex::test::EdgePtr edge = palvex::test::Edge();
     RkgCountedPtr<RkVertex> vertex(new RkUniqueVertex(Point3(0, 0, 0), 0.0));
     palvex::test::CoEdgePtr coedge = palvex::test::CoEdge(edge);
@@ -474,7 +483,7 @@ TEST(XKContextsTest, AReadContextStartsEmptyAndReleasesItsTables) {
     EXPECT_EQ(coedge->GetReferenceCount(), coedgeRefs);
 }
 
-TEST(XKContextsTest, ReadContextAnswersTheOwnersVersionsAndStatus) {
+TEST_F(XKContextsTest, ReadContextAnswersTheOwnersVersionsAndStatus) {
     struct Row {
         std::uint32_t version;
         std::uint32_t compression;
@@ -522,7 +531,7 @@ TEST(XKContextsTest, ReadContextAnswersTheOwnersVersionsAndStatus) {
     EXPECT_EQ(b, 1u);
 }
 
-TEST(XKStateTest, ProcessWideValuesStartAsDocumentedAndSetTogether) {
+TEST_F(XKStateTest, ProcessWideValuesStartAsDocumentedAndSetTogether) {
     EXPECT_EQ(GetXKReadVersion(), 0xFFFFFFFFu);
     EXPECT_EQ(*GetXKEpsilon(), 1e-9);
     EXPECT_EQ(*GetXKTolerance(), 0.0);

@@ -23,6 +23,8 @@ using xktest::XKRead;
 
 namespace {
 
+class XKCodingsTest : public xktest::XKStateGuard {};
+
 // A sentinel after every field shows that the reader took exactly the
 // field's bits.
 constexpr std::uint32_t kSentinel = 0b10110;
@@ -78,7 +80,7 @@ std::function<void(RkXKDeserialization&)> SignedBack(std::uint32_t width, std::i
     };
 }
 
-TEST(XKCodingsTest, EveryCodingWritesItsExactBitsAndReadsBack) {
+TEST_F(XKCodingsTest, EveryCodingWritesItsExactBitsAndReadsBack) {
     const std::vector<CodingRow> rows = {
         {"fixed 5 in 3", 0.01, [](RkXKSerialization& w) { return WriteFixedWidthUnsignedInteger(w, 5, 3); }, "101",
          UnsignedBack(3, 5)},
@@ -156,7 +158,7 @@ TEST(XKCodingsTest, EveryCodingWritesItsExactBitsAndReadsBack) {
     }
 }
 
-TEST(XKCodingsTest, ValuesWithoutACodingFailTheWrite) {
+TEST_F(XKCodingsTest, ValuesWithoutACodingFailTheWrite) {
     SetXKToleranceState(1.0);
     struct Row {
         std::string what;
@@ -186,7 +188,7 @@ TEST(XKCodingsTest, ValuesWithoutACodingFailTheWrite) {
     EXPECT_EQ(unbound.WriteBoolean(1), 0u);
 }
 
-TEST(XKCodingsTest, APointBeyond2To30StepsIsWidth31AndThreeDoubles) {
+TEST_F(XKCodingsTest, APointBeyond2To30StepsIsWidth31AndThreeDoubles) {
     SetXKToleranceState(1.0);
     const Point3 p(1e9, -2, 0.5);
     const std::vector<std::uint8_t> written = Written([&](RkXKSerialization& xk) {
@@ -208,7 +210,7 @@ TEST(XKCodingsTest, APointBeyond2To30StepsIsWidth31AndThreeDoubles) {
     EXPECT_EQ(sentinel, kSentinel);
 }
 
-TEST(XKCodingsTest, AnInfiniteOrStepLessPointTravelsAsDoubles) {
+TEST_F(XKCodingsTest, AnInfiniteOrStepLessPointTravelsAsDoubles) {
     for (const double step : {0.0, 0.01}) {
         SetXKToleranceState(step * 100);
         const Point3 p(step == 0.0 ? 1.0 : INFINITY, 2.0, 3.0);
@@ -222,7 +224,7 @@ TEST(XKCodingsTest, AnInfiniteOrStepLessPointTravelsAsDoubles) {
     }
 }
 
-TEST(XKCodingsTest, HandBuiltFieldsReadAsTheLayoutSays) {
+TEST_F(XKCodingsTest, HandBuiltFieldsReadAsTheLayoutSays) {
     SetXKToleranceState(0.1);
     struct Row {
         std::string what;
@@ -270,7 +272,7 @@ TEST(XKCodingsTest, HandBuiltFieldsReadAsTheLayoutSays) {
     }
 }
 
-TEST(XKCodingsTest, WidthsFrom31To63AnnounceThreeDoubles) {
+TEST_F(XKCodingsTest, WidthsFrom31To63AnnounceThreeDoubles) {
     SetXKToleranceState(0.1);
     for (const std::uint32_t width : {31u, 40u, 63u}) {
         const std::vector<std::uint8_t> bytes = Written([&](RkXKSerialization& xk) {
@@ -288,7 +290,7 @@ TEST(XKCodingsTest, WidthsFrom31To63AnnounceThreeDoubles) {
     }
 }
 
-TEST(XKCodingsTest, DamagedWidthsAndTheEndOfTheDataLeaveOutputsAlone) {
+TEST_F(XKCodingsTest, DamagedWidthsAndTheEndOfTheDataLeaveOutputsAlone) {
     SetXKToleranceState(0.1);
     struct Row {
         std::string what;
@@ -381,7 +383,7 @@ TEST(XKCodingsTest, DamagedWidthsAndTheEndOfTheDataLeaveOutputsAlone) {
     }
 }
 
-TEST(XKCodingsTest, APointCutInItsDoublesLeavesTheOutputAlone) {
+TEST_F(XKCodingsTest, APointCutInItsDoublesLeavesTheOutputAlone) {
     std::vector<std::uint8_t> bytes = Written([](RkXKSerialization& xk) {
         WriteFixedWidthUnsignedInteger(xk, 31, 6);
         xk.WriteDouble(1.5);
@@ -399,7 +401,7 @@ TEST(XKCodingsTest, APointCutInItsDoublesLeavesTheOutputAlone) {
     EXPECT_NE(read.Status(), 0u);
 }
 
-TEST(XKCodingsTest, TheCurveCode1111NamesNoKind) {
+TEST_F(XKCodingsTest, TheCurveCode1111NamesNoKind) {
     XKRead read("1 1111 0 0001");
     std::uint32_t t = 42;
     EXPECT_EQ(ReadXKTypeCode(read.xk(), t), 0u);
@@ -409,7 +411,7 @@ TEST(XKCodingsTest, TheCurveCode1111NamesNoKind) {
     EXPECT_EQ(t, kRkXKFaceEndType);
 }
 
-TEST(XKCodingsTest, TypeCodesRoundTrip) {
+TEST_F(XKCodingsTest, TypeCodesRoundTrip) {
     struct Row {
         std::uint32_t type;
         std::string bits;
@@ -445,7 +447,7 @@ TEST(XKCodingsTest, TypeCodesRoundTrip) {
     }
 }
 
-TEST(XKCodingsTest, GridSnapsAndBitCounts) {
+TEST_F(XKCodingsTest, GridSnapsAndBitCounts) {
     const double step = 0.01;
     EXPECT_EQ(SnapToGrid(0.5, 1.0), 1.0);
     EXPECT_EQ(SnapToGrid(-0.5, 1.0), -1.0);
@@ -480,7 +482,7 @@ TEST(XKCodingsTest, GridSnapsAndBitCounts) {
     EXPECT_EQ(PowerOfInteger(2.0, std::numeric_limits<std::int32_t>::min()), 0.0);
 }
 
-TEST(XKCodingsTest, QuantizeToToleranceCountsTheSignedBits) {
+TEST_F(XKCodingsTest, QuantizeToToleranceCountsTheSignedBits) {
     SetXKTolerance(0.5);
     struct Row {
         double value;

@@ -36,13 +36,15 @@ namespace {
 constexpr double kDegrees = 180.0 / std::numbers::pi;
 
 // Frees what the records registered, whatever a test left.
-class XKCurveTest : public ::testing::Test {
+class XKCurveTest : public xktest::XKStateGuard {
 protected:
-    void SetUp() override { SetXKToleranceState(1.0); }
+    void SetUp() override {
+        XKStateGuard::SetUp();
+        SetXKToleranceState(1.0);
+    }
     void TearDown() override {
         DeleteRegisteredXKObjects();
-        SetXKToleranceState(0.0);
-        SetXKEpsilon(1e-9);
+        XKStateGuard::TearDown();
     }
 };
 

@@ -78,9 +78,10 @@ RkXKFace* MakeTestFace(std::uint32_t type) {
 
 RkXKFace* MakeNothing(std::uint32_t) { return nullptr; }
 
-class XKFaceListTest : public ::testing::Test {
+class XKFaceListTest : public xktest::XKStateGuard {
 protected:
     void SetUp() override {
+        XKStateGuard::SetUp();
         script = FaceScript();
         typesMade.clear();
         previous = palvex::detail::InstallXKFaceCreator(&MakeTestFace);
@@ -90,6 +91,7 @@ protected:
         DeleteRegisteredXKObjects();
         DeleteXKReadMaps();
         palvex::detail::InstallXKFaceCreator(previous);
+        XKStateGuard::TearDown();
     }
 
     static RkgCountedPtr<RkBrepData> Body() {

@@ -19,6 +19,7 @@
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/RkXKDeserialization.h"
 #include "serialization/core/RkXKSerialization.h"
+#include "base/util/RkXKTolerances.h"
 
 namespace xktest {
 
@@ -90,6 +91,38 @@ struct XKRead {
     std::vector<std::uint8_t> bytes;
     RkDeserializationContext context;
     RkDeserialization stream;
+};
+
+// Every test that changes the process-wide compressed-stream state (the
+// tolerances, the keep-coded mode, the read version) puts it back, so that
+// the tests of one process do not see each other's values.
+class XKStateGuard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        epsilon = *GetXKEpsilon();
+        tolerance = *GetXKTolerance();
+        tenth = *GetXKTenthTolerance();
+        fine = *GetXKFineTolerance();
+        step = *GetXKQuantizationStep();
+        keepCoded = IsXKKeepCodedGeometry();
+        codedTolerance = GetXKCodedTolerance();
+        readVersion = GetXKReadVersion();
+    }
+    void TearDown() override {
+        SetXKEpsilon(epsilon);
+        SetXKTolerance(tolerance);
+        SetXKTenthTolerance(tenth);
+        SetXKFineTolerance(fine);
+        SetXKQuantizationStep(step);
+        SetXKKeepCodedGeometry(keepCoded);
+        SetXKCodedTolerance(codedTolerance);
+        SetXKReadVersion(readVersion);
+    }
+
+private:
+    double epsilon = 0, tolerance = 0, tenth = 0, fine = 0, step = 0, codedTolerance = 0;
+    std::uint8_t keepCoded = 0;
+    std::uint32_t readVersion = 0;
 };
 
 }  // namespace xktest

@@ -34,13 +34,6 @@ bool RkXKFace::PrepareFace(RkFace*, std::uint8_t) { return false; }
 
 std::uint32_t RkXKFace::Write(RkFace*, std::uint8_t, RkXKSerialization&, RkXKBrepDataWriter*) { return 0; }
 
-// The face records are read once the face list reader lands: until then a
-// face fails with status 1 and reads nothing.
-std::uint32_t RkXKFace::Read(RkXKDeserialization& stream, RkXKBrepDataReader*, RkFace*, std::uint8_t*) {
-    stream.SetInputStatus(1);
-    return 0;
-}
-
 PALVEX_XK_KIND(RkXKPlane, RkXKFace, kRkXKPlaneType)
 PALVEX_XK_KIND(RkXKIsoPlane, RkXKPlane, kRkXKIsoPlaneType)
 PALVEX_XK_KIND(RkXKAnaPlane, RkXKPlane, kRkXKAnaPlaneType)
@@ -73,8 +66,9 @@ PALVEX_XK_KIND(RkXKAnaGenericFace, RkXKGenericFace, kRkXKAnaGenericFaceType)
 
 #undef PALVEX_XK_KIND
 
-// The kinds whose rebuild lands with the face reads answer false for now,
-// like the kinds that have no rebuild at all: the caller fails the body.
+// The base kinds have no rebuild, and neither have the iso and analytic
+// kinds whose rebuild needs the trimmed-face readers yet: the caller fails
+// the body.
 bool RkXKPlane::RebuildSurface(RkFace&) { return false; }
 bool RkXKCylinder::RebuildSurface(RkFace&) { return false; }
 bool RkXKTorus::RebuildSurface(RkFace&) { return false; }
@@ -83,7 +77,6 @@ bool RkXKCone::RebuildSurface(RkFace&) { return false; }
 bool RkXKSurfOfExtrusion::RebuildSurface(RkFace&) { return false; }
 bool RkXKSurfOfRevolution::RebuildSurface(RkFace&) { return false; }
 bool RkXKSweep::RebuildSurface(RkFace&) { return false; }
-bool RkXKBSplineSurface::RebuildSurface(RkFace&) { return false; }
 bool RkXKIsoBSplineSurface::RebuildSurface(RkFace&) { return false; }
 bool RkXKGenericFace::RebuildSurface(RkFace&) { return false; }
 

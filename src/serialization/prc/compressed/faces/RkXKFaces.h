@@ -76,7 +76,12 @@ public:
     virtual std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
                                 RkXKBrepDataWriter* brepWriter);
     // The face record after its type code, into the face; the sense read goes
-    // to `sense`. 1, or 0 with a status on the stream.
+    // to `sense`. The common part: below 5073 the face's base data (from
+    // 5073 the face joins the body reader's face list instead), the sense
+    // bit, then an iso face's first loop sides, its rebuild and the rest of
+    // its loop, or another face's has-loops bit and loops. The face mode is
+    // 0 or 1 while it reads and -1 after. 1, or 0 with a status on the
+    // stream; what was built stays.
     virtual std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                                std::uint8_t* sense);
 
@@ -109,6 +114,9 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     bool IsIsoFace() const override { return true; }
+    // The normal (two doubles and the sign of the third), then the common part.
+    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
+                       std::uint8_t* sense) override;
 };
 
 class PALVEX_API RkXKAnaPlane : public RkXKPlane {
@@ -117,6 +125,9 @@ public:
     ~RkXKAnaPlane() override;
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The normal, then the common part.
+    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
+                       std::uint8_t* sense) override;
 };
 
 // Cylinders.
@@ -144,6 +155,12 @@ public:
     ~RkXKAnaCylinder() override;
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The common part, then point1 and point2 (compressed points).
+    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
+                       std::uint8_t* sense) override;
+    // A cylinder about point1 along point2, its radius the mean distance of
+    // the coedges' start vertices from the axis, its seam away from the face.
+    bool RebuildSurface(RkFace& face) override;
     // Copies a point of the axis and its direction. 0.
     std::int32_t SetAxis(const Point3& point, const Point3& vector) noexcept;
     std::int32_t Set(const Point3& point, const Point3& vector) noexcept { return SetAxis(point, vector); }
@@ -169,6 +186,9 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     bool IsIsoFace() const override { return true; }
+    // torusFlag (one bit), then the common part.
+    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
+                       std::uint8_t* sense) override;
 
     // Which of the first two sides is the parallel circle; set by the
     // writer's creator or by the read.
@@ -181,6 +201,10 @@ public:
     ~RkXKAnaTorus() override;
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The common part, point1, point2, then point3: three doubles from 5298,
+    // a compressed point below.
+    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
+                       std::uint8_t* sense) override;
 
     Point3 point1 = Point3(0, 0, 0);
     Point3 point2 = Point3(0, 0, 0);
@@ -215,6 +239,12 @@ public:
     ~RkXKAnaSphere() override;
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The common part, then the centre (a compressed point).
+    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
+                       std::uint8_t* sense) override;
+    // A sphere about point1 through the first coedge's start vertex, its
+    // seam and poles away from the face, its normal pointing outwards.
+    bool RebuildSurface(RkFace& face) override;
 
     // The centre.
     Point3 point1 = Point3(0, 0, 0);
@@ -245,6 +275,9 @@ public:
     ~RkXKAnaCone() override;
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The common part, then point1 and point2.
+    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
+                       std::uint8_t* sense) override;
     // Copies the two points. 0.
     std::int32_t SetAxis(const Point3& first, const Point3& second) noexcept;
     std::int32_t Set(const Point3& first, const Point3& second) noexcept { return SetAxis(first, second); }
@@ -279,9 +312,14 @@ public:
     ~RkXKAnaSurfOfExtrusion() override;
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The common part, the profile (a curve record that must give a curve),
+    // then point1.
+    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
+                       std::uint8_t* sense) override;
 
-    // The exact profile the curve record delivered; not owned.
-    RkgCurve* profile = nullptr;
+    // The exact profile the curve record delivered; counted, so that a body
+    // that fails before anyone takes it frees it.
+    RkgCountedPtr<RkgCurve> profile;
     Point3 point1 = Point3(0, 0, 0);
 };
 
@@ -311,9 +349,12 @@ public:
     ~RkXKAnaSurfOfRevolution() override;
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The common part, the profile, then point1 and point2.
+    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
+                       std::uint8_t* sense) override;
 
-    // Not owned.
-    RkgCurve* profile = nullptr;
+    // Counted, as for the extrusion.
+    RkgCountedPtr<RkgCurve> profile;
     Point3 point1 = Point3(0, 0, 0);
     Point3 point2 = Point3(0, 0, 0);
 };
@@ -359,10 +400,18 @@ public:
     ~RkXKBSplineSurface() override;
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The B-spline surface of the decoded fields, attached to the face; no
+    // domain of its own. False when the fields make no surface.
     bool RebuildSurface(RkFace& face) override;
     // Fills the encoded form from an exact surface; false until the body
     // writer lands.
     virtual bool EncodeSurface(const RkgSurface* surface);
+    // The B-spline data alone, into the decoded form (the face arguments
+    // are not used): the degrees, the knot multiplicities, the closure flags
+    // from 5096, the control net, then from 3098 the knot values and the
+    // weights. 1, or 0 with a status; what was read stays.
+    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
+                       std::uint8_t* sense) override;
 
     std::uint32_t degreeU = 0;
     std::uint32_t degreeV = 0;
@@ -437,6 +486,9 @@ public:
     ~RkXKAnaBSplineSurface() override;
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The common part, then the B-spline data.
+    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
+                       std::uint8_t* sense) override;
 };
 
 // Generic faces: the surface travels in the PRC surface form.
@@ -455,6 +507,12 @@ public:
     ~RkXKAnaGenericFace() override;
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The common part, then the surface in the PRC surface form (from 6300
+    // in its entity form). A null surface reads and leaves `surface` null.
+    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
+                       std::uint8_t* sense) override;
+    // Attaches `surface` (none when it is null); true.
+    bool RebuildSurface(RkFace& face) override;
 
     // Counted on both sides, so a body that fails before its rebuild frees it.
     RkgCountedPtr<RkgSurface> surface;
