@@ -17,12 +17,6 @@ bool RkLoop::IsOfType(std::uint32_t type) const { return type == kRkLoopType || 
 
 std::uint32_t RkLoop::GetPRCType() const { return 148; }
 
-std::int32_t RkLoop::GetTessellationUV(RkTopoContext* /*context*/, const RkgSurface* /*surface*/,
-                                       void* /*parameters*/, std::int8_t& orientation) {
-    orientation = 2;
-    return -1;
-}
-
 bool RkLoop::IsComputed() const { return false; }
 
 bool RkLoop::IsNotSurfaceBoundary() const { return true; }

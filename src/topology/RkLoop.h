@@ -48,10 +48,19 @@ public:
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     void SerializeContent(RkSerialization& stream);
 
-    // The parameter-space polygon of the loop, made by the UV loop processing
-    // split at the seams of a closed face; until it lands it answers -1 with
-    // orientation 2.
-    virtual std::int32_t GetTessellationUV(RkTopoContext* context, const RkgSurface* surface, void* parameters,
+    // The loop's UV polygon on a face closed in u or v (defined with the loop
+    // stripes of the triangulation): per coedge one stripe with every sample
+    // appended to allStripes and one without repeated points to
+    // distinctStripes, split where the loop crosses a seam; the points into
+    // pointPool, the edge map of parameters kept for the faces across.
+    // seamFlag receives 1 when a seam was crossed. orientation stays 2 on a
+    // closed face; on a face closed in neither direction the call is
+    // GetUVPolygon's (as the outer loop) and so is its result. 0; -1 when a
+    // seam line cannot be made or a coedge cannot be sampled.
+    virtual std::int32_t GetTessellationUV(RkTopoContext* context, const RkgSurface* surface,
+                                           std::int32_t faceIndex, Box2 domain, RkPoolOfPoints* pointPool,
+                                           RkGraphicParameters* parameters, RkArrayOfStripes* allStripes,
+                                           RkArrayOfStripes* distinctStripes, std::uint8_t& seamFlag,
                                            std::int8_t& orientation);
     // The loop's UV polygon by sampling (defined with the loop stripes of the
     // triangulation): one stripe per coedge appended to stripes, the points

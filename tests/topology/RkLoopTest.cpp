@@ -63,10 +63,7 @@ TEST(RkLoop, KindsOfTheComputedLoops) {
     EXPECT_FALSE(RkComputedLoop().IsOfType(kRkOuterLoopType));
     EXPECT_FALSE(RkLoop().IsOfType(kRkComputedLoopType));
 
-    RkLoop loop;
     std::int8_t orientation = 0;
-    EXPECT_EQ(loop.GetTessellationUV(nullptr, nullptr, nullptr, orientation), -1);
-    EXPECT_EQ(orientation, 2);
 
     // The UV polygon of a real loop: the counter-clockwise square [0, 2]^2
     // of UV lines, its orientation unknown, as the face's outer loop.
@@ -95,6 +92,36 @@ TEST(RkLoop, KindsOfTheComputedLoops) {
     EXPECT_EQ(stripes.stripes.size, 4u);
     EXPECT_EQ(orientation, 1);
     EXPECT_DOUBLE_EQ(doubledArea, -8.0);
+    // A face closed in neither direction: the polygon for the closed faces
+    // is the sampled one, as the outer loop, with no seam crossed and
+    // nothing in the second array.
+    RkPoolOfPoints closedPool;
+    RkArrayOfStripes all, distinct;
+    std::uint8_t seamFlag = 7;
+    orientation = 0;
+    EXPECT_EQ(real.GetTessellationUV(square.context.GetPointer(), square.face->Surface().GetPointer(), 0,
+                                     square.face->Surface()->GetDomain(), &closedPool, &parameters, &all, &distinct,
+                                     seamFlag, orientation),
+              0);
+    EXPECT_EQ(seamFlag, 0);
+    EXPECT_EQ(orientation, 1);
+    EXPECT_EQ(distinct.stripes.size, 0u);
+    ASSERT_EQ(all.stripes.size, stripes.stripes.size);
+    for (std::uint32_t k = 0; k < all.stripes.size; ++k) {
+        const RkStripe& a = *all.stripes.data[k];
+        const RkStripe& b = *stripes.stripes.data[k];
+        ASSERT_EQ(a.uvs.size, b.uvs.size) << k;
+        for (std::uint32_t j = 0; j < a.uvs.size; ++j) {
+            EXPECT_EQ(a.uvs.data[j].u, b.uvs.data[j].u) << k << " " << j;
+            EXPECT_EQ(a.uvs.data[j].v, b.uvs.data[j].v) << k << " " << j;
+            EXPECT_EQ(a.pointIndices.data[j], b.pointIndices.data[j]) << k << " " << j;
+        }
+    }
+    // Without a context: -1, the orientation unknown.
+    EXPECT_EQ(real.GetTessellationUV(nullptr, square.face->Surface().GetPointer(), 0, Box2(), &closedPool,
+                                     &parameters, &all, &distinct, seamFlag, orientation),
+              -1);
+    EXPECT_EQ(orientation, 2);
     // Without a context or a pool there is no polygon.
     orientation = 0;
     EXPECT_EQ(real.GetUVPolygon(nullptr, square.face->Surface().GetPointer(), 0, Box2(), &pool, &parameters, true,
