@@ -358,10 +358,11 @@ double MaxPointError(const TorusMesh& m, const float* decoded, std::size_t count
 }
 
 // Per decoded corner, the angle between its normal and the original normal
-// of its vertex: a decoded point lies within sqrt(3)/2 t of its original, or
-// of the survivor of a collapse, whose normal it then carries; among the
-// originals that near, the closest normal is taken. The largest and the
-// 99.9th percentile.
+// of its corner: a decoded point lies within sqrt(3)/2 t of its original;
+// after a collapse the survivor's corners keep the normals of the vertex
+// that went, less than t further. Among the originals within (1 +
+// sqrt(3)/2) t the closest normal is taken. The largest and the 99.9th
+// percentile.
 std::pair<double, double> NormalErrors(const TorusMesh& m, const Rk3DTessData& back, double t) {
     const NearestPoint nearest(m, 2 * t);
     std::vector<double> angles;
@@ -370,7 +371,7 @@ std::pair<double, double> NormalErrors(const TorusMesh& m, const Rk3DTessData& b
         const float* n = back.normals.data + idx.data[k];
         const float* p = back.Coordinates().data + idx.data[k + 1];
         double best = 1e300;
-        nearest.Within(p, std::sqrt(3.0) / 2 * t * (1 + 1e-6), [&](std::uint32_t j) {
+        nearest.Within(p, (1 + std::sqrt(3.0) / 2) * t * (1 + 1e-6), [&](std::uint32_t j) {
             const float* o = &m.normals[3 * static_cast<std::size_t>(j)];
             double dot = 0;
             double ln = 0;
