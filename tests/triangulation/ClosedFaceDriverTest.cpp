@@ -29,6 +29,8 @@
 #include "triangulation/closed/TessellateClosedFace.h"
 #include "triangulation/face/TriangulateFace.h"
 #include "triangulation/fill/BuildFillStripes.h"
+#include "triangulation/stripes/RefinementFaceContext.h"
+#include "base/util/RkMapPtrToPtr.h"
 
 namespace {
 
@@ -357,8 +359,14 @@ TEST_F(ClosedFaceDriver, SingularLoopsArePolygonisedOnlyWhenTheFaceHasNoOther) {
     RkgCountedPtr<RkSolidFaceTessData> out;
     ASSERT_EQ(Run(mixed, out), 0);
     ASSERT_NE(Closed(out), nullptr) << "the hole alone decides: the domain boundary";
-    EXPECT_EQ(out->loopStripes.size, 2u) << "the skipped loop's empty polygon is listed with the others";
-    EXPECT_EQ(out->loopStripes.data[0].stripes.size, 0u);
+    // Mend: the skipped loop leaves no empty polygon behind, which would make
+    // the face's loops invalid and leave it without triangles.
+    EXPECT_EQ(out->loopStripes.size, 1u);
+    EXPECT_EQ(Closed(out)->closedLoopStripes.size, 2u);
+    EXPECT_TRUE(out->HasValidLoopStripes());
+    out->outputKind = 0x20;
+    EXPECT_EQ(out->Triangulate(sphere.GetPointer(), 0), 0u);
+    EXPECT_GT(out->triangles.size, 0u);
 
     ClosedFace alone = FaceOf(sphere, {singular(), singular()});
     RkgCountedPtr<RkSolidFaceTessData> none;
@@ -401,6 +409,90 @@ TEST_F(ClosedFaceDriver, AFaceWithoutSurfaceFails) {
     RkgCountedPtr<RkSolidFaceTessData> out;
     EXPECT_EQ(TessellateClosedFace(*face, *context, nullptr, 0, *pool, parameters, out, nullptr), -1);
     EXPECT_FALSE(out);
+}
+
+// ----------------------------------------------------------------
+// One loop's polygon on a closed face.
+
+struct LoopPolygon {
+    std::int32_t status = -1;
+    std::uint8_t seamFlag = 0;
+    std::int8_t orientation = 0;
+    RkArrayOfStripes all;
+    RkArrayOfStripes distinct;
+};
+
+LoopPolygon PolygonOf(ClosedFace& f, const Box2& domain, RkNormalizedPoolOfPoints& pool,
+                      RkGraphicParameters& parameters) {
+    LoopPolygon out;
+    RkLoop& loop = *f.face->Loops().data[0];
+    out.status = loop.GetTessellationUV(f.context.GetPointer(), f.surface.GetPointer(), 0, domain, &pool,
+                                        &parameters, &out.all, &out.distinct, out.seamFlag, out.orientation);
+    return out;
+}
+
+std::vector<std::pair<float, float>> PolygonUVs(const RkArrayOfStripes& polygon) {
+    std::vector<std::pair<float, float>> out;
+    for (std::uint32_t s = 0; s < polygon.stripes.size; ++s) {
+        const RkStripe& stripe = *polygon.stripes.data[s];
+        for (std::uint32_t k = 0; k < stripe.uvs.size; ++k) out.emplace_back(stripe.uvs.data[k].u, stripe.uvs.data[k].v);
+    }
+    return out;
+}
+
+TEST_F(ClosedFaceDriver, ALoopAroundACylinderIsSplitAtTheSeamWithItsOrientationLeftUnknown) {
+    const SurfacePtr cylinder = UnitCylinder();
+    const Box2 own = cylinder->GetDomain();
+    const Box2 d(Point2(own.min.x, 0.0), Point2(own.max.x, 2.0));
+    // Orientation byte unknown: on a closed face it stays so.
+    LoopPtr circle = IsoLoop(d.min.x, d.max.x, 0.5);
+    circle->SetOrientationWithSurface(2);
+    ClosedFace f = FaceOf(cylinder, {circle}, &d);
+    const LoopPolygon p = PolygonOf(f, d, *pool, parameters);
+    ASSERT_EQ(p.status, 0);
+    EXPECT_EQ(p.orientation, 2);
+    EXPECT_EQ(p.seamFlag, 1);
+    ASSERT_EQ(p.all.stripes.size, 1u);
+    ASSERT_EQ(p.distinct.stripes.size, 1u);
+    // The closing step across the seam: the seam sample at umax, then the
+    // first sample at umin, both on the loop's first pool point.
+    const RkStripe& stripe = *p.all.stripes.data[0];
+    const std::uint32_t n = stripe.uvs.size;
+    ASSERT_GE(n, 3u);
+    EXPECT_EQ(stripe.uvs.data[n - 2].u, static_cast<float>(d.max.x));
+    EXPECT_EQ(stripe.uvs.data[n - 1].u, static_cast<float>(d.min.x));
+    EXPECT_EQ(stripe.uvs.data[0].u, static_cast<float>(d.min.x));
+    EXPECT_EQ(stripe.pointIndices.data[n - 2], stripe.pointIndices.data[0]);
+    EXPECT_EQ(stripe.pointIndices.data[n - 1], stripe.pointIndices.data[0]);
+    EXPECT_EQ(stripe.edgeIndex, 0) << "the edge is indexed in the run's map";
+
+    // The same loop while the refinement mesh lends samples but not this
+    // coedge's: -1.
+    RkMapPtrToPtr lent;
+    palvex::detail::CurrentRefinementFaceContext().coEdgeSamples = &lent;
+    const LoopPolygon missing = PolygonOf(f, d, *pool, parameters);
+    palvex::detail::CurrentRefinementFaceContext().coEdgeSamples = nullptr;
+    EXPECT_EQ(missing.status, -1);
+    EXPECT_EQ(missing.orientation, 2);
+}
+
+// An unbounded v: no seam line at the start, each coedge gets its own over
+// its v range, so the loop is split as on the bounded face.
+TEST_F(ClosedFaceDriver, AnUnboundedDirectionGivesEachCoedgeItsOwnSeam) {
+    const SurfacePtr cylinder = UnitCylinder();
+    const Box2 own = cylinder->GetDomain();
+    const Box2 bounded(Point2(own.min.x, -1.0), Point2(own.max.x, 1.0));
+    const Box2 unbounded(Point2(own.min.x, -12345.0), Point2(own.max.x, 12345.0));
+    std::vector<std::pair<float, float>> uvs[2];
+    for (int k = 0; k < 2; ++k) {
+        const Box2& d = k == 0 ? bounded : unbounded;
+        ClosedFace f = FaceOf(cylinder, {IsoLoop(d.min.x, d.max.x, 0.5)});
+        const LoopPolygon p = PolygonOf(f, d, *pool, parameters);
+        ASSERT_EQ(p.status, 0) << k;
+        EXPECT_EQ(p.seamFlag, 1) << k;
+        uvs[k] = PolygonUVs(p.all);
+    }
+    EXPECT_EQ(uvs[0], uvs[1]);
 }
 
 // ----------------------------------------------------------------

@@ -315,11 +315,19 @@ std::int32_t TessellateClosedFace(RkFace& face, RkTopoContext& context, RkShell*
             } else {
                 closedData->outerLoopIndex = static_cast<std::uint16_t>(outerLoop);
             }
+            // The skipped singular loops have no polygon: an empty one listed
+            // would make the data's loops invalid, and the face would never be
+            // triangulated.
+            std::vector<RkArrayOfStripes> polygons;
             for (std::uint32_t k = 0; k < polygonCount; ++k) {
+                if (firstPolygons[k].stripes.size == 0) {
+                    continue;
+                }
                 closedData->loopStripes.Append(firstPolygons[k]);
                 closedData->loopFlags.Append(RunsWithSurface(LoopAt(face, loopOf[k])));
+                polygons.push_back(firstPolygons[k]);
             }
-            return AddDomainBoundaryPolygon(*closedData, firstPolygons, face, parameters);
+            return AddDomainBoundaryPolygon(*closedData, polygons, face, parameters);
         }
         secondPolygons.clear();
         out = new RkSolidFaceTessData(&pool, 1, kNoLoop, kNoLoop);
