@@ -1,4 +1,5 @@
 #include "markup/RkMarkupTessData.h"
+#include "markup/tessellation/MarkupTessWalk.h"
 
 #include <new>
 
@@ -111,7 +112,7 @@ void RkMarkupTessData::AppendFloats(const float* values, std::uint32_t count) {
         RaiseStrongAssert();
     }
     // One growth to the new size, then the writes.
-    floats.Reserve(floats.size + count);
+    palvex::detail::ReserveMore(floats, count);
     for (std::uint32_t i = 0; i < count; ++i) {
         floats.data[floats.size + i] = values[i];
     }

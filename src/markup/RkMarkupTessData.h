@@ -168,13 +168,6 @@ public:
     void BeginMatrix(const float values[16]);
     void BeginMatrix(const double values[16]);
     void EndMatrix();
-    // An opening at the end of the stream that takes no slot: its word-0 and
-    // first-float indices come back, and CloseBlockAt closes it by them (the
-    // flattened copy nests closed blocks of one kind that way). The span rule
-    // holds as above.
-    void OpenBlockAt(std::uint32_t code, const float* values, std::uint32_t count, std::uint32_t& codeIndex,
-                     std::uint32_t& floatIndex);
-    void CloseBlockAt(std::uint32_t code, std::uint32_t codeIndex, std::uint32_t floatIndex);
 
     // State and single entries.
     // A Color entry (RGB word, session colour index); a Color entry that ends
@@ -252,8 +245,8 @@ public:
     void SetAnchorFlag(bool value) noexcept { anchorFlag = value ? 1 : 0; }
     const Point2& GetSecondAnchor() const noexcept { return secondAnchor; }
     void SetSecondAnchor(const Point2& value) noexcept { secondAnchor = value; }
-    // Whether a block of the kind (kFaceViewMode, kFrameDrawMode,
-    // kFixedSizeMode, or kMatrixBlock) is open.
+    // Whether the block of a slot is open: a mode's kind - kFaceViewMode (0 to
+    // 2), or kMatrixBlock.
     static constexpr std::uint32_t kMatrixBlock = 3;
     bool IsBlockOpen(std::uint32_t slot) const noexcept;
 
@@ -269,6 +262,13 @@ private:
     static std::uint32_t BlockSlot(std::uint32_t code) noexcept;
     void OpenBlock(std::uint32_t code, const float* values, std::uint32_t count);
     void CloseBlock(std::uint32_t code);
+    // An opening at the end of the stream that takes no slot: its word-0 and
+    // first-float indices come back, and CloseBlockAt closes it by them (the
+    // flattened copy nests closed blocks of one kind that way). The span rule
+    // holds as above.
+    void OpenBlockAt(std::uint32_t code, const float* values, std::uint32_t count, std::uint32_t& codeIndex,
+                     std::uint32_t& floatIndex);
+    void CloseBlockAt(std::uint32_t code, std::uint32_t codeIndex, std::uint32_t floatIndex);
 
     RkgArray<std::uint32_t> codes;
     RkgArray<RkString> texts;

@@ -104,6 +104,34 @@ TEST_F(MarkupTessStream, PointsAreDoublesRoundedToNearestFloat) {
     EXPECT_EQ(FloatsOf(buffer), (Floats{0.1f, static_cast<float>(1.0 / 3.0), -2.5f}));
 }
 
+// Appends grow the arrays geometrically: a stream built point by point or
+// buffer by buffer moves its storage a few dozen times, not once per call.
+TEST_F(MarkupTessStream, ArraysGrowGeometrically) {
+    RkMarkupTessData buffer;
+    RkMarkupTessData part;
+    part.BeginMatrix(std::vector<double>(16, 1.0).data());
+    part.BeginText(RkString(u"t"));
+    part.EndMatrix();
+    int floatMoves = 0;
+    int codeMoves = 0;
+    std::uint32_t floats = 0;
+    std::uint32_t codes = 0;
+    for (int i = 0; i < 20000; ++i) {
+        buffer.BeginPolyLine();
+        buffer.AddPolyLinePoint(Point3(i, 0, 0));
+        buffer.EndPolyLine();
+        buffer.Concatenate(part);
+        // Storage moves exactly when the capacity changes.
+        floatMoves += buffer.Floats().capacity != floats ? 1 : 0;
+        codeMoves += buffer.Codes().capacity != codes ? 1 : 0;
+        floats = buffer.Floats().capacity;
+        codes = buffer.Codes().capacity;
+    }
+    EXPECT_LT(floatMoves, 100);
+    EXPECT_LT(codeMoves, 100);
+    EXPECT_EQ(buffer.Texts().size, 20000u);
+}
+
 TEST_F(MarkupTessStream, ClosingPatchesTheOpeningsSpanAndFloatCount) {
     RkMarkupTessData fixed;
     fixed.BeginFixedSizeMode(7, 8, 9);

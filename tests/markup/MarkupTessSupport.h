@@ -11,7 +11,7 @@
 #include "fontmgr/RkFontMgr.h"
 #include "markup/RkMarkupTessData.h"
 #include "support/FakeFontManager.h"
-#include "support/SessionTest.h"
+#include "session/RkStepSession.h"
 
 namespace palvex::test {
 
@@ -36,19 +36,22 @@ inline void AppendFloatValues(RkMarkupTessData& buffer, std::uint32_t count, flo
 }
 
 // A fresh session per case (the colour and pattern tables are the
-// session's), with fixed font metrics: every code point advances 1 em and
-// the ascent is 2, so a text of n characters measures n x 2.
-class MarkupTessTest : public SessionTest {
+// session's): the program's own session is ended for the case and started
+// again after it. Fixed font metrics: every code point advances 1 em and the
+// ascent is 2, so a text of n characters measures n x 2.
+class MarkupTessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SessionTest::SetUp();
+        EndSession();
+        ASSERT_EQ(StartSession(0, nullptr), 0u);
         FakeFontManager& fonts = InstallFakeFontManager();
         fonts.defaultAdvance = 1.0f;
         fonts.ascent = 2.0f;
     }
     void TearDown() override {
         FontLibDeleteFontMgr();
-        SessionTest::TearDown();
+        EndSession();
+        StartSession(0, nullptr);
     }
 
     static RkFontKey Key(const char16_t* family, std::uint16_t size, char attributes) {

@@ -698,6 +698,65 @@ TEST_F(PrcMarkupTessTest, TheCodeStreamRoundTripsThroughTheFileTables) {
     EXPECT_EQ(reader.stream.codes, (std::vector<std::uint32_t>{171, 176}));
 }
 
+// The prepared code count travels with a copy: the copy writes the same
+// entity without a preparation of its own, where a count left at 0 would
+// fail the write.
+TEST_F(PrcMarkupTessTest, ACopyWritesWithItsSourcesPreparation) {
+    const std::uint32_t orange = Session().Colors().StoreColor(1.0f, 0.5f, 0.0f);
+    RkMarkupTessData markup;
+    markup.BeginPolyLine();
+    markup.AddPolyLinePoint(0.5f, 0.25f, 1.0f);
+    markup.EndPolyLine();
+    AddColor(markup, orange);
+    markup.BeginFont(Key(u"Arial", 10, 1));
+    std::uint32_t result = 9;
+    const std::vector<std::uint8_t> bytes = Write(markup, nullptr, &result);
+    ASSERT_EQ(result, 1u);
+    const RkMarkupTessData copy(markup);
+    EXPECT_EQ(copy.GetPreparedCodeCount(), markup.Codes().size - 2);
+    std::uint32_t status = 9;
+    const std::vector<std::uint8_t> again = writer.Write([&](RkSerialization& s) {
+        result = RkMarkupTessData(copy).WritePRC(s);
+        status = s.GetStatus();
+    });
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(again, bytes);
+}
+
+// A stream whose entries claim floats the entity does not hold reads as an
+// empty stream, texts and label kept: no reader of the buffer can fault.
+TEST_F(PrcMarkupTessTest, AStreamThatDoesNotFitItsFloatsReadsEmpty) {
+    PrcEntityWriter raw(kVersion);
+    const std::vector<std::uint8_t> bytes = raw.Write([&](RkSerialization& s) {
+        s.WriteUnsignedInteger(176);
+        s.WriteBool(0);
+        s.WriteUnsignedInteger(3);
+        for (int i = 0; i < 3; ++i) {
+            s.WriteDouble(1.0);
+        }
+        s.WriteUnsignedInteger(5);
+        for (std::uint32_t w : {0u, 3u, 0x05C00001u, 2u, 0u}) {
+            s.WriteUnsignedInteger(w);
+        }
+        s.WriteUnsignedInteger(1);
+        s.WriteString(RkString(u"text"));
+        s.WriteString(RkString(u"label"));
+        s.WriteCharacter(2);
+    });
+    PrcEntityReader reader(bytes, kVersion);
+    GiveTables(reader);
+    RkgCountedPtr<RkMarkupTessData> read(new RkMarkupTessData());
+    ASSERT_EQ(ReadEntity(reader, *read, 176), 1u);
+    EXPECT_EQ(reader.Status(), 0u);
+    EXPECT_EQ(read->Codes().size, 0u) << "the text wants two floats after the polyline's three";
+    EXPECT_EQ(read->Floats().size, 0u);
+    EXPECT_EQ(palvex::test::Utf8(read->Texts()), (std::vector<std::string>{"text"}));
+    EXPECT_EQ(palvex::test::Utf8(read->GetLabel()), "label");
+    Box3 box;
+    EXPECT_EQ(read->ComputeBoundingBox(box), -1);
+}
+
 // The words in the stream: Color and Font in their file form, LineStipple
 // with n = 0 as two words, an empty stream as count 0.
 TEST_F(PrcMarkupTessTest, TheStreamCarriesTheFileFormOfTheEntries) {

@@ -11,8 +11,29 @@
 #include "markup/RkMarkupTessData.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgPoint.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace palvex::detail {
+
+// Room for `more` elements past the size, grown by the arrays' own rule so
+// that a stream built entry by entry costs linear time. A size past 32 bits
+// raises RkStrongAssertFailed.
+template <class T>
+void ReserveMore(RkgArray<T>& array, std::uint64_t more) {
+    const std::uint64_t needed = std::uint64_t{array.size} + more;
+    if (needed > 0xFFFFFFFFu) {
+        RaiseStrongAssert();
+    }
+    if (needed <= array.capacity) {
+        return;
+    }
+    std::uint64_t grown = array.capacity;
+    while (grown < needed) {
+        const std::uint64_t next = NextArrayCapacity(static_cast<std::uint32_t>(grown), static_cast<std::uint32_t>(grown));
+        grown = next > grown ? next : needed;
+    }
+    array.Reserve(static_cast<std::uint32_t>(grown < needed ? needed : grown));
+}
 
 // Where a walk stands and what the entry there says.
 struct MarkupTessCursor {

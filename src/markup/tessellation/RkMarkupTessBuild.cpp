@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "markup/RkMarkupTessData.h"
+#include "markup/tessellation/MarkupTessWalk.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
@@ -36,7 +37,7 @@ void RkMarkupTessData::OpenBlockAt(std::uint32_t code, const float* values, std:
     codeIndex = codes.size;
     floatIndex = Coordinates().size;
     // Both words in one growth: a failure leaves no half entry.
-    codes.Reserve(codes.size + 2);
+    palvex::detail::ReserveMore(codes, 2);
     codes.Append(code);
     codes.Append(count);
     AppendFloats(values, count);
@@ -55,7 +56,7 @@ void RkMarkupTessData::CloseBlockAt(std::uint32_t code, std::uint32_t codeIndex,
     if (span > kMaxSpan || CountOf(codes.data[codeIndex]) + span > kMaxSpan) {
         RaiseStrongAssert();
     }
-    codes.Reserve(codes.size + 2);
+    palvex::detail::ReserveMore(codes, 2);
     codes.Append(code);
     codes.Append(0);
     codes.data[codeIndex] += span;
@@ -169,7 +170,7 @@ void RkMarkupTessData::AddPattern(std::uint32_t patternIndex, std::uint32_t firs
         RaiseStrongAssert();
     }
     const auto floatCount = static_cast<std::uint32_t>(3 * points);
-    codes.Reserve(codes.size + 5 + loopCount);
+    palvex::detail::ReserveMore(codes, 5 + std::uint64_t{loopCount});
     codes.Append(kPatternCode + loopCount);
     codes.Append(floatCount);
     codes.Append(patternIndex);
@@ -179,7 +180,7 @@ void RkMarkupTessData::AddPattern(std::uint32_t patternIndex, std::uint32_t firs
         codes.Append(loops.data[i].size);
     }
     RkgArray<float>& floats = Coordinates();
-    floats.Reserve(floats.size + floatCount);
+    palvex::detail::ReserveMore(floats, floatCount);
     for (std::uint32_t i = 0; i < loopCount; ++i) {
         const RkgArray<Point3>& loop = loops.data[i];
         for (std::uint32_t p = 0; p < loop.size; ++p) {
@@ -196,7 +197,9 @@ std::uint32_t RkMarkupTessData::Concatenate(const RkMarkupTessData& other) {
         return Concatenate(content);
     }
     const std::uint32_t textBase = texts.size;
+    palvex::detail::ReserveMore(Coordinates(), other.Coordinates().size);
     Coordinates().AppendArray(other.Coordinates());
+    palvex::detail::ReserveMore(texts, other.texts.size);
     texts.AppendArray(other.texts);
     RkgArray<std::uint32_t> words(other.codes);
     if (textBase > 0) {
@@ -217,6 +220,7 @@ std::uint32_t RkMarkupTessData::Concatenate(const RkMarkupTessData& other) {
             n += count + 2;
         }
     }
+    palvex::detail::ReserveMore(codes, words.size);
     codes.AppendArray(words);
     return 0;
 }

@@ -209,7 +209,7 @@ RkMarkupTessData* RkMarkupTessData::CreateFlattenedCopy(const RkMatrix& transfor
                 // The position is in the frame of the matrices around it.
                 const Point3 position = Placed(state, PointAt(floats, at.f));
                 const std::uint32_t pattern = At(codes, at.n + 2);
-                copy.codes.Reserve(copy.codes.size + 3);
+                palvex::detail::ReserveMore(copy.codes, 3);
                 copy.codes.Append(ExtraDataCode(kSymbol, 1));
                 copy.codes.Append(3);
                 copy.AppendPoint(position);

@@ -121,7 +121,7 @@ void RkMarkupTessData::SetColor(std::uint8_t red, std::uint8_t green, std::uint8
             return;
         }
     }
-    codes.Reserve(codes.size + 4);
+    palvex::detail::ReserveMore(codes, 4);
     codes.Append(kColorCode);
     codes.Append(0);
     codes.Append(rgb);
@@ -130,7 +130,7 @@ void RkMarkupTessData::SetColor(std::uint8_t red, std::uint8_t green, std::uint8
 
 void RkMarkupTessData::SetSymbol(float x, float y, float z, std::uint32_t kind) {
     const std::uint32_t pattern = SessionSymbolPattern(ShapeOfKind(kind));
-    codes.Reserve(codes.size + 3);
+    palvex::detail::ReserveMore(codes, 3);
     codes.Append(kSymbolCode);
     codes.Append(3);
     AppendPoint(x, y, z);
