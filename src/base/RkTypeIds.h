@@ -149,6 +149,31 @@ constexpr std::uint32_t kRkMarkupPositionType = 1000750;
 constexpr std::uint32_t kRkMarkupPositionReferenceType = 1000753;
 constexpr std::uint32_t kRkMarkupTessDataType = 1000230;
 
+// Markup model: position kinds, graphic kinds and the families the model
+// tells apart by id.
+constexpr std::uint32_t kRkMarkupPosition2dType = 1000751;
+constexpr std::uint32_t kRkMarkupPosition3dType = 1000752;
+constexpr std::uint32_t kRkMarkupTextType = 1000611;
+constexpr std::uint32_t kRkMarkupRichTextType = 1000612;
+constexpr std::uint32_t kRkMarkupBalloonType = 1000613;
+constexpr std::uint32_t kRkMarkupDatumType = 1000614;
+constexpr std::uint32_t kRkMarkupGdtType = 1000615;
+constexpr std::uint32_t kRkMarkupRoughnessType = 1000616;
+constexpr std::uint32_t kRkMarkupDimensionType = 1000617;
+constexpr std::uint32_t kRkMarkupLocatorType = 1000619;
+constexpr std::uint32_t kRkMarkupMeasurementPointType = 1000620;
+constexpr std::uint32_t kRkMarkupSpotWeldingType = 1000621;
+constexpr std::uint32_t kRkMarkupLineWeldingType = 1000622;
+constexpr std::uint32_t kRkMarkupFastenerType = 1000623;
+constexpr std::uint32_t kRkMarkupGraphicsType = 1000624;
+constexpr std::uint32_t kRkMarkupRichTextGraphicsType = 1000625;
+constexpr std::uint32_t kRkMarkupCoordinateType = 1000626;
+constexpr std::uint32_t kRkMarkupGraphicsWithTextsType = 1000627;
+constexpr std::uint32_t kRkMarkupSymbolType = 1000628;
+constexpr std::uint32_t kRkMarkupArrowType = 1000629;
+constexpr std::uint32_t kRkMarkupNoaType = 1000640;
+constexpr std::uint32_t kRkMarkupTableType = 1000660;
+
 // Annotation tree, views, filters.
 constexpr std::uint32_t kRkAnnotationEntityType = 1000700;
 constexpr std::uint32_t kRkAnnotationItemType = 1000701;

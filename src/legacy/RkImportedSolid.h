@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "geometry/features/RkCsgSelect.h"
+// The key-10151 entry the solid keeps its product relationship in.
+#include "markup/RkOldMarkupLinkedItem.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
@@ -31,11 +33,3 @@ public:
 private:
     RkgCountedPtr<RkProductOccurence> importedOccurrence;
 };
-
-// The object held by the object's key-10151 pointer attribute, one reference
-// added, or null.
-PALVEX_API RkgCountedPtr<RkgCountedObject> OldMarkupLinkedItems(const RkgObjectWithAdditionalData& object);
-// Points the key-10151 attribute at the target (null clears the pointer),
-// creating the attribute (flags 1 and 0) when missing.
-PALVEX_API void SetOldMarkupLinkedItems(RkgObjectWithAdditionalData& object, RkgCountedObject* target);
-PALVEX_API void RemoveOldMarkupLinkedItems(RkgObjectWithAdditionalData& object);

@@ -1,7 +1,6 @@
 #pragma once
-// The line that ties a markup to what it annotates, with its end symbol and
-// its stub of coded values. Created empty here; positions, copies and the
-// translation come with the markup model.
+// The line that ties a markup to what it annotates: its positions, its end
+// symbol, its stub of coded values and the chain of leaders that continue it.
 
 #include <cstdint>
 
@@ -52,6 +51,9 @@ private:
 // (code, value) pairs; codes are group x 32 + kind.
 class PALVEX_API RkMarkupLeaderStub : public RkMemoryManageableObject {
 public:
+    // The kind that stands for "none" in a code.
+    static constexpr std::uint32_t kNoKind = 31;
+
     RkMarkupLeaderStub() noexcept = default;
     RkMarkupLeaderStub(const RkMarkupLeaderStub& other) = default;
     RkMarkupLeaderStub& operator=(const RkMarkupLeaderStub&) = delete;
@@ -61,6 +63,18 @@ public:
     const RkgArray<std::uint32_t>& Codes() const noexcept { return codes; }
     RkgArray<double>& Values() noexcept { return values; }
     RkgArray<std::uint32_t>& Codes() noexcept { return codes; }
+
+    // Appends the n (value, code) pairs in order; answers n.
+    std::uint32_t AddValues(const double* newValues, const std::uint32_t* newCodes, std::uint32_t n);
+    // The value of the first entry with the code; false when none has it or
+    // the two arrays differ in length.
+    bool FindValue(std::uint32_t code, double& value) const;
+    // FindValue of group x 32 + kind, a kind of 0xFFFFFFFF standing as 31.
+    bool FindValueFor(std::uint32_t kind, std::uint32_t group, double& value) const;
+    // The same entries with the same codes and values; NaN equals nothing,
+    // not even itself.
+    bool operator==(const RkMarkupLeaderStub& other) const noexcept;
+    bool operator!=(const RkMarkupLeaderStub& other) const noexcept { return !(*this == other); }
 
 private:
     RkgArray<double> values;
@@ -72,12 +86,18 @@ constexpr std::uint32_t kRkDefaultStubSelector = 11;
 
 class PALVEX_API RkMarkupLeader : public RkStep {
 public:
+    static constexpr std::uint32_t kFailed = 0xFFFFFFFF;
+
     RkMarkupLeader() noexcept = default;
-    // The copy is deep along the leader chain; it comes with the markup model.
-    RkMarkupLeader(const RkMarkupLeader&) = delete;
+    // Positions cloned, the linked item and end symbol code copied as they
+    // are, parameters and stub selector copied; end symbol, stub and
+    // tessellation shared. The chain of next leaders is copied deeply, leader
+    // by leader without recursion, so a long chain cannot exhaust the stack.
+    RkMarkupLeader(const RkMarkupLeader& other);
     RkMarkupLeader& operator=(const RkMarkupLeader&) = delete;
     // Releases tessellation, stub, next leader and end symbol, then the
-    // positions. The linked item is not owned.
+    // positions. The linked item is not owned. A chain held by this leader
+    // alone dies leader by leader, without recursion.
     ~RkMarkupLeader() override;
 
     // 1000618.
@@ -86,21 +106,50 @@ public:
     // 503.
     std::uint32_t GetPRCType() const override;
 
+    // Slot 22: a new copy (count 0), null when allocation fails.
+    virtual RkMarkupLeader* Clone() const;
+    // Slot 23: the same as Clone.
+    virtual RkMarkupLeader* ShallowCopy() const;
+    // Slot 24: with the key-10202 mark and at least two positions, moves the
+    // first two: 3D points by (v[0], v[1], v[2]), plane coordinates by
+    // (v[0], v[1]); other kinds, later positions and the chain stay.
+    virtual void Translate(const double* v);
+
+    // Null: 0xFFFFFFFF. Else appended unless held already; a reference
+    // position makes its linked item the leader's (held or not). 0.
+    std::uint32_t AddPosition(RkMarkupPosition* position);
+    // Appends a then b when they differ; equal values add nothing.
+    void AddParameterPair(double a, double b);
+    // Whether the leader carries the key-10202 mark.
+    bool HasTranslateMark() const;
+
     const RkgArray<RkgCountedPtr<RkMarkupPosition>>& Positions() const noexcept { return positions; }
     RkMarkupLinkedItem* GetLinkedItem() const noexcept { return linkedItem; }
     // The anchor: one of the markup's linked items, not counted, or null.
     void SetLinkedItem(RkMarkupLinkedItem* item) noexcept { linkedItem = item; }
     std::uint32_t GetEndSymbolCode() const noexcept { return endSymbolCode; }
+    void SetEndSymbolCode(std::uint32_t code) noexcept { endSymbolCode = code; }
     const RkgArray<double>& Parameters() const noexcept { return parameters; }
     const RkgCountedPtr<RkLeaderSymbol>& GetEndSymbol() const noexcept { return endSymbol; }
+    void SetEndSymbol(RkLeaderSymbol* symbol) { endSymbol = symbol; }
     const RkgCountedPtr<RkMarkupLeader>& GetNextLeader() const noexcept { return nextLeader; }
-    void SetNextLeader(RkMarkupLeader* leader) { nextLeader = leader; }
+    // 0, or 0xFFFFFFFF with the chain left as it was when the leader would
+    // close a cycle (this leader reached from the new next one).
+    std::uint32_t SetNextLeader(RkMarkupLeader* leader);
     std::uint32_t GetStubSelector() const noexcept { return stubSelector; }
+    void SetStubSelector(std::uint32_t selector) noexcept { stubSelector = selector; }
     const RkgCountedPtr<RkMarkupLeaderStub>& GetStub() const noexcept { return stub; }
+    void SetStub(RkMarkupLeaderStub* newStub) { stub = newStub; }
     const RkgCountedPtr<RkMarkupTessData>& GetTessellation() const noexcept { return tessellation; }
     void SetTessellation(RkMarkupTessData* newTessellation) { tessellation = newTessellation; }
 
 private:
+    struct ChainLink {};
+    // One link of a chain copy: everything but the next leader.
+    RkMarkupLeader(const RkMarkupLeader& other, ChainLink);
+    // Everything but the RkStep part and the next leader.
+    void CopyOwnFields(const RkMarkupLeader& other);
+
     RkgArray<RkgCountedPtr<RkMarkupPosition>> positions;
     RkMarkupLinkedItem* linkedItem = nullptr;
     std::uint32_t endSymbolCode = 0;

@@ -82,6 +82,10 @@ public:
     // ones (both counted); with both null it only detaches. Answers the
     // registration's result.
     std::uint32_t SetTargets(RkPRCAllBase* secondTarget, RkPRCAllBase* mainTarget, RkPRCAllBase* father);
+    std::uint32_t SetTargets(const RkgCountedPtr<RkPRCAllBase>& secondTarget,
+                             const RkgCountedPtr<RkPRCAllBase>& mainTarget, RkPRCAllBase* father) {
+        return SetTargets(secondTarget.GetPointer(), mainTarget.GetPointer(), father);
+    }
 
 private:
     void SetFlagBit(unsigned bit, bool on) noexcept;

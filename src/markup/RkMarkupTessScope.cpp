@@ -15,3 +15,28 @@ std::int32_t RkMarkupTessScope::ComputeMarkupTessellation(RkgCountedPtr<RkKRiVie
     }
     return 0;
 }
+
+namespace {
+
+constexpr std::int32_t kNoRepresentation = -1;
+
+}  // namespace
+
+std::int32_t RkMarkupTessScope::ComputeMarkupTessellation(RkMarkup* /*markup*/, RkMarkupTessParam& /*parameters*/,
+                                                          RkgCountedPtr<RkMarkupTessData>& /*buffer*/,
+                                                          RkgCountedPtr<RkKRi>& /*representation*/, bool /*dryRun*/) {
+    return kNoRepresentation;
+}
+
+std::int32_t RkMarkupTessScope::ComputeMarkupTessellation(RkMarkup* /*markup*/, RkMarkupTessParam& /*parameters*/,
+                                                          RkgCountedPtr<RkMarkupTessData>& /*buffer*/,
+                                                          bool /*dryRun*/) {
+    return kNoRepresentation;
+}
+
+std::int32_t RkMarkupTessScope::ComputeMarkupTessellation(const RkgCountedPtr<RkKRi>& /*representation*/,
+                                                          RkMarkupTessParam& /*parameters*/,
+                                                          RkgCountedPtr<RkMarkupTessData>& /*buffer*/,
+                                                          bool /*skipReferencePoint*/) {
+    return kNoRepresentation;
+}

@@ -11,6 +11,9 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkKRi;
+class RkMarkup;
+
 using RkMarkupTessDataList = RkgArray<RkgCountedPtr<RkMarkupTessData>>;
 
 class PALVEX_API RkMarkupTessScope {
@@ -23,4 +26,16 @@ public:
     // the markup buffers is drawn once the representation engine lands.
     std::int32_t ComputeMarkupTessellation(RkgCountedPtr<RkKRiView> view, const RkMarkupTessDataList& markupBuffers,
                                            RkMarkupTessParam& parameters, RkgCountedPtr<RkMarkupTessData>& buffer);
+
+    // The markup forms (with and without the representation handed out) and
+    // the form that draws an existing representation. Until the
+    // representation factory lands no markup has a representation: each
+    // answers -1 and leaves the buffer and the representation as they were.
+    std::int32_t ComputeMarkupTessellation(RkMarkup* markup, RkMarkupTessParam& parameters,
+                                           RkgCountedPtr<RkMarkupTessData>& buffer,
+                                           RkgCountedPtr<RkKRi>& representation, bool dryRun);
+    std::int32_t ComputeMarkupTessellation(RkMarkup* markup, RkMarkupTessParam& parameters,
+                                           RkgCountedPtr<RkMarkupTessData>& buffer, bool dryRun);
+    std::int32_t ComputeMarkupTessellation(const RkgCountedPtr<RkKRi>& representation, RkMarkupTessParam& parameters,
+                                           RkgCountedPtr<RkMarkupTessData>& buffer, bool skipReferencePoint);
 };

@@ -1,6 +1,7 @@
 #pragma once
-// The text properties that markup texts of a file structure share: flag
-// bytes, font, size and the optional block of spacing values.
+// The text properties of markup texts: font name, slant, weight, the height
+// code with the character metrics it is derived from, line style and the
+// values the representation engine and the serializers read.
 
 #include <cstdint>
 
@@ -8,25 +9,52 @@
 #include "base/RkString.h"
 #include "rkgeom/core/RkgDefs.h"
 
-// Only the fields that the shared-part table compares; their meaning comes
-// with the markup model. The optional block is absent while its first value
-// is -1.0.
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
+
 class PALVEX_API RkMarkupTextProperties : public RkMemoryManageableObject {
 public:
-    static constexpr double kNoBlock = -1.0;
+    // The character height while no metrics are set.
+    static constexpr double kNoMetrics = -1.0;
 
     RkMarkupTextProperties() noexcept = default;
     RkMarkupTextProperties(const RkMarkupTextProperties& other) = default;
     RkMarkupTextProperties& operator=(const RkMarkupTextProperties&) = delete;
     ~RkMarkupTextProperties() override;
 
-    bool HasBlock() const noexcept { return BlockValues[0] != kNoBlock; }
+    // Stores the four values and derives the height code: the low byte of
+    // height / 0.27 truncated toward zero (a quotient without a 64-bit
+    // integer, NaN or infinite, gives 0). Answers the value.
+    std::uint32_t SetCharacterMetrics(double height, double second, double width, std::uint32_t value);
+    // False while the height is exactly -1.0; else the four values, true.
+    bool GetCharacterMetrics(double& height, double& second, double& width, std::uint32_t& value) const;
+    bool HasCharacterMetrics() const noexcept { return CharacterHeight != kNoMetrics; }
+    // Sets the font name (shared).
+    void SetFontName(const RkString& name) { FontName = name; }
 
-    std::uint8_t LeadingBytes[4] = {0, 0, 0, 0};
+    // Own-format font name (in the font-name table of the write context's
+    // markup tables). The preparation adds a non-empty name once; the write
+    // puts a 32-bit Boolean (true for an empty name), then the table index,
+    // then the name inline when the index is -1; the read answers 1, or 0
+    // with the stream failed. An index the read table does not hold reads
+    // an empty name.
+    void PrepareFontName(RkSerializationWriteContext& context) const;
+    std::uint32_t WriteFontName(RkSerialization& stream) const;
+    std::uint32_t ReadFontName(RkDeserialization& stream);
+
     RkString FontName;
-    double Size = 0.0;
-    std::uint16_t Style = 0;
-    double BlockValues[3] = {kNoBlock, 0.0, 0.0};
-    std::uint32_t BlockCode = 0;
-    std::uint32_t TrailingCode = 0;
+    double SlantAngle = 0.0;
+    std::uint8_t SlantFlag = 0;
+    std::uint8_t Weight = 1;
+    std::uint8_t HeightCode = 1;
+    std::uint8_t FlagB = 1;
+    std::uint16_t LineStyle = 65535;
+    double CharacterHeight = kNoMetrics;
+    double SecondMetric = kNoMetrics;
+    double CharacterWidth = kNoMetrics;
+    std::uint32_t MetricValue = 100;
+    std::uint32_t FirstValue = 0;
+    std::uint32_t SecondValue = 0;
+    std::uint32_t ThirdValue = 1;
 };

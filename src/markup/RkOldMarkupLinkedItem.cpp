@@ -8,17 +8,18 @@
 
 namespace {
 
-// The array under key 10151 when that entry is a pointer attribute. On
-// markups, leaders, definitions and model files the entry holds nothing else.
+RkPointerAttribute* OldLinksAttribute(const RkgObjectWithAdditionalData& object) {
+    const RkgCountedPtr<RkgAdditionalData> entry = object.GetAdditionalData(kRkAttachedObjectKey);
+    if (entry.IsNull() || !entry->IsOfType(kRkPointerAttributeType)) {
+        return nullptr;
+    }
+    return static_cast<RkPointerAttribute*>(entry.GetPointer());
+}
+
+// The array under key 10151, null when the entry holds something else.
 RkArrayOfOldMarkupLinkedItem* OldLinks(const RkgObjectWithAdditionalData* object) {
-    if (object == nullptr) {
-        return nullptr;
-    }
-    const RkgCountedPtr<RkgAdditionalData> entry = object->GetAdditionalData(kRkAttachedObjectKey);
-    if (!entry || !entry->IsOfType(kRkPointerAttributeType)) {
-        return nullptr;
-    }
-    return static_cast<RkArrayOfOldMarkupLinkedItem*>(static_cast<RkPointerAttribute*>(entry.GetPointer())->GetValue());
+    const RkPointerAttribute* const attribute = object != nullptr ? OldLinksAttribute(*object) : nullptr;
+    return attribute != nullptr ? dynamic_cast<RkArrayOfOldMarkupLinkedItem*>(attribute->GetValue()) : nullptr;
 }
 
 }  // namespace
@@ -33,6 +34,26 @@ bool RkOldMarkupLinkedItem::IsOfType(std::uint32_t type) const {
 
 RkArrayOfOldMarkupLinkedItem::~RkArrayOfOldMarkupLinkedItem() = default;
 
+RkgCountedPtr<RkgCountedObject> OldMarkupLinkedItems(const RkgObjectWithAdditionalData& object) {
+    const RkPointerAttribute* const attribute = OldLinksAttribute(object);
+    return RkgCountedPtr<RkgCountedObject>(attribute != nullptr ? attribute->GetValue() : nullptr);
+}
+
+void SetOldMarkupLinkedItems(RkgObjectWithAdditionalData& object, RkgCountedObject* target) {
+    if (RkPointerAttribute* const attribute = OldLinksAttribute(object)) {
+        attribute->SetValue(target);
+        return;
+    }
+    object.RemoveAdditionalData(kRkAttachedObjectKey);
+    object.AddAdditionalData(new RkPointerAttribute(kRkAttachedObjectKey, target, 1, 0));
+}
+
+void RemoveOldMarkupLinkedItems(RkgObjectWithAdditionalData& object) {
+    if (object.FindAdditionalData(kRkAttachedObjectKey) >= 0) {
+        object.RemoveAdditionalData(kRkAttachedObjectKey);
+    }
+}
+
 void CopyOldMarkupLinkedItems(const RkgObjectWithAdditionalData* object,
                               RkgArray<RkgCountedPtr<RkOldMarkupLinkedItem>>& items) {
     const RkArrayOfOldMarkupLinkedItem* const links = OldLinks(object);
@@ -40,27 +61,48 @@ void CopyOldMarkupLinkedItems(const RkgObjectWithAdditionalData* object,
 }
 
 void AddOldMarkupLinkedItem(RkgObjectWithAdditionalData* object, const RkgCountedPtr<RkOldMarkupLinkedItem>& item) {
+    if (object == nullptr) {
+        return;
+    }
     RkArrayOfOldMarkupLinkedItem* links = OldLinks(object);
     if (links == nullptr) {
-        links = new RkArrayOfOldMarkupLinkedItem();
-        object->RemoveAdditionalData(kRkAttachedObjectKey);
-        object->AddAdditionalData(new RkPointerAttribute(kRkAttachedObjectKey, links, 1, 0));
+        const RkgCountedPtr<RkArrayOfOldMarkupLinkedItem> made(new RkArrayOfOldMarkupLinkedItem());
+        SetOldMarkupLinkedItems(*object, made.GetPointer());
+        links = made.GetPointer();
     }
     links->Items().AppendUnique(item);
 }
 
-void RemoveOldMarkupLinkedItems(RkgObjectWithAdditionalData* object) {
-    if (object != nullptr && object->FindAdditionalData(kRkAttachedObjectKey) >= 0) {
-        object->RemoveAdditionalData(kRkAttachedObjectKey);
+void RemoveOldMarkupLinkedItem(RkgObjectWithAdditionalData* object, const RkgCountedPtr<RkOldMarkupLinkedItem>& item) {
+    RkArrayOfOldMarkupLinkedItem* const links = OldLinks(object);
+    if (links == nullptr) {
+        return;
+    }
+    const std::int32_t index = links->Items().Find(item);
+    if (index >= 0) {
+        links->Items().RemoveAt(static_cast<std::uint32_t>(index));
+    }
+    if (links->Items().size == 0) {
+        RemoveOldMarkupLinkedItems(*object);
     }
 }
 
-void DetachOldMarkupLinks(RkMarkup* markup) {
-    const RkgArray<RkgCountedPtr<RkMarkupLeader>>& leaders = markup->Leaders();
-    for (std::uint32_t i = 0; i < leaders.size; ++i) {
-        RemoveOldMarkupLinkedItems(leaders.data[i].GetPointer());
+void SetOldMarkupLinkedItems(RkgObjectWithAdditionalData* object,
+                             const RkgCountedPtr<RkArrayOfOldMarkupLinkedItem>& items) {
+    if (object != nullptr) {
+        SetOldMarkupLinkedItems(*object, items.GetPointer());
     }
-    RemoveOldMarkupLinkedItems(markup);
+}
+
+void GetOldMarkupLinkedItems(const RkgObjectWithAdditionalData* object,
+                             RkgCountedPtr<RkArrayOfOldMarkupLinkedItem>& items) {
+    items = OldLinks(object);
+}
+
+void RemoveOldMarkupLinkedItems(RkgObjectWithAdditionalData* object) {
+    if (object != nullptr) {
+        RemoveOldMarkupLinkedItems(*object);
+    }
 }
 
 RkOldMarkupLinkedItem* LeaderOldLinkedItem(const RkMarkupLeader* leader) {

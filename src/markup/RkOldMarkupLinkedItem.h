@@ -47,17 +47,39 @@ private:
     RkgArray<RkgCountedPtr<RkOldMarkupLinkedItem>> items;
 };
 
+// Old-style links live under key 10151 in an RkPointerAttribute (flag bytes
+// 1 and 0). On markups, leaders, definitions and model files the attribute
+// holds an RkArrayOfOldMarkupLinkedItem; on an imported solid it holds the
+// product relationship the solid stands for. The three untyped functions
+// are the entry itself; the typed ones work through them.
+
+// The object held by the key-10151 attribute, one reference added, or null.
+PALVEX_API RkgCountedPtr<RkgCountedObject> OldMarkupLinkedItems(const RkgObjectWithAdditionalData& object);
+// Points the key-10151 attribute at the target (null clears the pointer),
+// creating the attribute when missing.
+PALVEX_API void SetOldMarkupLinkedItems(RkgObjectWithAdditionalData& object, RkgCountedObject* target);
+// Drops the key-10151 entry.
+PALVEX_API void RemoveOldMarkupLinkedItems(RkgObjectWithAdditionalData& object);
+
 // The object's old-style links, copied (references added) into `items`;
 // empty when it keeps none or the key-10151 entry holds something else.
 PALVEX_API void CopyOldMarkupLinkedItems(const RkgObjectWithAdditionalData* object,
                                          RkgArray<RkgCountedPtr<RkOldMarkupLinkedItem>>& items);
-// Appends the item once, creating the array and its holder when absent.
+// Appends the item once, creating the array (and its holder) when absent or
+// filling a holder that holds none.
 PALVEX_API void AddOldMarkupLinkedItem(RkgObjectWithAdditionalData* object,
                                        const RkgCountedPtr<RkOldMarkupLinkedItem>& item);
-// Drops the key-10151 entry.
+// Removes the item; the key-10151 entry goes with the last one.
+PALVEX_API void RemoveOldMarkupLinkedItem(RkgObjectWithAdditionalData* object,
+                                          const RkgCountedPtr<RkOldMarkupLinkedItem>& item);
+// Stores or fetches the whole array; the fetch answers null when the entry
+// holds none.
+PALVEX_API void SetOldMarkupLinkedItems(RkgObjectWithAdditionalData* object,
+                                        const RkgCountedPtr<RkArrayOfOldMarkupLinkedItem>& items);
+PALVEX_API void GetOldMarkupLinkedItems(const RkgObjectWithAdditionalData* object,
+                                        RkgCountedPtr<RkArrayOfOldMarkupLinkedItem>& items);
+// Drops the key-10151 entry; null does nothing.
 PALVEX_API void RemoveOldMarkupLinkedItems(RkgObjectWithAdditionalData* object);
-// Drops the key-10151 record of every leader of the markup, then its own.
-PALVEX_API void DetachOldMarkupLinks(RkMarkup* markup);
 // The old-style link the leader points at (the first of its key-10151
 // record), or null.
 PALVEX_API RkOldMarkupLinkedItem* LeaderOldLinkedItem(const RkMarkupLeader* leader);

@@ -27,14 +27,7 @@ void StripOldLinkRecords(const RkProductDefinition& definition) {
     RkMarkupList markups;
     definition.CollectMarkups(markups);
     for (std::uint32_t i = 0; i < markups.size; ++i) {
-        RkMarkup& markup = *markups[static_cast<std::int32_t>(i)];
-        const auto& leaders = markup.Leaders();
-        for (std::uint32_t l = 0; l < leaders.size; ++l) {
-            if (RkMarkupLeader* leader = leaders.data[l].GetPointer()) {
-                RemoveOldMarkupLinkedItems(*leader);
-            }
-        }
-        RemoveOldMarkupLinkedItems(markup);
+        markups[static_cast<std::int32_t>(i)]->RemoveAllOldMarkupLinkedItems();
     }
     RkgArray<RkImportedSolid*> solids;
     CollectImportedSolids(definition, solids);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/RkCyclicReferenceFathers.h"
+#include "geometry/RkCoordinateSystem.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupLinkedItem.h"
@@ -75,7 +76,10 @@ TEST(RkMarkupLinkedItem, CopyKeepsTargetsFlagsAndValueButNoSymbol) {
     source.SetFlagBit3(true);
     source.SetValue(42);
     source.SetSymbol(new RkLeaderSymbol());
+    const RkgCountedPtr<RkCoordinateSystem> system(new RkCoordinateSystem());
+    source.SetCoordinateSystem(system.GetPointer());
     const RkMarkupLinkedItem copy(source);
+    EXPECT_EQ(copy.GetCoordinateSystem(), system.GetPointer());
     EXPECT_EQ(copy.GetMainTarget(), main.GetPointer());
     EXPECT_EQ(copy.GetSecondTarget(), context.GetPointer());
     EXPECT_EQ(copy.GetFlags(), 0x0Au);
@@ -154,7 +158,7 @@ TEST(RkMarkup, AddLeaderOnceAndDetachOldLinksFromLeadersAndMarkup) {
     ASSERT_EQ(copied.size, 1u);
     EXPECT_EQ(copied.data[0], onMarkup);
 
-    DetachOldMarkupLinks(markup.GetPointer());
+    markup->RemoveAllOldMarkupLinkedItems();
     EXPECT_EQ(LeaderOldLinkedItem(leader.GetPointer()), nullptr);
     CopyOldMarkupLinkedItems(markup.GetPointer(), copied);
     EXPECT_EQ(copied.size, 0u);

@@ -111,19 +111,19 @@ TEST(MarkupReferenceTable, LeaderStubsMatchEntryByEntry) {
 TEST(MarkupGlobalsTables, TextPropertiesCompareEveryField) {
     const auto base = [] {
         RkMarkupTextProperties p;
-        p.LeadingBytes[1] = 2;
+        p.Weight = 2;
         p.FontName = u"Arial";
-        p.Size = 3.5;
-        p.Style = 4;
-        p.TrailingCode = 9;
+        p.SlantAngle = 3.5;
+        p.LineStyle = 4;
+        p.FirstValue = 9;
         return p;
     };
     const RkMarkupTextProperties a = base();
     EXPECT_TRUE(MarkupGlobalsTables::TextPropertiesEqual(a, a));
     RkMarkupTextProperties b = base();
-    b.Size = 3.5 + 1e-13;
+    b.SlantAngle = 3.5 + 1e-13;
     EXPECT_TRUE(MarkupGlobalsTables::TextPropertiesEqual(a, b));
-    b.Size = 3.5 + 1e-11;
+    b.SlantAngle = 3.5 + 1e-11;
     EXPECT_FALSE(MarkupGlobalsTables::TextPropertiesEqual(a, b));
 
     const auto differs = [&](auto change) {
@@ -131,20 +131,30 @@ TEST(MarkupGlobalsTables, TextPropertiesCompareEveryField) {
         change(c);
         return !MarkupGlobalsTables::TextPropertiesEqual(a, c);
     };
-    EXPECT_TRUE(differs([](RkMarkupTextProperties& c) { c.LeadingBytes[3] = 1; }));
+    EXPECT_TRUE(differs([](RkMarkupTextProperties& c) { c.SlantFlag = 1; }));
+    EXPECT_TRUE(differs([](RkMarkupTextProperties& c) { c.Weight = 3; }));
+    EXPECT_TRUE(differs([](RkMarkupTextProperties& c) { c.HeightCode = 7; }));
+    EXPECT_TRUE(differs([](RkMarkupTextProperties& c) { c.FlagB = 0; }));
     EXPECT_TRUE(differs([](RkMarkupTextProperties& c) { c.FontName = u"Times"; }));
-    EXPECT_TRUE(differs([](RkMarkupTextProperties& c) { c.Style = 5; }));
-    EXPECT_TRUE(differs([](RkMarkupTextProperties& c) { c.TrailingCode = 1; }));
-    EXPECT_TRUE(differs([](RkMarkupTextProperties& c) { c.BlockValues[0] = 0.0; }));
-    // An absent block's other values do not count.
-    EXPECT_FALSE(differs([](RkMarkupTextProperties& c) { c.BlockValues[1] = 7.0; }));
+    EXPECT_TRUE(differs([](RkMarkupTextProperties& c) { c.LineStyle = 5; }));
+    EXPECT_TRUE(differs([](RkMarkupTextProperties& c) { c.FirstValue = 1; }));
+    EXPECT_TRUE(differs([](RkMarkupTextProperties& c) { c.CharacterHeight = 0.0; }));
+    // The second and third values, and unset metrics' other values, do not
+    // count.
+    EXPECT_FALSE(differs([](RkMarkupTextProperties& c) { c.SecondValue = 4; }));
+    EXPECT_FALSE(differs([](RkMarkupTextProperties& c) { c.ThirdValue = 0; }));
+    EXPECT_FALSE(differs([](RkMarkupTextProperties& c) { c.SecondMetric = 7.0; }));
 
-    RkMarkupTextProperties withBlock = base();
-    withBlock.BlockValues[0] = 1.0;
-    RkMarkupTextProperties otherBlock = withBlock;
-    EXPECT_TRUE(MarkupGlobalsTables::TextPropertiesEqual(withBlock, otherBlock));
-    otherBlock.BlockCode = 3;
-    EXPECT_FALSE(MarkupGlobalsTables::TextPropertiesEqual(withBlock, otherBlock));
+    RkMarkupTextProperties withMetrics = base();
+    withMetrics.SetCharacterMetrics(1.0, 2.0, 3.0, 100);
+    RkMarkupTextProperties otherMetrics = base();
+    otherMetrics.SetCharacterMetrics(1.0, 2.0, 3.0, 100);
+    EXPECT_TRUE(MarkupGlobalsTables::TextPropertiesEqual(withMetrics, otherMetrics));
+    otherMetrics.MetricValue = 3;
+    EXPECT_FALSE(MarkupGlobalsTables::TextPropertiesEqual(withMetrics, otherMetrics));
+    otherMetrics.MetricValue = 100;
+    otherMetrics.CharacterWidth = 3.5;
+    EXPECT_FALSE(MarkupGlobalsTables::TextPropertiesEqual(withMetrics, otherMetrics));
 }
 
 struct LegacyOrder {

@@ -175,6 +175,11 @@ TEST_F(ViewStreamingTest, ReferenceListsHoldWhatTheWriteLocates) {
     RkgCountedPtr<RkMarkup> markup(new RkMarkup());
     RkgCountedPtr<RkMarkupLinkedItem> link(new RkMarkupLinkedItem());
     view.AddLinkedItem(link);
+    // The markups of a set learn the view the read gives the set.
+    RkgCountedPtr<RkMarkup> shown(new RkMarkup());
+    RkgCountedPtr<RkAnnotationItem> showing(new RkAnnotationItem());
+    showing->GetMarkup() = shown;
+    second->AddEntity(showing.GetPointer());
     // Held counted: linked items and sets hold their view.
     const RkgCountedPtr<RkView> readHolder(new RkView());
     RkView& read = *readHolder;
@@ -184,6 +189,8 @@ TEST_F(ViewStreamingTest, ReferenceListsHoldWhatTheWriteLocates) {
     ASSERT_EQ(read.AnnotationSets().size, 2u);
     EXPECT_EQ(read.AnnotationSets()[0].GetPointer(), first.GetPointer());
     EXPECT_EQ(read.AnnotationSets()[1].GetPointer(), second.GetPointer());
+    EXPECT_EQ(shown->GetView(), &read);
+    EXPECT_EQ(markup->GetView(), nullptr);
     std::uint32_t links = 0;
     read.GetLinkedItems(links);
     EXPECT_EQ(links, 1u);
@@ -340,6 +347,8 @@ TEST_F(ViewStreamingTest, NativeViewsNameTheirAnnotationsInsideTheOwner) {
             EXPECT_EQ(read.AnnotationSets()[0].GetPointer(), set.GetPointer());
             EXPECT_EQ(set->GetView(), &read);
         }
+        // Either way the markup learns the view that shows it.
+        EXPECT_EQ(markup->GetView(), &read);
     }
 }
 

@@ -21,6 +21,8 @@ constexpr std::uint32_t kRkVisitMarkKey = 10150;
 constexpr std::uint32_t kRkAttachedObjectKey = 10151;
 // RkPointerAttribute holding the entity's RkArrayOfCyclicReferenceFathers.
 constexpr std::uint32_t kRkCyclicReferenceFathersKey = 10200;
+// Any entry: its presence lets a markup leader be translated.
+constexpr std::uint32_t kRkLeaderTranslateMarkKey = 10202;
 // RkPHasAttribute: a private object of a representation item.
 constexpr std::uint32_t kRkRepresentationItemPrivateKey = 10301;
 // RkPHasAttribute: a private object of a product occurrence.

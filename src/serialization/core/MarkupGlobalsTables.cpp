@@ -54,14 +54,16 @@ bool MarkupGlobalsTables::TextPropertiesEqual(const RkMarkupTextProperties& a, c
     if (&a == &b) {
         return true;
     }
-    if (a.LeadingBytes[1] != b.LeadingBytes[1] || a.LeadingBytes[2] != b.LeadingBytes[2] ||
-        a.LeadingBytes[0] != b.LeadingBytes[0] || a.LeadingBytes[3] != b.LeadingBytes[3] ||
-        a.FontName != b.FontName || !(std::fabs(a.Size - b.Size) <= kSizeTolerance) || a.Style != b.Style ||
-        a.TrailingCode != b.TrailingCode || a.HasBlock() != b.HasBlock()) {
+    if (a.SlantFlag != b.SlantFlag || a.Weight != b.Weight || a.HeightCode != b.HeightCode || a.FlagB != b.FlagB ||
+        a.FontName != b.FontName || !(std::fabs(a.SlantAngle - b.SlantAngle) <= kSizeTolerance) ||
+        a.LineStyle != b.LineStyle || a.FirstValue != b.FirstValue ||
+        a.HasCharacterMetrics() != b.HasCharacterMetrics()) {
         return false;
     }
-    return !a.HasBlock() || (a.BlockValues[0] == b.BlockValues[0] && a.BlockValues[1] == b.BlockValues[1] &&
-                             a.BlockValues[2] == b.BlockValues[2] && a.BlockCode == b.BlockCode);
+    // The second and third values do not count.
+    return !a.HasCharacterMetrics() ||
+           (a.CharacterHeight == b.CharacterHeight && a.SecondMetric == b.SecondMetric &&
+            a.CharacterWidth == b.CharacterWidth && a.MetricValue == b.MetricValue);
 }
 
 void MarkupGlobalsTables::Clear() noexcept {

@@ -70,8 +70,9 @@ public:
     // the font names stand. The read lets the font manager load each font.
     std::uint32_t WriteLegacy(RkSerialization& stream) const;
     std::uint32_t ReadLegacy(RkDeserialization& stream);
-    // Same object, or the same flag bytes, font name, style, trailing code and
-    // optional block, and sizes within 1e-12.
+    // Same object, or the same four bytes, font name, line style and first
+    // value, slant angles within 1e-12, and character metrics both unset or
+    // equal in all four values.
     static bool TextPropertiesEqual(const RkMarkupTextProperties& a, const RkMarkupTextProperties& b);
     void Clear() noexcept;
 

@@ -9,6 +9,7 @@
 #include "base/RkTypeIds.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLinkedItem.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "visual/RkFilter.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductDefinition.h"
@@ -68,6 +69,23 @@ std::unique_ptr<RkgSurface> DefaultPlane() {
     RkgSurface* made = nullptr;
     MakePlane(RkgAxis2Placement(), made);
     return std::unique_ptr<RkgSurface>(made);
+}
+
+// Every markup of the set learns the view that shows it. A set that holds
+// an empty entry (a damaged file) cannot be walked: its markups learn
+// nothing, and the read goes on.
+void ShowSetMarkupsIn(RkAnnotationViewSet& set, RkView* view) {
+    RkMarkupList markups;
+    try {
+        set.CollectMarkups(markups, nullptr);
+    } catch (const RkStrongAssertFailed&) {
+        return;
+    }
+    for (std::uint32_t m = 0; m < markups.size; ++m) {
+        if (RkMarkup* const markup = markups.data[m].GetPointer()) {
+            markup->SetView(view);
+        }
+    }
 }
 
 }  // namespace
@@ -221,6 +239,7 @@ std::uint32_t RkView::ReadPRC(RkDeserialization& stream) {
     const auto annotation = [this](RkPRCAllBase& target) {
         if (target.IsOfType(kRkAnnotationViewSetType)) {
             static_cast<RkAnnotationViewSet&>(target).SetView(this);
+            ShowSetMarkupsIn(static_cast<RkAnnotationViewSet&>(target), this);
         } else if (target.IsOfType(kRkMarkupLinkedItemType)) {
             AddLinkedItem(RkgCountedPtr<RkMarkupLinkedItem>(
                 new RkMarkupLinkedItem(static_cast<RkMarkupLinkedItem&>(target))));
@@ -411,6 +430,9 @@ std::uint32_t RkView::Deserialize(RkDeserialization& stream, RkPRCAllBase* owner
             }
             RkgCountedPtr<RkAnnotationItem> item(new RkAnnotationItem());
             item->GetMarkup() = ownerMarkups.data[position];
+            if (RkMarkup* const markup = ownerMarkups.data[position].GetPointer()) {
+                markup->SetView(this);
+            }
             annotationItems.Append(RkgCountedPtr<RkAnnotationEntity>(item.GetPointer()));
         }
     } else {
@@ -432,6 +454,7 @@ std::uint32_t RkView::Deserialize(RkDeserialization& stream, RkPRCAllBase* owner
                 return FailPrcRead(stream);
             }
             static_cast<RkAnnotationViewSet&>(*found).SetView(this);
+            ShowSetMarkupsIn(static_cast<RkAnnotationViewSet&>(*found), this);
         }
     }
     std::uint32_t first = 0;

@@ -225,7 +225,7 @@ int RkProductMarkupSerializationHelper::WriteLegacy(RkSerialization& stream) {
     bool placed = true;
     for (std::uint32_t i = 0; i < markupCount; ++i) {
         const RkMarkup* markup = markups.data[i].GetPointer();
-        if (markup != nullptr && !markup->RefersToMarkup()) {
+        if (markup != nullptr && !markup->IsLinkedToMarkup()) {
             stream.WriteUnsignedInteger(i);
             placed = WriteLegacyMarkup(stream, i, visited) && placed;
         }

@@ -1,0 +1,98 @@
+#pragma once
+// Markups whose content is graphics: plain graphics (with the PRC markup
+// type they stand for), graphics with positioned texts, and rich text with
+// graphics. Once their tessellation is drawn they may drop the source
+// graphics' attached item (ClearGraphicsAttachment).
+
+#include <cstdint>
+
+#include "base/RkStep.h"
+#include "base/RkStringWithFont.h"
+#include "markup/kinds/RkMarkupRichText.h"
+#include "markup/RkMarkup.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
+
+class PALVEX_API RkMarkupGraphics : public RkMarkup {
+public:
+    RkMarkupGraphics() noexcept = default;
+    // The graphics entity shared, the type pair copied.
+    RkMarkupGraphics(const RkMarkupGraphics& other) = default;
+    ~RkMarkupGraphics() override;
+
+    // 1000624, then the markup's ids.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    RkMarkup* Clone() const override;
+    RkMarkup* ShallowCopy() const override;
+    // The stored pair.
+    std::uint32_t GetMarkupType(std::uint32_t& type, std::uint32_t& subType) const override;
+    // Slot 32: the graphics entity's attached item (a representation item's
+    // stored tessellation) is released; nothing else changes.
+    virtual void ClearGraphicsAttachment();
+
+    // Stores both; 0.
+    std::uint32_t SetMarkupType(const std::uint32_t& type, std::uint32_t subType);
+    bool IsDimension() const noexcept { return prcType == 2; }
+    // The pair of the markup kind (dimension kind 0).
+    void SetMarkupKind(std::uint32_t markupKind);
+    // A dimension of this dimension kind.
+    void SetDimensionKind(std::uint32_t dimensionKind);
+    std::uint32_t GetMarkupKind() const;
+    // 0 unless the stored type is a dimension.
+    std::uint32_t GetDimensionKind() const;
+
+    RkStep* GetGraphics() const noexcept { return graphics.GetPointer(); }
+    void SetGraphics(RkStep* entity) { graphics = entity; }
+
+private:
+    RkgCountedPtr<RkStep> graphics;
+    std::uint32_t prcType = 0;
+    std::uint32_t prcSubType = 0;
+};
+
+class PALVEX_API RkMarkupGraphicsWithTexts : public RkMarkupGraphics {
+public:
+    RkMarkupGraphicsWithTexts() noexcept = default;
+    // Texts and their points copied entry by entry.
+    RkMarkupGraphicsWithTexts(const RkMarkupGraphicsWithTexts& other) = default;
+    ~RkMarkupGraphicsWithTexts() override;
+
+    // 1000627, then the graphics' ids.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    RkMarkup* Clone() const override;
+    RkMarkup* ShallowCopy() const override;
+
+    // Appends a copy of the text and of its point; answers the new index.
+    std::uint32_t AddText(const RkStringWithFont* text, const Point2* point);
+    const RkgArray<RkStringWithFont>& Texts() const noexcept { return texts; }
+    const RkgArray<Point2>& TextPositions() const noexcept { return textPositions; }
+
+private:
+    RkgArray<RkStringWithFont> texts;
+    RkgArray<Point2> textPositions;
+};
+
+class PALVEX_API RkMarkupRichTextGraphics : public RkMarkupRichText {
+public:
+    RkMarkupRichTextGraphics() noexcept = default;
+    RkMarkupRichTextGraphics(const RkMarkupRichTextGraphics& other) = default;
+    ~RkMarkupRichTextGraphics() override;
+
+    // 1000625, then the rich text's ids.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    RkMarkup* Clone() const override;
+    RkMarkup* ShallowCopy() const override;
+    // As RkMarkupGraphics's, on its own graphics entity.
+    virtual void ClearGraphicsAttachment();
+
+    RkStep* GetGraphics() const noexcept { return graphics.GetPointer(); }
+    void SetGraphics(RkStep* entity) { graphics = entity; }
+
+private:
+    RkgCountedPtr<RkStep> graphics;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// A bare symbol markup, and the arrow: a symbol with an end symbol at each
+// end.
+
+#include <cstdint>
+
+#include "markup/RkMarkup.h"
+#include "markup/RkMarkupLeader.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+
+class PALVEX_API RkMarkupSymbol : public RkMarkup {
+public:
+    RkMarkupSymbol() noexcept = default;
+    RkMarkupSymbol(const RkMarkupSymbol& other) = default;
+    ~RkMarkupSymbol() override;
+
+    // 1000628, then the markup's ids.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    RkMarkup* Clone() const override;
+    RkMarkup* ShallowCopy() const override;
+};
+
+class PALVEX_API RkMarkupArrow : public RkMarkupSymbol {
+public:
+    RkMarkupArrow() noexcept = default;
+    // Both end symbols shared, both flags copied.
+    RkMarkupArrow(const RkMarkupArrow& other) = default;
+    ~RkMarkupArrow() override;
+
+    // 1000629, then the symbol's ids.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    RkMarkup* Clone() const override;
+    RkMarkup* ShallowCopy() const override;
+
+    const RkgCountedPtr<RkLeaderSymbol>& GetFirstSymbol() const noexcept { return firstSymbol; }
+    const RkgCountedPtr<RkLeaderSymbol>& GetSecondSymbol() const noexcept { return secondSymbol; }
+    void SetFirstSymbol(RkLeaderSymbol* symbol) { firstSymbol = symbol; }
+    void SetSecondSymbol(RkLeaderSymbol* symbol) { secondSymbol = symbol; }
+    std::uint8_t GetFirstFlag() const noexcept { return firstFlag; }
+    std::uint8_t GetSecondFlag() const noexcept { return secondFlag; }
+    void SetFirstFlag(std::uint8_t flag) noexcept { firstFlag = flag; }
+    void SetSecondFlag(std::uint8_t flag) noexcept { secondFlag = flag; }
+
+private:
+    RkgCountedPtr<RkLeaderSymbol> firstSymbol;
+    RkgCountedPtr<RkLeaderSymbol> secondSymbol;
+    std::uint8_t firstFlag = 0;
+    std::uint8_t secondFlag = 0;
+};
