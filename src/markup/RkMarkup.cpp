@@ -13,8 +13,6 @@
 namespace {
 
 constexpr std::uint32_t kMarkupPRCType = 502;
-// What a tessellation clone answers when it cannot be made.
-constexpr std::uint32_t kCloneFailed = 200;
 
 template <class T>
 std::int32_t IndexOf(const RkgArray<RkgCountedPtr<T>>& list, const T* object) {
@@ -395,9 +393,10 @@ std::uint32_t RkMarkup::CopyTessellationFrom(const RkMarkup& other) {
         tessellation.Release();
         return 0;
     }
-    RkMarkupTessData* const copy = new RkMarkupTessData(*other.tessellation);
+    RkMarkupTessData* copy = nullptr;
+    const std::uint32_t status = other.tessellation->Clone(copy);
     tessellation = copy;
-    return copy != nullptr ? 0 : kCloneFailed;
+    return status;
 }
 
 void RkMarkup::ClearTessellation() { tessellation.Release(); }

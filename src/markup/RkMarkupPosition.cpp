@@ -66,10 +66,12 @@ RkMarkupPosition* FirstPlainPosition(const RkMarkupPositionReference& start) {
     return nullptr;
 }
 
-// Whether the referenced markup's tessellation spans a box: it holds
-// floats. Pending the markup buffer's interpreter, whose bounding box takes
-// this place.
-bool TessellationHasBox(const RkMarkupTessData& tessellation) { return tessellation.Floats().size != 0; }
+// Whether the referenced markup's tessellation spans a usable box; the box
+// itself is not used further.
+bool TessellationHasBox(RkMarkupTessData& tessellation) {
+    Box3 box;
+    return tessellation.ComputeBoundingBox(box) == 0;
+}
 
 RkMarkupPosition& PositionOf(const RkMarkup& markup) {
     RkMarkupPosition* const position = markup.GetPosition();
