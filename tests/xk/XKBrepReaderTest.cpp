@@ -55,6 +55,8 @@ struct FaceScript {
     // One loop of one coedge on this edge (none when null).
     RkgCountedPtr<RkEdge> edge;
     bool rebuilds = true;
+    // An ordinary face whose record carries its surface (a generic face).
+    bool surfaceInRead = false;
 };
 
 std::vector<FaceScript> scripts;
@@ -99,7 +101,7 @@ public:
             coedgesMade.push_back(coedge.GetPointer());
             face->AddLoop(palvex::test::Loop({coedge}, 1));
         }
-        if (script.iso) {
+        if (script.iso || script.surfaceInRead) {
             face->SetSurface(palvex::test::Plane(1.0));
         }
         facesRead.push_back(face);
@@ -737,6 +739,24 @@ TEST_F(XKBrepReaderTest, FacesWithLoopsAndIsoFacesFailWithAStatusAndATrace) {
         EXPECT_GT(palvex::detail::LastReadError().count, traces);
         EXPECT_EQ(palvex::detail::FirstCompressedGeometryList().size, 0u);
     }
+}
+
+TEST_F(XKBrepReaderTest, AFaceReadWithItsSurfaceKeepsIt) {
+    // Its object cannot rebuild: the body reads only when the surface the
+    // record gave is kept.
+    scripts = {FaceScript()};
+    scripts[0].surfaceInRead = true;
+    scripts[0].rebuilds = false;
+    const std::unique_ptr<XKRead> rOwner = Reader(Body());
+    XKRead& r = *rOwner;
+    RkgCountedPtr<RkBrepData> body(new RkBrepData());
+    ASSERT_EQ(ReadCompressedBrep(r.stream, *body), 1u);
+    ASSERT_EQ(facesRead.size(), 1u);
+    const RkgSurface* surface = facesRead[0]->Surface().GetPointer();
+    ASSERT_NE(surface, nullptr);
+    Point3 p;
+    ASSERT_EQ(surface->EvaluatePoint(Point2(0, 0), p), 0);
+    EXPECT_DOUBLE_EQ(p.z, 1.0) << "the surface of the record, not a rebuilt one";
 }
 
 TEST_F(XKBrepReaderTest, WithoutAnyContextTheBodyFails) {
