@@ -441,6 +441,9 @@ struct Net {
     // Per interior point: its code; the residual it codes is taken from
     // `points` against the prediction from the points decoded so far.
     std::vector<std::uint32_t> codes;
+    // When set, writes the interior codes and values in place of the coding
+    // of `points`.
+    Writes interior;
     // What follows the net from 3098: knot and weight bits.
     Writes tail = [](RkXKSerialization& xk) {
         xk.WriteBit(1);
@@ -482,7 +485,7 @@ void WriteMultiplicities(RkXKSerialization& xk, std::uint32_t degree, const std:
 // decodes them go to `decoded`.
 void WriteNet(RkXKSerialization& xk, const Net& net, std::uint32_t version, std::vector<Point3>* decoded = nullptr) {
     const double s = NetStep();
-    const std::uint32_t nu = net.CountU();
+    std::uint32_t nu = net.CountU();
     const std::uint32_t nv = net.CountV();
     WriteFixedWidthUnsignedInteger(xk, net.degreeU, 5);
     WriteFixedWidthUnsignedInteger(xk, net.degreeV, 5);
@@ -514,6 +517,10 @@ void WriteNet(RkXKSerialization& xk, const Net& net, std::uint32_t version, std:
         d[i * nv] = Vector3Add(d[(i - 1) * nv], delta);
     }
     std::size_t c = 0;
+    if (net.interior) {
+        net.interior(xk);
+        nu = 1;
+    }
     for (std::uint32_t i = 1; i < nu; ++i) {
         for (std::uint32_t j = 1; j < nv; ++j) {
             const Point3& left = d[i * nv + j - 1];
@@ -590,37 +597,72 @@ std::vector<Point3> Grid(std::uint32_t nu, std::uint32_t nv, const std::function
 }
 
 // The interior prediction P(i-1, j) + P(i, j-1) - P(i-1, j-1), corrected
-// along the normal A x B, in the frame (A, N x A), or freely.
+// along N = A x B, in the frame (A, N x A), or freely: A = P(1, 0) - P(0, 0)
+// = (1, 0, 0), B = P(0, 1) - P(0, 0) = (0, 1, 0), so N = +Z and the frame
+// is (X, Y). The coded values are written as such.
 TEST_F(XKFaceReadTest, InteriorPointsCorrectTheParallelogramPrediction) {
     struct Row {
         std::string what;
-        std::uint32_t code;
-        Point3 interior;
+        Writes values;
         Point3 decoded;
     };
-    for (const Row& row : {Row{"code 0 keeps the prediction", 0, Point3(1.3, 0.9, 0.4), Point3(1, 1, 0)},
-                           Row{"code 1 moves along the normal", 1, Point3(1, 1, 0.5), Point3(1, 1, 0.5)},
-                           Row{"code 1 takes the normal's part only", 1, Point3(1.2, 1, -0.3), Point3(1, 1, -0.3)},
-                           Row{"code 2 moves in the tangent plane", 2, Point3(1.2, 1.3, 0), Point3(1.2, 1.3, 0)},
-                           Row{"code 3 moves freely", 3, Point3(1.1, 1.2, 0.3), Point3(1.1, 1.2, 0.3)}}) {
+    const double s = 0.1;
+    const std::uint32_t w = 11;
+    const std::vector<Row> rows = {
+        {"code 0 keeps the prediction", [](RkXKSerialization& xk) { WriteFixedWidthUnsignedInteger(xk, 0, 2); },
+         Point3(1, 1, 0)},
+        {"code 1 moves along A x B",
+         [&](RkXKSerialization& xk) {
+             WriteFixedWidthUnsignedInteger(xk, 1, 2);
+             WriteQuantizedDouble(xk, 0.5, s, w);
+         },
+         Point3(1, 1, 0.5)},
+        {"code 2 moves along A, then along N x A",
+         [&](RkXKSerialization& xk) {
+             WriteFixedWidthUnsignedInteger(xk, 2, 2);
+             WriteQuantizedDouble(xk, 0.2, s, w);
+             WriteQuantizedDouble(xk, -0.3, s, w);
+         },
+         Point3(1.2, 0.7, 0)},
+        {"code 3 adds a vector",
+         [&](RkXKSerialization& xk) {
+             WriteFixedWidthUnsignedInteger(xk, 3, 2);
+             WriteQuantizedPoint(xk, Point3(0.1, 0.2, -0.3), s, w);
+         },
+         Point3(1.1, 1.2, -0.3)},
+    };
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Net net;
-        // A along u from (0,0,0) to (1,0,0), B along v to (0,1,0): N = +Z.
-        net.points = {Point3(0, 0, 0), Point3(0, 1, 0), Point3(1, 0, 0), row.interior};
-        net.codes = {row.code};
+        net.points = {Point3(0, 0, 0), Point3(0, 1, 0), Point3(1, 0, 0), Point3(0, 0, 0)};
+        net.interior = row.values;
         const NetRead read = ReadNet(net, 8137);
         ASSERT_EQ(read.result, 1u);
         EXPECT_TRUE(read.exact);
-        const RkXKBSplineSurface& s = *read.surface;
-        ASSERT_EQ(s.controlPoints.size, 4u);
-        EXPECT_EQ(s.controlPointCountU, 2u);
-        EXPECT_EQ(s.controlPointCountV, 2u);
-        ExpectPoint(s.controlPoints.data[1], Point3(0, 1, 0), 1e-12);
-        ExpectPoint(s.controlPoints.data[2], Point3(1, 0, 0), 1e-12);
-        ExpectPoint(s.controlPoints.data[3], row.decoded, 1e-12);
-        EXPECT_EQ(s.knotsU.size, 2u);
-        EXPECT_EQ(s.knotsU.data[1], 1.0);
-        EXPECT_EQ(s.weights.size, 0u);
+        const RkXKBSplineSurface& surface = *read.surface;
+        ASSERT_EQ(surface.controlPoints.size, 4u);
+        EXPECT_EQ(surface.controlPointCountU, 2u);
+        EXPECT_EQ(surface.controlPointCountV, 2u);
+        ExpectPoint(surface.controlPoints.data[1], Point3(0, 1, 0), 1e-12);
+        ExpectPoint(surface.controlPoints.data[2], Point3(1, 0, 0), 1e-12);
+        ExpectPoint(surface.controlPoints.data[3], row.decoded, 1e-12);
+        EXPECT_EQ(surface.knotsU.size, 2u);
+        EXPECT_EQ(surface.knotsU.data[1], 1.0);
+        EXPECT_EQ(surface.weights.size, 0u);
+    }
+    // Coded through the writer's choice of code, a net reads back as coded.
+    for (const std::uint32_t code : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(code);
+        Net net;
+        net.multiplicitiesU = {2, 1, 2};
+        net.multiplicitiesV = {2, 1, 2};
+        net.points = Grid(3, 3, [](int i, int j) { return Point3(i + 0.1 * j * j, j, 0.2 * i * j); });
+        net.codes = {code, code, code, code};
+        const NetRead read = ReadNet(net, 8137);
+        ASSERT_EQ(read.result, 1u);
+        for (std::uint32_t k = 0; k < 9; ++k) {
+            ExpectPoint(read.surface->controlPoints.data[k], read.decoded[k], 1e-12);
+        }
     }
 }
 
@@ -1118,6 +1160,17 @@ TEST_F(XKFaceReadTest, AnalyticCylindersPutTheirSeamAwayFromTheFace) {
         ExpectPoint(At(*face->Surface(), 0, 0), Point3(5, 1, 2), 1e-12);
     }
     {
+        SCOPED_TRACE("a full band: the directions cancel and X is (1, 0, 0)");
+        const auto v = Vertex(Point3(-5, 0, 0));
+        const auto face = palvex::test::Face(
+            nullptr, {palvex::test::Loop({Side(v, v, Arc(Point3(0, 0, 0), Point3(-1, 0, 0), 5), Interval(0, 360))},
+                                         1)});
+        RkXKAnaCylinder cylinder;
+        cylinder.SetAxis(Point3(0, 0, 0), Point3(0, 0, 1));
+        ASSERT_TRUE(cylinder.RebuildSurface(*face));
+        ExpectPoint(At(*face->Surface(), 0, 7), Point3(5, 0, 7), 1e-9);
+    }
+    {
         SCOPED_TRACE("a coedge without edge");
         const auto face = palvex::test::Face(nullptr, {palvex::test::Loop({CoEdgePtr(new RkCoEdge())}, 1)});
         RkXKAnaCylinder cylinder;
@@ -1146,6 +1199,16 @@ TEST_F(XKFaceReadTest, AnalyticSpheresFaceAwayFromTheirSeamAndPoles) {
     Point3 normal;
     ASSERT_EQ(surface.EvaluateNormal(Point2(2 * kPi, 0), nullptr, 1, normal), 0);
     ExpectPoint(normal, Point3(1, 0, 0), 1e-12);
+    {
+        SCOPED_TRACE("vertices that cancel: D = -(1, 1, 1) / sqrt 3");
+        const auto a = Vertex(Point3(2, 0, 0));
+        const auto b = Vertex(Point3(-2, 0, 0));
+        const auto around = palvex::test::Face(
+            nullptr, {palvex::test::Loop({Side(a, b, CurvePtr(), Interval()), Side(b, a, CurvePtr(), Interval())}, 1)});
+        ASSERT_TRUE(RkXKAnaSphere().RebuildSurface(*around));
+        const double k = -2.0 / std::sqrt(3.0);
+        ExpectPoint(At(*around->Surface(), 0, 0), Point3(k, k, k), 1e-12);
+    }
     {
         SCOPED_TRACE("no coedges");
         RkFace empty;
