@@ -5,10 +5,20 @@
 // analytic B-spline face record of a bicubic patch (the compressed fixture's
 // (i/3, j/3, h) net at tolerance 1e-4) read and rebuilt k times: faces per
 // second and bits per face.
+//
+// Then whole bodies: the compressed body of tests/fixtures/prc/
+// brep_compressed.prc (two bicubic patches) read as it is, and a body of k
+// copies of its first face record beside the uncompressed PRC body (154) of
+// k faces on the same patch; faces per second and bits per face.
 
 #include <benchmark/benchmark.h>
 
+#include <zlib.h>
+
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "base/util/RkXKTolerances.h"
@@ -22,6 +32,16 @@
 #include "serialization/core/RkXKSerialization.h"
 #include "serialization/prc/compressed/faces/RkXKFaces.h"
 #include "topology/RkFace.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "serialization/core/RkContextSerializationHelper.h"
+#include "serialization/core/RkTopoContextRecord.h"
+#include "serialization/prc/compressed/RkCompressedBodyReads.h"
+#include "support/SerializedBits.h"
+#include "topology/RkBrepData.h"
+#include "topology/RkConnex.h"
+#include "topology/RkShell.h"
+#include "topology/RkTopoContext.h"
 
 namespace {
 
@@ -203,5 +223,165 @@ void BM_ReadBSplineFaces(benchmark::State& state) {
     state.counters["bits_per_face"] = static_cast<double>(bytes.size()) * 8 / count;
 }
 BENCHMARK(BM_ReadBSplineFaces)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The fixture's body as a bit string: the geometry section inflated, from
+// bit 80 (after its type code 156).
+const std::string& FixtureBodyBits() {
+    static const std::string bits = [] {
+        std::ifstream in(std::string(PALVEX_BENCH_FIXTURES) + "/prc/brep_compressed.prc", std::ios::binary);
+        const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string out;
+        if (file.size() != 609) {
+            return out;
+        }
+        std::vector<std::uint8_t> plain(4096);
+        uLongf size = static_cast<uLongf>(plain.size());
+        if (uncompress(plain.data(), &size, file.data() + 376, 499 - 376) != Z_OK) {
+            return out;
+        }
+        for (uLongf i = 0; i < size; ++i) {
+            for (int b = 7; b >= 0; --b) {
+                out.push_back(((plain[i] >> b) & 1) != 0 ? '1' : '0');
+            }
+        }
+        return out.substr(80);
+    }();
+    return bits;
+}
+
+std::vector<std::uint8_t> Pack(const std::string& bits) {
+    std::vector<std::uint8_t> out((bits.size() + 7) / 8, 0);
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        if (bits[i] == '1') {
+            out[i / 8] |= static_cast<std::uint8_t>(0x80u >> (i % 8));
+        }
+    }
+    return out;
+}
+
+std::string Binary(std::uint32_t value, std::uint32_t width) {
+    std::string out;
+    for (std::uint32_t b = width; b-- > 0;) {
+        out.push_back(((value >> b) & 1) != 0 ? '1' : '0');
+    }
+    return out;
+}
+
+// Its first 88 bits are the PRC part, the tolerance, the index width, the
+// iso counts and the single-shell bit; its first face record takes bits
+// 96 to 690. k copies of that face in one shell, face flags and base data 0.
+std::vector<std::uint8_t> CopiedFaceBody(std::uint32_t k) {
+    const std::string& body = FixtureBodyBits();
+    if (body.size() < 690) {
+        return {};
+    }
+    std::uint32_t width = 0;
+    while ((k >> width) != 0) {
+        ++width;
+    }
+    std::string bits = body.substr(0, 88) + "0" + Binary(width, 5) + Binary(k, width);
+    const std::string face = body.substr(96, 690 - 96);
+    for (std::uint32_t i = 0; i < k; ++i) {
+        bits += face;
+    }
+    bits += std::string(2 * k, '0');
+    return Pack(bits);
+}
+
+// One compressed body read at 8137 with a current context; its face count,
+// 0 when the read failed.
+std::uint32_t ReadBody(const std::vector<std::uint8_t>& bytes) {
+    RkDeserializationContext context(8137);
+    RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+    stream.SetReadContext(&context);
+    const RkgCountedPtr<RkTopoContext> current(new RkTopoContext());
+    RkTopoContextRecord record(RkTopoContextRecord::kRead, current.GetPointer());
+    context.GeometryReferences().SetCurrentRecord(&record);
+    std::uint32_t faces = 0;
+    {
+        const RkgCountedPtr<RkBrepData> body(new RkBrepData());
+        if (ReadCompressedBrep(stream, *body) == 1) {
+            faces = body->FaceCount();
+        }
+        body->SetTopoContext(RkgCountedPtr<RkTopoContext>());
+    }
+    context.GeometryReferences().SetCurrentRecord(nullptr);
+    return faces;
+}
+
+void BM_ReadFixtureBody(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = Pack(FixtureBodyBits());
+    for (auto _ : state) {
+        if (ReadBody(bytes) != 2) {
+            state.SkipWithError("the fixture body does not read");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ReadFixtureBody)->Unit(benchmark::kMicrosecond)->Iterations(10000);
+
+void BM_ReadCompressedFaces(benchmark::State& state) {
+    const auto k = static_cast<std::uint32_t>(state.range(0));
+    const std::vector<std::uint8_t> bytes = CopiedFaceBody(k);
+    for (auto _ : state) {
+        if (ReadBody(bytes) != k) {
+            state.SkipWithError("the body does not read");
+            break;
+        }
+    }
+    state.counters["faces/s"] = benchmark::Counter(static_cast<double>(k), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bits/face"] = static_cast<double>(bytes.size()) * 8 / k;
+}
+BENCHMARK(BM_ReadCompressedFaces)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same patch uncompressed: a B-rep data of k faces on the bicubic patch
+// of nurbs_wire_points.prc (knots 1 to 2), in a geometry-section context.
+std::vector<std::uint8_t> UncompressedFaceSection(std::uint32_t k) {
+    RkgArray<Point3> net;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        for (std::uint32_t j = 0; j < 4; ++j) {
+            const double h = (i == 1 || i == 2) && (j == 1 || j == 2) ? 0.1875 : 0.0;
+            net.Append(Point3(i / 3.0, j / 3.0, h));
+        }
+    }
+    RkgArray<double> knots;
+    knots.Append(1.0);
+    knots.Append(2.0);
+    RkgArray<std::uint32_t> mults;
+    mults.Append(4);
+    mults.Append(4);
+    RkgCountedPtr<RkgSurface> patch;
+    MakeBSplineSurface(net, nullptr, knots, knots, mults, mults, 3, 3, 0, 0, patch);
+    RkgCountedPtr<RkBrepData> body(new RkBrepData());
+    body->SetTopoContext(RkgCountedPtr<RkTopoContext>(new RkTopoContext()));
+    const RkgCountedPtr<RkShell> shell(new RkShell(0));
+    for (std::uint32_t i = 0; i < k; ++i) {
+        shell->AddFace(RkgCountedPtr<RkFace>(new RkFace(patch.GetPointer())), 1);
+    }
+    const RkgCountedPtr<RkConnex> connex(new RkConnex());
+    connex->AddShell(shell);
+    body->AddConnex(connex);
+    RkSerializationWriteContext context(8137);
+    body->PrepareWritePRC(context);
+    return palvex::test::SerializedBits(context,
+                                        [&](RkSerialization& s) { context.ContextHelper().WriteTopoContexts(s); });
+}
+
+void BM_ReadUncompressedFaces(benchmark::State& state) {
+    const auto k = static_cast<std::uint32_t>(state.range(0));
+    const std::vector<std::uint8_t> bytes = UncompressedFaceSection(k);
+    for (auto _ : state) {
+        RkDeserializationContext context(8137);
+        RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+        stream.SetReadContext(&context);
+        if (context.GeometryReferences().ReadTopoContexts(stream) == 0) {
+            state.SkipWithError("the section does not read");
+            break;
+        }
+    }
+    state.counters["faces/s"] = benchmark::Counter(static_cast<double>(k), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bits/face"] = static_cast<double>(bytes.size()) * 8 / k;
+}
+BENCHMARK(BM_ReadUncompressedFaces)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -126,6 +126,11 @@ RkBrepData::ConnexList& RkBrepData::Connexes() {
     return connexes;
 }
 
+std::int32_t RkBrepData::RefreshAfterLoad() {
+    PrepareChange();
+    return 0;
+}
+
 std::uint32_t RkBrepData::NumberOfConnexes() const {
     if (const RkSwapState::KeptCounts* kept = KeptCountsWhileOut(*this)) {
         return kept->connexes;

@@ -203,6 +203,12 @@ public:
     std::int32_t CreateConverted(const RkgApproximationParameters& parameters, std::uint8_t continueOnError,
                                  RkBrepData*& out) const;
 
+    // After a load that built the topology in place: swaps the data in,
+    // marks it modified and clears bit 7 of the context's behaviour and of
+    // the body's flags. The tolerance check of every coedge is not run yet:
+    // always 0.
+    std::int32_t RefreshAfterLoad();
+
     // -1 for an index not below the count; else the entry is replaced. 0.
     std::int32_t SetConnex(std::uint32_t index, const RkgCountedPtr<RkConnex>& connex);
     // Appends (modifying). 0.

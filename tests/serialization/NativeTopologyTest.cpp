@@ -15,6 +15,7 @@
 #include "base/output/RkOutputFunctions.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/RkgBitStreamTestSupport.h"
+#include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/core/NativeTopologyAccess.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
@@ -316,6 +317,7 @@ TEST(NativeBrepData, GeometryModeOneWritesTheFaceSurfacesAlone) {
 }
 
 TEST(NativeBrepData, ACompressedBodyFailsWithTheInternalErrorWarning) {
+    // The compressed body ends before its tolerance.
     const std::vector<std::uint8_t> bits = PlainBits([](RkgSerialization& out) {
         out.WriteUnsignedInteger(kRkBrepDataType);
         out.WriteBoolean(1);
@@ -324,7 +326,7 @@ TEST(NativeBrepData, ACompressedBodyFailsWithTheInternalErrorWarning) {
     const WarningRecorder warnings;
     const ReadBody body = Read(bits, kCurrent);
     EXPECT_EQ(body.read, 0u);
-    EXPECT_EQ(body.status, 1u);
+    EXPECT_EQ(body.status, kRkgInputEnd);
     ASSERT_EQ(WarningRecorder::Texts().size(), 1u);
     EXPECT_EQ(WarningRecorder::Texts().front(), u"Unexpected internal error\n");
 }

@@ -29,6 +29,7 @@
 #include "visual/materials/RkMaterials.h"
 #include "visual/RkRgbColors.h"
 #include "support/FileBytes.h"
+#include "support/PrcGeometryPatch.h"
 
 namespace {
 
@@ -235,7 +236,8 @@ TEST_F(PrcFixtureModelsTest, TheNurbsWireAndPointsFileReadsItsItemsWithTheirStyl
 // and the records and the model hold the tree read before.
 TEST_F(PrcFixtureModelsTest, FilesStoppingAtASectionNotReadYetFailCleanlyWithTheirTreeRead) {
     struct Row {
-        const char* file;
+        const char* what;
+        std::vector<std::uint8_t> bytes;
         std::vector<std::u16string> occurrences;
         // The sons of the last occurrence, by position.
         std::vector<std::uint32_t> rootSons;
@@ -247,12 +249,19 @@ TEST_F(PrcFixtureModelsTest, FilesStoppingAtASectionNotReadYetFailCleanlyWithThe
         const char16_t* item;
     };
     const Row rows[] = {
-        {"brep_compressed.prc", {u"root"}, {}, false, Point3(), u"patches"},
+        // brep_compressed.prc with its body under the type code 155.
+        {"a compressed wire body",
+         palvex::test::CompressedWireBodyFile(palvex::test::PrcFixtureBytes("brep_compressed.prc")),
+         {u"root"},
+         {},
+         false,
+         Point3(),
+         u"patches"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.file);
+        SCOPED_TRACE(row.what);
         const std::uint64_t traces = palvex::detail::LastReadError().count;
-        ModelFileRead read(palvex::test::PrcFixtureBytes(row.file));
+        ModelFileRead read(row.bytes);
         EXPECT_EQ(read.Read(), 0u);
         EXPECT_EQ(read.stream.GetStatus(), 1u);
         EXPECT_GT(palvex::detail::LastReadError().count, traces);

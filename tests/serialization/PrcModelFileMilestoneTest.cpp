@@ -30,6 +30,8 @@
 #include "support/WriterLayoutSurfaces.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "support/FileBytes.h"
+#include "support/PrcGeometryPatch.h"
+#include "support/TempTree.h"
 
 namespace {
 
@@ -502,23 +504,77 @@ TEST_F(PrcModelFileMilestoneTest, TheNurbsWireAndPointsFixtureReadsItsThreeItems
     model->ClearProductOccurences();
 }
 
+// The compressed fixture reads whole; its first patch is the uncompressed
+// patch of nurbs_wire_points.prc (knots 1 to 2 there, 0 to 1 here) within
+// the body's tolerance of 1e-4 over 5.
+TEST_F(PrcModelFileMilestoneTest, TheCompressedBrepFixtureReadsWholeAndMatchesItsUncompressedPatch) {
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    const palvex::test::LoadResult loaded =
+        palvex::test::LoadPrc(FixturePath("brep_compressed.prc").c_str(), *model);
+    ASSERT_EQ(loaded.result, 1u);
+    EXPECT_EQ(loaded.status, 0u);
+    ASSERT_EQ(model->ProductOccurences().size, 1u);
+    RkProductOccurence& root = *model->ProductOccurences().data[0];
+    EXPECT_EQ(RkString(root.GetName()).Compare(u"root"), 0);
+    RkPartDefinition* part = root.GetPartDefinition();
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->RepresentationItems().size, 1u);
+    RkBrepModel* brep = ItemBrep(*part, 0);
+    ASSERT_NE(brep, nullptr);
+    EXPECT_EQ(brep->GetNameCopy(), RkString(u"patches"));
+    EXPECT_EQ(brep->FaceCount(), 2u);
+    RkBrepData* data = brep->GetBrepData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_FALSE(data->TopoContext().IsNull());
+    EXPECT_EQ(data->TopoContext()->GetNoSwapFlag(), 1u);
+    RkgCountedPtr<RkModelFile> plain(new RkModelFile());
+    ASSERT_EQ(palvex::test::LoadPrc(FixturePath("nurbs_wire_points.prc").c_str(), *plain).result, 1u);
+    RkBrepModel* source = ItemBrep(*plain->ProductOccurences().data[0]->GetPartDefinition(), 2);
+    ASSERT_NE(source, nullptr);
+    RkgArray<RkgSurface*> read;
+    data->GetSurfaces(read);
+    RkgArray<RkgSurface*> written;
+    source->GetBrepData()->GetSurfaces(written);
+    ASSERT_EQ(read.size, 2u);
+    ASSERT_EQ(written.size, 1u);
+    for (int a = 0; a <= 4; ++a) {
+        for (int b = 0; b <= 4; ++b) {
+            Point3 p;
+            Point3 q;
+            ASSERT_EQ(read.data[0]->EvaluatePoint(Point2(a / 4.0, b / 4.0), p), 0);
+            ASSERT_EQ(written.data[0]->EvaluatePoint(Point2(1 + a / 4.0, 1 + b / 4.0), q), 0);
+            EXPECT_NEAR(p.x, q.x, 2e-5) << a << b;
+            EXPECT_NEAR(p.y, q.y, 2e-5) << a << b;
+            EXPECT_NEAR(p.z, q.z, 2e-5) << a << b;
+        }
+    }
+    plain->ClearProductOccurences();
+    model->ClearProductOccurences();
+}
+
 // A read that stops at an entity not read yet fails, and the model keeps the
 // tree read before it: its root, the file structure with its globals.
 TEST_F(PrcModelFileMilestoneTest, FixturesOfSectionsNotReadYetFailAndKeepTheTreeRead) {
+    // brep_compressed.prc with its body under the type code 155: a
+    // compressed wire body.
+    const palvex::test::TempTree tree;
+    ASSERT_TRUE(tree.IsValid());
+    const std::vector<std::uint8_t> wire =
+        palvex::test::CompressedWireBodyFile(palvex::test::PrcFixtureBytes("brep_compressed.prc"));
     const struct {
-        const char* file;
+        std::string file;
         const char16_t* root;
         std::uint32_t sons;
         std::uint32_t entity;
     } rows[] = {
-        {"brep_compressed.prc", u"root", 0, 156},
+        {tree.WriteFile("wire_compressed.prc", std::string(wire.begin(), wire.end())), u"root", 0, 155},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
         RkgCountedPtr<RkModelFile> model(new RkModelFile());
         RkInfoLoadFile record;
         const palvex::test::LoadResult loaded =
-            palvex::test::LoadPrc(FixturePath(row.file).c_str(), *model, false, nullptr, &record);
+            palvex::test::LoadPrc(row.file.c_str(), *model, false, nullptr, &record);
         EXPECT_EQ(loaded.result, 0u);
         EXPECT_EQ(loaded.status, 1u);
         EXPECT_EQ(record.Failure.What, RkReadFailure::kNotReadYet);

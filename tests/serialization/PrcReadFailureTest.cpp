@@ -11,6 +11,7 @@
 #include "model/options/RkInfoLoadFile.h"
 #include "serialization/core/RkPrcEntityFactory.h"
 #include "support/FileBytes.h"
+#include "support/PrcGeometryPatch.h"
 #include "support/PrcModelFileStreams.h"
 #include "support/SessionTest.h"
 
@@ -87,20 +88,25 @@ TEST_F(PrcReadFailureTest, SectionsHaveTheNamesAMessageShows) {
 }
 
 TEST_F(PrcReadFailureTest, AFileHoldingAnEntityNotReadYetSaysSoAndNotDamage) {
-    // The section offsets and inflated sizes are those of the fixtures.
+    // The section offsets and inflated sizes are those of the fixtures. The
+    // compressed wire body is brep_compressed.prc's body under the type code
+    // 155.
     const struct {
-        const char* file;
+        const char* what;
+        std::vector<std::uint8_t> bytes;
         RkReadSection section;
         std::uint32_t type;
         const char* name;
         std::uint64_t sectionByte;
         std::uint64_t inflatedBytes;
     } rows[] = {
-        {"brep_compressed.prc", RkReadSection::kGeometry, 156, "PRC_TYPE_TOPO_BrepDataCompress", 376, 172},
+        {"a compressed wire body",
+         palvex::test::CompressedWireBodyFile(palvex::test::PrcFixtureBytes("brep_compressed.prc")),
+         RkReadSection::kGeometry, 155, "PRC_TYPE_TOPO_SingleWireBodyCompress", 376, 172},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.file);
-        FailedRead failed(palvex::test::PrcFixtureBytes(row.file));
+        SCOPED_TRACE(row.what);
+        FailedRead failed(row.bytes);
         EXPECT_EQ(failed.result, 0u);
         EXPECT_EQ(failed.record.Status, kPrcReadCorrupted);
         const RkReadFailure& failure = failed.record.Failure;

@@ -123,14 +123,36 @@ TEST(PrcTopologyFixtures, GeometrySectionsReadIntoBodiesAndWriteBackTheSameBytes
     }
 }
 
-TEST(PrcTopologyFixtures, ACompressedBodyFailsCleanly) {
+TEST(PrcTopologyFixtures, TheCompressedBodyReadsToTheEndOfItsSection) {
+    // One context (granularity 1) with one compressed body: its faces line
+    // up with the base-data bits after them, and the section ends in its
+    // padding.
     const auto& sections = SectionsOf("brep_compressed.prc");
     palvex::test::SectionReader reader(sections.file, sections.geometry, sections.extraGeometry);
     ASSERT_TRUE(palvex::test::ReadSectionOpening(reader.stream, kGeometrySectionCode));
-    const std::uint64_t traces = palvex::detail::LastReadError().count;
-    EXPECT_EQ(reader.context.GeometryReferences().ReadTopoContexts(reader.stream), 0u);
-    EXPECT_EQ(reader.stream.GetInput()->GetStatus(), 1u);
-    EXPECT_GT(palvex::detail::LastReadError().count, traces);
+    RkContextSerializationHelper& read = reader.context.GeometryReferences();
+    ASSERT_EQ(read.ReadTopoContexts(reader.stream), 1u);
+    EXPECT_TRUE(palvex::test::ReadSectionClosing(reader.stream));
+    EXPECT_EQ(reader.stream.FinishSection(), 0u);
+    ASSERT_EQ(read.Records().size, 1u);
+    const RkTopoContextRecord& record = *read.Records().data[0];
+    ASSERT_TRUE(record.Context);
+    EXPECT_EQ(record.Context->GetNoSwapFlag(), 1u);
+    EXPECT_DOUBLE_EQ(record.Context->GetTolerance(), 1e-4);
+    RkBody* const body = record.GetBody(1);
+    ASSERT_TRUE(body != nullptr && body->IsOfType(kRkBrepDataType));
+    const auto& data = static_cast<const RkBrepData&>(*body);
+    ASSERT_EQ(data.Connexes().size, 1u);
+    ASSERT_EQ(data.Connexes().data[0]->Shells().size, 1u);
+    const RkShell& shell = *data.Connexes().data[0]->Shells().data[0];
+    EXPECT_FALSE(shell.IsClosed());
+    ASSERT_EQ(shell.Faces().size, 2u);
+    for (std::uint32_t f = 0; f < 2; ++f) {
+        const RkFace& face = *shell.Faces().data[f];
+        EXPECT_EQ(face.Loops().size, 0u);
+        ASSERT_TRUE(face.Surface());
+        EXPECT_EQ(face.Surface()->GetType(), static_cast<std::uint32_t>(RkgTypeBSplineSurface));
+    }
 }
 
 }  // namespace

@@ -4,15 +4,10 @@
 
 namespace {
 constexpr std::uint32_t kPrcSingleWireBodyCompressed = 155;
-constexpr std::uint32_t kPrcBrepDataCompressed = 156;
 }  // namespace
 
-// The compressed bodies are well-formed entities without a reader yet: the
-// read says so instead of calling the file damaged.
-std::uint32_t ReadCompressedBrep(RkDeserialization& stream, RkBrepData& /*body*/) {
-    return stream.FailNotReadYet(kPrcBrepDataCompressed);
-}
-
+// The compressed wire bodies are well-formed entities without a reader yet:
+// the read says so instead of calling the file damaged.
 std::uint32_t ReadCompressedWireBody(RkDeserialization& stream, RkSingleWireBody& /*body*/) {
     return stream.FailNotReadYet(kPrcSingleWireBodyCompressed);
 }

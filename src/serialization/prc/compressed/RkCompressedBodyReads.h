@@ -10,9 +10,15 @@ class RkCurve;
 class RkDeserialization;
 class RkSingleWireBody;
 
-// The compressed B-rep streams come with the compressed geometry: until
-// then both reads fail with status 1 and build nothing. 1 on success.
+// One compressed body into the empty B-rep data, the stream after its type
+// code 156 (from 6300; from there the body's PRC part comes first) or after
+// the Boolean 1 of the older forms: topology, exact geometry and face base
+// data, the context's second flag byte 1. 1, or 0 with a status and a
+// trace (the body then holds what was built; the caller discards it).
+// Defined with the body reader (streams/).
 PALVEX_API std::uint32_t ReadCompressedBrep(RkDeserialization& stream, RkBrepData& body);
+// The compressed wire bodies come with the compressed curves: until then the
+// read fails with status 1 and builds nothing. 1 on success.
 PALVEX_API std::uint32_t ReadCompressedWireBody(RkDeserialization& stream, RkSingleWireBody& body);
 
 // The same for the compressed curve form, which gives the curve its geometry.

@@ -1,6 +1,11 @@
 #pragma once
-// The reader of one compressed body: what the face and loop records need of
-// the body being filled while its stream is read.
+// The reader of one compressed B-rep body stream (PRC 156): the tolerance
+// and the index width, the face list through the face factory, then the
+// exact curves and surfaces, the faces' base data and the faces put back in
+// their shell order.
+//
+// Choices by version: V is the stream's version (the file version from
+// 6300, else the recorded compression version), Vc the file version.
 
 #include <cstdint>
 
@@ -10,17 +15,21 @@
 #include "rkgeom/core/RkgDefs.h"
 
 class RkBrepData;
+class RkCoEdge;
+class RkEdge;
 class RkFace;
+class RkLoop;
 class RkXKDeserialization;
+class RkgCountedObject;
 
-// Type id and kind test are those of its base (1000040).
+// Serves one body; the type id and kind test are RkMemoryManageableObject's.
 class PALVEX_API RkXKBrepDataReader : public RkMemoryManageableObject {
 public:
     RkXKBrepDataReader(RkXKDeserialization* context, RkBrepData* body) noexcept;
     RkXKBrepDataReader(const RkXKBrepDataReader&) = delete;
     RkXKBrepDataReader& operator=(const RkXKBrepDataReader&) = delete;
-    // Every face and edge of the body loses its compressed attachment; the
-    // body stays with the caller.
+    // Every face and edge of the body loses its compressed object; the body
+    // stays with the caller.
     ~RkXKBrepDataReader() override;
 
     // Not owned.
@@ -29,8 +38,31 @@ public:
     RkgArray<RkgCountedPtr<RkgCountedObject>> firstWorkingArray;
     RkgArray<void*> secondWorkingArray;
     RkXKDeserialization* context = nullptr;
+    // V1, read from 5298.
     std::uint32_t isoVertexCount = 0;
     // The faces whose base data follow the topology, in reading order: the
     // face records append to it from 5073 on.
     RkgArray<RkgCountedPtr<RkFace>> faceList;
 };
+
+// The body stream into the reader's body. 1, or 0 with a status on the
+// stream (a cancel excepted); what was built before a failure stays in the
+// body for the caller to discard.
+PALVEX_API std::int32_t ReadBrepData(RkXKBrepDataReader& reader);
+// Empties the context's edge, vertex and first-coedge tables and sets its
+// index width and counters to 0 and its face mode to -1.
+PALVEX_API void ResetXKReaderState(RkXKDeserialization& context);
+
+// The exact geometry of every face of the body, then the UV domain of each
+// face whose surface is not a B-spline. 1, or 0.
+PALVEX_API std::int32_t RebuildXKBrepGeometry(RkXKBrepDataReader& reader);
+// A face with an attached non-iso face object and no surface: its loops'
+// curves, then its surface. A face without object is complete already (1);
+// an attached iso object or a face with a surface gives 0.
+PALVEX_API std::int32_t RebuildXKFaceGeometry(RkXKBrepDataReader& reader, RkFace& face);
+PALVEX_API std::int32_t RebuildXKLoopCurves(RkXKBrepDataReader& reader, RkLoop& loop);
+// The edge's 3D curve from its compressed curve, from the start vertex to
+// the end vertex whichever coedge asks; without one (or when it cannot be
+// rebuilt) the straight segment between them, on [0, length]. From 3098 an
+// edge of a singular loop without compressed curve stays without curve.
+PALVEX_API std::int32_t RebuildXKEdgeCurve(RkXKBrepDataReader& reader, RkEdge& edge, RkCoEdge* coedge);
