@@ -60,4 +60,19 @@ inline bool ReadFloatsAsDoubles(RkgDeserialization& stream, std::uint32_t count,
     return ReadGrowingList(stream, count, out, ReadFloatAsDouble);
 }
 
+// One element of an index list: unsigned, or signed and kept as its bits
+// (the older forms that wrote indices as Integers).
+inline bool ReadUnsignedValue(RkgDeserialization& stream, std::uint32_t& out) {
+    return stream.ReadUnsignedInteger(out) != 0;
+}
+
+inline bool ReadSignedValue(RkgDeserialization& stream, std::uint32_t& out) {
+    std::int32_t value = 0;
+    if (stream.ReadInteger(value) == 0) {
+        return false;
+    }
+    out = static_cast<std::uint32_t>(value);
+    return true;
+}
+
 }  // namespace palvex::detail

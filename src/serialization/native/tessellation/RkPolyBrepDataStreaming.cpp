@@ -12,6 +12,7 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/native/tessellation/NativeTessReads.h"
+#include "serialization/native/tessellation/StoredTessStreaming.h"
 #include "tessellation/containers/RkPolyBrepData.h"
 
 namespace {
@@ -136,19 +137,7 @@ std::uint32_t ReadOneNormalEntity(RkDeserialization& stream, RkgArray<std::uint3
     return 1;
 }
 
-// The style's file-local index of the write, -1 for none or a style the
-// write does not know.
-std::int32_t FileLocalStyle(const RkSerialization& stream, std::uint16_t style) {
-    const RkSerializationWriteContext* const context = stream.GetWriteContext();
-    if (context == nullptr || style == kNoStyle) {
-        return -1;
-    }
-    const RkgArray<std::uint32_t>& remap = context->GraphicsTables().LineStyleRemap();
-    if (style >= remap.size || remap.data[style] > 0x7FFFFFFFu) {
-        return -1;
-    }
-    return static_cast<std::int32_t>(remap.data[style]);
-}
+using palvex::detail::FileLocalStyle;
 
 }  // namespace
 

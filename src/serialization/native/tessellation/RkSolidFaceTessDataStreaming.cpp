@@ -13,6 +13,7 @@
 #include "serialization/core/RkStepIdentifier.h"
 #include "serialization/core/RkTessSerialization.h"
 #include "serialization/native/tessellation/NativeTessReads.h"
+#include "serialization/native/tessellation/StoredTessStreaming.h"
 #include "tessellation/TessSettings.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 
@@ -86,8 +87,10 @@ bool ReadEntities(RkDeserialization& stream, RkgArray<T>& out) {
            });
 }
 
-// The write's file-local index of the session style; -1 for none and for a
-// style the write does not know.
+}  // namespace
+
+namespace palvex::detail {
+
 std::int32_t FileLocalStyle(const RkSerialization& stream, std::uint16_t style) {
     const RkSerializationWriteContext* const context = stream.GetWriteContext();
     if (context == nullptr || style == kNoStyle) {
@@ -99,6 +102,12 @@ std::int32_t FileLocalStyle(const RkSerialization& stream, std::uint16_t style) 
     }
     return static_cast<std::int32_t>(remap.data[style]);
 }
+
+}  // namespace palvex::detail
+
+namespace {
+
+using palvex::detail::FileLocalStyle;
 
 // The session style of a file-local index: false for an index outside the
 // read's table (damage, not a missing style).

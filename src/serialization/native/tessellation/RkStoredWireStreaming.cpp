@@ -21,18 +21,8 @@ constexpr std::uint32_t kUnsignedVersion = 6300;
 using palvex::detail::ReadGrowingList;
 using palvex::detail::StoredReadFailed;
 
-bool ReadUnsignedValue(RkgDeserialization& stream, std::uint32_t& out) {
-    return stream.ReadUnsignedInteger(out) != 0;
-}
-
-bool ReadSignedValue(RkgDeserialization& stream, std::uint32_t& out) {
-    std::int32_t value = 0;
-    if (stream.ReadInteger(value) == 0) {
-        return false;
-    }
-    out = static_cast<std::uint32_t>(value);
-    return true;
-}
+using palvex::detail::ReadSignedValue;
+using palvex::detail::ReadUnsignedValue;
 
 }  // namespace
 
