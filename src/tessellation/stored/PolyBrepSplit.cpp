@@ -240,3 +240,17 @@ void palvex::detail::CheckPieceOffsets(const RkPolyBrepData& piece, std::uint32_
     if ((used & kPolyBrepFansOneNormal) != 0) runs(piece.FansOneNormal);
     if ((used & kPolyBrepStripsOneNormal) != 0) runs(piece.StripsOneNormal);
 }
+
+void palvex::detail::SplitMergedPiece(const RkPolyBrepData& merged, const RkgArray<std::uint16_t>& styleIndices,
+                                      const RkgArray<std::uint8_t>& behaviourBytes, PolyBrepSplit& out) {
+    SplitIntoPieces(merged, 0xFF, out);
+    const bool ranged = merged.StyleRanges.size != 0;
+    const std::uint16_t common = styleIndices.size != 0 ? styleIndices.data[0] : 0xFFFF;
+    const std::uint8_t behaviour = behaviourBytes.size != 0 ? behaviourBytes.data[0] : 1;
+    for (std::uint32_t i = 0; i < out.pieces.size; ++i) {
+        if (!ranged) {
+            out.styles.data[i] = common;
+        }
+        out.behaviours.data[i] = behaviour;
+    }
+}

@@ -30,6 +30,12 @@ bool StyleRangesHold(const RkPolyBrepData& data);
 // The ranges are expected to pass StyleRangesHold.
 void SplitIntoPieces(const RkPolyBrepData& data, std::uint8_t mask, PolyBrepSplit& out);
 
+// A merged piece split back into one piece per entity: each takes the style
+// of its range, or the one style all pieces had when the merged piece has no
+// ranges, and the merged behaviour (1 when none is held).
+void SplitMergedPiece(const RkPolyBrepData& merged, const RkgArray<std::uint16_t>& styleIndices,
+                      const RkgArray<std::uint8_t>& behaviourBytes, PolyBrepSplit& out);
+
 // Adds the triangulated entries and normal floats the piece's entities of
 // the kinds its flag sets will write; poly faces count through their
 // triangulations (none: nothing).

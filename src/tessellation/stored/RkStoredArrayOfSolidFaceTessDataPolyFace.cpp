@@ -291,16 +291,7 @@ std::uint32_t RkStoredArrayOfSolidFaceTessDataPolyFace::ConvertSource() {
         // One record per entity again, each with its style from the merged
         // piece's ranges (or the one style all pieces had).
         palvex::detail::PolyBrepSplit split;
-        palvex::detail::SplitIntoPieces(*pieces.data[0], 0xFF, split);
-        const bool ranged = pieces.data[0]->StyleRanges.size != 0;
-        const std::uint16_t common = styleIndices.size != 0 ? styleIndices.data[0] : 0xFFFF;
-        const std::uint8_t behaviour = behaviourBytes.size != 0 ? behaviourBytes.data[0] : 1;
-        for (std::uint32_t i = 0; i < split.pieces.size; ++i) {
-            if (!ranged) {
-                split.styles.data[i] = common;
-            }
-            split.behaviours.data[i] = behaviour;
-        }
+        palvex::detail::SplitMergedPiece(*pieces.data[0], styleIndices, behaviourBytes, split);
         sources = split.pieces;
         styles = split.styles;
         behaviours = split.behaviours;

@@ -339,16 +339,7 @@ std::uint32_t RkStoredArrayOfSolidFaceTessDataPolyFace::SerializePolyFaceData(Rk
     const RkgArray<std::uint8_t>* behaviours = &behaviourBytes;
     palvex::detail::PolyBrepSplit split;
     if (merged != 0 && pieces.size == 1 && pieces.data[0]) {
-        palvex::detail::SplitIntoPieces(*pieces.data[0], 0xFF, split);
-        const bool ranged = pieces.data[0]->StyleRanges.size != 0;
-        const std::uint16_t common = styleIndices.size != 0 ? styleIndices.data[0] : 0xFFFF;
-        const std::uint8_t behaviour = behaviourBytes.size != 0 ? behaviourBytes.data[0] : 1;
-        for (std::uint32_t i = 0; i < split.pieces.size; ++i) {
-            if (!ranged) {
-                split.styles.data[i] = common;
-            }
-            split.behaviours.data[i] = behaviour;
-        }
+        palvex::detail::SplitMergedPiece(*pieces.data[0], styleIndices, behaviourBytes, split);
         written = &split.pieces;
         styles = &split.styles;
         behaviours = &split.behaviours;

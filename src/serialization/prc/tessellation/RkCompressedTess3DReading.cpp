@@ -1,6 +1,7 @@
 // The compressed 3D tessellation (PRC 173): its fields read into the reader,
 // the rebuild, and the entry the tessellation readers call after the code.
 
+#include "serialization/prc/compressed/core/XKReadChecks.h"
 #include "serialization/prc/tessellation/RkCompressedTess3DReading.h"
 
 #include <bit>
@@ -24,13 +25,10 @@ namespace {
 // The first stream version whose compressed tessellations carry an origin.
 constexpr std::uint32_t kOriginVersion = 7031;
 
-RkgInputBuffer* InputOf(RkXKDeserialization& stream) {
-    RkDeserialization* owner = stream.GetBitStream();
-    return owner != nullptr ? owner->GetInput() : nullptr;
-}
+using palvex::detail::XKInputOf;
 
 std::int32_t Damaged(RkXKDeserialization& stream) {
-    if (RkgInputBuffer* input = InputOf(stream)) {
+    if (RkgInputBuffer* input = XKInputOf(stream)) {
         input->Fail(kRkgInputDamaged);
     }
     PALVEX_TRACE_READ();
@@ -40,7 +38,7 @@ std::int32_t Damaged(RkXKDeserialization& stream) {
 // Whether `count` elements of `bits` each can still be in the section; a
 // count that cannot marks the stream damaged before anything is sized.
 bool Fits(RkXKDeserialization& stream, std::uint64_t count, std::uint32_t bits) {
-    RkgInputBuffer* input = InputOf(stream);
+    RkgInputBuffer* input = XKInputOf(stream);
     if (input == nullptr || input->HasFailed()) {
         return false;
     }
@@ -462,7 +460,7 @@ std::int32_t ReadTess3DCompressedStream(XKRk3DTessDataReader& reader) {
             palvex::detail::AllocationFailed(*owner);
         }
     }
-    if (RkgInputBuffer* input = InputOf(*reader.stream)) {
+    if (RkgInputBuffer* input = XKInputOf(*reader.stream)) {
         input->Fail(kRkgInputDamaged);
     }
     return -1;

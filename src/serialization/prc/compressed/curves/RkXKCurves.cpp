@@ -1,3 +1,4 @@
+#include "serialization/prc/compressed/core/XKReadChecks.h"
 #include "serialization/prc/compressed/curves/RkXKCurves.h"
 
 #include <algorithm>
@@ -39,24 +40,17 @@ public:
     CompositeDepthScope& operator=(const CompositeDepthScope&) = delete;
 };
 
-RkgInputBuffer* InputOf(RkXKDeserialization& stream) {
-    RkDeserialization* owner = stream.GetBitStream();
-    return owner != nullptr ? owner->GetInput() : nullptr;
-}
+using palvex::detail::XKInputOf;
 
 // Marks the input damaged unless a status is set already; traces; 0.
 std::uint32_t Damaged(RkXKDeserialization& stream, std::uint32_t code = kRkgInputDamaged) {
-    if (RkgInputBuffer* input = InputOf(stream)) {
+    if (RkgInputBuffer* input = XKInputOf(stream)) {
         input->Fail(code);
     }
     return TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__));
 }
 
-// The remaining bits can hold `count` elements of at least `bits` each.
-bool Fits(RkXKDeserialization& stream, std::uint64_t count, std::uint32_t bits) {
-    RkgInputBuffer* input = InputOf(stream);
-    return input != nullptr && palvex::detail::CountFits(*input, count, bits);
-}
+using palvex::detail::XKCountFits;
 
 double HermiteStep() { return *GetXKTolerance() * kXKHermiteStepFraction; }
 
@@ -431,7 +425,7 @@ std::uint32_t RkXKBSplineHermiteCurve::Read(RkXKDeserialization& stream) {
         return 0;
     }
     // Every node takes at least its tangent's three sign bits.
-    if (n == 0 || !Fits(stream, n, 3)) {
+    if (n == 0 || !XKCountFits(stream, n, 3)) {
         return Damaged(stream);
     }
     // The arrays grow as the vectors arrive beyond a first block, so a
@@ -572,7 +566,7 @@ std::uint32_t RkXKCompositeCurve::Read(RkXKDeserialization& stream) {
     // A member record takes at least its presence bit, type code and two
     // width-only points.
     constexpr std::uint32_t kSmallestMemberBits = 1 + 3 + 6 + 6;
-    if (!Fits(stream, count, kSmallestMemberBits)) {
+    if (!XKCountFits(stream, count, kSmallestMemberBits)) {
         return Damaged(stream);
     }
     curves.Reserve(std::min(count, kFirstVectors));

@@ -9,29 +9,15 @@
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
+#include "serialization/prc/compressed/core/XKReadChecks.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkXKDeserialization.h"
 #include "serialization/prc/compressed/faces/RkXKFaces.h"
 
 namespace {
 
-std::uint32_t FailedAt(RkXKDeserialization& stream, std::uint32_t line, std::uint32_t code = kRkgInputDamaged) {
-    RkDeserialization* owner = stream.GetBitStream();
-    if (owner != nullptr && owner->GetInput() != nullptr) {
-        owner->GetInput()->Fail(code);
-    }
-    return TraceReadError(1, __FILE__, line);
-}
 
-// The trace names the line that failed.
-#define PALVEX_XK_FAIL(stream) FailedAt(stream, static_cast<std::uint32_t>(__LINE__))
-
-// The bits left can hold `count` elements of at least `bits` each.
-bool Fits(RkXKDeserialization& stream, std::uint64_t count, std::uint32_t bits) {
-    RkDeserialization* owner = stream.GetBitStream();
-    return owner != nullptr && owner->GetInput() != nullptr &&
-           palvex::detail::CountFits(*owner->GetInput(), count, bits);
-}
+using palvex::detail::XKCountFits;
 
 // Storage reserved before the values arrive; the arrays grow with them.
 constexpr std::uint32_t kFirstElements = 1024;
@@ -55,7 +41,7 @@ std::uint32_t ReadMultiplicities(RkXKDeserialization& stream, std::uint32_t degr
         return PALVEX_XK_FAIL(stream);
     }
     // Two distinct knots at least; each takes one flag bit at least.
-    if (count < 2 || !Fits(stream, count, 1)) {
+    if (count < 2 || !XKCountFits(stream, count, 1)) {
         return PALVEX_XK_FAIL(stream);
     }
     const std::uint32_t width = MultiplicityWidth(degree);
@@ -200,7 +186,7 @@ std::uint32_t RkXKBSplineSurface::Read(RkXKDeserialization& stream, RkXKBrepData
     }
     // Every point of the net takes two bits at least.
     const std::uint64_t total = static_cast<std::uint64_t>(countU) * countV;
-    if (total > 0xFFFFFFFFu || !Fits(stream, total, 2)) {
+    if (total > 0xFFFFFFFFu || !XKCountFits(stream, total, 2)) {
         return PALVEX_XK_FAIL(stream);
     }
     controlPointCountU = countU;
@@ -311,7 +297,7 @@ std::uint32_t RkXKBSplineSurface::Read(RkXKDeserialization& stream, RkXKBrepData
         }
         // Widths from 31 on are plain doubles, as the published layout has
         // it; a coded double may be short, so it counts one bit.
-        if (!Fits(stream, total, q >= 31 ? 1 : q + 1)) {
+        if (!XKCountFits(stream, total, q >= 31 ? 1 : q + 1)) {
             return PALVEX_XK_FAIL(stream);
         }
         if (q <= 30 && stream.ReadDouble(&weightStep) == 0) {

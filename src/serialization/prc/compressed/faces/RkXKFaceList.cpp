@@ -1,3 +1,4 @@
+#include "serialization/prc/compressed/core/XKReadChecks.h"
 #include "serialization/prc/compressed/faces/RkXKFaceList.h"
 
 #include "base/RkXKTypeIds.h"
@@ -27,23 +28,17 @@ constexpr std::uint32_t kConnexBits = 1;
 constexpr std::uint32_t kShellBits = 1;
 constexpr std::uint32_t kFaceBits = 6;
 
-RkgInputBuffer* InputOf(RkXKDeserialization& stream) {
-    RkDeserialization* owner = stream.GetBitStream();
-    return owner != nullptr ? owner->GetInput() : nullptr;
-}
+using palvex::detail::XKInputOf;
 
 // Marks the input (status `code` unless one is set) and traces; 0.
 std::int32_t Failed(RkXKDeserialization& stream, std::uint32_t code = kRkgInputDamaged) {
-    if (RkgInputBuffer* input = InputOf(stream)) {
+    if (RkgInputBuffer* input = XKInputOf(stream)) {
         input->Fail(code);
     }
     return static_cast<std::int32_t>(TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__)));
 }
 
-bool Fits(RkXKDeserialization& stream, std::uint32_t count, std::uint32_t bits) {
-    RkgInputBuffer* input = InputOf(stream);
-    return input != nullptr && palvex::detail::CountFits(*input, count, bits);
-}
+using palvex::detail::XKCountFits;
 
 bool IsFactoryType(std::uint32_t type) {
     return (type >= kRkXKIsoPlaneType && type <= kRkXKIsoBSplineSurfaceType) ||
@@ -114,7 +109,7 @@ std::int32_t ReadShellFaces(RkXKDeserialization& stream, RkXKBrepDataReader* rea
         if (ReadNumberOfBitsThenUnsignedInteger(stream, count) == 0) {
             return Failed(stream);
         }
-        if (!Fits(stream, count, kFaceBits)) {
+        if (!XKCountFits(stream, count, kFaceBits)) {
             return Failed(stream);
         }
     }
@@ -181,7 +176,7 @@ std::int32_t ReadConnexes(RkXKDeserialization& stream, RkXKBrepDataReader* reade
     if (ReadNumberOfBitsThenUnsignedInteger(stream, connexCount) == 0) {
         return Failed(stream);
     }
-    if (!Fits(stream, connexCount, kConnexBits)) {
+    if (!XKCountFits(stream, connexCount, kConnexBits)) {
         return Failed(stream);
     }
     for (std::uint32_t c = 0; c < connexCount; ++c) {
@@ -190,7 +185,7 @@ std::int32_t ReadConnexes(RkXKDeserialization& stream, RkXKBrepDataReader* reade
         if (ReadNumberOfBitsThenUnsignedInteger(stream, shellCount) == 0) {
             return Failed(stream);
         }
-        if (!Fits(stream, shellCount, kShellBits)) {
+        if (!XKCountFits(stream, shellCount, kShellBits)) {
             return Failed(stream);
         }
         for (std::uint32_t s = 0; s < shellCount; ++s) {

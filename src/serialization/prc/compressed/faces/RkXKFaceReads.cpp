@@ -6,6 +6,7 @@
 #include "base/attributes/RkAttributeAccess.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
+#include "serialization/prc/compressed/core/XKReadChecks.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkXKDeserialization.h"
 #include "serialization/prc/compressed/core/RkXKTopology.h"
@@ -18,17 +19,6 @@
 
 namespace {
 
-// Marks the input (status `code` unless one is set) and traces; 0.
-std::uint32_t FailedAt(RkXKDeserialization& stream, std::uint32_t line, std::uint32_t code = kRkgInputDamaged) {
-    RkDeserialization* owner = stream.GetBitStream();
-    if (owner != nullptr && owner->GetInput() != nullptr) {
-        owner->GetInput()->Fail(code);
-    }
-    return TraceReadError(1, __FILE__, line);
-}
-
-// The trace names the line that failed.
-#define PALVEX_XK_FAIL(stream) FailedAt(stream, static_cast<std::uint32_t>(__LINE__))
 
 // The face mode of the loop readers: set for the face being read, -1 again
 // on every way out.

@@ -1,3 +1,4 @@
+#include "serialization/prc/compressed/core/XKReadChecks.h"
 #include "serialization/prc/compressed/streams/RkXKBrepDataReader.h"
 
 #include <cmath>
@@ -43,14 +44,11 @@ constexpr std::uint32_t kKeptDomainSurfaceType = 15051;
 // Index fields are read in one go of at most 32 bits.
 constexpr std::uint32_t kWidestIndex = 32;
 
-RkgInputBuffer* InputOf(RkXKDeserialization& stream) {
-    RkDeserialization* owner = stream.GetBitStream();
-    return owner != nullptr ? owner->GetInput() : nullptr;
-}
+using palvex::detail::XKInputOf;
 
 // Marks the input (status `code` unless one is set) and traces; 0.
 std::int32_t Failed(RkXKDeserialization& stream, std::uint32_t line, std::uint32_t code = kRkgInputDamaged) {
-    if (RkgInputBuffer* input = InputOf(stream)) {
+    if (RkgInputBuffer* input = XKInputOf(stream)) {
         input->Fail(code);
     }
     TraceReadError(1, __FILE__, line);
