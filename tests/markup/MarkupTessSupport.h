@@ -36,8 +36,8 @@ inline void AppendFloatValues(RkMarkupTessData& buffer, std::uint32_t count, flo
 }
 
 // A fresh session per case (the colour and pattern tables are the
-// session's): the program's own session is ended for the case and started
-// again after it. Fixed font metrics: every code point advances 1 em and the
+// session's), ended with the case: one left open at exit would leak its
+// services. Fixed font metrics: every code point advances 1 em and the
 // ascent is 2, so a text of n characters measures n x 2.
 class MarkupTessTest : public ::testing::Test {
 protected:
@@ -51,7 +51,6 @@ protected:
     void TearDown() override {
         FontLibDeleteFontMgr();
         EndSession();
-        StartSession(0, nullptr);
     }
 
     static RkFontKey Key(const char16_t* family, std::uint16_t size, char attributes) {
