@@ -2,6 +2,7 @@
 // What every fuzz entry function shares: the contract check that stops the
 // run, and the reader over memory that the stream targets read through.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,28 @@ inline std::uint32_t PickVersion(const std::uint8_t* data) {
     constexpr std::uint32_t span = 8227 - 3000 + 1;
     return 3000 + (std::uint32_t{data[0]} << 8 | data[1]) % span;
 }
+
+// The fuzz input read as little-endian values; past its end every byte
+// reads 0, so a target never runs off the input.
+class InputBytes {
+public:
+    InputBytes(const std::uint8_t* data, std::size_t size) : at(data), end(data + size) {}
+    bool More() const { return at < end; }
+    std::uint8_t Byte() { return at < end ? *at++ : 0; }
+    // Sequenced reads: the low byte is the first, whatever the compiler.
+    std::uint16_t Word() {
+        const std::uint32_t low = Byte();
+        return static_cast<std::uint16_t>(low | std::uint32_t{Byte()} << 8);
+    }
+    std::uint32_t Long() {
+        const std::uint32_t low = Word();
+        return low | std::uint32_t{Word()} << 16;
+    }
+
+private:
+    const std::uint8_t* at;
+    const std::uint8_t* end;
+};
 
 // The read contract: 1 with the input fine, or 0 with a status set.
 inline void CheckAnswer(RkgDeserialization& d, std::uint32_t answer) {

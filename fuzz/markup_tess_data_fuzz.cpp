@@ -18,23 +18,7 @@
 
 namespace {
 
-class Bytes {
-public:
-    Bytes(const std::uint8_t* data, std::size_t size) : at(data), end(data + size) {}
-    bool More() const { return at < end; }
-    std::uint8_t Byte() { return at < end ? *at++ : 0; }
-    std::uint32_t Long() {
-        std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) {
-            value |= std::uint32_t{Byte()} << (8 * i);
-        }
-        return value;
-    }
-
-private:
-    const std::uint8_t* at;
-    const std::uint8_t* end;
-};
+using Bytes = palvex::fuzz::InputBytes;
 
 // Word 0 of each entry kind with its usual operand count (openings with a
 // span of 0), and the bare matrix and no-kind words.

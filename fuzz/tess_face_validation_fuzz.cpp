@@ -18,22 +18,13 @@
 
 namespace {
 
-class Bytes {
-public:
-    Bytes(const std::uint8_t* data, std::size_t size) : at(data), end(data + size) {}
-    std::uint8_t Byte() { return at < end ? *at++ : 0; }
-    std::uint16_t Word() { return static_cast<std::uint16_t>(Byte() | Byte() << 8); }
-    std::uint32_t Long() { return std::uint32_t{Word()} | std::uint32_t{Word()} << 16; }
-    // Mostly small values (indices that may well be valid), now and then any.
-    std::uint32_t Index() {
-        const std::uint8_t b = Byte();
-        return b == 0xFF ? Long() : b;
-    }
+using Bytes = palvex::fuzz::InputBytes;
 
-private:
-    const std::uint8_t* at;
-    const std::uint8_t* end;
-};
+// Mostly small values (indices that may well be valid), now and then any.
+std::uint32_t Index(Bytes& in) {
+    const std::uint8_t b = in.Byte();
+    return b == 0xFF ? in.Long() : b;
+}
 
 void FillFloats(RkgArray<float>& array, std::uint32_t count, Bytes& in) {
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -44,7 +35,7 @@ void FillFloats(RkgArray<float>& array, std::uint32_t count, Bytes& in) {
 RkFaceTessData ReadFace(Bytes& in) {
     RkFaceTessData face;
     face.usedEntities = in.Word();
-    face.startTriangulated = in.Index();
+    face.startTriangulated = Index(in);
     face.textureIndexCount = in.Byte() % 4;
     const std::uint32_t words = in.Byte() % 9;
     for (std::uint32_t w = 0; w < words; ++w) {
@@ -117,12 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FillFloats(tess->textureCoordinates, in.Byte() % 32, in);
     const std::uint32_t wires = in.Byte() % 32;
     for (std::uint32_t i = 0; i < wires; ++i) {
-        tess->wireIndices.Append(in.Index());
+        tess->wireIndices.Append(Index(in));
     }
     RkgArray<std::uint32_t> indices;
     const std::uint32_t entries = in.Byte();
     for (std::uint32_t i = 0; i < entries; ++i) {
-        indices.Append(in.Index());
+        indices.Append(Index(in));
     }
     const std::uint32_t faces = in.Byte() % 9;
     for (std::uint32_t f = 0; f < faces; ++f) {

@@ -14,22 +14,7 @@
 
 namespace {
 
-class Bytes {
-public:
-    Bytes(const std::uint8_t* data, std::size_t size) : at(data), end(data + size) {}
-    std::uint8_t Byte() { return at < end ? *at++ : 0; }
-    std::uint32_t Long() {
-        std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) {
-            value |= std::uint32_t{Byte()} << (8 * i);
-        }
-        return value;
-    }
-
-private:
-    const std::uint8_t* at;
-    const std::uint8_t* end;
-};
+using Bytes = palvex::fuzz::InputBytes;
 
 // Mostly plausible headers (small counts, the two flags) and indices (small
 // multiples of 3), now and then any word.
