@@ -5,8 +5,8 @@
 // normals produced, beside OpenCASCADE's Poly_Triangulation::ComputeNormals
 // (one smooth normal per node, no crease) on the same nodes and triangles,
 // and Poly_MergeNodesTool with the crease as its smooth angle, each where
-// its header builds (Debian's 7.6 headers include a file they do not ship,
-// which leaves both out there). The iterator delivery rows come from
+// its header builds (Debian's 7.6 headers need a file they do not ship,
+// which scripts/install-bench-deps adds). The iterator delivery rows come from
 // tessellation_iterators_rows.cpp when it is compiled in.
 
 #include <atomic>
