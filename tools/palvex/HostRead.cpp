@@ -111,6 +111,10 @@ ReadOutcome ReadModel(const std::string& path, RkModelFile& model) {
     ReadOutcome outcome;
     const RkString filePath(path.c_str());
     RkReadParameters parameters;
+    // The host shows the exact B-rep and tessellates it only when asked: a
+    // tessellation after the read would, in the PRC reader's tessellation
+    // mode, leave B-rep models without their faces.
+    parameters.Tessellation.TessellateAfterRead = 0;
     RkReadLogManager log;
     RkFileStructureList structures;
     std::uint32_t readerType = 0;
