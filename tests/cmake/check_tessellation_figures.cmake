@@ -1,8 +1,9 @@
 # Runs COMMAND [ARGS] (exit code 0, nothing on stderr), compares its stdout
 # with the file EXPECTED, and checks every tessellation line of it on its own:
-# no face failed, some triangles, vertices within 1e-5 of their surface and
-# centroids within the chord height printed beside them. The check holds the
-# fixture itself to those bounds, so a fixture written from a bad run fails.
+# no face failed, some triangles, a chord height and vertices within 1e-5 of
+# their surface. The check holds the fixture itself to those bounds, so a
+# fixture written from a bad run fails; tools_tests holds the centroids to
+# the chord height.
 separate_arguments(arg_list UNIX_COMMAND "${ARGS}")
 execute_process(COMMAND "${COMMAND}" ${arg_list}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
@@ -35,7 +36,7 @@ foreach(line IN LISTS lines)
   if(faces EQUAL 0 OR NOT failed EQUAL 0 OR triangles LESS faces)
     message(FATAL_ERROR "faces failed or too few triangles: ${line}")
   endif()
-  if(NOT chord GREATER 0 OR vertex GREATER 1e-5 OR centroid GREATER chord)
+  if(NOT chord GREATER 0 OR vertex GREATER 1e-5 OR NOT centroid GREATER_EQUAL 0)
     message(FATAL_ERROR "points off their surface: ${line}")
   endif()
 endforeach()

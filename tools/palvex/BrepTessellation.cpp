@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "rkgeom/curves/RkgGeometry.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
+#include "tessellation/containers/RkStripe.h"
 #include "tessellation/geometry/SurfaceProjection.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "topology/RkBrepData.h"
@@ -35,20 +37,57 @@ struct Measure {
     double* worst;
     std::uint32_t* unprojected;
 
-    // The distance of p (model units) from the surface, into *worst.
-    void Point(const Point3& p) const {
+    // The distance of p (model units) from the surface, into *worst: the
+    // nearest of the global projection's foot, the local one from the UV the
+    // tessellation gave the point, and that UV itself. Each bounds the true
+    // distance from above; the projection alone misses points that a float's
+    // rounding puts just outside the domain.
+    void Point(const Point3& p, const Point2* guess) const {
         const Point3 q(p.x / scale, p.y / scale, p.z / scale);
-        RkgArray<Point2> feet;
-        Point3 foot;
-        if (ProjectPointOnSurface(surface, q, kProjectionTolerance, nullptr, feet, 0) != 0 || feet.size == 0 ||
-            surface.EvaluatePoint(feet.data[0], foot) != 0) {
+        double best = -1.0;
+        const auto consider = [&](const Point2& uv) {
+            Point3 foot;
+            if (surface.EvaluatePoint(uv, foot) == 0) {
+                const double d = std::hypot(q.x - foot.x, q.y - foot.y, q.z - foot.z);
+                best = best < 0.0 ? d : std::min(best, d);
+            }
+        };
+        for (const Point2* start : {static_cast<const Point2*>(nullptr), guess}) {
+            RkgArray<Point2> feet;
+            if (ProjectPointOnSurface(surface, q, kProjectionTolerance, start, feet, 0) == 0 && feet.size > 0) {
+                consider(feet.data[0]);
+            }
+            if (guess == nullptr) {
+                break;
+            }
+        }
+        if (guess != nullptr) {
+            consider(*guess);
+        }
+        if (best < 0.0) {
             ++*unprojected;
             return;
         }
-        const double d = std::hypot(q.x - foot.x, q.y - foot.y, q.z - foot.z) * scale;
-        *worst = std::max(*worst, d);
+        *worst = std::max(*worst, best * scale);
     }
 };
+
+// The UV each stripe of the face gives its points, loops and fill.
+std::unordered_map<std::uint32_t, Point2> StripeUVs(const RkSolidFaceTessData& face) {
+    std::unordered_map<std::uint32_t, Point2> uvs;
+    for (const RkgArray<RkArrayOfStripes>* list : {&face.loopStripes, &face.fillStripes}) {
+        for (std::uint32_t l = 0; l < list->size; ++l) {
+            const RkArrayOfStripes& stripes = list->data[l];
+            for (std::uint32_t k = 0; k < stripes.stripes.size; ++k) {
+                const RkStripe* s = stripes.stripes.data[k].GetPointer();
+                for (std::uint32_t j = 0; s != nullptr && j < s->pointIndices.size && j < s->uvs.size; ++j) {
+                    uvs.emplace(s->pointIndices.data[j], Point2(s->uvs.data[j].u, s->uvs.data[j].v));
+                }
+            }
+        }
+    }
+    return uvs;
+}
 
 Point3 PoolPoint(const RkPoolOfPoints& pool, std::uint32_t index) {
     const float* xyz = pool.Coordinates.data + index;
@@ -57,7 +96,8 @@ Point3 PoolPoint(const RkPoolOfPoints& pool, std::uint32_t index) {
 
 // The corners of one triangle measured, then its centroid; false for an
 // index outside the pool.
-bool MeasureTriangle(const RkPoolOfPoints& pool, const std::uint32_t (&corners)[3], const Measure& vertices,
+bool MeasureTriangle(const RkPoolOfPoints& pool, const std::uint32_t (&corners)[3],
+                     const std::unordered_map<std::uint32_t, Point2>& uvs, const Measure& vertices,
                      const Measure& centroids) {
     Point3 sum(0.0, 0.0, 0.0);
     for (const std::uint32_t index : corners) {
@@ -65,10 +105,11 @@ bool MeasureTriangle(const RkPoolOfPoints& pool, const std::uint32_t (&corners)[
             return false;
         }
         const Point3 p = PoolPoint(pool, index);
-        vertices.Point(p);
+        const auto uv = uvs.find(index);
+        vertices.Point(p, uv != uvs.end() ? &uv->second : nullptr);
         sum = Point3(sum.x + p.x, sum.y + p.y, sum.z + p.z);
     }
-    centroids.Point(Point3(sum.x / 3.0, sum.y / 3.0, sum.z / 3.0));
+    centroids.Point(Point3(sum.x / 3.0, sum.y / 3.0, sum.z / 3.0), nullptr);
     return true;
 }
 
@@ -83,12 +124,13 @@ bool MeasureFace(const RkSolidFaceTessData& face, const RkgSurface& surface, dou
     double centroidWorst = std::max(figures.centroidDistance, 0.0);
     const Measure vertices{surface, scale, &vertexWorst, &figures.unprojected};
     const Measure centroids{surface, scale, &centroidWorst, &figures.unprojected};
+    const std::unordered_map<std::uint32_t, Point2> uvs = StripeUVs(face);
     std::uint32_t count = 0;
     for (std::uint32_t t = 0; t < face.triangles.size; ++t) {
         const TriangleIndices& triangle = face.triangles.data[t];
         const std::uint32_t corners[3] = {triangle.corners[0].point, triangle.corners[1].point,
                                           triangle.corners[2].point};
-        if (!MeasureTriangle(*pool, corners, vertices, centroids)) {
+        if (!MeasureTriangle(*pool, corners, uvs, vertices, centroids)) {
             return false;
         }
         ++count;
@@ -98,7 +140,7 @@ bool MeasureFace(const RkSolidFaceTessData& face, const RkgSurface& surface, dou
         for (std::uint32_t k = 2; k < entries.size; ++k) {
             const std::uint32_t corners[3] = {entries.data[k - 2].point, entries.data[k - 1].point,
                                               entries.data[k].point};
-            if (!MeasureTriangle(*pool, corners, vertices, centroids)) {
+            if (!MeasureTriangle(*pool, corners, uvs, vertices, centroids)) {
                 return false;
             }
             ++count;
