@@ -56,7 +56,9 @@
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRep_Tool.hxx>
+#include <Poly_HArray1OfTriangle.hxx>
 #include <Poly_Triangulation.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
@@ -418,13 +420,20 @@ Figures MeasureOcct(Shape shape, const TopoDS_Shape& mesh) {
             continue;
         }
         const gp_Trsf place = location.Transformation();
-        f.points += triangulation->NbNodes();
-        for (Standard_Integer t = 1; t <= triangulation->NbTriangles(); ++t) {
+        // Copies made by the library itself: its inline accessors are not
+        // read here (see CMakeLists.txt).
+        const Handle(TColgp_HArray1OfPnt) nodes = triangulation->MapNodeArray();
+        const Handle(Poly_HArray1OfTriangle) triangles = triangulation->MapTriangleArray();
+        if (nodes.IsNull() || triangles.IsNull()) {
+            continue;
+        }
+        f.points += nodes->Length();
+        for (Standard_Integer t = triangles->Lower(); t <= triangles->Upper(); ++t) {
             Standard_Integer n[3];
-            triangulation->Triangle(t).Get(n[0], n[1], n[2]);
+            triangles->Value(t).Get(n[0], n[1], n[2]);
             double p[3][3];
             for (int k = 0; k < 3; ++k) {
-                const gp_Pnt q = triangulation->Node(n[k]).Transformed(place);
+                const gp_Pnt q = nodes->Value(nodes->Lower() + n[k] - 1).Transformed(place);
                 p[k][0] = q.X();
                 p[k][1] = q.Y();
                 p[k][2] = q.Z();
