@@ -21,7 +21,6 @@
 #include "model/RkPartDefinition.h"
 #include "model/RkProductOccurence.h"
 #include "support/PrcRoundTrip.h"
-#include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
@@ -294,7 +293,8 @@ double SummedArea(const TessellatedModel& m) {
     return area;
 }
 
-class BrepStripeTessellation : public SessionTest {};
+// The program's session environment gives the session.
+class BrepStripeTessellation : public ::testing::Test {};
 
 // Reasons of the checks that fail today; the face driver and the engine's
 // periodic seams are still being built.
