@@ -525,22 +525,26 @@ void RegisterModelRows() {
 
 // OpenCASCADE's triangle count at the deviation given, interpolated
 // log-log between its two runs that bracket it (extrapolated from the end
-// pair outside them); 0 when fewer than two runs measured a deviation.
+// pair outside them). Its runs are taken from the coarsest chord height on,
+// each only when it deviates less than the last one taken: a finer run that
+// deviates more (a pole's long triangles) would bend the line the wrong way.
+// 0 when fewer than two runs remain.
 double OcctTrianglesAt(int shape, int angle, double deviation) {
     std::vector<std::pair<double, double>> points;
     for (int c = 0; c < 4; ++c) {
         const Figures& f = Table()[{shape, angle, c}].occt;
-        if (f.done && f.deviation > 0.0 && f.triangles > 0.0) {
-            points.emplace_back(std::log(f.deviation), std::log(f.triangles));
+        if (!f.done || f.deviation <= 0.0 || f.triangles <= 0.0) {
+            continue;
+        }
+        const double x = std::log(f.deviation);
+        if (points.empty() || x < points.back().first) {
+            points.emplace_back(x, std::log(f.triangles));
         }
     }
-    std::sort(points.begin(), points.end());
-    points.erase(std::unique(points.begin(), points.end(),
-                             [](const auto& a, const auto& b) { return a.first == b.first; }),
-                 points.end());
     if (points.size() < 2 || deviation <= 0.0) {
         return 0.0;
     }
+    std::reverse(points.begin(), points.end());
     const double x = std::log(deviation);
     std::size_t k = 1;
     while (k + 1 < points.size() && points[k].first < x) {
