@@ -298,10 +298,6 @@ class BrepStripeTessellation : public ::testing::Test {};
 
 // Reasons of the checks that fail today; the face driver and the engine's
 // periodic seams are still being built.
-constexpr const char* kEdgeEndsNotShared =
-    "a new edge's end samples become new pool points instead of the neighbouring edges' points at the vertex";
-constexpr const char* kClosedEdgeEnds =
-    "a closed edge's last sample is a second pool point at its first sample's place";
 constexpr const char* kSphereSeam = "the sphere's triangulation does not close at its seam and poles";
 constexpr const char* kRadianPoles =
     "on a sphere read from PRC (radian parameters) the pole sides are not collapsed onto one point";
@@ -318,8 +314,8 @@ struct Solid {
 // and seams.
 TEST_F(BrepStripeTessellation, BuilderSolidsTessellateOnTheirSurfacesAndClose) {
     const Solid solids[] = {
-        {"cube", [] { return UnitCube(); }, kEdgeEndsNotShared, nullptr},
-        {"cylinder", [] { return ClosedCylinder(); }, kClosedEdgeEnds, nullptr},
+        {"cube", [] { return UnitCube(); }, nullptr, nullptr},
+        {"cylinder", [] { return ClosedCylinder(); }, nullptr, nullptr},
         {"sphere", [] { return UnitSphere(); }, kSphereSeam, kSphereSeam},
         {"torus", [] { return Torus(2.0, 0.5); }, nullptr, nullptr},
     };
@@ -359,9 +355,7 @@ TEST_F(BrepStripeTessellation, CubeSharesItsEightCornersAndCoversItsArea) {
     Tessellate(*model, m);
     ASSERT_EQ(m.status, 0u);
     ASSERT_EQ(m.Failed(), 0u);
-    KnownFaults faults;
-    faults.Check(m.Pool().FirstPassMark == 24, kEdgeEndsNotShared,
-                 "8 corner points after the loop pass, first mark " + std::to_string(m.Pool().FirstPassMark));
+    EXPECT_EQ(m.Pool().FirstPassMark, 24) << "8 corner points after the loop pass";
     EXPECT_GE(m.Pool().SecondPassMark, m.Pool().FirstPassMark);
     EXPECT_EQ(m.TriangleCount(), 12u);
     EXPECT_NEAR(SummedArea(m), 6.0, 1e-6);
@@ -369,10 +363,7 @@ TEST_F(BrepStripeTessellation, CubeSharesItsEightCornersAndCoversItsArea) {
         EXPECT_EQ(face->loopStripes.size, 1u);
     }
     RkgArray<IndexPair> edges = TriangleEdges(m);
-    faults.Check(EveryIndexPairTwice(edges), kEdgeEndsNotShared, "every triangle edge shared by two triangles");
-    if (faults.Pending()) {
-        GTEST_SKIP() << "known faults:" << faults.List();
-    }
+    EXPECT_TRUE(EveryIndexPairTwice(edges)) << "every triangle edge shared by two triangles";
 }
 
 // The discs' rims are the lateral face's circles, their points under the
@@ -387,7 +378,6 @@ TEST_F(BrepStripeTessellation, CylinderDiscsReuseTheLateralCirclesReversed) {
     ASSERT_EQ(m.status, 0u);
     ASSERT_EQ(m.Failed(), 0u);
     const RkSolidFaceTessData& lateral = *m.data[0];
-    KnownFaults faults;
     for (std::size_t disc = 1; disc < 3; ++disc) {
         const RkSolidFaceTessData& face = *m.data[disc];
         ASSERT_EQ(face.loopStripes.size, 1u) << disc;
@@ -413,16 +403,11 @@ TEST_F(BrepStripeTessellation, CylinderDiscsReuseTheLateralCirclesReversed) {
         std::reverse(circle.begin(), circle.end());
         ASSERT_EQ(rimIndices.size(), circle.size()) << disc;
         EXPECT_GE(rimIndices.size(), 33u) << "a unit circle at chord height 0.01";
-        // All but the closing index, which the next check names.
-        EXPECT_TRUE(std::equal(rimIndices.begin(), rimIndices.end() - 1, circle.begin())) << disc;
-        faults.Check(rimIndices.back() == circle.back() && rimIndices.front() == rimIndices.back(), kClosedEdgeEnds,
-                     "disc " + std::to_string(disc) + ": the rim closes on the lateral circle's first index");
+        EXPECT_EQ(rimIndices, circle) << disc;
+        EXPECT_EQ(rimIndices.front(), rimIndices.back()) << disc << ": a closed edge ends on its first point";
     }
     RkgArray<IndexPair> edges = TriangleEdges(m);
-    faults.Check(EveryIndexPairTwice(edges), kClosedEdgeEnds, "every triangle edge shared by two triangles");
-    if (faults.Pending()) {
-        GTEST_SKIP() << "known faults:" << faults.List();
-    }
+    EXPECT_TRUE(EveryIndexPairTwice(edges)) << "every triangle edge shared by two triangles";
 }
 
 // Inscribed in the unit sphere, the mesh holds the ball of radius 1 - d

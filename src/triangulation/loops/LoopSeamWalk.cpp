@@ -146,6 +146,13 @@ std::int32_t EmitLoopStripes(LoopPolygonState& state, std::uint8_t lastCoedge, s
             AddIndexedPointToStripe(sample, *all, idx);
             ++merged;
         } else {
+            // A closed edge ends on the point it starts from, across the
+            // seam with the other side's UV: one pool point, or the faces
+            // on the edge do not meet there.
+            if (k + 1 == n && n > 2 && sample.poolIndex == RkTessSamplePoint::kNoPoolIndex &&
+                Point3SquaredDistance(sample.point, head.point) < kRepeatedPoint) {
+                sample.poolIndex = head.poolIndex;
+            }
             AddPointToTessBox(sample.point);
             idx = AddSamplePointToStripe(sample, *all, pool);
             AddIndexedPointToStripe(sample, *distinct, idx);
