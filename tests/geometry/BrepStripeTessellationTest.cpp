@@ -298,9 +298,11 @@ class BrepStripeTessellation : public ::testing::Test {};
 
 // Reasons of the checks that fail today; the face driver and the engine's
 // periodic seams are still being built.
-constexpr const char* kSphereSeam = "the sphere's triangulation does not close at its seam and poles";
-constexpr const char* kRadianPoles =
-    "on a sphere read from PRC (radian parameters) the pole sides are not collapsed onto one point";
+// The sphere's fill grid (full, border rows included) gives the poles and
+// the seam points of their own, which the triangulation keeps apart from the
+// loop's points there.
+constexpr const char* kSphereSeam =
+    "the sphere's fill grid repeats its poles and seam as points the triangulation does not merge";
 
 struct Solid {
     const char* name;
@@ -430,11 +432,29 @@ TEST_F(BrepStripeTessellation, SphereEnclosesTheBallItsTrianglesLeave) {
                                PointTriangleDistance(centre, m.At(c[0].point), m.At(c[1].point), m.At(c[2].point)));
         }
     }
+    KnownFaults faults;
+    for (const Point3& pole : {Point3(0, 0, 1), Point3(0, 0, -1)}) {
+        std::set<std::uint32_t> at;
+        for (const RkSolidFaceTessData* face : m.data) {
+            for (std::uint32_t t = 0; t < face->triangles.size; ++t) {
+                for (const PointNormalIndex& c : face->triangles.data[t].corners) {
+                    if (Length(Sub(m.At(c.point), pole)) < 1e-6) {
+                        at.insert(c.point);
+                    }
+                }
+            }
+        }
+        faults.Check(at.size() == 1, kSphereSeam,
+                     std::to_string(at.size()) + " points at the pole z " + std::to_string(pole.z));
+    }
     const double d = 1.0 - nearest;
     EXPECT_GT(d, 0.0);
     EXPECT_LE(d, 0.011) << "within the chord height";
     EXPECT_GE(SummedArea(m), 4.0 * std::numbers::pi * (1.0 - d) * (1.0 - d));
     EXPECT_LE(SummedArea(m), 4.0 * std::numbers::pi);
+    if (faults.Pending()) {
+        GTEST_SKIP() << "known faults:" << faults.List();
+    }
 }
 
 // The face data of a model and the surface each face lies on.
@@ -580,7 +600,7 @@ TEST_F(BrepStripeTessellation, FixtureSweepOverTheBrepFiles) {
         tessellated += static_cast<std::uint32_t>(m.faces.size()) - faceFailures;
         // The faults of brep_analytic.prc's models, in body order.
         const bool analytic = entry.file == "brep_analytic.prc";
-        const char* poleFault = analytic && analyticBody == 0 ? kRadianPoles : nullptr;
+        const char* poleFault = analytic && analyticBody == 0 ? kSphereSeam : nullptr;
         const char* closureFault = poleFault;
         double worst = 0.0;
         ExpectOnSurfaces(m, name, worst, faults, poleFault);
@@ -613,7 +633,7 @@ TEST_F(BrepStripeTessellation, FixtureSweepOverTheBrepFiles) {
                         }
                     }
                 }
-                faults.Check(at.size() == 1, analyticBody == 0 ? kRadianPoles : nullptr,
+                faults.Check(at.size() == 1, analyticBody == 0 ? kSphereSeam : nullptr,
                              name + ": " + std::to_string(at.size()) + " points at the pole z " +
                                  std::to_string(pole.z));
             }
