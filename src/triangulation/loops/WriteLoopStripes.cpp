@@ -23,7 +23,7 @@ namespace {
 constexpr double kDuplicateSquaredDistance = 1e-12;
 // Coedge ends closer than this in u and in v are one point in UV.
 constexpr double kJunctionGap = 1e-6;
-// Coedge ends closer than this (squared) in space meet at one vertex.
+// A coedge whose ends are closer than this (squared) in space is closed.
 constexpr double kVertexSquaredDistance = 1e-10;
 
 bool AtOneVertex(const RkTessSamplePoint& a, const RkTessSamplePoint& b) {
@@ -31,30 +31,6 @@ bool AtOneVertex(const RkTessSamplePoint& a, const RkTessSamplePoint& b) {
     const double dy = a.point.y - b.point.y;
     const double dz = a.point.z - b.point.z;
     return dx * dx + dy * dy + dz * dz <= kVertexSquaredDistance;
-}
-
-// At each junction of the loop (the last coedge's end with the first's
-// start too), a pool point that an earlier face gave the vertex through the
-// edge on one side is taken by the freshly sampled edge on the other side:
-// else the vertex gets a second point and the faces around it do not meet.
-void ShareJunctionPoints(RkgArray<CoEdgeSamples>& coEdgeSamples, std::uint32_t n) {
-    for (std::uint32_t i = 0; i < n; ++i) {
-        RkgArray<RkTessSamplePoint>& before = coEdgeSamples.data[i].samples;
-        RkgArray<RkTessSamplePoint>& after = coEdgeSamples.data[(i + 1) % n].samples;
-        if (before.size == 0 || after.size == 0) {
-            continue;
-        }
-        RkTessSamplePoint& tail = before.data[before.size - 1];
-        RkTessSamplePoint& head = after.data[0];
-        if (!AtOneVertex(tail, head)) {
-            continue;
-        }
-        if (tail.poolIndex == RkTessSamplePoint::kNoPoolIndex) {
-            tail.poolIndex = head.poolIndex;
-        } else if (head.poolIndex == RkTessSamplePoint::kNoPoolIndex) {
-            head.poolIndex = tail.poolIndex;
-        }
-    }
 }
 
 UVFloatPair FloatUV(const RkTessSamplePoint& sample) {
@@ -241,7 +217,6 @@ std::int32_t WriteLoopStripes(LoopSamplingContext& context, RkArrayOfStripes& ou
         RaiseStrongAssert();
     }
     const std::uint32_t n = context.coEdges->size;
-    ShareJunctionPoints(context.coEdgeSamples, n);
     palvex::detail::LoopStripeWriter writer(*context.surface, *context.graphicParameters, *context.pointPool,
                                             kJunctionGap, true, CurrentCoEdgeSamples() != nullptr);
     std::vector<UVFloatPair> partner;
