@@ -4,6 +4,7 @@
 // passes and reuse runs.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -28,6 +29,7 @@
 #include "topology/RkConnex.h"
 #include "topology/RkShell.h"
 #include "topology/RkVertex.h"
+#include "triangulation/face/IndexPairs.h"
 #include "triangulation/stripes/TessellateFaceByStripes.h"
 
 namespace palvex::test {
@@ -451,6 +453,37 @@ TEST_F(StripeFaceDriverTest, TheCubeFillsSixSlotsOnSharedCorners) {
     EXPECT_EQ(run.Pool().Coordinates.capacity, run.Pool().Coordinates.size) << "shrunk after the run";
     EXPECT_EQ(run.parameters.EdgeMap->UseCount, 1u);
     EXPECT_EQ(run.parameters.EdgeMap->EdgeRecordMap->GetCount(), 12u);
+}
+
+TEST_F(StripeFaceDriverTest, TheClosedCylinderMeetsOnOnePointAtEachSeamCorner) {
+    SolidFixture cylinder = ClosedCylinder();
+    EntryRun run;
+    ASSERT_EQ(run.Run(*cylinder.data), 0u);
+    RkgArray<IndexPair> edges;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        RkSolidFaceTessData* face = run.Slot(i);
+        ASSERT_NE(face, nullptr) << i;
+        ASSERT_EQ(face->Triangulate(cylinder.faces[i]->Surface().GetPointer(), 0), 0u) << i;
+        for (std::uint32_t t = 0; t < face->triangles.size; ++t) {
+            const PointNormalIndex* c = face->triangles.data[t].corners;
+            for (int e = 0; e < 3; ++e) {
+                const std::uint32_t a = c[e].point, b = c[(e + 1) % 3].point;
+                edges.Append(IndexPair{std::min(a, b), std::max(a, b)});
+            }
+        }
+    }
+    // The lateral face's closed circles end on their own first points, on
+    // which the discs close: the three faces close up.
+    EXPECT_TRUE(EveryIndexPairTwice(edges));
+    std::uint32_t atCorners = 0;
+    const RkPoolOfPoints& pool = run.Pool();
+    for (std::uint32_t k = 0; k + 2 < pool.Coordinates.size; k += 3) {
+        const float* p = pool.Coordinates.data + k;
+        const bool corner = std::fabs(p[0] - 1.0f) < 1e-6f && std::fabs(p[1]) < 1e-6f &&
+                            (std::fabs(p[2]) < 1e-6f || std::fabs(p[2] - 2.0f) < 1e-6f);
+        atCorners += corner ? 1 : 0;
+    }
+    EXPECT_EQ(atCorners, 2u);
 }
 
 TEST_F(StripeFaceDriverTest, AFailedFaceLeavesANullSlotAndNoRecordOfItsEdges) {
