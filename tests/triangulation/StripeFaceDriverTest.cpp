@@ -4,6 +4,7 @@
 // passes and reuse runs.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -28,6 +29,7 @@
 #include "topology/RkConnex.h"
 #include "topology/RkShell.h"
 #include "topology/RkVertex.h"
+#include "triangulation/face/IndexPairs.h"
 #include "triangulation/stripes/TessellateFaceByStripes.h"
 
 namespace palvex::test {
@@ -305,6 +307,14 @@ std::int32_t FlattenInU(std::int32_t, RkSolidFaceTessData* data) {
 
 std::int32_t FailWithoutData(std::int32_t, RkSolidFaceTessData*) { return -7; }
 
+// The first attempt fails and leaves no loop entry at all.
+std::int32_t FailEmpty(std::int32_t, RkSolidFaceTessData* data) {
+    if (data != nullptr) {
+        data->loopStripes.Clear();
+    }
+    return -5;
+}
+
 struct HookScope {
     explicit HookScope(palvex::detail::FirstClosedAttemptHook hook) { palvex::detail::SetFirstClosedAttemptHook(hook); }
     ~HookScope() { palvex::detail::SetFirstClosedAttemptHook(nullptr); }
@@ -361,6 +371,17 @@ TEST_F(StripeFaceDriverTest, AFailedAttemptThatIsNotFlatIsNotRetried) {
     EXPECT_EQ(run.Run(*square.data, 0, pool.GetPointer()), -7);
     EXPECT_TRUE(run.result->Items.data[0].IsNull());
     EXPECT_EQ(run.RecordCount(), 0u) << "the failed face's records are removed";
+}
+
+TEST_F(StripeFaceDriverTest, AFailedAttemptWithoutEntriesHasNoFlatValueToMove) {
+    FaceFixture square = PlanarSquare(0, 2, false, true);
+    ASSERT_EQ(square.face->Surface()->SetDomain(Box2(Point2(-1, -1), Point2(3, 3))), 0);
+    square.context->SetContextParameters(0.0, 0.001, 0.1, 1.0);
+    DriverRun run;
+    RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints);
+    const HookScope hook(&FailEmpty);
+    EXPECT_EQ(run.Run(*square.data, 0, pool.GetPointer()), -5);
+    EXPECT_TRUE(run.result->Items.data[0].IsNull());
 }
 
 // --- The B-rep data entry ----------------------------------------------------
@@ -432,6 +453,37 @@ TEST_F(StripeFaceDriverTest, TheCubeFillsSixSlotsOnSharedCorners) {
     EXPECT_EQ(run.Pool().Coordinates.capacity, run.Pool().Coordinates.size) << "shrunk after the run";
     EXPECT_EQ(run.parameters.EdgeMap->UseCount, 1u);
     EXPECT_EQ(run.parameters.EdgeMap->EdgeRecordMap->GetCount(), 12u);
+}
+
+TEST_F(StripeFaceDriverTest, TheClosedCylinderMeetsOnOnePointAtEachSeamCorner) {
+    SolidFixture cylinder = ClosedCylinder();
+    EntryRun run;
+    ASSERT_EQ(run.Run(*cylinder.data), 0u);
+    RkgArray<IndexPair> edges;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        RkSolidFaceTessData* face = run.Slot(i);
+        ASSERT_NE(face, nullptr) << i;
+        ASSERT_EQ(face->Triangulate(cylinder.faces[i]->Surface().GetPointer(), 0), 0u) << i;
+        for (std::uint32_t t = 0; t < face->triangles.size; ++t) {
+            const PointNormalIndex* c = face->triangles.data[t].corners;
+            for (int e = 0; e < 3; ++e) {
+                const std::uint32_t a = c[e].point, b = c[(e + 1) % 3].point;
+                edges.Append(IndexPair{std::min(a, b), std::max(a, b)});
+            }
+        }
+    }
+    // The lateral face's closed circles end on their own first points, on
+    // which the discs close: the three faces close up.
+    EXPECT_TRUE(EveryIndexPairTwice(edges));
+    std::uint32_t atCorners = 0;
+    const RkPoolOfPoints& pool = run.Pool();
+    for (std::uint32_t k = 0; k + 2 < pool.Coordinates.size; k += 3) {
+        const float* p = pool.Coordinates.data + k;
+        const bool corner = std::fabs(p[0] - 1.0f) < 1e-6f && std::fabs(p[1]) < 1e-6f &&
+                            (std::fabs(p[2]) < 1e-6f || std::fabs(p[2] - 2.0f) < 1e-6f);
+        atCorners += corner ? 1 : 0;
+    }
+    EXPECT_EQ(atCorners, 2u);
 }
 
 TEST_F(StripeFaceDriverTest, AFailedFaceLeavesANullSlotAndNoRecordOfItsEdges) {

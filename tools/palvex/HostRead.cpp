@@ -111,9 +111,8 @@ ReadOutcome ReadModel(const std::string& path, RkModelFile& model) {
     ReadOutcome outcome;
     const RkString filePath(path.c_str());
     RkReadParameters parameters;
-    // The host shows the exact B-rep and tessellates it only when asked: a
-    // tessellation after the read would, in the PRC reader's tessellation
-    // mode, leave B-rep models without their faces.
+    // The host shows and works on the exact B-rep: the read keeps it instead
+    // of replacing it by a tessellation made after the read.
     parameters.Tessellation.TessellateAfterRead = 0;
     RkReadLogManager log;
     RkFileStructureList structures;
