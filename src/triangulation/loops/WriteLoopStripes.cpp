@@ -23,15 +23,6 @@ namespace {
 constexpr double kDuplicateSquaredDistance = 1e-12;
 // Coedge ends closer than this in u and in v are one point in UV.
 constexpr double kJunctionGap = 1e-6;
-// A coedge whose ends are closer than this (squared) in space is closed.
-constexpr double kVertexSquaredDistance = 1e-10;
-
-bool AtOneVertex(const RkTessSamplePoint& a, const RkTessSamplePoint& b) {
-    const double dx = a.point.x - b.point.x;
-    const double dy = a.point.y - b.point.y;
-    const double dz = a.point.z - b.point.z;
-    return dx * dx + dy * dy + dz * dz <= kVertexSquaredDistance;
-}
 
 UVFloatPair FloatUV(const RkTessSamplePoint& sample) {
     UVFloatPair uv;
@@ -165,11 +156,6 @@ std::int32_t LoopStripeWriter::Write(RkgArray<RkTessSamplePoint>& samples, const
     }
 
     RkTessSamplePoint& tail = samples.data[n - 1];
-    // A closed edge ends on the point it starts from (on a seam with the
-    // other side's UV).
-    if (n > 2 && tail.poolIndex == RkTessSamplePoint::kNoPoolIndex && AtOneVertex(tail, head)) {
-        tail.poolIndex = head.poolIndex;
-    }
     if (lastCoEdge) {
         const UVFloatPair uv = FloatUV(tail);
         if (Joined(uv, firstUV)) {
