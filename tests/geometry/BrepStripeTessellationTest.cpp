@@ -23,6 +23,8 @@
 #include "support/PrcRoundTrip.h"
 #include "support/TopologyBuilders.h"
 #include "tessellation/RkGraphicParameters.h"
+#include "tessellation/RkGraphicsRequest.h"
+#include "tessellation/prc/RkBaseTessData.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/geometry/SurfaceProjection.h"
@@ -366,6 +368,21 @@ TEST_F(BrepStripeTessellation, CubeSharesItsEightCornersAndCoversItsArea) {
     }
     RkgArray<IndexPair> edges = TriangleEdges(m);
     EXPECT_TRUE(EveryIndexPairTwice(edges)) << "every triangle edge shared by two triangles";
+}
+
+// The display road over the same tessellation: ComputeGraphics leaves the
+// cube's PRC mesh, its twelve triangles on the eight corners.
+TEST_F(BrepStripeTessellation, CubeComputeGraphicsLeavesItsMesh) {
+    SolidFixture cube = UnitCube();
+    RkBrepModel* made = nullptr;
+    ASSERT_EQ(RkBrepModel::CreateFromBrepData(cube.data.GetPointer(), 0, made), 0u);
+    const RkgCountedPtr<RkBrepModel> model(made);
+    RkGraphicsRequest request;
+    request.ChordHeight = 0.01;
+    EXPECT_EQ(model->ComputeGraphics(request), 0u);
+    ASSERT_NE(model->BaseTessData(), nullptr);
+    EXPECT_EQ(model->BaseTessData()->GetNumberOfTriangles(), 12u);
+    EXPECT_EQ(request.FacesSkipped, 0u);
 }
 
 // The discs' rims are the lateral face's circles, their points under the
