@@ -214,15 +214,17 @@ std::uint32_t RkBrepData::GetTessellation(RkGraphicParameters& parameters, RkgCo
     }
 
     if ((parameters.Options & RkGraphicParameters::kSecondPass) != 0) {
-        failures += RunPass(array, faces, true, [&parameters](RkSolidFaceTessData& tessData, const RkgSurface& surface) {
+        const auto fill = [&parameters](RkSolidFaceTessData& tessData, const RkgSurface& surface) {
             return BuildFillStripesForFace(tessData, surface, parameters);
-        });
+        };
+        failures += RunPass(array, faces, true, fill);
         pool->SecondPassMark = RoundedFloatCount(*pool);
     }
     if ((parameters.Options & RkGraphicParameters::kLastPass) != 0) {
-        failures += RunPass(array, faces, false, [&parameters](RkSolidFaceTessData& tessData, const RkgSurface& surface) {
+        const auto isoCurves = [&parameters](RkSolidFaceTessData& tessData, const RkgSurface& surface) {
             return BuildIsoCurves(tessData, surface, parameters);
-        });
+        };
+        failures += RunPass(array, faces, false, isoCurves);
     }
     if (fullRun) {
         static_cast<RkNormalizedPoolOfPoints&>(*pool).ShrinkToFit();
