@@ -544,6 +544,23 @@ TEST_F(StripeFaceDriverTest, TheFillPassGivesEverySlotFillStripesAboveTheLoopMar
     }
 }
 
+TEST_F(StripeFaceDriverTest, AReuseRunOverDataOfAnotherKindFillsOnlyPlanes) {
+    SolidFixture cube = UnitCube();
+    EntryRun run(kFull | kFill);
+    ASSERT_EQ(run.Run(*cube.data), 0u);
+    const RkgCountedPtr<RkTessData> other(new RkTessData(&run.Pool()));
+    run.result->Items.data[2] = other;
+    // Planes need no fill: the entry stays.
+    run.parameters.Options = kFill;
+    EXPECT_EQ(run.Run(*cube.data), 0u);
+    EXPECT_EQ(run.result->Items.data[2].GetPointer(), other.GetPointer());
+    // Iso-parameter curves need face data: the entry is dropped and counted.
+    run.parameters.Options = RkGraphicParameters::kLastPass;
+    EXPECT_EQ(run.Run(*cube.data), 1u);
+    EXPECT_TRUE(run.result->Items.data[2].IsNull());
+    EXPECT_EQ(other->GetReferenceCount(), 1u);
+}
+
 TEST_F(StripeFaceDriverTest, AReuseRunCutToAnUnsetMarkLeavesThePool) {
     SolidFixture sphere = UnitSphere();
     EntryRun run;
