@@ -1,12 +1,44 @@
 // B-rep stripe tessellation speed. The samplers' rows: polylines of a
 // circle, a cubic B-spline and a torus iso-line at chord height 0.01 and
 // 40 degrees, counted in samples per second (one call per iteration, the
-// scratch arrays warm).
+// scratch arrays warm). The model rows: RkBrepModel::GetTessellation with
+// fill stripes, then each face triangulated on its surface, on the builders'
+// cube, cylinder, sphere and torus and on the four models of
+// brep_analytic.prc; beside each, where its meshing headers build here,
+// OpenCASCADE's BRepMesh_IncrementalMesh on a fresh shape of the same
+// geometry. One checker measures both meshes: the largest distance of a
+// triangle centroid or edge midpoint from the analytic surface. Chord
+// heights 0.01 to 0.001, angles 40 degrees and 0.5 rad; a closing table
+// gives the ratios ours over OpenCASCADE's of the times and of the triangle
+// counts at equal deviation (OpenCASCADE's runs interpolated log-log to our
+// deviation). Last, microseconds per face on SquareGrid(32).
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <numbers>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "geometry/RkBrepModel.h"
+#include "model/RkModelFile.h"
+#include "model/RkPartDefinition.h"
+#include "model/RkProductOccurence.h"
+#include "session/RkStepSession.h"
+#include "support/PrcRoundTrip.h"
+#include "support/TopologyBuilders.h"
+#include "tessellation/containers/RkArrayOfTessData.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
+#include "topology/RkBrepData.h"
+#include "topology/RkFace.h"
 
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/curves/RkgConic.h"
@@ -15,6 +47,28 @@
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/TessSettings.h"
 #include "triangulation/stripes/PolylineSamplers.h"
+
+#ifdef PALVEX_BENCH_OCCT_MESH
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRep_Tool.hxx>
+#include <Poly_HArray1OfTriangle.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Cone.hxx>
+#include <gp_Cylinder.hxx>
+#include <gp_Sphere.hxx>
+#include <gp_Torus.hxx>
+#endif
 
 namespace {
 
@@ -107,4 +161,447 @@ BENCHMARK(SampleCircle)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(SampleCubicBSpline)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(SampleTorusIsoLine)->Arg(100)->Arg(1000)->Arg(10000);
 
+using namespace palvex::test;
+
+constexpr double kPi = std::numbers::pi;
+const double kChordHeights[] = {0.01, 0.005, 0.002, 0.001};
+// 40 degrees, and 0.5 rad in degrees.
+const double kAngles[] = {40.0, 0.5 * 180.0 / kPi};
+// The fixture's cone: radius 1 at its base, semi-angle -atan(0.5), height 2.
+constexpr double kConeSemiAngle = -0.4636476090008061;
+
+enum class Shape { Cube, Cylinder, Sphere, Torus, AnalyticSphere, AnalyticCylinder, AnalyticTorus, AnalyticCone };
+constexpr Shape kShapes[] = {Shape::Cube,           Shape::Cylinder,         Shape::Sphere,
+                             Shape::Torus,          Shape::AnalyticSphere,   Shape::AnalyticCylinder,
+                             Shape::AnalyticTorus,  Shape::AnalyticCone};
+
+const char* Name(Shape shape) {
+    switch (shape) {
+        case Shape::Cube: return "cube";
+        case Shape::Cylinder: return "cylinder";
+        case Shape::Sphere: return "sphere";
+        case Shape::Torus: return "torus";
+        case Shape::AnalyticSphere: return "analytic_sphere";
+        case Shape::AnalyticCylinder: return "analytic_cylinder";
+        case Shape::AnalyticTorus: return "analytic_torus";
+        case Shape::AnalyticCone: return "analytic_cone";
+    }
+    return "?";
+}
+
+// Distance of a point from the shape's exact surface. The solids by their
+// signed distance (the cube [0, 1]^3, the cylinder r 1 over z in [0, 2]
+// with its discs), the fixture's open faces by their surfaces.
+double Deviation(Shape shape, double x, double y, double z) {
+    switch (shape) {
+        case Shape::Cube: {
+            const double dx = std::fabs(x - 0.5) - 0.5, dy = std::fabs(y - 0.5) - 0.5, dz = std::fabs(z - 0.5) - 0.5;
+            const double inside = std::min(std::max({dx, dy, dz}), 0.0);
+            return std::fabs(std::hypot(std::max(dx, 0.0), std::max(dy, 0.0), std::max(dz, 0.0)) + inside);
+        }
+        case Shape::Cylinder: {
+            const double dr = std::hypot(x, y) - 1.0, dz = std::fabs(z - 1.0) - 1.0;
+            const double inside = std::min(std::max(dr, dz), 0.0);
+            return std::fabs(std::hypot(std::max(dr, 0.0), std::max(dz, 0.0)) + inside);
+        }
+        case Shape::Sphere:
+        case Shape::AnalyticSphere: return std::fabs(std::sqrt(x * x + y * y + z * z) - 1.0);
+        case Shape::Torus: return std::fabs(std::hypot(std::hypot(x, y) - 2.0, z) - 0.5);
+        case Shape::AnalyticCylinder: return std::fabs(std::hypot(x - 3.0, y) - 0.5);
+        case Shape::AnalyticTorus: return std::fabs(std::hypot(std::hypot(x, y - 4.0) - 2.0, z) - 0.5);
+        case Shape::AnalyticCone: {
+            const double t = std::tan(-kConeSemiAngle);
+            return std::fabs(std::hypot(x - 6.0, y) + t * z - 1.0) / std::sqrt(1.0 + t * t);
+        }
+    }
+    return 0.0;
+}
+
+struct Figures {
+    double triangles = 0.0;
+    double points = 0.0;
+    double deviation = 0.0;
+    double microseconds = 0.0;
+    bool done = false;
+};
+
+struct Run {
+    Figures ours;
+    Figures occt;
+};
+
+// Shape, angle index, chord height index.
+std::map<std::tuple<int, int, int>, Run>& Table() {
+    static std::map<std::tuple<int, int, int>, Run> table;
+    return table;
+}
+
+// A triangle's centroid and edge midpoints against the surface.
+double TriangleDeviation(Shape shape, const double (&p)[3][3]) {
+    double worst = 0.0;
+    worst = std::max(worst, Deviation(shape, (p[0][0] + p[1][0] + p[2][0]) / 3.0, (p[0][1] + p[1][1] + p[2][1]) / 3.0,
+                                      (p[0][2] + p[1][2] + p[2][2]) / 3.0));
+    for (int k = 0; k < 3; ++k) {
+        const double* a = p[k];
+        const double* b = p[(k + 1) % 3];
+        worst = std::max(worst, Deviation(shape, 0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1]), 0.5 * (a[2] + b[2])));
+    }
+    return worst;
+}
+
+// The models we tessellate, built or read once.
+struct OurModels {
+    std::vector<SolidFixture> solids;
+    RkgCountedPtr<RkModelFile> file;
+    std::map<Shape, RkgCountedPtr<RkBrepModel>> models;
+    SolidFixture grid;
+    RkgCountedPtr<RkBrepModel> gridModel;
+};
+
+OurModels& Models() {
+    static OurModels models;
+    return models;
+}
+
+RkBrepModel* ModelOf(Shape shape) {
+    OurModels& all = Models();
+    if (auto found = all.models.find(shape); found != all.models.end()) {
+        return found->second.GetPointer();
+    }
+    if (shape >= Shape::AnalyticSphere) {
+        if (all.file.IsNull()) {
+            all.file = RkgCountedPtr<RkModelFile>(new RkModelFile);
+            const std::string path = std::string(PALVEX_BENCH_FIXTURES) + "/prc/brep_analytic.prc";
+            if (palvex::test::LoadPrc(path.c_str(), *all.file).status != 0) {
+                return nullptr;
+            }
+            // The part's four models in body order.
+            Shape next = Shape::AnalyticSphere;
+            const RkProductOccurenceList& roots = all.file->ProductOccurences();
+            for (std::uint32_t r = 0; r < roots.size; ++r) {
+                const RkPartDefinition* part = roots.data[r]->GetPartDefinition();
+                for (std::uint32_t i = 0; part != nullptr && i < part->RepresentationItems().size; ++i) {
+                    RkRepresentationItem* item = part->RepresentationItems().data[i].GetPointer();
+                    if (item != nullptr && item->GetPRCType() == 232 && next <= Shape::AnalyticCone) {
+                        all.models[next] = RkgCountedPtr<RkBrepModel>(static_cast<RkBrepModel*>(item));
+                        next = static_cast<Shape>(static_cast<int>(next) + 1);
+                    }
+                }
+            }
+        }
+        auto found = all.models.find(shape);
+        return found != all.models.end() ? found->second.GetPointer() : nullptr;
+    }
+    SolidFixture solid = shape == Shape::Cube       ? UnitCube()
+                         : shape == Shape::Cylinder ? ClosedCylinder()
+                         : shape == Shape::Sphere   ? UnitSphere()
+                                                    : Torus(2.0, 0.5);
+    RkBrepModel* made = nullptr;
+    if (RkBrepModel::CreateFromBrepData(solid.data.GetPointer(), 0, made) != 0) {
+        return nullptr;
+    }
+    all.solids.push_back(solid);
+    all.models[shape] = RkgCountedPtr<RkBrepModel>(made);
+    return made;
+}
+
+// GetTessellation with fill stripes, then each face triangulated on its
+// surface. false when the model or a face fails.
+bool TessellateOurs(RkBrepModel& model, double chordHeight, double angle, RkGraphicParameters& parameters) {
+    parameters.ChordHeight = chordHeight;
+    parameters.Angle = angle;
+    parameters.Options = RkGraphicParameters::kFirstPass | RkGraphicParameters::kSecondPass;
+    if (model.GetTessellation(parameters) != 0) {
+        return false;
+    }
+    RkgArray<RkFace*> faces;
+    static_cast<const RkBrepData*>(model.GetBrepData())->GetFaces(faces, nullptr);
+    const RkgArray<RkgCountedPtr<RkTessData>>& items = parameters.Results->Items;
+    bool good = items.size == faces.size;
+    for (std::uint32_t i = 0; i < items.size && i < faces.size; ++i) {
+        RkTessData* item = items.data[i].GetPointer();
+        if (item == nullptr || !item->IsOfType(kRkSolidFaceTessDataType) ||
+            static_cast<RkSolidFaceTessData*>(item)->Triangulate(faces.data[i]->Surface().GetPointer(), 0) != 0) {
+            good = false;
+        }
+    }
+    return good;
+}
+
+Figures MeasureOurs(Shape shape, const RkGraphicParameters& parameters) {
+    Figures f;
+    const RkPoolOfPoints& pool = *parameters.Results->PoolOfPoints;
+    std::vector<bool> used(pool.Coordinates.size / 3, false);
+    for (std::uint32_t i = 0; i < parameters.Results->Items.size; ++i) {
+        const auto* face = static_cast<const RkSolidFaceTessData*>(parameters.Results->Items.data[i].GetPointer());
+        for (std::uint32_t t = 0; face != nullptr && t < face->triangles.size; ++t) {
+            double p[3][3];
+            for (int k = 0; k < 3; ++k) {
+                const std::uint32_t index = face->triangles.data[t].corners[k].point;
+                used[index / 3] = true;
+                for (int c = 0; c < 3; ++c) {
+                    p[k][c] = pool.Coordinates.data[index + c];
+                }
+            }
+            f.deviation = std::max(f.deviation, TriangleDeviation(shape, p));
+            f.triangles += 1.0;
+        }
+    }
+    f.points = static_cast<double>(std::count(used.begin(), used.end(), true));
+    return f;
+}
+
+void OurMesh(benchmark::State& state, Shape shape, int angleIndex, int chordIndex) {
+    SetTessGranularity(0.0);
+    RkBrepModel* model = ModelOf(shape);
+    if (model == nullptr) {
+        state.SkipWithError("model not built");
+        return;
+    }
+    const double h = kChordHeights[chordIndex];
+    const double angle = kAngles[angleIndex];
+    double seconds = 0.0;
+    std::int64_t runs = 0;
+    for (auto _ : state) {
+        RkGraphicParameters parameters;
+        const auto start = std::chrono::steady_clock::now();
+        const bool good = TessellateOurs(*model, h, angle, parameters);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
+        if (!good) {
+            state.SkipWithError("tessellation failed");
+            return;
+        }
+    }
+    RkGraphicParameters parameters;
+    TessellateOurs(*model, h, angle, parameters);
+    Figures f = MeasureOurs(shape, parameters);
+    f.microseconds = 1e6 * seconds / static_cast<double>(std::max<std::int64_t>(runs, 1));
+    f.done = true;
+    Table()[{static_cast<int>(shape), angleIndex, chordIndex}].ours = f;
+    state.counters["triangles"] = f.triangles;
+    state.counters["points"] = f.points;
+    state.counters["deviation"] = f.deviation;
+}
+
+#ifdef PALVEX_BENCH_OCCT_MESH
+TopoDS_Shape OcctShape(Shape shape) {
+    const gp_Dir z(0, 0, 1);
+    switch (shape) {
+        case Shape::Cube: return BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape();
+        case Shape::Cylinder: return BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape();
+        case Shape::Sphere: return BRepPrimAPI_MakeSphere(1.0).Shape();
+        case Shape::Torus: return BRepPrimAPI_MakeTorus(2.0, 0.5).Shape();
+        case Shape::AnalyticSphere:
+            return BRepBuilderAPI_MakeFace(gp_Sphere(gp_Ax3(), 1.0), 0.0, 2.0 * kPi, -0.5 * kPi, 0.5 * kPi).Face();
+        case Shape::AnalyticCylinder:
+            return BRepBuilderAPI_MakeFace(gp_Cylinder(gp_Ax3(gp_Pnt(3, 0, 0), z), 0.5), 0.0, 2.0 * kPi, 0.0, 2.0)
+                .Face();
+        case Shape::AnalyticTorus:
+            return BRepBuilderAPI_MakeFace(gp_Torus(gp_Ax3(gp_Pnt(0, 4, 0), z), 2.0, 0.5), 0.0, 2.0 * kPi, 0.0,
+                                           2.0 * kPi)
+                .Face();
+        case Shape::AnalyticCone:
+            // OpenCASCADE's v runs along the generatrix: height 2 is v = 2 / cos.
+            return BRepBuilderAPI_MakeFace(gp_Cone(gp_Ax3(gp_Pnt(6, 0, 0), z), kConeSemiAngle, 1.0), 0.0, 2.0 * kPi,
+                                           0.0, 2.0 / std::cos(kConeSemiAngle))
+                .Face();
+    }
+    return TopoDS_Shape();
+}
+
+Figures MeasureOcct(Shape shape, const TopoDS_Shape& mesh) {
+    Figures f;
+    for (TopExp_Explorer faces(mesh, TopAbs_FACE); faces.More(); faces.Next()) {
+        TopLoc_Location location;
+        const Handle(Poly_Triangulation) triangulation =
+            BRep_Tool::Triangulation(TopoDS::Face(faces.Current()), location);
+        if (triangulation.IsNull()) {
+            continue;
+        }
+        const gp_Trsf place = location.Transformation();
+        // Copies made by the library itself: its inline accessors are not
+        // read here (see CMakeLists.txt).
+        const Handle(TColgp_HArray1OfPnt) nodes = triangulation->MapNodeArray();
+        const Handle(Poly_HArray1OfTriangle) triangles = triangulation->MapTriangleArray();
+        if (nodes.IsNull() || triangles.IsNull()) {
+            continue;
+        }
+        f.points += nodes->Length();
+        for (Standard_Integer t = triangles->Lower(); t <= triangles->Upper(); ++t) {
+            Standard_Integer n[3];
+            triangles->Value(t).Get(n[0], n[1], n[2]);
+            double p[3][3];
+            for (int k = 0; k < 3; ++k) {
+                const gp_Pnt q = nodes->Value(nodes->Lower() + n[k] - 1).Transformed(place);
+                p[k][0] = q.X();
+                p[k][1] = q.Y();
+                p[k][2] = q.Z();
+            }
+            f.deviation = std::max(f.deviation, TriangleDeviation(shape, p));
+            f.triangles += 1.0;
+        }
+    }
+    return f;
+}
+
+void OcctMesh(benchmark::State& state, Shape shape, int angleIndex, int chordIndex) {
+    const double h = kChordHeights[chordIndex];
+    const double angle = kAngles[angleIndex] * kPi / 180.0;
+    double seconds = 0.0;
+    std::int64_t runs = 0;
+    TopoDS_Shape last;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TopoDS_Shape fresh = OcctShape(shape);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        BRepMesh_IncrementalMesh mesher(fresh, h, Standard_False, angle, Standard_False);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
+        last = fresh;
+    }
+    Figures f = MeasureOcct(shape, last);
+    f.microseconds = 1e6 * seconds / static_cast<double>(std::max<std::int64_t>(runs, 1));
+    f.done = true;
+    Table()[{static_cast<int>(shape), angleIndex, chordIndex}].occt = f;
+    state.counters["triangles"] = f.triangles;
+    state.counters["points"] = f.points;
+    state.counters["deviation"] = f.deviation;
+}
+#endif
+
+// Microseconds per face of the whole road on 32 x 32 unit squares.
+void SquareGridPerFace(benchmark::State& state) {
+    SetTessGranularity(0.0);
+    OurModels& all = Models();
+    if (all.gridModel.IsNull()) {
+        all.grid = SquareGrid(32);
+        RkBrepModel* made = nullptr;
+        if (RkBrepModel::CreateFromBrepData(all.grid.data.GetPointer(), 0, made) != 0) {
+            state.SkipWithError("model not built");
+            return;
+        }
+        all.gridModel = RkgCountedPtr<RkBrepModel>(made);
+    }
+    RkBrepModel* model = all.gridModel.GetPointer();
+    double seconds = 0.0;
+    std::int64_t runs = 0;
+    for (auto _ : state) {
+        RkGraphicParameters parameters;
+        const auto start = std::chrono::steady_clock::now();
+        const bool good = TessellateOurs(*model, 0.01, 40.0, parameters);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
+        if (!good) {
+            state.SkipWithError("tessellation failed");
+            return;
+        }
+    }
+    state.counters["us/face"] = 1e6 * seconds / static_cast<double>(std::max<std::int64_t>(runs, 1)) / (32.0 * 32.0);
+}
+
+void RegisterModelRows() {
+    for (const Shape shape : kShapes) {
+        for (int a = 0; a < 2; ++a) {
+            for (int c = 0; c < 4; ++c) {
+                const std::string suffix = std::string("/") + Name(shape) + "/h:" + std::to_string(kChordHeights[c]) +
+                                           "/angle:" + (a == 0 ? "40deg" : "0.5rad");
+                benchmark::RegisterBenchmark(("Ours" + suffix).c_str(),
+                                             [=](benchmark::State& s) { OurMesh(s, shape, a, c); })
+                    ->Unit(benchmark::kMicrosecond)
+                    ->MinTime(0.05);
+#ifdef PALVEX_BENCH_OCCT_MESH
+                benchmark::RegisterBenchmark(("OpenCASCADE" + suffix).c_str(),
+                                             [=](benchmark::State& s) { OcctMesh(s, shape, a, c); })
+                    ->Unit(benchmark::kMicrosecond)
+                    ->MinTime(0.05);
+#endif
+            }
+        }
+    }
+    benchmark::RegisterBenchmark("Ours/SquareGrid32", SquareGridPerFace)->Unit(benchmark::kMillisecond);
+}
+
+// OpenCASCADE's triangle count at the deviation given, interpolated
+// log-log between its two runs that bracket it (extrapolated from the end
+// pair outside them). Its runs are taken from the coarsest chord height on,
+// each only when it deviates less than the last one taken: a finer run that
+// deviates more (a pole's long triangles) would bend the line the wrong way.
+// 0 when fewer than two runs remain.
+double OcctTrianglesAt(int shape, int angle, double deviation) {
+    std::vector<std::pair<double, double>> points;
+    for (int c = 0; c < 4; ++c) {
+        const Figures& f = Table()[{shape, angle, c}].occt;
+        if (!f.done || f.deviation <= 0.0 || f.triangles <= 0.0) {
+            continue;
+        }
+        const double x = std::log(f.deviation);
+        if (points.empty() || x < points.back().first) {
+            points.emplace_back(x, std::log(f.triangles));
+        }
+    }
+    if (points.size() < 2 || deviation <= 0.0) {
+        return 0.0;
+    }
+    std::reverse(points.begin(), points.end());
+    const double x = std::log(deviation);
+    std::size_t k = 1;
+    while (k + 1 < points.size() && points[k].first < x) {
+        ++k;
+    }
+    const auto& [x0, y0] = points[k - 1];
+    const auto& [x1, y1] = points[k];
+    return std::exp(y0 + (y1 - y0) * (x - x0) / (x1 - x0));
+}
+
+void PrintClosingTable() {
+    std::printf("\nshape              angle   h       | ours: tri     pts     dev        us       "
+                "| OCCT: tri     pts     dev        us       | time ratio  tri ratio at equal dev\n");
+    for (const Shape shape : kShapes) {
+        for (int a = 0; a < 2; ++a) {
+            for (int c = 0; c < 4; ++c) {
+                const Run& run = Table()[{static_cast<int>(shape), a, c}];
+                if (!run.ours.done) {
+                    continue;
+                }
+                std::printf("%-18s %-7s %-7.3g | %8.0f %7.0f %10.3g %9.1f ", Name(shape), a == 0 ? "40deg" : "0.5rad",
+                            kChordHeights[c], run.ours.triangles, run.ours.points, run.ours.deviation,
+                            run.ours.microseconds);
+                if (!run.occt.done) {
+                    std::printf("| (no OpenCASCADE run)\n");
+                    continue;
+                }
+                const double equal = OcctTrianglesAt(static_cast<int>(shape), a, run.ours.deviation);
+                std::printf("| %8.0f %7.0f %10.3g %9.1f | %10.2f  ", run.occt.triangles, run.occt.points,
+                            run.occt.deviation, run.occt.microseconds, run.ours.microseconds / run.occt.microseconds);
+                if (equal > 0.0) {
+                    std::printf("%8.2f\n", run.ours.triangles / equal);
+                } else {
+                    std::printf("%8s\n", "-");
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+    StartSession(0, nullptr);
+    RegisterModelRows();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    PrintClosingTable();
+    benchmark::Shutdown();
+    Models().models.clear();
+    Models().file = RkgCountedPtr<RkModelFile>();
+    Models().solids.clear();
+    Models().gridModel = RkgCountedPtr<RkBrepModel>();
+    Models().grid = SolidFixture();
+    EndSession();
+    return 0;
+}

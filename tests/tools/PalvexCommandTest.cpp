@@ -1,5 +1,6 @@
 // The `palvex` program run as a host runs it: a save with --out leaves a PRC
-// file that the fast check takes.
+// file that the fast check takes; the tessellation figures it prints hold
+// the meshes to their surfaces.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "model/options/RkInfoFastCheck.h"
 #include "serialization/core/RkPrcFastCheck.h"
@@ -34,6 +36,69 @@ TEST_F(PalvexCommandTest, ASaveWithOutLeavesAFileTheFastCheckTakes) {
     EXPECT_EQ(PrcFastCheck(&check, &info), 0);
     EXPECT_EQ(check.Status, 0);
     std::remove(path.c_str());
+}
+
+// The figures of each "brep model" line of the command's output.
+struct FigureLine {
+    unsigned tessellated = 0, failed = 0, triangles = 0;
+    double chord = 0.0, vertex = -1.0, centroid = -1.0;
+};
+
+std::vector<FigureLine> Figures(const std::string& arguments) {
+    std::vector<FigureLine> lines;
+    const std::string command = std::string("'") + PALVEX_CLI + "' " + arguments + " 2>&1";
+    std::FILE* out = popen(command.c_str(), "r");
+    if (out == nullptr) {
+        return lines;
+    }
+    char text[512];
+    while (std::fgets(text, sizeof text, out) != nullptr) {
+        FigureLine f;
+        if (std::sscanf(text,
+                        "brep model: %u faces tessellated, %u failed, %u triangles, chord height %lf, vertex distance "
+                        "%lf, centroid distance %lf",
+                        &f.tessellated, &f.failed, &f.triangles, &f.chord, &f.vertex, &f.centroid) == 6) {
+            lines.push_back(f);
+        }
+    }
+    EXPECT_EQ(pclose(out), 0) << command;
+    return lines;
+}
+
+// Vertices on their surfaces; centroids within twice the chord height (the
+// chord height bounds each direction of a doubly curved cell, and a
+// centroid takes the sagitta of both). Curved faces show a centroid
+// distance, planes none.
+TEST_F(PalvexCommandTest, TessellationFiguresHoldTheMeshesToTheirSurfaces) {
+    const std::string analytic = std::string("--tessellate '") + PALVEX_TEST_FIXTURES + "/prc/brep_analytic.prc'";
+    const struct {
+        const char* name;
+        std::string arguments;
+        std::size_t models;
+        bool curved[4];
+    } runs[] = {
+        {"demo", "", 2, {false, true}},
+        {"brep_analytic", analytic, 4, {true, true, true, true}},
+    };
+    for (const auto& run : runs) {
+        const std::vector<FigureLine> lines = Figures(run.arguments);
+        ASSERT_EQ(lines.size(), run.models) << run.name;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const FigureLine& f = lines[i];
+            EXPECT_GT(f.tessellated, 0u) << run.name << " " << i;
+            EXPECT_EQ(f.failed, 0u) << run.name << " " << i;
+            EXPECT_GE(f.triangles, 2 * f.tessellated) << run.name << " " << i;
+            EXPECT_GT(f.chord, 0.0) << run.name << " " << i;
+            EXPECT_GE(f.vertex, 0.0) << run.name << " " << i;
+            EXPECT_LE(f.vertex, 1e-5) << run.name << " " << i;
+            EXPECT_LE(f.centroid, 2.0 * f.chord) << run.name << " " << i;
+            if (run.curved[i]) {
+                EXPECT_GT(f.centroid, 0.05 * f.chord) << run.name << " " << i << ": chords cut into a curved face";
+            } else {
+                EXPECT_EQ(f.centroid, 0.0) << run.name << " " << i;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -124,6 +124,25 @@ TEST_F(EdgeTessellationMapTest, FindEdgeAnswersByRun) {
     EXPECT_EQ(face->GetReferenceCount(), 1u);
 }
 
+// Records hold a clone of the recording face's data only when that face
+// kept one: without it the face data answered is null, not a raise.
+TEST_F(EdgeTessellationMapTest, ARecordWithoutFaceDataAnswersNullFaceData) {
+    const RkgCountedPtr<RkStripe> stripe(new RkStripe);
+    for (const std::uint32_t run : {4u, 3u}) {
+        RkEdgeTessellationMap map;
+        map.CreateMaps();
+        map.UseCount = 4;
+        const EdgePtr edge = Edge();
+        RkEdgeTessellationRecord* const record = Record(run, 0, stripe, RkgCountedPtr<RkSolidFaceTessData>());
+        Store(map, edge.Get(), record);
+        std::uint8_t found = 7;
+        RkSolidFaceTessData* faceData = reinterpret_cast<RkSolidFaceTessData*>(&map);
+        EXPECT_EQ(map.FindEdge(edge.Get(), found, nullptr, nullptr, nullptr, &faceData), record) << run;
+        EXPECT_EQ(found, run == 4 ? 1 : 0) << run;
+        EXPECT_EQ(faceData, nullptr) << run;
+    }
+}
+
 TEST_F(EdgeTessellationMapTest, WithoutMapsNothingIsFoundAndFoundIsLeftAlone) {
     RkEdgeTessellationMap map;
     const EdgePtr edge = Edge();

@@ -387,6 +387,47 @@ TEST_F(LoopUVPolygon, TheSecondFaceOfASharedEdgeReusesTheFirstFacesPoints) {
     }
 }
 
+// Squares A = [0, 1]^2 and B = [1, 2] x [0, 1] share the edge x = 1. B's
+// three new edges end at that edge's vertices: they take A's points there,
+// so B adds only its two own corners. B starts on a new edge at a recorded
+// vertex, and its new top edge ends at the other one.
+TEST_F(LoopUVPolygon, NewEdgesTakeTheVertexPointsOfARecordedNeighbour) {
+    const auto line = [](const Point3& a, const Point3& b) {
+        return EdgePtr(new RkEdge(Segment(a, b, 3).GetPointer(), Interval()));
+    };
+    const EdgePtr shared = line(Point3(1, 0, 0), Point3(1, 1, 0));
+    LoopPtr a(new RkLoop(2));
+    ASSERT_EQ(a->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, line(Point3(0, 0, 0), Point3(1, 0, 0))))), 0);
+    const CoEdgePtr sharedInA(new RkCoEdge(1, nullptr, nullptr, 2, shared));
+    ASSERT_EQ(a->AddCoEdge(sharedInA), 0);
+    ASSERT_EQ(a->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, line(Point3(1, 1, 0), Point3(0, 1, 0))))), 0);
+    ASSERT_EQ(a->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, line(Point3(0, 1, 0), Point3(0, 0, 0))))), 0);
+    LoopPtr b(new RkLoop(2));
+    ASSERT_EQ(b->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, line(Point3(1, 0, 0), Point3(2, 0, 0))))), 0);
+    ASSERT_EQ(b->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, line(Point3(2, 0, 0), Point3(2, 1, 0))))), 0);
+    ASSERT_EQ(b->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, line(Point3(2, 1, 0), Point3(1, 1, 0))))), 0);
+    ASSERT_EQ(b->AddCoEdge(CoEdgePtr(new RkCoEdge(0, sharedInA.GetPointer(), nullptr, 2, shared))), 0);
+
+    FaceFixture fa = FaceOn(Plane(), {a});
+    FaceFixture fb = FaceOn(Plane(), {b});
+    RkgCountedPtr<RkSolidFaceTessData> da;
+    RkgCountedPtr<RkSolidFaceTessData> db;
+    ASSERT_EQ(Build(fa, da, 0), 0);
+    ASSERT_EQ(pool->Coordinates.size / 3, 4u);
+    ASSERT_EQ(Build(fb, db, 1), 0);
+    EXPECT_EQ(pool->Coordinates.size / 3, 6u) << "only B's corners (2, 0) and (2, 1) are new";
+    // B's stripes meet A's at the shared vertices by index.
+    const RkStripe& sharedA = At(da->loopStripes.data[0], 1);
+    const RkArrayOfStripes& loopB = db->loopStripes.data[0];
+    ASSERT_EQ(loopB.stripes.size, 4u);
+    EXPECT_EQ(First(At(loopB, 0)), First(sharedA)) << "B starts at (1, 0)";
+    EXPECT_EQ(Last(At(loopB, 2)), Last(sharedA)) << "B's top ends at (1, 1)";
+    EXPECT_EQ(Last(At(loopB, 3)), First(At(loopB, 0))) << "the loop closes";
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(Last(At(loopB, k)), First(At(loopB, (k + 1) % 4))) << k;
+    }
+}
+
 // A ball of radius 0.5 rolling along x in the corner of the floor z = 0 and
 // the wall y = 0: side 0 is the line (t, 0.5, 0) on the floor, side 1 the
 // line (t, 0, 0.5) on the wall.

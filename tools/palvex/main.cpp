@@ -1,8 +1,10 @@
 // The command-line host, built on the installed interface only: reads PRC
 // files through the read entry and prints their product trees; translates a
 // PRC file to PRC through the in-memory model; or saves its demonstration
-// model (the cube and the cylinder) and reads it back. The tree alone goes
-// to standard output; progress and errors go to standard error.
+// model (the cube and the cylinder), reads it back and tessellates its B-rep
+// models; or tessellates the B-rep models of a PRC file. The tree and the
+// tessellation figures go to standard output; progress and errors go to
+// standard error.
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "BrepTessellation.h"
 #include "DemoModel.h"
 #include "HostRead.h"
 #include "ModelTreePrinter.h"
@@ -26,15 +29,20 @@ using palvex::host::ProgressObserver;
 
 constexpr const char* kUsage =
     "usage: palvex [--verbose] [--out FILE]      save the cube-and-cylinder model as PRC, read it back,\n"
-    "                                            print its tree\n"
+    "                                            print its tree and tessellate its B-rep models\n"
     "       palvex [--verbose] IN.prc            read a PRC file and print its tree\n"
     "       palvex [--verbose] IN.prc --out OUT.prc\n"
     "                                            read IN.prc, write the model read as OUT.prc, read that\n"
     "                                            and print its tree, which must equal IN.prc's\n"
+    "       palvex [--verbose] --tessellate IN.prc\n"
+    "                                            read a PRC file and tessellate each of its B-rep models:\n"
+    "                                            faces tessellated and failed, triangles, chord height,\n"
+    "                                            largest distance of a vertex and of a centroid from the\n"
+    "                                            exact surface\n"
     "       palvex --version                     print the library version\n"
     "       palvex --help | -h                   print this text\n"
     "Progress shows on standard error when it is a terminal; --verbose prints every progress callback.\n"
-    "Exit codes: 0 success, 1 a read or write failed, 2 usage.\n";
+    "Exit codes: 0 success, 1 a read, write or tessellation failed, 2 usage.\n";
 
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
@@ -89,13 +97,34 @@ bool Write(RkModelFile& model, const std::string& path, ProgressObserver& progre
     return true;
 }
 
-int ReadAndPrint(const std::string& path, ProgressObserver& progress) {
+// The figures of every B-rep model of the model; false after saying why.
+bool Tessellate(const std::string& path, RkModelFile& model, ProgressObserver& progress) {
+    if (palvex::host::PrintBrepTessellations(model, stdout)) {
+        return true;
+    }
+    std::fflush(stdout);
+    Fail(progress, "palvex: " + path + ": a B-rep model did not tessellate whole");
+    return false;
+}
+
+int ReadAndPrint(const std::string& path, ProgressObserver& progress, bool tessellate = false) {
     RkgCountedPtr<RkModelFile> model(new RkModelFile());
     if (!Read(path, *model, progress)) {
         return kFailed;
     }
     std::fputs(TreeText(*model).c_str(), stdout);
+    if (tessellate && !Tessellate(path, *model, progress)) {
+        return kFailed;
+    }
     return 0;
+}
+
+int ReadAndTessellate(const std::string& path, ProgressObserver& progress) {
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    if (!Read(path, *model, progress)) {
+        return kFailed;
+    }
+    return Tessellate(path, *model, progress) ? 0 : kFailed;
 }
 
 // IN to OUT through the in-memory model; OUT must read back to IN's tree.
@@ -140,7 +169,7 @@ int Demo(const char* out, ProgressObserver& progress) {
     if (model.IsNull()) {
         Fail(progress, "palvex: the demonstration model could not be built");
     } else if (Write(*model, path, progress)) {
-        code = ReadAndPrint(path, progress);
+        code = ReadAndPrint(path, progress, true);
     }
     if (out == nullptr) {
         std::remove(path.c_str());
@@ -155,12 +184,15 @@ int main(int argc, char** argv) {
     const char* input = nullptr;
     bool version = false;
     bool verbose = false;
+    bool tessellate = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--version") == 0) {
             version = true;
         } else if (std::strcmp(arg, "--verbose") == 0) {
             verbose = true;
+        } else if (std::strcmp(arg, "--tessellate") == 0 && !tessellate) {
+            tessellate = true;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             return Usage(stdout, 0);
         } else if (std::strcmp(arg, "--out") == 0 && i + 1 < argc && out == nullptr) {
@@ -170,6 +202,9 @@ int main(int argc, char** argv) {
         } else {
             return Usage(stderr, kUsageError);
         }
+    }
+    if (tessellate && (input == nullptr || out != nullptr || version)) {
+        return Usage(stderr, kUsageError);
     }
     if (version) {
         if (out != nullptr || input != nullptr || verbose) {
@@ -184,7 +219,9 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         ProgressObserver progress(palvex::host::ChooseProgressMode(verbose, isatty(STDERR_FILENO) == 1), stderr);
-        if (input == nullptr) {
+        if (tessellate) {
+            code = ReadAndTessellate(input, progress);
+        } else if (input == nullptr) {
             code = Demo(out, progress);
         } else if (out == nullptr) {
             code = ReadAndPrint(input, progress);

@@ -1,0 +1,42 @@
+# Runs COMMAND [ARGS] (exit code 0, nothing on stderr), compares its stdout
+# with the file EXPECTED, and checks every tessellation line of it on its own:
+# no face failed, some triangles, a chord height and vertices within 1e-5 of
+# their surface. The check holds the fixture itself to those bounds, so a
+# fixture written from a bad run fails; tools_tests holds the centroids to
+# the chord height.
+separate_arguments(arg_list UNIX_COMMAND "${ARGS}")
+execute_process(COMMAND "${COMMAND}" ${arg_list}
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc STREQUAL "0")
+  message(FATAL_ERROR "exit code ${rc}, expected 0\nstdout:\n${out}\nstderr:\n${err}")
+endif()
+if(NOT err STREQUAL "")
+  message(FATAL_ERROR "stderr is not empty:\n${err}")
+endif()
+file(READ "${EXPECTED}" want)
+if(NOT out STREQUAL want)
+  message(FATAL_ERROR "stdout differs\n--- got ---\n${out}--- expected ---\n${want}")
+endif()
+set(number "([0-9.eE+-]+)")
+string(REGEX MATCHALL "brep model[^\n]*" lines "${out}")
+list(LENGTH lines count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no tessellation line in\n${out}")
+endif()
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES ": ([0-9]+) faces tessellated, ([0-9]+) failed, ([0-9]+) triangles, chord height ${number}, vertex distance ${number}, centroid distance ${number}$")
+    message(FATAL_ERROR "not a complete tessellation line: ${line}")
+  endif()
+  set(faces ${CMAKE_MATCH_1})
+  set(failed ${CMAKE_MATCH_2})
+  set(triangles ${CMAKE_MATCH_3})
+  set(chord ${CMAKE_MATCH_4})
+  set(vertex ${CMAKE_MATCH_5})
+  set(centroid ${CMAKE_MATCH_6})
+  if(faces EQUAL 0 OR NOT failed EQUAL 0 OR triangles LESS faces)
+    message(FATAL_ERROR "faces failed or too few triangles: ${line}")
+  endif()
+  if(NOT chord GREATER 0 OR vertex GREATER 1e-5 OR NOT centroid GREATER_EQUAL 0)
+    message(FATAL_ERROR "points off their surface: ${line}")
+  endif()
+endforeach()

@@ -1,0 +1,47 @@
+#pragma once
+// The stripe tessellation of every B-rep model of a model file, measured
+// against the exact surfaces: one line per model.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class RkBrepModel;
+class RkModelFile;
+
+namespace palvex::host {
+
+struct BrepTessellationFigures {
+    // The model's tessellation call failed (its status); nothing else holds.
+    std::uint32_t status = 0;
+    std::uint32_t faces = 0;
+    std::uint32_t tessellated = 0;
+    std::uint32_t failed = 0;
+    std::uint32_t triangles = 0;
+    // In the model's units, as the results hold their points.
+    double chordHeight = 0.0;
+    // Largest distance from its face's exact surface of a triangle corner, of
+    // a triangle's centroid; -1 while no triangle was measured.
+    double vertexDistance = -1.0;
+    double centroidDistance = -1.0;
+    // A point whose projection on its surface failed.
+    std::uint32_t unprojected = 0;
+};
+
+// Tessellates the model as a host asks for it: full run with fill stripes
+// (options 1 | 4) on default parameters, then each face tessellation
+// triangulated on its face's surface. A face counts as tessellated when it
+// has face data whose triangulation succeeded, else as failed.
+BrepTessellationFigures TessellateBrepModel(RkBrepModel& model);
+
+// "brep model[ "name"]: F faces tessellated, N failed, T triangles, chord
+// height H, vertex distance V, centroid distance C" (three significant
+// digits), or "brep model[ "name"]: tessellation failed (status S)".
+std::string FiguresLine(const std::string& name, const BrepTessellationFigures& figures);
+
+// Every B-rep model of the model's tree (each part definition once), in the
+// order the tree prints them, one line each to out. false when a model's
+// tessellation failed, a face failed or a point could not be measured.
+bool PrintBrepTessellations(RkModelFile& model, std::FILE* out);
+
+}  // namespace palvex::host
