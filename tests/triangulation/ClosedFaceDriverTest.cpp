@@ -464,6 +464,10 @@ TEST_F(ClosedFaceDriver, ALoopAroundACylinderIsSplitAtTheSeamWithItsOrientationL
     EXPECT_EQ(stripe.uvs.data[0].u, static_cast<float>(d.min.x));
     EXPECT_EQ(stripe.pointIndices.data[n - 2], stripe.pointIndices.data[0]);
     EXPECT_EQ(stripe.pointIndices.data[n - 1], stripe.pointIndices.data[0]);
+    // The iso-line's own last sample lies on the seam too: the same point.
+    ASSERT_GE(n, 4u);
+    EXPECT_EQ(stripe.uvs.data[n - 3].u, static_cast<float>(d.max.x));
+    EXPECT_EQ(stripe.pointIndices.data[n - 3], stripe.pointIndices.data[0]);
     EXPECT_EQ(stripe.edgeIndex, 0) << "the edge is indexed in the run's map";
 
     // The same loop while the refinement mesh lends samples but not this

@@ -725,6 +725,55 @@ TEST(EmitLoopStripesTest, ALoopClosedAcrossTheSeamEndsWithTheSeamSamplesAndTheFi
     EXPECT_EQ(d.GetKind(), 1);
 }
 
+// A loop whose last sample already lies on the seam (an iso-line from umin
+// to umax): the closing step's seam sample on that side is the same point,
+// so the last sample, both seam samples and the first sample are one pool
+// point, and the pool holds no copy of it.
+TEST(EmitLoopStripesTest, ALastSampleOnTheSeamSharesTheFirstSamplesPoolPoint) {
+    struct Case {
+        const char* name;
+        Box2 domain;
+        std::vector<UV> uvs;
+    };
+    const std::vector<Case> cases = {
+        {"radians", Box2(Point2(0, -1), Point2(kTwoPi, 1)), {{0, 0.5}, {2, 0.5}, {4, 0.5}, {kTwoPi, 0.5}}},
+        {"shifted domain", Box2(Point2(-1, -1), Point2(kTwoPi - 1, 1)),
+         {{-1, 0.5}, {1, 0.5}, {3, 0.5}, {kTwoPi - 1, 0.5}}},
+        {"running down", Box2(Point2(0, -1), Point2(kTwoPi, 1)), {{kTwoPi, 0.5}, {4, 0.5}, {2, 0.5}, {0, 0.5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exact::UnitCylinder cylinder(c.domain);
+        Walk w(cylinder, c.uvs);
+        w.Run(1);
+        RkArrayOfStripes all;
+        RkArrayOfStripes distinct;
+        std::uint8_t merged = 0;
+        std::uint8_t crossed = 0;
+        EmitLoopStripes(w.state, 1, 0, 1, 0, all, distinct, &merged, &crossed, nullptr);
+        EXPECT_EQ(crossed, 1);
+        ASSERT_EQ(all.stripes.size, 1u);
+        const RkStripe& a = StripeAt(all, 0);
+        const std::uint32_t n = a.pointIndices.size;
+        ASSERT_EQ(n, 6u);
+        const std::uint32_t first = a.pointIndices.data[0];
+        for (std::uint32_t k : {3u, 4u, 5u}) {
+            EXPECT_EQ(a.pointIndices.data[k], first) << k;
+        }
+        EXPECT_EQ(w.samples.data[3].poolIndex, first);
+        // Three points on the circle, each once in the pool.
+        EXPECT_EQ(w.pool.Coordinates.size, 9u);
+        // The distinct stripe keeps the last sample on the seam and closes
+        // on the first sample's point one period away.
+        ASSERT_EQ(distinct.stripes.size, 1u);
+        const RkStripe& d = StripeAt(distinct, 0);
+        ASSERT_EQ(d.pointIndices.size, 4u);
+        EXPECT_EQ(d.pointIndices.data[3], first);
+        EXPECT_EQ(d.uvs.data[3].u, F(c.uvs[3].u));
+        EXPECT_EQ(merged, 1);
+    }
+}
+
 // The next coedge starts on the previous one's last pool point, wherever its
 // own first sample lies.
 TEST(EmitLoopStripesTest, TheNextCoedgeStartsOnThePreviousLastPoolPoint) {

@@ -124,6 +124,22 @@ std::int32_t EmitLoopStripes(LoopPolygonState& state, std::uint8_t lastCoedge, s
         return !keepAll && Point3SquaredDistance(a.point, b.point) < kRepeatedPoint;
     };
 
+    // The closing step is walked before anything is written: when the loop's
+    // last sample already lies where the closing step meets the seam, it is
+    // that seam sample and must take its pool point (the first sample's)
+    // instead of one of its own.
+    LoopSeamInfo& info = state.seamInfo;
+    RkgArray<RkTessSamplePoint>& closing = info.closingSamples;
+    if (lastCoedge != 0) {
+        state.points = &closing;
+        WalkLoopSeams(state, 0, suppressSplits, info.uMin, info.uMax, info.vMin, info.vMax, info.uPeriod,
+                      info.vPeriod, info.closedU, info.closedV, info.uSeamLine, info.vSeamLine, nullptr, nullptr,
+                      nullptr);
+    }
+    const bool lastOnSeam = lastCoedge != 0 && closing.size > 1 && n > 1 &&
+                            closing.data[0].poolIndex != RkTessSamplePoint::kNoPoolIndex &&
+                            repeats(closing.data[0], samples.data[n - 1]);
+
     RkgCountedPtr<RkStripe> all(new RkStripe);
     RkgCountedPtr<RkStripe> distinct(new RkStripe);
     all->Reserve(n);
@@ -145,6 +161,10 @@ std::int32_t EmitLoopStripes(LoopPolygonState& state, std::uint8_t lastCoedge, s
         if (repeats(sample, samples.data[k - 1])) {
             AddIndexedPointToStripe(sample, *all, idx);
             ++merged;
+        } else if (lastOnSeam && k + 1 == n) {
+            AddPointToTessBox(sample.point);
+            idx = AddIndexedPointToStripe(sample, *all, closing.data[0].poolIndex);
+            AddIndexedPointToStripe(sample, *distinct, idx);
         } else {
             AddPointToTessBox(sample.point);
             idx = AddSamplePointToStripe(sample, *all, pool);
@@ -154,12 +174,6 @@ std::int32_t EmitLoopStripes(LoopPolygonState& state, std::uint8_t lastCoedge, s
     state.lastPoolIndex = static_cast<std::int32_t>(idx);
 
     if (lastCoedge != 0) {
-        LoopSeamInfo& info = state.seamInfo;
-        RkgArray<RkTessSamplePoint>& closing = info.closingSamples;
-        state.points = &closing;
-        WalkLoopSeams(state, 0, suppressSplits, info.uMin, info.uMax, info.vMin, info.vMax, info.uPeriod,
-                      info.vPeriod, info.closedU, info.closedV, info.uSeamLine, info.vSeamLine, nullptr, nullptr,
-                      nullptr);
         const std::uint32_t c = closing.size;
         if (c > 1) {
             for (std::uint32_t j = 0; j < c; ++j) {
