@@ -509,10 +509,6 @@ struct SeamCase {
     std::vector<LoopPtr> loops;
     // Distance of a point from the exact surface.
     double (*deviation)(const Point3&);
-    // The triangulation meshes a torus periodically in v over the surface's
-    // domain, whatever part of v the face covers: its band comes out meshed
-    // across the tube, so only its corners are held to the surface here.
-    bool chordChecked = true;
 };
 
 double CylinderDeviation(const Point3& p) { return std::fabs(std::hypot(p.x, p.y) - 1.0); }
@@ -545,7 +541,7 @@ std::vector<SeamCase> SeamCases() {
         const double v1 = d.min.y + (d.max.y - d.min.y) * 0.6;
         const Box2 band(Point2(d.min.x, v0), Point2(d.max.x, v1));
         cases.push_back({"torus band", torus, band, {IsoLoop(d.min.x, d.max.x, v0), IsoLoop(d.max.x, d.min.x, v1)},
-                         &TorusDeviation, false});
+                         &TorusDeviation});
     }
     return cases;
 }
@@ -561,23 +557,27 @@ TEST_F(ClosedFaceDriver, FacesCrossingTheirSeamTriangulateClosedAlongItAndOnTheS
         ASSERT_NE(data, nullptr);
         ASSERT_EQ(data->closedLoopStripes.size, 1u);
 
-        // Both sides of the seam carry the same pool points.
+        // Both sides of the seam carry the same pool points, one per seam
+        // sample.
         const float umin = static_cast<float>(c.domain.min.x);
         const float umax = static_cast<float>(c.domain.max.x);
-        std::map<float, std::uint32_t> low, high;
+        std::map<float, std::set<std::uint32_t>> low, high;
         std::set<std::uint32_t> seam;
         for (std::uint32_t s = 0; s < data->closedLoopStripes.data[0].stripes.size; ++s) {
             const RkStripe& stripe = *data->closedLoopStripes.data[0].stripes.data[s];
             for (std::uint32_t k = 0; k < stripe.uvs.size; ++k) {
-                if (stripe.uvs.data[k].u == umin) low[stripe.uvs.data[k].v] = stripe.pointIndices.data[k];
+                if (stripe.uvs.data[k].u == umin) low[stripe.uvs.data[k].v].insert(stripe.pointIndices.data[k]);
                 if (stripe.uvs.data[k].u == umax) {
-                    high[stripe.uvs.data[k].v] = stripe.pointIndices.data[k];
+                    high[stripe.uvs.data[k].v].insert(stripe.pointIndices.data[k]);
                     seam.insert(stripe.pointIndices.data[k]);
                 }
             }
         }
         EXPECT_GE(high.size(), 2u);
         EXPECT_EQ(low, high);
+        for (const auto& [v, points] : high) {
+            EXPECT_EQ(points.size(), 1u) << "seam sample at v " << v << " on several pool points";
+        }
 
         ASSERT_EQ(BuildFillStripesForFace(*data, *c.surface, parameters), 0);
         data->outputKind = 0x20;
@@ -601,11 +601,9 @@ TEST_F(ClosedFaceDriver, FacesCrossingTheirSeamTriangulateClosedAlongItAndOnTheS
             }
             worst = std::max(worst, c.deviation(centre));
         }
-        if (c.chordChecked) {
-            EXPECT_LE(worst, parameters.ChordHeight);
-        }
-        // The mesh's border is the two loops: no edge between seam points is
-        // used by one triangle only.
+        EXPECT_LE(worst, parameters.ChordHeight);
+        // The mesh's border is the two loops: no edge between seam points
+        // is used by one triangle only.
         int openSeamEdges = 0;
         for (const auto& [edge, count] : uses) {
             EXPECT_LE(count, 2);

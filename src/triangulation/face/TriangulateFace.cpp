@@ -68,7 +68,7 @@ std::int32_t TriangulateSteps(RkSolidFaceTessData& face, const RkgSurface& surfa
                               RkgArray<Point2>* pointUVOutput, const std::uint8_t* extraPolylineFlag,
                               RkgArray<std::uint32_t>* regionOutput) {
     DelaunayEngineState& e = delaunayEngine;
-    SetupPeriodicDomain(surface, face.tolerance);
+    SetupPeriodicDomain(surface, face.faceDomain, face.tolerance);
     ScaleFaceParameterDomain(surface, face, face.gridCountU, face.gridCountV);
     InsertLoopVertices(face, true, *loopVertexList, nullptr);
     InsertLoopVertices(face, false, *loopVertexList, extraPolylineFlag);
@@ -162,10 +162,19 @@ bool MeshHasNoTriangle() {
 }
 
 void SetupPeriodicDomain(const RkgSurface& surface, double tolerance) {
+    SetupPeriodicDomain(surface, Box2(), tolerance);
+}
+
+void SetupPeriodicDomain(const RkgSurface& surface, const Box2& faceDomain, double tolerance) {
     DelaunayEngineState& e = delaunayEngine;
     surface.GetDomain(e.periodicDomain);
-    e.uPeriodic = IsSurfaceClosedOnBox(surface, e.periodicDomain, 1, tolerance);
-    e.vPeriodic = IsSurfaceClosedOnBox(surface, e.periodicDomain, 0, tolerance);
+    // Closedness over the face: a face over part of a closed direction (a
+    // torus band) meshed periodically there would be joined round the
+    // missing part, with triangles cutting across the surface.
+    const bool known = faceDomain.min.x <= faceDomain.max.x && faceDomain.min.y <= faceDomain.max.y;
+    const Box2& over = known ? faceDomain : e.periodicDomain;
+    e.uPeriodic = IsSurfaceClosedOnBox(surface, over, 1, tolerance);
+    e.vPeriodic = IsSurfaceClosedOnBox(surface, over, 0, tolerance);
     e.uPeriod = e.uPeriodic ? e.periodicDomain.max.x - e.periodicDomain.min.x : 0.0;
     e.vPeriod = e.vPeriodic ? e.periodicDomain.max.y - e.periodicDomain.min.y : 0.0;
 }
