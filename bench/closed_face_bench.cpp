@@ -7,7 +7,8 @@
 // headers build here, OpenCASCADE's BRepMesh_IncrementalMesh at the same
 // deflection and angle on faces made from the same definitions (the face
 // made anew each time, as its mesher keeps a face's triangulation), checked
-// by the same deviation measure.
+// by the same deviation measure on the mesh read back from its own text
+// writer (outside the timing).
 
 #include <benchmark/benchmark.h>
 
@@ -37,10 +38,12 @@
 #include "triangulation/fill/BuildFillStripes.h"
 
 #ifdef PALVEX_BENCH_OCCT_MESH
+#include <sstream>
+#include <string>
+
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
-#include <BRep_Tool.hxx>
-#include <Poly_Triangulation.hxx>
+#include <BRepTools.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Ax3.hxx>
 #include <gp_Cylinder.hxx>
@@ -243,33 +246,85 @@ TopoDS_Face OcctFace(Shape shape) {
     }
 }
 
-void RunOcct(benchmark::State& state, Shape shape) {
-    double triangles = 0.0;
+// The triangles of a meshed face from its text form (format version 1:
+// per triangulation the node and triangle counts, the UV flag and the
+// deflection, then the nodes, their UVs when flagged, and the 1-based
+// triangles). Their count, and the largest deviation of a centre; -1
+// triangles when the text holds none.
+struct OcctMesh {
+    double triangles = -1.0;
     double worst = 0.0;
-    std::uint64_t runs = 0;
+};
+
+OcctMesh ReadOcctMesh(Shape shape, const TopoDS_Face& face) {
+    std::ostringstream text;
+    BRepTools::Write(face, text, Standard_True, Standard_False, TopTools_FormatVersion_VERSION_1);
+    const std::string all = text.str();
+    const std::size_t at = all.find("\nTriangulations ");
+    OcctMesh out;
+    if (at == std::string::npos) {
+        return out;
+    }
+    std::istringstream in(all.substr(at + 16));
+    int count = 0;
+    if (!(in >> count) || count <= 0) {
+        return out;
+    }
+    out.triangles = 0.0;
+    for (int m = 0; m < count; ++m) {
+        int nodes = 0;
+        int triangles = 0;
+        int hasUV = 0;
+        double deflection = 0.0;
+        if (!(in >> nodes >> triangles >> hasUV >> deflection) || nodes <= 0 || triangles < 0) {
+            return OcctMesh();
+        }
+        std::vector<double> xyz(3 * static_cast<std::size_t>(nodes));
+        for (double& c : xyz) in >> c;
+        for (int k = 0; hasUV != 0 && k < 2 * nodes; ++k) {
+            double skipped = 0.0;
+            in >> skipped;
+        }
+        for (int t = 0; t < triangles; ++t) {
+            int corner[3] = {0, 0, 0};
+            in >> corner[0] >> corner[1] >> corner[2];
+            double c[3] = {0, 0, 0};
+            for (const int n : corner) {
+                if (n < 1 || n > nodes) {
+                    return OcctMesh();
+                }
+                for (int k = 0; k < 3; ++k) c[k] += xyz[3 * static_cast<std::size_t>(n - 1) + k] / 3.0;
+            }
+            out.worst = std::max(out.worst, Deviation(shape, c[0], c[1], c[2]));
+        }
+        if (!in) {
+            return OcctMesh();
+        }
+        out.triangles += triangles;
+    }
+    return out;
+}
+
+void RunOcct(benchmark::State& state, Shape shape) {
+    OcctMesh mesh;
     for (auto _ : state) {
         TopoDS_Face face = OcctFace(shape);
         BRepMesh_IncrementalMesh mesher(face, kChordHeight, Standard_False, kAngle * kPi / 180.0);
-        TopLoc_Location location;
-        const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(face, location);
-        if (mesh.IsNull()) {
-            state.SkipWithError("no triangulation");
-            return;
-        }
-        triangles += mesh->NbTriangles();
-        if (runs < kFaces) {
-            for (Standard_Integer t = 1; t <= mesh->NbTriangles(); ++t) {
-                Standard_Integer a, b, c;
-                mesh->Triangle(t).Get(a, b, c);
-                const gp_XYZ centre = (mesh->Node(a).XYZ() + mesh->Node(b).XYZ() + mesh->Node(c).XYZ()) / 3.0;
-                worst = std::max(worst, Deviation(shape, centre.X(), centre.Y(), centre.Z()));
+        if (mesh.triangles < 0.0) {
+            // Every run meshes the same face alike: one reading serves.
+            state.PauseTiming();
+            mesh = ReadOcctMesh(shape, face);
+            state.ResumeTiming();
+            if (mesh.triangles < 0.0) {
+                state.SkipWithError("no triangulation");
+                return;
             }
         }
-        ++runs;
     }
-    state.counters["triangles"] = triangles / static_cast<double>(runs);
-    state.counters["triangles/s"] = benchmark::Counter(triangles, benchmark::Counter::kIsRate);
-    state.counters["worst deviation"] = worst;
+    state.counters["triangles"] = mesh.triangles;
+    state.counters["triangles/s"] =
+        benchmark::Counter(mesh.triangles * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["worst deviation"] = mesh.worst;
 }
 
 void BM_OcctCylinderBand(benchmark::State& s) { RunOcct(s, Shape::CylinderBand); }
