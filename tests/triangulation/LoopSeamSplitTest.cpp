@@ -730,21 +730,23 @@ TEST(EmitLoopStripesTest, ALoopClosedAcrossTheSeamEndsWithTheSeamSamplesAndTheFi
 // so the last sample, both seam samples and the first sample are one pool
 // point, and the pool holds no copy of it.
 TEST(EmitLoopStripesTest, ALastSampleOnTheSeamSharesTheFirstSamplesPoolPoint) {
+    exact::UnitCylinder cylinder;
+    exact::UnitCylinder shifted(Box2(Point2(-1, -1), Point2(kTwoPi - 1, 1)));
+    exact::Torus torus;
     struct Case {
         const char* name;
-        Box2 domain;
+        const exact::ExactSurface& surface;
         std::vector<UV> uvs;
     };
-    const std::vector<Case> cases = {
-        {"radians", Box2(Point2(0, -1), Point2(kTwoPi, 1)), {{0, 0.5}, {2, 0.5}, {4, 0.5}, {kTwoPi, 0.5}}},
-        {"shifted domain", Box2(Point2(-1, -1), Point2(kTwoPi - 1, 1)),
-         {{-1, 0.5}, {1, 0.5}, {3, 0.5}, {kTwoPi - 1, 0.5}}},
-        {"running down", Box2(Point2(0, -1), Point2(kTwoPi, 1)), {{kTwoPi, 0.5}, {4, 0.5}, {2, 0.5}, {0, 0.5}}},
+    const Case cases[] = {
+        {"cylinder", cylinder, {{0, 0.5}, {2, 0.5}, {4, 0.5}, {kTwoPi, 0.5}}},
+        {"shifted domain", shifted, {{-1, 0.5}, {1, 0.5}, {3, 0.5}, {kTwoPi - 1, 0.5}}},
+        {"running down", cylinder, {{kTwoPi, 0.5}, {4, 0.5}, {2, 0.5}, {0, 0.5}}},
+        {"torus, across the v seam", torus, {{1, 0}, {1, 2}, {1, 4}, {1, kTwoPi}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        exact::UnitCylinder cylinder(c.domain);
-        Walk w(cylinder, c.uvs);
+        Walk w(c.surface, c.uvs);
         w.Run(1);
         RkArrayOfStripes all;
         RkArrayOfStripes distinct;
@@ -770,6 +772,7 @@ TEST(EmitLoopStripesTest, ALastSampleOnTheSeamSharesTheFirstSamplesPoolPoint) {
         ASSERT_EQ(d.pointIndices.size, 4u);
         EXPECT_EQ(d.pointIndices.data[3], first);
         EXPECT_EQ(d.uvs.data[3].u, F(c.uvs[3].u));
+        EXPECT_EQ(d.uvs.data[3].v, F(c.uvs[3].v));
         EXPECT_EQ(merged, 1);
     }
 }
