@@ -480,6 +480,35 @@ TEST_F(ClosedFaceDriver, ALoopAroundACylinderIsSplitAtTheSeamWithItsOrientationL
     EXPECT_EQ(missing.orientation, 2);
 }
 
+// A hole off the seam closes on its first pool point: its four coedges
+// share their junctions, and the last sample, back at the start, is no copy.
+TEST_F(ClosedFaceDriver, AHoleOffTheSeamClosesOnItsFirstPoolPoint) {
+    const SurfacePtr cylinder = UnitCylinder();
+    const Box2 own = cylinder->GetDomain();
+    const Box2 d(Point2(own.min.x, 0.0), Point2(own.max.x, 2.0));
+    const double du = d.max.x - d.min.x;
+    const double um = d.min.x + du / 2;
+    ClosedFace f = FaceOf(cylinder, {UVLoop(Hole(um - du / 8, 0.5, um + du / 8, 1.5))}, &d);
+    const LoopPolygon p = PolygonOf(f, d, *pool, parameters);
+    ASSERT_EQ(p.status, 0);
+    EXPECT_EQ(p.seamFlag, 0);
+    ASSERT_EQ(p.all.stripes.size, 4u);
+    std::set<std::uint32_t> used;
+    std::uint32_t entries = 0;
+    for (std::uint32_t s = 0; s < 4; ++s) {
+        const RkStripe& stripe = *p.all.stripes.data[s];
+        entries += stripe.pointIndices.size;
+        used.insert(stripe.pointIndices.data, stripe.pointIndices.data + stripe.pointIndices.size);
+    }
+    const RkStripe& last = *p.all.stripes.data[3];
+    EXPECT_EQ(last.pointIndices.data[last.pointIndices.size - 1], p.all.stripes.data[0]->pointIndices.data[0]);
+    EXPECT_TRUE(ClosesOnItsPoints(p.all));
+    // Four junctions and the start counted once each: every pool point is
+    // an entry's, once.
+    EXPECT_EQ(used.size(), entries - 4);
+    EXPECT_EQ(pool->Coordinates.size / 3, used.size());
+}
+
 // An unbounded v: no seam line at the start, each coedge gets its own over
 // its v range, so the loop is split as on the bounded face.
 TEST_F(ClosedFaceDriver, AnUnboundedDirectionGivesEachCoedgeItsOwnSeam) {

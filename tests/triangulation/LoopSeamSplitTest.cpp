@@ -777,6 +777,28 @@ TEST(EmitLoopStripesTest, ALastSampleOnTheSeamSharesTheFirstSamplesPoolPoint) {
     }
 }
 
+// Closed without crossing the seam: the last sample is the first one again
+// and ends the stripe on its pool point; nothing is merged.
+TEST(EmitLoopStripesTest, ALoopClosingOffTheSeamEndsOnItsFirstPoolPoint) {
+    exact::UnitCylinder cylinder;
+    Walk w(cylinder, {{1.0, 0.0}, {2.0, 0.0}, {2.0, 0.5}, {1.0, 0.0}});
+    w.Run(1);
+    RkArrayOfStripes all;
+    RkArrayOfStripes distinct;
+    std::uint8_t merged = 0;
+    std::uint8_t crossed = 0;
+    EmitLoopStripes(w.state, 1, 0, 1, 0, all, distinct, &merged, &crossed, nullptr);
+    EXPECT_EQ(crossed, 0);
+    EXPECT_EQ(merged, 0);
+    ASSERT_EQ(all.stripes.size, 1u);
+    EXPECT_EQ(all.stripes.data[0].Get(), distinct.stripes.data[0].Get());
+    const RkStripe& a = StripeAt(all, 0);
+    ASSERT_EQ(a.pointIndices.size, 4u);
+    EXPECT_EQ(a.pointIndices.data[3], a.pointIndices.data[0]);
+    EXPECT_EQ(w.samples.data[3].poolIndex, a.pointIndices.data[0]);
+    EXPECT_EQ(w.pool.Coordinates.size, 9u);
+}
+
 // The next coedge starts on the previous one's last pool point, wherever its
 // own first sample lies.
 TEST(EmitLoopStripesTest, TheNextCoedgeStartsOnThePreviousLastPoolPoint) {

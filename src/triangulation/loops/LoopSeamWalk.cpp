@@ -124,10 +124,10 @@ std::int32_t EmitLoopStripes(LoopPolygonState& state, std::uint8_t lastCoedge, s
         return !keepAll && Point3SquaredDistance(a.point, b.point) < kRepeatedPoint;
     };
 
-    // The closing step is walked before anything is written: when the loop's
-    // last sample already lies where the closing step meets the seam, it is
-    // that seam sample and must take its pool point (the first sample's)
-    // instead of one of its own.
+    // The closing step is walked before anything is written: a last sample
+    // that coincides with the closing step's first entry (the loop's first
+    // sample, or the seam sample put before it) takes that entry's pool
+    // point, so the loop closes on one point rather than on a copy of it.
     LoopSeamInfo& info = state.seamInfo;
     RkgArray<RkTessSamplePoint>& closing = info.closingSamples;
     if (lastCoedge != 0) {
@@ -136,7 +136,7 @@ std::int32_t EmitLoopStripes(LoopPolygonState& state, std::uint8_t lastCoedge, s
                       info.vPeriod, info.closedU, info.closedV, info.uSeamLine, info.vSeamLine, nullptr, nullptr,
                       nullptr);
     }
-    const bool lastOnSeam = lastCoedge != 0 && closing.size > 1 && n > 1 &&
+    const bool closesOnFirst = lastCoedge != 0 && closing.size > 0 && n > 1 &&
                             closing.data[0].poolIndex != RkTessSamplePoint::kNoPoolIndex &&
                             repeats(closing.data[0], samples.data[n - 1]);
 
@@ -161,7 +161,7 @@ std::int32_t EmitLoopStripes(LoopPolygonState& state, std::uint8_t lastCoedge, s
         if (repeats(sample, samples.data[k - 1])) {
             AddIndexedPointToStripe(sample, *all, idx);
             ++merged;
-        } else if (lastOnSeam && k + 1 == n) {
+        } else if (closesOnFirst && k + 1 == n) {
             AddPointToTessBox(sample.point);
             idx = AddIndexedPointToStripe(sample, *all, closing.data[0].poolIndex);
             AddIndexedPointToStripe(sample, *distinct, idx);
