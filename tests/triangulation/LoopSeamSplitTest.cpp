@@ -799,6 +799,36 @@ TEST(EmitLoopStripesTest, ALoopClosingOffTheSeamEndsOnItsFirstPoolPoint) {
     EXPECT_EQ(w.pool.Coordinates.size, 9u);
 }
 
+// Two coedges meeting on the seam: the first ends at umax, the second
+// starts at umin on the same point. The junction's seam samples are that
+// point, and the pool holds each point of the loop once.
+TEST(EmitLoopStripesTest, CoedgesMeetingOnTheSeamShareTheJunctionPoint) {
+    exact::UnitCylinder cylinder;
+    Walk w(cylinder, {{3.0, 0.5}, {5.0, 0.5}, {kTwoPi, 0.5}});
+    RkArrayOfStripes all;
+    RkArrayOfStripes distinct;
+    std::uint8_t merged = 0;
+    std::uint8_t crossed = 0;
+    w.Run(1);
+    EmitLoopStripes(w.state, 0, 0, 1, 0, all, distinct, &merged, &crossed, nullptr);
+    const std::uint32_t junction = w.samples.data[2].poolIndex;
+    RkgArray<RkTessSamplePoint> second = Samples(cylinder, {{0.0, 0.5}, {1.5, 0.5}, {3.0, 0.5}});
+    w.state.points = &second;
+    w.Run(0);
+    EXPECT_EQ(w.state.seamCrossed, 1);
+    EmitLoopStripes(w.state, 1, 0, 1, 0, all, distinct, &merged, &crossed, nullptr);
+    ASSERT_EQ(all.stripes.size, 2u);
+    const RkStripe& a = StripeAt(all, 1);
+    ASSERT_GE(a.pointIndices.size, 2u);
+    EXPECT_EQ(a.pointIndices.data[0], junction);
+    EXPECT_EQ(a.uvs.data[0].u, w.UMax());
+    EXPECT_EQ(a.pointIndices.data[1], junction);
+    EXPECT_EQ(a.uvs.data[1].u, w.UMin());
+    EXPECT_EQ(a.pointIndices.data[a.pointIndices.size - 1], StripeAt(all, 0).pointIndices.data[0]);
+    // 3, 5, the seam point and 1.5.
+    EXPECT_EQ(w.pool.Coordinates.size, 12u);
+}
+
 // The next coedge starts on the previous one's last pool point, wherever its
 // own first sample lies.
 TEST(EmitLoopStripesTest, TheNextCoedgeStartsOnThePreviousLastPoolPoint) {

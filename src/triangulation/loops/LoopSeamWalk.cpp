@@ -132,9 +132,14 @@ std::int32_t EmitLoopStripes(LoopPolygonState& state, std::uint8_t lastCoedge, s
     RkgArray<RkTessSamplePoint>& closing = info.closingSamples;
     if (lastCoedge != 0) {
         state.points = &closing;
+        // The closing step starts on this coedge's last sample, not written
+        // yet: the previous coedge's pool point is not its point.
+        const std::int32_t written = state.lastPoolIndex;
+        state.lastPoolIndex = -1;
         WalkLoopSeams(state, 0, suppressSplits, info.uMin, info.uMax, info.vMin, info.vMax, info.uPeriod,
                       info.vPeriod, info.closedU, info.closedV, info.uSeamLine, info.vSeamLine, nullptr, nullptr,
                       nullptr);
+        state.lastPoolIndex = written;
     }
     const bool closesOnFirst = lastCoedge != 0 && closing.size > 0 && n > 1 &&
                             closing.data[0].poolIndex != RkTessSamplePoint::kNoPoolIndex &&
