@@ -607,6 +607,14 @@ TEST_F(ClosedFaceDriver, FacesCrossingTheirSeamTriangulateClosedAlongItAndOnTheS
         for (const auto& [v, points] : high) {
             EXPECT_EQ(points.size(), 1u) << "seam sample at v " << v << " on several pool points";
         }
+        // The band holds every pool point made for the face: no copy of a
+        // point is left unused.
+        std::set<std::uint32_t> inBand;
+        for (std::uint32_t s = 0; s < data->closedLoopStripes.data[0].stripes.size; ++s) {
+            const RkStripe& stripe = *data->closedLoopStripes.data[0].stripes.data[s];
+            inBand.insert(stripe.pointIndices.data, stripe.pointIndices.data + stripe.pointIndices.size);
+        }
+        EXPECT_EQ(inBand.size(), pool->Coordinates.size / 3);
 
         ASSERT_EQ(BuildFillStripesForFace(*data, *c.surface, parameters), 0);
         data->outputKind = 0x20;
