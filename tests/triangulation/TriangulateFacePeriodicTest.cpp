@@ -146,8 +146,8 @@ TEST(TriangulateFacePeriodic, PeriodicDirectionsFollowTheFacesDomain) {
     const Case cases[] = {
         {"unknown face domain: the surface's", torus.Get(), Box2(), 1, 1},
         {"whole torus", torus.Get(), t, 1, 1},
-        {"band over part of v", torus.Get(), Box2(Point2(t.min.x, t.min.y + 0.1 * tv), Point2(t.max.x, t.min.y + 0.6 * tv)),
-         1, 0},
+        {"band over part of v", torus.Get(),
+         Box2(Point2(t.min.x, t.min.y + 0.1 * tv), Point2(t.max.x, t.min.y + 0.6 * tv)), 1, 0},
         {"band over part of u", torus.Get(), Box2(Point2(t.min.x + 0.2 * tu, t.min.y), Point2(t.max.x, t.max.y)), 0, 1},
         {"patch", torus.Get(), Box2(Point2(t.min.x + 1, t.min.y + 1), Point2(t.min.x + 2, t.min.y + 2)), 0, 0},
         {"cylinder band", cylinder.Get(), Box2(Point2(c.min.x, 0.0), Point2(c.max.x, 2.0)), 1, 0},
