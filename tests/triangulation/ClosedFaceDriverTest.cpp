@@ -632,9 +632,12 @@ TEST_F(ClosedFaceDriver, FacesCrossingTheirSeamTriangulateClosedAlongItAndOnTheS
                 const std::uint32_t a = tri.corners[k].point;
                 const std::uint32_t b = tri.corners[(k + 1) % 3].point;
                 const Point3 p = at(a);
+                const Point3 q = at(b);
                 centre = Point3(centre.x + p.x / 3, centre.y + p.y / 3, centre.z + p.z / 3);
                 if (a != b) ++uses[std::minmax(a, b)];
                 EXPECT_LT(c.deviation(p), 1e-5) << "corner off the surface";
+                // The chord of each edge, at its middle.
+                worst = std::max(worst, c.deviation(Point3((p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2)));
             }
             worst = std::max(worst, c.deviation(centre));
         }
