@@ -146,6 +146,10 @@ TEST(TriangulateFacePeriodic, PeriodicDirectionsFollowTheFacesDomain) {
     const Case cases[] = {
         {"unknown face domain: the surface's", torus.Get(), Box2(), 1, 1},
         {"whole torus", torus.Get(), t, 1, 1},
+        // The face driver's retry on a shifted parameterisation moves the
+        // face's domain: its width still spans the periods.
+        {"whole torus, shifted", torus.Get(),
+         Box2(Point2(t.min.x - 30, t.min.y + 45), Point2(t.max.x - 30, t.max.y + 45)), 1, 1},
         {"band over part of v", torus.Get(),
          Box2(Point2(t.min.x, t.min.y + 0.1 * tv), Point2(t.max.x, t.min.y + 0.6 * tv)), 1, 0},
         {"band over part of u", torus.Get(), Box2(Point2(t.min.x + 0.2 * tu, t.min.y), Point2(t.max.x, t.max.y)), 0, 1},

@@ -24,7 +24,8 @@ PALVEX_API bool MeshHasNoTriangle();
 // The periodic directions of the surface over its whole domain.
 PALVEX_API void SetupPeriodicDomain(const RkgSurface& surface, double tolerance);
 // The same over a face's domain: a direction is periodic only when the face
-// spans it; an empty box stands for the surface's domain.
+// spans its whole period (the widths compared, so a shifted face domain
+// counts); an empty box stands for the surface's domain.
 PALVEX_API void SetupPeriodicDomain(const RkgSurface& surface, const Box2& faceDomain, double tolerance);
 PALVEX_API void ScalePeriodicDomain(const RkgSurface& surface);
 
