@@ -142,8 +142,8 @@ std::int32_t EmitLoopStripes(LoopPolygonState& state, std::uint8_t lastCoedge, s
         state.lastPoolIndex = written;
     }
     const bool closesOnFirst = lastCoedge != 0 && closing.size > 0 && n > 1 &&
-                            closing.data[0].poolIndex != RkTessSamplePoint::kNoPoolIndex &&
-                            repeats(closing.data[0], samples.data[n - 1]);
+                               closing.data[0].poolIndex != RkTessSamplePoint::kNoPoolIndex &&
+                               repeats(closing.data[0], samples.data[n - 1]);
 
     RkgCountedPtr<RkStripe> all(new RkStripe);
     RkgCountedPtr<RkStripe> distinct(new RkStripe);
