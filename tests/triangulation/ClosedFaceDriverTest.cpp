@@ -509,6 +509,43 @@ TEST_F(ClosedFaceDriver, AHoleOffTheSeamClosesOnItsFirstPoolPoint) {
     EXPECT_EQ(pool->Coordinates.size / 3, used.size());
 }
 
+// Two coedges meeting on the seam, the first ending at umax and the second
+// starting at umin: the junction is one pool point on both sides, the loop
+// closes on its first point, and the pool holds no point the polygon does
+// not use.
+TEST_F(ClosedFaceDriver, CoedgesMeetingOnTheSeamShareOnePoolPoint) {
+    const SurfacePtr cylinder = UnitCylinder();
+    const Box2 own = cylinder->GetDomain();
+    const Box2 d(Point2(own.min.x, 0.0), Point2(own.max.x, 2.0));
+    const double um = (d.min.x + d.max.x) / 2;
+    LoopPtr loop(new RkLoop(1));
+    const std::pair<UV, UV> sides[2] = {{{um, 0.5}, {d.max.x, 0.5}}, {{d.min.x, 0.5}, {um, 0.5}}};
+    for (const auto& [a, b] : sides) {
+        const EdgePtr edge(new RkEdge(nullptr, Interval()));
+        const CurvePtr uv = UVSegment(a.u, a.v, b.u, b.v);
+        ASSERT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, uv.GetPointer(), 1, edge))), 0);
+    }
+    ClosedFace f = FaceOf(cylinder, {loop}, &d);
+    const LoopPolygon p = PolygonOf(f, d, *pool, parameters);
+    ASSERT_EQ(p.status, 0);
+    EXPECT_EQ(p.seamFlag, 1);
+    ASSERT_EQ(p.all.stripes.size, 2u);
+    const RkStripe& first = *p.all.stripes.data[0];
+    const RkStripe& second = *p.all.stripes.data[1];
+    ASSERT_GE(second.pointIndices.size, 3u);
+    EXPECT_EQ(first.uvs.data[first.uvs.size - 1].u, static_cast<float>(d.max.x));
+    EXPECT_EQ(second.uvs.data[0].u, static_cast<float>(d.max.x));
+    EXPECT_EQ(second.uvs.data[1].u, static_cast<float>(d.min.x));
+    EXPECT_EQ(second.pointIndices.data[0], first.pointIndices.data[first.pointIndices.size - 1]);
+    EXPECT_EQ(second.pointIndices.data[1], second.pointIndices.data[0]);
+    EXPECT_EQ(second.pointIndices.data[second.pointIndices.size - 1], first.pointIndices.data[0]);
+    std::set<std::uint32_t> used;
+    for (const RkStripe* stripe : {&first, &second}) {
+        used.insert(stripe->pointIndices.data, stripe->pointIndices.data + stripe->pointIndices.size);
+    }
+    EXPECT_EQ(pool->Coordinates.size / 3, used.size());
+}
+
 // An unbounded v: no seam line at the start, each coedge gets its own over
 // its v range, so the loop is split as on the bounded face.
 TEST_F(ClosedFaceDriver, AnUnboundedDirectionGivesEachCoedgeItsOwnSeam) {
