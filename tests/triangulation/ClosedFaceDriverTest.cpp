@@ -546,6 +546,28 @@ TEST_F(ClosedFaceDriver, CoedgesMeetingOnTheSeamShareOnePoolPoint) {
     EXPECT_EQ(pool->Coordinates.size / 3, used.size());
 }
 
+// The domain outer loop stands for a face no loop bounds: a loop crossing
+// the seam beside it is a contradiction, answered -1 (and, under the leak
+// checker, with nothing left behind).
+TEST_F(ClosedFaceDriver, ALoopCrossingTheSeamBesideTheDomainOuterLoopFails) {
+    const SurfacePtr cylinder = UnitCylinder();
+    const Box2 own = cylinder->GetDomain();
+    const Box2 d(Point2(own.min.x, 0.0), Point2(own.max.x, 2.0));
+    // Alone the loop makes a band.
+    ClosedFace alone = FaceOf(cylinder, {IsoLoop(d.min.x, d.max.x, 1.0)}, &d);
+    RkgCountedPtr<RkSolidFaceTessData> band;
+    ASSERT_EQ(Run(alone, band), 0);
+    ASSERT_NE(Closed(band), nullptr);
+    EXPECT_EQ(Closed(band)->closedLoopStripes.size, 1u);
+
+    ClosedFace f = FaceOf(cylinder, {}, &d);
+    ASSERT_EQ(f.face->AddSurfaceBoundaryLoop(), 0);
+    f.face->AddLoop(IsoLoop(d.min.x, d.max.x, 1.0));
+    RkgCountedPtr<RkSolidFaceTessData> out;
+    EXPECT_EQ(Run(f, out), -1);
+    EXPECT_EQ(f.face->Loops().size, 2u);
+}
+
 // An unbounded v: no seam line at the start, each coedge gets its own over
 // its v range, so the loop is split as on the bounded face.
 TEST_F(ClosedFaceDriver, AnUnboundedDirectionGivesEachCoedgeItsOwnSeam) {
