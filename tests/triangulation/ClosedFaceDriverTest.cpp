@@ -86,6 +86,15 @@ LoopPtr IsoLoop(double u0, double u1, double v) {
     return loop;
 }
 
+// The iso-line u from v0 to v1 as one coedge.
+LoopPtr IsoLoopInV(double u, double v0, double v1) {
+    LoopPtr loop(new RkLoop(1));
+    const EdgePtr edge(new RkEdge(nullptr, Interval()));
+    const CurvePtr uv = UVSegment(u, v0, u, v1);
+    EXPECT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, uv.GetPointer(), 1, edge))), 0);
+    return loop;
+}
+
 // A loop over the given edges in turn, its coedges along UV segments
 // between the points (point k to k + 1).
 LoopPtr LoopOnEdges(const std::vector<UV>& points, const std::vector<EdgePtr>& edges) {
@@ -597,6 +606,8 @@ struct SeamCase {
     std::vector<LoopPtr> loops;
     // Distance of a point from the exact surface.
     double (*deviation)(const Point3&);
+    // The face is closed in v, its seam at vmax, rather than in u.
+    bool closedInV = false;
 };
 
 double CylinderDeviation(const Point3& p) { return std::fabs(std::hypot(p.x, p.y) - 1.0); }
@@ -630,6 +641,12 @@ std::vector<SeamCase> SeamCases() {
         const Box2 band(Point2(d.min.x, v0), Point2(d.max.x, v1));
         cases.push_back({"torus band", torus, band, {IsoLoop(d.min.x, d.max.x, v0), IsoLoop(d.max.x, d.min.x, v1)},
                          &TorusDeviation});
+        // The band the other way: over part of u, all round the tube.
+        const double u0 = d.min.x + (d.max.x - d.min.x) * 0.1;
+        const double u1 = d.min.x + (d.max.x - d.min.x) * 0.6;
+        const Box2 round(Point2(u0, d.min.y), Point2(u1, d.max.y));
+        cases.push_back({"torus band round the tube", torus, round,
+                         {IsoLoopInV(u1, d.min.y, d.max.y), IsoLoopInV(u0, d.max.y, d.min.y)}, &TorusDeviation, true});
     }
     return cases;
 }
@@ -647,16 +664,18 @@ TEST_F(ClosedFaceDriver, FacesCrossingTheirSeamTriangulateClosedAlongItAndOnTheS
 
         // Both sides of the seam carry the same pool points, one per seam
         // sample.
-        const float umin = static_cast<float>(c.domain.min.x);
-        const float umax = static_cast<float>(c.domain.max.x);
+        const float smin = static_cast<float>(c.closedInV ? c.domain.min.y : c.domain.min.x);
+        const float smax = static_cast<float>(c.closedInV ? c.domain.max.y : c.domain.max.x);
         std::map<float, std::set<std::uint32_t>> low, high;
         std::set<std::uint32_t> seam;
         for (std::uint32_t s = 0; s < data->closedLoopStripes.data[0].stripes.size; ++s) {
             const RkStripe& stripe = *data->closedLoopStripes.data[0].stripes.data[s];
             for (std::uint32_t k = 0; k < stripe.uvs.size; ++k) {
-                if (stripe.uvs.data[k].u == umin) low[stripe.uvs.data[k].v].insert(stripe.pointIndices.data[k]);
-                if (stripe.uvs.data[k].u == umax) {
-                    high[stripe.uvs.data[k].v].insert(stripe.pointIndices.data[k]);
+                const float across = c.closedInV ? stripe.uvs.data[k].v : stripe.uvs.data[k].u;
+                const float along = c.closedInV ? stripe.uvs.data[k].u : stripe.uvs.data[k].v;
+                if (across == smin) low[along].insert(stripe.pointIndices.data[k]);
+                if (across == smax) {
+                    high[along].insert(stripe.pointIndices.data[k]);
                     seam.insert(stripe.pointIndices.data[k]);
                 }
             }
@@ -664,7 +683,7 @@ TEST_F(ClosedFaceDriver, FacesCrossingTheirSeamTriangulateClosedAlongItAndOnTheS
         EXPECT_GE(high.size(), 2u);
         EXPECT_EQ(low, high);
         for (const auto& [v, points] : high) {
-            EXPECT_EQ(points.size(), 1u) << "seam sample at v " << v << " on several pool points";
+            EXPECT_EQ(points.size(), 1u) << "seam sample at " << v << " on several pool points";
         }
         // The band holds every pool point made for the face: no copy of a
         // point is left unused.
