@@ -62,10 +62,12 @@ void MaybeInjectFault() {
     }
 }
 
-// Whether [low, high] is as wide as the period [periodLow, periodHigh].
+// Whether [low, high] is as wide as the period [periodLow, periodHigh]:
+// within the closedness test's 1e-12 at each end, so that every face domain
+// that test calls closed passes here.
 bool SpansPeriod(double low, double high, double periodLow, double periodHigh) {
     const double width = periodHigh - periodLow;
-    return std::fabs((high - low) - width) <= 1e-12 * std::max(1.0, std::fabs(width));
+    return std::fabs((high - low) - width) <= 2e-12 * std::max(1.0, std::fabs(width));
 }
 
 bool IsExtremeAnisotropy() {
