@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <numbers>
 #include <set>
 #include <utility>
 #include <vector>
@@ -729,6 +730,79 @@ TEST_F(ClosedFaceDriver, FacesCrossingTheirSeamTriangulateClosedAlongItAndOnTheS
         }
         EXPECT_EQ(openSeamEdges, 0);
     }
+}
+
+// The whole sphere with a hole, through the domain-boundary path and the
+// triangulation: on the surface, open only along the hole, and its area the
+// sphere's less the hole's.
+TEST_F(ClosedFaceDriver, AWholeSphereWithAHoleTriangulatesOpenOnlyAtTheHole) {
+    const SurfacePtr sphere = Sphere();
+    const Box2 d = sphere->GetDomain();
+    const double du = d.max.x - d.min.x;
+    const double dv = d.max.y - d.min.y;
+    const double um = d.min.x + du / 2;
+    const double vm = d.min.y + dv / 2;
+    ClosedFace f = FaceOf(sphere, {UVLoop(Hole(um - du / 8, vm - dv / 8, um + du / 8, vm + dv / 8))});
+    RkgCountedPtr<RkSolidFaceTessData> out;
+    ASSERT_EQ(Run(f, out), 0);
+    RkSolidFaceTessDataLClosed* data = Closed(out);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->closedLoopStripes.size, 2u);
+    std::set<std::uint32_t> hole;
+    for (std::uint32_t s = 0; s < data->closedLoopStripes.data[1].stripes.size; ++s) {
+        const RkStripe& stripe = *data->closedLoopStripes.data[1].stripes.data[s];
+        hole.insert(stripe.pointIndices.data, stripe.pointIndices.data + stripe.pointIndices.size);
+    }
+    ASSERT_EQ(BuildFillStripesForFace(*data, *sphere, parameters), 0);
+    data->outputKind = 0x20;
+    ASSERT_EQ(TriangulateFace(data, *sphere, 0, 0, nullptr, nullptr, nullptr), 0);
+    ASSERT_GT(data->triangles.size, 0u);
+
+    const RkgArray<float>& xyz = pool->Coordinates;
+    const auto at = [&](std::uint32_t i) { return Point3(xyz.data[i], xyz.data[i + 1], xyz.data[i + 2]); };
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> uses;
+    double worst = 0.0;
+    double area = 0.0;
+    for (std::uint32_t t = 0; t < data->triangles.size; ++t) {
+        const TriangleIndices& tri = data->triangles.data[t];
+        Point3 p[3];
+        for (int k = 0; k < 3; ++k) {
+            p[k] = at(tri.corners[k].point);
+            const std::uint32_t a = tri.corners[k].point;
+            const std::uint32_t b = tri.corners[(k + 1) % 3].point;
+            if (a != b) ++uses[std::minmax(a, b)];
+        }
+        for (int k = 0; k < 3; ++k) {
+            const Point3& q = p[(k + 1) % 3];
+            worst = std::max(worst, SphereDeviation(Point3((p[k].x + q.x) / 2, (p[k].y + q.y) / 2, (p[k].z + q.z) / 2)));
+        }
+        worst = std::max(worst, SphereDeviation(Point3((p[0].x + p[1].x + p[2].x) / 3, (p[0].y + p[1].y + p[2].y) / 3,
+                                                       (p[0].z + p[1].z + p[2].z) / 3)));
+        const Point3 a(p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z);
+        const Point3 b(p[2].x - p[0].x, p[2].y - p[0].y, p[2].z - p[0].z);
+        area += std::hypot(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x) / 2;
+    }
+    EXPECT_LE(worst, parameters.ChordHeight);
+    int open = 0;
+    int openOffTheHole = 0;
+    for (const auto& [edge, count] : uses) {
+        EXPECT_LE(count, 2);
+        if (count == 1) {
+            ++open;
+            // The fill's rows at a pole are copies of the pole point: their
+            // edges have no length and open nothing.
+            const Point3 p = at(edge.first);
+            const Point3 q = at(edge.second);
+            const bool hasLength = std::hypot(p.x - q.x, p.y - q.y, p.z - q.z) > 1e-9;
+            if (hasLength && (hole.count(edge.first) == 0 || hole.count(edge.second) == 0)) ++openOffTheHole;
+        }
+    }
+    EXPECT_GT(open, 0) << "the hole is open";
+    EXPECT_EQ(openOffTheHole, 0) << "closed along the seam and at the poles";
+    // The hole spans a quarter turn in u and a quarter of the v range.
+    const double pi = std::numbers::pi;
+    const double exact = 4 * pi - (pi / 2) * 2 * std::sin(pi / 8);
+    EXPECT_NEAR(area, exact, 0.02 * exact);
 }
 
 }  // namespace
