@@ -774,7 +774,8 @@ TEST_F(ClosedFaceDriver, AWholeSphereWithAHoleTriangulatesOpenOnlyAtTheHole) {
         }
         for (int k = 0; k < 3; ++k) {
             const Point3& q = p[(k + 1) % 3];
-            worst = std::max(worst, SphereDeviation(Point3((p[k].x + q.x) / 2, (p[k].y + q.y) / 2, (p[k].z + q.z) / 2)));
+            const Point3 middle((p[k].x + q.x) / 2, (p[k].y + q.y) / 2, (p[k].z + q.z) / 2);
+            worst = std::max(worst, SphereDeviation(middle));
         }
         worst = std::max(worst, SphereDeviation(Point3((p[0].x + p[1].x + p[2].x) / 3, (p[0].y + p[1].y + p[2].y) / 3,
                                                        (p[0].z + p[1].z + p[2].z) / 3)));
