@@ -3,11 +3,12 @@
 // rectangle as outer polygon), 1000 faces of each. Rows: the closed-face
 // driver alone (us per face, pool points), and the driver with fill and
 // TriangulateFace (triangles per second, the largest chord deviation of a
-// triangle's centre from the exact surface). Beside them, where its meshing
-// headers build here, OpenCASCADE's BRepMesh_IncrementalMesh at the same
-// deflection and angle on faces made from the same definitions (the face
-// made anew each time, as its mesher keeps a face's triangulation), checked
-// by the same deviation measure.
+// triangle's centre from the exact surface, the mesh's area). Beside them,
+// where its meshing headers build here, OpenCASCADE's
+// BRepMesh_IncrementalMesh at the same deflection and angle on faces made
+// from the same definitions (the face made anew each time, as its mesher
+// keeps a face's triangulation), checked by the same measures on the mesh
+// read back from its own text writer (outside the timing).
 
 #include <benchmark/benchmark.h>
 
@@ -37,11 +38,20 @@
 #include "triangulation/fill/BuildFillStripes.h"
 
 #ifdef PALVEX_BENCH_OCCT_MESH
+#include <sstream>
+#include <string>
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepLib.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
-#include <BRep_Tool.hxx>
-#include <Poly_Triangulation.hxx>
+#include <BRepTools.hxx>
+#include <GCE2d_MakeSegment.hxx>
+#include <Geom_SphericalSurface.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Pnt2d.hxx>
 #include <gp_Ax3.hxx>
 #include <gp_Cylinder.hxx>
 #include <gp_Sphere.hxx>
@@ -154,18 +164,36 @@ RkGraphicParameters Parameters() {
     return p;
 }
 
-// Triangles of the face data and the largest deviation of their centres.
-double WorstDeviation(Shape shape, const RkSolidFaceTessData& data, const RkPoolOfPoints& pool) {
+double TriangleArea(const double a[3], const double b[3], const double c[3]) {
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    return std::hypot(u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]) / 2.0;
+}
+
+// The largest deviation of a triangle's centre, and the mesh's area, which
+// shows that both meshers cover the same part of the surface.
+struct MeshCheck {
     double worst = 0.0;
+    double area = 0.0;
+};
+
+MeshCheck CheckMesh(Shape shape, const RkSolidFaceTessData& data, const RkPoolOfPoints& pool) {
+    MeshCheck out;
     const float* xyz = pool.Coordinates.data;
     for (std::uint32_t t = 0; t < data.triangles.size; ++t) {
+        double p[3][3];
         double c[3] = {0, 0, 0};
-        for (const PointNormalIndex& corner : data.triangles.data[t].corners) {
-            for (int k = 0; k < 3; ++k) c[k] += xyz[corner.point + k] / 3.0;
+        for (int j = 0; j < 3; ++j) {
+            const std::uint32_t at = data.triangles.data[t].corners[j].point;
+            for (int k = 0; k < 3; ++k) {
+                p[j][k] = xyz[at + k];
+                c[k] += p[j][k] / 3.0;
+            }
         }
-        worst = std::max(worst, Deviation(shape, c[0], c[1], c[2]));
+        out.worst = std::max(out.worst, Deviation(shape, c[0], c[1], c[2]));
+        out.area += TriangleArea(p[0], p[1], p[2]);
     }
-    return worst;
+    return out;
 }
 
 void RunOurs(benchmark::State& state, Shape shape, bool triangulate) {
@@ -177,6 +205,7 @@ void RunOurs(benchmark::State& state, Shape shape, bool triangulate) {
     double points = 0.0;
     double triangles = 0.0;
     double worst = 0.0;
+    double area = 0.0;
     std::uint64_t runs = 0;
     for (auto _ : state) {
         RkgCountedPtr<RkNormalizedPoolOfPoints> pool(new RkNormalizedPoolOfPoints);
@@ -196,7 +225,9 @@ void RunOurs(benchmark::State& state, Shape shape, bool triangulate) {
             }
             triangles += data->triangles.size;
             if (runs < kFaces) {
-                worst = std::max(worst, WorstDeviation(shape, *data, *pool));
+                const MeshCheck check = CheckMesh(shape, *data, *pool);
+                worst = std::max(worst, check.worst);
+                area = check.area;
             }
         }
         points += pool->Coordinates.size / 3;
@@ -207,6 +238,7 @@ void RunOurs(benchmark::State& state, Shape shape, bool triangulate) {
         state.counters["triangles"] = triangles / static_cast<double>(runs);
         state.counters["triangles/s"] = benchmark::Counter(triangles, benchmark::Counter::kIsRate);
         state.counters["worst deviation"] = worst;
+        state.counters["area"] = area;
     }
 }
 
@@ -229,12 +261,33 @@ BENCHMARK(BM_MeshTorusBand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MeshSphereHole)->Unit(benchmark::kMicrosecond);
 
 #ifdef PALVEX_BENCH_OCCT_MESH
+// The whole sphere with the same hole: four UV segments on the sphere's
+// own surface, clockwise as an inner wire must be. The face is made on that
+// surface so that the edges' curves on it are found.
+TopoDS_Face OcctSphereWithHole() {
+    const Handle(Geom_SphericalSurface) sphere = new Geom_SphericalSurface(gp_Ax3(), 1.0);
+    const double hu = kPi / 4;
+    const double hv = kPi / 8;
+    const gp_Pnt2d corners[4] = {gp_Pnt2d(kPi - hu, -hv), gp_Pnt2d(kPi - hu, hv), gp_Pnt2d(kPi + hu, hv),
+                                 gp_Pnt2d(kPi + hu, -hv)};
+    BRepBuilderAPI_MakeWire wire;
+    for (int k = 0; k < 4; ++k) {
+        const Handle(Geom2d_TrimmedCurve) side = GCE2d_MakeSegment(corners[k], corners[(k + 1) % 4]);
+        wire.Add(BRepBuilderAPI_MakeEdge(side, sphere));
+    }
+    TopoDS_Wire hole = wire.Wire();
+    BRepLib::BuildCurves3d(hole);
+    BRepBuilderAPI_MakeFace face(sphere, 0, 2 * kPi, -kPi / 2, kPi / 2, 1e-7);
+    face.Add(hole);
+    return face.Face();
+}
+
 // The same faces from OpenCASCADE's elementary surfaces: u over the full
-// turn, v over the same band (the hole case is left out: its face would need
-// the hole's own wire).
+// turn, v over the same band, or the whole sphere with the hole.
 TopoDS_Face OcctFace(Shape shape) {
     const gp_Ax3 frame;
     switch (shape) {
+        case Shape::SphereHole: return OcctSphereWithHole();
         case Shape::CylinderBand: return BRepBuilderAPI_MakeFace(gp_Cylinder(frame, 1.0), 0, 2 * kPi, 0.0, 2.0);
         case Shape::SphereZone:
             return BRepBuilderAPI_MakeFace(gp_Sphere(frame, 1.0), 0, 2 * kPi, -kPi / 2 + 0.3 * kPi,
@@ -243,42 +296,101 @@ TopoDS_Face OcctFace(Shape shape) {
     }
 }
 
-void RunOcct(benchmark::State& state, Shape shape) {
-    double triangles = 0.0;
+// The triangles of a meshed face from its text form (format version 1:
+// per triangulation the node and triangle counts, the UV flag and the
+// deflection, then the nodes, their UVs when flagged, and the 1-based
+// triangles). Their count, and the largest deviation of a centre; -1
+// triangles when the text holds none.
+struct OcctMesh {
+    double triangles = -1.0;
     double worst = 0.0;
-    std::uint64_t runs = 0;
+    double area = 0.0;
+};
+
+OcctMesh ReadOcctMesh(Shape shape, const TopoDS_Face& face) {
+    std::ostringstream text;
+    BRepTools::Write(face, text, Standard_True, Standard_False, TopTools_FormatVersion_VERSION_1);
+    const std::string all = text.str();
+    const std::size_t at = all.find("\nTriangulations ");
+    OcctMesh out;
+    if (at == std::string::npos) {
+        return out;
+    }
+    std::istringstream in(all.substr(at + 16));
+    int count = 0;
+    if (!(in >> count) || count <= 0) {
+        return out;
+    }
+    out.triangles = 0.0;
+    for (int m = 0; m < count; ++m) {
+        int nodes = 0;
+        int triangles = 0;
+        int hasUV = 0;
+        double deflection = 0.0;
+        if (!(in >> nodes >> triangles >> hasUV >> deflection) || nodes <= 0 || triangles < 0) {
+            return OcctMesh();
+        }
+        std::vector<double> xyz(3 * static_cast<std::size_t>(nodes));
+        for (double& c : xyz) in >> c;
+        for (int k = 0; hasUV != 0 && k < 2 * nodes; ++k) {
+            double skipped = 0.0;
+            in >> skipped;
+        }
+        for (int t = 0; t < triangles; ++t) {
+            int corner[3] = {0, 0, 0};
+            in >> corner[0] >> corner[1] >> corner[2];
+            double c[3] = {0, 0, 0};
+            for (const int n : corner) {
+                if (n < 1 || n > nodes) {
+                    return OcctMesh();
+                }
+                for (int k = 0; k < 3; ++k) c[k] += xyz[3 * static_cast<std::size_t>(n - 1) + k] / 3.0;
+            }
+            out.worst = std::max(out.worst, Deviation(shape, c[0], c[1], c[2]));
+            out.area += TriangleArea(&xyz[3 * static_cast<std::size_t>(corner[0] - 1)],
+                                     &xyz[3 * static_cast<std::size_t>(corner[1] - 1)],
+                                     &xyz[3 * static_cast<std::size_t>(corner[2] - 1)]);
+        }
+        if (!in) {
+            return OcctMesh();
+        }
+        out.triangles += triangles;
+    }
+    return out;
+}
+
+void RunOcct(benchmark::State& state, Shape shape) {
+    OcctMesh mesh;
     for (auto _ : state) {
         TopoDS_Face face = OcctFace(shape);
         BRepMesh_IncrementalMesh mesher(face, kChordHeight, Standard_False, kAngle * kPi / 180.0);
-        TopLoc_Location location;
-        const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(face, location);
-        if (mesh.IsNull()) {
-            state.SkipWithError("no triangulation");
-            return;
-        }
-        triangles += mesh->NbTriangles();
-        if (runs < kFaces) {
-            for (Standard_Integer t = 1; t <= mesh->NbTriangles(); ++t) {
-                Standard_Integer a, b, c;
-                mesh->Triangle(t).Get(a, b, c);
-                const gp_XYZ centre = (mesh->Node(a).XYZ() + mesh->Node(b).XYZ() + mesh->Node(c).XYZ()) / 3.0;
-                worst = std::max(worst, Deviation(shape, centre.X(), centre.Y(), centre.Z()));
+        if (mesh.triangles < 0.0) {
+            // Every run meshes the same face alike: one reading serves.
+            state.PauseTiming();
+            mesh = ReadOcctMesh(shape, face);
+            state.ResumeTiming();
+            if (mesh.triangles < 0.0) {
+                state.SkipWithError("no triangulation");
+                return;
             }
         }
-        ++runs;
     }
-    state.counters["triangles"] = triangles / static_cast<double>(runs);
-    state.counters["triangles/s"] = benchmark::Counter(triangles, benchmark::Counter::kIsRate);
-    state.counters["worst deviation"] = worst;
+    state.counters["triangles"] = mesh.triangles;
+    state.counters["triangles/s"] =
+        benchmark::Counter(mesh.triangles * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["worst deviation"] = mesh.worst;
+    state.counters["area"] = mesh.area;
 }
 
 void BM_OcctCylinderBand(benchmark::State& s) { RunOcct(s, Shape::CylinderBand); }
 void BM_OcctSphereZone(benchmark::State& s) { RunOcct(s, Shape::SphereZone); }
 void BM_OcctTorusBand(benchmark::State& s) { RunOcct(s, Shape::TorusBand); }
+void BM_OcctSphereHole(benchmark::State& s) { RunOcct(s, Shape::SphereHole); }
 
 BENCHMARK(BM_OcctCylinderBand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OcctSphereZone)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OcctTorusBand)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OcctSphereHole)->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace

@@ -637,6 +637,126 @@ TEST_F(ClosedFacePolygonsTest, ABandOfZeroAreaIsDropped) {
     EXPECT_EQ(d.data.outerPolygonIndices.size, 0u);
 }
 
+// The band builder itself, on hand-made polygons (one stripe each) and seam
+// records naming their entries; a record's UV and pool index are its
+// entry's.
+struct BandInput {
+    ClosedData d;
+    RkgArray<SeamPoint> seams;
+    RkgArray<std::uint32_t> seamIndices;
+
+    explicit BandInput(const exact::ExactSurface* surface) { d.surface = surface; }
+    void Seam(std::uint32_t loop, std::uint32_t entry, std::uint8_t leaving) {
+        const RkStripe& s = *d.data.loopStripes.data[loop].stripes.data[0];
+        SeamPoint p;
+        p.u = s.uvs.data[entry].u;
+        p.v = s.uvs.data[entry].v;
+        p.loop = loop;
+        p.entry = entry;
+        p.leaving = leaving;
+        seams.Append(p);
+        seamIndices.Append(s.pointIndices.data[entry]);
+    }
+    std::int32_t Build(const RkGraphicParameters& parameters, const Box2& domain) {
+        std::vector<const RkArrayOfStripes*> working;
+        for (std::uint32_t i = 0; i < d.data.loopStripes.size; ++i) working.push_back(&d.data.loopStripes.data[i]);
+        return palvex::detail::BuildSeamBands(d.data, working, seams, seamIndices, domain, 0.0f, kUMax, -1.0f, 1.0f,
+                                              *d.surface, parameters, *d.pool);
+    }
+};
+
+// The band runs up the right side from v0 to v1 (sampled), then through the
+// polygon entries of tail, and closes on its first pool point.
+void ExpectRightSideThen(const RkStripe& band, float v0, float v1, const std::vector<UV>& tail) {
+    const std::vector<UV> uvs = UVs(band);
+    ASSERT_GE(uvs.size(), tail.size() + 2);
+    const std::size_t side = uvs.size() - tail.size();
+    EXPECT_EQ(uvs.front().v, v0);
+    EXPECT_EQ(uvs[side - 1].v, v1);
+    for (std::size_t k = 0; k < side; ++k) {
+        EXPECT_EQ(uvs[k].u, kUMax) << k;
+        if (k > 0) EXPECT_GT(uvs[k].v, uvs[k - 1].v) << k;
+    }
+    for (std::size_t k = 0; k < tail.size(); ++k) {
+        EXPECT_EQ(uvs[side + k].u, tail[k].u) << k;
+        EXPECT_EQ(uvs[side + k].v, tail[k].v) << k;
+    }
+    EXPECT_EQ(band.pointIndices.data[band.pointIndices.size - 1], band.pointIndices.data[0]);
+}
+
+// One crossing on the right side: the boundary path runs from the leaving
+// to the entering point, then the polygon back to the leaving one. Whether
+// the band turns counter-clockwise decides; a clockwise one fails.
+TEST_F(ClosedFacePolygonsTest, AClockwiseBandFailsACounterClockwiseOneIsListed) {
+    const struct {
+        const char* name;
+        std::vector<UV> polygon;  // entering first, leaving last
+        std::int32_t result;
+        std::uint32_t bands;
+    } cases[] = {
+        {"clockwise", {{kUMax, 0.4f}, {1, 0.4f}, {1, 0.5f}, {kUMax, 0.5f}}, -1, 0},
+        {"counter-clockwise", {{kUMax, 0.5f}, {1, 0.5f}, {1, 0.4f}, {kUMax, 0.4f}}, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BandInput in(Exact());
+        ClosedData& d = in.d;
+        d.AddLoop({c.polygon});
+        in.Seam(0, 3, 1);
+        in.Seam(0, 0, 0);
+        EXPECT_EQ(in.Build(parameters, domain), c.result);
+        ASSERT_EQ(d.data.closedLoopStripes.size, c.bands);
+        EXPECT_EQ(d.data.outerPolygonIndices.size, c.bands);
+        if (c.bands == 1) {
+            ExpectRightSideThen(*d.data.closedLoopStripes.data[0].stripes.data[0], 0.4f, 0.5f,
+                                {{1, 0.5f}, {1, 0.4f}, {kUMax, 0.4f}});
+        }
+    }
+}
+
+// Around one polygon the entries run E2, E1, L1, L2 (E entering, L leaving;
+// all on the right side), paired (L1, E1) and (L2, E2). The first band
+// closes from E1 on L1; the second, from E2, meets L1 again and is dropped,
+// leaving the first band alone and no failure.
+TEST_F(ClosedFacePolygonsTest, ABandMeetingUsedSeamPointsIsAbandoned) {
+    BandInput in(Exact());
+    ClosedData& d = in.d;
+    d.AddLoop({{{kUMax, 0.75f},
+                {4, 0.75f},
+                {4, 0},
+                {kUMax, -0.25f},
+                {5, -0.25f},
+                {kUMax, -0.5f},
+                {2, -0.5f},
+                {kUMax, 0.5f},
+                {1, 0.6f}}});
+    in.Seam(0, 5, 1);  // L1
+    in.Seam(0, 3, 0);  // E1
+    in.Seam(0, 7, 1);  // L2
+    in.Seam(0, 0, 0);  // E2
+    ASSERT_EQ(in.Build(parameters, domain), 0);
+    ASSERT_EQ(d.data.closedLoopStripes.size, 1u);
+    EXPECT_EQ(Values(d.data.outerPolygonIndices), (std::vector<std::uint32_t>{0}));
+    ExpectRightSideThen(*d.data.closedLoopStripes.data[0].stripes.data[0], -0.5f, -0.25f,
+                        {{5, -0.25f}, {kUMax, -0.5f}});
+}
+
+// The leaving point is on one polygon, the entering point on another that
+// has no leaving point: the walk comes back to where it started.
+TEST_F(ClosedFacePolygonsTest, AWalkAllRoundWithoutLeavingFails) {
+    BandInput in(Exact());
+    ClosedData& d = in.d;
+    d.AddLoop({{{0, 0.5f}, {2, 0.5f}, {4, 0.5f}}});
+    d.AddLoop({{{4, -0.5f}, {2, -0.5f}, {kUMax, -0.5f}}});
+    in.Seam(1, 2, 1);
+    in.Seam(0, 0, 0);
+    EXPECT_EQ(in.Build(parameters, domain), -1);
+    EXPECT_EQ(d.data.closedLoopStripes.size, 0u);
+    // A record naming an entry the polygons do not hold fails too.
+    in.seams.data[1].entry = 3;
+    EXPECT_EQ(in.Build(parameters, domain), -1);
+}
+
 TEST_F(ClosedFacePolygonsTest, TheLonePolygonOfAPoleGetsABoundaryPath) {
     ResetTessBox();
     AddPointToTessBox(Point3(-1, -1, -1));

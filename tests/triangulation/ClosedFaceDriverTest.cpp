@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <numbers>
 #include <set>
 #include <utility>
 #include <vector>
@@ -82,6 +83,15 @@ LoopPtr IsoLoop(double u0, double u1, double v) {
     LoopPtr loop(new RkLoop(1));
     const EdgePtr edge(new RkEdge(nullptr, Interval()));
     const CurvePtr uv = UVSegment(u0, v, u1, v);
+    EXPECT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, uv.GetPointer(), 1, edge))), 0);
+    return loop;
+}
+
+// The iso-line u from v0 to v1 as one coedge.
+LoopPtr IsoLoopInV(double u, double v0, double v1) {
+    LoopPtr loop(new RkLoop(1));
+    const EdgePtr edge(new RkEdge(nullptr, Interval()));
+    const CurvePtr uv = UVSegment(u, v0, u, v1);
     EXPECT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, uv.GetPointer(), 1, edge))), 0);
     return loop;
 }
@@ -464,6 +474,10 @@ TEST_F(ClosedFaceDriver, ALoopAroundACylinderIsSplitAtTheSeamWithItsOrientationL
     EXPECT_EQ(stripe.uvs.data[0].u, static_cast<float>(d.min.x));
     EXPECT_EQ(stripe.pointIndices.data[n - 2], stripe.pointIndices.data[0]);
     EXPECT_EQ(stripe.pointIndices.data[n - 1], stripe.pointIndices.data[0]);
+    // The iso-line's own last sample lies on the seam too: the same point.
+    ASSERT_GE(n, 4u);
+    EXPECT_EQ(stripe.uvs.data[n - 3].u, static_cast<float>(d.max.x));
+    EXPECT_EQ(stripe.pointIndices.data[n - 3], stripe.pointIndices.data[0]);
     EXPECT_EQ(stripe.edgeIndex, 0) << "the edge is indexed in the run's map";
 
     // The same loop while the refinement mesh lends samples but not this
@@ -474,6 +488,94 @@ TEST_F(ClosedFaceDriver, ALoopAroundACylinderIsSplitAtTheSeamWithItsOrientationL
     palvex::detail::CurrentRefinementFaceContext().coEdgeSamples = nullptr;
     EXPECT_EQ(missing.status, -1);
     EXPECT_EQ(missing.orientation, 2);
+}
+
+// A hole off the seam closes on its first pool point: its four coedges
+// share their junctions, and the last sample, back at the start, is no copy.
+TEST_F(ClosedFaceDriver, AHoleOffTheSeamClosesOnItsFirstPoolPoint) {
+    const SurfacePtr cylinder = UnitCylinder();
+    const Box2 own = cylinder->GetDomain();
+    const Box2 d(Point2(own.min.x, 0.0), Point2(own.max.x, 2.0));
+    const double du = d.max.x - d.min.x;
+    const double um = d.min.x + du / 2;
+    ClosedFace f = FaceOf(cylinder, {UVLoop(Hole(um - du / 8, 0.5, um + du / 8, 1.5))}, &d);
+    const LoopPolygon p = PolygonOf(f, d, *pool, parameters);
+    ASSERT_EQ(p.status, 0);
+    EXPECT_EQ(p.seamFlag, 0);
+    ASSERT_EQ(p.all.stripes.size, 4u);
+    std::set<std::uint32_t> used;
+    std::uint32_t entries = 0;
+    for (std::uint32_t s = 0; s < 4; ++s) {
+        const RkStripe& stripe = *p.all.stripes.data[s];
+        entries += stripe.pointIndices.size;
+        used.insert(stripe.pointIndices.data, stripe.pointIndices.data + stripe.pointIndices.size);
+    }
+    const RkStripe& last = *p.all.stripes.data[3];
+    EXPECT_EQ(last.pointIndices.data[last.pointIndices.size - 1], p.all.stripes.data[0]->pointIndices.data[0]);
+    EXPECT_TRUE(ClosesOnItsPoints(p.all));
+    // Four junctions and the start counted once each: every pool point is
+    // an entry's, once.
+    EXPECT_EQ(used.size(), entries - 4);
+    EXPECT_EQ(pool->Coordinates.size / 3, used.size());
+}
+
+// Two coedges meeting on the seam, the first ending at umax and the second
+// starting at umin: the junction is one pool point on both sides, the loop
+// closes on its first point, and the pool holds no point the polygon does
+// not use.
+TEST_F(ClosedFaceDriver, CoedgesMeetingOnTheSeamShareOnePoolPoint) {
+    const SurfacePtr cylinder = UnitCylinder();
+    const Box2 own = cylinder->GetDomain();
+    const Box2 d(Point2(own.min.x, 0.0), Point2(own.max.x, 2.0));
+    const double um = (d.min.x + d.max.x) / 2;
+    LoopPtr loop(new RkLoop(1));
+    const std::pair<UV, UV> sides[2] = {{{um, 0.5}, {d.max.x, 0.5}}, {{d.min.x, 0.5}, {um, 0.5}}};
+    for (const auto& [a, b] : sides) {
+        const EdgePtr edge(new RkEdge(nullptr, Interval()));
+        const CurvePtr uv = UVSegment(a.u, a.v, b.u, b.v);
+        ASSERT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, uv.GetPointer(), 1, edge))), 0);
+    }
+    ClosedFace f = FaceOf(cylinder, {loop}, &d);
+    const LoopPolygon p = PolygonOf(f, d, *pool, parameters);
+    ASSERT_EQ(p.status, 0);
+    EXPECT_EQ(p.seamFlag, 1);
+    ASSERT_EQ(p.all.stripes.size, 2u);
+    const RkStripe& first = *p.all.stripes.data[0];
+    const RkStripe& second = *p.all.stripes.data[1];
+    ASSERT_GE(second.pointIndices.size, 3u);
+    EXPECT_EQ(first.uvs.data[first.uvs.size - 1].u, static_cast<float>(d.max.x));
+    EXPECT_EQ(second.uvs.data[0].u, static_cast<float>(d.max.x));
+    EXPECT_EQ(second.uvs.data[1].u, static_cast<float>(d.min.x));
+    EXPECT_EQ(second.pointIndices.data[0], first.pointIndices.data[first.pointIndices.size - 1]);
+    EXPECT_EQ(second.pointIndices.data[1], second.pointIndices.data[0]);
+    EXPECT_EQ(second.pointIndices.data[second.pointIndices.size - 1], first.pointIndices.data[0]);
+    std::set<std::uint32_t> used;
+    for (const RkStripe* stripe : {&first, &second}) {
+        used.insert(stripe->pointIndices.data, stripe->pointIndices.data + stripe->pointIndices.size);
+    }
+    EXPECT_EQ(pool->Coordinates.size / 3, used.size());
+}
+
+// The domain outer loop stands for a face no loop bounds: a loop crossing
+// the seam beside it is a contradiction, answered -1 (and, under the leak
+// checker, with nothing left behind).
+TEST_F(ClosedFaceDriver, ALoopCrossingTheSeamBesideTheDomainOuterLoopFails) {
+    const SurfacePtr cylinder = UnitCylinder();
+    const Box2 own = cylinder->GetDomain();
+    const Box2 d(Point2(own.min.x, 0.0), Point2(own.max.x, 2.0));
+    // Alone the loop makes a band.
+    ClosedFace alone = FaceOf(cylinder, {IsoLoop(d.min.x, d.max.x, 1.0)}, &d);
+    RkgCountedPtr<RkSolidFaceTessData> band;
+    ASSERT_EQ(Run(alone, band), 0);
+    ASSERT_NE(Closed(band), nullptr);
+    EXPECT_EQ(Closed(band)->closedLoopStripes.size, 1u);
+
+    ClosedFace f = FaceOf(cylinder, {}, &d);
+    ASSERT_EQ(f.face->AddSurfaceBoundaryLoop(), 0);
+    f.face->AddLoop(IsoLoop(d.min.x, d.max.x, 1.0));
+    RkgCountedPtr<RkSolidFaceTessData> out;
+    EXPECT_EQ(Run(f, out), -1);
+    EXPECT_EQ(f.face->Loops().size, 2u);
 }
 
 // An unbounded v: no seam line at the start, each coedge gets its own over
@@ -505,10 +607,8 @@ struct SeamCase {
     std::vector<LoopPtr> loops;
     // Distance of a point from the exact surface.
     double (*deviation)(const Point3&);
-    // The triangulation meshes a torus periodically in v over the surface's
-    // domain, whatever part of v the face covers: its band comes out meshed
-    // across the tube, so only its corners are held to the surface here.
-    bool chordChecked = true;
+    // The face is closed in v, its seam at vmax, rather than in u.
+    bool closedInV = false;
 };
 
 double CylinderDeviation(const Point3& p) { return std::fabs(std::hypot(p.x, p.y) - 1.0); }
@@ -541,7 +641,13 @@ std::vector<SeamCase> SeamCases() {
         const double v1 = d.min.y + (d.max.y - d.min.y) * 0.6;
         const Box2 band(Point2(d.min.x, v0), Point2(d.max.x, v1));
         cases.push_back({"torus band", torus, band, {IsoLoop(d.min.x, d.max.x, v0), IsoLoop(d.max.x, d.min.x, v1)},
-                         &TorusDeviation, false});
+                         &TorusDeviation});
+        // The band the other way: over part of u, all round the tube.
+        const double u0 = d.min.x + (d.max.x - d.min.x) * 0.1;
+        const double u1 = d.min.x + (d.max.x - d.min.x) * 0.6;
+        const Box2 round(Point2(u0, d.min.y), Point2(u1, d.max.y));
+        cases.push_back({"torus band round the tube", torus, round,
+                         {IsoLoopInV(u1, d.min.y, d.max.y), IsoLoopInV(u0, d.max.y, d.min.y)}, &TorusDeviation, true});
     }
     return cases;
 }
@@ -557,23 +663,37 @@ TEST_F(ClosedFaceDriver, FacesCrossingTheirSeamTriangulateClosedAlongItAndOnTheS
         ASSERT_NE(data, nullptr);
         ASSERT_EQ(data->closedLoopStripes.size, 1u);
 
-        // Both sides of the seam carry the same pool points.
-        const float umin = static_cast<float>(c.domain.min.x);
-        const float umax = static_cast<float>(c.domain.max.x);
-        std::map<float, std::uint32_t> low, high;
+        // Both sides of the seam carry the same pool points, one per seam
+        // sample.
+        const float smin = static_cast<float>(c.closedInV ? c.domain.min.y : c.domain.min.x);
+        const float smax = static_cast<float>(c.closedInV ? c.domain.max.y : c.domain.max.x);
+        std::map<float, std::set<std::uint32_t>> low, high;
         std::set<std::uint32_t> seam;
         for (std::uint32_t s = 0; s < data->closedLoopStripes.data[0].stripes.size; ++s) {
             const RkStripe& stripe = *data->closedLoopStripes.data[0].stripes.data[s];
             for (std::uint32_t k = 0; k < stripe.uvs.size; ++k) {
-                if (stripe.uvs.data[k].u == umin) low[stripe.uvs.data[k].v] = stripe.pointIndices.data[k];
-                if (stripe.uvs.data[k].u == umax) {
-                    high[stripe.uvs.data[k].v] = stripe.pointIndices.data[k];
+                const float across = c.closedInV ? stripe.uvs.data[k].v : stripe.uvs.data[k].u;
+                const float along = c.closedInV ? stripe.uvs.data[k].u : stripe.uvs.data[k].v;
+                if (across == smin) low[along].insert(stripe.pointIndices.data[k]);
+                if (across == smax) {
+                    high[along].insert(stripe.pointIndices.data[k]);
                     seam.insert(stripe.pointIndices.data[k]);
                 }
             }
         }
         EXPECT_GE(high.size(), 2u);
         EXPECT_EQ(low, high);
+        for (const auto& [v, points] : high) {
+            EXPECT_EQ(points.size(), 1u) << "seam sample at " << v << " on several pool points";
+        }
+        // The band holds every pool point made for the face: no copy of a
+        // point is left unused.
+        std::set<std::uint32_t> inBand;
+        for (std::uint32_t s = 0; s < data->closedLoopStripes.data[0].stripes.size; ++s) {
+            const RkStripe& stripe = *data->closedLoopStripes.data[0].stripes.data[s];
+            inBand.insert(stripe.pointIndices.data, stripe.pointIndices.data + stripe.pointIndices.size);
+        }
+        EXPECT_EQ(inBand.size(), pool->Coordinates.size / 3);
 
         ASSERT_EQ(BuildFillStripesForFace(*data, *c.surface, parameters), 0);
         data->outputKind = 0x20;
@@ -591,17 +711,18 @@ TEST_F(ClosedFaceDriver, FacesCrossingTheirSeamTriangulateClosedAlongItAndOnTheS
                 const std::uint32_t a = tri.corners[k].point;
                 const std::uint32_t b = tri.corners[(k + 1) % 3].point;
                 const Point3 p = at(a);
+                const Point3 q = at(b);
                 centre = Point3(centre.x + p.x / 3, centre.y + p.y / 3, centre.z + p.z / 3);
                 if (a != b) ++uses[std::minmax(a, b)];
                 EXPECT_LT(c.deviation(p), 1e-5) << "corner off the surface";
+                // The chord of each edge, at its middle.
+                worst = std::max(worst, c.deviation(Point3((p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2)));
             }
             worst = std::max(worst, c.deviation(centre));
         }
-        if (c.chordChecked) {
-            EXPECT_LE(worst, parameters.ChordHeight);
-        }
-        // The mesh's border is the two loops: no edge between seam points is
-        // used by one triangle only.
+        EXPECT_LE(worst, parameters.ChordHeight);
+        // The mesh's border is the two loops: no edge between seam points
+        // is used by one triangle only.
         int openSeamEdges = 0;
         for (const auto& [edge, count] : uses) {
             EXPECT_LE(count, 2);
@@ -609,6 +730,80 @@ TEST_F(ClosedFaceDriver, FacesCrossingTheirSeamTriangulateClosedAlongItAndOnTheS
         }
         EXPECT_EQ(openSeamEdges, 0);
     }
+}
+
+// The whole sphere with a hole, through the domain-boundary path and the
+// triangulation: on the surface, open only along the hole, and its area the
+// sphere's less the hole's.
+TEST_F(ClosedFaceDriver, AWholeSphereWithAHoleTriangulatesOpenOnlyAtTheHole) {
+    const SurfacePtr sphere = Sphere();
+    const Box2 d = sphere->GetDomain();
+    const double du = d.max.x - d.min.x;
+    const double dv = d.max.y - d.min.y;
+    const double um = d.min.x + du / 2;
+    const double vm = d.min.y + dv / 2;
+    ClosedFace f = FaceOf(sphere, {UVLoop(Hole(um - du / 8, vm - dv / 8, um + du / 8, vm + dv / 8))});
+    RkgCountedPtr<RkSolidFaceTessData> out;
+    ASSERT_EQ(Run(f, out), 0);
+    RkSolidFaceTessDataLClosed* data = Closed(out);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->closedLoopStripes.size, 2u);
+    std::set<std::uint32_t> hole;
+    for (std::uint32_t s = 0; s < data->closedLoopStripes.data[1].stripes.size; ++s) {
+        const RkStripe& stripe = *data->closedLoopStripes.data[1].stripes.data[s];
+        hole.insert(stripe.pointIndices.data, stripe.pointIndices.data + stripe.pointIndices.size);
+    }
+    ASSERT_EQ(BuildFillStripesForFace(*data, *sphere, parameters), 0);
+    data->outputKind = 0x20;
+    ASSERT_EQ(TriangulateFace(data, *sphere, 0, 0, nullptr, nullptr, nullptr), 0);
+    ASSERT_GT(data->triangles.size, 0u);
+
+    const RkgArray<float>& xyz = pool->Coordinates;
+    const auto at = [&](std::uint32_t i) { return Point3(xyz.data[i], xyz.data[i + 1], xyz.data[i + 2]); };
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> uses;
+    double worst = 0.0;
+    double area = 0.0;
+    for (std::uint32_t t = 0; t < data->triangles.size; ++t) {
+        const TriangleIndices& tri = data->triangles.data[t];
+        Point3 p[3];
+        for (int k = 0; k < 3; ++k) {
+            p[k] = at(tri.corners[k].point);
+            const std::uint32_t a = tri.corners[k].point;
+            const std::uint32_t b = tri.corners[(k + 1) % 3].point;
+            if (a != b) ++uses[std::minmax(a, b)];
+        }
+        for (int k = 0; k < 3; ++k) {
+            const Point3& q = p[(k + 1) % 3];
+            const Point3 middle((p[k].x + q.x) / 2, (p[k].y + q.y) / 2, (p[k].z + q.z) / 2);
+            worst = std::max(worst, SphereDeviation(middle));
+        }
+        worst = std::max(worst, SphereDeviation(Point3((p[0].x + p[1].x + p[2].x) / 3, (p[0].y + p[1].y + p[2].y) / 3,
+                                                       (p[0].z + p[1].z + p[2].z) / 3)));
+        const Point3 a(p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z);
+        const Point3 b(p[2].x - p[0].x, p[2].y - p[0].y, p[2].z - p[0].z);
+        area += std::hypot(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x) / 2;
+    }
+    EXPECT_LE(worst, parameters.ChordHeight);
+    int open = 0;
+    int openOffTheHole = 0;
+    for (const auto& [edge, count] : uses) {
+        EXPECT_LE(count, 2);
+        if (count == 1) {
+            ++open;
+            // The fill's rows at a pole are copies of the pole point: their
+            // edges have no length and open nothing.
+            const Point3 p = at(edge.first);
+            const Point3 q = at(edge.second);
+            const bool hasLength = std::hypot(p.x - q.x, p.y - q.y, p.z - q.z) > 1e-9;
+            if (hasLength && (hole.count(edge.first) == 0 || hole.count(edge.second) == 0)) ++openOffTheHole;
+        }
+    }
+    EXPECT_GT(open, 0) << "the hole is open";
+    EXPECT_EQ(openOffTheHole, 0) << "closed along the seam and at the poles";
+    // The hole spans a quarter turn in u and a quarter of the v range.
+    const double pi = std::numbers::pi;
+    const double exact = 4 * pi - (pi / 2) * 2 * std::sin(pi / 8);
+    EXPECT_NEAR(area, exact, 0.02 * exact);
 }
 
 }  // namespace

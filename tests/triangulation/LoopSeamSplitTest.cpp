@@ -725,6 +725,110 @@ TEST(EmitLoopStripesTest, ALoopClosedAcrossTheSeamEndsWithTheSeamSamplesAndTheFi
     EXPECT_EQ(d.GetKind(), 1);
 }
 
+// A loop whose last sample already lies on the seam (an iso-line from umin
+// to umax): the closing step's seam sample on that side is the same point,
+// so the last sample, both seam samples and the first sample are one pool
+// point, and the pool holds no copy of it.
+TEST(EmitLoopStripesTest, ALastSampleOnTheSeamSharesTheFirstSamplesPoolPoint) {
+    exact::UnitCylinder cylinder;
+    exact::UnitCylinder shifted(Box2(Point2(-1, -1), Point2(kTwoPi - 1, 1)));
+    exact::Torus torus;
+    struct Case {
+        const char* name;
+        const exact::ExactSurface& surface;
+        std::vector<UV> uvs;
+    };
+    const Case cases[] = {
+        {"cylinder", cylinder, {{0, 0.5}, {2, 0.5}, {4, 0.5}, {kTwoPi, 0.5}}},
+        {"shifted domain", shifted, {{-1, 0.5}, {1, 0.5}, {3, 0.5}, {kTwoPi - 1, 0.5}}},
+        {"running down", cylinder, {{kTwoPi, 0.5}, {4, 0.5}, {2, 0.5}, {0, 0.5}}},
+        {"torus, across the v seam", torus, {{1, 0}, {1, 2}, {1, 4}, {1, kTwoPi}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Walk w(c.surface, c.uvs);
+        w.Run(1);
+        RkArrayOfStripes all;
+        RkArrayOfStripes distinct;
+        std::uint8_t merged = 0;
+        std::uint8_t crossed = 0;
+        EmitLoopStripes(w.state, 1, 0, 1, 0, all, distinct, &merged, &crossed, nullptr);
+        EXPECT_EQ(crossed, 1);
+        ASSERT_EQ(all.stripes.size, 1u);
+        const RkStripe& a = StripeAt(all, 0);
+        const std::uint32_t n = a.pointIndices.size;
+        ASSERT_EQ(n, 6u);
+        const std::uint32_t first = a.pointIndices.data[0];
+        for (std::uint32_t k : {3u, 4u, 5u}) {
+            EXPECT_EQ(a.pointIndices.data[k], first) << k;
+        }
+        EXPECT_EQ(w.samples.data[3].poolIndex, first);
+        // Three points on the circle, each once in the pool.
+        EXPECT_EQ(w.pool.Coordinates.size, 9u);
+        // The distinct stripe keeps the last sample on the seam and closes
+        // on the first sample's point one period away.
+        ASSERT_EQ(distinct.stripes.size, 1u);
+        const RkStripe& d = StripeAt(distinct, 0);
+        ASSERT_EQ(d.pointIndices.size, 4u);
+        EXPECT_EQ(d.pointIndices.data[3], first);
+        EXPECT_EQ(d.uvs.data[3].u, F(c.uvs[3].u));
+        EXPECT_EQ(d.uvs.data[3].v, F(c.uvs[3].v));
+        EXPECT_EQ(merged, 1);
+    }
+}
+
+// Closed without crossing the seam: the last sample is the first one again
+// and ends the stripe on its pool point; nothing is merged.
+TEST(EmitLoopStripesTest, ALoopClosingOffTheSeamEndsOnItsFirstPoolPoint) {
+    exact::UnitCylinder cylinder;
+    Walk w(cylinder, {{1.0, 0.0}, {2.0, 0.0}, {2.0, 0.5}, {1.0, 0.0}});
+    w.Run(1);
+    RkArrayOfStripes all;
+    RkArrayOfStripes distinct;
+    std::uint8_t merged = 0;
+    std::uint8_t crossed = 0;
+    EmitLoopStripes(w.state, 1, 0, 1, 0, all, distinct, &merged, &crossed, nullptr);
+    EXPECT_EQ(crossed, 0);
+    EXPECT_EQ(merged, 0);
+    ASSERT_EQ(all.stripes.size, 1u);
+    EXPECT_EQ(all.stripes.data[0].Get(), distinct.stripes.data[0].Get());
+    const RkStripe& a = StripeAt(all, 0);
+    ASSERT_EQ(a.pointIndices.size, 4u);
+    EXPECT_EQ(a.pointIndices.data[3], a.pointIndices.data[0]);
+    EXPECT_EQ(w.samples.data[3].poolIndex, a.pointIndices.data[0]);
+    EXPECT_EQ(w.pool.Coordinates.size, 9u);
+}
+
+// Two coedges meeting on the seam: the first ends at umax, the second
+// starts at umin on the same point. The junction's seam samples are that
+// point, and the pool holds each point of the loop once.
+TEST(EmitLoopStripesTest, CoedgesMeetingOnTheSeamShareTheJunctionPoint) {
+    exact::UnitCylinder cylinder;
+    Walk w(cylinder, {{3.0, 0.5}, {5.0, 0.5}, {kTwoPi, 0.5}});
+    RkArrayOfStripes all;
+    RkArrayOfStripes distinct;
+    std::uint8_t merged = 0;
+    std::uint8_t crossed = 0;
+    w.Run(1);
+    EmitLoopStripes(w.state, 0, 0, 1, 0, all, distinct, &merged, &crossed, nullptr);
+    const std::uint32_t junction = w.samples.data[2].poolIndex;
+    RkgArray<RkTessSamplePoint> second = Samples(cylinder, {{0.0, 0.5}, {1.5, 0.5}, {3.0, 0.5}});
+    w.state.points = &second;
+    w.Run(0);
+    EXPECT_EQ(w.state.seamCrossed, 1);
+    EmitLoopStripes(w.state, 1, 0, 1, 0, all, distinct, &merged, &crossed, nullptr);
+    ASSERT_EQ(all.stripes.size, 2u);
+    const RkStripe& a = StripeAt(all, 1);
+    ASSERT_GE(a.pointIndices.size, 2u);
+    EXPECT_EQ(a.pointIndices.data[0], junction);
+    EXPECT_EQ(a.uvs.data[0].u, w.UMax());
+    EXPECT_EQ(a.pointIndices.data[1], junction);
+    EXPECT_EQ(a.uvs.data[1].u, w.UMin());
+    EXPECT_EQ(a.pointIndices.data[a.pointIndices.size - 1], StripeAt(all, 0).pointIndices.data[0]);
+    // 3, 5, the seam point and 1.5.
+    EXPECT_EQ(w.pool.Coordinates.size, 12u);
+}
+
 // The next coedge starts on the previous one's last pool point, wherever its
 // own first sample lies.
 TEST(EmitLoopStripesTest, TheNextCoedgeStartsOnThePreviousLastPoolPoint) {

@@ -127,6 +127,51 @@ TEST(TriangulateFacePeriodic, PeriodicDomainIsReadUnscaledThenScaled) {
     StopDelaunayEngine();
 }
 
+// Periodic only where the face's domain closes the surface: a torus band
+// over part of v is meshed periodically in u alone.
+TEST(TriangulateFacePeriodic, PeriodicDirectionsFollowTheFacesDomain) {
+    const RkgCountedPtr<RkgSurface> torus(new RkgTorus(RkgAxis2Placement(), 3.0, 1.0));
+    const RkgCountedPtr<RkgSurface> cylinder(new RkgCylinder(RkgAxis2Placement(), 1.0));
+    const Box2 t = torus->GetDomain();
+    const Box2 c = cylinder->GetDomain();
+    const double tv = t.max.y - t.min.y;
+    const double tu = t.max.x - t.min.x;
+    struct Case {
+        const char* name;
+        const RkgSurface* surface;
+        Box2 face;
+        std::uint8_t u;
+        std::uint8_t v;
+    };
+    const Case cases[] = {
+        {"unknown face domain: the surface's", torus.Get(), Box2(), 1, 1},
+        {"whole torus", torus.Get(), t, 1, 1},
+        // The face driver's retry on a shifted parameterisation moves the
+        // face's domain: its width still spans the periods.
+        {"whole torus, shifted", torus.Get(),
+         Box2(Point2(t.min.x - 30, t.min.y + 45), Point2(t.max.x - 30, t.max.y + 45)), 1, 1},
+        {"band over part of v", torus.Get(),
+         Box2(Point2(t.min.x, t.min.y + 0.1 * tv), Point2(t.max.x, t.min.y + 0.6 * tv)), 1, 0},
+        {"band over part of u", torus.Get(), Box2(Point2(t.min.x + 0.2 * tu, t.min.y), Point2(t.max.x, t.max.y)), 0, 1},
+        {"patch", torus.Get(), Box2(Point2(t.min.x + 1, t.min.y + 1), Point2(t.min.x + 2, t.min.y + 2)), 0, 0},
+        {"cylinder band", cylinder.Get(), Box2(Point2(c.min.x, 0.0), Point2(c.max.x, 2.0)), 1, 0},
+        {"cylinder strip", cylinder.Get(), Box2(Point2(c.min.x, 0.0), Point2(c.max.x - 1.0, 2.0)), 0, 0},
+    };
+    DelaunayEngineState& e = delaunayEngine;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        StartDelaunayEngine(false);
+        SetupPeriodicDomain(*k.surface, k.face, 1e-6);
+        const Box2 d = k.surface->GetDomain();
+        EXPECT_EQ(e.uPeriodic, k.u);
+        EXPECT_EQ(e.vPeriodic, k.v);
+        EXPECT_DOUBLE_EQ(e.uPeriod, k.u != 0 ? d.max.x - d.min.x : 0.0);
+        EXPECT_DOUBLE_EQ(e.vPeriod, k.v != 0 ? d.max.y - d.min.y : 0.0);
+        e.uPeriodic = e.vPeriodic = 0;
+        StopDelaunayEngine();
+    }
+}
+
 TEST(TriangulateFacePeriodic, EmptyMeshHasNoTriangle) {
     StartDelaunayEngine(false);
     EXPECT_TRUE(MeshHasNoTriangle());

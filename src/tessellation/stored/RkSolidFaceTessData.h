@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "tessellation/containers/RkBoundingSphere.h"
@@ -131,6 +132,12 @@ public:
     double vertexTolerance = 0.0;
     std::uint8_t hasOrientedLoop = 0;
     RkBoundingSphere boundingSphere;
+    // The face's UV domain when its loop polygons were cut at the seams that
+    // domain closes (the closed-face paths); empty otherwise. The
+    // triangulation meshes periodically only in a direction it closes, so a
+    // band over part of a closed direction is not wrapped round; empty, it
+    // falls back on the surface's domain. Not serialized.
+    Box2 faceDomain;
 };
 
 // A face closed in one parameter direction: the closed UV polygons of the

@@ -86,9 +86,11 @@ namespace palvex::detail {
 // an earlier band used, is dropped. 0; -1 when pairing fails, a walk goes
 // around a polygon without leaving it, a boundary walk fails, a band runs
 // clockwise, or a seam point names an entry the polygons do not hold.
-std::int32_t BuildSeamBands(RkSolidFaceTessDataLClosed& data, const std::vector<const RkArrayOfStripes*>& working,
-                            const RkgArray<SeamPoint>& seamPoints, RkgArray<std::uint32_t>& seamIndices,
-                            const Box2& loopBox, float umin, float umax, float vmin, float vmax,
-                            const RkgSurface& surface, const RkGraphicParameters& parameters, RkPoolOfPoints& pool);
+PALVEX_API std::int32_t BuildSeamBands(RkSolidFaceTessDataLClosed& data,
+                                       const std::vector<const RkArrayOfStripes*>& working,
+                                       const RkgArray<SeamPoint>& seamPoints, RkgArray<std::uint32_t>& seamIndices,
+                                       const Box2& loopBox, float umin, float umax, float vmin, float vmax,
+                                       const RkgSurface& surface, const RkGraphicParameters& parameters,
+                                       RkPoolOfPoints& pool);
 
 }  // namespace palvex::detail

@@ -303,6 +303,7 @@ std::int32_t TessellateClosedFace(RkFace& face, RkTopoContext& context, RkShell*
         if (allHoles) {
             closedData = new RkSolidFaceTessDataLClosed(&pool, 1, kNoLoop, kNoLoop);
             out = closedData;
+            closedData->faceDomain = domain;
             if (outerLoop < 0) {
                 const std::uint32_t m = face.Loops().size;
                 BringIn(data);
@@ -331,6 +332,7 @@ std::int32_t TessellateClosedFace(RkFace& face, RkTopoContext& context, RkShell*
         }
         secondPolygons.clear();
         out = new RkSolidFaceTessData(&pool, 1, kNoLoop, kNoLoop);
+        out->faceDomain = domain;
         for (RkArrayOfStripes& polygon : firstPolygons) {
             if (polygon.stripes.size != 0) {
                 (void)CloseLoopPolygonGaps(polygon, face, parameters, tolerance, pool);
@@ -339,6 +341,7 @@ std::int32_t TessellateClosedFace(RkFace& face, RkTopoContext& context, RkShell*
     } else {
         closedData = new RkSolidFaceTessDataLClosed(&pool, 1, kNoLoop, kNoLoop);
         out = closedData;
+        closedData->faceDomain = domain;
         // The domain outer loop stands for a face no loop bounds; a loop
         // crossing the seam contradicts it.
         if (outerLoop >= 0) {

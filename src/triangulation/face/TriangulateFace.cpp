@@ -1,5 +1,8 @@
 #include "triangulation/face/TriangulateFace.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "triangulation/engine/BuildDelaunay.h"
@@ -59,6 +62,14 @@ void MaybeInjectFault() {
     }
 }
 
+// Whether [low, high] is as wide as the period [periodLow, periodHigh]:
+// within the closedness test's 1e-12 at each end, so that every face domain
+// that test calls closed passes here.
+bool SpansPeriod(double low, double high, double periodLow, double periodHigh) {
+    const double width = periodHigh - periodLow;
+    return std::fabs((high - low) - width) <= 2e-12 * std::max(1.0, std::fabs(width));
+}
+
 bool IsExtremeAnisotropy() {
     const double ratio = delaunayEngine.uScale / delaunayEngine.vScale;
     return ratio > kExtremeAnisotropy || ratio < 1.0 / kExtremeAnisotropy;
@@ -68,7 +79,7 @@ std::int32_t TriangulateSteps(RkSolidFaceTessData& face, const RkgSurface& surfa
                               RkgArray<Point2>* pointUVOutput, const std::uint8_t* extraPolylineFlag,
                               RkgArray<std::uint32_t>* regionOutput) {
     DelaunayEngineState& e = delaunayEngine;
-    SetupPeriodicDomain(surface, face.tolerance);
+    SetupPeriodicDomain(surface, face.faceDomain, face.tolerance);
     ScaleFaceParameterDomain(surface, face, face.gridCountU, face.gridCountV);
     InsertLoopVertices(face, true, *loopVertexList, nullptr);
     InsertLoopVertices(face, false, *loopVertexList, extraPolylineFlag);
@@ -162,10 +173,28 @@ bool MeshHasNoTriangle() {
 }
 
 void SetupPeriodicDomain(const RkgSurface& surface, double tolerance) {
+    SetupPeriodicDomain(surface, Box2(), tolerance);
+}
+
+void SetupPeriodicDomain(const RkgSurface& surface, const Box2& faceDomain, double tolerance) {
     DelaunayEngineState& e = delaunayEngine;
     surface.GetDomain(e.periodicDomain);
     e.uPeriodic = IsSurfaceClosedOnBox(surface, e.periodicDomain, 1, tolerance);
     e.vPeriodic = IsSurfaceClosedOnBox(surface, e.periodicDomain, 0, tolerance);
+    // Closedness over the face: a face over part of a closed direction (a
+    // torus band) meshed periodically there would be joined round the
+    // missing part, with triangles cutting across the surface. Widths are
+    // compared, not bounds, so that a face the driver retried on a shifted
+    // parameterisation keeps its periods.
+    if (faceDomain.min.x <= faceDomain.max.x && faceDomain.min.y <= faceDomain.max.y) {
+        const Box2& d = e.periodicDomain;
+        if (!SpansPeriod(faceDomain.min.x, faceDomain.max.x, d.min.x, d.max.x)) {
+            e.uPeriodic = 0;
+        }
+        if (!SpansPeriod(faceDomain.min.y, faceDomain.max.y, d.min.y, d.max.y)) {
+            e.vPeriodic = 0;
+        }
+    }
     e.uPeriod = e.uPeriodic ? e.periodicDomain.max.x - e.periodicDomain.min.x : 0.0;
     e.vPeriod = e.vPeriodic ? e.periodicDomain.max.y - e.periodicDomain.min.y : 0.0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
 
@@ -20,7 +21,12 @@ PALVEX_API std::int32_t TriangulateFace(RkSolidFaceTessData* face, const RkgSurf
                                         RkgArray<std::uint32_t>* regionOutput);
 
 PALVEX_API bool MeshHasNoTriangle();
+// The periodic directions of the surface over its whole domain.
 PALVEX_API void SetupPeriodicDomain(const RkgSurface& surface, double tolerance);
+// The same over a face's domain: a direction is periodic only when the face
+// spans its whole period (the widths compared, so a shifted face domain
+// counts); an empty box stands for the surface's domain.
+PALVEX_API void SetupPeriodicDomain(const RkgSurface& surface, const Box2& faceDomain, double tolerance);
 PALVEX_API void ScalePeriodicDomain(const RkgSurface& surface);
 
 // Session hooks: the buffers are made on first use and freed here.

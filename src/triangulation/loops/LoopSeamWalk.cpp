@@ -124,6 +124,27 @@ std::int32_t EmitLoopStripes(LoopPolygonState& state, std::uint8_t lastCoedge, s
         return !keepAll && Point3SquaredDistance(a.point, b.point) < kRepeatedPoint;
     };
 
+    // The closing step is walked before anything is written: a last sample
+    // that coincides with the closing step's first entry (the loop's first
+    // sample, or the seam sample put before it) takes that entry's pool
+    // point, so the loop closes on one point rather than on a copy of it.
+    LoopSeamInfo& info = state.seamInfo;
+    RkgArray<RkTessSamplePoint>& closing = info.closingSamples;
+    if (lastCoedge != 0) {
+        state.points = &closing;
+        // The closing step starts on this coedge's last sample, not written
+        // yet: the previous coedge's pool point is not its point.
+        const std::int32_t written = state.lastPoolIndex;
+        state.lastPoolIndex = -1;
+        WalkLoopSeams(state, 0, suppressSplits, info.uMin, info.uMax, info.vMin, info.vMax, info.uPeriod,
+                      info.vPeriod, info.closedU, info.closedV, info.uSeamLine, info.vSeamLine, nullptr, nullptr,
+                      nullptr);
+        state.lastPoolIndex = written;
+    }
+    const bool closesOnFirst = lastCoedge != 0 && closing.size > 0 && n > 1 &&
+                               closing.data[0].poolIndex != RkTessSamplePoint::kNoPoolIndex &&
+                               repeats(closing.data[0], samples.data[n - 1]);
+
     RkgCountedPtr<RkStripe> all(new RkStripe);
     RkgCountedPtr<RkStripe> distinct(new RkStripe);
     all->Reserve(n);
@@ -146,6 +167,10 @@ std::int32_t EmitLoopStripes(LoopPolygonState& state, std::uint8_t lastCoedge, s
         if (repeats(sample, samples.data[k - 1])) {
             AddIndexedPointToStripe(sample, *all, idx);
             ++merged;
+        } else if (closesOnFirst && k + 1 == n) {
+            AddPointToTessBox(sample.point);
+            idx = AddIndexedPointToStripe(sample, *all, closing.data[0].poolIndex);
+            AddIndexedPointToStripe(sample, *distinct, idx);
         } else {
             // A closed edge (a full circle on a face closed along it) ends on
             // its own first point, which the face across closes on too; only
@@ -162,12 +187,6 @@ std::int32_t EmitLoopStripes(LoopPolygonState& state, std::uint8_t lastCoedge, s
     state.lastPoolIndex = static_cast<std::int32_t>(idx);
 
     if (lastCoedge != 0) {
-        LoopSeamInfo& info = state.seamInfo;
-        RkgArray<RkTessSamplePoint>& closing = info.closingSamples;
-        state.points = &closing;
-        WalkLoopSeams(state, 0, suppressSplits, info.uMin, info.uMax, info.vMin, info.vMax, info.uPeriod,
-                      info.vPeriod, info.closedU, info.closedV, info.uSeamLine, info.vSeamLine, nullptr, nullptr,
-                      nullptr);
         const std::uint32_t c = closing.size;
         if (c > 1) {
             for (std::uint32_t j = 0; j < c; ++j) {

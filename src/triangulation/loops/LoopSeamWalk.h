@@ -36,7 +36,9 @@ PALVEX_API std::int32_t WalkLoopSeams(LoopPolygonState& state, std::uint8_t firs
 // (squared distance below 1e-12) left out, unless the refinement mesh lends
 // the samples. The first sample takes the previous coedge's last pool index.
 // On the last coedge the closing step to the loop's first sample is walked
-// and appended (to the samples too). When nothing was left out one stripe,
+// and appended (to the samples too); a last sample on the closing step's
+// first point (the loop's first sample, or the seam sample holding its
+// point) takes that pool point. When nothing was left out one stripe,
 // of kind 1 (computedHere) or 2, goes to both arrays; otherwise the distinct
 // one gets the kind, goes to distinctStripes and *mergedOut is set to 1.
 // *seamCrossedOut receives seamCrossed. faceIndex is not read. 0; empty

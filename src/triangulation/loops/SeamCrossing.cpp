@@ -296,6 +296,13 @@ void InsertSeamCrossing(LoopPolygonState& state, double t, RkgArray<UVFloatPair>
         // At the junction sample 0 is the current sample: its pool point is
         // the seam point only when it lies there too.
         const bool reuse = i == 0 && previousOnSeam && coincide(samples[0].point, first3d);
+        // Between two coedges the previous sample is the previous coedge's
+        // last one, already written on lastPoolIndex: a seam point there is
+        // that point, not a new one the stripes would never use.
+        if (i == 0 && previousOnSeam && state.lastPoolIndex != -1 &&
+            !(reuse && samples[0].poolIndex != RkTessSamplePoint::kNoPoolIndex)) {
+            poolIndex = static_cast<std::uint32_t>(state.lastPoolIndex);
+        }
         ResolveSeamPointIndex(samples, 0 < i ? i - 1 : 0, state.seamPoint3d, poolIndex, *state.pool, reuse ? 1 : 0);
         samples.InsertAt(i, seamSample(first));
         state.index += 1;

@@ -47,7 +47,9 @@ PALVEX_API std::int32_t InsertPartnerUV(const RkgArray<RkTessSamplePoint>& sampl
 // Puts the seam into the samples at the state's index: the seam sample on the
 // previous sample's side, then the one on the current sample's side; a
 // neighbour that coincides in 3D with its seam sample takes its place (never
-// the previous one at index 0). Both share one pool index. t is the crossing
+// the previous one at index 0). Both share one pool index; at index 0 a
+// previous sample on the seam gives it, when sample 0 has none there, the
+// state's lastPoolIndex (the previous coedge's last point). t is the crossing
 // fraction of the step; the state's index, previousUV and currentUV follow
 // the current sample.
 PALVEX_API void InsertSeamCrossingU(LoopPolygonState& state, double t, RkgArray<UVFloatPair>* partnerUVs,
