@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "tessellation/RkGraphicParameters.h"
+#include "triangulation/engine/RkDelaunayException.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
@@ -39,20 +41,45 @@ std::int32_t RkRefinementMesh::Run(const RkgCountedPtr<RkArrayOfTessData>& resul
 
 namespace {
 
+palvex::detail::RefinementMeshFaults faults;
+
 // One face meshed: refinement, then the fallback when there are results to
 // hold one and the refinement left the face without. The face's status.
 std::int32_t MeshFace(RefinementMeshState& state, RefinementFaceRecord& record,
                       const RkgCountedPtr<RkArrayOfTessData>& results) {
-    const std::int32_t refined = RefineSurfaceMesh(record, state.edgeSampleLists, state.pool, state.squaredDistance,
-                                                   state.refinementValue, results);
+    const bool failRefinement = faults.failRefinement && record.faceIndex == faults.faceIndex;
+    std::int32_t refined = -1;
+    if (!failRefinement) {
+        // A refinement that meets corrupt state raises; the face then falls
+        // back like any other failed one.
+        try {
+            refined = RefineSurfaceMesh(record, state.edgeSampleLists, state.pool, state.squaredDistance,
+                                        state.refinementValue, results);
+        } catch (const RkStrongAssertFailed&) {
+            record.ReleaseResult();
+            refined = -1;
+        } catch (const RkDelaunayException&) {
+            record.ReleaseResult();
+            refined = -1;
+        }
+    }
     if (results.IsNull()) {
         return refined;
     }
     if (refined == 0 && record.result != nullptr) {
         return 0;
     }
-    const std::int32_t fallback =
-        MeshFaceFallback(record, state.edgeSampleLists, state.pool, state, state.parameters, results);
+    if (faults.failFallback && record.faceIndex == faults.faceIndex) {
+        record.ReleaseResult();
+        return -1;
+    }
+    std::int32_t fallback = -1;
+    try {
+        fallback = MeshFaceFallback(record, state.edgeSampleLists, state.pool, state, state.parameters, results);
+    } catch (const RkStrongAssertFailed&) {
+        record.ReleaseResult();
+        fallback = -1;
+    }
     if (fallback == 0 && record.result != nullptr) {
         return 0;
     }
@@ -63,6 +90,8 @@ std::int32_t MeshFace(RefinementMeshState& state, RefinementFaceRecord& record,
 }
 
 }  // namespace
+
+void palvex::detail::SetRefinementMeshFaults(const RefinementMeshFaults& forced) { faults = forced; }
 
 std::int32_t RefinementMeshRun(RefinementMeshState& state, RkgCountedPtr<RkArrayOfTessData> results,
                                std::int32_t /*option*/) {

@@ -1,0 +1,613 @@
+// The refinement mesh of whole B-rep data: shared edge samples, face
+// records, sewing, loop stripes and the driver, on small solids.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "support/TopologyBuilders.h"
+#include "base/util/RkMapPtrToPtr.h"
+#include "rkgeom/curves/RkgPolyline.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "tessellation/containers/RkArrayOfTessData.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
+#include "topology/RkCoEdge.h"
+#include "topology/RkEdge.h"
+#include "topology/RkFace.h"
+#include "topology/RkLoop.h"
+#include "triangulation/refinement/MeshFaceFallback.h"
+#include "triangulation/refinement/RefinementFaceRecords.h"
+#include "triangulation/refinement/RefinementMeshRecords.h"
+#include "triangulation/refinement/RefinementSewing.h"
+#include "triangulation/refinement/RkRefinementMesh.h"
+#include "triangulation/stripes/RefinementFaceContext.h"
+
+namespace {
+
+using namespace palvex::test;
+
+constexpr double kDistance = 0.01;
+const double kAngle = 40.0 * std::numbers::pi / 180.0;
+
+std::uintptr_t Key(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+Point3 PoolPoint(const RkPoolOfPoints& pool, std::uint32_t index) {
+    const float* c = pool.Coordinates.data + index;
+    return Point3(c[0], c[1], c[2]);
+}
+
+// A state over the data with the refinement mesh's bounds, edges sampled.
+struct Sampled {
+    explicit Sampled(const BrepPtr& data, double distance = kDistance) : state(1 << 16), pool(new RkNormalizedPoolOfPoints) {
+        RkGraphicParameters parameters;
+        state.Initialize(data, pool, distance, kAngle, 10.0, parameters);
+        status = state.SampleEdges();
+    }
+    const EdgeSampleList* ListOf(const EdgePtr& edge) const {
+        std::uintptr_t value = 0;
+        return state.edgeSampleLists.Lookup(Key(edge.GetPointer()), value)
+                   ? reinterpret_cast<const EdgeSampleList*>(value)
+                   : nullptr;
+    }
+    RefinementMeshState state;
+    RkgCountedPtr<RkNormalizedPoolOfPoints> pool;
+    std::int32_t status = 0;
+};
+
+SolidFixture CubeWithVertices(bool withUVCurves = false) {
+    SolidFixture cube = UnitCube(withUVCurves);
+    EXPECT_EQ(cube.data->BuildVertices(), 0);
+    return cube;
+}
+
+SolidFixture CylinderWithVertices() {
+    SolidFixture cylinder = ClosedCylinder();
+    EXPECT_EQ(cylinder.data->BuildVertices(), 0);
+    return cylinder;
+}
+
+// One plane face bounded by one coedge (along it) on the curve.
+BrepPtr SingleCoEdgeFace(RkgCurve* curve, std::uint8_t orientationUV = 2, RkgCurve* curveUV = nullptr) {
+    const EdgePtr edge(new RkEdge(curve, Interval()));
+    const CoEdgePtr coedge(new RkCoEdge(1, nullptr, curveUV, orientationUV, edge));
+    const FacePtr face(new RkFace(Plane().GetPointer()));
+    face->AddLoop(Loop({coedge}, 1));
+    return Brep(ContextPtr(new RkTopoContext), {face});
+}
+
+TEST(RefinementEdgeSampling, StraightEdgesKeepTheirEndsAndCornersArePooledOnce) {
+    const SolidFixture cube = CubeWithVertices();
+    Sampled s(cube.data);
+    ASSERT_EQ(s.status, 0);
+    for (const EdgePtr& edge : cube.edges) {
+        const EdgeSampleList* list = s.ListOf(edge);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count, 2u);
+        // Projection fills the UVs later: no UV curve, no UVs yet.
+        EXPECT_EQ(list->uvA, nullptr);
+        EXPECT_EQ(list->uvB, nullptr);
+        EXPECT_EQ(list->modified, 0);
+    }
+    EXPECT_EQ(s.pool->Coordinates.size, 8u * 3u);
+}
+
+TEST(RefinementEdgeSampling, AFullCircleSplitsAtItsMiddleAndEndsAt33EvenNodes) {
+    const SolidFixture cylinder = CylinderWithVertices();
+    Sampled s(cylinder.data);
+    ASSERT_EQ(s.status, 0);
+    for (const EdgePtr& edge : {cylinder.edges[0], cylinder.edges[2]}) {
+        const EdgeSampleList* list = s.ListOf(edge);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count, 33u);
+        // Closed: both ends are the one vertex.
+        EXPECT_EQ(list->poolIndices[0], list->poolIndices[32]);
+        for (std::uint32_t k = 0; k < 32; ++k) {
+            const Point3 a = PoolPoint(*s.pool, list->poolIndices[k]);
+            const Point3 b = PoolPoint(*s.pool, list->poolIndices[k + 1]);
+            const double angle = std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
+            EXPECT_NEAR(angle * 180.0 / std::numbers::pi, 11.25, 1e-4) << k;
+        }
+        // The first split is the middle of the circle.
+        const Point3 half = PoolPoint(*s.pool, list->poolIndices[16]);
+        EXPECT_NEAR(half.x, -1.0, 1e-6);
+        EXPECT_LT(1.0 - std::cos(11.25 * std::numbers::pi / 360.0), kDistance);
+    }
+}
+
+TEST(RefinementEdgeSampling, ASecondEdgeAtAVertexReusesItsPoolIndexAndUVs) {
+    const SolidFixture cube = CubeWithVertices(true);
+    Sampled s(cube.data);
+    ASSERT_EQ(s.status, 0);
+    // Around the first face's loop: each coedge's end sample is the next
+    // one's start sample, pool index and UV on the face alike.
+    const RkLoop& loop = *cube.faces[0]->Loops().data[0];
+    const std::uint32_t n = loop.CoEdges().size;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const RkCoEdge& a = *loop.CoEdges().data[k];
+        const RkCoEdge& b = *loop.CoEdges().data[(k + 1) % n];
+        const EdgeSampleList* la = s.ListOf(a.Edge());
+        const EdgeSampleList* lb = s.ListOf(b.Edge());
+        ASSERT_NE(la, nullptr);
+        ASSERT_NE(lb, nullptr);
+        const std::uint32_t endA = a.GetOrientationWithLoop() == 1 ? la->count - 1 : 0;
+        const std::uint32_t startB = b.GetOrientationWithLoop() == 1 ? 0 : lb->count - 1;
+        EXPECT_EQ(la->poolIndices[endA], lb->poolIndices[startB]) << k;
+        const Point2* uvA = la->surfaceA == loop.GetSurface() ? la->uvA : la->uvB;
+        const Point2* uvB = lb->surfaceA == loop.GetSurface() ? lb->uvA : lb->uvB;
+        if (uvA != nullptr && uvB != nullptr) {
+            EXPECT_EQ(uvA[endA].x, uvB[startB].x) << k;
+            EXPECT_EQ(uvA[endA].y, uvB[startB].y) << k;
+        }
+    }
+    EXPECT_EQ(s.pool->Coordinates.size, 8u * 3u);
+}
+
+TEST(RefinementEdgeSampling, FailuresKeepWhatWasSampled) {
+    // More than 5000 nodes: -1, and the list holds the full table.
+    {
+        const SolidFixture cylinder = CylinderWithVertices();
+        Sampled s(cylinder.data, 1e-9);
+        EXPECT_EQ(s.status, -1);
+        const EdgeSampleList* list = s.ListOf(cylinder.edges[0]);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count, EdgeSampler::kNodeCapacity);
+        // Stored in edge order: the angle grows along the list.
+        double last = -1.0;
+        for (std::uint32_t k = 1; k + 1 < list->count; ++k) {
+            const Point3 p = PoolPoint(*s.pool, list->poolIndices[k]);
+            double angle = std::atan2(p.y, p.x);
+            if (angle < 0) {
+                angle += 2 * std::numbers::pi;
+            }
+            ASSERT_GT(angle, last) << k;
+            last = angle;
+        }
+    }
+    // A UV curve of unknown orientation cannot be evaluated.
+    {
+        const BrepPtr data = SingleCoEdgeFace(Line3d().GetPointer(), 2, SegmentUV().GetPointer());
+        Sampled s(data);
+        EXPECT_EQ(s.status, -1);
+    }
+}
+
+TEST(RefinementEdgeSampling, ATangentBreakStopsRefiningAtTheBodyTolerance) {
+    // Two unit legs at a right angle: the turn never becomes small, so each
+    // leg halves until it is shorter than the tolerance (0.001).
+    RkgArray<Point3> points;
+    points.Append(Point3(0, 0, 0));
+    points.Append(Point3(1, 0, 0));
+    points.Append(Point3(1, 1, 0));
+    CurvePtr kink;
+    ASSERT_EQ(MakePolyline(points, 3, kink), 0);
+    const BrepPtr data = SingleCoEdgeFace(kink.GetPointer());
+    ASSERT_DOUBLE_EQ(data->GetTolerance(), 0.001);
+    Sampled s(data);
+    EXPECT_EQ(s.status, 0);
+    const EdgeSampleList* list = s.ListOf(RkgCountedPtr<RkEdge>(
+        data->GetFace(0)->Loops().data[0]->CoEdges().data[0]->Edge().GetPointer()));
+    ASSERT_NE(list, nullptr);
+    const double bound = 2 * std::ceil(std::log2(1.0 / 0.001)) + 3;
+    EXPECT_EQ(list->count, 23u);
+    EXPECT_LE(list->count, bound);
+    // The corner itself is a sample, its nearest neighbours within the
+    // tolerance of it.
+    bool corner = false;
+    for (std::uint32_t k = 0; k < list->count; ++k) {
+        const Point3 p = PoolPoint(*s.pool, list->poolIndices[k]);
+        corner = corner || (p.x == 1.0 && p.y == 0.0);
+    }
+    EXPECT_TRUE(corner);
+}
+
+TEST(RefinementFaceRecords, DomainsFollowClosureAndSeamEdgesUseBothSides) {
+    const SolidFixture cylinder = CylinderWithVertices();
+    Sampled s(cylinder.data);
+    ASSERT_EQ(s.state.BuildFaceRecords(), 0);
+    std::vector<const RefinementFaceRecord*> records;
+    for (const RefinementFaceRecord* r = s.state.faceRecords; r != nullptr; r = r->next) {
+        records.push_back(r);
+    }
+    ASSERT_EQ(records.size(), 3u);
+    // Lateral face: closed in u, the full u range; v from 0 to 2 enlarged by
+    // a tenth on each side.
+    const RefinementFaceRecord& lateral = *records[0];
+    EXPECT_EQ(lateral.face, cylinder.faces[0].GetPointer());
+    EXPECT_EQ(lateral.closedU, 1);
+    EXPECT_EQ(lateral.closedV, 0);
+    const Box2 surfaceDomain = lateral.face->Surface()->GetDomain();
+    EXPECT_EQ(lateral.domain.min.x, surfaceDomain.min.x);
+    EXPECT_EQ(lateral.domain.max.x, surfaceDomain.max.x);
+    EXPECT_NEAR(lateral.domain.min.y, -0.2, 1e-9);
+    EXPECT_NEAR(lateral.domain.max.y, 2.2, 1e-9);
+    // A disc on a plane: its boundary box grows by 10% on every side.
+    for (std::size_t i = 1; i < 3; ++i) {
+        const RefinementFaceRecord& disc = *records[i];
+        EXPECT_EQ(disc.closedU, 0);
+        EXPECT_EQ(disc.closedV, 0);
+        EXPECT_NEAR(disc.domain.min.x, -1.2, 1e-6) << i;
+        EXPECT_NEAR(disc.domain.max.x, 1.2, 1e-6) << i;
+        EXPECT_NEAR(disc.domain.min.y, -1.2, 1e-6) << i;
+        EXPECT_NEAR(disc.domain.max.y, 1.2, 1e-6) << i;
+    }
+    // The seam edge, used both ways by the lateral face: one UV array each.
+    const EdgeSampleList* seam = s.ListOf(cylinder.edges[1]);
+    ASSERT_NE(seam, nullptr);
+    ASSERT_NE(seam->uvA, nullptr);
+    ASSERT_NE(seam->uvB, nullptr);
+    EXPECT_NE(seam->uvA, seam->uvB);
+    EXPECT_EQ(seam->surfaceA, seam->surfaceB);
+    // Every boundary UV lies on its face's surface at its pool point.
+    for (const RefinementFaceRecord* r : records) {
+        for (std::uint32_t l = 0; l < r->face->Loops().size; ++l) {
+            const RkLoop& loop = *r->face->Loops().data[l];
+            for (std::uint32_t c = 0; c < loop.CoEdges().size; ++c) {
+                const RkCoEdge& coedge = *loop.CoEdges().data[c];
+                const EdgeSampleList* list = s.ListOf(coedge.Edge());
+                const bool forward = (coedge.GetOrientationWithLoop() == 1) !=
+                                     ((r->sameSense == 1) != (loop.GetOrientationWithSurface() == 1));
+                const Point2* uv = forward ? list->uvA : list->uvB;
+                ASSERT_NE(uv, nullptr);
+                for (std::uint32_t k = 0; k < list->count; ++k) {
+                    Point3 p;
+                    ASSERT_EQ(r->face->Surface()->EvaluatePoint(uv[k], p), 0);
+                    const Point3 q = PoolPoint(*s.pool, list->poolIndices[k]);
+                    EXPECT_NEAR(std::hypot(p.x - q.x, p.y - q.y, p.z - q.z), 0.0, 1e-5);
+                }
+            }
+        }
+    }
+}
+
+TEST(RefinementFaceRecords, SingularCornersGetTheirSeeds) {
+    RkgAxis2Placement frame;
+    SurfacePtr sphere;
+    const SurfacePtr plane = Plane();
+    ASSERT_EQ(MakeSphere(frame, 1.0, sphere), 0);
+    const struct {
+        RkgSurface* surface;
+        std::uint32_t seeds;
+    } cases[] = {{sphere.GetPointer(), 6}, {plane.GetPointer(), 0}};
+    for (const auto& c : cases) {
+        const FacePtr face(new RkFace(c.surface));
+        RefinementArena arena(1024);
+        RefinementFaceRecord record;
+        record.face = face.GetPointer();
+        record.arena = &arena;
+        SeedSingularCorners(record);
+        EXPECT_EQ(record.seedCount, c.seeds);
+        const Box2 d = c.surface->GetDomain();
+        for (std::uint32_t i = 0; i < record.seedCount; ++i) {
+            Point3 p, pole;
+            ASSERT_EQ(c.surface->EvaluatePoint(record.seeds[i], p), 0);
+            ASSERT_EQ(c.surface->EvaluatePoint(record.seeds[i < 3 ? 0 : 3], pole), 0);
+            // The seeds of a pole group all evaluate to the pole.
+            EXPECT_NEAR(std::hypot(p.x - pole.x, p.y - pole.y, p.z - pole.z), 0.0, 1e-9) << i;
+            EXPECT_TRUE(record.seeds[i].x >= d.min.x && record.seeds[i].x <= d.max.x);
+        }
+    }
+}
+
+// One plane face with one loop of one coedge whose edge has a list of the
+// given samples; the coedge has a neighbour so that it is sewn.
+struct SewingFace {
+    explicit SewingFace(const std::vector<Point3>& points, const std::vector<std::uint8_t>& markers)
+        : arena(1 << 14), pool(new RkNormalizedPoolOfPoints), results(new RkArrayOfTessData) {
+        results->SetPoolOfPoints(pool.GetPointer());
+        edge = EdgePtr(new RkEdge(Line3d().GetPointer(), Interval()));
+        coedge = CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, edge));
+        other = CoEdgePtr(new RkCoEdge(0, nullptr, nullptr, 2, edge));
+        coedge->AddNeighbour(other.GetPointer());
+        face = FacePtr(new RkFace(Plane().GetPointer()));
+        face->AddLoop(Loop({coedge}, 1));
+        list.count = static_cast<std::uint32_t>(points.size());
+        list.poolIndices = arena.AllocateArray<std::uint32_t>(list.count);
+        list.uvA = arena.AllocateArray<Point2>(list.count);
+        list.insertMarkers = arena.AllocateArray<std::uint8_t>(list.count);
+        for (std::uint32_t k = 0; k < list.count; ++k) {
+            list.poolIndices[k] = pool->AddPoint3d(points[k]);
+            list.uvA[k] = Point2(points[k].x, points[k].y);
+            list.insertMarkers[k] = markers[k];
+        }
+        list.ownerRecord = &owner;
+        edgeMap[Key(edge.GetPointer())] = Key(&list);
+        record.face = face.GetPointer();
+        record.sameSense = 1;
+        record.tolerance = 1e-3;
+        record.result = new RkSolidFaceTessData(pool.GetPointer(), 1, 0xFFFF, 0xFFFF);
+        apex = pool->AddPoint3d(Point3(0.5, 1.0, 0.0));
+    }
+    ~SewingFace() { record.ReleaseResult(); }
+    void AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        TriangleIndices t;
+        const std::uint32_t p[3] = {a, b, c};
+        for (int i = 0; i < 3; ++i) {
+            t.corners[i].point = p[i];
+            t.corners[i].normal = pool->AddNormal(0, 0, 1);
+        }
+        record.result->triangles.Append(t);
+    }
+    double WindingZ(const TriangleIndices& t) const {
+        const Point3 a = PoolPoint(*pool, t.corners[0].point), b = PoolPoint(*pool, t.corners[1].point),
+                     c = PoolPoint(*pool, t.corners[2].point);
+        return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    }
+    RefinementArena arena;
+    RkgCountedPtr<RkNormalizedPoolOfPoints> pool;
+    RkgCountedPtr<RkArrayOfTessData> results;
+    EdgePtr edge;
+    CoEdgePtr coedge, other;
+    FacePtr face;
+    EdgeSampleList list;
+    RefinementFaceRecord record, owner;
+    RkMapPtrToPtr edgeMap{10};
+    std::uint32_t apex = 0;
+};
+
+TEST(RefinementSewing, InsertedPointsFanTheSpanningTriangleInItsWinding) {
+    const struct {
+        std::vector<Point3> points;
+        std::vector<std::uint8_t> markers;
+        bool reversed;
+        std::uint32_t triangles;
+    } cases[] = {
+        {{{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}, {0, 1, 0}, false, 2},
+        {{{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}, {0, 1, 0}, true, 2},
+        {{{0, 0, 0}, {0.25, 0, 0}, {0.5, 0, 0}, {0.75, 0, 0}, {1, 0, 0}}, {0, 1, 1, 1, 0}, false, 4},
+    };
+    for (const auto& c : cases) {
+        SewingFace f(c.points, c.markers);
+        const std::uint32_t a = f.list.poolIndices[0], b = f.list.poolIndices[f.list.count - 1];
+        // The apex first, so that the triangle has to be turned.
+        if (c.reversed) {
+            f.AddTriangle(f.apex, b, a);
+        } else {
+            f.AddTriangle(f.apex, a, b);
+        }
+        const double winding = f.WindingZ(f.record.result->triangles.data[0]);
+        SewRefinedEdges(&f.record, f.edgeMap, f.results);
+        const RkgArray<TriangleIndices>& tris = f.record.result->triangles;
+        ASSERT_EQ(tris.size, c.triangles);
+        double area = 0.0;
+        for (std::uint32_t t = 0; t < tris.size; ++t) {
+            EXPECT_GT(f.WindingZ(tris.data[t]) * winding, 0.0) << t;
+            area += f.WindingZ(tris.data[t]);
+            EXPECT_EQ(tris.data[t].corners[2].point, f.apex);
+            for (const PointNormalIndex& corner : tris.data[t].corners) {
+                // Every corner normal is a unit normal of the plane.
+                const float* n = f.pool->NormalCoordinates.data + corner.normal;
+                EXPECT_NEAR(std::fabs(n[2]), 1.0, 1e-6);
+            }
+        }
+        EXPECT_NEAR(area, winding, 1e-9);
+        // Every sample is now a corner, each inner one shared by two triangles.
+        for (std::uint32_t k = 1; k + 1 < f.list.count; ++k) {
+            int uses = 0;
+            for (std::uint32_t t = 0; t < tris.size; ++t) {
+                for (const PointNormalIndex& corner : tris.data[t].corners) {
+                    uses += corner.point == f.list.poolIndices[k];
+                }
+            }
+            EXPECT_EQ(uses, 2) << k;
+        }
+    }
+}
+
+TEST(RefinementSewing, NearMissEndsSnapAndTheOwnerIsNeverSewn) {
+    {
+        SewingFace f({{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}, {0, 1, 0});
+        const std::uint32_t nearA = f.pool->AddPoint3d(Point3(0.0, 0.0004, 0.0));
+        f.AddTriangle(nearA, f.list.poolIndices[2], f.apex);
+        SewRefinedEdges(&f.record, f.edgeMap, f.results);
+        ASSERT_EQ(f.record.result->triangles.size, 2u);
+        EXPECT_EQ(f.record.result->triangles.data[0].corners[0].point, f.list.poolIndices[0]);
+    }
+    {
+        SewingFace f({{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}, {0, 1, 0});
+        const std::uint32_t farA = f.pool->AddPoint3d(Point3(0.0, 0.01, 0.0));
+        f.AddTriangle(farA, f.list.poolIndices[2], f.apex);
+        SewRefinedEdges(&f.record, f.edgeMap, f.results);
+        EXPECT_EQ(f.record.result->triangles.size, 1u);
+        EXPECT_EQ(f.record.result->triangles.data[0].corners[0].point, farA);
+    }
+    {
+        SewingFace f({{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}, {0, 1, 0});
+        f.list.ownerRecord = &f.record;
+        f.AddTriangle(f.list.poolIndices[0], f.list.poolIndices[2], f.apex);
+        SewRefinedEdges(&f.record, f.edgeMap, f.results);
+        EXPECT_EQ(f.record.result->triangles.size, 1u);
+    }
+}
+
+TEST(RefinementSewing, WithoutThisSidesUVTheNewCornerTakesTheFacetNormal) {
+    SewingFace f({{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}, {0, 1, 0});
+    f.list.uvA = nullptr;
+    f.AddTriangle(f.list.poolIndices[0], f.list.poolIndices[2], f.apex);
+    const std::uint32_t before = f.pool->NormalCoordinates.size;
+    SewRefinedEdges(&f.record, f.edgeMap, f.results);
+    ASSERT_EQ(f.record.result->triangles.size, 2u);
+    const std::uint32_t n = f.record.result->triangles.data[0].corners[1].normal;
+    // A new normal, not some other face's normal 0.
+    EXPECT_GE(n, before);
+    EXPECT_NEAR(f.pool->NormalCoordinates.data[n + 2], 1.0, 1e-6);
+}
+
+TEST(RefinementLoopStripes, EveryLoopGetsItsStripesAndFlag) {
+    const SolidFixture cylinder = CylinderWithVertices();
+    Sampled s(cylinder.data);
+    ASSERT_EQ(s.state.BuildFaceRecords(), 0);
+    RefinementFaceRecord& lateral = *s.state.faceRecords;
+    EXPECT_EQ(WriteFaceLoopStripes(lateral, s.state.edgeSampleLists), -1);
+    // A second loop on the lateral face: its top circle again.
+    const CoEdgePtr extra(new RkCoEdge(1, nullptr, nullptr, 2, cylinder.edges[2]));
+    cylinder.faces[0]->AddLoop(Loop({extra}, 1));
+    lateral.result = new RkSolidFaceTessData(s.pool.GetPointer(), 1, 0xFFFF, 0xFFFF);
+    ASSERT_EQ(WriteFaceLoopStripes(lateral, s.state.edgeSampleLists), 0);
+    const RkSolidFaceTessData& t = *lateral.result;
+    ASSERT_EQ(t.loopStripes.size, 2u);
+    ASSERT_EQ(t.loopFlags.size, 2u);
+    EXPECT_EQ(t.loopFlags.data[0], 1);
+    EXPECT_EQ(t.loopFlags.data[1], 1);
+    ASSERT_EQ(t.loopStripes.data[0].stripes.size, 4u);
+    ASSERT_EQ(t.loopStripes.data[1].stripes.size, 1u);
+    // The top circle runs against its coedge in the first loop: from its end.
+    const EdgeSampleList* top = s.ListOf(cylinder.edges[2]);
+    const RkStripe& reversed = *t.loopStripes.data[0].stripes.data[2];
+    const RkStripe& along = *t.loopStripes.data[1].stripes.data[0];
+    ASSERT_EQ(reversed.pointIndices.size, top->count);
+    for (std::uint32_t k = 0; k < top->count; ++k) {
+        EXPECT_EQ(reversed.pointIndices.data[k], top->poolIndices[top->count - 1 - k]);
+        EXPECT_EQ(along.pointIndices.data[k], top->poolIndices[k]);
+    }
+}
+
+// Every undirected point pair of the triangles is used exactly twice.
+bool EveryIndexPairTwice(const std::vector<const RkSolidFaceTessData*>& faces) {
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> uses;
+    for (const RkSolidFaceTessData* f : faces) {
+        for (std::uint32_t t = 0; t < f->triangles.size; ++t) {
+            for (int i = 0; i < 3; ++i) {
+                std::uint32_t a = f->triangles.data[t].corners[i].point;
+                std::uint32_t b = f->triangles.data[t].corners[(i + 1) % 3].point;
+                uses[std::make_pair(a < b ? a : b, a < b ? b : a)] += 1;
+            }
+        }
+    }
+    for (const auto& [pair, count] : uses) {
+        if (count != 2) {
+            return false;
+        }
+    }
+    return !uses.empty();
+}
+
+struct MeshRun {
+    explicit MeshRun(const BrepPtr& data, double distance = kDistance)
+        : mesh(1 << 16), pool(new RkNormalizedPoolOfPoints), results(new RkArrayOfTessData) {
+        results->SetPoolOfPoints(pool.GetPointer());
+        RkGraphicParameters parameters;
+        mesh.Initialize(data, pool, distance, kAngle, 10.0, parameters);
+        mesh.SampleEdges();
+        mesh.BuildFaceRecords();
+    }
+    std::vector<const RkSolidFaceTessData*> Faces() const {
+        std::vector<const RkSolidFaceTessData*> out;
+        for (std::uint32_t i = 0; i < results->Items.size; ++i) {
+            out.push_back(static_cast<const RkSolidFaceTessData*>(results->Items.data[i].GetPointer()));
+        }
+        return out;
+    }
+    RkRefinementMesh mesh;
+    RkgCountedPtr<RkNormalizedPoolOfPoints> pool;
+    RkgCountedPtr<RkArrayOfTessData> results;
+};
+
+TEST(RkRefinementMesh, TheCubeMeshesWatertightOnItsEightCorners) {
+    const SolidFixture cube = CubeWithVertices();
+    MeshRun run(cube.data);
+    ASSERT_EQ(run.mesh.Run(run.results, 0), 0);
+    const auto faces = run.Faces();
+    ASSERT_EQ(faces.size(), 6u);
+    std::uint32_t triangles = 0;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        ASSERT_NE(faces[i], nullptr) << i;
+        EXPECT_EQ(faces[i]->pool.GetPointer(), run.pool.GetPointer());
+        triangles += faces[i]->triangles.size;
+        // The face's loop as stripes on the shared points.
+        ASSERT_EQ(faces[i]->loopStripes.size, 1u);
+        EXPECT_EQ(faces[i]->loopStripes.data[0].stripes.size, 4u);
+        // Triangle normals point out of the cube, away from its centre.
+        for (std::uint32_t t = 0; t < faces[i]->triangles.size; ++t) {
+            for (const PointNormalIndex& c : faces[i]->triangles.data[t].corners) {
+                const Point3 p = PoolPoint(*run.pool, c.point);
+                const float* n = run.pool->NormalCoordinates.data + c.normal;
+                EXPECT_GT((p.x - 0.5) * n[0] + (p.y - 0.5) * n[1] + (p.z - 0.5) * n[2], 0.0);
+            }
+        }
+    }
+    EXPECT_EQ(triangles, 12u);
+    EXPECT_EQ(run.pool->Coordinates.size, 8u * 3u);
+    EXPECT_EQ(run.pool->NormalCoordinates.size, 24u * 3u);
+    EXPECT_TRUE(EveryIndexPairTwice(faces));
+}
+
+TEST(RkRefinementMesh, RunsWithoutFacesOrResultsAddNothing) {
+    {
+        MeshRun run(Brep(ContextPtr(new RkTopoContext), std::initializer_list<FacePtr>{}));
+        EXPECT_EQ(run.mesh.Run(run.results, 0), 0);
+        EXPECT_EQ(run.results->Items.size, 0u);
+    }
+    {
+        const SolidFixture cube = CubeWithVertices();
+        MeshRun run(cube.data);
+        EXPECT_EQ(run.mesh.Run(RkgCountedPtr<RkArrayOfTessData>(), 0), 0);
+        // The corners, nothing of a face output.
+        EXPECT_EQ(run.pool->NormalCoordinates.size, 0u);
+    }
+    RkRefinementMesh empty;
+    EXPECT_EQ(empty.SampleEdges(), -1);
+    EXPECT_EQ(empty.Run(RkgCountedPtr<RkArrayOfTessData>(), 0), -1);
+}
+
+TEST(RkRefinementMesh, AFaceLeftWithoutResultKeepsANullSlotAndFailsTheRun) {
+    // Results already hold an entry: faces go after it, by face index.
+    const struct {
+        bool abandon;
+        bool failRefinement;
+    } cases[] = {{true, false}, {false, true}};
+    for (const auto& c : cases) {
+        const SolidFixture cube = CubeWithVertices();
+        if (c.abandon) {
+            // A face without surface gets no record.
+            cube.faces[2]->SetSurface(RkgCountedPtr<RkgSurface>());
+        }
+        MeshRun run(cube.data);
+        run.results->Items.Append(RkgCountedPtr<RkTessData>(
+            new RkSolidFaceTessData(run.pool.GetPointer(), 1, 0xFFFF, 0xFFFF)));
+        palvex::detail::RefinementMeshFaults faults;
+        faults.faceIndex = 2;
+        faults.failRefinement = c.failRefinement;
+        faults.failFallback = c.failRefinement;
+        palvex::detail::SetRefinementMeshFaults(faults);
+        const std::int32_t status = run.mesh.Run(run.results, 0);
+        palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+        EXPECT_NE(status, 0);
+        ASSERT_EQ(run.results->Items.size, 7u);
+        for (std::uint32_t i = 1; i < 7; ++i) {
+            EXPECT_EQ(run.results->Items.data[i].IsNull(), i == 3) << i;
+        }
+        // The context is lent only inside a fallback.
+        EXPECT_EQ(CurrentCoEdgeSamples(), nullptr);
+        EXPECT_EQ(CurrentFaceRecord(), nullptr);
+        EXPECT_EQ(CurrentPool(), nullptr);
+        EXPECT_EQ(CurrentEdgeSampleLists(), nullptr);
+        EXPECT_EQ(CurrentEdgeRemap(), nullptr);
+        EXPECT_EQ(CurrentPointRemap(), nullptr);
+    }
+}
+
+TEST(RkRefinementMesh, APassOneRemeshOnlyTouchesFacesWithAChangedSharedEdge) {
+    const SolidFixture cube = CubeWithVertices();
+    MeshRun run(cube.data);
+    RefinementMeshState& state = *run.mesh.GetState();
+    RefinementFaceRecord* first = state.faceRecords;
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(FaceNeedsRemesh(*first, state.edgeSampleLists));
+    // A list changed by a neighbour marks both faces on that edge.
+    const RkCoEdge& coedge = *first->face->Loops().data[0]->CoEdges().data[0];
+    std::uintptr_t value = 0;
+    ASSERT_TRUE(state.edgeSampleLists.Lookup(Key(coedge.Edge().GetPointer()), value));
+    reinterpret_cast<EdgeSampleList*>(value)->modified = 1;
+    int marked = 0;
+    for (RefinementFaceRecord* r = state.faceRecords; r != nullptr; r = r->next) {
+        marked += FaceNeedsRemesh(*r, state.edgeSampleLists) ? 1 : 0;
+    }
+    EXPECT_EQ(marked, 2);
+}
+
+}  // namespace
