@@ -25,6 +25,7 @@
 #include "triangulation/refinement/RefinementMeshRecords.h"
 #include "triangulation/refinement/RefinementSewing.h"
 #include "triangulation/refinement/RkRefinementMesh.h"
+#include "triangulation/refinement/RefineSurfaceMesh.h"
 #include "triangulation/stripes/RefinementFaceContext.h"
 
 namespace {
@@ -240,8 +241,18 @@ TEST(RefinementFaceRecords, DomainsFollowClosureAndSeamEdgesUseBothSides) {
     ASSERT_NE(seam, nullptr);
     ASSERT_NE(seam->uvA, nullptr);
     ASSERT_NE(seam->uvB, nullptr);
-    EXPECT_NE(seam->uvA, seam->uvB);
     EXPECT_EQ(seam->surfaceA, seam->surfaceB);
+    // A point on the seam continues the boundary on the side it came from:
+    // the bottom circle closes at the period, so the two seam sides are a
+    // period apart.
+    const double period = lateral.face->Surface()->GetPeriod(1);
+    for (std::uint32_t k = 0; k < seam->count; ++k) {
+        EXPECT_NEAR(std::fabs(seam->uvA[k].x - seam->uvB[k].x), period, 1e-9) << k;
+        EXPECT_DOUBLE_EQ(seam->uvA[k].y, seam->uvB[k].y) << k;
+    }
+    const EdgeSampleList* bottom = s.ListOf(cylinder.edges[0]);
+    EXPECT_NEAR(bottom->uvA[0].x, surfaceDomain.min.x, 1e-9);
+    EXPECT_NEAR(bottom->uvA[bottom->count - 1].x, surfaceDomain.max.x, 1e-9);
     // Every boundary UV lies on its face's surface at its pool point.
     for (const RefinementFaceRecord* r : records) {
         for (std::uint32_t l = 0; l < r->face->Loops().size; ++l) {

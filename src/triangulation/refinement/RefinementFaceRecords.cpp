@@ -46,6 +46,28 @@ bool IsSingularAt(const RkgSurface& surface, const Point2& uv, bool& constantV) 
     return singular;
 }
 
+// The copy of x by whole periods within [lo, hi] nearest to `near`, x when
+// the direction is not periodic.
+double NearestPeriodicCopy(const RkgSurface& surface, std::uint8_t direction, double x, double near, double lo,
+                           double hi) {
+    if (!surface.IsPeriodic(direction)) {
+        return x;
+    }
+    const double period = surface.GetPeriod(direction);
+    if (!(period > 0.0) || !std::isfinite(period)) {
+        return x;
+    }
+    const double slack = 1e-12 * (std::fabs(lo) + std::fabs(hi) + 1.0);
+    double best = x;
+    for (const double candidate : {x - period, x + period}) {
+        if (candidate >= lo - slack && candidate <= hi + slack &&
+            std::fabs(candidate - near) < std::fabs(best - near)) {
+            best = candidate;
+        }
+    }
+    return best;
+}
+
 // The UV of a boundary point on the face's surface: near the previous UV
 // when there is one and the foot is close enough, else the first global
 // solution. False when the point cannot be put on the surface.
@@ -70,6 +92,14 @@ bool ProjectBoundaryPoint(const RkFace& face, const Point3& p, const Point2* pre
         return false;
     }
     out = solutions.data[0].uv;
+    if (previous != nullptr) {
+        // A point on the seam is found on either side of it; the boundary
+        // goes on from the previous UV, so it takes the side next to it (a
+        // loop closing at the period must not jump back to its start).
+        const Box2 domain = surface.GetDomain();
+        out.x = NearestPeriodicCopy(surface, 1, out.x, previous->x, domain.min.x, domain.max.x);
+        out.y = NearestPeriodicCopy(surface, 0, out.y, previous->y, domain.min.y, domain.max.y);
+    }
     return true;
 }
 
