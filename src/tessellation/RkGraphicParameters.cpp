@@ -46,9 +46,10 @@ RkTessellationRecord::~RkTessellationRecord() = default;
 void RkGraphicParameters::ResetResults(RkGraphicParameters& parameters) {
     parameters.Auxiliary.Release();
     RkArrayOfTessData& results = *parameters.Results;
-    for (std::uint32_t i = 0; i < results.Items.size; ++i) {
-        results.Items.data[i].Release();
-    }
+    // The entries stay in the storage beyond the size: a reuse run finds
+    // them in their slots. Each is released once, when a later run
+    // overwrites its slot, when the storage is replaced or when the array
+    // dies.
     results.Items.size = 0;
     results.BoundingSphere = RkBoundingSphere();
 }

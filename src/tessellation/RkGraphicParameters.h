@@ -36,8 +36,9 @@ public:
     // Every scalar and the box; the three counted pointers shared.
     RkGraphicParameters(const RkGraphicParameters& other);
     RkGraphicParameters& operator=(const RkGraphicParameters& other);
-    // Releases the auxiliary object, empties the result array (its storage
-    // kept) and marks its sphere not computed. A missing result array raises
+    // Releases the auxiliary object, sets the result array's size to 0 with
+    // its entries left in the storage (a reuse run finds them there) and
+    // marks its sphere not computed. A missing result array raises
     // RkStrongAssertFailed.
     static void ResetResults(RkGraphicParameters& parameters);
     // Every coordinate of the results' shared pool times the factor (as a

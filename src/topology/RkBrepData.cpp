@@ -302,11 +302,6 @@ std::int32_t RkBrepData::GetSurfaces(RkgArray<RkgSurface*>& surfaces) {
     return 0;
 }
 
-std::uint32_t RkBrepData::GetTessellation(RkGraphicParameters& /*parameters*/,
-                                          RkgCountedPtr<RkArrayOfTessData>& /*result*/) {
-    return 0xFFFFFFFFu;
-}
-
 std::int32_t RkBrepData::SetConnex(std::uint32_t index, const RkgCountedPtr<RkConnex>& connex) {
     ConnexList& list = Connexes();
     if (index >= list.size) {

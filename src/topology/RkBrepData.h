@@ -124,8 +124,14 @@ public:
     // Enters every face surface, coedge UV curve and edge 3D curve, with what
     // each is built on, into the set (keys of the map).
     void CollectGeometry(RkMapPtrToPtr& set) const;
-    // The face tessellations, made by the B-rep tessellation drivers; until
-    // they land 0xFFFFFFFF.
+    // The stripe tessellation of every face into result, one slot per face
+    // in face order on one shared pool (defined with the stripe
+    // tessellator). Option bit 1 makes a full run (new pool, loop stripes),
+    // else a reuse run redoes the extra passes on the earlier run's face
+    // data; bit 4 adds fill stripes, bit 2 iso-parameter curves. The number
+    // of faces that failed (their slots null); 0xFFFFFFFF for a full run
+    // without faces or a null result. A reuse run without earlier face data
+    // raises RkStrongAssertFailed.
     virtual std::uint32_t GetTessellation(RkGraphicParameters& parameters, RkgCountedPtr<RkArrayOfTessData>& result);
 
     // An independent copy (count 0, set on success only) in a new context

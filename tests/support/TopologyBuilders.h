@@ -244,6 +244,54 @@ inline SolidFixture ClosedCylinder() {
     return cylinder;
 }
 
+// The unit sphere about the origin as one face whose one loop holds the
+// pole-to-pole seam edge (the half meridian through (1, 0, 0)) once each
+// way.
+inline SolidFixture UnitSphere() {
+    SolidFixture sphere;
+    SurfacePtr surface;
+    EXPECT_EQ(MakeSphere(RkgAxis2Placement(), 1.0, surface), 0);
+    RkgAxis2Placement meridianFrame;
+    EXPECT_EQ(meridianFrame.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1), 0), 0);
+    CurvePtr meridian;
+    EXPECT_EQ(MakeCircle(meridianFrame, 1.0, meridian), 0);
+    const EdgePtr seam(new RkEdge(meridian.GetPointer(), Interval(-90.0, 90.0)));
+    sphere.edges = {seam};
+    const CoEdgePtr up(new RkCoEdge(1, nullptr, nullptr, 2, seam));
+    const CoEdgePtr down(new RkCoEdge(0, up.GetPointer(), nullptr, 2, seam));
+    const FacePtr face(new RkFace(surface.GetPointer()));
+    face->AddLoop(Loop({up, down}, 1));
+    sphere.faces = {face};
+    sphere.data = Brep(sphere.context, {face});
+    return sphere;
+}
+
+// The torus of the given radii about the z axis as one face of two loops,
+// each holding one of its two seam circles once each way: the tube circle
+// at u = 0 and the outer circle at v = 0.
+inline SolidFixture Torus(double majorRadius, double minorRadius) {
+    SolidFixture torus;
+    SurfacePtr surface;
+    EXPECT_EQ(MakeTorus(RkgAxis2Placement(), majorRadius, minorRadius, surface), 0);
+    RkgAxis2Placement tubeFrame;
+    EXPECT_EQ(tubeFrame.Initialize(Point3(majorRadius, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1), 0), 0);
+    CurvePtr tube, outer;
+    EXPECT_EQ(MakeCircle(tubeFrame, minorRadius, tube), 0);
+    EXPECT_EQ(MakeCircle(RkgAxis2Placement(), majorRadius + minorRadius, outer), 0);
+    const EdgePtr tubeSeam(new RkEdge(tube.GetPointer(), Interval()));
+    const EdgePtr outerSeam(new RkEdge(outer.GetPointer(), Interval()));
+    torus.edges = {tubeSeam, outerSeam};
+    const FacePtr face(new RkFace(surface.GetPointer()));
+    for (const EdgePtr& seam : torus.edges) {
+        const CoEdgePtr along(new RkCoEdge(1, nullptr, nullptr, 2, seam));
+        const CoEdgePtr back(new RkCoEdge(0, along.GetPointer(), nullptr, 2, seam));
+        face->AddLoop(Loop({along, back}, 1));
+    }
+    torus.faces = {face};
+    torus.data = Brep(torus.context, {face});
+    return torus;
+}
+
 // A bicubic patch over the unit square at (i, j) with poles x poles poles
 // (at least 4; uniform inner knots), its inner poles raised by a height that
 // varies from patch to patch.

@@ -32,15 +32,20 @@ TEST(BrepDataServicesTest, OuterLoopsOfOneLoopFacesAreSetWithoutTessellating) {
     for (const FacePtr& face : cube.faces) {
         EXPECT_EQ(face->GetOuterLoopIndex(), 0);
     }
-    // A face of two loops needs the stripe tessellator, which is not there yet.
+    // A face of two loops goes through the stripe tessellator, which finds
+    // its outer loop.
     FaceFixture holed = FaceOn(Plane(), {UVPolygon({Point2(0, 0), Point2(4, 0), Point2(4, 4), Point2(0, 4)}),
                                          UVPolygon({Point2(1, 1), Point2(1, 2), Point2(2, 2)})});
     holed.context->SetContextParameters(0.001, 0.001, 0.1, 1.0);
-    EXPECT_EQ(holed.data->ComputeOuterLoopIndices(), -1);
-    EXPECT_EQ(holed.face->GetOuterLoopIndex(), -1);
-    // A tolerance of 0 never stops the chord rule: three passes at most.
+    EXPECT_EQ(holed.data->ComputeOuterLoopIndices(), 0);
+    EXPECT_EQ(holed.face->GetOuterLoopIndex(), 0);
+    // A tolerance of 0 never stops the chord rule: three passes at most. The
+    // face without its surface fails every pass.
+    holed.face->SetOuterLoopIndex(-1);
+    holed.face->SetSurface(SurfacePtr());
     holed.context->SetTolerance(0.0);
     EXPECT_EQ(holed.data->ComputeOuterLoopIndices(), -1);
+    EXPECT_EQ(holed.face->GetOuterLoopIndex(), -1);
 }
 
 TEST(BrepDataServicesTest, TheHoledPlaneFacesLoopStripesChooseItsOuterLoop) {

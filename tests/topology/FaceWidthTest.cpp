@@ -46,8 +46,8 @@ TEST_F(FaceWidthSessionTest, EstimateLeavesTheSourceFaceAsItWas) {
     FaceFixture square = PlanarSquare(0, 2, true, true);
     const RkLoop* loop = square.face->Loops().data[0].GetPointer();
     const RkgSurface* surface = square.face->Surface().GetPointer();
-    // The B-rep tessellation driver is not there yet: no estimate.
-    EXPECT_EQ(square.face->EstimateWidth(0), -1.0);
+    // Area over ten times the diagonal of the side-2 square.
+    EXPECT_NEAR(square.face->EstimateWidth(0), 0.2828, 1e-3);
     EXPECT_EQ(square.face->Loops().size, 1u);
     EXPECT_EQ(square.face->Loops().data[0].GetPointer(), loop);
     EXPECT_EQ(square.face->Surface().GetPointer(), surface);

@@ -1,6 +1,11 @@
 #include "tessellation/containers/RkEdgeTessellationMap.h"
 
 RkEdgeTessellationMap::~RkEdgeTessellationMap() {
+    DeleteRecords();
+    DeleteMaps();
+}
+
+void RkEdgeTessellationMap::DeleteRecords() {
     // Records are stored as their RkMemoryManageableObject base, so that this
     // floor deletes them without knowing their class.
     if (EdgeRecordMap != nullptr) {
@@ -14,7 +19,6 @@ RkEdgeTessellationMap::~RkEdgeTessellationMap() {
     if (KeyMap != nullptr) {
         KeyMap->RemoveAll();
     }
-    DeleteMaps();
 }
 
 void RkEdgeTessellationMap::CreateMaps() {

@@ -6,6 +6,7 @@
 #include "base/util/RkMapPtrToPtr.h"
 #include "base/RkMemoryManageableObject.h"
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
@@ -37,6 +38,8 @@ public:
     // Deletes the record map, then the key map, and sets both null. The
     // records must have been deleted before.
     void DeleteMaps();
+    // Deletes every edge record and empties both maps, which stay.
+    void DeleteRecords();
     // Gives the edge the number of edges indexed before it (0, 1, 2, ... in
     // the order of first assignment) and answers it. For edges GetIndex does
     // not know (the key map must exist).
@@ -81,4 +84,7 @@ public:
     RkMapPtrToPtr* EdgeRecordMap = nullptr;
     // One per body tessellated with the map.
     std::uint32_t UseCount = 0;
+    // The B-rep data of the last full run, held so that its edges stay
+    // alive: no new edge can take the address of one a record is keyed by.
+    RkgCountedPtr<RkgCountedObject> LastData;
 };

@@ -12,7 +12,7 @@
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
 #include "topology/RkTopoContext.h"
-#include "triangulation/face/TessellateFaceByStripes.h"
+#include "triangulation/stripes/TessellateFaceByStripes.h"
 
 namespace {
 
@@ -67,7 +67,8 @@ std::int32_t ComputeFaceOuterLoop(RkTopoContext& context, RkShell& shell, const 
     RkgCountedPtr<RkArrayOfTessData> results(new RkArrayOfTessData);
     results->Items.Append(RkgCountedPtr<RkTessData>());
     // The tessellator records the outer loop in the face as it goes.
-    return TessellateFaceByStripes(face, context, shell, indexInShell, 0, *pool, parameters, false, *results, data);
+    return TessellateFaceByStripes(face, context, shell, static_cast<std::int32_t>(indexInShell), 0, pool.GetPointer(),
+                                   parameters, 0, results, data);
 }
 
 std::int32_t PrepareBrepDataForCompression(RkBrepData& data, std::int32_t& status) {

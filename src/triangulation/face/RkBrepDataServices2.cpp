@@ -15,7 +15,6 @@
 #include "rkgeom/operations/RkgGeometryRegistry.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/TessSettings.h"
-#include "triangulation/face/TessellateFaceByStripes.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "tessellation/containers/RkTessData.h"
 #include "tessellation/containers/RkEdgeTessellationMap.h"
@@ -24,6 +23,7 @@
 #include "topology/RkEdge.h"
 #include "topology/swap/RkInMemoryStateGuard.h"
 #include "topology/RkShell.h"
+#include "triangulation/stripes/TessellateFaceByStripes.h"
 
 namespace {
 
@@ -142,8 +142,7 @@ std::int32_t RkBrepData::ComputeOuterLoopIndices() {
     for (int pass = 0; status != 0 && pass < 3 && chord >= tolerance; ++pass, chord /= 10.0) {
         status = 0;
         RkgCountedPtr<RkEdgeTessellationMap> edgeMap(new RkEdgeTessellationMap);
-        edgeMap->KeyMap = new RkMapPtrToPtr;
-        edgeMap->EdgeRecordMap = new RkMapPtrToPtr;
+        edgeMap->CreateMaps();
         parameters.EdgeMap = edgeMap;
         parameters.ChordHeight = chord;
         EachShellFace(*this, [&](RkShell& shell, RkFace& face, std::uint32_t j, std::uint32_t k) {
@@ -156,8 +155,9 @@ std::int32_t RkBrepData::ComputeOuterLoopIndices() {
                 return;
             }
             if (face.Loops().size > 1 &&
-                (TessellateFaceByStripes(face, context, shell, j, k, *pool, parameters, false, *tessellations,
-                                         *this) != 0 ||
+                (TessellateFaceByStripes(face, context, shell, static_cast<std::int32_t>(j),
+                                         static_cast<std::int32_t>(k), pool.GetPointer(), parameters, 0,
+                                         tessellations, *this) != 0 ||
                  face.GetOuterLoopIndex() == -1)) {
                 status = -1;
             }

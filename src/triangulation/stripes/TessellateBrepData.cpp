@@ -1,0 +1,231 @@
+// The stripe tessellation of a whole B-rep data: every face through the face
+// driver into one slot of the result on one shared pool, then the fill and
+// iso-curve passes; a reuse run redoes only those passes.
+
+#include <cstdint>
+#include <vector>
+
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "tessellation/RkGraphicParameters.h"
+#include "tessellation/TessSettings.h"
+#include "tessellation/containers/RkArrayOfTessData.h"
+#include "tessellation/containers/RkEdgeTessellationMap.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
+#include "topology/RkBrepData.h"
+#include "topology/RkCoEdge.h"
+#include "topology/RkConnex.h"
+#include "topology/RkFace.h"
+#include "topology/RkLoop.h"
+#include "topology/RkShell.h"
+#include "topology/RkTopoContext.h"
+#include "topology/swap/RkInMemoryStateGuard.h"
+#include "topology/swap/RkSwapState.h"
+#include "triangulation/fill/BuildFillStripes.h"
+#include "triangulation/fill/BuildIsoCurves.h"
+#include "triangulation/stripes/TessellateFaceByStripes.h"
+
+namespace {
+
+using palvex::detail::NonNull;
+
+constexpr std::uint32_t kFloatsPerFace = 300;
+
+struct WalkedFace {
+    RkShell* shell;
+    RkFace* face;
+    std::int32_t indexInShell;
+};
+
+// Connexes, their shells, the shells' faces, in order: the face index is
+// the position in this list.
+std::vector<WalkedFace> FacesInOrder(const RkBrepData& data) {
+    std::vector<WalkedFace> faces;
+    const RkBrepData::ConnexList& connexes = data.Connexes();
+    for (std::uint32_t c = 0; c < connexes.size; ++c) {
+        const RkConnex& connex = NonNull(connexes.data[c].GetPointer());
+        for (std::uint32_t s = 0; s < connex.Shells().size; ++s) {
+            RkShell& shell = NonNull(connex.Shells().data[s].GetPointer());
+            for (std::uint32_t j = 0; j < shell.Faces().size; ++j) {
+                faces.push_back({&shell, &NonNull(shell.Faces().data[j].GetPointer()), static_cast<std::int32_t>(j)});
+            }
+        }
+    }
+    return faces;
+}
+
+RkSolidFaceTessData* FaceDataOf(RkTessData* entry) {
+    return entry != nullptr && entry->IsOfType(kRkSolidFaceTessDataType) ? static_cast<RkSolidFaceTessData*>(entry)
+                                                                          : nullptr;
+}
+
+void AddTessBoxToSphere(RkTessData* entry) {
+    RkSolidFaceTessData* const tessData = FaceDataOf(entry);
+    const Box3* const box = GetTessBox();
+    if (tessData != nullptr && box != nullptr) {
+        (void)tessData->boundingSphere.AddBox(*box);
+    }
+}
+
+std::int32_t RoundedFloatCount(const RkPoolOfPoints& pool) {
+    return static_cast<std::int32_t>(pool.Coordinates.size - pool.Coordinates.size % 3);
+}
+
+void RemoveEdgeRecords(const RkFace& face, RkEdgeTessellationMap& map) {
+    RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
+    (void)face.GetCoEdges(coedges);
+    for (std::uint32_t c = 0; c < coedges.size; ++c) {
+        const RkCoEdge* const coedge = coedges.data[c].GetPointer();
+        if (coedge != nullptr && coedge->Edge()) {
+            map.RemoveEdge(coedge->Edge().GetPointer());
+        }
+    }
+}
+
+// The pool of the earlier run, cut back below the passes this run redoes.
+// A mark never set leaves the pool as it is. Stripes and triangles made of
+// the points cut away go with them: their indices would point past the pool.
+RkPoolOfPoints& CutBackEarlierRun(RkArrayOfTessData& result, std::uint32_t options) {
+    RkSolidFaceTessData* first = nullptr;
+    for (std::uint32_t i = 0; i < result.Items.size && first == nullptr; ++i) {
+        RkTessData* const entry = result.Items.data[i].GetPointer();
+        if (entry != nullptr) {
+            first = FaceDataOf(entry);
+            if (first == nullptr) {
+                break;
+            }
+        }
+    }
+    if (first == nullptr || first->pool.IsNull()) {
+        RaiseStrongAssert();
+    }
+    RkPoolOfPoints& pool = *first->pool;
+    const bool refill = (options & RkGraphicParameters::kSecondPass) != 0;
+    const std::int32_t mark = refill ? pool.FirstPassMark : pool.SecondPassMark;
+    if (mark < 0) {
+        return pool;
+    }
+    if (static_cast<std::uint32_t>(mark) < pool.Coordinates.size) {
+        pool.Coordinates.size = static_cast<std::uint32_t>(mark);
+    }
+    for (std::uint32_t i = 0; i < result.Items.size; ++i) {
+        RkSolidFaceTessData* const tessData = FaceDataOf(result.Items.data[i].GetPointer());
+        if (tessData == nullptr || tessData->pool.GetPointer() != &pool) {
+            continue;
+        }
+        if (refill) {
+            tessData->fillStripes.Clear();
+        }
+        tessData->auxStripes1.Clear();
+        tessData->auxStripes2.Clear();
+        tessData->triangles.Clear();
+        tessData->triangleStrips.Clear();
+    }
+    return pool;
+}
+
+// One extra pass over the faces that still have a slot; a failure nulls it.
+template <typename Pass>
+std::uint32_t RunPass(RkArrayOfTessData& result, const std::vector<WalkedFace>& faces, bool extendSpheres,
+                      Pass&& pass) {
+    std::uint32_t failures = 0;
+    for (std::uint32_t i = 0; i < result.Items.size && i < faces.size(); ++i) {
+        RkgCountedPtr<RkTessData>& slot = result.Items.data[i];
+        if (slot.IsNull()) {
+            continue;
+        }
+        RkSolidFaceTessData* const tessData = FaceDataOf(slot.GetPointer());
+        const RkgSurface* const surface = faces[i].face->Surface().GetPointer();
+        if (extendSpheres) {
+            ResetTessBox();
+        }
+        if (tessData == nullptr || surface == nullptr || pass(*tessData, *surface) != 0) {
+            slot.Release();
+            ++failures;
+            continue;
+        }
+        if (extendSpheres) {
+            AddTessBoxToSphere(tessData);
+        }
+    }
+    return failures;
+}
+
+}  // namespace
+
+std::uint32_t RkBrepData::GetTessellation(RkGraphicParameters& parameters, RkgCountedPtr<RkArrayOfTessData>& result) {
+    if (result.IsNull()) {
+        return 0xFFFFFFFFu;
+    }
+    RkTopoContext& context = NonNull(TopoContext().GetPointer());
+    const RkInMemoryStateGuard guard(&context);
+    (void)SwapInEntity(context);
+    SetEntityModified(context, true);
+
+    const std::vector<WalkedFace> faces = FacesInOrder(*this);
+    const auto n = static_cast<std::uint32_t>(faces.size());
+    RkArrayOfTessData& array = *result;
+    // Slots beyond the size keep what an earlier run left there: a reuse
+    // run finds its face data, a full run overwrites every slot.
+    array.Items.Reserve(n);
+    array.Items.size = n;
+    SetTessContextFlag(GetNoSwapFlag());
+    if (parameters.EdgeMap.IsNull()) {
+        parameters.EdgeMap = new RkEdgeTessellationMap;
+        parameters.EdgeMap->CreateMaps();
+    }
+    RkEdgeTessellationMap& map = *parameters.EdgeMap;
+
+    const bool fullRun = (parameters.Options & RkGraphicParameters::kFirstPass) != 0;
+    std::uint32_t failures = 0;
+    RkgCountedPtr<RkPoolOfPoints> pool;
+    if (!fullRun) {
+        pool = &CutBackEarlierRun(array, parameters.Options);
+    } else {
+        pool = new RkNormalizedPoolOfPoints;
+        array.SetPoolOfPoints(pool.GetPointer());
+        if (n == 0) {
+            return 0xFFFFFFFFu;
+        }
+        pool->Coordinates.Reserve(kFloatsPerFace * n);
+        // Records keyed by the edges of other B-rep data may name edges that
+        // died; an edge made at such an address must not take their samples.
+        if (map.LastData.GetPointer() != this) {
+            map.DeleteRecords();
+            map.LastData = this;
+        }
+        map.CreateMaps();
+        ++map.UseCount;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const WalkedFace& walked = faces[i];
+            ResetTessBox();
+            const std::int32_t status =
+                TessellateFaceByStripes(*walked.face, context, *walked.shell, walked.indexInShell,
+                                        static_cast<std::int32_t>(i), pool.GetPointer(), parameters, 1, result, *this);
+            if (status == 0) {
+                AddTessBoxToSphere(array.Items.data[i].GetPointer());
+                continue;
+            }
+            RemoveEdgeRecords(*walked.face, map);
+            array.Items.data[i].Release();
+            ++failures;
+        }
+        pool->FirstPassMark = RoundedFloatCount(*pool);
+    }
+
+    if ((parameters.Options & RkGraphicParameters::kSecondPass) != 0) {
+        failures += RunPass(array, faces, true, [&parameters](RkSolidFaceTessData& tessData, const RkgSurface& surface) {
+            return BuildFillStripesForFace(tessData, surface, parameters);
+        });
+        pool->SecondPassMark = RoundedFloatCount(*pool);
+    }
+    if ((parameters.Options & RkGraphicParameters::kLastPass) != 0) {
+        failures += RunPass(array, faces, false, [&parameters](RkSolidFaceTessData& tessData, const RkgSurface& surface) {
+            return BuildIsoCurves(tessData, surface, parameters);
+        });
+    }
+    if (fullRun) {
+        static_cast<RkNormalizedPoolOfPoints&>(*pool).ShrinkToFit();
+    }
+    return failures;
+}
