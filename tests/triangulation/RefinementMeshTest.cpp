@@ -27,6 +27,8 @@
 #include "triangulation/refinement/RkRefinementMesh.h"
 #include "triangulation/refinement/RefineSurfaceMesh.h"
 #include "triangulation/stripes/RefinementFaceContext.h"
+#include "triangulation/face/RkTessAlloc.h"
+#include "tessellation/containers/RkStripe.h"
 
 namespace {
 
@@ -619,6 +621,140 @@ TEST(RkRefinementMesh, APassOneRemeshOnlyTouchesFacesWithAChangedSharedEdge) {
         marked += FaceNeedsRemesh(*r, state.edgeSampleLists) ? 1 : 0;
     }
     EXPECT_EQ(marked, 2);
+}
+
+}  // namespace
+
+#include "support/SessionTest.h"
+
+namespace {
+
+using palvex::test::SessionTest;
+
+class RefinementFallback : public SessionTest {};
+
+// The cube with one face's refinement forced to fail; the run and the
+// corner count before it.
+struct FallbackCube {
+    explicit FallbackCube(std::uint32_t faceIndex, bool failFallback = false) : cube(CubeWithVertices()), run(cube.data) {
+        corners = run.pool->Coordinates.size;
+        palvex::detail::RefinementMeshFaults faults;
+        faults.faceIndex = faceIndex;
+        faults.failRefinement = true;
+        faults.failFallback = failFallback;
+        palvex::detail::SetRefinementMeshFaults(faults);
+        status = run.mesh.Run(run.results, 0);
+        palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+    }
+    SolidFixture cube;
+    MeshRun run;
+    std::uint32_t corners = 0;
+    std::int32_t status = -2;
+};
+
+TEST_F(RefinementFallback, AFaceFallsBackOntoTheSharedPointsAndTheSolidStaysClosed) {
+    for (std::uint32_t faceIndex : {0u, 3u, 5u}) {
+        FallbackCube f(faceIndex);
+        ASSERT_EQ(f.status, 0) << faceIndex;
+        const auto faces = f.run.Faces();
+        ASSERT_EQ(faces.size(), 6u);
+        const RkSolidFaceTessData* fallen = faces[faceIndex];
+        ASSERT_NE(fallen, nullptr);
+        ASSERT_GT(fallen->triangles.size, 0u);
+        EXPECT_EQ(fallen->pool.GetPointer(), f.run.pool.GetPointer());
+        // Its corners are the cube's shared corners or points it added on
+        // its own plane; its normals index the shared pool.
+        for (std::uint32_t t = 0; t < fallen->triangles.size; ++t) {
+            for (const PointNormalIndex& c : fallen->triangles.data[t].corners) {
+                ASSERT_LT(c.point + 2, f.run.pool->Coordinates.size);
+                ASSERT_LT(c.normal + 2, f.run.pool->NormalCoordinates.size);
+                const Point3 p = PoolPoint(*f.run.pool, c.point);
+                Point2 uv;
+                Point3 q;
+                const RkgSurface& plane = *f.cube.faces[faceIndex]->Surface();
+                ASSERT_EQ(plane.ProjectPoint(p, uv, 0), 0);
+                ASSERT_EQ(plane.EvaluatePoint(uv, q), 0);
+                EXPECT_NEAR(std::hypot(p.x - q.x, p.y - q.y, p.z - q.z), 0.0, 1e-5);
+            }
+        }
+        // The loop stripes the run writes are on the shared edge samples.
+        ASSERT_EQ(fallen->loopStripes.size, 1u);
+        for (std::uint32_t k = 0; k < fallen->loopStripes.data[0].stripes.size; ++k) {
+            const RkStripe& stripe = *fallen->loopStripes.data[0].stripes.data[k];
+            for (std::uint32_t i = 0; i < stripe.pointIndices.size; ++i) {
+                EXPECT_LT(stripe.pointIndices.data[i], f.corners) << k;
+            }
+        }
+        // Face 0 holds the origin, the shared pool's point 0: it is mapped,
+        // not appended again.
+        if (faceIndex == 0) {
+            bool touchesZero = false;
+            for (std::uint32_t t = 0; t < fallen->triangles.size; ++t) {
+                for (const PointNormalIndex& c : fallen->triangles.data[t].corners) {
+                    touchesZero = touchesZero || c.point == 0;
+                }
+            }
+            EXPECT_TRUE(touchesZero);
+        }
+        EXPECT_TRUE(EveryIndexPairTwice(faces)) << faceIndex;
+        EXPECT_EQ(CurrentFaceRecord(), nullptr);
+        EXPECT_EQ(CurrentCoEdgeSamples(), nullptr);
+    }
+}
+
+TEST_F(RefinementFallback, AFailedFallbackLeavesTheFacesSlotNull) {
+    FallbackCube f(4, true);
+    EXPECT_NE(f.status, 0);
+    const auto faces = f.run.Faces();
+    ASSERT_EQ(faces.size(), 6u);
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(faces[i] == nullptr, i == 4) << i;
+    }
+}
+
+TEST_F(RefinementFallback, CoEdgeSamplesFollowTheCoEdgeWithCurveParameters) {
+    const SolidFixture cylinder = CylinderWithVertices();
+    Sampled s(cylinder.data);
+    ASSERT_EQ(s.state.BuildFaceRecords(), 0);
+    RefinementFaceRecord& lateral = *s.state.faceRecords;
+    RkMapPtrToPtr coedges(10);
+    ASSERT_EQ(BuildCoEdgeSamples(lateral, s.state.edgeSampleLists, s.pool, coedges), 0);
+    const RkLoop& loop = *lateral.face->Loops().data[0];
+    ASSERT_EQ(coedges.GetCount(), loop.CoEdges().size);
+    for (std::uint32_t c = 0; c < loop.CoEdges().size; ++c) {
+        const RkCoEdge& coedge = *loop.CoEdges().data[c];
+        std::uintptr_t value = 0;
+        ASSERT_TRUE(coedges.Lookup(Key(&coedge), value));
+        const auto& samples = *reinterpret_cast<const RkgArray<RkTessSamplePoint>*>(value);
+        const EdgeSampleList* list = s.ListOf(coedge.Edge());
+        ASSERT_EQ(samples.size, list->count) << c;
+        const RkgCurve& curve = *coedge.Edge()->Curve();
+        Interval range;
+        coedge.Edge()->GetInterval(range);
+        const bool along = coedge.GetOrientationWithLoop() == 1;
+        for (std::uint32_t k = 0; k < samples.size; ++k) {
+            const RkTessSamplePoint& sample = samples.data[k];
+            EXPECT_EQ(sample.poolIndex, RkTessSamplePoint::kNoPoolIndex);
+            // In the coedge's direction, each at its curve parameter.
+            const Point3 q = PoolPoint(*s.pool, list->poolIndices[along ? k : list->count - 1 - k]);
+            EXPECT_NEAR(std::hypot(sample.point.x - q.x, sample.point.y - q.y, sample.point.z - q.z), 0.0, 1e-6);
+            Point3 onCurve;
+            ASSERT_EQ(curve.EvaluatePoint(sample.parameter, nullptr, 0, onCurve), 0);
+            EXPECT_NEAR(std::hypot(onCurve.x - q.x, onCurve.y - q.y, onCurve.z - q.z), 0.0, 1e-5) << c << " " << k;
+            EXPECT_NE(sample.uv.x, RkTessSamplePoint::kNoUV);
+        }
+        // The ends take the interval's ends, in the coedge's direction.
+        EXPECT_EQ(samples.data[0].parameter, along ? range.min : range.max) << c;
+        EXPECT_EQ(samples.data[samples.size - 1].parameter, along ? range.max : range.min) << c;
+    }
+    // A second call frees and replaces the arrays.
+    ASSERT_EQ(BuildCoEdgeSamples(lateral, s.state.edgeSampleLists, s.pool, coedges), 0);
+    EXPECT_EQ(coedges.GetCount(), loop.CoEdges().size);
+    RkgArray<std::uintptr_t> arrays;
+    coedges.GetValues(arrays);
+    for (std::uint32_t i = 0; i < arrays.size; ++i) {
+        delete reinterpret_cast<RkgArray<RkTessSamplePoint>*>(arrays.data[i]);
+    }
 }
 
 }  // namespace
