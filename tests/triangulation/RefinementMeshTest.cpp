@@ -483,6 +483,10 @@ TEST(RefinementLoopStripes, EveryLoopGetsItsStripesAndFlag) {
 bool EveryIndexPairTwice(const std::vector<const RkSolidFaceTessData*>& faces) {
     std::map<std::pair<std::uint32_t, std::uint32_t>, int> uses;
     for (const RkSolidFaceTessData* f : faces) {
+        // A face without tessellation leaves a hole.
+        if (f == nullptr) {
+            return false;
+        }
         for (std::uint32_t t = 0; t < f->triangles.size; ++t) {
             for (int i = 0; i < 3; ++i) {
                 std::uint32_t a = f->triangles.data[t].corners[i].point;
@@ -754,6 +758,33 @@ TEST_F(RefinementFallback, CoEdgeSamplesFollowTheCoEdgeWithCurveParameters) {
     coedges.GetValues(arrays);
     for (std::uint32_t i = 0; i < arrays.size; ++i) {
         delete reinterpret_cast<RkgArray<RkTessSamplePoint>*>(arrays.data[i]);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RefinementFallback, TheCylinderMeshesWatertightOverSharedPoints) {
+    const SolidFixture cylinder = CylinderWithVertices();
+    MeshRun run(cylinder.data);
+    ASSERT_EQ(run.mesh.Run(run.results, 0), 0);
+    const auto faces = run.Faces();
+    ASSERT_EQ(faces.size(), 3u);
+    EXPECT_TRUE(EveryIndexPairTwice(faces));
+    // Every face's points lie on its own surface.
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const RkgSurface& surface = *cylinder.faces[i]->Surface();
+        for (std::uint32_t t = 0; t < faces[i]->triangles.size; ++t) {
+            for (const PointNormalIndex& c : faces[i]->triangles.data[t].corners) {
+                const Point3 p = PoolPoint(*run.pool, c.point);
+                Point2 uv;
+                Point3 q;
+                ASSERT_EQ(surface.ProjectPoint(p, uv, 0), 0);
+                ASSERT_EQ(surface.EvaluatePoint(uv, q), 0);
+                EXPECT_LT(std::hypot(p.x - q.x, p.y - q.y, p.z - q.z), 1e-5) << i;
+            }
+        }
     }
 }
 
