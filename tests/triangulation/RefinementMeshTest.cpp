@@ -789,3 +789,88 @@ TEST_F(RefinementFallback, TheCylinderMeshesWatertightOverSharedPoints) {
 }
 
 }  // namespace
+namespace {
+
+// The largest distance of a triangle centroid from the surface, and the
+// smallest angle of the triangles without a collapsed edge (a pole's).
+void MeasureAgainstSurface(const RkSolidFaceTessData& face, const RkPoolOfPoints& pool, const RkgSurface& surface,
+                           double& deviation, double& smallestAngle) {
+    deviation = 0.0;
+    smallestAngle = 180.0;
+    for (std::uint32_t t = 0; t < face.triangles.size; ++t) {
+        Point3 p[3];
+        for (int k = 0; k < 3; ++k) {
+            p[k] = PoolPoint(pool, face.triangles.data[t].corners[k].point);
+        }
+        const Point3 c((p[0].x + p[1].x + p[2].x) / 3, (p[0].y + p[1].y + p[2].y) / 3,
+                       (p[0].z + p[1].z + p[2].z) / 3);
+        Point2 uv;
+        Point3 q;
+        ASSERT_EQ(surface.ProjectPoint(c, uv, 0), 0);
+        ASSERT_EQ(surface.EvaluatePoint(uv, q), 0);
+        deviation = std::fmax(deviation, std::hypot(c.x - q.x, c.y - q.y, c.z - q.z));
+        double shortest = 1e300;
+        double angle = 180.0;
+        for (int k = 0; k < 3; ++k) {
+            const Point3 a = p[k], b = p[(k + 1) % 3], d = p[(k + 2) % 3];
+            const Point3 u(b.x - a.x, b.y - a.y, b.z - a.z), v(d.x - a.x, d.y - a.y, d.z - a.z);
+            const double lu = std::hypot(u.x, u.y, u.z), lv = std::hypot(v.x, v.y, v.z);
+            shortest = std::fmin(shortest, lu);
+            const double cosine = (u.x * v.x + u.y * v.y + u.z * v.z) / (lu * lv);
+            angle = std::fmin(angle, std::acos(std::fmax(-1.0, std::fmin(1.0, cosine))) * 180.0 / std::numbers::pi);
+        }
+        if (shortest > 1e-6) {
+            smallestAngle = std::fmin(smallestAngle, angle);
+        }
+    }
+}
+
+TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {
+    RkgAxis2Placement frame;
+    SurfacePtr sphere, cylinder, torus, cone;
+    ASSERT_EQ(MakeSphere(frame, 1.0, sphere), 0);
+    ASSERT_EQ(MakeCylinder(frame, 0.5, cylinder), 0);
+    ASSERT_EQ(MakeTorus(frame, 2.0, 0.5, torus), 0);
+    ASSERT_EQ(MakeCone(frame, 1.0, -0.4636476090008061, cone), 0);
+    // Sphere and torus close on themselves and are refined within the
+    // bounds; the cylinder and the cone would be rebuilt with boundary
+    // loops, which builds nothing yet, so their refinement fails and only
+    // the fallback meshes them.
+    const struct {
+        const char* name;
+        RkgSurface* surface;
+        bool refined;
+    } cases[] = {{"sphere", sphere.GetPointer(), true},
+                 {"torus", torus.GetPointer(), true},
+                 {"cylinder", cylinder.GetPointer(), false},
+                 {"cone", cone.GetPointer(), false}};
+    for (const auto& c : cases) {
+        for (const bool fallbackFails : {false, true}) {
+            const FacePtr face(new RkFace(c.surface));
+            const BrepPtr data = Brep(ContextPtr(new RkTopoContext), {face});
+            MeshRun run(data);
+            EXPECT_EQ(run.mesh.GetState()->brepData.GetPointer(), data.GetPointer()) << c.name;
+            palvex::detail::RefinementMeshFaults faults;
+            faults.faceIndex = 0;
+            faults.failFallback = fallbackFails;
+            palvex::detail::SetRefinementMeshFaults(faults);
+            const std::int32_t status = run.mesh.Run(run.results, 0);
+            palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+            const auto faces = run.Faces();
+            ASSERT_EQ(faces.size(), 1u);
+            const bool meshed = c.refined || !fallbackFails;
+            EXPECT_EQ(status == 0, meshed) << c.name << fallbackFails;
+            ASSERT_EQ(faces[0] != nullptr, meshed) << c.name << fallbackFails;
+            if (!c.refined || !meshed) {
+                continue;
+            }
+            double deviation = 0.0, smallestAngle = 0.0;
+            MeasureAgainstSurface(*faces[0], *run.pool, *c.surface, deviation, smallestAngle);
+            EXPECT_LT(deviation, kDistance) << c.name;
+            EXPECT_GE(smallestAngle, 10.0 - 1e-9) << c.name;
+            EXPECT_GT(faces[0]->triangles.size, 100u) << c.name;
+        }
+    }
+}
+
+}  // namespace
