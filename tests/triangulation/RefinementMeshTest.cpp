@@ -861,6 +861,7 @@ TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {
             const bool meshed = c.refined || !fallbackFails;
             EXPECT_EQ(status == 0, meshed) << c.name << fallbackFails;
             ASSERT_EQ(faces[0] != nullptr, meshed) << c.name << fallbackFails;
+            EXPECT_EQ(run.mesh.GetState()->fallbackFaces, meshed && !c.refined ? 1u : 0u) << c.name;
             if (!c.refined || !meshed) {
                 continue;
             }

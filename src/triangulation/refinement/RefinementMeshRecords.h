@@ -159,6 +159,8 @@ public:
     double refinementValue = 10.0;
     RkGraphicParameters parameters;
     RefinementFaceRecord* faceRecords = nullptr;
+    // Faces of the last run whose tessellation came from the fallback.
+    std::uint32_t fallbackFaces = 0;
 
     void Initialize(const RkgCountedPtr<RkBrepData>& data, const RkgCountedPtr<RkNormalizedPoolOfPoints>& sharedPool,
                     double distance, double angleRadians, double refinement,

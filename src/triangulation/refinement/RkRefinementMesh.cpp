@@ -81,6 +81,7 @@ std::int32_t MeshFace(RefinementMeshState& state, RefinementFaceRecord& record,
         fallback = -1;
     }
     if (fallback == 0 && record.result != nullptr) {
+        state.fallbackFaces += 1;
         return 0;
     }
     if (fallback != 0) {
@@ -99,6 +100,7 @@ std::int32_t RefinementMeshRun(RefinementMeshState& state, RkgCountedPtr<RkArray
         return -1;
     }
     const std::uint32_t faceCount = static_cast<const RkBrepData&>(*state.brepData).FaceCount();
+    state.fallbackFaces = 0;
     // Per face index: the status of its last meshing; faces without record
     // were abandoned before meshing.
     std::vector<std::int32_t> statuses(faceCount, -1);
