@@ -184,7 +184,8 @@ TEST(ComputeFaceOuterLoop, LoopCountsDecideBeforeAnyTessellation) {
         std::int32_t status;
         std::int16_t after;
     };
-    // The landed stripe tessellator answers -1 and leaves the face alone.
+    // The stripe tessellator answers -1 for a face its shell does not hold,
+    // and the face keeps no outer loop.
     const std::vector<Case> cases = {{0, 4, 0, -1}, {1, 4, 0, 0}, {2, 4, -1, -1}, {3, -1, -1, -1}};
     for (const Case& c : cases) {
         FacePtr face = FaceWithLoops(c.loops, c.before);

@@ -87,11 +87,13 @@ TEST(RkGraphicParameters, ResetResultsEmptiesTheArrayButKeepsItsStorage) {
     EXPECT_TRUE(parameters.Auxiliary.IsNull());
     EXPECT_EQ(parameters.Results->Items.size, 0u);
     EXPECT_EQ(parameters.Results->Items.capacity, capacity);
-    EXPECT_EQ(entry->GetReferenceCount(), 1u);
+    // The entry waits in the storage for a reuse run.
+    EXPECT_EQ(entry->GetReferenceCount(), 2u);
     EXPECT_EQ(parameters.Results->BoundingSphere.radius, -1.0);
     EXPECT_EQ(parameters.Results->BoundingSphere.center.z, 0.0);
 
     parameters.Results = nullptr;
+    EXPECT_EQ(entry->GetReferenceCount(), 1u) << "released once, with the array";
     EXPECT_THROW(RkGraphicParameters::ResetResults(parameters), RkStrongAssertFailed);
 }
 

@@ -106,6 +106,14 @@ TEST_F(EdgeRecordsTest, RecordEdgeStoresTheSamplesAndTheFaceStripeItself) {
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->stripes.size, 0u);
     EXPECT_EQ(empty->points.size, 3u);
+
+    // A record without face data answers null for it, as it is asked for
+    // by the closed-face loop code.
+    std::uint8_t found = 0;
+    RkSolidFaceTessData* faceData = reinterpret_cast<RkSolidFaceTessData*>(&found);
+    EXPECT_EQ(map.FindEdge(bare.Get(), found, nullptr, nullptr, nullptr, &faceData), empty);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(faceData, nullptr);
 }
 
 TEST_F(EdgeRecordsTest, AddEdgeStripeAppendsOnlyToAnExistingRecord) {

@@ -239,6 +239,46 @@ TEST_F(LoopStripeWriter, FaceAcrossReusesTheRecordedPointsAsKindTwo) {
     EXPECT_EQ(record->stripes.size, 1u);
 }
 
+TEST_F(LoopStripeWriter, EndsSampledHereTakeTheRecordedPointsOfTheirNeighbours) {
+    Loop first(kSquare);
+    ASSERT_EQ(WriteLoopStripes(*first.context, first.out, nullptr), 0);
+    RkEdgeTessellationRecord* record = first.Record(0);
+    ASSERT_NE(record, nullptr);
+    const std::uint32_t atOrigin = record->points.data[0].poolIndex;
+    const std::uint32_t middle = record->points.data[1].poolIndex;
+    const std::uint32_t atRight = record->points.data[2].poolIndex;
+
+    // The face below: three coedges sampled here, then the shared edge taken
+    // from the map, walked from (1, 0) back to (0, 0). Its ends are the ends
+    // of the coedges before it and of the loop's first one.
+    Loop second({{{0, 0}, {0, -1}}, {{0, -1}, {1, -1}}, {{1, -1}, {1, 0}}, {{1, 0}, {0.5, 0}, {0, 0}}},
+                {palvex::test::Edge(), palvex::test::Edge(), palvex::test::Edge(), first.edges[0]},
+                first.parameters.EdgeMap);
+    RkgArray<RkTessSamplePoint>& reused = second.Coedge(3).samples;
+    reused = record->points;
+    reused.Reverse(0, reused.size);
+    second.Coedge(3).computedHere = 0;
+    second.Coedge(3).recordInEdgeMap = 0;
+    second.context->pointPool = &first.pool;
+    const std::uint32_t points = first.PoolPoints();
+    ASSERT_EQ(WriteLoopStripes(*second.context, second.out, nullptr), 0);
+
+    ASSERT_EQ(second.out.stripes.size, 4u);
+    EXPECT_EQ(First(At(second.out, 0)), atOrigin) << "the loop starts on the recorded end";
+    EXPECT_EQ(Last(At(second.out, 2)), atRight) << "the coedge before ends on the recorded start";
+    const RkStripe& shared = At(second.out, 3);
+    ASSERT_EQ(shared.pointIndices.size, 3u);
+    EXPECT_EQ(shared.pointIndices.data[0], atRight);
+    EXPECT_EQ(shared.pointIndices.data[1], middle);
+    EXPECT_EQ(shared.pointIndices.data[2], atOrigin);
+    // Only (0, -1) and (1, -1) are new.
+    EXPECT_EQ(first.PoolPoints(), points + 2);
+    // What the face below recorded for its own edges names the shared points.
+    RkEdgeTessellationRecord* right = second.Record(2);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->points.data[right->points.size - 1].poolIndex, atRight);
+}
+
 TEST_F(LoopStripeWriter, RecordRunsAlongTheEdgeWithThePartnerUVs) {
     Loop loop({{{0, 0}, {0.5, 0}, {1, 0}}, {{1, 0}, {0, 0}}});
     loop.Coedge(0).againstEdge = 1;

@@ -3,7 +3,10 @@
 // failures that leave no samples behind, and whole bodies with their extra
 // passes and reuse runs.
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -89,14 +92,6 @@ BrepPtr BrepOfFaces(const ContextPtr& context, const std::vector<FacePtr>& faces
         EXPECT_EQ(shell->AddFace(faces[i], orientations[i]), 0);
     }
     return Brep(context, {Connex({shell})});
-}
-
-std::uint32_t EntryCount(const RkArrayOfStripes& loop) {
-    std::uint32_t n = 0;
-    for (std::uint32_t s = 0; s < loop.stripes.size; ++s) {
-        n += loop.stripes.data[s]->pointIndices.size;
-    }
-    return n;
 }
 
 LoopPtr Square(double lo, double hi, bool hole) {
@@ -318,6 +313,7 @@ struct HookScope {
 TEST_F(StripeFaceDriverTest, AFlatFirstAttemptIsRetriedOnAShiftedCopy) {
     FaceFixture square = PlanarSquare(0, 2, false, true);
     ASSERT_EQ(square.face->Surface()->SetDomain(Box2(Point2(-1, -1), Point2(3, 3))), 0);
+    square.face->SetOuterLoopIndex(-1);
     square.context->SetContextParameters(0.0, 0.001, 0.1, 1.0);
     const RkgSurface* surface = square.face->Surface().GetPointer();
     DriverRun run;
@@ -347,6 +343,8 @@ TEST_F(StripeFaceDriverTest, AFlatFirstAttemptIsRetriedOnAShiftedCopy) {
     // The face keeps its own surface; the copy's edge records are gone with
     // the copy, and those of the face went with the failed attempt.
     EXPECT_EQ(square.face->Surface().GetPointer(), surface);
+    EXPECT_EQ(square.face->GetOuterLoopIndex(), 0) << "found on the copy";
+    EXPECT_EQ(data->outerLoopIndex, 0);
     EXPECT_EQ(run.RecordCount(), 0u);
     for (const CoEdgePtr& coedge : square.coedges) {
         std::uint8_t found = 9;
@@ -409,10 +407,27 @@ TEST_F(StripeFaceDriverTest, TheCubeFillsSixSlotsOnSharedCorners) {
         EXPECT_TRUE(face->HasValidLoopStripes()) << i;
         EXPECT_GT(face->boundingSphere.radius, 0.0) << i;
     }
-    // Every loop point is below the first mark; no fill mark without the
-    // fill pass.
-    EXPECT_EQ(static_cast<std::uint32_t>(run.Pool().FirstPassMark), run.Pool().Coordinates.size);
-    EXPECT_GE(run.Pool().Coordinates.size, 24u);
+    // Eight corners, each once in the pool, below the first mark; no fill
+    // mark without the fill pass.
+    EXPECT_EQ(run.Pool().Coordinates.size, 24u);
+    EXPECT_EQ(run.Pool().FirstPassMark, 24);
+    // The two stripes of every edge (one edge index) end on the same points.
+    std::map<std::int32_t, std::vector<std::pair<std::uint32_t, std::uint32_t>>> ends;
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        const RkArrayOfStripes& loop = run.Slot(i)->loopStripes.data[0];
+        for (std::uint32_t s = 0; s < loop.stripes.size; ++s) {
+            const RkStripe& stripe = *loop.stripes.data[s];
+            const std::uint32_t a = stripe.pointIndices.data[0];
+            const std::uint32_t b = stripe.pointIndices.data[stripe.pointIndices.size - 1];
+            ends[stripe.edgeIndex].push_back({std::min(a, b), std::max(a, b)});
+        }
+    }
+    ASSERT_EQ(ends.size(), 12u);
+    for (const auto& [edge, pairs] : ends) {
+        ASSERT_EQ(pairs.size(), 2u) << edge;
+        EXPECT_EQ(pairs[0], pairs[1]) << edge;
+        EXPECT_NE(pairs[0].first, pairs[0].second) << edge;
+    }
     EXPECT_EQ(run.Pool().SecondPassMark, -1);
     EXPECT_EQ(run.Pool().Coordinates.capacity, run.Pool().Coordinates.size) << "shrunk after the run";
     EXPECT_EQ(run.parameters.EdgeMap->UseCount, 1u);
@@ -521,6 +536,9 @@ TEST_F(StripeFaceDriverTest, ASecondBodyOnTheSameParametersFindsNoRecordOfTheFir
     EXPECT_EQ(run.parameters.EdgeMap->EdgeRecordMap->GetCount(), 12u);
     std::uint8_t found = 9;
     EXPECT_NE(run.parameters.EdgeMap->FindEdge(second.edges[0].GetPointer(), found), nullptr);
+    EXPECT_EQ(found, 1) << "recorded again by the first face that used it in this run";
+    // The faces meet on the new pool's points as in the first run.
+    EXPECT_EQ(run.Pool().Coordinates.size, 24u);
 }
 
 }  // namespace

@@ -26,8 +26,13 @@ namespace {
 // their samples through the edge map too.
 constexpr std::uint32_t kShareUVCurveEdges = 8;
 
-RkEdgeTessellationRecord* FindRecord(const LoopSamplingContext& context, const RkEdge* edge, std::uint8_t& hasUV) {
+// stale is set for a record of an earlier run, whose samples have lost
+// their pool points: the first face to use them again records them anew,
+// so that the face across finds this run's points.
+RkEdgeTessellationRecord* FindRecord(const LoopSamplingContext& context, const RkEdge* edge, std::uint8_t& hasUV,
+                                     bool& stale) {
     hasUV = 0;
+    stale = false;
     RkEdgeTessellationMap* const map = context.graphicParameters->EdgeMap.GetPointer();
     if (map == nullptr || edge == nullptr) {
         return nullptr;
@@ -36,6 +41,8 @@ RkEdgeTessellationRecord* FindRecord(const LoopSamplingContext& context, const R
     RkEdgeTessellationRecord* const record = map->FindEdge(edge, found, nullptr, nullptr, &hasUV);
     if (record == nullptr) {
         hasUV = 0;
+    } else {
+        stale = found == 0;
     }
     return record;
 }
@@ -181,7 +188,8 @@ std::int32_t SampleLoopCoEdges(LoopSamplingContext& context, RkgArray<RkTessEntr
         if (curve3d.IsNull()) {
             const bool share = (parameters.Options & kShareUVCurveEdges) != 0;
             std::uint8_t hasUV = 0;
-            const RkEdgeTessellationRecord* const record = share ? FindRecord(context, edge, hasUV) : nullptr;
+            bool stale = false;
+            const RkEdgeTessellationRecord* const record = share ? FindRecord(context, edge, hasUV, stale) : nullptr;
             if (record == nullptr) {
                 entry.computedHere = 1;
                 if (coedge->GetOrientationUV() == 0) {
@@ -204,6 +212,7 @@ std::int32_t SampleLoopCoEdges(LoopSamplingContext& context, RkgArray<RkTessEntr
                     keep = 0;
                 }
                 work = record->points;
+                entry.recordInEdgeMap = stale ? 1 : 0;
             }
         } else {
             Interval interval;
@@ -212,7 +221,8 @@ std::int32_t SampleLoopCoEdges(LoopSamplingContext& context, RkgArray<RkTessEntr
                 keep = 0;
             }
             std::uint8_t hasUV = 0;
-            const RkEdgeTessellationRecord* const record = FindRecord(context, edge, hasUV);
+            bool stale = false;
+            const RkEdgeTessellationRecord* const record = FindRecord(context, edge, hasUV, stale);
             if (record == nullptr) {
                 partner.size = 0;
                 RkgArray<UVFloatPair>* table = nullptr;
@@ -257,6 +267,7 @@ std::int32_t SampleLoopCoEdges(LoopSamplingContext& context, RkgArray<RkTessEntr
                     entry.uvKnown = 1;
                 }
                 work = record->points;
+                entry.recordInEdgeMap = stale ? 1 : 0;
             }
             if (entry.uvKnown == 0 && SetBoundaryCurveUVs(*curve3d, surface, work, sideUVs)) {
                 entry.uvKnown = 1;

@@ -30,6 +30,15 @@ UVFloatPair FloatUV(const RkTessSamplePoint& sample) {
     return uv;
 }
 
+// A junction point sampled here and one the neighbouring coedge took from
+// the edge map are one vertex: the recorded pool point serves both.
+void TakeRecordedPoint(RkTessSamplePoint& own, const RkTessSamplePoint* neighbour) {
+    if (neighbour != nullptr && own.poolIndex == RkTessSamplePoint::kNoPoolIndex &&
+        neighbour->poolIndex != RkTessSamplePoint::kNoPoolIndex) {
+        own.poolIndex = neighbour->poolIndex;
+    }
+}
+
 }  // namespace
 
 void SetSampleUV(RkTessSamplePoint& sample, double u, double v) { sample.uv = Point2(u, v); }
@@ -119,6 +128,7 @@ std::int32_t LoopStripeWriter::Write(RkgArray<RkTessSamplePoint>& samples, const
     RkTessSamplePoint& head = samples.data[0];
     std::uint32_t current = 0;
     if (!started) {
+        TakeRecordedPoint(head, input.loopEnd);
         AddPointToTessBox(head.point);
         firstIndex = AddSamplePointToStripe(head, *stripe, pool);
         firstUV = FloatUV(head);
@@ -159,6 +169,7 @@ std::int32_t LoopStripeWriter::Write(RkgArray<RkTessSamplePoint>& samples, const
         AddIndexedPointToStripe(tail, *stripe, firstIndex);
     } else {
         if (n > 1 && Distinct(tail, samples.data[n - 2])) {
+            TakeRecordedPoint(tail, input.nextStart);
             AddPointToTessBox(tail.point);
             lastIndex = AddSamplePointToStripe(tail, *stripe, pool);
         } else {
@@ -206,6 +217,13 @@ std::int32_t WriteLoopStripes(LoopSamplingContext& context, RkArrayOfStripes& ou
         input.record = own.recordInEdgeMap;
         input.againstEdge = own.againstEdge;
         input.computedHere = own.computedHere;
+        if (i + 1 < n && context.coEdgeSamples.data[i + 1].samples.size != 0) {
+            input.nextStart = &context.coEdgeSamples.data[i + 1].samples.data[0];
+        }
+        if (i == 0 && n > 1) {
+            const RkgArray<RkTessSamplePoint>& last = context.coEdgeSamples.data[n - 1].samples;
+            input.loopEnd = last.size != 0 ? &last.data[last.size - 1] : nullptr;
+        }
         partner.clear();
         if (partnerUVs != nullptr && i < partnerUVs->size) {
             const std::uint64_t count = partnerUVs->data[i].first;

@@ -44,6 +44,13 @@ struct CoEdgeStripeInput {
     // The samples' UVs on the face across the edge, in loop order, or null.
     const UVFloatPair* partnerUVs = nullptr;
     std::uint32_t partnerCount = 0;
+    // The neighbouring coedges' samples at this coedge's ends (the next
+    // coedge's first, and for the loop's first coedge the last coedge's
+    // last), or null. An end sampled here takes the pool point such a
+    // sample brings from the edge map, so that the face across meets this
+    // face on it.
+    const RkTessSamplePoint* nextStart = nullptr;
+    const RkTessSamplePoint* loopEnd = nullptr;
 };
 
 // The rules both loop paths share, and the state carried from coedge to

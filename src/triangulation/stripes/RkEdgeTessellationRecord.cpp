@@ -82,7 +82,7 @@ RkEdgeTessellationRecord* RkEdgeTessellationMap::FindEdge(const RkEdge* edge, st
         *surface = record->surface;
     }
     if (faceTessData != nullptr) {
-        *faceTessData = record->faceTessData.Get();
+        *faceTessData = record->faceTessData.GetPointer();
     }
     if (record->generation == UseCount) {
         return record;

@@ -161,6 +161,12 @@ std::int32_t RetryOnShiftedCopy(RkFace& face, RkTopoContext& context, RkShell& s
     if (out) {
         (void)out->SetUVShift(shiftU, shiftV);
     }
+    // The copy's loops are the face's, in order: the outer loop found on the
+    // copy is the face's own (its callers read it from the face).
+    if (status == 0 && copy->GetOuterLoopIndex() >= 0 && face.GetOuterLoopIndex() != copy->GetOuterLoopIndex()) {
+        (void)data.Connexes();
+        face.SetOuterLoopIndex(copy->GetOuterLoopIndex());
+    }
     // The copy dies here: a later edge at the address of one of its edges
     // must not find its samples.
     RkEdgeTessellationMap* const map = parameters.EdgeMap.GetPointer();
@@ -274,7 +280,8 @@ std::int32_t TessellateFaceByStripes(RkFace& face, RkTopoContext& context, RkShe
                                      std::int32_t indexInShell, std::int32_t faceIndex, RkPoolOfPoints* pool,
                                      RkGraphicParameters& parameters, std::uint8_t /*flag*/,
                                      RkgCountedPtr<RkArrayOfTessData>& result, RkBrepData& data) {
-    if (result.IsNull() || faceIndex < 0 || static_cast<std::uint32_t>(faceIndex) >= result->Items.size) {
+    if (result.IsNull() || faceIndex < 0 || static_cast<std::uint32_t>(faceIndex) >= result->Items.size ||
+        indexInShell < 0 || static_cast<std::uint32_t>(indexInShell) >= shell.FaceOrientations().size) {
         return -1;
     }
     RkgCountedPtr<RkPoolOfPoints> ownPool;
@@ -285,7 +292,7 @@ std::int32_t TessellateFaceByStripes(RkFace& face, RkTopoContext& context, RkShe
     if (face.Surface().IsNull()) {
         return -1;
     }
-    const std::uint8_t orientation = shell.FaceOrientations()[indexInShell] != 0 ? 1 : 0;
+    const std::uint8_t orientation = shell.FaceOrientations().data[indexInShell] != 0 ? 1 : 0;
     const std::uint32_t loopCount = face.Loops().size;
     if (loopCount == 0 || IsSeamOnlyFace(face)) {
         return TessellateOnDomain(face, context, orientation, faceIndex, *pool, !ownPool.IsNull(), parameters,

@@ -26,7 +26,8 @@ class RkTopoContext;
 // driver (clear), whose flat first attempt is retried once on a copy of the
 // face with its parameters shifted. flag is not read.
 // 0 with the face data stored. -1 for a face without surface, a failed
-// domain tessellation, a null result or a face index outside it; else the
+// domain tessellation, a null result, a face index outside it or an index
+// in the shell outside the shell's faces; else the
 // loop driver's status. A face that fails through a loop driver stores
 // nothing and leaves no record of its edges in the edge map.
 PALVEX_API std::int32_t TessellateFaceByStripes(RkFace& face, RkTopoContext& context, RkShell& shell,
