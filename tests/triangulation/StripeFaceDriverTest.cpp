@@ -305,6 +305,14 @@ std::int32_t FlattenInU(std::int32_t, RkSolidFaceTessData* data) {
 
 std::int32_t FailWithoutData(std::int32_t, RkSolidFaceTessData*) { return -7; }
 
+// The first attempt fails and leaves no loop entry at all.
+std::int32_t FailEmpty(std::int32_t, RkSolidFaceTessData* data) {
+    if (data != nullptr) {
+        data->loopStripes.Clear();
+    }
+    return -5;
+}
+
 struct HookScope {
     explicit HookScope(palvex::detail::FirstClosedAttemptHook hook) { palvex::detail::SetFirstClosedAttemptHook(hook); }
     ~HookScope() { palvex::detail::SetFirstClosedAttemptHook(nullptr); }
@@ -361,6 +369,17 @@ TEST_F(StripeFaceDriverTest, AFailedAttemptThatIsNotFlatIsNotRetried) {
     EXPECT_EQ(run.Run(*square.data, 0, pool.GetPointer()), -7);
     EXPECT_TRUE(run.result->Items.data[0].IsNull());
     EXPECT_EQ(run.RecordCount(), 0u) << "the failed face's records are removed";
+}
+
+TEST_F(StripeFaceDriverTest, AFailedAttemptWithoutEntriesHasNoFlatValueToMove) {
+    FaceFixture square = PlanarSquare(0, 2, false, true);
+    ASSERT_EQ(square.face->Surface()->SetDomain(Box2(Point2(-1, -1), Point2(3, 3))), 0);
+    square.context->SetContextParameters(0.0, 0.001, 0.1, 1.0);
+    DriverRun run;
+    RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints);
+    const HookScope hook(&FailEmpty);
+    EXPECT_EQ(run.Run(*square.data, 0, pool.GetPointer()), -5);
+    EXPECT_TRUE(run.result->Items.data[0].IsNull());
 }
 
 // --- The B-rep data entry ----------------------------------------------------

@@ -111,6 +111,9 @@ ReadOutcome ReadModel(const std::string& path, RkModelFile& model) {
     ReadOutcome outcome;
     const RkString filePath(path.c_str());
     RkReadParameters parameters;
+    // The host shows and works on the exact B-rep: the read keeps it instead
+    // of replacing it by a tessellation made after the read.
+    parameters.Tessellation.TessellateAfterRead = 0;
     RkReadLogManager log;
     RkFileStructureList structures;
     std::uint32_t readerType = 0;
