@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "geometry/RkBrepModel.h"
-#include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"
 #include "tessellation/RkGraphicsRequest.h"
 #include "tessellation/RkProductTessellation.h"
@@ -20,8 +19,6 @@
 
 namespace {
 
-using palvex::test::SessionTest;
-
 RkgCountedPtr<RkArrayOfTessData> hookResults;
 
 std::uint32_t KeepResults(RkRepresentationItem* /*item*/, RkGraphicParameters& parameters) {
@@ -29,13 +26,13 @@ std::uint32_t KeepResults(RkRepresentationItem* /*item*/, RkGraphicParameters& p
     return 0;
 }
 
-class RefinementMeshModel : public SessionTest {
+// The program's session is the one around all its tests.
+class RefinementMeshModel : public ::testing::Test {
 protected:
     void TearDown() override {
         SetTessellateProductItemHook(nullptr);
         palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
         hookResults.Release();
-        SessionTest::TearDown();
     }
 };
 
