@@ -875,3 +875,42 @@ TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RefinementFaceRecords, AConeApexAtADomainCornerGivesThreeSeeds) {
+    RkgAxis2Placement frame;
+    SurfacePtr cone;
+    ASSERT_EQ(MakeCone(frame, 1.0, std::numbers::pi / 4, cone), 0);
+    // The apex's v from two points of one generatrix: the radius is linear
+    // in v.
+    Box2 domain = cone->GetDomain();
+    Point3 p0, p1;
+    ASSERT_EQ(cone->EvaluatePoint(Point2(domain.min.x, 0.0), p0), 0);
+    ASSERT_EQ(cone->EvaluatePoint(Point2(domain.min.x, 1.0), p1), 0);
+    const double r0 = std::hypot(p0.x, p0.y), r1 = std::hypot(p1.x, p1.y);
+    ASSERT_NE(r0, r1);
+    const double apex = r0 / (r0 - r1);
+    domain.min.y = std::fmin(apex, apex + 1.0 * (r1 > r0 ? 1 : -1));
+    domain.max.y = std::fmax(apex, apex + 1.0 * (r1 > r0 ? 1 : -1));
+    ASSERT_EQ(cone->SetDomain(domain), 0);
+    const FacePtr face(new RkFace(cone.GetPointer()));
+    RefinementFaceRecord record;
+    record.face = face.GetPointer();
+    SeedSingularCorners(record);
+    ASSERT_EQ(record.seedCount, 3u);
+    Point3 pole;
+    ASSERT_EQ(cone->EvaluatePoint(record.seeds[0], pole), 0);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        Point3 p;
+        ASSERT_EQ(cone->EvaluatePoint(record.seeds[i], p), 0);
+        EXPECT_NEAR(std::hypot(p.x - pole.x, p.y - pole.y, p.z - pole.z), 0.0, 1e-9) << i;
+    }
+    // The two further seeds sit a third and two thirds along the collapsed
+    // side, at the apex's v.
+    EXPECT_NEAR(record.seeds[1].y, record.seeds[0].y, 1e-12);
+    EXPECT_NEAR(record.seeds[1].x, domain.min.x + (domain.max.x - domain.min.x) / 3.0, 1e-9);
+    EXPECT_NEAR(record.seeds[2].x, domain.min.x + 2.0 * (domain.max.x - domain.min.x) / 3.0, 1e-9);
+}
+
+}  // namespace
