@@ -55,8 +55,9 @@ bool IsTwoSurfaceCurve(const RkgCurve* curve) {
 }
 
 // The intersection curve that carries the UVs of a two-surface curve: the
-// curve itself, or a blend side's centre (with its surfaces exchanged when
-// the side's first index is not 0); null when the side gives none.
+// curve itself, or a blend side's centre, its surfaces exchanged when the
+// side's intersection order is not 0 (as the side classification numbers
+// them); null when the side gives none.
 const RkgSpineCurve* CarryingSpine(const RkgCurve& curve, bool& exchanged) {
     exchanged = false;
     if (curve.GetType() == RkgTypeSpineCurve) {
@@ -71,7 +72,7 @@ const RkgSpineCurve* CarryingSpine(const RkgCurve& curve, bool& exchanged) {
     if (centre == nullptr || centre->GetType() != RkgTypeSpineCurve) {
         return nullptr;
     }
-    exchanged = side.GetBoundIndex() != 0;
+    exchanged = side.intersectionOrder != 0;
     return static_cast<const RkgSpineCurve*>(centre);
 }
 
