@@ -914,3 +914,83 @@ TEST(RefinementFaceRecords, AConeApexAtADomainCornerGivesThreeSeeds) {
 }
 
 }  // namespace
+
+#include "base/RkSourceForRkg.h"
+#include "base/attributes/RkAttributeAccess.h"
+#include "rkgeom/curves/RkgSpineCurve.h"
+
+namespace {
+
+SurfacePtr IdentifiedPlane(const Point3& origin, const Point3& x, const Point3& y, std::uint32_t identifier) {
+    SurfacePtr plane = PlaneThrough(origin, x, y);
+    auto* source = new RkSourceForRkg();
+    source->BaseData().Identifiers().CadIdentifier = identifier;
+    SetPointerAttribute10000(plane.Get(), source);
+    return plane;
+}
+
+// Two faces meeting along an intersection curve of their planes z = 0.5
+// (identifier 11) and y = 0.5 (identifier 12), one coedge each.
+struct TwoSurfaceEdge {
+    TwoSurfaceEdge(bool curveFirstIsHorizontal) {
+        horizontal = IdentifiedPlane(Point3(0, 0, 0.5), Point3(1, 0, 0), Point3(0, 1, 0), 11);
+        // Its UV is (z, x), so that the two sides' UVs differ.
+        vertical = IdentifiedPlane(Point3(0, 0.5, 0), Point3(0, 0, 1), Point3(1, 0, 0), 12);
+        RkgArray<RkgSpineRecord> records;
+        for (int i = 0; i < 2; ++i) {
+            RkgSpineRecord r;
+            r.position = Point3(i, 0.5, 0.5);
+            r.tangent = Point3(1, 0, 0);
+            r.parameter = i;
+            records.Append(r);
+        }
+        RkgSurface* first = curveFirstIsHorizontal ? horizontal.GetPointer() : vertical.GetPointer();
+        RkgSurface* second = curveFirstIsHorizontal ? vertical.GetPointer() : horizontal.GetPointer();
+        EXPECT_EQ(MakeSpineCurve(first, second, records, spine), 0);
+        edge = EdgePtr(new RkEdge(spine.GetPointer(), Interval(0, 1)));
+        own = CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, edge));
+        across = CoEdgePtr(new RkCoEdge(0, own.GetPointer(), nullptr, 2, edge));
+        ownFace = FacePtr(new RkFace(horizontal.GetPointer()));
+        ownFace->AddLoop(Loop({own}, 1));
+        otherFace = FacePtr(new RkFace(vertical.GetPointer()));
+        otherFace->AddLoop(Loop({across}, 1));
+        data = Brep(ContextPtr(new RkTopoContext), {ownFace, otherFace});
+    }
+    SurfacePtr horizontal, vertical;
+    CurvePtr spine;
+    EdgePtr edge;
+    CoEdgePtr own, across;
+    FacePtr ownFace, otherFace;
+    BrepPtr data;
+};
+
+TEST(RefinementEdgeSampling, AnIntersectionCurveGivesBothSidesTheirUVs) {
+    for (const bool firstIsHorizontal : {true, false}) {
+        TwoSurfaceEdge e(firstIsHorizontal);
+        ASSERT_FALSE(e.spine.IsNull());
+        RefinementArena arena(1 << 12);
+        RkgCountedPtr<RkNormalizedPoolOfPoints> pool(new RkNormalizedPoolOfPoints);
+        EdgeSampler& sampler = *new EdgeSampler();
+        sampler.Bind(e.data, pool, &arena, 1e-4, std::cos(kAngle));
+        ASSERT_EQ(sampler.BeginCoEdge(e.own.GetPointer(), 1), 0);
+        EXPECT_EQ(sampler.surfaceA, e.horizontal.GetPointer());
+        EXPECT_EQ(sampler.surfaceB, e.vertical.GetPointer());
+        EXPECT_EQ(sampler.uvAFromCurve, 1);
+        EXPECT_EQ(sampler.uvBFromCurve, 1);
+        EXPECT_EQ(sampler.surfacesSwapped, firstIsHorizontal ? 0 : 1);
+        // Each side's UV evaluates to the curve's point on that side's plane.
+        EdgeSamplePoint sample;
+        ASSERT_EQ(sampler.Evaluate(0.25, sample), 0);
+        EXPECT_NEAR(sample.point.x, 0.25, 1e-9);
+        Point3 a, b;
+        ASSERT_EQ(e.horizontal->EvaluatePoint(sample.uvA, a), 0);
+        ASSERT_EQ(e.vertical->EvaluatePoint(sample.uvB, b), 0);
+        EXPECT_NEAR(std::hypot(a.x - sample.point.x, a.y - sample.point.y, a.z - sample.point.z), 0.0, 1e-6);
+        EXPECT_NEAR(std::hypot(b.x - sample.point.x, b.y - sample.point.y, b.z - sample.point.z), 0.0, 1e-6);
+        EXPECT_NEAR(sample.uvA.x, 0.25, 1e-9);
+        EXPECT_NEAR(sample.uvB.y, 0.25, 1e-9);
+        delete &sampler;
+    }
+}
+
+}  // namespace
