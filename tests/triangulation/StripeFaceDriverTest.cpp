@@ -4,6 +4,7 @@
 // passes and reuse runs.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -28,6 +29,7 @@
 #include "topology/RkConnex.h"
 #include "topology/RkShell.h"
 #include "topology/RkVertex.h"
+#include "triangulation/face/IndexPairs.h"
 #include "triangulation/stripes/TessellateFaceByStripes.h"
 
 namespace palvex::test {
@@ -411,6 +413,11 @@ TEST_F(StripeFaceDriverTest, BrepDataWithoutFacesGivesMinusOneWithTheNewPool) {
     EXPECT_FALSE(run.parameters.EdgeMap.IsNull()) << "made for the run";
     RkgCountedPtr<RkArrayOfTessData> none;
     EXPECT_EQ(data->GetTessellation(run.parameters, none), 0xFFFFFFFFu);
+    // Data without a context has no topology to walk.
+    const BrepPtr bare(new RkBrepData);
+    EntryRun other;
+    EXPECT_EQ(other.Run(*bare), 0xFFFFFFFFu);
+    EXPECT_EQ(other.result->Items.size, 0u);
 }
 
 TEST_F(StripeFaceDriverTest, TheCubeFillsSixSlotsOnSharedCorners) {
@@ -451,6 +458,37 @@ TEST_F(StripeFaceDriverTest, TheCubeFillsSixSlotsOnSharedCorners) {
     EXPECT_EQ(run.Pool().Coordinates.capacity, run.Pool().Coordinates.size) << "shrunk after the run";
     EXPECT_EQ(run.parameters.EdgeMap->UseCount, 1u);
     EXPECT_EQ(run.parameters.EdgeMap->EdgeRecordMap->GetCount(), 12u);
+}
+
+TEST_F(StripeFaceDriverTest, TheClosedCylinderMeetsOnOnePointAtEachSeamCorner) {
+    SolidFixture cylinder = ClosedCylinder();
+    EntryRun run;
+    ASSERT_EQ(run.Run(*cylinder.data), 0u);
+    RkgArray<IndexPair> edges;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        RkSolidFaceTessData* face = run.Slot(i);
+        ASSERT_NE(face, nullptr) << i;
+        ASSERT_EQ(face->Triangulate(cylinder.faces[i]->Surface().GetPointer(), 0), 0u) << i;
+        for (std::uint32_t t = 0; t < face->triangles.size; ++t) {
+            const PointNormalIndex* c = face->triangles.data[t].corners;
+            for (int e = 0; e < 3; ++e) {
+                const std::uint32_t a = c[e].point, b = c[(e + 1) % 3].point;
+                edges.Append(IndexPair{std::min(a, b), std::max(a, b)});
+            }
+        }
+    }
+    // The lateral face's closed circles end on their own first points, on
+    // which the discs close: the three faces close up.
+    EXPECT_TRUE(EveryIndexPairTwice(edges));
+    std::uint32_t atCorners = 0;
+    const RkPoolOfPoints& pool = run.Pool();
+    for (std::uint32_t k = 0; k + 2 < pool.Coordinates.size; k += 3) {
+        const float* p = pool.Coordinates.data + k;
+        const bool corner = std::fabs(p[0] - 1.0f) < 1e-6f && std::fabs(p[1]) < 1e-6f &&
+                            (std::fabs(p[2]) < 1e-6f || std::fabs(p[2] - 2.0f) < 1e-6f);
+        atCorners += corner ? 1 : 0;
+    }
+    EXPECT_EQ(atCorners, 2u);
 }
 
 TEST_F(StripeFaceDriverTest, AFailedFaceLeavesANullSlotAndNoRecordOfItsEdges) {
@@ -509,6 +547,23 @@ TEST_F(StripeFaceDriverTest, TheFillPassGivesEverySlotFillStripesAboveTheLoopMar
         EXPECT_EQ(run.Slot(0)->fillStripes.size, fillArrays);
         EXPECT_EQ(run.parameters.EdgeMap->UseCount, 1u) << "a reuse run is no new generation";
     }
+}
+
+TEST_F(StripeFaceDriverTest, AReuseRunOverDataOfAnotherKindFillsOnlyPlanes) {
+    SolidFixture cube = UnitCube();
+    EntryRun run(kFull | kFill);
+    ASSERT_EQ(run.Run(*cube.data), 0u);
+    const RkgCountedPtr<RkTessData> other(new RkTessData(&run.Pool()));
+    run.result->Items.data[2] = other;
+    // Planes need no fill: the entry stays.
+    run.parameters.Options = kFill;
+    EXPECT_EQ(run.Run(*cube.data), 0u);
+    EXPECT_EQ(run.result->Items.data[2].GetPointer(), other.GetPointer());
+    // Iso-parameter curves need face data: the entry is dropped and counted.
+    run.parameters.Options = RkGraphicParameters::kLastPass;
+    EXPECT_EQ(run.Run(*cube.data), 1u);
+    EXPECT_TRUE(run.result->Items.data[2].IsNull());
+    EXPECT_EQ(other->GetReferenceCount(), 1u);
 }
 
 TEST_F(StripeFaceDriverTest, AReuseRunCutToAnUnsetMarkLeavesThePool) {

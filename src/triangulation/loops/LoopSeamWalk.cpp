@@ -139,6 +139,7 @@ std::int32_t EmitLoopStripes(LoopPolygonState& state, std::uint8_t lastCoedge, s
         idx = AddSamplePointToStripe(head, *all, pool);
     }
     AddIndexedPointToStripe(head, *distinct, idx);
+    const std::uint32_t headIndex = idx;
 
     for (std::uint32_t k = 1; k < n; ++k) {
         RkTessSamplePoint& sample = samples.data[k];
@@ -146,6 +147,13 @@ std::int32_t EmitLoopStripes(LoopPolygonState& state, std::uint8_t lastCoedge, s
             AddIndexedPointToStripe(sample, *all, idx);
             ++merged;
         } else {
+            // A closed edge (a full circle on a face closed along it) ends on
+            // its own first point, which the face across closes on too; only
+            // its UV differs, on the other side of the seam.
+            if (k + 1 == n && n > 2 && sample.poolIndex == RkTessSamplePoint::kNoPoolIndex &&
+                repeats(sample, head)) {
+                sample.poolIndex = headIndex;
+            }
             AddPointToTessBox(sample.point);
             idx = AddSamplePointToStripe(sample, *all, pool);
             AddIndexedPointToStripe(sample, *distinct, idx);

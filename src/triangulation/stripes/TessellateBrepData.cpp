@@ -124,7 +124,8 @@ RkPoolOfPoints& CutBackEarlierRun(RkArrayOfTessData& result, std::uint32_t optio
     return pool;
 }
 
-// One extra pass over the faces that still have a slot; a failure nulls it.
+// One extra pass over the faces that still have a slot (the pass gets null
+// for an entry that is no face data); a failure nulls it.
 template <typename Pass>
 std::uint32_t RunPass(RkArrayOfTessData& result, const std::vector<WalkedFace>& faces, bool extendSpheres,
                       Pass&& pass) {
@@ -139,12 +140,12 @@ std::uint32_t RunPass(RkArrayOfTessData& result, const std::vector<WalkedFace>& 
         if (extendSpheres) {
             ResetTessBox();
         }
-        if (tessData == nullptr || surface == nullptr || pass(*tessData, *surface) != 0) {
+        if (surface == nullptr || pass(tessData, *surface) != 0) {
             slot.Release();
             ++failures;
             continue;
         }
-        if (extendSpheres) {
+        if (extendSpheres && tessData != nullptr) {
             AddTessBoxToSphere(tessData);
         }
     }
@@ -154,10 +155,11 @@ std::uint32_t RunPass(RkArrayOfTessData& result, const std::vector<WalkedFace>& 
 }  // namespace
 
 std::uint32_t RkBrepData::GetTessellation(RkGraphicParameters& parameters, RkgCountedPtr<RkArrayOfTessData>& result) {
-    if (result.IsNull()) {
+    // Without a context there is no topology to tessellate.
+    if (result.IsNull() || TopoContext().IsNull()) {
         return 0xFFFFFFFFu;
     }
-    RkTopoContext& context = NonNull(TopoContext().GetPointer());
+    RkTopoContext& context = *TopoContext();
     const RkInMemoryStateGuard guard(&context);
     (void)SwapInEntity(context);
     SetEntityModified(context, true);
@@ -214,15 +216,18 @@ std::uint32_t RkBrepData::GetTessellation(RkGraphicParameters& parameters, RkgCo
     }
 
     if ((parameters.Options & RkGraphicParameters::kSecondPass) != 0) {
-        failures += RunPass(array, faces, true, [&parameters](RkSolidFaceTessData& tessData, const RkgSurface& surface) {
-            return BuildFillStripesForFace(tessData, surface, parameters);
-        });
+        // Data of another kind gets the fill only on a plane, which needs none.
+        const auto fill = [&parameters](RkSolidFaceTessData* tessData, const RkgSurface& surface) {
+            return BuildFillStripes(surface, parameters, tessData);
+        };
+        failures += RunPass(array, faces, true, fill);
         pool->SecondPassMark = RoundedFloatCount(*pool);
     }
     if ((parameters.Options & RkGraphicParameters::kLastPass) != 0) {
-        failures += RunPass(array, faces, false, [&parameters](RkSolidFaceTessData& tessData, const RkgSurface& surface) {
-            return BuildIsoCurves(tessData, surface, parameters);
-        });
+        const auto isoCurves = [&parameters](RkSolidFaceTessData* tessData, const RkgSurface& surface) {
+            return tessData != nullptr ? BuildIsoCurves(*tessData, surface, parameters) : -1;
+        };
+        failures += RunPass(array, faces, false, isoCurves);
     }
     if (fullRun) {
         static_cast<RkNormalizedPoolOfPoints&>(*pool).ShrinkToFit();
