@@ -130,7 +130,7 @@ public:
     // else a reuse run redoes the extra passes on the earlier run's face
     // data; bit 4 adds fill stripes, bit 2 iso-parameter curves. The number
     // of faces that failed (their slots null); 0xFFFFFFFF for a full run
-    // without faces or a null result. A reuse run without earlier face data
+    // without faces, a null result or data without context. A reuse run without earlier face data
     // raises RkStrongAssertFailed.
     virtual std::uint32_t GetTessellation(RkGraphicParameters& parameters, RkgCountedPtr<RkArrayOfTessData>& result);
 

@@ -413,6 +413,11 @@ TEST_F(StripeFaceDriverTest, BrepDataWithoutFacesGivesMinusOneWithTheNewPool) {
     EXPECT_FALSE(run.parameters.EdgeMap.IsNull()) << "made for the run";
     RkgCountedPtr<RkArrayOfTessData> none;
     EXPECT_EQ(data->GetTessellation(run.parameters, none), 0xFFFFFFFFu);
+    // Data without a context has no topology to walk.
+    const BrepPtr bare(new RkBrepData);
+    EntryRun other;
+    EXPECT_EQ(other.Run(*bare), 0xFFFFFFFFu);
+    EXPECT_EQ(other.result->Items.size, 0u);
 }
 
 TEST_F(StripeFaceDriverTest, TheCubeFillsSixSlotsOnSharedCorners) {

@@ -13,7 +13,6 @@
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/RkGraphicsRequest.h"
-#include "triangulation/face/RkRefinementMesh.h"
 #include "tessellation/stored/RkStoredTessData.h"
 #include "tessellation/TessSettings.h"
 #include "triangulation/face/TessellateProductItemHook.h"
@@ -23,6 +22,7 @@
 #include "topology/swap/RkStepProtectedInMemory.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "triangulation/face/TriangulateFace.h"
+#include "triangulation/refinement/RkRefinementMesh.h"
 
 namespace {
 
@@ -150,11 +150,12 @@ std::uint32_t TessellateByRefinementMesh(RkBrepModel& model, RkGraphicParameters
     RkRefinementMesh mesh(kRefinementMeshCapacity);
     RkgCountedPtr<RkNormalizedPoolOfPoints> pool(new RkNormalizedPoolOfPoints);
     parameters.Results.Get()->SetPoolOfPoints(pool.GetPointer());
-    mesh.Init(model.GetBrepData(), pool.GetPointer(), parameters.RefinementDistance,
-              parameters.Angle * std::numbers::pi / 180.0, parameters.MinimumAngle, &parameters);
-    mesh.PrepareEdges();
-    mesh.PrepareFaces();
-    // A failed run leaves what it made; the request goes on without it.
+    mesh.Initialize(RkgCountedPtr<RkBrepData>(model.GetBrepData()), pool, parameters.RefinementDistance,
+                    parameters.Angle * std::numbers::pi / 180.0, parameters.MinimumAngle, parameters);
+    (void)mesh.SampleEdges();
+    (void)mesh.BuildFaceRecords();
+    // A face that failed leaves its slot null; the request goes on with the
+    // others.
     (void)mesh.Run(parameters.Results, 0);
     parameters.FacesSkipped = 0;
     return 0;

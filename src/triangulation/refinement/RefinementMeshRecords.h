@@ -20,6 +20,7 @@ class RkFace;
 class RkCoEdge;
 class RkgSurface;
 class RkSolidFaceTessData;
+class RkArrayOfTessData;
 struct BoundaryLoop;
 
 struct PALVEX_API EdgeSamplePoint {
@@ -66,6 +67,27 @@ public:
     EdgeSampler(const EdgeSampler&) = delete;
     EdgeSampler& operator=(const EdgeSampler&) = delete;
 
+    void Bind(const RkgCountedPtr<RkBrepData>& data, const RkgCountedPtr<RkNormalizedPoolOfPoints>& sharedPool,
+              RefinementArena* sharedArena, double squaredDistanceBound, double angleCosineBound);
+    // Sides, the UV flags and the swap of the coedge's edge. 0.
+    std::int32_t BeginCoEdge(const RkCoEdge* coedge, std::uint8_t isForward);
+    std::int32_t SampleVertex(std::uint8_t start, RkMapPtrToPtr& vertexMap, RkMapPtrToPtr& edgeMap,
+                              EdgeSamplePoint& out, std::uint32_t& index);
+    bool ReuseVertexSample(RkMapPtrToPtr& edgeMap, std::uint8_t start, EdgeSamplePoint& sample,
+                           std::uint32_t& index);
+    // The sample at t in [0, 1] along the edge.
+    std::int32_t Evaluate(double t, EdgeSamplePoint& out);
+    void StartList(const EdgeSamplePoint& startSample, const EdgeSamplePoint& endSample, std::uint32_t startIndex,
+                   std::uint32_t endIndex, SampleNode*& first, SampleNode*& last);
+    std::int32_t Bisect(double t0, double t1, SampleNode* a, SampleNode* b);
+    std::int32_t RefineTurns();
+    std::int32_t InsertBefore(SampleNode* b, const EdgeSamplePoint& sample, std::uint32_t index, double t,
+                              SampleNode*& out);
+    // Null when the arena cannot hold it.
+    EdgeSampleList* MakeSampleList();
+    bool IsChordFlat(const Point3& a, const Point3& m, const Point3& b) const;
+    bool IsTurnSmall(const Point3& previous, const Point3& point, const Point3& next) const;
+
     SampleNode nodes[kNodeCapacity];
     std::uint32_t nodeCount = 0;
     RkgCountedPtr<RkBrepData> brepData;
@@ -107,6 +129,9 @@ struct PALVEX_API RefinementFaceRecord {
     RefinementArena* arena = nullptr;
     // The face's tessellation, owned by the record.
     RkSolidFaceTessData* result = nullptr;
+    // The face's position in the walk of connexes, shells and faces: its
+    // slot in the results.
+    std::uint32_t faceIndex = 0;
 
     // Deletes the result the record owns.
     void ReleaseResult() noexcept;
@@ -134,4 +159,19 @@ public:
     double refinementValue = 10.0;
     RkGraphicParameters parameters;
     RefinementFaceRecord* faceRecords = nullptr;
+    // Faces of the last run whose tessellation came from the fallback.
+    std::uint32_t fallbackFaces = 0;
+
+    void Initialize(const RkgCountedPtr<RkBrepData>& data, const RkgCountedPtr<RkNormalizedPoolOfPoints>& sharedPool,
+                    double distance, double angleRadians, double refinement,
+                    const RkGraphicParameters& graphicParameters);
+    // 0, -1 for an unknown face or loop orientation, else the last failing
+    // sampler status; every edge gets a list.
+    std::int32_t SampleEdges();
+    // 0, or -1 for an unknown orientation or an edge without samples.
+    std::int32_t BuildFaceRecords();
 };
+
+// The whole run: both passes, the sewing and the output in face order.
+PALVEX_API std::int32_t RefinementMeshRun(RefinementMeshState& state, RkgCountedPtr<RkArrayOfTessData> results,
+                                          std::int32_t option);

@@ -155,10 +155,11 @@ std::uint32_t RunPass(RkArrayOfTessData& result, const std::vector<WalkedFace>& 
 }  // namespace
 
 std::uint32_t RkBrepData::GetTessellation(RkGraphicParameters& parameters, RkgCountedPtr<RkArrayOfTessData>& result) {
-    if (result.IsNull()) {
+    // Without a context there is no topology to tessellate.
+    if (result.IsNull() || TopoContext().IsNull()) {
         return 0xFFFFFFFFu;
     }
-    RkTopoContext& context = NonNull(TopoContext().GetPointer());
+    RkTopoContext& context = *TopoContext();
     const RkInMemoryStateGuard guard(&context);
     (void)SwapInEntity(context);
     SetEntityModified(context, true);

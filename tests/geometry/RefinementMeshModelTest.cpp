@@ -1,0 +1,133 @@
+// The refinement mesh road of B-rep models: option 0x40 of MakePolyItem and
+// ComputeGraphics meshes every face onto one normalized pool.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+
+#include "geometry/RkBrepModel.h"
+#include "support/TopologyBuilders.h"
+#include "tessellation/RkGraphicsRequest.h"
+#include "tessellation/RkProductTessellation.h"
+#include "tessellation/containers/RkArrayOfTessData.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
+#include "tessellation/prc/Rk3DTessData.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
+#include "triangulation/face/TessellateProductItemHook.h"
+#include "triangulation/refinement/RkRefinementMesh.h"
+
+namespace {
+
+RkgCountedPtr<RkArrayOfTessData> hookResults;
+
+std::uint32_t KeepResults(RkRepresentationItem* /*item*/, RkGraphicParameters& parameters) {
+    hookResults = parameters.Results;
+    return 0;
+}
+
+// The program's session is the one around all its tests.
+class RefinementMeshModel : public ::testing::Test {
+protected:
+    void TearDown() override {
+        SetTessellateProductItemHook(nullptr);
+        palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+        hookResults.Release();
+    }
+};
+
+RkgCountedPtr<RkBrepModel> CubeModel(palvex::test::SolidFixture& cube) {
+    EXPECT_EQ(cube.data->BuildVertices(), 0);
+    RkgCountedPtr<RkBrepModel> model(new RkBrepModel);
+    model->SetBrepData(cube.data);
+    return model;
+}
+
+// Every undirected point pair of the triangles of all faces, used twice.
+bool ClosedOverSharedPoints(const RkArrayOfTessData& results) {
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> uses;
+    for (std::uint32_t i = 0; i < results.Items.size; ++i) {
+        const auto* face = static_cast<const RkSolidFaceTessData*>(results.Items.data[i].GetPointer());
+        if (face == nullptr) {
+            continue;
+        }
+        for (std::uint32_t t = 0; t < face->triangles.size; ++t) {
+            for (int k = 0; k < 3; ++k) {
+                const std::uint32_t a = face->triangles.data[t].corners[k].point;
+                const std::uint32_t b = face->triangles.data[t].corners[(k + 1) % 3].point;
+                uses[std::make_pair(a < b ? a : b, a < b ? b : a)] += 1;
+            }
+        }
+    }
+    for (const auto& entry : uses) {
+        if (entry.second != 2) {
+            return false;
+        }
+    }
+    return !uses.empty();
+}
+
+TEST_F(RefinementMeshModel, MakePolyItemMeshesTheCubeIntoSixFacesOnOneNormalizedPool) {
+    SetTessellateProductItemHook(&KeepResults);
+    palvex::test::SolidFixture cube = palvex::test::UnitCube();
+    const RkgCountedPtr<RkBrepModel> model = CubeModel(cube);
+    RkProductTessellation request;
+    request.Record().IntOption2 = 1;
+    request.Record().Options = 0x40;
+    request.Record().RefinementDistance = 0.01;
+    ASSERT_EQ(model->MakePolyItem(0, request, nullptr), 0u);
+    ASSERT_FALSE(hookResults.IsNull());
+    const RkArrayOfTessData& results = *hookResults;
+    ASSERT_EQ(results.Items.size, 6u);
+    ASSERT_FALSE(results.PoolOfPoints.IsNull());
+    ASSERT_TRUE(results.PoolOfPoints->IsOfType(kRkNormalizedPoolOfPointsType));
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        const auto* face = static_cast<const RkSolidFaceTessData*>(results.Items.data[i].GetPointer());
+        ASSERT_NE(face, nullptr) << i;
+        EXPECT_EQ(face->pool.GetPointer(), results.PoolOfPoints.GetPointer());
+        EXPECT_EQ(face->triangles.size, 2u) << i;
+    }
+    EXPECT_EQ(results.PoolOfPoints->Coordinates.size, 24u);
+    EXPECT_TRUE(ClosedOverSharedPoints(results));
+}
+
+TEST_F(RefinementMeshModel, AFaceWhoseRefinementAndFallbackFailLeavesANullSlotAndTheCallSucceeds) {
+    SetTessellateProductItemHook(&KeepResults);
+    palvex::test::SolidFixture cube = palvex::test::UnitCube();
+    const RkgCountedPtr<RkBrepModel> model = CubeModel(cube);
+    palvex::detail::RefinementMeshFaults faults;
+    faults.faceIndex = 1;
+    faults.failRefinement = true;
+    faults.failFallback = true;
+    palvex::detail::SetRefinementMeshFaults(faults);
+    RkProductTessellation request;
+    request.Record().IntOption2 = 1;
+    request.Record().Options = 0x40;
+    EXPECT_EQ(model->MakePolyItem(0, request, nullptr), 0u);
+    ASSERT_FALSE(hookResults.IsNull());
+    ASSERT_EQ(hookResults->Items.size, 6u);
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(hookResults->Items.data[i].IsNull(), i == 1) << i;
+    }
+}
+
+TEST_F(RefinementMeshModel, TheDisplayFormIsMadeOfTheRefinedFacesEvenWithANullSlot) {
+    for (const bool fail : {false, true}) {
+        palvex::test::SolidFixture cube = palvex::test::UnitCube();
+        const RkgCountedPtr<RkBrepModel> model = CubeModel(cube);
+        palvex::detail::RefinementMeshFaults faults;
+        faults.faceIndex = fail ? 2 : 0xFFFFFFFF;
+        faults.failRefinement = fail;
+        faults.failFallback = fail;
+        palvex::detail::SetRefinementMeshFaults(faults);
+        RkGraphicsRequest request;
+        request.Options = 0x40;
+        EXPECT_EQ(model->ComputeGraphics(request), 0u);
+        ASSERT_FALSE(request.Results.IsNull());
+        ASSERT_EQ(request.Results->Items.size, 6u);
+        EXPECT_EQ(request.Results->Items.data[2].IsNull(), fail);
+        ASSERT_NE(model->BaseTessData(), nullptr) << fail;
+    }
+}
+
+}  // namespace

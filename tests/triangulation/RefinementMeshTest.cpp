@@ -1,0 +1,996 @@
+// The refinement mesh of whole B-rep data: shared edge samples, face
+// records, sewing, loop stripes and the driver, on small solids.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "support/TopologyBuilders.h"
+#include "base/util/RkMapPtrToPtr.h"
+#include "rkgeom/curves/RkgPolyline.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "tessellation/containers/RkArrayOfTessData.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
+#include "topology/RkCoEdge.h"
+#include "topology/RkEdge.h"
+#include "topology/RkFace.h"
+#include "topology/RkLoop.h"
+#include "triangulation/refinement/MeshFaceFallback.h"
+#include "triangulation/refinement/RefinementFaceRecords.h"
+#include "triangulation/refinement/RefinementMeshRecords.h"
+#include "triangulation/refinement/RefinementSewing.h"
+#include "triangulation/refinement/RkRefinementMesh.h"
+#include "triangulation/refinement/RefineSurfaceMesh.h"
+#include "triangulation/stripes/RefinementFaceContext.h"
+#include "triangulation/face/RkTessAlloc.h"
+#include "tessellation/containers/RkStripe.h"
+
+namespace {
+
+using namespace palvex::test;
+
+constexpr double kDistance = 0.01;
+const double kAngle = 40.0 * std::numbers::pi / 180.0;
+
+std::uintptr_t Key(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+Point3 PoolPoint(const RkPoolOfPoints& pool, std::uint32_t index) {
+    const float* c = pool.Coordinates.data + index;
+    return Point3(c[0], c[1], c[2]);
+}
+
+// A state over the data with the refinement mesh's bounds, edges sampled.
+struct Sampled {
+    explicit Sampled(const BrepPtr& data, double distance = kDistance) : state(1 << 16), pool(new RkNormalizedPoolOfPoints) {
+        RkGraphicParameters parameters;
+        state.Initialize(data, pool, distance, kAngle, 10.0, parameters);
+        status = state.SampleEdges();
+    }
+    const EdgeSampleList* ListOf(const EdgePtr& edge) const {
+        std::uintptr_t value = 0;
+        return state.edgeSampleLists.Lookup(Key(edge.GetPointer()), value)
+                   ? reinterpret_cast<const EdgeSampleList*>(value)
+                   : nullptr;
+    }
+    RefinementMeshState state;
+    RkgCountedPtr<RkNormalizedPoolOfPoints> pool;
+    std::int32_t status = 0;
+};
+
+SolidFixture CubeWithVertices(bool withUVCurves = false) {
+    SolidFixture cube = UnitCube(withUVCurves);
+    EXPECT_EQ(cube.data->BuildVertices(), 0);
+    return cube;
+}
+
+SolidFixture CylinderWithVertices() {
+    SolidFixture cylinder = ClosedCylinder();
+    EXPECT_EQ(cylinder.data->BuildVertices(), 0);
+    return cylinder;
+}
+
+// One plane face bounded by one coedge (along it) on the curve.
+BrepPtr SingleCoEdgeFace(RkgCurve* curve, std::uint8_t orientationUV = 2, RkgCurve* curveUV = nullptr) {
+    const EdgePtr edge(new RkEdge(curve, Interval()));
+    const CoEdgePtr coedge(new RkCoEdge(1, nullptr, curveUV, orientationUV, edge));
+    const FacePtr face(new RkFace(Plane().GetPointer()));
+    face->AddLoop(Loop({coedge}, 1));
+    return Brep(ContextPtr(new RkTopoContext), {face});
+}
+
+TEST(RefinementEdgeSampling, StraightEdgesKeepTheirEndsAndCornersArePooledOnce) {
+    const SolidFixture cube = CubeWithVertices();
+    Sampled s(cube.data);
+    ASSERT_EQ(s.status, 0);
+    for (const EdgePtr& edge : cube.edges) {
+        const EdgeSampleList* list = s.ListOf(edge);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count, 2u);
+        // Projection fills the UVs later: no UV curve, no UVs yet.
+        EXPECT_EQ(list->uvA, nullptr);
+        EXPECT_EQ(list->uvB, nullptr);
+        EXPECT_EQ(list->modified, 0);
+    }
+    EXPECT_EQ(s.pool->Coordinates.size, 8u * 3u);
+}
+
+TEST(RefinementEdgeSampling, AFullCircleSplitsAtItsMiddleAndEndsAt33EvenNodes) {
+    const SolidFixture cylinder = CylinderWithVertices();
+    Sampled s(cylinder.data);
+    ASSERT_EQ(s.status, 0);
+    for (const EdgePtr& edge : {cylinder.edges[0], cylinder.edges[2]}) {
+        const EdgeSampleList* list = s.ListOf(edge);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count, 33u);
+        // Closed: both ends are the one vertex.
+        EXPECT_EQ(list->poolIndices[0], list->poolIndices[32]);
+        for (std::uint32_t k = 0; k < 32; ++k) {
+            const Point3 a = PoolPoint(*s.pool, list->poolIndices[k]);
+            const Point3 b = PoolPoint(*s.pool, list->poolIndices[k + 1]);
+            const double angle = std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
+            EXPECT_NEAR(angle * 180.0 / std::numbers::pi, 11.25, 1e-4) << k;
+        }
+        // The first split is the middle of the circle.
+        const Point3 half = PoolPoint(*s.pool, list->poolIndices[16]);
+        EXPECT_NEAR(half.x, -1.0, 1e-6);
+        EXPECT_LT(1.0 - std::cos(11.25 * std::numbers::pi / 360.0), kDistance);
+    }
+}
+
+TEST(RefinementEdgeSampling, ASecondEdgeAtAVertexReusesItsPoolIndexAndUVs) {
+    const SolidFixture cube = CubeWithVertices(true);
+    Sampled s(cube.data);
+    ASSERT_EQ(s.status, 0);
+    // Around the first face's loop: each coedge's end sample is the next
+    // one's start sample, pool index and UV on the face alike.
+    const RkLoop& loop = *cube.faces[0]->Loops().data[0];
+    const std::uint32_t n = loop.CoEdges().size;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const RkCoEdge& a = *loop.CoEdges().data[k];
+        const RkCoEdge& b = *loop.CoEdges().data[(k + 1) % n];
+        const EdgeSampleList* la = s.ListOf(a.Edge());
+        const EdgeSampleList* lb = s.ListOf(b.Edge());
+        ASSERT_NE(la, nullptr);
+        ASSERT_NE(lb, nullptr);
+        const std::uint32_t endA = a.GetOrientationWithLoop() == 1 ? la->count - 1 : 0;
+        const std::uint32_t startB = b.GetOrientationWithLoop() == 1 ? 0 : lb->count - 1;
+        EXPECT_EQ(la->poolIndices[endA], lb->poolIndices[startB]) << k;
+        const Point2* uvA = la->surfaceA == loop.GetSurface() ? la->uvA : la->uvB;
+        const Point2* uvB = lb->surfaceA == loop.GetSurface() ? lb->uvA : lb->uvB;
+        if (uvA != nullptr && uvB != nullptr) {
+            EXPECT_EQ(uvA[endA].x, uvB[startB].x) << k;
+            EXPECT_EQ(uvA[endA].y, uvB[startB].y) << k;
+        }
+    }
+    EXPECT_EQ(s.pool->Coordinates.size, 8u * 3u);
+}
+
+TEST(RefinementEdgeSampling, FailuresKeepWhatWasSampled) {
+    // More than 5000 nodes: -1, and the list holds the full table.
+    {
+        const SolidFixture cylinder = CylinderWithVertices();
+        Sampled s(cylinder.data, 1e-9);
+        EXPECT_EQ(s.status, -1);
+        const EdgeSampleList* list = s.ListOf(cylinder.edges[0]);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count, EdgeSampler::kNodeCapacity);
+        // Stored in edge order: the angle grows along the list.
+        double last = -1.0;
+        for (std::uint32_t k = 1; k + 1 < list->count; ++k) {
+            const Point3 p = PoolPoint(*s.pool, list->poolIndices[k]);
+            double angle = std::atan2(p.y, p.x);
+            if (angle < 0) {
+                angle += 2 * std::numbers::pi;
+            }
+            ASSERT_GT(angle, last) << k;
+            last = angle;
+        }
+    }
+    // A UV curve of unknown orientation cannot be evaluated.
+    {
+        const BrepPtr data = SingleCoEdgeFace(Line3d().GetPointer(), 2, SegmentUV().GetPointer());
+        Sampled s(data);
+        EXPECT_EQ(s.status, -1);
+    }
+}
+
+TEST(RefinementEdgeSampling, ATangentBreakStopsRefiningAtTheBodyTolerance) {
+    // Two unit legs at a right angle: the turn never becomes small, so each
+    // leg halves until it is shorter than the tolerance (0.001).
+    RkgArray<Point3> points;
+    points.Append(Point3(0, 0, 0));
+    points.Append(Point3(1, 0, 0));
+    points.Append(Point3(1, 1, 0));
+    CurvePtr kink;
+    ASSERT_EQ(MakePolyline(points, 3, kink), 0);
+    const BrepPtr data = SingleCoEdgeFace(kink.GetPointer());
+    ASSERT_DOUBLE_EQ(data->GetTolerance(), 0.001);
+    Sampled s(data);
+    EXPECT_EQ(s.status, 0);
+    const EdgeSampleList* list = s.ListOf(RkgCountedPtr<RkEdge>(
+        data->GetFace(0)->Loops().data[0]->CoEdges().data[0]->Edge().GetPointer()));
+    ASSERT_NE(list, nullptr);
+    const double bound = 2 * std::ceil(std::log2(1.0 / 0.001)) + 3;
+    EXPECT_EQ(list->count, 23u);
+    EXPECT_LE(list->count, bound);
+    // The corner itself is a sample, its nearest neighbours within the
+    // tolerance of it.
+    bool corner = false;
+    for (std::uint32_t k = 0; k < list->count; ++k) {
+        const Point3 p = PoolPoint(*s.pool, list->poolIndices[k]);
+        corner = corner || (p.x == 1.0 && p.y == 0.0);
+    }
+    EXPECT_TRUE(corner);
+}
+
+TEST(RefinementFaceRecords, DomainsFollowClosureAndSeamEdgesUseBothSides) {
+    const SolidFixture cylinder = CylinderWithVertices();
+    Sampled s(cylinder.data);
+    ASSERT_EQ(s.state.BuildFaceRecords(), 0);
+    std::vector<const RefinementFaceRecord*> records;
+    for (const RefinementFaceRecord* r = s.state.faceRecords; r != nullptr; r = r->next) {
+        records.push_back(r);
+    }
+    ASSERT_EQ(records.size(), 3u);
+    // Lateral face: closed in u, the full u range; v from 0 to 2 enlarged by
+    // a tenth on each side.
+    const RefinementFaceRecord& lateral = *records[0];
+    EXPECT_EQ(lateral.face, cylinder.faces[0].GetPointer());
+    EXPECT_EQ(lateral.closedU, 1);
+    EXPECT_EQ(lateral.closedV, 0);
+    const Box2 surfaceDomain = lateral.face->Surface()->GetDomain();
+    EXPECT_EQ(lateral.domain.min.x, surfaceDomain.min.x);
+    EXPECT_EQ(lateral.domain.max.x, surfaceDomain.max.x);
+    EXPECT_NEAR(lateral.domain.min.y, -0.2, 1e-9);
+    EXPECT_NEAR(lateral.domain.max.y, 2.2, 1e-9);
+    // A disc on a plane: its boundary box grows by 10% on every side.
+    for (std::size_t i = 1; i < 3; ++i) {
+        const RefinementFaceRecord& disc = *records[i];
+        EXPECT_EQ(disc.closedU, 0);
+        EXPECT_EQ(disc.closedV, 0);
+        EXPECT_NEAR(disc.domain.min.x, -1.2, 1e-6) << i;
+        EXPECT_NEAR(disc.domain.max.x, 1.2, 1e-6) << i;
+        EXPECT_NEAR(disc.domain.min.y, -1.2, 1e-6) << i;
+        EXPECT_NEAR(disc.domain.max.y, 1.2, 1e-6) << i;
+    }
+    // The seam edge, used both ways by the lateral face: one UV array each.
+    const EdgeSampleList* seam = s.ListOf(cylinder.edges[1]);
+    ASSERT_NE(seam, nullptr);
+    ASSERT_NE(seam->uvA, nullptr);
+    ASSERT_NE(seam->uvB, nullptr);
+    EXPECT_EQ(seam->surfaceA, seam->surfaceB);
+    // A point on the seam continues the boundary on the side it came from:
+    // the bottom circle closes at the period, so the two seam sides are a
+    // period apart.
+    const double period = lateral.face->Surface()->GetPeriod(1);
+    for (std::uint32_t k = 0; k < seam->count; ++k) {
+        EXPECT_NEAR(std::fabs(seam->uvA[k].x - seam->uvB[k].x), period, 1e-9) << k;
+        EXPECT_DOUBLE_EQ(seam->uvA[k].y, seam->uvB[k].y) << k;
+    }
+    const EdgeSampleList* bottom = s.ListOf(cylinder.edges[0]);
+    EXPECT_NEAR(bottom->uvA[0].x, surfaceDomain.min.x, 1e-9);
+    EXPECT_NEAR(bottom->uvA[bottom->count - 1].x, surfaceDomain.max.x, 1e-9);
+    // Every boundary UV lies on its face's surface at its pool point.
+    for (const RefinementFaceRecord* r : records) {
+        for (std::uint32_t l = 0; l < r->face->Loops().size; ++l) {
+            const RkLoop& loop = *r->face->Loops().data[l];
+            for (std::uint32_t c = 0; c < loop.CoEdges().size; ++c) {
+                const RkCoEdge& coedge = *loop.CoEdges().data[c];
+                const EdgeSampleList* list = s.ListOf(coedge.Edge());
+                const bool forward = (coedge.GetOrientationWithLoop() == 1) !=
+                                     ((r->sameSense == 1) != (loop.GetOrientationWithSurface() == 1));
+                const Point2* uv = forward ? list->uvA : list->uvB;
+                ASSERT_NE(uv, nullptr);
+                for (std::uint32_t k = 0; k < list->count; ++k) {
+                    Point3 p;
+                    ASSERT_EQ(r->face->Surface()->EvaluatePoint(uv[k], p), 0);
+                    const Point3 q = PoolPoint(*s.pool, list->poolIndices[k]);
+                    EXPECT_NEAR(std::hypot(p.x - q.x, p.y - q.y, p.z - q.z), 0.0, 1e-5);
+                }
+            }
+        }
+    }
+}
+
+TEST(RefinementFaceRecords, SingularCornersGetTheirSeeds) {
+    RkgAxis2Placement frame;
+    SurfacePtr sphere;
+    const SurfacePtr plane = Plane();
+    ASSERT_EQ(MakeSphere(frame, 1.0, sphere), 0);
+    const struct {
+        RkgSurface* surface;
+        std::uint32_t seeds;
+    } cases[] = {{sphere.GetPointer(), 6}, {plane.GetPointer(), 0}};
+    for (const auto& c : cases) {
+        const FacePtr face(new RkFace(c.surface));
+        RefinementArena arena(1024);
+        RefinementFaceRecord record;
+        record.face = face.GetPointer();
+        record.arena = &arena;
+        SeedSingularCorners(record);
+        EXPECT_EQ(record.seedCount, c.seeds);
+        const Box2 d = c.surface->GetDomain();
+        for (std::uint32_t i = 0; i < record.seedCount; ++i) {
+            Point3 p, pole;
+            ASSERT_EQ(c.surface->EvaluatePoint(record.seeds[i], p), 0);
+            ASSERT_EQ(c.surface->EvaluatePoint(record.seeds[i < 3 ? 0 : 3], pole), 0);
+            // The seeds of a pole group all evaluate to the pole.
+            EXPECT_NEAR(std::hypot(p.x - pole.x, p.y - pole.y, p.z - pole.z), 0.0, 1e-9) << i;
+            EXPECT_TRUE(record.seeds[i].x >= d.min.x && record.seeds[i].x <= d.max.x);
+        }
+    }
+}
+
+// One plane face with one loop of one coedge whose edge has a list of the
+// given samples; the coedge has a neighbour so that it is sewn.
+struct SewingFace {
+    explicit SewingFace(const std::vector<Point3>& points, const std::vector<std::uint8_t>& markers)
+        : arena(1 << 14), pool(new RkNormalizedPoolOfPoints), results(new RkArrayOfTessData) {
+        results->SetPoolOfPoints(pool.GetPointer());
+        edge = EdgePtr(new RkEdge(Line3d().GetPointer(), Interval()));
+        coedge = CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, edge));
+        other = CoEdgePtr(new RkCoEdge(0, nullptr, nullptr, 2, edge));
+        coedge->AddNeighbour(other.GetPointer());
+        face = FacePtr(new RkFace(Plane().GetPointer()));
+        face->AddLoop(Loop({coedge}, 1));
+        list.count = static_cast<std::uint32_t>(points.size());
+        list.poolIndices = arena.AllocateArray<std::uint32_t>(list.count);
+        list.uvA = arena.AllocateArray<Point2>(list.count);
+        list.insertMarkers = arena.AllocateArray<std::uint8_t>(list.count);
+        for (std::uint32_t k = 0; k < list.count; ++k) {
+            list.poolIndices[k] = pool->AddPoint3d(points[k]);
+            list.uvA[k] = Point2(points[k].x, points[k].y);
+            list.insertMarkers[k] = markers[k];
+        }
+        list.ownerRecord = &owner;
+        edgeMap[Key(edge.GetPointer())] = Key(&list);
+        record.face = face.GetPointer();
+        record.sameSense = 1;
+        record.tolerance = 1e-3;
+        record.result = new RkSolidFaceTessData(pool.GetPointer(), 1, 0xFFFF, 0xFFFF);
+        apex = pool->AddPoint3d(Point3(0.5, 1.0, 0.0));
+    }
+    ~SewingFace() { record.ReleaseResult(); }
+    void AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        TriangleIndices t;
+        const std::uint32_t p[3] = {a, b, c};
+        for (int i = 0; i < 3; ++i) {
+            t.corners[i].point = p[i];
+            t.corners[i].normal = pool->AddNormal(0, 0, 1);
+        }
+        record.result->triangles.Append(t);
+    }
+    double WindingZ(const TriangleIndices& t) const {
+        const Point3 a = PoolPoint(*pool, t.corners[0].point), b = PoolPoint(*pool, t.corners[1].point),
+                     c = PoolPoint(*pool, t.corners[2].point);
+        return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    }
+    RefinementArena arena;
+    RkgCountedPtr<RkNormalizedPoolOfPoints> pool;
+    RkgCountedPtr<RkArrayOfTessData> results;
+    EdgePtr edge;
+    CoEdgePtr coedge, other;
+    FacePtr face;
+    EdgeSampleList list;
+    RefinementFaceRecord record, owner;
+    RkMapPtrToPtr edgeMap{10};
+    std::uint32_t apex = 0;
+};
+
+TEST(RefinementSewing, InsertedPointsFanTheSpanningTriangleInItsWinding) {
+    const struct {
+        std::vector<Point3> points;
+        std::vector<std::uint8_t> markers;
+        bool reversed;
+        std::uint32_t triangles;
+    } cases[] = {
+        {{{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}, {0, 1, 0}, false, 2},
+        {{{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}, {0, 1, 0}, true, 2},
+        {{{0, 0, 0}, {0.25, 0, 0}, {0.5, 0, 0}, {0.75, 0, 0}, {1, 0, 0}}, {0, 1, 1, 1, 0}, false, 4},
+    };
+    for (const auto& c : cases) {
+        SewingFace f(c.points, c.markers);
+        const std::uint32_t a = f.list.poolIndices[0], b = f.list.poolIndices[f.list.count - 1];
+        // The apex first, so that the triangle has to be turned.
+        if (c.reversed) {
+            f.AddTriangle(f.apex, b, a);
+        } else {
+            f.AddTriangle(f.apex, a, b);
+        }
+        const double winding = f.WindingZ(f.record.result->triangles.data[0]);
+        SewRefinedEdges(&f.record, f.edgeMap, f.results);
+        const RkgArray<TriangleIndices>& tris = f.record.result->triangles;
+        ASSERT_EQ(tris.size, c.triangles);
+        double area = 0.0;
+        for (std::uint32_t t = 0; t < tris.size; ++t) {
+            EXPECT_GT(f.WindingZ(tris.data[t]) * winding, 0.0) << t;
+            area += f.WindingZ(tris.data[t]);
+            EXPECT_EQ(tris.data[t].corners[2].point, f.apex);
+            for (const PointNormalIndex& corner : tris.data[t].corners) {
+                // Every corner normal is a unit normal of the plane.
+                const float* n = f.pool->NormalCoordinates.data + corner.normal;
+                EXPECT_NEAR(std::fabs(n[2]), 1.0, 1e-6);
+            }
+        }
+        EXPECT_NEAR(area, winding, 1e-9);
+        // Every sample is now a corner, each inner one shared by two triangles.
+        for (std::uint32_t k = 1; k + 1 < f.list.count; ++k) {
+            int uses = 0;
+            for (std::uint32_t t = 0; t < tris.size; ++t) {
+                for (const PointNormalIndex& corner : tris.data[t].corners) {
+                    uses += corner.point == f.list.poolIndices[k];
+                }
+            }
+            EXPECT_EQ(uses, 2) << k;
+        }
+    }
+}
+
+TEST(RefinementSewing, NearMissEndsSnapAndTheOwnerIsNeverSewn) {
+    {
+        SewingFace f({{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}, {0, 1, 0});
+        const std::uint32_t nearA = f.pool->AddPoint3d(Point3(0.0, 0.0004, 0.0));
+        f.AddTriangle(nearA, f.list.poolIndices[2], f.apex);
+        SewRefinedEdges(&f.record, f.edgeMap, f.results);
+        ASSERT_EQ(f.record.result->triangles.size, 2u);
+        EXPECT_EQ(f.record.result->triangles.data[0].corners[0].point, f.list.poolIndices[0]);
+    }
+    {
+        SewingFace f({{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}, {0, 1, 0});
+        const std::uint32_t farA = f.pool->AddPoint3d(Point3(0.0, 0.01, 0.0));
+        f.AddTriangle(farA, f.list.poolIndices[2], f.apex);
+        SewRefinedEdges(&f.record, f.edgeMap, f.results);
+        EXPECT_EQ(f.record.result->triangles.size, 1u);
+        EXPECT_EQ(f.record.result->triangles.data[0].corners[0].point, farA);
+    }
+    {
+        SewingFace f({{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}, {0, 1, 0});
+        f.list.ownerRecord = &f.record;
+        f.AddTriangle(f.list.poolIndices[0], f.list.poolIndices[2], f.apex);
+        SewRefinedEdges(&f.record, f.edgeMap, f.results);
+        EXPECT_EQ(f.record.result->triangles.size, 1u);
+    }
+}
+
+TEST(RefinementSewing, WithoutThisSidesUVTheNewCornerTakesTheFacetNormal) {
+    SewingFace f({{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}, {0, 1, 0});
+    f.list.uvA = nullptr;
+    f.AddTriangle(f.list.poolIndices[0], f.list.poolIndices[2], f.apex);
+    const std::uint32_t before = f.pool->NormalCoordinates.size;
+    SewRefinedEdges(&f.record, f.edgeMap, f.results);
+    ASSERT_EQ(f.record.result->triangles.size, 2u);
+    const std::uint32_t n = f.record.result->triangles.data[0].corners[1].normal;
+    // A new normal, not some other face's normal 0.
+    EXPECT_GE(n, before);
+    EXPECT_NEAR(f.pool->NormalCoordinates.data[n + 2], 1.0, 1e-6);
+}
+
+TEST(RefinementLoopStripes, EveryLoopGetsItsStripesAndFlag) {
+    const SolidFixture cylinder = CylinderWithVertices();
+    Sampled s(cylinder.data);
+    ASSERT_EQ(s.state.BuildFaceRecords(), 0);
+    RefinementFaceRecord& lateral = *s.state.faceRecords;
+    EXPECT_EQ(WriteFaceLoopStripes(lateral, s.state.edgeSampleLists), -1);
+    // A second loop on the lateral face: its top circle again.
+    const CoEdgePtr extra(new RkCoEdge(1, nullptr, nullptr, 2, cylinder.edges[2]));
+    cylinder.faces[0]->AddLoop(Loop({extra}, 1));
+    lateral.result = new RkSolidFaceTessData(s.pool.GetPointer(), 1, 0xFFFF, 0xFFFF);
+    ASSERT_EQ(WriteFaceLoopStripes(lateral, s.state.edgeSampleLists), 0);
+    const RkSolidFaceTessData& t = *lateral.result;
+    ASSERT_EQ(t.loopStripes.size, 2u);
+    ASSERT_EQ(t.loopFlags.size, 2u);
+    EXPECT_EQ(t.loopFlags.data[0], 1);
+    EXPECT_EQ(t.loopFlags.data[1], 1);
+    ASSERT_EQ(t.loopStripes.data[0].stripes.size, 4u);
+    ASSERT_EQ(t.loopStripes.data[1].stripes.size, 1u);
+    // The top circle runs against its coedge in the first loop: from its end.
+    const EdgeSampleList* top = s.ListOf(cylinder.edges[2]);
+    const RkStripe& reversed = *t.loopStripes.data[0].stripes.data[2];
+    const RkStripe& along = *t.loopStripes.data[1].stripes.data[0];
+    ASSERT_EQ(reversed.pointIndices.size, top->count);
+    for (std::uint32_t k = 0; k < top->count; ++k) {
+        EXPECT_EQ(reversed.pointIndices.data[k], top->poolIndices[top->count - 1 - k]);
+        EXPECT_EQ(along.pointIndices.data[k], top->poolIndices[k]);
+    }
+}
+
+// Every undirected point pair of the triangles is used exactly twice.
+bool EveryIndexPairTwice(const std::vector<const RkSolidFaceTessData*>& faces) {
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> uses;
+    for (const RkSolidFaceTessData* f : faces) {
+        // A face without tessellation leaves a hole.
+        if (f == nullptr) {
+            return false;
+        }
+        for (std::uint32_t t = 0; t < f->triangles.size; ++t) {
+            for (int i = 0; i < 3; ++i) {
+                std::uint32_t a = f->triangles.data[t].corners[i].point;
+                std::uint32_t b = f->triangles.data[t].corners[(i + 1) % 3].point;
+                uses[std::make_pair(a < b ? a : b, a < b ? b : a)] += 1;
+            }
+        }
+    }
+    for (const auto& [pair, count] : uses) {
+        if (count != 2) {
+            return false;
+        }
+    }
+    return !uses.empty();
+}
+
+struct MeshRun {
+    explicit MeshRun(const BrepPtr& data, double distance = kDistance)
+        : mesh(1 << 16), pool(new RkNormalizedPoolOfPoints), results(new RkArrayOfTessData) {
+        results->SetPoolOfPoints(pool.GetPointer());
+        RkGraphicParameters parameters;
+        mesh.Initialize(data, pool, distance, kAngle, 10.0, parameters);
+        mesh.SampleEdges();
+        mesh.BuildFaceRecords();
+    }
+    std::vector<const RkSolidFaceTessData*> Faces() const {
+        std::vector<const RkSolidFaceTessData*> out;
+        for (std::uint32_t i = 0; i < results->Items.size; ++i) {
+            out.push_back(static_cast<const RkSolidFaceTessData*>(results->Items.data[i].GetPointer()));
+        }
+        return out;
+    }
+    RkRefinementMesh mesh;
+    RkgCountedPtr<RkNormalizedPoolOfPoints> pool;
+    RkgCountedPtr<RkArrayOfTessData> results;
+};
+
+TEST(RkRefinementMesh, TheCubeMeshesWatertightOnItsEightCorners) {
+    const SolidFixture cube = CubeWithVertices();
+    MeshRun run(cube.data);
+    ASSERT_EQ(run.mesh.Run(run.results, 0), 0);
+    const auto faces = run.Faces();
+    ASSERT_EQ(faces.size(), 6u);
+    std::uint32_t triangles = 0;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        ASSERT_NE(faces[i], nullptr) << i;
+        EXPECT_EQ(faces[i]->pool.GetPointer(), run.pool.GetPointer());
+        triangles += faces[i]->triangles.size;
+        // The face's loop as stripes on the shared points.
+        ASSERT_EQ(faces[i]->loopStripes.size, 1u);
+        EXPECT_EQ(faces[i]->loopStripes.data[0].stripes.size, 4u);
+        // Triangle normals point out of the cube, away from its centre.
+        for (std::uint32_t t = 0; t < faces[i]->triangles.size; ++t) {
+            for (const PointNormalIndex& c : faces[i]->triangles.data[t].corners) {
+                const Point3 p = PoolPoint(*run.pool, c.point);
+                const float* n = run.pool->NormalCoordinates.data + c.normal;
+                EXPECT_GT((p.x - 0.5) * n[0] + (p.y - 0.5) * n[1] + (p.z - 0.5) * n[2], 0.0);
+            }
+        }
+    }
+    EXPECT_EQ(triangles, 12u);
+    EXPECT_EQ(run.pool->Coordinates.size, 8u * 3u);
+    EXPECT_EQ(run.pool->NormalCoordinates.size, 24u * 3u);
+    EXPECT_TRUE(EveryIndexPairTwice(faces));
+}
+
+TEST(RkRefinementMesh, RunsWithoutFacesOrResultsAddNothing) {
+    {
+        MeshRun run(Brep(ContextPtr(new RkTopoContext), std::initializer_list<FacePtr>{}));
+        EXPECT_EQ(run.mesh.Run(run.results, 0), 0);
+        EXPECT_EQ(run.results->Items.size, 0u);
+    }
+    {
+        const SolidFixture cube = CubeWithVertices();
+        MeshRun run(cube.data);
+        EXPECT_EQ(run.mesh.Run(RkgCountedPtr<RkArrayOfTessData>(), 0), 0);
+        // The corners, nothing of a face output.
+        EXPECT_EQ(run.pool->NormalCoordinates.size, 0u);
+    }
+    RkRefinementMesh empty;
+    EXPECT_EQ(empty.SampleEdges(), -1);
+    EXPECT_EQ(empty.Run(RkgCountedPtr<RkArrayOfTessData>(), 0), -1);
+}
+
+TEST(RkRefinementMesh, AFaceLeftWithoutResultKeepsANullSlotAndFailsTheRun) {
+    // Results already hold an entry: faces go after it, by face index.
+    const struct {
+        bool abandon;
+        bool failRefinement;
+    } cases[] = {{true, false}, {false, true}};
+    for (const auto& c : cases) {
+        const SolidFixture cube = CubeWithVertices();
+        if (c.abandon) {
+            // A face without surface gets no record.
+            cube.faces[2]->SetSurface(RkgCountedPtr<RkgSurface>());
+        }
+        MeshRun run(cube.data);
+        run.results->Items.Append(RkgCountedPtr<RkTessData>(
+            new RkSolidFaceTessData(run.pool.GetPointer(), 1, 0xFFFF, 0xFFFF)));
+        palvex::detail::RefinementMeshFaults faults;
+        faults.faceIndex = 2;
+        faults.failRefinement = c.failRefinement;
+        faults.failFallback = c.failRefinement;
+        palvex::detail::SetRefinementMeshFaults(faults);
+        const std::int32_t status = run.mesh.Run(run.results, 0);
+        palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+        EXPECT_NE(status, 0);
+        ASSERT_EQ(run.results->Items.size, 7u);
+        for (std::uint32_t i = 1; i < 7; ++i) {
+            EXPECT_EQ(run.results->Items.data[i].IsNull(), i == 3) << i;
+        }
+        // The context is lent only inside a fallback.
+        EXPECT_EQ(CurrentCoEdgeSamples(), nullptr);
+        EXPECT_EQ(CurrentFaceRecord(), nullptr);
+        EXPECT_EQ(CurrentPool(), nullptr);
+        EXPECT_EQ(CurrentEdgeSampleLists(), nullptr);
+        EXPECT_EQ(CurrentEdgeRemap(), nullptr);
+        EXPECT_EQ(CurrentPointRemap(), nullptr);
+    }
+}
+
+TEST(RkRefinementMesh, APassOneRemeshOnlyTouchesFacesWithAChangedSharedEdge) {
+    const SolidFixture cube = CubeWithVertices();
+    MeshRun run(cube.data);
+    RefinementMeshState& state = *run.mesh.GetState();
+    RefinementFaceRecord* first = state.faceRecords;
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(FaceNeedsRemesh(*first, state.edgeSampleLists));
+    // A list changed by a neighbour marks both faces on that edge.
+    const RkCoEdge& coedge = *first->face->Loops().data[0]->CoEdges().data[0];
+    std::uintptr_t value = 0;
+    ASSERT_TRUE(state.edgeSampleLists.Lookup(Key(coedge.Edge().GetPointer()), value));
+    reinterpret_cast<EdgeSampleList*>(value)->modified = 1;
+    int marked = 0;
+    for (RefinementFaceRecord* r = state.faceRecords; r != nullptr; r = r->next) {
+        marked += FaceNeedsRemesh(*r, state.edgeSampleLists) ? 1 : 0;
+    }
+    EXPECT_EQ(marked, 2);
+}
+
+}  // namespace
+
+#include "support/SessionTest.h"
+
+namespace {
+
+using palvex::test::SessionTest;
+
+class RefinementFallback : public SessionTest {};
+
+// The cube with one face's refinement forced to fail; the run and the
+// corner count before it.
+struct FallbackCube {
+    explicit FallbackCube(std::uint32_t faceIndex, bool failFallback = false) : cube(CubeWithVertices()), run(cube.data) {
+        corners = run.pool->Coordinates.size;
+        palvex::detail::RefinementMeshFaults faults;
+        faults.faceIndex = faceIndex;
+        faults.failRefinement = true;
+        faults.failFallback = failFallback;
+        palvex::detail::SetRefinementMeshFaults(faults);
+        status = run.mesh.Run(run.results, 0);
+        palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+    }
+    SolidFixture cube;
+    MeshRun run;
+    std::uint32_t corners = 0;
+    std::int32_t status = -2;
+};
+
+TEST_F(RefinementFallback, AFaceFallsBackOntoTheSharedPointsAndTheSolidStaysClosed) {
+    for (std::uint32_t faceIndex : {0u, 3u, 5u}) {
+        FallbackCube f(faceIndex);
+        ASSERT_EQ(f.status, 0) << faceIndex;
+        const auto faces = f.run.Faces();
+        ASSERT_EQ(faces.size(), 6u);
+        const RkSolidFaceTessData* fallen = faces[faceIndex];
+        ASSERT_NE(fallen, nullptr);
+        ASSERT_GT(fallen->triangles.size, 0u);
+        EXPECT_EQ(fallen->pool.GetPointer(), f.run.pool.GetPointer());
+        // Its corners are the cube's shared corners or points it added on
+        // its own plane; its normals index the shared pool.
+        for (std::uint32_t t = 0; t < fallen->triangles.size; ++t) {
+            for (const PointNormalIndex& c : fallen->triangles.data[t].corners) {
+                ASSERT_LT(c.point + 2, f.run.pool->Coordinates.size);
+                ASSERT_LT(c.normal + 2, f.run.pool->NormalCoordinates.size);
+                const Point3 p = PoolPoint(*f.run.pool, c.point);
+                Point2 uv;
+                Point3 q;
+                const RkgSurface& plane = *f.cube.faces[faceIndex]->Surface();
+                ASSERT_EQ(plane.ProjectPoint(p, uv, 0), 0);
+                ASSERT_EQ(plane.EvaluatePoint(uv, q), 0);
+                EXPECT_NEAR(std::hypot(p.x - q.x, p.y - q.y, p.z - q.z), 0.0, 1e-5);
+            }
+        }
+        // The loop stripes the run writes are on the shared edge samples.
+        ASSERT_EQ(fallen->loopStripes.size, 1u);
+        for (std::uint32_t k = 0; k < fallen->loopStripes.data[0].stripes.size; ++k) {
+            const RkStripe& stripe = *fallen->loopStripes.data[0].stripes.data[k];
+            for (std::uint32_t i = 0; i < stripe.pointIndices.size; ++i) {
+                EXPECT_LT(stripe.pointIndices.data[i], f.corners) << k;
+            }
+        }
+        // Face 0 holds the origin, the shared pool's point 0: it is mapped,
+        // not appended again.
+        if (faceIndex == 0) {
+            bool touchesZero = false;
+            for (std::uint32_t t = 0; t < fallen->triangles.size; ++t) {
+                for (const PointNormalIndex& c : fallen->triangles.data[t].corners) {
+                    touchesZero = touchesZero || c.point == 0;
+                }
+            }
+            EXPECT_TRUE(touchesZero);
+        }
+        EXPECT_TRUE(EveryIndexPairTwice(faces)) << faceIndex;
+        EXPECT_EQ(CurrentFaceRecord(), nullptr);
+        EXPECT_EQ(CurrentCoEdgeSamples(), nullptr);
+    }
+}
+
+TEST_F(RefinementFallback, AFailedFallbackLeavesTheFacesSlotNull) {
+    FallbackCube f(4, true);
+    EXPECT_NE(f.status, 0);
+    const auto faces = f.run.Faces();
+    ASSERT_EQ(faces.size(), 6u);
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(faces[i] == nullptr, i == 4) << i;
+    }
+}
+
+TEST_F(RefinementFallback, CoEdgeSamplesFollowTheCoEdgeWithCurveParameters) {
+    const SolidFixture cylinder = CylinderWithVertices();
+    Sampled s(cylinder.data);
+    ASSERT_EQ(s.state.BuildFaceRecords(), 0);
+    RefinementFaceRecord& lateral = *s.state.faceRecords;
+    RkMapPtrToPtr coedges(10);
+    ASSERT_EQ(BuildCoEdgeSamples(lateral, s.state.edgeSampleLists, s.pool, coedges), 0);
+    const RkLoop& loop = *lateral.face->Loops().data[0];
+    ASSERT_EQ(coedges.GetCount(), loop.CoEdges().size);
+    for (std::uint32_t c = 0; c < loop.CoEdges().size; ++c) {
+        const RkCoEdge& coedge = *loop.CoEdges().data[c];
+        std::uintptr_t value = 0;
+        ASSERT_TRUE(coedges.Lookup(Key(&coedge), value));
+        const auto& samples = *reinterpret_cast<const RkgArray<RkTessSamplePoint>*>(value);
+        const EdgeSampleList* list = s.ListOf(coedge.Edge());
+        ASSERT_EQ(samples.size, list->count) << c;
+        const RkgCurve& curve = *coedge.Edge()->Curve();
+        Interval range;
+        coedge.Edge()->GetInterval(range);
+        const bool along = coedge.GetOrientationWithLoop() == 1;
+        for (std::uint32_t k = 0; k < samples.size; ++k) {
+            const RkTessSamplePoint& sample = samples.data[k];
+            EXPECT_EQ(sample.poolIndex, RkTessSamplePoint::kNoPoolIndex);
+            // In the coedge's direction, each at its curve parameter.
+            const Point3 q = PoolPoint(*s.pool, list->poolIndices[along ? k : list->count - 1 - k]);
+            EXPECT_NEAR(std::hypot(sample.point.x - q.x, sample.point.y - q.y, sample.point.z - q.z), 0.0, 1e-6);
+            Point3 onCurve;
+            ASSERT_EQ(curve.EvaluatePoint(sample.parameter, nullptr, 0, onCurve), 0);
+            EXPECT_NEAR(std::hypot(onCurve.x - q.x, onCurve.y - q.y, onCurve.z - q.z), 0.0, 1e-5) << c << " " << k;
+            EXPECT_NE(sample.uv.x, RkTessSamplePoint::kNoUV);
+        }
+        // The ends take the interval's ends, in the coedge's direction.
+        EXPECT_EQ(samples.data[0].parameter, along ? range.min : range.max) << c;
+        EXPECT_EQ(samples.data[samples.size - 1].parameter, along ? range.max : range.min) << c;
+    }
+    // A second call frees and replaces the arrays.
+    ASSERT_EQ(BuildCoEdgeSamples(lateral, s.state.edgeSampleLists, s.pool, coedges), 0);
+    EXPECT_EQ(coedges.GetCount(), loop.CoEdges().size);
+    RkgArray<std::uintptr_t> arrays;
+    coedges.GetValues(arrays);
+    for (std::uint32_t i = 0; i < arrays.size; ++i) {
+        delete reinterpret_cast<RkgArray<RkTessSamplePoint>*>(arrays.data[i]);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RefinementFallback, TheCylinderMeshesWatertightOverSharedPoints) {
+    const SolidFixture cylinder = CylinderWithVertices();
+    MeshRun run(cylinder.data);
+    ASSERT_EQ(run.mesh.Run(run.results, 0), 0);
+    const auto faces = run.Faces();
+    ASSERT_EQ(faces.size(), 3u);
+    EXPECT_TRUE(EveryIndexPairTwice(faces));
+    // Every face's points lie on its own surface.
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const RkgSurface& surface = *cylinder.faces[i]->Surface();
+        for (std::uint32_t t = 0; t < faces[i]->triangles.size; ++t) {
+            for (const PointNormalIndex& c : faces[i]->triangles.data[t].corners) {
+                const Point3 p = PoolPoint(*run.pool, c.point);
+                Point2 uv;
+                Point3 q;
+                ASSERT_EQ(surface.ProjectPoint(p, uv, 0), 0);
+                ASSERT_EQ(surface.EvaluatePoint(uv, q), 0);
+                EXPECT_LT(std::hypot(p.x - q.x, p.y - q.y, p.z - q.z), 1e-5) << i;
+            }
+        }
+    }
+}
+
+}  // namespace
+namespace {
+
+// The largest distance of a triangle centroid from the surface, and the
+// smallest angle of the triangles without a collapsed edge (a pole's).
+void MeasureAgainstSurface(const RkSolidFaceTessData& face, const RkPoolOfPoints& pool, const RkgSurface& surface,
+                           double& deviation, double& smallestAngle) {
+    deviation = 0.0;
+    smallestAngle = 180.0;
+    for (std::uint32_t t = 0; t < face.triangles.size; ++t) {
+        Point3 p[3];
+        for (int k = 0; k < 3; ++k) {
+            p[k] = PoolPoint(pool, face.triangles.data[t].corners[k].point);
+        }
+        const Point3 c((p[0].x + p[1].x + p[2].x) / 3, (p[0].y + p[1].y + p[2].y) / 3,
+                       (p[0].z + p[1].z + p[2].z) / 3);
+        Point2 uv;
+        Point3 q;
+        ASSERT_EQ(surface.ProjectPoint(c, uv, 0), 0);
+        ASSERT_EQ(surface.EvaluatePoint(uv, q), 0);
+        deviation = std::fmax(deviation, std::hypot(c.x - q.x, c.y - q.y, c.z - q.z));
+        double shortest = 1e300;
+        double angle = 180.0;
+        for (int k = 0; k < 3; ++k) {
+            const Point3 a = p[k], b = p[(k + 1) % 3], d = p[(k + 2) % 3];
+            const Point3 u(b.x - a.x, b.y - a.y, b.z - a.z), v(d.x - a.x, d.y - a.y, d.z - a.z);
+            const double lu = std::hypot(u.x, u.y, u.z), lv = std::hypot(v.x, v.y, v.z);
+            shortest = std::fmin(shortest, lu);
+            const double cosine = (u.x * v.x + u.y * v.y + u.z * v.z) / (lu * lv);
+            angle = std::fmin(angle, std::acos(std::fmax(-1.0, std::fmin(1.0, cosine))) * 180.0 / std::numbers::pi);
+        }
+        if (shortest > 1e-6) {
+            smallestAngle = std::fmin(smallestAngle, angle);
+        }
+    }
+}
+
+TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {
+    RkgAxis2Placement frame;
+    SurfacePtr sphere, cylinder, torus, cone;
+    ASSERT_EQ(MakeSphere(frame, 1.0, sphere), 0);
+    ASSERT_EQ(MakeCylinder(frame, 0.5, cylinder), 0);
+    ASSERT_EQ(MakeTorus(frame, 2.0, 0.5, torus), 0);
+    ASSERT_EQ(MakeCone(frame, 1.0, -0.4636476090008061, cone), 0);
+    // Sphere and torus close on themselves and are refined within the
+    // bounds; the cylinder and the cone would be rebuilt with boundary
+    // loops, which builds nothing yet, so their refinement fails and only
+    // the fallback meshes them.
+    const struct {
+        const char* name;
+        RkgSurface* surface;
+        bool refined;
+    } cases[] = {{"sphere", sphere.GetPointer(), true},
+                 {"torus", torus.GetPointer(), true},
+                 {"cylinder", cylinder.GetPointer(), false},
+                 {"cone", cone.GetPointer(), false}};
+    for (const auto& c : cases) {
+        for (const bool fallbackFails : {false, true}) {
+            const FacePtr face(new RkFace(c.surface));
+            const BrepPtr data = Brep(ContextPtr(new RkTopoContext), {face});
+            MeshRun run(data);
+            EXPECT_EQ(run.mesh.GetState()->brepData.GetPointer(), data.GetPointer()) << c.name;
+            palvex::detail::RefinementMeshFaults faults;
+            faults.faceIndex = 0;
+            faults.failFallback = fallbackFails;
+            palvex::detail::SetRefinementMeshFaults(faults);
+            const std::int32_t status = run.mesh.Run(run.results, 0);
+            palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+            const auto faces = run.Faces();
+            ASSERT_EQ(faces.size(), 1u);
+            const bool meshed = c.refined || !fallbackFails;
+            EXPECT_EQ(status == 0, meshed) << c.name << fallbackFails;
+            ASSERT_EQ(faces[0] != nullptr, meshed) << c.name << fallbackFails;
+            EXPECT_EQ(run.mesh.GetState()->fallbackFaces, meshed && !c.refined ? 1u : 0u) << c.name;
+            if (!c.refined || !meshed) {
+                continue;
+            }
+            double deviation = 0.0, smallestAngle = 0.0;
+            MeasureAgainstSurface(*faces[0], *run.pool, *c.surface, deviation, smallestAngle);
+            EXPECT_LT(deviation, kDistance) << c.name;
+            EXPECT_GE(smallestAngle, 10.0 - 1e-9) << c.name;
+            EXPECT_GT(faces[0]->triangles.size, 100u) << c.name;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RefinementFaceRecords, AConeApexAtADomainCornerGivesThreeSeeds) {
+    RkgAxis2Placement frame;
+    SurfacePtr cone;
+    ASSERT_EQ(MakeCone(frame, 1.0, std::numbers::pi / 4, cone), 0);
+    // The apex's v from two points of one generatrix: the radius is linear
+    // in v.
+    Box2 domain = cone->GetDomain();
+    Point3 p0, p1;
+    ASSERT_EQ(cone->EvaluatePoint(Point2(domain.min.x, 0.0), p0), 0);
+    ASSERT_EQ(cone->EvaluatePoint(Point2(domain.min.x, 1.0), p1), 0);
+    const double r0 = std::hypot(p0.x, p0.y), r1 = std::hypot(p1.x, p1.y);
+    ASSERT_NE(r0, r1);
+    const double apex = r0 / (r0 - r1);
+    domain.min.y = std::fmin(apex, apex + 1.0 * (r1 > r0 ? 1 : -1));
+    domain.max.y = std::fmax(apex, apex + 1.0 * (r1 > r0 ? 1 : -1));
+    ASSERT_EQ(cone->SetDomain(domain), 0);
+    const FacePtr face(new RkFace(cone.GetPointer()));
+    RefinementFaceRecord record;
+    record.face = face.GetPointer();
+    SeedSingularCorners(record);
+    ASSERT_EQ(record.seedCount, 3u);
+    Point3 pole;
+    ASSERT_EQ(cone->EvaluatePoint(record.seeds[0], pole), 0);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        Point3 p;
+        ASSERT_EQ(cone->EvaluatePoint(record.seeds[i], p), 0);
+        EXPECT_NEAR(std::hypot(p.x - pole.x, p.y - pole.y, p.z - pole.z), 0.0, 1e-9) << i;
+    }
+    // The two further seeds sit a third and two thirds along the collapsed
+    // side, at the apex's v.
+    EXPECT_NEAR(record.seeds[1].y, record.seeds[0].y, 1e-12);
+    EXPECT_NEAR(record.seeds[1].x, domain.min.x + (domain.max.x - domain.min.x) / 3.0, 1e-9);
+    EXPECT_NEAR(record.seeds[2].x, domain.min.x + 2.0 * (domain.max.x - domain.min.x) / 3.0, 1e-9);
+}
+
+}  // namespace
+
+#include "base/RkSourceForRkg.h"
+#include "base/attributes/RkAttributeAccess.h"
+#include "rkgeom/curves/RkgSpineCurve.h"
+
+namespace {
+
+SurfacePtr IdentifiedPlane(const Point3& origin, const Point3& x, const Point3& y, std::uint32_t identifier) {
+    SurfacePtr plane = PlaneThrough(origin, x, y);
+    auto* source = new RkSourceForRkg();
+    source->BaseData().Identifiers().CadIdentifier = identifier;
+    SetPointerAttribute10000(plane.Get(), source);
+    return plane;
+}
+
+// Two faces meeting along an intersection curve of their planes z = 0.5
+// (identifier 11) and y = 0.5 (identifier 12), one coedge each.
+struct TwoSurfaceEdge {
+    TwoSurfaceEdge(bool curveFirstIsHorizontal) {
+        horizontal = IdentifiedPlane(Point3(0, 0, 0.5), Point3(1, 0, 0), Point3(0, 1, 0), 11);
+        // Its UV is (z, x), so that the two sides' UVs differ.
+        vertical = IdentifiedPlane(Point3(0, 0.5, 0), Point3(0, 0, 1), Point3(1, 0, 0), 12);
+        RkgArray<RkgSpineRecord> records;
+        for (int i = 0; i < 2; ++i) {
+            RkgSpineRecord r;
+            r.position = Point3(i, 0.5, 0.5);
+            r.tangent = Point3(1, 0, 0);
+            r.parameter = i;
+            records.Append(r);
+        }
+        RkgSurface* first = curveFirstIsHorizontal ? horizontal.GetPointer() : vertical.GetPointer();
+        RkgSurface* second = curveFirstIsHorizontal ? vertical.GetPointer() : horizontal.GetPointer();
+        EXPECT_EQ(MakeSpineCurve(first, second, records, spine), 0);
+        edge = EdgePtr(new RkEdge(spine.GetPointer(), Interval(0, 1)));
+        own = CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, edge));
+        across = CoEdgePtr(new RkCoEdge(0, own.GetPointer(), nullptr, 2, edge));
+        ownFace = FacePtr(new RkFace(horizontal.GetPointer()));
+        ownFace->AddLoop(Loop({own}, 1));
+        otherFace = FacePtr(new RkFace(vertical.GetPointer()));
+        otherFace->AddLoop(Loop({across}, 1));
+        data = Brep(ContextPtr(new RkTopoContext), {ownFace, otherFace});
+    }
+    SurfacePtr horizontal, vertical;
+    CurvePtr spine;
+    EdgePtr edge;
+    CoEdgePtr own, across;
+    FacePtr ownFace, otherFace;
+    BrepPtr data;
+};
+
+TEST(RefinementEdgeSampling, AnIntersectionCurveGivesBothSidesTheirUVs) {
+    for (const bool firstIsHorizontal : {true, false}) {
+        TwoSurfaceEdge e(firstIsHorizontal);
+        ASSERT_FALSE(e.spine.IsNull());
+        RefinementArena arena(1 << 12);
+        RkgCountedPtr<RkNormalizedPoolOfPoints> pool(new RkNormalizedPoolOfPoints);
+        EdgeSampler& sampler = *new EdgeSampler();
+        sampler.Bind(e.data, pool, &arena, 1e-4, std::cos(kAngle));
+        ASSERT_EQ(sampler.BeginCoEdge(e.own.GetPointer(), 1), 0);
+        EXPECT_EQ(sampler.surfaceA, e.horizontal.GetPointer());
+        EXPECT_EQ(sampler.surfaceB, e.vertical.GetPointer());
+        EXPECT_EQ(sampler.uvAFromCurve, 1);
+        EXPECT_EQ(sampler.uvBFromCurve, 1);
+        EXPECT_EQ(sampler.surfacesSwapped, firstIsHorizontal ? 0 : 1);
+        // Each side's UV evaluates to the curve's point on that side's plane.
+        EdgeSamplePoint sample;
+        ASSERT_EQ(sampler.Evaluate(0.25, sample), 0);
+        EXPECT_NEAR(sample.point.x, 0.25, 1e-9);
+        Point3 a, b;
+        ASSERT_EQ(e.horizontal->EvaluatePoint(sample.uvA, a), 0);
+        ASSERT_EQ(e.vertical->EvaluatePoint(sample.uvB, b), 0);
+        EXPECT_NEAR(std::hypot(a.x - sample.point.x, a.y - sample.point.y, a.z - sample.point.z), 0.0, 1e-6);
+        EXPECT_NEAR(std::hypot(b.x - sample.point.x, b.y - sample.point.y, b.z - sample.point.z), 0.0, 1e-6);
+        EXPECT_NEAR(sample.uvA.x, 0.25, 1e-9);
+        EXPECT_NEAR(sample.uvB.y, 0.25, 1e-9);
+        delete &sampler;
+    }
+}
+
+}  // namespace
