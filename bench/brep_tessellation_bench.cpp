@@ -175,11 +175,6 @@ void SampleTorusIsoLine(benchmark::State& state) {
 // and the share of faces that fell back.
 namespace refinementrows {
 
-struct Session {
-    Session() { (void)StartSession(0, nullptr); }
-    ~Session() { EndSession(); }
-};
-
 RkgCountedPtr<RkgSurface> MakeShape(std::int64_t kind) {
     RkgCountedPtr<RkgSurface> surface;
     const RkgAxis2Placement frame = Frame();
@@ -255,7 +250,6 @@ void Measure(const RkArrayOfTessData& results, const RkgSurface& surface, double
 const double kBounds[2] = {0.01, 0.001};
 
 void RefinementMeshShape(benchmark::State& state) {
-    const Session session;
     const RkgCountedPtr<RkgSurface> surface = MakeShape(state.range(0));
     const RkgCountedPtr<RkBrepData> data = OneFace(surface.GetPointer());
     const double bound = kBounds[state.range(1)];
