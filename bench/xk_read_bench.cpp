@@ -10,6 +10,10 @@
 // brep_compressed.prc (two bicubic patches) read as it is, and a body of k
 // copies of its first face record beside the uncompressed PRC body (154) of
 // k faces on the same patch; faces per second and bits per face.
+//
+// Then the iso rebuilds on their own: the surface of an iso cylinder face
+// (a quarter circle and a ruling) and of an iso torus face (a parallel and
+// a meridian) rebuilt from its first two sides; faces per second.
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +46,12 @@
 #include "topology/RkConnex.h"
 #include "topology/RkShell.h"
 #include "topology/RkTopoContext.h"
+#include "rkgeom/curves/RkgConic.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "topology/RkCoEdge.h"
+#include "topology/RkEdge.h"
+#include "topology/RkLoop.h"
+#include "topology/RkVertex.h"
 
 namespace {
 
@@ -383,5 +393,72 @@ void BM_ReadUncompressedFaces(benchmark::State& state) {
     state.counters["bits/face"] = static_cast<double>(bytes.size()) * 8 / k;
 }
 BENCHMARK(BM_ReadUncompressedFaces)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------------ iso rebuilds
+
+RkgCountedPtr<RkgCurve> BenchCircle(const Point3& centre, const Point3& x, const Point3& normal, double radius) {
+    RkgAxis2Placement frame;
+    frame.Initialize(centre, x, normal, 1);
+    RkgCountedPtr<RkgCurve> circle;
+    MakeCircle(frame, radius, circle);
+    circle->SetInterval(Interval(0, 90));
+    return circle;
+}
+
+RkgCountedPtr<RkCoEdge> BenchSide(const RkgCountedPtr<RkgCurve>& curve) {
+    Point3 a;
+    Point3 b;
+    curve->GetEndPoints(a, b);
+    const RkgCountedPtr<RkVertex> from(new RkUniqueVertex(a, 1e-6));
+    const RkgCountedPtr<RkVertex> to(new RkUniqueVertex(b, 1e-6));
+    const RkgCountedPtr<RkEdge> edge(new RkEdge(from, to, curve.GetPointer(), Interval(), 1e-6));
+    return RkgCountedPtr<RkCoEdge>(new RkCoEdge(1, nullptr, nullptr, 2, edge));
+}
+
+RkgCountedPtr<RkFace> BenchFace(const RkgCountedPtr<RkgCurve>& first, const RkgCountedPtr<RkgCurve>& second) {
+    const RkgCountedPtr<RkLoop> loop(new RkLoop(1));
+    loop->AddCoEdge(BenchSide(first));
+    loop->AddCoEdge(BenchSide(second));
+    const RkgCountedPtr<RkFace> face(new RkFace(nullptr));
+    face->AddLoop(loop);
+    return face;
+}
+
+// k faces rebuilt per iteration, each from its own two sides.
+template <class Object>
+void RunIsoRebuilds(benchmark::State& state, const RkgCountedPtr<RkFace>& prototype, Object& object) {
+    const auto k = static_cast<std::uint32_t>(state.range(0));
+    SetXKToleranceState(0.001);
+    for (auto _ : state) {
+        for (std::uint32_t i = 0; i < k; ++i) {
+            if (!object.RebuildSurface(*prototype)) {
+                state.SkipWithError("the face does not rebuild");
+                return;
+            }
+        }
+    }
+    state.counters["faces/s"] = benchmark::Counter(static_cast<double>(k), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_RebuildIsoCylinders(benchmark::State& state) {
+    const auto face = BenchFace(BenchCircle(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1), 2),
+                                [] {
+                                    RkgCountedPtr<RkgCurve> line;
+                                    MakeLineSegment(Point3(0, 2, 0), Point3(0, 2, 5), 3, line);
+                                    return line;
+                                }());
+    RkXKIsoCylinder cylinder;
+    RunIsoRebuilds(state, face, cylinder);
+}
+BENCHMARK(BM_RebuildIsoCylinders)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildIsoTori(benchmark::State& state) {
+    const auto face = BenchFace(BenchCircle(Point3(0, 0, 3), Point3(1, 0, 0), Point3(0, 0, 1), 12),
+                                BenchCircle(Point3(12, 0, 0), Point3(1, 0, 0), Point3(0, -1, 0), 3));
+    RkXKIsoTorus torus;
+    torus.torusFlag = 1;
+    RunIsoRebuilds(state, face, torus);
+}
+BENCHMARK(BM_RebuildIsoTori)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
