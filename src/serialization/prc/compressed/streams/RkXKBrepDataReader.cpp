@@ -227,6 +227,7 @@ RkXKBrepDataReader::~RkXKBrepDataReader() {
 void ResetXKReaderState(RkXKDeserialization& context) {
     context.firstCoEdgeTable.Clear();
     context.vertexTable.Clear();
+    context.vertexKnown.Clear();
     context.edgeTable.Clear();
     context.indexWidth = 0;
     context.legacyEdgeCounter = 0;
