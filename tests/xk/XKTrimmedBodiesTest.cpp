@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "XKStreams.h"
+#include "support/XKStreamBuilder.h"
 #include "base/RkXKTypeIds.h"
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
@@ -51,145 +52,74 @@ struct Vx {
 Vx New(const Point3& p) { return {true, p, 0}; }
 Vx Ref(std::uint32_t index) { return {false, Point3(), index}; }
 
-// The body stream of one connex of one shell, its faces written by the
-// test through the record writers below.
+// The records of these bodies over the stream builder, in stream order.
 class BodyWriter {
 public:
-    BodyWriter(RkXKSerialization& xk, std::uint32_t version) : xk(xk), version(version) {}
-
-    void Header(std::uint32_t faces) {
-        RkSerialization& stream = *xk.GetBitStream();
-        if (version >= 6300) {
-            stream.WriteBool(0);
-            stream.WriteCharacter(0);
-        }
-        ASSERT_EQ(xk.WriteDouble(kTolerance), 1u);
-        ASSERT_EQ(WriteNumberOfBitsThenUnsignedInteger(xk, kWidth), 1u);
-        if (version >= 5298) {
-            Index(0);  // V1
-            Index(0);  // E1
-        }
-        Bit(1);
-        if (faces == 1) {
-            Bit(1);
-        } else {
-            Bit(0);
-            ASSERT_EQ(WriteNumberOfBitsThenUnsignedInteger(xk, faces), 1u);
-        }
-        faceCount = faces;
-    }
-    void Trailer() {
-        RkSerialization& stream = *xk.GetBitStream();
-        if (version >= 5298) {
-            for (std::uint32_t i = 0; i < faceCount; ++i) {
-                Bit(0);
-            }
-        }
-        if (version >= 5073 && version < 5081) {
-            ASSERT_EQ(xk.WriteUnsignedInteger(faceCount), 1u);
-        }
-        if (version >= 5073) {
-            for (std::uint32_t i = 0; i < faceCount; ++i) {
-                if (version >= 6300) {
-                    stream.WriteBool(0);
-                } else {
-                    RkFace plain;
-                    plain.SerializeTopoItemData(stream);
-                }
-            }
-        }
-    }
+    explicit BodyWriter(xktest::XKStreamBuilder& b) : b(b) {}
 
     // The face code, a plane's normal, base data below 5073, the sense and
     // the has-loops bit.
     void Face(std::uint32_t type, std::uint8_t sense = 1, const Point3* normal = nullptr) {
-        ASSERT_EQ(WriteXKTypeCode(xk, type), 1u);
+        b.Face(type);
         if (normal != nullptr) {
-            ASSERT_EQ(xk.WriteDouble(normal->x), 1u);
-            ASSERT_EQ(xk.WriteDouble(normal->y), 1u);
-            Bit(normal->z >= 0 ? 1 : 0);
+            b.Normal(*normal);
         }
-        if (version < 5073) {
-            RkFace plain;
-            plain.SerializeTopoItemData(*xk.GetBitStream());
+        if (b.Version() < 5073) {
+            b.Custom([](RkXKSerialization& xk) {
+                RkFace plain;
+                plain.SerializeTopoItemData(*xk.GetBitStream());
+            });
         }
-        Bit(sense);
-        Bit(1);
+        b.Sense(sense);
+        b.HasLoops(true);
     }
-    void Loop(std::uint8_t sense = 1) { Bit(sense); }
-    void EdgeRef(std::uint32_t index) {
-        Bit(0);
-        Index(index);
-    }
+    void Loop(std::uint8_t sense = 1) { b.LoopSense(sense); }
+    void EdgeRef(std::uint32_t index) { b.EdgeRef(index); }
     void Line(const Vx& start, const Vx& end) {
-        Curve(kRkXKLineType);
+        b.Line();
         Vertex(start);
         Vertex(end);
     }
     void FullCircle(const Vx& start, const Vx& end, const Point3& centre, const Point3& axis) {
-        Curve(kRkXKCircleType);
-        Bit(1);
-        Bit(1);
+        b.FullCircle();
         Vertex(start);
         Vertex(end);
-        Point(centre);
-        Point(axis);
+        b.FullCircleData(centre, axis);
     }
+    // The circle through a third point (kind bits 1 0).
     void Arc(const Vx& start, const Vx& end, const Point3& through) {
-        Curve(kRkXKCircleType);
-        Bit(1);
-        Bit(0);
+        b.Bit(1).TypeCode(kRkXKCircleType).Bit(1).Bit(0);
         Vertex(start);
         Vertex(end);
-        Point(through);
+        b.Point(through);
     }
-    void EndLoop() { Curve(kRkXKLoopEndType); }
-    void EndFace() { Curve(kRkXKFaceEndType); }
-    void Point(const Point3& p) { ASSERT_EQ(WriteXKPoint(xk, p), 1u); }
-    void Doubles(const Point3& p) {
-        ASSERT_EQ(xk.WriteDouble(p.x), 1u);
-        ASSERT_EQ(xk.WriteDouble(p.y), 1u);
-        ASSERT_EQ(xk.WriteDouble(p.z), 1u);
-    }
+    void EndLoop() { b.LoopEnd(); }
+    void EndFace() { b.FaceEnd(); }
+    void Point(const Point3& p) { b.Point(p); }
     // The torus's third vector: doubles from 5298, a point below.
     void TorusVector(const Point3& p) {
-        if (version >= 5298) {
-            Doubles(p);
+        if (b.Version() >= 5298) {
+            b.Double(p.x).Double(p.y).Double(p.z);
         } else {
-            Point(p);
+            b.Point(p);
         }
     }
 
 private:
-    void Bit(std::uint8_t b) { ASSERT_EQ(xk.WriteBoolean(b), 1u); }
-    void Index(std::uint32_t i) { ASSERT_EQ(WriteFixedWidthUnsignedInteger(xk, i, kWidth), 1u); }
-    void Curve(std::uint32_t type) {
-        Bit(1);
-        ASSERT_EQ(WriteXKTypeCode(xk, type), 1u);
-    }
-    void Vertex(const Vx& v) {
-        Bit(v.isNew ? 1 : 0);
-        if (v.isNew) {
-            Point(v.point);
-        } else {
-            Index(v.index);
-        }
-    }
+    void Vertex(const Vx& v) { v.isNew ? b.VertexPoint(v.point) : b.VertexRef(v.index); }
 
-    RkXKSerialization& xk;
-    std::uint32_t version;
-    std::uint32_t faceCount = 0;
+    xktest::XKStreamBuilder& b;
 };
 
 using Faces = std::function<void(BodyWriter&)>;
 
 std::vector<std::uint8_t> BodyBytes(std::uint32_t version, std::uint32_t faces, const Faces& write) {
-    return xktest::Written([&](RkXKSerialization& xk) {
-        BodyWriter w(xk, version);
-        w.Header(faces);
-        write(w);
-        w.Trailer();
-    });
+    xktest::XKStreamBuilder builder(version, kWidth, kTolerance);
+    builder.Header().OneShell(faces);
+    BodyWriter w(builder);
+    write(w);
+    builder.Tail();
+    return builder.Bytes();
 }
 
 // One read of a body over its own deserialization at a version.
