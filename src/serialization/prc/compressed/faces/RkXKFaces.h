@@ -18,6 +18,7 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/stream/RkgStreamVersion.h"
 #include "serialization/prc/compressed/curves/RkXKCurves.h"
 
 class RkFace;
@@ -157,6 +158,10 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     bool IsIsoFace() const override { return true; }
+    // A cylinder on the circle among the first two sides that bulges more
+    // (or the only one), its axis along the other side's chord; an iso plane
+    // without circle.
+    bool RebuildSurface(RkFace& face) override;
 };
 
 class PALVEX_API RkXKAnaCylinder : public RkXKCylinder {
@@ -199,6 +204,9 @@ public:
     // torusFlag (one bit), then the common part.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
+    // A torus on the parallel and the meridian among the first two sides;
+    // an iso cone beside a line, an iso plane otherwise.
+    bool RebuildSurface(RkFace& face) override;
 
     // Which of the first two sides is the parallel circle; set by the
     // writer's creator or by the read.
@@ -215,6 +223,10 @@ public:
     // a compressed point below.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
+    // A torus about point1, its seam at point2's direction (before 5298
+    // away from the face), R = |point2|, r = |point3|; a sphere of radius
+    // |point3| when point2 is zero.
+    bool RebuildSurface(RkFace& face) override;
 
     Point3 point1 = Point3(0, 0, 0);
     Point3 point2 = Point3(0, 0, 0);
@@ -222,6 +234,11 @@ public:
     // Stored by the loop reader in a face all of whose loops are degenerate.
     Point3 degeneratePoint = Point3(0, 0, 0);
     std::uint8_t hasDegeneratePoint = 0;
+    // The version of the stream the face was read from, which chooses the
+    // rule of the seam direction: a process-wide value would be that of the
+    // last header read, not of this stream. The written version for a face
+    // the writer makes.
+    std::uint32_t streamVersion = kRkgPrcVersion;
 };
 
 // Spheres.
@@ -241,6 +258,9 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     bool IsIsoFace() const override { return true; }
+    // A sphere on the larger of the first two sides' circles; an iso plane
+    // unless both are circles.
+    bool RebuildSurface(RkFace& face) override;
 };
 
 class PALVEX_API RkXKAnaSphere : public RkXKSphere {
@@ -277,6 +297,10 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     bool IsIsoFace() const override { return true; }
+    // A cone on the reference circle among the first two sides, its angle
+    // from the other side's ruling (a cylinder for a ruling along the axis),
+    // bounded at its apex; an iso plane without circle.
+    bool RebuildSurface(RkFace& face) override;
 };
 
 class PALVEX_API RkXKAnaCone : public RkXKCone {
@@ -288,6 +312,10 @@ public:
     // The common part, then point1 and point2.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
+    // A cone with its apex at point2, its section through the vertex
+    // farthest from the apex, bounded at the apex; point1 becomes that
+    // section's centre. A plane when the two points coincide.
+    bool RebuildSurface(RkFace& face) override;
     // Copies the two points. 0.
     std::int32_t SetAxis(const Point3& first, const Point3& second) noexcept;
     std::int32_t Set(const Point3& first, const Point3& second) noexcept { return SetAxis(first, second); }

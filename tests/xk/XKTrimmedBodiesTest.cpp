@@ -1,0 +1,431 @@
+// Whole compressed bodies of analytic cylinder, cone and torus faces with
+// their trim loops, written field by field and read through
+// ReadCompressedBrep: the topology as built, orientations by the parity
+// rule, every edge curve on its vertices and every vertex on its faces'
+// surfaces; and the bodies whose faces cannot make a surface.
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "XKStreams.h"
+#include "support/XKStreamBuilder.h"
+#include "base/RkXKTypeIds.h"
+#include "base/util/RkXKTolerances.h"
+#include "rkgeom/core/RkgGeometryCodes.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "serialization/core/RkXKSerialization.h"
+#include "serialization/prc/compressed/RkCompressedBodyReads.h"
+#include "serialization/prc/compressed/core/RkXKReadState.h"
+#include "serialization/prc/compressed/faces/RkXKFaceList.h"
+#include "topology/RkBrepData.h"
+#include "topology/RkCoEdge.h"
+#include "topology/RkConnex.h"
+#include "topology/RkEdge.h"
+#include "topology/RkFace.h"
+#include "topology/RkLoop.h"
+#include "topology/RkShell.h"
+#include "topology/RkTopoContext.h"
+#include "topology/RkVertex.h"
+
+namespace {
+
+constexpr double kTolerance = 0.01;
+constexpr std::uint32_t kWidth = 4;
+
+// A vertex record: a new point or a reference to a slot.
+struct Vx {
+    bool isNew;
+    Point3 point;
+    std::uint32_t index;
+};
+Vx New(const Point3& p) { return {true, p, 0}; }
+Vx Ref(std::uint32_t index) { return {false, Point3(), index}; }
+
+// The records of these bodies over the stream builder, in stream order.
+class BodyWriter {
+public:
+    explicit BodyWriter(xktest::XKStreamBuilder& b) : b(b) {}
+
+    // The face code, a plane's normal, base data below 5073, the sense and
+    // the has-loops bit.
+    void Face(std::uint32_t type, std::uint8_t sense = 1, const Point3* normal = nullptr) {
+        b.Face(type);
+        if (normal != nullptr) {
+            b.Normal(*normal);
+        }
+        if (b.Version() < 5073) {
+            b.Custom([](RkXKSerialization& xk) {
+                RkFace plain;
+                plain.SerializeTopoItemData(*xk.GetBitStream());
+            });
+        }
+        b.Sense(sense);
+        b.HasLoops(true);
+    }
+    void Loop(std::uint8_t sense = 1) { b.LoopSense(sense); }
+    void EdgeRef(std::uint32_t index) { b.EdgeRef(index); }
+    void Line(const Vx& start, const Vx& end) {
+        b.Line();
+        Vertex(start);
+        Vertex(end);
+    }
+    void FullCircle(const Vx& start, const Vx& end, const Point3& centre, const Point3& axis) {
+        b.FullCircle();
+        Vertex(start);
+        Vertex(end);
+        b.FullCircleData(centre, axis);
+    }
+    // The circle through a third point (kind bits 1 0).
+    void Arc(const Vx& start, const Vx& end, const Point3& through) {
+        b.Bit(1).TypeCode(kRkXKCircleType).Bit(1).Bit(0);
+        Vertex(start);
+        Vertex(end);
+        b.Point(through);
+    }
+    void EndLoop() { b.LoopEnd(); }
+    void EndFace() { b.FaceEnd(); }
+    void Point(const Point3& p) { b.Point(p); }
+    // The torus's third vector: doubles from 5298, a point below.
+    void TorusVector(const Point3& p) {
+        if (b.Version() >= 5298) {
+            b.Double(p.x).Double(p.y).Double(p.z);
+        } else {
+            b.Point(p);
+        }
+    }
+
+private:
+    void Vertex(const Vx& v) { v.isNew ? b.VertexPoint(v.point) : b.VertexRef(v.index); }
+
+    xktest::XKStreamBuilder& b;
+};
+
+using Faces = std::function<void(BodyWriter&)>;
+
+std::vector<std::uint8_t> BodyBytes(std::uint32_t version, std::uint32_t faces, const Faces& write) {
+    xktest::XKStreamBuilder builder(version, kWidth, kTolerance);
+    builder.Header().OneShell(faces);
+    BodyWriter w(builder);
+    write(w);
+    builder.Tail();
+    return builder.Bytes();
+}
+
+// One read of a body over its own deserialization at a version.
+struct BodyRead {
+    BodyRead(const std::vector<std::uint8_t>& bytes, std::uint32_t version)
+        : read(bytes, version >= 6300 ? version : 5000), body(new RkBrepData()) {
+        read.context.FileInfo().Version = version >= 6300 ? version : 5000;
+        read.context.FileInfo().CompressionVersion = version;
+        body->SetTopoContext(RkgCountedPtr<RkTopoContext>(new RkTopoContext(5)));
+        result = ReadCompressedBrep(read.stream, *body);
+    }
+    xktest::XKRead read;
+    RkgCountedPtr<RkBrepData> body;
+    std::uint32_t result = 0;
+};
+
+const Point3 kZ(0, 0, 1);
+const Point3 kMinusZ(0, 0, -1);
+
+// A cylinder of radius 1 about Z from z = 0 to 2, capped: the side's loop
+// is the bottom circle, the seam up, the top circle and the seam down; each
+// disc refers to its circle.
+void CappedCylinder(BodyWriter& w) {
+    w.Face(kRkXKAnaCylinderType);
+    w.Loop();
+    w.FullCircle(New(Point3(1, 0, 0)), Ref(0), Point3(0, 0, 0), kZ);  // e0
+    w.Line(Ref(0), New(Point3(1, 0, 2)));                              // e1
+    w.FullCircle(Ref(1), Ref(1), Point3(0, 0, 2), kMinusZ);            // e2
+    w.EdgeRef(1);
+    w.EndFace();
+    w.Point(Point3(0, 0, 0));
+    w.Point(kZ);
+    w.Face(kRkXKAnaPlaneType, 1, &kMinusZ);
+    w.Loop();
+    w.EdgeRef(0);
+    w.EndFace();
+    w.Face(kRkXKAnaPlaneType, 1, &kZ);
+    w.Loop();
+    w.EdgeRef(2);
+    w.EndFace();
+}
+
+// A cone of base radius 1 at z = 0 and apex (0, 0, 2): its outer loop the
+// base circle, its inner loop the apex as one line edge of one vertex; a
+// disc below.
+void ApexCone(BodyWriter& w) {
+    w.Face(kRkXKAnaConeType);
+    w.Loop();
+    w.FullCircle(New(Point3(1, 0, 0)), Ref(0), Point3(0, 0, 0), kZ);  // e0
+    w.EndLoop();
+    w.Loop();
+    w.Line(New(Point3(0, 0, 2)), Ref(1));  // e1, singular
+    w.EndFace();
+    w.Point(Point3(0, 0, 0));
+    w.Point(Point3(0, 0, 2));
+    w.Face(kRkXKAnaPlaneType, 1, &kMinusZ);
+    w.Loop();
+    w.EdgeRef(0);
+    w.EndFace();
+}
+
+// The torus R 12, r 3 about Z cut along its top and bottom circles: an
+// outer band and an inner band, each with its seam meridian arc.
+void TorusBands(BodyWriter& w, const Point3& major = Point3(12, 0, 0), const Point3& minor = Point3(0, 3, 0)) {
+    w.Face(kRkXKAnaTorusType);
+    w.Loop();
+    w.FullCircle(New(Point3(12, 0, 3)), Ref(0), Point3(0, 0, 3), kZ);  // e0
+    w.Arc(Ref(0), New(Point3(12, 0, -3)), Point3(15, 0, 0));           // e1
+    w.FullCircle(Ref(1), Ref(1), Point3(0, 0, -3), kMinusZ);           // e2
+    w.EdgeRef(1);
+    w.EndFace();
+    w.Point(Point3(0, 0, 0));
+    w.Point(major);
+    w.TorusVector(minor);
+    w.Face(kRkXKAnaTorusType);
+    w.Loop();
+    w.EdgeRef(0);
+    w.Arc(Ref(0), Ref(1), Point3(9, 0, 0));  // e3
+    w.EdgeRef(2);
+    w.EdgeRef(3);
+    w.EndFace();
+    w.Point(Point3(0, 0, 0));
+    w.Point(major);
+    w.TorusVector(minor);
+}
+
+struct Expected {
+    std::uint32_t faces;
+    std::uint32_t edges;
+    std::uint32_t coedges;
+    std::uint32_t vertices;
+    // Loop orientation of every coedge, face by face in loop order.
+    std::vector<std::uint8_t> orientations;
+    // Edges left without curve: those of singular loops.
+    std::uint32_t singular = 0;
+};
+
+Point3 CurveEnd(const RkgCurve& curve, bool start) {
+    Interval range;
+    curve.GetInterval(range);
+    Point3 p;
+    EXPECT_EQ(curve.EvaluatePoint(start ? range.min : range.max, nullptr, 0, p), 0);
+    return p;
+}
+
+double DistanceToSurface(const RkgSurface& surface, const Point3& p) {
+    const double tolerance = 1e-9;
+    RkgArray<SurfaceProjectionResult> feet;
+    if (surface.InvertPoint(p, &tolerance, nullptr, feet) != 0 || feet.size == 0) {
+        return std::numeric_limits<double>::infinity();
+    }
+    return feet.data[0].distance;
+}
+
+void ExpectSoundBody(const RkBrepData& body, const Expected& want) {
+    ASSERT_EQ(body.Connexes().size, 1u);
+    ASSERT_EQ(body.Connexes().data[0]->Shells().size, 1u);
+    const RkShell& shell = *body.Connexes().data[0]->Shells().data[0];
+    ASSERT_EQ(shell.Faces().size, want.faces);
+    std::map<RkEdge*, std::vector<RkCoEdge*>> coedgesOf;
+    std::set<RkVertex*> vertices;
+    std::vector<std::uint8_t> orientations;
+    std::uint32_t coedges = 0;
+    std::uint32_t singular = 0;
+    for (std::uint32_t f = 0; f < shell.Faces().size; ++f) {
+        const RkFace& face = *shell.Faces().data[f];
+        SCOPED_TRACE("face " + std::to_string(f));
+        ASSERT_TRUE(face.Surface()) << "every face has its surface";
+        RkgArray<RkgCountedPtr<RkCoEdge>> all;
+        face.GetCoEdges(all);
+        for (std::uint32_t k = 0; k < all.size; ++k) {
+            RkCoEdge* coedge = all.data[k].GetPointer();
+            ASSERT_TRUE(coedge->Edge());
+            RkEdge* edge = coedge->Edge().GetPointer();
+            coedgesOf[edge].push_back(coedge);
+            orientations.push_back(coedge->GetOrientationWithLoop());
+            ++coedges;
+            for (const RkgCountedPtr<RkVertex>& v : {edge->StartVertex(), edge->EndVertex()}) {
+                ASSERT_TRUE(v);
+                vertices.insert(v.GetPointer());
+                Point3 p;
+                v->Point(p);
+                EXPECT_LE(DistanceToSurface(*face.Surface(), p), kTolerance) << "a vertex off its face's surface";
+            }
+        }
+    }
+    EXPECT_EQ(coedges, want.coedges);
+    EXPECT_EQ(coedgesOf.size(), want.edges);
+    EXPECT_EQ(vertices.size(), want.vertices);
+    EXPECT_EQ(orientations, want.orientations);
+    for (const auto& [edge, uses] : coedgesOf) {
+        // The ring of each coedge holds every other coedge of its edge.
+        for (RkCoEdge* coedge : uses) {
+            RkgArray<RkgCountedPtr<RkCoEdge>> ring;
+            coedge->GetNeighbours(ring);
+            EXPECT_EQ(ring.size + 1, uses.size());
+            for (std::uint32_t k = 0; k < ring.size; ++k) {
+                EXPECT_EQ(ring.data[k]->Edge().GetPointer(), edge);
+            }
+        }
+        if (!edge->Curve()) {
+            ++singular;
+            EXPECT_EQ(edge->StartVertex().GetPointer(), edge->EndVertex().GetPointer());
+            continue;
+        }
+        Point3 start;
+        Point3 end;
+        edge->StartVertex()->Point(start);
+        edge->EndVertex()->Point(end);
+        EXPECT_LE(Point3Distance(CurveEnd(*edge->Curve(), true), start), kTolerance / 100);
+        EXPECT_LE(Point3Distance(CurveEnd(*edge->Curve(), false), end), kTolerance / 100);
+    }
+    EXPECT_EQ(singular, want.singular);
+}
+
+class XKTrimmedBodyTest : public xktest::XKStateGuard {
+protected:
+    void TearDown() override {
+        DeleteRegisteredXKObjects();
+        DeleteXKReadMaps();
+        XKStateGuard::TearDown();
+    }
+};
+
+TEST_F(XKTrimmedBodyTest, CappedCylinderReadsWhole) {
+    BodyRead r(BodyBytes(8137, 3, CappedCylinder), 8137);
+    ASSERT_EQ(r.result, 1u);
+    // The seam's second use in its loop runs against it; the discs' circles
+    // agree in face and loop sense with the side's, so they run against.
+    ExpectSoundBody(*r.body, {3, 3, 6, 2, {1, 1, 1, 0, 0, 0}});
+    const RkShell& shell = *r.body->Connexes().data[0]->Shells().data[0];
+    ASSERT_TRUE(shell.Faces().data[0]->Surface()->IsOfType(RkgTypeCylinder));
+    EXPECT_NEAR(static_cast<const RkgCylinder&>(*shell.Faces().data[0]->Surface()).GetRadius(), 1.0, 1e-12);
+}
+
+TEST_F(XKTrimmedBodyTest, ConeWithItsApexAsASingularLoopReadsWhole) {
+    BodyRead r(BodyBytes(8137, 2, ApexCone), 8137);
+    ASSERT_EQ(r.result, 1u);
+    ExpectSoundBody(*r.body, {2, 2, 3, 2, {1, 1, 0}, 1});
+    const RkShell& shell = *r.body->Connexes().data[0]->Shells().data[0];
+    ASSERT_TRUE(shell.Faces().data[0]->Surface()->IsOfType(RkgTypeCone));
+    EXPECT_EQ(shell.Faces().data[0]->Loops().size, 2u);
+}
+
+TEST_F(XKTrimmedBodyTest, TorusBandsReadWhole) {
+    for (const std::uint32_t version : {5100u, 8137u}) {
+        SCOPED_TRACE(version);
+        BodyRead r(BodyBytes(version, 2, [](BodyWriter& w) { TorusBands(w); }), version);
+        ASSERT_EQ(r.result, 1u);
+        ExpectSoundBody(*r.body, {2, 4, 8, 2, {1, 1, 1, 0, 0, 1, 0, 0}});
+        const RkShell& shell = *r.body->Connexes().data[0]->Shells().data[0];
+        const auto& torus = static_cast<const RkgTorus&>(*shell.Faces().data[0]->Surface());
+        ASSERT_TRUE(torus.IsOfType(RkgTypeTorus));
+        EXPECT_NEAR(torus.GetMajorRadius(), 12.0, 1e-12);
+        EXPECT_NEAR(torus.GetMinorRadius(), 3.0, 1e-12);
+    }
+}
+
+// The seam rule of the analytic torus follows each stream's own version:
+// two reads one after the other, no header read between them.
+TEST_F(XKTrimmedBodyTest, TorusSeamFollowsTheVersionOfEachStream) {
+    struct Row {
+        std::uint32_t version;
+        double seamX;  // x of the seam direction
+    };
+    // The outer band lies around +X: before 5298 the seam goes to -X.
+    for (const Row& row : {Row{5000, -1.0}, Row{8227, 1.0}, Row{5000, -1.0}}) {
+        SCOPED_TRACE(row.version);
+        BodyRead r(BodyBytes(row.version, 2, [](BodyWriter& w) { TorusBands(w); }), row.version);
+        ASSERT_EQ(r.result, 1u);
+        const RkShell& shell = *r.body->Connexes().data[0]->Shells().data[0];
+        const RkgSurface& torus = *shell.Faces().data[0]->Surface();
+        Point3 p;
+        ASSERT_EQ(torus.EvaluatePoint(Point2(0, 0), p), 0);
+        EXPECT_NEAR(p.x / 15.0, row.seamX, 1e-6);
+    }
+}
+
+// Bodies whose faces cannot make a surface end the read with a status and
+// no exception.
+TEST_F(XKTrimmedBodyTest, FacesThatMakeNoSurfaceFailTheBody) {
+    struct Row {
+        std::string what;
+        std::uint32_t faces;
+        Faces write;
+        std::uint32_t version = 8137;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Row> rows = {
+        {"a self-crossing torus whose points do not invert", 1,
+         [&](BodyWriter& w) {
+             w.Face(kRkXKAnaTorusType);
+             w.Loop();
+             w.Line(New(Point3(nan, 0, 0)), New(Point3(-2, 0, 0)));
+             w.Line(Ref(1), Ref(0));
+             w.EndFace();
+             w.Point(Point3(0, 0, 0));
+             w.Point(Point3(2, 0, 0));
+             w.TorusVector(Point3(0, 4, 0));
+         }},
+        {"a self-crossing torus whose only loop is singular, without a stored point (before 6059)", 1,
+         [](BodyWriter& w) {
+             w.Face(kRkXKAnaTorusType);
+             w.Loop();
+             w.Line(New(Point3(-2, 0, 0)), Ref(0));
+             w.EndFace();
+             w.Point(Point3(0, 0, 0));
+             w.Point(Point3(2, 0, 0));
+             w.TorusVector(Point3(0, 4, 0));
+         },
+         6000},
+        {"a cone whose every vertex is its apex", 1,
+         [](BodyWriter& w) {
+             w.Face(kRkXKAnaConeType);
+             w.Loop();
+             w.Line(New(Point3(0, 0, 2)), Ref(0));
+             w.EndFace();
+             w.Point(Point3(0, 0, 0));
+             w.Point(Point3(0, 0, 2));
+         }},
+        {"a torus whose coedge refers to an edge no record defines", 1,
+         [](BodyWriter& w) {
+             w.Face(kRkXKAnaTorusType);
+             w.Loop();
+             w.EdgeRef(5);
+             w.EndFace();
+             w.Point(Point3(0, 0, 0));
+             w.Point(Point3(12, 0, 0));
+             w.TorusVector(Point3(0, 3, 0));
+         }},
+        {"a cone whose coedge refers to an edge no record defines", 1,
+         [](BodyWriter& w) {
+             w.Face(kRkXKAnaConeType);
+             w.Loop();
+             w.EdgeRef(3);
+             w.EndFace();
+             w.Point(Point3(0, 0, 0));
+             w.Point(Point3(0, 0, 2));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        BodyRead r(BodyBytes(row.version, row.faces, row.write), row.version);
+        EXPECT_EQ(r.result, 0u);
+        EXPECT_NE(r.read.Status(), 0u);
+    }
+}
+
+}  // namespace
