@@ -10,6 +10,16 @@
 // brep_compressed.prc (two bicubic patches) read as it is, and a body of k
 // copies of its first face record beside the uncompressed PRC body (154) of
 // k faces on the same patch; faces per second and bits per face.
+//
+// Then n x n grids of analytic plane faces of unit squares sharing their
+// edges by index (n^2 = 100, 10^4, 2.5 10^5): microseconds per face, ns per
+// edge reference and bits per face; beside each the same grid as an
+// uncompressed PRC body (154) through the topology reader: faces per second
+// and bytes per face of both forms.
+//
+// Then the iso rebuilds on their own: the surface of an iso cylinder face
+// (a quarter circle and a ruling) and of an iso torus face (a parallel and
+// a meridian) rebuilt from its first two sides; faces per second.
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +52,16 @@
 #include "topology/RkConnex.h"
 #include "topology/RkShell.h"
 #include "topology/RkTopoContext.h"
+#include "base/RkXKTypeIds.h"
+#include "rkgeom/curves/RkgConic.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include <map>
+#include <utility>
+#include "rkgeom/curves/RkgLine.h"
+#include "topology/RkCoEdge.h"
+#include "topology/RkEdge.h"
+#include "topology/RkLoop.h"
+#include "topology/RkVertex.h"
 
 namespace {
 
@@ -383,5 +403,257 @@ void BM_ReadUncompressedFaces(benchmark::State& state) {
     state.counters["bits/face"] = static_cast<double>(bytes.size()) * 8 / k;
 }
 BENCHMARK(BM_ReadUncompressedFaces)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------------ plane grids
+
+// The n x n grid in the compressed form: face (i, j) is the square from
+// (i, j) to (i + 1, j + 1), its loop bottom, right, top, left; the first
+// face that meets an edge defines it (its vertices a new point or a slot
+// index), every later one refers to it.
+struct CompressedGrid {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t references = 0;
+};
+
+CompressedGrid PlaneGrid(std::uint32_t n) {
+    CompressedGrid grid;
+    const std::uint32_t slots = 2 * n * (n + 1) + (n + 1) * (n + 1);
+    std::uint32_t width = 1;
+    while ((slots >> width) != 0) {
+        ++width;
+    }
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> vertexSlot;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> edgeSlot;  // (corner, 0 along x / 1 along y)
+    std::uint32_t nextVertex = 0;
+    std::uint32_t nextEdge = 0;
+    grid.bytes = Section([&](RkXKSerialization& xk) {
+        SetXKToleranceState(0.01);
+        xk.GetBitStream()->WriteBool(0);
+        xk.GetBitStream()->WriteCharacter(0);
+        xk.WriteDouble(0.01);
+        WriteNumberOfBitsThenUnsignedInteger(xk, width);
+        WriteFixedWidthUnsignedInteger(xk, 0, width);
+        WriteFixedWidthUnsignedInteger(xk, 0, width);
+        xk.WriteBoolean(1);
+        xk.WriteBoolean(0);
+        WriteNumberOfBitsThenUnsignedInteger(xk, n * n);
+        const auto vertex = [&](std::uint32_t x, std::uint32_t y) {
+            const auto found = vertexSlot.find({x, y});
+            if (found != vertexSlot.end()) {
+                xk.WriteBoolean(0);
+                WriteFixedWidthUnsignedInteger(xk, found->second, width);
+                return;
+            }
+            vertexSlot[{x, y}] = nextVertex++;
+            xk.WriteBoolean(1);
+            WriteXKPoint(xk, Point3(x, y, 0));
+        };
+        // The side from corner (x0, y0) to (x1, y1).
+        const auto side = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+            const std::pair<std::uint32_t, std::uint32_t> key(x0 < x1 || y0 < y1 ? x0 * (n + 1) + y0 : x1 * (n + 1) + y1,
+                                                              y0 == y1 ? 0 : 1);
+            const auto found = edgeSlot.find(key);
+            if (found != edgeSlot.end()) {
+                xk.WriteBoolean(0);
+                WriteFixedWidthUnsignedInteger(xk, found->second, width);
+                ++grid.references;
+                return;
+            }
+            edgeSlot[key] = nextEdge++;
+            xk.WriteBoolean(1);
+            WriteXKTypeCode(xk, kRkXKLineType);
+            vertex(x0, y0);
+            vertex(x1, y1);
+        };
+        for (std::uint32_t j = 0; j < n; ++j) {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                WriteXKTypeCode(xk, kRkXKAnaPlaneType);
+                xk.WriteDouble(0.0);
+                xk.WriteDouble(0.0);
+                xk.WriteBoolean(1);
+                xk.WriteBoolean(1);  // sense
+                xk.WriteBoolean(1);  // loops
+                xk.WriteBoolean(1);  // loop sense
+                side(i, j, i + 1, j);
+                side(i + 1, j, i + 1, j + 1);
+                side(i + 1, j + 1, i, j + 1);
+                side(i, j + 1, i, j);
+                xk.WriteBoolean(1);
+                WriteXKTypeCode(xk, kRkXKFaceEndType);
+            }
+        }
+        for (std::uint32_t f = 0; f < n * n; ++f) {
+            xk.WriteBoolean(0);
+        }
+        for (std::uint32_t f = 0; f < n * n; ++f) {
+            xk.GetBitStream()->WriteBool(0);
+        }
+    });
+    return grid;
+}
+
+void BM_ReadPlaneGrid(benchmark::State& state) {
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    const CompressedGrid grid = PlaneGrid(n);
+    for (auto _ : state) {
+        if (ReadBody(grid.bytes) != n * n) {
+            state.SkipWithError("the grid does not read");
+            break;
+        }
+    }
+    const double faces = static_cast<double>(n) * n;
+    state.counters["us/face"] =
+        benchmark::Counter(faces * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns/edge lookup"] = benchmark::Counter(
+        grid.references * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["faces/s"] = benchmark::Counter(faces, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bits/face"] = static_cast<double>(grid.bytes.size()) * 8 / faces;
+    state.counters["bytes/face"] = static_cast<double>(grid.bytes.size()) / faces;
+}
+BENCHMARK(BM_ReadPlaneGrid)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The same grid as an uncompressed body: planes, line edges and vertices
+// shared as in the compressed one.
+std::vector<std::uint8_t> UncompressedPlaneGrid(std::uint32_t n) {
+    RkgCountedPtr<RkgSurface> plane;
+    MakePlane(RkgAxis2Placement(), plane);
+    std::vector<RkgCountedPtr<RkVertex>> vertices((n + 1) * (n + 1));
+    for (std::uint32_t x = 0; x <= n; ++x) {
+        for (std::uint32_t y = 0; y <= n; ++y) {
+            vertices[x * (n + 1) + y] = RkgCountedPtr<RkVertex>(new RkUniqueVertex(Point3(x, y, 0), 0.0));
+        }
+    }
+    std::map<std::pair<std::uint32_t, std::uint32_t>, RkgCountedPtr<RkCoEdge>> firstUse;
+    const RkgCountedPtr<RkShell> shell(new RkShell(0));
+    for (std::uint32_t j = 0; j < n; ++j) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const RkgCountedPtr<RkLoop> loop(new RkLoop(1));
+            const std::uint32_t corners[4][2] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}};
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                const std::uint32_t* a = corners[k];
+                const std::uint32_t* b = corners[(k + 1) % 4];
+                const bool forward = a[0] < b[0] || a[1] < b[1];
+                const std::uint32_t* lo = forward ? a : b;
+                const std::uint32_t* hi = forward ? b : a;
+                const std::pair<std::uint32_t, std::uint32_t> key(lo[0] * (n + 1) + lo[1], a[1] == b[1] ? 0 : 1);
+                RkgCountedPtr<RkCoEdge>& first = firstUse[key];
+                RkgCountedPtr<RkEdge> edge;
+                if (first.IsNull()) {
+                    RkgCountedPtr<RkgCurve> line;
+                    MakeLineSegment(Point3(lo[0], lo[1], 0), Point3(hi[0], hi[1], 0), 3, line);
+                    edge = RkgCountedPtr<RkEdge>(new RkEdge(vertices[lo[0] * (n + 1) + lo[1]],
+                                                            vertices[hi[0] * (n + 1) + hi[1]], line.GetPointer(),
+                                                            Interval(), 0.0));
+                } else {
+                    edge = first->Edge();
+                }
+                const RkgCountedPtr<RkCoEdge> coedge(new RkCoEdge(forward ? 1 : 0, nullptr, nullptr, 2, edge));
+                if (first.IsNull()) {
+                    first = coedge;
+                } else {
+                    coedge->AddNeighbour(first.GetPointer());
+                }
+                loop->AddCoEdge(coedge);
+            }
+            const RkgCountedPtr<RkFace> face(new RkFace(plane.GetPointer()));
+            face->AddLoop(loop);
+            shell->AddFace(face, 1);
+        }
+    }
+    RkgCountedPtr<RkBrepData> body(new RkBrepData());
+    body->SetTopoContext(RkgCountedPtr<RkTopoContext>(new RkTopoContext()));
+    const RkgCountedPtr<RkConnex> connex(new RkConnex());
+    connex->AddShell(shell);
+    body->AddConnex(connex);
+    RkSerializationWriteContext context(8137);
+    body->PrepareWritePRC(context);
+    return palvex::test::SerializedBits(context,
+                                        [&](RkSerialization& s) { context.ContextHelper().WriteTopoContexts(s); });
+}
+
+void BM_ReadUncompressedPlaneGrid(benchmark::State& state) {
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    const std::vector<std::uint8_t> bytes = UncompressedPlaneGrid(n);
+    for (auto _ : state) {
+        RkDeserializationContext context(8137);
+        RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+        stream.SetReadContext(&context);
+        if (context.GeometryReferences().ReadTopoContexts(stream) == 0) {
+            state.SkipWithError("the section does not read");
+            break;
+        }
+    }
+    const double faces = static_cast<double>(n) * n;
+    state.counters["faces/s"] = benchmark::Counter(faces, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bytes/face"] = static_cast<double>(bytes.size()) / faces;
+}
+BENCHMARK(BM_ReadUncompressedPlaneGrid)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------------ iso rebuilds
+
+RkgCountedPtr<RkgCurve> BenchCircle(const Point3& centre, const Point3& x, const Point3& normal, double radius) {
+    RkgAxis2Placement frame;
+    frame.Initialize(centre, x, normal, 1);
+    RkgCountedPtr<RkgCurve> circle;
+    MakeCircle(frame, radius, circle);
+    circle->SetInterval(Interval(0, 90));
+    return circle;
+}
+
+RkgCountedPtr<RkCoEdge> BenchSide(const RkgCountedPtr<RkgCurve>& curve) {
+    Point3 a;
+    Point3 b;
+    curve->GetEndPoints(a, b);
+    const RkgCountedPtr<RkVertex> from(new RkUniqueVertex(a, 1e-6));
+    const RkgCountedPtr<RkVertex> to(new RkUniqueVertex(b, 1e-6));
+    const RkgCountedPtr<RkEdge> edge(new RkEdge(from, to, curve.GetPointer(), Interval(), 1e-6));
+    return RkgCountedPtr<RkCoEdge>(new RkCoEdge(1, nullptr, nullptr, 2, edge));
+}
+
+RkgCountedPtr<RkFace> BenchFace(const RkgCountedPtr<RkgCurve>& first, const RkgCountedPtr<RkgCurve>& second) {
+    const RkgCountedPtr<RkLoop> loop(new RkLoop(1));
+    loop->AddCoEdge(BenchSide(first));
+    loop->AddCoEdge(BenchSide(second));
+    const RkgCountedPtr<RkFace> face(new RkFace(nullptr));
+    face->AddLoop(loop);
+    return face;
+}
+
+// k faces rebuilt per iteration, each from its own two sides.
+template <class Object>
+void RunIsoRebuilds(benchmark::State& state, const RkgCountedPtr<RkFace>& prototype, Object& object) {
+    const auto k = static_cast<std::uint32_t>(state.range(0));
+    SetXKToleranceState(0.001);
+    for (auto _ : state) {
+        for (std::uint32_t i = 0; i < k; ++i) {
+            if (!object.RebuildSurface(*prototype)) {
+                state.SkipWithError("the face does not rebuild");
+                return;
+            }
+        }
+    }
+    state.counters["faces/s"] = benchmark::Counter(static_cast<double>(k), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_RebuildIsoCylinders(benchmark::State& state) {
+    const auto face = BenchFace(BenchCircle(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1), 2),
+                                [] {
+                                    RkgCountedPtr<RkgCurve> line;
+                                    MakeLineSegment(Point3(0, 2, 0), Point3(0, 2, 5), 3, line);
+                                    return line;
+                                }());
+    RkXKIsoCylinder cylinder;
+    RunIsoRebuilds(state, face, cylinder);
+}
+BENCHMARK(BM_RebuildIsoCylinders)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildIsoTori(benchmark::State& state) {
+    const auto face = BenchFace(BenchCircle(Point3(0, 0, 3), Point3(1, 0, 0), Point3(0, 0, 1), 12),
+                                BenchCircle(Point3(12, 0, 0), Point3(1, 0, 0), Point3(0, -1, 0), 3));
+    RkXKIsoTorus torus;
+    torus.torusFlag = 1;
+    RunIsoRebuilds(state, face, torus);
+}
+BENCHMARK(BM_RebuildIsoTori)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -75,6 +75,7 @@ public:
     // The stored tolerance.
     double Tolerance() const override;
     void SetTolerance(double value) noexcept { tolerance = value; }
+    void SetPoint(const Point3& value) noexcept { point = value; }
     std::int32_t Scale(double factor) override;
     std::int32_t Transform(const RkgAxis2Placement& placement, double factor) override;
 

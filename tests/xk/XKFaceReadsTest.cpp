@@ -271,10 +271,11 @@ TEST_F(XKFaceReadTest, EachKindReadsItsValuesAfterTheCommonPart) {
     }
 }
 
-// Loops and iso faces need the trimmed-face readers: they fail with status
-// 1 and a trace, the face mode back at -1, the non-iso object attached for
+// Loop records that the stream cannot hold (a sentinel where the coedge
+// records belong, then the end of the data) fail the face with a status
+// and a trace, the face mode back at -1, the non-iso object attached for
 // the loop readers.
-TEST_F(XKFaceReadTest, FacesWithLoopsAndIsoFacesFailCleanly) {
+TEST_F(XKFaceReadTest, FacesWhoseLoopRecordsAreDamagedFailCleanly) {
     struct Row {
         std::string what;
         std::function<RkXKFace*()> make;
@@ -309,7 +310,7 @@ TEST_F(XKFaceReadTest, FacesWithLoopsAndIsoFacesFailCleanly) {
         std::uint8_t sense = 2;
         const std::uint64_t traces = palvex::detail::LastReadError().count;
         EXPECT_EQ(object->Read(r.xk(), nullptr, &face, &sense), 0u);
-        EXPECT_EQ(r.Status(), 1u);
+        EXPECT_NE(r.Status(), 0u);
         EXPECT_GT(palvex::detail::LastReadError().count, traces);
         EXPECT_EQ(r.xk().faceMode, -1);
         EXPECT_EQ(GetPointerAttribute10001(&face) != nullptr, row.attached);

@@ -3,3 +3,7 @@
 void RaiseStrongAssert() {
     throw RkStrongAssertFailed();
 }
+
+void RaiseZeroVector() {
+    throw RkStrongAssertFailed();
+}

@@ -10,6 +10,9 @@ class PALVEX_API RkStrongAssertFailed {};
 // Throws an RkStrongAssertFailed by value; callers use it as a statement that
 // ends the operation.
 [[noreturn]] PALVEX_API void RaiseStrongAssert();
+// The zero-vector error of the vector operations that divide by a length:
+// the same exception, so callers that guard a geometry call catch both.
+[[noreturn]] PALVEX_API void RaiseZeroVector();
 
 namespace palvex::detail {
 

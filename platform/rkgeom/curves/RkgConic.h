@@ -52,6 +52,11 @@ public:
     std::uint32_t GetType() const override { return RkgTypeEllipse; }
     double GetRadiusX() const noexcept { return radiusX; }
     double GetRadiusY() const noexcept { return radiusY; }
+    // Both radii in place; the frame and the interval stay.
+    void SetRadii(double newRadiusX, double newRadiusY) noexcept {
+        radiusX = newRadiusX;
+        radiusY = newRadiusY;
+    }
 
     std::int32_t ComputeBoundingBox(const Interval& range, Box3& out) const override;
 

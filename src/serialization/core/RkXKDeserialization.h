@@ -84,6 +84,9 @@ public:
     // Edges and vertices by index, and the coedge that first used each edge.
     RkgArray<RkgCountedPtr<RkEdge>> edgeTable;
     RkgArray<RkgCountedPtr<RkVertex>> vertexTable;
+    // Per vertex slot: 1 once a point record gave the slot's vertex its
+    // point; a slot only referenced so far holds a placeholder (0).
+    RkgArray<std::uint8_t> vertexKnown;
     std::uint32_t legacyEdgeCounter = 0;
     std::uint32_t vertexSlot = 0;
     std::uint32_t isoVertexCounter = 0;

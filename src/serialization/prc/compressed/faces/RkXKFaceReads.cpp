@@ -191,10 +191,11 @@ std::uint32_t RkXKAnaSphere::Read(RkXKDeserialization& stream, RkXKBrepDataReade
 
 std::uint32_t RkXKAnaTorus::Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                                  std::uint8_t* sense) {
+    streamVersion = stream.GetVersion();
     if (RkXKFace::Read(stream, reader, face, sense) == 0 || ReadPoints(stream, {&point1, &point2}) == 0) {
         return 0;
     }
-    if (stream.GetVersion() < 5298) {
+    if (streamVersion < 5298) {
         return ReadPoints(stream, {&point3});
     }
     double x = 0.0;

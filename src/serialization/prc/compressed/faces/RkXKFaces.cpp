@@ -66,9 +66,7 @@ PALVEX_XK_KIND(RkXKAnaGenericFace, RkXKGenericFace, kRkXKAnaGenericFaceType)
 
 #undef PALVEX_XK_KIND
 
-// The base kinds have no rebuild, and neither have the iso and analytic
-// kinds whose rebuild needs the trimmed-face readers yet: the caller fails
-// the body.
+// The base kinds have no rebuild: the caller fails the face or the body.
 bool RkXKPlane::RebuildSurface(RkFace&) { return false; }
 bool RkXKCylinder::RebuildSurface(RkFace&) { return false; }
 bool RkXKTorus::RebuildSurface(RkFace&) { return false; }

@@ -18,6 +18,7 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/stream/RkgStreamVersion.h"
 #include "serialization/prc/compressed/curves/RkXKCurves.h"
 
 class RkFace;
@@ -117,6 +118,12 @@ public:
     // The normal (two doubles and the sign of the third), then the common part.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
+    // The plane through the start of coedge 0's edge with the stored normal;
+    // a zero normal is taken from the first two coedges (negated for a first
+    // loop against its surface) and stored. False, nothing attached, without
+    // two coedges and their vertices, for a normal without direction, or
+    // when no plane can be made.
+    bool RebuildSurface(RkFace& face) override;
 };
 
 class PALVEX_API RkXKAnaPlane : public RkXKPlane {
@@ -128,6 +135,10 @@ public:
     // The normal, then the common part.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
+    // The plane through the start of the first loop's first edge with the
+    // stored normal. False, nothing attached, without loop, coedge or vertex,
+    // for a normal without direction, or when no plane can be made.
+    bool RebuildSurface(RkFace& face) override;
 };
 
 // Cylinders.
@@ -147,6 +158,10 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     bool IsIsoFace() const override { return true; }
+    // A cylinder on the circle among the first two sides that bulges more
+    // (or the only one), its axis along the other side's chord; an iso plane
+    // without circle.
+    bool RebuildSurface(RkFace& face) override;
 };
 
 class PALVEX_API RkXKAnaCylinder : public RkXKCylinder {
@@ -189,6 +204,9 @@ public:
     // torusFlag (one bit), then the common part.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
+    // A torus on the parallel and the meridian among the first two sides;
+    // an iso cone beside a line, an iso plane otherwise.
+    bool RebuildSurface(RkFace& face) override;
 
     // Which of the first two sides is the parallel circle; set by the
     // writer's creator or by the read.
@@ -205,6 +223,10 @@ public:
     // a compressed point below.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
+    // A torus about point1, its seam at point2's direction (before 5298
+    // away from the face), R = |point2|, r = |point3|; a sphere of radius
+    // |point3| when point2 is zero.
+    bool RebuildSurface(RkFace& face) override;
 
     Point3 point1 = Point3(0, 0, 0);
     Point3 point2 = Point3(0, 0, 0);
@@ -212,6 +234,11 @@ public:
     // Stored by the loop reader in a face all of whose loops are degenerate.
     Point3 degeneratePoint = Point3(0, 0, 0);
     std::uint8_t hasDegeneratePoint = 0;
+    // The version of the stream the face was read from, which chooses the
+    // rule of the seam direction: a process-wide value would be that of the
+    // last header read, not of this stream. The written version for a face
+    // the writer makes.
+    std::uint32_t streamVersion = kRkgPrcVersion;
 };
 
 // Spheres.
@@ -231,6 +258,9 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     bool IsIsoFace() const override { return true; }
+    // A sphere on the larger of the first two sides' circles; an iso plane
+    // unless both are circles.
+    bool RebuildSurface(RkFace& face) override;
 };
 
 class PALVEX_API RkXKAnaSphere : public RkXKSphere {
@@ -267,6 +297,10 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     bool IsIsoFace() const override { return true; }
+    // A cone on the reference circle among the first two sides, its angle
+    // from the other side's ruling (a cylinder for a ruling along the axis),
+    // bounded at its apex; an iso plane without circle.
+    bool RebuildSurface(RkFace& face) override;
 };
 
 class PALVEX_API RkXKAnaCone : public RkXKCone {
@@ -278,6 +312,10 @@ public:
     // The common part, then point1 and point2.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
+    // A cone with its apex at point2, its section through the vertex
+    // farthest from the apex, bounded at the apex; point1 becomes that
+    // section's centre. A plane when the two points coincide.
+    bool RebuildSurface(RkFace& face) override;
     // Copies the two points. 0.
     std::int32_t SetAxis(const Point3& first, const Point3& second) noexcept;
     std::int32_t Set(const Point3& first, const Point3& second) noexcept { return SetAxis(first, second); }

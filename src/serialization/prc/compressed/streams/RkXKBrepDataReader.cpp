@@ -225,6 +225,7 @@ RkXKBrepDataReader::~RkXKBrepDataReader() {
 void ResetXKReaderState(RkXKDeserialization& context) {
     context.firstCoEdgeTable.Clear();
     context.vertexTable.Clear();
+    context.vertexKnown.Clear();
     context.edgeTable.Clear();
     context.indexWidth = 0;
     context.legacyEdgeCounter = 0;
@@ -417,6 +418,13 @@ std::int32_t ReadBrepData(RkXKBrepDataReader& reader) {
     RkgArray<RkgArray<std::uint8_t>> shellFlags;
     if (ReadXKBodyTopology(xk, &reader, body, shellFlags) == 0) {
         return 0;
+    }
+    // A vertex referred to but never given its point would put its edges'
+    // curves through the origin.
+    for (std::uint32_t i = 0; i < xk.vertexTable.size; ++i) {
+        if (!xk.vertexTable.data[i].IsNull() && (i >= xk.vertexKnown.size || xk.vertexKnown.data[i] == 0)) {
+            return XK_FAILED(xk);
+        }
     }
     if (RebuildXKBrepGeometry(reader) == 0) {
         return 0;

@@ -1,0 +1,76 @@
+#pragma once
+// What the surface rebuilds of compressed faces share: vertex points that
+// file content may leave missing, the widened axial bound of cylinders and
+// cones, and the parts of a torus whose tube crosses its axis.
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgPoint.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "topology/RkCoEdge.h"
+#include "topology/RkVertex.h"
+
+namespace palvex::detail {
+
+// The bound a cylinder or cone keeps along its axis unless the face reaches
+// farther.
+constexpr double kXKAxialBound = 12345.0;
+
+// The point of a vertex; false for none. A placeholder edge that no record
+// defined has no vertices, so a missing one fails the rebuild instead of
+// raising.
+inline bool XKVertexPoint(const RkgCountedPtr<RkVertex>& vertex, Point3& out) {
+    if (vertex.IsNull()) {
+        return false;
+    }
+    vertex->Point(out);
+    return true;
+}
+
+// The coedge's own start: its edge's start when it runs along the edge.
+inline RkgCountedPtr<RkVertex> XKOwnStart(const RkCoEdge& coedge) {
+    return coedge.GetOrientationWithLoop() == 1 ? coedge.StartVertex() : coedge.EndVertex();
+}
+
+// Grows `bound` to the smallest multiple of the axial bound that holds the
+// point along the unit axis from `origin`. False for a point too far to
+// bound (not finite).
+inline bool XKWidenAxialBound(const Point3& point, const Point3& origin, const Point3& axis, double& bound) {
+    const double reach = std::fabs(Vector3Dot(Vector3Difference(point, origin), axis));
+    if (!std::isfinite(reach)) {
+        return false;
+    }
+    if (reach > bound) {
+        bound = std::ceil(reach / kXKAxialBound) * kXKAxialBound;
+    }
+    return std::isfinite(bound);
+}
+
+// Whether the torus point at the parameters lies in the band around the
+// inner equator where the tube has crossed the axis: |R| + |r| cos v < 0,
+// the band of half-width acos(|R| / |r|) about v = 180 degrees. (A torus
+// whose tube does not cross its axis has no such band.)
+inline bool XKIsOnTorusInnerBand(const RkgTorus& torus, const Point2& uv) {
+    const double v = torus.GetParametrization().Map(uv).y;
+    return std::fabs(torus.GetMajorRadius()) + std::fabs(torus.GetMinorRadius()) * std::cos(v) < 0.0;
+}
+
+// The band answer for a point: its nearest foot on the torus. False when
+// the point does not invert.
+inline bool XKTorusBandOf(const RkgTorus& torus, const Point3& point, bool& inner) {
+    static constexpr double kTolerance = 1e-8;
+    RkgArray<SurfaceProjectionResult> feet;
+    if (torus.InvertPoint(point, &kTolerance, nullptr, feet) != 0 || feet.size == 0) {
+        return false;
+    }
+    inner = XKIsOnTorusInnerBand(torus, feet.data[0].uv);
+    return true;
+}
+
+}  // namespace palvex::detail
