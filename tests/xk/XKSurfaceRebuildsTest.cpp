@@ -107,6 +107,19 @@ CurvePtr PointLine(const Point3& p) {
     return line;
 }
 
+// A line whose every evaluation fails: the statuses the rebuilds test.
+class UnevaluableLine : public RkgLine {
+public:
+    UnevaluableLine(const Point3& a, const Point3& b)
+        : RkgLine(a, Vector3Difference(b, a), Interval(0, Point3Distance(a, b))) {}
+
+protected:
+    std::int32_t EvaluateImplicit(double, std::uint32_t, std::uint8_t, Point3*) const override { return 9001; }
+    RkgCurve* CreateCopy() const override { return new UnevaluableLine(*this); }
+};
+
+CurvePtr Unevaluable(const Point3& a, const Point3& b) { return CurvePtr(new UnevaluableLine(a, b)); }
+
 // A side whose edge has its vertices but no curve.
 CoEdgePtr BareSide(const VertexPtr& from, const VertexPtr& to) {
     const EdgePtr edge(new RkEdge(from, to, nullptr, Interval(), 1e-6));
@@ -349,6 +362,24 @@ TEST_F(XKSurfaceRebuildTest, IsoConesTakeTheirAngleFromTheRuling) {
             EXPECT_EQ(domain.max.y, 12345.0);
         }
         ExpectPoint(At(s, 0, 0), Point3(10, 0, 0));
+    }
+    {
+        SCOPED_TRACE("a ruling whose ends cannot be evaluated: false");
+        const auto face = FaceOf({Side(reference(), V(Point3(10, 0, 0)), V(Point3(0, 10, 0))),
+                                  Side(Unevaluable(Point3(10, 0, 0), Point3(5, 0, 10)), V(Point3(10, 0, 0)),
+                                       V(Point3(5, 0, 10)))});
+        RkXKIsoCone cone;
+        EXPECT_FALSE(cone.RebuildSurface(*face));
+        EXPECT_TRUE(face->Surface().IsNull());
+    }
+    {
+        SCOPED_TRACE("a long ruling: the bound grows, the apex beyond it");
+        const auto face = FaceOf({Side(reference()), Side(Line(Point3(10, 0, 0), Point3(5, 0, 20000)))});
+        RkXKIsoCone cone;
+        ASSERT_TRUE(cone.RebuildSurface(*face));
+        const Box2 domain = DomainOf(*face->Surface());
+        EXPECT_EQ(domain.min.y, -24690.0);
+        EXPECT_EQ(domain.max.y, 24690.0);
     }
     {
         // A flat arc from (10, 0, 0) to (10, 0, 10) beside the quarter circle:
@@ -601,6 +632,19 @@ TEST_F(XKSurfaceRebuildTest, AnalyticConesOutOfTheOrdinary) {
         ExpectPoint(At(*face->Surface(), 180, -40000), Point3(1.5, 0, 20000), 1e-6);
     }
     {
+        // The cylinder of radius 0 that the section asks for is no surface
+        // the library makes.
+        SCOPED_TRACE("every vertex on the axis: false, point1 at the farthest foot");
+        const auto a = V(Point3(0, 0, 1));
+        const auto b = V(Point3(0, 0, 3));
+        const auto face = FaceOf({BareSide(a, b), BareSide(b, a)});
+        RkXKAnaCone cone;
+        cone.SetAxis(Point3(0, 0, 0), Point3(0, 0, 10));
+        EXPECT_FALSE(cone.RebuildSurface(*face));
+        EXPECT_TRUE(face->Surface().IsNull());
+        ExpectPoint(cone.point1, Point3(0, 0, 1), 1e-12);
+    }
+    {
         SCOPED_TRACE("every vertex at the apex: no section, false");
         const auto apex = V(Point3(0, 0, 10));
         const auto face = FaceOf({BareSide(apex, apex)});
@@ -829,6 +873,15 @@ TEST_F(XKSurfaceRebuildTest, SelfCrossingAnalyticToriKeepThePartTheFaceLiesOn) {
         t->hasDegeneratePoint = 1;
         ASSERT_TRUE(t->RebuildSurface(*face));
         ExpectBox(DomainOf(*face->Surface()), innerPart);
+    }
+    {
+        SCOPED_TRACE("the first curve cannot be evaluated: false");
+        const Point3 a = SelfCrossingTorusPoint(0, 180);
+        const Point3 b = SelfCrossingTorusPoint(0, 181);
+        const auto face = FaceOf({Side(Unevaluable(a, b), V(a), V(b)), Side(Line(b, a))});
+        auto t = torus();
+        EXPECT_FALSE(t->RebuildSurface(*face));
+        EXPECT_TRUE(face->Surface().IsNull());
     }
     {
         SCOPED_TRACE("a point that does not invert: false, no exception");
