@@ -118,6 +118,12 @@ public:
     // The normal (two doubles and the sign of the third), then the common part.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
+    // The plane through the start of coedge 0's edge with the stored normal;
+    // a zero normal is taken from the first two coedges (negated for a first
+    // loop against its surface) and stored. False, nothing attached, without
+    // two coedges and their vertices, for a normal without direction, or
+    // when no plane can be made.
+    bool RebuildSurface(RkFace& face) override;
 };
 
 class PALVEX_API RkXKAnaPlane : public RkXKPlane {
@@ -129,6 +135,10 @@ public:
     // The normal, then the common part.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
+    // The plane through the start of the first loop's first edge with the
+    // stored normal. False, nothing attached, without loop, coedge or vertex,
+    // for a normal without direction, or when no plane can be made.
+    bool RebuildSurface(RkFace& face) override;
 };
 
 // Cylinders.
