@@ -281,7 +281,7 @@ TEST_F(XKSurfaceRebuildTest, IsoFacesWithoutUsableCirclesFallBack) {
         std::string what;
         std::function<FacePtr()> face;
         std::function<RkXKFace*()> make;
-        std::uint32_t kind;
+        std::uint32_t kind;  // 0: false, no surface
     };
     const std::vector<Row> rows = {
         {"cylinder on two lines", lines, [] { return new RkXKIsoCylinder(); }, RkgTypePlane},
@@ -297,17 +297,24 @@ TEST_F(XKSurfaceRebuildTest, IsoFacesWithoutUsableCirclesFallBack) {
         {"torus on a circle and a line of length 5",
          [&] { return FaceOf({Side(circle()), Side(Line(Point3(0, 10, 0), Point3(0, 13, 4)))}); },
          [] { return new RkXKIsoTorus(); }, RkgTypeCone},
-        {"torus on a line of zero length and a circle",
+        // The iso plane's normal from a side of no length is zero, which
+        // makes no plane; the cone road would have made a cylinder.
+        {"torus on a line of zero length and a circle: the iso plane's answer",
          [&] {
              const auto v = V(Point3(10, 0, 0));
              return FaceOf({Side(PointLine(Point3(10, 0, 0)), v, v), Side(circle())});
          },
-         [] { return new RkXKIsoTorus(); }, RkgTypePlane},
+         [] { return new RkXKIsoTorus(); }, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const FacePtr face = row.face();
         const std::unique_ptr<RkXKFace> object(row.make());
+        if (row.kind == 0) {
+            EXPECT_FALSE(object->RebuildSurface(*face));
+            EXPECT_TRUE(face->Surface().IsNull());
+            continue;
+        }
         ASSERT_TRUE(object->RebuildSurface(*face));
         ASSERT_TRUE(face->Surface());
         EXPECT_EQ(face->Surface()->GetType(), row.kind);
