@@ -12,8 +12,8 @@
 // k faces on the same patch; faces per second and bits per face.
 //
 // Then n x n grids of analytic plane faces of unit squares sharing their
-// edges by index (n^2 = 100, 10^4, 2.5 10^5): microseconds per face, ns per
-// edge reference and bits per face; beside each the same grid as an
+// edges by index (n^2 = 100, 10^4, 2.5 10^5): time per face, time per edge
+// reference record and bits per face; beside each the same grid as an
 // uncompressed PRC body (154) through the topology reader: faces per second
 // and bytes per face of both forms.
 //
@@ -502,10 +502,12 @@ void BM_ReadPlaneGrid(benchmark::State& state) {
         }
     }
     const double faces = static_cast<double>(n) * n;
-    state.counters["us/face"] =
-        benchmark::Counter(faces * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["ns/edge lookup"] = benchmark::Counter(
-        grid.references * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds per face and per edge reference (the whole read over the
+    // reference records), printed with their SI prefix.
+    state.counters["s/face"] =
+        benchmark::Counter(faces, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s/edge ref"] = benchmark::Counter(
+        grid.references, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["faces/s"] = benchmark::Counter(faces, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["bits/face"] = static_cast<double>(grid.bytes.size()) * 8 / faces;
     state.counters["bytes/face"] = static_cast<double>(grid.bytes.size()) / faces;
