@@ -28,6 +28,7 @@
 #include "serialization/prc/compressed/RkCompressedBodyReads.h"
 #include "serialization/prc/compressed/core/RkXKReadState.h"
 #include "serialization/prc/compressed/faces/RkXKFaceList.h"
+#include "support/CountingAllocator.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkConnex.h"
@@ -425,6 +426,40 @@ TEST_F(XKTrimmedBodyTest, FacesThatMakeNoSurfaceFailTheBody) {
         BodyRead r(BodyBytes(row.version, row.faces, row.write), row.version);
         EXPECT_EQ(r.result, 0u);
         EXPECT_NE(r.read.Status(), 0u);
+    }
+}
+
+// Every cut of these bodies fails with a status, frees what it built and
+// asks for no large block. The last byte may hold the sentinel alone, so
+// the cuts stop two bytes short.
+TEST_F(XKTrimmedBodyTest, CutBodiesFailCleanly) {
+    struct Row {
+        std::string what;
+        std::uint32_t faces;
+        Faces write;
+    };
+    const std::vector<Row> rows = {
+        {"capped cylinder", 3, CappedCylinder},
+        {"apex cone", 2, ApexCone},
+        {"torus bands", 2, [](BodyWriter& w) { TorusBands(w); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<std::uint8_t> whole = BodyBytes(8137, row.faces, row.write);
+        ASSERT_GT(whole.size(), 2u);
+        for (std::size_t cut = 0; cut + 2 <= whole.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            const palvex::test::LargestBlockWatch watch;
+            const palvex::test::BlockBalance balance;
+            {
+                BodyRead r(std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(cut)), 8137);
+                EXPECT_EQ(r.result, 0u);
+                EXPECT_NE(r.read.Status(), 0u);
+                r.body->SetTopoContext(RkgCountedPtr<RkTopoContext>());
+            }
+            EXPECT_EQ(balance.Net(), 0);
+            EXPECT_LE(watch.Largest(), 65536u);
+        }
     }
 }
 
