@@ -4,6 +4,8 @@
 // rule, every edge curve on its vertices and every vertex on its faces'
 // surfaces; and the bodies whose faces cannot make a surface.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "XKStreams.h"
+#include "support/CountingAllocator.h"
 #include "support/XKStreamBuilder.h"
 #include "base/RkXKTypeIds.h"
 #include "base/util/RkXKTolerances.h"
@@ -461,6 +464,183 @@ TEST_F(XKTrimmedBodyTest, CutBodiesFailCleanly) {
             EXPECT_LE(watch.Largest(), 65536u);
         }
     }
+}
+
+// A unit cube of six analytic planes, loops counter-clockwise seen from
+// outside. Each edge is defined by its first coedge and referred to by the
+// second; corner `deferred` is referred to by index before the point record
+// of its last definition, so edges hold its placeholder until then.
+struct CubeFace {
+    Point3 normal;
+    std::array<int, 4> corners;
+};
+const std::vector<CubeFace> kCubeFaces = {
+    {{0, 0, -1}, {0, 2, 3, 1}}, {{0, 0, 1}, {4, 5, 7, 6}}, {{0, -1, 0}, {0, 1, 5, 4}},
+    {{0, 1, 0}, {2, 6, 7, 3}},  {{-1, 0, 0}, {0, 4, 6, 2}}, {{1, 0, 0}, {1, 3, 7, 5}},
+};
+Point3 CubeCorner(int i) { return Point3(i & 1, (i >> 1) & 1, (i >> 2) & 1); }
+
+void Cube(BodyWriter& w, int deferred = 6) {
+    // Pass 1: where each corner's point record goes (the first definition
+    // that meets it; the deferred corner's last), and so each corner's slot.
+    std::map<std::pair<int, int>, int> seen;
+    std::vector<std::vector<int>> meetings(8);
+    int position = 0;
+    for (const CubeFace& f : kCubeFaces) {
+        for (int k = 0; k < 4; ++k) {
+            const int a = f.corners[k];
+            const int b = f.corners[(k + 1) % 4];
+            const auto key = std::minmax(a, b);
+            if (seen.count(key) == 0) {
+                seen[key] = 1;
+                meetings[a].push_back(position++);
+                meetings[b].push_back(position++);
+            }
+        }
+    }
+    std::vector<std::pair<int, int>> records;
+    for (int c = 0; c < 8; ++c) {
+        records.emplace_back(c == deferred ? meetings[c].back() : meetings[c].front(), c);
+    }
+    std::sort(records.begin(), records.end());
+    std::vector<std::uint32_t> slot(8);
+    std::vector<int> recordAt(8);
+    for (std::uint32_t i = 0; i < records.size(); ++i) {
+        slot[records[i].second] = i;
+        recordAt[records[i].second] = records[i].first;
+    }
+    // Pass 2: the records.
+    std::map<std::pair<int, int>, std::uint32_t> edgeIndex;
+    position = 0;
+    for (const CubeFace& f : kCubeFaces) {
+        w.Face(kRkXKAnaPlaneType, 1, &f.normal);
+        w.Loop();
+        for (int k = 0; k < 4; ++k) {
+            const int a = f.corners[k];
+            const int b = f.corners[(k + 1) % 4];
+            const auto key = std::minmax(a, b);
+            const auto found = edgeIndex.find(key);
+            if (found != edgeIndex.end()) {
+                w.EdgeRef(found->second);
+                continue;
+            }
+            const std::uint32_t index = static_cast<std::uint32_t>(edgeIndex.size());
+            edgeIndex[key] = index;
+            const int pa = position++;
+            const int pb = position++;
+            w.Line(recordAt[a] == pa ? New(CubeCorner(a)) : Ref(slot[a]),
+                   recordAt[b] == pb ? New(CubeCorner(b)) : Ref(slot[b]));
+        }
+        w.EndFace();
+    }
+}
+
+std::vector<std::uint8_t> CubeOrientations() {
+    std::vector<std::uint8_t> out;
+    std::set<std::pair<int, int>> defined;
+    for (const CubeFace& f : kCubeFaces) {
+        for (int k = 0; k < 4; ++k) {
+            const auto key = std::minmax(f.corners[k], f.corners[(k + 1) % 4]);
+            // Senses all agree: a second use runs against its edge.
+            out.push_back(defined.insert(key).second ? 1 : 0);
+        }
+    }
+    return out;
+}
+
+TEST_F(XKTrimmedBodyTest, AUnitCubeOfAnalyticPlanesReadsWhole) {
+    for (const int deferred : {6, 7, -1}) {
+        SCOPED_TRACE(deferred);
+        BodyRead r(BodyBytes(8137, 6, [&](BodyWriter& w) { Cube(w, deferred); }), 8137);
+        ASSERT_EQ(r.result, 1u);
+        ExpectSoundBody(*r.body, {6, 12, 24, 8, CubeOrientations()});
+        const RkShell& shell = *r.body->Connexes().data[0]->Shells().data[0];
+        for (std::uint32_t f = 0; f < 6; ++f) {
+            ASSERT_TRUE(shell.Faces().data[f]->Surface()->IsOfType(RkgTypePlane));
+        }
+    }
+}
+
+// Every cut of the cube's stream fails the read with a status and a trace:
+// no exception, no block beyond 64 KiB.
+TEST_F(XKTrimmedBodyTest, TheCubeCutAtEveryBitFailsCleanly) {
+    const std::vector<std::uint8_t> whole = BodyBytes(8137, 6, [](BodyWriter& w) { Cube(w); });
+    // The body ends before the tail's base data; cut inside the face list.
+    const std::size_t bits = whole.size() * 8;
+    for (std::size_t cut = 0; cut + 16 < bits; ++cut) {
+        SCOPED_TRACE(cut);
+        std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>((cut + 7) / 8));
+        if (cut % 8 != 0) {
+            bytes.back() &= static_cast<std::uint8_t>(0xFF00u >> (cut % 8));
+        }
+        const std::uint64_t traces = palvex::detail::LastReadError().count;
+        const palvex::test::LargestBlockWatch watch;
+        std::uint32_t result = 1;
+        EXPECT_NO_THROW({
+            BodyRead r(bytes, 8137);
+            result = r.result;
+            if (result == 0) {
+                EXPECT_NE(r.read.Status(), 0u);
+                EXPECT_GT(palvex::detail::LastReadError().count, traces);
+            } else {
+                // A cut just after the header whose zero padding reads as
+                // "no connex": a sound empty body, nothing of the cube.
+                RkgArray<RkFace*> faces;
+                static_cast<const RkBrepData&>(*r.body).GetFaces(faces, nullptr);
+                EXPECT_EQ(faces.size, 0u);
+            }
+        });
+        EXPECT_LE(watch.Largest(), 65536u);
+    }
+}
+
+// One iso plane, both far sides implied: P0 = 0, P1 = P2 = (1, 0, 0),
+// P3 = (1, 2, 0) and the corner X = (0, 2, 0).
+TEST_F(XKTrimmedBodyTest, AnIsoPlaneCompletesItsImpliedSides) {
+    xktest::XKStreamBuilder b(8137, kWidth, kTolerance);
+    b.Header(4, 4).OneShell(1);
+    b.Face(kRkXKIsoPlaneType).Normal(Point3(0, 0, 1)).Sense(1).LoopSense(1);
+    // c1 from a new P0 to a new P1, c2 from P1 (slot 1) to a new P3.
+    b.Line().VertexPoint(Point3(0, 0, 0)).VertexPoint(Point3(1, 0, 0));
+    b.Line().VertexRef(1).VertexPoint(Point3(1, 2, 0));
+    b.Bit(1).Bit(1).VertexPoint(Point3(0, 2, 0));
+    b.Tail({1});
+    BodyRead r(b.Bytes(), 8137);
+    ASSERT_EQ(r.result, 1u) << palvex::detail::LastReadError().file << ":" << palvex::detail::LastReadError().line;
+    ExpectSoundBody(*r.body, {1, 4, 4, 4, {1, 1, 1, 1}});
+    const RkFace& face = *r.body->Connexes().data[0]->Shells().data[0]->Faces().data[0];
+    const RkLoop& loop = *face.Loops().data[0];
+    ASSERT_EQ(loop.CoEdges().size, 4u);
+    const RkEdge& side3 = *loop.CoEdges().data[2]->Edge();
+    const RkEdge& side4 = *loop.CoEdges().data[3]->Edge();
+    Point3 p;
+    side3.StartVertex()->Point(p);
+    EXPECT_EQ(p.x, 1.0);
+    EXPECT_EQ(p.y, 2.0);
+    side3.EndVertex()->Point(p);
+    EXPECT_EQ(p.x, 0.0);
+    EXPECT_EQ(p.y, 2.0);
+    EXPECT_EQ(side4.StartVertex().GetPointer(), side3.EndVertex().GetPointer()) << "side 4 runs from X";
+    side4.EndVertex()->Point(p);
+    EXPECT_EQ(p.x, 0.0);
+    EXPECT_EQ(p.y, 0.0);
+    EXPECT_LE(Point3Distance(CurveEnd(*side3.Curve(), true), Point3(1, 2, 0)), 1e-9);
+    EXPECT_LE(Point3Distance(CurveEnd(*side4.Curve(), false), Point3(0, 0, 0)), 1e-9);
+}
+
+// The chaining of the first two sides fails the completion when no flip
+// makes them meet.
+TEST_F(XKTrimmedBodyTest, IsoSidesThatDoNotChainFailTheFace) {
+    xktest::XKStreamBuilder b(8137, kWidth, kTolerance);
+    b.Header(8, 8).OneShell(1);
+    b.Face(kRkXKIsoPlaneType).Normal(Point3(0, 0, 1)).Sense(1).LoopSense(1);
+    b.Line().VertexPoint(Point3(0, 0, 0)).VertexPoint(Point3(1, 0, 0));
+    b.Line().VertexPoint(Point3(5, 0, 0)).VertexPoint(Point3(5, 2, 0));
+    b.Bit(1).Bit(1).VertexPoint(Point3(0, 2, 0));
+    b.Tail({1});
+    BodyRead r(b.Bytes(), 8137);
+    EXPECT_EQ(r.result, 0u);
+    EXPECT_NE(r.read.Status(), 0u);
 }
 
 }  // namespace

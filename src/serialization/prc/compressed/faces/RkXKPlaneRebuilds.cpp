@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgGeometryCodes.h"
+#include "rkgeom/curves/RkgConic.h"
+#include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "serialization/prc/compressed/faces/RkXKFaces.h"
@@ -57,6 +60,24 @@ bool AttachPlane(RkFace& face, const Point3& origin, const Point3& normal) {
     return true;
 }
 
+// Sides that span no plane (a side of no length, as where a torus or cone
+// band closes to a point beside its circle): the plane is the circle's, its
+// axis turned as the coedge runs. Zero without a circle.
+Point3 CircleNormal(const RkCoEdge& a, const RkCoEdge& b) {
+    for (const RkCoEdge* coedge : {&a, &b}) {
+        const RkgCountedPtr<RkgCurve> curve = coedge->Curve3d();
+        RkgAxis2Placement frame;
+        double radius = 0.0;
+        if (curve.IsNull() || !curve->IsOfType(RkgTypeCircle) ||
+            static_cast<const RkgCircle&>(*curve).GetDefinition(frame, radius) != 0) {
+            continue;
+        }
+        const Point3 axis = frame.GetZDirection();
+        return coedge->GetOrientationWithLoop() == 0 ? Vector3Negate(axis) : axis;
+    }
+    return Point3(0, 0, 0);
+}
+
 }  // namespace
 
 bool RkXKIsoPlane::RebuildSurface(RkFace& face) {
@@ -85,6 +106,9 @@ bool RkXKIsoPlane::RebuildSurface(RkFace& face) {
     (void)Vector3Normalize(u);
     (void)Vector3Normalize(v);
     normal = Vector3Cross(u, v);
+    if (!(Vector3Dot(normal, normal) > kStoredNormal)) {
+        normal = CircleNormal(first, *coedges.data[1]);
+    }
     const RkFace::LoopList& loops = face.Loops();
     if (loops.size != 0 && !loops.data[0].IsNull() && loops.data[0]->GetOrientationWithSurface() == 0) {
         normal = Vector3Negate(normal);
