@@ -297,14 +297,19 @@ TEST_F(XKSurfaceRebuildTest, IsoFacesWithoutUsableCirclesFallBack) {
         {"torus on a circle and a line of length 5",
          [&] { return FaceOf({Side(circle()), Side(Line(Point3(0, 10, 0), Point3(0, 13, 4)))}); },
          [] { return new RkXKIsoTorus(); }, RkgTypeCone},
-        // The iso plane's normal from a side of no length is zero, which
-        // makes no plane; the cone road would have made a cylinder.
-        {"torus on a line of zero length and a circle: the iso plane's answer",
+        // Not the cone road, which would make a cylinder of the circle.
+        {"torus on a line of zero length and a circle",
          [&] {
              const auto v = V(Point3(10, 0, 0));
              return FaceOf({Side(PointLine(Point3(10, 0, 0)), v, v), Side(circle())});
          },
-         [] { return new RkXKIsoTorus(); }, 0},
+         [] { return new RkXKIsoTorus(); }, RkgTypePlane},
+        {"sphere on two lines that span nothing: the iso plane's answer",
+         [] {
+             const auto v = V(Point3(1, 0, 0));
+             return FaceOf({Side(PointLine(Point3(1, 0, 0)), v, v), Side(PointLine(Point3(1, 0, 0)), v, v)});
+         },
+         [] { return new RkXKIsoSphere(); }, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

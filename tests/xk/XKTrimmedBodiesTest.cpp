@@ -64,6 +64,11 @@ public:
     // The face code, a plane's normal, base data below 5073, the sense and
     // the has-loops bit.
     void Face(std::uint32_t type, std::uint8_t sense = 1, const Point3* normal = nullptr) {
+        IsoFace(type, sense, normal);
+        b.HasLoops(true);
+    }
+    // An iso face has no has-loops bit: its loop header follows the sense.
+    void IsoFace(std::uint32_t type, std::uint8_t sense = 1, const Point3* normal = nullptr) {
         b.Face(type);
         if (normal != nullptr) {
             b.Normal(*normal);
@@ -75,7 +80,6 @@ public:
             });
         }
         b.Sense(sense);
-        b.HasLoops(true);
     }
     void Loop(std::uint8_t sense = 1) { b.LoopSense(sense); }
     void EdgeRef(std::uint32_t index) { b.EdgeRef(index); }
@@ -395,6 +399,13 @@ TEST_F(XKTrimmedBodyTest, FacesThatMakeNoSurfaceFailTheBody) {
              w.TorusVector(Point3(0, 4, 0));
          },
          6000},
+        {"an iso cylinder whose second record ends its loop", 1,
+         [](BodyWriter& w) {
+             w.IsoFace(kRkXKIsoCylinderType);
+             w.Loop();
+             w.FullCircle(New(Point3(1, 0, 0)), Ref(0), Point3(0, 0, 0), kZ);
+             w.EndFace();
+         }},
         {"a cone whose every vertex is its apex", 1,
          [](BodyWriter& w) {
              w.Face(kRkXKAnaConeType);

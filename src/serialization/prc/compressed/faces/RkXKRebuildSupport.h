@@ -9,6 +9,7 @@
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
