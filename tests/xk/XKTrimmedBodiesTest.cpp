@@ -654,4 +654,72 @@ TEST_F(XKTrimmedBodyTest, IsoSidesThatDoNotChainFailTheFace) {
     EXPECT_NE(r.read.Status(), 0u);
 }
 
+// Iso patches whose far sides are implied: the surface rebuilt from the
+// first two sides, the third and fourth sides moved across it (translated
+// on a cylinder, fitted on a cone and a torus).
+TEST_F(XKTrimmedBodyTest, IsoCylinderConeAndTorusPatchesReadWhole) {
+    struct Row {
+        std::string what;
+        std::uint32_t type;
+        // c1 a quarter arc from P0 to P1 about `centre1`, c2 from P1 to P3
+        // (a line, or an arc about `centre2`), then the corner X.
+        Point3 p0, p1, centre1;
+        Point3 p3;
+        bool secondIsArc;
+        Point3 centre2;
+        Point3 x;
+        std::uint32_t kind;
+    };
+    const std::vector<Row> rows = {
+        {"quarter cylinder of radius 1", kRkXKIsoCylinderType, Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 0),
+         Point3(0, 1, 2), false, Point3(), Point3(1, 0, 2), RkgTypeCylinder},
+        {"quarter cone band from radius 2 to radius 1", kRkXKIsoConeType, Point3(2, 0, 0), Point3(0, 2, 0),
+         Point3(0, 0, 0), Point3(0, 1, 1), false, Point3(), Point3(1, 0, 1), RkgTypeCone},
+        {"quarter torus patch of R 12, r 3", kRkXKIsoTorusType, Point3(12, 0, 3), Point3(0, 12, 3), Point3(0, 0, 3),
+         Point3(0, 15, 0), true, Point3(0, 12, 0), Point3(15, 0, 0), RkgTypeTorus},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        xktest::XKStreamBuilder b(8137, kWidth, kTolerance);
+        b.Header(4, 4).OneShell(1);
+        b.Face(row.type);
+        if (row.type == kRkXKIsoTorusType) {
+            b.Bit(1);  // coedge 0 holds the parallel
+        }
+        b.Sense(1).LoopSense(1);
+        b.ClassicalCircle().VertexPoint(row.p0).VertexPoint(row.p1).CircleData(row.centre1, false);
+        if (row.secondIsArc) {
+            b.ClassicalCircle().VertexRef(1).VertexPoint(row.p3).CircleData(row.centre2, false);
+        } else {
+            b.Line().VertexRef(1).VertexPoint(row.p3);
+        }
+        b.Bit(1).Bit(1).VertexPoint(row.x);
+        b.Tail({1});
+        BodyRead r(b.Bytes(), 8137);
+        ASSERT_EQ(r.result, 1u) << palvex::detail::LastReadError().file << ":" << palvex::detail::LastReadError().line;
+        ExpectSoundBody(*r.body, {1, 4, 4, 4, {1, 1, 1, 1}});
+        const RkFace& face = *r.body->Connexes().data[0]->Shells().data[0]->Faces().data[0];
+        EXPECT_EQ(face.Surface()->GetType(), row.kind);
+        // The implied sides run P3 -> X and X -> P0, on the surface.
+        const RkLoop& loop = *face.Loops().data[0];
+        ASSERT_EQ(loop.CoEdges().size, 4u);
+        const RkEdge& side3 = *loop.CoEdges().data[2]->Edge();
+        const RkEdge& side4 = *loop.CoEdges().data[3]->Edge();
+        Point3 p;
+        side3.StartVertex()->Point(p);
+        EXPECT_LE(Point3Distance(p, row.p3), 1e-12);
+        side3.EndVertex()->Point(p);
+        EXPECT_LE(Point3Distance(p, row.x), 1e-12);
+        side4.EndVertex()->Point(p);
+        EXPECT_LE(Point3Distance(p, row.p0), 1e-12);
+        for (const RkEdge* side : {&side3, &side4}) {
+            Interval range;
+            side->Curve()->GetInterval(range);
+            Point3 middle;
+            ASSERT_EQ(side->Curve()->EvaluatePoint(0.5 * (range.min + range.max), nullptr, 0, middle), 0);
+            EXPECT_LE(DistanceToSurface(*face.Surface(), middle), kTolerance / 100) << "a side off the surface";
+        }
+    }
+}
+
 }  // namespace
