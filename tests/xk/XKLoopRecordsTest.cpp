@@ -25,6 +25,7 @@
 #include "serialization/prc/compressed/faces/RkXKFaces.h"
 #include "serialization/prc/compressed/faces/RkXKLoopReads.h"
 #include "support/CountingAllocator.h"
+#include "support/TopologyBuilders.h"
 #include "support/XKStreamBuilder.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
@@ -513,6 +514,61 @@ TEST_F(XKLoopRecordsTest, TablesGrowByTheLibraryRule) {
     }
     EXPECT_EQ(grown, appendedGrowths) << "sequential slots grow as appends do";
     EXPECT_LT(grown, 100u);
+}
+
+
+TEST_F(XKLoopRecordsTest, AttachingToTheNextIsoEdgeDefinesItsSlot) {
+    XKStreamBuilder b;
+    Padded(b);
+    auto r = b.Reader();
+    RkXKDeserialization& xk = r->xk();
+    Prepare(xk, 0);
+    xk.isoEdgeCounter = 2;
+    RkFace face;
+    RkLoop loop(1);
+    RkgCountedPtr<RkCoEdge> coedge(new RkCoEdge());
+    loop.AddCoEdge(coedge);
+    RkgCountedPtr<RkEdge> edge;
+    ASSERT_EQ(AttachCoEdgeToNextEdge(xk, 1, coedge, edge), 1u);
+    ASSERT_FALSE(edge.IsNull());
+    EXPECT_EQ(xk.edgeTable.size, 3u);
+    EXPECT_EQ(xk.edgeTable.data[2].GetPointer(), edge.GetPointer());
+    EXPECT_EQ(xk.firstCoEdgeTable.data[2].GetPointer(), coedge.GetPointer());
+    EXPECT_DOUBLE_EQ(edge->GetTolerance(), 0.01);
+    EXPECT_EQ(xk.isoEdgeCounter, 3u);
+
+    // A slot that references filled: the earlier coedge of another face's
+    // loop takes its parity orientation (agreeing against disagreeing).
+    RkFace other;
+    RkLoop otherLoop(0);
+    RkgCountedPtr<RkCoEdge> first(new RkCoEdge());
+    otherLoop.AddCoEdge(first);
+    palvex::detail::EnterXKCoEdge(*first, other);
+    FaceSense(other, 1);
+    RkgCountedPtr<RkEdge> placeholder(new RkEdge());
+    xk.edgeTable.Append(placeholder);
+    xk.firstCoEdgeTable.Append(first);
+    RkgCountedPtr<RkCoEdge> second(new RkCoEdge());
+    loop.AddCoEdge(second);
+    RkgCountedPtr<RkEdge> taken;
+    ASSERT_EQ(AttachCoEdgeToNextEdge(xk, 1, second, taken), 1u);
+    EXPECT_EQ(taken.GetPointer(), placeholder.GetPointer());
+    EXPECT_EQ(first->GetOrientationWithLoop(), 1);
+    EXPECT_EQ(second->GetNeighbour(), first.GetPointer());
+    EXPECT_EQ(xk.isoEdgeCounter, 4u);
+
+    // A slot whose edge has its curve already, or whose first coedge has no
+    // loop, fails.
+    RkgCountedPtr<RkEdge> curved(new RkEdge());
+    curved->SetCurve(palvex::test::Segment(Point3(0, 0, 0), Point3(1, 0, 0), 3).GetPointer());
+    xk.edgeTable.Append(curved);
+    xk.firstCoEdgeTable.Append(first);
+    RkgCountedPtr<RkEdge> refused;
+    EXPECT_EQ(AttachCoEdgeToNextEdge(xk, 1, second, refused), 0u);
+    xk.isoEdgeCounter = 5;
+    xk.edgeTable.Append(RkgCountedPtr<RkEdge>(new RkEdge()));
+    xk.firstCoEdgeTable.Append(RkgCountedPtr<RkCoEdge>(new RkCoEdge()));
+    EXPECT_EQ(AttachCoEdgeToNextEdge(xk, 1, second, refused), 0u);
 }
 
 // ---------------------------------------------------------------- planes

@@ -722,4 +722,125 @@ TEST_F(XKTrimmedBodyTest, IsoCylinderConeAndTorusPatchesReadWhole) {
     }
 }
 
+
+// The same cube of iso planes: the first two sides of each face are coedge
+// records (definitions or references), the other two implied from them when
+// their edge is new, else references; the corner X is a vertex record when
+// both are implied.
+std::vector<std::uint8_t> IsoCubeBytes(std::vector<std::uint8_t>* orientations) {
+    xktest::XKStreamBuilder b(8137, kWidth, kTolerance);
+    b.Header(8, 12).OneShell(6);
+    std::map<std::pair<int, int>, std::uint32_t> edgeIndex;
+    std::map<int, std::uint32_t> slot;
+    std::uint32_t nextEdge = 0;
+    const auto vertex = [&](int c) {
+        const auto found = slot.find(c);
+        if (found != slot.end()) {
+            b.VertexRef(found->second);
+            return;
+        }
+        const auto index = static_cast<std::uint32_t>(slot.size());
+        slot[c] = index;
+        b.VertexPoint(CubeCorner(c));
+    };
+    for (const CubeFace& f : kCubeFaces) {
+        b.Face(kRkXKIsoPlaneType).Normal(f.normal).Sense(1).LoopSense(1);
+        bool referenced[4] = {};
+        for (int k = 0; k < 4; ++k) {
+            const auto key = std::minmax(f.corners[k], f.corners[(k + 1) % 4]);
+            referenced[k] = edgeIndex.count(key) != 0;
+            if (k < 2) {
+                if (referenced[k]) {
+                    b.EdgeRef(edgeIndex[key]);
+                } else {
+                    edgeIndex[key] = nextEdge++;
+                    b.Line();
+                    vertex(f.corners[k]);
+                    vertex(f.corners[(k + 1) % 4]);
+                }
+            } else if (referenced[k]) {
+                b.Bit(0).Index(edgeIndex[key]);
+            } else {
+                edgeIndex[key] = nextEdge++;
+                b.Bit(1);
+            }
+            orientations->push_back(referenced[k] ? 0 : 1);
+        }
+        if (!referenced[2] && !referenced[3]) {
+            vertex(f.corners[3]);
+        }
+    }
+    b.Tail({1, 1, 1, 1, 1, 1});
+    return b.Bytes();
+}
+
+TEST_F(XKTrimmedBodyTest, AUnitCubeOfIsoPlanesReadsWhole) {
+    std::vector<std::uint8_t> orientations;
+    const std::vector<std::uint8_t> bytes = IsoCubeBytes(&orientations);
+    BodyRead r(bytes, 8137);
+    ASSERT_EQ(r.result, 1u) << palvex::detail::LastReadError().file << ":" << palvex::detail::LastReadError().line;
+    ExpectSoundBody(*r.body, {6, 12, 24, 8, orientations});
+    const RkShell& shell = *r.body->Connexes().data[0]->Shells().data[0];
+    for (std::uint32_t f = 0; f < 6; ++f) {
+        ASSERT_TRUE(shell.Faces().data[f]->Surface()->IsOfType(RkgTypePlane));
+    }
+}
+
+
+// Damaged bodies: each ends the read with result 0, status 1 and a trace,
+// no exception and no block beyond 64 KiB.
+TEST_F(XKTrimmedBodyTest, DamagedBodiesFailWithAStatusAndATrace) {
+    using Builder = xktest::XKStreamBuilder;
+    struct Row {
+        std::string what;
+        std::uint32_t width;
+        std::function<void(Builder&)> write;
+    };
+    const Point3 p(0, 0, 0);
+    const Point3 q(1, 0, 0);
+    const std::vector<Row> rows = {
+        {"an edge index 2^31 - 1 at width 31 with 40 bits left", 31,
+         [](Builder& b) {
+             b.Face(kRkXKAnaPlaneType).Normal(kZ).Sense(1).HasLoops(true).LoopSense(1).EdgeRef(0x7FFFFFFFu);
+             b.Bits(0, 20).Bits(0, 20);
+         }},
+        {"a placeholder edge never defined", kWidth,
+         [](Builder& b) {
+             b.Face(kRkXKAnaPlaneType).Normal(kZ).Sense(1).HasLoops(true).LoopSense(1).EdgeRef(3).FaceEnd();
+             b.Tail();
+         }},
+        {"a vertex referred to and never given its point", kWidth,
+         [&](Builder& b) {
+             b.Face(kRkXKAnaPlaneType).Normal(kZ).Sense(1).HasLoops(true).LoopSense(1);
+             b.LineEdge(&p, 0, nullptr, 5).LineEdge(nullptr, 5, nullptr, 0).FaceEnd();
+             b.Tail();
+         }},
+        {"an iso loop whose second record ends it", kWidth,
+         [&](Builder& b) {
+             b.Face(kRkXKIsoPlaneType).Normal(kZ).Sense(1).LoopSense(1).LineEdge(&p, 0, &q, 0).LoopEnd();
+             b.Bit(0).Index(0).Bit(0).Index(0);
+             b.Tail({1});
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Builder b(8137, row.width, kTolerance);
+        b.Header().OneShell(1);
+        row.write(b);
+        const std::uint64_t traces = palvex::detail::LastReadError().count;
+        const palvex::test::LargestBlockWatch watch;
+        std::uint32_t result = 1;
+        std::uint32_t status = 0;
+        EXPECT_NO_THROW({
+            BodyRead r(b.Bytes(), 8137);
+            result = r.result;
+            status = r.read.Status();
+        });
+        EXPECT_EQ(result, 0u);
+        EXPECT_EQ(status, 1u);
+        EXPECT_GT(palvex::detail::LastReadError().count, traces);
+        EXPECT_LE(watch.Largest(), 65536u);
+    }
+}
+
 }  // namespace

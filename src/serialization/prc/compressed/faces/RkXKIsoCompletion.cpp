@@ -200,6 +200,11 @@ std::uint32_t CompleteIsoFaceLoop(RkXKDeserialization& stream, RkFace& face, std
         return XK_SIDE_FAIL(stream);
     }
     RkLoop& loop = *loops.data[0];
+    // The first two sides, and only they: a second record that ended the
+    // loop leaves no side to complete from.
+    if (loops.size != 1 || loop.CoEdges().size != 2) {
+        return XK_SIDE_FAIL(stream);
+    }
     const RkgCountedPtr<RkCoEdge> c3(new RkCoEdge());
     const RkgCountedPtr<RkCoEdge> c4(new RkCoEdge());
     VertexPtr x;

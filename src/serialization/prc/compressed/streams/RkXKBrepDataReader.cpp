@@ -421,6 +421,13 @@ std::int32_t ReadBrepData(RkXKBrepDataReader& reader) {
     if (ReadXKBodyTopology(xk, &reader, body, shellFlags) == 0) {
         return 0;
     }
+    // A vertex referred to but never given its point would put its edges'
+    // curves through the origin.
+    for (std::uint32_t i = 0; i < xk.vertexTable.size; ++i) {
+        if (!xk.vertexTable.data[i].IsNull() && (i >= xk.vertexKnown.size || xk.vertexKnown.data[i] == 0)) {
+            return XK_FAILED(xk);
+        }
+    }
     if (RebuildXKBrepGeometry(reader) == 0) {
         return 0;
     }
