@@ -19,7 +19,10 @@
 //
 // Then the iso rebuilds on their own: the surface of an iso cylinder face
 // (a quarter circle and a ruling) and of an iso torus face (a parallel and
-// a meridian) rebuilt from its first two sides; faces per second.
+// a meridian) rebuilt from its first two sides; faces per second. And the
+// same patches read whole, k of them in one shell, each with its two far
+// sides implied (the cylinder's translated, the torus's fitted): faces per
+// second and bits per face.
 
 #include <benchmark/benchmark.h>
 
@@ -657,5 +660,95 @@ void BM_RebuildIsoTori(benchmark::State& state) {
     RunIsoRebuilds(state, face, torus);
 }
 BENCHMARK(BM_RebuildIsoTori)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// k iso patches in one shell, patch p lifted by 10 p along Z: the first
+// two sides defined, both far sides implied, the corner a new point.
+std::vector<std::uint8_t> IsoPatchBody(std::uint32_t k, bool torus) {
+    std::uint32_t width = 1;
+    while (((4 * k) >> width) != 0) {
+        ++width;
+    }
+    return Section([&](RkXKSerialization& xk) {
+        SetXKToleranceState(0.01);
+        xk.GetBitStream()->WriteBool(0);
+        xk.GetBitStream()->WriteCharacter(0);
+        xk.WriteDouble(0.01);
+        WriteNumberOfBitsThenUnsignedInteger(xk, width);
+        WriteFixedWidthUnsignedInteger(xk, 4 * k, width);
+        WriteFixedWidthUnsignedInteger(xk, 4 * k, width);
+        xk.WriteBoolean(1);
+        xk.WriteBoolean(0);
+        WriteNumberOfBitsThenUnsignedInteger(xk, k);
+        const auto point = [&](const Point3& p) {
+            xk.WriteBoolean(1);
+            WriteXKPoint(xk, p);
+        };
+        const auto arc = [&](std::uint32_t fromSlot, const Point3* from, const Point3& to, const Point3& centre) {
+            xk.WriteBoolean(1);
+            WriteXKTypeCode(xk, kRkXKCircleType);
+            xk.WriteBoolean(0);
+            if (from != nullptr) {
+                point(*from);
+            } else {
+                xk.WriteBoolean(0);
+                WriteFixedWidthUnsignedInteger(xk, fromSlot, width);
+            }
+            point(to);
+            WriteXKPoint(xk, centre);
+            xk.WriteBoolean(0);
+        };
+        for (std::uint32_t p = 0; p < k; ++p) {
+            const double z = 10.0 * p;
+            const std::uint32_t p1Slot = 4 * p + 1;
+            WriteXKTypeCode(xk, torus ? kRkXKIsoTorusType : kRkXKIsoCylinderType);
+            if (torus) {
+                xk.WriteBoolean(1);
+            }
+            xk.WriteBoolean(1);  // sense
+            xk.WriteBoolean(1);  // loop sense
+            if (torus) {
+                const Point3 p0(12, 0, z + 3);
+                arc(0, &p0, Point3(0, 12, z + 3), Point3(0, 0, z + 3));
+                arc(p1Slot, nullptr, Point3(0, 15, z), Point3(0, 12, z));
+            } else {
+                const Point3 p0(1, 0, z);
+                arc(0, &p0, Point3(0, 1, z), Point3(0, 0, z));
+                xk.WriteBoolean(1);
+                WriteXKTypeCode(xk, kRkXKLineType);
+                xk.WriteBoolean(0);
+                WriteFixedWidthUnsignedInteger(xk, p1Slot, width);
+                point(Point3(0, 1, z + 2));
+            }
+            xk.WriteBoolean(1);
+            xk.WriteBoolean(1);
+            point(torus ? Point3(15, 0, z) : Point3(1, 0, z + 2));
+        }
+        for (std::uint32_t f = 0; f < k; ++f) {
+            xk.WriteBoolean(1);
+        }
+        for (std::uint32_t f = 0; f < k; ++f) {
+            xk.GetBitStream()->WriteBool(0);
+        }
+    });
+}
+
+void RunIsoPatchReads(benchmark::State& state, bool torus) {
+    const auto k = static_cast<std::uint32_t>(state.range(0));
+    const std::vector<std::uint8_t> bytes = IsoPatchBody(k, torus);
+    for (auto _ : state) {
+        if (ReadBody(bytes) != k) {
+            state.SkipWithError("the patches do not read");
+            break;
+        }
+    }
+    state.counters["faces/s"] = benchmark::Counter(static_cast<double>(k), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bits/face"] = static_cast<double>(bytes.size()) * 8 / k;
+}
+
+void BM_ReadIsoCylinderPatches(benchmark::State& state) { RunIsoPatchReads(state, false); }
+BENCHMARK(BM_ReadIsoCylinderPatches)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadIsoTorusPatches(benchmark::State& state) { RunIsoPatchReads(state, true); }
+BENCHMARK(BM_ReadIsoTorusPatches)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
