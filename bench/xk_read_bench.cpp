@@ -453,8 +453,8 @@ CompressedGrid PlaneGrid(std::uint32_t n) {
         };
         // The side from corner (x0, y0) to (x1, y1).
         const auto side = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
-            const std::pair<std::uint32_t, std::uint32_t> key(x0 < x1 || y0 < y1 ? x0 * (n + 1) + y0 : x1 * (n + 1) + y1,
-                                                              y0 == y1 ? 0 : 1);
+            const std::uint32_t low = x0 < x1 || y0 < y1 ? x0 * (n + 1) + y0 : x1 * (n + 1) + y1;
+            const std::pair<std::uint32_t, std::uint32_t> key(low, y0 == y1 ? 0 : 1);
             const auto found = edgeSlot.find(key);
             if (found != edgeSlot.end()) {
                 xk.WriteBoolean(0);

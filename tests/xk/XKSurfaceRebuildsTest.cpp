@@ -399,9 +399,11 @@ TEST_F(XKSurfaceRebuildTest, IsoConesTakeTheirAngleFromTheRuling) {
         // the axis.
         SCOPED_TRACE("two circles: the one that bulges more is the reference");
         const double half = std::atan2(5.0, 50.0) * kDegrees;
-        const auto flat = Circle(Point3(60, 0, 5), Point3(-1, 0, 0), Point3(0, 1, 0), std::hypot(50.0, 5.0), -half, half);
+        const auto flat =
+            Circle(Point3(60, 0, 5), Point3(-1, 0, 0), Point3(0, 1, 0), std::hypot(50.0, 5.0), -half, half);
         for (const bool flatFirst : {true, false}) {
-            const auto face = flatFirst ? FaceOf({Side(flat), Side(reference())}) : FaceOf({Side(reference()), Side(flat)});
+            const auto face =
+                flatFirst ? FaceOf({Side(flat), Side(reference())}) : FaceOf({Side(reference()), Side(flat)});
             RkXKIsoCone cone;
             ASSERT_TRUE(cone.RebuildSurface(*face));
             ASSERT_TRUE(face->Surface()->IsOfType(RkgTypeCylinder));
@@ -862,14 +864,16 @@ TEST_F(XKSurfaceRebuildTest, SelfCrossingAnalyticToriKeepThePartTheFaceLiesOn) {
     };
     {
         SCOPED_TRACE("inner band");
-        const auto face = SelfCrossingAnalyticFace({{Point2(0, 180), Point2(0, 180.5)}, {Point2(0, 180.5), Point2(0, 180)}});
+        const auto face =
+            SelfCrossingAnalyticFace({{Point2(0, 180), Point2(0, 180.5)}, {Point2(0, 180.5), Point2(0, 180)}});
         auto t = torus();
         ASSERT_TRUE(t->RebuildSurface(*face));
         ExpectBox(DomainOf(*face->Surface()), innerPart);
     }
     {
         SCOPED_TRACE("v 100: cos v < 0 but outside the band");
-        const auto face = SelfCrossingAnalyticFace({{Point2(0, 100), Point2(0, 100.5)}, {Point2(0, 100.5), Point2(0, 100)}});
+        const auto face =
+            SelfCrossingAnalyticFace({{Point2(0, 100), Point2(0, 100.5)}, {Point2(0, 100.5), Point2(0, 100)}});
         auto t = torus();
         ASSERT_TRUE(t->RebuildSurface(*face));
         ExpectBox(DomainOf(*face->Surface()), outerPart);

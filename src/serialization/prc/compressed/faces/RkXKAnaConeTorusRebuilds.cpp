@@ -296,8 +296,9 @@ bool RkXKAnaTorus::RebuildSurface(RkFace& face) {
                 return false;
             }
         }
-        const Box2 part = inner ? Box2(Point2(0.0, (kPi - alpha) * minor), Point2(uLength, (kPi + alpha) * minor))
-                                : Box2(Point2(0.0, (kPi + alpha) * minor), Point2(uLength, (3.0 * kPi - alpha) * minor));
+        const double low = (inner ? kPi - alpha : kPi + alpha) * minor;
+        const double high = (inner ? kPi + alpha : 3.0 * kPi - alpha) * minor;
+        const Box2 part(Point2(0.0, low), Point2(uLength, high));
         if (surface->SetDomain(part) != 0) {
             return false;
         }
