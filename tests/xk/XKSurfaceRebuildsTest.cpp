@@ -618,6 +618,7 @@ TEST_F(XKSurfaceRebuildTest, AnalyticConesOutOfTheOrdinary) {
         ASSERT_EQ(s.EvaluateNormal(Point2(0, 0), nullptr, 1, normal), 0);
         ExpectPoint(normal, Point3(1, 0, 0), 1e-12);
         ExpectPoint(At(s, 0, 0), Point3(1, 2, 3), 1e-12);
+        ExpectBox(DomainOf(s), Box2(Point2(-12345, -12345), Point2(12345, 12345)));
     }
     {
         SCOPED_TRACE("the apex beyond the bound: the whole range");
@@ -754,6 +755,8 @@ TEST_F(XKSurfaceRebuildTest, AnalyticToriTakeTheirFrameFromTheStoredVectors) {
         ASSERT_TRUE(face->Surface()->IsOfType(RkgTypeSphere));
         EXPECT_EQ(static_cast<const RkgSphere&>(*face->Surface()).GetRadius(), 2.0);
         ExpectPoint(PlacementOf(*face->Surface()).GetOrigin(), Point3(1, 1, 1));
+        // The library's own degrees: no domain or parameter range was set.
+        ExpectBox(DomainOf(*face->Surface()), Box2(Point2(0, -90), Point2(360, 90)));
     }
     {
         SCOPED_TRACE("W = 0 with a usable N: false");
