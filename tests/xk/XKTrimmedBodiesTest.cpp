@@ -843,4 +843,22 @@ TEST_F(XKTrimmedBodyTest, DamagedBodiesFailWithAStatusAndATrace) {
     }
 }
 
+
+// c1 ends on iso slot 1 before its point record, which c2's record brings:
+// the implied sides opposite c1 need its curve at once, and get it then.
+TEST_F(XKTrimmedBodyTest, AnIsoFirstSideWaitingForItsVertexStillCompletes) {
+    xktest::XKStreamBuilder b(8137, kWidth, kTolerance);
+    b.Header(4, 4).OneShell(1);
+    b.Face(kRkXKIsoPlaneType).Normal(Point3(0, 0, 1)).Sense(1).LoopSense(1);
+    b.Line().VertexPoint(Point3(0, 0, 0)).VertexRef(1);
+    b.Line().VertexPoint(Point3(1, 0, 0)).VertexPoint(Point3(1, 2, 0));
+    b.Bit(1).Bit(1).VertexPoint(Point3(0, 2, 0));
+    b.Tail({1});
+    BodyRead r(b.Bytes(), 8137);
+    ASSERT_EQ(r.result, 1u) << palvex::detail::LastReadError().file << ":" << palvex::detail::LastReadError().line;
+    ExpectSoundBody(*r.body, {1, 4, 4, 4, {1, 1, 1, 1}});
+    const RkLoop& loop = *r.body->Connexes().data[0]->Shells().data[0]->Faces().data[0]->Loops().data[0];
+    EXPECT_LE(Point3Distance(CurveEnd(*loop.CoEdges().data[2]->Edge()->Curve(), false), Point3(0, 2, 0)), 1e-9);
+}
+
 }  // namespace

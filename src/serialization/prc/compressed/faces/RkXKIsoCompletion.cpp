@@ -121,6 +121,12 @@ bool ImpliedSide(RkXKDeserialization& stream, RkFace& face, std::uint8_t faceSen
     const RkgSurface& surface = *face.Surface();
     const bool torus = surface.IsOfType(RkgTypeTorus);
     const bool cone = surface.IsOfType(RkgTypeCone);
+    // A side whose vertex a later record of this face gave its point waits
+    // for the deferred pass; the implied side needs its curve now.
+    if (source.Curve3d().IsNull() &&
+        (source.Edge().IsNull() || !palvex::detail::ComputePendingXKEdgeCurve(*source.Edge()))) {
+        return false;
+    }
     const RkgCountedPtr<RkgCurve> original = source.Curve3d();
     if (original.IsNull()) {
         return false;

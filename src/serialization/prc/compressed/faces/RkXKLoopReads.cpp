@@ -108,6 +108,15 @@ std::uint8_t SenseOf(const RkFace* face) {
 
 std::uint8_t Flipped(std::uint8_t orientation) { return orientation == 0 ? 1 : 0; }
 
+// The vertex a reference makes before the slot's point record: an ordinary
+// unique vertex that also remembers whether its point has come.
+class PlaceholderVertex final : public RkUniqueVertex {
+public:
+    PlaceholderVertex() noexcept = default;
+    ~PlaceholderVertex() override = default;
+    bool hasPoint = false;
+};
+
 RkgCountedPtr<RkEdge> NewEdge() {
     RkgCountedPtr<RkEdge> edge(new RkEdge());
     if (const double* tolerance = GetXKTolerance()) {
@@ -407,6 +416,37 @@ void AdvanceXKEdgeCounter(RkXKDeserialization& stream, bool isoFace) {
     }
 }
 
+bool XKVertexHasPoint(const RkVertex& vertex) {
+    const auto* placeholder = dynamic_cast<const PlaceholderVertex*>(&vertex);
+    return placeholder == nullptr || placeholder->hasPoint;
+}
+
+bool ComputePendingXKEdgeCurve(RkEdge& edge) {
+    if (!edge.Curve().IsNull()) {
+        return true;
+    }
+    auto* pending = dynamic_cast<RkXKCurve*>(GetPointerAttribute10001(&edge));
+    const RkVertex* start = edge.StartVertex().GetPointer();
+    const RkVertex* end = edge.EndVertex().GetPointer();
+    if (pending == nullptr || start == nullptr || end == nullptr || !XKVertexHasPoint(*start) ||
+        !XKVertexHasPoint(*end)) {
+        return false;
+    }
+    Point3 from;
+    Point3 to;
+    start->Point(from);
+    end->Point(to);
+    RkgCurve* made = nullptr;
+    if (!pending->ComputeCurveGeometry(from, to, made) || made == nullptr) {
+        made = MakeXKFallbackLine(from, to);
+        if (made == nullptr) {
+            return false;
+        }
+    }
+    edge.SetCurve(made);
+    return true;
+}
+
 }  // namespace palvex::detail
 
 std::uint32_t ReadLoopHeader(RkXKDeserialization& stream, RkgCountedPtr<RkLoop>& loop) {
@@ -453,6 +493,9 @@ std::uint32_t ReadVertexRecord(RkXKDeserialization& stream, RkgCountedPtr<RkVert
             vertex = RkgCountedPtr<RkVertex>(new RkUniqueVertex(point, 0.0));
         }
         static_cast<RkUniqueVertex&>(*vertex).SetPoint(point);
+        if (auto* placeholder = dynamic_cast<PlaceholderVertex*>(vertex.GetPointer())) {
+            placeholder->hasPoint = true;
+        }
         entry = vertex;
         stream.vertexKnown.data[k] = 1;
         if (counted) {
@@ -476,7 +519,7 @@ std::uint32_t ReadVertexRecord(RkXKDeserialization& stream, RkgCountedPtr<RkVert
     }
     RkgCountedPtr<RkVertex>& entry = stream.vertexTable.data[index];
     if (entry.IsNull()) {
-        entry = RkgCountedPtr<RkVertex>(new RkUniqueVertex());
+        entry = RkgCountedPtr<RkVertex>(new PlaceholderVertex());
         stream.vertexKnown.data[index] = 0;
     }
     known = stream.vertexKnown.data[index];

@@ -70,5 +70,11 @@ PALVEX_API void EnterXKCoEdge(RkCoEdge& coedge, RkFace& face);
 // The edge counter a definition takes now, and its advance.
 PALVEX_API std::uint32_t NextXKEdgeIndex(const RkXKDeserialization& stream, bool isoFace);
 PALVEX_API void AdvanceXKEdgeCounter(RkXKDeserialization& stream, bool isoFace);
+// False for a vertex that only references made so far (no point record yet).
+PALVEX_API bool XKVertexHasPoint(const RkVertex& vertex);
+// The 3D curve of an edge whose curve waits for the deferred pass, made now
+// when both its vertices have their points (an iso face's implied side needs
+// it at once). False when it still cannot be made.
+PALVEX_API bool ComputePendingXKEdgeCurve(RkEdge& edge);
 
 }  // namespace palvex::detail
