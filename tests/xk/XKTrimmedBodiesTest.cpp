@@ -25,6 +25,7 @@
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "serialization/core/RkXKSerialization.h"
@@ -437,9 +438,11 @@ TEST_F(XKTrimmedBodyTest, FacesThatMakeNoSurfaceFailTheBody) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        const std::uint64_t traced = palvex::detail::LastReadError().count;
         BodyRead r(BodyBytes(row.version, row.faces, row.write), row.version);
         EXPECT_EQ(r.result, 0u);
         EXPECT_NE(r.read.Status(), 0u);
+        EXPECT_GT(palvex::detail::LastReadError().count, traced) << "a failed body leaves a trace";
     }
 }
 
@@ -465,6 +468,7 @@ TEST_F(XKTrimmedBodyTest, CutBodiesFailCleanly) {
             SCOPED_TRACE(cut);
             const palvex::test::LargestBlockWatch watch;
             const palvex::test::BlockBalance balance;
+            const std::uint64_t traced = palvex::detail::LastReadError().count;
             {
                 BodyRead r(std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(cut)), 8137);
                 EXPECT_EQ(r.result, 0u);
@@ -473,6 +477,7 @@ TEST_F(XKTrimmedBodyTest, CutBodiesFailCleanly) {
             }
             EXPECT_EQ(balance.Net(), 0);
             EXPECT_LE(watch.Largest(), 65536u);
+            EXPECT_GT(palvex::detail::LastReadError().count, traced);
         }
     }
 }
