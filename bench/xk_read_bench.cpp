@@ -12,14 +12,17 @@
 // k faces on the same patch; faces per second and bits per face.
 //
 // Then n x n grids of analytic plane faces of unit squares sharing their
-// edges by index (n^2 = 100, 10^4, 2.5 10^5): microseconds per face, ns per
-// edge reference and bits per face; beside each the same grid as an
+// edges by index (n^2 = 100, 10^4, 2.5 10^5): time per face, time per edge
+// reference record and bits per face; beside each the same grid as an
 // uncompressed PRC body (154) through the topology reader: faces per second
 // and bytes per face of both forms.
 //
 // Then the iso rebuilds on their own: the surface of an iso cylinder face
 // (a quarter circle and a ruling) and of an iso torus face (a parallel and
-// a meridian) rebuilt from its first two sides; faces per second.
+// a meridian) rebuilt from its first two sides; faces per second. And the
+// same patches read whole, k of them in one shell, each with its two far
+// sides implied (the cylinder's translated, the torus's fitted): faces per
+// second and bits per face.
 
 #include <benchmark/benchmark.h>
 
@@ -450,8 +453,8 @@ CompressedGrid PlaneGrid(std::uint32_t n) {
         };
         // The side from corner (x0, y0) to (x1, y1).
         const auto side = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
-            const std::pair<std::uint32_t, std::uint32_t> key(x0 < x1 || y0 < y1 ? x0 * (n + 1) + y0 : x1 * (n + 1) + y1,
-                                                              y0 == y1 ? 0 : 1);
+            const std::uint32_t low = x0 < x1 || y0 < y1 ? x0 * (n + 1) + y0 : x1 * (n + 1) + y1;
+            const std::pair<std::uint32_t, std::uint32_t> key(low, y0 == y1 ? 0 : 1);
             const auto found = edgeSlot.find(key);
             if (found != edgeSlot.end()) {
                 xk.WriteBoolean(0);
@@ -502,10 +505,12 @@ void BM_ReadPlaneGrid(benchmark::State& state) {
         }
     }
     const double faces = static_cast<double>(n) * n;
-    state.counters["us/face"] =
-        benchmark::Counter(faces * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["ns/edge lookup"] = benchmark::Counter(
-        grid.references * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds per face and per edge reference (the whole read over the
+    // reference records), printed with their SI prefix.
+    state.counters["s/face"] =
+        benchmark::Counter(faces, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s/edge ref"] = benchmark::Counter(
+        grid.references, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["faces/s"] = benchmark::Counter(faces, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["bits/face"] = static_cast<double>(grid.bytes.size()) * 8 / faces;
     state.counters["bytes/face"] = static_cast<double>(grid.bytes.size()) / faces;
@@ -655,5 +660,95 @@ void BM_RebuildIsoTori(benchmark::State& state) {
     RunIsoRebuilds(state, face, torus);
 }
 BENCHMARK(BM_RebuildIsoTori)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// k iso patches in one shell, patch p lifted by 10 p along Z: the first
+// two sides defined, both far sides implied, the corner a new point.
+std::vector<std::uint8_t> IsoPatchBody(std::uint32_t k, bool torus) {
+    std::uint32_t width = 1;
+    while (((4 * k) >> width) != 0) {
+        ++width;
+    }
+    return Section([&](RkXKSerialization& xk) {
+        SetXKToleranceState(0.01);
+        xk.GetBitStream()->WriteBool(0);
+        xk.GetBitStream()->WriteCharacter(0);
+        xk.WriteDouble(0.01);
+        WriteNumberOfBitsThenUnsignedInteger(xk, width);
+        WriteFixedWidthUnsignedInteger(xk, 4 * k, width);
+        WriteFixedWidthUnsignedInteger(xk, 4 * k, width);
+        xk.WriteBoolean(1);
+        xk.WriteBoolean(0);
+        WriteNumberOfBitsThenUnsignedInteger(xk, k);
+        const auto point = [&](const Point3& p) {
+            xk.WriteBoolean(1);
+            WriteXKPoint(xk, p);
+        };
+        const auto arc = [&](std::uint32_t fromSlot, const Point3* from, const Point3& to, const Point3& centre) {
+            xk.WriteBoolean(1);
+            WriteXKTypeCode(xk, kRkXKCircleType);
+            xk.WriteBoolean(0);
+            if (from != nullptr) {
+                point(*from);
+            } else {
+                xk.WriteBoolean(0);
+                WriteFixedWidthUnsignedInteger(xk, fromSlot, width);
+            }
+            point(to);
+            WriteXKPoint(xk, centre);
+            xk.WriteBoolean(0);
+        };
+        for (std::uint32_t p = 0; p < k; ++p) {
+            const double z = 10.0 * p;
+            const std::uint32_t p1Slot = 4 * p + 1;
+            WriteXKTypeCode(xk, torus ? kRkXKIsoTorusType : kRkXKIsoCylinderType);
+            if (torus) {
+                xk.WriteBoolean(1);
+            }
+            xk.WriteBoolean(1);  // sense
+            xk.WriteBoolean(1);  // loop sense
+            if (torus) {
+                const Point3 p0(12, 0, z + 3);
+                arc(0, &p0, Point3(0, 12, z + 3), Point3(0, 0, z + 3));
+                arc(p1Slot, nullptr, Point3(0, 15, z), Point3(0, 12, z));
+            } else {
+                const Point3 p0(1, 0, z);
+                arc(0, &p0, Point3(0, 1, z), Point3(0, 0, z));
+                xk.WriteBoolean(1);
+                WriteXKTypeCode(xk, kRkXKLineType);
+                xk.WriteBoolean(0);
+                WriteFixedWidthUnsignedInteger(xk, p1Slot, width);
+                point(Point3(0, 1, z + 2));
+            }
+            xk.WriteBoolean(1);
+            xk.WriteBoolean(1);
+            point(torus ? Point3(15, 0, z) : Point3(1, 0, z + 2));
+        }
+        for (std::uint32_t f = 0; f < k; ++f) {
+            xk.WriteBoolean(1);
+        }
+        for (std::uint32_t f = 0; f < k; ++f) {
+            xk.GetBitStream()->WriteBool(0);
+        }
+    });
+}
+
+void RunIsoPatchReads(benchmark::State& state, bool torus) {
+    const auto k = static_cast<std::uint32_t>(state.range(0));
+    const std::vector<std::uint8_t> bytes = IsoPatchBody(k, torus);
+    for (auto _ : state) {
+        if (ReadBody(bytes) != k) {
+            state.SkipWithError("the patches do not read");
+            break;
+        }
+    }
+    state.counters["faces/s"] = benchmark::Counter(static_cast<double>(k), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bits/face"] = static_cast<double>(bytes.size()) * 8 / k;
+}
+
+void BM_ReadIsoCylinderPatches(benchmark::State& state) { RunIsoPatchReads(state, false); }
+BENCHMARK(BM_ReadIsoCylinderPatches)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadIsoTorusPatches(benchmark::State& state) { RunIsoPatchReads(state, true); }
+BENCHMARK(BM_ReadIsoTorusPatches)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,6 @@
 namespace {
 
 using palvex::test::CurvePtr;
-
-constexpr double kPi = std::numbers::pi;
 
 void ExpectPoint(const Point3& got, const Point3& want, double tolerance = 1e-9) {
     EXPECT_NEAR(got.x, want.x, tolerance);
@@ -199,7 +196,6 @@ TEST(XKEdgeCurveAdjustmentTest, MeridiansTurnTheShortWayFromPointToPoint) {
         ASSERT_EQ(RotateTorusMeridianCircle(*placed, Point3(10, 0, 5), Point3(0, 10, 9), meridian), 1u);
         ExpectPoint(ShapeOf(meridian).centre, Point3(0, 10, 5));
     }
-    (void)kPi;
 }
 
 }  // namespace

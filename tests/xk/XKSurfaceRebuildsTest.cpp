@@ -107,6 +107,19 @@ CurvePtr PointLine(const Point3& p) {
     return line;
 }
 
+// A line whose every evaluation fails: the statuses the rebuilds test.
+class UnevaluableLine : public RkgLine {
+public:
+    UnevaluableLine(const Point3& a, const Point3& b)
+        : RkgLine(a, Vector3Difference(b, a), Interval(0, Point3Distance(a, b))) {}
+
+protected:
+    std::int32_t EvaluateImplicit(double, std::uint32_t, std::uint8_t, Point3*) const override { return 9001; }
+    RkgCurve* CreateCopy() const override { return new UnevaluableLine(*this); }
+};
+
+CurvePtr Unevaluable(const Point3& a, const Point3& b) { return CurvePtr(new UnevaluableLine(a, b)); }
+
 // A side whose edge has its vertices but no curve.
 CoEdgePtr BareSide(const VertexPtr& from, const VertexPtr& to) {
     const EdgePtr edge(new RkEdge(from, to, nullptr, Interval(), 1e-6));
@@ -268,7 +281,7 @@ TEST_F(XKSurfaceRebuildTest, IsoFacesWithoutUsableCirclesFallBack) {
         std::string what;
         std::function<FacePtr()> face;
         std::function<RkXKFace*()> make;
-        std::uint32_t kind;
+        std::uint32_t kind;  // 0: false, no surface
     };
     const std::vector<Row> rows = {
         {"cylinder on two lines", lines, [] { return new RkXKIsoCylinder(); }, RkgTypePlane},
@@ -284,17 +297,29 @@ TEST_F(XKSurfaceRebuildTest, IsoFacesWithoutUsableCirclesFallBack) {
         {"torus on a circle and a line of length 5",
          [&] { return FaceOf({Side(circle()), Side(Line(Point3(0, 10, 0), Point3(0, 13, 4)))}); },
          [] { return new RkXKIsoTorus(); }, RkgTypeCone},
+        // Not the cone road, which would make a cylinder of the circle.
         {"torus on a line of zero length and a circle",
          [&] {
              const auto v = V(Point3(10, 0, 0));
              return FaceOf({Side(PointLine(Point3(10, 0, 0)), v, v), Side(circle())});
          },
          [] { return new RkXKIsoTorus(); }, RkgTypePlane},
+        {"sphere on two lines that span nothing: the iso plane's answer",
+         [] {
+             const auto v = V(Point3(1, 0, 0));
+             return FaceOf({Side(PointLine(Point3(1, 0, 0)), v, v), Side(PointLine(Point3(1, 0, 0)), v, v)});
+         },
+         [] { return new RkXKIsoSphere(); }, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const FacePtr face = row.face();
         const std::unique_ptr<RkXKFace> object(row.make());
+        if (row.kind == 0) {
+            EXPECT_FALSE(object->RebuildSurface(*face));
+            EXPECT_TRUE(face->Surface().IsNull());
+            continue;
+        }
         ASSERT_TRUE(object->RebuildSurface(*face));
         ASSERT_TRUE(face->Surface());
         EXPECT_EQ(face->Surface()->GetType(), row.kind);
@@ -351,14 +376,34 @@ TEST_F(XKSurfaceRebuildTest, IsoConesTakeTheirAngleFromTheRuling) {
         ExpectPoint(At(s, 0, 0), Point3(10, 0, 0));
     }
     {
+        SCOPED_TRACE("a ruling whose ends cannot be evaluated: false");
+        const auto face = FaceOf({Side(reference(), V(Point3(10, 0, 0)), V(Point3(0, 10, 0))),
+                                  Side(Unevaluable(Point3(10, 0, 0), Point3(5, 0, 10)), V(Point3(10, 0, 0)),
+                                       V(Point3(5, 0, 10)))});
+        RkXKIsoCone cone;
+        EXPECT_FALSE(cone.RebuildSurface(*face));
+        EXPECT_TRUE(face->Surface().IsNull());
+    }
+    {
+        SCOPED_TRACE("a long ruling: the bound grows, the apex beyond it");
+        const auto face = FaceOf({Side(reference()), Side(Line(Point3(10, 0, 0), Point3(5, 0, 20000)))});
+        RkXKIsoCone cone;
+        ASSERT_TRUE(cone.RebuildSurface(*face));
+        const Box2 domain = DomainOf(*face->Surface());
+        EXPECT_EQ(domain.min.y, -24690.0);
+        EXPECT_EQ(domain.max.y, 24690.0);
+    }
+    {
         // A flat arc from (10, 0, 0) to (10, 0, 10) beside the quarter circle:
         // the quarter circle is the reference, the arc's chord a ruling along
         // the axis.
         SCOPED_TRACE("two circles: the one that bulges more is the reference");
         const double half = std::atan2(5.0, 50.0) * kDegrees;
-        const auto flat = Circle(Point3(60, 0, 5), Point3(-1, 0, 0), Point3(0, 1, 0), std::hypot(50.0, 5.0), -half, half);
+        const auto flat =
+            Circle(Point3(60, 0, 5), Point3(-1, 0, 0), Point3(0, 1, 0), std::hypot(50.0, 5.0), -half, half);
         for (const bool flatFirst : {true, false}) {
-            const auto face = flatFirst ? FaceOf({Side(flat), Side(reference())}) : FaceOf({Side(reference()), Side(flat)});
+            const auto face =
+                flatFirst ? FaceOf({Side(flat), Side(reference())}) : FaceOf({Side(reference()), Side(flat)});
             RkXKIsoCone cone;
             ASSERT_TRUE(cone.RebuildSurface(*face));
             ASSERT_TRUE(face->Surface()->IsOfType(RkgTypeCylinder));
@@ -573,6 +618,7 @@ TEST_F(XKSurfaceRebuildTest, AnalyticConesOutOfTheOrdinary) {
         ASSERT_EQ(s.EvaluateNormal(Point2(0, 0), nullptr, 1, normal), 0);
         ExpectPoint(normal, Point3(1, 0, 0), 1e-12);
         ExpectPoint(At(s, 0, 0), Point3(1, 2, 3), 1e-12);
+        ExpectBox(DomainOf(s), Box2(Point2(-12345, -12345), Point2(12345, 12345)));
     }
     {
         SCOPED_TRACE("the apex beyond the bound: the whole range");
@@ -599,6 +645,19 @@ TEST_F(XKSurfaceRebuildTest, AnalyticConesOutOfTheOrdinary) {
         EXPECT_EQ(domain.max.y, 49380.0);
         // The seam lies at -X, away from the face: u 180 is +X.
         ExpectPoint(At(*face->Surface(), 180, -40000), Point3(1.5, 0, 20000), 1e-6);
+    }
+    {
+        // The cylinder of radius 0 that the section asks for is no surface
+        // the library makes.
+        SCOPED_TRACE("every vertex on the axis: false, point1 at the farthest foot");
+        const auto a = V(Point3(0, 0, 1));
+        const auto b = V(Point3(0, 0, 3));
+        const auto face = FaceOf({BareSide(a, b), BareSide(b, a)});
+        RkXKAnaCone cone;
+        cone.SetAxis(Point3(0, 0, 0), Point3(0, 0, 10));
+        EXPECT_FALSE(cone.RebuildSurface(*face));
+        EXPECT_TRUE(face->Surface().IsNull());
+        ExpectPoint(cone.point1, Point3(0, 0, 1), 1e-12);
     }
     {
         SCOPED_TRACE("every vertex at the apex: no section, false");
@@ -696,6 +755,8 @@ TEST_F(XKSurfaceRebuildTest, AnalyticToriTakeTheirFrameFromTheStoredVectors) {
         ASSERT_TRUE(face->Surface()->IsOfType(RkgTypeSphere));
         EXPECT_EQ(static_cast<const RkgSphere&>(*face->Surface()).GetRadius(), 2.0);
         ExpectPoint(PlacementOf(*face->Surface()).GetOrigin(), Point3(1, 1, 1));
+        // The library's own degrees: no domain or parameter range was set.
+        ExpectBox(DomainOf(*face->Surface()), Box2(Point2(0, -90), Point2(360, 90)));
     }
     {
         SCOPED_TRACE("W = 0 with a usable N: false");
@@ -806,14 +867,16 @@ TEST_F(XKSurfaceRebuildTest, SelfCrossingAnalyticToriKeepThePartTheFaceLiesOn) {
     };
     {
         SCOPED_TRACE("inner band");
-        const auto face = SelfCrossingAnalyticFace({{Point2(0, 180), Point2(0, 180.5)}, {Point2(0, 180.5), Point2(0, 180)}});
+        const auto face =
+            SelfCrossingAnalyticFace({{Point2(0, 180), Point2(0, 180.5)}, {Point2(0, 180.5), Point2(0, 180)}});
         auto t = torus();
         ASSERT_TRUE(t->RebuildSurface(*face));
         ExpectBox(DomainOf(*face->Surface()), innerPart);
     }
     {
         SCOPED_TRACE("v 100: cos v < 0 but outside the band");
-        const auto face = SelfCrossingAnalyticFace({{Point2(0, 100), Point2(0, 100.5)}, {Point2(0, 100.5), Point2(0, 100)}});
+        const auto face =
+            SelfCrossingAnalyticFace({{Point2(0, 100), Point2(0, 100.5)}, {Point2(0, 100.5), Point2(0, 100)}});
         auto t = torus();
         ASSERT_TRUE(t->RebuildSurface(*face));
         ExpectBox(DomainOf(*face->Surface()), outerPart);
@@ -829,6 +892,15 @@ TEST_F(XKSurfaceRebuildTest, SelfCrossingAnalyticToriKeepThePartTheFaceLiesOn) {
         t->hasDegeneratePoint = 1;
         ASSERT_TRUE(t->RebuildSurface(*face));
         ExpectBox(DomainOf(*face->Surface()), innerPart);
+    }
+    {
+        SCOPED_TRACE("the first curve cannot be evaluated: false");
+        const Point3 a = SelfCrossingTorusPoint(0, 180);
+        const Point3 b = SelfCrossingTorusPoint(0, 181);
+        const auto face = FaceOf({Side(Unevaluable(a, b), V(a), V(b)), Side(Line(b, a))});
+        auto t = torus();
+        EXPECT_FALSE(t->RebuildSurface(*face));
+        EXPECT_TRUE(face->Surface().IsNull());
     }
     {
         SCOPED_TRACE("a point that does not invert: false, no exception");

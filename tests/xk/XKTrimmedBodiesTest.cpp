@@ -25,12 +25,14 @@
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "serialization/core/RkXKSerialization.h"
 #include "serialization/prc/compressed/RkCompressedBodyReads.h"
 #include "serialization/prc/compressed/core/RkXKReadState.h"
 #include "serialization/prc/compressed/faces/RkXKFaceList.h"
+#include "support/CountingAllocator.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkConnex.h"
@@ -63,6 +65,11 @@ public:
     // The face code, a plane's normal, base data below 5073, the sense and
     // the has-loops bit.
     void Face(std::uint32_t type, std::uint8_t sense = 1, const Point3* normal = nullptr) {
+        IsoFace(type, sense, normal);
+        b.HasLoops(true);
+    }
+    // An iso face has no has-loops bit: its loop header follows the sense.
+    void IsoFace(std::uint32_t type, std::uint8_t sense = 1, const Point3* normal = nullptr) {
         b.Face(type);
         if (normal != nullptr) {
             b.Normal(*normal);
@@ -74,7 +81,6 @@ public:
             });
         }
         b.Sense(sense);
-        b.HasLoops(true);
     }
     void Loop(std::uint8_t sense = 1) { b.LoopSense(sense); }
     void EdgeRef(std::uint32_t index) { b.EdgeRef(index); }
@@ -394,6 +400,13 @@ TEST_F(XKTrimmedBodyTest, FacesThatMakeNoSurfaceFailTheBody) {
              w.TorusVector(Point3(0, 4, 0));
          },
          6000},
+        {"an iso cylinder whose second record ends its loop", 1,
+         [](BodyWriter& w) {
+             w.IsoFace(kRkXKIsoCylinderType);
+             w.Loop();
+             w.FullCircle(New(Point3(1, 0, 0)), Ref(0), Point3(0, 0, 0), kZ);
+             w.EndFace();
+         }},
         {"a cone whose every vertex is its apex", 1,
          [](BodyWriter& w) {
              w.Face(kRkXKAnaConeType);
@@ -425,12 +438,49 @@ TEST_F(XKTrimmedBodyTest, FacesThatMakeNoSurfaceFailTheBody) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        const std::uint64_t traced = palvex::detail::LastReadError().count;
         BodyRead r(BodyBytes(row.version, row.faces, row.write), row.version);
         EXPECT_EQ(r.result, 0u);
         EXPECT_NE(r.read.Status(), 0u);
+        EXPECT_GT(palvex::detail::LastReadError().count, traced) << "a failed body leaves a trace";
     }
 }
 
+// Every cut of these bodies fails with a status, frees what it built and
+// asks for no large block. The last byte may hold the sentinel alone, so
+// the cuts stop two bytes short.
+TEST_F(XKTrimmedBodyTest, CutBodiesFailCleanly) {
+    struct Row {
+        std::string what;
+        std::uint32_t faces;
+        Faces write;
+    };
+    const std::vector<Row> rows = {
+        {"capped cylinder", 3, CappedCylinder},
+        {"apex cone", 2, ApexCone},
+        {"torus bands", 2, [](BodyWriter& w) { TorusBands(w); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<std::uint8_t> whole = BodyBytes(8137, row.faces, row.write);
+        ASSERT_GT(whole.size(), 2u);
+        for (std::size_t cut = 0; cut + 2 <= whole.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            const palvex::test::LargestBlockWatch watch;
+            const palvex::test::BlockBalance balance;
+            const std::uint64_t traced = palvex::detail::LastReadError().count;
+            {
+                BodyRead r(std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(cut)), 8137);
+                EXPECT_EQ(r.result, 0u);
+                EXPECT_NE(r.read.Status(), 0u);
+                r.body->SetTopoContext(RkgCountedPtr<RkTopoContext>());
+            }
+            EXPECT_EQ(balance.Net(), 0);
+            EXPECT_LE(watch.Largest(), 65536u);
+            EXPECT_GT(palvex::detail::LastReadError().count, traced);
+        }
+    }
+}
 
 // A unit cube of six analytic planes, loops counter-clockwise seen from
 // outside. Each edge is defined by its first coedge and referred to by the
@@ -609,6 +659,73 @@ TEST_F(XKTrimmedBodyTest, IsoSidesThatDoNotChainFailTheFace) {
     EXPECT_NE(r.read.Status(), 0u);
 }
 
+// Iso patches whose far sides are implied: the surface rebuilt from the
+// first two sides, the third and fourth sides moved across it (translated
+// on a cylinder, fitted on a cone and a torus).
+TEST_F(XKTrimmedBodyTest, IsoCylinderConeAndTorusPatchesReadWhole) {
+    struct Row {
+        std::string what;
+        std::uint32_t type;
+        // c1 a quarter arc from P0 to P1 about `centre1`, c2 from P1 to P3
+        // (a line, or an arc about `centre2`), then the corner X.
+        Point3 p0, p1, centre1;
+        Point3 p3;
+        bool secondIsArc;
+        Point3 centre2;
+        Point3 x;
+        std::uint32_t kind;
+    };
+    const std::vector<Row> rows = {
+        {"quarter cylinder of radius 1", kRkXKIsoCylinderType, Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 0),
+         Point3(0, 1, 2), false, Point3(), Point3(1, 0, 2), RkgTypeCylinder},
+        {"quarter cone band from radius 2 to radius 1", kRkXKIsoConeType, Point3(2, 0, 0), Point3(0, 2, 0),
+         Point3(0, 0, 0), Point3(0, 1, 1), false, Point3(), Point3(1, 0, 1), RkgTypeCone},
+        {"quarter torus patch of R 12, r 3", kRkXKIsoTorusType, Point3(12, 0, 3), Point3(0, 12, 3), Point3(0, 0, 3),
+         Point3(0, 15, 0), true, Point3(0, 12, 0), Point3(15, 0, 0), RkgTypeTorus},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        xktest::XKStreamBuilder b(8137, kWidth, kTolerance);
+        b.Header(4, 4).OneShell(1);
+        b.Face(row.type);
+        if (row.type == kRkXKIsoTorusType) {
+            b.Bit(1);  // coedge 0 holds the parallel
+        }
+        b.Sense(1).LoopSense(1);
+        b.ClassicalCircle().VertexPoint(row.p0).VertexPoint(row.p1).CircleData(row.centre1, false);
+        if (row.secondIsArc) {
+            b.ClassicalCircle().VertexRef(1).VertexPoint(row.p3).CircleData(row.centre2, false);
+        } else {
+            b.Line().VertexRef(1).VertexPoint(row.p3);
+        }
+        b.Bit(1).Bit(1).VertexPoint(row.x);
+        b.Tail({1});
+        BodyRead r(b.Bytes(), 8137);
+        ASSERT_EQ(r.result, 1u) << palvex::detail::LastReadError().file << ":" << palvex::detail::LastReadError().line;
+        ExpectSoundBody(*r.body, {1, 4, 4, 4, {1, 1, 1, 1}});
+        const RkFace& face = *r.body->Connexes().data[0]->Shells().data[0]->Faces().data[0];
+        EXPECT_EQ(face.Surface()->GetType(), row.kind);
+        // The implied sides run P3 -> X and X -> P0, on the surface.
+        const RkLoop& loop = *face.Loops().data[0];
+        ASSERT_EQ(loop.CoEdges().size, 4u);
+        const RkEdge& side3 = *loop.CoEdges().data[2]->Edge();
+        const RkEdge& side4 = *loop.CoEdges().data[3]->Edge();
+        Point3 p;
+        side3.StartVertex()->Point(p);
+        EXPECT_LE(Point3Distance(p, row.p3), 1e-12);
+        side3.EndVertex()->Point(p);
+        EXPECT_LE(Point3Distance(p, row.x), 1e-12);
+        side4.EndVertex()->Point(p);
+        EXPECT_LE(Point3Distance(p, row.p0), 1e-12);
+        for (const RkEdge* side : {&side3, &side4}) {
+            Interval range;
+            side->Curve()->GetInterval(range);
+            Point3 middle;
+            ASSERT_EQ(side->Curve()->EvaluatePoint(0.5 * (range.min + range.max), nullptr, 0, middle), 0);
+            EXPECT_LE(DistanceToSurface(*face.Surface(), middle), kTolerance / 100) << "a side off the surface";
+        }
+    }
+}
 
 
 // The same cube of iso planes: the first two sides of each face are coedge

@@ -20,7 +20,10 @@
 #include "topology/RkVertex.h"
 
 using palvex::detail::kXKAxialBound;
+using palvex::detail::XKAttachFallbackPlane;
 using palvex::detail::XKOwnStart;
+using palvex::detail::XKProjectAlong;
+using palvex::detail::XKSubtractDirection;
 using palvex::detail::XKTorusBandOf;
 using palvex::detail::XKVertexPoint;
 using palvex::detail::XKWidenAxialBound;
@@ -34,18 +37,6 @@ constexpr double kDegrees = 180.0 / kPi;
 constexpr double kSquaredLengthTolerance = 1e-24;
 constexpr double kEvaluationTolerance = 1e-8;
 
-// A plane at `origin` with the main direction (1, 0, 0), without domain.
-bool AttachFallbackPlane(RkFace& face, const Point3& origin) {
-    RkgAxis2Placement placement;
-    Axis2PlacementFromAxis(placement, origin, Point3(1, 0, 0));
-    RkgCountedPtr<RkgSurface> plane;
-    if (MakePlane(placement, plane) != 0 || plane.IsNull()) {
-        return false;
-    }
-    face.SetSurface(plane);
-    return true;
-}
-
 // The own start point of every coedge; false for a coedge, edge or vertex
 // missing (a placeholder edge no record defined).
 bool OwnStartPoints(const CoEdges& coedges, RkgArray<Point3>& points) {
@@ -58,21 +49,6 @@ bool OwnStartPoints(const CoEdges& coedges, RkgArray<Point3>& points) {
         points.Append(p);
     }
     return true;
-}
-
-// P moved along the unit `direction` onto the plane through `origin`
-// perpendicular to it.
-Point3 ProjectAlong(const Point3& p, const Point3& origin, const Point3& direction) {
-    return Vector3Difference(p, Vector3Scale(direction, Vector3Dot(Vector3Difference(p, origin), direction)));
-}
-
-// Subtracts the unit direction from `origin` to `p` (nothing when too close).
-void SubtractDirection(const Point3& p, const Point3& origin, Point3& sum) {
-    const Point3 v = Vector3Difference(p, origin);
-    const double squared = Vector3Dot(v, v);
-    if (squared > kSquaredLengthTolerance) {
-        sum = Vector3Difference(sum, Vector3Scale(v, 1.0 / std::sqrt(squared)));
-    }
 }
 
 // The point of a curve at the fraction of its own interval.
@@ -93,7 +69,7 @@ bool RkXKAnaCone::RebuildSurface(RkFace& face) {
     }
     Point3 d = Vector3Difference(point2, point1);
     if (Vector3Normalize(d) != 0) {
-        return AttachFallbackPlane(face, point1);
+        return XKAttachFallbackPlane(face, point1);
     }
     RkgArray<Point3> starts;
     if (!OwnStartPoints(coedges, starts)) {
@@ -126,7 +102,7 @@ bool RkXKAnaCone::RebuildSurface(RkFace& face) {
     const double alpha = std::atan(radius / height) * kDegrees;
     Point3 away(0, 0, 0);
     for (std::uint32_t k = 0; k < starts.size; ++k) {
-        Point3 v = Vector3Difference(ProjectAlong(starts.data[k], foot, d), foot);
+        Point3 v = Vector3Difference(XKProjectAlong(starts.data[k], foot, d), foot);
         Vector3Normalize(v);
         away = Vector3Add(away, v);
     }
@@ -223,13 +199,13 @@ bool RkXKAnaTorus::RebuildSurface(RkFace& face) {
             if (!XKVertexPoint(coedge.StartVertex(), p)) {
                 return false;
             }
-            SubtractDirection(ProjectAlong(p, origin, b), origin, x);
+            XKSubtractDirection(XKProjectAlong(p, origin, b), origin, x);
             const double tolerance = coedge.GetTolerance() / 100.0;
             Interval range;
             coedge.Edge()->GetInterval(range);
             const double t = (1.0 - 0.5) * range.min + 0.5 * range.max;
             if (curve->Evaluate(t, 0, &tolerance, 1, &p) == 0) {
-                SubtractDirection(ProjectAlong(p, origin, b), origin, x);
+                XKSubtractDirection(XKProjectAlong(p, origin, b), origin, x);
             }
         }
         if (Vector3Dot(x, x) < kSquaredLengthTolerance) {
@@ -320,8 +296,9 @@ bool RkXKAnaTorus::RebuildSurface(RkFace& face) {
                 return false;
             }
         }
-        const Box2 part = inner ? Box2(Point2(0.0, (kPi - alpha) * minor), Point2(uLength, (kPi + alpha) * minor))
-                                : Box2(Point2(0.0, (kPi + alpha) * minor), Point2(uLength, (3.0 * kPi - alpha) * minor));
+        const double low = (inner ? kPi - alpha : kPi + alpha) * minor;
+        const double high = (inner ? kPi + alpha : 3.0 * kPi - alpha) * minor;
+        const Box2 part(Point2(0.0, low), Point2(uLength, high));
         if (surface->SetDomain(part) != 0) {
             return false;
         }

@@ -389,8 +389,9 @@ bool RkXKIsoTorus::RebuildSurface(RkFace& face) {
         if (s0 != s1 && !XKTorusBandOf(torus, corners[2], inner)) {
             return false;
         }
-        const Box2 part = inner ? Box2(Point2(0.0, (kPi - alpha) * minor), Point2(uLength, (kPi + alpha) * minor))
-                                : Box2(Point2(0.0, (kPi + alpha) * minor), Point2(uLength, (3.0 * kPi - alpha) * minor));
+        const double low = (inner ? kPi - alpha : kPi + alpha) * minor;
+        const double high = (inner ? kPi + alpha : 3.0 * kPi - alpha) * minor;
+        const Box2 part(Point2(0.0, low), Point2(uLength, high));
         if (surface->SetDomain(part) != 0) {
             return false;
         }

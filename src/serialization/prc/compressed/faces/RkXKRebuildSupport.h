@@ -8,12 +8,15 @@
 #include <initializer_list>
 
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "topology/RkCoEdge.h"
+#include "topology/RkFace.h"
 #include "topology/RkVertex.h"
 
 namespace palvex::detail {
@@ -36,6 +39,34 @@ inline bool XKVertexPoint(const RkgCountedPtr<RkVertex>& vertex, Point3& out) {
 // The coedge's own start: its edge's start when it runs along the edge.
 inline RkgCountedPtr<RkVertex> XKOwnStart(const RkCoEdge& coedge) {
     return coedge.GetOrientationWithLoop() == 1 ? coedge.StartVertex() : coedge.EndVertex();
+}
+
+// P moved along the unit `direction` onto the plane through `origin`
+// perpendicular to it.
+inline Point3 XKProjectAlong(const Point3& p, const Point3& origin, const Point3& direction) {
+    return Vector3Difference(p, Vector3Scale(direction, Vector3Dot(Vector3Difference(p, origin), direction)));
+}
+
+// Subtracts the unit direction from `origin` to `p` (nothing when too
+// close): the seam goes opposite the face.
+inline void XKSubtractDirection(const Point3& p, const Point3& origin, Point3& sum) {
+    const Point3 v = Vector3Difference(p, origin);
+    const double squared = Vector3Dot(v, v);
+    if (squared > 1e-24) {
+        sum = Vector3Difference(sum, Vector3Scale(v, 1.0 / std::sqrt(squared)));
+    }
+}
+
+// A plane at `origin` with the main direction (1, 0, 0), without domain.
+inline bool XKAttachFallbackPlane(RkFace& face, const Point3& origin) {
+    RkgAxis2Placement placement;
+    Axis2PlacementFromAxis(placement, origin, Point3(1, 0, 0));
+    RkgCountedPtr<RkgSurface> plane;
+    if (MakePlane(placement, plane) != 0 || plane.IsNull()) {
+        return false;
+    }
+    face.SetSurface(plane);
+    return true;
 }
 
 // Grows `bound` to the smallest multiple of the axial bound that holds the

@@ -13,85 +13,44 @@
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "serialization/prc/compressed/faces/RkXKFaces.h"
+#include "serialization/prc/compressed/faces/RkXKRebuildSupport.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
 #include "topology/RkVertex.h"
+
+using palvex::detail::kXKAxialBound;
+using palvex::detail::XKAttachFallbackPlane;
+using palvex::detail::XKOwnStart;
+using palvex::detail::XKProjectAlong;
+using palvex::detail::XKSubtractDirection;
+using palvex::detail::XKVertexPoint;
+using palvex::detail::XKWidenAxialBound;
 
 namespace {
 
 using CoEdges = RkgArray<RkgCountedPtr<RkCoEdge>>;
 
 constexpr double kPi = std::numbers::pi;
-// The bound a cylinder keeps along its axis unless the face reaches farther.
-constexpr double kAxialBound = 12345.0;
-constexpr double kSquaredLengthTolerance = 1e-24;
 constexpr double kEvaluationTolerance = 1e-8;
-
-// The point of a vertex; false for none. File content decides whether a
-// vertex exists, so a missing one fails the rebuild instead of raising.
-bool PointOf(const RkgCountedPtr<RkVertex>& vertex, Point3& out) {
-    if (vertex.IsNull()) {
-        return false;
-    }
-    vertex->Point(out);
-    return true;
-}
-
-// The coedge's own start: its edge's start when it runs along the edge.
-RkgCountedPtr<RkVertex> OwnStart(const RkCoEdge& coedge) {
-    return coedge.GetOrientationWithLoop() == 1 ? coedge.StartVertex() : coedge.EndVertex();
-}
-
-// P moved along the unit `direction` onto the plane through `origin`
-// perpendicular to it.
-Point3 ProjectAlong(const Point3& p, const Point3& origin, const Point3& direction) {
-    return Vector3Difference(p, Vector3Scale(direction, Vector3Dot(Vector3Difference(p, origin), direction)));
-}
-
-// Adds the unit direction from `origin` to `p` (nothing when too close).
-void SubtractDirection(const Point3& p, const Point3& origin, Point3& sum) {
-    const Point3 v = Vector3Difference(p, origin);
-    const double squared = Vector3Dot(v, v);
-    if (squared > kSquaredLengthTolerance) {
-        sum = Vector3Difference(sum, Vector3Scale(v, 1.0 / std::sqrt(squared)));
-    }
-}
-
-// A plane at `origin` with the main direction (1, 0, 0), without domain.
-bool AttachFallbackPlane(RkFace& face, const Point3& origin) {
-    RkgAxis2Placement placement;
-    Axis2PlacementFromAxis(placement, origin, Point3(1, 0, 0));
-    RkgCountedPtr<RkgSurface> plane;
-    if (MakePlane(placement, plane) != 0 || plane.IsNull()) {
-        return false;
-    }
-    face.SetSurface(plane);
-    return true;
-}
 
 // The smallest multiple of the axial bound that holds every vertex of the
 // face along the unit axis from `origin`; the bound itself when all lie
 // within it. False for a vertex missing or too far to bound.
 bool AxialBound(const CoEdges& coedges, const Point3& origin, const Point3& axis, double& bound) {
-    double reach = 0.0;
+    bound = kXKAxialBound;
     for (std::uint32_t k = 0; k < coedges.size; ++k) {
         if (coedges.data[k].IsNull()) {
             return false;
         }
         for (const RkgCountedPtr<RkVertex>& vertex : {coedges.data[k]->StartVertex(), coedges.data[k]->EndVertex()}) {
             Point3 p;
-            if (!PointOf(vertex, p)) {
+            if (!XKVertexPoint(vertex, p) || !XKWidenAxialBound(p, origin, axis, bound)) {
                 return false;
             }
-            reach = std::fmax(reach, std::fabs(Vector3Dot(Vector3Difference(p, origin), axis)));
         }
     }
-    if (!std::isfinite(reach)) {
-        return false;
-    }
-    bound = reach > kAxialBound ? std::ceil(reach / kAxialBound) * kAxialBound : kAxialBound;
-    return std::isfinite(bound);
+    return true;
 }
 
 }  // namespace
@@ -110,7 +69,7 @@ bool RkXKAnaCylinder::RebuildSurface(RkFace& face) {
     double sum = 0.0;
     for (std::uint32_t k = 0; k < coedges.size; ++k) {
         Point3 p;
-        if (coedges.data[k].IsNull() || !PointOf(OwnStart(*coedges.data[k]), p)) {
+        if (coedges.data[k].IsNull() || !XKVertexPoint(XKOwnStart(*coedges.data[k]), p)) {
             return false;
         }
         const Point3 foot = Vector3Add(point1, Vector3Scale(axis, Vector3Dot(Vector3Difference(p, point1), axis)));
@@ -127,22 +86,22 @@ bool RkXKAnaCylinder::RebuildSurface(RkFace& face) {
         Point3 p;
         if (curve.IsNull()) {
             if (coedges.size == 1) {
-                return PointOf(coedge.StartVertex(), p) && AttachFallbackPlane(face, p);
+                return XKVertexPoint(coedge.StartVertex(), p) && XKAttachFallbackPlane(face, p);
             }
             continue;
         }
-        if (!PointOf(coedge.StartVertex(), p)) {
+        if (!XKVertexPoint(coedge.StartVertex(), p)) {
             return false;
         }
         // The unit axis: a stored direction that is not quite unit (or not
         // at all) would leave part of the height in the radial direction.
-        SubtractDirection(ProjectAlong(p, point1, axis), point1, away);
+        XKSubtractDirection(XKProjectAlong(p, point1, axis), point1, away);
         const double tolerance = coedge.GetTolerance() / 100.0;
         Interval range;
         coedge.Edge()->GetInterval(range);
         const double t = (1.0 - 0.5) * range.min + 0.5 * range.max;
         if (curve->Evaluate(t, 0, &tolerance, 1, &p) == 0) {
-            SubtractDirection(ProjectAlong(p, point1, axis), point1, away);
+            XKSubtractDirection(XKProjectAlong(p, point1, axis), point1, away);
         }
     }
     RkgAxis2Placement placement;
@@ -162,7 +121,7 @@ bool RkXKAnaCylinder::RebuildSurface(RkFace& face) {
         return true;
     }
     // v stays a length: the parameter range along the axis is the domain.
-    double bound = kAxialBound;
+    double bound = kXKAxialBound;
     if (!AxialBound(coedges, point1, axis, bound)) {
         return false;
     }
@@ -184,7 +143,7 @@ bool RkXKAnaSphere::RebuildSurface(RkFace& face) {
     Point3 first;
     for (std::uint32_t k = 0; k < coedges.size; ++k) {
         Point3 p;
-        if (coedges.data[k].IsNull() || !PointOf(coedges.data[k]->StartVertex(), p)) {
+        if (coedges.data[k].IsNull() || !XKVertexPoint(coedges.data[k]->StartVertex(), p)) {
             return false;
         }
         if (k == 0) {
