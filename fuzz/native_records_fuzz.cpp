@@ -11,7 +11,7 @@
 // it names: a Boolean (bit arrays only), a Boolean (keep the PRC form), then
 // the tessellation list in the form of the version (the globals list below
 // 6300, the section's list from it), then the record. Such a record is
-// written again with its tessellations in the same order.
+// written again with its tessellations in the same order, from 6284.
 #include <cstdint>
 #include <functional>
 
@@ -59,6 +59,10 @@ struct Reader {
 // From this version the list is the tessellation section's, below it the
 // globals tables' one.
 constexpr std::uint32_t kSectionListVersion = 6300;
+// Stored face records are written back in the form read from this version
+// only (below it the reader takes their used-entity flags as a Character,
+// which the writer never writes).
+constexpr std::uint32_t kStoredRewriteVersion = 6284;
 
 struct TessellationMode {
     bool on = false;
@@ -102,7 +106,7 @@ void Run(const Reader& reader, const std::uint8_t* data, std::size_t size, std::
     }
     const std::uint32_t answer = reader.read(stream);
     palvex::fuzz::CheckAnswer(stream, answer);
-    if (answer == 0 || !reader.whole()) {
+    if (answer == 0 || !reader.whole() || (mode.on && version < kStoredRewriteVersion)) {
         return;
     }
     RkSerializationWriteContext writeContext(version);
