@@ -306,26 +306,6 @@ RkgCountedPtr<Rk3DTessData> Square() {
     return mesh;
 }
 
-// The unit tetrahedron as a PRC mesh of one face whose normals are computed
-// on reading: its entries name points only.
-RkgCountedPtr<Rk3DTessData> Tetrahedron() {
-    RkgCountedPtr<Rk3DTessData> mesh(new Rk3DTessData());
-    mesh->SetFlags(RkBaseTessData::kHasFaces);
-    mesh->mustRecalculateNormals = 1;
-    mesh->creaseAngle = 25.8419;
-    for (const float c : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f}) {
-        mesh->Coordinates().Append(c);
-    }
-    for (const std::uint32_t p : {0u, 2u, 1u, 0u, 1u, 3u, 0u, 3u, 2u, 1u, 2u, 3u}) {
-        mesh->triangulatedIndices.Append(3 * p);
-    }
-    RkFaceTessData face;
-    face.usedEntities = 0x0002;
-    face.triangulatedSizes.Append(4);
-    mesh->faceRecords.Append(face);
-    return mesh;
-}
-
 RkgCountedPtr<RkAnyTessData> StoredSquare() {
     RkgCountedPtr<RkAnyTessData> stored;
     EXPECT_EQ(ConvertToStoredTessellation(Square().Get(), stored), 0);
@@ -394,7 +374,7 @@ TEST_F(NativeItems, TheItemTakesFromTheReadTableWhatItsModeKeeps) {
         if (row.storedWritten) {
             written->SetStoredTessellation(StoredSquare().Get());
         } else {
-            written->SetBaseTessData(Tetrahedron().Get());
+            written->SetBaseTessData(Square().Get());
         }
         ASSERT_NE(ItemTessellationOf(*written), nullptr);
         PlainReader reader(ListThenItem(row.version, *written), row.version);
