@@ -6,6 +6,12 @@
 // pick the stream version, the third the reader; the rest is the plain-bit
 // stream after the type id. A read answers 1 with the input fine, or 0 with
 // a status; a record read whole writes a form that reads again.
+// With bit 0x80 of the third byte the stream first fills the read context's
+// tessellation table, so that an item's tessellation reference reaches what
+// it names: a Boolean (bit arrays only), a Boolean (keep the PRC form), then
+// the tessellation list in the form of the version (the globals list below
+// 6300, the section's list from it), then the record. Such a record is
+// written again with its tessellations in the same order, from 6284.
 #include <cstdint>
 #include <functional>
 
@@ -32,6 +38,7 @@
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/RkTessellationIndexTable.h"
 #include "support/SerializedBits.h"
 
 namespace {
@@ -44,33 +51,98 @@ struct Reader {
     std::function<std::uint32_t(RkDeserialization&)> read;
     std::function<void(RkSerialization&)> write;
     std::function<bool()> whole = [] { return true; };
+    // Registers what the record refers to (its tessellation among it) in a
+    // write context before it is written; none for records without.
+    std::function<void(RkSerializationWriteContext&)> prepare = {};
 };
 
-void Run(const Reader& reader, const std::uint8_t* data, std::size_t size, std::uint32_t version,
-         const std::function<Reader()>& fresh) {
-    RkDeserializationContext context(version);
+// From this version the list is the tessellation section's, below it the
+// globals tables' one.
+constexpr std::uint32_t kSectionListVersion = 6300;
+// Stored face records are written back in the form read from this version
+// only (below it the reader takes their used-entity flags as a Character,
+// which the writer never writes).
+constexpr std::uint32_t kStoredRewriteVersion = 6284;
+
+struct TessellationMode {
+    bool on = false;
+    std::uint32_t bitArraysOnly = 1;
+    std::uint32_t keepPrcForm = 1;
+};
+
+// The head of a stream in tessellation mode: the context's flags, then the
+// list. 1, or 0 with the input status set.
+std::uint32_t ReadTessellationHead(RkDeserialization& stream, RkDeserializationContext& context,
+                                   TessellationMode& mode) {
+    if (stream.ReadBoolean(mode.bitArraysOnly) == 0 || stream.ReadBoolean(mode.keepPrcForm) == 0) {
+        stream.Fail(kRkgInputDamaged);
+        return 0;
+    }
+    context.UserDataOpaque = static_cast<std::uint8_t>(mode.bitArraysOnly);
+    context.TessellationOption = static_cast<std::uint8_t>(mode.keepPrcForm);
+    RkTessellationIndexTable& table = context.TessellationReferences();
+    return stream.GetVersion() >= kSectionListVersion ? table.ReadAndConvert(stream) : table.Read(stream);
+}
+
+RkDeserializationContext& Prepared(RkDeserializationContext& context) {
     context.GraphicsRemap().CoordinateSystems.Append(0);
+    return context;
+}
+
+void Run(const Reader& reader, const std::uint8_t* data, std::size_t size, std::uint32_t version,
+         const std::function<Reader()>& fresh, bool withTessellations) {
+    RkDeserializationContext context(version);
+    Prepared(context);
     RkDeserialization stream(data, static_cast<std::uint32_t>(size), 1);
     stream.SetReadContext(&context);
+    TessellationMode mode;
+    mode.on = withTessellations;
+    if (mode.on) {
+        const std::uint32_t head = ReadTessellationHead(stream, context, mode);
+        palvex::fuzz::CheckAnswer(stream, head);
+        if (head == 0) {
+            return;
+        }
+    }
     const std::uint32_t answer = reader.read(stream);
     palvex::fuzz::CheckAnswer(stream, answer);
-    if (answer == 0 || !reader.whole()) {
+    if (answer == 0 || !reader.whole() || (mode.on && version < kStoredRewriteVersion)) {
         return;
     }
     RkSerializationWriteContext writeContext(version);
+    if (mode.on) {
+        // Every tessellation travels, whatever the item's exact geometry.
+        writeContext.FileInfo().SetAlwaysWriteTessellation(true);
+        if (reader.prepare) {
+            reader.prepare(writeContext);
+        }
+    }
     // A value read whole may still have no written form (a matrix whose axis
     // has no length): that write must say so, and then there is nothing to
     // read again.
     bool written = true;
     const std::vector<std::uint8_t> bytes = palvex::test::SerializedBits(writeContext, [&](RkSerialization& s) {
+        if (mode.on) {
+            s.WriteBoolean(mode.bitArraysOnly);
+            s.WriteBoolean(mode.keepPrcForm);
+            writeContext.Tessellations().Write(s);
+        }
         reader.write(s);
         written = s.GetStatus() == 0;
     });
     if (!written) {
         return;
     }
+    RkDeserializationContext againContext(version);
     RkDeserialization again(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
-    again.SetReadContext(&context);
+    again.SetReadContext(mode.on ? &Prepared(againContext) : &context);
+    if (mode.on) {
+        TessellationMode reread;
+        PALVEX_FUZZ_CHECK(ReadTessellationHead(again, againContext, reread) == 1);
+        PALVEX_FUZZ_CHECK(reread.bitArraysOnly == mode.bitArraysOnly && reread.keepPrcForm == mode.keepPrcForm);
+        PALVEX_FUZZ_CHECK(againContext.TessellationReferences().GetCount() ==
+                          writeContext.Tessellations().GetCount());
+    }
     const Reader copy = fresh();
     PALVEX_FUZZ_CHECK(copy.read(again) == 1);
 }
@@ -78,14 +150,22 @@ void Run(const Reader& reader, const std::uint8_t* data, std::size_t size, std::
 template <class T>
 Reader ContentReader() {
     const RkgCountedPtr<T> object(new T());
-    return {[object](RkDeserialization& s) { return object->Deserialize(s); },
-            [object](RkSerialization& s) { object->SerializeContent(s); }};
+    Reader reader{[object](RkDeserialization& s) { return object->Deserialize(s); },
+                  [object](RkSerialization& s) { object->SerializeContent(s); }};
+    if constexpr (requires(T& t, RkSerializationWriteContext& c) { t.PrepareSerialize(c); }) {
+        reader.prepare = [object](RkSerializationWriteContext& c) { object->PrepareSerialize(c); };
+    }
+    return reader;
 }
 
+// The base content alone: its preparation is the base one too, so that the
+// system itself is not among the prepared objects it would be written by.
 Reader ItemReader() {
     const RkgCountedPtr<RkCoordinateSystem> item(new RkCoordinateSystem());
     return {[item](RkDeserialization& s) { return item->RkRepresentationItem::Deserialize(s); },
-            [item](RkSerialization& s) { item->SerializeItemData(s); }};
+            [item](RkSerialization& s) { item->SerializeItemData(s); },
+            [] { return true; },
+            [item](RkSerializationWriteContext& c) { item->RkRepresentationItem::PrepareSerialize(c); }};
 }
 
 Reader FilterReader() {
@@ -147,7 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const palvex::fuzz::SessionScope session;
     const std::uint32_t version = palvex::fuzz::PickVersion(data);
-    const auto& fresh = kReaders[data[2] % (sizeof(kReaders) / sizeof(kReaders[0]))];
-    Run(fresh(), data + 3, size - 3, version, fresh);
+    const bool withTessellations = (data[2] & 0x80) != 0;
+    const auto& fresh = kReaders[(data[2] & 0x7F) % (sizeof(kReaders) / sizeof(kReaders[0]))];
+    Run(fresh(), data + 3, size - 3, version, fresh, withTessellations);
     return 0;
 }

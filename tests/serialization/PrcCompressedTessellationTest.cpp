@@ -1,11 +1,14 @@
 // Whole PRC files saved with compressed tessellation: the fixture meshes go
-// out as PRC 173 and come back with their triangles, styles and crease angle.
+// out as PRC 173 and come back with their triangles, styles and crease angle;
+// the committed compressed save reads with the tree of the plain one.
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -157,4 +160,98 @@ TEST_F(PrcCompressedTessellationTest, FixtureMeshesSavedCompressedReadBackAsComp
     }
 }
 
+// The tree as the reader left it, one line per occurrence and per item:
+// names, locations, item classes and the triangles of their meshes (with
+// whether the mesh came from a PRC 173).
+void DescribeTree(const RkProductOccurence& occurrence, int depth, std::u16string& out, bool withCompression) {
+    out.append(static_cast<std::size_t>(depth) * 2, u' ');
+    if (const RkWChar* name = occurrence.GetName(); name != nullptr) {
+        out += reinterpret_cast<const char16_t*>(name);
+    }
+    out += const_cast<RkProductOccurence&>(occurrence).Location().Get() != nullptr ? u" located\n" : u"\n";
+    if (const RkPartDefinition* part = occurrence.GetPartDefinition()) {
+        for (std::uint32_t i = 0; i < part->RepresentationItems().size; ++i) {
+            const RkRepresentationItem& item = *part->RepresentationItems().data[i];
+            out.append(static_cast<std::size_t>(depth) * 2 + 2, u' ');
+            const std::string kind = std::to_string(item.GetType());
+            out.append(kind.begin(), kind.end());
+            if (const RkBaseTessData* mesh = item.BaseTessData();
+                mesh != nullptr && mesh->IsOfType(kRk3DTessDataType)) {
+                const std::string triangles =
+                    " " + std::to_string(static_cast<const Rk3DTessData*>(mesh)->GetNumberOfTriangles()) + " triangles";
+                out.append(triangles.begin(), triangles.end());
+                if (withCompression && (mesh->GetFlags() & RkBaseTessData::kCompressed) != 0) {
+                    out += u" from 173";
+                }
+            }
+            out += u"\n";
+        }
+    }
+    for (std::uint32_t i = 0; i < occurrence.Sons().size; ++i) {
+        DescribeTree(*occurrence.Sons().data[i], depth + 1, out, withCompression);
+    }
+}
+
+std::u16string Tree(RkModelFile& model, bool withCompression = false) {
+    std::u16string out;
+    for (std::uint32_t i = 0; i < model.ProductOccurences().size; ++i) {
+        DescribeTree(*model.ProductOccurences().data[i], 0, out, withCompression);
+    }
+    return out;
+}
+
+std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+// The committed pair: the two-part assembly as our writer saves it with
+// compressed tessellation and without.
+constexpr const char* kCompressedSave = "assembly_two_parts_compressed.prc";
+constexpr const char* kPlainSave = "assembly_two_parts_saved.prc";
+
 }  // namespace
+
+// With PALVEX_WRITE_PRC_FIXTURES set to a folder the two saves are written
+// there (that is how the committed files were made); otherwise the committed
+// files are read. Either way the compressed save has the tree of the plain
+// one and of the file it was saved from, and only its meshes came from 173.
+TEST_F(PrcCompressedTessellationTest, TheCommittedCompressedSaveHasTheTreeOfThePlainSave) {
+    RkgCountedPtr<RkModelFile> source(new RkModelFile());
+    ASSERT_EQ(palvex::test::LoadPrc(FixturePath("assembly_two_parts.prc").c_str(), *source).result, 1u);
+    const std::u16string sourceTree = Tree(*source);
+    ASSERT_EQ(Meshes(*source).size(), 2u);
+
+    std::string compressedPath = FixturePath(kCompressedSave);
+    std::string plainPath = FixturePath(kPlainSave);
+    if (const char* target = std::getenv("PALVEX_WRITE_PRC_FIXTURES"); target != nullptr) {
+        compressedPath = (std::filesystem::path(target) / kCompressedSave).string();
+        plainPath = (std::filesystem::path(target) / kPlainSave).string();
+        ASSERT_EQ(SaveCompressed(*source, compressedPath.c_str()), 0u);
+        ASSERT_EQ(palvex::test::SavePrc(*source, plainPath.c_str()), 0u);
+    }
+    source->ClearProductOccurences();
+
+    RkgCountedPtr<RkModelFile> compressed(new RkModelFile());
+    const palvex::test::LoadResult compressedRead = palvex::test::LoadPrc(compressedPath.c_str(), *compressed);
+    ASSERT_EQ(compressedRead.result, 1u) << "write the files with PALVEX_WRITE_PRC_FIXTURES";
+    EXPECT_EQ(compressedRead.status, 0u);
+    RkgCountedPtr<RkModelFile> plain(new RkModelFile());
+    const palvex::test::LoadResult plainRead = palvex::test::LoadPrc(plainPath.c_str(), *plain);
+    ASSERT_EQ(plainRead.result, 1u);
+    EXPECT_EQ(plainRead.status, 0u);
+
+    EXPECT_EQ(Narrow(Tree(*compressed)), Narrow(Tree(*plain)));
+    EXPECT_EQ(Narrow(Tree(*compressed)), Narrow(sourceTree));
+    const std::vector<const Rk3DTessData*> packed = Meshes(*compressed);
+    const std::vector<const Rk3DTessData*> loose = Meshes(*plain);
+    ASSERT_EQ(packed.size(), 2u);
+    ASSERT_EQ(loose.size(), 2u);
+    for (std::size_t m = 0; m < packed.size(); ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_NE(packed[m]->GetFlags() & RkBaseTessData::kCompressed, 0u);
+        EXPECT_EQ(loose[m]->GetFlags() & RkBaseTessData::kCompressed, 0u);
+        EXPECT_EQ(packed[m]->GetNumberOfTriangles(), 4u);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(packed[m]->creaseAngle),
+                  std::bit_cast<std::uint64_t>(loose[m]->creaseAngle));
+    }
+    compressed->ClearProductOccurences();
+    plain->ClearProductOccurences();
+}

@@ -260,6 +260,36 @@ RkgCountedPtr<Rk3DTessData> SmallMesh(bool flagged) {
 // otherwise plainly after the Boolean 0 where the reader takes one. The
 // compressed entity carries the mesh's recalculation byte and its crease
 // angle as held.
+// The globals list below 6300 carries a PRC tessellation as its class and
+// its content: the PRC code is not written after the class, so the list
+// reads back whole and what follows it stays in place.
+TEST(RkTessellationIndexTableTest, APrcMeshInTheGlobalsListReadsBackWithItsTriangles) {
+    constexpr std::uint32_t kAfter = 0x1357;
+    for (const std::uint32_t version : {4300u, 6165u, 6200u, 6299u}) {
+        SCOPED_TRACE(version);
+        RkSerializationWriteContext context(version);
+        const RkgCountedPtr<Rk3DTessData> mesh = SmallMesh(false);
+        context.Tessellations().Add(mesh.GetPointer(), 1.0, 1.0, 1.0);
+        PlainReader reader(SerializedBits(context,
+                                          [&](RkSerialization& s) {
+                                              context.Tessellations().Write(s);
+                                              s.WriteUnsignedInteger(kAfter);
+                                          }),
+                           version);
+        RkTessellationIndexTable& table = reader.context.TessellationReferences();
+        ASSERT_EQ(table.Read(reader.stream), 1u);
+        EXPECT_EQ(reader.stream.GetStatus(), 0u);
+        std::uint32_t after = 0;
+        EXPECT_EQ(reader.stream.ReadUnsignedInteger(after), 1u);
+        EXPECT_EQ(after, kAfter);
+        ASSERT_EQ(table.GetCount(), 1u);
+        RkMemoryManageableObject* const read = table.GetAt(0);
+        ASSERT_NE(read, nullptr);
+        ASSERT_TRUE(read->IsOfType(kRk3DTessDataType));
+        EXPECT_EQ(static_cast<Rk3DTessData*>(read)->GetNumberOfTriangles(), mesh->GetNumberOfTriangles());
+    }
+}
+
 TEST(RkTessellationIndexTableTest, AMeshGoesCompressedWhereItAsksAndCanBeRead) {
     struct Case {
         const char* name;

@@ -53,6 +53,20 @@ std::uint32_t TracedFailure(RkDeserialization& stream) {
     return PALVEX_TRACE_READ();
 }
 
+// The content of a PRC tessellation without its PRC code, as the factory by
+// class reads it after the class.
+void WriteContentAfterClass(RkBaseTessData& form, RkSerialization& stream) {
+    if (form.IsOfType(kRk3DTessDataType)) {
+        static_cast<Rk3DTessData&>(form).WriteContent(stream);
+    } else if (form.IsOfType(kRk3DWireTessDataType)) {
+        static_cast<Rk3DWireTessData&>(form).WriteContent(stream);
+    } else if (form.IsOfType(kRkMarkupTessDataType)) {
+        static_cast<RkMarkupTessData&>(form).WriteContent(stream);
+    } else {
+        form.WritePRC(stream);
+    }
+}
+
 // A failure that the stream's status reports on its own.
 std::uint32_t Damaged(RkDeserialization& stream) {
     stream.Fail(kRkgInputDamaged);
@@ -269,11 +283,14 @@ void RkTessellationIndexTable::Write(RkSerialization& stream) const {
             static_cast<RkAnyTessData*>(tessellation)->Serialize(stream);
         } else if (form) {
             // A PRC tessellation in a list without PRC forms travels as its
-            // class and its content, which the globals-list reader reads.
-            if (!prcForms) {
+            // class and its content, which the globals-list reader reads:
+            // the class stands in for the PRC code, so the code is not written.
+            if (prcForms) {
+                form->WritePRC(stream);
+            } else {
                 stream.WriteTypeCode(form->GetType());
+                WriteContentAfterClass(*form, stream);
             }
-            form->WritePRC(stream);
         }
         if (version < kIndexAfterTessellation) {
             stream.WriteUnsignedInteger(i);
