@@ -17,6 +17,9 @@
 // uncompressed PRC body (154) through the topology reader: faces per second
 // and bytes per face of both forms.
 //
+// Then the edge lookup alone: 2 10^5 coedge records that refer to edges of
+// a table of 5 10^4 placeholders, four to a loop; time per reference.
+//
 // Then the iso rebuilds on their own: the surface of an iso cylinder face
 // (a quarter circle and a ruling) and of an iso torus face (a parallel and
 // a meridian) rebuilt from its first two sides; faces per second. And the
@@ -57,6 +60,8 @@
 #include "topology/RkTopoContext.h"
 #include "base/RkXKTypeIds.h"
 #include "rkgeom/curves/RkgConic.h"
+#include "serialization/prc/compressed/core/RkXKReadState.h"
+#include "serialization/prc/compressed/faces/RkXKLoopReads.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include <map>
 #include <utility>
@@ -593,6 +598,75 @@ void BM_ReadUncompressedPlaneGrid(benchmark::State& state) {
     state.counters["bytes/face"] = static_cast<double>(bytes.size()) / faces;
 }
 BENCHMARK(BM_ReadUncompressedPlaneGrid)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------------ edge lookups
+
+constexpr std::uint32_t kLookupEdges = 50000;
+constexpr std::uint32_t kLookups = 200000;
+constexpr std::uint32_t kLookupWidth = 16;
+
+// The placeholders 0 .. M - 1 in order, then the references, spread over
+// the table.
+const std::vector<std::uint8_t>& LookupRecords() {
+    static const std::vector<std::uint8_t> bytes = Section([](RkXKSerialization& xk) {
+        for (std::uint32_t i = 0; i < kLookupEdges; ++i) {
+            xk.WriteBoolean(0);
+            WriteFixedWidthUnsignedInteger(xk, i, kLookupWidth);
+        }
+        for (std::uint32_t i = 0; i < kLookups; ++i) {
+            xk.WriteBoolean(0);
+            WriteFixedWidthUnsignedInteger(xk, static_cast<std::uint32_t>((i * 7919ull) % kLookupEdges),
+                                           kLookupWidth);
+        }
+    });
+    return bytes;
+}
+
+void BM_EdgeLookups(benchmark::State& state) {
+    const std::vector<std::uint8_t>& bytes = LookupRecords();
+    SetXKToleranceState(0.01);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Reader r(bytes);
+        RkXKDeserialization& xk = r.stream.XKDeserialization();
+        xk.indexWidth = kLookupWidth;
+        xk.faceMode = 1;
+        CreateXKReadMaps();
+        bool ok = true;
+        {
+            const RkgCountedPtr<RkFace> face(new RkFace(nullptr));
+            std::vector<RkgCountedPtr<RkLoop>> loops;
+            loops.reserve((kLookupEdges + kLookups) / 4 + 1);
+            std::uint32_t status = 0;
+            const auto read = [&](std::uint32_t i) {
+                if (i % 4 == 0) {
+                    loops.emplace_back(new RkLoop(1));
+                }
+                return ReadCoEdgeRecord(xk, *face, 1, *loops.back(), status, 0, 0) == 1;
+            };
+            for (std::uint32_t i = 0; ok && i < kLookupEdges; ++i) {
+                ok = read(i);
+            }
+            state.ResumeTiming();
+            for (std::uint32_t i = 0; ok && i < kLookups; ++i) {
+                ok = read(i);
+            }
+            state.PauseTiming();
+            // The rings hold plain pointers: the loop goes with the table.
+            xk.edgeTable.Clear();
+            xk.firstCoEdgeTable.Clear();
+        }
+        DeleteXKReadMaps();
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError("a reference does not read");
+            break;
+        }
+    }
+    state.counters["s/lookup"] =
+        benchmark::Counter(kLookups, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EdgeLookups)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // ------------------------------------------------------------ iso rebuilds
 
