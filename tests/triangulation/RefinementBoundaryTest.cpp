@@ -382,6 +382,29 @@ TEST(LoadFaceBoundary, AFoldedSeamIsLeftOutAndTheLoopClosesAsTwoRings) {
     EXPECT_FALSE(IsFoldedSeamCoEdge(l.CoEdges().data[1].GetPointer()));
 }
 
+TEST(LoadFaceBoundary, AnEdgeUsedTwiceWhoseSidesDoNotFoldStaysOnTheBoundary) {
+    EngineScope scope;
+    auto* cylinder = new RkgCylinder(RkgAxis2Placement(), 1.0);
+    SampleFace f(cylinder);
+    DelaunayEngineState& e = delaunayEngine;
+    e.periodicDomain = Box2(Point2(0, -10), Point2(360, 10));
+    e.uPeriodic = 1;
+    e.uPeriod = 360.0;
+    // Both coedges of the slit edge see the same 3D points, but side B lies
+    // 90 degrees away from side A: no period folds them together.
+    RkLoop* loop = f.Loop();
+    RkEdge* slit = nullptr;
+    f.Edge(loop, 1, {Point3(1, 0, 0), Point3(1, 0, 1)}, {UV(0, 0), UV(0, 1)}, {UV(90, 0), UV(90, 1)}, &slit);
+    loop->AddCoEdge(RkgCountedPtr<RkCoEdge>(new RkCoEdge(0, nullptr, nullptr, 1, RkgCountedPtr<RkEdge>(slit))));
+    ASSERT_EQ(f.Load(), 0);
+    const RkLoop& l = *f.face->Loops().data[0].GetPointer();
+    EXPECT_FALSE(IsFoldedSeamCoEdge(l.CoEdges().data[0].GetPointer()));
+    EXPECT_FALSE(IsFoldedSeamCoEdge(l.CoEdges().data[1].GetPointer()));
+    EXPECT_EQ(delaunayEngine.vertexCount, 4);
+    ASSERT_NE(f.record.loops, nullptr);
+    EXPECT_EQ(LoopVertices(*f.record.loops).size(), 4u);
+}
+
 TEST(LoadFaceBoundary, SingularLoopsOnlyGiveNineSingularSeeds) {
     EngineScope scope;
     SampleFace f(new RkgPlane());
