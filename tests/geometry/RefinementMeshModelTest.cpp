@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -127,6 +128,73 @@ TEST_F(RefinementMeshModel, TheDisplayFormIsMadeOfTheRefinedFacesEvenWithANullSl
         ASSERT_EQ(request.Results->Items.size, 6u);
         EXPECT_EQ(request.Results->Items.data[2].IsNull(), fail);
         ASSERT_NE(model->BaseTessData(), nullptr) << fail;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The largest centroid distance from the surface, and the smallest angle of
+// the triangles without a collapsed (pole) edge.
+void Measure(const RkSolidFaceTessData& face, const RkPoolOfPoints& pool, const RkgSurface& surface,
+             double& deviation, double& smallestAngle) {
+    deviation = 0.0;
+    smallestAngle = 180.0;
+    const auto at = [&pool](std::uint32_t i) {
+        return Point3(pool.Coordinates.data[i], pool.Coordinates.data[i + 1], pool.Coordinates.data[i + 2]);
+    };
+    for (std::uint32_t t = 0; t < face.triangles.size; ++t) {
+        Point3 p[3];
+        for (int k = 0; k < 3; ++k) {
+            p[k] = at(face.triangles.data[t].corners[k].point);
+        }
+        const Point3 c((p[0].x + p[1].x + p[2].x) / 3, (p[0].y + p[1].y + p[2].y) / 3,
+                       (p[0].z + p[1].z + p[2].z) / 3);
+        Point2 uv;
+        Point3 q;
+        ASSERT_EQ(surface.ProjectPoint(c, uv, 0), 0);
+        ASSERT_EQ(surface.EvaluatePoint(uv, q), 0);
+        deviation = std::fmax(deviation, std::hypot(c.x - q.x, c.y - q.y, c.z - q.z));
+        double shortest = 1e300, angle = 180.0;
+        for (int k = 0; k < 3; ++k) {
+            const Point3 a = p[k], b = p[(k + 1) % 3], d = p[(k + 2) % 3];
+            const Point3 u(b.x - a.x, b.y - a.y, b.z - a.z), v(d.x - a.x, d.y - a.y, d.z - a.z);
+            const double lu = std::hypot(u.x, u.y, u.z), lv = std::hypot(v.x, v.y, v.z);
+            shortest = std::fmin(shortest, lu);
+            const double cosine = (u.x * v.x + u.y * v.y + u.z * v.z) / (lu * lv);
+            angle = std::fmin(angle, std::acos(std::fmax(-1.0, std::fmin(1.0, cosine))) * 180.0 / 3.141592653589793);
+        }
+        if (shortest > 1e-6) {
+            smallestAngle = std::fmin(smallestAngle, angle);
+        }
+    }
+}
+
+TEST_F(RefinementMeshModel, MakePolyItemRefinesTheSeamedSphereAndTorusWithinTheDistanceBound) {
+    const struct {
+        const char* name;
+        palvex::test::SolidFixture solid;
+    } cases[] = {{"sphere", palvex::test::UnitSphere()}, {"torus", palvex::test::Torus(2.0, 0.5)}};
+    for (const auto& c : cases) {
+        SetTessellateProductItemHook(&KeepResults);
+        palvex::test::SolidFixture solid = c.solid;
+        const RkgCountedPtr<RkBrepModel> model = CubeModel(solid);
+        RkProductTessellation request;
+        request.Record().IntOption2 = 1;
+        request.Record().Options = 0x40;
+        request.Record().RefinementDistance = 0.01;
+        ASSERT_EQ(model->MakePolyItem(0, request, nullptr), 0u) << c.name;
+        ASSERT_FALSE(hookResults.IsNull()) << c.name;
+        ASSERT_EQ(hookResults->Items.size, 1u) << c.name;
+        const auto* face = static_cast<const RkSolidFaceTessData*>(hookResults->Items.data[0].GetPointer());
+        ASSERT_NE(face, nullptr) << c.name;
+        EXPECT_GT(face->triangles.size, 100u) << c.name;
+        double deviation = 0.0, smallestAngle = 0.0;
+        Measure(*face, *hookResults->PoolOfPoints, *solid.faces[0]->Surface(), deviation, smallestAngle);
+        EXPECT_LT(deviation, 0.01) << c.name;
+        EXPECT_GE(smallestAngle, 10.0 - 1e-9) << c.name;
+        hookResults.Release();
     }
 }
 

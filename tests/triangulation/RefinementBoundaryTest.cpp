@@ -330,6 +330,81 @@ TEST(LoadFaceBoundary, PeriodicUAtOrJustBelowTheMaximumIsStoredAtTheMinimum) {
     }
 }
 
+TEST(LoadFaceBoundary, AFoldedSeamIsLeftOutAndTheLoopClosesAsTwoRings) {
+    EngineScope scope;
+    auto* cylinder = new RkgCylinder(RkgAxis2Placement(), 1.0);
+    SampleFace f(cylinder);
+    DelaunayEngineState& e = delaunayEngine;
+    e.periodicDomain = Box2(Point2(0, -10), Point2(360, 10));
+    e.uPeriodic = 1;
+    e.uPeriod = 360.0;
+    const auto at = [](double u, double z) {
+        const double a = u * std::numbers::pi / 180.0;
+        return Point3(std::cos(a), std::sin(a), z);
+    };
+    // The lateral face of a cylinder: bottom rim, seam up on side A (u 360),
+    // top rim backwards, seam down on side B (u 0).
+    RkLoop* loop = f.Loop();
+    f.Edge(loop, 1, {at(0, 0), at(120, 0), at(240, 0), at(360, 0)}, {UV(0, 0), UV(120, 0), UV(240, 0), UV(360, 0)});
+    RkEdge* seam = nullptr;
+    f.Edge(loop, 1, {at(0, 0), at(0, 1), at(0, 2)}, {UV(360, 0), UV(360, 1), UV(360, 2)},
+           {UV(0, 0), UV(0, 1), UV(0, 2)}, &seam);
+    f.Edge(loop, 0, {at(0, 2), at(120, 2), at(240, 2), at(360, 2)}, {UV(9, 9), UV(9, 9), UV(9, 9), UV(9, 9)},
+           {UV(0, 2), UV(120, 2), UV(240, 2), UV(360, 2)});
+    loop->AddCoEdge(RkgCountedPtr<RkCoEdge>(new RkCoEdge(0, nullptr, nullptr, 1, RkgCountedPtr<RkEdge>(seam))));
+    ASSERT_EQ(f.Load(), 0);
+    const RkLoop& l = *f.face->Loops().data[0].GetPointer();
+    EXPECT_FALSE(IsFoldedSeamCoEdge(l.CoEdges().data[0].GetPointer()));
+    EXPECT_TRUE(IsFoldedSeamCoEdge(l.CoEdges().data[1].GetPointer()));
+    EXPECT_TRUE(IsFoldedSeamCoEdge(l.CoEdges().data[3].GetPointer()));
+    // No seam point became a vertex; each rim closed on itself.
+    EXPECT_EQ(delaunayEngine.vertexCount, 6);
+    EXPECT_EQ(f.List(), (std::vector<std::int32_t>{0, 1, 2, 3, 1, 4, 5, 6, 4, 1}));
+    ASSERT_NE(f.record.loops, nullptr);
+    ASSERT_NE(f.record.loops->next, nullptr);
+    EXPECT_EQ(f.record.loops->next->next, nullptr);
+    // Pushed at the head: the top rim first.
+    const std::vector<MeshVertex*> top = LoopVertices(*f.record.loops);
+    const std::vector<MeshVertex*> bottom = LoopVertices(*f.record.loops->next);
+    ASSERT_EQ(top.size(), 3u);
+    ASSERT_EQ(bottom.size(), 3u);
+    const double us[3] = {0.0, 120.0, 240.0};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(bottom[i]->number, i + 1);
+        EXPECT_DOUBLE_EQ(bottom[i]->u, us[i] * e.uScale);
+        EXPECT_DOUBLE_EQ(top[i]->u, us[(3 - i) % 3] * e.uScale);
+        EXPECT_EQ(LoopCoedge(bottom[i]), l.CoEdges().data[0].GetPointer());
+        EXPECT_EQ(LoopCoedge(top[i]), l.CoEdges().data[2].GetPointer());
+    }
+    EXPECT_EQ(LoopNext(bottom[2]), bottom[0]);
+    EXPECT_EQ(LoopNext(top[2]), top[0]);
+    ClearFoldedSeams();
+    EXPECT_FALSE(IsFoldedSeamCoEdge(l.CoEdges().data[1].GetPointer()));
+}
+
+TEST(LoadFaceBoundary, AnEdgeUsedTwiceWhoseSidesDoNotFoldStaysOnTheBoundary) {
+    EngineScope scope;
+    auto* cylinder = new RkgCylinder(RkgAxis2Placement(), 1.0);
+    SampleFace f(cylinder);
+    DelaunayEngineState& e = delaunayEngine;
+    e.periodicDomain = Box2(Point2(0, -10), Point2(360, 10));
+    e.uPeriodic = 1;
+    e.uPeriod = 360.0;
+    // Both coedges of the slit edge see the same 3D points, but side B lies
+    // 90 degrees away from side A: no period folds them together.
+    RkLoop* loop = f.Loop();
+    RkEdge* slit = nullptr;
+    f.Edge(loop, 1, {Point3(1, 0, 0), Point3(1, 0, 1)}, {UV(0, 0), UV(0, 1)}, {UV(90, 0), UV(90, 1)}, &slit);
+    loop->AddCoEdge(RkgCountedPtr<RkCoEdge>(new RkCoEdge(0, nullptr, nullptr, 1, RkgCountedPtr<RkEdge>(slit))));
+    ASSERT_EQ(f.Load(), 0);
+    const RkLoop& l = *f.face->Loops().data[0].GetPointer();
+    EXPECT_FALSE(IsFoldedSeamCoEdge(l.CoEdges().data[0].GetPointer()));
+    EXPECT_FALSE(IsFoldedSeamCoEdge(l.CoEdges().data[1].GetPointer()));
+    EXPECT_EQ(delaunayEngine.vertexCount, 4);
+    ASSERT_NE(f.record.loops, nullptr);
+    EXPECT_EQ(LoopVertices(*f.record.loops).size(), 4u);
+}
+
 TEST(LoadFaceBoundary, SingularLoopsOnlyGiveNineSingularSeeds) {
     EngineScope scope;
     SampleFace f(new RkgPlane());

@@ -994,3 +994,44 @@ TEST(RefinementEdgeSampling, AnIntersectionCurveGivesBothSidesTheirUVs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A seam edge carries both sides of its face, which a periodic axis folds
+// onto one UV: the seamed cylinder's lateral face, the sphere and the torus
+// refine on their own, without the fallback, within the bounds.
+TEST_F(RefinementFallback, SeamedFacesRefineWithoutTheFallbackWithinTheBounds) {
+    const struct {
+        const char* name;
+        SolidFixture solid;
+        std::uint32_t faces;
+        // A pole seed keeps a pool point of its own, so the sphere closes
+        // in space but not over pool indices.
+        bool closedOverIndices;
+    } cases[] = {{"cylinder", CylinderWithVertices(), 3, true},
+                 {"sphere", UnitSphere(), 1, false},
+                 {"torus", Torus(2.0, 0.5), 1, true}};
+    for (const auto& c : cases) {
+        if (c.faces == 1) {
+            ASSERT_EQ(c.solid.data->BuildVertices(), 0) << c.name;
+        }
+        MeshRun run(c.solid.data);
+        ASSERT_EQ(run.mesh.Run(run.results, 0), 0) << c.name;
+        EXPECT_EQ(run.mesh.GetState()->fallbackFaces, 0u) << c.name;
+        const auto faces = run.Faces();
+        ASSERT_EQ(faces.size(), c.faces) << c.name;
+        if (c.closedOverIndices) {
+            EXPECT_TRUE(EveryIndexPairTwice(faces)) << c.name;
+        }
+        // The lateral face, the sphere's or the torus's: face 0.
+        ASSERT_NE(faces[0], nullptr) << c.name;
+        double deviation = 0.0, smallestAngle = 0.0;
+        const RkgSurface& surface = *c.solid.faces[0]->Surface();
+        MeasureAgainstSurface(*faces[0], *run.pool, surface, deviation, smallestAngle);
+        EXPECT_LT(deviation, kDistance) << c.name;
+        EXPECT_GE(smallestAngle, 10.0 - 1e-9) << c.name;
+        EXPECT_GT(faces[0]->triangles.size, 50u) << c.name;
+    }
+}
+
+}  // namespace

@@ -98,7 +98,73 @@ bool CloseInSpaceAndUV(MeshVertex* v, const Point3& p, const Point2& uv, double 
            PeriodicGapU(uv.x * e.uScale, v->u) < du / 10.0 && PeriodicGapV(uv.y * e.vScale, v->v) < dv / 10.0;
 }
 
+// The coedges that LoadFaceBoundary left out as folded seams; the edge
+// update after the refinement skips the same ones.
+RkgArray<const RkCoEdge*>& FoldedSeams() {
+    static RkgArray<const RkCoEdge*> seams;
+    return seams;
+}
+
+// An edge used by two coedges of the face whose two UV sides coincide once
+// folded into the periodic domain: the seam of a face wrapped round a
+// periodic axis. Both sides would load onto the same vertices and give each
+// a second loop successor; in the periodic mesh the seam is no boundary.
+bool IsFoldedSeam(const RkFace& face, const RkCoEdge& coedge, const EdgeSampleList& samples) {
+    const DelaunayEngineState& e = E();
+    if ((!e.uPeriodic && !e.vPeriodic) || samples.uvA == nullptr || samples.uvB == nullptr || samples.count == 0) {
+        return false;
+    }
+    std::uint32_t uses = 0;
+    for (std::uint32_t l = 0; l < face.Loops().size; ++l) {
+        const RkLoop* loop = face.Loops().data[l].GetPointer();
+        for (std::uint32_t c = 0; loop != nullptr && c < loop->CoEdges().size; ++c) {
+            const RkCoEdge* other = loop->CoEdges().data[c].GetPointer();
+            if (other != nullptr && other->Edge().GetPointer() == coedge.Edge().GetPointer()) {
+                uses += 1;
+            }
+        }
+    }
+    if (uses < 2) {
+        return false;
+    }
+    for (std::uint32_t k = 0; k < samples.count; ++k) {
+        Point2 a = samples.uvA[k];
+        Point2 b = samples.uvB[k];
+        WrapPeriodic(a);
+        WrapPeriodic(b);
+        const double gu = PeriodicGapU(a.x * e.uScale, b.x * e.uScale);
+        const double gv = PeriodicGapV(a.y * e.vScale, b.y * e.vScale);
+        if (gu * gu + gv * gv >= 1e-12) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsListedFoldedSeam(const RkCoEdge* coedge) {
+    const RkgArray<const RkCoEdge*>& seams = FoldedSeams();
+    for (std::uint32_t i = 0; i < seams.size; ++i) {
+        if (seams.data[i] == coedge) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+bool IsFoldedSeamCoEdge(const RkCoEdge* coedge) { return coedge != nullptr && IsListedFoldedSeam(coedge); }
+
+bool IsFoldedSeamLoop(const RkLoop& loop) {
+    for (std::uint32_t c = 0; c < loop.CoEdges().size; ++c) {
+        if (!IsListedFoldedSeam(loop.CoEdges().data[c].GetPointer())) {
+            return false;
+        }
+    }
+    return loop.CoEdges().size != 0;
+}
+
+void ClearFoldedSeams() { FoldedSeams().size = 0; }
 
 void ComputeUVAnisotropy(const RkgSurface& surface, double tolerance) {
     const Point2 uv = Box2PointAt(surface.GetDomain(), 0.47, 0.53);
@@ -227,11 +293,21 @@ std::int32_t LoadFaceBoundary(RefinementFaceRecord& face, RkMapPtrToPtr& edgeMap
     if (total + 10 > list.capacity && total + 10 <= UINT32_MAX) {
         list.SetCapacity(static_cast<std::uint32_t>(total + 10));
     }
+    ClearFoldedSeams();
+    for (std::uint32_t l = 0; l < face.face->Loops().size; ++l) {
+        const RkLoop& loop = *face.face->Loops().data[l].GetPointer();
+        for (std::uint32_t c = 0; c < loop.CoEdges().size; ++c) {
+            const RkCoEdge& coedge = *loop.CoEdges().data[c].GetPointer();
+            if (IsFoldedSeam(*face.face, coedge, *ListOf(edgeMap, coedge))) {
+                FoldedSeams().Append(&coedge);
+            }
+        }
+    }
 
     std::uint32_t loopsCounted = 0;
     for (std::uint32_t l = 0; l < face.face->Loops().size; ++l) {
         const RkLoop& loop = *face.face->Loops().data[l].GetPointer();
-        if (loop.IsSingular()) {
+        if (loop.IsSingular() || IsFoldedSeamLoop(loop)) {
             continue;
         }
         loopsCounted += 1;
@@ -239,13 +315,27 @@ std::int32_t LoadFaceBoundary(RefinementFaceRecord& face, RkMapPtrToPtr& edgeMap
             list.Append(-1);
         }
         list.Append(loop.GetOrientationWithSurface() == 0 ? 1 : 0);
+        // A folded seam cuts the loop into rings (a cylinder's two rims);
+        // each ring closes on its own first vertex.
         MeshVertex* first = nullptr;
         MeshVertex* prev = nullptr;
+        const RkCoEdge* ringCoedge = nullptr;
+        bool cut = false;
         std::int32_t firstNumber = 0;
+        auto closeRing = [&]() {
+            if (first != nullptr && prev != first) {
+                SetLoopNext(prev, first);
+                SetLoopCoedge(prev, ringCoedge);
+            }
+        };
         const bool loopSense = loop.GetOrientationWithSurface() == 1;
         const std::uint32_t coedgeCount = loop.CoEdges().size;
         for (std::uint32_t j = 0; j < coedgeCount; ++j) {
             const RkCoEdge& coedge = *loop.CoEdges().data[j].GetPointer();
+            if (IsListedFoldedSeam(&coedge)) {
+                cut = true;
+                continue;
+            }
             const EdgeSampleList& samples = *ListOf(edgeMap, coedge);
             const bool forward = coedge.GetOrientationWithLoop() == 1;
             const bool effective = forward != ((face.sameSense != 0) != loopSense);
@@ -273,6 +363,12 @@ std::int32_t LoadFaceBoundary(RefinementFaceRecord& face, RkMapPtrToPtr& edgeMap
                     }
                 }
                 WrapPeriodic(uv);
+                if (cut && k == entry && !CloseInSpaceAndUV(prev, p, uv, tol3, du, dv)) {
+                    closeRing();
+                    first = nullptr;
+                    prev = nullptr;
+                }
+                cut = false;
                 MeshVertex* vertex = nullptr;
                 if (k == entry && CloseInSpaceAndUV(prev, p, uv, tol3, du, dv)) {
                     vertex = prev;
@@ -287,6 +383,7 @@ std::int32_t LoadFaceBoundary(RefinementFaceRecord& face, RkMapPtrToPtr& edgeMap
                 }
                 if (prev == nullptr) {
                     first = vertex;
+                    ringCoedge = &coedge;
                     auto* node = static_cast<BoundaryLoop*>(face.arena->Allocate(sizeof(BoundaryLoop)));
                     if (node == nullptr) {
                         RaiseStrongAssert();
@@ -307,10 +404,7 @@ std::int32_t LoadFaceBoundary(RefinementFaceRecord& face, RkMapPtrToPtr& edgeMap
             }
         }
         if (first != nullptr) {
-            if (prev != first) {
-                SetLoopNext(prev, first);
-                SetLoopCoedge(prev, loop.CoEdges().data[0].GetPointer());
-            }
+            closeRing();
             list.Append(firstNumber);
         }
     }

@@ -14,6 +14,8 @@
 #include "triangulation/refinement/RefinementWords.h"
 
 class RkgSurface;
+class RkCoEdge;
+class RkLoop;
 class RkMapPtrToPtr;
 class RkNormalizedPoolOfPoints;
 struct RefinementFaceRecord;
@@ -42,6 +44,12 @@ PALVEX_API Point2 IntersectUVLines(const Point2& a, const Point2& b, const Point
 PALVEX_API double PeriodicGapU(double a, double b);
 PALVEX_API double PeriodicGapV(double a, double b);
 PALVEX_API void ResolvePeriodicAxes(RefinementFaceRecord& face);
+// Seams that the last LoadFaceBoundary left out of the boundary (both sides
+// of the edge on the face, folded onto one UV by a periodic axis), and loops
+// made of nothing else. The edge update passes over the same coedges.
+PALVEX_API bool IsFoldedSeamCoEdge(const RkCoEdge* coedge);
+PALVEX_API bool IsFoldedSeamLoop(const RkLoop& loop);
+PALVEX_API void ClearFoldedSeams();
 PALVEX_API bool IsNearBoundary(RefinementFaceRecord& face, const Point3& point, double distance);
 PALVEX_API std::int32_t SeedDomainGrid(RefinementFaceRecord& face, RkgCountedPtr<RkNormalizedPoolOfPoints>& pool,
                                        double maxDeviationSquared);

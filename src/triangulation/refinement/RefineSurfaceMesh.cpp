@@ -47,6 +47,7 @@ public:
         EnsureCollapsedEdgeList().size = 0;
         OutsideSeedList().size = 0;
         palvex::detail::ClearTriangleQualities();
+        ClearFoldedSeams();
     }
 };
 

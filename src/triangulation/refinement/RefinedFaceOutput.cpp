@@ -10,6 +10,7 @@
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
+#include "triangulation/refinement/FaceBoundaryLoading.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/polybrep/PolyBrepEntityTriangles.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
@@ -171,7 +172,7 @@ std::int32_t UpdateEdgeTessFromRefinement(RefinementFaceRecord& face, RkMapPtrTo
         if (loop == nullptr) {
             RaiseStrongAssert();
         }
-        if (loop->IsSingular()) {
+        if (loop->IsSingular() || IsFoldedSeamLoop(*loop)) {
             continue;
         }
         pos += firstWritten ? 1 : 2;
@@ -179,6 +180,10 @@ std::int32_t UpdateEdgeTessFromRefinement(RefinementFaceRecord& face, RkMapPtrTo
         const bool loopSense = loop->GetOrientationWithSurface() == 1;
         for (std::uint32_t ci = 0; ci < loop->CoEdges().size; ++ci) {
             const RkCoEdge* coedge = loop->CoEdges().data[ci].GetPointer();
+            // Not loaded, so nothing listed and nothing inserted on it.
+            if (IsFoldedSeamCoEdge(coedge)) {
+                continue;
+            }
             const RkEdge* edge = coedge != nullptr ? coedge->Edge().GetPointer() : nullptr;
             std::uintptr_t value = 0;
             if (edge == nullptr || !edgeMap.Lookup(reinterpret_cast<std::uintptr_t>(edge), value) || value == 0) {
