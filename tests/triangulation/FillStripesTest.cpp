@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "FillTestFaces.h"
@@ -349,6 +351,96 @@ TEST(FillGrids, SphereGetsItsPoleLineFirstThenTheFullGrid) {
             const Point3 q = PoolPoint(*face->pool, stripes.data[s]->pointIndices.data[i]);
             EXPECT_NEAR(std::sqrt(Vector3Dot(q, q)), 2.0, 1e-5);
         }
+    }
+}
+
+// Every entry of the fill stripes, by the v of its UV.
+struct GridEntries {
+    std::vector<std::uint32_t> all;
+    std::vector<std::uint32_t> atLow;
+    std::vector<std::uint32_t> atHigh;
+};
+
+GridEntries EntriesOf(const RkSolidFaceTessData& face, float vLow, float vHigh) {
+    GridEntries out;
+    for (std::uint32_t a = 0; a < face.fillStripes.size; ++a) {
+        const RkgArray<RkgCountedPtr<RkStripe>>& stripes = face.fillStripes.data[a].stripes;
+        for (std::uint32_t s = 0; s < stripes.size; ++s) {
+            const RkStripe& stripe = *stripes.data[s];
+            EXPECT_EQ(stripe.pointIndices.size, stripe.uvs.size);
+            for (std::uint32_t k = 0; k < stripe.pointIndices.size && k < stripe.uvs.size; ++k) {
+                const std::uint32_t index = stripe.pointIndices.data[k];
+                out.all.push_back(index);
+                if (stripe.uvs.data[k].v == vLow) {
+                    out.atLow.push_back(index);
+                }
+                if (stripe.uvs.data[k].v == vHigh) {
+                    out.atHigh.push_back(index);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+std::size_t Distinct(std::vector<std::uint32_t> indices) {
+    std::sort(indices.begin(), indices.end());
+    return static_cast<std::size_t>(std::unique(indices.begin(), indices.end()) - indices.begin());
+}
+
+// A pole is one surface point: every grid entry there, the pole line's ends
+// included, is one pool point, the loop's own when a loop reaches it. Rows
+// short of the poles keep a point per entry.
+TEST(FillGrids, SpherePolesAreOnePoolPointEach) {
+    const SurfacePtr sphere = Sphere(2.0);
+    const RkGraphicParameters p = Parameters(40.0, 10.0);
+    const Box2 whole(Point2(0, -90), Point2(360, 90));
+    {
+        FacePtr face = NewFace();
+        ASSERT_EQ(FillSphereGrid(*sphere, whole, p, *face), 0);
+        const GridEntries e = EntriesOf(*face, -90.0f, 90.0f);
+        // 9 lines of 17 and the pole line: 17 + 2 entries on each pole.
+        ASSERT_EQ(e.all.size(), 9u * 17u + 2u);
+        ASSERT_EQ(e.atLow.size(), 18u);
+        ASSERT_EQ(e.atHigh.size(), 18u);
+        EXPECT_EQ(Distinct(e.atLow), 1u);
+        EXPECT_EQ(Distinct(e.atHigh), 1u);
+        EXPECT_NE(e.atLow.front(), e.atHigh.front());
+        // 7 interior rows of 17 points, one point per pole, nothing else.
+        EXPECT_EQ(Distinct(e.all), 7u * 17u + 2u);
+        EXPECT_EQ(face->pool->Coordinates.size, 3u * (7u * 17u + 2u));
+        for (const auto& [index, z] : {std::pair{e.atLow.front(), -2.0}, std::pair{e.atHigh.front(), 2.0}}) {
+            const Point3 q = PoolPoint(*face->pool, index);
+            EXPECT_NEAR(q.x, 0.0, 1e-12);
+            EXPECT_NEAR(q.y, 0.0, 1e-12);
+            EXPECT_EQ(q.z, z);
+        }
+    }
+    {
+        // A loop ending on the south pole (as a seam edge does) lends it its
+        // point; the grid adds only the north pole and the interior.
+        FacePtr face = NewFace();
+        RkArrayOfStripes loop;
+        loop.stripes.Append(StripeOf(*face->pool, {{0, -90}, {0, 0}}, {Point3(0, 0, -2), Point3(2, 0, 0)}));
+        face->loopStripes.Append(loop);
+        const std::uint32_t south = loop.stripes.data[0]->pointIndices.data[0];
+        const std::uint32_t before = face->pool->Coordinates.size;
+        ASSERT_EQ(FillSphereGrid(*sphere, whole, p, *face), 0);
+        const GridEntries e = EntriesOf(*face, -90.0f, 90.0f);
+        ASSERT_FALSE(e.atLow.empty());
+        for (const std::uint32_t index : e.atLow) {
+            EXPECT_EQ(index, south);
+        }
+        EXPECT_EQ(Distinct(e.atHigh), 1u);
+        EXPECT_EQ(face->pool->Coordinates.size - before, 3u * (7u * 17u + 1u));
+    }
+    {
+        // Away from the poles the border rows are circles: no entry shares.
+        FacePtr face = NewFace();
+        ASSERT_EQ(FillSphereGrid(*sphere, Box2(Point2(0, -45), Point2(360, 45)), p, *face), 0);
+        const GridEntries e = EntriesOf(*face, -45.0f, 45.0f);
+        EXPECT_GT(e.atLow.size(), 2u);
+        EXPECT_EQ(Distinct(e.all), e.all.size());
     }
 }
 
