@@ -473,12 +473,69 @@ TEST(FillGrids, TorusCountsFollowTheNeededStepsUnlessCloseToTheGrid) {
         EXPECT_EQ(shape.pointsPerLine, 17u);
         EXPECT_FLOAT_EQ(shape.lastV, static_cast<float>(360.0 * 9.0 / 13.0));
     }
-    // A tight chord height refines v by the tube's radius, u by the axis's:
-    // 2 acos(1 - 0.01 / 10) is 5.1 degrees, 2 acos(1 - 0.01) 16.2.
+    // A tight chord height refines v by the tube's radius, u by the outer
+    // equator's, 10 + 1: 2 acos(1 - 0.01 / 11) is 4.9 degrees, 2 acos(1 -
+    // 0.01) 16.2.
     FacePtr face = NewFace();
     ASSERT_EQ(FillTorusGrid(*torus, Box2(Point2(0, 0), Point2(360, 360)), nullptr, Parameters(40.0, 0.01), *face), 0);
-    EXPECT_EQ(face->gridCountU, 70);
+    EXPECT_EQ(face->gridCountU, 74);
     EXPECT_EQ(face->gridCountV, 22);
+}
+
+// The chord height bounds every grid line's sag: the midpoint of each chord
+// between neighbouring grid points, along a stripe and across to the next,
+// lies within it of the surface at the middle UV. The torus's outer equator
+// is the tightest u line; the sphere's equator its tightest.
+TEST(FillGrids, GridChordsSagNoMoreThanTheChordHeight) {
+    const struct {
+        const char* name;
+        SurfacePtr surface;
+        double chordHeight;
+    } cases[] = {
+        {"torus 2, 0.5 at 0.01", Torus(2.0, 0.5), 0.01},
+        {"torus 2, 0.5 at 0.005", Torus(2.0, 0.5), 0.005},
+        {"torus 10, 1 at 0.01", Torus(10.0, 1.0), 0.01},
+        {"sphere 1 at 0.01", Sphere(1.0), 0.01},
+        {"sphere 1 at 0.005", Sphere(1.0), 0.005},
+    };
+    for (const auto& c : cases) {
+        FacePtr face = NewFace();
+        const bool sphere = c.surface->IsOfType(RkgTypeSphere);
+        const Box2 box = sphere ? Box2(Point2(0, -90), Point2(360, 90)) : Box2(Point2(0, 0), Point2(360, 360));
+        const RkGraphicParameters p = Parameters(40.0, c.chordHeight);
+        const std::int32_t status = sphere ? FillSphereGrid(*c.surface, box, p, *face)
+                                           : FillTorusGrid(*c.surface, box, nullptr, p, *face);
+        ASSERT_EQ(status, 0) << c.name;
+        ASSERT_EQ(face->fillStripes.size, 1u) << c.name;
+        const RkgArray<RkgCountedPtr<RkStripe>>& stripes = face->fillStripes.data[0].stripes;
+        double worst = 0.0;
+        const auto sag = [&](const RkStripe& a, std::uint32_t i, const RkStripe& b, std::uint32_t k) {
+            const Point3 pa = PoolPoint(*face->pool, a.pointIndices.data[i]);
+            const Point3 pb = PoolPoint(*face->pool, b.pointIndices.data[k]);
+            const UVFloatPair& ua = a.uvs.data[i];
+            const UVFloatPair& ub = b.uvs.data[k];
+            const Point2 mid((double(ua.u) + ub.u) / 2, (double(ua.v) + ub.v) / 2);
+            Point3 on;
+            ASSERT_EQ(c.surface->EvaluatePoint(mid, on), 0);
+            const Point3 chord((pa.x + pb.x) / 2 - on.x, (pa.y + pb.y) / 2 - on.y, (pa.z + pb.z) / 2 - on.z);
+            worst = std::max(worst, std::sqrt(Vector3Dot(chord, chord)));
+        };
+        // The sphere's pole line is not a grid line.
+        for (std::uint32_t s = sphere ? 1 : 0; s < stripes.size; ++s) {
+            const RkStripe& line = *stripes.data[s];
+            for (std::uint32_t i = 1; i < line.pointIndices.size; ++i) {
+                sag(line, i - 1, line, i);
+            }
+            if (s + 1 < stripes.size) {
+                const RkStripe& next = *stripes.data[s + 1];
+                for (std::uint32_t i = 0; i < line.pointIndices.size && i < next.pointIndices.size; ++i) {
+                    sag(line, i, next, i);
+                }
+            }
+        }
+        EXPECT_GT(worst, 0.0) << c.name;
+        EXPECT_LE(worst, c.chordHeight * (1.0 + 1e-5)) << c.name;
+    }
 }
 
 TEST(FillGrids, UnusableTolerancesAndRadiiAreRefusedWithNothingAppended) {

@@ -303,14 +303,15 @@ std::int32_t FillTorusGrid(const RkgSurface& surface, const Box2& box, const std
     if (!tessData.pool || !Spans(surface, lu, lv)) {
         return -1;
     }
-    // The first radius value is the tube's: each direction is limited by the
-    // circles it runs along, the axis's for u and the tube's for v (exchanged
-    // with swapped parameters).
+    // Each direction is limited by the largest circle it runs along: the
+    // tube's for v, and for u the outer equator, of the axis radius plus the
+    // tube's; by the axis radius alone the outer lines would sag past the
+    // chord height (exchanged with swapped parameters).
     const double tube = std::fabs(surface.GetDefiningValue(1));
-    const double axis = std::fabs(surface.GetDefiningValue(0));
+    const double around = std::fabs(surface.GetDefiningValue(0)) + tube;
     const bool swapped = surface.IsUVSwapped();
-    const double ru = swapped ? tube : axis;
-    const double rv = swapped ? axis : tube;
+    const double ru = swapped ? tube : around;
+    const double rv = swapped ? around : tube;
     const double du = Extent(box.min.x, box.max.x);
     const double dv = Extent(box.min.y, box.max.y);
     auto direction = [&](double radius, double range, double span, double& count, std::int32_t& shown) {
