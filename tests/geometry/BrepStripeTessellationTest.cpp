@@ -40,30 +40,6 @@ using namespace palvex::test;
 
 constexpr double kOnSurface = 1e-5;
 
-// Checks that the tessellator fails today for a reason named beside them:
-// such a check that fails is listed, and the test ends skipped with the list
-// once everything else has passed; one that passes counts as any other.
-// Every check without a reason fails the test as usual.
-class KnownFaults {
-public:
-    void Check(bool ok, const char* fault, const std::string& what) {
-        if (ok) {
-            return;
-        }
-        if (fault == nullptr) {
-            ADD_FAILURE() << what;
-            return;
-        }
-        pending_ += "\n  " + what + " (" + fault + ")";
-    }
-    // Call last, from the test body.
-    bool Pending() const { return !pending_.empty(); }
-    const std::string& List() const { return pending_; }
-
-private:
-    std::string pending_;
-};
-
 Point3 Sub(const Point3& a, const Point3& b) { return Point3(a.x - b.x, a.y - b.y, a.z - b.z); }
 Point3 Cross(const Point3& a, const Point3& b) {
     return Point3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
@@ -217,8 +193,7 @@ void Tessellate(RkBrepModel& model, TessellatedModel& out, double chordHeight = 
 // normal (against it when the face data's orientation is 0). The
 // largest corner distance and the number of triangles checked go to the
 // caller.
-void ExpectOnSurfaces(const TessellatedModel& m, const std::string& name, double& worst, KnownFaults& faults,
-                      const char* windingFault = nullptr) {
+void ExpectOnSurfaces(const TessellatedModel& m, const std::string& name, double& worst) {
     worst = 0.0;
     for (std::size_t i = 0; i < m.faces.size(); ++i) {
         const RkSolidFaceTessData* face = m.data[i];
@@ -262,9 +237,8 @@ void ExpectOnSurfaces(const TessellatedModel& m, const std::string& name, double
         }
         EXPECT_GT(face->triangles.size, 0u) << name << " face " << i;
         EXPECT_EQ(offSurface, 0u) << name << " face " << i << ": corners off the surface, worst " << worst;
-        faults.Check(wrongWinding == 0, windingFault,
-                     name + " face " + std::to_string(i) + ": " + std::to_string(wrongWinding) + " of " +
-                         std::to_string(face->triangles.size) + " triangles wound against the surface");
+        EXPECT_EQ(wrongWinding, 0u) << name << " face " << i << ": " << wrongWinding << " of "
+                                    << face->triangles.size << " triangles wound against the surface";
     }
 }
 
@@ -298,19 +272,9 @@ double SummedArea(const TessellatedModel& m) {
 // The program's session environment gives the session.
 class BrepStripeTessellation : public ::testing::Test {};
 
-// Reasons of the checks that fail today; the face driver and the engine's
-// periodic seams are still being built.
-// The sphere's fill grid (full, border rows included) gives the poles and
-// the seam points of their own, which the triangulation keeps apart from the
-// loop's points there.
-constexpr const char* kSphereSeam =
-    "the sphere's fill grid repeats its poles and seam as points the triangulation does not merge";
-
 struct Solid {
     const char* name;
     std::function<SolidFixture()> build;
-    const char* closureFault;
-    const char* windingFault;
 };
 
 // Status 0, one face data per face in face order on one pool, every face
@@ -318,12 +282,11 @@ struct Solid {
 // and seams.
 TEST_F(BrepStripeTessellation, BuilderSolidsTessellateOnTheirSurfacesAndClose) {
     const Solid solids[] = {
-        {"cube", [] { return UnitCube(); }, nullptr, nullptr},
-        {"cylinder", [] { return ClosedCylinder(); }, nullptr, nullptr},
-        {"sphere", [] { return UnitSphere(); }, kSphereSeam, kSphereSeam},
-        {"torus", [] { return Torus(2.0, 0.5); }, nullptr, nullptr},
+        {"cube", [] { return UnitCube(); }},
+        {"cylinder", [] { return ClosedCylinder(); }},
+        {"sphere", [] { return UnitSphere(); }},
+        {"torus", [] { return Torus(2.0, 0.5); }},
     };
-    KnownFaults faults;
     for (const Solid& s : solids) {
         SolidFixture solid = s.build();
         RkBrepModel* made = nullptr;
@@ -340,13 +303,9 @@ TEST_F(BrepStripeTessellation, BuilderSolidsTessellateOnTheirSurfacesAndClose) {
             EXPECT_EQ(m.triangulated[i], 0u) << s.name << " face " << i;
         }
         double worst = 0.0;
-        ExpectOnSurfaces(m, s.name, worst, faults, s.windingFault);
+        ExpectOnSurfaces(m, s.name, worst);
         RkgArray<IndexPair> edges = TriangleEdges(m);
-        faults.Check(EveryIndexPairTwice(edges), s.closureFault,
-                     std::string(s.name) + ": every triangle edge is shared by two triangles");
-    }
-    if (faults.Pending()) {
-        GTEST_SKIP() << "known faults:" << faults.List();
+        EXPECT_TRUE(EveryIndexPairTwice(edges)) << s.name << ": every triangle edge is shared by two triangles";
     }
 }
 
@@ -449,7 +408,6 @@ TEST_F(BrepStripeTessellation, SphereEnclosesTheBallItsTrianglesLeave) {
                                PointTriangleDistance(centre, m.At(c[0].point), m.At(c[1].point), m.At(c[2].point)));
         }
     }
-    KnownFaults faults;
     for (const Point3& pole : {Point3(0, 0, 1), Point3(0, 0, -1)}) {
         std::set<std::uint32_t> at;
         for (const RkSolidFaceTessData* face : m.data) {
@@ -461,17 +419,13 @@ TEST_F(BrepStripeTessellation, SphereEnclosesTheBallItsTrianglesLeave) {
                 }
             }
         }
-        faults.Check(at.size() == 1, kSphereSeam,
-                     std::to_string(at.size()) + " points at the pole z " + std::to_string(pole.z));
+        EXPECT_EQ(at.size(), 1u) << "points at the pole z " << pole.z;
     }
     const double d = 1.0 - nearest;
     EXPECT_GT(d, 0.0);
     EXPECT_LE(d, 0.011) << "within the chord height";
     EXPECT_GE(SummedArea(m), 4.0 * std::numbers::pi * (1.0 - d) * (1.0 - d));
     EXPECT_LE(SummedArea(m), 4.0 * std::numbers::pi);
-    if (faults.Pending()) {
-        GTEST_SKIP() << "known faults:" << faults.List();
-    }
 }
 
 // The face data of a model and the surface each face lies on.
@@ -587,7 +541,6 @@ TEST_F(BrepStripeTessellation, FixtureSweepOverTheBrepFiles) {
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty());
     std::uint32_t read = 0, tessellated = 0, failed = 0;
-    KnownFaults faults;
     std::vector<RkgCountedPtr<RkModelFile>> keep;
     std::vector<PrcModel> models;
     for (const std::string& file : files) {
@@ -615,12 +568,9 @@ TEST_F(BrepStripeTessellation, FixtureSweepOverTheBrepFiles) {
         const std::uint32_t faceFailures = m.Failed();
         failed += faceFailures;
         tessellated += static_cast<std::uint32_t>(m.faces.size()) - faceFailures;
-        // The faults of brep_analytic.prc's models, in body order.
         const bool analytic = entry.file == "brep_analytic.prc";
-        const char* poleFault = analytic && analyticBody == 0 ? kSphereSeam : nullptr;
-        const char* closureFault = poleFault;
         double worst = 0.0;
-        ExpectOnSurfaces(m, name, worst, faults, poleFault);
+        ExpectOnSurfaces(m, name, worst);
         if (analytic) {
             // Against the surfaces the fixture describes, not the ones read.
             double offBy = 0.0;
@@ -650,9 +600,7 @@ TEST_F(BrepStripeTessellation, FixtureSweepOverTheBrepFiles) {
                         }
                     }
                 }
-                faults.Check(at.size() == 1, analyticBody == 0 ? kSphereSeam : nullptr,
-                             name + ": " + std::to_string(at.size()) + " points at the pole z " +
-                                 std::to_string(pole.z));
+                EXPECT_EQ(at.size(), 1u) << name << ": points at the pole z " << pole.z;
             }
             ++analyticBody;
         }
@@ -668,17 +616,13 @@ TEST_F(BrepStripeTessellation, FixtureSweepOverTheBrepFiles) {
             overused += count > 2 ? 1 : 0;
             open += count == 1 && free.count(pair) == 0 ? 1 : 0;
         }
-        faults.Check(overused == 0, closureFault, name + ": " + std::to_string(overused) + " edges in three triangles");
-        faults.Check(open == 0, closureFault,
-                     name + ": " + std::to_string(open) + " triangle edges used once away from a free boundary");
+        EXPECT_EQ(overused, 0u) << name << ": edges in three triangles";
+        EXPECT_EQ(open, 0u) << name << ": triangle edges used once away from a free boundary";
     }
     EXPECT_EQ(analyticBody, 4u) << "brep_analytic.prc holds four B-rep models";
     std::printf("fixture sweep: %u files read of %zu, %u faces tessellated, %u faces failed\n", read, files.size(),
                 tessellated, failed);
     EXPECT_EQ(failed, 0u);
-    if (faults.Pending()) {
-        GTEST_SKIP() << "known faults:" << faults.List();
-    }
 }
 
 }  // namespace

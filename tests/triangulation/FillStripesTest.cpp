@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "FillTestFaces.h"
@@ -352,6 +354,96 @@ TEST(FillGrids, SphereGetsItsPoleLineFirstThenTheFullGrid) {
     }
 }
 
+// Every entry of the fill stripes, by the v of its UV.
+struct GridEntries {
+    std::vector<std::uint32_t> all;
+    std::vector<std::uint32_t> atLow;
+    std::vector<std::uint32_t> atHigh;
+};
+
+GridEntries EntriesOf(const RkSolidFaceTessData& face, float vLow, float vHigh) {
+    GridEntries out;
+    for (std::uint32_t a = 0; a < face.fillStripes.size; ++a) {
+        const RkgArray<RkgCountedPtr<RkStripe>>& stripes = face.fillStripes.data[a].stripes;
+        for (std::uint32_t s = 0; s < stripes.size; ++s) {
+            const RkStripe& stripe = *stripes.data[s];
+            EXPECT_EQ(stripe.pointIndices.size, stripe.uvs.size);
+            for (std::uint32_t k = 0; k < stripe.pointIndices.size && k < stripe.uvs.size; ++k) {
+                const std::uint32_t index = stripe.pointIndices.data[k];
+                out.all.push_back(index);
+                if (stripe.uvs.data[k].v == vLow) {
+                    out.atLow.push_back(index);
+                }
+                if (stripe.uvs.data[k].v == vHigh) {
+                    out.atHigh.push_back(index);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+std::size_t Distinct(std::vector<std::uint32_t> indices) {
+    std::sort(indices.begin(), indices.end());
+    return static_cast<std::size_t>(std::unique(indices.begin(), indices.end()) - indices.begin());
+}
+
+// A pole is one surface point: every grid entry there, the pole line's ends
+// included, is one pool point, the loop's own when a loop reaches it. Rows
+// short of the poles keep a point per entry.
+TEST(FillGrids, SpherePolesAreOnePoolPointEach) {
+    const SurfacePtr sphere = Sphere(2.0);
+    const RkGraphicParameters p = Parameters(40.0, 10.0);
+    const Box2 whole(Point2(0, -90), Point2(360, 90));
+    {
+        FacePtr face = NewFace();
+        ASSERT_EQ(FillSphereGrid(*sphere, whole, p, *face), 0);
+        const GridEntries e = EntriesOf(*face, -90.0f, 90.0f);
+        // 9 lines of 17 and the pole line: 17 + 2 entries on each pole.
+        ASSERT_EQ(e.all.size(), 9u * 17u + 2u);
+        ASSERT_EQ(e.atLow.size(), 18u);
+        ASSERT_EQ(e.atHigh.size(), 18u);
+        EXPECT_EQ(Distinct(e.atLow), 1u);
+        EXPECT_EQ(Distinct(e.atHigh), 1u);
+        EXPECT_NE(e.atLow.front(), e.atHigh.front());
+        // 7 interior rows of 17 points, one point per pole, nothing else.
+        EXPECT_EQ(Distinct(e.all), 7u * 17u + 2u);
+        EXPECT_EQ(face->pool->Coordinates.size, 3u * (7u * 17u + 2u));
+        for (const auto& [index, z] : {std::pair{e.atLow.front(), -2.0}, std::pair{e.atHigh.front(), 2.0}}) {
+            const Point3 q = PoolPoint(*face->pool, index);
+            EXPECT_NEAR(q.x, 0.0, 1e-12);
+            EXPECT_NEAR(q.y, 0.0, 1e-12);
+            EXPECT_EQ(q.z, z);
+        }
+    }
+    {
+        // A loop ending on the south pole (as a seam edge does) lends it its
+        // point; the grid adds only the north pole and the interior.
+        FacePtr face = NewFace();
+        RkArrayOfStripes loop;
+        loop.stripes.Append(StripeOf(*face->pool, {{0, -90}, {0, 0}}, {Point3(0, 0, -2), Point3(2, 0, 0)}));
+        face->loopStripes.Append(loop);
+        const std::uint32_t south = loop.stripes.data[0]->pointIndices.data[0];
+        const std::uint32_t before = face->pool->Coordinates.size;
+        ASSERT_EQ(FillSphereGrid(*sphere, whole, p, *face), 0);
+        const GridEntries e = EntriesOf(*face, -90.0f, 90.0f);
+        ASSERT_FALSE(e.atLow.empty());
+        for (const std::uint32_t index : e.atLow) {
+            EXPECT_EQ(index, south);
+        }
+        EXPECT_EQ(Distinct(e.atHigh), 1u);
+        EXPECT_EQ(face->pool->Coordinates.size - before, 3u * (7u * 17u + 1u));
+    }
+    {
+        // Away from the poles the border rows are circles: no entry shares.
+        FacePtr face = NewFace();
+        ASSERT_EQ(FillSphereGrid(*sphere, Box2(Point2(0, -45), Point2(360, 45)), p, *face), 0);
+        const GridEntries e = EntriesOf(*face, -45.0f, 45.0f);
+        EXPECT_GT(e.atLow.size(), 2u);
+        EXPECT_EQ(Distinct(e.all), e.all.size());
+    }
+}
+
 TEST(FillGrids, ASphereGridNeedingMoreThan512StepsEndsOnTheHighSide) {
     const SurfacePtr sphere = Sphere(1.0);
     FacePtr face = NewFace();
@@ -381,12 +473,69 @@ TEST(FillGrids, TorusCountsFollowTheNeededStepsUnlessCloseToTheGrid) {
         EXPECT_EQ(shape.pointsPerLine, 17u);
         EXPECT_FLOAT_EQ(shape.lastV, static_cast<float>(360.0 * 9.0 / 13.0));
     }
-    // A tight chord height refines v by the tube's radius, u by the axis's:
-    // 2 acos(1 - 0.01 / 10) is 5.1 degrees, 2 acos(1 - 0.01) 16.2.
+    // A tight chord height refines v by the tube's radius, u by the outer
+    // equator's, 10 + 1: 2 acos(1 - 0.01 / 11) is 4.9 degrees, 2 acos(1 -
+    // 0.01) 16.2.
     FacePtr face = NewFace();
     ASSERT_EQ(FillTorusGrid(*torus, Box2(Point2(0, 0), Point2(360, 360)), nullptr, Parameters(40.0, 0.01), *face), 0);
-    EXPECT_EQ(face->gridCountU, 70);
+    EXPECT_EQ(face->gridCountU, 74);
     EXPECT_EQ(face->gridCountV, 22);
+}
+
+// The chord height bounds every grid line's sag: the midpoint of each chord
+// between neighbouring grid points, along a stripe and across to the next,
+// lies within it of the surface at the middle UV. The torus's outer equator
+// is the tightest u line; the sphere's equator its tightest.
+TEST(FillGrids, GridChordsSagNoMoreThanTheChordHeight) {
+    const struct {
+        const char* name;
+        SurfacePtr surface;
+        double chordHeight;
+    } cases[] = {
+        {"torus 2, 0.5 at 0.01", Torus(2.0, 0.5), 0.01},
+        {"torus 2, 0.5 at 0.005", Torus(2.0, 0.5), 0.005},
+        {"torus 10, 1 at 0.01", Torus(10.0, 1.0), 0.01},
+        {"sphere 1 at 0.01", Sphere(1.0), 0.01},
+        {"sphere 1 at 0.005", Sphere(1.0), 0.005},
+    };
+    for (const auto& c : cases) {
+        FacePtr face = NewFace();
+        const bool sphere = c.surface->IsOfType(RkgTypeSphere);
+        const Box2 box = sphere ? Box2(Point2(0, -90), Point2(360, 90)) : Box2(Point2(0, 0), Point2(360, 360));
+        const RkGraphicParameters p = Parameters(40.0, c.chordHeight);
+        const std::int32_t status = sphere ? FillSphereGrid(*c.surface, box, p, *face)
+                                           : FillTorusGrid(*c.surface, box, nullptr, p, *face);
+        ASSERT_EQ(status, 0) << c.name;
+        ASSERT_EQ(face->fillStripes.size, 1u) << c.name;
+        const RkgArray<RkgCountedPtr<RkStripe>>& stripes = face->fillStripes.data[0].stripes;
+        double worst = 0.0;
+        const auto sag = [&](const RkStripe& a, std::uint32_t i, const RkStripe& b, std::uint32_t k) {
+            const Point3 pa = PoolPoint(*face->pool, a.pointIndices.data[i]);
+            const Point3 pb = PoolPoint(*face->pool, b.pointIndices.data[k]);
+            const UVFloatPair& ua = a.uvs.data[i];
+            const UVFloatPair& ub = b.uvs.data[k];
+            const Point2 mid((double(ua.u) + ub.u) / 2, (double(ua.v) + ub.v) / 2);
+            Point3 on;
+            ASSERT_EQ(c.surface->EvaluatePoint(mid, on), 0);
+            const Point3 chord((pa.x + pb.x) / 2 - on.x, (pa.y + pb.y) / 2 - on.y, (pa.z + pb.z) / 2 - on.z);
+            worst = std::max(worst, std::sqrt(Vector3Dot(chord, chord)));
+        };
+        // The sphere's pole line is not a grid line.
+        for (std::uint32_t s = sphere ? 1 : 0; s < stripes.size; ++s) {
+            const RkStripe& line = *stripes.data[s];
+            for (std::uint32_t i = 1; i < line.pointIndices.size; ++i) {
+                sag(line, i - 1, line, i);
+            }
+            if (s + 1 < stripes.size) {
+                const RkStripe& next = *stripes.data[s + 1];
+                for (std::uint32_t i = 0; i < line.pointIndices.size && i < next.pointIndices.size; ++i) {
+                    sag(line, i, next, i);
+                }
+            }
+        }
+        EXPECT_GT(worst, 0.0) << c.name;
+        EXPECT_LE(worst, c.chordHeight * (1.0 + 1e-5)) << c.name;
+    }
 }
 
 TEST(FillGrids, UnusableTolerancesAndRadiiAreRefusedWithNothingAppended) {

@@ -1,5 +1,6 @@
 #include "triangulation/fill/FillGrids.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "base/util/RoundToInt.h"
@@ -8,6 +9,7 @@
 #include "rkgeom/curves/RkgGeometry.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/TessSettings.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "triangulation/stripes/StripePoints.h"
 
@@ -73,11 +75,81 @@ struct GridAxis {
     std::int32_t last = 0;
 };
 
+constexpr std::uint32_t kNoIndex = 0xFFFFFFFF;
+
+// A border line of constant v that the surface collapses to one point (a
+// sphere's pole). All its grid points take one pool index, the loop's point
+// there when the face has one: separate points would be joined by the
+// triangulation only through triangles that are flat in 3D, leaving the
+// mesh open around the pole.
+struct PoleLine {
+    bool collapsed = false;
+    std::uint32_t index = kNoIndex;
+};
+
+// Rounding of the evaluation and of the pool's floats, against the size of
+// the surface.
+double CoincidenceTolerance(double radius, const Point3& p) {
+    const double magnitude = std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z)));
+    return 1e-9 * radius + 2.0 * FLT_EPSILON * magnitude;
+}
+
+// The nearest point of the face's loops to p within the tolerance, as a pool
+// index; kNoIndex when none is that close.
+std::uint32_t FindLoopPoint(RkSolidFaceTessData& tessData, const Point3& p, double tolerance) {
+    const RkgArray<float>& xyz = tessData.pool->Coordinates;
+    std::uint32_t best = kNoIndex;
+    double bestDistance = tolerance;
+    for (const RkgArray<RkArrayOfStripes>* loops : {&tessData.loopStripes, &tessData.GetLoopStripes()}) {
+        for (std::uint32_t l = 0; l < loops->size; ++l) {
+            const RkgArray<RkgCountedPtr<RkStripe>>& stripes = loops->data[l].stripes;
+            for (std::uint32_t k = 0; k < stripes.size; ++k) {
+                const RkStripe* stripe = stripes.data[k].GetPointer();
+                for (std::uint32_t e = 0; stripe != nullptr && e < stripe->pointIndices.size; ++e) {
+                    const std::uint32_t index = stripe->pointIndices.data[e];
+                    if (static_cast<std::uint64_t>(index) + 2 >= xyz.size) {
+                        continue;
+                    }
+                    const double d = std::fmax(std::fabs(xyz.data[index] - p.x),
+                                               std::fmax(std::fabs(xyz.data[index + 1] - p.y),
+                                                         std::fabs(xyz.data[index + 2] - p.z)));
+                    if (d <= bestDistance) {
+                        best = index;
+                        bestDistance = d;
+                    }
+                }
+            }
+        }
+    }
+    return best;
+}
+
+// Whether the line of constant v collapses over [ulo, uhi]: its ends and
+// middle are one point within the tolerance. On failure the status.
+std::int32_t ProbePoleLine(const RkgSurface& surface, double radius, double ulo, double uhi, double v,
+                           RkSolidFaceTessData& tessData, PoleLine& line) {
+    Point3 p[3];
+    const double us[3] = {ulo, (ulo + uhi) / 2.0, uhi};
+    for (int k = 0; k < 3; ++k) {
+        if (const std::int32_t status = surface.EvaluatePoint(Point2(us[k], v), p[k]); status != 0) {
+            return status;
+        }
+    }
+    const double tolerance = CoincidenceTolerance(radius, p[0]);
+    line.collapsed = Point3Distance(p[0], p[1]) <= tolerance && Point3Distance(p[0], p[2]) <= tolerance;
+    if (line.collapsed) {
+        line.index = FindLoopPoint(tessData, p[0], tolerance);
+    }
+    return 0;
+}
+
 // One stripe per line of constant u (alongV) or of constant v, the points
-// evaluated at their UVs and added to the box of evaluated points. Stripes
-// that get no entries are not kept.
+// evaluated at their UVs and added to the box of evaluated points. Points on
+// the border lines v = v.first and v = v.last take the pole's index when
+// that line collapses. Stripes that get no entries are not kept.
 std::int32_t AppendGridLines(const RkgSurface& surface, RkPoolOfPoints& pool, const GridAxis& u, const GridAxis& v,
-                             bool alongV, RkArrayOfStripes& out) {
+                             bool alongV, RkArrayOfStripes& out, PoleLine* lowPole = nullptr,
+                             PoleLine* highPole = nullptr) {
     const GridAxis& outer = alongV ? u : v;
     const GridAxis& inner = alongV ? v : u;
     for (std::int32_t a = outer.first; a <= outer.last; ++a) {
@@ -94,8 +166,16 @@ std::int32_t AppendGridLines(const RkgSurface& surface, RkPoolOfPoints& pool, co
                 return status;
             }
             AddPointToTessBox(point);
-            AddNewPointToStripe(*stripe, point, UVFloatPair{static_cast<float>(uv.x), static_cast<float>(uv.y)},
-                                pool);
+            const UVFloatPair at{static_cast<float>(uv.x), static_cast<float>(uv.y)};
+            PoleLine* pole = j == v.first ? lowPole : j == v.last ? highPole : nullptr;
+            if (pole == nullptr || !pole->collapsed) {
+                AddNewPointToStripe(*stripe, point, at, pool);
+            } else if (pole->index == kNoIndex) {
+                pole->index = AddNewPointToStripe(*stripe, point, at, pool);
+            } else {
+                stripe->pointIndices.Append(pole->index);
+                stripe->uvs.Append(at);
+            }
         }
         if (stripe->pointIndices.size != 0) {
             out.stripes.Append(stripe);
@@ -184,17 +264,30 @@ std::int32_t FillSphereGrid(const RkgSurface& surface, const Box2& box, const Rk
     }
     const double nu = DoubledCount(neededU);
     const double nv = DoubledCount(neededV);
+    // Each pole is one pool point, shared with the loops that reach it.
+    PoleLine low;
+    PoleLine high;
+    if (const std::int32_t status = ProbePoleLine(surface, r, box.min.x, box.max.x, box.min.y, tessData, low);
+        status != 0) {
+        return status;
+    }
+    if (const std::int32_t status = ProbePoleLine(surface, r, box.min.x, box.max.x, box.max.y, tessData, high);
+        status != 0) {
+        return status;
+    }
     RkArrayOfStripes lines;
     // The pole line first: across the box at the middle of its u range.
     const GridAxis poleU{(box.min.x + box.max.x) / 2.0, 0.0, 0, 0};
     const GridAxis poleV{box.min.y, dv, 0, 1};
-    if (const std::int32_t status = AppendGridLines(surface, *tessData.pool, poleU, poleV, true, lines);
+    if (const std::int32_t status =
+            AppendGridLines(surface, *tessData.pool, poleU, poleV, true, lines, &low, &high);
         status != 0) {
         return status;
     }
     const GridAxis u{box.min.x, CappedStep(du, nu), 0, CappedCount(nu)};
     const GridAxis v{box.min.y, CappedStep(dv, nv), 0, CappedCount(nv)};
-    if (const std::int32_t status = AppendGridLines(surface, *tessData.pool, u, v, nu <= nv, lines); status != 0) {
+    if (const std::int32_t status = AppendGridLines(surface, *tessData.pool, u, v, nu <= nv, lines, &low, &high);
+        status != 0) {
         return status;
     }
     tessData.gridCountU = 1;
@@ -210,14 +303,15 @@ std::int32_t FillTorusGrid(const RkgSurface& surface, const Box2& box, const std
     if (!tessData.pool || !Spans(surface, lu, lv)) {
         return -1;
     }
-    // The first radius value is the tube's: each direction is limited by the
-    // circles it runs along, the axis's for u and the tube's for v (exchanged
-    // with swapped parameters).
+    // Each direction is limited by the largest circle it runs along: the
+    // tube's for v, and for u the outer equator, of the axis radius plus the
+    // tube's; by the axis radius alone the outer lines would sag past the
+    // chord height (exchanged with swapped parameters).
     const double tube = std::fabs(surface.GetDefiningValue(1));
-    const double axis = std::fabs(surface.GetDefiningValue(0));
+    const double around = std::fabs(surface.GetDefiningValue(0)) + tube;
     const bool swapped = surface.IsUVSwapped();
-    const double ru = swapped ? tube : axis;
-    const double rv = swapped ? axis : tube;
+    const double ru = swapped ? tube : around;
+    const double rv = swapped ? around : tube;
     const double du = Extent(box.min.x, box.max.x);
     const double dv = Extent(box.min.y, box.max.y);
     auto direction = [&](double radius, double range, double span, double& count, std::int32_t& shown) {

@@ -28,8 +28,10 @@ class RkgSurface;
 PALVEX_API std::int32_t FillCylinderGrid(const RkgSurface& surface, const Interval& U, const Interval& V,
                                          const RkGraphicParameters& parameters, RkSolidFaceTessData& tessData);
 // The pole line at the middle of the u range first, then the full grid of
-// the box, border included; counts (1, 1). 0, -1 as for the cylinder (a
-// chord height of 0 included), or an evaluation's status.
+// the box, border included; counts (1, 1). A border line the surface
+// collapses (a pole) is one pool point, the face's loop point there when it
+// has one. 0, -1 as for the cylinder (a chord height of 0 included), or an
+// evaluation's status.
 PALVEX_API std::int32_t FillSphereGrid(const RkgSurface& surface, const Box2& box,
                                        const RkGraphicParameters& parameters, RkSolidFaceTessData& tessData);
 // The full grid of the box. Each direction's count is the needed count when
