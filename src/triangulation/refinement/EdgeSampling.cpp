@@ -22,6 +22,10 @@
 #include "triangulation/refinement/RefinementMeshRecords.h"
 #include "triangulation/uv/ClassifyIntersectionCurveSide.h"
 
+using palvex::detail::RefinementKey;
+using palvex::detail::RefinementPoolPoint;
+using palvex::detail::RefinementSquaredDistance;
+
 namespace {
 
 constexpr std::uint32_t kNoIndex = 0xFFFFFFFF;
@@ -32,23 +36,7 @@ constexpr std::uint32_t kMissing1 = 0x7FFFFFFD;
 constexpr std::uint32_t kMissing2 = 0x7FFFFFFC;
 constexpr std::uint32_t kIndexUnset = 0xFFFFFFFF;
 
-template <class T>
-std::uintptr_t Key(const T* p) {
-    return reinterpret_cast<std::uintptr_t>(p);
-}
-
 Point3 Scaled(const Point3& p, double s) { return Point3(p.x * s, p.y * s, p.z * s); }
-
-Point3 PoolPoint(const RkPoolOfPoints& pool, std::uint32_t index) {
-    const float* c = &pool.Coordinates[static_cast<std::int32_t>(index)];
-    (void)pool.Coordinates[static_cast<std::int32_t>(index + 2)];
-    return Point3(c[0], c[1], c[2]);
-}
-
-double SquaredLength(const Point3& a, const Point3& b) {
-    const double x = b.x - a.x, y = b.y - a.y, z = b.z - a.z;
-    return x * x + y * y + z * z;
-}
 
 bool IsTwoSurfaceCurve(const RkgCurve* curve) {
     return curve != nullptr && (curve->GetType() == RkgTypeSpineCurve || curve->GetType() == RkgTypeBoundaryCurve);
@@ -229,7 +217,7 @@ bool EdgeSampler::ReuseVertexSample(RkMapPtrToPtr& edgeMap, std::uint8_t start, 
     for (std::uint32_t i = 0; i < around.size; ++i) {
         const RkCoEdge* other = around.data[i];
         std::uintptr_t value = 0;
-        if (!edgeMap.Lookup(Key(other->Edge().GetPointer()), value)) {
+        if (!edgeMap.Lookup(RefinementKey(other->Edge().GetPointer()), value)) {
             continue;
         }
         const auto* list = reinterpret_cast<const EdgeSampleList*>(value);
@@ -239,7 +227,7 @@ bool EdgeSampler::ReuseVertexSample(RkMapPtrToPtr& edgeMap, std::uint8_t start, 
         const std::uint8_t againstEdge = other->GetOrientationWithLoop() == 0 ? 1 : 0;
         const std::uint32_t k = atEnd.data[i] == againstEdge ? 0 : list->count - 1;
         index = list->poolIndices[k];
-        sample.point = PoolPoint(*pool, index);
+        sample.point = RefinementPoolPoint(*pool, index);
         const auto fromList = [&](const RkgSurface* side, Point2& uv) {
             if (list->uvA != nullptr && list->surfaceA == side) {
                 uv = list->uvA[k];
@@ -271,11 +259,11 @@ std::int32_t EdgeSampler::SampleVertex(std::uint8_t start, RkMapPtrToPtr& vertex
         Point3 p;
         out.point = Scaled(vertex->Point(p), scale);
         std::uintptr_t value = 0;
-        if (vertexMap.Lookup(Key(vertex), value)) {
+        if (vertexMap.Lookup(RefinementKey(vertex), value)) {
             index = static_cast<std::uint32_t>(value);
         } else {
             index = pool->AddPoint3d(out.point);
-            vertexMap[Key(vertex)] = index;
+            vertexMap[RefinementKey(vertex)] = index;
         }
         if (uvAFromCurve == 0 && uvBFromCurve == 0) {
             return 0;
@@ -408,8 +396,8 @@ std::int32_t EdgeSampler::RefineTurns() {
             if (IsTurnSmall(p->sample.point, n->sample.point, x->sample.point)) {
                 break;
             }
-            const double toP = SquaredLength(n->sample.point, p->sample.point);
-            const double toX = SquaredLength(n->sample.point, x->sample.point);
+            const double toP = RefinementSquaredDistance(n->sample.point, p->sample.point);
+            const double toX = RefinementSquaredDistance(n->sample.point, x->sample.point);
             const bool splitAfter = toP <= toX;
             if ((splitAfter ? toX : toP) < shortestLeg) {
                 break;
@@ -491,7 +479,7 @@ std::int32_t RefinementMeshState::SampleEdges() {
                         const RkCoEdge* coedge = coedges[static_cast<std::int32_t>(k)].Get();
                         const RkEdge* edge = coedge->Edge().GetPointer();
                         std::uintptr_t known = 0;
-                        if (edge == nullptr || edgeSampleLists.Lookup(Key(edge), known)) {
+                        if (edge == nullptr || edgeSampleLists.Lookup(RefinementKey(edge), known)) {
                             continue;
                         }
                         bool isForward = coedge->GetOrientationWithLoop() == 1;
@@ -526,7 +514,7 @@ std::int32_t RefinementMeshState::SampleEdges() {
                         if (list == nullptr) {
                             return -1;
                         }
-                        edgeSampleLists[Key(edge)] = Key(list);
+                        edgeSampleLists[RefinementKey(edge)] = RefinementKey(list);
                     }
                 }
             }

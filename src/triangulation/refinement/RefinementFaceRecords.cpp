@@ -21,19 +21,16 @@
 #include "triangulation/refinement/RefinementFaceRecords.h"
 #include "triangulation/refinement/RefinementMeshRecords.h"
 
+using palvex::detail::RefinementKey;
+using palvex::detail::RefinementPoolPoint;
+
 namespace {
 
 constexpr double kSingularityTolerance = 5e-9;
 
-template <class T>
-std::uintptr_t Key(const T* p) {
-    return reinterpret_cast<std::uintptr_t>(p);
-}
-
 Point3 PoolPoint(const RkPoolOfPoints& pool, std::uint32_t index, double scale) {
-    const float* c = &pool.Coordinates[static_cast<std::int32_t>(index)];
-    (void)pool.Coordinates[static_cast<std::int32_t>(index + 2)];
-    return Point3(c[0] / scale, c[1] / scale, c[2] / scale);
+    const Point3 p = RefinementPoolPoint(pool, index);
+    return Point3(p.x / scale, p.y / scale, p.z / scale);
 }
 
 bool IsSingularAt(const RkgSurface& surface, const Point2& uv, bool& constantV) {
@@ -209,7 +206,8 @@ std::int32_t RefinementMeshState::BuildFaceRecords() {
                     for (std::uint32_t k = 0; k < coedges.size && !abandoned; ++k) {
                         const RkCoEdge& coedge = *coedges[static_cast<std::int32_t>(k)].Get();
                         std::uintptr_t value = 0;
-                        if (coedge.Edge().IsNull() || !edgeSampleLists.Lookup(Key(coedge.Edge().GetPointer()), value)) {
+                        if (coedge.Edge().IsNull() ||
+                            !edgeSampleLists.Lookup(RefinementKey(coedge.Edge().GetPointer()), value)) {
                             return -1;
                         }
                         EdgeSampleList& list = *reinterpret_cast<EdgeSampleList*>(value);
@@ -337,7 +335,7 @@ bool FaceNeedsRemesh(const RefinementFaceRecord& record, const RkMapPtrToPtr& ed
             const RkCoEdge* coedge = coedges.data[k].GetPointer();
             std::uintptr_t value = 0;
             if (coedge == nullptr || coedge->GetNeighbour() == nullptr || coedge->Edge().IsNull() ||
-                !edgeMap.Lookup(Key(coedge->Edge().GetPointer()), value)) {
+                !edgeMap.Lookup(RefinementKey(coedge->Edge().GetPointer()), value)) {
                 continue;
             }
             if (reinterpret_cast<const EdgeSampleList*>(value)->modified != 0) {

@@ -175,3 +175,26 @@ public:
 // The whole run: both passes, the sewing and the output in face order.
 PALVEX_API std::int32_t RefinementMeshRun(RefinementMeshState& state, RkgCountedPtr<RkArrayOfTessData> results,
                                           std::int32_t option);
+
+namespace palvex::detail {
+
+// The key a pointer takes in the pointer maps of the refinement.
+template <class T>
+std::uintptr_t RefinementKey(const T* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+
+// The point at a float index of the pool; the array's own bound check
+// covers all three coordinates.
+inline Point3 RefinementPoolPoint(const RkPoolOfPoints& pool, std::uint32_t index) {
+    const float* c = &pool.Coordinates[static_cast<std::int32_t>(index)];
+    (void)pool.Coordinates[static_cast<std::int32_t>(index + 2)];
+    return Point3(c[0], c[1], c[2]);
+}
+
+inline double RefinementSquaredDistance(const Point3& a, const Point3& b) {
+    const double x = b.x - a.x, y = b.y - a.y, z = b.z - a.z;
+    return x * x + y * y + z * z;
+}
+
+}  // namespace palvex::detail
