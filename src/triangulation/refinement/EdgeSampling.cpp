@@ -23,6 +23,7 @@
 #include "triangulation/uv/ClassifyIntersectionCurveSide.h"
 
 using palvex::detail::RefinementKey;
+using palvex::detail::VisitRefinementFaces;
 using palvex::detail::RefinementPoolPoint;
 using palvex::detail::RefinementSquaredDistance;
 
@@ -456,69 +457,59 @@ std::int32_t RefinementMeshState::SampleEdges() {
     std::int32_t status = 0;
     RkBrepData& data = *brepData;
     const double scale = data.GetScale();
-    RkBrepData::ConnexList& connexes = data.Connexes();
-    for (std::uint32_t c = 0; c < connexes.size; ++c) {
-        const RkConnex::ShellList& shells = connexes[static_cast<std::int32_t>(c)].Get()->Shells();
-        for (std::uint32_t s = 0; s < shells.size; ++s) {
-            const RkShell& shell = *shells[static_cast<std::int32_t>(s)].Get();
-            const RkShell::FaceList& faces = shell.Faces();
-            for (std::uint32_t f = 0; f < faces.size; ++f) {
-                const std::uint8_t faceSense = shell.FaceOrientations()[static_cast<std::int32_t>(f)];
-                if (faceSense == 2) {
+    const std::int32_t walked = VisitRefinementFaces(data, [&](RkFace& face, std::uint8_t faceSense,
+                                                               std::uint32_t) -> std::int32_t {
+        const RkFace::LoopList& loops = face.Loops();
+        for (std::uint32_t l = 0; l < loops.size; ++l) {
+            const RkLoop& loop = *loops[static_cast<std::int32_t>(l)].Get();
+            const std::uint8_t loopSense = loop.GetOrientationWithSurface();
+            if (loopSense == 2) {
+                return -1;
+            }
+            const RkLoop::CoEdgeList& coedges = loop.CoEdges();
+            for (std::uint32_t k = 0; k < coedges.size; ++k) {
+                const RkCoEdge* coedge = coedges[static_cast<std::int32_t>(k)].Get();
+                const RkEdge* edge = coedge->Edge().GetPointer();
+                std::uintptr_t known = 0;
+                if (edge == nullptr || edgeSampleLists.Lookup(RefinementKey(edge), known)) {
+                    continue;
+                }
+                bool isForward = coedge->GetOrientationWithLoop() == 1;
+                if ((faceSense == 1) != (loopSense == 1)) {
+                    isForward = !isForward;
+                }
+                sampler.scale = scale;
+                EdgeSamplePoint startSample, endSample;
+                std::uint32_t startIndex = kNoIndex, endIndex = kNoIndex;
+                std::int32_t step = sampler.BeginCoEdge(coedge, isForward ? 1 : 0);
+                if (step == 0) {
+                    step = sampler.SampleVertex(1, vertexPoints, edgeSampleLists, startSample, startIndex);
+                }
+                if (step == 0) {
+                    step = sampler.SampleVertex(0, vertexPoints, edgeSampleLists, endSample, endIndex);
+                }
+                if (step != 0) {
+                    return step;
+                }
+                SampleNode* first = nullptr;
+                SampleNode* last = nullptr;
+                sampler.StartList(startSample, endSample, startIndex, endIndex, first, last);
+                const std::int32_t bisected = sampler.Bisect(0.0, 1.0, first, last);
+                if (bisected != 0) {
+                    status = bisected;
+                }
+                const std::int32_t turned = sampler.RefineTurns();
+                if (turned != 0) {
+                    status = turned;
+                }
+                EdgeSampleList* list = sampler.MakeSampleList();
+                if (list == nullptr) {
                     return -1;
                 }
-                const RkFace::LoopList& loops = faces[static_cast<std::int32_t>(f)].Get()->Loops();
-                for (std::uint32_t l = 0; l < loops.size; ++l) {
-                    const RkLoop& loop = *loops[static_cast<std::int32_t>(l)].Get();
-                    const std::uint8_t loopSense = loop.GetOrientationWithSurface();
-                    if (loopSense == 2) {
-                        return -1;
-                    }
-                    const RkLoop::CoEdgeList& coedges = loop.CoEdges();
-                    for (std::uint32_t k = 0; k < coedges.size; ++k) {
-                        const RkCoEdge* coedge = coedges[static_cast<std::int32_t>(k)].Get();
-                        const RkEdge* edge = coedge->Edge().GetPointer();
-                        std::uintptr_t known = 0;
-                        if (edge == nullptr || edgeSampleLists.Lookup(RefinementKey(edge), known)) {
-                            continue;
-                        }
-                        bool isForward = coedge->GetOrientationWithLoop() == 1;
-                        if ((faceSense == 1) != (loopSense == 1)) {
-                            isForward = !isForward;
-                        }
-                        sampler.scale = scale;
-                        EdgeSamplePoint startSample, endSample;
-                        std::uint32_t startIndex = kNoIndex, endIndex = kNoIndex;
-                        std::int32_t step = sampler.BeginCoEdge(coedge, isForward ? 1 : 0);
-                        if (step == 0) {
-                            step = sampler.SampleVertex(1, vertexPoints, edgeSampleLists, startSample, startIndex);
-                        }
-                        if (step == 0) {
-                            step = sampler.SampleVertex(0, vertexPoints, edgeSampleLists, endSample, endIndex);
-                        }
-                        if (step != 0) {
-                            return step;
-                        }
-                        SampleNode* first = nullptr;
-                        SampleNode* last = nullptr;
-                        sampler.StartList(startSample, endSample, startIndex, endIndex, first, last);
-                        const std::int32_t bisected = sampler.Bisect(0.0, 1.0, first, last);
-                        if (bisected != 0) {
-                            status = bisected;
-                        }
-                        const std::int32_t turned = sampler.RefineTurns();
-                        if (turned != 0) {
-                            status = turned;
-                        }
-                        EdgeSampleList* list = sampler.MakeSampleList();
-                        if (list == nullptr) {
-                            return -1;
-                        }
-                        edgeSampleLists[RefinementKey(edge)] = RefinementKey(list);
-                    }
-                }
+                edgeSampleLists[RefinementKey(edge)] = RefinementKey(list);
             }
         }
-    }
-    return status;
+        return 0;
+    });
+    return walked != 0 ? walked : status;
 }
