@@ -14,8 +14,10 @@
 #include <numbers>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "FaceStripeUVs.h"
 #include "geometry/RkBrepModel.h"
 #include "model/RkModelFile.h"
 #include "model/RkPartDefinition.h"
@@ -142,23 +144,6 @@ Foot FootOn(const RkgSurface& surface, const Point3& p, const Point2* guess = nu
     return foot;
 }
 
-// The UV each stripe of the face gives its points (loops and fill).
-std::map<std::uint32_t, Point2> StripeUVs(const RkSolidFaceTessData& face) {
-    std::map<std::uint32_t, Point2> uvs;
-    for (const RkgArray<RkArrayOfStripes>* list : {&face.loopStripes, &face.fillStripes}) {
-        for (std::uint32_t l = 0; l < list->size; ++l) {
-            const RkArrayOfStripes& stripes = list->data[l];
-            for (std::uint32_t k = 0; k < stripes.stripes.size; ++k) {
-                const RkStripe* s = stripes.stripes.data[k].GetPointer();
-                for (std::uint32_t j = 0; s != nullptr && j < s->pointIndices.size && j < s->uvs.size; ++j) {
-                    uvs.emplace(s->pointIndices.data[j], Point2(s->uvs.data[j].u, s->uvs.data[j].v));
-                }
-            }
-        }
-    }
-    return uvs;
-}
-
 // One B-rep model tessellated as a host asks for it (options 1 | 4), each
 // face then triangulated on its surface.
 struct TessellatedModel {
@@ -229,7 +214,7 @@ void ExpectOnSurfaces(const TessellatedModel& m, const std::string& name, double
         EXPECT_EQ(face->pool.GetPointer(), m.parameters.Results->PoolOfPoints.GetPointer())
             << name << " face " << i << ": one pool";
         std::map<std::uint32_t, bool> checked;
-        const std::map<std::uint32_t, Point2> guesses = StripeUVs(*face);
+        const std::unordered_map<std::uint32_t, Point2> guesses = palvex::host::StripeUVs(*face);
         const auto guessOf = [&guesses](std::uint32_t index) {
             const auto found = guesses.find(index);
             return found != guesses.end() ? &found->second : nullptr;
