@@ -865,21 +865,22 @@ TEST_F(XKSurfaceRebuildTest, SelfCrossingAnalyticToriKeepThePartTheFaceLiesOn) {
         t->point3 = Point3(0, 4, 0);
         return t;
     };
-    {
-        SCOPED_TRACE("inner band");
-        const auto face =
-            SelfCrossingAnalyticFace({{Point2(0, 180), Point2(0, 180.5)}, {Point2(0, 180.5), Point2(0, 180)}});
+    // A face along v from `v` to v + 0.5 and back.
+    const struct {
+        const char* what;
+        double v;
+        const Box2& part;
+    } bands[] = {
+        {"inner band", 180.0, innerPart},
+        {"v 100: cos v < 0 but outside the band", 100.0, outerPart},
+    };
+    for (const auto& band : bands) {
+        SCOPED_TRACE(band.what);
+        const auto face = SelfCrossingAnalyticFace(
+            {{Point2(0, band.v), Point2(0, band.v + 0.5)}, {Point2(0, band.v + 0.5), Point2(0, band.v)}});
         auto t = torus();
         ASSERT_TRUE(t->RebuildSurface(*face));
-        ExpectBox(DomainOf(*face->Surface()), innerPart);
-    }
-    {
-        SCOPED_TRACE("v 100: cos v < 0 but outside the band");
-        const auto face =
-            SelfCrossingAnalyticFace({{Point2(0, 100), Point2(0, 100.5)}, {Point2(0, 100.5), Point2(0, 100)}});
-        auto t = torus();
-        ASSERT_TRUE(t->RebuildSurface(*face));
-        ExpectBox(DomainOf(*face->Surface()), outerPart);
+        ExpectBox(DomainOf(*face->Surface()), band.part);
     }
     {
         SCOPED_TRACE("all loops degenerate: the stored point alone decides");
