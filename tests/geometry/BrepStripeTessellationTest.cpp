@@ -14,8 +14,10 @@
 #include <numbers>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "FaceStripeUVs.h"
 #include "geometry/RkBrepModel.h"
 #include "model/RkModelFile.h"
 #include "model/RkPartDefinition.h"
@@ -118,23 +120,6 @@ Foot FootOn(const RkgSurface& surface, const Point3& p, const Point2* guess = nu
     return foot;
 }
 
-// The UV each stripe of the face gives its points (loops and fill).
-std::map<std::uint32_t, Point2> StripeUVs(const RkSolidFaceTessData& face) {
-    std::map<std::uint32_t, Point2> uvs;
-    for (const RkgArray<RkArrayOfStripes>* list : {&face.loopStripes, &face.fillStripes}) {
-        for (std::uint32_t l = 0; l < list->size; ++l) {
-            const RkArrayOfStripes& stripes = list->data[l];
-            for (std::uint32_t k = 0; k < stripes.stripes.size; ++k) {
-                const RkStripe* s = stripes.stripes.data[k].GetPointer();
-                for (std::uint32_t j = 0; s != nullptr && j < s->pointIndices.size && j < s->uvs.size; ++j) {
-                    uvs.emplace(s->pointIndices.data[j], Point2(s->uvs.data[j].u, s->uvs.data[j].v));
-                }
-            }
-        }
-    }
-    return uvs;
-}
-
 // One B-rep model tessellated as a host asks for it (options 1 | 4), each
 // face then triangulated on its surface.
 struct TessellatedModel {
@@ -188,6 +173,17 @@ void Tessellate(RkBrepModel& model, TessellatedModel& out, double chordHeight = 
     }
 }
 
+// The solid as a B-rep model, tessellated with every face triangulated;
+// `model` keeps what the figures point into.
+void TessellateSolid(const SolidFixture& solid, RkgCountedPtr<RkBrepModel>& model, TessellatedModel& m) {
+    RkBrepModel* made = nullptr;
+    ASSERT_EQ(RkBrepModel::CreateFromBrepData(solid.data.GetPointer(), 0, made), 0u);
+    model = RkgCountedPtr<RkBrepModel>(made);
+    Tessellate(*model, m);
+    ASSERT_EQ(m.status, 0u);
+    ASSERT_EQ(m.Failed(), 0u);
+}
+
 // Triangle corners distinct and inside the pool, every corner within
 // kOnSurface of the face's surface, each triangle wound with the surface's
 // normal (against it when the face data's orientation is 0). The
@@ -204,7 +200,7 @@ void ExpectOnSurfaces(const TessellatedModel& m, const std::string& name, double
         EXPECT_EQ(face->pool.GetPointer(), m.parameters.Results->PoolOfPoints.GetPointer())
             << name << " face " << i << ": one pool";
         std::map<std::uint32_t, bool> checked;
-        const std::map<std::uint32_t, Point2> guesses = StripeUVs(*face);
+        const std::unordered_map<std::uint32_t, Point2> guesses = palvex::host::StripeUVs(*face);
         const auto guessOf = [&guesses](std::uint32_t index) {
             const auto found = guesses.find(index);
             return found != guesses.end() ? &found->second : nullptr;
@@ -310,14 +306,10 @@ TEST_F(BrepStripeTessellation, BuilderSolidsTessellateOnTheirSurfacesAndClose) {
 }
 
 TEST_F(BrepStripeTessellation, CubeSharesItsEightCornersAndCoversItsArea) {
-    SolidFixture cube = UnitCube();
-    RkBrepModel* made = nullptr;
-    ASSERT_EQ(RkBrepModel::CreateFromBrepData(cube.data.GetPointer(), 0, made), 0u);
-    const RkgCountedPtr<RkBrepModel> model(made);
+    const SolidFixture cube = UnitCube();
+    RkgCountedPtr<RkBrepModel> model;
     TessellatedModel m;
-    Tessellate(*model, m);
-    ASSERT_EQ(m.status, 0u);
-    ASSERT_EQ(m.Failed(), 0u);
+    ASSERT_NO_FATAL_FAILURE(TessellateSolid(cube, model, m));
     EXPECT_EQ(m.Pool().FirstPassMark, 24) << "8 corner points after the loop pass";
     EXPECT_GE(m.Pool().SecondPassMark, m.Pool().FirstPassMark);
     EXPECT_EQ(m.TriangleCount(), 12u);
@@ -347,14 +339,10 @@ TEST_F(BrepStripeTessellation, CubeComputeGraphicsLeavesItsMesh) {
 // The discs' rims are the lateral face's circles, their points under the
 // same indices in reverse order (the discs run against the lateral face).
 TEST_F(BrepStripeTessellation, CylinderDiscsReuseTheLateralCirclesReversed) {
-    SolidFixture cylinder = ClosedCylinder();
-    RkBrepModel* made = nullptr;
-    ASSERT_EQ(RkBrepModel::CreateFromBrepData(cylinder.data.GetPointer(), 0, made), 0u);
-    const RkgCountedPtr<RkBrepModel> model(made);
+    const SolidFixture cylinder = ClosedCylinder();
+    RkgCountedPtr<RkBrepModel> model;
     TessellatedModel m;
-    Tessellate(*model, m);
-    ASSERT_EQ(m.status, 0u);
-    ASSERT_EQ(m.Failed(), 0u);
+    ASSERT_NO_FATAL_FAILURE(TessellateSolid(cylinder, model, m));
     const RkSolidFaceTessData& lateral = *m.data[0];
     for (std::size_t disc = 1; disc < 3; ++disc) {
         const RkSolidFaceTessData& face = *m.data[disc];
@@ -391,14 +379,10 @@ TEST_F(BrepStripeTessellation, CylinderDiscsReuseTheLateralCirclesReversed) {
 // Inscribed in the unit sphere, the mesh holds the ball of radius 1 - d
 // about the centre, so its area is at least that ball's: a hole fails this.
 TEST_F(BrepStripeTessellation, SphereEnclosesTheBallItsTrianglesLeave) {
-    SolidFixture sphere = UnitSphere();
-    RkBrepModel* made = nullptr;
-    ASSERT_EQ(RkBrepModel::CreateFromBrepData(sphere.data.GetPointer(), 0, made), 0u);
-    const RkgCountedPtr<RkBrepModel> model(made);
+    const SolidFixture sphere = UnitSphere();
+    RkgCountedPtr<RkBrepModel> model;
     TessellatedModel m;
-    Tessellate(*model, m);
-    ASSERT_EQ(m.status, 0u);
-    ASSERT_EQ(m.Failed(), 0u);
+    ASSERT_NO_FATAL_FAILURE(TessellateSolid(sphere, model, m));
     double nearest = 2.0;
     const Point3 centre(0, 0, 0);
     for (const RkSolidFaceTessData* face : m.data) {

@@ -112,6 +112,15 @@ LoopPtr LoopOnEdges(const std::vector<UV>& points, const std::vector<EdgePtr>& e
 // Clockwise rectangle: a hole for a loop running with the surface.
 std::vector<UV> Hole(double u0, double v0, double u1, double v1) { return {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}}; }
 
+// The hole a quarter of the domain wide and high about its centre.
+std::vector<UV> CentralHole(const Box2& d) {
+    const double du = d.max.x - d.min.x;
+    const double dv = d.max.y - d.min.y;
+    const double um = d.min.x + du / 2;
+    const double vm = d.min.y + dv / 2;
+    return Hole(um - du / 8, vm - dv / 8, um + du / 8, vm + dv / 8);
+}
+
 SurfacePtr Sphere() {
     SurfacePtr out;
     EXPECT_EQ(MakeSphere(RkgAxis2Placement(), 1.0, out), 0);
@@ -197,7 +206,7 @@ TEST_F(ClosedFaceDriver, AHoleInAWholeSphereGetsTheDomainAsOuterPolygonAndAnOute
     const double dv = d.max.y - d.min.y;
     const double um = d.min.x + du / 2;
     const double vm = d.min.y + dv / 2;
-    ClosedFace f = FaceOf(sphere, {UVLoop(Hole(um - du / 8, vm - dv / 8, um + du / 8, vm + dv / 8))});
+    ClosedFace f = FaceOf(sphere, {UVLoop(CentralHole(d))});
     RkgCountedPtr<RkSolidFaceTessData> out;
     ASSERT_EQ(Run(f, out), 0);
     RkSolidFaceTessDataLClosed* data = Closed(out);
@@ -354,18 +363,13 @@ TEST_F(ClosedFaceDriver, AWholeCylinderBandGoesTheSeamPath) {
 // vertex cannot be sampled, so polygonising it shows as the failure.
 TEST_F(ClosedFaceDriver, SingularLoopsArePolygonisedOnlyWhenTheFaceHasNoOther) {
     const SurfacePtr sphere = Sphere();
-    const Box2 d = sphere->GetDomain();
-    const double du = d.max.x - d.min.x;
-    const double dv = d.max.y - d.min.y;
-    const double um = d.min.x + du / 2;
-    const double vm = d.min.y + dv / 2;
     const auto singular = [] {
         LoopPtr loop(new RkLoop(1));
         EXPECT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, Edge()))), 0);
         EXPECT_TRUE(loop->IsSingular());
         return loop;
     };
-    ClosedFace mixed = FaceOf(sphere, {singular(), UVLoop(Hole(um - du / 8, vm - dv / 8, um + du / 8, vm + dv / 8))});
+    ClosedFace mixed = FaceOf(sphere, {singular(), UVLoop(CentralHole(sphere->GetDomain()))});
     RkgCountedPtr<RkSolidFaceTessData> out;
     ASSERT_EQ(Run(mixed, out), 0);
     ASSERT_NE(Closed(out), nullptr) << "the hole alone decides: the domain boundary";
@@ -737,12 +741,7 @@ TEST_F(ClosedFaceDriver, FacesCrossingTheirSeamTriangulateClosedAlongItAndOnTheS
 // sphere's less the hole's.
 TEST_F(ClosedFaceDriver, AWholeSphereWithAHoleTriangulatesOpenOnlyAtTheHole) {
     const SurfacePtr sphere = Sphere();
-    const Box2 d = sphere->GetDomain();
-    const double du = d.max.x - d.min.x;
-    const double dv = d.max.y - d.min.y;
-    const double um = d.min.x + du / 2;
-    const double vm = d.min.y + dv / 2;
-    ClosedFace f = FaceOf(sphere, {UVLoop(Hole(um - du / 8, vm - dv / 8, um + du / 8, vm + dv / 8))});
+    ClosedFace f = FaceOf(sphere, {UVLoop(CentralHole(sphere->GetDomain()))});
     RkgCountedPtr<RkSolidFaceTessData> out;
     ASSERT_EQ(Run(f, out), 0);
     RkSolidFaceTessDataLClosed* data = Closed(out);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -683,21 +684,24 @@ TEST(XKPlaneRebuild, WithoutWhatAPlaneNeedsNothingIsAttached) {
         EXPECT_FALSE(ana.RebuildSurface(bare)) << "no loop";
         EXPECT_TRUE(bare.Surface().IsNull());
     }
-    {
+    // Iso planes whose sides give no normal.
+    const struct {
+        const char* what;
+        std::vector<std::pair<Point3, Point3>> sides;
+    } noNormal[] = {
+        {"one side for a zero normal", {{Point3(0, 0, 0), Point3(1, 0, 0)}}},
+        {"collinear sides give no normal",
+         {{Point3(0, 0, 0), Point3(1, 0, 0)}, {Point3(1, 0, 0), Point3(2, 0, 0)}}},
+    };
+    for (const auto& row : noNormal) {
+        SCOPED_TRACE(row.what);
         PlaneFace f;
-        f.Side(Point3(0, 0, 0), Point3(1, 0, 0), 1);
+        for (const auto& [from, to] : row.sides) {
+            f.Side(from, to, 1);
+        }
         f.Close();
         RkXKIsoPlane plane;
-        EXPECT_FALSE(plane.RebuildSurface(*f.face)) << "one side for a zero normal";
-        EXPECT_TRUE(f.face->Surface().IsNull());
-    }
-    {
-        PlaneFace f;
-        f.Side(Point3(0, 0, 0), Point3(1, 0, 0), 1);
-        f.Side(Point3(1, 0, 0), Point3(2, 0, 0), 1);
-        f.Close();
-        RkXKIsoPlane plane;
-        EXPECT_FALSE(plane.RebuildSurface(*f.face)) << "collinear sides give no normal";
+        EXPECT_FALSE(plane.RebuildSurface(*f.face));
         EXPECT_TRUE(f.face->Surface().IsNull());
     }
     {

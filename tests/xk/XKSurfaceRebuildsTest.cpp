@@ -856,30 +856,37 @@ FacePtr SelfCrossingAnalyticFace(const std::vector<std::pair<Point2, Point2>>& s
     return palvex::test::Face(nullptr, {loop});
 }
 
+// The analytic torus of those faces, and the domains of its two parts: the
+// inner band about v = 180 degrees and the rest of the tube.
+std::unique_ptr<RkXKAnaTorus> SelfCrossingAnalyticTorus() {
+    auto t = std::make_unique<RkXKAnaTorus>();
+    t->point2 = Point3(2, 0, 0);
+    t->point3 = Point3(0, 4, 0);
+    return t;
+}
+Box2 SelfCrossingInnerPart() { return Box2(Point2(0, 8 * kPi / 3), Point2(12 * kPi, 16 * kPi / 3)); }
+Box2 SelfCrossingOuterPart() { return Box2(Point2(0, 16 * kPi / 3), Point2(12 * kPi, 32 * kPi / 3)); }
+
 TEST_F(XKSurfaceRebuildTest, SelfCrossingAnalyticToriKeepThePartTheFaceLiesOn) {
-    const Box2 innerPart(Point2(0, 8 * kPi / 3), Point2(12 * kPi, 16 * kPi / 3));
-    const Box2 outerPart(Point2(0, 16 * kPi / 3), Point2(12 * kPi, 32 * kPi / 3));
-    const auto torus = [] {
-        auto t = std::make_unique<RkXKAnaTorus>();
-        t->point2 = Point3(2, 0, 0);
-        t->point3 = Point3(0, 4, 0);
-        return t;
+    const Box2 innerPart = SelfCrossingInnerPart();
+    const Box2 outerPart = SelfCrossingOuterPart();
+    const auto torus = SelfCrossingAnalyticTorus;
+    // A face along v from `v` to v + 0.5 and back.
+    const struct {
+        const char* what;
+        double v;
+        const Box2& part;
+    } bands[] = {
+        {"inner band", 180.0, innerPart},
+        {"v 100: cos v < 0 but outside the band", 100.0, outerPart},
     };
-    {
-        SCOPED_TRACE("inner band");
-        const auto face =
-            SelfCrossingAnalyticFace({{Point2(0, 180), Point2(0, 180.5)}, {Point2(0, 180.5), Point2(0, 180)}});
+    for (const auto& band : bands) {
+        SCOPED_TRACE(band.what);
+        const auto face = SelfCrossingAnalyticFace(
+            {{Point2(0, band.v), Point2(0, band.v + 0.5)}, {Point2(0, band.v + 0.5), Point2(0, band.v)}});
         auto t = torus();
         ASSERT_TRUE(t->RebuildSurface(*face));
-        ExpectBox(DomainOf(*face->Surface()), innerPart);
-    }
-    {
-        SCOPED_TRACE("v 100: cos v < 0 but outside the band");
-        const auto face =
-            SelfCrossingAnalyticFace({{Point2(0, 100), Point2(0, 100.5)}, {Point2(0, 100.5), Point2(0, 100)}});
-        auto t = torus();
-        ASSERT_TRUE(t->RebuildSurface(*face));
-        ExpectBox(DomainOf(*face->Surface()), outerPart);
+        ExpectBox(DomainOf(*face->Surface()), band.part);
     }
     {
         SCOPED_TRACE("all loops degenerate: the stored point alone decides");
@@ -917,14 +924,9 @@ TEST_F(XKSurfaceRebuildTest, SelfCrossingAnalyticToriKeepThePartTheFaceLiesOn) {
 // middle of coedge 1's curve, of the next side with a curve when coedge 1
 // has none, or the quarter point of the first curve.
 TEST_F(XKSurfaceRebuildTest, SelfCrossingAnalyticToriAskAThirdPoint) {
-    const Box2 innerPart(Point2(0, 8 * kPi / 3), Point2(12 * kPi, 16 * kPi / 3));
-    const Box2 outerPart(Point2(0, 16 * kPi / 3), Point2(12 * kPi, 32 * kPi / 3));
-    const auto torus = [] {
-        auto t = std::make_unique<RkXKAnaTorus>();
-        t->point2 = Point3(2, 0, 0);
-        t->point3 = Point3(0, 4, 0);
-        return t;
-    };
+    const Box2 innerPart = SelfCrossingInnerPart();
+    const Box2 outerPart = SelfCrossingOuterPart();
+    const auto torus = SelfCrossingAnalyticTorus;
     const auto at = [](double v) { return V(SelfCrossingTorusPoint(0, v)); };
     const auto bare = BareSide;
     const auto lineSide = [](const VertexPtr& a, const VertexPtr& b) {

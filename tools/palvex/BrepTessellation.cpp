@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "FaceStripeUVs.h"
 #include "ModelTreePrinter.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkRepresentationItem.h"
@@ -71,23 +72,6 @@ struct Measure {
         *worst = std::max(*worst, best * scale);
     }
 };
-
-// The UV each stripe of the face gives its points, loops and fill.
-std::unordered_map<std::uint32_t, Point2> StripeUVs(const RkSolidFaceTessData& face) {
-    std::unordered_map<std::uint32_t, Point2> uvs;
-    for (const RkgArray<RkArrayOfStripes>* list : {&face.loopStripes, &face.fillStripes}) {
-        for (std::uint32_t l = 0; l < list->size; ++l) {
-            const RkArrayOfStripes& stripes = list->data[l];
-            for (std::uint32_t k = 0; k < stripes.stripes.size; ++k) {
-                const RkStripe* s = stripes.stripes.data[k].GetPointer();
-                for (std::uint32_t j = 0; s != nullptr && j < s->pointIndices.size && j < s->uvs.size; ++j) {
-                    uvs.emplace(s->pointIndices.data[j], Point2(s->uvs.data[j].u, s->uvs.data[j].v));
-                }
-            }
-        }
-    }
-    return uvs;
-}
 
 Point3 PoolPoint(const RkPoolOfPoints& pool, std::uint32_t index) {
     const float* xyz = pool.Coordinates.data + index;

@@ -22,6 +22,11 @@
 #include "triangulation/refinement/RefinementMeshRecords.h"
 #include "triangulation/uv/ClassifyIntersectionCurveSide.h"
 
+using palvex::detail::RefinementKey;
+using palvex::detail::VisitRefinementFaces;
+using palvex::detail::RefinementPoolPoint;
+using palvex::detail::RefinementSquaredDistance;
+
 namespace {
 
 constexpr std::uint32_t kNoIndex = 0xFFFFFFFF;
@@ -32,23 +37,7 @@ constexpr std::uint32_t kMissing1 = 0x7FFFFFFD;
 constexpr std::uint32_t kMissing2 = 0x7FFFFFFC;
 constexpr std::uint32_t kIndexUnset = 0xFFFFFFFF;
 
-template <class T>
-std::uintptr_t Key(const T* p) {
-    return reinterpret_cast<std::uintptr_t>(p);
-}
-
 Point3 Scaled(const Point3& p, double s) { return Point3(p.x * s, p.y * s, p.z * s); }
-
-Point3 PoolPoint(const RkPoolOfPoints& pool, std::uint32_t index) {
-    const float* c = &pool.Coordinates[static_cast<std::int32_t>(index)];
-    (void)pool.Coordinates[static_cast<std::int32_t>(index + 2)];
-    return Point3(c[0], c[1], c[2]);
-}
-
-double SquaredLength(const Point3& a, const Point3& b) {
-    const double x = b.x - a.x, y = b.y - a.y, z = b.z - a.z;
-    return x * x + y * y + z * z;
-}
 
 bool IsTwoSurfaceCurve(const RkgCurve* curve) {
     return curve != nullptr && (curve->GetType() == RkgTypeSpineCurve || curve->GetType() == RkgTypeBoundaryCurve);
@@ -229,7 +218,7 @@ bool EdgeSampler::ReuseVertexSample(RkMapPtrToPtr& edgeMap, std::uint8_t start, 
     for (std::uint32_t i = 0; i < around.size; ++i) {
         const RkCoEdge* other = around.data[i];
         std::uintptr_t value = 0;
-        if (!edgeMap.Lookup(Key(other->Edge().GetPointer()), value)) {
+        if (!edgeMap.Lookup(RefinementKey(other->Edge().GetPointer()), value)) {
             continue;
         }
         const auto* list = reinterpret_cast<const EdgeSampleList*>(value);
@@ -239,7 +228,7 @@ bool EdgeSampler::ReuseVertexSample(RkMapPtrToPtr& edgeMap, std::uint8_t start, 
         const std::uint8_t againstEdge = other->GetOrientationWithLoop() == 0 ? 1 : 0;
         const std::uint32_t k = atEnd.data[i] == againstEdge ? 0 : list->count - 1;
         index = list->poolIndices[k];
-        sample.point = PoolPoint(*pool, index);
+        sample.point = RefinementPoolPoint(*pool, index);
         const auto fromList = [&](const RkgSurface* side, Point2& uv) {
             if (list->uvA != nullptr && list->surfaceA == side) {
                 uv = list->uvA[k];
@@ -271,11 +260,11 @@ std::int32_t EdgeSampler::SampleVertex(std::uint8_t start, RkMapPtrToPtr& vertex
         Point3 p;
         out.point = Scaled(vertex->Point(p), scale);
         std::uintptr_t value = 0;
-        if (vertexMap.Lookup(Key(vertex), value)) {
+        if (vertexMap.Lookup(RefinementKey(vertex), value)) {
             index = static_cast<std::uint32_t>(value);
         } else {
             index = pool->AddPoint3d(out.point);
-            vertexMap[Key(vertex)] = index;
+            vertexMap[RefinementKey(vertex)] = index;
         }
         if (uvAFromCurve == 0 && uvBFromCurve == 0) {
             return 0;
@@ -408,8 +397,8 @@ std::int32_t EdgeSampler::RefineTurns() {
             if (IsTurnSmall(p->sample.point, n->sample.point, x->sample.point)) {
                 break;
             }
-            const double toP = SquaredLength(n->sample.point, p->sample.point);
-            const double toX = SquaredLength(n->sample.point, x->sample.point);
+            const double toP = RefinementSquaredDistance(n->sample.point, p->sample.point);
+            const double toX = RefinementSquaredDistance(n->sample.point, x->sample.point);
             const bool splitAfter = toP <= toX;
             if ((splitAfter ? toX : toP) < shortestLeg) {
                 break;
@@ -468,69 +457,59 @@ std::int32_t RefinementMeshState::SampleEdges() {
     std::int32_t status = 0;
     RkBrepData& data = *brepData;
     const double scale = data.GetScale();
-    RkBrepData::ConnexList& connexes = data.Connexes();
-    for (std::uint32_t c = 0; c < connexes.size; ++c) {
-        const RkConnex::ShellList& shells = connexes[static_cast<std::int32_t>(c)].Get()->Shells();
-        for (std::uint32_t s = 0; s < shells.size; ++s) {
-            const RkShell& shell = *shells[static_cast<std::int32_t>(s)].Get();
-            const RkShell::FaceList& faces = shell.Faces();
-            for (std::uint32_t f = 0; f < faces.size; ++f) {
-                const std::uint8_t faceSense = shell.FaceOrientations()[static_cast<std::int32_t>(f)];
-                if (faceSense == 2) {
+    const std::int32_t walked = VisitRefinementFaces(data, [&](RkFace& face, std::uint8_t faceSense,
+                                                               std::uint32_t) -> std::int32_t {
+        const RkFace::LoopList& loops = face.Loops();
+        for (std::uint32_t l = 0; l < loops.size; ++l) {
+            const RkLoop& loop = *loops[static_cast<std::int32_t>(l)].Get();
+            const std::uint8_t loopSense = loop.GetOrientationWithSurface();
+            if (loopSense == 2) {
+                return -1;
+            }
+            const RkLoop::CoEdgeList& coedges = loop.CoEdges();
+            for (std::uint32_t k = 0; k < coedges.size; ++k) {
+                const RkCoEdge* coedge = coedges[static_cast<std::int32_t>(k)].Get();
+                const RkEdge* edge = coedge->Edge().GetPointer();
+                std::uintptr_t known = 0;
+                if (edge == nullptr || edgeSampleLists.Lookup(RefinementKey(edge), known)) {
+                    continue;
+                }
+                bool isForward = coedge->GetOrientationWithLoop() == 1;
+                if ((faceSense == 1) != (loopSense == 1)) {
+                    isForward = !isForward;
+                }
+                sampler.scale = scale;
+                EdgeSamplePoint startSample, endSample;
+                std::uint32_t startIndex = kNoIndex, endIndex = kNoIndex;
+                std::int32_t step = sampler.BeginCoEdge(coedge, isForward ? 1 : 0);
+                if (step == 0) {
+                    step = sampler.SampleVertex(1, vertexPoints, edgeSampleLists, startSample, startIndex);
+                }
+                if (step == 0) {
+                    step = sampler.SampleVertex(0, vertexPoints, edgeSampleLists, endSample, endIndex);
+                }
+                if (step != 0) {
+                    return step;
+                }
+                SampleNode* first = nullptr;
+                SampleNode* last = nullptr;
+                sampler.StartList(startSample, endSample, startIndex, endIndex, first, last);
+                const std::int32_t bisected = sampler.Bisect(0.0, 1.0, first, last);
+                if (bisected != 0) {
+                    status = bisected;
+                }
+                const std::int32_t turned = sampler.RefineTurns();
+                if (turned != 0) {
+                    status = turned;
+                }
+                EdgeSampleList* list = sampler.MakeSampleList();
+                if (list == nullptr) {
                     return -1;
                 }
-                const RkFace::LoopList& loops = faces[static_cast<std::int32_t>(f)].Get()->Loops();
-                for (std::uint32_t l = 0; l < loops.size; ++l) {
-                    const RkLoop& loop = *loops[static_cast<std::int32_t>(l)].Get();
-                    const std::uint8_t loopSense = loop.GetOrientationWithSurface();
-                    if (loopSense == 2) {
-                        return -1;
-                    }
-                    const RkLoop::CoEdgeList& coedges = loop.CoEdges();
-                    for (std::uint32_t k = 0; k < coedges.size; ++k) {
-                        const RkCoEdge* coedge = coedges[static_cast<std::int32_t>(k)].Get();
-                        const RkEdge* edge = coedge->Edge().GetPointer();
-                        std::uintptr_t known = 0;
-                        if (edge == nullptr || edgeSampleLists.Lookup(Key(edge), known)) {
-                            continue;
-                        }
-                        bool isForward = coedge->GetOrientationWithLoop() == 1;
-                        if ((faceSense == 1) != (loopSense == 1)) {
-                            isForward = !isForward;
-                        }
-                        sampler.scale = scale;
-                        EdgeSamplePoint startSample, endSample;
-                        std::uint32_t startIndex = kNoIndex, endIndex = kNoIndex;
-                        std::int32_t step = sampler.BeginCoEdge(coedge, isForward ? 1 : 0);
-                        if (step == 0) {
-                            step = sampler.SampleVertex(1, vertexPoints, edgeSampleLists, startSample, startIndex);
-                        }
-                        if (step == 0) {
-                            step = sampler.SampleVertex(0, vertexPoints, edgeSampleLists, endSample, endIndex);
-                        }
-                        if (step != 0) {
-                            return step;
-                        }
-                        SampleNode* first = nullptr;
-                        SampleNode* last = nullptr;
-                        sampler.StartList(startSample, endSample, startIndex, endIndex, first, last);
-                        const std::int32_t bisected = sampler.Bisect(0.0, 1.0, first, last);
-                        if (bisected != 0) {
-                            status = bisected;
-                        }
-                        const std::int32_t turned = sampler.RefineTurns();
-                        if (turned != 0) {
-                            status = turned;
-                        }
-                        EdgeSampleList* list = sampler.MakeSampleList();
-                        if (list == nullptr) {
-                            return -1;
-                        }
-                        edgeSampleLists[Key(edge)] = Key(list);
-                    }
-                }
+                edgeSampleLists[RefinementKey(edge)] = RefinementKey(list);
             }
         }
-    }
-    return status;
+        return 0;
+    });
+    return walked != 0 ? walked : status;
 }

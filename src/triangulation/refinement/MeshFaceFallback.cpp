@@ -24,14 +24,11 @@
 #include "triangulation/refinement/RefinementMeshRecords.h"
 #include "triangulation/stripes/RefinementFaceContext.h"
 
+using palvex::detail::RefinementKey;
+
 namespace {
 
 constexpr double kInversionTolerance = 5e-9;
-
-template <class T>
-std::uintptr_t Key(const T* p) {
-    return reinterpret_cast<std::uintptr_t>(p);
-}
 
 using SampleArray = RkgArray<RkTessSamplePoint>;
 
@@ -141,13 +138,13 @@ void AdoptEdgeRemap(RefinementFaceRecord& record, RkMapPtrToPtr& edgeMap, RkMapP
                 continue;
             }
             std::uintptr_t value = 0;
-            if (edgeRemap.Lookup(Key(edge), value)) {
+            if (edgeRemap.Lookup(RefinementKey(edge), value)) {
                 auto* list = reinterpret_cast<EdgeSampleList*>(value);
                 for (std::uint32_t i = 0; i < list->count; ++i) {
                     (void)Remap(pointRemap, list->poolIndices[i]);
                 }
-                edgeMap[Key(edge)] = value;
-            } else if (edgeMap.Lookup(Key(edge), value)) {
+                edgeMap[RefinementKey(edge)] = value;
+            } else if (edgeMap.Lookup(RefinementKey(edge), value)) {
                 auto* list = reinterpret_cast<EdgeSampleList*>(value);
                 list->modified = 0;
                 list->insertMarkers = nullptr;
@@ -257,12 +254,12 @@ std::int32_t BuildCoEdgeSamples(RefinementFaceRecord& record, RkMapPtrToPtr& edg
             const RkCoEdge& coedge = *coedges.data[c];
             const RkEdge* edge = coedge.Edge().GetPointer();
             std::uintptr_t value = 0;
-            if (edge == nullptr || !edgeMap.Lookup(Key(edge), value)) {
+            if (edge == nullptr || !edgeMap.Lookup(RefinementKey(edge), value)) {
                 return -1;
             }
             const EdgeSampleList& list = *reinterpret_cast<const EdgeSampleList*>(value);
             auto* samples = new SampleArray();
-            coedgeMap[Key(&coedge)] = Key(samples);
+            coedgeMap[RefinementKey(&coedge)] = RefinementKey(samples);
             const bool sense = coedge.GetOrientationWithLoop() == 1;
             const bool isForward = sense != ((record.sameSense != 0) != loopSense);
             const Point2* uvs = isForward ? list.uvA : list.uvB;

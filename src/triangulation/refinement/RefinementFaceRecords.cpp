@@ -21,19 +21,17 @@
 #include "triangulation/refinement/RefinementFaceRecords.h"
 #include "triangulation/refinement/RefinementMeshRecords.h"
 
+using palvex::detail::RefinementKey;
+using palvex::detail::VisitRefinementFaces;
+using palvex::detail::RefinementPoolPoint;
+
 namespace {
 
 constexpr double kSingularityTolerance = 5e-9;
 
-template <class T>
-std::uintptr_t Key(const T* p) {
-    return reinterpret_cast<std::uintptr_t>(p);
-}
-
 Point3 PoolPoint(const RkPoolOfPoints& pool, std::uint32_t index, double scale) {
-    const float* c = &pool.Coordinates[static_cast<std::int32_t>(index)];
-    (void)pool.Coordinates[static_cast<std::int32_t>(index + 2)];
-    return Point3(c[0] / scale, c[1] / scale, c[2] / scale);
+    const Point3 p = RefinementPoolPoint(pool, index);
+    return Point3(p.x / scale, p.y / scale, p.z / scale);
 }
 
 bool IsSingularAt(const RkgSurface& surface, const Point2& uv, bool& constantV) {
@@ -176,127 +174,115 @@ std::int32_t RefinementMeshState::BuildFaceRecords() {
     const double scale = data.GetScale();
     const double tolerance = data.GetTolerance();
     RefinementFaceRecord* tail = nullptr;
-    std::uint32_t faceIndex = 0;
-    RkBrepData::ConnexList& connexes = data.Connexes();
-    for (std::uint32_t c = 0; c < connexes.size; ++c) {
-        const RkConnex::ShellList& shells = connexes[static_cast<std::int32_t>(c)].Get()->Shells();
-        for (std::uint32_t s = 0; s < shells.size; ++s) {
-            const RkShell& shell = *shells[static_cast<std::int32_t>(s)].Get();
-            const RkShell::FaceList& faces = shell.Faces();
-            for (std::uint32_t f = 0; f < faces.size; ++f, ++faceIndex) {
-                const std::uint8_t faceSense = shell.FaceOrientations()[static_cast<std::int32_t>(f)];
-                if (faceSense == 2) {
+    return VisitRefinementFaces(data, [&](RkFace& face, std::uint8_t faceSense,
+                                          std::uint32_t faceIndex) -> std::int32_t {
+        if (face.Surface().IsNull()) {
+            return 0;
+        }
+        const bool sameSense = faceSense == 1;
+        Box2 box;
+        Box2InitEmpty(box);
+        bool abandoned = false;
+        const RkFace::LoopList& loops = face.Loops();
+        for (std::uint32_t l = 0; l < loops.size && !abandoned; ++l) {
+            const RkLoop& loop = *loops[static_cast<std::int32_t>(l)].Get();
+            if (loop.GetOrientationWithSurface() == 2) {
+                return -1;
+            }
+            const bool loopSense = loop.GetOrientationWithSurface() == 1;
+            bool hasPrevious = false;
+            Point2 previous;
+            const RkLoop::CoEdgeList& coedges = loop.CoEdges();
+            for (std::uint32_t k = 0; k < coedges.size && !abandoned; ++k) {
+                const RkCoEdge& coedge = *coedges[static_cast<std::int32_t>(k)].Get();
+                std::uintptr_t value = 0;
+                if (coedge.Edge().IsNull() ||
+                    !edgeSampleLists.Lookup(RefinementKey(coedge.Edge().GetPointer()), value)) {
                     return -1;
                 }
-                RkFace& face = *faces[static_cast<std::int32_t>(f)].Get();
-                if (face.Surface().IsNull()) {
+                EdgeSampleList& list = *reinterpret_cast<EdgeSampleList*>(value);
+                const bool sense = coedge.GetOrientationWithLoop() == 1;
+                const bool isForward = sense != (sameSense != loopSense);
+                Point2*& uvs = isForward ? list.uvA : list.uvB;
+                if (list.count == 0) {
                     continue;
                 }
-                const bool sameSense = faceSense == 1;
-                Box2 box;
-                Box2InitEmpty(box);
-                bool abandoned = false;
-                const RkFace::LoopList& loops = face.Loops();
-                for (std::uint32_t l = 0; l < loops.size && !abandoned; ++l) {
-                    const RkLoop& loop = *loops[static_cast<std::int32_t>(l)].Get();
-                    if (loop.GetOrientationWithSurface() == 2) {
-                        return -1;
+                if (uvs != nullptr) {
+                    for (std::uint32_t i = 0; i < list.count; ++i) {
+                        Box2AddPoint(box, uvs[i], true);
                     }
-                    const bool loopSense = loop.GetOrientationWithSurface() == 1;
-                    bool hasPrevious = false;
-                    Point2 previous;
-                    const RkLoop::CoEdgeList& coedges = loop.CoEdges();
-                    for (std::uint32_t k = 0; k < coedges.size && !abandoned; ++k) {
-                        const RkCoEdge& coedge = *coedges[static_cast<std::int32_t>(k)].Get();
-                        std::uintptr_t value = 0;
-                        if (coedge.Edge().IsNull() || !edgeSampleLists.Lookup(Key(coedge.Edge().GetPointer()), value)) {
-                            return -1;
-                        }
-                        EdgeSampleList& list = *reinterpret_cast<EdgeSampleList*>(value);
-                        const bool sense = coedge.GetOrientationWithLoop() == 1;
-                        const bool isForward = sense != (sameSense != loopSense);
-                        Point2*& uvs = isForward ? list.uvA : list.uvB;
-                        if (list.count == 0) {
-                            continue;
-                        }
-                        if (uvs != nullptr) {
-                            for (std::uint32_t i = 0; i < list.count; ++i) {
-                                Box2AddPoint(box, uvs[i], true);
-                            }
-                            previous = uvs[sense ? list.count - 1 : 0];
-                            hasPrevious = true;
-                            continue;
-                        }
-                        Point2* filled = arena.AllocateArray<Point2>(list.count);
-                        if (filled == nullptr) {
-                            return -1;
-                        }
-                        const RkgSurface* own = face.Surface().GetPointer();
-                        for (std::uint32_t step = 0; step < list.count; ++step) {
-                            const std::uint32_t i = sense ? step : list.count - 1 - step;
-                            Point2 uv;
-                            if (hasPrevious && step == 0) {
-                                uv = previous;
-                            } else {
-                                const Point3 p = PoolPoint(*pool, list.poolIndices[i], scale);
-                                if (!ProjectBoundaryPoint(face, p, hasPrevious ? &previous : nullptr, tolerance, scale,
-                                                          squaredDistance, uv)) {
-                                    abandoned = true;
-                                    break;
-                                }
-                            }
-                            filled[i] = uv;
-                            previous = uv;
-                            hasPrevious = true;
-                            Box2AddPoint(box, uv, true);
-                        }
-                        if (!abandoned) {
-                            // Stored only once complete, so that an abandoned
-                            // face leaves the other side free to fill it.
-                            uvs = filled;
-                            (isForward ? list.surfaceA : list.surfaceB) = own;
-                        }
-                    }
-                }
-                if (abandoned) {
+                    previous = uvs[sense ? list.count - 1 : 0];
+                    hasPrevious = true;
                     continue;
                 }
-                auto* record = arena.AllocateArray<RefinementFaceRecord>(1);
-                if (record == nullptr) {
+                Point2* filled = arena.AllocateArray<Point2>(list.count);
+                if (filled == nullptr) {
                     return -1;
                 }
-                new (record) RefinementFaceRecord();
-                record->tolerance = tolerance;
-                record->scale = scale;
-                record->face = &face;
-                record->sameSense = sameSense ? 1 : 0;
-                record->arena = &arena;
-                record->faceIndex = faceIndex;
-                if (tail == nullptr) {
-                    faceRecords = record;
-                } else {
-                    tail->next = record;
+                const RkgSurface* own = face.Surface().GetPointer();
+                for (std::uint32_t step = 0; step < list.count; ++step) {
+                    const std::uint32_t i = sense ? step : list.count - 1 - step;
+                    Point2 uv;
+                    if (hasPrevious && step == 0) {
+                        uv = previous;
+                    } else {
+                        const Point3 p = PoolPoint(*pool, list.poolIndices[i], scale);
+                        if (!ProjectBoundaryPoint(face, p, hasPrevious ? &previous : nullptr, tolerance, scale,
+                                                  squaredDistance, uv)) {
+                            abandoned = true;
+                            break;
+                        }
+                    }
+                    filled[i] = uv;
+                    previous = uv;
+                    hasPrevious = true;
+                    Box2AddPoint(box, uv, true);
                 }
-                tail = record;
-                const RkgSurface& surface = *face.Surface();
-                record->closedU = surface.IsClosed(1) ? 1 : 0;
-                record->closedV = surface.IsClosed(0) ? 1 : 0;
-                record->domain = surface.GetDomain();
-                if (box.min.x <= box.max.x && box.min.y <= box.max.y) {
-                    const Point2 size = Box2Diagonal(box);
-                    if (record->closedU == 0) {
-                        record->domain.min.x = box.min.x - 0.1 * size.x;
-                        record->domain.max.x = box.max.x + 0.1 * size.x;
-                    }
-                    if (record->closedV == 0) {
-                        record->domain.min.y = box.min.y - 0.1 * size.y;
-                        record->domain.max.y = box.max.y + 0.1 * size.y;
-                    }
+                if (!abandoned) {
+                    // Stored only once complete, so that an abandoned
+                    // face leaves the other side free to fill it.
+                    uvs = filled;
+                    (isForward ? list.surfaceA : list.surfaceB) = own;
                 }
             }
         }
-    }
-    return 0;
+        if (abandoned) {
+            return 0;
+        }
+        auto* record = arena.AllocateArray<RefinementFaceRecord>(1);
+        if (record == nullptr) {
+            return -1;
+        }
+        new (record) RefinementFaceRecord();
+        record->tolerance = tolerance;
+        record->scale = scale;
+        record->face = &face;
+        record->sameSense = sameSense ? 1 : 0;
+        record->arena = &arena;
+        record->faceIndex = faceIndex;
+        if (tail == nullptr) {
+            faceRecords = record;
+        } else {
+            tail->next = record;
+        }
+        tail = record;
+        const RkgSurface& surface = *face.Surface();
+        record->closedU = surface.IsClosed(1) ? 1 : 0;
+        record->closedV = surface.IsClosed(0) ? 1 : 0;
+        record->domain = surface.GetDomain();
+        if (box.min.x <= box.max.x && box.min.y <= box.max.y) {
+            const Point2 size = Box2Diagonal(box);
+            if (record->closedU == 0) {
+                record->domain.min.x = box.min.x - 0.1 * size.x;
+                record->domain.max.x = box.max.x + 0.1 * size.x;
+            }
+            if (record->closedV == 0) {
+                record->domain.min.y = box.min.y - 0.1 * size.y;
+                record->domain.max.y = box.max.y + 0.1 * size.y;
+            }
+        }
+        return 0;
+    });
 }
 
 void SeedSingularCorners(RefinementFaceRecord& record) {
@@ -337,7 +323,7 @@ bool FaceNeedsRemesh(const RefinementFaceRecord& record, const RkMapPtrToPtr& ed
             const RkCoEdge* coedge = coedges.data[k].GetPointer();
             std::uintptr_t value = 0;
             if (coedge == nullptr || coedge->GetNeighbour() == nullptr || coedge->Edge().IsNull() ||
-                !edgeMap.Lookup(Key(coedge->Edge().GetPointer()), value)) {
+                !edgeMap.Lookup(RefinementKey(coedge->Edge().GetPointer()), value)) {
                 continue;
             }
             if (reinterpret_cast<const EdgeSampleList*>(value)->modified != 0) {

@@ -14,6 +14,9 @@
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "topology/RkBrepData.h"
+#include "topology/RkConnex.h"
+#include "topology/RkFace.h"
+#include "topology/RkShell.h"
 #include "triangulation/refinement/RefinementArena.h"
 
 class RkFace;
@@ -175,3 +178,54 @@ public:
 // The whole run: both passes, the sewing and the output in face order.
 PALVEX_API std::int32_t RefinementMeshRun(RefinementMeshState& state, RkgCountedPtr<RkArrayOfTessData> results,
                                           std::int32_t option);
+
+namespace palvex::detail {
+
+// The key a pointer takes in the pointer maps of the refinement.
+template <class T>
+std::uintptr_t RefinementKey(const T* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+
+// The point at a float index of the pool; the array's own bound check
+// covers all three coordinates.
+inline Point3 RefinementPoolPoint(const RkPoolOfPoints& pool, std::uint32_t index) {
+    const float* c = &pool.Coordinates[static_cast<std::int32_t>(index)];
+    (void)pool.Coordinates[static_cast<std::int32_t>(index + 2)];
+    return Point3(c[0], c[1], c[2]);
+}
+
+inline double RefinementSquaredDistance(const Point3& a, const Point3& b) {
+    const double x = b.x - a.x, y = b.y - a.y, z = b.z - a.z;
+    return x * x + y * y + z * z;
+}
+
+// Calls `visit(face, faceSense, faceIndex)` for each face of the data's
+// shells in order, the index counting every face. -1 for a face of unknown
+// orientation; else the first nonzero answer of `visit`, which ends the
+// walk, or 0.
+template <class Visit>
+std::int32_t VisitRefinementFaces(RkBrepData& data, Visit&& visit) {
+    std::uint32_t faceIndex = 0;
+    RkBrepData::ConnexList& connexes = data.Connexes();
+    for (std::uint32_t c = 0; c < connexes.size; ++c) {
+        const RkConnex::ShellList& shells = connexes[static_cast<std::int32_t>(c)].Get()->Shells();
+        for (std::uint32_t s = 0; s < shells.size; ++s) {
+            const RkShell& shell = *shells[static_cast<std::int32_t>(s)].Get();
+            const RkShell::FaceList& faces = shell.Faces();
+            for (std::uint32_t f = 0; f < faces.size; ++f, ++faceIndex) {
+                const std::uint8_t faceSense = shell.FaceOrientations()[static_cast<std::int32_t>(f)];
+                if (faceSense == 2) {
+                    return -1;
+                }
+                const std::int32_t answer = visit(*faces[static_cast<std::int32_t>(f)].Get(), faceSense, faceIndex);
+                if (answer != 0) {
+                    return answer;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace palvex::detail

@@ -18,32 +18,20 @@
 #include "triangulation/refinement/RefinementMeshRecords.h"
 #include "triangulation/refinement/RefinementSewing.h"
 
+using palvex::detail::RefinementKey;
+using palvex::detail::RefinementPoolPoint;
+using palvex::detail::RefinementSquaredDistance;
+
 namespace {
 
 constexpr double kNormalTolerance = 5e-9;
 constexpr float kUnsetUV = 12345.0f;
 constexpr std::uint32_t kNoNormal = 0xFFFFFFFF;
 
-template <class T>
-std::uintptr_t Key(const T* p) {
-    return reinterpret_cast<std::uintptr_t>(p);
-}
-
-Point3 PoolPoint(const RkPoolOfPoints& pool, std::uint32_t index) {
-    const float* c = &pool.Coordinates[static_cast<std::int32_t>(index)];
-    (void)pool.Coordinates[static_cast<std::int32_t>(index + 2)];
-    return Point3(c[0], c[1], c[2]);
-}
-
-double SquaredDistance(const Point3& a, const Point3& b) {
-    const double x = b.x - a.x, y = b.y - a.y, z = b.z - a.z;
-    return x * x + y * y + z * z;
-}
-
 // The unit normal of the triangle's plane in its winding; (0, 0, 0) when it
 // is degenerate.
 Point3 FacetNormal(const RkPoolOfPoints& pool, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-    const Point3 p = PoolPoint(pool, a), q = PoolPoint(pool, b), r = PoolPoint(pool, c);
+    const Point3 p = RefinementPoolPoint(pool, a), q = RefinementPoolPoint(pool, b), r = RefinementPoolPoint(pool, c);
     const Point3 u(q.x - p.x, q.y - p.y, q.z - p.z), v(r.x - p.x, r.y - p.y, r.z - p.z);
     Point3 n(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
     const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
@@ -61,7 +49,7 @@ bool IsForward(const RefinementFaceRecord& record, const RkLoop& loop, const RkC
 
 const EdgeSampleList* ListOf(const RkMapPtrToPtr& edgeMap, const RkCoEdge& coedge) {
     std::uintptr_t value = 0;
-    if (coedge.Edge().IsNull() || !edgeMap.Lookup(Key(coedge.Edge().GetPointer()), value)) {
+    if (coedge.Edge().IsNull() || !edgeMap.Lookup(RefinementKey(coedge.Edge().GetPointer()), value)) {
         return nullptr;
     }
     return reinterpret_cast<const EdgeSampleList*>(value);
@@ -80,10 +68,10 @@ std::int64_t FindSegmentTriangle(RkgArray<TriangleIndices>& triangles, const RkP
             return t;
         }
     }
-    const Point3 pa = PoolPoint(pool, a), pb = PoolPoint(pool, b);
+    const Point3 pa = RefinementPoolPoint(pool, a), pb = RefinementPoolPoint(pool, b);
     const double squared = tolerance * tolerance;
     const auto nearTo = [&](std::uint32_t v, std::uint32_t end, const Point3& at) {
-        return v == end || SquaredDistance(PoolPoint(pool, v), at) < squared;
+        return v == end || RefinementSquaredDistance(RefinementPoolPoint(pool, v), at) < squared;
     };
     for (std::uint32_t t = 0; t < triangles.size; ++t) {
         TriangleIndices& tri = triangles.data[t];

@@ -21,6 +21,9 @@
 
 using palvex::detail::kXKAxialBound;
 using palvex::detail::XKAttachFallbackPlane;
+using palvex::detail::XKBoundTorusSide;
+using palvex::detail::XKKeepTorusPart;
+using palvex::detail::XKMakeConeOrCylinder;
 using palvex::detail::XKOwnStart;
 using palvex::detail::XKProjectAlong;
 using palvex::detail::XKSubtractDirection;
@@ -114,31 +117,16 @@ bool RkXKAnaCone::RebuildSurface(RkFace& face) {
         return false;
     }
     RkgCountedPtr<RkgSurface> surface;
-    const bool cylinder = std::fabs(alpha) < 1e-12;
-    const std::int32_t made =
-        cylinder ? MakeCylinder(placement, radius, surface) : MakeCone(placement, radius, alpha, surface);
-    if (made != 0 || surface.IsNull()) {
-        return false;
-    }
+    double low = 0.0;
+    double high = 0.0;
     double bound = kXKAxialBound;
     for (std::uint32_t k = 0; k < starts.size; ++k) {
         if (!XKWidenAxialBound(starts.data[k], foot, z, bound)) {
             return false;
         }
     }
-    // A cone ends at its apex; a cylinder has none and keeps the whole range.
-    double low = -bound;
-    double high = bound;
-    if (!cylinder) {
-        double apex = 0.0;
-        std::uint8_t flag = 0;
-        if (static_cast<const RkgCone&>(*surface).GetApexParameter(apex, flag) == 0 && flag == 1) {
-            if (apex > 0.0 && apex < bound) {
-                high = apex;
-            } else if (apex > -bound && apex <= 0.0) {
-                low = apex;
-            }
-        }
+    if (!XKMakeConeOrCylinder(placement, radius, alpha, bound, surface, low, high)) {
+        return false;
     }
     if (surface->SetDomain(Box2(Point2(0.0, low), Point2(360.0, high))) != 0) {
         return false;
@@ -243,14 +231,8 @@ bool RkXKAnaTorus::RebuildSurface(RkFace& face) {
         mean += Point3Distance(p, Vector3Add(origin, Vector3Scale(b, Vector3Dot(Vector3Difference(p, origin), b))));
     }
     mean /= static_cast<double>(starts.size);
-    const bool outer = mean > major;
-    if (outer && surface->SetDomain(Box2(Point2(0.0, 180.0), Point2(360.0, 540.0))) != 0) {
-        return false;
-    }
-    const double uLength = 2.0 * kPi * (major + minor);
-    const Box2 parameters = outer ? Box2(Point2(0.0, kPi * minor), Point2(uLength, 3.0 * kPi * minor))
-                                  : Box2(Point2(0.0, 0.0), Point2(uLength, 2.0 * kPi * minor));
-    if (surface->SetParameterDomain(parameters) != 0) {
+    double uLength = 0.0;
+    if (!XKBoundTorusSide(*surface, major, minor, mean > major, uLength)) {
         return false;
     }
     if (minor > major) {
@@ -296,10 +278,7 @@ bool RkXKAnaTorus::RebuildSurface(RkFace& face) {
                 return false;
             }
         }
-        const double low = (inner ? kPi - alpha : kPi + alpha) * minor;
-        const double high = (inner ? kPi + alpha : 3.0 * kPi - alpha) * minor;
-        const Box2 part(Point2(0.0, low), Point2(uLength, high));
-        if (surface->SetDomain(part) != 0) {
+        if (!XKKeepTorusPart(*surface, minor, alpha, uLength, inner)) {
             return false;
         }
     }

@@ -106,6 +106,41 @@ bool ReferenceSide(RkXKDeserialization& stream, std::uint32_t k, RkCoEdge& coedg
     return true;
 }
 
+// Whether the side is implied, and for a reference side its edge and the
+// far corner `x` it gives: its loop start for the fourth side (`fourth`),
+// else its loop end. False for a bit, index or slot the stream lacks.
+bool ReadSide(RkXKDeserialization& stream, RkCoEdge& coedge, std::uint8_t faceSense, const RkLoop& loop,
+              bool fourth, std::uint8_t& implied, VertexPtr& x) {
+    if (stream.ReadBit(&implied) == 0) {
+        return false;
+    }
+    if (implied != 0) {
+        return true;
+    }
+    std::uint32_t k = 0;
+    if (ReadBits(stream, stream.indexWidth, k) == 0 || !ReferenceSide(stream, k, coedge, faceSense, loop)) {
+        return false;
+    }
+    const RkEdge& edge = *coedge.Edge();
+    const bool forward = coedge.GetOrientationWithLoop() != 0;
+    x = forward != fourth ? edge.EndVertex() : edge.StartVertex();
+    return true;
+}
+
+// The first two sides of the face chained (see Chain), with the second as
+// the source when `second`, else the first. False for a side missing.
+bool ChainFirstSides(RkFace& face, bool second, RkCoEdge*& source, bool& reversed, Corners& corners) {
+    RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
+    face.GetCoEdges(coedges);
+    if (coedges.size < 2 || coedges.data[0].IsNull() || coedges.data[1].IsNull()) {
+        return false;
+    }
+    RkCoEdge& c1 = *coedges.data[0];
+    RkCoEdge& c2 = *coedges.data[1];
+    source = second ? &c2 : &c1;
+    return Chain(c1, c2, *source, reversed, corners);
+}
+
 // The points the torus and cone adjustments take, and the move elsewhere.
 struct SideMove {
     Point3 shift;
@@ -216,27 +251,10 @@ std::uint32_t CompleteIsoFaceLoop(RkXKDeserialization& stream, RkFace& face, std
     VertexPtr x;
     std::uint8_t implied3 = 0;
     std::uint8_t implied4 = 0;
-    if (stream.ReadBit(&implied3) == 0) {
+    // The far corner is the third side's loop end, or the fourth's loop start.
+    if (!ReadSide(stream, *c3, faceSense, loop, false, implied3, x) ||
+        !ReadSide(stream, *c4, faceSense, loop, true, implied4, x)) {
         return XK_SIDE_FAIL(stream);
-    }
-    if (implied3 == 0) {
-        std::uint32_t k = 0;
-        if (ReadBits(stream, stream.indexWidth, k) == 0 || !ReferenceSide(stream, k, *c3, faceSense, loop)) {
-            return XK_SIDE_FAIL(stream);
-        }
-        const RkEdge& edge = *c3->Edge();
-        x = c3->GetOrientationWithLoop() != 0 ? edge.EndVertex() : edge.StartVertex();
-    }
-    if (stream.ReadBit(&implied4) == 0) {
-        return XK_SIDE_FAIL(stream);
-    }
-    if (implied4 == 0) {
-        std::uint32_t k = 0;
-        if (ReadBits(stream, stream.indexWidth, k) == 0 || !ReferenceSide(stream, k, *c4, faceSense, loop)) {
-            return XK_SIDE_FAIL(stream);
-        }
-        const RkEdge& edge = *c4->Edge();
-        x = c4->GetOrientationWithLoop() != 0 ? edge.StartVertex() : edge.EndVertex();
     }
     if (implied3 != 0 && implied4 != 0) {
         std::uint8_t known = 0;
@@ -249,42 +267,32 @@ std::uint32_t CompleteIsoFaceLoop(RkXKDeserialization& stream, RkFace& face, std
         return XK_SIDE_FAIL(stream);
     }
     if (implied3 != 0) {
-        RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
-        face.GetCoEdges(coedges);
-        if (coedges.size < 2 || coedges.data[0].IsNull() || coedges.data[1].IsNull()) {
-            return XK_SIDE_FAIL(stream);
-        }
-        RkCoEdge& c1 = *coedges.data[0];
-        RkCoEdge& c2 = *coedges.data[1];
+        RkCoEdge* c1 = nullptr;
         bool r1 = false;
         Corners p;
         Point3 p0, p2, p3;
-        if (!Chain(c1, c2, c1, r1, p) || !PointOf(p.p0, p0) || !PointOf(p.p2, p2) || !PointOf(p.p3, p3)) {
+        if (!ChainFirstSides(face, false, c1, r1, p) || !PointOf(p.p0, p0) || !PointOf(p.p2, p2) ||
+            !PointOf(p.p3, p3)) {
             return XK_SIDE_FAIL(stream);
         }
         const SideMove move{Vector3Difference(p3, p2), {p0, p3, corner}, {corner, p3}};
-        if (!ImpliedSide(stream, face, faceSense, loop, c1, r1, c3, p.p3, x, move)) {
+        if (!ImpliedSide(stream, face, faceSense, loop, *c1, r1, c3, p.p3, x, move)) {
             return XK_SIDE_FAIL(stream);
         }
     }
     loop.AddCoEdge(c3);
     palvex::detail::EnterXKCoEdge(*c3, face);
     if (implied4 != 0) {
-        RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
-        face.GetCoEdges(coedges);
-        if (coedges.size < 2 || coedges.data[0].IsNull() || coedges.data[1].IsNull()) {
-            return XK_SIDE_FAIL(stream);
-        }
-        RkCoEdge& c1 = *coedges.data[0];
-        RkCoEdge& c2 = *coedges.data[1];
+        RkCoEdge* c2 = nullptr;
         bool r2 = false;
         Corners p;
         Point3 p0, p1, p3;
-        if (!Chain(c1, c2, c2, r2, p) || !PointOf(p.p0, p0) || !PointOf(p.p1, p1) || !PointOf(p.p3, p3)) {
+        if (!ChainFirstSides(face, true, c2, r2, p) || !PointOf(p.p0, p0) || !PointOf(p.p1, p1) ||
+            !PointOf(p.p3, p3)) {
             return XK_SIDE_FAIL(stream);
         }
         const SideMove move{Vector3Difference(p0, p1), {p3, p0, corner}, {p0, corner}};
-        if (!ImpliedSide(stream, face, faceSense, loop, c2, r2, c4, x, p.p0, move)) {
+        if (!ImpliedSide(stream, face, faceSense, loop, *c2, r2, c4, x, p.p0, move)) {
             return XK_SIDE_FAIL(stream);
         }
     }

@@ -24,6 +24,9 @@
 #include "topology/RkVertex.h"
 
 using palvex::detail::kXKAxialBound;
+using palvex::detail::XKBoundTorusSide;
+using palvex::detail::XKKeepTorusPart;
+using palvex::detail::XKMakeConeOrCylinder;
 using palvex::detail::XKTorusBandOf;
 using palvex::detail::XKVertexPoint;
 using palvex::detail::XKWidenAxialBound;
@@ -136,6 +139,22 @@ double DistanceFromAxis(const Point3& p, const Point3& origin, const Point3& axi
     return Point3Distance(p, Vector3Add(origin, Vector3Scale(axis, Vector3Dot(Vector3Difference(p, origin), axis))));
 }
 
+// The side whose circle the surface is built on; -1 when neither side is a
+// circle. Of two circles the one that measures more wins, and measures
+// within the quantisation step are a tie that goes to the second.
+template <typename Measure>
+int CircleSide(const IsoSides& sides, Measure measure) {
+    if (sides.IsCircle(0) && sides.IsCircle(1)) {
+        const double first = measure(0);
+        const double second = measure(1);
+        return first > second + *GetXKQuantizationStep() ? 0 : 1;
+    }
+    if (sides.IsCircle(0)) {
+        return 0;
+    }
+    return sides.IsCircle(1) ? 1 : -1;
+}
+
 // Domain and parameter range, or the surface is dropped.
 bool Bound(RkgSurface& surface, const Box2& domain, const Box2* parameters) {
     if (surface.SetDomain(domain) != 0) {
@@ -151,18 +170,11 @@ bool RkXKIsoCylinder::RebuildSurface(RkFace& face) {
     if (!CollectIsoSides(face, sides)) {
         return false;
     }
-    int reference = 0;
-    if (sides.IsCircle(0) && sides.IsCircle(1)) {
-        // The circle nearer its chord is the other edge: a closed circle's
-        // chord is zero and its normal is the axis. Distances within the
-        // quantisation step are a tie (rounding alone separates two closed
-        // circles), and ties go to the second.
-        reference = MidpointDistance(sides, 0) > MidpointDistance(sides, 1) + *GetXKQuantizationStep() ? 0 : 1;
-    } else if (sides.IsCircle(0)) {
-        reference = 0;
-    } else if (sides.IsCircle(1)) {
-        reference = 1;
-    } else {
+    // The circle nearer its chord is the other edge: a closed circle's chord
+    // is zero and its normal is the axis. Distances within the quantisation
+    // step are a tie (rounding alone separates two closed circles).
+    const int reference = CircleSide(sides, [&](int k) { return MidpointDistance(sides, k); });
+    if (reference < 0) {
         return RebuildAsIsoPlane(face);
     }
     const int other = 1 - reference;
@@ -237,18 +249,9 @@ bool RkXKIsoCone::RebuildSurface(RkFace& face) {
     }
     const double* fine = GetXKFineTolerance();
     bool evaluated = true;
-    int reference = 0;
-    if (sides.IsCircle(0) && sides.IsCircle(1)) {
-        const double bulge0 = Bulge(*sides.curve[0], fine, evaluated);
-        const double bulge1 = Bulge(*sides.curve[1], fine, evaluated);
-        // Ties within the quantisation step go to the second, as for the
-        // cylinder.
-        reference = bulge0 > bulge1 + *GetXKQuantizationStep() ? 0 : 1;
-    } else if (sides.IsCircle(0)) {
-        reference = 0;
-    } else if (sides.IsCircle(1)) {
-        reference = 1;
-    } else {
+    // The circle that bulges more carries the surface.
+    const int reference = CircleSide(sides, [&](int k) { return Bulge(*sides.curve[k], fine, evaluated); });
+    if (reference < 0) {
         return RebuildAsIsoPlane(face);
     }
     const RkgCurve& ruling = *sides.curve[1 - reference];
@@ -293,26 +296,10 @@ bool RkXKIsoCone::RebuildSurface(RkFace& face) {
         return false;
     }
     RkgCountedPtr<RkgSurface> surface;
-    const bool cylinder = std::fabs(alpha) < 1e-12;
-    const std::int32_t made =
-        cylinder ? MakeCylinder(placement, radius, surface) : MakeCone(placement, radius, alpha, surface);
-    if (made != 0 || surface.IsNull()) {
+    double low = 0.0;
+    double high = 0.0;
+    if (!XKMakeConeOrCylinder(placement, radius, alpha, bound, surface, low, high)) {
         return false;
-    }
-    // A cone ends at its apex, so the face lies on one nappe; a cylinder has
-    // no apex and keeps the whole axial range.
-    double low = -bound;
-    double high = bound;
-    if (!cylinder) {
-        double apex = 0.0;
-        std::uint8_t found = 0;
-        if (static_cast<const RkgCone&>(*surface).GetApexParameter(apex, found) == 0 && found == 1) {
-            if (apex > 0.0 && apex < bound) {
-                high = apex;
-            } else if (apex > -bound && apex <= 0.0) {
-                low = apex;
-            }
-        }
     }
     if (!Bound(*surface, Box2(Point2(0.0, low), Point2(360.0, high)), nullptr)) {
         return false;
@@ -366,14 +353,8 @@ bool RkXKIsoTorus::RebuildSurface(RkFace& face) {
         mean += DistanceFromAxis(p, centre, za);
     }
     mean /= 3.0;
-    const bool outer = mean > major;
-    if (outer && surface->SetDomain(Box2(Point2(0.0, 180.0), Point2(360.0, 540.0))) != 0) {
-        return false;
-    }
-    const double uLength = 2.0 * kPi * (major + minor);
-    const Box2 parameters = outer ? Box2(Point2(0.0, kPi * minor), Point2(uLength, 3.0 * kPi * minor))
-                                  : Box2(Point2(0.0, 0.0), Point2(uLength, 2.0 * kPi * minor));
-    if (surface->SetParameterDomain(parameters) != 0) {
+    double uLength = 0.0;
+    if (!XKBoundTorusSide(*surface, major, minor, mean > major, uLength)) {
         return false;
     }
     if (std::fabs(minor) > std::fabs(major)) {
@@ -389,10 +370,7 @@ bool RkXKIsoTorus::RebuildSurface(RkFace& face) {
         if (s0 != s1 && !XKTorusBandOf(torus, corners[2], inner)) {
             return false;
         }
-        const double low = (inner ? kPi - alpha : kPi + alpha) * minor;
-        const double high = (inner ? kPi + alpha : 3.0 * kPi - alpha) * minor;
-        const Box2 part(Point2(0.0, low), Point2(uLength, high));
-        if (surface->SetDomain(part) != 0) {
+        if (!XKKeepTorusPart(*surface, minor, alpha, uLength, inner)) {
             return false;
         }
     }

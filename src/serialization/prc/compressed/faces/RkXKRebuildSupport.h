@@ -6,15 +6,18 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <numbers>
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkFace.h"
 #include "topology/RkVertex.h"
@@ -102,6 +105,58 @@ inline bool XKTorusBandOf(const RkgTorus& torus, const Point3& point, bool& inne
     }
     inner = XKIsOnTorusInnerBand(torus, feet.data[0].uv);
     return true;
+}
+
+// A cylinder for a zero half-angle, else a cone, with the axial range
+// [low, high] it keeps within `bound`. A cone ends at its apex, so the face
+// lies on one nappe; a cylinder has no apex and keeps the whole range.
+// False when the surface cannot be made.
+inline bool XKMakeConeOrCylinder(const RkgAxis2Placement& placement, double radius, double alpha, double bound,
+                                 RkgCountedPtr<RkgSurface>& surface, double& low, double& high) {
+    const bool cylinder = std::fabs(alpha) < 1e-12;
+    const std::int32_t made =
+        cylinder ? MakeCylinder(placement, radius, surface) : MakeCone(placement, radius, alpha, surface);
+    if (made != 0 || surface.IsNull()) {
+        return false;
+    }
+    low = -bound;
+    high = bound;
+    if (!cylinder) {
+        double apex = 0.0;
+        std::uint8_t found = 0;
+        if (static_cast<const RkgCone&>(*surface).GetApexParameter(apex, found) == 0 && found == 1) {
+            if (apex > 0.0 && apex < bound) {
+                high = apex;
+            } else if (apex > -bound && apex <= 0.0) {
+                low = apex;
+            }
+        }
+    }
+    return true;
+}
+
+// The side of the tube a torus face lies on: the outer half moves the
+// domain by half a turn. Sets the parameter domain to match, and gives the
+// parameter length of a turn about the axis. False when the surface refuses.
+inline bool XKBoundTorusSide(RkgSurface& torus, double major, double minor, bool outer, double& uLength) {
+    constexpr double kPi = std::numbers::pi;
+    if (outer && torus.SetDomain(Box2(Point2(0.0, 180.0), Point2(360.0, 540.0))) != 0) {
+        return false;
+    }
+    uLength = 2.0 * kPi * (major + minor);
+    const Box2 parameters = outer ? Box2(Point2(0.0, kPi * minor), Point2(uLength, 3.0 * kPi * minor))
+                                  : Box2(Point2(0.0, 0.0), Point2(uLength, 2.0 * kPi * minor));
+    return torus.SetParameterDomain(parameters) == 0;
+}
+
+// Keeps the part of a torus whose tube crosses its axis that the face lies
+// on: the inner band of half-width `alpha` (radians) about v = 180 degrees,
+// or the rest of the tube.
+inline bool XKKeepTorusPart(RkgSurface& torus, double minor, double alpha, double uLength, bool inner) {
+    constexpr double kPi = std::numbers::pi;
+    const double low = (inner ? kPi - alpha : kPi + alpha) * minor;
+    const double high = (inner ? kPi + alpha : 3.0 * kPi - alpha) * minor;
+    return torus.SetDomain(Box2(Point2(0.0, low), Point2(uLength, high))) == 0;
 }
 
 }  // namespace palvex::detail
