@@ -194,6 +194,19 @@ TEST_F(MarkupPositions, ReferenceNeedsADrawnTargetUnlessTheTargetHasNoPlane) {
     EXPECT_EQ(ReferenceTo(undrawn, 2, 1, 1)->GetPoint3d(point), 0xFFFFFFFFu);
     ExpectPoint(point, 9, 9, 9);
 
+    // Floats that draw nothing (a matrix block around no entry) span no box.
+    const Markup matrixOnly = FramedMarkup(kRkMarkupDatumType, 0, 0, 10, 4, 20, false);
+    auto* buffer = new RkMarkupTessData();
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    buffer->BeginMatrix(identity);
+    buffer->EndMatrix();
+    ASSERT_NE(buffer->Floats().size, 0u);
+    matrixOnly->SetTessellation(buffer);
+    EXPECT_EQ(ReferenceTo(matrixOnly, 2, 1, 1)->GetPoint3d(point), 0xFFFFFFFFu);
+    ExpectPoint(point, 9, 9, 9);
+    const Markup drawn = FramedMarkup(kRkMarkupDatumType, 0, 0, 10, 4, 20);
+    EXPECT_EQ(ReferenceTo(drawn, 2, 1, 1)->GetPoint3d(point), 0u);
+
     const Markup planeless(new FamilyMarkup(kRkMarkupDatumType));
     planeless->SetPosition(new RkMarkupPosition3d(Point3(4, 5, 6)));
     EXPECT_EQ(ReferenceTo(planeless, 2, 1, 1)->GetPoint3d(point), 0u);
