@@ -905,9 +905,16 @@ void PrintClosingTable() {
                     std::printf("| (no OpenCASCADE run)\n");
                     continue;
                 }
+                std::printf("| %8.0f %10.3g %6.1f %9.1f ", run.occt.triangles, run.occt.deviation,
+                            run.occt.smallestAngle, run.occt.microseconds);
+                // A run that lost faces meshed less than OpenCASCADE did:
+                // no ratio.
+                if (r.failedFaces > 0.0) {
+                    std::printf("| %10s  %8s  (faces lost)\n", "-", "-");
+                    continue;
+                }
                 const double equal = OcctTrianglesAt(static_cast<int>(shape), a, r.deviation);
-                std::printf("| %8.0f %10.3g %6.1f %9.1f | %10.2f  ", run.occt.triangles, run.occt.deviation,
-                            run.occt.smallestAngle, run.occt.microseconds, r.microseconds / run.occt.microseconds);
+                std::printf("| %10.2f  ", r.microseconds / run.occt.microseconds);
                 if (equal > 0.0) {
                     std::printf("%8.2f\n", r.triangles / equal);
                 } else {
