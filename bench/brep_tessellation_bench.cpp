@@ -11,7 +11,11 @@
 // heights 0.01 to 0.001, angles 40 degrees and 0.5 rad; a closing table
 // gives the ratios ours over OpenCASCADE's of the times and of the triangle
 // counts at equal deviation (OpenCASCADE's runs interpolated log-log to our
-// deviation). Last, microseconds per face on SquareGrid(32).
+// deviation). The same shapes, parameters and checker also go through the
+// refinement mesh (option 0x40's road), with the smallest angle and the
+// share of faces that fell back; a second closing table sets it beside the
+// stripe road and OpenCASCADE. Last, microseconds per face on
+// SquareGrid(32).
 
 #include <algorithm>
 #include <chrono>
@@ -389,12 +393,19 @@ struct Figures {
     double points = 0.0;
     double deviation = 0.0;
     double microseconds = 0.0;
+    // Degrees, over triangles without a collapsed (pole) edge.
+    double smallestAngle = 180.0;
+    // The refinement road's faces that fell back to the stripe road, and
+    // those left without a tessellation.
+    double fallbackShare = 0.0;
+    double failedFaces = 0.0;
     bool done = false;
 };
 
 struct Run {
     Figures ours;
     Figures occt;
+    Figures refined;
 };
 
 // Shape, angle index, chord height index.
@@ -416,11 +427,35 @@ double TriangleDeviation(Shape shape, const double (&p)[3][3]) {
     return worst;
 }
 
+// The triangle's smallest angle in degrees; 180 when an edge is collapsed,
+// which a pole's fan has by construction.
+double SmallestAngle(const double (&p)[3][3]) {
+    double smallest = 180.0;
+    for (int k = 0; k < 3; ++k) {
+        const double* a = p[k];
+        const double* b = p[(k + 1) % 3];
+        const double* d = p[(k + 2) % 3];
+        const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const double v[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+        const double lu = std::hypot(u[0], u[1], u[2]), lv = std::hypot(v[0], v[1], v[2]);
+        if (lu <= 1e-6 || lv <= 1e-6) {
+            return 180.0;
+        }
+        const double cosine = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (lu * lv);
+        smallest = std::min(smallest, std::acos(std::clamp(cosine, -1.0, 1.0)) * 180.0 / kPi);
+    }
+    return smallest;
+}
+
 // The models we tessellate, built or read once.
 struct OurModels {
     std::vector<SolidFixture> solids;
     RkgCountedPtr<RkModelFile> file;
     std::map<Shape, RkgCountedPtr<RkBrepModel>> models;
+    // The builders' solids again for the refinement road, with their vertices
+    // built: the builders make none, and without them every edge end gets a
+    // pool point of its own and the faces do not share their corners.
+    std::map<Shape, RkgCountedPtr<RkBrepModel>> refinedModels;
     SolidFixture grid;
     RkgCountedPtr<RkBrepModel> gridModel;
 };
@@ -495,12 +530,12 @@ bool TessellateOurs(RkBrepModel& model, double chordHeight, double angle, RkGrap
     return good;
 }
 
-Figures MeasureOurs(Shape shape, const RkGraphicParameters& parameters) {
+Figures MeasureOurs(Shape shape, const RkArrayOfTessData& results) {
     Figures f;
-    const RkPoolOfPoints& pool = *parameters.Results->PoolOfPoints;
+    const RkPoolOfPoints& pool = *results.PoolOfPoints;
     std::vector<bool> used(pool.Coordinates.size / 3, false);
-    for (std::uint32_t i = 0; i < parameters.Results->Items.size; ++i) {
-        const auto* face = static_cast<const RkSolidFaceTessData*>(parameters.Results->Items.data[i].GetPointer());
+    for (std::uint32_t i = 0; i < results.Items.size; ++i) {
+        const auto* face = static_cast<const RkSolidFaceTessData*>(results.Items.data[i].GetPointer());
         for (std::uint32_t t = 0; face != nullptr && t < face->triangles.size; ++t) {
             double p[3][3];
             for (int k = 0; k < 3; ++k) {
@@ -511,6 +546,7 @@ Figures MeasureOurs(Shape shape, const RkGraphicParameters& parameters) {
                 }
             }
             f.deviation = std::max(f.deviation, TriangleDeviation(shape, p));
+            f.smallestAngle = std::min(f.smallestAngle, SmallestAngle(p));
             f.triangles += 1.0;
         }
     }
@@ -542,13 +578,99 @@ void OurMesh(benchmark::State& state, Shape shape, int angleIndex, int chordInde
     }
     RkGraphicParameters parameters;
     TessellateOurs(*model, h, angle, parameters);
-    Figures f = MeasureOurs(shape, parameters);
+    Figures f = MeasureOurs(shape, *parameters.Results);
     f.microseconds = 1e6 * seconds / static_cast<double>(std::max<std::int64_t>(runs, 1));
     f.done = true;
     Table()[{static_cast<int>(shape), angleIndex, chordIndex}].ours = f;
     state.counters["triangles"] = f.triangles;
     state.counters["points"] = f.points;
     state.counters["deviation"] = f.deviation;
+}
+
+// Option 0x40's road on the model's data, as TessellateByRefinementMesh runs
+// it: the chord height is the distance bound, the angle samples the edges,
+// 10 degrees is the quality bound. Faces are counted, not asked to succeed:
+// the share that fell back and those left null are figures of their own.
+struct RefinedRun {
+    RkgCountedPtr<RkArrayOfTessData> results;
+    std::int32_t status = 0;
+    std::uint32_t fellBack = 0;
+};
+
+RefinedRun TessellateRefined(RkBrepModel& model, double distanceBound, double angleDegrees) {
+    RefinedRun run;
+    RkGraphicParameters parameters;
+    RkRefinementMesh mesh(0x100000);
+    RkgCountedPtr<RkNormalizedPoolOfPoints> pool(new RkNormalizedPoolOfPoints);
+    run.results = RkgCountedPtr<RkArrayOfTessData>(new RkArrayOfTessData);
+    run.results->SetPoolOfPoints(pool.GetPointer());
+    mesh.Initialize(RkgCountedPtr<RkBrepData>(model.GetBrepData()), pool, distanceBound, angleDegrees * kPi / 180.0,
+                    parameters.MinimumAngle, parameters);
+    (void)mesh.SampleEdges();
+    (void)mesh.BuildFaceRecords();
+    run.status = mesh.Run(run.results, 0);
+    run.fellBack = mesh.GetState()->fallbackFaces;
+    return run;
+}
+
+// The fixture's models are shared with the stripe road; they come with
+// their vertices.
+RkBrepModel* RefinedModelOf(Shape shape) {
+    if (shape >= Shape::AnalyticSphere) {
+        return ModelOf(shape);
+    }
+    OurModels& all = Models();
+    if (auto found = all.refinedModels.find(shape); found != all.refinedModels.end()) {
+        return found->second.GetPointer();
+    }
+    SolidFixture solid = shape == Shape::Cube       ? UnitCube()
+                         : shape == Shape::Cylinder ? ClosedCylinder()
+                         : shape == Shape::Sphere   ? UnitSphere()
+                                                    : Torus(2.0, 0.5);
+    RkBrepModel* made = nullptr;
+    if (solid.data->BuildVertices() != 0 || RkBrepModel::CreateFromBrepData(solid.data.GetPointer(), 0, made) != 0) {
+        return nullptr;
+    }
+    all.solids.push_back(solid);
+    all.refinedModels[shape] = RkgCountedPtr<RkBrepModel>(made);
+    return made;
+}
+
+void RefinedMesh(benchmark::State& state, Shape shape, int angleIndex, int chordIndex) {
+    SetTessGranularity(0.0);
+    RkBrepModel* model = RefinedModelOf(shape);
+    if (model == nullptr) {
+        state.SkipWithError("model not built");
+        return;
+    }
+    const double h = kChordHeights[chordIndex];
+    const double angle = kAngles[angleIndex];
+    double seconds = 0.0;
+    std::int64_t runs = 0;
+    RefinedRun last;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        last = TessellateRefined(*model, h, angle);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
+        benchmark::DoNotOptimize(last.results.GetPointer());
+    }
+    Figures f = MeasureOurs(shape, *last.results);
+    const double faces = static_cast<double>(std::max<std::uint32_t>(last.results->Items.size, 1));
+    for (std::uint32_t i = 0; i < last.results->Items.size; ++i) {
+        f.failedFaces += last.results->Items.data[i].GetPointer() == nullptr ? 1.0 : 0.0;
+    }
+    f.fallbackShare = static_cast<double>(last.fellBack) / faces;
+    f.microseconds = 1e6 * seconds / static_cast<double>(std::max<std::int64_t>(runs, 1));
+    f.done = true;
+    Table()[{static_cast<int>(shape), angleIndex, chordIndex}].refined = f;
+    state.counters["triangles"] = f.triangles;
+    state.counters["points"] = f.points;
+    state.counters["deviation"] = f.deviation;
+    state.counters["smallest_angle"] = f.smallestAngle;
+    state.counters["fallback_share"] = f.fallbackShare;
+    state.counters["failed_faces"] = f.failedFaces;
+    state.counters["status"] = last.status;
 }
 
 #ifdef PALVEX_BENCH_OCCT_MESH
@@ -606,6 +728,7 @@ Figures MeasureOcct(Shape shape, const TopoDS_Shape& mesh) {
                 p[k][2] = q.Z();
             }
             f.deviation = std::max(f.deviation, TriangleDeviation(shape, p));
+            f.smallestAngle = std::min(f.smallestAngle, SmallestAngle(p));
             f.triangles += 1.0;
         }
     }
@@ -676,6 +799,10 @@ void RegisterModelRows() {
                                            "/angle:" + (a == 0 ? "40deg" : "0.5rad");
                 benchmark::RegisterBenchmark(("Ours" + suffix).c_str(),
                                              [=](benchmark::State& s) { OurMesh(s, shape, a, c); })
+                    ->Unit(benchmark::kMicrosecond)
+                    ->MinTime(0.05);
+                benchmark::RegisterBenchmark(("Refined" + suffix).c_str(),
+                                             [=](benchmark::State& s) { RefinedMesh(s, shape, a, c); })
                     ->Unit(benchmark::kMicrosecond)
                     ->MinTime(0.05);
 #ifdef PALVEX_BENCH_OCCT_MESH
@@ -750,6 +877,52 @@ void PrintClosingTable() {
             }
         }
     }
+    // The refinement road beside the stripe road and OpenCASCADE on the same
+    // shapes, parameters and checker; ratios are the refinement road's over
+    // OpenCASCADE's, triangles at equal deviation as above.
+    std::printf("\nrefinement road (0x40) beside the stripe road and OpenCASCADE; ang = smallest angle in degrees\n");
+    std::printf("shape              angle   h       | refined: tri   pts     dev        ang    us        fb    "
+                "fail | stripe: tri   dev        ang    us        | OCCT: tri     dev        ang    us        "
+                "| time ratio  tri ratio at equal dev\n");
+    for (const Shape shape : kShapes) {
+        for (int a = 0; a < 2; ++a) {
+            for (int c = 0; c < 4; ++c) {
+                const Run& run = Table()[{static_cast<int>(shape), a, c}];
+                if (!run.refined.done) {
+                    continue;
+                }
+                const Figures& r = run.refined;
+                std::printf("%-18s %-7s %-7.3g | %8.0f %7.0f %10.3g %6.1f %9.1f %5.2f %4.0f ", Name(shape),
+                            a == 0 ? "40deg" : "0.5rad", kChordHeights[c], r.triangles, r.points, r.deviation,
+                            r.smallestAngle, r.microseconds, r.fallbackShare, r.failedFaces);
+                if (run.ours.done) {
+                    std::printf("| %8.0f %10.3g %6.1f %9.1f ", run.ours.triangles, run.ours.deviation,
+                                run.ours.smallestAngle, run.ours.microseconds);
+                } else {
+                    std::printf("| %-37s ", "(no stripe run)");
+                }
+                if (!run.occt.done) {
+                    std::printf("| (no OpenCASCADE run)\n");
+                    continue;
+                }
+                std::printf("| %8.0f %10.3g %6.1f %9.1f ", run.occt.triangles, run.occt.deviation,
+                            run.occt.smallestAngle, run.occt.microseconds);
+                // A run that lost faces meshed less than OpenCASCADE did:
+                // no ratio.
+                if (r.failedFaces > 0.0) {
+                    std::printf("| %10s  %8s  (faces lost)\n", "-", "-");
+                    continue;
+                }
+                const double equal = OcctTrianglesAt(static_cast<int>(shape), a, r.deviation);
+                std::printf("| %10.2f  ", r.microseconds / run.occt.microseconds);
+                if (equal > 0.0) {
+                    std::printf("%8.2f\n", r.triangles / equal);
+                } else {
+                    std::printf("%8s\n", "-");
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -765,6 +938,7 @@ int main(int argc, char** argv) {
     PrintClosingTable();
     benchmark::Shutdown();
     Models().models.clear();
+    Models().refinedModels.clear();
     Models().file = RkgCountedPtr<RkModelFile>();
     Models().solids.clear();
     Models().gridModel = RkgCountedPtr<RkBrepModel>();
