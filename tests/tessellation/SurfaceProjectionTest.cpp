@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <numbers>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,6 +15,16 @@
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/operations/RkgApproximationParameters.h"
 #include "tessellation/geometry/SurfaceProjection.h"
+#include "geometry/RkBrepModel.h"
+#include "model/RkModelFile.h"
+#include "model/RkPartDefinition.h"
+#include "model/RkProductOccurence.h"
+#include "rkgeom/stream/RkgInputSource.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "support/SessionTest.h"
+#include "topology/RkBrepData.h"
+#include "topology/RkFace.h"
 
 namespace {
 
@@ -321,6 +334,98 @@ TEST(ProjectPointOnSurface, ATorusPointJustPastTheSeamProjectsOntoItselfFromAGue
                 EXPECT_LT(Point3Distance(at, p), 1e-6) << u << " guess " << guess.x << " solution " << i << " ("
                                                        << out.data[i].x << ", " << out.data[i].y << ")";
             }
+        }
+    }
+}
+
+namespace {
+
+// The cone of brep_analytic.prc as the reader builds it: radius 1 at z = 0,
+// narrowing by 0.5 per unit up to its apex at (6, 0, 2), over u in [0, 2 pi]
+// and v in [0, 2].
+class FixtureCone : public palvex::test::SessionTest {
+protected:
+    RkgCountedPtr<RkModelFile> model;
+    RkgCountedPtr<RkgSurface> cone;
+
+    void SetUp() override {
+        SessionTest::SetUp();
+        model = new RkModelFile;
+        const std::string path = std::string(PALVEX_TEST_FIXTURES) + "/prc/brep_analytic.prc";
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr) << path;
+        std::uint32_t status = 0;
+        {
+            RkDeserializationContext context;
+            RkgFileInputSource source(file);
+            RkDeserialization stream(&source);
+            stream.SetReadContext(&context);
+            model->ReadPRC(stream);
+            status = stream.GetStatus();
+        }
+        std::fclose(file);
+        ASSERT_EQ(status, 0u);
+        ASSERT_GE(model->ProductOccurences().size, 1u);
+        RkPartDefinition* part = model->ProductOccurences().data[0]->GetPartDefinition();
+        ASSERT_NE(part, nullptr);
+        for (std::uint32_t i = 0; i < part->RepresentationItems().size && !cone; ++i) {
+            RkRepresentationItem* item = part->RepresentationItems().data[i].GetPointer();
+            if (item == nullptr || item->GetPRCType() != 232) {
+                continue;
+            }
+            RkBrepData* data = static_cast<RkBrepModel*>(item)->GetBrepData();
+            RkgArray<RkFace*> faces;
+            ASSERT_NE(data, nullptr);
+            ASSERT_EQ(data->GetFaces(faces, nullptr), 0);
+            for (std::uint32_t f = 0; f < faces.size; ++f) {
+                if (faces.data[f]->Surface() && faces.data[f]->Surface()->GetType() == RkgTypeCone) {
+                    cone = faces.data[f]->Surface();
+                }
+            }
+        }
+        ASSERT_TRUE(cone);
+    }
+};
+
+}  // namespace
+
+TEST_F(FixtureCone, PointsRoundedJustOffTheRimOrPastTheApexProjectOntoThemselves) {
+    // Points a tessellation stores as floats: the rounding puts the base
+    // circle's points a little off z = 0 or off radius 1, and the apex's a
+    // little above it; their feet lie just outside v in [0, 2].
+    constexpr double pi = std::numbers::pi;
+    const auto rounded = [](double x, double y, double z) {
+        return Point3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    };
+    struct Case {
+        std::string label;
+        Point3 point;
+        double distance;  // of the true foot
+        double within;
+    };
+    std::vector<Case> cases;
+    for (const double u : {0.3, 1.0, pi / 2, 2.0, 2.5, 4.0, 3 * pi / 2, 5.5}) {
+        cases.push_back({"base circle u " + std::to_string(u), rounded(6.0 + std::cos(u), std::sin(u), 0.0), 0.0, 1e-6});
+    }
+    for (const double dz : {1e-15, 2.4e-7, 1e-6}) {
+        cases.push_back({"above the apex by " + std::to_string(dz), Point3(6.0, 0.0, 2.0 + dz), dz, 1e-9});
+    }
+    // Exact points and a far one: the far foot is the rim's nearest point.
+    cases.push_back({"apex", Point3(6.0, 0.0, 2.0), 0.0, 1e-12});
+    cases.push_back({"mid height", Point3(6.0 + 0.5 * std::cos(1.0), 0.5 * std::sin(1.0), 1.0), 0.0, 1e-12});
+    cases.push_back({"far below the rim", Point3(8.0, 0.0, -1.0), std::sqrt(2.0), 1e-12});
+    for (const Case& c : cases) {
+        const double u = std::atan2(c.point.y, c.point.x - 6.0);
+        const Point2 near(u < 0.0 ? u + 2 * pi : u, std::fmin(c.point.z, 2.0));
+        for (const Point2* guess : {static_cast<const Point2*>(nullptr), &near}) {
+            SCOPED_TRACE(c.label + (guess != nullptr ? " from a guess" : " without guess"));
+            RkgArray<Point2> out;
+            ASSERT_EQ(ProjectPointOnSurface(*cone, c.point, 1e-10, guess, out, 0), 0);
+            ASSERT_GE(out.size, 1u);
+            Point3 at;
+            ASSERT_EQ(cone->EvaluatePoint(out.data[0], at), 0);
+            EXPECT_NEAR(Point3Distance(at, c.point), c.distance, c.within)
+                << "foot (" << out.data[0].x << ", " << out.data[0].y << ")";
         }
     }
 }

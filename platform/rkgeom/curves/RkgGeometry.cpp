@@ -1488,7 +1488,6 @@ std::int32_t RkgParamSurface::ProjectPoint(const Point3& point, std::uint8_t all
         double* values[2] = {&uv.x, &uv.y};
         const double lows[2] = {domain.min.x, domain.min.y};
         const double highs[2] = {domain.max.x, domain.max.y};
-        bool inside = true;
         for (int d = 0; d < 2; ++d) {
             const double period = GetPeriod(d == 0 ? 1 : 0);
             double& v = *values[d];
@@ -1502,10 +1501,15 @@ std::int32_t RkgParamSurface::ProjectPoint(const Point3& point, std::uint8_t all
                     v = lows[d];
                 }
             }
-            inside = inside && v >= lows[d] - tol && v <= highs[d] + tol;
-        }
-        if (!inside) {
-            continue;
+            // A foot off the patch (a point rounded just past the rim or the
+            // apex, or one far off) goes to the nearest end of the range: on
+            // the cone's meridian line the distance only grows away from the
+            // foot, so the end is the patch's nearest point there.
+            if (v < lows[d] - tol || v > highs[d] + tol) {
+                const double below = lows[d] - v + (period > 0.0 && v > highs[d] ? period : 0.0);
+                const double above = v - highs[d];
+                v = v < lows[d] || (period > 0.0 && below < above) ? lows[d] : highs[d];
+            }
         }
         bool duplicate = false;
         for (std::uint32_t j = 0; j < kept && !duplicate; ++j) {
