@@ -709,8 +709,6 @@ Figures MeasureOcct(Shape shape, const TopoDS_Shape& mesh) {
             continue;
         }
         const gp_Trsf place = location.Transformation();
-        // Copies made by the library itself: its inline accessors are not
-        // read here (see CMakeLists.txt).
         const Handle(TColgp_HArray1OfPnt) nodes = triangulation->MapNodeArray();
         const Handle(Poly_HArray1OfTriangle) triangles = triangulation->MapTriangleArray();
         if (nodes.IsNull() || triangles.IsNull()) {

@@ -7,8 +7,8 @@
 // where its meshing headers build here, OpenCASCADE's
 // BRepMesh_IncrementalMesh at the same deflection and angle on faces made
 // from the same definitions (the face made anew each time, as its mesher
-// keeps a face's triangulation), checked by the same measures on the mesh
-// read back from its own text writer (outside the timing).
+// keeps a face's triangulation), checked by the same measures on its
+// triangulation (outside the timing).
 
 #include <benchmark/benchmark.h>
 
@@ -38,16 +38,14 @@
 #include "triangulation/fill/BuildFillStripes.h"
 
 #ifdef PALVEX_BENCH_OCCT_MESH
-#include <sstream>
-#include <string>
-
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepLib.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
-#include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
 #include <GCE2d_MakeSegment.hxx>
+#include <Poly_Triangulation.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
@@ -296,11 +294,8 @@ TopoDS_Face OcctFace(Shape shape) {
     }
 }
 
-// The triangles of a meshed face from its text form (format version 1:
-// per triangulation the node and triangle counts, the UV flag and the
-// deflection, then the nodes, their UVs when flagged, and the 1-based
-// triangles). Their count, and the largest deviation of a centre; -1
-// triangles when the text holds none.
+// The triangles of a meshed face: their count, the largest deviation of a
+// centre and the area; -1 triangles when the face has no triangulation.
 struct OcctMesh {
     double triangles = -1.0;
     double worst = 0.0;
@@ -308,53 +303,28 @@ struct OcctMesh {
 };
 
 OcctMesh ReadOcctMesh(Shape shape, const TopoDS_Face& face) {
-    std::ostringstream text;
-    BRepTools::Write(face, text, Standard_True, Standard_False, TopTools_FormatVersion_VERSION_1);
-    const std::string all = text.str();
-    const std::size_t at = all.find("\nTriangulations ");
     OcctMesh out;
-    if (at == std::string::npos) {
+    TopLoc_Location location;
+    const Handle(Poly_Triangulation) triangulation = BRep_Tool::Triangulation(face, location);
+    if (triangulation.IsNull()) {
         return out;
     }
-    std::istringstream in(all.substr(at + 16));
-    int count = 0;
-    if (!(in >> count) || count <= 0) {
-        return out;
-    }
-    out.triangles = 0.0;
-    for (int m = 0; m < count; ++m) {
-        int nodes = 0;
-        int triangles = 0;
-        int hasUV = 0;
-        double deflection = 0.0;
-        if (!(in >> nodes >> triangles >> hasUV >> deflection) || nodes <= 0 || triangles < 0) {
-            return OcctMesh();
+    const gp_Trsf place = location.Transformation();
+    out.triangles = triangulation->NbTriangles();
+    for (Standard_Integer t = 1; t <= triangulation->NbTriangles(); ++t) {
+        Standard_Integer n[3];
+        triangulation->Triangle(t).Get(n[0], n[1], n[2]);
+        double p[3][3];
+        double c[3] = {0, 0, 0};
+        for (int k = 0; k < 3; ++k) {
+            const gp_Pnt q = triangulation->Node(n[k]).Transformed(place);
+            p[k][0] = q.X();
+            p[k][1] = q.Y();
+            p[k][2] = q.Z();
+            for (int d = 0; d < 3; ++d) c[d] += p[k][d] / 3.0;
         }
-        std::vector<double> xyz(3 * static_cast<std::size_t>(nodes));
-        for (double& c : xyz) in >> c;
-        for (int k = 0; hasUV != 0 && k < 2 * nodes; ++k) {
-            double skipped = 0.0;
-            in >> skipped;
-        }
-        for (int t = 0; t < triangles; ++t) {
-            int corner[3] = {0, 0, 0};
-            in >> corner[0] >> corner[1] >> corner[2];
-            double c[3] = {0, 0, 0};
-            for (const int n : corner) {
-                if (n < 1 || n > nodes) {
-                    return OcctMesh();
-                }
-                for (int k = 0; k < 3; ++k) c[k] += xyz[3 * static_cast<std::size_t>(n - 1) + k] / 3.0;
-            }
-            out.worst = std::max(out.worst, Deviation(shape, c[0], c[1], c[2]));
-            out.area += TriangleArea(&xyz[3 * static_cast<std::size_t>(corner[0] - 1)],
-                                     &xyz[3 * static_cast<std::size_t>(corner[1] - 1)],
-                                     &xyz[3 * static_cast<std::size_t>(corner[2] - 1)]);
-        }
-        if (!in) {
-            return OcctMesh();
-        }
-        out.triangles += triangles;
+        out.worst = std::max(out.worst, Deviation(shape, c[0], c[1], c[2]));
+        out.area += TriangleArea(p[0], p[1], p[2]);
     }
     return out;
 }
