@@ -4,6 +4,7 @@
 
 #include "base/RkXKTypeIds.h"
 #include "base/util/RkXKTolerances.h"
+#include "rkgeom/stream/RkgStreamVersion.h"
 #include "serialization/core/RkSerialization.h"
 #include "tessellation/compression/PrcCodedDoubleArray.h"
 
@@ -90,7 +91,22 @@ std::uint32_t RkXKSerialization::WriteBits(std::uint32_t value, std::uint32_t co
     return serialization != nullptr ? serialization->WriteBits(value, count, category) : 0;
 }
 
-std::uint32_t GetXKWriteVersion() noexcept { return 8227; }
+namespace {
+// 0: no test override.
+std::uint32_t xkWriteVersionOverride = 0;
+}  // namespace
+
+std::uint32_t GetXKWriteVersion() noexcept {
+    return xkWriteVersionOverride != 0 ? xkWriteVersionOverride : kRkgPrcVersion;
+}
+
+namespace palvex::detail {
+std::uint32_t SetXKWriteVersion(std::uint32_t version) noexcept {
+    const std::uint32_t previous = xkWriteVersionOverride;
+    xkWriteVersionOverride = version;
+    return previous;
+}
+}  // namespace palvex::detail
 
 // The fields go to RKGEOM's bit write whole: the bits are those of one
 // Boolean per bit, most significant first, without a call per bit.

@@ -121,8 +121,16 @@ private:
     RkSerialization* serialization = nullptr;
 };
 
-// The version of the compressed form the writers write.
+// The version of the compressed form the writers write: the library's PRC
+// version, unless a test has set another (palvex::detail).
 PALVEX_API std::uint32_t GetXKWriteVersion() noexcept;
+
+namespace palvex::detail {
+// Sets the version GetXKWriteVersion answers (0: the library's) and answers
+// the previous setting. Only tests of the older layouts set it, through
+// XKWriteVersionScope; the library never does.
+PALVEX_API std::uint32_t SetXKWriteVersion(std::uint32_t version) noexcept;
+}  // namespace palvex::detail
 
 // The bit codings of the compressed records, most significant bit first.
 // Each answers 1, or 0 when the owner's stream did not take every bit or
