@@ -1,0 +1,91 @@
+#pragma once
+// A compressed body written through the body writer into memory, and a read
+// of such bytes through ReadCompressedBrep with a current topological
+// context, as the PRC geometry section gives one.
+
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
+#include "rkgeom/stream/RkgOutputSink.h"
+#include "serialization/core/RkContextSerializationHelper.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/RkTopoContextRecord.h"
+#include "serialization/core/RkXKDeserialization.h"
+#include "serialization/core/RkXKSerialization.h"
+#include "serialization/prc/compressed/RkCompressedBodyReads.h"
+#include "serialization/prc/compressed/streams/RkXKBrepDataWriter.h"
+#include "topology/RkBrepData.h"
+#include "topology/RkTopoContext.h"
+
+namespace xktest {
+
+// A serialization into memory; Bytes() ends the section and gives what it
+// holds.
+struct MemoryWrite {
+    MemoryWrite() {
+        stream.SetOutput(&out);
+        stream.SetWriteContext(&context);
+    }
+    ~MemoryWrite() { stream.SetOutput(nullptr); }
+    MemoryWrite(const MemoryWrite&) = delete;
+    MemoryWrite& operator=(const MemoryWrite&) = delete;
+
+    RkXKSerialization& xk() { return stream.XKSerialization(); }
+    // What the compressed write entry puts before the body stream from
+    // 6300: the body's PRC part without base data, behaviour 0.
+    void BodyPart() {
+        stream.WriteBool(0);
+        stream.WriteCharacter(0);
+    }
+    std::vector<std::uint8_t> Bytes() {
+        stream.EndSection();
+        return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
+    }
+
+    RkgArray<std::uint8_t> bytes;
+    RkgMemoryOutputSink sink{bytes};
+    RkgOutputBuffer out{&sink, 0, 0};
+    RkSerializationWriteContext context;
+    RkSerialization stream;
+};
+
+// Reads bytes written as above at a version (the compression version too).
+struct BodyRead {
+    explicit BodyRead(std::vector<std::uint8_t> data, std::uint32_t version = 8227)
+        : bytes(std::move(data)),
+          context(version),
+          stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1),
+          current(new RkTopoContext()),
+          record(RkTopoContextRecord::kRead, current.GetPointer()) {
+        context.FileInfo().CompressionVersion = version;
+        stream.SetReadContext(&context);
+        context.GeometryReferences().SetCurrentRecord(&record);
+        // Below 6300 the context comes from the reader's topology item
+        // table, which a body read alone has not filled: the body brings it.
+        if (version < 6300) {
+            body->SetTopoContext(current);
+        }
+    }
+    ~BodyRead() { context.GeometryReferences().SetCurrentRecord(nullptr); }
+    BodyRead(const BodyRead&) = delete;
+    BodyRead& operator=(const BodyRead&) = delete;
+
+    std::uint32_t Read() { return ReadCompressedBrep(stream, *body); }
+    RkXKDeserialization& xk() { return stream.XKDeserialization(); }
+
+    std::vector<std::uint8_t> bytes;
+    RkDeserializationContext context;
+    RkDeserialization stream;
+    RkgCountedPtr<RkTopoContext> current;
+    RkTopoContextRecord record;
+    RkgCountedPtr<RkBrepData> body = RkgCountedPtr<RkBrepData>(new RkBrepData());
+};
+
+}  // namespace xktest
