@@ -6,6 +6,7 @@
 #include "rkgeom/core/RkgCountedObject.h"
 #include "serialization/prc/compressed/core/RkXKTopology.h"
 #include "serialization/prc/compressed/faces/RkXKFaces.h"
+#include "serialization/prc/compressed/streams/RkXKBrepDataWriter.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
@@ -46,6 +47,21 @@ bool SharedWithIsoFace(const RkCoEdge& coedge, const RkMapPtrToPtr& coedgeFaces)
         }
     }
     return false;
+}
+
+// Runs a creation on the writer's counts; they advance also when the
+// creation raises.
+template <class Create>
+std::int32_t OnWriterCounts(RkXKBrepDataWriter& writer, Create create) {
+    struct Sync {
+        RkXKBrepDataWriter& writer;
+        RkXKNumbering numbering;
+        ~Sync() {
+            writer.xkEdgeCount = numbering.edgeCount;
+            writer.xkVertexCount = numbering.vertexCount;
+        }
+    } sync{writer, {writer.xkEdgeCount, writer.xkVertexCount}};
+    return create(sync.numbering);
 }
 
 }  // namespace
@@ -116,4 +132,20 @@ std::int32_t CreateXKEdgesOfOrdinaryFace(RkXKNumbering& numbering, const RkgCoun
         }
     }
     return 0;
+}
+
+std::int32_t CreateXKEdgeAndVertices(RkXKBrepDataWriter& writer, const RkgCountedPtr<RkCoEdge>* coedge,
+                                     std::uint8_t kind) {
+    return OnWriterCounts(writer, [&](RkXKNumbering& n) { return CreateXKEdgeAndVertices(n, coedge, kind); });
+}
+
+std::int32_t CreateXKEdgesOfIsoFace(RkXKBrepDataWriter& writer, const RkgCountedPtr<RkFace>* face,
+                                    const RkMapPtrToPtr& coedgeFaces) {
+    return OnWriterCounts(writer, [&](RkXKNumbering& n) { return CreateXKEdgesOfIsoFace(n, face, coedgeFaces); });
+}
+
+std::int32_t CreateXKEdgesOfOrdinaryFace(RkXKBrepDataWriter& writer, const RkgCountedPtr<RkFace>* face,
+                                         const RkMapPtrToPtr& coedgeFaces) {
+    return OnWriterCounts(writer,
+                          [&](RkXKNumbering& n) { return CreateXKEdgesOfOrdinaryFace(n, face, coedgeFaces); });
 }

@@ -38,3 +38,11 @@ PALVEX_API std::int32_t CreateXKEdgesOfIsoFace(RkXKNumbering& numbering, const R
 // face, whose record numbers its own sides. 0.
 PALVEX_API std::int32_t CreateXKEdgesOfOrdinaryFace(RkXKNumbering& numbering, const RkgCountedPtr<RkFace>* face,
                                                     const RkMapPtrToPtr& coedgeFaces);
+
+// The same on the body writer's counts (its XK edge and vertex counts).
+PALVEX_API std::int32_t CreateXKEdgeAndVertices(RkXKBrepDataWriter& writer, const RkgCountedPtr<RkCoEdge>* coedge,
+                                                std::uint8_t kind);
+PALVEX_API std::int32_t CreateXKEdgesOfIsoFace(RkXKBrepDataWriter& writer, const RkgCountedPtr<RkFace>* face,
+                                               const RkMapPtrToPtr& coedgeFaces);
+PALVEX_API std::int32_t CreateXKEdgesOfOrdinaryFace(RkXKBrepDataWriter& writer, const RkgCountedPtr<RkFace>* face,
+                                                    const RkMapPtrToPtr& coedgeFaces);
