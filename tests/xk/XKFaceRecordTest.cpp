@@ -339,7 +339,7 @@ TEST_F(XKFaceRecordTest, IsoFacesNeedTheirDataAndAFourSidedNumberedLoop) {
     DetachAll({q.face.GetPointer(), five.face.GetPointer()});
 }
 
-// The iso kinds without type code fail at their code and write nothing;
+// The kinds without type code and the base kinds write nothing and fail;
 // the extrusion and sweep iso kinds do not even prepare.
 TEST_F(XKFaceRecordTest, KindsWithoutTypeCodeWriteNothing) {
     Quad q = MakeQuad(kSquare, PlaneSurface(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)).GetPointer());
@@ -349,8 +349,10 @@ TEST_F(XKFaceRecordTest, KindsWithoutTypeCodeWriteNothing) {
     RkXKAnaSurfOfExtrusion extrusion;
     RkXKAnaSurfOfRevolution revolution;
     RkXKAnaSweep sweep;
+    RkXKPlane basePlane;
+    RkXKCylinder baseCylinder;
     for (RkXKFace* face : std::initializer_list<RkXKFace*>{&isoExtrusion, &isoSweep, &isoRevolution, &extrusion,
-                                                            &revolution, &sweep}) {
+                                                            &revolution, &sweep, &basePlane, &baseCylinder}) {
         SCOPED_TRACE(face->GetType());
         EXPECT_EQ(Written([&](RkXKSerialization& w) { EXPECT_EQ(face->Write(q.face.GetPointer(), 1, w, nullptr), 0u); })
                       .size(),
