@@ -272,9 +272,12 @@ TEST_F(XKFaceRecordTest, TheReversedFlagInvertsOnlyTheFaceAndLoopBits) {
         ASSERT_TRUE(iso->PrepareFace(q.face.GetPointer(), 1));
         EXPECT_EQ(iso->isoFaceData->faceSense, reversed ? 0 : 1);
         EXPECT_EQ(iso->isoFaceData->loopSense, reversed ? 0 : 1);
-        EXPECT_EQ(WrittenBits([&](RkXKSerialization& w) { ASSERT_EQ(iso->Write(q.face.GetPointer(), 1, w, nullptr), 1u); }),
+        const std::uint8_t on = reversed ? 0 : 1;
+        EXPECT_EQ(WrittenBits([&](RkXKSerialization& w) {
+                      ASSERT_EQ(iso->Write(q.face.GetPointer(), 1, w, nullptr), 1u);
+                  }),
                   ExpectedBits([&](XKStreamBuilder& b) {
-                      b.Face(kRkXKIsoPlaneType).Normal(Point3(0, 0, 1)).Sense(reversed ? 0 : 1).LoopSense(reversed ? 0 : 1);
+                      b.Face(kRkXKIsoPlaneType).Normal(Point3(0, 0, 1)).Sense(on).LoopSense(on);
                       b.LineEdge(&kSquare[0], 0, &kSquare[1], 0);
                       b.LineEdge(nullptr, 1, &kSquare[2], 0);
                       b.Bit(1).Bit(1).VertexPoint(kSquare[3]);
@@ -291,7 +294,9 @@ TEST_F(XKFaceRecordTest, TheReversedFlagInvertsOnlyTheFaceAndLoopBits) {
         SetXKAttachment(p.face.GetPointer(), ana.GetPointer());
         RkXKNumbering plain;
         CreateXKEdgesOfOrdinaryFace(plain, &p.face, map);
-        EXPECT_EQ(WrittenBits([&](RkXKSerialization& w) { ASSERT_EQ(ana->Write(p.face.GetPointer(), 0, w, nullptr), 1u); }),
+        EXPECT_EQ(WrittenBits([&](RkXKSerialization& w) {
+                      ASSERT_EQ(ana->Write(p.face.GetPointer(), 0, w, nullptr), 1u);
+                  }),
                   ExpectedBits([&](XKStreamBuilder& b) {
                       b.Face(kRkXKAnaPlaneType).Normal(Point3(0, 0, 1)).Sense(reversed ? 1 : 0).HasLoops(true);
                       b.LoopSense(reversed ? 1 : 0);
@@ -718,7 +723,9 @@ TEST_F(XKFaceRecordTest, ATorusOfSingularLoopsCarriesItsMiddlePointFrom6059) {
         RkXKNumbering numbering;
         RkMapPtrToPtr map;
         CreateXKEdgesOfOrdinaryFace(numbering, &face, map);
-        EXPECT_EQ(WrittenBits([&](RkXKSerialization& w) { ASSERT_EQ(xk->Write(face.GetPointer(), 1, w, nullptr), 1u); }),
+        EXPECT_EQ(WrittenBits([&](RkXKSerialization& w) {
+                      ASSERT_EQ(xk->Write(face.GetPointer(), 1, w, nullptr), 1u);
+                  }),
                   ExpectedBits(
                       [&](XKStreamBuilder& b) {
                           b.Face(kRkXKAnaTorusType).Sense(1).HasLoops(true).LoopSense(1);
@@ -748,7 +755,8 @@ TEST_F(XKFaceRecordTest, TheAnalyticPlaneNormalReadsBackExactly) {
     const FaceRef face = FaceOf(PlaneSurface(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)).GetPointer(), {});
     RkXKAnaPlane plane;
     plane.normal = Point3(0.6, 0, -0.8);
-    const auto bytes = Written([&](RkXKSerialization& w) { ASSERT_EQ(plane.Write(face.GetPointer(), 1, w, nullptr), 1u); });
+    const auto bytes =
+        Written([&](RkXKSerialization& w) { ASSERT_EQ(plane.Write(face.GetPointer(), 1, w, nullptr), 1u); });
     EXPECT_EQ(BitsOf(bytes), ExpectedBits([](XKStreamBuilder& b) {
         b.Face(kRkXKAnaPlaneType).Double(0.6).Double(0.0).Bit(0).Sense(1).HasLoops(false);
     }));

@@ -179,7 +179,8 @@ bool WriteIsoBoundary(RkXKSerialization& writer, const RkXKFace& xk, const RkFac
         return true;
     }
     RkCoEdge* side = coedges.data[2].GetPointer();
-    const RkgCountedPtr<RkVertex> corner = side->GetOrientationWithLoop() == 1 ? side->EndVertex() : side->StartVertex();
+    const RkgCountedPtr<RkVertex> corner =
+        side->GetOrientationWithLoop() == 1 ? side->EndVertex() : side->StartVertex();
     return !corner.IsNull() && WriteXKVertex(writer, side, corner.GetPointer()) != 0;
 }
 
