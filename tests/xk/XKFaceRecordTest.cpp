@@ -1009,6 +1009,63 @@ TEST_F(XKFaceRecordTest, TheIsoTorusRecordCarriesItsFlagBeforeTheCommonPart) {
     DetachAll({q.face.GetPointer()});
 }
 
+// A quarter-by-quarter torus patch as an iso face: a parallel arc first, so
+// the flag says the first side follows u; the reader rebuilds the torus
+// from the flag and the two coded arcs.
+TEST_F(XKFaceRecordTest, AnIsoTorusPatchRebuildsItsTorus) {
+    const double R = 2.0;
+    const double r = 0.5;
+    const double q = std::acos(-1.0) / 2.0;
+    const auto at = [&](double u, double v) {
+        return Point3((R + r * std::cos(v)) * std::cos(u), (R + r * std::cos(v)) * std::sin(u), r * std::sin(v));
+    };
+    const Point3 corners[4] = {at(0, 0), at(q, 0), at(q, q), at(0, q)};
+    Quad patch = MakeQuad(corners, TorusSurface(R, r).GetPointer());
+    const auto arc = [&](int k, const Point3& centre, const Point3& x, const Point3& y, double radius, bool along) {
+        RkgAxis2Placement placement;
+        ASSERT_EQ(placement.Initialize(centre, x, y, 0), 0);
+        RkgCountedPtr<RkgCurve> c;
+        ASSERT_EQ(MakeCircle(placement, radius, c), 0);
+        RkEdge& edge = *patch.edges[k];
+        edge.SetCurve(c.GetPointer());
+        ASSERT_EQ(edge.SetInterval(Interval(0, q)), 0);
+        if (!along) {
+            // The arc runs from corner k + 1 to corner k.
+            edge.SetStartVertex(patch.corners[(k + 1) % 4]);
+            edge.SetEndVertex(patch.corners[k]);
+            patch.coedges[k]->SetOrientationWithLoop(0);
+        }
+    };
+    arc(0, Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), R + r, true);
+    arc(1, Point3(0, R, 0), Point3(0, 1, 0), Point3(0, 0, 1), r, true);
+    arc(2, Point3(0, 0, r), Point3(1, 0, 0), Point3(0, 1, 0), R, false);
+    arc(3, Point3(R, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1), r, false);
+    const RkgCountedPtr<RkXKIsoTorus> xk(new RkXKIsoTorus());
+    SetXKAttachment(patch.face.GetPointer(), xk.GetPointer());
+    RkXKNumbering numbering;
+    RkMapPtrToPtr map;
+    CreateXKEdgesOfIsoFace(numbering, &patch.face, map);
+    ASSERT_TRUE(xk->PrepareFace(patch.face.GetPointer(), 1));
+    EXPECT_EQ(xk->torusFlag, 1);
+    EXPECT_TRUE(xk->isoFaceData->curve0->IsOfType(kRkXKCircleType));
+    EXPECT_TRUE(xk->isoFaceData->curve1->IsOfType(kRkXKCircleType));
+
+    BodyRead read(BodyBytes(8227, {patch.face.GetPointer()}, 4, 4, {1}), 8227);
+    ASSERT_EQ(read.result, 1u);
+    const RkFace* face = read.Face(0);
+    ASSERT_FALSE(face->Surface().IsNull());
+    for (const double u : {0.2, 0.8, 1.4}) {
+        for (const double v : {0.3, 1.0}) {
+            RkgArray<SurfaceProjectionResult> feet;
+            const double tolerance = 1e-6;
+            ASSERT_EQ(face->Surface()->InvertPoint(at(u, v), &tolerance, nullptr, feet), 0);
+            ASSERT_GT(feet.size, 0u);
+            EXPECT_LE(feet.data[0].distance, kTolerance) << u << ", " << v;
+        }
+    }
+    DetachAll({patch.face.GetPointer()});
+}
+
 // ------------------------------------------------------------ generic faces
 
 // The generic face's surface follows the stream it is written into: its
