@@ -1011,8 +1011,9 @@ TEST_F(XKFaceRecordTest, TheIsoTorusRecordCarriesItsFlagBeforeTheCommonPart) {
 
 // A quarter-by-quarter torus patch as an iso face: a parallel arc first, so
 // the flag says the first side follows u; the reader rebuilds the torus
-// from the flag and the two coded arcs.
-TEST_F(XKFaceRecordTest, AnIsoTorusPatchRebuildsItsTorus) {
+// from the flag and the two coded arcs. As an analytic torus it rebuilds
+// from the vectors its preparation derived.
+TEST_F(XKFaceRecordTest, ATorusPatchRebuildsItsTorusAsIsoAndAnalyticFace) {
     const double R = 2.0;
     const double r = 0.5;
     const double q = std::acos(-1.0) / 2.0;
@@ -1040,6 +1041,18 @@ TEST_F(XKFaceRecordTest, AnIsoTorusPatchRebuildsItsTorus) {
     arc(1, Point3(0, R, 0), Point3(0, 1, 0), Point3(0, 0, 1), r, true);
     arc(2, Point3(0, 0, r), Point3(1, 0, 0), Point3(0, 1, 0), R, false);
     arc(3, Point3(R, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1), r, false);
+    const auto expectOnTorus = [&](const RkFace& face) {
+        ASSERT_FALSE(face.Surface().IsNull());
+        for (const double u : {0.2, 0.8, 1.4}) {
+            for (const double v : {0.3, 1.0}) {
+                RkgArray<SurfaceProjectionResult> feet;
+                const double tolerance = 1e-6;
+                ASSERT_EQ(face.Surface()->InvertPoint(at(u, v), &tolerance, nullptr, feet), 0);
+                ASSERT_GT(feet.size, 0u);
+                EXPECT_LE(feet.data[0].distance, kTolerance) << u << ", " << v;
+            }
+        }
+    };
     const RkgCountedPtr<RkXKIsoTorus> xk(new RkXKIsoTorus());
     SetXKAttachment(patch.face.GetPointer(), xk.GetPointer());
     RkXKNumbering numbering;
@@ -1049,19 +1062,27 @@ TEST_F(XKFaceRecordTest, AnIsoTorusPatchRebuildsItsTorus) {
     EXPECT_EQ(xk->torusFlag, 1);
     EXPECT_TRUE(xk->isoFaceData->curve0->IsOfType(kRkXKCircleType));
     EXPECT_TRUE(xk->isoFaceData->curve1->IsOfType(kRkXKCircleType));
+    {
+        BodyRead read(BodyBytes(8227, {patch.face.GetPointer()}, 4, 4, {1}), 8227);
+        ASSERT_EQ(read.result, 1u);
+        expectOnTorus(*read.Face(0));
+    }
+    DetachAll({patch.face.GetPointer()});
 
-    BodyRead read(BodyBytes(8227, {patch.face.GetPointer()}, 4, 4, {1}), 8227);
-    ASSERT_EQ(read.result, 1u);
-    const RkFace* face = read.Face(0);
-    ASSERT_FALSE(face->Surface().IsNull());
-    for (const double u : {0.2, 0.8, 1.4}) {
-        for (const double v : {0.3, 1.0}) {
-            RkgArray<SurfaceProjectionResult> feet;
-            const double tolerance = 1e-6;
-            ASSERT_EQ(face->Surface()->InvertPoint(at(u, v), &tolerance, nullptr, feet), 0);
-            ASSERT_GT(feet.size, 0u);
-            EXPECT_LE(feet.data[0].distance, kTolerance) << u << ", " << v;
-        }
+    // The same patch as an analytic torus, its vectors from its edges: the
+    // major vector turns from M towards the patch, about the same axis.
+    const RkgCountedPtr<RkXKAnaTorus> ana(new RkXKAnaTorus());
+    ASSERT_TRUE(ana->Prepare(patch.face.GetPointer(), Point3(0, 0, 0), Point3(R, 0, 0), Point3(0, r, 0)));
+    EXPECT_GT(ana->point2.x, 0.0);
+    EXPECT_GT(ana->point2.y, 0.0);
+    EXPECT_NEAR(ana->point2.z, 0.0, 1e-12);
+    SetXKAttachment(patch.face.GetPointer(), ana.GetPointer());
+    RkXKNumbering plain;
+    CreateXKEdgesOfOrdinaryFace(plain, &patch.face, map);
+    {
+        BodyRead read(BodyBytes(8227, {patch.face.GetPointer()}, 0, 0, {0}), 8227);
+        ASSERT_EQ(read.result, 1u);
+        expectOnTorus(*read.Face(0));
     }
     DetachAll({patch.face.GetPointer()});
 }
