@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
+#include "topology/RkTopoContext.h"
 #include "triangulation/refinement/MeshFaceFallback.h"
 #include "triangulation/refinement/RefinementFaceRecords.h"
 #include "triangulation/refinement/RefinementMeshRecords.h"
@@ -181,31 +183,34 @@ TEST(RefinementEdgeSampling, FailuresKeepWhatWasSampled) {
 
 TEST(RefinementEdgeSampling, ATangentBreakStopsRefiningAtTheBodyTolerance) {
     // Two unit legs at a right angle: the turn never becomes small, so each
-    // leg halves until it is shorter than the tolerance (0.001).
+    // leg halves until it is shorter than the tolerance (0.001). A body
+    // without tolerance stops at the distance bound's ten-thousandth.
     RkgArray<Point3> points;
     points.Append(Point3(0, 0, 0));
     points.Append(Point3(1, 0, 0));
     points.Append(Point3(1, 1, 0));
     CurvePtr kink;
     ASSERT_EQ(MakePolyline(points, 3, kink), 0);
-    const BrepPtr data = SingleCoEdgeFace(kink.GetPointer());
-    ASSERT_DOUBLE_EQ(data->GetTolerance(), 0.001);
-    Sampled s(data);
-    EXPECT_EQ(s.status, 0);
-    const EdgeSampleList* list = s.ListOf(RkgCountedPtr<RkEdge>(
-        data->GetFace(0)->Loops().data[0]->CoEdges().data[0]->Edge().GetPointer()));
-    ASSERT_NE(list, nullptr);
-    const double bound = 2 * std::ceil(std::log2(1.0 / 0.001)) + 3;
-    EXPECT_EQ(list->count, 23u);
-    EXPECT_LE(list->count, bound);
-    // The corner itself is a sample, its nearest neighbours within the
-    // tolerance of it.
-    bool corner = false;
-    for (std::uint32_t k = 0; k < list->count; ++k) {
-        const Point3 p = PoolPoint(*s.pool, list->poolIndices[k]);
-        corner = corner || (p.x == 1.0 && p.y == 0.0);
+    for (const auto& [tolerance, shortest, count] : {std::tuple{0.001, 0.001, 23u}, {0.0, 1e-4 * kDistance, 43u}}) {
+        const BrepPtr data = SingleCoEdgeFace(kink.GetPointer());
+        data->TopoContext()->SetTolerance(tolerance);
+        Sampled s(data);
+        EXPECT_EQ(s.status, 0) << tolerance;
+        const EdgeSampleList* list = s.ListOf(RkgCountedPtr<RkEdge>(
+            data->GetFace(0)->Loops().data[0]->CoEdges().data[0]->Edge().GetPointer()));
+        ASSERT_NE(list, nullptr);
+        const double bound = 2 * std::ceil(std::log2(1.0 / shortest)) + 3;
+        EXPECT_EQ(list->count, count) << tolerance;
+        EXPECT_LE(list->count, bound) << tolerance;
+        // The corner itself is a sample, its nearest neighbours within the
+        // tolerance of it.
+        bool corner = false;
+        for (std::uint32_t k = 0; k < list->count; ++k) {
+            const Point3 p = PoolPoint(*s.pool, list->poolIndices[k]);
+            corner = corner || (p.x == 1.0 && p.y == 0.0);
+        }
+        EXPECT_TRUE(corner) << tolerance;
     }
-    EXPECT_TRUE(corner);
 }
 
 TEST(RefinementFaceRecords, DomainsFollowClosureAndSeamEdgesUseBothSides) {
@@ -844,12 +849,16 @@ TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {
                  {"torus", torus.GetPointer(), true},
                  {"cylinder", cylinder.GetPointer(), false},
                  {"cone", cone.GetPointer(), false}};
+    // A body may come without tolerance (0): the pole's own points still
+    // coincide and the refinement still ends.
     for (const auto& c : cases) {
-        for (const bool fallbackFails : {false, true}) {
+        for (const auto& [fallbackFails, tolerance] : {std::pair{false, 0.001}, {true, 0.001}, {false, 0.0}, {true, 0.0}}) {
             const FacePtr face(new RkFace(c.surface));
-            const BrepPtr data = Brep(ContextPtr(new RkTopoContext), {face});
+            const ContextPtr context(new RkTopoContext);
+            context->SetTolerance(tolerance);
+            const BrepPtr data = Brep(context, {face});
             MeshRun run(data);
-            EXPECT_EQ(run.mesh.GetState()->brepData.GetPointer(), data.GetPointer()) << c.name;
+            EXPECT_EQ(run.mesh.GetState()->brepData.GetPointer(), data.GetPointer()) << c.name << " tolerance " << tolerance;
             palvex::detail::RefinementMeshFaults faults;
             faults.faceIndex = 0;
             faults.failFallback = fallbackFails;
@@ -859,17 +868,17 @@ TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {
             const auto faces = run.Faces();
             ASSERT_EQ(faces.size(), 1u);
             const bool meshed = c.refined || !fallbackFails;
-            EXPECT_EQ(status == 0, meshed) << c.name << fallbackFails;
-            ASSERT_EQ(faces[0] != nullptr, meshed) << c.name << fallbackFails;
-            EXPECT_EQ(run.mesh.GetState()->fallbackFaces, meshed && !c.refined ? 1u : 0u) << c.name;
+            EXPECT_EQ(status == 0, meshed) << c.name << fallbackFails << " tolerance " << tolerance;
+            ASSERT_EQ(faces[0] != nullptr, meshed) << c.name << fallbackFails << " tolerance " << tolerance;
+            EXPECT_EQ(run.mesh.GetState()->fallbackFaces, meshed && !c.refined ? 1u : 0u) << c.name << " tolerance " << tolerance;
             if (!c.refined || !meshed) {
                 continue;
             }
             double deviation = 0.0, smallestAngle = 0.0;
             MeasureAgainstSurface(*faces[0], *run.pool, *c.surface, deviation, smallestAngle);
-            EXPECT_LT(deviation, kDistance) << c.name;
-            EXPECT_GE(smallestAngle, 10.0 - 1e-9) << c.name;
-            EXPECT_GT(faces[0]->triangles.size, 100u) << c.name;
+            EXPECT_LT(deviation, kDistance) << c.name << " tolerance " << tolerance;
+            EXPECT_GE(smallestAngle, 10.0 - 1e-9) << c.name << " tolerance " << tolerance;
+            EXPECT_GT(faces[0]->triangles.size, 100u) << c.name << " tolerance " << tolerance;
         }
     }
 }

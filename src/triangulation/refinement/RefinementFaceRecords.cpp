@@ -172,7 +172,7 @@ std::int32_t RefinementMeshState::BuildFaceRecords() {
     }
     RkBrepData& data = *brepData;
     const double scale = data.GetScale();
-    const double tolerance = data.GetTolerance();
+    const double tolerance = palvex::detail::RefinementLengthTolerance(data.GetTolerance(), squaredDistance, scale);
     RefinementFaceRecord* tail = nullptr;
     return VisitRefinementFaces(data, [&](RkFace& face, std::uint8_t faceSense,
                                           std::uint32_t faceIndex) -> std::int32_t {
