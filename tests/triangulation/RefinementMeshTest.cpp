@@ -871,14 +871,18 @@ TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {
             EXPECT_EQ(status == 0, meshed) << c.name << fallbackFails << " tolerance " << tolerance;
             ASSERT_EQ(faces[0] != nullptr, meshed) << c.name << fallbackFails << " tolerance " << tolerance;
             EXPECT_EQ(run.mesh.GetState()->fallbackFaces, meshed && !c.refined ? 1u : 0u) << c.name << " tolerance " << tolerance;
-            if (!c.refined || !meshed) {
+            if (!meshed) {
                 continue;
             }
+            // The fallback meets the distance bound too (filled, at the
+            // bound), though not the angle.
             double deviation = 0.0, smallestAngle = 0.0;
             MeasureAgainstSurface(*faces[0], *run.pool, *c.surface, deviation, smallestAngle);
             EXPECT_LT(deviation, kDistance) << c.name << " tolerance " << tolerance;
-            EXPECT_GE(smallestAngle, 10.0 - 1e-9) << c.name << " tolerance " << tolerance;
-            EXPECT_GT(faces[0]->triangles.size, 100u) << c.name << " tolerance " << tolerance;
+            if (c.refined) {
+                EXPECT_GE(smallestAngle, 10.0 - 1e-9) << c.name << " tolerance " << tolerance;
+                EXPECT_GT(faces[0]->triangles.size, 100u) << c.name << " tolerance " << tolerance;
+            }
         }
     }
 }

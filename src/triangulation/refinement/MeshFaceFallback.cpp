@@ -4,6 +4,8 @@
 
 #include "triangulation/refinement/MeshFaceFallback.h"
 
+#include <cmath>
+
 #include "base/util/RkMapPtrToPtr.h"
 #include "geometry/RkBrepModel.h"
 #include "rkgeom/curves/RkgGeometry.h"
@@ -183,6 +185,15 @@ RkSolidFaceTessData* TryAttempt(int attempt, RefinementFaceRecord& record, RkMap
     RkgCountedPtr<RkBrepModel> model(made);
     RkGraphicParameters copy(parameters);
     copy.Results = RkgCountedPtr<RkArrayOfTessData>(new RkArrayOfTessData);
+    // The face must meet the refinement's distance bound on this road too:
+    // the caller's chord height (the model's size over its ratio when it
+    // gave none) may be far coarser, and without the fill pass the face's
+    // inside gets no points at all, its triangles spanning the loops.
+    const double bound = std::sqrt(state.squaredDistance);
+    if (bound > 0.0 && (copy.ChordHeight <= 0.0 || copy.ChordHeight > bound)) {
+        copy.ChordHeight = bound;
+    }
+    copy.Options |= RkGraphicParameters::kFirstPass | RkGraphicParameters::kSecondPass;
     (void)model->GetTessellation(copy);
     const RkFace* newFace = data->GetFace(0);
     if (copy.Results.IsNull() || copy.Results->Items.size == 0 || newFace == nullptr || newFace->Surface().IsNull()) {
