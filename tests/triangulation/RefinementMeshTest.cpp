@@ -624,12 +624,22 @@ TEST(RkRefinementMesh, APassOneRemeshOnlyTouchesFacesWithAChangedSharedEdge) {
     const RkCoEdge& coedge = *first->face->Loops().data[0]->CoEdges().data[0];
     std::uintptr_t value = 0;
     ASSERT_TRUE(state.edgeSampleLists.Lookup(Key(coedge.Edge().GetPointer()), value));
-    reinterpret_cast<EdgeSampleList*>(value)->modified = 1;
+    EdgeSampleList& list = *reinterpret_cast<EdgeSampleList*>(value);
+    list.modified = 1;
     int marked = 0;
     for (RefinementFaceRecord* r = state.faceRecords; r != nullptr; r = r->next) {
         marked += FaceNeedsRemesh(*r, state.edgeSampleLists) ? 1 : 0;
     }
     EXPECT_EQ(marked, 2);
+    // The face that changed it is not meshed again for its own change.
+    list.ownerRecord = first;
+    marked = 0;
+    for (RefinementFaceRecord* r = state.faceRecords; r != nullptr; r = r->next) {
+        const bool remesh = FaceNeedsRemesh(*r, state.edgeSampleLists);
+        marked += remesh ? 1 : 0;
+        EXPECT_FALSE(remesh && r == first);
+    }
+    EXPECT_EQ(marked, 1);
 }
 
 }  // namespace
@@ -828,6 +838,44 @@ void MeasureAgainstSurface(const RkSolidFaceTessData& face, const RkPoolOfPoints
             smallestAngle = std::fmin(smallestAngle, angle);
         }
     }
+}
+
+// The torus's stripe polygon holds both seam loops as the four sides of its
+// domain, the loops' coedges alternating: each coedge still finds its own
+// side, so the fallback maps the boundary onto the shared seam samples and
+// the torus closes over them within the bound.
+TEST_F(RefinementFallback, TheTorusFallsBackOntoItsSharedSeamSamples) {
+    SolidFixture torus = Torus(2.0, 0.5);
+    ASSERT_EQ(torus.data->BuildVertices(), 0);
+    MeshRun run(torus.data);
+    const std::uint32_t seamPoints = run.pool->Coordinates.size / 3;
+    palvex::detail::RefinementMeshFaults faults;
+    faults.faceIndex = 0;
+    faults.failRefinement = true;
+    palvex::detail::SetRefinementMeshFaults(faults);
+    const std::int32_t status = run.mesh.Run(run.results, 0);
+    palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(run.mesh.GetState()->fallbackFaces, 1u);
+    const auto faces = run.Faces();
+    ASSERT_EQ(faces.size(), 1u);
+    ASSERT_NE(faces[0], nullptr);
+    EXPECT_TRUE(EveryIndexPairTwice(faces)) << "closed over the seams";
+    // The seam samples are the shared ones: no triangle names a second
+    // point at a seam sample's place.
+    std::map<std::tuple<float, float, float>, std::uint32_t> at;
+    for (std::uint32_t t = 0; t < faces[0]->triangles.size; ++t) {
+        for (const PointNormalIndex& c : faces[0]->triangles.data[t].corners) {
+            const float* xyz = run.pool->Coordinates.data + c.point;
+            const auto [entry, fresh] = at.emplace(std::make_tuple(xyz[0], xyz[1], xyz[2]), c.point);
+            EXPECT_EQ(entry->second, c.point) << "two pool points at one place";
+            (void)fresh;
+        }
+    }
+    EXPECT_GT(seamPoints, 0u);
+    double deviation = 0.0, smallestAngle = 0.0;
+    MeasureAgainstSurface(*faces[0], *run.pool, *torus.faces[0]->Surface(), deviation, smallestAngle);
+    EXPECT_LT(deviation, kDistance);
 }
 
 TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {

@@ -188,10 +188,12 @@ RkSolidFaceTessData* TryAttempt(int attempt, RefinementFaceRecord& record, RkMap
     // The face must meet the refinement's distance bound on this road too:
     // the caller's chord height (the model's size over its ratio when it
     // gave none) may be far coarser, and without the fill pass the face's
-    // inside gets no points at all, its triangles spanning the loops.
-    const double bound = std::sqrt(state.squaredDistance);
-    if (bound > 0.0 && (copy.ChordHeight <= 0.0 || copy.ChordHeight > bound)) {
-        copy.ChordHeight = bound;
+    // inside gets no points at all, its triangles spanning the loops. The
+    // chord height bounds each direction's sagitta; a triangle's centroid
+    // on a surface curved both ways deviates by up to their sum.
+    const double chord = 0.5 * std::sqrt(state.squaredDistance);
+    if (chord > 0.0 && (copy.ChordHeight <= 0.0 || copy.ChordHeight > chord)) {
+        copy.ChordHeight = chord;
     }
     copy.Options |= RkGraphicParameters::kFirstPass | RkGraphicParameters::kSecondPass;
     (void)model->GetTessellation(copy);
