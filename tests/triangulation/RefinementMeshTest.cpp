@@ -878,6 +878,33 @@ TEST_F(RefinementFallback, TheTorusFallsBackOntoItsSharedSeamSamples) {
     EXPECT_LT(deviation, kDistance);
 }
 
+// A fallen-back face is meshed in its body's terms: with granularity 0 the
+// chord height is the bound's half, not a fresh context's granularity
+// (0.001), which on the torus, curved both ways, misses a bound of 0.001.
+TEST_F(RefinementFallback, AFallenBackFaceKeepsItsBodysGranularity) {
+    constexpr double kFine = 0.001;
+    SurfacePtr torus;
+    ASSERT_EQ(MakeTorus(RkgAxis2Placement(), 2.0, 0.5, torus), 0);
+    const FacePtr face(new RkFace(torus.GetPointer()));
+    const ContextPtr context(new RkTopoContext);
+    context->SetContextParameters(0.0, 0.0, 0.0, 1.0);
+    MeshRun run(Brep(context, {face}), kFine);
+    palvex::detail::RefinementMeshFaults faults;
+    faults.faceIndex = 0;
+    faults.failRefinement = true;
+    palvex::detail::SetRefinementMeshFaults(faults);
+    const std::int32_t status = run.mesh.Run(run.results, 0);
+    palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(run.mesh.GetState()->fallbackFaces, 1u);
+    const auto faces = run.Faces();
+    ASSERT_EQ(faces.size(), 1u);
+    ASSERT_NE(faces[0], nullptr);
+    double deviation = 0.0, smallestAngle = 0.0;
+    MeasureAgainstSurface(*faces[0], *run.pool, *torus, deviation, smallestAngle);
+    EXPECT_LT(deviation, kFine);
+}
+
 TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {
     RkgAxis2Placement frame;
     SurfacePtr sphere, cylinder, torus, cone;

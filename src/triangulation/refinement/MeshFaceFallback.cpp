@@ -21,6 +21,7 @@
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
+#include "topology/RkTopoContext.h"
 #include "triangulation/face/RkTessAlloc.h"
 #include "triangulation/face/TriangulateFace.h"
 #include "triangulation/refinement/RefinementMeshRecords.h"
@@ -178,6 +179,15 @@ RkSolidFaceTessData* TryAttempt(int attempt, RefinementFaceRecord& record, RkMap
     RkgCountedPtr<RkBrepData> data(single);
     const double scale = source.GetScale();
     (void)data->SetScale(scale);
+    // The face keeps its body's granularity and tolerance: the fresh
+    // context's defaults would coarsen the chord height below.
+    RkTopoContext& own = *data->TopoContext();
+    if (const RkTopoContext* given = source.TopoContext().GetPointer(); given != nullptr && given->AreParametersSet()) {
+        own.SetContextParameters(given->StoredGranularity(), given->GetTolerance(),
+                                 given->StoredSmallestFaceThickness(), given->GetScale());
+    } else if (!own.AreParametersSet()) {
+        own.SetDefaultParameters();
+    }
     RkBrepModel* made = nullptr;
     if (RkBrepModel::CreateFromBrepData(data.GetPointer(), 0, made) != 0 || made == nullptr) {
         return nullptr;
@@ -190,8 +200,11 @@ RkSolidFaceTessData* TryAttempt(int attempt, RefinementFaceRecord& record, RkMap
     // gave none) may be far coarser, and without the fill pass the face's
     // inside gets no points at all, its triangles spanning the loops. The
     // chord height bounds each direction's sagitta; a triangle's centroid
-    // on a surface curved both ways deviates by up to their sum.
-    const double chord = 0.5 * std::sqrt(state.squaredDistance);
+    // on a surface curved both ways deviates by up to their sum. Below the
+    // granularity the stripe road would take ten granularities instead:
+    // the granularity itself is the finest it meshes.
+    double chord = 0.5 * std::sqrt(state.squaredDistance);
+    chord = std::fmax(chord, own.GetGranularity() * model->CurrentScale());
     if (chord > 0.0 && (copy.ChordHeight <= 0.0 || copy.ChordHeight > chord)) {
         copy.ChordHeight = chord;
     }
