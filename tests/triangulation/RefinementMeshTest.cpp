@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <map>
+#include <string>
+#include <memory>
 #include <numbers>
 #include <tuple>
 #include <utility>
@@ -1006,6 +1008,7 @@ TEST(RefinementFaceRecords, AConeApexAtADomainCornerGivesThreeSeeds) {
 #include "base/RkSourceForRkg.h"
 #include "base/attributes/RkAttributeAccess.h"
 #include "rkgeom/curves/RkgSpineCurve.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
 
 namespace {
 
@@ -1078,6 +1081,67 @@ TEST(RefinementEdgeSampling, AnIntersectionCurveGivesBothSidesTheirUVs) {
         EXPECT_NEAR(sample.uvA.x, 0.25, 1e-9);
         EXPECT_NEAR(sample.uvB.y, 0.25, 1e-9);
         delete &sampler;
+    }
+}
+
+// A blend's side as the edge (a two-surface curve through the blend's
+// centre spine): the face on one of the spine's planes takes its UVs from
+// the spine, in either intersection order of the side; the neighbour on the
+// blend gets none from it.
+TEST(RefinementEdgeSampling, ABlendSideGivesItsSpinePlanesFaceTheSpinesUVs) {
+    for (const std::uint32_t order : {0u, 1u}) {
+        for (const bool onWall : {true, false}) {
+            // floorOffset z = 0.5 (uv = (x, y)), wallOffset y = 0.5 from
+            // (10, 0.5, 3) (uv = (x - 10, z - 3)); the blend between the
+            // floor z = 0 and the wall y = 0.
+            const SurfacePtr floorOffset = IdentifiedPlane(Point3(0, 0, 0.5), Point3(1, 0, 0), Point3(0, 1, 0), 11);
+            const SurfacePtr wallOffset = IdentifiedPlane(Point3(10, 0.5, 3), Point3(1, 0, 0), Point3(0, 0, 1), 22);
+            const SurfacePtr floor = IdentifiedPlane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 44);
+            const SurfacePtr wall = IdentifiedPlane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1), 55);
+            RkgArray<RkgSpineRecord> records;
+            for (int i = 0; i < 3; ++i) {
+                RkgSpineRecord r;
+                r.position = Point3(i, 0.5, 0.5);
+                r.tangent = Point3(1, 0, 0);
+                r.parameter = i;
+                r.uv[0] = Point2(i, 0.5);
+                r.uv[1] = Point2(i - 10, -2.5);
+                records.Append(r);
+            }
+            CurvePtr spine;
+            ASSERT_EQ(MakeSpineCurve(floorOffset.Get(), wallOffset.Get(), records, spine), 0);
+            RkgCountedPtr<RkgSurface> blend;
+            ASSERT_EQ(MakeBlendSurface(spine.Get(), floor.Get(), wall.Get(), 0.5, 0.5, blend), 0);
+            auto* source = new RkSourceForRkg();
+            source->BaseData().Identifiers().CadIdentifier = 33;
+            SetPointerAttribute10000(blend.Get(), source);
+            auto* side = new RkgBoundaryCurve(static_cast<const RkgBlendSurface&>(*blend), 1);
+            side->intersectionOrder = order;
+            const CurvePtr curve(side);
+            const EdgePtr edge(new RkEdge(curve.GetPointer(), curve->GetInterval()));
+            const CoEdgePtr own(new RkCoEdge(1, nullptr, nullptr, 2, edge));
+            const CoEdgePtr across(new RkCoEdge(0, own.GetPointer(), nullptr, 2, edge));
+            const FacePtr ownFace(new RkFace(onWall ? wallOffset.GetPointer() : floorOffset.GetPointer()));
+            ownFace->AddLoop(Loop({own}, 1));
+            const FacePtr blendFace(new RkFace(blend.GetPointer()));
+            blendFace->AddLoop(Loop({across}, 1));
+            const BrepPtr data = Brep(ContextPtr(new RkTopoContext), {ownFace, blendFace});
+            RefinementArena arena(1 << 12);
+            RkgCountedPtr<RkNormalizedPoolOfPoints> pool(new RkNormalizedPoolOfPoints);
+            auto sampler = std::make_unique<EdgeSampler>();
+            sampler->Bind(data, pool, &arena, 1e-4, std::cos(kAngle));
+            ASSERT_EQ(sampler->BeginCoEdge(own.GetPointer(), 1), 0);
+            const std::string name = std::string(onWall ? "wall" : "floor") + " order " + std::to_string(order);
+            EXPECT_EQ(sampler->uvAFromCurve, 1) << name;
+            EXPECT_EQ(sampler->uvBFromCurve, 0) << name;
+            EXPECT_EQ(sampler->surfacesSwapped, onWall == (order == 0) ? 1 : 0) << name;
+            for (const double t : {0.0, 0.25, 0.5, 1.0}) {
+                EdgeSamplePoint sample;
+                ASSERT_EQ(sampler->Evaluate(t, sample), 0) << name;
+                EXPECT_NEAR(sample.uvA.x, onWall ? sample.point.x - 10.0 : sample.point.x, 1e-9) << name << " " << t;
+                EXPECT_NEAR(sample.uvA.y, onWall ? -2.5 : 0.5, 1e-9) << name << " " << t;
+            }
+        }
     }
 }
 
