@@ -32,6 +32,7 @@
 #include "triangulation/refinement/RefineSurfaceMesh.h"
 #include "triangulation/stripes/RefinementFaceContext.h"
 #include "triangulation/face/RkTessAlloc.h"
+#include "triangulation/face/TriangulateFaceFaults.h"
 #include "tessellation/containers/RkStripe.h"
 
 namespace {
@@ -839,6 +840,49 @@ void MeasureAgainstSurface(const RkSolidFaceTessData& face, const RkPoolOfPoints
         if (shortest > 1e-6) {
             smallestAngle = std::fmin(smallestAngle, angle);
         }
+    }
+}
+
+// The cylinder's lateral face falls back; when its first attempt (on the
+// shared samples) triangulates nothing, the second samples the loops
+// itself: the seam then gains the point the fill pass put on it, which the
+// shared samples (its two ends) lack, and the solid still closes.
+TEST_F(RefinementFallback, AFirstAttemptWithoutTrianglesLeadsToOneWithoutPrescribedSamples) {
+    for (const bool firstFails : {false, true}) {
+        const SolidFixture cylinder = CylinderWithVertices();
+        MeshRun run(cylinder.data);
+        const EdgeSampleList* seam = nullptr;
+        for (const EdgePtr& edge : cylinder.edges) {
+            std::uintptr_t value = 0;
+            ASSERT_TRUE(run.mesh.GetState()->edgeSampleLists.Lookup(Key(edge.GetPointer()), value));
+            if (reinterpret_cast<const EdgeSampleList*>(value)->count == 2) {
+                seam = reinterpret_cast<const EdgeSampleList*>(value);
+            }
+        }
+        ASSERT_NE(seam, nullptr);
+        const RkEdge* seamEdge = nullptr;
+        for (const EdgePtr& edge : cylinder.edges) {
+            std::uintptr_t value = 0;
+            (void)run.mesh.GetState()->edgeSampleLists.Lookup(Key(edge.GetPointer()), value);
+            seamEdge = reinterpret_cast<const EdgeSampleList*>(value) == seam ? edge.GetPointer() : seamEdge;
+        }
+        palvex::detail::RefinementMeshFaults faults;
+        faults.faceIndex = 0;
+        faults.failRefinement = true;
+        palvex::detail::SetRefinementMeshFaults(faults);
+        palvex::detail::SetFaceFaultCountdown(firstFails ? 1 : 0);
+        const std::int32_t status = run.mesh.Run(run.results, 0);
+        palvex::detail::SetFaceFaultCountdown(0);
+        palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+        ASSERT_EQ(status, 0) << firstFails;
+        EXPECT_EQ(run.mesh.GetState()->fallbackFaces, 1u) << firstFails;
+        EXPECT_TRUE(EveryIndexPairTwice(run.Faces())) << firstFails;
+        std::uintptr_t value = 0;
+        ASSERT_TRUE(run.mesh.GetState()->edgeSampleLists.Lookup(Key(seamEdge), value));
+        const auto* after = reinterpret_cast<const EdgeSampleList*>(value);
+        EXPECT_EQ(after->count > 2, firstFails);
+        EXPECT_EQ(after->modified != 0, firstFails);
+        EXPECT_EQ(after->insertMarkers != nullptr, firstFails);
     }
 }
 
