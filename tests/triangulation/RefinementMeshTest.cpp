@@ -216,6 +216,43 @@ TEST(RefinementEdgeSampling, ATangentBreakStopsRefiningAtTheBodyTolerance) {
     }
 }
 
+// A boundary point's UV starts from the previous one; a foot found there
+// that lies farther than the bound is not taken, the global projection is.
+// The cylinder face is bounded by chords through its axis: from the UV of
+// A (u = 0), the local projection of B, diametrically opposite, stays at
+// u = 0, two units away (the squared distance's gradient vanishes there).
+TEST(RefinementFaceRecords, AFarNearProjectionIsRedoneGlobally) {
+    RkgAxis2Placement frame;
+    SurfacePtr surface;
+    ASSERT_EQ(MakeCylinder(frame, 1.0, surface), 0);
+    const Point3 corners[4] = {Point3(1, 0, 0), Point3(-1, 0, 0), Point3(-1, 0, 1), Point3(1, 0, 1)};
+    std::vector<EdgePtr> edges;
+    std::vector<CoEdgePtr> coedges;
+    for (int k = 0; k < 4; ++k) {
+        edges.push_back(EdgePtr(new RkEdge(Segment(corners[k], corners[(k + 1) % 4], 3).GetPointer(), Interval())));
+        coedges.push_back(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, edges.back())));
+    }
+    const FacePtr face(new RkFace(surface.GetPointer()));
+    face->AddLoop(Loop({coedges[0], coedges[1], coedges[2], coedges[3]}, 1));
+    const BrepPtr data = Brep(ContextPtr(new RkTopoContext), {face});
+    ASSERT_EQ(data->BuildVertices(), 0);
+    Sampled s(data);
+    ASSERT_EQ(s.status, 0);
+    ASSERT_EQ(s.state.BuildFaceRecords(), 0);
+    ASSERT_NE(s.state.faceRecords, nullptr);
+    const EdgeSampleList* chord = s.ListOf(edges[0]);
+    ASSERT_NE(chord, nullptr);
+    ASSERT_EQ(chord->count, 2u);
+    const Point2* uvs = chord->uvA != nullptr ? chord->uvA : chord->uvB;
+    ASSERT_NE(uvs, nullptr);
+    // u runs over one turn of the domain, A on its seam.
+    const Box2 domain = surface->GetDomain();
+    const double turn = domain.max.x - domain.min.x;
+    EXPECT_NEAR(std::fmod(uvs[0].x - domain.min.x + turn, turn), 0.0, 1e-9);
+    EXPECT_NEAR(uvs[1].x, domain.min.x + 0.5 * turn, 1e-9) << "B's foot, not A's";
+    EXPECT_NEAR(uvs[1].y, 0.0, 1e-9);
+}
+
 TEST(RefinementFaceRecords, DomainsFollowClosureAndSeamEdgesUseBothSides) {
     const SolidFixture cylinder = CylinderWithVertices();
     Sampled s(cylinder.data);
