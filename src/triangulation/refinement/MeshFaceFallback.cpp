@@ -181,6 +181,9 @@ RkSolidFaceTessData* TryAttempt(int attempt, RefinementFaceRecord& record, RkMap
     (void)data->SetScale(scale);
     // The face keeps its body's granularity and tolerance: the fresh
     // context's defaults would coarsen the chord height below.
+    if (data->TopoContext().IsNull()) {
+        return nullptr;
+    }
     RkTopoContext& own = *data->TopoContext();
     if (const RkTopoContext* given = source.TopoContext().GetPointer(); given != nullptr && given->AreParametersSet()) {
         own.SetContextParameters(given->StoredGranularity(), given->GetTolerance(),
