@@ -56,6 +56,7 @@
 #include "topology/RkConnex.h"
 #include "topology/RkShell.h"
 #include "topology/RkTopoContext.h"
+#include "triangulation/face/SettleFaceOrientations.h"
 #include "triangulation/refinement/RefineSurfaceMesh.h"
 #include "triangulation/refinement/RefinementFaceRecords.h"
 #include "triangulation/refinement/RefinementMeshRecords.h"
@@ -452,9 +453,8 @@ struct OurModels {
     std::vector<SolidFixture> solids;
     RkgCountedPtr<RkModelFile> file;
     std::map<Shape, RkgCountedPtr<RkBrepModel>> models;
-    // The builders' solids again for the refinement road, with their vertices
-    // built: the builders make none, and without them every edge end gets a
-    // pool point of its own and the faces do not share their corners.
+    // The builders' solids again for the refinement road, which builds their
+    // vertices (the builders make none); the stripe road's keep none.
     std::map<Shape, RkgCountedPtr<RkBrepModel>> refinedModels;
     SolidFixture grid;
     RkgCountedPtr<RkBrepModel> gridModel;
@@ -613,11 +613,16 @@ RefinedRun TessellateRefined(RkBrepModel& model, double distanceBound, double an
     return run;
 }
 
-// The fixture's models are shared with the stripe road; they come with
-// their vertices.
+// The fixture's models are shared with the stripe road. Each model's data
+// is first settled as TessellateByRefinementMesh settles it: vertices built
+// when there are none, unknown face orientations settled.
 RkBrepModel* RefinedModelOf(Shape shape) {
     if (shape >= Shape::AnalyticSphere) {
-        return ModelOf(shape);
+        RkBrepModel* model = ModelOf(shape);
+        if (model != nullptr) {
+            (void)SettleRefinementTopology(*model->GetBrepData());
+        }
+        return model;
     }
     OurModels& all = Models();
     if (auto found = all.refinedModels.find(shape); found != all.refinedModels.end()) {
@@ -628,7 +633,8 @@ RkBrepModel* RefinedModelOf(Shape shape) {
                          : shape == Shape::Sphere   ? UnitSphere()
                                                     : Torus(2.0, 0.5);
     RkBrepModel* made = nullptr;
-    if (solid.data->BuildVertices() != 0 || RkBrepModel::CreateFromBrepData(solid.data.GetPointer(), 0, made) != 0) {
+    if (SettleRefinementTopology(*solid.data) != 0 ||
+        RkBrepModel::CreateFromBrepData(solid.data.GetPointer(), 0, made) != 0) {
         return nullptr;
     }
     all.solids.push_back(solid);

@@ -35,6 +35,9 @@
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
 #include "triangulation/face/IndexPairs.h"
+#include "triangulation/face/SettleFaceOrientations.h"
+#include "triangulation/refinement/RefinementMeshRecords.h"
+#include "triangulation/refinement/RkRefinementMesh.h"
 
 namespace {
 
@@ -189,7 +192,11 @@ void TessellateSolid(const SolidFixture& solid, RkgCountedPtr<RkBrepModel>& mode
 // normal (against it when the face data's orientation is 0). The
 // largest corner distance and the number of triangles checked go to the
 // caller.
-void ExpectOnSurfaces(const TessellatedModel& m, const std::string& name, double& worst) {
+// A triangle collapsed onto one of the `poles` given (two corners of their
+// own at one singular point, a refinement seed's) has no winding and is
+// passed over.
+void ExpectOnSurfaces(const TessellatedModel& m, const std::string& name, double& worst,
+                      const std::vector<Point3>& poles = {}) {
     worst = 0.0;
     for (std::size_t i = 0; i < m.faces.size(); ++i) {
         const RkSolidFaceTessData* face = m.data[i];
@@ -224,6 +231,14 @@ void ExpectOnSurfaces(const TessellatedModel& m, const std::string& name, double
                 }
             }
             const Point3 n = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
+            const auto atPole = [&poles](const Point3& q) {
+                return std::any_of(poles.begin(), poles.end(),
+                                   [&q](const Point3& pole) { return Length(Sub(q, pole)) < 1e-6; });
+            };
+            if (Length(n) == 0.0 && ((atPole(p[0]) && atPole(p[1])) || (atPole(p[1]) && atPole(p[2])) ||
+                                     (atPole(p[2]) && atPole(p[0])))) {
+                continue;
+            }
             const Point3 centroid((p[0].x + p[1].x + p[2].x) / 3, (p[0].y + p[1].y + p[2].y) / 3,
                                   (p[0].z + p[1].z + p[2].z) / 3);
             const Foot foot = FootOn(surface, centroid);
@@ -510,38 +525,53 @@ std::set<std::pair<std::uint32_t, std::uint32_t>> FreeBoundaryPairs(const Tessel
     return free;
 }
 
-// Every B-rep model the reader loads from tests/fixtures/prc/brep*.prc,
-// tessellated as above: no face fails, every face lies on its surface, and
-// the triangles close along every edge and seam but the free boundaries.
-TEST_F(BrepStripeTessellation, FixtureSweepOverTheBrepFiles) {
-    const std::filesystem::path folder = std::filesystem::path(PALVEX_TEST_FIXTURES) / "prc";
+// The B-rep models of tests/fixtures/prc/brep*.prc in file order; `keep`
+// holds the files they live in.
+struct FixtureModels {
     std::vector<std::string> files;
+    std::vector<RkgCountedPtr<RkModelFile>> keep;
+    std::vector<PrcModel> models;
+    std::uint32_t read = 0;
+};
+
+FixtureModels LoadFixtureModels() {
+    FixtureModels out;
+    const std::filesystem::path folder = std::filesystem::path(PALVEX_TEST_FIXTURES) / "prc";
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("brep", 0) == 0 && entry.path().extension() == ".prc") {
-            files.push_back(name);
+            out.files.push_back(name);
         }
     }
-    std::sort(files.begin(), files.end());
-    ASSERT_FALSE(files.empty());
-    std::uint32_t read = 0, tessellated = 0, failed = 0;
-    std::vector<RkgCountedPtr<RkModelFile>> keep;
-    std::vector<PrcModel> models;
-    for (const std::string& file : files) {
+    std::sort(out.files.begin(), out.files.end());
+    for (const std::string& file : out.files) {
         RkgCountedPtr<RkModelFile> model(new RkModelFile);
         const LoadResult load = LoadPrc((folder / file).string().c_str(), *model);
         if (load.status != 0) {
             continue;
         }
-        ++read;
+        ++out.read;
         std::set<const void*> seen;
         for (std::uint32_t i = 0; i < model->ProductOccurences().size; ++i) {
             if (RkProductOccurence* root = model->ProductOccurences().data[i].GetPointer()) {
-                CollectBrepModels(*root, seen, file, models);
+                CollectBrepModels(*root, seen, file, out.models);
             }
         }
-        keep.push_back(model);
+        out.keep.push_back(model);
     }
+    return out;
+}
+
+// Every B-rep model the reader loads from tests/fixtures/prc/brep*.prc,
+// tessellated as above: no face fails, every face lies on its surface, and
+// the triangles close along every edge and seam but the free boundaries.
+TEST_F(BrepStripeTessellation, FixtureSweepOverTheBrepFiles) {
+    const FixtureModels fixtures = LoadFixtureModels();
+    ASSERT_FALSE(fixtures.files.empty());
+    const std::uint32_t read = fixtures.read;
+    const std::vector<std::string>& files = fixtures.files;
+    const std::vector<PrcModel>& models = fixtures.models;
+    std::uint32_t tessellated = 0, failed = 0;
     EXPECT_GE(read, 1u) << "brep_analytic.prc loads";
     std::size_t analyticBody = 0;
     for (const PrcModel& entry : models) {
@@ -606,6 +636,98 @@ TEST_F(BrepStripeTessellation, FixtureSweepOverTheBrepFiles) {
     EXPECT_EQ(analyticBody, 4u) << "brep_analytic.prc holds four B-rep models";
     std::printf("fixture sweep: %u files read of %zu, %u faces tessellated, %u faces failed\n", read, files.size(),
                 tessellated, failed);
+    EXPECT_EQ(failed, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The same sweep on the refinement mesh road (option 0x40), its data first
+// settled as the road settles it (the analytic file's faces come with
+// unknown orientation and no vertices): no face is left without a
+// tessellation, every corner lies on its surface, no triangle edge is used
+// three times, and the analytic file's triangles keep their centroids
+// within the distance bound. Faces that fell back to the stripe road are
+// counted: the analytic file's loopless cylinder and cone would be rebuilt
+// with boundary loops, which CreateBrepDataFromSurface does not do yet
+// (200), so their refinement fails and the fallback meshes them as they
+// are; its sphere and torus close on themselves and are refined.
+TEST_F(BrepStripeTessellation, FixtureSweepOverTheBrepFilesOnTheRefinementRoad) {
+    constexpr double kBound = 0.01;
+    const FixtureModels fixtures = LoadFixtureModels();
+    ASSERT_GE(fixtures.read, 1u);
+    std::uint32_t meshedFaces = 0, failed = 0, fellBack = 0;
+    std::size_t analyticBody = 0;
+    for (const PrcModel& entry : fixtures.models) {
+        const std::string name = entry.file + " model " + std::to_string(&entry - fixtures.models.data());
+        RkBrepData& data = *entry.model->GetBrepData();
+        EXPECT_EQ(SettleRefinementTopology(data), 0) << name;
+        TessellatedModel m;
+        RkRefinementMesh mesh(1 << 20);
+        RkgCountedPtr<RkNormalizedPoolOfPoints> pool(new RkNormalizedPoolOfPoints);
+        m.parameters.Results = RkgCountedPtr<RkArrayOfTessData>(new RkArrayOfTessData);
+        m.parameters.Results->SetPoolOfPoints(pool.GetPointer());
+        mesh.Initialize(RkgCountedPtr<RkBrepData>(&data), pool, kBound, 40.0 * std::numbers::pi / 180.0, 10.0,
+                        m.parameters);
+        EXPECT_EQ(mesh.SampleEdges(), 0) << name;
+        EXPECT_EQ(mesh.BuildFaceRecords(), 0) << name;
+        EXPECT_EQ(mesh.Run(m.parameters.Results, 0), 0) << name;
+        RkgArray<RkFace*> faces;
+        ASSERT_EQ(static_cast<const RkBrepData&>(data).GetFaces(faces, nullptr), 0);
+        const RkgArray<RkgCountedPtr<RkTessData>>& items = m.parameters.Results->Items;
+        ASSERT_EQ(items.size, faces.size) << name;
+        for (std::uint32_t i = 0; i < faces.size; ++i) {
+            m.faces.push_back(faces.data[i]);
+            m.data.push_back(static_cast<RkSolidFaceTessData*>(items.data[i].GetPointer()));
+            m.triangulated.push_back(0);
+        }
+        const std::uint32_t lost = m.Failed();
+        failed += lost;
+        meshedFaces += faces.size - lost;
+        fellBack += mesh.GetState()->fallbackFaces;
+        const bool analytic = entry.file == "brep_analytic.prc";
+        std::vector<Point3> poles;
+        if (analytic && analyticBody == 0) {
+            poles = {Point3(0, 0, 1), Point3(0, 0, -1)};
+        } else if (analytic && analyticBody == 3) {
+            poles = {Point3(6, 0, 2)};
+        }
+        double worst = 0.0;
+        ExpectOnSurfaces(m, name, worst, poles);
+        if (analytic) {
+            const bool rebuildMissing = analyticBody == 1 || analyticBody == 3;
+            EXPECT_EQ(mesh.GetState()->fallbackFaces, rebuildMissing ? 1u : 0u) << name;
+            double offBy = 0.0, centroidOff = 0.0;
+            for (const RkSolidFaceTessData* face : m.data) {
+                for (std::uint32_t t = 0; face != nullptr && t < face->triangles.size; ++t) {
+                    Point3 centroid(0, 0, 0);
+                    for (const PointNormalIndex& c : face->triangles.data[t].corners) {
+                        const Point3 p = m.At(c.point);
+                        offBy = std::max(offBy, AnalyticDistance(analyticBody, p));
+                        centroid = Point3(centroid.x + p.x / 3, centroid.y + p.y / 3, centroid.z + p.z / 3);
+                    }
+                    centroidOff = std::max(centroidOff, AnalyticDistance(analyticBody, centroid));
+                }
+            }
+            EXPECT_LE(offBy, kOnSurface) << name << ": off the fixture's surface";
+            EXPECT_LE(centroidOff, kBound) << name << ": a centroid beyond the distance bound";
+            ++analyticBody;
+        }
+        std::map<std::pair<std::uint32_t, std::uint32_t>, int> counts;
+        RkgArray<IndexPair> edges = TriangleEdges(m);
+        for (std::uint32_t k = 0; k < edges.size; ++k) {
+            ++counts[{edges.data[k].first, edges.data[k].second}];
+        }
+        std::uint32_t overused = 0;
+        for (const auto& [pair, count] : counts) {
+            overused += count > 2 ? 1 : 0;
+        }
+        EXPECT_EQ(overused, 0u) << name << ": edges in three triangles";
+    }
+    EXPECT_EQ(analyticBody, 4u);
+    std::printf("refinement road sweep: %zu models, %u faces meshed, %u fell back, %u failed\n",
+                fixtures.models.size(), meshedFaces, fellBack, failed);
     EXPECT_EQ(failed, 0u);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "geometry/RkBrepModel.h"
 #include "support/TopologyBuilders.h"
@@ -15,6 +16,8 @@
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
+#include "topology/RkConnex.h"
+#include "topology/RkShell.h"
 #include "triangulation/face/TessellateProductItemHook.h"
 #include "triangulation/refinement/RkRefinementMesh.h"
 
@@ -90,6 +93,70 @@ TEST_F(RefinementMeshModel, MakePolyItemMeshesTheCubeIntoSixFacesOnOneNormalized
     }
     EXPECT_EQ(results.PoolOfPoints->Coordinates.size, 24u);
     EXPECT_TRUE(ClosedOverSharedPoints(results));
+}
+
+// Six times the enclosed volume, by the divergence theorem: positive when
+// every face is wound outward, whatever the winding of the others.
+double SixTimesVolume(const RkArrayOfTessData& results) {
+    const float* xyz = results.PoolOfPoints->Coordinates.data;
+    double sum = 0.0;
+    for (std::uint32_t i = 0; i < results.Items.size; ++i) {
+        const auto* face = static_cast<const RkSolidFaceTessData*>(results.Items.data[i].GetPointer());
+        for (std::uint32_t t = 0; face != nullptr && t < face->triangles.size; ++t) {
+            const float* p[3];
+            for (int k = 0; k < 3; ++k) {
+                p[k] = xyz + face->triangles.data[t].corners[k].point;
+            }
+            sum += p[0][0] * (p[1][1] * p[2][2] - p[1][2] * p[2][1]) - p[0][1] * (p[1][0] * p[2][2] - p[1][2] * p[2][0]) +
+                   p[0][2] * (p[1][0] * p[2][1] - p[1][1] * p[2][0]);
+        }
+    }
+    return sum;
+}
+
+// What a reader may leave open: no vertices (edge ends then share pool
+// points through the vertices the road builds) and face orientations of
+// unknown sense (settled from the neighbours before the edges are sampled).
+TEST_F(RefinementMeshModel, TheRoadBuildsMissingVerticesAndSettlesUnknownFaceOrientations) {
+    const struct {
+        const char* name;
+        bool vertices;
+        std::vector<std::uint32_t> unknown;
+    } cases[] = {
+        {"vertices given", true, {}},
+        {"no vertices", false, {}},
+        {"two faces unknown", true, {2, 4}},
+        {"every face unknown, no vertices", false, {0, 1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        SetTessellateProductItemHook(&KeepResults);
+        palvex::test::SolidFixture cube = palvex::test::UnitCube();
+        if (c.vertices) {
+            ASSERT_EQ(cube.data->BuildVertices(), 0) << c.name;
+        }
+        RkShell* shell = cube.data->Connexes()[0]->Shells()[0].GetPointer();
+        for (const std::uint32_t f : c.unknown) {
+            ASSERT_EQ(shell->SetFace(static_cast<std::int32_t>(f), shell->Faces()[static_cast<std::int32_t>(f)], 2), 0);
+        }
+        RkgCountedPtr<RkBrepModel> model(new RkBrepModel);
+        model->SetBrepData(cube.data);
+        RkProductTessellation request;
+        request.Record().IntOption2 = 1;
+        request.Record().Options = 0x40;
+        request.Record().RefinementDistance = 0.01;
+        ASSERT_EQ(model->MakePolyItem(0, request, nullptr), 0u) << c.name;
+        ASSERT_FALSE(hookResults.IsNull()) << c.name;
+        const RkArrayOfTessData& results = *hookResults;
+        ASSERT_EQ(results.Items.size, 6u) << c.name;
+        for (std::uint32_t i = 0; i < 6; ++i) {
+            EXPECT_FALSE(results.Items.data[i].IsNull()) << c.name << " face " << i;
+            EXPECT_NE(shell->FaceOrientations()[static_cast<std::int32_t>(i)], 2u) << c.name << " face " << i;
+        }
+        EXPECT_EQ(results.PoolOfPoints->Coordinates.size, 24u) << c.name << ": the eight corners, shared";
+        EXPECT_TRUE(ClosedOverSharedPoints(results)) << c.name;
+        EXPECT_NEAR(SixTimesVolume(results), 6.0, 1e-5) << c.name << ": every face wound outward";
+        hookResults.Release();
+    }
 }
 
 TEST_F(RefinementMeshModel, AFaceWhoseRefinementAndFallbackFailLeavesANullSlotAndTheCallSucceeds) {

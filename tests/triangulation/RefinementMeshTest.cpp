@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <map>
+#include <string>
+#include <memory>
 #include <numbers>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
+#include "topology/RkTopoContext.h"
 #include "triangulation/refinement/MeshFaceFallback.h"
 #include "triangulation/refinement/RefinementFaceRecords.h"
 #include "triangulation/refinement/RefinementMeshRecords.h"
@@ -28,6 +32,7 @@
 #include "triangulation/refinement/RefineSurfaceMesh.h"
 #include "triangulation/stripes/RefinementFaceContext.h"
 #include "triangulation/face/RkTessAlloc.h"
+#include "triangulation/face/TriangulateFaceFaults.h"
 #include "tessellation/containers/RkStripe.h"
 
 namespace {
@@ -181,31 +186,71 @@ TEST(RefinementEdgeSampling, FailuresKeepWhatWasSampled) {
 
 TEST(RefinementEdgeSampling, ATangentBreakStopsRefiningAtTheBodyTolerance) {
     // Two unit legs at a right angle: the turn never becomes small, so each
-    // leg halves until it is shorter than the tolerance (0.001).
+    // leg halves until it is shorter than the tolerance (0.001). A body
+    // without tolerance stops at the distance bound's ten-thousandth.
     RkgArray<Point3> points;
     points.Append(Point3(0, 0, 0));
     points.Append(Point3(1, 0, 0));
     points.Append(Point3(1, 1, 0));
     CurvePtr kink;
     ASSERT_EQ(MakePolyline(points, 3, kink), 0);
-    const BrepPtr data = SingleCoEdgeFace(kink.GetPointer());
-    ASSERT_DOUBLE_EQ(data->GetTolerance(), 0.001);
-    Sampled s(data);
-    EXPECT_EQ(s.status, 0);
-    const EdgeSampleList* list = s.ListOf(RkgCountedPtr<RkEdge>(
-        data->GetFace(0)->Loops().data[0]->CoEdges().data[0]->Edge().GetPointer()));
-    ASSERT_NE(list, nullptr);
-    const double bound = 2 * std::ceil(std::log2(1.0 / 0.001)) + 3;
-    EXPECT_EQ(list->count, 23u);
-    EXPECT_LE(list->count, bound);
-    // The corner itself is a sample, its nearest neighbours within the
-    // tolerance of it.
-    bool corner = false;
-    for (std::uint32_t k = 0; k < list->count; ++k) {
-        const Point3 p = PoolPoint(*s.pool, list->poolIndices[k]);
-        corner = corner || (p.x == 1.0 && p.y == 0.0);
+    for (const auto& [tolerance, shortest, count] : {std::tuple{0.001, 0.001, 23u}, {0.0, 1e-4 * kDistance, 43u}}) {
+        const BrepPtr data = SingleCoEdgeFace(kink.GetPointer());
+        data->TopoContext()->SetTolerance(tolerance);
+        Sampled s(data);
+        EXPECT_EQ(s.status, 0) << tolerance;
+        const EdgeSampleList* list = s.ListOf(RkgCountedPtr<RkEdge>(
+            data->GetFace(0)->Loops().data[0]->CoEdges().data[0]->Edge().GetPointer()));
+        ASSERT_NE(list, nullptr);
+        const double bound = 2 * std::ceil(std::log2(1.0 / shortest)) + 3;
+        EXPECT_EQ(list->count, count) << tolerance;
+        EXPECT_LE(list->count, bound) << tolerance;
+        // The corner itself is a sample, its nearest neighbours within the
+        // tolerance of it.
+        bool corner = false;
+        for (std::uint32_t k = 0; k < list->count; ++k) {
+            const Point3 p = PoolPoint(*s.pool, list->poolIndices[k]);
+            corner = corner || (p.x == 1.0 && p.y == 0.0);
+        }
+        EXPECT_TRUE(corner) << tolerance;
     }
-    EXPECT_TRUE(corner);
+}
+
+// A boundary point's UV starts from the previous one; a foot found there
+// that lies farther than the bound is not taken, the global projection is.
+// The cylinder face is bounded by chords through its axis: from the UV of
+// A (u = 0), the local projection of B, diametrically opposite, stays at
+// u = 0, two units away (the squared distance's gradient vanishes there).
+TEST(RefinementFaceRecords, AFarNearProjectionIsRedoneGlobally) {
+    RkgAxis2Placement frame;
+    SurfacePtr surface;
+    ASSERT_EQ(MakeCylinder(frame, 1.0, surface), 0);
+    const Point3 corners[4] = {Point3(1, 0, 0), Point3(-1, 0, 0), Point3(-1, 0, 1), Point3(1, 0, 1)};
+    std::vector<EdgePtr> edges;
+    std::vector<CoEdgePtr> coedges;
+    for (int k = 0; k < 4; ++k) {
+        edges.push_back(EdgePtr(new RkEdge(Segment(corners[k], corners[(k + 1) % 4], 3).GetPointer(), Interval())));
+        coedges.push_back(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, edges.back())));
+    }
+    const FacePtr face(new RkFace(surface.GetPointer()));
+    face->AddLoop(Loop({coedges[0], coedges[1], coedges[2], coedges[3]}, 1));
+    const BrepPtr data = Brep(ContextPtr(new RkTopoContext), {face});
+    ASSERT_EQ(data->BuildVertices(), 0);
+    Sampled s(data);
+    ASSERT_EQ(s.status, 0);
+    ASSERT_EQ(s.state.BuildFaceRecords(), 0);
+    ASSERT_NE(s.state.faceRecords, nullptr);
+    const EdgeSampleList* chord = s.ListOf(edges[0]);
+    ASSERT_NE(chord, nullptr);
+    ASSERT_EQ(chord->count, 2u);
+    const Point2* uvs = chord->uvA != nullptr ? chord->uvA : chord->uvB;
+    ASSERT_NE(uvs, nullptr);
+    // u runs over one turn of the domain, A on its seam.
+    const Box2 domain = surface->GetDomain();
+    const double turn = domain.max.x - domain.min.x;
+    EXPECT_NEAR(std::fmod(uvs[0].x - domain.min.x + turn, turn), 0.0, 1e-9);
+    EXPECT_NEAR(uvs[1].x, domain.min.x + 0.5 * turn, 1e-9) << "B's foot, not A's";
+    EXPECT_NEAR(uvs[1].y, 0.0, 1e-9);
 }
 
 TEST(RefinementFaceRecords, DomainsFollowClosureAndSeamEdgesUseBothSides) {
@@ -619,12 +664,22 @@ TEST(RkRefinementMesh, APassOneRemeshOnlyTouchesFacesWithAChangedSharedEdge) {
     const RkCoEdge& coedge = *first->face->Loops().data[0]->CoEdges().data[0];
     std::uintptr_t value = 0;
     ASSERT_TRUE(state.edgeSampleLists.Lookup(Key(coedge.Edge().GetPointer()), value));
-    reinterpret_cast<EdgeSampleList*>(value)->modified = 1;
+    EdgeSampleList& list = *reinterpret_cast<EdgeSampleList*>(value);
+    list.modified = 1;
     int marked = 0;
     for (RefinementFaceRecord* r = state.faceRecords; r != nullptr; r = r->next) {
         marked += FaceNeedsRemesh(*r, state.edgeSampleLists) ? 1 : 0;
     }
     EXPECT_EQ(marked, 2);
+    // The face that changed it is not meshed again for its own change.
+    list.ownerRecord = first;
+    marked = 0;
+    for (RefinementFaceRecord* r = state.faceRecords; r != nullptr; r = r->next) {
+        const bool remesh = FaceNeedsRemesh(*r, state.edgeSampleLists);
+        marked += remesh ? 1 : 0;
+        EXPECT_FALSE(remesh && r == first);
+    }
+    EXPECT_EQ(marked, 1);
 }
 
 }  // namespace
@@ -825,6 +880,114 @@ void MeasureAgainstSurface(const RkSolidFaceTessData& face, const RkPoolOfPoints
     }
 }
 
+// The cylinder's lateral face falls back; when its first attempt (on the
+// shared samples) triangulates nothing, the second samples the loops
+// itself: the seam then gains the point the fill pass put on it, which the
+// shared samples (its two ends) lack, and the solid still closes.
+TEST_F(RefinementFallback, AFirstAttemptWithoutTrianglesLeadsToOneWithoutPrescribedSamples) {
+    for (const bool firstFails : {false, true}) {
+        const SolidFixture cylinder = CylinderWithVertices();
+        MeshRun run(cylinder.data);
+        const EdgeSampleList* seam = nullptr;
+        for (const EdgePtr& edge : cylinder.edges) {
+            std::uintptr_t value = 0;
+            ASSERT_TRUE(run.mesh.GetState()->edgeSampleLists.Lookup(Key(edge.GetPointer()), value));
+            if (reinterpret_cast<const EdgeSampleList*>(value)->count == 2) {
+                seam = reinterpret_cast<const EdgeSampleList*>(value);
+            }
+        }
+        ASSERT_NE(seam, nullptr);
+        const RkEdge* seamEdge = nullptr;
+        for (const EdgePtr& edge : cylinder.edges) {
+            std::uintptr_t value = 0;
+            (void)run.mesh.GetState()->edgeSampleLists.Lookup(Key(edge.GetPointer()), value);
+            seamEdge = reinterpret_cast<const EdgeSampleList*>(value) == seam ? edge.GetPointer() : seamEdge;
+        }
+        palvex::detail::RefinementMeshFaults faults;
+        faults.faceIndex = 0;
+        faults.failRefinement = true;
+        palvex::detail::SetRefinementMeshFaults(faults);
+        palvex::detail::SetFaceFaultCountdown(firstFails ? 1 : 0);
+        const std::int32_t status = run.mesh.Run(run.results, 0);
+        palvex::detail::SetFaceFaultCountdown(0);
+        palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+        ASSERT_EQ(status, 0) << firstFails;
+        EXPECT_EQ(run.mesh.GetState()->fallbackFaces, 1u) << firstFails;
+        EXPECT_TRUE(EveryIndexPairTwice(run.Faces())) << firstFails;
+        std::uintptr_t value = 0;
+        ASSERT_TRUE(run.mesh.GetState()->edgeSampleLists.Lookup(Key(seamEdge), value));
+        const auto* after = reinterpret_cast<const EdgeSampleList*>(value);
+        EXPECT_EQ(after->count > 2, firstFails);
+        EXPECT_EQ(after->modified != 0, firstFails);
+        EXPECT_EQ(after->insertMarkers != nullptr, firstFails);
+    }
+}
+
+// The torus's stripe polygon holds both seam loops as the four sides of its
+// domain, the loops' coedges alternating: each coedge still finds its own
+// side, so the fallback maps the boundary onto the shared seam samples and
+// the torus closes over them within the bound.
+TEST_F(RefinementFallback, TheTorusFallsBackOntoItsSharedSeamSamples) {
+    SolidFixture torus = Torus(2.0, 0.5);
+    ASSERT_EQ(torus.data->BuildVertices(), 0);
+    MeshRun run(torus.data);
+    const std::uint32_t seamPoints = run.pool->Coordinates.size / 3;
+    palvex::detail::RefinementMeshFaults faults;
+    faults.faceIndex = 0;
+    faults.failRefinement = true;
+    palvex::detail::SetRefinementMeshFaults(faults);
+    const std::int32_t status = run.mesh.Run(run.results, 0);
+    palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(run.mesh.GetState()->fallbackFaces, 1u);
+    const auto faces = run.Faces();
+    ASSERT_EQ(faces.size(), 1u);
+    ASSERT_NE(faces[0], nullptr);
+    EXPECT_TRUE(EveryIndexPairTwice(faces)) << "closed over the seams";
+    // The seam samples are the shared ones: no triangle names a second
+    // point at a seam sample's place.
+    std::map<std::tuple<float, float, float>, std::uint32_t> at;
+    for (std::uint32_t t = 0; t < faces[0]->triangles.size; ++t) {
+        for (const PointNormalIndex& c : faces[0]->triangles.data[t].corners) {
+            const float* xyz = run.pool->Coordinates.data + c.point;
+            const auto [entry, fresh] = at.emplace(std::make_tuple(xyz[0], xyz[1], xyz[2]), c.point);
+            EXPECT_EQ(entry->second, c.point) << "two pool points at one place";
+            (void)fresh;
+        }
+    }
+    EXPECT_GT(seamPoints, 0u);
+    double deviation = 0.0, smallestAngle = 0.0;
+    MeasureAgainstSurface(*faces[0], *run.pool, *torus.faces[0]->Surface(), deviation, smallestAngle);
+    EXPECT_LT(deviation, kDistance);
+}
+
+// A fallen-back face is meshed in its body's terms: with granularity 0 the
+// chord height is the bound's half, not a fresh context's granularity
+// (0.001), which on the torus, curved both ways, misses a bound of 0.001.
+TEST_F(RefinementFallback, AFallenBackFaceKeepsItsBodysGranularity) {
+    constexpr double kFine = 0.001;
+    SurfacePtr torus;
+    ASSERT_EQ(MakeTorus(RkgAxis2Placement(), 2.0, 0.5, torus), 0);
+    const FacePtr face(new RkFace(torus.GetPointer()));
+    const ContextPtr context(new RkTopoContext);
+    context->SetContextParameters(0.0, 0.0, 0.0, 1.0);
+    MeshRun run(Brep(context, {face}), kFine);
+    palvex::detail::RefinementMeshFaults faults;
+    faults.faceIndex = 0;
+    faults.failRefinement = true;
+    palvex::detail::SetRefinementMeshFaults(faults);
+    const std::int32_t status = run.mesh.Run(run.results, 0);
+    palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(run.mesh.GetState()->fallbackFaces, 1u);
+    const auto faces = run.Faces();
+    ASSERT_EQ(faces.size(), 1u);
+    ASSERT_NE(faces[0], nullptr);
+    double deviation = 0.0, smallestAngle = 0.0;
+    MeasureAgainstSurface(*faces[0], *run.pool, *torus, deviation, smallestAngle);
+    EXPECT_LT(deviation, kFine);
+}
+
 TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {
     RkgAxis2Placement frame;
     SurfacePtr sphere, cylinder, torus, cone;
@@ -844,12 +1007,16 @@ TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {
                  {"torus", torus.GetPointer(), true},
                  {"cylinder", cylinder.GetPointer(), false},
                  {"cone", cone.GetPointer(), false}};
+    // A body may come without tolerance (0): the pole's own points still
+    // coincide and the refinement still ends.
     for (const auto& c : cases) {
-        for (const bool fallbackFails : {false, true}) {
+        for (const auto& [fallbackFails, tolerance] : {std::pair{false, 0.001}, {true, 0.001}, {false, 0.0}, {true, 0.0}}) {
             const FacePtr face(new RkFace(c.surface));
-            const BrepPtr data = Brep(ContextPtr(new RkTopoContext), {face});
+            const ContextPtr context(new RkTopoContext);
+            context->SetTolerance(tolerance);
+            const BrepPtr data = Brep(context, {face});
             MeshRun run(data);
-            EXPECT_EQ(run.mesh.GetState()->brepData.GetPointer(), data.GetPointer()) << c.name;
+            EXPECT_EQ(run.mesh.GetState()->brepData.GetPointer(), data.GetPointer()) << c.name << " tolerance " << tolerance;
             palvex::detail::RefinementMeshFaults faults;
             faults.faceIndex = 0;
             faults.failFallback = fallbackFails;
@@ -859,17 +1026,21 @@ TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {
             const auto faces = run.Faces();
             ASSERT_EQ(faces.size(), 1u);
             const bool meshed = c.refined || !fallbackFails;
-            EXPECT_EQ(status == 0, meshed) << c.name << fallbackFails;
-            ASSERT_EQ(faces[0] != nullptr, meshed) << c.name << fallbackFails;
-            EXPECT_EQ(run.mesh.GetState()->fallbackFaces, meshed && !c.refined ? 1u : 0u) << c.name;
-            if (!c.refined || !meshed) {
+            EXPECT_EQ(status == 0, meshed) << c.name << fallbackFails << " tolerance " << tolerance;
+            ASSERT_EQ(faces[0] != nullptr, meshed) << c.name << fallbackFails << " tolerance " << tolerance;
+            EXPECT_EQ(run.mesh.GetState()->fallbackFaces, meshed && !c.refined ? 1u : 0u) << c.name << " tolerance " << tolerance;
+            if (!meshed) {
                 continue;
             }
+            // The fallback meets the distance bound too (filled, at the
+            // bound), though not the angle.
             double deviation = 0.0, smallestAngle = 0.0;
             MeasureAgainstSurface(*faces[0], *run.pool, *c.surface, deviation, smallestAngle);
-            EXPECT_LT(deviation, kDistance) << c.name;
-            EXPECT_GE(smallestAngle, 10.0 - 1e-9) << c.name;
-            EXPECT_GT(faces[0]->triangles.size, 100u) << c.name;
+            EXPECT_LT(deviation, kDistance) << c.name << " tolerance " << tolerance;
+            if (c.refined) {
+                EXPECT_GE(smallestAngle, 10.0 - 1e-9) << c.name << " tolerance " << tolerance;
+                EXPECT_GT(faces[0]->triangles.size, 100u) << c.name << " tolerance " << tolerance;
+            }
         }
     }
 }
@@ -918,6 +1089,7 @@ TEST(RefinementFaceRecords, AConeApexAtADomainCornerGivesThreeSeeds) {
 #include "base/RkSourceForRkg.h"
 #include "base/attributes/RkAttributeAccess.h"
 #include "rkgeom/curves/RkgSpineCurve.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
 
 namespace {
 
@@ -990,6 +1162,67 @@ TEST(RefinementEdgeSampling, AnIntersectionCurveGivesBothSidesTheirUVs) {
         EXPECT_NEAR(sample.uvA.x, 0.25, 1e-9);
         EXPECT_NEAR(sample.uvB.y, 0.25, 1e-9);
         delete &sampler;
+    }
+}
+
+// A blend's side as the edge (a two-surface curve through the blend's
+// centre spine): the face on one of the spine's planes takes its UVs from
+// the spine, in either intersection order of the side; the neighbour on the
+// blend gets none from it.
+TEST(RefinementEdgeSampling, ABlendSideGivesItsSpinePlanesFaceTheSpinesUVs) {
+    for (const std::uint32_t order : {0u, 1u}) {
+        for (const bool onWall : {true, false}) {
+            // floorOffset z = 0.5 (uv = (x, y)), wallOffset y = 0.5 from
+            // (10, 0.5, 3) (uv = (x - 10, z - 3)); the blend between the
+            // floor z = 0 and the wall y = 0.
+            const SurfacePtr floorOffset = IdentifiedPlane(Point3(0, 0, 0.5), Point3(1, 0, 0), Point3(0, 1, 0), 11);
+            const SurfacePtr wallOffset = IdentifiedPlane(Point3(10, 0.5, 3), Point3(1, 0, 0), Point3(0, 0, 1), 22);
+            const SurfacePtr floor = IdentifiedPlane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 44);
+            const SurfacePtr wall = IdentifiedPlane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1), 55);
+            RkgArray<RkgSpineRecord> records;
+            for (int i = 0; i < 3; ++i) {
+                RkgSpineRecord r;
+                r.position = Point3(i, 0.5, 0.5);
+                r.tangent = Point3(1, 0, 0);
+                r.parameter = i;
+                r.uv[0] = Point2(i, 0.5);
+                r.uv[1] = Point2(i - 10, -2.5);
+                records.Append(r);
+            }
+            CurvePtr spine;
+            ASSERT_EQ(MakeSpineCurve(floorOffset.Get(), wallOffset.Get(), records, spine), 0);
+            RkgCountedPtr<RkgSurface> blend;
+            ASSERT_EQ(MakeBlendSurface(spine.Get(), floor.Get(), wall.Get(), 0.5, 0.5, blend), 0);
+            auto* source = new RkSourceForRkg();
+            source->BaseData().Identifiers().CadIdentifier = 33;
+            SetPointerAttribute10000(blend.Get(), source);
+            auto* side = new RkgBoundaryCurve(static_cast<const RkgBlendSurface&>(*blend), 1);
+            side->intersectionOrder = order;
+            const CurvePtr curve(side);
+            const EdgePtr edge(new RkEdge(curve.GetPointer(), curve->GetInterval()));
+            const CoEdgePtr own(new RkCoEdge(1, nullptr, nullptr, 2, edge));
+            const CoEdgePtr across(new RkCoEdge(0, own.GetPointer(), nullptr, 2, edge));
+            const FacePtr ownFace(new RkFace(onWall ? wallOffset.GetPointer() : floorOffset.GetPointer()));
+            ownFace->AddLoop(Loop({own}, 1));
+            const FacePtr blendFace(new RkFace(blend.GetPointer()));
+            blendFace->AddLoop(Loop({across}, 1));
+            const BrepPtr data = Brep(ContextPtr(new RkTopoContext), {ownFace, blendFace});
+            RefinementArena arena(1 << 12);
+            RkgCountedPtr<RkNormalizedPoolOfPoints> pool(new RkNormalizedPoolOfPoints);
+            auto sampler = std::make_unique<EdgeSampler>();
+            sampler->Bind(data, pool, &arena, 1e-4, std::cos(kAngle));
+            ASSERT_EQ(sampler->BeginCoEdge(own.GetPointer(), 1), 0);
+            const std::string name = std::string(onWall ? "wall" : "floor") + " order " + std::to_string(order);
+            EXPECT_EQ(sampler->uvAFromCurve, 1) << name;
+            EXPECT_EQ(sampler->uvBFromCurve, 0) << name;
+            EXPECT_EQ(sampler->surfacesSwapped, onWall == (order == 0) ? 1 : 0) << name;
+            for (const double t : {0.0, 0.25, 0.5, 1.0}) {
+                EdgeSamplePoint sample;
+                ASSERT_EQ(sampler->Evaluate(t, sample), 0) << name;
+                EXPECT_NEAR(sample.uvA.x, onWall ? sample.point.x - 10.0 : sample.point.x, 1e-9) << name << " " << t;
+                EXPECT_NEAR(sample.uvA.y, onWall ? -2.5 : 0.5, 1e-9) << name << " " << t;
+            }
+        }
     }
 }
 

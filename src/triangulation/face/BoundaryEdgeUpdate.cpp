@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -233,6 +235,87 @@ std::int32_t WalkCollinearVertices(TriangleHandle& h, MeshVertex* to, RkgArray<M
     return 0;
 }
 
+namespace {
+
+// A coedge's samples matched to a run of loop vertex entries: the run's
+// point indices, the markers of the entries between matches (inserted by
+// the triangulation), both sides' UVs, the face point -> shared point
+// pairs, and where the run started and ended.
+struct CoEdgeMatch {
+    RkgArray<std::uint32_t> idx;
+    RkgArray<std::uint8_t> ins;
+    RkgArray<Point2> uvF;
+    RkgArray<Point2> uvB;
+    std::vector<std::pair<std::uintptr_t, std::uint32_t>> remaps;
+    bool gained = false;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    // Entries passed over that matched no sample.
+    std::uint32_t skipped = 0;
+};
+
+// The samples of r in the coedge's direction matched from the cursor on
+// (the cursor ends on the last match); false when one has no match before
+// the polygon ends.
+bool MatchCoEdge(const EdgeSampleList& r, bool along, const RkPoolOfPoints& shared,
+                 const RkgArray<std::int32_t>& list, double d, const DelaunayEngineState& e, std::uint32_t& cursor,
+                 CoEdgeMatch& out) {
+    RkgArray<std::uint32_t> visited;
+    RkgArray<MeshVertex*> between;
+    MeshVertex* prev = nullptr;
+    Point3 p(0.0, 0.0, 0.0);
+    out.start = cursor;
+    for (std::uint32_t j = 0; j < r.count; ++j) {
+        const std::uint32_t k = along ? j : r.count - 1 - j;
+        if (j > 0 && SkipLoopVertexMatches(p, list, d, cursor) != 0) {
+            return false;
+        }
+        p = PoolPoint(shared, r.poolIndices[k]);
+        visited.size = 0;
+        if (FindLoopVertexMatch(p, list, d, cursor, visited) != 0) {
+            return false;
+        }
+        if (j == 0) {
+            out.start = cursor;
+        }
+        for (std::uint32_t vi = 0; vi < visited.size; ++vi) {
+            MeshVertex* v = EntryVertex(list, visited.data[vi]);
+            if (prev != nullptr) {
+                between.size = 0;
+                CollectCollinearVertices(prev, v, between);
+                for (std::uint32_t w = 0; w < between.size; ++w) {
+                    const MeshVertex* x = between.data[w];
+                    out.idx.Append(static_cast<std::uint32_t>(x->pointIndex));
+                    out.ins.Append(1);
+                    out.uvF.Append(Point2(x->u / e.uScale, x->v / e.vScale));
+                    out.uvB.Append(Point2(x->u / e.uScale, x->v / e.vScale));
+                    out.gained = true;
+                }
+            }
+            out.idx.Append(static_cast<std::uint32_t>(v->pointIndex));
+            const Point2 own(v->u / e.uScale, v->v / e.vScale);
+            if (vi + 1 == visited.size) {
+                out.ins.Append(0);
+                out.uvF.Append(r.uvA != nullptr ? r.uvA[k] : own);
+                out.uvB.Append(r.uvB != nullptr ? r.uvB[k] : own);
+                out.remaps.emplace_back(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(v->pointIndex)),
+                                        r.poolIndices[k]);
+            } else {
+                out.ins.Append(1);
+                out.uvF.Append(own);
+                out.uvB.Append(own);
+                out.gained = true;
+                out.skipped += 1;
+            }
+            prev = v;
+        }
+    }
+    out.end = cursor;
+    return true;
+}
+
+}  // namespace
+
 std::int32_t UpdateEdgeTessFromTriangulation(RkPoolOfPoints& facePool, const RkgArray<std::int32_t>& list,
                                              RefinementFaceRecord& face) {
     const DelaunayEngineState& e = E();
@@ -253,12 +336,12 @@ std::int32_t UpdateEdgeTessFromTriangulation(RkPoolOfPoints& facePool, const Rkg
         if (loop == nullptr) {
             RaiseStrongAssert();
         }
-        if (l > 0) {
-            // To the new loop's first vertex entry, past its separator and flag.
-            while (cursor < list.size && list.data[cursor] >= 0) {
-                cursor += 1;
-            }
-            cursor += 2;
+        if (l > 0 && cursor + 1 < list.size && list.data[cursor + 1] < 0) {
+            // The polygon ended with the last match: to the new loop's first
+            // vertex entry, past its separator and flag. A polygon with
+            // entries left goes on with the new loop: a closed face walks
+            // its seam loops as one polygon.
+            cursor += 3;
         }
         const bool loopSense = loop->GetOrientationWithSurface() == 1;
         for (std::uint32_t ci = 0; ci < loop->CoEdges().size; ++ci) {
@@ -269,56 +352,40 @@ std::int32_t UpdateEdgeTessFromTriangulation(RkPoolOfPoints& facePool, const Rkg
                 return -1;
             }
             const bool along = coedge->GetOrientationWithLoop() == 1;
-            RkgArray<std::uint32_t> idx;
-            RkgArray<std::uint8_t> ins;
-            RkgArray<Point2> uvF;
-            RkgArray<Point2> uvB;
-            RkgArray<std::uint32_t> visited;
-            RkgArray<MeshVertex*> between;
-            bool gained = false;
-            MeshVertex* prev = nullptr;
-            Point3 p(0.0, 0.0, 0.0);
-            for (std::uint32_t j = 0; j < r->count; ++j) {
-                const std::uint32_t k = along ? j : r->count - 1 - j;
-                if (j > 0 && SkipLoopVertexMatches(p, list, d, cursor) != 0) {
-                    return -1;
-                }
-                p = PoolPoint(*shared, r->poolIndices[k]);
-                visited.size = 0;
-                if (FindLoopVertexMatch(p, list, d, cursor, visited) != 0) {
-                    return -1;
-                }
-                for (std::uint32_t vi = 0; vi < visited.size; ++vi) {
-                    MeshVertex* v = EntryVertex(list, visited.data[vi]);
-                    if (prev != nullptr) {
-                        between.size = 0;
-                        CollectCollinearVertices(prev, v, between);
-                        for (std::uint32_t w = 0; w < between.size; ++w) {
-                            const MeshVertex* x = between.data[w];
-                            idx.Append(static_cast<std::uint32_t>(x->pointIndex));
-                            ins.Append(1);
-                            uvF.Append(Point2(x->u / e.uScale, x->v / e.vScale));
-                            uvB.Append(Point2(x->u / e.uScale, x->v / e.vScale));
-                            gained = true;
-                        }
+            CoEdgeMatch match;
+            std::uint32_t at = cursor;
+            bool matched = MatchCoEdge(*r, along, *shared, list, d, e, at, match);
+            if (!matched || match.skipped > 0) {
+                // A closed face walks its seam loops as one polygon, its
+                // sides in another order than the loops' coedges (a torus:
+                // both seams' sides alternate): the coedge's own run is the
+                // one that passes over the fewest entries. A polygon's flag
+                // (first, or after a separator) is no vertex.
+                for (std::uint32_t start = 1; start < list.size && (!matched || match.skipped > 0); ++start) {
+                    if (list.data[start] <= 0 || list.data[start - 1] < 0 || (matched && start == match.start)) {
+                        continue;
                     }
-                    idx.Append(static_cast<std::uint32_t>(v->pointIndex));
-                    const Point2 own(v->u / e.uScale, v->v / e.vScale);
-                    if (vi + 1 == visited.size) {
-                        ins.Append(0);
-                        uvF.Append(r->uvA != nullptr ? r->uvA[k] : own);
-                        uvB.Append(r->uvB != nullptr ? r->uvB[k] : own);
-                        (*pointRemap)[static_cast<std::uintptr_t>(static_cast<std::uint32_t>(v->pointIndex))] =
-                            r->poolIndices[k];
-                    } else {
-                        ins.Append(1);
-                        uvF.Append(own);
-                        uvB.Append(own);
-                        gained = true;
+                    CoEdgeMatch other;
+                    at = start;
+                    if (MatchCoEdge(*r, along, *shared, list, d, e, at, other) &&
+                        (!matched || other.skipped < match.skipped)) {
+                        match = std::move(other);
+                        matched = true;
                     }
-                    prev = v;
                 }
             }
+            if (!matched) {
+                return -1;
+            }
+            cursor = match.end;
+            for (const auto& [from, to] : match.remaps) {
+                (*pointRemap)[from] = to;
+            }
+            RkgArray<std::uint32_t>& idx = match.idx;
+            RkgArray<std::uint8_t>& ins = match.ins;
+            RkgArray<Point2>& uvF = match.uvF;
+            RkgArray<Point2>& uvB = match.uvB;
+            const bool gained = match.gained;
             if (!gained) {
                 continue;
             }

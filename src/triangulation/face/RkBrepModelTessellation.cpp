@@ -15,6 +15,7 @@
 #include "tessellation/RkGraphicsRequest.h"
 #include "tessellation/stored/RkStoredTessData.h"
 #include "tessellation/TessSettings.h"
+#include "triangulation/face/SettleFaceOrientations.h"
 #include "triangulation/face/TessellateProductItemHook.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
@@ -88,34 +89,13 @@ void UpdateSpheres(RkArrayOfTessData& results, double scale, bool derived) {
     }
 }
 
-bool HasUnknownFaceOrientation(const RkBrepData& data) {
-    const RkBrepData::ConnexList& connexes = data.Connexes();
-    for (std::uint32_t c = 0; c < connexes.size; ++c) {
-        const RkConnex::ShellList& shells = connexes[static_cast<std::int32_t>(c)].Get()->Shells();
-        for (std::uint32_t s = 0; s < shells.size; ++s) {
-            const RkgArray<std::uint8_t>& bytes = shells[static_cast<std::int32_t>(s)].Get()->FaceOrientations();
-            for (std::uint32_t f = 0; f < bytes.size; ++f) {
-                if (bytes.data[f] == 2) {
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
-}
-
 // Settles unknown face orientations and gives every face tessellation the
 // sense its face has in the shell.
 void OrientFaceTessellations(RkBrepData& data, RkArrayOfTessData& results) {
     if (!HasUnknownFaceOrientation(data)) {
         return;
     }
-    RkgArray<RkgCountedPtr<RkVertex>> vertices;
-    data.GetVertices(vertices);
-    if (vertices.size == 0) {
-        data.BuildVertices();
-    }
-    data.ComputeCoEdgeOrientations();
+    (void)SettleFaceOrientations(data);
     std::uint32_t index = 0;
     const RkBrepData::ConnexList& connexes = static_cast<const RkBrepData&>(data).Connexes();
     for (std::uint32_t c = 0; c < connexes.size && index < results.Items.size; ++c) {
@@ -147,6 +127,8 @@ std::uint32_t TessellateByRefinementMesh(RkBrepModel& model, RkGraphicParameters
     }
     // The mesher reads the caller's parameters and works out the unit scale
     // itself; the working copy only served the process-wide settings.
+    // A face of unknown orientation would get no samples and no record.
+    (void)SettleRefinementTopology(*model.GetBrepData());
     RkRefinementMesh mesh(kRefinementMeshCapacity);
     RkgCountedPtr<RkNormalizedPoolOfPoints> pool(new RkNormalizedPoolOfPoints);
     parameters.Results.Get()->SetPoolOfPoints(pool.GetPointer());

@@ -380,7 +380,10 @@ std::int32_t EdgeSampler::RefineTurns() {
     }
     // A leg shorter than the body tolerance is not split again: at a tangent
     // break the turn never becomes small.
-    const double tolerance = brepData.IsNull() ? 0.0 : brepData->GetTolerance() * scale;
+    const double tolerance =
+        brepData.IsNull() ? 0.0
+                          : palvex::detail::RefinementLengthTolerance(brepData->GetTolerance(), squaredDistance, scale) *
+                                scale;
     const double shortestLeg = tolerance * tolerance;
     for (std::uint32_t slot = 1; slot < nodeCount; ++slot) {
         SampleNode* n = &nodes[slot];

@@ -4,6 +4,8 @@
 
 #include "triangulation/refinement/MeshFaceFallback.h"
 
+#include <cmath>
+
 #include "base/util/RkMapPtrToPtr.h"
 #include "geometry/RkBrepModel.h"
 #include "rkgeom/curves/RkgGeometry.h"
@@ -19,6 +21,7 @@
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
+#include "topology/RkTopoContext.h"
 #include "triangulation/face/RkTessAlloc.h"
 #include "triangulation/face/TriangulateFace.h"
 #include "triangulation/refinement/RefinementMeshRecords.h"
@@ -176,6 +179,18 @@ RkSolidFaceTessData* TryAttempt(int attempt, RefinementFaceRecord& record, RkMap
     RkgCountedPtr<RkBrepData> data(single);
     const double scale = source.GetScale();
     (void)data->SetScale(scale);
+    // The face keeps its body's granularity and tolerance: the fresh
+    // context's defaults would coarsen the chord height below.
+    if (data->TopoContext().IsNull()) {
+        return nullptr;
+    }
+    RkTopoContext& own = *data->TopoContext();
+    if (const RkTopoContext* given = source.TopoContext().GetPointer(); given != nullptr && given->AreParametersSet()) {
+        own.SetContextParameters(given->StoredGranularity(), given->GetTolerance(),
+                                 given->StoredSmallestFaceThickness(), given->GetScale());
+    } else if (!own.AreParametersSet()) {
+        own.SetDefaultParameters();
+    }
     RkBrepModel* made = nullptr;
     if (RkBrepModel::CreateFromBrepData(data.GetPointer(), 0, made) != 0 || made == nullptr) {
         return nullptr;
@@ -183,6 +198,20 @@ RkSolidFaceTessData* TryAttempt(int attempt, RefinementFaceRecord& record, RkMap
     RkgCountedPtr<RkBrepModel> model(made);
     RkGraphicParameters copy(parameters);
     copy.Results = RkgCountedPtr<RkArrayOfTessData>(new RkArrayOfTessData);
+    // The face must meet the refinement's distance bound on this road too:
+    // the caller's chord height (the model's size over its ratio when it
+    // gave none) may be far coarser, and without the fill pass the face's
+    // inside gets no points at all, its triangles spanning the loops. The
+    // chord height bounds each direction's sagitta; a triangle's centroid
+    // on a surface curved both ways deviates by up to their sum. Below the
+    // granularity the stripe road would take ten granularities instead:
+    // the granularity itself is the finest it meshes.
+    double chord = 0.5 * std::sqrt(state.squaredDistance);
+    chord = std::fmax(chord, own.GetGranularity() * model->CurrentScale());
+    if (chord > 0.0 && (copy.ChordHeight <= 0.0 || copy.ChordHeight > chord)) {
+        copy.ChordHeight = chord;
+    }
+    copy.Options |= RkGraphicParameters::kFirstPass | RkGraphicParameters::kSecondPass;
     (void)model->GetTessellation(copy);
     const RkFace* newFace = data->GetFace(0);
     if (copy.Results.IsNull() || copy.Results->Items.size == 0 || newFace == nullptr || newFace->Surface().IsNull()) {

@@ -172,7 +172,7 @@ std::int32_t RefinementMeshState::BuildFaceRecords() {
     }
     RkBrepData& data = *brepData;
     const double scale = data.GetScale();
-    const double tolerance = data.GetTolerance();
+    const double tolerance = palvex::detail::RefinementLengthTolerance(data.GetTolerance(), squaredDistance, scale);
     RefinementFaceRecord* tail = nullptr;
     return VisitRefinementFaces(data, [&](RkFace& face, std::uint8_t faceSense,
                                           std::uint32_t faceIndex) -> std::int32_t {
@@ -326,7 +326,12 @@ bool FaceNeedsRemesh(const RefinementFaceRecord& record, const RkMapPtrToPtr& ed
                 !edgeMap.Lookup(RefinementKey(coedge->Edge().GetPointer()), value)) {
                 continue;
             }
-            if (reinterpret_cast<const EdgeSampleList*>(value)->modified != 0) {
+            // Only a neighbour's change asks for a second meshing: a list this
+            // face rebuilt itself (its seams) already holds its own points,
+            // and meshing onto it again would prescribe the face its own
+            // output.
+            const auto* list = reinterpret_cast<const EdgeSampleList*>(value);
+            if (list->modified != 0 && list->ownerRecord != &record) {
                 return true;
             }
         }

@@ -11,5 +11,5 @@ struct RefinementFaceRecord;
 // The pole corner and two points along its collapsed side, for each of the
 // surface's two domain corners that is singular: at most six seeds.
 PALVEX_API void SeedSingularCorners(RefinementFaceRecord& record);
-// A coedge with a neighbour whose edge's sample list is modified.
+// A coedge with a neighbour whose edge's sample list another face modified.
 PALVEX_API bool FaceNeedsRemesh(const RefinementFaceRecord& record, const RkMapPtrToPtr& edgeMap);

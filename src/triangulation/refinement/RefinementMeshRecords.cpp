@@ -1,5 +1,7 @@
 #include "triangulation/refinement/RefinementMeshRecords.h"
 
+#include <cmath>
+
 #include "tessellation/stored/RkSolidFaceTessData.h"
 
 void RefinementFaceRecord::ReleaseResult() noexcept {
@@ -17,4 +19,12 @@ RefinementMeshState::~RefinementMeshState() {
         record->ReleaseResult();
     }
     faceRecords = nullptr;
+}
+
+double palvex::detail::RefinementLengthTolerance(double bodyTolerance, double squaredDistance, double scale) {
+    constexpr double kShareOfBound = 1e-4;
+    if (bodyTolerance > 0.0 || !(squaredDistance > 0.0) || !(scale > 0.0)) {
+        return bodyTolerance;
+    }
+    return kShareOfBound * std::sqrt(squaredDistance) / scale;
 }

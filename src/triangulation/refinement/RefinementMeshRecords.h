@@ -195,6 +195,12 @@ inline Point3 RefinementPoolPoint(const RkPoolOfPoints& pool, std::uint32_t inde
     return Point3(c[0], c[1], c[2]);
 }
 
+// The tolerance the refinement measures lengths with, in model units: the
+// body's, or for a body without one (files may give 0) the distance bound's
+// ten-thousandth. The mesh needs a length below which it splits nothing and
+// within which points coincide (a pole's own points lie 1e-16 apart).
+PALVEX_API double RefinementLengthTolerance(double bodyTolerance, double squaredDistance, double scale);
+
 inline double RefinementSquaredDistance(const Point3& a, const Point3& b) {
     const double x = b.x - a.x, y = b.y - a.y, z = b.z - a.z;
     return x * x + y * y + z * z;
