@@ -1,12 +1,14 @@
 #include "markup/RkRow.h"
 
+#include "markup/kinds/RkMarkupKindCopies.h"
+
 RkRow::~RkRow() = default;
 
 bool RkRow::IsDrwRow() const { return false; }
 
 bool RkRow::IsDftRow() const { return false; }
 
-RkRow* RkRow::Clone() const { return new RkRow(*this); }
+RkRow* RkRow::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 
 RkDrwRow::RkDrwRow(const RkDrwRow& other)
     : RkRow(other),
@@ -26,7 +28,7 @@ RkDrwRow::~RkDrwRow() = default;
 
 bool RkDrwRow::IsDrwRow() const { return true; }
 
-RkDrwRow* RkDrwRow::Clone() const { return new RkDrwRow(*this); }
+RkDrwRow* RkDrwRow::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 
 void RkDrwRow::SetReference(std::uint32_t index, const RkString& text, std::uint32_t modifier) {
     if (index >= kReferenceCount) {
@@ -46,6 +48,6 @@ RkDftRow::~RkDftRow() = default;
 
 bool RkDftRow::IsDftRow() const { return true; }
 
-RkDftRow* RkDftRow::Clone() const { return new RkDftRow(*this); }
+RkDftRow* RkDftRow::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 
 RkString* RkDftRow::GetTexts() { return cells.data; }

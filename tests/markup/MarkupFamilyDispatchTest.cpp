@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "base/hooks/RkWriterEntries.h"
@@ -19,6 +20,8 @@
 #include "markup/kinds/RkMarkupTable.h"
 #include "markup/kinds/RkMarkupText.h"
 #include "markup/kinds/RkMarkupWelding.h"
+#include "markup/kinds/RkMarkupTextPosition.h"
+#include "markup/RkRow.h"
 #include "support/CountingAllocator.h"
 
 namespace {
@@ -52,6 +55,24 @@ std::vector<Family> Families() {
             Of<RkMarkupFastener>("fastener", kRkMarkupFastenerWriter),
             Of<RkMarkupTable>("table", kRkMarkupTableWriter)};
 }
+
+// Parts whose copy cannot be made, as when memory runs out in their clone.
+class UncopiedPosition : public RkMarkupTextPosition3d {
+public:
+    RkMarkupTextPosition* Clone() const override { return nullptr; }
+};
+class UncopiedTolerance : public RkTolerance {
+public:
+    RkTolerance* Clone() const override { return nullptr; }
+};
+class UncopiedRow : public RkRow {
+public:
+    RkRow* Clone() const override { return nullptr; }
+};
+class UncopiedValue : public RkDimValue {
+public:
+    RkDimValue* Clone() const override { return nullptr; }
+};
 
 void* gReceivedObject = nullptr;
 std::uint64_t gReceivedArgument = 0;
@@ -116,4 +137,76 @@ TEST(MarkupFamilies, CopiesAnswerNullWhenMemoryRunsOut) {
         EXPECT_EQ(clone->GetType(), markup->GetType());
         EXPECT_EQ(clone->angle, 12.0);
     }
+}
+
+TEST(MarkupFamilies, PartClonesAnswerNullWhenMemoryRunsOut) {
+    struct Part {
+        const char* name;
+        std::function<RkMemoryManageableObject*()> make;
+        std::function<RkMemoryManageableObject*(const RkMemoryManageableObject&)> clone;
+        std::size_t size;
+    };
+    const auto part = [](const char* name, auto* sample) {
+        using Kind = std::remove_pointer_t<decltype(sample)>;
+        delete sample;
+        return Part{name, [] { return new Kind(); },
+                    [](const RkMemoryManageableObject& p) -> RkMemoryManageableObject* {
+                        return static_cast<const Kind&>(p).Clone();
+                    },
+                    sizeof(Kind)};
+    };
+    const Part parts[] = {part("text position", new RkMarkupTextPosition3d()),
+                          part("tolerance", new RkTolerance()),
+                          part("frame", new RkFeatureFrameControl()),
+                          part("row", new RkRow()),
+                          part("drawing row", new RkDrwRow()),
+                          part("cell row", new RkDftRow()),
+                          part("value", new RkDimValue()),
+                          part("extension line", new RkDimExtentionLine()),
+                          part("dimension line", new RkDimLine()),
+                          part("table cell", new RkTableCell()),
+                          part("table row", new RkTableRow())};
+    for (const Part& p : parts) {
+        SCOPED_TRACE(p.name);
+        const RkgCountedPtr<RkMemoryManageableObject> source(p.make());
+        {
+            const palvex::test::FailingBlocksFrom failing(p.size);
+            EXPECT_EQ(p.clone(*source), nullptr);
+        }
+        const RkgCountedPtr<RkMemoryManageableObject> copy(p.clone(*source));
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->GetType(), source->GetType());
+    }
+}
+
+// A part the copy cannot copy fails the markup's whole clone: a copy never
+// comes back short of its placement, a tolerance, a row or a value.
+TEST(MarkupFamilies, APartThatCannotBeCopiedFailsTheClone) {
+    RkMarkupText text;
+    text.textPosition = new UncopiedPosition();
+    EXPECT_EQ(text.Clone(), nullptr);
+    RkMarkupRichText rich;
+    rich.SetRtfText("{x}", 3);
+    rich.textPosition = new UncopiedPosition();
+    EXPECT_EQ(rich.Clone(), nullptr);
+
+    RkMarkupGdt gdt;
+    gdt.SetAdditionalText(0, u"kept");
+    gdt.tolerances.Append(RkgCountedPtr<RkTolerance>(new RkFeatureFrameControl()));
+    gdt.tolerances.Append(RkgCountedPtr<RkTolerance>(new UncopiedTolerance()));
+    EXPECT_EQ(gdt.Clone(), nullptr);
+    EXPECT_EQ(gdt.tolerances.size, 2u);
+
+    RkFeatureFrameControl frame;
+    frame.rows.Append(RkgCountedPtr<RkRow>(new RkDrwRow()));
+    frame.rows.Append(RkgCountedPtr<RkRow>(new UncopiedRow()));
+    EXPECT_EQ(frame.Clone(), nullptr);
+
+    RkMarkupDimension dimension;
+    dimension.value = new RkDimValue();
+    dimension.secondValue = new UncopiedValue();
+    EXPECT_EQ(dimension.Clone(), nullptr);
+    dimension.secondValue = nullptr;
+    const RkgCountedPtr<RkMarkup> copy(dimension.Clone());
+    EXPECT_TRUE(copy);
 }

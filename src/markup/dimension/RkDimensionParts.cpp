@@ -1,5 +1,7 @@
 #include "markup/dimension/RkDimensionParts.h"
 
+#include "markup/kinds/RkMarkupKindCopies.h"
+
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
@@ -81,13 +83,7 @@ bool RkDimExtentionLine::IsOfType(std::uint32_t type) const {
     return type == kDimExtentionLineType || RkMemoryManageableObject::IsOfType(type);
 }
 
-RkDimExtentionLine* RkDimExtentionLine::Clone() const {
-    try {
-        return new RkDimExtentionLine(*this);
-    } catch (const RkStrongAssertFailed&) {
-        return nullptr;
-    }
-}
+RkDimExtentionLine* RkDimExtentionLine::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 
 bool RkDimExtentionLine::operator==(const RkDimExtentionLine& other) const noexcept {
     const RkDimFunnel* const a = funnel.Get();
@@ -181,7 +177,7 @@ bool RkDimLine::IsOfType(std::uint32_t type) const {
     return type == kDimLineType || RkMemoryManageableObject::IsOfType(type);
 }
 
-RkDimLine* RkDimLine::Clone() const { return new RkDimLine(*this); }
+RkDimLine* RkDimLine::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 
 bool RkDimLine::operator==(const RkDimLine& other) const noexcept {
     return firstSymbol == other.firstSymbol && secondSymbol == other.secondSymbol &&
@@ -268,7 +264,7 @@ bool RkDimValue::IsOfType(std::uint32_t type) const {
     return type == kDimValueType || RkMemoryManageableObject::IsOfType(type);
 }
 
-RkDimValue* RkDimValue::Clone() const { return new RkDimValue(*this); }
+RkDimValue* RkDimValue::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 
 void RkDimValue::SetTolerancePrecision(double value) {
     if (!tolerancePrecision) {

@@ -59,7 +59,7 @@ bool RkTolerance::IsOfType(std::uint32_t type) const {
 
 bool RkTolerance::IsFeatureFrameControl() const { return false; }
 
-RkTolerance* RkTolerance::Clone() const { return new RkTolerance(*this); }
+RkTolerance* RkTolerance::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 
 RkFeatureFrameControl::~RkFeatureFrameControl() = default;
 
@@ -79,6 +79,8 @@ RkTolerance* RkFeatureFrameControl::Clone() const {
     try {
         CloneEach(rows, copy->rows);
     } catch (const RkStrongAssertFailed&) {
+        return nullptr;
+    } catch (const std::bad_alloc&) {
         return nullptr;
     }
     return copy.Detach();

@@ -34,8 +34,9 @@ public:
     // The markup's own buffer changes nothing. Else the old buffer goes; null
     // or a length of 0 or less leaves no RTF data, any other data is stored
     // with a zero byte after it (length + 1 bytes). Raises
-    // RkStrongAssertFailed, the markup unchanged, for a length whose zero
-    // byte passes the i32 range, and when the buffer cannot be allocated.
+    // RkStrongAssertFailed for a length whose zero byte passes the i32 range
+    // (the markup unchanged) and when the new buffer cannot be allocated
+    // (the markup left without RTF data).
     void SetRtfText(const char* data, std::int32_t length);
 
     // RTF source in UTF-8 (new[], owned), null for none.

@@ -170,7 +170,7 @@ bool RkTableCell::IsOfType(std::uint32_t type) const {
     return type == kTableCellType || RkMemoryManageableObject::IsOfType(type);
 }
 
-RkTableCell* RkTableCell::Clone() const { return new RkTableCell(*this); }
+RkTableCell* RkTableCell::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 
 std::uint32_t RkTableCell::WriteRtf(RkString& rtf, bool firstCell) const {
     Buffer out;
@@ -215,7 +215,7 @@ std::uint32_t RkTableRow::WriteRtf(const RkgArray<float>& columnValues, RkString
     return 0;
 }
 
-RkTableRow* RkTableRow::Clone() const { return new RkTableRow(*this); }
+RkTableRow* RkTableRow::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 
 std::uint32_t RkTableRow::WriteRtfDefinition(const RkgArray<float>& columnValues, RkString& rtf) const {
     Buffer out;

@@ -1,16 +1,18 @@
 #include "markup/kinds/RkMarkupTextPosition.h"
 
+#include "markup/kinds/RkMarkupKindCopies.h"
+
 RkMarkupTextPosition::~RkMarkupTextPosition() = default;
 
 bool RkMarkupTextPosition::Is3d() const { return false; }
 
-RkMarkupTextPosition* RkMarkupTextPosition::Clone() const { return new RkMarkupTextPosition(*this); }
+RkMarkupTextPosition* RkMarkupTextPosition::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 
 RkMarkupTextPosition3d::~RkMarkupTextPosition3d() = default;
 
 bool RkMarkupTextPosition3d::Is3d() const { return true; }
 
-RkMarkupTextPosition* RkMarkupTextPosition3d::Clone() const { return new RkMarkupTextPosition3d(*this); }
+RkMarkupTextPosition* RkMarkupTextPosition3d::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 
 const Point3& RkMarkupTextPosition3d::GetOrigin() const { return origin; }
 
