@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "markup/RkDimensionParts.h"
+#include "markup/dimension/RkDimensionParts.h"
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupTextProperties.h"
 #include "rkgeom/core/RkgCountedPtr.h"

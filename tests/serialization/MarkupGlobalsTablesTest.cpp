@@ -61,25 +61,36 @@ TEST(MarkupReferenceTable, IdentityDecidesMembership) {
     EXPECT_EQ(equal->GetReferenceCount(), 2u);
 }
 
+// A format of the kind with that name; null leaves it unnamed.
+template <class Format>
+Format* Named(const char16_t* name) {
+    auto* const format = new Format;
+    format->name = RkString(name);
+    return format;
+}
+
 TEST(MarkupReferenceTable, FormatsMergeByNameAndUnnamedOnesNever) {
     DimensionPartTables parts;
-    const auto first = Made(new RkDimValueFormat(RkString(u"D1")));
+    const auto first = Made(Named<RkDimValueFormat>(u"D1"));
     parts.ValueFormatTable.FindOrAdd(Made(new RkDimValueFormat));
     parts.ValueFormatTable.FindOrAdd(first);
-    parts.ValueFormatTable.FindOrAdd(Made(new RkDimValueFormat(RkString(u"D1"))));
-    // Two formats read in place with that name both find the first one.
-    EXPECT_EQ(parts.ValueFormatTable.FindEqual(RkDimValueFormat(RkString(u"D1"))), 1);
-    EXPECT_EQ(parts.ValueFormatTable.FindEqual(RkDimValueFormat(RkString(u"D1"))), 1);
-    EXPECT_EQ(parts.ValueFormatTable.FindEqual(RkDimValueFormat(RkString(u"D2"))), -1);
+    parts.ValueFormatTable.FindOrAdd(Made(Named<RkDimValueFormat>(u"D1")));
+    // Two formats read in place with that name both find the first one,
+    // whatever their other fields.
+    const auto other = Made(Named<RkDimValueFormat>(u"D1"));
+    other->levelCount = 3;
+    EXPECT_EQ(parts.ValueFormatTable.FindEqual(*other), 1);
+    EXPECT_EQ(parts.ValueFormatTable.FindEqual(*Made(Named<RkDimValueFormat>(u"D1"))), 1);
+    EXPECT_EQ(parts.ValueFormatTable.FindEqual(*Made(Named<RkDimValueFormat>(u"D2"))), -1);
     // Unnamed formats keep their own content: they match nothing, not even
     // the unnamed entry.
     EXPECT_EQ(parts.ValueFormatTable.FindEqual(RkDimValueFormat()), -1);
-    EXPECT_EQ(parts.ValueFormatTable.FindEqual(RkDimValueFormat(RkString(u""))), -1);
+    EXPECT_EQ(parts.ValueFormatTable.FindEqual(*Made(Named<RkDimValueFormat>(u""))), -1);
 
     // Tolerance formats are looked up among tolerance formats only.
-    EXPECT_EQ(parts.ToleranceFormatTable.FindEqual(RkSimpleToleranceFormat(RkString(u"D1"))), -1);
-    parts.ToleranceFormatTable.FindOrAdd(Made<RkToleranceFormat>(new RkCombinateToleranceFormat(RkString(u"D1"))));
-    EXPECT_EQ(parts.ToleranceFormatTable.FindEqual(RkSimpleToleranceFormat(RkString(u"D1"))), 0);
+    EXPECT_EQ(parts.ToleranceFormatTable.FindEqual(*Made(Named<RkSimpleToleranceFormat>(u"D1"))), -1);
+    parts.ToleranceFormatTable.FindOrAdd(Made<RkToleranceFormat>(Named<RkCombinateToleranceFormat>(u"D1")));
+    EXPECT_EQ(parts.ToleranceFormatTable.FindEqual(*Made(Named<RkSimpleToleranceFormat>(u"D1"))), 0);
     EXPECT_EQ(parts.ToleranceFormatTable.FindEqual(RkSimpleToleranceFormat()), -1);
 
     parts.LineSymbolTable.FindOrAdd(Made(new RkDimLineSymbol(1, 2, 3.0f, 4.0f, 5.0f)));
@@ -88,6 +99,33 @@ TEST(MarkupReferenceTable, FormatsMergeByNameAndUnnamedOnesNever) {
     parts.Clear();
     EXPECT_EQ(parts.ValueFormatTable.Count(), 0u);
     EXPECT_EQ(parts.LineSymbolTable.Count(), 0u);
+}
+
+// Lines and extension lines are found by their own equality: the same
+// symbol objects, equal fields, equal records.
+TEST(MarkupReferenceTable, DimensionLinesMergeByTheirEquality) {
+    DimensionPartTables parts;
+    const RkgCountedPtr<RkDimLineSymbol> symbol(new RkDimLineSymbol(2, -1, 1.0f, 3.0f, 30.0f));
+    const auto line = Made(new RkDimLine);
+    line->firstSymbol = symbol;
+    line->SetSecondDirection(1, 45.0, 2.0);
+    parts.DimLineTable.FindOrAdd(line);
+    RkDimLine same;
+    same.firstSymbol = symbol;
+    same.SetSecondDirection(1, 45.0, 2.0);
+    EXPECT_EQ(parts.DimLineTable.FindEqual(same), 0);
+    RkDimLine equalSymbol;
+    equalSymbol.firstSymbol = new RkDimLineSymbol(2, -1, 1.0f, 3.0f, 30.0f);
+    equalSymbol.SetSecondDirection(1, 45.0, 2.0);
+    EXPECT_EQ(parts.DimLineTable.FindEqual(equalSymbol), -1);
+
+    const auto extension = Made(new RkDimExtentionLine);
+    extension->funnel = new RkDimFunnel;
+    parts.ExtentionLineTable.FindOrAdd(extension);
+    RkDimExtentionLine withFunnel;
+    withFunnel.funnel = new RkDimFunnel;
+    EXPECT_EQ(parts.ExtentionLineTable.FindEqual(withFunnel), 0);
+    EXPECT_EQ(parts.ExtentionLineTable.FindEqual(RkDimExtentionLine()), -1);
 }
 
 TEST(MarkupReferenceTable, LeaderStubsMatchEntryByEntry) {

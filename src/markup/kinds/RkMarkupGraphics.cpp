@@ -15,22 +15,6 @@ void ClearAttachedItem(RkStep* graphics) {
 
 }  // namespace
 
-// Rich text.
-
-RkMarkupRichText::~RkMarkupRichText() = default;
-
-std::uint32_t RkMarkupRichText::GetType() const { return kRkMarkupRichTextType; }
-
-bool RkMarkupRichText::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupRichTextType || RkMarkup::IsOfType(type);
-}
-
-RkMarkup* RkMarkupRichText::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
-
-RkMarkup* RkMarkupRichText::ShallowCopy() const { return Clone(); }
-
-bool RkMarkupRichText::IsTextMarkup() const { return true; }
-
 // Graphics.
 
 RkMarkupGraphics::~RkMarkupGraphics() = default;

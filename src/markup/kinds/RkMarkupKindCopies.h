@@ -1,6 +1,8 @@
 #pragma once
-// The clone of every markup kind: a copy of the exact class, null when an
-// allocation fails anywhere in the copy.
+// The clone of every markup kind and of the parts they own: a copy of the
+// exact class, null when an allocation fails anywhere in the copy.
+
+#include <new>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
@@ -11,6 +13,9 @@ Kind* CopyMarkupKind(const Kind& source) {
     try {
         return new Kind(source);
     } catch (const RkStrongAssertFailed&) {
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        // A record or holder of the copy made with plain new.
         return nullptr;
     }
 }

@@ -1,23 +1,77 @@
 #pragma once
-// The rich-text markup. Its content (texts, properties, frames) comes with
-// the markup families; here it is the base of the rich text with graphics.
+// The rich-text note (its text an RTF byte string) and the note that adds a
+// graphics entity and two further texts.
 
 #include <cstdint>
 
+#include "base/RkStep.h"
+#include "base/RkString.h"
+#include "base/RkStringWithFont.h"
+#include "markup/kinds/RkMarkupTextPosition.h"
 #include "markup/RkMarkup.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
 
 class PALVEX_API RkMarkupRichText : public RkMarkup {
 public:
     RkMarkupRichText() noexcept = default;
-    RkMarkupRichText(const RkMarkupRichText& other) = default;
+    // The RTF bytes in a buffer of the copy's own and a text position of its
+    // own, of the same kind, so that a copied note keeps its placement.
+    RkMarkupRichText(const RkMarkupRichText& other);
+    RkMarkupRichText& operator=(const RkMarkupRichText&) = delete;
     ~RkMarkupRichText() override;
 
     // 1000612, then the markup's ids.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t Write(void* argument) override;
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;
-    // A text markup.
     bool IsTextMarkup() const override;
+
+    // The markup's own buffer changes nothing. Else the old buffer goes; null
+    // or a length of 0 or less leaves no RTF data, any other data is stored
+    // with a zero byte after it (length + 1 bytes). Raises
+    // RkStrongAssertFailed for a length whose zero byte passes the i32 range
+    // (the markup unchanged) and when the new buffer cannot be allocated
+    // (the markup left without RTF data).
+    void SetRtfText(const char* data, std::int32_t length);
+
+    // RTF source in UTF-8 (new[], owned), null for none.
+    char* rtfData = nullptr;
+    // Bytes of the buffer, its zero byte included; 0 without one.
+    std::int32_t rtfLength = 0;
+    RkgOwnedPtr<RkMarkupTextPosition> textPosition;
+    std::uint32_t frameType = 0;
+    // The "plain texts": the first one is shown when there is no RTF data.
+    RkgArray<RkString> alternativeTexts;
+    // The "text width": lines wrap past it times the text scale; below 1e-12
+    // in magnitude no wrapping.
+    double wrappingWidth = 0.0;
+    // The "text kind", as the plain note's.
+    std::uint32_t alignmentMode = 0;
+};
+
+class PALVEX_API RkMarkupNoa : public RkMarkupRichText {
+public:
+    RkMarkupNoa() noexcept = default;
+    // The graphics entity shared, the flag word and texts copied.
+    RkMarkupNoa(const RkMarkupNoa& other) = default;
+    ~RkMarkupNoa() override;
+
+    // 1000640, then the rich text's ids.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t Write(void* argument) override;
+    RkMarkup* Clone() const override;
+    RkMarkup* ShallowCopy() const override;
+
+    // The "drawing block" the note draws with its text.
+    RkgCountedPtr<RkStep> graphics;
+    // The note's own flag word: bit 0 is read while the note is laid out.
+    std::uint16_t ownFlagWord = 0;
+    RkStringWithFont firstExtraText;
+    RkStringWithFont secondExtraText;
 };

@@ -18,11 +18,11 @@ bool SameNamed(const RkString& a, const RkString& b) {
 namespace palvex::detail {
 
 bool SameValueFormat(const RkDimValueFormat& entry, const RkDimValueFormat& format) {
-    return SameNamed(entry.GetName(), format.GetName());
+    return SameNamed(entry.name, format.name);
 }
 
 bool SameToleranceFormat(const RkToleranceFormat& entry, const RkToleranceFormat& format) {
-    return SameNamed(entry.GetName(), format.GetName());
+    return SameNamed(entry.name, format.name);
 }
 
 bool SameDimLine(const RkDimLine& entry, const RkDimLine& line) { return entry == line; }

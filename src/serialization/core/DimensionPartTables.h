@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "markup/RkDimensionParts.h"
+#include "markup/dimension/RkDimensionParts.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "serialization/core/MarkupReferenceTable.h"
 
@@ -13,7 +13,8 @@ class RkSerialization;
 
 namespace palvex::detail {
 // Formats are merged by name; a format without a name is merged with none,
-// so that an unnamed format read in place keeps its own content.
+// so that an unnamed format read in place keeps its own content. Lines,
+// extension lines and line symbols are merged by their own equality.
 PALVEX_API bool SameValueFormat(const RkDimValueFormat& entry, const RkDimValueFormat& format);
 PALVEX_API bool SameToleranceFormat(const RkToleranceFormat& entry, const RkToleranceFormat& format);
 PALVEX_API bool SameDimLine(const RkDimLine& entry, const RkDimLine& line);

@@ -1,0 +1,149 @@
+#include "markup/kinds/RkMarkupGdt.h"
+
+#include <string>
+
+#include "base/hooks/RkWriterEntries.h"
+#include "base/RkTypeIds.h"
+#include "markup/kinds/RkMarkupKindCopies.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+
+namespace {
+
+constexpr std::uint32_t kToleranceType = 1000630;
+constexpr std::uint32_t kFeatureFrameControlType = 1000631;
+
+// A new[] copy, null for null; raises when it cannot be made.
+RkWChar* CopyWideText(const RkWChar* text) {
+    if (text == nullptr) {
+        return nullptr;
+    }
+    const std::size_t length = std::char_traits<RkWChar>::length(text);
+    auto* const copy = new (std::nothrow) RkWChar[length + 1];
+    if (copy == nullptr) {
+        RaiseStrongAssert();
+    }
+    std::char_traits<RkWChar>::copy(copy, text, length + 1);
+    return copy;
+}
+
+// The clone of each entry, in a new array of the same size. An entry whose
+// clone cannot be made raises.
+template <class Part>
+void CloneEach(const RkgArray<RkgCountedPtr<Part>>& source, RkgArray<RkgCountedPtr<Part>>& target) {
+    target.SetCapacity(0);
+    target.Reserve(source.size);
+    for (std::uint32_t i = 0; i < source.size; ++i) {
+        const Part* const part = source.data[i].GetPointer();
+        RkgCountedPtr<Part> copy;
+        if (part != nullptr) {
+            copy = part->Clone();
+            if (!copy) {
+                RaiseStrongAssert();
+            }
+        }
+        target.Append(copy);
+    }
+}
+
+}  // namespace
+
+// Tolerances.
+
+RkTolerance::~RkTolerance() = default;
+
+std::uint32_t RkTolerance::GetType() const { return kToleranceType; }
+
+bool RkTolerance::IsOfType(std::uint32_t type) const {
+    return type == kToleranceType || RkMemoryManageableObject::IsOfType(type);
+}
+
+bool RkTolerance::IsFeatureFrameControl() const { return false; }
+
+RkTolerance* RkTolerance::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
+
+RkFeatureFrameControl::~RkFeatureFrameControl() = default;
+
+std::uint32_t RkFeatureFrameControl::GetType() const { return kFeatureFrameControlType; }
+
+bool RkFeatureFrameControl::IsOfType(std::uint32_t type) const {
+    return type == kFeatureFrameControlType || RkTolerance::IsOfType(type);
+}
+
+bool RkFeatureFrameControl::IsFeatureFrameControl() const { return true; }
+
+RkTolerance* RkFeatureFrameControl::Clone() const {
+    RkgCountedPtr<RkFeatureFrameControl> copy(new RkFeatureFrameControl());
+    if (!copy) {
+        return nullptr;
+    }
+    try {
+        CloneEach(rows, copy->rows);
+    } catch (const RkStrongAssertFailed&) {
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return copy.Detach();
+}
+
+// The markup.
+
+RkMarkupGdt::RkMarkupGdt(const RkMarkupGdt& other) : RkMarkup(other), textProperties(other.textProperties) {
+    try {
+        for (std::uint32_t i = 0; i < kAdditionalTextCount; ++i) {
+            additionalTexts[i] = CopyWideText(other.additionalTexts[i]);
+        }
+        CloneEach(other.tolerances, tolerances);
+    } catch (...) {
+        // The body failed after the members were built: the texts are the
+        // destructor's only raw resources and it does not run.
+        for (RkWChar*& text : additionalTexts) {
+            delete[] text;
+            text = nullptr;
+        }
+        throw;
+    }
+}
+
+RkMarkupGdt::~RkMarkupGdt() {
+    for (RkWChar* text : additionalTexts) {
+        delete[] text;
+    }
+}
+
+std::uint32_t RkMarkupGdt::GetType() const { return kRkMarkupGdtType; }
+
+bool RkMarkupGdt::IsOfType(std::uint32_t type) const { return type == kRkMarkupGdtType || RkMarkup::IsOfType(type); }
+
+std::uint32_t RkMarkupGdt::Write(void* argument) { return CallWriterEntry(kRkMarkupGdtWriter, this, argument); }
+
+RkMarkup* RkMarkupGdt::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
+
+RkMarkup* RkMarkupGdt::ShallowCopy() const { return Clone(); }
+
+bool RkMarkupGdt::IsGdtMarkup() const { return true; }
+
+RkMarkupTextProperties* RkMarkupGdt::TextProperties() const { return textProperties.GetPointer(); }
+
+std::uint32_t RkMarkupGdt::GetMarkupType(std::uint32_t& type, std::uint32_t& subType) const {
+    type = 9;
+    subType = 0;
+    for (std::uint32_t i = 0; i < tolerances.size; ++i) {
+        const RkTolerance* const tolerance = tolerances.data[i].GetPointer();
+        if (tolerance != nullptr && tolerance->IsFeatureFrameControl()) {
+            subType = 1;
+            break;
+        }
+    }
+    return 0;
+}
+
+void RkMarkupGdt::SetAdditionalText(std::uint32_t index, const RkWChar* text) {
+    if (index >= kAdditionalTextCount) {
+        return;
+    }
+    // The copy is made first: the new text may be the old one.
+    RkWChar* const copy = CopyWideText(text);
+    delete[] additionalTexts[index];
+    additionalTexts[index] = copy;
+}

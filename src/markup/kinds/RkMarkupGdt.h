@@ -1,0 +1,82 @@
+#pragma once
+// The GD&T markup: tolerances (the feature control frame is their one
+// concrete kind, a table of rows), four additional texts around the frame
+// and the text properties it is drawn with.
+
+#include <cstdint>
+
+#include "base/RkMemoryManageableObject.h"
+#include "markup/RkMarkup.h"
+#include "markup/RkMarkupTextProperties.h"
+#include "markup/RkRow.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+
+class PALVEX_API RkTolerance : public RkMemoryManageableObject {
+public:
+    RkTolerance() noexcept = default;
+    RkTolerance(const RkTolerance& other) = default;
+    RkTolerance& operator=(const RkTolerance&) = delete;
+    ~RkTolerance() override;
+
+    // 1000630, then 1000040.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    virtual bool IsFeatureFrameControl() const;
+    // A new tolerance of the same class (count 0); null when the allocation
+    // fails.
+    virtual RkTolerance* Clone() const;
+};
+
+class PALVEX_API RkFeatureFrameControl : public RkTolerance {
+public:
+    RkFeatureFrameControl() noexcept = default;
+    // Shares the rows; Clone is the deep copy.
+    RkFeatureFrameControl(const RkFeatureFrameControl& other) = default;
+    ~RkFeatureFrameControl() override;
+
+    // 1000631, then the tolerance's ids.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    bool IsFeatureFrameControl() const override;
+    // A new frame whose rows are clones of these, in order. Null when an
+    // allocation fails.
+    RkTolerance* Clone() const override;
+
+    RkgArray<RkgCountedPtr<RkRow>> rows;
+};
+
+class PALVEX_API RkMarkupGdt : public RkMarkup {
+public:
+    static constexpr std::uint32_t kAdditionalTextCount = 4;
+
+    RkMarkupGdt() noexcept = default;
+    // Texts copied, every tolerance replaced by its clone, text properties
+    // shared. Raises RkStrongAssertFailed when a clone cannot be made, so
+    // that Clone answers null rather than a frame short of tolerances.
+    RkMarkupGdt(const RkMarkupGdt& other);
+    RkMarkupGdt& operator=(const RkMarkupGdt&) = delete;
+    ~RkMarkupGdt() override;
+
+    // 1000615, then the markup's ids.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t Write(void* argument) override;
+    RkMarkup* Clone() const override;
+    RkMarkup* ShallowCopy() const override;
+    bool IsGdtMarkup() const override;
+    RkMarkupTextProperties* TextProperties() const override;
+    // 9, with sub-type 1 when a tolerance is a feature control frame; 0.
+    std::uint32_t GetMarkupType(std::uint32_t& type, std::uint32_t& subType) const override;
+
+    // Index 0 to 3: the old text freed, a copy of the new one (or null)
+    // stored. Any other index changes nothing.
+    void SetAdditionalText(std::uint32_t index, const RkWChar* text);
+
+    // Owned (new[]) or null.
+    RkWChar* additionalTexts[kAdditionalTextCount] = {};
+    // No null entry once the markup is complete.
+    RkgArray<RkgCountedPtr<RkTolerance>> tolerances;
+    RkgCountedPtr<RkMarkupTextProperties> textProperties;
+};
