@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "markup/RkMarkupTessParam.h"
-#include "model/standards/RkStandard.h"
+#include "base/standards/RkStandard.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/RkStringText.h"
 #include "visual/RkCascadedAttributes.h"
