@@ -116,6 +116,8 @@ TEST_F(RtfReaderTest, UnicodeAndHexEscapes) {
         {"{a\nb\rc}", "abc"},
         {R"({\ldblquote x\rdblquote \{\}\\})", "\"x\"{}\\"},
         {R"({\frameseparator a\framelineend b})", "\\frameseparator a\\framelineend b"},
+        // A NUL would end the run's text early: it is not text.
+        {R"({a\'00b})", "ab"},
     };
     for (const auto& c : cases) {
         const Parsed parsed = ParseText(c.text);
