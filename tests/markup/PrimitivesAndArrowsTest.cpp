@@ -13,6 +13,7 @@
 #include "markup/representation/RkKGraphicState.h"
 #include "markup/representation/RkKRiArrow.h"
 #include "support/MarkupBufferEntries.h"
+#include "support/MarkupSvg.h"
 #include "support/SessionTest.h"
 
 namespace {
@@ -58,6 +59,7 @@ TEST(PrimitivesTest, ArcSteps) {
         RkKGraphicState state;
         const Point2 end(2 * std::cos(c.endAngle * kPi / 180), 2 * std::sin(c.endAngle * kPi / 180));
         DrawArc2d(buffer, state, Point2(0, 0), Point2(2, 0), end, true, false, c.step);
+        palvex::test::WriteMarkupSvgOfTest(buffer, std::to_string(&c - cases.data()));
         const std::vector<BufferEntry> entries = DecodeBuffer(buffer);
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].kind, EntryKind::PolyLine);
@@ -159,6 +161,7 @@ TEST(PrimitivesTest, Cones) {
 
     RkMarkupTessData rings;
     EXPECT_EQ(DrawCone(rings, state, 1.0, 0.5, 2.0, 4, 2, 1), 3 * 4 + 4);
+    palvex::test::WriteMarkupSvgOfTest(rings, "rings");
     entries = DecodeBuffer(rings);
     ASSERT_EQ(entries.size(), 16u);
     // Modes 1 and 2 take (r cos, r sin): the first segment starts on +x.
@@ -220,6 +223,7 @@ TEST(ArrowsTest, ShapesAndSetbacks) {
         RkKGraphicState state;
         const RkKRiArrow arrow(c.kind);
         const double result = arrow.Draw(buffer, state, 10.0f);
+        palvex::test::WriteMarkupSvgOfTest(buffer, "kind" + std::to_string(c.kind));
         EXPECT_EQ(KindsOf(DecodeBuffer(buffer)), c.kinds);
         EXPECT_NEAR(result, c.setback * 10.0, 1e-9);
         EXPECT_EQ(state.MatrixDepth(), 1u);

@@ -19,6 +19,7 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "session/RkStepSession.h"
 #include "support/MarkupBufferEntries.h"
+#include "support/MarkupSvg.h"
 #include "support/RkStringText.h"
 #include "support/SessionTest.h"
 #include "visual/RkRgbColors.h"
@@ -373,6 +374,7 @@ TEST_F(LeaderEndSymbolTest, SymbolCodes) {
         RkMarkupTessData buffer;
         RkKGraphicState state;
         DrawLeaderEndSymbol(buffer, state, p, c.normal, c.direction, c.code, nullptr);
+        palvex::test::WriteMarkupSvgOfTest(buffer, std::to_string(&c - cases.data()));
         const std::vector<BufferEntry> entries = DecodeBuffer(buffer);
         EXPECT_EQ(KindsOf(entries), c.kinds);
         if (!entries.empty() && (entries[0].kind == EntryKind::FixedSizeBegin || entries[0].kind == EntryKind::Symbol)) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "markup/representation/frames/RkKRiFrame.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/MarkupBufferEntries.h"
+#include "support/MarkupSvg.h"
 #include "support/SessionTest.h"
 #include "session/RkStepSession.h"
 #include "visual/styles/RkCategory1LineStyles.h"
@@ -296,6 +298,7 @@ TEST_F(TextFramesSessionTest, DrawWritesPolylinesAndDashedStyles) {
     RkKGraphicState state;
     RkMarkupTessData buffer;
     BoxFrame(0, 0, 10, 4, 1).Draw(buffer, state, parameters);
+    palvex::test::WriteMarkupSvgOfTest(buffer, "rectangle");
     std::vector<BufferEntry> entries = DecodeBuffer(buffer);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].kind, EntryKind::PolyLine);
@@ -350,6 +353,38 @@ TEST_F(TextFramesSessionTest, DrawWritesPolylinesAndDashedStyles) {
     EXPECT_EQ(dashes.data[1], 1.5f);
     EXPECT_FLOAT_EQ(style.Width(), 0.1f);
     EXPECT_EQ(style.GetLineColorIndex(), 0xFFFFFFFFu);
+}
+
+TEST_F(TextFramesSessionTest, EveryTypeDrawsItsContour) {
+    const RkMarkupTessParam parameters;
+    for (std::uint32_t type = 0; type <= 77; ++type) {
+        SCOPED_TRACE(type);
+        RkKRiFrame frame = BoxFrame(0, 0, 10, 4, type);
+        if (type == 75 || type == 76) {
+            frame.Centre = Point2(5, 2);
+            frame.Radius = 5;
+        }
+        RkMarkupTessData buffer;
+        RkKGraphicState state;
+        frame.Draw(buffer, state, parameters);
+        palvex::test::WriteMarkupSvgOfTest(buffer, "type" + std::to_string(type));
+        const std::vector<BufferEntry> entries = DecodeBuffer(buffer);
+        std::size_t points = 0;
+        for (const BufferEntry& e : entries) {
+            points += e.raw.size();
+            for (const Point3& p : e.raw) {
+                EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+                EXPECT_EQ(p.z, 0.0);
+            }
+        }
+        if (type == 0) {
+            EXPECT_EQ(points, 0u);
+        } else {
+            EXPECT_GE(points, 4u);
+        }
+        const bool dashed = type == 18 || type == 19 || type == 68 || type == 69;
+        EXPECT_EQ(palvex::test::CountKind(entries, EntryKind::StippleBegin), dashed ? 1u : 0u);
+    }
 }
 
 TEST(TextFramesTest, AnchorPointsAndDirections) {
