@@ -12,6 +12,7 @@
 #include "markup/representation/DrawingPrimitives.h"
 #include "markup/representation/RkKGraphicState.h"
 #include "markup/representation/RkKRiArrow.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 #include "support/MarkupBufferEntries.h"
 #include "support/MarkupSvg.h"
 #include "support/SessionTest.h"
@@ -35,6 +36,32 @@ void ExpectNear(const Point3& p, double x, double y) {
 double AngleOf(const Point3& p) {
     double a = std::atan2(p.y, p.x) * 180.0 / kPi;
     return a < -1e-9 ? a + 360.0 : a;
+}
+
+TEST(PrimitivesTest, PlaneVectorHelpers) {
+    const std::vector<std::pair<Point2, double>> angles = {
+        {Point2(0, 0), 0.0},       {Point2(0, -1e-13), 0.0},   {Point2(-1, 0), 180.0}, {Point2(0, -2), 270.0},
+        {Point2(1, -1), 315.0},    {Point2(-1, 1e-13), 180.0}, {Point2(1e-13, 3), 90.0}, {Point2(-1, -1), 225.0},
+        {Point2(1, -1e-20), 0.0},  {Point2(-2, 2), 135.0},
+    };
+    for (const auto& [v, degrees] : angles) {
+        const double a = Vector2AngleDegrees(v);
+        EXPECT_NEAR(a, degrees, 1e-12) << v.x << " " << v.y;
+        EXPECT_GE(a, 0.0);
+        EXPECT_LT(a, 360.0);
+    }
+    Point2 p;
+    EXPECT_EQ(&Point2FromXY(p, 3, -4), &p);
+    EXPECT_TRUE(Point2Equal(p, Point2(3, -4)));
+    EXPECT_FALSE(Point2Equal(p, Point2(3, -4.000000001)));
+    EXPECT_TRUE(Point2Equal(Point2(0.0, 1), Point2(-0.0, 1)));
+    EXPECT_TRUE(Vector2NormalizeIfNonZero(p));
+    EXPECT_NEAR(p.x, 0.6, 1e-15);
+    EXPECT_NEAR(p.y, -0.8, 1e-15);
+    Point2 zero(0, 0);
+    EXPECT_FALSE(Vector2NormalizeIfNonZero(zero));
+    Point2 tiny(1e-200, 0);
+    EXPECT_TRUE(Vector2NormalizeIfNonZero(tiny)) << "only an exact zero is refused";
 }
 
 TEST(PrimitivesTest, ArcSteps) {

@@ -291,6 +291,32 @@ TEST(TextFramesTest, ContourGeometry) {
     ExpectPoint(c.points[9], -1, 1);
 }
 
+TEST(TextFramesTest, ArcsAndEllipses) {
+    struct Case {
+        float step;
+        std::size_t points;
+    };
+    // A quarter about the origin: start, the steps that fit, end. A step
+    // that cannot advance is 10 degrees.
+    const std::vector<Case> cases = {{10.0f, 12}, {30.0f, 6}, {0.0f, 12}, {-1.0f, 12}, {std::nanf(""), 12}};
+    for (const Case& c : cases) {
+        RkKGraphicState state;
+        RkKRiFrame::PointList points;
+        RkKRiFrame::AppendArc(state, points, Point2(0, 0), Point2(2, 0), Point2(0, 2), c.step);
+        ASSERT_EQ(points.size, c.points) << c.step;
+        ExpectPoint(points.data[0], 2, 0);
+        ExpectPoint(points.data[points.size - 2], 0, 2);
+        ExpectPoint(points.data[points.size - 1], 0, 2);
+    }
+    RkKGraphicState state;
+    RkKRiFrame::PointList ellipse;
+    RkKRiFrame::AppendEllipse(state, ellipse, Point3(1, 1, 0), 2.0f, 1.0f, 0);
+    ASSERT_EQ(ellipse.size, 31u) << "no segment count: 30";
+    ExpectPoint(ellipse.data[0], 3, 1);
+    ExpectPoint(ellipse.data[30], 3, 1);
+    EXPECT_NEAR(ellipse.data[15].x, -1.0, 1e-6) << "single-precision angle steps";
+}
+
 class TextFramesSessionTest : public palvex::test::SessionTest {};
 
 TEST_F(TextFramesSessionTest, DrawWritesPolylinesAndDashedStyles) {
