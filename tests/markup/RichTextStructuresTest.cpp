@@ -268,6 +268,45 @@ TEST_F(RichTextTest, TableCellHeightsMergesAndOwnWidth) {
     EXPECT_EQ(cell.GetVerticalAlignment(), 2u);
 }
 
+TEST_F(RichTextTest, MergedCellsDrawOneBlockOverTheirRows) {
+    param.ForcedTextColor = RkMarkupTessParam::kNoColor;
+    param.DefaultTextColor = RkMarkupTessParam::kNoColor;
+    // Without a font for the table the rows take TableCellHeight(10) and the
+    // cells are not laid out: their blocks draw nothing, the borders do.
+    RkgCountedPtr<RkTableRichText> table(new RkTableRichText);
+    const std::uint32_t kinds[] = {2, 5, 5};
+    for (std::uint32_t kind : kinds) {
+        RkgCountedPtr<RkTableRowRichText> row;
+        table->AddRow(row);
+        row->SetCellCount(1);
+        row->SetCellWidth(0, 4.0f);
+        row->SetCellMergeKind(0, kind);
+    }
+    table->GetRowPointer(0)->AddRichText(0, Run(u"a", sans, 2.0f), false);
+    table->FinishRows();
+    RichTextLayoutState state;
+    table->Layout(param, state);
+    const float h = TableCellHeight(10.0f);
+    EXPECT_EQ(table->GetCell(0, 0)->GetMergedBelow()->MergedHeightBelow(), 2.0f * h);
+    RkMarkupTessData data;
+    RkKGraphicState graphics;
+    RichTextDrawState pen;
+    table->Draw(data, param, graphics, pen);
+    EXPECT_EQ(data.Texts().size, 0u);
+    // Bottom edges: the last row's only. Left edges: one per row. Right edges:
+    // one per row (each row's last cell). Top: one line over the first row.
+    int bottoms = 0;
+    for (const auto& line : PolyLines(data)) {
+        ASSERT_EQ(line.size(), 2u);
+        if (line[0].second == line[1].second && line[0].first == 0.0f && line[1].first == 4.0f &&
+            line[0].second < 3.0f * h - 1e-3f) {
+            ++bottoms;
+        }
+    }
+    EXPECT_EQ(bottoms, 1);
+    EXPECT_EQ(PolyLines(data).size(), 1u + 3u + 3u + 1u);
+}
+
 TEST_F(RichTextTest, TableDrawsEachEdgeOnceAndSkipsHiddenRows) {
     param.Options = 0x08;
     param.ForcedTextColor = RkMarkupTessParam::kNoColor;

@@ -291,7 +291,9 @@ void RkLinesRichText::Draw(RkMarkupTessData& data, const RkMarkupTessParam& para
                            RichTextDrawState& pen) {
     const float x0 = pen.penX;
     const float y0 = pen.penY;
-    const std::size_t n = lines.size();
+    // A block never laid out has no line metrics (a table cell whose table
+    // had no font): it draws no line.
+    const std::size_t n = laidOut != 0 ? lines.size() : 0;
     if (pen.drawMode == 0 || pen.drawMode == 1) {
         for (std::size_t k = n; k-- > 0;) {
             RkBaseRichText& first = FirstOf(lines, k);

@@ -261,13 +261,40 @@ const RtfPropertyRow RtfPropertyTable[RtfPropertyCount] = {
     {RtfActionByte, RtfSetDocument},       // landscape
 };
 
-void RtfCellList::Append(const RtfCellBoundary& cell) {
-    if (cells == nullptr) {
-        cells = std::make_shared<std::vector<RtfCellBoundary>>();
-    } else if (cells.use_count() > 1) {
-        cells = std::make_shared<std::vector<RtfCellBoundary>>(*cells);
+RtfCellList::RtfCellList(const RtfCellList& other) noexcept : block(other.block) {
+    if (block != nullptr) {
+        ++block->references;
     }
-    cells->push_back(cell);
+}
+
+RtfCellList& RtfCellList::operator=(const RtfCellList& other) noexcept {
+    if (other.block != nullptr) {
+        ++other.block->references;
+    }
+    Clear();
+    block = other.block;
+    return *this;
+}
+
+RtfCellList::~RtfCellList() { Clear(); }
+
+void RtfCellList::Clear() noexcept {
+    if (block != nullptr && --block->references == 0) {
+        delete block;
+    }
+    block = nullptr;
+}
+
+void RtfCellList::Append(const RtfCellBoundary& cell) {
+    if (block == nullptr) {
+        block = new Block;
+    } else if (block->references > 1) {
+        Block* own = new Block;
+        own->cells = block->cells;
+        --block->references;
+        block = own;
+    }
+    block->cells.push_back(cell);
 }
 
 RtfReader::RtfReader() = default;

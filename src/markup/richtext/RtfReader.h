@@ -10,7 +10,6 @@
 // cell lists are bounded, and damaged text ends the parse with a status.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,15 +46,28 @@ struct PALVEX_API RtfCellBoundary {
 // and run, and sharing keeps memory in step with the text.
 class PALVEX_API RtfCellList {
 public:
-    std::uint32_t Size() const noexcept { return cells == nullptr ? 0u : static_cast<std::uint32_t>(cells->size()); }
-    const RtfCellBoundary& operator[](std::uint32_t i) const { return (*cells)[i]; }
+    RtfCellList() noexcept = default;
+    RtfCellList(const RtfCellList& other) noexcept;
+    RtfCellList& operator=(const RtfCellList& other) noexcept;
+    ~RtfCellList();
+
+    std::uint32_t Size() const noexcept {
+        return block == nullptr ? 0u : static_cast<std::uint32_t>(block->cells.size());
+    }
+    const RtfCellBoundary& operator[](std::uint32_t i) const { return block->cells[i]; }
     void Append(const RtfCellBoundary& cell);
-    void Clear() noexcept { cells.reset(); }
+    void Clear() noexcept;
     // Whether both lists share one block (or are both empty).
-    bool SharesWith(const RtfCellList& other) const noexcept { return cells == other.cells; }
+    bool SharesWith(const RtfCellList& other) const noexcept { return block == other.block; }
 
 private:
-    std::shared_ptr<std::vector<RtfCellBoundary>> cells;
+    // A plain count: a reader and its lists stay on one thread.
+    struct Block {
+        std::uint32_t references = 1;
+        std::vector<RtfCellBoundary> cells;
+    };
+
+    Block* block = nullptr;
 };
 
 struct PALVEX_API RtfCharProps {
