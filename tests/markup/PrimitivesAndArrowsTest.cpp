@@ -379,6 +379,7 @@ TEST_F(ArrowsSessionTest, OwnColourIsPushedAndRestored) {
     const RkKRiArrow dimensionForm(7, 1.0f, 2.0f);
     EXPECT_EQ(dimensionForm.kind, 7);
     EXPECT_EQ(dimensionForm.hasSize, 0);
+    EXPECT_EQ(dimensionForm.GetType(), 1000040u) << "not a representation: the root's id";
 }
 
 }  // namespace

@@ -87,6 +87,12 @@ TEST(TextFramesTest, ConstructionGrowthUnionAndCopies) {
     EXPECT_EQ(frame.BoxWidth, -1.0f);
     EXPECT_EQ(frame.BoxHeight, -1.0f);
     EXPECT_EQ(frame.GetEffectiveType(), 0u);
+    // Not a representation: the root's type id, whatever the frame type.
+    RkKRiFrame typed = BoxFrame(0, 0, 1, 1, 7);
+    EXPECT_EQ(typed.GetType(), kRkMemoryManageableObjectType);
+    EXPECT_TRUE(typed.IsOfType(kRkMemoryManageableObjectType));
+    EXPECT_FALSE(typed.IsOfType(7));
+    EXPECT_EQ(RkKRiFrameParam().GetType(), kRkMemoryManageableObjectType);
 
     RkKRiFrame box = BoxFrame(0, 0, 10, 4, 1);
     EXPECT_TRUE(box.IsValid());
@@ -107,7 +113,7 @@ TEST(TextFramesTest, ConstructionGrowthUnionAndCopies) {
     other.Placement = new RkKRiPlacement(RkgAxis2Placement(), RkgCountedPtr<RkMemoryManageableObject>());
     RkKRiFrame unset;
     unset.Unite(other);
-    EXPECT_EQ(unset.GetType(), 7u);
+    EXPECT_EQ(unset.GetFrameType(), 7u);
     EXPECT_EQ(unset.Placement, other.Placement);
     EXPECT_EQ(unset.BoxHeight, 5.0f);
     RkKRiFrame set = BoxFrame(0, 0, 1, 1, 1);
@@ -118,7 +124,7 @@ TEST(TextFramesTest, ConstructionGrowthUnionAndCopies) {
     EXPECT_EQ(set.BoxY, 0.0f);
     EXPECT_EQ(set.BoxWidth, 2.0f);
     EXPECT_EQ(set.BoxHeight, 2.5f);
-    EXPECT_EQ(set.GetType(), 1u) << "only the box takes part";
+    EXPECT_EQ(set.GetFrameType(), 1u) << "only the box takes part";
 
     // Copies carry neither the hidden flag nor the half height; the
     // placement is shared.
@@ -144,7 +150,7 @@ TEST(TextFramesTest, ShapeKindsMapToTypes) {
     for (const auto& [kind, type] : cases) {
         RkKRiFrame frame;
         frame.SetTypeFromShape(kind);
-        EXPECT_EQ(frame.GetType(), type) << kind;
+        EXPECT_EQ(frame.GetFrameType(), type) << kind;
     }
 }
 
