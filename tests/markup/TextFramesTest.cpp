@@ -529,6 +529,60 @@ TEST(TextFramesTest, SegmentCrossings) {
     EXPECT_EQ(out.data[0].x, 7.0);
 }
 
+TEST(TextFramesTest, PlacedFramesAndSidePoints) {
+    RkMarkupTessParam parameters;
+    RkKGraphicState state;
+    // A placed box: the contour and the crossings come out placed.
+    RkKRiFrame frame = BoxFrame(0, 0, 10, 4, 1);
+    RkgAxis2Placement axes;
+    ASSERT_EQ(axes.Initialize(Point3(0, 0, 0), Point3(0, 1, 0), Point3(-1, 0, 0), 0), 0);
+    frame.Placement = new RkKRiPlacement(axes, RkgCountedPtr<RkMemoryManageableObject>());
+    frame.Position = Point3(100, 0, 0);
+    RkKRiFrame::PointList out;
+    // In the frame's plane the segment (5, 2) -> (20, 2) is (98, 5) -> (98, 20).
+    ASSERT_TRUE(frame.IntersectSegment(Point3(98, 5, 0), Point3(98, 20, 0), out, state, parameters, true, false,
+                                       false, true));
+    ASSERT_EQ(out.size, 1u);
+    ExpectPoint(out.data[0], 98, 10);
+    EXPECT_EQ(state.MatrixDepth(), 1u);
+    Point3 corner;
+    frame.GetAnchorPoint(22, corner, state, parameters);
+    ExpectPoint(corner, 100, 10);
+
+    // Side points and corners, with the position and through a matrix.
+    RkKRiFrame box = BoxFrame(1, 2, 10, 4, 1);
+    box.Position = Point3(5, 5, 0);
+    Point3 left;
+    Point3 right;
+    box.GetLeftMidPoint(left);
+    box.GetRightMidPoint(right);
+    ExpectPoint(left, 6, 9);
+    ExpectPoint(right, 16, 9);
+    Point3 low;
+    Point3 high;
+    box.GetCorners(low, high);
+    ExpectPoint(low, 6, 7);
+    ExpectPoint(high, 16, 11);
+    RkMatrix quarter;
+    quarter.RotationFromAngles(0, 0, 90, true);
+    box.GetCorners(low, high, &quarter);
+    ExpectPoint(low, -7, 6);
+    box.GetRightMidPoint(right, &quarter);
+    // (6, 7) + the offset taken back through the matrix, then forward.
+    RkMatrix back(quarter);
+    ASSERT_TRUE(back.Invert());
+    Point3 v;
+    Matrix4TransformPoint(back, Point3(10, 2, 0), v, false);
+    Point3 expected;
+    Matrix4TransformPoint(quarter, Point3(6 + v.x, 7 + v.y, 0), expected, false);
+    ExpectPoint(right, expected.x, expected.y);
+    const RkKRiFrame circle = CircleFrame(1, 1, 2, 3);
+    circle.GetLeftMidPoint(left);
+    circle.GetRightMidPoint(right);
+    ExpectPoint(left, -1, 1);
+    ExpectPoint(right, 3, 1);
+}
+
 TEST(TextFramesTest, CrossingFilter) {
     struct Case {
         std::vector<double> in;
