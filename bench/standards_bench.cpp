@@ -7,8 +7,8 @@
 
 #include "base/RkString.h"
 #include "base/RkTypeIds.h"
-#include "model/standards/RkStandard.h"
-#include "model/standards/RkStandardAttrib.h"
+#include "base/standards/RkStandard.h"
+#include "base/standards/RkStandardAttrib.h"
 #include "model/standards/RkStandardsMap.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 

@@ -14,6 +14,18 @@
 
 namespace rkfontmgr::detail {
 
+// What a backend answers for a length estimate (see FontLibEstimateLength).
+struct PALVEX_API LengthEstimate {
+    float length = 0.0f;
+    float descentRatio = 0.0f;
+    float characterWidth = 0.0f;
+    float descent = 0.0f;
+    float ascent = 0.0f;
+    float heightFactor = 1.0f;
+    bool attributeFlag = false;
+    EPRCCharSet charSet = PRCCharSetDefault;
+};
+
 class PALVEX_API FontBackend {
 public:
     virtual ~FontBackend();
@@ -37,6 +49,10 @@ public:
     // The advance of a code point in ems; without a glyph (nothing past U+10FFFF
     // has one) it is the .notdef advance and `missing` is set.
     virtual float Advance(int face, char32_t codePoint, bool& missing) = 0;
+    // A length estimate of a text in a named font; false declines it, so that
+    // the caller measures the text instead (what fontconfig and FreeType do).
+    virtual bool EstimateLength(bool resolved, std::u16string_view text, std::u16string_view fontName,
+                                EFontType type, LengthEstimate& estimate);
 };
 
 // Replaces the current manager's backend, making a manager (with empty

@@ -19,6 +19,10 @@ namespace rkfontmgr::detail {
 
 FontBackend::~FontBackend() = default;
 
+bool FontBackend::EstimateLength(bool, std::u16string_view, std::u16string_view, EFontType, LengthEstimate&) {
+    return false;
+}
+
 namespace {
 
 // Font files are read whole (a file changed under an open face would otherwise

@@ -171,12 +171,26 @@ bool FontLibCreateTextByBmp(const RkFontKey& key, const char16_t*) {
     return rkfontmgr::detail::FaceOfKey(key) >= 0;
 }
 
-float FontLibEstimateLength(bool, const char16_t*, const char16_t*, EFontType, float&, float&, float&, float&,
-                            float&, bool& attributeFlag, EPRCCharSet& charSet, bool& ok) {
+float FontLibEstimateLength(bool resolved, const char16_t* text, const char16_t* fontName, EFontType type,
+                            float& descentRatio, float& characterWidth, float& descent, float& ascent,
+                            float& heightFactor, bool& attributeFlag, EPRCCharSet& charSet, bool& ok) {
     attributeFlag = false;
     charSet = PRCCharSetDefault;
     ok = false;
-    return 0.0f;
+    rkfontmgr::detail::LengthEstimate estimate;
+    if (!fontManager ||
+        !fontManager->backend->EstimateLength(resolved, TextOf(text), TextOf(fontName), type, estimate)) {
+        return 0.0f;
+    }
+    descentRatio = estimate.descentRatio;
+    characterWidth = estimate.characterWidth;
+    descent = estimate.descent;
+    ascent = estimate.ascent;
+    heightFactor = estimate.heightFactor;
+    attributeFlag = estimate.attributeFlag;
+    charSet = estimate.charSet;
+    ok = true;
+    return estimate.length;
 }
 
 int FontLibGetResolution() { return 96; }

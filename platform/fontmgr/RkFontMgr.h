@@ -68,9 +68,11 @@ PALVEX_API EFontType FontLibGetTypeFontFromName(const char16_t* name);
 PALVEX_API float FontLibCreateTextByVector(const RkFontKey& key, const char16_t* text, bool* missing);
 // True for a valid key whose face loads; nothing is rendered.
 PALVEX_API bool FontLibCreateTextByBmp(const RkFontKey& key, const char16_t* text);
-// No estimate is made: 0.0 with `ok` false, `attributeFlag` false and the
-// default character set; the five measures are left as they are, so that the
-// caller measures instead.
+// The backend's estimate of the text's length in the named font, with `ok`
+// true and the five measures, the attribute flag and the character set it
+// gives. fontconfig and FreeType make none: 0.0 with `ok` false,
+// `attributeFlag` false and the default character set, the five measures left
+// as they are, so that the caller measures instead.
 PALVEX_API float FontLibEstimateLength(bool resolved, const char16_t* text, const char16_t* fontName,
                                        EFontType type, float& descentRatio, float& characterWidth,
                                        float& descent, float& ascent, float& heightFactor, bool& attributeFlag,

@@ -432,3 +432,15 @@ void Matrix4TransformFloatPoint(const RkMatrix& matrix, float& x, float& y, floa
 void Matrix4TransformFloatVector(const RkMatrix& matrix, float& x, float& y, float& z) noexcept {
     TransformFloats(matrix, x, y, z, false);
 }
+
+namespace palvex::detail {
+
+void PlacementMatrix(const RkgAxis2Placement& placement, RkMatrix& matrix) noexcept {
+    Matrix4Identity(matrix);
+    matrix.SetColumn(0, placement.GetXDirection());
+    matrix.SetColumn(1, placement.GetYDirection());
+    matrix.SetColumn(2, placement.GetZDirection());
+    matrix.SetColumn(3, placement.GetOrigin());
+}
+
+}  // namespace palvex::detail

@@ -118,6 +118,10 @@ PALVEX_API void Matrix4TransformFloatVector(const RkMatrix& matrix, float& x, fl
 
 namespace palvex::detail {
 
+// The column-major matrix of an axis placement: columns X, Y, Z and the
+// origin (RkgAxis2Placement::GetMatrix writes the row-major form).
+PALVEX_API void PlacementMatrix(const RkgAxis2Placement& placement, RkMatrix& matrix) noexcept;
+
 // Load-time globals (rows 11 and 15 of the table): the left-operand copy of
 // Matrix4Multiply, and the identity that drawing entities without a
 // transformation of their own return.

@@ -16,7 +16,7 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 #include "tessellation/RkGraphicParameters.h"
-#include "tessellation/RkMarkupTessParam.h"
+#include "markup/RkMarkupTessParam.h"
 
 class RkKRi;
 class RkMarkupLeader;

@@ -6,7 +6,7 @@
 
 #include "markup/RkKRiView.h"
 #include "markup/RkMarkupTessData.h"
-#include "tessellation/RkMarkupTessParam.h"
+#include "markup/RkMarkupTessParam.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"

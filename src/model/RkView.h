@@ -9,7 +9,7 @@
 #include "base/RkStep.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "markup/RkMarkupTessData.h"
-#include "tessellation/RkMarkupTessParam.h"
+#include "markup/RkMarkupTessParam.h"
 #include "markup/RkMarkupTessScope.h"
 #include "model/RkAnnotationEntity.h"
 #include "visual/RkFilter.h"

@@ -5,9 +5,32 @@
 
 #include <cstdint>
 
-#include "tessellation/RkMarkupTessParam.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "tessellation/RkGraphicParameters.h"
+
+class RkMarkupTessParam;
+
+namespace palvex::detail {
+
+// Holds markup parameters by value semantics. The parameter class lives on
+// the markup floor, so the holder's operations are defined there.
+class PALVEX_API MarkupTessParamValue {
+public:
+    // The parameter's defaults.
+    MarkupTessParamValue();
+    MarkupTessParamValue(const MarkupTessParamValue& other);
+    MarkupTessParamValue& operator=(const MarkupTessParamValue& other);
+    ~MarkupTessParamValue();
+
+    RkMarkupTessParam& operator*() const noexcept { return *value; }
+    RkMarkupTessParam* operator->() const noexcept { return value; }
+    RkMarkupTessParam* Get() const noexcept { return value; }
+
+private:
+    RkMarkupTessParam* value;
+};
+
+}  // namespace palvex::detail
 
 class PALVEX_API RkGraphicsRequest : public RkGraphicParameters {
 public:
@@ -16,7 +39,7 @@ public:
     RkGraphicsRequest& operator=(const RkGraphicsRequest& other) = default;
     ~RkGraphicsRequest() override;
 
-    RkMarkupTessParam MarkupParameters;
+    palvex::detail::MarkupTessParamValue MarkupParameters;
     // 1: per-triangle attributes, faces written as plain triangles.
     std::uint8_t Flag = 1;
     // 0: the stored tessellation is released once the display tessellation

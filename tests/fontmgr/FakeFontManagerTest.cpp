@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fontmgr/RkFontMgr.h"
 #include "support/FakeFontManager.h"
@@ -58,4 +59,42 @@ TEST(FakeFontManager, ReplacesTheBackendOfAManagerAlreadyMade) {
     EXPECT_EQ(rkfontmgr::detail::CurrentFontMgrData(), nullptr);
     EXPECT_FALSE(FontLibFindFontKey(u"Any", 10, 1, key, PRCCharSetDefault));
     EXPECT_EQ(FontLibCreateTextByVector(key, u"abcd", nullptr), 0.0f);
+}
+
+TEST(FakeFontManager, AnswersAConfiguredLengthEstimateAndTypesPerName) {
+    palvex::test::FakeFontManager& fake = palvex::test::InstallFakeFontManager();
+    float measures[5] = {1.5f, 2.5f, 3.5f, 4.5f, 5.5f};
+    bool attributeFlag = true;
+    EPRCCharSet charSet = PRCCharSetRoman;
+    bool ok = true;
+    // Without an estimate it declines as the real manager does.
+    EXPECT_EQ(FontLibEstimateLength(false, u"Ax", u"Fake Sans", FontTypeOutline, measures[0], measures[1],
+                                    measures[2], measures[3], measures[4], attributeFlag, charSet, ok),
+              0.0f);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(measures[1], 2.5f);
+
+    rkfontmgr::detail::LengthEstimate estimate;
+    estimate.length = 6.25f;
+    estimate.descentRatio = 0.25f;
+    estimate.characterWidth = 0.75f;
+    estimate.descent = 0.125f;
+    estimate.ascent = 0.875f;
+    estimate.heightFactor = 1.5f;
+    estimate.attributeFlag = true;
+    estimate.charSet = PRCCharSetRoman;
+    fake.estimate = estimate;
+    fake.types[u"Stroke Font"] = FontType5;
+    attributeFlag = false;
+    charSet = PRCCharSetDefault;
+    EXPECT_EQ(FontLibEstimateLength(false, u"Ax", u"Stroke Font", FontType5, measures[0], measures[1], measures[2],
+                                    measures[3], measures[4], attributeFlag, charSet, ok),
+              6.25f);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(attributeFlag);
+    EXPECT_EQ(charSet, PRCCharSetRoman);
+    EXPECT_EQ(std::vector<float>(measures, measures + 5), (std::vector<float>{0.25f, 0.75f, 0.125f, 0.875f, 1.5f}));
+    EXPECT_EQ(FontLibGetTypeFontFromName(u"Stroke Font"), FontType5);
+    EXPECT_EQ(FontLibGetTypeFontFromName(u"Other"), FontTypeOutline);
+    FontLibDeleteFontMgr();
 }

@@ -459,8 +459,11 @@ TEST(RkKGraphicState, MatrixStackKeepsItsLastMatrix) {
 
 TEST(RkKGraphicState, ColorStackAndCurrentColor) {
     RkKGraphicState state;
-    EXPECT_EQ(state.GetColor(), nullptr);
+    ASSERT_NE(state.GetColor(), nullptr);
+    EXPECT_EQ(state.GetColor()[0], 255u) << "a new state's colour is white";
     EXPECT_EQ(state.GetCurrentColor(), nullptr);
+    state.PopColor();
+    EXPECT_EQ(state.GetColor(), nullptr);
     state.SetColor(1, 2, 3);
     ASSERT_NE(state.GetColor(), nullptr);
     EXPECT_EQ(state.GetColor()[2], 3u);

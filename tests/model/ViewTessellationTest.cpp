@@ -5,7 +5,7 @@
 #include "markup/RkKRiView.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupTessData.h"
-#include "tessellation/RkMarkupTessParam.h"
+#include "markup/RkMarkupTessParam.h"
 #include "markup/RkMarkupTessScope.h"
 #include "model/RkAnnotationEntity.h"
 #include "model/RkView.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/standards/RkNorme.h"
-#include "model/standards/RkStandard.h"
+#include "base/standards/RkStandard.h"
 #include "serialization/native/graphics/RkStandardStreaming.h"
 #include "support/NativeRecordReads.h"
 #include "support/PrcEntityStreams.h"

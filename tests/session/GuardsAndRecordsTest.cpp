@@ -12,7 +12,7 @@
 #include "base/RkSourceForRkg.h"
 #include "base/runtime/RkThreadFlagGuard.h"
 #include "iw/IwContext.h"
-#include "model/standards/RkStandardAttrib.h"
+#include "base/standards/RkStandardAttrib.h"
 #include "model/options/RkAssemblySearchOptions.h"
 #include "model/options/RkReadParameters.h"
 #include "triangulation/face/RkTessAlloc.h"

@@ -11,7 +11,7 @@
 #include "session/RkStepSession.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "model/standards/RkNorme.h"
-#include "model/standards/RkStandard.h"
+#include "base/standards/RkStandard.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "base/RkUuid.h"
 #include "visual/styles/RkCategory1LineStyle.h"

@@ -29,6 +29,15 @@ float FakeFontManager::Advance(int, char32_t codePoint, bool& missing) {
     return found && advance != advances.end() ? advance->second : defaultAdvance;
 }
 
+bool FakeFontManager::EstimateLength(bool, std::u16string_view, std::u16string_view, EFontType,
+                                     rkfontmgr::detail::LengthEstimate& answer) {
+    if (!estimate) {
+        return false;
+    }
+    answer = *estimate;
+    return true;
+}
+
 FakeFontManager& InstallFakeFontManager() {
     auto fake = std::make_unique<FakeFontManager>();
     FakeFontManager& installed = *fake;

@@ -3,6 +3,7 @@
 // the real one: expected layout values come out as exact binary fractions.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,9 @@ public:
     std::map<std::u16string, EFontType> types;
     // What FontLibGetFontName lists; the first is the fallback family.
     std::vector<std::u16string> families{u"Fake Sans"};
+    // The length estimate answered for every text; none declines, as the
+    // FreeType backend does.
+    std::optional<rkfontmgr::detail::LengthEstimate> estimate;
 
     bool MatchFamily(std::u16string_view name, bool bold, bool italic, std::u16string& family) override;
     std::u16string FirstFamily() override;
@@ -35,6 +39,8 @@ public:
     float Ascent(int) override { return ascent; }
     float Descent(int) override { return descent; }
     float Advance(int face, char32_t codePoint, bool& missing) override;
+    bool EstimateLength(bool resolved, std::u16string_view text, std::u16string_view fontName, EFontType type,
+                        rkfontmgr::detail::LengthEstimate& answer) override;
 };
 
 // Installs a fake as the current manager's backend (making a manager when

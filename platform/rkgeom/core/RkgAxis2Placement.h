@@ -18,6 +18,11 @@ public:
     const Point3& GetZDirection() const noexcept { return zDirection; }
     const Point3& GetYDirection() const noexcept { return yDirection; }
     const Point3& GetXDirection() const noexcept { return xDirection; }
+    // Out-parameter forms: the member copied into the point.
+    void GetOrigin(Point3& out) const noexcept { out = origin; }
+    void GetZDirection(Point3& out) const noexcept { out = zDirection; }
+    void GetYDirection(Point3& out) const noexcept { out = yDirection; }
+    void GetXDirection(Point3& out) const noexcept { out = xDirection; }
 
     // X = unit(first). The part of second orthogonal to X, made unit length,
     // is Y when flag is 0 and Z otherwise; the third axis completes the

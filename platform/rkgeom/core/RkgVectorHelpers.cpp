@@ -1,6 +1,7 @@
 #include "rkgeom/core/RkgVectorHelpers.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -42,6 +43,42 @@ std::int32_t Vector2Normalize(Point2& v) {
 }
 
 double ClampedAcos(double value) { return std::acos(std::clamp(value, -1.0, 1.0)); }
+
+double Vector2AngleDegrees(const Point2& v) {
+    constexpr double kZero = 1e-12;
+    constexpr double kRadiansToDegrees = 180.0 / 3.14159265358979323846;
+    const bool xZero = std::fabs(v.x) < kZero;
+    const bool yZero = std::fabs(v.y) < kZero;
+    if (xZero && yZero) {
+        return 0.0;
+    }
+    if (yZero) {
+        return v.x < 0.0 ? 180.0 : 0.0;
+    }
+    if (xZero) {
+        return v.y < 0.0 ? 270.0 : 90.0;
+    }
+    double angle = std::atan(v.y / v.x) * kRadiansToDegrees;
+    if (v.x < 0.0) {
+        angle += 180.0;
+    }
+    if (angle < 0.0) {
+        angle += 360.0;
+    }
+    // A tiny negative angle rounds to 360.0 once shifted: keep [0, 360).
+    return angle >= 360.0 ? 0.0 : angle;
+}
+
+bool Vector2NormalizeIfNonZero(Point2& v) {
+    // hypot: a tiny vector whose squares underflow still has a length.
+    const double length = std::hypot(v.x, v.y);
+    if (length == 0.0) {
+        return false;
+    }
+    v.x /= length;
+    v.y /= length;
+    return true;
+}
 
 std::int32_t Vector3Angle(const Point3& a, const Point3& b, double& angle) {
     const double aSquared = Vector3Dot(a, a);

@@ -113,6 +113,21 @@ PALVEX_API std::int32_t Vector2Normalize(Point2& v);
 // instead of NaN.
 PALVEX_API double ClampedAcos(double value);
 
+// The direction of a 2D vector in degrees, in [0, 360); components below
+// 1e-12 in magnitude count as zero and the zero vector gives 0.
+PALVEX_API double Vector2AngleDegrees(const Point2& v);
+// target = (x, y); answers the target.
+inline PALVEX_API Point2& Point2FromXY(Point2& target, double x, double y) {
+    target.x = x;
+    target.y = y;
+    return target;
+}
+// Both coordinates exactly equal (0.0 and -0.0 are equal).
+inline PALVEX_API bool Point2Equal(const Point2& a, const Point2& b) { return a.x == b.x && a.y == b.y; }
+// Divides the vector by its length and answers true; false, the vector
+// unchanged, when the length is exactly 0.
+PALVEX_API bool Vector2NormalizeIfNonZero(Point2& v);
+
 // Angle between a and b in radians (0 to pi). A vector shorter than 1e-12
 // answers -1 and leaves angle untouched; otherwise 0. Cosines within 1e-12 of
 // +-1 snap to it, so nearly parallel vectors give exactly 0 or pi.

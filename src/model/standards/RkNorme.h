@@ -5,7 +5,7 @@
 
 #include "base/RkMemoryManageableObject.h"
 #include "base/RkString.h"
-#include "model/standards/RkStandard.h"
+#include "base/standards/RkStandard.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"

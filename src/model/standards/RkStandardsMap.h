@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/RkMemoryManageableObject.h"
-#include "model/standards/RkStandard.h"
+#include "base/standards/RkStandard.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"

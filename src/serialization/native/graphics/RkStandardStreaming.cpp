@@ -5,7 +5,7 @@
 
 #include "base/RkTypeIds.h"
 #include "model/standards/RkNorme.h"
-#include "model/standards/RkStandard.h"
+#include "base/standards/RkStandard.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/core/RkDeserialization.h"

@@ -7,7 +7,7 @@
 #include "base/RkUuid.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "model/RkFileStructure.h"
-#include "model/standards/RkStandard.h"
+#include "base/standards/RkStandard.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/core/RkDeserialization.h"

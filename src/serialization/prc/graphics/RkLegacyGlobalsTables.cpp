@@ -9,7 +9,7 @@
 #include "base/RkTypeIds.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCoordinateSystemEntries.h"
-#include "model/standards/RkStandard.h"
+#include "base/standards/RkStandard.h"
 #include "model/standards/RkStandardsMap.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/core/RkDeserialization.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/RkString.h"
-#include "model/standards/RkStandardAttrib.h"
+#include "base/standards/RkStandardAttrib.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgCountedPtr.h"

@@ -1,6 +1,6 @@
-#include "model/standards/RkStandardAttrib.h"
+#include "base/standards/RkStandardAttrib.h"
 
-#include "model/standards/RkStandard.h"
+#include "base/standards/RkStandard.h"
 
 RkStandardAttrib::~RkStandardAttrib() = default;
 

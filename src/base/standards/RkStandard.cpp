@@ -1,4 +1,4 @@
-#include "model/standards/RkStandard.h"
+#include "base/standards/RkStandard.h"
 
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
