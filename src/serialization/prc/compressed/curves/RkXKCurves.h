@@ -155,6 +155,11 @@ public:
     RkXKBSplineHermiteCurve(const Point3& start, const Point3& end, const RkgArray<Point3>& pointDifferences,
                             const RkgArray<Point3>& tangents, std::uint32_t differenceBits,
                             std::uint32_t tangentBits);
+    // Zero ends: an edge's reader takes them from the vertices.
+    RkXKBSplineHermiteCurve(const RkgArray<Point3>& pointDifferences, const RkgArray<Point3>& tangents,
+                            std::uint32_t differenceBits, std::uint32_t tangentBits)
+        : RkXKBSplineHermiteCurve(Point3(0, 0, 0), Point3(0, 0, 0), pointDifferences, tangents, differenceBits,
+                                  tangentBits) {}
     ~RkXKBSplineHermiteCurve() override;
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;

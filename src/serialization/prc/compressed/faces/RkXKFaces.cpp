@@ -30,10 +30,6 @@ std::uint32_t RkXKFace::GetType() const { return kRkXKFaceType; }
 
 bool RkXKFace::IsOfType(std::uint32_t type) const { return type == kRkXKFaceType || RkTarget::IsOfType(type); }
 
-bool RkXKFace::PrepareFace(RkFace*, std::uint8_t) { return false; }
-
-std::uint32_t RkXKFace::Write(RkFace*, std::uint8_t, RkXKSerialization&, RkXKBrepDataWriter*) { return 0; }
-
 PALVEX_XK_KIND(RkXKPlane, RkXKFace, kRkXKPlaneType)
 PALVEX_XK_KIND(RkXKIsoPlane, RkXKPlane, kRkXKIsoPlaneType)
 PALVEX_XK_KIND(RkXKAnaPlane, RkXKPlane, kRkXKAnaPlaneType)

@@ -65,17 +65,26 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
-    // The writer's analysis of the face for the iso coding; false until the
-    // body writer lands.
+    // Readies an iso face for its record: its senses in the shell (sense 1:
+    // the face used in its own orientation), the coded curves of the first
+    // loop's coedges 0 and 1, the edge fields of coedges 2 and 3 and, when
+    // this face writes both, the corner between them; they replace the iso
+    // data. False for a non-iso kind, for a face other than one loop of four
+    // coedges, an edge without XK edge, or a side whose curve cannot be
+    // coded (the earlier iso data then stays).
     virtual bool PrepareFace(RkFace* face, std::uint8_t flag);
     // Chooses the iso or the non-iso road of the face list and face read.
     virtual bool IsIsoFace() const { return false; }
     // Gives the face its exact surface; false when the kind has no rebuild.
     virtual bool RebuildSurface(RkFace& face) = 0;
-    // The face record: its type code first, then its data. 0 until the body
-    // writer lands.
+    // The face record: its type code first, then its data; the base kinds
+    // and the kinds without type code write nothing and fail. 1, or 0 (bits
+    // already written stay: the caller abandons the body).
     virtual std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
                                 RkXKBrepDataWriter* brepWriter);
+    // Copies the loop curves of the face analysis (one reference per curve);
+    // nothing when the face has loop curves already.
+    void SetLoopCurves(const RkgArray<RkgArray<RkgCountedPtr<RkgCurve>>>& source);
     // The face record after its type code, into the face; the sense read goes
     // to `sense`. The common part: below 5073 the face's base data (from
     // 5073 the face joins the body reader's face list instead), the sense
@@ -115,6 +124,12 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     bool IsIsoFace() const override { return true; }
+    // The unit normal (the surface's at the first coedge's start when none
+    // is stored), its third component as the reader rebuilds it from the
+    // first two and the sign, then the base preparation.
+    bool PrepareFace(RkFace* face, std::uint8_t flag) override;
+    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
+                        RkXKBrepDataWriter* brepWriter) override;
     // The normal (two doubles and the sign of the third), then the common part.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
@@ -132,6 +147,10 @@ public:
     ~RkXKAnaPlane() override;
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The unit normal (the surface's when none is stored), then the common
+    // part.
+    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
+                        RkXKBrepDataWriter* brepWriter) override;
     // The normal, then the common part.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
@@ -170,6 +189,8 @@ public:
     ~RkXKAnaCylinder() override;
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
+                        RkXKBrepDataWriter* brepWriter) override;
     // The common part, then point1 and point2 (compressed points).
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
@@ -201,6 +222,12 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     bool IsIsoFace() const override { return true; }
+    // On a torus (or a surface based on one): torusFlag from the first
+    // coedge with a curve, which tells whether it follows u; then the base
+    // preparation.
+    bool PrepareFace(RkFace* face, std::uint8_t flag) override;
+    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
+                        RkXKBrepDataWriter* brepWriter) override;
     // torusFlag (one bit), then the common part.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
@@ -219,6 +246,14 @@ public:
     ~RkXKAnaTorus() override;
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The centre, and the major and minor vectors: from the face's edges
+    // (the major vector towards them, on the grid, its length |major|; the
+    // minor one square to the axis and to it, its length |minor|), or as
+    // given in keep-coded-geometry mode. False without coedges, for a single
+    // coedge without 3D curve, and for parallel vectors (no axis).
+    bool Prepare(RkFace* face, const Point3& centre, const Point3& major, const Point3& minor);
+    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
+                        RkXKBrepDataWriter* brepWriter) override;
     // The common part, point1, point2, then point3: three doubles from 5298,
     // a compressed point below.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
@@ -269,6 +304,12 @@ public:
     ~RkXKAnaSphere() override;
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    std::int32_t SetCentre(const Point3& centre) noexcept {
+        point1 = centre;
+        return 0;
+    }
+    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
+                        RkXKBrepDataWriter* brepWriter) override;
     // The common part, then the centre (a compressed point).
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
@@ -309,6 +350,8 @@ public:
     ~RkXKAnaCone() override;
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
+                        RkXKBrepDataWriter* brepWriter) override;
     // The common part, then point1 and point2.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
@@ -355,6 +398,12 @@ public:
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
 
+    // The profile and the extrusion direction, as given. 0.
+    std::int32_t Set(RkgCurve* curve, const Point3& direction) {
+        profile = curve;
+        point1 = direction;
+        return 0;
+    }
     // The exact profile the curve record delivered; counted, so that a body
     // that fails before anyone takes it frees it.
     RkgCountedPtr<RkgCurve> profile;
@@ -391,6 +440,13 @@ public:
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
 
+    // The profile, the axis origin and direction, as given. 0.
+    std::int32_t Set(RkgCurve* curve, const Point3& origin, const Point3& direction) {
+        profile = curve;
+        point1 = origin;
+        point2 = direction;
+        return 0;
+    }
     // Counted, as for the extrusion.
     RkgCountedPtr<RkgCurve> profile;
     Point3 point1 = Point3(0, 0, 0);
@@ -557,6 +613,10 @@ public:
     ~RkXKAnaGenericFace() override;
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The common part, then the surface: its own form below stream version
+    // 6300, from 6300 its entity form (0 for none).
+    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
+                        RkXKBrepDataWriter* brepWriter) override;
     // The common part, then the surface in the PRC surface form (from 6300
     // in its entity form). A null surface reads and leaves `surface` null.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
@@ -571,3 +631,13 @@ public:
 // A new face object of the iso or analytic kind the id names, or null for
 // any other id (the base kinds are never made by id).
 PALVEX_API RkXKFace* CreateXKFace(std::uint32_t type);
+
+// The part every face record shares after the kind's leading fields: the
+// face's base data (below 5073; from 5073 the face joins the body writer's
+// list, whose base data follow the body), its orientation bit, then an iso
+// face's compact boundary from its iso data, or another face's loops of
+// coedge curves. A singular loop travels, from 3098, as a line of no length
+// at its vertex, set on the edge only while it is written. Bits with the
+// reversed flag applied. 1, or 0 at the first field that fails.
+PALVEX_API std::uint32_t WriteXKFaceCommon(RkXKFace& xk, RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
+                                           RkXKBrepDataWriter* brepWriter);

@@ -1,0 +1,289 @@
+#include "serialization/prc/compressed/curves/RkXKHermiteFit.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgGeometryCodes.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgBSplineCurve.h"
+#include "serialization/core/RkXKSerialization.h"
+#include "serialization/prc/compressed/core/RkXKGeometryUtilities.h"
+
+namespace {
+
+constexpr double kDegrees = 180.0 / std::numbers::pi;
+constexpr double kCubicTolerance = 5e-9;
+// A winding curve's segment must follow its direction this closely.
+constexpr double kWindingAngleDegrees = 10.0;
+// From this version a closed curve starts from three points.
+constexpr std::uint32_t kClosedStartVersion = 3098;
+
+double Length(const Point3& v) { return std::sqrt(Vector3Dot(v, v)); }
+
+double SpanOf(const RkgCurve& curve) {
+    const Interval own = curve.GetInterval();
+    return own.max < own.min ? 0.0 : own.max - own.min;
+}
+
+// The unit tangent and point of one end, moving inward where the
+// derivative vanishes.
+std::int32_t EndTangent(const RkgCurve& curve, double t, double sign, double span, double accept,
+                        double evaluation, Point3& point, Point3& tangent) {
+    double divisor = 1000.0;
+    Point3 first;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Point3 d[2];
+        if (curve.Evaluate(t, 1, &evaluation, 0, d) != 0) {
+            return -1;
+        }
+        point = d[0];
+        if (attempt == 0) {
+            first = d[0];
+        }
+        Point3 unit = d[1];
+        if (Vector3Normalize(unit) == 0) {
+            if (attempt > 0 && Length(Vector3Difference(d[0], first)) > accept) {
+                return -1;
+            }
+            tangent = unit;
+            return 0;
+        }
+        if (attempt == 2) {
+            break;
+        }
+        t += sign * span / divisor;
+        divisor *= 10.0;
+    }
+    tangent = Point3(0, 0, 0);
+    return 0;
+}
+
+// The unit direction, or (0, 0, 0) for a zero vector.
+Point3 UnitOrZero(Point3 v) {
+    Vector3Normalize(v);
+    return v;
+}
+
+// The cubic with control points pa, pa + ta / 3, pb - tb / 3, pb on [0, 1].
+RkgCountedPtr<RkgCurve> SegmentCubic(const Point3& pa, const Point3& pb, const Point3& ta, const Point3& tb) {
+    RkgArray<Point3> controls;
+    controls.Reserve(4);
+    controls.Append(pa);
+    controls.Append(Vector3Add(pa, Vector3Scale(ta, 1.0 / 3.0)));
+    controls.Append(Vector3Difference(pb, Vector3Scale(tb, 1.0 / 3.0)));
+    controls.Append(pb);
+    RkgArray<double> knots;
+    knots.Append(0.0);
+    knots.Append(1.0);
+    RkgArray<std::uint32_t> multiplicities;
+    multiplicities.Append(4);
+    multiplicities.Append(4);
+    RkgCountedPtr<RkgCurve> cubic;
+    if (MakeBSplineCurve(controls, nullptr, knots, multiplicities, 3, 3, 0, cubic) != 0) {
+        return RkgCountedPtr<RkgCurve>();
+    }
+    return cubic;
+}
+
+}  // namespace
+
+std::int32_t IsWindingCurve(const RkgCurve& curve, std::uint8_t& winding) {
+    winding = 0;
+    if (curve.IsOfType(RkgTypeWindingCurve) || curve.IsOfType(RkgTypeCurveOnSurface)) {
+        winding = 1;
+        return 0;
+    }
+    if (curve.GetType() != RkgTypeBSplineCurve) {
+        return 0;
+    }
+    const RkgArray<Point3>& poles = static_cast<const RkgBSplineCurve&>(curve).GetControlPoints();
+    double turn = 0.0;
+    Point3 previous;
+    bool havePrevious = false;
+    for (std::uint32_t i = 1; i < poles.size; ++i) {
+        Point3 edge = Vector3Difference(poles.data[i], poles.data[i - 1]);
+        if (Vector3Normalize(edge) != 0) {
+            continue;
+        }
+        double angle = 0.0;
+        if (havePrevious && Vector3Angle(previous, edge, angle) == 0) {
+            turn += angle;
+        }
+        previous = edge;
+        havePrevious = true;
+    }
+    winding = turn > 2.0 * std::numbers::pi ? 1 : 0;
+    return 0;
+}
+
+std::int32_t ScaleListedTangents(std::uint8_t reverse, RkgArray<Point3>& points, RkgArray<Point3>& tangents) {
+    if (reverse != 0) {
+        ReversePointRange(points, 0, points.size);
+        ReversePointRange(tangents, 0, tangents.size);
+    }
+    const std::uint32_t n = points.size < tangents.size ? points.size : tangents.size;
+    for (std::uint32_t i = 0; i < n && n >= 2; ++i) {
+        const std::uint32_t j = i + 1 < n ? i + 1 : i;
+        double chord = Length(Vector3Difference(points.data[j], points.data[j - 1]));
+        if (reverse != 0) {
+            chord = -chord;
+        }
+        tangents.data[i] = Vector3Scale(tangents.data[i], chord);
+    }
+    return 0;
+}
+
+std::int32_t RefineHermiteSegment(std::uint32_t index, double ta, double tb, const Point3& pa, const Point3& pb,
+                                  const Point3& ta3, const Point3& tb3, const RkgCurve& curve, double accept,
+                                  double evaluation, std::uint8_t winding, RkgArray<Point3>& points,
+                                  RkgArray<Point3>& tangents) {
+    double shortest = accept;
+    if (curve.IsOfType(RkgTypeSpineCurve) || curve.IsOfType(RkgTypeBoundaryCurve)) {
+        shortest = SpanOf(curve) / 100.0;
+    }
+    if (Length(ta3) < shortest || Length(tb3) < shortest) {
+        double length = 0.0;
+        if (curve.GetLength(Interval(ta, tb), &kCubicTolerance, length) == 0 && length < accept) {
+            return 0;
+        }
+    }
+    if (tb - ta < 1e-12) {
+        return 0;
+    }
+    const RkgCountedPtr<RkgCurve> cubic = SegmentCubic(pa, pb, ta3, tb3);
+    if (cubic.IsNull()) {
+        return -1;
+    }
+    const double um = 0.5;
+    Point3 bm[2];
+    if (cubic->Evaluate(um, 1, &kCubicTolerance, 0, bm) != 0) {
+        return -1;
+    }
+    const double tm = (ta + tb) / 2.0;
+    Point3 cm[2];
+    if (curve.Evaluate(tm, 1, &evaluation, 0, cm) != 0) {
+        return -1;
+    }
+    const double squared = accept * accept;
+    // A projection that finds no foot fails the test: the segment is split.
+    bool passes = false;
+    std::uint8_t found = 0;
+    CurveProjectionResult foot;
+    if (cubic->ProjectPointFromGuess(cubic->GetInterval(), cm[0], um, &evaluation, found, foot) == 0 && found != 0) {
+        Point3 bp[2];
+        if (cubic->Evaluate(foot.parameter, 1, &kCubicTolerance, 0, bp) != 0) {
+            return -1;
+        }
+        passes = Point3SquaredDistance(bp[0], cm[0]) <= squared;
+        double angle = 0.0;
+        if (passes && winding != 0 && Vector3Angle(bp[1], cm[1], angle) == 0 &&
+            angle * kDegrees > kWindingAngleDegrees) {
+            passes = false;
+        }
+    }
+    if (!passes && (Point3SquaredDistance(cm[0], pa) <= squared || Point3SquaredDistance(cm[0], pb) <= squared)) {
+        passes = true;
+    }
+    if (passes) {
+        return 0;
+    }
+    if (points.size >= kXKHermiteNodeLimit || index == 0 || index >= tangents.size) {
+        return -1;
+    }
+    const Point3& pm = cm[0];
+    const double la = Length(Vector3Difference(pm, pa));
+    const double lb = Length(Vector3Difference(pb, pm));
+    Point3 ua = ta3;
+    Point3 um3 = cm[1];
+    Point3 ub = tb3;
+    if (Vector3Normalize(ua) != 0 || Vector3Normalize(um3) != 0 || Vector3Normalize(ub) != 0) {
+        return -1;
+    }
+    const Point3 taNew = Vector3Scale(ua, la);
+    const Point3 tm3 = Vector3Scale(um3, lb);
+    const Point3 tbNew = Vector3Scale(ub, lb);
+    tangents.data[index - 1] = taNew;
+    tangents.data[index] = tbNew;
+    points.InsertAt(index, pm);
+    tangents.InsertAt(index, tm3);
+    if (RefineHermiteSegment(index + 1, tm, tb, pm, pb, tm3, tbNew, curve, accept, evaluation, winding, points,
+                             tangents) != 0) {
+        return -1;
+    }
+    return RefineHermiteSegment(index, ta, tm, pa, pm, taNew, tm3, curve, accept, evaluation, winding, points,
+                                tangents);
+}
+
+std::int32_t FitHermitePoints(const RkgCurve& curve, std::uint8_t reverse, const double* accept,
+                              const double* evaluation, RkgArray<Point3>& points, RkgArray<Point3>& tangents,
+                              const Interval* interval) {
+    if (accept == nullptr || evaluation == nullptr) {
+        return -1;
+    }
+    const double a = *accept;
+    const double e = *evaluation;
+    const Interval range = interval != nullptr ? *interval : curve.GetInterval();
+    const double t0 = range.min;
+    const double t1 = range.max;
+    if (curve.IsOfType(RkgTypeSpineCurve)) {
+        if (curve.ListPointsAndTangents(range, points, tangents) != 0) {
+            return -1;
+        }
+        return ScaleListedTangents(reverse, points, tangents);
+    }
+    const double span = SpanOf(curve);
+    Point3 p0, p1, u0, u1;
+    if (EndTangent(curve, t0, 1.0, span, a, e, p0, u0) != 0 || EndTangent(curve, t1, -1.0, span, a, e, p1, u1) != 0) {
+        return -1;
+    }
+    const double chord = Length(Vector3Difference(p1, p0));
+    std::uint8_t winding = 0;
+    IsWindingCurve(curve, winding);
+    const std::uint32_t first = points.size;
+    if (GetXKWriteVersion() < kClosedStartVersion || chord >= a) {
+        const Point3 t0v = Vector3Scale(u0, chord);
+        const Point3 t1v = Vector3Scale(u1, chord);
+        points.Append(p0);
+        points.Append(p1);
+        tangents.Append(t0v);
+        tangents.Append(t1v);
+        if (RefineHermiteSegment(first + 1, t0, t1, p0, p1, t0v, t1v, curve, a, e, winding, points, tangents) != 0) {
+            return -1;
+        }
+    } else {
+        // A closed or nearly closed curve: from its middle too.
+        const double tm = t0 / 2.0 + t1 / 2.0;
+        Point3 dm[2];
+        if (curve.Evaluate(tm, 1, &e, 0, dm) != 0) {
+            return -1;
+        }
+        const double left = Length(Vector3Difference(dm[0], p0));
+        const double right = Length(Vector3Difference(p1, dm[0]));
+        const Point3 t0v = Vector3Scale(u0, left);
+        const Point3 tmv = Vector3Scale(UnitOrZero(dm[1]), left);
+        const Point3 t1v = Vector3Scale(u1, right);
+        points.Append(p0);
+        points.Append(dm[0]);
+        points.Append(p1);
+        tangents.Append(t0v);
+        tangents.Append(tmv);
+        tangents.Append(t1v);
+        if (RefineHermiteSegment(first + 1, t0, tm, p0, dm[0], t0v, tmv, curve, a, e, winding, points, tangents) !=
+            0) {
+            return -1;
+        }
+        if (RefineHermiteSegment(points.size - 1, tm, t1, dm[0], p1, tmv, t1v, curve, a, e, winding, points,
+                                 tangents) != 0) {
+            return -1;
+        }
+    }
+    if (reverse != 0) {
+        ReversePointRange(points, first, points.size);
+        ReversePointRange(tangents, first, tangents.size);
+        for (std::uint32_t i = first; i < tangents.size; ++i) {
+            tangents.data[i] = Vector3Negate(tangents.data[i]);
+        }
+    }
+    return 0;
+}

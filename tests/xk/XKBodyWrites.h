@@ -1,0 +1,130 @@
+#pragma once
+// A compressed body written through the body writer into memory, and a read
+// of such bytes through ReadCompressedBrep with a current topological
+// context, as the PRC geometry section gives one.
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
+#include "rkgeom/stream/RkgOutputSink.h"
+#include "serialization/core/RkContextSerializationHelper.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/RkTopoContextRecord.h"
+#include "serialization/core/RkXKDeserialization.h"
+#include "serialization/core/RkXKSerialization.h"
+#include "serialization/prc/compressed/RkCompressedBodyReads.h"
+#include "serialization/prc/compressed/streams/RkXKBrepDataWriter.h"
+#include "support/FileBytes.h"
+#include "topology/RkBrepData.h"
+#include "topology/RkTopoContext.h"
+
+namespace xktest {
+
+// The bits from `from` on, `count` of them, as bytes.
+inline std::vector<std::uint8_t> BitRange(const std::vector<std::uint8_t>& bytes, std::uint64_t from,
+                                          std::uint64_t count) {
+    std::vector<std::uint8_t> out((count + 7) / 8, 0);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t bit = from + i;
+        if (((bytes[bit / 8] >> (7 - bit % 8)) & 1) != 0) {
+            out[i / 8] |= static_cast<std::uint8_t>(0x80u >> (i % 8));
+        }
+    }
+    return out;
+}
+
+// The inflated geometry section of brep_compressed.prc, whose compressed
+// body (after its type code 156) starts at bit kFixtureBodyBit.
+constexpr std::uint32_t kFixtureBodyBit = 80;
+inline std::vector<std::uint8_t> FixtureGeometrySection() {
+    const std::vector<std::uint8_t> file = palvex::test::PrcFixtureBytes("brep_compressed.prc");
+    if (file.size() != 609) {
+        ADD_FAILURE() << "brep_compressed.prc has " << file.size() << " bytes";
+        return {};
+    }
+    const auto word = [&](std::size_t at) {
+        return std::uint32_t{file[at]} | (std::uint32_t{file[at + 1]} << 8) | (std::uint32_t{file[at + 2]} << 16) |
+               (std::uint32_t{file[at + 3]} << 24);
+    };
+    // Offset words 4 and 5 of the structure's six, at byte 71.
+    const std::uint32_t begin = word(71 + 16);
+    const std::uint32_t end = word(71 + 20);
+    std::vector<std::uint8_t> plain(4096);
+    uLongf size = static_cast<uLongf>(plain.size());
+    EXPECT_EQ(uncompress(plain.data(), &size, file.data() + begin, end - begin), Z_OK);
+    plain.resize(size);
+    return plain;
+}
+
+// A serialization into memory; Bytes() ends the section and gives what it
+// holds.
+struct MemoryWrite {
+    MemoryWrite() {
+        stream.SetOutput(&out);
+        stream.SetWriteContext(&context);
+    }
+    ~MemoryWrite() { stream.SetOutput(nullptr); }
+    MemoryWrite(const MemoryWrite&) = delete;
+    MemoryWrite& operator=(const MemoryWrite&) = delete;
+
+    RkXKSerialization& xk() { return stream.XKSerialization(); }
+    // What the compressed write entry puts before the body stream from
+    // 6300: the body's PRC part without base data, behaviour 0.
+    void BodyPart() {
+        stream.WriteBool(0);
+        stream.WriteCharacter(0);
+    }
+    std::vector<std::uint8_t> Bytes() {
+        stream.EndSection();
+        return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
+    }
+
+    RkgArray<std::uint8_t> bytes;
+    RkgMemoryOutputSink sink{bytes};
+    RkgOutputBuffer out{&sink, 0, 0};
+    RkSerializationWriteContext context;
+    RkSerialization stream;
+};
+
+// Reads bytes written as above at a version (the compression version too).
+struct BodyRead {
+    explicit BodyRead(std::vector<std::uint8_t> data, std::uint32_t version = 8227)
+        : bytes(std::move(data)),
+          context(version),
+          stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1),
+          current(new RkTopoContext()),
+          record(RkTopoContextRecord::kRead, current.GetPointer()) {
+        context.FileInfo().CompressionVersion = version;
+        stream.SetReadContext(&context);
+        context.GeometryReferences().SetCurrentRecord(&record);
+        // Below 6300 the context comes from the reader's topology item
+        // table, which a body read alone has not filled: the body brings it.
+        if (version < 6300) {
+            body->SetTopoContext(current);
+        }
+    }
+    ~BodyRead() { context.GeometryReferences().SetCurrentRecord(nullptr); }
+    BodyRead(const BodyRead&) = delete;
+    BodyRead& operator=(const BodyRead&) = delete;
+
+    std::uint32_t Read() { return ReadCompressedBrep(stream, *body); }
+    RkXKDeserialization& xk() { return stream.XKDeserialization(); }
+
+    std::vector<std::uint8_t> bytes;
+    RkDeserializationContext context;
+    RkDeserialization stream;
+    RkgCountedPtr<RkTopoContext> current;
+    RkTopoContextRecord record;
+    RkgCountedPtr<RkBrepData> body = RkgCountedPtr<RkBrepData>(new RkBrepData());
+};
+
+}  // namespace xktest
