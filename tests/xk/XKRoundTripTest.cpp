@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <numbers>
@@ -202,6 +203,24 @@ TripBytes WriteTrip(const Trip& trip) {
     return out;
 }
 
+// With PALVEX_WRITE_XK_SEEDS set to a folder, every body is also saved
+// there as a seed of the xk_compressed_brep fuzz target (first byte 0: read
+// at 8137, the body's PRC part first).
+void SaveSeed(const std::string& what, const std::vector<std::uint8_t>& bytes) {
+    const char* folder = std::getenv("PALVEX_WRITE_XK_SEEDS");
+    if (folder == nullptr) {
+        return;
+    }
+    std::string name = "seed-written-";
+    for (const char c : what) {
+        name.push_back(c == ' ' ? '-' : c);
+    }
+    std::ofstream out(std::string(folder) + "/" + name + "-8137", std::ios::binary);
+    out.put(0);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(out.good()) << name;
+}
+
 class XKRoundTripTest : public XKStateGuard {
 protected:
     void TearDown() override {
@@ -211,11 +230,15 @@ protected:
     }
 
     // Writes, walks and reads the row back, checking what the file says.
-    static void RoundTrip(const Trip& trip, std::vector<std::uint8_t>* seed = nullptr) {
+    static void RoundTrip(const Trip& trip) {
         SCOPED_TRACE(trip.what);
         const TripBytes written = WriteTrip(trip);
-        if (seed != nullptr) {
-            *seed = written.bytes;
+        SaveSeed(trip.what, written.bytes);
+        {
+            // The fuzz target reads its seeds at 8137: the body reads there
+            // too.
+            BodyRead at8137(written.bytes, 8137);
+            EXPECT_EQ(at8137.Read(), 1u);
         }
         std::uint32_t loops = 0;
         for (const TripFace& f : trip.faces) {
