@@ -257,14 +257,16 @@ bool MakeXKCurve(RkFace* face, RkgCountedPtr<RkCoEdge>* coedge, std::uint8_t rev
 
 bool BuildXKCompositeCurve(RkgCountedPtr<RkCoEdge>* coedge, std::uint8_t reverse, std::uint8_t unused,
                            RkgCurve* curve, const Point3& start, const Point3& end, RkXKCurvePtr& out) {
-    RkgCountedPtr<RkgCurve> held(curve);
-    if (held.IsNull() && coedge != nullptr && !coedge->IsNull()) {
-        held = (*coedge)->Curve3d();
+    // The caller's curve is not counted here: it may be nobody's yet.
+    RkgCountedPtr<RkgCurve> own;
+    if (curve == nullptr && coedge != nullptr && !coedge->IsNull()) {
+        own = (*coedge)->Curve3d();
+        curve = own.GetPointer();
     }
-    if (held.IsNull() || held->GetType() != RkgTypeCompositeCurve) {
+    if (curve == nullptr || curve->GetType() != RkgTypeCompositeCurve) {
         return false;
     }
-    const auto& composite = static_cast<const RkgCompositeCurve&>(*held);
+    const auto& composite = static_cast<const RkgCompositeCurve&>(*curve);
     const RkgArray<RkgCountedPtr<RkgCurve>>& members = composite.GetDefinition();
     const RkgArray<std::uint8_t>& senses = composite.GetSenses();
     const std::uint32_t n = members.size;
@@ -571,7 +573,10 @@ bool MakeXKGeneralCurve(RkFace* face, RkgCountedPtr<RkCoEdge>* coedge, std::uint
         return false;
     }
     const double t = *GetXKTolerance();
-    RkgCountedPtr<RkgCurve> test(curve);
+    // The curve of the shape tests: the given one, not counted here (it may
+    // be nobody's yet), or the side's curve made on the face's surface.
+    const RkgCurve* test = curve;
+    RkgCountedPtr<RkgCurve> onSurface;
     const RkCoEdge* use = coedge != nullptr ? coedge->GetPointer() : nullptr;
     const RkXKFace* isoFace = nullptr;
     if (use != nullptr && face != nullptr) {
@@ -593,10 +598,9 @@ bool MakeXKGeneralCurve(RkFace* face, RkgCountedPtr<RkCoEdge>* coedge, std::uint
                 }
                 if (!xkFace->IsOfType(kRkXKIsoBSplineSurfaceType) && !curve->IsOfType(RkgTypeCurveOnSurface) &&
                     !face->Surface().IsNull()) {
-                    RkgCountedPtr<RkgCurve> onSurface;
                     if (MakeCurveFromUVCurve(RkgCountedPtr<RkgCurve>(const_cast<RkgCurve*>(uv)), face->Surface(),
                                              onSurface)) {
-                        test = onSurface;
+                        test = onSurface.GetPointer();
                     }
                 }
             }
