@@ -497,9 +497,17 @@ public:
     // The B-spline surface of the decoded fields, attached to the face; no
     // domain of its own. False when the fields make no surface.
     bool RebuildSurface(RkFace& face) override;
-    // Fills the encoded form from an exact surface; false until the body
-    // writer lands.
+    // Fills the encoded form from an exact B-spline surface, on the grid
+    // t / 5 of the process-wide tolerance t. False, the face to be coded as
+    // another kind, for another surface kind, a definition the record cannot
+    // hold (degree above 30, more than 65535 knots, non-positive weights,
+    // before 3098 non-uniform knots or weights), a knot merge that fails, or
+    // control values whose magnitudes pass 30 bits.
     virtual bool EncodeSurface(const RkgSurface* surface);
+    bool FitSurface(const RkgSurface* surface) { return EncodeSurface(surface); }
+    // The plain B-spline face has no type code: nothing is written, 0.
+    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
+                        RkXKBrepDataWriter* brepWriter) override;
     // The B-spline data alone, into the decoded form (the face arguments
     // are not used): the degrees, the knot multiplicities, the closure flags
     // from 5096, the control net, then from 3098 the knot values and the
@@ -555,7 +563,11 @@ public:
     bool IsIsoFace() const override { return true; }
     // The read sets the surface itself: nothing to rebuild.
     bool RebuildSurface(RkFace& face) override;
-    // Status 1 and 0 until the iso B-spline read lands.
+    // The face's senses and side code, the B-spline data, the four sides and
+    // the corners between new sides; then the surface, and the loop with its
+    // edges, vertices, UV segments and 3D curves. The face carries key 109
+    // with the side code afterwards. 1, or 0 with a status; what was built
+    // stays.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
 
