@@ -360,6 +360,54 @@ TEST_F(XKFaceRecordTest, KindsWithoutTypeCodeWriteNothing) {
 }
 
 
+// An iso face and an ordinary neighbour in one body: the iso face's record
+// comes first and defines the side it shares; the neighbour refers to it by
+// the number the iso face gave it, and the reader joins both on one edge.
+TEST_F(XKFaceRecordTest, AnOrdinaryNeighbourRefersToTheSideAnIsoFaceDefines) {
+    Quad floor = MakeQuad(kSquare, PlaneSurface(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)).GetPointer());
+    const Point3 wallCorners[4] = {kSquare[3], kSquare[2], Point3(1, 1, 1), Point3(0, 1, 1)};
+    Quad wall = MakeQuad(wallCorners, PlaneSurface(Point3(0, 1, 0), Point3(1, 0, 0), Point3(0, 0, 1)).GetPointer());
+    const CoEdgeRef shared = Use(floor.edges[2], 0, floor.coedges[2].GetPointer());
+    wall.loop->SetCoEdge(0, shared);
+    // The wall's other edges meet the floor's own corner vertices.
+    wall.edges[1]->SetStartVertex(floor.corners[2]);
+    wall.edges[3]->SetEndVertex(floor.corners[3]);
+    const RkgCountedPtr<RkXKIsoPlane> iso(new RkXKIsoPlane());
+    iso->normal = Point3(0, 0, 1);
+    const RkgCountedPtr<RkXKAnaPlane> ana(new RkXKAnaPlane());
+    ana->normal = Point3(0, -1, 0);
+    SetXKAttachment(floor.face.GetPointer(), iso.GetPointer());
+    SetXKAttachment(wall.face.GetPointer(), ana.GetPointer());
+    RkMapPtrToPtr map;
+    RkXKNumbering numbering;
+    CreateXKEdgesOfIsoFace(numbering, &floor.face, map);
+    EXPECT_EQ(numbering.edgeCount, 4u);
+    EXPECT_EQ(numbering.vertexCount, 4u);
+    ASSERT_TRUE(iso->PrepareFace(floor.face.GetPointer(), 1));
+    CreateXKEdgesOfOrdinaryFace(numbering, &wall.face, map);
+    EXPECT_EQ(numbering.edgeCount, 7u);
+    EXPECT_EQ(numbering.vertexCount, 6u);
+
+    BodyRead read(BodyBytes(8227, {floor.face.GetPointer(), wall.face.GetPointer()}, 4, 4, {1, 0}), 8227);
+    ASSERT_EQ(read.result, 1u);
+    const RkFace* isoRead = read.Face(0);
+    const RkFace* wallRead = read.Face(1);
+    ASSERT_EQ(isoRead->Loops().size, 1u);
+    ASSERT_EQ(wallRead->Loops().size, 1u);
+    ASSERT_EQ(isoRead->Loops().data[0]->CoEdges().size, 4u);
+    ASSERT_EQ(wallRead->Loops().data[0]->CoEdges().size, 4u);
+    const RkCoEdge& side = *isoRead->Loops().data[0]->CoEdges().data[2];
+    const RkCoEdge& back = *wallRead->Loops().data[0]->CoEdges().data[0];
+    EXPECT_EQ(side.Edge().GetPointer(), back.Edge().GetPointer());
+    EXPECT_NE(side.GetOrientationWithLoop(), back.GetOrientationWithLoop());
+    for (int k = 0; k < 4; ++k) {
+        const RkCoEdge& c = *wallRead->Loops().data[0]->CoEdges().data[k];
+        ExpectNear(PointOf(c.GetOrientationWithLoop() == 1 ? c.StartVertex() : c.EndVertex()), wallCorners[k], 1e-9,
+                   "wall corner");
+    }
+    DetachAll({floor.face.GetPointer(), wall.face.GetPointer()});
+}
+
 // ------------------------------------------------------------ non-iso faces
 
 // A face without loops: its code, the kind's leading fields, the base
@@ -572,6 +620,13 @@ TEST_F(XKFaceRecordTest, ATorusOfSingularLoopsCarriesItsMiddlePointFrom6059) {
                           b.Point(Point3(0, 0, 0)).Point(Point3(2, 0, 0)).Double(0).Double(0.5).Double(0);
                       },
                       version));
+        DetachAll({face.GetPointer()});
+        // The reader takes exactly these bits at the version.
+        SetXKAttachment(face.GetPointer(), xk.GetPointer());
+        RkXKNumbering again;
+        CreateXKEdgesOfOrdinaryFace(again, &face, map);
+        BodyRead read(BodyBytes(version, {face.GetPointer()}, 0, 0, {0}), version);
+        EXPECT_EQ(read.result, 1u);
         DetachAll({face.GetPointer()});
     }
 }
