@@ -7,6 +7,15 @@
 // depth of the bisection (log2 of the curve's span over the smallest node
 // gap in parameter), then the coding of the same curves into a quantised
 // Hermite record (MakeXKCurve) with its bits.
+//
+// The value codings: WriteXKPoint, WriteQuantizedDouble and
+// WriteNumberOfBitsThenUnsignedInteger over 4096 values each, beside the
+// reads of the same bits (ReadXKPoint, ReadQuantizedDouble,
+// ReadNumberOfBitsThenUnsignedInteger): Mbit/s in the "Mbit" rate.
+//
+// Then WriteBrepData of an n x n grid of analytic plane faces of unit
+// squares sharing their edges (n^2 = 10^4; numbered outside the timing, as
+// the conversion would): time and bits per face.
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +35,27 @@
 #include "rkgeom/stream/RkgOutputSink.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/RkXKDeserialization.h"
 #include "serialization/core/RkXKSerialization.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "base/attributes/RkAttributeAccess.h"
+#include "base/util/RkMapPtrToPtr.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "serialization/prc/compressed/core/RkXKTopology.h"
+#include "serialization/prc/compressed/faces/RkXKFaces.h"
+#include "serialization/prc/compressed/streams/RkXKBrepDataWriter.h"
+#include "serialization/prc/compressed/streams/RkXKVertexEdgeCreation.h"
+#include "topology/RkBrepData.h"
+#include "topology/RkCoEdge.h"
+#include "topology/RkConnex.h"
+#include "topology/RkEdge.h"
+#include "topology/RkFace.h"
+#include "topology/RkLoop.h"
+#include "topology/RkShell.h"
+#include "topology/RkTopoContext.h"
+#include "topology/RkVertex.h"
 #include "serialization/prc/compressed/curves/RkXKCurveCoding.h"
 #include "serialization/prc/compressed/curves/RkXKHermiteFit.h"
 
@@ -153,6 +182,228 @@ void BM_CodeHermiteLongEllipseArc(benchmark::State& state) { CodeRow(state, Long
 BENCHMARK(BM_CodeHermiteHelix100Turns)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CodeHermiteDegree7NearCusp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CodeHermiteLongEllipseArc)->Unit(benchmark::kMicrosecond);
+
+
+// ------------------------------------------------------------ value codings
+
+// A memory serialization whose section ends on Bytes().
+struct Sink {
+    Sink() {
+        stream.SetOutput(&out);
+        stream.SetWriteContext(&context);
+    }
+    ~Sink() { stream.SetOutput(nullptr); }
+    std::vector<std::uint8_t> Bytes() {
+        stream.EndSection();
+        return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
+    }
+    RkgArray<std::uint8_t> bytes;
+    RkgMemoryOutputSink sink{bytes};
+    RkgOutputBuffer out{&sink, 0, 0};
+    RkSerializationWriteContext context;
+    RkSerialization stream;
+};
+
+constexpr std::uint32_t kValues = 4096;
+
+// Points of a 10 x 10 x 10 box on the grid t / 100 (t = 0.01): widths of 15
+// to 18 bits, as a part's vertices have.
+std::vector<Point3> GridPoints() {
+    std::vector<Point3> points;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) % 200001) - 100000.0;
+    };
+    for (std::uint32_t i = 0; i < kValues; ++i) {
+        points.emplace_back(next() * 1e-4, next() * 1e-4, next() * 1e-4);
+    }
+    return points;
+}
+
+template <class Write>
+void WriteRow(benchmark::State& state, Write write) {
+    SetXKToleranceState(kTolerance);
+    std::uint64_t bits = 0;
+    for (auto _ : state) {
+        Sink sink;
+        for (std::uint32_t i = 0; i < kValues; ++i) {
+            write(sink.stream.XKSerialization(), i);
+        }
+        const std::vector<std::uint8_t> bytes = sink.Bytes();
+        bits += bytes.size() * 8;
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["Mbit"] = benchmark::Counter(static_cast<double>(bits) / 1e6, benchmark::Counter::kIsRate);
+}
+
+template <class Write, class Read>
+void ReadRow(benchmark::State& state, Write write, Read read) {
+    SetXKToleranceState(kTolerance);
+    Sink sink;
+    for (std::uint32_t i = 0; i < kValues; ++i) {
+        write(sink.stream.XKSerialization(), i);
+    }
+    std::vector<std::uint8_t> bytes = sink.Bytes();
+    std::uint64_t bits = 0;
+    for (auto _ : state) {
+        RkDeserializationContext context(8227);
+        RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+        stream.SetReadContext(&context);
+        for (std::uint32_t i = 0; i < kValues; ++i) {
+            if (read(stream.XKDeserialization()) == 0) {
+                state.SkipWithError("read failed");
+                return;
+            }
+        }
+        bits += bytes.size() * 8;
+    }
+    state.counters["Mbit"] = benchmark::Counter(static_cast<double>(bits) / 1e6, benchmark::Counter::kIsRate);
+}
+
+const std::vector<Point3>& Points() {
+    static const std::vector<Point3> points = GridPoints();
+    return points;
+}
+
+void PointWrite(RkXKSerialization& xk, std::uint32_t i) { WriteXKPoint(xk, Points()[i]); }
+void DoubleWrite(RkXKSerialization& xk, std::uint32_t i) { WriteQuantizedDouble(xk, Points()[i].x, 1e-4, 19); }
+void CountWrite(RkXKSerialization& xk, std::uint32_t i) { WriteNumberOfBitsThenUnsignedInteger(xk, i * 2654435761u >> 12); }
+
+void BM_WriteXKPoint(benchmark::State& state) { WriteRow(state, PointWrite); }
+void BM_ReadXKPoint(benchmark::State& state) {
+    ReadRow(state, PointWrite, [](RkXKDeserialization& xk) {
+        Point3 p;
+        return ReadXKPoint(xk, p);
+    });
+}
+void BM_WriteQuantizedDouble(benchmark::State& state) { WriteRow(state, DoubleWrite); }
+void BM_ReadQuantizedDouble(benchmark::State& state) {
+    ReadRow(state, DoubleWrite, [](RkXKDeserialization& xk) {
+        double v = 0;
+        return ReadQuantizedDouble(xk, 19, 1e-4, v);
+    });
+}
+void BM_WriteNumberOfBitsThenUnsignedInteger(benchmark::State& state) { WriteRow(state, CountWrite); }
+void BM_ReadNumberOfBitsThenUnsignedInteger(benchmark::State& state) {
+    ReadRow(state, CountWrite, [](RkXKDeserialization& xk) {
+        std::uint32_t v = 0;
+        return ReadNumberOfBitsThenUnsignedInteger(xk, v);
+    });
+}
+BENCHMARK(BM_WriteXKPoint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadXKPoint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteQuantizedDouble)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadQuantizedDouble)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteNumberOfBitsThenUnsignedInteger)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadNumberOfBitsThenUnsignedInteger)->Unit(benchmark::kMicrosecond);
+
+// ------------------------------------------------------------ bodies
+
+// n x n unit squares in z = 0, their edges shared, each face an analytic
+// plane of normal z, in one open shell.
+struct PlaneGrid {
+    explicit PlaneGrid(std::uint32_t n) {
+        RkgAxis2Placement frame;
+        frame.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0);
+        RkgCountedPtr<RkgSurface> plane;
+        MakePlane(frame, plane);
+        std::vector<RkgCountedPtr<RkVertex>> vertices;
+        for (std::uint32_t j = 0; j <= n; ++j) {
+            for (std::uint32_t i = 0; i <= n; ++i) {
+                vertices.emplace_back(new RkUniqueVertex(Point3(i, j, 0), 1e-6));
+            }
+        }
+        const auto vertex = [&](std::uint32_t i, std::uint32_t j) { return vertices[j * (n + 1) + i]; };
+        const auto line = [](const RkgCountedPtr<RkVertex>& a, const RkgCountedPtr<RkVertex>& b) {
+            Point3 p, q;
+            a->Point(p);
+            b->Point(q);
+            RkgCountedPtr<RkgCurve> curve;
+            MakeLineSegment(p, q, 3, curve);
+            return RkgCountedPtr<RkEdge>(new RkEdge(a, b, curve.GetPointer(), curve->GetInterval(), 1e-6));
+        };
+        // Horizontal edges (i, j)-(i+1, j) and vertical ones (i, j)-(i, j+1).
+        std::vector<RkgCountedPtr<RkEdge>> across((n + 1) * n), up((n + 1) * n);
+        for (std::uint32_t j = 0; j <= n; ++j) {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                across[j * n + i] = line(vertex(i, j), vertex(i + 1, j));
+                up[j * n + i] = line(vertex(j, i), vertex(j, i + 1));
+            }
+        }
+        std::vector<RkCoEdge*> firstUse(2 * (n + 1) * n, nullptr);
+        RkgCountedPtr<RkShell> shell(new RkShell(0));
+        for (std::uint32_t j = 0; j < n; ++j) {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                RkgCountedPtr<RkLoop> loop(new RkLoop(1));
+                const RkgCountedPtr<RkEdge> edges[4] = {across[j * n + i], up[(i + 1) * n + j], across[(j + 1) * n + i],
+                                                        up[i * n + j]};
+                const std::uint32_t keys[4] = {j * n + i, (n + 1) * n + (i + 1) * n + j, (j + 1) * n + i,
+                                               (n + 1) * n + i * n + j};
+                const std::uint8_t along[4] = {1, 1, 0, 0};
+                for (int k = 0; k < 4; ++k) {
+                    RkgCountedPtr<RkCoEdge> coedge(new RkCoEdge);
+                    coedge->SetOrientationWithLoop(along[k]);
+                    coedge->SetEdge(edges[k]);
+                    if (firstUse[keys[k]] != nullptr) {
+                        coedge->AddNeighbour(firstUse[keys[k]]);
+                    } else {
+                        firstUse[keys[k]] = coedge.GetPointer();
+                    }
+                    loop->AddCoEdge(coedge);
+                }
+                RkgCountedPtr<RkFace> face(new RkFace(plane.GetPointer()));
+                face->AddLoop(loop);
+                shell->AddFace(face, 1);
+                faces.push_back(face);
+            }
+        }
+        RkgCountedPtr<RkConnex> connex(new RkConnex());
+        connex->AddShell(shell);
+        body = RkgCountedPtr<RkBrepData>(new RkBrepData());
+        body->AddConnex(connex);
+        RkgCountedPtr<RkTopoContext> context(new RkTopoContext());
+        context->SetTolerance(kTolerance);
+        body->SetTopoContext(context);
+    }
+    std::vector<RkgCountedPtr<RkFace>> faces;
+    RkgCountedPtr<RkBrepData> body;
+};
+
+void BM_WriteBrepDataPlaneGrid(benchmark::State& state) {
+    const std::uint32_t n = static_cast<std::uint32_t>(state.range(0));
+    PlaneGrid grid(n);
+    std::uint64_t bits = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Sink sink;
+        sink.stream.XKSerialization().toleranceFactor = 1;
+        {
+            RkXKBrepDataWriter writer(&sink.stream.XKSerialization(), grid.body.GetPointer());
+            RkMapPtrToPtr none;
+            for (const RkgCountedPtr<RkFace>& face : grid.faces) {
+                RkXKAnaPlane* xk = new RkXKAnaPlane();
+                xk->normal = Point3(0, 0, 1);
+                SetXKAttachment(face.GetPointer(), xk);
+            }
+            for (const RkgCountedPtr<RkFace>& face : grid.faces) {
+                CreateXKEdgesOfOrdinaryFace(writer, &face, none);
+            }
+            state.ResumeTiming();
+            if (WriteBrepData(writer, 1) != 0) {
+                state.SkipWithError("write failed");
+                return;
+            }
+            state.PauseTiming();
+        }
+        bits += static_cast<std::uint64_t>(sink.bytes.size) * 8;
+        state.ResumeTiming();
+    }
+    const double faces = static_cast<double>(grid.faces.size());
+    state.counters["faces"] = benchmark::Counter(faces, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bits_per_face"] = static_cast<double>(bits) / static_cast<double>(state.iterations()) / faces;
+}
+BENCHMARK(BM_WriteBrepDataPlaneGrid)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
