@@ -7,11 +7,18 @@
 #include "base/util/RkXKTolerances.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkXKSerialization.h"
+#include "serialization/prc/compressed/core/RkXKTopology.h"
 #include "serialization/prc/compressed/faces/RkXKBSplineCoding.h"
 #include "serialization/prc/compressed/faces/RkXKFaces.h"
+#include "serialization/prc/compressed/streams/RkXKBrepDataWriter.h"
+#include "topology/RkCoEdge.h"
+#include "topology/RkFace.h"
+#include "topology/RkLoop.h"
+#include "topology/RkVertex.h"
 
 namespace {
 
+constexpr std::uint32_t kBaseDataAfterBodyVersion = 5073;
 constexpr std::uint32_t kClosureVersion = 5096;
 constexpr std::uint32_t kKnotValuesVersion = 3098;
 constexpr std::uint32_t kLargestKnotCount = 65535;
@@ -219,4 +226,103 @@ std::uint32_t RkXKBSplineSurface::Write(RkFace*, std::uint8_t, RkXKSerialization
         return 0;
     }
     return WriteXKBSplineData(*this, writer);
+}
+
+std::uint32_t RkXKAnaBSplineSurface::Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
+                                          RkXKBrepDataWriter* brepWriter) {
+    return WriteXKTypeCode(writer, kRkXKAnaBSplineSurfaceType) != 0 &&
+                   WriteXKFaceCommon(*this, face, sense, writer, brepWriter) != 0 &&
+                   WriteXKBSplineData(*this, writer) != 0
+               ? 1
+               : 0;
+}
+
+std::uint32_t RkXKIsoBSplineSurface::Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
+                                          RkXKBrepDataWriter* brepWriter) {
+    return WriteXKTypeCode(writer, kRkXKIsoBSplineSurfaceType) != 0 &&
+                   WriteXKIsoBSplineFace(*this, face, sense, writer, brepWriter) != 0
+               ? 1
+               : 0;
+}
+
+std::uint32_t WriteXKIsoBSplineFace(RkXKIsoBSplineSurface& xk, RkFace* face, std::uint8_t sense,
+                                    RkXKSerialization& writer, RkXKBrepDataWriter* brepWriter) {
+    // One loop of four sides, checked before anything is written.
+    if (face == nullptr || face->Loops().size != 1 || face->Loops().data[0].IsNull() ||
+        face->Loops().data[0]->CoEdges().size != 4) {
+        return 0;
+    }
+    const RkLoop& loop = *face->Loops().data[0];
+    RkCoEdge* coedges[4];
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        coedges[k] = loop.CoEdges().data[k].GetPointer();
+        if (coedges[k] == nullptr) {
+            return 0;
+        }
+    }
+    if (GetXKWriteVersion() < kBaseDataAfterBodyVersion) {
+        RkSerialization* stream = writer.GetBitStream();
+        if (stream == nullptr || face->SerializeTopoItemData(*stream) == 0) {
+            return 0;
+        }
+    } else if (brepWriter != nullptr) {
+        brepWriter->faceList.Append(RkgCountedPtr<RkFace>(face));
+    }
+    // The face sense as it is: the reversed flag concerns the other kinds.
+    if (!Bit(writer, sense == 1) || !Bit(writer, loop.GetOrientationWithSurface() == 1) ||
+        !Bit(writer, xk.firstBoundaryLowBit != 0) || !Bit(writer, xk.firstBoundaryHighBit != 0) ||
+        !Bit(writer, xk.ascendingBoundaries != 0) || WriteXKBSplineData(xk, writer) == 0) {
+        return 0;
+    }
+    bool fresh[4];
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        fresh[k] = xk.sideEdgeIndices[k] == 0xFFFFFFFFu;
+        if (!fresh[k]) {
+            if (!Bit(writer, true) || !Bits(writer, xk.sideEdgeIndices[k], writer.indexWidth)) {
+                return 0;
+            }
+            continue;
+        }
+        bool written = Bit(writer, false);
+        switch (xk.sideKinds[k]) {
+            case 0: written = written && Bit(writer, false) && Bit(writer, false); break;
+            case 1: written = written && Bit(writer, true); break;
+            case 2: {
+                RkXKCurve* circle = xk.sideCircles[k].GetPointer();
+                Point3 start;
+                Point3 end;
+                const RkgCountedPtr<RkVertex> from = coedges[k]->StartVertex();
+                const RkgCountedPtr<RkVertex> to = coedges[k]->EndVertex();
+                if (!from.IsNull()) {
+                    from->Point(start);
+                }
+                if (!to.IsNull()) {
+                    to->Point(end);
+                }
+                written = written && circle != nullptr && Bit(writer, false) && Bit(writer, true) &&
+                          circle->Write(writer, coedges[k], start, end) != 0;
+                break;
+            }
+            default: written = false; break;
+        }
+        if (!written) {
+            return 0;
+        }
+        ++writer.edgeCounter;
+    }
+    // Corner k, between sides k - 1 and k, is the start of coedge k in loop
+    // direction; the coedge that made the vertex owns its record.
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        const std::uint32_t previous = (k + 3) % 4;
+        if (!fresh[k] || !fresh[previous]) {
+            continue;
+        }
+        const RkgCountedPtr<RkVertex> corner =
+            coedges[k]->GetOrientationWithLoop() == 0 ? coedges[k]->EndVertex() : coedges[k]->StartVertex();
+        if (corner.IsNull() ||
+            WriteXKVertex(writer, coedges[k < previous ? k : previous], corner.GetPointer()) == 0) {
+            return 0;
+        }
+    }
+    return 1;
 }

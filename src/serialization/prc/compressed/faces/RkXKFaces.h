@@ -563,6 +563,17 @@ public:
     bool IsIsoFace() const override { return true; }
     // The read sets the surface itself: nothing to rebuild.
     bool RebuildSurface(RkFace& face) override;
+    // The sides of a face of one loop of four coedges: a reference for an
+    // edge another face codes, else a straight, circular or iso-parametric
+    // kind (a circle of the side's curve or of the neighbour's UV curve), and
+    // the corners between two new sides on the grid. False for another loop
+    // shape, an edge without XK edge, a side whose edge another side of the
+    // same loop codes (a reference the read could not resolve), a curve that
+    // cannot be made, or a circle that cannot be coded. The flag is not used.
+    bool PrepareFace(RkFace* face, std::uint8_t flag) override;
+    // Type code 0 0111, then the iso B-spline record.
+    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
+                        RkXKBrepDataWriter* brepWriter) override;
     // The face's senses and side code, the B-spline data, the four sides and
     // the corners between new sides; then the surface, and the loop with its
     // edges, vertices, UV segments and 3D curves. The face carries key 109
@@ -592,6 +603,9 @@ public:
     ~RkXKAnaBSplineSurface() override;
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // Type code 0 1101, the common part, then the B-spline data.
+    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
+                        RkXKBrepDataWriter* brepWriter) override;
     // The common part, then the B-spline data.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;

@@ -7,7 +7,9 @@
 
 #include "base/util/RkMapPtrToPtr.h"
 #include "base/util/RkXKTolerances.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgCurveOnSurface.h"
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/curves/RkgProceduralCurve.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
@@ -16,6 +18,9 @@
 #include "serialization/prc/compressed/core/RkXKReadState.h"
 #include "serialization/prc/compressed/core/RkXKTopology.h"
 #include "serialization/prc/compressed/core/XKReadChecks.h"
+#include "serialization/prc/compressed/curves/RkXKCurveCoding.h"
+#include "serialization/prc/compressed/curves/RkXKCurveShapes.h"
+#include "serialization/prc/compressed/faces/RkXKFaceCoding.h"
 #include "serialization/prc/compressed/faces/RkXKFaces.h"
 #include "serialization/prc/compressed/faces/RkXKLoopReads.h"
 #include "serialization/prc/compressed/streams/RkXKBrepDataReader.h"
@@ -226,9 +231,131 @@ bool BuildNewSide(RkXKDeserialization& stream, std::uint8_t faceSense, const Rkg
     return true;
 }
 
+// The samples of the straight and circle tests of a side.
+constexpr std::uint32_t kStraightSamples = 50;
+constexpr std::uint32_t kCircleSamples = 30;
+
+Point3 PointOf(const VertexPtr& vertex) {
+    Point3 p;
+    if (!vertex.IsNull()) {
+        vertex->Point(p);
+    }
+    return p;
+}
+
+// The circle of a side when the curve follows one within t: true with the
+// coded circle in `out` (standalone 0: the record gives the ends), or with
+// `out` null when the curve is no circle; false when a circle was found but
+// cannot be coded.
+bool SideCircle(const RkgCurve& curve, const RkCoEdge& coedge, RkgCountedPtr<RkXKCurve>& out) {
+    out = nullptr;
+    RkgAxis2Placement placement;
+    double radius = 0.0;
+    if (!IsCurveCircular(curve, *GetXKTolerance(), kCircleSamples, placement, radius, nullptr, 1)) {
+        return true;
+    }
+    return MakeXKCircle(PointOf(coedge.StartVertex()), PointOf(coedge.EndVertex()), 0, placement, 0, curve, out) &&
+           !out.IsNull();
+}
+
+// The kind of a new side: straight (0), circular (2) by its own curve or by
+// its neighbour's UV curve on the neighbour's surface, else iso-parametric (1).
+bool SideKind(const RkFace& face, const RkCoEdge& coedge, std::uint16_t& kind, RkgCountedPtr<RkXKCurve>& circle) {
+    const double t = *GetXKTolerance();
+    RkgCountedPtr<RkgCurve> curve = coedge.Curve3d();
+    if (curve.IsNull() && (MakeCurveOnSurface(face.Surface(), coedge.CurveUV(), curve) != 0 || curve.IsNull())) {
+        return false;
+    }
+    bool straight = false;
+    Point3 origin;
+    Point3 direction;
+    if (IsCurveStraight(*curve, t, kStraightSamples, straight, origin, direction) && straight) {
+        kind = 0;
+        return true;
+    }
+    if (!SideCircle(*curve, coedge, circle)) {
+        return false;
+    }
+    if (!circle.IsNull()) {
+        kind = 2;
+        return true;
+    }
+    kind = 1;
+    const RkCoEdge* neighbour = coedge.GetNeighbour();
+    if (neighbour == nullptr || neighbour == &coedge || neighbour->CurveUV().IsNull()) {
+        return true;
+    }
+    const RkLoop* loop = neighbour->GetLoop();
+    if (loop == nullptr || loop->GetSurface() == nullptr) {
+        return false;
+    }
+    RkgCountedPtr<RkgCurve> onNeighbour;
+    if (MakeCurveOnSurface(RkgCountedPtr<RkgSurface>(loop->GetSurface()), neighbour->CurveUV(), onNeighbour) != 0 ||
+        onNeighbour.IsNull()) {
+        return false;
+    }
+    if (!SideCircle(*onNeighbour, coedge, circle)) {
+        return false;
+    }
+    if (!circle.IsNull()) {
+        kind = 2;
+    }
+    return true;
+}
+
 }  // namespace
 
 RkXKIsoBSplineSurface::RkXKIsoBSplineSurface() noexcept = default;
+
+bool RkXKIsoBSplineSurface::PrepareFace(RkFace* face, std::uint8_t) {
+    if (face == nullptr || face->Loops().size != 1 || face->Loops().data[0].IsNull()) {
+        return false;
+    }
+    const RkLoop& loop = *face->Loops().data[0];
+    if (loop.CoEdges().size != 4) {
+        return false;
+    }
+    const RkCoEdge* coedges[4];
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        coedges[k] = loop.CoEdges().data[k].GetPointer();
+        if (coedges[k] == nullptr) {
+            return false;
+        }
+    }
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        const RkCoEdge& coedge = *coedges[k];
+        const RkXKEdge* xk = palvex::detail::XKEdgeOf(coedge.Edge().GetPointer());
+        if (xk == nullptr) {
+            return false;
+        }
+        sideCircles[k] = nullptr;
+        if (xk->GetOwner() != &coedge) {
+            // The read defines this face's own sides only after all four
+            // records: a reference to one of them could not be resolved.
+            for (const RkCoEdge* other : coedges) {
+                if (xk->GetOwner() == other) {
+                    return false;
+                }
+            }
+            sideEdgeIndices[k] = xk->GetIndex();
+            continue;
+        }
+        sideEdgeIndices[k] = 0xFFFFFFFFu;
+        if (!SideKind(*face, coedge, sideKinds[k], sideCircles[k])) {
+            return false;
+        }
+    }
+    const double step = *GetXKQuantizationStep();
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        if (sideEdgeIndices[(k + 3) % 4] != 0xFFFFFFFFu || sideEdgeIndices[k] != 0xFFFFFFFFu) {
+            continue;
+        }
+        const RkCoEdge& coedge = *coedges[k];
+        const VertexPtr start = coedge.GetOrientationWithLoop() != 0 ? coedge.StartVertex() : coedge.EndVertex();
+        QuantizePoint3(cornerPoints[k], PointOf(start), step);
+    }
+    return true;
+}
 
 std::uint32_t RkXKIsoBSplineSurface::Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                                           std::uint8_t* sense) {
