@@ -191,6 +191,9 @@ public:
     }
 
     const WalkCounts& Counts() const { return counts; }
+    // The records met, one line each with its first bit (for failure
+    // messages).
+    const std::string& Trace() const { return trace; }
     const std::string& Error() const { return error; }
     std::uint64_t Position() const { return position; }
     // The vertex table of a range (0 iso, 1 other), in stream order.
@@ -515,7 +518,9 @@ private:
         }
         return DblN(w, step, p.x, what) && DblN(w, step, p.y, what) && DblN(w, step, p.z, what);
     }
+    void Note(const std::string& what) { trace += std::to_string(position - first) + " " + what + "\n"; }
     bool CVertex(WalkPoint& p) {
+        Note("vertex");
         bool fresh = false;
         if (!Bool(fresh, "vertex")) {
             return false;
@@ -578,6 +583,7 @@ private:
     }
     // inIsoNurbs: the circle without its type and without start and end.
     bool Circle(bool inIsoNurbs) {
+        Note("circle");
         ++counts.circles;
         bool particular = false;
         WalkPoint a;
@@ -605,6 +611,7 @@ private:
         return CPt(pointStep, a, "circle centre") && Bool(above, "angle_above_pi");
     }
     bool Hermite() {
+        Note("Hermite");
         ++counts.hermites;
         WalkPoint a;
         WalkPoint b;
@@ -651,6 +658,7 @@ private:
         WalkPoint b;
         switch (kind) {
             case CurveKind::Line:
+                Note("line");
                 ++counts.lines;
                 if (!StartEnd(a, b)) {
                     return false;
@@ -761,6 +769,7 @@ private:
         if (isCurve != 0 || kind < 2 || kind > 14) {
             return Fail("no face kind (" + std::to_string(isCurve) + ", " + std::to_string(kind) + ")");
         }
+        Note("face kind " + std::to_string(kind));
         ++counts.faces;
         ++counts.facesOfKind[kind];
         iso = kind <= 7;
@@ -1143,6 +1152,7 @@ private:
     std::uint64_t first;
     std::uint64_t end;
     std::string error;
+    std::string trace;
     WalkCounts counts;
     double pointStep = 0;
     // The range of the face being walked: 0 iso, 1 other.

@@ -21,6 +21,7 @@
 #include "rkgeom/curves/RkgPolyline.h"
 #include "rkgeom/curves/RkgWindingCurve.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "serialization/core/RkXKDeserialization.h"
 #include "serialization/prc/compressed/core/RkXKTopology.h"
 #include "serialization/prc/compressed/core/RkXKWriteVersion.h"
@@ -376,11 +377,11 @@ TEST_F(XKCurveCoding, HermiteValuesSitOnHalfTheToleranceWithTheirWidths) {
     two.Append(Point3(0, 0, 0));
     two.Append(Point3(1, 0, 0));
     RkgArray<Point3> twoTangents(two);
-    ASSERT_TRUE(MakeXKHermiteCurve(Point3(0, 0, 0), Point3(1, 0, 0), 0, two, twoTangents, coded));
-    EXPECT_EQ(AsHermite(coded).differenceBits, 2u);
+    RkXKCurvePtr twoNodes;
+    ASSERT_TRUE(MakeXKHermiteCurve(Point3(0, 0, 0), Point3(1, 0, 0), 0, two, twoTangents, twoNodes));
+    EXPECT_EQ(AsHermite(twoNodes).differenceBits, 2u);
     // The record carries the step-t/2 integers; the reader, on the same
     // shared fraction, rebuilds the same chain.
-    ASSERT_TRUE(MakeXKHermiteCurve(Point3(0, 0, 0), Point3(1, 0, 0), 0, points, tangents, coded));
     const std::vector<std::uint8_t> bytes = Written([&](RkXKSerialization& xk) {
         ASSERT_EQ(coded->Write(xk, nullptr, Point3(0, 0, 0), Point3(1, 0, 0)), 1u);
     });
@@ -484,6 +485,36 @@ TEST_F(XKCurveCoding, IsoFaceSidesFollowTheirFacesRule) {
     IsoSide orphan(new RkXKIsoPlane, EllipseArc(1.0, 0.6, 10.0, 100.0));
     ASSERT_EQ(SetXKAttachment(orphan.face.GetPointer(), nullptr), 0);
     EXPECT_THROW(orphan.Code(out), RkStrongAssertFailed);
+}
+
+TEST_F(XKCurveCoding, IsoSidesAlongACircularIsoCurveAreItsArcs) {
+    // On the cylinder of radius 2 about Z, the UV segment (0, 0) - (90, 0)
+    // runs along u: the iso-curve at v = 0 is the circle z = 0. The side's
+    // 3D curve is a parabola with the same ends, which no circle fits.
+    RkgCountedPtr<RkgSurface> cylinder;
+    ASSERT_EQ(MakeCylinder(Frame(), 2.0, cylinder), 0);
+    const CurvePtr bow = Spline({Point3(2, 0, 0), Point3(2, 2, 0), Point3(0, 2, 0)}, 2);
+    for (const bool withUV : {true, false}) {
+        SCOPED_TRACE(withUV);
+        SetXKKeepCodedGeometry(1);
+        IsoSide side(new RkXKIsoCylinder, bow);
+        side.face->SetSurface(cylinder);
+        if (withUV) {
+            CurvePtr uv;
+            ASSERT_EQ(MakeLineSegment(Point3(0, 0, 0), Point3(90, 0, 0), 2, uv), 0);
+            side.edge.first->SetCurveUVAndOrientation(uv.GetPointer(), 1);
+        }
+        RkXKCurvePtr out;
+        ASSERT_TRUE(side.Code(out));
+        if (withUV) {
+            ASSERT_EQ(out->GetType(), kRkXKClassicalCircleType);
+            ExpectNear(static_cast<RkXKClassicalCircle&>(*out).centre, Point3(0, 0, 0), 0.0);
+        } else {
+            // Without it the iso cylinder's rule finds no circle in
+            // keep-coded mode: a line.
+            EXPECT_EQ(out->GetType(), kRkXKLineType);
+        }
+    }
 }
 
 TEST_F(XKCurveCoding, UnfittableCurvesBecomePolylinesAndOneSampleALine) {

@@ -22,6 +22,7 @@
 #include "rkgeom/curves/RkgConic.h"
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "rkgeom/stream/RkgOutputSink.h"
@@ -360,6 +361,107 @@ TEST_F(XKFaceRecordTest, KindsWithoutTypeCodeWriteNothing) {
 }
 
 
+// An iso face and an ordinary neighbour in one body: the iso face's record
+// comes first and defines the side it shares; the neighbour refers to it by
+// the number the iso face gave it, and the reader joins both on one edge.
+TEST_F(XKFaceRecordTest, AnOrdinaryNeighbourRefersToTheSideAnIsoFaceDefines) {
+    Quad floor = MakeQuad(kSquare, PlaneSurface(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)).GetPointer());
+    const Point3 wallCorners[4] = {kSquare[3], kSquare[2], Point3(1, 1, 1), Point3(0, 1, 1)};
+    Quad wall = MakeQuad(wallCorners, PlaneSurface(Point3(0, 1, 0), Point3(1, 0, 0), Point3(0, 0, 1)).GetPointer());
+    const CoEdgeRef shared = Use(floor.edges[2], 0, floor.coedges[2].GetPointer());
+    wall.loop->SetCoEdge(0, shared);
+    // The wall's other edges meet the floor's own corner vertices.
+    wall.edges[1]->SetStartVertex(floor.corners[2]);
+    wall.edges[3]->SetEndVertex(floor.corners[3]);
+    const RkgCountedPtr<RkXKIsoPlane> iso(new RkXKIsoPlane());
+    iso->normal = Point3(0, 0, 1);
+    const RkgCountedPtr<RkXKAnaPlane> ana(new RkXKAnaPlane());
+    ana->normal = Point3(0, -1, 0);
+    SetXKAttachment(floor.face.GetPointer(), iso.GetPointer());
+    SetXKAttachment(wall.face.GetPointer(), ana.GetPointer());
+    RkMapPtrToPtr map;
+    RkXKNumbering numbering;
+    CreateXKEdgesOfIsoFace(numbering, &floor.face, map);
+    EXPECT_EQ(numbering.edgeCount, 4u);
+    EXPECT_EQ(numbering.vertexCount, 4u);
+    ASSERT_TRUE(iso->PrepareFace(floor.face.GetPointer(), 1));
+    CreateXKEdgesOfOrdinaryFace(numbering, &wall.face, map);
+    EXPECT_EQ(numbering.edgeCount, 7u);
+    EXPECT_EQ(numbering.vertexCount, 6u);
+
+    BodyRead read(BodyBytes(8227, {floor.face.GetPointer(), wall.face.GetPointer()}, 4, 4, {1, 0}), 8227);
+    ASSERT_EQ(read.result, 1u);
+    const RkFace* isoRead = read.Face(0);
+    const RkFace* wallRead = read.Face(1);
+    ASSERT_EQ(isoRead->Loops().size, 1u);
+    ASSERT_EQ(wallRead->Loops().size, 1u);
+    ASSERT_EQ(isoRead->Loops().data[0]->CoEdges().size, 4u);
+    ASSERT_EQ(wallRead->Loops().data[0]->CoEdges().size, 4u);
+    const RkCoEdge& side = *isoRead->Loops().data[0]->CoEdges().data[2];
+    const RkCoEdge& back = *wallRead->Loops().data[0]->CoEdges().data[0];
+    EXPECT_EQ(side.Edge().GetPointer(), back.Edge().GetPointer());
+    EXPECT_NE(side.GetOrientationWithLoop(), back.GetOrientationWithLoop());
+    for (int k = 0; k < 4; ++k) {
+        const RkCoEdge& c = *wallRead->Loops().data[0]->CoEdges().data[k];
+        ExpectNear(PointOf(c.GetOrientationWithLoop() == 1 ? c.StartVertex() : c.EndVertex()), wallCorners[k], 1e-9,
+                   "wall corner");
+    }
+    DetachAll({floor.face.GetPointer(), wall.face.GetPointer()});
+}
+
+// A quarter of a cylinder as an iso face: its first side an arc, coded
+// as a circle by the edge coder; the reader rebuilds the cylinder from the
+// two coded sides and the corners on it.
+TEST_F(XKFaceRecordTest, AnIsoCylinderPatchRebuildsItsCylinder) {
+    RkgAxis2Placement placement;
+    ASSERT_EQ(placement.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+    RkgCountedPtr<RkgSurface> cylinder;
+    ASSERT_EQ(MakeCylinder(placement, 1.0, cylinder), 0);
+    const Point3 corners[4] = {Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 1, 2), Point3(1, 0, 2)};
+    Quad q = MakeQuad(corners, cylinder.GetPointer());
+    const double quarter = std::acos(-1.0) / 2.0;
+    for (const int k : {0, 2}) {
+        RkgAxis2Placement at;
+        ASSERT_EQ(at.Initialize(Point3(0, 0, corners[k].z), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+        RkgCountedPtr<RkgCurve> arc;
+        ASSERT_EQ(MakeCircle(at, 1.0, arc), 0);
+        q.edges[k]->SetCurve(arc.GetPointer());
+        ASSERT_EQ(q.edges[k]->SetInterval(Interval(0, quarter)), 0);
+        if (k == 2) {
+            // The top arc runs from (1, 0, 2) to (0, 1, 2): against the loop.
+            q.edges[2]->SetStartVertex(q.corners[3]);
+            q.edges[2]->SetEndVertex(q.corners[2]);
+            q.coedges[2]->SetOrientationWithLoop(0);
+        }
+    }
+    const RkgCountedPtr<RkXKIsoCylinder> xk(new RkXKIsoCylinder());
+    SetXKAttachment(q.face.GetPointer(), xk.GetPointer());
+    RkXKNumbering numbering;
+    RkMapPtrToPtr map;
+    CreateXKEdgesOfIsoFace(numbering, &q.face, map);
+    ASSERT_TRUE(xk->PrepareFace(q.face.GetPointer(), 1));
+    EXPECT_TRUE(xk->isoFaceData->curve0->IsOfType(kRkXKCircleType));
+    EXPECT_TRUE(xk->isoFaceData->curve1->IsOfType(kRkXKLineType));
+    EXPECT_EQ(q.edges[0]->Curve().GetPointer() != nullptr, true) << "the 3D curve stays on its edge";
+
+    BodyRead read(BodyBytes(8227, {q.face.GetPointer()}, 4, 4, {1}), 8227);
+    ASSERT_EQ(read.result, 1u);
+    const RkFace* face = read.Face(0);
+    ASSERT_FALSE(face->Surface().IsNull());
+    // Points of the original patch lie on the rebuilt surface.
+    for (const double a : {0.1, 0.7, 1.3}) {
+        for (const double z : {0.2, 1.0, 1.8}) {
+            const Point3 p(std::cos(a), std::sin(a), z);
+            RkgArray<SurfaceProjectionResult> feet;
+            const double tolerance = 1e-6;
+            ASSERT_EQ(face->Surface()->InvertPoint(p, &tolerance, nullptr, feet), 0);
+            ASSERT_GT(feet.size, 0u);
+            EXPECT_LE(feet.data[0].distance, kTolerance);
+        }
+    }
+    DetachAll({q.face.GetPointer()});
+}
+
 // ------------------------------------------------------------ non-iso faces
 
 // A face without loops: its code, the kind's leading fields, the base
@@ -572,6 +674,13 @@ TEST_F(XKFaceRecordTest, ATorusOfSingularLoopsCarriesItsMiddlePointFrom6059) {
                           b.Point(Point3(0, 0, 0)).Point(Point3(2, 0, 0)).Double(0).Double(0.5).Double(0);
                       },
                       version));
+        DetachAll({face.GetPointer()});
+        // The reader takes exactly these bits at the version.
+        SetXKAttachment(face.GetPointer(), xk.GetPointer());
+        RkXKNumbering again;
+        CreateXKEdgesOfOrdinaryFace(again, &face, map);
+        BodyRead read(BodyBytes(version, {face.GetPointer()}, 0, 0, {0}), version);
+        EXPECT_EQ(read.result, 1u);
         DetachAll({face.GetPointer()});
     }
 }
