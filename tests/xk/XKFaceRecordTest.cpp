@@ -462,6 +462,59 @@ TEST_F(XKFaceRecordTest, AnIsoCylinderPatchRebuildsItsCylinder) {
     DetachAll({q.face.GetPointer()});
 }
 
+// A whole cylinder as an iso face: the bottom circle, the seam up, the top
+// circle back and the seam down. The rebuilt cylinder keeps the side of
+// the original: its normal at a point of the face points the same way.
+TEST_F(XKFaceRecordTest, AnIsoCylinderOfFullCirclesKeepsItsSide) {
+    RkgAxis2Placement placement;
+    ASSERT_EQ(placement.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+    RkgCountedPtr<RkgSurface> cylinder;
+    ASSERT_EQ(MakeCylinder(placement, 1.0, cylinder), 0);
+    const VertexPtr a = Vertex(Point3(1, 0, 0));
+    const VertexPtr b = Vertex(Point3(1, 0, 2));
+    const auto circleAt = [](double z) {
+        RkgAxis2Placement at;
+        EXPECT_EQ(at.Initialize(Point3(0, 0, z), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+        RkgCountedPtr<RkgCurve> c;
+        EXPECT_EQ(MakeCircle(at, 1.0, c), 0);
+        return c;
+    };
+    const double turn = 2.0 * std::acos(-1.0);
+    const EdgeRef bottom(new RkEdge(a, a, circleAt(0).GetPointer(), Interval(0, turn), 1e-6));
+    const EdgeRef top(new RkEdge(b, b, circleAt(2).GetPointer(), Interval(0, turn), 1e-6));
+    const EdgeRef seam = LineEdge(a, b);
+    const CoEdgeRef c0 = Use(bottom, 1);
+    const CoEdgeRef c1 = Use(seam, 1);
+    const CoEdgeRef c2 = Use(top, 0);
+    const CoEdgeRef c3 = Use(seam, 0, c1.GetPointer());
+    const FaceRef face = FaceOf(cylinder.GetPointer(), {LoopOf({c0, c1, c2, c3})});
+    const RkgCountedPtr<RkXKIsoCylinder> xk(new RkXKIsoCylinder());
+    SetXKAttachment(face.GetPointer(), xk.GetPointer());
+    RkXKNumbering numbering;
+    RkMapPtrToPtr map;
+    CreateXKEdgesOfIsoFace(numbering, &face, map);
+    ASSERT_TRUE(xk->PrepareFace(face.GetPointer(), 1));
+    ASSERT_TRUE(xk->isoFaceData->curve0->IsOfType(kRkXKSameVerticesCircleType));
+    EXPECT_EQ(xk->isoFaceData->edgeIndex3, 1u) << "the seam, written by side 1";
+
+    BodyRead read(BodyBytes(8227, {face.GetPointer()}, numbering.vertexCount, numbering.edgeCount, {1}), 8227);
+    ASSERT_EQ(read.result, 1u);
+    const RkFace* got = read.Face(0);
+    ASSERT_FALSE(got->Surface().IsNull());
+    const Point3 p(std::cos(1.0), std::sin(1.0), 1.0);
+    RkgArray<SurfaceProjectionResult> feet;
+    const double tolerance = 1e-6;
+    ASSERT_EQ(got->Surface()->InvertPoint(p, &tolerance, nullptr, feet), 0);
+    ASSERT_GT(feet.size, 0u);
+    EXPECT_LE(feet.data[0].distance, kTolerance);
+    Point3 normal;
+    ASSERT_EQ(got->Surface()->EvaluateNormal(feet.data[0].uv, nullptr, 1, normal), 0);
+    // The face's side: the surface normal, turned for a face against it.
+    const double side = got->GetSurfaceOrientation() == 0 ? -1.0 : 1.0;
+    EXPECT_GT(side * Vector3Dot(normal, Point3(p.x, p.y, 0)), 0.9) << "outwards, as the original";
+    DetachAll({face.GetPointer()});
+}
+
 // ------------------------------------------------------------ non-iso faces
 
 // A face without loops: its code, the kind's leading fields, the base
