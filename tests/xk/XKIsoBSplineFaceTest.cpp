@@ -28,6 +28,7 @@
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "serialization/prc/compressed/core/RkXKReadState.h"
 #include "serialization/prc/compressed/core/RkXKTopology.h"
+#include "serialization/prc/compressed/core/RkXKWriteVersion.h"
 #include "serialization/prc/compressed/curves/RkXKCurveShapes.h"
 #include "serialization/prc/compressed/faces/RkXKBSplineCoding.h"
 #include "serialization/prc/compressed/faces/RkXKFaces.h"
@@ -262,7 +263,9 @@ Written WriteIsoBody(std::vector<IsoFace*> faces, const std::function<void(IsoFa
     EXPECT_EQ(body->SetTopoContext(context), 0);
     xktest::MemoryWrite w;
     w.xk().toleranceFactor = 1;
-    w.BodyPart();
+    if (GetXKWriteVersion() >= 6300) {
+        w.BodyPart();
+    }
     {
         RkXKBrepDataWriter writer(&w.xk(), body.GetPointer());
         RkMapPtrToPtr coedgeFaces(10);
@@ -395,6 +398,43 @@ TEST_F(XKIsoBSplineFaceTest, TheSideCodePutsTheSidesOnTheirBoundaries) {
         ASSERT_EQ(ShellOf(r).Faces().size, 1u);
         ExpectReadFace(*ShellOf(r).Faces().data[0], f);
         EXPECT_EQ(r.xk().isoVertexCounter, 4u);
+    }
+}
+
+// Two faces sharing a side, in the layouts with the base data in the
+// record (below 5073), without closure flags (below 5096) and without iso
+// counts, whose edges and vertices share one numbering (below 5298).
+TEST_F(XKIsoBSplineFaceTest, OlderLayoutsReadBack) {
+    for (const std::uint32_t version : {5072u, 5095u, 5297u, 6299u}) {
+        SCOPED_TRACE(version);
+        const palvex::detail::XKWriteVersionScope scope(version);
+        Pool pool;
+        // The second face runs the first one's sides the other way round:
+        // four references and no vertex record.
+        IsoFace a = BuildIsoFace(Wavy(0.0), 4, pool);
+        IsoFace b = BuildIsoFace(Wavy(0.0), 0, pool);
+        b.face->SetName(u"second");
+        const std::array<std::uint32_t, 4> m = Boundaries(0);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            ASSERT_EQ(b.edges[k], a.edges[m[k]]) << "side " << k << " is the first face's side on its boundary";
+        }
+        const Written out = WriteIsoBody({&a, &b});
+        ASSERT_EQ(out.result, 0);
+        xktest::BodyRead r(out.bytes, version);
+        ASSERT_EQ(r.Read(), 1u) << palvex::detail::LastReadError().file << ":" << palvex::detail::LastReadError().line;
+        const RkShell& shell = ShellOf(r);
+        ASSERT_EQ(shell.Faces().size, 2u);
+        ExpectReadFace(*shell.Faces().data[0], a);
+        ExpectReadFace(*shell.Faces().data[1], b);
+        ASSERT_NE(shell.Faces().data[1]->GetName(), nullptr);
+        EXPECT_EQ(std::u16string(shell.Faces().data[1]->GetName()), u"second");
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(b.xk->sideEdgeIndices[k], m[k]);
+            EXPECT_EQ(shell.Faces().data[1]->Loops().data[0]->CoEdges().data[k]->Edge().GetPointer(),
+                      shell.Faces().data[0]->Loops().data[0]->CoEdges().data[m[k]]->Edge().GetPointer())
+                << k;
+        }
+        EXPECT_EQ(out.vertices, 4u);
     }
 }
 

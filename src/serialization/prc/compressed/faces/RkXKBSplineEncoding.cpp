@@ -534,12 +534,7 @@ bool RkXKBSplineSurface::EncodeSurface(const RkgSurface* surface) {
         return true;
     }
     double power = 1.0;
-    std::uint32_t b = PowerBits(std::trunc(count), power);
-    // A quotient just below 2 rounds to 2, which one magnitude bit cannot
-    // hold: widen until the largest rounded weight fits.
-    while (b <= kLargestControlBits && std::round(maxWeight / weightStep) > std::ldexp(1.0, static_cast<int>(b)) - 1.0) {
-        ++b;
-    }
+    const std::uint32_t b = PowerBits(std::trunc(count), power);
     weightBits = b > kLargestControlBits ? kDoubleBits : b;
     if (weightBits <= kLargestControlBits) {
         for (std::uint32_t k = 0; k < weights.size; ++k) {
