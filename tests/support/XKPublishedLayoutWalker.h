@@ -1147,7 +1147,8 @@ private:
         return Fail("surface type " + std::to_string(type) + " is not walked");
     }
 
-    const std::vector<std::uint8_t>& data;
+    // A copy: a walker may outlive the bytes it was given.
+    std::vector<std::uint8_t> data;
     std::uint64_t position;
     std::uint64_t first;
     std::uint64_t end;

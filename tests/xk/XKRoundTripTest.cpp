@@ -31,13 +31,16 @@
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgConic.h"
 #include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "serialization/prc/compressed/core/RkXKReadState.h"
 #include "serialization/prc/compressed/core/RkXKTopology.h"
+#include "serialization/prc/compressed/faces/RkXKBSplineCoding.h"
 #include "serialization/prc/compressed/faces/RkXKFaces.h"
+#include "support/BrepCompressedFixture.h"
 #include "serialization/prc/compressed/streams/RkXKBrepDataWriter.h"
 #include "serialization/prc/compressed/streams/RkXKVertexEdgeCreation.h"
 #include "support/XKPublishedLayoutWalker.h"
@@ -103,6 +106,8 @@ struct TripFace {
     FaceRef face;
     RkgCountedPtr<RkXKFace> xk;
     std::function<Point3(double, double)> patch;
+    // B-spline faces: the surface their compressed face encodes.
+    SurfacePtr encode;
 };
 
 struct Trip {
@@ -158,6 +163,11 @@ TripBytes WriteTrip(const Trip& trip) {
     body->AddConnex(connex);
     EXPECT_EQ(body->SetTopoContext(context), 0);
     SetXKToleranceState(kT);
+    for (const TripFace& f : trip.faces) {
+        if (!f.encode.IsNull()) {
+            EXPECT_TRUE(static_cast<RkXKBSplineSurface*>(f.xk.GetPointer())->EncodeSurface(f.encode.GetPointer()));
+        }
+    }
 
     MemoryWrite w;
     w.xk().toleranceFactor = kFactor;
@@ -457,6 +467,68 @@ Trip TorusRow(RkXKFace* xk, const char* what, std::uint32_t kind) {
     return trip;
 }
 
+// A bicubic Bezier patch over [0, 1]^2 with curved boundaries, bounded by
+// its four boundary iso curves: side 0 on u = 0 from v = 1 down, side 1 on
+// v = 0, side 2 on u = 1, side 3 on v = 1 back (the iso B-spline side code
+// a = 0, b = 0, c = 1).
+SurfacePtr CurvedPatch() {
+    const double z[4][4] = {{0, 0.2, -0.1, 0.05}, {0.1, 0.3, 0.2, -0.2}, {-0.1, 0.0, 0.4, 0.1}, {0.05, -0.2, 0.1, 0}};
+    RkgArray<Point3> net;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            net.Append(Point3(i / 3.0, j / 3.0 + 0.05 * i * i, z[i][j]));
+        }
+    }
+    RkgArray<double> knots;
+    knots.Append(0.0);
+    knots.Append(1.0);
+    RkgArray<std::uint32_t> multiplicities;
+    multiplicities.Append(4);
+    multiplicities.Append(4);
+    SurfacePtr out;
+    EXPECT_EQ(MakeBSplineSurface(net, nullptr, knots, knots, multiplicities, multiplicities, 3, 3, 0, 0, out), 0);
+    return out;
+}
+
+Trip BSplineRow(RkXKFace* xk, const char* what, std::uint32_t kind) {
+    const SurfacePtr patch = CurvedPatch();
+    const Point2 uv[4] = {Point2(0, 1), Point2(0, 0), Point2(1, 0), Point2(1, 1)};
+    VertexPtr corners[4];
+    for (int k = 0; k < 4; ++k) {
+        Point3 p;
+        EXPECT_EQ(patch->EvaluatePoint(uv[k], p), 0);
+        corners[k] = Vertex(p);
+    }
+    LoopRef loop(new RkLoop(1));
+    for (int k = 0; k < 4; ++k) {
+        const bool constantU = k % 2 == 0;
+        const double value = k == 0 || k == 1 ? 0.0 : 1.0;
+        CurvePtr iso;
+        EXPECT_EQ(patch->GetIsoCurve(&value, nullptr, constantU, iso), 0);
+        Interval range;
+        iso->GetInterval(range);
+        Point3 head;
+        EXPECT_EQ(iso->EvaluatePoint(range.min, nullptr, 1, head), 0);
+        if (Point3Distance(head, PointOf(corners[k])) > 1e-9) {
+            EXPECT_EQ(iso->Reverse(), 0);
+        }
+        const EdgeRef edge(new RkEdge(corners[k], corners[(k + 1) % 4], iso.GetPointer(), iso->GetInterval(), 1e-6));
+        EXPECT_EQ(loop->AddCoEdge(Use(edge, 1)), 0);
+    }
+    if (auto* isoFace = dynamic_cast<RkXKIsoBSplineSurface*>(xk)) {
+        isoFace->ascendingBoundaries = 1;
+    }
+    Trip trip{what, {}, kind};
+    trip.faces.push_back({FaceOf(patch.GetPointer(), {loop}), RkgCountedPtr<RkXKFace>(xk),
+                          [patch](double s, double t) {
+                              Point3 p;
+                              EXPECT_EQ(patch->EvaluatePoint(Point2(s, t), p), 0);
+                              return p;
+                          },
+                          patch});
+    return trip;
+}
+
 // ------------------------------------------------------------ tests
 
 TEST_F(XKRoundTripTest, Planes) {
@@ -494,6 +566,72 @@ TEST_F(XKRoundTripTest, Tori) {
     ASSERT_TRUE(ana->Prepare(analytic.faces[0].face.GetPointer(), Point3(0, 0, 0), Point3(2, 0, 0), Point3(0, 0.5, 0)));
     RoundTrip(analytic);
     RoundTrip(TorusRow(new RkXKIsoTorus(), "iso torus", 4));
+}
+
+TEST_F(XKRoundTripTest, BSplineFaces) {
+    RoundTrip(BSplineRow(new RkXKAnaBSplineSurface(), "analytic B-spline", 13));
+    RoundTrip(BSplineRow(new RkXKIsoBSplineSurface(), "iso B-spline", 7));
+}
+
+// The two bicubic patches of brep_compressed.prc as one body (one connex,
+// one shell, context tolerance 1e-4, factor 1), each face an analytic
+// B-spline face encoded from its patch: the bits from the tolerance to the
+// last base data are those of the other writer's body.
+TEST_F(XKRoundTripTest, ThePatchBodyIsTheOtherWritersBitForBit) {
+    SetXKToleranceState(1e-4);
+    RkgCountedPtr<RkShell> shell(new RkShell(0));
+    std::vector<FaceRef> faces;
+    for (int f = 0; f < 2; ++f) {
+        RkgArray<Point3> net;
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                const double h = (i == 1 || i == 2) && (j == 1 || j == 2) ? 0.1875 : 0.0;
+                net.Append(Point3(f + i / 3.0, j / 3.0, f == 0 ? h : -h));
+            }
+        }
+        RkgArray<double> knots;
+        knots.Append(0.0);
+        knots.Append(1.0);
+        RkgArray<std::uint32_t> multiplicities;
+        multiplicities.Append(4);
+        multiplicities.Append(4);
+        SurfacePtr patch;
+        ASSERT_EQ(MakeBSplineSurface(net, nullptr, knots, knots, multiplicities, multiplicities, 3, 3, 0, 0, patch), 0);
+        const RkgCountedPtr<RkXKAnaBSplineSurface> xk(new RkXKAnaBSplineSurface());
+        ASSERT_TRUE(xk->EncodeSurface(patch.GetPointer()));
+        faces.push_back(FaceOf(patch.GetPointer(), {}));
+        ASSERT_EQ(SetXKAttachment(faces.back().GetPointer(), xk.GetPointer()), 0);
+        ASSERT_EQ(shell->AddFace(faces.back(), 1), 0);
+    }
+    RkgCountedPtr<RkConnex> connex(new RkConnex());
+    connex->AddShell(shell);
+    RkgCountedPtr<RkBrepData> body(new RkBrepData());
+    body->AddConnex(connex);
+    RkgCountedPtr<RkTopoContext> context(new RkTopoContext());
+    context->SetTolerance(1e-4);
+    ASSERT_EQ(body->SetTopoContext(context), 0);
+    MemoryWrite w;
+    w.xk().toleranceFactor = 1;
+    {
+        RkXKBrepDataWriter writer(&w.xk(), body.GetPointer());
+        ASSERT_EQ(WriteBrepData(writer, 0), 0);
+    }
+    const std::vector<std::uint8_t> bytes = w.Bytes();
+    const std::string written = BitsOf(bytes);
+
+    // The other writer's body: its base information and behaviour byte (9
+    // bits), then the body stream, whose end the published walk finds.
+    const std::vector<std::uint8_t> section = palvex::test::BrepCompressedGeometrySection();
+    xkwalk::PublishedLayoutWalker walker(section, palvex::test::kBrepCompressedBodyBit);
+    ASSERT_TRUE(walker.WalkBody(true)) << walker.Error();
+    const std::string fixture = palvex::test::BrepCompressedBodyBits().substr(9, walker.Counts().bits - 9);
+    ASSERT_GE(written.size(), fixture.size());
+    EXPECT_EQ(written.substr(0, fixture.size()), fixture);
+    EXPECT_EQ(written.find('1', fixture.size()), std::string::npos) << "nothing but padding after the body";
+    // Our own body walks the same way.
+    xkwalk::PublishedLayoutWalker ours(bytes);
+    ASSERT_TRUE(ours.WalkBody(false)) << ours.Error();
+    EXPECT_EQ(ours.Counts().bits, fixture.size());
 }
 
 // An iso face's corner and implied sides are defined by bits already read:
