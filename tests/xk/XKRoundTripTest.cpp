@@ -332,7 +332,7 @@ Trip PlaneRow(RkXKFace* xk, const char* what, std::uint32_t kind) {
     EXPECT_EQ(MakePlane(Placement(Point3(0, 0, h), Point3(1, 0, 0), Point3(0, 0, 1)), plane), 0);
     Trip trip{what, {}, kind};
     trip.faces.push_back({QuadFace(plane.GetPointer(), e), RkgCountedPtr<RkXKFace>(xk),
-                          [h](double s, double t) { return Point3(2 * s, t, h); }});
+                          [h](double s, double t) { return Point3(2 * s, t, h); }, SurfacePtr()});
     return trip;
 }
 
@@ -353,7 +353,7 @@ Trip CylinderRow(RkXKFace* xk, const char* what, std::uint32_t kind) {
                           [height](double s, double t) {
                               const double a = s * kPi / 2;
                               return Point3(std::cos(a), std::sin(a), t * height);
-                          }});
+                          }, SurfacePtr()});
     return trip;
 }
 
@@ -374,7 +374,7 @@ Trip CylinderBandRow(RkXKFace* xk, const char* what, std::uint32_t kind) {
                           [height](double s, double t) {
                               const double a = s * 2 * kPi;
                               return Point3(std::cos(a), std::sin(a), t * height);
-                          }});
+                          }, SurfacePtr()});
     return trip;
 }
 
@@ -394,7 +394,7 @@ Trip ConeRow(RkXKFace* xk, const char* what, std::uint32_t kind) {
                               const double a = s * kPi / 2;
                               const double r = 1 - 0.5 * t;
                               return Point3(r * std::cos(a), r * std::sin(a), t);
-                          }});
+                          }, SurfacePtr()});
     return trip;
 }
 
@@ -416,7 +416,7 @@ Trip SphereRow(RkXKFace* xk, const char* what, std::uint32_t kind) {
                               const double a = s * kPi / 2;
                               const double b = t * kPi / 4;
                               return Point3(std::cos(b) * std::cos(a), std::cos(b) * std::sin(a), std::sin(b));
-                          }});
+                          }, SurfacePtr()});
     return trip;
 }
 
@@ -441,7 +441,7 @@ Trip SphereZoneRow(RkXKFace* xk, const char* what, std::uint32_t kind) {
                               const double lon = s * 2 * kPi;
                               const double lat = -a + 2 * a * t;
                               return Point3(std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat));
-                          }});
+                          }, SurfacePtr()});
     return trip;
 }
 
@@ -463,7 +463,7 @@ Trip TorusRow(RkXKFace* xk, const char* what, std::uint32_t kind) {
                               const double b = t * kPi / 2;
                               const double r = 2 + 0.5 * std::cos(b);
                               return Point3(r * std::cos(a), r * std::sin(a), 0.5 * std::sin(b));
-                          }});
+                          }, SurfacePtr()});
     return trip;
 }
 
