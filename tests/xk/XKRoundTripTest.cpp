@@ -29,6 +29,7 @@
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgCompositeCurve.h"
 #include "rkgeom/curves/RkgConic.h"
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
@@ -240,7 +241,7 @@ protected:
     }
 
     // Writes, walks and reads the row back, checking what the file says.
-    static void RoundTrip(const Trip& trip) {
+    static void RoundTrip(const Trip& trip, xkwalk::WalkCounts* walked = nullptr) {
         SCOPED_TRACE(trip.what);
         const TripBytes written = WriteTrip(trip);
         SaveSeed(trip.what, written.bytes);
@@ -258,6 +259,9 @@ protected:
         xkwalk::PublishedLayoutWalker walker(written.bytes);
         ASSERT_TRUE(walker.WalkBody(true)) << walker.Error();
         const xkwalk::WalkCounts& c = walker.Counts();
+        if (walked != nullptr) {
+            *walked = c;
+        }
         EXPECT_EQ(c.faces, trip.faces.size());
         EXPECT_EQ(c.facesOfKind[trip.faceKind], trip.faces.size()) << "the kind's published code";
         EXPECT_EQ(c.loops, loops);
@@ -566,6 +570,44 @@ TEST_F(XKRoundTripTest, Tori) {
     ASSERT_TRUE(ana->Prepare(analytic.faces[0].face.GetPointer(), Point3(0, 0, 0), Point3(2, 0, 0), Point3(0, 0.5, 0)));
     RoundTrip(analytic);
     RoundTrip(TorusRow(new RkXKIsoTorus(), "iso torus", 4));
+}
+
+// An analytic plane whose loop has a composite edge (a line and a quarter
+// arc), an elliptic edge (a fitted Hermite curve) and a line: the members
+// travel as stand-alone records inside the composite's, and the published
+// walk counts them apart from the edges.
+TEST_F(XKRoundTripTest, EveryEdgeCurveKindInOneLoop) {
+    const VertexPtr a = Vertex(Point3(0, 0, 0)), b = Vertex(Point3(2, 1, 0)), c = Vertex(Point3(0, 2, 0));
+    RkgArray<CurvePtr> members;
+    CurvePtr line;
+    ASSERT_EQ(MakeLineSegment(Point3(0, 0, 0), Point3(1, 0, 0), 3, line), 0);
+    members.Append(line);
+    CurvePtr arc;
+    ASSERT_EQ(MakeCircle(Placement(Point3(1, 1, 0), Point3(0, -1, 0), Point3(0, 0, 1)), 1.0, arc), 0);
+    ASSERT_EQ(arc->SetInterval(Interval(0, 90)), 0);
+    members.Append(arc);
+    CurvePtr composite;
+    ASSERT_EQ(MakeCompositeCurve(members, false, nullptr, 3, composite), 0);
+    CurvePtr ellipse;
+    ASSERT_EQ(MakeEllipse(Placement(Point3(0, 1, 0), Point3(1, 0, 0), Point3(0, 0, 1)), 2.0, 1.0, ellipse), 0);
+    ASSERT_EQ(ellipse->SetInterval(Interval(0, 90)), 0);
+    const EdgeRef e0(new RkEdge(a, b, composite.GetPointer(), composite->GetInterval(), 1e-6));
+    const EdgeRef e1(new RkEdge(b, c, ellipse.GetPointer(), ellipse->GetInterval(), 1e-6));
+    const EdgeRef e2 = LineEdge(c, a);
+    SurfacePtr plane;
+    ASSERT_EQ(MakePlane(Placement(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1)), plane), 0);
+    auto* xk = new RkXKAnaPlane();
+    xk->normal = Point3(0, 0, 1);
+    Trip trip{"curve kinds", {}, 8};
+    trip.faces.push_back({FaceOf(plane.GetPointer(), {LoopOf({Use(e0, 1), Use(e1, 1), Use(e2, 1)})}),
+                          RkgCountedPtr<RkXKFace>(xk), [](double s, double t) { return Point3(2 * s, 2 * t, 0); },
+                          SurfacePtr()});
+    xkwalk::WalkCounts counts;
+    RoundTrip(trip, &counts);
+    EXPECT_EQ(counts.composites, 1u);
+    EXPECT_EQ(counts.compositeMembers, 2u);
+    EXPECT_GE(counts.hermites, 1u) << "the ellipse arc is fitted";
+    EXPECT_EQ(counts.newCurves[1], 3u) << "three edges; the members are none";
 }
 
 TEST_F(XKRoundTripTest, BSplineFaces) {
