@@ -17,12 +17,18 @@
 // squares sharing their edges (n^2 = 10^4; numbered outside the timing, as
 // the conversion would): time and bits per face; and of the body of the
 // two bicubic patches of brep_compressed.prc (encoded once): the same.
+//
+// B-spline faces: EncodeSurface and RebuildEncodedBSplineSurface of a
+// 100 x 100 bicubic net (a smooth wave over [0, 10]^2, non-uniform knots,
+// t = 0.01): time per surface, and the bits of its B-spline data per
+// control point.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/util/RkXKTolerances.h"
@@ -46,6 +52,7 @@
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "serialization/prc/compressed/core/RkXKTopology.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "serialization/prc/compressed/faces/RkXKBSplineCoding.h"
 #include "serialization/prc/compressed/faces/RkXKFaces.h"
 #include "serialization/prc/compressed/streams/RkXKBrepDataWriter.h"
 #include "serialization/prc/compressed/streams/RkXKVertexEdgeCreation.h"
@@ -463,6 +470,93 @@ void BM_WriteBrepDataPatchBody(benchmark::State& state) {
     state.counters["bits_per_face"] = static_cast<double>(bits) / static_cast<double>(state.iterations()) / 2;
 }
 BENCHMARK(BM_WriteBrepDataPatchBody)->Unit(benchmark::kMicrosecond);
+
+// ------------------------------------------------------------ B-spline faces
+
+// A bicubic net of n x n points over [0, 10]^2 on a wave, its interior knots
+// slightly uneven so that they take the explicit coding.
+RkgCountedPtr<RkgSurface> WaveNet(std::uint32_t n) {
+    RkgArray<Point3> points;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        for (std::uint32_t j = 0; j < n; ++j) {
+            const double x = 10.0 * i / (n - 1);
+            const double y = 10.0 * j / (n - 1);
+            points.Append(Point3(x, y, std::sin(x) * std::cos(0.7 * y)));
+        }
+    }
+    RkgArray<double> knots;
+    RkgArray<std::uint32_t> multiplicities;
+    const std::uint32_t spans = n - 3;
+    for (std::uint32_t k = 0; k <= spans; ++k) {
+        const double even = static_cast<double>(k) / spans;
+        knots.Append(k == 0 || k == spans ? even : even + 0.1 / spans * std::sin(3.0 * k));
+        multiplicities.Append(k == 0 || k == spans ? 4 : 1);
+    }
+    RkgCountedPtr<RkgSurface> surface;
+    MakeBSplineSurface(points, nullptr, knots, knots, multiplicities, multiplicities, 3, 3, 0, 0, surface);
+    return surface;
+}
+
+void BM_EncodeSurface(benchmark::State& state) {
+    SetXKToleranceState(kTolerance);
+    const RkgCountedPtr<RkgSurface> surface = WaveNet(static_cast<std::uint32_t>(state.range(0)));
+    if (surface.IsNull()) {
+        state.SkipWithError("no surface");
+        return;
+    }
+    std::uint32_t points = 0;
+    for (auto _ : state) {
+        RkXKAnaBSplineSurface face;
+        if (!face.EncodeSurface(surface.GetPointer())) {
+            state.SkipWithError("encoding failed");
+            return;
+        }
+        points = face.controlPoints.size;
+        benchmark::DoNotOptimize(face.maxInteriorComponent);
+    }
+    RkXKAnaBSplineSurface face;
+    face.EncodeSurface(surface.GetPointer());
+    Sink sink;
+    if (WriteXKBSplineData(face, sink.stream.XKSerialization()) == 0) {
+        state.SkipWithError("write failed");
+        return;
+    }
+    const double bits = static_cast<double>(sink.Bytes().size()) * 8.0;
+    state.counters["bits_per_point"] = bits / points;
+    // The share of each residual code among the interior points.
+    std::uint32_t counts[4] = {0, 0, 0, 0};
+    const std::uint32_t n = static_cast<std::uint32_t>(state.range(0));
+    for (std::uint32_t i = 1; i < n; ++i) {
+        for (std::uint32_t j = 1; j < n; ++j) {
+            ++counts[face.pointCodes.data[i * n + j] & 3u];
+        }
+    }
+    const double interior = static_cast<double>(n - 1) * (n - 1);
+    for (int c = 0; c < 4; ++c) {
+        state.counters["code" + std::to_string(c)] = counts[c] / interior;
+    }
+}
+BENCHMARK(BM_EncodeSurface)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildEncodedBSplineSurface(benchmark::State& state) {
+    SetXKToleranceState(kTolerance);
+    const RkgCountedPtr<RkgSurface> surface = WaveNet(static_cast<std::uint32_t>(state.range(0)));
+    RkXKAnaBSplineSurface face;
+    if (surface.IsNull() || !face.EncodeSurface(surface.GetPointer())) {
+        state.SkipWithError("encoding failed");
+        return;
+    }
+    for (auto _ : state) {
+        RkgCountedPtr<RkgSurface> out;
+        if (!RebuildEncodedBSplineSurface(face, out)) {
+            state.SkipWithError("rebuild failed");
+            return;
+        }
+        benchmark::DoNotOptimize(out.GetPointer());
+    }
+    state.counters["points"] = static_cast<double>(face.controlPoints.size);
+}
+BENCHMARK(BM_RebuildEncodedBSplineSurface)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

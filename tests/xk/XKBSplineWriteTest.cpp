@@ -12,16 +12,23 @@
 
 #include <gtest/gtest.h>
 
+#include "XKBodyWrites.h"
 #include "XKStreams.h"
 #include "base/RkXKTypeIds.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "serialization/core/RkXKSerialization.h"
+#include "serialization/prc/compressed/core/RkXKTopology.h"
 #include "serialization/prc/compressed/core/RkXKWriteVersion.h"
 #include "serialization/prc/compressed/faces/RkXKBSplineCoding.h"
 #include "serialization/prc/compressed/faces/RkXKFaces.h"
+#include "serialization/prc/compressed/streams/RkXKBrepDataWriter.h"
 #include "support/BrepCompressedFixture.h"
+#include "topology/RkBrepData.h"
+#include "topology/RkConnex.h"
 #include "topology/RkFace.h"
+#include "topology/RkShell.h"
+#include "topology/RkTopoContext.h"
 
 namespace {
 
@@ -314,6 +321,46 @@ TEST_F(XKBSplineFixtureTest, BothPatchRecordsAreTheIndependentWritersBitForBit) 
     const std::string rest = body.substr(at + header.size() + faces.size());
     EXPECT_EQ(rest.substr(0, 4), "0000");
     EXPECT_EQ(rest.find('1', 4), std::string::npos);
+}
+
+// The two patches as one body (one connex, one shell, context tolerance
+// 1e-4, factor 1), each face an analytic B-spline face encoded from its
+// surface: the body writer's bits are the independent writer's from the
+// tolerance to the last base-data bit.
+TEST_F(XKBSplineFixtureTest, ThePatchBodyIsTheIndependentWritersBitForBit) {
+    RkgCountedPtr<RkTopoContext> context(new RkTopoContext());
+    context->SetTolerance(1e-4);
+    RkgCountedPtr<RkBrepData> body(new RkBrepData());
+    RkgCountedPtr<RkConnex> connex(new RkConnex());
+    RkgCountedPtr<RkShell> shell(new RkShell(0));
+    std::vector<RkgCountedPtr<RkgSurface>> surfaces;
+    for (int f = 0; f < 2; ++f) {
+        surfaces.push_back(Surface(FixturePatch(f)));
+        RkgCountedPtr<RkFace> face(new RkFace(surfaces.back().GetPointer()));
+        RkgCountedPtr<RkXKAnaBSplineSurface> xk(new RkXKAnaBSplineSurface());
+        ASSERT_TRUE(xk->EncodeSurface(surfaces.back().GetPointer()));
+        ASSERT_EQ(SetXKAttachment(face.GetPointer(), xk.GetPointer()), 0);
+        ASSERT_EQ(shell->AddFace(face, 1), 0);
+    }
+    connex->AddShell(shell);
+    body->AddConnex(connex);
+    ASSERT_EQ(body->SetTopoContext(context), 0);
+    xktest::MemoryWrite w;
+    w.xk().toleranceFactor = 1;
+    {
+        RkXKBrepDataWriter writer(&w.xk(), body.GetPointer());
+        ASSERT_EQ(WriteBrepData(writer, 0), 0);
+    }
+    // A 1 after the body marks where it ends.
+    ASSERT_EQ(w.xk().WriteBoolean(1), 1u);
+    const std::string written = xktest::BitsOf(w.Bytes());
+    const std::size_t length = written.find_last_of('1');
+    // The fixture's body starts with the body's PRC part: no base
+    // information (0) and the behaviour byte 0.
+    const std::string fixture = palvex::test::BrepCompressedBodyBits().substr(9);
+    ASSERT_GT(length, 1000u);
+    EXPECT_EQ(written.substr(0, length), fixture.substr(0, length));
+    EXPECT_EQ(fixture.find('1', length), std::string::npos) << "only padding after the base data";
 }
 
 }  // namespace
