@@ -28,6 +28,7 @@
 #include "serialization/prc/compressed/curves/RkXKCurveCoding.h"
 #include "serialization/prc/compressed/curves/RkXKHermiteFit.h"
 #include "serialization/prc/compressed/faces/RkXKFaces.h"
+#include "support/CountingAllocator.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
@@ -426,6 +427,42 @@ TEST_F(XKCurveCoding, AFitThatSucceedsOnlyAtFactor100IsTaken) {
     ASSERT_TRUE(back);
     ExpectNear(StartOf(*back), Q(StartOf(probe)), 1e-12);
     ExpectNear(EndOf(*back), Q(EndOf(probe)), 1e-12);
+}
+
+TEST_F(XKCurveCoding, AFitPastTheNodeLimitGivesWayToTheNextFactor) {
+    // 100 turns of radius 1 at t = 2e-7: the fit at A = t / 2 passes the
+    // record's node limit; factor 10's chain (8193 nodes) is written.
+    const double t = 2e-7;
+    SetXKToleranceState(t);
+    CurvePtr helix;
+    ASSERT_EQ(MakeWindingCurve(Point3(0, 0, 0), Point3(0, 0, 1), Point3(1, 0, 0), 0.1, 1.0, 1, 100.0, helix), 0);
+    RkgArray<Point3> points, tangents;
+    const double accept = t / 2, evaluation = t / 200;
+    ASSERT_EQ(FitHermitePoints(*helix, 0, &accept, &evaluation, points, tangents, nullptr), -1);
+    RkXKCurvePtr coded;
+    ASSERT_TRUE(CodeCurve(*helix, coded));
+    const std::uint32_t n = AsHermite(coded).tangents.size;
+    EXPECT_EQ(n, 8193u);
+    std::uint32_t written = 0;
+    Written([&](RkXKSerialization& xk) { written = coded->Write(xk, nullptr, StartOf(*helix), EndOf(*helix)); });
+    EXPECT_EQ(written, 1u);
+}
+
+TEST_F(XKCurveCoding, AFailedHermiteAllocationIsAFailure) {
+    RkgArray<Point3> points;
+    points.Append(Point3(0, 0, 0));
+    points.Append(Point3(1, 1, 0));
+    points.Append(Point3(2, 0, 0));
+    RkgArray<Point3> tangents(points);
+    RkXKCurvePtr coded;
+    bool made = true;
+    {
+        const palvex::test::FailingBlocksFrom failing(sizeof(RkXKBSplineHermiteCurve));
+        made = MakeXKHermiteCurve(Point3(0, 0, 0), Point3(2, 0, 0), 0, points, tangents, coded);
+    }
+    EXPECT_FALSE(made);
+    EXPECT_FALSE(coded);
+    EXPECT_TRUE(MakeXKHermiteCurve(Point3(0, 0, 0), Point3(2, 0, 0), 0, points, tangents, coded));
 }
 
 // A face with its compressed face and one loop holding the edge's first coedge.

@@ -173,13 +173,15 @@ TEST_F(XKHermiteFit, ReverseFlagRunsFromTheEndWithTurnedTangents) {
 }
 
 TEST_F(XKHermiteFit, StopsPastTheRecordsNodeLimit) {
-    const CurvePtr helix = Helix(400.0, 0.1, 1.0);
+    // 100 turns of radius 1: 8193 nodes at A = 1e-6, twice as many wanted
+    // at 1e-7.
+    const CurvePtr helix = Helix(100.0, 0.1, 1.0);
     const Chain tight = Fit(*helix, 1e-7);
     EXPECT_EQ(tight.status, -1);
-    EXPECT_LE(tight.points.size, kXKHermiteNodeLimit);
-    const Chain loose = Fit(*helix, 1e-3);
+    EXPECT_EQ(tight.points.size, kXKHermiteNodeLimit);
+    const Chain loose = Fit(*helix, 1e-6);
     ASSERT_EQ(loose.status, 0);
-    EXPECT_LE(loose.points.size, kXKHermiteNodeLimit);
+    EXPECT_EQ(loose.points.size, 8193u);
 }
 
 // Fitted with A = t / 2, quantised, written, read back and rebuilt from the
