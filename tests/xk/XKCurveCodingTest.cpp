@@ -164,6 +164,29 @@ TEST_F(XKCurveCoding, CurvelessEdgesTakeTheCurveOfTheirUVCurve) {
     EXPECT_EQ(e.xk->GetCurve().GetPointer(), out.GetPointer());
 }
 
+TEST_F(XKCurveCoding, AnEdgeOnPartOfItsCurveIsCodedOverThatPart) {
+    // The edge uses [0, 90] of a full circle: the arc's middle is taken at
+    // 45 degrees, not at 180, so the quarter is no major arc.
+    const CurvePtr circle = Arc(1.0, 0.0, 360.0);
+    const EdgePtr edge(new RkEdge(RkgCountedPtr<RkVertex>(new RkUniqueVertex(Point3(1, 0, 0), 0.0)),
+                                  RkgCountedPtr<RkVertex>(new RkUniqueVertex(Point3(0, 1, 0), 0.0)),
+                                  circle.GetPointer(), Interval(0.0, 90.0), 0.0));
+    ASSERT_FALSE(edge->IsIntervalUnset());
+    CoEdgePtr coedge(new RkCoEdge(1, nullptr, nullptr, 2, edge));
+    auto* xk = new RkXKEdge(0, 0);
+    ASSERT_EQ(SetXKAttachment(edge.GetPointer(), xk), 0);
+    xk->SetOwner(coedge.GetPointer());
+    RkXKCurvePtr coded;
+    ASSERT_TRUE(MakeXKCurve(nullptr, &coedge, 0, 0, nullptr, Point3(), Point3(), coded));
+    ASSERT_EQ(coded->GetType(), kRkXKClassicalCircleType);
+    EXPECT_EQ(static_cast<RkXKClassicalCircle&>(*coded).majorArc, 0);
+    const CurvePtr back = ReadBack(*coded, Point3(1, 0, 0), Point3(0, 1, 0));
+    ASSERT_TRUE(back);
+    EXPECT_LT(Deviation(*Arc(1.0, 0.0, 90.0), *back), 1e-3);
+    // The model's curve keeps its whole range.
+    EXPECT_EQ(circle->GetInterval().max, 360.0);
+}
+
 TEST_F(XKCurveCoding, PolylinesAreRefused) {
     RkgArray<Point3> points;
     points.Append(Point3(0, 0, 0));
