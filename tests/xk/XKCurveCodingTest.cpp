@@ -187,6 +187,34 @@ TEST_F(XKCurveCoding, AnEdgeOnPartOfItsCurveIsCodedOverThatPart) {
     EXPECT_EQ(circle->GetInterval().max, 360.0);
 }
 
+TEST_F(XKCurveCoding, AUVMadeCurveRunsAlongItsEdge) {
+    // The UV curve runs (2, 0) - (1, 1) - (0, 0) along the coedge, which
+    // runs against its edge (from (0, 0, 0) to (2, 0, 0)): the curve made on
+    // the plane is turned to run along the edge before it is coded.
+    RkgAxis2Placement placement;
+    ASSERT_EQ(placement.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+    RkgCountedPtr<RkgSurface> plane;
+    ASSERT_EQ(MakePlane(placement, plane), 0);
+    const CurvePtr uv = Spline({Point3(2, 0, 0), Point3(1, 1, 0), Point3(0, 0, 0)}, 2, 2);
+    const EdgePtr edge(new RkEdge(RkgCountedPtr<RkVertex>(new RkUniqueVertex(Point3(0, 0, 0), 0.0)),
+                                  RkgCountedPtr<RkVertex>(new RkUniqueVertex(Point3(2, 0, 0), 0.0)), nullptr,
+                                  Interval(), 0.0));
+    CoEdgePtr coedge(new RkCoEdge(0, nullptr, uv.GetPointer(), 1, edge));
+    auto* xk = new RkXKEdge(0, 0);
+    ASSERT_EQ(SetXKAttachment(edge.GetPointer(), xk), 0);
+    xk->SetOwner(coedge.GetPointer());
+    RkgCountedPtr<RkLoop> loop(new RkLoop(1));
+    ASSERT_EQ(loop->AddCoEdge(coedge), 0);
+    RkgCountedPtr<RkFace> face(new RkFace(plane.GetPointer()));
+    face->AddLoop(loop);
+    RkXKCurvePtr coded;
+    ASSERT_TRUE(MakeXKCurve(nullptr, &coedge, 0, 0, nullptr, Point3(), Point3(), coded));
+    ASSERT_EQ(coded->GetType(), kRkXKBSplineHermiteCurveType);
+    const CurvePtr back = ReadBack(*coded, Point3(0, 0, 0), Point3(2, 0, 0));
+    ASSERT_TRUE(back);
+    EXPECT_LT(Deviation(*Spline({Point3(0, 0, 0), Point3(1, 1, 0), Point3(2, 0, 0)}, 2), *back), 1e-3);
+}
+
 TEST_F(XKCurveCoding, PolylinesAreRefused) {
     RkgArray<Point3> points;
     points.Append(Point3(0, 0, 0));
