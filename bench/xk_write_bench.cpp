@@ -15,7 +15,8 @@
 //
 // Then WriteBrepData of an n x n grid of analytic plane faces of unit
 // squares sharing their edges (n^2 = 10^4; numbered outside the timing, as
-// the conversion would): time and bits per face.
+// the conversion would): time and bits per face; and of the body of the
+// two bicubic patches of brep_compressed.prc (encoded once): the same.
 //
 // B-spline faces: EncodeSurface and RebuildEncodedBSplineSurface of a
 // 100 x 100 bicubic net (a smooth wave over [0, 10]^2, non-uniform knots,
@@ -412,6 +413,63 @@ void BM_WriteBrepDataPlaneGrid(benchmark::State& state) {
     state.counters["bits_per_face"] = static_cast<double>(bits) / static_cast<double>(state.iterations()) / faces;
 }
 BENCHMARK(BM_WriteBrepDataPlaneGrid)->Arg(100)->Unit(benchmark::kMillisecond);
+
+
+void BM_WriteBrepDataPatchBody(benchmark::State& state) {
+    SetXKToleranceState(1e-4);
+    RkgCountedPtr<RkShell> shell(new RkShell(0));
+    std::vector<RkgCountedPtr<RkFace>> faces;
+    for (int f = 0; f < 2; ++f) {
+        RkgArray<Point3> net;
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                const double h = (i == 1 || i == 2) && (j == 1 || j == 2) ? 0.1875 : 0.0;
+                net.Append(Point3(f + i / 3.0, j / 3.0, f == 0 ? h : -h));
+            }
+        }
+        RkgArray<double> knots;
+        knots.Append(0.0);
+        knots.Append(1.0);
+        RkgArray<std::uint32_t> multiplicities;
+        multiplicities.Append(4);
+        multiplicities.Append(4);
+        RkgCountedPtr<RkgSurface> patch;
+        MakeBSplineSurface(net, nullptr, knots, knots, multiplicities, multiplicities, 3, 3, 0, 0, patch);
+        RkgCountedPtr<RkXKAnaBSplineSurface> xk(new RkXKAnaBSplineSurface());
+        if (!xk->EncodeSurface(patch.GetPointer())) {
+            state.SkipWithError("encoding failed");
+            return;
+        }
+        faces.emplace_back(new RkFace(patch.GetPointer()));
+        SetXKAttachment(faces.back().GetPointer(), xk.GetPointer());
+        shell->AddFace(faces.back(), 1);
+    }
+    RkgCountedPtr<RkConnex> connex(new RkConnex());
+    connex->AddShell(shell);
+    RkgCountedPtr<RkBrepData> body(new RkBrepData());
+    body->AddConnex(connex);
+    RkgCountedPtr<RkTopoContext> context(new RkTopoContext());
+    context->SetTolerance(1e-4);
+    body->SetTopoContext(context);
+    std::uint64_t bits = 0;
+    for (auto _ : state) {
+        Sink sink;
+        sink.stream.XKSerialization().toleranceFactor = 1;
+        RkXKBrepDataWriter writer(&sink.stream.XKSerialization(), body.GetPointer());
+        if (WriteBrepData(writer, 1) != 0) {
+            state.SkipWithError("write failed");
+            return;
+        }
+        bits += static_cast<std::uint64_t>(sink.bytes.size) * 8;
+        // The faces keep their objects for the next round: the writer lets
+        // go of the body and its list before its destructor would detach.
+        writer.body = nullptr;
+        writer.faceList.Clear();
+    }
+    state.counters["faces"] = benchmark::Counter(2, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bits_per_face"] = static_cast<double>(bits) / static_cast<double>(state.iterations()) / 2;
+}
+BENCHMARK(BM_WriteBrepDataPatchBody)->Unit(benchmark::kMicrosecond);
 
 // ------------------------------------------------------------ B-spline faces
 

@@ -14,7 +14,9 @@
 // the iso faces, a larger one the other faces' curves at index minus that
 // count. The new curves of a range are the edges its faces define: the
 // curves of the trim loops, the iso faces' new sides; members of a
-// composite are no edges.
+// composite are no edges. A composite's members are stand-alone curve
+// records, as in a single-wire body: their start and end are points, not
+// vertices.
 
 #include <cmath>
 #include <cstdint>
@@ -546,7 +548,13 @@ private:
         p = vertices[r][at];
         return true;
     }
-    bool StartEnd(WalkPoint& start, WalkPoint& end) { return CVertex(start) && CVertex(end); }
+    // Vertices inside a body, points in a stand-alone record (a member).
+    bool StartEnd(WalkPoint& start, WalkPoint& end, bool member) {
+        if (member) {
+            return CPt(pointStep, start, "start point") && CPt(pointStep, end, "end point");
+        }
+        return CVertex(start) && CVertex(end);
+    }
     bool CurveIndex() {
         std::uint32_t index = 0;
         if (!UIntN(counts.referenceWidth, index, "curve index")) {
@@ -582,7 +590,7 @@ private:
         return true;
     }
     // inIsoNurbs: the circle without its type and without start and end.
-    bool Circle(bool inIsoNurbs) {
+    bool Circle(bool inIsoNurbs, bool member = false) {
         Note("circle");
         ++counts.circles;
         bool particular = false;
@@ -596,7 +604,7 @@ private:
             if (!Bool(full, "full_circle")) {
                 return false;
             }
-            if (!inIsoNurbs && !StartEnd(a, b)) {
+            if (!inIsoNurbs && !StartEnd(a, b, member)) {
                 return false;
             }
             if (full) {
@@ -605,12 +613,12 @@ private:
             return CPt(pointStep, a, "arc middle");
         }
         bool above = false;
-        if (!inIsoNurbs && !StartEnd(a, b)) {
+        if (!inIsoNurbs && !StartEnd(a, b, member)) {
             return false;
         }
         return CPt(pointStep, a, "circle centre") && Bool(above, "angle_above_pi");
     }
-    bool Hermite() {
+    bool Hermite(bool member) {
         Note("Hermite");
         ++counts.hermites;
         WalkPoint a;
@@ -619,7 +627,7 @@ private:
         std::uint32_t p = 0;
         std::uint32_t pw = 0;
         std::uint32_t tw = 0;
-        if (!StartEnd(a, b) || !UIntN(4, widthOfCount, "Hermite count bits") ||
+        if (!StartEnd(a, b, member) || !UIntN(4, widthOfCount, "Hermite count bits") ||
             !UIntN(widthOfCount, p, "Hermite points") || !UIntN(6, pw, "Hermite point width")) {
             return false;
         }
@@ -660,7 +668,7 @@ private:
             case CurveKind::Line:
                 Note("line");
                 ++counts.lines;
-                if (!StartEnd(a, b)) {
+                if (!StartEnd(a, b, member)) {
                     return false;
                 }
                 if (lineStart != nullptr) {
@@ -669,15 +677,15 @@ private:
                 }
                 return true;
             case CurveKind::Circle:
-                return Circle(false);
+                return Circle(false, member);
             case CurveKind::Hermite:
-                return Hermite();
+                return Hermite(member);
             case CurveKind::Composite: {
                 ++counts.composites;
                 std::uint32_t dimension = 0;
                 bool closed = false;
                 std::uint32_t n = 0;
-                if (!StartEnd(a, b) || !UInt(dimension, "composite dimension") || !Bool(closed, "is_closed") ||
+                if (!StartEnd(a, b, member) || !UInt(dimension, "composite dimension") || !Bool(closed, "is_closed") ||
                     !UInt(n, "number_of_curves")) {
                     return false;
                 }
@@ -1147,7 +1155,8 @@ private:
         return Fail("surface type " + std::to_string(type) + " is not walked");
     }
 
-    const std::vector<std::uint8_t>& data;
+    // A copy: a walker may outlive the bytes it was given.
+    std::vector<std::uint8_t> data;
     std::uint64_t position;
     std::uint64_t first;
     std::uint64_t end;

@@ -28,6 +28,7 @@
 #include "serialization/prc/compressed/curves/RkXKCurveCoding.h"
 #include "serialization/prc/compressed/curves/RkXKHermiteFit.h"
 #include "serialization/prc/compressed/faces/RkXKFaces.h"
+#include "support/CountingAllocator.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
@@ -161,6 +162,57 @@ TEST_F(XKCurveCoding, CurvelessEdgesTakeTheCurveOfTheirUVCurve) {
     ASSERT_TRUE(MakeXKCurve(nullptr, &e.first, 0, 0, nullptr, Point3(), Point3(), out));
     EXPECT_EQ(out->GetType(), kRkXKLineType);
     EXPECT_EQ(e.xk->GetCurve().GetPointer(), out.GetPointer());
+}
+
+TEST_F(XKCurveCoding, AnEdgeOnPartOfItsCurveIsCodedOverThatPart) {
+    // The edge uses [0, 90] of a full circle: the arc's middle is taken at
+    // 45 degrees, not at 180, so the quarter is no major arc.
+    const CurvePtr circle = Arc(1.0, 0.0, 360.0);
+    const EdgePtr edge(new RkEdge(RkgCountedPtr<RkVertex>(new RkUniqueVertex(Point3(1, 0, 0), 0.0)),
+                                  RkgCountedPtr<RkVertex>(new RkUniqueVertex(Point3(0, 1, 0), 0.0)),
+                                  circle.GetPointer(), Interval(0.0, 90.0), 0.0));
+    ASSERT_FALSE(edge->IsIntervalUnset());
+    CoEdgePtr coedge(new RkCoEdge(1, nullptr, nullptr, 2, edge));
+    auto* xk = new RkXKEdge(0, 0);
+    ASSERT_EQ(SetXKAttachment(edge.GetPointer(), xk), 0);
+    xk->SetOwner(coedge.GetPointer());
+    RkXKCurvePtr coded;
+    ASSERT_TRUE(MakeXKCurve(nullptr, &coedge, 0, 0, nullptr, Point3(), Point3(), coded));
+    ASSERT_EQ(coded->GetType(), kRkXKClassicalCircleType);
+    EXPECT_EQ(static_cast<RkXKClassicalCircle&>(*coded).majorArc, 0);
+    const CurvePtr back = ReadBack(*coded, Point3(1, 0, 0), Point3(0, 1, 0));
+    ASSERT_TRUE(back);
+    EXPECT_LT(Deviation(*Arc(1.0, 0.0, 90.0), *back), 1e-3);
+    // The model's curve keeps its whole range.
+    EXPECT_EQ(circle->GetInterval().max, 360.0);
+}
+
+TEST_F(XKCurveCoding, AUVMadeCurveRunsAlongItsEdge) {
+    // The UV curve runs (2, 0) - (1, 1) - (0, 0) along the coedge, which
+    // runs against its edge (from (0, 0, 0) to (2, 0, 0)): the curve made on
+    // the plane is turned to run along the edge before it is coded.
+    RkgAxis2Placement placement;
+    ASSERT_EQ(placement.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+    RkgCountedPtr<RkgSurface> plane;
+    ASSERT_EQ(MakePlane(placement, plane), 0);
+    const CurvePtr uv = Spline({Point3(2, 0, 0), Point3(1, 1, 0), Point3(0, 0, 0)}, 2, 2);
+    const EdgePtr edge(new RkEdge(RkgCountedPtr<RkVertex>(new RkUniqueVertex(Point3(0, 0, 0), 0.0)),
+                                  RkgCountedPtr<RkVertex>(new RkUniqueVertex(Point3(2, 0, 0), 0.0)), nullptr,
+                                  Interval(), 0.0));
+    CoEdgePtr coedge(new RkCoEdge(0, nullptr, uv.GetPointer(), 1, edge));
+    auto* xk = new RkXKEdge(0, 0);
+    ASSERT_EQ(SetXKAttachment(edge.GetPointer(), xk), 0);
+    xk->SetOwner(coedge.GetPointer());
+    RkgCountedPtr<RkLoop> loop(new RkLoop(1));
+    ASSERT_EQ(loop->AddCoEdge(coedge), 0);
+    RkgCountedPtr<RkFace> face(new RkFace(plane.GetPointer()));
+    face->AddLoop(loop);
+    RkXKCurvePtr coded;
+    ASSERT_TRUE(MakeXKCurve(nullptr, &coedge, 0, 0, nullptr, Point3(), Point3(), coded));
+    ASSERT_EQ(coded->GetType(), kRkXKBSplineHermiteCurveType);
+    const CurvePtr back = ReadBack(*coded, Point3(0, 0, 0), Point3(2, 0, 0));
+    ASSERT_TRUE(back);
+    EXPECT_LT(Deviation(*Spline({Point3(0, 0, 0), Point3(1, 1, 0), Point3(2, 0, 0)}, 2), *back), 1e-3);
 }
 
 TEST_F(XKCurveCoding, PolylinesAreRefused) {
@@ -426,6 +478,42 @@ TEST_F(XKCurveCoding, AFitThatSucceedsOnlyAtFactor100IsTaken) {
     ASSERT_TRUE(back);
     ExpectNear(StartOf(*back), Q(StartOf(probe)), 1e-12);
     ExpectNear(EndOf(*back), Q(EndOf(probe)), 1e-12);
+}
+
+TEST_F(XKCurveCoding, AFitPastTheNodeLimitGivesWayToTheNextFactor) {
+    // 100 turns of radius 1 at t = 2e-7: the fit at A = t / 2 passes the
+    // record's node limit; factor 10's chain (8193 nodes) is written.
+    const double t = 2e-7;
+    SetXKToleranceState(t);
+    CurvePtr helix;
+    ASSERT_EQ(MakeWindingCurve(Point3(0, 0, 0), Point3(0, 0, 1), Point3(1, 0, 0), 0.1, 1.0, 1, 100.0, helix), 0);
+    RkgArray<Point3> points, tangents;
+    const double accept = t / 2, evaluation = t / 200;
+    ASSERT_EQ(FitHermitePoints(*helix, 0, &accept, &evaluation, points, tangents, nullptr), -1);
+    RkXKCurvePtr coded;
+    ASSERT_TRUE(CodeCurve(*helix, coded));
+    const std::uint32_t n = AsHermite(coded).tangents.size;
+    EXPECT_EQ(n, 8193u);
+    std::uint32_t written = 0;
+    Written([&](RkXKSerialization& xk) { written = coded->Write(xk, nullptr, StartOf(*helix), EndOf(*helix)); });
+    EXPECT_EQ(written, 1u);
+}
+
+TEST_F(XKCurveCoding, AFailedHermiteAllocationIsAFailure) {
+    RkgArray<Point3> points;
+    points.Append(Point3(0, 0, 0));
+    points.Append(Point3(1, 1, 0));
+    points.Append(Point3(2, 0, 0));
+    RkgArray<Point3> tangents(points);
+    RkXKCurvePtr coded;
+    bool made = true;
+    {
+        const palvex::test::FailingBlocksFrom failing(sizeof(RkXKBSplineHermiteCurve));
+        made = MakeXKHermiteCurve(Point3(0, 0, 0), Point3(2, 0, 0), 0, points, tangents, coded);
+    }
+    EXPECT_FALSE(made);
+    EXPECT_FALSE(coded);
+    EXPECT_TRUE(MakeXKHermiteCurve(Point3(0, 0, 0), Point3(2, 0, 0), 0, points, tangents, coded));
 }
 
 // A face with its compressed face and one loop holding the edge's first coedge.

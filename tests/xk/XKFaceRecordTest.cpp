@@ -272,9 +272,12 @@ TEST_F(XKFaceRecordTest, TheReversedFlagInvertsOnlyTheFaceAndLoopBits) {
         ASSERT_TRUE(iso->PrepareFace(q.face.GetPointer(), 1));
         EXPECT_EQ(iso->isoFaceData->faceSense, reversed ? 0 : 1);
         EXPECT_EQ(iso->isoFaceData->loopSense, reversed ? 0 : 1);
-        EXPECT_EQ(WrittenBits([&](RkXKSerialization& w) { ASSERT_EQ(iso->Write(q.face.GetPointer(), 1, w, nullptr), 1u); }),
+        const std::uint8_t on = reversed ? 0 : 1;
+        EXPECT_EQ(WrittenBits([&](RkXKSerialization& w) {
+                      ASSERT_EQ(iso->Write(q.face.GetPointer(), 1, w, nullptr), 1u);
+                  }),
                   ExpectedBits([&](XKStreamBuilder& b) {
-                      b.Face(kRkXKIsoPlaneType).Normal(Point3(0, 0, 1)).Sense(reversed ? 0 : 1).LoopSense(reversed ? 0 : 1);
+                      b.Face(kRkXKIsoPlaneType).Normal(Point3(0, 0, 1)).Sense(on).LoopSense(on);
                       b.LineEdge(&kSquare[0], 0, &kSquare[1], 0);
                       b.LineEdge(nullptr, 1, &kSquare[2], 0);
                       b.Bit(1).Bit(1).VertexPoint(kSquare[3]);
@@ -291,7 +294,9 @@ TEST_F(XKFaceRecordTest, TheReversedFlagInvertsOnlyTheFaceAndLoopBits) {
         SetXKAttachment(p.face.GetPointer(), ana.GetPointer());
         RkXKNumbering plain;
         CreateXKEdgesOfOrdinaryFace(plain, &p.face, map);
-        EXPECT_EQ(WrittenBits([&](RkXKSerialization& w) { ASSERT_EQ(ana->Write(p.face.GetPointer(), 0, w, nullptr), 1u); }),
+        EXPECT_EQ(WrittenBits([&](RkXKSerialization& w) {
+                      ASSERT_EQ(ana->Write(p.face.GetPointer(), 0, w, nullptr), 1u);
+                  }),
                   ExpectedBits([&](XKStreamBuilder& b) {
                       b.Face(kRkXKAnaPlaneType).Normal(Point3(0, 0, 1)).Sense(reversed ? 1 : 0).HasLoops(true);
                       b.LoopSense(reversed ? 1 : 0);
@@ -339,7 +344,7 @@ TEST_F(XKFaceRecordTest, IsoFacesNeedTheirDataAndAFourSidedNumberedLoop) {
     DetachAll({q.face.GetPointer(), five.face.GetPointer()});
 }
 
-// The iso kinds without type code fail at their code and write nothing;
+// The kinds without type code and the base kinds write nothing and fail;
 // the extrusion and sweep iso kinds do not even prepare.
 TEST_F(XKFaceRecordTest, KindsWithoutTypeCodeWriteNothing) {
     Quad q = MakeQuad(kSquare, PlaneSurface(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)).GetPointer());
@@ -349,8 +354,10 @@ TEST_F(XKFaceRecordTest, KindsWithoutTypeCodeWriteNothing) {
     RkXKAnaSurfOfExtrusion extrusion;
     RkXKAnaSurfOfRevolution revolution;
     RkXKAnaSweep sweep;
+    RkXKPlane basePlane;
+    RkXKCylinder baseCylinder;
     for (RkXKFace* face : std::initializer_list<RkXKFace*>{&isoExtrusion, &isoSweep, &isoRevolution, &extrusion,
-                                                            &revolution, &sweep}) {
+                                                            &revolution, &sweep, &basePlane, &baseCylinder}) {
         SCOPED_TRACE(face->GetType());
         EXPECT_EQ(Written([&](RkXKSerialization& w) { EXPECT_EQ(face->Write(q.face.GetPointer(), 1, w, nullptr), 0u); })
                       .size(),
@@ -716,7 +723,9 @@ TEST_F(XKFaceRecordTest, ATorusOfSingularLoopsCarriesItsMiddlePointFrom6059) {
         RkXKNumbering numbering;
         RkMapPtrToPtr map;
         CreateXKEdgesOfOrdinaryFace(numbering, &face, map);
-        EXPECT_EQ(WrittenBits([&](RkXKSerialization& w) { ASSERT_EQ(xk->Write(face.GetPointer(), 1, w, nullptr), 1u); }),
+        EXPECT_EQ(WrittenBits([&](RkXKSerialization& w) {
+                      ASSERT_EQ(xk->Write(face.GetPointer(), 1, w, nullptr), 1u);
+                  }),
                   ExpectedBits(
                       [&](XKStreamBuilder& b) {
                           b.Face(kRkXKAnaTorusType).Sense(1).HasLoops(true).LoopSense(1);
@@ -746,7 +755,8 @@ TEST_F(XKFaceRecordTest, TheAnalyticPlaneNormalReadsBackExactly) {
     const FaceRef face = FaceOf(PlaneSurface(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)).GetPointer(), {});
     RkXKAnaPlane plane;
     plane.normal = Point3(0.6, 0, -0.8);
-    const auto bytes = Written([&](RkXKSerialization& w) { ASSERT_EQ(plane.Write(face.GetPointer(), 1, w, nullptr), 1u); });
+    const auto bytes =
+        Written([&](RkXKSerialization& w) { ASSERT_EQ(plane.Write(face.GetPointer(), 1, w, nullptr), 1u); });
     EXPECT_EQ(BitsOf(bytes), ExpectedBits([](XKStreamBuilder& b) {
         b.Face(kRkXKAnaPlaneType).Double(0.6).Double(0.0).Bit(0).Sense(1).HasLoops(false);
     }));
@@ -997,6 +1007,84 @@ TEST_F(XKFaceRecordTest, TheIsoTorusRecordCarriesItsFlagBeforeTheCommonPart) {
                   b.Bit(1).Bit(1).VertexPoint(corners[3]);
               }));
     DetachAll({q.face.GetPointer()});
+}
+
+// A quarter-by-quarter torus patch as an iso face: a parallel arc first, so
+// the flag says the first side follows u; the reader rebuilds the torus
+// from the flag and the two coded arcs. As an analytic torus it rebuilds
+// from the vectors its preparation derived.
+TEST_F(XKFaceRecordTest, ATorusPatchRebuildsItsTorusAsIsoAndAnalyticFace) {
+    const double R = 2.0;
+    const double r = 0.5;
+    const double q = std::acos(-1.0) / 2.0;
+    const auto at = [&](double u, double v) {
+        return Point3((R + r * std::cos(v)) * std::cos(u), (R + r * std::cos(v)) * std::sin(u), r * std::sin(v));
+    };
+    const Point3 corners[4] = {at(0, 0), at(q, 0), at(q, q), at(0, q)};
+    Quad patch = MakeQuad(corners, TorusSurface(R, r).GetPointer());
+    const auto arc = [&](int k, const Point3& centre, const Point3& x, const Point3& y, double radius, bool along) {
+        RkgAxis2Placement placement;
+        ASSERT_EQ(placement.Initialize(centre, x, y, 0), 0);
+        RkgCountedPtr<RkgCurve> c;
+        ASSERT_EQ(MakeCircle(placement, radius, c), 0);
+        RkEdge& edge = *patch.edges[k];
+        edge.SetCurve(c.GetPointer());
+        ASSERT_EQ(edge.SetInterval(Interval(0, q)), 0);
+        if (!along) {
+            // The arc runs from corner k + 1 to corner k.
+            edge.SetStartVertex(patch.corners[(k + 1) % 4]);
+            edge.SetEndVertex(patch.corners[k]);
+            patch.coedges[k]->SetOrientationWithLoop(0);
+        }
+    };
+    arc(0, Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), R + r, true);
+    arc(1, Point3(0, R, 0), Point3(0, 1, 0), Point3(0, 0, 1), r, true);
+    arc(2, Point3(0, 0, r), Point3(1, 0, 0), Point3(0, 1, 0), R, false);
+    arc(3, Point3(R, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1), r, false);
+    const auto expectOnTorus = [&](const RkFace& face) {
+        ASSERT_FALSE(face.Surface().IsNull());
+        for (const double u : {0.2, 0.8, 1.4}) {
+            for (const double v : {0.3, 1.0}) {
+                RkgArray<SurfaceProjectionResult> feet;
+                const double tolerance = 1e-6;
+                ASSERT_EQ(face.Surface()->InvertPoint(at(u, v), &tolerance, nullptr, feet), 0);
+                ASSERT_GT(feet.size, 0u);
+                EXPECT_LE(feet.data[0].distance, kTolerance) << u << ", " << v;
+            }
+        }
+    };
+    const RkgCountedPtr<RkXKIsoTorus> xk(new RkXKIsoTorus());
+    SetXKAttachment(patch.face.GetPointer(), xk.GetPointer());
+    RkXKNumbering numbering;
+    RkMapPtrToPtr map;
+    CreateXKEdgesOfIsoFace(numbering, &patch.face, map);
+    ASSERT_TRUE(xk->PrepareFace(patch.face.GetPointer(), 1));
+    EXPECT_EQ(xk->torusFlag, 1);
+    EXPECT_TRUE(xk->isoFaceData->curve0->IsOfType(kRkXKCircleType));
+    EXPECT_TRUE(xk->isoFaceData->curve1->IsOfType(kRkXKCircleType));
+    {
+        BodyRead read(BodyBytes(8227, {patch.face.GetPointer()}, 4, 4, {1}), 8227);
+        ASSERT_EQ(read.result, 1u);
+        expectOnTorus(*read.Face(0));
+    }
+    DetachAll({patch.face.GetPointer()});
+
+    // The same patch as an analytic torus, its vectors from its edges: the
+    // major vector turns from M towards the patch, about the same axis.
+    const RkgCountedPtr<RkXKAnaTorus> ana(new RkXKAnaTorus());
+    ASSERT_TRUE(ana->Prepare(patch.face.GetPointer(), Point3(0, 0, 0), Point3(R, 0, 0), Point3(0, r, 0)));
+    EXPECT_GT(ana->point2.x, 0.0);
+    EXPECT_GT(ana->point2.y, 0.0);
+    EXPECT_NEAR(ana->point2.z, 0.0, 1e-12);
+    SetXKAttachment(patch.face.GetPointer(), ana.GetPointer());
+    RkXKNumbering plain;
+    CreateXKEdgesOfOrdinaryFace(plain, &patch.face, map);
+    {
+        BodyRead read(BodyBytes(8227, {patch.face.GetPointer()}, 0, 0, {0}), 8227);
+        ASSERT_EQ(read.result, 1u);
+        expectOnTorus(*read.Face(0));
+    }
+    DetachAll({patch.face.GetPointer()});
 }
 
 // ------------------------------------------------------------ generic faces

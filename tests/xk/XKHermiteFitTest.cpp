@@ -172,14 +172,43 @@ TEST_F(XKHermiteFit, ReverseFlagRunsFromTheEndWithTurnedTangents) {
     ExpectNear(backward.points.data[0], EndOf(*ellipse), 1e-12);
 }
 
+TEST_F(XKHermiteFit, ListedTangentsTakeTheChordAfterTheirPoint) {
+    struct Row {
+        std::uint8_t reverse;
+        std::vector<Point3> points;
+        std::vector<Point3> tangents;
+    };
+    const std::vector<Row> rows = {
+        {0, {Point3(0, 0, 0), Point3(1, 0, 0), Point3(3, 0, 0)}, {Point3(1, 0, 0), Point3(2, 0, 0), Point3(2, 0, 0)}},
+        // Reversed first, then scaled and turned.
+        {1, {Point3(3, 0, 0), Point3(1, 0, 0), Point3(0, 0, 0)},
+         {Point3(-2, 0, 0), Point3(-1, 0, 0), Point3(-1, 0, 0)}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reverse);
+        RkgArray<Point3> points, tangents;
+        for (const Point3& p : {Point3(0, 0, 0), Point3(1, 0, 0), Point3(3, 0, 0)}) {
+            points.Append(p);
+            tangents.Append(Point3(1, 0, 0));
+        }
+        EXPECT_EQ(ScaleListedTangents(row.reverse, points, tangents), 0);
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            ExpectNear(points.data[i], row.points[i], 0.0);
+            ExpectNear(tangents.data[i], row.tangents[i], 0.0);
+        }
+    }
+}
+
 TEST_F(XKHermiteFit, StopsPastTheRecordsNodeLimit) {
-    const CurvePtr helix = Helix(400.0, 0.1, 1.0);
+    // 100 turns of radius 1: 8193 nodes at A = 1e-6, twice as many wanted
+    // at 1e-7.
+    const CurvePtr helix = Helix(100.0, 0.1, 1.0);
     const Chain tight = Fit(*helix, 1e-7);
     EXPECT_EQ(tight.status, -1);
-    EXPECT_LE(tight.points.size, kXKHermiteNodeLimit);
-    const Chain loose = Fit(*helix, 1e-3);
+    EXPECT_EQ(tight.points.size, kXKHermiteNodeLimit);
+    const Chain loose = Fit(*helix, 1e-6);
     ASSERT_EQ(loose.status, 0);
-    EXPECT_LE(loose.points.size, kXKHermiteNodeLimit);
+    EXPECT_EQ(loose.points.size, 8193u);
 }
 
 // Fitted with A = t / 2, quantised, written, read back and rebuilt from the

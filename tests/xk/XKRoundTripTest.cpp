@@ -29,15 +29,19 @@
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgCompositeCurve.h"
 #include "rkgeom/curves/RkgConic.h"
 #include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "serialization/prc/compressed/core/RkXKReadState.h"
 #include "serialization/prc/compressed/core/RkXKTopology.h"
+#include "serialization/prc/compressed/faces/RkXKBSplineCoding.h"
 #include "serialization/prc/compressed/faces/RkXKFaces.h"
+#include "support/BrepCompressedFixture.h"
 #include "serialization/prc/compressed/streams/RkXKBrepDataWriter.h"
 #include "serialization/prc/compressed/streams/RkXKVertexEdgeCreation.h"
 #include "support/XKPublishedLayoutWalker.h"
@@ -103,6 +107,8 @@ struct TripFace {
     FaceRef face;
     RkgCountedPtr<RkXKFace> xk;
     std::function<Point3(double, double)> patch;
+    // B-spline faces: the surface their compressed face encodes.
+    SurfacePtr encode;
 };
 
 struct Trip {
@@ -158,6 +164,11 @@ TripBytes WriteTrip(const Trip& trip) {
     body->AddConnex(connex);
     EXPECT_EQ(body->SetTopoContext(context), 0);
     SetXKToleranceState(kT);
+    for (const TripFace& f : trip.faces) {
+        if (!f.encode.IsNull()) {
+            EXPECT_TRUE(static_cast<RkXKBSplineSurface*>(f.xk.GetPointer())->EncodeSurface(f.encode.GetPointer()));
+        }
+    }
 
     MemoryWrite w;
     w.xk().toleranceFactor = kFactor;
@@ -230,7 +241,7 @@ protected:
     }
 
     // Writes, walks and reads the row back, checking what the file says.
-    static void RoundTrip(const Trip& trip) {
+    static void RoundTrip(const Trip& trip, xkwalk::WalkCounts* walked = nullptr) {
         SCOPED_TRACE(trip.what);
         const TripBytes written = WriteTrip(trip);
         SaveSeed(trip.what, written.bytes);
@@ -248,6 +259,9 @@ protected:
         xkwalk::PublishedLayoutWalker walker(written.bytes);
         ASSERT_TRUE(walker.WalkBody(true)) << walker.Error();
         const xkwalk::WalkCounts& c = walker.Counts();
+        if (walked != nullptr) {
+            *walked = c;
+        }
         EXPECT_EQ(c.faces, trip.faces.size());
         EXPECT_EQ(c.facesOfKind[trip.faceKind], trip.faces.size()) << "the kind's published code";
         EXPECT_EQ(c.loops, loops);
@@ -322,7 +336,7 @@ Trip PlaneRow(RkXKFace* xk, const char* what, std::uint32_t kind) {
     EXPECT_EQ(MakePlane(Placement(Point3(0, 0, h), Point3(1, 0, 0), Point3(0, 0, 1)), plane), 0);
     Trip trip{what, {}, kind};
     trip.faces.push_back({QuadFace(plane.GetPointer(), e), RkgCountedPtr<RkXKFace>(xk),
-                          [h](double s, double t) { return Point3(2 * s, t, h); }});
+                          [h](double s, double t) { return Point3(2 * s, t, h); }, SurfacePtr()});
     return trip;
 }
 
@@ -343,7 +357,7 @@ Trip CylinderRow(RkXKFace* xk, const char* what, std::uint32_t kind) {
                           [height](double s, double t) {
                               const double a = s * kPi / 2;
                               return Point3(std::cos(a), std::sin(a), t * height);
-                          }});
+                          }, SurfacePtr()});
     return trip;
 }
 
@@ -364,7 +378,7 @@ Trip CylinderBandRow(RkXKFace* xk, const char* what, std::uint32_t kind) {
                           [height](double s, double t) {
                               const double a = s * 2 * kPi;
                               return Point3(std::cos(a), std::sin(a), t * height);
-                          }});
+                          }, SurfacePtr()});
     return trip;
 }
 
@@ -384,7 +398,7 @@ Trip ConeRow(RkXKFace* xk, const char* what, std::uint32_t kind) {
                               const double a = s * kPi / 2;
                               const double r = 1 - 0.5 * t;
                               return Point3(r * std::cos(a), r * std::sin(a), t);
-                          }});
+                          }, SurfacePtr()});
     return trip;
 }
 
@@ -406,7 +420,7 @@ Trip SphereRow(RkXKFace* xk, const char* what, std::uint32_t kind) {
                               const double a = s * kPi / 2;
                               const double b = t * kPi / 4;
                               return Point3(std::cos(b) * std::cos(a), std::cos(b) * std::sin(a), std::sin(b));
-                          }});
+                          }, SurfacePtr()});
     return trip;
 }
 
@@ -431,7 +445,7 @@ Trip SphereZoneRow(RkXKFace* xk, const char* what, std::uint32_t kind) {
                               const double lon = s * 2 * kPi;
                               const double lat = -a + 2 * a * t;
                               return Point3(std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat));
-                          }});
+                          }, SurfacePtr()});
     return trip;
 }
 
@@ -453,7 +467,69 @@ Trip TorusRow(RkXKFace* xk, const char* what, std::uint32_t kind) {
                               const double b = t * kPi / 2;
                               const double r = 2 + 0.5 * std::cos(b);
                               return Point3(r * std::cos(a), r * std::sin(a), 0.5 * std::sin(b));
-                          }});
+                          }, SurfacePtr()});
+    return trip;
+}
+
+// A bicubic Bezier patch over [0, 1]^2 with curved boundaries, bounded by
+// its four boundary iso curves: side 0 on u = 0 from v = 1 down, side 1 on
+// v = 0, side 2 on u = 1, side 3 on v = 1 back (the iso B-spline side code
+// a = 0, b = 0, c = 1).
+SurfacePtr CurvedPatch() {
+    const double z[4][4] = {{0, 0.2, -0.1, 0.05}, {0.1, 0.3, 0.2, -0.2}, {-0.1, 0.0, 0.4, 0.1}, {0.05, -0.2, 0.1, 0}};
+    RkgArray<Point3> net;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            net.Append(Point3(i / 3.0, j / 3.0 + 0.05 * i * i, z[i][j]));
+        }
+    }
+    RkgArray<double> knots;
+    knots.Append(0.0);
+    knots.Append(1.0);
+    RkgArray<std::uint32_t> multiplicities;
+    multiplicities.Append(4);
+    multiplicities.Append(4);
+    SurfacePtr out;
+    EXPECT_EQ(MakeBSplineSurface(net, nullptr, knots, knots, multiplicities, multiplicities, 3, 3, 0, 0, out), 0);
+    return out;
+}
+
+Trip BSplineRow(RkXKFace* xk, const char* what, std::uint32_t kind) {
+    const SurfacePtr patch = CurvedPatch();
+    const Point2 uv[4] = {Point2(0, 1), Point2(0, 0), Point2(1, 0), Point2(1, 1)};
+    VertexPtr corners[4];
+    for (int k = 0; k < 4; ++k) {
+        Point3 p;
+        EXPECT_EQ(patch->EvaluatePoint(uv[k], p), 0);
+        corners[k] = Vertex(p);
+    }
+    LoopRef loop(new RkLoop(1));
+    for (int k = 0; k < 4; ++k) {
+        const bool constantU = k % 2 == 0;
+        const double value = k == 0 || k == 1 ? 0.0 : 1.0;
+        CurvePtr iso;
+        EXPECT_EQ(patch->GetIsoCurve(&value, nullptr, constantU, iso), 0);
+        Interval range;
+        iso->GetInterval(range);
+        Point3 head;
+        EXPECT_EQ(iso->EvaluatePoint(range.min, nullptr, 1, head), 0);
+        if (Point3Distance(head, PointOf(corners[k])) > 1e-9) {
+            EXPECT_EQ(iso->Reverse(), 0);
+        }
+        const EdgeRef edge(new RkEdge(corners[k], corners[(k + 1) % 4], iso.GetPointer(), iso->GetInterval(), 1e-6));
+        EXPECT_EQ(loop->AddCoEdge(Use(edge, 1)), 0);
+    }
+    if (auto* isoFace = dynamic_cast<RkXKIsoBSplineSurface*>(xk)) {
+        isoFace->ascendingBoundaries = 1;
+    }
+    Trip trip{what, {}, kind};
+    trip.faces.push_back({FaceOf(patch.GetPointer(), {loop}), RkgCountedPtr<RkXKFace>(xk),
+                          [patch](double s, double t) {
+                              Point3 p;
+                              EXPECT_EQ(patch->EvaluatePoint(Point2(s, t), p), 0);
+                              return p;
+                          },
+                          patch});
     return trip;
 }
 
@@ -494,6 +570,110 @@ TEST_F(XKRoundTripTest, Tori) {
     ASSERT_TRUE(ana->Prepare(analytic.faces[0].face.GetPointer(), Point3(0, 0, 0), Point3(2, 0, 0), Point3(0, 0.5, 0)));
     RoundTrip(analytic);
     RoundTrip(TorusRow(new RkXKIsoTorus(), "iso torus", 4));
+}
+
+// An analytic plane whose loop has a composite edge (a line and a quarter
+// arc), an elliptic edge (a fitted Hermite curve) and a line: the members
+// travel as stand-alone records inside the composite's, and the published
+// walk counts them apart from the edges.
+TEST_F(XKRoundTripTest, EveryEdgeCurveKindInOneLoop) {
+    const VertexPtr a = Vertex(Point3(0, 0, 0)), b = Vertex(Point3(2, 1, 0)), c = Vertex(Point3(0, 2, 0));
+    RkgArray<CurvePtr> members;
+    CurvePtr line;
+    ASSERT_EQ(MakeLineSegment(Point3(0, 0, 0), Point3(1, 0, 0), 3, line), 0);
+    members.Append(line);
+    CurvePtr arc;
+    ASSERT_EQ(MakeCircle(Placement(Point3(1, 1, 0), Point3(0, -1, 0), Point3(0, 0, 1)), 1.0, arc), 0);
+    ASSERT_EQ(arc->SetInterval(Interval(0, 90)), 0);
+    members.Append(arc);
+    CurvePtr composite;
+    ASSERT_EQ(MakeCompositeCurve(members, false, nullptr, 3, composite), 0);
+    CurvePtr ellipse;
+    ASSERT_EQ(MakeEllipse(Placement(Point3(0, 1, 0), Point3(1, 0, 0), Point3(0, 0, 1)), 2.0, 1.0, ellipse), 0);
+    ASSERT_EQ(ellipse->SetInterval(Interval(0, 90)), 0);
+    const EdgeRef e0(new RkEdge(a, b, composite.GetPointer(), composite->GetInterval(), 1e-6));
+    const EdgeRef e1(new RkEdge(b, c, ellipse.GetPointer(), ellipse->GetInterval(), 1e-6));
+    const EdgeRef e2 = LineEdge(c, a);
+    SurfacePtr plane;
+    ASSERT_EQ(MakePlane(Placement(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1)), plane), 0);
+    auto* xk = new RkXKAnaPlane();
+    xk->normal = Point3(0, 0, 1);
+    Trip trip{"curve kinds", {}, 8};
+    trip.faces.push_back({FaceOf(plane.GetPointer(), {LoopOf({Use(e0, 1), Use(e1, 1), Use(e2, 1)})}),
+                          RkgCountedPtr<RkXKFace>(xk), [](double s, double t) { return Point3(2 * s, 2 * t, 0); },
+                          SurfacePtr()});
+    xkwalk::WalkCounts counts;
+    RoundTrip(trip, &counts);
+    EXPECT_EQ(counts.composites, 1u);
+    EXPECT_EQ(counts.compositeMembers, 2u);
+    EXPECT_GE(counts.hermites, 1u) << "the ellipse arc is fitted";
+    EXPECT_EQ(counts.newCurves[1], 3u) << "three edges; the members are none";
+}
+
+TEST_F(XKRoundTripTest, BSplineFaces) {
+    RoundTrip(BSplineRow(new RkXKAnaBSplineSurface(), "analytic B-spline", 13));
+    RoundTrip(BSplineRow(new RkXKIsoBSplineSurface(), "iso B-spline", 7));
+}
+
+// The two bicubic patches of brep_compressed.prc as one body (one connex,
+// one shell, context tolerance 1e-4, factor 1), each face an analytic
+// B-spline face encoded from its patch: the bits from the tolerance to the
+// last base data are those of the other writer's body.
+TEST_F(XKRoundTripTest, ThePatchBodyIsTheOtherWritersBitForBit) {
+    SetXKToleranceState(1e-4);
+    RkgCountedPtr<RkShell> shell(new RkShell(0));
+    std::vector<FaceRef> faces;
+    for (int f = 0; f < 2; ++f) {
+        RkgArray<Point3> net;
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                const double h = (i == 1 || i == 2) && (j == 1 || j == 2) ? 0.1875 : 0.0;
+                net.Append(Point3(f + i / 3.0, j / 3.0, f == 0 ? h : -h));
+            }
+        }
+        RkgArray<double> knots;
+        knots.Append(0.0);
+        knots.Append(1.0);
+        RkgArray<std::uint32_t> multiplicities;
+        multiplicities.Append(4);
+        multiplicities.Append(4);
+        SurfacePtr patch;
+        ASSERT_EQ(MakeBSplineSurface(net, nullptr, knots, knots, multiplicities, multiplicities, 3, 3, 0, 0, patch), 0);
+        const RkgCountedPtr<RkXKAnaBSplineSurface> xk(new RkXKAnaBSplineSurface());
+        ASSERT_TRUE(xk->EncodeSurface(patch.GetPointer()));
+        faces.push_back(FaceOf(patch.GetPointer(), {}));
+        ASSERT_EQ(SetXKAttachment(faces.back().GetPointer(), xk.GetPointer()), 0);
+        ASSERT_EQ(shell->AddFace(faces.back(), 1), 0);
+    }
+    RkgCountedPtr<RkConnex> connex(new RkConnex());
+    connex->AddShell(shell);
+    RkgCountedPtr<RkBrepData> body(new RkBrepData());
+    body->AddConnex(connex);
+    RkgCountedPtr<RkTopoContext> context(new RkTopoContext());
+    context->SetTolerance(1e-4);
+    ASSERT_EQ(body->SetTopoContext(context), 0);
+    MemoryWrite w;
+    w.xk().toleranceFactor = 1;
+    {
+        RkXKBrepDataWriter writer(&w.xk(), body.GetPointer());
+        ASSERT_EQ(WriteBrepData(writer, 0), 0);
+    }
+    const std::vector<std::uint8_t> bytes = w.Bytes();
+    const std::string written = BitsOf(bytes);
+
+    // The other writer's body: its base information and behaviour byte (9
+    // bits), then the body stream, whose end the published walk finds.
+    const std::vector<std::uint8_t> section = palvex::test::BrepCompressedGeometrySection();
+    xkwalk::PublishedLayoutWalker walker(section, palvex::test::kBrepCompressedBodyBit);
+    ASSERT_TRUE(walker.WalkBody(true)) << walker.Error();
+    const std::string fixture = palvex::test::BrepCompressedBodyBits().substr(9, walker.Counts().bits - 9);
+    ASSERT_GE(written.size(), fixture.size());
+    EXPECT_EQ(written.substr(0, fixture.size()), fixture);
+    EXPECT_EQ(written.find('1', fixture.size()), std::string::npos) << "nothing but padding after the body";
+    // Our own body walks the same way.
+    xkwalk::PublishedLayoutWalker ours(bytes);
+    ASSERT_TRUE(ours.WalkBody(false)) << ours.Error();
+    EXPECT_EQ(ours.Counts().bits, fixture.size());
 }
 
 // An iso face's corner and implied sides are defined by bits already read:

@@ -3,6 +3,7 @@
 // edges, and the edges left to an iso neighbour.
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -103,11 +104,9 @@ TEST(XKVertexEdgeTest, EveryVertexIsNumberedOnceByTheFirstCoEdgeToMeetIt) {
     EXPECT_EQ(XKVertexOf(w)->GetIndex(), 1u);
     EXPECT_EQ(XKVertexOf(w)->GetOwner(), later.GetPointer());
     EXPECT_EQ(XKEdgeOfEdge(next)->GetIndex(), 1u);
-    for (const RkgObjectWithAdditionalData* item :
-         {static_cast<RkgObjectWithAdditionalData*>(v.GetPointer()), static_cast<RkgObjectWithAdditionalData*>(w.GetPointer()),
-          static_cast<RkgObjectWithAdditionalData*>(closed.GetPointer()),
-          static_cast<RkgObjectWithAdditionalData*>(next.GetPointer())}) {
-        SetXKAttachment(const_cast<RkgObjectWithAdditionalData*>(item), nullptr);
+    for (RkgObjectWithAdditionalData* item : std::initializer_list<RkgObjectWithAdditionalData*>{
+             v.GetPointer(), w.GetPointer(), closed.GetPointer(), next.GetPointer()}) {
+        SetXKAttachment(item, nullptr);
     }
 }
 

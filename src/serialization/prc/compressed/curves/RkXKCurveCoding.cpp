@@ -237,6 +237,16 @@ bool MakeXKCurve(RkFace* face, RkgCountedPtr<RkCoEdge>* coedge, std::uint8_t rev
         return false;
     }
     RkgCountedPtr<RkgCurve> own = use.Curve3d();
+    if (!own.IsNull() && !use.Edge()->IsIntervalUnset() && own->GetType() != RkgTypePolyline) {
+        // An edge on part of its curve is coded over that part: the arc's
+        // middle, the shape tests and the fits all see what the edge uses.
+        Interval range;
+        use.Edge()->GetInterval(range);
+        RkgCountedPtr<RkgCurve> trimmed;
+        if (own->Clone(trimmed) == 0 && !trimmed.IsNull() && trimmed->SetInterval(range) == 0) {
+            own = trimmed;
+        }
+    }
     if (own.IsNull()) {
         RkLoop* loop = use.GetLoop();
         const RkgCountedPtr<RkgSurface> surface(loop != nullptr ? loop->GetSurface() : nullptr);
@@ -360,7 +370,10 @@ const RkgCurve* SideUVCurve(const RkFace& face, const RkXKFace& xkFace, const Rk
         }
         const auto& coedges = loops.data[i]->CoEdges();
         for (std::uint32_t j = 0; j < coedges.size; ++j) {
-            if (coedges.data[j].IsNull() || coedges.data[j]->Curve3d().GetPointer() != &curve) {
+            // The coedge itself also matches: its edge's curve may have come
+            // as a copy over the edge's part of it.
+            if (coedges.data[j].IsNull() ||
+                (coedges.data[j].GetPointer() != &use && coedges.data[j]->Curve3d().GetPointer() != &curve)) {
                 continue;
             }
             if (i < xkFace.loops.size && j < xkFace.loops.data[i].size && !xkFace.loops.data[i].data[j].IsNull()) {

@@ -1,5 +1,6 @@
 #include "serialization/prc/compressed/curves/RkXKHermiteFit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr double kDegrees = 180.0 / std::numbers::pi;
-constexpr double kCubicTolerance = 5e-9;
+constexpr double kLengthTolerance = 5e-9;
 // A winding curve's segment must follow its direction this closely.
 constexpr double kWindingAngleDegrees = 10.0;
 // From this version a closed curve starts from three points.
@@ -65,26 +66,67 @@ Point3 UnitOrZero(Point3 v) {
     return v;
 }
 
-// The cubic with control points pa, pa + ta / 3, pb - tb / 3, pb on [0, 1].
-RkgCountedPtr<RkgCurve> SegmentCubic(const Point3& pa, const Point3& pb, const Point3& ta, const Point3& tb) {
-    RkgArray<Point3> controls;
-    controls.Reserve(4);
-    controls.Append(pa);
-    controls.Append(Vector3Add(pa, Vector3Scale(ta, 1.0 / 3.0)));
-    controls.Append(Vector3Difference(pb, Vector3Scale(tb, 1.0 / 3.0)));
-    controls.Append(pb);
-    RkgArray<double> knots;
-    knots.Append(0.0);
-    knots.Append(1.0);
-    RkgArray<std::uint32_t> multiplicities;
-    multiplicities.Append(4);
-    multiplicities.Append(4);
-    RkgCountedPtr<RkgCurve> cubic;
-    if (MakeBSplineCurve(controls, nullptr, knots, multiplicities, 3, 3, 0, cubic) != 0) {
-        return RkgCountedPtr<RkgCurve>();
+// The segment's cubic: the Bezier curve with control points pa, pa + ta / 3,
+// pb - tb / 3, pb over [0, 1], the degree-3 B-spline of knots 0 and 1 (each
+// four times). Evaluated in closed form: the fit asks it at every bisection.
+class SegmentCubic {
+public:
+    SegmentCubic(const Point3& pa, const Point3& pb, const Point3& ta, const Point3& tb) noexcept
+        : q{pa, Vector3Add(pa, Vector3Scale(ta, 1.0 / 3.0)), Vector3Difference(pb, Vector3Scale(tb, 1.0 / 3.0)), pb} {}
+
+    // Point, first and second derivative at u.
+    void Evaluate(double u, Point3 d[3]) const noexcept {
+        const double v = 1.0 - u;
+        d[0] = Combine(v * v * v, 3.0 * u * v * v, 3.0 * u * u * v, u * u * u);
+        const Point3 e0 = Vector3Difference(q[1], q[0]);
+        const Point3 e1 = Vector3Difference(q[2], q[1]);
+        const Point3 e2 = Vector3Difference(q[3], q[2]);
+        d[1] = Vector3Scale(Vector3Add(Vector3Add(Vector3Scale(e0, v * v), Vector3Scale(e1, 2.0 * u * v)),
+                                       Vector3Scale(e2, u * u)),
+                            3.0);
+        d[2] = Vector3Scale(Vector3Add(Vector3Scale(Vector3Difference(e1, e0), v), Vector3Scale(Vector3Difference(e2, e1), u)),
+                            6.0);
     }
-    return cubic;
-}
+
+    // Newton on C'(u).(C(u) - p) from the guess, as RKGEOM's projection from
+    // a guess runs: found when a step falls below 1e-14 inside [0, 1],
+    // not found when the iterate leaves it or stalls.
+    bool ProjectFromGuess(const Point3& point, double guess, double& foot) const noexcept {
+        constexpr int kIterations = 60;
+        constexpr double kRangeTolerance = 1e-12 * 2.0;
+        double u = guess;
+        for (int iteration = 0; iteration < kIterations; ++iteration) {
+            if (!(u >= -kRangeTolerance && u <= 1.0 + kRangeTolerance)) {
+                return false;
+            }
+            Point3 d[3];
+            Evaluate(u, d);
+            const Point3 r = Vector3Difference(d[0], point);
+            const double slope = Vector3Dot(d[2], r) + Vector3Dot(d[1], d[1]);
+            if (!(std::fabs(slope) > 0.0)) {
+                return false;
+            }
+            const double step = Vector3Dot(d[1], r) / slope;
+            u -= step;
+            if (std::fabs(step) <= 1e-14 * (1.0 + std::fabs(u))) {
+                if (!(u >= -kRangeTolerance && u <= 1.0 + kRangeTolerance)) {
+                    return false;
+                }
+                foot = std::clamp(u, 0.0, 1.0);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    Point3 Combine(double b0, double b1, double b2, double b3) const noexcept {
+        return Vector3Add(Vector3Add(Vector3Scale(q[0], b0), Vector3Scale(q[1], b1)),
+                          Vector3Add(Vector3Scale(q[2], b2), Vector3Scale(q[3], b3)));
+    }
+
+    Point3 q[4];
+};
 
 }  // namespace
 
@@ -144,22 +186,15 @@ std::int32_t RefineHermiteSegment(std::uint32_t index, double ta, double tb, con
     }
     if (Length(ta3) < shortest || Length(tb3) < shortest) {
         double length = 0.0;
-        if (curve.GetLength(Interval(ta, tb), &kCubicTolerance, length) == 0 && length < accept) {
+        if (curve.GetLength(Interval(ta, tb), &kLengthTolerance, length) == 0 && length < accept) {
             return 0;
         }
     }
     if (tb - ta < 1e-12) {
         return 0;
     }
-    const RkgCountedPtr<RkgCurve> cubic = SegmentCubic(pa, pb, ta3, tb3);
-    if (cubic.IsNull()) {
-        return -1;
-    }
+    const SegmentCubic cubic(pa, pb, ta3, tb3);
     const double um = 0.5;
-    Point3 bm[2];
-    if (cubic->Evaluate(um, 1, &kCubicTolerance, 0, bm) != 0) {
-        return -1;
-    }
     const double tm = (ta + tb) / 2.0;
     Point3 cm[2];
     if (curve.Evaluate(tm, 1, &evaluation, 0, cm) != 0) {
@@ -168,13 +203,10 @@ std::int32_t RefineHermiteSegment(std::uint32_t index, double ta, double tb, con
     const double squared = accept * accept;
     // A projection that finds no foot fails the test: the segment is split.
     bool passes = false;
-    std::uint8_t found = 0;
-    CurveProjectionResult foot;
-    if (cubic->ProjectPointFromGuess(cubic->GetInterval(), cm[0], um, &evaluation, found, foot) == 0 && found != 0) {
-        Point3 bp[2];
-        if (cubic->Evaluate(foot.parameter, 1, &kCubicTolerance, 0, bp) != 0) {
-            return -1;
-        }
+    double foot = um;
+    if (cubic.ProjectFromGuess(cm[0], um, foot)) {
+        Point3 bp[3];
+        cubic.Evaluate(foot, bp);
         passes = Point3SquaredDistance(bp[0], cm[0]) <= squared;
         double angle = 0.0;
         if (passes && winding != 0 && Vector3Angle(bp[1], cm[1], angle) == 0 &&

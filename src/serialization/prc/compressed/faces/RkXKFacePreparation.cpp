@@ -191,7 +191,8 @@ bool RkXKFace::PrepareFace(RkFace* face, std::uint8_t flag) {
     const bool hasCorner = index2 == 0xFFFFFFFFu && index3 == 0xFFFFFFFFu;
     if (hasCorner) {
         const RkCoEdge& side = *coedges.data[2];
-        const RkgCountedPtr<RkVertex> vertex = side.GetOrientationWithLoop() == 1 ? side.EndVertex() : side.StartVertex();
+        const RkgCountedPtr<RkVertex> vertex =
+            side.GetOrientationWithLoop() == 1 ? side.EndVertex() : side.StartVertex();
         if (vertex.IsNull()) {
             return false;
         }
@@ -211,8 +212,11 @@ bool RkXKIsoPlane::PrepareFace(RkFace* face, std::uint8_t flag) {
     Point3 unit = normal;
     if (!(Vector3Dot(unit, unit) > kZeroSquaredLength)) {
         const RkgSurface* surface = face->Surface().GetPointer();
-        if (surface == nullptr ||
-            surface->EvaluateNormal(palvex::detail::XKNormalParameters(*face, *surface), FineTolerance(), 1, unit) != 0) {
+        if (surface == nullptr) {
+            return false;
+        }
+        const Point2 uv = palvex::detail::XKNormalParameters(*face, *surface);
+        if (surface->EvaluateNormal(uv, FineTolerance(), 1, unit) != 0) {
             return false;
         }
     }

@@ -179,7 +179,8 @@ bool WriteIsoBoundary(RkXKSerialization& writer, const RkXKFace& xk, const RkFac
         return true;
     }
     RkCoEdge* side = coedges.data[2].GetPointer();
-    const RkgCountedPtr<RkVertex> corner = side->GetOrientationWithLoop() == 1 ? side->EndVertex() : side->StartVertex();
+    const RkgCountedPtr<RkVertex> corner =
+        side->GetOrientationWithLoop() == 1 ? side->EndVertex() : side->StartVertex();
     return !corner.IsNull() && WriteXKVertex(writer, side, corner.GetPointer()) != 0;
 }
 
@@ -296,11 +297,17 @@ std::uint32_t WriteXKFaceCommon(RkXKFace& xk, RkFace* face, std::uint8_t sense, 
     return 1;
 }
 
-// The base kinds and the kinds without type code fail at the code.
+// The record of the kinds that store nothing of their own: the code and
+// the common part. Every other kind writes its own record; one that has
+// none (the base kinds, the kinds without type code) writes nothing and
+// fails.
 std::uint32_t RkXKFace::Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
                               RkXKBrepDataWriter* brepWriter) {
-    return Result(WriteXKTypeCode(writer, GetType()) != 0 &&
-                  WriteXKFaceCommon(*this, face, sense, writer, brepWriter) != 0);
+    const std::uint32_t type = GetType();
+    if (type != kRkXKIsoCylinderType && type != kRkXKIsoSphereType && type != kRkXKIsoConeType) {
+        return 0;
+    }
+    return Result(WriteXKTypeCode(writer, type) != 0 && WriteXKFaceCommon(*this, face, sense, writer, brepWriter) != 0);
 }
 
 std::uint32_t RkXKIsoPlane::Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
