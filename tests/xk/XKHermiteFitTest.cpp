@@ -156,6 +156,21 @@ TEST_F(XKHermiteFit, WindingCurvesMustFollowTheDirectionAtTheMiddle) {
     EXPECT_EQ(winding, 0);
 }
 
+TEST_F(XKHermiteFit, AGapIsSplitUntilItsMiddleLiesNearAnEnd) {
+    // A gap of 0.5 at 1e5 + 0.3: the splits close in on it until the middle
+    // of the segment across it lies within A of one of its ends, long before
+    // the parameter's resolution there (about 1.5e-11) is reached.
+    CurvePtr line;
+    ASSERT_EQ(MakeLine(Point3(-1e5, 0, 0), Point3(1, 0, 0), line), 0);
+    ASSERT_EQ(line->SetInterval(Interval(1e5, 1e5 + 1.0)), 0);
+    ProbeCurve gap(line);
+    gap.jumpAt = 1e5 + 0.3;
+    gap.jumpBy = Point3(0, 0.5, 0);
+    const Chain chain = Fit(gap, 1e-3);
+    ASSERT_EQ(chain.status, 0);
+    EXPECT_LT(chain.points.size, 200u);
+}
+
 TEST_F(XKHermiteFit, ReverseFlagRunsFromTheEndWithTurnedTangents) {
     const CurvePtr ellipse = EllipseArc(3.0, 1.0, 10.0, 250.0);
     const Chain forward = Fit(*ellipse, 1e-3);
