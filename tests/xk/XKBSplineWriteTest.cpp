@@ -726,6 +726,29 @@ TEST_F(XKBSplineWriteTest, WhatTheRecordCannotHoldIsRefused) {
     EXPECT_EQ(xktest::BitsOf(bytes).find('1'), std::string::npos);
 }
 
+// A surface whose parameters are exchanged reads back with the same
+// parameters, not as its net's own.
+TEST_F(XKBSplineWriteTest, ASwappedSurfaceKeepsItsParameters) {
+    Net net = OverKnots({0, 0.1, 0.35, 0.5, 1.0});
+    net.weights.assign(net.points.size(), 1.0);
+    net.weights[4] = 1.5;
+    const RkgCountedPtr<RkgSurface> own = Surface(net);
+    RkgCountedPtr<RkgSurface> swapped;
+    ASSERT_EQ(own->Copy(swapped), 0);
+    ASSERT_EQ(swapped->SwapUV(), 0);
+    ASSERT_TRUE(swapped->IsUVSwapped());
+    RkXKAnaBSplineSurface face;
+    ASSERT_TRUE(face.EncodeSurface(swapped.GetPointer()));
+    EXPECT_EQ(face.degreeU, 2u) << "the surface's u is the net's v";
+    EXPECT_EQ(face.degreeV, 1u);
+    EXPECT_EQ(face.knotModeV, 1u);
+    const std::unique_ptr<ReadBack> back = Read(DataBytes(face));
+    ASSERT_EQ(back->result, 1u);
+    const RkgCountedPtr<RkgSurface> read = ReaderSurface(back->face);
+    EXPECT_LE(GridDistance(*swapped, *read), kGridTolerance);
+    ExpectSameDefinition(*read, *Rebuilt(face));
+}
+
 TEST_F(XKBSplineWriteTest, GeneralSurfacesRoundTripWithinTheTolerance) {
     // Rational, explicit knots in u, equal inner gaps in v, bent.
     Net net;
