@@ -500,7 +500,12 @@ TEST_F(XKIsoBSplineFaceTest, AStraightSideBetweenCoincidentCornersIsAPoint) {
     Pool pool;
     IsoFace f = BuildIsoFace(cone, 4, pool);
     ASSERT_EQ(f.corners[0], f.corners[1]) << "the collapsed side starts and ends at one vertex";
-    const Written out = WriteIsoBody({&f}, [](IsoFace& face) { face.xk->sideKinds[0] = 0; });
+    // The shape test takes a point for no line (an iso side); a record that
+    // says straight there reads as a point, not as a line.
+    const Written out = WriteIsoBody({&f}, [](IsoFace& face) {
+        EXPECT_EQ(face.xk->sideKinds[0], 1u);
+        face.xk->sideKinds[0] = 0;
+    });
     ASSERT_EQ(out.result, 0);
     xktest::BodyRead r(out.bytes);
     ASSERT_EQ(r.Read(), 1u);
