@@ -528,6 +528,23 @@ TEST_F(XKBSplineWriteTest, KnotsTakeTheUniformTheEndIntervalOrTheExplicitCoding)
         }
         ExpectRoundTrip(net, kGridTolerance);
     }
+    // Width 31: the n - 2 interior intervals as plain doubles, read exactly.
+    const std::vector<double> knots = {0, 0.1, 0.35, 0.5, 1.0};
+    RkXKAnaBSplineSurface face;
+    ASSERT_TRUE(face.EncodeSurface(Surface(OverKnots(knots)).GetPointer()));
+    face.knotBitsU = 31;
+    for (std::uint32_t k = 1; k + 1 < knots.size(); ++k) {
+        face.knotsU.data[k - 1] = knots[k] - knots[k - 1];
+    }
+    const std::unique_ptr<ReadBack> back = Read(DataBytes(face));
+    ASSERT_EQ(back->result, 1u);
+    ASSERT_EQ(back->face.knotsU.size, knots.size());
+    double sum = 0.0;
+    for (std::uint32_t k = 1; k + 1 < knots.size(); ++k) {
+        sum = (knots[k] - knots[k - 1]) + sum;
+        EXPECT_EQ(back->face.knotsU.data[k], sum) << k;
+    }
+    ExpectSameDefinition(*ReaderSurface(back->face), *Rebuilt(face));
 }
 
 TEST_F(XKBSplineWriteTest, CloseKnotsMergeUnlessTheMultiplicityWouldPassTheOrder) {
