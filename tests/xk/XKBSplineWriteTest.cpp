@@ -135,19 +135,16 @@ double GridDistance(const RkgSurface& a, const RkgSurface& b) {
     Box2 db;
     a.GetDomain(da);
     b.GetDomain(db);
+    const auto at = [](const Box2& d, double s, double t) {
+        return Point2(d.min.x + s * (d.max.x - d.min.x), d.min.y + t * (d.max.y - d.min.y));
+    };
     double largest = 0.0;
     for (int i = 0; i <= 9; ++i) {
         for (int j = 0; j <= 9; ++j) {
-            const double s = i / 9.0;
-            const double t = j / 9.0;
             Point3 pa;
             Point3 pb;
-            EXPECT_EQ(a.EvaluatePoint(Point2(da.min.x + s * (da.max.x - da.min.x), da.min.y + t * (da.max.y - da.min.y)),
-                                      pa),
-                      0);
-            EXPECT_EQ(b.EvaluatePoint(Point2(db.min.x + s * (db.max.x - db.min.x), db.min.y + t * (db.max.y - db.min.y)),
-                                      pb),
-                      0);
+            EXPECT_EQ(a.EvaluatePoint(at(da, i / 9.0, j / 9.0), pa), 0);
+            EXPECT_EQ(b.EvaluatePoint(at(db, i / 9.0, j / 9.0), pb), 0);
             largest = std::fmax(largest, Point3Distance(pa, pb));
         }
     }
@@ -627,8 +624,11 @@ TEST_F(XKBSplineWriteTest, ControlValuesBeyondThirtyMagnitudeBitsAreRefused) {
         bool accepted;
     };
     const Row rows[] = {
-        {"boundary at the limit", Bilinear(Point3(0, 0, 0), Point3(0, limit, 0), Point3(64 * kS, 0, 0), Point3(64 * kS, limit, 0)), true},
-        {"boundary past it", Bilinear(Point3(0, 0, 0), Point3(0, limit + kS, 0), Point3(64 * kS, 0, 0), Point3(64 * kS, limit + kS, 0)), false},
+        {"boundary at the limit",
+         Bilinear(Point3(0, 0, 0), Point3(0, limit, 0), Point3(64 * kS, 0, 0), Point3(64 * kS, limit, 0)), true},
+        {"boundary past it",
+         Bilinear(Point3(0, 0, 0), Point3(0, limit + kS, 0), Point3(64 * kS, 0, 0), Point3(64 * kS, limit + kS, 0)),
+         false},
         {"interior at the limit", WithCentreOffset(Point3(0, 0, limit)), true},
         {"interior past it", WithCentreOffset(Point3(0, 0, limit + kS)), false},
     };

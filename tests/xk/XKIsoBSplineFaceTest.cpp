@@ -83,7 +83,8 @@ SurfacePtr Patch(std::uint32_t d, const std::function<Point3(std::uint32_t, std:
 // Curved boundaries that are neither lines nor circles.
 SurfacePtr Wavy(double x0 = 0.0) {
     return Patch(3, [x0](std::uint32_t i, std::uint32_t j) {
-        const double z[4][4] = {{0, 0.2, -0.1, 0.05}, {0.1, 0.3, 0.2, -0.2}, {-0.1, 0.0, 0.4, 0.1}, {0.05, -0.2, 0.1, 0}};
+        const double z[4][4] = {
+            {0, 0.2, -0.1, 0.05}, {0.1, 0.3, 0.2, -0.2}, {-0.1, 0.0, 0.4, 0.1}, {0.05, -0.2, 0.1, 0}};
         return Point3(x0 + i / 3.0, j / 3.0 + 0.05 * i * i, z[i][j]);
     });
 }
@@ -152,13 +153,10 @@ CurvePtr SideCurve(const RkgSurface& surface, std::uint32_t boundary, const Poin
     Interval range;
     iso->GetInterval(range);
     Point3 head;
+    Point3 tail;
     EXPECT_EQ(iso->EvaluatePoint(range.min, nullptr, 1, head), 0);
-    const double tail = [&] {
-        Point3 p;
-        EXPECT_EQ(iso->EvaluatePoint(range.max, nullptr, 1, p), 0);
-        return Point3Distance(p, from);
-    }();
-    if (Point3Distance(head, from) > tail) {
+    EXPECT_EQ(iso->EvaluatePoint(range.max, nullptr, 1, tail), 0);
+    if (Point3Distance(head, from) > Point3Distance(tail, from)) {
         EXPECT_EQ(iso->Reverse(), 0);
     }
     return iso;
@@ -462,15 +460,12 @@ TEST_F(XKIsoBSplineFaceTest, ASharedSideIsAReferenceAndItsCornersReadNoVertex) {
     Pool pool;
     // Face a's side on u = 1 (boundary 2) is face b's side on u = 0.
     IsoFace a = BuildIsoFace(Wavy(0.0), 4, pool);
-    IsoFace b = BuildIsoFace(Patch(3,
-                                   [](std::uint32_t i, std::uint32_t j) {
-                                       Point3 p;
-                                       // Row 0 of b is row 3 of a.
-                                       const double z3[4] = {0.05, -0.2, 0.1, 0};
-                                       p = Point3(1.0 + i / 3.0, j / 3.0 + 0.05 * 9, i == 0 ? z3[j] : 0.1 * i * j);
-                                       return p;
-                                   }),
-                             4, pool);
+    // Row 0 of b's net is row 3 of a's.
+    const SurfacePtr next = Patch(3, [](std::uint32_t i, std::uint32_t j) {
+        const double z3[4] = {0.05, -0.2, 0.1, 0};
+        return Point3(1.0 + i / 3.0, j / 3.0 + 0.05 * 9, i == 0 ? z3[j] : 0.1 * i * j);
+    });
+    IsoFace b = BuildIsoFace(next, 4, pool);
     ASSERT_EQ(b.edges[0], a.edges[2]) << "the test faces share one edge";
     const Written out = WriteIsoBody({&a, &b});
     ASSERT_EQ(out.result, 0);

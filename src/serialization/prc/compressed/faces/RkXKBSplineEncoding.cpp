@@ -58,7 +58,9 @@ Point3 Quantized(const Point3& v, double step) {
     return out;
 }
 
-double LargestComponent(const Point3& v) { return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z))); }
+double LargestComponent(const Point3& v) {
+    return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
+}
 
 // The frame of an interior point from its three coded neighbours, and the
 // parallelogram prediction; the arithmetic is the reader's, term for term.
@@ -362,8 +364,8 @@ bool RkXKBSplineSurface::EncodeSurface(const RkgSurface* surface) {
     }
     std::uint32_t countU = 0;
     std::uint32_t countV = 0;
-    if (!PointCount(def.uMultiplicities, def.uDegree, countU) || !PointCount(def.vMultiplicities, def.vDegree, countV) ||
-        std::uint64_t{countU} * countV != def.points.size ||
+    if (!PointCount(def.uMultiplicities, def.uDegree, countU) ||
+        !PointCount(def.vMultiplicities, def.vDegree, countV) || std::uint64_t{countU} * countV != def.points.size ||
         (def.weights.size != 0 && def.weights.size != def.points.size)) {
         return false;
     }
