@@ -601,6 +601,24 @@ TEST_F(XKIsoBSplineFaceTest, ACircleOfTheNeighboursUVCurveCodesTheSideAsACircle)
     SetXKAttachment(f.face.GetPointer(), nullptr);
 }
 
+// A surface cut down to part of its net would read back on the whole net,
+// its sides on the net's bounds: only the analytic form takes it.
+TEST_F(XKIsoBSplineFaceTest, OnlyASurfaceOverItsWholeNetIsEncodedAsAnIsoFace) {
+    const SurfacePtr whole = Wavy();
+    SurfacePtr part;
+    ASSERT_EQ(whole->Copy(part), 0);
+    ASSERT_EQ(part->SetDomain(Box2(Point2(0.0, 0.0), Point2(0.5, 1.0))), 0);
+    RkXKIsoBSplineSurface iso;
+    EXPECT_TRUE(iso.EncodeSurface(whole.GetPointer()));
+    EXPECT_FALSE(iso.EncodeSurface(part.GetPointer()));
+    RkXKAnaBSplineSurface analytic;
+    EXPECT_TRUE(analytic.EncodeSurface(part.GetPointer()));
+    SurfacePtr swapped;
+    ASSERT_EQ(whole->Copy(swapped), 0);
+    ASSERT_EQ(swapped->SwapUV(), 0);
+    EXPECT_TRUE(iso.EncodeSurface(swapped.GetPointer())) << "exchanged parameters still cover the net";
+}
+
 TEST_F(XKIsoBSplineFaceTest, ARecordNeedsOneLoopOfFourSidesBeforeItsData) {
     std::vector<VertexPtr> v;
     for (int k = 0; k < 3; ++k) {
