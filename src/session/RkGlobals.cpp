@@ -26,6 +26,7 @@
 #include "geometry/RkMatrix.h"
 #include "geometry/RkRepresentationItem.h"
 #include "markup/RkMarkupLinkedItem.h"
+#include "model/annotations/MarkupViewPlaneAccess.h"
 #include "plugins/writers/WriterEntryTable.h"
 #include "serialization/prc/compressed/core/RkXKReadState.h"
 #include "session/RkSessionGlobals.h"
@@ -137,6 +138,7 @@ constinit palvex::detail::SessionGlobals sessionGlobals;
 // before any row is built, since rows are entities.
 void InstallBaseHooks() {
     palvex::detail::InstallLinkedItemAccess(palvex::detail::MarkupLinkedItemAccess());
+    palvex::detail::InstallMarkupViewAccess(palvex::detail::ViewPlaneAccess());
     palvex::detail::RegisterOwnableCloner(kRkRepresentationItemType, &palvex::detail::CloneRepresentationItem);
     palvex::detail::RegisterOwnableCloner(kRkAnimationLibraryType, &palvex::detail::CloneAnimationLibrary);
     palvex::detail::InstallStepWriter(

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "markup/representation/frames/RkKRiFrame.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/MarkupBufferEntries.h"
+#include "support/MarkupSvg.h"
 #include "support/SessionTest.h"
 #include "session/RkStepSession.h"
 #include "visual/styles/RkCategory1LineStyles.h"
@@ -85,6 +87,12 @@ TEST(TextFramesTest, ConstructionGrowthUnionAndCopies) {
     EXPECT_EQ(frame.BoxWidth, -1.0f);
     EXPECT_EQ(frame.BoxHeight, -1.0f);
     EXPECT_EQ(frame.GetEffectiveType(), 0u);
+    // Not a representation: the root's type id, whatever the frame type.
+    RkKRiFrame typed = BoxFrame(0, 0, 1, 1, 7);
+    EXPECT_EQ(typed.GetType(), kRkMemoryManageableObjectType);
+    EXPECT_TRUE(typed.IsOfType(kRkMemoryManageableObjectType));
+    EXPECT_FALSE(typed.IsOfType(7));
+    EXPECT_EQ(RkKRiFrameParam().GetType(), kRkMemoryManageableObjectType);
 
     RkKRiFrame box = BoxFrame(0, 0, 10, 4, 1);
     EXPECT_TRUE(box.IsValid());
@@ -105,7 +113,7 @@ TEST(TextFramesTest, ConstructionGrowthUnionAndCopies) {
     other.Placement = new RkKRiPlacement(RkgAxis2Placement(), RkgCountedPtr<RkMemoryManageableObject>());
     RkKRiFrame unset;
     unset.Unite(other);
-    EXPECT_EQ(unset.GetType(), 7u);
+    EXPECT_EQ(unset.GetFrameType(), 7u);
     EXPECT_EQ(unset.Placement, other.Placement);
     EXPECT_EQ(unset.BoxHeight, 5.0f);
     RkKRiFrame set = BoxFrame(0, 0, 1, 1, 1);
@@ -116,7 +124,7 @@ TEST(TextFramesTest, ConstructionGrowthUnionAndCopies) {
     EXPECT_EQ(set.BoxY, 0.0f);
     EXPECT_EQ(set.BoxWidth, 2.0f);
     EXPECT_EQ(set.BoxHeight, 2.5f);
-    EXPECT_EQ(set.GetType(), 1u) << "only the box takes part";
+    EXPECT_EQ(set.GetFrameType(), 1u) << "only the box takes part";
 
     // Copies carry neither the hidden flag nor the half height; the
     // placement is shared.
@@ -142,7 +150,7 @@ TEST(TextFramesTest, ShapeKindsMapToTypes) {
     for (const auto& [kind, type] : cases) {
         RkKRiFrame frame;
         frame.SetTypeFromShape(kind);
-        EXPECT_EQ(frame.GetType(), type) << kind;
+        EXPECT_EQ(frame.GetFrameType(), type) << kind;
     }
 }
 
@@ -289,6 +297,32 @@ TEST(TextFramesTest, ContourGeometry) {
     ExpectPoint(c.points[9], -1, 1);
 }
 
+TEST(TextFramesTest, ArcsAndEllipses) {
+    struct Case {
+        float step;
+        std::size_t points;
+    };
+    // A quarter about the origin: start, the steps that fit, end. A step
+    // that cannot advance is 10 degrees.
+    const std::vector<Case> cases = {{10.0f, 12}, {30.0f, 6}, {0.0f, 12}, {-1.0f, 12}, {std::nanf(""), 12}};
+    for (const Case& c : cases) {
+        RkKGraphicState state;
+        RkKRiFrame::PointList points;
+        RkKRiFrame::AppendArc(state, points, Point2(0, 0), Point2(2, 0), Point2(0, 2), c.step);
+        ASSERT_EQ(points.size, c.points) << c.step;
+        ExpectPoint(points.data[0], 2, 0);
+        ExpectPoint(points.data[points.size - 2], 0, 2);
+        ExpectPoint(points.data[points.size - 1], 0, 2);
+    }
+    RkKGraphicState state;
+    RkKRiFrame::PointList ellipse;
+    RkKRiFrame::AppendEllipse(state, ellipse, Point3(1, 1, 0), 2.0f, 1.0f, 0);
+    ASSERT_EQ(ellipse.size, 31u) << "no segment count: 30";
+    ExpectPoint(ellipse.data[0], 3, 1);
+    ExpectPoint(ellipse.data[30], 3, 1);
+    EXPECT_NEAR(ellipse.data[15].x, -1.0, 1e-6) << "single-precision angle steps";
+}
+
 class TextFramesSessionTest : public palvex::test::SessionTest {};
 
 TEST_F(TextFramesSessionTest, DrawWritesPolylinesAndDashedStyles) {
@@ -296,6 +330,7 @@ TEST_F(TextFramesSessionTest, DrawWritesPolylinesAndDashedStyles) {
     RkKGraphicState state;
     RkMarkupTessData buffer;
     BoxFrame(0, 0, 10, 4, 1).Draw(buffer, state, parameters);
+    palvex::test::WriteMarkupSvgOfTest(buffer, "rectangle");
     std::vector<BufferEntry> entries = DecodeBuffer(buffer);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].kind, EntryKind::PolyLine);
@@ -350,6 +385,38 @@ TEST_F(TextFramesSessionTest, DrawWritesPolylinesAndDashedStyles) {
     EXPECT_EQ(dashes.data[1], 1.5f);
     EXPECT_FLOAT_EQ(style.Width(), 0.1f);
     EXPECT_EQ(style.GetLineColorIndex(), 0xFFFFFFFFu);
+}
+
+TEST_F(TextFramesSessionTest, EveryTypeDrawsItsContour) {
+    const RkMarkupTessParam parameters;
+    for (std::uint32_t type = 0; type <= 77; ++type) {
+        SCOPED_TRACE(type);
+        RkKRiFrame frame = BoxFrame(0, 0, 10, 4, type);
+        if (type == 75 || type == 76) {
+            frame.Centre = Point2(5, 2);
+            frame.Radius = 5;
+        }
+        RkMarkupTessData buffer;
+        RkKGraphicState state;
+        frame.Draw(buffer, state, parameters);
+        palvex::test::WriteMarkupSvgOfTest(buffer, "type" + std::to_string(type));
+        const std::vector<BufferEntry> entries = DecodeBuffer(buffer);
+        std::size_t points = 0;
+        for (const BufferEntry& e : entries) {
+            points += e.raw.size();
+            for (const Point3& p : e.raw) {
+                EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+                EXPECT_EQ(p.z, 0.0);
+            }
+        }
+        if (type == 0) {
+            EXPECT_EQ(points, 0u);
+        } else {
+            EXPECT_GE(points, 4u);
+        }
+        const bool dashed = type == 18 || type == 19 || type == 68 || type == 69;
+        EXPECT_EQ(palvex::test::CountKind(entries, EntryKind::StippleBegin), dashed ? 1u : 0u);
+    }
 }
 
 TEST(TextFramesTest, AnchorPointsAndDirections) {
@@ -460,6 +527,60 @@ TEST(TextFramesTest, SegmentCrossings) {
                                       true));
     ASSERT_EQ(out.size, 1u);
     EXPECT_EQ(out.data[0].x, 7.0);
+}
+
+TEST(TextFramesTest, PlacedFramesAndSidePoints) {
+    RkMarkupTessParam parameters;
+    RkKGraphicState state;
+    // A placed box: the contour and the crossings come out placed.
+    RkKRiFrame frame = BoxFrame(0, 0, 10, 4, 1);
+    RkgAxis2Placement axes;
+    ASSERT_EQ(axes.Initialize(Point3(0, 0, 0), Point3(0, 1, 0), Point3(-1, 0, 0), 0), 0);
+    frame.Placement = new RkKRiPlacement(axes, RkgCountedPtr<RkMemoryManageableObject>());
+    frame.Position = Point3(100, 0, 0);
+    RkKRiFrame::PointList out;
+    // In the frame's plane the segment (5, 2) -> (20, 2) is (98, 5) -> (98, 20).
+    ASSERT_TRUE(frame.IntersectSegment(Point3(98, 5, 0), Point3(98, 20, 0), out, state, parameters, true, false,
+                                       false, true));
+    ASSERT_EQ(out.size, 1u);
+    ExpectPoint(out.data[0], 98, 10);
+    EXPECT_EQ(state.MatrixDepth(), 1u);
+    Point3 corner;
+    frame.GetAnchorPoint(22, corner, state, parameters);
+    ExpectPoint(corner, 100, 10);
+
+    // Side points and corners, with the position and through a matrix.
+    RkKRiFrame box = BoxFrame(1, 2, 10, 4, 1);
+    box.Position = Point3(5, 5, 0);
+    Point3 left;
+    Point3 right;
+    box.GetLeftMidPoint(left);
+    box.GetRightMidPoint(right);
+    ExpectPoint(left, 6, 9);
+    ExpectPoint(right, 16, 9);
+    Point3 low;
+    Point3 high;
+    box.GetCorners(low, high);
+    ExpectPoint(low, 6, 7);
+    ExpectPoint(high, 16, 11);
+    RkMatrix quarter;
+    quarter.RotationFromAngles(0, 0, 90, true);
+    box.GetCorners(low, high, &quarter);
+    ExpectPoint(low, -7, 6);
+    box.GetRightMidPoint(right, &quarter);
+    // (6, 7) + the offset taken back through the matrix, then forward.
+    RkMatrix back(quarter);
+    ASSERT_TRUE(back.Invert());
+    Point3 v;
+    Matrix4TransformPoint(back, Point3(10, 2, 0), v, false);
+    Point3 expected;
+    Matrix4TransformPoint(quarter, Point3(6 + v.x, 7 + v.y, 0), expected, false);
+    ExpectPoint(right, expected.x, expected.y);
+    const RkKRiFrame circle = CircleFrame(1, 1, 2, 3);
+    circle.GetLeftMidPoint(left);
+    circle.GetRightMidPoint(right);
+    ExpectPoint(left, -1, 1);
+    ExpectPoint(right, 3, 1);
 }
 
 TEST(TextFramesTest, CrossingFilter) {

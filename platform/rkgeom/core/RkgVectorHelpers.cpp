@@ -70,7 +70,8 @@ double Vector2AngleDegrees(const Point2& v) {
 }
 
 bool Vector2NormalizeIfNonZero(Point2& v) {
-    const double length = std::sqrt(v.x * v.x + v.y * v.y);
+    // hypot: a tiny vector whose squares underflow still has a length.
+    const double length = std::hypot(v.x, v.y);
     if (length == 0.0) {
         return false;
     }

@@ -9,10 +9,10 @@
 
 namespace palvex::detail {
 
-// The index of the dashed frame style (no colour, long dash 4.0 / 1.5, width
-// 0.1, transparency 255 not defined), added to the session's table when
-// absent; the low 16 bits, as the stipple entries take them.
-PALVEX_API std::uint16_t FindOrAddDashedFrameLineStyle();
+// The index of the dashed style of frames and circles (no colour, long
+// dash 4.0 / 1.5, width 0.1, transparency 255 not defined), added to the
+// session's table when absent; the low 16 bits, as stipple entries take them.
+PALVEX_API std::uint16_t FindOrAddLongDashLineStyle();
 
 }  // namespace palvex::detail
 

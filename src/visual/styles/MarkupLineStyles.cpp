@@ -28,7 +28,7 @@ void StyleColor(std::uint16_t index, RkRgbColor& color, std::int32_t& colorIndex
 
 namespace palvex::detail {
 
-std::uint16_t FindOrAddDashedFrameLineStyle() {
+std::uint16_t FindOrAddLongDashLineStyle() {
     RkCategory1LineStyles* const styles = SessionLineStylesForUpdate();
     if (styles == nullptr) {
         RaiseStrongAssert();

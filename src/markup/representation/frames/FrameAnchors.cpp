@@ -236,7 +236,6 @@ bool RkKRiFrame::IntersectSegment(const Point3& a, const Point3& b, PointList& o
         return found;
     }
     std::sort(crossings.data, crossings.data + crossings.size);
-    std::uint32_t first = 0;
     std::uint32_t count = 1;
     if (filterPairs) {
         FilterCrossingParameters(crossings, false, true);
@@ -256,7 +255,7 @@ bool RkKRiFrame::IntersectSegment(const Point3& a, const Point3& b, PointList& o
             ComposePivotRotation(placed);
         }
     }
-    for (std::uint32_t i = first; i < first + count; ++i) {
+    for (std::uint32_t i = 0; i < count; ++i) {
         const double t = crossings.data[i];
         Point3 point(from.x + t * d.x, from.y + t * d.y, from.z + t * d.z);
         if (place) {

@@ -384,7 +384,7 @@ void RkKRiFrame::Draw(RkMarkupTessData& buffer, RkKGraphicState& state, const Rk
     BuildContour(points, breaks, own, parameters, true);
     const bool dashed = frameType == 18 || frameType == 19 || frameType == 68 || frameType == 69;
     if (dashed) {
-        buffer.BeginLineStipple(palvex::detail::FindOrAddDashedFrameLineStyle());
+        buffer.BeginLineStipple(palvex::detail::FindOrAddLongDashLineStyle());
     }
     buffer.BeginPolyLine();
     std::uint32_t nextBreak = 0;

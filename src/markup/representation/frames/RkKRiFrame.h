@@ -54,9 +54,10 @@ public:
     RkKRiFrame& operator=(const RkKRiFrame& other);
     ~RkKRiFrame() override;
 
-    // Stored unchecked; codes outside the table draw the rectangle.
+    // Stored unchecked; codes outside the table draw the rectangle. (The
+    // frame's type id stays the root's: GetType is not this.)
     void SetType(std::uint32_t type) noexcept { frameType = type; }
-    std::uint32_t GetType() const noexcept { return frameType; }
+    std::uint32_t GetFrameType() const noexcept { return frameType; }
     // Balloon and reference shapes 1-9 to frame types; any other kind is a circle.
     void SetTypeFromShape(std::int32_t kind) noexcept;
     void SetHidden(bool hidden) noexcept { isHidden = hidden; }
