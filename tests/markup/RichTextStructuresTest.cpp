@@ -353,6 +353,17 @@ TEST_F(RichTextTest, TableDrawsEachEdgeOnceAndSkipsHiddenRows) {
     }
     EXPECT_TRUE(found) << "the last row's first block at (0, descent)";
 
+    // Option 0x10: a margin of half the content's scale on both sides (the
+    // content's last descent is taken out by the same option).
+    param.Options = 0x08 | 0x10;
+    RichTextLayoutState marginState;
+    table->Layout(param, marginState);
+    EXPECT_EQ(table->GetCell(0, 0)->GetMargin(), 1.0f);
+    EXPECT_EQ(table->GetCell(0, 0)->GetContentHeight(), 2.0f);
+    EXPECT_EQ(table->GetCell(0, 0)->GetHeight(), 4.0f);
+    param.Options = 0x08;
+    table->Layout(param, marginState);
+
     // A hidden row is not drawn; the row below draws its cells' top edges.
     table->GetRowPointer(0)->SetHidden(true);
     RkMarkupTessData hidden;

@@ -724,3 +724,56 @@ TEST_F(RichTextTest, DrawRichTextPlacesMirrorsAndLeavesTheStateAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Over the real manager and the pinned DejaVu Sans: the manager declines every
+// length estimate, so a named run counts as resolved and is measured by its
+// vector width, spacing included.
+class RichTextFreeTypeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EndSession();
+        ASSERT_EQ(StartSession(0, nullptr), 0u);
+        RkFontMgrInitializationData data;
+        const std::string path = PALVEX_FONT_DEJAVUSANS;
+        data.fontNames.push_back(std::u16string(path.begin(), path.end()));
+        FontLibCreateFontMgr(data);
+        ASSERT_TRUE(FontLibFindFontKey(u"DejaVu Sans", 10, 1, key, PRCCharSetDefault));
+    }
+    void TearDown() override {
+        FontLibDeleteFontMgr();
+        EndSession();
+    }
+    RkFontKey key;
+    RkMarkupTessParam param;
+};
+
+TEST_F(RichTextFreeTypeTest, RunsAreMeasuredByTheirVectorWidth) {
+    param.FixedTextHeight = 1.0f;
+    RkgCountedPtr<RkRichText> run(new RkRichText(RkString(u"Ax"), key, false, 0.0f, 1.0f, kRichTextNoColor, 0, 0.0f,
+                                                 1.0f, 0.5f, 0));
+    run->SetFontName(RkString(u"DejaVu Sans"));
+    RichTextLayoutState state;
+    // The pinned advance of "Ax" plus one gap of 0.5.
+    EXPECT_EQ(run->Layout(param, state), 1.27587890625f + 0.5f);
+    EXPECT_EQ(run->GetWidthFactor(), 1.0f);
+    EXPECT_EQ(run->Ascent(), std::fabs(key.GetFontAscent(true)));
+    EXPECT_EQ(run->Descent(), std::fabs(key.GetFontDescent(true)));
+
+    // Drawn character by character, each with its own advance.
+    RkMarkupTessData data;
+    RkKGraphicState graphics;
+    RichTextDrawState pen;
+    run->Draw(data, param, graphics, pen);
+    ASSERT_EQ(data.Texts().size, 2u);
+    EXPECT_EQ(Utf8(data.Texts()[0]), "A");
+    EXPECT_EQ(Utf8(data.Texts()[1]), "x");
+    const std::vector<float> floats = FloatsOf(data);
+    ASSERT_EQ(floats.size(), 36u);
+    EXPECT_EQ(floats[16], key.GetFontAdvance(u"A", true));
+    EXPECT_EQ(floats[18 + 12], key.GetFontAdvance(u"A", true) + 0.5f);
+    EXPECT_EQ(pen.penX, 1.27587890625f + 0.5f);
+}
+
+}  // namespace
