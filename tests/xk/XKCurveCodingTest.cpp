@@ -395,6 +395,31 @@ TEST_F(XKCurveCoding, KeepCodedCubicsOfHermiteFormKeepTheirPoles) {
     EXPECT_LT(Deviation(*simple, *back), 0.01);
 }
 
+TEST_F(XKCurveCoding, AnExactCubicBeyondTheRecordsLimitIsFitted) {
+    // 16385 Hermite nodes along a line: more than the record holds, so
+    // the fit codes it (and the record can be written).
+    SetXKKeepCodedGeometry(1);
+    const std::uint32_t segments = kXKHermiteNodeLimit;
+    RkgArray<Point3> q;
+    RkgArray<double> knots;
+    RkgArray<std::uint32_t> multiplicities;
+    for (std::uint32_t i = 0; i <= 3 * segments; ++i) {
+        q.Append(Point3(i / 3.0, 0, 0));
+    }
+    for (std::uint32_t k = 0; k <= segments; ++k) {
+        knots.Append(static_cast<double>(k));
+        multiplicities.Append(k == 0 || k == segments ? 4 : 3);
+    }
+    CurvePtr cubic;
+    ASSERT_EQ(MakeBSplineCurve(q, nullptr, knots, multiplicities, 3, 3, 0, cubic), 0);
+    RkXKCurvePtr coded;
+    ASSERT_TRUE(CodeCurve(*cubic, coded));
+    EXPECT_EQ(AsHermite(coded).tangents.size, 2u);
+    std::uint32_t written = 0;
+    Written([&](RkXKSerialization& xk) { written = coded->Write(xk, nullptr, StartOf(*cubic), EndOf(*cubic)); });
+    EXPECT_EQ(written, 1u);
+}
+
 TEST_F(XKCurveCoding, HermiteValuesSitOnHalfTheToleranceWithTheirWidths) {
     SetXKToleranceState(0.01);
     const double h = 0.01 * kXKHermiteStepFraction;

@@ -156,6 +156,21 @@ TEST_F(XKHermiteFit, WindingCurvesMustFollowTheDirectionAtTheMiddle) {
     EXPECT_EQ(winding, 0);
 }
 
+TEST_F(XKHermiteFit, AGapIsSplitUntilItsMiddleLiesNearAnEnd) {
+    // A gap of 0.5 at 1e5 + 0.3: the splits close in on it until the middle
+    // of the segment across it lies within A of one of its ends, long before
+    // the parameter's resolution there (about 1.5e-11) is reached.
+    CurvePtr line;
+    ASSERT_EQ(MakeLine(Point3(-1e5, 0, 0), Point3(1, 0, 0), line), 0);
+    ASSERT_EQ(line->SetInterval(Interval(1e5, 1e5 + 1.0)), 0);
+    ProbeCurve gap(line);
+    gap.jumpAt = 1e5 + 0.3;
+    gap.jumpBy = Point3(0, 0.5, 0);
+    const Chain chain = Fit(gap, 1e-3);
+    ASSERT_EQ(chain.status, 0);
+    EXPECT_LT(chain.points.size, 200u);
+}
+
 TEST_F(XKHermiteFit, ReverseFlagRunsFromTheEndWithTurnedTangents) {
     const CurvePtr ellipse = EllipseArc(3.0, 1.0, 10.0, 250.0);
     const Chain forward = Fit(*ellipse, 1e-3);
@@ -170,6 +185,42 @@ TEST_F(XKHermiteFit, ReverseFlagRunsFromTheEndWithTurnedTangents) {
         ExpectNear(backward.tangents.data[i], Vector3Negate(forward.tangents.data[n - 1 - i]), 0.0);
     }
     ExpectNear(backward.points.data[0], EndOf(*ellipse), 1e-12);
+}
+
+TEST_F(XKHermiteFit, RefiningOneSegmentInsertsBeforeItsEndPoint) {
+    // The segment of nodes 1 and 2 refined alone gives the fit's chain after
+    // the node ahead of it, which stays.
+    const CurvePtr ellipse = EllipseArc(3.0, 1.0, 10.0, 250.0);
+    const Chain fit = Fit(*ellipse, 1e-3);
+    ASSERT_EQ(fit.status, 0);
+    const Interval range = ellipse->GetInterval();
+    Point3 d0[2], d1[2];
+    ASSERT_EQ(ellipse->Evaluate(range.min, 1, nullptr, 0, d0), 0);
+    ASSERT_EQ(ellipse->Evaluate(range.max, 1, nullptr, 0, d1), 0);
+    const double chord = Point3Distance(d0[0], d1[0]);
+    const Point3 t0 = Vector3Scale(Unit(d0[1]), chord);
+    const Point3 t1 = Vector3Scale(Unit(d1[1]), chord);
+    RkgArray<Point3> points, tangents;
+    points.Append(Point3(-9, -9, -9));
+    tangents.Append(Point3(7, 7, 7));
+    points.Append(d0[0]);
+    points.Append(d1[0]);
+    tangents.Append(t0);
+    tangents.Append(t1);
+    ASSERT_EQ(RefineHermiteSegment(2, range.min, range.max, d0[0], d1[0], t0, t1, *ellipse, 1e-3, 1e-5, 0, points,
+                                   tangents),
+              0);
+    ASSERT_EQ(points.size, fit.points.size + 1);
+    ExpectNear(points.data[0], Point3(-9, -9, -9), 0.0);
+    ExpectNear(tangents.data[0], Point3(7, 7, 7), 0.0);
+    for (std::uint32_t i = 0; i < fit.points.size; ++i) {
+        ExpectNear(points.data[i + 1], fit.points.data[i], 0.0);
+        ExpectNear(tangents.data[i + 1], fit.tangents.data[i], 0.0);
+    }
+    // No segment ends at node 0.
+    EXPECT_EQ(RefineHermiteSegment(0, range.min, range.max, d0[0], d1[0], t0, t1, *ellipse, 1e-3, 1e-5, 0, points,
+                                   tangents),
+              -1);
 }
 
 TEST_F(XKHermiteFit, ListedTangentsTakeTheChordAfterTheirPoint) {

@@ -468,7 +468,8 @@ void SideDistances(const RkgCurve& test, const Point3& origin, const Point3& dir
 }
 
 // Stage 5.1: the poles Q(3k) of a cubic whose inner knots all have
-// multiplicity 3 (ends 4), with the pole differences as tangents.
+// multiplicity 3 (ends 4), with the pole differences as tangents, as long
+// as the record can hold them.
 bool ExactCubicNodes(const RkgCurve& curve, std::uint8_t reverse, RkgArray<Point3>& points,
                      RkgArray<Point3>& tangents, bool& taken) {
     taken = false;
@@ -497,6 +498,11 @@ bool ExactCubicNodes(const RkgCurve& curve, std::uint8_t reverse, RkgArray<Point
         }
     }
     const std::uint32_t count = (m + 2) / 3;
+    if (count > kXKHermiteNodeLimit) {
+        // More nodes than the record holds: the fits, which stop at its
+        // limit, take the curve instead.
+        return true;
+    }
     for (std::uint32_t k = 0; k < count; ++k) {
         points.Append(q.data[3 * k]);
         tangents.Append(k + 1 < count ? Vector3Difference(q.data[3 * k + 1], q.data[3 * k])

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
@@ -176,10 +177,72 @@ std::int32_t ScaleListedTangents(std::uint8_t reverse, RkgArray<Point3>& points,
     return 0;
 }
 
-std::int32_t RefineHermiteSegment(std::uint32_t index, double ta, double tb, const Point3& pa, const Point3& pb,
-                                  const Point3& ta3, const Point3& tb3, const RkgCurve& curve, double accept,
-                                  double evaluation, std::uint8_t winding, RkgArray<Point3>& points,
-                                  RkgArray<Point3>& tangents) {
+namespace {
+
+// The chain while it is refined: nodes linked in order, so that a split
+// inserts its middle node in constant time where the arrays would move
+// every later element. A node stands for the same array position as the
+// array form's index would, shifted by every insertion before it.
+struct ChainNode {
+    Point3 point;
+    Point3 tangent;
+    std::uint32_t previous;
+    std::uint32_t next;
+};
+
+class HermiteChain {
+public:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+    // `before` counts the array elements ahead of the chain (they count
+    // towards the node limit).
+    explicit HermiteChain(std::uint32_t before) noexcept : before(before) {}
+
+    std::uint32_t Append(const Point3& point, const Point3& tangent) {
+        const auto index = static_cast<std::uint32_t>(nodes.size());
+        nodes.push_back({point, tangent, last, kNone});
+        if (last != kNone) {
+            nodes[last].next = index;
+        } else {
+            first = index;
+        }
+        last = index;
+        return index;
+    }
+    // A new node between `end` and the node before it.
+    std::uint32_t InsertBefore(std::uint32_t end, const Point3& point, const Point3& tangent) {
+        const auto index = static_cast<std::uint32_t>(nodes.size());
+        const std::uint32_t start = nodes[end].previous;
+        nodes.push_back({point, tangent, start, end});
+        nodes[end].previous = index;
+        if (start != kNone) {
+            nodes[start].next = index;
+        } else {
+            first = index;
+        }
+        return index;
+    }
+    ChainNode& operator[](std::uint32_t index) { return nodes[index]; }
+    std::uint32_t Size() const noexcept { return before + static_cast<std::uint32_t>(nodes.size()); }
+    // Appends the nodes in chain order.
+    void CopyTo(RkgArray<Point3>& points, RkgArray<Point3>& tangents) const {
+        for (std::uint32_t i = first; i != kNone; i = nodes[i].next) {
+            points.Append(nodes[i].point);
+            tangents.Append(nodes[i].tangent);
+        }
+    }
+
+private:
+    std::uint32_t before;
+    std::vector<ChainNode> nodes;
+    std::uint32_t first = kNone;
+    std::uint32_t last = kNone;
+};
+
+// The segment [ta, tb] whose end point is node `end` of the chain.
+std::int32_t RefineChainSegment(HermiteChain& chain, std::uint32_t end, double ta, double tb, const Point3& pa,
+                                const Point3& pb, const Point3& ta3, const Point3& tb3, const RkgCurve& curve,
+                                double accept, double evaluation, std::uint8_t winding) {
     double shortest = accept;
     if (curve.IsOfType(RkgTypeSpineCurve) || curve.IsOfType(RkgTypeBoundaryCurve)) {
         shortest = SpanOf(curve) / 100.0;
@@ -220,10 +283,11 @@ std::int32_t RefineHermiteSegment(std::uint32_t index, double ta, double tb, con
     if (passes) {
         return 0;
     }
-    if (points.size >= kXKHermiteNodeLimit || index == 0 || index >= tangents.size) {
+    const std::uint32_t start = chain[end].previous;
+    if (chain.Size() >= kXKHermiteNodeLimit || start == HermiteChain::kNone) {
         return -1;
     }
-    const Point3& pm = cm[0];
+    const Point3 pm = cm[0];
     const double la = Length(Vector3Difference(pm, pa));
     const double lb = Length(Vector3Difference(pb, pm));
     Point3 ua = ta3;
@@ -235,16 +299,36 @@ std::int32_t RefineHermiteSegment(std::uint32_t index, double ta, double tb, con
     const Point3 taNew = Vector3Scale(ua, la);
     const Point3 tm3 = Vector3Scale(um3, lb);
     const Point3 tbNew = Vector3Scale(ub, lb);
-    tangents.data[index - 1] = taNew;
-    tangents.data[index] = tbNew;
-    points.InsertAt(index, pm);
-    tangents.InsertAt(index, tm3);
-    if (RefineHermiteSegment(index + 1, tm, tb, pm, pb, tm3, tbNew, curve, accept, evaluation, winding, points,
-                             tangents) != 0) {
+    chain[start].tangent = taNew;
+    chain[end].tangent = tbNew;
+    const std::uint32_t middle = chain.InsertBefore(end, pm, tm3);
+    // The right half first, as the array form must to keep its indices.
+    if (RefineChainSegment(chain, end, tm, tb, pm, pb, tm3, tbNew, curve, accept, evaluation, winding) != 0) {
         return -1;
     }
-    return RefineHermiteSegment(index, ta, tm, pa, pm, taNew, tm3, curve, accept, evaluation, winding, points,
-                                tangents);
+    return RefineChainSegment(chain, middle, ta, tm, pa, pm, taNew, tm3, curve, accept, evaluation, winding);
+}
+
+}  // namespace
+
+std::int32_t RefineHermiteSegment(std::uint32_t index, double ta, double tb, const Point3& pa, const Point3& pb,
+                                  const Point3& ta3, const Point3& tb3, const RkgCurve& curve, double accept,
+                                  double evaluation, std::uint8_t winding, RkgArray<Point3>& points,
+                                  RkgArray<Point3>& tangents) {
+    if (index == 0 || index >= points.size || points.size != tangents.size) {
+        return -1;
+    }
+    HermiteChain chain(0);
+    for (std::uint32_t i = 0; i < points.size; ++i) {
+        chain.Append(points.data[i], tangents.data[i]);
+    }
+    const Point3 a = pa, b = pb, ua = ta3, ub = tb3;
+    const std::int32_t status = RefineChainSegment(chain, index, ta, tb, a, b, ua, ub, curve, accept, evaluation,
+                                                   winding);
+    points.Clear();
+    tangents.Clear();
+    chain.CopyTo(points, tangents);
+    return status;
 }
 
 std::int32_t FitHermitePoints(const RkgCurve& curve, std::uint8_t reverse, const double* accept,
@@ -273,16 +357,14 @@ std::int32_t FitHermitePoints(const RkgCurve& curve, std::uint8_t reverse, const
     std::uint8_t winding = 0;
     IsWindingCurve(curve, winding);
     const std::uint32_t first = points.size;
+    HermiteChain chain(first);
+    std::int32_t status = 0;
     if (GetXKWriteVersion() < kClosedStartVersion || chord >= a) {
         const Point3 t0v = Vector3Scale(u0, chord);
         const Point3 t1v = Vector3Scale(u1, chord);
-        points.Append(p0);
-        points.Append(p1);
-        tangents.Append(t0v);
-        tangents.Append(t1v);
-        if (RefineHermiteSegment(first + 1, t0, t1, p0, p1, t0v, t1v, curve, a, e, winding, points, tangents) != 0) {
-            return -1;
-        }
+        chain.Append(p0, t0v);
+        const std::uint32_t end = chain.Append(p1, t1v);
+        status = RefineChainSegment(chain, end, t0, t1, p0, p1, t0v, t1v, curve, a, e, winding);
     } else {
         // A closed or nearly closed curve: from its middle too.
         const double tm = t0 / 2.0 + t1 / 2.0;
@@ -295,20 +377,19 @@ std::int32_t FitHermitePoints(const RkgCurve& curve, std::uint8_t reverse, const
         const Point3 t0v = Vector3Scale(u0, left);
         const Point3 tmv = Vector3Scale(UnitOrZero(dm[1]), left);
         const Point3 t1v = Vector3Scale(u1, right);
-        points.Append(p0);
-        points.Append(dm[0]);
-        points.Append(p1);
-        tangents.Append(t0v);
-        tangents.Append(tmv);
-        tangents.Append(t1v);
-        if (RefineHermiteSegment(first + 1, t0, tm, p0, dm[0], t0v, tmv, curve, a, e, winding, points, tangents) !=
-            0) {
-            return -1;
+        const Point3 pm = dm[0];
+        chain.Append(p0, t0v);
+        const std::uint32_t middle = chain.Append(pm, tmv);
+        const std::uint32_t end = chain.Append(p1, t1v);
+        status = RefineChainSegment(chain, middle, t0, tm, p0, pm, t0v, tmv, curve, a, e, winding);
+        if (status == 0) {
+            status = RefineChainSegment(chain, end, tm, t1, pm, p1, tmv, t1v, curve, a, e, winding);
         }
-        if (RefineHermiteSegment(points.size - 1, tm, t1, dm[0], p1, tmv, t1v, curve, a, e, winding, points,
-                                 tangents) != 0) {
-            return -1;
-        }
+    }
+    // A failed fit leaves its partial chain, as the array form would.
+    chain.CopyTo(points, tangents);
+    if (status != 0) {
+        return -1;
     }
     if (reverse != 0) {
         ReversePointRange(points, first, points.size);
