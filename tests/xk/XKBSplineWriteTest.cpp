@@ -135,19 +135,16 @@ double GridDistance(const RkgSurface& a, const RkgSurface& b) {
     Box2 db;
     a.GetDomain(da);
     b.GetDomain(db);
+    const auto at = [](const Box2& d, double s, double t) {
+        return Point2(d.min.x + s * (d.max.x - d.min.x), d.min.y + t * (d.max.y - d.min.y));
+    };
     double largest = 0.0;
     for (int i = 0; i <= 9; ++i) {
         for (int j = 0; j <= 9; ++j) {
-            const double s = i / 9.0;
-            const double t = j / 9.0;
             Point3 pa;
             Point3 pb;
-            EXPECT_EQ(a.EvaluatePoint(Point2(da.min.x + s * (da.max.x - da.min.x), da.min.y + t * (da.max.y - da.min.y)),
-                                      pa),
-                      0);
-            EXPECT_EQ(b.EvaluatePoint(Point2(db.min.x + s * (db.max.x - db.min.x), db.min.y + t * (db.max.y - db.min.y)),
-                                      pb),
-                      0);
+            EXPECT_EQ(a.EvaluatePoint(at(da, i / 9.0, j / 9.0), pa), 0);
+            EXPECT_EQ(b.EvaluatePoint(at(db, i / 9.0, j / 9.0), pb), 0);
             largest = std::fmax(largest, Point3Distance(pa, pb));
         }
     }
@@ -528,6 +525,23 @@ TEST_F(XKBSplineWriteTest, KnotsTakeTheUniformTheEndIntervalOrTheExplicitCoding)
         }
         ExpectRoundTrip(net, kGridTolerance);
     }
+    // Width 31: the n - 2 interior intervals as plain doubles, read exactly.
+    const std::vector<double> knots = {0, 0.1, 0.35, 0.5, 1.0};
+    RkXKAnaBSplineSurface face;
+    ASSERT_TRUE(face.EncodeSurface(Surface(OverKnots(knots)).GetPointer()));
+    face.knotBitsU = 31;
+    for (std::uint32_t k = 1; k + 1 < knots.size(); ++k) {
+        face.knotsU.data[k - 1] = knots[k] - knots[k - 1];
+    }
+    const std::unique_ptr<ReadBack> back = Read(DataBytes(face));
+    ASSERT_EQ(back->result, 1u);
+    ASSERT_EQ(back->face.knotsU.size, knots.size());
+    double sum = 0.0;
+    for (std::uint32_t k = 1; k + 1 < knots.size(); ++k) {
+        sum = (knots[k] - knots[k - 1]) + sum;
+        EXPECT_EQ(back->face.knotsU.data[k], sum) << k;
+    }
+    ExpectSameDefinition(*ReaderSurface(back->face), *Rebuilt(face));
 }
 
 TEST_F(XKBSplineWriteTest, CloseKnotsMergeUnlessTheMultiplicityWouldPassTheOrder) {
@@ -610,8 +624,11 @@ TEST_F(XKBSplineWriteTest, ControlValuesBeyondThirtyMagnitudeBitsAreRefused) {
         bool accepted;
     };
     const Row rows[] = {
-        {"boundary at the limit", Bilinear(Point3(0, 0, 0), Point3(0, limit, 0), Point3(64 * kS, 0, 0), Point3(64 * kS, limit, 0)), true},
-        {"boundary past it", Bilinear(Point3(0, 0, 0), Point3(0, limit + kS, 0), Point3(64 * kS, 0, 0), Point3(64 * kS, limit + kS, 0)), false},
+        {"boundary at the limit",
+         Bilinear(Point3(0, 0, 0), Point3(0, limit, 0), Point3(64 * kS, 0, 0), Point3(64 * kS, limit, 0)), true},
+        {"boundary past it",
+         Bilinear(Point3(0, 0, 0), Point3(0, limit + kS, 0), Point3(64 * kS, 0, 0), Point3(64 * kS, limit + kS, 0)),
+         false},
         {"interior at the limit", WithCentreOffset(Point3(0, 0, limit)), true},
         {"interior past it", WithCentreOffset(Point3(0, 0, limit + kS)), false},
     };
@@ -724,6 +741,29 @@ TEST_F(XKBSplineWriteTest, WhatTheRecordCannotHoldIsRefused) {
         EXPECT_EQ(plain.Write(nullptr, 1, w, nullptr), 0u);
     });
     EXPECT_EQ(xktest::BitsOf(bytes).find('1'), std::string::npos);
+}
+
+// A surface whose parameters are exchanged reads back with the same
+// parameters, not as its net's own.
+TEST_F(XKBSplineWriteTest, ASwappedSurfaceKeepsItsParameters) {
+    Net net = OverKnots({0, 0.1, 0.35, 0.5, 1.0});
+    net.weights.assign(net.points.size(), 1.0);
+    net.weights[4] = 1.5;
+    const RkgCountedPtr<RkgSurface> own = Surface(net);
+    RkgCountedPtr<RkgSurface> swapped;
+    ASSERT_EQ(own->Copy(swapped), 0);
+    ASSERT_EQ(swapped->SwapUV(), 0);
+    ASSERT_TRUE(swapped->IsUVSwapped());
+    RkXKAnaBSplineSurface face;
+    ASSERT_TRUE(face.EncodeSurface(swapped.GetPointer()));
+    EXPECT_EQ(face.degreeU, 2u) << "the surface's u is the net's v";
+    EXPECT_EQ(face.degreeV, 1u);
+    EXPECT_EQ(face.knotModeV, 1u);
+    const std::unique_ptr<ReadBack> back = Read(DataBytes(face));
+    ASSERT_EQ(back->result, 1u);
+    const RkgCountedPtr<RkgSurface> read = ReaderSurface(back->face);
+    EXPECT_LE(GridDistance(*swapped, *read), kGridTolerance);
+    ExpectSameDefinition(*read, *Rebuilt(face));
 }
 
 TEST_F(XKBSplineWriteTest, GeneralSurfacesRoundTripWithinTheTolerance) {

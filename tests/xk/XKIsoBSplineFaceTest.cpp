@@ -28,6 +28,7 @@
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "serialization/prc/compressed/core/RkXKReadState.h"
 #include "serialization/prc/compressed/core/RkXKTopology.h"
+#include "serialization/prc/compressed/core/RkXKWriteVersion.h"
 #include "serialization/prc/compressed/curves/RkXKCurveShapes.h"
 #include "serialization/prc/compressed/faces/RkXKBSplineCoding.h"
 #include "serialization/prc/compressed/faces/RkXKFaces.h"
@@ -82,7 +83,8 @@ SurfacePtr Patch(std::uint32_t d, const std::function<Point3(std::uint32_t, std:
 // Curved boundaries that are neither lines nor circles.
 SurfacePtr Wavy(double x0 = 0.0) {
     return Patch(3, [x0](std::uint32_t i, std::uint32_t j) {
-        const double z[4][4] = {{0, 0.2, -0.1, 0.05}, {0.1, 0.3, 0.2, -0.2}, {-0.1, 0.0, 0.4, 0.1}, {0.05, -0.2, 0.1, 0}};
+        const double z[4][4] = {
+            {0, 0.2, -0.1, 0.05}, {0.1, 0.3, 0.2, -0.2}, {-0.1, 0.0, 0.4, 0.1}, {0.05, -0.2, 0.1, 0}};
         return Point3(x0 + i / 3.0, j / 3.0 + 0.05 * i * i, z[i][j]);
     });
 }
@@ -151,13 +153,10 @@ CurvePtr SideCurve(const RkgSurface& surface, std::uint32_t boundary, const Poin
     Interval range;
     iso->GetInterval(range);
     Point3 head;
+    Point3 tail;
     EXPECT_EQ(iso->EvaluatePoint(range.min, nullptr, 1, head), 0);
-    const double tail = [&] {
-        Point3 p;
-        EXPECT_EQ(iso->EvaluatePoint(range.max, nullptr, 1, p), 0);
-        return Point3Distance(p, from);
-    }();
-    if (Point3Distance(head, from) > tail) {
+    EXPECT_EQ(iso->EvaluatePoint(range.max, nullptr, 1, tail), 0);
+    if (Point3Distance(head, from) > Point3Distance(tail, from)) {
         EXPECT_EQ(iso->Reverse(), 0);
     }
     return iso;
@@ -262,7 +261,9 @@ Written WriteIsoBody(std::vector<IsoFace*> faces, const std::function<void(IsoFa
     EXPECT_EQ(body->SetTopoContext(context), 0);
     xktest::MemoryWrite w;
     w.xk().toleranceFactor = 1;
-    w.BodyPart();
+    if (GetXKWriteVersion() >= 6300) {
+        w.BodyPart();
+    }
     {
         RkXKBrepDataWriter writer(&w.xk(), body.GetPointer());
         RkMapPtrToPtr coedgeFaces(10);
@@ -398,6 +399,43 @@ TEST_F(XKIsoBSplineFaceTest, TheSideCodePutsTheSidesOnTheirBoundaries) {
     }
 }
 
+// Two faces sharing a side, in the layouts with the base data in the
+// record (below 5073), without closure flags (below 5096) and without iso
+// counts, whose edges and vertices share one numbering (below 5298).
+TEST_F(XKIsoBSplineFaceTest, OlderLayoutsReadBack) {
+    for (const std::uint32_t version : {5072u, 5095u, 5297u, 6299u}) {
+        SCOPED_TRACE(version);
+        const palvex::detail::XKWriteVersionScope scope(version);
+        Pool pool;
+        // The second face runs the first one's sides the other way round:
+        // four references and no vertex record.
+        IsoFace a = BuildIsoFace(Wavy(0.0), 4, pool);
+        IsoFace b = BuildIsoFace(Wavy(0.0), 0, pool);
+        b.face->SetName(u"second");
+        const std::array<std::uint32_t, 4> m = Boundaries(0);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            ASSERT_EQ(b.edges[k], a.edges[m[k]]) << "side " << k << " is the first face's side on its boundary";
+        }
+        const Written out = WriteIsoBody({&a, &b});
+        ASSERT_EQ(out.result, 0);
+        xktest::BodyRead r(out.bytes, version);
+        ASSERT_EQ(r.Read(), 1u) << palvex::detail::LastReadError().file << ":" << palvex::detail::LastReadError().line;
+        const RkShell& shell = ShellOf(r);
+        ASSERT_EQ(shell.Faces().size, 2u);
+        ExpectReadFace(*shell.Faces().data[0], a);
+        ExpectReadFace(*shell.Faces().data[1], b);
+        ASSERT_NE(shell.Faces().data[1]->GetName(), nullptr);
+        EXPECT_EQ(std::u16string(shell.Faces().data[1]->GetName()), u"second");
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(b.xk->sideEdgeIndices[k], m[k]);
+            EXPECT_EQ(shell.Faces().data[1]->Loops().data[0]->CoEdges().data[k]->Edge().GetPointer(),
+                      shell.Faces().data[0]->Loops().data[0]->CoEdges().data[m[k]]->Edge().GetPointer())
+                << k;
+        }
+        EXPECT_EQ(out.vertices, 4u);
+    }
+}
+
 TEST_F(XKIsoBSplineFaceTest, LineAndCircleSidesRoundTrip) {
     Pool pool;
     IsoFace f = BuildIsoFace(QuarterCylinder(), 4, pool);
@@ -422,15 +460,12 @@ TEST_F(XKIsoBSplineFaceTest, ASharedSideIsAReferenceAndItsCornersReadNoVertex) {
     Pool pool;
     // Face a's side on u = 1 (boundary 2) is face b's side on u = 0.
     IsoFace a = BuildIsoFace(Wavy(0.0), 4, pool);
-    IsoFace b = BuildIsoFace(Patch(3,
-                                   [](std::uint32_t i, std::uint32_t j) {
-                                       Point3 p;
-                                       // Row 0 of b is row 3 of a.
-                                       const double z3[4] = {0.05, -0.2, 0.1, 0};
-                                       p = Point3(1.0 + i / 3.0, j / 3.0 + 0.05 * 9, i == 0 ? z3[j] : 0.1 * i * j);
-                                       return p;
-                                   }),
-                             4, pool);
+    // Row 0 of b's net is row 3 of a's.
+    const SurfacePtr next = Patch(3, [](std::uint32_t i, std::uint32_t j) {
+        const double z3[4] = {0.05, -0.2, 0.1, 0};
+        return Point3(1.0 + i / 3.0, j / 3.0 + 0.05 * 9, i == 0 ? z3[j] : 0.1 * i * j);
+    });
+    IsoFace b = BuildIsoFace(next, 4, pool);
     ASSERT_EQ(b.edges[0], a.edges[2]) << "the test faces share one edge";
     const Written out = WriteIsoBody({&a, &b});
     ASSERT_EQ(out.result, 0);
@@ -460,7 +495,12 @@ TEST_F(XKIsoBSplineFaceTest, AStraightSideBetweenCoincidentCornersIsAPoint) {
     Pool pool;
     IsoFace f = BuildIsoFace(cone, 4, pool);
     ASSERT_EQ(f.corners[0], f.corners[1]) << "the collapsed side starts and ends at one vertex";
-    const Written out = WriteIsoBody({&f}, [](IsoFace& face) { face.xk->sideKinds[0] = 0; });
+    // The shape test takes a point for no line (an iso side); a record that
+    // says straight there reads as a point, not as a line.
+    const Written out = WriteIsoBody({&f}, [](IsoFace& face) {
+        EXPECT_EQ(face.xk->sideKinds[0], 1u);
+        face.xk->sideKinds[0] = 0;
+    });
     ASSERT_EQ(out.result, 0);
     xktest::BodyRead r(out.bytes);
     ASSERT_EQ(r.Read(), 1u);
@@ -559,6 +599,24 @@ TEST_F(XKIsoBSplineFaceTest, ACircleOfTheNeighboursUVCurveCodesTheSideAsACircle)
     EXPECT_LE(Point3Distance(circle->centre, Point3(0, 0, 0)), kT);
     EXPECT_EQ(circle->standalone, 0u) << "the record gives the ends";
     SetXKAttachment(f.face.GetPointer(), nullptr);
+}
+
+// A surface cut down to part of its net would read back on the whole net,
+// its sides on the net's bounds: only the analytic form takes it.
+TEST_F(XKIsoBSplineFaceTest, OnlyASurfaceOverItsWholeNetIsEncodedAsAnIsoFace) {
+    const SurfacePtr whole = Wavy();
+    SurfacePtr part;
+    ASSERT_EQ(whole->Copy(part), 0);
+    ASSERT_EQ(part->SetDomain(Box2(Point2(0.0, 0.0), Point2(0.5, 1.0))), 0);
+    RkXKIsoBSplineSurface iso;
+    EXPECT_TRUE(iso.EncodeSurface(whole.GetPointer()));
+    EXPECT_FALSE(iso.EncodeSurface(part.GetPointer()));
+    RkXKAnaBSplineSurface analytic;
+    EXPECT_TRUE(analytic.EncodeSurface(part.GetPointer()));
+    SurfacePtr swapped;
+    ASSERT_EQ(whole->Copy(swapped), 0);
+    ASSERT_EQ(swapped->SwapUV(), 0);
+    EXPECT_TRUE(iso.EncodeSurface(swapped.GetPointer())) << "exchanged parameters still cover the net";
 }
 
 TEST_F(XKIsoBSplineFaceTest, ARecordNeedsOneLoopOfFourSidesBeforeItsData) {

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include "base/util/RkNumericHelpers.h"
 #include "base/util/RkXKTolerances.h"
@@ -57,7 +58,9 @@ Point3 Quantized(const Point3& v, double step) {
     return out;
 }
 
-double LargestComponent(const Point3& v) { return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z))); }
+double LargestComponent(const Point3& v) {
+    return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
+}
 
 // The frame of an interior point from its three coded neighbours, and the
 // parallelogram prediction; the arithmetic is the reader's, term for term.
@@ -249,6 +252,27 @@ void CodeKnots(const RkgArray<double>& knots, double tolerance, KnotCoding& out)
     }
 }
 
+// A swapped surface's net in the surface's own parameters: u and v
+// exchanged, so that the reader's surface is parametrised as the face's.
+void Transpose(palvex::detail::BSplineSurfaceDefinition& def) {
+    RkgArray<Point3> points(def.points);
+    RkgArray<double> weights(def.weights);
+    for (std::uint32_t i = 0; i < def.uCount; ++i) {
+        for (std::uint32_t j = 0; j < def.vCount; ++j) {
+            points.data[j * def.uCount + i] = def.points.data[i * def.vCount + j];
+            if (weights.size != 0) {
+                weights.data[j * def.uCount + i] = def.weights.data[i * def.vCount + j];
+            }
+        }
+    }
+    def.points = points;
+    def.weights = weights;
+    std::swap(def.uKnots, def.vKnots);
+    std::swap(def.uMultiplicities, def.vMultiplicities);
+    std::swap(def.uDegree, def.vDegree);
+    std::swap(def.uCount, def.vCount);
+}
+
 // The definition knots repeated by their multiplicities.
 RkgArray<double> Expanded(const RkgArray<double>& knots, const RkgArray<std::uint32_t>& multiplicities) {
     RkgArray<double> out;
@@ -340,10 +364,16 @@ bool RkXKBSplineSurface::EncodeSurface(const RkgSurface* surface) {
     }
     std::uint32_t countU = 0;
     std::uint32_t countV = 0;
-    if (!PointCount(def.uMultiplicities, def.uDegree, countU) || !PointCount(def.vMultiplicities, def.vDegree, countV) ||
-        std::uint64_t{countU} * countV != def.points.size ||
+    if (!PointCount(def.uMultiplicities, def.uDegree, countU) ||
+        !PointCount(def.vMultiplicities, def.vDegree, countV) || std::uint64_t{countU} * countV != def.points.size ||
         (def.weights.size != 0 && def.weights.size != def.points.size)) {
         return false;
+    }
+    def.uCount = countU;
+    def.vCount = countV;
+    if (spline.IsUVSwapped()) {
+        Transpose(def);
+        std::swap(countU, countV);
     }
     const bool rational = spline.IsRational();
     if (rational && version < kKnotValuesVersion) {
@@ -496,7 +526,6 @@ bool RkXKBSplineSurface::EncodeSurface(const RkgSurface* surface) {
     }
     const RkgArray<double> fullU = Expanded(def.uKnots, def.uMultiplicities);
     const RkgArray<double> fullV = Expanded(def.vKnots, def.vMultiplicities);
-    const bool swapped = spline.IsUVSwapped();
     double step = DBL_MAX;
     double smallestWeight = DBL_MAX;
     for (std::uint32_t i = 0; i < countU; ++i) {
@@ -506,8 +535,7 @@ bool RkXKBSplineSurface::EncodeSurface(const RkgSurface* surface) {
             maxWeight = std::fmax(maxWeight, w);
             smallestWeight = std::fmin(smallestWeight, w);
             Point3 on;
-            const Point2 uv = swapped ? Point2(fullV.data[j], fullU.data[i]) : Point2(fullU.data[i], fullV.data[j]);
-            if (spline.Evaluate(uv, 0, nullptr, 1, &on) != 0) {
+            if (spline.Evaluate(Point2(fullU.data[i], fullV.data[j]), 0, nullptr, 1, &on) != 0) {
                 return false;
             }
             const double d = Point3Distance(on, p.data[at]);
@@ -534,12 +562,7 @@ bool RkXKBSplineSurface::EncodeSurface(const RkgSurface* surface) {
         return true;
     }
     double power = 1.0;
-    std::uint32_t b = PowerBits(std::trunc(count), power);
-    // A quotient just below 2 rounds to 2, which one magnitude bit cannot
-    // hold: widen until the largest rounded weight fits.
-    while (b <= kLargestControlBits && std::round(maxWeight / weightStep) > std::ldexp(1.0, static_cast<int>(b)) - 1.0) {
-        ++b;
-    }
+    const std::uint32_t b = PowerBits(std::trunc(count), power);
     weightBits = b > kLargestControlBits ? kDoubleBits : b;
     if (weightBits <= kLargestControlBits) {
         for (std::uint32_t k = 0; k < weights.size; ++k) {

@@ -574,6 +574,9 @@ public:
     // Type code 0 0111, then the iso B-spline record.
     std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
                         RkXKBrepDataWriter* brepWriter) override;
+    // The base encoding, for a surface whose domain is its whole net only:
+    // the read puts the sides on the bounds of the net.
+    bool EncodeSurface(const RkgSurface* surface) override;
     // The face's senses and side code, the B-spline data, the four sides and
     // the corners between new sides; then the surface, and the loop with its
     // edges, vertices, UV segments and 3D curves. The face carries key 109

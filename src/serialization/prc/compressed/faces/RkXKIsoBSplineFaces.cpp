@@ -8,6 +8,7 @@
 #include "base/util/RkMapPtrToPtr.h"
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgCurveOnSurface.h"
 #include "rkgeom/curves/RkgLine.h"
@@ -303,9 +304,38 @@ bool SideKind(const RkFace& face, const RkCoEdge& coedge, std::uint16_t& kind, R
     return true;
 }
 
+// Whether the surface's domain is the whole range of its knots in both
+// directions (in the net's own parameters).
+bool CoversItsNet(const RkgBSplineSurface& surface) {
+    Box2 domain;
+    surface.GetDomain(domain);
+    if (surface.IsUVSwapped()) {
+        domain = Box2(Point2(domain.min.y, domain.min.x), Point2(domain.max.y, domain.max.x));
+    }
+    const auto same = [](double a, double b) {
+        return std::fabs(a - b) <= 1e-12 * (1.0 + std::fabs(a) + std::fabs(b));
+    };
+    RkgArray<double> knots;
+    RkgArray<std::uint32_t> multiplicities;
+    surface.GetKnots(1, knots, multiplicities);
+    if (knots.size < 2 || !same(domain.min.x, knots.data[0]) || !same(domain.max.x, knots.data[knots.size - 1])) {
+        return false;
+    }
+    surface.GetKnots(0, knots, multiplicities);
+    return knots.size >= 2 && same(domain.min.y, knots.data[0]) && same(domain.max.y, knots.data[knots.size - 1]);
+}
+
 }  // namespace
 
 RkXKIsoBSplineSurface::RkXKIsoBSplineSurface() noexcept = default;
+
+bool RkXKIsoBSplineSurface::EncodeSurface(const RkgSurface* surface) {
+    if (surface != nullptr && surface->IsOfType(RkgTypeBSplineSurface) &&
+        !CoversItsNet(static_cast<const RkgBSplineSurface&>(*surface))) {
+        return false;
+    }
+    return RkXKBSplineSurface::EncodeSurface(surface);
+}
 
 bool RkXKIsoBSplineSurface::PrepareFace(RkFace* face, std::uint8_t) {
     if (face == nullptr || face->Loops().size != 1 || face->Loops().data[0].IsNull()) {
