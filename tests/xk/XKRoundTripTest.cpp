@@ -45,6 +45,7 @@
 #include "serialization/prc/compressed/streams/RkXKBrepDataWriter.h"
 #include "serialization/prc/compressed/streams/RkXKVertexEdgeCreation.h"
 #include "support/XKPublishedLayoutWalker.h"
+#include "support/TopologyBuilders.h"
 #include "support/XKStreamBuilder.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkCoEdge.h"
@@ -263,7 +264,9 @@ protected:
             *walked = c;
         }
         EXPECT_EQ(c.faces, trip.faces.size());
-        EXPECT_EQ(c.facesOfKind[trip.faceKind], trip.faces.size()) << "the kind's published code";
+        if (trip.faceKind != 0) {
+            EXPECT_EQ(c.facesOfKind[trip.faceKind], trip.faces.size()) << "the kind's published code";
+        }
         EXPECT_EQ(c.loops, loops);
         EXPECT_EQ(c.newVertices[0] + c.newVertices[1], written.vertices) << "every vertex once in full";
         EXPECT_EQ(c.newCurves[0] + c.newCurves[1], written.edges) << "every edge once in full";
@@ -278,6 +281,38 @@ protected:
         ASSERT_EQ(r.body->Connexes().size, 1u);
         const RkShell& shell = *r.body->Connexes().data[0]->Shells().data[0];
         ASSERT_EQ(shell.Faces().size, trip.faces.size());
+        // Shared edges and vertices stay shared: as many distinct ones as
+        // the original faces have.
+        const auto distinct = [](const std::vector<const RkFace*>& faces, bool vertices) {
+            std::vector<const void*> seen;
+            for (const RkFace* face : faces) {
+                for (std::uint32_t l = 0; l < face->Loops().size; ++l) {
+                    for (std::uint32_t k = 0; k < face->Loops().data[l]->CoEdges().size; ++k) {
+                        const RkCoEdge& c = *face->Loops().data[l]->CoEdges().data[k];
+                        const void* items[2] = {c.Edge().GetPointer(), nullptr};
+                        if (vertices) {
+                            items[0] = c.StartVertex().GetPointer();
+                            items[1] = c.EndVertex().GetPointer();
+                        }
+                        for (const void* item : items) {
+                            if (item != nullptr && std::find(seen.begin(), seen.end(), item) == seen.end()) {
+                                seen.push_back(item);
+                            }
+                        }
+                    }
+                }
+            }
+            return seen.size();
+        };
+        std::vector<const RkFace*> originals;
+        std::vector<const RkFace*> reads;
+        for (std::size_t f = 0; f < trip.faces.size(); ++f) {
+            originals.push_back(trip.faces[f].face.GetPointer());
+            reads.push_back(shell.Faces().data[f].GetPointer());
+        }
+        EXPECT_EQ(distinct(reads, false), distinct(originals, false)) << "distinct edges";
+        EXPECT_EQ(distinct(reads, true), distinct(originals, true)) << "distinct vertices";
+
         const double step = kT / 100;
         for (std::size_t f = 0; f < trip.faces.size(); ++f) {
             SCOPED_TRACE("face " + std::to_string(f));
@@ -608,6 +643,56 @@ TEST_F(XKRoundTripTest, EveryEdgeCurveKindInOneLoop) {
     EXPECT_EQ(counts.compositeMembers, 2u);
     EXPECT_GE(counts.hermites, 1u) << "the ellipse arc is fitted";
     EXPECT_EQ(counts.newCurves[1], 3u) << "three edges; the members are none";
+}
+
+// The unit cube: six faces sharing their twelve edges and eight vertices,
+// every face an analytic plane, then every other face an iso plane, so
+// that iso and ordinary faces share edges and vertices by index across the
+// two ranges and the reader puts the faces back in shell order.
+TEST_F(XKRoundTripTest, ACubeOfSharedEdges) {
+    for (const bool mixed : {false, true}) {
+        const palvex::test::SolidFixture cube = palvex::test::UnitCube();
+        // Its edges come without vertices: the preparation of a compressed
+        // write gives them theirs.
+        ASSERT_EQ(cube.data->BuildVertices(), 0);
+        // Kind 0: the faces are of two kinds.
+        Trip trip{mixed ? "cube of iso and analytic planes" : "cube of analytic planes", {}, mixed ? 0u : 8u};
+        for (std::size_t f = 0; f < cube.faces.size(); ++f) {
+            const FaceRef& face = cube.faces[f];
+            RkXKFace* xk = nullptr;
+            if (mixed && f % 2 == 0) {
+                xk = new RkXKIsoPlane();
+            } else {
+                xk = new RkXKAnaPlane();
+            }
+            // The patch: the face's square through its loop's corners.
+            Point3 corner[4];
+            for (int k = 0; k < 4; ++k) {
+                corner[k] = PointOf(LoopStart(*face->Loops().data[0]->CoEdges().data[k]));
+            }
+            trip.faces.push_back({face, RkgCountedPtr<RkXKFace>(xk),
+                                  [corner](double s, double t) {
+                                      Point3 p;
+                                      for (int c = 0; c < 3; ++c) {
+                                          const double a = (&corner[0].x)[c], b = (&corner[1].x)[c];
+                                          const double d = (&corner[3].x)[c], e = (&corner[2].x)[c];
+                                          (&p.x)[c] = (1 - s) * (1 - t) * a + s * (1 - t) * b + s * t * e + (1 - s) * t * d;
+                                      }
+                                      return p;
+                                  },
+                                  SurfacePtr()});
+        }
+        xkwalk::WalkCounts counts;
+        RoundTrip(trip, &counts);
+        EXPECT_EQ(counts.newVertices[0] + counts.newVertices[1], 8u);
+        EXPECT_EQ(counts.newCurves[0] + counts.newCurves[1], 12u);
+        EXPECT_EQ(counts.isoFlagsSet, mixed ? 3u : 0u);
+        if (mixed) {
+            EXPECT_GT(counts.newVertices[0], 0u);
+            EXPECT_GT(counts.vertexIndices, 0u);
+            EXPECT_GT(counts.curveIndices, 0u);
+        }
+    }
 }
 
 TEST_F(XKRoundTripTest, BSplineFaces) {
