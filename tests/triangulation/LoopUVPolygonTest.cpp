@@ -473,6 +473,8 @@ TEST_F(LoopUVPolygon, SidesOfTheFacesOwnBlendTakeTheirUVsFromTheirParameter) {
         bool mapped;
         // The v the samples must carry.
         double v;
+        // Give the blend the caller domain [0, 4] x [0, 3] first.
+        bool rescaled = false;
     };
     const Case cases[] = {
         {"side 0", 0, false, false, 0.0},
@@ -480,12 +482,21 @@ TEST_F(LoopUVPolygon, SidesOfTheFacesOwnBlendTakeTheirUVsFromTheirParameter) {
         {"side 0, v reversed", 0, true, false, 1.0},
         {"side 1, v reversed", 1, true, false, 0.0},
         {"side 1, curve reparametrised", 1, false, true, 1.0},
+        // Through the whole v mapping, whose reversal is not its own inverse
+        // once rescaled: v = 3 (1 - bound).
+        {"side 0, rescaled, v reversed", 0, true, false, 3.0, true},
+        {"side 1, rescaled", 1, false, false, 3.0, true},
     };
     for (const Case& c : cases) {
         FreshRun();
         SurfacePtr surface = blend;
-        if (c.reverseV) {
+        if (c.reverseV || c.rescaled) {
             ASSERT_EQ(blend->Clone(surface), 0);
+        }
+        if (c.rescaled) {
+            ASSERT_EQ(surface->SetParameterDomain(Box2(Point2(0, 0), Point2(4, 3))), 0);
+        }
+        if (c.reverseV) {
             ASSERT_EQ(surface->Reverse(0), 0);
         }
         CurvePtr side;
