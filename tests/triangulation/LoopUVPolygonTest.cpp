@@ -3,6 +3,7 @@
 // orientation from the polygon's winding, edges shared by two faces, and a
 // plate with a hole carried on to its triangulation.
 
+#include <bit>
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
@@ -521,6 +522,118 @@ TEST_F(LoopUVPolygon, SidesOfTheFacesOwnBlendTakeTheirUVsFromTheirParameter) {
         }
         EXPECT_NEAR(s.samples.samples.data[0].point.x, 0.0, 1e-9) << c.name;
         EXPECT_NEAR(s.samples.samples.data[s.samples.samples.size - 1].point.x, 2.0, 1e-9) << c.name;
+    }
+}
+
+
+}  // namespace
+
+#include "base/RkSourceForRkg.h"
+#include "base/attributes/RkAttributeAccess.h"
+#include "rkgeom/curves/RkgSpineCurve.h"
+#include "rkgeom/surfaces/RkgParameterMappedSurface.h"
+
+namespace {
+
+void Identify(const SurfacePtr& surface, std::uint32_t identifier) {
+    auto* source = new RkSourceForRkg();
+    source->BaseData().Identifiers().CadIdentifier = identifier;
+    SetPointerAttribute10000(surface.Get(), source);
+}
+
+// The corner blend meets the plane z = 0.25 along x at y = 0.5 - sqrt(3) / 4,
+// two thirds of the way across it. An intersection curve of the two, over x
+// in [0.25, 1.75], as the face's one edge: the face's samples and the face
+// across's (the partner table) take their UVs from the curve, each the UV at
+// which its own surface gives the sample's point, whatever the surface's
+// parametrisation (a reversed or rescaled blend, a plane read through a
+// parameter map).
+TEST_F(LoopUVPolygon, AnIntersectionCurveGivesEachSideTheUVOfItsOwnParameters) {
+    const struct {
+        const char* name;
+        bool faceOnBlend;
+        // Rescale the blend's domain to [0, 4] x [0, 3], reverse its v.
+        bool rescaled;
+        bool reverseV;
+        // Read the plane through u -> 2 u + 1.
+        bool mappedPlane;
+        // The blend's v along the curve.
+        double v;
+    } cases[] = {
+        {"blend as made", true, false, false, false, 2.0 / 3.0},
+        {"blend v reversed", true, false, true, false, 1.0 / 3.0},
+        {"blend rescaled, v reversed", true, true, true, false, 1.0},
+        {"mapped plane across a reversed blend", false, false, true, true, 1.0 / 3.0},
+    };
+    const double y = 0.5 - std::sqrt(3.0) / 4.0;
+    for (const auto& c : cases) {
+        FreshRun();
+        SurfacePtr blend;
+        ASSERT_EQ(CornerBlend()->Clone(blend), 0);
+        if (c.rescaled) {
+            ASSERT_EQ(blend->SetParameterDomain(Box2(Point2(0, 0), Point2(4, 3))), 0);
+        }
+        if (c.reverseV) {
+            ASSERT_EQ(blend->Reverse(0), 0);
+        }
+        Identify(blend, 33);
+        SurfacePtr plane = PlaneThrough(Point3(0, 0, 0.25), Point3(1, 0, 0), Point3(0, 1, 0));
+        if (c.mappedPlane) {
+            const SurfacePtr basis = plane;
+            const RkgParam2d map(RkgParam1d(Interval(-0.5, 0.5), 2.0, 1.0), RkgParam1d(Interval(-1, 1)));
+            ASSERT_EQ(MakeParameterMappedSurface(basis.Get(), map, plane), 0);
+        }
+        Identify(plane, 66);
+        const SurfacePtr& face = c.faceOnBlend ? blend : plane;
+        const SurfacePtr& other = c.faceOnBlend ? plane : blend;
+        Box2 blendDomain;
+        blend->GetDomain(blendDomain);
+        RkgArray<RkgSpineRecord> records;
+        for (int i = 0; i < 3; ++i) {
+            RkgSpineRecord r;
+            r.position = Point3(0.25 + 0.75 * i, y, 0.25);
+            r.tangent = Point3(1, 0, 0);
+            r.parameter = r.position.x;
+            std::uint8_t found = 0;
+            SurfaceProjectionResult foot;
+            const Point2 centre((blendDomain.min.x + blendDomain.max.x) / 2.0, (blendDomain.min.y + blendDomain.max.y) / 2.0);
+            ASSERT_EQ(blend->ProjectPointFrom(blendDomain, r.position, centre, nullptr, 0, found, foot), 0);
+            ASSERT_EQ(found, 1) << c.name;
+            const Point2 onPlane = c.mappedPlane ? Point2((r.position.x - 1.0) / 2.0, y) : Point2(r.position.x, y);
+            r.uv[0] = c.faceOnBlend ? foot.uv : onPlane;
+            r.uv[1] = c.faceOnBlend ? onPlane : foot.uv;
+            records.Append(r);
+        }
+        CurvePtr spine;
+        ASSERT_EQ(MakeSpineCurve(face.Get(), other.Get(), records, spine), 0);
+        LoopPtr loop(new RkLoop(1));
+        const EdgePtr edge(new RkEdge(spine.GetPointer(), Interval(0.25, 1.75)));
+        ASSERT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, edge))), 0);
+        Box2 box;
+        face->GetDomain(box);
+        LoopSamplingContext context(face.GetPointer(), 0, 0, 0, box, &loop->CoEdges(), &parameters, pool.GetPointer(),
+                                    1, 1e-6);
+        RkgArray<RkTessEntryPair> partners;
+        ASSERT_EQ(SampleLoopCoEdges(context, &partners), 0) << c.name;
+        const RkgArray<RkTessSamplePoint>& samples = context.coEdgeSamples.data[0].samples;
+        EXPECT_EQ(context.coEdgeSamples.data[0].uvKnown, 1) << c.name;
+        ASSERT_GE(samples.size, 2u) << c.name;
+        // One header (count, offset), then the face across's pairs.
+        ASSERT_EQ(partners.size, samples.size + 1) << c.name;
+        ASSERT_EQ(partners.data[0].first, samples.size) << c.name;
+        for (std::uint32_t j = 0; j < samples.size; ++j) {
+            const RkTessSamplePoint& p = samples.data[j];
+            const RkTessEntryPair& bits = partners.data[partners.data[0].second + j];
+            const Point2 across(std::bit_cast<float>(bits.first), std::bit_cast<float>(bits.second));
+            const Point2& onBlend = c.faceOnBlend ? p.uv : across;
+            EXPECT_NEAR(onBlend.y, c.v, 1e-6) << c.name << " " << j;
+            Point3 at, atAcross;
+            ASSERT_EQ(face->EvaluatePoint(p.uv, at), 0) << c.name;
+            ASSERT_EQ(other->EvaluatePoint(across, atAcross), 0) << c.name;
+            EXPECT_LT(std::hypot(at.x - p.point.x, at.y - p.point.y, at.z - p.point.z), 1e-6) << c.name << " " << j;
+            EXPECT_LT(std::hypot(atAcross.x - p.point.x, atAcross.y - p.point.y, atAcross.z - p.point.z), 1e-6)
+                << c.name << " across " << j;
+        }
     }
 }
 
