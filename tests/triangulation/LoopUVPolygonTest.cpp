@@ -930,3 +930,87 @@ TEST_F(LoopUVPolygon, CylinderPatchesWithTheirFillTriangulateWithinTheChordHeigh
 }
 
 }  // namespace
+
+#include "triangulation/uv/CoEdgeUVPoints.h"
+#include "triangulation/uv/SampleCoEdgeUV.h"
+
+namespace {
+
+// A side of the face's own blend knows its blend's implicit pair (the side's
+// implicit parameter, its bound index); both roads that take it (the UV
+// points of the side, and the side sampled with the neighbour's UVs, on
+// either face) bring it back into the blend's caller parameters, through a
+// rescaled domain too, where the map is not its own inverse.
+TEST_F(LoopUVPolygon, ABlendsSideComesBackIntoItsCallerParameters) {
+    const struct {
+        const char* name;
+        bool rescaled;
+        bool reverseV;
+        // The caller v of bound 0 and bound 1.
+        double v[2];
+    } cases[] = {
+        {"as made", false, false, {0.0, 1.0}},
+        {"rescaled to [0, 4] x [0, 3]", true, false, {0.0, 3.0}},
+        {"rescaled, v reversed", true, true, {3.0, 0.0}},
+    };
+    for (const auto& c : cases) {
+        for (const std::uint32_t bound : {0u, 1u}) {
+            const std::string name = std::string(c.name) + ", bound " + std::to_string(bound);
+            SurfacePtr blend;
+            ASSERT_EQ(CornerBlend()->Clone(blend), 0);
+            if (c.rescaled) {
+                ASSERT_EQ(blend->SetParameterDomain(Box2(Point2(0, 0), Point2(4, 3))), 0);
+            }
+            if (c.reverseV) {
+                ASSERT_EQ(blend->Reverse(0), 0);
+            }
+            CurvePtr side;
+            ASSERT_EQ(MakeBoundaryCurve(static_cast<const RkgBlendSurface&>(*blend), bound, side), 0);
+            const Interval range = side->GetInterval();
+            RkgArray<RkTessSamplePoint> samples;
+            RkgArray<UVFloatPair> implicitPairs;
+            for (int j = 0; j < 3; ++j) {
+                RkTessSamplePoint p{};
+                p.parameter = range.min + (range.max - range.min) * j / 2.0;
+                ASSERT_EQ(side->Evaluate(p.parameter, 0, nullptr, 0, &p.point), 0) << name;
+                p.uv = Point2(side->MapParameter(p.parameter), bound);
+                samples.Append(p);
+                implicitPairs.Append(UVFloatPair{static_cast<float>(p.uv.x), static_cast<float>(p.uv.y)});
+            }
+            auto expectOnBlend = [&](const Point2& uv, const Point3& point, const std::string& what) {
+                EXPECT_NEAR(uv.y, c.v[bound], 1e-6) << name << ", " << what;
+                Point3 at;
+                ASSERT_EQ(blend->EvaluatePoint(uv, at), 0) << name << ", " << what;
+                EXPECT_LT(std::hypot(at.x - point.x, at.y - point.y, at.z - point.z), 1e-6) << name << ", " << what;
+            };
+            // The side's UV points.
+            RkgArray<RkTessSamplePoint> points = samples;
+            const EdgePtr edge(new RkEdge(side.GetPointer(), Interval()));
+            const CoEdgePtr coedge(new RkCoEdge(1, nullptr, nullptr, 2, edge));
+            Box2 domain;
+            blend->GetDomain(domain);
+            ASSERT_EQ(ComputeCoEdgeUVPoints(*coedge, 1, 1, 1e-6, *blend, domain, 0, 0, *side, 0, nullptr, 0, 0, points,
+                                            nullptr, 0),
+                      0)
+                << name;
+            // The side sampled with the neighbour's UVs: the face on the
+            // blend (code 0), or the neighbour on it (code 2).
+            RkgArray<RkTessSamplePoint> own = samples;
+            ASSERT_EQ(palvex::detail::MapBlendSideUVs(*side, 0, *blend, nullptr, own, implicitPairs), 0) << name;
+            RkgArray<RkTessSamplePoint> untouched = samples;
+            RkgArray<UVFloatPair> partners = implicitPairs;
+            const SurfacePtr plane = PlaneThrough(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0));
+            ASSERT_EQ(palvex::detail::MapBlendSideUVs(*side, 2, *plane, blend.GetPointer(), untouched, partners), 0)
+                << name;
+            for (std::uint32_t j = 0; j < samples.size; ++j) {
+                const Point3& point = samples.data[j].point;
+                expectOnBlend(points.data[j].uv, point, "UV points " + std::to_string(j));
+                expectOnBlend(own.data[j].uv, point, "own face " + std::to_string(j));
+                expectOnBlend(Point2(partners.data[j].u, partners.data[j].v), point, "face across " + std::to_string(j));
+                EXPECT_EQ(untouched.data[j].uv.x, samples.data[j].uv.x) << name << ", the plane's own samples stay";
+            }
+        }
+    }
+}
+
+}  // namespace

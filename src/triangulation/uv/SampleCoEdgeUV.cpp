@@ -63,9 +63,9 @@ StoredEdge LookUp(const RkGraphicParameters& parameters, const RkEdge* edge) {
 }
 
 // A blend's implicit pair in its caller parameters, as the face's domain
-// holds them.
+// holds them (flag 0: implicit to caller).
 Point2 ThroughBlendParameters(const RkgSurface& blend, const Point2& uv) {
-    return RkgSurface::ConvertUV(static_cast<const RkgParamSurface&>(blend).GetParametrization(), uv, 1);
+    return RkgSurface::ConvertUV(static_cast<const RkgParamSurface&>(blend).GetParametrization(), uv, 0);
 }
 
 bool BothVertices(const RkCoEdge& coEdge, RkgCountedPtr<RkVertex>& start, RkgCountedPtr<RkVertex>& end) {
