@@ -173,7 +173,7 @@ namespace palvex::detail {
 
 // The curve sampler reports a blend side's own UV as the blend's implicit
 // pair (curve parameter, bound); the UVs it takes from a spine's surfaces
-// are converted already. Only the blend's own side is brought into its
+// are the caller's already. Only the blend's own side is brought into its
 // parameters here, on whichever face it lies: ours for codes 0 and 1, the
 // neighbour's for 2 and 3.
 std::int32_t MapBlendSideUVs(const RkgCurve& curve, std::uint8_t code, const RkgSurface& surface,
