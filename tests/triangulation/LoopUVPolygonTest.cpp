@@ -3,6 +3,7 @@
 // orientation from the polygon's winding, edges shared by two faces, and a
 // plate with a hole carried on to its triangulation.
 
+#include <bit>
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
@@ -473,6 +474,8 @@ TEST_F(LoopUVPolygon, SidesOfTheFacesOwnBlendTakeTheirUVsFromTheirParameter) {
         bool mapped;
         // The v the samples must carry.
         double v;
+        // Give the blend the caller domain [0, 4] x [0, 3] first.
+        bool rescaled = false;
     };
     const Case cases[] = {
         {"side 0", 0, false, false, 0.0},
@@ -480,12 +483,21 @@ TEST_F(LoopUVPolygon, SidesOfTheFacesOwnBlendTakeTheirUVsFromTheirParameter) {
         {"side 0, v reversed", 0, true, false, 1.0},
         {"side 1, v reversed", 1, true, false, 0.0},
         {"side 1, curve reparametrised", 1, false, true, 1.0},
+        // Through the whole v mapping, whose reversal is not its own inverse
+        // once rescaled: v = 3 (1 - bound).
+        {"side 0, rescaled, v reversed", 0, true, false, 3.0, true},
+        {"side 1, rescaled", 1, false, false, 3.0, true},
     };
     for (const Case& c : cases) {
         FreshRun();
         SurfacePtr surface = blend;
-        if (c.reverseV) {
+        if (c.reverseV || c.rescaled) {
             ASSERT_EQ(blend->Clone(surface), 0);
+        }
+        if (c.rescaled) {
+            ASSERT_EQ(surface->SetParameterDomain(Box2(Point2(0, 0), Point2(4, 3))), 0);
+        }
+        if (c.reverseV) {
             ASSERT_EQ(surface->Reverse(0), 0);
         }
         CurvePtr side;
@@ -510,6 +522,118 @@ TEST_F(LoopUVPolygon, SidesOfTheFacesOwnBlendTakeTheirUVsFromTheirParameter) {
         }
         EXPECT_NEAR(s.samples.samples.data[0].point.x, 0.0, 1e-9) << c.name;
         EXPECT_NEAR(s.samples.samples.data[s.samples.samples.size - 1].point.x, 2.0, 1e-9) << c.name;
+    }
+}
+
+
+}  // namespace
+
+#include "base/RkSourceForRkg.h"
+#include "base/attributes/RkAttributeAccess.h"
+#include "rkgeom/curves/RkgSpineCurve.h"
+#include "rkgeom/surfaces/RkgParameterMappedSurface.h"
+
+namespace {
+
+void Identify(const SurfacePtr& surface, std::uint32_t identifier) {
+    auto* source = new RkSourceForRkg();
+    source->BaseData().Identifiers().CadIdentifier = identifier;
+    SetPointerAttribute10000(surface.Get(), source);
+}
+
+// The corner blend meets the plane z = 0.25 along x at y = 0.5 - sqrt(3) / 4,
+// two thirds of the way across it. An intersection curve of the two, over x
+// in [0.25, 1.75], as the face's one edge: the face's samples and the face
+// across's (the partner table) take their UVs from the curve, each the UV at
+// which its own surface gives the sample's point, whatever the surface's
+// parametrisation (a reversed or rescaled blend, a plane read through a
+// parameter map).
+TEST_F(LoopUVPolygon, AnIntersectionCurveGivesEachSideTheUVOfItsOwnParameters) {
+    const struct {
+        const char* name;
+        bool faceOnBlend;
+        // Rescale the blend's domain to [0, 4] x [0, 3], reverse its v.
+        bool rescaled;
+        bool reverseV;
+        // Read the plane through u -> 2 u + 1.
+        bool mappedPlane;
+        // The blend's v along the curve.
+        double v;
+    } cases[] = {
+        {"blend as made", true, false, false, false, 2.0 / 3.0},
+        {"blend v reversed", true, false, true, false, 1.0 / 3.0},
+        {"blend rescaled, v reversed", true, true, true, false, 1.0},
+        {"mapped plane across a reversed blend", false, false, true, true, 1.0 / 3.0},
+    };
+    const double y = 0.5 - std::sqrt(3.0) / 4.0;
+    for (const auto& c : cases) {
+        FreshRun();
+        SurfacePtr blend;
+        ASSERT_EQ(CornerBlend()->Clone(blend), 0);
+        if (c.rescaled) {
+            ASSERT_EQ(blend->SetParameterDomain(Box2(Point2(0, 0), Point2(4, 3))), 0);
+        }
+        if (c.reverseV) {
+            ASSERT_EQ(blend->Reverse(0), 0);
+        }
+        Identify(blend, 33);
+        SurfacePtr plane = PlaneThrough(Point3(0, 0, 0.25), Point3(1, 0, 0), Point3(0, 1, 0));
+        if (c.mappedPlane) {
+            const SurfacePtr basis = plane;
+            const RkgParam2d map(RkgParam1d(Interval(-0.5, 0.5), 2.0, 1.0), RkgParam1d(Interval(-1, 1)));
+            ASSERT_EQ(MakeParameterMappedSurface(basis.Get(), map, plane), 0);
+        }
+        Identify(plane, 66);
+        const SurfacePtr& face = c.faceOnBlend ? blend : plane;
+        const SurfacePtr& other = c.faceOnBlend ? plane : blend;
+        Box2 blendDomain;
+        blend->GetDomain(blendDomain);
+        RkgArray<RkgSpineRecord> records;
+        for (int i = 0; i < 3; ++i) {
+            RkgSpineRecord r;
+            r.position = Point3(0.25 + 0.75 * i, y, 0.25);
+            r.tangent = Point3(1, 0, 0);
+            r.parameter = r.position.x;
+            std::uint8_t found = 0;
+            SurfaceProjectionResult foot;
+            const Point2 centre((blendDomain.min.x + blendDomain.max.x) / 2.0, (blendDomain.min.y + blendDomain.max.y) / 2.0);
+            ASSERT_EQ(blend->ProjectPointFrom(blendDomain, r.position, centre, nullptr, 0, found, foot), 0);
+            ASSERT_EQ(found, 1) << c.name;
+            const Point2 onPlane = c.mappedPlane ? Point2((r.position.x - 1.0) / 2.0, y) : Point2(r.position.x, y);
+            r.uv[0] = c.faceOnBlend ? foot.uv : onPlane;
+            r.uv[1] = c.faceOnBlend ? onPlane : foot.uv;
+            records.Append(r);
+        }
+        CurvePtr spine;
+        ASSERT_EQ(MakeSpineCurve(face.Get(), other.Get(), records, spine), 0);
+        LoopPtr loop(new RkLoop(1));
+        const EdgePtr edge(new RkEdge(spine.GetPointer(), Interval(0.25, 1.75)));
+        ASSERT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, edge))), 0);
+        Box2 box;
+        face->GetDomain(box);
+        LoopSamplingContext context(face.GetPointer(), 0, 0, 0, box, &loop->CoEdges(), &parameters, pool.GetPointer(),
+                                    1, 1e-6);
+        RkgArray<RkTessEntryPair> partners;
+        ASSERT_EQ(SampleLoopCoEdges(context, &partners), 0) << c.name;
+        const RkgArray<RkTessSamplePoint>& samples = context.coEdgeSamples.data[0].samples;
+        EXPECT_EQ(context.coEdgeSamples.data[0].uvKnown, 1) << c.name;
+        ASSERT_GE(samples.size, 2u) << c.name;
+        // One header (count, offset), then the face across's pairs.
+        ASSERT_EQ(partners.size, samples.size + 1) << c.name;
+        ASSERT_EQ(partners.data[0].first, samples.size) << c.name;
+        for (std::uint32_t j = 0; j < samples.size; ++j) {
+            const RkTessSamplePoint& p = samples.data[j];
+            const RkTessEntryPair& bits = partners.data[partners.data[0].second + j];
+            const Point2 across(std::bit_cast<float>(bits.first), std::bit_cast<float>(bits.second));
+            const Point2& onBlend = c.faceOnBlend ? p.uv : across;
+            EXPECT_NEAR(onBlend.y, c.v, 1e-6) << c.name << " " << j;
+            Point3 at, atAcross;
+            ASSERT_EQ(face->EvaluatePoint(p.uv, at), 0) << c.name;
+            ASSERT_EQ(other->EvaluatePoint(across, atAcross), 0) << c.name;
+            EXPECT_LT(std::hypot(at.x - p.point.x, at.y - p.point.y, at.z - p.point.z), 1e-6) << c.name << " " << j;
+            EXPECT_LT(std::hypot(atAcross.x - p.point.x, atAcross.y - p.point.y, atAcross.z - p.point.z), 1e-6)
+                << c.name << " across " << j;
+        }
     }
 }
 
@@ -800,6 +924,90 @@ TEST_F(LoopUVPolygon, CylinderPatchesWithTheirFillTriangulateWithinTheChordHeigh
             const RkStripe& s = At(data->loopStripes.data[0], k);
             for (std::uint32_t j = 0; j < s.pointIndices.size; ++j) {
                 EXPECT_EQ(vertices.count(s.pointIndices.data[j]), 1u) << c.name << ": loop point is a mesh vertex";
+            }
+        }
+    }
+}
+
+}  // namespace
+
+#include "triangulation/uv/CoEdgeUVPoints.h"
+#include "triangulation/uv/SampleCoEdgeUV.h"
+
+namespace {
+
+// A side of the face's own blend knows its blend's implicit pair (the side's
+// implicit parameter, its bound index); both roads that take it (the UV
+// points of the side, and the side sampled with the neighbour's UVs, on
+// either face) bring it back into the blend's caller parameters, through a
+// rescaled domain too, where the map is not its own inverse.
+TEST_F(LoopUVPolygon, ABlendsSideComesBackIntoItsCallerParameters) {
+    const struct {
+        const char* name;
+        bool rescaled;
+        bool reverseV;
+        // The caller v of bound 0 and bound 1.
+        double v[2];
+    } cases[] = {
+        {"as made", false, false, {0.0, 1.0}},
+        {"rescaled to [0, 4] x [0, 3]", true, false, {0.0, 3.0}},
+        {"rescaled, v reversed", true, true, {3.0, 0.0}},
+    };
+    for (const auto& c : cases) {
+        for (const std::uint32_t bound : {0u, 1u}) {
+            const std::string name = std::string(c.name) + ", bound " + std::to_string(bound);
+            SurfacePtr blend;
+            ASSERT_EQ(CornerBlend()->Clone(blend), 0);
+            if (c.rescaled) {
+                ASSERT_EQ(blend->SetParameterDomain(Box2(Point2(0, 0), Point2(4, 3))), 0);
+            }
+            if (c.reverseV) {
+                ASSERT_EQ(blend->Reverse(0), 0);
+            }
+            CurvePtr side;
+            ASSERT_EQ(MakeBoundaryCurve(static_cast<const RkgBlendSurface&>(*blend), bound, side), 0);
+            const Interval range = side->GetInterval();
+            RkgArray<RkTessSamplePoint> samples;
+            RkgArray<UVFloatPair> implicitPairs;
+            for (int j = 0; j < 3; ++j) {
+                RkTessSamplePoint p{};
+                p.parameter = range.min + (range.max - range.min) * j / 2.0;
+                ASSERT_EQ(side->Evaluate(p.parameter, 0, nullptr, 0, &p.point), 0) << name;
+                p.uv = Point2(side->MapParameter(p.parameter), bound);
+                samples.Append(p);
+                implicitPairs.Append(UVFloatPair{static_cast<float>(p.uv.x), static_cast<float>(p.uv.y)});
+            }
+            auto expectOnBlend = [&](const Point2& uv, const Point3& point, const std::string& what) {
+                EXPECT_NEAR(uv.y, c.v[bound], 1e-6) << name << ", " << what;
+                Point3 at;
+                ASSERT_EQ(blend->EvaluatePoint(uv, at), 0) << name << ", " << what;
+                EXPECT_LT(std::hypot(at.x - point.x, at.y - point.y, at.z - point.z), 1e-6) << name << ", " << what;
+            };
+            // The side's UV points.
+            RkgArray<RkTessSamplePoint> points = samples;
+            const EdgePtr edge(new RkEdge(side.GetPointer(), Interval()));
+            const CoEdgePtr coedge(new RkCoEdge(1, nullptr, nullptr, 2, edge));
+            Box2 domain;
+            blend->GetDomain(domain);
+            ASSERT_EQ(ComputeCoEdgeUVPoints(*coedge, 1, 1, 1e-6, *blend, domain, 0, 0, *side, 0, nullptr, 0, 0, points,
+                                            nullptr, 0),
+                      0)
+                << name;
+            // The side sampled with the neighbour's UVs: the face on the
+            // blend (code 0), or the neighbour on it (code 2).
+            RkgArray<RkTessSamplePoint> own = samples;
+            ASSERT_EQ(palvex::detail::MapBlendSideUVs(*side, 0, *blend, nullptr, own, implicitPairs), 0) << name;
+            RkgArray<RkTessSamplePoint> untouched = samples;
+            RkgArray<UVFloatPair> partners = implicitPairs;
+            const SurfacePtr plane = PlaneThrough(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0));
+            ASSERT_EQ(palvex::detail::MapBlendSideUVs(*side, 2, *plane, blend.GetPointer(), untouched, partners), 0)
+                << name;
+            for (std::uint32_t j = 0; j < samples.size; ++j) {
+                const Point3& point = samples.data[j].point;
+                expectOnBlend(points.data[j].uv, point, "UV points " + std::to_string(j));
+                expectOnBlend(own.data[j].uv, point, "own face " + std::to_string(j));
+                expectOnBlend(Point2(partners.data[j].u, partners.data[j].v), point, "face across " + std::to_string(j));
+                EXPECT_EQ(untouched.data[j].uv.x, samples.data[j].uv.x) << name << ", the plane's own samples stay";
             }
         }
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <memory>
@@ -1221,6 +1222,134 @@ TEST(RefinementEdgeSampling, ABlendSideGivesItsSpinePlanesFaceTheSpinesUVs) {
                 ASSERT_EQ(sampler->Evaluate(t, sample), 0) << name;
                 EXPECT_NEAR(sample.uvA.x, onWall ? sample.point.x - 10.0 : sample.point.x, 1e-9) << name << " " << t;
                 EXPECT_NEAR(sample.uvA.y, onWall ? -2.5 : 0.5, 1e-9) << name << " " << t;
+            }
+        }
+    }
+}
+
+// An intersection curve of a blend (identifier 33) and the plane z = 0.25
+// (identifier 66), over x in [0.25, 1.75]. The blend joins the floor z = 0
+// and the wall y = 0 about the line y = z = 0.5 with radius 0.5, so the
+// curve runs at y = 0.5 - sqrt(3) / 4, two thirds of the way across it.
+struct BlendPlaneEdge {
+    BlendPlaneEdge(const std::function<void(RkgSurface&)>& reparametrize, bool blendFirst, bool onBlend) {
+        const SurfacePtr floorOffset = IdentifiedPlane(Point3(0, 0, 0.5), Point3(1, 0, 0), Point3(0, 1, 0), 11);
+        const SurfacePtr wallOffset = IdentifiedPlane(Point3(0, 0.5, 0), Point3(1, 0, 0), Point3(0, 0, 1), 22);
+        const SurfacePtr floor = IdentifiedPlane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 44);
+        const SurfacePtr wall = IdentifiedPlane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1), 55);
+        RkgArray<RkgSpineRecord> centreRecords;
+        for (int i = 0; i < 3; ++i) {
+            RkgSpineRecord r;
+            r.position = Point3(i, 0.5, 0.5);
+            r.tangent = Point3(1, 0, 0);
+            r.parameter = i;
+            r.uv[0] = Point2(i, 0.5);
+            r.uv[1] = Point2(i, 0.5);
+            centreRecords.Append(r);
+        }
+        EXPECT_EQ(MakeSpineCurve(floorOffset.Get(), wallOffset.Get(), centreRecords, centre), 0);
+        EXPECT_EQ(MakeBlendSurface(centre.Get(), floor.Get(), wall.Get(), 0.5, 0.5, blend), 0);
+        if (blend.IsNull()) {
+            return;
+        }
+        auto* source = new RkSourceForRkg();
+        source->BaseData().Identifiers().CadIdentifier = 33;
+        SetPointerAttribute10000(blend.Get(), source);
+        reparametrize(*blend);
+        plane = IdentifiedPlane(Point3(0, 0, 0.25), Point3(1, 0, 0), Point3(0, 1, 0), 66);
+        const double y = 0.5 - std::sqrt(3.0) / 4.0;
+        Box2 domain;
+        blend->GetDomain(domain);
+        RkgArray<RkgSpineRecord> records;
+        for (int i = 0; i < 3; ++i) {
+            RkgSpineRecord r;
+            r.position = Point3(0.25 + 0.75 * i, y, 0.25);
+            r.tangent = Point3(1, 0, 0);
+            r.parameter = r.position.x;
+            // The blend's guess is its foot, in whatever parameters it has.
+            std::uint8_t found = 0;
+            SurfaceProjectionResult foot;
+            EXPECT_EQ(blend->ProjectPointFrom(domain, r.position, Point2((domain.min.x + domain.max.x) / 2, (domain.min.y + domain.max.y) / 2), nullptr, 0, found, foot), 0);
+            EXPECT_EQ(found, 1);
+            r.uv[blendFirst ? 0 : 1] = foot.uv;
+            r.uv[blendFirst ? 1 : 0] = Point2(r.position.x, y);
+            records.Append(r);
+        }
+        EXPECT_EQ(MakeSpineCurve(blendFirst ? blend.Get() : plane.Get(), blendFirst ? plane.Get() : blend.Get(),
+                                 records, spine),
+                  0);
+        edge = EdgePtr(new RkEdge(spine.GetPointer(), Interval(0.25, 1.75)));
+        own = CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, edge));
+        across = CoEdgePtr(new RkCoEdge(0, own.GetPointer(), nullptr, 2, edge));
+        ownFace = FacePtr(new RkFace(onBlend ? blend.GetPointer() : plane.GetPointer()));
+        ownFace->AddLoop(Loop({own}, 1));
+        otherFace = FacePtr(new RkFace(onBlend ? plane.GetPointer() : blend.GetPointer()));
+        otherFace->AddLoop(Loop({across}, 1));
+        data = Brep(ContextPtr(new RkTopoContext), {ownFace, otherFace});
+    }
+    CurvePtr centre, spine;
+    SurfacePtr blend, plane;
+    EdgePtr edge;
+    CoEdgePtr own, across;
+    FacePtr ownFace, otherFace;
+    BrepPtr data;
+};
+
+// Whatever the blend's parametrisation (reversed v above all, but also a
+// reversed u, a rescaled domain, both), each side of a sample takes the UV
+// at which its own surface gives the sampled point: the blend's side is the
+// blend's caller pair, with the v its reversal or rescaling makes, not the
+// blend's implicit pair nor one whose v went through the mapping again. Every
+// order of the spine's surfaces and side of the coedge.
+TEST(RefinementEdgeSampling, ABlendOnASpineTakesTheUVsItsParametrisationGives) {
+    const struct {
+        const char* name;
+        std::function<void(RkgSurface&)> reparametrize;
+        // The blend's v along the curve (implicitly 2/3 of the way across).
+        double v;
+    } cases[] = {
+        {"as made", [](RkgSurface&) {}, 2.0 / 3.0},
+        {"v reversed", [](RkgSurface& s) { EXPECT_EQ(s.Reverse(0), 0); }, 1.0 / 3.0},
+        {"u reversed", [](RkgSurface& s) { EXPECT_EQ(s.Reverse(1), 0); }, 2.0 / 3.0},
+        {"v reversed twice", [](RkgSurface& s) { EXPECT_EQ(s.Reverse(0), 0); EXPECT_EQ(s.Reverse(0), 0); },
+         2.0 / 3.0},
+        {"rescaled, then v reversed",
+         [](RkgSurface& s) {
+             EXPECT_EQ(s.SetParameterDomain(Box2(Point2(0, 0), Point2(4, 3))), 0);
+             EXPECT_EQ(s.Reverse(0), 0);
+         },
+         1.0},
+    };
+    for (const auto& c : cases) {
+        for (const bool blendFirst : {true, false}) {
+            for (const bool onBlend : {true, false}) {
+                const std::string name = std::string(c.name) + (blendFirst ? ", blend first" : ", plane first") +
+                                         (onBlend ? ", on the blend" : ", on the plane");
+                BlendPlaneEdge e(c.reparametrize, blendFirst, onBlend);
+                ASSERT_FALSE(e.spine.IsNull()) << name;
+                RefinementArena arena(1 << 12);
+                RkgCountedPtr<RkNormalizedPoolOfPoints> pool(new RkNormalizedPoolOfPoints);
+                auto sampler = std::make_unique<EdgeSampler>();
+                sampler->Bind(e.data, pool, &arena, 1e-4, std::cos(kAngle));
+                ASSERT_EQ(sampler->BeginCoEdge(e.own.GetPointer(), 1), 0) << name;
+                ASSERT_EQ(sampler->uvAFromCurve, 1) << name;
+                ASSERT_EQ(sampler->uvBFromCurve, 1) << name;
+                EXPECT_EQ(sampler->surfacesSwapped, blendFirst == onBlend ? 0 : 1) << name;
+                // The coedge is forward: side A is its own face's surface.
+                const RkgSurface& surfaceA = onBlend ? *e.blend : *e.plane;
+                const RkgSurface& surfaceB = onBlend ? *e.plane : *e.blend;
+                for (const double t : {0.0, 0.5, 1.0}) {
+                    EdgeSamplePoint sample;
+                    ASSERT_EQ(sampler->Evaluate(t, sample), 0) << name << " " << t;
+                    EXPECT_NEAR(sample.point.x, 0.25 + 1.5 * t, 1e-9) << name << " " << t;
+                    const Point2& onTheBlend = onBlend ? sample.uvA : sample.uvB;
+                    EXPECT_NEAR(onTheBlend.y, c.v, 1e-7) << name << " " << t;
+                    Point3 a, b;
+                    ASSERT_EQ(surfaceA.EvaluatePoint(sample.uvA, a), 0) << name;
+                    ASSERT_EQ(surfaceB.EvaluatePoint(sample.uvB, b), 0) << name;
+                    EXPECT_LT(std::hypot(a.x - sample.point.x, a.y - sample.point.y, a.z - sample.point.z), 1e-7) << name << " side A at " << t;
+                    EXPECT_LT(std::hypot(b.x - sample.point.x, b.y - sample.point.y, b.z - sample.point.z), 1e-7) << name << " side B at " << t;
+                }
             }
         }
     }

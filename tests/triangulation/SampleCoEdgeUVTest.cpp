@@ -557,7 +557,7 @@ TEST_F(SampleCoEdgeUVTest, ABlendSideTakesItsFacesUVsFromTheCurveInEitherInterse
             EXPECT_NEAR(samples.data[i].uv.y, v, 1e-6) << row.name << " " << i;
             // The blend's own side 1 on the neighbour: v = 1 of its implicit pair.
             const Point2 expected = RkgSurface::ConvertUV(
-                blend.GetParametrization(), Point2(curve->MapParameter(samples.data[i].parameter), 1.0), 1);
+                blend.GetParametrization(), Point2(curve->MapParameter(samples.data[i].parameter), 1.0), 0);
             EXPECT_EQ(out.floats.data[i].u, F(expected.x)) << row.name << " " << i;
             EXPECT_EQ(out.floats.data[i].v, F(expected.y)) << row.name << " " << i;
         }
@@ -599,11 +599,18 @@ TEST_F(SampleCoEdgeUVTest, OnTheBlendItselfTheSideMapsExactlyAndTheSpinePlaneIsT
             if (i != 0) {
                 EXPECT_LT(samples.data[i].parameter, samples.data[i - 1].parameter);
             }
+            // Implicit to caller (flag 0): the pair at which the blend gives
+            // the sample's point.
             const Point2 implicit(curve->MapParameter(samples.data[i].parameter), 0.0);
-            const Point2 expected = RkgSurface::ConvertUV(blend.GetParametrization(), implicit, 1);
+            const Point2 expected = RkgSurface::ConvertUV(blend.GetParametrization(), implicit, 0);
             ASSERT_GT(std::fabs(expected.x - implicit.x) + std::fabs(expected.y - implicit.y), 1e-3);
             EXPECT_EQ(samples.data[i].uv.x, static_cast<double>(F(expected.x))) << order << " " << i;
             EXPECT_EQ(samples.data[i].uv.y, static_cast<double>(F(expected.y))) << order << " " << i;
+            Point3 at;
+            ASSERT_EQ(corner.blend->EvaluatePoint(samples.data[i].uv, at), 0);
+            EXPECT_NEAR(at.x, samples.data[i].point.x, 1e-5) << order << " " << i;
+            EXPECT_NEAR(at.y, samples.data[i].point.y, 1e-5) << order << " " << i;
+            EXPECT_NEAR(at.z, samples.data[i].point.z, 1e-5) << order << " " << i;
             // The floor plane's uv is the spine point's (x, y) = (x, 0.5).
             EXPECT_NEAR(out.floats.data[i].v, 0.5, 1e-6) << order << " " << i;
             EXPECT_NEAR(out.floats.data[i].u, samples.data[i].point.x, 1e-5) << order << " " << i;

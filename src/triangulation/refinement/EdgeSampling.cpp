@@ -65,21 +65,6 @@ const RkgSpineCurve* CarryingSpine(const RkgCurve& curve, bool& exchanged) {
     return static_cast<const RkgSpineCurve*>(centre);
 }
 
-// A defining surface's UV in the form its kind reports.
-std::int32_t ConvertSideUV(const RkgSurface* surface, Point2& uv) {
-    if (surface == nullptr || !surface->IsOfType(RkgTypeBlendSurface)) {
-        return 0;
-    }
-    if (surface->IsOfType(15043)) {
-        const std::int32_t status = surface->MapParameters(uv.x, uv.y);
-        if (status != 0) {
-            return status;
-        }
-    }
-    uv = RkgSurface::ConvertUV(static_cast<const RkgParamSurface*>(surface)->GetParametrization(), uv, 1);
-    return 0;
-}
-
 }  // namespace
 
 void EdgeSampler::Bind(const RkgCountedPtr<RkBrepData>& data, const RkgCountedPtr<RkNormalizedPoolOfPoints>& sharedPool,
@@ -196,15 +181,17 @@ std::int32_t EdgeSampler::Evaluate(double t, EdgeSamplePoint& out) {
     if (spine == nullptr) {
         return 0;
     }
-    Point2 first = spine->GetLastUV(exchanged ? 1 : 0);
-    Point2 second = spine->GetLastUV(exchanged ? 0 : 1);
-    status = ConvertSideUV(spine->GetSurface(exchanged ? 1 : 0), first);
-    if (status == 0) {
-        status = ConvertSideUV(spine->GetSurface(exchanged ? 0 : 1), second);
-    }
-    if (status != 0) {
-        return status;
-    }
+    // The spine carries its points onto both surfaces by projection in their
+    // caller parameters, so each pair is already the one the face on that
+    // surface reads, a blend's too: its v comes through the v mapping that a
+    // reversal (Reverse(0), IsVReversed) changed. Taking a blend's pair into
+    // its implicit form (ConvertUV, flag 1) and replacing a reversed v by its
+    // mapping would cancel only for a pure reversal, and leave a rescaled or
+    // u-reversed blend's pair off its surface; neither is applied. (A
+    // parameter-mapped surface is never a blend, so no blend pair goes
+    // through MapParameters either.)
+    const Point2 first = spine->GetLastUV(exchanged ? 1 : 0);
+    const Point2 second = spine->GetLastUV(exchanged ? 0 : 1);
     out.uvA = surfacesSwapped != 0 ? second : first;
     out.uvB = surfacesSwapped != 0 ? first : second;
     return 0;

@@ -538,25 +538,6 @@ std::int32_t WrapUVInDomain(double& u, double& v, double umin, double umax, doub
 
 namespace {
 
-// A UV of one of a curve's defining surfaces in the form its kind reports:
-// through the parameter map of a mapped surface, then into a blend's own
-// parameters.
-std::int32_t ConvertDefiningUV(const RkgSurface* surface, Point2& uv) {
-    if (surface == nullptr) {
-        return 0;
-    }
-    if (surface->IsOfType(15043)) {
-        const std::int32_t status = surface->MapParameters(uv.x, uv.y);
-        if (status != 0) {
-            return status;
-        }
-    }
-    if (surface->IsOfType(RkgTypeBlendSurface)) {
-        uv = RkgSurface::ConvertUV(static_cast<const RkgParamSurface*>(surface)->GetParametrization(), uv, 1);
-    }
-    return 0;
-}
-
 UVFloatPair ToFloats(const Point2& uv) { return UVFloatPair{static_cast<float>(uv.x), static_cast<float>(uv.y)}; }
 
 }  // namespace
@@ -597,11 +578,8 @@ void BoundaryCurveUVs(const RkgBoundaryCurve& boundary, double t, const std::uin
     const std::uint8_t s = side != nullptr ? *side : 0;
     const std::uint32_t spineSide = (s % 2u) ^ (boundary.intersectionOrder != 0 ? 1u : 0u);
     const Point2 a(boundary.MapParameter(t), boundary.GetBoundIndex() != 0 ? 1.0 : 0.0);
-    Point2 b = spine.GetLastUV(spineSide);
-    const RkgSurface* const carrier = spine.GetSurface(spineSide);
-    if (carrier != nullptr && carrier->IsOfType(RkgTypeBlendSurface)) {
-        ConvertDefiningUV(carrier, b);
-    }
+    // The spine's pair stands as it is reported (see below).
+    const Point2 b = spine.GetLastUV(spineSide);
     uv = ToFloats(s < 2 ? a : b);
     *partnerUV = ToFloats(s < 2 ? b : a);
 }
@@ -643,15 +621,15 @@ std::int32_t EvaluateSampleWith(const CurveEvaluators& with, const RkgSurface* s
     const std::uint32_t kind = curve.GetType();
     if (kind == RkgTypeSpineCurve) {
         const auto& spine = static_cast<const RkgSpineCurve&>(curve);
-        Point2 a = spine.GetLastUV(0);
-        Point2 b = spine.GetLastUV(1);
-        std::int32_t status = ConvertDefiningUV(spine.GetSurface(0), a);
-        if (status == 0) {
-            status = ConvertDefiningUV(spine.GetSurface(1), b);
-        }
-        if (status != 0) {
-            return status;
-        }
+        // The spine carries its points onto both surfaces by projection in
+        // their caller parameters, so each pair already is the one a face on
+        // that surface reads, whatever the kind. A blend's pair taken into its
+        // implicit form, or a parameter-mapped surface's into its basis's
+        // (ConvertUV, MapParameters), would leave it off the surface wherever
+        // the parametrisation is not the identity: a reversed v, a rescaled
+        // domain, a mapped u.
+        const Point2 a = spine.GetLastUV(0);
+        const Point2 b = spine.GetLastUV(1);
         const bool first = side == nullptr || *side == 0;
         uv = ToFloats(first ? a : b);
         *partnerUV = ToFloats(first ? b : a);

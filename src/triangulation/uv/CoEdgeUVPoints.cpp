@@ -64,7 +64,9 @@ std::int32_t MapBoundaryCurve(const RkgCurve& curve, const RkgSurface& surface,
     for (std::uint32_t i = 0; i < samples.size; ++i) {
         RkTessSamplePoint& sample = samples.data[i];
         const double t = mapParameter ? curve.MapParameter(sample.parameter) : sample.parameter;
-        const Point2 uv = RkgSurface::ConvertUV(blend.GetParametrization(), Point2(t, side), 1);
+        // (t, side) is the blend's implicit pair: back into its caller
+        // parameters (flag 0), the ones the face's domain holds.
+        const Point2 uv = RkgSurface::ConvertUV(blend.GetParametrization(), Point2(t, side), 0);
         if (!IsFiniteUV(uv)) {
             return -1;
         }

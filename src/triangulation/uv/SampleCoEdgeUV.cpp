@@ -63,9 +63,9 @@ StoredEdge LookUp(const RkGraphicParameters& parameters, const RkEdge* edge) {
 }
 
 // A blend's implicit pair in its caller parameters, as the face's domain
-// holds them.
+// holds them (flag 0: implicit to caller).
 Point2 ThroughBlendParameters(const RkgSurface& blend, const Point2& uv) {
-    return RkgSurface::ConvertUV(static_cast<const RkgParamSurface&>(blend).GetParametrization(), uv, 1);
+    return RkgSurface::ConvertUV(static_cast<const RkgParamSurface&>(blend).GetParametrization(), uv, 0);
 }
 
 bool BothVertices(const RkCoEdge& coEdge, RkgCountedPtr<RkVertex>& start, RkgCountedPtr<RkVertex>& end) {
@@ -173,7 +173,7 @@ namespace palvex::detail {
 
 // The curve sampler reports a blend side's own UV as the blend's implicit
 // pair (curve parameter, bound); the UVs it takes from a spine's surfaces
-// are converted already. Only the blend's own side is brought into its
+// are the caller's already. Only the blend's own side is brought into its
 // parameters here, on whichever face it lies: ours for codes 0 and 1, the
 // neighbour's for 2 and 3.
 std::int32_t MapBlendSideUVs(const RkgCurve& curve, std::uint8_t code, const RkgSurface& surface,

@@ -59,8 +59,8 @@ namespace palvex::detail {
 // of ClassifyIntersectionCurveSide): the blend's own UVs, on whichever face
 // it lies, go into its caller parameters; the spine surfaces' are so already.
 // Nothing for other curves. -1 for a non-finite result.
-std::int32_t MapBlendSideUVs(const RkgCurve& curve, std::uint8_t code, const RkgSurface& surface,
-                             const RkgSurface* neighbour, RkgArray<RkTessSamplePoint>& samples,
-                             RkgArray<UVFloatPair>& partners);
+PALVEX_API std::int32_t MapBlendSideUVs(const RkgCurve& curve, std::uint8_t code, const RkgSurface& surface,
+                                        const RkgSurface* neighbour, RkgArray<RkTessSamplePoint>& samples,
+                                        RkgArray<UVFloatPair>& partners);
 
 }  // namespace palvex::detail
