@@ -580,8 +580,10 @@ public:
                                         double& vFactor) const;
     // A (u, v) read through a parametrisation: toImplicit 1 takes the
     // caller's pair to the kind's implicit one (a t + b, then the swap), 0
-    // takes an implicit pair back. Curves along blends report their UVs in
-    // the blend's implicit form; these move them between the two.
+    // takes an implicit pair back. Boundary curves of a blend report their
+    // UVs in the blend's implicit form (spine curves report caller pairs, as
+    // their points are projected in the caller's parameters); these move
+    // them between the two.
     static Point2 ConvertUV(const RkgParam2d& parametrization, const Point2& uv, std::uint8_t toImplicit);
     // In place through the surface's own parametrisation, caller to implicit
     // (B-spline surfaces have none: unchanged); 9001 for non-finite values.
