@@ -340,6 +340,36 @@ TEST_F(XKBodyStreamTest, IsoRecordsComeFirstAndTheFacesReadBackInShellOrder) {
     }
 }
 
+// The base data are the face's own: a named face keeps its name through
+// the body, and the compressed object the face carries while it is
+// written is no base data of it (a face without any writes the one bit 0).
+TEST_F(XKBodyStreamTest, TheBaseDataAreTheFacesOwn) {
+    RkgCountedPtr<RkBrepData> body = TaggedBody({{{{0, false, 1}, {1, false, 1}}}});
+    RkFace* named = body->Connexes().data[0]->Shells().data[0]->Faces().data[0].GetPointer();
+    named->SetName(u"lid");
+    MemoryWrite w;
+    w.BodyPart();
+    {
+        RkXKBrepDataWriter writer(&w.xk(), body.GetPointer());
+        ASSERT_EQ(WriteBrepData(writer, 0), 0);
+        EXPECT_NE(GetXKAttachment(named), nullptr) << "the object is back once the base data are written";
+    }
+    ASSERT_EQ(WriteFixedWidthUnsignedInteger(w.xk(), kSentinel, 7), 1u);
+    Output out;
+    out.bytes = w.Bytes();
+    const std::string bits = BitsOf(out.bytes);
+    const std::size_t end = bits.rfind("1011001");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(bits.substr(end - 1, 1), "0") << "the unnamed face: no base data";
+    BodyRead r(out.bytes);
+    ASSERT_EQ(r.Read(), 1u);
+    const RkShell& shell = *r.body->Connexes().data[0]->Shells().data[0];
+    ASSERT_EQ(shell.Faces().size, 2u);
+    ASSERT_NE(shell.Faces().data[0]->GetName(), nullptr);
+    EXPECT_EQ(std::u16string(shell.Faces().data[0]->GetName()), u"lid");
+    EXPECT_FALSE(shell.Faces().data[1]->HasName());
+}
+
 TEST_F(XKBodyStreamTest, TheToleranceComesFromTheBodyAndTheFactorAndSetsTheState) {
     struct Row {
         std::string what;

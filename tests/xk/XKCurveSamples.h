@@ -53,8 +53,8 @@ inline CurvePtr Segment3d(const Point3& from, const Point3& to) {
     return line;
 }
 
-// A clamped uniform B-spline of the degree through the poles.
-inline CurvePtr Spline(const std::vector<Point3>& poles, std::uint32_t degree) {
+// A clamped uniform B-spline of the degree on the poles (2: a UV curve).
+inline CurvePtr Spline(const std::vector<Point3>& poles, std::uint32_t degree, std::uint32_t dimension = 3) {
     RkgArray<Point3> points;
     for (const Point3& p : poles) {
         points.Append(p);
@@ -67,7 +67,7 @@ inline CurvePtr Spline(const std::vector<Point3>& poles, std::uint32_t degree) {
         multiplicities.Append(i == 0 || i == spans ? degree + 1 : 1);
     }
     CurvePtr spline;
-    EXPECT_EQ(MakeBSplineCurve(points, nullptr, knots, multiplicities, degree, 3, 0, spline), 0);
+    EXPECT_EQ(MakeBSplineCurve(points, nullptr, knots, multiplicities, degree, dimension, 0, spline), 0);
     return spline;
 }
 

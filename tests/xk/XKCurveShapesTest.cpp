@@ -184,6 +184,28 @@ TEST_F(XKCurveShapes, FollowingSamplesTheIntervalWithoutItsEnd) {
     }
 }
 
+TEST_F(XKCurveShapes, FollowingComparesUnitDerivativesAtTheFeet) {
+    // A quarter of the unit circle on the whole circle: same unit first and
+    // second derivatives; on the circle run backwards the first ones differ;
+    // on a circle of radius 2 through the same start the points already do.
+    const CurvePtr quarter = Arc(1.0, 0.0, 90.0);
+    const CurvePtr whole = Arc(1.0, 0.0, 360.0);
+    const CurvePtr backwards = Arc(1.0, 0.0, 360.0);
+    ASSERT_EQ(backwards->Reverse(), 0);
+    // The quarter's samples in degrees: the derivatives are not unit, their
+    // directions are compared.
+    EXPECT_EQ(CurveFollowsCurve(30, 1, 1, 1e-6, *quarter, *whole), 1);
+    EXPECT_EQ(CurveFollowsCurve(30, 0, 0, 1e-6, *quarter, *backwards), 1);
+    EXPECT_EQ(CurveFollowsCurve(30, 1, 0, 1e-6, *quarter, *backwards), 0);
+    EXPECT_EQ(CurveFollowsCurve(30, 0, 0, 1e-6, *quarter, *Arc(2.0, 0.0, 360.0, Frame(Point3(-1, 0, 0)))), 0);
+    // Along the x axis at a changing speed: the line's own second
+    // derivative is zero, this one's is not.
+    const CurvePtr slowing = Spline({Point3(0, 0, 0), Point3(0.9, 0, 0), Point3(1, 0, 0)}, 2);
+    const CurvePtr axis = Segment3d(Point3(-1, 0, 0), Point3(2, 0, 0));
+    EXPECT_EQ(CurveFollowsCurve(30, 1, 0, 1e-6, *slowing, *axis), 1);
+    EXPECT_EQ(CurveFollowsCurve(30, 1, 1, 1e-6, *slowing, *axis), 0);
+}
+
 TEST_F(XKCurveShapes, LineFitRunsFromTheFirstPointToTheLast) {
     for (const double sign : {1.0, -1.0}) {
         SCOPED_TRACE(sign);

@@ -1,8 +1,8 @@
 #pragma once
 // A curve that follows another one exactly, except where a test spoils it:
 // evaluations that fail, first derivatives that vanish or turn, second
-// derivatives that fail or double at chosen parameters, and the kind it
-// claims to be.
+// derivatives that fail or double at chosen parameters, a gap, and the kind
+// it claims to be.
 
 #include <cmath>
 #include <cstdint>
@@ -36,6 +36,9 @@ public:
     std::vector<double> turnedDerivative;
     double turnDegrees = 0.0;
     std::uint32_t claimedType = 0;
+    // Points beyond this parameter are moved by jumpBy: a curve with a gap.
+    double jumpAt = 1e300;
+    Point3 jumpBy = Point3(0, 0, 0);
 
 protected:
     std::int32_t EvaluateImplicit(double s, std::uint32_t order, std::uint8_t leftSide, Point3* out) const override {
@@ -48,6 +51,9 @@ protected:
         const std::int32_t status = base->Evaluate(s, order, nullptr, 1, out, leftSide);
         if (status != 0) {
             return status;
+        }
+        if (s > jumpAt) {
+            out[0] = Point3(out[0].x + jumpBy.x, out[0].y + jumpBy.y, out[0].z + jumpBy.z);
         }
         if (order >= 1 && Listed(zeroDerivative, s)) {
             out[1] = Point3(0, 0, 0);

@@ -237,6 +237,16 @@ bool MakeXKCurve(RkFace* face, RkgCountedPtr<RkCoEdge>* coedge, std::uint8_t rev
         return false;
     }
     RkgCountedPtr<RkgCurve> own = use.Curve3d();
+    if (!own.IsNull() && !use.Edge()->IsIntervalUnset() && own->GetType() != RkgTypePolyline) {
+        // An edge on part of its curve is coded over that part: the arc's
+        // middle, the shape tests and the fits all see what the edge uses.
+        Interval range;
+        use.Edge()->GetInterval(range);
+        RkgCountedPtr<RkgCurve> trimmed;
+        if (own->Clone(trimmed) == 0 && !trimmed.IsNull() && trimmed->SetInterval(range) == 0) {
+            own = trimmed;
+        }
+    }
     if (own.IsNull()) {
         RkLoop* loop = use.GetLoop();
         const RkgCountedPtr<RkgSurface> surface(loop != nullptr ? loop->GetSurface() : nullptr);
@@ -257,14 +267,16 @@ bool MakeXKCurve(RkFace* face, RkgCountedPtr<RkCoEdge>* coedge, std::uint8_t rev
 
 bool BuildXKCompositeCurve(RkgCountedPtr<RkCoEdge>* coedge, std::uint8_t reverse, std::uint8_t unused,
                            RkgCurve* curve, const Point3& start, const Point3& end, RkXKCurvePtr& out) {
-    RkgCountedPtr<RkgCurve> held(curve);
-    if (held.IsNull() && coedge != nullptr && !coedge->IsNull()) {
-        held = (*coedge)->Curve3d();
+    // The caller's curve is not counted here: it may be nobody's yet.
+    RkgCountedPtr<RkgCurve> own;
+    if (curve == nullptr && coedge != nullptr && !coedge->IsNull()) {
+        own = (*coedge)->Curve3d();
+        curve = own.GetPointer();
     }
-    if (held.IsNull() || held->GetType() != RkgTypeCompositeCurve) {
+    if (curve == nullptr || curve->GetType() != RkgTypeCompositeCurve) {
         return false;
     }
-    const auto& composite = static_cast<const RkgCompositeCurve&>(*held);
+    const auto& composite = static_cast<const RkgCompositeCurve&>(*curve);
     const RkgArray<RkgCountedPtr<RkgCurve>>& members = composite.GetDefinition();
     const RkgArray<std::uint8_t>& senses = composite.GetSenses();
     const std::uint32_t n = members.size;
@@ -358,7 +370,10 @@ const RkgCurve* SideUVCurve(const RkFace& face, const RkXKFace& xkFace, const Rk
         }
         const auto& coedges = loops.data[i]->CoEdges();
         for (std::uint32_t j = 0; j < coedges.size; ++j) {
-            if (coedges.data[j].IsNull() || coedges.data[j]->Curve3d().GetPointer() != &curve) {
+            // The coedge itself also matches: its edge's curve may have come
+            // as a copy over the edge's part of it.
+            if (coedges.data[j].IsNull() ||
+                (coedges.data[j].GetPointer() != &use && coedges.data[j]->Curve3d().GetPointer() != &curve)) {
                 continue;
             }
             if (i < xkFace.loops.size && j < xkFace.loops.data[i].size && !xkFace.loops.data[i].data[j].IsNull()) {
@@ -453,7 +468,8 @@ void SideDistances(const RkgCurve& test, const Point3& origin, const Point3& dir
 }
 
 // Stage 5.1: the poles Q(3k) of a cubic whose inner knots all have
-// multiplicity 3 (ends 4), with the pole differences as tangents.
+// multiplicity 3 (ends 4), with the pole differences as tangents, as long
+// as the record can hold them.
 bool ExactCubicNodes(const RkgCurve& curve, std::uint8_t reverse, RkgArray<Point3>& points,
                      RkgArray<Point3>& tangents, bool& taken) {
     taken = false;
@@ -482,6 +498,11 @@ bool ExactCubicNodes(const RkgCurve& curve, std::uint8_t reverse, RkgArray<Point
         }
     }
     const std::uint32_t count = (m + 2) / 3;
+    if (count > kXKHermiteNodeLimit) {
+        // More nodes than the record holds: the fits, which stop at its
+        // limit, take the curve instead.
+        return true;
+    }
     for (std::uint32_t k = 0; k < count; ++k) {
         points.Append(q.data[3 * k]);
         tangents.Append(k + 1 < count ? Vector3Difference(q.data[3 * k + 1], q.data[3 * k])
@@ -571,7 +592,10 @@ bool MakeXKGeneralCurve(RkFace* face, RkgCountedPtr<RkCoEdge>* coedge, std::uint
         return false;
     }
     const double t = *GetXKTolerance();
-    RkgCountedPtr<RkgCurve> test(curve);
+    // The curve of the shape tests: the given one, not counted here (it may
+    // be nobody's yet), or the side's curve made on the face's surface.
+    const RkgCurve* test = curve;
+    RkgCountedPtr<RkgCurve> onSurface;
     const RkCoEdge* use = coedge != nullptr ? coedge->GetPointer() : nullptr;
     const RkXKFace* isoFace = nullptr;
     if (use != nullptr && face != nullptr) {
@@ -593,10 +617,9 @@ bool MakeXKGeneralCurve(RkFace* face, RkgCountedPtr<RkCoEdge>* coedge, std::uint
                 }
                 if (!xkFace->IsOfType(kRkXKIsoBSplineSurfaceType) && !curve->IsOfType(RkgTypeCurveOnSurface) &&
                     !face->Surface().IsNull()) {
-                    RkgCountedPtr<RkgCurve> onSurface;
                     if (MakeCurveFromUVCurve(RkgCountedPtr<RkgCurve>(const_cast<RkgCurve*>(uv)), face->Surface(),
                                              onSurface)) {
-                        test = onSurface;
+                        test = onSurface.GetPointer();
                     }
                 }
             }

@@ -250,6 +250,14 @@ std::uint32_t RkXKAnaGenericFace::Read(RkXKDeserialization& stream, RkXKBrepData
     if (result == 0) {
         return PALVEX_XK_FAIL(stream);
     }
+    // The surface form stores any domain, but a face needs parameter area:
+    // a domain that SetDomain would refuse (empty on an axis) is damage.
+    if (!read.IsNull()) {
+        const Box2 domain = read->GetDomain();
+        if (!(domain.max.x > domain.min.x) || !(domain.max.y > domain.min.y)) {
+            return PALVEX_XK_FAIL(stream);
+        }
+    }
     surface = read;
     return 1;
 }

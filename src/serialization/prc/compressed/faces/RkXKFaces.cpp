@@ -78,16 +78,7 @@ bool RkXKIsoSurfOfExtrusion::PrepareFace(RkFace*, std::uint8_t) { return false; 
 bool RkXKIsoSweep::PrepareFace(RkFace*, std::uint8_t) { return false; }
 bool RkXKIsoSurfOfRevolution::PrepareRevolution(void*, std::uint8_t) { return false; }
 
-bool RkXKBSplineSurface::EncodeSurface(const RkgSurface*) { return false; }
-
 std::uint32_t RkXKAnaSweep::Read(RkXKDeserialization& stream, RkXKBrepDataReader*, RkFace*, std::uint8_t*) {
-    stream.SetInputStatus(1);
-    return 0;
-}
-
-RkXKIsoBSplineSurface::RkXKIsoBSplineSurface() noexcept = default;
-
-std::uint32_t RkXKIsoBSplineSurface::Read(RkXKDeserialization& stream, RkXKBrepDataReader*, RkFace*, std::uint8_t*) {
     stream.SetInputStatus(1);
     return 0;
 }

@@ -497,9 +497,17 @@ public:
     // The B-spline surface of the decoded fields, attached to the face; no
     // domain of its own. False when the fields make no surface.
     bool RebuildSurface(RkFace& face) override;
-    // Fills the encoded form from an exact surface; false until the body
-    // writer lands.
+    // Fills the encoded form from an exact B-spline surface, on the grid
+    // t / 5 of the process-wide tolerance t. False, the face to be coded as
+    // another kind, for another surface kind, a definition the record cannot
+    // hold (degree above 30, more than 65535 knots, non-positive weights,
+    // before 3098 non-uniform knots or weights), a knot merge that fails, or
+    // control values whose magnitudes pass 30 bits.
     virtual bool EncodeSurface(const RkgSurface* surface);
+    bool FitSurface(const RkgSurface* surface) { return EncodeSurface(surface); }
+    // The plain B-spline face has no type code: nothing is written, 0.
+    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
+                        RkXKBrepDataWriter* brepWriter) override;
     // The B-spline data alone, into the decoded form (the face arguments
     // are not used): the degrees, the knot multiplicities, the closure flags
     // from 5096, the control net, then from 3098 the knot values and the
@@ -555,7 +563,25 @@ public:
     bool IsIsoFace() const override { return true; }
     // The read sets the surface itself: nothing to rebuild.
     bool RebuildSurface(RkFace& face) override;
-    // Status 1 and 0 until the iso B-spline read lands.
+    // The sides of a face of one loop of four coedges: a reference for an
+    // edge another face codes, else a straight, circular or iso-parametric
+    // kind (a circle of the side's curve or of the neighbour's UV curve), and
+    // the corners between two new sides on the grid. False for another loop
+    // shape, an edge without XK edge, a side whose edge another side of the
+    // same loop codes (a reference the read could not resolve), a curve that
+    // cannot be made, or a circle that cannot be coded. The flag is not used.
+    bool PrepareFace(RkFace* face, std::uint8_t flag) override;
+    // Type code 0 0111, then the iso B-spline record.
+    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
+                        RkXKBrepDataWriter* brepWriter) override;
+    // The base encoding, for a surface whose domain is its whole net only:
+    // the read puts the sides on the bounds of the net.
+    bool EncodeSurface(const RkgSurface* surface) override;
+    // The face's senses and side code, the B-spline data, the four sides and
+    // the corners between new sides; then the surface, and the loop with its
+    // edges, vertices, UV segments and 3D curves. The face carries key 109
+    // with the side code afterwards. 1, or 0 with a status; what was built
+    // stays.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;
 
@@ -580,6 +606,9 @@ public:
     ~RkXKAnaBSplineSurface() override;
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // Type code 0 1101, the common part, then the B-spline data.
+    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
+                        RkXKBrepDataWriter* brepWriter) override;
     // The common part, then the B-spline data.
     std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                        std::uint8_t* sense) override;

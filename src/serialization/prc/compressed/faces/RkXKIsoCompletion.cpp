@@ -101,7 +101,13 @@ bool ReferenceSide(RkXKDeserialization& stream, std::uint32_t k, RkCoEdge& coedg
     if (first->GetLoop() == nullptr) {
         return false;
     }
-    coedge.SetOrientationWithLoop(ParityFor(faceSense, loop, *first));
+    // A seam (a side of this loop's own edge, as on a closed zone) runs
+    // against its first use; the parity rule is for another face's loop.
+    if (first->GetLoop() == &loop) {
+        coedge.SetOrientationWithLoop(first->GetOrientationWithLoop() == 1 ? 0 : 1);
+    } else {
+        coedge.SetOrientationWithLoop(ParityFor(faceSense, loop, *first));
+    }
     coedge.SetEdge(edge);
     return true;
 }
@@ -188,8 +194,9 @@ bool ImpliedSide(RkXKDeserialization& stream, RkFace& face, std::uint8_t faceSen
     if (copy.IsNull() || ((!reversedSource || cone) && copy->Reverse() != 0)) {
         return false;
     }
+    // Its one bit, already read, pays for its slot.
     const std::uint32_t index = palvex::detail::NextXKEdgeIndex(stream, true);
-    if (index == 0xFFFFFFFFu || !palvex::detail::GrowXKEdgeSlots(stream, index + 1)) {
+    if (index == 0xFFFFFFFFu || !palvex::detail::GrowXKEdgeSlots(stream, index + 1, 1)) {
         return false;
     }
     if (stream.edgeTable.data[index].IsNull()) {

@@ -70,8 +70,10 @@ void GrowTable(RkgArray<T>& table, std::uint32_t count) {
 }
 
 // The vertex table and its known flags, grown together.
-bool GrowVertexSlots(RkXKDeserialization& stream, std::uint32_t count) {
-    if (!SlotsFit(stream, stream.vertexTable.size, count)) {
+// `paid` of the new slots are defined by bits already read (a point just
+// read defines its own slot): only the others need bits still to come.
+bool GrowVertexSlots(RkXKDeserialization& stream, std::uint32_t count, std::uint32_t paid = 0) {
+    if (!SlotsFit(stream, stream.vertexTable.size, count > paid ? count - paid : 0)) {
         return false;
     }
     GrowTable(stream.vertexTable, count);
@@ -361,8 +363,8 @@ bool IsCoincidentLineLoop(const RkLoop& loop, const RecordInfo& onlyRecord, std:
 
 namespace palvex::detail {
 
-bool GrowXKEdgeSlots(RkXKDeserialization& stream, std::uint32_t count) {
-    if (!SlotsFit(stream, stream.edgeTable.size, count)) {
+bool GrowXKEdgeSlots(RkXKDeserialization& stream, std::uint32_t count, std::uint32_t paid) {
+    if (!SlotsFit(stream, stream.edgeTable.size, count > paid ? count - paid : 0)) {
         return false;
     }
     GrowTable(stream.edgeTable, count);
@@ -477,7 +479,7 @@ std::uint32_t ReadVertexRecord(RkXKDeserialization& stream, RkgCountedPtr<RkVert
             slot = stream.faceMode == 0 ? std::uint64_t{stream.isoVertexCounter}
                                         : std::uint64_t{stream.firstOtherVertex} + stream.otherVertexCounter;
         }
-        if (slot >= 0xFFFFFFFFu || !GrowVertexSlots(stream, static_cast<std::uint32_t>(slot) + 1)) {
+        if (slot >= 0xFFFFFFFFu || !GrowVertexSlots(stream, static_cast<std::uint32_t>(slot) + 1, 1)) {
             return XK_LOOP_FAIL(stream);
         }
         const auto k = static_cast<std::uint32_t>(slot);

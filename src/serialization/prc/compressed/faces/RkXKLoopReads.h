@@ -56,7 +56,9 @@ namespace palvex::detail {
 // The slots of a table grown to `count` (capacity by the library's rule,
 // new slots empty); false, nothing grown, when the bits left in the stream
 // cannot define every new slot (kXKSlotBits each).
-PALVEX_API bool GrowXKEdgeSlots(RkXKDeserialization& stream, std::uint32_t count);
+// `paid` of the new slots are defined by bits already read (an implied
+// side's one bit): only the others are checked against the bits left.
+PALVEX_API bool GrowXKEdgeSlots(RkXKDeserialization& stream, std::uint32_t count, std::uint32_t paid = 0);
 // The orientation of a coedge of the face being read (face sense, its loop)
 // against the earlier coedge `first` on the same edge: 0 when both loops
 // agree with their faces alike, else 1.
