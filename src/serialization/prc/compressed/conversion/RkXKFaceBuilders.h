@@ -14,6 +14,7 @@
 #include "serialization/prc/compressed/conversion/RkXKFaceAnalyses.h"
 
 class RkFace;
+class RkgSurface;
 class RkXKBrepDataWriter;
 class RkXKFace;
 
@@ -62,3 +63,24 @@ PALVEX_API std::int32_t MakeXKIsoCone(RkXKBrepDataWriter* writer, const XKFaceRe
 PALVEX_API std::int32_t MakeXKAnaCone(RkXKBrepDataWriter* writer, const XKFaceRef& face, const Point3& axisPoint,
                                       const Point3& apex, RkXKFace*& out);
 PALVEX_API std::int32_t MakeXKAnaGenericFace(RkXKBrepDataWriter* writer, const XKFaceRef& face, RkXKFace*& out);
+
+// A B-spline face: fitted to a copy of its surface cut down to the UV box
+// the face uses (its bounds moved onto knots where the iso lines there agree
+// within t / 2), as an iso B-spline face when it is a patch of four iso
+// lines, else as an analytic one. -1 for another surface kind or when even
+// the analytic fit fails.
+PALVEX_API std::int32_t BuildXKBSplineFace(RkXKBrepDataWriter* writer, const XKFaceRef& face, RkXKFace*& out);
+// An analytic B-spline face fitted to the surface; -1 when the fit fails.
+PALVEX_API std::int32_t MakeXKAnaBSpline(RkXKBrepDataWriter* writer, const XKFaceRef& face,
+                                         const RkgSurface* surface, RkXKFace*& out);
+// An iso B-spline face fitted to the surface, with the side code of the
+// side indices (umin, vmin, umax, vmax: the loop position of the side on
+// that boundary, 0xFFFFFFFF for none), or in keep-coded mode the code the
+// face was read with. -1 when the fit fails or no side code follows.
+PALVEX_API std::int32_t MakeXKIsoBSpline(RkXKBrepDataWriter* writer, const XKFaceRef& face,
+                                         const RkgSurface* surface, const std::uint32_t (&sides)[4],
+                                         RkXKFace*& out);
+// Moves each bound of the box onto its nearest knot when the surface's iso
+// lines at both agree within t / 2, a periodic direction excepted, and never
+// across the opposite bound. 0.
+PALVEX_API std::int32_t SnapUVBoxToKnots(const RkgSurface& surface, Box2& box);
