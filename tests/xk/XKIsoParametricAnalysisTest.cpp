@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,133 @@ TEST_F(XKIsoParametricAnalysis, ShapesRecognised) {
             EXPECT_EQ(a.Type(), uv ? c.isoType : c.anaType);
         }
     }
+}
+
+TEST_F(XKIsoParametricAnalysis, ValuesOfTheFacesMade) {
+    {
+        SCOPED_TRACE("plane: the normal turned to the surface's");
+        // The flat patch with u and v exchanged faces -z.
+        const SurfaceRef down =
+            Patch({Point3(0, 0, 0), Point3(10, 0, 0), Point3(0, 10, 0), Point3(10, 10, 0)}, 2);
+        Analysed up = Analyse(FlatPatch(), false);
+        Analysed flipped = Analyse(down, false);
+        ASSERT_EQ(up.Type(), kRkXKAnaPlaneType);
+        ASSERT_EQ(flipped.Type(), kRkXKAnaPlaneType);
+        ExpectPoint(static_cast<const RkXKPlane&>(*up.face).normal, Point3(0, 0, 1), 1e-12);
+        ExpectPoint(static_cast<const RkXKPlane&>(*flipped.face).normal, Point3(0, 0, -1), 1e-12);
+    }
+    {
+        SCOPED_TRACE("cylinder: its axis through the circles' centres");
+        SurfaceRef cylinder;
+        ASSERT_EQ(MakeCylinder(Frame(Point3(1, 2, 0)), 5.0, cylinder), 0);
+        Analysed a = Analyse(AsBSpline(cylinder, Box2(Point2(0, 0), Point2(90, 5))), false);
+        ASSERT_EQ(a.Type(), kRkXKAnaCylinderType);
+        const auto& ana = static_cast<const RkXKAnaCylinder&>(*a.face);
+        EXPECT_NEAR(ana.point1.x, 1.0, 1e-6);
+        EXPECT_NEAR(ana.point1.y, 2.0, 1e-6);
+        EXPECT_NEAR(std::fabs(ana.point2.z), 1.0, 1e-9);
+    }
+    for (bool inward : {false, true}) {
+        SCOPED_TRACE(inward ? "sphere, normal towards the centre" : "sphere, normal outwards");
+        SurfaceRef sphere;
+        ASSERT_EQ(MakeSphere(Frame(Point3(0, 0, 3)), 4.0, sphere), 0);
+        SurfaceRef bspline = AsBSpline(sphere, Box2(Point2(0, 10), Point2(90, 60)));
+        if (inward) {
+            ASSERT_EQ(bspline->Reverse(1), 0);
+        }
+        Analysed a = Analyse(bspline, true);
+        ASSERT_EQ(a.Type(), kRkXKAnaSphereType);
+        ExpectPoint(static_cast<const RkXKAnaSphere&>(*a.face).point1, Point3(0, 0, 3), 1e-6);
+        EXPECT_EQ(a.face->IsReversed(), inward ? 1 : 0);
+        // No loop curves are attached to a sphere.
+        EXPECT_EQ(a.face->loops.size, 0u);
+    }
+    {
+        SCOPED_TRACE("torus: centre and radii");
+        SurfaceRef torus;
+        ASSERT_EQ(MakeTorus(Frame(Point3(0, 0, 1)), 10.0, 2.0, torus), 0);
+        Analysed a = Analyse(AsBSpline(torus, Box2(Point2(0, 0), Point2(90, 90))), false);
+        ASSERT_EQ(a.Type(), kRkXKAnaTorusType);
+        const auto& ana = static_cast<const RkXKAnaTorus&>(*a.face);
+        const double step = *GetXKQuantizationStep();
+        ExpectPoint(ana.point1, Point3(0, 0, 1), 1e-6);
+        EXPECT_NEAR(std::sqrt(Vector3Dot(ana.point2, ana.point2)), 10.0, step);
+        EXPECT_NEAR(std::sqrt(Vector3Dot(ana.point3, ana.point3)), 2.0, step);
+    }
+    {
+        SCOPED_TRACE("cone: the apex and the far axis point");
+        SurfaceRef cone;
+        ASSERT_EQ(MakeCone(Frame(Point3(0, 0, 0)), 10.0, 30.0, cone), 0);
+        const Box2 box(Point2(0, 0), Point2(90, 5));
+        Analysed a = Analyse(AsBSpline(cone, box), false);
+        ASSERT_EQ(a.Type(), kRkXKAnaConeType);
+        const auto& ana = static_cast<const RkXKAnaCone&>(*a.face);
+        double apexV = 0.0;
+        std::uint8_t flag = 0;
+        ASSERT_EQ(static_cast<const RkgCone&>(*cone).GetApexParameter(apexV, flag), 0);
+        ExpectPoint(ana.point2, At(*cone, Point2(0, apexV)), 1e-6);
+        EXPECT_NEAR(ana.point1.x, 0.0, 1e-6);
+        EXPECT_NEAR(ana.point1.y, 0.0, 1e-6);
+        EXPECT_NEAR(ana.point1.z, At(*cone, box.max).z, 1e-6);
+    }
+}
+
+TEST_F(XKIsoParametricAnalysis, FacesThatAreNoneOfTheShapes) {
+    SurfaceRef sphere;
+    ASSERT_EQ(MakeSphere(Frame(Point3(0, 0, 0)), 4.0, sphere), 0);
+    SurfaceRef ellipsoid = AsBSpline(sphere, Box2(Point2(0, 10), Point2(90, 60)));
+    RkgAxis2Placement frame;
+    const Point3 stretch(1, 1, 1.5);
+    ASSERT_EQ(ellipsoid->Transform(frame, &stretch), 0);
+    struct Case {
+        const char* name;
+        SurfaceRef surface;
+    };
+    const Case cases[] = {
+        // A saddle z = x y / 10: straight lines both ways, but no plane.
+        {"saddle", Patch({Point3(0, 0, 0), Point3(0, 10, 0), Point3(10, 0, 0), Point3(10, 10, 10)}, 2)},
+        {"ellipsoid patch", ellipsoid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Analysed a = Analyse(c.surface, true);
+        EXPECT_EQ(a.result, 0u);
+        EXPECT_EQ(a.face, nullptr);
+    }
+    SCOPED_TRACE("not a B-spline");
+    Quad q = QuadOn(sphere, Box2(Point2(0, 10), Point2(90, 60)), true);
+    RkXKFace* out = reinterpret_cast<RkXKFace*>(0x1);
+    EXPECT_EQ(AnalyseIsoParametricFace(nullptr, q.face, out), 0u);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST(XKIsoAnalysisHelpers, SmallOperations) {
+    EXPECT_EQ(IsoZeroLength(), 1e-12);
+    EXPECT_EQ(IsoPi(), 3.141592653589793);
+    const double zero = 0.0;
+    const double one = 1.0;
+    const double minusOne = -1.0;
+    EXPECT_EQ(SafeAtan2(zero, zero), 0.0);
+    EXPECT_DOUBLE_EQ(SafeAtan2(one, minusOne), 3 * IsoPi() / 4);
+    EXPECT_DOUBLE_EQ(SafeAtan2(minusOne, zero), -IsoPi() / 2);
+    Point3 scaled;
+    ExpectPoint(Vector3ScaledCopy(scaled, -2.0, Point3(1, 2, 3)), Point3(-2, -4, -6), 0.0);
+    const Box2 box(Point2(1, 2), Point2(3, 4));
+    Point2 corner;
+    EXPECT_EQ(Box2Minimum(box, corner).x, 1.0);
+    EXPECT_EQ(corner.y, 2.0);
+    EXPECT_EQ(Box2Maximum(box, corner).x, 3.0);
+    EXPECT_EQ(corner.y, 4.0);
+    RkgArray<Point3> points;
+    points.Append(Point3(7, 7, 7));
+    Point3ArrayResize(points, 3);
+    ASSERT_EQ(points.size, 3u);
+    ExpectPoint(points.data[0], Point3(7, 7, 7), 0.0);
+    Point3ArrayResize(points, 1);
+    EXPECT_EQ(points.size, 1u);
+    RkXKAnaPlane face;
+    face.SetReversed(1);
+    EXPECT_EQ(face.IsReversed(), 1);
 }
 
 }  // namespace
