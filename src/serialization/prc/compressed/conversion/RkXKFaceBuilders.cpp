@@ -130,8 +130,9 @@ std::int32_t MakeXKAnaCone(RkXKBrepDataWriter*, const XKFaceRef&, const Point3& 
 }
 
 std::int32_t MakeXKAnaGenericFace(RkXKBrepDataWriter*, const XKFaceRef& face, RkXKFace*& out) {
+    const RkFace& brepFace = FaceOf(face);
     auto* made = new RkXKAnaGenericFace;
-    made->surface = FaceOf(face).Surface();
+    made->surface = brepFace.Surface();
     return Hand(made, out);
 }
 
