@@ -358,7 +358,8 @@ TEST_F(XKFaceAnalyses, ConeAxisFromCircles) {
          Points({z, z, z}), Values({5, 6, 7}), 1, 1, z, Point3()},
         {"spread in one plane across the axes", Points({Point3(0, 0, 0), Point3(5, 0, t / 4), Point3(10, 0, 0)}),
          Points({z, z, z}), Values({1, 2, 3}), 1, 1, z, Point3()},
-        {"spread across the axes, one out of the plane", Points({Point3(0, 0, 0), Point3(5, 0, 2 * t), Point3(10, 0, 0)}),
+        {"spread across the axes, one out of the plane",
+         Points({Point3(0, 0, 0), Point3(5, 0, 2 * t), Point3(10, 0, 0)}),
          Points({z, z, z}), Values({1, 2, 3}), 0, 0, Point3(), Point3()},
         {"a single circle", Points({Point3(0, 0, 0)}), Points({z}), Values({1}), 0, 0, Point3(), Point3()},
     };

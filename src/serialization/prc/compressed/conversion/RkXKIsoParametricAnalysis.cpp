@@ -514,7 +514,8 @@ std::uint32_t AnalyseIsoParametricFace(RkXKBrepDataWriter* writer, const RkgCoun
         const double majorRadius = Point3Distance(centre, o2);
         Point3 middle(0, 0, 0);
         surface->Evaluate(Box2PointAt(surface->GetDomain(), 0.5, 0.5), 0, &kIsoCurveTolerance, 1, &middle);
-        const Point3 foot = Vector3Difference(middle, Vector3Scale(a, Vector3Dot(Vector3Difference(middle, centre), a)));
+        const Point3 foot =
+            Vector3Difference(middle, Vector3Scale(a, Vector3Dot(Vector3Difference(middle, centre), a)));
         Point3 towards = Vector3Difference(centre, foot);
         RkgAxis2Placement placement;
         if (!Unit(towards) || placement.Initialize(centre, towards, a, 1) != 0) {
