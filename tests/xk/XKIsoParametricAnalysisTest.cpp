@@ -174,6 +174,45 @@ TEST_F(XKIsoParametricAnalysis, ValuesOfTheFacesMade) {
     }
 }
 
+TEST_F(XKIsoParametricAnalysis, ReversedFlagTurnsWithTheSurface) {
+    SurfaceRef cylinder;
+    ASSERT_EQ(MakeCylinder(Frame(Point3(0, 0, 0)), 5.0, cylinder), 0);
+    SurfaceRef torus;
+    ASSERT_EQ(MakeTorus(Frame(Point3(0, 0, 0)), 10.0, 2.0, torus), 0);
+    SurfaceRef cone;
+    ASSERT_EQ(MakeCone(Frame(Point3(0, 0, 0)), 10.0, 30.0, cone), 0);
+    struct Case {
+        const char* name;
+        SurfaceRef exact;
+        Box2 box;
+    };
+    const Case cases[] = {
+        {"cylinder", cylinder, Box2(Point2(0, 0), Point2(90, 5))},
+        {"torus", torus, Box2(Point2(0, 0), Point2(90, 90))},
+        {"cone", cone, Box2(Point2(0, 0), Point2(90, 5))},
+    };
+    for (const Case& c : cases) {
+        for (std::uint8_t direction : {1, 0}) {
+            SCOPED_TRACE(std::string(c.name) + (direction != 0 ? ", u turned" : ", v turned"));
+            Analysed plain = Analyse(AsBSpline(c.exact, c.box), false);
+            SurfaceRef turned = AsBSpline(c.exact, c.box);
+            ASSERT_EQ(turned->Reverse(direction), 0);
+            Analysed other = Analyse(turned, false);
+            ASSERT_NE(plain.face, nullptr);
+            ASSERT_NE(other.face, nullptr);
+            EXPECT_EQ(other.Type(), plain.Type());
+            // The normal of a surface with one direction turned is the
+            // other way round.
+            EXPECT_NE(other.face->IsReversed(), plain.face->IsReversed());
+        }
+    }
+    // The iso torus's first side runs along a parallel (v fixed), and the
+    // parallels vary the most: the direction flag is set.
+    Analysed iso = Analyse(AsBSpline(torus, Box2(Point2(0, 0), Point2(90, 90))), true);
+    ASSERT_EQ(iso.Type(), kRkXKIsoTorusType);
+    EXPECT_EQ(static_cast<const RkXKIsoTorus&>(*iso.face).torusFlag, 1);
+}
+
 TEST_F(XKIsoParametricAnalysis, FacesThatAreNoneOfTheShapes) {
     SurfaceRef sphere;
     ASSERT_EQ(MakeSphere(Frame(Point3(0, 0, 0)), 4.0, sphere), 0);
