@@ -97,6 +97,8 @@ public:
 
     // Set by the writer's analysis: inverts the senses it writes.
     std::uint8_t reversed = 0;
+    void SetReversed(std::uint8_t flag) noexcept { reversed = flag; }
+    std::uint8_t IsReversed() const noexcept { return reversed; }
     // One entry per loop: the curves of its coedges in loop order (null
     // where none was computed). Empty on the read side.
     RkgArray<RkgArray<RkgCountedPtr<RkgCurve>>> loops;
