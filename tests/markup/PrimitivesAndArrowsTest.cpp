@@ -371,12 +371,12 @@ TEST(ArrowsTest, PointsOfEveryKind) {
     ExpectNear(barEntries[1].raw[0], 0, 3);
     ExpectNear(barEntries[1].raw[1], 0, -3);
 
-    // The row: kind k at x = 20 k, each with its own size.
+    // The row: kind k at x = 30 k (the double arrows reach 2L = 19.3).
     RkMarkupTessData row;
     RkKGraphicState placed;
     for (std::uint8_t k = 0; k < 20; ++k) {
         placed.PushMatrix();
-        placed.Translate(20.0 * k, 0, 0);
+        placed.Translate(30.0 * k, 0, 0);
         RkKRiArrow arrow(k);
         if (k == 19) {
             arrow.SetSize(10.0);
@@ -396,7 +396,7 @@ TEST(ArrowsTest, PointsOfEveryKind) {
         }
     }
     EXPECT_NEAR(minX, 0.0, 1e-5) << "the tip of kind 0 at the row's origin";
-    EXPECT_NEAR(maxX, 20.0 * 19, 1e-5) << "the bar of kind 19 at its own origin";
+    EXPECT_NEAR(maxX, 30.0 * 19, 1e-5) << "the bar of kind 19 at its own origin";
 }
 
 TEST(ArrowsTest, TriangleGeometry) {
