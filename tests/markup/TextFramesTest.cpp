@@ -267,10 +267,16 @@ TEST(TextFramesTest, ContourGeometry) {
     ExpectPoint(c.points[0], -1.998, -0.999, 1e-6);
     ExpectPoint(c.points[1], 1.998, -0.999, 1e-6);
     double right = 0.0;
+    double left = 0.0;
+    double top = 0.0;
     for (const Point3& p : c.points) {
         right = std::max(right, p.x);
+        left = std::min(left, p.x);
+        top = std::max(top, p.y);
     }
     EXPECT_NEAR(right, 1.998 + 0.999, 1e-6);
+    EXPECT_NEAR(left, -1.998 - 0.999, 1e-6);
+    EXPECT_NEAR(top, 0.999, 1e-6);
 
     // Diamond of a 4 x 2 box: the box corners lie on its edges.
     c = ContourOf(BoxFrame(-2, -1, 4, 2, 5));
