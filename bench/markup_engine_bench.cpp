@@ -7,12 +7,17 @@
 
 #include <cstdint>
 
+#include "markup/RkMarkup.h"
+#include "markup/RkMarkupPosition.h"
 #include "markup/RkMarkupTessData.h"
 #include "markup/RkMarkupTessParam.h"
 #include "markup/representation/DrawingPrimitives.h"
 #include "markup/representation/RkKGraphicState.h"
 #include "markup/representation/RkKRiArrow.h"
+#include "markup/representation/RkKRiMarkup.h"
+#include "markup/representation/RkKRiPlacement.h"
 #include "markup/representation/frames/RkKRiFrame.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "session/RkStepSession.h"
 
 namespace {
@@ -167,5 +172,121 @@ void BM_ParameterAssignment(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ParameterAssignment);
+
+// A point placed through a stack four matrices deep: the state composes
+// them as it goes, so the cost is one product per point.
+void BM_TransformPointFourDeep(benchmark::State& state) {
+    RkKGraphicState graphics;
+    graphics.Translate(1, 2, 3);
+    graphics.PushMatrix();
+    graphics.RotateZ(30);
+    graphics.PushMatrix();
+    graphics.Scale(2, 2, 2);
+    graphics.PushMatrix();
+    graphics.ShearX(0.25);
+    double x = 0.0;
+    for (auto _ : state) {
+        const double* p = graphics.TransformPoint(x, 1.0, 0.0);
+        benchmark::DoNotOptimize(p[0]);
+        x += 1e-3;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TransformPointFourDeep);
+
+// Points per second of the 30-segment circle (33 points per outline).
+void BM_DrawCircle30(benchmark::State& state) {
+    RkKGraphicState graphics;
+    std::uint64_t floats = 0;
+    for (auto _ : state) {
+        RkMarkupTessData buffer;
+        DrawCircle30(buffer, graphics, 2.0, true);
+        floats += buffer.Floats().size;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(floats / 3));
+}
+BENCHMARK(BM_DrawCircle30);
+
+// A full turn at 5 degrees: 75 points per arc.
+void BM_DrawArc2dAt5Degrees(benchmark::State& state) {
+    RkKGraphicState graphics;
+    std::uint64_t floats = 0;
+    for (auto _ : state) {
+        RkMarkupTessData buffer;
+        DrawArc2d(buffer, graphics, Point2(0, 0), Point2(2, 0), Point2(2, 0), true, false, 5.0);
+        floats += buffer.Floats().size;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(floats / 3));
+}
+BENCHMARK(BM_DrawArc2dAt5Degrees);
+
+// The twenty terminators drawn 10^5 times each into one buffer per round;
+// the counter is nanoseconds per arrow.
+void BM_Terminators100k(benchmark::State& state) {
+    RkKRiArrow arrows[20];
+    for (std::uint8_t k = 0; k < 20; ++k) {
+        arrows[k].kind = k;
+    }
+    RkKGraphicState graphics;
+    std::int64_t drawn = 0;
+    for (auto _ : state) {
+        RkMarkupTessData buffer;
+        double covered = 0.0;
+        for (const RkKRiArrow& arrow : arrows) {
+            covered += arrow.Draw(buffer, graphics, 3.0f);
+        }
+        drawn += 20;
+        benchmark::DoNotOptimize(covered);
+    }
+    state.counters["ns_per_arrow"] =
+        benchmark::Counter(static_cast<double>(drawn), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Terminators100k)->Iterations(100000);
+
+// One query per frame type: the contour built and a segment from inside
+// the box to far outside crossed with it (crossings filtered as pairs).
+void BM_ContourAndCrossingPerType(benchmark::State& state) {
+    const RkMarkupTessParam parameters;
+    const RkKRiFrame frame = Frame(static_cast<std::uint32_t>(state.range(0)));
+    for (auto _ : state) {
+        RkKGraphicState graphics;
+        RkKRiFrame::PointList contour;
+        RkKRiFrame::BreakList breaks;
+        frame.BuildContour(contour, breaks, graphics, parameters, true);
+        RkKRiFrame::PointList crossings;
+        const bool found = frame.IntersectSegment(Point3(5, 2, 0), Point3(30, 9, 0), crossings, graphics,
+                                                  parameters, true, true, false, true);
+        benchmark::DoNotOptimize(found);
+        benchmark::DoNotOptimize(contour.data);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ContourAndCrossingPerType)->DenseRange(0, 76);
+
+// Placement of a markup on its position's plane, then the drawing matrix
+// with an applied leader entry after it.
+void BM_PlacementAndMatrix(benchmark::State& state) {
+    Session();
+    RkgAxis2Placement axes;
+    axes.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0);
+    const RkMarkupPosition2d position(Point2(3, 4), RkgCountedPtr<RkgPlane>(new RkgPlane(axes)), 2.5);
+    const RkMarkup markup;
+    RkMarkupTessParam parameters;
+    RkgCountedPtr<RkMarkupTessLeaderEntry> entry(new RkMarkupTessLeaderEntry());
+    entry->ApplyMatrix = 1;
+    entry->Matrix.SetTranslation(0.0, 0.0, 1.0);
+    parameters.LeaderEntries.Append(entry);
+    for (auto _ : state) {
+        RkKRiMarkup representation;
+        RkMatrix out;
+        const std::int32_t placed = ComputeMarkupPlacement(representation, markup, &position, parameters, &out);
+        RkMatrix drawn;
+        representation.GetMainPlacement()->GetMatrix(drawn, parameters);
+        benchmark::DoNotOptimize(placed);
+        benchmark::DoNotOptimize(drawn[14]);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlacementAndMatrix);
 
 }  // namespace

@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "geometry/RkMatrix.h"
 #include "markup/representation/RkKGraphicState.h"
 
 namespace {
+
+// Plug-ins share the state by layout: no virtual table may appear.
+static_assert(!std::is_polymorphic_v<RkKGraphicState>);
 
 struct MappingCase {
     std::string name;

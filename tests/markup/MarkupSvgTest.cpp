@@ -75,6 +75,66 @@ TEST_F(MarkupSvgTest, EntriesBecomeShapes) {
     EXPECT_EQ(svg.find("stroke-dasharray"), svg.rfind("stroke-dasharray"));
 }
 
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+TEST_F(MarkupSvgTest, PolylineTrianglesAndTextUnderAMatrix) {
+    RkMarkupTessData buffer;
+    buffer.SetColor(255, 0, 0);
+    buffer.BeginPolyLine();
+    buffer.AddPolyLinePoint(Point3(0, 0, 0));
+    buffer.AddPolyLinePoint(Point3(10, 0, 0));
+    buffer.EndPolyLine();
+    buffer.BeginTriangles();
+    buffer.AddTriangle(Point3(0, 1, 0), Point3(2, 1, 0), Point3(1, 3, 0));
+    buffer.EndTriangles();
+    RkMatrix shift;
+    shift.SetTranslation(5.0, 5.0, 0.0);
+    buffer.BeginMatrix(static_cast<const double*>(shift));
+    buffer.BeginFont(Key(u"Fake Sans", 10, 0));
+    buffer.BeginText(RkString("AB"));
+    buffer.EndMatrix();
+
+    const std::string svg = MarkupSvg(buffer);
+    EXPECT_EQ(Occurrences(svg, "<polyline"), 1u) << svg;
+    EXPECT_TRUE(Contains(svg, "<polyline points=\"0,0 10,0\" fill=\"none\" stroke=\"#ff0000\"")) << svg;
+    EXPECT_EQ(Occurrences(svg, "<polygon"), 1u) << svg;
+    EXPECT_TRUE(Contains(svg, "<polygon points=\"0,-1 2,-1 1,-3\" fill=\"#ff0000\"/>")) << svg;
+    EXPECT_EQ(Occurrences(svg, "<text"), 1u) << svg;
+    EXPECT_TRUE(Contains(svg, "translate(5,-5) rotate(0)")) << svg;
+    EXPECT_TRUE(Contains(svg, ">AB</text>")) << svg;
+
+    // Nested matrices compose: (1, 0) under a shift of (5, 5) and a
+    // quarter turn inside it lands on (5, 6). The builder opens one block
+    // of a kind at a time; a concatenated buffer brings the inner one.
+    RkMarkupTessData inner;
+    RkMatrix quarter;
+    quarter.RotationFromAngles(0, 0, 90, true);
+    inner.BeginMatrix(static_cast<const double*>(quarter));
+    inner.BeginPolyLine();
+    inner.AddPolyLinePoint(Point3(0, 0, 0));
+    inner.AddPolyLinePoint(Point3(1, 0, 0));
+    inner.EndPolyLine();
+    inner.EndMatrix();
+    RkMarkupTessData nested;
+    nested.BeginMatrix(static_cast<const double*>(shift));
+    nested.Concatenate(inner);
+    nested.EndMatrix();
+    const std::string both = MarkupSvg(nested);
+    EXPECT_TRUE(Contains(both, "<polyline points=\"5,-5 5,-6\"")) << both;
+
+    // An empty buffer: the picture element and nothing in it.
+    const std::string empty = MarkupSvg(RkMarkupTessData());
+    EXPECT_TRUE(Contains(empty, "<svg ")) << empty;
+    EXPECT_TRUE(Contains(empty, "</svg>")) << empty;
+    EXPECT_EQ(Occurrences(empty, "<"), 2u) << empty;
+}
+
 TEST_F(MarkupSvgTest, PicturesOfTestsGoToTheNamedFolder) {
     palvex::test::TempTree folder;
     ASSERT_TRUE(folder.IsValid());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -16,6 +17,9 @@
 #include "support/MarkupBufferEntries.h"
 #include "support/MarkupSvg.h"
 #include "support/SessionTest.h"
+#include "session/RkStepSession.h"
+#include "visual/styles/RkCategory1LineStyles.h"
+#include "visual/styles/RkLinePattern.h"
 
 namespace {
 
@@ -162,6 +166,24 @@ TEST_F(PrimitivesSessionTest, Circles) {
                                                           EntryKind::PolyLine, EntryKind::StippleEnd}));
     EXPECT_EQ(entries[1].raw.size(), 33u);
     EXPECT_EQ(entries[0].value, entries[3].value);
+    EXPECT_EQ(CountKind(entries, EntryKind::Color), 0u);
+    {
+        const RkCategory1LineStyles& styles = palvex::detail::RequireSession().LineStyles();
+        const std::uint32_t count = styles.Count();
+        ASSERT_LT(entries[0].value, count);
+        const RkCategory1LineStyle& style = styles.Styles().data[entries[0].value];
+        const RkgArray<float>& dashes = style.GetLinePattern().Lengths();
+        ASSERT_EQ(dashes.size, 2u);
+        EXPECT_EQ(dashes.data[0], 4.0f);
+        EXPECT_EQ(dashes.data[1], 1.5f);
+        EXPECT_FLOAT_EQ(style.Width(), 0.1f);
+        EXPECT_EQ(style.GetLineColorIndex(), 0xFFFFFFFFu) << "no colour of its own";
+        EXPECT_EQ(style.Transparency(), 255);
+        RkMarkupTessData third;
+        DrawDashedCircle30(third, state, 3.0);
+        EXPECT_EQ(styles.Count(), count) << "the style is found, not added again";
+        EXPECT_EQ(DecodeBuffer(third)[0].value, entries[0].value);
+    }
 
     // No segment: nothing, where the step would divide by zero.
     RkMarkupTessData none;
@@ -198,6 +220,13 @@ TEST(PrimitivesTest, Cones) {
     ExpectNear(entries[3].raw[1], 1, 0);  // the last ring segment closes on j = 0
     ExpectNear(entries[12].raw[0], 1, 0);
     ExpectNear(entries[12].raw[1], 0.5, 0);
+
+    // Mode 1 with one ring: base ring, top ring and the generators.
+    RkMarkupTessData wire;
+    EXPECT_EQ(DrawCone(wire, state, 1.0, 0.5, 2.0, 4, 1, 1), 12);
+    entries = DecodeBuffer(wire);
+    ASSERT_EQ(entries.size(), 12u);
+    EXPECT_EQ(CountKind(entries, EntryKind::PolyLine), 12u);
 
     RkMarkupTessData ends;
     EXPECT_EQ(DrawCone(ends, state, 1.0, 0.5, 2.0, 6, 1, 2), 18);
@@ -255,6 +284,119 @@ TEST(ArrowsTest, ShapesAndSetbacks) {
         EXPECT_NEAR(result, c.setback * 10.0, 1e-9);
         EXPECT_EQ(state.MatrixDepth(), 1u);
     }
+}
+
+// The points of every kind at s = 10 with the default angles, and the
+// twenty side by side in one picture.
+TEST(ArrowsTest, PointsOfEveryKind) {
+    const double s = 10.0;
+    const double h = s / 2;
+    const double q = h * std::cos(kPi / 4);
+    const double L = s * std::cos(static_cast<double>(0.5235988f) / 2.0);
+    const double w = s * static_cast<double>(std::sin(0.5235988f / 2.0f));
+    const double L45 = s * std::cos(static_cast<double>(0.7853982f) / 2.0);
+    const double w45 = s * static_cast<double>(std::sin(0.7853982f / 2.0f));
+    using Points = std::vector<std::pair<double, double>>;
+    // Explicit entries; circle kinds list their circle as an empty entry,
+    // checked below by radius.
+    const std::vector<std::pair<std::uint8_t, std::vector<Points>>> cases = {
+        {0, {{{L, w}, {0, 0}, {L, -w}}}},
+        {1, {{{L, w}, {0, 0}, {L, -w}, {L, w}}}},
+        {2, {{{L, w}, {0, 0}, {L, -w}}}},
+        {3, {{{0, 0}, {L, 0}}, {{L, w}, {0, 0}, {L, -w}, {L, w}}}},
+        {4, {{{-q, -q}, {q, q}}}},
+        {5, {{}}},
+        {6, {{}}},
+        {7, {{}, {{0, 0}, {h, 0}}}},
+        {8, {{}, {{-q, -q}, {q, q}}, {{-q, q}, {q, -q}}}},
+        {9, {{{0, w45}, {L45, 0}, {0, -w45}, {0, w45}}}},
+        {10, {{{0, w45}, {L45, 0}, {0, -w45}}}},
+        {11, {{{-h, 0}, {h, 0}}, {{0, -h}, {0, h}}}},
+        {12, {{{-q, -q}, {q, q}}, {{-q, q}, {q, -q}}}},
+        {13, {{{L, w}, {0, 0}, {L, -w}, {2 * L, w}, {L, 0}, {2 * L, -w}}}},
+        {14, {{{L, w}, {0, 0}, {L, -w}}, {{2 * L, w}, {L, 0}, {2 * L, -w}}}},
+        {15, {{}, {{-h, 0}, {h, 0}}}},
+        {16, {{{-q, -q}, {q, -q}, {q, q}, {-q, q}, {-q, -q}}}},
+        {17, {{{-q, -q}, {q, -q}, {q, q}, {-q, q}}}},
+    };
+    for (const auto& [kind, expected] : cases) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        RkMarkupTessData buffer;
+        RkKGraphicState state;
+        RkKRiArrow(kind).Draw(buffer, state, 10.0f);
+        const std::vector<BufferEntry> entries = DecodeBuffer(buffer);
+        ASSERT_EQ(entries.size(), expected.size());
+        for (std::size_t e = 0; e < expected.size(); ++e) {
+            const std::vector<Point3>& got = entries[e].raw;
+            if (expected[e].empty()) {
+                // DrawCircle12 of radius h: 15 points, the first segment twice.
+                ASSERT_EQ(got.size(), 15u);
+                EXPECT_EQ(entries[e].kind, kind == 5 ? EntryKind::Polygon : EntryKind::PolyLine);
+                for (const Point3& p : got) {
+                    EXPECT_NEAR(std::hypot(p.x, p.y), h, 1e-5);
+                }
+                continue;
+            }
+            ASSERT_EQ(got.size(), expected[e].size()) << e;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                ExpectNear(got[i], expected[e][i].first, expected[e][i].second);
+                EXPECT_EQ(got[i].z, 0.0);
+            }
+        }
+    }
+
+    // Kind 18: two arcs about (0, q) and (0, -q) from the tip to (0, +-2q).
+    RkMarkupTessData stroke;
+    RkKGraphicState state;
+    RkKRiArrow(18).Draw(stroke, state, 10.0f);
+    const std::vector<BufferEntry> arcs = DecodeBuffer(stroke);
+    ASSERT_EQ(arcs.size(), 2u);
+    for (std::size_t e = 0; e < 2; ++e) {
+        const double cy = e == 0 ? q : -q;
+        ExpectNear(arcs[e].raw.front(), 0, 0);
+        ExpectNear(arcs[e].raw.back(), 0, 2 * cy);
+        for (const Point3& p : arcs[e].raw) {
+            EXPECT_NEAR(std::hypot(p.x, p.y - cy), q, 1e-5);
+        }
+    }
+    // Kind 19 with a size and width set: the bar (0, 3) to (0, -3).
+    RkMarkupTessData bar;
+    RkKRiArrow sized(19);
+    sized.SetSize(6.0);
+    sized.SetAngle(0.5);
+    sized.Draw(bar, state, 10.0f);
+    const std::vector<BufferEntry> barEntries = DecodeBuffer(bar);
+    ASSERT_EQ(barEntries.size(), 3u);
+    ASSERT_EQ(barEntries[1].raw.size(), 2u);
+    ExpectNear(barEntries[1].raw[0], 0, 3);
+    ExpectNear(barEntries[1].raw[1], 0, -3);
+
+    // The row: kind k at x = 30 k (the double arrows reach 2L = 19.3).
+    RkMarkupTessData row;
+    RkKGraphicState placed;
+    for (std::uint8_t k = 0; k < 20; ++k) {
+        placed.PushMatrix();
+        placed.Translate(30.0 * k, 0, 0);
+        RkKRiArrow arrow(k);
+        if (k == 19) {
+            arrow.SetSize(10.0);
+            arrow.SetAngle(2.0);
+        }
+        arrow.Draw(row, placed, 10.0f);
+        placed.PopMatrix();
+    }
+    palvex::test::WriteMarkupSvgOfTest(row, "row");
+    const std::vector<BufferEntry> all = DecodeBuffer(row);
+    double minX = 1e9;
+    double maxX = -1e9;
+    for (const BufferEntry& e : all) {
+        for (const Point3& p : e.raw) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+        }
+    }
+    EXPECT_NEAR(minX, 0.0, 1e-5) << "the tip of kind 0 at the row's origin";
+    EXPECT_NEAR(maxX, 30.0 * 19, 1e-5) << "the bar of kind 19 at its own origin";
 }
 
 TEST(ArrowsTest, TriangleGeometry) {

@@ -384,6 +384,19 @@ TEST_F(LeaderEndSymbolTest, SymbolCodes) {
         }
     }
 
+    // The symbol entry holds the session pattern of its kind: the -4 cone
+    // without a direction draws kind 3's, code 4 its own.
+    const auto patternOf = [&](std::int32_t code, const double* direction) {
+        RkMarkupTessData buffer;
+        RkKGraphicState state;
+        DrawLeaderEndSymbol(buffer, state, p, normal, direction, code, nullptr);
+        const std::vector<BufferEntry> entries = DecodeBuffer(buffer);
+        EXPECT_EQ(KindsOf(entries), std::vector<EntryKind>{EntryKind::Symbol}) << code;
+        return entries.empty() ? 0xFFFFFFFFu : entries[0].value;
+    };
+    EXPECT_EQ(patternOf(-4, none), patternOf(3, along));
+    EXPECT_NE(patternOf(4, along), patternOf(3, along));
+
     // The -4 cone: its tip at p, base one unit along the direction.
     RkMarkupTessData cone;
     RkKGraphicState state;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <cstdint>
 #include <vector>
@@ -199,6 +201,7 @@ TEST(TextFramesTest, ShapeParametersAndFrameDefinitions) {
     EXPECT_EQ(p.Length, 6.0f);
     EXPECT_FALSE(BoxFrame(0, 0, 10, 4, 17).ComputeShapeParameters(parameters, p));
     EXPECT_EQ(p.Length, 1.99f * 10.0f);
+    EXPECT_EQ(p.Height, 1.99f * 4.0f);
     EXPECT_FALSE(BoxFrame(0, 0, 10, 8, 15).ComputeShapeParameters(parameters, p));
     EXPECT_EQ(p.Offset, 1.0f);
     EXPECT_FALSE(BoxFrame(0, 0, 10, 8, 1).ComputeShapeParameters(parameters, p));
@@ -264,16 +267,37 @@ TEST(TextFramesTest, ContourGeometry) {
     ExpectPoint(c.points[0], -1.998, -0.999, 1e-6);
     ExpectPoint(c.points[1], 1.998, -0.999, 1e-6);
     double right = 0.0;
+    double left = 0.0;
+    double top = 0.0;
     for (const Point3& p : c.points) {
         right = std::max(right, p.x);
+        left = std::min(left, p.x);
+        top = std::max(top, p.y);
     }
     EXPECT_NEAR(right, 1.998 + 0.999, 1e-6);
+    EXPECT_NEAR(left, -1.998 - 0.999, 1e-6);
+    EXPECT_NEAR(top, 0.999, 1e-6);
 
     // Diamond of a 4 x 2 box: the box corners lie on its edges.
     c = ContourOf(BoxFrame(-2, -1, 4, 2, 5));
     ExpectPoint(c.points[0], 0, 3);
     ExpectPoint(c.points[1], -3, 0);
-    EXPECT_NEAR(std::fabs(2.0) + std::fabs(1.0), 3.0, 1e-12);
+    ASSERT_EQ(c.points.size(), 5u);
+    ExpectPoint(c.points[2], 0, -3);
+    ExpectPoint(c.points[3], 3, 0);
+    ExpectPoint(c.points[4], 0, 3);
+    // Each box corner lies on the edge of its quadrant: |x| + |y| = rho.
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{2, 1}, {-2, 1}, {-2, -1}, {2, -1}}) {
+        bool onEdge = false;
+        for (std::size_t i = 0; i + 1 < c.points.size(); ++i) {
+            const Point3& a = c.points[i];
+            const Point3& b = c.points[i + 1];
+            const double cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+            const bool between = std::min(a.x, b.x) - 1e-9 <= x && x <= std::max(a.x, b.x) + 1e-9;
+            onEdge = onEdge || (std::fabs(cross) < 1e-9 && between);
+        }
+        EXPECT_TRUE(onEdge) << x << " " << y;
+    }
 
     // Triangle of a 3 x 4 box: rho 5 about the box centre.
     c = ContourOf(BoxFrame(-1.5f, -2, 3, 4, 6));
@@ -417,6 +441,47 @@ TEST_F(TextFramesSessionTest, EveryTypeDrawsItsContour) {
         const bool dashed = type == 18 || type == 19 || type == 68 || type == 69;
         EXPECT_EQ(palvex::test::CountKind(entries, EntryKind::StippleBegin), dashed ? 1u : 0u);
     }
+    // An unknown code draws the rectangle.
+    for (const std::uint32_t unknown : {77u, 200u}) {
+        RkMarkupTessData buffer;
+        RkKGraphicState state;
+        BoxFrame(0, 0, 10, 4, unknown).Draw(buffer, state, parameters);
+        const std::vector<BufferEntry> entries = DecodeBuffer(buffer);
+        ASSERT_EQ(entries.size(), 1u) << unknown;
+        const std::vector<std::pair<double, double>> rectangle = {{0, 0}, {10, 0}, {10, 4}, {0, 4}, {0, 0}};
+        ASSERT_EQ(entries[0].raw.size(), rectangle.size());
+        for (std::size_t i = 0; i < rectangle.size(); ++i) {
+            ExpectPoint(entries[0].raw[i], rectangle[i].first, rectangle[i].second);
+        }
+    }
+
+    // The 77 types in a grid of 11 columns, row 0 on top; 75 and 76 are
+    // circular frames about the cell's centre.
+    RkMarkupTessData grid;
+    RkKGraphicState state;
+    for (std::uint32_t type = 0; type < 77; ++type) {
+        state.PushMatrix();
+        state.Translate(30.0 * (type % 11), -30.0 * (type / 11), 0);
+        RkKRiFrame frame = BoxFrame(0, 0, 10, 4, type);
+        if (type == 75 || type == 76) {
+            frame.Circular = true;
+            frame.Centre = Point2(5, 2);
+            frame.Radius = 3;
+        }
+        frame.Draw(grid, state, parameters);
+        state.PopMatrix();
+    }
+    palvex::test::WriteMarkupSvgOfTest(grid, "grid");
+    const std::vector<BufferEntry> cells = DecodeBuffer(grid);
+    std::set<std::pair<int, int>> drawnCells;
+    for (const BufferEntry& e : cells) {
+        for (const Point3& p : e.raw) {
+            drawnCells.insert({static_cast<int>(std::floor((p.x + 10.0) / 30.0)),
+                               static_cast<int>(std::floor((-p.y + 15.0) / 30.0))});
+        }
+    }
+    EXPECT_EQ(drawnCells.size(), 76u) << "every cell but type 0's holds points, none strays into another";
+    EXPECT_EQ(drawnCells.count({0, 0}), 0u);
 }
 
 TEST(TextFramesTest, AnchorPointsAndDirections) {
@@ -435,8 +500,13 @@ TEST(TextFramesTest, AnchorPointsAndDirections) {
     box.GetAnchorPoint(-1, untouched, state, parameters);
     box.GetAnchorPoint(13, untouched, state, parameters);
     BoxFrame(0, 0, 10, 4, 0).GetAnchorPoint(0, untouched, state, parameters);
+    BoxFrame(0, 0, 10, 4, 0).GetAnchorPoint(21, untouched, state, parameters);
     RkKRiFrame().GetAnchorPoint(11, untouched, state, parameters);
     EXPECT_EQ(untouched.x, -7.0);
+    // Type 0 still answers its centre.
+    Point3 centre(-7, -7, -7);
+    BoxFrame(0, 0, 10, 4, 0).GetAnchorPoint(11, centre, state, parameters);
+    ExpectPoint(centre, 5, 2);
 
     Point3 direction;
     box.GetAnchorDirection(0, state, parameters, direction);
@@ -455,6 +525,18 @@ TEST(TextFramesTest, AnchorPointsAndDirections) {
     Point3 o;
     octagon.GetAnchorPoint(12, o, state, parameters);
     ExpectPoint(o, 2 * std::cos(M_PI / 8), 0, 1e-6);
+    const Contour edges = ContourOf(octagon);
+    ASSERT_EQ(edges.points.size(), 9u);
+    for (const std::int32_t code : {0, 1, 2, 10, 12, 20, 21, 22}) {
+        octagon.GetAnchorPoint(code, o, state, parameters);
+        bool midpoint = false;
+        for (std::size_t i = 0; i + 1 < edges.points.size(); ++i) {
+            const Point3& a = edges.points[i];
+            const Point3& b = edges.points[i + 1];
+            midpoint = midpoint || (std::fabs(o.x - (a.x + b.x) / 2) < 1e-5 && std::fabs(o.y - (a.y + b.y) / 2) < 1e-5);
+        }
+        EXPECT_TRUE(midpoint) << code << ": " << o.x << " " << o.y;
+    }
     const RkKRiFrame hexagon = CircleFrame(0, 0, 2, 75);
     hexagon.GetAnchorPoint(1, o, state, parameters);
     ExpectPoint(o, 0, std::sqrt(3.0), 1e-6);

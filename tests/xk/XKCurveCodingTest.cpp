@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -707,6 +708,33 @@ TEST_F(XKCurveCoding, EveryCodedCurveReadsBackWithinTheTolerance) {
             const CurvePtr back = ReadBackCoded(*coded, *row.curve, reverse);
             ASSERT_TRUE(back);
             EXPECT_LT(Deviation(*row.curve, *back), t);
+        }
+    }
+}
+
+// Sixty B-splines of degree 3 and 5 on 6 to 10 poles drawn in [-5, 5]^3
+// (a fixed draw): each coded both ways, written, read back and rebuilt
+// within t. The fit tests the cubic the reader rebuilds; testing the cubic
+// of its own tangent lengths instead left up to 10 t.
+TEST_F(XKCurveCoding, DrawnSplinesReadBackWithinTheTolerance) {
+    const double t = 1e-3;
+    std::mt19937 draw(7);
+    const auto coordinate = [&draw] { return static_cast<double>(draw()) / 4294967296.0 * 10.0 - 5.0; };
+    for (int k = 0; k < 60; ++k) {
+        SCOPED_TRACE(k);
+        std::vector<Point3> poles;
+        for (int i = 0; i < 6 + k % 5; ++i) {
+            const double x = coordinate();
+            const double y = coordinate();
+            poles.push_back(Point3(x, y, coordinate()));
+        }
+        const CurvePtr spline = Spline(poles, k % 2 != 0 ? 3 : 5);
+        for (const std::uint8_t reverse : {std::uint8_t{0}, std::uint8_t{1}}) {
+            RkXKCurvePtr coded;
+            ASSERT_TRUE(CodeCurve(*spline, coded, reverse));
+            const CurvePtr back = ReadBackCoded(*coded, *spline, reverse);
+            ASSERT_TRUE(back);
+            EXPECT_LT(Deviation(*spline, *back), t);
         }
     }
 }

@@ -89,22 +89,49 @@ inline Point3 StartOf(const RkgCurve& curve) { return At(curve, curve.GetInterva
 inline Point3 EndOf(const RkgCurve& curve) { return At(curve, curve.GetInterval().max); }
 
 // The largest distance of `samples` + 1 evenly spread points of `a` from
-// `b`, and of `b`'s from `a`.
+// `b`, and of `b`'s from `a`. Each distance comes from the nearest of 4000
+// points of the other curve, refined between its neighbours: a global foot
+// search can settle on a far foot of a curve of many spans.
 inline double Deviation(const RkgCurve& a, const RkgCurve& b, std::uint32_t samples = 100) {
+    constexpr std::uint32_t kDense = 4000;
     double worst = 0.0;
     const RkgCurve* curves[2] = {&a, &b};
     for (int k = 0; k < 2; ++k) {
         const RkgCurve& from = *curves[k];
         const RkgCurve& onto = *curves[1 - k];
         const Interval range = from.GetInterval();
-        RkgArray<CurveProjectionResult> feet;
-        const double tolerance = 1e-10;
+        const Interval ontoRange = onto.GetInterval();
+        std::vector<Point3> dense(kDense + 1);
+        for (std::uint32_t j = 0; j <= kDense; ++j) {
+            dense[j] = At(onto, ontoRange.min + (ontoRange.max - ontoRange.min) * j / kDense);
+        }
         for (std::uint32_t i = 0; i <= samples; ++i) {
             const Point3 p = At(from, range.min + (range.max - range.min) * i / samples);
-            if (onto.ProjectPoint(onto.GetInterval(), p, 0, nullptr, &tolerance, 1, feet) != 0 || feet.size == 0) {
-                return 1e300;
+            std::uint32_t nearest = 0;
+            double best = 1e300;
+            for (std::uint32_t j = 0; j <= kDense; ++j) {
+                const double d = Point3Distance(p, dense[j]);
+                if (d < best) {
+                    best = d;
+                    nearest = j;
+                }
             }
-            worst = std::max(worst, feet.data[0].distance);
+            // The distance is unimodal between the dense neighbours of the
+            // nearest point: a ternary search finds its minimum.
+            const double step = (ontoRange.max - ontoRange.min) / kDense;
+            double lo = std::max(ontoRange.min, ontoRange.min + step * (static_cast<double>(nearest) - 1.0));
+            double hi = std::min(ontoRange.max, ontoRange.min + step * (static_cast<double>(nearest) + 1.0));
+            for (int iteration = 0; iteration < 100; ++iteration) {
+                const double m1 = lo + (hi - lo) / 3.0;
+                const double m2 = hi - (hi - lo) / 3.0;
+                if (Point3Distance(p, At(onto, m1)) < Point3Distance(p, At(onto, m2))) {
+                    hi = m2;
+                } else {
+                    lo = m1;
+                }
+            }
+            best = std::min(best, Point3Distance(p, At(onto, (lo + hi) / 2.0)));
+            worst = std::max(worst, best);
         }
     }
     return worst;

@@ -256,29 +256,47 @@ std::int32_t RefineChainSegment(HermiteChain& chain, std::uint32_t end, double t
     if (tb - ta < 1e-12) {
         return 0;
     }
-    const SegmentCubic cubic(pa, pb, ta3, tb3);
-    const double um = 0.5;
+    // The cubic tested is the one the reader rebuilds: both end directions
+    // at a third of the segment's own chord. The chain's tangents carry
+    // other chords, which only the directions of the record survive.
+    const double chord = Length(Vector3Difference(pb, pa));
+    const SegmentCubic cubic(pa, pb, Vector3Scale(UnitOrZero(ta3), chord), Vector3Scale(UnitOrZero(tb3), chord));
     const double tm = (ta + tb) / 2.0;
     Point3 cm[2];
     if (curve.Evaluate(tm, 1, &evaluation, 0, cm) != 0) {
         return -1;
     }
     const double squared = accept * accept;
-    // A projection that finds no foot fails the test: the segment is split.
-    bool passes = false;
-    double foot = um;
-    if (cubic.ProjectFromGuess(cm[0], um, foot)) {
-        Point3 bp[3];
-        cubic.Evaluate(foot, bp);
-        passes = Point3SquaredDistance(bp[0], cm[0]) <= squared;
-        double angle = 0.0;
-        if (passes && winding != 0 && Vector3Angle(bp[1], cm[1], angle) == 0 &&
-            angle * kDegrees > kWindingAngleDegrees) {
-            passes = false;
+    // The test at a share of the segment: the curve's point there projected
+    // on the cubic from the same share. A projection that finds no foot
+    // fails the test: the segment is split.
+    const auto passesAt = [&](double share, const Point3 c[2]) {
+        bool passes = false;
+        double foot = share;
+        if (cubic.ProjectFromGuess(c[0], share, foot)) {
+            Point3 bp[3];
+            cubic.Evaluate(foot, bp);
+            passes = Point3SquaredDistance(bp[0], c[0]) <= squared;
+            double angle = 0.0;
+            if (passes && winding != 0 && Vector3Angle(bp[1], c[1], angle) == 0 &&
+                angle * kDegrees > kWindingAngleDegrees) {
+                passes = false;
+            }
         }
-    }
-    if (!passes && (Point3SquaredDistance(cm[0], pa) <= squared || Point3SquaredDistance(cm[0], pb) <= squared)) {
-        passes = true;
+        return passes || Point3SquaredDistance(c[0], pa) <= squared || Point3SquaredDistance(c[0], pb) <= squared;
+    };
+    // The middle, then the quarters: a cubic that crosses the curve near
+    // its middle can still leave it by more than A between.
+    bool passes = passesAt(0.5, cm);
+    for (const double share : {0.25, 0.75}) {
+        Point3 cq[2];
+        if (!passes) {
+            break;
+        }
+        if (curve.Evaluate(ta + share * (tb - ta), 1, &evaluation, 0, cq) != 0) {
+            return -1;
+        }
+        passes = passesAt(share, cq);
     }
     if (passes) {
         return 0;
