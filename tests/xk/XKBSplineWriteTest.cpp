@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "XKBodyWalk.h"
 #include "XKBodyWrites.h"
 #include "XKStreams.h"
 #include "base/RkXKTypeIds.h"
@@ -350,7 +351,11 @@ TEST_F(XKBSplineFixtureTest, ThePatchBodyIsTheIndependentWritersBitForBit) {
     }
     // A 1 after the body marks where it ends.
     ASSERT_EQ(w.xk().WriteBoolean(1), 1u);
-    const std::string written = xktest::BitsOf(w.Bytes());
+    const std::vector<std::uint8_t> bytes = w.Bytes();
+    const xkwalk::WalkCounts c = xktest::ExpectBodyWalksToItsLastBit(bytes, false, 1, 1);
+    EXPECT_EQ(c.faces, 2u);
+    EXPECT_EQ(c.nurbsSurfaces, 2u);
+    const std::string written = xktest::BitsOf(bytes);
     const std::size_t length = written.find_last_of('1');
     // The fixture's body starts with the body's PRC part: no base
     // information (0) and the behaviour byte 0.

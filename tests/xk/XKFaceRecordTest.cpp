@@ -4,6 +4,7 @@
 // the iso data, the plane normals, the iso torus flag and the analytic
 // torus vectors.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "XKBodyWalk.h"
 #include "XKStreams.h"
 #include "XKWriteTopology.h"
 #include "base/RkXKTypeIds.h"
@@ -146,7 +148,16 @@ std::vector<std::uint8_t> BodyBytes(std::uint32_t version, const std::vector<RkF
         EXPECT_EQ(writer.faceList.size, faces.size());
     });
     b.Tail(isoFlags);
-    return b.Bytes();
+    std::vector<std::uint8_t> bytes = b.Bytes();
+    // The layout published is the one written from 6300; older bodies read
+    // back at their version.
+    if (version >= 6300) {
+        const xkwalk::WalkCounts c = ExpectBodyWalksToItsLastBit(bytes, true, XKStreamBuilder::kSentinel, 7);
+        EXPECT_EQ(c.faces, faces.size());
+        EXPECT_EQ(c.isoFlagsSet, static_cast<std::uint32_t>(std::count_if(
+                                     isoFlags.begin(), isoFlags.end(), [](std::uint8_t f) { return f != 0; })));
+    }
+    return bytes;
 }
 
 void ExpectNear(const Point3& got, const Point3& want, double tolerance, const char* what) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "XKBodyWalk.h"
 #include "XKBodyWrites.h"
 #include "XKStreams.h"
 #include "XKWriteTopology.h"
@@ -283,6 +284,15 @@ Written WriteIsoBody(std::vector<IsoFace*> faces, const std::function<void(IsoFa
         out.result = out.prepared ? WriteBrepData(writer, 0) : -1;
     }
     out.bytes = w.Bytes();
+    // The layout published is the one written from 6300 (with the body's
+    // part in front); older bodies read back at their version.
+    if (out.result == 0 && GetXKWriteVersion() >= 6300) {
+        const xkwalk::WalkCounts c = xktest::ExpectBodyWalksToItsLastBit(out.bytes, true);
+        EXPECT_EQ(c.faces, faces.size());
+        EXPECT_EQ(c.isoFlagsSet, faces.size());
+        EXPECT_EQ(c.newVertices[0] + c.newVertices[1], out.vertices) << "every vertex once in full";
+        EXPECT_EQ(c.newCurves[0] + c.newCurves[1], out.edges) << "every edge once in full";
+    }
     return out;
 }
 

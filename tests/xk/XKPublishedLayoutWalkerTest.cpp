@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "XKBodyWalk.h"
 #include "XKBodyWrites.h"
 #include "XKStreams.h"
 #include "base/RkXKTypeIds.h"
@@ -180,6 +182,34 @@ TEST_F(XKPublishedLayoutWalkerTest, ABrokenBodyStopsTheWalkWithWhatBroke) {
         EXPECT_FALSE(walker.WalkBody(true)) << bits;
         EXPECT_NE(walker.Error().find("end of data"), std::string::npos) << bits << ": " << walker.Error();
     }
+}
+
+// The check the writing tests run on their bodies: it passes a sound body
+// followed by its marker and padding, and fails on anything else after the
+// last base data or on header counts the faces do not meet.
+TEST_F(XKPublishedLayoutWalkerTest, TheBodyCheckTakesOnlyTheMarkerAndPaddingAfterTheBody) {
+    const Point3 p0(0, 0, 0), p1(1, 0, 0);
+    const auto body = [&](std::uint32_t isoEdges, bool extraBit) {
+        XKStreamBuilder b(8227, 3);
+        b.Header(0, isoEdges).OneShell(1).Face(kRkXKAnaPlaneType).Normal(Point3(0, 0, 1)).Sense(1);
+        b.HasLoops(true).LoopSense(1).LineEdge(&p0, 0, &p1, 0).LineEdge(nullptr, 1, nullptr, 0).FaceEnd().Tail({0});
+        if (extraBit) {
+            b.Bit(1);
+        }
+        return b.Bytes();
+    };
+    const std::uint32_t marker = XKStreamBuilder::kSentinel;
+    const std::vector<std::uint8_t> sound = body(0, false);
+    const xkwalk::WalkCounts c = xktest::ExpectBodyWalksToItsLastBit(sound, true, marker, 7);
+    EXPECT_EQ(c.faces, 1u);
+    EXPECT_EQ(c.newVertices[1], 2u);
+
+    EXPECT_NONFATAL_FAILURE(xktest::ExpectBodyWalksToItsLastBit(sound, true, marker ^ 1u, 7), "marker");
+    EXPECT_NONFATAL_FAILURE(xktest::ExpectBodyWalksToItsLastBit(sound, true), "padding");
+    EXPECT_NONFATAL_FAILURE(xktest::ExpectBodyWalksToItsLastBit(body(0, true), true, marker, 7), "padding");
+    EXPECT_NONFATAL_FAILURE(xktest::ExpectBodyWalksToItsLastBit(body(1, false), true, marker, 7),
+                            "iso curves met 0, written 1");
+    EXPECT_NONFATAL_FAILURE(xktest::ExpectBodyWalksToItsLastBit(sound, false, marker, 7), "");
 }
 
 }  // namespace
