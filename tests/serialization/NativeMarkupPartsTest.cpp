@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/RkStringWithFont.h"
 #include "base/RkTypeIds.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLeader.h"
@@ -395,6 +396,84 @@ TEST(SharedMarkupParts, AnIndexWithoutAPartFails) {
                   reader.stream, static_cast<const MarkupGlobalsTables::LeaderStubs*>(nullptr), stub, ReadLeaderStub),
               0u);
     EXPECT_EQ(reader.stream.GetStatus(), 1u);
+}
+
+// Strings with a font.
+
+TEST(StringWithFont, TheFontTravelsInlineByIndexOrNotAtAll) {
+    RkStringWithFont withFont(RkString(u"Note"));
+    withFont.SetFont(RkString(u"Courier"));
+    const RkStringWithFont plain(RkString(u"Plain"));
+    const auto bits = Written(8227, [&](RkSerialization& s) {
+        withFont.Serialize(s);
+        plain.Serialize(s);
+    });
+    {
+        // Text, false, -1, the name; then text and true.
+        Reader raw(bits, 8227);
+        RkString text;
+        std::uint32_t noFont = 7;
+        std::int32_t index = 7;
+        ASSERT_NE(raw.stream.ReadString(text), 0u);
+        EXPECT_EQ(Text(text), u"Note");
+        ASSERT_NE(raw.stream.ReadBoolean(noFont), 0u);
+        EXPECT_EQ(noFont, 0u);
+        ASSERT_NE(raw.stream.ReadInteger(index), 0u);
+        EXPECT_EQ(index, -1);
+        ASSERT_NE(raw.stream.ReadString(text), 0u);
+        EXPECT_EQ(Text(text), u"Courier");
+        ASSERT_NE(raw.stream.ReadString(text), 0u);
+        EXPECT_EQ(Text(text), u"Plain");
+        ASSERT_NE(raw.stream.ReadBoolean(noFont), 0u);
+        EXPECT_EQ(noFont, 1u);
+        EXPECT_TRUE(raw.AtSentinel());
+    }
+    Reader reader(bits, 8227);
+    RkStringWithFont a, b;
+    b.SetFont(RkString(u"Stale"));
+    ASSERT_EQ(a.Deserialize(reader.stream), 1u);
+    ASSERT_EQ(b.Deserialize(reader.stream), 1u);
+    EXPECT_TRUE(reader.AtSentinel());
+    EXPECT_EQ(Text(a), u"Note");
+    EXPECT_EQ(Text(a.GetFont()), u"Courier");
+    EXPECT_EQ(Text(b), u"Plain");
+    EXPECT_EQ(Text(b.GetFont()), u"");
+}
+
+TEST(StringWithFont, ARegisteredFontIsItsIndexAndAnIndexOutsideTheTableIsNoFont) {
+    RkSerializationWriteContext context(8227);
+    RkStringWithFont text(RkString(u"T"));
+    text.SetFont(RkString(u"Times"));
+    RkStringWithFont other(RkString(u"U"));
+    other.SetFont(RkString(u"Arial"));
+    text.PrepareSerialize(context);
+    other.PrepareSerialize(context);
+    text.PrepareSerialize(context);
+    // Stored once each, in name order.
+    ASSERT_EQ(context.MarkupGlobals().FontNames().size, 2u);
+    const auto bits = palvex::test::SerializedBits(context, [&](RkSerialization& s) { text.Serialize(s); });
+    Reader reader(bits, 8227);
+    reader.context.MarkupGlobals().AddFontName(RkString(u"Arial"));
+    reader.context.MarkupGlobals().AddFontName(RkString(u"Times"));
+    RkStringWithFont read;
+    ASSERT_EQ(read.Deserialize(reader.stream), 1u);
+    EXPECT_EQ(Text(read.GetFont()), u"Times");
+
+    for (const std::int32_t index : {2, -2, -100}) {
+        Reader outside(Written(8227,
+                               [&](RkSerialization& s) {
+                                   s.WriteString(RkString(u"V"));
+                                   s.WriteBoolean(0);
+                                   s.WriteInteger(index);
+                               }),
+                       8227);
+        outside.context.MarkupGlobals().AddFontName(RkString(u"Arial"));
+        outside.context.MarkupGlobals().AddFontName(RkString(u"Times"));
+        RkStringWithFont lost;
+        ASSERT_EQ(lost.Deserialize(outside.stream), 1u) << index;
+        EXPECT_EQ(Text(lost.GetFont()), u"") << index;
+        EXPECT_TRUE(outside.AtSentinel());
+    }
 }
 
 // The markup table section of the globals.
