@@ -4,7 +4,7 @@
 // among its gates; the stream then starts with a markup table section that
 // fills the read tables, followed by reads each chosen by a character: the
 // markup factory, the creating readers of leader symbols, leader stubs and
-// text properties, and their references by table index. Every read answers
+// text properties, their references by table index, and text positions. Every read answers
 // 1 with the input fine, or 0 with a status; a part read whole writes at the
 // same versions to bytes that read back equal.
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
+#include "markup/kinds/RkMarkupTextPosition.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupTextProperties.h"
@@ -100,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         }
         std::uint32_t answer = 0;
-        switch (choice % 7) {
+        switch (choice % 8) {
         case 0: {
             RkgCountedPtr<RkMarkup> markup;
             answer = CreateMarkupFromTypeId(stream, markup);
@@ -142,6 +143,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 5: {
             RkgCountedPtr<RkMarkupLeaderStub> stub;
             answer = palvex::detail::ReadSharedPartReference(stream, &tables.LeaderStubTable, stub, ReadLeaderStub);
+            break;
+        }
+        case 6: {
+            RkgOwnedPtr<RkMarkupTextPosition> position;
+            answer = ReadMarkupTextPosition(stream, position);
+            if (answer == 1) {
+                PALVEX_FUZZ_CHECK(position && position->Is3d());
+                RkSerializationWriteContext writeContext(version);
+                const std::vector<std::uint8_t> bytes = palvex::test::SerializedBits(
+                    writeContext, [&](RkSerialization& s) { position->Serialize(s); });
+                RkDeserializationContext again(version);
+                RkDeserialization reread(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+                reread.SetReadContext(&again);
+                RkgOwnedPtr<RkMarkupTextPosition> back;
+                PALVEX_FUZZ_CHECK(ReadMarkupTextPosition(reread, back) == 1);
+            }
             break;
         }
         default: {

@@ -11,6 +11,7 @@
 
 #include "base/RkStringWithFont.h"
 #include "base/RkTypeIds.h"
+#include "markup/kinds/RkMarkupTextPosition.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupTextProperties.h"
@@ -396,6 +397,44 @@ TEST(SharedMarkupParts, AnIndexWithoutAPartFails) {
                   reader.stream, static_cast<const MarkupGlobalsTables::LeaderStubs*>(nullptr), stub, ReadLeaderStub),
               0u);
     EXPECT_EQ(reader.stream.GetStatus(), 1u);
+}
+
+// Text positions.
+
+TEST(TextPositions, TheThreeDimensionalKindRoundTripsBehindItsFlag) {
+    const RkMarkupTextPosition3d written(Point3(1.0, 2.0, 3.0), Point3(0.0, 1.0, 0.0), Point3(0.5, 0.0, -1.0));
+    Reader reader(Written(4000, [&](RkSerialization& s) { written.Serialize(s); }), 4000);
+    RkgOwnedPtr<RkMarkupTextPosition> read;
+    ASSERT_EQ(ReadMarkupTextPosition(reader.stream, read), 1u);
+    EXPECT_TRUE(reader.AtSentinel());
+    ASSERT_TRUE(read && read->Is3d());
+    const auto& position = static_cast<const RkMarkupTextPosition3d&>(*read);
+    EXPECT_EQ(position.GetOrigin().z, 3.0);
+    EXPECT_EQ(position.GetFirstDirection().y, 1.0);
+    EXPECT_EQ(position.GetSecondDirection().x, 0.5);
+    EXPECT_EQ(position.GetSecondDirection().z, -1.0);
+}
+
+TEST(TextPositions, OnlyTheThreeDimensionalKindCanBeRead) {
+    // The base kind writes nothing at all.
+    const RkMarkupTextPosition base;
+    const auto nothing = Written(8227, [&](RkSerialization& s) { base.Serialize(s); });
+    EXPECT_EQ(nothing, Written(8227, [](RkSerialization&) {}));
+    Reader flagFalse(PlainBits([](RkgSerialization& out) { out.WriteBool(0); }), 8227);
+    RkgOwnedPtr<RkMarkupTextPosition> read;
+    EXPECT_EQ(ReadMarkupTextPosition(flagFalse.stream, read), 0u);
+    EXPECT_EQ(flagFalse.stream.GetStatus(), 1u);
+    EXPECT_FALSE(read);
+    // A position cut after its origin stays with the caller.
+    Reader cut(PlainBits([](RkgSerialization& out) {
+                   out.WriteBool(1);
+                   Point3(4.0, 5.0, 6.0).Serialize(out);
+               }),
+               8227);
+    EXPECT_EQ(ReadMarkupTextPosition(cut.stream, read), 0u);
+    EXPECT_NE(cut.stream.GetStatus(), 0u);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(static_cast<const RkMarkupTextPosition3d&>(*read).GetOrigin().x, 4.0);
 }
 
 // Strings with a font.

@@ -5,10 +5,12 @@
 #include <cstdint>
 
 #include "markup/RkMarkup.h"
+#include "markup/kinds/RkMarkupTextPosition.h"
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupTextProperties.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
 
 class RkDeserialization;
 
@@ -28,3 +30,6 @@ PALVEX_API std::uint32_t ReadLeaderSymbol(RkDeserialization& stream, RkgCountedP
 PALVEX_API std::uint32_t ReadLeaderStub(RkDeserialization& stream, RkgCountedPtr<RkMarkupLeaderStub>& out);
 PALVEX_API std::uint32_t ReadMarkupTextProperties(RkDeserialization& stream,
                                                   RkgCountedPtr<RkMarkupTextProperties>& out);
+// A one-byte kind flag that must be true (only 3D text positions are read),
+// then a 3D text position adopted by `out` before it reads itself.
+PALVEX_API std::uint32_t ReadMarkupTextPosition(RkDeserialization& stream, RkgOwnedPtr<RkMarkupTextPosition>& out);
