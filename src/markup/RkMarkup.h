@@ -55,6 +55,12 @@ public:
     // 502.
     std::uint32_t GetPRCType() const override;
 
+    // The own-format body of the markup classes after the factory read the
+    // type id. The markup base's body comes with its layout: until then the
+    // read fails (status 1 after a trace) rather than read the rest of the
+    // record as what follows it.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+
     // Slot 10: the linked items' storage and count.
     RkgCountedPtr<RkMarkupLinkedItem>* GetLinkedItems(std::uint32_t& count) override;
 

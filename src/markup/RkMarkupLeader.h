@@ -13,6 +13,7 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkDeserialization;
 class RkSerialization;
 class RkSerializationWriteContext;
 
@@ -36,11 +37,12 @@ public:
     }
     bool operator!=(const RkLeaderSymbol& other) const noexcept { return !(*this == other); }
 
-    // The own-format record comes with the markup serializers: until then
-    // the write fails the stream (status 1) rather than leave a record out.
-    std::uint32_t Serialize(RkSerialization& stream) const;
-    // Nothing to prepare.
-    void PrepareSerialize(RkSerializationWriteContext& context) const;
+    // Own format: unsigned kind, double size, double angle; 1.
+    virtual std::uint32_t Serialize(RkSerialization& stream) const;
+    // The same fields; 1, or 0 with the input's status set.
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Registers the symbol in the write context's leader-symbol table.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context) const;
 
 private:
     std::uint32_t kind = 14;
@@ -75,6 +77,15 @@ public:
     // not even itself.
     bool operator==(const RkMarkupLeaderStub& other) const noexcept;
     bool operator!=(const RkMarkupLeaderStub& other) const noexcept { return !(*this == other); }
+
+    // Own format: the code count and codes (integers), then the value count
+    // and values (doubles); 1.
+    virtual std::uint32_t Serialize(RkSerialization& stream) const;
+    // The same lists, each count checked against the bits left; 1, or 0 with
+    // the input's status set.
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Registers the stub in the write context's leader-stub table.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context) const;
 
 private:
     RkgArray<double> values;

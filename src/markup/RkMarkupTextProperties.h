@@ -33,6 +33,18 @@ public:
     // Sets the font name (shared).
     void SetFontName(const RkString& name) { FontName = name; }
 
+    // Own format: slant angle, slant flag, weight, height code, flag B; from
+    // 4071 line style, first value, metrics; from 4191 the second and third
+    // values; from 6208 the font name. 1.
+    virtual std::uint32_t Serialize(RkSerialization& stream) const;
+    // The same fields. Streams of second version below 7172 kept the width
+    // in the height's place: the width takes the height and the second
+    // metric becomes 0.0. 1, or 0 with the input's status set.
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Registers the line style, the properties and a non-empty font name in
+    // the write context.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context) const;
+
     // Own-format font name (in the font-name table of the write context's
     // markup tables). The preparation adds a non-empty name once; the write
     // puts a 32-bit Boolean (true for an empty name), then the table index,

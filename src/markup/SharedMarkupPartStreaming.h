@@ -1,10 +1,11 @@
 #pragma once
 // The own-format records of the parts that markups of a file structure
 // share: value and tolerance formats, dimension lines, extension lines, line
-// symbols, leader symbols, leader stubs and text properties. The records'
-// content comes with the markup serializers: until then a write puts nothing
-// on the stream and a read makes a default part and reads nothing, so that
-// the tables around them keep their counts and order.
+// symbols, leader symbols, leader stubs and text properties. Leader symbols,
+// leader stubs and text properties travel as their own-format records. The
+// dimension parts' records come with their own layouts: until then a write
+// puts nothing on the stream and a read makes a default part and reads
+// nothing, so that the tables around them keep their counts and order.
 
 #include <cstdint>
 
@@ -12,6 +13,7 @@
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupTextProperties.h"
 #include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
 
 class RkDeserialization;
 class RkSerialization;
@@ -39,5 +41,25 @@ inline std::uint32_t ReadSharedMarkupPart<RkToleranceFormat>(RkDeserialization& 
     out = new RkSimpleToleranceFormat;
     return 1;
 }
+
+// The parts with records of their own: their Serialize, and their creating
+// readers (1, or 0 with the input's status set).
+template <>
+PALVEX_API std::uint32_t WriteSharedMarkupPart<RkLeaderSymbol>(RkSerialization& stream, const RkLeaderSymbol& part);
+template <>
+PALVEX_API std::uint32_t WriteSharedMarkupPart<RkMarkupLeaderStub>(RkSerialization& stream,
+                                                                   const RkMarkupLeaderStub& part);
+template <>
+PALVEX_API std::uint32_t WriteSharedMarkupPart<RkMarkupTextProperties>(RkSerialization& stream,
+                                                                       const RkMarkupTextProperties& part);
+template <>
+PALVEX_API std::uint32_t ReadSharedMarkupPart<RkLeaderSymbol>(RkDeserialization& stream,
+                                                              RkgCountedPtr<RkLeaderSymbol>& out);
+template <>
+PALVEX_API std::uint32_t ReadSharedMarkupPart<RkMarkupLeaderStub>(RkDeserialization& stream,
+                                                                  RkgCountedPtr<RkMarkupLeaderStub>& out);
+template <>
+PALVEX_API std::uint32_t ReadSharedMarkupPart<RkMarkupTextProperties>(RkDeserialization& stream,
+                                                                      RkgCountedPtr<RkMarkupTextProperties>& out);
 
 }  // namespace palvex::detail

@@ -13,6 +13,7 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "serialization/core/DimensionPartTables.h"
 #include "serialization/core/MarkupGlobalsTables.h"
+#include "serialization/core/RkMarkupReaders.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/CountingAllocator.h"
 #include "support/FakeFontManager.h"
@@ -218,8 +219,8 @@ TEST_P(MarkupGlobalsLegacyOrder, TheVersionDecidesWhichTablesFollowAndWhere) {
         stream.WriteUnsignedInteger(0xBEEF);
     });
 
-    // Read back field by field: each table is its count (its elements take no
-    // bits yet), the font names their count and names.
+    // Read back field by field: each table is its count and its records, the
+    // font names their count and names.
     PlainReader raw(bits, order.version);
     for (const char* table = order.tables; *table != 0; ++table) {
         std::uint32_t count = 0;
@@ -236,12 +237,24 @@ TEST_P(MarkupGlobalsLegacyOrder, TheVersionDecidesWhichTablesFollowAndWhere) {
         }
         case 'P':
             EXPECT_EQ(count, 1u) << *table;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                RkgCountedPtr<RkMarkupTextProperties> part;
+                ASSERT_EQ(ReadMarkupTextProperties(raw.stream, part), 1u);
+            }
             break;
         case 'S':
             EXPECT_EQ(count, 2u) << *table;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                RkgCountedPtr<RkLeaderSymbol> part;
+                ASSERT_EQ(ReadLeaderSymbol(raw.stream, part), 1u);
+            }
             break;
         default:
             EXPECT_EQ(count, 3u) << *table;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                RkgCountedPtr<RkMarkupLeaderStub> part;
+                ASSERT_EQ(ReadLeaderStub(raw.stream, part), 1u);
+            }
         }
     }
     std::uint32_t sentinel = 0;

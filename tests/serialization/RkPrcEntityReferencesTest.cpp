@@ -297,20 +297,32 @@ TEST(PrcMarkupLinkedItems, ASymbolOfTheMarkupTableTravelsByIndex) {
     EXPECT_EQ(missing.stream.GetStatus(), kRkgInputDamaged);
 }
 
-TEST(PrcMarkupLinkedItems, ASymbolOutsideTheTableFailsVisiblyUntilSymbolsHaveTheirOwnForm) {
+TEST(PrcMarkupLinkedItems, ASymbolOutsideTheTableTravelsInlineAndMeetsAnEqualOne) {
     RkgCountedPtr<RkMarkupLinkedItem> item = LinkedItem(0, 0);
-    item->SetSymbol(new RkLeaderSymbol());
+    item->SetSymbol(new RkLeaderSymbol(6, 1.25, 40.0));
     PrcEntityWriter writer;
-    item->PrepareWritePRC(writer.context);
-    RkgArray<std::uint8_t> bytes;
-    RkgMemoryOutputSink sink{bytes};
-    RkgOutputBuffer out(&sink, 0, 0);
-    RkSerialization stream;
-    stream.SetOutput(&out);
-    stream.SetWriteContext(&writer.context);
-    item->WritePRC(stream);
-    EXPECT_NE(stream.GetStatus(), 0u);
-    stream.SetOutput(nullptr);
+    const std::vector<std::uint8_t> bytes = WriteEntity(*item, writer);
+
+    // Without an equal entry in the reader's table: a symbol of its own.
+    PrcEntityReader alone(bytes, kVersion, false);
+    ReadCode(alone.stream);
+    RkgCountedPtr<RkMarkupLinkedItem> read(new RkMarkupLinkedItem());
+    ASSERT_EQ(read->ReadPRC(alone.stream), 1u);
+    ASSERT_NE(read->GetSymbol(), nullptr);
+    EXPECT_EQ(*read->GetSymbol(), RkLeaderSymbol(6, 1.25, 40.0));
+    ExpectSentinel(alone.stream);
+
+    // With one: that very entry.
+    RkgCountedPtr<RkLeaderSymbol> other(new RkLeaderSymbol());
+    RkgCountedPtr<RkLeaderSymbol> equal(new RkLeaderSymbol(6, 1.25, 40.0));
+    PrcEntityReader shared(bytes, kVersion, false);
+    shared.context.MarkupGlobals().LeaderSymbolTable.FindOrAdd(other);
+    shared.context.MarkupGlobals().LeaderSymbolTable.FindOrAdd(equal);
+    ReadCode(shared.stream);
+    RkgCountedPtr<RkMarkupLinkedItem> again(new RkMarkupLinkedItem());
+    ASSERT_EQ(again->ReadPRC(shared.stream), 1u);
+    EXPECT_EQ(again->GetSymbol(), equal.Get());
+    ExpectSentinel(shared.stream);
 }
 
 TEST(PrcExtendedReferences, BothTargetsNoneReadBackAsNone) {

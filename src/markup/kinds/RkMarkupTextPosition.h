@@ -2,11 +2,17 @@
 // Where the text of a text markup is placed. Only the 3D kind carries data:
 // an origin and the two directions of the text's plane.
 
+#include <cstdint>
+
 #include "base/RkMemoryManageableObject.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 #include "rkgeom/core/RkgPoint.h"
+
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
 
 class PALVEX_API RkMarkupTextPosition : public RkMemoryManageableObject {
 public:
@@ -14,6 +20,14 @@ public:
     RkMarkupTextPosition(const RkMarkupTextPosition& other) = default;
     RkMarkupTextPosition& operator=(const RkMarkupTextPosition&) = delete;
     ~RkMarkupTextPosition() override;
+
+    // Own format. The base kind writes nothing (1) and cannot be read (0
+    // with status 1); the 3D kind writes its kind flag and three points and
+    // reads the points (its reader has taken the flag).
+    virtual std::uint32_t Serialize(RkSerialization& stream) const;
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Nothing to prepare.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context) const;
 
     // Whether the position is an RkMarkupTextPosition3d; false here.
     virtual bool Is3d() const;
@@ -35,6 +49,9 @@ public:
         : origin(at), firstDirection(first), secondDirection(second) {}
     RkMarkupTextPosition3d(const RkMarkupTextPosition3d& other) = default;
     ~RkMarkupTextPosition3d() override;
+
+    std::uint32_t Serialize(RkSerialization& stream) const override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     bool Is3d() const override;
     RkMarkupTextPosition* Clone() const override;

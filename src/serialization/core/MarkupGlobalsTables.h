@@ -14,6 +14,7 @@
 #include "serialization/core/MarkupReferenceTable.h"
 
 class RkDeserialization;
+class RkMarkup;
 class RkSerialization;
 
 // -1, 0 or 1 by style index, then size index, then the attribute byte taken
@@ -101,7 +102,8 @@ public:
     LeaderStubs LeaderStubTable;
     TextPropertiesList TextPropertiesTable;
     LeaderSymbols LeaderSymbolTable;
-    void* ReservedPointer = nullptr;
+    // The markup whose leaders are being written or read; not counted.
+    RkMarkup* ReservedPointer = nullptr;
     RkString DefaultFontFamilyName;
 
 private:

@@ -44,6 +44,19 @@ public:
     std::int32_t IndexOf(RkgCountedPtr<Part> part) const {
         return part.GetPointer() == nullptr ? -1 : entries.Find(part);
     }
+    // The same over a plain pointer, which takes no reference (a part that
+    // no counted pointer holds stays alive).
+    std::int32_t IndexOfObject(const Part* part) const {
+        if (part == nullptr) {
+            return -1;
+        }
+        for (std::uint32_t i = 0; i < entries.size; ++i) {
+            if (entries.data[i].GetPointer() == part) {
+                return static_cast<std::int32_t>(i);
+            }
+        }
+        return -1;
+    }
     // The first entry equal to the part; -1 when none. A null entry raises
     // RkStrongAssertFailed.
     std::int32_t FindEqual(const Part& part) const {

@@ -1,22 +1,35 @@
 #pragma once
 // The readers that make a markup from its PRC type code or its native type
-// id. Only the plain markup class is made until the markup kinds land; the
-// reads are the classes' own.
+// id, and the creating readers of the shared markup parts.
 
 #include <cstdint>
 
 #include "markup/RkMarkup.h"
+#include "markup/kinds/RkMarkupTextPosition.h"
 #include "markup/RkMarkupLeader.h"
+#include "markup/RkMarkupTextProperties.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
 
 class RkDeserialization;
 
 // A PRC type code (0: none, and success), then the markup of that code. 1,
 // or 0 with status 1 for a code no class answers or a failed read.
 PALVEX_API std::uint32_t ReadPrcMarkup(RkDeserialization& stream, RkgCountedPtr<RkMarkup>& out);
-// The same over a native type id.
+// A native type id (0: no markup, and success), then the markup class of
+// that id, stored in `out` before it reads itself. 0 with status 1 for a
+// failed read or an id of no markup class that travels on its own (the plain
+// markup, the leader and the part ids among them), status 2 when the markup
+// cannot be allocated.
 PALVEX_API std::uint32_t CreateMarkupFromTypeId(RkDeserialization& stream, RkgCountedPtr<RkMarkup>& out);
-// A leader symbol in its own form. The record comes with the markup
-// serializers: until then 0 with status 1 after a trace, `out` null.
+// The creating readers of the shared parts: a new part stored in `out`
+// before it reads itself (no type id first). 1, or 0 with the input's status
+// set and what was read left in `out`.
 PALVEX_API std::uint32_t ReadLeaderSymbol(RkDeserialization& stream, RkgCountedPtr<RkLeaderSymbol>& out);
+PALVEX_API std::uint32_t ReadLeaderStub(RkDeserialization& stream, RkgCountedPtr<RkMarkupLeaderStub>& out);
+PALVEX_API std::uint32_t ReadMarkupTextProperties(RkDeserialization& stream,
+                                                  RkgCountedPtr<RkMarkupTextProperties>& out);
+// A one-byte kind flag that must be true (only 3D text positions are read),
+// then a 3D text position adopted by `out` before it reads itself.
+PALVEX_API std::uint32_t ReadMarkupTextPosition(RkDeserialization& stream, RkgOwnedPtr<RkMarkupTextPosition>& out);

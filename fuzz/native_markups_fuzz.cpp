@@ -1,0 +1,178 @@
+// Seeds: fuzz/corpus/native_markups
+// Own-format markups and their shared parts over arbitrary plain bits. The
+// first two bytes pick the stream version, the third the second version
+// among its gates; the stream then starts with a markup table section that
+// fills the read tables, followed by reads each chosen by a character: the
+// markup factory, the creating readers of leader symbols, leader stubs and
+// text properties, their references by table index, and text positions. Every read answers
+// 1 with the input fine, or 0 with a status; a part read whole writes at the
+// same versions to bytes that read back equal.
+#include <cstdint>
+#include <vector>
+
+#include "FuzzSession.h"
+#include "FuzzSupport.h"
+#include "markup/kinds/RkMarkupTextPosition.h"
+#include "markup/RkMarkup.h"
+#include "markup/RkMarkupLeader.h"
+#include "markup/RkMarkupTextProperties.h"
+#include "serialization/core/MarkupGlobalsTables.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkMarkupReaders.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/native/markup/SharedMarkupPartReference.h"
+#include "support/SerializedBits.h"
+
+namespace {
+
+// The second versions the markup layouts test, and their neighbours.
+constexpr std::uint32_t kSecondVersions[] = {7094, 7171, 7172, 7317, 7318, 8226, 8227};
+// Reads past this many are the same reads again.
+constexpr int kMostReads = 16;
+
+// The part written at the versions, read back with `read` into `back`.
+template <class Part, class Read>
+void CheckRewrite(const Part& part, std::uint32_t version, std::uint32_t second, Read read,
+                  RkgCountedPtr<Part>& back) {
+    RkSerializationWriteContext writeContext(version);
+    writeContext.FileInfo().SecondVersion = second;
+    const std::vector<std::uint8_t> bytes =
+        palvex::test::SerializedBits(writeContext, [&](RkSerialization& s) { part.Serialize(s); });
+    RkDeserializationContext again(version);
+    again.FileInfo().SecondVersion = second;
+    RkDeserialization reread(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+    reread.SetReadContext(&again);
+    PALVEX_FUZZ_CHECK(read(reread, back) == 1);
+}
+
+void CheckSymbol(const RkLeaderSymbol& symbol, std::uint32_t version, std::uint32_t second) {
+    RkgCountedPtr<RkLeaderSymbol> back;
+    CheckRewrite(symbol, version, second, ReadLeaderSymbol, back);
+    // A NaN size or angle equals nothing, so the kind alone is compared.
+    PALVEX_FUZZ_CHECK(back->Kind() == symbol.Kind());
+}
+
+void CheckStub(const RkMarkupLeaderStub& stub, std::uint32_t version, std::uint32_t second) {
+    RkgCountedPtr<RkMarkupLeaderStub> back;
+    CheckRewrite(stub, version, second, ReadLeaderStub, back);
+    PALVEX_FUZZ_CHECK(back->Codes().size == stub.Codes().size && back->Values().size == stub.Values().size);
+    for (std::uint32_t i = 0; i < stub.Codes().size; ++i) {
+        PALVEX_FUZZ_CHECK(back->Codes()[i] == stub.Codes()[i]);
+    }
+}
+
+void CheckProperties(const RkMarkupTextProperties& properties, std::uint32_t version) {
+    // At the second version that keeps the metrics where they stand, the
+    // record reads back to the same fields.
+    RkgCountedPtr<RkMarkupTextProperties> back;
+    CheckRewrite(properties, version, 8227, ReadMarkupTextProperties, back);
+    PALVEX_FUZZ_CHECK(back->Weight == properties.Weight && back->HeightCode == properties.HeightCode &&
+                      back->SlantFlag == properties.SlantFlag && back->FlagB == properties.FlagB);
+    PALVEX_FUZZ_CHECK(version < 4071 || back->FirstValue == properties.FirstValue);
+    PALVEX_FUZZ_CHECK(version < 4191 || back->ThirdValue == properties.ThirdValue);
+    const RkWChar* const name = properties.FontName.GetText();
+    PALVEX_FUZZ_CHECK(version < 6208 || name == nullptr || name[0] == 0 || back->FontName == properties.FontName);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) {
+        return 0;
+    }
+    const palvex::fuzz::SessionScope session;
+    const std::uint32_t version = palvex::fuzz::PickVersion(data);
+    const std::uint32_t second = kSecondVersions[data[2] % std::size(kSecondVersions)];
+    RkDeserializationContext context(version);
+    context.FileInfo().SecondVersion = second;
+    RkDeserialization stream(data + 3, static_cast<std::uint32_t>(size - 3), 1);
+    stream.SetReadContext(&context);
+    MarkupGlobalsTables& tables = context.MarkupGlobals();
+    const std::uint32_t section = version >= 6300 ? tables.ReadV6300(stream) : tables.ReadLegacy(stream);
+    palvex::fuzz::CheckAnswer(stream, section);
+    if (section == 0) {
+        return 0;
+    }
+    for (int i = 0; i < kMostReads; ++i) {
+        std::uint8_t choice = 0;
+        if (stream.ReadCharacter(choice) == 0) {
+            return 0;
+        }
+        std::uint32_t answer = 0;
+        switch (choice % 8) {
+        case 0: {
+            RkgCountedPtr<RkMarkup> markup;
+            answer = CreateMarkupFromTypeId(stream, markup);
+            break;
+        }
+        case 1: {
+            RkgCountedPtr<RkLeaderSymbol> symbol;
+            answer = ReadLeaderSymbol(stream, symbol);
+            PALVEX_FUZZ_CHECK(symbol.GetPointer() != nullptr);
+            if (answer == 1) {
+                CheckSymbol(*symbol, version, second);
+            }
+            break;
+        }
+        case 2: {
+            RkgCountedPtr<RkMarkupLeaderStub> stub;
+            answer = ReadLeaderStub(stream, stub);
+            PALVEX_FUZZ_CHECK(stub.GetPointer() != nullptr);
+            if (answer == 1) {
+                CheckStub(*stub, version, second);
+            }
+            break;
+        }
+        case 3: {
+            RkgCountedPtr<RkMarkupTextProperties> properties;
+            answer = ReadMarkupTextProperties(stream, properties);
+            PALVEX_FUZZ_CHECK(properties.GetPointer() != nullptr);
+            if (answer == 1) {
+                CheckProperties(*properties, version);
+            }
+            break;
+        }
+        case 4: {
+            RkgCountedPtr<RkLeaderSymbol> symbol;
+            answer = palvex::detail::ReadSharedPartReference(stream, &tables.LeaderSymbolTable, symbol,
+                                                             ReadLeaderSymbol);
+            break;
+        }
+        case 5: {
+            RkgCountedPtr<RkMarkupLeaderStub> stub;
+            answer = palvex::detail::ReadSharedPartReference(stream, &tables.LeaderStubTable, stub, ReadLeaderStub);
+            break;
+        }
+        case 6: {
+            RkgOwnedPtr<RkMarkupTextPosition> position;
+            answer = ReadMarkupTextPosition(stream, position);
+            if (answer == 1) {
+                PALVEX_FUZZ_CHECK(position && position->Is3d());
+                RkSerializationWriteContext writeContext(version);
+                const std::vector<std::uint8_t> bytes = palvex::test::SerializedBits(
+                    writeContext, [&](RkSerialization& s) { position->Serialize(s); });
+                RkDeserializationContext again(version);
+                RkDeserialization reread(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+                reread.SetReadContext(&again);
+                RkgOwnedPtr<RkMarkupTextPosition> back;
+                PALVEX_FUZZ_CHECK(ReadMarkupTextPosition(reread, back) == 1);
+            }
+            break;
+        }
+        default: {
+            RkgCountedPtr<RkMarkupTextProperties> properties;
+            answer = palvex::detail::ReadSharedPartReference(stream, &tables.TextPropertiesTable, properties,
+                                                             ReadMarkupTextProperties);
+            // A part the table holds, or one read in place of none equal.
+            PALVEX_FUZZ_CHECK(answer == 0 || properties.GetPointer() != nullptr);
+        }
+        }
+        palvex::fuzz::CheckAnswer(stream, answer);
+        if (answer == 0) {
+            return 0;
+        }
+    }
+    return 0;
+}
