@@ -538,3 +538,113 @@ TEST_F(RichTextTest, RtfGdtFramesCollectBoxes) {
 }
 
 }  // namespace
+
+namespace {
+
+using palvex::test::RichTextTest;
+using palvex::test::Utf8;
+
+std::string TextOf(const RkBaseRichText* element) {
+    const auto* run = dynamic_cast<const RkRichText*>(element);
+    return run != nullptr ? Utf8(run->GetText()) : std::string("<not a run>");
+}
+
+std::vector<std::vector<std::string>> FrameRows(const RkGDTRichText& frame) {
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& row : frame.Frame().rows) {
+        std::vector<std::string> cells;
+        for (const auto& cell : row.cells) {
+            cells.push_back(TextOf(cell.chain.GetPointer()));
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+TEST_F(RichTextTest, RtfFramesBreakRowsByLineKind) {
+    param.DefaultFontName = RkString(u"Fake Sans");
+    // Two tolerance lines of two boxes each, the second begun after a paragraph end.
+    const std::u16string body =
+        u"\\frameseparator a\\frameseparator b\\frameseparator\\par\\frameseparator c\\frameseparator d"
+        u"\\frameseparator\\framelineend}";
+    const struct {
+        const char16_t* lineKind;
+        std::vector<std::vector<std::string>> rows;
+        std::uint32_t breaks;
+    } cases[] = {
+        // A break when the frame opens, after the first box of each line, and at its end.
+        {u"{\\framesingleline", {{"a", "b"}, {"c", "d"}}, 4u},
+        // The first box of the first line is held and leads the second; one
+        // break follows it there, none follows it on the first line.
+        {u"{\\framecompositeline", {{"a", "b"}, {"a", "c", "d"}}, 3u},
+    };
+    for (const auto& c : cases) {
+        const std::u16string text = std::u16string(c.lineKind) + body;
+        RkgCountedPtr<RkLinesRichText> root = BuildRichTextFromRtf(RkString(text.c_str()), param, false);
+        ASSERT_TRUE(root) << Utf8(RkString(c.lineKind));
+        ASSERT_EQ(root->LineCount(), 1u);
+        const auto* frame = dynamic_cast<const RkGDTRichText*>(root->Line(0).GetPointer());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(FrameRows(*frame), c.rows) << Utf8(RkString(c.lineKind));
+        EXPECT_EQ(frame->Frame().GroupBreakCount(), c.breaks) << Utf8(RkString(c.lineKind));
+    }
+    // One line of a single-line frame: the opening, the first box, the end.
+    RkgCountedPtr<RkLinesRichText> one = BuildRichTextFromRtf(
+        RkString(u"{\\framesingleline\\frameseparator a\\frameseparator b\\frameseparator\\framelineend}"), param, false);
+    ASSERT_TRUE(one);
+    const auto* oneFrame = dynamic_cast<const RkGDTRichText*>(one->Line(0).GetPointer());
+    ASSERT_NE(oneFrame, nullptr);
+    EXPECT_EQ(oneFrame->Frame().GroupBreakCount(), 3u);
+}
+
+TEST_F(RichTextTest, RtfDiameterSignAndMakerTables) {
+    param.DefaultFontName = RkString(u"Fake Sans");
+    // The diameter sign inside a run is an element of its own in the symbol font.
+    RkgCountedPtr<RkLinesRichText> root = BuildRichTextFromRtf(RkString(u"{a\\u8960?b}"), param, false);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->LineCount(), 1u);
+    std::vector<std::string> texts;
+    std::vector<bool> inSymbolFont;
+    for (const RkBaseRichText* e = root->Line(0).GetPointer(); e != nullptr; e = e->GetNext().GetPointer()) {
+        texts.push_back(TextOf(e));
+        const char16_t* family = e->GetFontKey().GetFontFamilyName();
+        inSymbolFont.push_back(family != nullptr && std::u16string(family) == GetSymbolFontName());
+    }
+    const RkWChar diameter[] = {static_cast<RkWChar>(GetSymbolFontCharacter(25)), 0};
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", Utf8(RkString(diameter)), "b"}));
+    EXPECT_EQ(inSymbolFont, (std::vector<bool>{false, true, false}));
+
+    // A table maker's code: the column values are right boundaries, so both
+    // columns are 40 wide; "\plainT1" is the unknown word "plainT", so the
+    // cells stay empty.
+    root = BuildRichTextFromRtf(
+        RkString(u"{\\rtf1 \\trowd\\tscfirstrow\\cellx2000\\tsclastrow\\cellx4000\\plainT1\\cell\\plainT2\\row"
+                 u"\\trowd\\tscfirstrow\\cellx2000\\tsclastrow\\cellx4000\\plainT3\\cell\\plainT4\\row}"),
+        param, false);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->LineCount(), 1u);
+    const auto* table = dynamic_cast<const RkTableRichText*>(root->Line(0).GetPointer());
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetRowCount(), 2u);
+    for (std::uint32_t r = 0; r < 2; ++r) {
+        ASSERT_EQ(table->GetRowPointer(r)->GetCellCount(), 2u);
+        for (std::int32_t c = 0; c < 2; ++c) {
+            EXPECT_EQ(table->GetCell(r, c)->GetWidth(), 40.0f) << r << "," << c;
+            EXPECT_TRUE(table->GetCell(r, c)->IsEmpty()) << r << "," << c;
+        }
+    }
+
+    // A first cell of a vertical merge is merge kind 2, the cell it spans 5
+    // until the rows are finished (then the last of a range is 1).
+    root = BuildRichTextFromRtf(
+        RkString(u"{\\trowd\\clvmgf\\cellx100 a\\cell\\row\\trowd\\clvmrg\\cellx100 b\\cell\\row}"), param, false);
+    ASSERT_TRUE(root);
+    const auto* merged = dynamic_cast<const RkTableRichText*>(root->Line(0).GetPointer());
+    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(merged->GetRowCount(), 2u);
+    EXPECT_EQ(merged->GetCell(0, 0)->GetMergeKind(), 2u);
+    EXPECT_EQ(merged->GetCell(1, 0)->GetMergeKind(), 1u);
+    EXPECT_EQ(merged->GetCell(0, 0)->GetMergedBelow(), merged->GetCell(1, 0));
+}
+
+}  // namespace
