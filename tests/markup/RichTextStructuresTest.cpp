@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -645,6 +646,184 @@ TEST_F(RichTextTest, RtfDiameterSignAndMakerTables) {
     EXPECT_EQ(merged->GetCell(0, 0)->GetMergeKind(), 2u);
     EXPECT_EQ(merged->GetCell(1, 0)->GetMergeKind(), 1u);
     EXPECT_EQ(merged->GetCell(0, 0)->GetMergedBelow(), merged->GetCell(1, 0));
+}
+
+}  // namespace
+
+namespace {
+
+using palvex::test::FloatsOf;
+using palvex::test::RichTextTest;
+
+// The y of the translation of every Matrix block of a buffer.
+std::vector<float> BlockYs(const RkMarkupTessData& data) {
+    std::vector<float> ys;
+    const std::vector<float> floats = FloatsOf(data);
+    for (std::size_t i = 0; i + 17 < floats.size(); ++i) {
+        // A block's 16 floats end with 1 and are followed by the Text's two.
+        if (floats[i + 15] == 1.0f && floats[i + 10] == 0.0f && floats[i] > 0.0f && floats[i] == floats[i + 5] &&
+            floats[i + 1] == 0.0f && floats[i + 4] == 0.0f) {
+            ys.push_back(floats[i + 13]);
+            i += 17;
+        }
+    }
+    return ys;
+}
+
+class TableLayoutTest : public RichTextTest {
+protected:
+    void SetUp() override {
+        RichTextTest::SetUp();
+        param.Options = 0x08;
+        param.ForcedTextColor = RkMarkupTessParam::kNoColor;
+        param.DefaultTextColor = RkMarkupTessParam::kNoColor;
+    }
+    RkgCountedPtr<RkTableRichText> Table() {
+        RkgCountedPtr<RkTableRichText> table(new RkTableRichText(sans, 0, kRichTextNoColor, 0.0f, 1.0f));
+        table->SetFontName(RkString(u"Fake Sans"));
+        table->SetTextHeight(2.0f);
+        return table;
+    }
+};
+
+TEST_F(TableLayoutTest, CellHeightConstantAndRowHeights) {
+    // 0.52459f is the float of bits 0x3F064B88: the rule is h + k h + k h in floats.
+    const std::uint32_t bits = 0x3F064B88u;
+    float k = 0.0f;
+    std::memcpy(&k, &bits, sizeof k);
+    EXPECT_EQ(k, 0.52459f);
+    for (float h : {10.0f, 2.0f, 0.1f}) {
+        EXPECT_EQ(TableCellHeight(h), h + k * h + k * h) << h;
+    }
+
+    // A row is as high as its highest cell, and every cell of it takes that height.
+    RkgCountedPtr<RkTableRichText> table = Table();
+    RkgCountedPtr<RkTableRowRichText> row;
+    table->AddRow(row);
+    row->SetCellCount(3);
+    for (std::int32_t c = 0; c < 3; ++c) {
+        row->SetCellWidth(c, 5.0f);
+    }
+    row->AddRichText(0, Run(u"a", sans, 2.0f), false);
+    row->AddRichText(1, Run(u"b", sans, 4.0f), false);
+    table->SetDefaultTextHeight(1.0f);
+    table->FinishRows();
+    RichTextLayoutState state;
+    EXPECT_EQ(table->Layout(param, state), 15.0f);
+    EXPECT_EQ(table->GetCell(0, 0)->GetContentHeight(), 2.0f);
+    EXPECT_EQ(row->GetHeight(), 4.0f);
+    for (std::int32_t c = 0; c < 3; ++c) {
+        EXPECT_EQ(table->GetCell(0, c)->GetHeight(), 4.0f) << c;
+    }
+    EXPECT_EQ(state.ascent, 4.0f);
+
+    // Without a font every row and cell is TableCellHeight(10).
+    RkgCountedPtr<RkTableRichText> unfonted(new RkTableRichText);
+    for (int r = 0; r < 2; ++r) {
+        RkgCountedPtr<RkTableRowRichText> plain;
+        unfonted->AddRow(plain);
+        plain->SetCellCount(2);
+        plain->AddRichText(0, Run(u"abc", sans, 2.0f), false);
+    }
+    unfonted->FinishRows();
+    RichTextLayoutState unfontedState;
+    unfonted->Layout(param, unfontedState);
+    for (std::uint32_t r = 0; r < 2; ++r) {
+        EXPECT_EQ(unfonted->GetRowPointer(r)->GetHeight(), TableCellHeight(10.0f)) << r;
+        for (std::int32_t c = 0; c < 2; ++c) {
+            EXPECT_EQ(unfonted->GetCell(r, c)->GetHeight(), TableCellHeight(10.0f)) << r << "," << c;
+        }
+    }
+
+    // A table without rows in a line: the line lays out at width 0, not -99999.
+    RkgCountedPtr<RkTableRichText> empty(new RkTableRichText(sans, 0, kRichTextNoColor, 0.0f, 1.0f));
+    empty->FinishRows();
+    RkgCountedPtr<RkLinesRichText> lines(new RkLinesRichText);
+    lines->AddLine(empty);
+    RichTextLayoutState linesState;
+    lines->Layout(param, linesState);
+    float w = -1.0f;
+    float h = -1.0f;
+    lines->GetSize(w, h);
+    EXPECT_EQ(w, 0.0f);
+    EXPECT_GE(lines->Width(), 0.0f);
+}
+
+TEST_F(TableLayoutTest, MergedTextSpansItsRowsAndHiddenRowsKeepTheirPlace) {
+    // One column merged over three rows of content height 2 each: the first
+    // row's text is placed in the block of all three.
+    RkgCountedPtr<RkTableRichText> table = Table();
+    const std::uint32_t kinds[] = {2, 5, 5};
+    for (std::uint32_t kind : kinds) {
+        RkgCountedPtr<RkTableRowRichText> row;
+        table->AddRow(row);
+        row->SetCellCount(1);
+        row->SetCellWidth(0, 4.0f);
+        row->SetCellMergeKind(0, kind);
+    }
+    table->GetRowPointer(0)->AddRichText(0, Run(u"a", sans, 2.0f), false);
+    table->SetDefaultTextHeight(2.0f);
+    table->FinishRows();
+    RichTextLayoutState state;
+    table->Layout(param, state);
+    const float rowHeight = table->GetRowPointer(1)->GetHeight();
+    ASSERT_EQ(table->GetRowPointer(0)->GetHeight(), 2.0f);
+    const float total = 2.0f + 2.0f * rowHeight;
+    EXPECT_EQ(state.ascent, total);
+
+    RkKGraphicState graphics;
+    graphics.SetColor(0, 0, 0);
+    const struct {
+        std::int32_t code;
+        float blockY;  // where the text's line block starts
+    } cases[] = {
+        {11, (total - 2.0f) / 2.0f},  // centred in the three rows
+        {21, 0.0f},                   // at the bottom of the last row
+        {1, total - 2.0f},            // at the top of the first
+    };
+    for (const auto& c : cases) {
+        table->GetCell(0, 0)->SetAlignmentCode(c.code);
+        RkMarkupTessData data;
+        RichTextDrawState pen;
+        table->Draw(data, param, graphics, pen);
+        EXPECT_EQ(Texts(data), (std::vector<std::string>{"a"})) << c.code;
+        const std::vector<float> ys = BlockYs(data);
+        ASSERT_EQ(ys.size(), 1u) << c.code;
+        EXPECT_FLOAT_EQ(ys[0], c.blockY + 0.4f) << c.code;
+    }
+    // Code 3 has no alignment digit of either kind: the centred drawing stays.
+    table->GetCell(0, 0)->SetAlignmentCode(11);
+    RkMarkupTessData centred;
+    RichTextDrawState pen;
+    table->Draw(centred, param, graphics, pen);
+    table->GetCell(0, 0)->SetAlignmentCode(3);
+    RkMarkupTessData three;
+    RichTextDrawState penThree;
+    table->Draw(three, param, graphics, penThree);
+    ExpectSameEntries(three, centred);
+
+    // A hidden row: not drawn, the rows above it do not move down into its
+    // place, and it still counts in the ascent.
+    RkgCountedPtr<RkTableRichText> two = Table();
+    for (const char16_t* text : {u"top", u"low"}) {
+        RkgCountedPtr<RkTableRowRichText> row;
+        two->AddRow(row);
+        row->SetCellCount(1);
+        row->SetCellWidth(0, 5.0f);
+        row->AddRichText(0, Run(text, sans, 2.0f), false);
+    }
+    two->FinishRows();
+    two->GetRowPointer(1)->SetHidden(true);
+    RichTextLayoutState twoState;
+    two->Layout(param, twoState);
+    EXPECT_EQ(twoState.ascent, 4.0f);
+    RkMarkupTessData hidden;
+    RichTextDrawState hiddenPen;
+    two->Draw(hidden, param, graphics, hiddenPen);
+    EXPECT_EQ(Texts(hidden), (std::vector<std::string>{"top"}));
+    const std::vector<float> ys = BlockYs(hidden);
+    ASSERT_EQ(ys.size(), 1u);
+    EXPECT_FLOAT_EQ(ys[0], 0.4f);
 }
 
 }  // namespace
