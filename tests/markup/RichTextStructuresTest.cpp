@@ -827,3 +827,85 @@ TEST_F(TableLayoutTest, MergedTextSpansItsRowsAndHiddenRowsKeepTheirPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+using palvex::test::CodesOf;
+using palvex::test::FloatsOf;
+using palvex::test::RichTextTest;
+
+class FractionKindTest : public palvex::test::RichTextTest {
+protected:
+    struct Outcome {
+        float width = 0.0f;
+        float ascent = 0.0f;
+        float descent = 0.0f;
+        float penX = 0.0f;
+        std::vector<std::uint32_t> codes;
+        std::vector<float> floats;
+    };
+    Outcome LayOutAndDraw(std::uint32_t kind) {
+        RkgCountedPtr<RkFractionRichText> fraction(
+            new RkFractionRichText(sans, 0, 1.0f, kRichTextNoColor, kind, 0.0f, 1.0f));
+        fraction->SetFontName(RkString(u"Fake Sans"));
+        fraction->AddPart(Run(u"a", sans, 2.0f), 1);
+        fraction->AddPart(Run(u"bcd", sans, 2.0f), 0);
+        Outcome outcome;
+        RichTextLayoutState state;
+        outcome.width = fraction->Layout(param, state);
+        outcome.ascent = state.ascent;
+        outcome.descent = state.descent;
+        RkMarkupTessData data;
+        RkKGraphicState graphics;
+        graphics.SetColor(0, 0, 0);
+        RichTextDrawState pen;
+        fraction->Draw(data, param, graphics, pen);
+        outcome.penX = pen.penX;
+        outcome.codes = CodesOf(data);
+        outcome.floats = FloatsOf(data);
+        return outcome;
+    }
+};
+
+TEST_F(FractionKindTest, KindsOutsideOneToFourAreStacked) {
+    param.Options = 0x08;
+    param.ForcedTextColor = RkMarkupTessParam::kNoColor;
+    param.DefaultTextColor = 0x000000;
+    const Outcome stacked = LayOutAndDraw(2);
+    ASSERT_FALSE(stacked.codes.empty());
+    // The diagonal kind differs, so the comparison can tell kinds apart.
+    EXPECT_NE(LayOutAndDraw(3).width, stacked.width);
+    for (std::uint32_t kind : {0u, 5u, 7u, 255u}) {
+        const Outcome other = LayOutAndDraw(kind);
+        EXPECT_EQ(other.width, stacked.width) << kind;
+        EXPECT_EQ(other.ascent, stacked.ascent) << kind;
+        EXPECT_EQ(other.descent, stacked.descent) << kind;
+        EXPECT_EQ(other.penX, stacked.penX) << kind;
+        EXPECT_EQ(other.codes, stacked.codes) << kind;
+        EXPECT_EQ(other.floats, stacked.floats) << kind;
+    }
+}
+
+TEST_F(RichTextTest, LinesCopyTheEngineMembers) {
+    // Written by the engine and read by no drawing here: a copy keeps them.
+    RkLinesRichText source;
+    source.AddLine(Run(u"a", sans));
+    source.SetFixedWidth(12.5f, true);
+    source.SetFixedHeight(3.25f, false);
+    source.SetAlignmentMode(4);
+    RkLinesRichText copy;
+    copy = source;
+    RkLinesRichText again;
+    again.SetFixedWidth(1.0f, false);
+    again.SetFixedHeight(1.0f, true);
+    again = copy;
+    for (const RkLinesRichText* lines : {&copy, &again}) {
+        EXPECT_EQ(lines->GetFixedWidth(), 12.5f);
+        EXPECT_TRUE(lines->UsesFixedWidth());
+        EXPECT_EQ(lines->GetFixedHeight(), 3.25f);
+        EXPECT_FALSE(lines->UsesFixedHeight());
+        EXPECT_EQ(lines->GetAlignmentMode(), 4u);
+    }
+}
+
+}  // namespace
