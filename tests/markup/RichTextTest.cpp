@@ -566,6 +566,15 @@ TEST_F(RichTextTest, PlainStringBuilderMakesLinesOfRuns) {
     root->GetFontKey(rootKey);
     EXPECT_TRUE(rootKey == sans);
 
+    // The first four characters of a symbol at a line end stay text.
+    RkgCountedPtr<RkLinesRichText> cut = BuildRichTextFromString(RkString(u"x<!c!\r\n<!c!>"), sans, param, 1.0f, 0.0f);
+    ASSERT_EQ(cut->LineCount(), 2u);
+    const RkRichText& cutRun = static_cast<const RkRichText&>(*cut->Line(0));
+    EXPECT_EQ(Utf8(cutRun.GetText()), "x<!c!");
+    EXPECT_EQ(cutRun.IsKeyGiven(), 0);
+    EXPECT_FALSE(cutRun.GetNext());
+    EXPECT_EQ(static_cast<const RkRichText&>(*cut->Line(1)).IsKeyGiven(), 1);
+
     // A trailing CR LF adds no line; an empty text gives a root without lines.
     EXPECT_EQ(BuildRichTextFromString(RkString(u"a\r\n"), sans, param, 1.0f, 0.0f)->LineCount(), 1u);
     RkgCountedPtr<RkLinesRichText> empty = BuildRichTextFromString(RkString(u""), sans, param, 1.0f, 0.0f);
