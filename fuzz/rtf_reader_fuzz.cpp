@@ -4,10 +4,21 @@
 // after a success; every run reads; ParseRtfString agrees with the reader (the
 // run texts joined, or the text unchanged and false). Text without braces,
 // backslashes, line breaks and NULs escapes to RTF that reads back to itself.
+// The text is then built into rich text over the fake font manager, laid out
+// and drawn: the buffer a drawing makes is a valid stream (Validate keeps it).
 #include <cstdint>
 #include <string>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
+#include "fontmgr/RkFontMgr.h"
+#include "markup/RkMarkupTessData.h"
+#include "markup/RkMarkupTessParam.h"
+#include "markup/representation/RkKGraphicState.h"
+#include "markup/richtext/DrawRichText.h"
+#include "markup/richtext/RichTextFromRtf.h"
+#include "markup/richtext/RkLinesRichText.h"
+#include "support/FakeFontManager.h"
 #include "base/RkString.h"
 #include "base/RkStringWithFont.h"
 #include "markup/richtext/RtfReader.h"
@@ -25,6 +36,33 @@ bool Escapable(const std::u16string& text) {
         }
     }
     return !text.empty();
+}
+
+// Builds, lays out and draws the text; the drawing must be a stream that
+// validation leaves as it is.
+void BuildAndDraw(const RkString& text, bool spaced) {
+    palvex::fuzz::SessionScope session;
+    palvex::test::InstallFakeFontManager();
+    RkMarkupTessParam param;
+    param.DefaultFontName = RkString(u"Fake Sans");
+    param.CharSpacing = spaced ? 0.25f : 0.0f;
+    RkgCountedPtr<RkLinesRichText> root = BuildRichTextFromRtf(text, param, false);
+    if (root) {
+        RichTextLayoutState state;
+        root->Layout(param, state);
+        RkKGraphicState graphics;
+        graphics.SetColor(0, 0, 0);
+        for (std::uint32_t mode = 0; mode < 3; ++mode) {
+            RkMarkupTessData data;
+            DrawRichText(*root, data, param, graphics, mode == 1, false, mode);
+            const std::uint32_t codes = data.Codes().size;
+            const std::uint32_t floats = data.Floats().size;
+            data.Validate();
+            PALVEX_FUZZ_CHECK(data.Codes().size == codes && data.Floats().size == floats);
+        }
+        PALVEX_FUZZ_CHECK(graphics.MatrixDepth() == 1u);
+    }
+    FontLibDeleteFontMgr();
 }
 
 }  // namespace
@@ -108,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             PALVEX_FUZZ_CHECK(read == decoded);
         }
     }
+    BuildAndDraw(text, (mode & 4) != 0);
     RtfNoteMode = 0;
     return 0;
 }

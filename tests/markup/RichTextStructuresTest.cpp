@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -535,6 +536,376 @@ TEST_F(RichTextTest, RtfGdtFramesCollectBoxes) {
     // what follows the frame is.
     ASSERT_TRUE(frame->GetNext());
     EXPECT_EQ(Utf8(static_cast<const RkRichText&>(*frame->GetNext()).GetText()), "z");
+}
+
+}  // namespace
+
+namespace {
+
+using palvex::test::RichTextTest;
+using palvex::test::Utf8;
+
+std::string TextOf(const RkBaseRichText* element) {
+    const auto* run = dynamic_cast<const RkRichText*>(element);
+    return run != nullptr ? Utf8(run->GetText()) : std::string("<not a run>");
+}
+
+std::vector<std::vector<std::string>> FrameRows(const RkGDTRichText& frame) {
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& row : frame.Frame().rows) {
+        std::vector<std::string> cells;
+        for (const auto& cell : row.cells) {
+            cells.push_back(TextOf(cell.chain.GetPointer()));
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+TEST_F(RichTextTest, RtfFramesBreakRowsByLineKind) {
+    param.DefaultFontName = RkString(u"Fake Sans");
+    // Two tolerance lines of two boxes each, the second begun after a paragraph end.
+    const std::u16string body =
+        u"\\frameseparator a\\frameseparator b\\frameseparator\\par\\frameseparator c\\frameseparator d"
+        u"\\frameseparator\\framelineend}";
+    const struct {
+        const char16_t* lineKind;
+        std::vector<std::vector<std::string>> rows;
+        std::uint32_t breaks;
+    } cases[] = {
+        // A break when the frame opens, after the first box of each line, and at its end.
+        {u"{\\framesingleline", {{"a", "b"}, {"c", "d"}}, 4u},
+        // The first box of the first line is held and leads the second; one
+        // break follows it there, none follows it on the first line.
+        {u"{\\framecompositeline", {{"a", "b"}, {"a", "c", "d"}}, 3u},
+    };
+    for (const auto& c : cases) {
+        const std::u16string text = std::u16string(c.lineKind) + body;
+        RkgCountedPtr<RkLinesRichText> root = BuildRichTextFromRtf(RkString(text.c_str()), param, false);
+        ASSERT_TRUE(root) << Utf8(RkString(c.lineKind));
+        ASSERT_EQ(root->LineCount(), 1u);
+        const auto* frame = dynamic_cast<const RkGDTRichText*>(root->Line(0).GetPointer());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(FrameRows(*frame), c.rows) << Utf8(RkString(c.lineKind));
+        EXPECT_EQ(frame->Frame().GroupBreakCount(), c.breaks) << Utf8(RkString(c.lineKind));
+    }
+    // One line of a single-line frame: the opening, the first box, the end.
+    RkgCountedPtr<RkLinesRichText> one = BuildRichTextFromRtf(
+        RkString(u"{\\framesingleline\\frameseparator a\\frameseparator b\\frameseparator\\framelineend}"), param, false);
+    ASSERT_TRUE(one);
+    const auto* oneFrame = dynamic_cast<const RkGDTRichText*>(one->Line(0).GetPointer());
+    ASSERT_NE(oneFrame, nullptr);
+    EXPECT_EQ(oneFrame->Frame().GroupBreakCount(), 3u);
+}
+
+TEST_F(RichTextTest, RtfDiameterSignAndMakerTables) {
+    param.DefaultFontName = RkString(u"Fake Sans");
+    // The diameter sign inside a run is an element of its own in the symbol font.
+    RkgCountedPtr<RkLinesRichText> root = BuildRichTextFromRtf(RkString(u"{a\\u8960?b}"), param, false);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->LineCount(), 1u);
+    std::vector<std::string> texts;
+    std::vector<bool> inSymbolFont;
+    for (const RkBaseRichText* e = root->Line(0).GetPointer(); e != nullptr; e = e->GetNext().GetPointer()) {
+        texts.push_back(TextOf(e));
+        const char16_t* family = e->GetFontKey().GetFontFamilyName();
+        inSymbolFont.push_back(family != nullptr && std::u16string(family) == GetSymbolFontName());
+    }
+    const RkWChar diameter[] = {static_cast<RkWChar>(GetSymbolFontCharacter(25)), 0};
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", Utf8(RkString(diameter)), "b"}));
+    EXPECT_EQ(inSymbolFont, (std::vector<bool>{false, true, false}));
+
+    // A table maker's code: the column values are right boundaries, so both
+    // columns are 40 wide; "\plainT1" is the unknown word "plainT", so the
+    // cells stay empty.
+    root = BuildRichTextFromRtf(
+        RkString(u"{\\rtf1 \\trowd\\tscfirstrow\\cellx2000\\tsclastrow\\cellx4000\\plainT1\\cell\\plainT2\\row"
+                 u"\\trowd\\tscfirstrow\\cellx2000\\tsclastrow\\cellx4000\\plainT3\\cell\\plainT4\\row}"),
+        param, false);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->LineCount(), 1u);
+    const auto* table = dynamic_cast<const RkTableRichText*>(root->Line(0).GetPointer());
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetRowCount(), 2u);
+    for (std::uint32_t r = 0; r < 2; ++r) {
+        ASSERT_EQ(table->GetRowPointer(r)->GetCellCount(), 2u);
+        for (std::int32_t c = 0; c < 2; ++c) {
+            EXPECT_EQ(table->GetCell(r, c)->GetWidth(), 40.0f) << r << "," << c;
+            EXPECT_TRUE(table->GetCell(r, c)->IsEmpty()) << r << "," << c;
+        }
+    }
+
+    // A first cell of a vertical merge is merge kind 2, the cell it spans 5
+    // until the rows are finished (then the last of a range is 1).
+    root = BuildRichTextFromRtf(
+        RkString(u"{\\trowd\\clvmgf\\cellx100 a\\cell\\row\\trowd\\clvmrg\\cellx100 b\\cell\\row}"), param, false);
+    ASSERT_TRUE(root);
+    const auto* merged = dynamic_cast<const RkTableRichText*>(root->Line(0).GetPointer());
+    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(merged->GetRowCount(), 2u);
+    EXPECT_EQ(merged->GetCell(0, 0)->GetMergeKind(), 2u);
+    EXPECT_EQ(merged->GetCell(1, 0)->GetMergeKind(), 1u);
+    EXPECT_EQ(merged->GetCell(0, 0)->GetMergedBelow(), merged->GetCell(1, 0));
+}
+
+}  // namespace
+
+namespace {
+
+using palvex::test::FloatsOf;
+using palvex::test::RichTextTest;
+
+// The y of the translation of every Matrix block of a buffer.
+std::vector<float> BlockYs(const RkMarkupTessData& data) {
+    std::vector<float> ys;
+    const std::vector<float> floats = FloatsOf(data);
+    for (std::size_t i = 0; i + 17 < floats.size(); ++i) {
+        // A block's 16 floats end with 1 and are followed by the Text's two.
+        if (floats[i + 15] == 1.0f && floats[i + 10] == 0.0f && floats[i] > 0.0f && floats[i] == floats[i + 5] &&
+            floats[i + 1] == 0.0f && floats[i + 4] == 0.0f) {
+            ys.push_back(floats[i + 13]);
+            i += 17;
+        }
+    }
+    return ys;
+}
+
+class TableLayoutTest : public RichTextTest {
+protected:
+    void SetUp() override {
+        RichTextTest::SetUp();
+        param.Options = 0x08;
+        param.ForcedTextColor = RkMarkupTessParam::kNoColor;
+        param.DefaultTextColor = RkMarkupTessParam::kNoColor;
+    }
+    RkgCountedPtr<RkTableRichText> Table() {
+        RkgCountedPtr<RkTableRichText> table(new RkTableRichText(sans, 0, kRichTextNoColor, 0.0f, 1.0f));
+        table->SetFontName(RkString(u"Fake Sans"));
+        table->SetTextHeight(2.0f);
+        return table;
+    }
+};
+
+TEST_F(TableLayoutTest, CellHeightConstantAndRowHeights) {
+    // 0.52459f is the float of bits 0x3F064B88: the rule is h + k h + k h in floats.
+    const std::uint32_t bits = 0x3F064B88u;
+    float k = 0.0f;
+    std::memcpy(&k, &bits, sizeof k);
+    EXPECT_EQ(k, 0.52459f);
+    for (float h : {10.0f, 2.0f, 0.1f}) {
+        EXPECT_EQ(TableCellHeight(h), h + k * h + k * h) << h;
+    }
+
+    // A row is as high as its highest cell, and every cell of it takes that height.
+    RkgCountedPtr<RkTableRichText> table = Table();
+    RkgCountedPtr<RkTableRowRichText> row;
+    table->AddRow(row);
+    row->SetCellCount(3);
+    for (std::int32_t c = 0; c < 3; ++c) {
+        row->SetCellWidth(c, 5.0f);
+    }
+    row->AddRichText(0, Run(u"a", sans, 2.0f), false);
+    row->AddRichText(1, Run(u"b", sans, 4.0f), false);
+    table->SetDefaultTextHeight(1.0f);
+    table->FinishRows();
+    RichTextLayoutState state;
+    EXPECT_EQ(table->Layout(param, state), 15.0f);
+    EXPECT_EQ(table->GetCell(0, 0)->GetContentHeight(), 2.0f);
+    EXPECT_EQ(row->GetHeight(), 4.0f);
+    for (std::int32_t c = 0; c < 3; ++c) {
+        EXPECT_EQ(table->GetCell(0, c)->GetHeight(), 4.0f) << c;
+    }
+    EXPECT_EQ(state.ascent, 4.0f);
+
+    // Without a font every row and cell is TableCellHeight(10).
+    RkgCountedPtr<RkTableRichText> unfonted(new RkTableRichText);
+    for (int r = 0; r < 2; ++r) {
+        RkgCountedPtr<RkTableRowRichText> plain;
+        unfonted->AddRow(plain);
+        plain->SetCellCount(2);
+        plain->AddRichText(0, Run(u"abc", sans, 2.0f), false);
+    }
+    unfonted->FinishRows();
+    RichTextLayoutState unfontedState;
+    unfonted->Layout(param, unfontedState);
+    for (std::uint32_t r = 0; r < 2; ++r) {
+        EXPECT_EQ(unfonted->GetRowPointer(r)->GetHeight(), TableCellHeight(10.0f)) << r;
+        for (std::int32_t c = 0; c < 2; ++c) {
+            EXPECT_EQ(unfonted->GetCell(r, c)->GetHeight(), TableCellHeight(10.0f)) << r << "," << c;
+        }
+    }
+
+    // A table without rows in a line: the line lays out at width 0, not -99999.
+    RkgCountedPtr<RkTableRichText> empty(new RkTableRichText(sans, 0, kRichTextNoColor, 0.0f, 1.0f));
+    empty->FinishRows();
+    RkgCountedPtr<RkLinesRichText> lines(new RkLinesRichText);
+    lines->AddLine(empty);
+    RichTextLayoutState linesState;
+    lines->Layout(param, linesState);
+    float w = -1.0f;
+    float h = -1.0f;
+    lines->GetSize(w, h);
+    EXPECT_EQ(w, 0.0f);
+    EXPECT_GE(lines->Width(), 0.0f);
+}
+
+TEST_F(TableLayoutTest, MergedTextSpansItsRowsAndHiddenRowsKeepTheirPlace) {
+    // One column merged over three rows of content height 2 each: the first
+    // row's text is placed in the block of all three.
+    RkgCountedPtr<RkTableRichText> table = Table();
+    const std::uint32_t kinds[] = {2, 5, 5};
+    for (std::uint32_t kind : kinds) {
+        RkgCountedPtr<RkTableRowRichText> row;
+        table->AddRow(row);
+        row->SetCellCount(1);
+        row->SetCellWidth(0, 4.0f);
+        row->SetCellMergeKind(0, kind);
+    }
+    table->GetRowPointer(0)->AddRichText(0, Run(u"a", sans, 2.0f), false);
+    table->SetDefaultTextHeight(2.0f);
+    table->FinishRows();
+    RichTextLayoutState state;
+    table->Layout(param, state);
+    const float rowHeight = table->GetRowPointer(1)->GetHeight();
+    ASSERT_EQ(table->GetRowPointer(0)->GetHeight(), 2.0f);
+    const float total = 2.0f + 2.0f * rowHeight;
+    EXPECT_EQ(state.ascent, total);
+
+    RkKGraphicState graphics;
+    graphics.SetColor(0, 0, 0);
+    const struct {
+        std::int32_t code;
+        float blockY;  // where the text's line block starts
+    } cases[] = {
+        {11, (total - 2.0f) / 2.0f},  // centred in the three rows
+        {21, 0.0f},                   // at the bottom of the last row
+        {1, total - 2.0f},            // at the top of the first
+    };
+    for (const auto& c : cases) {
+        table->GetCell(0, 0)->SetAlignmentCode(c.code);
+        RkMarkupTessData data;
+        RichTextDrawState pen;
+        table->Draw(data, param, graphics, pen);
+        EXPECT_EQ(Texts(data), (std::vector<std::string>{"a"})) << c.code;
+        const std::vector<float> ys = BlockYs(data);
+        ASSERT_EQ(ys.size(), 1u) << c.code;
+        EXPECT_FLOAT_EQ(ys[0], c.blockY + 0.4f) << c.code;
+    }
+    // Code 3 has no alignment digit of either kind: the centred drawing stays.
+    table->GetCell(0, 0)->SetAlignmentCode(11);
+    RkMarkupTessData centred;
+    RichTextDrawState pen;
+    table->Draw(centred, param, graphics, pen);
+    table->GetCell(0, 0)->SetAlignmentCode(3);
+    RkMarkupTessData three;
+    RichTextDrawState penThree;
+    table->Draw(three, param, graphics, penThree);
+    ExpectSameEntries(three, centred);
+
+    // A hidden row: not drawn, the rows above it do not move down into its
+    // place, and it still counts in the ascent.
+    RkgCountedPtr<RkTableRichText> two = Table();
+    for (const char16_t* text : {u"top", u"low"}) {
+        RkgCountedPtr<RkTableRowRichText> row;
+        two->AddRow(row);
+        row->SetCellCount(1);
+        row->SetCellWidth(0, 5.0f);
+        row->AddRichText(0, Run(text, sans, 2.0f), false);
+    }
+    two->FinishRows();
+    two->GetRowPointer(1)->SetHidden(true);
+    RichTextLayoutState twoState;
+    two->Layout(param, twoState);
+    EXPECT_EQ(twoState.ascent, 4.0f);
+    RkMarkupTessData hidden;
+    RichTextDrawState hiddenPen;
+    two->Draw(hidden, param, graphics, hiddenPen);
+    EXPECT_EQ(Texts(hidden), (std::vector<std::string>{"top"}));
+    const std::vector<float> ys = BlockYs(hidden);
+    ASSERT_EQ(ys.size(), 1u);
+    EXPECT_FLOAT_EQ(ys[0], 0.4f);
+}
+
+}  // namespace
+
+namespace {
+
+using palvex::test::CodesOf;
+using palvex::test::FloatsOf;
+using palvex::test::RichTextTest;
+
+class FractionKindTest : public palvex::test::RichTextTest {
+protected:
+    struct Outcome {
+        float width = 0.0f;
+        float ascent = 0.0f;
+        float descent = 0.0f;
+        float penX = 0.0f;
+        std::vector<std::uint32_t> codes;
+        std::vector<float> floats;
+    };
+    Outcome LayOutAndDraw(std::uint32_t kind) {
+        RkgCountedPtr<RkFractionRichText> fraction(
+            new RkFractionRichText(sans, 0, 1.0f, kRichTextNoColor, kind, 0.0f, 1.0f));
+        fraction->SetFontName(RkString(u"Fake Sans"));
+        fraction->AddPart(Run(u"a", sans, 2.0f), 1);
+        fraction->AddPart(Run(u"bcd", sans, 2.0f), 0);
+        Outcome outcome;
+        RichTextLayoutState state;
+        outcome.width = fraction->Layout(param, state);
+        outcome.ascent = state.ascent;
+        outcome.descent = state.descent;
+        RkMarkupTessData data;
+        RkKGraphicState graphics;
+        graphics.SetColor(0, 0, 0);
+        RichTextDrawState pen;
+        fraction->Draw(data, param, graphics, pen);
+        outcome.penX = pen.penX;
+        outcome.codes = CodesOf(data);
+        outcome.floats = FloatsOf(data);
+        return outcome;
+    }
+};
+
+TEST_F(FractionKindTest, KindsOutsideOneToFourAreStacked) {
+    param.Options = 0x08;
+    param.ForcedTextColor = RkMarkupTessParam::kNoColor;
+    param.DefaultTextColor = 0x000000;
+    const Outcome stacked = LayOutAndDraw(2);
+    ASSERT_FALSE(stacked.codes.empty());
+    // The diagonal kind differs, so the comparison can tell kinds apart.
+    EXPECT_NE(LayOutAndDraw(3).width, stacked.width);
+    for (std::uint32_t kind : {0u, 5u, 7u, 255u}) {
+        const Outcome other = LayOutAndDraw(kind);
+        EXPECT_EQ(other.width, stacked.width) << kind;
+        EXPECT_EQ(other.ascent, stacked.ascent) << kind;
+        EXPECT_EQ(other.descent, stacked.descent) << kind;
+        EXPECT_EQ(other.penX, stacked.penX) << kind;
+        EXPECT_EQ(other.codes, stacked.codes) << kind;
+        EXPECT_EQ(other.floats, stacked.floats) << kind;
+    }
+}
+
+TEST_F(RichTextTest, LinesCopyTheEngineMembers) {
+    // Written by the engine and read by no drawing here: a copy keeps them.
+    RkLinesRichText source;
+    source.AddLine(Run(u"a", sans));
+    source.SetFixedWidth(12.5f, true);
+    source.SetFixedHeight(3.25f, false);
+    source.SetAlignmentMode(4);
+    RkLinesRichText copy;
+    copy = source;
+    RkLinesRichText again;
+    again.SetFixedWidth(1.0f, false);
+    again.SetFixedHeight(1.0f, true);
+    again = copy;
+    for (const RkLinesRichText* lines : {&copy, &again}) {
+        EXPECT_EQ(lines->GetFixedWidth(), 12.5f);
+        EXPECT_TRUE(lines->UsesFixedWidth());
+        EXPECT_EQ(lines->GetFixedHeight(), 3.25f);
+        EXPECT_FALSE(lines->UsesFixedHeight());
+        EXPECT_EQ(lines->GetAlignmentMode(), 4u);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -564,6 +566,15 @@ TEST_F(RichTextTest, PlainStringBuilderMakesLinesOfRuns) {
     root->GetFontKey(rootKey);
     EXPECT_TRUE(rootKey == sans);
 
+    // The first four characters of a symbol at a line end stay text.
+    RkgCountedPtr<RkLinesRichText> cut = BuildRichTextFromString(RkString(u"x<!c!\r\n<!c!>"), sans, param, 1.0f, 0.0f);
+    ASSERT_EQ(cut->LineCount(), 2u);
+    const RkRichText& cutRun = static_cast<const RkRichText&>(*cut->Line(0));
+    EXPECT_EQ(Utf8(cutRun.GetText()), "x<!c!");
+    EXPECT_EQ(cutRun.IsKeyGiven(), 0);
+    EXPECT_FALSE(cutRun.GetNext());
+    EXPECT_EQ(static_cast<const RkRichText&>(*cut->Line(1)).IsKeyGiven(), 1);
+
     // A trailing CR LF adds no line; an empty text gives a root without lines.
     EXPECT_EQ(BuildRichTextFromString(RkString(u"a\r\n"), sans, param, 1.0f, 0.0f)->LineCount(), 1u);
     RkgCountedPtr<RkLinesRichText> empty = BuildRichTextFromString(RkString(u""), sans, param, 1.0f, 0.0f);
@@ -653,6 +664,79 @@ TEST_F(RichTextTest, SymbolCharacterConversions) {
     EXPECT_EQ(GetStringChar(static_cast<const RkRichText&>(*root->Line(0)).GetText(), 0), 0xEA62);
 }
 
+TEST_F(RichTextTest, ResolveFontsByIndexSymbolOptionAndFailure) {
+    fonts->families = {u"Fake Sans", u"Indexed Face"};
+    param.DefaultFontName = RkString(u"Fake Sans");
+    RkFontKey textFont;
+    RkFontKey symbolFont;
+    // A font index names the manager's font of that index, in the indexed style.
+    param.TextFontIndex = 1;
+    param.IndexedFontStyle = 2;
+    ASSERT_TRUE(ResolveRichTextFonts(RkString(u"Named Face"), 1, param, textFont, symbolFont));
+    EXPECT_EQ(std::u16string(textFont.GetFontFamilyName()), u"Indexed Face");
+    EXPECT_TRUE(textFont.IsBold());
+    EXPECT_EQ(textFont.GetFontSize(), param.DefaultFontSize);
+    param.TextFontIndex = -1;
+
+    // Option 0x01: the manager's symbol key and size 10 whatever the default size.
+    param.Options = 0x01;
+    param.DefaultFontSize = 24;
+    ASSERT_TRUE(ResolveRichTextFonts(RkString(u"Named Face"), 1, param, textFont, symbolFont));
+    EXPECT_EQ(textFont.GetFontSize(), 10);
+    EXPECT_FALSE(textFont.IsBold());
+    EXPECT_TRUE(symbolFont == FontLibGetSymbolFontKey());
+    // Without it the symbol font is looked up at the text's size.
+    param.Options = 0;
+    ASSERT_TRUE(ResolveRichTextFonts(RkString(u"Named Face"), 1, param, textFont, symbolFont));
+    EXPECT_EQ(textFont.GetFontSize(), 24);
+    EXPECT_EQ(symbolFont.GetFontSize(), 24);
+    EXPECT_EQ(std::u16string(symbolFont.GetFontFamilyName()), std::u16string(GetSymbolFontName()));
+
+    // A failed lookup (no name anywhere and no fallback family) answers false
+    // and leaves the symbol font as it was.
+    fonts->families.clear();
+    param.DefaultFontName = RkString();
+    const RkFontKey before = symbolFont;
+    EXPECT_FALSE(ResolveRichTextFonts(RkString(), 0, param, textFont, symbolFont));
+    EXPECT_TRUE(symbolFont == before);
+    EXPECT_EQ(symbolFont.GetFontSize(), 24);
+}
+
+TEST_F(RichTextTest, ForeignSymbolFontWithoutPsMapsItsPrivateUseCharacters) {
+    // Without "(ps)" in the source font name the private-use table applies:
+    // U+F0B4 is the symbol of code 25, U+2300 stays.
+    param.SourceFontName = RkString(u"CATIA Symbols");
+    RkgCountedPtr<RkLinesRichText> root = BuildRichTextFromString(RkString(u"\uF0B4"), sans, param, 1.0f, 0.0f);
+    ASSERT_EQ(root->LineCount(), 1u);
+    const RkRichText& run = static_cast<const RkRichText&>(*root->Line(0));
+    EXPECT_EQ(GetStringChar(run.GetText(), 0), static_cast<RkWChar>(GetSymbolFontCharacter(25)));
+    EXPECT_EQ(run.IsKeyGiven(), 1);
+    EXPECT_TRUE(run.GetFontKey() == FontLibGetSymbolFontKey());
+    root = BuildRichTextFromString(RkString(u"\u2300"), sans, param, 1.0f, 0.0f);
+    const RkRichText& kept = static_cast<const RkRichText&>(*root->Line(0));
+    EXPECT_EQ(GetStringChar(kept.GetText(), 0), 0x2300);
+    EXPECT_EQ(kept.IsKeyGiven(), 0);
+}
+
+TEST_F(RichTextTest, DrawRichTextHandsTheDrawModeOn) {
+    param.FixedTextHeight = 10.0f;
+    param.ForcedTextColor = RkMarkupTessParam::kNoColor;
+    RkgCountedPtr<RkLinesRichText> root = BuildRichTextFromString(RkString(u"ab"), sans, param, 1.0f, 0.0f);
+    const_cast<RkBaseRichText&>(*root->Line(0)).SetFontName(RkString(u"Fake Sans"));
+    RichTextLayoutState state;
+    root->Layout(param, state);
+    RkKGraphicState graphics;
+    graphics.SetColor(0, 0, 0);
+    RkMarkupTessData text;
+    DrawRichText(*root, text, param, graphics, false, false, 0);
+    EXPECT_EQ(Texts(text), (std::vector<std::string>{"ab"}));
+    // Mode 2 draws the rules only: a block without a rule writes nothing.
+    RkMarkupTessData rules;
+    DrawRichText(*root, rules, param, graphics, false, false, 2);
+    EXPECT_TRUE(CodesOf(rules).empty());
+    EXPECT_EQ(graphics.MatrixDepth(), 1u);
+}
+
 // --- Drawing a block ----------------------------------------------------
 
 TEST_F(RichTextTest, AnchorPointsTranslateTheBlock) {
@@ -736,8 +820,9 @@ protected:
         EndSession();
         ASSERT_EQ(StartSession(0, nullptr), 0u);
         RkFontMgrInitializationData data;
-        const std::string path = PALVEX_FONT_DEJAVUSANS;
-        data.fontNames.push_back(std::u16string(path.begin(), path.end()));
+        for (const std::string path : {PALVEX_FONT_DEJAVUSANS, PALVEX_FONT_DEJAVUSANSMONO}) {
+            data.fontNames.push_back(std::u16string(path.begin(), path.end()));
+        }
         FontLibCreateFontMgr(data);
         ASSERT_TRUE(FontLibFindFontKey(u"DejaVu Sans", 10, 1, key, PRCCharSetDefault));
     }
@@ -745,9 +830,55 @@ protected:
         FontLibDeleteFontMgr();
         EndSession();
     }
+    static constexpr std::size_t kPinnedSize = 759720;
+    static constexpr std::uint64_t kPinnedHash = 0xadadfef763426946ull;
     RkFontKey key;
     RkMarkupTessParam param;
 };
+
+TEST_F(RichTextFreeTypeTest, PinnedFaceWidthAndGlyphFallback) {
+    // The pinned face: DejaVu Sans 2.37 as Debian ships it, by size and FNV-1a.
+    std::ifstream file(PALVEX_FONT_DEJAVUSANS, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    }
+    ASSERT_EQ(bytes.size(), kPinnedSize) << "not the pinned DejaVu Sans";
+    ASSERT_EQ(hash, kPinnedHash) << "not the pinned DejaVu Sans";
+
+    // "Ax" advances 2613 units of 2048 per em, at a fixed height of 2.
+    param.FixedTextHeight = 2.0f;
+    RkgCountedPtr<RkRichText> run(new RkRichText(RkString(u"Ax"), key, false, 0.0f, 1.0f, kRichTextNoColor, 0, 0.0f,
+                                                 1.0f, 0.0f, 0));
+    run->SetFontName(RkString(u"DejaVu Sans"));
+    RichTextLayoutState state;
+    EXPECT_EQ(run->Layout(param, state), 2.5517578125f);
+    EXPECT_EQ(run->IsFontExact(), 1);
+
+    // A private-use symbol character (the first of those code 43 stands for)
+    // the face has no glyph for: the default font replaces the key when one
+    // is set, and the run is no longer in its exact font.
+    const RkWChar symbol[] = {0xE401, 0};
+    bool missing = false;
+    FontLibCreateTextByVector(key, symbol, &missing);
+    ASSERT_TRUE(missing) << "the pinned face has a glyph for the symbol";
+    auto symbolRun = [&] {
+        RkgCountedPtr<RkRichText> r(
+            new RkRichText(RkString(symbol), key, false, 0.0f, 1.0f, kRichTextNoColor, 0, 0.0f, 1.0f, 0.0f, 0));
+        r->SetFontName(RkString(u"DejaVu Sans"));
+        RichTextLayoutState s;
+        r->Layout(param, s);
+        return r;
+    };
+    RkgCountedPtr<RkRichText> kept = symbolRun();
+    EXPECT_EQ(std::u16string(kept->GetFontKey().GetFontFamilyName()), u"DejaVu Sans");
+    EXPECT_EQ(kept->IsFontExact(), 1);
+    param.DefaultFontName = RkString(u"DejaVu Sans Mono");
+    RkgCountedPtr<RkRichText> replaced = symbolRun();
+    EXPECT_EQ(std::u16string(replaced->GetFontKey().GetFontFamilyName()), u"DejaVu Sans Mono");
+    EXPECT_EQ(replaced->IsFontExact(), 0);
+}
 
 TEST_F(RichTextFreeTypeTest, RunsAreMeasuredByTheirVectorWidth) {
     param.FixedTextHeight = 1.0f;

@@ -82,6 +82,10 @@ public:
         fixedHeight = height;
         useFixedHeight = use ? 1 : 0;
     }
+    float GetFixedWidth() const noexcept { return fixedWidth; }
+    bool UsesFixedWidth() const noexcept { return useFixedWidth != 0; }
+    float GetFixedHeight() const noexcept { return fixedHeight; }
+    bool UsesFixedHeight() const noexcept { return useFixedHeight != 0; }
     void SetAlignmentMode(std::uint32_t mode) noexcept { alignmentMode = mode; }
     std::uint32_t GetAlignmentMode() const noexcept { return alignmentMode; }
 
