@@ -294,6 +294,16 @@ TEST_F(XKFaceBuilders, ConeFaces) {
         EXPECT_EQ(b.Type(), kRkXKAnaConeType);
     }
     {
+        SCOPED_TRACE("a face by the apex: the far foot within t of it, the axis point one unit along z");
+        const Box2 tip(Point2(0, apexV + 0.03), Point2(20, apexV + 0.06));
+        Built b = Build(BuildXKConeFace, QuadOn(cone, tip, false).face);
+        ASSERT_EQ(b.result, 0);
+        ASSERT_EQ(b.Type(), kRkXKAnaConeType);
+        const auto& ana = static_cast<const RkXKAnaCone&>(*b.face);
+        ExpectPoint(ana.point2, apex, 1e-9);
+        ExpectPoint(ana.point1, Vector3Add(apex, Point3(0, 0, 1)), 1e-9);
+    }
+    {
         SCOPED_TRACE("half angle of 90 degrees: a plane face");
         SurfaceRef flat(new RkgCone(Frame(Point3(0, 0, 0)), 10.0, std::numbers::pi / 2));
         Quad q = QuadOn(cone, box, false);
@@ -336,6 +346,15 @@ TEST_F(XKFaceBuilders, ConeFacesWithProjectedIsoSides) {
         Built b = Build(BuildXKConeFace, q.face);
         ASSERT_EQ(b.result, 0);
         EXPECT_EQ(b.Type(), row.type);
+    }
+    {
+        SCOPED_TRACE("rulings shorter than t along the axis: a plane");
+        xktest::ProjectionGuard guard;
+        const Box2 band(Point2(0, 0), Point2(20, 0.05));
+        xktest::QueuedProjection::Queue() = xktest::BoxSides(band);
+        Built b = Build(BuildXKConeFace, QuadOn(cone, band, false).face);
+        ASSERT_EQ(b.result, 0);
+        EXPECT_EQ(b.Type(), kRkXKAnaPlaneType);
     }
 }
 
