@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "XKStreams.h"
+#include "XKProjection.h"
 #include "XKUVFaces.h"
 #include "XKWriteTopology.h"
 #include "base/attributes/RkAdditionalDataKeys.h"
@@ -585,3 +586,84 @@ TEST_F(XKFaceAnalyses, AxisPlacementsComposed) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Sides projected through the installed UV-curve service.
+
+TEST_F(XKFaceAnalyses, ProjectedSidesDecideTheIsoTest) {
+    const Box2 inner(Point2(0.2, 0.1), Point2(0.8, 0.6));
+    ProjectionGuard guard;
+    {
+        SCOPED_TRACE("four projected UV lines: iso, the set holding them");
+        QueuedProjection::Queue() = BoxSides(inner);
+        XKUVCurveSet sides;
+        std::int32_t indices[4] = {9, 9, 9, 9};
+        EXPECT_TRUE(TestIsoFaceSides(nullptr, QuadOn(FlatPatch(), inner, false).face, sides, indices, nullptr));
+        ASSERT_EQ(sides.size, 1u);
+        ASSERT_EQ(sides.data[0].size, 4u);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            EXPECT_FALSE(sides.data[0].data[k].IsNull()) << "side " << k;
+        }
+        // umin, vmin, umax, vmax: sides 3, 0, 1, 2 of the box.
+        EXPECT_EQ(indices[0], 3);
+        EXPECT_EQ(indices[1], 0);
+        EXPECT_EQ(indices[2], 1);
+        EXPECT_EQ(indices[3], 2);
+    }
+    {
+        SCOPED_TRACE("the first side projected in two pieces: no iso face, no indices");
+        auto queue = BoxSides(inner);
+        const Point2 middle(0.5, inner.min.y);
+        queue[0] = {UVLine(inner.min, middle), UVLine(middle, Point2(inner.max.x, inner.min.y))};
+        QueuedProjection::Queue() = queue;
+        XKUVCurveSet sides;
+        std::int32_t indices[4] = {9, 9, 9, 9};
+        EXPECT_FALSE(TestIsoFaceSides(nullptr, QuadOn(FlatPatch(), inner, false).face, sides, indices, nullptr));
+        for (std::int32_t index : indices) {
+            EXPECT_EQ(index, -1);
+        }
+    }
+}
+
+TEST_F(XKFaceAnalyses, UVBoxOfProjectedAndMissingCurves) {
+    const Box2 inner(Point2(0.2, 0.1), Point2(0.8, 0.6));
+    ProjectionGuard guard;
+    {
+        SCOPED_TRACE("open surface, every side projected: the box of the projections, the set holding them");
+        QueuedProjection::Queue() = BoxSides(inner);
+        Quad q = QuadOn(FlatPatch(), inner, false);
+        XKUVCurveSet curves;
+        Box2 out;
+        EXPECT_EQ(ComputeFaceUVBoxAndCurves(context, q.face, out, curves, nullptr), 0u);
+        ExpectBox(out, inner);
+        ASSERT_EQ(curves.size, 1u);
+        ASSERT_EQ(curves.data[0].size, 4u);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            EXPECT_FALSE(curves.data[0].data[k].IsNull()) << "side " << k;
+        }
+    }
+    {
+        SCOPED_TRACE("a projection in two pieces: refused, the domain handed out");
+        auto queue = BoxSides(inner);
+        const Point2 middle(0.5, inner.min.y);
+        queue[0] = {UVLine(inner.min, middle), UVLine(middle, Point2(inner.max.x, inner.min.y))};
+        QueuedProjection::Queue() = queue;
+        Quad q = QuadOn(FlatPatch(), inner, false);
+        XKUVCurveSet curves;
+        Box2 out;
+        EXPECT_EQ(ComputeFaceUVBoxAndCurves(context, q.face, out, curves, nullptr), 0xFFFFFFFFu);
+        ExpectBox(out, Box2(Point2(0, 0), Point2(1, 1)));
+    }
+    {
+        // A face short of one UV curve has not all of them: on a closed
+        // surface that is the refusal of the projecting branch, not 200.
+        SCOPED_TRACE("closed surface, one coedge without its UV curve");
+        QueuedProjection::Queue() = BoxSides(inner);
+        Quad q = QuadOn(Tube(), inner, true);
+        q.coedges[2]->SetCurveUV(nullptr);
+        XKUVCurveSet curves;
+        Box2 out;
+        EXPECT_EQ(ComputeFaceUVBoxAndCurves(context, q.face, out, curves, nullptr), 0xFFFFFFFFu);
+        EXPECT_EQ(QueuedProjection::Queue().size(), 4u) << "nothing projected";
+    }
+}

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "XKProjection.h"
 #include "XKStreams.h"
 #include "XKUVFaces.h"
 #include "base/RkXKTypeIds.h"
@@ -293,6 +294,16 @@ TEST_F(XKFaceBuilders, ConeFaces) {
         EXPECT_EQ(b.Type(), kRkXKAnaConeType);
     }
     {
+        SCOPED_TRACE("a face by the apex: the far foot within t of it, the axis point one unit along z");
+        const Box2 tip(Point2(0, apexV + 0.03), Point2(20, apexV + 0.06));
+        Built b = Build(BuildXKConeFace, QuadOn(cone, tip, false).face);
+        ASSERT_EQ(b.result, 0);
+        ASSERT_EQ(b.Type(), kRkXKAnaConeType);
+        const auto& ana = static_cast<const RkXKAnaCone&>(*b.face);
+        ExpectPoint(ana.point2, apex, 1e-9);
+        ExpectPoint(ana.point1, Vector3Add(apex, Point3(0, 0, 1)), 1e-9);
+    }
+    {
         SCOPED_TRACE("half angle of 90 degrees: a plane face");
         SurfaceRef flat(new RkgCone(Frame(Point3(0, 0, 0)), 10.0, std::numbers::pi / 2));
         Quad q = QuadOn(cone, box, false);
@@ -301,6 +312,49 @@ TEST_F(XKFaceBuilders, ConeFaces) {
         ASSERT_EQ(b.result, 0);
         EXPECT_EQ(b.Type(), kRkXKAnaPlaneType);
         EXPECT_EQ(b.face->reversed, 0);
+    }
+}
+
+TEST_F(XKFaceBuilders, ConeFacesWithProjectedIsoSides) {
+    // Half angle 30 degrees, radius 10 at v = 0; u in degrees. The sides come
+    // from the projection, so the UV-curve set holds them and the sides are
+    // measured: the arc side's deviation w decides against the ruling and arc.
+    SurfaceRef cone;
+    ASSERT_EQ(MakeCone(Frame(Point3(0, 0, 0)), 10.0, 30.0, cone), 0);
+    const Box2 box(Point2(0, 0), Point2(20, 10));
+    struct Row {
+        const char* name;
+        double skew;  // v rise of the arc side over its length
+        std::uint32_t type;
+    };
+    const Row rows[] = {
+        {"exact iso sides: t beats w x ruling / (arc / 2)", 0.0, kRkXKIsoConeType},
+        {"a slightly skew arc side", 0.002, kRkXKIsoConeType},
+        // w = skew / cos 30, ruling 10 / cos 30, arc 10 x 20 degrees: the
+        // bound falls at a skew of t x (arc / 2) x cos^2 30 / 10 = 0.01309.
+        {"just inside the bound", 0.0125, kRkXKIsoConeType},
+        {"just beyond the bound", 0.0137, kRkXKAnaConeType},
+        {"an arc side skew within t, far beyond the bound", 0.06, kRkXKAnaConeType},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        xktest::ProjectionGuard guard;
+        auto sides = xktest::BoxSides(box);
+        sides[0] = {UVLine(box.min, Point2(box.max.x, box.min.y + row.skew))};
+        xktest::QueuedProjection::Queue() = sides;
+        Quad q = QuadOn(cone, box, false);
+        Built b = Build(BuildXKConeFace, q.face);
+        ASSERT_EQ(b.result, 0);
+        EXPECT_EQ(b.Type(), row.type);
+    }
+    {
+        SCOPED_TRACE("rulings shorter than t along the axis: a plane");
+        xktest::ProjectionGuard guard;
+        const Box2 band(Point2(0, 0), Point2(20, 0.05));
+        xktest::QueuedProjection::Queue() = xktest::BoxSides(band);
+        Built b = Build(BuildXKConeFace, QuadOn(cone, band, false).face);
+        ASSERT_EQ(b.result, 0);
+        EXPECT_EQ(b.Type(), kRkXKAnaPlaneType);
     }
 }
 

@@ -145,16 +145,25 @@ TEST_F(XKIsoParametricAnalysis, ValuesOfTheFacesMade) {
         EXPECT_EQ(a.face->loops.size, 0u);
     }
     {
-        SCOPED_TRACE("torus: centre and radii");
         SurfaceRef torus;
         ASSERT_EQ(MakeTorus(Frame(Point3(0, 0, 1)), 10.0, 2.0, torus), 0);
-        Analysed a = Analyse(AsBSpline(torus, Box2(Point2(0, 0), Point2(90, 90))), false);
-        ASSERT_EQ(a.Type(), kRkXKAnaTorusType);
-        const auto& ana = static_cast<const RkXKAnaTorus&>(*a.face);
-        const double step = *GetXKQuantizationStep();
-        ExpectPoint(ana.point1, Point3(0, 0, 1), 1e-6);
-        EXPECT_NEAR(std::sqrt(Vector3Dot(ana.point2, ana.point2)), 10.0, step);
-        EXPECT_NEAR(std::sqrt(Vector3Dot(ana.point3, ana.point3)), 2.0, step);
+        // The major family is the one whose radii vary, whichever parameter
+        // it runs in.
+        for (bool swapped : {false, true}) {
+            SCOPED_TRACE(swapped ? "torus with u and v exchanged: centre and radii"
+                                 : "torus: centre and radii");
+            SurfaceRef bspline = AsBSpline(torus, Box2(Point2(0, 0), Point2(90, 90)));
+            if (swapped) {
+                ASSERT_EQ(bspline->SwapUV(), 0);
+            }
+            Analysed a = Analyse(bspline, false);
+            ASSERT_EQ(a.Type(), kRkXKAnaTorusType);
+            const auto& ana = static_cast<const RkXKAnaTorus&>(*a.face);
+            const double step = *GetXKQuantizationStep();
+            ExpectPoint(ana.point1, Point3(0, 0, 1), 1e-6);
+            EXPECT_NEAR(std::sqrt(Vector3Dot(ana.point2, ana.point2)), 10.0, step);
+            EXPECT_NEAR(std::sqrt(Vector3Dot(ana.point3, ana.point3)), 2.0, step);
+        }
     }
     {
         SCOPED_TRACE("cone: the apex and the far axis point");

@@ -9,6 +9,7 @@
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "topology/operations/RkSolverSolution.h"
 
@@ -48,9 +49,10 @@ struct BrepServiceAccess {
     CurveEnd endPoint = nullptr;
 };
 
-// A null entry keeps the one in place.
-void InstallBrepServiceAccess(const BrepServiceAccess& access) noexcept;
+// A null entry keeps the one in place. Exported so that tests can stand in
+// for a service that has not landed.
+PALVEX_API void InstallBrepServiceAccess(const BrepServiceAccess& access) noexcept;
 // What the load installed, every entry set.
-const BrepServiceAccess& BrepServices() noexcept;
+PALVEX_API const BrepServiceAccess& BrepServices() noexcept;
 
 }  // namespace palvex::detail

@@ -9,7 +9,7 @@
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/operations/RkgApproximationParameters.h"
-#include "RkEvaluators/RkKitFaceServices.h"
+#include "topology/operations/RkBrepServiceAccess.h"
 #include "serialization/prc/compressed/conversion/RkXKFaceAnalyses.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
@@ -75,7 +75,7 @@ std::uint32_t ProjectEdgeCurve(const RkgSurface& surface, const RkCoEdge& coedge
     }
     RkgArray<RkgCurve*> pieces;
     double reached = 0.0;
-    const std::int32_t projected = ComputeUVCurvesOnSurface(surface, *converted, converted->GetInterval(),
+    const std::int32_t projected = palvex::detail::BrepServices().uvCurvesOnSurface(surface, *converted, converted->GetInterval(),
                                                             GetXKTolerance(), reached, pieces, 0);
     if (projected == 0 && pieces.size == 1 && pieces.data[0] != nullptr) {
         out = pieces.data[0];

@@ -13,7 +13,7 @@
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/operations/RkgApproximationParameters.h"
-#include "RkEvaluators/RkKitFaceServices.h"
+#include "topology/operations/RkBrepServiceAccess.h"
 #include "serialization/prc/compressed/conversion/RkXKFaceAnalyses.h"
 #include "serialization/prc/compressed/core/RkXKTopology.h"
 #include "serialization/prc/compressed/faces/RkXKFaces.h"
@@ -83,7 +83,7 @@ Projection ProjectSide(const RkgSurface& surface, const RkCoEdge& coedge, RkgCou
     RkgArray<RkgCurve*> pieces;
     double reached = 0.0;
     const std::int32_t status =
-        ComputeUVCurvesOnSurface(surface, *bspline, interval, &tolerance, reached, pieces, 0);
+        palvex::detail::BrepServices().uvCurvesOnSurface(surface, *bspline, interval, &tolerance, reached, pieces, 0);
     Projection result = Projection::Refused;
     if (status == 0) {
         result = pieces.size == 1 && pieces.data[0] != nullptr ? Projection::Made : Projection::SeveralPieces;
