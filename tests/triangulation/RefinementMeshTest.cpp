@@ -565,6 +565,17 @@ struct MeshRun {
         }
         return out;
     }
+    // The run with the faults on face `faceIndex` in force, cleared after it.
+    std::int32_t RunFailing(std::uint32_t faceIndex, bool failRefinement, bool failFallback) {
+        palvex::detail::RefinementMeshFaults faults;
+        faults.faceIndex = faceIndex;
+        faults.failRefinement = failRefinement;
+        faults.failFallback = failFallback;
+        palvex::detail::SetRefinementMeshFaults(faults);
+        const std::int32_t status = mesh.Run(results, 0);
+        palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+        return status;
+    }
     RkRefinementMesh mesh;
     RkgCountedPtr<RkNormalizedPoolOfPoints> pool;
     RkgCountedPtr<RkArrayOfTessData> results;
@@ -632,13 +643,7 @@ TEST(RkRefinementMesh, AFaceLeftWithoutResultKeepsANullSlotAndFailsTheRun) {
         MeshRun run(cube.data);
         run.results->Items.Append(RkgCountedPtr<RkTessData>(
             new RkSolidFaceTessData(run.pool.GetPointer(), 1, 0xFFFF, 0xFFFF)));
-        palvex::detail::RefinementMeshFaults faults;
-        faults.faceIndex = 2;
-        faults.failRefinement = c.failRefinement;
-        faults.failFallback = c.failRefinement;
-        palvex::detail::SetRefinementMeshFaults(faults);
-        const std::int32_t status = run.mesh.Run(run.results, 0);
-        palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+        const std::int32_t status = run.RunFailing(2, c.failRefinement, c.failRefinement);
         EXPECT_NE(status, 0);
         ASSERT_EQ(run.results->Items.size, 7u);
         for (std::uint32_t i = 1; i < 7; ++i) {
@@ -698,13 +703,7 @@ class RefinementFallback : public SessionTest {};
 struct FallbackCube {
     explicit FallbackCube(std::uint32_t faceIndex, bool failFallback = false) : cube(CubeWithVertices()), run(cube.data) {
         corners = run.pool->Coordinates.size;
-        palvex::detail::RefinementMeshFaults faults;
-        faults.faceIndex = faceIndex;
-        faults.failRefinement = true;
-        faults.failFallback = failFallback;
-        palvex::detail::SetRefinementMeshFaults(faults);
-        status = run.mesh.Run(run.results, 0);
-        palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+        status = run.RunFailing(faceIndex, true, failFallback);
     }
     SolidFixture cube;
     MeshRun run;
@@ -933,12 +932,7 @@ TEST_F(RefinementFallback, TheTorusFallsBackOntoItsSharedSeamSamples) {
     ASSERT_EQ(torus.data->BuildVertices(), 0);
     MeshRun run(torus.data);
     const std::uint32_t seamPoints = run.pool->Coordinates.size / 3;
-    palvex::detail::RefinementMeshFaults faults;
-    faults.faceIndex = 0;
-    faults.failRefinement = true;
-    palvex::detail::SetRefinementMeshFaults(faults);
-    const std::int32_t status = run.mesh.Run(run.results, 0);
-    palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+    const std::int32_t status = run.RunFailing(0, true, false);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(run.mesh.GetState()->fallbackFaces, 1u);
     const auto faces = run.Faces();
@@ -973,12 +967,7 @@ TEST_F(RefinementFallback, AFallenBackFaceKeepsItsBodysGranularity) {
     const ContextPtr context(new RkTopoContext);
     context->SetContextParameters(0.0, 0.0, 0.0, 1.0);
     MeshRun run(Brep(context, {face}), kFine);
-    palvex::detail::RefinementMeshFaults faults;
-    faults.faceIndex = 0;
-    faults.failRefinement = true;
-    palvex::detail::SetRefinementMeshFaults(faults);
-    const std::int32_t status = run.mesh.Run(run.results, 0);
-    palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+    const std::int32_t status = run.RunFailing(0, true, false);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(run.mesh.GetState()->fallbackFaces, 1u);
     const auto faces = run.Faces();
@@ -1018,12 +1007,7 @@ TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {
             const BrepPtr data = Brep(context, {face});
             MeshRun run(data);
             EXPECT_EQ(run.mesh.GetState()->brepData.GetPointer(), data.GetPointer()) << c.name << " tolerance " << tolerance;
-            palvex::detail::RefinementMeshFaults faults;
-            faults.faceIndex = 0;
-            faults.failFallback = fallbackFails;
-            palvex::detail::SetRefinementMeshFaults(faults);
-            const std::int32_t status = run.mesh.Run(run.results, 0);
-            palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+            const std::int32_t status = run.RunFailing(0, false, fallbackFails);
             const auto faces = run.Faces();
             ASSERT_EQ(faces.size(), 1u);
             const bool meshed = c.refined || !fallbackFails;
