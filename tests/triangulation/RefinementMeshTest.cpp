@@ -1071,6 +1071,7 @@ TEST(RefinementFaceRecords, AConeApexAtADomainCornerGivesThreeSeeds) {
 
 }  // namespace
 
+#include "ExactSurfaces.h"
 #include "base/RkSourceForRkg.h"
 #include "base/attributes/RkAttributeAccess.h"
 #include "rkgeom/curves/RkgSpineCurve.h"
@@ -1078,13 +1079,7 @@ TEST(RefinementFaceRecords, AConeApexAtADomainCornerGivesThreeSeeds) {
 
 namespace {
 
-SurfacePtr IdentifiedPlane(const Point3& origin, const Point3& x, const Point3& y, std::uint32_t identifier) {
-    SurfacePtr plane = PlaneThrough(origin, x, y);
-    auto* source = new RkSourceForRkg();
-    source->BaseData().Identifiers().CadIdentifier = identifier;
-    SetPointerAttribute10000(plane.Get(), source);
-    return plane;
-}
+using exact::IdentifiedPlane;
 
 // Two faces meeting along an intersection curve of their planes z = 0.5
 // (identifier 11) and y = 0.5 (identifier 12), one coedge each.
@@ -1157,30 +1152,15 @@ TEST(RefinementEdgeSampling, AnIntersectionCurveGivesBothSidesTheirUVs) {
 TEST(RefinementEdgeSampling, ABlendSideGivesItsSpinePlanesFaceTheSpinesUVs) {
     for (const std::uint32_t order : {0u, 1u}) {
         for (const bool onWall : {true, false}) {
-            // floorOffset z = 0.5 (uv = (x, y)), wallOffset y = 0.5 from
-            // (10, 0.5, 3) (uv = (x - 10, z - 3)); the blend between the
-            // floor z = 0 and the wall y = 0.
-            const SurfacePtr floorOffset = IdentifiedPlane(Point3(0, 0, 0.5), Point3(1, 0, 0), Point3(0, 1, 0), 11);
-            const SurfacePtr wallOffset = IdentifiedPlane(Point3(10, 0.5, 3), Point3(1, 0, 0), Point3(0, 0, 1), 22);
-            const SurfacePtr floor = IdentifiedPlane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 44);
-            const SurfacePtr wall = IdentifiedPlane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1), 55);
-            RkgArray<RkgSpineRecord> records;
-            for (int i = 0; i < 3; ++i) {
-                RkgSpineRecord r;
-                r.position = Point3(i, 0.5, 0.5);
-                r.tangent = Point3(1, 0, 0);
-                r.parameter = i;
-                r.uv[0] = Point2(i, 0.5);
-                r.uv[1] = Point2(i - 10, -2.5);
-                records.Append(r);
-            }
-            CurvePtr spine;
-            ASSERT_EQ(MakeSpineCurve(floorOffset.Get(), wallOffset.Get(), records, spine), 0);
-            RkgCountedPtr<RkgSurface> blend;
-            ASSERT_EQ(MakeBlendSurface(spine.Get(), floor.Get(), wall.Get(), 0.5, 0.5, blend), 0);
-            auto* source = new RkSourceForRkg();
-            source->BaseData().Identifiers().CadIdentifier = 33;
-            SetPointerAttribute10000(blend.Get(), source);
+            // The blend between the floor z = 0 and the wall y = 0, its spine
+            // on floorOffset z = 0.5 (uv = (x, y)) and wallOffset y = 0.5
+            // from (10, 0.5, 3) (uv = (x - 10, z - 3)).
+            const exact::IdentifiedCorner corner;
+            ASSERT_TRUE(corner.spine);
+            ASSERT_TRUE(corner.blend);
+            const SurfacePtr& floorOffset = corner.floorOffset;
+            const SurfacePtr& wallOffset = corner.wallOffset;
+            const SurfacePtr& blend = corner.blend;
             auto* side = new RkgBoundaryCurve(static_cast<const RkgBlendSurface&>(*blend), 1);
             side->intersectionOrder = order;
             const CurvePtr curve(side);
