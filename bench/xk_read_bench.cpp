@@ -70,6 +70,7 @@
 #include "topology/RkEdge.h"
 #include "topology/RkLoop.h"
 #include "topology/RkVertex.h"
+#include "xk/XKBodyWrites.h"
 
 namespace {
 
@@ -78,17 +79,9 @@ constexpr std::uint32_t kWidth = 13;
 
 template <class Write>
 std::vector<std::uint8_t> Section(Write write) {
-    RkgArray<std::uint8_t> bytes;
-    RkgMemoryOutputSink sink{bytes};
-    RkgOutputBuffer out(&sink, 0, 0);
-    RkSerializationWriteContext context;
-    RkSerialization stream;
-    stream.SetOutput(&out);
-    stream.SetWriteContext(&context);
-    write(stream.XKSerialization());
-    stream.EndSection();
-    stream.SetOutput(nullptr);
-    return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
+    xktest::MemoryWrite memory;
+    write(memory.xk());
+    return memory.Bytes();
 }
 
 const std::vector<std::uint8_t>& Fields() {

@@ -67,8 +67,12 @@
 #include "topology/RkVertex.h"
 #include "serialization/prc/compressed/curves/RkXKCurveCoding.h"
 #include "serialization/prc/compressed/curves/RkXKHermiteFit.h"
+#include "xk/XKBodyWrites.h"
 
 namespace {
+
+// A memory serialization whose section ends on Bytes().
+using Sink = xktest::MemoryWrite;
 
 using CurvePtr = RkgCountedPtr<RkgCurve>;
 
@@ -170,19 +174,12 @@ void CodeRow(benchmark::State& state, const CurvePtr& curve) {
         }
         benchmark::DoNotOptimize(coded.GetPointer());
     }
-    RkgArray<std::uint8_t> bytes;
-    RkgMemoryOutputSink sink{bytes};
-    RkgOutputBuffer out(&sink, 0, 0);
-    RkSerializationWriteContext context;
-    RkSerialization stream;
-    stream.SetOutput(&out);
-    stream.SetWriteContext(&context);
-    coded->Write(stream.XKSerialization(), nullptr, start, end);
-    stream.EndSection();
-    stream.SetOutput(nullptr);
+    Sink sink;
+    coded->Write(sink.xk(), nullptr, start, end);
+    const std::vector<std::uint8_t> bytes = sink.Bytes();
     const auto* hermite = dynamic_cast<const RkXKBSplineHermiteCurve*>(coded.GetPointer());
     state.counters["nodes"] = hermite != nullptr ? hermite->tangents.size : 0;
-    state.counters["bits"] = static_cast<double>(bytes.size) * 8;
+    state.counters["bits"] = static_cast<double>(bytes.size()) * 8;
 }
 
 void BM_CodeHermiteHelix100Turns(benchmark::State& state) { CodeRow(state, Helix()); }
@@ -194,24 +191,6 @@ BENCHMARK(BM_CodeHermiteLongEllipseArc)->Unit(benchmark::kMicrosecond);
 
 
 // ------------------------------------------------------------ value codings
-
-// A memory serialization whose section ends on Bytes().
-struct Sink {
-    Sink() {
-        stream.SetOutput(&out);
-        stream.SetWriteContext(&context);
-    }
-    ~Sink() { stream.SetOutput(nullptr); }
-    std::vector<std::uint8_t> Bytes() {
-        stream.EndSection();
-        return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
-    }
-    RkgArray<std::uint8_t> bytes;
-    RkgMemoryOutputSink sink{bytes};
-    RkgOutputBuffer out{&sink, 0, 0};
-    RkSerializationWriteContext context;
-    RkSerialization stream;
-};
 
 constexpr std::uint32_t kValues = 4096;
 

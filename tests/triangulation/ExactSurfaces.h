@@ -5,11 +5,14 @@
 // A 2D line as UV curve.
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/RkSourceForRkg.h"
+#include "base/attributes/RkAttributeAccess.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/curves/RkgSpineCurve.h"
@@ -240,5 +243,52 @@ inline RkgCountedPtr<RkgSurface> CornerBlend(bool distinctSpineUVs = false) {
     EXPECT_EQ(MakeBlendSurface(spine.Get(), floor.Get(), wall.Get(), 0.5, 0.5, blend), 0);
     return blend;
 }
+
+// A plane with `identifier` under its work-object key.
+inline RkgCountedPtr<RkgSurface> IdentifiedPlane(const Point3& origin, const Point3& x, const Point3& y,
+                                                 std::uint32_t identifier) {
+    RkgAxis2Placement frame;
+    EXPECT_EQ(frame.Initialize(origin, x, y, 0), 0);
+    RkgCountedPtr<RkgSurface> out;
+    EXPECT_EQ(MakePlane(frame, out), 0);
+    auto* source = new RkSourceForRkg();
+    source->BaseData().Identifiers().CadIdentifier = identifier;
+    SetPointerAttribute10000(out.Get(), source);
+    return out;
+}
+
+// The corner blend between the floor z = 0 (identifier 44) and the wall
+// y = 0 (55), identifier 33, its spine on floorOffset z = 0.5 (11, uv =
+// (x, y)) and wallOffset y = 0.5 with its origin at (10, 0.5, 3) (22, uv =
+// (x - 10, z - 3)). A failed make leaves the blend null.
+struct IdentifiedCorner {
+    RkgCountedPtr<RkgSurface> floorOffset =
+        IdentifiedPlane(Point3(0, 0, 0.5), Point3(1, 0, 0), Point3(0, 1, 0), 11);
+    RkgCountedPtr<RkgSurface> wallOffset = IdentifiedPlane(Point3(10, 0.5, 3), Point3(1, 0, 0), Point3(0, 0, 1), 22);
+    RkgCountedPtr<RkgSurface> floor = IdentifiedPlane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 44);
+    RkgCountedPtr<RkgSurface> wall = IdentifiedPlane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1), 55);
+    RkgCountedPtr<RkgCurve> spine;
+    RkgCountedPtr<RkgSurface> blend;
+
+    IdentifiedCorner() {
+        RkgArray<RkgSpineRecord> records;
+        for (int i = 0; i < 3; ++i) {
+            RkgSpineRecord r;
+            r.position = Point3(i, 0.5, 0.5);
+            r.tangent = Point3(1, 0, 0);
+            r.parameter = i;
+            r.uv[0] = Point2(i, 0.5);
+            r.uv[1] = Point2(i - 10, -2.5);
+            records.Append(r);
+        }
+        EXPECT_EQ(MakeSpineCurve(floorOffset.Get(), wallOffset.Get(), records, spine), 0);
+        EXPECT_EQ(MakeBlendSurface(spine.Get(), floor.Get(), wall.Get(), 0.5, 0.5, blend), 0);
+        if (blend) {
+            auto* source = new RkSourceForRkg();
+            source->BaseData().Identifiers().CadIdentifier = 33;
+            SetPointerAttribute10000(blend.Get(), source);
+        }
+    }
+};
 
 }  // namespace exact

@@ -565,6 +565,17 @@ struct MeshRun {
         }
         return out;
     }
+    // The run with the faults on face `faceIndex` in force, cleared after it.
+    std::int32_t RunFailing(std::uint32_t faceIndex, bool failRefinement, bool failFallback) {
+        palvex::detail::RefinementMeshFaults faults;
+        faults.faceIndex = faceIndex;
+        faults.failRefinement = failRefinement;
+        faults.failFallback = failFallback;
+        palvex::detail::SetRefinementMeshFaults(faults);
+        const std::int32_t status = mesh.Run(results, 0);
+        palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+        return status;
+    }
     RkRefinementMesh mesh;
     RkgCountedPtr<RkNormalizedPoolOfPoints> pool;
     RkgCountedPtr<RkArrayOfTessData> results;
@@ -632,13 +643,7 @@ TEST(RkRefinementMesh, AFaceLeftWithoutResultKeepsANullSlotAndFailsTheRun) {
         MeshRun run(cube.data);
         run.results->Items.Append(RkgCountedPtr<RkTessData>(
             new RkSolidFaceTessData(run.pool.GetPointer(), 1, 0xFFFF, 0xFFFF)));
-        palvex::detail::RefinementMeshFaults faults;
-        faults.faceIndex = 2;
-        faults.failRefinement = c.failRefinement;
-        faults.failFallback = c.failRefinement;
-        palvex::detail::SetRefinementMeshFaults(faults);
-        const std::int32_t status = run.mesh.Run(run.results, 0);
-        palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+        const std::int32_t status = run.RunFailing(2, c.failRefinement, c.failRefinement);
         EXPECT_NE(status, 0);
         ASSERT_EQ(run.results->Items.size, 7u);
         for (std::uint32_t i = 1; i < 7; ++i) {
@@ -698,13 +703,7 @@ class RefinementFallback : public SessionTest {};
 struct FallbackCube {
     explicit FallbackCube(std::uint32_t faceIndex, bool failFallback = false) : cube(CubeWithVertices()), run(cube.data) {
         corners = run.pool->Coordinates.size;
-        palvex::detail::RefinementMeshFaults faults;
-        faults.faceIndex = faceIndex;
-        faults.failRefinement = true;
-        faults.failFallback = failFallback;
-        palvex::detail::SetRefinementMeshFaults(faults);
-        status = run.mesh.Run(run.results, 0);
-        palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+        status = run.RunFailing(faceIndex, true, failFallback);
     }
     SolidFixture cube;
     MeshRun run;
@@ -933,12 +932,7 @@ TEST_F(RefinementFallback, TheTorusFallsBackOntoItsSharedSeamSamples) {
     ASSERT_EQ(torus.data->BuildVertices(), 0);
     MeshRun run(torus.data);
     const std::uint32_t seamPoints = run.pool->Coordinates.size / 3;
-    palvex::detail::RefinementMeshFaults faults;
-    faults.faceIndex = 0;
-    faults.failRefinement = true;
-    palvex::detail::SetRefinementMeshFaults(faults);
-    const std::int32_t status = run.mesh.Run(run.results, 0);
-    palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+    const std::int32_t status = run.RunFailing(0, true, false);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(run.mesh.GetState()->fallbackFaces, 1u);
     const auto faces = run.Faces();
@@ -973,12 +967,7 @@ TEST_F(RefinementFallback, AFallenBackFaceKeepsItsBodysGranularity) {
     const ContextPtr context(new RkTopoContext);
     context->SetContextParameters(0.0, 0.0, 0.0, 1.0);
     MeshRun run(Brep(context, {face}), kFine);
-    palvex::detail::RefinementMeshFaults faults;
-    faults.faceIndex = 0;
-    faults.failRefinement = true;
-    palvex::detail::SetRefinementMeshFaults(faults);
-    const std::int32_t status = run.mesh.Run(run.results, 0);
-    palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+    const std::int32_t status = run.RunFailing(0, true, false);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(run.mesh.GetState()->fallbackFaces, 1u);
     const auto faces = run.Faces();
@@ -1018,12 +1007,7 @@ TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {
             const BrepPtr data = Brep(context, {face});
             MeshRun run(data);
             EXPECT_EQ(run.mesh.GetState()->brepData.GetPointer(), data.GetPointer()) << c.name << " tolerance " << tolerance;
-            palvex::detail::RefinementMeshFaults faults;
-            faults.faceIndex = 0;
-            faults.failFallback = fallbackFails;
-            palvex::detail::SetRefinementMeshFaults(faults);
-            const std::int32_t status = run.mesh.Run(run.results, 0);
-            palvex::detail::SetRefinementMeshFaults(palvex::detail::RefinementMeshFaults());
+            const std::int32_t status = run.RunFailing(0, false, fallbackFails);
             const auto faces = run.Faces();
             ASSERT_EQ(faces.size(), 1u);
             const bool meshed = c.refined || !fallbackFails;
@@ -1087,6 +1071,7 @@ TEST(RefinementFaceRecords, AConeApexAtADomainCornerGivesThreeSeeds) {
 
 }  // namespace
 
+#include "ExactSurfaces.h"
 #include "base/RkSourceForRkg.h"
 #include "base/attributes/RkAttributeAccess.h"
 #include "rkgeom/curves/RkgSpineCurve.h"
@@ -1094,13 +1079,7 @@ TEST(RefinementFaceRecords, AConeApexAtADomainCornerGivesThreeSeeds) {
 
 namespace {
 
-SurfacePtr IdentifiedPlane(const Point3& origin, const Point3& x, const Point3& y, std::uint32_t identifier) {
-    SurfacePtr plane = PlaneThrough(origin, x, y);
-    auto* source = new RkSourceForRkg();
-    source->BaseData().Identifiers().CadIdentifier = identifier;
-    SetPointerAttribute10000(plane.Get(), source);
-    return plane;
-}
+using exact::IdentifiedPlane;
 
 // Two faces meeting along an intersection curve of their planes z = 0.5
 // (identifier 11) and y = 0.5 (identifier 12), one coedge each.
@@ -1173,30 +1152,15 @@ TEST(RefinementEdgeSampling, AnIntersectionCurveGivesBothSidesTheirUVs) {
 TEST(RefinementEdgeSampling, ABlendSideGivesItsSpinePlanesFaceTheSpinesUVs) {
     for (const std::uint32_t order : {0u, 1u}) {
         for (const bool onWall : {true, false}) {
-            // floorOffset z = 0.5 (uv = (x, y)), wallOffset y = 0.5 from
-            // (10, 0.5, 3) (uv = (x - 10, z - 3)); the blend between the
-            // floor z = 0 and the wall y = 0.
-            const SurfacePtr floorOffset = IdentifiedPlane(Point3(0, 0, 0.5), Point3(1, 0, 0), Point3(0, 1, 0), 11);
-            const SurfacePtr wallOffset = IdentifiedPlane(Point3(10, 0.5, 3), Point3(1, 0, 0), Point3(0, 0, 1), 22);
-            const SurfacePtr floor = IdentifiedPlane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 44);
-            const SurfacePtr wall = IdentifiedPlane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1), 55);
-            RkgArray<RkgSpineRecord> records;
-            for (int i = 0; i < 3; ++i) {
-                RkgSpineRecord r;
-                r.position = Point3(i, 0.5, 0.5);
-                r.tangent = Point3(1, 0, 0);
-                r.parameter = i;
-                r.uv[0] = Point2(i, 0.5);
-                r.uv[1] = Point2(i - 10, -2.5);
-                records.Append(r);
-            }
-            CurvePtr spine;
-            ASSERT_EQ(MakeSpineCurve(floorOffset.Get(), wallOffset.Get(), records, spine), 0);
-            RkgCountedPtr<RkgSurface> blend;
-            ASSERT_EQ(MakeBlendSurface(spine.Get(), floor.Get(), wall.Get(), 0.5, 0.5, blend), 0);
-            auto* source = new RkSourceForRkg();
-            source->BaseData().Identifiers().CadIdentifier = 33;
-            SetPointerAttribute10000(blend.Get(), source);
+            // The blend between the floor z = 0 and the wall y = 0, its spine
+            // on floorOffset z = 0.5 (uv = (x, y)) and wallOffset y = 0.5
+            // from (10, 0.5, 3) (uv = (x - 10, z - 3)).
+            const exact::IdentifiedCorner corner;
+            ASSERT_TRUE(corner.spine);
+            ASSERT_TRUE(corner.blend);
+            const SurfacePtr& floorOffset = corner.floorOffset;
+            const SurfacePtr& wallOffset = corner.wallOffset;
+            const SurfacePtr& blend = corner.blend;
             auto* side = new RkgBoundaryCurve(static_cast<const RkgBlendSurface&>(*blend), 1);
             side->intersectionOrder = order;
             const CurvePtr curve(side);

@@ -463,49 +463,7 @@ TEST_F(SampleCoEdgeUVTest, TheFirstLookupIsMadeOnTheUVCurvePathToo) {
     }
 }
 
-// Planes and a blend between them with identifiers under their work-object
-// key, the blend's spine running on the two offset planes.
-RkgCountedPtr<RkgSurface> IdentifiedPlane(const Point3& origin, const Point3& x, const Point3& y,
-                                          std::uint32_t identifier) {
-    RkgAxis2Placement frame;
-    frame.Initialize(origin, x, y, 0);
-    RkgCountedPtr<RkgSurface> out;
-    EXPECT_EQ(MakePlane(frame, out), 0);
-    auto* source = new RkSourceForRkg();
-    source->BaseData().Identifiers().CadIdentifier = identifier;
-    SetPointerAttribute10000(out.Get(), source);
-    return out;
-}
-
-struct Corner {
-    // floorOffset z = 0.5 (uv = (x, y)), wallOffset y = 0.5 with its origin
-    // at (10, 0.5, 3) (uv = (x - 10, z - 3)).
-    RkgCountedPtr<RkgSurface> floorOffset =
-        IdentifiedPlane(Point3(0, 0, 0.5), Point3(1, 0, 0), Point3(0, 1, 0), 11);
-    RkgCountedPtr<RkgSurface> wallOffset = IdentifiedPlane(Point3(10, 0.5, 3), Point3(1, 0, 0), Point3(0, 0, 1), 22);
-    RkgCountedPtr<RkgSurface> floor = IdentifiedPlane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 44);
-    RkgCountedPtr<RkgSurface> wall = IdentifiedPlane(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1), 55);
-    RkgCountedPtr<RkgCurve> spine;
-    RkgCountedPtr<RkgSurface> blend;
-
-    Corner() {
-        RkgArray<RkgSpineRecord> records;
-        for (int i = 0; i < 3; ++i) {
-            RkgSpineRecord r;
-            r.position = Point3(i, 0.5, 0.5);
-            r.tangent = Point3(1, 0, 0);
-            r.parameter = i;
-            r.uv[0] = Point2(i, 0.5);
-            r.uv[1] = Point2(i - 10, -2.5);
-            records.Append(r);
-        }
-        EXPECT_EQ(MakeSpineCurve(floorOffset.Get(), wallOffset.Get(), records, spine), 0);
-        EXPECT_EQ(MakeBlendSurface(spine.Get(), floor.Get(), wall.Get(), 0.5, 0.5, blend), 0);
-        auto* source = new RkSourceForRkg();
-        source->BaseData().Identifiers().CadIdentifier = 33;
-        SetPointerAttribute10000(blend.Get(), source);
-    }
-};
+using Corner = exact::IdentifiedCorner;
 
 TEST_F(SampleCoEdgeUVTest, ABlendSideTakesItsFacesUVsFromTheCurveInEitherIntersectionOrder) {
     // The blend's side 1 as the edge; the face on one of the spine's planes,

@@ -3,8 +3,6 @@
 // of such bytes through ReadCompressedBrep with a current topological
 // context, as the PRC geometry section gives one.
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <vector>
 
@@ -23,7 +21,6 @@
 #include "serialization/core/RkXKSerialization.h"
 #include "serialization/prc/compressed/RkCompressedBodyReads.h"
 #include "serialization/prc/compressed/streams/RkXKBrepDataWriter.h"
-#include "support/FileBytes.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkTopoContext.h"
 
@@ -40,29 +37,6 @@ inline std::vector<std::uint8_t> BitRange(const std::vector<std::uint8_t>& bytes
         }
     }
     return out;
-}
-
-// The inflated geometry section of brep_compressed.prc, whose compressed
-// body (after its type code 156) starts at bit kFixtureBodyBit.
-constexpr std::uint32_t kFixtureBodyBit = 80;
-inline std::vector<std::uint8_t> FixtureGeometrySection() {
-    const std::vector<std::uint8_t> file = palvex::test::PrcFixtureBytes("brep_compressed.prc");
-    if (file.size() != 609) {
-        ADD_FAILURE() << "brep_compressed.prc has " << file.size() << " bytes";
-        return {};
-    }
-    const auto word = [&](std::size_t at) {
-        return std::uint32_t{file[at]} | (std::uint32_t{file[at + 1]} << 8) | (std::uint32_t{file[at + 2]} << 16) |
-               (std::uint32_t{file[at + 3]} << 24);
-    };
-    // Offset words 4 and 5 of the structure's six, at byte 71.
-    const std::uint32_t begin = word(71 + 16);
-    const std::uint32_t end = word(71 + 20);
-    std::vector<std::uint8_t> plain(4096);
-    uLongf size = static_cast<uLongf>(plain.size());
-    EXPECT_EQ(uncompress(plain.data(), &size, file.data() + begin, end - begin), Z_OK);
-    plain.resize(size);
-    return plain;
 }
 
 // A serialization into memory; Bytes() ends the section and gives what it

@@ -3,8 +3,6 @@
 // The body is taken from the inflated geometry section (its type code 156
 // sits at bit 70) and read through ReadCompressedBrep.
 
-#include <zlib.h>
-
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -23,7 +21,7 @@
 #include "serialization/prc/compressed/RkCompressedBodyReads.h"
 #include "serialization/prc/compressed/core/RkXKReadState.h"
 #include "support/CountingAllocator.h"
-#include "support/FileBytes.h"
+#include "support/BrepCompressedFixture.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkConnex.h"
 #include "topology/RkFace.h"
@@ -32,25 +30,7 @@
 
 namespace {
 
-constexpr std::uint32_t kBodyBit = 80;
-
-// The geometry section of the file, inflated (offset word 4 of the
-// structure's six at byte 71, the next section's after it).
-std::vector<std::uint8_t> GeometrySection() {
-    const std::vector<std::uint8_t> file = palvex::test::PrcFixtureBytes("brep_compressed.prc");
-    EXPECT_EQ(file.size(), 609u);
-    const auto word = [&](std::size_t at) {
-        return std::uint32_t{file[at]} | (std::uint32_t{file[at + 1]} << 8) | (std::uint32_t{file[at + 2]} << 16) |
-               (std::uint32_t{file[at + 3]} << 24);
-    };
-    const std::uint32_t begin = word(71 + 16);
-    const std::uint32_t end = word(71 + 20);
-    std::vector<std::uint8_t> plain(4096);
-    uLongf size = static_cast<uLongf>(plain.size());
-    EXPECT_EQ(uncompress(plain.data(), &size, file.data() + begin, end - begin), Z_OK);
-    plain.resize(size);
-    return plain;
-}
+constexpr std::uint32_t kBodyBit = palvex::test::kBrepCompressedBodyBit;
 
 // The section's bits from `from` on, as bytes.
 std::vector<std::uint8_t> BitsFrom(const std::vector<std::uint8_t>& bytes, std::uint32_t from, std::uint32_t count) {
@@ -88,7 +68,7 @@ protected:
         SetXKToleranceState(0.0);
         SetXKEpsilon(1e-9);
     }
-    const std::vector<std::uint8_t> section = GeometrySection();
+    const std::vector<std::uint8_t> section = palvex::test::BrepCompressedGeometrySection();
     std::uint32_t BodyBits() const { return static_cast<std::uint32_t>(section.size() * 8) - kBodyBit; }
 };
 

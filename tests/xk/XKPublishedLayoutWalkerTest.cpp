@@ -15,6 +15,7 @@
 #include "XKStreams.h"
 #include "base/RkXKTypeIds.h"
 #include "serialization/prc/compressed/core/RkXKReadState.h"
+#include "support/BrepCompressedFixture.h"
 #include "support/XKPublishedLayoutWalker.h"
 #include "support/XKStreamBuilder.h"
 
@@ -37,9 +38,9 @@ std::string After(const std::vector<std::uint8_t>& bytes, std::uint64_t position
 }
 
 TEST_F(XKPublishedLayoutWalkerTest, TheOtherWritersBodyWalksToTheBitTheReaderStopsAt) {
-    const std::vector<std::uint8_t> section = xktest::FixtureGeometrySection();
+    const std::vector<std::uint8_t> section = palvex::test::BrepCompressedGeometrySection();
     ASSERT_FALSE(section.empty());
-    xkwalk::PublishedLayoutWalker walker(section, xktest::kFixtureBodyBit);
+    xkwalk::PublishedLayoutWalker walker(section, palvex::test::kBrepCompressedBodyBit);
     ASSERT_TRUE(walker.WalkBody(true)) << walker.Error();
     const xkwalk::WalkCounts& c = walker.Counts();
     EXPECT_DOUBLE_EQ(c.tolerance, 1e-4);
@@ -50,8 +51,8 @@ TEST_F(XKPublishedLayoutWalkerTest, TheOtherWritersBodyWalksToTheBitTheReaderSto
     EXPECT_EQ(c.isoFlagsSet, 0u);
     EXPECT_EQ(c.baseData, 2u);
     // The library's reader, over the body alone, stops at the same bit.
-    const std::uint64_t total = section.size() * 8 - xktest::kFixtureBodyBit;
-    xktest::BodyRead r(xktest::BitRange(section, xktest::kFixtureBodyBit, total), 8137);
+    const std::uint64_t total = section.size() * 8 - palvex::test::kBrepCompressedBodyBit;
+    xktest::BodyRead r(xktest::BitRange(section, palvex::test::kBrepCompressedBodyBit, total), 8137);
     ASSERT_EQ(r.Read(), 1u);
     EXPECT_EQ(c.bits, total - r.stream.GetInput()->BitsLeft(~std::uint64_t{0}));
 }

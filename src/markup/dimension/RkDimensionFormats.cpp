@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "markup/RkMarkupWideCopy.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
@@ -10,20 +11,6 @@ namespace {
 constexpr std::uint32_t kToleranceFormatType = 1000637;
 constexpr std::uint32_t kSimpleToleranceFormatType = 1000638;
 constexpr std::uint32_t kCombinateToleranceFormatType = 1000639;
-
-// A new[] copy, null for null; raises when it cannot be made.
-RkWChar* CopySymbol(const RkWChar* text) {
-    if (text == nullptr) {
-        return nullptr;
-    }
-    const std::size_t length = std::char_traits<RkWChar>::length(text);
-    auto* const copy = new (std::nothrow) RkWChar[length + 1];
-    if (copy == nullptr) {
-        RaiseStrongAssert();
-    }
-    std::char_traits<RkWChar>::copy(copy, text, length + 1);
-    return copy;
-}
 
 bool IsCatalogueName(const RkString& name, const char16_t* entry) noexcept {
     return name.GetText() != nullptr && name.Compare(entry) == 0;
@@ -138,7 +125,7 @@ RkDimValueFormat::RkDimValueFormat(const RkDimValueFormat& other)
     }
     try {
         for (std::uint32_t i = 0; i < kLevelCount; ++i) {
-            levelSymbols[i] = CopySymbol(other.levelSymbols[i]);
+            levelSymbols[i] = palvex::detail::CopyMarkupWideText(other.levelSymbols[i]);
         }
     } catch (...) {
         for (RkWChar*& symbol : levelSymbols) {
@@ -170,9 +157,9 @@ void RkDimValueFormat::SetValues(const RkString& newName, std::int32_t newValueK
     // a failed copy leaves the format as it was.
     RkWChar* symbols[kLevelCount] = {};
     try {
-        symbols[0] = CopySymbol(levelSymbol1);
-        symbols[1] = CopySymbol(levelSymbol2);
-        symbols[2] = CopySymbol(levelSymbol3);
+        symbols[0] = palvex::detail::CopyMarkupWideText(levelSymbol1);
+        symbols[1] = palvex::detail::CopyMarkupWideText(levelSymbol2);
+        symbols[2] = palvex::detail::CopyMarkupWideText(levelSymbol3);
     } catch (...) {
         for (RkWChar* symbol : symbols) {
             delete[] symbol;

@@ -5,26 +5,13 @@
 #include "base/hooks/RkWriterEntries.h"
 #include "base/RkTypeIds.h"
 #include "markup/kinds/RkMarkupKindCopies.h"
+#include "markup/RkMarkupWideCopy.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
 
 constexpr std::uint32_t kToleranceType = 1000630;
 constexpr std::uint32_t kFeatureFrameControlType = 1000631;
-
-// A new[] copy, null for null; raises when it cannot be made.
-RkWChar* CopyWideText(const RkWChar* text) {
-    if (text == nullptr) {
-        return nullptr;
-    }
-    const std::size_t length = std::char_traits<RkWChar>::length(text);
-    auto* const copy = new (std::nothrow) RkWChar[length + 1];
-    if (copy == nullptr) {
-        RaiseStrongAssert();
-    }
-    std::char_traits<RkWChar>::copy(copy, text, length + 1);
-    return copy;
-}
 
 // The clone of each entry, in a new array of the same size. An entry whose
 // clone cannot be made raises.
@@ -91,7 +78,7 @@ RkTolerance* RkFeatureFrameControl::Clone() const {
 RkMarkupGdt::RkMarkupGdt(const RkMarkupGdt& other) : RkMarkup(other), textProperties(other.textProperties) {
     try {
         for (std::uint32_t i = 0; i < kAdditionalTextCount; ++i) {
-            additionalTexts[i] = CopyWideText(other.additionalTexts[i]);
+            additionalTexts[i] = palvex::detail::CopyMarkupWideText(other.additionalTexts[i]);
         }
         CloneEach(other.tolerances, tolerances);
     } catch (...) {
@@ -143,7 +130,7 @@ void RkMarkupGdt::SetAdditionalText(std::uint32_t index, const RkWChar* text) {
         return;
     }
     // The copy is made first: the new text may be the old one.
-    RkWChar* const copy = CopyWideText(text);
+    RkWChar* const copy = palvex::detail::CopyMarkupWideText(text);
     delete[] additionalTexts[index];
     additionalTexts[index] = copy;
 }

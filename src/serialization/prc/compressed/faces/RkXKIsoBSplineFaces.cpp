@@ -122,24 +122,6 @@ std::uint32_t ReadSide(RkXKDeserialization& stream, const RkgCountedPtr<RkCoEdge
     return side.circle->Read(stream) != 0 ? 1 : PALVEX_XK_FAIL(stream);
 }
 
-RkFace* FaceOf(const RkCoEdge& coedge) {
-    const RkMapPtrToPtr* map = GetCoEdgeToFaceMap();
-    std::uintptr_t value = 0;
-    if (map == nullptr || !map->Lookup(reinterpret_cast<std::uintptr_t>(&coedge), value)) {
-        return nullptr;
-    }
-    return reinterpret_cast<RkFace*>(value);
-}
-
-std::uint8_t SenseOf(const RkFace* face) {
-    const RkMapPtrToPtr* map = GetFaceSenseMap();
-    std::uintptr_t value = 0;
-    if (face == nullptr || map == nullptr || !map->Lookup(reinterpret_cast<std::uintptr_t>(face), value)) {
-        return 2;
-    }
-    return static_cast<std::uint8_t>(value);
-}
-
 // The boundary of the domain a side lies on, from (u0, v0) towards the
 // larger parameter: 0 is u = u0, 1 v = v0, 2 u = u1, 3 v = v1.
 void BoundaryEnds(const Box2& domain, std::uint32_t boundary, Point2& from, Point2& to) {
@@ -460,12 +442,12 @@ std::uint32_t RkXKIsoBSplineSurface::Read(RkXKDeserialization& stream, RkXKBrepD
         RkCoEdge& coedge = *coedges[k];
         const RkCoEdge* neighbour = coedge.GetNeighbour();
         const RkLoop* neighbourLoop = neighbour != nullptr && neighbour != &coedge ? neighbour->GetLoop() : nullptr;
-        const RkFace* neighbourFace = neighbourLoop != nullptr ? FaceOf(*neighbour) : nullptr;
+        const RkFace* neighbourFace = neighbourLoop != nullptr ? palvex::detail::XKFaceOf(*neighbour) : nullptr;
         const RkEdge* edge = coedge.Edge().GetPointer();
         if (neighbourFace == nullptr || edge == nullptr) {
             return PALVEX_XK_FAIL(stream);
         }
-        const bool theirs = neighbourLoop->GetOrientationWithSurface() == SenseOf(neighbourFace);
+        const bool theirs = neighbourLoop->GetOrientationWithSurface() == palvex::detail::XKFaceSenseOf(neighbourFace);
         const bool against = ours == theirs;
         coedge.SetOrientationWithLoop(against ? 0 : 1);
         corners[k] = against ? edge->EndVertex() : edge->StartVertex();

@@ -88,26 +88,6 @@ RkMapPtrToPtr& CoEdgeToFaceMap() {
     return *GetCoEdgeToFaceMap();
 }
 
-// The face the coedge was read into; null when it has no entry.
-RkFace* FaceOf(const RkCoEdge& coedge) {
-    const RkMapPtrToPtr* map = GetCoEdgeToFaceMap();
-    std::uintptr_t value = 0;
-    if (map == nullptr || !map->Lookup(reinterpret_cast<std::uintptr_t>(&coedge), value)) {
-        return nullptr;
-    }
-    return reinterpret_cast<RkFace*>(value);
-}
-
-// The sense the face list recorded for the face; 2 before it has one.
-std::uint8_t SenseOf(const RkFace* face) {
-    const RkMapPtrToPtr* map = GetFaceSenseMap();
-    std::uintptr_t value = 0;
-    if (face == nullptr || map == nullptr || !map->Lookup(reinterpret_cast<std::uintptr_t>(face), value)) {
-        return 2;
-    }
-    return static_cast<std::uint8_t>(value);
-}
-
 std::uint8_t Flipped(std::uint8_t orientation) { return orientation == 0 ? 1 : 0; }
 
 // The vertex a reference makes before the slot's point record: an ordinary
@@ -264,7 +244,7 @@ std::uint32_t ReadCoEdge(RkXKDeserialization& stream, RkFace& face, std::uint8_t
             return XK_LOOP_FAIL(stream);
         }
         coedge->AddNeighbour(first);
-        if (FaceOf(*first) != nullptr && first->GetLoop() != &loop) {
+        if (palvex::detail::XKFaceOf(*first) != nullptr && first->GetLoop() != &loop) {
             first->SetOrientationWithLoop(palvex::detail::XKParityOrientation(faceSense, loop, *first));
         }
     }
@@ -363,6 +343,24 @@ bool IsCoincidentLineLoop(const RkLoop& loop, const RecordInfo& onlyRecord, std:
 
 namespace palvex::detail {
 
+RkFace* XKFaceOf(const RkCoEdge& coedge) {
+    const RkMapPtrToPtr* map = GetCoEdgeToFaceMap();
+    std::uintptr_t value = 0;
+    if (map == nullptr || !map->Lookup(reinterpret_cast<std::uintptr_t>(&coedge), value)) {
+        return nullptr;
+    }
+    return reinterpret_cast<RkFace*>(value);
+}
+
+std::uint8_t XKFaceSenseOf(const RkFace* face) {
+    const RkMapPtrToPtr* map = GetFaceSenseMap();
+    std::uintptr_t value = 0;
+    if (face == nullptr || map == nullptr || !map->Lookup(reinterpret_cast<std::uintptr_t>(face), value)) {
+        return 2;
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
 bool GrowXKEdgeSlots(RkXKDeserialization& stream, std::uint32_t count, std::uint32_t paid) {
     if (!SlotsFit(stream, stream.edgeTable.size, count > paid ? count - paid : 0)) {
         return false;
@@ -376,7 +374,7 @@ std::uint8_t XKParityOrientation(std::uint8_t faceSense, const RkLoop& loop, con
     const bool ours = loop.GetOrientationWithSurface() == faceSense;
     const RkLoop* firstLoop = first.GetLoop();
     const std::uint8_t firstLoopSense = firstLoop != nullptr ? firstLoop->GetOrientationWithSurface() : 2;
-    const bool theirs = firstLoopSense == SenseOf(FaceOf(first));
+    const bool theirs = firstLoopSense == XKFaceSenseOf(XKFaceOf(first));
     return ours == theirs ? 0 : 1;
 }
 
@@ -385,7 +383,7 @@ bool LinkToFirstCoEdge(RkCoEdge& coedge, RkCoEdge& first, std::uint8_t faceSense
     if (first.GetLoop() == nullptr) {
         return false;
     }
-    if (FaceOf(first) == nullptr) {
+    if (palvex::detail::XKFaceOf(first) == nullptr) {
         coedge.SetOrientationWithLoop(first.GetOrientationWithLoop());
     } else if (first.GetLoop() == &loop) {
         // A seam: the edge's second use in one loop runs the other way.
@@ -636,7 +634,7 @@ std::uint32_t AttachCoEdgeToNextEdge(RkXKDeserialization& stream, std::uint8_t f
         if (first->GetLoop() == nullptr) {
             return XK_LOOP_FAIL(stream);
         }
-        if (FaceOf(*first) == nullptr) {
+        if (palvex::detail::XKFaceOf(*first) == nullptr) {
             coedge->SetOrientationWithLoop(first->GetOrientationWithLoop());
         } else if (first->GetLoop() == loop) {
             coedge->SetOrientationWithLoop(Flipped(first->GetOrientationWithLoop()));

@@ -67,6 +67,10 @@ PALVEX_API std::uint8_t XKParityOrientation(std::uint8_t faceSense, const RkLoop
 // a second use of the edge: F's orientation without face entry, the flip of
 // it in the same loop, else the parity rule. False when F has no loop.
 PALVEX_API bool LinkToFirstCoEdge(RkCoEdge& coedge, RkCoEdge& first, std::uint8_t faceSense, const RkLoop& loop);
+// The face the coedge was read into; null when it has no entry.
+PALVEX_API RkFace* XKFaceOf(const RkCoEdge& coedge);
+// The sense the face list recorded for the face; 2 before it has one.
+PALVEX_API std::uint8_t XKFaceSenseOf(const RkFace* face);
 // Enters the coedge in the coedge-to-face map.
 PALVEX_API void EnterXKCoEdge(RkCoEdge& coedge, RkFace& face);
 // The edge counter a definition takes now, and its advance.
