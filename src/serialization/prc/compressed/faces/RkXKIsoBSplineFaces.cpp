@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "base/util/RkMapPtrToPtr.h"
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
