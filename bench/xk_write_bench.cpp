@@ -399,21 +399,11 @@ void BM_WriteBrepDataPatchBody(benchmark::State& state) {
     RkgCountedPtr<RkShell> shell(new RkShell(0));
     std::vector<RkgCountedPtr<RkFace>> faces;
     for (int f = 0; f < 2; ++f) {
-        RkgArray<Point3> net;
-        for (int i = 0; i < 4; ++i) {
-            for (int j = 0; j < 4; ++j) {
-                const double h = (i == 1 || i == 2) && (j == 1 || j == 2) ? 0.1875 : 0.0;
-                net.Append(Point3(f + i / 3.0, j / 3.0, f == 0 ? h : -h));
-            }
-        }
-        RkgArray<double> knots;
-        knots.Append(0.0);
-        knots.Append(1.0);
-        RkgArray<std::uint32_t> multiplicities;
-        multiplicities.Append(4);
-        multiplicities.Append(4);
         RkgCountedPtr<RkgSurface> patch;
-        MakeBSplineSurface(net, nullptr, knots, knots, multiplicities, multiplicities, 3, 3, 0, 0, patch);
+        if (xktest::MakeBrepCompressedPatch(f, patch) != 0) {
+            state.SkipWithError("the patch was not made");
+            return;
+        }
         RkgCountedPtr<RkXKAnaBSplineSurface> xk(new RkXKAnaBSplineSurface());
         if (!xk->EncodeSurface(patch.GetPointer())) {
             state.SkipWithError("encoding failed");

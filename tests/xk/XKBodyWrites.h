@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "rkgeom/stream/RkgOutputSink.h"
 #include "serialization/core/RkContextSerializationHelper.h"
@@ -100,5 +102,25 @@ struct BodyRead {
     RkTopoContextRecord record;
     RkgCountedPtr<RkBrepData> body = RkgCountedPtr<RkBrepData>(new RkBrepData());
 };
+
+// Patch f (0 or 1) of brep_compressed.prc's body: a bicubic Bezier net over
+// [f, f + 1] x [0, 1] whose four inner points stand 0.1875 above (f = 0) or
+// below (f = 1) the plane. Answers the maker's status.
+inline std::int32_t MakeBrepCompressedPatch(int f, RkgCountedPtr<RkgSurface>& patch) {
+    RkgArray<Point3> net;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            const double h = (i == 1 || i == 2) && (j == 1 || j == 2) ? 0.1875 : 0.0;
+            net.Append(Point3(f + i / 3.0, j / 3.0, f == 0 ? h : -h));
+        }
+    }
+    RkgArray<double> knots;
+    knots.Append(0.0);
+    knots.Append(1.0);
+    RkgArray<std::uint32_t> multiplicities;
+    multiplicities.Append(4);
+    multiplicities.Append(4);
+    return MakeBSplineSurface(net, nullptr, knots, knots, multiplicities, multiplicities, 3, 3, 0, 0, patch);
+}
 
 }  // namespace xktest
