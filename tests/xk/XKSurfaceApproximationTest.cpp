@@ -72,15 +72,16 @@ TEST(XKSurfaceApproximation, ListStaysAscendingWhateverTheOrderOfInsertion) {
 }
 
 // z = sin u sin v over [0, 6]^2, a kind RKGEOM knows nothing about. It can
-// refuse derivatives above an order (so that its own conversion fails),
-// refuse every evaluation beyond a u, and report tangents scaled away from
-// its points.
+// refuse derivatives above an order, refuse every evaluation beyond a u, and
+// report first or second derivatives scaled away from its points (its own
+// conversion, which follows them, then misses the points).
 class WaveSurface : public RkgParamSurface {
 public:
     struct Faults {
         std::uint32_t maxOrder = 2;
         double failBeyondU = 1e300;
         double tangentScale = 1.0;
+        double secondScale = 1.0;
     };
     explicit WaveSurface(const Faults& faults) : faults(faults) {
         MutableParam() = RkgParam2d(RkgParam1d(Interval(0.0, 6.0)), RkgParam1d(Interval(0.0, 6.0)));
@@ -107,6 +108,8 @@ protected:
                 } else if (i + j == 1) {
                     p = Point3(i, j, p.z);
                     p = Point3(p.x * faults.tangentScale, p.y * faults.tangentScale, p.z * faults.tangentScale);
+                } else {
+                    p.z *= faults.secondScale;
                 }
                 grid[i * n + j] = p;
             }
@@ -210,7 +213,7 @@ TEST_F(XKSurfaceApproximationFit, SurfacesOfOtherKindsBecomeBSplinesWithinTheTol
     const Row rows[] = {
         {"a pipe, by its own conversion", Pipe, false},
         {"a wave, by its own conversion", [] { return Wave({}); }, false},
-        {"a wave without second derivatives, interpolated", [] { return Wave({1, 1e300, 1.0}); }, true},
+        {"a wave whose second derivatives mislead, interpolated", [] { return Wave({2, 1e300, 1.0, -1.0}); }, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -298,7 +301,7 @@ TEST_F(XKSurfaceApproximationFit, FailuresHandNothingOut) {
 
 TEST_F(XKSurfaceApproximationFit, AnInterpolationWhoseNetRunsFarFromItsPointsIsRefused) {
     // Tangents 1000 times too long pull the Hermite net far out of the grid.
-    const SurfaceRef surface = Wave({1, 1e300, 1000.0});
+    const SurfaceRef surface = Wave({2, 1e300, 1000.0, 1.0});
     const Quad quad = QuadOn(surface, surface->GetDomain(), true);
     const Approximation a = Approximate(context, quad.face, *surface);
     EXPECT_EQ(a.result, 0);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "base/util/RkXKTolerances.h"
 #include "geometry/RkBrepModel.h"
@@ -44,7 +45,8 @@ double Diagonal(const Box3& box) {
 }
 
 // The face's UV curves give way to its 3D curves: the surface that replaces
-// the face's need not keep its parameters where the curves lie.
+// the face's matches it only within the tolerance, so curves on it are
+// taken from the edges again.
 void KeepOnly3dCurves(RkTopoContext& context, RkFace& face) {
     (void)face.ComputeUVCurves(context);
     RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
@@ -61,7 +63,8 @@ void KeepOnly3dCurves(RkTopoContext& context, RkFace& face) {
 // times t, its first entry handed out. -1 when the one-face model, its box or
 // its tessellation fails, or the tessellation yields no face.
 std::int32_t TessellateSurface(RkTopoContext& context, const RkgSurface& surface, double tolerance,
-                               RkGraphicParameters*& parameters, RkgCountedPtr<RkSolidFaceTessData>& out) {
+                               std::unique_ptr<RkGraphicParameters>& parameters,
+                               RkgCountedPtr<RkSolidFaceTessData>& out) {
     // The model holds a count on its surface: a clone keeps the caller's
     // surface out of the model's lifetime whatever its own count.
     RkgCountedPtr<RkgSurface> copy;
@@ -84,7 +87,8 @@ std::int32_t TessellateSurface(RkTopoContext& context, const RkgSurface& surface
     if (!Box3IsValid(box) || !(d > 0.0) || !std::isfinite(d)) {
         return kFailure;
     }
-    parameters = new RkGraphicParameters(d / (4.0 * tolerance), kTessellationAngle, kTessellationOptions);
+    parameters =
+        std::make_unique<RkGraphicParameters>(d / (4.0 * tolerance), kTessellationAngle, kTessellationOptions);
     RkTopoContext& modelContext = palvex::detail::NonNull(model->GetBrepData()->TopoContext().GetPointer());
     modelContext.SetContextParameters(context.StoredGranularity(), context.GetTolerance(),
                                       context.StoredSmallestFaceThickness(), context.GetScale());
@@ -262,14 +266,10 @@ std::int32_t ApproximateFaceSurfaceByBSpline(RkTopoContext& context, RkgCountedP
     if (!(tolerance > 0.0)) {
         return kFailure;
     }
-    RkGraphicParameters* made = nullptr;
+    // Declared first, released last: the results hold the face data's pool.
+    std::unique_ptr<RkGraphicParameters> parameters;
     RkgCountedPtr<RkSolidFaceTessData> tessellation;
-    const std::int32_t tessellated = TessellateSurface(context, surface, tolerance, made, tessellation);
-    // Released last: the face data's points live in the results' pool.
-    struct ParametersRelease {
-        RkGraphicParameters* held;
-        ~ParametersRelease() { delete held; }
-    } release{made};
+    const std::int32_t tessellated = TessellateSurface(context, surface, tolerance, parameters, tessellation);
     if (tessellated != 0) {
         return tessellated;
     }
