@@ -82,6 +82,8 @@ public:
         double failBeyondU = 1e300;
         double tangentScale = 1.0;
         double secondScale = 1.0;
+        // z = (u / 6) sin v instead: straight along u.
+        bool ruled = false;
     };
     explicit WaveSurface(const Faults& faults) : faults(faults) {
         MutableParam() = RkgParam2d(RkgParam1d(Interval(0.0, 6.0)), RkgParam1d(Interval(0.0, 6.0)));
@@ -98,10 +100,16 @@ protected:
             const double values[4] = {std::sin(x), std::cos(x), -std::sin(x), -std::cos(x)};
             return values[k % 4];
         };
+        auto f = [&](double x, std::uint32_t k) {
+            if (!faults.ruled) {
+                return d(x, k);
+            }
+            return k == 0 ? x / 6.0 : (k == 1 ? 1.0 / 6.0 : 0.0);
+        };
         const std::uint32_t n = order + 1;
         for (std::uint32_t i = 0; i < n; ++i) {
             for (std::uint32_t j = 0; j < n; ++j) {
-                Point3 p(0.0, 0.0, d(s.x, i) * d(s.y, j));
+                Point3 p(0.0, 0.0, f(s.x, i) * d(s.y, j));
                 if (i == 0 && j == 0) {
                     p.x = s.x;
                     p.y = s.y;
@@ -204,16 +212,20 @@ protected:
 };
 
 TEST_F(XKSurfaceApproximationFit, SurfacesOfOtherKindsBecomeBSplinesWithinTheTolerance) {
+    enum class Path { OwnConversion, Interpolation, TwoColumnInterpolation };
     struct Row {
         const char* name;
         std::function<SurfaceRef()> make;
-        // The interpolation's mark: bicubic, knots doubled inside.
-        bool interpolated;
+        Path path;
     };
     const Row rows[] = {
-        {"a pipe, by its own conversion", Pipe, false},
-        {"a wave, by its own conversion", [] { return Wave({}); }, false},
-        {"a wave whose second derivatives mislead, interpolated", [] { return Wave({2, 1e300, 1.0, -1.0}); }, true},
+        {"a pipe, by its own conversion", Pipe, Path::OwnConversion},
+        {"a wave, by its own conversion", [] { return Wave({}); }, Path::OwnConversion},
+        {"a wave whose second derivatives mislead, interpolated", [] { return Wave({2, 1e300, 1.0, -1.0}); },
+         Path::Interpolation},
+        // The tessellation gives no u inside: the grid keeps the two bounds.
+        {"straight along u, interpolated on two columns", [] { return Wave({2, 1e300, 1.0, -1.0, true}); },
+         Path::TwoColumnInterpolation},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -230,14 +242,24 @@ TEST_F(XKSurfaceApproximationFit, SurfacesOfOtherKindsBecomeBSplinesWithinTheTol
         RkgArray<double> knots;
         RkgArray<std::uint32_t> multiplicities;
         bspline.GetKnots(1, knots, multiplicities);
-        const bool hermite = bspline.GetDegree(1) == 3 && bspline.GetDegree(0) == 3 && multiplicities.size > 2 &&
-                             multiplicities.data[1] == 2;
-        EXPECT_EQ(hermite, row.interpolated);
-        if (row.interpolated) {
+        const bool bicubic = bspline.GetDegree(1) == 3 && bspline.GetDegree(0) == 3;
+        // The interpolation's mark: bicubic, knots doubled inside.
+        const bool hermite = bicubic && multiplicities.size > 2 && multiplicities.data[1] == 2;
+        switch (row.path) {
+        case Path::OwnConversion:
+            EXPECT_FALSE(hermite);
+            break;
+        case Path::Interpolation:
+            EXPECT_TRUE(hermite);
             // Sampled on the tessellation's values, from bound to bound.
             EXPECT_GT(knots.size, 5u);
             EXPECT_DOUBLE_EQ(knots.data[0], 0.0);
             EXPECT_DOUBLE_EQ(knots.data[knots.size - 1], 6.0);
+            break;
+        case Path::TwoColumnInterpolation:
+            EXPECT_TRUE(bicubic);
+            EXPECT_EQ(Contents(knots), (std::vector<double>{0.0, 6.0}));
+            break;
         }
     }
 }
