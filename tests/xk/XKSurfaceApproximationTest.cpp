@@ -220,6 +220,13 @@ TEST_F(XKSurfaceApproximationFit, SurfacesOfOtherKindsBecomeBSplinesWithinTheTol
     };
     const Row rows[] = {
         {"a pipe, by its own conversion", Pipe, Path::OwnConversion},
+        // As the face-kind choice hands it over: cut to a face's UV box.
+        {"a pipe cut to part of its domain", [] {
+             SurfaceRef pipe = Pipe();
+             EXPECT_EQ(pipe->RestrictToBox(Box2(Point2(30, 0.2), Point2(120, 0.8))), 0);
+             return pipe;
+         },
+         Path::OwnConversion},
         {"a wave, by its own conversion", [] { return Wave({}); }, Path::OwnConversion},
         {"a wave whose second derivatives mislead, interpolated", [] { return Wave({2, 1e300, 1.0, -1.0}); },
          Path::Interpolation},
