@@ -14,6 +14,8 @@
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/RkgPipeSurface.h"
 #include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
 #include "serialization/prc/compressed/conversion/RkXKSurfaceApproximation.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
@@ -161,6 +163,15 @@ SurfaceRef Extrusion() {
     return out;
 }
 
+// A cubic profile in the xz plane turned about z: exact as a rational
+// B-spline only in other parameters than its own.
+SurfaceRef Revolution() {
+    const CurveRef profile = Cubic({Point3(5, 0, 0), Point3(8, 0, 3), Point3(3, 0, 6), Point3(6, 0, 9)});
+    RkgAxis2Placement axis;
+    EXPECT_EQ(axis.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+    return SurfaceRef(new RkgSurfOfRevolution(axis, profile.GetPointer()));
+}
+
 double Distance(const Point3& a, const Point3& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
@@ -228,6 +239,9 @@ TEST_F(XKSurfaceApproximationFit, SurfacesOfOtherKindsBecomeBSplinesWithinTheTol
          },
          Path::OwnConversion},
         {"a wave, by its own conversion", [] { return Wave({}); }, Path::OwnConversion},
+        // The face's curves are in the surface's parameters: the stand-in
+        // must answer the same point at the same (u, v).
+        {"a revolution, in its own parameters", Revolution, Path::OwnConversion},
         {"a wave whose second derivatives mislead, interpolated", [] { return Wave({2, 1e300, 1.0, -1.0}); },
          Path::Interpolation},
         // The tessellation gives no u inside: the grid keeps the two bounds.
