@@ -17,6 +17,8 @@
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "serialization/prc/compressed/conversion/RkXKSurfaceApproximation.h"
+#include "serialization/prc/compressed/faces/RkXKBSplineCoding.h"
+#include "serialization/prc/compressed/faces/RkXKFaces.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
@@ -190,6 +192,22 @@ double Deviation(const RkgSurface& s, const RkgSurface& b) {
     return worst;
 }
 
+// The same with the second surface's domain mapped linearly onto the
+// first's.
+double MappedDeviation(const RkgSurface& s, const RkgSurface& b) {
+    const Box2 d = s.GetDomain();
+    const Box2 e = b.GetDomain();
+    double worst = 0.0;
+    for (int i = 0; i <= 40; ++i) {
+        for (int j = 0; j <= 40; ++j) {
+            const Point2 uv(d.min.x + (d.max.x - d.min.x) * i / 40.0, d.min.y + (d.max.y - d.min.y) * j / 40.0);
+            const Point2 mapped(e.min.x + (e.max.x - e.min.x) * i / 40.0, e.min.y + (e.max.y - e.min.y) * j / 40.0);
+            worst = std::fmax(worst, Distance(At(s, uv), At(b, mapped)));
+        }
+    }
+    return worst;
+}
+
 struct Approximation {
     std::int32_t result = 99;
     std::uint8_t ok = 9;
@@ -266,6 +284,15 @@ TEST_F(XKSurfaceApproximationFit, SurfacesOfOtherKindsBecomeBSplinesWithinTheTol
         const bool bicubic = bspline.GetDegree(1) == 3 && bspline.GetDegree(0) == 3;
         // The interpolation's mark: bicubic, knots doubled inside.
         const bool hermite = bicubic && multiplicities.size > 2 && multiplicities.data[1] == 2;
+        {
+            // Coded as the compressed B-spline face codes it, on the t / 5
+            // grid, and rebuilt as a reader rebuilds it over [0, 1]^2.
+            RkXKAnaBSplineSurface encoded;
+            ASSERT_TRUE(encoded.EncodeSurface(a.surface.GetPointer()));
+            RkgCountedPtr<RkgSurface> rebuilt;
+            ASSERT_TRUE(RebuildEncodedBSplineSurface(encoded, rebuilt));
+            EXPECT_LE(MappedDeviation(*surface, *rebuilt), kTolerance);
+        }
         switch (row.path) {
         case Path::OwnConversion:
             EXPECT_FALSE(hermite);
