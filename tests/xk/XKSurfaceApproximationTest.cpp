@@ -88,6 +88,8 @@ public:
         double secondScale = 1.0;
         // z = (u / 6) sin v instead: straight along u.
         bool ruled = false;
+        // No box of its own: B-rep boxes of it come out empty.
+        bool boxless = false;
     };
     explicit WaveSurface(const Faults& faults) : faults(faults) {
         MutableParam() = RkgParam2d(RkgParam1d(Interval(0.0, 6.0)), RkgParam1d(Interval(0.0, 6.0)));
@@ -132,6 +134,9 @@ protected:
     void ScaleKind(double) override {}
     bool IsLengthParameter(std::uint8_t) const override { return true; }
     std::int32_t ComputeLocalBox(const Box2& b, Box3& out) const override {
+        if (faults.boxless) {
+            return RkgParamSurface::ComputeLocalBox(b, out);
+        }
         out = Box3(Point3(b.min.x, b.min.y, -1.0), Point3(b.max.x, b.max.y, 1.0));
         return 0;
     }
@@ -354,6 +359,8 @@ TEST_F(XKSurfaceApproximationFit, FailuresHandNothingOut) {
         {"no evaluation anywhere", [] { return Wave({2, -1.0, 1.0}); }, kTolerance, -1},
         {"no evaluation beyond u = 3", [] { return Wave({2, 3.0, 1.0}); }, kTolerance, -1},
         {"no compressed tolerance", [] { return Wave({}); }, 0.0, -1},
+        // No size to set the chord tolerance against.
+        {"no box", [] { return Wave({2, 1e300, 1.0, 1.0, false, true}); }, kTolerance, -1},
         // Points but no derivatives: the grid's evaluation fails.
         {"no derivatives", [] { return Wave({0, 1e300, 1.0}); }, kTolerance, 9006},
     };
@@ -367,6 +374,16 @@ TEST_F(XKSurfaceApproximationFit, FailuresHandNothingOut) {
         EXPECT_EQ(a.ok, 0);
         EXPECT_FALSE(a.surface);
     }
+}
+
+TEST_F(XKSurfaceApproximationFit, ASurfaceHeldWithoutACountOutlivesTheCall) {
+    WaveSurface held(WaveSurface::Faults{});
+    const Quad quad = QuadOn(Wave({}), Box2(Point2(1, 1), Point2(2, 2)), true);
+    const Approximation a = Approximate(context, quad.face, held);
+    ASSERT_EQ(a.result, 0);
+    ASSERT_EQ(a.ok, 1);
+    EXPECT_EQ(held.GetReferenceCount(), 0u);
+    EXPECT_LE(Deviation(held, *a.surface), kTolerance);
 }
 
 TEST_F(XKSurfaceApproximationFit, AnInterpolationWhoseNetRunsFarFromItsPointsIsRefused) {
