@@ -339,7 +339,9 @@ std::int32_t ConvertOffsetConeToCone(const RkgSurface& offset, std::uint8_t& don
     n = Vector3Scale(n, 1.0 / std::sqrt(Vector3Dot(n, n)));
     const double distance = Point3Distance(p, origin);
     const double k = distance > radius && radius + d > distance ? 1.0 : -1.0;
-    const Point3 newOrigin = Vector3Add(origin, Vector3Scale(z, std::fabs(d) * Vector3Dot(n, z)));
+    // The signed distance: an inward offset moves the section the other way
+    // along the axis.
+    const Point3 newOrigin = Vector3Add(origin, Vector3Scale(z, d * Vector3Dot(n, z)));
     RkgAxis2Placement placement;
     if (placement.Initialize(newOrigin, frame.GetXDirection(), frame.GetYDirection(), 0) != 0) {
         return 0;
