@@ -15,6 +15,7 @@
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "topology/operations/RkBrepServiceAccess.h"
 #include "XKUVFaces.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "base/util/RkXKTolerances.h"
 #include "serialization/core/RkXKSerialization.h"
 #include "serialization/prc/compressed/conversion/RkXKConversion.h"
@@ -395,6 +396,31 @@ TEST_F(XKModelBuild, EveryCubeFaceIsoWithProjectedSides) {
     EXPECT_EQ(read.faces, 6u);
     EXPECT_EQ(read.edges.size(), 12u);
     EXPECT_EQ(read.vertices.size(), 8u);
+}
+
+// A vertex moves onto the grid once per shell map: a later point for the
+// same vertex is ignored until a fresh map; a multiple vertex keeps the one
+// snapped point.
+TEST_F(XKModelBuild, VerticesSnapOncePerShell) {
+    SetXKToleranceState(0.3);
+    RkgCountedPtr<RkVertex> unique(new RkUniqueVertex(Point3(0, 0, 0), 1e-6));
+    RkMapPtrToPtr map;
+    EXPECT_EQ(SnapVertexToPoint(&unique, Point3(1.0001, 2.0049, -0.0016), map), 0);
+    xktest::ExpectPoint(PointOf(*unique), Point3(0.999, 2.004, -0.003), 1e-12);
+    EXPECT_EQ(SnapVertexToPoint(&unique, Point3(5, 5, 5), map), 0);
+    xktest::ExpectPoint(PointOf(*unique), Point3(0.999, 2.004, -0.003), 1e-12);
+    RkMapPtrToPtr nextShell;
+    EXPECT_EQ(SnapVertexToPoint(&unique, Point3(5, 5, 5), nextShell), 0);
+    EXPECT_TRUE(OnGrid(PointOf(*unique), 0.003));
+    EXPECT_NEAR(PointOf(*unique).x, 5.0, 0.0015);
+
+    auto* multiple = new RkMultipleVertex();
+    multiple->ModifiablePoints().Append(Point3(0, 0, 0));
+    multiple->ModifiablePoints().Append(Point3(1, 1, 1));
+    RkgCountedPtr<RkVertex> held(multiple);
+    EXPECT_EQ(SnapVertexToPoint(&held, Point3(0.0044, 0, 0), map), 0);
+    ASSERT_EQ(multiple->Points().size, 1u);
+    xktest::ExpectPoint(multiple->Points().data[0], Point3(0.003, 0, 0), 1e-12);
 }
 
 }  // namespace
