@@ -423,4 +423,43 @@ TEST_F(XKModelBuild, VerticesSnapOncePerShell) {
     xktest::ExpectPoint(multiple->Points().data[0], Point3(0.003, 0, 0), 1e-12);
 }
 
+// Bodies of the other surface kinds convert, write and read back with
+// their counts: grids of free-form patches and of planes sharing edges, and
+// the sphere of one seam loop. The torus face of two seam loops has no
+// outer loop the preparation can find: its status goes back unchanged and
+// nothing is attached, so the body is stored plain.
+TEST_F(XKModelBuild, OtherBodiesConvertAndReadBack) {
+    struct Row {
+        const char* what;
+        SolidFixture (*make)();
+    };
+    const Row rows[] = {
+        {"patch grid", [] { return palvex::test::SquareGrid(3, true); }},
+        {"plane grid", [] { return palvex::test::SquareGrid(4); }},
+        {"sphere", [] { return palvex::test::UnitSphere(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SolidFixture solid = row.make();
+        solid.context->SetTolerance(1e-4);
+        const Converted c = ConvertAndWrite(solid);
+        ASSERT_EQ(c.status, 0);
+        EXPECT_EQ(c.written, 0);
+        const Items converted = ItemsOf(*solid.data);
+        BodyRead r(c.bytes);
+        ASSERT_EQ(r.Read(), 1u);
+        const Items read = ItemsOf(*r.body);
+        EXPECT_EQ(read.faces, converted.faces);
+        EXPECT_EQ(read.edges.size(), converted.edges.size());
+        EXPECT_EQ(read.vertices.size(), converted.vertices.size());
+    }
+    {
+        SCOPED_TRACE("torus");
+        SolidFixture torus = palvex::test::Torus(5.0, 1.0);
+        const Converted c = ConvertAndWrite(torus);
+        EXPECT_EQ(c.status, -1);
+        EXPECT_EQ(c.faceKinds[0], 0u) << "nothing attached";
+    }
+}
+
 }  // namespace
