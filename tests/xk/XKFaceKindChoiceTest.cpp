@@ -51,6 +51,12 @@ protected:
     RkgSurface* CreateCopy() const override { return new RefusingCone(*this); }
 };
 
+// A plane that cannot be copied, as when memory runs out.
+class UncopyablePlane : public RkgPlane {
+protected:
+    RkgSurface* CreateCopy() const override { return nullptr; }
+};
+
 class XKFaceKindChoice : public xktest::XKStateGuard {
 protected:
     void SetUp() override {
@@ -322,6 +328,16 @@ TEST_F(XKFaceKindChoice, BlendFacesAreCodedAsTheirApproximation) {
             EXPECT_EQ(quad.coedges[k]->CurveUV().IsNull(), k == 2) << k;
         }
     }
+}
+
+// A face whose copy for the analyses cannot be made is coded generic: it
+// carries its own surface.
+TEST_F(XKFaceKindChoice, AFaceThatCannotBeCopiedIsGeneric) {
+    SurfaceRef plane(new UncopyablePlane());
+    FaceRef face = xktest::QuadOn(plane, Box2(Point2(0, 0), Point2(1, 1)), true).face;
+    RkFace* copy = nullptr;
+    ASSERT_NE(face->CopyTopology(copy), 0) << "the copy fails";
+    EXPECT_EQ(Choose(face), kRkXKAnaGenericFaceType);
 }
 
 }  // namespace
