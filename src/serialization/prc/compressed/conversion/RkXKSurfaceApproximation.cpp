@@ -19,3 +19,10 @@ std::int32_t InsertSortedWithTolerance(double x, RkgArray<double>& list, double 
     }
     return 0;
 }
+
+std::int32_t ApproximateFaceSurfaceByBSpline(RkTopoContext& /*context*/, RkgCountedPtr<RkFace> /*face*/,
+                                             RkgSurface& /*surface*/, std::uint8_t& ok, RkgBSplineSurface*& out) {
+    ok = 0;
+    out = nullptr;
+    return -1;
+}
