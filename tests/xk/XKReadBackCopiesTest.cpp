@@ -5,11 +5,13 @@
 #include <cstdint>
 
 #include "XKBodyWrites.h"
+#include "XKStreams.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"
 #include "geometry/RkNewPureFace.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkXKSerialization.h"
+#include "serialization/prc/compressed/core/RkXKReadState.h"
 #include "serialization/prc/compressed/RkCompressedBodyWrites.h"
 #include "support/TopologyBuilders.h"
 #include "topology/RkBrepData.h"
@@ -46,7 +48,17 @@ RkXKWrittenItem Written(RkgCountedObject* object) {
 
 }  // namespace
 
-TEST(XKReadBackCopies, TheModelTakesTheDecodedBodyAndRebuildsItsFaceList) {
+// The process-wide compressed state each write and decode sets is put back.
+class XKReadBackCopies : public xktest::XKStateGuard {
+protected:
+    void TearDown() override {
+        DeleteRegisteredXKObjects();
+        DeleteXKReadMaps();
+        XKStateGuard::TearDown();
+    }
+};
+
+TEST_F(XKReadBackCopies, TheModelTakesTheDecodedBodyAndRebuildsItsFaceList) {
     ModelCube held;
     ASSERT_FALSE(held.model.IsNull());
     xktest::MemoryWrite w;
@@ -71,7 +83,7 @@ TEST(XKReadBackCopies, TheModelTakesTheDecodedBodyAndRebuildsItsFaceList) {
     EXPECT_EQ(now->GetOwner(), held.model.GetPointer());
 }
 
-TEST(XKReadBackCopies, CurvesTakeTheirCopysGeometryAndWireEdgesTheirCopysCurve) {
+TEST_F(XKReadBackCopies, CurvesTakeTheirCopysGeometryAndWireEdgesTheirCopysCurve) {
     RkXKSerialization xk;
     // Curve items: each held by a wire body whose context takes the flag.
     const palvex::test::CurvePtr line = palvex::test::Segment(Point3(0, 0, 0), Point3(1, 0, 0), 3);
@@ -106,7 +118,7 @@ TEST(XKReadBackCopies, CurvesTakeTheirCopysGeometryAndWireEdgesTheirCopysCurve) 
     EXPECT_EQ(context->GetNoSwapFlag(), 1) << "the wire body's context: read compressed";
 }
 
-TEST(XKReadBackCopies, WithoutEntriesNothingChanges) {
+TEST_F(XKReadBackCopies, WithoutEntriesNothingChanges) {
     ModelCube held;
     RkXKSerialization xk;
     EXPECT_EQ(xk.StoreReadBackCopies(), 0);
