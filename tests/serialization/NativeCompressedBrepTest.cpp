@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "base/RkTypeIds.h"
@@ -95,6 +98,16 @@ TEST(NativeCompressedBrep, CompressedAndPlainBodiesRoundTripAtBothFieldForms) {
         ASSERT_EQ(back.read, 1u);
         ASSERT_NE(back.Data(), nullptr);
         EXPECT_EQ(palvex::test::CountsOf(*back.Data()), palvex::test::CountsOf(*cube.data));
+        // With PALVEX_WRITE_FUZZ_SEEDS set to a folder, the compressed record
+        // at 8227 is saved there as a seed of the native_topology target
+        // (version bytes 0x146b, mode 0: one item through the factory).
+        const char* folder = std::getenv("PALVEX_WRITE_FUZZ_SEEDS");
+        if (folder != nullptr && c.compress && c.version == 8227) {
+            std::ofstream out(std::string(folder) + "/compressed-cube-8227", std::ios::binary);
+            out.put(0x14).put(0x6b).put(0);
+            out.write(reinterpret_cast<const char*>(bits.data()), static_cast<std::streamsize>(bits.size()));
+            EXPECT_TRUE(out.good());
+        }
         ASSERT_TRUE(back.Data()->TopoContext());
         EXPECT_EQ(back.Data()->TopoContext()->GetNoSwapFlag(), c.compress ? 1 : 0);
     }
