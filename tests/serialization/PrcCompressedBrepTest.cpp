@@ -4,6 +4,8 @@
 // the read-back mode.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -14,6 +16,9 @@
 #include "geometry/RkBrepModel.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "serialization/SerializationTestSupport.h"
+#include "support/BrepCompressedFixture.h"
+#include "support/FileBytes.h"
+#include "support/PrcModelFileStreams.h"
 #include "support/PrcRoundTrip.h"
 #include "support/SessionTest.h"
 #include "support/TempTree.h"
@@ -378,4 +383,60 @@ TEST_F(PrcCompressedBrepTest, InReadBackModeTheSavedModelHoldsWhatItsReaderGets)
     }
     back->ClearProductOccurences();
     written->ClearProductOccurences();
+}
+
+namespace {
+
+// The bits of the geometry section of the first file structure of a PRC
+// file image, inflated, as '0' and '1'.
+std::string GeometrySectionBits(const std::vector<std::uint8_t>& file) {
+    const palvex::test::PrcHeaderWords header(file);
+    if (header.count == 0 || header.offsets[0].size() < 6) {
+        ADD_FAILURE() << "no section offsets";
+        return {};
+    }
+    const std::uint32_t begin = header.offsets[0][4];
+    const std::uint32_t end = header.offsets[0][5];
+    if (!(begin < end && end <= file.size())) {
+        ADD_FAILURE() << "geometry section outside the file: " << begin << " " << end;
+        return {};
+    }
+    std::vector<std::uint8_t> plain(1 << 16);
+    uLongf size = static_cast<uLongf>(plain.size());
+    EXPECT_EQ(uncompress(plain.data(), &size, file.data() + begin, end - begin), Z_OK);
+    std::string bits;
+    for (uLongf i = 0; i < size; ++i) {
+        for (int b = 7; b >= 0; --b) {
+            bits.push_back(((plain[i] >> b) & 1) != 0 ? '1' : '0');
+        }
+    }
+    return bits;
+}
+
+}  // namespace
+
+TEST_F(PrcCompressedBrepTest, TheIndependentWritersCompressedBodySavesAgainBitForBit) {
+    const std::string in = WriteTempFile("compressed-fixture-in.prc", palvex::test::PrcFixtureBytes("brep_compressed.prc"));
+    paths.push_back(in);
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    ASSERT_EQ(palvex::test::LoadPrc(in.c_str(), *model).result, 1u);
+    // No option: the body read compressed is written compressed again, its
+    // coded geometry kept.
+    const std::string out = Path("compressed-fixture-out.prc");
+    SaveWarnings warnings;
+    ASSERT_EQ(palvex::test::SavePrc(*model, out.c_str(), &warnings.table), 0u);
+    EXPECT_TRUE(SaveWarnings::Texts().empty());
+    model->ClearProductOccurences();
+
+    // The fixture's body from the bit after its code 156, without the
+    // section's padding.
+    std::string body = palvex::test::BrepCompressedBodyBits();
+    ASSERT_FALSE(body.empty());
+    body.erase(body.find_last_of('1') + 1);
+    const std::string ours = GeometrySectionBits(palvex::test::ReadFileBytes(out));
+    const std::size_t at = ours.find(body);
+    ASSERT_NE(at, std::string::npos) << "the body is not in the saved geometry section";
+    // UnsignedInteger 156: a 1, the byte, the closing 0.
+    ASSERT_GE(at, 10u);
+    EXPECT_EQ(ours.substr(at - 10, 10), "1100111000");
 }

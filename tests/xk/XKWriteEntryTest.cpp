@@ -149,6 +149,18 @@ void ExpectNoAttachment(RkBrepData& body) {
     }
 }
 
+std::vector<Point3> VertexPoints(RkBrepData& body) {
+    RkgArray<RkgCountedPtr<RkVertex>> vertices;
+    body.GetVertices(vertices);
+    std::vector<Point3> points;
+    for (std::uint32_t i = 0; i < vertices.size; ++i) {
+        Point3 at;
+        vertices.data[i]->Point(at);
+        points.push_back(at);
+    }
+    return points;
+}
+
 // Three faces on one edge: no repair exists, so the body is refused.
 palvex::test::BrepPtr NonManifoldBody() {
     using namespace palvex::test;
@@ -230,17 +242,28 @@ TEST_F(XKWriteEntry, AStoredBodyStartsWithItsHeaderFormAndReadsBackAsTheSameSoli
             SCOPED_TRACE(testing::Message() << version << (uv ? " with UV curves" : " without UV curves"));
             SolidFixture cube = palvex::test::UnitCube(uv);
             ASSERT_EQ(cube.data->BuildVertices(), 0);
+            const palvex::test::Counts before = palvex::test::CountsOf(*cube.data);
+            // Off the grid of the stream, so that a snap on the body would show.
+            RkgAxis2Placement moved;
+            ASSERT_EQ(moved.Initialize(Point3(0.123456789, -0.0271828, 0.0314159), Point3(1, 0, 0), Point3(0, 1, 0), 0),
+                      0);
+            ASSERT_EQ(cube.data->Transform(moved, 1.0), 0u);
+            const std::vector<Point3> points = VertexPoints(*cube.data);
             Box3 box;
             box.min = Point3(0, 0, 0);
             box.max = Point3(1, 1, 1);
             ASSERT_EQ(cube.data->SetBoundingBox(16, box), 0);
             ASSERT_TRUE(cube.data->IsBoundingBoxSet());
-            const palvex::test::Counts before = palvex::test::CountsOf(*cube.data);
 
             EntryStream out(version);
             ASSERT_EQ(WriteCompressedBrep(out.stream, *cube.data), 1u);
             // The caller's body is as it was.
             EXPECT_EQ(palvex::test::CountsOf(*cube.data), before);
+            const std::vector<Point3> after = VertexPoints(*cube.data);
+            ASSERT_EQ(after.size(), points.size());
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                EXPECT_TRUE(after[i].x == points[i].x && after[i].y == points[i].y && after[i].z == points[i].z) << i;
+            }
             ExpectNoAttachment(*cube.data);
             EXPECT_TRUE(cube.data->IsBoundingBoxSet());
 
