@@ -22,6 +22,20 @@ struct XKScratchStream::Parts {
     RkSerialization stream;
 };
 
+namespace {
+
+// The additional-data entries `from` holds from position `start` on, joined
+// to the table of `to`: the entries a stream wrote in full, which later
+// entries of the same stream refer back to by position.
+template <class From, class To>
+void AppendSharedEntries(const From& from, To& to, std::uint32_t start) {
+    for (std::uint32_t i = start; i < from.GetSharedAdditionalDataCount(); ++i) {
+        to.AddSharedAdditionalData(from.GetSharedAdditionalData(i));
+    }
+}
+
+}  // namespace
+
 XKScratchStream::XKScratchStream(const RkSerialization& target) : parts(new Parts) {
     RkSerialization& s = parts->stream;
     s.SetOutput(&parts->out);
@@ -35,6 +49,7 @@ XKScratchStream::XKScratchStream(const RkSerialization& target) : parts(new Part
     if (const_cast<RkSerialization&>(target).CodingBlock().HasScrambler()) {
         s.CodingBlock().MakeEncodingScrambler();
     }
+    AppendSharedEntries(target, s, 0);
 }
 
 XKScratchStream::~XKScratchStream() {
@@ -115,6 +130,7 @@ std::uint32_t CommitThroughScratch(RkSerialization& target, const XKScratchSteps
     }
     // The decoded part starts where the prefix left the name state.
     XKScratchStream decoded(target);
+    AppendSharedEntries(prefix.Stream(), decoded.Stream(), target.GetSharedAdditionalDataCount());
     decoded.Stream().Progress() = prefix.Stream().Progress();
     decoded.Stream().SetCurrentName(prefix.Stream().GetCurrentName());
     decoded.Stream().SetCurrentGraphics(prefix.Stream().GetCurrentGraphics());
@@ -136,6 +152,7 @@ std::uint32_t CommitThroughScratch(RkSerialization& target, const XKScratchSteps
         in.SetOwner(target.GetModelFile());
         in.SetCurrentName(startName);
         in.CurrentGraphics() = startGraphics;
+        AppendSharedEntries(prefix.Stream(), in, 0);
         if (target.CodingBlock().HasScrambler()) {
             in.HeaderRecord() = target.CodingBlock();
             in.HeaderRecord().MakeDecodingScrambler();
@@ -152,6 +169,7 @@ std::uint32_t CommitThroughScratch(RkSerialization& target, const XKScratchSteps
     if (prefix.Stream().AppendWrittenBits(target) == 0 || target.AppendBits(bytes, decodedBits) == 0) {
         return 0;
     }
+    AppendSharedEntries(decoded.Stream(), target, target.GetSharedAdditionalDataCount());
     target.SetCurrentName(endName);
     target.SetCurrentGraphics(endGraphics);
     target.Progress() = decoded.Stream().Progress();
