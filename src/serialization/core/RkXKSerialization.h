@@ -58,6 +58,23 @@ public:
     virtual double GetTolerance() const noexcept { return Tolerance; }
     double GetRequestedTolerance() const noexcept { return GetTolerance(); }
     void SetTolerance(double tolerance) noexcept { Tolerance = tolerance; }
+    // Read-back mode: every B-rep body of a B-rep model, curve and wire body
+    // written compressed is also decoded into a copy (the lists below).
+    void SetReadBack(std::uint8_t flag) noexcept { readBackFlag = flag; }
+    std::uint8_t GetReadBack() const noexcept { return readBackFlag; }
+    // After a write in read-back mode, every written item takes its decoded
+    // copy: a body's model holds the copy, a curve the copy's geometry, a
+    // wire body's edge the copy's curve. The lists stay; a second call does
+    // the same again. 0.
+    std::int32_t StoreReadBackCopies();
+    // The context whose read-back lists the compressed writes record into:
+    // this one, or the one it shares them with (a file structure's stream
+    // shares the lists of the file's, which the caller of the write reads).
+    RkXKSerialization& ReadBackLists() noexcept { return listOwner != nullptr ? *listOwner : *this; }
+    void ShareReadBackLists(RkXKSerialization& owner) noexcept {
+        RkXKSerialization& lists = owner.ReadBackLists();
+        listOwner = &lists != this ? &lists : nullptr;
+    }
 
     void SetBitStream(RkSerialization* owner) noexcept { serialization = owner; }
     RkSerialization* GetBitStream() const noexcept { return serialization; }
@@ -119,6 +136,7 @@ public:
 
 private:
     RkSerialization* serialization = nullptr;
+    RkXKSerialization* listOwner = nullptr;
 };
 
 // The version of the compressed form the writers write: the library's PRC
