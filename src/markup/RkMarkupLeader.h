@@ -117,6 +117,23 @@ public:
     // 503.
     std::uint32_t GetPRCType() const override;
 
+    // A chain of leaders is followed at most this deep when it is read; a
+    // deeper one, or one that reaches a leader of its own chain, is damage.
+    static constexpr std::uint32_t kMaxChainDepth = 64;
+
+    // Own format, no type id: SerializeLeaderData.
+    void Serialize(RkSerialization& stream) override;
+    // The body; the link resolves against the read context's current markup.
+    // 1, or 0 with the input's status set and what was read kept.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The step's preparation, then the end symbol, the chained leader and the
+    // stub; the positions need none.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // Step content, link into the write context's current markup, positions,
+    // then by version the end symbol, the value and the parameters, the
+    // chained leader, the stub selector and the stub. Always 1.
+    std::uint32_t SerializeLeaderData(RkSerialization& stream);
+
     // Slot 22: a new copy (count 0), null when allocation fails.
     virtual RkMarkupLeader* Clone() const;
     // Slot 23: the same as Clone.
@@ -160,6 +177,14 @@ private:
     RkMarkupLeader(const RkMarkupLeader& other, ChainLink);
     // Everything but the RkStep part and the next leader.
     void CopyOwnFields(const RkMarkupLeader& other);
+    // The own-format body of a leader `depth` deep in an inline chain (the
+    // head is 1).
+    std::uint32_t WriteLeaderData(RkSerialization& stream, std::uint32_t depth);
+    std::uint32_t ReadLeaderData(RkDeserialization& stream, std::uint32_t depth);
+    // The link's index resolved against the read context's current markup.
+    std::uint32_t ReadLink(RkDeserialization& stream, std::int32_t index);
+    // The chained leader after its presence flag.
+    std::uint32_t ReadChainedLeader(RkDeserialization& stream, std::uint32_t depth);
 
     RkgArray<RkgCountedPtr<RkMarkupPosition>> positions;
     RkMarkupLinkedItem* linkedItem = nullptr;

@@ -13,9 +13,12 @@
 #include "rkgeom/core/RkgOwnedPtr.h"
 #include "rkgeom/core/RkgPoint.h"
 
+class RkDeserialization;
 class RkgPlane;
 class RkMarkup;
 class RkMarkupLinkedItem;
+class RkSerialization;
+class RkSerializationWriteContext;
 
 // Counted, no RkStep: positions are no PRC entities of their own.
 class PALVEX_API RkMarkupPosition : public RkMemoryManageableObject {
@@ -31,15 +34,24 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
-    // Slot 8: the plane the position lies on, or null.
+    // Slots 8 to 10, own format. From second version 7318 the type id, then
+    // the kind's record (below it a kind flag stands in); 1.
+    virtual std::uint32_t Serialize(RkSerialization& stream) const;
+    // The kind's record after its reader took the kind; 1, or 0 with the
+    // input's status set and what was read kept.
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Nothing to register.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context) const;
+
+    // Slot 11: the plane the position lies on, or null.
     virtual RkgPlane* GetPlane() const;
-    // Slot 9: the (u, v) on that plane, or null.
+    // Slot 12: the (u, v) on that plane, or null.
     virtual const double* GetPlaneCoordinates();
-    // Slot 10: the offset along the plane's normal.
+    // Slot 13: the offset along the plane's normal.
     virtual double GetNormalOffset() const;
-    // Slot 11: 0 with the point written, or 0xFFFFFFFF.
+    // Slot 14: 0 with the point written, or 0xFFFFFFFF.
     virtual std::uint32_t GetPoint3d(Point3& point);
-    // Slot 12: a copy of the same kind (count 0), null for the bare base.
+    // Slot 15: a copy of the same kind (count 0), null for the bare base.
     virtual RkMarkupPosition* Clone() const;
 };
 
@@ -60,6 +72,11 @@ public:
     // 1000751.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    // Plane coordinates, then the plane behind a presence flag and, from
+    // 4071, the normal offset after it.
+    std::uint32_t Serialize(RkSerialization& stream) const override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     RkgPlane* GetPlane() const override;
     const double* GetPlaneCoordinates() override;
@@ -96,6 +113,10 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
+    // The point.
+    std::uint32_t Serialize(RkSerialization& stream) const override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+
     std::uint32_t GetPoint3d(Point3& out) override;
     RkMarkupPosition* Clone() const override;
 
@@ -125,6 +146,12 @@ public:
     // 1000753.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    // The linked item's reference behind a flag (false when it cannot be
+    // located in the file being written), then from second version 8227
+    // the offset. The attach code and the cache do not travel.
+    std::uint32_t Serialize(RkSerialization& stream) const override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     // The plane of the referenced markup's own position, followed through
     // further references; null beyond the depth bound.

@@ -7,6 +7,7 @@
 #include "markup/RkMarkup.h"
 #include "markup/kinds/RkMarkupTextPosition.h"
 #include "markup/RkMarkupLeader.h"
+#include "markup/RkMarkupPosition.h"
 #include "markup/RkMarkupTextProperties.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -33,3 +34,11 @@ PALVEX_API std::uint32_t ReadMarkupTextProperties(RkDeserialization& stream,
 // A one-byte kind flag that must be true (only 3D text positions are read),
 // then a 3D text position adopted by `out` before it reads itself.
 PALVEX_API std::uint32_t ReadMarkupTextPosition(RkDeserialization& stream, RkgOwnedPtr<RkMarkupTextPosition>& out);
+// A new leader stored in `out` before it reads itself; the owning markup is
+// not consulted (the read context's current markup is).
+PALVEX_API std::uint32_t ReadMarkupLeader(RkDeserialization& stream, RkMarkup* owner,
+                                          RkgCountedPtr<RkMarkupLeader>& out);
+// Below second version 7318 a kind flag (true: 3D, false: 2D); from it a
+// type id (0: no position, and success; else 2D, 3D or reference). The new
+// position is stored in `out` before it reads itself.
+PALVEX_API std::uint32_t ReadMarkupPosition(RkDeserialization& stream, RkgCountedPtr<RkMarkupPosition>& out);
