@@ -92,18 +92,31 @@ RkLinkedItem* NestedLink(const RkLinkedItem& item) {
 // The layout has no room for an empty slot of the list (a conversion that
 // found no target leaves one): the present items are written, and the write
 // reports the slot as corrupted data rather than raise or misalign.
+// Below 3336 the list holds untyped old links, which a markup linked item
+// cannot be written as: a markup with items fails the write there rather
+// than leave a list its reader misreads.
 void WriteLinkedItems(RkSerialization& stream, const RkgArray<RkgCountedPtr<RkMarkupLinkedItem>>& items) {
     std::uint32_t present = 0;
     for (std::uint32_t i = 0; i < items.size; ++i) {
         present += items.data[i].GetPointer() != nullptr ? 1u : 0u;
     }
+    const char* failure = nullptr;
     if (present != items.size) {
+        failure = "empty linked-item slot not written";
+    } else if (present != 0 && stream.GetVersion() < kTypedLinksVersion) {
+        failure = "linked items have no untyped form";
+        present = 0;
+    }
+    if (failure != nullptr) {
         if (RkgOutputBuffer* const output = stream.GetOutput(); output != nullptr && output->GetStatus() == 0) {
             output->SetStatus(kRkgOutputCorrupted);
         }
-        TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__), "empty linked-item slot not written");
+        TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__), failure);
     }
     stream.WriteUnsignedInteger(present);
+    if (present == 0) {
+        return;
+    }
     for (std::uint32_t i = 0; i < items.size; ++i) {
         if (RkMarkupLinkedItem* const item = items.data[i].GetPointer()) {
             item->Serialize(stream);
