@@ -171,21 +171,29 @@ std::vector<Side> SeamPatch(std::size_t first) {
 TEST_F(XKBlendLoops, ALoopAcrossTheSeamRunsOnByAPeriod) {
     struct Row {
         const char* name;
-        std::size_t first;
+        std::vector<Side> sides;
         double low;
         double high;
         std::vector<double> ends;
     };
     const Row rows[] = {
-        {"from before the seam: the far side moves up", 0, 300, 420,
+        {"from before the seam: the far side moves up", SeamPatch(0), 300, 420,
          {300, 360, 360, 420, 420, 420, 420, 360, 360, 300, 300, 300}},
-        {"from the far side: the near side moves down", 2, -60, 60,
+        {"from the far side: the near side moves down", SeamPatch(2), -60, 60,
          {60, 60, 60, 0, 0, -60, -60, -60, -60, 0, 0, 60}},
+        // Its top side runs on below u = 0: kept in place, the first pass
+        // ends 4.2 below the domain; the second moves the other sides up.
+        {"a sliver by the seam written past it",
+         {{Point2(355.8, 0.2), Point2(360, 0.2)},
+          {Point2(0, 0.2), Point2(0, 0.8)},
+          {Point2(0, 0.8), Point2(-4.2, 0.8)},
+          {Point2(-4.2, 0.8), Point2(-4.2, 0.2)}},
+         355.8, 360, {355.8, 360, 360, 360, 360, 355.8, 355.8, 355.8}},
     };
     const SurfaceRef ring = RingFillet();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const UVLoop loop = LoopOn(ring, SeamPatch(row.first));
+        const UVLoop loop = LoopOn(ring, row.sides);
         const Unwrapped u = Unwrap(FaceWith(ring, {loop}));
         ASSERT_EQ(u.result, 0);
         EXPECT_EQ(u.closed, 1);

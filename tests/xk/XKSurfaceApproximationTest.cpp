@@ -14,7 +14,11 @@
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/RkgPipeSurface.h"
 #include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
 #include "serialization/prc/compressed/conversion/RkXKSurfaceApproximation.h"
+#include "serialization/prc/compressed/faces/RkXKBSplineCoding.h"
+#include "serialization/prc/compressed/faces/RkXKFaces.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
@@ -84,6 +88,8 @@ public:
         double secondScale = 1.0;
         // z = (u / 6) sin v instead: straight along u.
         bool ruled = false;
+        // No box of its own: B-rep boxes of it come out empty.
+        bool boxless = false;
     };
     explicit WaveSurface(const Faults& faults) : faults(faults) {
         MutableParam() = RkgParam2d(RkgParam1d(Interval(0.0, 6.0)), RkgParam1d(Interval(0.0, 6.0)));
@@ -128,6 +134,9 @@ protected:
     void ScaleKind(double) override {}
     bool IsLengthParameter(std::uint8_t) const override { return true; }
     std::int32_t ComputeLocalBox(const Box2& b, Box3& out) const override {
+        if (faults.boxless) {
+            return RkgParamSurface::ComputeLocalBox(b, out);
+        }
         out = Box3(Point3(b.min.x, b.min.y, -1.0), Point3(b.max.x, b.max.y, 1.0));
         return 0;
     }
@@ -161,6 +170,15 @@ SurfaceRef Extrusion() {
     return out;
 }
 
+// A cubic profile in the xz plane turned about z: exact as a rational
+// B-spline only in other parameters than its own.
+SurfaceRef Revolution() {
+    const CurveRef profile = Cubic({Point3(5, 0, 0), Point3(8, 0, 3), Point3(3, 0, 6), Point3(6, 0, 9)});
+    RkgAxis2Placement axis;
+    EXPECT_EQ(axis.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+    return SurfaceRef(new RkgSurfOfRevolution(axis, profile.GetPointer()));
+}
+
 double Distance(const Point3& a, const Point3& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
@@ -174,6 +192,22 @@ double Deviation(const RkgSurface& s, const RkgSurface& b) {
         for (int j = 0; j <= 40; ++j) {
             const Point2 uv(d.min.x + (d.max.x - d.min.x) * i / 40.0, d.min.y + (d.max.y - d.min.y) * j / 40.0);
             worst = std::fmax(worst, Distance(At(s, uv), At(b, uv)));
+        }
+    }
+    return worst;
+}
+
+// The same with the second surface's domain mapped linearly onto the
+// first's.
+double MappedDeviation(const RkgSurface& s, const RkgSurface& b) {
+    const Box2 d = s.GetDomain();
+    const Box2 e = b.GetDomain();
+    double worst = 0.0;
+    for (int i = 0; i <= 40; ++i) {
+        for (int j = 0; j <= 40; ++j) {
+            const Point2 uv(d.min.x + (d.max.x - d.min.x) * i / 40.0, d.min.y + (d.max.y - d.min.y) * j / 40.0);
+            const Point2 mapped(e.min.x + (e.max.x - e.min.x) * i / 40.0, e.min.y + (e.max.y - e.min.y) * j / 40.0);
+            worst = std::fmax(worst, Distance(At(s, uv), At(b, mapped)));
         }
     }
     return worst;
@@ -220,7 +254,17 @@ TEST_F(XKSurfaceApproximationFit, SurfacesOfOtherKindsBecomeBSplinesWithinTheTol
     };
     const Row rows[] = {
         {"a pipe, by its own conversion", Pipe, Path::OwnConversion},
+        // As the face-kind choice hands it over: cut to a face's UV box.
+        {"a pipe cut to part of its domain", [] {
+             SurfaceRef pipe = Pipe();
+             EXPECT_EQ(pipe->RestrictToBox(Box2(Point2(30, 0.2), Point2(120, 0.8))), 0);
+             return pipe;
+         },
+         Path::OwnConversion},
         {"a wave, by its own conversion", [] { return Wave({}); }, Path::OwnConversion},
+        // The face's curves are in the surface's parameters: the stand-in
+        // must answer the same point at the same (u, v).
+        {"a revolution, in its own parameters", Revolution, Path::OwnConversion},
         {"a wave whose second derivatives mislead, interpolated", [] { return Wave({2, 1e300, 1.0, -1.0}); },
          Path::Interpolation},
         // The tessellation gives no u inside: the grid keeps the two bounds.
@@ -245,6 +289,15 @@ TEST_F(XKSurfaceApproximationFit, SurfacesOfOtherKindsBecomeBSplinesWithinTheTol
         const bool bicubic = bspline.GetDegree(1) == 3 && bspline.GetDegree(0) == 3;
         // The interpolation's mark: bicubic, knots doubled inside.
         const bool hermite = bicubic && multiplicities.size > 2 && multiplicities.data[1] == 2;
+        {
+            // Coded as the compressed B-spline face codes it, on the t / 5
+            // grid, and rebuilt as a reader rebuilds it over [0, 1]^2.
+            RkXKAnaBSplineSurface encoded;
+            ASSERT_TRUE(encoded.EncodeSurface(a.surface.GetPointer()));
+            RkgCountedPtr<RkgSurface> rebuilt;
+            ASSERT_TRUE(RebuildEncodedBSplineSurface(encoded, rebuilt));
+            EXPECT_LE(MappedDeviation(*surface, *rebuilt), kTolerance);
+        }
         switch (row.path) {
         case Path::OwnConversion:
             EXPECT_FALSE(hermite);
@@ -306,6 +359,8 @@ TEST_F(XKSurfaceApproximationFit, FailuresHandNothingOut) {
         {"no evaluation anywhere", [] { return Wave({2, -1.0, 1.0}); }, kTolerance, -1},
         {"no evaluation beyond u = 3", [] { return Wave({2, 3.0, 1.0}); }, kTolerance, -1},
         {"no compressed tolerance", [] { return Wave({}); }, 0.0, -1},
+        // No size to set the chord tolerance against.
+        {"no box", [] { return Wave({2, 1e300, 1.0, 1.0, false, true}); }, kTolerance, -1},
         // Points but no derivatives: the grid's evaluation fails.
         {"no derivatives", [] { return Wave({0, 1e300, 1.0}); }, kTolerance, 9006},
     };
@@ -319,6 +374,16 @@ TEST_F(XKSurfaceApproximationFit, FailuresHandNothingOut) {
         EXPECT_EQ(a.ok, 0);
         EXPECT_FALSE(a.surface);
     }
+}
+
+TEST_F(XKSurfaceApproximationFit, ASurfaceHeldWithoutACountOutlivesTheCall) {
+    WaveSurface held(WaveSurface::Faults{});
+    const Quad quad = QuadOn(Wave({}), Box2(Point2(1, 1), Point2(2, 2)), true);
+    const Approximation a = Approximate(context, quad.face, held);
+    ASSERT_EQ(a.result, 0);
+    ASSERT_EQ(a.ok, 1);
+    EXPECT_EQ(held.GetReferenceCount(), 0u);
+    EXPECT_LE(Deviation(held, *a.surface), kTolerance);
 }
 
 TEST_F(XKSurfaceApproximationFit, AnInterpolationWhoseNetRunsFarFromItsPointsIsRefused) {
