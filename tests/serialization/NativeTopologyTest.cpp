@@ -72,6 +72,8 @@ struct ReadBody {
 ReadBody Read(const std::vector<std::uint8_t>& bits, std::uint32_t version, bool compressOption = false) {
     PlainReader reader(bits, version);
     reader.context.FileInfo().SetBrepCompressed(compressOption);
+    // What a file's header records for its compressed data.
+    reader.context.FileInfo().CompressionVersion = GetXKWriteVersion();
     ReadBody out;
     out.read = ReadTopoItem(reader.stream, out.item);
     out.status = reader.stream.GetStatus();
@@ -200,13 +202,16 @@ TEST(NativeBrepData, VersionFormsOfTheHead) {
         bool option;
         std::uint8_t noSwap;
         bool flag;
+        // The option, or from 6174 a body read compressed, writes the cube
+        // compressed: the flag is then Boolean 1 (below 6300).
+        bool compressed;
     };
     const Case cases[] = {
-        {"6173 without the option", 6173, false, 0, false},
-        {"6173 with the option", 6173, true, 0, true},
-        {"6173, a no-swap context", 6173, false, 1, false},
-        {"6174", 6174, false, 0, true},
-        {"6174, a no-swap context", 6174, false, 1, true},
+        {"6173 without the option", 6173, false, 0, false, false},
+        {"6173 with the option", 6173, true, 0, true, true},
+        {"6173, a no-swap context", 6173, false, 1, false, false},
+        {"6174", 6174, false, 0, true, false},
+        {"6174, a no-swap context", 6174, false, 1, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,10 +219,18 @@ TEST(NativeBrepData, VersionFormsOfTheHead) {
         cube.context->SetNoSwapFlag(c.noSwap);
         const std::vector<std::uint8_t> bits = Written(*cube.data, c.version, c.option);
         PlainReader reader(bits, c.version);
-        ExpectHead(reader, -1, c.flag);
-        std::uint8_t flags = 0xFF;
-        ASSERT_EQ(reader.stream.ReadCharacter(flags), 1u);
-        EXPECT_EQ(flags, 0);
+        if (c.compressed) {
+            std::uint32_t value = 0;
+            ASSERT_EQ(reader.stream.ReadTypeId(value), 1u);
+            ASSERT_EQ(reader.stream.ReadBoolean(value), 1u);
+            ASSERT_EQ(reader.stream.ReadBoolean(value), 1u);
+            EXPECT_EQ(value, 1u) << "compressed";
+        } else {
+            ExpectHead(reader, -1, c.flag);
+            std::uint8_t flags = 0xFF;
+            ASSERT_EQ(reader.stream.ReadCharacter(flags), 1u);
+            EXPECT_EQ(flags, 0);
+        }
         const ReadBody body = Read(bits, c.version, c.option);
         EXPECT_EQ(body.read, 1u);
         ASSERT_NE(body.Data(), nullptr);
@@ -317,11 +330,12 @@ TEST(NativeBrepData, GeometryModeOneWritesTheFaceSurfacesAlone) {
 }
 
 TEST(NativeBrepData, ACompressedBodyFailsWithTheInternalErrorWarning) {
-    // The compressed body ends before its tolerance.
+    // The compressed body ends before its PRC part (from 6300 the flag is
+    // the code 156).
     const std::vector<std::uint8_t> bits = PlainBits([](RkgSerialization& out) {
         out.WriteUnsignedInteger(kRkBrepDataType);
         out.WriteBoolean(1);
-        out.WriteBoolean(1);
+        out.WriteUnsignedInteger(156);
     });
     const WarningRecorder warnings;
     const ReadBody body = Read(bits, kCurrent);

@@ -69,9 +69,17 @@ inline RkgCountedPtr<RkModelFile> BuildCubeAndCylinder() {
     return model.IsNull() ? RkgCountedPtr<RkModelFile>(new RkModelFile()) : model;
 }
 
+// The write option of compressed B-rep and its settings.
+struct BrepCompression {
+    double tolerance = 0.1;
+    bool readBack = false;
+};
+
 // Saves `model` as PRC to `path` with the host's output table (progress
-// callbacks and cancel flag) when given. The output status: 0 written.
-inline std::uint32_t SavePrc(RkModelFile& model, const char* path, RkOutputFunctions* observer = nullptr) {
+// callbacks and cancel flag) when given, B-reps compressed when asked. The
+// output status: 0 written.
+inline std::uint32_t SavePrc(RkModelFile& model, const char* path, RkOutputFunctions* observer = nullptr,
+                             const BrepCompression* compression = nullptr) {
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) {
         return kRkgOutputCorrupted;
@@ -86,9 +94,17 @@ inline std::uint32_t SavePrc(RkModelFile& model, const char* path, RkOutputFunct
         if (observer != nullptr) {
             stream.SetPrintFunctions(observer);
         }
+        if (compression != nullptr) {
+            context.FileInfo().SetBrepCompressed(true);
+            stream.XKSerialization().SetTolerance(compression->tolerance);
+            stream.XKSerialization().SetReadBack(compression->readBack ? 1 : 0);
+        }
         AttachSerializationContext(stream, &context, &model, nullptr);
         model.PrepareWritePRC(context);
         model.WritePRC(stream);
+        if (compression != nullptr && compression->readBack) {
+            stream.XKSerialization().StoreReadBackCopies();
+        }
         status = stream.GetStatus();
         stream.SetOutput(nullptr);
         if (!output.Flush() && status == 0) {

@@ -257,6 +257,13 @@ bool RkgOutputBuffer::SetCompressionLevel(int level) noexcept {
     return true;
 }
 
+std::uint64_t RkgOutputBuffer::WrittenBitCount() const noexcept {
+    if (sectionOpen) {
+        return sectionStart * 8 + bits.BitCount();
+    }
+    return ((sink != nullptr ? sink->Tell() : 0) + pending.size()) * 8;
+}
+
 std::uint32_t RkgOutputBuffer::EndSection() {
     if (!sectionOpen) {
         return status;

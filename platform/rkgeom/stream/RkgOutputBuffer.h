@@ -55,6 +55,9 @@ public:
     // not know (nothing changes).
     bool SetCompressionLevel(int level) noexcept;
     bool IsSectionOpen() const noexcept { return sectionOpen; }
+    // Bits handed to this output so far: raw bytes and section bits, the
+    // latter before any deflate. Exact to the bit while a section is open.
+    std::uint64_t WrittenBitCount() const noexcept;
 
     // The bits of the open section, opening one at the current byte; null
     // when the output cannot take writes.

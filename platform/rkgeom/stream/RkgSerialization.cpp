@@ -283,6 +283,57 @@ std::uint32_t RkgSerialization::WriteBytes(std::uint32_t count, const std::uint8
     return Done();
 }
 
+std::uint64_t RkgSerialization::GetWrittenBitCount() const noexcept {
+    return output != nullptr ? output->WrittenBitCount() : 0;
+}
+
+std::uint32_t RkgSerialization::AppendBits(const std::uint8_t* bytes, std::uint64_t count) {
+    if (count == 0) {
+        return Done();
+    }
+    if (bytes == nullptr) {
+        Fail(kRkgOutputCorrupted);
+        return 0;
+    }
+    std::uint64_t at = 0;
+    for (; at + 32 <= count; at += 32) {
+        const std::uint8_t* p = bytes + at / 8;
+        const std::uint32_t word = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                                   (std::uint32_t{p[2]} << 8) | p[3];
+        if (WriteBits(word, 32) == 0) {
+            return 0;
+        }
+    }
+    for (; at + 8 <= count; at += 8) {
+        if (WriteBits(bytes[at / 8], 8) == 0) {
+            return 0;
+        }
+    }
+    if (at < count) {
+        const auto rest = static_cast<std::uint32_t>(count - at);
+        if (WriteBits(static_cast<std::uint32_t>(bytes[at / 8]) >> (8 - rest), rest) == 0) {
+            return 0;
+        }
+    }
+    return Done();
+}
+
+std::uint32_t RkgSerialization::AppendWrittenBits(RkgSerialization& target) {
+    if (output == nullptr || output->IsCurrentFormat() || output->GetMemory() == nullptr || !userData.empty() ||
+        output->GetStatus() != 0) {
+        return 0;
+    }
+    const std::uint64_t count = output->WrittenBitCount();
+    if (output->EndSection() != 0 || !output->Flush()) {
+        return 0;
+    }
+    const RkgArray<std::uint8_t>* memory = output->GetMemory();
+    if (memory == nullptr || std::uint64_t{memory->size} * 8 < count) {
+        return 0;
+    }
+    return target.AppendBits(memory->data, count);
+}
+
 void RkgSerialization::OpenUserData() {
     userData.push_back(std::make_unique<palvex::detail::UserDataBlock>());
 }

@@ -94,6 +94,19 @@ public:
     // While set, every bit-level write is repeated on it.
     RkgSerialization* mirror = nullptr;
 
+    // The exact number of bits written into the output so far (raw bytes
+    // count 8 each); bits of a user-data block still open are not counted.
+    std::uint64_t GetWrittenBitCount() const noexcept;
+    // The first `count` bits of `bytes`, most significant first, written as
+    // bits (so the mirror and an open user-data block get them too). 1, or 0
+    // when the output failed or `bytes` is null with a count.
+    std::uint32_t AppendBits(const std::uint8_t* bytes, std::uint64_t count);
+    // Every bit this serialization has written, onto `target` bit for bit.
+    // The output must be a plain memory output (no deflate): its section is
+    // closed first. 1, or 0 (nothing written) for another kind of output,
+    // a failed output or a user-data block still open.
+    std::uint32_t AppendWrittenBits(RkgSerialization& target);
+
     // The additional-data entries written in full on this stream, which old
     // streams let later entries refer back to; each is held until the
     // stream goes.

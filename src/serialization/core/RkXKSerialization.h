@@ -58,6 +58,15 @@ public:
     virtual double GetTolerance() const noexcept { return Tolerance; }
     double GetRequestedTolerance() const noexcept { return GetTolerance(); }
     void SetTolerance(double tolerance) noexcept { Tolerance = tolerance; }
+    // Read-back mode: every B-rep body of a B-rep model, curve and wire body
+    // written compressed is also decoded into a copy (the lists below).
+    void SetReadBack(std::uint8_t flag) noexcept { readBackFlag = flag; }
+    std::uint8_t GetReadBack() const noexcept { return readBackFlag; }
+    // After a write in read-back mode, every written item takes its decoded
+    // copy: a body's model holds the copy, a curve the copy's geometry, a
+    // wire body's edge the copy's curve. The lists stay; a second call does
+    // the same again. 0.
+    std::int32_t StoreReadBackCopies();
 
     void SetBitStream(RkSerialization* owner) noexcept { serialization = owner; }
     RkSerialization* GetBitStream() const noexcept { return serialization; }

@@ -29,6 +29,9 @@ namespace {
 constexpr std::uint32_t kBoxVersion = 2309;
 // From this version the compressed flag is always there.
 constexpr std::uint32_t kCompressedFlagVersion = 6174;
+// From this version the flag is an UnsignedInteger: 0, or the code 156.
+constexpr std::uint32_t kCompressedCodeVersion = 6300;
+constexpr std::uint32_t kCompressedBrepCode = 156;
 constexpr std::uint8_t kBoxBits = 0x30;
 // A geometry serializer of mode 1 writes the face surfaces alone, of mode 2
 // everything but the surfaces; mode 0 writes the whole record.
@@ -290,7 +293,9 @@ std::uint32_t RkBrepData::SerializeContent(RkSerialization& stream) {
         if (stream.IsInterrupted()) {
             return 0;
         }
-        if (flag) {
+        // Below 6300 the refusal's Boolean 0 is the flag; from 6300 the
+        // refusal wrote nothing and the flag is UnsignedInteger 0, one 0 bit.
+        if (flag && version >= kCompressedCodeVersion) {
             stream.WriteBoolean(0);
         }
     } else if (flag) {
@@ -426,11 +431,29 @@ std::uint32_t RkBrepData::Deserialize(RkDeserialization& stream) {
     RkTopoItemTable local(0, TopoContext().GetPointer(), nullptr, nullptr, 2);
     const LocalTableScope scope(&readContext->TopoContexts(), local);
     if (HasCompressedFlag(version, readContext->FileInfo().IsBrepCompressed())) {
+        // From 6300 the flag is the compressed entity's code: 0 plain, 156
+        // compressed (its PRC body part follows), anything else damaged.
         std::uint32_t compressed = 0;
-        if (stream.ReadBoolean(compressed) == 0) {
+        if (version >= kCompressedCodeVersion) {
+            if (stream.ReadUnsignedInteger(compressed) == 0 ||
+                (compressed != 0 && compressed != kCompressedBrepCode)) {
+                return Damaged(stream);
+            }
+        } else if (stream.ReadBoolean(compressed) == 0) {
             return Damaged(stream);
         }
         if (compressed != 0) {
+            // The compressed reader puts the body in the stream's current
+            // context, which a native item table need not give: the table's,
+            // else one of its own, as a plain body gets.
+            if (TopoContext().IsNull() && stream.TopoContext() == nullptr) {
+                const RkTopoItemTable* const table = palvex::detail::CurrentReadTable(stream);
+                RkTopoContext* const tableContext = table != nullptr ? table->GetTopoContext() : nullptr;
+                if (SetTopoContext(RkgCountedPtr<RkTopoContext>(tableContext != nullptr ? tableContext
+                                                                                        : new RkTopoContext(0))) != 0) {
+                    return Damaged(stream);
+                }
+            }
             if (ReadCompressedBrep(stream, *this) == 1) {
                 if (TopoContext()) {
                     TopoContext()->SetNoSwapFlag(1);

@@ -10,8 +10,9 @@ class RkCurve;
 class RkSerialization;
 class RkSingleWireBody;
 
-// The compressed B-rep streams come with the compressed geometry: until
-// then both writes fail (0) and write nothing, so the plain form is written.
+// B-rep data (streams/RkXKBrepWriteEntry.cpp): 1 when the compressed form
+// was written, decoded first; 0 with nothing written but the Boolean 0 that
+// says "plain" below 6300, and the caller writes the plain form.
 PALVEX_API std::uint32_t WriteCompressedBrep(RkSerialization& stream, RkBrepData& body);
 PALVEX_API std::uint32_t WriteCompressedWireBody(RkSerialization& stream, RkSingleWireBody& body);
 
