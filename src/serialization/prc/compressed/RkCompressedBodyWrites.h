@@ -16,7 +16,8 @@ class RkSingleWireBody;
 PALVEX_API std::uint32_t WriteCompressedBrep(RkSerialization& stream, RkBrepData& body);
 PALVEX_API std::uint32_t WriteCompressedWireBody(RkSerialization& stream, RkSingleWireBody& body);
 
-// The compressed curve form comes with the compressed geometry too: until
-// then the write fails (0) and writes nothing, and the caller writes Boolean
-// false and the plain geometry.
+// The compressed curve form (streams/RkXKCurveStreams.h), below 6300 only:
+// 1 when Boolean 1 and the compressed curve were written, having been read
+// back from a scratch first; otherwise 0 with nothing written, and the
+// caller writes Boolean false and the plain geometry.
 PALVEX_API std::uint32_t WriteCompressedCurve(RkSerialization& stream, RkCurve& curve);
