@@ -25,6 +25,7 @@ demo: deps
 	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVEX_SANITIZE=OFF
 	cmake --build build/release -j$(JOBS) --target palvex_cli
 	./build/release/bin/palvex
+	./build/release/bin/palvex --compress 0.01
 
 bench: deps
 	bash scripts/install-bench-deps

@@ -341,3 +341,41 @@ TEST_F(PrcCompressedBrepTest, TheAnalyticFixtureAndASquareGridCompressAndReload)
         model->ClearProductOccurences();
     }
 }
+
+TEST_F(PrcCompressedBrepTest, InReadBackModeTheSavedModelHoldsWhatItsReaderGets) {
+    palvex::test::BrepCompression compression;
+    compression.tolerance = 0.01;
+    compression.readBack = true;
+    RkgCountedPtr<RkModelFile> written = palvex::test::BuildCubeAndCylinder();
+    RkgAxis2Placement moved;
+    ASSERT_EQ(moved.Initialize(Point3(0.01234567, -0.07654321, 0.03333333), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+    RkBrepData* before[2] = {};
+    for (std::uint32_t part = 0; part < 2; ++part) {
+        before[part] = PartBody(*written, part);
+        ASSERT_EQ(before[part]->Transform(moved, 1.0), 0u);
+    }
+    const std::string path = Path("compressed-read-back.prc");
+    SaveWarnings warnings;
+    ASSERT_EQ(palvex::test::SavePrc(*written, path.c_str(), &warnings.table, &compression), 0u);
+    EXPECT_TRUE(SaveWarnings::Texts().empty()) << "no body was stored plain";
+    RkgCountedPtr<RkModelFile> back(new RkModelFile());
+    ASSERT_EQ(palvex::test::LoadPrc(path.c_str(), *back).result, 1u);
+    for (std::uint32_t part = 0; part < 2; ++part) {
+        SCOPED_TRACE(part == 0 ? "cube" : "cylinder");
+        RkBrepData* held = PartBody(*written, part);
+        RkBrepData* read = PartBody(*back, part);
+        ASSERT_NE(read, nullptr);
+        EXPECT_NE(held, before[part]) << "the model took the decoded copy";
+        const std::vector<Point3> mine = VertexPoints(*held);
+        const std::vector<Point3> theirs = VertexPoints(*read);
+        ASSERT_EQ(mine.size(), theirs.size());
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            EXPECT_EQ(mine[i].x, theirs[i].x) << i;
+            EXPECT_EQ(mine[i].y, theirs[i].y) << i;
+            EXPECT_EQ(mine[i].z, theirs[i].z) << i;
+        }
+        ExpectDomainPointsWithin(*read, *held, 1e-12);
+    }
+    back->ClearProductOccurences();
+    written->ClearProductOccurences();
+}

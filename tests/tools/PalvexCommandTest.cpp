@@ -1,9 +1,10 @@
 // The `palvex` program run as a host runs it: a save with --out leaves a PRC
 // file that the fast check takes; the tessellation figures it prints hold
-// the meshes to their surfaces.
+// the meshes to their surfaces; --compress stores the B-reps compressed.
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,7 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "HostRead.h"
+#include "geometry/RkBrepModel.h"
+#include "model/RkModelFile.h"
+#include "model/RkPartDefinition.h"
+#include "model/RkProductOccurence.h"
 #include "model/options/RkInfoFastCheck.h"
+#include "topology/RkBrepData.h"
 #include "serialization/core/RkPrcFastCheck.h"
 #include "model/options/RkSerializationFileInfo.h"
 #include "support/SessionTest.h"
@@ -102,3 +109,46 @@ TEST_F(PalvexCommandTest, TessellationFiguresHoldTheMeshesToTheirSurfaces) {
 }
 
 }  // namespace
+
+namespace {
+
+int RunPalvex(const std::string& arguments) {
+    const std::string command = std::string("'") + PALVEX_CLI + "' " + arguments + " > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// --compress saves the demonstration with compressed B-reps: each body of
+// the file reads back as read from compressed data.
+TEST_F(PalvexCommandTest, CompressSavesTheBrepsCompressedAndRefusesOtherUses) {
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-palvex-compress.prc";
+    std::remove(path.c_str());
+    ASSERT_EQ(RunPalvex("--compress 0.01 --out '" + path + "'"), 0);
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    ASSERT_TRUE(palvex::host::ReadModel(path, *model).read);
+    ASSERT_EQ(model->ProductOccurences().size, 1u);
+    const RkProductOccurence& assembly = *model->ProductOccurences().data[0];
+    ASSERT_EQ(assembly.Sons().size, 2u);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        RkPartDefinition* part = assembly.Sons().data[i]->GetPartDefinition();
+        ASSERT_NE(part, nullptr);
+        ASSERT_EQ(part->RepresentationItems().size, 1u);
+        auto* brep = dynamic_cast<RkBrepModel*>(part->RepresentationItems().data[0].GetPointer());
+        ASSERT_NE(brep, nullptr);
+        ASSERT_NE(brep->GetBrepData(), nullptr);
+        EXPECT_EQ(brep->GetBrepData()->GetNoSwapFlag(), 1) << i;
+    }
+    model->ClearProductOccurences();
+    std::remove(path.c_str());
+
+    const std::string fixture = std::string("'") + PALVEX_TEST_FIXTURES + "/prc/brep_analytic.prc'";
+    for (const std::string& arguments :
+         {std::string("--compress"), std::string("--compress 0"), std::string("--compress -1"),
+          std::string("--compress 0.01x"), std::string("--compress nan"), std::string("--compress 0.01 --compress 0.1"),
+          "--compress 0.01 " + fixture, "--compress 0.01 --tessellate " + fixture,
+          std::string("--compress 0.01 --version")}) {
+        EXPECT_EQ(RunPalvex(arguments), 2) << arguments;
+    }
+}

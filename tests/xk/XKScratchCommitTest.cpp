@@ -16,6 +16,7 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/RkXKSerialization.h"
+#include "serialization/prc/compressed/core/RkXKReadState.h"
 #include "serialization/prc/compressed/streams/RkXKScratchCommit.h"
 
 using palvex::detail::CommitThroughScratch;
@@ -98,7 +99,17 @@ bool ReadDecodedInOrder(RkDeserialization& in) {
 
 }  // namespace
 
-TEST(XKScratchCommit, ACommittedEntityIsTheDirectWriteBitForBitAndTheTargetTakesItsNameState) {
+// The process-wide compressed state each write and decode sets is put back.
+class XKScratchCommit : public xktest::XKStateGuard {
+protected:
+    void TearDown() override {
+        DeleteRegisteredXKObjects();
+        DeleteXKReadMaps();
+        XKStateGuard::TearDown();
+    }
+};
+
+TEST_F(XKScratchCommit, ACommittedEntityIsTheDirectWriteBitForBitAndTheTargetTakesItsNameState) {
     for (std::uint32_t version : {5000u, 8227u}) {
         Target direct(version);
         Target target(version);
@@ -129,7 +140,7 @@ TEST(XKScratchCommit, ACommittedEntityIsTheDirectWriteBitForBitAndTheTargetTakes
     }
 }
 
-TEST(XKScratchCommit, AnyFailedStepLeavesTheTargetAsItWas) {
+TEST_F(XKScratchCommit, AnyFailedStepLeavesTheTargetAsItWas) {
     struct Case {
         const char* what;
         std::function<bool(RkSerialization&)> prefix;
@@ -184,7 +195,7 @@ TEST(XKScratchCommit, AnyFailedStepLeavesTheTargetAsItWas) {
     }
 }
 
-TEST(XKScratchCommit, TheDecodeRunsOnTheCallersReadContextWhichGetsItsFieldsBack) {
+TEST_F(XKScratchCommit, TheDecodeRunsOnTheCallersReadContextWhichGetsItsFieldsBack) {
     Target target(8227);
     RkDeserializationContext given(5000);
     given.FileInfo().CompressionVersion = 1234;

@@ -17,6 +17,7 @@
 #include "geometry/RkBrepModel.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "serialization/core/RkXKSerialization.h"
+#include "serialization/prc/compressed/core/RkXKReadState.h"
 #include "serialization/prc/compressed/RkCompressedBodyWrites.h"
 #include "serialization/prc/compressed/conversion/RkXKConversion.h"
 #include "serialization/prc/compressed/core/RkXKTopology.h"
@@ -213,7 +214,17 @@ const std::u16string kStoredPlain = u"Error in PRC creation; corresponding item 
 
 }  // namespace
 
-TEST(XKWriteEntry, AStoredBodyStartsWithItsHeaderFormAndReadsBackAsTheSameSolid) {
+// The process-wide compressed state each write and decode sets is put back.
+class XKWriteEntry : public xktest::XKStateGuard {
+protected:
+    void TearDown() override {
+        DeleteRegisteredXKObjects();
+        DeleteXKReadMaps();
+        XKStateGuard::TearDown();
+    }
+};
+
+TEST_F(XKWriteEntry, AStoredBodyStartsWithItsHeaderFormAndReadsBackAsTheSameSolid) {
     for (std::uint32_t version : {5000u, 8227u}) {
         for (bool uv : {false, true}) {
             SCOPED_TRACE(testing::Message() << version << (uv ? " with UV curves" : " without UV curves"));
@@ -243,7 +254,7 @@ TEST(XKWriteEntry, AStoredBodyStartsWithItsHeaderFormAndReadsBackAsTheSameSolid)
     }
 }
 
-TEST(XKWriteEntry, EveryRefusalLeavesOneBoolean0Below6300AndNothingFrom6300) {
+TEST_F(XKWriteEntry, EveryRefusalLeavesOneBoolean0Below6300AndNothingFrom6300) {
     struct Case {
         const char* what;
         palvex::test::BrepPtr (*body)();
@@ -295,7 +306,7 @@ TEST(XKWriteEntry, EveryRefusalLeavesOneBoolean0Below6300AndNothingFrom6300) {
     }
 }
 
-TEST(XKWriteEntry, TheToleranceFactorIsTheWholeRatioWithinItsBounds) {
+TEST_F(XKWriteEntry, TheToleranceFactorIsTheWholeRatioWithinItsBounds) {
     struct Case {
         const char* what;
         std::uint32_t version;
@@ -354,7 +365,7 @@ TEST(XKWriteEntry, TheToleranceFactorIsTheWholeRatioWithinItsBounds) {
     }
 }
 
-TEST(XKWriteEntry, BelowVersion3098OnlyCompressibleBodiesAreConverted) {
+TEST_F(XKWriteEntry, BelowVersion3098OnlyCompressibleBodiesAreConverted) {
     const palvex::detail::XKWriteVersionScope scope(3000);
     const auto loopless = [](std::uint8_t behaviour) {
         palvex::test::ContextPtr context(new RkTopoContext);
@@ -392,14 +403,14 @@ TEST(XKWriteEntry, BelowVersion3098OnlyCompressibleBodiesAreConverted) {
     }
 }
 
-TEST(XKWriteEntry, ABodyWithoutContextRaises) {
+TEST_F(XKWriteEntry, ABodyWithoutContextRaises) {
     RkgCountedPtr<RkBrepData> body(new RkBrepData);
     EntryStream out(8227);
     EXPECT_THROW(WriteCompressedBrep(out.stream, *body), RkStrongAssertFailed);
     EXPECT_EQ(out.Bits(), 0u);
 }
 
-TEST(XKWriteEntry, ReadBackKeepsOneDecodedCopyPerBodyOfABrepModel) {
+TEST_F(XKWriteEntry, ReadBackKeepsOneDecodedCopyPerBodyOfABrepModel) {
     SolidFixture cube = palvex::test::UnitCube();
     ASSERT_EQ(cube.data->BuildVertices(), 0);
     RkBrepModel* raw = nullptr;

@@ -146,7 +146,7 @@ ReadOutcome ReadModel(const std::string& path, RkModelFile& model) {
 }
 
 std::uint32_t WriteModel(RkModelFile& model, const std::string& path, RkOutputFunctions* callbacks,
-                         int& systemError) {
+                         int& systemError, double compressTolerance) {
     systemError = 0;
     std::FILE* const file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
@@ -162,6 +162,10 @@ std::uint32_t WriteModel(RkModelFile& model, const std::string& path, RkOutputFu
         stream.SetOutput(&output);
         if (callbacks != nullptr) {
             stream.SetPrintFunctions(callbacks);
+        }
+        if (compressTolerance > 0.0) {
+            context.FileInfo().SetBrepCompressed(true);
+            stream.XKSerialization().SetTolerance(compressTolerance);
         }
         AttachSerializationContext(stream, &context, &model, nullptr);
         model.PrepareWritePRC(context);

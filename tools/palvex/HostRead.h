@@ -29,10 +29,11 @@ ReadOutcome ReadModel(const std::string& path, RkModelFile& model);
 // the header asks for.
 void AddFileFacts(const std::string& path, ReadFacts& facts);
 
-// Saves `model` as PRC to `path`; 0, or the output status of the write (a
+// Saves `model` as PRC to `path`, its B-reps compressed at the tolerance
+// (millimetres) when it is above 0; 0, or the output status of the write (a
 // file that cannot be opened, written or closed is not 0), with the system
 // error in `systemError` when the system gave one (else 0).
 std::uint32_t WriteModel(RkModelFile& model, const std::string& path, RkOutputFunctions* callbacks,
-                         int& systemError);
+                         int& systemError, double compressTolerance = 0.0);
 
 }  // namespace palvex::host

@@ -2,11 +2,14 @@
 // files through the read entry and prints their product trees; translates a
 // PRC file to PRC through the in-memory model; or saves its demonstration
 // model (the cube and the cylinder), reads it back and tessellates its B-rep
-// models; or tessellates the B-rep models of a PRC file. The tree and the
+// models, or saves it with its B-reps compressed and prints the tree read
+// back; or tessellates the B-rep models of a PRC file. The tree and the
 // tessellation figures go to standard output; progress and errors go to
 // standard error.
 #include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +33,10 @@ using palvex::host::ProgressObserver;
 constexpr const char* kUsage =
     "usage: palvex [--verbose] [--out FILE]      save the cube-and-cylinder model as PRC, read it back,\n"
     "                                            print its tree and tessellate its B-rep models\n"
+    "       palvex [--verbose] --compress TOL [--out FILE]\n"
+    "                                            save the cube-and-cylinder model with its B-reps\n"
+    "                                            compressed within TOL millimetres, read it back and\n"
+    "                                            print its tree\n"
     "       palvex [--verbose] IN.prc            read a PRC file and print its tree\n"
     "       palvex [--verbose] IN.prc --out OUT.prc\n"
     "                                            read IN.prc, write the model read as OUT.prc, read that\n"
@@ -46,6 +53,18 @@ constexpr const char* kUsage =
 
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
+
+// A tolerance in millimetres: a whole positive finite number, nothing after it.
+bool ParseTolerance(const char* text, double& out) {
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno != 0 || !(value > 0.0) || !std::isfinite(value)) {
+        return false;
+    }
+    out = value;
+    return true;
+}
 
 int Usage(std::FILE* out, int code) {
     std::fputs(kUsage, out);
@@ -83,10 +102,10 @@ bool Read(const std::string& path, RkModelFile& model, ProgressObserver& progres
     return outcome.read;
 }
 
-bool Write(RkModelFile& model, const std::string& path, ProgressObserver& progress) {
+bool Write(RkModelFile& model, const std::string& path, ProgressObserver& progress, double compress = 0.0) {
     progress.Note("saving model \"" + palvex::host::Utf8(RkString(model.ModelName())) + "\" as \"" + path + "\"");
     int systemError = 0;
-    const std::uint32_t status = palvex::host::WriteModel(model, path, progress.Table(), systemError);
+    const std::uint32_t status = palvex::host::WriteModel(model, path, progress.Table(), systemError, compress);
     progress.Finish();
     if (status != 0) {
         Fail(progress, "palvex: " + path + ": cannot write: " +
@@ -150,7 +169,10 @@ int Translate(const std::string& in, const std::string& out, ProgressObserver& p
     return 0;
 }
 
-int Demo(const char* out, ProgressObserver& progress) {
+// The demonstration: the model saved (its B-reps compressed within
+// `compress` when it is above 0) and read back; its tree, and without
+// compression its tessellation figures, printed.
+int Demo(const char* out, ProgressObserver& progress, double compress) {
     std::string path;
     if (out != nullptr) {
         path = out;
@@ -168,8 +190,8 @@ int Demo(const char* out, ProgressObserver& progress) {
     RkgCountedPtr<RkModelFile> model = palvex::host::BuildCubeAndCylinder();
     if (model.IsNull()) {
         Fail(progress, "palvex: the demonstration model could not be built");
-    } else if (Write(*model, path, progress)) {
-        code = ReadAndPrint(path, progress, true);
+    } else if (Write(*model, path, progress, compress)) {
+        code = ReadAndPrint(path, progress, compress <= 0.0);
     }
     if (out == nullptr) {
         std::remove(path.c_str());
@@ -185,6 +207,7 @@ int main(int argc, char** argv) {
     bool version = false;
     bool verbose = false;
     bool tessellate = false;
+    double compress = 0.0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--version") == 0) {
@@ -197,6 +220,10 @@ int main(int argc, char** argv) {
             return Usage(stdout, 0);
         } else if (std::strcmp(arg, "--out") == 0 && i + 1 < argc && out == nullptr) {
             out = argv[++i];
+        } else if (std::strcmp(arg, "--compress") == 0 && i + 1 < argc && compress == 0.0) {
+            if (!ParseTolerance(argv[++i], compress)) {
+                return Usage(stderr, kUsageError);
+            }
         } else if (arg[0] != '-' && arg[0] != '\0' && input == nullptr) {
             input = arg;
         } else {
@@ -204,6 +231,10 @@ int main(int argc, char** argv) {
         }
     }
     if (tessellate && (input == nullptr || out != nullptr || version)) {
+        return Usage(stderr, kUsageError);
+    }
+    // Compression is the demonstration's: no input, no other mode.
+    if (compress > 0.0 && (input != nullptr || tessellate || version)) {
         return Usage(stderr, kUsageError);
     }
     if (version) {
@@ -222,7 +253,7 @@ int main(int argc, char** argv) {
         if (tessellate) {
             code = ReadAndTessellate(input, progress);
         } else if (input == nullptr) {
-            code = Demo(out, progress);
+            code = Demo(out, progress, compress);
         } else if (out == nullptr) {
             code = ReadAndPrint(input, progress);
         } else {

@@ -281,6 +281,8 @@ std::uint32_t RkSerialization::WriteString(const RkString& text) { return WriteS
 
 void RkSerialization::InitFromParent(const RkSerialization& parent, RkSerializationWriteContext* context) {
     xkSerialization.CopySettings(parent.xkSerialization);
+    // What this stream reads back goes to the lists the write's caller reads.
+    xkSerialization.ShareReadBackLists(const_cast<RkXKSerialization&>(parent.xkSerialization));
     codingBlock = parent.codingBlock;
     boundObject = parent.boundObject;
     rootWriteContext = parent.rootWriteContext;

@@ -67,6 +67,14 @@ public:
     // wire body's edge the copy's curve. The lists stay; a second call does
     // the same again. 0.
     std::int32_t StoreReadBackCopies();
+    // The context whose read-back lists the compressed writes record into:
+    // this one, or the one it shares them with (a file structure's stream
+    // shares the lists of the file's, which the caller of the write reads).
+    RkXKSerialization& ReadBackLists() noexcept { return listOwner != nullptr ? *listOwner : *this; }
+    void ShareReadBackLists(RkXKSerialization& owner) noexcept {
+        RkXKSerialization& lists = owner.ReadBackLists();
+        listOwner = &lists != this ? &lists : nullptr;
+    }
 
     void SetBitStream(RkSerialization* owner) noexcept { serialization = owner; }
     RkSerialization* GetBitStream() const noexcept { return serialization; }
@@ -128,6 +136,7 @@ public:
 
 private:
     RkSerialization* serialization = nullptr;
+    RkXKSerialization* listOwner = nullptr;
 };
 
 // The version of the compressed form the writers write: the library's PRC

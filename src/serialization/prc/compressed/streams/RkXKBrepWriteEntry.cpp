@@ -211,7 +211,7 @@ std::uint32_t WriteCompressedBrep(RkSerialization& stream, RkBrepData& body) {
         return Refuse(stream);
     }
     if (readBack && decodedCopy) {
-        RecordReadBack(xk, body, decodedCopy);
+        RecordReadBack(xk.ReadBackLists(), body, decodedCopy);
     }
     return 1;
 }

@@ -7,6 +7,7 @@
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkTopoContextRecord.h"
+#include "serialization/core/RkXKDeserialization.h"
 #include "serialization/core/RkXKSerialization.h"
 #include "topology/RkTopoContext.h"
 
@@ -139,7 +140,12 @@ std::uint32_t CommitThroughScratch(RkSerialization& target, const XKScratchSteps
             in.HeaderRecord() = target.CodingBlock();
             in.HeaderRecord().MakeDecodingScrambler();
         }
-        if (!steps.decode(in) || in.GetStatus() != 0) {
+        // The decode is no read of the file: the process-wide read version
+        // a reader set stays.
+        const std::uint32_t readVersion = GetXKReadVersion();
+        const bool decoded = steps.decode(in) && in.GetStatus() == 0;
+        SetXKReadVersion(readVersion);
+        if (!decoded) {
             return 0;
         }
     }

@@ -36,6 +36,12 @@ std::int32_t SerializeRoundTrip(RkgCountedObjectWithType* object, RkSerializatio
     const std::uint32_t version = writeContext->GetVersion();
     readContext->FileInfo().Version = version;
     readContext->FileInfo().CompressionVersion = writeContext->FileInfo().CompressionVersion;
+    // A context with a linked one writes no markup, dimension or standards
+    // tables of its own; the reader must say the same.
+    if (writeContext->GetLinkedContext() != nullptr && readContext->GetLinkedContext() == nullptr &&
+        readContext->CreateLinkedContext() == nullptr) {
+        return -1;
+    }
     RkDeserialization in(bytes.data, bytes.size, 0);
     RkPRCAllBase* owner = memory.GetModelFile();
     if (ReadPrcFileStructureHeaders(in, readContext, owner) != 1) {

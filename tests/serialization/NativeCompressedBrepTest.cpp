@@ -1,0 +1,149 @@
+// The compressed form of the native B-rep data record: below 6300 its flag
+// is a Boolean; from 6300 the field is an UnsignedInteger, 0 for a plain
+// body and 156 for a compressed one whose PRC body part follows.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/RkTypeIds.h"
+#include "serialization/SerializationTestSupport.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkTopoItemTable.h"
+#include "serialization/core/RkXKSerialization.h"
+#include "support/SerializedBits.h"
+#include "support/TopologyBuilders.h"
+#include "support/TopologyCounts.h"
+#include "topology/RkBrepData.h"
+#include "topology/RkCoEdge.h"
+#include "topology/RkTopoContext.h"
+
+namespace {
+
+std::vector<std::uint8_t> NativeRecord(RkBrepData& data, std::uint32_t version, bool compress) {
+    RkSerializationWriteContext context(version);
+    context.FileInfo().SetBrepCompressed(compress);
+    data.PrepareSerialize(context);
+    return palvex::test::SerializedBits(context, [&](RkSerialization& stream) { data.Serialize(stream); });
+}
+
+struct NativeRead {
+    NativeRead(const std::vector<std::uint8_t>& bits, std::uint32_t version, bool compress) : reader(bits, version) {
+        reader.context.FileInfo().SetBrepCompressed(compress);
+        reader.context.FileInfo().CompressionVersion = GetXKWriteVersion();
+        read = ReadTopoItem(reader.stream, item);
+    }
+    RkBrepData* Data() const {
+        return item && item->IsOfType(kRkBrepDataType) ? static_cast<RkBrepData*>(item.GetPointer()) : nullptr;
+    }
+    PlainReader reader;
+    RkgCountedPtr<RkTopoItem> item;
+    std::uint32_t read = 0;
+};
+
+// The type id, the "topology follows" Boolean, then the compressed field.
+std::uint32_t CompressedField(const std::vector<std::uint8_t>& bits, std::uint32_t version) {
+    PlainReader reader(bits, version);
+    std::uint32_t value = 0;
+    EXPECT_EQ(reader.stream.ReadTypeId(value), 1u);
+    EXPECT_EQ(value, kRkBrepDataType);
+    EXPECT_EQ(reader.stream.ReadBoolean(value), 1u);
+    EXPECT_EQ(value, 1u);
+    if (version >= 6300) {
+        EXPECT_EQ(reader.stream.ReadUnsignedInteger(value), 1u);
+    } else {
+        EXPECT_EQ(reader.stream.ReadBoolean(value), 1u);
+    }
+    return value;
+}
+
+// Three faces on one edge: stored plain whatever the option says.
+palvex::test::BrepPtr NonManifoldBody() {
+    using namespace palvex::test;
+    const ContextPtr context(new RkTopoContext);
+    const EdgePtr edge = Edge();
+    const CoEdgePtr x = CoEdge(edge), y = CoEdge(edge), z = CoEdge(edge);
+    x->AddNeighbour(y.GetPointer());
+    x->AddNeighbour(z.GetPointer());
+    return Brep(context, {Face(Plane().GetPointer(), {Loop({x})}), Face(Plane().GetPointer(), {Loop({y})}),
+                          Face(Plane().GetPointer(), {Loop({z})})});
+}
+
+}  // namespace
+
+TEST(NativeCompressedBrep, CompressedAndPlainBodiesRoundTripAtBothFieldForms) {
+    struct Case {
+        const char* what;
+        std::uint32_t version;
+        bool compress;
+        std::uint32_t field;
+    };
+    const Case cases[] = {
+        {"compressed at 5000: Boolean 1", 5000, true, 1},
+        {"compressed at 8227: the code 156", 8227, true, 156},
+        {"plain at 8227: UnsignedInteger 0", 8227, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        palvex::test::SolidFixture cube = palvex::test::UnitCube(true);
+        ASSERT_EQ(cube.data->BuildVertices(), 0);
+        const std::vector<std::uint8_t> bits = NativeRecord(*cube.data, c.version, c.compress);
+        EXPECT_EQ(CompressedField(bits, c.version), c.field);
+        const NativeRead back(bits, c.version, c.compress);
+        ASSERT_EQ(back.read, 1u);
+        ASSERT_NE(back.Data(), nullptr);
+        EXPECT_EQ(palvex::test::CountsOf(*back.Data()), palvex::test::CountsOf(*cube.data));
+        // With PALVEX_WRITE_FUZZ_SEEDS set to a folder, the compressed record
+        // at 8227 is saved there as a seed of the native_topology target
+        // (version bytes 0x146b, mode 0: one item through the factory).
+        const char* folder = std::getenv("PALVEX_WRITE_FUZZ_SEEDS");
+        if (folder != nullptr && c.compress && c.version == 8227) {
+            std::ofstream out(std::string(folder) + "/compressed-cube-8227", std::ios::binary);
+            out.put(0x14).put(0x6b).put(0);
+            out.write(reinterpret_cast<const char*>(bits.data()), static_cast<std::streamsize>(bits.size()));
+            EXPECT_TRUE(out.good());
+        }
+        ASSERT_TRUE(back.Data()->TopoContext());
+        EXPECT_EQ(back.Data()->TopoContext()->GetNoSwapFlag(), c.compress ? 1 : 0);
+    }
+}
+
+TEST(NativeCompressedBrep, ARefusedBodyIsWrittenPlainAfterOneFlag) {
+    for (std::uint32_t version : {5000u, 8227u}) {
+        SCOPED_TRACE(version);
+        const palvex::test::BrepPtr body = NonManifoldBody();
+        const std::vector<std::uint8_t> bits = NativeRecord(*body, version, true);
+        EXPECT_EQ(CompressedField(bits, version), 0u);
+        const NativeRead back(bits, version, true);
+        ASSERT_EQ(back.read, 1u);
+        ASSERT_NE(back.Data(), nullptr);
+        EXPECT_EQ(back.Data()->FaceCount(), 3u);
+        // The plain record is the one written without the option, but for the
+        // flag the option adds below 6174.
+        if (version >= 6174) {
+            EXPECT_EQ(bits, NativeRecord(*body, version, false));
+        }
+    }
+}
+
+TEST(NativeCompressedBrep, From6300AFieldOtherThan0Or156IsDamaged) {
+    for (std::uint32_t code : {1u, 155u, 157u, 300u}) {
+        SCOPED_TRACE(code);
+        const std::vector<std::uint8_t> bits = PlainBits([code](RkgSerialization& out) {
+            out.WriteUnsignedInteger(kRkBrepDataType);
+            out.WriteBoolean(1);
+            out.WriteUnsignedInteger(code);
+            for (int i = 0; i < 64; ++i) {
+                out.WriteBoolean(0);
+            }
+        });
+        const NativeRead back(bits, 8227, false);
+        EXPECT_EQ(back.read, 0u);
+        EXPECT_NE(back.reader.stream.GetStatus(), 0u);
+    }
+}
