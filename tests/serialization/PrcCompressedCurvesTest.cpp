@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,10 +12,6 @@
 #include "model/RkModelFile.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductOccurence.h"
-#include "rkgeom/stream/RkgOutputBuffer.h"
-#include "rkgeom/stream/RkgOutputSink.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
 #include "support/PrcRoundTrip.h"
 #include "support/SessionTest.h"
 #include "support/TempTree.h"
@@ -31,30 +26,9 @@ using xktest::CurvePtr;
 // The model saved as PRC with the B-rep compression option at the
 // requested tolerance (no option: 0). The output status.
 std::uint32_t SaveCompressed(RkModelFile& model, const std::string& path, double tolerance) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return kRkgOutputCorrupted;
-    }
-    std::uint32_t status = 0;
-    {
-        RkSerializationWriteContext context(RkSerializationWriteContext::kDefaultVersion);
-        context.FileInfo().SetBrepCompressed(tolerance > 0);
-        RkgFileOutputSink sink(file);
-        RkgOutputBuffer output(&sink, 0, 1);
-        RkSerialization stream;
-        stream.SetOutput(&output);
-        stream.XKSerialization().SetTolerance(tolerance);
-        AttachSerializationContext(stream, &context, &model, nullptr);
-        model.PrepareWritePRC(context);
-        model.WritePRC(stream);
-        status = stream.GetStatus();
-        stream.SetOutput(nullptr);
-        if (!output.Flush() && status == 0) {
-            status = kRkgOutputCorrupted;
-        }
-    }
-    std::fclose(file);
-    return status;
+    palvex::test::BrepCompression compression;
+    compression.tolerance = tolerance;
+    return palvex::test::SavePrc(model, path.c_str(), nullptr, tolerance > 0 ? &compression : nullptr);
 }
 
 // One root "curves" whose part holds a curve item per shape.

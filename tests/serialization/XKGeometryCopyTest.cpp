@@ -106,6 +106,10 @@ TEST_F(XKGeometryCopy, AnItemOtherThanBRepDataOfAModelIsWrittenOnceBehindItsInde
 }
 
 TEST_F(XKGeometryCopy, BRepDataOfAModelIsReplacedByWhatItsBytesReadBackTo) {
+    for (const bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed ? "compressed" : "plain");
+    RkModelFileServer server(file.GetPointer());
+    server.WriteContext().FileInfo().SetBrepCompressed(compressed);
     palvex::test::SolidFixture cube = palvex::test::UnitCube();
     cube.data->BuildVertices();
     ASSERT_EQ(cube.data->SetTolerance(0.004), 0);
@@ -132,6 +136,10 @@ TEST_F(XKGeometryCopy, BRepDataOfAModelIsReplacedByWhatItsBytesReadBackTo) {
     EXPECT_EQ(copy->FaceCount(), 6u);
     EXPECT_EQ(model->FaceCount(), 6u);
     EXPECT_EQ(model->FaceReferences()->size, 6u);
+    // The compressed form reads back as data read compressed.
+    EXPECT_EQ(copy->TopoContext()->GetNoSwapFlag(), compressed ? 1u : 0u);
+    EXPECT_EQ(cube.data->TopoContext()->GetNoSwapFlag(), 0u);
+    }
 }
 
 TEST_F(XKGeometryCopy, AnIndexOutsideTheEntriesRaisesBeforeAnythingIsWritten) {

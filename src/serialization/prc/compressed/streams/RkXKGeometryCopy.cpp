@@ -18,6 +18,7 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/RkXKSerialization.h"
+#include "serialization/prc/compressed/streams/RkXKSerializeRoundTrip.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkTopoContext.h"
 
@@ -90,9 +91,13 @@ RkBrepModel* ReadBackModel(RkStep* item) {
 // Reads the block back into new data of the item's behaviour and context
 // tolerance; the new data, or null when any read fails.
 RkgCountedPtr<RkBrepData> ReadBack(const RkgArray<std::uint8_t>& bytes, RkSerializationWriteContext& writeContext,
-                                   RkgCountedObjectWithType* bound, RkBrepData& item) {
+                                   RkgCountedObjectWithType* bound, RkBrepModel& model, RkBrepData& item) {
     RkDeserialization in(bytes.data, bytes.size, 0);
     RkDeserializationContext context(writeContext.GetVersion());
+    // The globals tables the item's base data refer to.
+    if (SerializeRoundTrip(&model, &writeContext, &context) != 0) {
+        return RkgCountedPtr<RkBrepData>();
+    }
     context.FileInfo().Options = writeContext.FileInfo().Options;
     context.FileInfo().CompressionVersion = GetXKWriteVersion();
     auto* owner = bound != nullptr && bound->IsOfType(RkSerialization::kModelFileType)
@@ -119,6 +124,9 @@ RkgCountedPtr<RkBrepData> ReadBack(const RkgArray<std::uint8_t>& bytes, RkSerial
     if (copy->Deserialize(in) != 1 || in.GetStatus() != 0) {
         return RkgCountedPtr<RkBrepData>();
     }
+    // A compressed body reads with its stream's tolerance; the server's
+    // body keeps the one it had.
+    copy->TopoContext()->SetTolerance(old->GetTolerance());
     return copy;
 }
 
@@ -139,8 +147,7 @@ std::uint32_t CopyBySerialization(RkModelFileServer& server, std::int32_t index,
     MemoryStream<RkSerialization> first;
     RkSerialization& stream = first.Get();
     stream.XKSerialization().SetTolerance(tolerance);
-    stream.XKSerialization().scale.secondFactor = secondFactor;
-    stream.XKSerialization().scale.firstFactor = firstFactor;
+    stream.SetXKFactors(secondFactor, firstFactor);
     AttachSerializationContext(stream, &writeContext, bound.GetPointer(), nullptr);
     stream.WriteInteger(index);
     stream.WriteDouble(value);
@@ -150,7 +157,7 @@ std::uint32_t CopyBySerialization(RkModelFileServer& server, std::int32_t index,
     bool ok = first.Close();
     if (RkBrepModel* const model = ok ? ReadBackModel(item.GetPointer()) : nullptr; model != nullptr) {
         auto& old = static_cast<RkBrepData&>(*item);
-        const RkgCountedPtr<RkBrepData> copy = ReadBack(first.Bytes(), writeContext, bound.GetPointer(), old);
+        const RkgCountedPtr<RkBrepData> copy = ReadBack(first.Bytes(), writeContext, bound.GetPointer(), *model, old);
         ok = static_cast<bool>(copy);
         if (ok) {
             old.SetOwner(nullptr);

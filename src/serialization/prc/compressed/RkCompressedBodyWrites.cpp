@@ -1,1 +1,0 @@
-#include "serialization/prc/compressed/RkCompressedBodyWrites.h"
