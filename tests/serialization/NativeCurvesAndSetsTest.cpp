@@ -20,6 +20,7 @@
 #include "legacy/RkOldPureBrep.h"
 #include "legacy/RkOldSurface.h"
 #include "model/RkGeometricSet.h"
+#include "model/RkModelFile.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
 #include "rkgeom/curves/RkgLine.h"
@@ -30,6 +31,7 @@
 #include "serialization/core/RkNativeObjectFactory.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/RkXKSerialization.h"
 #include "serialization/core/TopoContextTables.h"
 #include "session/RkStepSession.h"
 #include "support/CountingAllocator.h"
@@ -39,6 +41,7 @@
 #include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"
 #include "visual/styles/RkCategory1LineStyle.h"
+#include "xk/XKCurveSamples.h"
 
 namespace {
 
@@ -235,20 +238,61 @@ TEST_F(NativeCurvesAndSets, ACurveWithoutGeometryWritesHasGeometryFalseOnly) {
     }
 }
 
-TEST_F(NativeCurvesAndSets, ACompressedCurveFailsWithTheLeastCompressedReader) {
-    for (const std::uint32_t version : {6174u, 8227u}) {
-        SCOPED_TRACE(version);
-        const RkgCountedPtr<RkCurve> empty(new RkCurve());
-        const Bytes bytes = Written(version, empty.Get(), [&](RkSerialization& s) {
-            empty->SerializeItemData(s);
-            s.WriteBoolean(1);
-            s.WriteBoolean(1);
+TEST_F(NativeCurvesAndSets, ACompressedCurveReadsBackWithinItsToleranceBelow6300AndIsPlainFromIt) {
+    // Curve tolerance 0.001 and the requested 0.1: factor 100, T = 0.1.
+    const RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    model->ProductInformation().SetValue16(0.001);
+    const struct {
+        const char* what;
+        std::uint32_t version;
+        bool option;
+        bool noSwap;
+        bool compressed;
+    } rows[] = {
+        {"5000 with the option", 5000, true, false, true},
+        {"6174, a curve read compressed before", 6174, false, true, true},
+        {"6299 with the option", 6299, true, false, true},
+        {"8227: the plain form", 8227, true, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const RkgCountedPtr<RkCurve> curve(new RkCurve(BSpline(3, 7).GetPointer()));
+        if (row.noSwap) {
+            curve->SetNoSwapFlag(1);
+        }
+        RkSerializationWriteContext context(row.version);
+        context.FileInfo().SetBrepCompressed(row.option);
+        curve->PrepareSerialize(context);
+        RkSerialization stream;
+        AttachSerializationContext(stream, nullptr, model.Get(), nullptr);
+        const Bytes bytes = palvex::test::SerializedBitsThrough(stream, context, [&](RkSerialization& s) {
+            curve->Serialize(s);
+            s.WriteUnsignedInteger(kSentinel);
         });
-        Reader reader(bytes, version);
-        const RkgCountedPtr<RkCurve> read(new RkCurve());
-        EXPECT_EQ(read->Deserialize(reader.stream), 0u);
-        EXPECT_EQ(reader.Status(), 1u);
-        EXPECT_EQ(read->GetCurve(), nullptr);
+
+        Reader decoded(bytes, row.version, row.option);
+        EXPECT_EQ(Unsigned(decoded.stream), kRkCurveType);
+        SkipItem(decoded.stream);
+        EXPECT_EQ(Boolean(decoded.stream), 1u);
+        EXPECT_EQ(Boolean(decoded.stream), row.compressed ? 1u : 0u);
+        if (row.compressed) {
+            double tolerance = 0.0;
+            EXPECT_EQ(decoded.stream.ReadDouble(tolerance), 1u);
+            EXPECT_DOUBLE_EQ(tolerance, 0.1);
+        }
+
+        // A file records the compressed data's version in its header.
+        Reader reader(bytes, row.version, row.option);
+        reader.context.FileInfo().CompressionVersion = GetXKWriteVersion();
+        reader.stream.SetOwner(model.Get());
+        RkgCountedPtr<RkgCountedObjectWithType> read;
+        ASSERT_EQ(CreateObjectFromTypeId(reader.stream, read), 1u);
+        ExpectSentinel(reader.stream);
+        auto* back = dynamic_cast<RkCurve*>(read.GetPointer());
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->GetCurve(), nullptr);
+        EXPECT_LE(xktest::Deviation(*back->GetCurve(), *curve->GetCurve()), row.compressed ? 0.1 : 1e-12);
+        EXPECT_EQ(back->SingleWireBody()->GetPointer()->GetNoSwapFlag(), row.compressed ? 1u : 0u);
     }
 }
 

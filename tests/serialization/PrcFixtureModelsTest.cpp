@@ -232,9 +232,9 @@ TEST_F(PrcFixtureModelsTest, TheNurbsWireAndPointsFileReadsItsItemsWithTheirStyl
     read.model->ClearProductOccurences();
 }
 
-// Files whose compressed geometry is not read yet: the read fails cleanly,
-// and the records and the model hold the tree read before.
-TEST_F(PrcFixtureModelsTest, FilesStoppingAtASectionNotReadYetFailCleanlyWithTheirTreeRead) {
+// Files whose geometry does not read: the read fails cleanly, and the
+// records and the model hold the tree read before.
+TEST_F(PrcFixtureModelsTest, FilesStoppingInTheirGeometryFailCleanlyWithTheirTreeRead) {
     struct Row {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -249,8 +249,9 @@ TEST_F(PrcFixtureModelsTest, FilesStoppingAtASectionNotReadYetFailCleanlyWithThe
         const char16_t* item;
     };
     const Row rows[] = {
-        // brep_compressed.prc with its body under the type code 155.
-        {"a compressed wire body",
+        // brep_compressed.prc with its body under the type code 155: B-rep
+        // bits where the wire body's curve should be.
+        {"a compressed wire body without curve",
          palvex::test::CompressedWireBodyFile(palvex::test::PrcFixtureBytes("brep_compressed.prc")),
          {u"root"},
          {},
@@ -263,7 +264,7 @@ TEST_F(PrcFixtureModelsTest, FilesStoppingAtASectionNotReadYetFailCleanlyWithThe
         const std::uint64_t traces = palvex::detail::LastReadError().count;
         ModelFileRead read(row.bytes);
         EXPECT_EQ(read.Read(), 0u);
-        EXPECT_EQ(read.stream.GetStatus(), 1u);
+        EXPECT_NE(read.stream.GetStatus(), 0u);
         EXPECT_GT(palvex::detail::LastReadError().count, traces);
         // The tree read before the stop stays on the model: its root.
         ASSERT_EQ(read.model->ProductOccurences().size, 1u);

@@ -552,11 +552,11 @@ TEST_F(PrcModelFileMilestoneTest, TheCompressedBrepFixtureReadsWholeAndMatchesIt
     model->ClearProductOccurences();
 }
 
-// A read that stops at an entity not read yet fails, and the model keeps the
-// tree read before it: its root, the file structure with its globals.
-TEST_F(PrcModelFileMilestoneTest, FixturesOfSectionsNotReadYetFailAndKeepTheTreeRead) {
+// A read that stops in the geometry fails, and the model keeps the tree read
+// before it: its root, the file structure with its globals.
+TEST_F(PrcModelFileMilestoneTest, FixturesWhoseGeometryDoesNotReadFailAndKeepTheTreeRead) {
     // brep_compressed.prc with its body under the type code 155: a
-    // compressed wire body.
+    // compressed wire body whose bits hold no curve.
     const palvex::test::TempTree tree;
     ASSERT_TRUE(tree.IsValid());
     const std::vector<std::uint8_t> wire =
@@ -565,9 +565,8 @@ TEST_F(PrcModelFileMilestoneTest, FixturesOfSectionsNotReadYetFailAndKeepTheTree
         std::string file;
         const char16_t* root;
         std::uint32_t sons;
-        std::uint32_t entity;
     } rows[] = {
-        {tree.WriteFile("wire_compressed.prc", std::string(wire.begin(), wire.end())), u"root", 0, 155},
+        {tree.WriteFile("wire_compressed.prc", std::string(wire.begin(), wire.end())), u"root", 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
@@ -576,9 +575,9 @@ TEST_F(PrcModelFileMilestoneTest, FixturesOfSectionsNotReadYetFailAndKeepTheTree
         const palvex::test::LoadResult loaded =
             palvex::test::LoadPrc(row.file.c_str(), *model, false, nullptr, &record);
         EXPECT_EQ(loaded.result, 0u);
-        EXPECT_EQ(loaded.status, 1u);
-        EXPECT_EQ(record.Failure.What, RkReadFailure::kNotReadYet);
-        EXPECT_EQ(record.Failure.EntityType, row.entity);
+        EXPECT_NE(loaded.status, 0u);
+        EXPECT_EQ(record.Failure.What, RkReadFailure::kDamaged);
+        EXPECT_EQ(record.Failure.Section, RkReadSection::kGeometry);
         ASSERT_EQ(model->ProductOccurences().size, 1u);
         const RkProductOccurence& root = *model->ProductOccurences().data[0];
         EXPECT_EQ(RkString(root.GetName()).Compare(row.root), 0);

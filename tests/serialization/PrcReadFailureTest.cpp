@@ -87,46 +87,25 @@ TEST_F(PrcReadFailureTest, SectionsHaveTheNamesAMessageShows) {
     }
 }
 
-TEST_F(PrcReadFailureTest, AFileHoldingAnEntityNotReadYetSaysSoAndNotDamage) {
-    // The section offsets and inflated sizes are those of the fixtures. The
-    // compressed wire body is brep_compressed.prc's body under the type code
-    // 155.
-    const struct {
-        const char* what;
-        std::vector<std::uint8_t> bytes;
-        RkReadSection section;
-        std::uint32_t type;
-        const char* name;
-        std::uint64_t sectionByte;
-        std::uint64_t inflatedBytes;
-    } rows[] = {
-        {"a compressed wire body",
-         palvex::test::CompressedWireBodyFile(palvex::test::PrcFixtureBytes("brep_compressed.prc")),
-         RkReadSection::kGeometry, 155, "PRC_TYPE_TOPO_SingleWireBodyCompress", 376, 172},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        FailedRead failed(row.bytes);
-        EXPECT_EQ(failed.result, 0u);
-        EXPECT_EQ(failed.record.Status, kPrcReadCorrupted);
-        const RkReadFailure& failure = failed.record.Failure;
-        EXPECT_EQ(failure.What, RkReadFailure::kNotReadYet);
-        EXPECT_EQ(failure.Section, row.section);
-        EXPECT_EQ(failure.EntityType, row.type);
-        EXPECT_EQ(Narrow(failure.EntityName), row.name);
-        const std::string reason = palvex::detail::NotReadYetText(row.type);
-        EXPECT_EQ(Narrow(failure.Reason), reason);
-        // Past the section's type code and base content, inside its content.
-        EXPECT_EQ(failure.SectionByte, row.sectionByte);
-        EXPECT_GT(failure.BitOffset, 8u);
-        EXPECT_LT(failure.BitOffset, row.inflatedBytes * 8);
-        ASSERT_FALSE(failed.errors.empty());
-        for (const std::string& line : failed.errors) {
-            EXPECT_EQ(line.find("corrupted"), std::string::npos) << line;
-        }
-        EXPECT_EQ(failed.errors.front(), "error " + reason + "\n");
-        failed.read.model->ClearProductOccurences();
-    }
+TEST_F(PrcReadFailureTest, AWireBodyWhoseBitsAreNoCurveIsDamageInTheGeometrySection) {
+    // brep_compressed.prc's body under the type code 155: the wire body
+    // reader takes its body part and tolerance, then finds no curve record
+    // where the B-rep stream goes on (input status 2, a missing curve). The
+    // geometry section starts at byte 376 and inflates to 172 bytes.
+    FailedRead failed(
+        palvex::test::CompressedWireBodyFile(palvex::test::PrcFixtureBytes("brep_compressed.prc")));
+    EXPECT_EQ(failed.result, 0u);
+    EXPECT_NE(failed.record.Status, 0);
+    const RkReadFailure& failure = failed.record.Failure;
+    EXPECT_EQ(failure.What, RkReadFailure::kDamaged);
+    EXPECT_EQ(failure.Section, RkReadSection::kGeometry);
+    EXPECT_EQ(failure.SectionByte, 376u);
+    // Past the body part and the tolerance, inside the section.
+    EXPECT_GT(failure.BitOffset, 70u + 8 + 64);
+    EXPECT_LT(failure.BitOffset, 172u * 8);
+    EXPECT_EQ(Narrow(failure.Reason).find("not read"), std::string::npos);
+    ASSERT_FALSE(failed.errors.empty());
+    failed.read.model->ClearProductOccurences();
 }
 
 TEST_F(PrcReadFailureTest, AFileCutInItsTreeSectionIsDamagedThereAndSaysWhere) {

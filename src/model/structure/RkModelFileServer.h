@@ -7,12 +7,21 @@
 #include <memory>
 
 #include "base/RkMemoryManageableObject.h"
+#include "base/RkStep.h"
 #include "model/RkDelayedItem.h"
 #include "model/RkModelFile.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
 class RkDeserializationContext;
+class RkSerializationWriteContext;
+
+// A geometry item the serving side sends (a representation item or the
+// B-rep data of one), by its index in the server's table; the compressed
+// geometry copy replaces B-rep data by what its clients will decode.
+struct PALVEX_API RkServedGeometryEntry {
+    RkgCountedPtr<RkStep> item;
+};
 
 class PALVEX_API RkModelFileServer : public RkMemoryManageableObject {
 public:
@@ -37,8 +46,21 @@ public:
     // Always 0.
     std::uint32_t ReleaseDelayedReadData();
 
+    // The geometry entries the server sends.
+    RkgArray<RkServedGeometryEntry>& GeometryEntries() noexcept { return geometryEntries; }
+    // The write context of the server's memory serializations (default
+    // version and settings).
+    RkSerializationWriteContext& WriteContext() noexcept { return *writeContext; }
+    // The object those serializations are bound to, with a new reference;
+    // null until one is set.
+    RkgCountedPtr<RkgCountedObjectWithType> GetBoundObject() const { return boundObject; }
+    void SetBoundObject(RkgCountedObjectWithType* object) { boundObject = object; }
+
 private:
     RkgCountedPtr<RkModelFile> modelFile;
     RkgArray<RkDelayedItem> delayedItems;
     std::unique_ptr<RkDeserializationContext> readContext;
+    RkgArray<RkServedGeometryEntry> geometryEntries;
+    std::unique_ptr<RkSerializationWriteContext> writeContext;
+    RkgCountedPtr<RkgCountedObjectWithType> boundObject;
 };

@@ -1,6 +1,7 @@
 #include "model/structure/RkModelFileServer.h"
 
 #include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "topology/RkClientBrepData.h"
 
 namespace {
@@ -15,7 +16,9 @@ bool IsPending(const RkDelayedItem& delayed) {
 }  // namespace
 
 RkModelFileServer::RkModelFileServer(RkModelFile* modelFile)
-    : modelFile(modelFile), readContext(std::make_unique<RkDeserializationContext>()) {}
+    : modelFile(modelFile),
+      readContext(std::make_unique<RkDeserializationContext>()),
+      writeContext(std::make_unique<RkSerializationWriteContext>()) {}
 
 RkModelFileServer::~RkModelFileServer() = default;
 

@@ -17,9 +17,13 @@ class RkSingleWireBody;
 // trace (the body then holds what was built; the caller discards it).
 // Defined with the body reader (streams/).
 PALVEX_API std::uint32_t ReadCompressedBrep(RkDeserialization& stream, RkBrepData& body);
-// The compressed wire bodies come with the compressed curves: until then the
-// read fails with status 1 and builds nothing. 1 on success.
+// A compressed single wire body, the stream after its type code 155: the
+// body's PRC part, then its curve (streams/RkXKCurveStreams.h); the body
+// gets a wire edge over the curve and its context the second flag byte.
+// 1, or 0 with a status and a trace.
 PALVEX_API std::uint32_t ReadCompressedWireBody(RkDeserialization& stream, RkSingleWireBody& body);
 
-// The same for the compressed curve form, which gives the curve its geometry.
+// The compressed form of a curve item, after its compressed flag: the curve
+// becomes the item's geometry and its context gets the second flag byte. 1,
+// or 0 with a status.
 PALVEX_API std::uint32_t ReadCompressedCurve(RkDeserialization& stream, RkCurve& curve);

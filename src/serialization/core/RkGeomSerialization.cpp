@@ -1,0 +1,3 @@
+#include "serialization/core/RkGeomSerialization.h"
+
+RkGeomSerialization::~RkGeomSerialization() = default;
