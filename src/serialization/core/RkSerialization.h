@@ -160,6 +160,13 @@ public:
     RkXKSerialization& XKSerialization() noexcept { return xkSerialization; }
     const RkXKSerialization& XKSerialization() const noexcept { return xkSerialization; }
     RkStringCodingBlock& CodingBlock() noexcept { return codingBlock; }
+    // The two XK factors of the compressed writers: the second becomes a,
+    // the first b.
+    RkSerialization& SetXKFactors(double a, double b) noexcept {
+        xkSerialization.scale.secondFactor = a;
+        xkSerialization.scale.firstFactor = b;
+        return *this;
+    }
     const RkString& GetCurrentName() const noexcept { return currentName; }
     // The next name equal to `name` is written as the shortcut.
     void SetCurrentName(const RkString& name) noexcept { currentName = name; }

@@ -1,5 +1,7 @@
 #include "serialization/prc/compressed/streams/RkXKScratchCommit.h"
 
+#include <optional>
+
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "rkgeom/stream/RkgOutputSink.h"
@@ -87,7 +89,7 @@ bool Run(const std::function<bool(RkSerialization&)>& step, RkSerialization& str
 class DecodeContext {
 public:
     DecodeContext(RkDeserializationContext* given, std::uint32_t version)
-        : context(given != nullptr ? given : &own), topo(new RkTopoContext()),
+        : context(given != nullptr ? given : &own.emplace()), topo(new RkTopoContext()),
           record(RkTopoContextRecord::kRead, topo.GetPointer()) {
         RkSerializationFileInfo& info = context->FileInfo();
         savedVersion = info.Version;
@@ -109,7 +111,8 @@ public:
     RkDeserializationContext* Get() const noexcept { return context; }
 
 private:
-    RkDeserializationContext own;
+    // Made only when the caller gives none.
+    std::optional<RkDeserializationContext> own;
     RkDeserializationContext* context;
     RkgCountedPtr<RkTopoContext> topo;
     RkTopoContextRecord record;
