@@ -1,6 +1,7 @@
 // The entity fields that earlier forms dropped or refused: every fillet
 // field, the arctan-cos leading term, both helix blocks, both axes of a 2D
-// rotation, and the readers of the older layouts and of streams below 6300.
+// rotation, the parameter-mapped surface as an identity transform, and the
+// readers of the older layouts and of streams below 6300.
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "rkgeom/stream/RkgOutputSink.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgFilletSurface.h"
+#include "rkgeom/surfaces/RkgParameterMappedSurface.h"
 
 namespace {
 
@@ -106,6 +108,19 @@ std::vector<Case> Cases() {
              RkgCountedPtr<RkgCurve> e;
              EXPECT_EQ(MakeEquationCurve(Interval(-1, 2), lead, RkgMathFunction1d::Polynomial(line), lead, e), 0);
              return AsGeometry(e.Detach());
+         }},
+        {"parameter-mapped sphere", true,
+         [] {
+             // Caller (u, v) in [0, 1] x [-1, 1] onto longitudes [0.5, 3.5]
+             // rad and latitudes [-1, 1] rad, swapped.
+             RkgAxis2Placement frame;
+             EXPECT_EQ(frame.Initialize(Point3(1, 2, 3), Point3(0, 0, 1), Point3(1, 0, 0), 0), 0);
+             RkgCountedPtr<RkgSurface> sphere;
+             EXPECT_EQ(MakeSphere(frame, 2.0, sphere), 0);
+             const RkgParam2d map(RkgParam1d(Interval(-1, 1), 1.0, 0.0), RkgParam1d(Interval(0, 1), 3.0, 0.5), true);
+             RkgCountedPtr<RkgSurface> mapped;
+             EXPECT_EQ(MakeParameterMappedSurface(sphere.GetPointer(), map, mapped), 0);
+             return AsGeometry(mapped.Detach());
          }},
         {"helix of constant pitch", false, Helix0},
         {"helix of laws", false, Helix1},
@@ -338,6 +353,76 @@ TEST(RkgPublishedFields, HelixBlocksOfTheStoredTypeAloneReadToo) {
     ExpectSameSamples(*read1, *laws, false);
     // Written again in the form of both blocks.
     EXPECT_EQ(WriteGeometry(*read1, GeometryForm::Entity), WriteGeometry(*laws, GeometryForm::Entity));
+}
+
+// Both blocks with values of their own where the stored type has no use for
+// them: a read keeps every field and writes the very bytes back, and the
+// curve is the one its own block gives.
+TEST(RkgPublishedFields, HelixKeepsEveryFieldOfBothBlocks) {
+    struct HelixCase {
+        const char* name;
+        std::uint8_t type;
+        RkgCountedPtr<RkgGeometry> (*plain)();
+        Point3 start;
+        double constant[8];
+        double law[10];
+    } cases[] = {
+        // Type 0: the law block's axes are the curve's; its reserved Doubles
+        // and laws are not.
+        {"constant pitch", 0, Helix0, Point3(3, 2, 3), {1, 0, 2, 0, 3, 1, 0.5, 2.0},
+         {0, 1, 0, 0, 1, 0, 0.125, -3.0, 1e10, 7.5}},
+        // Type 1: its start-point field and the constant block's pitch and
+        // radius are the stream's own.
+        {"laws", 1, Helix1, Point3(7, -8, 0.25), {4, 0, -1, 0, 2, 1, 0.75, 1.25},
+         {0, 1, 0, 0, 1, 0, -0.5, 0.0, 2.0, 1.0 / 3.0}},
+    };
+    for (const HelixCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RkgCountedPtr<RkgGeometry> plain = c.plain();
+        const auto& reference = static_cast<const RkgWindingCurve&>(*plain.GetPointer());
+        MemorySerialization s;
+        WriteHead(s, 19, true, reference.GetInterval(), reference.GetParametrization().GetCoefficient());
+        s.WriteCharacter(c.type);
+        s.WriteBoolean(1);
+        for (double v : {c.start.x, c.start.y, c.start.z}) {
+            s.WriteDouble(v);
+        }
+        for (double v : c.constant) {
+            s.WriteDouble(v);
+        }
+        for (double v : c.law) {
+            s.WriteDouble(v);
+        }
+        WritePolynomial(s, {1.0, 0.25});
+        WritePolynomial(s, {c.type == 0 ? 2.0 : 1.0, 0.25});
+        s.WriteUnsignedInteger(903);
+        for (double v : {1.0, 0.0, 1.0, 0.0}) {
+            s.WriteDouble(v);
+        }
+        s.WriteUnsignedInteger(0xBEEF);
+        const std::vector<std::uint8_t> bytes = Finished(s);
+        const RkgCountedPtr<RkgGeometry> read = ReadGeometry(bytes, GeometryForm::Entity, false);
+        ASSERT_TRUE(read);
+        const auto& helix = static_cast<const RkgWindingCurve&>(*read.GetPointer());
+        EXPECT_EQ(WriteGeometry(helix, GeometryForm::Entity), bytes);
+        ExpectSameSamples(helix, reference, false);
+        EXPECT_TRUE(SameBits(helix.GetStartPoint(), c.start));
+        const RkgWindingCurve::StoredFields& kept = helix.GetStoredFields();
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_TRUE(SameBits(kept.reserved[k], c.law[6 + k])) << k;
+        }
+        if (c.type == 1) {
+            EXPECT_TRUE(SameBits(kept.pitch, c.constant[6]));
+            EXPECT_TRUE(SameBits(kept.radius, c.constant[7]));
+        } else {
+            EXPECT_EQ(kept.laws[1].coefficients.size, 2u);
+            EXPECT_TRUE(SameBits(helix.GetPitch(), c.constant[6]));
+        }
+        // A copy keeps them too.
+        RkgCountedPtr<RkgCurve> copy;
+        ASSERT_EQ(helix.Clone(copy), 0);
+        EXPECT_EQ(WriteGeometry(*copy, GeometryForm::Entity), bytes);
+    }
 }
 
 TEST(RkgPublishedFields, TwoDimensionalRotationReadsInEitherLayout) {
