@@ -4,7 +4,11 @@
 // readers of the older layouts and of streams below 6300.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -355,57 +359,69 @@ TEST(RkgPublishedFields, HelixBlocksOfTheStoredTypeAloneReadToo) {
     EXPECT_EQ(WriteGeometry(*read1, GeometryForm::Entity), WriteGeometry(*laws, GeometryForm::Entity));
 }
 
-// Both blocks with values of their own where the stored type has no use for
-// them: a read keeps every field and writes the very bytes back, and the
-// curve is the one its own block gives.
+namespace {
+
+// A helix stream of both blocks with values of their own where the stored
+// type has no use for them.
+struct HelixCase {
+    const char* name;
+    std::uint8_t type;
+    RkgCountedPtr<RkgGeometry> (*plain)();
+    Point3 start;
+    double constant[8];
+    double law[10];
+};
+
+const HelixCase kHelixCases[] = {
+    // Type 0: the law block's axes are the curve's; its reserved Doubles and
+    // laws are not.
+    {"constant pitch", 0, Helix0, Point3(3, 2, 3), {1, 0, 2, 0, 3, 1, 0.5, 2.0}, {0, 1, 0, 0, 1, 0, 0.125, -3.0, 1e10, 7.5}},
+    // Type 1: its start-point field and the constant block's pitch and
+    // radius are the stream's own.
+    {"laws", 1, Helix1, Point3(7, -8, 0.25), {4, 0, -1, 0, 2, 1, 0.75, 1.25},
+     {0, 1, 0, 0, 1, 0, -0.5, 0.0, 2.0, 1.0 / 3.0}},
+};
+
+std::vector<std::uint8_t> HelixStream(const HelixCase& c) {
+    const RkgCountedPtr<RkgGeometry> plain = c.plain();
+    const auto& reference = static_cast<const RkgWindingCurve&>(*plain.GetPointer());
+    MemorySerialization s;
+    WriteHead(s, 19, true, reference.GetInterval(), reference.GetParametrization().GetCoefficient());
+    s.WriteCharacter(c.type);
+    s.WriteBoolean(1);
+    for (double v : {c.start.x, c.start.y, c.start.z}) {
+        s.WriteDouble(v);
+    }
+    for (double v : c.constant) {
+        s.WriteDouble(v);
+    }
+    for (double v : c.law) {
+        s.WriteDouble(v);
+    }
+    WritePolynomial(s, {1.0, 0.25});
+    WritePolynomial(s, {c.type == 0 ? 2.0 : 1.0, 0.25});
+    s.WriteUnsignedInteger(903);
+    for (double v : {1.0, 0.0, 1.0, 0.0}) {
+        s.WriteDouble(v);
+    }
+    s.WriteUnsignedInteger(0xBEEF);
+    return Finished(s);
+}
+
+}  // namespace
+
+// A read keeps every field of both blocks and writes the very bytes back, and
+// the curve is the one its own block gives.
 TEST(RkgPublishedFields, HelixKeepsEveryFieldOfBothBlocks) {
-    struct HelixCase {
-        const char* name;
-        std::uint8_t type;
-        RkgCountedPtr<RkgGeometry> (*plain)();
-        Point3 start;
-        double constant[8];
-        double law[10];
-    } cases[] = {
-        // Type 0: the law block's axes are the curve's; its reserved Doubles
-        // and laws are not.
-        {"constant pitch", 0, Helix0, Point3(3, 2, 3), {1, 0, 2, 0, 3, 1, 0.5, 2.0},
-         {0, 1, 0, 0, 1, 0, 0.125, -3.0, 1e10, 7.5}},
-        // Type 1: its start-point field and the constant block's pitch and
-        // radius are the stream's own.
-        {"laws", 1, Helix1, Point3(7, -8, 0.25), {4, 0, -1, 0, 2, 1, 0.75, 1.25},
-         {0, 1, 0, 0, 1, 0, -0.5, 0.0, 2.0, 1.0 / 3.0}},
-    };
-    for (const HelixCase& c : cases) {
+    for (const HelixCase& c : kHelixCases) {
         SCOPED_TRACE(c.name);
         const RkgCountedPtr<RkgGeometry> plain = c.plain();
-        const auto& reference = static_cast<const RkgWindingCurve&>(*plain.GetPointer());
-        MemorySerialization s;
-        WriteHead(s, 19, true, reference.GetInterval(), reference.GetParametrization().GetCoefficient());
-        s.WriteCharacter(c.type);
-        s.WriteBoolean(1);
-        for (double v : {c.start.x, c.start.y, c.start.z}) {
-            s.WriteDouble(v);
-        }
-        for (double v : c.constant) {
-            s.WriteDouble(v);
-        }
-        for (double v : c.law) {
-            s.WriteDouble(v);
-        }
-        WritePolynomial(s, {1.0, 0.25});
-        WritePolynomial(s, {c.type == 0 ? 2.0 : 1.0, 0.25});
-        s.WriteUnsignedInteger(903);
-        for (double v : {1.0, 0.0, 1.0, 0.0}) {
-            s.WriteDouble(v);
-        }
-        s.WriteUnsignedInteger(0xBEEF);
-        const std::vector<std::uint8_t> bytes = Finished(s);
+        const std::vector<std::uint8_t> bytes = HelixStream(c);
         const RkgCountedPtr<RkgGeometry> read = ReadGeometry(bytes, GeometryForm::Entity, false);
         ASSERT_TRUE(read);
         const auto& helix = static_cast<const RkgWindingCurve&>(*read.GetPointer());
         EXPECT_EQ(WriteGeometry(helix, GeometryForm::Entity), bytes);
-        ExpectSameSamples(helix, reference, false);
+        ExpectSameSamples(helix, *plain, false);
         EXPECT_TRUE(SameBits(helix.GetStartPoint(), c.start));
         const RkgWindingCurve::StoredFields& kept = helix.GetStoredFields();
         for (int k = 0; k < 4; ++k) {
@@ -422,6 +438,65 @@ TEST(RkgPublishedFields, HelixKeepsEveryFieldOfBothBlocks) {
         RkgCountedPtr<RkgCurve> copy;
         ASSERT_EQ(helix.Clone(copy), 0);
         EXPECT_EQ(WriteGeometry(*copy, GeometryForm::Entity), bytes);
+    }
+}
+
+// The geometry fuzz target's seeds of these kinds: the target's leading byte
+// (bit 0 surface, bit 1 entity form), then the stream. Each reads, writes and
+// reads back to the same bytes as the target checks, and the committed file
+// is these bytes; with PALVEX_WRITE_FUZZ_SEEDS set to a folder the seeds are
+// written there.
+TEST(RkgPublishedFields, TheFuzzSeedsOfTheseKindsHoldTheTargetsRoundTrip) {
+    const std::vector<Case> cases = Cases();
+    auto built = [&](const char* name) {
+        for (const Case& c : cases) {
+            if (std::string(c.name) == name) {
+                return c.make();
+            }
+        }
+        ADD_FAILURE() << name;
+        return RkgCountedPtr<RkgGeometry>();
+    };
+    const RkgCountedPtr<RkgGeometry> mapped = built("parameter-mapped sphere");
+    ASSERT_TRUE(mapped);
+    struct Seed {
+        const char* file;
+        std::uint8_t choice;
+        std::vector<std::uint8_t> stream;
+    };
+    const Seed seeds[] = {
+        {"seed-parameter-mapped-entity", 3, WriteGeometry(*mapped, GeometryForm::Entity)},
+        {"seed-parameter-mapped-pointer", 1, WriteGeometry(*mapped, GeometryForm::Pointer)},
+        {"seed-helix-constant-both-blocks-entity", 2, HelixStream(kHelixCases[0])},
+        {"seed-helix-laws-both-blocks-entity", 2, HelixStream(kHelixCases[1])},
+    };
+    const char* target = std::getenv("PALVEX_WRITE_FUZZ_SEEDS");
+    const std::filesystem::path corpus =
+        std::filesystem::path(PALVEX_TEST_FIXTURES) / ".." / ".." / "fuzz" / "corpus" / "prc_geometry";
+    for (const Seed& seed : seeds) {
+        SCOPED_TRACE(seed.file);
+        const bool surface = (seed.choice & 1) != 0;
+        const GeometryForm form = (seed.choice & 2) != 0 ? GeometryForm::Entity : GeometryForm::Pointer;
+        const RkgCountedPtr<RkgGeometry> read = ReadGeometry(seed.stream, form, surface);
+        ASSERT_TRUE(read);
+        const std::vector<std::uint8_t> first = WriteGeometry(*read, form);
+        const RkgCountedPtr<RkgGeometry> back = ReadGeometry(first, form, surface);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->GetType(), read->GetType());
+        EXPECT_EQ(WriteGeometry(*back, form), first);
+
+        std::vector<std::uint8_t> input = {seed.choice};
+        input.insert(input.end(), seed.stream.begin(), seed.stream.end());
+        if (target != nullptr) {
+            std::ofstream(std::filesystem::path(target) / seed.file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
+            continue;
+        }
+        std::ifstream committed(corpus / seed.file, std::ios::binary);
+        ASSERT_TRUE(committed) << "write the seeds with PALVEX_WRITE_FUZZ_SEEDS=" << corpus;
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(committed),
+                                              std::istreambuf_iterator<char>()};
+        EXPECT_EQ(bytes, input) << "the committed seed is not what the writer writes now";
     }
 }
 
