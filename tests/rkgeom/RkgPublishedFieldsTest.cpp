@@ -373,12 +373,13 @@ struct HelixCase {
 };
 
 const HelixCase kHelixCases[] = {
-    // Type 0: the law block's axes are the curve's; its reserved Doubles and
-    // laws are not.
-    {"constant pitch", 0, Helix0, Point3(3, 2, 3), {1, 0, 2, 0, 3, 1, 0.5, 2.0}, {0, 1, 0, 0, 1, 0, 0.125, -3.0, 1e10, 7.5}},
-    // Type 1: its start-point field and the constant block's pitch and
+    // Type 0: the law block's axes (2 Z and a radial direction off X), its
+    // reserved Doubles and laws are not the curve's.
+    {"constant pitch", 0, Helix0, Point3(3, 2, 3), {1, 0, 2, 0, 3, 1, 0.5, 2.0},
+     {0, 0.5, 0, 0.5, 2, 0, 0.125, -3.0, 1e10, 7.5}},
+    // Type 1: its start-point field, the constant block's axis, pitch and
     // radius are the stream's own.
-    {"laws", 1, Helix1, Point3(7, -8, 0.25), {4, 0, -1, 0, 2, 1, 0.75, 1.25},
+    {"laws", 1, Helix1, Point3(7, -8, 0.25), {4, 0.1, -1, 0.2, 2, 0.9, 0.75, 1.25},
      {0, 1, 0, 0, 1, 0, -0.5, 0.0, 2.0, 1.0 / 3.0}},
 };
 
@@ -426,6 +427,12 @@ TEST(RkgPublishedFields, HelixKeepsEveryFieldOfBothBlocks) {
         const RkgWindingCurve::StoredFields& kept = helix.GetStoredFields();
         for (int k = 0; k < 4; ++k) {
             EXPECT_TRUE(SameBits(kept.reserved[k], c.law[6 + k])) << k;
+        }
+        ASSERT_TRUE(kept.hasRepeatedAxes);
+        const double* repeated = c.type == 0 ? c.law : c.constant + 1;
+        EXPECT_TRUE(SameBits(kept.repeatedZ, Point3(repeated[0], repeated[2], repeated[4])));
+        if (c.type == 0) {
+            EXPECT_TRUE(SameBits(kept.repeatedX, Point3(c.law[1], c.law[3], c.law[5])));
         }
         if (c.type == 1) {
             EXPECT_TRUE(SameBits(kept.pitch, c.constant[6]));

@@ -12,7 +12,8 @@
 // what a read found there that does not shape the curve (a type-1 helix's
 // pitch and radius, a type-0 helix's laws, the reserved Doubles) is kept and
 // written back, as is a type-1 helix's start-point field. Where the two
-// blocks repeat an axis, the block of the stored type gives it. Streams
+// blocks repeat an axis, the block of the stored type gives the curve's and
+// the other's is kept as read. Streams
 // holding the block of the stored type alone, where a type-1 helix kept its
 // origin in the start-point field, read too.
 
@@ -353,11 +354,14 @@ bool GeometryStreamAccess::WriteFunctionCurveFields(RkgSerialization& stream, co
         const Point3& z = helix.GetDirection();
         const double pitch = type == 0 ? helix.GetPitch() : kept.pitch;
         const double radius = type == 0 ? helix.GetRadius() : kept.radius;
-        for (double v : {o.x, z.x, o.y, z.y, o.z, z.z, pitch, radius}) {
+        const bool repeated = kept.hasRepeatedAxes;
+        const Point3& constantZ = type == 1 && repeated ? kept.repeatedZ : z;
+        for (double v : {o.x, constantZ.x, o.y, constantZ.y, o.z, constantZ.z, pitch, radius}) {
             stream.WriteDouble(v);
         }
-        const Point3& x = helix.GetXAxis();
-        for (double v : {z.x, x.x, z.y, x.y, z.z, x.z}) {
+        const Point3& lawZ = type == 0 && repeated ? kept.repeatedZ : z;
+        const Point3& x = type == 0 && repeated ? kept.repeatedX : helix.GetXAxis();
+        for (double v : {lawZ.x, x.x, lawZ.y, x.y, lawZ.z, x.z}) {
             stream.WriteDouble(v);
         }
         for (double v : kept.reserved) {
@@ -487,13 +491,17 @@ bool GeometryStreamAccess::ReadFunctionCurve(RkgDeserialization& stream, std::ui
             for (int k = 0; k < 4; ++k) {
                 kept.reserved[k] = w[6 + k];
             }
+            kept.hasRepeatedAxes = true;
             if (type == 0) {
                 for (int k = 0; k < 3; ++k) {
                     kept.laws[k] = blocks.laws[k];
                 }
+                kept.repeatedZ = Point3(w[0], w[2], w[4]);
+                kept.repeatedX = Point3(w[1], w[3], w[5]);
             } else {
                 kept.pitch = v[6];
                 kept.radius = v[7];
+                kept.repeatedZ = Point3(v[1], v[3], v[5]);
             }
             static_cast<RkgWindingCurve&>(*made.GetPointer()).SetStoredFields(kept);
         }

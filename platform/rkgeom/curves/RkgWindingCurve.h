@@ -19,12 +19,18 @@ class PALVEX_API RkgWindingCurve : public RkgCurve {
 public:
     // The published helix's fields that do not shape the curve, kept as read
     // and written back: the law block's four reserved Doubles, a type-1
-    // helix's pitch and radius in the constant block, a type-0 helix's laws.
+    // helix's pitch and radius in the constant block, a type-0 helix's laws,
+    // and the axes the block of the other type repeats (a type-0 helix's law
+    // block axis and radial direction, a type-1 helix's constant block axis)
+    // when a read found them; without them the curve's own are written.
     struct StoredFields {
         double reserved[4] = {};
         double pitch = 0.0;
         double radius = 0.0;
         RkgMathFunction1d laws[3];
+        bool hasRepeatedAxes = false;
+        Point3 repeatedZ;
+        Point3 repeatedX;
     };
 
     // Type 0; the makers check the arguments.
