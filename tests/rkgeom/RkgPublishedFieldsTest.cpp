@@ -253,6 +253,24 @@ TEST(RkgPublishedFields, FilletFieldsReadBackBitEqual) {
     EXPECT_FALSE(refused);
 }
 
+// The published fillet holds three points per section: a fillet of another
+// count fails its write with a status in both forms, and nothing of it reads.
+TEST(RkgPublishedFields, AFilletOfOtherThanThreePointsPerSectionFailsItsWrite) {
+    for (std::uint32_t points : {2u, 4u}) {
+        SCOPED_TRACE(points);
+        RkgCountedPtr<RkgSurface> fillet;
+        ASSERT_EQ(MakeFilletSurface(FilletSections(points), fillet), 0);
+        MemorySerialization entity;
+        EXPECT_EQ(fillet->SerializePRC(entity), 0u);
+        ASSERT_NE(entity.GetOutput(), nullptr);
+        EXPECT_NE(entity.GetOutput()->GetStatus(), 0u);
+        MemorySerialization pointer;
+        EXPECT_EQ(pointer.SerializeSurface(fillet.GetPointer()), 0u);
+        ASSERT_NE(pointer.GetOutput(), nullptr);
+        EXPECT_NE(pointer.GetOutput()->GetStatus(), 0u);
+    }
+}
+
 TEST(RkgPublishedFields, ArctanCosAddsItsLeadingTerm) {
     const RkgMathFunction1d f = ArctanCosWithLead();
     for (double s : {-1.0, 0.0, 0.3, 2.0}) {

@@ -13,9 +13,9 @@
 // pitch and radius, a type-0 helix's laws, the reserved Doubles) is kept and
 // written back, as is a type-1 helix's start-point field. Where the two
 // blocks repeat an axis, the block of the stored type gives the curve's and
-// the other's is kept as read. Streams
-// holding the block of the stored type alone, where a type-1 helix kept its
-// origin in the start-point field, read too.
+// the other's is kept as read. Streams holding the block of the stored type
+// alone, where a type-1 helix kept its origin in the start-point field, read
+// too.
 
 #include <cmath>
 #include <cstdint>
