@@ -1,7 +1,8 @@
 // The entity fields that earlier forms dropped or refused: every fillet
 // field, the arctan-cos leading term, both helix blocks, both axes of a 2D
-// rotation, the parameter-mapped surface as an identity transform, and the
-// readers of the older layouts and of streams below 6300.
+// rotation, the reserved fields of a non-linear function, the
+// parameter-mapped surface as an identity transform, and the readers of the
+// older layouts and of streams below 6300.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "RkgGeometryTestSupport.h"
 #include "rkgeom/curves/RkgEquationCurve.h"
 #include "rkgeom/curves/RkgPolyline.h"
+#include "rkgeom/curves/RkgProceduralCurve.h"
 #include "rkgeom/curves/RkgWindingCurve.h"
 #include "rkgeom/stream/RkgInputSource.h"
 #include "rkgeom/stream/RkgOutputSink.h"
@@ -83,6 +85,25 @@ RkgCountedPtr<RkgGeometry> TurnedPolyline(bool quarter) {
     return AsGeometry(p.Detach());
 }
 
+// A 3D polyline bent by a non-linear function whose reserved fields hold
+// values of their own.
+RkgCountedPtr<RkgGeometry> BentPolyline() {
+    RkgCountedPtr<RkgCurve> p;
+    std::vector<Point3> list = {Point3(0, 0, 0), Point3(1, 0.5, 0), Point3(1, 2, 1)};
+    EXPECT_EQ(MakePolyline(RkgArray<Point3>(3, list.data()), 3, p), 0);
+    const double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 2};
+    RkgNonLinearFunction3d bend;
+    bend.left = RkgLinearFunction3d(m, Point3(0, 0, 1));
+    bend.d2 = 0.125;
+    bend.reserved = -2.5;
+    bend.reservedWords[0] = 7;
+    bend.reservedWords[1] = -70000;
+    bend.reservedWords[2] = 1;
+    RkgCountedPtr<RkgCurve> t;
+    EXPECT_EQ(MakeTransformedCurve(p.GetPointer(), bend, t), 0);
+    return AsGeometry(t.Detach());
+}
+
 struct Case {
     const char* name;
     bool surface;
@@ -126,6 +147,7 @@ std::vector<Case> Cases() {
              EXPECT_EQ(MakeParameterMappedSurface(sphere.GetPointer(), map, mapped), 0);
              return AsGeometry(mapped.Detach());
          }},
+        {"bend with its reserved fields", false, BentPolyline},
         {"helix of constant pitch", false, Helix0},
         {"helix of laws", false, Helix1},
         {"2D rotation, quarter turn", false, [] { return TurnedPolyline(true); }},
@@ -269,6 +291,20 @@ TEST(RkgPublishedFields, AFilletOfOtherThanThreePointsPerSectionFailsItsWrite) {
         ASSERT_NE(pointer.GetOutput(), nullptr);
         EXPECT_NE(pointer.GetOutput()->GetStatus(), 0u);
     }
+}
+
+TEST(RkgPublishedFields, ANonLinearFunctionKeepsItsReservedFields) {
+    const RkgCountedPtr<RkgGeometry> built = BentPolyline();
+    const RkgCountedPtr<RkgGeometry> read =
+        ReadGeometry(WriteGeometry(*built, GeometryForm::Entity), GeometryForm::Entity, false);
+    ASSERT_TRUE(read);
+    const auto& bent = static_cast<const RkgTransformedCurve&>(*read.GetPointer());
+    ASSERT_TRUE(bent.IsNonLinear());
+    const RkgNonLinearFunction3d& f = bent.GetNonLinearFunction();
+    EXPECT_TRUE(SameBits(f.reserved, -2.5));
+    EXPECT_EQ(f.reservedWords[0], 7);
+    EXPECT_EQ(f.reservedWords[1], -70000);
+    EXPECT_EQ(f.reservedWords[2], 1);
 }
 
 TEST(RkgPublishedFields, ArctanCosAddsItsLeadingTerm) {
@@ -494,6 +530,7 @@ TEST(RkgPublishedFields, TheFuzzSeedsOfTheseKindsHoldTheTargetsRoundTrip) {
         {"seed-parameter-mapped-pointer", 1, WriteGeometry(*mapped, GeometryForm::Pointer)},
         {"seed-helix-constant-both-blocks-entity", 2, HelixStream(kHelixCases[0])},
         {"seed-helix-laws-both-blocks-entity", 2, HelixStream(kHelixCases[1])},
+        {"seed-bend-reserved-fields-entity", 2, WriteGeometry(*BentPolyline(), GeometryForm::Entity)},
     };
     const char* target = std::getenv("PALVEX_WRITE_FUZZ_SEEDS");
     const std::filesystem::path corpus =

@@ -112,9 +112,9 @@ void WriteFunction3d(RkgSerialization& stream, bool nonLinear, const RkgLinearFu
     WriteLinear(stream, bend.left);
     WriteLinear(stream, bend.right);
     stream.WriteDouble(bend.d2);
-    stream.WriteDouble(0.0);
-    for (int k = 0; k < 3; ++k) {
-        stream.WriteInteger(0);
+    stream.WriteDouble(bend.reserved);
+    for (std::int32_t word : bend.reservedWords) {
+        stream.WriteInteger(word);
     }
 }
 
@@ -250,10 +250,9 @@ bool ReadFunction3d(RkgDeserialization& stream, bool& nonLinear, RkgLinearFuncti
     if (!nonLinear) {
         return ReadLinearBody(stream, linear);
     }
-    double reserved = 0.0;
-    std::int32_t words[3] = {};
+    std::int32_t* words = bend.reservedWords;
     if (!ReadLinear(stream, bend.left) || !ReadLinear(stream, bend.right) ||
-        !GeometryStreamAccess::ReadFinite(stream, bend.d2) || !GeometryStreamAccess::ReadFinite(stream, reserved) ||
+        !GeometryStreamAccess::ReadFinite(stream, bend.d2) || !GeometryStreamAccess::ReadFinite(stream, bend.reserved) ||
         stream.ReadInteger(words[0]) == 0 || stream.ReadInteger(words[1]) == 0 || stream.ReadInteger(words[2]) == 0) {
         return false;
     }
