@@ -5,7 +5,8 @@
 // read writes itself in the same form to bytes that read back and write
 // again to the same bytes. Inputs in the older layouts a reader still takes
 // (a 2D rotation with its X axis alone, a helix with one data block) write
-// in the current one, which then holds.
+// in the current one, which then holds. A transform surface under the
+// identity reads as the parameter-mapped kind, which writes that entity.
 #include <cstdint>
 #include <vector>
 

@@ -15,6 +15,7 @@
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgParameterMappedSurface.h"
+#include "rkgeom/surfaces/RkgProceduralSurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 
 namespace {
@@ -169,7 +170,7 @@ TEST(RkgParameterMappedSurface, OrderTwoGridMatchesDifferences) {
     }
 }
 
-TEST(RkgParameterMappedSurface, BadMapsAreRefusedAndItHasNoStreamForm) {
+TEST(RkgParameterMappedSurface, BadMapsAreRefused) {
     const RkgCountedPtr<RkgSurface> basis = Bicubic();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const RkgParam1d good(Interval(0, 1), 1.0, 1.0);
@@ -191,12 +192,75 @@ TEST(RkgParameterMappedSurface, BadMapsAreRefusedAndItHasNoStreamForm) {
         EXPECT_FALSE(out) << r.name;
     }
 
-    // The published format has no entity for the kind: the write fails
-    // visibly instead of writing the basis under another kind.
-    RkgCountedPtr<RkgSurface> mapped;
-    ASSERT_EQ(MakeParameterMappedSurface(basis.GetPointer(), RkgParam2d(good, good), mapped), 0);
-    MemorySerialization s;
-    EXPECT_EQ(s.SerializeSurface(mapped.GetPointer()), 0u);
-    ASSERT_NE(s.GetOutput(), nullptr);
-    EXPECT_NE(s.GetOutput()->GetStatus(), 0u);
+}
+
+// Its PRC form is the transform entity under the identity with the map in
+// its UV parameterization: written in both forms it reads back as the kind
+// with the very map, evaluates bit-equal and writes the same bytes again.
+TEST(RkgParameterMappedSurface, WritesAsTheIdentityTransformAndReadsBackAsTheKind) {
+    std::vector<Case> cases = Cases();
+    // A tilted frame's axes normalise again on reading; a turned one's are
+    // exact, so its cylinder reads back bit for bit.
+    cases[2].basis = [] {
+        RkgAxis2Placement turned;
+        EXPECT_EQ(turned.Initialize(Point3(1, -2, 0.5), Point3(0, 1, 0), Point3(0, 0, 1), 0), 0);
+        RkgCountedPtr<RkgSurface> out;
+        EXPECT_EQ(MakeCylinder(turned, 1.5, out), 0);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RkgCountedPtr<RkgSurface> basis = c.basis();
+        RkgCountedPtr<RkgSurface> mapped;
+        ASSERT_EQ(MakeParameterMappedSurface(basis.GetPointer(), c.mapping, mapped), 0);
+        EXPECT_EQ(mapped->GetPRCType(), 93u);
+        for (GeometryForm form : {GeometryForm::Pointer, GeometryForm::Entity}) {
+            SCOPED_TRACE(FormName(form));
+            const std::vector<std::uint8_t> bytes = WriteGeometry(*mapped, form);
+            const RkgCountedPtr<RkgGeometry> read = ReadGeometry(bytes, form, true);
+            ASSERT_TRUE(read);
+            ASSERT_EQ(read->GetType(), RkgTypeParameterMappedSurface);
+            const auto& back = static_cast<const RkgParamSurface&>(*read.GetPointer());
+            for (int direction = 0; direction < 2; ++direction) {
+                const RkgParam1d& a = direction == 0 ? c.mapping.GetUParametrization()
+                                                     : c.mapping.GetVParametrization();
+                const RkgParam1d& b = direction == 0 ? back.GetParametrization().GetUParametrization()
+                                                     : back.GetParametrization().GetVParametrization();
+                EXPECT_TRUE(SameBits(a.GetCoefficient(), b.GetCoefficient()));
+                EXPECT_TRUE(SameBits(a.GetOffset(), b.GetOffset()));
+                EXPECT_TRUE(SameBits(a.GetInterval().min, b.GetInterval().min));
+                EXPECT_TRUE(SameBits(a.GetInterval().max, b.GetInterval().max));
+            }
+            EXPECT_EQ(back.GetParametrization().IsUVSwapped(), c.mapping.IsUVSwapped());
+            EXPECT_EQ(back.IsPeriodic(1), c.uPeriod > 0.0);
+            for (const Point2& uv : NineParameters(mapped->GetDomain())) {
+                EXPECT_TRUE(SameBits(At(back, uv.x, uv.y), At(*mapped, uv.x, uv.y)));
+            }
+            EXPECT_EQ(WriteGeometry(*read, form), bytes);
+        }
+    }
+}
+
+// A transform entity that moves its basis stays the transformed kind, its
+// parameters mapped or not.
+TEST(RkgParameterMappedSurface, ATransformThatMovesItsBasisStaysTheTransformedKind) {
+    const RkgCountedPtr<RkgSurface> basis = Bicubic();
+    const double unit[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    RkgCountedPtr<RkgSurface> moved;
+    ASSERT_EQ(MakeTransformedSurface(basis.GetPointer(), RkgLinearFunction3d(unit, Point3(0, 0, 1)), moved), 0);
+    ASSERT_EQ(moved->Reparametrize(Box2(Point2(0, 0), Point2(2, 4))), 0);
+    RkgCountedPtr<RkgSurface> unmapped;
+    ASSERT_EQ(MakeTransformedSurface(basis.GetPointer(), RkgLinearFunction3d(unit, Point3(0, 0, 1)), unmapped), 0);
+    for (const RkgSurface* surface : {moved.GetPointer(), unmapped.GetPointer()}) {
+        const std::vector<std::uint8_t> bytes = WriteGeometry(*surface, GeometryForm::Entity);
+        const RkgCountedPtr<RkgGeometry> read = ReadGeometry(bytes, GeometryForm::Entity, true);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->GetType(), RkgTypeTransformedSurface);
+        const Box2 d = surface->GetDomain();
+        for (const Point2& uv : NineParameters(d)) {
+            EXPECT_TRUE(SameBits(At(static_cast<const RkgSurface&>(*read.GetPointer()), uv.x, uv.y),
+                                 At(*surface, uv.x, uv.y)));
+        }
+        EXPECT_EQ(WriteGeometry(*read, GeometryForm::Entity), bytes);
+    }
 }

@@ -1,9 +1,15 @@
 // The entity fields that earlier forms dropped or refused: every fillet
 // field, the arctan-cos leading term, both helix blocks, both axes of a 2D
-// rotation, and the readers of the older layouts and of streams below 6300.
+// rotation, the reserved fields of a non-linear function, the
+// parameter-mapped surface as an identity transform, and the readers of the
+// older layouts and of streams below 6300.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,11 +19,13 @@
 #include "RkgGeometryTestSupport.h"
 #include "rkgeom/curves/RkgEquationCurve.h"
 #include "rkgeom/curves/RkgPolyline.h"
+#include "rkgeom/curves/RkgProceduralCurve.h"
 #include "rkgeom/curves/RkgWindingCurve.h"
 #include "rkgeom/stream/RkgInputSource.h"
 #include "rkgeom/stream/RkgOutputSink.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgFilletSurface.h"
+#include "rkgeom/surfaces/RkgParameterMappedSurface.h"
 
 namespace {
 
@@ -77,6 +85,25 @@ RkgCountedPtr<RkgGeometry> TurnedPolyline(bool quarter) {
     return AsGeometry(p.Detach());
 }
 
+// A 3D polyline bent by a non-linear function whose reserved fields hold
+// values of their own.
+RkgCountedPtr<RkgGeometry> BentPolyline() {
+    RkgCountedPtr<RkgCurve> p;
+    std::vector<Point3> list = {Point3(0, 0, 0), Point3(1, 0.5, 0), Point3(1, 2, 1)};
+    EXPECT_EQ(MakePolyline(RkgArray<Point3>(3, list.data()), 3, p), 0);
+    const double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 2};
+    RkgNonLinearFunction3d bend;
+    bend.left = RkgLinearFunction3d(m, Point3(0, 0, 1));
+    bend.d2 = 0.125;
+    bend.reserved = -2.5;
+    bend.reservedWords[0] = 7;
+    bend.reservedWords[1] = -70000;
+    bend.reservedWords[2] = 1;
+    RkgCountedPtr<RkgCurve> t;
+    EXPECT_EQ(MakeTransformedCurve(p.GetPointer(), bend, t), 0);
+    return AsGeometry(t.Detach());
+}
+
 struct Case {
     const char* name;
     bool surface;
@@ -107,6 +134,20 @@ std::vector<Case> Cases() {
              EXPECT_EQ(MakeEquationCurve(Interval(-1, 2), lead, RkgMathFunction1d::Polynomial(line), lead, e), 0);
              return AsGeometry(e.Detach());
          }},
+        {"parameter-mapped sphere", true,
+         [] {
+             // Caller (u, v) in [0, 1] x [-1, 1] onto longitudes [0.5, 3.5]
+             // rad and latitudes [-1, 1] rad, swapped.
+             RkgAxis2Placement frame;
+             EXPECT_EQ(frame.Initialize(Point3(1, 2, 3), Point3(0, 0, 1), Point3(1, 0, 0), 0), 0);
+             RkgCountedPtr<RkgSurface> sphere;
+             EXPECT_EQ(MakeSphere(frame, 2.0, sphere), 0);
+             const RkgParam2d map(RkgParam1d(Interval(-1, 1), 1.0, 0.0), RkgParam1d(Interval(0, 1), 3.0, 0.5), true);
+             RkgCountedPtr<RkgSurface> mapped;
+             EXPECT_EQ(MakeParameterMappedSurface(sphere.GetPointer(), map, mapped), 0);
+             return AsGeometry(mapped.Detach());
+         }},
+        {"bend with its reserved fields", false, BentPolyline},
         {"helix of constant pitch", false, Helix0},
         {"helix of laws", false, Helix1},
         {"2D rotation, quarter turn", false, [] { return TurnedPolyline(true); }},
@@ -234,6 +275,38 @@ TEST(RkgPublishedFields, FilletFieldsReadBackBitEqual) {
     EXPECT_FALSE(refused);
 }
 
+// The published fillet holds three points per section: a fillet of another
+// count fails its write with a status in both forms, and nothing of it reads.
+TEST(RkgPublishedFields, AFilletOfOtherThanThreePointsPerSectionFailsItsWrite) {
+    for (std::uint32_t points : {2u, 4u}) {
+        SCOPED_TRACE(points);
+        RkgCountedPtr<RkgSurface> fillet;
+        ASSERT_EQ(MakeFilletSurface(FilletSections(points), fillet), 0);
+        MemorySerialization entity;
+        EXPECT_EQ(fillet->SerializePRC(entity), 0u);
+        ASSERT_NE(entity.GetOutput(), nullptr);
+        EXPECT_NE(entity.GetOutput()->GetStatus(), 0u);
+        MemorySerialization pointer;
+        EXPECT_EQ(pointer.SerializeSurface(fillet.GetPointer()), 0u);
+        ASSERT_NE(pointer.GetOutput(), nullptr);
+        EXPECT_NE(pointer.GetOutput()->GetStatus(), 0u);
+    }
+}
+
+TEST(RkgPublishedFields, ANonLinearFunctionKeepsItsReservedFields) {
+    const RkgCountedPtr<RkgGeometry> built = BentPolyline();
+    const RkgCountedPtr<RkgGeometry> read =
+        ReadGeometry(WriteGeometry(*built, GeometryForm::Entity), GeometryForm::Entity, false);
+    ASSERT_TRUE(read);
+    const auto& bent = static_cast<const RkgTransformedCurve&>(*read.GetPointer());
+    ASSERT_TRUE(bent.IsNonLinear());
+    const RkgNonLinearFunction3d& f = bent.GetNonLinearFunction();
+    EXPECT_TRUE(SameBits(f.reserved, -2.5));
+    EXPECT_EQ(f.reservedWords[0], 7);
+    EXPECT_EQ(f.reservedWords[1], -70000);
+    EXPECT_EQ(f.reservedWords[2], 1);
+}
+
 TEST(RkgPublishedFields, ArctanCosAddsItsLeadingTerm) {
     const RkgMathFunction1d f = ArctanCosWithLead();
     for (double s : {-1.0, 0.0, 0.3, 2.0}) {
@@ -338,6 +411,155 @@ TEST(RkgPublishedFields, HelixBlocksOfTheStoredTypeAloneReadToo) {
     ExpectSameSamples(*read1, *laws, false);
     // Written again in the form of both blocks.
     EXPECT_EQ(WriteGeometry(*read1, GeometryForm::Entity), WriteGeometry(*laws, GeometryForm::Entity));
+}
+
+namespace {
+
+// A helix stream of both blocks with values of their own where the stored
+// type has no use for them.
+struct HelixCase {
+    const char* name;
+    std::uint8_t type;
+    RkgCountedPtr<RkgGeometry> (*plain)();
+    Point3 start;
+    double constant[8];
+    double law[10];
+};
+
+const HelixCase kHelixCases[] = {
+    // Type 0: the law block's axes (2 Z and a radial direction off X), its
+    // reserved Doubles and laws are not the curve's.
+    {"constant pitch", 0, Helix0, Point3(3, 2, 3), {1, 0, 2, 0, 3, 1, 0.5, 2.0},
+     {0, 0.5, 0, 0.5, 2, 0, 0.125, -3.0, 1e10, 7.5}},
+    // Type 1: its start-point field, the constant block's axis, pitch and
+    // radius are the stream's own.
+    {"laws", 1, Helix1, Point3(7, -8, 0.25), {4, 0.1, -1, 0.2, 2, 0.9, 0.75, 1.25},
+     {0, 1, 0, 0, 1, 0, -0.5, 0.0, 2.0, 1.0 / 3.0}},
+};
+
+std::vector<std::uint8_t> HelixStream(const HelixCase& c) {
+    const RkgCountedPtr<RkgGeometry> plain = c.plain();
+    const auto& reference = static_cast<const RkgWindingCurve&>(*plain.GetPointer());
+    MemorySerialization s;
+    WriteHead(s, 19, true, reference.GetInterval(), reference.GetParametrization().GetCoefficient());
+    s.WriteCharacter(c.type);
+    s.WriteBoolean(1);
+    for (double v : {c.start.x, c.start.y, c.start.z}) {
+        s.WriteDouble(v);
+    }
+    for (double v : c.constant) {
+        s.WriteDouble(v);
+    }
+    for (double v : c.law) {
+        s.WriteDouble(v);
+    }
+    WritePolynomial(s, {1.0, 0.25});
+    WritePolynomial(s, {c.type == 0 ? 2.0 : 1.0, 0.25});
+    s.WriteUnsignedInteger(903);
+    for (double v : {1.0, 0.0, 1.0, 0.0}) {
+        s.WriteDouble(v);
+    }
+    s.WriteUnsignedInteger(0xBEEF);
+    return Finished(s);
+}
+
+}  // namespace
+
+// A read keeps every field of both blocks and writes the very bytes back, and
+// the curve is the one its own block gives.
+TEST(RkgPublishedFields, HelixKeepsEveryFieldOfBothBlocks) {
+    for (const HelixCase& c : kHelixCases) {
+        SCOPED_TRACE(c.name);
+        const RkgCountedPtr<RkgGeometry> plain = c.plain();
+        const std::vector<std::uint8_t> bytes = HelixStream(c);
+        const RkgCountedPtr<RkgGeometry> read = ReadGeometry(bytes, GeometryForm::Entity, false);
+        ASSERT_TRUE(read);
+        const auto& helix = static_cast<const RkgWindingCurve&>(*read.GetPointer());
+        EXPECT_EQ(WriteGeometry(helix, GeometryForm::Entity), bytes);
+        ExpectSameSamples(helix, *plain, false);
+        EXPECT_TRUE(SameBits(helix.GetStartPoint(), c.start));
+        const RkgWindingCurve::StoredFields& kept = helix.GetStoredFields();
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_TRUE(SameBits(kept.reserved[k], c.law[6 + k])) << k;
+        }
+        ASSERT_TRUE(kept.hasRepeatedAxes);
+        const double* repeated = c.type == 0 ? c.law : c.constant + 1;
+        EXPECT_TRUE(SameBits(kept.repeatedZ, Point3(repeated[0], repeated[2], repeated[4])));
+        if (c.type == 0) {
+            EXPECT_TRUE(SameBits(kept.repeatedX, Point3(c.law[1], c.law[3], c.law[5])));
+        }
+        if (c.type == 1) {
+            EXPECT_TRUE(SameBits(kept.pitch, c.constant[6]));
+            EXPECT_TRUE(SameBits(kept.radius, c.constant[7]));
+        } else {
+            EXPECT_EQ(kept.laws[1].coefficients.size, 2u);
+            EXPECT_TRUE(SameBits(helix.GetPitch(), c.constant[6]));
+        }
+        // A copy keeps them too.
+        RkgCountedPtr<RkgCurve> copy;
+        ASSERT_EQ(helix.Clone(copy), 0);
+        EXPECT_EQ(WriteGeometry(*copy, GeometryForm::Entity), bytes);
+    }
+}
+
+// The geometry fuzz target's seeds of these kinds: the target's leading byte
+// (bit 0 surface, bit 1 entity form), then the stream. Each reads, writes and
+// reads back to the same bytes as the target checks, and the committed file
+// is these bytes; with PALVEX_WRITE_FUZZ_SEEDS set to a folder the seeds are
+// written there.
+TEST(RkgPublishedFields, TheFuzzSeedsOfTheseKindsHoldTheTargetsRoundTrip) {
+    const std::vector<Case> cases = Cases();
+    auto built = [&](const char* name) {
+        for (const Case& c : cases) {
+            if (std::string(c.name) == name) {
+                return c.make();
+            }
+        }
+        ADD_FAILURE() << name;
+        return RkgCountedPtr<RkgGeometry>();
+    };
+    const RkgCountedPtr<RkgGeometry> mapped = built("parameter-mapped sphere");
+    ASSERT_TRUE(mapped);
+    struct Seed {
+        const char* file;
+        std::uint8_t choice;
+        std::vector<std::uint8_t> stream;
+    };
+    const Seed seeds[] = {
+        {"seed-parameter-mapped-entity", 3, WriteGeometry(*mapped, GeometryForm::Entity)},
+        {"seed-parameter-mapped-pointer", 1, WriteGeometry(*mapped, GeometryForm::Pointer)},
+        {"seed-helix-constant-both-blocks-entity", 2, HelixStream(kHelixCases[0])},
+        {"seed-helix-laws-both-blocks-entity", 2, HelixStream(kHelixCases[1])},
+        {"seed-bend-reserved-fields-entity", 2, WriteGeometry(*BentPolyline(), GeometryForm::Entity)},
+    };
+    const char* target = std::getenv("PALVEX_WRITE_FUZZ_SEEDS");
+    const std::filesystem::path corpus =
+        std::filesystem::path(PALVEX_TEST_FIXTURES) / ".." / ".." / "fuzz" / "corpus" / "prc_geometry";
+    for (const Seed& seed : seeds) {
+        SCOPED_TRACE(seed.file);
+        const bool surface = (seed.choice & 1) != 0;
+        const GeometryForm form = (seed.choice & 2) != 0 ? GeometryForm::Entity : GeometryForm::Pointer;
+        const RkgCountedPtr<RkgGeometry> read = ReadGeometry(seed.stream, form, surface);
+        ASSERT_TRUE(read);
+        const std::vector<std::uint8_t> first = WriteGeometry(*read, form);
+        const RkgCountedPtr<RkgGeometry> back = ReadGeometry(first, form, surface);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->GetType(), read->GetType());
+        EXPECT_EQ(WriteGeometry(*back, form), first);
+
+        std::vector<std::uint8_t> input = {seed.choice};
+        input.insert(input.end(), seed.stream.begin(), seed.stream.end());
+        if (target != nullptr) {
+            std::ofstream(std::filesystem::path(target) / seed.file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
+            continue;
+        }
+        std::ifstream committed(corpus / seed.file, std::ios::binary);
+        ASSERT_TRUE(committed) << "write the seeds with PALVEX_WRITE_FUZZ_SEEDS=" << corpus;
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(committed),
+                                              std::istreambuf_iterator<char>()};
+        EXPECT_EQ(bytes, input) << "the committed seed is not what the writer writes now";
+    }
 }
 
 TEST(RkgPublishedFields, TwoDimensionalRotationReadsInEitherLayout) {

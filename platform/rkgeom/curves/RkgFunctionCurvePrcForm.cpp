@@ -1,15 +1,21 @@
 // PRC entity forms of the mathematical functions (902-906, 911, 912) and of
 // the kinds that carry them: equation curves, helices (winding curves) and
-// transformed curves and surfaces.
+// transformed curves and surfaces; a parameter-mapped surface is a transformed
+// surface under the identity, its map in the UV parameterization.
 //
 // The helix is written with both data blocks, as the published schema reads
 // them whatever the type: the start point, then the constant block (origin
 // and axis interleaved, pitch, radius), then the law block (axis and radial
 // direction interleaved, four reserved Doubles, the radius, height and angle
 // laws). The block of the other type carries what the curve has of it (a
-// type-1 helix's origin and axis; a type-0 helix's radial direction and empty
-// laws). Streams holding the block of the stored type alone, where a type-1
-// helix kept its origin in the start-point field, read too.
+// type-1 helix's origin and axis; a type-0 helix's radial direction), and
+// what a read found there that does not shape the curve (a type-1 helix's
+// pitch and radius, a type-0 helix's laws, the reserved Doubles) is kept and
+// written back, as is a type-1 helix's start-point field. Where the two
+// blocks repeat an axis, the block of the stored type gives the curve's and
+// the other's is kept as read. Streams holding the block of the stored type
+// alone, where a type-1 helix kept its origin in the start-point field, read
+// too.
 
 #include <cmath>
 #include <cstdint>
@@ -22,6 +28,7 @@
 #include "rkgeom/curves/RkgWindingCurve.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/surfaces/RkgParameterMappedSurface.h"
 #include "rkgeom/surfaces/RkgProceduralSurface.h"
 
 namespace palvex::detail {
@@ -105,9 +112,9 @@ void WriteFunction3d(RkgSerialization& stream, bool nonLinear, const RkgLinearFu
     WriteLinear(stream, bend.left);
     WriteLinear(stream, bend.right);
     stream.WriteDouble(bend.d2);
-    stream.WriteDouble(0.0);
-    for (int k = 0; k < 3; ++k) {
-        stream.WriteInteger(0);
+    stream.WriteDouble(bend.reserved);
+    for (std::int32_t word : bend.reservedWords) {
+        stream.WriteInteger(word);
     }
 }
 
@@ -243,10 +250,9 @@ bool ReadFunction3d(RkgDeserialization& stream, bool& nonLinear, RkgLinearFuncti
     if (!nonLinear) {
         return ReadLinearBody(stream, linear);
     }
-    double reserved = 0.0;
-    std::int32_t words[3] = {};
+    std::int32_t* words = bend.reservedWords;
     if (!ReadLinear(stream, bend.left) || !ReadLinear(stream, bend.right) ||
-        !GeometryStreamAccess::ReadFinite(stream, bend.d2) || !GeometryStreamAccess::ReadFinite(stream, reserved) ||
+        !GeometryStreamAccess::ReadFinite(stream, bend.d2) || !GeometryStreamAccess::ReadFinite(stream, bend.reserved) ||
         stream.ReadInteger(words[0]) == 0 || stream.ReadInteger(words[1]) == 0 || stream.ReadInteger(words[2]) == 0) {
         return false;
     }
@@ -286,6 +292,16 @@ bool ReadHelixBlocks(RkgDeserialization& stream, void* context) {
         }
     }
     return true;
+}
+
+bool IsIdentity(const RkgLinearFunction3d& f) {
+    const RkgLinearFunction3d identity;
+    for (int k = 0; k < 9; ++k) {
+        if (f.matrix[k] != identity.matrix[k]) {
+            return false;
+        }
+    }
+    return f.translation.x == 0.0 && f.translation.y == 0.0 && f.translation.z == 0.0;
 }
 
 // A maker's answer: the object, or the input marked damaged.
@@ -332,18 +348,27 @@ bool GeometryStreamAccess::WriteFunctionCurveFields(RkgSerialization& stream, co
         stream.WriteCharacter(type);
         stream.WriteBoolean(helix.GetOrientation() != 0 ? 1 : 0);
         WriteV3(stream, helix.GetStartPoint());
+        const RkgWindingCurve::StoredFields& kept = helix.GetStoredFields();
         const Point3& o = helix.GetOrigin();
         const Point3& z = helix.GetDirection();
-        for (double v : {o.x, z.x, o.y, z.y, o.z, z.z, helix.GetPitch(), helix.GetRadius()}) {
+        const double pitch = type == 0 ? helix.GetPitch() : kept.pitch;
+        const double radius = type == 0 ? helix.GetRadius() : kept.radius;
+        const bool repeated = kept.hasRepeatedAxes;
+        const Point3& constantZ = type == 1 && repeated ? kept.repeatedZ : z;
+        for (double v : {o.x, constantZ.x, o.y, constantZ.y, o.z, constantZ.z, pitch, radius}) {
             stream.WriteDouble(v);
         }
-        const Point3& x = helix.GetXAxis();
-        for (double v : {z.x, x.x, z.y, x.y, z.z, x.z, 0.0, 0.0, 0.0, 0.0}) {
+        const Point3& lawZ = type == 0 && repeated ? kept.repeatedZ : z;
+        const Point3& x = type == 0 && repeated ? kept.repeatedX : helix.GetXAxis();
+        for (double v : {lawZ.x, x.x, lawZ.y, x.y, lawZ.z, x.z}) {
             stream.WriteDouble(v);
         }
-        WriteFunction(stream, helix.GetRadiusLaw());
-        WriteFunction(stream, helix.GetZLaw());
-        WriteFunction(stream, helix.GetThetaLaw());
+        for (double v : kept.reserved) {
+            stream.WriteDouble(v);
+        }
+        WriteFunction(stream, type == 1 ? helix.GetRadiusLaw() : kept.laws[0]);
+        WriteFunction(stream, type == 1 ? helix.GetZLaw() : kept.laws[1]);
+        WriteFunction(stream, type == 1 ? helix.GetThetaLaw() : kept.laws[2]);
         return true;
     }
     default:
@@ -352,6 +377,15 @@ bool GeometryStreamAccess::WriteFunctionCurveFields(RkgSerialization& stream, co
 }
 
 bool GeometryStreamAccess::WriteTransformedSurface(RkgSerialization& stream, const RkgSurface& surface) {
+    if (surface.GetType() == RkgTypeParameterMappedSurface) {
+        // The transform entity under the identity: its UV parameterization is
+        // the map, which is what a reader of the published layout applies.
+        const auto& mapped = static_cast<const RkgParameterMappedSurface&>(surface);
+        WriteSurfaceHead(stream, mapped, 93);
+        stream.SerializeSurface(mapped.GetBasisSurface());
+        WriteFunction3d(stream, false, RkgLinearFunction3d(), RkgNonLinearFunction3d());
+        return true;
+    }
     if (surface.GetType() != RkgTypeTransformedSurface) {
         return false;
     }
@@ -442,8 +476,33 @@ bool GeometryStreamAccess::ReadFunctionCurve(RkgDeserialization& stream, std::ui
             if (!(Vector3Dot(z, z) > 0.0) || !(Vector3Dot(x, x) > 0.0)) {
                 return GeometryDamaged(stream, __LINE__);
             }
-            made = new RkgWindingCurve(origin, z, x, sense, head.GetParametrization().GetInterval(), blocks.laws[0],
-                                       blocks.laws[1], blocks.laws[2]);
+            auto* laws = new RkgWindingCurve(origin, z, x, sense, head.GetParametrization().GetInterval(),
+                                             blocks.laws[0], blocks.laws[1], blocks.laws[2]);
+            made = laws;
+            // With both blocks the start-point field is the stream's own.
+            if (blocks.both) {
+                laws->startPoint = blocks.start;
+            }
+        }
+        // What the blocks carry beyond the curve, kept for the write.
+        if (blocks.both) {
+            RkgWindingCurve::StoredFields kept;
+            for (int k = 0; k < 4; ++k) {
+                kept.reserved[k] = w[6 + k];
+            }
+            kept.hasRepeatedAxes = true;
+            if (type == 0) {
+                for (int k = 0; k < 3; ++k) {
+                    kept.laws[k] = blocks.laws[k];
+                }
+                kept.repeatedZ = Point3(w[0], w[2], w[4]);
+                kept.repeatedX = Point3(w[1], w[3], w[5]);
+            } else {
+                kept.pitch = v[6];
+                kept.radius = v[7];
+                kept.repeatedZ = Point3(v[1], v[3], v[5]);
+            }
+            static_cast<RkgWindingCurve&>(*made.GetPointer()).SetStoredFields(kept);
         }
         // The writer stores the unit axis and radial direction: a radial
         // direction along the axis (or axes too small to make unit) has no
@@ -472,6 +531,17 @@ bool GeometryStreamAccess::ReadTransformedSurface(RkgDeserialization& stream, Rk
         return false;
     }
     RkgCountedPtr<RkgSurface> made;
+    // Under the identity the entity only maps its basis's parameters: the
+    // parameter-mapped kind, where its maker takes the map.
+    if (!nonLinear && IsIdentity(linear) &&
+        MakeParameterMappedSurface(basis.GetPointer(), head.param, made) == RkgStatusSuccess && made) {
+        auto& mapped = static_cast<RkgParamSurface&>(*made.GetPointer());
+        const RkgParam2d map = mapped.param;
+        CopyHead(mapped, head);
+        mapped.MutableParam() = map;
+        out = made;
+        return true;
+    }
     const std::int32_t status = nonLinear ? MakeTransformedSurface(basis.GetPointer(), bend, made)
                                           : MakeTransformedSurface(basis.GetPointer(), linear, made);
     if (!Made(stream, status, made)) {

@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgHandOut.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
+#include "rkgeom/surfaces/RkgParameterMappedSurface.h"
 #include "rkgeom/stream/RkgValueCoding.h"
 
 using palvex::detail::GeometryStreamAccess;
@@ -58,6 +59,7 @@ constexpr PrcKind kPrcKinds[] = {
     {RkgTypeCylindricalSurface, 83, "PRC_TYPE_SURF_Cylindrical"},
     {RkgTypeFromCurvesSurface, 91, "PRC_TYPE_SURF_FromCurves"},
     {RkgTypeTransformedSurface, 93, "PRC_TYPE_SURF_Transform"},
+    {RkgTypeParameterMappedSurface, 93, "PRC_TYPE_SURF_Transform"},
 };
 
 bool IsCurveCode(std::uint32_t code) { return code >= 10 && code <= 26; }

@@ -30,8 +30,12 @@ struct PALVEX_API RkgNonLinearFunction3d {
     RkgLinearFunction3d right;
     double d2;
     RkgLinearFunction3d left;
+    // The published entity's reserved Double and words: no part of the map,
+    // kept as read and written back.
+    double reserved;
+    std::int32_t reservedWords[3];
 
-    RkgNonLinearFunction3d() noexcept : right(), d2(0.0), left() {}
+    RkgNonLinearFunction3d() noexcept : right(), d2(0.0), left(), reserved(0.0), reservedWords{} {}
 
     Point3 ApplyToPoint(const Point3& p) const noexcept;
     // The point and derivatives of F(c(s)) from c's point and derivatives

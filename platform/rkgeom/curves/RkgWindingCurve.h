@@ -14,7 +14,25 @@
 #include "rkgeom/curves/RkgGeometry.h"
 
 class PALVEX_API RkgWindingCurve : public RkgCurve {
+    friend struct palvex::detail::GeometryStreamAccess;
+
 public:
+    // The published helix's fields that do not shape the curve, kept as read
+    // and written back: the law block's four reserved Doubles, a type-1
+    // helix's pitch and radius in the constant block, a type-0 helix's laws,
+    // and the axes the block of the other type repeats (a type-0 helix's law
+    // block axis and radial direction, a type-1 helix's constant block axis)
+    // when a read found them; without them the curve's own are written.
+    struct StoredFields {
+        double reserved[4] = {};
+        double pitch = 0.0;
+        double radius = 0.0;
+        RkgMathFunction1d laws[3];
+        bool hasRepeatedAxes = false;
+        Point3 repeatedZ;
+        Point3 repeatedX;
+    };
+
     // Type 0; the makers check the arguments.
     RkgWindingCurve(const Point3& origin, const Point3& direction, const Point3& startPoint, double pitch,
                     double radius, std::uint8_t orientation, double turns);
@@ -38,6 +56,8 @@ public:
     const RkgMathFunction1d& GetRadiusLaw() const noexcept { return radiusLaw; }
     const RkgMathFunction1d& GetZLaw() const noexcept { return zLaw; }
     const RkgMathFunction1d& GetThetaLaw() const noexcept { return thetaLaw; }
+    const StoredFields& GetStoredFields() const noexcept { return stored; }
+    void SetStoredFields(const StoredFields& fields) { stored = fields; }
 
     // Within the box of the axis cylinder over the range's heights.
     std::int32_t ComputeBoundingBox(const Interval& range, Box3& out) const override;
@@ -67,6 +87,7 @@ private:
     RkgMathFunction1d radiusLaw;
     RkgMathFunction1d zLaw;
     RkgMathFunction1d thetaLaw;
+    StoredFields stored;
 };
 
 // Type 0 over [0, 360 turns] in degrees. 9001 for a zero direction, a

@@ -3,8 +3,9 @@
 // (u, v) is the basis's point at the map's image (a t + b in each direction,
 // the two exchanged when the map is swapped). The map is the surface's own
 // parametrisation, so MapParameters takes a caller's pair to the basis's and
-// MapUV brings it back. The published format has no entity of this kind:
-// its PRC write fails.
+// MapUV brings it back. Its PRC form is the transform surface under the
+// identity, the map in the entity's UV parameterization; such an entity
+// reads as this kind.
 
 #include <cstdint>
 
