@@ -122,4 +122,42 @@ TEST_F(PrcCompressedCurves, CurveItemsTravelCompressedAndStaySoWhenSavedAgainWit
     third->ClearProductOccurences();
 }
 
+TEST_F(PrcCompressedCurves, InReadBackModeTheSavedCurvesHoldWhatTheirReaderGets) {
+    ASSERT_TRUE(tree.IsValid());
+    RkgCountedPtr<RkModelFile> model = CurvesModel(shapes);
+    const std::vector<RkCurve*> written = Curves(*model);
+    std::vector<const RkgCurve*> before;
+    for (RkCurve* curve : written) {
+        before.push_back(curve->GetCurve());
+    }
+    palvex::test::BrepCompression compression;
+    compression.tolerance = 0.01;
+    compression.readBack = true;
+    const std::string path = tree.Path("read_back.prc");
+    ASSERT_EQ(palvex::test::SavePrc(*model, path.c_str(), nullptr, &compression), 0u);
+
+    RkgCountedPtr<RkModelFile> back(new RkModelFile());
+    ASSERT_EQ(palvex::test::LoadPrc(path.c_str(), *back).result, 1u);
+    const std::vector<RkCurve*> read = Curves(*back);
+    ASSERT_EQ(read.size(), written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(i);
+        const RkgCurve* held = written[i]->GetCurve();
+        ASSERT_NE(held, nullptr);
+        EXPECT_NE(held, before[i]) << "the item took the decoded curve";
+        EXPECT_EQ(NoSwapFlag(*written[i]), 1u);
+        ASSERT_NE(read[i]->GetCurve(), nullptr);
+        // The saved model and a reader of the file hold the same curve.
+        for (int k = 0; k <= 8; ++k) {
+            const Interval a = held->GetInterval();
+            const Interval b = read[i]->GetCurve()->GetInterval();
+            const Point3 p = xktest::At(*held, a.min + (a.max - a.min) * k / 8);
+            const Point3 q = xktest::At(*read[i]->GetCurve(), b.min + (b.max - b.min) * k / 8);
+            EXPECT_LE(Point3Distance(p, q), 1e-12) << k;
+        }
+    }
+    back->ClearProductOccurences();
+    model->ClearProductOccurences();
+}
+
 }  // namespace

@@ -77,9 +77,10 @@ std::uint32_t WriteCompressedCurve(RkSerialization& stream, RkCurve& curve) {
     if (CommitCurveStream(stream, curve, decode) != 1) {
         return 0;
     }
-    RkXKSerialization& xk = stream.XKSerialization();
-    if (xk.readBackFlag != 0) {
-        KeepReadBackCopy(xk.writtenCurves, xk.curveCopies, &curve, copy.GetPointer());
+    // A file structure's stream records into the lists of the file's.
+    if (stream.XKSerialization().readBackFlag != 0) {
+        RkXKSerialization& lists = stream.XKSerialization().ReadBackLists();
+        KeepReadBackCopy(lists.writtenCurves, lists.curveCopies, &curve, copy.GetPointer());
     }
     return 1;
 }
@@ -101,9 +102,9 @@ std::uint32_t WriteCompressedWireBody(RkSerialization& stream, RkSingleWireBody&
     if (CommitCurveStream(stream, body, decode) != 1) {
         return 0;
     }
-    RkXKSerialization& xk = stream.XKSerialization();
-    if (xk.readBackFlag != 0) {
-        KeepReadBackCopy(xk.writtenWireBodies, xk.wireBodyCopies, &body, copy.GetPointer());
+    if (stream.XKSerialization().readBackFlag != 0) {
+        RkXKSerialization& lists = stream.XKSerialization().ReadBackLists();
+        KeepReadBackCopy(lists.writtenWireBodies, lists.wireBodyCopies, &body, copy.GetPointer());
     }
     return 1;
 }
