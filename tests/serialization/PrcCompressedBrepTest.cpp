@@ -4,6 +4,8 @@
 // the read-back mode.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -12,8 +14,16 @@
 
 #include "base/output/RkOutputFunctions.h"
 #include "geometry/RkBrepModel.h"
+#include "rkgeom/stream/RkgInputBuffer.h"
+#include "serialization/core/RkContextSerializationHelper.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkTopoContextRecord.h"
+#include "serialization/core/RkXKSerialization.h"
+#include "serialization/prc/compressed/RkCompressedBodyReads.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "serialization/SerializationTestSupport.h"
+#include "support/BrepCompressedFixture.h"
 #include "support/PrcRoundTrip.h"
 #include "support/SessionTest.h"
 #include "support/TempTree.h"
@@ -378,4 +388,109 @@ TEST_F(PrcCompressedBrepTest, InReadBackModeTheSavedModelHoldsWhatItsReaderGets)
     }
     back->ClearProductOccurences();
     written->ClearProductOccurences();
+}
+
+namespace {
+
+std::string BitsOf(const std::vector<std::uint8_t>& bytes) {
+    std::string bits;
+    for (const std::uint8_t byte : bytes) {
+        for (int b = 7; b >= 0; --b) {
+            bits.push_back(((byte >> b) & 1) != 0 ? '1' : '0');
+        }
+    }
+    return bits;
+}
+
+std::vector<std::uint8_t> Packed(const std::string& bits) {
+    std::vector<std::uint8_t> out((bits.size() + 7) / 8, 0);
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        if (bits[i] == '1') {
+            out[i / 8] |= static_cast<std::uint8_t>(0x80u >> (i % 8));
+        }
+    }
+    return out;
+}
+
+// The bits the compressed body reader consumes of `bits` (0 when it fails).
+std::uint64_t BodyLength(const std::string& bits) {
+    const std::vector<std::uint8_t> bytes = Packed(bits);
+    RkDeserializationContext context(8137);
+    context.FileInfo().CompressionVersion = GetXKWriteVersion();
+    RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+    stream.SetReadContext(&context);
+    const RkgCountedPtr<RkTopoContext> current(new RkTopoContext());
+    RkTopoContextRecord record(RkTopoContextRecord::kRead, current.GetPointer());
+    context.GeometryReferences().SetCurrentRecord(&record);
+    std::uint64_t length = 0;
+    {
+        const RkgCountedPtr<RkBrepData> body(new RkBrepData());
+        if (ReadCompressedBrep(stream, *body) == 1 && stream.GetStatus() == 0) {
+            length = stream.GetInput()->SectionBitsRead();
+        }
+        body->SetTopoContext(RkgCountedPtr<RkTopoContext>());
+    }
+    record.ClearItems();
+    context.GeometryReferences().SetCurrentRecord(nullptr);
+    return length;
+}
+
+// Every zlib stream of a file, inflated, as bits.
+std::vector<std::string> InflatedStreams(const std::vector<std::uint8_t>& file) {
+    std::vector<std::string> streams;
+    for (std::size_t at = 0; at + 2 <= file.size(); ++at) {
+        if (file[at] != 0x78 || ((file[at] << 8) | file[at + 1]) % 31 != 0) {
+            continue;
+        }
+        std::vector<std::uint8_t> plain(1 << 16);
+        uLongf size = static_cast<uLongf>(plain.size());
+        uLong used = static_cast<uLong>(file.size() - at);
+        if (uncompress2(plain.data(), &size, file.data() + at, &used) == Z_OK) {
+            plain.resize(size);
+            streams.push_back(BitsOf(plain));
+        }
+    }
+    return streams;
+}
+
+}  // namespace
+
+// A body read compressed is written compressed again in its coded form
+// (factor 1, the coded tolerance): the independent writer's body of the
+// fixture comes out bit for bit, although the save does not ask for
+// compression.
+TEST_F(PrcCompressedBrepTest, TheCompressedFixtureSavedAgainWritesItsBodyBitForBit) {
+    const std::string fixture = palvex::test::BrepCompressedBodyBits();
+    const std::uint64_t length = BodyLength(fixture);
+    ASSERT_GT(length, 1000u) << "the fixture's body reads";
+    const std::string body = fixture.substr(0, length);
+
+    const std::string in = WriteTempFile("compressed-fixture-in.prc", palvex::test::PrcFixtureBytes("brep_compressed.prc"));
+    paths.push_back(in);
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    ASSERT_EQ(palvex::test::LoadPrc(in.c_str(), *model).result, 1u);
+    const std::string out = Path("compressed-fixture-out.prc");
+    SaveWarnings warnings;
+    ASSERT_EQ(palvex::test::SavePrc(*model, out.c_str(), &warnings.table), 0u);
+    EXPECT_TRUE(SaveWarnings::Texts().empty()) << "the body was not stored plain";
+
+    std::size_t found = 0;
+    for (const std::string& stream : InflatedStreams(palvex::test::ReadFileBytes(out))) {
+        if (stream.find(body) != std::string::npos) {
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, 1u) << "the saved file holds the fixture's body once";
+
+    // And it reads back as the same two patches.
+    RkgCountedPtr<RkModelFile> back(new RkModelFile());
+    ASSERT_EQ(palvex::test::LoadPrc(out.c_str(), *back).result, 1u);
+    const std::vector<RkBrepData*> want = AllBodies(*model->ProductOccurences().data[0]->GetPartDefinition());
+    const std::vector<RkBrepData*> got = AllBodies(*back->ProductOccurences().data[0]->GetPartDefinition());
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(want.size(), 1u);
+    EXPECT_EQ(got[0]->TopoContext()->GetNoSwapFlag(), 1);
+    ExpectDomainPointsWithin(*want[0], *got[0], 1e-12);
+    back->ClearProductOccurences();
+    model->ClearProductOccurences();
 }

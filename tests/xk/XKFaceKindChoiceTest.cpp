@@ -17,6 +17,7 @@
 #include "rkgeom/operations/RkgApproximationParameters.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgFilletSurface.h"
 #include "rkgeom/surfaces/RkgOffsetSurface.h"
@@ -26,6 +27,7 @@
 #include "serialization/prc/compressed/core/RkXKTopology.h"
 #include "serialization/prc/compressed/faces/RkXKFaces.h"
 #include "serialization/prc/compressed/streams/RkXKBrepDataWriter.h"
+#include "support/TopologyBuilders.h"
 #include "topology/RkFace.h"
 
 namespace {
@@ -47,6 +49,12 @@ public:
 
 protected:
     RkgSurface* CreateCopy() const override { return new RefusingCone(*this); }
+};
+
+// A plane that cannot be copied, as when memory runs out.
+class UncopyablePlane : public RkgPlane {
+protected:
+    RkgSurface* CreateCopy() const override { return nullptr; }
 };
 
 class XKFaceKindChoice : public xktest::XKStateGuard {
@@ -227,6 +235,109 @@ TEST_F(XKFaceKindChoice, FilletFacesAreCodedAsTheirBSpline) {
     ASSERT_EQ(fillet->ConvertToBSpline(nullptr, parameters, nullptr, converted), 0);
     FaceRef twin = xktest::QuadOn(converted, domain, true).face;
     EXPECT_EQ(Choose(twin), kind);
+}
+
+// The kit offsets a surface as an offset surface: the face is approximated
+// by a B-spline, and the analysis finds the analytic shape the offset is;
+// an offset of a free-form patch stays a B-spline face.
+TEST_F(XKFaceKindChoice, OffsetsOfAnalyticSurfacesKeepTheirKind) {
+    SurfaceRef cylinder;
+    SurfaceRef sphere;
+    SurfaceRef torus;
+    ASSERT_EQ(MakeCylinder(RkgAxis2Placement(), 2.0, cylinder), 0);
+    ASSERT_EQ(MakeSphere(RkgAxis2Placement(), 2.0, sphere), 0);
+    ASSERT_EQ(MakeTorus(RkgAxis2Placement(), 5.0, 1.0, torus), 0);
+    struct Row {
+        const char* what;
+        SurfaceRef basis;
+        Box2 box;
+        std::uint32_t kind;
+    };
+    for (const Row& row : {Row{"plane", PlaneSurface(), Box2(Point2(0, 0), Point2(3, 2)), kRkXKAnaPlaneType},
+                           Row{"cylinder", cylinder, Box2(Point2(0, 0), Point2(90, 2)), kRkXKAnaCylinderType},
+                           Row{"sphere", sphere, Box2(Point2(0, 0), Point2(90, 45)), kRkXKAnaSphereType},
+                           Row{"torus", torus, Box2(Point2(0, 0), Point2(90, 90)), kRkXKAnaTorusType}}) {
+        SCOPED_TRACE(row.what);
+        SurfaceRef offset(new RkgOffsetSurface(row.basis.GetPointer(), 0.5));
+        FaceRef face = xktest::QuadOn(offset, row.box, true).face;
+        EXPECT_EQ(Choose(face), row.kind);
+        EXPECT_EQ(face->Surface().GetPointer(), offset.GetPointer()) << "the face keeps its offset surface";
+        if (row.kind == kRkXKAnaSphereType) {
+            const auto* xk = static_cast<const RkXKAnaSphere*>(GetXKAttachment(face.GetPointer()));
+            xktest::ExpectPoint(xk->point1, Point3(0, 0, 0), kT);
+        }
+    }
+    {
+        SCOPED_TRACE("an offset of a free-form B-spline is approximated by a B-spline");
+        const SurfaceRef patch = palvex::test::BicubicPatch(0, 0);
+        SurfaceRef offset(new RkgOffsetSurface(patch.GetPointer(), 0.1));
+        FaceRef face = xktest::QuadOn(offset, patch->GetDomain(), true).face;
+        EXPECT_TRUE(IsBSplineKind(Choose(face)));
+    }
+}
+
+// The blend between the floor z = 0 and the wall y = 0 along the line at
+// (y, z) = (2, 2): a quarter cylinder of radius 2 along x.
+SurfaceRef StraightBlend(bool splineCentre) {
+    SurfaceRef floor;
+    EXPECT_EQ(MakePlane(RkgAxis2Placement(), floor), 0);
+    RkgAxis2Placement wallFrame;
+    EXPECT_EQ(wallFrame.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1), 0), 0);
+    SurfaceRef wall;
+    EXPECT_EQ(MakePlane(wallFrame, wall), 0);
+    xktest::CurveRef centre;
+    if (splineCentre) {
+        EXPECT_EQ(MakeBSplineCurveFromKnots(xktest::Points({Point3(0, 2, 2), Point3(100, 2, 2)}), nullptr,
+                                            xktest::Values({0, 0, 100, 100}), 1, 3, centre),
+                  0);
+    } else {
+        EXPECT_EQ(MakeLineSegment(Point3(0, 2, 2), Point3(100, 2, 2), 3, centre), 0);
+    }
+    SurfaceRef blend;
+    EXPECT_EQ(MakeBlendSurface(centre.GetPointer(), floor.GetPointer(), wall.GetPointer(), 2.0, 2.0, blend), 0);
+    return blend;
+}
+
+// Blend faces are coded as the approximation the kit makes of their
+// blend (here a quarter cylinder); the face keeps a clone of its blend, its
+// own loops, and exactly the UV curves it had: a centre that is no line,
+// circle or ellipse has the loops' u range found first, which projects the
+// missing UV curves, and those go again.
+TEST_F(XKFaceKindChoice, BlendFacesAreCodedAsTheirApproximation) {
+    struct Row {
+        const char* what;
+        bool splineCentre;
+    };
+    for (const Row& row : {Row{"a line centre", false}, Row{"a B-spline centre", true}}) {
+        SCOPED_TRACE(row.what);
+        const SurfaceRef blend = StraightBlend(row.splineCentre);
+        ASSERT_FALSE(blend.IsNull());
+        const Box2 d = blend->GetDomain();
+        const double span = d.max.x - d.min.x;
+        xktest::Quad quad = xktest::QuadOn(
+            blend, Box2(Point2(d.min.x + 0.1 * span, d.min.y), Point2(d.min.x + 0.3 * span, d.max.y)), true);
+        quad.coedges[2]->SetCurveUV(nullptr);
+        FaceRef& face = quad.face;
+        EXPECT_TRUE(IsCylinderKind(Choose(face)));
+        ASSERT_FALSE(face->Surface().IsNull());
+        EXPECT_EQ(face->Surface()->GetType(), static_cast<std::uint32_t>(RkgTypeBlendSurface));
+        EXPECT_NE(face->Surface().GetPointer(), blend.GetPointer());
+        ASSERT_EQ(face->Loops().size, 1u);
+        EXPECT_EQ(face->Loops().data[0].GetPointer(), quad.loop.GetPointer());
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(quad.coedges[k]->CurveUV().IsNull(), k == 2) << k;
+        }
+    }
+}
+
+// A face whose copy for the analyses cannot be made is coded generic: it
+// carries its own surface.
+TEST_F(XKFaceKindChoice, AFaceThatCannotBeCopiedIsGeneric) {
+    SurfaceRef plane(new UncopyablePlane());
+    FaceRef face = xktest::QuadOn(plane, Box2(Point2(0, 0), Point2(1, 1)), true).face;
+    RkFace* copy = nullptr;
+    ASSERT_NE(face->CopyTopology(copy), 0) << "the copy fails";
+    EXPECT_EQ(Choose(face), kRkXKAnaGenericFaceType);
 }
 
 }  // namespace

@@ -45,6 +45,20 @@ Point3 PointOf(const RkgCountedPtr<RkVertex>& v) {
     return p;
 }
 
+// A quad on the plane z = 0 whose coedges carry the UV lines between their
+// corners (the plane's parameters are its x and y).
+Quad PlaneQuad() {
+    Quad quad = xktest::QuadOn(xktest::FlatPatch(), Box2(Point2(0, 0), Point2(1, 1)), true);
+    quad.face->SetSurface(palvex::test::Plane());
+    for (int k = 0; k < 4; ++k) {
+        const Point3 a = PointOf(quad.corners[k]);
+        const Point3 b = PointOf(quad.corners[(k + 1) % 4]);
+        quad.coedges[k]->SetCurveUVAndOrientation(
+            xktest::UVLine(Point2(a.x, a.y), Point2(b.x, b.y)).GetPointer(), 1);
+    }
+    return quad;
+}
+
 class XKIsoTopology : public xktest::XKStateGuard {
 protected:
     void TearDown() override {
@@ -87,15 +101,7 @@ TEST_F(XKIsoTopology, FirstIsoPlaneAppendsItsSidesInOrder) {
     // A grid step that does not divide the corners' coordinates.
     SetXKToleranceState(0.3);
     const double step = *GetXKQuantizationStep();
-    Quad quad = xktest::QuadOn(xktest::FlatPatch(), Box2(Point2(0, 0), Point2(1, 1)), true);
-    quad.face->SetSurface(palvex::test::Plane());
-    for (int k = 0; k < 4; ++k) {
-        // The plane's parameters are its coordinates.
-        const Point3 a = PointOf(quad.corners[k]);
-        const Point3 b = PointOf(quad.corners[(k + 1) % 4]);
-        quad.coedges[k]->SetCurveUVAndOrientation(
-            xktest::UVLine(Point2(a.x, a.y), Point2(b.x, b.y)).GetPointer(), 1);
-    }
+    Quad quad = PlaneQuad();
     std::int32_t status = -1;
     RkXKFace* iso = Rewrite(quad, status);
     ASSERT_NE(iso, nullptr);
@@ -133,14 +139,7 @@ TEST_F(XKIsoTopology, FirstIsoPlaneAppendsItsSidesInOrder) {
 // of step with the writer's edge count refuses the rewrite.
 TEST_F(XKIsoTopology, ListOutOfStepIsRefused) {
     SetXKToleranceState(0.01);
-    Quad quad = xktest::QuadOn(xktest::FlatPatch(), Box2(Point2(0, 0), Point2(1, 1)), true);
-    quad.face->SetSurface(palvex::test::Plane());
-    for (int k = 0; k < 4; ++k) {
-        const Point3 a = PointOf(quad.corners[k]);
-        const Point3 b = PointOf(quad.corners[(k + 1) % 4]);
-        quad.coedges[k]->SetCurveUVAndOrientation(
-            xktest::UVLine(Point2(a.x, a.y), Point2(b.x, b.y)).GetPointer(), 1);
-    }
+    Quad quad = PlaneQuad();
     coded.Append(quad.edges[0]);
     std::int32_t status = 0;
     ASSERT_NE(Rewrite(quad, status), nullptr);
@@ -178,6 +177,23 @@ TEST_F(XKIsoTopology, IsoBSplineSidesBetweenTheCorners) {
         xktest::ExpectPoint(end, PointOf(quad.edges[k]->EndVertex()), 1e-9);
     }
     EXPECT_FALSE(quad.face->Surface().GetPointer() == patch.GetPointer()) << "the coded surface replaces it";
+}
+
+// Sides 0 and 1 that do not chain as their bytes say: a side 0 recorded
+// against its loop is flipped until it does.
+TEST_F(XKIsoTopology, UnchainedSidesFlipAsTheyAreTried) {
+    SetXKToleranceState(0.01);
+    {
+        SCOPED_TRACE("side 0 against its loop: one flip chains it");
+        Quad quad = PlaneQuad();
+        std::int32_t status = -1;
+        quad.coedges[0]->SetOrientationWithLoop(0);
+        RkXKFace* iso = Rewrite(quad, status);
+        ASSERT_NE(iso, nullptr);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(quad.coedges[0]->GetOrientationWithLoop(), 1);
+        EXPECT_EQ(quad.coedges[1]->GetOrientationWithLoop(), 1);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "topology/operations/RkBrepServiceAccess.h"
 #include "XKUVFaces.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "base/util/RkXKTolerances.h"
 #include "serialization/core/RkXKSerialization.h"
 #include "serialization/prc/compressed/conversion/RkXKConversion.h"
@@ -395,6 +396,70 @@ TEST_F(XKModelBuild, EveryCubeFaceIsoWithProjectedSides) {
     EXPECT_EQ(read.faces, 6u);
     EXPECT_EQ(read.edges.size(), 12u);
     EXPECT_EQ(read.vertices.size(), 8u);
+}
+
+// A vertex moves onto the grid once per shell map: a later point for the
+// same vertex is ignored until a fresh map; a multiple vertex keeps the one
+// snapped point.
+TEST_F(XKModelBuild, VerticesSnapOncePerShell) {
+    SetXKToleranceState(0.3);
+    RkgCountedPtr<RkVertex> unique(new RkUniqueVertex(Point3(0, 0, 0), 1e-6));
+    RkMapPtrToPtr map;
+    EXPECT_EQ(SnapVertexToPoint(&unique, Point3(1.0001, 2.0049, -0.0016), map), 0);
+    xktest::ExpectPoint(PointOf(*unique), Point3(0.999, 2.004, -0.003), 1e-12);
+    EXPECT_EQ(SnapVertexToPoint(&unique, Point3(5, 5, 5), map), 0);
+    xktest::ExpectPoint(PointOf(*unique), Point3(0.999, 2.004, -0.003), 1e-12);
+    RkMapPtrToPtr nextShell;
+    EXPECT_EQ(SnapVertexToPoint(&unique, Point3(5, 5, 5), nextShell), 0);
+    EXPECT_TRUE(OnGrid(PointOf(*unique), 0.003));
+    EXPECT_NEAR(PointOf(*unique).x, 5.0, 0.0015);
+
+    auto* multiple = new RkMultipleVertex();
+    multiple->ModifiablePoints().Append(Point3(0, 0, 0));
+    multiple->ModifiablePoints().Append(Point3(1, 1, 1));
+    RkgCountedPtr<RkVertex> held(multiple);
+    EXPECT_EQ(SnapVertexToPoint(&held, Point3(0.0044, 0, 0), map), 0);
+    ASSERT_EQ(multiple->Points().size, 1u);
+    xktest::ExpectPoint(multiple->Points().data[0], Point3(0.003, 0, 0), 1e-12);
+}
+
+// Bodies of the other surface kinds convert, write and read back with
+// their counts: grids of free-form patches and of planes sharing edges, and
+// the sphere of one seam loop. The torus face of two seam loops has no
+// outer loop the preparation can find: its status goes back unchanged and
+// nothing is attached, so the body is stored plain.
+TEST_F(XKModelBuild, OtherBodiesConvertAndReadBack) {
+    struct Row {
+        const char* what;
+        SolidFixture (*make)();
+    };
+    const Row rows[] = {
+        {"patch grid", [] { return palvex::test::SquareGrid(3, true); }},
+        {"plane grid", [] { return palvex::test::SquareGrid(4); }},
+        {"sphere", [] { return palvex::test::UnitSphere(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SolidFixture solid = row.make();
+        solid.context->SetTolerance(1e-4);
+        const Converted c = ConvertAndWrite(solid);
+        ASSERT_EQ(c.status, 0);
+        EXPECT_EQ(c.written, 0);
+        const Items converted = ItemsOf(*solid.data);
+        BodyRead r(c.bytes);
+        ASSERT_EQ(r.Read(), 1u);
+        const Items read = ItemsOf(*r.body);
+        EXPECT_EQ(read.faces, converted.faces);
+        EXPECT_EQ(read.edges.size(), converted.edges.size());
+        EXPECT_EQ(read.vertices.size(), converted.vertices.size());
+    }
+    {
+        SCOPED_TRACE("torus");
+        SolidFixture torus = palvex::test::Torus(5.0, 1.0);
+        const Converted c = ConvertAndWrite(torus);
+        EXPECT_EQ(c.status, -1);
+        EXPECT_EQ(c.faceKinds[0], 0u) << "nothing attached";
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/RkXKSerialization.h"
 #include "serialization/prc/compressed/core/RkXKReadState.h"
+#include "base/attributes/RkPHasAttribute.h"
 #include "serialization/prc/compressed/streams/RkXKScratchCommit.h"
 
 using palvex::detail::CommitThroughScratch;
@@ -212,4 +213,45 @@ TEST_F(XKScratchCommit, TheDecodeRunsOnTheCallersReadContextWhichGetsItsFieldsBa
     EXPECT_EQ(given.FileInfo().Version, 5000u);
     EXPECT_EQ(given.FileInfo().CompressionVersion, 1234u);
     EXPECT_EQ(given.GeometryReferences().GetCurrentRecord(), nullptr);
+}
+
+// The additional-data entries a stream wrote in full are referred back to
+// by position: the decode knows the target's, and the target takes the
+// entity's only once it is committed.
+TEST_F(XKScratchCommit, EntriesWrittenInFullJoinTheTargetsTableOnlyWithACommit) {
+    for (bool decodes : {true, false}) {
+        SCOPED_TRACE(decodes ? "committed" : "refused");
+        Target target(5000);
+        const RkgCountedPtr<RkgAdditionalData> earlier(new RkPHasAttribute());
+        target.stream.AddSharedAdditionalData(earlier.GetPointer());
+        const RkgCountedPtr<RkgAdditionalData> header(new RkPHasAttribute());
+        const RkgCountedPtr<RkgAdditionalData> body(new RkPHasAttribute());
+        std::uint32_t seenByWriter = 0;
+        std::uint32_t seenByDecode = 0;
+        RkgAdditionalData* firstSeen = nullptr;
+        XKScratchSteps steps;
+        steps.writePrefix = [&](RkSerialization& s) {
+            s.AddSharedAdditionalData(header.GetPointer());
+            return WritePrefix(s);
+        };
+        steps.writeDecoded = [&](RkSerialization& s) {
+            seenByWriter = s.GetSharedAdditionalDataCount();
+            s.AddSharedAdditionalData(body.GetPointer());
+            return WriteDecoded(s);
+        };
+        steps.decode = [&](RkDeserialization& in) {
+            seenByDecode = in.GetSharedAdditionalDataCount();
+            firstSeen = in.GetSharedAdditionalData(0);
+            return decodes && ReadDecodedInOrder(in);
+        };
+        EXPECT_EQ(CommitThroughScratch(target.stream, steps), decodes ? 1u : 0u);
+        EXPECT_EQ(seenByWriter, 2u) << "the target's entry and the header's";
+        EXPECT_EQ(seenByDecode, 2u);
+        EXPECT_EQ(firstSeen, earlier.GetPointer());
+        ASSERT_EQ(target.stream.GetSharedAdditionalDataCount(), decodes ? 3u : 1u);
+        if (decodes) {
+            EXPECT_EQ(target.stream.GetSharedAdditionalData(1), header.GetPointer());
+            EXPECT_EQ(target.stream.GetSharedAdditionalData(2), body.GetPointer());
+        }
+    }
 }

@@ -4,6 +4,7 @@
 // caller's body left as it was, and the read-back lists.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@
 #include "base/output/RkOutputFunctions.h"
 #include "base/util/RkXKTolerances.h"
 #include "geometry/RkBrepModel.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "serialization/core/RkXKSerialization.h"
 #include "serialization/prc/compressed/core/RkXKReadState.h"
@@ -28,6 +30,7 @@
 #include "support/TopologyBuilders.h"
 #include "support/TopologyCounts.h"
 #include "topology/RkBrepData.h"
+#include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
 #include "topology/RkVertex.h"
@@ -149,6 +152,18 @@ void ExpectNoAttachment(RkBrepData& body) {
     }
 }
 
+std::vector<Point3> VertexPoints(RkBrepData& body) {
+    RkgArray<RkgCountedPtr<RkVertex>> vertices;
+    body.GetVertices(vertices);
+    std::vector<Point3> points;
+    for (std::uint32_t i = 0; i < vertices.size; ++i) {
+        Point3 at;
+        vertices.data[i]->Point(at);
+        points.push_back(at);
+    }
+    return points;
+}
+
 // Three faces on one edge: no repair exists, so the body is refused.
 palvex::test::BrepPtr NonManifoldBody() {
     using namespace palvex::test;
@@ -230,17 +245,28 @@ TEST_F(XKWriteEntry, AStoredBodyStartsWithItsHeaderFormAndReadsBackAsTheSameSoli
             SCOPED_TRACE(testing::Message() << version << (uv ? " with UV curves" : " without UV curves"));
             SolidFixture cube = palvex::test::UnitCube(uv);
             ASSERT_EQ(cube.data->BuildVertices(), 0);
+            const palvex::test::Counts before = palvex::test::CountsOf(*cube.data);
+            // Off the grid of the stream, so that a snap on the body would show.
+            RkgAxis2Placement moved;
+            ASSERT_EQ(moved.Initialize(Point3(0.123456789, -0.0271828, 0.0314159), Point3(1, 0, 0), Point3(0, 1, 0), 0),
+                      0);
+            ASSERT_EQ(cube.data->Transform(moved, 1.0), 0u);
+            const std::vector<Point3> points = VertexPoints(*cube.data);
             Box3 box;
             box.min = Point3(0, 0, 0);
             box.max = Point3(1, 1, 1);
             ASSERT_EQ(cube.data->SetBoundingBox(16, box), 0);
             ASSERT_TRUE(cube.data->IsBoundingBoxSet());
-            const palvex::test::Counts before = palvex::test::CountsOf(*cube.data);
 
             EntryStream out(version);
             ASSERT_EQ(WriteCompressedBrep(out.stream, *cube.data), 1u);
             // The caller's body is as it was.
             EXPECT_EQ(palvex::test::CountsOf(*cube.data), before);
+            const std::vector<Point3> after = VertexPoints(*cube.data);
+            ASSERT_EQ(after.size(), points.size());
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                EXPECT_TRUE(after[i].x == points[i].x && after[i].y == points[i].y && after[i].z == points[i].z) << i;
+            }
             ExpectNoAttachment(*cube.data);
             EXPECT_TRUE(cube.data->IsBoundingBoxSet());
 
@@ -445,4 +471,117 @@ TEST_F(XKWriteEntry, ReadBackKeepsOneDecodedCopyPerBodyOfABrepModel) {
     EntryStream plain(8227);
     ASSERT_EQ(WriteCompressedBrep(plain.stream, *cube.data), 1u);
     EXPECT_EQ(plain.stream.XKSerialization().writtenBodies.size, 0u);
+}
+
+namespace {
+
+// What a body's items are: their objects and, for vertices and surfaces,
+// where they are.
+struct BodyState {
+    std::vector<const void*> objects;
+    std::vector<Point3> points;
+};
+
+BodyState StateOf(RkBrepData& body) {
+    BodyState s;
+    RkBrepData::FaceList faces;
+    body.GetFaces(faces, nullptr);
+    for (std::uint32_t f = 0; f < faces.size; ++f) {
+        RkFace& face = *faces.data[f];
+        const RkgSurface* surface = face.Surface().GetPointer();
+        s.objects.push_back(surface);
+        if (surface != nullptr) {
+            const Box2 domain = surface->GetDomain();
+            Point3 at[1];
+            EXPECT_EQ(surface->Evaluate(Point2((domain.min.x + domain.max.x) / 2, (domain.min.y + domain.max.y) / 2), 0,
+                                        nullptr, 1, at),
+                      0);
+            s.points.push_back(at[0]);
+        }
+        RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
+        face.GetCoEdges(coedges);
+        for (std::uint32_t k = 0; k < coedges.size; ++k) {
+            s.objects.push_back(coedges.data[k].GetPointer());
+            s.objects.push_back(coedges.data[k]->CurveUV().GetPointer());
+            s.objects.push_back(coedges.data[k]->Edge().GetPointer());
+            s.objects.push_back(coedges.data[k]->Edge()->Curve().GetPointer());
+        }
+    }
+    RkgArray<RkgCountedPtr<RkVertex>> vertices;
+    body.GetVertices(vertices);
+    for (std::uint32_t i = 0; i < vertices.size; ++i) {
+        s.objects.push_back(vertices.data[i].GetPointer());
+        Point3 at;
+        vertices.data[i]->Point(at);
+        s.points.push_back(at);
+    }
+    return s;
+}
+
+void ExpectSameState(const BodyState& before, const BodyState& after) {
+    EXPECT_EQ(after.objects, before.objects);
+    ASSERT_EQ(after.points.size(), before.points.size());
+    for (std::size_t i = 0; i < before.points.size(); ++i) {
+        EXPECT_EQ(after.points[i].x, before.points[i].x) << i;
+        EXPECT_EQ(after.points[i].y, before.points[i].y) << i;
+        EXPECT_EQ(after.points[i].z, before.points[i].z) << i;
+    }
+}
+
+}  // namespace
+
+// The conversion snaps vertices, rewrites iso faces and replaces surfaces,
+// all on the entry's copy: the caller's items stay the same objects in the
+// same places. A body whose items carry compressed objects already is
+// refused with nothing written, and keeps them.
+TEST_F(XKWriteEntry, TheCallersItemsStayWhereTheyWereAndAMappedBodyIsRefused) {
+    RkgAxis2Placement moved;
+    ASSERT_EQ(moved.Initialize(Point3(0.01234567, -0.07654321, 0.03333333), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+    const auto offGrid = [&](palvex::test::SolidFixture solid) {
+        EXPECT_EQ(solid.data->BuildVertices(), 0);
+        EXPECT_EQ(solid.data->Transform(moved, 1.0), 0u);
+        return solid;
+    };
+    struct Row {
+        const char* what;
+        SolidFixture solid;
+    };
+    Row rows[] = {{"cube with UV curves", offGrid(palvex::test::UnitCube(true))},
+                  {"cube without UV curves", offGrid(palvex::test::UnitCube(false))},
+                  {"closed cylinder", offGrid(palvex::test::ClosedCylinder())}};
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RkBrepData& body = *row.solid.data;
+        const BodyState before = StateOf(body);
+        EntryStream out(8227);
+        out.stream.XKSerialization().SetTolerance(0.01);
+        ASSERT_EQ(WriteCompressedBrep(out.stream, body), 1u);
+        ExpectSameState(before, StateOf(body));
+        ExpectNoAttachment(body);
+        // The stored vertices are snapped: the caller's are not.
+        StoredRead back(out.Bytes(), 8227);
+        ASSERT_EQ(back.Header(), 156u);
+        ASSERT_EQ(back.read.Read(), 1u);
+        RkgArray<RkgCountedPtr<RkVertex>> read;
+        back.read.body->GetVertices(read);
+        ASSERT_GT(read.size, 0u);
+        Point3 snapped;
+        read.data[0]->Point(snapped);
+        EXPECT_NEAR(snapped.x * 1e4, std::round(snapped.x * 1e4), 1e-6);
+        EXPECT_GT(std::fabs(before.points.back().x * 1e4 - std::round(before.points.back().x * 1e4)), 1e-3);
+    }
+    {
+        SCOPED_TRACE("a mapped face");
+        SolidFixture cube = palvex::test::UnitCube(true);
+        ASSERT_EQ(cube.data->BuildVertices(), 0);
+        const RkgCountedPtr<RkXKFace> marker(new RkXKAnaPlane());
+        ASSERT_EQ(SetXKAttachment(cube.faces[2].GetPointer(), marker.GetPointer()), 0);
+        for (std::uint32_t version : {5000u, 8227u}) {
+            EntryStream out(version);
+            EXPECT_EQ(WriteCompressedBrep(out.stream, *cube.data), 0u) << version;
+            EXPECT_EQ(out.Bits(), version < 6300 ? 1u : 0u);
+            EXPECT_EQ(GetXKAttachment(cube.faces[2].GetPointer()), marker.GetPointer());
+        }
+        SetXKAttachment(cube.faces[2].GetPointer(), nullptr);
+    }
 }

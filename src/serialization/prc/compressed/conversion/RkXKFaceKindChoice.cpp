@@ -142,13 +142,25 @@ std::int32_t ReplaceOffset(const RkFace& face, RkFace& working) {
     return 0;
 }
 
+// The generic face attached to the face: what a face gets when its
+// surface cannot be copied for the analyses.
+std::int32_t AttachGeneric(RkXKBrepDataWriter* writer, const FaceRef& face) {
+    Choice choice;
+    if (Generic(writer, face, choice) != 0) {
+        return -1;
+    }
+    SetXKAttachment(face.GetPointer(), choice.xk);
+    choice.xk = nullptr;
+    return 0;
+}
+
 // The face chosen again with `replacement` as its surface, then given a
-// clone of its own surface back.
+// clone of its own surface back; generic when no clone can be made.
 std::int32_t ChooseOnReplacement(RkXKBrepDataWriter* writer, FaceRef* slot, const SurfaceRef& replacement) {
     RkFace& face = *slot->GetPointer();
     SurfaceRef clone;
     if (face.Surface().IsNull() || face.Surface()->Clone(clone) != 0 || clone.IsNull()) {
-        return -1;
+        return AttachGeneric(writer, *slot);
     }
     face.SetSurface(replacement);
     const std::int32_t status = ChooseXKFaceKind(writer, slot);
@@ -276,7 +288,7 @@ std::int32_t ChooseBlend(RkXKBrepDataWriter* writer, FaceRef* slot, const FaceRe
         SurfaceRef replacement;
         if (approximation->Clone(replacement) != 0 || replacement.IsNull()) {
             restoreLoops();
-            result = -1;
+            result = AttachGeneric(writer, *slot);
             return 0;
         }
         result = ChooseOnReplacement(writer, slot, replacement);
@@ -376,12 +388,7 @@ std::int32_t ChooseXKFaceKind(RkXKBrepDataWriter* writer, RkgCountedPtr<RkFace>*
     // A face that cannot be copied cannot be analysed: it keeps its surface.
     RkFace* copied = nullptr;
     if (own.CopyTopology(copied) != 0 || copied == nullptr) {
-        if (Generic(writer, face, choice) != 0) {
-            return -1;
-        }
-        SetXKAttachment(face.GetPointer(), choice.xk);
-        choice.xk = nullptr;
-        return 0;
+        return AttachGeneric(writer, face);
     }
     const FaceRef working(copied);
     if (ReplaceOffset(own, *working) != 0) {

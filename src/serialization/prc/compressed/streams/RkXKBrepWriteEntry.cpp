@@ -5,6 +5,7 @@
 // body: the caller then writes it plain.
 
 #include <cmath>
+#include <optional>
 
 #include "RkEvaluators/RkBrepHealer.h"
 #include "base/RkTypeIds.h"
@@ -165,9 +166,9 @@ std::uint32_t WriteCompressedBrep(RkSerialization& stream, RkBrepData& body) {
     // Read-back keeps the decoded copy of a B-rep model's body; its read
     // context carries the globals tables the body's base data refer to.
     const bool readBack = xk.readBackFlag != 0 && HeldByBrepModel(body);
-    RkDeserializationContext readBackContext(stream.GetVersion());
-    if (readBack &&
-        SerializeRoundTrip(xk.GetSerializedObject(), xk.GetSerializationContext(), &readBackContext) != 0) {
+    std::optional<RkDeserializationContext> readBackContext;
+    if (readBack && SerializeRoundTrip(xk.GetSerializedObject(), xk.GetSerializationContext(),
+                                       &readBackContext.emplace(stream.GetVersion())) != 0) {
         WarnStoredPlain(stream, false);
         return Refuse(stream);
     }
@@ -205,7 +206,7 @@ std::uint32_t WriteCompressedBrep(RkSerialization& stream, RkBrepData& body) {
         decodedCopy = decoded;
         return true;
     };
-    steps.readContext = readBack ? &readBackContext : nullptr;
+    steps.readContext = readBack ? &*readBackContext : nullptr;
     if (palvex::detail::CommitThroughScratch(stream, steps) == 0) {
         WarnStoredPlain(stream, false);
         return Refuse(stream);

@@ -1,5 +1,7 @@
 #include "serialization/prc/compressed/streams/RkXKScratchCommit.h"
 
+#include <optional>
+
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "rkgeom/stream/RkgOutputSink.h"
@@ -22,6 +24,20 @@ struct XKScratchStream::Parts {
     RkSerialization stream;
 };
 
+namespace {
+
+// The additional-data entries `from` holds from position `start` on, joined
+// to the table of `to`: the entries a stream wrote in full, which later
+// entries of the same stream refer back to by position.
+template <class From, class To>
+void AppendSharedEntries(const From& from, To& to, std::uint32_t start) {
+    for (std::uint32_t i = start; i < from.GetSharedAdditionalDataCount(); ++i) {
+        to.AddSharedAdditionalData(from.GetSharedAdditionalData(i));
+    }
+}
+
+}  // namespace
+
 XKScratchStream::XKScratchStream(const RkSerialization& target) : parts(new Parts) {
     RkSerialization& s = parts->stream;
     s.SetOutput(&parts->out);
@@ -35,6 +51,7 @@ XKScratchStream::XKScratchStream(const RkSerialization& target) : parts(new Part
     if (const_cast<RkSerialization&>(target).CodingBlock().HasScrambler()) {
         s.CodingBlock().MakeEncodingScrambler();
     }
+    AppendSharedEntries(target, s, 0);
 }
 
 XKScratchStream::~XKScratchStream() {
@@ -72,7 +89,7 @@ bool Run(const std::function<bool(RkSerialization&)>& step, RkSerialization& str
 class DecodeContext {
 public:
     DecodeContext(RkDeserializationContext* given, std::uint32_t version)
-        : context(given != nullptr ? given : &own), topo(new RkTopoContext()),
+        : context(given != nullptr ? given : &own.emplace()), topo(new RkTopoContext()),
           record(RkTopoContextRecord::kRead, topo.GetPointer()) {
         RkSerializationFileInfo& info = context->FileInfo();
         savedVersion = info.Version;
@@ -94,7 +111,8 @@ public:
     RkDeserializationContext* Get() const noexcept { return context; }
 
 private:
-    RkDeserializationContext own;
+    // Made only when the caller gives none.
+    std::optional<RkDeserializationContext> own;
     RkDeserializationContext* context;
     RkgCountedPtr<RkTopoContext> topo;
     RkTopoContextRecord record;
@@ -115,6 +133,7 @@ std::uint32_t CommitThroughScratch(RkSerialization& target, const XKScratchSteps
     }
     // The decoded part starts where the prefix left the name state.
     XKScratchStream decoded(target);
+    AppendSharedEntries(prefix.Stream(), decoded.Stream(), target.GetSharedAdditionalDataCount());
     decoded.Stream().Progress() = prefix.Stream().Progress();
     decoded.Stream().SetCurrentName(prefix.Stream().GetCurrentName());
     decoded.Stream().SetCurrentGraphics(prefix.Stream().GetCurrentGraphics());
@@ -136,6 +155,7 @@ std::uint32_t CommitThroughScratch(RkSerialization& target, const XKScratchSteps
         in.SetOwner(target.GetModelFile());
         in.SetCurrentName(startName);
         in.CurrentGraphics() = startGraphics;
+        AppendSharedEntries(prefix.Stream(), in, 0);
         if (target.CodingBlock().HasScrambler()) {
             in.HeaderRecord() = target.CodingBlock();
             in.HeaderRecord().MakeDecodingScrambler();
@@ -152,6 +172,7 @@ std::uint32_t CommitThroughScratch(RkSerialization& target, const XKScratchSteps
     if (prefix.Stream().AppendWrittenBits(target) == 0 || target.AppendBits(bytes, decodedBits) == 0) {
         return 0;
     }
+    AppendSharedEntries(decoded.Stream(), target, target.GetSharedAdditionalDataCount());
     target.SetCurrentName(endName);
     target.SetCurrentGraphics(endGraphics);
     target.Progress() = decoded.Stream().Progress();

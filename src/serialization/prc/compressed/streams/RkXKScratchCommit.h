@@ -37,14 +37,17 @@ struct XKScratchSteps {
 };
 
 // Runs the steps and commits: 1 when the bits are in `target` and it has
-// taken over the scratch's name, graphics and progress state; 0 when a step
-// failed, with nothing written into `target`.
+// taken over the scratch's name, graphics and progress state and the
+// additional-data entries written in full there; 0 when a step failed, with
+// nothing written into `target`. The decode knows the entries the target
+// had written before, as a reader of the stream would.
 PALVEX_API std::uint32_t CommitThroughScratch(RkSerialization& target, const XKScratchSteps& steps);
 
 // A serialization writing plain bits into memory, bound like `target`: its
 // write context, object, root context, writer data, coding block (with the
 // encoding scrambler when the target scrambles), XK settings, scales,
-// progress and current name and graphics. Nothing is written on binding.
+// progress, current name and graphics and the additional-data entries it
+// wrote in full. Nothing is written on binding.
 class PALVEX_API XKScratchStream {
 public:
     explicit XKScratchStream(const RkSerialization& target);
