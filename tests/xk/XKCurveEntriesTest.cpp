@@ -13,6 +13,7 @@
 #include "XKBodyWrites.h"
 #include "XKCurveStreams.h"
 #include "XKStreams.h"
+#include "base/RkXKTypeIds.h"
 #include "base/util/RkXKTolerances.h"
 #include "serialization/prc/compressed/RkCompressedBodyReads.h"
 #include "serialization/prc/compressed/RkCompressedBodyWrites.h"
@@ -38,14 +39,16 @@ protected:
 struct Shape {
     const char* what;
     CurvePtr curve;
+    // The kind of its curve record.
+    std::uint32_t kind;
 };
 
 std::vector<Shape> Shapes() {
     return {
-        {"line", Segment3d(Point3(1, 2, 3), Point3(7, -2, 5))},
-        {"circle arc", Arc(2.5, 10.0, 250.0, Frame(Point3(1, 1, 1)))},
-        {"3-turn helix", HelixOfTurns(3.0)},
-        {"line and arc", LineThenArc()},
+        {"line", Segment3d(Point3(1, 2, 3), Point3(7, -2, 5)), kRkXKLineType},
+        {"circle arc", Arc(2.5, 10.0, 250.0, Frame(Point3(1, 1, 1))), kRkXKCircleType},
+        {"3-turn helix", HelixOfTurns(3.0), kRkXKBSplineHermiteCurveType},
+        {"line and arc", LineThenArc(), kRkXKCompositeCurveType},
     };
 }
 
@@ -106,9 +109,25 @@ TEST_F(XKCurveEntries, WireBodiesOfEveryCurveKindReadBackWithinTheirTolerance) {
         });
         EXPECT_EQ(written.bytes, plain);
 
+        {
+            // 155, the body's PRC part (no base data, flags 0), T, then the
+            // record: presence 1 and the kind's code.
+            BoundRead fields(written.bytes, 8227, 8227, nullptr);
+            EXPECT_EQ(fields.Unsigned(), 155u);
+            EXPECT_EQ(fields.Boolean(), 0u);
+            std::uint8_t flags = 0xFF;
+            EXPECT_EQ(fields.stream.ReadCharacter(flags), 1u);
+            EXPECT_DOUBLE_EQ(fields.Double(), 0.01);
+            std::uint8_t presence = 0;
+            std::uint32_t kind = 0;
+            ASSERT_EQ(fields.stream.XKDeserialization().ReadBit(&presence), 1u);
+            EXPECT_EQ(presence, 1u);
+            ASSERT_EQ(ReadXKTypeCode(fields.stream.XKDeserialization(), kind), 1u);
+            EXPECT_EQ(kind, shape.kind);
+        }
         BoundRead r(written.bytes, 8227, 8227, nullptr);
         EXPECT_EQ(r.Unsigned(), 155u);
-                const std::uint64_t from = r.stream.GetInput()->SectionBitsRead();
+        const std::uint64_t from = r.stream.GetInput()->SectionBitsRead();
         SaveSeed(0, shape.what, BitRange(written.bytes, from, written.bits - from));
         const RkgCountedPtr<RkSingleWireBody> read(new RkSingleWireBody());
         ASSERT_EQ(ReadCompressedWireBody(r.stream, *read), 1u);

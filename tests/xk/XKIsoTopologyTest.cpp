@@ -12,6 +12,8 @@
 #include "base/util/RkMapPtrToPtr.h"
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
+#include "rkgeom/curves/RkgProceduralCurve.h"
+#include "rkgeom/operations/RkgBSplineMakers.h"
 #include "serialization/core/RkXKSerialization.h"
 #include "serialization/prc/compressed/conversion/RkXKConversion.h"
 #include "serialization/prc/compressed/core/RkXKReadState.h"
@@ -177,6 +179,67 @@ TEST_F(XKIsoTopology, IsoBSplineSidesBetweenTheCorners) {
         xktest::ExpectPoint(end, PointOf(quad.edges[k]->EndVertex()), 1e-9);
     }
     EXPECT_FALSE(quad.face->Surface().GetPointer() == patch.GetPointer()) << "the coded surface replaces it";
+}
+
+// A bicubic patch whose v = 1 row of poles meets in one point: the face
+// is still an iso B-spline face, on the surface turned so that the pole is
+// at its near corner; the side code follows the turn. Its collapsed side is
+// no line (a point has no direction), so it is coded as the surface's iso
+// curve there, which stays at the point; every side runs between its own
+// vertices.
+TEST_F(XKIsoTopology, ACollapsedSideIsCodedAsItsIsoCurve) {
+    SetXKToleranceState(0.001);
+    RkgArray<Point3> net;
+    for (int a = 0; a < 4; ++a) {
+        for (int b = 0; b < 4; ++b) {
+            const double x = b == 3 ? 0.5 : a / 3.0;
+            const double lift = a > 0 && a < 3 && b > 0 && b < 3 ? 0.1 * (a + b) : 0.0;
+            net.Append(Point3(x, b / 3.0, lift));
+        }
+    }
+    RkgArray<double> knots;
+    knots.Append(0.0);
+    knots.Append(1.0);
+    RkgArray<std::uint32_t> mults;
+    mults.Append(4);
+    mults.Append(4);
+    xktest::SurfaceRef patch;
+    ASSERT_EQ(MakeBSplineSurface(net, nullptr, knots, knots, mults, mults, 3, 3, 0, 0, patch), 0);
+    Quad quad = xktest::QuadOn(patch, patch->GetDomain(), true);
+    const Point3 apex(0.5, 1, 0);
+    RkgCountedPtr<RkgCurve> point;
+    ASSERT_EQ(MakeDegenerateCurve(apex, 3, point), 0);
+    quad.edges[2]->SetCurve(point.GetPointer());
+    std::int32_t status = -1;
+    RkXKFace* iso = Rewrite(quad, status);
+    ASSERT_NE(iso, nullptr);
+    ASSERT_EQ(iso->GetType(), 1001119u) << "an iso B-spline face";
+    EXPECT_EQ(status, 0);
+    const auto& bspline = static_cast<const RkXKIsoBSplineSurface&>(*iso);
+    // The pole is turned from the far corner to the near one, both
+    // directions reversed: side 0, on the face's vmin, is on the coded
+    // surface's vmax (boundary 3), and the boundaries still ascend.
+    EXPECT_EQ(bspline.firstBoundaryLowBit + 2 * bspline.firstBoundaryHighBit, 3);
+    EXPECT_EQ(bspline.ascendingBoundaries, 1);
+    xktest::ExpectPoint(xktest::At(*quad.face->Surface(), Point2(0, 0)), apex, 1e-9);
+    EXPECT_EQ(bspline.sideKinds[0], 0);
+    EXPECT_EQ(bspline.sideKinds[1], 0);
+    EXPECT_EQ(bspline.sideKinds[2], 1) << "the collapsed side";
+    EXPECT_EQ(bspline.sideKinds[3], 0);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const RkgCountedPtr<RkgCurve> curve = quad.coedges[k]->Curve3d();
+        ASSERT_FALSE(curve.IsNull());
+        Point3 start;
+        Point3 end;
+        ASSERT_EQ(quad.coedges[k]->GetEndPoints3d(start, end), 0);
+        xktest::ExpectPoint(start, PointOf(quad.edges[k]->StartVertex()), 1e-9);
+        xktest::ExpectPoint(end, PointOf(quad.edges[k]->EndVertex()), 1e-9);
+        if (k == 2) {
+            xktest::ExpectPoint(start, apex, 1e-9);
+            xktest::ExpectPoint(end, apex, 1e-9);
+        }
+    }
 }
 
 // Sides 0 and 1 that do not chain as their bytes say: a side 0 recorded

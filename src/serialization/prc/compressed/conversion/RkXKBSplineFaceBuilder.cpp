@@ -201,10 +201,13 @@ std::int32_t BuildXKBSplineFace(RkXKBrepDataWriter* writer, const XKFaceRef& fac
     }
     XKUVCurveSet curves;
     std::int32_t found[4] = {-1, -1, -1, -1};
+    // Both directions of the copy reversed: its boundary k is the face's
+    // boundary k + 2, where the side indices were found.
+    bool turned = false;
     auto makeIso = [&]() {
         std::uint32_t sides[4];
         for (int k = 0; k < 4; ++k) {
-            sides[k] = static_cast<std::uint32_t>(found[k]);
+            sides[k] = static_cast<std::uint32_t>(found[turned ? (k + 2) % 4 : k]);
         }
         return MakeXKIsoBSpline(writer, face, copy.GetPointer(), sides, out);
     };
@@ -238,6 +241,7 @@ std::int32_t BuildXKBSplineFace(RkXKBrepDataWriter* writer, const XKFaceRef& fac
         if (copy->TestSingularity(box.max, GetXKTolerance(), &constantV, &singular) == 0 && singular) {
             copy->Reverse(0);
             copy->Reverse(1);
+            turned = true;
         }
     }
     if (restricted && TestIsoFaceSides(nullptr, face, curves, found, nullptr) && makeIso() == 0) {
