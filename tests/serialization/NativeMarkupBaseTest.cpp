@@ -16,7 +16,9 @@
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/references/RkLinkedItem.h"
 #include "markup/RkMarkup.h"
+#include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupLinkedItem.h"
+#include "markup/RkMarkupPosition.h"
 #include "markup/RkOldMarkupLinkedItem.h"
 #include "model/RkProductOccurence.h"
 #include "rkgeom/core/RkgCountedPtr.h"
@@ -61,6 +63,29 @@ std::vector<std::uint8_t> MarkupRecord(RkMarkup& markup, RkSerializationWriteCon
     });
 }
 
+// A markup holding links to occurrences is recorded as their father, and
+// the record holds the markup: the cycle is cut here, as a model's teardown
+// cuts it, so that the markup can go.
+void Unlink(RkMarkup& markup) {
+    markup.SetLinkedItemCount(0);
+    RkgArray<RkgCountedPtr<RkOldMarkupLinkedItem>> legacy;
+    CopyOldMarkupLinkedItems(&markup, legacy);
+    for (std::uint32_t i = 0; i < legacy.size; ++i) {
+        for (const RkLinkedItem* link = legacy.data[i].GetPointer(); link != nullptr;
+             link = dynamic_cast<const RkLinkedItem*>(link->GetLinkedEntity())) {
+            RemoveCyclicReferenceFather(link->GetTarget(), &markup);
+        }
+    }
+}
+
+// A new markup that is unlinked when it goes out of scope.
+struct UnlinkedMarkup : RkgCountedPtr<RkMarkup> {
+    UnlinkedMarkup() : RkgCountedPtr<RkMarkup>(new RkMarkup()) {}
+    UnlinkedMarkup(const UnlinkedMarkup&) = delete;
+    UnlinkedMarkup& operator=(const UnlinkedMarkup&) = delete;
+    ~UnlinkedMarkup() { Unlink(*Get()); }
+};
+
 // What a plain markup reads of a record: its type id must be the plain
 // markup's, then the base body.
 struct BaseRead {
@@ -78,6 +103,9 @@ struct BaseRead {
         std::uint32_t value = 0;
         atSentinel = answer != 0 && reader.stream.ReadUnsignedInteger(value) != 0 && value == kSentinel;
     }
+    BaseRead(const BaseRead&) = delete;
+    BaseRead& operator=(const BaseRead&) = delete;
+    ~BaseRead() { Unlink(*markup); }
 
     PlainReader reader;
     RkgCountedPtr<RkMarkup> markup{new RkMarkup()};
@@ -91,10 +119,20 @@ struct BaseRead {
 void WriteValues(RkSerialization& s, std::uint32_t version) {
     if (version >= 4071) {
         s.WriteBool(0);
-        s.WriteBool(0);
+        if (version < 5350) {
+            s.WriteBool(0);
+        } else {
+            s.WriteUnsignedInteger(0);
+        }
     }
     if (version >= 4191) {
         s.WriteUnsignedInteger(0xFFFFFFFF);
+    }
+    if (version >= 5349) {
+        s.WriteUnsignedInteger(0);
+    }
+    if (version >= 5357) {
+        s.WriteDouble(0.0);
     }
 }
 
@@ -191,7 +229,7 @@ TEST_F(MarkupBase, LinkedItemsWrittenByOldLayoutsReadBack) {
     for (const std::uint32_t version : {3336u, 5000u, 6130u, 6131u, 6200u}) {
         SCOPED_TRACE(version);
         const RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
-        const RkgCountedPtr<RkMarkup> markup(new RkMarkup());
+        const UnlinkedMarkup markup;
         const RkgCountedPtr<RkMarkupLinkedItem> item(
             new RkMarkupLinkedItem(RkgCountedPtr<RkPRCAllBase>(occurrence.Get())));
         ASSERT_EQ(markup->AddLinkedItem(item.Get()), 0u);
@@ -220,7 +258,7 @@ TEST_F(MarkupBase, SuppressedLinkedItemsAreNeitherPreparedNorWritten) {
     for (const std::uint8_t suppressed : {0, 1}) {
         SCOPED_TRACE(int{suppressed});
         const RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
-        const RkgCountedPtr<RkMarkup> markup(new RkMarkup());
+        const UnlinkedMarkup markup;
         const RkgCountedPtr<RkMarkupLinkedItem> item(
             new RkMarkupLinkedItem(RkgCountedPtr<RkPRCAllBase>(occurrence.Get())));
         ASSERT_EQ(markup->AddLinkedItem(item.Get()), 0u);
@@ -276,8 +314,6 @@ TEST_F(MarkupBase, OldLayoutsTakeRelationshipItemsAsLegacyLinks) {
     ASSERT_NE(fathers, nullptr);
     ASSERT_EQ(fathers->GetCount(), 1u);
     EXPECT_EQ(fathers->GetFather(0), read.markup.Get());
-    // The father record holds the markup: let go of it before the test ends.
-    RemoveCyclicReferenceFather(occurrence.Get(), read.markup.Get());
 }
 
 TEST_F(MarkupBase, ALegacyLinkToAnEntityThatKeepsNoFathersIsDropped) {
@@ -411,7 +447,7 @@ TEST_F(MarkupBase, ARelationshipChainConvertsLinkByLink) {
 TEST_F(MarkupBase, DamagedRecordsFailWithAStatus) {
     // A record with a linked item, cut at every length.
     const RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
-    const RkgCountedPtr<RkMarkup> markup(new RkMarkup());
+    const UnlinkedMarkup markup;
     const RkgCountedPtr<RkMarkupLinkedItem> item(new RkMarkupLinkedItem(RkgCountedPtr<RkPRCAllBase>(occurrence.Get())));
     ASSERT_EQ(markup->AddLinkedItem(item.Get()), 0u);
     markup->angle = 2.5;
@@ -477,4 +513,232 @@ TEST_F(MarkupBase, AnEmptyLinkedItemSlotFailsTheWrite) {
     RkSerializationWriteContext suppressed(6200);
     suppressed.SuppressLinkedItems = 1;
     EXPECT_EQ(palvex::test::StatusAfterWrite(suppressed, [&](RkSerialization& s) { markup->Serialize(s); }), 0u);
+}
+
+namespace {
+
+// A markup with two linked items on occurrences (write indices 0 and 1), a
+// leader linked to the second one and a 3D position; its reader's entity
+// table holds the occurrences.
+struct LinkedMarkup {
+    LinkedMarkup() {
+        for (int i = 0; i < 2; ++i) {
+            occurrences[i] = new RkProductOccurence();
+            items[i] = new RkMarkupLinkedItem(RkgCountedPtr<RkPRCAllBase>(occurrences[i].Get()));
+            EXPECT_EQ(markup->AddLinkedItem(items[i].Get()), 0u);
+        }
+        leader->SetLinkedItem(items[1].Get());
+        EXPECT_EQ(leader->AddPosition(new RkMarkupPosition3d(Point3(4, 5, 6))), 0u);
+        EXPECT_EQ(markup->AddLeader(leader.Get()), 0u);
+        EXPECT_EQ(markup->SetPosition(new RkMarkupPosition3d(Point3(1, 2, 3))), 0u);
+    }
+
+    std::vector<std::uint8_t> Record(RkSerializationWriteContext& context) {
+        markup->PrepareSerialize(context);
+        GiveWriteIndex(context, occurrences[0].Get(), 0);
+        GiveWriteIndex(context, occurrences[1].Get(), 1);
+        return SerializedBits(context, [&](RkSerialization& s) {
+            markup->Serialize(s);
+            s.WriteUnsignedInteger(kSentinel);
+        });
+    }
+
+    LinkedMarkup(const LinkedMarkup&) = delete;
+    LinkedMarkup& operator=(const LinkedMarkup&) = delete;
+    ~LinkedMarkup() { Unlink(*markup); }
+
+    std::function<void(RkDeserializationContext&)> Entities() {
+        return [this](RkDeserializationContext& c) {
+            PlaceEntity(c, occurrences[0].Get(), 0);
+            PlaceEntity(c, occurrences[1].Get(), 1);
+        };
+    }
+
+    RkgCountedPtr<RkProductOccurence> occurrences[2];
+    RkgCountedPtr<RkMarkupLinkedItem> items[2];
+    RkgCountedPtr<RkMarkupLeader> leader{new RkMarkupLeader()};
+    RkgCountedPtr<RkMarkup> markup{new RkMarkup()};
+};
+
+}  // namespace
+
+TEST_F(MarkupBase, LeadersAndThePositionTravelWhileTheBodyCarriesLinks) {
+    for (const std::uint32_t version : {3336u, 4071u, 5000u, 5343u, 6130u, 6131u, 6200u, 6300u, 8227u}) {
+        SCOPED_TRACE(version);
+        const bool carried = version < 6300;
+        LinkedMarkup source;
+        RkSerializationWriteContext context(version);
+        const BaseRead read(source.Record(context), version, source.Entities());
+        ASSERT_EQ(read.answer, 1u) << read.status;
+        EXPECT_TRUE(read.atSentinel);
+        const RkMarkup& back = *read.markup;
+        if (!carried) {
+            EXPECT_EQ(back.LinkedItems().size, 0u);
+            EXPECT_EQ(back.Leaders().size, 0u);
+            EXPECT_EQ(back.GetPosition(), nullptr);
+            continue;
+        }
+        ASSERT_EQ(back.LinkedItems().size, 2u);
+        ASSERT_EQ(back.Leaders().size, 1u);
+        const RkMarkupLeader* const leader = back.Leaders()[0].GetPointer();
+        ASSERT_NE(leader, nullptr);
+        // The leader was read while its markup was current: its link is the
+        // read markup's own second item.
+        EXPECT_EQ(leader->GetLinkedItem(), back.LinkedItems()[1].GetPointer());
+        ASSERT_EQ(leader->Positions().size, 1u);
+        const auto* const position = dynamic_cast<const RkMarkupPosition3d*>(back.GetPosition());
+        ASSERT_NE(position, nullptr);
+        EXPECT_EQ(position->GetPoint().x, 1.0);
+        EXPECT_EQ(position->GetPoint().z, 3.0);
+    }
+}
+
+TEST_F(MarkupBase, SuppressedLinkedItemsStillLeaveTheLeaders) {
+    LinkedMarkup source;
+    RkSerializationWriteContext context(5000);
+    context.SuppressLinkedItems = 1;
+    const BaseRead read(source.Record(context), 5000, source.Entities());
+    ASSERT_EQ(read.answer, 1u) << read.status;
+    EXPECT_TRUE(read.atSentinel);
+    EXPECT_EQ(read.markup->LinkedItems().size, 0u);
+    ASSERT_EQ(read.markup->Leaders().size, 1u);
+    ASSERT_NE(read.markup->Leaders()[0].GetPointer(), nullptr);
+    EXPECT_EQ(read.markup->Leaders()[0]->GetLinkedItem(), nullptr);
+}
+
+TEST_F(MarkupBase, TheCurrentMarkupIsPutBackAfterTheLeaders) {
+    const RkgCountedPtr<RkMarkup> outer(new RkMarkup());
+    LinkedMarkup source;
+    RkSerializationWriteContext context(6200);
+    context.MarkupGlobals().ReservedPointer = outer.Get();
+    const std::vector<std::uint8_t> whole = source.Record(context);
+    EXPECT_EQ(context.MarkupGlobals().ReservedPointer, outer.Get());
+    // Whole, and cut inside the leaders: the reader's current markup comes
+    // back either way.
+    for (const std::size_t cut : {whole.size(), whole.size() / 2}) {
+        SCOPED_TRACE(cut);
+        const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+        BaseRead read(bytes, 6200, [&](RkDeserializationContext& c) {
+            source.Entities()(c);
+            c.MarkupGlobals().ReservedPointer = outer.Get();
+        });
+        EXPECT_EQ(read.answer != 0, cut == whole.size());
+        EXPECT_EQ(read.reader.context.MarkupGlobals().ReservedPointer, outer.Get());
+    }
+}
+
+TEST_F(MarkupBase, LeadersLoseTheLegacyLinksThatLeaveTheMarkup) {
+    // Old streams index a leader's link among the legacy links: one to a
+    // plain step entity goes with the link, one to an occurrence stays.
+    for (const bool holder : {false, true}) {
+        SCOPED_TRACE(holder);
+        const RkgCountedPtr<RkPRCAllBase> entity(holder ? static_cast<RkPRCAllBase*>(new RkProductOccurence())
+                                                        : static_cast<RkPRCAllBase*>(new RkStep()));
+        const RkgCountedPtr<RkProductRelationshipItem> relationshipItem(new RkProductRelationshipItem());
+        relationshipItem->SetTarget(entity.Get());
+        // The leader's writer takes the index of its item in the current
+        // markup: a scratch markup holding one item gives index 0.
+        const RkgCountedPtr<RkMarkup> scratch(new RkMarkup());
+        const RkgCountedPtr<RkMarkupLinkedItem> item(new RkMarkupLinkedItem());
+        ASSERT_EQ(scratch->AddLinkedItem(item.Get()), 0u);
+        const RkgCountedPtr<RkMarkupLeader> leader(new RkMarkupLeader());
+        leader->SetLinkedItem(item.Get());
+        RkSerializationWriteContext* current = nullptr;
+        const auto links = [&](RkSerialization& s) {
+            s.WriteUnsignedInteger(1);
+            relationshipItem->Serialize(s);
+            s.WriteUnsignedInteger(1);
+            s.WriteBoolean(1);
+            current = s.GetWriteContext();
+            current->MarkupGlobals().ReservedPointer = scratch.Get();
+            leader->Serialize(s);
+            current->MarkupGlobals().ReservedPointer = nullptr;
+            s.WriteBoolean(0);
+            WriteValues(s, 5000);
+        };
+        const auto prepare = [&](RkSerializationWriteContext& c) { GiveWriteIndex(c, entity.Get(), 0); };
+        BaseRead read(HandRecord(5000, links, prepare), 5000,
+                      [&](RkDeserializationContext& c) { PlaceEntity(c, entity.Get(), 0); });
+        ASSERT_EQ(read.answer, 1u) << read.status;
+        EXPECT_TRUE(read.atSentinel);
+        RkgArray<RkgCountedPtr<RkOldMarkupLinkedItem>> legacy;
+        CopyOldMarkupLinkedItems(read.markup.Get(), legacy);
+        EXPECT_EQ(legacy.size, holder ? 1u : 0u);
+        ASSERT_EQ(read.markup->Leaders().size, 1u);
+        const RkMarkupLeader* const back = read.markup->Leaders()[0].GetPointer();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(LeaderOldLinkedItem(back) != nullptr, holder);
+        if (holder) {
+            EXPECT_EQ(LeaderOldLinkedItem(back), legacy[0].GetPointer());
+        }
+    }
+}
+
+TEST_F(MarkupBase, EmptyLeaderEntriesStayEmpty) {
+    // Only a read makes an empty entry; written again it stays one.
+    const auto links = [](RkSerialization& s) {
+        s.WriteUnsignedInteger(0);
+        s.WriteUnsignedInteger(2);
+        s.WriteBoolean(0);
+        s.WriteBoolean(0);
+        s.WriteBoolean(0);
+        WriteValues(s, 6200);
+    };
+    BaseRead first(HandRecord(6200, links), 6200);
+    ASSERT_EQ(first.answer, 1u) << first.status;
+    EXPECT_TRUE(first.atSentinel);
+    ASSERT_EQ(first.markup->Leaders().size, 2u);
+    RkSerializationWriteContext context(6200);
+    const BaseRead again(MarkupRecord(*first.markup, context), 6200);
+    ASSERT_EQ(again.answer, 1u);
+    EXPECT_TRUE(again.atSentinel);
+    ASSERT_EQ(again.markup->Leaders().size, 2u);
+    EXPECT_EQ(again.markup->Leaders()[0].GetPointer(), nullptr);
+    EXPECT_EQ(again.markup->Leaders()[1].GetPointer(), nullptr);
+}
+
+TEST_F(MarkupBase, LinkedItemsHaveNoFormBeforeTypedLinks) {
+    // Below 3336 a link list holds untyped old links, which a markup linked
+    // item cannot be written as: the write fails instead of leaving a list
+    // that its reader misreads. Without items nothing fails.
+    const struct {
+        std::uint32_t version;
+        bool withItem;
+        std::uint32_t status;
+    } rows[] = {{3101, true, 1}, {3335, true, 1}, {3336, true, 0}, {3200, false, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.version);
+        const RkgCountedPtr<RkMarkup> markup(new RkMarkup());
+        const RkgCountedPtr<RkMarkupLinkedItem> item(new RkMarkupLinkedItem());
+        if (row.withItem) {
+            ASSERT_EQ(markup->AddLinkedItem(item.Get()), 0u);
+        }
+        RkSerializationWriteContext context(row.version);
+        markup->PrepareSerialize(context);
+        EXPECT_EQ(palvex::test::StatusAfterWrite(context, [&](RkSerialization& s) { markup->Serialize(s); }),
+                  row.status);
+    }
+}
+
+TEST_F(MarkupBase, ALinkToTheMarkupItselfIsDamage) {
+    // Held, such a link would make the markup its own father and keep it
+    // alive for good. The reader that records its entities finds the markup
+    // itself at the index the writer gave it.
+    for (const std::uint32_t version : {5000u, 6200u}) {
+        SCOPED_TRACE(version);
+        const UnlinkedMarkup markup;
+        const RkgCountedPtr<RkMarkupLinkedItem> item(new RkMarkupLinkedItem(markup));
+        ASSERT_EQ(markup->AddLinkedItem(item.Get()), 0u);
+        RkSerializationWriteContext context(version);
+        markup->PrepareSerialize(context);
+        GiveWriteIndex(context, markup.Get(), 0);
+        const std::vector<std::uint8_t> bytes = SerializedBits(context, [&](RkSerialization& s) {
+            markup->Serialize(s);
+            s.WriteUnsignedInteger(kSentinel);
+        });
+        BaseRead read(bytes, version, [](RkDeserializationContext& c) { c.EntityTable().KeepEntities = 1; });
+        EXPECT_EQ(read.answer, 0u);
+        EXPECT_EQ(read.status, 1u);
+        EXPECT_EQ(read.markup->LinkedItems().size, 0u);
+    }
 }
