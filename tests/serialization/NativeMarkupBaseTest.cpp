@@ -719,3 +719,26 @@ TEST_F(MarkupBase, LinkedItemsHaveNoFormBeforeTypedLinks) {
                   row.status);
     }
 }
+
+TEST_F(MarkupBase, ALinkToTheMarkupItselfIsDamage) {
+    // Held, such a link would make the markup its own father and keep it
+    // alive for good. The reader that records its entities finds the markup
+    // itself at the index the writer gave it.
+    for (const std::uint32_t version : {5000u, 6200u}) {
+        SCOPED_TRACE(version);
+        const UnlinkedMarkup markup;
+        const RkgCountedPtr<RkMarkupLinkedItem> item(new RkMarkupLinkedItem(markup));
+        ASSERT_EQ(markup->AddLinkedItem(item.Get()), 0u);
+        RkSerializationWriteContext context(version);
+        markup->PrepareSerialize(context);
+        GiveWriteIndex(context, markup.Get(), 0);
+        const std::vector<std::uint8_t> bytes = SerializedBits(context, [&](RkSerialization& s) {
+            markup->Serialize(s);
+            s.WriteUnsignedInteger(kSentinel);
+        });
+        BaseRead read(bytes, version, [](RkDeserializationContext& c) { c.EntityTable().KeepEntities = 1; });
+        EXPECT_EQ(read.answer, 0u);
+        EXPECT_EQ(read.status, 1u);
+        EXPECT_EQ(read.markup->LinkedItems().size, 0u);
+    }
+}

@@ -793,6 +793,10 @@ TEST(MarkupLeaders, AMarkupsLeadersComeBackOnItsOwnLinkedItems) {
         EXPECT_EQ(back.GetNextLeader()->GetEndSymbolCode(), 9u);
         // The current markup is put back after the leaders.
         EXPECT_EQ(reader.context.MarkupGlobals().ReservedPointer, nullptr);
+        // A markup is a father of what its items target: the items go first,
+        // so that neither side keeps the other.
+        markup->SetLinkedItemCount(0);
+        read->SetLinkedItemCount(0);
     }
 }
 

@@ -124,6 +124,12 @@ void WriteLinkedItems(RkSerialization& stream, const RkgArray<RkgCountedPtr<RkMa
     }
 }
 
+// A markup's link to itself can only come from a damaged stream; held, it
+// would make the markup its own father and keep it alive for good.
+bool LinksItself(const RkMarkupLinkedItem& item, const RkMarkup& markup) {
+    return item.GetMainTarget() == &markup || item.GetSecondTarget() == &markup;
+}
+
 // One entry of an old layout's link list. From 3336 the type id chooses: an
 // old markup link, a relationship item, or the markup linked item the writer
 // of those layouts writes. Below 3336 the entries are untyped old links.
@@ -283,6 +289,9 @@ std::uint32_t ReadLegacyLinks(RkDeserialization& stream, RkMarkup& markup) {
             return PALVEX_TRACE_READ();
         }
         if (linked.GetPointer() != nullptr) {
+            if (LinksItself(*linked, markup)) {
+                return PALVEX_READ_DAMAGED(stream);
+            }
             markup.AddLinkedItem(linked.GetPointer());
             continue;
         }
@@ -300,8 +309,15 @@ std::uint32_t ReadLegacyLinks(RkDeserialization& stream, RkMarkup& markup) {
         } else {
             return PALVEX_READ_DAMAGED(stream);
         }
-        AddOldMarkupLinkedItem(&markup, item);
         int depth = 0;
+        for (const RkLinkedItem* link = item.GetPointer(); link != nullptr && depth < kMaxLinkChain;
+             link = NestedLink(*link), ++depth) {
+            if (link->GetTarget() == &markup) {
+                return PALVEX_READ_DAMAGED(stream);
+            }
+        }
+        AddOldMarkupLinkedItem(&markup, item);
+        depth = 0;
         for (const RkLinkedItem* link = item.GetPointer(); link != nullptr && depth < kMaxLinkChain;
              link = NestedLink(*link), ++depth) {
             // Only kinds that keep a father record are told of the markup;
@@ -402,6 +418,9 @@ std::uint32_t RkMarkup::Deserialize(RkDeserialization& stream) {
             const RkgCountedPtr<RkMarkupLinkedItem> item(new RkMarkupLinkedItem());
             if (item->Deserialize(stream) == 0) {
                 return PALVEX_TRACE_READ();
+            }
+            if (LinksItself(*item, *this)) {
+                return PALVEX_READ_DAMAGED(stream);
             }
             AddLinkedItem(item.GetPointer());
         }
