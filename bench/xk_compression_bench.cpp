@@ -10,7 +10,8 @@
 // bodies of brep_analytic.prc and the body of brep_compressed.prc's two
 // bicubic patches.
 //
-// A 3-turn helix as a single wire body: its 155 entity against its 153.
+// A 3-turn helix as a single wire body: its 155 entity against its 153 at
+// the requested tolerances 0.1 and 0.01, and the read of the 155 entity.
 //
 // brep_compressed.prc's body (an independent writer's) against ours for the
 // same two patches at its tolerance 1e-4 (factor 1): the bits each reader
@@ -369,9 +370,9 @@ RkgCountedPtr<RkSingleWireBody> HelixWire() {
     return body;
 }
 
-Entity WriteWire(RkSingleWireBody& body, bool compressed) {
+Entity WriteWire(RkSingleWireBody& body, bool compressed, double requested) {
     EntityStream s;
-    s.stream.XKSerialization().SetTolerance(kRequested);
+    s.stream.XKSerialization().SetTolerance(requested);
     bool written = true;
     if (compressed) {
         written = WriteCompressedWireBody(s.stream, body) == 1;
@@ -384,12 +385,14 @@ Entity WriteWire(RkSingleWireBody& body, bool compressed) {
     return s.Finish(written);
 }
 
+// Argument: the requested tolerance in micrometres.
 void BM_HelixWire155Against153(benchmark::State& state) {
+    const double requested = static_cast<double>(state.range(0)) * 1e-3;
     const RkgCountedPtr<RkSingleWireBody> body = HelixWire();
-    const Entity plain = WriteWire(*body, false);
+    const Entity plain = WriteWire(*body, false, requested);
     Entity compressed;
     for (auto _ : state) {
-        compressed = WriteWire(*body, true);
+        compressed = WriteWire(*body, true, requested);
         if (!compressed.written) {
             state.SkipWithError("the wire body was refused");
             return;
@@ -399,7 +402,33 @@ void BM_HelixWire155Against153(benchmark::State& state) {
     state.counters["bytes_153"] = static_cast<double>(plain.Bytes());
     state.counters["ratio"] = static_cast<double>(plain.bits) / static_cast<double>(compressed.bits);
 }
-BENCHMARK(BM_HelixWire155Against153)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HelixWire155Against153)->Arg(100)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// The 155 entity read after its type code, at the same tolerances.
+void BM_HelixWire155Read(benchmark::State& state) {
+    const double requested = static_cast<double>(state.range(0)) * 1e-3;
+    const RkgCountedPtr<RkSingleWireBody> body = HelixWire();
+    const Entity compressed = WriteWire(*body, true, requested);
+    if (!compressed.written) {
+        state.SkipWithError("the wire body was refused");
+        return;
+    }
+    for (auto _ : state) {
+        RkDeserializationContext context(kVersion);
+        RkDeserialization in(compressed.bytes.data(), static_cast<std::uint32_t>(compressed.bytes.size()), 1);
+        in.SetReadContext(&context);
+        std::uint32_t code = 0;
+        in.ReadUnsignedInteger(code);
+        const RkgCountedPtr<RkSingleWireBody> read(new RkSingleWireBody());
+        if (ReadCompressedWireBody(in, *read) != 1) {
+            state.SkipWithError("the 155 body did not read");
+            return;
+        }
+        benchmark::DoNotOptimize(read.GetPointer());
+    }
+    state.counters["bytes_155"] = static_cast<double>(compressed.Bytes());
+}
+BENCHMARK(BM_HelixWire155Read)->Arg(100)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 // ------------------------------------------------------------ independent writer
 
