@@ -73,7 +73,12 @@ void CachedSpan::Take(const double* knots, const OuterSpans& outer, std::uint32_
 namespace {
 
 // out[k] = d^k/dx^k of sum_j a[j] x^j at x, k up to order.
-void ScalarPolynomialDerivatives(const double* a, std::uint32_t degree, double x, std::uint32_t order, double* out) {
+// As PolynomialDerivativesOf for one coordinate; Degree, when not 0, is the
+// degree known at compile time (the same operations in the same order).
+template <std::uint32_t Degree>
+[[gnu::always_inline]] inline void ScalarPolynomialDerivativesOf(const double* a, std::uint32_t runtimeDegree, double x,
+                                                                 std::uint32_t order, double* out) {
+    const std::uint32_t degree = Degree != 0 ? Degree : runtimeDegree;
     for (std::uint32_t k = 0; k <= order; ++k) {
         out[k] = 0.0;
     }
@@ -90,6 +95,33 @@ void ScalarPolynomialDerivatives(const double* a, std::uint32_t degree, double x
         out[k] *= factorial;
     }
 }
+
+void ScalarPolynomialDerivatives(const double* a, std::uint32_t degree, double x, std::uint32_t order, double* out) {
+    switch (degree) {
+        case 1: ScalarPolynomialDerivativesOf<1>(a, degree, x, order, out); break;
+        case 2: ScalarPolynomialDerivativesOf<2>(a, degree, x, order, out); break;
+        case 3: ScalarPolynomialDerivativesOf<3>(a, degree, x, order, out); break;
+        default: ScalarPolynomialDerivativesOf<0>(a, degree, x, order, out); break;
+    }
+}
+
+// binom(k, i) for k up to the highest degree, as the running product
+// b * (k - i + 1) / i gives it (exact: every step is an integer).
+struct BinomialTable {
+    static constexpr std::uint32_t kSide = palvex::detail::kMaxBSplineDegree + 1;
+    double values[kSide][kSide] = {};
+    constexpr BinomialTable() {
+        for (std::uint32_t k = 0; k < kSide; ++k) {
+            double b = 1.0;
+            values[k][0] = 1.0;
+            for (std::uint32_t i = 1; i <= k; ++i) {
+                b = b * static_cast<double>(k - i + 1) / static_cast<double>(i);
+                values[k][i] = b;
+            }
+        }
+    }
+};
+constexpr BinomialTable kBinomials;
 
 }  // namespace
 
@@ -225,10 +257,8 @@ std::int32_t RkgBSplineCurveEvaluator::Evaluate(double t, std::uint32_t order, s
         const double inverseWeight = 1.0 / w[0];
         for (std::uint32_t k = 0; k <= order; ++k) {
             Point3 value = out[k];
-            double binomial = 1.0;
             for (std::uint32_t i = 1; i <= k; ++i) {
-                binomial = binomial * static_cast<double>(k - i + 1) / static_cast<double>(i);
-                value = Vector3Difference(value, Vector3Scale(out[k - i], binomial * w[i]));
+                value = Vector3Difference(value, Vector3Scale(out[k - i], kBinomials.values[k][i] * w[i]));
             }
             out[k] = Vector3Scale(value, inverseWeight);
         }
