@@ -268,3 +268,164 @@ TEST(RkgClosedFormFastPaths, LinesAndPlanesAnswerAsTheGeneralPaths) {
         }
     }
 }
+
+// The constant-time span lookup of the evaluators' direct calls against the
+// search it stands for, on clamped knot vectors with even, uneven, doubled
+// and very short spans: at every knot and its neighbours, at every bucket end
+// and its neighbours, at scattered parameters inside and beyond the range and
+// at non-numbers it either answers FindKnotSpan's span or leaves the search to
+// the caller, and it answers most parameters when buckets outnumber spans.
+TEST(RkgSpanEvaluators, SpanLookupAnswersAsTheSearchOrNotAtAll) {
+  using palvex::detail::SpanLookup;
+  struct Case {
+    const char *name;
+    std::vector<double> knots;
+    std::uint32_t degree;
+    bool answers;
+  };
+  std::vector<double> uniform = {0, 0, 0, 0};
+  for (int k = 1; k < 20; ++k) {
+    uniform.push_back(k);
+  }
+  uniform.insert(uniform.end(), {20, 20, 20, 20});
+  std::vector<double> many = {0, 0};
+  for (int k = 1; k < 200; ++k) {
+    many.push_back(0.01 * k);
+  }
+  many.insert(many.end(), {2.0, 2.0});
+  const Case cases[] = {
+      {"uniform cubic", uniform, 3, true},
+      {"uneven with a double knot",
+       {0, 0, 0, 0, 0.7, 1.0, 1.0, 2.5, 3, 3, 3, 3},
+       3,
+       true},
+      {"short span beside long ones",
+       {-5, -5, -5, -1, -1 + 1e-9, 4, 4, 4},
+       2,
+       true},
+      {"a doubled end knot inside", {0, 0, 1, 1, 2, 2}, 1, true},
+      {"more spans than buckets take", many, 1, false},
+  };
+  for (const Case &c : cases) {
+    const std::uint32_t pointCount =
+        static_cast<std::uint32_t>(c.knots.size()) - c.degree - 1;
+    SpanLookup lookup;
+    lookup.Build(c.knots.data(), pointCount, c.degree);
+    std::vector<double> ts;
+    for (double k : c.knots) {
+      ts.insert(ts.end(),
+                {k, std::nextafter(k, -HUGE_VAL), std::nextafter(k, HUGE_VAL)});
+    }
+    for (std::uint32_t b = 0; b <= lookup.count; ++b) {
+      const double end = lookup.lo + b * lookup.width;
+      ts.insert(ts.end(), {end, std::nextafter(end, -HUGE_VAL),
+                           std::nextafter(end, HUGE_VAL)});
+    }
+    const double lo = c.knots.front();
+    const double hi = c.knots.back();
+    const std::size_t scatteredFrom = ts.size();
+    for (int k = 0; k < 5000; ++k) {
+      ts.push_back(lo + (hi - lo) * ((k * 7919) % 5000 + 0.5) / 5000.0);
+    }
+    ts.insert(ts.end(),
+              {lo - 1.0, hi + 1.0, std::nan(""), HUGE_VAL, -HUGE_VAL});
+    std::size_t answered = 0;
+    for (std::size_t i = 0; i < ts.size(); ++i) {
+      const std::uint32_t quick = lookup.Find(ts[i]);
+      if (quick == SpanLookup::kNoSpan) {
+        continue;
+      }
+      answered += i >= scatteredFrom ? 1 : 0;
+      ASSERT_EQ(quick, palvex::detail::FindKnotSpan(c.knots.data(), pointCount,
+                                                    c.degree, ts[i], false))
+          << c.name << " t " << ts[i];
+    }
+    if (c.answers) {
+      EXPECT_GT(answered, 5000u * 3 / 4) << c.name;
+    } else {
+      EXPECT_EQ(answered, 0u) << c.name;
+    }
+  }
+}
+
+// Unordered parameters long enough for the evaluators to build their span
+// lookup, never twice in a row in one span (so no span is kept): every answer
+// is the object's own, bit for bit, on either side of the knots.
+TEST(RkgSpanEvaluators, LongUnorderedRunsAnswerExactlyAsTheDirectCall) {
+  const double distinct[] = {0.0, 0.7, 1.0, 2.5, 3.0};
+  for (const RkgCountedPtr<RkgCurve> &curve :
+       {PolynomialCubic(), RationalCubic()}) {
+    for (std::uint32_t order = 0; order <= 2; ++order) {
+      RkgBSplineCurveEvaluator evaluator(*curve);
+      for (int k = 0; k < 400; ++k) {
+        // Spans in the order 0, 2, 1, 3, ...: no two neighbours alike.
+        const int span = (k * 2 + k / 4) % 4;
+        const double fraction = k % 5 == 0 ? 0.0 : ((k * 37) % 100) / 100.0;
+        const double t =
+            distinct[span] + fraction * (distinct[span + 1] - distinct[span]);
+        const std::uint8_t side = static_cast<std::uint8_t>(k % 3 == 0);
+        {
+          Point3 expected[3];
+          Point3 actual[3];
+          ASSERT_EQ(curve->Evaluate(t, order, nullptr, 0, expected, side),
+                    RkgStatusSuccess);
+          ASSERT_EQ(evaluator.Evaluate(t, order, 0, actual, side),
+                    RkgStatusSuccess);
+          EXPECT_TRUE(Exactly(actual, expected, order + 1))
+              << "k " << k << " t " << t << " order " << order;
+        }
+      }
+    }
+  }
+  std::vector<Point3> points;
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 7; ++j) {
+      points.push_back(
+          Point3(i + 0.1 * j, j, std::sin(0.9 * i) * std::cos(0.6 * j)));
+    }
+  }
+  const std::vector<double> uKnots = {0.0, 1.0, 1.5, 3.0, 4.0, 5.0};
+  const std::vector<double> vKnots = {0.0, 0.5, 2.0, 2.2, 3.0};
+  const std::vector<std::uint32_t> uMults = {4, 1, 1, 1, 1, 4};
+  const std::vector<std::uint32_t> vMults = {4, 1, 1, 1, 4};
+  RkgCountedPtr<RkgSurface> surface;
+  ASSERT_EQ(MakeBSplineSurface(
+                RkgArray<Point3>(static_cast<std::uint32_t>(points.size()),
+                                 points.data()),
+                nullptr, RkgArray<double>(6, uKnots.data()),
+                RkgArray<double>(5, vKnots.data()),
+                RkgArray<std::uint32_t>(6, uMults.data()),
+                RkgArray<std::uint32_t>(5, vMults.data()), 3, 3, 0, 0, surface),
+            RkgStatusSuccess);
+  for (std::uint32_t order = 0; order <= 2; ++order) {
+    RkgBSplineSurfaceEvaluator spans(*surface);
+    RkgSurfaceEvaluator held(*surface);
+    for (int k = 0; k < 400; ++k) {
+      // u spans 0, 2, 4, 1, 3, ...: each patch differs from the last.
+      const int uSpan = (k * 2) % 5;
+      const int vSpan = (k * 3) % 4;
+      const double fu = k % 7 == 0 ? 0.0 : ((k * 53) % 100) / 100.0;
+      const double fv = k % 11 == 0 ? 0.0 : ((k * 29) % 100) / 100.0;
+      const Point2 uv(uKnots[uSpan] + fu * (uKnots[uSpan + 1] - uKnots[uSpan]),
+                      vKnots[vSpan] + fv * (vKnots[vSpan + 1] - vKnots[vSpan]));
+      const std::uint8_t uSide = static_cast<std::uint8_t>(k % 3 == 0);
+      const std::uint8_t vSide = static_cast<std::uint8_t>(k % 4 == 1);
+      {
+        const std::uint32_t n = (order + 1) * (order + 1);
+        Point3 expected[9];
+        Point3 actual[9];
+        ASSERT_EQ(
+            surface->Evaluate(uv, order, nullptr, 0, expected, uSide, vSide),
+            RkgStatusSuccess);
+        ASSERT_EQ(spans.Evaluate(uv, order, 0, actual, uSide, vSide),
+                  RkgStatusSuccess);
+        EXPECT_TRUE(Exactly(actual, expected, n))
+            << "spans k " << k << " order " << order;
+        ASSERT_EQ(held.Evaluate(uv, order, 0, actual, uSide, vSide),
+                  RkgStatusSuccess);
+        EXPECT_TRUE(Exactly(actual, expected, n))
+            << "held k " << k << " order " << order;
+      }
+    }
+  }
+}

@@ -16,7 +16,8 @@ constexpr std::uint32_t kMaxBSplineDegree = 25;
 
 // The span index i with knots[i] <= t < knots[i + 1] (left: knots[i] < t <=
 // knots[i + 1]) among spans degree .. pointCount - 1, clamped to them.
-std::uint32_t FindKnotSpan(const double* knots, std::uint32_t pointCount, std::uint32_t degree, double t, bool left);
+PALVEX_API std::uint32_t FindKnotSpan(const double* knots, std::uint32_t pointCount, std::uint32_t degree, double t,
+                                    bool left);
 
 // ders[k * (degree + 1) + j] = k-th derivative of basis span - degree + j at
 // t, for k up to order (zero above the degree).

@@ -13,6 +13,45 @@ void OuterSpans::Find(const double* knots, std::uint32_t pointCount, std::uint32
     last = FindKnotSpan(knots, pointCount, degree, HUGE_VAL, false);
 }
 
+void SpanLookup::Build(const double* knots, std::uint32_t pointCount, std::uint32_t degree) {
+    count = 0;
+    OuterSpans outer;
+    outer.Find(knots, pointCount, degree);
+    const double first = knots[outer.first];
+    const double last = knots[outer.last + 1];
+    const std::uint64_t spanCount = outer.last - outer.first + 1;
+    // About eight buckets a span keeps most of them free of knots.
+    const std::uint64_t wanted = spanCount * 8;
+    if (!(last > first) || outer.last + 1 >= kAmbiguous || wanted > kBuckets) {
+        return;
+    }
+    width = (last - first) / static_cast<double>(wanted);
+    inverseWidth = 1.0 / width;
+    if (!(width > 0.0) || !std::isfinite(inverseWidth)) {
+        return;
+    }
+    lo = first;
+    // FindKnotSpan's right side at each bucket end, in one walk: the first
+    // knot above t among those of the outer spans, clamped to them.
+    const double* const begin = knots + outer.first;
+    const double* const end = knots + outer.last + 1;
+    const double* above = begin;
+    auto spanAt = [&](double t) {
+        while (above != end && !(t < *above)) {
+            ++above;
+        }
+        const std::int64_t index = static_cast<std::int64_t>(above - knots) - 1;
+        return static_cast<std::uint32_t>(std::clamp<std::int64_t>(index, outer.first, outer.last));
+    };
+    std::uint32_t below = spanAt(lo);
+    for (std::uint32_t b = 0; b < wanted; ++b) {
+        const std::uint32_t next = spanAt(lo + (b + 1) * width);
+        spans[b] = below == next ? static_cast<std::uint16_t>(below) : kAmbiguous;
+        below = next;
+    }
+    count = static_cast<std::uint32_t>(wanted);
+}
+
 void CachedSpan::Find(const double* knots, std::uint32_t pointCount, std::uint32_t degree, const OuterSpans& outer,
                       double t, bool leftSide) {
     Take(knots, outer, FindKnotSpan(knots, pointCount, degree, t, leftSide), leftSide);
@@ -34,7 +73,12 @@ void CachedSpan::Take(const double* knots, const OuterSpans& outer, std::uint32_
 namespace {
 
 // out[k] = d^k/dx^k of sum_j a[j] x^j at x, k up to order.
-void ScalarPolynomialDerivatives(const double* a, std::uint32_t degree, double x, std::uint32_t order, double* out) {
+// As PolynomialDerivativesOf for one coordinate; Degree, when not 0, is the
+// degree known at compile time (the same operations in the same order).
+template <std::uint32_t Degree>
+[[gnu::always_inline]] inline void ScalarPolynomialDerivativesOf(const double* a, std::uint32_t runtimeDegree, double x,
+                                                                 std::uint32_t order, double* out) {
+    const std::uint32_t degree = Degree != 0 ? Degree : runtimeDegree;
     for (std::uint32_t k = 0; k <= order; ++k) {
         out[k] = 0.0;
     }
@@ -52,11 +96,38 @@ void ScalarPolynomialDerivatives(const double* a, std::uint32_t degree, double x
     }
 }
 
+void ScalarPolynomialDerivatives(const double* a, std::uint32_t degree, double x, std::uint32_t order, double* out) {
+    switch (degree) {
+        case 1: ScalarPolynomialDerivativesOf<1>(a, degree, x, order, out); break;
+        case 2: ScalarPolynomialDerivativesOf<2>(a, degree, x, order, out); break;
+        case 3: ScalarPolynomialDerivativesOf<3>(a, degree, x, order, out); break;
+        default: ScalarPolynomialDerivativesOf<0>(a, degree, x, order, out); break;
+    }
+}
+
+// binom(k, i) for k up to the highest degree, as the running product
+// b * (k - i + 1) / i gives it (exact: every step is an integer).
+struct BinomialTable {
+    static constexpr std::uint32_t kSide = palvex::detail::kMaxBSplineDegree + 1;
+    double values[kSide][kSide] = {};
+    constexpr BinomialTable() {
+        for (std::uint32_t k = 0; k < kSide; ++k) {
+            double b = 1.0;
+            values[k][0] = 1.0;
+            for (std::uint32_t i = 1; i <= k; ++i) {
+                b = b * static_cast<double>(k - i + 1) / static_cast<double>(i);
+                values[k][i] = b;
+            }
+        }
+    }
+};
+constexpr BinomialTable kBinomials;
+
 }  // namespace
 
 RkgBSplineCurveEvaluator::RkgBSplineCurveEvaluator(const RkgCurve& evaluated) noexcept
     : curve(evaluated), spline(nullptr), weights(nullptr), range(evaluated.GetInterval()),
-      planar(evaluated.GetDimension() == 2), loaded(false) {
+      planar(evaluated.GetDimension() == 2), loaded(false), directCalls(0) {
     // Only the class's own evaluation is a polynomial (or a quotient of two)
     // per span in the caller's parameter; a subclass may evaluate otherwise.
     if (typeid(evaluated) == typeid(RkgBSplineCurve)) {
@@ -136,8 +207,14 @@ std::int32_t RkgBSplineCurveEvaluator::Evaluate(double t, std::uint32_t order, s
     if (!loaded || !span.Covers(at, left)) {
         const double* knots = spline->GetKnots().data;
         const RkgArray<Point3>& points = spline->GetControlPoints();
-        const std::uint32_t index = palvex::detail::FindKnotSpan(knots, points.size, degree, at, left);
+        const std::uint32_t quick = left ? palvex::detail::SpanLookup::kNoSpan : lookup.Find(at);
+        const std::uint32_t index = quick != palvex::detail::SpanLookup::kNoSpan
+                                        ? quick
+                                        : palvex::detail::FindKnotSpan(knots, points.size, degree, at, left);
         if (!keeping.Keep(std::uint64_t{index} << 1 | std::uint64_t{left})) {
+            if (++directCalls == kDirectCallsBeforeLookup) {
+                lookup.Build(knots, points.size, degree);
+            }
             // The curve's own evaluation in the span just found, flattened
             // as the curve flattens.
             const std::int32_t status =
@@ -180,10 +257,8 @@ std::int32_t RkgBSplineCurveEvaluator::Evaluate(double t, std::uint32_t order, s
         const double inverseWeight = 1.0 / w[0];
         for (std::uint32_t k = 0; k <= order; ++k) {
             Point3 value = out[k];
-            double binomial = 1.0;
             for (std::uint32_t i = 1; i <= k; ++i) {
-                binomial = binomial * static_cast<double>(k - i + 1) / static_cast<double>(i);
-                value = Vector3Difference(value, Vector3Scale(out[k - i], binomial * w[i]));
+                value = Vector3Difference(value, Vector3Scale(out[k - i], kBinomials.values[k][i] * w[i]));
             }
             out[k] = Vector3Scale(value, inverseWeight);
         }

@@ -97,6 +97,43 @@ struct CachedSpan {
     void Take(const double* knots, const OuterSpans& outer, std::uint32_t spanIndex, bool leftSide);
 };
 
+// FindKnotSpan's right-side answer in constant time for the evaluators'
+// direct calls: the knot range cut into equal buckets, each holding the span
+// when both of its ends have the same one. The answer grows with t, so every
+// t between those ends has it too; a bucket holding a knot, a t outside the
+// range or a failed bound check answers kNoSpan and the caller searches.
+struct PALVEX_API SpanLookup {
+    static constexpr std::uint32_t kBuckets = 1024;
+    static constexpr std::uint16_t kAmbiguous = 0xffff;
+    static constexpr std::uint32_t kNoSpan = ~std::uint32_t{0};
+
+    double lo = 0.0;
+    double width = 0.0;
+    double inverseWidth = 0.0;
+    std::uint32_t count = 0;
+    // Only the first `count` are set.
+    std::uint16_t spans[kBuckets];
+
+    // As FindKnotSpan(knots, pointCount, degree, t, false) would answer at
+    // each bucket end; no buckets (every Find searching) for more than
+    // kBuckets / 8 spans or an empty range.
+    void Build(const double* knots, std::uint32_t pointCount, std::uint32_t degree);
+    [[gnu::always_inline]] std::uint32_t Find(double t) const {
+        const double x = (t - lo) * inverseWidth;
+        // Also false for NaN.
+        if (!(x >= 0.0 && x < static_cast<double>(count))) {
+            return kNoSpan;
+        }
+        const std::uint32_t b = static_cast<std::uint32_t>(x);
+        // The bucket's ends as Build computed them: exact, whatever the
+        // rounding of x.
+        if (spans[b] == kAmbiguous || !(t >= lo + b * width && t <= lo + (b + 1) * width)) {
+            return kNoSpan;
+        }
+        return spans[b];
+    }
+};
+
 // When a caller-owned evaluator keeps a span. Parameters that jump between
 // spans are evaluated directly; a span is kept once `required` parameters in
 // a row fall in it. A kept span left after few uses (parameters in no order
@@ -173,6 +210,11 @@ private:
     palvex::detail::OuterSpans outer;
     palvex::detail::CachedSpan span;
     palvex::detail::SpanKeeping keeping;
+    // Built once parameters have jumped between spans that often: a walk
+    // that keeps its spans never pays for it.
+    static constexpr std::uint32_t kDirectCallsBeforeLookup = 16;
+    std::uint32_t directCalls;
+    palvex::detail::SpanLookup lookup;
     // Taylor coefficients of the span in x = (t - centre) / half: of the
     // curve, or of the weighted points when rational, with those of the
     // weight beside them.

@@ -81,13 +81,22 @@ std::int32_t RkgBSplineSurfaceEvaluator::Evaluate(const Point2& uv, std::uint32_
     const bool uLeft = uLeftSide != 0;
     const bool vLeft = vLeftSide != 0;
     if (!loaded || !uSpan.Covers(at.x, uLeft) || !vSpan.Covers(at.y, vLeft)) {
-        const std::uint32_t uIndex = palvex::detail::FindKnotSpan(net->uKnots.data, net->uCount, net->uDegree, at.x,
-                                                                  uLeft);
-        const std::uint32_t vIndex = palvex::detail::FindKnotSpan(net->vKnots.data, net->vCount, net->vDegree, at.y,
-                                                                  vLeft);
+        constexpr std::uint32_t kNoSpan = palvex::detail::SpanLookup::kNoSpan;
+        const std::uint32_t uQuick = uLeft ? kNoSpan : uLookup.Find(at.x);
+        const std::uint32_t vQuick = vLeft ? kNoSpan : vLookup.Find(at.y);
+        const std::uint32_t uIndex =
+            uQuick != kNoSpan ? uQuick
+                              : palvex::detail::FindKnotSpan(net->uKnots.data, net->uCount, net->uDegree, at.x, uLeft);
+        const std::uint32_t vIndex =
+            vQuick != kNoSpan ? vQuick
+                              : palvex::detail::FindKnotSpan(net->vKnots.data, net->vCount, net->vDegree, at.y, vLeft);
         const std::uint64_t key = std::uint64_t{uIndex} << 33 | std::uint64_t{vIndex} << 2 |
                                   std::uint64_t{uLeft} << 1 | std::uint64_t{vLeft};
         if (!keeping.Keep(key)) {
+            if (++directCalls == kDirectCallsBeforeLookup) {
+                uLookup.Build(net->uKnots.data, net->uCount, net->uDegree);
+                vLookup.Build(net->vKnots.data, net->vCount, net->vDegree);
+            }
             // A jump to another patch: the surface's own evaluation in the
             // spans just found.
             return net->EvaluateInSpans(at, uIndex, vIndex, order, grid);

@@ -49,6 +49,11 @@ private:
     // When to keep a patch (its key: u index, v index and the two side
     // flags).
     palvex::detail::SpanKeeping keeping;
+    // Built once parameters have jumped between patches that often.
+    static constexpr std::uint32_t kDirectCallsBeforeLookup = 16;
+    std::uint32_t directCalls = 0;
+    palvex::detail::SpanLookup uLookup;
+    palvex::detail::SpanLookup vLookup;
     // Taylor coefficients of the patch in x = (u - centre) / half and the
     // same y in v: entry i (vDegree + 1) + j multiplies x^i y^j.
     palvex::detail::RawPoint coefficients[kSide * kSide];

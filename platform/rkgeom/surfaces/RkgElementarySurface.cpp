@@ -61,9 +61,13 @@ std::int32_t RkgPlane::Evaluate(const Point2& uv, std::uint32_t order, const dou
     const RkgParam2d& param = GetParametrization();
     const Interval& uRange = param.GetUParametrization().GetInterval();
     const Interval& vRange = param.GetVParametrization().GetInterval();
+    // Both parameters against both ends in one packed compare, one branch
+    // (false for NaN, as the scalar tests).
+    using palvex::detail::Lanes;
+    const Lanes at = {uv.x, uv.y};
+    const auto inside = (at >= Lanes{uRange.min, vRange.min}) & (at <= Lanes{uRange.max, vRange.max});
     if (ClosedForm().Ready() && order <= 2 && grid != nullptr &&
-        (extend != 0 ? (uv.x - uv.x) + (uv.y - uv.y) == 0.0
-                     : uv.x >= uRange.min && uv.x <= uRange.max && uv.y >= vRange.min && uv.y <= vRange.max))
+        (extend != 0 ? (uv.x - uv.x) + (uv.y - uv.y) == 0.0 : (inside[0] & inside[1]) != 0))
         [[likely]] {
         palvex::detail::PlaneGrid(palvex::detail::ClosedFormFrame{uv, Point2(1.0, 1.0)}, WorldFrame(), order, grid);
         return RkgStatusSuccess;
