@@ -59,17 +59,72 @@ void SortItems(Item* a, std::int32_t n) {
 constexpr std::size_t kMappedScratchBytes = std::size_t{8} << 20;
 constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 
-// Frees a working array: unmaps a mapped one (mapping and bytes set), or
-// deletes one from the heap.
+// Mid-sized working arrays (a build of about 2,700 to 350,000 points) take
+// mappings kept between builds: from the heap, a build after the heap was
+// trimmed would fault all their pages in again. Larger ones are not kept, so
+// that the largest builds' peak stays as it is.
+constexpr std::size_t kKeptScratchMinimum = std::size_t{64} << 10;
+constexpr std::size_t kKeptScratchSlots = 8;
+
+struct KeptMapping {
+    void* base = nullptr;
+    std::size_t bytes = 0;
+};
+KeptMapping keptScratch[kKeptScratchSlots];
+
+std::size_t KeptScratchTotal() noexcept {
+    std::size_t total = 0;
+    for (const KeptMapping& m : keptScratch) {
+        total += m.bytes;
+    }
+    return total;
+}
+
+// The smallest kept mapping of at least bytes, taken out of the kept ones;
+// null when none fits.
+void* TakeKeptMapping(std::size_t bytes, std::size_t& mapped) noexcept {
+    KeptMapping* best = nullptr;
+    for (KeptMapping& m : keptScratch) {
+        if (m.base != nullptr && m.bytes >= bytes && (best == nullptr || m.bytes < best->bytes)) {
+            best = &m;
+        }
+    }
+    if (best == nullptr) {
+        return nullptr;
+    }
+    void* p = best->base;
+    mapped = best->bytes;
+    *best = KeptMapping{};
+    return p;
+}
+
+// Keeps a mapping for the next build while the bound allows, else unmaps it.
+void KeepMapping(void* p, std::size_t bytes) noexcept {
+    if (KeptScratchTotal() + bytes <= kMaxKeptScratchBytes) {
+        for (KeptMapping& m : keptScratch) {
+            if (m.base == nullptr) {
+                m = {p, bytes};
+                return;
+            }
+        }
+    }
+    munmap(p, bytes);
+}
+
+// Frees a working array: keeps or unmaps a mapped one (mapping and bytes
+// set), or deletes one from the heap.
 template <class Item>
 struct ScratchFree {
     void* mapping = nullptr;
     std::size_t bytes = 0;
+    bool keep = false;
     void operator()(Item* p) const noexcept {
-        if (mapping != nullptr) {
-            munmap(mapping, bytes);
-        } else {
+        if (mapping == nullptr) {
             delete[] p;
+        } else if (keep) {
+            KeepMapping(mapping, bytes);
+        } else {
+            munmap(mapping, bytes);
         }
     }
 };
@@ -83,8 +138,22 @@ template <class Item>
 ScratchArray<Item> Scratch(std::size_t n) {
     static_assert(std::is_trivially_default_constructible_v<Item> && std::is_trivially_destructible_v<Item>);
     const std::size_t bytes = n * sizeof(Item);
-    if (bytes < kMappedScratchBytes) {
+    if (bytes < kKeptScratchMinimum) {
         return ScratchArray<Item>(new Item[n]);
+    }
+    if (bytes < kMappedScratchBytes) {
+        std::size_t mapped = 0;
+        void* p = TakeKeptMapping(bytes, mapped);
+        if (p == nullptr) {
+            // Rounded up so that a mapping serves the next build of a few
+            // more points.
+            mapped = (bytes + bytes / 8 + kKeptScratchMinimum - 1) & ~(kKeptScratchMinimum - 1);
+            p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED) {
+                throw std::bad_alloc();
+            }
+        }
+        return ScratchArray<Item>(static_cast<Item*>(p), ScratchFree<Item>{p, mapped, true});
     }
     const std::size_t mapped = bytes + kHugePageBytes;
     void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -725,4 +794,15 @@ std::int32_t BuildDelaunay() {
     }
     e.meshBuilt = 1;
     return 0;
+}
+
+std::size_t palvex::detail::KeptDelaunayScratchBytes() { return KeptScratchTotal(); }
+
+void palvex::detail::ReleaseKeptDelaunayScratch() {
+    for (KeptMapping& m : keptScratch) {
+        if (m.base != nullptr) {
+            munmap(m.base, m.bytes);
+            m = KeptMapping{};
+        }
+    }
 }

@@ -806,6 +806,7 @@ std::size_t palvex::detail::KeptDelaunayBlockBytes() {
 }
 
 void palvex::detail::ReleaseKeptDelaunayBlocks() {
+    ReleaseKeptDelaunayScratch();
     for (PoolRange& r : poolRanges) {
         r.kept = 0;
         if (r.live) {
