@@ -102,11 +102,26 @@ TEST(DelaunayOutputHash, KeptWorkingArraysServeTheNextBuildUnchanged) {
     EXPECT_EQ(second.value, 0xba357fc8af668f27ull) << std::hex << " got 0x" << second.value;
     EXPECT_EQ(palvex::detail::KeptDelaunayScratchBytes(), kept);
     // Builds of other sizes, smaller and larger, keep within the bound.
-    for (const std::int64_t n : {3000, 40000, 300000, 1000000}) {
+    for (const std::int64_t n : {3000, 40000, 300000, 200000}) {
         (void)HashOf(delaunayinputs::Uniform(n));
         EXPECT_LE(palvex::detail::KeptDelaunayScratchBytes(), palvex::detail::kMaxKeptScratchBytes) << n;
     }
     EXPECT_GT(palvex::detail::KeptDelaunayScratchBytes(), 0u);
+    // A build too large for kept arrays holds none of them at its peak: what
+    // is kept afterwards is only what its own lookups left.
+    MeshHash large;
+    {
+        RkPoolOfPoints pool;
+        const Input big = delaunayinputs::Uniform(1000000);
+        delaunayinputs::FillPool(big, pool);
+        std::size_t keptDuringBuild = 1;
+        delaunayinputs::Triangulate(big, pool, [&] {
+            keptDuringBuild = palvex::detail::KeptDelaunayScratchBytes();
+            HashLiveTriangles(large);
+        });
+        EXPECT_EQ(keptDuringBuild, 0u);
+    }
+    EXPECT_EQ(large.value, 0x8b195e6e86e8c0f6ull) << std::hex << " got 0x" << large.value;
     ASSERT_EQ(StartSession(0, nullptr), 0u);
     ASSERT_EQ(EndSession(), 0u);
     EXPECT_EQ(palvex::detail::KeptDelaunayScratchBytes(), 0u);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -64,7 +66,7 @@ constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 // trimmed would fault all their pages in again. Larger ones are not kept, so
 // that the largest builds' peak stays as it is.
 constexpr std::size_t kKeptScratchMinimum = std::size_t{64} << 10;
-constexpr std::size_t kKeptScratchSlots = 8;
+constexpr std::size_t kKeptScratchSlots = 16;
 
 struct KeptMapping {
     void* base = nullptr;
@@ -98,17 +100,45 @@ void* TakeKeptMapping(std::size_t bytes, std::size_t& mapped) noexcept {
     return p;
 }
 
-// Keeps a mapping for the next build while the bound allows, else unmaps it.
+// A kept mapping for bytes, or a new one rounded up so that it serves the
+// next build of a few more points.
+void* MapKeptScratch(std::size_t bytes, std::size_t& mapped) {
+    void* p = TakeKeptMapping(bytes, mapped);
+    if (p != nullptr) {
+        return p;
+    }
+    mapped = (bytes + bytes / 8 + kKeptScratchMinimum - 1) & ~(kKeptScratchMinimum - 1);
+    p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    return p;
+}
+
+// Keeps a mapping for the next build, making room by unmapping smaller kept
+// ones; unmaps it when the bound leaves no room.
 void KeepMapping(void* p, std::size_t bytes) noexcept {
-    if (KeptScratchTotal() + bytes <= kMaxKeptScratchBytes) {
+    for (;;) {
+        KeptMapping* empty = nullptr;
+        KeptMapping* smallest = nullptr;
         for (KeptMapping& m : keptScratch) {
             if (m.base == nullptr) {
-                m = {p, bytes};
-                return;
+                empty = &m;
+            } else if (smallest == nullptr || m.bytes < smallest->bytes) {
+                smallest = &m;
             }
         }
+        if (empty != nullptr && KeptScratchTotal() + bytes <= kMaxKeptScratchBytes) {
+            *empty = {p, bytes};
+            return;
+        }
+        if (smallest == nullptr || smallest->bytes >= bytes || bytes > kMaxKeptScratchBytes) {
+            munmap(p, bytes);
+            return;
+        }
+        munmap(smallest->base, smallest->bytes);
+        *smallest = KeptMapping{};
     }
-    munmap(p, bytes);
 }
 
 // Frees a working array: keeps or unmaps a mapped one (mapping and bytes
@@ -143,16 +173,7 @@ ScratchArray<Item> Scratch(std::size_t n) {
     }
     if (bytes < kMappedScratchBytes) {
         std::size_t mapped = 0;
-        void* p = TakeKeptMapping(bytes, mapped);
-        if (p == nullptr) {
-            // Rounded up so that a mapping serves the next build of a few
-            // more points.
-            mapped = (bytes + bytes / 8 + kKeptScratchMinimum - 1) & ~(kKeptScratchMinimum - 1);
-            p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED) {
-                throw std::bad_alloc();
-            }
-        }
+        void* p = MapKeptScratch(bytes, mapped);
         return ScratchArray<Item>(static_cast<Item*>(p), ScratchFree<Item>{p, mapped, true});
     }
     const std::size_t mapped = bytes + kHugePageBytes;
@@ -688,6 +709,11 @@ std::int32_t DivideAndConquerDelaunay() {
     // The triangles about to be made are most of the build's memory; the
     // index is not read until a vertex is looked up again.
     palvex::detail::SetVertexIndexAside();
+    // A build whose working arrays are mapped on their own reads none of the
+    // kept ones: they go back now rather than add to its peak.
+    if (static_cast<std::size_t>(std::max(e.vertexCount, 0)) * sizeof(SortEntry) >= kMappedScratchBytes) {
+        ReleaseKeptDelaunayScratch();
+    }
     ScratchArray<SortEntry> entries;
     std::vector<MeshVertex*> sorted;
     try {
@@ -804,5 +830,37 @@ void palvex::detail::ReleaseKeptDelaunayScratch() {
             munmap(m.base, m.bytes);
             m = KeptMapping{};
         }
+    }
+}
+
+// A header before the block keeps its mapping's size for the free.
+constexpr std::size_t kKeptScratchHeader = 64;
+
+void* palvex::detail::AllocateDelaunayScratch(std::size_t bytes) {
+    if (bytes + kKeptScratchHeader < kKeptScratchMinimum || bytes + kKeptScratchHeader >= kMappedScratchBytes) {
+        void* p = std::malloc(bytes + kKeptScratchHeader);
+        if (p == nullptr) {
+            throw std::bad_alloc();
+        }
+        std::memset(p, 0, sizeof(std::size_t));
+        return static_cast<char*>(p) + kKeptScratchHeader;
+    }
+    std::size_t mapped = 0;
+    void* p = MapKeptScratch(bytes + kKeptScratchHeader, mapped);
+    std::memcpy(p, &mapped, sizeof mapped);
+    return static_cast<char*>(p) + kKeptScratchHeader;
+}
+
+void palvex::detail::FreeDelaunayScratch(void* block) noexcept {
+    if (block == nullptr) {
+        return;
+    }
+    void* p = static_cast<char*>(block) - kKeptScratchHeader;
+    std::size_t mapped = 0;
+    std::memcpy(&mapped, p, sizeof mapped);
+    if (mapped == 0) {
+        std::free(p);
+    } else {
+        KeepMapping(p, mapped);
     }
 }
