@@ -360,12 +360,13 @@ BENCHMARK(BM_CgalPeakRss)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillise
 #endif
 
 void BM_StartAndStop(benchmark::State& state) {
-    for (auto _ : state) {
+    Timed(state, Cold(state, 0), [] {
         StartDelaunayEngine(false);
         StopDelaunayEngine();
-    }
+    });
+    Report(state, 0);
 }
-BENCHMARK(BM_StartAndStop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartAndStop)->ArgNames({"cold"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A face on the plane z = 0: the unit square as its loop, sampled `perSide`
 // times per side, and `interior` random points inside as a fill stripe.
@@ -434,6 +435,8 @@ std::int64_t WrittenTriangles(const RkSolidFaceTessData& face) {
 // the rest inside) through the face driver, triangles with normals.
 void BM_ManySmallFacesThroughTheDriver(benchmark::State& state) {
     const RkgCountedPtr<RkgSurface> plane(new RkgPlane());
+    const bool cold = Cold(state, 0);
+    long faults = 0;
     std::int64_t triangles = 0;
     constexpr int kFaces = 10000;
     for (auto _ : state) {
@@ -446,10 +449,15 @@ void BM_ManySmallFacesThroughTheDriver(benchmark::State& state) {
             const std::int64_t perSide = 1 + points / 20;
             faces.push_back(MakePlaneFace(perSide, points - 4 * perSide, 2, rng));
         }
+        if (cold) {
+            malloc_trim(0);
+        }
         state.ResumeTiming();
+        const long before = MinorFaults();
         for (PlaneFace& f : faces) {
             TriangulateFace(f.face.Get(), *plane, 0, 0, nullptr, nullptr, nullptr);
         }
+        faults += MinorFaults() - before;
         state.PauseTiming();
         triangles = 0;
         for (const PlaneFace& f : faces) {
@@ -458,36 +466,43 @@ void BM_ManySmallFacesThroughTheDriver(benchmark::State& state) {
         faces.clear();
         state.ResumeTiming();
     }
+    state.counters["minor_faults"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
     Report(state, triangles, kFaces);
 }
-BENCHMARK(BM_ManySmallFacesThroughTheDriver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManySmallFacesThroughTheDriver)->ArgNames({"cold"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One square face holding 100k points, written as triangles with normals
 // (kind 2) or as strips without normals (0x80).
 void BM_SquareFaceOutput(benchmark::State& state) {
     const RkgCountedPtr<RkgSurface> plane(new RkgPlane());
     const auto kind = static_cast<std::uint8_t>(state.range(1));
+    const bool cold = Cold(state, 2);
+    long faults = 0;
     std::int64_t triangles = 0;
     std::size_t strips = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::mt19937 rng(5);
         PlaneFace f = MakePlaneFace(100, state.range(0), kind, rng);
+        if (cold) {
+            malloc_trim(0);
+        }
         state.ResumeTiming();
+        const long before = MinorFaults();
         TriangulateFace(f.face.Get(), *plane, 0, 0, nullptr, nullptr, nullptr);
+        faults += MinorFaults() - before;
         state.PauseTiming();
         triangles = WrittenTriangles(*f.face.Get());
         strips = f.face->triangleStrips.size;
         f = PlaneFace{};
         state.ResumeTiming();
     }
+    state.counters["minor_faults"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
     Report(state, triangles, 0, strips);
 }
 BENCHMARK(BM_SquareFaceOutput)
-    ->Args({10000, 2})
-    ->Args({10000, 0x80})
-    ->Args({100000, 2})
-    ->Args({100000, 0x80})
+    ->ArgNames({"points", "kind", "cold"})
+    ->ArgsProduct({{10000, 100000}, {2, 0x80}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // Prints as the console does, then each case beside its CGAL row: CPU

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DelaunayBenchInputs.h"
+#include "session/RkStepSession.h"
 
 namespace {
 
@@ -81,4 +82,47 @@ TEST(DelaunayOutputHash, BenchmarkInputsGiveTheSameTrianglesInTheSameOrder) {
     }
     EXPECT_EQ(small.value, 0xd0d65ffdace9f2aaull) << std::hex << " got 0x" << small.value;
     EXPECT_EQ(small.triangles, 2094446);
+}
+
+// The construction's working arrays of a mid-sized build stay mapped for the
+// next one, which reuses them (no new mapping) and, although they hold the
+// last build's words, makes the same triangles; the kept bytes never pass
+// their bound, and the session's end hands them back.
+TEST(DelaunayOutputHash, KeptWorkingArraysServeTheNextBuildUnchanged) {
+    palvex::detail::ReleaseKeptDelaunayBlocks();
+    ASSERT_EQ(palvex::detail::KeptDelaunayScratchBytes(), 0u);
+    const Input mid = delaunayinputs::Uniform(100000);
+    const MeshHash first = HashOf(mid);
+    const std::size_t kept = palvex::detail::KeptDelaunayScratchBytes();
+    // At least the sorted entries and the cut-order copies (24 bytes a point).
+    EXPECT_GE(kept, 2 * 24 * 100000u);
+    EXPECT_LE(kept, palvex::detail::kMaxKeptScratchBytes);
+    const MeshHash second = HashOf(mid);
+    EXPECT_EQ(second.value, first.value);
+    EXPECT_EQ(second.value, 0xba357fc8af668f27ull) << std::hex << " got 0x" << second.value;
+    EXPECT_EQ(palvex::detail::KeptDelaunayScratchBytes(), kept);
+    // Builds of other sizes, smaller and larger, keep within the bound.
+    for (const std::int64_t n : {3000, 40000, 300000, 200000}) {
+        (void)HashOf(delaunayinputs::Uniform(n));
+        EXPECT_LE(palvex::detail::KeptDelaunayScratchBytes(), palvex::detail::kMaxKeptScratchBytes) << n;
+    }
+    EXPECT_GT(palvex::detail::KeptDelaunayScratchBytes(), 0u);
+    // A build too large for kept arrays holds none of them at its peak: what
+    // is kept afterwards is only what its own lookups left.
+    MeshHash large;
+    {
+        RkPoolOfPoints pool;
+        const Input big = delaunayinputs::Uniform(1000000);
+        delaunayinputs::FillPool(big, pool);
+        std::size_t keptDuringBuild = 1;
+        delaunayinputs::Triangulate(big, pool, [&] {
+            keptDuringBuild = palvex::detail::KeptDelaunayScratchBytes();
+            HashLiveTriangles(large);
+        });
+        EXPECT_EQ(keptDuringBuild, 0u);
+    }
+    EXPECT_EQ(large.value, 0x8b195e6e86e8c0f6ull) << std::hex << " got 0x" << large.value;
+    ASSERT_EQ(StartSession(0, nullptr), 0u);
+    ASSERT_EQ(EndSession(), 0u);
+    EXPECT_EQ(palvex::detail::KeptDelaunayScratchBytes(), 0u);
 }

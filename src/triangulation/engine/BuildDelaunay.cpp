@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -59,17 +61,100 @@ void SortItems(Item* a, std::int32_t n) {
 constexpr std::size_t kMappedScratchBytes = std::size_t{8} << 20;
 constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 
-// Frees a working array: unmaps a mapped one (mapping and bytes set), or
-// deletes one from the heap.
+// Mid-sized working arrays (a build of about 2,700 to 350,000 points) take
+// mappings kept between builds: from the heap, a build after the heap was
+// trimmed would fault all their pages in again. Larger ones are not kept, so
+// that the largest builds' peak stays as it is.
+constexpr std::size_t kKeptScratchMinimum = std::size_t{64} << 10;
+constexpr std::size_t kKeptScratchSlots = 16;
+
+struct KeptMapping {
+    void* base = nullptr;
+    std::size_t bytes = 0;
+};
+KeptMapping keptScratch[kKeptScratchSlots];
+
+std::size_t KeptScratchTotal() noexcept {
+    std::size_t total = 0;
+    for (const KeptMapping& m : keptScratch) {
+        total += m.bytes;
+    }
+    return total;
+}
+
+// The smallest kept mapping of at least bytes, taken out of the kept ones;
+// null when none fits.
+void* TakeKeptMapping(std::size_t bytes, std::size_t& mapped) noexcept {
+    KeptMapping* best = nullptr;
+    for (KeptMapping& m : keptScratch) {
+        if (m.base != nullptr && m.bytes >= bytes && (best == nullptr || m.bytes < best->bytes)) {
+            best = &m;
+        }
+    }
+    if (best == nullptr) {
+        return nullptr;
+    }
+    void* p = best->base;
+    mapped = best->bytes;
+    *best = KeptMapping{};
+    return p;
+}
+
+// A kept mapping for bytes, or a new one rounded up so that it serves the
+// next build of a few more points.
+void* MapKeptScratch(std::size_t bytes, std::size_t& mapped) {
+    void* p = TakeKeptMapping(bytes, mapped);
+    if (p != nullptr) {
+        return p;
+    }
+    mapped = (bytes + bytes / 8 + kKeptScratchMinimum - 1) & ~(kKeptScratchMinimum - 1);
+    p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    return p;
+}
+
+// Keeps a mapping for the next build, making room by unmapping smaller kept
+// ones; unmaps it when the bound leaves no room.
+void KeepMapping(void* p, std::size_t bytes) noexcept {
+    for (;;) {
+        KeptMapping* empty = nullptr;
+        KeptMapping* smallest = nullptr;
+        for (KeptMapping& m : keptScratch) {
+            if (m.base == nullptr) {
+                empty = &m;
+            } else if (smallest == nullptr || m.bytes < smallest->bytes) {
+                smallest = &m;
+            }
+        }
+        if (empty != nullptr && KeptScratchTotal() + bytes <= kMaxKeptScratchBytes) {
+            *empty = {p, bytes};
+            return;
+        }
+        if (smallest == nullptr || smallest->bytes >= bytes || bytes > kMaxKeptScratchBytes) {
+            munmap(p, bytes);
+            return;
+        }
+        munmap(smallest->base, smallest->bytes);
+        *smallest = KeptMapping{};
+    }
+}
+
+// Frees a working array: keeps or unmaps a mapped one (mapping and bytes
+// set), or deletes one from the heap.
 template <class Item>
 struct ScratchFree {
     void* mapping = nullptr;
     std::size_t bytes = 0;
+    bool keep = false;
     void operator()(Item* p) const noexcept {
-        if (mapping != nullptr) {
-            munmap(mapping, bytes);
-        } else {
+        if (mapping == nullptr) {
             delete[] p;
+        } else if (keep) {
+            KeepMapping(mapping, bytes);
+        } else {
+            munmap(mapping, bytes);
         }
     }
 };
@@ -83,8 +168,13 @@ template <class Item>
 ScratchArray<Item> Scratch(std::size_t n) {
     static_assert(std::is_trivially_default_constructible_v<Item> && std::is_trivially_destructible_v<Item>);
     const std::size_t bytes = n * sizeof(Item);
-    if (bytes < kMappedScratchBytes) {
+    if (bytes < kKeptScratchMinimum) {
         return ScratchArray<Item>(new Item[n]);
+    }
+    if (bytes < kMappedScratchBytes) {
+        std::size_t mapped = 0;
+        void* p = MapKeptScratch(bytes, mapped);
+        return ScratchArray<Item>(static_cast<Item*>(p), ScratchFree<Item>{p, mapped, true});
     }
     const std::size_t mapped = bytes + kHugePageBytes;
     void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -619,6 +709,11 @@ std::int32_t DivideAndConquerDelaunay() {
     // The triangles about to be made are most of the build's memory; the
     // index is not read until a vertex is looked up again.
     palvex::detail::SetVertexIndexAside();
+    // A build whose working arrays are mapped on their own reads none of the
+    // kept ones: they go back now rather than add to its peak.
+    if (static_cast<std::size_t>(std::max(e.vertexCount, 0)) * sizeof(SortEntry) >= kMappedScratchBytes) {
+        ReleaseKeptDelaunayScratch();
+    }
     ScratchArray<SortEntry> entries;
     std::vector<MeshVertex*> sorted;
     try {
@@ -725,4 +820,47 @@ std::int32_t BuildDelaunay() {
     }
     e.meshBuilt = 1;
     return 0;
+}
+
+std::size_t palvex::detail::KeptDelaunayScratchBytes() { return KeptScratchTotal(); }
+
+void palvex::detail::ReleaseKeptDelaunayScratch() {
+    for (KeptMapping& m : keptScratch) {
+        if (m.base != nullptr) {
+            munmap(m.base, m.bytes);
+            m = KeptMapping{};
+        }
+    }
+}
+
+// A header before the block keeps its mapping's size for the free.
+constexpr std::size_t kKeptScratchHeader = 64;
+
+void* palvex::detail::AllocateDelaunayScratch(std::size_t bytes) {
+    if (bytes + kKeptScratchHeader < kKeptScratchMinimum || bytes + kKeptScratchHeader >= kMappedScratchBytes) {
+        void* p = std::malloc(bytes + kKeptScratchHeader);
+        if (p == nullptr) {
+            throw std::bad_alloc();
+        }
+        std::memset(p, 0, sizeof(std::size_t));
+        return static_cast<char*>(p) + kKeptScratchHeader;
+    }
+    std::size_t mapped = 0;
+    void* p = MapKeptScratch(bytes + kKeptScratchHeader, mapped);
+    std::memcpy(p, &mapped, sizeof mapped);
+    return static_cast<char*>(p) + kKeptScratchHeader;
+}
+
+void palvex::detail::FreeDelaunayScratch(void* block) noexcept {
+    if (block == nullptr) {
+        return;
+    }
+    void* p = static_cast<char*>(block) - kKeptScratchHeader;
+    std::size_t mapped = 0;
+    std::memcpy(&mapped, p, sizeof mapped);
+    if (mapped == 0) {
+        std::free(p);
+    } else {
+        KeepMapping(p, mapped);
+    }
 }

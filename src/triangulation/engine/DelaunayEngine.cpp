@@ -205,7 +205,7 @@ public:
     VertexIndex() = default;
     VertexIndex(const VertexIndex&) = delete;
     VertexIndex& operator=(const VertexIndex&) = delete;
-    ~VertexIndex() { std::free(slots); }
+    ~VertexIndex() { FreeSlots(slots, slotCount); }
 
     void Insert(MeshVertex* v) {
         std::int64_t cu = 0;
@@ -364,11 +364,29 @@ private:
         }
     }
 
+    // Tables below this size come from the engine's kept working arrays, so
+    // that a build after a heap trim does not fault them in again.
+    static constexpr std::size_t kKeptSlotsLimit = std::size_t{8} << 20;
+
+    static void FreeSlots(Slot* p, std::size_t count) noexcept {
+        if (count * sizeof(Slot) < kKeptSlotsLimit) {
+            palvex::detail::FreeDelaunayScratch(p);
+        } else {
+            std::free(p);
+        }
+    }
+
     // Cleared slots; a table of a huge page or more asks for huge pages.
     static Slot* AllocateSlots(std::size_t count) {
         const std::size_t bytes = count * sizeof(Slot);
         void* p = nullptr;
-        if (bytes >= kHugePage) {
+        if (bytes < kKeptSlotsLimit) {
+            try {
+                p = palvex::detail::AllocateDelaunayScratch(bytes);
+            } catch (const std::bad_alloc&) {
+                p = nullptr;
+            }
+        } else if (bytes >= kHugePage) {
             if (posix_memalign(&p, kHugePage, bytes) == 0) {
                 madvise(p, bytes, MADV_HUGEPAGE);
             } else {
@@ -430,13 +448,13 @@ private:
         for (std::size_t i = 0; i < pendingCount; ++i) {
             Mark(pending[i].hash);
         }
-        std::free(old);
+        FreeSlots(old, oldCount);
     }
 
     Slot* slots = nullptr;
     std::size_t slotCount = 0;
-    std::vector<Entry> entries;
-    std::vector<std::uint64_t> marks;
+    std::vector<Entry, palvex::detail::DelaunayScratchAllocator<Entry>> entries;
+    std::vector<std::uint64_t, palvex::detail::DelaunayScratchAllocator<std::uint64_t>> marks;
     Pending pending[kPendingCapacity];
     std::size_t pendingCount = 0;
     std::size_t used = 0;
@@ -806,6 +824,7 @@ std::size_t palvex::detail::KeptDelaunayBlockBytes() {
 }
 
 void palvex::detail::ReleaseKeptDelaunayBlocks() {
+    ReleaseKeptDelaunayScratch();
     for (PoolRange& r : poolRanges) {
         r.kept = 0;
         if (r.live) {

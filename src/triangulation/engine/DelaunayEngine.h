@@ -419,7 +419,32 @@ PALVEX_API void SetPoolRangeLimit(std::size_t bytes);
 constexpr std::size_t kMaxKeptBlockBytes = std::size_t{256} << 20;
 // Bytes of blocks kept between builds now.
 PALVEX_API std::size_t KeptDelaunayBlockBytes();
-// Frees the kept blocks; the session's end calls it, a running engine keeps
-// its own.
+// Frees the kept blocks and working arrays; the session's end calls it, a
+// running engine keeps its own.
 PALVEX_API void ReleaseKeptDelaunayBlocks();
+// The construction's mid-sized working arrays stay mapped for the next build
+// up to this many bytes in all (those of a build of about 350,000 points).
+constexpr std::size_t kMaxKeptScratchBytes = std::size_t{32} << 20;
+// Bytes of working arrays kept between builds now.
+PALVEX_API std::size_t KeptDelaunayScratchBytes();
+// Frees the kept working arrays alone.
+PALVEX_API void ReleaseKeptDelaunayScratch();
+// A working block of the engine: mid-sized ones come from the kept working
+// arrays and go back to them, others from the heap. Throws std::bad_alloc.
+PALVEX_API void* AllocateDelaunayScratch(std::size_t bytes);
+PALVEX_API void FreeDelaunayScratch(void* block) noexcept;
+// The same for standard containers.
+template <class T>
+struct DelaunayScratchAllocator {
+    using value_type = T;
+    DelaunayScratchAllocator() noexcept = default;
+    template <class U>
+    DelaunayScratchAllocator(const DelaunayScratchAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateDelaunayScratch(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t) noexcept { FreeDelaunayScratch(p); }
+    template <class U>
+    bool operator==(const DelaunayScratchAllocator<U>&) const noexcept {
+        return true;
+    }
+};
 }  // namespace palvex::detail
