@@ -5,8 +5,8 @@
 // fills the read tables, followed by reads each chosen by a character: the
 // markup factory, the creating readers of leader symbols, leader stubs and
 // text properties, their references by table index, text positions, markup
-// positions and leaders (the read context keeps its entities, so chained
-// leaders by index can name one read before, or themselves). Every read
+// positions and leaders (the read context keeps the leaders as entities, so
+// chained leaders by index can name one read before, or themselves). Every read
 // answers 1 with the input fine, or 0 with a status; a part read whole
 // writes at the same versions to bytes that read back equal, and a text or
 // graphics markup read whole to bytes that read back as its class.
@@ -177,7 +177,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     context.FileInfo().SecondVersion = second;
     RkDeserialization stream(data + 3, static_cast<std::uint32_t>(size - 3), 1);
     stream.SetReadContext(&context);
-    context.EntityTable().KeepEntities = 1;
     MarkupGlobalsTables& tables = context.MarkupGlobals();
     const std::uint32_t section = version >= 6300 ? tables.ReadV6300(stream) : tables.ReadLegacy(stream);
     palvex::fuzz::CheckAnswer(stream, section);
@@ -263,7 +262,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 9: {
             RkgCountedPtr<RkMarkupLeader> leader;
+            // Leaders read here are kept as entities, so a chained leader by
+            // index can name one of them or itself. Markups are not: two that
+            // link each other hold each other for good.
+            context.EntityTable().KeepEntities = 1;
             answer = ReadMarkupLeader(stream, nullptr, leader);
+            context.EntityTable().KeepEntities = 0;
             PALVEX_FUZZ_CHECK(leader.GetPointer() != nullptr);
             if (answer == 1) {
                 CheckLeader(*leader, version, second);

@@ -5,6 +5,8 @@
 // so a writer of those versions writes every position in the form of the
 // class its reader will make, and the rest of the stream stays aligned.
 
+#include <cmath>
+
 #include "base/RkTypeIds.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "markup/RkMarkupPosition.h"
@@ -87,6 +89,19 @@ void WriteUntypedForm(RkSerialization& stream, RkMarkupPosition& position) {
     }
 }
 
+// Every axis of the frame finite and of some length: a plane made of a
+// placement whose X and Y are parallel has none for its normal, and could not
+// be written and read back.
+bool UsableFrame(const RkgAxis2Placement& placement) {
+    for (const Point3* axis : {&placement.GetXDirection(), &placement.GetYDirection(), &placement.GetZDirection()}) {
+        const double squared = axis->x * axis->x + axis->y * axis->y + axis->z * axis->z;
+        if (!std::isfinite(squared) || !(squared > 0.0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Typed(const RkSerialization& stream) { return stream.GetSecondVersion() >= kTypedPositionSecondVersion; }
 
 template <class Position>
@@ -151,8 +166,13 @@ std::uint32_t RkMarkupPosition2d::Deserialize(RkDeserialization& stream) {
             return PALVEX_READ_DAMAGED(stream);
         }
     }
-    // Only a plane stands in this slot, whatever the version.
+    // Only a plane stands in this slot, whatever the version, and only one
+    // with a whole frame.
     if (!surface || surface->GetType() != RkgTypePlane) {
+        return PALVEX_READ_DAMAGED(stream);
+    }
+    const RkgAxis2Placement* const frame = static_cast<RkgPlane&>(*surface).GetPlacement();
+    if (frame == nullptr || !UsableFrame(*frame)) {
         return PALVEX_READ_DAMAGED(stream);
     }
     SetPlane(RkgCountedPtr<RkgPlane>(static_cast<RkgPlane*>(surface.GetPointer())));
