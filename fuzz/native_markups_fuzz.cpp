@@ -6,12 +6,14 @@
 // markup factory, the creating readers of leader symbols, leader stubs and
 // text properties, their references by table index, and text positions. Every read answers
 // 1 with the input fine, or 0 with a status; a part read whole writes at the
-// same versions to bytes that read back equal.
+// same versions to bytes that read back equal, and a text or graphics markup
+// read whole to bytes that read back as its class.
 #include <cstdint>
 #include <vector>
 
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
+#include "base/RkTypeIds.h"
 #include "markup/kinds/RkMarkupTextPosition.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLeader.h"
@@ -76,6 +78,51 @@ void CheckProperties(const RkMarkupTextProperties& properties, std::uint32_t ver
     PALVEX_FUZZ_CHECK(version < 6208 || name == nullptr || name[0] == 0 || back->FontName == properties.FontName);
 }
 
+// The text and graphics markups, whose bodies are read whole.
+bool HasWholeBody(std::uint32_t type) {
+    switch (type) {
+    case kRkMarkupTextType:
+    case kRkMarkupCoordinateType:
+    case kRkMarkupRichTextType:
+    case kRkMarkupNoaType:
+    case kRkMarkupGraphicsType:
+    case kRkMarkupGraphicsWithTextsType:
+    case kRkMarkupRichTextGraphicsType:
+    case kRkMarkupSymbolType:
+    case kRkMarkupArrowType:
+    case kRkMarkupTableType:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A markup read whole writes at the same versions (its shared parts inline,
+// no table being filled) to bytes that read back as a markup of its class.
+void CheckMarkupRewrite(RkMarkup& markup, std::uint32_t version, std::uint32_t second) {
+    if (!HasWholeBody(markup.GetType())) {
+        return;
+    }
+    RkSerializationWriteContext writeContext(version);
+    writeContext.FileInfo().SecondVersion = second;
+    std::uint32_t written = 0;
+    const std::vector<std::uint8_t> bytes = palvex::test::SerializedBits(writeContext, [&](RkSerialization& s) {
+        markup.Serialize(s);
+        written = s.GetStatus();
+    });
+    // A part the version has no form for fails the write visibly.
+    if (written != 0) {
+        return;
+    }
+    RkDeserializationContext again(version);
+    again.FileInfo().SecondVersion = second;
+    RkDeserialization reread(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+    reread.SetReadContext(&again);
+    RkgCountedPtr<RkMarkup> back;
+    PALVEX_FUZZ_CHECK(CreateMarkupFromTypeId(reread, back) == 1);
+    PALVEX_FUZZ_CHECK(back.GetPointer() != nullptr && back->GetType() == markup.GetType());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -105,6 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 0: {
             RkgCountedPtr<RkMarkup> markup;
             answer = CreateMarkupFromTypeId(stream, markup);
+            if (answer == 1 && markup.GetPointer() != nullptr) {
+                CheckMarkupRewrite(*markup, version, second);
+            }
             break;
         }
         case 1: {

@@ -55,11 +55,16 @@ public:
     // 502.
     std::uint32_t GetPRCType() const override;
 
-    // The own-format body of the markup classes after the factory read the
-    // type id. The markup base's body comes with its layout: until then the
-    // read fails (status 1 after a trace) rather than read the rest of the
-    // record as what follows it.
+    // Own format. Serialize writes type id 1000601 and the base body; every
+    // subclass body calls SerializeMarkupData first and stops when it
+    // answers 0 (the step content failed). Deserialize reads the base body
+    // after the factory read the type id: 1, or 0 with the input status set
+    // and what was read left on the markup. The prepare registers what the
+    // linked items and the leaders share; the position has nothing to.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeMarkupData(RkSerialization& stream);
 
     // Slot 10: the linked items' storage and count.
     RkgCountedPtr<RkMarkupLinkedItem>* GetLinkedItems(std::uint32_t& count) override;

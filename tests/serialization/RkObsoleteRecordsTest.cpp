@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "base/RkCyclicReferenceFathers.h"
 #include "geometry/RkPoint.h"
 #include "markup/RkOldMarkupLinkedItem.h"
+#include "markup/kinds/RkMarkupSymbol.h"
+#include "base/RkTypeIds.h"
 #include "model/RkAnnotationEntity.h"
 #include "geometry/references/RkLinkedItem.h"
 #include "model/options/RkInfoLoadFile.h"
@@ -240,3 +243,34 @@ TEST(ObsoleteIdentities, FactoryMadeObjectsStartEmpty) {
 }
 
 }  // namespace
+
+TEST(ObsoleteFathersRecord, ItsMarkupsReadAsTheirClasses) {
+    // Two symbol markups (a symbol's body is the base body) with their
+    // names; the record hands them out as the fathers it lists.
+    const RkgCountedPtr<RkMarkupSymbol> first(new RkMarkupSymbol());
+    const RkgCountedPtr<RkMarkupSymbol> second(new RkMarkupSymbol());
+    first->SetName(u"first");
+    second->SetName(u"second");
+    ObsoleteRead read(3100, [&](RkSerialization& out) {
+        out.WriteBoolean(0);
+        out.WriteUnsignedInteger(0);
+        out.WriteBoolean(0);
+        out.WriteUnsignedInteger(2);
+        for (RkMarkupSymbol* markup : {first.GetPointer(), second.GetPointer()}) {
+            out.WriteTypeId(kRkMarkupSymbolType);
+            ASSERT_EQ(markup->SerializeMarkupData(out), 1u);
+        }
+    });
+    ASSERT_EQ(read.result, 1u) << read.status;
+    EXPECT_EQ(read.sentinel, kSentinel);
+    ASSERT_TRUE(read.fathers);
+    ASSERT_EQ(read.fathers->GetCount(), 2u);
+    const char16_t* const names[] = {u"first", u"second"};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const RkPRCAllBase* const father = read.fathers->GetFather(i);
+        ASSERT_NE(father, nullptr);
+        EXPECT_EQ(father->GetType(), kRkMarkupSymbolType);
+        ASSERT_NE(father->GetName(), nullptr);
+        EXPECT_EQ(std::u16string(father->GetName()), names[i]);
+    }
+}

@@ -33,6 +33,15 @@ public:
     // stored tessellation) is released; nothing else changes.
     virtual void ClearGraphicsAttachment();
 
+    // Own format: type id 1000624, then the body: the markup base's, the
+    // graphics entity behind its flag, then from 6300 the type pair, below
+    // it the legacy pair. 0 (the output failed) when the base body fails.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeGraphicsData(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The base's, then the graphics entity's.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+
     // Stores both; 0.
     std::uint32_t SetMarkupType(const std::uint32_t& type, std::uint32_t subType);
     bool IsDimension() const noexcept { return prcType == 2; }
@@ -66,6 +75,14 @@ public:
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;
 
+    // Own format: type id 1000627, then the graphics body and the texts,
+    // each with its point (below 4349 without its font name).
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeGraphicsWithTextsData(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The graphics', then the texts' font names.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+
     // Appends a copy of the text and of its point; answers the new index.
     std::uint32_t AddText(const RkStringWithFont* text, const Point2* point);
     const RkgArray<RkStringWithFont>& Texts() const noexcept { return texts; }
@@ -89,6 +106,14 @@ public:
     RkMarkup* ShallowCopy() const override;
     // As RkMarkupGraphics's, on its own graphics entity.
     virtual void ClearGraphicsAttachment();
+
+    // Own format: type id 1000625, then the rich text's body and the
+    // graphics entity behind its flag.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeRichTextGraphicsData(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The rich text's, then the graphics entity's.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
 
     RkStep* GetGraphics() const noexcept { return graphics.GetPointer(); }
     void SetGraphics(RkStep* entity) { graphics = entity; }

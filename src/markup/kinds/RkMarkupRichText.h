@@ -31,6 +31,17 @@ public:
     RkMarkup* ShallowCopy() const override;
     bool IsTextMarkup() const override;
 
+    // Own format: type id 1000612, then the body: the markup base's, the
+    // frame type, the RTF bytes behind their count, the text position and
+    // the fields of the stream's version. 0 (the output failed) when the
+    // base body fails. The read ends RTF data that lacks its zero byte with
+    // one; a negative count or more bytes than the stream holds is damage.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeRichTextData(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The base's, then the text position's.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+
     // The markup's own buffer changes nothing. Else the old buffer goes; null
     // or a length of 0 or less leaves no RTF data, any other data is stored
     // with a zero byte after it (length + 1 bytes). Raises
@@ -67,6 +78,15 @@ public:
     std::uint32_t Write(void* argument) override;
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;
+
+    // Own format: type id 1000640, then the rich text's body, the graphics
+    // entity behind its flag, the flag word and both extra texts (from 6262
+    // with their font names).
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeNoaData(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The rich text's, the graphics entity's and the extra texts' font names.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
 
     // The "drawing block" the note draws with its text.
     RkgCountedPtr<RkStep> graphics;

@@ -20,6 +20,11 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;
+
+    // Own format: type id 1000628, then the markup base's body alone.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeSymbolData(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 };
 
 class PALVEX_API RkMarkupArrow : public RkMarkupSymbol {
@@ -34,6 +39,15 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;
+
+    // Own format: type id 1000629, then the symbol's body and the first
+    // end symbol (by its index in the leader-symbol table, inline after
+    // -1); from 6002 the second one and both flags.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeArrowData(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The symbol's, then both end symbols' (registered whatever the version).
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
 
     const RkgCountedPtr<RkLeaderSymbol>& GetFirstSymbol() const noexcept { return firstSymbol; }
     const RkgCountedPtr<RkLeaderSymbol>& GetSecondSymbol() const noexcept { return secondSymbol; }

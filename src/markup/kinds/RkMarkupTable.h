@@ -26,6 +26,14 @@ public:
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;
 
+    // Own format: type id 1000660, then the markup base's body and the text
+    // with its font name.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeTableData(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The base's, then the text's font name.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+
     // RTF code when its font name is "QRV_RTF_CODE".
     RkStringWithFont text;
 };

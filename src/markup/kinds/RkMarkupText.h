@@ -31,6 +31,17 @@ public:
     // The member, no reference added.
     RkMarkupTextProperties* TextProperties() const override;
 
+    // Own format: type id 1000611, then the body. The body is the markup
+    // base's, then the note's fields at the stream's version; 0 (the output
+    // failed) when the base body fails. Deserialize reads what the body
+    // wrote: 1, or 0 with the input's status set.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeTextData(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The base's, then the text position's and the text properties' (which
+    // registers them and their font name).
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+
     // One string per line; the note shows them joined by "\r\n".
     RkgArray<RkString> lines;
     RkgOwnedPtr<RkMarkupTextPosition> textPosition;
@@ -57,6 +68,12 @@ public:
     std::uint32_t Write(void* argument) override;
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;
+
+    // Own format: type id 1000626, then the note's body, x, y, the has-z
+    // flag and z only when it is set; a coordinate read without z has z 0.0.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeCoordinateData(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     // x and y always; z only for a 3D coordinate. Answers whether it is one.
     bool GetCoordinates(double& outX, double& outY, double& outZ) const noexcept;

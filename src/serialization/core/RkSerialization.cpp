@@ -219,6 +219,10 @@ std::uint32_t RkSerialization::GetThirdVersion() const {
     return writeContext != nullptr ? writeContext->FileInfo().SecondVersion : 0;
 }
 
+bool RkSerialization::AreLinkedItemsSuppressed() const {
+    return writeContext != nullptr && writeContext->SuppressLinkedItems != 0;
+}
+
 bool RkSerialization::DelaysBrepData() const { return false; }
 
 void RkSerialization::SetDelayBrepData(bool /*delay*/) {}

@@ -78,6 +78,9 @@ public:
     // The same third version field under the read side's name, so that a
     // gate reads alike in a writer and its reader; 0 without a context.
     std::uint32_t GetThirdVersion() const;
+    // The write context's linked-item suppression byte; false without a
+    // context.
+    bool AreLinkedItemsSuppressed() const;
     virtual bool DelaysBrepData() const;
     virtual void SetDelayBrepData(bool delay);
     virtual void* GetServerModel() const;

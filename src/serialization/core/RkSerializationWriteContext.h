@@ -216,6 +216,9 @@ public:
     // Set: drawing records leave out their child lists and their blocks'
     // markups. The library itself never sets it.
     std::uint8_t ShortMode = 0;
+    // Set: markups write no linked items and do not prepare them, and
+    // leaders write their link as absent. The library itself never sets it.
+    std::uint8_t SuppressLinkedItems = 0;
 
     // The file structure's own graphics tables; the operations below forward
     // to them.

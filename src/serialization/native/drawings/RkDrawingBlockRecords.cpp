@@ -66,15 +66,18 @@ void RkDrawingBlock::SerializeContent(RkSerialization& stream) {
     RkDrawingRepresentationItem::SerializeContent(stream);
     palvex::detail::WriteDrawingChildList(stream, entities);
     if (!stream.IsShortMode()) {
-        // The markups' own native records are not written yet: a block
-        // holding one fails the write, its entries left empty so that the
-        // rest of the record stays readable.
         stream.WriteUnsignedInteger(markups.size);
         for (std::uint32_t i = 0; i < markups.size; ++i) {
-            if (markups.data[i]) {
-                palvex::detail::DrawingWriteFailed(stream, "markup record not written");
+            RkMarkup* const markup = markups.data[i].GetPointer();
+            // A plain markup's record is one the factory refuses: it fails
+            // the write and travels as an empty entry, so the rest of the
+            // record stays readable.
+            if (markup != nullptr && markup->GetType() == kRkMarkupType) {
+                palvex::detail::DrawingWriteFailed(stream, "plain markup has no record of its own");
+                stream.WriteBoolean(0);
+                continue;
             }
-            stream.WriteBoolean(0);
+            palvex::detail::WriteDrawingChild(stream, markup);
         }
     }
     palvex::detail::WriteDrawingChildList(stream, blocks);

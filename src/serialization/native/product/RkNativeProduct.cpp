@@ -10,6 +10,7 @@
 #include "base/RkTypeIds.h"
 #include "geometry/RkTransformation3d.h"
 #include "markup/RkOldMarkupLinkedItem.h"
+#include "serialization/native/markup/LegacyMarkupLinks.h"
 #include "geometry/references/RkLinkedItem.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductDefinition.h"
@@ -576,10 +577,10 @@ std::uint32_t RkProductRelationship::Deserialize(RkDeserialization& stream) {
             if (version >= kLinkDataVersion || !item->IsOfType(kRkProductRelationshipItemType)) {
                 return false;
             }
-            RkgCountedPtr<RkOldMarkupLinkedItem> converted(new RkOldMarkupLinkedItem());
-            converted->SetData(item->GetData());
-            converted->SetTarget(item->GetTarget());
-            converted->SetLinkedEntity(item->GetLinkedEntity());
+            const RkgCountedPtr<RkOldMarkupLinkedItem> converted = ConvertProductRelationshipItem(*item);
+            if (converted.IsNull()) {
+                return false;
+            }
             item = converted.GetPointer();
         }
         AddLinkedItem(item);

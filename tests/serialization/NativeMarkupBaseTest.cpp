@@ -1,0 +1,459 @@
+// The own-format body of the markup base: its fields at their version gates,
+// the linked items of the layouts that carried them (legacy links among
+// them, converted and cleaned up), the suppression of linked items, and
+// damaged records.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/RkCyclicReferenceFathers.h"
+#include "base/RkStep.h"
+#include "base/RkTypeIds.h"
+#include "geometry/RkCoordinateSystem.h"
+#include "geometry/references/RkLinkedItem.h"
+#include "markup/RkMarkup.h"
+#include "markup/RkMarkupLinkedItem.h"
+#include "markup/RkOldMarkupLinkedItem.h"
+#include "model/RkProductOccurence.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "serialization/SerializationTestSupport.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/native/markup/LegacyMarkupLinks.h"
+#include "support/CountingAllocator.h"
+#include "support/SerializedBits.h"
+#include "support/SessionTest.h"
+
+namespace {
+
+using palvex::test::SerializedBits;
+using palvex::test::SessionTest;
+
+constexpr std::uint32_t kSentinel = 0x5A5A5;
+
+// The writer's entity counter gives `entity` this index, as a file
+// structure that wrote `index` referable entities before it would.
+void GiveWriteIndex(RkSerializationWriteContext& context, RkPRCAllBase* entity, std::uint32_t index) {
+    context.EntityTable().AddReferencedObject(entity);
+    context.EntityTable().PrepareIndices();
+    context.EntityTable().EntityCounter = index;
+    context.EntityTable().SetWriteIndex(static_cast<std::uint32_t>(context.EntityTable().IndexOfObject(entity)));
+}
+
+// A reader's entity table holding `entity` at `index` (fillers before it).
+void PlaceEntity(RkDeserializationContext& context, RkPRCAllBase* entity, std::uint32_t index) {
+    while (context.EntityTable().GetEntityCount() < index) {
+        context.EntityTable().AddEntity(RkgCountedPtr<RkPRCAllBase>(new RkStep()));
+    }
+    context.EntityTable().AddEntity(RkgCountedPtr<RkPRCAllBase>(entity));
+}
+
+// The markup's record (type id and base body), prepared in `context`, then
+// the sentinel.
+std::vector<std::uint8_t> MarkupRecord(RkMarkup& markup, RkSerializationWriteContext& context) {
+    markup.PrepareSerialize(context);
+    return SerializedBits(context, [&](RkSerialization& s) {
+        markup.Serialize(s);
+        s.WriteUnsignedInteger(kSentinel);
+    });
+}
+
+// What a plain markup reads of a record: its type id must be the plain
+// markup's, then the base body.
+struct BaseRead {
+    BaseRead(std::vector<std::uint8_t> bytes, std::uint32_t version,
+             const std::function<void(RkDeserializationContext&)>& configure = {})
+        : reader(std::move(bytes), version) {
+        if (configure) {
+            configure(reader.context);
+        }
+        std::uint32_t typeId = 0;
+        EXPECT_EQ(reader.stream.ReadTypeId(typeId), 1u);
+        EXPECT_EQ(typeId, kRkMarkupType);
+        answer = markup->Deserialize(reader.stream);
+        status = reader.stream.GetStatus();
+        std::uint32_t value = 0;
+        atSentinel = answer != 0 && reader.stream.ReadUnsignedInteger(value) != 0 && value == kSentinel;
+    }
+
+    PlainReader reader;
+    RkgCountedPtr<RkMarkup> markup{new RkMarkup()};
+    std::uint32_t answer = 0;
+    std::uint32_t status = 0;
+    bool atSentinel = false;
+};
+
+// The fields after the links in a hand-written body, as the version has
+// them.
+void WriteValues(RkSerialization& s, std::uint32_t version) {
+    if (version >= 4071) {
+        s.WriteBool(0);
+        s.WriteBool(0);
+    }
+    if (version >= 4191) {
+        s.WriteUnsignedInteger(0xFFFFFFFF);
+    }
+}
+
+// A hand-written record: the type id, an empty step content, then `links`.
+std::vector<std::uint8_t> HandRecord(std::uint32_t version, const std::function<void(RkSerialization&)>& links,
+                                     const std::function<void(RkSerializationWriteContext&)>& prepare = {}) {
+    RkSerializationWriteContext context(version);
+    if (prepare) {
+        prepare(context);
+    }
+    const RkgCountedPtr<RkMarkup> scratch(new RkMarkup());
+    return SerializedBits(context, [&](RkSerialization& s) {
+        s.WriteTypeId(kRkMarkupType);
+        scratch->SerializeStepData(s);
+        links(s);
+        s.WriteUnsignedInteger(kSentinel);
+    });
+}
+
+class MarkupBase : public SessionTest {};
+
+}  // namespace
+
+TEST_F(MarkupBase, EachVersionCarriesItsValues) {
+    // The option word keeps only bit 0 below 5350; a frame attach code read
+    // up to 5123 means none; the flag word joins at 5349, the angle at 5357.
+    const struct {
+        std::uint32_t version;
+        std::uint16_t optionWord;
+        std::uint32_t frameCode;
+        std::uint16_t flagWord;
+        double angle;
+    } rows[] = {
+        {3100, 0, RkMarkup::kNoFrameAttachCode, 0, 0.0},      {4070, 0, RkMarkup::kNoFrameAttachCode, 0, 0.0},
+        {4071, 1, RkMarkup::kNoFrameAttachCode, 0, 0.0},      {4190, 1, RkMarkup::kNoFrameAttachCode, 0, 0.0},
+        {4191, 1, RkMarkup::kNoFrameAttachCode, 0, 0.0},      {5123, 1, RkMarkup::kNoFrameAttachCode, 0, 0.0},
+        {5124, 1, 7, 0, 0.0},                                  {5348, 1, 7, 0, 0.0},
+        {5349, 1, 7, 0x0A05, 0.0},                             {5350, 0x0107, 7, 0x0A05, 0.0},
+        {5356, 0x0107, 7, 0x0A05, 0.0},                        {5357, 0x0107, 7, 0x0A05, 0.25},
+        {6300, 0x0107, 7, 0x0A05, 0.25},                       {8227, 0x0107, 7, 0x0A05, 0.25},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.version);
+        const RkgCountedPtr<RkMarkup> markup(new RkMarkup());
+        markup->secondFlagWord = 0x0107;
+        markup->frameAttachCode = 7;
+        markup->flagWord = 0x0A05;
+        markup->angle = 0.25;
+        RkSerializationWriteContext context(row.version);
+        const BaseRead read(MarkupRecord(*markup, context), row.version);
+        ASSERT_EQ(read.answer, 1u);
+        EXPECT_EQ(read.status, 0u);
+        EXPECT_TRUE(read.atSentinel);
+        EXPECT_EQ(read.markup->secondFlagWord, row.optionWord);
+        EXPECT_EQ(read.markup->frameAttachCode, row.frameCode);
+        EXPECT_EQ(read.markup->flagWord, row.flagWord);
+        EXPECT_EQ(read.markup->angle, row.angle);
+    }
+}
+
+TEST_F(MarkupBase, BelowWholeWordsAFalseBitLeavesTheOptionWordAlone) {
+    const RkgCountedPtr<RkMarkup> markup(new RkMarkup());
+    markup->secondFlagWord = 0x0006;
+    RkSerializationWriteContext context(5349);
+    BaseRead read(MarkupRecord(*markup, context), 5349);
+    ASSERT_EQ(read.answer, 1u);
+    // The reader's markup started at 0: bit 0 false sets nothing.
+    EXPECT_EQ(read.markup->secondFlagWord, 0u);
+}
+
+TEST_F(MarkupBase, FromEntityLinksTheBodyCarriesNoLinksLeadersOrPosition) {
+    const RkgCountedPtr<RkStep> target(new RkStep());
+    for (const std::uint32_t version : {6300u, 8227u}) {
+        SCOPED_TRACE(version);
+        const RkgCountedPtr<RkMarkup> markup(new RkMarkup());
+        const RkgCountedPtr<RkMarkupLinkedItem> item(new RkMarkupLinkedItem(RkgCountedPtr<RkPRCAllBase>(target.Get())));
+        ASSERT_EQ(markup->AddLinkedItem(item.Get()), 0u);
+        ASSERT_TRUE(markup->IsLinkedToEntity());
+        RkSerializationWriteContext context(version);
+        const BaseRead read(MarkupRecord(*markup, context), version);
+        ASSERT_EQ(read.answer, 1u);
+        EXPECT_TRUE(read.atSentinel);
+        EXPECT_EQ(read.markup->LinkedItems().size, 0u);
+        EXPECT_EQ(read.markup->Leaders().size, 0u);
+        EXPECT_EQ(read.markup->GetPosition(), nullptr);
+        // The flag still travels.
+        EXPECT_TRUE(read.markup->IsLinkedToEntity());
+    }
+}
+
+TEST_F(MarkupBase, LinkedItemsWrittenByOldLayoutsReadBack) {
+    // 5000 reads the legacy link list, which also takes the markup linked
+    // items its own writer writes; 6200 reads markup linked items only.
+    for (const std::uint32_t version : {3336u, 5000u, 6130u, 6131u, 6200u}) {
+        SCOPED_TRACE(version);
+        const RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
+        const RkgCountedPtr<RkMarkup> markup(new RkMarkup());
+        const RkgCountedPtr<RkMarkupLinkedItem> item(
+            new RkMarkupLinkedItem(RkgCountedPtr<RkPRCAllBase>(occurrence.Get())));
+        ASSERT_EQ(markup->AddLinkedItem(item.Get()), 0u);
+        RkSerializationWriteContext context(version);
+        markup->PrepareSerialize(context);
+        GiveWriteIndex(context, occurrence.Get(), 2);
+        const std::vector<std::uint8_t> bytes = SerializedBits(context, [&](RkSerialization& s) {
+            markup->Serialize(s);
+            s.WriteUnsignedInteger(kSentinel);
+        });
+        BaseRead read(bytes, version, [&](RkDeserializationContext& c) { PlaceEntity(c, occurrence.Get(), 2); });
+        ASSERT_EQ(read.answer, 1u) << read.status;
+        EXPECT_TRUE(read.atSentinel);
+        ASSERT_EQ(read.markup->LinkedItems().size, 1u);
+        EXPECT_EQ(read.markup->LinkedItems()[0]->GetMainTarget(), occurrence.Get());
+        EXPECT_TRUE(read.markup->IsLinkedToEntity());
+        // Held as a link: the occurrence knows the markup as a father.
+        EXPECT_TRUE(IsLinkedFrom(occurrence.Get(), read.markup.Get()));
+        RkgArray<RkgCountedPtr<RkOldMarkupLinkedItem>> legacy;
+        CopyOldMarkupLinkedItems(read.markup.Get(), legacy);
+        EXPECT_EQ(legacy.size, 0u);
+    }
+}
+
+TEST_F(MarkupBase, SuppressedLinkedItemsAreNeitherPreparedNorWritten) {
+    for (const std::uint8_t suppressed : {0, 1}) {
+        SCOPED_TRACE(int{suppressed});
+        const RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
+        const RkgCountedPtr<RkMarkup> markup(new RkMarkup());
+        const RkgCountedPtr<RkMarkupLinkedItem> item(
+            new RkMarkupLinkedItem(RkgCountedPtr<RkPRCAllBase>(occurrence.Get())));
+        ASSERT_EQ(markup->AddLinkedItem(item.Get()), 0u);
+        RkSerializationWriteContext context(5000);
+        context.SuppressLinkedItems = suppressed;
+        markup->PrepareSerialize(context);
+        // Preparing the item enters its target as a referenced object.
+        EXPECT_EQ(context.EntityTable().IndexOfObject(occurrence.Get()) >= 0, suppressed == 0);
+        if (suppressed == 0) {
+            GiveWriteIndex(context, occurrence.Get(), 0);
+        }
+        const std::vector<std::uint8_t> bytes = SerializedBits(context, [&](RkSerialization& s) {
+            markup->Serialize(s);
+            s.WriteUnsignedInteger(kSentinel);
+        });
+        BaseRead read(bytes, 5000, [&](RkDeserializationContext& c) { PlaceEntity(c, occurrence.Get(), 0); });
+        ASSERT_EQ(read.answer, 1u);
+        EXPECT_TRUE(read.atSentinel);
+        EXPECT_EQ(read.markup->LinkedItems().size, suppressed != 0 ? 0u : 1u);
+    }
+}
+
+TEST_F(MarkupBase, OldLayoutsTakeRelationshipItemsAsLegacyLinks) {
+    // A relationship item of a 5000 stream becomes an old markup link with
+    // its target and a copy of its data; the occurrence it names records
+    // the markup as a father.
+    const RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
+    const RkgCountedPtr<RkProductRelationshipItem> relationshipItem(new RkProductRelationshipItem());
+    relationshipItem->SetTarget(occurrence.Get());
+    const RkgCountedPtr<RkLinkedItemData> data(new RkLinkedItemData());
+    data->SetName(u"edge link");
+    relationshipItem->SetData(data.Get());
+    const auto links = [&](RkSerialization& s) {
+        s.WriteUnsignedInteger(1);
+        relationshipItem->Serialize(s);
+        s.WriteUnsignedInteger(0);  // leaders
+        s.WriteBoolean(0);          // position
+        WriteValues(s, 5000);
+    };
+    const auto prepare = [&](RkSerializationWriteContext& c) { GiveWriteIndex(c, occurrence.Get(), 1); };
+    BaseRead read(HandRecord(5000, links, prepare), 5000,
+                  [&](RkDeserializationContext& c) { PlaceEntity(c, occurrence.Get(), 1); });
+    ASSERT_EQ(read.answer, 1u) << read.status;
+    EXPECT_TRUE(read.atSentinel);
+    EXPECT_EQ(read.markup->LinkedItems().size, 0u);
+    RkgArray<RkgCountedPtr<RkOldMarkupLinkedItem>> legacy;
+    CopyOldMarkupLinkedItems(read.markup.Get(), legacy);
+    ASSERT_EQ(legacy.size, 1u);
+    EXPECT_EQ(legacy[0]->GetTarget(), occurrence.Get());
+    ASSERT_NE(legacy[0]->GetData(), nullptr);
+    EXPECT_EQ(std::u16string(legacy[0]->GetData()->GetName()), u"edge link");
+    const RkArrayOfCyclicReferenceFathers* const fathers = CyclicReferenceFathers(occurrence.Get());
+    ASSERT_NE(fathers, nullptr);
+    ASSERT_EQ(fathers->GetCount(), 1u);
+    EXPECT_EQ(fathers->GetFather(0), read.markup.Get());
+    // The father record holds the markup: let go of it before the test ends.
+    RemoveCyclicReferenceFather(occurrence.Get(), read.markup.Get());
+}
+
+TEST_F(MarkupBase, ALegacyLinkToAnEntityThatKeepsNoFathersIsDropped) {
+    // A plain step entity records no fathers: its link can never become a
+    // markup link and leaves the markup.
+    const RkgCountedPtr<RkStep> entity(new RkStep());
+    const RkgCountedPtr<RkProductRelationshipItem> relationshipItem(new RkProductRelationshipItem());
+    relationshipItem->SetTarget(entity.Get());
+    const auto links = [&](RkSerialization& s) {
+        s.WriteUnsignedInteger(1);
+        relationshipItem->Serialize(s);
+        s.WriteUnsignedInteger(0);
+        s.WriteBoolean(0);
+        WriteValues(s, 4500);
+    };
+    const auto prepare = [&](RkSerializationWriteContext& c) { GiveWriteIndex(c, entity.Get(), 0); };
+    BaseRead read(HandRecord(4500, links, prepare), 4500,
+                  [&](RkDeserializationContext& c) { PlaceEntity(c, entity.Get(), 0); });
+    ASSERT_EQ(read.answer, 1u) << read.status;
+    EXPECT_TRUE(read.atSentinel);
+    RkgArray<RkgCountedPtr<RkOldMarkupLinkedItem>> legacy;
+    CopyOldMarkupLinkedItems(read.markup.Get(), legacy);
+    EXPECT_EQ(legacy.size, 0u);
+    EXPECT_FALSE(HasCyclicReferenceFathers(entity.Get()));
+}
+
+TEST_F(MarkupBase, LinkListEntriesOfTheWrongKindFail) {
+    const RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
+    const RkgCountedPtr<RkProductRelationshipItem> relationshipItem(new RkProductRelationshipItem());
+    relationshipItem->SetTarget(occurrence.Get());
+    const struct {
+        const char* what;
+        std::uint32_t version;
+        std::function<void(RkSerialization&)> entry;
+    } rows[] = {
+        // From 5343 relationship items no longer stand for old links.
+        {"a relationship item at 5343", 5343, [&](RkSerialization& s) { relationshipItem->Serialize(s); }},
+        {"an empty entry", 5000, [](RkSerialization& s) { s.WriteTypeId(0); }},
+        {"a foreign type id", 5000, [](RkSerialization& s) { s.WriteTypeId(kRkMarkupType); }},
+        // From 6131 only markup linked items.
+        {"an old link id at 6200", 6200, [](RkSerialization& s) { s.WriteTypeId(kRkOldMarkupLinkedItemType); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto links = [&](RkSerialization& s) {
+            s.WriteUnsignedInteger(1);
+            row.entry(s);
+        };
+        const auto prepare = [&](RkSerializationWriteContext& c) { GiveWriteIndex(c, occurrence.Get(), 0); };
+        BaseRead read(HandRecord(row.version, links, prepare), row.version,
+                      [&](RkDeserializationContext& c) { PlaceEntity(c, occurrence.Get(), 0); });
+        EXPECT_EQ(read.answer, 0u);
+        EXPECT_EQ(read.status, 1u);
+    }
+}
+
+TEST_F(MarkupBase, ACoordinateSystemOfTheOldestLayoutsIsReadAndDropped) {
+    const RkgCountedPtr<RkCoordinateSystem> system(new RkCoordinateSystem());
+    const struct {
+        const char* what;
+        std::function<void(RkSerialization&)> write;
+    } rows[] = {
+        {"none", [](RkSerialization& s) { s.WriteBoolean(0); }},
+        {"a system of the stream's table",
+         [](RkSerialization& s) {
+             s.WriteBoolean(1);
+             s.WriteInteger(3);
+         }},
+        {"a system in line",
+         [&](RkSerialization& s) {
+             s.WriteBoolean(1);
+             s.WriteInteger(-1);
+             system->SerializeContent(s);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        BaseRead read(HandRecord(3100, row.write), 3100);
+        ASSERT_EQ(read.answer, 1u) << read.status;
+        EXPECT_TRUE(read.atSentinel);
+    }
+    // A system in line that is cut fails the markup.
+    BaseRead cut(HandRecord(3100,
+                            [](RkSerialization& s) {
+                                s.WriteBoolean(1);
+                                s.WriteInteger(-1);
+                            }),
+                 3100);
+    EXPECT_EQ(cut.answer, 0u);
+    EXPECT_NE(cut.status, 0u);
+}
+
+TEST_F(MarkupBase, ARelationshipChainConvertsLinkByLink) {
+    const RkgCountedPtr<RkProductOccurence> first(new RkProductOccurence());
+    const RkgCountedPtr<RkProductOccurence> second(new RkProductOccurence());
+    const RkgCountedPtr<RkMarkup> other(new RkMarkup());
+    const RkgCountedPtr<RkProductRelationshipItem> head(new RkProductRelationshipItem());
+    const RkgCountedPtr<RkProductRelationshipItem> nested(new RkProductRelationshipItem());
+    const RkgCountedPtr<RkLinkedItemData> data(new RkLinkedItemData());
+    head->SetTarget(first.Get());
+    head->SetData(data.Get());
+    head->SetLinkedEntity(nested.Get());
+    nested->SetTarget(second.Get());
+    nested->SetLinkedEntity(other.Get());
+
+    const RkgCountedPtr<RkOldMarkupLinkedItem> converted = ConvertProductRelationshipItem(*head);
+    ASSERT_FALSE(converted.IsNull());
+    EXPECT_EQ(converted->GetTarget(), first.Get());
+    // The data is a copy: the source's stays with the source.
+    ASSERT_NE(converted->GetData(), nullptr);
+    EXPECT_NE(converted->GetData(), data.Get());
+    auto* const next = dynamic_cast<RkOldMarkupLinkedItem*>(converted->GetLinkedEntity());
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(static_cast<RkLinkedItem*>(next), nested.Get());
+    EXPECT_EQ(next->GetTarget(), second.Get());
+    EXPECT_EQ(next->GetData(), nullptr);
+    // A linked entity that is no link is shared.
+    EXPECT_EQ(next->GetLinkedEntity(), other.Get());
+    EXPECT_EQ(converted->GetFinalTarget(), second.Get());
+
+    // A chain past the bound gives nothing rather than recursing on.
+    RkgCountedPtr<RkProductRelationshipItem> longChain(new RkProductRelationshipItem());
+    for (int i = 0; i < 64; ++i) {
+        const RkgCountedPtr<RkProductRelationshipItem> link(new RkProductRelationshipItem());
+        link->SetLinkedEntity(longChain.Get());
+        longChain = link;
+    }
+    EXPECT_TRUE(ConvertProductRelationshipItem(*longChain).IsNull());
+}
+
+TEST_F(MarkupBase, DamagedRecordsFailWithAStatus) {
+    // A record with a linked item, cut at every length.
+    const RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
+    const RkgCountedPtr<RkMarkup> markup(new RkMarkup());
+    const RkgCountedPtr<RkMarkupLinkedItem> item(new RkMarkupLinkedItem(RkgCountedPtr<RkPRCAllBase>(occurrence.Get())));
+    ASSERT_EQ(markup->AddLinkedItem(item.Get()), 0u);
+    markup->angle = 2.5;
+    RkSerializationWriteContext context(6200);
+    markup->PrepareSerialize(context);
+    GiveWriteIndex(context, occurrence.Get(), 0);
+    const std::vector<std::uint8_t> whole = SerializedBits(context, [&](RkSerialization& s) { markup->Serialize(s); });
+    {
+        const BaseRead read(whole, 6200, [&](RkDeserializationContext& c) { PlaceEntity(c, occurrence.Get(), 0); });
+        ASSERT_EQ(read.answer, 1u);
+    }
+    for (std::size_t length = 4; length < whole.size(); ++length) {
+        SCOPED_TRACE(length);
+        const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+        BaseRead read(cut, 6200, [&](RkDeserializationContext& c) { PlaceEntity(c, occurrence.Get(), 0); });
+        EXPECT_EQ(read.answer, 0u);
+        EXPECT_NE(read.status, 0u);
+    }
+}
+
+TEST_F(MarkupBase, AHugeCountFailsBeforeAnythingIsAllocated) {
+    const struct {
+        const char* what;
+        std::uint32_t version;
+        std::function<void(RkSerialization&)> write;
+    } rows[] = {
+        {"legacy links", 5000, [](RkSerialization& s) { s.WriteUnsignedInteger(1u << 30); }},
+        {"linked items", 6200, [](RkSerialization& s) { s.WriteUnsignedInteger(1u << 30); }},
+        {"leaders", 6200,
+         [](RkSerialization& s) {
+             s.WriteUnsignedInteger(0);
+             s.WriteUnsignedInteger(1u << 30);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<std::uint8_t> bytes = HandRecord(row.version, row.write);
+        ASSERT_LT(bytes.size(), 100u);
+        const palvex::test::LargestBlockWatch watch;
+        BaseRead read(bytes, row.version);
+        EXPECT_EQ(read.answer, 0u);
+        EXPECT_EQ(read.status, 1u);
+        EXPECT_LT(watch.Largest(), 64u * 1024u);
+    }
+}
