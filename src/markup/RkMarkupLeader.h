@@ -195,6 +195,14 @@ private:
     RkMarkupLeader(const RkMarkupLeader& other, ChainLink);
     // Everything but the RkStep part and the next leader.
     void CopyOwnFields(const RkMarkupLeader& other);
+    // The own-format body of a leader `depth` deep in an inline chain (the
+    // head is 1).
+    std::uint32_t WriteLeaderData(RkSerialization& stream, std::uint32_t depth);
+    std::uint32_t ReadLeaderData(RkDeserialization& stream, std::uint32_t depth);
+    // The link's index resolved against the read context's current markup.
+    std::uint32_t ReadLink(RkDeserialization& stream, std::int32_t index);
+    // The chained leader after its presence flag.
+    std::uint32_t ReadChainedLeader(RkDeserialization& stream, std::uint32_t depth);
 
     RkgArray<RkgCountedPtr<RkMarkupPosition>> positions;
     RkMarkupLinkedItem* linkedItem = nullptr;

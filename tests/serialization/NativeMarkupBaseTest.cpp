@@ -457,3 +457,24 @@ TEST_F(MarkupBase, AHugeCountFailsBeforeAnythingIsAllocated) {
         EXPECT_LT(watch.Largest(), 64u * 1024u);
     }
 }
+
+TEST_F(MarkupBase, AnEmptyLinkedItemSlotFailsTheWrite) {
+    // The tree build leaves an empty slot where an old link found no
+    // target; the layout has no presence flag for it, so the write reports
+    // corrupted data instead of raising on the slot.
+    const RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
+    const RkgCountedPtr<RkMarkup> markup(new RkMarkup());
+    markup->SetLinkedItemCount(2);
+    const RkgCountedPtr<RkMarkupLinkedItem> item(new RkMarkupLinkedItem(RkgCountedPtr<RkPRCAllBase>(occurrence.Get())));
+    markup->SetLinkedItemAt(1, item.Get());
+    for (const std::uint32_t version : {5000u, 6200u}) {
+        SCOPED_TRACE(version);
+        RkSerializationWriteContext context(version);
+        markup->PrepareSerialize(context);
+        EXPECT_EQ(palvex::test::StatusAfterWrite(context, [&](RkSerialization& s) { markup->Serialize(s); }), 1u);
+    }
+    // Suppressed, nothing of the list is written and nothing fails.
+    RkSerializationWriteContext suppressed(6200);
+    suppressed.SuppressLinkedItems = 1;
+    EXPECT_EQ(palvex::test::StatusAfterWrite(suppressed, [&](RkSerialization& s) { markup->Serialize(s); }), 0u);
+}

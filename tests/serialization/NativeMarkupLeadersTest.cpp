@@ -17,6 +17,7 @@
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "markup/RkMarkupPosition.h"
+#include "markup/RkOldMarkupLinkedItem.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
@@ -24,6 +25,8 @@
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkMarkupReaders.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/WriteEntityTable.h"
+#include "support/CountingAllocator.h"
 #include "support/MarkupFixtures.h"
 #include "support/PrcEntityStreams.h"
 
@@ -250,6 +253,534 @@ std::string RowName(const ::testing::TestParamInfo<NativeRow>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, NativeVersionTable, ::testing::ValuesIn(PositionRows()), RowName);
+
+// Leaders.
+
+// A leader with two positions, an end symbol (5, 2.0, 45.0), value 7, the
+// parameters (0.25, 0.5), a chained leader with one position and value 9,
+// stub selector 3 and a stub of one entry.
+RkgCountedPtr<RkMarkupLeader> FullLeader() {
+    RkgCountedPtr<RkMarkupLeader> leader(new RkMarkupLeader());
+    leader->AddPosition(palvex::test::Position3d(1.0, 2.0, 3.0));
+    leader->AddPosition(palvex::test::Position2d(4.0, 5.0, 0.5, IdentityPlane(kPlaneZ)));
+    leader->SetEndSymbol(new RkLeaderSymbol(5, 2.0, 45.0));
+    leader->SetEndSymbolCode(7);
+    leader->AddParameterPair(0.25, 0.5);
+    RkgCountedPtr<RkMarkupLeader> next(new RkMarkupLeader());
+    next->AddPosition(palvex::test::Position3d(-1.0, -2.0, -3.0));
+    next->SetEndSymbolCode(9);
+    EXPECT_EQ(leader->SetNextLeader(next.GetPointer()), 0u);
+    leader->SetStubSelector(3);
+    auto* const stub = new RkMarkupLeaderStub();
+    const double value = 1.5;
+    const std::uint32_t code = 2 * 32 + 4;
+    stub->AddValues(&value, &code, 1);
+    leader->SetStub(stub);
+    return leader;
+}
+
+RkgCountedPtr<RkMarkupLeader> ReadLeader(RkDeserialization& stream, std::uint32_t expected = 1) {
+    RkgCountedPtr<RkMarkupLeader> read;
+    EXPECT_EQ(ReadMarkupLeader(stream, nullptr, read), expected);
+    // The reader hands out what it made, also when the read failed.
+    EXPECT_TRUE(read);
+    return read;
+}
+
+std::function<void(RkSerialization&)> WritesLeader(const RkgCountedPtr<RkMarkupLeader>& leader) {
+    return [leader](RkSerialization& s) { EXPECT_EQ(leader->SerializeLeaderData(s), 1u); };
+}
+
+void ExpectSymbol(const RkLeaderSymbol* symbol, std::uint32_t kind, double size, double angle) {
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->Kind(), kind);
+    EXPECT_EQ(symbol->Size(), size);
+    EXPECT_EQ(symbol->Angle(), angle);
+}
+
+// What of FullLeader a version carries.
+struct LeaderReach {
+    std::uint32_t version;
+    bool symbol;    // the end symbol, the value and the parameters
+    bool shared;    // the symbol's size and angle, and the chained leader
+    bool selector;  // the stub selector
+    bool stub;
+};
+
+void ExpectFullLeader(RkDeserialization& stream, const LeaderReach& reach) {
+    const RkgCountedPtr<RkMarkupLeader> read = ReadLeader(stream);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->Positions().size, 2u);
+    ASSERT_TRUE(read->Positions()[0] && read->Positions()[0]->GetType() == kRkMarkupPosition3dType);
+    ASSERT_TRUE(read->Positions()[1] && read->Positions()[1]->GetType() == kRkMarkupPosition2dType);
+    EXPECT_EQ(static_cast<const RkMarkupPosition3d&>(*read->Positions()[0]).GetPoint().z, 3.0);
+    EXPECT_EQ(read->Positions()[1]->GetNormalOffset(), reach.version >= 4071 ? 0.5 : 0.0);
+    if (reach.symbol) {
+        ExpectSymbol(read->GetEndSymbol().GetPointer(), 5, reach.shared ? 2.0 : 0.0, reach.shared ? 45.0 : 30.0);
+        EXPECT_EQ(read->GetEndSymbolCode(), 7u);
+        ASSERT_EQ(read->Parameters().size, 2u);
+        EXPECT_EQ(read->Parameters()[0], 0.25);
+        EXPECT_EQ(read->Parameters()[1], 0.5);
+    } else {
+        EXPECT_FALSE(read->GetEndSymbol());
+        EXPECT_EQ(read->GetEndSymbolCode(), 0u);
+        EXPECT_EQ(read->Parameters().size, 0u);
+    }
+    if (reach.shared) {
+        const RkMarkupLeader* const next = read->GetNextLeader().GetPointer();
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->GetEndSymbolCode(), 9u);
+        ASSERT_EQ(next->Positions().size, 1u);
+        EXPECT_FALSE(next->GetEndSymbol());
+        EXPECT_FALSE(next->GetNextLeader());
+    } else {
+        EXPECT_FALSE(read->GetNextLeader());
+    }
+    EXPECT_EQ(read->GetStubSelector(), reach.selector ? 3u : kRkDefaultStubSelector);
+    if (reach.stub) {
+        ASSERT_TRUE(read->GetStub());
+        ASSERT_EQ(read->GetStub()->Values().size, 1u);
+        EXPECT_EQ(read->GetStub()->Values()[0], 1.5);
+        EXPECT_EQ(read->GetStub()->Codes()[0], 68u);
+    } else {
+        EXPECT_FALSE(read->GetStub());
+    }
+}
+
+// A leader record written field by field at a version from 6185, with no
+// markup current, no positions, symbol or stub; `chained` writes what follows
+// the chained leader's presence flag, or there is none.
+void WriteBareLeader(RkSerialization& s, const std::function<void(RkSerialization&)>& chained) {
+    RkMarkupLeader step;
+    step.SerializeStepData(s);
+    s.WriteBoolean(0);
+    s.WriteBoolean(0);
+    s.WriteUnsignedInteger(0);
+    s.WriteBoolean(0);
+    s.WriteUnsignedInteger(0);
+    s.WriteUnsignedInteger(0);
+    s.WriteBoolean(chained ? 1 : 0);
+    if (chained) {
+        chained(s);
+    }
+    s.WriteInteger(11);
+    s.WriteBoolean(0);
+}
+
+// `depth` leaders, each the inline chained leader of the one before.
+void WriteInlineChain(RkSerialization& s, std::uint32_t depth) {
+    if (depth == 1) {
+        WriteBareLeader(s, {});
+        return;
+    }
+    WriteBareLeader(s, [depth](RkSerialization& inner) {
+        inner.WriteBoolean(0);
+        WriteInlineChain(inner, depth - 1);
+    });
+}
+
+std::function<void(RkSerialization&)> ChainedByIndex(std::uint32_t index) {
+    return [index](RkSerialization& s) {
+        s.WriteBoolean(1);
+        s.WriteUnsignedInteger(index);
+    };
+}
+
+std::uint32_t ChainLengthOf(const RkMarkupLeader* leader) {
+    std::uint32_t length = 0;
+    for (; leader != nullptr; leader = leader->GetNextLeader().GetPointer()) {
+        ++length;
+    }
+    return length;
+}
+
+RkgCountedPtr<RkMarkupLeader> ModelChain(std::uint32_t length) {
+    RkgCountedPtr<RkMarkupLeader> head(new RkMarkupLeader());
+    RkMarkupLeader* last = head.GetPointer();
+    for (std::uint32_t i = 1; i < length; ++i) {
+        RkgCountedPtr<RkMarkupLeader> next(new RkMarkupLeader());
+        EXPECT_EQ(last->SetNextLeader(next.GetPointer()), 0u);
+        last = next.GetPointer();
+    }
+    return head;
+}
+
+// Two markups with two linked items each: the written one's second item
+// anchors the leader, the read one stands as the current markup of the read.
+struct LinkedMarkups {
+    LinkedMarkups() {
+        for (RkMarkup* markup : {written.GetPointer(), read.GetPointer()}) {
+            for (int i = 0; i < 2; ++i) {
+                markup->AddLinkedItem(new RkMarkupLinkedItem());
+            }
+        }
+        leader->SetLinkedItem(written->LinkedItems()[1].GetPointer());
+    }
+    RkgCountedPtr<RkMarkup> written{new RkMarkup()};
+    RkgCountedPtr<RkMarkup> read{new RkMarkup()};
+    RkgCountedPtr<RkMarkupLeader> leader{new RkMarkupLeader()};
+};
+
+std::vector<NativeRow> LeaderRows() {
+    std::vector<NativeRow> rows;
+    const LeaderReach reaches[] = {
+        {4070, false, false, false, false}, {4071, true, false, false, false}, {4190, true, false, false, false},
+        {4191, true, true, false, false},   {6072, true, true, false, false},  {6073, true, true, true, false},
+        {6184, true, true, true, false},    {6185, true, true, true, true},    {8227, true, true, true, true},
+    };
+    for (const LeaderReach& reach : reaches) {
+        rows.push_back({"leader fields at " + std::to_string(reach.version), reach.version, 8227,
+                        WritesLeader(FullLeader()),
+                        [reach](RkDeserialization& s) { ExpectFullLeader(s, reach); }});
+    }
+    rows.push_back({"below 4191 a leader without symbol gets kind 14", 4190, 8227,
+                    WritesLeader(RkgCountedPtr<RkMarkupLeader>(new RkMarkupLeader())), [](RkDeserialization& s) {
+                        const RkgCountedPtr<RkMarkupLeader> read = ReadLeader(s);
+                        ExpectSymbol(read->GetEndSymbol().GetPointer(), 14, 0.0, 30.0);
+                    }});
+    rows.push_back({"from 4191 a leader without symbol stays without", 4191, 8227,
+                    WritesLeader(RkgCountedPtr<RkMarkupLeader>(new RkMarkupLeader())),
+                    [](RkDeserialization& s) { EXPECT_FALSE(ReadLeader(s)->GetEndSymbol()); }});
+    rows.push_back({"a null position entry reads back as null", 6185, 8227,
+                    [](RkSerialization& s) {
+                        RkMarkupLeader step;
+                        step.SerializeStepData(s);
+                        s.WriteBoolean(0);
+                        s.WriteBoolean(0);
+                        s.WriteUnsignedInteger(2);
+                        s.WriteBoolean(0);
+                        s.WriteBoolean(1);
+                        RkMarkupPosition3d(Point3(1.0, 1.0, 1.0)).Serialize(s);
+                        s.WriteBoolean(0);
+                        s.WriteUnsignedInteger(0);
+                        s.WriteUnsignedInteger(0);
+                        s.WriteBoolean(0);
+                        s.WriteInteger(11);
+                        s.WriteBoolean(0);
+                    },
+                    [](RkDeserialization& s) {
+                        const RkgCountedPtr<RkMarkupLeader> read = ReadLeader(s);
+                        ASSERT_EQ(read->Positions().size, 2u);
+                        EXPECT_FALSE(read->Positions()[0]);
+                        EXPECT_TRUE(read->Positions()[1]);
+                    }});
+
+    // The link, by version, against the current markups.
+    for (const std::uint32_t version : {5342u, 5343u, 6131u}) {
+        const auto markups = std::make_shared<LinkedMarkups>();
+        rows.push_back({"the link at " + std::to_string(version), version, 8227, WritesLeader(markups->leader),
+                        [markups](RkDeserialization& s) {
+                            EXPECT_EQ(ReadLeader(s)->GetLinkedItem(), markups->read->LinkedItems()[1].GetPointer());
+                        },
+                        false,
+                        [markups](PrcEntityWriter& w) {
+                            w.context.MarkupGlobals().ReservedPointer = markups->written.GetPointer();
+                        },
+                        [markups](PrcEntityReader& r) {
+                            r.context.MarkupGlobals().ReservedPointer = markups->read.GetPointer();
+                        }});
+    }
+    {
+        // Below 6131 the index names the current markup's legacy item.
+        const auto markups = std::make_shared<LinkedMarkups>();
+        const auto legacy = std::make_shared<std::vector<RkgCountedPtr<RkOldMarkupLinkedItem>>>();
+        rows.push_back({"the link at 5343 names a legacy item", 5343, 8227, WritesLeader(markups->leader),
+                        [legacy](RkDeserialization& s) {
+                            const RkgCountedPtr<RkMarkupLeader> read = ReadLeader(s);
+                            EXPECT_EQ(read->GetLinkedItem(), nullptr);
+                            EXPECT_EQ(LeaderOldLinkedItem(read.GetPointer()), (*legacy)[1].GetPointer());
+                        },
+                        false,
+                        [markups](PrcEntityWriter& w) {
+                            w.context.MarkupGlobals().ReservedPointer = markups->written.GetPointer();
+                        },
+                        [markups, legacy](PrcEntityReader& r) {
+                            RkgCountedPtr<RkMarkup> old(new RkMarkup());
+                            for (int i = 0; i < 2; ++i) {
+                                legacy->push_back(RkgCountedPtr<RkOldMarkupLinkedItem>(new RkOldMarkupLinkedItem()));
+                                AddOldMarkupLinkedItem(old.GetPointer(), legacy->back());
+                            }
+                            markups->read = old;
+                            r.context.MarkupGlobals().ReservedPointer = old.GetPointer();
+                        }});
+    }
+    for (const std::uint32_t version : {5342u, 5343u}) {
+        const auto markups = std::make_shared<LinkedMarkups>();
+        rows.push_back({"no current markup: no link at " + std::to_string(version), version, 8227,
+                        WritesLeader(markups->leader),
+                        [](RkDeserialization& s) { EXPECT_EQ(ReadLeader(s)->GetLinkedItem(), nullptr); }, false, {},
+                        [markups](PrcEntityReader& r) {
+                            r.context.MarkupGlobals().ReservedPointer = markups->read.GetPointer();
+                        }});
+        const auto suppressed = std::make_shared<LinkedMarkups>();
+        rows.push_back({"suppressed links are absent at " + std::to_string(version), version, 8227,
+                        WritesLeader(suppressed->leader),
+                        [](RkDeserialization& s) { EXPECT_EQ(ReadLeader(s)->GetLinkedItem(), nullptr); }, false,
+                        [suppressed](PrcEntityWriter& w) {
+                            w.context.MarkupGlobals().ReservedPointer = suppressed->written.GetPointer();
+                            w.context.SuppressLinkedItems = 1;
+                        },
+                        [suppressed](PrcEntityReader& r) {
+                            r.context.MarkupGlobals().ReservedPointer = suppressed->read.GetPointer();
+                        }});
+    }
+    {
+        const auto markups = std::make_shared<LinkedMarkups>();
+        const RkgCountedPtr<RkMarkupLinkedItem> stranger(new RkMarkupLinkedItem());
+        markups->leader->SetLinkedItem(stranger.GetPointer());
+        rows.push_back({"an item outside the current markup is no link", 6131, 8227, WritesLeader(markups->leader),
+                        [markups, stranger](RkDeserialization& s) {
+                            EXPECT_EQ(ReadLeader(s)->GetLinkedItem(), nullptr);
+                        },
+                        false,
+                        [markups](PrcEntityWriter& w) {
+                            w.context.MarkupGlobals().ReservedPointer = markups->written.GetPointer();
+                        },
+                        [markups](PrcEntityReader& r) {
+                            r.context.MarkupGlobals().ReservedPointer = markups->read.GetPointer();
+                        }});
+    }
+    for (const std::uint32_t version : {5342u, 6131u}) {
+        const auto markups = std::make_shared<LinkedMarkups>();
+        const auto single = std::make_shared<RkgCountedPtr<RkMarkup>>(new RkMarkup());
+        (*single)->AddLinkedItem(new RkMarkupLinkedItem());
+        rows.push_back({"a link index past the current markup's items fails at " + std::to_string(version), version,
+                        8227, WritesLeader(markups->leader), [](RkDeserialization& s) { ReadLeader(s, 0); }, true,
+                        [markups](PrcEntityWriter& w) {
+                            w.context.MarkupGlobals().ReservedPointer = markups->written.GetPointer();
+                        },
+                        [single](PrcEntityReader& r) {
+                            r.context.MarkupGlobals().ReservedPointer = single->GetPointer();
+                        }});
+        rows.push_back({"a link without current markup to read it fails at " + std::to_string(version), version,
+                        8227, WritesLeader(markups->leader), [](RkDeserialization& s) { ReadLeader(s, 0); }, true,
+                        [markups](PrcEntityWriter& w) {
+                            w.context.MarkupGlobals().ReservedPointer = markups->written.GetPointer();
+                        }});
+    }
+
+    // Shared parts through the markup tables.
+    {
+        const auto symbol = RkgCountedPtr<RkLeaderSymbol>(new RkLeaderSymbol(6, 1.0, 20.0));
+        const auto tableSymbol = RkgCountedPtr<RkLeaderSymbol>(new RkLeaderSymbol(6, 1.0, 20.0));
+        const auto first = FullLeader();
+        const auto second = FullLeader();
+        first->SetEndSymbol(new RkLeaderSymbol(6, 1.0, 20.0));
+        second->SetEndSymbol(new RkLeaderSymbol(6, 1.0, 20.0));
+        rows.push_back({"unregistered equal symbols share the read table's one", 8227, 8227,
+                        [first, second](RkSerialization& s) {
+                            first->SerializeLeaderData(s);
+                            second->SerializeLeaderData(s);
+                        },
+                        [tableSymbol](RkDeserialization& s) {
+                            const RkgCountedPtr<RkMarkupLeader> a = ReadLeader(s);
+                            const RkgCountedPtr<RkMarkupLeader> b = ReadLeader(s);
+                            EXPECT_EQ(a->GetEndSymbol().GetPointer(), tableSymbol.GetPointer());
+                            EXPECT_EQ(b->GetEndSymbol().GetPointer(), tableSymbol.GetPointer());
+                        },
+                        false, {},
+                        [tableSymbol](PrcEntityReader& r) {
+                            r.context.MarkupGlobals().LeaderSymbolTable.FindOrAdd(
+                                RkgCountedPtr<RkLeaderSymbol>(new RkLeaderSymbol(1, 0.0, 30.0)));
+                            r.context.MarkupGlobals().LeaderSymbolTable.FindOrAdd(tableSymbol);
+                        }});
+        const auto registered = FullLeader();
+        registered->SetEndSymbol(symbol.GetPointer());
+        const auto registerSymbol = [symbol](PrcEntityWriter& w) {
+            w.context.MarkupGlobals().LeaderSymbolTable.FindOrAdd(symbol);
+        };
+        rows.push_back({"a registered symbol travels by index", 8227, 8227, WritesLeader(registered),
+                        [tableSymbol](RkDeserialization& s) {
+                            EXPECT_EQ(ReadLeader(s)->GetEndSymbol().GetPointer(), tableSymbol.GetPointer());
+                        },
+                        false, registerSymbol,
+                        [tableSymbol](PrcEntityReader& r) {
+                            r.context.MarkupGlobals().LeaderSymbolTable.FindOrAdd(tableSymbol);
+                        }});
+        rows.push_back({"a symbol index the read table lacks fails", 8227, 8227, WritesLeader(registered),
+                        [](RkDeserialization& s) { ReadLeader(s, 0); }, true, registerSymbol});
+        const auto stubbed = FullLeader();
+        rows.push_back({"a stub index the read table lacks fails", 8227, 8227, WritesLeader(stubbed),
+                        [](RkDeserialization& s) { ReadLeader(s, 0); }, true, [stubbed](PrcEntityWriter& w) {
+                            w.context.MarkupGlobals().LeaderStubTable.FindOrAdd(stubbed->GetStub());
+                        }});
+    }
+
+    // The chained leader.
+    {
+        const auto chained = std::make_shared<RkgCountedPtr<RkMarkupLeader>>(new RkMarkupLeader());
+        const auto head = FullLeader();
+        EXPECT_EQ(head->SetNextLeader(chained->GetPointer()), 0u);
+        rows.push_back({"a referenced chained leader is that very object", 6185, 8227, WritesLeader(head),
+                        [chained](RkDeserialization& s) {
+                            EXPECT_EQ(ReadLeader(s)->GetNextLeader().GetPointer(), chained->GetPointer());
+                        },
+                        false,
+                        [chained](PrcEntityWriter& w) {
+                            WriteEntityTable& table = w.context.EntityTable();
+                            const std::uint32_t position = table.AddReferencedObject(chained->GetPointer());
+                            table.PrepareIndices();
+                            table.EntityCounter = 0;
+                            table.SetWriteIndex(position);
+                        },
+                        [chained](PrcEntityReader& r) {
+                            r.context.EntityTable().AddEntity(RkgCountedPtr<RkPRCAllBase>(chained->GetPointer()));
+                        }});
+    }
+    const auto keepEntities = [](PrcEntityReader& r) { r.context.EntityTable().KeepEntities = 1; };
+    rows.push_back({"a chained leader naming its own leader fails", 6185, 8227,
+                    [](RkSerialization& s) { WriteBareLeader(s, ChainedByIndex(0)); },
+                    [](RkDeserialization& s) { ReadLeader(s, 0); }, true, {}, keepEntities});
+    rows.push_back({"an inline chain closing on its head fails", 6185, 8227,
+                    [](RkSerialization& s) {
+                        WriteBareLeader(s, [](RkSerialization& inner) {
+                            inner.WriteBoolean(0);
+                            WriteBareLeader(inner, ChainedByIndex(0));
+                        });
+                    },
+                    [](RkDeserialization& s) {
+                        const RkgCountedPtr<RkMarkupLeader> read = ReadLeader(s, 0);
+                        // Nothing holds itself: the chain stays finite.
+                        EXPECT_LE(ChainLengthOf(read.GetPointer()), 2u);
+                    },
+                    true, {}, keepEntities});
+    rows.push_back({"a chain of the depth bound reads", 6185, 8227,
+                    [](RkSerialization& s) { WriteInlineChain(s, RkMarkupLeader::kMaxChainDepth); },
+                    [](RkDeserialization& s) {
+                        EXPECT_EQ(ChainLengthOf(ReadLeader(s).GetPointer()), RkMarkupLeader::kMaxChainDepth);
+                    }});
+    rows.push_back({"an inline chain past the depth bound fails", 6185, 8227,
+                    [](RkSerialization& s) { WriteInlineChain(s, RkMarkupLeader::kMaxChainDepth + 1); },
+                    [](RkDeserialization& s) { ReadLeader(s, 0); }, true});
+    for (const std::uint32_t length : {RkMarkupLeader::kMaxChainDepth - 1, RkMarkupLeader::kMaxChainDepth}) {
+        const auto table = std::make_shared<RkgCountedPtr<RkMarkupLeader>>(ModelChain(length));
+        const bool fits = length < RkMarkupLeader::kMaxChainDepth;
+        rows.push_back({"a head on a referenced chain of " + std::to_string(length), 6185, 8227,
+                        [](RkSerialization& s) { WriteBareLeader(s, ChainedByIndex(0)); },
+                        [fits, length](RkDeserialization& s) {
+                            const RkgCountedPtr<RkMarkupLeader> read = ReadLeader(s, fits ? 1 : 0);
+                            if (fits) {
+                                EXPECT_EQ(ChainLengthOf(read.GetPointer()), length + 1);
+                            }
+                        },
+                        !fits, {},
+                        [table](PrcEntityReader& r) {
+                            r.context.EntityTable().AddEntity(RkgCountedPtr<RkPRCAllBase>(table->GetPointer()));
+                        }});
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Leaders, NativeVersionTable, ::testing::ValuesIn(LeaderRows()), RowName);
+
+// A chain deeper than its readers follow fails the write instead of giving
+// a record that cannot be read back; one of the bound's depth is written.
+TEST(MarkupLeaders, AChainPastTheDepthBoundFailsTheWrite) {
+    for (const std::uint32_t length : {RkMarkupLeader::kMaxChainDepth, RkMarkupLeader::kMaxChainDepth + 1}) {
+        const RkgCountedPtr<RkMarkupLeader> chain = ModelChain(length);
+        PrcEntityWriter writer(6185);
+        std::uint32_t status = 0;
+        writer.Write([&](RkSerialization& s) {
+            chain->SerializeLeaderData(s);
+            status = s.GetStatus();
+        });
+        EXPECT_EQ(status, length > RkMarkupLeader::kMaxChainDepth ? 1u : 0u) << length;
+    }
+}
+
+// The link's flags and index as each version lays them out, compared with
+// records written field by field.
+TEST(MarkupLeaders, TheLinkIsLaidOutByVersion) {
+    struct Case {
+        const char* name;
+        std::uint32_t version;
+        bool current;
+        bool suppressed;
+        std::function<void(RkSerialization&)> link;
+    };
+    const Case cases[] = {
+        {"no markup, 5342", 5342, false, false, [](RkSerialization& s) { s.WriteBoolean(0), s.WriteInteger(-1); }},
+        {"no markup, 5343", 5343, false, false, [](RkSerialization& s) { s.WriteBoolean(0), s.WriteBoolean(1); }},
+        {"suppressed, 5342", 5342, true, true, [](RkSerialization& s) { s.WriteBoolean(1), s.WriteInteger(-1); }},
+        {"suppressed, 5343", 5343, true, true, [](RkSerialization& s) { s.WriteBoolean(1), s.WriteBoolean(0); }},
+        {"linked, 5342", 5342, true, false, [](RkSerialization& s) { s.WriteBoolean(1), s.WriteInteger(1); }},
+        {"linked, 5343", 5343, true, false,
+         [](RkSerialization& s) { s.WriteBoolean(1), s.WriteBoolean(1), s.WriteInteger(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkedMarkups markups;
+        PrcEntityWriter writer(c.version);
+        if (c.current) {
+            writer.context.MarkupGlobals().ReservedPointer = markups.written.GetPointer();
+        }
+        writer.context.SuppressLinkedItems = c.suppressed ? 1 : 0;
+        const std::vector<std::uint8_t> written =
+            writer.Write([&](RkSerialization& s) { markups.leader->SerializeLeaderData(s); });
+        const std::vector<std::uint8_t> expected = writer.Write([&](RkSerialization& s) {
+            RkMarkupLeader step;
+            step.SerializeStepData(s);
+            c.link(s);
+            s.WriteUnsignedInteger(0);  // positions
+            s.WriteBoolean(0);          // end symbol
+            s.WriteUnsignedInteger(0);  // value
+            s.WriteUnsignedInteger(0);  // parameters
+            s.WriteBoolean(0);          // chained leader
+        });
+        EXPECT_EQ(written, expected);
+    }
+}
+
+// The prepare pass registers the end symbols and stubs along the chain.
+TEST(MarkupLeaders, PreparationRegistersTheSharedPartsOfTheWholeChain) {
+    const RkgCountedPtr<RkMarkupLeader> head = FullLeader();
+    RkMarkupLeader* const next = head->GetNextLeader().GetPointer();
+    next->SetEndSymbol(new RkLeaderSymbol(8, 0.0, 30.0));
+    RkSerializationWriteContext context(8227);
+    head->PrepareSerialize(context);
+    MarkupGlobalsTables& tables = context.MarkupGlobals();
+    EXPECT_EQ(tables.LeaderSymbolTable.IndexOfObject(head->GetEndSymbol().GetPointer()), 0);
+    EXPECT_EQ(tables.LeaderSymbolTable.IndexOfObject(next->GetEndSymbol().GetPointer()), 1);
+    EXPECT_EQ(tables.LeaderStubTable.IndexOfObject(head->GetStub().GetPointer()), 0);
+}
+
+// A leader cut anywhere fails with a status; a huge position or parameter
+// count fails before anything is allocated for it.
+TEST(MarkupLeaders, ACutOrOverCountedRecordFails) {
+    PrcEntityWriter writer(6185);
+    const RkgCountedPtr<RkMarkupLeader> leader = FullLeader();
+    const std::vector<std::uint8_t> whole = writer.Write([&](RkSerialization& s) { leader->SerializeLeaderData(s); });
+    for (std::size_t cut = 0; cut + 1 < whole.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        PrcEntityReader reader(std::vector<std::uint8_t>(whole.begin(), whole.begin() + cut), 6185, false);
+        RkgCountedPtr<RkMarkupLeader> read;
+        EXPECT_EQ(ReadMarkupLeader(reader.stream, nullptr, read), 0u);
+        EXPECT_NE(reader.Status(), 0u);
+    }
+    for (const bool positions : {true, false}) {
+        const std::vector<std::uint8_t> bits = writer.Write([&](RkSerialization& s) {
+            RkMarkupLeader step;
+            step.SerializeStepData(s);
+            s.WriteBoolean(0);
+            s.WriteBoolean(0);
+            if (positions) {
+                s.WriteUnsignedInteger(1u << 30);
+                return;
+            }
+            s.WriteUnsignedInteger(0);
+            s.WriteBoolean(0);
+            s.WriteUnsignedInteger(0);
+            s.WriteUnsignedInteger(1u << 30);
+        });
+        ASSERT_LT(bits.size(), 100u);
+        const palvex::test::LargestBlockWatch watch;
+        PrcEntityReader reader(bits, 6185, false);
+        RkgCountedPtr<RkMarkupLeader> read;
+        EXPECT_EQ(ReadMarkupLeader(reader.stream, nullptr, read), 0u);
+        EXPECT_EQ(reader.Status(), 1u);
+        EXPECT_LT(watch.Largest(), std::size_t{64} << 10);
+    }
+}
 
 // A cut position record fails with a status and leaves what it made with the
 // caller.

@@ -13,6 +13,7 @@
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkOldMarkupLinkedItem.h"
 #include "rkgeom/stream/RkgDeserialization.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkMarkupReaders.h"
@@ -86,6 +87,28 @@ MarkupGlobalsTables* ReadTables(RkDeserialization& stream) {
 RkLinkedItem* NestedLink(const RkLinkedItem& item) {
     RkMemoryManageableObject* const next = item.GetLinkedEntity();
     return next != nullptr && next->IsOfType(kRkLinkedItemType) ? static_cast<RkLinkedItem*>(next) : nullptr;
+}
+
+// The layout has no room for an empty slot of the list (a conversion that
+// found no target leaves one): the present items are written, and the write
+// reports the slot as corrupted data rather than raise or misalign.
+void WriteLinkedItems(RkSerialization& stream, const RkgArray<RkgCountedPtr<RkMarkupLinkedItem>>& items) {
+    std::uint32_t present = 0;
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        present += items.data[i].GetPointer() != nullptr ? 1u : 0u;
+    }
+    if (present != items.size) {
+        if (RkgOutputBuffer* const output = stream.GetOutput(); output != nullptr && output->GetStatus() == 0) {
+            output->SetStatus(kRkgOutputCorrupted);
+        }
+        TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__), "empty linked-item slot not written");
+    }
+    stream.WriteUnsignedInteger(present);
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        if (RkMarkupLinkedItem* const item = items.data[i].GetPointer()) {
+            item->Serialize(stream);
+        }
+    }
 }
 
 // One entry of an old layout's link list. From 3336 the type id chooses: an
@@ -173,10 +196,7 @@ std::uint32_t RkMarkup::SerializeMarkupData(RkSerialization& stream) {
         if (stream.AreLinkedItemsSuppressed()) {
             stream.WriteUnsignedInteger(0);
         } else {
-            stream.WriteUnsignedInteger(linkedItems.size);
-            for (std::uint32_t i = 0; i < linkedItems.size; ++i) {
-                linkedItems.data[i]->Serialize(stream);
-            }
+            WriteLinkedItems(stream, linkedItems);
         }
     }
     if (CarriesLeaders(version)) {
