@@ -37,26 +37,34 @@ struct SemanticClass {
 };
 
 constexpr SemanticClass kSemanticClasses[] = {
-    {kRkMarkupTextType, Make<RkMarkupText>, nullptr},
-    {kRkMarkupRichTextType, Make<RkMarkupRichText>, nullptr},
-    {kRkMarkupBalloonType, Make<RkMarkupBalloon>, nullptr},
-    {kRkMarkupDatumType, Make<RkMarkupDatum>, nullptr},
-    {kRkMarkupGdtType, Make<RkMarkupGdt>, nullptr},
-    {kRkMarkupRoughnessType, Make<RkMarkupRoughness>, nullptr},
-    {kRkMarkupDimensionType, Make<RkMarkupDimension>, nullptr},
-    {kRkMarkupLocatorType, Make<RkMarkupLocator>, nullptr},
-    {kRkMarkupMeasurementPointType, Make<RkMarkupMeasurementPoint>, nullptr},
-    {kRkMarkupSpotWeldingType, Make<RkMarkupSpotWelding>, nullptr},
-    {kRkMarkupLineWeldingType, Make<RkMarkupLineWelding>, nullptr},
-    {kRkMarkupFastenerType, Make<RkMarkupFastener>, nullptr},
-    {kRkMarkupGraphicsType, Make<RkMarkupGraphics>, nullptr},
-    {kRkMarkupRichTextGraphicsType, Make<RkMarkupRichTextGraphics>, nullptr},
-    {kRkMarkupCoordinateType, Make<RkMarkupCoordinate>, nullptr},
-    {kRkMarkupGraphicsWithTextsType, Make<RkMarkupGraphicsWithTexts>, nullptr},
-    {kRkMarkupSymbolType, Make<RkMarkupSymbol>, nullptr},
-    {kRkMarkupArrowType, Make<RkMarkupArrow>, nullptr},
-    {kRkMarkupNoaType, Make<RkMarkupNoa>, nullptr},
-    {kRkMarkupTableType, Make<RkMarkupTable>, nullptr},
+    {kRkMarkupTextType, Make<RkMarkupText>, Write<RkMarkupText, &RkMarkupText::SerializeTextData>},
+    {kRkMarkupRichTextType, Make<RkMarkupRichText>, Write<RkMarkupRichText, &RkMarkupRichText::SerializeRichTextData>},
+    {kRkMarkupBalloonType, Make<RkMarkupBalloon>, Write<RkMarkupBalloon, &RkMarkupBalloon::SerializeBalloonData>},
+    {kRkMarkupDatumType, Make<RkMarkupDatum>, Write<RkMarkupDatum, &RkMarkupDatum::SerializeDatumData>},
+    {kRkMarkupGdtType, Make<RkMarkupGdt>, Write<RkMarkupGdt, &RkMarkupGdt::SerializeGdtData>},
+    {kRkMarkupRoughnessType, Make<RkMarkupRoughness>,
+     Write<RkMarkupRoughness, &RkMarkupRoughness::SerializeRoughnessData>},
+    {kRkMarkupDimensionType, Make<RkMarkupDimension>,
+     Write<RkMarkupDimension, &RkMarkupDimension::SerializeDimensionData>},
+    {kRkMarkupLocatorType, Make<RkMarkupLocator>, Write<RkMarkupLocator, &RkMarkupLocator::SerializeLocatorData>},
+    {kRkMarkupMeasurementPointType, Make<RkMarkupMeasurementPoint>,
+     Write<RkMarkupMeasurementPoint, &RkMarkupMeasurementPoint::SerializeMeasurementPointData>},
+    {kRkMarkupSpotWeldingType, Make<RkMarkupSpotWelding>,
+     Write<RkMarkupSpotWelding, &RkMarkupSpotWelding::SerializeSpotWeldingData>},
+    {kRkMarkupLineWeldingType, Make<RkMarkupLineWelding>,
+     Write<RkMarkupLineWelding, &RkMarkupLineWelding::SerializeLineWeldingData>},
+    {kRkMarkupFastenerType, Make<RkMarkupFastener>, Write<RkMarkupFastener, &RkMarkupFastener::SerializeFastenerData>},
+    {kRkMarkupGraphicsType, Make<RkMarkupGraphics>, Write<RkMarkupGraphics, &RkMarkupGraphics::SerializeGraphicsData>},
+    {kRkMarkupRichTextGraphicsType, Make<RkMarkupRichTextGraphics>,
+     Write<RkMarkupRichTextGraphics, &RkMarkupRichTextGraphics::SerializeRichTextGraphicsData>},
+    {kRkMarkupCoordinateType, Make<RkMarkupCoordinate>,
+     Write<RkMarkupCoordinate, &RkMarkupCoordinate::SerializeCoordinateData>},
+    {kRkMarkupGraphicsWithTextsType, Make<RkMarkupGraphicsWithTexts>,
+     Write<RkMarkupGraphicsWithTexts, &RkMarkupGraphicsWithTexts::SerializeGraphicsWithTextsData>},
+    {kRkMarkupSymbolType, Make<RkMarkupSymbol>, Write<RkMarkupSymbol, &RkMarkupSymbol::SerializeSymbolData>},
+    {kRkMarkupArrowType, Make<RkMarkupArrow>, Write<RkMarkupArrow, &RkMarkupArrow::SerializeArrowData>},
+    {kRkMarkupNoaType, Make<RkMarkupNoa>, Write<RkMarkupNoa, &RkMarkupNoa::SerializeNoaData>},
+    {kRkMarkupTableType, Make<RkMarkupTable>, Write<RkMarkupTable, &RkMarkupTable::SerializeTableData>},
 };
 
 const SemanticClass* Find(std::uint32_t typeId) {
@@ -76,7 +84,7 @@ SemanticMarkupMake SemanticMarkupMaker(std::uint32_t typeId) {
 }
 
 std::uint32_t WriteSemanticMarkupBody(RkSerialization& stream, RkMarkup& markup) {
-    if (const SemanticClass* const entry = Find(markup.GetType()); entry != nullptr && entry->body != nullptr) {
+    if (const SemanticClass* const entry = Find(markup.GetType()); entry != nullptr) {
         return entry->body(stream, markup);
     }
     if (stream.GetStatus() == 0 && stream.GetOutput() != nullptr) {

@@ -96,7 +96,11 @@ std::uint32_t RkMarkup::WritePRCMarkupData(RkSerialization& stream) {
     GetMarkupType(type, subType);
     stream.WriteUnsignedInteger(type);
     stream.WriteUnsignedInteger(subType);
-    WriteReferences(stream, linkedItems);
+    if (stream.AreLinkedItemsSuppressed()) {
+        stream.WriteUnsignedInteger(0);
+    } else {
+        WriteReferences(stream, linkedItems);
+    }
     // Null entries locate nowhere and are left out with the others that
     // cannot be referenced.
     WriteReferences(stream, leaders);
@@ -110,7 +114,7 @@ std::uint32_t RkMarkup::WritePRCMarkupData(RkSerialization& stream) {
 std::uint32_t RkMarkup::PrepareWritePRC(RkSerializationWriteContext& context) {
     RkStep::PrepareWritePRC(context);
     context.RegisterEntity(this);
-    {
+    if (context.SuppressLinkedItems == 0) {
         for (std::uint32_t i = 0; i < linkedItems.size; ++i) {
             if (RkMarkupLinkedItem* const item = linkedItems.data[i].GetPointer()) {
                 item->PrepareWritePRC(context);
