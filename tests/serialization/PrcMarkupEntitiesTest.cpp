@@ -13,12 +13,14 @@
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "markup/kinds/RkMarkupGraphics.h"
+#include "markup/kinds/RkMarkupSymbol.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/stream/RkgSerialization.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkMarkupReaders.h"
 #include "serialization/core/RkPrcBaseContent.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "support/CountingAllocator.h"
 #include "support/MarkupFixtures.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
@@ -594,5 +596,155 @@ TEST_F(PrcMarkupEntitiesTest, ALeaderReadRawKeepsItsDefaultsAndItsBitsAndABadBlo
                       }),
                       written);
         }
+    }
+}
+
+TEST_F(PrcMarkupEntitiesTest, NullLeadersAndNullPositionsOfOldLayoutsAreLeftOutAndTheEntitiesRead) {
+    // An old layout whose markup holds a null leader before one whose first
+    // position is null: both legal there, neither has a PRC form.
+    const std::uint32_t old = 6200;
+    PrcEntityWriter oldWriter(old);
+    oldWriter.context.FileInfo().SecondVersion = 8227;
+    const std::vector<std::uint8_t> native = oldWriter.Write([](RkSerialization& s) {
+        RkMarkupSymbol step;
+        step.SerializeStepData(s);
+        s.WriteUnsignedInteger(0);
+        s.WriteUnsignedInteger(2);
+        s.WriteBoolean(0);
+        s.WriteBoolean(1);
+        RkMarkupLeader leaderStep;
+        leaderStep.SerializeStepData(s);
+        s.WriteBoolean(0);
+        s.WriteBoolean(0);
+        s.WriteUnsignedInteger(2);
+        s.WriteBoolean(0);
+        s.WriteBoolean(1);
+        RkMarkupPosition3d(Point3(1.0, 2.0, 3.0)).Serialize(s);
+        s.WriteBoolean(0);
+        s.WriteUnsignedInteger(0);
+        s.WriteUnsignedInteger(0);
+        s.WriteBoolean(0);
+        s.WriteInteger(11);
+        s.WriteBoolean(0);
+        s.WriteBoolean(0);
+        s.WriteBool(0);
+        s.WriteUnsignedInteger(0);
+        s.WriteUnsignedInteger(0xFFFFFFFF);
+        s.WriteUnsignedInteger(0);
+        s.WriteDouble(0.0);
+    });
+    PrcEntityReader oldReader(native, old);
+    oldReader.context.FileInfo().SecondVersion = 8227;
+    RkgCountedPtr<RkMarkup> markup(new RkMarkupSymbol());
+    ASSERT_EQ(markup->Deserialize(oldReader.stream), 1u);
+    ASSERT_EQ(markup->Leaders().size, 2u);
+    ASSERT_FALSE(markup->Leaders().data[0]);
+    RkMarkupLeader* const leader = markup->Leaders().data[1].GetPointer();
+    ASSERT_EQ(leader->Positions().size, 2u);
+    ASSERT_FALSE(leader->Positions().data[0]);
+
+    PrcEntityWriter writer(kVersion);
+    leader->PrepareWritePRC(writer.context);
+    markup->PrepareWritePRC(writer.context);
+    PrcEntityReader reader(WriteWith(writer,
+                                     [&](RkSerialization& s) {
+                                         leader->WritePRC(s);
+                                         markup->WritePRC(s);
+                                     }),
+                           kVersion, false);
+    const RkgCountedPtr<RkMarkupLeader> readLeader = ReadLeaderEntity(reader);
+    ASSERT_EQ(readLeader->Positions().size, 1u);
+    Point3 point;
+    ASSERT_EQ(readLeader->Positions().data[0]->GetPoint3d(point), 0u);
+    EXPECT_EQ(point.y, 2.0);
+    RkgCountedPtr<RkMarkup> read;
+    ASSERT_EQ(ReadPrcMarkup(reader.stream, read), 1u);
+    EXPECT_EQ(reader.Status(), 0u);
+    ASSERT_TRUE(read && read->GetType() == kRkMarkupSymbolType);
+    ASSERT_EQ(read->Leaders().size, 1u);
+    EXPECT_EQ(read->Leaders().data[0].GetPointer(), readLeader.GetPointer());
+    ExpectSentinel(reader);
+}
+
+TEST_F(PrcMarkupEntitiesTest, HugeCountsFailOrAreKeptBeforeAnythingIsAllocatedForThem) {
+    constexpr std::uint32_t kHuge = 1u << 30;
+    struct Case {
+        const char* name;
+        std::function<void(RkSerialization&)> write;
+        bool read;  // the entity reads, its block kept
+    };
+    RkMarkup base;
+    RkMarkupLeader leaderBase;
+    const Case cases[] = {
+        {"linked items of a markup", [&](RkSerialization& s) {
+             s.WriteUnsignedInteger(502);
+             base.WriteBaseContent(s);
+             s.WriteUnsignedInteger(1);
+             s.WriteUnsignedInteger(0);
+             s.WriteUnsignedInteger(kHuge);
+         }, false},
+        {"leaders of a markup", [&](RkSerialization& s) {
+             s.WriteUnsignedInteger(502);
+             base.WriteBaseContent(s);
+             s.WriteUnsignedInteger(1);
+             s.WriteUnsignedInteger(0);
+             s.WriteUnsignedInteger(0);
+             s.WriteUnsignedInteger(kHuge);
+         }, false},
+        {"user data of a markup", [&](RkSerialization& s) {
+             s.WriteUnsignedInteger(502);
+             base.WriteBaseContent(s);
+             for (int i = 0; i < 5; ++i) {
+                 s.WriteUnsignedInteger(0);
+             }
+             s.WriteUnsignedInteger(kHuge);
+         }, false},
+        {"positions of a leader block", [&](RkSerialization& s) {
+             WriteLeaderEntity(
+                 s, leaderBase,
+                 [](RkSerialization& o) {
+                     o.WriteBoolean(0);
+                     o.WriteBoolean(0);
+                 },
+                 [](RkSerialization& o) { o.WriteUnsignedInteger(kHuge); });
+         }, true},
+        {"doubles of a leader block", [&](RkSerialization& s) {
+             WriteLeaderEntity(
+                 s, leaderBase,
+                 [](RkSerialization& o) {
+                     o.WriteBoolean(0);
+                     o.WriteBoolean(0);
+                 },
+                 [](RkSerialization& o) {
+                     o.WriteUnsignedInteger(0);
+                     o.WriteBoolean(0);
+                     o.WriteUnsignedInteger(0);
+                     o.WriteUnsignedInteger(kHuge);
+                 });
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrcEntityWriter writer(kVersion);
+        std::vector<std::uint8_t> bytes = writer.Write(c.write);
+        ASSERT_LT(bytes.size(), 100u);
+        bytes.resize(100, 0);
+        PrcEntityReader reader(bytes, kVersion, false);
+        const palvex::test::LargestBlockWatch watch;
+        std::uint32_t result = 0;
+        std::uint32_t code = 0;
+        ASSERT_EQ(reader.stream.ReadUnsignedInteger(code), 1u);
+        if (code == 503) {
+            RkgCountedPtr<RkMarkupLeader> leader(new RkMarkupLeader());
+            result = leader->ReadPRC(reader.stream);
+            EXPECT_FALSE(KeptWords(*leader).empty());
+        } else {
+            PrcEntityReader again(bytes, kVersion, false);
+            RkgCountedPtr<RkMarkup> markup;
+            result = ReadPrcMarkup(again.stream, markup);
+            EXPECT_EQ(again.Status(), c.read ? 0u : 1u);
+        }
+        EXPECT_EQ(result, c.read ? 1u : 0u);
+        EXPECT_LE(watch.Largest(), std::size_t{64} << 10);
     }
 }

@@ -20,6 +20,7 @@
 #include "model/RkAnnotationEntity.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "serialization/core/RkDeserialization.h"
+#include "support/CountingAllocator.h"
 #include "support/MarkupFixtures.h"
 #include "serialization/prc/markup/RkProductMarkupSerializationHelper.h"
 #include "support/PrcEntityStreams.h"
@@ -472,5 +473,75 @@ TEST_F(PrcMarkupModelFileTest, AReaderOfThePublishedFormatWalksTheMarkupsBlockAn
     // each an annotation item.
     EXPECT_EQ(walk.UInt(), 5u);
     EXPECT_EQ(walk.UInt(), 504u);
+    scene.model->ClearProductOccurences();
+}
+
+TEST_F(PrcMarkupModelFileTest, AMarkupsBlockCutAtEverySeventhBitFailsWithAStatusAndLeaksNothing) {
+    Scene scene = BuildScene();
+    RkPartDefinition* part = scene.model->ProductOccurences().data[0]->GetPartDefinition();
+    palvex::test::PrcEntityWriter writer(8227);
+    writer.context.RegisterEntity(part->RepresentationItems().data[0].GetPointer());
+    std::vector<std::uint8_t> bytes;
+    {
+        RkPartDefinitionMarkupSerializationHelper helper(part);
+        helper.PrepareWritePrc(writer.context);
+        bytes = writer.Write([&](RkSerialization& s) {
+            {
+                SaveWriteContext linked(s);
+                s.GetWriteContext()->MarkupGlobals().WriteV6300(s);
+            }
+            helper.WritePrc(s);
+        });
+    }
+    // Where the tables end and where the block ends, from a whole read.
+    std::uint64_t tablesEnd = 0;
+    std::uint64_t blockEnd = 0;
+    const auto read = [&](const std::vector<std::uint8_t>& data, bool measure) {
+        palvex::test::PrcEntityReader reader(data, 8227, false);
+        reader.context.IdentifierTable().AddReadEntity(part->RepresentationItems().data[0].GetPointer(), 0);
+        {
+            RkReadContextGuard guard;
+            SwitchReadContext(guard, reader.stream);
+            EXPECT_EQ(reader.stream.GetReadContext()->MarkupGlobals().ReadV6300(reader.stream), 1u);
+        }
+        if (measure) {
+            tablesEnd = reader.stream.GetInput()->SectionBitsRead();
+        }
+        RkgCountedPtr<RkPartDefinition> target(new RkPartDefinition());
+        int result = 0;
+        {
+            RkPartDefinitionMarkupSerializationHelper helper(target.GetPointer());
+            result = helper.ReadPrc(reader.stream);
+            // A whole read keeps its markups on the part's item, which
+            // outlives the read here.
+            if (result != 0) {
+                for (std::uint32_t i = 0; i < helper.Markups().size; ++i) {
+                    helper.Markups().data[i]->SetLinkedItemCount(0);
+                }
+            }
+        }
+        if (measure) {
+            blockEnd = reader.stream.GetInput()->SectionBitsRead();
+        }
+        palvex::test::CutRead out;
+        out.result = static_cast<std::uint32_t>(result);
+        out.status = reader.Status();
+        return out;
+    };
+    const palvex::test::CutRead whole = read(bytes, true);
+    ASSERT_EQ(whole.result, 1u);
+    ASSERT_EQ(whole.status, 0u);
+    ASSERT_GT(blockEnd, tablesEnd);
+    for (std::uint64_t cut = tablesEnd + 7; cut < blockEnd; cut += 7) {
+        SCOPED_TRACE(cut);
+        // The stream ends at the byte the cut falls in: padding bits would
+        // read as values, which a cut file does not give.
+        const std::vector<std::uint8_t> data(bytes.begin(), bytes.begin() + static_cast<long>(cut / 8));
+        const palvex::test::BlockBalance balance;
+        const palvex::test::CutRead got = read(data, false);
+        EXPECT_EQ(got.result, 0u);
+        EXPECT_NE(got.status, 0u);
+        EXPECT_EQ(balance.Net(), 0);
+    }
     scene.model->ClearProductOccurences();
 }

@@ -259,12 +259,20 @@ std::uint32_t ReadPrcMarkup(RkDeserialization& stream, RkgCountedPtr<RkMarkup>& 
         return palvex::detail::SkipPrcEntity(stream, code) != 0 ? 1 : FailPrcRead(stream);
     }
     RkgCountedPtr<RkMarkup> provisional(new RkMarkupGraphics());
+    // A markup that is not kept leaves the fathers of its items' targets,
+    // which would otherwise hold it.
+    const auto drop = [&provisional]() {
+        provisional->SetLinkedItemCount(0);
+        return 0u;
+    };
     if (provisional->ReadPRCMarkupData(stream) == 0) {
-        return PALVEX_TRACE_READ();
+        PALVEX_TRACE_READ();
+        return drop();
     }
     if (stream.IsBitArrayOnly()) {
         if (ReadBitArray(stream, kPrcUserDataKey, provisional.GetPointer()) == 0) {
-            return FailPrcRead(stream);
+            FailPrcRead(stream);
+            return drop();
         }
         out = provisional;
         return 1;
@@ -282,9 +290,10 @@ std::uint32_t ReadPrcMarkup(RkDeserialization& stream, RkgCountedPtr<RkMarkup>& 
     if (outcome != palvex::detail::UserDataOutcome::kRead) {
         if (named) {
             GiveBackEntityContent(*provisional, *named);
+            named->SetLinkedItemCount(0);
         }
         if (result == 0) {
-            return 0;
+            return drop();
         }
         out = provisional;
         return 1;

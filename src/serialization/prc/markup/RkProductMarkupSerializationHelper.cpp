@@ -265,10 +265,21 @@ int RkProductMarkupSerializationHelper::ReadPrc(RkDeserialization& stream) {
     if (!palvex::detail::ReadCount(stream, kEntryBits, markupCount)) {
         return Failed(stream);
     }
+    // The markups of a block that fails leave the fathers of their items'
+    // targets: read before the block, those would hold them.
+    const auto drop = [this]() {
+        for (std::uint32_t i = 0; i < markups.size; ++i) {
+            if (RkMarkup* const markup = markups.data[i].GetPointer()) {
+                markup->SetLinkedItemCount(0);
+            }
+        }
+        return 0;
+    };
     for (std::uint32_t i = 0; i < markupCount; ++i) {
         RkgCountedPtr<RkMarkup> markup;
         if (ReadPrcMarkup(stream, markup) == 0) {
-            return Failed(stream);
+            Failed(stream);
+            return drop();
         }
         if (markup) {
             markups.Append(markup);
@@ -276,7 +287,7 @@ int RkProductMarkupSerializationHelper::ReadPrc(RkDeserialization& stream) {
         }
     }
     if (ReadAnnotationEntities(stream, ReadPrcAnnotationEntity) == 0) {
-        return 0;
+        return drop();
     }
     ResolvePendingLinkedItems(stream.GetReadContext());
     return 1;
