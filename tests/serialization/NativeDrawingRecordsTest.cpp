@@ -13,6 +13,8 @@
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
 #include "markup/RkMarkup.h"
+#include "markup/kinds/RkMarkupGraphics.h"
+#include "markup/kinds/RkMarkupSymbol.h"
 #include "visual/RkFilter.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/curves/RkgGeometry.h"
@@ -560,6 +562,44 @@ TEST_F(NativeDrawingRecords, ABlockHoldingAMarkupFailsItsWrite) {
         status = s.GetStatus();
     });
     EXPECT_NE(status, 0u);
+}
+
+TEST_F(NativeDrawingRecords, ABlockCarriesItsMarkupsAsTheirOwnRecords) {
+    RkDrawingBlock* made = nullptr;
+    ASSERT_EQ(RkDrawingBlock::Create(made), 0u);
+    const RkgCountedPtr<RkDrawingBlock> block(made);
+    const RkgCountedPtr<RkMarkupSymbol> symbol(new RkMarkupSymbol());
+    symbol->SetName(u"weld mark");
+    symbol->flagWord = 0x0021;
+    const RkgCountedPtr<RkMarkupGraphics> graphics(new RkMarkupGraphics());
+    std::uint32_t type = 2;
+    graphics->SetMarkupType(type, 11);
+    ASSERT_EQ(block->AddMarkup(RkgCountedPtr<RkMarkup>(symbol.GetPointer())), 0u);
+    ASSERT_EQ(block->AddMarkup(RkgCountedPtr<RkMarkup>(graphics.GetPointer())), 0u);
+    for (const std::uint32_t version : {6000u, 8227u}) {
+        SCOPED_TRACE(version);
+        std::uint32_t status = 0;
+        const std::vector<std::uint8_t> bytes = Record(version, *block, &status);
+        EXPECT_EQ(status, 0u);
+        const FactoryRead read = ReadObject(bytes, version);
+        ASSERT_EQ(read.answer, 1u) << read.status;
+        const RkDrawingBlock* back = As<RkDrawingBlock>(read);
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->GetMarkupCount(), 2u);
+        const auto* const backSymbol = dynamic_cast<const RkMarkupSymbol*>(back->GetMarkup(0));
+        ASSERT_NE(backSymbol, nullptr);
+        EXPECT_EQ(backSymbol->GetType(), kRkMarkupSymbolType);
+        ASSERT_NE(backSymbol->GetName(), nullptr);
+        EXPECT_EQ(std::u16string(backSymbol->GetName()), u"weld mark");
+        EXPECT_EQ(backSymbol->flagWord, 0x0021u);
+        const auto* const backGraphics = dynamic_cast<const RkMarkupGraphics*>(back->GetMarkup(1));
+        ASSERT_NE(backGraphics, nullptr);
+        std::uint32_t backType = 0;
+        std::uint32_t backSubType = 0;
+        backGraphics->GetMarkupType(backType, backSubType);
+        EXPECT_EQ(backType, 2u);
+        EXPECT_EQ(backSubType, 11u);
+    }
 }
 
 // ---- drawings, sheets, views ----

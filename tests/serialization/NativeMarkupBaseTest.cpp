@@ -16,7 +16,9 @@
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/references/RkLinkedItem.h"
 #include "markup/RkMarkup.h"
+#include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupLinkedItem.h"
+#include "markup/RkMarkupPosition.h"
 #include "markup/RkOldMarkupLinkedItem.h"
 #include "model/RkProductOccurence.h"
 #include "rkgeom/core/RkgCountedPtr.h"
@@ -91,10 +93,20 @@ struct BaseRead {
 void WriteValues(RkSerialization& s, std::uint32_t version) {
     if (version >= 4071) {
         s.WriteBool(0);
-        s.WriteBool(0);
+        if (version < 5350) {
+            s.WriteBool(0);
+        } else {
+            s.WriteUnsignedInteger(0);
+        }
     }
     if (version >= 4191) {
         s.WriteUnsignedInteger(0xFFFFFFFF);
+    }
+    if (version >= 5349) {
+        s.WriteUnsignedInteger(0);
+    }
+    if (version >= 5357) {
+        s.WriteDouble(0.0);
     }
 }
 
@@ -477,4 +489,183 @@ TEST_F(MarkupBase, AnEmptyLinkedItemSlotFailsTheWrite) {
     RkSerializationWriteContext suppressed(6200);
     suppressed.SuppressLinkedItems = 1;
     EXPECT_EQ(palvex::test::StatusAfterWrite(suppressed, [&](RkSerialization& s) { markup->Serialize(s); }), 0u);
+}
+
+namespace {
+
+// A markup with two linked items on occurrences (write indices 0 and 1), a
+// leader linked to the second one and a 3D position; its reader's entity
+// table holds the occurrences.
+struct LinkedMarkup {
+    LinkedMarkup() {
+        for (int i = 0; i < 2; ++i) {
+            occurrences[i] = new RkProductOccurence();
+            items[i] = new RkMarkupLinkedItem(RkgCountedPtr<RkPRCAllBase>(occurrences[i].Get()));
+            EXPECT_EQ(markup->AddLinkedItem(items[i].Get()), 0u);
+        }
+        leader->SetLinkedItem(items[1].Get());
+        EXPECT_EQ(leader->AddPosition(new RkMarkupPosition3d(Point3(4, 5, 6))), 0u);
+        EXPECT_EQ(markup->AddLeader(leader.Get()), 0u);
+        EXPECT_EQ(markup->SetPosition(new RkMarkupPosition3d(Point3(1, 2, 3))), 0u);
+    }
+
+    std::vector<std::uint8_t> Record(RkSerializationWriteContext& context) {
+        markup->PrepareSerialize(context);
+        GiveWriteIndex(context, occurrences[0].Get(), 0);
+        GiveWriteIndex(context, occurrences[1].Get(), 1);
+        return SerializedBits(context, [&](RkSerialization& s) {
+            markup->Serialize(s);
+            s.WriteUnsignedInteger(kSentinel);
+        });
+    }
+
+    std::function<void(RkDeserializationContext&)> Entities() {
+        return [this](RkDeserializationContext& c) {
+            PlaceEntity(c, occurrences[0].Get(), 0);
+            PlaceEntity(c, occurrences[1].Get(), 1);
+        };
+    }
+
+    RkgCountedPtr<RkProductOccurence> occurrences[2];
+    RkgCountedPtr<RkMarkupLinkedItem> items[2];
+    RkgCountedPtr<RkMarkupLeader> leader{new RkMarkupLeader()};
+    RkgCountedPtr<RkMarkup> markup{new RkMarkup()};
+};
+
+}  // namespace
+
+TEST_F(MarkupBase, LeadersAndThePositionTravelWhileTheBodyCarriesLinks) {
+    for (const std::uint32_t version : {3336u, 4071u, 5000u, 5343u, 6130u, 6131u, 6200u, 6300u, 8227u}) {
+        SCOPED_TRACE(version);
+        const bool carried = version < 6300;
+        LinkedMarkup source;
+        RkSerializationWriteContext context(version);
+        const BaseRead read(source.Record(context), version, source.Entities());
+        ASSERT_EQ(read.answer, 1u) << read.status;
+        EXPECT_TRUE(read.atSentinel);
+        const RkMarkup& back = *read.markup;
+        if (!carried) {
+            EXPECT_EQ(back.LinkedItems().size, 0u);
+            EXPECT_EQ(back.Leaders().size, 0u);
+            EXPECT_EQ(back.GetPosition(), nullptr);
+            continue;
+        }
+        ASSERT_EQ(back.LinkedItems().size, 2u);
+        ASSERT_EQ(back.Leaders().size, 1u);
+        const RkMarkupLeader* const leader = back.Leaders()[0].GetPointer();
+        ASSERT_NE(leader, nullptr);
+        // The leader was read while its markup was current: its link is the
+        // read markup's own second item.
+        EXPECT_EQ(leader->GetLinkedItem(), back.LinkedItems()[1].GetPointer());
+        ASSERT_EQ(leader->Positions().size, 1u);
+        const auto* const position = dynamic_cast<const RkMarkupPosition3d*>(back.GetPosition());
+        ASSERT_NE(position, nullptr);
+        EXPECT_EQ(position->GetPoint().x, 1.0);
+        EXPECT_EQ(position->GetPoint().z, 3.0);
+    }
+}
+
+TEST_F(MarkupBase, SuppressedLinkedItemsStillLeaveTheLeaders) {
+    LinkedMarkup source;
+    RkSerializationWriteContext context(5000);
+    context.SuppressLinkedItems = 1;
+    const BaseRead read(source.Record(context), 5000, source.Entities());
+    ASSERT_EQ(read.answer, 1u) << read.status;
+    EXPECT_TRUE(read.atSentinel);
+    EXPECT_EQ(read.markup->LinkedItems().size, 0u);
+    ASSERT_EQ(read.markup->Leaders().size, 1u);
+    ASSERT_NE(read.markup->Leaders()[0].GetPointer(), nullptr);
+    EXPECT_EQ(read.markup->Leaders()[0]->GetLinkedItem(), nullptr);
+}
+
+TEST_F(MarkupBase, TheCurrentMarkupIsPutBackAfterTheLeaders) {
+    const RkgCountedPtr<RkMarkup> outer(new RkMarkup());
+    LinkedMarkup source;
+    RkSerializationWriteContext context(6200);
+    context.MarkupGlobals().ReservedPointer = outer.Get();
+    const std::vector<std::uint8_t> whole = source.Record(context);
+    EXPECT_EQ(context.MarkupGlobals().ReservedPointer, outer.Get());
+    // Whole, and cut inside the leaders: the reader's current markup comes
+    // back either way.
+    for (const std::size_t cut : {whole.size(), whole.size() / 2}) {
+        SCOPED_TRACE(cut);
+        const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+        BaseRead read(bytes, 6200, [&](RkDeserializationContext& c) {
+            source.Entities()(c);
+            c.MarkupGlobals().ReservedPointer = outer.Get();
+        });
+        EXPECT_EQ(read.answer != 0, cut == whole.size());
+        EXPECT_EQ(read.reader.context.MarkupGlobals().ReservedPointer, outer.Get());
+    }
+}
+
+TEST_F(MarkupBase, LeadersLoseTheLegacyLinksThatLeaveTheMarkup) {
+    // Old streams index a leader's link among the legacy links: one to a
+    // plain step entity goes with the link, one to an occurrence stays.
+    for (const bool holder : {false, true}) {
+        SCOPED_TRACE(holder);
+        const RkgCountedPtr<RkPRCAllBase> entity(holder ? static_cast<RkPRCAllBase*>(new RkProductOccurence())
+                                                        : static_cast<RkPRCAllBase*>(new RkStep()));
+        const RkgCountedPtr<RkProductRelationshipItem> relationshipItem(new RkProductRelationshipItem());
+        relationshipItem->SetTarget(entity.Get());
+        // The leader's writer takes the index of its item in the current
+        // markup: a scratch markup holding one item gives index 0.
+        const RkgCountedPtr<RkMarkup> scratch(new RkMarkup());
+        const RkgCountedPtr<RkMarkupLinkedItem> item(new RkMarkupLinkedItem());
+        ASSERT_EQ(scratch->AddLinkedItem(item.Get()), 0u);
+        const RkgCountedPtr<RkMarkupLeader> leader(new RkMarkupLeader());
+        leader->SetLinkedItem(item.Get());
+        RkSerializationWriteContext* current = nullptr;
+        const auto links = [&](RkSerialization& s) {
+            s.WriteUnsignedInteger(1);
+            relationshipItem->Serialize(s);
+            s.WriteUnsignedInteger(1);
+            s.WriteBoolean(1);
+            current = s.GetWriteContext();
+            current->MarkupGlobals().ReservedPointer = scratch.Get();
+            leader->Serialize(s);
+            current->MarkupGlobals().ReservedPointer = nullptr;
+            s.WriteBoolean(0);
+            WriteValues(s, 5000);
+        };
+        const auto prepare = [&](RkSerializationWriteContext& c) { GiveWriteIndex(c, entity.Get(), 0); };
+        BaseRead read(HandRecord(5000, links, prepare), 5000,
+                      [&](RkDeserializationContext& c) { PlaceEntity(c, entity.Get(), 0); });
+        ASSERT_EQ(read.answer, 1u) << read.status;
+        EXPECT_TRUE(read.atSentinel);
+        RkgArray<RkgCountedPtr<RkOldMarkupLinkedItem>> legacy;
+        CopyOldMarkupLinkedItems(read.markup.Get(), legacy);
+        EXPECT_EQ(legacy.size, holder ? 1u : 0u);
+        ASSERT_EQ(read.markup->Leaders().size, 1u);
+        const RkMarkupLeader* const back = read.markup->Leaders()[0].GetPointer();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(LeaderOldLinkedItem(back) != nullptr, holder);
+        if (holder) {
+            EXPECT_EQ(LeaderOldLinkedItem(back), legacy[0].GetPointer());
+            RemoveCyclicReferenceFather(entity.Get(), read.markup.Get());
+        }
+    }
+}
+
+TEST_F(MarkupBase, EmptyLeaderEntriesStayEmpty) {
+    // Only a read makes an empty entry; written again it stays one.
+    const auto links = [](RkSerialization& s) {
+        s.WriteUnsignedInteger(0);
+        s.WriteUnsignedInteger(2);
+        s.WriteBoolean(0);
+        s.WriteBoolean(0);
+        s.WriteBoolean(0);
+        WriteValues(s, 6200);
+    };
+    BaseRead first(HandRecord(6200, links), 6200);
+    ASSERT_EQ(first.answer, 1u) << first.status;
+    EXPECT_TRUE(first.atSentinel);
+    ASSERT_EQ(first.markup->Leaders().size, 2u);
+    RkSerializationWriteContext context(6200);
+    const BaseRead again(MarkupRecord(*first.markup, context), 6200);
+    ASSERT_EQ(again.answer, 1u);
+    EXPECT_TRUE(again.atSentinel);
+    ASSERT_EQ(again.markup->Leaders().size, 2u);
+    EXPECT_EQ(again.markup->Leaders()[0].GetPointer(), nullptr);
+    EXPECT_EQ(again.markup->Leaders()[1].GetPointer(), nullptr);
 }
