@@ -4,10 +4,12 @@
 // among its gates; the stream then starts with a markup table section that
 // fills the read tables, followed by reads each chosen by a character: the
 // markup factory, the creating readers of leader symbols, leader stubs and
-// text properties, their references by table index, and text positions. Every read answers
-// 1 with the input fine, or 0 with a status; a part read whole writes at the
-// same versions to bytes that read back equal, and a text or graphics markup
-// read whole to bytes that read back as its class.
+// text properties, their references by table index, text positions, markup
+// positions and leaders (the read context keeps its entities, so chained
+// leaders by index can name one read before, or themselves). Every read
+// answers 1 with the input fine, or 0 with a status; a part read whole
+// writes at the same versions to bytes that read back equal, and a text or
+// graphics markup read whole to bytes that read back as its class.
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "markup/kinds/RkMarkupTextPosition.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLeader.h"
+#include "markup/RkMarkupPosition.h"
 #include "markup/RkMarkupTextProperties.h"
 #include "serialization/core/MarkupGlobalsTables.h"
 #include "serialization/core/RkDeserialization.h"
@@ -123,6 +126,44 @@ void CheckMarkupRewrite(RkMarkup& markup, std::uint32_t version, std::uint32_t s
     PALVEX_FUZZ_CHECK(back.GetPointer() != nullptr && back->GetType() == markup.GetType());
 }
 
+void CheckPosition(const RkMarkupPosition& position, std::uint32_t version, std::uint32_t second) {
+    RkgCountedPtr<RkMarkupPosition> back;
+    CheckRewrite(position, version, second, ReadMarkupPosition, back);
+    // Below the typed form the reader makes a 2D or a 3D position; from it
+    // the same class.
+    PALVEX_FUZZ_CHECK(back);
+    PALVEX_FUZZ_CHECK(second < 7318 ? back->GetType() != kRkMarkupPositionReferenceType
+                                    : back->GetType() == position.GetType());
+}
+
+std::uint32_t ChainLength(const RkMarkupLeader* leader) {
+    std::uint32_t length = 0;
+    for (; leader != nullptr; leader = leader->GetNextLeader().GetPointer()) {
+        PALVEX_FUZZ_CHECK(++length <= RkMarkupLeader::kMaxChainDepth);
+    }
+    return length;
+}
+
+// Written again without a current markup and read back: the same positions,
+// values and chain (now inline, so no longer than the bound).
+void CheckLeader(RkMarkupLeader& leader, std::uint32_t version, std::uint32_t second) {
+    RkSerializationWriteContext writeContext(version);
+    writeContext.FileInfo().SecondVersion = second;
+    const std::vector<std::uint8_t> bytes =
+        palvex::test::SerializedBits(writeContext, [&](RkSerialization& s) { leader.SerializeLeaderData(s); });
+    RkDeserializationContext again(version);
+    again.FileInfo().SecondVersion = second;
+    RkDeserialization reread(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+    reread.SetReadContext(&again);
+    RkgCountedPtr<RkMarkupLeader> back;
+    PALVEX_FUZZ_CHECK(ReadMarkupLeader(reread, nullptr, back) == 1);
+    PALVEX_FUZZ_CHECK(back->Positions().size == leader.Positions().size);
+    PALVEX_FUZZ_CHECK(back->GetEndSymbolCode() == leader.GetEndSymbolCode());
+    PALVEX_FUZZ_CHECK(back->Parameters().size == leader.Parameters().size);
+    PALVEX_FUZZ_CHECK(back->GetStubSelector() == leader.GetStubSelector());
+    PALVEX_FUZZ_CHECK(ChainLength(back.GetPointer()) == ChainLength(&leader));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -136,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     context.FileInfo().SecondVersion = second;
     RkDeserialization stream(data + 3, static_cast<std::uint32_t>(size - 3), 1);
     stream.SetReadContext(&context);
+    context.EntityTable().KeepEntities = 1;
     MarkupGlobalsTables& tables = context.MarkupGlobals();
     const std::uint32_t section = version >= 6300 ? tables.ReadV6300(stream) : tables.ReadLegacy(stream);
     palvex::fuzz::CheckAnswer(stream, section);
@@ -148,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         }
         std::uint32_t answer = 0;
-        switch (choice % 8) {
+        switch (choice % 10) {
         case 0: {
             RkgCountedPtr<RkMarkup> markup;
             answer = CreateMarkupFromTypeId(stream, markup);
@@ -208,6 +250,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 reread.SetReadContext(&again);
                 RkgOwnedPtr<RkMarkupTextPosition> back;
                 PALVEX_FUZZ_CHECK(ReadMarkupTextPosition(reread, back) == 1);
+            }
+            break;
+        }
+        case 8: {
+            RkgCountedPtr<RkMarkupPosition> position;
+            answer = ReadMarkupPosition(stream, position);
+            if (answer == 1 && position) {
+                CheckPosition(*position, version, second);
+            }
+            break;
+        }
+        case 9: {
+            RkgCountedPtr<RkMarkupLeader> leader;
+            answer = ReadMarkupLeader(stream, nullptr, leader);
+            PALVEX_FUZZ_CHECK(leader.GetPointer() != nullptr);
+            if (answer == 1) {
+                CheckLeader(*leader, version, second);
             }
             break;
         }

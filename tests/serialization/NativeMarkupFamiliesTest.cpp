@@ -801,6 +801,11 @@ TEST(Arrow, SymbolsAreSharedPartsOfTheLeaderSymbolTable) {
     Writer registered(6001);
     arrow->PrepareSerialize(registered.context);
     EXPECT_EQ(registered.context.MarkupGlobals().LeaderSymbolTable.Count(), 1u);
+    RkgCountedPtr<RkMarkupArrow> twoSymbols(new RkMarkupArrow);
+    twoSymbols->SetFirstSymbol(new RkLeaderSymbol(1, 1.0, 1.0));
+    twoSymbols->SetSecondSymbol(new RkLeaderSymbol(2, 1.0, 1.0));
+    twoSymbols->PrepareSerialize(registered.context);
+    EXPECT_EQ(registered.context.MarkupGlobals().LeaderSymbolTable.Count(), 3u);
     const auto indexed = registered.Bits([&](RkSerialization& s) { arrow->SerializeArrowData(s); });
     Writer byHand(6001);
     EXPECT_EQ(indexed, byHand.Bits([&](RkSerialization& s) {
@@ -942,6 +947,7 @@ TEST(MarkupFamilyDamage, ARecordCutAnywhereFailsWithAStatus) {
             RkSerializationWriteContext context(v);
             const auto bits = palvex::test::SerializedBits(context, [&](RkSerialization& s) { markup->Serialize(s); });
             // Every 7th bit short of the whole record.
+            std::uint32_t failures = 0;
             for (std::size_t cut = 0; cut + 8 < bits.size() * 8; cut += 7) {
                 std::vector<std::uint8_t> part(bits.begin(), bits.begin() + static_cast<std::ptrdiff_t>(cut / 8));
                 if (cut % 8 != 0) {
@@ -950,11 +956,12 @@ TEST(MarkupFamilyDamage, ARecordCutAnywhereFailsWithAStatus) {
                 Reader reader(part, v);
                 RkgCountedPtr<RkMarkup> back;
                 const std::uint32_t result = CreateMarkupFromTypeId(reader.stream, back);
-                // Zero bits left at the end may read as a complete record.
-                if (result == 0) {
-                    EXPECT_NE(reader.stream.GetStatus(), 0u) << markup->GetType() << ' ' << v << ' ' << cut;
-                }
+                // Zero bits left at the end may read as a complete record;
+                // whatever the answer, the status agrees with it.
+                EXPECT_EQ(result == 1, reader.stream.GetStatus() == 0) << markup->GetType() << ' ' << v << ' ' << cut;
+                failures += result == 0 ? 1 : 0;
             }
+            EXPECT_GT(failures, 0u) << markup->GetType() << ' ' << v;
         }
     }
 }

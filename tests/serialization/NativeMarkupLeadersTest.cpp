@@ -18,6 +18,7 @@
 #include "markup/RkMarkupLinkedItem.h"
 #include "markup/RkMarkupPosition.h"
 #include "markup/RkOldMarkupLinkedItem.h"
+#include "model/RkProductOccurence.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
@@ -728,6 +729,69 @@ TEST(MarkupLeaders, TheLinkIsLaidOutByVersion) {
             s.WriteBoolean(0);          // chained leader
         });
         EXPECT_EQ(written, expected);
+    }
+}
+
+// Through the markup base, which makes itself the current markup while its
+// leaders travel: a leader comes back anchored to the read markup's own
+// linked item, also at versions whose reader takes the items as legacy links
+// of other writers.
+TEST(MarkupLeaders, AMarkupsLeadersComeBackOnItsOwnLinkedItems) {
+    for (const std::uint32_t version : {5000u, 6130u, 6200u}) {
+        SCOPED_TRACE(version);
+        const RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
+        const RkgCountedPtr<RkMarkup> markup(new RkMarkup());
+        markup->AddLinkedItem(new RkMarkupLinkedItem());
+        const RkgCountedPtr<RkMarkupLinkedItem> item(
+            new RkMarkupLinkedItem(RkgCountedPtr<RkPRCAllBase>(occurrence.GetPointer())));
+        ASSERT_EQ(markup->AddLinkedItem(item.GetPointer()), 0u);
+        const RkgCountedPtr<RkMarkupLeader> leader = FullLeader();
+        leader->SetLinkedItem(item.GetPointer());
+        ASSERT_EQ(markup->AddLeader(leader.GetPointer()), 0u);
+
+        RkSerializationWriteContext context(version);
+        context.FileInfo().SecondVersion = 8227;
+        markup->PrepareSerialize(context);
+        context.EntityTable().AddReferencedObject(occurrence.GetPointer());
+        context.EntityTable().PrepareIndices();
+        context.EntityTable().SetWriteIndex(
+            static_cast<std::uint32_t>(context.EntityTable().IndexOfObject(occurrence.GetPointer())));
+        const std::vector<std::uint8_t> bytes = palvex::test::SerializedBits(context, [&](RkSerialization& s) {
+            markup->Serialize(s);
+            s.WriteUnsignedInteger(kSentinel);
+        });
+
+        PrcEntityReader reader(bytes, version, false);
+        reader.context.FileInfo().SecondVersion = 8227;
+        reader.context.EntityTable().AddEntity(RkgCountedPtr<RkPRCAllBase>(occurrence.GetPointer()));
+        // The leader's tables are the read context's: the prepared symbol
+        // and stub come by index.
+        for (std::uint32_t i = 0; i < context.MarkupGlobals().LeaderSymbolTable.Count(); ++i) {
+            RkgCountedPtr<RkLeaderSymbol> symbol;
+            context.MarkupGlobals().LeaderSymbolTable.GetAt(symbol, static_cast<std::int32_t>(i));
+            reader.context.MarkupGlobals().LeaderSymbolTable.FindOrAdd(symbol);
+        }
+        for (std::uint32_t i = 0; i < context.MarkupGlobals().LeaderStubTable.Count(); ++i) {
+            RkgCountedPtr<RkMarkupLeaderStub> stub;
+            context.MarkupGlobals().LeaderStubTable.GetAt(stub, static_cast<std::int32_t>(i));
+            reader.context.MarkupGlobals().LeaderStubTable.FindOrAdd(stub);
+        }
+        std::uint32_t typeId = 0;
+        ASSERT_EQ(reader.stream.ReadTypeId(typeId), 1u);
+        const RkgCountedPtr<RkMarkup> read(new RkMarkup());
+        ASSERT_EQ(read->Deserialize(reader.stream), 1u) << reader.Status();
+        std::uint32_t sentinel = 0;
+        EXPECT_TRUE(reader.stream.ReadUnsignedInteger(sentinel) != 0 && sentinel == kSentinel);
+        ASSERT_EQ(read->LinkedItems().size, 2u);
+        ASSERT_EQ(read->Leaders().size, 1u);
+        const RkMarkupLeader& back = *read->Leaders()[0];
+        EXPECT_EQ(back.GetLinkedItem(), read->LinkedItems()[1].GetPointer());
+        EXPECT_EQ(back.GetEndSymbol().GetPointer(), leader->GetEndSymbol().GetPointer());
+        EXPECT_EQ(back.GetStub().GetPointer(), version >= 6185 ? leader->GetStub().GetPointer() : nullptr);
+        ASSERT_TRUE(back.GetNextLeader());
+        EXPECT_EQ(back.GetNextLeader()->GetEndSymbolCode(), 9u);
+        // The current markup is put back after the leaders.
+        EXPECT_EQ(reader.context.MarkupGlobals().ReservedPointer, nullptr);
     }
 }
 
