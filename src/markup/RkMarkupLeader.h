@@ -177,7 +177,8 @@ public:
     // flag that is false when it cannot be referenced; tessellation index + 1
     // or 0; then the user data: the bits kept under key 10152, else the
     // leader block (present positions, end symbol and stub by table index or
-    // inline, values) under the linked write context. 1.
+    // inline, values) under the linked write context. 1; a chain deeper than
+    // kMaxChainDepth marks the output failed.
     std::uint32_t WritePRCLeaderData(RkSerialization& stream);
     // Registers each leader of the chain with its end symbol and stub (in
     // the linked write context's tables) and its tessellation.

@@ -15,6 +15,7 @@
 #include "markup/kinds/RkMarkupGraphics.h"
 #include "markup/kinds/RkMarkupSymbol.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
 #include "rkgeom/stream/RkgSerialization.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkMarkupReaders.h"
@@ -552,6 +553,46 @@ TEST_F(PrcMarkupEntitiesTest, AChainedLeaderThatReachesItselfFailsWithStatusOne)
     EXPECT_EQ(read->ReadPRC(reader.stream), 0u);
     EXPECT_EQ(reader.Status(), 1u);
     EXPECT_FALSE(read->GetNextLeader());
+}
+
+TEST_F(PrcMarkupEntitiesTest, AChainDeeperThanTheBoundFailsItsWriteAndItsRead) {
+    const std::uint32_t depth = RkMarkupLeader::kMaxChainDepth + 1;
+    std::vector<RkgCountedPtr<RkMarkupLeader>> chain;
+    for (std::uint32_t i = 0; i < depth; ++i) {
+        chain.emplace_back(new RkMarkupLeader());
+        if (i > 0) {
+            ASSERT_EQ(chain[i - 1]->SetNextLeader(chain[i].GetPointer()), 0u);
+        }
+    }
+    PrcEntityWriter writer(kVersion);
+    chain[0]->PrepareWritePRC(writer.context);
+    // The deepest chain the reader takes is written and read back.
+    PrcEntityReader reader(WriteWith(writer,
+                                     [&](RkSerialization& s) {
+                                         for (std::uint32_t i = depth; i > 1; --i) {
+                                             chain[i - 1]->WritePRC(s);
+                                         }
+                                         EXPECT_EQ(s.GetStatus(), 0u);
+                                         // The top leader, by hand: the writer refuses it.
+                                         WriteLeaderEntity(
+                                             s, *chain[0],
+                                             [&](RkSerialization& o) {
+                                                 o.WriteBoolean(0);
+                                                 ReferenceTo(writer, chain[1].GetPointer())(o);
+                                             },
+                                             [](RkSerialization&) {});
+                                     }),
+                           kVersion, false);
+    std::vector<RkgCountedPtr<RkMarkupLeader>> read;
+    for (std::uint32_t i = 1; i < depth; ++i) {
+        read.push_back(ReadLeaderEntity(reader));
+    }
+    EXPECT_EQ(reader.Status(), 0u);
+    ASSERT_TRUE(read.back()->GetNextLeader());
+    ReadLeaderEntity(reader, 0);
+    EXPECT_EQ(reader.Status(), 1u);
+    EXPECT_EQ(palvex::test::StatusAfterWrite(writer.context, [&](RkSerialization& s) { chain[0]->WritePRC(s); }),
+              kRkgOutputCorrupted);
 }
 
 TEST_F(PrcMarkupEntitiesTest, ALeaderReadRawKeepsItsDefaultsAndItsBitsAndABadBlockIsKept) {

@@ -4,6 +4,7 @@
 #include "base/RkTypeIds.h"
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupLinkedItem.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkMarkupReaders.h"
@@ -82,6 +83,10 @@ void RkMarkupLeader::WritePRC(RkSerialization& stream) {
 }
 
 std::uint32_t RkMarkupLeader::WritePRCLeaderData(RkSerialization& stream) {
+    // A chain its reader refuses cannot be written as one.
+    if (BreaksChain(*this, nextLeader.GetPointer()) && stream.GetStatus() == 0 && stream.GetOutput() != nullptr) {
+        stream.GetOutput()->SetStatus(kRkgOutputCorrupted);
+    }
     WriteBaseContent(stream);
     WriteOptionalReference(stream, linkedItem);
     WriteOptionalReference(stream, nextLeader.GetPointer());
