@@ -63,6 +63,29 @@ std::vector<std::uint8_t> MarkupRecord(RkMarkup& markup, RkSerializationWriteCon
     });
 }
 
+// A markup holding links to occurrences is recorded as their father, and
+// the record holds the markup: the cycle is cut here, as a model's teardown
+// cuts it, so that the markup can go.
+void Unlink(RkMarkup& markup) {
+    markup.SetLinkedItemCount(0);
+    RkgArray<RkgCountedPtr<RkOldMarkupLinkedItem>> legacy;
+    CopyOldMarkupLinkedItems(&markup, legacy);
+    for (std::uint32_t i = 0; i < legacy.size; ++i) {
+        for (const RkLinkedItem* link = legacy.data[i].GetPointer(); link != nullptr;
+             link = dynamic_cast<const RkLinkedItem*>(link->GetLinkedEntity())) {
+            RemoveCyclicReferenceFather(link->GetTarget(), &markup);
+        }
+    }
+}
+
+// A new markup that is unlinked when it goes out of scope.
+struct UnlinkedMarkup : RkgCountedPtr<RkMarkup> {
+    UnlinkedMarkup() : RkgCountedPtr<RkMarkup>(new RkMarkup()) {}
+    UnlinkedMarkup(const UnlinkedMarkup&) = delete;
+    UnlinkedMarkup& operator=(const UnlinkedMarkup&) = delete;
+    ~UnlinkedMarkup() { Unlink(*Get()); }
+};
+
 // What a plain markup reads of a record: its type id must be the plain
 // markup's, then the base body.
 struct BaseRead {
@@ -80,6 +103,9 @@ struct BaseRead {
         std::uint32_t value = 0;
         atSentinel = answer != 0 && reader.stream.ReadUnsignedInteger(value) != 0 && value == kSentinel;
     }
+    BaseRead(const BaseRead&) = delete;
+    BaseRead& operator=(const BaseRead&) = delete;
+    ~BaseRead() { Unlink(*markup); }
 
     PlainReader reader;
     RkgCountedPtr<RkMarkup> markup{new RkMarkup()};
@@ -203,7 +229,7 @@ TEST_F(MarkupBase, LinkedItemsWrittenByOldLayoutsReadBack) {
     for (const std::uint32_t version : {3336u, 5000u, 6130u, 6131u, 6200u}) {
         SCOPED_TRACE(version);
         const RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
-        const RkgCountedPtr<RkMarkup> markup(new RkMarkup());
+        const UnlinkedMarkup markup;
         const RkgCountedPtr<RkMarkupLinkedItem> item(
             new RkMarkupLinkedItem(RkgCountedPtr<RkPRCAllBase>(occurrence.Get())));
         ASSERT_EQ(markup->AddLinkedItem(item.Get()), 0u);
@@ -232,7 +258,7 @@ TEST_F(MarkupBase, SuppressedLinkedItemsAreNeitherPreparedNorWritten) {
     for (const std::uint8_t suppressed : {0, 1}) {
         SCOPED_TRACE(int{suppressed});
         const RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
-        const RkgCountedPtr<RkMarkup> markup(new RkMarkup());
+        const UnlinkedMarkup markup;
         const RkgCountedPtr<RkMarkupLinkedItem> item(
             new RkMarkupLinkedItem(RkgCountedPtr<RkPRCAllBase>(occurrence.Get())));
         ASSERT_EQ(markup->AddLinkedItem(item.Get()), 0u);
@@ -288,8 +314,6 @@ TEST_F(MarkupBase, OldLayoutsTakeRelationshipItemsAsLegacyLinks) {
     ASSERT_NE(fathers, nullptr);
     ASSERT_EQ(fathers->GetCount(), 1u);
     EXPECT_EQ(fathers->GetFather(0), read.markup.Get());
-    // The father record holds the markup: let go of it before the test ends.
-    RemoveCyclicReferenceFather(occurrence.Get(), read.markup.Get());
 }
 
 TEST_F(MarkupBase, ALegacyLinkToAnEntityThatKeepsNoFathersIsDropped) {
@@ -423,7 +447,7 @@ TEST_F(MarkupBase, ARelationshipChainConvertsLinkByLink) {
 TEST_F(MarkupBase, DamagedRecordsFailWithAStatus) {
     // A record with a linked item, cut at every length.
     const RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
-    const RkgCountedPtr<RkMarkup> markup(new RkMarkup());
+    const UnlinkedMarkup markup;
     const RkgCountedPtr<RkMarkupLinkedItem> item(new RkMarkupLinkedItem(RkgCountedPtr<RkPRCAllBase>(occurrence.Get())));
     ASSERT_EQ(markup->AddLinkedItem(item.Get()), 0u);
     markup->angle = 2.5;
@@ -518,6 +542,10 @@ struct LinkedMarkup {
             s.WriteUnsignedInteger(kSentinel);
         });
     }
+
+    LinkedMarkup(const LinkedMarkup&) = delete;
+    LinkedMarkup& operator=(const LinkedMarkup&) = delete;
+    ~LinkedMarkup() { Unlink(*markup); }
 
     std::function<void(RkDeserializationContext&)> Entities() {
         return [this](RkDeserializationContext& c) {
@@ -642,7 +670,6 @@ TEST_F(MarkupBase, LeadersLoseTheLegacyLinksThatLeaveTheMarkup) {
         EXPECT_EQ(LeaderOldLinkedItem(back) != nullptr, holder);
         if (holder) {
             EXPECT_EQ(LeaderOldLinkedItem(back), legacy[0].GetPointer());
-            RemoveCyclicReferenceFather(entity.Get(), read.markup.Get());
         }
     }
 }
@@ -668,4 +695,50 @@ TEST_F(MarkupBase, EmptyLeaderEntriesStayEmpty) {
     ASSERT_EQ(again.markup->Leaders().size, 2u);
     EXPECT_EQ(again.markup->Leaders()[0].GetPointer(), nullptr);
     EXPECT_EQ(again.markup->Leaders()[1].GetPointer(), nullptr);
+}
+
+TEST_F(MarkupBase, LinkedItemsHaveNoFormBeforeTypedLinks) {
+    // Below 3336 a link list holds untyped old links, which a markup linked
+    // item cannot be written as: the write fails instead of leaving a list
+    // that its reader misreads. Without items nothing fails.
+    const struct {
+        std::uint32_t version;
+        bool withItem;
+        std::uint32_t status;
+    } rows[] = {{3101, true, 1}, {3335, true, 1}, {3336, true, 0}, {3200, false, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.version);
+        const RkgCountedPtr<RkMarkup> markup(new RkMarkup());
+        const RkgCountedPtr<RkMarkupLinkedItem> item(new RkMarkupLinkedItem());
+        if (row.withItem) {
+            ASSERT_EQ(markup->AddLinkedItem(item.Get()), 0u);
+        }
+        RkSerializationWriteContext context(row.version);
+        markup->PrepareSerialize(context);
+        EXPECT_EQ(palvex::test::StatusAfterWrite(context, [&](RkSerialization& s) { markup->Serialize(s); }),
+                  row.status);
+    }
+}
+
+TEST_F(MarkupBase, ALinkToTheMarkupItselfIsDamage) {
+    // Held, such a link would make the markup its own father and keep it
+    // alive for good. The reader that records its entities finds the markup
+    // itself at the index the writer gave it.
+    for (const std::uint32_t version : {5000u, 6200u}) {
+        SCOPED_TRACE(version);
+        const UnlinkedMarkup markup;
+        const RkgCountedPtr<RkMarkupLinkedItem> item(new RkMarkupLinkedItem(markup));
+        ASSERT_EQ(markup->AddLinkedItem(item.Get()), 0u);
+        RkSerializationWriteContext context(version);
+        markup->PrepareSerialize(context);
+        GiveWriteIndex(context, markup.Get(), 0);
+        const std::vector<std::uint8_t> bytes = SerializedBits(context, [&](RkSerialization& s) {
+            markup->Serialize(s);
+            s.WriteUnsignedInteger(kSentinel);
+        });
+        BaseRead read(bytes, version, [](RkDeserializationContext& c) { c.EntityTable().KeepEntities = 1; });
+        EXPECT_EQ(read.answer, 0u);
+        EXPECT_EQ(read.status, 1u);
+        EXPECT_EQ(read.markup->LinkedItems().size, 0u);
+    }
 }

@@ -23,6 +23,7 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "serialization/SerializationTestSupport.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkMarkupReaders.h"
 #include "serialization/core/RkSerializationWriteContext.h"
@@ -792,6 +793,10 @@ TEST(MarkupLeaders, AMarkupsLeadersComeBackOnItsOwnLinkedItems) {
         EXPECT_EQ(back.GetNextLeader()->GetEndSymbolCode(), 9u);
         // The current markup is put back after the leaders.
         EXPECT_EQ(reader.context.MarkupGlobals().ReservedPointer, nullptr);
+        // A markup is a father of what its items target: the items go first,
+        // so that neither side keeps the other.
+        markup->SetLinkedItemCount(0);
+        read->SetLinkedItemCount(0);
     }
 }
 
@@ -843,6 +848,52 @@ TEST(MarkupLeaders, ACutOrOverCountedRecordFails) {
         EXPECT_EQ(ReadMarkupLeader(reader.stream, nullptr, read), 0u);
         EXPECT_EQ(reader.Status(), 1u);
         EXPECT_LT(watch.Largest(), std::size_t{64} << 10);
+    }
+}
+
+// A position or leader that cannot be allocated fails its read with status 1
+// (only the markup factory reports memory), and nothing is left behind.
+TEST(MarkupPositions, AnObjectThatCannotBeAllocatedIsStatusOne) {
+    PrcEntityWriter writer(8227);
+    writer.context.FileInfo().SecondVersion = 8227;
+    const RkgCountedPtr<RkMarkupPosition> position(palvex::test::Position3d(1.0, 2.0, 3.0));
+    // A leading value the reader takes before allocations fail, so that its
+    // own buffer is in place.
+    const std::vector<std::uint8_t> bits = writer.Write([&](RkSerialization& s) {
+        s.WriteUnsignedInteger(kSentinel);
+        position->Serialize(s);
+    });
+    {
+        // The read-error trace keeps its first record for good.
+        PlainReader warmUp(std::vector<std::uint8_t>{}, 8227);
+        RkgCountedPtr<RkMarkupPosition> none;
+        ReadMarkupPosition(warmUp.stream, none);
+    }
+    for (const bool leader : {false, true}) {
+        SCOPED_TRACE(leader ? "leader" : "position");
+        const palvex::test::BlockBalance balance;
+        {
+            PlainReader reader(bits, 8227);
+            reader.context.FileInfo().SecondVersion = 8227;
+            std::uint32_t leading = 0;
+            ASSERT_EQ(reader.stream.ReadUnsignedInteger(leading), 1u);
+            std::uint32_t answer = 1;
+            {
+                const palvex::test::FailingBlocksFrom failing(sizeof(RkMarkupPosition3d));
+                if (leader) {
+                    RkgCountedPtr<RkMarkupLeader> read;
+                    answer = ReadMarkupLeader(reader.stream, nullptr, read);
+                    EXPECT_FALSE(read);
+                } else {
+                    RkgCountedPtr<RkMarkupPosition> read;
+                    answer = ReadMarkupPosition(reader.stream, read);
+                    EXPECT_FALSE(read);
+                }
+            }
+            EXPECT_EQ(answer, 0u);
+            EXPECT_EQ(reader.stream.GetStatus(), 1u);
+        }
+        EXPECT_EQ(balance.Net(), 0);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "geometry/RkTransformation3d.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLeader.h"
+#include "markup/RkMarkupTextProperties.h"
 #include "model/RkFileStructure.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductRelationship.h"
@@ -315,13 +316,20 @@ TEST(RkSerializationWriteContextTest, ARootOwnsItsChildrenAndLinkedContexts) {
 
 TEST(RkSerializationWriteContextTest, TextPropertiesAreListedOnce) {
     RkSerializationWriteContext context;
-    RkgCountedPtr<RkProductOccurence> first(new RkProductOccurence());
-    RkgCountedPtr<RkProductOccurence> second(new RkProductOccurence());
+    // Equal properties are still two entries: the very object decides.
+    RkgCountedPtr<RkMarkupTextProperties> first(new RkMarkupTextProperties());
+    RkgCountedPtr<RkMarkupTextProperties> second(new RkMarkupTextProperties());
     EXPECT_EQ(AddTextPropertiesToTable(context, nullptr), -1);
     EXPECT_EQ(AddTextPropertiesToTable(context, first.GetPointer()), 0);
     EXPECT_EQ(AddTextPropertiesToTable(context, second.GetPointer()), 1);
     EXPECT_EQ(AddTextPropertiesToTable(context, first.GetPointer()), 0);
-    EXPECT_EQ(context.TextPropertiesTable().size, 2u);
+    EXPECT_EQ(context.TextPropertiesTable().Count(), 2u);
+    // One table with the markup tables': what the markups' prepare
+    // registers has the same index.
+    EXPECT_EQ(context.MarkupGlobals().TextPropertiesTable.IndexOfObject(second.GetPointer()), 1);
+    RkgCountedPtr<RkMarkupTextProperties> third(new RkMarkupTextProperties());
+    third->PrepareSerialize(context);
+    EXPECT_EQ(AddTextPropertiesToTable(context, third.GetPointer()), 2);
 }
 
 }  // namespace

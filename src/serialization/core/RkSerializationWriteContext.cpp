@@ -162,17 +162,8 @@ RkSerializationWriteContext* CreateChildContext(const RkSerializationWriteContex
     return child;
 }
 
-std::int32_t AddTextPropertiesToTable(RkSerializationWriteContext& context, RkgCountedObject* properties) {
-    if (properties == nullptr) {
-        return -1;
-    }
-    RkgArray<RkgCountedPtr<RkgCountedObject>>& table = context.TextPropertiesTable();
-    for (std::uint32_t i = 0; i < table.size; ++i) {
-        if (table.data[i].GetPointer() == properties) {
-            return static_cast<std::int32_t>(i);
-        }
-    }
-    return static_cast<std::int32_t>(table.Append(RkgCountedPtr<RkgCountedObject>(properties)));
+std::int32_t AddTextPropertiesToTable(RkSerializationWriteContext& context, RkMarkupTextProperties* properties) {
+    return context.TextPropertiesTable().FindOrAdd(RkgCountedPtr<RkMarkupTextProperties>(properties));
 }
 
 void PrepareFileStructureRecords(RkSerializationWriteContext& context) {

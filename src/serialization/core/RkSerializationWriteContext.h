@@ -147,8 +147,11 @@ public:
     const WriteEntityTable& EntityTable() const noexcept { return entityTable; }
     RkUniqueIdTables& UniqueIdTables() noexcept { return uniqueIdTables; }
     const RkUniqueIdTables& UniqueIdTables() const noexcept { return uniqueIdTables; }
-    // Markup text properties that representation items refer to by index.
-    RkgArray<RkgCountedPtr<RkgCountedObject>>& TextPropertiesTable() noexcept { return textProperties; }
+    // The markup tables' text properties, which representation items refer
+    // to by the same index.
+    MarkupGlobalsTables::TextPropertiesList& TextPropertiesTable() noexcept {
+        return markupGlobals.TextPropertiesTable;
+    }
     RkgSchemaRegistry& SchemaRegistry() noexcept { return schemaRegistry; }
     std::uint8_t PrimaryBodyFlag() const noexcept { return primaryBody; }
     // Makes the reference writers write no index.
@@ -289,7 +292,6 @@ private:
     RkgArray<RkCoordinateSystem*> coordinateSystems;
     WriteEntityTable entityTable;
     RkUniqueIdTables uniqueIdTables;
-    RkgArray<RkgCountedPtr<RkgCountedObject>> textProperties;
     double settings[kSettingsCount] = {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0};
     std::uint8_t primaryBody = 1;
     RkSerializationFileInfo fileInfo;
@@ -339,9 +341,10 @@ PALVEX_API RkSerializationWriteContext* CreateChildContext(const RkSerialization
 // linear search.
 PALVEX_API std::int32_t IndexOfPointer(const RkgArray<RkPRCAllBase*>& list, const void* pointer) noexcept;
 
-// The markup text properties' index in the context's table, appended (a
-// reference added) when absent; -1 for null.
-PALVEX_API std::int32_t AddTextPropertiesToTable(RkSerializationWriteContext& context, RkgCountedObject* properties);
+// The text properties' index in the markup tables, appended (a reference
+// added) when that very object is absent; -1 for null.
+PALVEX_API std::int32_t AddTextPropertiesToTable(RkSerializationWriteContext& context,
+                                                 RkMarkupTextProperties* properties);
 
 // Prepares each part-definition record, then each occurrence record, then
 // the file structure. Without a file structure RkStrongAssertFailed is

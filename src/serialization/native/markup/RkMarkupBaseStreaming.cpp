@@ -92,23 +92,42 @@ RkLinkedItem* NestedLink(const RkLinkedItem& item) {
 // The layout has no room for an empty slot of the list (a conversion that
 // found no target leaves one): the present items are written, and the write
 // reports the slot as corrupted data rather than raise or misalign.
+// Below 3336 the list holds untyped old links, which a markup linked item
+// cannot be written as: a markup with items fails the write there rather
+// than leave a list its reader misreads.
 void WriteLinkedItems(RkSerialization& stream, const RkgArray<RkgCountedPtr<RkMarkupLinkedItem>>& items) {
     std::uint32_t present = 0;
     for (std::uint32_t i = 0; i < items.size; ++i) {
         present += items.data[i].GetPointer() != nullptr ? 1u : 0u;
     }
+    const char* failure = nullptr;
     if (present != items.size) {
+        failure = "empty linked-item slot not written";
+    } else if (present != 0 && stream.GetVersion() < kTypedLinksVersion) {
+        failure = "linked items have no untyped form";
+        present = 0;
+    }
+    if (failure != nullptr) {
         if (RkgOutputBuffer* const output = stream.GetOutput(); output != nullptr && output->GetStatus() == 0) {
             output->SetStatus(kRkgOutputCorrupted);
         }
-        TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__), "empty linked-item slot not written");
+        TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__), failure);
     }
     stream.WriteUnsignedInteger(present);
+    if (present == 0) {
+        return;
+    }
     for (std::uint32_t i = 0; i < items.size; ++i) {
         if (RkMarkupLinkedItem* const item = items.data[i].GetPointer()) {
             item->Serialize(stream);
         }
     }
+}
+
+// A markup's link to itself can only come from a damaged stream; held, it
+// would make the markup its own father and keep it alive for good.
+bool LinksItself(const RkMarkupLinkedItem& item, const RkMarkup& markup) {
+    return item.GetMainTarget() == &markup || item.GetSecondTarget() == &markup;
 }
 
 // One entry of an old layout's link list. From 3336 the type id chooses: an
@@ -270,6 +289,9 @@ std::uint32_t ReadLegacyLinks(RkDeserialization& stream, RkMarkup& markup) {
             return PALVEX_TRACE_READ();
         }
         if (linked.GetPointer() != nullptr) {
+            if (LinksItself(*linked, markup)) {
+                return PALVEX_READ_DAMAGED(stream);
+            }
             markup.AddLinkedItem(linked.GetPointer());
             continue;
         }
@@ -287,8 +309,15 @@ std::uint32_t ReadLegacyLinks(RkDeserialization& stream, RkMarkup& markup) {
         } else {
             return PALVEX_READ_DAMAGED(stream);
         }
-        AddOldMarkupLinkedItem(&markup, item);
         int depth = 0;
+        for (const RkLinkedItem* link = item.GetPointer(); link != nullptr && depth < kMaxLinkChain;
+             link = NestedLink(*link), ++depth) {
+            if (link->GetTarget() == &markup) {
+                return PALVEX_READ_DAMAGED(stream);
+            }
+        }
+        AddOldMarkupLinkedItem(&markup, item);
+        depth = 0;
         for (const RkLinkedItem* link = item.GetPointer(); link != nullptr && depth < kMaxLinkChain;
              link = NestedLink(*link), ++depth) {
             // Only kinds that keep a father record are told of the markup;
@@ -389,6 +418,9 @@ std::uint32_t RkMarkup::Deserialize(RkDeserialization& stream) {
             const RkgCountedPtr<RkMarkupLinkedItem> item(new RkMarkupLinkedItem());
             if (item->Deserialize(stream) == 0) {
                 return PALVEX_TRACE_READ();
+            }
+            if (LinksItself(*item, *this)) {
+                return PALVEX_READ_DAMAGED(stream);
             }
             AddLinkedItem(item.GetPointer());
         }
