@@ -88,6 +88,30 @@ public:
     // The PRC markup type and sub-type; 0.
     virtual std::uint32_t GetMarkupType(std::uint32_t& type, std::uint32_t& subType) const;
 
+    // PRC markup entity (502): type code, WritePRCMarkupData, then the user
+    // data: the bits kept under key 10152 when the markup holds them, else
+    // the semantic block of its class under the linked write context (empty
+    // for a plain markup, so that readers stay aligned).
+    void WritePRC(RkSerialization& stream) override;
+    // Base content, type pair, the linked items and leaders that can be
+    // referenced (counted as written), tessellation index + 1 or 0; 1.
+    std::uint32_t WritePRCMarkupData(RkSerialization& stream);
+    // Registers the markup, its linked items (unless suppressed), leaders
+    // and tessellation; a markup class that writes a block also prepares its
+    // native body in the linked write context.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // A plain markup reads ReadPRCMarkupData; the markup classes answer 0
+    // without reading (ReadPrcMarkup reads them).
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // What WritePRCMarkupData wrote and the schema data of 502. 1, or 0 after
+    // a trace (status 1 for a reference that is no linked item or leader).
+    std::uint32_t ReadPRCMarkupData(RkDeserialization& stream);
+    // The markup-base part of the semantic block: position behind a flag,
+    // the one-byte flag, option word, u32 value, flag word, double; 1.
+    std::uint32_t WriteSemanticMarkupData(RkSerialization& stream);
+    // The same fields back; 1, or 0 after a trace.
+    std::uint32_t ReadSemanticMarkupData(RkDeserialization& stream);
+
     // Moves the source's content here: position, linked items and leaders
     // (each moved item's father registration moves from the source to this
     // markup), values, the view, the tessellation, the base data and the

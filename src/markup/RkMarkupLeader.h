@@ -171,6 +171,25 @@ public:
     const RkgCountedPtr<RkMarkupTessData>& GetTessellation() const noexcept { return tessellation; }
     void SetTessellation(RkMarkupTessData* newTessellation) { tessellation = newTessellation; }
 
+    // PRC leader entity (503): the type code, then WritePRCLeaderData.
+    void WritePRC(RkSerialization& stream) override;
+    // Base content; the linked item and the chained leader each behind a
+    // flag that is false when it cannot be referenced; tessellation index + 1
+    // or 0; then the user data: the bits kept under key 10152, else the
+    // leader block (present positions, end symbol and stub by table index or
+    // inline, values) under the linked write context. 1; a chain deeper than
+    // kMaxChainDepth marks the output failed.
+    std::uint32_t WritePRCLeaderData(RkSerialization& stream);
+    // Registers each leader of the chain with its end symbol and stub (in
+    // the linked write context's tables) and its tessellation.
+    std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
+    // Everything after the type code. A reference of another kind leaves the
+    // link or the chained leader empty; a chained leader that reaches this
+    // one, or a chain deeper than kMaxChainDepth, fails with status 1. A
+    // block that fails or runs past its length leaves the leader as the
+    // entity read it, with the bits kept. 1, or 0 with a status set.
+    std::uint32_t ReadPRC(RkDeserialization& stream) override;
+
 private:
     struct ChainLink {};
     // One link of a chain copy: everything but the next leader.

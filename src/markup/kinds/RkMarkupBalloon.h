@@ -23,6 +23,13 @@ public:
     // 1000613, then the markup's ids.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // Own format: the type id, then SerializeBalloonData. The family's own fields have
+    // no layout yet: the body writes the markup base and marks the output
+    // failed, and the reader fails with status 1, so that nothing is read
+    // as what it is not.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeBalloonData(RkSerialization& stream);
     std::uint32_t Write(void* argument) override;
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;
@@ -48,6 +55,13 @@ public:
     // 1000614, then the markup's ids.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // Own format: the type id, then SerializeDatumData. The family's own fields have
+    // no layout yet: the body writes the markup base and marks the output
+    // failed, and the reader fails with status 1, so that nothing is read
+    // as what it is not.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeDatumData(RkSerialization& stream);
     std::uint32_t Write(void* argument) override;
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;

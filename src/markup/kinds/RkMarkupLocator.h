@@ -25,6 +25,13 @@ public:
     // 1000619, then the markup's ids.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // Own format: the type id, then SerializeLocatorData. The family's own fields have
+    // no layout yet: the body writes the markup base and marks the output
+    // failed, and the reader fails with status 1, so that nothing is read
+    // as what it is not.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeLocatorData(RkSerialization& stream);
     std::uint32_t Write(void* argument) override;
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;
@@ -67,6 +74,13 @@ public:
     // 1000620, then the markup's ids.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // Own format: the type id, then SerializeMeasurementPointData. The family's own fields have
+    // no layout yet: the body writes the markup base and marks the output
+    // failed, and the reader fails with status 1, so that nothing is read
+    // as what it is not.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    std::uint32_t SerializeMeasurementPointData(RkSerialization& stream);
     std::uint32_t Write(void* argument) override;
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;

@@ -72,6 +72,13 @@ void MarkupGlobalsTables::Clear() noexcept {
     fontFamilies.Clear();
 }
 
+void MarkupGlobalsTables::ForgetSharedParts() noexcept {
+    LeaderStubTable.Clear();
+    TextPropertiesTable.Clear();
+    LeaderSymbolTable.Clear();
+    fontNames.Clear();
+}
+
 void MarkupGlobalsTables::WriteFontNames(RkSerialization& stream) const {
     stream.WriteUnsignedInteger(fontNames.size);
     for (std::uint32_t i = 0; i < fontNames.size; ++i) {

@@ -76,6 +76,11 @@ public:
     // equal in all four values.
     static bool TextPropertiesEqual(const RkMarkupTextProperties& a, const RkMarkupTextProperties& b);
     void Clear() noexcept;
+    // Drops the shared parts and the font names. The tables of a file
+    // structure whose globals are written from kept bits are never written:
+    // emptied, they make every new block carry its parts inline, while the
+    // kept blocks go on indexing the kept tables.
+    void ForgetSharedParts() noexcept;
 
     // Font names, each once, in RkString::Compare order.
     void AddFontName(const RkString& name);

@@ -3,6 +3,7 @@
 // refer to by index.
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "markup/SharedMarkupPartStreaming.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -41,21 +42,16 @@ public:
         return out;
     }
     // The first entry that is the same object; -1 for null or none.
-    std::int32_t IndexOf(RkgCountedPtr<Part> part) const {
-        return part.GetPointer() == nullptr ? -1 : entries.Find(part);
-    }
+    std::int32_t IndexOf(RkgCountedPtr<Part> part) const { return IndexOfObject(part.GetPointer()); }
     // The same over a plain pointer, which takes no reference (a part that
-    // no counted pointer holds stays alive).
+    // no counted pointer holds stays alive). The map beside the entries keeps
+    // a save of many parts from searching the table once per part.
     std::int32_t IndexOfObject(const Part* part) const {
         if (part == nullptr) {
             return -1;
         }
-        for (std::uint32_t i = 0; i < entries.size; ++i) {
-            if (entries.data[i].GetPointer() == part) {
-                return static_cast<std::int32_t>(i);
-            }
-        }
-        return -1;
+        const auto found = positions.find(part);
+        return found != positions.end() ? found->second : -1;
     }
     // The first entry equal to the part; -1 when none. A null entry raises
     // RkStrongAssertFailed.
@@ -73,10 +69,19 @@ public:
             return -1;
         }
         const std::int32_t found = IndexOf(part);
-        return found >= 0 ? found : static_cast<std::int32_t>(entries.Append(part));
+        if (found >= 0) {
+            return found;
+        }
+        const auto index = static_cast<std::int32_t>(entries.size);
+        positions.emplace(part.GetPointer(), index);
+        entries.Append(part);
+        return index;
     }
 
-    void Clear() noexcept { entries.Clear(); }
+    void Clear() noexcept {
+        entries.Clear();
+        positions.clear();
+    }
     std::uint32_t Count() const noexcept { return entries.size; }
 
     // Count, then each part's record. A null entry raises RkStrongAssertFailed.
@@ -91,7 +96,7 @@ public:
     // input's status set and the parts read so far kept.
     template <class Deserialization>
     std::uint32_t Read(Deserialization& stream) {
-        entries.Clear();
+        Clear();
         std::uint32_t count = 0;
         // Every record takes at least one bit.
         if (!palvex::detail::ReadCount(stream, 1, count)) {
@@ -107,10 +112,20 @@ public:
                 stream.Fail(1);
                 return 0;
             }
+            if (!palvex::detail::GuardAllocation(stream, [&] {
+                    positions.emplace(part.GetPointer(), static_cast<std::int32_t>(entries.size - 1));
+                    return true;
+                })) {
+                entries.RemoveAt(entries.size - 1);
+                stream.Fail(1);
+                return 0;
+            }
         }
         return 1;
     }
 
 private:
     RkgArray<RkgCountedPtr<Part>> entries;
+    // Each part's first index in `entries`.
+    std::unordered_map<const Part*, std::int32_t> positions;
 };

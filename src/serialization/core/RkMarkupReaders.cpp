@@ -14,23 +14,8 @@
 #include "markup/kinds/RkMarkupText.h"
 #include "markup/kinds/RkMarkupWelding.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/core/CodedEntityRead.h"
+#include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkSerialization.h"
-
-namespace {
-
-constexpr std::uint32_t kPrcMarkupType = 502;
-
-auto MarkupOf(std::uint32_t known) {
-    return [known](std::uint32_t code) { return code == known ? new RkMarkup() : nullptr; };
-}
-
-}  // namespace
-
-std::uint32_t ReadPrcMarkup(RkDeserialization& stream, RkgCountedPtr<RkMarkup>& out) {
-    return palvex::detail::ReadCodedEntity(stream, out, MarkupOf(kPrcMarkupType),
-                                           [&](RkMarkup& m) { return m.ReadPRC(stream); });
-}
 
 namespace {
 

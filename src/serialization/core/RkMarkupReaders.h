@@ -15,9 +15,19 @@
 
 class RkDeserialization;
 
-// A PRC type code (0: none, and success), then the markup of that code. 1,
-// or 0 with status 1 for a code no class answers or a failed read.
+// One markup entry of a PRC markup list: its type code (0: none, and
+// success; a code other than 502 is passed over by the file's schema), then
+// the entity. Its user data is kept raw on a graphics markup when the read
+// context keeps user data raw; else the library's block, when there is one,
+// makes the markup of the class it names. A block that fails leaves the
+// graphics markup with the bits kept. 1, or 0 after a trace.
 PALVEX_API std::uint32_t ReadPrcMarkup(RkDeserialization& stream, RkgCountedPtr<RkMarkup>& out);
+// The type id of a semantic block and a new markup of that class in `out`;
+// nothing more is read. 0 after a trace for an id of no markup class.
+PALVEX_API std::uint32_t CreateSemanticMarkupFromTypeId(RkDeserialization& stream, RkgCountedPtr<RkMarkup>& out);
+// With `native` set, CreateMarkupFromTypeId; else status 1 and nothing made.
+PALVEX_API std::uint32_t DeserializeMarkup(RkDeserialization& stream, std::uint8_t native,
+                                           RkgCountedPtr<RkMarkup>& out);
 // A native type id (0: no markup, and success), then the markup class of
 // that id, stored in `out` before it reads itself. 0 with status 1 for a
 // failed read or an id of no markup class that travels on its own (the plain

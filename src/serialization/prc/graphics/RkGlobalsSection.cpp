@@ -162,6 +162,11 @@ void RkFileStructureGlobals::WritePRC(RkSerialization& stream) {
         uuid.Write(stream);
     }
     WriteGlobalsContent(*context, stream, false);
+    RkSerializationWriteContext* const linked = context->GetLinkedContext();
+    if (linked != nullptr && GetAdditionalData(kPrcUserDataKey).GetPointer() != nullptr) {
+        // Kept bits stand for the linked tables, which are not written.
+        linked->MarkupGlobals().ForgetSharedParts();
+    }
     palvex::detail::WritePrcUserData(stream, *this, WriteLinkedGlobalsContent);
 }
 

@@ -1,5 +1,7 @@
 #include "serialization/prc/markup/RkProductMarkupSerializationHelper.h"
 
+#include <unordered_set>
+
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkTypeIds.h"
 #include "markup/RkMarkupLeader.h"
@@ -25,14 +27,22 @@ constexpr std::uint32_t kNotFound = 0xFFFFFFFF;
 // Smallest coded size of one entry of a counted list: its code alone.
 constexpr std::uint32_t kEntryBits = 1;
 
+// A list in the order of first meeting, with a set beside it so that a
+// block of many entities is not searched once per entity.
 template <class T>
-void AppendOnce(RkgArray<T*>& list, T* item) {
-    if (item != nullptr && list.Find(item) < 0) {
-        list.Append(item);
+struct OnceList {
+    RkgArray<T*> list;
+    std::unordered_set<const T*> seen;
+};
+
+template <class T>
+void AppendOnce(OnceList<T>& once, T* item) {
+    if (item != nullptr && once.seen.insert(item).second) {
+        once.list.Append(item);
     }
 }
 
-void AppendLinkedItems(RkgArray<RkMarkupLinkedItem*>& list, RkPRCAllBase& holder) {
+void AppendLinkedItems(OnceList<RkMarkupLinkedItem>& list, RkPRCAllBase& holder) {
     std::uint32_t count = 0;
     RkgCountedPtr<RkMarkupLinkedItem>* items = holder.GetLinkedItems(count);
     for (std::uint32_t i = 0; i < count && items != nullptr; ++i) {
@@ -42,7 +52,7 @@ void AppendLinkedItems(RkgArray<RkMarkupLinkedItem*>& list, RkPRCAllBase& holder
 
 // The deepest leader of the chain first; a chain that runs back on itself
 // ends where it does.
-void AppendLeaderChain(RkgArray<RkMarkupLeader*>& list, RkMarkupLeader* leader) {
+void AppendLeaderChain(OnceList<RkMarkupLeader>& list, RkMarkupLeader* leader) {
     RkgArray<RkMarkupLeader*> chain;
     for (RkMarkupLeader* at = leader; at != nullptr && chain.Find(at) < 0; at = at->GetNextLeader().GetPointer()) {
         chain.Append(at);
@@ -54,7 +64,7 @@ void AppendLeaderChain(RkgArray<RkMarkupLeader*>& list, RkMarkupLeader* leader) 
 
 // Sets are walked through their members, each set once, so a set that
 // holds itself ends the walk there.
-void AppendEntityLinkedItems(RkgArray<RkMarkupLinkedItem*>& list, RkAnnotationEntity* entity,
+void AppendEntityLinkedItems(OnceList<RkMarkupLinkedItem>& list, RkAnnotationEntity* entity,
                              RkgArray<RkAnnotationEntity*>& walked) {
     if (entity == nullptr) {
         return;
@@ -96,8 +106,8 @@ int ReadEntities(RkDeserialization& stream, std::uint32_t type, RkgArray<RkgCoun
 }  // namespace
 
 struct RkProductMarkupSerializationHelper::Gathered {
-    RkgArray<RkMarkupLinkedItem*> linkedItems;
-    RkgArray<RkMarkupLeader*> leaders;
+    OnceList<RkMarkupLinkedItem> linkedItems;
+    OnceList<RkMarkupLeader> leaders;
 };
 
 RkProductMarkupSerializationHelper::RkProductMarkupSerializationHelper(const RkProductMarkupSerializationHelper& other)
@@ -136,13 +146,13 @@ int RkProductMarkupSerializationHelper::Write(RkSerialization& stream) {
 int RkProductMarkupSerializationHelper::WritePrc(RkSerialization& stream) {
     Gathered gathered;
     Gather(gathered, true);
-    stream.WriteUnsignedInteger(gathered.linkedItems.size);
-    for (std::uint32_t i = 0; i < gathered.linkedItems.size; ++i) {
-        gathered.linkedItems.data[i]->WritePRC(stream);
+    stream.WriteUnsignedInteger(gathered.linkedItems.list.size);
+    for (std::uint32_t i = 0; i < gathered.linkedItems.list.size; ++i) {
+        gathered.linkedItems.list.data[i]->WritePRC(stream);
     }
-    stream.WriteUnsignedInteger(gathered.leaders.size);
-    for (std::uint32_t i = 0; i < gathered.leaders.size; ++i) {
-        gathered.leaders.data[i]->WritePRC(stream);
+    stream.WriteUnsignedInteger(gathered.leaders.list.size);
+    for (std::uint32_t i = 0; i < gathered.leaders.list.size; ++i) {
+        gathered.leaders.list.data[i]->WritePRC(stream);
     }
     stream.WriteUnsignedInteger(markups.size);
     for (std::uint32_t i = 0; i < markups.size; ++i) {
@@ -163,11 +173,11 @@ int RkProductMarkupSerializationHelper::WritePrc(RkSerialization& stream) {
 void RkProductMarkupSerializationHelper::PrepareWritePrc(RkSerializationWriteContext& context) {
     Gathered gathered;
     Gather(gathered, false);
-    for (std::uint32_t i = 0; i < gathered.linkedItems.size; ++i) {
-        gathered.linkedItems.data[i]->PrepareWritePRC(context);
+    for (std::uint32_t i = 0; i < gathered.linkedItems.list.size; ++i) {
+        gathered.linkedItems.list.data[i]->PrepareWritePRC(context);
     }
-    for (std::uint32_t i = 0; i < gathered.leaders.size; ++i) {
-        gathered.leaders.data[i]->PrepareWritePRC(context);
+    for (std::uint32_t i = 0; i < gathered.leaders.list.size; ++i) {
+        gathered.leaders.list.data[i]->PrepareWritePRC(context);
     }
     for (std::uint32_t i = 0; i < markups.size; ++i) {
         if (RkMarkup* markup = markups.data[i].GetPointer()) {
@@ -265,10 +275,21 @@ int RkProductMarkupSerializationHelper::ReadPrc(RkDeserialization& stream) {
     if (!palvex::detail::ReadCount(stream, kEntryBits, markupCount)) {
         return Failed(stream);
     }
+    // The markups of a block that fails leave the fathers of their items'
+    // targets: read before the block, those would hold them.
+    const auto drop = [this]() {
+        for (std::uint32_t i = 0; i < markups.size; ++i) {
+            if (RkMarkup* const markup = markups.data[i].GetPointer()) {
+                markup->SetLinkedItemCount(0);
+            }
+        }
+        return 0;
+    };
     for (std::uint32_t i = 0; i < markupCount; ++i) {
         RkgCountedPtr<RkMarkup> markup;
         if (ReadPrcMarkup(stream, markup) == 0) {
-            return Failed(stream);
+            Failed(stream);
+            return drop();
         }
         if (markup) {
             markups.Append(markup);
@@ -276,7 +297,7 @@ int RkProductMarkupSerializationHelper::ReadPrc(RkDeserialization& stream) {
         }
     }
     if (ReadAnnotationEntities(stream, ReadPrcAnnotationEntity) == 0) {
-        return 0;
+        return drop();
     }
     ResolvePendingLinkedItems(stream.GetReadContext());
     return 1;
