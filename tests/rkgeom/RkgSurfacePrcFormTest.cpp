@@ -728,3 +728,54 @@ TEST(RkgSurfacePrcForm, ANonFinitePoleFailsTheReadWhereverItStandsInTheBufferedR
         EXPECT_EQ(status, 1u);
     }
 }
+
+TEST(RkgSurfacePrcForm, ANetLongerThanOneDecodedRunReadsBackWholeAndADamagedPoleOrKnotFailsTheRead) {
+    // 9 x 9 poles: the coordinates decode in runs, so a pole and a knot past
+    // the first run are where a batch would lose its place.
+    constexpr std::uint32_t n = 9;
+    RkgArray<Point3> net;
+    for (std::uint32_t a = 0; a < n; ++a) {
+        for (std::uint32_t b = 0; b < n; ++b) {
+            net.Append(Point3(a * 0.125, b * 0.375, 0.01 * ((a * 7 + b * 3) % 11)));
+        }
+    }
+    RkgArray<double> knots;
+    for (double k : {0.0, 0.0, 0.0, 0.0, 0.5, 1.25, 2.0, 3.5, 4.0, 5.0, 5.0, 5.0, 5.0}) {
+        knots.Append(k);
+    }
+    const auto readBack = [&](const RkgArray<Point3>& poles, const RkgArray<double>& vKnots,
+                              std::vector<std::uint8_t>* again) {
+        const RkgCountedPtr<RkgSurface> surface =
+            new RkgBSplineSurface(poles, RkgArray<double>(), n, n, knots, vKnots, 3, 3);
+        const std::vector<std::uint8_t> bytes = WriteGeometry(*surface, GeometryForm::Pointer);
+        RkgDeserialization d(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+        RkgCountedPtr<RkgSurface> read;
+        const bool ok = RkgDeserialization::DeserializeSurface(d, read) == 1 && read && d.GetStatus() == 0;
+        if (ok && again != nullptr) {
+            *again = WriteGeometry(*read, GeometryForm::Pointer);
+            EXPECT_EQ(*again, bytes);
+        }
+        return ok;
+    };
+    std::vector<std::uint8_t> again;
+    ASSERT_TRUE(readBack(net, knots, &again));
+    EXPECT_FALSE(again.empty());
+    for (const std::uint32_t pole : {0u, 63u, 64u, 70u, n * n - 1}) {
+        SCOPED_TRACE("pole " + std::to_string(pole));
+        RkgArray<Point3> damaged = net;
+        damaged.data[pole].y = pole % 2 == 0 ? INFINITY : std::nan("");
+        EXPECT_FALSE(readBack(damaged, knots, nullptr));
+    }
+    struct KnotCase {
+        std::uint32_t at;
+        double value;
+    };
+    // Non-finite, and lower than the knot before it.
+    for (const KnotCase& c : {KnotCase{5, INFINITY}, KnotCase{12, std::nan("")}, KnotCase{6, 1.0},
+                              KnotCase{9, 3.75}}) {
+        SCOPED_TRACE("knot " + std::to_string(c.at));
+        RkgArray<double> damaged = knots;
+        damaged.data[c.at] = c.value;
+        EXPECT_FALSE(readBack(net, damaged, nullptr));
+    }
+}

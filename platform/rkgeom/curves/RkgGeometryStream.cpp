@@ -1,5 +1,6 @@
 #include "rkgeom/curves/RkgGeometryStream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <numbers>
@@ -686,6 +687,24 @@ bool GeometryStreamAccess::ReadPoles(RkgDeserialization& stream, bool is3d, bool
         weights.Reserve(static_cast<std::uint32_t>(count));
     }
     const std::uint32_t dimension = is3d ? 3 : 2;
+    if (!rational) {
+        // Poles without weights have no check between them: a run of them
+        // is one batch of Doubles.
+        constexpr std::uint32_t kRun = 64;
+        double values[kRun * 3];
+        for (std::uint64_t i = 0; i < count;) {
+            const auto run = static_cast<std::uint32_t>(std::min<std::uint64_t>(kRun, count - i));
+            if (!ReadFinites(stream, values, run * dimension)) {
+                return false;
+            }
+            for (std::uint32_t k = 0; k < run; ++k) {
+                const double* const v = values + k * dimension;
+                points.Append(Point3(v[0], v[1], is3d ? v[2] : 0.0));
+            }
+            i += run;
+        }
+        return true;
+    }
     for (std::uint64_t i = 0; i < count; ++i) {
         // x, y (z) and the weight in a row, as the pole is written.
         double values[4] = {0.0, 0.0, 0.0, 1.0};
@@ -717,16 +736,29 @@ bool GeometryStreamAccess::CheckDegree(RkgDeserialization& stream, std::uint32_t
 
 bool GeometryStreamAccess::ReadKnots(RkgDeserialization& stream, std::uint32_t degree, std::uint32_t lastPoint,
                                      std::uint32_t lastKnot, RkgArray<double>& knots) {
-    knots.Reserve(lastKnot + 1);
-    for (std::uint32_t i = 0; i <= lastKnot; ++i) {
-        double k = 0.0;
-        if (!ReadFinite(stream, k)) {
-            return false;
+    const std::uint32_t n = lastKnot + 1;
+    knots.size = 0;
+    knots.Reserve(n);
+    // The buffered run decoded at once, then checked in order; a value the
+    // run stops at goes through the checked read, which reports it.
+    for (std::uint32_t i = 0; i < n;) {
+        std::uint32_t got = 0;
+        RkgInputBuffer* const input = stream.input;
+        if (input != nullptr && !input->HasFailed() && input->IsSectionOpen()) {
+            got = TakeFiniteDoubles(*input->SectionBits(), knots.data + i, n - i);
         }
-        if (i > 0 && k < knots.data[i - 1]) {
-            return GeometryDamaged(stream, __LINE__);
+        if (got == 0) {
+            if (!ReadFinite(stream, knots.data[i])) {
+                return false;
+            }
+            got = 1;
         }
-        knots.Append(k);
+        for (const std::uint32_t end = i + got; i < end; ++i) {
+            if (i > 0 && knots.data[i] < knots.data[i - 1]) {
+                return GeometryDamaged(stream, __LINE__);
+            }
+            knots.size = i + 1;
+        }
     }
     return knots.data[degree] < knots.data[lastPoint + 1] || GeometryDamaged(stream, __LINE__);
 }
