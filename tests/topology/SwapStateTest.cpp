@@ -717,3 +717,59 @@ TEST_F(SwapStateTest, ADamagedFileOfPlainDataIsRefusedAndTheGoodFileStillReads) 
     const RkStepProtectedInMemory pin(grid.context.GetPointer());
     ExpectSameValues(Fingerprint(*grid.data), before, "the grid from its good file");
 }
+
+// Counts answered while out must be what the content reads after a swap-in,
+// through edits and unmodified in/out cycles, in both file forms (a named
+// face sends the context through the stream form).
+TEST_F(SwapStateTest, CountsWhileOutFollowEditsAndCyclesAndMatchTheContentThatComesBack) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "stream form" : "record form");
+        SolidFixture strip = FaceStrip(51);
+        SolidFixture small = FaceStrip(10, strip.context);
+        if (named) {
+            strip.faces[3]->SetName(u"kept");
+        }
+        strip.faces.clear();
+        small.faces.clear();
+        strip.edges.clear();
+        small.edges.clear();
+        RkTopoContext& context = *strip.context;
+        const RkBrepData& large = *strip.data;
+        const RkBrepData& second = *small.data;
+        struct Counts {
+            std::uint32_t largeFaces, largeConnexes, smallFaces, smallConnexes;
+            bool operator==(const Counts&) const = default;
+        };
+        // The counts while out (which must leave the context out), then the
+        // stored lists after a swap-in; the context goes out again unmodified.
+        const auto check = [&](const Counts& expected, const char* step) {
+            SCOPED_TRACE(step);
+            ASSERT_FALSE(IsEntityInMemory(context));
+            const Counts out{large.FaceCount(), large.NumberOfConnexes(), second.FaceCount(),
+                             second.NumberOfConnexes()};
+            EXPECT_FALSE(IsEntityInMemory(context)) << "a count brought the context in";
+            EXPECT_EQ(out, expected);
+            EXPECT_EQ(large.HasSingleConnex(), expected.largeConnexes == 1);
+            ASSERT_EQ(SwapInEntity(context), 0);
+            const Shape a = ShapeOf(large);
+            const Shape b = ShapeOf(second);
+            EXPECT_EQ((Counts{a.faces, a.connexes, b.faces, b.connexes}), expected) << "the content that came back";
+            ASSERT_EQ(SwapOutEntity(context), 0);
+        };
+
+        ASSERT_EQ(SwapOutEntity(context), 0);
+        check({51, 1, 10, 1}, "first out");
+        check({51, 1, 10, 1}, "after an unmodified cycle");
+
+        const SolidFixture other = FaceStrip(4);
+        ASSERT_EQ(small.data->AddConnex(other.data->Connexes().data[0]), 0);
+        EXPECT_TRUE(IsEntityModified(context));
+        ASSERT_EQ(SwapOutEntity(context), 0);
+        check({51, 1, 14, 2}, "after a connex was added");
+        check({51, 1, 14, 2}, "after a cycle following the addition");
+
+        small.data->Connexes().RemoveAt(0);
+        ASSERT_EQ(SwapOutEntity(context), 0);
+        check({51, 1, 4, 1}, "after a connex was removed");
+    }
+}
