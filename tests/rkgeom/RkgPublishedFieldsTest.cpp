@@ -666,3 +666,37 @@ TEST(RkgPublishedFields, StreamsBelow6300GiveTheirCurvesAndSurfaces) {
     EXPECT_EQ(tail, 0xBEEFu);
     EXPECT_EQ(d.GetStatus(), 0u);
 }
+
+TEST(RkgPublishedFields, AGeometryStreamReadUnderTheOtherFramingFailsWithAStatus) {
+    // Below 6300 the section is raw bits, from 6300 zlib: a reader that takes
+    // one for the other must fail the read, not hand out some curve.
+    for (std::uint32_t version : {6299u, 6300u}) {
+        SCOPED_TRACE(version);
+        struct Versioned : RkgSerialization {
+            std::uint32_t v = 0;
+            std::uint32_t GetVersion() const override { return v; }
+        } s;
+        s.v = version;
+        const RkgCountedPtr<RkgGeometry> circle = AsGeometry(Circle(TiltedFrame(), 2.0).Detach());
+        ASSERT_EQ(s.SerializeCurve(static_cast<const RkgCurve*>(circle.GetPointer())), 1u);
+        ASSERT_EQ(s.EndSection(), 0u);
+        ASSERT_NE(s.GetBuffer(), nullptr);
+        for (bool right : {true, false}) {
+            SCOPED_TRACE(right ? "its own framing" : "the other framing");
+            const bool raw = (version < 6300) == right;
+            RkgDeserialization d(s.GetBuffer(), s.GetBufferSize(), raw ? 1 : 0);
+            RkgCountedPtr<RkgCurve> read;
+            const std::uint32_t ok = RkgDeserialization::DeserializeCurve(d, read);
+            if (right) {
+                ASSERT_EQ(ok, 1u);
+                ASSERT_TRUE(read);
+                ExpectSameSamples(*read, *circle, false, 1e-14);
+                EXPECT_EQ(d.GetStatus(), 0u);
+            } else {
+                EXPECT_EQ(ok, 0u);
+                EXPECT_FALSE(read);
+                EXPECT_NE(d.GetStatus(), 0u);
+            }
+        }
+    }
+}
