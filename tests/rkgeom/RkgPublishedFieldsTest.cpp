@@ -700,3 +700,51 @@ TEST(RkgPublishedFields, AGeometryStreamReadUnderTheOtherFramingFailsWithAStatus
         }
     }
 }
+
+TEST(RkgPublishedFields, AnotherWritersZlibSectionBelow6300GivesItsCurvesAndSurfaces) {
+    // Another writer's file structure keeps the published zlib sections at any
+    // version, so a section of version 6299 must read as zlib and its entities
+    // as at the current version: no geometry field depends on the version.
+    struct Versioned : RkgSerialization {
+        std::uint32_t GetVersion() const override { return 6300; }
+    } s;
+    std::vector<RkgCountedPtr<RkgGeometry>> written = {Helix0(), Helix1(), TurnedPolyline(false),
+                                                       AsGeometry(Circle(TiltedFrame(), 2.0).Detach())};
+    for (const Case& c : Cases()) {
+        written.push_back(c.make());
+    }
+    for (const auto& g : written) {
+        ASSERT_EQ(g->SerializePRC(s), 1u);
+    }
+    s.WriteUnsignedInteger(0xBEEF);
+    ASSERT_EQ(s.EndSection(), 0u);
+    ASSERT_TRUE(s.GetBufferSize() >= 2 && s.GetBuffer()[0] == 0x78) << "not a zlib section";
+
+    struct OldZlibDeserialization : RkgDeserialization {
+        explicit OldZlibDeserialization(RkgInputSource* from) : RkgDeserialization(from, 0, 0) {}
+        std::uint32_t GetVersion() const override { return 6299; }
+    };
+    RkgMemoryInputSource source(s.GetBuffer(), s.GetBufferSize());
+    OldZlibDeserialization d(&source);
+    EXPECT_TRUE(d.GetInput()->IsCurrentFormat());
+    for (const auto& g : written) {
+        const bool surface = g->IsOfType(RkgTypeSurface);
+        RkgCountedPtr<RkgGeometry> read;
+        if (surface) {
+            RkgCountedPtr<RkgSurface> f;
+            ASSERT_EQ(RkgDeserialization::DeserializeSurface(d, f, 0), 1u);
+            read = f;
+        } else {
+            RkgCountedPtr<RkgCurve> c;
+            ASSERT_EQ(RkgDeserialization::DeserializeGeometryWithFlags(d, c, 0), 1u);
+            read = c;
+        }
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->GetType(), g->GetType());
+        ExpectSameSamples(*read, *g, surface, 1e-14);
+    }
+    std::uint32_t tail = 0;
+    EXPECT_EQ(d.ReadUnsignedInteger(tail), 1u);
+    EXPECT_EQ(tail, 0xBEEFu);
+    EXPECT_EQ(d.GetStatus(), 0u);
+}
