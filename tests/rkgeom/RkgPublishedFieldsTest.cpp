@@ -666,3 +666,85 @@ TEST(RkgPublishedFields, StreamsBelow6300GiveTheirCurvesAndSurfaces) {
     EXPECT_EQ(tail, 0xBEEFu);
     EXPECT_EQ(d.GetStatus(), 0u);
 }
+
+TEST(RkgPublishedFields, AGeometryStreamReadUnderTheOtherFramingFailsWithAStatus) {
+    // Below 6300 the section is raw bits, from 6300 zlib: a reader that takes
+    // one for the other must fail the read, not hand out some curve.
+    for (std::uint32_t version : {6299u, 6300u}) {
+        SCOPED_TRACE(version);
+        struct Versioned : RkgSerialization {
+            std::uint32_t v = 0;
+            std::uint32_t GetVersion() const override { return v; }
+        } s;
+        s.v = version;
+        const RkgCountedPtr<RkgGeometry> circle = AsGeometry(Circle(TiltedFrame(), 2.0).Detach());
+        ASSERT_EQ(s.SerializeCurve(static_cast<const RkgCurve*>(circle.GetPointer())), 1u);
+        ASSERT_EQ(s.EndSection(), 0u);
+        ASSERT_NE(s.GetBuffer(), nullptr);
+        for (bool right : {true, false}) {
+            SCOPED_TRACE(right ? "its own framing" : "the other framing");
+            const bool raw = (version < 6300) == right;
+            RkgDeserialization d(s.GetBuffer(), s.GetBufferSize(), raw ? 1 : 0);
+            RkgCountedPtr<RkgCurve> read;
+            const std::uint32_t ok = RkgDeserialization::DeserializeCurve(d, read);
+            if (right) {
+                ASSERT_EQ(ok, 1u);
+                ASSERT_TRUE(read);
+                ExpectSameSamples(*read, *circle, false, 1e-14);
+                EXPECT_EQ(d.GetStatus(), 0u);
+            } else {
+                EXPECT_EQ(ok, 0u);
+                EXPECT_FALSE(read);
+                EXPECT_NE(d.GetStatus(), 0u);
+            }
+        }
+    }
+}
+
+TEST(RkgPublishedFields, AnotherWritersZlibSectionBelow6300GivesItsCurvesAndSurfaces) {
+    // Another writer's file structure keeps the published zlib sections at any
+    // version, so a section of version 6299 must read as zlib and its entities
+    // as at the current version: no geometry field depends on the version.
+    struct Versioned : RkgSerialization {
+        std::uint32_t GetVersion() const override { return 6300; }
+    } s;
+    std::vector<RkgCountedPtr<RkgGeometry>> written = {Helix0(), Helix1(), TurnedPolyline(false),
+                                                       AsGeometry(Circle(TiltedFrame(), 2.0).Detach())};
+    for (const Case& c : Cases()) {
+        written.push_back(c.make());
+    }
+    for (const auto& g : written) {
+        ASSERT_EQ(g->SerializePRC(s), 1u);
+    }
+    s.WriteUnsignedInteger(0xBEEF);
+    ASSERT_EQ(s.EndSection(), 0u);
+    ASSERT_TRUE(s.GetBufferSize() >= 2 && s.GetBuffer()[0] == 0x78) << "not a zlib section";
+
+    struct OldZlibDeserialization : RkgDeserialization {
+        explicit OldZlibDeserialization(RkgInputSource* from) : RkgDeserialization(from, 0, 0) {}
+        std::uint32_t GetVersion() const override { return 6299; }
+    };
+    RkgMemoryInputSource source(s.GetBuffer(), s.GetBufferSize());
+    OldZlibDeserialization d(&source);
+    EXPECT_TRUE(d.GetInput()->IsCurrentFormat());
+    for (const auto& g : written) {
+        const bool surface = g->IsOfType(RkgTypeSurface);
+        RkgCountedPtr<RkgGeometry> read;
+        if (surface) {
+            RkgCountedPtr<RkgSurface> f;
+            ASSERT_EQ(RkgDeserialization::DeserializeSurface(d, f, 0), 1u);
+            read = f;
+        } else {
+            RkgCountedPtr<RkgCurve> c;
+            ASSERT_EQ(RkgDeserialization::DeserializeGeometryWithFlags(d, c, 0), 1u);
+            read = c;
+        }
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->GetType(), g->GetType());
+        ExpectSameSamples(*read, *g, surface, 1e-14);
+    }
+    std::uint32_t tail = 0;
+    EXPECT_EQ(d.ReadUnsignedInteger(tail), 1u);
+    EXPECT_EQ(tail, 0xBEEFu);
+    EXPECT_EQ(d.GetStatus(), 0u);
+}
