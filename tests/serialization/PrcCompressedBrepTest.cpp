@@ -23,6 +23,7 @@
 #include "serialization/prc/compressed/RkCompressedBodyReads.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "serialization/SerializationTestSupport.h"
+#include "support/BrepSamples.h"
 #include "support/BrepCompressedFixture.h"
 #include "support/PrcRoundTrip.h"
 #include "support/SessionTest.h"
@@ -37,6 +38,8 @@
 #include "win/WideFormat.h"
 
 namespace {
+
+using palvex::test::VertexPoints;
 
 // What the stream's warning slot was called with during a save.
 struct SaveWarnings {
@@ -78,18 +81,6 @@ Figures FiguresOf(RkBrepData& body) {
     body.GetEdges(edges);
     body.GetVertices(vertices);
     return {body.FaceCount(), edges.size, vertices.size};
-}
-
-std::vector<Point3> VertexPoints(RkBrepData& body) {
-    RkgArray<RkgCountedPtr<RkVertex>> vertices;
-    body.GetVertices(vertices);
-    std::vector<Point3> points;
-    for (std::uint32_t i = 0; i < vertices.size; ++i) {
-        Point3 at;
-        vertices.data[i]->Point(at);
-        points.push_back(at);
-    }
-    return points;
 }
 
 double Distance(const Point3& a, const Point3& b) {
