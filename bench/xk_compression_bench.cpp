@@ -270,17 +270,29 @@ const Measured& MeasuredBody(std::int64_t index) {
     return m;
 }
 
-void SizeCounters(benchmark::State& state, const Measured& m) {
+// The body's name and its plain entity's size.
+void PlainCounters(benchmark::State& state, const Measured& m) {
     state.SetLabel(kBodies[state.range(0)].name);
-    state.counters["bytes_156"] = static_cast<double>(m.compressed.Bytes());
     state.counters["bytes_154"] = static_cast<double>(m.plain.Bytes());
+}
+
+void SizeCounters(benchmark::State& state, const Measured& m) {
+    PlainCounters(state, m);
+    state.counters["bytes_156"] = static_cast<double>(m.compressed.Bytes());
     state.counters["ratio"] = static_cast<double>(m.plain.bits) / static_cast<double>(m.compressed.bits);
     state.counters["faces"] = static_cast<double>(m.body->FaceCount());
 }
 
-bool Usable(benchmark::State& state, const Measured& m) {
+bool Made(benchmark::State& state, const Measured& m) {
     if (m.body.IsNull()) {
         state.SkipWithError("the body was not made");
+        return false;
+    }
+    return true;
+}
+
+bool Usable(benchmark::State& state, const Measured& m) {
+    if (!Made(state, m)) {
         return false;
     }
     if (!m.compressed.written) {
@@ -323,22 +335,19 @@ void BM_Read156(benchmark::State& state) {
 
 void BM_Write154(benchmark::State& state) {
     const Measured& m = MeasuredBody(state.range(0));
-    if (m.body.IsNull()) {
-        state.SkipWithError("the body was not made");
+    if (!Made(state, m)) {
         return;
     }
     for (auto _ : state) {
         const Entity e = Write154(*m.body);
         benchmark::DoNotOptimize(e.bits);
     }
-    state.SetLabel(kBodies[state.range(0)].name);
-    state.counters["bytes_154"] = static_cast<double>(m.plain.Bytes());
+    PlainCounters(state, m);
 }
 
 void BM_Read154(benchmark::State& state) {
     const Measured& m = MeasuredBody(state.range(0));
-    if (m.body.IsNull()) {
-        state.SkipWithError("the body was not made");
+    if (!Made(state, m)) {
         return;
     }
     const std::uint32_t faces = m.body->FaceCount();
@@ -348,8 +357,7 @@ void BM_Read154(benchmark::State& state) {
             return;
         }
     }
-    state.SetLabel(kBodies[state.range(0)].name);
-    state.counters["bytes_154"] = static_cast<double>(m.plain.Bytes());
+    PlainCounters(state, m);
 }
 
 BENCHMARK(BM_Write156)->DenseRange(0, kBodyCount - 1)->Unit(benchmark::kMicrosecond);

@@ -108,6 +108,14 @@ void ExpectVerticesOnTheGridNear(RkBrepData& original, RkBrepData& read, double 
     }
 }
 
+// `p` projects onto the surface of face `f` within `t`.
+void ExpectOnSurface(const RkgSurface& surface, const Point3& p, double t, std::uint32_t f) {
+    RkgArray<SurfaceProjectionResult> feet;
+    ASSERT_EQ(surface.ProjectPoint(p, 0, nullptr, nullptr, 1, feet), 0) << "face " << f;
+    ASSERT_GT(feet.size, 0u) << "face " << f;
+    EXPECT_LE(feet.data[0].distance, t) << "face " << f << " at " << p.x << " " << p.y << " " << p.z;
+}
+
 // Points along every edge of each original face lie within `t` of the
 // surface of the read face at the same position.
 void ExpectSurfacesWithin(RkBrepData& original, RkBrepData& read, double t) {
@@ -133,10 +141,7 @@ void ExpectSurfacesWithin(RkBrepData& original, RkBrepData& read, double t) {
                 for (double s : {0.0, 0.25, 0.5, 0.75, 1.0}) {
                     Point3 p;
                     ASSERT_EQ(curve->EvaluatePoint(range.min + s * (range.max - range.min), nullptr, 1, p), 0);
-                    RkgArray<SurfaceProjectionResult> feet;
-                    ASSERT_EQ(surface->ProjectPoint(p, 0, nullptr, nullptr, 1, feet), 0);
-                    ASSERT_GT(feet.size, 0u);
-                    EXPECT_LE(feet.data[0].distance, t) << "face " << f << " at " << p.x << " " << p.y << " " << p.z;
+                    ExpectOnSurface(*surface, p, t, f);
                 }
             }
         }
@@ -280,10 +285,7 @@ void ExpectDomainPointsWithin(RkBrepData& original, RkBrepData& read, double t) 
                                 domain.min.y + b * (domain.max.y - domain.min.y));
                 Point3 p[1];
                 ASSERT_EQ(from->Evaluate(uv, 0, nullptr, 1, p), 0);
-                RkgArray<SurfaceProjectionResult> feet;
-                ASSERT_EQ(to->ProjectPoint(p[0], 0, nullptr, nullptr, 1, feet), 0);
-                ASSERT_GT(feet.size, 0u);
-                EXPECT_LE(feet.data[0].distance, t) << "face " << f;
+                ExpectOnSurface(*to, p[0], t, f);
             }
         }
     }

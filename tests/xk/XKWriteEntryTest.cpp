@@ -89,28 +89,7 @@ struct RecordedOutput {
 };
 
 // A stream at a version writing plain bits, its table observed.
-struct EntryStream {
-    explicit EntryStream(std::uint32_t version, RkOutputFunctions* table = nullptr) : context(version) {
-        stream.SetOutput(&out);
-        stream.SetWriteContext(&context);
-        stream.Progress().observer = table;
-    }
-    ~EntryStream() { stream.SetOutput(nullptr); }
-    EntryStream(const EntryStream&) = delete;
-    EntryStream& operator=(const EntryStream&) = delete;
-
-    std::uint64_t Bits() const { return stream.GetWrittenBitCount(); }
-    std::vector<std::uint8_t> Bytes() {
-        stream.EndSection();
-        return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
-    }
-
-    RkgArray<std::uint8_t> bytes;
-    RkgMemoryOutputSink sink{bytes};
-    RkgOutputBuffer out{&sink, 0, 0};
-    RkSerializationWriteContext context;
-    RkSerialization stream;
-};
+using EntryStream = xktest::MemoryWrite;
 
 // The body a stored entry wrote, read back as a file reader reads it: the
 // header, then (from 6300 with its PRC part) the body.
