@@ -62,6 +62,7 @@
 #include "serialization/prc/compressed/conversion/RkXKConversion.h"
 #include "serialization/prc/compressed/streams/RkXKBrepDataWriter.h"
 #include "support/BrepCompressedFixture.h"
+#include "support/CurrentContextRead.h"
 #include "support/PrcRoundTrip.h"
 #include "support/TopologyBuilders.h"
 #include "topology/RkBrepData.h"
@@ -142,13 +143,8 @@ struct EntityRead {
 
 EntityRead ReadEntity(const std::vector<std::uint8_t>& bytes, bool hasCode = true) {
     EntityRead result;
-    RkDeserializationContext context(kVersion);
-    context.FileInfo().CompressionVersion = GetXKWriteVersion();
-    RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
-    stream.SetReadContext(&context);
-    const RkgCountedPtr<RkTopoContext> current(new RkTopoContext());
-    RkTopoContextRecord record(RkTopoContextRecord::kRead, current.GetPointer());
-    context.GeometryReferences().SetCurrentRecord(&record);
+    palvex::test::CurrentContextRead in(bytes, kVersion);
+    RkDeserialization& stream = in.stream;
     {
         std::uint32_t code = 156;
         if (!hasCode || stream.ReadUnsignedInteger(code) == 1) {
@@ -158,7 +154,7 @@ EntityRead ReadEntity(const std::vector<std::uint8_t>& bytes, bool hasCode = tru
             if (code == 156) {
                 read = ReadCompressedBrep(stream, *body);
             } else if (code == 154) {
-                body->SetTopoContext(current);
+                body->SetTopoContext(in.current);
                 read = body->ReadPRC(stream);
             }
             if (read == 1 && stream.GetStatus() == 0) {
@@ -168,8 +164,6 @@ EntityRead ReadEntity(const std::vector<std::uint8_t>& bytes, bool hasCode = tru
             body->SetTopoContext(RkgCountedPtr<RkTopoContext>());
         }
     }
-    record.ClearItems();
-    context.GeometryReferences().SetCurrentRecord(nullptr);
     return result;
 }
 

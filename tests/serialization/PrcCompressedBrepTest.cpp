@@ -24,6 +24,7 @@
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/BrepSamples.h"
+#include "support/CurrentContextRead.h"
 #include "support/BrepCompressedFixture.h"
 #include "support/PrcRoundTrip.h"
 #include "support/SessionTest.h"
@@ -408,23 +409,15 @@ std::vector<std::uint8_t> Packed(const std::string& bits) {
 // The bits the compressed body reader consumes of `bits` (0 when it fails).
 std::uint64_t BodyLength(const std::string& bits) {
     const std::vector<std::uint8_t> bytes = Packed(bits);
-    RkDeserializationContext context(8137);
-    context.FileInfo().CompressionVersion = GetXKWriteVersion();
-    RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
-    stream.SetReadContext(&context);
-    const RkgCountedPtr<RkTopoContext> current(new RkTopoContext());
-    RkTopoContextRecord record(RkTopoContextRecord::kRead, current.GetPointer());
-    context.GeometryReferences().SetCurrentRecord(&record);
+    palvex::test::CurrentContextRead in(bytes, 8137);
     std::uint64_t length = 0;
     {
         const RkgCountedPtr<RkBrepData> body(new RkBrepData());
-        if (ReadCompressedBrep(stream, *body) == 1 && stream.GetStatus() == 0) {
-            length = stream.GetInput()->SectionBitsRead();
+        if (ReadCompressedBrep(in.stream, *body) == 1 && in.stream.GetStatus() == 0) {
+            length = in.stream.GetInput()->SectionBitsRead();
         }
         body->SetTopoContext(RkgCountedPtr<RkTopoContext>());
     }
-    record.ClearItems();
-    context.GeometryReferences().SetCurrentRecord(nullptr);
     return length;
 }
 
