@@ -296,6 +296,20 @@ bool Usable(benchmark::State& state, const Measured& m) {
     return true;
 }
 
+// Reads `bytes` at each iteration; false, the run skipped with `failure`,
+// when a read does not give back the body's faces.
+bool ReadsBack(benchmark::State& state, const Measured& m, const std::vector<std::uint8_t>& bytes,
+               const char* failure) {
+    const std::uint32_t faces = m.body->FaceCount();
+    for (auto _ : state) {
+        if (ReadEntity(bytes).faces != faces) {
+            state.SkipWithError(failure);
+            return false;
+        }
+    }
+    return true;
+}
+
 void BM_Write156(benchmark::State& state) {
     const Measured& m = MeasuredBody(state.range(0));
     if (!Usable(state, m)) {
@@ -314,17 +328,9 @@ void BM_Write156(benchmark::State& state) {
 
 void BM_Read156(benchmark::State& state) {
     const Measured& m = MeasuredBody(state.range(0));
-    if (!Usable(state, m)) {
-        return;
+    if (Usable(state, m) && ReadsBack(state, m, m.compressed.bytes, "the 156 entity does not read back its faces")) {
+        SizeCounters(state, m);
     }
-    const std::uint32_t faces = m.body->FaceCount();
-    for (auto _ : state) {
-        if (ReadEntity(m.compressed.bytes).faces != faces) {
-            state.SkipWithError("the 156 entity does not read back its faces");
-            return;
-        }
-    }
-    SizeCounters(state, m);
 }
 
 void BM_Write154(benchmark::State& state) {
@@ -341,17 +347,9 @@ void BM_Write154(benchmark::State& state) {
 
 void BM_Read154(benchmark::State& state) {
     const Measured& m = MeasuredBody(state.range(0));
-    if (!Made(state, m)) {
-        return;
+    if (Made(state, m) && ReadsBack(state, m, m.plain.bytes, "the 154 entity does not read back its faces")) {
+        PlainCounters(state, m);
     }
-    const std::uint32_t faces = m.body->FaceCount();
-    for (auto _ : state) {
-        if (ReadEntity(m.plain.bytes).faces != faces) {
-            state.SkipWithError("the 154 entity does not read back its faces");
-            return;
-        }
-    }
-    PlainCounters(state, m);
 }
 
 BENCHMARK(BM_Write156)->DenseRange(0, kBodyCount - 1)->Unit(benchmark::kMicrosecond);
