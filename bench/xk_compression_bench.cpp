@@ -62,6 +62,7 @@
 #include "serialization/prc/compressed/conversion/RkXKConversion.h"
 #include "serialization/prc/compressed/streams/RkXKBrepDataWriter.h"
 #include "support/BrepCompressedFixture.h"
+#include "support/CurrentContextRead.h"
 #include "support/PrcRoundTrip.h"
 #include "support/TopologyBuilders.h"
 #include "topology/RkBrepData.h"
@@ -142,13 +143,8 @@ struct EntityRead {
 
 EntityRead ReadEntity(const std::vector<std::uint8_t>& bytes, bool hasCode = true) {
     EntityRead result;
-    RkDeserializationContext context(kVersion);
-    context.FileInfo().CompressionVersion = GetXKWriteVersion();
-    RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
-    stream.SetReadContext(&context);
-    const RkgCountedPtr<RkTopoContext> current(new RkTopoContext());
-    RkTopoContextRecord record(RkTopoContextRecord::kRead, current.GetPointer());
-    context.GeometryReferences().SetCurrentRecord(&record);
+    palvex::test::CurrentContextRead in(bytes, kVersion);
+    RkDeserialization& stream = in.stream;
     {
         std::uint32_t code = 156;
         if (!hasCode || stream.ReadUnsignedInteger(code) == 1) {
@@ -158,7 +154,7 @@ EntityRead ReadEntity(const std::vector<std::uint8_t>& bytes, bool hasCode = tru
             if (code == 156) {
                 read = ReadCompressedBrep(stream, *body);
             } else if (code == 154) {
-                body->SetTopoContext(current);
+                body->SetTopoContext(in.current);
                 read = body->ReadPRC(stream);
             }
             if (read == 1 && stream.GetStatus() == 0) {
@@ -168,8 +164,6 @@ EntityRead ReadEntity(const std::vector<std::uint8_t>& bytes, bool hasCode = tru
             body->SetTopoContext(RkgCountedPtr<RkTopoContext>());
         }
     }
-    record.ClearItems();
-    context.GeometryReferences().SetCurrentRecord(nullptr);
     return result;
 }
 
@@ -270,22 +264,48 @@ const Measured& MeasuredBody(std::int64_t index) {
     return m;
 }
 
-void SizeCounters(benchmark::State& state, const Measured& m) {
+// The body's name and its plain entity's size.
+void PlainCounters(benchmark::State& state, const Measured& m) {
     state.SetLabel(kBodies[state.range(0)].name);
-    state.counters["bytes_156"] = static_cast<double>(m.compressed.Bytes());
     state.counters["bytes_154"] = static_cast<double>(m.plain.Bytes());
+}
+
+void SizeCounters(benchmark::State& state, const Measured& m) {
+    PlainCounters(state, m);
+    state.counters["bytes_156"] = static_cast<double>(m.compressed.Bytes());
     state.counters["ratio"] = static_cast<double>(m.plain.bits) / static_cast<double>(m.compressed.bits);
     state.counters["faces"] = static_cast<double>(m.body->FaceCount());
 }
 
-bool Usable(benchmark::State& state, const Measured& m) {
+bool Made(benchmark::State& state, const Measured& m) {
     if (m.body.IsNull()) {
         state.SkipWithError("the body was not made");
+        return false;
+    }
+    return true;
+}
+
+bool Usable(benchmark::State& state, const Measured& m) {
+    if (!Made(state, m)) {
         return false;
     }
     if (!m.compressed.written) {
         state.SkipWithError("the body was refused");
         return false;
+    }
+    return true;
+}
+
+// Reads `bytes` at each iteration; false, the run skipped with `failure`,
+// when a read does not give back the body's faces.
+bool ReadsBack(benchmark::State& state, const Measured& m, const std::vector<std::uint8_t>& bytes,
+               const char* failure) {
+    const std::uint32_t faces = m.body->FaceCount();
+    for (auto _ : state) {
+        if (ReadEntity(bytes).faces != faces) {
+            state.SkipWithError(failure);
+            return false;
+        }
     }
     return true;
 }
@@ -308,48 +328,28 @@ void BM_Write156(benchmark::State& state) {
 
 void BM_Read156(benchmark::State& state) {
     const Measured& m = MeasuredBody(state.range(0));
-    if (!Usable(state, m)) {
-        return;
+    if (Usable(state, m) && ReadsBack(state, m, m.compressed.bytes, "the 156 entity does not read back its faces")) {
+        SizeCounters(state, m);
     }
-    const std::uint32_t faces = m.body->FaceCount();
-    for (auto _ : state) {
-        if (ReadEntity(m.compressed.bytes).faces != faces) {
-            state.SkipWithError("the 156 entity does not read back its faces");
-            return;
-        }
-    }
-    SizeCounters(state, m);
 }
 
 void BM_Write154(benchmark::State& state) {
     const Measured& m = MeasuredBody(state.range(0));
-    if (m.body.IsNull()) {
-        state.SkipWithError("the body was not made");
+    if (!Made(state, m)) {
         return;
     }
     for (auto _ : state) {
         const Entity e = Write154(*m.body);
         benchmark::DoNotOptimize(e.bits);
     }
-    state.SetLabel(kBodies[state.range(0)].name);
-    state.counters["bytes_154"] = static_cast<double>(m.plain.Bytes());
+    PlainCounters(state, m);
 }
 
 void BM_Read154(benchmark::State& state) {
     const Measured& m = MeasuredBody(state.range(0));
-    if (m.body.IsNull()) {
-        state.SkipWithError("the body was not made");
-        return;
+    if (Made(state, m) && ReadsBack(state, m, m.plain.bytes, "the 154 entity does not read back its faces")) {
+        PlainCounters(state, m);
     }
-    const std::uint32_t faces = m.body->FaceCount();
-    for (auto _ : state) {
-        if (ReadEntity(m.plain.bytes).faces != faces) {
-            state.SkipWithError("the 154 entity does not read back its faces");
-            return;
-        }
-    }
-    state.SetLabel(kBodies[state.range(0)].name);
-    state.counters["bytes_154"] = static_cast<double>(m.plain.Bytes());
 }
 
 BENCHMARK(BM_Write156)->DenseRange(0, kBodyCount - 1)->Unit(benchmark::kMicrosecond);

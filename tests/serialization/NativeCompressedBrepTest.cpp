@@ -11,6 +11,7 @@
 
 #include "base/RkTypeIds.h"
 #include "serialization/SerializationTestSupport.h"
+#include "support/BrepSamples.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
@@ -24,6 +25,8 @@
 #include "topology/RkTopoContext.h"
 
 namespace {
+
+using palvex::test::NonManifoldBody;
 
 std::vector<std::uint8_t> NativeRecord(RkBrepData& data, std::uint32_t version, bool compress) {
     RkSerializationWriteContext context(version);
@@ -60,18 +63,6 @@ std::uint32_t CompressedField(const std::vector<std::uint8_t>& bits, std::uint32
         EXPECT_EQ(reader.stream.ReadBoolean(value), 1u);
     }
     return value;
-}
-
-// Three faces on one edge: stored plain whatever the option says.
-palvex::test::BrepPtr NonManifoldBody() {
-    using namespace palvex::test;
-    const ContextPtr context(new RkTopoContext);
-    const EdgePtr edge = Edge();
-    const CoEdgePtr x = CoEdge(edge), y = CoEdge(edge), z = CoEdge(edge);
-    x->AddNeighbour(y.GetPointer());
-    x->AddNeighbour(z.GetPointer());
-    return Brep(context, {Face(Plane().GetPointer(), {Loop({x})}), Face(Plane().GetPointer(), {Loop({y})}),
-                          Face(Plane().GetPointer(), {Loop({z})})});
 }
 
 }  // namespace

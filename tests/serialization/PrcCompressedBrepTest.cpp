@@ -23,6 +23,8 @@
 #include "serialization/prc/compressed/RkCompressedBodyReads.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "serialization/SerializationTestSupport.h"
+#include "support/BrepSamples.h"
+#include "support/CurrentContextRead.h"
 #include "support/BrepCompressedFixture.h"
 #include "support/PrcRoundTrip.h"
 #include "support/SessionTest.h"
@@ -37,6 +39,8 @@
 #include "win/WideFormat.h"
 
 namespace {
+
+using palvex::test::VertexPoints;
 
 // What the stream's warning slot was called with during a save.
 struct SaveWarnings {
@@ -80,18 +84,6 @@ Figures FiguresOf(RkBrepData& body) {
     return {body.FaceCount(), edges.size, vertices.size};
 }
 
-std::vector<Point3> VertexPoints(RkBrepData& body) {
-    RkgArray<RkgCountedPtr<RkVertex>> vertices;
-    body.GetVertices(vertices);
-    std::vector<Point3> points;
-    for (std::uint32_t i = 0; i < vertices.size; ++i) {
-        Point3 at;
-        vertices.data[i]->Point(at);
-        points.push_back(at);
-    }
-    return points;
-}
-
 double Distance(const Point3& a, const Point3& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
@@ -115,6 +107,14 @@ void ExpectVerticesOnTheGridNear(RkBrepData& original, RkBrepData& read, double 
         }
         EXPECT_TRUE(matched) << p.x << " " << p.y << " " << p.z;
     }
+}
+
+// `p` projects onto the surface of face `f` within `t`.
+void ExpectOnSurface(const RkgSurface& surface, const Point3& p, double t, std::uint32_t f) {
+    RkgArray<SurfaceProjectionResult> feet;
+    ASSERT_EQ(surface.ProjectPoint(p, 0, nullptr, nullptr, 1, feet), 0) << "face " << f;
+    ASSERT_GT(feet.size, 0u) << "face " << f;
+    EXPECT_LE(feet.data[0].distance, t) << "face " << f << " at " << p.x << " " << p.y << " " << p.z;
 }
 
 // Points along every edge of each original face lie within `t` of the
@@ -142,10 +142,7 @@ void ExpectSurfacesWithin(RkBrepData& original, RkBrepData& read, double t) {
                 for (double s : {0.0, 0.25, 0.5, 0.75, 1.0}) {
                     Point3 p;
                     ASSERT_EQ(curve->EvaluatePoint(range.min + s * (range.max - range.min), nullptr, 1, p), 0);
-                    RkgArray<SurfaceProjectionResult> feet;
-                    ASSERT_EQ(surface->ProjectPoint(p, 0, nullptr, nullptr, 1, feet), 0);
-                    ASSERT_GT(feet.size, 0u);
-                    EXPECT_LE(feet.data[0].distance, t) << "face " << f << " at " << p.x << " " << p.y << " " << p.z;
+                    ExpectOnSurface(*surface, p, t, f);
                 }
             }
         }
@@ -289,10 +286,7 @@ void ExpectDomainPointsWithin(RkBrepData& original, RkBrepData& read, double t) 
                                 domain.min.y + b * (domain.max.y - domain.min.y));
                 Point3 p[1];
                 ASSERT_EQ(from->Evaluate(uv, 0, nullptr, 1, p), 0);
-                RkgArray<SurfaceProjectionResult> feet;
-                ASSERT_EQ(to->ProjectPoint(p[0], 0, nullptr, nullptr, 1, feet), 0);
-                ASSERT_GT(feet.size, 0u);
-                EXPECT_LE(feet.data[0].distance, t) << "face " << f;
+                ExpectOnSurface(*to, p[0], t, f);
             }
         }
     }
@@ -415,23 +409,15 @@ std::vector<std::uint8_t> Packed(const std::string& bits) {
 // The bits the compressed body reader consumes of `bits` (0 when it fails).
 std::uint64_t BodyLength(const std::string& bits) {
     const std::vector<std::uint8_t> bytes = Packed(bits);
-    RkDeserializationContext context(8137);
-    context.FileInfo().CompressionVersion = GetXKWriteVersion();
-    RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
-    stream.SetReadContext(&context);
-    const RkgCountedPtr<RkTopoContext> current(new RkTopoContext());
-    RkTopoContextRecord record(RkTopoContextRecord::kRead, current.GetPointer());
-    context.GeometryReferences().SetCurrentRecord(&record);
+    palvex::test::CurrentContextRead in(bytes, 8137);
     std::uint64_t length = 0;
     {
         const RkgCountedPtr<RkBrepData> body(new RkBrepData());
-        if (ReadCompressedBrep(stream, *body) == 1 && stream.GetStatus() == 0) {
-            length = stream.GetInput()->SectionBitsRead();
+        if (ReadCompressedBrep(in.stream, *body) == 1 && in.stream.GetStatus() == 0) {
+            length = in.stream.GetInput()->SectionBitsRead();
         }
         body->SetTopoContext(RkgCountedPtr<RkTopoContext>());
     }
-    record.ClearItems();
-    context.GeometryReferences().SetCurrentRecord(nullptr);
     return length;
 }
 

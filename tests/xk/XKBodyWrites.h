@@ -44,9 +44,11 @@ inline std::vector<std::uint8_t> BitRange(const std::vector<std::uint8_t>& bytes
 // A serialization into memory; Bytes() ends the section and gives what it
 // holds.
 struct MemoryWrite {
-    MemoryWrite() {
-        stream.SetOutput(&out);
-        stream.SetWriteContext(&context);
+    MemoryWrite() { Attach(); }
+    // At a version, its progress reported to `table` when one is given.
+    explicit MemoryWrite(std::uint32_t version, RkOutputFunctions* table = nullptr) : context(version) {
+        Attach();
+        stream.Progress().observer = table;
     }
     ~MemoryWrite() { stream.SetOutput(nullptr); }
     MemoryWrite(const MemoryWrite&) = delete;
@@ -59,6 +61,7 @@ struct MemoryWrite {
         stream.WriteBool(0);
         stream.WriteCharacter(0);
     }
+    std::uint64_t Bits() const { return stream.GetWrittenBitCount(); }
     std::vector<std::uint8_t> Bytes() {
         stream.EndSection();
         return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
@@ -69,6 +72,12 @@ struct MemoryWrite {
     RkgOutputBuffer out{&sink, 0, 0};
     RkSerializationWriteContext context;
     RkSerialization stream;
+
+private:
+    void Attach() {
+        stream.SetOutput(&out);
+        stream.SetWriteContext(&context);
+    }
 };
 
 // Reads bytes written as above at a version (the compression version too).

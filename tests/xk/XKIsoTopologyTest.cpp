@@ -29,17 +29,8 @@
 
 namespace {
 
+using xktest::OnGrid;
 using xktest::Quad;
-
-bool OnGrid(const Point3& p, double step) {
-    for (const double v : {p.x, p.y, p.z}) {
-        const double n = v / step;
-        if (std::fabs(n - std::round(n)) > 1e-6) {
-            return false;
-        }
-    }
-    return true;
-}
 
 Point3 PointOf(const RkgCountedPtr<RkVertex>& v) {
     Point3 p;

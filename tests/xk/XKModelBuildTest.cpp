@@ -38,6 +38,7 @@ namespace {
 using palvex::test::SolidFixture;
 using xktest::BodyRead;
 using xktest::MemoryWrite;
+using xktest::OnGrid;
 
 struct Items {
     std::set<const RkEdge*> edges;
@@ -66,6 +67,18 @@ Items ItemsOf(const RkBrepData& body) {
     return out;
 }
 
+// The body holds `faces` faces over `edges` distinct edges and `vertices`
+// distinct vertices.
+::testing::AssertionResult HasCounts(const Items& items, std::uint32_t faces, std::size_t edges,
+                                     std::size_t vertices) {
+    if (items.faces == faces && items.edges.size() == edges && items.vertices.size() == vertices) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "faces/edges/vertices " << items.faces << "/" << items.edges.size() << "/"
+                                         << items.vertices.size() << ", want " << faces << "/" << edges << "/"
+                                         << vertices;
+}
+
 RkXKFace* XKFaceOf(const RkgCountedPtr<RkFace>& face) {
     return dynamic_cast<RkXKFace*>(GetXKAttachment(face.GetPointer()));
 }
@@ -74,17 +87,6 @@ Point3 PointOf(const RkVertex& vertex) {
     Point3 p;
     vertex.Point(p);
     return p;
-}
-
-// Whether every coordinate is a whole number of grid steps.
-bool OnGrid(const Point3& p, double step) {
-    for (const double v : {p.x, p.y, p.z}) {
-        const double n = v / step;
-        if (std::fabs(n - std::round(n)) > 1e-6) {
-            return false;
-        }
-    }
-    return true;
 }
 
 class XKModelBuild : public xktest::XKStateGuard {
@@ -175,9 +177,7 @@ TEST_F(XKModelBuild, CubeConvertsWritesAndReadsBack) {
         BodyRead r(c.bytes);
         ASSERT_EQ(r.Read(), 1u);
         const Items read = ItemsOf(*r.body);
-        EXPECT_EQ(read.faces, 6u);
-        EXPECT_EQ(read.edges.size(), 12u);
-        EXPECT_EQ(read.vertices.size(), 8u);
+        EXPECT_TRUE(HasCounts(read, 6u, 12u, 8u));
         for (const RkVertex* v : read.vertices) {
             const Point3 p = PointOf(*v);
             for (const double x : {p.x, p.y, p.z}) {
@@ -199,9 +199,7 @@ TEST_F(XKModelBuild, ClosedCylinderTakesAnalyticKinds) {
     BodyRead r(c.bytes);
     ASSERT_EQ(r.Read(), 1u);
     const Items read = ItemsOf(*r.body);
-    EXPECT_EQ(read.faces, 3u);
-    EXPECT_EQ(read.edges.size(), 3u);
-    EXPECT_EQ(read.vertices.size(), 2u);
+    EXPECT_TRUE(HasCounts(read, 3u, 3u, 2u));
 }
 
 // Tolerances from the body's: a zero body tolerance stands for 1e-8, and
@@ -393,9 +391,7 @@ TEST_F(XKModelBuild, EveryCubeFaceIsoWithProjectedSides) {
     BodyRead r(c.bytes);
     ASSERT_EQ(r.Read(), 1u);
     const Items read = ItemsOf(*r.body);
-    EXPECT_EQ(read.faces, 6u);
-    EXPECT_EQ(read.edges.size(), 12u);
-    EXPECT_EQ(read.vertices.size(), 8u);
+    EXPECT_TRUE(HasCounts(read, 6u, 12u, 8u));
 }
 
 // A vertex moves onto the grid once per shell map: a later point for the
@@ -449,9 +445,7 @@ TEST_F(XKModelBuild, OtherBodiesConvertAndReadBack) {
         BodyRead r(c.bytes);
         ASSERT_EQ(r.Read(), 1u);
         const Items read = ItemsOf(*r.body);
-        EXPECT_EQ(read.faces, converted.faces);
-        EXPECT_EQ(read.edges.size(), converted.edges.size());
-        EXPECT_EQ(read.vertices.size(), converted.vertices.size());
+        EXPECT_TRUE(HasCounts(read, converted.faces, converted.edges.size(), converted.vertices.size()));
     }
     {
         SCOPED_TRACE("torus");

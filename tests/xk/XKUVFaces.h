@@ -3,6 +3,7 @@
 // analyses and builders: degree-1 B-spline patches, UV lines and polylines,
 // and quads whose coedges carry the UV lines between their corners.
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 
@@ -31,6 +32,17 @@ inline void ExpectBox(const Box2& actual, const Box2& expected, double within = 
     EXPECT_NEAR(actual.min.y, expected.min.y, within);
     EXPECT_NEAR(actual.max.x, expected.max.x, within);
     EXPECT_NEAR(actual.max.y, expected.max.y, within);
+}
+
+// Whether every coordinate is a whole number of grid steps.
+inline bool OnGrid(const Point3& p, double step) {
+    for (const double v : {p.x, p.y, p.z}) {
+        const double n = v / step;
+        if (std::fabs(n - std::round(n)) > 1e-6) {
+            return false;
+        }
+    }
+    return true;
 }
 
 inline RkgArray<Point3> Points(std::initializer_list<Point3> list) {

@@ -28,6 +28,7 @@
 #include "serialization/prc/compressed/streams/RkXKBrepDataWriter.h"
 #include "serialization/prc/compressed/streams/RkXKBrepWriteEntry.h"
 #include "support/TopologyBuilders.h"
+#include "support/BrepSamples.h"
 #include "support/TopologyCounts.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkCoEdge.h"
@@ -38,7 +39,9 @@
 
 namespace {
 
+using palvex::test::NonManifoldBody;
 using palvex::test::SolidFixture;
+using palvex::test::VertexPoints;
 
 // What the warning and error slots were called with.
 struct Messages {
@@ -86,28 +89,7 @@ struct RecordedOutput {
 };
 
 // A stream at a version writing plain bits, its table observed.
-struct EntryStream {
-    explicit EntryStream(std::uint32_t version, RkOutputFunctions* table = nullptr) : context(version) {
-        stream.SetOutput(&out);
-        stream.SetWriteContext(&context);
-        stream.Progress().observer = table;
-    }
-    ~EntryStream() { stream.SetOutput(nullptr); }
-    EntryStream(const EntryStream&) = delete;
-    EntryStream& operator=(const EntryStream&) = delete;
-
-    std::uint64_t Bits() const { return stream.GetWrittenBitCount(); }
-    std::vector<std::uint8_t> Bytes() {
-        stream.EndSection();
-        return std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size);
-    }
-
-    RkgArray<std::uint8_t> bytes;
-    RkgMemoryOutputSink sink{bytes};
-    RkgOutputBuffer out{&sink, 0, 0};
-    RkSerializationWriteContext context;
-    RkSerialization stream;
-};
+using EntryStream = xktest::MemoryWrite;
 
 // The body a stored entry wrote, read back as a file reader reads it: the
 // header, then (from 6300 with its PRC part) the body.
@@ -150,30 +132,6 @@ void ExpectNoAttachment(RkBrepData& body) {
     for (std::uint32_t i = 0; i < vertices.size; ++i) {
         EXPECT_EQ(GetXKAttachment(vertices.data[i].GetPointer()), nullptr) << "vertex " << i;
     }
-}
-
-std::vector<Point3> VertexPoints(RkBrepData& body) {
-    RkgArray<RkgCountedPtr<RkVertex>> vertices;
-    body.GetVertices(vertices);
-    std::vector<Point3> points;
-    for (std::uint32_t i = 0; i < vertices.size; ++i) {
-        Point3 at;
-        vertices.data[i]->Point(at);
-        points.push_back(at);
-    }
-    return points;
-}
-
-// Three faces on one edge: no repair exists, so the body is refused.
-palvex::test::BrepPtr NonManifoldBody() {
-    using namespace palvex::test;
-    const ContextPtr context(new RkTopoContext);
-    const EdgePtr edge = Edge();
-    const CoEdgePtr x = CoEdge(edge), y = CoEdge(edge), z = CoEdge(edge);
-    x->AddNeighbour(y.GetPointer());
-    x->AddNeighbour(z.GetPointer());
-    return Brep(context, {Face(Plane().GetPointer(), {Loop({x})}), Face(Plane().GetPointer(), {Loop({y})}),
-                          Face(Plane().GetPointer(), {Loop({z})})});
 }
 
 // The conversion stand-ins the entry runs instead of BuildXKModel.
