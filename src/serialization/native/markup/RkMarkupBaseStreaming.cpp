@@ -20,6 +20,7 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/native/markup/LegacyMarkupLinks.h"
+#include "serialization/native/markup/MarkupTablesOfStream.h"
 
 namespace {
 
@@ -72,16 +73,6 @@ private:
     MarkupGlobalsTables* tables;
     RkMarkup* previous = nullptr;
 };
-
-MarkupGlobalsTables* WriteTables(RkSerialization& stream) {
-    RkSerializationWriteContext* const context = stream.GetWriteContext();
-    return context != nullptr ? &context->MarkupGlobals() : nullptr;
-}
-
-MarkupGlobalsTables* ReadTables(RkDeserialization& stream) {
-    RkDeserializationContext* const context = stream.GetReadContext();
-    return context != nullptr ? &context->MarkupGlobals() : nullptr;
-}
 
 // The link next in a chain: the linked entity when it is a link.
 RkLinkedItem* NestedLink(const RkLinkedItem& item) {
@@ -221,7 +212,7 @@ std::uint32_t RkMarkup::SerializeMarkupData(RkSerialization& stream) {
     if (CarriesLeaders(version)) {
         stream.WriteUnsignedInteger(leaders.size);
         {
-            const CurrentMarkupScope current(WriteTables(stream), this);
+            const CurrentMarkupScope current(palvex::detail::MarkupTablesOf(stream), this);
             for (std::uint32_t i = 0; i < leaders.size; ++i) {
                 RkMarkupLeader* const leader = leaders.data[i].GetPointer();
                 stream.WriteBoolean(leader != nullptr ? 1 : 0);
@@ -431,7 +422,7 @@ std::uint32_t RkMarkup::Deserialize(RkDeserialization& stream) {
             return PALVEX_READ_DAMAGED(stream);
         }
         {
-            const CurrentMarkupScope current(ReadTables(stream), this);
+            const CurrentMarkupScope current(palvex::detail::MarkupTablesOf(stream), this);
             leaders.Clear();
             for (std::uint32_t i = 0; i < count; ++i) {
                 std::uint32_t present = 0;

@@ -17,6 +17,7 @@
 #include "serialization/core/RkMarkupReaders.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/native/markup/MarkupTablesOfStream.h"
 #include "serialization/native/markup/SharedMarkupPartReference.h"
 
 namespace {
@@ -34,16 +35,6 @@ constexpr std::uint32_t kLinkedItemVersion = 6131;
 // Below the shared-symbol version a leader without symbol writes this kind.
 constexpr std::uint32_t kDefaultSymbolKind = 14;
 constexpr std::int32_t kNoLink = -1;
-
-MarkupGlobalsTables* WriteTables(const RkSerialization& stream) {
-    RkSerializationWriteContext* const context = stream.GetWriteContext();
-    return context != nullptr ? &context->MarkupGlobals() : nullptr;
-}
-
-MarkupGlobalsTables* ReadTables(const RkDeserialization& stream) {
-    RkDeserializationContext* const context = stream.GetReadContext();
-    return context != nullptr ? &context->MarkupGlobals() : nullptr;
-}
 
 // The item's position among the markup's linked items, -1 when absent.
 std::int32_t LinkedItemIndex(const RkMarkup& markup, const RkMarkupLinkedItem* item) {
@@ -84,7 +75,7 @@ std::uint32_t RkMarkupLeader::WriteLeaderData(RkSerialization& stream, std::uint
     const std::uint32_t version = stream.GetVersion();
     SerializeStepData(stream);
 
-    MarkupGlobalsTables* const tables = WriteTables(stream);
+    MarkupGlobalsTables* const tables = palvex::detail::MarkupTablesOf(stream);
     const RkMarkup* const markup = tables != nullptr ? tables->ReservedPointer : nullptr;
     const bool linkWritten = linkedItem != nullptr && !stream.AreLinkedItemsSuppressed();
     const std::int32_t link = markup != nullptr && linkWritten ? LinkedItemIndex(*markup, linkedItem) : kNoLink;
@@ -185,7 +176,7 @@ std::uint32_t RkMarkupLeader::Deserialize(RkDeserialization& stream) { return Re
 // those versions index the items they wrote), from 6131 among its linked
 // items.
 std::uint32_t RkMarkupLeader::ReadLink(RkDeserialization& stream, std::int32_t index) {
-    MarkupGlobalsTables* const tables = ReadTables(stream);
+    MarkupGlobalsTables* const tables = palvex::detail::MarkupTablesOf(stream);
     RkMarkup* const markup = tables != nullptr ? tables->ReservedPointer : nullptr;
     if (markup == nullptr) {
         return PALVEX_READ_DAMAGED(stream);
@@ -271,7 +262,7 @@ std::uint32_t RkMarkupLeader::ReadLeaderData(RkDeserialization& stream, std::uin
         return 1;
     }
 
-    MarkupGlobalsTables* const tables = ReadTables(stream);
+    MarkupGlobalsTables* const tables = palvex::detail::MarkupTablesOf(stream);
     std::uint32_t hasSymbol = 0;
     if (stream.ReadBoolean(hasSymbol) == 0) {
         return PALVEX_READ_DAMAGED(stream);

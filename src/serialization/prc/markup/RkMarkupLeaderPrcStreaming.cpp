@@ -12,6 +12,7 @@
 #include "serialization/core/RkPrcReferences.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/native/markup/MarkupTablesOfStream.h"
 #include "serialization/native/markup/SharedMarkupPartReference.h"
 #include "serialization/prc/markup/PrcMarkupUserData.h"
 #include "serialization/prc/views/AnnotationStreamingSupport.h"
@@ -46,16 +47,6 @@ std::uint32_t ReadFlaggedReference(RkDeserialization& stream, RkPRCAllBase*& out
         return FailPrcRead(stream);
     }
     return 1;
-}
-
-MarkupGlobalsTables* WriteTables(RkSerialization& stream) {
-    RkSerializationWriteContext* const context = stream.GetWriteContext();
-    return context != nullptr ? &context->MarkupGlobals() : nullptr;
-}
-
-MarkupGlobalsTables* ReadTables(RkDeserialization& stream) {
-    RkDeserializationContext* const context = stream.GetReadContext();
-    return context != nullptr ? &context->MarkupGlobals() : nullptr;
 }
 
 RkSerializationWriteContext& BlockContext(RkSerializationWriteContext& context) {
@@ -106,7 +97,7 @@ std::uint32_t RkMarkupLeader::WritePRCLeaderData(RkSerialization& stream) {
                 position->Serialize(block);
             }
         }
-        MarkupGlobalsTables* const tables = WriteTables(block);
+        MarkupGlobalsTables* const tables = palvex::detail::MarkupTablesOf(block);
         block.WriteBoolean(endSymbol ? 1 : 0);
         if (endSymbol) {
             palvex::detail::WriteSharedPartReference(block, tables != nullptr ? &tables->LeaderSymbolTable : nullptr,
@@ -210,7 +201,7 @@ std::uint32_t RkMarkupLeader::ReadPRC(RkDeserialization& stream) {
                 return false;
             }
         }
-        MarkupGlobalsTables* const tables = ReadTables(block);
+        MarkupGlobalsTables* const tables = palvex::detail::MarkupTablesOf(block);
         std::uint32_t present = 0;
         if (block.ReadBoolean(present) == 0 ||
             (present != 0 &&
