@@ -23,28 +23,9 @@
 #include "support/MarkupFixtures.h"
 #include "support/PrcRoundTrip.h"
 #include "support/SerializedBits.h"
+#include "TempPrcPath.h"
 
 namespace {
-
-class TempPath {
-public:
-    explicit TempPath(std::int64_t n) {
-        std::error_code error;
-        const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-        path = ((error ? std::filesystem::path("/tmp") : folder) /
-                ("palvex-markups-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".prc"))
-                   .string();
-    }
-    TempPath(const TempPath&) = delete;
-    TempPath& operator=(const TempPath&) = delete;
-    ~TempPath() { std::remove(path.c_str()); }
-    std::uintmax_t Size() const {
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(path, error);
-        return error ? 0 : size;
-    }
-    std::string path;
-};
 
 RkMarkupText* TextMarkup(std::uint32_t i) {
     auto* text = new RkMarkupText();
@@ -92,7 +73,7 @@ void Report(benchmark::State& state, const TempPath& file, std::uint32_t n) {
 void BM_PrcMarkupsWrite(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
     const MarkupModel built(n);
-    const TempPath file(state.range(0));
+    const TempPath file(state.range(0), "markups");
     for (auto _ : state) {
         if (const std::uint32_t status = palvex::test::SavePrc(*built.model, file.path.c_str()); status != 0) {
             state.SkipWithError(("save failed, status " + std::to_string(status)).c_str());
@@ -105,7 +86,7 @@ void BM_PrcMarkupsWrite(benchmark::State& state) {
 void BM_PrcMarkupsRead(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
     const MarkupModel built(n);
-    const TempPath file(state.range(0));
+    const TempPath file(state.range(0), "markups");
     if (palvex::test::SavePrc(*built.model, file.path.c_str()) != 0) {
         state.SkipWithError("save failed");
         return;

@@ -22,31 +22,11 @@
 #include "serialization/prc/graphics/RkGlobalsSection.h"
 #include "support/PrcRoundTrip.h"
 #include "support/SerializedBits.h"
+#include "TempPrcPath.h"
 
 namespace {
 
 constexpr std::uint32_t kVersion = RkSerializationWriteContext::kDefaultVersion;
-
-// A file of its own per program and size, removed when the run ends.
-class TempPath {
-public:
-    explicit TempPath(std::int64_t n, const char* kind = "grid") {
-        std::error_code error;
-        const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-        path = ((error ? std::filesystem::path("/tmp") : folder) /
-                ("palvex-" + std::string(kind) + "-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".prc"))
-                   .string();
-    }
-    TempPath(const TempPath&) = delete;
-    TempPath& operator=(const TempPath&) = delete;
-    ~TempPath() { std::remove(path.c_str()); }
-    std::uintmax_t Size() const {
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(path, error);
-        return error ? 0 : size;
-    }
-    std::string path;
-};
 
 // A session for the run and the grid model file built in it; the model goes
 // before the session does.
