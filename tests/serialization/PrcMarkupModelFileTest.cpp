@@ -4,6 +4,7 @@
 // graphics markups that keep their user data and write it again bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -18,9 +19,11 @@
 #include "markup/kinds/RkMarkupTable.h"
 #include "markup/kinds/RkMarkupText.h"
 #include "model/RkAnnotationEntity.h"
+#include "model/options/RkApplicationUuid.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "serialization/core/RkDeserialization.h"
 #include "support/CountingAllocator.h"
+#include "support/FileBytes.h"
 #include "support/MarkupFixtures.h"
 #include "serialization/prc/markup/RkProductMarkupSerializationHelper.h"
 #include "support/PrcEntityStreams.h"
@@ -257,6 +260,82 @@ TEST_F(PrcMarkupModelFileTest, ByDefaultMarkupsKeepTheirUserDataAndWriteItAgainB
     raw->ClearProductOccurences();
     reread->ClearProductOccurences();
     interpreted->ClearProductOccurences();
+    scene.model->ClearProductOccurences();
+}
+
+// The interpretation option is for the library's own files only: a file
+// structure carrying another application's identifier keeps its markups as
+// graphics markups with their user data, as a default read would.
+TEST_F(PrcMarkupModelFileTest, AnotherApplicationsFileStructureKeepsItsMarkupsRawEvenWithTheOption) {
+    Scene scene = BuildScene();
+    const std::string path = tree.Path("markups.prc");
+    ASSERT_EQ(palvex::test::SavePrc(*scene.model, path.c_str()), 0u);
+    std::vector<std::uint8_t> bytes = palvex::test::ReadFileBytes(path);
+    ASSERT_FALSE(bytes.empty());
+
+    // The identifier travels as four uncompressed little-endian words in each
+    // file structure's header; every copy becomes another writer's.
+    RkUuid own;
+    MakeOwnApplicationUuid(own);
+    const RkUuid other{1, 2, 3, 4};
+    auto wordBytes = [](const RkUuid& uuid) {
+        std::vector<std::uint8_t> out;
+        for (std::uint32_t word : uuid.Words) {
+            for (std::uint32_t b = 0; b < 4; ++b) {
+                out.push_back(static_cast<std::uint8_t>(word >> (8 * b)));
+            }
+        }
+        return out;
+    };
+    const std::vector<std::uint8_t> ownBytes = wordBytes(own);
+    const std::vector<std::uint8_t> otherBytes = wordBytes(other);
+    std::size_t patched = 0;
+    for (auto at = std::search(bytes.begin(), bytes.end(), ownBytes.begin(), ownBytes.end()); at != bytes.end();
+         at = std::search(at, bytes.end(), ownBytes.begin(), ownBytes.end())) {
+        at = std::copy(otherBytes.begin(), otherBytes.end(), at);
+        ++patched;
+    }
+    ASSERT_GE(patched, 1u);
+    const std::string foreign = tree.Path("foreign.prc");
+    {
+        std::FILE* file = std::fopen(foreign.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+        ASSERT_EQ(std::fclose(file), 0);
+    }
+
+    // What a default read of our own file keeps is the reference.
+    RkgCountedPtr<RkModelFile> raw(new RkModelFile());
+    ASSERT_EQ(palvex::test::LoadPrc(path.c_str(), *raw, true).result, 1u);
+    const std::vector<RkMarkup*> rawMarkups = MarkupsOf(*raw);
+    ASSERT_EQ(rawMarkups.size(), 5u);
+
+    RkgCountedPtr<RkModelFile> back(new RkModelFile());
+    const palvex::test::LoadResult loaded = palvex::test::LoadPrc(foreign.c_str(), *back);
+    ASSERT_EQ(loaded.result, 1u);
+    EXPECT_EQ(loaded.status, 0u);
+    const std::vector<RkMarkup*> markups = MarkupsOf(*back);
+    ASSERT_EQ(markups.size(), 5u);
+    const std::uint32_t pairs[5][2] = {{1, 0}, {1, 0}, {2, 11}, {3, 0}, {14, 0}};
+    for (std::size_t i = 0; i < markups.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(markups[i] != nullptr && markups[i]->GetType() == kRkMarkupGraphicsType);
+        std::uint32_t type = 99, subType = 99;
+        markups[i]->GetMarkupType(type, subType);
+        EXPECT_EQ(type, pairs[i][0]);
+        EXPECT_EQ(subType, pairs[i][1]);
+        const std::vector<std::uint32_t> kept = KeptWords(*markups[i]);
+        EXPECT_FALSE(kept.empty());
+        EXPECT_EQ(kept, KeptWords(*rawMarkups[i]));
+    }
+    // The leader chain is not interpreted either: its bits are kept.
+    ASSERT_EQ(markups[0]->Leaders().size, 1u);
+    const RkMarkupLeader* leader = markups[0]->Leaders().data[0].GetPointer();
+    EXPECT_FALSE(leader->GetEndSymbol());
+    EXPECT_EQ(leader->Positions().size, 0u);
+    EXPECT_FALSE(KeptWords(*leader).empty());
+    raw->ClearProductOccurences();
+    back->ClearProductOccurences();
     scene.model->ClearProductOccurences();
 }
 
