@@ -392,6 +392,19 @@ RkMatrix& Matrix4Multiply(RkMatrix& matrix, const RkMatrix& other) noexcept {
     return matrix;
 }
 
+void Matrix4TransformCoordinates(const RkMatrix& matrix, double* x, double* y, double* z) noexcept {
+    const double px = *x;
+    const double py = *y;
+    const double pz = *z;
+    const double* m = matrix;
+    const double rx = m[0] * px + m[4] * py + m[8] * pz + m[12];
+    const double ry = m[1] * px + m[5] * py + m[9] * pz + m[13];
+    const double rz = m[2] * px + m[6] * py + m[10] * pz + m[14];
+    *x = rx;
+    *y = ry;
+    *z = rz;
+}
+
 void Matrix4TransformPoint(const double matrix[16], const Point3& in, Point3& out, bool withTranslation) noexcept {
     const Point3 p = in;
     double result[3];

@@ -108,6 +108,10 @@ PALVEX_API RkMatrix& Matrix4Multiply(RkMatrix& matrix, const RkMatrix& other) no
 // flag; in and out may be the same point.
 PALVEX_API void Matrix4TransformPoint(const double matrix[16], const Point3& in, Point3& out,
                                       bool withTranslation) noexcept;
+// (x, y, z) mapped in place by the matrix, translation included (the bottom
+// row unused). All three are read before any is written, so the pointers may
+// refer to the same storage; x', y' and z' are then written in that order.
+PALVEX_API void Matrix4TransformCoordinates(const RkMatrix& matrix, double* x, double* y, double* z) noexcept;
 // Exactly the identity, entry by entry.
 PALVEX_API bool Matrix4IsIdentity(const double matrix[16]) noexcept;
 // The float point, widened to double, replaced by the first three rows of
