@@ -171,3 +171,53 @@ std::uint32_t Box3Corners(const Box3& box, Point3 corners[8]) {
     }
     return 0;
 }
+
+bool Box3ContainsPoint(const Box3& box, const Point3& point, double tolerance, bool open) {
+    const double low[3] = {box.min.x - tolerance, box.min.y - tolerance, box.min.z - tolerance};
+    const double high[3] = {box.max.x + tolerance, box.max.y + tolerance, box.max.z + tolerance};
+    const double value[3] = {point.x, point.y, point.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        const bool inside = open ? (value[axis] > low[axis] && value[axis] < high[axis])
+                                 : (value[axis] >= low[axis] && value[axis] <= high[axis]);
+        if (!inside) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::int32_t Box3IntersectLine(const Box3& box, const Point3& origin, const Point3& direction, double& tEntry,
+                               double& tExit) {
+    const double o[3] = {origin.x, origin.y, origin.z};
+    const double d[3] = {direction.x, direction.y, direction.z};
+    const double low[3] = {box.min.x, box.min.y, box.min.z};
+    const double high[3] = {box.max.x, box.max.y, box.max.z};
+    if (!std::isfinite(d[0]) || !std::isfinite(d[1]) || !std::isfinite(d[2]) ||
+        (d[0] == 0.0 && d[1] == 0.0 && d[2] == 0.0)) {
+        return -1;
+    }
+    double enter = -DBL_MAX;
+    double leave = DBL_MAX;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (d[axis] == 0.0) {
+            // Parallel to this slab: inside it or never.
+            if (o[axis] < low[axis] || o[axis] > high[axis]) {
+                return 1;
+            }
+            continue;
+        }
+        double t1 = (low[axis] - o[axis]) / d[axis];
+        double t2 = (high[axis] - o[axis]) / d[axis];
+        if (t1 > t2) {
+            std::swap(t1, t2);
+        }
+        enter = std::max(enter, t1);
+        leave = std::min(leave, t2);
+        if (enter > leave) {
+            return 1;
+        }
+    }
+    tEntry = enter;
+    tExit = leave;
+    return 0;
+}

@@ -89,6 +89,18 @@ PALVEX_API bool IntervalContainsInterval(const Interval& a, const Interval& b, b
 // also needs a to reach beyond b somewhere, compared exactly.
 PALVEX_API bool Box2Contains(const Box2& a, const Box2& b, bool strict);
 
+// Whether min - tolerance <= p <= max + tolerance on all three axes; with
+// open, strictly inside those bounds.
+PALVEX_API bool Box3ContainsPoint(const Box3& box, const Point3& point, double tolerance, bool open);
+
+// The slab test of the line origin + t direction against the box: 0 when the
+// line meets the box, with the parameters at which it enters and leaves it
+// (negative behind the origin; distances when the direction is unit); 1 when
+// it misses the box; -1 for a zero or non-finite direction. tEntry and
+// tExit are written only for 0.
+PALVEX_API std::int32_t Box3IntersectLine(const Box3& box, const Point3& origin, const Point3& direction,
+                                          double& tEntry, double& tExit);
+
 // Replaces the placement by the frame at origin whose Z is the direction.
 // Answers 0, or 301 with the placement unchanged when the direction has no
 // length (not above the smallest normal double) or the frame cannot be built.
