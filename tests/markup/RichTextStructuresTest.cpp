@@ -908,4 +908,45 @@ TEST_F(RichTextTest, LinesCopyTheEngineMembers) {
     }
 }
 
+TEST_F(RichTextTest, LinesSizeHonoursAFixedWidthOrHeight) {
+    // "abcd" at height 10: 4 x 0.5 em wide, ascent 8 + descent 2 high.
+    const RkgCountedPtr<RkLinesRichText> text = BuildRichTextFromString(RkString(u"abcd"), sans, param, 1.0f, 10.0f);
+    ASSERT_FALSE(text.IsNull());
+    float w = -1.0f;
+    float h = -1.0f;
+    ASSERT_TRUE(text->GetSize(w, h));
+    const float laidW = w;
+    const float laidH = h;
+    EXPECT_FLOAT_EQ(laidW, 20.0f);
+    EXPECT_FLOAT_EQ(laidH, 10.0f);
+    const struct {
+        bool widthFlag;
+        bool heightFlag;
+        float width;
+        float height;
+    } rows[] = {{true, true, 60.0f, 25.0f}, {true, false, 60.0f, laidH}, {false, true, laidW, 25.0f},
+                {false, false, laidW, laidH}};
+    for (const auto& row : rows) {
+        text->SetFixedWidth(60.0f, row.widthFlag);
+        text->SetFixedHeight(25.0f, row.heightFlag);
+        ASSERT_TRUE(text->GetSize(w, h));
+        EXPECT_EQ(w, row.width) << row.widthFlag << row.heightFlag;
+        EXPECT_EQ(h, row.height) << row.widthFlag << row.heightFlag;
+        // The laid-out metrics stay the text's own.
+        EXPECT_EQ(text->Width(), laidW);
+        EXPECT_EQ(text->Height(), laidH);
+    }
+    // Before a layout: no size, whatever is fixed.
+    RkLinesRichText unlaid;
+    unlaid.SetFixedWidth(60.0f, true);
+    EXPECT_FALSE(unlaid.GetSize(w, h));
+    EXPECT_EQ(w, 0.0f);
+
+    // The frame type a note writes travels with copies.
+    text->SetFrameType(3);
+    RkLinesRichText copy;
+    copy = *text;
+    EXPECT_EQ(copy.GetFrameType(), 3u);
+}
+
 }  // namespace

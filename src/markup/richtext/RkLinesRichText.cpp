@@ -75,6 +75,7 @@ RkLinesRichText& RkLinesRichText::operator=(const RkLinesRichText& other) {
     useFixedWidth = other.useFixedWidth;
     useFixedHeight = other.useFixedHeight;
     alignmentMode = other.alignmentMode;
+    frameType = other.frameType;
     RkKRiFrame* copy = palvex::detail::CopyRichTextFrame(other.frame);
     if (frameOwned != 0) {
         palvex::detail::DeleteRichTextFrame(frame);
@@ -90,8 +91,9 @@ bool RkLinesRichText::GetSize(float& outWidth, float& outHeight) const {
         outHeight = 0.0f;
         return false;
     }
-    outWidth = width;
-    outHeight = height;
+    // A note's minimum or markup box size stands in for the laid-out size.
+    outWidth = useFixedWidth != 0 ? fixedWidth : width;
+    outHeight = useFixedHeight != 0 ? fixedHeight : height;
     return true;
 }
 

@@ -22,6 +22,8 @@ public:
     // with a frame of its own.
     RkLinesRichText& operator=(const RkLinesRichText& other);
 
+    // The laid-out size, a fixed width or height standing in where its flag
+    // is set; false (zeros) before the layout.
     bool GetSize(float& width, float& height) const override;
     float Height() const override;
     float Descent() const override;
@@ -88,6 +90,11 @@ public:
     bool UsesFixedHeight() const noexcept { return useFixedHeight != 0; }
     void SetAlignmentMode(std::uint32_t mode) noexcept { alignmentMode = mode; }
     std::uint32_t GetAlignmentMode() const noexcept { return alignmentMode; }
+    // The frame type of a note's frame around the text (a frame type code).
+    void SetFrameType(std::uint32_t type) noexcept { frameType = type; }
+    std::uint32_t GetFrameType() const noexcept { return frameType; }
+    bool IsFramed() const noexcept { return frameFlag != 0; }
+    float GetFrameOffset() const noexcept { return frameOffset; }
 
 private:
     RkFontKey linesFontKey;
@@ -115,6 +122,7 @@ private:
     std::uint8_t useFixedWidth = 0;
     std::uint8_t useFixedHeight = 0;
     std::uint32_t alignmentMode = 0;
+    std::uint32_t frameType = 0;
 };
 
 class PALVEX_API RkSeparatorRichText : public RkBaseRichText {
