@@ -14,6 +14,10 @@ namespace palvex::detail {
 // session's table when absent; the low 16 bits, as stipple entries take them.
 PALVEX_API std::uint16_t FindOrAddLongDashLineStyle();
 
+// Whether the session's line style at the index exists and has a pattern
+// field other than 0 (what a line-stipple block needs).
+PALVEX_API bool LineStyleHasPattern(std::uint16_t index);
+
 }  // namespace palvex::detail
 
 // The colour (three floats in [0, 1]) of the session's line style at the

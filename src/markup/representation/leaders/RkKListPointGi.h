@@ -8,13 +8,13 @@
 #include <cstdint>
 
 #include "base/RkMemoryManageableObject.h"
+#include "markup/representation/RkKRiArrow.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
 
 class RkKGraphicState;
-class RkKRiArrow;
 class RkMarkupLeader;
 class RkMarkupTessData;
 class RkMarkupTessParam;
