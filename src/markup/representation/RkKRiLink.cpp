@@ -6,6 +6,7 @@
 #include "markup/dimension/RkDimensionParts.h"
 #include "markup/kinds/MarkupNumberText.h"
 #include "markup/representation/MarkupViewPlane.h"
+#include "markup/representation/notes/RkKRiNote.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 
 RkKRiLink::RkKRiLink() noexcept {
@@ -173,6 +174,8 @@ std::int32_t RkKRiLink::BuildLeadersFromMarkup(const RkgCountedPtr<RkMarkup>& ma
         if (leaders.size == 0) {
             (void)SetLeaderAnchorOnly(index, 1);
         }
+    } else if (IsOfType(kKindNote)) {
+        static_cast<RkKRiNote*>(this)->SetLeadersPresent(1);
     }
     return 0;
 }
