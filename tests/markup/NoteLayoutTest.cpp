@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -323,6 +322,377 @@ TEST_F(NoteTest, RtfNoteModeClearedWhenTheBuildFails) {
     note.CreateTexts(param);
     EXPECT_NE(note.GetRichText(), nullptr);
     EXPECT_EQ(RtfNoteMode, 0);
+}
+
+// A note of the markup, read and with its point applied.
+struct ReadNote {
+    explicit ReadNote(const RkgCountedPtr<RkMarkup>& markup, RkMarkupTessParam& param) {
+        EXPECT_EQ(note.BuildFromMarkup(markup, param), 0);
+        note.ApplyPositionPoint();
+    }
+    RkKRiNote note;
+};
+
+RkgCountedPtr<RkMarkup> UnplacedMarkup(std::int32_t code, bool withLeader) {
+    RkgCountedPtr<RkMarkupText> markup(new RkMarkupText());
+    markup->lines.Append(RkString(u"abcdefgh"));
+    (void)markup->SetPosition(palvex::test::Position3d(5, 6, 7));
+    markup->frameAttachCode = static_cast<std::uint32_t>(code);
+    if (withLeader) {
+        (void)markup->AddLeader(Leader3d({Point3(5, 6, 7), Point3(-20, -30, 7)}).GetPointer());
+    }
+    return RkgCountedPtr<RkMarkup>(markup.GetPointer());
+}
+
+TEST_F(NoteTest, AnchorOffsetsAndPivots) {
+    // "abcdefgh" at height 10: a 40 x 10 box, its baseline 2 above its bottom.
+    const struct {
+        std::int32_t code;
+        double dx;
+        double dy;
+    } rows[] = {{0, 0, -10}, {1, -20, -10}, {2, -40, -10}, {10, 0, -5}, {11, -20, -5}, {12, -40, -5},
+                {20, 0, 0},  {21, -20, 0},  {22, -40, 0},  {5, 0, 0},   {-1, 0, 0}};
+    for (const auto& row : rows) {
+        RkgCountedPtr<RkMarkup> markup = TextMarkup({u"abcdefgh"}, 5, 6);
+        markup->frameAttachCode = static_cast<std::uint32_t>(row.code);
+        ReadNote read(markup, param);
+        const std::vector<BufferEntry> entries = DecodeBuffer(Draw(read.note));
+        const Box2& box = read.note.GetTextBox();
+        EXPECT_EQ(box.max.x, 40.0);
+        EXPECT_EQ(box.max.y, 10.0);
+        Point3 origin;
+        read.note.GetPositionPointRaw(origin);
+        EXPECT_NEAR(origin.x, 5 + row.dx, 1e-9) << row.code;
+        EXPECT_NEAR(origin.y, 6 + row.dy, 1e-9) << row.code;
+        EXPECT_EQ(read.note.GetReferencePointRaw().x, 5.0) << row.code;
+        EXPECT_EQ(read.note.GetReferencePointRaw().y, 6.0) << row.code;
+        const BufferEntry* text = Find(entries, EntryKind::Text);
+        ASSERT_NE(text, nullptr) << row.code;
+        EXPECT_NEAR(text->matrix[12], 5 + row.dx, 1e-5) << row.code;
+        EXPECT_NEAR(text->matrix[13], 6 + row.dy + 2, 1e-5) << row.code;
+        EXPECT_EQ(Count(entries, EntryKind::FrameDrawBegin), 0u);
+        // The pivot of the text's own angle is the anchored box point.
+        const Point2 pivot = RkKRiNote::AnchorPivot(row.code, 40, 10);
+        EXPECT_EQ(pivot.x, -row.dx) << row.code;
+        EXPECT_EQ(pivot.y, -row.dy) << row.code;
+    }
+}
+
+TEST_F(NoteTest, UnplacedNotesDrawInAFrameDrawBlock) {
+    // No leaders: the block at the position, the text's lower left there
+    // (shifted by the anchor offset inside the block), no landing stroke.
+    const struct {
+        std::int32_t code;
+        double dx;
+        double dy;
+    } rows[] = {{20, 0, 0}, {11, -20, -5}};
+    for (const auto& row : rows) {
+        ReadNote plain(UnplacedMarkup(row.code, false), param);
+        EXPECT_FALSE(plain.note.HasContent());
+        const RkMarkupTessData buffer = Draw(plain.note);
+        const std::vector<BufferEntry> entries = DecodeBuffer(buffer);
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries.front().kind, EntryKind::FrameDrawBegin) << row.code;
+        ASSERT_EQ(entries.front().raw.size(), 1u);
+        EXPECT_EQ(entries.front().raw[0].x, 5.0);
+        EXPECT_EQ(entries.front().raw[0].y, 6.0);
+        EXPECT_EQ(entries.front().raw[0].z, 7.0);
+        EXPECT_EQ(entries.back().kind, EntryKind::FrameDrawEnd);
+        EXPECT_EQ(Count(entries, EntryKind::PolyLine), 0u) << row.code;
+        const BufferEntry* text = Find(entries, EntryKind::Text);
+        ASSERT_NE(text, nullptr);
+        EXPECT_NEAR(text->matrix[12], row.dx, 1e-5) << row.code;
+        EXPECT_NEAR(text->matrix[13], row.dy + 2, 1e-5) << row.code;
+        EXPECT_EQ(plain.note.LinkPart().Frame.BoxWidth, -1.0f);  // as constructed
+        EXPECT_EQ(plain.note.LinkPart().Frame.GetFrameType(), 0u);
+
+        // A drawn leader: a stroke of the first line's ascent (8) along the
+        // box bottom, the text moved right by it, the 2D point shift + (8, 0).
+        ReadNote landed(UnplacedMarkup(row.code, true), param);
+        EXPECT_EQ(landed.note.GetLeadersPresent(), 1);
+        const RkMarkupTessData withLeader = Draw(landed.note);
+        const std::vector<BufferEntry> leaderEntries = DecodeBuffer(withLeader);
+        std::size_t block = 0;
+        while (block < leaderEntries.size() && leaderEntries[block].kind != EntryKind::FrameDrawBegin) {
+            ++block;
+        }
+        ASSERT_LT(block, leaderEntries.size());
+        ASSERT_GT(block, 0u);  // the leader comes first, outside the block
+        const BufferEntry* stroke = nullptr;
+        for (std::size_t k = block; k < leaderEntries.size(); ++k) {
+            if (leaderEntries[k].kind == EntryKind::PolyLine) {
+                stroke = &leaderEntries[k];
+                break;
+            }
+        }
+        ASSERT_NE(stroke, nullptr) << row.code;
+        ASSERT_EQ(stroke->raw.size(), 2u);
+        EXPECT_NEAR(stroke->raw[0].x, row.dx, 1e-5);
+        EXPECT_NEAR(stroke->raw[0].y, row.dy, 1e-5);
+        EXPECT_NEAR(stroke->raw[1].x, row.dx + 8, 1e-5);
+        EXPECT_NEAR(stroke->raw[1].y, row.dy, 1e-5);
+        const BufferEntry* movedText = Find(leaderEntries, EntryKind::Text);
+        ASSERT_NE(movedText, nullptr);
+        EXPECT_NEAR(movedText->matrix[12], row.dx + 8, 1e-5) << row.code;
+        EXPECT_NEAR(withLeader.GetSecondAnchor().x, row.dx + 8, 1e-9);
+        EXPECT_NEAR(withLeader.GetSecondAnchor().y, row.dy, 1e-9);
+    }
+}
+
+TEST_F(NoteTest, PlacedNotesLieInTheirPlaneTurnedAndSlanted) {
+    RkgCountedPtr<RkMarkup> markup = TextMarkup({u"abcdefgh"}, 5, 6);
+    markup->frameAttachCode = 20;
+    (void)markup->AddLeader(Leader({{5, 6}, {-20, -30}}).GetPointer());
+    ReadNote read(markup, param);
+    ASSERT_TRUE(read.note.HasContent());
+    read.note.GetMainPlacement()->Angle = 30.0f;
+    read.note.GetMainPlacement()->Slant = 10.0;
+    const std::vector<BufferEntry> entries = DecodeBuffer(Draw(read.note));
+    EXPECT_EQ(Count(entries, EntryKind::FrameDrawBegin), 0u);
+    const BufferEntry* text = Find(entries, EntryKind::Text);
+    ASSERT_NE(text, nullptr);
+    const double c = std::cos(30.0 * M_PI / 180.0);
+    const double sn = std::sin(30.0 * M_PI / 180.0);
+    const double k = std::tan(10.0 * M_PI / 180.0);
+    // Columns of the text's matrix over its size 10: the turned x axis and
+    // the sheared, turned y axis.
+    EXPECT_NEAR(text->matrix[0] / 10, c, 1e-5);
+    EXPECT_NEAR(text->matrix[1] / 10, sn, 1e-5);
+    EXPECT_NEAR(text->matrix[4] / 10, c * k - sn, 1e-5);
+    EXPECT_NEAR(text->matrix[5] / 10, sn * k + c, 1e-5);
+    // The baseline point (0, 2) of the text from the position.
+    EXPECT_NEAR(text->matrix[12], 5 + c * 2 * k - sn * 2, 1e-5);
+    EXPECT_NEAR(text->matrix[13], 6 + sn * 2 * k + c * 2, 1e-5);
+    // No landing stroke: no polyline runs from the text origin along the
+    // turned box bottom for the ascent.
+    for (const BufferEntry& entry : entries) {
+        if (entry.kind == EntryKind::PolyLine && entry.placed.size() == 2) {
+            const bool landing = std::fabs(entry.placed[0].x - 5) < 1e-6 && std::fabs(entry.placed[0].y - 6) < 1e-6 &&
+                                 std::fabs(entry.placed[1].x - (5 + 8 * c)) < 1e-5 &&
+                                 std::fabs(entry.placed[1].y - (6 + 8 * sn)) < 1e-5;
+            EXPECT_FALSE(landing);
+        }
+    }
+}
+
+TEST_F(NoteTest, MinimumSizeActsOnlyWithBothValues) {
+    // 8 characters at height 8, advance 30 / 64 em: a 30 x 8 text.
+    fonts->defaultAdvance = 0.46875f;
+    param.FixedTextHeight = 8.0f;
+    {
+        ReadNote read(TextMarkup({u"abcdefgh"}, 5, 6), param);
+        read.note.SetMinimumSize(50.0f, 20.0f);
+        const std::vector<BufferEntry> entries = DecodeBuffer(Draw(read.note));
+        const RkLinesRichText* text = read.note.GetRichText();
+        ASSERT_NE(text, nullptr);
+        EXPECT_FLOAT_EQ(text->Width(), 30.0f);
+        EXPECT_TRUE(text->UsesFixedWidth());
+        EXPECT_EQ(text->GetFixedWidth(), 50.0f);
+        EXPECT_TRUE(text->UsesFixedHeight());
+        EXPECT_EQ(text->GetFixedHeight(), 20.0f);
+        EXPECT_FLOAT_EQ(text->LineHeightAt(text->LineCount() - 1), 20.0f);  // 8 + 12
+        EXPECT_EQ(read.note.GetTextBox().max.x, 50.0);
+        EXPECT_EQ(read.note.GetTextBox().max.y, 20.0);
+        // The fixed-size flag reaches the rich-text drawing, which then
+        // leaves the line elements out.
+        EXPECT_EQ(Count(entries, EntryKind::Text), 0u);
+    }
+    const struct {
+        float width;
+        float height;
+    } halves[] = {{50.0f, -1.0f}, {-1.0f, 20.0f}};
+    for (const auto& half : halves) {
+        ReadNote read(TextMarkup({u"abcdefgh"}, 5, 6), param);
+        read.note.SetMinimumSize(half.width, half.height);
+        const std::vector<BufferEntry> entries = DecodeBuffer(Draw(read.note));
+        const RkLinesRichText* text = read.note.GetRichText();
+        ASSERT_NE(text, nullptr);
+        EXPECT_FALSE(text->UsesFixedWidth());
+        EXPECT_FALSE(text->UsesFixedHeight());
+        EXPECT_FLOAT_EQ(text->LineHeightAt(text->LineCount() - 1), 8.0f);
+        EXPECT_FLOAT_EQ(static_cast<float>(read.note.GetTextBox().max.x), 30.0f);
+        EXPECT_EQ(Count(entries, EntryKind::Text), 1u);
+    }
+}
+
+TEST_F(NoteTest, FrameOverrides) {
+    // The text is 40 x 10 with scale 10: a margin of 5.
+    const struct {
+        const char* name;
+        std::int8_t override;
+        std::uint8_t frameFlag;
+        std::uint32_t frameType;
+        bool treeFramed;
+        std::uint32_t linkType;
+        bool linkHidden;
+        float margin;
+    } rows[] = {
+        {"never", 0, 1, 3, false, 1, false, 0.0f},
+        {"by the flag, framed", -1, 1, 3, true, 3, false, 5.0f},
+        {"by the flag, no frame type", -1, 0, 0, false, 1, true, 0.0f},
+        {"always, no frame type", 1, 0, 0, true, 1, true, 5.0f},
+        {"always, frame type 2", 1, 0, 2, true, 2, false, 5.0f},
+    };
+    for (const auto& row : rows) {
+        param.FrameOverride = row.override;
+        ReadNote read(TextMarkup({u"abcdefgh"}, 5, 6), param);
+        read.note.SetFrameFlag(row.frameFlag);
+        read.note.SetFrameType(row.frameType);
+        (void)Draw(read.note);
+        const RkLinesRichText* text = read.note.GetRichText();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->IsFramed(), row.treeFramed) << row.name;
+        if (row.treeFramed) {
+            EXPECT_EQ(text->GetFrameType(), row.frameType) << row.name;
+            EXPECT_EQ(text->GetFrameOffset(), 0.5f) << row.name;
+        }
+        EXPECT_EQ(text->GetFrame(), &read.note.LinkPart().Frame);
+        const RkKRiFrame& frame = read.note.LinkPart().Frame;
+        EXPECT_EQ(frame.GetFrameType(), row.linkType) << row.name;
+        EXPECT_EQ(frame.IsHidden(), row.linkHidden) << row.name;
+        EXPECT_EQ(frame.BoxX, -row.margin) << row.name;
+        EXPECT_EQ(frame.BoxY, -row.margin) << row.name;
+        EXPECT_EQ(frame.BoxWidth, 40.0f + 2 * row.margin) << row.name;
+        EXPECT_EQ(frame.BoxHeight, 10.0f + 2 * row.margin) << row.name;
+        EXPECT_EQ(frame.Placement.GetPointer(), read.note.GetMainPlacement().GetPointer());
+        EXPECT_EQ(frame.Position.x, 5.0) << row.name;
+        EXPECT_EQ(frame.GetPivot().x, 5.0) << row.name;
+    }
+
+    // A rich-text note markup with its own bit 0 clear and flag bits 5-6
+    // set is never framed.
+    param.FrameOverride = 1;
+    const struct {
+        std::uint16_t ownFlags;
+        std::uint32_t bits5To6;
+        bool framed;
+    } noaRows[] = {{0, 1, false}, {1, 1, true}, {0, 0, true}};
+    for (const auto& row : noaRows) {
+        RkgCountedPtr<RkMarkupNoa> noa(new RkMarkupNoa());
+        noa->alternativeTexts.Append(RkString(u"abcdefgh"));
+        (void)noa->SetPosition(Position2d(0, 0));
+        noa->ownFlagWord = row.ownFlags;
+        noa->SetFlagBits5To6(row.bits5To6);
+        RkKRiNote note;
+        ASSERT_EQ(note.BuildFromMarkup(RkgCountedPtr<RkMarkup>(noa.GetPointer()), param), 0);
+        note.SetSourceMarkup(RkgCountedPtr<RkMarkup>(noa.GetPointer()));
+        note.ApplyPositionPoint();
+        (void)Draw(note);
+        ASSERT_NE(note.GetRichText(), nullptr);
+        EXPECT_EQ(note.GetRichText()->IsFramed(), row.framed) << row.ownFlags << row.bits5To6;
+    }
+}
+
+TEST_F(NoteTest, AlignmentModesByTextKind) {
+    const struct {
+        std::int32_t textKind;
+        bool twoLines;
+        std::int32_t code;
+        std::uint32_t mode;
+    } rows[] = {{1, false, 11, 1}, {1, false, 21, 1}, {1, true, 21, 2}, {1, true, 1, 1}, {1, true, 11, 0},
+                {2, true, 11, 3},  {3, false, 0, 4},  {0, false, 0, 0}, {7, false, 0, 9}};
+    for (const auto& row : rows) {
+        RkgCountedPtr<RkMarkup> markup = row.twoLines ? TextMarkup({u"ab", u"cd"}, 5, 6) : TextMarkup({u"ab"}, 5, 6);
+        markup->frameAttachCode = static_cast<std::uint32_t>(row.code);
+        static_cast<RkMarkupText&>(*markup).alignmentMode = static_cast<std::uint32_t>(row.textKind);
+        ReadNote read(markup, param);
+        read.note.CreateTexts(param);
+        ASSERT_NE(read.note.GetRichText(), nullptr);
+        ASSERT_EQ(read.note.GetRichText()->LineCount(), row.twoLines ? 2u : 1u);
+        read.note.GetRichText()->SetAlignmentMode(9);
+        (void)Draw(read.note);
+        EXPECT_EQ(read.note.GetRichText()->GetAlignmentMode(), row.mode)
+            << row.textKind << " " << row.twoLines << " " << row.code;
+    }
+}
+
+TEST_F(NoteTest, SecondPlacementDrawsTwice) {
+    RkgCountedPtr<RkMarkup> markup = TextMarkup({u"abcdefgh"}, 5, 6);
+    markup->SetFlagBit0(true);
+    markup->frameAttachCode = 20;
+    (void)markup->AddLeader(Leader({{5, 6}, {-20, -30}}).GetPointer());
+    ReadNote read(markup, param);
+    ASSERT_FALSE(read.note.HasContent());
+    ASSERT_TRUE(read.note.UsesSecondPlacement());
+    // A rule under the first line shows the pass that draws rules only.
+    read.note.CreateTexts(param);
+    read.note.GetRichText()->SetRulePlacement(1);
+    const std::vector<BufferEntry> entries = DecodeBuffer(Draw(read.note));
+    std::size_t begin = entries.size();
+    std::size_t end = entries.size();
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        if (entries[k].kind == EntryKind::FrameDrawBegin) {
+            begin = k;
+        } else if (entries[k].kind == EntryKind::FrameDrawEnd) {
+            end = k;
+        }
+    }
+    ASSERT_LT(begin, end);
+    ASSERT_LT(end, entries.size());
+    // Pass 1 inside the block, at the text origin: the text, no rule.
+    EXPECT_EQ(entries[begin].raw.at(0).x, 5.0);
+    EXPECT_EQ(entries[begin].raw.at(0).y, 6.0);
+    bool textInside = false;
+    for (std::size_t k = begin + 1; k < end; ++k) {
+        textInside = textInside || entries[k].kind == EntryKind::Text;
+        EXPECT_NE(entries[k].kind, EntryKind::PolyLine) << k;
+    }
+    EXPECT_TRUE(textInside);
+    // Pass 2 after it, in the plane at the text origin: the rule alone.
+    std::size_t rules = 0;
+    for (std::size_t k = end + 1; k < entries.size(); ++k) {
+        EXPECT_NE(entries[k].kind, EntryKind::Text);
+        if (entries[k].kind == EntryKind::PolyLine) {
+            ++rules;
+            ASSERT_EQ(entries[k].placed.size(), 2u);
+            EXPECT_NEAR(entries[k].placed[0].x, 5.0, 1e-5);
+            EXPECT_NEAR(entries[k].placed[0].y, 6.0, 1e-5);
+            EXPECT_NEAR(entries[k].placed[1].x, 45.0, 1e-5);
+        }
+    }
+    EXPECT_EQ(rules, 1u);
+    // The frame the leaders attach to lies in the second placement.
+    EXPECT_EQ(read.note.LinkPart().Frame.Placement.GetPointer(), read.note.GetSecondPlacement().GetPointer());
+}
+
+TEST_F(NoteTest, Tables) {
+    const struct {
+        const char* name;
+        const char16_t* text;
+        bool rtfFont;
+        bool rtf;
+    } rows[] = {{"plain text", u"abc", false, false},
+                {"empty RTF", u"", true, false},
+                {"RTF", u"{\\rtf1 abc}", true, true}};
+    for (const auto& row : rows) {
+        RkgCountedPtr<RkMarkupTable> markup(new RkMarkupTable());
+        markup->text = RkStringWithFont(RkString(row.text));
+        if (row.rtfFont) {
+            markup->text.SetFont(RkString(u"QRV_RTF_CODE"));
+        }
+        (void)markup->SetPosition(Position2d(5, 6));
+        (void)markup->AddLeader(Leader({{5, 6}, {-20, -30}}).GetPointer());
+        markup->frameAttachCode = 22;
+        RkKRiTable table;
+        ASSERT_EQ(table.BuildFromMarkup(RkgCountedPtr<RkMarkup>(markup.GetPointer()), param), 0) << row.name;
+        EXPECT_EQ(table.GetAnchorCode(), 22);
+        EXPECT_EQ(table.LinkPart().GetLeaderCount(), 1) << row.name;
+        EXPECT_EQ(table.IsRtfText(), row.rtf ? 1 : 0) << row.name;
+        EXPECT_EQ(LabelOf(table), row.rtf ? "{\\rtf1 abc}" : "") << row.name;
+        EXPECT_EQ(table.GetFrameFlag(), 0);
+        EXPECT_EQ(table.LinkPart().TextKind, 0);
+        table.ApplyPositionPoint();
+        const std::vector<BufferEntry> entries = DecodeBuffer(Draw(table));
+        EXPECT_EQ(Count(entries, EntryKind::Text) > 0, row.rtf) << row.name;
+        if (!row.rtf) {
+            EXPECT_TRUE(entries.empty()) << row.name;
+        }
+    }
+    // A note markup: -1, nothing read.
+    RkKRiTable table;
+    EXPECT_EQ(table.BuildFromMarkup(TextMarkup({u"a"}), param), -1);
+    EXPECT_EQ(table.LinkPart().GetLeaderCount(), 0);
+    EXPECT_EQ(table.BuildFromMarkup(RkgCountedPtr<RkMarkup>(), param), -1);
 }
 
 }  // namespace
