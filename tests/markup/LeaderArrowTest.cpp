@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "markup/RkMarkupTessData.h"
@@ -18,6 +19,7 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/MarkupBufferEntries.h"
 #include "support/MarkupFixtures.h"
+#include "support/MarkupSvg.h"
 #include "support/SessionTest.h"
 
 namespace {
@@ -146,6 +148,7 @@ TEST_F(LeaderArrowTest, TerminatorsTurnAlongTheirSegments) {
         EXPECT_EQ(arrow.SecondArrow()->kind, 1);
         EXPECT_EQ(arrow.IsSecondAtStart(), row.secondAtStart);
         const RkMarkupTessData drawn = Draw(arrow);
+        palvex::test::WriteMarkupSvgOfTest(drawn, std::to_string(&row - rows));
 
         RkMarkupTessData expected;
         ExpectedArrow(expected, *arrow.FirstArrow(), row.points[0], row.firstDegrees, 1.0, 2.0f);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RichTextSupport.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
 #include "markup/RkMarkupTessData.h"
 #include "markup/RkMarkupTessParam.h"
 #include "markup/kinds/RkMarkupRichText.h"
@@ -22,9 +23,11 @@
 #include "markup/richtext/RkLinesRichText.h"
 #include "markup/richtext/RtfReader.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "support/CountingAllocator.h"
 #include "support/MarkupBufferEntries.h"
 #include "support/MarkupFixtures.h"
+#include "support/MarkupSvg.h"
 
 namespace {
 
@@ -693,6 +696,63 @@ TEST_F(NoteTest, Tables) {
     EXPECT_EQ(table.BuildFromMarkup(TextMarkup({u"a"}), param), -1);
     EXPECT_EQ(table.LinkPart().GetLeaderCount(), 0);
     EXPECT_EQ(table.BuildFromMarkup(RkgCountedPtr<RkMarkup>(), param), -1);
+}
+
+// Pictures of the note rows (with PALVEX_MARKUP_SVG_DIR set): one note with
+// two leaders at every anchor code, the three frame overrides, a landing
+// leader on both sides.
+TEST_F(NoteTest, Pictures) {
+    const auto twoLeaders = [](std::int32_t code) {
+        // A framed two-line text at the origin; one leader from the lower
+        // left to its bottom right corner, one from the upper right to its
+        // top right corner.
+        RkgCountedPtr<RkMarkup> markup = TextMarkup({u"abcdefgh", u"ijkl"}, 0, 0);
+        markup->frameAttachCode = static_cast<std::uint32_t>(code);
+        static_cast<RkMarkupText&>(*markup).frameType = 1;
+        (void)markup->AddLeader(Leader({{-70, -30}, {-90, -60}}, 0, nullptr, 22).GetPointer());
+        (void)markup->AddLeader(Leader({{70, 45}, {90, 60}, {110, 60}}, 0, nullptr, 2).GetPointer());
+        return markup;
+    };
+    for (std::int32_t code : {0, 1, 2, 10, 11, 12, 20, 21, 22}) {
+        ReadNote read(twoLeaders(code), param);
+        const RkMarkupTessData buffer = Draw(read.note);
+        palvex::test::WriteMarkupSvgOfTest(buffer, "anchor" + std::to_string(code));
+        const std::vector<BufferEntry> entries = DecodeBuffer(buffer);
+        EXPECT_EQ(Count(entries, EntryKind::Text), 2u) << code;
+        EXPECT_GE(Count(entries, EntryKind::PolyLine), 2u) << code;
+    }
+    // The frame overrides: only "always" and "by the flag" frame the text,
+    // one polyline more than "never".
+    std::size_t polylines[3] = {0, 0, 0};
+    const std::int8_t overrides[3] = {0, -1, 1};
+    for (int k = 0; k < 3; ++k) {
+        param.FrameOverride = overrides[k];
+        ReadNote read(twoLeaders(11), param);
+        const RkMarkupTessData buffer = Draw(read.note);
+        palvex::test::WriteMarkupSvgOfTest(buffer, "override" + std::to_string(overrides[k]));
+        polylines[k] = Count(DecodeBuffer(buffer), EntryKind::PolyLine);
+    }
+    EXPECT_EQ(polylines[1], polylines[0] + 1);
+    EXPECT_EQ(polylines[2], polylines[0] + 1);
+    param.FrameOverride = -1;
+    // A landing leader (three points, the key-10202 mark) drawn with the
+    // flip flag clear and set: the landing changes sides.
+    std::vector<float> floats[2];
+    for (std::uint8_t flip = 0; flip < 2; ++flip) {
+        RkgCountedPtr<RkMarkup> markup = TextMarkup({u"abcdefgh"}, 0, 0);
+        markup->frameAttachCode = 11;
+        RkgCountedPtr<RkMarkupLeader> landing = Leader({{-30, 0}, {-40, 20}, {40, 35}});
+        landing->AddAdditionalData(new RkgAdditionalDataBaseTypes(kRkLeaderTranslateMarkKey, 0, 0));
+        (void)markup->AddLeader(landing.GetPointer());
+        param.UseOffset = flip;
+        ReadNote read(markup, param);
+        ASSERT_EQ(read.note.LinkPart().GetLeaderDataFlag(0), 1);
+        const RkMarkupTessData buffer = Draw(read.note);
+        palvex::test::WriteMarkupSvgOfTest(buffer, "landing" + std::to_string(flip));
+        floats[flip] = palvex::test::FloatsOf(buffer);
+    }
+    param.UseOffset = 0;
+    EXPECT_NE(floats[0], floats[1]);
 }
 
 }  // namespace
