@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -391,6 +392,35 @@ TEST_F(LeaderDrawingTest, DefaultFirstArrowStandsInForAMissingOne) {
     EXPECT_TRUE(own.DrawLeaders(buffer, parameters, state, Point3(), lineColor, nullptr, 2.0f, 0, Point3(0, 0, 1),
                                 nullptr, nullptr, 0, &arrow));
     EXPECT_EQ(arrowLines(), 0u);
+}
+
+TEST_F(LeaderDrawingTest, ClipRequestYieldsToTheLinkClipFlag) {
+    // A leader aimed at the frame's centre: clipped, it stops at the frame's
+    // right side; unclipped, it runs to the centre.
+    struct Row {
+        std::uint8_t linkClip;
+        std::uint8_t requested;
+        double endX;
+    };
+    const Row table[] = {{1, 1, 10.0}, {0, 1, 5.0}, {1, 0, 5.0}};
+    for (const Row& row : table) {
+        SCOPED_TRACE(static_cast<int>(row.linkClip) * 10 + row.requested);
+        RkKLinkRiGi link;
+        SetFrame(link, 0, 0, 10, 4);
+        link.ClipFlag = row.linkClip;
+        AddLeader(link, {Point3(40, 30, 0), Point3(30, 2, 0)});
+        buffer.Clear();
+        EXPECT_TRUE(link.DrawLeaders(buffer, parameters, state, Point3(), lineColor, nullptr, 2.0f, 0,
+                                     Point3(0, 0, 1), nullptr, nullptr, row.requested, nullptr));
+        const std::vector<BufferEntry> entries = DecodeBuffer(buffer);
+        ASSERT_FALSE(entries.empty());
+        ASSERT_EQ(entries[0].kind, EntryKind::PolyLine);
+        double nearest = 1e9;
+        for (const Point3& p : entries[0].raw) {
+            nearest = std::min(nearest, p.x);
+        }
+        EXPECT_NEAR(nearest, row.endX, 1e-9);
+    }
 }
 
 TEST_F(LeaderDrawingTest, SeparateBuffersGetOneNewBufferPerLeader) {
