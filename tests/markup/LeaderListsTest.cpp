@@ -434,6 +434,23 @@ TEST(LeaderLists, CopiedLinkPartOwnsPointsAndSharesArrows) {
     EXPECT_EQ(assigned.GetLeaderCount(), 2);
 }
 
+TEST(LeaderLists, NullListRaisesInAccessAndCopy) {
+    RkKLinkRiGi link = TwoLeaders();
+    // The array's slots are reachable for writing only through its storage.
+    link.Lists().data[1] = nullptr;
+    EXPECT_THROW(link.GetLeaderPointCount(1), RkStrongAssertFailed);
+    EXPECT_THROW(link.AddLeaderPoint(1, Point3()), RkStrongAssertFailed);
+    EXPECT_THROW(link.IsLeaderDrawn(1), RkStrongAssertFailed);
+    EXPECT_THROW({ RkKLinkRiGi copy(link); }, RkStrongAssertFailed);
+    RkKLinkRiGi target = TwoLeaders();
+    target.AddLeaderPoint(0, Point3(3, 3, 3));
+    EXPECT_THROW(target = link, RkStrongAssertFailed);
+    // A failed assignment leaves the target's lists as they were.
+    EXPECT_EQ(target.GetLeaderCount(), 2);
+    EXPECT_EQ(target.GetLeaderPointCount(0), 2);
+    EXPECT_EQ(link.GetLeaderPointCount(0), 1);
+}
+
 TEST(LeaderLists, InsertAtPastTheEndFillsTheGapWithZeros) {
     // Dirty the storage so that a gap left as it came would show.
     RkgArray<Point3> points;
