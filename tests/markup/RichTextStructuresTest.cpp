@@ -13,6 +13,7 @@
 #include "base/RkStringWithFont.h"
 #include "fontmgr/RkFontMgr.h"
 #include "markup/representation/RkKGraphicState.h"
+#include "markup/representation/frames/RkKRiFrame.h"
 #include "markup/representation/symbols/gdt/RkKRiTolerance.h"
 #include "markup/richtext/RichTextBuilder.h"
 #include "markup/richtext/RichTextFromRtf.h"
@@ -947,6 +948,28 @@ TEST_F(RichTextTest, LinesSizeHonoursAFixedWidthOrHeight) {
     RkLinesRichText copy;
     copy = *text;
     EXPECT_EQ(copy.GetFrameType(), 3u);
+}
+
+TEST_F(RichTextTest, LinesTakeACallersFrameAfterACopy) {
+    // A copy owns a frame of its own; a frame given afterwards replaces it
+    // (freed) and stays the caller's: the lines never delete it.
+    RkKRiFrame first;
+    first.BoxWidth = 4.0f;
+    RkLinesRichText source;
+    source.SetFrame(&first);
+    EXPECT_FALSE(source.OwnsFrame());
+    RkKRiFrame callers;
+    {
+        RkLinesRichText copy;
+        copy = source;
+        ASSERT_TRUE(copy.OwnsFrame());
+        EXPECT_NE(copy.GetFrame(), &first);
+        copy.SetFrame(&callers);
+        EXPECT_FALSE(copy.OwnsFrame());
+        EXPECT_EQ(copy.GetFrame(), &callers);
+    }
+    EXPECT_EQ(callers.GetReferenceCount(), 0u);
+    EXPECT_EQ(first.BoxWidth, 4.0f);
 }
 
 }  // namespace

@@ -49,6 +49,14 @@ RkLinesRichText::~RkLinesRichText() {
     }
 }
 
+void RkLinesRichText::SetFrame(RkKRiFrame* value) noexcept {
+    if (frameOwned != 0 && frame != value) {
+        palvex::detail::DeleteRichTextFrame(frame);
+        frameOwned = 0;
+    }
+    frame = value;
+}
+
 RkLinesRichText& RkLinesRichText::operator=(const RkLinesRichText& other) {
     if (&other == this) {
         return *this;

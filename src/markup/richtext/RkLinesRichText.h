@@ -70,8 +70,9 @@ public:
     void SetFrameOffset(float offset) noexcept { frameOffset = offset; }
     void SetRulePlacement(std::uint32_t placement) noexcept { rulePlacement = placement; }
     void SetRuleFullWidth(bool fullWidth) noexcept { ruleFullWidth = fullWidth ? 1 : 0; }
-    // Takes a frame the caller made (the lines object does not own it).
-    void SetFrame(RkKRiFrame* value) noexcept { frame = value; }
+    // Takes a frame the caller made (the lines object does not own it); a
+    // frame the lines own from a copy is deleted first.
+    void SetFrame(RkKRiFrame* value) noexcept;
     const RkKRiFrame* GetFrame() const noexcept { return frame; }
     bool OwnsFrame() const noexcept { return frameOwned != 0; }
 
