@@ -63,7 +63,8 @@ RkgCountedPtr<RkMemoryManageableObject> Stubs(std::initializer_list<std::pair<st
                                               double value) {
     auto* stub = new RkMarkupLeaderStub();
     for (const auto& [box, code] : keys) {
-        const std::uint32_t key = static_cast<std::uint32_t>(box) * 32 + (code == -1 ? 31u : static_cast<std::uint32_t>(code));
+        const std::uint32_t kind = code == -1 ? 31u : static_cast<std::uint32_t>(code);
+        const std::uint32_t key = static_cast<std::uint32_t>(box) * 32 + kind;
         stub->AddValues(&value, &key, 1);
     }
     return RkgCountedPtr<RkMemoryManageableObject>(stub);
