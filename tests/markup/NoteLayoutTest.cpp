@@ -130,6 +130,39 @@ TEST_F(NoteTest, KindsAndConstruction) {
     EXPECT_EQ(clone->GetType(), 14u);
 }
 
+TEST_F(NoteTest, LeaderFlagForwards) {
+    RkgCountedPtr<RkMarkup> markup = TextMarkup({u"a"}, 0, 0);
+    (void)markup->AddLeader(Leader({{1, 1}, {2, 2}}).GetPointer());
+    (void)markup->AddLeader(Leader({{3, 3}, {4, 4}}).GetPointer());
+    RkKRiNote note;
+    ASSERT_EQ(note.BuildFromMarkup(markup, param), 0);
+    ASSERT_EQ(note.LinkPart().GetLeaderCount(), 2);
+    // Slot 26: the representation's bit and every list's.
+    note.SetFlagBit2(1);
+    EXPECT_EQ(note.GetFlags() & RkKRi::kFlagBit2, RkKRi::kFlagBit2);
+    EXPECT_TRUE(note.IsLeaderFlagBit2(0));
+    EXPECT_TRUE(note.IsLeaderFlagBit2(1));
+    // One list, then all of them through 0xFFFFFFFF.
+    EXPECT_TRUE(note.SetLeaderFlagBit2(1, 0));
+    EXPECT_TRUE(note.IsLeaderFlagBit2(0));
+    EXPECT_FALSE(note.IsLeaderFlagBit2(1));
+    EXPECT_TRUE(note.SetLeaderFlagBit2(0xFFFFFFFFu, 0));
+    EXPECT_FALSE(note.IsLeaderFlagBit2(0));
+    // Hide flags: bits 3 and 13 of the list; either keeps it from being drawn.
+    EXPECT_TRUE(note.SetLeaderHideFlag1(0, 1));
+    EXPECT_TRUE(note.IsLeaderHideFlag1(0));
+    EXPECT_FALSE(note.IsLeaderHideFlag2(0));
+    EXPECT_FALSE(note.LinkPart().IsLeaderDrawn(0));
+    EXPECT_TRUE(note.SetLeaderHideFlag2(1, 1));
+    EXPECT_TRUE(note.IsLeaderHideFlag2(1));
+    EXPECT_FALSE(note.IsLeaderHideFlag1(1));
+    EXPECT_FALSE(note.LinkPart().IsLeaderDrawn(1));
+    EXPECT_THROW((void)note.IsLeaderHideFlag1(2), RkStrongAssertFailed);
+    // Without lists, all of them: true.
+    RkKRiNote bare;
+    EXPECT_TRUE(bare.SetLeaderFlagBit2(0xFFFFFFFFu, 1));
+}
+
 TEST_F(NoteTest, ReadingPlainTexts) {
     const struct {
         const char* name;
