@@ -370,6 +370,41 @@ TEST(MeasurementPointBody, ANumberCutShortFailsWithStatusOne) {
     EXPECT_EQ(back->unsignedValue, 5u);
 }
 
+TEST(MeasurementPointBody, APropertiesIndexOtherThanMinusOneOutsideTheTableFailsWithStatusOne) {
+    RkgCountedPtr<RkMarkupMeasurementPoint> point(new RkMarkupMeasurementPoint);
+    const auto table = Properties(0.5, 2);
+    // A read table of one entry: index 0 names it, any other but -1 nothing.
+    struct Case {
+        std::int32_t index;
+        std::uint32_t result;
+    };
+    const Case cases[] = {{0, 1}, {1, 0}, {7, 0}, {-2, 0}, {INT32_MIN, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        Writer writer(8227);
+        Reader reader(writer.Bits([&](RkSerialization& s) {
+                          point->SerializeMarkupData(s);
+                          s.WriteUnsignedInteger(0);
+                          s.WriteString(RkString(u"1"));
+                          s.WriteUnsignedInteger(0);
+                          for (int i = 0; i < 4; ++i) {
+                              Point3().Serialize(s);
+                          }
+                          s.WriteBoolean(1);
+                          s.WriteInteger(c.index);
+                      }),
+                      8227);
+        reader.context.MarkupGlobals().TextPropertiesTable.FindOrAdd(table);
+        RkgCountedPtr<RkMarkupMeasurementPoint> back(new RkMarkupMeasurementPoint);
+        EXPECT_EQ(back->Deserialize(reader.stream), c.result);
+        EXPECT_EQ(reader.stream.GetStatus(), c.result == 1 ? 0u : 1u);
+        EXPECT_EQ(back->textProperties.GetPointer() == table.GetPointer(), c.result == 1);
+        if (c.result == 1) {
+            EXPECT_TRUE(reader.AtSentinel());
+        }
+    }
+}
+
 // Damage.
 
 void ExpectEveryCutFails(RkMarkup& markup, std::uint32_t version) {
