@@ -9,7 +9,7 @@
 // chained leaders by index can name one read before, or themselves). Every read
 // answers 1 with the input fine, or 0 with a status; a part read whole
 // writes at the same versions to bytes that read back equal, and a markup
-// of a class whose body is read whole to bytes that read back as its class.
+// of a family with a whole body to bytes that read back as its class.
 #include <cstdint>
 #include <vector>
 
