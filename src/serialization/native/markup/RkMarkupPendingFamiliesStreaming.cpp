@@ -38,12 +38,8 @@ std::uint32_t PendingBody(RkSerialization& stream, RkMarkup& markup, std::uint32
     std::uint32_t Class::Body(RkSerialization& stream) { return PendingBody(stream, *this, __LINE__); } \
     std::uint32_t Class::Deserialize(RkDeserialization& stream) { return PALVEX_READ_DAMAGED(stream); }
 
-PALVEX_PENDING_MARKUP_FAMILY(RkMarkupBalloon, SerializeBalloonData)
-PALVEX_PENDING_MARKUP_FAMILY(RkMarkupDatum, SerializeDatumData)
 PALVEX_PENDING_MARKUP_FAMILY(RkMarkupGdt, SerializeGdtData)
 PALVEX_PENDING_MARKUP_FAMILY(RkMarkupDimension, SerializeDimensionData)
-PALVEX_PENDING_MARKUP_FAMILY(RkMarkupLocator, SerializeLocatorData)
-PALVEX_PENDING_MARKUP_FAMILY(RkMarkupMeasurementPoint, SerializeMeasurementPointData)
 PALVEX_PENDING_MARKUP_FAMILY(RkMarkupSpotWelding, SerializeSpotWeldingData)
 PALVEX_PENDING_MARKUP_FAMILY(RkMarkupLineWelding, SerializeLineWeldingData)
 PALVEX_PENDING_MARKUP_FAMILY(RkMarkupRoughness, SerializeRoughnessData)
