@@ -529,9 +529,8 @@ TEST_F(NoteTest, MinimumSizeActsOnlyWithBothValues) {
         EXPECT_FLOAT_EQ(text->LineHeightAt(text->LineCount() - 1), 20.0f);  // 8 + 12
         EXPECT_EQ(read.note.GetTextBox().max.x, 50.0);
         EXPECT_EQ(read.note.GetTextBox().max.y, 20.0);
-        // The fixed-size flag reaches the rich-text drawing, which then
-        // leaves the line elements out.
-        EXPECT_EQ(Count(entries, EntryKind::Text), 0u);
+        // Held at its minimum size, the note still draws its one text.
+        EXPECT_EQ(Count(entries, EntryKind::Text), 1u);
     }
     const struct {
         float width;

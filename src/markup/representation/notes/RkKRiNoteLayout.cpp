@@ -250,7 +250,11 @@ void RkKRiNote::DrawText(RkMarkupTessData& buffer, RkMarkupTessParam& parameters
     if (mode >= 0) {
         text.SetAlignmentMode(static_cast<std::uint32_t>(mode));
     }
-    DrawRichText(text, buffer, parameters, state, false, freeSize == 0, second ? 1u : 0u);
+    // A note held at its minimum size keeps its text: the size is fixed on
+    // the tree itself, and the drawing's skip flag would leave every line
+    // element out, showing the frame alone.
+    static_cast<void>(freeSize);
+    DrawRichText(text, buffer, parameters, state, false, false, second ? 1u : 0u);
     if (main == nullptr) {
         buffer.EndFrameDrawMode();
     }
@@ -260,7 +264,7 @@ void RkKRiNote::DrawText(RkMarkupTessData& buffer, RkMarkupTessParam& parameters
         g.SetTranslation(t.x, t.y, t.z);
         state.LoadIdentity();
         state.MultMatrix(g);
-        DrawRichText(text, buffer, parameters, state, false, freeSize == 0, 2u);
+        DrawRichText(text, buffer, parameters, state, false, false, 2u);
     }
     (void)state.PopMatrix();
 }
