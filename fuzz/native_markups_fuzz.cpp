@@ -81,7 +81,7 @@ void CheckProperties(const RkMarkupTextProperties& properties, std::uint32_t ver
     PALVEX_FUZZ_CHECK(version < 6208 || name == nullptr || name[0] == 0 || back->FontName == properties.FontName);
 }
 
-// The text and graphics markups, whose bodies are read whole.
+// The markups whose bodies are read whole.
 bool HasWholeBody(std::uint32_t type) {
     switch (type) {
     case kRkMarkupTextType:
@@ -94,6 +94,7 @@ bool HasWholeBody(std::uint32_t type) {
     case kRkMarkupSymbolType:
     case kRkMarkupArrowType:
     case kRkMarkupTableType:
+    case kRkMarkupDimensionType:
         return true;
     default:
         return false;
