@@ -44,7 +44,6 @@ PALVEX_PENDING_MARKUP_FAMILY(RkMarkupGdt, SerializeGdtData)
 PALVEX_PENDING_MARKUP_FAMILY(RkMarkupDimension, SerializeDimensionData)
 PALVEX_PENDING_MARKUP_FAMILY(RkMarkupLocator, SerializeLocatorData)
 PALVEX_PENDING_MARKUP_FAMILY(RkMarkupMeasurementPoint, SerializeMeasurementPointData)
-PALVEX_PENDING_MARKUP_FAMILY(RkMarkupRoughness, SerializeRoughnessData)
 PALVEX_PENDING_MARKUP_FAMILY(RkMarkupFastener, SerializeFastenerData)
 
 #undef PALVEX_PENDING_MARKUP_FAMILY
