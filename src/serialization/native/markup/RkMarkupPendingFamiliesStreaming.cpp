@@ -44,6 +44,5 @@ PALVEX_PENDING_MARKUP_FAMILY(RkMarkupGdt, SerializeGdtData)
 PALVEX_PENDING_MARKUP_FAMILY(RkMarkupDimension, SerializeDimensionData)
 PALVEX_PENDING_MARKUP_FAMILY(RkMarkupLocator, SerializeLocatorData)
 PALVEX_PENDING_MARKUP_FAMILY(RkMarkupMeasurementPoint, SerializeMeasurementPointData)
-PALVEX_PENDING_MARKUP_FAMILY(RkMarkupFastener, SerializeFastenerData)
 
 #undef PALVEX_PENDING_MARKUP_FAMILY
