@@ -324,9 +324,15 @@ TEST(Roughness, AValueSetThatCannotBeMadeIsStatusTwo) {
 
     // The creating reader hands out what it made before it reads: a cut set
     // stays with the caller.
+    RkSerializationWriteContext headContext(8227);
+    const auto head = palvex::test::SerializedBits(headContext, [](RkSerialization& s) { s.WriteInteger(3); });
     RecordWriter cutWriter(8227);
-    const auto cut = cutWriter.Bits([&](RkSerialization& s) { s.WriteInteger(3); });
-    RecordReader reader(palvex::test::FirstBits(cut, 40), 8227);
+    const auto whole = cutWriter.Bits([&](RkSerialization& s) {
+        s.WriteInteger(3);
+        s.WriteDouble(0.5);
+    });
+    // 20 bits into the precision.
+    RecordReader reader(palvex::test::FirstBits(whole, head.size() * 8 + 20), 8227);
     RkgCountedPtr<RkRoughnessValues> out;
     EXPECT_EQ(ReadRoughnessValues(reader.stream, out), 0u);
     EXPECT_NE(reader.stream.GetStatus(), 0u);
@@ -368,7 +374,8 @@ TEST(RoughnessDamage, ARecordCutAtEverySeventhBitFailsWithAStatusAndLeavesNothin
     }
 }
 
-TEST(RoughnessDamage, APropertiesIndexWithoutTableEntryFails) {
+TEST(RoughnessDamage, APropertiesIndexOutsideTheReadTableFailsWithStatusOne) {
+    // Registered by the prepare pass, but the read side has no table.
     RkgCountedPtr<RkMarkupRoughness> markup(new RkMarkupRoughness);
     markup->textProperties = palvex::test::TextProperties(0.0, 1);
     RecordWriter writer(8227);
@@ -377,6 +384,29 @@ TEST(RoughnessDamage, APropertiesIndexWithoutTableEntryFails) {
     RkgCountedPtr<RkMarkup> back;
     EXPECT_EQ(CreateMarkupFromTypeId(reader.stream, back), 0u);
     EXPECT_EQ(reader.stream.GetStatus(), 1u);
+
+    // Indices past a table of three, and below -1; index 2 reads its entry.
+    RkgCountedPtr<RkMarkupRoughness> plain(new RkMarkupRoughness);
+    for (const std::int32_t index : {3, 7, -2, INT32_MIN, 2}) {
+        SCOPED_TRACE(index);
+        RecordWriter byHand(4100);
+        RecordReader damaged(byHand.Bits([&](RkSerialization& s) {
+                                 WriteCommonStart(s, *plain);
+                                 s.WriteBoolean(1);
+                                 s.WriteInteger(index);
+                             }),
+                             4100);
+        RkgCountedPtr<RkMarkupTextProperties> entries[3];
+        for (auto& entry : entries) {
+            entry = palvex::test::TextProperties(0.0, 1);
+            damaged.context.MarkupGlobals().TextPropertiesTable.FindOrAdd(entry);
+        }
+        RkgCountedPtr<RkMarkupRoughness> read(new RkMarkupRoughness);
+        const bool inside = index == 2;
+        EXPECT_EQ(read->Deserialize(damaged.stream), inside ? 1u : 0u);
+        EXPECT_EQ(damaged.stream.GetStatus(), inside ? 0u : 1u);
+        EXPECT_EQ(read->textProperties.GetPointer(), inside ? entries[2].GetPointer() : nullptr);
+    }
 }
 
 }  // namespace

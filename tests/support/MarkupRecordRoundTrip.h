@@ -183,6 +183,10 @@ inline RkgCountedPtr<RkMarkup> PrcRoundTrip(RkMarkup& markup, std::uint32_t vers
 
 // The first `bits` bits of `whole`.
 inline std::vector<std::uint8_t> FirstBits(const std::vector<std::uint8_t>& whole, std::size_t bits) {
+    if (bits > whole.size() * 8) {
+        ADD_FAILURE() << "a cut past the end: " << bits << " of " << whole.size() * 8;
+        return whole;
+    }
     std::vector<std::uint8_t> part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(bits / 8));
     if (bits % 8 != 0) {
         part.push_back(static_cast<std::uint8_t>(whole[bits / 8] & (0xFF00u >> (bits % 8))));
