@@ -1,7 +1,7 @@
 // The own-format bodies of the spot and line weldings: what each version
 // carries, the exact field order, the line styles behind their flags, the
 // shared text properties and font names, the semantic block of the PRC
-// markup entity, and how cut records fail.
+// markup entity and of a whole PRC file, and how cut records fail.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,13 @@
 
 #include "base/RkTypeIds.h"
 #include "markup/kinds/RkMarkupWelding.h"
+#include "model/RkAnnotationEntity.h"
 #include "serialization/core/RkGraphicsIndex.h"
 #include "session/RkStepSession.h"
 #include "support/MarkupRecordRoundTrip.h"
+#include "support/PrcRoundTrip.h"
 #include "support/SessionTest.h"
+#include "support/TempTree.h"
 
 namespace {
 
@@ -522,6 +525,62 @@ TEST(WeldingDamage, HugeTextCountsFailBeforeAnythingIsAllocated) {
     EXPECT_EQ(back->Deserialize(reader.stream), 0u);
     EXPECT_EQ(reader.stream.GetStatus(), 1u);
     EXPECT_LE(watch.Largest(), 65536u);
+}
+
+// Through a whole PRC file.
+
+class WeldingModelFileTest : public palvex::test::SessionTest {
+protected:
+    palvex::test::TempTree tree;
+};
+
+TEST_F(WeldingModelFileTest, ALineWeldingInAPrcFileKeepsItsLineStylesThroughTheFilesOwnTable) {
+    // Session styles the file does not use come first, so that the file's
+    // own indices differ from the session's.
+    for (int i = 0; i < 3; ++i) {
+        palvex::test::SessionStyle(0.05f * static_cast<float>(i), 0.9f, 0.9f, false);
+    }
+    const std::uint16_t first = palvex::test::SessionStyle(0.1f, 0.2f, 0.3f, false);
+    const std::uint16_t fourth = palvex::test::SessionStyle(0.6f, 0.2f, 0.3f, true);
+    ASSERT_GE(first, 3u);
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    RkgCountedPtr<RkProductOccurence> root = palvex::test::NamedOccurrence(u"part");
+    RkgCountedPtr<RkPartDefinition> part = palvex::test::SolidPart(palvex::test::UnitCube(), 0xFFFF);
+    root->SetPartDefinition(part.GetPointer());
+    model->AddProductOccurence(root.GetPointer(), true);
+    auto* line = new RkMarkupLineWelding();
+    FillLine(*line);
+    line->lineStyles[0] = std::make_unique<std::uint16_t>(first);
+    line->lineStyles[3] = std::make_unique<std::uint16_t>(fourth);
+    RkgCountedPtr<RkAnnotationItem> item(new RkAnnotationItem());
+    item->GetMarkup() = RkgCountedPtr<RkMarkup>(line);
+    part->AddAnnotationEntity(RkgCountedPtr<RkAnnotationEntity>(item.GetPointer()));
+
+    const std::string path = tree.Path("welding.prc");
+    ASSERT_EQ(palvex::test::SavePrc(*model, path.c_str()), 0u);
+    RkgCountedPtr<RkModelFile> back(new RkModelFile());
+    const palvex::test::LoadResult loaded = palvex::test::LoadPrc(path.c_str(), *back);
+    ASSERT_EQ(loaded.result, 1u);
+    EXPECT_EQ(loaded.status, 0u);
+    ASSERT_EQ(back->ProductOccurences().size, 1u);
+    const RkPartDefinition* readPart = back->ProductOccurences().data[0]->GetPartDefinition();
+    ASSERT_NE(readPart, nullptr);
+    ASSERT_EQ(readPart->AnnotationEntities().size, 1u);
+    auto* readItem = dynamic_cast<RkAnnotationItem*>(readPart->AnnotationEntities().data[0].GetPointer());
+    ASSERT_NE(readItem, nullptr);
+    const auto* welding = dynamic_cast<const RkMarkupLineWelding*>(readItem->GetMarkup().GetPointer());
+    ASSERT_NE(welding, nullptr);
+    ASSERT_NE(welding->lineStyles[0], nullptr);
+    EXPECT_EQ(*welding->lineStyles[0], first);
+    EXPECT_EQ(welding->lineStyles[1], nullptr);
+    EXPECT_EQ(welding->lineStyles[2], nullptr);
+    ASSERT_NE(welding->lineStyles[3], nullptr);
+    EXPECT_EQ(*welding->lineStyles[3], fourth);
+    EXPECT_EQ(welding->optionWord, 0x1F900u);
+    EXPECT_EQ(welding->sides[1].finish, 14u);
+    EXPECT_EQ(TextsAndFonts(welding->tailTexts), (Pairs{{u"tail", u"Arial"}}));
+    back->ClearProductOccurences();
+    model->ClearProductOccurences();
 }
 
 }  // namespace
