@@ -11,7 +11,6 @@
 #include "base/RkTypeIds.h"
 #include "markup/kinds/RkMarkupWelding.h"
 #include "model/RkAnnotationEntity.h"
-#include "serialization/core/RkGraphicsIndex.h"
 #include "session/RkStepSession.h"
 #include "support/MarkupRecordRoundTrip.h"
 #include "support/PrcRoundTrip.h"
