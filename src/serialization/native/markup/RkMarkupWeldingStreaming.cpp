@@ -11,7 +11,7 @@
 #include "serialization/core/RkGraphicsIndex.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/native/markup/MarkupTextFieldStreaming.h"
+#include "serialization/native/markup/MarkupBodyTextForms.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ std::uint32_t RkMarkupSpotWelding::SerializeSpotWeldingData(RkSerialization& str
     firstPoint.Serialize(stream);
     secondPoint.Serialize(stream);
     thirdPoint.Serialize(stream);
-    palvex::detail::WriteTextPropertiesReference(stream, textProperties);
+    palvex::detail::WriteSharedTextProperties(stream, textProperties);
     return 1;
 }
 
@@ -107,7 +107,7 @@ std::uint32_t RkMarkupSpotWelding::Deserialize(RkDeserialization& stream) {
     if (!ReadString(stream, firstText) || !ReadString(stream, secondText) || !ReadString(stream, thirdText) ||
         !palvex::detail::ReadTextWithFontList(stream, texts, kTextFontVersion, true) ||
         !ReadPoint(stream, firstPoint) || !ReadPoint(stream, secondPoint) || !ReadPoint(stream, thirdPoint) ||
-        !palvex::detail::ReadTextPropertiesReference(stream, textProperties)) {
+        !palvex::detail::ReadSharedTextProperties(stream, textProperties)) {
         return PALVEX_TRACE_READ();
     }
     return 1;
@@ -146,7 +146,7 @@ std::uint32_t RkMarkupLineWelding::SerializeLineWeldingData(RkSerialization& str
     stream.WriteString(commonText);
     palvex::detail::WriteTextWithFontList(stream, tailTexts, kTextFontVersion);
     palvex::detail::WriteTextWithFontList(stream, furtherTexts, kTextFontVersion);
-    palvex::detail::WriteTextPropertiesReference(stream, textProperties);
+    palvex::detail::WriteSharedTextProperties(stream, textProperties);
     if (version < kFinishVersion) {
         return 1;
     }
@@ -197,7 +197,7 @@ std::uint32_t RkMarkupLineWelding::Deserialize(RkDeserialization& stream) {
     if (!ReadSideValues(stream, sides[0]) || !ReadSideValues(stream, sides[1]) || !ReadString(stream, commonText) ||
         !palvex::detail::ReadTextWithFontList(stream, tailTexts, kTextFontVersion, true) ||
         !palvex::detail::ReadTextWithFontList(stream, furtherTexts, kTextFontVersion, true) ||
-        !palvex::detail::ReadTextPropertiesReference(stream, textProperties)) {
+        !palvex::detail::ReadSharedTextProperties(stream, textProperties)) {
         return PALVEX_TRACE_READ();
     }
     if (version < kFinishVersion) {

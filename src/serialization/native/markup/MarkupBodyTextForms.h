@@ -38,11 +38,11 @@ void PrepareTextWithFontList(RkSerializationWriteContext& context, const RkgArra
 
 // Boolean present; then the index of those very properties in the write
 // context's text-properties table, and after -1 their record.
-void WriteTextPropertiesReference(RkSerialization& stream, const RkgCountedPtr<RkMarkupTextProperties>& properties);
+void WriteSharedTextProperties(RkSerialization& stream, const RkgCountedPtr<RkMarkupTextProperties>& properties);
 // The same: an index names the read table's entry (none there fails); -1
 // reads the record, then takes an equal entry of the read table in its
 // place. A false flag leaves `properties`. False with the input's status
 // set.
-bool ReadTextPropertiesReference(RkDeserialization& stream, RkgCountedPtr<RkMarkupTextProperties>& properties);
+bool ReadSharedTextProperties(RkDeserialization& stream, RkgCountedPtr<RkMarkupTextProperties>& properties);
 
 }  // namespace palvex::detail

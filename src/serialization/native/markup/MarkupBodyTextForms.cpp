@@ -1,6 +1,6 @@
 // Text forms shared by the welding, roughness and fastener bodies.
 
-#include "serialization/native/markup/MarkupTextFieldStreaming.h"
+#include "serialization/native/markup/MarkupBodyTextForms.h"
 
 #include "serialization/core/MarkupGlobalsTables.h"
 #include "serialization/core/RkDeserialization.h"
@@ -92,7 +92,7 @@ void PrepareTextWithFontList(RkSerializationWriteContext& context, const RkgArra
     }
 }
 
-void WriteTextPropertiesReference(RkSerialization& stream, const RkgCountedPtr<RkMarkupTextProperties>& properties) {
+void WriteSharedTextProperties(RkSerialization& stream, const RkgCountedPtr<RkMarkupTextProperties>& properties) {
     const RkMarkupTextProperties* const held = properties.GetPointer();
     stream.WriteBoolean(held != nullptr ? 1 : 0);
     if (held != nullptr) {
@@ -100,7 +100,7 @@ void WriteTextPropertiesReference(RkSerialization& stream, const RkgCountedPtr<R
     }
 }
 
-bool ReadTextPropertiesReference(RkDeserialization& stream, RkgCountedPtr<RkMarkupTextProperties>& properties) {
+bool ReadSharedTextProperties(RkDeserialization& stream, RkgCountedPtr<RkMarkupTextProperties>& properties) {
     std::uint32_t present = 0;
     if (stream.ReadBoolean(present) == 0) {
         PALVEX_READ_DAMAGED(stream);
