@@ -94,6 +94,10 @@ bool HasWholeBody(std::uint32_t type) {
     case kRkMarkupNoaType:
     case kRkMarkupGraphicsType:
     case kRkMarkupGraphicsWithTextsType:
+    case kRkMarkupSpotWeldingType:
+    case kRkMarkupLineWeldingType:
+    case kRkMarkupRoughnessType:
+    case kRkMarkupFastenerType:
     case kRkMarkupRichTextGraphicsType:
     case kRkMarkupSymbolType:
     case kRkMarkupArrowType:

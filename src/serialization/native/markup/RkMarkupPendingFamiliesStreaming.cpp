@@ -39,9 +39,5 @@ std::uint32_t PendingBody(RkSerialization& stream, RkMarkup& markup, std::uint32
     std::uint32_t Class::Deserialize(RkDeserialization& stream) { return PALVEX_READ_DAMAGED(stream); }
 
 PALVEX_PENDING_MARKUP_FAMILY(RkMarkupGdt, SerializeGdtData)
-PALVEX_PENDING_MARKUP_FAMILY(RkMarkupSpotWelding, SerializeSpotWeldingData)
-PALVEX_PENDING_MARKUP_FAMILY(RkMarkupLineWelding, SerializeLineWeldingData)
-PALVEX_PENDING_MARKUP_FAMILY(RkMarkupRoughness, SerializeRoughnessData)
-PALVEX_PENDING_MARKUP_FAMILY(RkMarkupFastener, SerializeFastenerData)
 
 #undef PALVEX_PENDING_MARKUP_FAMILY
