@@ -40,7 +40,6 @@ std::uint32_t PendingBody(RkSerialization& stream, RkMarkup& markup, std::uint32
 
 PALVEX_PENDING_MARKUP_FAMILY(RkMarkupBalloon, SerializeBalloonData)
 PALVEX_PENDING_MARKUP_FAMILY(RkMarkupDatum, SerializeDatumData)
-PALVEX_PENDING_MARKUP_FAMILY(RkMarkupGdt, SerializeGdtData)
 PALVEX_PENDING_MARKUP_FAMILY(RkMarkupDimension, SerializeDimensionData)
 PALVEX_PENDING_MARKUP_FAMILY(RkMarkupLocator, SerializeLocatorData)
 PALVEX_PENDING_MARKUP_FAMILY(RkMarkupMeasurementPoint, SerializeMeasurementPointData)
