@@ -8,8 +8,8 @@
 // positions and leaders (the read context keeps the leaders as entities, so
 // chained leaders by index can name one read before, or themselves). Every read
 // answers 1 with the input fine, or 0 with a status; a part read whole
-// writes at the same versions to bytes that read back equal, and a text or
-// graphics markup read whole to bytes that read back as its class.
+// writes at the same versions to bytes that read back equal, and a markup
+// of a family with a whole body to bytes that read back as its class.
 #include <cstdint>
 #include <vector>
 
@@ -81,7 +81,7 @@ void CheckProperties(const RkMarkupTextProperties& properties, std::uint32_t ver
     PALVEX_FUZZ_CHECK(version < 6208 || name == nullptr || name[0] == 0 || back->FontName == properties.FontName);
 }
 
-// The text and graphics markups, whose bodies are read whole.
+// The markups whose bodies are read whole.
 bool HasWholeBody(std::uint32_t type) {
     switch (type) {
     case kRkMarkupTextType:
@@ -94,6 +94,7 @@ bool HasWholeBody(std::uint32_t type) {
     case kRkMarkupSymbolType:
     case kRkMarkupArrowType:
     case kRkMarkupTableType:
+    case kRkMarkupGdtType:
         return true;
     default:
         return false;
